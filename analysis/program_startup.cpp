@@ -13,6 +13,7 @@
 #include "runtime/upcalls.h"
 #include "surface/datasets/pad_node_lookup.h"
 #include "surface/gifti/gifti_volume_datasets.h"
+#include "surface/objects/object_kind_queries.h"
 
 int ORNU_program_prelude(const ORNU_program_setup &setup, int argc, char **argv) {
   (void)argv;
@@ -53,8 +54,9 @@ StdinArguments g_stdin_arguments;
 // of "-pad_to_node d:DSET" from the surface-dataset code), the dataset
 // layer's (region expressions, generic spaces and label values from the
 // atlas layer, the GIFTI readers from the surface library) and the image
-// layer's (datasets read as images, blurs).  The surface library starts
-// with the members it answers itself (PLIV_initial_upcalls).  The viewer
+// layer's (datasets read as images, blurs), and the records of the kinds
+// of displayable objects the surface library owns.  The surface library's
+// records start with the members it answers itself.  The viewer
 // installs what it answers in its own start-up (PLIV_viewer_startup).
 // Done before the command line is scanned, which uses them.
 void install_upcalls() {
@@ -64,6 +66,7 @@ void install_upcalls() {
   THD_install_atlas_hooks();
   THD_install_image_reader_hooks();
   PLIV_install_gifti_volume_readers();
+  PLIV_install_object_kind_queries();
 }
 
 }  // namespace

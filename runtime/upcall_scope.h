@@ -7,11 +7,16 @@
 // table again when it ends, so that a test or a nested start-up leaves the
 // process as it found it.
 
+#include <cstddef>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 template <class Table, const Table &(*Current)(void), void (*Install)(const Table &)>
 class ORNU_UpcallScope {
  public:
+  using table_type = Table;
+
   ORNU_UpcallScope() : saved_(Current()) {}
   ~ORNU_UpcallScope() { Install(saved_); }
   ORNU_UpcallScope(const ORNU_UpcallScope &) = delete;
@@ -38,4 +43,64 @@ class ORNU_UpcallScope {
 
  private:
   Table saved_;
+};
+
+namespace ornu_upcall_detail {
+
+// The record type that an editing routine takes by reference.
+template <class F>
+struct edited;
+template <class C, class R, class A>
+struct edited<R (C::*)(A) const> {
+  using type = std::remove_cvref_t<A>;
+};
+template <class C, class R, class A>
+struct edited<R (C::*)(A)> {
+  using type = std::remove_cvref_t<A>;
+};
+template <class F>
+using edited_t = typename edited<decltype(&std::remove_cvref_t<F>::operator())>::type;
+
+template <class Table, class First, class... Rest>
+constexpr std::size_t index_of() {
+  if constexpr (std::is_same_v<Table, typename First::table_type>)
+    return 0;
+  else
+    return 1 + index_of<Table, Rest...>();
+}
+
+}  // namespace ornu_upcall_detail
+
+// Scopes over several records of one layer at once: each record is
+// remembered when the scope starts and installed again when it ends; set
+// and edit go to the record whose member or reference they name.
+//
+//   ORNU_UpcallScopes<LogScope, ColourScope> s;
+//   s.set(&Colour::mix_mode, f);
+//   s.edit([](Log &u) { u.engine = g; });
+template <class... Scopes>
+class ORNU_UpcallScopes {
+ public:
+  ORNU_UpcallScopes() = default;
+  ORNU_UpcallScopes(const ORNU_UpcallScopes &) = delete;
+  ORNU_UpcallScopes &operator=(const ORNU_UpcallScopes &) = delete;
+
+  template <class Table, class Member>
+  void set(Member Table::*slot, std::type_identity_t<Member> value) {
+    scope<Table>().set(slot, value);
+  }
+
+  template <class Edit>
+  void edit(Edit &&edit) {
+    scope<ornu_upcall_detail::edited_t<Edit>>().edit(std::forward<Edit>(edit));
+  }
+
+  // The scope of one record.
+  template <class Table>
+  auto &scope() {
+    return std::get<ornu_upcall_detail::index_of<Table, Scopes...>()>(scopes_);
+  }
+
+ private:
+  std::tuple<Scopes...> scopes_;
 };

@@ -18,27 +18,60 @@ bool good_roi_colour(const char *map_name, int index, float rgb[3]) {
   return true;
 }
 
-constexpr PLIV_Upcalls initial_table() {
-  PLIV_Upcalls u{};
+// The records start with the members this library answers itself; they
+// are constant-initialised, so that routines installing members while the
+// program's objects are initialised find them ready.
+constinit PLIV_LogUpcalls log_record{};
+
+constinit PLIV_LoadingUpcalls loading_record = [] {
+  PLIV_LoadingUpcalls u{};
   u.load_label_dset = PLIV_LoadLabelDsetOntoSO;
   u.load_extra_do = PLIV_LoadSpecExtraObject;
   u.load_dset_onto_SO = PLIV_LoadDsetOntoSO;
+  return u;
+}();
+
+constinit PLIV_ObjectUpcalls object_record = [] {
+  PLIV_ObjectUpcalls u{};
   u.mask_surfaces = {PLIV_mask_box_builder, PLIV_mask_ball_builder};
+  return u;
+}();
+
+constinit PLIV_FormatUpcalls format_record = [] {
+  PLIV_FormatUpcalls u{};
+  u.roi_good_colour = good_roi_colour;
+  return u;
+}();
+
+constinit PLIV_ColourUpcalls colour_record = [] {
+  PLIV_ColourUpcalls u{};
   u.find_colour_map = PLIV_find_colour_map_in_database;
   u.columns_to_drawn_rois = PLIV_ColumnsToContourROIs;
-  u.roi_good_colour = good_roi_colour;
+  return u;
+}();
+
+constinit PLIV_GeometryUpcalls geometry_record{};
+constinit PLIV_StatsUpcalls stats_record{};
+
+constinit PLIV_LinkUpcalls link_record = [] {
+  PLIV_LinkUpcalls u{};
   u.local_zarl = PLIV_process_ZARL_locally;
   return u;
-}
-
-// Constant-initialised, so that routines installing members while the
-// program's objects are initialised find the table ready.
-constinit PLIV_Upcalls table = initial_table();
+}();
 
 }  // namespace
 
-const PLIV_Upcalls &PLIV_upcalls(void) { return table; }
+#define PLIV_UPCALL_RECORD(Record, current, install, storage) \
+  const Record &current(void) { return storage; }             \
+  void install(const Record &record) { storage = record; }
 
-void PLIV_install_upcalls(const PLIV_Upcalls &t) { table = t; }
+PLIV_UPCALL_RECORD(PLIV_LogUpcalls, PLIV_log_upcalls, PLIV_install_log_upcalls, log_record)
+PLIV_UPCALL_RECORD(PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls, loading_record)
+PLIV_UPCALL_RECORD(PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls, object_record)
+PLIV_UPCALL_RECORD(PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls, format_record)
+PLIV_UPCALL_RECORD(PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls, colour_record)
+PLIV_UPCALL_RECORD(PLIV_GeometryUpcalls, PLIV_geometry_upcalls, PLIV_install_geometry_upcalls, geometry_record)
+PLIV_UPCALL_RECORD(PLIV_StatsUpcalls, PLIV_stats_upcalls, PLIV_install_stats_upcalls, stats_record)
+PLIV_UPCALL_RECORD(PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls, link_record)
 
-PLIV_Upcalls PLIV_initial_upcalls(void) { return initial_table(); }
+#undef PLIV_UPCALL_RECORD

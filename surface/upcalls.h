@@ -1,15 +1,18 @@
 // The routines through which the surface library calls back into the
 // libraries above it (the viewer, its windows, controllers and dialogs),
-// in one table.  A higher library installs the members it answers once at
-// start-up (PLIV_viewer_install_hooks for the viewer); a member nobody
-// installed is null and its caller does what a run without a viewer does,
-// as the comment of each member says.  A few members start with a routine
-// of this library (said so below); a higher library or a test may replace
-// it.
+// in a few records, one per concern (log and engine, loading, objects,
+// formats, colour, geometry, statistics, links).  The queries of each kind
+// of object (centre, range, information) sit in the kind's own record
+// (surface/objects/object_kind_queries.h).  A higher library installs the
+// members it answers once at start-up (PLIV_viewer_startup for the
+// viewer); a member nobody installed is null and its caller does what a
+// run without a viewer does, as the comment of each member says.  A few
+// members start with a routine of this library (said so below); a higher
+// library or a test may replace it.
 //
-//   PLIV_Upcalls u = PLIV_upcalls();
+//   PLIV_ColourUpcalls u = PLIV_colour_upcalls();
 //   u.find_object = PLIV_find_any_object;
-//   PLIV_install_upcalls(u);
+//   PLIV_install_colour_upcalls(u);
 //
 // Tests change members for one scope through PLIV_UpcallScope.
 #pragma once
@@ -34,23 +37,25 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/gl_state_tracking.h"
 #include "surface/objects/mask_objects.h"
-#include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "surface/stats/group_correlation_link.h"
 
+// Message log and command engine (log/).
 typedef struct {
-  // ---- message log and command engine (log/) ----
   // Runs the command list *list in the viewer command engine and consumes
   // it.  Unset: PLIV_run_engine_without_viewer releases the list unshown.
   bool (*engine)(DList **list);
   // Shows a pop-up of a log entry (MLA_PopUp while PLIV_SHOWPOPUPS is
   // yes).  Unset: no pop-up; the entry is still logged.
   void (*popup_message)(PLIV_MessageData *entry);
+} PLIV_LogUpcalls;
 
-  // ---- loading surfaces (loading/) ----
+// Loading surfaces (loading/).
+typedef struct {
   // An empty draw-mask record for a surface (owner id as given).  Unset:
   // surfaces get no draw-mask record of their own.
   PLIV_DrawMasks *(*new_draw_masks)(const char *owner_id);
@@ -87,8 +92,10 @@ typedef struct {
   // add, find surface).  Unset members: no vector, loaded surfaces stay
   // with their caller.
   PLIV_ObjectRegistry registry;
+} PLIV_LoadingUpcalls;
 
-  // ---- displayable objects (objects/) ----
+// Displayable objects (objects/).
+typedef struct {
   // Point count of the graph dataset of a segment object's parent: >= 0
   // the count, -1 no dataset, -2 no point-index column.  Unset: -2.
   int (*segment_graph_points)(const char *Parent_idcode_str);
@@ -127,11 +134,10 @@ typedef struct {
   // Releasers of the viewer-side parts of a surface and its companions
   // (see surface_object.h).  Unset: that part is left as it is.
   PLIV_SO_releasers release;
-  // Centre, range and report of an abstract object, by kind code.  Unset:
-  // no centre, no range, no report for that kind.
-  PLIV_ADO_KindQueries kind_queries[N_DO_TYPES];
+} PLIV_ObjectUpcalls;
 
-  // ---- surface formats (formats/) ----
+// Surface formats (formats/).
+typedef struct {
   // The viewer's colour list of a surface (4 floats per node), or null.
   // Unset: no colour list.
   const float *(*viewer_colour_list)(void *sv, const char *idcode);
@@ -144,8 +150,10 @@ typedef struct {
   // Registry and questions of drawn-ROI files (see drawn_roi_files.h).
   // Unset: nothing is registered, every question answers no.
   PLIV_DrawnROIDisplayServices drawn_roi_display;
+} PLIV_FormatUpcalls;
 
-  // ---- colour planes (colour/) ----
+// Colour planes (colour/).
+typedef struct {
   // Appends a plane to a non-surface object; true when attached.  Unset:
   // such objects take no planes.
   bool (*append_object_overlay)(void *ado, PLIV_OVERLAYS *Sover);
@@ -188,24 +196,30 @@ typedef struct {
   // Selection callbacks of objects (see selection_callbacks.h).  Unset:
   // nothing happens on a selection.
   PLIV_SelectionCallbackHooks selection_callbacks;
+} PLIV_ColourUpcalls;
 
-  // ---- geometry (geometry/) ----
+// Geometry (geometry/).
+typedef struct {
   // Masks of the tract-selection expression (see tract_mask_selection.h).
   // Unset: no masks, every tract shown.
   PLIV_TractMaskHooks tract_masks;
   // Registration and redisplay of plane-intersection objects.  Unset:
   // they are not registered.
   PLIV_SPIViewerHooks plane_intersection;
+} PLIV_GeometryUpcalls;
 
-  // ---- statistics (stats/) ----
+// Statistics (stats/).
+typedef struct {
   // Shows a new preprocessed dataset copy on its domain surface; false
   // stops PLIV_GetDotPreprocessedDset.  Unset: the copy is not shown.
   bool (*show_dot_preprocessed)(PLIV_DSET *prep);
   // Surfaces, datasets and display of the group correlation link (see
   // group_correlation_link.h).  Unset: the link finds no surfaces.
   PLIV_GAVCOR_HOOKS group_correlation;
+} PLIV_StatsUpcalls;
 
-  // ---- links to other programs (link/) ----
+// Links to other programs (link/).
+typedef struct {
   // Hands the work-procedure callback to the toolkit's event loop.  Unset:
   // no toolkit, nothing installed.
   void (*workproc_install)(bool (*callback)(void *client_data));
@@ -216,19 +230,59 @@ typedef struct {
   // Handlers of incoming elements that change objects or viewers.  Unset:
   // such elements are refused with a message.
   PLIV_ZarlViewerHandlers zarl_handlers;
-} PLIV_Upcalls;
+} PLIV_LinkUpcalls;
 
-// The table in force.  The reference stays valid for the whole run; its
-// members change when a table is installed.
-const PLIV_Upcalls &PLIV_upcalls(void);
 
-// Installs a copy of table as the table in force (every member, set or
-// unset).  To change some members, copy PLIV_upcalls(), change the copy
-// and install it.
-void PLIV_install_upcalls(const PLIV_Upcalls &table);
+// The records in force, one accessor per concern.  A reference stays valid
+// for the whole run; its members change when a record is installed.
+const PLIV_LogUpcalls &PLIV_log_upcalls(void);
+const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void);
+const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
+const PLIV_FormatUpcalls &PLIV_format_upcalls(void);
+const PLIV_ColourUpcalls &PLIV_colour_upcalls(void);
+const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void);
+const PLIV_StatsUpcalls &PLIV_stats_upcalls(void);
+const PLIV_LinkUpcalls &PLIV_link_upcalls(void);
 
-// The table the library starts with: the members that start with a routine
-// of this library set, all others unset.
-PLIV_Upcalls PLIV_initial_upcalls(void);
+// Install a copy of a record as the record in force (every member, set or
+// unset).  To change some members, copy the record in force, change the
+// copy and install it.
+void PLIV_install_log_upcalls(const PLIV_LogUpcalls &record);
+void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &record);
+void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
+void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &record);
+void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
+void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &record);
+void PLIV_install_stats_upcalls(const PLIV_StatsUpcalls &record);
+void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &record);
 
-using PLIV_UpcallScope = ORNU_UpcallScope<PLIV_Upcalls, PLIV_upcalls, PLIV_install_upcalls>;
+// Restoring scopes, one per record, and one over every record of this
+// library (the per-kind records included) for tests that change members of
+// several: set(&PLIV_ColourUpcalls::colour_mix_mode, f),
+// edit([](PLIV_ObjectUpcalls &u) { ... }),
+// set(SP_type, &PLIV_ADO_KindQueries::center, g).
+using PLIV_LogUpcallScope = ORNU_UpcallScope<PLIV_LogUpcalls, PLIV_log_upcalls, PLIV_install_log_upcalls>;
+using PLIV_LoadingUpcallScope =
+    ORNU_UpcallScope<PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls>;
+using PLIV_ObjectUpcallScope = ORNU_UpcallScope<PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls>;
+using PLIV_FormatUpcallScope = ORNU_UpcallScope<PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls>;
+using PLIV_ColourUpcallScope = ORNU_UpcallScope<PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls>;
+using PLIV_GeometryUpcallScope =
+    ORNU_UpcallScope<PLIV_GeometryUpcalls, PLIV_geometry_upcalls, PLIV_install_geometry_upcalls>;
+using PLIV_StatsUpcallScope = ORNU_UpcallScope<PLIV_StatsUpcalls, PLIV_stats_upcalls, PLIV_install_stats_upcalls>;
+using PLIV_LinkUpcallScope = ORNU_UpcallScope<PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls>;
+
+class PLIV_UpcallScope
+    : public ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope,
+                               PLIV_FormatUpcallScope, PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope,
+                               PLIV_StatsUpcallScope, PLIV_LinkUpcallScope>,
+      public PLIV_KindQueriesScope {
+  using Records = ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope,
+                                    PLIV_FormatUpcallScope, PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope,
+                                    PLIV_StatsUpcallScope, PLIV_LinkUpcallScope>;
+
+ public:
+  using PLIV_KindQueriesScope::set;
+  using Records::edit;
+  using Records::set;
+};

@@ -3,6 +3,7 @@
 #include "runtime/pliv_basics.h"
 #include "runtime/upcalls.h"
 #include "surface/colour/coordinate_bias.h"
+#include "surface/objects/object_kind_queries.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_mixing.h"
@@ -47,6 +48,7 @@
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_states.h"
 #include "viewer/view/standard_views.h"
+#include "viewer/view/object_view_centres.h"
 #include "viewer/colour/surface_colour_mixing.h"
 #include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_registration.h"
@@ -106,21 +108,39 @@ void free_pick_result(void *PR) { PLIV_free_PickResult(static_cast<PLIV_PICK_RES
 }  // namespace
 
 void PLIV_viewer_install_headless_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.engine = PLIV_Engine;
-  u.tract_masks.bool_mask_eval = tract_mask_eval;
-  u.apply_visx = PLIV_ApplyVisXform;
-  u.new_draw_masks = PLIV_NewDrawMasks;
-  u.release.draw_masks = free_draw_masks;
-  u.release.viewer_records = PLIV_ReleaseLineIntersectRecord;
-  u.tract_network.add_saux = PLIV_AddTractSaux;
-  u.volume.add_saux = PLIV_AddVolSaux;
-  u.kind_queries[SO_type].info = surface_report;
-  u.mask_saux.new_pick_result = new_pick_result;
-  u.mask_saux.free_pick_result = free_pick_result;
-  u.add_surface_saux = PLIV_AddSurfSaux;
-  u.segment_graph_points = PLIV_GSeg_GraphPoints;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_LogUpcalls u = PLIV_log_upcalls();
+    u.engine = PLIV_Engine;
+    PLIV_install_log_upcalls(u);
+  }
+  {
+    PLIV_GeometryUpcalls u = PLIV_geometry_upcalls();
+    u.tract_masks.bool_mask_eval = tract_mask_eval;
+    PLIV_install_geometry_upcalls(u);
+  }
+  {
+    PLIV_ColourUpcalls u = PLIV_colour_upcalls();
+    u.apply_visx = PLIV_ApplyVisXform;
+    PLIV_install_colour_upcalls(u);
+  }
+  {
+    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    u.new_draw_masks = PLIV_NewDrawMasks;
+    PLIV_install_loading_upcalls(u);
+  }
+  {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
+    u.release.draw_masks = free_draw_masks;
+    u.release.viewer_records = PLIV_ReleaseLineIntersectRecord;
+    u.tract_network.add_saux = PLIV_AddTractSaux;
+    u.volume.add_saux = PLIV_AddVolSaux;
+    u.mask_saux.new_pick_result = new_pick_result;
+    u.mask_saux.free_pick_result = free_pick_result;
+    u.add_surface_saux = PLIV_AddSurfSaux;
+    u.segment_graph_points = PLIV_GSeg_GraphPoints;
+    PLIV_install_object_upcalls(u);
+  }
+  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::info, surface_report);
   PLIV_install_object_vector_services();
   PLIV_install_drawn_roi_open_hooks();
   PLIV_install_mask_services();
@@ -128,6 +148,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_dataset_load_hooks();
   PLIV_install_selection_callback_hooks();
   PLIV_install_graph_link_queries();
+  PLIV_install_view_centres();
   PLIV_install_graph_dataset_loading();
   PLIV_install_mask_controller_settings();
   PLIV_install_object_registry_hooks();
@@ -170,18 +191,31 @@ void PLIV_viewer_install_hooks(void) {
   ORNU_Upcalls r = ORNU_upcalls();
   r.io_notify = set_io_notify;
   ORNU_install_upcalls(r);
+  // The records of the kinds the surface library owns (the program start-up
+  // installs them as well; a viewer started without it needs them too),
+  // before the viewer adds its reports to them.
+  PLIV_install_object_kind_queries();
 
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.release.object_vector = free_object_vector;
-  u.registry = {common_vector, PLIV_AddDO, find_surface};
-  u.registered_mask = PLIV_RegisteredMask;
-  u.find_object = PLIV_find_any_object;
-  u.colour_mix_mode = PLIV_ColMixMode_Current;
-  // reports of kinds whose report routine is here
-  u.kind_queries[VO_type].info = PLIV_VolumeObjectInfo;
-  u.kind_queries[TRACT_type].info = PLIV_TractDOInfo;
-  u.kind_queries[MASK_type].info = PLIV_MaskDOInfo;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
+    u.release.object_vector = free_object_vector;
+    u.registered_mask = PLIV_RegisteredMask;
+    PLIV_install_object_upcalls(u);
+  }
+  {
+    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    u.registry = {common_vector, PLIV_AddDO, find_surface};
+    PLIV_install_loading_upcalls(u);
+  }
+  {
+    PLIV_ColourUpcalls u = PLIV_colour_upcalls();
+    u.find_object = PLIV_find_any_object;
+    u.colour_mix_mode = PLIV_ColMixMode_Current;
+    PLIV_install_colour_upcalls(u);
+  }
+  PLIV_set_kind_query(VO_type, &PLIV_ADO_KindQueries::info, PLIV_VolumeObjectInfo);
+  PLIV_set_kind_query(TRACT_type, &PLIV_ADO_KindQueries::info, PLIV_TractDOInfo);
+  PLIV_set_kind_query(MASK_type, &PLIV_ADO_KindQueries::info, PLIV_MaskDOInfo);
 
   // the members answered by the modules of their objects
   PLIV_viewer_install_headless_hooks();
@@ -209,13 +243,19 @@ bool PLIV_viewer_startup(void) {
 
 void PLIV_viewer_shutdown(void) {
   PLIV_ReleaseLineIntersectRecords();
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.registry = {nullptr, nullptr, nullptr};
-  u.registered_mask = nullptr;
-  u.prep_add_mappable_SO = nullptr;
-  u.load_node_marker = nullptr;
-  u.mappable_extras = nullptr;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    u.registry = {nullptr, nullptr, nullptr};
+    u.prep_add_mappable_SO = nullptr;
+    u.load_node_marker = nullptr;
+    u.mappable_extras = nullptr;
+    PLIV_install_loading_upcalls(u);
+  }
+  {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
+    u.registered_mask = nullptr;
+    PLIV_install_object_upcalls(u);
+  }
   PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
   PLIVg_DOv = nullptr;
   PLIVg_N_DOv = 0;

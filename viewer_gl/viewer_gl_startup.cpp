@@ -108,24 +108,38 @@ void PLIV_viewer_gl_startup(void) {
     glutInit(&argc, argv);
     glut_ready = true;
   }
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.gl_state.is_enabled = PLIV_gl_is_enabled;
-  u.gl_state.enable = PLIV_gl_enable;
-  u.gl_state.disable = PLIV_gl_disable;
-  u.quadric.new_quadric = new_quadric;
-  u.quadric.delete_quadric = delete_quadric;
-  u.draw_masks.draw_mask_mode = draw_mask_mode;
-  u.draw_masks.object_of_entry = object_of_entry;
-  u.draw_masks.crosshair = crosshair_of;
-  u.alloc_node_marker = PLIV_Alloc_SphereMarker;
-  u.alloc_faceset_marker = PLIV_Alloc_FaceSetMarker;
-  u.release.node_marker = PLIV_Free_SphereMarker;
-  u.release.faceset_marker = PLIV_Free_FaceSetMarker;
-  u.dset_load.current_plane = controller_plane;
-  u.dset_load.set_current_plane = set_controller_plane;
-  u.dset_load.open_controller = open_surface_controller;
-  u.workproc_install = PLIV_install_viewer_workproc;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
+    u.gl_state.is_enabled = PLIV_gl_is_enabled;
+    u.gl_state.enable = PLIV_gl_enable;
+    u.gl_state.disable = PLIV_gl_disable;
+    u.quadric.new_quadric = new_quadric;
+    u.quadric.delete_quadric = delete_quadric;
+    u.draw_masks.draw_mask_mode = draw_mask_mode;
+    u.draw_masks.object_of_entry = object_of_entry;
+    u.draw_masks.crosshair = crosshair_of;
+    u.release.node_marker = PLIV_Free_SphereMarker;
+    u.release.faceset_marker = PLIV_Free_FaceSetMarker;
+    PLIV_install_object_upcalls(u);
+  }
+  {
+    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    u.alloc_node_marker = PLIV_Alloc_SphereMarker;
+    u.alloc_faceset_marker = PLIV_Alloc_FaceSetMarker;
+    PLIV_install_loading_upcalls(u);
+  }
+  {
+    PLIV_ColourUpcalls u = PLIV_colour_upcalls();
+    u.dset_load.current_plane = controller_plane;
+    u.dset_load.set_current_plane = set_controller_plane;
+    u.dset_load.open_controller = open_surface_controller;
+    PLIV_install_colour_upcalls(u);
+  }
+  {
+    PLIV_LinkUpcalls u = PLIV_link_upcalls();
+    u.workproc_install = PLIV_install_viewer_workproc;
+    PLIV_install_link_upcalls(u);
+  }
   // The table, slice and volume-render fields of the controller records.
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.surf_cont_parts.alloc_table = alloc_table;

@@ -38,15 +38,15 @@ PLIV_VisXdatum *coord_bias_entry(PLIV_SurfaceObject *SO) {
 }
 
 void apply_chain(PLIV_SurfaceObject *SO, int direction) {
-  if (PLIV_upcalls().apply_visx != nullptr) (void)PLIV_upcalls().apply_visx(SO, "VisX", direction, 1);
+  if (PLIV_colour_upcalls().apply_visx != nullptr) (void)PLIV_colour_upcalls().apply_visx(SO, "VisX", direction, 1);
 }
 
 // Calls fn on every registered surface that shows the plane.
 template <typename F>
 void for_each_showing_surface(const PLIV_OVERLAYS *ovr, F fn) {
-  if (PLIV_upcalls().registered_surface == nullptr) return;
+  if (PLIV_colour_upcalls().registered_surface == nullptr) return;
   for (int i = 0;; ++i) {
-    PLIV_SurfaceObject *SO = PLIV_upcalls().registered_surface(i);
+    PLIV_SurfaceObject *SO = PLIV_colour_upcalls().registered_surface(i);
     if (SO == nullptr) break;
     if (PLIV_isOverlayOfDO(SO, ovr)) fn(SO);
   }
@@ -191,8 +191,8 @@ bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
     auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
     planes = SO->Overlays;
     N = SO->N_Overlays;
-  } else if (PLIV_upcalls().object_overlays != nullptr) {
-    planes = PLIV_upcalls().object_overlays(ado, &N);
+  } else if (PLIV_colour_upcalls().object_overlays != nullptr) {
+    planes = PLIV_colour_upcalls().object_overlays(ado, &N);
   }
   for (int i = 0; planes != nullptr && i < N; ++i)
     if (planes[i] == ovr) return true;
@@ -201,12 +201,12 @@ bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
 
 PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr) {
   ENTRY("PLIV_SO_of_ColPlane");
-  if (ovr == nullptr || ovr->dset_link == nullptr || PLIV_upcalls().registry.find_surface == nullptr) RETURN(nullptr);
+  if (ovr == nullptr || ovr->dset_link == nullptr || PLIV_loading_upcalls().registry.find_surface == nullptr) RETURN(nullptr);
   const char *id = PLIV_sdset_idmdom(ovr->dset_link);
   if (id == nullptr || *id == '\0') RETURN(nullptr);
   int *np = nullptr;
-  PLIV_DO *dov = PLIV_upcalls().registry.common ? PLIV_upcalls().registry.common(&np) : nullptr;
-  RETURN(PLIV_upcalls().registry.find_surface(dov, np ? *np : 0, id));
+  PLIV_DO *dov = PLIV_loading_upcalls().registry.common ? PLIV_loading_upcalls().registry.common(&np) : nullptr;
+  RETURN(PLIV_loading_upcalls().registry.find_surface(dov, np ? *np : 0, id));
 }
 
 bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int detail) {
@@ -219,6 +219,6 @@ bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int 
 bool PLIV_NewSurfaceGeometry(PLIV_SurfaceObject *SO) {
   if (SO == nullptr) return false;
   (void)PLIV_SetSODims(SO);
-  if (PLIV_upcalls().new_geometry != nullptr) PLIV_upcalls().new_geometry(SO);
+  if (PLIV_colour_upcalls().new_geometry != nullptr) PLIV_colour_upcalls().new_geometry(SO);
   return true;
 }

@@ -7,8 +7,8 @@
 //   (void)PLIV_RemoveCoordBias(Sover);
 //   (void)PLIV_SetCoordBias(Sover, bias, PLIV_BIAS_Z);  // Sover owns bias now
 //
-// The surfaces that show a plane come from PLIV_upcalls().registered_surface and
-// applying or undoing a chain goes through PLIV_upcalls().apply_visx, both
+// The surfaces that show a plane come from PLIV_colour_upcalls().registered_surface and
+// applying or undoing a chain goes through PLIV_colour_upcalls().apply_visx, both
 // installed by the viewer; without them only the plane's options and the
 // surfaces given to the per-surface routines change.
 #pragma once
@@ -52,6 +52,6 @@ PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr);
 // Prints the planes' description and a line end on standard error.  True.
 bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int detail);
 // Recomputes SO's centre and extremes from its coordinates (PLIV_SetSODims)
-// and asks the viewers to recompute their view (PLIV_upcalls().new_geometry).
+// and asks the viewers to recompute their view (PLIV_colour_upcalls().new_geometry).
 // True (false for a null surface).
 bool PLIV_NewSurfaceGeometry(PLIV_SurfaceObject *SO);

@@ -80,9 +80,9 @@ bool carry_dataset_colour_map(PLIV_DSET *dset) {
 // The registered vector and its count (null and 0 without one).
 PLIV_DO *common_vector(int *N) {
   *N = 0;
-  if (PLIV_upcalls().registry.common == nullptr) return nullptr;
+  if (PLIV_loading_upcalls().registry.common == nullptr) return nullptr;
   int *np = nullptr;
-  PLIV_DO *dov = PLIV_upcalls().registry.common(&np);
+  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
   *N = np ? *np : 0;
   return dov;
 }
@@ -169,7 +169,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
                              int LaunchDisplay, PLIV_OVERLAYS **OverlayOut) {
   static const char FuncName[] = {"PLIV_LoadDsetOntoSO_eng"};
   ENTRY(FuncName);
-  const PLIV_DsetLoadViewerHooks &vh = PLIV_upcalls().dset_load;
+  const PLIV_DsetLoadViewerHooks &vh = PLIV_colour_upcalls().dset_load;
   if (OverlayOut) *OverlayOut = nullptr;
   if (fname == nullptr) {
     PLR_Err("Null data");
@@ -218,8 +218,8 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       } else {
         int N_dov = 0;
         PLIV_DO *dov = common_vector(&N_dov);
-        PLIV_SurfaceObject *parent = (SO->LocalDomainParentID && PLIV_upcalls().registry.find_surface)
-                                         ? PLIV_upcalls().registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
+        PLIV_SurfaceObject *parent = (SO->LocalDomainParentID && PLIV_loading_upcalls().registry.find_surface)
+                                         ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
                                          : nullptr;
         if (parent == nullptr || parent == SO) {
           PLIV_SLP_Err("Cannot assign dset to SO.");
@@ -298,7 +298,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
 bool PLIV_LoadDsetOntoSO(const char *fname, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_LoadDsetOntoSO"};
   ENTRY(FuncName);
-  const PLIV_DsetLoadViewerHooks &vh = PLIV_upcalls().dset_load;
+  const PLIV_DsetLoadViewerHooks &vh = PLIV_colour_upcalls().dset_load;
   if (SO == nullptr || fname == nullptr) {
     PLIV_SLP_Err("Null data");
     RETURN(false);

@@ -8,7 +8,7 @@
 //
 // The viewer's part (the controller's current plane, remixing, the
 // controller's lists, the other hemisphere, graph datasets) runs through
-// PLIV_upcalls().dset_load; without them a load only lists the dataset
+// PLIV_colour_upcalls().dset_load; without them a load only lists the dataset
 // and sets up and colours its plane.
 #pragma once
 

@@ -154,9 +154,9 @@ bool PLIV_ClusterizePlaneRows(PLIV_OVERLAYS *Sover, int N, const int *ind, unsig
 void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
   static const char FuncName[] = {"PLIV_Overlay_OwnerADO"};
   ENTRY("PLIV_Overlay_OwnerADO");
-  if (Sover == nullptr || PLIV_upcalls().find_object == nullptr || Sover->owner_id[0] == '\0') RETURN(nullptr);
+  if (Sover == nullptr || PLIV_colour_upcalls().find_object == nullptr || Sover->owner_id[0] == '\0') RETURN(nullptr);
   int kind = -1;
-  void *ado = PLIV_upcalls().find_object(Sover->owner_id, &kind);
+  void *ado = PLIV_colour_upcalls().find_object(Sover->owner_id, &kind);
   if (ado == nullptr) RETURN(nullptr);
   switch (kind) {
     case SO_type:
@@ -192,7 +192,7 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     PLIV_SL_Err("Plane %s has no options, dataset or colour arrays", Sover->Name ? Sover->Name : "(unnamed)");
     RETURN(false);
   }
-  const PLIV_COLOR_MAP *M = PLIV_upcalls().find_colour_map ? PLIV_upcalls().find_colour_map(Sover->cmapname) : nullptr;
+  const PLIV_COLOR_MAP *M = PLIV_colour_upcalls().find_colour_map ? PLIV_colour_upcalls().find_colour_map(Sover->cmapname) : nullptr;
   if (M == nullptr) {
     PLIV_SL_Err("Failed to find ColMap");
     PLR_Err("Missing ColMap called %s\n", Sover->cmapname);

@@ -45,7 +45,7 @@ int through_code(const char *s) {
 char *map_from_env(const char *FuncName, const char *env, const char *dflt) {
   const char *v = std::getenv(env);
   if (v == nullptr) return PLIV_copy_string(dflt);
-  if (PLIV_upcalls().find_colour_map != nullptr && PLIV_upcalls().find_colour_map(v) != nullptr)
+  if (PLIV_colour_upcalls().find_colour_map != nullptr && PLIV_colour_upcalls().find_colour_map(v) != nullptr)
     return PLIV_copy_string(v);
   PLIV_SL_Err("Colormap %s not found.\nUsing %s instead.\n", v, dflt);
   return PLIV_copy_string(dflt);
@@ -82,17 +82,17 @@ bool object_planes(void *ado, PLIV_OVERLAYS ***planes, int *N) {
     *N = SO->N_Overlays;
     return true;
   }
-  if (PLIV_upcalls().object_overlays == nullptr) return false;
-  *planes = PLIV_upcalls().object_overlays(ado, N);
+  if (PLIV_colour_upcalls().object_overlays == nullptr) return false;
+  *planes = PLIV_colour_upcalls().object_overlays(ado, N);
   return *planes != nullptr;
 }
 
 }  // namespace
 
 void PLIV_install_overlay_releaser(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ObjectUpcalls u = PLIV_object_upcalls();
   u.release.overlay = release_for_surface;
-  PLIV_install_upcalls(u);
+  PLIV_install_object_upcalls(u);
 }
 
 PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Name, PLIV_DSET *dset,

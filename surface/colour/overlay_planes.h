@@ -10,12 +10,12 @@
 // environment (PLIV_DsetColorMap, PLIV_VO_ColorMap, PLIV_Sym_I_Range,
 // PLIV_IxT_LinkMode, PLIV_Dset_Font, PLIV_Dset_NodeConnections); a map
 // name from the environment must be known to the colour database
-// (PLIV_upcalls().find_colour_map, interactive_colouring.h).
+// (PLIV_colour_upcalls().find_colour_map, interactive_colouring.h).
 #pragma once
 
 #include "surface/colour/overlay_record.h"
 
-// Releaser of colour planes installed in PLIV_upcalls().release.overlay; call
+// Releaser of colour planes installed in PLIV_object_upcalls().release.overlay; call
 // once before surfaces are freed (idempotent).
 void PLIV_install_overlay_releaser(void);
 

@@ -22,10 +22,10 @@ namespace {
 void build(PLIV_OVERLAYS *cp, int n, const int *nodes, const int *values, int direct) {
   cp->Contours = nullptr;
   cp->N_Contours = 0;
-  if (PLIV_upcalls().columns_to_drawn_rois == nullptr || n <= 0) return;
+  if (PLIV_colour_upcalls().columns_to_drawn_rois == nullptr || n <= 0) return;
   PLIV_COLOR_MAP *cm = cp->cmapname ? PLIV_FindNamedColMap(cp->cmapname) : nullptr;
   int N = 0;
-  cp->Contours = PLIV_upcalls().columns_to_drawn_rois(n, nodes, values, cm, direct, cp->Label,
+  cp->Contours = PLIV_colour_upcalls().columns_to_drawn_rois(n, nodes, values, cm, direct, cp->Label,
                                                       PLIV_sdset_idmdom(cp->dset_link), &N);
   cp->N_Contours = cp->Contours ? N : 0;
 }
@@ -86,9 +86,9 @@ bool PLIV_ContourateDsetOverlay_Box(int n, const int *rows, PLIV_OVERLAYS *cp) {
   ENTRY("PLIV_ContourateDsetOverlay_Box");
   if (cp == nullptr || cp->dset_link == nullptr || !cp->BoxOutlineRecompute) RETURN(false);
   PLIV_KillOverlayContours(cp);
-  if (PLIV_upcalls().columns_to_drawn_rois != nullptr && n > 0 && rows != nullptr) {
+  if (PLIV_colour_upcalls().columns_to_drawn_rois != nullptr && n > 0 && rows != nullptr) {
     int N = 0;
-    cp->Contours = PLIV_upcalls().columns_to_drawn_rois(n, rows, nullptr, nullptr, 1, cp->Label,
+    cp->Contours = PLIV_colour_upcalls().columns_to_drawn_rois(n, rows, nullptr, nullptr, 1, cp->Label,
                                                         PLIV_sdset_idmdom(cp->dset_link), &N);
     cp->N_Contours = cp->Contours ? N : 0;
     if (cp->N_Contours > 0 && cp->Contours[0] != nullptr)

@@ -5,7 +5,7 @@
 //   (void)PLIV_ContourateDsetOverlay(Sover, SV);   // after a recolouring
 //
 // The outlines are made by the drawn-ROI builder of table columns, reached
-// through PLIV_upcalls().columns_to_drawn_rois; without it a plane gets no
+// through PLIV_colour_upcalls().columns_to_drawn_rois; without it a plane gets no
 // contours (its old ones are still dropped where the rules say so).
 #pragma once
 

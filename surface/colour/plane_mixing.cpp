@@ -52,7 +52,7 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
     std::fprintf(stderr, "Error %s: isColored is NULL.\n", FuncName);
     RETURN(false);
   }
-  const int mode = PLIV_upcalls().colour_mix_mode ? PLIV_upcalls().colour_mix_mode() : 0;
+  const int mode = PLIV_colour_upcalls().colour_mix_mode ? PLIV_colour_upcalls().colour_mix_mode() : 0;
   const int n_mix = ShowOverlays ? NshowOverlays : N_Overlays;
   for (int p = 0; p < n_mix; ++p) {
     const int ind = ShowOverlays ? ShowOverlays[p] : p;

@@ -31,7 +31,7 @@ NI_element *series_of(NI_group *params) {
 bool PLIV_Selected_Node_Activate_Callbacks(void *ado, PLIV_OVERLAYS *Sover, int src, NI_group *params) {
   static const char FuncName[] = {"PLIV_Selected_Node_Activate_Callbacks"};
   ENTRY(FuncName);
-  const PLIV_SelectionCallbackHooks &h = PLIV_upcalls().selection_callbacks;
+  const PLIV_SelectionCallbackHooks &h = PLIV_colour_upcalls().selection_callbacks;
   if (Sover == nullptr || ado == nullptr || h.has_controller == nullptr || !h.has_controller(ado) ||
       h.callback == nullptr)
     RETURN(true);

@@ -7,7 +7,7 @@
 //   (void)PLIV_Selected_Node_Activate_Callbacks(ado, Sover, 2, nullptr);
 //
 // The callbacks and the object's selection live in the viewer, which
-// installs PLIV_upcalls().selection_callbacks; without them nothing happens.
+// installs PLIV_colour_upcalls().selection_callbacks; without them nothing happens.
 #pragma once
 
 #include "markup/ni_element.h"

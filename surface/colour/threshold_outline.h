@@ -9,7 +9,7 @@
 //   auto strips = PLIV_ContourLineStrips(SO, Sover->Contours[0]);
 //
 // Nothing here draws or touches a window by itself: the line strips go to
-// PLIV_upcalls().outline.line_strip, installed by the viewer; without it
+// PLIV_colour_upcalls().outline.line_strip, installed by the viewer; without it
 // drawThresholdOutline computes the strips and draws nothing.
 #pragma once
 

@@ -16,6 +16,7 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
+#include "surface/objects/object_kind_queries.h"
 
 namespace {
 
@@ -193,4 +194,16 @@ void PLIV_ShowDset(PLIV_DSET *dset, int detail, FILE *out) {
   char *s = PLIV_DsetInfo(dset, detail);
   std::fprintf(out, "%s\n", s ? s : "");
   std::free(s);
+}
+
+namespace {
+
+char *dataset_info(const void *ado, int detail) {
+  return PLIV_DsetInfo(static_cast<PLIV_DSET *>(const_cast<void *>(ado)), detail);
+}
+
+}  // namespace
+
+void PLIV_install_dataset_queries(void) {
+  for (int kind : {ANY_DSET_type, GDSET_type, MD_DSET_type}) PLIV_set_kind_query(kind, &PLIV_ADO_KindQueries::info, dataset_info);
 }

@@ -50,7 +50,7 @@ bool write_bytes(const std::string &tmp, const char *data, size_t n) {
 // Without a viewer nobody answers and the file is kept.
 bool replacing_asked(const std::string &fname) {
   if (!THD_is_file(fname.c_str()) || THD_overwrite_allowed()) return false;
-  auto ask = PLIV_upcalls().ask_yes_no;
+  auto ask = PLIV_format_upcalls().ask_yes_no;
   if (ask == nullptr) return false;
   const std::string q = "File " + fname + " exists.\nOverwrite it?";
   return ask(q.c_str(), 0) == 1;
@@ -311,7 +311,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     apply_alias(nel, "self_idcode", "idcode_str", "Object_ID", true);
     if (ForDisplay) {
       const char *id = attr(nel, "self_idcode");
-      if (PLIV_upcalls().drawn_roi_display.is_registered && PLIV_upcalls().drawn_roi_display.is_registered(id)) {
+      if (PLIV_format_upcalls().drawn_roi_display.is_registered && PLIV_format_upcalls().drawn_roi_display.is_registered(id)) {
         bool keep = yes_to_all;
         if (no_to_all) {
           keep = false;
@@ -320,7 +320,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           char q[600];
           snprintf(q, sizeof q, "Found duplicate ROIs.\nReplace ROI %s (%s) by\nversion in file ?", lab ? lab : "", id);
           const int ans =
-              PLIV_upcalls().drawn_roi_display.ask_replace ? PLIV_upcalls().drawn_roi_display.ask_replace(q) : 2;
+              PLIV_format_upcalls().drawn_roi_display.ask_replace ? PLIV_format_upcalls().drawn_roi_display.ask_replace(q) : 2;
           switch (ans) {
             case 1: keep = true; break;
             case 2: keep = false; break;
@@ -341,8 +341,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     apply_alias(nel, "domain_parent_idcode", "Parent_idcode_str", "Parent_ID", false);
     if (ForDisplay) {
       const char *pid = attr(nel, "domain_parent_idcode");
-      const bool loaded = pid && PLIV_upcalls().registry.find_surface && dov &&
-                          PLIV_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
+      const bool loaded = pid && PLIV_loading_upcalls().registry.find_surface && dov &&
+                          PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
       if (!loaded) {
         if (!adoption_warned) {
           fprintf(stderr,
@@ -352,8 +352,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           adoption_warned = true;
         }
         const int side = PLIV_ROI_SideCode(attr(nel, "Parent_side"));
-        const char *adopt = PLIV_upcalls().drawn_roi_display.adoptive_parent
-                                ? PLIV_upcalls().drawn_roi_display.adoptive_parent(side)
+        const char *adopt = PLIV_format_upcalls().drawn_roi_display.adoptive_parent
+                                ? PLIV_format_upcalls().drawn_roi_display.adoptive_parent(side)
                                 : nullptr;
         if (adopt == nullptr) {
           fprintf(stderr,
@@ -393,8 +393,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   for (size_t e = 0; e < kept.size(); ++e) {
     NI_element *nel = kept[e];
     const char *pid = attr(nel, "domain_parent_idcode");
-    const PLIV_SurfaceObject *parent = (pid && PLIV_upcalls().registry.find_surface && dov)
-                                           ? PLIV_upcalls().registry.find_surface(dov, N_dov, pid)
+    const PLIV_SurfaceObject *parent = (pid && PLIV_loading_upcalls().registry.find_surface && dov)
+                                           ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid)
                                            : nullptr;
     if (pid == nullptr) {
       PLIV_SLP_Err("ROI %s in file %s has no parent surface.", attr(nel, "self_idcode"), filename);
@@ -472,7 +472,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   // neither is lost and no identifier is registered twice.
   std::vector<PLIV_DrawnROI *> ready;
   for (PLIV_DrawnROI *roi : out) {
-    const auto &disp = PLIV_upcalls().drawn_roi_display;
+    const auto &disp = PLIV_format_upcalls().drawn_roi_display;
     if (ForDisplay && disp.is_registered && disp.is_registered(roi->idcode_str) &&
         (!disp.delete_roi || !disp.delete_roi(roi->idcode_str))) {
       PLIV_SLP_Err("Failed to delete ROI %s; its copy in %s is not loaded.", roi->Label ? roi->Label : roi->idcode_str,
@@ -518,8 +518,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
     return nullptr;
   }
   const float *v = MRI_FLOAT_PTR(im);
-  const PLIV_SurfaceObject *parent = (Parent_idcode_str && PLIV_upcalls().registry.find_surface && dov)
-                                         ? PLIV_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
+  const PLIV_SurfaceObject *parent = (Parent_idcode_str && PLIV_loading_upcalls().registry.find_surface && dov)
+                                         ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
                                          : nullptr;
   std::vector<std::vector<float>> cols(ncol, std::vector<float>(nrow));
   for (int r = 0; r < nrow; ++r) {

@@ -53,7 +53,7 @@ bool PLIV_Write_DrawnROI_1D(PLIV_DrawnROI **ROIv, int N_ROI, const char *filenam
 // the parent surface when that is registered in dov.  Old id attributes
 // (idcode_str, Object_ID, Parent_idcode_str, Parent_ID) are accepted; an
 // element without one gets a new code.  With ForDisplay the duplicate and
-// adoption rules run through PLIV_upcalls().drawn_roi_display and the ROIs are
+// adoption rules run through PLIV_format_upcalls().drawn_roi_display and the ROIs are
 // checked against their parent (which must be registered): registered ROIs
 // that the user does not let the file replace are named in one notice, and
 // when those rules leave out every ROI of the file the result is an empty

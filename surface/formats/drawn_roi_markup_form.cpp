@@ -119,8 +119,8 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
     dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
   }
   if (ForDisplay) {
-    const PLIV_SurfaceObject *SO = (PLIV_upcalls().registry.find_surface && dov)
-                                       ? PLIV_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str)
+    const PLIV_SurfaceObject *SO = (PLIV_loading_upcalls().registry.find_surface && dov)
+                                       ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str)
                                        : nullptr;
     if (SO == nullptr) {
       PLIV_SLP_Err("No surface found");

@@ -39,10 +39,10 @@ PLIV_ORNU_SURFACE *release_form(PLIV_ORNU_SURFACE *form) {
 }
 
 void attach_form(PLIV_SurfaceObject *SO, NI_group *ngr) {
-  if (!PLIV_upcalls().release.markup_surface) {
-    PLIV_Upcalls u = PLIV_upcalls();
+  if (!PLIV_object_upcalls().release.markup_surface) {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
     u.release.markup_surface = release_form;
-    PLIV_install_upcalls(u);
+    PLIV_install_object_upcalls(u);
   }
   auto *form = static_cast<PLIV_ORNU_SURFACE *>(calloc(1, sizeof(PLIV_ORNU_SURFACE)));
   if (!form) PLIV_alloc_problem("PLIV_GIFTI: markup form");

@@ -16,9 +16,9 @@ PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *va
   }
   PLIV_DO *dov = nullptr;
   int N_dov = 0;
-  if (PLIV_upcalls().registry.common != nullptr) {
+  if (PLIV_loading_upcalls().registry.common != nullptr) {
     int *np = nullptr;
-    dov = PLIV_upcalls().registry.common(&np);
+    dov = PLIV_loading_upcalls().registry.common(&np);
     N_dov = np ? *np : 0;
   }
   int N = 0;

@@ -143,7 +143,7 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
       for (int k = 0; k < 3; ++k) c[k] = row < 0 ? -1.0f : ColMap->M[row][k];
     } else {
       float g[3];
-      if (PLIV_upcalls().roi_good_colour && PLIV_upcalls().roi_good_colour(map_name.c_str(), labels[r0], g)) {
+      if (PLIV_format_upcalls().roi_good_colour && PLIV_format_upcalls().roi_good_colour(map_name.c_str(), labels[r0], g)) {
         for (int k = 0; k < 3; ++k) c[k] = g[k];
       } else if (u > 0) {
         for (int k = 0; k < 3; ++k) c[k] = run_rgb[3 * (u - 1) + k];

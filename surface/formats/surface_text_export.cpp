@@ -63,7 +63,7 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
   bool replace_ok = THD_overwrite_allowed() || allowed_prefixes().count(P) > 0;
   for (int f = 0; f < 3 && !replace_ok; ++f) {
     if (!PLIV_filexists((P + exts[f]).c_str())) continue;
-    const int yes = PLIV_upcalls().ask_yes_no ? PLIV_upcalls().ask_yes_no("Prefix exists, overwrite?", 0) : 0;
+    const int yes = PLIV_format_upcalls().ask_yes_no ? PLIV_format_upcalls().ask_yes_no("Prefix exists, overwrite?", 0) : 0;
     if (!yes) return;
     allowed_prefixes().insert(P);
     replace_ok = true;
@@ -99,7 +99,7 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
   }
   if (!save(1, tri)) return;
   const float *col =
-      PLIV_upcalls().viewer_colour_list ? PLIV_upcalls().viewer_colour_list(sv, SO->idcode_str) : nullptr;
+      PLIV_format_upcalls().viewer_colour_list ? PLIV_format_upcalls().viewer_colour_list(sv, SO->idcode_str) : nullptr;
   if (col == nullptr) {
     fprintf(stderr, "Error %s: NULL glar_ColorList. BAD.\n", FuncName);
     return;

@@ -121,18 +121,18 @@ const float *node_xyz(const PLIV_SurfaceObject *SO, int n) {
 template <typename Free>
 bool show_object(void *obj, int do_type, void *sv, Free release) {
   static const char FuncName[] = "PLIV_Show_SPI";
-  if (PLIV_upcalls().plane_intersection.add_do == nullptr ||
-      !PLIV_upcalls().plane_intersection.add_do(obj, do_type, 2)) {
+  if (PLIV_geometry_upcalls().plane_intersection.add_do == nullptr ||
+      !PLIV_geometry_upcalls().plane_intersection.add_do(obj, do_type, 2)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_AddDO.\n", FuncName);
     release();
     return false;
   }
-  if (PLIV_upcalls().plane_intersection.register_last == nullptr ||
-      !PLIV_upcalls().plane_intersection.register_last(sv)) {
+  if (PLIV_geometry_upcalls().plane_intersection.register_last == nullptr ||
+      !PLIV_geometry_upcalls().plane_intersection.register_last(sv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterDO.\n", FuncName);
     return false;
   }
-  if (PLIV_upcalls().plane_intersection.redisplay != nullptr) PLIV_upcalls().plane_intersection.redisplay(sv);
+  if (PLIV_geometry_upcalls().plane_intersection.redisplay != nullptr) PLIV_geometry_upcalls().plane_intersection.redisplay(sv);
   return true;
 }
 

@@ -13,17 +13,17 @@
 
 namespace {
 
-int n_masks() { return PLIV_upcalls().tract_masks.N_masks != nullptr ? PLIV_upcalls().tract_masks.N_masks() : 0; }
+int n_masks() { return PLIV_geometry_upcalls().tract_masks.N_masks != nullptr ? PLIV_geometry_upcalls().tract_masks.N_masks() : 0; }
 
 PLIV_MaskDO *mask_at(int i) {
-  return PLIV_upcalls().tract_masks.mask != nullptr ? PLIV_upcalls().tract_masks.mask(i) : nullptr;
+  return PLIV_geometry_upcalls().tract_masks.mask != nullptr ? PLIV_geometry_upcalls().tract_masks.mask(i) : nullptr;
 }
 
 bool is_shadow(const PLIV_MaskDO *m) { return std::strcmp(m->mtype, "VURAZO") == 0; }
 
 // The counter, or -1 without a hook (the stored stamp is never trusted).
 int mask_state() {
-  return PLIV_upcalls().tract_masks.mask_state != nullptr ? PLIV_upcalls().tract_masks.mask_state() : -1;
+  return PLIV_geometry_upcalls().tract_masks.mask_state != nullptr ? PLIV_geometry_upcalls().tract_masks.mask_state() : -1;
 }
 
 int tract_count(PLIV_TractDO *TDO) { return TDO->net != nullptr ? Network_N_tracts(TDO->net, false) : 0; }
@@ -261,7 +261,7 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
       char msg[160];
       std::snprintf(msg, sizeof msg, "Variable %c has no mask associated with it.Expression usage turned off", *l);
       PLR_Err("%s", msg);
-      if (PLIV_upcalls().tract_masks.expression_off != nullptr) PLIV_upcalls().tract_masks.expression_off(msg);
+      if (PLIV_geometry_upcalls().tract_masks.expression_off != nullptr) PLIV_geometry_upcalls().tract_masks.expression_off(msg);
       return 0;
     }
     const int n = PLIV_TractMaskIntersect(TDO, mdo, &P->mark_vectors[k]);
@@ -275,8 +275,8 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
     return 0;
   }
   TDO->UseTcols = 1;
-  if (PLIV_upcalls().tract_masks.bool_mask_eval == nullptr ||
-      !PLIV_upcalls().tract_masks.bool_mask_eval(nt, 26, P->mark_vectors, P->expr, TDO->tmask, P->var_colours,
+  if (PLIV_geometry_upcalls().tract_masks.bool_mask_eval == nullptr ||
+      !PLIV_geometry_upcalls().tract_masks.bool_mask_eval(nt, 26, P->mark_vectors, P->expr, TDO->tmask, P->var_colours,
                                                  TDO->tcols)) {
     PLR_Err("Failed to evaluate expr");
     return 0;

@@ -8,7 +8,7 @@
 //   ...  PLIV_FreeMaskEval_Params(...)
 //
 // The masks, the mask-change counter and the expression evaluator belong
-// to the viewer, which installs PLIV_upcalls().tract_masks; without them no
+// to the viewer, which installs PLIV_geometry_upcalls().tract_masks; without them no
 // mask exists, every call evaluates anew and an expression fails.
 #pragma once
 

@@ -68,14 +68,14 @@ bool process_element(NI_element *nel, void *sv) {
     return false;
   }
   if (std::strcmp(name, "PrepNewSurface") == 0)
-    return call_handler(PLIV_upcalls().zarl_handlers.PrepNewSurface, name, nel, sv);
+    return call_handler(PLIV_link_upcalls().zarl_handlers.PrepNewSurface, name, nel, sv);
   if (std::strcmp(name, "NewNode_XYZ") == 0) {
     PLIV_SL_Err("Obsolete element, please use PLIV_SurfaceObject element instead");
     return false;
   }
-  if (std::strcmp(name, "Node_XYZ") == 0) return call_handler(PLIV_upcalls().zarl_handlers.Node_XYZ, name, nel, sv);
+  if (std::strcmp(name, "Node_XYZ") == 0) return call_handler(PLIV_link_upcalls().zarl_handlers.Node_XYZ, name, nel, sv);
   if (std::strcmp(name, "PLIV_irgba") == 0 || std::strcmp(name, "Node_RGBAb") == 0)
-    return call_handler(PLIV_upcalls().zarl_handlers.Node_Colors, name, nel, sv);
+    return call_handler(PLIV_link_upcalls().zarl_handlers.Node_Colors, name, nel, sv);
   if (std::strcmp(name, "AuRevoir") == 0) {
     cf->Connected[0] = 0;
     if (cf->OpenStream[0] != nullptr) NI_stream_close(cf->OpenStream[0]);
@@ -119,21 +119,21 @@ bool process_group(NI_group *ngr, void *sv) {
   static const char FuncName[] = {"PLIV_process_ZARL_data"};
   const char *name = ngr->name ? ngr->name : "";
   if (std::strcmp(name, "PLIV_crosshair") == 0)
-    return call_handler(PLIV_upcalls().zarl_handlers.CrossHair, name, ngr, sv);
+    return call_handler(PLIV_link_upcalls().zarl_handlers.CrossHair, name, ngr, sv);
   if (std::strcmp(name, "SurfaceObject") == 0)
-    return call_handler(PLIV_upcalls().zarl_handlers.SurfaceObject, name, ngr, sv);
+    return call_handler(PLIV_link_upcalls().zarl_handlers.SurfaceObject, name, ngr, sv);
   if (std::strcmp(name, "EngineCommand") == 0) {
     if (!PLIV_engine_command_allowed()) {
       PLIV_SL_Err("EngineCommand from a peer refused.\nSet PLIV_AllowEngineCommand to YES to allow it.");
       return false;
     }
-    call_handler(PLIV_upcalls().zarl_handlers.EngineCommand, name, ngr, sv);
+    call_handler(PLIV_link_upcalls().zarl_handlers.EngineCommand, name, ngr, sv);
     return true;
   }
-  if (std::strcmp(name, "Segment_DO") == 0) return call_handler(PLIV_upcalls().zarl_handlers.Segment_DO, name, ngr, sv);
-  if (std::strcmp(name, "network") == 0) return call_handler(PLIV_upcalls().zarl_handlers.Network, name, ngr, sv);
+  if (std::strcmp(name, "Segment_DO") == 0) return call_handler(PLIV_link_upcalls().zarl_handlers.Segment_DO, name, ngr, sv);
+  if (std::strcmp(name, "network") == 0) return call_handler(PLIV_link_upcalls().zarl_handlers.Network, name, ngr, sv);
   if (std::strcmp(name, "IT.griddef") == 0)
-    return call_handler(PLIV_upcalls().zarl_handlers.TrackingGrid, name, ngr, sv);
+    return call_handler(PLIV_link_upcalls().zarl_handlers.TrackingGrid, name, ngr, sv);
   for (int ip = 0; ip < ngr->part_num; ip++) {
     void *part = ngr->part[ip];
     switch (NI_element_type(part)) {

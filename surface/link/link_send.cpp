@@ -200,7 +200,7 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
     if (made) NI_free_element(obj);
     if (cs->ElemsPerSec > 0) PLIV_etime(&send_clock, 0);
   } else {
-    if (PLIV_upcalls().local_zarl && !PLIV_upcalls().local_zarl(obj))
+    if (PLIV_link_upcalls().local_zarl && !PLIV_link_upcalls().local_zarl(obj))
       std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to process %s\n", FuncName, __FILE__, __LINE__,
                    element_name(obj));
     if (made) NI_free_element(obj);

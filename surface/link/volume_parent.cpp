@@ -18,9 +18,9 @@ namespace {
 
 // The surface object releases its volume parent through this module.
 [[maybe_unused]] const bool g_releaser_installed = [] {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ObjectUpcalls u = PLIV_object_upcalls();
   u.release.volpar = [](PLIV_VolPar *VP) { (void)PLIV_Free_VolPar(VP); };
-  PLIV_install_upcalls(u);
+  PLIV_install_object_upcalls(u);
   return true;
 }();
 

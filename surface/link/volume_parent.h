@@ -6,7 +6,7 @@
 //   PLIV_VOLPAR *vp = PLIV_VolPar_Attr("anat+orig.HEAD");  // null on failure
 //   SO->VolPar = vp;                 // the surface owns it from here on
 //   ...
-//   PLIV_Free_Surface_Object(SO);    // frees vp through PLIV_upcalls().release
+//   PLIV_Free_Surface_Object(SO);    // frees vp through PLIV_object_upcalls().release
 //
 // Linking this module installs PLIV_Free_VolPar as the volume-parent
 // releaser of the surface object (a static initialiser in the .cpp); no

@@ -4,7 +4,7 @@
 // is not called again) and false to be called again.
 //
 // No toolkit is started here: the viewer window installs
-// PLIV_upcalls().workproc_install to hand the callback to its event loop; a
+// PLIV_link_upcalls().workproc_install to hand the callback to its event loop; a
 // headless driver calls PLIV_workproc_callback itself while it returns
 // false.
 #pragma once

@@ -150,7 +150,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
   }
 
   const bool show_selection =
-      SO->MaxCentDist < 10.0f && !g_small_surface_shown && PLIV_upcalls().show_selection_for_small_surface;
+      SO->MaxCentDist < 10.0f && !g_small_surface_shown && PLIV_loading_upcalls().show_selection_for_small_surface;
 
   if (!SO->NodeNormList || !SO->FaceNormList) {
     free(SO->NodeNormList);
@@ -165,20 +165,20 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
   SO->glar_NodeNormList = SO->NodeNormList;
   SO->RotationWeight = SO->N_Node;
   SO->ViewCenterWeight = SO->N_Node;
-  if (show_selection && PLIV_upcalls().show_selection_for_small_surface(SO)) g_small_surface_shown = true;
+  if (show_selection && PLIV_loading_upcalls().show_selection_for_small_surface(SO)) g_small_surface_shown = true;
   SO->SelectedFaceSet = -1;
   SO->SelectedNode = -1;
 
-  if (!SO->NodeMarker && PLIV_upcalls().alloc_node_marker) {
-    SO->NodeMarker = PLIV_upcalls().alloc_node_marker();
+  if (!SO->NodeMarker && PLIV_loading_upcalls().alloc_node_marker) {
+    SO->NodeMarker = PLIV_loading_upcalls().alloc_node_marker();
     if (!SO->NodeMarker) {
       fprintf(stderr, "Error%s: Could not allocate for SO->NodeMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);
       return false;
     }
   }
-  if (!SO->FaceSetMarker && PLIV_upcalls().alloc_faceset_marker) {
-    SO->FaceSetMarker = PLIV_upcalls().alloc_faceset_marker();
+  if (!SO->FaceSetMarker && PLIV_loading_upcalls().alloc_faceset_marker) {
+    SO->FaceSetMarker = PLIV_loading_upcalls().alloc_faceset_marker();
     if (!SO->FaceSetMarker) {
       fprintf(stderr, "Error%s: Could not allocate for SO->FaceSetMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);

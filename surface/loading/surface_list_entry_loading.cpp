@@ -174,7 +174,7 @@ bool take_attributes(PLIV_SurfSpecFile *spec, int i, PLIV_SurfaceObject *SO) {
 }  // namespace
 
 bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO) {
-  const PLIV_ObjectRegistry &r = PLIV_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
   if (!SO || !SO->idcode_str || !r.common || !r.find_surface) return false;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);
@@ -211,7 +211,7 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
 
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf_unregistered(spec, i, vp_name, debug);
-  const PLIV_ObjectRegistry &r = PLIV_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
   if (SO == nullptr || !r.common || !r.add) return SO;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);

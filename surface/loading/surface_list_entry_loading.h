@@ -10,7 +10,7 @@
 //
 // Loaded surfaces are registered in the displayable-object vector of the
 // viewer state, which a module above this library installs through
-// PLIV_upcalls().registry; the vector then owns them.
+// PLIV_loading_upcalls().registry; the vector then owns them.
 #pragma once
 
 #include "surface/loading/surface_list_file.h"

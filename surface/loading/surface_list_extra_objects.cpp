@@ -21,7 +21,7 @@ const char FuncName[] = "PLIV_LoadSpec_eng";
 // Hands object to the registry; false (the object still the caller's) when
 // there is none or it refuses.
 bool register_object(PLIV_DO *dov, int *N_dov, void *object, int kind) {
-  const PLIV_ObjectRegistry &r = PLIV_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
   return r.add != nullptr && N_dov != nullptr && r.add(dov, N_dov, object, kind, 2);
 }
 

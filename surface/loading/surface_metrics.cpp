@@ -62,7 +62,7 @@ bool same_counts(const PLIV_SurfaceObject *SO, const PLIV_SurfaceObject *parent)
 }
 
 void release_draw_masks(PLIV_SurfaceObject *SO) {
-  if (SO->DW && PLIV_upcalls().release.draw_masks) PLIV_upcalls().release.draw_masks(SO->DW);
+  if (SO->DW && PLIV_object_upcalls().release.draw_masks) PLIV_object_upcalls().release.draw_masks(SO->DW);
   SO->DW = nullptr;
 }
 
@@ -259,9 +259,9 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
   if (parent) {
     release_draw_masks(SO);
     if (parent->DW) SO->DW = static_cast<PLIV_DrawMasks *>(PLIV_LinkToPointer(parent->DW));
-  } else if (PLIV_upcalls().new_draw_masks) {
+  } else if (PLIV_loading_upcalls().new_draw_masks) {
     release_draw_masks(SO);
-    SO->DW = PLIV_upcalls().new_draw_masks(SO->idcode_str ? SO->idcode_str : "");
+    SO->DW = PLIV_loading_upcalls().new_draw_masks(SO->idcode_str ? SO->idcode_str : "");
   }
 
   if (want_el && (!SO->EL || !SO->FN)) {

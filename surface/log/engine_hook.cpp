@@ -6,7 +6,7 @@
 #include "surface/upcalls.h"
 
 bool PLIV_run_engine(DList **list) {
-  if (PLIV_upcalls().engine != nullptr) return PLIV_upcalls().engine(list);
+  if (PLIV_log_upcalls().engine != nullptr) return PLIV_log_upcalls().engine(list);
   return PLIV_run_engine_without_viewer(list);
 }
 

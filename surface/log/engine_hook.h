@@ -1,12 +1,12 @@
 // The way from this library to the viewer command engine, which lives in
 // the viewer library above it.  The viewer installs its engine in
-// PLIV_upcalls().engine at start-up; without it a command list is run as the
+// PLIV_log_upcalls().engine at start-up; without it a command list is run as the
 // engine runs it when no viewer exists: nothing is shown.
 #pragma once
 
 #include "surface/mesh/lists.h"
 
-// Runs *list through PLIV_upcalls().engine, or through
+// Runs *list through PLIV_log_upcalls().engine, or through
 // PLIV_run_engine_without_viewer when no hook is installed.
 bool PLIV_run_engine(DList **list);
 

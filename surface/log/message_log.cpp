@@ -86,8 +86,8 @@ bool PLIV_RegisterMessage(DList *list, const char *text, const char *source, int
       return false;
     }
   }
-  if (action == MLA_PopUp && popups_allowed() && PLIV_upcalls().popup_message != nullptr)
-    PLIV_upcalls().popup_message(m);
+  if (action == MLA_PopUp && popups_allowed() && PLIV_log_upcalls().popup_message != nullptr)
+    PLIV_log_upcalls().popup_message(m);
   if (action != MLA_Log && action != MLA_PopUp) return true;
 
   // Ask the viewer to refresh its log window.  The registration below

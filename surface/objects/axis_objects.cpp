@@ -8,6 +8,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/objects/surface_object.h"
 #include "surface/upcalls.h"
+#include "surface/objects/object_kind_queries.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ namespace {
 // the axis releaser whenever a surface can hold one.
 struct InstallAxisReleaser {
   InstallAxisReleaser() {
-    PLIV_Upcalls u = PLIV_upcalls();
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
     u.release.axis = PLIV_Free_Axis;
-    PLIV_install_upcalls(u);
+    PLIV_install_object_upcalls(u);
   }
 } install_axis_releaser;
 
@@ -64,4 +65,29 @@ void PLIV_Free_Axis(PLIV_Axis *Ax) {
   free(Ax->Name);
   free(Ax->idcode_str);
   free(Ax);
+}
+
+namespace {
+
+float *axis_centre(const void *ado, float *cen) {
+  std::memcpy(cen, static_cast<const PLIV_Axis *>(ado)->Center, 3 * sizeof(float));
+  return cen;
+}
+// Style 0 spans its centre -/+ the half lengths, style 1 its box.
+float *axis_range(const void *ado, float *mM) {
+  const auto *Ax = static_cast<const PLIV_Axis *>(ado);
+  for (int k = 0; k < 3; ++k) {
+    mM[2 * k] = Ax->Style == 0 ? Ax->Center[k] - Ax->HalfLength[k] : Ax->BR[k][0];
+    mM[2 * k + 1] = Ax->Style == 0 ? Ax->Center[k] + Ax->HalfLength[k] : Ax->BR[k][1];
+  }
+  return mM;
+}
+
+}  // namespace
+
+void PLIV_install_axis_queries(void) {
+  PLIV_ADO_KindQueries q = PLIV_kind_queries(AO_type);
+  q.center = axis_centre;
+  q.range = axis_range;
+  PLIV_install_kind_queries(AO_type, q);
 }

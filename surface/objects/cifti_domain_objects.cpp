@@ -10,6 +10,8 @@
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "surface/upcalls.h"
+#include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_centre_range.h"
 
 PLIV_CIFTI_DO *PLIV_CreateCIFTIObject(const char *Label) {
   static const char FuncName[] = {"PLIV_CreateCIFTIObject"};
@@ -22,7 +24,7 @@ PLIV_CIFTI_DO *PLIV_CreateCIFTIObject(const char *Label) {
   }
   CO->do_type = CDOM_type;
   CO->idcode_str = UNIQ_hashcode(CO->Label);
-  if (PLIV_upcalls().cifti.add_saux && !PLIV_upcalls().cifti.add_saux(CO)) PLR_Err("Failed to add CIFTI Saux");
+  if (PLIV_object_upcalls().cifti.add_saux && !PLIV_object_upcalls().cifti.add_saux(CO)) PLR_Err("Failed to add CIFTI Saux");
   return CO;
 }
 
@@ -61,8 +63,8 @@ bool PLIV_CIFTI_DO_AddSubdom(PLIV_CIFTI_DO *CO, const char *idcode) {
 
 void *PLIV_CIFTI_subdom_ado(const PLIV_CIFTI_DO *CO, int i) {
   if (!CO || i < 0 || i >= CO->N_subdoms || !CO->subdoms_id || !CO->subdoms_id[i]) return nullptr;
-  if (!PLIV_upcalls().cifti.find_object) return nullptr;
-  return PLIV_upcalls().cifti.find_object(CO->subdoms_id[i]);
+  if (!PLIV_object_upcalls().cifti.find_object) return nullptr;
+  return PLIV_object_upcalls().cifti.find_object(CO->subdoms_id[i]);
 }
 
 float *PLIV_CIFTI_DO_XYZ_Range(const PLIV_CIFTI_DO *CO, float *mM) {
@@ -97,4 +99,49 @@ float *PLIV_CIFTI_DO_XYZ_Range(const PLIV_CIFTI_DO *CO, float *mM) {
     first = false;
   }
   return mM;
+}
+
+namespace {
+
+// The mean of the centres of the surface and volume sub-domains (the
+// others are reported and not counted).
+float *cifti_centre(const void *ado, float *cen) {
+  static const char FuncName[] = {"PLIV_ADO_Center"};
+  const auto *CO = static_cast<const PLIV_CIFTI_DO *>(ado);
+  float sum[3] = {0, 0, 0};
+  int counted = 0;
+  for (int i = 0; i < CO->N_subdoms; ++i) {
+    const void *sub = PLIV_CIFTI_subdom_ado(CO, i);
+    if (!sub) continue;
+    const int sk = *static_cast<const int *>(sub);
+    if (sk == SO_type || sk == VO_type) {
+      float c[3];
+      PLIV_ADO_Center(sub, c);
+      for (int k = 0; k < 3; ++k) sum[k] += c[k];
+      ++counted;
+    } else if (sk == CDOM_type) {
+      PLR_Err("This should not happen. If it does, consider recursion problems");
+    } else {
+      PLR_Err("No support for subtype %d", sk);
+    }
+  }
+  if (counted > 0)
+    for (int k = 0; k < 3; ++k) cen[k] = sum[k] / static_cast<float>(counted);
+  return cen;
+}
+float *cifti_range(const void *ado, float *mM) {
+  return PLIV_CIFTI_DO_XYZ_Range(static_cast<const PLIV_CIFTI_DO *>(ado), mM);
+}
+char *cifti_info(const void *, int) {
+  static const char FuncName[] = {"PLIV_ADO_Info"};
+  PLR_Err("Have not written PLIV_CIFTI_Info yet");
+  return PLIV_copy_string("Have not written PLIV_CIFTI_Info yet");
+}
+
+}  // namespace
+
+void PLIV_install_cifti_domain_queries(void) {
+  PLIV_set_kind_query(CDOM_type, &PLIV_ADO_KindQueries::center, cifti_centre);
+  PLIV_set_kind_query(CDOM_type, &PLIV_ADO_KindQueries::range, cifti_range);
+  PLIV_set_kind_query(CDOM_type, &PLIV_ADO_KindQueries::info, cifti_info);
 }

@@ -15,7 +15,7 @@ int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char
     return -1;
   }
   *node = -1;
-  const PLIV_DrawMaskHooks &h = PLIV_upcalls().draw_masks;
+  const PLIV_DrawMaskHooks &h = PLIV_object_upcalls().draw_masks;
   const int mode = h.draw_mask_mode ? h.draw_mask_mode(sv) : SW_DrawMask_All;
   if (mode == SW_DrawMask_All) return SO->N_Node;
 

@@ -4,7 +4,7 @@
 // (PLIV_DO_DRAW_MASK of surface/mode_names.h).
 //
 // The viewer record and the displayable-object vector belong to the viewer
-// library, which installs PLIV_upcalls().draw_masks at start-up; without a mode
+// library, which installs PLIV_object_upcalls().draw_masks at start-up; without a mode
 // hook every viewer is in mode 0 (all nodes), without the crosshair hooks
 // no crosshair is ever on a surface.
 //

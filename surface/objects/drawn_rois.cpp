@@ -45,11 +45,11 @@ const char *side_name(int side) {
 }
 
 const PLIV_SurfaceObject *registered_surface(const char *idcode) {
-  if (!idcode || !PLIV_upcalls().registry.common || !PLIV_upcalls().registry.find_surface) return nullptr;
+  if (!idcode || !PLIV_loading_upcalls().registry.common || !PLIV_loading_upcalls().registry.find_surface) return nullptr;
   int *N_dov = nullptr;
-  PLIV_DO *dov = PLIV_upcalls().registry.common(&N_dov);
+  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&N_dov);
   if (!dov || !N_dov) return nullptr;
-  return PLIV_upcalls().registry.find_surface(dov, *N_dov, idcode);
+  return PLIV_loading_upcalls().registry.find_surface(dov, *N_dov, idcode);
 }
 
 void print_list(FILE *out, const int *v, int n) {

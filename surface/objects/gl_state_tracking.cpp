@@ -18,15 +18,15 @@ const CapabilityName kCapabilities[] = {
     {"GL_LIGHTING", 2896}, {"GL_POLYGON_STIPPLE", 2882}, {"GL_DEPTH_TEST", 2929}, {"GL_POLYGON_OFFSET_FILL", 32823}};
 
 int capability_enabled(int code) {
-  if (!PLIV_upcalls().gl_state.is_enabled) return 0;
-  return PLIV_upcalls().gl_state.is_enabled(code) ? 1 : 0;
+  if (!PLIV_object_upcalls().gl_state.is_enabled) return 0;
+  return PLIV_object_upcalls().gl_state.is_enabled(code) ? 1 : 0;
 }
 
 void switch_capability(int code, int on) {
   if (on) {
-    if (PLIV_upcalls().gl_state.enable) PLIV_upcalls().gl_state.enable(code);
-  } else if (PLIV_upcalls().gl_state.disable) {
-    PLIV_upcalls().gl_state.disable(code);
+    if (PLIV_object_upcalls().gl_state.enable) PLIV_object_upcalls().gl_state.enable(code);
+  } else if (PLIV_object_upcalls().gl_state.disable) {
+    PLIV_object_upcalls().gl_state.disable(code);
   }
 }
 

@@ -3,7 +3,7 @@
 // offset fill), so that a drawing call can put back what it found.  The
 // tracking list is a DList of PLIV_StateTrackEl with PLIV_free_simple as
 // its element destructor.  The state is kept in plain fields; the actual
-// queries and switches go through PLIV_upcalls().gl_state, which the viewer
+// queries and switches go through PLIV_object_upcalls().gl_state, which the viewer
 // installs.  Without hooks every capability reads as disabled and switching
 // does nothing.
 //

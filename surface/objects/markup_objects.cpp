@@ -15,9 +15,9 @@ namespace {
 // release finds this releaser whenever a surface can hold one.
 struct InstallNidoReleaser {
   InstallNidoReleaser() {
-    PLIV_Upcalls u = PLIV_upcalls();
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
     u.release.nido = PLIV_free_NIDO;
-    PLIV_install_upcalls(u);
+    PLIV_install_object_upcalls(u);
   }
 } install_nido_releaser;
 

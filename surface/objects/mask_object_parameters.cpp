@@ -11,7 +11,7 @@ bool type_is(const char *mtype, const char *a, const char *b) {
 }
 
 PLIV_MaskDO *registered_mask(int i) {
-  return PLIV_upcalls().registered_mask ? PLIV_upcalls().registered_mask(i) : nullptr;
+  return PLIV_object_upcalls().registered_mask ? PLIV_object_upcalls().registered_mask(i) : nullptr;
 }
 
 bool mode_ok(int trans) { return trans >= 0 && trans <= 17; }

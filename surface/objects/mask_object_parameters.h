@@ -5,7 +5,7 @@
 // the registered masks; mask expressions name masks by them.
 //
 // The registered masks live in the viewer's object vector, which this
-// library cannot see: the viewer installs PLIV_upcalls().registered_mask.
+// library cannot see: the viewer installs PLIV_object_upcalls().registered_mask.
 // Without it no mask counts as registered.
 #pragma once
 

@@ -12,6 +12,7 @@
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/upcalls.h"
+#include "surface/objects/object_kind_queries.h"
 
 PLIV_SurfaceObject *PLIV_mask_box_builder(float *hdim, float *cen, float *col, int n) {
   return PLIV_box_surface(hdim, cen, col, n);
@@ -141,14 +142,14 @@ void PLIV_Free_MaskSaux(void *vsaux) {
   }
   if (saux->Overlays != nullptr) {
     for (int i = 0; i < PLIV_MASK_SAUX_OVERLAYS; ++i)
-      if (saux->Overlays[i] != nullptr && PLIV_upcalls().release.overlay != nullptr)
-        PLIV_upcalls().release.overlay(saux->Overlays[i]);
+      if (saux->Overlays[i] != nullptr && PLIV_object_upcalls().release.overlay != nullptr)
+        PLIV_object_upcalls().release.overlay(saux->Overlays[i]);
     free(saux->Overlays);
   }
-  if (saux->DOCont != nullptr && PLIV_upcalls().mask_saux.free_controller != nullptr)
-    PLIV_upcalls().mask_saux.free_controller(saux->DOCont);
-  if (saux->PR != nullptr && PLIV_upcalls().mask_saux.free_pick_result != nullptr)
-    PLIV_upcalls().mask_saux.free_pick_result(saux->PR);
+  if (saux->DOCont != nullptr && PLIV_object_upcalls().mask_saux.free_controller != nullptr)
+    PLIV_object_upcalls().mask_saux.free_controller(saux->DOCont);
+  if (saux->PR != nullptr && PLIV_object_upcalls().mask_saux.free_pick_result != nullptr)
+    PLIV_object_upcalls().mask_saux.free_pick_result(saux->PR);
   free(saux);
 }
 
@@ -158,7 +159,7 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
     PLIV_SL_Err("NULL input");
     return false;
   }
-  const PLIV_MaskSauxParts &parts = PLIV_upcalls().mask_saux;
+  const PLIV_MaskSauxParts &parts = PLIV_object_upcalls().mask_saux;
   PLIV_MASK_SAUX *saux = static_cast<PLIV_MASK_SAUX *>(mdo->Saux);
   if (saux == nullptr) {
     saux = static_cast<PLIV_MASK_SAUX *>(calloc(1, sizeof(PLIV_MASK_SAUX)));
@@ -208,7 +209,7 @@ bool PLIV_AccessorizeMDO(PLIV_MaskDO *mdo) {
   if (ball && mdo->N_obj > 1) PLIV_SL_Warn("Not ready for multi obj, or spheroidal objects.\nThis needs implementing");
   if (mdo->SO != nullptr) (void)PLIV_Free_Surface_Object(mdo->SO);
   mdo->SO = nullptr;
-  auto build = box ? PLIV_upcalls().mask_surfaces.box : PLIV_upcalls().mask_surfaces.ball;
+  auto build = box ? PLIV_object_upcalls().mask_surfaces.box : PLIV_object_upcalls().mask_surfaces.ball;
   if (build != nullptr && mdo->N_obj > 0) mdo->SO = build(mdo->hdim, mdo->cen, mdo->dcolv, mdo->N_obj);
   if (mdo->SO == nullptr) {
     if (box)
@@ -336,4 +337,19 @@ float *PLIV_MDO_XYZ_Range(const PLIV_MaskDO *mdo, float *out) {
     PLIV_SL_Err("Not ready for MDO->type=%s", mdo->mtype);
   }
   return out;
+}
+
+namespace {
+
+float *mask_centre(const void *ado, float *cen) { return PLIV_MDO_Center(static_cast<const PLIV_MaskDO *>(ado), cen); }
+float *mask_range(const void *ado, float *mM) { return PLIV_MDO_XYZ_Range(static_cast<const PLIV_MaskDO *>(ado), mM); }
+
+}  // namespace
+
+// The report of a mask is the viewer's (it adds it at start-up).
+void PLIV_install_mask_queries(void) {
+  PLIV_ADO_KindQueries q = PLIV_kind_queries(MASK_type);
+  q.center = mask_centre;
+  q.range = mask_range;
+  PLIV_install_kind_queries(MASK_type, q);
 }

@@ -10,8 +10,8 @@
 //   PLIV_free_MaskDO(mdo);
 //
 // The box and ball surfaces come from their builders, which a module above
-// installs in PLIV_upcalls().mask_surfaces; so do the mask controller and the
-// pick result of the auxiliary record (PLIV_upcalls().mask_saux).  Without them
+// installs in PLIV_object_upcalls().mask_surfaces; so do the mask controller and the
+// pick result of the auxiliary record (PLIV_object_upcalls().mask_saux).  Without them
 // no surface, controller or pick result is made (nothing opens a display).
 #pragma once
 

@@ -134,8 +134,8 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
   d->Type = 1;
   dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
   if (ForDisplay) {
-    const PLIV_SurfaceObject *SO = (PLIV_upcalls().registry.find_surface && dov)
-                                       ? PLIV_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
+    const PLIV_SurfaceObject *SO = (PLIV_loading_upcalls().registry.find_surface && dov)
+                                       ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
                                        : nullptr;
     if (!SO) {
       PLIV_SLP_Err("No surface found");

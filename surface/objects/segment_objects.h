@@ -10,7 +10,7 @@
 //
 // Quadric objects (the arrow heads of oriented segments, the spheres of
 // sphere objects) belong to the viewer's drawing code: they are made and
-// deleted through PLIV_upcalls().quadric, which the viewer installs.  Without
+// deleted through PLIV_object_upcalls().quadric, which the viewer installs.  Without
 // it no quadric is made and records hold none.
 #pragma once
 
@@ -97,7 +97,7 @@ bool PLIV_SDO_is_oriented(const PLIV_SegmentDO *SDO);
 int PLIV_Set_N_SegNodes_SegmentDO(PLIV_SegmentDO *SDO, int N);
 
 // Point count of the graph the segments belong to, found by the parent
-// identifier through PLIV_upcalls().segment_graph_points (installed by the viewer,
+// identifier through PLIV_object_upcalls().segment_graph_points (installed by the viewer,
 // which holds the object vector and the graph datasets): N >= 0 sets it, a
 // negative N returns the stored count, asking on first request.  -2 for
 // null, without node indices, or when no graph dataset is found ("Could

@@ -9,6 +9,8 @@
 #include "runtime/ni_uniq.h"
 #include "surface/log/report.h"
 #include "surface/objects/segment_object_files.h"
+#include "surface/objects/object_kind_queries.h"
+#include "surface/objects/point_set_geometry.h"
 
 namespace {
 
@@ -272,4 +274,35 @@ PLIV_SphereDO *PLIV_ReadNBSphDO_on_surface(const char *s, const PLIV_SurfaceObje
     }
   }
   return SDO;
+}
+
+namespace {
+
+PLIV_PointSet sphere_centres(const PLIV_SphereDO *SDO) {
+  PLIV_PointSet set;
+  for (int i = 0; i < SDO->N_n; ++i) {
+    if (SDO->NodeBased) {
+      if (SDO->NodeID) (void)set.add_node(SDO->Parent_idcode_str, SDO->NodeID[i]);
+    } else if (SDO->cxyz) {
+      set.add(SDO->cxyz + 3 * i);
+    }
+  }
+  return set;
+}
+float *sphere_centre(const void *ado, float *cen) {
+  return sphere_centres(static_cast<const PLIV_SphereDO *>(ado)).centre(cen);
+}
+float *sphere_range(const void *ado, float *mM) {
+  return sphere_centres(static_cast<const PLIV_SphereDO *>(ado)).range(mM);
+}
+
+}  // namespace
+
+void PLIV_install_sphere_point_queries(void) {
+  for (int kind : {SP_type, NBSP_type, PNT_type}) {
+    PLIV_ADO_KindQueries q = PLIV_kind_queries(kind);
+    q.center = sphere_centre;
+    q.range = sphere_range;
+    PLIV_install_kind_queries(kind, q);
+  }
 }

@@ -12,7 +12,7 @@
 // Values are checked before use: colours between 0 and 1, radii and sizes
 // 0 or more, node indices whole numbers of 0 or more (below the node count
 // of the surface when one is given).  The quadric is made through
-// PLIV_upcalls().quadric (segment_objects.h): none without the viewer.
+// PLIV_object_upcalls().quadric (segment_objects.h): none without the viewer.
 #pragma once
 
 #include "surface/objects/segment_objects.h"

@@ -36,8 +36,8 @@ bool object_range(const void *ado, float mM[6]) {
     case CDOM_type: PLIV_ADO_Range(ado, mM); return true;
     case TRACT_type:
     case GRAPH_LINK_type:
-      if (!PLIV_upcalls().kind_queries[kind].range) return false;
-      PLIV_upcalls().kind_queries[kind].range(ado, mM);
+      if (!PLIV_kind_queries(kind).range) return false;
+      PLIV_kind_queries(kind).range(ado, mM);
       return true;
     default: return false;
   }
@@ -73,7 +73,7 @@ void PLIV_MeshAxisStandard(PLIV_Axis *Ax, const void *ado) {
     Ax->MinorSize = 2.0;
     Ax->CrossTicks = cross_ticks_from_env();
   } else if (kind == GRAPH_LINK_type) {
-    const char *variant = PLIV_upcalls().axis_ado_variant ? PLIV_upcalls().axis_ado_variant(ado) : nullptr;
+    const char *variant = PLIV_object_upcalls().axis_ado_variant ? PLIV_object_upcalls().axis_ado_variant(ado) : nullptr;
     PLR_Note("Nothing done for GRAPH_LINK_type, variant %s yet\n", variant ? variant : "(none)");
   } else {
     PLR_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));

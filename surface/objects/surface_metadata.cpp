@@ -34,10 +34,10 @@ PLIV_ORNU_SURFACE *release_form(PLIV_ORNU_SURFACE *form) {
 bool attach_form(PLIV_SurfaceObject *SO, NI_group *ngr) {
   auto *form = static_cast<PLIV_ORNU_SURFACE *>(calloc(1, sizeof(PLIV_ORNU_SURFACE)));
   if (!form) return false;
-  if (!PLIV_upcalls().release.markup_surface) {
-    PLIV_Upcalls u = PLIV_upcalls();
+  if (!PLIV_object_upcalls().release.markup_surface) {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
     u.release.markup_surface = release_form;
-    PLIV_install_upcalls(u);
+    PLIV_install_object_upcalls(u);
   }
   form->ngr = ngr;
   SO->aSO = form;

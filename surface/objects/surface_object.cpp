@@ -14,6 +14,8 @@
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/upcalls.h"
+#include "surface/objects/object_kind_queries.h"
+#include "surface/objects/segment_objects.h"
 
 PLIV_SurfaceObject *PLIV_Alloc_SurfObject_Struct(int n) {
   static const char FuncName[] = {"PLIV_Alloc_SurfObject_Struct"};
@@ -41,7 +43,7 @@ PLIV_SurfaceObject *PLIV_Alloc_SurfObject_Struct(int n) {
     PLIV_EmptyVisXform(&s->VisX0);
     PLIV_EmptyVisXform(&s->VisX);
     // The viewer's record of the surface (what a pick found on it).
-    if (PLIV_upcalls().add_surface_saux != nullptr && !PLIV_upcalls().add_surface_saux(s))
+    if (PLIV_object_upcalls().add_surface_saux != nullptr && !PLIV_object_upcalls().add_surface_saux(s))
       PLIV_S_Err("Failed to add the surface's viewer record");
   }
   return SO;
@@ -171,7 +173,7 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
     PLIV_SL_Warn("NULL SO");
     return true;
   }
-  const PLIV_SO_releasers &rel = PLIV_upcalls().release;
+  const PLIV_SO_releasers &rel = PLIV_object_upcalls().release;
   if (rel.viewer_records) rel.viewer_records(SO);
   SO->glar_NodeNormList = nullptr;
   SO->NodeList_swp = nullptr;
@@ -301,4 +303,23 @@ void PLIV_Print_Surface_Object(const PLIV_SurfaceObject *SO, FILE *out) {
   }
   fputs(s, out);
   free(s);
+}
+
+namespace {
+
+float *surface_centre(const void *ado, float *cen) {
+  std::memcpy(cen, static_cast<const PLIV_SurfaceObject *>(ado)->Center, 3 * sizeof(float));
+  return cen;
+}
+float *surface_range(const void *ado, float *mM) {
+  return PLIV_SDO_XYZ_Range(static_cast<const PLIV_SurfaceObject *>(ado), mM);
+}
+char *surface_info(const void *ado, int) { return PLIV_SurfaceObject_Info(static_cast<const PLIV_SurfaceObject *>(ado)); }
+
+}  // namespace
+
+void PLIV_install_surface_object_queries(void) {
+  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::center, surface_centre);
+  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::range, surface_range);
+  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::info, surface_info);
 }

@@ -13,6 +13,7 @@
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
 #include "surface/upcalls.h"
+#include "surface/objects/object_kind_queries.h"
 
 PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   static const char FuncName[] = {"PLIV_Alloc_TractDO"};
@@ -34,7 +35,7 @@ PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   TDO->Parent_idcode_str = parent_idcode ? PLIV_copy_string(parent_idcode) : nullptr;
   TDO->N_datum = -2;
   TDO->MaskStateID = -1;
-  if (PLIV_upcalls().tract_network.add_saux && !PLIV_upcalls().tract_network.add_saux(TDO))
+  if (PLIV_object_upcalls().tract_network.add_saux && !PLIV_object_upcalls().tract_network.add_saux(TDO))
     PLR_Err("Failed to add Tract Saux");
   return TDO;
 }
@@ -51,7 +52,7 @@ PLIV_TractDO *PLIV_Net2TractDO(struct VANDREL_NETWORK *net, const char *label, c
     return nullptr;
   }
   TDO->net = net;
-  if (PLIV_upcalls().tract_network.default_overlays && !PLIV_upcalls().tract_network.default_overlays(TDO))
+  if (PLIV_object_upcalls().tract_network.default_overlays && !PLIV_object_upcalls().tract_network.default_overlays(TDO))
     PLR_Warn("Failed to create default overlays");
   return TDO;
 }
@@ -253,4 +254,23 @@ int PLIV_TDO_point_colours(const float *xyz, int N_values, unsigned char *rgb) {
   if (n >= 2)
     for (int k = 0; k < 3; ++k) rgb[k] = rgb[3 + k];
   return n;
+}
+
+namespace {
+
+float *tract_centre(const void *ado, float *cen) {
+  return PLIV_TDO_Cached_Center(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), cen);
+}
+float *tract_range(const void *ado, float *mM) {
+  return PLIV_TDO_Cached_Range(static_cast<PLIV_TractDO *>(const_cast<void *>(ado)), mM);
+}
+
+}  // namespace
+
+// The report of a tract object is the viewer's (it adds it at start-up).
+void PLIV_install_tract_queries(void) {
+  PLIV_ADO_KindQueries q = PLIV_kind_queries(TRACT_type);
+  q.center = tract_centre;
+  q.range = tract_range;
+  PLIV_install_kind_queries(TRACT_type, q);
 }

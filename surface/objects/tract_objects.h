@@ -2,7 +2,7 @@
 // network (bundles of tracts, each a polyline of points in mm).  The
 // network record belongs to the tract-network code and is known here only
 // by name; its release and file reading are reached through
-// PLIV_upcalls().tract_network.
+// PLIV_object_upcalls().tract_network.
 //
 //   PLIV_TractDO *TDO = PLIV_Net2TractDO(net, "run1.zarl.tract", SO->idcode_str);
 //   ...

@@ -13,6 +13,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/plain_report.h"
 #include "surface/upcalls.h"
+#include "surface/objects/object_kind_queries.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ PLIV_VolumeObject *PLIV_CreateVolumeObject(const char *Label) {
   for (int i = 0; i < 6; ++i) VO->UseCutPlane[i] = 1;
   VO->SelectedCutPlane = 0;
   VO->Show = 1;
-  if (PLIV_upcalls().volume.add_saux && !PLIV_upcalls().volume.add_saux(VO)) PLR_Err("Failed to add Vol Saux");
+  if (PLIV_object_upcalls().volume.add_saux && !PLIV_object_upcalls().volume.add_saux(VO)) PLR_Err("Failed to add Vol Saux");
   return VO;
 }
 
@@ -179,11 +180,11 @@ bool PLIV_AddDsetVolumeObject(PLIV_VolumeObject *VO, THD_3DIM_DATASET **dsetp) {
         "1st dset. This way all data will be defined"
         "as multiple color planes on a surface. Can't beat"
         "that idea. New grids should simply go under a different grid, a different VO.");
-  if (!PLIV_upcalls().volume.adset_to_VE) {
+  if (!PLIV_object_upcalls().volume.adset_to_VE) {
     PLR_Err("No volume conversion available");
     return false;
   }
-  return PLIV_upcalls().volume.adset_to_VE(VO, dsetp);
+  return PLIV_object_upcalls().volume.adset_to_VE(VO, dsetp);
 }
 
 int PLIV_VE_Ni(PLIV_VolumeElement **VE, int i) {
@@ -363,4 +364,23 @@ float *PLIV_VO_XYZ_Range(const PLIV_VolumeObject *VO, float *mM) {
     mM[2 * k + 1] = a < b ? b : a;
   }
   return mM;
+}
+
+namespace {
+
+float *volume_centre(const void *ado, float *cen) {
+  return PLIV_VO_Grid_Center(static_cast<const PLIV_VolumeObject *>(ado), cen);
+}
+float *volume_range(const void *ado, float *mM) {
+  return PLIV_VO_XYZ_Range(static_cast<const PLIV_VolumeObject *>(ado), mM);
+}
+
+}  // namespace
+
+// The report of a volume object is the viewer's (it adds it at start-up).
+void PLIV_install_volume_object_queries(void) {
+  PLIV_ADO_KindQueries q = PLIV_kind_queries(VO_type);
+  q.center = volume_centre;
+  q.range = volume_range;
+  PLIV_install_kind_queries(VO_type, q);
 }

@@ -5,7 +5,7 @@
 // datasets themselves live in the common dataset list and are found there
 // by identifier code.  Turning a volume dataset into an element (textures,
 // colour planes) belongs to the volume-rendering code, reached through
-// PLIV_upcalls().volume.
+// PLIV_object_upcalls().volume.
 //
 //   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anat");
 //   if (!PLIV_AddDsetVolumeObject(VO, &dset)) ... dset is still the caller's ...

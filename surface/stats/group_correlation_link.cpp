@@ -162,15 +162,15 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (PLIV_upcalls().group_correlation.find_surfaces == nullptr ||
-      !PLIV_upcalls().group_correlation.find_surfaces(the_set, SO)) {
+  if (PLIV_stats_upcalls().group_correlation.find_surfaces == nullptr ||
+      !PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   const char *tn = NI_get_attribute(nel, "target_name");
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (PLIV_upcalls().group_correlation.datasets == nullptr ||
-      !PLIV_upcalls().group_correlation.datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset,
+  if (PLIV_stats_upcalls().group_correlation.datasets == nullptr ||
+      !PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset,
                                                  nel)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
@@ -245,14 +245,14 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (PLIV_upcalls().group_correlation.find_surfaces == nullptr ||
-      !PLIV_upcalls().group_correlation.find_surfaces(the_set, SO)) {
+  if (PLIV_stats_upcalls().group_correlation.find_surfaces == nullptr ||
+      !PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (PLIV_upcalls().group_correlation.datasets == nullptr ||
-      !PLIV_upcalls().group_correlation.datasets(SO, the_set, nullptr, dset, nullptr)) {
+  if (PLIV_stats_upcalls().group_correlation.datasets == nullptr ||
+      !PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, nullptr, dset, nullptr)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
@@ -263,8 +263,8 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
   const char *seed = NI_get_attribute(nel, "boomerang_msg");
   std::string text = seed != nullptr ? seed : "seed_XXXX";
   if (text.size() > 297) text.resize(297);
-  return PLIV_upcalls().group_correlation.show == nullptr ||
-         PLIV_upcalls().group_correlation.show(SO, dset, text.c_str());
+  return PLIV_stats_upcalls().group_correlation.show == nullptr ||
+         PLIV_stats_upcalls().group_correlation.show(SO, dset, text.c_str());
 }
 
 int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
@@ -276,14 +276,14 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   if (node < 0) return 0;
   if (!PLIV_GAVCOR_ready()) return -1;
   PLIV_SurfaceObject *S[2] = {nullptr, nullptr};
-  if (PLIV_upcalls().group_correlation.find_surfaces == nullptr ||
-      !PLIV_upcalls().group_correlation.find_surfaces(the_set, S)) {
+  if (PLIV_stats_upcalls().group_correlation.find_surfaces == nullptr ||
+      !PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, S)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return -1;
   }
   auto related = [](const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b) {
     if (b == nullptr) return false;
-    return PLIV_upcalls().group_correlation.is_related != nullptr ? PLIV_upcalls().group_correlation.is_related(a, b)
+    return PLIV_stats_upcalls().group_correlation.is_related != nullptr ? PLIV_stats_upcalls().group_correlation.is_related(a, b)
                                                                   : a == b;
   };
   long long index;

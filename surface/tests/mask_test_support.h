@@ -59,7 +59,7 @@ struct Builders {
   PLIV_UpcallScope upcalls;
   Builders() {
     builder_log() = BuilderLog{};
-    upcalls.set(&PLIV_Upcalls::mask_surfaces, {test_box, test_ball});
+    upcalls.set(&PLIV_ObjectUpcalls::mask_surfaces, {test_box, test_ball});
   }
 };
 
@@ -76,7 +76,7 @@ struct Registry {
   PLIV_UpcallScope upcalls;
   Registry() {
     registered().clear();
-    upcalls.set(&PLIV_Upcalls::registered_mask, registered_at);
+    upcalls.set(&PLIV_ObjectUpcalls::registered_mask, registered_at);
   }
   ~Registry() {
     for (PLIV_MaskDO *m : registered()) PLIV_free_MaskDO(m);

@@ -33,7 +33,8 @@ enum class By {
   AtLoad,          // the module of the routine installs it when it is linked
   OnFirstUse,      // the layer installs it when it first needs it
   LaterIssue,      // a later viewer issue (its subsystem named)
-  Nobody           // nobody yet
+  Nobody,          // nobody yet
+  NotApplicable    // the kind has no such routine (a member of a kind's record)
 };
 
 bool set_after_startup(By by) {
@@ -105,13 +106,17 @@ std::vector<Member> dataset_members() {
   };
 }
 
-std::vector<Member> surface_members() {
-  using T = PLIV_Upcalls;
-  std::vector<Member> m = {
-      // log
+std::vector<Member> surface_log_members() {
+  using T = PLIV_LogUpcalls;
+  return {
       M(T, engine, ViewerStartup, kViewerServices),
       M(T, popup_message, LaterIssue, kViewerGL),
-      // loading
+  };
+}
+
+std::vector<Member> surface_loading_members() {
+  using T = PLIV_LoadingUpcalls;
+  return {
       M(T, new_draw_masks, ViewerStartup, kViewerServices),
       M(T, alloc_node_marker, LaterIssue, kViewerGL),
       M(T, alloc_faceset_marker, LaterIssue, kViewerGL),
@@ -125,7 +130,12 @@ std::vector<Member> surface_members() {
       M(T, registry.common, ViewerStartup, kViewer),
       M(T, registry.add, ViewerStartup, kViewer),
       M(T, registry.find_surface, ViewerStartup, kViewer),
-      // objects
+  };
+}
+
+std::vector<Member> surface_object_members() {
+  using T = PLIV_ObjectUpcalls;
+  return {
       M(T, segment_graph_points, ViewerStartup, kViewerServices),
       M(T, registered_mask, ViewerStartup, kViewer),
       M(T, axis_ado_variant, ViewerStartup, kViewerServices),
@@ -161,7 +171,12 @@ std::vector<Member> surface_members() {
       M(T, release.draw_masks, ViewerStartup, kViewerServices),
       M(T, release.markup_surface, OnFirstUse, "surface: first markup or GIFTI surface"),
       M(T, release.viewer_records, ViewerStartup, kViewerServices),
-      // formats
+  };
+}
+
+std::vector<Member> surface_format_members() {
+  using T = PLIV_FormatUpcalls;
+  return {
       M(T, viewer_colour_list, ViewerStartup, kViewerServices),
       M(T, ask_yes_no, LaterIssue, kViewerGL),
       M(T, roi_good_colour, OwnDefault, kSurface),
@@ -169,7 +184,12 @@ std::vector<Member> surface_members() {
       M(T, drawn_roi_display.ask_replace, LaterIssue, kViewerGL),
       M(T, drawn_roi_display.delete_roi, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.adoptive_parent, ViewerStartup, kViewerServices),
-      // colour
+  };
+}
+
+std::vector<Member> surface_colour_members() {
+  using T = PLIV_ColourUpcalls;
+  return {
       M(T, append_object_overlay, ViewerStartup, kCifti),
       M(T, share_surface_overlay, ViewerStartup, kViewerServices),
       M(T, overlay_visit, ViewerStartup, kViewerServices),
@@ -199,7 +219,12 @@ std::vector<Member> surface_members() {
       M(T, selection_callbacks.callback, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.is_parent, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.set_pending, ViewerStartup, kViewerServices),
-      // geometry
+  };
+}
+
+std::vector<Member> surface_geometry_members() {
+  using T = PLIV_GeometryUpcalls;
+  return {
       M(T, tract_masks.N_masks, ViewerStartup, kMaskPanel),
       M(T, tract_masks.mask, ViewerStartup, kMaskPanel),
       M(T, tract_masks.mask_state, ViewerStartup, kMaskPanel),
@@ -208,13 +233,23 @@ std::vector<Member> surface_members() {
       M(T, plane_intersection.add_do, ViewerStartup, kViewerServices),
       M(T, plane_intersection.register_last, ViewerStartup, kViewerServices),
       M(T, plane_intersection.redisplay, LaterIssue, kViewerGL),
-      // stats
+  };
+}
+
+std::vector<Member> surface_stats_members() {
+  using T = PLIV_StatsUpcalls;
+  return {
       M(T, show_dot_preprocessed, ViewerStartup, kViewerServices),
       M(T, group_correlation.find_surfaces, ViewerStartup, kLinkServices),
       M(T, group_correlation.datasets, ViewerStartup, kLinkServices),
       M(T, group_correlation.show, ViewerStartup, kLinkServices),
       M(T, group_correlation.is_related, ViewerStartup, kLinkServices),
-      // link
+  };
+}
+
+std::vector<Member> surface_link_members() {
+  using T = PLIV_LinkUpcalls;
+  return {
       M(T, workproc_install, LaterIssue, kViewerGL),
       M(T, local_zarl, OwnDefault, kSurface),
       M(T, zarl_handlers.PrepNewSurface, ViewerStartup, kLinkServices),
@@ -227,23 +262,36 @@ std::vector<Member> surface_members() {
       M(T, zarl_handlers.Network, ViewerStartup, kLinkServices),
       M(T, zarl_handlers.TrackingGrid, ViewerStartup, kLinkServices),
   };
-  // The queries of each object kind: the viewer answers the reports of the
-  // kinds whose report routine it holds; the rest wait for the accessors.
-  const size_t base = offsetof(T, kind_queries);
-  for (int kind = 0; kind < N_DO_TYPES; ++kind) {
-    const size_t at = base + static_cast<size_t>(kind) * sizeof(PLIV_ADO_KindQueries);
-    const std::string k = "kind_queries[" + std::to_string(kind) + "].";
-    const bool reported = kind == VO_type || kind == TRACT_type || kind == MASK_type;
-    const bool surface_report = kind == SO_type;
-    // graph links answer their centre and range from the viewer's start-up
-    const By geometry = kind == GRAPH_LINK_type ? By::ViewerStartup : By::LaterIssue;
-    const char *geometry_by = kind == GRAPH_LINK_type ? kViewerServices : kAccessors;
-    m.push_back({k + "center", at + offsetof(PLIV_ADO_KindQueries, center), geometry, geometry_by});
-    m.push_back({k + "range", at + offsetof(PLIV_ADO_KindQueries, range), geometry, geometry_by});
-    m.push_back({k + "info", at + offsetof(PLIV_ADO_KindQueries, info),
-                 reported || surface_report ? By::ViewerStartup : By::LaterIssue,
-                 reported ? kViewer : (surface_report ? kViewerServices : kAccessors)});
-  }
+}
+
+// The record of each kind of object: who fills each member, or why the
+// kind has no such routine (the dispatchers then answer "Not ready ...").
+std::vector<Member> kind_members(int kind) {
+  using T = PLIV_ADO_KindQueries;
+  const char *const program = "surface: PLIV_install_object_kind_queries (ORNU_program_startup)";
+  const char *const views = "viewer: PLIV_install_view_centres";
+  const char *const none = "no routine for this kind";
+  const bool geometry = kind == SO_type || kind == AO_type || (kind >= LS_type && kind <= PL_type) ||
+                        kind == VO_type || kind == TRACT_type || kind == MASK_type || kind == DIR_type ||
+                        kind == ONDIR_type || kind == PNT_type || kind == CDOM_type;
+  const bool graph = kind == GRAPH_LINK_type;
+  const bool program_info = kind == SO_type || kind == ANY_DSET_type || kind == GDSET_type ||
+                            kind == MD_DSET_type || kind == CDOM_type;
+  const bool viewer_info = kind == VO_type || kind == TRACT_type || kind == MASK_type;
+  const bool weighed = kind == VO_type || kind == TRACT_type || kind == GRAPH_LINK_type || kind == MASK_type ||
+                       kind == CDOM_type;
+  std::vector<Member> m = {
+      M(T, center, NotApplicable, none),
+      M(T, range, NotApplicable, none),
+      M(T, info, NotApplicable, none),
+      M(T, view_centre, NotApplicable, "surfaces are weighed by the viewer; other kinds do not count"),
+  };
+  if (geometry) m[0] = M(T, center, ProgramStartup, program), m[1] = M(T, range, ProgramStartup, program);
+  if (graph) m[0] = M(T, center, ViewerStartup, kViewerServices), m[1] = M(T, range, ViewerStartup, kViewerServices);
+  if (program_info) m[2] = M(T, info, ProgramStartup, kind == SO_type ? "surface, then the viewer's report" : program);
+  if (viewer_info) m[2] = M(T, info, ViewerStartup, kViewer);
+  if (weighed) m[3] = M(T, view_centre, ViewerStartup, views);
+  for (Member &x : m) x.name = "kind " + std::to_string(kind) + "." + x.name;
   return m;
 }
 
@@ -259,7 +307,7 @@ std::vector<Member> viewer_members() {
       M(T, parts.set_toggle, LaterIssue, kViewerGL),
       M(T, parts.view_state_info, ViewerStartup, kViewerServices),
       M(T, parts.set_light0_position, LaterIssue, kViewerGL),
-      M(T, parts.set_mask_selection, LaterIssue, kMaskPanel),
+      M(T, parts.set_mask_selection, ViewerStartup, "viewer: PLIV_install_mask_services"),
       M(T, queries.is_visible, ViewerStartup, kViewerServices),
       M(T, queries.controller_open, LaterIssue, kViewerGL),
       M(T, window.set_widget_cursor, LaterIssue, kViewerGL),
@@ -381,7 +429,16 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<ORNU_Upcalls>(runtime_members(), "runtime");
   expect_listed<MRI_Upcalls>(image_members(), "image");
   expect_listed<THD_Upcalls>(dataset_members(), "dataset");
-  expect_listed<PLIV_Upcalls>(surface_members(), "surface");
+  expect_listed<PLIV_LogUpcalls>(surface_log_members(), "surface log");
+  expect_listed<PLIV_LoadingUpcalls>(surface_loading_members(), "surface loading");
+  expect_listed<PLIV_ObjectUpcalls>(surface_object_members(), "surface objects");
+  expect_listed<PLIV_FormatUpcalls>(surface_format_members(), "surface formats");
+  expect_listed<PLIV_ColourUpcalls>(surface_colour_members(), "surface colour");
+  expect_listed<PLIV_GeometryUpcalls>(surface_geometry_members(), "surface geometry");
+  expect_listed<PLIV_StatsUpcalls>(surface_stats_members(), "surface stats");
+  expect_listed<PLIV_LinkUpcalls>(surface_link_members(), "surface link");
+  for (int kind = 0; kind < N_DO_TYPES; ++kind)
+    expect_listed<PLIV_ADO_KindQueries>(kind_members(kind), ("kind " + std::to_string(kind)).c_str());
   expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
 }
 
@@ -409,7 +466,16 @@ TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
   expect_installed(ORNU_upcalls(), runtime_members(), "runtime");
   expect_installed(MRI_upcalls(), image_members(), "image");
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
-  expect_installed(PLIV_upcalls(), surface_members(), "surface");
+  expect_installed(PLIV_log_upcalls(), surface_log_members(), "surface log");
+  expect_installed(PLIV_loading_upcalls(), surface_loading_members(), "surface loading");
+  expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
+  expect_installed(PLIV_format_upcalls(), surface_format_members(), "surface formats");
+  expect_installed(PLIV_colour_upcalls(), surface_colour_members(), "surface colour");
+  expect_installed(PLIV_geometry_upcalls(), surface_geometry_members(), "surface geometry");
+  expect_installed(PLIV_stats_upcalls(), surface_stats_members(), "surface stats");
+  expect_installed(PLIV_link_upcalls(), surface_link_members(), "surface link");
+  for (int kind = 0; kind < N_DO_TYPES; ++kind)
+    expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
   // Every kind of object the object loader makes is released at shutdown.
   for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type, SP_type,
@@ -419,18 +485,24 @@ TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
   PLIV_viewer_shutdown();
 }
 
-TEST(UpcallTables, AScopeInstallsAndThenRestoresTheTable) {
-  const PLIV_Upcalls before = PLIV_upcalls();
+TEST(UpcallTables, AScopeInstallsAndThenRestoresTheRecords) {
+  const PLIV_ColourUpcalls colour = PLIV_colour_upcalls();
+  const PLIV_ObjectUpcalls objects = PLIV_object_upcalls();
+  const PLIV_ADO_KindQueries sphere = PLIV_kind_queries(SP_type);
   {
     PLIV_UpcallScope scope;
-    scope.set(&PLIV_Upcalls::colour_mix_mode, [] { return 1; });
-    scope.edit([](PLIV_Upcalls &u) { u.gl_state.enable = [](int) {}; });
-    EXPECT_NE(PLIV_upcalls().colour_mix_mode, nullptr);
-    EXPECT_EQ(PLIV_upcalls().colour_mix_mode(), 1);
-    EXPECT_NE(PLIV_upcalls().gl_state.enable, nullptr);
-    EXPECT_EQ(PLIV_upcalls().find_colour_map, before.find_colour_map);  // the rest kept
+    scope.set(&PLIV_ColourUpcalls::colour_mix_mode, [] { return 1; });
+    scope.edit([](PLIV_ObjectUpcalls &u) { u.gl_state.enable = [](int) {}; });
+    scope.set(SP_type, &PLIV_ADO_KindQueries::info, [](const void *, int) { return static_cast<char *>(nullptr); });
+    EXPECT_NE(PLIV_colour_upcalls().colour_mix_mode, nullptr);
+    EXPECT_EQ(PLIV_colour_upcalls().colour_mix_mode(), 1);
+    EXPECT_NE(PLIV_object_upcalls().gl_state.enable, nullptr);
+    EXPECT_NE(PLIV_kind_queries(SP_type).info, nullptr);
+    EXPECT_EQ(PLIV_colour_upcalls().find_colour_map, colour.find_colour_map);  // the rest kept
   }
-  EXPECT_EQ(std::memcmp(&PLIV_upcalls(), &before, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(&PLIV_colour_upcalls(), &colour, sizeof colour), 0);
+  EXPECT_EQ(std::memcmp(&PLIV_object_upcalls(), &objects, sizeof objects), 0);
+  EXPECT_EQ(std::memcmp(&PLIV_kind_queries(SP_type), &sphere, sizeof sphere), 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ namespace {
 int plane_count(void *ado) {
   if (PLIV_ADO_type(ado) == SO_type) return static_cast<PLIV_SurfaceObject *>(ado)->N_Overlays;
   int N = 0;
-  if (PLIV_upcalls().object_overlays != nullptr) (void)PLIV_upcalls().object_overlays(ado, &N);
+  if (PLIV_colour_upcalls().object_overlays != nullptr) (void)PLIV_colour_upcalls().object_overlays(ado, &N);
   return N;
 }
 

@@ -237,9 +237,9 @@ bool PLIV_GAVCOR_Dsets(PLIV_SurfaceObject *SO[2], PLIV_GAVSET *set, const char *
 }
 
 void PLIV_install_group_correlation_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_StatsUpcalls u = PLIV_stats_upcalls();
   u.group_correlation = {find_surfaces_hook, datasets_hook, show_hook, related_hook};
-  PLIV_install_upcalls(u);
+  PLIV_install_stats_upcalls(u);
 }
 
 bool PLIV_GAVCOR_TakesNodes(void) {

@@ -428,7 +428,7 @@ bool zarl_engine_command(void *nini, void *) {
 }  // namespace
 
 void PLIV_install_link_handlers(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_LinkUpcalls u = PLIV_link_upcalls();
   PLIV_ZarlViewerHandlers &h = u.zarl_handlers;
   h = {};
   h.EngineCommand = zarl_engine_command;
@@ -437,5 +437,5 @@ void PLIV_install_link_handlers(void) {
   h.Node_XYZ = PLIV_zarl_node_xyz;
   h.Segment_DO = PLIV_zarl_segment_object;
   h.Network = PLIV_zarl_network;
-  PLIV_install_upcalls(u);
+  PLIV_install_link_upcalls(u);
 }

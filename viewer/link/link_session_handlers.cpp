@@ -268,10 +268,10 @@ bool PLIV_zarl_tracking_grid(void *nini, void *sv) {
 
 void PLIV_install_link_services(void) {
   PLIV_install_link_handlers();
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_LinkUpcalls u = PLIV_link_upcalls();
   u.zarl_handlers.PrepNewSurface = PLIV_zarl_prep_new_surface;
   u.zarl_handlers.Node_Colors = PLIV_zarl_node_colours;
   u.zarl_handlers.TrackingGrid = PLIV_zarl_tracking_grid;
-  PLIV_install_upcalls(u);
+  PLIV_install_link_upcalls(u);
   PLIV_install_group_correlation_hooks();
 }

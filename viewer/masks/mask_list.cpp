@@ -23,6 +23,7 @@
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_setup.h"
 
@@ -79,15 +80,24 @@ void move_current_away(PLIV_X_SurfCont *sc, PLIV_TABLE_FIELD *TF, const PLIV_Mas
   }
 }
 
+// A mask dropped on an object records that object and its datum as its
+// parent, so that it follows the object (a pried hemisphere, say).
+void record_mask_selection(void *mask, const char *idcode, int datum) {
+  (void)PLIV_MDO_SetParent(static_cast<PLIV_MaskDO *>(mask), idcode, datum);
+}
+
 }  // namespace
 
 void PLIV_install_mask_services(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
+  vu.parts.set_mask_selection = record_mask_selection;
+  PLIV_install_viewer_upcalls(vu);
+  PLIV_GeometryUpcalls u = PLIV_geometry_upcalls();
   u.tract_masks.N_masks = visible_mask_count;
   u.tract_masks.mask = visible_mask;
   u.tract_masks.mask_state = mask_state;
   u.tract_masks.expression_off = expression_off;
-  PLIV_install_upcalls(u);
+  PLIV_install_geometry_upcalls(u);
   PLIV_install_mask_expression_translation();
 }
 

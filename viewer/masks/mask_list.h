@@ -81,8 +81,9 @@ void PLIV_MaskChanged(void);
 
 // Installs the mask services the lower layers ask for: the masks and the
 // mask-change counter for the tract selection, the switch that turns the
-// expression off after a failure, and the expression translation of the
-// evaluator's truth-table printer.
+// expression off after a failure, the expression translation of the
+// evaluator's truth-table printer, and the recording of the object a mask
+// is dropped on (its parent and datum).
 void PLIV_install_mask_services(void);
 
 // Shows a new state of the expression switch in the window (installed by

@@ -93,7 +93,7 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
     return true;
   }
   if (PLIV_filexists(path.c_str())) {
-    auto ask = PLIV_upcalls().ask_yes_no;
+    auto ask = PLIV_format_upcalls().ask_yes_no;
     if (ask == nullptr || ask("Overwrite existing file?", 1) != 1) {
       PLIV_S_Note("File %s exists, user chose not to overwrite", path.c_str());
       return false;

@@ -420,10 +420,12 @@ bool PLIV_LoadCIFTIDO(const char *fname, void * /*unused*/, PLIV_DSET **dsetp, i
 }
 
 void PLIV_install_cifti_object_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.cifti.find_object = find_registered;
-  u.cifti.add_saux = PLIV_AddCIFTISaux;
+  PLIV_ObjectUpcalls o = PLIV_object_upcalls();
+  o.cifti.find_object = find_registered;
+  o.cifti.add_saux = PLIV_AddCIFTISaux;
+  PLIV_install_object_upcalls(o);
   PLIV_set_DO_releaser(CDOM_type, release_cifti);
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   if (u.object_overlays != cifti_overlays) {
     g_prev_overlays = u.object_overlays;
     u.object_overlays = cifti_overlays;
@@ -432,9 +434,11 @@ void PLIV_install_cifti_object_hooks(void) {
     g_prev_append = u.append_object_overlay;
     u.append_object_overlay = cifti_append;
   }
-  if (u.load_extra_do != load_extra) {
-    g_prev_extra = u.load_extra_do;
-    u.load_extra_do = load_extra;
+  PLIV_install_colour_upcalls(u);
+  PLIV_LoadingUpcalls l = PLIV_loading_upcalls();
+  if (l.load_extra_do != load_extra) {
+    g_prev_extra = l.load_extra_do;
+    l.load_extra_do = load_extra;
   }
-  PLIV_install_upcalls(u);
+  PLIV_install_loading_upcalls(l);
 }

@@ -51,12 +51,18 @@ void free_surface_controller(PLIV_SurfaceViewerController *cont) {
 
 void PLIV_install_mappable_surface_hooks(void) {
   PLIV_set_DO_releaser(NIDO_type, free_nido_object);
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.release.surface_controller = free_surface_controller;
-  u.prep_add_mappable_SO = PLIV_PrepAddmappableSO;
-  u.load_node_marker = PLIV_Load_SO_NodeMarker;
-  u.mappable_extras = PLIV_mapping_surface_extras;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
+    u.release.surface_controller = free_surface_controller;
+    PLIV_install_object_upcalls(u);
+  }
+  {
+    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    u.prep_add_mappable_SO = PLIV_PrepAddmappableSO;
+    u.load_node_marker = PLIV_Load_SO_NodeMarker;
+    u.mappable_extras = PLIV_mapping_surface_extras;
+    PLIV_install_loading_upcalls(u);
+  }
 }
 
 bool PLIV_mapping_surface_extras(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent) {

@@ -89,9 +89,9 @@ void PLIV_VisitAllOverlays(void (*visit)(PLIV_OVERLAYS *, void *), void *data) {
     if (PLIVg_DOv[k].ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
       for (int i = 0; SO->Overlays != nullptr && i < SO->N_Overlays; ++i) each(SO->Overlays[i]);
-    } else if (PLIV_upcalls().object_overlays != nullptr) {
+    } else if (PLIV_colour_upcalls().object_overlays != nullptr) {
       int N = 0;
-      PLIV_OVERLAYS **planes = PLIV_upcalls().object_overlays(ado, &N);
+      PLIV_OVERLAYS **planes = PLIV_colour_upcalls().object_overlays(ado, &N);
       for (int i = 0; planes != nullptr && i < N; ++i) each(planes[i]);
     }
   }
@@ -149,14 +149,24 @@ const float *PLIV_ViewerColourList(void *sv, const char *idcode) {
 }
 
 void PLIV_install_object_vector_services(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.registered_surface = PLIV_RegisteredSurface;
-  u.overlay_visit = PLIV_VisitAllOverlays;
-  u.share_surface_overlay = PLIV_ShareOverlayWithRelated;
-  u.new_geometry = PLIV_MarkNewGeometry;
-  u.viewer_colour_list = PLIV_ViewerColourList;
-  u.show_selection_for_small_surface = PLIV_ShowSelectionForSmallSurface;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_ColourUpcalls u = PLIV_colour_upcalls();
+    u.registered_surface = PLIV_RegisteredSurface;
+    u.overlay_visit = PLIV_VisitAllOverlays;
+    u.share_surface_overlay = PLIV_ShareOverlayWithRelated;
+    u.new_geometry = PLIV_MarkNewGeometry;
+    PLIV_install_colour_upcalls(u);
+  }
+  {
+    PLIV_FormatUpcalls u = PLIV_format_upcalls();
+    u.viewer_colour_list = PLIV_ViewerColourList;
+    PLIV_install_format_upcalls(u);
+  }
+  {
+    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    u.show_selection_for_small_surface = PLIV_ShowSelectionForSmallSurface;
+    PLIV_install_loading_upcalls(u);
+  }
   for (int kind : {VO_type, TRACT_type, MASK_type, CDOM_type})
     (void)PLIV_set_color_list_params_source(kind, datum_colour_params);
   (void)PLIV_set_color_list_params_source(ANY_DSET_type, graph_dataset_colour_params);

@@ -157,9 +157,9 @@ void PLIV_OpenDrawnROI(const char *filename, PLIV_SurfaceViewer *sv) {
 }
 
 void PLIV_install_drawn_roi_open_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_FormatUpcalls u = PLIV_format_upcalls();
   u.drawn_roi_display.is_registered = is_registered;
   u.drawn_roi_display.delete_roi = delete_registered_roi;
   u.drawn_roi_display.adoptive_parent = adoptive_parent_for_reading;
-  PLIV_install_upcalls(u);
+  PLIV_install_format_upcalls(u);
 }

@@ -11,12 +11,12 @@
 #include "runtime/pliv_env.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/view/standard_views.h"
 
 namespace {
 
-PLIV_ViewBoxSource g_box_source[30] = {};
 int g_strange_count = 0;
 
 bool same(float a, float b) { return a == b; }  // NaN never equals
@@ -71,6 +71,23 @@ int first_difference(const PLIV_GeomViewStruct &a, const PLIV_GeomViewStruct &b,
   return 0;
 }
 
+// The kinds whose box the automatic field of view takes besides surfaces.
+bool counts_in_fov(int kind) {
+  return kind == VO_type || kind == TRACT_type || kind == MASK_type || kind == CDOM_type || kind == GRAPH_LINK_type;
+}
+
+// The box of an object from its kind's record; false when it has none (no
+// routine, or an empty box: a shadow graph link, one without dataset).
+bool object_box(const void *ado, int kind, float box[6]) {
+  const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
+  if (!q.range) return false;
+  for (int j = 0; j < 3; ++j) {
+    box[2 * j] = 1.0e24f;
+    box[2 * j + 1] = -1.0e24f;
+  }
+  q.range(ado, box);
+  return box[0] <= box[1] && box[2] <= box[3] && box[4] <= box[5];
+}
 
 }  // namespace
 
@@ -94,12 +111,6 @@ float PLIV_DimSclFac(const char *units) {
   if (strcasecmp(units, "cm") == 0) return 10.0f;
   PLIV_SL_Warn("Bad value of '%s' for units variable or\n ENV 'PLIV_NodeCoordsUnits'. Using 'mm'\n", units);
   return 1.0f;
-}
-
-bool PLIV_set_view_box_source(int ObjectType, PLIV_ViewBoxSource source) {
-  if (ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type) return false;
-  g_box_source[ObjectType] = source;
-  return true;
 }
 
 float PLIV_sv_auto_fov(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
@@ -128,9 +139,9 @@ float PLIV_sv_auto_fov(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
         ob[2 * j + 1] = SO->MaxDims[j];
       }
       has = true;
-    } else if (d.ObjectType >= 0 && d.ObjectType < 30 && g_box_source[d.ObjectType]) {
+    } else if (d.OP && counts_in_fov(d.ObjectType)) {
       if (d.ObjectType == GRAPH_LINK_type) gmatrix = std::strcmp(PLIV_ADO_variant(d.OP), "GMATRIX") == 0;
-      has = g_box_source[d.ObjectType](d.OP, ob);
+      has = object_box(d.OP, d.ObjectType, ob);
     }
     if (has) {
       if (box[0] > box[1]) {

@@ -20,18 +20,12 @@ int PLIV_DiffGeomViewStruct(int level, PLIV_GeomViewStruct a, PLIV_GeomViewStruc
 // default "mm").
 float PLIV_DimSclFac(const char *units);
 
-// Box (min x, max x, min y, max y, min z, max z) of an object of one kind,
-// for the kinds other than surfaces, whose modules install a source.
-// False when the object has no box.  Graph links get their variant too.
-typedef bool (*PLIV_ViewBoxSource)(const void *ado, float box[6]);
-// Installs (null removes) the box source of a kind (0..29, surfaces
-// excepted); false for other kinds.
-bool PLIV_set_view_box_source(int ObjectType, PLIV_ViewBoxSource source);
-
 // The automatic field of view (degrees) of the viewer's current view state
 // over the objects of dov, cached in auto_FOV_val: the angle under which
-// the selectable objects' joint box (its largest side, or its mean side for
-// flat boxes) fills the view at the current eye distance, with 10% margin.
+// the joint box of the selectable surfaces, volumes, tracts, masks, CIFTI
+// domains and graph links (all but surfaces from their kind's range
+// routine) fills the view at the current eye distance, with 10% margin
+// (its largest side, or its mean side for flat boxes).
 // 30 when there is no state (an error), nothing selectable (not cached) or
 // a box too strange to use (cached).
 float PLIV_sv_auto_fov(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov);

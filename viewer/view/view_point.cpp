@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "surface/log/report.h"
+#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/view/visual_transform_chain.h"
 
 namespace {
-
-PLIV_ViewCentreSource centre_sources[N_DO_TYPES] = {};
 
 enum class Purpose { ViewPoint, Rotation };
 
@@ -49,10 +48,11 @@ bool weighted_centre(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov
       if (w == 0) continue;
       surface_centre(sv, SO, why, c);
     } else {
-      if (kind < 0 || kind >= N_DO_TYPES || !centre_sources[kind]) continue;
+      const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
+      if (!q.view_centre || !dov[i].OP) continue;
       if (kind == GRAPH_LINK_type && std::strncmp(PLIV_ADO_variant(dov[i].OP), "TheShadow", 9) == 0) continue;
       int wv = 0, wr = 0;
-      const int rc = centre_sources[kind](dov[i].OP, c, &wv, &wr);
+      const int rc = q.view_centre(dov[i].OP, c, &wv, &wr);
       if (rc == PLIV_CENTRE_FAILED) return false;
       if (rc != PLIV_CENTRE_OK) continue;
       w = why == Purpose::ViewPoint ? wv : wr;
@@ -78,12 +78,6 @@ PLIV_GeomViewStruct *view_in_use(PLIV_SurfaceViewer *sv, const char *FuncName) {
 }
 
 }  // namespace
-
-bool PLIV_set_view_centre_source(int ObjectType, PLIV_ViewCentreSource source) {
-  if (ObjectType < 0 || ObjectType >= N_DO_TYPES || ObjectType == SO_type) return false;
-  centre_sources[ObjectType] = source;
-  return true;
-}
 
 bool PLIV_UpdateViewPoint(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, int KeepZoom) {
   static const char FuncName[] = {"PLIV_UpdateViewPoint"};

@@ -19,10 +19,10 @@ PLIV_SurfaceObject *contralateral_surface(PLIV_SurfaceObject *SO) {
 }  // namespace
 
 void PLIV_install_dataset_load_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   u.dset_load.contralateral_surface = contralateral_surface;
   u.dset_load.contralateral_file = PLIV_Contralateral_file;
-  PLIV_install_upcalls(u);
+  PLIV_install_colour_upcalls(u);
 }
 
 bool PLIV_DsetList_shown(void *ado) {

@@ -62,9 +62,9 @@ bool PLIV_DotPreprocessParent(const char *parent_idcode, NI_element *dotopts) {
 }
 
 void PLIV_install_dot_preprocessing(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_StatsUpcalls u = PLIV_stats_upcalls();
   u.show_dot_preprocessed = PLIV_ShowDotPreprocessedDset;
-  PLIV_install_upcalls(u);
+  PLIV_install_stats_upcalls(u);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.dot_preprocess = PLIV_DotPreprocessParent;
   PLIV_install_viewer_upcalls(vu);

@@ -82,7 +82,7 @@ bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOver
 }
 
 void PLIV_install_graph_dataset_loading(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   u.dset_load.load_graph_dset = PLIV_LoadGraphDsetDisplay;
-  PLIV_install_upcalls(u);
+  PLIV_install_colour_upcalls(u);
 }

@@ -60,11 +60,13 @@ float *PLIV_GLDO_Range(const void *ado, float *mM) {
 }
 
 void PLIV_install_graph_link_queries(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.kind_queries[GRAPH_LINK_type].center = PLIV_GLDO_Center;
-  u.kind_queries[GRAPH_LINK_type].range = PLIV_GLDO_Range;
-  u.axis_ado_variant = PLIV_ADO_variant;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
+    u.axis_ado_variant = PLIV_ADO_variant;
+    PLIV_install_object_upcalls(u);
+  }
+  PLIV_set_kind_query(GRAPH_LINK_type, &PLIV_ADO_KindQueries::center, PLIV_GLDO_Center);
+  PLIV_set_kind_query(GRAPH_LINK_type, &PLIV_ADO_KindQueries::range, PLIV_GLDO_Range);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.surf_cont_parts.graph_link_of = graph_link_of;
   PLIV_install_viewer_upcalls(vu);

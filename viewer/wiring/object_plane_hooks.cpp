@@ -10,8 +10,8 @@ bool append_plane(void *ado, PLIV_OVERLAYS *plane) { return PLIV_ADO_Append_Over
 }  // namespace
 
 void PLIV_install_object_plane_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   u.object_overlays = PLIV_ADO_Overlays;
   u.append_object_overlay = append_plane;
-  PLIV_install_upcalls(u);
+  PLIV_install_colour_upcalls(u);
 }

@@ -18,8 +18,8 @@ bool register_last_with_viewer(void *sv) {
 }  // namespace
 
 void PLIV_install_object_registry_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_GeometryUpcalls u = PLIV_geometry_upcalls();
   u.plane_intersection.add_do = add_to_common_vector;
   u.plane_intersection.register_last = register_last_with_viewer;
-  PLIV_install_upcalls(u);
+  PLIV_install_geometry_upcalls(u);
 }

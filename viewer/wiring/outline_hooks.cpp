@@ -24,8 +24,8 @@ bool selection_segment(const void *sv, double P0[3], double P1[3]) {
 }  // namespace
 
 void PLIV_install_outline_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   u.outline.contour_thickness = contour_thickness;
   u.outline.selection_segment = selection_segment;
-  PLIV_install_upcalls(u);
+  PLIV_install_colour_upcalls(u);
 }

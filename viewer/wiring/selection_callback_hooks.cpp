@@ -37,9 +37,9 @@ bool set_pending(void *cb, int src) { return PLIV_SetCallbackPending(static_cast
 }  // namespace
 
 void PLIV_install_selection_callback_hooks(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   u.selection_callbacks = {has_controller, selected_datum, idcode, callback_at, is_parent, set_pending};
-  PLIV_install_upcalls(u);
+  PLIV_install_colour_upcalls(u);
 }
 
 bool PLIV_RunPendingClickCallbacks(void *ado) {

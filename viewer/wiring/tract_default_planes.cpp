@@ -149,7 +149,7 @@ bool PLIV_TDO_DefaultOverlays(PLIV_TractDO *TDO) {
 }
 
 void PLIV_install_tract_default_planes(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ObjectUpcalls u = PLIV_object_upcalls();
   u.tract_network.default_overlays = PLIV_TDO_DefaultOverlays;
-  PLIV_install_upcalls(u);
+  PLIV_install_object_upcalls(u);
 }

@@ -98,10 +98,10 @@ bool PLIV_viewer_pause_for_user(PLIV_SurfaceViewer *sv, const char *text) {
 }
 
 void PLIV_install_viewer_dialogs(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_FormatUpcalls u = PLIV_format_upcalls();
   u.ask_yes_no = surface_ask;
   u.drawn_roi_display.ask_replace = ask_replace;
-  PLIV_install_upcalls(u);
+  PLIV_install_format_upcalls(u);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.keys.ask_yes_no = key_ask;
   vu.keys.prompt = key_prompt;

@@ -107,10 +107,10 @@ void PLIV_install_colour_wiring(void) {
   PLIV_set_dset_setter(PLIV_SET_TRACT_MASK, PLIV_SetTractMask);
   PLIV_SetEngineHandler(SE_SetTransMode, trans_mode);
   PLIV_SetEngineHandler(SE_SetATransMode, atrans_mode);
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ObjectUpcalls u = PLIV_object_upcalls();
   u.mask_saux.new_controller = new_mask_controller;
   u.mask_saux.free_controller = free_mask_controller;
-  PLIV_install_upcalls(u);
+  PLIV_install_object_upcalls(u);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.keys.open_controller = open_controller;
   vu.keys.crosshair_label = crosshair_label;

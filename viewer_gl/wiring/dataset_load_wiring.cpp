@@ -99,10 +99,10 @@ void refresh_roi_plane(PLIV_SurfaceObject *SO, const char *ColPlaneName) {
 }  // namespace
 
 void PLIV_install_dataset_load_wiring(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   u.dset_load.redisplay = redisplay_after_load;
   u.dset_load.reset_outline_toggles = reset_outline_toggles;
-  PLIV_install_upcalls(u);
+  PLIV_install_colour_upcalls(u);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.refresh_dset_list = PLIV_RefreshDsetList;
   vu.init_colour_plane_window = init_colour_plane_window;

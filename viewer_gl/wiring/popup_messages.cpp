@@ -57,7 +57,7 @@ void PLIV_PopUpMessage(PLIV_MessageData *entry) {
 }
 
 void PLIV_install_popup_messages(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
+  PLIV_LogUpcalls u = PLIV_log_upcalls();
   u.popup_message = PLIV_PopUpMessage;
-  PLIV_install_upcalls(u);
+  PLIV_install_log_upcalls(u);
 }

@@ -46,9 +46,15 @@ void redisplay_viewer(void *sv) {
 }  // namespace
 
 void PLIV_install_surface_drawing_wiring(void) {
-  PLIV_Upcalls u = PLIV_upcalls();
-  u.outline.line_strip = line_strip;
-  u.outline.set_threshold_scale = set_threshold_scale;
-  u.plane_intersection.redisplay = redisplay_viewer;
-  PLIV_install_upcalls(u);
+  {
+    PLIV_ColourUpcalls u = PLIV_colour_upcalls();
+    u.outline.line_strip = line_strip;
+    u.outline.set_threshold_scale = set_threshold_scale;
+    PLIV_install_colour_upcalls(u);
+  }
+  {
+    PLIV_GeometryUpcalls u = PLIV_geometry_upcalls();
+    u.plane_intersection.redisplay = redisplay_viewer;
+    PLIV_install_geometry_upcalls(u);
+  }
 }

@@ -71,7 +71,7 @@ TEST(CoordinateBias, FillPlacementDirectionsAndRemoval) {
   A->N_Overlays = B->N_Overlays = 1;
   g_surfaces = {A, B};
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::registered_surface, registered);
+  upcalls.set(&PLIV_ColourUpcalls::registered_surface, registered);
 
   auto *bias = static_cast<float *>(std::malloc(3 * sizeof(float)));
   bias[0] = 2.5f, bias[1] = -1.0f, bias[2] = 7.0f;

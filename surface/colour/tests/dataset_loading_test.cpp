@@ -134,7 +134,7 @@ TEST_F(Loading, ReloadKeepsThePlaneAndItsSettings) {
 
 TEST_F(Loading, NewPlanesTakeTheShownPlanesSettingsWhenColumnsMatch) {
   static PLIV_OVERLAYS *current = nullptr;
-  upcalls.edit([](PLIV_Upcalls &u) {
+  upcalls.edit([](PLIV_ColourUpcalls &u) {
     u.dset_load.current_plane = [](PLIV_SurfaceObject *) { return current; };
     u.dset_load.set_current_plane = [](PLIV_SurfaceObject *, PLIV_OVERLAYS *p) { current = p; };
   });

@@ -41,8 +41,8 @@ struct Fixture {
       for (int j = 0; j < 3; ++j) g_map->M[i][j] = 0.25f * static_cast<float>(i + 1);
     g_surface = PLIV_Alloc_SurfObject_Struct(1);
     g_surface->N_Node = n_node;
-    upcalls.set(&PLIV_Upcalls::find_colour_map, find_map);
-    upcalls.set(&PLIV_Upcalls::find_object, find_object);
+    upcalls.set(&PLIV_ColourUpcalls::find_colour_map, find_map);
+    upcalls.set(&PLIV_ColourUpcalls::find_object, find_object);
   }
   ~Fixture() {
     (void)PLIV_Free_Surface_Object(g_surface);

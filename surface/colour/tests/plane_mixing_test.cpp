@@ -52,7 +52,7 @@ TEST(PlaneMixing, TwoPlanesAgreeWithNumpy) {
   ornu_test::TempDir dir("mixing");
   ASSERT_TRUE(dir.ok());
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::colour_mix_mode, mix_mode);
+  upcalls.set(&PLIV_ColourUpcalls::colour_mix_mode, mix_mode);
   std::mt19937 rng(42);
   const int n_node = 60;
   struct Case {

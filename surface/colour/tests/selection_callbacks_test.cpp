@@ -76,7 +76,7 @@ TEST(SelectionCallbacks, EventParametersAndTimeSeries) {
     c.parent = PLIV_sdset_id(shown);
   }
   g_cb[1].active = 0;
-  upcalls.edit([](PLIV_Upcalls &u) {
+  upcalls.edit([](PLIV_ColourUpcalls &u) {
     PLIV_SelectionCallbackHooks &h = u.selection_callbacks;
     h.has_controller = [](void *) { return true; };
     h.selected_datum = [](void *) { return 17; };

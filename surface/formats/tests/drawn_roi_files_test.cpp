@@ -84,7 +84,7 @@ TEST(DrawnROIFiles, OneDBlockLayoutIsExact) {
   // Read back on a registered grid: one ROI per label, nodes and labels kept.
   grid_test::Grid g(4, 4);
   PLIV_UpcallScope upcalls;
-  upcalls.edit([&](PLIV_Upcalls &u) { u.registry.find_surface = fake_find; });
+  upcalls.edit([&](PLIV_LoadingUpcalls &u) { u.registry.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   int n = -1;
@@ -216,12 +216,12 @@ TEST(DrawnROIFiles, WritersDoNotReplaceFilesUnlessAllowed) {
     // With a viewer the user is asked: no keeps the file, yes replaces it.
     static int answer;
     static std::string asked;
-    PLIV_Upcalls saved = PLIV_upcalls(), u = saved;
+    PLIV_FormatUpcalls saved = PLIV_format_upcalls(), u = saved;
     u.ask_yes_no = [](const char *q, int) {
       asked = q;
       return answer;
     };
-    PLIV_install_upcalls(u);
+    PLIV_install_format_upcalls(u);
     answer = 0;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write());
@@ -230,7 +230,7 @@ TEST(DrawnROIFiles, WritersDoNotReplaceFilesUnlessAllowed) {
     EXPECT_EQ(ornu_test::read_file(name), "precious\n");
     answer = 1;
     EXPECT_TRUE(write());
-    PLIV_install_upcalls(saved);
+    PLIV_install_format_upcalls(saved);
     EXPECT_NE(ornu_test::read_file(name), "precious\n");
     ASSERT_TRUE(ornu_test::write_file(name, "precious\n"));
     THD_set_overwrite(1);
@@ -275,7 +275,7 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
 
   grid_test::Grid g(3, 3);
   PLIV_UpcallScope upcalls;
-  upcalls.edit([&](PLIV_Upcalls &u) { u.registry.find_surface = fake_find; });
+  upcalls.edit([&](PLIV_LoadingUpcalls &u) { u.registry.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   const std::string parent = std::string("domain_parent_idcode=\"") + g.SO->idcode_str + "\" ";
@@ -318,8 +318,8 @@ TEST(DrawnROIFiles, DisplayReadingReplacesRegisteredROIsOnlyWhenAllIsRead) {
   ornu_test::TempDir tmp;
   grid_test::Grid g(3, 3);
   PLIV_UpcallScope upcalls;
-  upcalls.edit([&](PLIV_Upcalls &u) {
-    u.registry.find_surface = fake_find;
+  upcalls.edit([&](PLIV_LoadingUpcalls &u) { u.registry.find_surface = fake_find; });
+  upcalls.edit([&](PLIV_FormatUpcalls &u) {
     u.drawn_roi_display.is_registered = [](const char *id) {
       return id && std::find(g_registered.begin(), g_registered.end(), id) != g_registered.end();
     };

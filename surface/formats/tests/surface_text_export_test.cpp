@@ -37,8 +37,8 @@ TEST(SurfaceTextExport, ThreeTablesAndTheOverwriteQuestion) {
   colours.assign(4 * 6, 0.0f);
   for (int i = 0; i < 6; ++i) colours[4 * i] = 0.1f * i, colours[4 * i + 2] = 1.0f;
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::viewer_colour_list, fake_colours);
-  upcalls.set(&PLIV_Upcalls::ask_yes_no, fake_ask);
+  upcalls.set(&PLIV_FormatUpcalls::viewer_colour_list, fake_colours);
+  upcalls.set(&PLIV_FormatUpcalls::ask_yes_no, fake_ask);
   const std::string P = tmp.path() + "/lh";
   save(P + ".1D.col", g.SO);
   const std::string xyz = ornu_test::read_file(P + ".1D.xyz");
@@ -73,7 +73,7 @@ TEST(SurfaceTextExport, ThreeTablesAndTheOverwriteQuestion) {
   EXPECT_EQ(ornu_test::read_file(Q + ".1D.col"), "old\n");
 
   // Without a colour list the colour table is not written.
-  upcalls.set(&PLIV_Upcalls::viewer_colour_list, nullptr);
+  upcalls.set(&PLIV_FormatUpcalls::viewer_colour_list, nullptr);
   const std::string S = tmp.path() + "/nocol";
   testing::internal::CaptureStderr();
   save(S, g.SO);

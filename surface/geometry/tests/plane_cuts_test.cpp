@@ -278,7 +278,7 @@ TEST(PlaneCut, ShownCutBecomesSegmentAndSphereObjects) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed in PLIV_AddDO."), std::string::npos);
   {
     PLIV_UpcallScope upcalls;
-    upcalls.set(&PLIV_Upcalls::plane_intersection, {keep_object, registered, nullptr});
+    upcalls.set(&PLIV_GeometryUpcalls::plane_intersection, {keep_object, registered, nullptr});
     EXPECT_TRUE(PLIV_Show_SPI(S.get(), out, SO.get(), nullptr, &viewer));
   }
   std::fclose(out);

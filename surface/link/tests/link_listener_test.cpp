@@ -181,7 +181,7 @@ bool count_engine(void *, void *) { return ++engine_groups > 0; }
 
 TEST(LinkIncoming, EngineCommandRefusedUnlessEnabled) {
   PLIV_UpcallScope upcalls;
-  upcalls.edit([](PLIV_Upcalls &u) { u.zarl_handlers.EngineCommand = count_engine; });
+  upcalls.edit([](PLIV_LinkUpcalls &u) { u.zarl_handlers.EngineCommand = count_engine; });
   NI_group *g = NI_new_group_element();
   NI_rename_group(g, "EngineCommand");
   engine_groups = 0;

@@ -279,7 +279,7 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   ASSERT_NE(g.SO, nullptr);
   processed.clear();
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::local_zarl, record_locally);
+  upcalls.set(&PLIV_LinkUpcalls::local_zarl, record_locally);
   ASSERT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 0));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, PLIV_NODE_XYZ, 1));
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, PLIV_PREP_NEW_SURFACE, 1));
@@ -308,7 +308,7 @@ TEST(LinkSend, ByDefaultLocalElementsReachTheIncomingProcessor) {
   ASSERT_NE(g.SO, nullptr);
   handled.clear();
   PLIV_UpcallScope upcalls;
-  upcalls.edit([](PLIV_Upcalls &u) {
+  upcalls.edit([](PLIV_LinkUpcalls &u) {
     u.zarl_handlers.Node_XYZ = handle_here;
     u.zarl_handlers.PrepNewSurface = handle_here;
   });

@@ -219,7 +219,7 @@ TEST(VolumeParent, ReadFromNiftiWrittenByNibabel) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
 
   // Freed with its surface through the installed releaser.
-  ASSERT_NE(PLIV_upcalls().release.volpar, nullptr);
+  ASSERT_NE(PLIV_object_upcalls().release.volpar, nullptr);
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   SO->VolPar = vp;
   EXPECT_TRUE(PLIV_Free_Surface_Object(SO));

@@ -476,7 +476,7 @@ PLIV_SurfaceObject *find_in_vector(PLIV_DO *, int, const char *id) {
 
 TEST_F(SurfaceLoading, LoadedSurfacesAreRegistered) {
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::registry, {common_vector, add_to_vector, find_in_vector});
+  upcalls.set(&PLIV_LoadingUpcalls::registry, {common_vector, add_to_vector, find_in_vector});
   {
     Loaded a({"-i_fs", f("lh.pial.asc")});
     ASSERT_NE(a.SO(), nullptr);
@@ -505,7 +505,7 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
              "NewSurface\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.smoothwm.asc\n"
              "NewSurface\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::registry, {common_vector, add_to_vector, find_in_vector});
+  upcalls.set(&PLIV_LoadingUpcalls::registry, {common_vector, add_to_vector, find_in_vector});
   PLIV_SurfSpecFile spec;
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   testing::internal::CaptureStderr();
@@ -573,7 +573,7 @@ TEST(AutoLoadedDatasets, FirstConventionalNameBesideTheSurface) {
       {"u.asc", PLIV_FREE_SURFER, "u.gii.dset"},
   };
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::load_dset_onto_SO, record_dset);
+  upcalls.set(&PLIV_LoadingUpcalls::load_dset_onto_SO, record_dset);
   for (const Case &c : cases) {
     PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
     SO->FileType = c.type;

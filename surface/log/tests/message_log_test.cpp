@@ -38,7 +38,7 @@ struct HookedLog : testing::Test {
   void SetUp() override {
     log = PLIV_CreateMessageList();
     ASSERT_NE(log, nullptr);
-    upcalls.set(&PLIV_Upcalls::engine, counting_engine);
+    upcalls.set(&PLIV_LogUpcalls::engine, counting_engine);
     engine_runs = 0;
   }
   void TearDown() override {
@@ -95,7 +95,7 @@ void count_popup(PLIV_MessageData *entry) {
 }
 
 TEST_F(HookedLog, EngineRunsForLogAndPopUpAndPopUpsNeedTheSetting) {
-  upcalls.set(&PLIV_Upcalls::popup_message, count_popup);
+  upcalls.set(&PLIV_LogUpcalls::popup_message, count_popup);
   popups = 0;
   EXPECT_TRUE(PLIV_RegisterMessage(log, "stored", "r", MLK_Error, 0));
   EXPECT_EQ(engine_runs, 0);
@@ -127,7 +127,7 @@ bool failing_engine(DList **list) {
 }
 
 TEST_F(HookedLog, AFailedEngineRunFailsTheCallButKeepsTheEntry) {
-  upcalls.set(&PLIV_Upcalls::engine, failing_engine);
+  upcalls.set(&PLIV_LogUpcalls::engine, failing_engine);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_RegisterMessage(log, "t", "s", MLK_Error, MLA_Log));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error PLIV_RegisterMessage: PLIV_Engine call failed.\n");

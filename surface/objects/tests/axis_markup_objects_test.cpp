@@ -101,8 +101,8 @@ TEST(AxisAndMarkupObjects, ReleasedWithTheirSurface) {
     SO->MeshAxis = PLIV_Alloc_Axis("Surface Mesh Axis", 2);
     SO->NodeNIDOObjects = static_cast<PLIV_NIDO **>(calloc(static_cast<size_t>(SO->N_Node), sizeof(PLIV_NIDO *)));
     for (int n = 0; n < SO->N_Node; n += 3) SO->NodeNIDOObjects[n] = PLIV_Alloc_NIDO(nullptr, "node", SO->idcode_str);
-    EXPECT_EQ(PLIV_upcalls().release.axis, &PLIV_Free_Axis);
-    EXPECT_EQ(PLIV_upcalls().release.nido, &PLIV_free_NIDO);
+    EXPECT_EQ(PLIV_object_upcalls().release.axis, &PLIV_Free_Axis);
+    EXPECT_EQ(PLIV_object_upcalls().release.nido, &PLIV_free_NIDO);
     EXPECT_TRUE(PLIV_Free_Surface_Object(SO));
   }
 }

@@ -33,7 +33,7 @@ class DrawMasks : public testing::Test {
  protected:
   PLIV_UpcallScope upcalls;
   void SetUp() override {
-    upcalls.edit([](PLIV_Upcalls &u) {
+    upcalls.edit([](PLIV_ObjectUpcalls &u) {
       u.draw_masks.draw_mask_mode = [](const void *sv) { return static_cast<const FakeViewer *>(sv)->mode; };
       u.draw_masks.crosshair = [](const void *sv, int *i, int *n) {
         const auto *v = static_cast<const FakeViewer *>(sv);
@@ -156,7 +156,7 @@ TEST_F(DrawMasks, BadArguments) {
   EXPECT_EQ(PLIV_ProcessDODrawMask(&v, SO, nullptr, &node), -1);
   EXPECT_EQ(PLIV_ProcessDODrawMask(&v, SO, &m, nullptr), -1);
   // Without the viewer's hooks every node is drawn.
-  upcalls.set(&PLIV_Upcalls::draw_masks, {});
+  upcalls.set(&PLIV_ObjectUpcalls::draw_masks, {});
   EXPECT_EQ(PLIV_ProcessDODrawMask(&v, SO, &m, &node), SO->N_Node);
   EXPECT_EQ(m, nullptr);
 }

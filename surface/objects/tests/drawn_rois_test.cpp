@@ -31,7 +31,7 @@ PLIV_SurfaceObject *fake_find(PLIV_DO *, int, const char *idcode) {
 struct WithRegistry : testing::Test {
   PLIV_UpcallScope upcalls;
   void SetUp() override {
-    upcalls.edit([](PLIV_Upcalls &u) {
+    upcalls.edit([](PLIV_LoadingUpcalls &u) {
       u.registry.common = fake_common;
       u.registry.find_surface = fake_find;
     });

@@ -31,7 +31,7 @@ struct HookedGL : testing::Test {
   void SetUp() override {
     enabled.clear();
     calls.clear();
-    upcalls.set(&PLIV_Upcalls::gl_state, {fake_is_enabled, fake_enable, fake_disable});
+    upcalls.set(&PLIV_ObjectUpcalls::gl_state, {fake_is_enabled, fake_enable, fake_disable});
   }
 };
 

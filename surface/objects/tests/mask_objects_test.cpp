@@ -92,7 +92,7 @@ void free_fake_controller(void *p) {
 TEST(MaskObjects, AuxiliaryRecordIsMadeOnceAndReleasedWithTheMask) {
   EXPECT_FALSE(PLIV_AddMaskSaux(nullptr));
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::mask_saux, {fake_controller, free_fake_controller, nullptr, nullptr});
+  upcalls.set(&PLIV_ObjectUpcalls::mask_saux, {fake_controller, free_fake_controller, nullptr, nullptr});
   controllers_made = controllers_freed = 0;
   PLIV_MaskDO *m = PLIV_Alloc_MaskDO(1, "lab", nullptr, nullptr, 1);
   ASSERT_TRUE(PLIV_AddMaskSaux(m));

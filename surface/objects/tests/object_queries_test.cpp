@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
+#include "surface/objects/axis_objects.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_kind_queries.h"
+#include "surface/objects/plane_objects.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/objects/sphere_point_objects.h"
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
@@ -43,10 +48,12 @@ struct Objects : testing::Test {
   PLIV_UpcallScope upcalls;
   PLIV_SurfaceObject *left = box_surface("S_LEFT", {-70, -100, -40}, {-10, 60, 80});
   PLIV_SurfaceObject *right = box_surface("S_RIGHT", {10, -90, -30}, {70, 50, 70});
-  int sphere_kind = 12;  // any unsupported kind: a record whose header says 12
+  int sphere_kind = 12;  // a sub-domain kind domains do not support: a record whose header says 12
+  int markup_kind = 19;  // a kind without centre or range: a record whose header says 19
   void SetUp() override {
+    PLIV_install_object_kind_queries();
     registered = {{"S_LEFT", left}, {"S_RIGHT", right}, {"ODD", &sphere_kind}};
-    upcalls.edit([&](PLIV_Upcalls &u) { u.cifti.find_object = find_registered; });
+    upcalls.edit([&](PLIV_ObjectUpcalls &u) { u.cifti.find_object = find_registered; });
   }
   void TearDown() override {
     registered.clear();
@@ -86,12 +93,12 @@ TEST_F(Objects, CentresAndRangesByKind) {
   EXPECT_EQ(v(PLIV_ADO_Center(nullptr, nullptr), 3), (std::vector<float>{0, 0, 0}));
   EXPECT_EQ(v(PLIV_ADO_Range(nullptr, nullptr), 6), (std::vector<float>{1e24f, -1e24f, 1e24f, -1e24f, 1e24f, -1e24f}));
   testing::internal::CaptureStderr();
-  EXPECT_EQ(v(PLIV_ADO_Range(&sphere_kind, nullptr), 6),
+  EXPECT_EQ(v(PLIV_ADO_Range(&markup_kind, nullptr), 6),
             (std::vector<float>{1e24f, -1e24f, 1e24f, -1e24f, 1e24f, -1e24f}));
-  EXPECT_EQ(v(PLIV_ADO_Center(&sphere_kind, nullptr), 3), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(v(PLIV_ADO_Center(&markup_kind, nullptr), 3), (std::vector<float>{0, 0, 0}));
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Not ready to return center for type Sphere"), std::string::npos);
-  EXPECT_NE(err.find("range for type Sphere"), std::string::npos);
+  EXPECT_NE(err.find("Not ready to return center for type NIDO"), std::string::npos);
+  EXPECT_NE(err.find("range for type NIDO"), std::string::npos);
 
   // Domain centre: the mean over the sub-domains that give one.
   PLIV_CIFTI_DO *CO = PLIV_CreateCIFTIObject("dom");
@@ -117,6 +124,70 @@ TEST_F(Objects, CentresAndRangesByKind) {
   EXPECT_EQ(v(first, 3), (std::vector<float>{-40, -20, 20}));
   EXPECT_EQ(PLIV_ADO_Center(right, nullptr), first);  // the eleventh overwrites the first
   for (float *p : later) EXPECT_NE(p, first);
+}
+
+// Objects drawn at points answer the mean and box of their points: the
+// free ends of segments, sphere and point centres, plane centres, nodes of
+// a registered parent surface, and an axis its centre and its lines.
+TEST_F(Objects, PointObjectsAnswerTheirPointsCentreAndBox) {
+  upcalls.edit([](PLIV_LoadingUpcalls &u) {
+    u.registry.common = [](int **N) {
+      static int n = 0;
+      *N = &n;
+      static PLIV_DO none[1];
+      return none;
+    };
+    u.registry.find_surface = [](PLIV_DO *, int, const char *id) {
+      auto it = registered.find(id ? id : "");
+      return it == registered.end() ? nullptr : static_cast<PLIV_SurfaceObject *>(it->second);
+    };
+  });
+  PLIV_SegmentDO *seg = PLIV_Alloc_SegmentDO(2, "segs", 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
+  const float n0[6] = {0, 0, 0, 4, 8, -2}, n1[6] = {2, 2, 2, 10, -4, 8};
+  std::memcpy(seg->n0, n0, sizeof n0);
+  std::memcpy(seg->n1, n1, sizeof n1);
+  EXPECT_EQ(v(PLIV_ADO_Center(seg, nullptr), 3), (std::vector<float>{4, 1.5f, 2}));
+  EXPECT_EQ(v(PLIV_ADO_Range(seg, nullptr), 6), (std::vector<float>{0, 10, -4, 8, -2, 8}));
+  PLIV_free_SegmentDO(seg);
+
+  PLIV_SphereDO *balls = PLIV_Alloc_SphereDO(2, "balls", nullptr, SP_type);
+  const float c[6] = {-3, 5, 1, 7, -5, 9};
+  std::memcpy(balls->cxyz, c, sizeof c);
+  EXPECT_EQ(v(PLIV_ADO_Center(balls, nullptr), 3), (std::vector<float>{2, 0, 5}));
+  EXPECT_EQ(v(PLIV_ADO_Range(balls, nullptr), 6), (std::vector<float>{-3, 7, -5, 5, 1, 9}));
+  PLIV_free_SphereDO(balls);
+
+  // node-based spheres on the left box surface (its nodes 0 and 1)
+  PLIV_SphereDO *nb = PLIV_Alloc_SphereDO(2, "nb", "S_LEFT", NBSP_type);
+  const float nodes[9] = {-70, 0, 10, -30, 60, 80, -10, -100, -40};
+  left->NodeList = static_cast<float *>(malloc(sizeof nodes));
+  std::memcpy(left->NodeList, nodes, sizeof nodes);
+  left->N_Node = 3;
+  left->NodeDim = 3;
+  nb->NodeID[0] = 0;
+  nb->NodeID[1] = 2;
+  EXPECT_EQ(v(PLIV_ADO_Center(nb, nullptr), 3), (std::vector<float>{-40, -50, -15}));
+  nb->NodeID[1] = 3;  // past the surface: not counted
+  EXPECT_EQ(v(PLIV_ADO_Range(nb, nullptr), 6), (std::vector<float>{-70, -70, 0, 0, 10, 10}));
+  PLIV_free_SphereDO(nb);
+
+  PLIV_PlaneDO *planes = PLIV_Alloc_PlaneDO(1, "pl", PL_type);
+  ASSERT_NE(planes, nullptr);
+  const float pc[3] = {1, 2, 3};
+  std::memcpy(planes->cxyz, pc, sizeof pc);
+  EXPECT_EQ(v(PLIV_ADO_Center(planes, nullptr), 3), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(v(PLIV_ADO_Range(planes, nullptr), 6), (std::vector<float>{1, 1, 2, 2, 3, 3}));
+  PLIV_free_PlaneDO(planes);
+
+  PLIV_Axis *ax = PLIV_Alloc_Axis("axis", AO_type);
+  ax->Style = 0;
+  for (int k = 0; k < 3; ++k) {
+    ax->Center[k] = static_cast<float>(k);
+    ax->HalfLength[k] = 10;
+  }
+  EXPECT_EQ(v(PLIV_ADO_Center(ax, nullptr), 3), (std::vector<float>{0, 1, 2}));
+  EXPECT_EQ(v(PLIV_ADO_Range(ax, nullptr), 6), (std::vector<float>{-10, 10, -9, 11, -8, 12}));
+  PLIV_Free_Axis(ax);
 }
 
 TEST_F(Objects, InformationTexts) {

@@ -122,9 +122,9 @@ TEST(SegmentObjects, NodeCounts) {
 
   S = PLIV_Alloc_SegmentDO(2, "g", 0, "P", 2, NBLS_type, SO_type, nullptr);
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::segment_graph_points, [](const char *id) { return std::strcmp(id, "P") == 0 ? 42 : -1; });
+  upcalls.set(&PLIV_ObjectUpcalls::segment_graph_points, [](const char *id) { return std::strcmp(id, "P") == 0 ? 42 : -1; });
   EXPECT_EQ(PLIV_Set_N_AllNodes_SegmentDO(S, -1), 42);
-  upcalls.set(&PLIV_Upcalls::segment_graph_points, [](const char *) { return -2; });
+  upcalls.set(&PLIV_ObjectUpcalls::segment_graph_points, [](const char *) { return -2; });
   EXPECT_EQ(PLIV_Set_N_AllNodes_SegmentDO(S, -1), 42);
   PLIV_free_SegmentDO(S);
   S = PLIV_Alloc_SegmentDO(2, "g", 0, "P", 2, NBLS_type, SO_type, nullptr);
@@ -189,7 +189,7 @@ TEST(SegmentObjects, QuadricsGoThroughTheViewerHook) {
   PLIV_free_SegmentDO(S);
 
   PLIV_UpcallScope upcalls;
-  upcalls.edit([](PLIV_Upcalls &u) {
+  upcalls.edit([](PLIV_ObjectUpcalls &u) {
     u.quadric.new_quadric = []() -> void * {
       ++quadrics_alive;
       return &quadric_token;

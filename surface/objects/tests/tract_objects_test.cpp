@@ -12,6 +12,7 @@
 #include "dataset/records.h"
 #include "runtime/ni_uniq.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_kind_queries.h"
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
 #include "tests/support/oracle.h"
@@ -147,6 +148,8 @@ TEST(TractObjects, CountsCentresAndExtent) {
   EXPECT_EQ(PLIV_TDO_Points_Center(t, nullptr), first);
 
   // the object-wide queries compute once and then serve the kept values
+  PLIV_KindQueriesScope kinds;
+  PLIV_install_tract_queries();
   float cen[3], mM[6];
   PLIV_ADO_Center(t, cen);
   PLIV_ADO_Range(t, mM);

@@ -96,7 +96,7 @@ TEST(VolumeObjects, CreationDefaults) {
 }
 
 TEST_F(CommonVolume, AccessorsMatricesCentreAndExtent) {
-  upcalls.edit([&](PLIV_Upcalls &u) { u.volume.adset_to_VE = fake_convert; });
+  upcalls.edit([&](PLIV_ObjectUpcalls &u) { u.volume.adset_to_VE = fake_convert; });
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anat");
   char token[4];
   auto *dset = reinterpret_cast<THD_3DIM_DATASET *>(token);

@@ -117,7 +117,7 @@ TEST(GroupCorrelationLink, ResultRowsLandOnTheirNodes) {
 
 TEST(GroupCorrelationLink, StepsWithoutViewerAndReport) {
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::group_correlation, {});
+  upcalls.set(&PLIV_StatsUpcalls::group_correlation, {});
   Element s = setup_element();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_GAVCOR_setup_func(nullptr, s.el));

@@ -130,18 +130,18 @@ TEST(PlaneContourRois, OneOutlinePerValueOnTheRegisteredSurface) {
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_SurfaceObject *SO = registered_surface();
   ASSERT_NE(SO, nullptr);
-  EXPECT_EQ(PLIV_upcalls().columns_to_drawn_rois, &PLIV_ColumnsToContourROIs);
+  EXPECT_EQ(PLIV_colour_upcalls().columns_to_drawn_rois, &PLIV_ColumnsToContourROIs);
   const int nodes[] = {0, 1, 2, 5, 6}, values[] = {1, 1, 1, 2, 2};
   int N = -1;
   testing::internal::CaptureStderr();
   PLIV_DrawnROI **rois =
-      PLIV_upcalls().columns_to_drawn_rois(5, nodes, values, nullptr, 1, "spots", SO->idcode_str, &N);
+      PLIV_colour_upcalls().columns_to_drawn_rois(5, nodes, values, nullptr, 1, "spots", SO->idcode_str, &N);
   PLIV_DrawnROI **one =
-      PLIV_upcalls().columns_to_drawn_rois(4, nullptr, nullptr, nullptr, 1, "box", SO->idcode_str, &N);
+      PLIV_colour_upcalls().columns_to_drawn_rois(4, nullptr, nullptr, nullptr, 1, "box", SO->idcode_str, &N);
   const int bad[] = {-3};
   int Nbad = -1;
   PLIV_DrawnROI **none =
-      PLIV_upcalls().columns_to_drawn_rois(1, bad, nullptr, nullptr, 1, "bad", SO->idcode_str, &Nbad);
+      PLIV_colour_upcalls().columns_to_drawn_rois(1, bad, nullptr, nullptr, 1, "bad", SO->idcode_str, &Nbad);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_NE(rois, nullptr) << err;
   EXPECT_EQ(rois[0]->iLabel, 1);

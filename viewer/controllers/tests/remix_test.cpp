@@ -47,7 +47,7 @@ struct ThreeViewers {
     dov[0] = {SO, SO_type, PLIV_LOCAL};
     PLIVg_DOv = dov;
     PLIVg_N_DOv = 1;
-    upcalls.set(&PLIV_Upcalls::engine, recording_engine);
+    upcalls.set(&PLIV_LogUpcalls::engine, recording_engine);
     runs.clear();
   }
   ~ThreeViewers() {

@@ -107,7 +107,7 @@ class LinkIncomingViewer : public testing::Test {
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
     PLIV_install_link_handlers();
-    upcalls.set(&PLIV_Upcalls::engine, recording_engine);
+    upcalls.set(&PLIV_LogUpcalls::engine, recording_engine);
     seen.clear();
     port = link_test::listen_only_on(4);
     PLIV_zarl_workproc(sv);

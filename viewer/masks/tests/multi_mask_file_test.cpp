@@ -59,16 +59,16 @@ std::string describe_masks() {
 
 int g_answer = 0, g_asked = 0;
 struct AskScope {
-  PLIV_Upcalls saved = PLIV_upcalls();
+  PLIV_FormatUpcalls saved = PLIV_format_upcalls();
   AskScope() {
-    PLIV_Upcalls u = saved;
+    PLIV_FormatUpcalls u = saved;
     u.ask_yes_no = [](const char *, int) {
       ++g_asked;
       return g_answer;
     };
-    PLIV_install_upcalls(u);
+    PLIV_install_format_upcalls(u);
   }
-  ~AskScope() { PLIV_install_upcalls(saved); }
+  ~AskScope() { PLIV_install_format_upcalls(saved); }
 };
 
 TEST_F(Masks, SavedFileReadsBackEveryShape) {

@@ -148,9 +148,9 @@ TEST(CiftiObjects, SpecLoaderHandsCiftiObjectsOver) {
   const std::string lh = write_ico(tmp, "lh.ico", 1, &nl), rh = write_ico(tmp, "rh.ico", 0, &nr);
   const std::string file = write_cifti(tmp, lh, nl, rh, nr);
   ASSERT_TRUE(PLIV_viewer_startup());
-  ASSERT_NE(PLIV_upcalls().load_extra_do, nullptr);
+  ASSERT_NE(PLIV_loading_upcalls().load_extra_do, nullptr);
   testing::internal::CaptureStderr();
-  PLIV_upcalls().load_extra_do(CDOM_type, file.c_str(), PLIVg_DOv, &PLIVg_N_DOv);
+  PLIV_loading_upcalls().load_extra_do(CDOM_type, file.c_str(), PLIVg_DOv, &PLIVg_N_DOv);
   const std::string err = testing::internal::GetCapturedStderr();
   int n_cifti = 0;
   for (int k = 0; k < PLIVg_N_DOv; ++k) n_cifti += PLIVg_DOv[k].ObjectType == CDOM_type;

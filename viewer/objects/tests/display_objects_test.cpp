@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,9 +66,9 @@ class ObjectVector : public testing::Test {
  protected:
   void SetUp() override {
     PLIV_viewer_install_hooks();
-    for (size_t i = 0; i < std::size(kFaked); ++i) {
-      kept_[i] = PLIV_DO_releaser_of(kFaked[i]);
-      PLIV_set_DO_releaser(kFaked[i], release_fake);
+    for (int t : kFaked) {
+      saved_releasers[t] = PLIV_DO_releaser_of(t);
+      PLIV_set_DO_releaser(t, release_fake);
     }
     fake_released = 0;
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
@@ -79,11 +78,11 @@ class ObjectVector : public testing::Test {
     PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
     PLIVg_DOv = nullptr;
     PLIVg_N_DOv = 0;
-    // The other tests of this program release real objects of these kinds.
-    for (size_t i = 0; i < std::size(kFaked); ++i) PLIV_set_DO_releaser(kFaked[i], kept_[i]);
+    // the real releasers again, for the tests that follow in this process
+    for (int t : kFaked) PLIV_set_DO_releaser(t, saved_releasers[t]);
   }
   static constexpr int kFaked[] = {ROIdO_type, PL_type, VO_type, TRACT_type, MASK_type, NIDO_type, SP_type};
-  PLIV_DO_releaser kept_[std::size(kFaked)] = {};
+  PLIV_DO_releaser saved_releasers[N_DO_TYPES] = {};
   bool add(void *op, int type, int coord = PLIV_LOCAL) { return PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, coord); }
 };
 

@@ -117,7 +117,7 @@ TEST_F(RelatedPair, ALoadedPlaneIsSharedBiasedOnBothAndItsCachesEmptied) {
   ASSERT_TRUE(PLIV_SetOverlay_Vecs(plane, 'V', 0, "update", 0));
   ASSERT_NE(plane->V, nullptr);
   int seen = 0;
-  PLIV_upcalls().overlay_visit([](PLIV_OVERLAYS *, void *n) { ++*static_cast<int *>(n); }, &seen);
+  PLIV_colour_upcalls().overlay_visit([](PLIV_OVERLAYS *, void *n) { ++*static_cast<int *>(n); }, &seen);
   EXPECT_EQ(seen, A->N_Overlays);  // B holds only A's shared record
   ASSERT_TRUE(PLIV_DSET_ClearOverlay_Vecs(plane->dset_link));
   EXPECT_EQ(plane->V, nullptr);

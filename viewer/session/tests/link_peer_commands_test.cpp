@@ -123,9 +123,9 @@ struct GroupCorrelation {
     s.surfaces[1]->Side = PLIV_RIGHT;
     for (PLIV_SurfaceObject *SO : s.surfaces) EXPECT_TRUE(PLIV_AddSurfSaux(SO));
     g_hemispheres = s.surfaces;
-    PLIV_Upcalls u = PLIV_upcalls();
+    PLIV_StatsUpcalls u = PLIV_stats_upcalls();
     u.group_correlation = {find_surfaces, no_datasets, nullptr, nullptr};
-    PLIV_install_upcalls(u);
+    PLIV_install_stats_upcalls(u);
     const int n0 = s.surfaces[0]->N_Node, n1 = s.surfaces[1]->N_Node;
     NI_element *e = NI_new_data_element("Gavelon_setup", 0);
     NI_set_attribute(e, "ndset_A", "3");

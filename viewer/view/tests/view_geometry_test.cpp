@@ -20,7 +20,7 @@
 namespace {
 
 // A stand-in for the objects whose modules are not part of these tests:
-// the shared head, then what the installed sources read.
+// the shared head, then what the replaced view-centre routines read.
 struct FakeObject {
   int do_type;
   char *idcode_str;
@@ -53,11 +53,12 @@ struct Scene {
   PLIV_GeomViewStruct gvs[PLIV_N_STANDARD_VIEWS] = {};
   PLIV_ViewState state = {};
   PLIV_SurfaceViewer sv = {};
+  PLIV_KindQueriesScope kinds;  // the fakes' kinds weighed by fake_centre
 
   Scene() {
     fakes.reserve(16);
     PLIV_set_ADO_variant_source(fake_variant);
-    for (int k : {GRAPH_LINK_type, CDOM_type, VO_type}) EXPECT_TRUE(PLIV_set_view_centre_source(k, fake_centre));
+    for (int k : {GRAPH_LINK_type, CDOM_type, VO_type}) kinds.set(k, &PLIV_ADO_KindQueries::view_centre, fake_centre);
     for (auto &g : gvs) {
       g.DimSclFac = 1;
       g.ViewCamUp[1] = 1;
@@ -73,7 +74,6 @@ struct Scene {
   ~Scene() {
     for (auto *SO : surfaces) PLIV_Free_Surface_Object(SO);
     PLIV_set_ADO_variant_source(nullptr);
-    for (int k : {GRAPH_LINK_type, CDOM_type, VO_type}) EXPECT_TRUE(PLIV_set_view_centre_source(k, nullptr));
   }
   void add(void *op, int kind) {
     dov.push_back({op, kind, PLIV_LOCAL});

@@ -527,7 +527,7 @@ TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
 
   // "Load Dset" and "Load Col" ask the engine for the dialogs.
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_Upcalls::engine, recording_engine);
+  upcalls.set(&PLIV_LogUpcalls::engine, recording_engine);
   engine_commands.clear();
   PLIV_cb_Dset_Load(o.holder.area, o.SO, nullptr);
   PLIV_cb_ColPlane_Load(o.holder.area, o.SO, nullptr);

@@ -159,9 +159,9 @@ TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
 
 TEST_F(ViewerDialogs, WithoutAWindowQuestionsAreNoAndPromptsNotShown) {
   sv_->X->TOPLEVEL = nullptr;
-  ASSERT_NE(PLIV_upcalls().ask_yes_no, nullptr);
-  EXPECT_EQ(PLIV_upcalls().ask_yes_no("Overwrite existing file?", 1), 0);
-  EXPECT_EQ(PLIV_upcalls().drawn_roi_display.ask_replace("Replace ROI?"), 2);  // no: this ROI is skipped
+  ASSERT_NE(PLIV_format_upcalls().ask_yes_no, nullptr);
+  EXPECT_EQ(PLIV_format_upcalls().ask_yes_no("Overwrite existing file?", 1), 0);
+  EXPECT_EQ(PLIV_format_upcalls().drawn_roi_display.ask_replace("Replace ROI?"), 2);  // no: this ROI is skipped
   ASSERT_NE(PLIV_key_window().ask_yes_no, nullptr);
   EXPECT_EQ(PLIV_key_window().ask_yes_no(sv_, "Close This Viewer?"), 0);
   void *kept = nullptr;

@@ -1,0 +1,90 @@
+// The record of routines of one kind of displayable object: its centre,
+// range and information text, filled by the module that owns the kind when
+// the program starts (PLIV_install_object_kind_queries for the kinds of
+// this library; the viewer adds graph links and the reports it writes).
+// The dispatchers of object_centre_range.h hand an object to the record of
+// its kind.
+//
+//   PLIV_ADO_KindQueries q = PLIV_kind_queries(SP_type);
+//   q.center = sphere_centre;
+//   PLIV_install_kind_queries(SP_type, q);
+#pragma once
+
+#include <array>
+#include <type_traits>
+
+#include "surface/datasets/object_type_names.h"
+
+// What a view-centre routine reports for one object.
+enum PLIV_ViewCentreResult {
+  PLIV_CENTRE_FAILED = -1,  // a fatal lack (a graph link without its dataset): the routine has
+                            // printed its error and the computation ends, nothing written
+  PLIV_CENTRE_SKIP = 0,     // the object does not count
+  PLIV_CENTRE_OK = 1        // centre and weights filled
+};
+
+// Null members: not available for that kind.  center and range fill the
+// caller's buffer and return it.
+typedef struct {
+  float *(*center)(const void *ado, float *cen);
+  float *(*range)(const void *ado, float *mM);
+  char *(*info)(const void *ado, int detail);  // new text, the caller frees it
+  // The centre (3 floats) a viewer looks at for the object and its weights
+  // for the view point and for the rotation centre (0: does not count in
+  // that computation); a PLIV_ViewCentreResult.  Surfaces are weighed by
+  // the viewer itself; a kind without this routine does not count.
+  int (*view_centre)(const void *ado, float centre[3], int *view_weight, int *rota_weight);
+} PLIV_ADO_KindQueries;
+
+// The record of a kind in force; an empty record for a code outside
+// 0..N_DO_TYPES-1.  The reference stays valid for the whole run.
+const PLIV_ADO_KindQueries &PLIV_kind_queries(int ObjectType);
+// Installs a copy of q as the record of a kind; false (nothing installed)
+// for a code outside 0..N_DO_TYPES-1.
+bool PLIV_install_kind_queries(int ObjectType, const PLIV_ADO_KindQueries &q);
+
+// Sets one member of a kind's record (null unsets it); false for a code
+// outside 0..N_DO_TYPES-1.
+template <class Member>
+bool PLIV_set_kind_query(int ObjectType, Member PLIV_ADO_KindQueries::*slot, std::type_identity_t<Member> value) {
+  PLIV_ADO_KindQueries q = PLIV_kind_queries(ObjectType);
+  q.*slot = value;
+  return PLIV_install_kind_queries(ObjectType, q);
+}
+
+// Installs the records of the kinds this library owns (surfaces, axes,
+// segments and directions, spheres and points, planes, volumes, tracts,
+// masks, CIFTI domains and datasets), each through the installer of its
+// module.  Called by the program start-up.
+void PLIV_install_object_kind_queries(void);
+
+// The installers of the owning modules (see PLIV_install_object_kind_queries).
+void PLIV_install_surface_object_queries(void);
+void PLIV_install_axis_queries(void);
+void PLIV_install_segment_queries(void);
+void PLIV_install_sphere_point_queries(void);
+void PLIV_install_plane_queries(void);
+void PLIV_install_volume_object_queries(void);
+void PLIV_install_tract_queries(void);
+void PLIV_install_mask_queries(void);
+void PLIV_install_cifti_domain_queries(void);
+void PLIV_install_dataset_queries(void);
+
+// A change to the kinds' records that lasts for one scope: every record is
+// remembered when the scope starts and installed again when it ends.
+class PLIV_KindQueriesScope {
+ public:
+  PLIV_KindQueriesScope();
+  ~PLIV_KindQueriesScope();
+  PLIV_KindQueriesScope(const PLIV_KindQueriesScope &) = delete;
+  PLIV_KindQueriesScope &operator=(const PLIV_KindQueriesScope &) = delete;
+
+  // Sets one member of a kind's record (null unsets it).
+  template <class Member>
+  void set(int ObjectType, Member PLIV_ADO_KindQueries::*slot, std::type_identity_t<Member> value) {
+    (void)PLIV_set_kind_query(ObjectType, slot, value);
+  }
+
+ private:
+  std::array<PLIV_ADO_KindQueries, N_DO_TYPES> saved_;
+};
