@@ -105,7 +105,9 @@ void PLIV_cb_SetMaskTableValue(void *) {
   int row = 0, col = 0;
   std::string text;
   if (!edited(TF, &row, &col, &text)) return;
-  PLIV_SetMaskTableValueNew(row, col, text.c_str(), 0, 1, TF->ValueUnits);
+  // Written back: the cell (and the text the table compares the next entry
+  // with) shows the value in force, not a refused or clamped entry.
+  PLIV_SetMaskTableValueNew(row, col, text.c_str(), 1, 1, TF->ValueUnits);
 }
 
 void PLIV_cb_SetMaskEvalTableValue(void *) {
