@@ -69,7 +69,6 @@ typedef struct {
   unsigned char QuitAsksFirst;
   PLIV_LockRadioGroup *Lock_rbg;
   PLIV_Widget *ViewLockToggles;  // PLIV_MAX_SURF_VIEWERS entries
-  PLIV_Widget AllViewLockToggle;  // the "v" of the All row
   void *PlivInfo_TextShell;      // its information window
 } PLIV_X_PlivCont;
 

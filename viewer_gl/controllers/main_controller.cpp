@@ -43,6 +43,7 @@ const char *const kViewLockHelp =
 void (*g_new_viewer)(void) = nullptr;
 void (*g_quit)(void) = nullptr;
 XtIntervalId g_quit_timer = 0;
+PLIV_Widget g_all_view_lock = nullptr;  // the All row's "v"
 
 PLIV_X_PlivCont *record() {
   return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? PLIVg_CF->X->PlivCont : nullptr;
@@ -142,17 +143,17 @@ void PLIV_cb_XHaviewlock_toggled(Widget, XtPointer, XtPointer) {
 
 void PLIV_set_LockView_atb(void) {
   PLIV_X_PlivCont *pc = record();
-  if (PLIVg_CF == nullptr || pc == nullptr || pc->AllViewLockToggle == nullptr) return;
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || g_all_view_lock == nullptr) return;
   int s = 0;
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) s += PLIVg_CF->ViewPointLocked[i] ? 1 : 0;
-  if (s == PLIV_MAX_SURF_VIEWERS) XmToggleButtonSetState(W(pc->AllViewLockToggle), True, False);
-  if (s == 0) XmToggleButtonSetState(W(pc->AllViewLockToggle), False, False);
+  if (s == PLIV_MAX_SURF_VIEWERS) XmToggleButtonSetState(W(g_all_view_lock), True, False);
+  if (s == 0) XmToggleButtonSetState(W(g_all_view_lock), False, False);
 }
 
 void PLIV_LockViewToggles_FollowAll(void) {
   PLIV_X_PlivCont *pc = record();
-  if (PLIVg_CF == nullptr || pc == nullptr || pc->AllViewLockToggle == nullptr) return;
-  const bool on = XmToggleButtonGetState(W(pc->AllViewLockToggle));
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || g_all_view_lock == nullptr) return;
+  const bool on = XmToggleButtonGetState(W(g_all_view_lock));
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
     PLIVg_CF->ViewPointLocked[i] = on ? 1 : 0;
     if (pc->ViewLockToggles != nullptr && pc->ViewLockToggles[i] != nullptr)
@@ -162,7 +163,7 @@ void PLIV_LockViewToggles_FollowAll(void) {
 
 void PLIV_LockViewToggle_Show(int i) {
   PLIV_X_PlivCont *pc = record();
-  if (PLIVg_CF == nullptr || pc == nullptr || pc->ViewLockToggles == nullptr || i < 0 ||
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->ViewLockToggles == nullptr || i < 0 ||
       i >= PLIV_MAX_SURF_VIEWERS || pc->ViewLockToggles[i] == nullptr)
     return;
   XmToggleButtonSetState(W(pc->ViewLockToggles[i]), PLIVg_CF->ViewPointLocked[i] ? True : False, False);
@@ -170,7 +171,7 @@ void PLIV_LockViewToggle_Show(int i) {
 
 void PLIV_LockToggles_Show(void) {
   PLIV_X_PlivCont *pc = record();
-  if (PLIVg_CF == nullptr || pc == nullptr || pc->Lock_rbg == nullptr) return;
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->Lock_rbg == nullptr) return;
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIV_set_Lock_rb(pc->Lock_rbg, i, PLIVg_CF->ViewerLock[i]);
   PLIV_set_Lock_arb(pc->Lock_rbg);
 }
@@ -275,7 +276,7 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, all, nullptr);
   Widget av = XtVaCreateManagedWidget("AllViewLock", xmToggleButtonWidgetClass, all, nullptr);
   set_label(av, "v");
-  pc->AllViewLockToggle = av;
+  g_all_view_lock = av;
   PLIV_set_LockView_atb();
   XtAddCallback(av, XmNvalueChangedCallback, PLIV_cb_XHaviewlock_toggled, nullptr);
   Widget buttons = XtVaCreateWidget("ButtonFrame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,

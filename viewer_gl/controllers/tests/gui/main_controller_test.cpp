@@ -101,7 +101,7 @@ TEST(MainController, LockRowsTheAllRowAndTheEngineAgree) {
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_CF->ViewPointLocked[i] = 0, PLIVg_CF->ViewerLock[i] = 0;
   ASSERT_EQ(PLIV_viewPlivCont(1), 1);
   pump();
-  Widget all_v = static_cast<Widget>(pc->AllViewLockToggle);
+  Widget all_v = XtNameToWidget(static_cast<Widget>(pc->AppShell), "*AllViewLock");
   ASSERT_NE(all_v, nullptr);
   auto row_v = [&](int i) { return static_cast<Widget>(pc->ViewLockToggles[i]); };
   // Turning on every row's "v" turns on All's with the tenth; one off
@@ -147,7 +147,6 @@ TEST(MainController, LockRowsTheAllRowAndTheEngineAgree) {
   PLIV_viewPlivCont(0);
   XtDestroyWidget(static_cast<Widget>(pc->AppShell));
   pc->AppShell = nullptr;
-  pc->AllViewLockToggle = nullptr;
   pump();
 }
 
