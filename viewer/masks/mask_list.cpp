@@ -19,7 +19,9 @@
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/engine/engine.h"
+#include "viewer/masks/mask_digits.h"
 #include "viewer/masks/mask_expression.h"
+#include "viewer/masks/mask_switches.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/surface_viewer.h"
@@ -31,7 +33,6 @@ namespace {
 
 int g_made = 0;  // default masks made so far
 PLIV_MaskTableResizeRoutine g_resize = nullptr;
-PLIV_MaskSwitchShowRoutine g_switch_show = nullptr;
 
 int visible_mask_count() { return static_cast<int>(PLIV_MasksInVector(nullptr, 0, false).size()); }
 PLIV_MaskDO *visible_mask(int i) {
@@ -42,8 +43,7 @@ int mask_state() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->MaskChangeCou
 void expression_off(const char *message) {
   static const char FuncName[] = {"PLIV_TractMaskIntersect"};
   PLIV_SLP_Err("%s", message ? message : "Mask expression failed");
-  if (PLIVg_CF && PLIVg_CF->X && PLIVg_CF->X->AllMaskCont) PLIVg_CF->X->AllMaskCont->UseMaskEval = 0;
-  if (g_switch_show) g_switch_show(0);
+  PLIV_Set_UseMaskEval(0, 0, 1);
 }
 
 bool resize(PLIV_TABLE_FIELD *TF, int n) {
@@ -52,11 +52,6 @@ bool resize(PLIV_TABLE_FIELD *TF, int n) {
 }
 
 // One of 0..10 from a value in 0..1.
-int unit_digit(float v) {
-  int d = static_cast<int>(v * 10.0f + 0.5f);
-  return d < 0 ? 0 : d > 10 ? 10 : d;
-}
-
 // Ends mask manipulation in the viewers that act on idcode.
 void leave_manipulation(const char *idcode) {
   static const char FuncName[] = {"PLIV_DeleteMask"};
@@ -101,7 +96,6 @@ void PLIV_install_mask_services(void) {
   PLIV_install_mask_expression_translation();
 }
 
-void PLIV_set_mask_eval_switch_show(PLIV_MaskSwitchShowRoutine fn) { g_switch_show = fn; }
 
 std::string PLIV_MaskFloatsText(const float *v, int n, int prec) {
   char buf[256] = {0};
@@ -269,11 +263,11 @@ bool PLIV_InitMasksTable_row(PLIV_X_SurfCont *sc, PLIV_MaskDO *mdo, int row) {
       std::snprintf(buf, sizeof buf, "%.1f,%.1f,%.1f,%.1f", mdo->init_col[0], mdo->init_col[1], mdo->init_col[2],
                     mdo->init_col[3]);
       cell(6, buf);
-      cell(7, std::to_string(unit_digit(mdo->init_col[3])));
+      cell(7, std::to_string(PLIV_UnitToDigit(mdo->init_col[3])));
     }
   }
-  cell(8, std::to_string(mdo->trans));
-  cell(9, std::to_string(unit_digit(mdo->dim)));
+  cell(8, std::to_string(PLIV_TransModeToDigit(mdo->trans)));
+  cell(9, std::to_string(PLIV_UnitToDigit(mdo->dim)));
   return true;
 }
 

@@ -86,10 +86,6 @@ void PLIV_MaskChanged(void);
 // is dropped on (its parent and datum).
 void PLIV_install_mask_services(void);
 
-// Shows a new state of the expression switch in the window (installed by
-// the mask controller window; null: only the record changes).
-typedef void (*PLIV_MaskSwitchShowRoutine)(int on);
-void PLIV_set_mask_eval_switch_show(PLIV_MaskSwitchShowRoutine fn);
 
 // Queues "Redisplay_AllVisible" on a new command list and runs the engine
 // on it; false after "Failed to register command." or a failed run.

@@ -19,6 +19,7 @@
 #include "viewer/controllers/table_field.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/masks/mask_expression.h"
+#include "viewer/masks/mask_digits.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_lookups.h"
@@ -138,12 +139,12 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
       }
       d = std::clamp(d, 0, 9);
       if (col == 7) {
-        PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, d / 9.0f, -1, 18);
+        PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, PLIV_DigitToUnit(d), -1, 18);
         if (mdo->init_col) write_cell(TF, row, 6, PLIV_MaskFloatsText(mdo->init_col, 4, 4));
       } else if (col == 8) {
-        PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, -1, -1, d == 0 ? 0 : 2 * d - 1);
+        PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, -1, -1, PLIV_DigitToTransMode(d));
       } else {
-        PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, -1, d / 9.0f, 18);
+        PLIV_MDO_New_Params(mdo, nullptr, nullptr, nullptr, nullptr, nullptr, -1, PLIV_DigitToUnit(d), 18);
       }
       if (write_back) write_cell(TF, row, col, std::to_string(d));
       break;

@@ -23,6 +23,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_switches.h"
 #include "viewer/masks/mask_table_values.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_lookups.h"
@@ -207,12 +208,12 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
       read_floats(tl, lim, 2);
       sc->MaskLenMin = lim[0];
       sc->MaskLenMax = lim[1];
-      sc->UseMaskLen = static_cast<unsigned char>(attr_int(ngr, "UseTractLength") != 0);
+      PLIV_Set_UseMaskLen(attr_int(ngr, "UseTractLength") != 0, 0, 1);
     }
     const char *me = NI_get_attribute(ngr, "MaskEval");
     if (sc && me && PLIV_MaskEvalTable()) {
       set_expression_cell(me);
-      sc->UseMaskEval = static_cast<unsigned char>(attr_int(ngr, "UseMaskEval") != 0);
+      PLIV_Set_UseMaskEval(attr_int(ngr, "UseMaskEval") != 0, 0, 1);
     }
     if (refill && sc) PLIV_InitMasksTable(sc);
     if (redisplay) {

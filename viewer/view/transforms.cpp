@@ -121,10 +121,10 @@ void PLIV_FreeXform(PLIV_Xform *xf) {
 PLIV_XformInterface *PLIV_NewXformInterface(void) {
   auto *gui = static_cast<PLIV_XformInterface *>(std::calloc(1, sizeof(PLIV_XformInterface)));
   if (gui == nullptr) return nullptr;
-  gui->lf_field = static_cast<PLIV_ARROW_TEXT_FIELD *>(std::calloc(1, sizeof(PLIV_ARROW_TEXT_FIELD)));
-  gui->hf_field = static_cast<PLIV_ARROW_TEXT_FIELD *>(std::calloc(1, sizeof(PLIV_ARROW_TEXT_FIELD)));
-  gui->polort_field = static_cast<PLIV_ARROW_TEXT_FIELD *>(std::calloc(1, sizeof(PLIV_ARROW_TEXT_FIELD)));
-  if (gui->lf_field == nullptr || gui->hf_field == nullptr || gui->polort_field == nullptr) {
+  gui->AF0 = static_cast<PLIV_ARROW_TEXT_FIELD *>(std::calloc(1, sizeof(PLIV_ARROW_TEXT_FIELD)));
+  gui->AF1 = static_cast<PLIV_ARROW_TEXT_FIELD *>(std::calloc(1, sizeof(PLIV_ARROW_TEXT_FIELD)));
+  gui->AF2 = static_cast<PLIV_ARROW_TEXT_FIELD *>(std::calloc(1, sizeof(PLIV_ARROW_TEXT_FIELD)));
+  if (gui->AF0 == nullptr || gui->AF1 == nullptr || gui->AF2 == nullptr) {
     PLIV_FreeXformInterface(gui);
     return nullptr;
   }
@@ -133,9 +133,9 @@ PLIV_XformInterface *PLIV_NewXformInterface(void) {
 
 void PLIV_FreeXformInterface(PLIV_XformInterface *gui) {
   if (gui == nullptr) return;
-  std::free(gui->lf_field);
-  std::free(gui->hf_field);
-  std::free(gui->polort_field);
+  std::free(gui->AF0);
+  std::free(gui->AF1);
+  std::free(gui->AF2);
   std::free(gui);
 }
 

@@ -18,21 +18,24 @@
 #define PLIV_XFORM_CODE_LENGTH 50  // 49 characters and the terminating zero
 #define PLIV_XFORM_NAME_LENGTH 128
 
-// The controller window of a transform; the three arrow fields are owned.
+// The controller window of a transform; the three arrow fields are owned
+// (AF0 the low band-pass frequency, AF1 the high one, AF2 the baseline
+// degree).  ShowPreProc_tb is never built and stays null.
 typedef struct {
-  PLIV_Widget shell;
-  PLIV_Widget active_toggle;
-  PLIV_Widget parents_label;
-  PLIV_ARROW_TEXT_FIELD *lf_field;
-  PLIV_ARROW_TEXT_FIELD *hf_field;
-  PLIV_ARROW_TEXT_FIELD *polort_field;
-  PLIV_Widget save_options_button;
-  PLIV_Widget save_preproc_button;
-  PLIV_Widget show_preproc_toggle;
-  PLIV_Widget apply_button;
-  PLIV_Widget ortfile_button;
-  PLIV_Widget ortfile_label;
+  PLIV_Widget AppShell;
+  PLIV_Widget Active_tb;
+  PLIV_Widget ParentLabel_lb;
+  PLIV_ARROW_TEXT_FIELD *AF0;
+  PLIV_ARROW_TEXT_FIELD *AF1;
+  PLIV_ARROW_TEXT_FIELD *AF2;
+  PLIV_Widget SaveOpts_pb;
+  PLIV_Widget SavePreProc_pb;
+  PLIV_Widget ShowPreProc_tb;
+  PLIV_Widget Apply_pb;
+  PLIV_Widget OrtFile_pb;
+  PLIV_Widget OrtFileLabel_lb;
 } PLIV_XformInterface;
+typedef PLIV_XformInterface PLIV_XFORM_INTERFACE;
 
 typedef struct {
   char name[PLIV_XFORM_NAME_LENGTH];
@@ -47,6 +50,7 @@ typedef struct {
   NI_group *XformOpts;
   PLIV_XformInterface *gui;
 } PLIV_Xform;
+typedef PLIV_Xform PLIV_XFORM;
 
 // Window hooks.  create builds xf->gui (showing the current values); raise
 // maps and raises an existing window; initialize refreshes its widgets.

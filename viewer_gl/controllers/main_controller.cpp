@@ -20,6 +20,7 @@
 #include "runtime/pliv_env.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields_info.h"
+#include "viewer/engine/engine.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/windows/application_end.h"
 #include "viewer_gl/wiring/window_placement.h"
@@ -42,6 +43,7 @@ const char *const kViewLockHelp =
 void (*g_new_viewer)(void) = nullptr;
 void (*g_quit)(void) = nullptr;
 XtIntervalId g_quit_timer = 0;
+PLIV_Widget g_all_view_lock = nullptr;  // the All row's "v"
 
 PLIV_X_PlivCont *record() {
   return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? PLIVg_CF->X->PlivCont : nullptr;
@@ -63,34 +65,19 @@ void set_label(Widget w, const char *text) {
   XmStringFree(s);
 }
 
-// Crosshair lock of one slot (client data i*3 + k) or of all (k).
-void lock_toggled(Widget w, XtPointer client, XtPointer) {
-  if (PLIVg_CF == nullptr || !XmToggleButtonGetState(w)) return;
-  const int code = static_cast<int>(reinterpret_cast<intptr_t>(client));
-  PLIVg_CF->ViewerLock[code / 3] = code % 3;
-  PLIV_set_Lock_arb(record()->Lock_rbg);
-}
-void all_lock_toggled(Widget w, XtPointer client, XtPointer) {
-  if (PLIVg_CF == nullptr || !XmToggleButtonGetState(w)) return;
-  const int k = static_cast<int>(reinterpret_cast<intptr_t>(client));
-  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
-    PLIVg_CF->ViewerLock[i] = k;
-    PLIV_set_Lock_rb(record()->Lock_rbg, i, k);
+// Runs one command queued by a lock widget.
+void run_lock_command(const char *FuncName, int code, bool with_i, int i) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(static_cast<PLIV_ENGINE_CODE>(code));
+  if (list == nullptr || ED == nullptr ||
+      PLIV_RegisterEngineListCommand(list, ED, with_i ? SEF_i : SEF_Empty, with_i ? &i : nullptr, SES_PlivWidget,
+                                     nullptr, false, SEI_AtHead, nullptr) == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to register command\n", FuncName);
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    if (list != nullptr) PLIV_EmptyDestroyList(list);
+    return;
   }
-}
-void view_lock_toggled(Widget w, XtPointer client, XtPointer) {
-  if (PLIVg_CF == nullptr) return;
-  PLIVg_CF->ViewPointLocked[reinterpret_cast<intptr_t>(client)] = XmToggleButtonGetState(w) ? 1 : 0;
-}
-void all_view_lock_toggled(Widget w, XtPointer, XtPointer) {
-  PLIV_X_PlivCont *pc = record();
-  if (PLIVg_CF == nullptr || pc == nullptr) return;
-  const bool on = XmToggleButtonGetState(w);
-  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
-    PLIVg_CF->ViewPointLocked[i] = on ? 1 : 0;
-    if (pc->ViewLockToggles != nullptr && pc->ViewLockToggles[i] != nullptr)
-      XmToggleButtonSetState(W(pc->ViewLockToggles[i]), on ? True : False, False);
-  }
+  if (!PLIV_Engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
 }
 
 Widget radio_box(Widget parent, const char *name, Widget *toggles, XtCallbackProc cb, int first_code) {
@@ -114,24 +101,90 @@ Widget push(Widget parent, const char *label, XtCallbackProc cb, const char *hel
   return b;
 }
 
-void new_viewer_CB(Widget, XtPointer, XtPointer) {
-  if (g_new_viewer != nullptr) g_new_viewer();
-}
 void web_help_CB(Widget, XtPointer, XtPointer) {}
 
-void quit_timeout_CB(XtPointer, XtIntervalId *) {
-  g_quit_timer = 0;
-  PLIV_X_PlivCont *pc = record();
-  if (pc == nullptr || pc->QuitAsksFirst) return;
-  if (Widget done = named("*done")) set_label(done, "done ");
-  pc->QuitAsksFirst = 1;
-}
 
 void info_gone(void *) {
   if (PLIV_X_PlivCont *pc = record()) pc->PlivInfo_TextShell = nullptr;
 }
 
 }  // namespace
+
+void PLIV_cb_XHlock_toggled(Widget w, XtPointer client, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_XHlock_toggled"};
+  PLIV_X_PlivCont *pc = record();
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->Lock_rbg == nullptr) return;
+  // Only the toggle switched on counts: the radio box also switches the
+  // previous one off.
+  if (w != nullptr && !XmToggleButtonGetState(w)) return;
+  const int per_row = pc->Lock_rbg->N_Buttons > 0 ? pc->Lock_rbg->N_Buttons : 3;
+  const int code = static_cast<int>(reinterpret_cast<intptr_t>(client));
+  const int row = code / per_row, mode = code % per_row;
+  if (row < 0 || row >= PLIV_MAX_SURF_VIEWERS) return;
+  std::fprintf(stderr, "%s: Viewer %c Lock=%d.\n", FuncName, 'A' + row, mode);
+  PLIVg_CF->ViewerLock[row] = mode;
+  PLIV_set_Lock_arb(pc->Lock_rbg);
+}
+
+void PLIV_cb_XHviewlock_toggled(Widget, XtPointer client, XtPointer) {
+  run_lock_command("PLIV_cb_XHviewlock_toggled", SE_ToggleLockView, true,
+                   static_cast<int>(reinterpret_cast<intptr_t>(client)));
+}
+
+void PLIV_cb_XHalock_toggled(Widget w, XtPointer client, XtPointer) {
+  if (w != nullptr && !XmToggleButtonGetState(w)) return;
+  run_lock_command("PLIV_cb_XHalock_toggled", SE_SetLockAllCrossHair, true,
+                   static_cast<int>(reinterpret_cast<intptr_t>(client)));
+}
+
+void PLIV_cb_XHaviewlock_toggled(Widget, XtPointer, XtPointer) {
+  run_lock_command("PLIV_cb_XHaviewlock_toggled", SE_ToggleLockAllViews, false, 0);
+}
+
+void PLIV_set_LockView_atb(void) {
+  PLIV_X_PlivCont *pc = record();
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || g_all_view_lock == nullptr) return;
+  int s = 0;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) s += PLIVg_CF->ViewPointLocked[i] ? 1 : 0;
+  if (s == PLIV_MAX_SURF_VIEWERS) XmToggleButtonSetState(W(g_all_view_lock), True, False);
+  if (s == 0) XmToggleButtonSetState(W(g_all_view_lock), False, False);
+}
+
+void PLIV_LockViewToggles_FollowAll(void) {
+  PLIV_X_PlivCont *pc = record();
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || g_all_view_lock == nullptr) return;
+  const bool on = XmToggleButtonGetState(W(g_all_view_lock));
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    PLIVg_CF->ViewPointLocked[i] = on ? 1 : 0;
+    if (pc->ViewLockToggles != nullptr && pc->ViewLockToggles[i] != nullptr)
+      XmToggleButtonSetState(W(pc->ViewLockToggles[i]), on ? True : False, False);
+  }
+}
+
+void PLIV_LockViewToggle_Show(int i) {
+  PLIV_X_PlivCont *pc = record();
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->ViewLockToggles == nullptr || i < 0 ||
+      i >= PLIV_MAX_SURF_VIEWERS || pc->ViewLockToggles[i] == nullptr)
+    return;
+  XmToggleButtonSetState(W(pc->ViewLockToggles[i]), PLIVg_CF->ViewPointLocked[i] ? True : False, False);
+}
+
+void PLIV_LockToggles_Show(void) {
+  PLIV_X_PlivCont *pc = record();
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->Lock_rbg == nullptr) return;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIV_set_Lock_rb(pc->Lock_rbg, i, PLIVg_CF->ViewerLock[i]);
+  PLIV_set_Lock_arb(pc->Lock_rbg);
+}
+
+void PLIV_cb_newPlivCont(Widget, XtPointer, XtPointer) {
+  std::printf("PLIV_cb_newPlivCont: Opening a new controller...\n");
+  if (g_new_viewer != nullptr) g_new_viewer();
+}
+
+void PLIV_quit_timeout_CB(XtPointer, XtIntervalId *) {
+  g_quit_timer = 0;
+  PLIV_cb_donePlivCont(nullptr, nullptr, nullptr);
+}
 
 void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void)) {
   g_new_viewer = new_viewer;
@@ -194,7 +247,7 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
     const char letter[2] = {static_cast<char>('A' + i), '\0'};
     XtVaCreateManagedWidget(letter, xmLabelWidgetClass, col, nullptr);
     Widget toggles[3];
-    rb->RadioBoxes[i] = radio_box(col, "radiobox", toggles, lock_toggled, i * 3);
+    rb->RadioBoxes[i] = radio_box(col, "radiobox", toggles, PLIV_cb_XHlock_toggled, i * 3);
     for (int k = 0; k < 3; ++k) {
       rb->ToggleButtons[i * 3 + k] = toggles[k];
       PLIV_Register_Widget_Help(toggles[k], PLIV_HELP_WIDGET, "PlivCont->Lock", nullptr, kLockHelp);
@@ -203,7 +256,7 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
     XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, col, nullptr);
     Widget v = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, col, nullptr);
     XmToggleButtonSetState(v, PLIVg_CF->ViewPointLocked[i] ? True : False, False);
-    XtAddCallback(v, XmNvalueChangedCallback, view_lock_toggled, reinterpret_cast<XtPointer>(static_cast<intptr_t>(i)));
+    XtAddCallback(v, XmNvalueChangedCallback, PLIV_cb_XHviewlock_toggled, reinterpret_cast<XtPointer>(static_cast<intptr_t>(i)));
     PLIV_Register_Widget_Help(v, PLIV_HELP_WIDGET, "PlivCont->Lock->View", nullptr, kViewLockHelp);
     pc->ViewLockToggles[i] = v;
   }
@@ -214,7 +267,7 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
                                        XmNpacking, XmPACK_TIGHT, nullptr);
   XtVaCreateManagedWidget("All", xmLabelWidgetClass, all, nullptr);
   Widget all_toggles[3];
-  radio_box(all, "AllRadioBox", all_toggles, all_lock_toggled, 0);
+  radio_box(all, "AllRadioBox", all_toggles, PLIV_cb_XHalock_toggled, 0);
   for (int k = 0; k < 3; ++k) {
     rb->AllToggles[k] = all_toggles[k];
     PLIV_Register_Widget_Help(all_toggles[k], PLIV_HELP_WIDGET, "PlivCont->Lock->All", nullptr, kLockHelp);
@@ -223,16 +276,15 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, all, nullptr);
   Widget av = XtVaCreateManagedWidget("AllViewLock", xmToggleButtonWidgetClass, all, nullptr);
   set_label(av, "v");
-  bool all_locked = true;
-  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) all_locked = all_locked && PLIVg_CF->ViewPointLocked[i];
-  XmToggleButtonSetState(av, all_locked ? True : False, False);
-  XtAddCallback(av, XmNvalueChangedCallback, all_view_lock_toggled, nullptr);
+  g_all_view_lock = av;
+  PLIV_set_LockView_atb();
+  XtAddCallback(av, XmNvalueChangedCallback, PLIV_cb_XHaviewlock_toggled, nullptr);
   Widget buttons = XtVaCreateWidget("ButtonFrame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
                                     XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, lock, XmNshadowType,
                                     XmSHADOW_ETCHED_IN, XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
   Widget brc = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, buttons, XmNpacking, XmPACK_COLUMN,
                                        XmNorientation, XmVERTICAL, XmNnumColumns, 2, nullptr);
-  push(brc, "Viewer", new_viewer_CB, "PlivCont->Viewer", "Opens a new viewer", "Opens a new Surface viewer window.");
+  push(brc, "Viewer", PLIV_cb_newPlivCont, "PlivCont->Viewer", "Opens a new viewer", "Opens a new Surface viewer window.");
   push(brc, "Close", PLIV_cb_closePlivCont, "PlivCont->Close", "Close PLIV controller",
        "Close PLIV controller window.\nCurrent settings are preserved\nwhen controller is reopened.");
   push(brc, "BHelp", KDX_click_help_CB, "PlivCont->BHelp",
@@ -285,14 +337,26 @@ void PLIV_cb_morePlivInfo(Widget w, XtPointer, XtPointer) {
   pc->PlivInfo_TextShell = tw;
 }
 
-void PLIV_cb_donePlivCont(Widget w, XtPointer, XtPointer) {
+void PLIV_cb_donePlivCont(Widget w, XtPointer, XtPointer call) {
   PLIV_X_PlivCont *pc = record();
   if (pc == nullptr) return;
-  if (pc->QuitAsksFirst) {
+  if (w == nullptr) {  // the time-out: back to asking first
+    if (!pc->QuitAsksFirst) {
+      if (Widget done = named("*done")) set_label(done, "done ");
+      pc->QuitAsksFirst = 1;
+    }
+    return;
+  }
+  // A press made with Shift or Control held, or with the middle or right
+  // button, quits at once.
+  const auto *cbs = static_cast<const XmAnyCallbackStruct *>(call);
+  const bool at_once = cbs != nullptr && cbs->event != nullptr && cbs->event->type == ButtonRelease &&
+                       (cbs->event->xbutton.state & (ShiftMask | ControlMask | Button2Mask | Button3Mask)) != 0;
+  if (pc->QuitAsksFirst && !at_once) {
     if (w != nullptr) set_label(w, "DONE ");
     pc->QuitAsksFirst = 0;
     if (g_quit_timer != 0) XtRemoveTimeOut(g_quit_timer);
-    g_quit_timer = w != nullptr ? XtAppAddTimeOut(XtWidgetToApplicationContext(w), 5000, quit_timeout_CB, nullptr) : 0;
+    g_quit_timer = w != nullptr ? XtAppAddTimeOut(XtWidgetToApplicationContext(w), 5000, PLIV_quit_timeout_CB, nullptr) : 0;
     return;
   }
   if (g_quit_timer != 0) XtRemoveTimeOut(g_quit_timer);

@@ -37,3 +37,26 @@ int PLIV_viewPlivCont(int flag);
 // "All" box to a mode only when every slot has it.
 void PLIV_set_Lock_rb(PLIV_LockRadioGroup *rb, int i, int mode);
 void PLIV_set_Lock_arb(PLIV_LockRadioGroup *rb);
+// The All row's "v": on when every viewer's view is locked, off when none
+// is, else as it was (without notification).
+void PLIV_set_LockView_atb(void);
+// What the engine's lock commands show: every row's lock buttons and the
+// All row (after a change of the cross-hair locks); row i's "v" (after a
+// view lock changed elsewhere than on its toggle); the All row's "v" given
+// to every row and every view lock (ToggleLockAllViews).
+void PLIV_LockToggles_Show(void);
+void PLIV_LockViewToggle_Show(int i);
+void PLIV_LockViewToggles_FollowAll(void);
+
+// The lock widgets' callbacks.  A row's lock button (client data row * 3 +
+// mode) stores the mode itself; the All row's buttons (client data: the
+// mode), a row's "v" (the row) and the All row's "v" queue
+// SetLockAllCrossHair, ToggleLockView and ToggleLockAllViews.
+void PLIV_cb_XHlock_toggled(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_XHviewlock_toggled(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_XHalock_toggled(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_XHaviewlock_toggled(Widget w, XtPointer client, XtPointer call);
+// "Viewer": opens a new viewer.
+void PLIV_cb_newPlivCont(Widget w, XtPointer client, XtPointer call);
+// The time-out of a first press of "done": asks first again.
+void PLIV_quit_timeout_CB(XtPointer client, XtIntervalId *id);

@@ -3,108 +3,194 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "runtime/pliv_env.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
+#include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
 #include "viewer/masks/dot_options.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/transform_options_file.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/masks/window_display.h"
 // X after the viewer records.
+#include <Xm/Form.h>
+#include <Xm/Frame.h>
 #include <Xm/Label.h>
+#include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-namespace {
+#include "viewer_gl/controllers/controller_parts.h"
+#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/wiring/window_placement.h"
 
-constexpr float kTopHz = 1.0f;  // the fields' top limit when the time step is unknown
+namespace {
 
 Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 
-void show_number(PLIV_ARROW_TEXT_FIELD *f, const char *fmt) {
+bool is_dot(const PLIV_Xform *xf) { return std::strcmp(xf->name, "Dot") == 0; }
+
+void show_number(PLIV_ARROW_TEXT_FIELD *f, bool integer) {
+  if (f == nullptr || f->textfield == nullptr) return;
   char buf[32];
-  std::snprintf(buf, sizeof buf, fmt, fmt[1] == 'd' ? static_cast<double>(static_cast<int>(f->value)) : f->value);
-  if (fmt[1] == 'd') std::snprintf(buf, sizeof buf, "%d", static_cast<int>(f->value));
+  if (integer)
+    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(f->value));
+  else
+    std::snprintf(buf, sizeof buf, "%.3f", f->value);
   XmTextFieldSetString(W(f->textfield), buf);
 }
 
-// A band-pass field confirmed: the typed number, bounded, and kept on its
-// side of the other limit.
-void band_field(Widget w, XtPointer client, XtPointer) {
-  auto *xf = static_cast<PLIV_Xform *>(client);
-  PLIV_XformInterface *gui = xf->gui;
-  const bool low = w == W(gui->lf_field->textfield);
-  PLIV_ARROW_TEXT_FIELD *f = low ? gui->lf_field : gui->hf_field;
-  char *t = XmTextFieldGetString(w);
-  char *end = nullptr;
-  const float v = std::strtof(t ? t : "", &end);
-  const bool number = t && end != t && std::isfinite(v);
-  XtFree(t);
-  const float nyq = PLIV_DotXform_Nyquist(xf);
-  const float top = nyq > 0 ? nyq : kTopHz;
-  if (number) f->value = std::min(std::max(v, 0.0f), top);
-  if (gui->lf_field->value > gui->hf_field->value) f->value = low ? gui->hf_field->value : gui->lf_field->value;
-  show_number(f, "%.3f");
-  if (number) PLIV_DotXform_NewBandPass(xf, gui->lf_field->value, gui->hf_field->value);
+void set_label(PLIV_Widget w, const std::string &text) {
+  XmString s = XmStringCreateLtoR(const_cast<char *>(text.c_str()), XmFONTLIST_DEFAULT_TAG);
+  XtVaSetValues(W(w), XmNlabelString, s, nullptr);
+  XmStringFree(s);
 }
 
-void ort_chosen(const char *fname, void *xf) {
-  auto *x = static_cast<PLIV_Xform *>(xf);
-  const bool ok = PLIV_DotXform_NewOrtName(x, fname);
-  if (x->gui && ok) {
-    const std::string s = fname;
-    const size_t slash = s.rfind('/');
-    XmString label =
-        XmStringCreateLocalized(const_cast<char *>(s.substr(slash == std::string::npos ? 0 : slash + 1).c_str()));
-    XtVaSetValues(W(x->gui->ortfile_label), XmNlabelString, label, nullptr);
-    XmStringFree(label);
-  }
-}
+void ort_chosen(const char *fname, void *xf) { PLIV_OpenXformOrtFile(fname, static_cast<PLIV_Xform *>(xf)); }
 void opts_chosen(const char *fname, void *xf) { PLIV_SaveXformOpts(fname, static_cast<PLIV_Xform *>(xf)); }
 
-void ort_button(Widget w, XtPointer xf, XtPointer) {
-  PLIV_OpenFileSelection(w, PLIV_FILE_OPEN, "Select Ort File to Open", "*.1D", ort_chosen, xf);
-}
-void save_opts_button(Widget w, XtPointer xf, XtPointer) {
-  PLIV_OpenFileSelection(w, PLIV_FILE_SAVE, "Select Opts Filename", "*.xfopts", opts_chosen, xf);
-}
-void save_preproc_button(Widget, XtPointer xf, XtPointer) {
-  PLIV_SaveXformPreProcDsets(static_cast<PLIV_Xform *>(xf), "pp");
-}
-void apply_button(Widget, XtPointer xf, XtPointer) { PLIV_DotXform_Apply(static_cast<PLIV_Xform *>(xf)); }
-void active_toggle(Widget w, XtPointer xf, XtPointer) {
-  PLIV_SetXformActive(static_cast<PLIV_Xform *>(xf), XmToggleButtonGetState(w) ? 1 : -1, 1);
-}
-void preproc_toggle(Widget w, XtPointer xf, XtPointer) {
-  PLIV_SetXformShowPreProc(static_cast<PLIV_Xform *>(xf), XmToggleButtonGetState(w) ? 1 : 0, 1);
-}
-void close_button(Widget, XtPointer xf, XtPointer) {
-  auto *x = static_cast<PLIV_Xform *>(xf);
-  if (x->gui && x->gui->shell) XtUnmapWidget(W(x->gui->shell));
+Widget row(Widget parent) {
+  Widget r = PLIV_ControllerRow(parent, 0);
+  XtManageChild(r);
+  return r;
 }
 
-Widget row(Widget parent) {
-  return XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNorientation, XmHORIZONTAL, nullptr);
-}
-Widget push(Widget parent, const char *name, XtCallbackProc cb, PLIV_Xform *xf) {
+Widget push(Widget parent, const char *name, XtCallbackProc cb, PLIV_Xform *xf, const char *help_name,
+            const char *hint, const char *help) {
   Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, nullptr);
   XtAddCallback(b, XmNactivateCallback, cb, xf);
+  PLIV_Register_Widget_Help(b, 1, help_name, hint, help);
   return b;
 }
-Widget field(Widget parent, const char *label, int columns, PLIV_ARROW_TEXT_FIELD *f) {
-  XtVaCreateManagedWidget(label, xmLabelWidgetClass, parent, nullptr);
-  Widget t = XtVaCreateManagedWidget(label, xmTextFieldWidgetClass, parent, XmNcolumns, columns, nullptr);
-  f->textfield = t;
-  return t;
+
+// The new-value callbacks of the three arrow fields take the transform.
+void new_af0(void *xf) { PLIV_Xform_NewAF0(static_cast<PLIV_Xform *>(xf)); }
+void new_af1(void *xf) { PLIV_Xform_NewAF1(static_cast<PLIV_Xform *>(xf)); }
+void new_af2(void *xf) { PLIV_Xform_NewAF2(static_cast<PLIV_Xform *>(xf)); }
+
+// A new band-pass limit: a low limit above the high one is refused, the
+// field that moved showing the other limit again; the options keep their
+// range.
+void new_band_limit(PLIV_Xform *xf, bool low_moved) {
+  if (xf == nullptr || xf->gui == nullptr) return;
+  if (!is_dot(xf)) {
+    std::fprintf(stderr, "Error PLIV_Xform_NewAF%d: Don't know how to process xform %s\n", low_moved ? 0 : 1,
+                 xf->name);
+    return;
+  }
+  PLIV_XformInterface *gui = xf->gui;
+  const float low = gui->AF0->value, high = gui->AF1->value;
+  if (low > high) {
+    PLIV_ARROW_TEXT_FIELD *moved = low_moved ? gui->AF0 : gui->AF1;
+    moved->value = low_moved ? high : low;
+    show_number(moved, false);
+    return;
+  }
+  show_number(low_moved ? gui->AF0 : gui->AF1, false);
+  PLIV_DotXform_NewBandPass(xf, low, high);
+}
+
+// The first viewer whose controller has a window or whose window is shown.
+Widget placement_reference() {
+  for (int i = 0; i < PLIVg_N_SVv; ++i) {
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+    if (sv->X == nullptr) continue;
+    if ((sv->X->ViewCont && sv->X->ViewCont->TopLevelShell) || !sv->isShaded) return W(sv->X->TOPLEVEL);
+  }
+  return nullptr;
 }
 
 }  // namespace
+
+void PLIV_Xform_NewAF0(PLIV_Xform *xf) { new_band_limit(xf, true); }
+void PLIV_Xform_NewAF1(PLIV_Xform *xf) { new_band_limit(xf, false); }
+
+void PLIV_Xform_NewAF2(PLIV_Xform *xf) {
+  if (xf == nullptr || xf->gui == nullptr) return;
+  if (!is_dot(xf)) {
+    std::fprintf(stderr, "Error PLIV_Xform_NewAF2: Don't know how to process xform %s\n", xf->name);
+    return;
+  }
+  PLIV_DotXform_NewPolort(xf, static_cast<int>(xf->gui->AF2->value));
+}
+
+void PLIV_OpenXformOrtFile(const char *fname, PLIV_Xform *xf) {
+  static const char FuncName[] = {"PLIV_OpenXformOrtFile"};
+  if (xf == nullptr) {
+    PLIV_S_Err("NULL input");
+    return;
+  }
+  if (!is_dot(xf)) {
+    PLIV_S_Err("Dunno what to do");
+    return;
+  }
+  // The name is shown once the options hold it.
+  if (PLIV_DotXform_NewOrtName(xf, fname) && xf->gui && xf->gui->OrtFileLabel_lb) {
+    const std::string s = fname ? fname : "";
+    const size_t slash = s.rfind('/');
+    set_label(xf->gui->OrtFileLabel_lb, fname ? s.substr(slash == std::string::npos ? 0 : slash + 1) : "--");
+  }
+}
+
+void PLIV_cb_XformOpts_Apply(Widget, XtPointer xf, XtPointer) { PLIV_DotXform_Apply(static_cast<PLIV_Xform *>(xf)); }
+
+void PLIV_cb_XformOpts_Save(Widget w, XtPointer xf, XtPointer) {
+  PLIV_OpenFileSelection(w, PLIV_FILE_SAVE, "Select Opts Filename", "*.xfopts", opts_chosen, xf);
+}
+
+void PLIV_cb_XformOrtFile_Load(Widget w, XtPointer xf, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_XformOrtFile_Load"};
+  if (xf == nullptr) {
+    PLIV_S_Err("what gives?");
+    return;
+  }
+  PLIV_OpenFileSelection(w, PLIV_FILE_OPEN, "Select Ort File to Open", "*.1D", ort_chosen, xf);
+}
+
+void PLIV_cb_XformPreProc_Save(Widget, XtPointer xf, XtPointer) {
+  PLIV_SaveXformPreProcDsets(static_cast<PLIV_Xform *>(xf), "pp");
+}
+
+void PLIV_cb_XformActive_toggled(Widget, XtPointer client, XtPointer) {
+  auto *xf = static_cast<PLIV_Xform *>(client);
+  if (xf) PLIV_SetXformActive(xf, xf->active == 0 ? 1 : 0, 1);
+}
+
+void PLIV_cb_XformShowPreProc_toggled(Widget, XtPointer client, XtPointer) {
+  auto *xf = static_cast<PLIV_Xform *>(client);
+  if (xf) PLIV_SetXformShowPreProc(xf, xf->ShowPreProc == 0 ? 1 : 0, 1);
+}
+
+void PLIV_cb_CloseXformInterface(Widget, XtPointer client, XtPointer) {
+  auto *xf = static_cast<PLIV_Xform *>(client);
+  if (xf == nullptr || xf->gui == nullptr || xf->gui->AppShell == nullptr) return;
+  Widget shell = W(xf->gui->AppShell);
+  if (XtWindow(shell) == 0) return;
+  XWithdrawWindow(XtDisplay(shell), XtWindow(shell), XScreenNumberOfScreen(XtScreen(shell)));
+}
+
+void PLIV_cb_helpXformInterface(Widget, XtPointer xf, XtPointer) {
+  static const char FuncName[] = {"PLIV_cb_helpXformInterface"};
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_Help_Xform);
+  if (list == nullptr || ED == nullptr ||
+      PLIV_RegisterEngineListCommand(list, ED, SEF_vp, xf, SES_PlivWidget, nullptr, false, SEI_AtTail, nullptr) ==
+          nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    if (list != nullptr) PLIV_EmptyDestroyList(list);
+    return;
+  }
+  if (!PLIV_Engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+}
 
 float PLIV_DotXform_Nyquist(PLIV_Xform *xf) {
   PLIV_DSET *d = nullptr;
@@ -114,6 +200,95 @@ float PLIV_DotXform_Nyquist(PLIV_Xform *xf) {
   return static_cast<float>(0.5 / TR);
 }
 
+void PLIV_CreateXformXformInterface(PLIV_Xform *xf, Widget parent) {
+  Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNorientation, XmVERTICAL,
+                               XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  Widget r = row(rc);
+  Widget t = XtVaCreateManagedWidget("Active", xmToggleButtonWidgetClass, r, nullptr);
+  xf->gui->Active_tb = t;
+  XmToggleButtonSetState(t, xf->active > 0, False);
+  XtAddCallback(t, XmNvalueChangedCallback, PLIV_cb_XformActive_toggled, xf);
+  PLIV_Register_Widget_Help(t, 1, "Xform->Active", "Activate/Suspend xform", "Activate/Suspend xform");
+  Pixel fg = 0;
+  XtVaGetValues(t, XmNforeground, &fg, nullptr);
+  XtVaSetValues(t, XmNselectColor, fg, nullptr);
+  XtManageChild(rc);
+}
+
+void PLIV_CreateXformParentsInterface(PLIV_Xform *xf, Widget parent) {
+  if (!is_dot(xf)) {
+    std::fprintf(stderr, "Error PLIV_CreateXformParentsInterface: Don't know how to build xform parent interface for %s\n",
+                 xf->name);
+    return;
+  }
+  Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNorientation, XmVERTICAL,
+                               XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  Widget r = row(rc);
+  Widget lab = XtVaCreateManagedWidget("label", xmLabelWidgetClass, r, nullptr);
+  xf->gui->ParentLabel_lb = lab;
+  set_label(lab, "TS Parents:      N/A \n                 N/A \n");
+  PLIV_Register_Widget_Help(lab, 1, "Dot->Xform->datasets->TS_Parents", "Label of time series dsets transformed",
+                            "Label of time series dsets transformed.");
+  r = row(rc);
+  XtVaCreateManagedWidget("Preprocessed Dsets:", xmLabelWidgetClass, r, nullptr);
+  xf->gui->SavePreProc_pb = push(r, "Save", PLIV_cb_XformPreProc_Save, xf, "Dot->Xform->datasets->Save",
+                                 "Save the preprocessed dsets to disk.", "Save preprocessed dsets to disk");
+  XtManageChild(rc);
+}
+
+void PLIV_CreateXformOptionsInterface(PLIV_Xform *xf, Widget parent) {
+  static const char FuncName[] = {"PLIV_CreateXformOptionsInterface"};
+  if (!is_dot(xf)) {
+    PLIV_S_Err("Don't know how to build options for xform %s", xf->name);
+    return;
+  }
+  Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNorientation, XmVERTICAL,
+                               XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  Widget r = row(rc);
+  XtVaCreateManagedWidget("Band Pass Range (Hz.)", xmLabelWidgetClass, r, nullptr);
+  PLIV_DSET *d = nullptr;
+  if (xf->N_parents < 1 || !PLIV_is_ID_4_DSET(xf->parents[0], &d) || d == nullptr) {
+    PLIV_S_Err("Could not find parent dset");
+    return;  // the section shows only its title
+  }
+  double TR = 0.0;
+  if (!PLIV_is_TimeSeries_dset(d, &TR) || !std::isfinite(TR)) TR = 0.0;
+  const int N = d->dnel ? d->dnel->vec_num : 0;
+  // Without a time step the frequencies are in cycles per sample: the
+  // limits stay finite (Nyquist 0.5, step 1/N).
+  const float fs = TR > 0.0 ? static_cast<float>(1.0 / TR) : 1.0f;
+  const float nyq = 0.5f * fs;
+  const float step = N > 0 ? fs / static_cast<float>(N) : 0.01f;
+  PLIV_XformInterface *gui = xf->gui;
+  r = row(rc);
+  PLIV_ArrowFieldSettings lf{6, 3, false, 0.0f, nyq, step, new_af0, xf};
+  PLIV_CreateContArrowField(r, "LF", 0.01f, lf, "Dot->options->LF", "Bottom pass frequency in Hz.",
+                            "Bottom pass frequency in Hz.", gui->AF0);
+  PLIV_ArrowFieldSettings hf{6, 3, false, 0.0f, 1.0f, step, new_af1, xf};
+  PLIV_CreateContArrowField(r, "HF", nyq > 0.1f ? 0.1f : nyq, hf, "Dot->options->HF", "Top pass frequency in Hz.",
+                            "Top pass frequency in Hz.", gui->AF1);
+  show_number(gui->AF0, false);
+  show_number(gui->AF1, false);
+  r = row(rc);
+  PLIV_ArrowFieldSettings po{3, 2, false, 2.0f, 2.0f, 1.0f, new_af2, xf};
+  PLIV_CreateContArrowField(r, "polort", 2.0f, po, "Dot->options->polort", "Baseline model polynomial degree.",
+                            "Baseline model polynomial degree\n-1 for no baseline model.\n", gui->AF2);
+  XtSetSensitive(r, False);
+  r = row(rc);
+  gui->OrtFile_pb = push(r, "OrtFile", PLIV_cb_XformOrtFile_Load, xf, "Dot->options->OrtFile", "Load an ort file",
+                         "Load an ort file");
+  Widget orti = XtVaCreateManagedWidget("orti", xmLabelWidgetClass, r, nullptr);
+  gui->OrtFileLabel_lb = orti;
+  set_label(orti, "no ort file loaded");
+  r = row(rc);
+  XtVaCreateManagedWidget("Options:", xmLabelWidgetClass, r, nullptr);
+  gui->SaveOpts_pb = push(r, "Save", PLIV_cb_XformOpts_Save, xf, "Dot->options->Options->Save",
+                          "Save the options to disk.", "Save options structure to disk");
+  gui->Apply_pb = push(r, "Apply", PLIV_cb_XformOpts_Apply, xf, "Dot->options->Options->Apply",
+                       "Apply the options immediately", "Apply changes to transform options now");
+  XtManageChild(rc);
+}
+
 void PLIV_CreateXformInterface(PLIV_Xform *xf) {
   if (xf == nullptr || xf->gui != nullptr) return;
   Display *dpy = PLIV_ControllersDisplay();
@@ -121,81 +296,110 @@ void PLIV_CreateXformInterface(PLIV_Xform *xf) {
   PLIV_XformInterface *gui = PLIV_NewXformInterface();
   if (gui == nullptr) return;
   xf->gui = gui;
-  const std::string title = std::string("[") + xf->name + "] Xform Controller";
-  Widget shell = XtVaAppCreateShell("font8", "Ornu", topLevelShellWidgetClass, dpy, XmNtitle, title.c_str(),
-                                    XmNdeleteResponse, XmUNMAP, nullptr);
-  gui->shell = shell;
-  Widget box = XtVaCreateManagedWidget("Xform", xmRowColumnWidgetClass, shell, XmNorientation, XmVERTICAL, nullptr);
-  Widget r = row(box);
-  gui->active_toggle = XtVaCreateManagedWidget("Active", xmToggleButtonWidgetClass, r, nullptr);
-  XtAddCallback(W(gui->active_toggle), XmNvalueChangedCallback, active_toggle, xf);
-  gui->show_preproc_toggle = XtVaCreateManagedWidget("Show Preproc.", xmToggleButtonWidgetClass, r, nullptr);
-  XtAddCallback(W(gui->show_preproc_toggle), XmNvalueChangedCallback, preproc_toggle, xf);
-  gui->parents_label = XtVaCreateManagedWidget("TS Parents:      N/A", xmLabelWidgetClass, box, nullptr);
-  r = row(box);
-  XtVaCreateManagedWidget("Preprocessed Dsets:", xmLabelWidgetClass, r, nullptr);
-  gui->save_preproc_button = push(r, "Save", save_preproc_button, xf);
-  r = row(box);
-  XtVaCreateManagedWidget("Band Pass Range (Hz.)", xmLabelWidgetClass, r, nullptr);
-  XtAddCallback(field(r, "LF", 6, gui->lf_field), XmNactivateCallback, band_field, xf);
-  XtAddCallback(field(r, "HF", 6, gui->hf_field), XmNactivateCallback, band_field, xf);
-  r = row(box);
-  XtSetSensitive(field(r, "polort", 3, gui->polort_field), False);
-  r = row(box);
-  gui->ortfile_button = push(r, "OrtFile", ort_button, xf);
-  gui->ortfile_label = XtVaCreateManagedWidget("no ort file loaded", xmLabelWidgetClass, r, nullptr);
-  r = row(box);
-  XtVaCreateManagedWidget("Options:", xmLabelWidgetClass, r, nullptr);
-  gui->save_options_button = push(r, "Save", save_opts_button, xf);
-  gui->apply_button = push(r, "Apply", apply_button, xf);
-  push(box, "Close", close_button, xf);
+  const char *app = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "font9" : "font8";
+  Widget shell = XtVaAppCreateShell(app, "Pliv", topLevelShellWidgetClass, dpy, XmNtitle, xf->name, nullptr);
+  gui->AppShell = shell;
+  XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+  XmAddProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_PROTOCOLS"), False),
+                        XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), PLIV_cb_CloseXformInterface,
+                        xf);
+  Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, shell, XtNborderWidth, 2, XmNmarginHeight, 1,
+                                 XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
+  Widget rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL,
+                               XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  struct Section {
+    const char *title;
+    void (*build)(PLIV_Xform *, Widget);
+  };
+  for (const Section &s : {Section{"xform", PLIV_CreateXformXformInterface},
+                           Section{"datasets", PLIV_CreateXformParentsInterface},
+                           Section{"options", PLIV_CreateXformOptionsInterface}}) {
+    Widget frame = XtVaCreateWidget("dialog", xmFrameWidgetClass, rc, XmNshadowType, XmSHADOW_ETCHED_IN,
+                                    XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
+    XtVaCreateManagedWidget(s.title, xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                            XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
+    s.build(xf, frame);
+    XtManageChild(frame);
+  }
+  PLIV_CloseBhelp_Frame(rc, PLIV_cb_CloseXformInterface, xf, "Dot", "Close Xform controller",
+                        "Close Xform controller window.\nCurrent settings are preserved\nwhen controller is reopened.\n",
+                        PLIV_cb_helpXformInterface, xf, "Help on using this transform's interface",
+                        "Open a searchable help window\nabout using this interface.\n");
+  XtManageChild(rc);
+  XtManageChild(form);
+  if (Widget ref = placement_reference()) PLIV_PositionWindowRelative_current(shell, ref, 1);
   XtRealizeWidget(shell);
   PLIV_InitializeXformInterface(xf);
 }
 
 void PLIV_RaiseXformInterface(PLIV_Xform *xf) {
-  if (xf == nullptr || xf->gui == nullptr || xf->gui->shell == nullptr) return;
-  Widget shell = W(xf->gui->shell);
+  if (xf == nullptr || xf->gui == nullptr || xf->gui->AppShell == nullptr) return;
+  Widget shell = W(xf->gui->AppShell);
   XtMapWidget(shell);
-  XRaiseWindow(XtDisplay(shell), XtWindow(shell));
+  XMapRaised(XtDisplay(shell), XtWindow(shell));
 }
 
-void PLIV_InitializeXformInterface(PLIV_Xform *xf) {
-  if (xf == nullptr || xf->gui == nullptr) return;
+bool PLIV_InitializeXformInterface(PLIV_Xform *xf) {
+  static const char FuncName[] = {"PLIV_InitializeXformInterface"};
+  if (xf == nullptr || xf->gui == nullptr) return true;
   PLIV_XformInterface *gui = xf->gui;
-  XmToggleButtonSetState(W(gui->active_toggle), xf->active > 0, False);
-  XmToggleButtonSetState(W(gui->show_preproc_toggle), xf->ShowPreProc != 0, False);
-  std::string parents = "TS Parents:";
-  for (int i = 0; i < xf->N_parents && i < 10; ++i) {
-    PLIV_DSET *d = nullptr;
-    const char *label = PLIV_is_ID_4_DSET(xf->parents[i], &d) && d ? NI_get_attribute(d->ngr, "label") : nullptr;
-    parents += (i ? "\n            " : " ") + std::string(label ? label : xf->parents[i]).substr(0, 899);
+  if (gui->Active_tb) XmToggleButtonSetState(W(gui->Active_tb), xf->active > 0, False);
+  if (!is_dot(xf)) {
+    std::fprintf(stderr, "Error %s: Don't know how to initialize %s\n", FuncName, xf->name);
+    return true;
   }
-  XmString s = XmStringCreateLocalized(const_cast<char *>(parents.c_str()));
-  XtVaSetValues(W(gui->parents_label), XmNlabelString, s, nullptr);
-  XmStringFree(s);
+  std::string parents = "TS Parents:\n";
+  for (int i = 0; i < xf->N_parents; ++i) {
+    if (i >= 10) {
+      PLIV_S_Err("Fatten sbuf");
+      continue;
+    }
+    PLIV_DSET *d = nullptr;
+    if (!PLIV_is_ID_4_DSET(xf->parents[i], &d) || d == nullptr) {
+      PLIV_S_Err("You've really done it this time!");
+      return false;
+    }
+    const char *label = NI_get_attribute(d->ngr, "label");
+    if (i > 0) parents += "\n";
+    parents += label ? label : xf->parents[i];
+    if (i == 0 && parents.size() > 899) parents.resize(899);
+  }
+  if (parents.size() > 2047) parents.resize(2047);
+  if (gui->ParentLabel_lb) set_label(gui->ParentLabel_lb, parents);
   NI_element *opts = PLIV_DotXform_Options(xf);
-  if (opts == nullptr) return;
+  if (opts == nullptr) {
+    std::fprintf(stderr, "Notice %s: No dotopts\n", FuncName);
+    PLIV_S_Err("No dotopts!");
+    return false;
+  }
   auto num = [&](const char *k) {
     const char *v = NI_get_attribute(opts, k);
     return v ? static_cast<float>(std::atof(v)) : 0.0f;
   };
-  gui->lf_field->value = num("filter_below");
-  gui->hf_field->value = num("filter_above");
-  gui->polort_field->value = num("polort");
-  show_number(gui->lf_field, "%.3f");
-  show_number(gui->hf_field, "%.3f");
-  show_number(gui->polort_field, "%d");
+  gui->AF0->value = num("filter_below");
+  gui->AF1->value = num("filter_above");
+  const char *po = NI_get_attribute(opts, "polort");
+  gui->AF2->value = static_cast<float>(po ? std::atoi(po) : 0);
+  show_number(gui->AF0, false);
+  show_number(gui->AF1, false);
+  show_number(gui->AF2, true);
+  if (gui->ShowPreProc_tb) XmToggleButtonSetState(W(gui->ShowPreProc_tb), xf->ShowPreProc != 0, False);
+  return true;
 }
 
 void PLIV_DestroyXformInterface(PLIV_Xform *xf) {
   if (xf == nullptr || xf->gui == nullptr) return;
   PLIV_FileSelection_Destroy();
-  if (xf->gui->shell) XtDestroyWidget(W(xf->gui->shell));
+  for (PLIV_ARROW_TEXT_FIELD *f : {xf->gui->AF0, xf->gui->AF1, xf->gui->AF2}) PLIV_ArrowField_Forget(f);
+  if (xf->gui->AppShell) XtDestroyWidget(W(xf->gui->AppShell));
   PLIV_FreeXformInterface(xf->gui);
   xf->gui = nullptr;
 }
 
+namespace {
+void initialize_hook(PLIV_Xform *xf) { PLIV_InitializeXformInterface(xf); }
+}  // namespace
+
 void PLIV_install_dot_window(void) {
-  PLIV_set_xform_window_hooks(PLIV_CreateXformInterface, PLIV_RaiseXformInterface, PLIV_InitializeXformInterface);
+  PLIV_set_xform_window_hooks(PLIV_CreateXformInterface, PLIV_RaiseXformInterface, initialize_hook);
 }

@@ -5,6 +5,7 @@
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -25,9 +26,13 @@
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/mask_table_values.h"
+#include "viewer/masks/mask_switches.h"
 #include "viewer/masks/multi_mask_file.h"
+#include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/masks/mask_table_events.h"
 
 namespace {
 
@@ -48,92 +53,26 @@ bool resize_rows(PLIV_TABLE_FIELD *TF, int n) {
   return PLIV_ModifyTable(TF, n);
 }
 
-void timeout_fired(XtPointer data, XtIntervalId *) {
-  PLIV_MaskDeleteTimeout(static_cast<int>(reinterpret_cast<intptr_t>(data)));
-}
-
 unsigned long add_timeout(unsigned long ms, int row) {
   PLIV_TABLE_FIELD *TF = table(PLIV_MaskCont(), "MaskTable");
   if (TF == nullptr || TF->Cells == nullptr || TF->Cells[0] == nullptr) return 0;
   XtAppContext app = XtWidgetToApplicationContext(static_cast<Widget>(TF->Cells[0]));
-  return XtAppAddTimeOut(app, ms, timeout_fired, reinterpret_cast<XtPointer>(static_cast<intptr_t>(row)));
+  return XtAppAddTimeOut(app, ms, PLIV_delete_mask_timeout_CB, reinterpret_cast<XtPointer>(static_cast<intptr_t>(row)));
 }
 
 void remove_timeout(unsigned long id) { XtRemoveTimeOut(static_cast<XtIntervalId>(id)); }
-
-// A press on a title of the masks table: the corner adds a mask, a mask
-// row's "x" deletes it in two presses.
-void masks_title_press(PLIV_TableWidget w, void *data, XEvent *ev, char *) {
-  auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
-  if (TF == nullptr || ev == nullptr || ev->type != ButtonPress || ev->xbutton.button != Button1) return;
-  for (int r = 0; r < TF->N_Rows; ++r) {
-    if (TF->Cells[r] != w) continue;
-    if (r == 0) {
-      if (PLIV_NewSymMaskDO(nullptr) >= 0) {
-        PLIV_MaskChanged();
-        PLIV_InitMasksTable(PLIV_MaskCont());
-        PLIV_MaskRedisplayAll();
-      }
-    } else if (TF->RowObjectIds && TF->RowObjectIds[r]) {
-      PLIV_MaskDeletePress(TF->RowObjectIds[r]);
-    }
-    return;
-  }
-}
-
-// A text committed in a cell of one of the three tables: handed to its
-// setter with the cell's row and column.
-void committed(PLIV_TABLE_FIELD *TF, int *row, int *col, std::string *text) {
-  *row = TF->CurrentCell % TF->N_Rows;
-  *col = TF->CurrentCell / TF->N_Rows;
-  char *typed = XmTextFieldGetString(static_cast<Widget>(TF->Cells[TF->CurrentCell]));
-  *text = typed ? typed : "";
-  XtFree(typed);
-  TF->CurrentCell = -1;
-}
-
-void eval_value(void *data) {
-  auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
-  if (TF == nullptr || TF->CurrentCell < 0) return;
-  int row = 0, col = 0;
-  std::string text;
-  const int units = TF->ValueUnits;
-  Widget w = static_cast<Widget>(TF->Cells[TF->CurrentCell]);
-  committed(TF, &row, &col, &text);
-  if (!PLIV_SetMaskEvalTableValueNew(row, col, text.c_str(), 1, 1, units)) XBell(XtDisplay(w), 0);
-}
-
-void masks_value(void *data) {
-  auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
-  if (TF == nullptr || TF->CurrentCell < 0) return;
-  int row = 0, col = 0;
-  std::string text;
-  const int units = TF->ValueUnits;
-  committed(TF, &row, &col, &text);
-  PLIV_SetMaskTableValueNew(row, col, text.c_str(), 0, 1, units);
-}
-
-void length_value(void *data) {
-  auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
-  if (TF == nullptr || TF->CurrentCell < 0) return;
-  const int cell = TF->CurrentCell;
-  TF->CurrentCell = -1;
-  PLIV_SetMaskLenTableValueNew(cell % TF->N_Rows, cell / TF->N_Rows, 1, 1, TF->ValueUnits, TF->NumValues[cell]);
-}
 
 void bell() {
   if (PLIV_X_SurfCont *sc = PLIV_MaskCont(); sc && sc->TLS) XBell(XtDisplay(static_cast<Widget>(sc->TLS)), 50);
 }
 
-void toggle_eval(Widget w, XtPointer, XtPointer) {
-  if (PLIV_X_SurfCont *sc = PLIV_MaskCont()) sc->UseMaskEval = XmToggleButtonGetState(w) ? 1 : 0;
-  PLIV_MaskChanged();
-  PLIV_MaskRedisplayAll();
+void show_eval_toggle(int on) {
+  if (g_eval_toggle && (XmToggleButtonGetState(g_eval_toggle) != False) != (on != 0))
+    XmToggleButtonSetState(g_eval_toggle, on ? True : False, False);
 }
-void toggle_len(Widget w, XtPointer, XtPointer) {
-  if (PLIV_X_SurfCont *sc = PLIV_MaskCont()) sc->UseMaskLen = XmToggleButtonGetState(w) ? 1 : 0;
-  PLIV_MaskChanged();
-  PLIV_MaskRedisplayAll();
+void show_len_toggle(int on) {
+  if (g_len_toggle && (XmToggleButtonGetState(g_len_toggle) != False) != (on != 0))
+    XmToggleButtonSetState(g_len_toggle, on ? True : False, False);
 }
 
 void close_window(Widget, XtPointer, XtPointer) {
@@ -143,11 +82,32 @@ void close_window(Widget, XtPointer, XtPointer) {
   }
 }
 
-Widget toggle(Widget parent, unsigned char on, XtCallbackProc cb) {
+Widget toggle(Widget parent, unsigned char on, XtCallbackProc cb, const char *help_name, const char *help) {
   Widget t = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, parent, XmNset, on ? True : False, nullptr);
   XtAddCallback(t, XmNvalueChangedCallback, cb, nullptr);
+  PLIV_Register_Widget_Help(t, 1, help_name, help, help);
+  Pixel fg = 0;
+  XtVaGetValues(t, XmNforeground, &fg, nullptr);
+  XtVaSetValues(t, XmNselectColor, fg, nullptr);
   return t;
 }
+
+Widget button(Widget parent, const char *name, XtCallbackProc cb, XtPointer data, const char *help_name,
+              const char *hint, const char *help) {
+  Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, nullptr);
+  XtAddCallback(b, XmNactivateCallback, cb, data);
+  PLIV_Register_Widget_Help(b, 1, help_name, hint, help);
+  return b;
+}
+
+const char kEvalHelp[] =
+    "Mask expression: evaluated for each tract, it decides whether the tract is shown.\n"
+    "Each mask has a variable letter 'a' to 'z'; use '|' or '+' for OR, '&' or '*' for AND.\n"
+    "A blank expression ('-') means the OR of all masks. Tracts through masks take the\n"
+    "alpha-weighted average of the masks' colours. The 'v' button must be on.";
+const char kDeleteHelp[] =
+    "Delete the mask of this row: press its 'x' twice. The first press turns it into 'X';\n"
+    "any other press or waiting cancels.";
 
 void file_chosen_load(const char *fname, void *) { PLIV_LoadMultiMasks(fname); }
 void file_chosen_save(const char *fname, void *) { PLIV_SaveMultiMasks(fname); }
@@ -219,31 +179,67 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
       XtVaAppCreateShell(big && std::strcmp(big, "BIG") == 0 ? "font9" : "font8", "Ornu", topLevelShellWidgetClass,
                          XtDisplay(w), XmNtitle, title.c_str(), XmNdeleteResponse, XmUNMAP, nullptr);
   sc->TLS = shell;
-  Widget form = XtVaCreateManagedWidget("MaskCont", xmRowColumnWidgetClass, shell, XmNorientation, XmVERTICAL, nullptr);
+  Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, shell, XmNborderWidth, 0, XmNmarginHeight, 1,
+                                 XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
   sc->MainForm = form;
-  Widget close = XtVaCreateManagedWidget("Close", xmPushButtonWidgetClass, form, nullptr);
-  XtAddCallback(close, XmNactivateCallback, close_window, nullptr);
-  Widget frame = XtVaCreateManagedWidget("Masks", xmFrameWidgetClass, form, nullptr);
-  XtVaCreateManagedWidget("Masks", xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD, nullptr);
-  Widget box = XtVaCreateManagedWidget("MasksBox", xmRowColumnWidgetClass, frame, XmNorientation, XmVERTICAL, nullptr);
+  Widget outer = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL, XmNpacking,
+                                  XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, XmNtopAttachment,
+                                  XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+  Widget control = PLIV_CloseBhelp_Frame(outer, close_window, ado, "MaskCont", "Close Surface controller",
+                                         "Close Surface controller window.\nCurrent settings are preserved\nwhen "
+                                         "controller is reopened.\n",
+                                         nullptr, nullptr, nullptr, nullptr);
+  PLIV_Register_Widget_Help(control, 0, "MaskCont", "Network tracts mask controller",
+                            "The mask controller sets the masks that select tracts. It opens from the tract "
+                            "controller: press its \"Masks\" button twice.");
+  PLIV_Register_Widget_Help(nullptr, 0, "Mask_Manipulation_Mode", "Mask Manipulation Mode",
+                            "A double click of button 3 on a mask enters mask manipulation mode (the mask is drawn "
+                            "as a mesh); selecting a place moves the mask there; a double click of button 3 in empty "
+                            "space or on the mask leaves the mode.");
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, outer, nullptr);
+  Widget across = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, outer, XmNorientation, XmHORIZONTAL,
+                                   XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget left = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, across, XmNorientation, XmVERTICAL,
+                                 XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget right = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, across, XmNorientation, XmVERTICAL,
+                                  XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget frame = XtVaCreateWidget("dialog", xmFrameWidgetClass, left, XmNshadowType, XmSHADOW_ETCHED_IN,
+                                  XmNshadowThickness, 5, nullptr);
+  Widget frame_title = XtVaCreateManagedWidget("Masks", xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                                         XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
+  PLIV_Register_Widget_Help(frame_title, 0, "MaskCont->Masks", "Create/delete masks and setup masking expression",
+                            "Create and delete masks, and set the expression that combines them.");
+  Widget column = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, frame, XmNorientation, XmVERTICAL,
+                                   XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  Widget box = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, column, XmNorientation, XmVERTICAL,
+                                       XmNpacking, XmPACK_TIGHT, nullptr);
 
-  Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
-  g_eval_toggle = toggle(row, sc->UseMaskEval, toggle_eval);
+  Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL,
+                                       XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
   {
     static const char *rt[] = {"Mask Eval"};
+    static const char *rhint[] = {"Evaluate mask expression"};
+    static const char *rhelp[] = {kEvalHelp};
     static const int widths[] = {3, 24};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskEvalTable");
-    PLIV_CreateTable(row, 1, 2, "MaskCont->Masks->Mask_Eval", rt, nullptr, nullptr, nullptr, nullptr, nullptr, widths,
-                     True, PLIV_VT_TEXT, eval_value, TF, nullptr, nullptr, nullptr, nullptr, TF);
+    PLIV_CreateTable(row, 1, 2, "MaskCont->Masks->Mask_Eval", rt, nullptr, rhint, nullptr, rhelp, nullptr, widths,
+                     True, PLIV_VT_TEXT, PLIV_cb_SetMaskEvalTableValue, TF, PLIV_MaskEvalTableLabel_EV, TF,
+                     PLIV_MaskEvalTableCell_EV, TF, TF);
   }
-  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
-  g_len_toggle = toggle(row, sc->UseMaskLen, toggle_len);
+  g_eval_toggle = toggle(row, sc->UseMaskEval, PLIV_cb_UseMaskEval_toggled, "MaskCont->Masks->Mask_Eval->v",
+                         "Enable (ON)/Disable Mask expression evaluation");
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
   {
     static const char *rt[] = {" Tract Length"};
+    static const char *rhint[] = {"Mask based on tract length"};
+    static const char *rhelp[] = {
+        "Set Min Max length for tract masking. Use can scroll (mouse wheel) in Min and Max cells to change the "
+        "value. The 'v' button must be selected for masking to take effect."};
     static const int widths[] = {3, 4, 4};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskLenTable");
-    PLIV_CreateTable(row, 1, 3, "MaskCont->Masks->Tract_Length", rt, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     widths, True, PLIV_VT_FLOAT, length_value, TF, nullptr, nullptr, nullptr, nullptr, TF);
+    PLIV_CreateTable(row, 1, 3, "MaskCont->Masks->Tract_Length", rt, nullptr, rhint, nullptr, rhelp, nullptr,
+                     widths, True, PLIV_VT_FLOAT, PLIV_cb_SetMaskLenTableValue, TF, PLIV_MaskLenTableLabel_EV, TF,
+                     PLIV_MaskLenTableCell_EV, TF, TF);
     if (TF->NumValues && TF->N_Rows == 1) {
       TF->NumValues[1] = sc->MaskLenMin;
       TF->NumValues[2] = sc->MaskLenMax;
@@ -254,20 +250,56 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
       TF->CurrentCell = -1;
     }
   }
+  g_len_toggle = toggle(row, sc->UseMaskLen, PLIV_cb_UseMaskLen_toggled, "MaskCont->Masks->Tract_Length->v",
+                        "Enable (ON)/Disable Tract Length masking");
   {
     static const char *rt[] = {"+", "x"};
-    static const char *ct[] = {" ", "Var", "Label", "Type", "Center", "Size", "RGB", "A", "T", "D"};
-    static const int widths[] = {1, 3, 6, 6, 11, 11, 9, 1, 1, 1};
+    static const char *rhint[] = {"Add new mask", "Mask Properties"};
+    static const char *rhelp[] = {"Add one more row for a mask ROI", kDeleteHelp};
+    static const char *ct[] = {"+", " ", "Label", "Type", "Center", "Size", "RGB", "A", "T", "D"};
+    static const char *chint[] = {"Add new mask", "Variable", "Label", "Type ('box' or 'sphere')", "Center X,Y,Z",
+                                  "Size Sx,Sy,Sz", "Color R G B (A)", "A", "T", "D"};
+    static const char *chelp[] = {
+        "Add one more row for a mask ROI",
+        "Variable symbol. Choose from 'a' to 'z'",
+        "String label of ROI",
+        "Type of mask. For the moment, this string can only be one of 'box' or 'sphere'.",
+        "Center of the mask in mm (RAI). A button-3 press restores the initial centre. In mask manipulation mode "
+        "the mask moves where you select in the viewer.",
+        "Size along the three dimensions; one value sets all three. A button-3 press restores the initial size; "
+        "the mouse wheel changes it.",
+        "Colour as an RGB triplet 0 to 1, or 'b'/'blue', 'g'/'green', 'p'/'pink', 'r'/'red', 'w'/'white', "
+        "'y'/'yellow'. The final colour also depends on D.",
+        "Alpha of the colour: the weight of the mask's colour in the colour of the tracts through it, used only "
+        "with 'Mask Eval' on and A > 0. The mouse wheel changes it.",
+        "Transparency; 0 renders the mask opaque. The mouse wheel changes it.",
+        "Dimming: the colour is scaled by D/9 (6 turns red 1 0 0 into 0.67 0 0). The mouse wheel changes it."};
+    static const int widths[] = {1, 1, 6, 6, 11, 11, 11, 1, 1, 1};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskTable");
-    PLIV_CreateTable(box, 2, 10, "MaskCont->Masks->Table", rt, ct, nullptr, nullptr, nullptr, nullptr, widths, True,
-                     PLIV_VT_TEXT, masks_value, TF, masks_title_press, TF, nullptr, nullptr, TF);
+    PLIV_CreateTable(box, 2, 10, "MaskCont->Masks->Table", rt, ct, rhint, chint, rhelp, chelp, widths, True,
+                     PLIV_VT_TEXT, PLIV_cb_SetMaskTableValue, TF, PLIV_MaskTableLabel_EV, TF, PLIV_MaskTableCell_EV,
+                     TF, TF);
   }
-  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, nullptr);
-  Widget load = XtVaCreateManagedWidget("Load Masks", xmPushButtonWidgetClass, row, nullptr);
-  XtAddCallback(load, XmNactivateCallback, PLIV_cb_Masks_Load, ado);
-  Widget save = XtVaCreateManagedWidget("Save Masks", xmPushButtonWidgetClass, row, nullptr);
-  XtAddCallback(save, XmNactivateCallback, PLIV_cb_Masks_Save, ado);
-  PLIV_InitMasksTable(sc);
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, box, nullptr);
+  row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, XmNpacking,
+                                XmPACK_TIGHT, nullptr);
+  button(row, "Load Masks", PLIV_cb_Masks_Load, ado, "MaskCont->Masks->Load_Masks",
+         "Load the masks (much more with BHelp)",
+         "Load a set of masks saved with 'Save Masks'. The set also keeps the 'Mask Eval' expression; loading "
+         "replaces the current masks.");
+  button(row, "Save Masks", PLIV_cb_Masks_Save, ado, "MaskCont->Masks->Save_Masks",
+         "Save the masks (much more with BHelp)", "Save the current masks for loading with 'Load Masks'.");
+  XtManageChild(column);
+  XtManageChild(frame);
+  XtManageChild(right);
+  XtManageChild(left);
+  XtManageChild(across);
+  XtManageChild(outer);
+  XtManageChild(form);
+  if (!PLIV_InitMasksTable(sc)) {
+    PLIV_S_Err("Failed to initialize table");
+    return;
+  }
   if (PLIV_TABLE_FIELD *TF = table(sc, "MaskEvalTable"); TF->TextValues && TF->TextValues[1])
     show_cell(TF, 1, TF->TextValues[1]);
   XtRealizeWidget(shell);
@@ -298,6 +330,7 @@ void PLIV_install_mask_controller_services(void) {
   PLIV_set_mask_table_resize(resize_rows);
   PLIV_set_mask_timeouts(add_timeout, remove_timeout);
   PLIV_set_mask_bell(bell);
+  PLIV_set_mask_toggle_show(show_eval_toggle, show_len_toggle);
   PLIV_SetEngineHandler(SE_OpenMaskFileSelection, open_mask_file_dialog);
   PLIV_SetEngineHandler(SE_SaveMaskFileSelection, save_mask_file_dialog);
   PLIV_SetEngineHandler(SE_OpenMaskFile, open_mask_file);

@@ -27,6 +27,8 @@
 #include "viewer_gl/windows/selection_commands.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_menus.h"
+// X after the viewer records.
+#include "viewer_gl/controllers/main_controller.h"
 
 namespace {
 
@@ -127,12 +129,14 @@ PLIV_EngineStep toggle_lock_all_crosshair(DList *, DListElmt *, EngineData *, PL
   PLIV_LockEnum_LockType(PLIVg_CF->ViewerLock[0], name);
   std::fprintf(stderr, " %s\n", name);
   for (int i = 1; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_CF->ViewerLock[i] = PLIVg_CF->ViewerLock[0];
+  PLIV_LockToggles_Show();
   return PLIV_ENGINE_NEXT;
 }
 
 PLIV_EngineStep set_lock_all_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_CF->ViewerLock[i] = ED->i;
+  PLIV_LockToggles_Show();
   return PLIV_ENGINE_NEXT;
 }
 
@@ -143,6 +147,13 @@ PLIV_EngineStep toggle_lock_view(DList *, DListElmt *, EngineData *ED, PLIV_Surf
     return PLIV_ENGINE_NEXT;
   }
   PLIVg_CF->ViewPointLocked[ED->i] = PLIVg_CF->ViewPointLocked[ED->i] ? 0 : 1;
+  if (ED->i_source != SES_PlivWidget) PLIV_LockViewToggle_Show(ED->i);
+  PLIV_set_LockView_atb();
+  return PLIV_ENGINE_NEXT;
+}
+
+PLIV_EngineStep toggle_lock_all_views(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
+  PLIV_LockViewToggles_FollowAll();
   return PLIV_ENGINE_NEXT;
 }
 
@@ -166,6 +177,7 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_SetEngineHandler(SE_ToggleLockAllCrossHair, toggle_lock_all_crosshair);
   PLIV_SetEngineHandler(SE_SetLockAllCrossHair, set_lock_all_crosshair);
   PLIV_SetEngineHandler(SE_ToggleLockView, toggle_lock_view);
+  PLIV_SetEngineHandler(SE_ToggleLockAllViews, toggle_lock_all_views);
   PLIV_install_view_file_commands();
   PLIV_install_selection_commands();
   PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();

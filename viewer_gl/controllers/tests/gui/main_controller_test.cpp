@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/gui/private_display.h"
+#include "viewer/engine/engine.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/main_controller.h"
@@ -77,6 +78,74 @@ TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Should not be here."), std::string::npos);
   PLIV_viewPlivCont(0);
   XtDestroyWidget(shell);
+  pc->AppShell = nullptr;
+  pump();
+}
+
+// One engine command from the program (not from a widget).
+void run_command(PLIV_ENGINE_CODE code, int *i) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(code);
+  ASSERT_NE(PLIV_RegisterEngineListCommand(list, ED, i ? SEF_i : SEF_Empty, i, SES_Pliv, nullptr, false, SEI_AtHead,
+                                           nullptr),
+            nullptr);
+  ASSERT_TRUE(PLIV_Engine(&list));
+}
+
+TEST(MainController, LockRowsTheAllRowAndTheEngineAgree) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_viewer_gl_startup();
+  PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+  PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_CF->ViewPointLocked[i] = 0, PLIVg_CF->ViewerLock[i] = 0;
+  ASSERT_EQ(PLIV_viewPlivCont(1), 1);
+  pump();
+  Widget all_v = XtNameToWidget(static_cast<Widget>(pc->AppShell), "*AllViewLock");
+  ASSERT_NE(all_v, nullptr);
+  auto row_v = [&](int i) { return static_cast<Widget>(pc->ViewLockToggles[i]); };
+  // Turning on every row's "v" turns on All's with the tenth; one off
+  // leaves it on until all are off.
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    EXPECT_FALSE(XmToggleButtonGetState(all_v)) << i;
+    XmToggleButtonSetState(row_v(i), True, True);
+    EXPECT_EQ(PLIVg_CF->ViewPointLocked[i], 1);
+  }
+  EXPECT_TRUE(XmToggleButtonGetState(all_v));
+  XmToggleButtonSetState(row_v(0), False, True);
+  EXPECT_TRUE(XmToggleButtonGetState(all_v));
+  for (int i = 1; i < PLIV_MAX_SURF_VIEWERS; ++i) XmToggleButtonSetState(row_v(i), False, True);
+  EXPECT_FALSE(XmToggleButtonGetState(all_v));
+  // All's "v" gives its state to every row and view lock.
+  XmToggleButtonSetState(all_v, True, True);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    EXPECT_EQ(PLIVg_CF->ViewPointLocked[i], 1) << i;
+    EXPECT_TRUE(XmToggleButtonGetState(row_v(i))) << i;
+  }
+  // The engine's commands from elsewhere show on the buttons.
+  int row = 3;
+  run_command(SE_ToggleLockView, &row);
+  EXPECT_EQ(PLIVg_CF->ViewPointLocked[3], 0);
+  EXPECT_FALSE(XmToggleButtonGetState(row_v(3)));
+  testing::internal::CaptureStderr();
+  run_command(SE_ToggleLockAllCrossHair, nullptr);
+  testing::internal::GetCapturedStderr();
+  PLIV_LockRadioGroup *rb = pc->Lock_rbg;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i)
+    EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->ToggleButtons[i * 3 + 1]))) << i;
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->AllToggles[1])));
+  // A row's own button: the All row shows no mode for a mixture.
+  testing::internal::CaptureStderr();
+  XmToggleButtonSetState(static_cast<Widget>(rb->ToggleButtons[1 * 3 + 2]), True, True);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Viewer B Lock=2."), std::string::npos);
+  EXPECT_EQ(PLIVg_CF->ViewerLock[1], 2);
+  for (int k = 0; k < 3; ++k) EXPECT_FALSE(XmToggleButtonGetState(static_cast<Widget>(rb->AllToggles[k])));
+  int mode = 0;
+  run_command(SE_SetLockAllCrossHair, &mode);
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->AllToggles[0])));
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->ToggleButtons[1 * 3 + 0])));
+  PLIV_viewPlivCont(0);
+  XtDestroyWidget(static_cast<Widget>(pc->AppShell));
   pc->AppShell = nullptr;
   pump();
 }

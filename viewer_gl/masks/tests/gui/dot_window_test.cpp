@@ -66,21 +66,68 @@ TEST(DotWindow, BandPassFields) {
   ASSERT_TRUE(PLIV_SetXformActive(xf, 1, 0));
   testing::internal::GetCapturedStderr();
   ASSERT_NE(xf->gui, nullptr);
-  EXPECT_EQ(text_of(xf->gui->lf_field->textfield), "0.010");
-  EXPECT_EQ(text_of(xf->gui->hf_field->textfield), "0.100");
-  EXPECT_EQ(text_of(xf->gui->polort_field->textfield), "2");
-  EXPECT_FALSE(XtIsSensitive(static_cast<Widget>(xf->gui->polort_field->textfield)));
-  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(xf->gui->active_toggle)));
+  EXPECT_EQ(text_of(xf->gui->AF0->textfield), "0.010");
+  EXPECT_EQ(text_of(xf->gui->AF1->textfield), "0.100");
+  EXPECT_EQ(text_of(xf->gui->AF2->textfield), "2");
+  EXPECT_FALSE(XtIsSensitive(static_cast<Widget>(xf->gui->AF2->textfield)));
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(xf->gui->Active_tb)));
   EXPECT_FLOAT_EQ(PLIV_DotXform_Nyquist(xf), 0.25f);
 
+  // The window's three sections and its "Disp. Cont." frame; no
+  // show-preprocessed switch.
+  Widget shell = static_cast<Widget>(xf->gui->AppShell);
+  for (const char *name : {"*Active", "*OrtFile", "*Apply", "*Close", "*BHelp", "*WHelp", "*Help"})
+    EXPECT_NE(XtNameToWidget(shell, name), nullptr) << name;
+  EXPECT_EQ(xf->gui->ShowPreProc_tb, nullptr);
+
+  // A low limit above the high one is refused: only the field that moved
+  // changes, the options keep their range and no parent is marked pending.
   PLIV_DotXform_SetPending(opts, 0, nullptr);
-  type(xf->gui->hf_field->textfield, "0.005");  // below LF: HF takes LF, options unchanged
-  EXPECT_EQ(text_of(xf->gui->hf_field->textfield), "0.010");
-  type(xf->gui->hf_field->textfield, "0.08");
+  const std::string below = NI_get_attribute(opts, "filter_below");
+  const std::string above = NI_get_attribute(opts, "filter_above");
+  auto pending = [&] {
+    const char *p = NI_get_attribute(opts, "pending");
+    return std::string(p ? p : "");
+  };
+  const struct {
+    PLIV_ARROW_TEXT_FIELD *field;
+    const char *typed, *shown;
+  } refused[] = {{xf->gui->AF0, "0.2", "0.100"}, {xf->gui->AF1, "0.05", "0.100"}};
+  for (const auto &r : refused) {
+    type(r.field->textfield, r.typed);
+    EXPECT_EQ(text_of(r.field->textfield), r.shown) << r.typed;
+    EXPECT_EQ(NI_get_attribute(opts, "filter_below"), below);
+    EXPECT_EQ(NI_get_attribute(opts, "filter_above"), above);
+    EXPECT_EQ(pending(), "") << r.typed;
+  }
+  EXPECT_FLOAT_EQ(xf->gui->AF0->value, 0.1f);
+  EXPECT_FLOAT_EQ(xf->gui->AF1->value, 0.1f);
+  type(xf->gui->AF0->textfield, "0.01");  // the stored range again: nothing pending
+  EXPECT_EQ(pending(), "");
+  type(xf->gui->AF1->textfield, "0.08");
   EXPECT_NEAR(std::atof(NI_get_attribute(opts, "filter_above")), 0.08, 1e-6);
-  EXPECT_EQ(std::string(NI_get_attribute(opts, "pending")), id + ";");
-  type(xf->gui->hf_field->textfield, "7");  // above Nyquist: bounded
-  EXPECT_EQ(text_of(xf->gui->hf_field->textfield), "0.250");
+  EXPECT_EQ(pending(), id + ";");
+  type(xf->gui->AF1->textfield, "7");  // HF goes up to 1.0
+  EXPECT_EQ(text_of(xf->gui->AF1->textfield), "1.000");
+  type(xf->gui->AF0->textfield, "7");  // LF up to the Nyquist frequency
+  EXPECT_EQ(text_of(xf->gui->AF0->textfield), "0.250");
+
+  // Close withdraws the window; switching the transform on again from
+  // elsewhere raises the same window with its fields as they were.
+  XtCallCallbacks(XtNameToWidget(shell, "*Close"), XmNactivateCallback, nullptr);
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) && a.map_state == IsUnmapped;
+      },
+      5000, nullptr, widget_kit_test::pump));
+  PLIV_ARROW_TEXT_FIELD *af1 = xf->gui->AF1;
+  testing::internal::CaptureStderr();
+  PLIV_SetXformActive(xf, 0, 1);
+  PLIV_SetXformActive(xf, 1, 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(xf->gui->AF1, af1);
+  EXPECT_EQ(text_of(xf->gui->AF1->textfield), "1.000");
 
   PLIV_DestroyXformInterface(xf);
   widget_kit_test::pump();
