@@ -2,6 +2,7 @@
 // and the standard geometry of axes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -134,8 +135,9 @@ TEST_F(Objects, PointObjectsAnswerTheirPointsCentreAndBox) {
     u.registry.common = [](int **N) {
       static int n = 0;
       *N = &n;
-      static PLIV_DO none[1];
-      return none;
+      // an empty vector: its record type belongs to the viewer layer
+      alignas(std::max_align_t) static unsigned char none[1];
+      return reinterpret_cast<PLIV_DO *>(none);
     };
     u.registry.find_surface = [](PLIV_DO *, int, const char *id) {
       auto it = registered.find(id ? id : "");
