@@ -1,6 +1,7 @@
 #include "analysis/edge_statistics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 
@@ -40,7 +41,14 @@ void THD_cofluctuation_rss(int nroi, int T, const float *const *z, float *rss) {
 }
 
 int THD_event_frame_count(float frac, int T) {
-  int k = int(std::ceil(double(frac) * T - 1e-9));
+  // The fraction as the decimal the user gave (the shortest one that reads
+  // back as this float): 0.1 is 0.100000001 in single precision, which
+  // would make 0.1 of 100 frames 11.
+  char text[32];
+  double f = frac;
+  const auto written = std::to_chars(text, text + sizeof text, frac);
+  if (written.ec == std::errc()) std::from_chars(text, written.ptr, f);
+  int k = int(std::ceil(f * T - 1e-9));
   if (k < 2) k = 1;
   return std::min(k, T - 1);
 }

@@ -23,7 +23,8 @@ size_t THD_edge_index(int n, int i, int j);
 void THD_cofluctuation_rss(int nroi, int T, const float *const *z, float *rss);
 
 // The number of event frames for a fraction frac of T frames: frac T
-// rounded up, at least 1 and at most T - 1.
+// rounded up, at least 1 and at most T - 1.  frac counts as the shortest
+// decimal that reads back as it (0.1f as 0.1).
 int THD_event_frame_count(float frac, int T);
 
 // Marks in ev[0..T-1] (1, others 0) the k frames of largest r, the earlier

@@ -19,6 +19,7 @@
 #include "dataset/attributes.h"
 #include "dataset/compression.h"
 #include "dataset/coordinates.h"
+#include "dataset/formats/analyze_datasets.h"
 #include "dataset/formats/ctf_datasets.h"
 #include "dataset/formats/mpeg_datasets.h"
 #include "dataset/series/entropy.h"
@@ -36,6 +37,7 @@
 #include "dataset/disk_internal.h"
 #include "dataset/file_names.h"
 #include "dataset/file_system.h"
+#include "dataset/formats/analyze_datasets.h"
 #include "dataset/formats/ctf_datasets.h"
 #include "dataset/formats/markup_dataset_files.h"
 #include "dataset/formats/mpeg_datasets.h"
@@ -513,7 +515,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
     };
     switch (sm) {
       case STORAGE_BY_ANALYZE:
-        missing("ANALYZE");  // no ANALYZE reader opens such datasets
+        THD_load_analyze(blk);
         fixfloats = true;
         break;
       case STORAGE_BY_CTFMRI: THD_load_ctfmri(blk); break;

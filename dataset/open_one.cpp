@@ -13,6 +13,7 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/file_system.h"
+#include "dataset/formats/analyze_datasets.h"
 #include "dataset/formats/ctf_datasets.h"
 #include "dataset/formats/markup_dataset_files.h"
 #include "dataset/formats/mpeg_datasets.h"
@@ -93,7 +94,7 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
     struct Row { bool match; Opener open; const char *what; bool sizetest; };
     const Row rows[] = {
         {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, "NIfTI", false},
-        {ends(".hdr"), nullptr, "ANALYZE", true},  // no ANALYZE reader: refused with a message
+        {ends(".hdr"), THD_open_analyze, "ANALYZE", true},
         {ends(".mri"), THD_open_ctfmri, "CTF MRI", true},
         {ends(".svl"), THD_open_ctfsam, "CTF SAM", true},
         {ends(".1D") || ends(".1D.dset"), THD_open_1D, "1-D text", true},

@@ -424,18 +424,29 @@ void *read_group(NI_stream ns, header_stuff *hs) {
     depth_guard() { ++group_depth; }
     ~depth_guard() { --group_depth; }
   } guard;
+  // A group whose closing tag never comes (the input ends, the stream
+  // goes, or the wait runs out) may lack parts: it is refused, not returned
+  // as if whole.
+  auto unclosed = [&]() -> void * {
+    if (group_depth == 1)
+      fprintf(stderr, "** ERROR: ZARL stream '%s': group '%s' is refused: its closing tag never came\n", ns->name,
+              ngr->name);
+    part_refused = true;
+    NI_free_element(ngr);
+    return nullptr;
+  };
   int start = NI_clock_time(), nretry = 0;
   while (true) {
     NI_debug_print("NI_read_element: ni_group scan_for_angles; num_restart=%d\n", nretry);
     int nn = scan_for_angles(ns, 10);
     int remaining = start + 9999 - NI_clock_time();
     if (nn < 0) {
-      if (NI_stream_readcheck(ns, 0) < 0) return ngr;
+      if (NI_stream_readcheck(ns, 0) < 0) return unclosed();
       if (nretry < 2 || remaining > 0) {
         nretry++;
         continue;
       }
-      return ngr;
+      return unclosed();
     }
     if (ns->buf[ns->read_pos + 1] == '/') {
       ns->read_pos = nn;
@@ -456,8 +467,8 @@ void *read_group(NI_stream ns, header_stuff *hs) {
       nretry = 0;
       continue;
     }
-    if (stream_gone(ns) || NI_stream_readcheck(ns, 0) < 0) return ngr;
-    if (nretry >= 2 && NI_clock_time() - start >= 9999) return ngr;
+    if (stream_gone(ns) || NI_stream_readcheck(ns, 0) < 0) return unclosed();
+    if (nretry >= 2 && NI_clock_time() - start >= 9999) return unclosed();
     nretry++;
   }
 }

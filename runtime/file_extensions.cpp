@@ -1,5 +1,7 @@
 #include "runtime/file_extensions.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,11 +65,9 @@ char* PLIV_append_extension(const char* nameorig, const char* ext) {
 
 int PLIV_filexists(const char* f_name) {
   ENTRY("PLIV_filexists");
+  // Tested without opening: opening a FIFO that has no writer would wait.
   if (f_name == nullptr) RETURN(0);
-  FILE* fp = std::fopen(f_name, "r");
-  if (fp == nullptr) RETURN(0);
-  std::fclose(fp);
-  RETURN(1);
+  RETURN(::access(f_name, R_OK) == 0 ? 1 : 0);
 }
 
 int PLIV_search_file(char** fname, const char* search_path) {

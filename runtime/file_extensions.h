@@ -12,7 +12,8 @@ char* PLIV_Extension(const char* N_name, const char* ext, int Remove);
 // New text name + "." + ext, with one "." at the end of name and one at the
 // start of ext dropped; null when both are null.
 char* PLIV_append_extension(const char* nameorig, const char* ext);
-// 1 when the file can be opened for reading.
+// 1 when the file exists and this process may read it (tested without
+// opening it, so a FIFO without a writer does not block).
 int PLIV_filexists(const char* f_name);
 // 1 when *fname exists as given or in a directory of search_path (then
 // *fname, an allocated text, is replaced by the path found); 2 when only a

@@ -614,7 +614,7 @@ def check_edges(bin_dir, work, method):
                                             sum(zz[s].astype(np.float64) ** 4 for zz in z)) / 2)) for s in range(n)],
                    np.float32)
     rv, rn = group_isc(rss, list(range(n)), method, "pearson", "median")
-    k = max(1, min(int(np.ceil(np.float64(np.float32(0.2)) * T - 1e-9)), T - 1))
+    k = max(1, min(int(np.ceil(0.2 * T - 1e-9)), T - 1))
     events = np.zeros((n, T), int)
     for s in range(n):
         order = sorted(range(T), key=lambda t: (-rss[s, t], t))

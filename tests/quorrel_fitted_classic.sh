@@ -72,4 +72,17 @@ done <<EOT
 Quorrel: classic -classic_null subjects tests paired superiority, not a sharp alignment null;|-contrast_hypothesis alignment
 Quorrel: the shared condition-label contrast null does not test equal nonzero model performance;|-contrast_hypothesis superiority -classic_null conditions
 EOT
+# The outer-subject superiority draws hold at least 3 distinct subjects, as
+# the IS-RSA superiority draws do: 4 subjects leave enough of the 2N
+# candidates, 3 subjects (6 of 27 resamples hold all three) do not.
+head -5 ctable.txt > four.txt
+head -4 ctable.txt > three.txt
+SUP="-model_fit fA=ca,cb -model_fit fB=cb,cc -model_contrast fA-fB -contrast_hypothesis superiority -nperm 500"
+"$BIN" $(echo "$RUN" | sed 's/ctable.txt/four.txt/') $SUP -prefix s4 > out.txt 2> err.txt ||
+  { echo "FAIL superiority with 4 subjects: status $?"; cat err.txt; fail=1; }
+has err.txt "Quorrel: 500 centered paired outer-subject bootstrap draws for fitted-model superiority"
+"$BIN" $(echo "$RUN" | sed 's/ctable.txt/three.txt/') $SUP -prefix s3 > out.txt 2> err.txt; rc=$?
+if [ $rc != 1 ] || ! grep -qF "Quorrel: cannot build 500 paired outer-subject fitted-model bootstrap draws" err.txt; then
+  echo "FAIL superiority with 3 subjects: status $rc"; cat err.txt; fail=1
+fi
 exit $fail

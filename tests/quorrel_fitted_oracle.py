@@ -363,8 +363,10 @@ def superiority(d, prefix, spec, nboot, lam, cname, fa, fb):
     fits = dict(parse_spec(spec))
     head, rep, lines = read_report(prefix + ".rsa.1D")
     g = np.random.default_rng(5)
-    B = 20000
-    draws = g.integers(0, 6, size=(B, 6))
+    draws = g.integers(0, 6, size=(20000, 6))
+    # only resamples of at least 3 distinct subjects are drawn
+    draws = draws[np.array([len(set(r)) >= 3 for r in draws])]
+    B = len(draws)
     fail = 0
     for lab in labels:
         za = np.array(nested(neural[lab][1], [comps[c] for c in fits[fa]], range(6), lam)[2], float)
@@ -379,11 +381,11 @@ def superiority(d, prefix, spec, nboot, lam, cname, fa, fb):
             fail = 1
         got = float(row[cname + "_cvP"])
         tol = 4 * np.sqrt(p * (1 - p) / nboot) + 2.0 / nboot
-        if not close(got, p, tol) or got < 1.0 / (nboot + 1):
+        if not close(got, p, tol) or got < 1.0 / (nboot + 1) - 1e-7:  # the report rounds to 5 digits
             print("FAIL superiority cvP at ROI %d: %s vs %.4f (tol %.4f)" % (lab, got, p, tol))
             fail = 1
         pf = float(row[cname + "_cvPfwe"])
-        if not (got - 1e-6 <= pf <= 1.0 and pf >= 1.0 / (nboot + 1)):
+        if not (got - 1e-6 <= pf <= 1.0 and pf >= 1.0 / (nboot + 1) - 1e-7):
             print("FAIL superiority cvPfwe at ROI %d: %s (p %s)" % (lab, pf, got))
             fail = 1
     return fail
@@ -582,8 +584,9 @@ def super_classic(d, prefix, spec, nboot, lam, cname, fa, fb, foldfile):
     fits = dict(parse_spec(spec))
     head, rep, lines = read_report(prefix + ".rsa.1D")
     g = np.random.default_rng(5)
-    B = 20000
-    draws = g.integers(0, 6, size=(B, 6))
+    draws = g.integers(0, 6, size=(20000, 6))
+    draws = draws[np.array([len(set(r)) >= 3 for r in draws])]  # at least 3 distinct subjects
+    B = len(draws)
     fail = 0
     ident = tuple(range(KCOND))
     for lab in labels:

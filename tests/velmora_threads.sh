@@ -39,7 +39,8 @@ PYEOF
 
 # run DIR ARGS...: one run in DIR; the outputs are kept without the command
 # line (first line of a text table, an attribute of a markup table), the
-# messages without the thread-count lines and the clock of the notices.
+# messages without the thread-count lines and the clock of the notices;
+# the thread count the tables report is left out of their comparison.
 run() {
   dir=$1; shift
   surf=../grid.asc
@@ -47,7 +48,10 @@ run() {
   mkdir "$dir" && (cd "$dir" && "$BIN" -i_fs $surf -seed 424242 -maxarea_1D -mthresh -zarl "$@" \
     > out.txt 2> err.txt) || { echo "FAIL: run $dir ($*)"; cat "$dir/err.txt"; fail=1; }
   for f in "$dir"/Velmora.*; do
-    case "$f" in *.zarl) grep -v 'commandline=' "$f" ;; *) tail -n +2 "$f" ;; esac > "$f.body"
+    case "$f" in
+      *.zarl) grep -v -e 'commandline=' -e 'threads=' "$f" ;;
+      *) tail -n +2 "$f" | sed 's/; threads=[0-9]*$//' ;;
+    esac > "$f.body"
   done
   grep -v -e '^++ Threads:' -e '^++ Running ' "$dir/err.txt" | sed 's/ @[0-9:]*):/):/' > "$dir/messages"
 }
@@ -77,6 +81,11 @@ grep -qx "++ Running 300 simulations in fixed mode (sigma=1, threads=8)" f8/err.
   || { echo "FAIL: thread count line"; grep Running f8/err.txt; fail=1; }
 grep -qx "++ Running 300 simulations in fixed mode (sigma=1, threads=3)" f3/err.txt \
   || { echo "FAIL: thread count line at 3"; fail=1; }
+# The tables report the threads used.
+for t in 1 3 8; do
+  grep -q "; simulations=300; threads=$t\$" "f$t/Velmora.1sided.1D" && grep -q "threads=\"$t\"" "f$t/Velmora.1sided.zarl" \
+    || { echo "FAIL: the tables of f$t do not report $t threads"; grep threads "f$t/Velmora.1sided.1D"; fail=1; }
+done
 
 ADAPT="-compat -blur 50 -max_Niter 2 -niter 60 -itersize 4 -pthr 0.05"
 run a1 $ADAPT -nthreads 1

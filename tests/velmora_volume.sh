@@ -84,7 +84,9 @@ for m in "ave 10" "max_abs 4"; do
   n=0
   for f in I1.*; do
     n=$((n + 1))
-    tail -n +2 "$f" > a.txt; tail -n +2 "I7${f#I1}" > b.txt 2> /dev/null
+    # the header reports the threads used, which the unit count bounds
+    tail -n +2 "$f" | sed 's/; threads=[0-9]*$//' > a.txt
+    tail -n +2 "I7${f#I1}" 2> /dev/null | sed 's/; threads=[0-9]*$//' > b.txt
     cmp -s a.txt b.txt || { echo "FAIL: $f differs between -itersize 1 and 7 (-map_func $1)"; fail=1; }
   done
   [ $n = 6 ] || { echo "FAIL: $n outputs for -map_func $1, wanted 6"; fail=1; }

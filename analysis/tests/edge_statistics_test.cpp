@@ -82,7 +82,9 @@ TEST(EdgeStatistics, EventFrameCountAndEdgeIndex) {
     float frac;
     int T, want;
   } cases[] = {{0.25f, 100, 25}, {0.2578125f, 100, 26}, {0.0f, 20, 1}, {0.03125f, 20, 1},
-               {0.125f, 20, 3},  {1.0f, 20, 19},        {0.5f, 3, 2}};
+               {0.125f, 20, 3},  {1.0f, 20, 19},        {0.5f, 3, 2},
+               // fractions single precision cannot hold count as the decimals given
+               {0.1f, 100, 10}, {0.1f, 10, 1}, {0.3f, 10, 3}, {0.07f, 100, 7}, {0.15f, 20, 3}};
   for (const auto &c : cases) EXPECT_EQ(THD_event_frame_count(c.frac, c.T), c.want) << c.frac << " of " << c.T;
 
   const int n = 6;

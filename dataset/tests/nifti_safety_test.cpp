@@ -211,8 +211,8 @@ TEST_F(NiftiSafety, DataOffsetInsideHeaderOrPastEndIsRefused) {
 }
 
 // A pair with the NIfTI magic opens as NIfTI by either name; a real
-// ANALYZE header keeps its message.
-TEST_F(NiftiSafety, NiftiPairsOpenAndAnalyzeIsRefused) {
+// ANALYZE header goes to the ANALYZE reader.
+TEST_F(NiftiSafety, NiftiPairsOpenAndAnalyzeGoesToItsReader) {
   const std::string hdr = make("pair", "pair.hdr");
   for (const std::string &name : {hdr, tmp_.file("pair.img")}) {
     SCOPED_TRACE(name);
@@ -227,10 +227,11 @@ TEST_F(NiftiSafety, NiftiPairsOpenAndAnalyzeIsRefused) {
   EXPECT_EQ(THD_nifti_header_has_magic(ana.c_str()), 0);
   testing::internal::CaptureStderr();
   THD_3DIM_DATASET *ds = THD_open_one_dataset(ana.c_str());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(ds, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(ds->dblk->diskptr->storage_mode, STORAGE_BY_ANALYZE);
+  EXPECT_EQ(DSET_NVOX(ds), 24);
   release(ds);
-  EXPECT_NE(err.find("ANALYZE files are not supported in this build"), std::string::npos) << err;
 }
 
 TEST_F(NiftiSafety, SevenDimensionsAreReportedAsSeven) {

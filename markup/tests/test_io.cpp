@@ -453,6 +453,30 @@ TEST(MarkupReadWrite, MalformedInputGivesClearErrors) {
   }
 }
 
+// A group whose closing tag never comes is refused with a message, not
+// returned as if whole; nested, the outer group is refused with it.
+TEST(MarkupReadWrite, GroupsWithoutClosingTagAreRefused) {
+  const char *const cases[] = {
+      "<g ni_form='ni_group'><a ni_type='int' ni_dimen='2'>1 2</a>",
+      "<g ni_form='ni_group'><a ni_type='int' ni_dimen='2'>1 2</a><b ni_type='int' ni_dimen='1'>3</b>",
+      "<g ni_form='ni_group'><h ni_form='ni_group'><a ni_type='int' ni_dimen='1'>1</a></h>",
+      "<g ni_form='ni_group'><h ni_form='ni_group'><a ni_type='int' ni_dimen='1'>1</a>",
+  };
+  for (const char *c : cases) {
+    testing::internal::CaptureStderr();
+    void *g = NI_read_element_fromstring(c);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g, nullptr) << c;
+    EXPECT_NE(err.find("group 'g' is refused"), std::string::npos) << c << "\n" << err;
+    NI_free_element(g);
+  }
+  // Closed, the same group reads whole.
+  void *g = NI_read_element_fromstring("<g ni_form='ni_group'><a ni_type='int' ni_dimen='2'>1 2</a></g>");
+  ASSERT_EQ(NI_element_type(g), NI_GROUP_TYPE);
+  EXPECT_EQ(((NI_group *)g)->part_num, 1);
+  NI_free_element(g);
+}
+
 // Data that are not what the header declares are refused, never read as
 // bytes or zeros; inside a group the whole group read fails, so a group is
 // never returned as if whole without one of its parts.

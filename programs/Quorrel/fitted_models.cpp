@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "analysis/boot_superiority.h"
+#include "analysis/boot_valid.h"
 #include "analysis/perm_results.h"
 #include "runtime/messages.h"
 
@@ -27,8 +28,9 @@ void make_family(rsa_family &f, int L, int nnull) {
 THD_boot_set *rsa_fitted_boot(const rsa_run &run, int nsubj, const int *block_code) {
   const rsa_opts &o = *run.opts;
   if (run.fitted.contrasts.empty() || o.contrast_hyp != RSA_CONTRAST_SUPERIORITY || o.nperm <= 0) return nullptr;
-  THD_boot_set *b = block_code != nullptr ? THD_boot_set_build_strata(nsubj, o.nperm, (uint64_t)o.seed, block_code)
-                                          : THD_boot_set_build(nsubj, o.nperm, (uint64_t)o.seed);
+  // Draws of fewer than 3 distinct subjects leave no pairs to compare:
+  // they are left out as for the fixed-model superiority draws.
+  THD_boot_set *b = THD_boot_set_build_valid(nsubj, o.nperm, (uint64_t)o.seed, block_code);
   if (b == nullptr) ERROR_exit("Quorrel: cannot build %d paired outer-subject fitted-model bootstrap draws", o.nperm);
   if (!o.quiet)
     INFO_message("Quorrel: %d centered paired outer-subject bootstrap draws for fitted-model superiority", o.nperm);

@@ -8,6 +8,7 @@
 
 #include "analysis/program_startup.h"
 #include "dataset/notes.h"
+#include "programs/Velmora/velmora_ceiling.h"
 #include "programs/Velmora/velmora_driver.h"
 #include "programs/Velmora/velmora_opts.h"
 #include "programs/Velmora/velmora_stages.h"
@@ -47,6 +48,7 @@ int velmora_run(int argc, char **argv) {
   velmora_results results;
   velmora_run_blocks(domain, &opts, info, &results, crew);
   const int status = velmora_write_outputs(&opts, info, results, cmdline != nullptr ? cmdline : VELMORA_NAME, acf_debug);
+  velmora_report_ceiling(info.sigma, velmora_summarise_ceiling(&opts, results.short_fwhm));
 
   free(cmdline);
   velmora_free_domain(domain);

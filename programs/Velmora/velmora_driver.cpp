@@ -19,6 +19,7 @@
 #include "analysis/output_set.h"
 #include "markup/ni_element.h"
 #include "markup/ni_write.h"
+#include "programs/Velmora/velmora_ceiling.h"
 #include "programs/Velmora/velmora_log.h"
 #include "programs/Velmora/velmora_tables.h"
 #include "runtime/file_system.h"
@@ -108,6 +109,8 @@ velmora_header header_for(const velmora_opts *o, const velmora_domain_info &info
     h.max_passes = *mm.second;
   }
   h.n_sims = o->n_sims;
+  h.threads = res.threads;
+  h.ceiling = velmora_summarise_ceiling(o, res.short_fwhm);
   h.rmm = o->rmm;
   h.seed = o->seed;
   h.surf_mask = o->surf_mask;
@@ -332,6 +335,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   }
   try {
     res->passes.assign(n_sims, 0);
+    res->short_fwhm.assign(size_t((static_cast<long long>(n_sims) + unit_size(o) - 1) / unit_size(o)), 0.0f);
   } catch (const std::bad_alloc &) {
     ERROR_exit("Out of memory allocating smoothing records");
   }
@@ -342,6 +346,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
   if (std::find(workers.begin(), workers.end(), nullptr) != workers.end())
     ERROR_exit("Out of memory allocating simulation scratch");
   const int nthreads = int(workers.size());
+  res->threads = nthreads;
   if (o->verbosity != 0) {
     INFO_message("Surface has %d nodes and area %.9g; rmm=%g graph has %d directed links", info.n_nodes,
                  info.total_area, double(o->rmm), info.n_links);
@@ -363,6 +368,10 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       unit_outcome &r = outcome[size_t(next_report)];
       velmora_log_print(&r.log);
       if (!r.ok) failed++;
+      // The first block already shows when the ceiling is too low for the
+      // target: say so now, not after the whole run.
+      if (next_report == 0 && nunits > 1 && res->short_fwhm[0] > 0.0f)
+        velmora_warn_first_block_short(o, info.sigma, int(std::min(unit, total)), res->short_fwhm[0]);
       const long long sims_done = std::min(++next_report * unit, total);
       while (blocks_done < nblocks && std::min((blocks_done + 1) * bs, total) <= sims_done) {
         const long long done = ++blocks_done;
@@ -385,6 +394,8 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       throw;
     }
     velmora_log_to(nullptr);
+    const velmora_block &b = blocks[size_t(worker)];
+    res->short_fwhm[size_t(u)] = ok && b.below_target ? b.fwhm_reached : 0.0f;
     std::lock_guard<std::mutex> hold(report_lock);
     r.ok = ok;
     r.done = true;

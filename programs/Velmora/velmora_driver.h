@@ -27,6 +27,10 @@ struct velmora_results {
   // that are off.
   std::vector<float> maxima[VELMORA_N_MODES];
   std::vector<int> passes;  // smoothing passes of each simulation
+  // Per unit of work (a block in the adaptive mode): the FWHM reached by a
+  // block that stopped at -max_Niter below the target, else 0.
+  std::vector<float> short_fwhm;
+  int threads = 1;  // worker threads used
 };
 
 // The run's output names in writing order (the ACF diagnostic file first

@@ -942,6 +942,7 @@ void rescale_failure(const velmora_domain *d) {
 }  // namespace
 
 bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_worker *, velmora_block *b) {
+  b->below_target = false;
   if (opts->acf_mode) return acf_block(d, opts, b);
   const int n = d->n_nodes;
   if (!opts->on_surface) {
@@ -970,7 +971,9 @@ bool velmora_make_block(velmora_domain *d, const velmora_opts *opts, velmora_wor
     velmora_block_error("Adaptive smoothing failed in block %d", b->s0);
     return false;
   }
-  if (passes == opts->max_passes && double(master) <= opts->target_fwhm)
+  b->fwhm_reached = master;
+  b->below_target = passes == opts->max_passes && double(master) <= opts->target_fwhm;
+  if (b->below_target)
     velmora_block_warning(
         "Block %d..%d reached -max_Niter %d at FWHM %.4g, below target %.4g; consider a larger -sigma "
         "or -max_Niter",

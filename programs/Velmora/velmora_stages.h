@@ -61,6 +61,10 @@ struct velmora_block {
   int s0 = 0;
   int n = 0;
   int passes = 0;
+  // The adaptive mode's block stopped at -max_Niter with fwhm_reached at
+  // most the target.
+  bool below_target = false;
+  float fwhm_reached = 0.0f;
   std::vector<std::vector<float>> fields;  // n fields of n_nodes values
   // Per field, the in-mask sum of its smoothed values in node order, when
   // the smoothing made it (empty otherwise).

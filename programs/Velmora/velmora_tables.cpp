@@ -61,7 +61,8 @@ std::string common_header(const velmora_header &h) {
   appendf(s, "# Nodes: %d total, %d in mask; total area: %.9g; noise domain: %s\n", h.n_nodes, h.n_in_mask,
           h.total_area, domain_name(h));
   appendf(s, "# Smoothing: %s; sigma=%.8g; Niter range=%d..%d; simulations=%d; threads=%d\n", smoothing_name(h),
-          h.sigma, h.min_passes, h.max_passes, h.n_sims, 1);
+          h.sigma, h.min_passes, h.max_passes, h.n_sims, h.threads);
+  s += velmora_ceiling_header_line(h.ceiling);
   appendf(s, "# Connection radius rmm=%g; seed=%llu\n", double(h.rmm), (unsigned long long)h.seed);
   return s;
 }
@@ -214,7 +215,12 @@ NI_element *velmora_table_element(const velmora_header &h, const double *pthr, i
   set("smoothing_niter_range", ORNU_format_text("%d,%d", h.min_passes, h.max_passes));
   set("rmm", ORNU_format_text("%g", double(h.rmm)));
   set("seed", ORNU_format_text("%llu", (unsigned long long)h.seed));
-  set("threads", ORNU_format_text("%d", 1));
+  set("threads", ORNU_format_text("%d", h.threads));
+  if (h.ceiling.n_short > 0) {
+    set("fwhm_target", ORNU_format_text("%.9g", h.ceiling.target));
+    set("fwhm_reached", ORNU_format_text("%.9g,%.9g", h.ceiling.lo, h.ceiling.hi));
+    set("blocks_below_target", ORNU_format_text("%d,%d", h.ceiling.n_short, h.ceiling.n_blocks));
+  }
   set("pthr", float_list(pthr, n_pthr));
   set("athr", float_list(athr, n_athr));
   return nel;

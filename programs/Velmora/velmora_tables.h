@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "programs/Velmora/velmora_ceiling.h"
 
 // Ascending order of floats.
 int cmp_float_asc(const void *a, const void *b);
@@ -45,6 +46,8 @@ struct velmora_header {
   double sigma;     // the bandwidth in use
   int min_passes, max_passes;
   int n_sims;
+  int threads;  // worker threads used
+  velmora_ceiling_summary ceiling;  // adaptive blocks that stopped below the target
   float rmm;
   uint64_t seed;
   const char *surf_mask;  // null when not given

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +97,30 @@ TEST(Extensions, SearchAlongPath) {
   EXPECT_TRUE(PLIV_filexists(d.file("b/f.txt").c_str()));
   EXPECT_FALSE(PLIV_filexists(d.file("b/zz").c_str()));
   EXPECT_FALSE(PLIV_filexists(nullptr));
+}
+
+// A FIFO without a writer exists and is answered at once (an existence
+// test that opens it would wait for a writer forever).  The check runs in
+// a child so that a failure is a stopped child, not a stuck test.
+TEST(Extensions, ExistenceOfAFifoWithoutWriter) {
+  TempDir d;
+  const std::string fifo = d.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(PLIV_filexists(fifo.c_str()) == 1 ? 0 : 1);
+  int status = 0;
+  pid_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the existence test of a FIFO without a writer did not return";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -314,13 +314,15 @@ class SpecReader {
                        S->VolParName, S->SurfaceLabel})
         f[0][0] = '\0';
     } else {
+      // The type says how the surface file is read, so each block names
+      // its own: one taken over from the block before would read a file of
+      // another kind with the wrong reader.
       for (char **PLIV_SurfSpecFile::*f :
-           {&PLIV_SurfSpecFile::Format, &PLIV_SurfSpecFile::Type, &PLIV_SurfSpecFile::TopoFile,
-            &PLIV_SurfSpecFile::MappingRef, &PLIV_SurfSpecFile::SureFitVolParam, &PLIV_SurfSpecFile::Group,
-            &PLIV_SurfSpecFile::State})
+           {&PLIV_SurfSpecFile::Format, &PLIV_SurfSpecFile::TopoFile, &PLIV_SurfSpecFile::MappingRef,
+            &PLIV_SurfSpecFile::SureFitVolParam, &PLIV_SurfSpecFile::Group, &PLIV_SurfSpecFile::State})
         put((S->*f)[i], (S->*f)[i - 1], slot_size(f));
       S->EmbedDim[i] = S->EmbedDim[i - 1];
-      for (char **f : {S->CoordFile, S->SurfFileName, S->VolParName, S->SurfaceLabel}) f[i][0] = '\0';
+      for (char **f : {S->Type, S->CoordFile, S->SurfFileName, S->VolParName, S->SurfaceLabel}) f[i][0] = '\0';
     }
     S->IDcode[i] = nullptr;
     for (char **f : {S->AnatCorrect, S->Hemisphere, S->DomainGrandParentID, S->OriginatorID, S->LocalCurvatureParent,

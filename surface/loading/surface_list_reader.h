@@ -3,9 +3,9 @@
 // consistency check that completes a filled record.
 //
 // A surface list file is a text of lines "Keyword = value"; "NewSurface" starts the
-// block of the next surface, which inherits type, format, topology file,
+// block of the next surface, which inherits format, topology file,
 // mapping reference, volume parameters, group, state and embedding
-// dimension from the block before it.  A line whose first non-blank
+// dimension from the block before it; every block names its own type.  A line whose first non-blank
 // character is "#" is a comment, and a "#" later on a line starts a remark
 // that ends the value.  File names are taken relative to the .spec file's
 // directory (absolute names are kept as written).

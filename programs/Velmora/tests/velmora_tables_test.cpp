@@ -138,6 +138,7 @@ velmora_header fixture_header() {
   h.min_passes = 12;
   h.max_passes = 15;
   h.n_sims = 3;
+  h.threads = 1;
   h.rmm = -1.0f;
   h.seed = 18446744073709551615ULL;
   return h;

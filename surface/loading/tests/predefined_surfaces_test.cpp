@@ -42,7 +42,7 @@ TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
       "pliv_TT_N27/TT_N27_rh.spec",
       "Group = TT\nStateDef = pial\nStateDef = white\n"
       "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = rh.pial.asc\nSurfaceState = pial\n"
-      "NewSurface\nSurfaceName = rh.white.asc\nSurfaceState = white\n");
+      "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = rh.white.asc\nSurfaceState = white\n");
   dir.write("pliv_TT_N27/TT_N27_SurfVol.nii.gz", "x\n");
   setenv("ORNU_TTAPATH", dir.path().c_str(), 1);
 

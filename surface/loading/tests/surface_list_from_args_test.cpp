@@ -103,7 +103,7 @@ TEST_F(FromArgs, SpecFilesAndSelectors) {
   std::string spec = d.write("lh.spec",
                              "StateDef = pial\nStateDef = white\n"
                              "NewSurface\nSurfaceType = FreeSurfer\nSurfaceState = pial\nSurfaceName = lh.pial.asc\n"
-                             "NewSurface\nSurfaceState = white\nSurfaceName = lh.white.asc\n");
+                             "NewSurface\nSurfaceType = FreeSurfer\nSurfaceState = white\nSurfaceName = lh.white.asc\n");
   {
     Built b({"-spec", spec, "-surf_A", "white"});
     ASSERT_EQ(b.n, 1) << b.err;

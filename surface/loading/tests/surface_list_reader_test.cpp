@@ -63,7 +63,7 @@ TEST_F(SpecFixture, TableOfFiles) {
            "NewSurface\n  SurfaceType = FreeSurfer\r\n SurfaceState = pial\n SurfaceName = lh.asc   # the left\n"
            "\tSurfaceLabel = 'my = label'",
        true, ""},
-      {"a file name holding a keyword stays a name", kHead + kFs + "NewSurface\nSurfaceName = NewSurface.gii\n", true,
+      {"a file name holding a keyword stays a name", kHead + kFs + "NewSurface\nSurfaceType = GIFTI\nSurfaceName = NewSurface.gii\n", true,
        ""},
       {"SurfaceName and InventorSurface: the later one is kept",
        kHead + "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.asc\nInventorSurface = x.iv\n", true, ""},
@@ -130,7 +130,7 @@ TEST_F(SpecFixture, ValuesCommentsQuotesAndLastLine) {
   ASSERT_TRUE(read("# head\n" + kHead +
                    "NewSurface\n  SurfaceType = FreeSurfer\r\n SurfaceState = pial\n"
                    " SurfaceName = lh.asc   # the left\n\tSurfaceLabel 'a=b' = 'my label'  \n"
-                   "NewSurface\nSurfaceName = NewSurface.gii\nEmbedDimension = 2.5"))
+                   "NewSurface\nSurfaceType = GIFTI\nSurfaceName = NewSurface.gii\nEmbedDimension = 2.5"))
       << err;
   ASSERT_EQ(spec.N_Surfs, 2);
   EXPECT_EQ(std::string(spec.SurfFileName[0]), in_dir("lh.asc"));
@@ -148,7 +148,7 @@ TEST_F(SpecFixture, InheritanceGroupsAndSharedTopology) {
   ASSERT_TRUE(read("Group = subj\n" + kHead +
                    "NewSurface\nSurfaceFormat = ASCII\nSurfaceType = SureFit\nTopoFile = a.topo\n"
                    "CoordFile = a.coord\nSurfaceState = inflated\nEmbedDimension = 2\nSurfaceLabel = first\n"
-                   "Anatomical = N\nNewSurface\nCoordFile = b.coord\n"))
+                   "Anatomical = N\nNewSurface\nSurfaceType = SureFit\nCoordFile = b.coord\n"))
       << err;
   ASSERT_EQ(spec.N_Surfs, 2);
   EXPECT_STREQ(spec.Type[1], "SureFit");
@@ -166,6 +166,17 @@ TEST_F(SpecFixture, InheritanceGroupsAndSharedTopology) {
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   ASSERT_TRUE(read(kHead + kFs + "Group = g1\n" + kFs + "Group = g2\n")) << err;
   EXPECT_EQ(spec.N_GroupCount, 2);
+
+  // The type is not taken over: a block without one is refused, whether
+  // another block follows it or not (a GIFTI file must not be read as
+  // the FreeSurfer surface of the block before).
+  for (const std::string &tail : {std::string(""), std::string("NewSurface\nSurfaceType = GIFTI\nSurfaceName = c.gii\n")}) {
+    PLIV_FreeSpecFields(&spec);
+    ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+    EXPECT_FALSE(read(kHead + "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = a.asc\n"
+                      "NewSurface\nSurfaceName = b.gii\n" + tail));
+    EXPECT_NE(err.find("Failed to specify surface type for surface 1"), std::string::npos) << err;
+  }
 }
 
 TEST_F(SpecFixture, StateUnification) {
@@ -189,7 +200,7 @@ TEST_F(SpecFixture, PathResolution) {
   for (const char *f : {"sub/lh.asc", "sub/lh.spec"}) dir.write(f, "0\n");
   ASSERT_TRUE(read(kHead +
                        "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.asc\nSurfaceVolume = vol+orig\n"
-                       "SurfaceLabel = lab\nLocalDomainParent = ../rh.asc\nNewSurface\nSurfaceName = " +
+                       "SurfaceLabel = lab\nLocalDomainParent = ../rh.asc\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceName = " +
                        in_dir("rh.asc") + "\n",
                    "sub/lh.spec"))
       << err;

@@ -104,7 +104,7 @@ TEST(MappableSurface, SpecLoadingPreparesParentsAndSharesTheirController) {
                 "Group = subj\nStateDef = white\nStateDef = pial\n"
                 "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.white.asc\n"
                 "SurfaceState = white\nLocalDomainParent = SAME\n"
-                "NewSurface\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.white.asc\n");
+                "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.white.asc\n");
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_SurfSpecFile spec;
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));

@@ -1,0 +1,39 @@
+// Velmora's account of adaptive blocks that stopped at the pass ceiling
+// (-max_Niter) below the target FWHM: their tables are those of a smaller
+// FWHM than asked for, so the run says so early, in the tables' header and
+// in its last line, with the remedy.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "programs/Velmora/velmora_opts.h"
+
+// The blocks that stopped at the ceiling below the target.
+struct velmora_ceiling_summary {
+  int n_short = 0;   // such blocks
+  int n_blocks = 0;  // blocks of the run
+  int ceiling = 0;   // the pass ceiling
+  double target = 0.0;
+  double lo = 0.0, hi = 0.0;  // the lowest and highest FWHM they reached
+};
+
+// The summary of per-block reached FWHMs (0 for a block that reached the
+// target or is not adaptive).
+velmora_ceiling_summary velmora_summarise_ceiling(const velmora_opts *opts, const std::vector<float> &short_fwhm);
+
+// A bandwidth that would about reach the target within the ceiling: the
+// FWHM of repeated heat-kernel passes grows in proportion to the bandwidth,
+// so sigma x target / reached, rounded up to two significant digits.
+double velmora_suggested_sigma(double sigma, double target, double reached);
+
+// The tables' header line for the summary ("" when no block fell short).
+std::string velmora_ceiling_header_line(const velmora_ceiling_summary &c);
+
+// The warning after the first block when it fell short with the automatic
+// bandwidth: the rest of the run cannot do better.
+void velmora_warn_first_block_short(const velmora_opts *opts, double sigma, int block_n, double reached);
+
+// The run's last line when blocks fell short: how many, what they reached,
+// and the remedy.  Nothing otherwise.
+void velmora_report_ceiling(double sigma, const velmora_ceiling_summary &c);
