@@ -17,5 +17,6 @@ extern const int colour_name_count;
 // separator; 0..1 or 0..255 values), "#rgb" or "#rrggbb", or a table name
 // (any case).  Returns -1 on failure (results untouched; also for a null
 // text or result location), 0 for the numeric forms, the table index for a
-// name.  "#" forms give 1.0 for the largest digit.
+// name.  "#" forms give 1.0 for the largest digit; their digit groups must
+// be hexadecimal digits throughout ("#zzzzzz" and "#f0g" fail).
 int find_color_name(const char *text, float *r, float *g, float *b);

@@ -57,10 +57,17 @@ int set_(float *xobj1, float *xobj2, float *yobj1, float *yobj2, float *xsub1, f
          float *ysub1, float *ysub2, pp_int *ltype);
 int setclp_(float *xmin, float *ymin, float *xmax, float *ymax);
 int setsty_(pp_int *style);
+// Sets the dash pattern (at most 8 lengths; a positive one draws, a
+// negative one skips) and restarts it; 0.  A pattern of two or more lengths
+// with a non-finite one, or all 0, is refused with a message: 1, the old
+// pattern stays.
 int setdsh_(pp_int *n, const float *lengths);
 int zzphys_(float *x, float *y);
 int zzline_(float *x1, float *y1, float *x2, float *y2);
 int zzclip_(float *x1, float *y1, float *x2, float *y2);
+// Draws with the dash pattern, no clipping.  A line that the pattern would
+// cut into more than 20,000 pieces, or a pattern that cannot be walked, is
+// drawn whole; a line with a non-finite end is not drawn.
 int phline_(float *x1, float *y1, float *x2, float *y2);
 int zzphph_(float *x1, float *y1, float *x2, float *y2);
 int phdot_(float *x, float *y);

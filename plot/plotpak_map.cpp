@@ -4,6 +4,7 @@
 
 #include "plot/memplot.h"
 #include "plot/plotpak.h"
+#include "runtime/messages.h"
 
 zzzplt_record zzzplt_;
 zzpltr_record zzpltr_;
@@ -22,6 +23,22 @@ const pp_int style_counts[5] = {1, 2, 2, 6, 2};
 
 const float colour_table[7][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0},
                                   {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+
+// A pattern of several entries that can be walked: finite lengths, not all
+// zero.
+bool usable_dash_pattern(pp_int k, const float *lengths) {
+  if (k < 1 || k > 8) return false;
+  float period = 0.0f;
+  for (pp_int i = 0; i < k; ++i) {
+    if (!std::isfinite(lengths[i])) return false;
+    period += std::fabs(lengths[i]);
+  }
+  return std::isfinite(period) && period > 0.0f;
+}
+
+// Most dash pieces one line is cut into; a denser pattern (invisible at
+// that scale anyway) draws the line whole.
+constexpr float kMaxDashPieces = 20000.0f;
 
 }  // namespace
 
@@ -128,6 +145,10 @@ int setdsh_(pp_int *n, const float *lengths) {
   pp_int k = *n;
   if (k > 8) k = 8;
   if (k < 0) k = 0;
+  if (k > 1 && !usable_dash_pattern(k, lengths)) {
+    ERROR_message("dash pattern refused: its lengths must be finite and not all 0");
+    return 1;
+  }
   zzdash_.ndash = k;
   for (pp_int i = 0; i < k; ++i) zzdash_.xldash[i] = lengths[i];
   zzdash_.xid = 0.0f;
@@ -214,7 +235,16 @@ int phline_(float *x1, float *y1, float *x2, float *y2) {
   if (dd.ndash <= 1) return zzphph_(x1, y1, x2, y2);
   const float dx = *x2 - *x1, dy = *y2 - *y1;
   const float total = std::sqrt(dx * dx + dy * dy);
+  if (!std::isfinite(total)) return 0;
   if (total <= 1.e-5f) return 0;
+  // The pattern state may have been set directly: one that cannot be
+  // walked, or that would cut this line into too many pieces, draws it whole.
+  if (!usable_dash_pattern(dd.ndash, dd.xldash)) return zzphph_(x1, y1, x2, y2);
+  {
+    float period = 0.0f;
+    for (pp_int i = 0; i < dd.ndash; ++i) period += std::fabs(dd.xldash[i]);
+    if (total / period * (float)dd.ndash > kMaxDashPieces) return zzphph_(x1, y1, x2, y2);
+  }
   const float ux = dx / total, uy = dy / total;
   float sx = *x1, sy = *y1, L = total;
   while (L > 1.e-5f) {

@@ -9,7 +9,10 @@ float plot_ts_power(float v) {
 }
 
 void plot_ts_round_range(float &a, float &b, float P, int &major, int &minor) {
-  const int k = (int)((b - a) / P) - 1;
+  // A width beyond the float range (or a spacing that gives no finite
+  // count) keeps the spacing; ends that would round beyond it stay as given.
+  const float q = (b - a) / P;
+  const int k = (std::isfinite(q) && std::fabs(q) < 2.0e9f) ? (int)q - 1 : -1;
   switch (k) {
     case 0: P *= 0.1f; break;
     case 1: P *= 0.2f; break;
@@ -18,9 +21,16 @@ void plot_ts_round_range(float &a, float &b, float P, int &major, int &minor) {
     case 4: P *= 0.5f; break;
     default: break;
   }
-  a = std::floor(a / P) * P;
-  b = std::ceil(b / P) * P;
-  major = (int)std::floor((b - a) / P + 0.5f);
+  const float ra = std::floor(a / P) * P, rb = std::ceil(b / P) * P;
+  const float m = std::floor((rb - ra) / P + 0.5f);
+  if (!std::isfinite(ra) || !std::isfinite(rb) || !(m >= 0.0f && m < 2.0e9f)) {
+    major = 1;
+    minor = 10;
+    return;
+  }
+  a = ra;
+  b = rb;
+  major = (int)m;
   minor = major < 3 ? 10 : (major < 6 ? 5 : 2);
 }
 

@@ -109,6 +109,11 @@ fcross = lines(-8, 8, [(-4, -5), (5, 4)], [(-5, -4), (4, 5)], [(-4, -4), (4, 4)]
 octagon = lines(-8, 8, [(round(5 * math.cos(math.pi * (k + 0.5) / 4)), round(5 * math.sin(math.pi * (k + 0.5) / 4)))
                         for k in range(9)])
 
+# The capital A is drawn as the text writer's own definition gives it (13
+# words as (draw, dx, dy)), so that it advances 20 units like the digits.
+CAPITAL_A = [(0, -2, 11), (1, -7, -21), (0, 7, 21), (1, 7, -21), (0, -7, 18), (1, 6, -18), (0, -11, 6),
+             (1, 9, 0), (0, -13, -6), (1, 6, 0), (0, 6, 0), (1, 6, 0), (0, -11, 10)]
+
 glyph = {}
 for code in range(32, 127):
     glyph[code] = ascii_glyph(chr(code))
@@ -160,7 +165,11 @@ def words_of(g):
 
 start, count, words = [0] * 256, [0] * 256, []
 for code in range(256):
-    if code in glyph:
+    if code == ord("A"):
+        w = [(16384 if draw else 0) + (dx + 64) * 128 + (dy + 64) for draw, dx, dy in CAPITAL_A]
+        start[code], count[code] = len(words), len(w)
+        words.extend(w)
+    elif code in glyph:
         w = words_of(glyph[code])
         start[code], count[code] = len(words), len(w)
         words.extend(w)

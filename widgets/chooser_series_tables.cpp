@@ -11,14 +11,12 @@
 
 #include "image/mri_image.h"
 #include "markup/ni_columns.h"
-#include "plot/memplot.h"
-#include "plot/tsplot.h"
 #include "runtime/environ.h"
 #include "widgets/chooser_frame.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
-#include "widgets/plot_window.h"
 #include "widgets/popup_message.h"
+#include "widgets/tsplot_windows.h"
 
 namespace {
 
@@ -27,12 +25,7 @@ using namespace chooser_frame;
 KDX_chooser_record series_record, table_record;
 // The series in a plot window of their own (the window owns the plot).
 void plot_series_in_window(Display *dpy, int points, int series, float **rows, const char *x_label, const char *title) {
-  memplot_record *plot = plot_ts_mem(points, nullptr, series, 0, rows, x_label, nullptr, title, nullptr);
-  if (plot == nullptr) {
-    std::fprintf(stderr, "** these series cannot be plotted (fewer than 2 points or no range)\n");
-    return;
-  }
-  if (memplot_to_window(dpy, plot, nullptr) == nullptr) memplot_delete(plot);
+  plot_ts_window(dpy, points, nullptr, series, rows, x_label, nullptr, title, nullptr, nullptr);
 }
 
 KDX_series_plotter series_plotter = plot_series_in_window;

@@ -8,6 +8,13 @@
 #include "plot/tsplot_variants.h"
 #include "widgets/plot_window.h"
 
+// The plot_ts_mem plot of |nx| points of |ny| series in a new plot window
+// (which owns it): a negative ny puts each series in its own box, a
+// negative nx gives each series its own y scale.  Nothing when the display
+// is absent or no plot can be made.
+void plot_ts_window(Display *display, int nx, const float *x, int ny, const float *const *y, const char *xlabel,
+                    const char *ylabel, const char *title, const char *const *names, memplot_window_killfunc kill);
+
 // Opens a window with the empty framed plot (see plot_ts_live_mem); its
 // user data is the plot_ts_live record, which the owner frees (for example
 // in the kill callback) with std::free.  Null when the display is absent,

@@ -77,6 +77,51 @@ TEST_F(PlotpakTest, DashesContinueAcrossLines) {
   EXPECT_EQ(lines_from(1).size(), 4u);
 }
 
+// Patterns that cannot be walked are refused, and no line is cut into
+// more pieces than a page can show: each of these used to loop for ever or
+// make about a billion elements.
+TEST_F(PlotpakTest, UnusableOrTooDenseDashesDrawTheLineWhole) {
+  memplot_create("p", 1.0f);
+  plotpak_setlin(2);
+  const float zeros[2] = {0.0f, 0.0f}, nans[2] = {NAN, -0.01f}, huge[2] = {INFINITY, -1.0f};
+  testing::internal::CaptureStderr();
+  for (const float *bad : {zeros, nans, huge}) {
+    pp_int n = 2;
+    EXPECT_EQ(setdsh_(&n, bad), 1);
+    EXPECT_EQ(zzdash_.ndash, 2);
+    EXPECT_FLOAT_EQ(zzdash_.xldash[0], 0.007f);  // style 2 stays
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("dash pattern refused"), std::string::npos) << err;
+  // A state written directly is not walked either.
+  for (const float *bad : {zeros, nans}) {
+    zzdash_.ndash = 2;
+    zzdash_.xldash[0] = bad[0];
+    zzdash_.xldash[1] = bad[1];
+    zzdash_.xid = 0.0f;
+    const int before = memplot_get_active()->element_count;
+    plotpak_phline(0, 0.5f, 1, 0.5f);
+    EXPECT_EQ(lines_from(before).size(), 1u);
+  }
+  // Dashes of 1e-7 over a line of 1: drawn whole.
+  const float tiny[2] = {1e-7f, -1e-7f};
+  plotpak_setdsh(2, tiny);
+  int before = memplot_get_active()->element_count;
+  plotpak_phline(0, 0.5f, 1, 0.5f);
+  EXPECT_EQ(lines_from(before).size(), 1u);
+  // A page 1e10 wide: its dashed frame line stays a handful of elements.
+  memplot_create("wide", 1e10f);
+  plotpak_setlin(2);
+  before = memplot_get_active()->element_count;
+  plotpak_phline(0, 0.5f, 1e10f, 0.5f);
+  EXPECT_EQ(lines_from(before).size(), 1u);
+  // Ordinary dashes are untouched by the cap (1 / 0.014 periods, 72 dashes).
+  plotpak_setlin(2);
+  before = memplot_get_active()->element_count;
+  plotpak_phline(0, 0.5f, 1.0f, 0.5f);
+  EXPECT_NEAR(static_cast<double>(lines_from(before).size()), 72.0, 1.0);
+}
+
 TEST_F(PlotpakTest, ClippingKeepsDirectionAndMovesThePenToTheUnclippedEnd) {
   memplot_create("p", 2.0f);
   plotpak_setclip(0, 0, 1, 1);

@@ -53,8 +53,19 @@ int advance(int code) {
 }
 
 TEST(StrokeFont, MetricsOfTheGlyphs) {
+  EXPECT_EQ(advance('A'), 20);
   EXPECT_EQ(advance('1'), 20);
   EXPECT_EQ(advance(' '), 16);
+  // "A" is the writer's own 13 words, (pen, dx, dy).
+  const int a[13][3] = {{0, -2, 11}, {1, -7, -21}, {0, 7, 21}, {1, 7, -21}, {0, -7, 18}, {1, 6, -18}, {0, -11, 6},
+                        {1, 9, 0},   {0, -13, -6}, {1, 6, 0},  {0, 6, 0},   {1, 6, 0},   {0, -11, 10}};
+  ASSERT_EQ(stroke_glyph_count['A'], 13);
+  for (int w = 0; w < 13; ++w) {
+    const int word = stroke_glyph_words[stroke_glyph_start['A'] + w];
+    EXPECT_EQ((std::vector<int>{word >> 14, ((word & 16383) >> 7) - 64, (word & 127) - 64}),
+              (std::vector<int>{a[w][0], a[w][1], a[w][2]}))
+        << w;
+  }
   // Every named code has strokes; layout codes have none.
   for (int code : {128, 143, 160, 175, 176, 185, 186, 191, 193, 216, 225, 248, 255, 94, 96})
     EXPECT_GT(stroke_glyph_count[code], 1) << code;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "plot/memplot_rgb.h"
 #include "plot/plotpak.h"
 #include "plot/tests/plot_fixture.h"
+#include "plot/tsplot_state.h"
 #include "plot/value_text.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
@@ -48,6 +50,9 @@ TEST(ColourStrings, TableOfCases) {
       {"#ff8000", 0, 1, 128 / 255.0f, 0}, {"#ab", -1, 0, 0, 0},      {"", -1, 0, 0, 0},
       {"darkslategrey", 1, 47 / 255.0f, 79 / 255.0f, 79 / 255.0f},   {"RebeccaPurple", 1, 0.4f, 0.2f, 0.6f},
       {"nosuchcolour", -1, 0, 0, 0},
+      // Digit groups that are not hexadecimal are refused, not read as black.
+      {"#zzzzzz", -1, 0, 0, 0},       {"#ffzz00", -1, 0, 0, 0},      {"#f0g", -1, 0, 0, 0},
+      {"#0000", 0, 0, 0, 0},
   };
   for (const Case &c : cases) {
     float r = -9, g = -9, b = -9;
@@ -82,6 +87,13 @@ TEST(ColourScales, HueCirclesAndScales) {
       {360, 1, false, rgb(255, 0, 5)}, {-30, 1, false, hue_circle_rgb(330, 1)},
       {725, 1, false, hue_circle_rgb(5, 1)}, {30, 0, false, hue_circle_rgb(30, 1)},
       {90, 1, true, rgb(0, 128, 255)}, {270, 1, true, rgb(255, 255, 0)}, {90, -2, true, rgb(0, 128, 255)},
+      {720, 1, false, rgb(255, 0, 5)}, {-360, 1, false, rgb(255, 5, 0)},
+      // Huge hues wrap at once (whole turns subtracted one at a time never
+      // change them).
+      {1e30, 1, false, hue_circle_rgb(std::fmod(1e30, 360.0), 1)},
+      {-1e30, 1, false, hue_circle_rgb(360.0 + std::fmod(-1e30, 360.0), 1)},
+      {1e300, 0.8, true, hue_quadrant_rgb(std::fmod(1e300, 360.0), 0.8)},
+      {HUGE_VAL, 1, false, rgb(255, 5, 0)},
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.quadrant ? hue_quadrant_rgb(c.angle, c.gamma) : hue_circle_rgb(c.angle, c.gamma), c.colour)
@@ -150,6 +162,34 @@ TEST_F(TsplotTest, AxisRoundingTable) {
   plotpak_getset(nullptr, nullptr, nullptr, nullptr, &xs1, &xs2, nullptr, nullptr);
   EXPECT_FLOAT_EQ(xs1, 0.0f);
   EXPECT_FLOAT_EQ(xs2, 100.0f);
+}
+
+// An x range of the whole float line: the rounded ends would be infinite,
+// so the range stays as given with one division (the counts were casts of
+// infinity before).
+TEST_F(TsplotTest, RangeWiderThanTheFloatsKeepsItsEnds) {
+  float a = -3.4e38f, b = 3.4e38f;
+  int major = -7, minor = -7;
+  plot_ts_round_range(a, b, 1e38f, major, minor);
+  EXPECT_EQ(a, -3.4e38f);
+  EXPECT_EQ(b, 3.4e38f);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, 10);
+  // Ordinary ranges round as before.
+  a = 0.0f, b = 37.0f;
+  plot_ts_round_range(a, b, 10.0f, major, minor);
+  EXPECT_FLOAT_EQ(b, 37.5f);
+  EXPECT_EQ(major, 15);
+  // Through a plot whose series carry their own x values.
+  memplot_delete_all();
+  std::vector<float> x{-3.4e38f, 3.4e38f}, y{1, 2};
+  const float *ys[] = {y.data()};
+  ASSERT_EQ(plot_ts_add_xmulti(2, x.data()), 1);
+  EXPECT_NE(plot_ts_mem(2, nullptr, 1, 0, ys, nullptr, nullptr, nullptr, nullptr), nullptr);
+  plot_ts_clear_xmulti();
+  float xs1, xs2;
+  plotpak_getset(nullptr, nullptr, nullptr, nullptr, &xs1, &xs2, nullptr, nullptr);
+  EXPECT_TRUE(std::isfinite(xs1) && std::isfinite(xs2)) << xs1 << " " << xs2;
 }
 
 TEST_F(TsplotTest, BadInputGivesNoPlot) {

@@ -478,6 +478,174 @@ int thread_count(const isc_config &cfg, int U) {
   return std::min(nt, std::max(1, U));
 }
 
+// Every output map (and pair map) at zero; exits when memory runs out.
+void allocate_maps(const isc_config &cfg, const isc_design &d, int U, isc_results &res) {
+  res.maps.resize(size_t(res.lay.M));
+  for (int k = 0; k < res.lay.M; k++) {
+    try {
+      res.maps[k].assign(size_t(U), 0.0f);
+    } catch (...) {
+      ERROR_exit("Dravik: cannot allocate output map %d", k);
+    }
+  }
+  if (cfg.save_pairwise_given) {
+    const long long npm = (long long)d.nc * d.nc * d.npairs;
+    if (npm > 2147483647LL) ERROR_exit("Dravik: too many pair-map bricks");
+    try {
+      res.pairmaps.assign(size_t(npm), std::vector<float>(size_t(U), 0.0f));
+    } catch (...) {
+      ERROR_exit("Dravik: cannot allocate %lu pair-map values", (unsigned long)(npm * U));
+    }
+  }
+}
+
+// The time lags the N circular shifts give each subject pair (pairwise
+// estimator under the time-shift null).
+void mark_shift_lags(ctx &x, int N) {
+  const int n = x.d.n, Tr = int(x.in.retained.size());
+  try {
+    x.lagmark.assign(size_t(x.d.npairs) * Tr, 0);
+  } catch (...) {
+    ERROR_exit("Dravik: cannot allocate temporal lag index");
+  }
+  for (int k = 0; k < N; k++) {
+    const int *s = x.sets.shifts->data() + size_t(k) * n;
+    int p = 0;
+    for (int i = 0; i < n; i++)
+      for (int j = i + 1; j < n; j++, p++) x.lagmark[size_t(p) * Tr + ((s[j] - s[i]) % Tr + Tr) % Tr] = 1;
+  }
+}
+
+// The null-row counts of the three families: group permutations, temporal
+// nulls, condition swaps.
+struct null_rows {
+  int np, N, S;
+};
+
+// One worker's scratch for the units it analyses (throws on no memory).
+void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const isc_inputs &in, const null_rows &r, int E,
+                 int nb) {
+  const int n = d.n, Tr = int(in.retained.size()), np = r.np, N = r.N, S = r.S;
+  w.unit.resize(size_t(d.nd) * Tr);
+  w.full.resize(size_t(in.T));
+  w.mat.resize(size_t(n) * n);
+  if (cfg.save_pairwise_given) w.bigmat.resize(size_t(d.nd) * d.nd);
+  if (cfg.contrast) {
+    w.cmat.resize(size_t(4) * n * n);
+    w.cblock.resize(size_t(2) * n * Tr);
+  }
+  if (N > 0) {
+    w.dmat.resize(size_t(n) * n);
+    w.surr.resize(size_t(n) * Tr);
+    if (cfg.temporal_null == 1) w.shiftmod.resize(size_t(n));
+    if (cfg.temporal_null == 1 && cfg.estimator == 1) {
+      w.lag.resize(size_t(d.npairs) * Tr);
+      w.lagbuf.resize(size_t(2) * Tr + 8);
+    }
+    if (cfg.temporal_null == 2) {
+      w.spec.resize(size_t(n) * Tr);
+      w.work.resize(size_t(Tr));
+      w.lanes8.resize(size_t(16) * Tr);
+      w.lanesurr.resize(size_t(8) * n * Tr);
+      w.lanedev.resize(size_t(8) * n * Tr);
+      w.laness.resize(size_t(8) * n);
+      w.dmat8.resize(size_t(8) * n * n);
+      w.surr8.resize(size_t(8) * n * Tr);
+    }
+  }
+  w.pairbuf.resize(size_t(std::max(2 * n, (2 * n) * (2 * n - 1) / 2)));
+  w.meanbuf.resize(size_t(Tr));
+  w.membuf.resize(size_t(2 * n));
+  w.rank1.resize(size_t(Tr));
+  w.rank2.resize(size_t(Tr));
+  w.bootvals.resize(size_t(std::max(nb, 1)));
+  w.nulls.resize(size_t(std::max({np, N * d.ng, 1})));
+  w.cnulls.resize(size_t(std::max(E * S, 1)));
+  w.validt.resize(size_t(Tr));
+  const int rows[3] = {np, N, S};
+  for (int f = 0; f < 3; f++) {
+    w.rowmax[f].assign(size_t(rows[f]), kLowest);
+    w.rowmax_neg[f].assign(size_t(rows[f]), kLowest);
+  }
+  w.list.reserve(size_t(2 * n));
+  w.list2.reserve(size_t(2 * n));
+  if (cfg.estimator == 1) {
+    w.lane_units.resize(size_t(kIscLanes) * d.nd * Tr);
+    w.lane_mats.resize(size_t(kIscLanes) * d.nc * n * n);
+    w.lane_ok.resize(size_t(kIscLanes) * d.nc);
+  }
+}
+
+// Analyses every unit on the workers, 64 units per work item, counting
+// progress as items complete.
+void analyse_all_units(ctx &x, std::vector<worker> &workers, int nt) {
+  const isc_config &cfg = x.cfg;
+  const int U = x.in.U, n = x.d.n;
+  isc_progress prog;
+  isc_progress_start(prog, cfg.progress, cfg.quiet, U);
+  std::mutex prog_mu;
+  const int chunk = 64;
+  ORNU_parallel_for((U + chunk - 1) / chunk, nt, [&](int item, int k) {
+    worker &w = workers[size_t(k)];
+    const int u0 = item * chunk, u1 = std::min(U, u0 + chunk);
+    for (int u = u0; u < u1; u += kIscLanes) {
+      if (x.direct_lanes) {
+        do_unit_direct(x, w, u, std::min(u1, u + kIscLanes));
+      } else if (cfg.estimator == 1 && n <= kMaxLaneSubjects) {
+        do_unit_lanes(x, w, u, std::min(u1, u + kIscLanes));
+      } else {
+        for (int v = u; v < std::min(u1, u + kIscLanes); v++) do_unit(x, w, v);
+      }
+    }
+    std::lock_guard<std::mutex> lk(prog_mu);
+    for (int u = u0; u < u1; u++) isc_progress_step(prog);
+  });
+}
+
+// Adds the workers' counts and null-row extremes into the results and the
+// families; the first non-finite input position found (or the largest
+// long long when none).
+long long merge_workers(const std::vector<worker> &workers, isc_results &res, family *const fams[3]) {
+  long long bad = std::numeric_limits<long long>::max();
+  for (const worker &w : workers) {
+    res.invalid += w.invalid;
+    res.short_boot += w.short_boot;
+    res.invalid_temporal += w.invalid_temporal;
+    res.invalid_effects += w.invalid_effects;
+    bad = std::min(bad, w.bad_pos);
+    for (int f = 0; f < 3; f++)
+      for (int r = 0; r < fams[f]->nrow; r++) {
+        fams[f]->rowmax[r] = std::max(fams[f]->rowmax[r], w.rowmax[f][r]);
+        if (fams[f]->tail == 2) fams[f]->rowmax_neg[r] = std::max(fams[f]->rowmax_neg[r], w.rowmax_neg[f][r]);
+      }
+  }
+  return bad;
+}
+
+// Ends the run naming the unit, time, subject, condition and dataset of a
+// non-finite retained input at position bad.
+[[noreturn]] void exit_on_nonfinite(const isc_config &cfg, const isc_design &d, const isc_inputs &in, long long bad) {
+  const int n = d.n;
+  const long long T = in.T;
+  const int t = int(bad % T);
+  const long long rest = bad / T;
+  const int cs = int(rest % d.nd);
+  const long long u = rest / d.nd;
+  const int c = cs / n, s = cs % n;
+  const int dd = s * d.nc + c;
+  if (in.roi_mode)
+    ERROR_exit(
+        "Dravik: nonfinite retained input at ROI %d, time %d, Subj %s, condition %s, dataset '%s'; use -missing "
+        "common only when a synchronized complete-case estimand is intended",
+        in.roi_label[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
+        cfg.table->inputfile[d.cell_row[dd]].c_str());
+  ERROR_exit(
+      "Dravik: nonfinite retained input at voxel %lld, time %d, Subj %s, condition %s, dataset '%s'; use -missing "
+      "common only when a synchronized complete-case estimand is intended",
+      (long long)in.unit_to_grid[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
+      cfg.table->inputfile[d.cell_row[dd]].c_str());
+}
+
 }  // namespace
 
 isc_map_layout isc_make_layout(const isc_config &cfg, const isc_design &d) {
@@ -518,27 +686,10 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   ENTRY("isc_run_units");
   const int U = in.U, n = d.n, Tr = int(in.retained.size());
   res.lay = isc_make_layout(cfg, d);
-  res.maps.resize(size_t(res.lay.M));
-  for (int k = 0; k < res.lay.M; k++) {
-    try {
-      res.maps[k].assign(size_t(U), 0.0f);
-    } catch (...) {
-      ERROR_exit("Dravik: cannot allocate output map %d", k);
-    }
-  }
-  if (cfg.save_pairwise_given) {
-    const long long npm = (long long)d.nc * d.nc * d.npairs;
-    if (npm > 2147483647LL) ERROR_exit("Dravik: too many pair-map bricks");
-    try {
-      res.pairmaps.assign(size_t(npm), std::vector<float>(size_t(U), 0.0f));
-    } catch (...) {
-      ERROR_exit("Dravik: cannot allocate %lu pair-map values", (unsigned long)(npm * U));
-    }
-  }
+  allocate_maps(cfg, d, U, res);
   family fperm, ftemp, fswap;
-  const int np = sets.perm ? sets.perm->nrow : 0;
-  const int N = sets.nnull;
-  const int S = sets.swaps ? sets.swaps->nrow : 0;
+  const null_rows rows{sets.perm ? sets.perm->nrow : 0, sets.nnull, sets.swaps ? sets.swaps->nrow : 0};
+  const int np = rows.np, N = rows.N, S = rows.S;
   const int E = res.lay.E;
   if (np > 0) fperm.init(U * d.nc, np, cfg.tail);
   if (N > 0) ftemp.init(U * d.nc * d.ng, N, cfg.temporal_tail == 1 ? 1 : 0);
@@ -548,130 +699,20 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (cfg.estimator == 1) build_pair_lists(x);
   x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
                    N == 0 && !in.f16 && Tr == in.T;
-  if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) {
-    try {
-      x.lagmark.assign(size_t(d.npairs) * Tr, 0);
-    } catch (...) {
-      ERROR_exit("Dravik: cannot allocate temporal lag index");
-    }
-    for (int k = 0; k < N; k++) {
-      const int *s = sets.shifts->data() + size_t(k) * n;
-      int p = 0;
-      for (int i = 0; i < n; i++)
-        for (int j = i + 1; j < n; j++, p++) x.lagmark[size_t(p) * Tr + ((s[j] - s[i]) % Tr + Tr) % Tr] = 1;
-    }
-  }
-  isc_progress prog;
-  isc_progress_start(prog, cfg.progress, cfg.quiet, U);
-  std::mutex prog_mu;
+  if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) mark_shift_lags(x, N);
   const int nt = thread_count(cfg, U);
   std::vector<worker> workers(static_cast<size_t>(nt));
   const int nb = sets.boot ? int(sets.boot->size() / size_t(n)) : 0;
   try {
-    for (worker &w : workers) {
-      w.unit.resize(size_t(d.nd) * Tr);
-      w.full.resize(size_t(in.T));
-      w.mat.resize(size_t(n) * n);
-      if (cfg.save_pairwise_given) w.bigmat.resize(size_t(d.nd) * d.nd);
-      if (cfg.contrast) {
-        w.cmat.resize(size_t(4) * n * n);
-        w.cblock.resize(size_t(2) * n * Tr);
-      }
-      if (N > 0) {
-        w.dmat.resize(size_t(n) * n);
-        w.surr.resize(size_t(n) * Tr);
-        if (cfg.temporal_null == 1) w.shiftmod.resize(size_t(n));
-        if (cfg.temporal_null == 1 && cfg.estimator == 1) {
-          w.lag.resize(size_t(d.npairs) * Tr);
-          w.lagbuf.resize(size_t(2) * Tr + 8);
-        }
-        if (cfg.temporal_null == 2) {
-          w.spec.resize(size_t(n) * Tr);
-          w.work.resize(size_t(Tr));
-          w.lanes8.resize(size_t(16) * Tr);
-          w.lanesurr.resize(size_t(8) * n * Tr);
-          w.lanedev.resize(size_t(8) * n * Tr);
-          w.laness.resize(size_t(8) * n);
-          w.dmat8.resize(size_t(8) * n * n);
-          w.surr8.resize(size_t(8) * n * Tr);
-        }
-      }
-      w.pairbuf.resize(size_t(std::max(2 * n, (2 * n) * (2 * n - 1) / 2)));
-      w.meanbuf.resize(size_t(Tr));
-      w.membuf.resize(size_t(2 * n));
-      w.rank1.resize(size_t(Tr));
-      w.rank2.resize(size_t(Tr));
-      w.bootvals.resize(size_t(std::max(nb, 1)));
-      w.nulls.resize(size_t(std::max({np, N * d.ng, 1})));
-      w.cnulls.resize(size_t(std::max(E * S, 1)));
-      w.validt.resize(size_t(Tr));
-      const int rows[3] = {np, N, S};
-      for (int f = 0; f < 3; f++) {
-        w.rowmax[f].assign(size_t(rows[f]), kLowest);
-        w.rowmax_neg[f].assign(size_t(rows[f]), kLowest);
-      }
-      w.list.reserve(size_t(2 * n));
-      w.list2.reserve(size_t(2 * n));
-      if (cfg.estimator == 1) {
-        w.lane_units.resize(size_t(kIscLanes) * d.nd * Tr);
-        w.lane_mats.resize(size_t(kIscLanes) * d.nc * n * n);
-        w.lane_ok.resize(size_t(kIscLanes) * d.nc);
-      }
-    }
+    for (worker &w : workers) size_worker(w, cfg, d, in, rows, E, nb);
   } catch (...) {
     ERROR_exit("Dravik: cannot allocate per-worker buffers");
   }
-  const int chunk = 64;
-  ORNU_parallel_for((U + chunk - 1) / chunk, nt, [&](int item, int k) {
-    worker &w = workers[size_t(k)];
-    const int u0 = item * chunk, u1 = std::min(U, u0 + chunk);
-    for (int u = u0; u < u1; u += kIscLanes) {
-      if (x.direct_lanes) {
-        do_unit_direct(x, w, u, std::min(u1, u + kIscLanes));
-      } else if (cfg.estimator == 1 && n <= kMaxLaneSubjects) {
-        do_unit_lanes(x, w, u, std::min(u1, u + kIscLanes));
-      } else {
-        for (int v = u; v < std::min(u1, u + kIscLanes); v++) do_unit(x, w, v);
-      }
-    }
-    std::lock_guard<std::mutex> lk(prog_mu);
-    for (int u = u0; u < u1; u++) isc_progress_step(prog);
-  });
-  long long bad = std::numeric_limits<long long>::max();
-  family *fams[3] = {&fperm, &ftemp, &fswap};
-  for (worker &w : workers) {
-    res.invalid += w.invalid;
-    res.short_boot += w.short_boot;
-    res.invalid_temporal += w.invalid_temporal;
-    res.invalid_effects += w.invalid_effects;
-    bad = std::min(bad, w.bad_pos);
-    for (int f = 0; f < 3; f++)
-      for (int r = 0; r < fams[f]->nrow; r++) {
-        fams[f]->rowmax[r] = std::max(fams[f]->rowmax[r], w.rowmax[f][r]);
-        if (fams[f]->tail == 2) fams[f]->rowmax_neg[r] = std::max(fams[f]->rowmax_neg[r], w.rowmax_neg[f][r]);
-      }
-  }
+  analyse_all_units(x, workers, nt);
+  family *const fams[3] = {&fperm, &ftemp, &fswap};
+  const long long bad = merge_workers(workers, res, fams);
   workers.clear();
-  if (bad != std::numeric_limits<long long>::max()) {
-    const long long T = in.T;
-    const int t = int(bad % T);
-    const long long rest = bad / T;
-    const int cs = int(rest % d.nd);
-    const long long u = rest / d.nd;
-    const int c = cs / n, s = cs % n;
-    const int dd = s * d.nc + c;
-    if (in.roi_mode)
-      ERROR_exit(
-          "Dravik: nonfinite retained input at ROI %d, time %d, Subj %s, condition %s, dataset '%s'; use -missing "
-          "common only when a synchronized complete-case estimand is intended",
-          in.roi_label[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
-          cfg.table->inputfile[d.cell_row[dd]].c_str());
-    ERROR_exit(
-        "Dravik: nonfinite retained input at voxel %lld, time %d, Subj %s, condition %s, dataset '%s'; use -missing "
-        "common only when a synchronized complete-case estimand is intended",
-        (long long)in.unit_to_grid[size_t(u)], t + 1, d.subj[s].c_str(), d.cond[c].c_str(),
-        cfg.table->inputfile[d.cell_row[dd]].c_str());
-  }
+  if (bad != std::numeric_limits<long long>::max()) exit_on_nonfinite(cfg, d, in, bad);
   if (np > 0)
     finish_family(cfg, fperm, res, d.nc, U, res.lay.perm, "Dravik: no valid group-permutation cells",
                   "Dravik: group-permutation family contains %d valid condition-by-voxel cells");

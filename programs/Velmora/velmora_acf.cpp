@@ -297,79 +297,94 @@ bool acf_mixture_fields(const PLIV_SurfaceObject *SO, const acf_smoother *sm, co
   return true;
 }
 
-acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const unsigned char *mask,
-                                   int n_basis, int centre_passes, uint64_t seed, double a, double b, double c,
-                                   float radius, float width, int verbosity, std::string *debug_text) {
-  static const char FuncName[] = "calibrate_acf_mixture";
-  if (debug_text != nullptr) debug_text->clear();
+namespace {
+
+const char kCalibrate[] = "calibrate_acf_mixture";
+
+// The distance bins of one calibration.
+struct calibration_grid {
+  int n = 0;       // surface nodes
+  float w = 0.0f;  // bin width
+  float R = 0.0f;  // largest distance
+  int nb = 0;      // bins
+};
+
+// Checks a calibration request and sets out its bins; false after a message.
+bool plan_calibration(const PLIV_SurfaceObject *SO, const acf_smoother *sm, int n_basis, int centre_passes, double a,
+                      double b, double c, float radius, float width, calibration_grid *g) {
+  const char *FuncName = kCalibrate;
   if (centre_passes <= 0) {
     ERROR_message("%s: the ladder centre must be at least one pass (got %d)", FuncName, centre_passes);
-    return nullptr;
+    return false;
   }
   if (SO == nullptr || sm == nullptr || sm->smooth == nullptr || sm->fwhm == nullptr) {
     ERROR_message("%s: no surface or no smoothing kernel", FuncName);
-    return nullptr;
+    return false;
   }
   if (n_basis < 2 || n_basis > kMaxBasis) {
     ERROR_message("%s: %d basis fields; 2 to %d are possible", FuncName, n_basis, kMaxBasis);
-    return nullptr;
+    return false;
   }
   if (SO->EL == nullptr || SO->FN == nullptr || SO->N_Node < 1) {
     ERROR_message("%s: the surface has no edge list or neighbour lists", FuncName);
-    return nullptr;
+    return false;
   }
   if (!(b > 0.0) || !(c > 0.0) || !(a >= 0.0 && a <= 1.0)) {
     ERROR_message("%s: impossible ACF parameters a=%g b=%g c=%g", FuncName, a, b, c);
-    return nullptr;
+    return false;
   }
-  const int n = SO->N_Node;
+  g->n = SO->N_Node;
   const double L = SO->EL->AvgLe;
   if (!(L > 0.0)) {
     ERROR_message("%s: the surface's average edge length is %g", FuncName, L);
-    return nullptr;
+    return false;
   }
-  const float w = width > 0.0f ? width : float(L);
+  g->w = width > 0.0f ? width : float(L);
   const float rad = radius > 0.0f ? radius : float(20.0 * L);
-  const float R = float(std::min(45.0 * L, std::max(2.0 * c, double(rad))));
-  const int nb = bin_count(R, w);
-  if (nb < 5) {
-    ERROR_message("%s: only %d distance bins (radius %g, bin width %g); at least 5 are needed", FuncName, nb, double(R),
-                  double(w));
-    return nullptr;
+  g->R = float(std::min(45.0 * L, std::max(2.0 * c, double(rad))));
+  g->nb = bin_count(g->R, g->w);
+  if (g->nb < 5) {
+    ERROR_message("%s: only %d distance bins (radius %g, bin width %g); at least 5 are needed", FuncName, g->nb,
+                  double(g->R), double(g->w));
+    return false;
   }
   if (acf_half_radius(a, b, c, L) <= 0.0) {
     ERROR_message("%s: the requested curve never falls below 0.5", FuncName);
-    return nullptr;
+    return false;
   }
+  return true;
+}
 
-  tables_guard guard;
-  g_tables.nb = nb;
-  g_tables.n_basis = n_basis;
-  g_tables.target.resize(size_t(nb));
-  for (int i = 0; i < nb; i++) g_tables.target[size_t(i)] = acf_model_value(a, b, c, double(i) * w);
-
-  // Passes per component from a probe field smoothed pass by pass.
+// Smoothing passes per component: a probe field smoothed pass by pass gives
+// each component the first pass count whose FWHM reaches its scale.
+bool ladder_passes(const acf_smoother *sm, const unsigned char *mask, uint64_t seed, double b, double c, int n,
+                   std::vector<int> &passes) {
+  const char *FuncName = kCalibrate;
+  const int n_basis = int(passes.size());
   std::vector<double> scale(static_cast<size_t>(n_basis));
   acf_ladder_scales(b, c, n_basis, scale.data());
-  std::vector<int> passes(size_t(n_basis), 0);
   std::vector<float> field(static_cast<size_t>(n));
   velmora_draw_noise(field.data(), n, mask, velmora_stream_state(seed ^ kProbeSeedMask, 0));
   int assigned = 0;
   for (int q = 1; q <= kMaxProbePasses && assigned < n_basis; q++) {
     if (!sm->smooth(sm->data, 1, field.data())) {
       ERROR_message("%s: smoothing the probe field failed at pass %d", FuncName, q);
-      return nullptr;
+      return false;
     }
     const float fw = sm->fwhm(sm->data, field.data());
     if (!(fw > 0.0f)) continue;
     while (assigned < n_basis && scale[size_t(assigned)] <= fw) passes[size_t(assigned++)] = q;
   }
-  const int total = acf_complete_ladder(passes.data(), n_basis);
+  return true;
+}
 
-  // Each component's autocorrelation from four fields.
-  offsets_record off(n);
-  if (off.p == nullptr) return nullptr;
-  const int stride = std::max(n / 1500, 1);
+// Each component's autocorrelation from four fields into g_tables.table;
+// false after a message.
+bool tabulate_components(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const unsigned char *mask, uint64_t seed,
+                         const calibration_grid &g, const std::vector<int> &passes, PLIV_LAYERED_OFFSETS *off,
+                         int stride, int verbosity) {
+  const char *FuncName = kCalibrate;
+  const int n = g.n, nb = g.nb, n_basis = int(passes.size());
   double sd_total = 0.0;
   g_tables.table.assign(size_t(n_basis), std::vector<double>());
   std::vector<float> basis_fields(size_t(4) * size_t(n));
@@ -384,13 +399,13 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
     }
     if (!acf_smooth_fields(sm, passes[size_t(k)], four, 4)) {
       ERROR_message("%s: smoothing basis field %d failed", FuncName, k);
-      return nullptr;
+      return false;
     }
     for (int m = 0; m < 4; m++) {
       sd_total += masked_sd(four[m], n, mask);
-      if (!accumulate_acf(SO, four[m], mask, nb, sums.data(), counts.data(), R, w, off.p, stride)) {
+      if (!accumulate_acf(SO, four[m], mask, nb, sums.data(), counts.data(), g.R, g.w, off, stride)) {
         ERROR_message("%s: no autocorrelation estimate for basis field %d", FuncName, k);
-        return nullptr;
+        return false;
       }
     }
     g_tables.table[size_t(k)] = bin_means(sums, counts);
@@ -398,22 +413,37 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   }
   if (!(sd_total > 0.0)) {
     ERROR_message("%s: the basis fields have no spread", FuncName);
-    return nullptr;
+    return false;
   }
-  g_tables.usable.assign(size_t(nb), 1);
+  return true;
+}
+
+// Marks the bins every component estimates (no entry below -0.5); the
+// number of usable bins.
+int mark_usable_bins() {
+  g_tables.usable.assign(size_t(g_tables.nb), 1);
   int n_usable = 0;
-  for (int i = 0; i < nb; i++) {
-    for (int k = 0; k < n_basis; k++)
+  for (int i = 0; i < g_tables.nb; i++) {
+    for (int k = 0; k < g_tables.n_basis; k++)
       if (g_tables.table[size_t(k)][size_t(i)] < -0.5) g_tables.usable[size_t(i)] = 0;
     n_usable += g_tables.usable[size_t(i)];
   }
+  return n_usable;
+}
 
-  std::vector<double> p(size_t(n_basis), 1.0);
-  if (powell_newuoa(n_basis, p.data(), 0.3, 1e-4, 9999, acf_mixture_cost) < 0) {
-    ERROR_message("%s: the weight fit failed", FuncName);
-    return nullptr;
-  }
+// The weighted sum of the component curves at bin i.
+double mixture_value(const acf_mixture *mix, int i) {
+  double s = 0.0;
+  for (int k = 0; k < mix->n_basis; k++) s += mix->basis_weights[k] * g_tables.table[size_t(k)][size_t(i)];
+  return s;
+}
 
+// The mixture of the fitted parameters, with the fit's error and FWHM over
+// the usable bins; null after a message when memory runs out.
+acf_mixture *new_fitted_mixture(const std::vector<int> &passes, const std::vector<double> &p, double a, double b,
+                                double c, int total, const calibration_grid &g, int n_usable) {
+  const char *FuncName = kCalibrate;
+  const int n_basis = int(passes.size());
   auto *mix = static_cast<acf_mixture *>(calloc(1, sizeof(acf_mixture)));
   if (mix != nullptr) {
     mix->basis_passes = static_cast<int *>(malloc(sizeof(int) * size_t(n_basis)));
@@ -430,62 +460,107 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   mix->acf_a = a, mix->acf_b = b, mix->acf_c = c;
   mix->total_passes = total;
 
-  std::vector<double> pred(size_t(nb), -1.0);
+  std::vector<double> pred(size_t(g.nb), -1.0);
   double se = 0.0;
-  for (int i = 0; i < nb; i++) {
+  for (int i = 0; i < g.nb; i++) {
     if (!g_tables.usable[size_t(i)]) continue;
-    double s = 0.0;
-    for (int k = 0; k < n_basis; k++) s += mix->basis_weights[k] * g_tables.table[size_t(k)][size_t(i)];
+    const double s = mixture_value(mix, i);
     pred[size_t(i)] = s;
     se += (s - g_tables.target[size_t(i)]) * (s - g_tables.target[size_t(i)]);
   }
   mix->fit_rms = n_usable > 0 ? std::sqrt(se / n_usable) : -1.0;
-  const float_quad pf = fit_acf_curve(pred.data(), nb, w);
+  const float_quad pf = fit_acf_curve(pred.data(), g.nb, g.w);
   mix->fit_fwhm = pf.a >= 0.0f ? double(pf.d) : -1.0;
+  return mix;
+}
 
-  // Verification on generated fields.
+// The diagnostic table of -verbose: sd, components, then per bin r, target,
+// predicted, generated and usable.
+std::string calibration_debug_text(const acf_mixture *mix, const calibration_grid &g, double last_sd,
+                                   const std::vector<double> &gen) {
+  std::string t;
+  char line[160];
+  snprintf(line, sizeof line, "# generated sd = %.6g (want 1)\n", last_sd);
+  t += line;
+  for (int k = 0; k < mix->n_basis; k++) {
+    snprintf(line, sizeof line, "# basis %d: passes %d weight %.5f\n", k, mix->basis_passes[k], mix->basis_weights[k]);
+    t += line;
+  }
+  t += "# r target predicted generated usable\n";
+  for (int i = 0; i < g.nb; i++) {
+    snprintf(line, sizeof line, " %8.3f %9.5f %9.5f %9.5f %d\n", double(i) * g.w, g_tables.target[size_t(i)],
+             mixture_value(mix, i), gen[size_t(i)], int(g_tables.usable[size_t(i)]));
+    t += line;
+  }
+  return t;
+}
+
+// The curve of four fields generated as the simulations make them, into
+// the mixture's gen_ fields (and the diagnostic table at verbosity 2).
+// False when a field cannot be made (its error is printed).
+bool verify_mixture(const PLIV_SurfaceObject *SO, const acf_smoother *sm, acf_mixture *mix, const unsigned char *mask,
+                    uint64_t seed, const calibration_grid &g, PLIV_LAYERED_OFFSETS *off, int stride, int verbosity,
+                    std::string *debug_text) {
+  const int n = g.n, nb = g.nb;
   mix->gen_a = mix->gen_b = mix->gen_c = mix->gen_fwhm = -1.0;
   std::vector<double> gsums(size_t(nb), 0.0);
   std::vector<int> gcounts(size_t(nb), 0);
-  std::vector<float> work(static_cast<size_t>(n));
+  std::vector<float> field(static_cast<size_t>(n)), work(static_cast<size_t>(n));
   int n_acc = 0;
   double last_sd = 0.0;
   for (int s = 0; s < 4; s++) {
     // The simulations make their fields the same way: a mixture that cannot
-    // be generated here fails the calibration (its error is printed).
-    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) {
-      free_acf_mixture(mix);
-      return nullptr;
-    }
+    // be generated here fails the calibration.
+    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) return false;
     last_sd = masked_sd(field.data(), n, mask);
-    if (accumulate_acf(SO, field.data(), mask, nb, gsums.data(), gcounts.data(), R, w, off.p, stride)) n_acc++;
+    if (accumulate_acf(SO, field.data(), mask, nb, gsums.data(), gcounts.data(), g.R, g.w, off, stride)) n_acc++;
   }
-  if (n_acc > 0) {
-    const std::vector<double> gen = bin_means(gsums, gcounts);
-    const float_quad gf = fit_acf_curve(gen.data(), nb, w);
-    if (gf.a >= 0.0f) {
-      mix->gen_a = gf.a, mix->gen_b = gf.b, mix->gen_c = gf.c, mix->gen_fwhm = gf.d;
-    }
-    if (verbosity > 1 && debug_text != nullptr) {
-      std::string t;
-      char line[160];
-      snprintf(line, sizeof line, "# generated sd = %.6g (want 1)\n", last_sd);
-      t += line;
-      for (int k = 0; k < n_basis; k++) {
-        snprintf(line, sizeof line, "# basis %d: passes %d weight %.5f\n", k, mix->basis_passes[k],
-                 mix->basis_weights[k]);
-        t += line;
-      }
-      t += "# r target predicted generated usable\n";
-      for (int i = 0; i < nb; i++) {
-        double pr = 0.0;
-        for (int k = 0; k < n_basis; k++) pr += mix->basis_weights[k] * g_tables.table[size_t(k)][size_t(i)];
-        snprintf(line, sizeof line, " %8.3f %9.5f %9.5f %9.5f %d\n", double(i) * w, g_tables.target[size_t(i)], pr,
-                 gen[size_t(i)], int(g_tables.usable[size_t(i)]));
-        t += line;
-      }
-      *debug_text = t;
-    }
+  if (n_acc == 0) return true;
+  const std::vector<double> gen = bin_means(gsums, gcounts);
+  const float_quad gf = fit_acf_curve(gen.data(), nb, g.w);
+  if (gf.a >= 0.0f) {
+    mix->gen_a = gf.a, mix->gen_b = gf.b, mix->gen_c = gf.c, mix->gen_fwhm = gf.d;
+  }
+  if (verbosity > 1 && debug_text != nullptr) *debug_text = calibration_debug_text(mix, g, last_sd, gen);
+  return true;
+}
+
+}  // namespace
+
+acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoother *sm, const unsigned char *mask,
+                                   int n_basis, int centre_passes, uint64_t seed, double a, double b, double c,
+                                   float radius, float width, int verbosity, std::string *debug_text) {
+  const char *FuncName = kCalibrate;
+  if (debug_text != nullptr) debug_text->clear();
+  calibration_grid g;
+  if (!plan_calibration(SO, sm, n_basis, centre_passes, a, b, c, radius, width, &g)) return nullptr;
+
+  tables_guard guard;
+  g_tables.nb = g.nb;
+  g_tables.n_basis = n_basis;
+  g_tables.target.resize(size_t(g.nb));
+  for (int i = 0; i < g.nb; i++) g_tables.target[size_t(i)] = acf_model_value(a, b, c, double(i) * g.w);
+
+  std::vector<int> passes(size_t(n_basis), 0);
+  if (!ladder_passes(sm, mask, seed, b, c, g.n, passes)) return nullptr;
+  const int total = acf_complete_ladder(passes.data(), n_basis);
+
+  offsets_record off(g.n);
+  if (off.p == nullptr) return nullptr;
+  const int stride = std::max(g.n / 1500, 1);
+  if (!tabulate_components(SO, sm, mask, seed, g, passes, off.p, stride, verbosity)) return nullptr;
+  const int n_usable = mark_usable_bins();
+
+  std::vector<double> p(size_t(n_basis), 1.0);
+  if (powell_newuoa(n_basis, p.data(), 0.3, 1e-4, 9999, acf_mixture_cost) < 0) {
+    ERROR_message("%s: the weight fit failed", FuncName);
+    return nullptr;
+  }
+  acf_mixture *mix = new_fitted_mixture(passes, p, a, b, c, total, g, n_usable);
+  if (mix == nullptr) return nullptr;
+  if (!verify_mixture(SO, sm, mix, mask, seed, g, off.p, stride, verbosity, debug_text)) {
+    free_acf_mixture(mix);
+    return nullptr;
   }
   return mix;
 }

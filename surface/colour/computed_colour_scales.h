@@ -3,7 +3,8 @@
 // "Spectrum:red_to_blue+gap", 2 "Spectrum:yellow_to_cyan", 3
 // "Spectrum:yellow_to_cyan+gap", 4 "Spectrum:yellow_to_red", 5
 // "Color_circle_KWZ", 6 "Color_circle_FQX", 7 "Reds_and_Blues", 8
-// "Reds_and_Blues_w_Green".
+// "Reds_and_Blues_w_Green".  The scales themselves are the plot library's
+// (plot/colour_scales.h).
 #pragma once
 
 #define PLIV_N_COMPUTED_SCALES 9

@@ -1,37 +1,17 @@
 #include "surface/mesh/matrix_timing.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "numeric/matrix.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/matrix_ops.h"
+#include "surface/mesh/time_strings.h"
 #include "surface/mesh/typed_array_ops.h"
 
 namespace {
 
 const char kName[] = "PLIV_TestMxVecMatOps";
-
-// The demonstration's own clock: restart, then stamps that report the time
-// since the previous stamp and since the restart.
-struct Clock {
-  std::chrono::steady_clock::time_point start;
-  double last_total = -1.0;
-  void restart() {
-    start = std::chrono::steady_clock::now();
-    last_total = -1.0;
-  }
-  void stamp(const char *message) {
-    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double since = last_total < 0 ? 0.0 : total - last_total;
-    last_total = total;
-    std::fprintf(stderr,
-                 "Timer %s, in %s: %s\n      Time from last stamp %fs (%.2fmin)\n      Total time from init. %fs "
-                 "(%.2fmin)\n",
-                 kName, kName, message, since, since / 60.0, total, total / 60.0);
-  }
-};
 
 void show(const PLIV_MX_VEC *v, const char *title) {
   if (v) PLIV_ShowMxVec(v, 1, nullptr, title);
@@ -47,8 +27,6 @@ PLIV_MX_VEC *replace_by_transpose(PLIV_MX_VEC *v) {
 
 void PLIV_TestMxVecMatOps(void) {
   static const char FuncName[] = "PLIV_TestMxVecMatOps";
-  Clock clock;
-  clock.restart();
   PLR_Note("Testing matrix speed");
   matrix a, b, c;
   matrix_initialize(&a);
@@ -69,26 +47,26 @@ void PLIV_TestMxVecMatOps(void) {
   PLIV_MX_VEC *db = PLIV_matrix2MxVec(&b);
   show(da, "\nInitial da\n");
 
-  clock.restart();
+  PLIV_etime2(kName, nullptr, nullptr);  // restarts the clock
   da = replace_by_transpose(da);
-  clock.stamp("Vector Transpose 1(60*40962)");
+  PLIV_etime2(kName, "Vector Transpose 1(60*40962)", kName);
   da = replace_by_transpose(da);
-  clock.stamp("Vector Transpose 2(40962*60)");
+  PLIV_etime2(kName, "Vector Transpose 2(40962*60)", kName);
   show(da, "\n(da')'\n");
 
-  clock.stamp("Next is multiplication.");
+  PLIV_etime2(kName, "Next is multiplication.", kName);
   PLIV_MX_VEC *p = (da && db) ? PLIV_MxVecMult(da, db, nullptr, PLIV_MXV_SYMMETRIC_OUTPUT) : nullptr;
-  clock.stamp("Vector multiplication test (60*40962 X 40962 * 60)");
+  PLIV_etime2(kName, "Vector multiplication test (60*40962 X 40962 * 60)", kName);
   show(p, "\nMult via MxVec\n");
   p = PLIV_FreeMxVec(p);
   p = (da && db) ? PLIV_MxVecMult(da, db, nullptr, PLIV_MXV_SYMMETRIC_OUTPUT) : nullptr;
-  clock.stamp("Vector multiplication test (60*40962 X 40962 * 60)");
+  PLIV_etime2(kName, "Vector multiplication test (60*40962 X 40962 * 60)", kName);
   show(p, "\nMult via MxVec, mode 2\n");
 
   PLR_Note("Testing matrix speed with 'matrix' calls");
   if (da && db && (da->m || PLIV_MxVecBuildMat(da)) && (db->m || PLIV_MxVecBuildMat(db))) {
     if (!matrix_multiply(*da->m, *db->m, &c)) PLR_Err("Failed to multiply with 'matrix' calls");
-    clock.stamp("Vector multiplication test 2 (60*40962 X 40962 * 60)");
+    PLIV_etime2(kName, "Vector multiplication test 2 (60*40962 X 40962 * 60)", kName);
     PLR_Note("c is (%d x %d)\n", c.rows, c.cols);
   }
   PLIV_FreeMxVec(da);
@@ -115,17 +93,17 @@ void PLIV_TestMxVecMatOps(void) {
     for (int j = 0; j < 129; ++j) b.elts[j][i] = std::rand() / 2147483647.0;
   da = PLIV_matrix2MxVec(&a);
   db = PLIV_matrix2MxVec(&b);
-  clock.restart();
+  PLIV_etime2(kName, nullptr, nullptr);  // restarts the clock
   p = (da && db) ? PLIV_MxVecMult(da, db, nullptr, 0) : nullptr;
-  clock.stamp("Vector multiplication test 3 (129*129 X 129 * 40962 )");
+  PLIV_etime2(kName, "Vector multiplication test 3 (129*129 X 129 * 40962 )", kName);
   show(p, "\nMult via MxVec\n");
   p = PLIV_FreeMxVec(p);
   PLIV_MX_VEC *dbt = db ? PLIV_MxVecTranspose(db, nullptr) : nullptr;
   PLIV_MX_VEC *dat = da ? PLIV_MxVecTranspose(da, nullptr) : nullptr;
-  clock.stamp("Vector multiplication test 4 (built transposes)(129*129 X 129 * 40962 )");
+  PLIV_etime2(kName, "Vector multiplication test 4 (built transposes)(129*129 X 129 * 40962 )", kName);
   p = (dbt && dat) ? PLIV_MxVecMult(dbt, dat, nullptr, 0) : nullptr;
   PLIV_MX_VEC *pt = p ? PLIV_MxVecTranspose(p, nullptr) : nullptr;
-  clock.stamp("Vector multiplication test 4 (129*129 X 129 * 40962 )");
+  PLIV_etime2(kName, "Vector multiplication test 4 (129*129 X 129 * 40962 )", kName);
   show(pt, "\nMult via transposed MxVec\n");
   PLIV_FreeMxVec(da);
   PLIV_FreeMxVec(db);

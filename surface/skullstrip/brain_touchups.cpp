@@ -29,6 +29,24 @@ float PLIV_MoveNodeAlongNormal(PLIV_SurfaceObject *SO, int n, float shift, float
   return d;
 }
 
+namespace {
+
+// The node-debug listing of a troubled node: its outward samples, their
+// gradients and, on a dark band, the band's thickness.
+void print_node_profile(const char *FuncName, int n, const float *xyz, const std::vector<float> &over,
+                        const std::vector<float> &grad, int ShishMax, float Thick) {
+  std::fprintf(stderr, "%s: Value over node %d:\n", FuncName, n);
+  for (int k = 0; k < ShishMax; ++k) std::fprintf(stderr, "%f ", over[k]);
+  std::fprintf(stderr, "\n%s: Gradient over node %d:\n", FuncName, n);
+  for (int k = 0; k + 1 < ShishMax; ++k) std::fprintf(stderr, "%f ", grad[k]);
+  std::fprintf(stderr, "\n");
+  if (Thick > 0)
+    std::fprintf(stderr, "%s: Node %d (%f, %f, %f) is on a gradient of %f\n", FuncName, n, xyz[0], xyz[1], xyz[2],
+                 Thick);
+}
+
+}  // namespace
+
 float *PLIV_Suggest_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, int *N_troub) {
   static const char FuncName[] = "PLIV_Suggest_Touchup";
   *N_troub = 0;
@@ -49,6 +67,7 @@ float *PLIV_Suggest_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_ST
   }
   const size_t room = static_cast<size_t>(ShishMax) + 1;
   std::vector<float> under(room), over(room);
+  std::vector<float> grad(room);
   std::vector<int> uvox(room), ovox(room);
   const double s = PLIV_SkullStripSpeciesScale(Opt->species);
   float MinMax[2], MinMax_dist[2], MinMax_over[2], MinMax_over_dist[2], Means[3];
@@ -81,28 +100,46 @@ float *PLIV_Suggest_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_ST
       if (n == Opt->node_debug) std::fprintf(stderr, "%s: Freezing node %d, cond4 = %d \n", FuncName, n, 0);
       continue;
     }
+    const bool dbg = n == Opt->node_debug;
     int downind = 0, upind = 0;
     float Thick = 0.0f;
+    std::fill(grad.begin(), grad.end(), 0.0f);
     for (int k = 1; k < ShishMax; ++k) {
       const float g = over[k] >= 0 ? over[k] - over[k - 1] : 0.0f;
+      grad[k - 1] = g;
       const bool drop = g < Opt->tm / -3.0 || (over[k] < 0.5 * Opt->tm && g < 0);
-      if (drop && upind == 0) downind = k;
+      if (drop && upind == 0) {
+        downind = k;
+        if (dbg)
+          std::fprintf(stderr, "%s: Crossing down limit (%f) gradient at node %d (%f)\n", FuncName, Opt->tm / 3.0, n,
+                       g);
+      }
       if (downind != 0 && upind == 0 && g > Opt->tm / 3.0) {
         Thick = static_cast<float>(k - downind) * Opt->trav_step;
         upind = k;
+        if (dbg)
+          std::fprintf(stderr, "%s: Crossing up limit (%f) gradient at node %d (%f): Thick = %f mm\n", FuncName,
+                       Opt->tm / 3.0, n, g, Thick);
       }
     }
     const float e = static_cast<float>(downind) * Opt->trav_step, m = MinMax_over_dist[0];
     const float zalt = xyz[2] - SO->Center[2];
+    if (dbg) print_node_profile(FuncName, n, xyz, over, grad, ShishMax, Thick);
     float tu;
-    if (Thick > 0 && zalt < 10)
+    const char *why = nullptr;
+    if (Thick > 0 && zalt < 10) {
       tu = std::min(e, std::min(m, 4.0f));
-    else if (Thick > 0 && Thick < 3)
+      why = "%s: Node is in lower areas, growth slowed to gradient edge (or hard limit) at %f mm\n";
+    } else if (Thick > 0 && Thick < 3) {
       tu = std::min(e, m);
-    else if (Thick > 0)
+      why = "%s: Node is in upper area, gradient is thin, slow growth to %fmm\n";
+    } else if (Thick > 0) {
       tu = m;
-    else
+      why = "%s: Node is in upper area, gradient is thick, allow growth of %fmm\n";
+    } else {
       tu = zalt < 10 ? std::min(m, 4.0f) : m;
+    }
+    if (dbg && why != nullptr) std::fprintf(stderr, why, FuncName, tu);
     touchup[n] = tu;
     ++*N_troub;
     if (Opt->emask && touchup[n] > 0) {
@@ -153,4 +190,13 @@ int PLIV_Reposition_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_ST
   }
   std::free(touchup);
   return 1;
+}
+
+float *PLIV_Suggest_Touchup_Grad(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, int *N_troub) {
+  static const char FuncName[] = "PLIV_Suggest_Touchup_Grad";
+  (void)SO;
+  (void)Opt;
+  (void)N_troub;
+  PLIV_SL_Warn("Don't call me, good for nothing, mesh density too low to work well ...\n");
+  return nullptr;
 }

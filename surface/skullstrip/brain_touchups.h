@@ -16,6 +16,10 @@
 // message (no memory, missing normals or Stop array).
 float *PLIV_Suggest_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, int *N_troub);
 
+// The gradient form of the proposals, kept for its callers: it warns that
+// the mesh is too coarse for it and returns null (*N_troub untouched).
+float *PLIV_Suggest_Touchup_Grad(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, int *N_troub);
+
 // Applies PLIV_Suggest_Touchup: unfrozen nodes move by min(shift, limit)
 // along their unit normals, nodes in the lower zone (less than 10 mm above
 // the centre) by the mean of their neighbourhood's proposals.  Normals are

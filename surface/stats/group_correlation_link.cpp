@@ -10,6 +10,7 @@
 #include "markup/ni_write.h"
 #include "runtime/messages.h"
 #include "surface/datasets/surface_dataset_columns.h"
+#include "surface/link/link_streams.h"
 #include "surface/log/report.h"
 #include "surface/upcalls.h"
 
@@ -61,6 +62,13 @@ bool point_node(const PLIV_GAVSET *set, long long idx, int *dom, int *node) {
     return true;
   }
   return false;
+}
+
+// The link to the group-correlation program is dead: its stream (7) is no
+// longer marked connected and the set waits for a new set-up.
+void link_gone() {
+  PLIV_link_fields()->Connected[7] = 0;
+  if (the_set != nullptr) the_set->ready = 0;
 }
 
 }  // namespace
@@ -298,7 +306,7 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   const char *side = SO->Side == PLIV_LEFT ? "L" : SO->Side == PLIV_RIGHT ? "R" : "";
   if (the_set->ns == nullptr || NI_stream_goodcheck(the_set->ns, 1) < 1) {
     PLIV_SL_Note("Socket socks, toggling off connection");
-    the_set->ready = 0;
+    link_gone();
     return -1;
   }
   if (the_set->ivec != nullptr) {
@@ -332,6 +340,8 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   NI_free_element(el);
   if (nb <= 0) {
     ERROR_message("Gavelon connection has failed?!");
+    // A write that fails finds the stream dead as the check would have.
+    link_gone();
     return -1;
   }
   return 0;

@@ -100,7 +100,9 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel);
 // Sends the set reference of node on SO ("SETREF_ijk").  0 when sent or
 // nothing was to be done (negative node, node outside the set's points),
 // -1 on failure (no set, a dead stream, an unrelated surface, a failed
-// write).
+// write).  A dead stream or a failed write also marks link 7 not connected
+// and the set not ready, so no more set references go out until the next
+// set-up.
 int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node);
 
 // The report text of the set (new, caller frees); detail is not used.

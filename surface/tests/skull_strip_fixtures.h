@@ -2,6 +2,7 @@
 // size and orientation, and the DICOM coordinates of their voxel centres.
 #pragma once
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "image/mri_image.h"
+#include "surface/skullstrip/skull_strip_options.h"
 
 namespace skull_fixture {
 
@@ -41,6 +43,27 @@ inline THD_3DIM_DATASET *volume(int nx, int ny, int nz, float del, THD_ivec3 ori
 // DICOM millimetres of voxel (i, j, k).
 inline THD_fvec3 dicom_of(THD_3DIM_DATASET *ds, int i, int j, int k) {
   return THD_3dmm_to_dicomm(ds, THD_3dind_to_3dmm(ds, THD_ivec3{{i, j, k}}));
+}
+
+// Skull-strip options over a cube of kN^3 voxels of 1 mm whose first voxel
+// centre is at -half in every axis: the prepared volume holds value(r) at
+// the distance r of each voxel centre from the origin.  *ds gets the
+// dataset (caller frees it with THD_free_dataset, the options with
+// PLIV_Free_SkullStrip_Options).
+template <class F>
+PLIV_GENERIC_PROG_OPTIONS_STRUCT *radial_options(int kN, float half, F value, THD_3DIM_DATASET **ds) {
+  *ds = volume(kN, kN, kN, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{-half, -half, -half}});
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = PLIV_Alloc_SkullStrip_Options();
+  Opt->anat_vol = *ds;
+  Opt->n_vox = kN * kN * kN;
+  Opt->fvec = static_cast<float *>(std::malloc(sizeof(float) * Opt->n_vox));
+  for (int k = 0, v = 0; k < kN; ++k)
+    for (int j = 0; j < kN; ++j)
+      for (int i = 0; i < kN; ++i, ++v) {
+        const THD_fvec3 p = dicom_of(*ds, i, j, k);
+        Opt->fvec[v] = value(std::sqrt(p.xyz[0] * p.xyz[0] + p.xyz[1] * p.xyz[1] + p.xyz[2] * p.xyz[2]));
+      }
+  return Opt;
 }
 
 }  // namespace skull_fixture

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "surface/colour/dataset_loading.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_order.h"
@@ -21,6 +22,7 @@
 #include "surface/upcalls.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/common_fields.h"
+#include "viewer/keys/save_list.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/surface_relations.h"
@@ -160,21 +162,52 @@ bool datasets_hook(PLIV_SurfaceObject *SO[2], PLIV_GAVSET *set, const char *targ
                            setup);
 }
 
-// Colours the filled datasets' planes and marks their surfaces for
-// remixing in every viewer.
-bool show_hook(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *seed_text) {
+// Puts the filled datasets on the save list under the seed text.
+void save_results(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *seed_text) {
   static const char FuncName[] = {"PLIV_GAVCOR_process_dataset"};
-  (void)seed_text;
+  if (PLIVg_CF == nullptr) return;
+  for (int d = 0; d < 2; ++d) {
+    if (SO[d] == nullptr || dset[d] == nullptr) continue;
+    const char *hemi = SO[d]->Side == PLIV_LEFT ? ".lh" : SO[d]->Side == PLIV_RIGHT ? ".rh" : "";
+    char id[300], prefix[300];
+    std::snprintf(id, sizeof id, "filename:%s", PLIV_sdset_filename(dset[d]));
+    std::snprintf(prefix, sizeof prefix, "seed_%s.GAV%s", seed_text, hemi);
+    if (!PLIV_Add_to_SaveList(&PLIVg_CF->SaveList, "sdset", id, prefix))
+      PLIV_SL_Warn("Failed to add to save list %s %s\n", id, prefix);
+  }
+}
+
+// Shows the plane of a filled dataset: current in its controller, the
+// controller open, coloured, remixed and redisplayed.  Without the
+// controller hooks (no windows) the surface is only marked for remixing.
+bool show_plane(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *o) {
+  static const char FuncName[] = {"PLIV_GAVCOR_process_dataset"};
+  const PLIV_DsetLoadViewerHooks &h = PLIV_colour_upcalls().dset_load;
+  if (h.set_current_plane != nullptr) h.set_current_plane(SO, o);
+  if (h.open_controller != nullptr && !h.open_controller(SO)) {
+    PLIV_SLP_Err("Cannot open Surface Controller!");
+    return false;
+  }
+  if (!PLIV_ColorizePlane(o)) {
+    PLIV_SLP_Err("Failed to colorize plane.\n");
+    return false;
+  }
+  if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) PLIV_SetRemixFlag(SO->idcode_str, PLIVg_SVv, PLIVg_N_SVv);
+  if (h.redisplay != nullptr && !h.redisplay(SO, o)) {
+    PLIV_SLP_Err("Failed to remix redisplay.\n");
+    return false;
+  }
+  return true;
+}
+
+// Saves and shows the filled datasets.
+bool show_hook(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *seed_text) {
+  save_results(SO, dset, seed_text);
   for (int d = 0; d < 2; ++d) {
     if (SO[d] == nullptr || dset[d] == nullptr) continue;
     int ind = -1;
     PLIV_OVERLAYS *o = PLIV_Fetch_OverlayPointerByDset(SO[d], dset[d], &ind);
-    if (o == nullptr) continue;
-    if (!PLIV_ColorizePlane(o)) {
-      PLIV_SLP_Err("Failed to colorize plane.\n");
-      return false;
-    }
-    if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) PLIV_SetRemixFlag(SO[d]->idcode_str, PLIVg_SVv, PLIVg_N_SVv);
+    if (o != nullptr && !show_plane(SO[d], o)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // up by exact name.  Groups are only added, and released with the record.
 #pragma once
 
+#include "surface/loading/surface_list_file.h"
 #include "viewer/setup/assemble_lists.h"
 #include "viewer/common_fields.h"
 
@@ -12,6 +13,10 @@
 // record, or a 101st distinct group ("Exceeding maximum number of groups
 // allowed.\n", also logged).
 bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname);
+// Registers the one group of a surface list (PLIV_RegisterGroup) and
+// returns its result; false after an error report for a null list or one
+// whose group count is not 1.
+bool PLIV_RegisterSpecGroup(PLIV_CommonFields *cf, const PLIV_SurfSpecFile *spec);
 // Index of the group named nm ("ANY" for null), or -1 (no groups, not found;
 // a null record is reported and logged).
 int PLIV_WhichGroup(PLIV_CommonFields *cf, const char *nm);

@@ -247,6 +247,32 @@ TEST(Groups, RegisterLookupAndLimit) {
   EXPECT_NE(err.find("Null nm"), std::string::npos);
 }
 
+// A surface list registers its group only when it has exactly one.
+TEST(Groups, SurfaceListRegistersItsOneGroup) {
+  CleanEnv clean;
+  CfPtr cf(PLIV_Create_CommonFields());
+  ASSERT_NE(cf, nullptr);
+  PLIV_SurfSpecFile spec;
+  ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+  std::snprintf(spec.Group[0], PLIV_SPEC_TEXT_SIZE, "subj7");
+  for (int count : {0, 2}) {
+    spec.N_GroupCount = count;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_RegisterSpecGroup(cf.get(), &spec)) << count;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("--     Error PLIV_RegisterSpecGroup ("), std::string::npos) << err;
+    EXPECT_NE(err.find("!Spec || Spec->N_Groups != 1. This is unacceptable."), std::string::npos) << err;
+  }
+  EXPECT_EQ(PLIV_WhichGroup(cf.get(), "subj7"), -1);
+  spec.N_GroupCount = 1;
+  EXPECT_TRUE(PLIV_RegisterSpecGroup(cf.get(), &spec));
+  EXPECT_EQ(PLIV_WhichGroup(cf.get(), "subj7"), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_RegisterSpecGroup(cf.get(), nullptr));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
+}
+
 TEST(Groups, AssembledListIsSorted) {
   CleanEnv clean;
   PLIV_CommonFields *saved = PLIVg_CF;

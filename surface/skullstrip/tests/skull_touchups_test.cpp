@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "surface/link/link_streams.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/skullstrip/skull_mask_gradient.h"
@@ -132,22 +134,52 @@ TEST(HullPush, DentedNodesReturnToTheHull) {
 
 namespace {
 
+// The viewer link during the pass: with send_skull 0 nothing goes out and
+// the send flag is back afterwards; with it, the moved surface is sent (here
+// on a link never opened, so the feed's warning shows the attempt).
+TEST(SkullMaskGradient, LinkSettingsAreKeptAndTheViewerFed) {
+  THD_3DIM_DATASET *ds = nullptr;
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = skull_fixture::radial_options(
+      21, 10.0f, [](float) { return 50.0f; }, &ds);
+  Opt->trav_step = 1.0f;
+  Opt->depth_in = Opt->depth_out = 5.0f;
+  PLIV_COMM_STRUCT *cs = PLIV_Create_CommSrtuct();
+  ASSERT_NE(cs, nullptr);
+  cs->Send = 1;
+  cs->Kth = 5;
+  for (int send_skull : {0, 1}) {
+    PLIV_SurfaceObject *SO = PLIV_Bexalite(6.0f, 2, nullptr, "y", 1);
+    ASSERT_NE(SO, nullptr);
+    Opt->send_skull = send_skull;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SkullMask(SO, Opt, cs), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Failed in PLIV_SendToPliv\nCommunication halted.") != std::string::npos, send_skull == 1)
+        << send_skull << "\n"
+        << err;
+    EXPECT_EQ(cs->Send, 1);
+    EXPECT_EQ(cs->Kth, 5);
+    PLIV_Free_Surface_Object(SO);
+  }
+  PLIV_Free_CommSrtuct(cs);
+  PLIV_Free_SkullStrip_Options(Opt);
+  THD_free_dataset(ds);
+
+  PLIV_EditOptions *eo = PLIV_BlankOrnuEditOptions();
+  ASSERT_NE(eo, nullptr);
+  EXPECT_EQ(eo->clip_fraction, -1.0f);
+  EXPECT_EQ(eo->erode_dilate[0], -1);
+  EXPECT_EQ(eo->erode_dilate[1], -1);
+  EXPECT_EQ(eo->verbose + eo->zero_fill + eo->smooth_passes + eo->keep_largest + eo->preserve_type, 0);
+  std::free(eo);
+}
+
 // A sphere of radius 14 in a volume bright beyond 11 mm and dark inside:
 // the gradient pass moves every node in to the last bright sample.
 TEST(SkullMaskGradient, NodesStopBeforeTheSteepestDrop) {
-  constexpr int kN = 41;
-  THD_3DIM_DATASET *ds = skull_fixture::volume(kN, kN, kN, 1.0f, THD_ivec3{{0, 3, 4}}, THD_fvec3{{-20, -20, -20}});
-  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = PLIV_Alloc_SkullStrip_Options();
-  Opt->anat_vol = ds;
-  Opt->n_vox = kN * kN * kN;
-  Opt->fvec = static_cast<float *>(std::malloc(sizeof(float) * Opt->n_vox));
-  for (int k = 0, v = 0; k < kN; ++k)
-    for (int j = 0; j < kN; ++j)
-      for (int i = 0; i < kN; ++i, ++v) {
-        const THD_fvec3 p = skull_fixture::dicom_of(ds, i, j, k);
-        const float r = std::sqrt(p.xyz[0] * p.xyz[0] + p.xyz[1] * p.xyz[1] + p.xyz[2] * p.xyz[2]);
-        Opt->fvec[v] = r < 11.0f ? 20.0f : 100.0f;
-      }
+  THD_3DIM_DATASET *ds = nullptr;
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = skull_fixture::radial_options(
+      41, 20.0f, [](float r) { return r < 11.0f ? 20.0f : 100.0f; }, &ds);
   Opt->trav_step = 1.0f;
   Opt->depth_in = 10.0f;
   Opt->depth_out = 20.0f;

@@ -32,6 +32,8 @@
 #include "surface/stats/group_correlation_link.h"
 #include "surface/tests/link_test_support.h"
 #include "tests/support/oracle.h"
+#include "viewer/keys/save_list.h"
+#include "viewer/link/group_correlation_services.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -319,11 +321,23 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   NI_element *res = NI_new_data_element("Gavelon_dataset", 9);
   NI_add_column(res, NI_FLOAT, delta.data());
   NI_add_column(res, NI_FLOAT, z.data());
+  NI_set_attribute(res, "boomerang_msg", "2R");
   err = send(res);
   EXPECT_FLOAT_EQ(static_cast<float *>(L->dnel->vec[0])[3], 0.3f) << err;
   EXPECT_FLOAT_EQ(static_cast<float *>(R->dnel->vec[0])[0], 0.4f);
   EXPECT_FLOAT_EQ(static_cast<float *>(R->dnel->vec[1])[4], 3.0f);
   EXPECT_GT(rp->N_NodeDef, 0) << err;
+  // Both results wait on the save list under the seed's name.
+  std::vector<std::string> saved;
+  for (DListElmt *el = PLIVg_CF->SaveList != nullptr ? PLIVg_CF->SaveList->head : nullptr; el; el = el->next) {
+    const auto *e = static_cast<const PLIV_SaveListElement *>(el->data);
+    saved.push_back(std::string(e->type) + " " + e->id + " " + e->prefix);
+  }
+  EXPECT_EQ(saved,
+            (std::vector<std::string>{std::string("sdset filename:") + PLIV_sdset_filename(L) + " seed_2R.GAV.lh",
+                                      std::string("sdset filename:") + PLIV_sdset_filename(R) + " seed_2R.GAV.rh"}))
+      << err;
+  EXPECT_STRNE(PLIV_sdset_filename(L), "");
 
   // A node of the right surface goes back offset by the left domain.
   ASSERT_EQ(PLIV_ORNU_gavcor_setref(rh, 2), 0);
@@ -338,6 +352,20 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   EXPECT_STREQ(NI_get_attribute(ref, "index"), "6");
   EXPECT_STREQ(NI_get_attribute(ref, "boomerang_msg"), "2R");
   NI_free_element(ref);
+
+  // The peer dies: the next set reference finds the stream dead and the
+  // link is no longer marked connected.
+  NI_stream_closenow(peer);
+  peer = nullptr;
+  for (int i = 0; i < 400 && NI_stream_goodcheck(PLIV_GAVCOR_set()->ns, 1) >= 1; ++i) NI_sleep(5);
+  testing::internal::CaptureStderr();
+  const int sent = PLIV_ORNU_gavcor_setref(lh, 1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sent, -1) << err;
+  EXPECT_TRUE(has(err, "Socket socks, toggling off connection")) << err;
+  EXPECT_EQ(lf->Connected[7], 0);
+  EXPECT_EQ(PLIV_GAVCOR_set()->ready, 0);
+  EXPECT_FALSE(PLIV_GAVCOR_TakesNodes());
 }
 
 TEST_F(LinkSession, GroupCorrelationSetUpWithoutColumnCountLeavesNoSet) {

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 #include "plot/memplot.h"
 #include "plot/memplot_rgb.h"
+#include "plot/tsplot.h"
 #include "runtime/program_lookup.h"
 #include "widgets/plot_window.h"
 #include "widgets/plot_x11.h"
@@ -349,6 +351,78 @@ TEST(LivePlot, AddsAreDrawnAloneAndExposesRedrawAll) {
   EXPECT_EQ(plot_ts_live_open(t.dpy, 0, nullptr, nullptr, nullptr, nullptr, 0, 1, 0, 1, nullptr), nullptr);
   EXPECT_EQ(plot_ts_live_open(t.dpy, 1, nullptr, nullptr, nullptr, nullptr, 1, 1, 0, 1, nullptr), nullptr);
   EXPECT_EQ(plot_ts_live_open(nullptr, 1, nullptr, nullptr, nullptr, nullptr, 0, 1, 0, 1, nullptr), nullptr);
+}
+
+// The top-level windows of the screen.
+std::vector<Window> top_windows(Display *dpy) {
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  std::vector<Window> out;
+  if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n) != 0) out.assign(kids, kids + n);
+  if (kids != nullptr) XFree(kids);
+  return out;
+}
+
+// Asks every top-level window not in `before` to close, as a window
+// manager's close does.
+void close_new_windows(Display *dpy, const std::vector<Window> &before) {
+  for (Window w : top_windows(dpy)) {
+    if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+  }
+  XFlush(dpy);
+}
+
+int g_killed = 0;
+void count_kill(memplot_window *) { ++g_killed; }
+
+// The signs of nx and ny choose the layout: the window's plot is the one
+// plot_ts_mem makes with the matching mask.
+TEST(SeriesWindow, SignsOfTheSizesChooseBoxesAndScales) {
+  ORNU_REQUIRE_DISPLAY();
+  auto &t = connection();
+  std::vector<float> y0(20), y1(20), y2(20);
+  for (int i = 0; i < 20; ++i) {
+    y0[i] = static_cast<float>(i);
+    y1[i] = 100.0f + static_cast<float>(i % 3);
+    y2[i] = -5.0f * static_cast<float>(i % 2);
+  }
+  const float *ys[] = {y0.data(), y1.data(), y2.data()};
+  auto count_of = [&](int mask) {
+    memplot_record *p = plot_ts_mem(20, nullptr, 3, mask, ys, "index", nullptr, "t", nullptr);
+    const int n = p != nullptr ? p->element_count : -1;
+    memplot_delete(p);
+    return n;
+  };
+  const int counts[4] = {count_of(0), count_of(1), count_of(2), count_of(3)};
+  EXPECT_NE(counts[0], counts[1]);
+  EXPECT_NE(counts[1], counts[3]);
+  struct Case {
+    int nx, ny, mask;
+  } cases[] = {{20, 3, 0}, {20, -3, 1}, {-20, 3, 2}, {-20, -3, 3}};
+  for (const Case &c : cases) {
+    const std::vector<Window> before = top_windows(t.dpy);
+    g_killed = 0;
+    plot_ts_window(t.dpy, c.nx, nullptr, c.ny, ys, "index", nullptr, "t", nullptr, count_kill);
+    memplot_record *shown = memplot_get_active();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->element_count, counts[c.mask]) << c.nx << " " << c.ny;
+    plot_test::pump();
+    close_new_windows(t.dpy, before);
+    EXPECT_TRUE(plot_test::wait_for([&] { return g_killed == 1; })) << c.nx << " " << c.ny;
+  }
+  // Nothing without a display or with too few points.
+  const int plots = memplot_active_count();
+  plot_ts_window(nullptr, 20, nullptr, 3, ys, nullptr, nullptr, nullptr, nullptr, nullptr);
+  plot_ts_window(t.dpy, 1, nullptr, 3, ys, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(memplot_active_count(), plots);
 }
 
 }  // namespace
