@@ -290,8 +290,14 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
   size_t next_mark = 1048576;
   bool out_of_time = false, too_slow = false;
   RateWatch rate(low_speed());
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last_data = Clock::now();
   while (true) {
-    const int w = dl.wait(ms);
+    // the silence allowed since the last bytes, whatever the waits between
+    const long long quiet_ms =
+        ms - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_data).count();
+    const int quiet = quiet_ms < 1 ? 1 : (int)quiet_ms;
+    const int w = dl.wait(quiet);
     // waits end with the stretch of the low-speed rule, to check the rate
     const int wr = std::min(w, rate.left_ms());
     int r = wr > 0 ? iochan_readcheck(ioc, wr) : 0;
@@ -303,7 +309,7 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
       continue;
     }
     if (r == 0) {
-      if (w < ms || dl.passed())  // the wait was cut short by the overall limit
+      if (w < quiet || dl.passed())  // the wait was cut short by the overall limit
         out_of_time = true;
       else
         timed_out = true;
@@ -312,6 +318,7 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
     if (r < 0) break;  // the server closed the connection
     int n = iochan_recv(ioc, piece, sizeof piece);
     if (n <= 0) break;
+    last_data = Clock::now();
     rate.count((size_t)n);
     if (buf.size() + (size_t)n > cap + 65536) {
       ERROR_message("url_read: %s is larger than the limit of %zu bytes (ORNU_URL_MAX_MB)", url.c_str(), cap);
