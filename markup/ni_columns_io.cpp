@@ -600,9 +600,28 @@ int NI_read_columns(NI_stream ns, int col_num, const int *col_typ, int col_len, 
     if (tmode != 0 && NI_rowtype_has_string(rt[c])) return -1;
     if (col_dpt[c] != nullptr && col_len == 0) return -1;
   }
+  // Growing storage: the columns start small and are extended as rows
+  // arrive, up to col_len, so a declared length nobody sends costs nothing.
+  bool grow = (flags & NI_GROW_MASK) != 0 && col_len > 0;
+  for (int c = 0; c < col_num && grow; c++)
+    if (col_dpt[c] != nullptr) grow = false;
+  int cap = (col_len > 0) ? col_len : 1;
+  if (grow) {
+    long long rowbytes = 0;
+    for (int c = 0; c < col_num; c++) rowbytes += rt[c]->size;
+    cap = (int)std::min<long long>(col_len, std::max<long long>(1, (1LL << 20) / std::max<long long>(1, rowbytes)));
+  }
+  auto extend = [&](int ncap) {
+    for (int c = 0; c < col_num; c++) {
+      col_dpt[c] = NI_realloc(col_dpt[c], char, (size_t)ncap * rt[c]->size);
+      memset((char *)col_dpt[c] + (size_t)cap * rt[c]->size, 0, (size_t)(ncap - cap) * rt[c]->size);
+    }
+    cap = ncap;
+  };
+  auto next_cap = [&](long long limit) { return (int)std::min<long long>((long long)(1.5 * cap + 32), limit); };
   std::vector<bool> allocated(col_num, false);
   for (int c = 0; c < col_num; c++) {
-    size_t nb = (size_t)(col_len > 0 ? col_len : 1) * rt[c]->size;
+    size_t nb = (size_t)(col_len > 0 ? cap : 1) * rt[c]->size;
     if (col_dpt[c] == nullptr) {
       col_dpt[c] = NI_malloc(char, nb);
       allocated[c] = true;
@@ -620,14 +639,24 @@ int NI_read_columns(NI_stream ns, int col_num, const int *col_typ, int col_len, 
     char *d = (char *)col_dpt[0];
     int last = 0;
     while (got < want) {
-      int piece = (int)std::min<long long>(want - got, 1 << 30);
+      if (got == (long long)cap * rt[0]->size) {
+        extend(next_cap(col_len));
+        d = (char *)col_dpt[0];
+      }
+      int piece = (int)std::min<long long>((long long)cap * rt[0]->size - got, 1 << 30);
       last = (tmode == 1) ? NI_stream_readbuf(ns, d + got, piece) : NI_stream_readbuf64(ns, d + got, piece);
       if (last <= 0) break;
       got += last;
       if (last < piece) break;
     }
     nrow = (int)(got / rt[0]->size);
-    if (nrow == 0) return (last < 0) ? -1 : 0;
+    if (nrow == 0) {
+      if (grow) {
+        NI_free(col_dpt[0]);
+        col_dpt[0] = nullptr;
+      }
+      return (last < 0) ? -1 : 0;
+    }
   } else {
     typedef int (*row_fn)(NI_stream, const NI_rowtype *, char *, int);
     row_fn rd;
@@ -646,18 +675,11 @@ int NI_read_columns(NI_stream ns, int col_num, const int *col_typ, int col_len, 
         return -1;
     }
     int nmax = (col_len > 0) ? col_len : 1999999999;
-    int cap = (col_len > 0) ? col_len : 1;
     for (int r = 0; r < nmax; r++) {
       NI_debug_print(" Starting row #%d\n", r);
-      if (col_len == 0 && r >= cap) {
+      if (r >= cap) {
         NI_debug_print("  Extending column lengths!\n");
-        long long ncap = (long long)(1.2 * cap + 32);
-        if (ncap > 1999999999LL) ncap = 1999999999LL;
-        for (int c = 0; c < col_num; c++) {
-          col_dpt[c] = NI_realloc(col_dpt[c], char, (size_t)ncap * rt[c]->size);
-          memset((char *)col_dpt[c] + (size_t)cap * rt[c]->size, 0, (size_t)(ncap - cap) * rt[c]->size);
-        }
-        cap = (int)ncap;
+        extend(next_cap(nmax));
       }
       bool ok = true;
       for (int c = 0; c < col_num && ok; c++) {
@@ -673,16 +695,16 @@ int NI_read_columns(NI_stream ns, int col_num, const int *col_typ, int col_len, 
       nrow++;
     }
     if (nrow == 0) {
-      if (col_len == 0)
+      if (col_len == 0 || grow)
         for (int c = 0; c < col_num; c++) {
           NI_free(col_dpt[c]);
           col_dpt[c] = nullptr;
         }
       return -1;
     }
-    if (col_len == 0)
-      for (int c = 0; c < col_num; c++) col_dpt[c] = NI_realloc(col_dpt[c], char, (size_t)nrow * rt[c]->size);
   }
+  if ((col_len == 0 || grow) && nrow < cap)
+    for (int c = 0; c < col_num; c++) col_dpt[c] = NI_realloc(col_dpt[c], char, (size_t)nrow * rt[c]->size);
   if (swap && tmode != 0)
     for (int c = 0; c < col_num; c++) swap_column_bytes(rt[c], nrow, col_dpt[c]);
   NI_debug_print("Leaving NI_read_columns\n");

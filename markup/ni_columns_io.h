@@ -7,6 +7,9 @@
 
 #define NI_SWAP_MASK 1
 #define NI_LTEND_MASK 2
+// Null columns are sized as rows arrive (up to col_len) and end holding
+// exactly the rows read, not col_len.
+#define NI_GROW_MASK 4
 
 int NI_write_columns(NI_stream ns, int col_num, const int *col_typ, int col_len, void *const *col_dpt, int tmode);
 int NI_write_one_column(NI_stream ns, const NI_rowtype *rt, int col_len, void *dpt, int tmode);

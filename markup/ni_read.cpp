@@ -37,19 +37,12 @@ const char *attr_value(const NI_element *nel, const char *name) {
   return nullptr;
 }
 
-// Check the column types an element header declares, and the storage it
-// declares against what the input can really deliver, before any of it is
-// allocated.
-bool declared_size_ok(NI_stream ns, const header_stuff *hs) {
-  if (hs->empty) return true;
-  // A type list naming a type that does not exist would otherwise read the
-  // data as bytes (or drop the column): the element is refused instead.
-  std::string why;
-  if (!NI_type_list_check(header_find_value(hs, "ni_type"), &why)) {
-    fprintf(stderr, "** ERROR: ZARL stream '%s', element '%s': ni_type '%.64s' %s\n", ns->name, hs->name,
-            header_find_value(hs, "ni_type"), why.c_str());
-    return false;
-  }
+// The rows a header declares and what one row takes in memory and, at
+// least, on the wire.  False when the rows cannot be held at all.
+struct declared_shape {
+  long long rows = 0, rowbytes = 0, wirebytes = 0, parts = 0;
+};
+bool declared_rows(const header_stuff *hs, declared_shape *d) {
   const char *dimen = header_find_value(hs, "ni_dimen");
   if (dimen == nullptr || *dimen == '\0') return true;
   NI_int_array *dims = NI_scan_int_list(dimen);
@@ -64,11 +57,7 @@ bool declared_size_ok(NI_stream ns, const header_stuff *hs) {
     }
   }
   NI_delete_int_array(dims);
-  if (overflow) {
-    fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen '%.64s' declares more rows than can be held\n",
-            hs->name, dimen);
-    return false;
-  }
+  if (overflow) return false;
   const char *types = header_find_value(hs, "ni_type");
   NI_int_array *codes = (types && *types) ? NI_decode_type_list(types) : nullptr;
   long long rowbytes = 0, wirebytes = 0, parts = 0;
@@ -87,14 +76,49 @@ bool declared_size_ok(NI_stream ns, const header_stuff *hs) {
     }
     NI_delete_int_array(codes);
   }
+  *d = {rows, rowbytes, wirebytes, parts};
+  return true;
+}
+
+// Storage granted whatever the input: a short or truncated data part then
+// simply fills fewer rows.
+long long modest_storage_bytes() { return std::min(1LL << 26, NI_max_element_bytes()); }
+
+bool declared_storage_is_large(const header_stuff *hs) {
+  declared_shape d;
+  return !hs->empty && declared_rows(hs, &d) && d.rows * d.rowbytes > modest_storage_bytes();
+}
+
+// Check the column types an element header declares, and the storage it
+// declares against what the input can really deliver, before any of it is
+// allocated.
+bool declared_size_ok(NI_stream ns, const header_stuff *hs) {
+  if (hs->empty) return true;
+  // A type list naming a type that does not exist would otherwise read the
+  // data as bytes (or drop the column): the element is refused instead.
+  std::string why;
+  if (!NI_type_list_check(header_find_value(hs, "ni_type"), &why)) {
+    fprintf(stderr, "** ERROR: ZARL stream '%s', element '%s': ni_type '%.64s' %s\n", ns->name, hs->name,
+            header_find_value(hs, "ni_type"), why.c_str());
+    return false;
+  }
+  const char *dimen = header_find_value(hs, "ni_dimen");
+  declared_shape d;
+  if (!declared_rows(hs, &d)) {
+    fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen '%.64s' declares more rows than can be held\n",
+            hs->name, dimen);
+    return false;
+  }
+  const long long rows = d.rows, rowbytes = d.rowbytes, wirebytes = d.wirebytes, parts = d.parts;
+  if (rows == 0) return true;
   if (rows * rowbytes > NI_max_element_bytes()) {
     fprintf(stderr, "** ERROR: ZARL element '%s': %lld rows of %lld bytes exceed the limit of %lld bytes\n",
             hs->name, rows, rowbytes, NI_max_element_bytes());
     return false;
   }
-  // Modest storage is always granted (a short or truncated data part then
-  // simply fills fewer rows); a large request must be backed by input.
-  if (rows * rowbytes <= std::min(1LL << 26, NI_max_element_bytes())) return true;
+  // Modest storage is always granted; a large request must be backed by
+  // input where its length is known (elsewhere storage grows as rows come).
+  if (rows * rowbytes <= modest_storage_bytes()) return true;
   long long left = NI_stream_bytes_left(ns);
   if (left < 0) return true;
   const char *form = header_find_value(hs, "ni_form");
@@ -289,7 +313,7 @@ int scan_for_angles(NI_stream ns, int msec) {
   }
 }
 
-NI_element *make_empty_data_element(header_stuff *hs) {
+NI_element *make_empty_data_element(header_stuff *hs, bool with_storage) {
   if (hs == nullptr || hs->name == nullptr) return nullptr;
   NI_debug_print("ENTER make_empty_data_element\n");
   NI_element *nel = NI_new(NI_element);
@@ -371,7 +395,7 @@ NI_element *make_empty_data_element(header_stuff *hs) {
     nel->vec_axis_len[0] = 1;
   }
   nel->vec = NI_malloc(void *, sizeof(void *) * nel->vec_num);
-  if (nel->vec_len > 0) {
+  if (nel->vec_len > 0 && with_storage) {
     for (int i = 0; i < nel->vec_num; i++) {
       int sz = NI_rowtype_code_to_size(nel->vec_type[i]);
       nel->vec[i] = NI_malloc(char, (size_t)nel->vec_len * (sz > 0 ? sz : 0));
@@ -562,7 +586,11 @@ void *NI_read_element(NI_stream ns, int msec) {
             part_refused = true;
             RETURN(nullptr);
           }
-          NI_element *nel = make_empty_data_element(hs);
+          // Where the input's length is unknown (a socket), a large declared
+          // storage is not granted up front: the columns grow with the rows
+          // that actually arrive.
+          const bool grow = declared_storage_is_large(hs) && NI_stream_bytes_left(ns) < 0;
+          NI_element *nel = make_empty_data_element(hs, !grow);
           destroy_header_stuff(hs);
           if (nel->vec_rank != 0 && nel->vec_num != 0 && nel->vec_type != nullptr && nel->vec != nullptr &&
               nel->name[0] != '!' && !read_header_only) {
@@ -579,9 +607,16 @@ void *NI_read_element(NI_stream ns, int msec) {
               swap = (order != NI_byteorder()) ? NI_SWAP_MASK : 0;
             }
             (void)NI_take_text_number_fault();
-            int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode, swap);
+            int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode,
+                                       swap | (grow ? NI_GROW_MASK : 0));
             const bool not_numbers = NI_take_text_number_fault();
             nel->vec_filled = nrow < 0 ? 0 : nrow;
+            if (grow && nel->vec_filled < nel->vec_len) {
+              // the element holds what came, and says so
+              nel->vec_len = nel->vec_filled;
+              nel->vec_rank = 1;
+              nel->vec_axis_len[0] = nel->vec_len;
+            }
             if (nel->vec_len == 0) {
               nel->vec_len = nel->vec_filled;
               if (nel->vec_axis_len == nullptr) nel->vec_axis_len = NI_malloc(int, sizeof(int));

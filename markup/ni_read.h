@@ -24,7 +24,9 @@ int scan_for_angles(NI_stream ns, int msec);
 header_stuff *parse_header_stuff(int ndat, const char *dat, int *nused);
 const char *header_find_value(const header_stuff *hs, const char *name);
 void destroy_header_stuff(header_stuff *hs);
-NI_element *make_empty_data_element(header_stuff *hs);
+// The element a header declares; with_storage false leaves its columns
+// without storage (the reader then sizes them as rows arrive).
+NI_element *make_empty_data_element(header_stuff *hs, bool with_storage = true);
 NI_group *make_empty_group_element(header_stuff *hs);
 
 void NI_set_read_header_only(int ff);

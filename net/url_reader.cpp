@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -35,15 +36,31 @@ int wait_ms() {
   return (int)(s * 1000.0);
 }
 
-// The overall limit of one fetch in seconds, redirects included.
+// The overall limit of one fetch in seconds, redirects included; 0 (the
+// default) for none: a slow transfer is ended by the low-speed rule.
 double deadline_seconds() {
   const char *v = std::getenv("ORNU_URL_DEADLINE");
-  double s = v ? std::atof(v) : 300.0;
-  if (!(s > 0.0) || s > 86400.0) s = 300.0;
+  double s = v ? std::atof(v) : 0.0;
+  if (!(s > 0.0) || s > 864000.0) s = 0.0;
   return s;
 }
 
-// When a fetch must be over.
+// The low-speed rule: a transfer whose rate stays below limit bytes/s for
+// seconds s ends (ORNU_URL_LOW_SPEED_LIMIT, default 10;
+// ORNU_URL_LOW_SPEED_TIME, default 60).
+struct LowSpeed {
+  double limit, seconds;
+};
+LowSpeed low_speed() {
+  auto get = [](const char *name, double dflt, double most) {
+    const char *v = std::getenv(name);
+    double x = v ? std::atof(v) : dflt;
+    return (x > 0.0 && x <= most) ? x : dflt;
+  };
+  return {get("ORNU_URL_LOW_SPEED_LIMIT", 10.0, 1.0e9), get("ORNU_URL_LOW_SPEED_TIME", 60.0, 86400.0)};
+}
+
+// When a fetch must be over (never, for a limit of 0).
 class Deadline {
  public:
   explicit Deadline(double seconds)
@@ -51,17 +68,52 @@ class Deadline {
         end_(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))) {}
   // The wait of at most ms that still ends in time; 0 once the time is up.
   int wait(int ms) const {
+    if (seconds_ <= 0.0) return ms;
     const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now()).count();
     if (left <= 0) return 0;
     return left < ms ? (int)left : ms;
   }
-  bool passed() const { return Clock::now() >= end_; }
+  bool passed() const { return seconds_ > 0.0 && Clock::now() >= end_; }
   double seconds() const { return seconds_; }
 
  private:
   using Clock = std::chrono::steady_clock;
   double seconds_;
   Clock::time_point end_;
+};
+
+// The rate of a transfer over the stretches of the low-speed rule: each
+// stretch that ends below the floor ends the transfer.
+class RateWatch {
+ public:
+  explicit RateWatch(LowSpeed rule) : rule_(rule), start_(Clock::now()) {}
+  void count(size_t n) { bytes_ += n; }
+  // Milliseconds left in the current stretch (at least 1).
+  int left_ms() const {
+    const double left = rule_.seconds - elapsed();
+    return left <= 0.001 ? 1 : (int)(left * 1000.0) + 1;
+  }
+  // False once a whole stretch went by below the floor; a stretch at or
+  // above it starts the next one.
+  bool fast_enough() {
+    const double t = elapsed();
+    if (t < rule_.seconds) return true;
+    rate_ = (double)bytes_ / t;
+    if (rate_ < rule_.limit) return false;
+    start_ = Clock::now();
+    bytes_ = 0;
+    return true;
+  }
+  double rate() const { return rate_; }
+  const LowSpeed &rule() const { return rule_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  LowSpeed rule_;
+  Clock::time_point start_;
+  size_t bytes_ = 0;
+  double rate_ = 0.0;
 };
 
 void report_deadline(const std::string &url, const Deadline &dl) {
@@ -122,8 +174,10 @@ struct Answer {
   std::string reason;
 };
 
-// Parses the status line and header (the bytes before the blank line).
-bool parse_header(const std::string &head, Answer &a) {
+// Parses the status line and header (the bytes before the blank line);
+// false with why set when they are not an HTTP answer's.
+bool parse_header(const std::string &head, Answer &a, std::string &why) {
+  why = "is not an HTTP response";
   size_t eol = head.find('\n');
   std::string first = head.substr(0, eol);
   if (!first.empty() && first.back() == '\r') first.pop_back();
@@ -148,7 +202,10 @@ bool parse_header(const std::string &head, Answer &a) {
       if (name == "content-length") {
         char *end = nullptr;
         long long v = std::strtoll(value.c_str(), &end, 10);
-        if (end == value.c_str() || v < 0) return false;
+        if (end == value.c_str() || *end != '\0' || v < 0) {
+          why = "has a bad Content-Length '" + value.substr(0, 40) + "'";
+          return false;
+        }
         a.content_length = v;
       } else if (name == "transfer-encoding") {
         a.chunked = lower(value).find("chunked") != std::string::npos;
@@ -231,12 +288,28 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
   bool ok = true, timed_out = false;
   char piece[65536];
   size_t next_mark = 1048576;
-  bool out_of_time = false;
+  bool out_of_time = false, too_slow = false;
+  RateWatch rate(low_speed());
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last_data = Clock::now();
   while (true) {
-    const int w = dl.wait(ms);
-    int r = w > 0 ? iochan_readcheck(ioc, w) : 0;
+    // the silence allowed since the last bytes, whatever the waits between
+    const long long quiet_ms =
+        ms - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_data).count();
+    const int quiet = quiet_ms < 1 ? 1 : (int)quiet_ms;
+    const int w = dl.wait(quiet);
+    // waits end with the stretch of the low-speed rule, to check the rate
+    const int wr = std::min(w, rate.left_ms());
+    int r = wr > 0 ? iochan_readcheck(ioc, wr) : 0;
+    if (r == 0 && wr < w) {
+      if (!rate.fast_enough()) {
+        too_slow = true;
+        break;
+      }
+      continue;
+    }
     if (r == 0) {
-      if (w < ms || dl.passed())  // the wait was cut short by the overall limit
+      if (w < quiet || dl.passed())  // the wait was cut short by the overall limit
         out_of_time = true;
       else
         timed_out = true;
@@ -245,6 +318,8 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
     if (r < 0) break;  // the server closed the connection
     int n = iochan_recv(ioc, piece, sizeof piece);
     if (n <= 0) break;
+    last_data = Clock::now();
+    rate.count((size_t)n);
     if (buf.size() + (size_t)n > cap + 65536) {
       ERROR_message("url_read: %s is larger than the limit of %zu bytes (ORNU_URL_MAX_MB)", url.c_str(), cap);
       ok = false;
@@ -261,8 +336,9 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
       next_mark += 1048576;
     }
     if (body == 0 && (body = header_end(buf)) > 0) {
-      if (!parse_header(std::string(buf.data(), body), a)) {
-        ERROR_message("url_read: %s: the server's answer is not an HTTP response", url.c_str());
+      std::string why;
+      if (!parse_header(std::string(buf.data(), body), a, why)) {
+        ERROR_message("url_read: %s: the server's answer %s", url.c_str(), why.c_str());
         ok = false;
         break;
       }
@@ -272,12 +348,23 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
       break;
     }
     if (body > 0 && a.content_length >= 0 && !a.chunked && buf.size() - body >= (size_t)a.content_length) break;
+    if (!rate.fast_enough()) {
+      too_slow = true;
+      break;
+    }
   }
   iochan_release(ioc);
   if (progress && buf.size() >= 1048576) std::fprintf(stderr, "!\n");
   if (!ok) return false;
   if (out_of_time) {
     report_deadline(url, dl);
+    return false;
+  }
+  if (too_slow) {
+    ERROR_message(
+        "url_read: %s: the transfer stayed below %g bytes/s for %g s (%.3g bytes/s; ORNU_URL_LOW_SPEED_LIMIT, "
+        "ORNU_URL_LOW_SPEED_TIME)",
+        url.c_str(), rate.rule().limit, rate.rule().seconds, rate.rate());
     return false;
   }
   if (body == 0) {

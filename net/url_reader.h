@@ -5,13 +5,16 @@
 // after url_set_http11): the status line and header are parsed and never
 // handed back as data; a status of 400 or more, a body shorter than its
 // Content-Length, a broken chunked body, no answer within the time-out of
-// each wait (ORNU_URL_TIMEOUT seconds, default 15), a fetch not complete
-// within its overall limit (ORNU_URL_DEADLINE seconds, default 300, for
-// the whole fetch with its redirects, however slowly the server sends), and
-// a document over the size cap (ORNU_URL_MAX_MB, default 2000; for ".gz"
-// documents also after decompression) are errors with a message naming the
-// URL and what happened: no connection, a connection accepted but never
-// answered, a time-out, the overall limit, or the size cap.
+// each wait (ORNU_URL_TIMEOUT seconds, default 15), a transfer whose rate
+// stays below a floor for a stretch of time (ORNU_URL_LOW_SPEED_LIMIT
+// bytes/s, default 10, for ORNU_URL_LOW_SPEED_TIME seconds, default 60), a
+// fetch not complete within an overall limit when one is set
+// (ORNU_URL_DEADLINE seconds, none by default, for the whole fetch with its
+// redirects), a bad Content-Length, and a document over the size cap
+// (ORNU_URL_MAX_MB, default 2000; for ".gz" documents also after
+// decompression) are errors with a message naming the URL and what
+// happened: no connection, a connection accepted but never answered, a
+// time-out, the rate and the floor, the overall limit, or the size cap.
 // Redirects are followed at most 5 times, to http:// URLs only.  ftp:// goes
 // through the markup library's passive-mode client, under the same overall
 // limit.  A URL with a blank, a

@@ -1,6 +1,7 @@
 // TCP and shared-memory streams between two processes on this machine.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -322,4 +323,47 @@ TEST(MarkupTransport, TrustedHostsAndRingArithmetic) {
   EXPECT_EQ(SHM_ring_free(8, 0, 6), 0);
   EXPECT_EQ(SHM_key_from_name("a"), 987654321 + 97);
   EXPECT_EQ(SHM_key_from_name("abcd"), 987654321 + 97 + 98 * 256 + 99 * 65536 + 100);
+}
+
+// A peer may declare far more rows than it sends.  Over a socket the
+// length of what follows is unknown, so the storage grows with the rows
+// that arrive: the element holds those rows, and the declared count costs
+// no memory.
+TEST(MarkupTransport, DeclaredRowsCostOnlyWhatArrives) {
+  struct Case {
+    const char *form;
+    std::string data;
+  };
+  const float three[3] = {1.5f, -2.0f, 4.25f};
+  const Case cases[] = {
+      {" ni_form=\"binary.lsbfirst\"", std::string((const char *)three, sizeof three)},
+      {"", "1.5 -2 4.25"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.form);
+    int port = free_port();
+    std::string name = "tcp:127.0.0.1:" + std::to_string(port);
+    NI_stream r = NI_stream_open(name.c_str(), "r");
+    NI_stream w = NI_stream_open(name.c_str(), "w");
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(NI_stream_goodcheck(r, 2000), 1);
+    ASSERT_EQ(NI_stream_goodcheck(w, 2000), 1);
+    // 268,435,456 float rows: 1 GiB if granted at once
+    std::string msg = std::string("<big ni_type=\"float\" ni_dimen=\"268435456\"") + c.form + ">" + c.data;
+    ASSERT_EQ(NI_stream_write(w, msg.data(), (int)msg.size()), (int)msg.size());
+    NI_stream_closenow(w);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    NI_element *nel = (NI_element *)NI_read_element(r, 5000);
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_NE(nel, nullptr);
+    EXPECT_EQ(nel->vec_filled, 3);
+    EXPECT_EQ(nel->vec_len, 3);
+    EXPECT_EQ(nel->vec_axis_len[0], 3);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(((float *)nel->vec[0])[i], three[i]);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024);  // kilobytes
+    NI_free_element(nel);
+    NI_stream_close(r);
+  }
 }

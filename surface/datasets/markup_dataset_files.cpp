@@ -97,6 +97,14 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
 NI_group *PLIV_oDsetNel2nDsetNgr(NI_element *nel) {
   static const char FuncName[] = {"PLIV_oDsetNel2nDsetNgr"};
   if (!nel) return nullptr;
+  // Only an element with rows in every column is a dataset of the older
+  // form (a group whose ni_form is mistyped is read as an element of none).
+  bool has_data = nel->vec_num > 0 && nel->vec_len > 0 && nel->vec_filled > 0 && nel->vec && nel->vec_type;
+  for (int i = 0; has_data && i < nel->vec_num; ++i) has_data = nel->vec[i] != nullptr;
+  if (!has_data) {
+    PLIV_DSET_ERR("Element %s holds no data columns", nel->name ? nel->name : "(unnamed)");
+    return nullptr;
+  }
   NI_group *ngr = NI_new_group_element();
   NI_rename_group(ngr, nel->name ? nel->name : "ORNU_dataset");
   // The group gets a type first, so that its parts carry the type names
@@ -157,9 +165,18 @@ NI_group *PLIV_oDsetNel2nDsetNgr(NI_element *nel) {
       }
       have_index = true;
       NI_add_column(inel, vtp, nel->vec[i]);
+      if (inel->vec_num != 1) {
+        PLIV_DSET_ERR1("Failed to add the node index column.");
+        return fail();
+      }
       PLIV_AddGenDsetColAttr(tmp, ctp, inel->vec[0], 1, -1, 0);
     } else {
+      const int before = dnel->vec_num;
       NI_add_column(dnel, vtp, nel->vec[i]);
+      if (dnel->vec_num != before + 1) {
+        PLIV_DSET_ERR1("Failed to add a data column.");
+        return fail();
+      }
       int icol = dnel->vec_num - 1;
       PLIV_AddGenDsetColAttr(tmp, ctp, dnel->vec[icol], 1, icol, 0);
       char *lab = PLIV_ColLabelCopy(nel, i, 0);

@@ -13,6 +13,8 @@
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
@@ -52,6 +54,25 @@ bool element_shape_ok(const char *FuncName, const NI_element *nel, const char *w
       PLIV_DSET_ERR("Bad %s: column %d has no values", what, i);
       return false;
     }
+  return true;
+}
+
+// Each data column is stored in the type its column type casts to: a
+// column declared float but read as bytes (an empty ni_type) would have
+// every scan of its values read past its storage.
+bool columns_stored_as_declared(const char *FuncName, const PLIV_DSET &probe) {
+  const NI_element *dnel = probe.dnel;
+  // without declared column types, the types are the stored ones
+  if (dnel == nullptr || dnel->vec_type == nullptr || PLIV_FindDsetAttributeElement(&probe, "COLMS_TYPE") == nullptr)
+    return true;
+  for (int i = 0; i < dnel->vec_num; ++i) {
+    const int declared = PLIV_ColType2TypeCast(PLIV_TypeOfDsetColNumb(&probe, i));
+    if (NI_rowtype_by_code(declared) == nullptr || declared == dnel->vec_type[i]) continue;
+    const NI_rowtype *stored = NI_rowtype_by_code(dnel->vec_type[i]);
+    PLIV_DSET_ERR("Data column %d is declared as %s but stored as %s", i, NI_rowtype_by_code(declared)->name,
+                  stored ? stored->name : "an unknown type");
+    return false;
+  }
   return true;
 }
 
@@ -200,11 +221,12 @@ PLIV_DSET *PLIV_ngr_2_dset(NI_group *ngr, int verbose) {
   probe.ngr = ngr;
   probe.dnel = PLIV_FindDsetDataElement(&probe);
   probe.inel = PLIV_FindDsetDatumIndexElement(&probe);
+  bool ok = group_ok(FuncName, ngr, probe) && columns_stored_as_declared(FuncName, probe);
   // The search may give the probe an auxiliary record of its own (no
   // further storage hangs on a fresh one).
   std::free(probe.Aux);
   probe.Aux = nullptr;
-  if (!group_ok(FuncName, ngr, probe)) return nullptr;
+  if (!ok) return nullptr;
 
   PLIV_DSET *dset = PLIV_NewDsetPointer();
   if (dset == nullptr) {

@@ -1,5 +1,6 @@
 #include "surface/mapping/icosahedron.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -278,6 +279,18 @@ PLIV_SurfaceObject *PLIV_Bexalite(float r, int depth, const float *cen, const ch
   if (3 * T >= INT_MAX || 3 * n_node + 3 >= INT_MAX) {
     fprintf(stderr, "Error %s: Depth %d gives %lld triangles, more than can be held.\n", FuncName, depth, T);
     return nullptr;
+  }
+  // A sphere is made only where its nodes stay distinct in float and the
+  // duplicate-node cells of its coordinates fit a 64-bit integer.
+  {
+    const double reach = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])}) + std::fabs(r);
+    const double step = depth > 0 ? std::fabs(r) / (binary ? std::pow(2.0, depth + 1) : 2.0 * depth) : std::fabs(r);
+    if (!std::isfinite(r) || !std::isfinite(reach) || r < 0.0f || (r > 0.0f && reach / step > 1.0e5)) {
+      fprintf(stderr, "Error %s: A sphere of radius %g about (%g, %g, %g) cannot be built at depth %d.\n", FuncName,
+              static_cast<double>(r), static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]),
+              depth);
+      return nullptr;
+    }
   }
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   if (!SO) {

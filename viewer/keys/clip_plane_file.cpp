@@ -140,21 +140,17 @@ bool PLIV_ClipPlane_Read(const char *name, int *active) {
     NI_stream_close(ns);
     return false;
   }
-  PLIV_ClipPlaneState &s = *PLIV_clip_planes();
-  float v = 0;
-  if (one_number(nel, "sel_plane_num", &v)) {
-    const int n = static_cast<int>(v + 0.5f);
-    if (n >= 0 && n < PLIV_N_CLIP_PLANES) {
-      if (active != nullptr) *active = n;
-      PLIV_ClipPlane_Tilt(0, n, 0, 0, 0, 0, 0);
-    }
-  }
-  if (one_number(nel, "tilt_inc", &v)) s.tilt_inc = v;
-  if (one_number(nel, "scroll_inc", &v)) s.scroll_inc = v;
-  for (int k = 1; k <= PLIV_N_CLIP_PLANES; ++k) {
-    char attr[32];
-    std::snprintf(attr, sizeof attr, "plane_%d_act", k);
-    if (one_number(nel, attr, &v)) s.previousPlaneActive[k - 1] = static_cast<signed char>(static_cast<int>(v + 0.5f));
+  // Every value is read and checked before any is applied: a file holding
+  // a value that is not a finite number (nan, 1e309) changes nothing.
+  float sel = 0, tilt = 0, scroll = 0, act[PLIV_N_CLIP_PLANES] = {};
+  const bool has_sel = one_number(nel, "sel_plane_num", &sel);
+  const bool has_tilt = one_number(nel, "tilt_inc", &tilt);
+  const bool has_scroll = one_number(nel, "scroll_inc", &scroll);
+  bool has_act[PLIV_N_CLIP_PLANES] = {};
+  char act_attr[PLIV_N_CLIP_PLANES][32];
+  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
+    std::snprintf(act_attr[k], sizeof act_attr[k], "plane_%d_act", k + 1);
+    has_act[k] = one_number(nel, act_attr[k], &act[k]);
   }
   // A plane the file gives no value for is turned and moved by nothing.
   float x[6], y[6], d[6];
@@ -163,13 +159,41 @@ bool PLIV_ClipPlane_Read(const char *name, int *active) {
     y[k] = kStartY[k];
     d[k] = static_cast<float>(common_offset(k));
   }
-  PLIV_ClipPlane_GetParams(nel, "x_axis_rotations", x);
-  PLIV_ClipPlane_GetParams(nel, "y_axis_rotations", y);
-  PLIV_ClipPlane_GetParams(nel, "normal_offsets", d);
-  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k)
-    if (s.previousPlaneActive[k]) PLIV_ClipPlane_ApplyParams(k, x, y, d);
+  const int nx = PLIV_ClipPlane_GetParams(nel, "x_axis_rotations", x);
+  const int ny = PLIV_ClipPlane_GetParams(nel, "y_axis_rotations", y);
+  const int nd = PLIV_ClipPlane_GetParams(nel, "normal_offsets", d);
   NI_stream_close(ns);
   NI_free_element(nel);
+  const char *bad = nullptr;
+  auto check = [&](const char *attr, bool has, const float *v, int n) {
+    for (int k = 0; has && k < n && bad == nullptr; ++k)
+      if (!std::isfinite(v[k])) bad = attr;
+  };
+  check("sel_plane_num", has_sel, &sel, 1);
+  check("tilt_inc", has_tilt, &tilt, 1);
+  check("scroll_inc", has_scroll, &scroll, 1);
+  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) check(act_attr[k], has_act[k], &act[k], 1);
+  check("x_axis_rotations", true, x, nx);
+  check("y_axis_rotations", true, y, ny);
+  check("normal_offsets", true, d, nd);
+  if (bad != nullptr) {
+    std::fprintf(stderr, "Error PLIV_ClipPlane_Read: %s: %s holds a value that is not a finite number; nothing applied.\n",
+                 name, bad);
+    return false;
+  }
+  PLIV_ClipPlaneState &s = *PLIV_clip_planes();
+  if (has_sel && sel > -0.5f && sel < PLIV_N_CLIP_PLANES - 0.5f) {
+    const int n = static_cast<int>(sel + 0.5f);
+    if (active != nullptr) *active = n;
+    PLIV_ClipPlane_Tilt(0, n, 0, 0, 0, 0, 0);
+  }
+  if (has_tilt) s.tilt_inc = tilt;
+  if (has_scroll) s.scroll_inc = scroll;
+  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k)
+    if (has_act[k] && act[k] > -128.0f && act[k] < 127.0f)
+      s.previousPlaneActive[k] = static_cast<signed char>(static_cast<int>(act[k] + 0.5f));
+  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k)
+    if (s.previousPlaneActive[k]) PLIV_ClipPlane_ApplyParams(k, x, y, d);
   return true;
 }
 

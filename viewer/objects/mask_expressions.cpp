@@ -25,114 +25,143 @@ const char *skip(const char *s, int want) {
 
 }  // namespace
 
-const char *PLIV_bool_eval_string(const char *s, unsigned char *res) {
-  if (s == nullptr) return s;
+namespace {
+
+// One parenthesis level of the evaluation: the value so far, the AND term
+// after an OR, and the negations met before the next operand.
+struct EvalLevel {
   int state = ST_START;
   unsigned char value = 0, term = 0;
   int negations = 0;
   bool is_and = false;
-  while (*s != '\0' && *s != ')') {
-    const char c = *s;
-    bool operand = false;
-    unsigned char v = 0;
-    if (c == ' ') {
-      ++s;
-      continue;
-    } else if (c == '!') {
-      ++negations;
-      ++s;
-      continue;
-    } else if (c == '0' || c == '1') {
-      v = static_cast<unsigned char>(c - '0');
-      operand = true;
-      ++s;
-    } else if (c == '(') {
-      unsigned char sub = 0;
-      s = PLIV_bool_eval_string(s + 1, &sub);
-      if (*s == ')') ++s;  // an unclosed '(' runs to the end
-      v = sub;
-      operand = true;
-    } else if (c == '&' || c == '|') {
-      is_and = c == '&';
-      s = skip(s, 2);
-    } else if (c == 'A') {
-      is_and = true;
-      s = skip(s, 3);
-    } else if (c == 'O') {
-      is_and = false;
-      s = skip(s, 2);
-    } else {
-      ++s;  // not expected in evaluation form: ignored
-      continue;
+  unsigned char result() const { return state == ST_AFTER_TERM ? (value || term) : value; }
+  void operand(unsigned char v) {
+    if (negations % 2) v = !v;
+    switch (state) {
+      case ST_START: value = v; state = ST_AFTER_OPERAND; break;
+      case ST_AND_OPERAND: value = value && v; state = ST_AFTER_OPERAND; break;
+      case ST_OR_OPERAND: term = v; state = ST_AFTER_TERM; break;
+      case ST_TERM_AND_OPERAND: term = term && v; state = ST_AFTER_TERM; break;
+      default: break;  // two operands in a row: the second is ignored
     }
-    if (operand) {
-      if (negations % 2) v = !v;
-      switch (state) {
-        case ST_START: value = v; state = ST_AFTER_OPERAND; break;
-        case ST_AND_OPERAND: value = value && v; state = ST_AFTER_OPERAND; break;
-        case ST_OR_OPERAND: term = v; state = ST_AFTER_TERM; break;
-        case ST_TERM_AND_OPERAND: term = term && v; state = ST_AFTER_TERM; break;
-        default: break;  // two operands in a row: the second is ignored
-      }
-    } else {
-      if (state == ST_AFTER_OPERAND) {
-        state = is_and ? ST_AND_OPERAND : ST_OR_OPERAND;
-      } else if (state == ST_AFTER_TERM) {
-        if (is_and) {
-          state = ST_TERM_AND_OPERAND;
-        } else {
-          value = value || term;
-          state = ST_OR_OPERAND;
-        }
+    negations = 0;
+  }
+  void op() {
+    if (state == ST_AFTER_OPERAND) {
+      state = is_and ? ST_AND_OPERAND : ST_OR_OPERAND;
+    } else if (state == ST_AFTER_TERM) {
+      if (is_and) {
+        state = ST_TERM_AND_OPERAND;
+      } else {
+        value = value || term;
+        state = ST_OR_OPERAND;
       }
     }
     negations = 0;
   }
-  if (state == ST_AFTER_TERM) value = value || term;
-  if (state != ST_START && res != nullptr) *res = value;
+};
+
+}  // namespace
+
+// Levels are kept on a list rather than the call stack, so that however
+// deep the parentheses go (a file's expression may hold any number) the
+// evaluation cannot run out of stack.
+const char *PLIV_bool_eval_string(const char *s, unsigned char *res) {
+  if (s == nullptr) return s;
+  std::vector<EvalLevel> levels(1);
+  while (true) {
+    const char c = *s;
+    if (c == '\0' || c == ')') {
+      if (levels.size() == 1) break;
+      // an unclosed '(' runs to the end
+      const unsigned char sub = levels.back().result();
+      levels.pop_back();
+      if (c == ')') ++s;
+      levels.back().operand(sub);
+      continue;
+    }
+    EvalLevel &lv = levels.back();
+    if (c == ' ') {
+      ++s;
+    } else if (c == '!') {
+      ++lv.negations;
+      ++s;
+    } else if (c == '0' || c == '1') {
+      lv.operand(static_cast<unsigned char>(c - '0'));
+      ++s;
+    } else if (c == '(') {
+      levels.emplace_back();
+      ++s;
+    } else if (c == '&' || c == '|') {
+      lv.is_and = c == '&';
+      s = skip(s, 2);
+      lv.op();
+    } else if (c == 'A') {
+      lv.is_and = true;
+      s = skip(s, 3);
+      lv.op();
+    } else if (c == 'O') {
+      lv.is_and = false;
+      s = skip(s, 2);
+      lv.op();
+    } else {
+      ++s;  // not expected in evaluation form: ignored
+    }
+  }
+  const EvalLevel &top = levels.front();
+  if (top.state != ST_START && res != nullptr) *res = top.result();
   return s;
 }
 
-bool PLIV_bool_expr_is_well_formed(const char *expr, bool letters) {
-  if (expr == nullptr) return false;
+std::string PLIV_bool_expr_problem(const char *expr, bool letters) {
+  if (expr == nullptr) return "no expression";
   int depth = 0;
   bool want_operand = true;  // operands and operators in turn
+  auto at = [expr](const char *s, const char *what) {
+    return std::string(what) + " at character #" + std::to_string(s - expr);
+  };
   for (const char *s = expr; *s != '\0';) {
     const char c = *s;
     if (c == ' ') {
       ++s;
     } else if (c == '!') {
-      if (!want_operand) return false;
+      if (!want_operand) return at(s, "'!' after an operand");
       ++s;
     } else if (c == '0' || c == '1' || (letters && is_letter(c))) {
-      if (!want_operand) return false;
+      if (!want_operand) return at(s, "an operand where an operator is expected");
       want_operand = false;
       ++s;
     } else if (c == '(') {
-      if (!want_operand) return false;
+      if (!want_operand) return at(s, "'(' where an operator is expected");
       ++depth;
       ++s;
     } else if (c == ')') {
-      if (want_operand || depth == 0) return false;
+      if (want_operand) return at(s, "')' where an operand is expected");
+      if (depth == 0) return at(s, "')' without its '('");
       --depth;
       ++s;
     } else if (c == '&' || c == '|') {
-      if (want_operand || (s[1] != c && s[1] != ' ')) return false;
+      if (want_operand) return at(s, "an operator where an operand is expected");
+      if (s[1] != c && s[1] != ' ') return at(s, "a single '&' or '|' not followed by a blank");
       want_operand = true;
       s += 2;
-    } else if (c == 'A') {
-      if (want_operand || std::strncmp(s, "AND", 3) != 0) return false;
+    } else if (c == 'A' || c == 'O') {
+      const bool is_and = c == 'A';
+      if (std::strncmp(s, is_and ? "AND" : "OR", is_and ? 3 : 2) != 0) return at(s, "an unknown word");
+      if (want_operand) return at(s, "an operator where an operand is expected");
       want_operand = true;
-      s += 3;
-    } else if (c == 'O') {
-      if (want_operand || std::strncmp(s, "OR", 2) != 0) return false;
-      want_operand = true;
-      s += 2;
+      s += is_and ? 3 : 2;
     } else {
-      return false;
+      return at(s, "a character that is not allowed");
     }
   }
-  return !want_operand && depth == 0;
+  if (depth > 0) return "a '(' that is not closed";
+  if (want_operand) return "no operand after the last operator";
+  return "";
+}
+
+bool PLIV_bool_expr_is_well_formed(const char *expr, bool letters) {
+  return expr != nullptr && PLIV_bool_expr_problem(expr, letters).empty();
 }
 
 void PLIV_bool_set_var(char *s, char letter, unsigned char val) {

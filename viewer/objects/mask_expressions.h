@@ -11,6 +11,8 @@
 //   PLIV_bool_mask_eval(N, 26, vecs, "a | ( b & d )", res, cols, rescol, nullptr);
 #pragma once
 
+#include <string>
+
 // Evaluates a text of 0/1 operands.  The value goes to *res (unchanged when
 // the text holds no operand); the result points at the ')' or the end of
 // text where evaluation stopped.  Never reads past the terminating zero.
@@ -20,6 +22,10 @@ const char *PLIV_bool_eval_string(const char *s, unsigned char *res);
 // and operators in turn, balanced parentheses, only the characters above
 // (letters a-z counted as operands when letters is true).
 bool PLIV_bool_expr_is_well_formed(const char *expr, bool letters);
+// What keeps expr from being well formed ("" when it is), such as "an
+// operator where an operand is expected at character #4" or "a '(' that is
+// not closed".
+std::string PLIV_bool_expr_problem(const char *expr, bool letters);
 
 // Replaces every occurrence of letter in s by '1' (val non-zero) or '0'.
 void PLIV_bool_set_var(char *s, char letter, unsigned char val);

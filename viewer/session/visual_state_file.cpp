@@ -83,13 +83,13 @@ template <typename T>
 void apply_int(void *nel, const char *name, T *field, long lo, long hi) {
   float v = 0;
   if (!get_numbers(nel, name, &v, 1)) return;
-  const long i = static_cast<long>(std::trunc(v));
-  if (i < lo || i > hi) {
-    std::fprintf(stderr, "Warning PLIV_ApplyVisualState: %s of %ld is outside [%ld, %ld]; not applied.\n", name, i, lo,
+  const double t = std::trunc(static_cast<double>(v));
+  if (t < static_cast<double>(lo) || t > static_cast<double>(hi)) {
+    std::fprintf(stderr, "Warning PLIV_ApplyVisualState: %s of %g is outside [%ld, %ld]; not applied.\n", name, t, lo,
                  hi);
     return;
   }
-  *field = static_cast<T>(i);
+  *field = static_cast<T>(static_cast<long>(t));
 }
 
 void write_position(void *nel, const char *xname, const char *yname, int x, int y, int sw, int sh) {
@@ -207,7 +207,20 @@ bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
 
   if (sv->GVS != nullptr) {
     PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
-    get_numbers(nel, "currentQuat", g.currentQuat, 4);
+    // The rotation is a unit quaternion: one of another length is scaled to
+    // unit length, one that cannot be (zero length) is not applied.
+    float q[4];
+    if (get_numbers(nel, "currentQuat", q, 4)) {
+      double norm = 0.0;
+      for (float c : q) norm += static_cast<double>(c) * c;
+      norm = std::sqrt(norm);
+      if (!(norm > 0.0) || !std::isfinite(norm)) {
+        std::fprintf(stderr, "Warning %s: currentQuat of length %g is not a rotation; not applied.\n", FuncName, norm);
+      } else {
+        for (int k = 0; k < 4; ++k)
+          g.currentQuat[k] = std::fabs(norm - 1.0) < 1e-6 ? q[k] : static_cast<float>(q[k] / norm);
+      }
+    }
     get_numbers(nel, "translateVec", g.translateVec, 2);
   }
   float fov = 0;

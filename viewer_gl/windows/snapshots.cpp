@@ -12,13 +12,14 @@
 #include "image/mri_image.h"
 #include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
-#include "runtime/prefilter.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/time_strings.h"
 #include "viewer/common_fields.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/session/output_names.h"
 #include "viewer_gl/render/render_loop.h"
+#include "widgets/imseq/save_filters.h"
 
 namespace {
 
@@ -140,21 +141,36 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
   }
   bool ok = !name.empty();
   if (!ok) PLIV_S_Err("No free name for the snapshot.");
+  // The image writers run a name beginning with '|' as a program: a
+  // snapshot name is only ever a file name.
+  if (ok && !ISQ_save_name_ok(name.c_str())) {
+    PLIV_S_Err("Snapshot name '%s' is not a usable file name", name.c_str());
+    ok = false;
+  }
   // A given name follows the overwrite rule (unless forced); automatic
   // names are free by construction.
   if (ok && !(force_overwrite || autoname || fname == nullptr)) ok = PLIV_may_write_output(name, FuncName);
-  const bool forced = force_overwrite && !THD_overwrite_allowed();
-  if (forced) THD_set_overwrite(1);
   if (ok) {
-    if (is_1d)
-      ok = mri_write_1D(name.c_str(), im) != 0;
-    else if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".jpg") == 0)
-      ok = mri_write_jpg(name.c_str(), im) != 0;
-    else
-      ok = mri_write_pnm(name.c_str(), im) != 0;
-    if (!ok) PLIV_S_Err("Failed to write image %s", name.c_str());
+    // The picture goes to a temporary beside the name, renamed into place
+    // only when complete: a full disk leaves no truncated picture (and an
+    // older file as it was).
+    const bool jpg = !is_1d && name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".jpg") == 0;
+    const std::string ext = is_1d ? ".1D" : jpg ? ".jpg" : "";
+    bool write_failed = false;
+    ok = PLIV_write_replacing(
+        name, ext, FuncName,
+        [&](const std::string &tmp) {
+          // the writers make their file themselves and refuse an existing one
+          std::remove(tmp.c_str());
+          const bool good = is_1d ? mri_write_1D(tmp.c_str(), im) != 0
+                            : jpg ? mri_write_jpg(tmp.c_str(), im) != 0
+                                  : mri_write_pnm(tmp.c_str(), im) != 0;
+          write_failed = !good;
+          return good;
+        },
+        true);
+    if (write_failed) PLIV_S_Err("Failed to write image %s", name.c_str());
   }
-  if (forced) THD_set_overwrite(0);
   mri_free(im);
   if (ok) {
     g_last = name;

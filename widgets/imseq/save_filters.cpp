@@ -268,7 +268,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
     return -1;
   }
   struct stat st;
-  const bool exists = stat(file_name, &st) == 0;
+  const bool exists = lstat(file_name, &st) == 0;  // a dangling link is a name in use
   if (exists && !THD_overwrite_allowed()) {
     std::fprintf(stderr, "** ERROR: %s exists: not overwritten\n", file_name);
     return -1;

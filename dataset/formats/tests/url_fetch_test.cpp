@@ -197,6 +197,7 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
   srv.replies["/short"] = "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(400, 'z');
   srv.replies["/badchunk"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n50\r\nonly a little";
   srv.replies["/nostatus"] = "just some bytes\n";
+  srv.replies["/minus"] = "HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nabcde";
   srv.start();
   struct Case {
     std::string url, message;
@@ -205,6 +206,7 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
       {srv.url("/short"), "truncated answer: 400 of 1000 bytes arrived"},
       {srv.url("/badchunk"), "chunked answer is truncated"},
       {srv.url("/nostatus"), "not an HTTP response"},
+      {srv.url("/minus"), "bad Content-Length '-5'"},
       {srv.url("/a b"), "contains a blank or control character"},
       {srv.url("/a\r\nX-Injected: 1"), "contains a blank or control character"},
       {"gopher://127.0.0.1/x", "unknown URL scheme"},
@@ -267,6 +269,37 @@ TEST_F(UrlFetch, SlowSilentAndOversizedAnswersSayWhatHappened) {
   srv.drip_ms["/drip"] = 10;
   EXPECT_EQ(fetch(srv.url("/drip")), doc);
   unsetenv("ORNU_URL_DEADLINE");
+}
+
+// The low-speed rule (short settings here): a server that drips its
+// answer ends the fetch with the rate and the floor named, while one that
+// sends steadily above the floor is never cut off, however long it takes,
+// as no overall limit applies unless one is set.
+TEST_F(UrlFetch, LowSpeedRuleEndsDripsButNotSteadyTransfers) {
+  TestServer srv;
+  srv.replies["/drip"] = ok_reply(std::string(4096, 'd'));
+  srv.drip_ms["/drip"] = 100;  // about 10 bytes/s
+  std::string steady(300, 's');
+  srv.replies["/steady"] = ok_reply(steady);
+  srv.drip_ms["/steady"] = 10;  // about 100 bytes/s: some 3.5 s for the answer
+  srv.start();
+  setenv("ORNU_URL_LOW_SPEED_LIMIT", "20", 1);
+  setenv("ORNU_URL_LOW_SPEED_TIME", "1", 1);
+  {
+    // an overall limit, as a setting, well past the rule's stretch
+    setenv("ORNU_URL_DEADLINE", "5", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fetch(srv.url("/drip")), "<failed>");
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("ORNU_URL_DEADLINE");
+    EXPECT_NE(err.find(srv.url("/drip")), std::string::npos) << err;
+    EXPECT_NE(err.find("stayed below 20 bytes/s for 1 s"), std::string::npos) << err;
+    EXPECT_NE(err.find("ORNU_URL_LOW_SPEED_LIMIT, ORNU_URL_LOW_SPEED_TIME"), std::string::npos) << err;
+    EXPECT_NE(err.find(" bytes/s;"), std::string::npos) << err;  // the measured rate
+  }
+  EXPECT_EQ(fetch(srv.url("/steady")), steady);
+  unsetenv("ORNU_URL_LOW_SPEED_LIMIT");
+  unsetenv("ORNU_URL_LOW_SPEED_TIME");
 }
 
 TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {

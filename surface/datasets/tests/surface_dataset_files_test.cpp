@@ -651,9 +651,20 @@ nib.save(GiftiImage(darrays=[d]), sys.argv[1])
   ASSERT_NE(end, std::string::npos);
   size_t dim = mk.find("ni_dimen=\"4\"");
   ASSERT_NE(dim, std::string::npos);
+  // A group whose ni_form is mistyped is read as an element without data;
+  // a data element with an empty type list holds bytes under float columns.
+  const size_t form = mk.find("ni_form=\"ni_group\"");
+  ASSERT_NE(form, std::string::npos);
+  const size_t sd = mk.find("<SPARSE_DATA");
+  ASSERT_NE(sd, std::string::npos);
+  const size_t ty = mk.find("ni_type=\"", sd) + 9;
+  const size_t ty_end = mk.find('"', ty);
+  ASSERT_LT(ty_end, mk.find('>', sd));
   struct {
     std::string name, content;
   } badm[] = {
+      {"form.zarl.dset", mk.substr(0, form) + "ni_form=\"x\"" + mk.substr(form + 18)},
+      {"notype.zarl.dset", mk.substr(0, ty) + mk.substr(ty_end)},
       {"rep.zarl.dset", mk.substr(0, body) + "\n5\n3\n5\n0\n" + mk.substr(end)},
       {"neg.zarl.dset", mk.substr(0, body) + "\n5\n-3\n9\n0\n" + mk.substr(end)},
       {"huge.zarl.dset", mk.substr(0, dim) + "ni_dimen=\"2000000000\"" + mk.substr(dim + 12)},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -115,6 +116,27 @@ TEST(Icosahedron, RefusesBadOrOversizedDepths) {
   EXPECT_EQ(PLIV_Bexalite(30.0f, -1, nullptr, "n", 1), nullptr);
   EXPECT_EQ(PLIV_Bexalite(30.0f, 20, nullptr, "y", 1), nullptr);  // 20 * 4^20 triangles
   EXPECT_EQ(PLIV_Bexalite(30.0f, 100, nullptr, "y", 1), nullptr);
+}
+
+// A centre or radius whose nodes cannot be told apart in float (a mask
+// file's ball at 1e20) is refused with a message, as is one not finite;
+// a small ball far out but still distinct is built.
+TEST(Icosahedron, RefusesSpheresThatCannotBeBuilt) {
+  const float far[3] = {1e20f, 0.0f, 0.0f}, out[3] = {500.0f, -300.0f, 20.0f};
+  const float inf[3] = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f};
+  const struct {
+    float r;
+    const float *cen;
+  } bad[] = {{1.0f, far}, {std::nanf(""), nullptr}, {1.0f, inf}, {-2.0f, nullptr}};
+  for (const auto &b : bad) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Bexalite(b.r, 5, b.cen, "n", 1), nullptr) << b.r;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be built"), std::string::npos) << b.r;
+  }
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(0.5f, 5, out, "n", 1);
+  ASSERT_NE(SO, nullptr);
+  EXPECT_NEAR(SO->NodeList[0], 500.0f, 0.5f);
+  PLIV_Free_Surface_Object(SO);
 }
 
 }  // namespace

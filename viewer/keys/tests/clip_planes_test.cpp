@@ -282,6 +282,36 @@ TEST_F(ClipPlanes, ShortListsLeaveTheMissingPlanesAlone) {
   EXPECT_TRUE(std::isfinite(s.planeA[4]) && std::isfinite(s.planeC[4]));
 }
 
+// A plane file holding a value that is not a finite number is refused
+// whole: the planes and the steps stay as they were.
+TEST_F(ClipPlanes, NonFiniteValuesAreRefused) {
+  ornu_test::TempDir dir("keys_planes");
+  enter();
+  const struct {
+    const char *line, *attr;
+  } cases[] = {
+      {"# normal_offsets  = \"nan\"\n", "normal_offsets"},
+      {"# x_axis_rotations  = \"0,1e309\"\n", "x_axis_rotations"},
+      {"# tilt_inc  = \"1e309\"\n", "tilt_inc"},
+      {"# scroll_inc  = \"-1e309\"\n", "scroll_inc"},
+  };
+  for (const auto &c : cases) {
+    const float a0 = s.planeA[0], d0 = s.planeD[0], tilt = s.tilt_inc, scroll = s.scroll_inc;
+    const std::string name = dir.write("bad.zarl.vvs", std::string("# <Viewer_Visual_Setting\n") + c.line +
+                                                           "# plane_1_act   = \"1\"\n# />\n");
+    int active = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_ClipPlane_Read(name.c_str(), &active)) << c.line;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string(c.attr) + " holds a value that is not a finite number"), std::string::npos) << err;
+    EXPECT_NE(err.find(name), std::string::npos) << err;
+    EXPECT_EQ(s.planeA[0], a0) << c.line;
+    EXPECT_EQ(s.planeD[0], d0) << c.line;
+    EXPECT_EQ(s.tilt_inc, tilt) << c.line;
+    EXPECT_EQ(s.scroll_inc, scroll) << c.line;
+  }
+}
+
 TEST_F(ClipPlanes, SquareCornersLieInThePlane) {
   const float eqs[][4] = {{0, 0, 1, -22}, {1, 1, 1, 5}, {0.3f, -0.8f, 0.52f, 10}, {0, -1, 0, 0}};
   for (const auto &eq : eqs) {

@@ -35,7 +35,13 @@ const Case kCases[] = {
     {"a |", false, "a |", "a|", "Encountered operator | after last variable at char #2 in a | from a|"},
     {"a1", false, "a 1", "a1", "Character 1 (#2) in a 1 from a1 not allowed"},
     {"a & B", false, "a & B", "a&B", "Character B (#4)"},
-    {"a and b", true, "a a n d b", "aandb", nullptr},  // lower case: letters, not a keyword
+    // lower case: letters, not a keyword, so letters side by side
+    {"a and b", false, "a a n d b", "aandb", "an operand where an operator is expected"},
+    // what the evaluator refuses is refused where it is typed
+    {"a AND AND b", false, "a & & b", "a&&b", "a & & b from a&&b is not well formed: an operator where an operand"},
+    {"a OR (b", false, "a | ( b", "a|(b", "is not well formed: a '(' that is not closed"},
+    {"a) OR (b", false, "a ) | ( b", "a)|(b", "')' without its '('"},
+    {"a !b", false, "a ! b", "a!b", "'!' after an operand"},
 };
 
 TEST(MaskExpression, TranslatesToBothForms) {

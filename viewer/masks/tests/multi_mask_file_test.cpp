@@ -161,10 +161,16 @@ TEST_F(Masks, LoadRefusalsKeepLiveMasks) {
       dir.write("bad.zarl.mo", "<MaskObjects ni_form=\"ni_group\">\n<Mask ni_form=\"ni_group\" idcode_str=\"" + code +
                                    "\" label=\"broken\" mtype=\"cone\" cen=\" 0 0 0\" hdim=\" 1 1 1\" />\n"
                                    "</MaskObjects>\n");
+  // A ball whose sphere cannot be built (its centre at 1e20) is refused.
+  const std::string far = dir.write("far.zarl.mo",
+                                    "<MaskObjects ni_form=\"ni_group\">\n<Mask ni_form=\"ni_group\" label=\"far\" "
+                                    "mtype=\"ball\" cen=\" 1e20 0 0\" hdim=\" 1 1 1\" />\n</MaskObjects>\n");
   const std::string other = dir.write("other.zarl.mo", "<Something ni_form=\"ni_group\">\n</Something>\n");
   const std::string empty = dir.write("empty.zarl.mo", "<MaskObjects ni_form=\"ni_group\">\n</MaskObjects>\n");
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_LoadMultiMasks_eng(bad.c_str(), true, false));
+  EXPECT_EQ(labels(), std::vector<std::string>{"live"});
+  EXPECT_TRUE(PLIV_LoadMultiMasks_eng(far.c_str(), true, false));
   EXPECT_EQ(labels(), std::vector<std::string>{"live"});
   EXPECT_TRUE(PLIV_LoadMultiMasks_eng(empty.c_str(), true, false));
   EXPECT_FALSE(PLIV_LoadMultiMasks_eng(other.c_str(), true, false));
@@ -172,6 +178,7 @@ TEST_F(Masks, LoadRefusalsKeepLiveMasks) {
   EXPECT_FALSE(PLIV_LoadMultiMasks_eng(nullptr, true, false));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Failed to translate mask for Mask"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot be built"), std::string::npos) << err;
   EXPECT_NE(err.find("Unexpected NI name of Something, wanted MaskObjects"), std::string::npos);
   EXPECT_NE(err.find("File not found"), std::string::npos);
   EXPECT_EQ(labels(), std::vector<std::string>{"live"});

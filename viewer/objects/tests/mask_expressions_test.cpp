@@ -151,6 +151,35 @@ TEST(MaskExpressions, RefusesBadArgumentsAndMalformedTextWithoutReadingPastIt) {
   EXPECT_EQ(res[0], 9);  // nothing written
 }
 
+// However deep the parentheses (a file's expression can hold any number),
+// the evaluation keeps to its own storage: 300,000 levels evaluate, and the
+// whole mask evaluation takes them as well.
+TEST(MaskExpressions, DeepParenthesesEvaluateWithoutRunningOutOfStack) {
+  const size_t depth = 300000;
+  for (const char *inner : {"1", "0", "! 0 & 1", "0 | 1"}) {
+    const unsigned char want = std::strcmp(inner, "0") != 0;
+    const std::string text = std::string(depth, '(') + inner + std::string(depth, ')');
+    unsigned char v = 9;
+    const char *end = PLIV_bool_eval_string(text.c_str(), &v);
+    EXPECT_EQ(v, want) << inner;
+    EXPECT_EQ(end, text.c_str() + text.size()) << inner;
+    // negated at every level: an even count leaves the value
+    std::string negated;
+    for (size_t k = 0; k < depth; ++k) negated += "! (";
+    negated += std::string(inner) + std::string(depth, ')');
+    v = 9;
+    PLIV_bool_eval_string(negated.c_str(), &v);
+    EXPECT_EQ(v, want) << inner;
+  }
+  const std::string masks = "a & " + std::string(depth, '(') + "b | c" + std::string(depth, ')');
+  unsigned char a[2] = {1, 1}, b[2] = {0, 1}, c[2] = {0, 0};
+  unsigned char *vecs[26] = {a, b, c};
+  unsigned char res[2] = {9, 9};
+  ASSERT_TRUE(PLIV_bool_mask_eval(2, 26, vecs, masks.c_str(), res, nullptr, nullptr, nullptr));
+  EXPECT_EQ(res[0], 0);
+  EXPECT_EQ(res[1], 1);
+}
+
 TEST(MaskExpressions, TruthTableStreamsRowsAndBoundsTheLength) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_bool_eval_truth_table("a | b", 1));

@@ -101,6 +101,35 @@ TEST_F(VisualState, NamesGetTheirExtension) {
   EXPECT_EQ(PLIV_visual_state_file_name("a.vvs"), "a.vvs.zarl.vvs");
 }
 
+// The view's quaternion is kept at unit length, whatever the file holds:
+// (0, 0, -1e38, 1) would otherwise make the rotation matrix infinite.
+TEST_F(VisualState, TheViewQuaternionIsNormalised) {
+  PLIV_SurfaceViewer *sv = &svv[0];
+  PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  const struct {
+    const char *value;
+    float want[4];
+  } cases[] = {
+      {"0 0 -1e38 1", {0.0f, 0.0f, -1.0f, 1e-38f}},
+      {"0.5 0 0 0.5", {0.70710678f, 0.0f, 0.0f, 0.70710678f}},
+      {"0 3 0 4", {0.0f, 0.6f, 0.0f, 0.8f}},
+  };
+  for (const auto &c : cases) {
+    NI_element *nel = NI_new_data_element("Anything", 0);
+    NI_set_attribute(nel, "currentQuat", c.value);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ApplyVisualState(nel, sv));
+    testing::internal::GetCapturedStderr();
+    NI_free_element(nel);
+    double norm = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_NEAR(g.currentQuat[k], c.want[k], 1e-6) << c.value << " " << k;
+      norm += static_cast<double>(g.currentQuat[k]) * g.currentQuat[k];
+    }
+    EXPECT_NEAR(norm, 1.0, 1e-6) << c.value;
+  }
+}
+
 TEST_F(VisualState, AttributesApplyOnlyWhenCompleteAndInRange) {
   PLIV_SurfaceViewer *sv = &svv[0];
   PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
@@ -111,11 +140,13 @@ TEST_F(VisualState, AttributesApplyOnlyWhenCompleteAndInRange) {
     float fov;
   } cases[] = {
       {"currentQuat", "1 2 3", 0.5f, 1, 300, 30.0f},            // three numbers: ignored
-      {"currentQuat", "0.25 0 0 0.9 7", 0.25f, 1, 300, 30.0f},  // five: the first four
+      {"currentQuat", "0.6 0 0 0.8 7", 0.6f, 1, 300, 30.0f},    // five: the first four
+      {"currentQuat", "0 0 0 0", 0.5f, 1, 300, 30.0f},          // no rotation: ignored
       {"PolyMode", "9", 0.5f, 1, 300, 30.0f},                   // out of range
       {"PolyMode", "2.7", 0.5f, 2, 300, 30.0f},                 // truncated
       {"WindWidth", "-40", 0.5f, 1, 300, 30.0f},
       {"WindWidth", "1e9", 0.5f, 1, 300, 30.0f},
+      {"WindWidth", "1e30", 0.5f, 1, 300, 30.0f},
       {"WindWidth", "800", 0.5f, 1, 800, 30.0f},
       {"FOV", "400", 0.5f, 1, 300, 30.0f},
       {"FOV", "nonsense", 0.5f, 1, 300, 30.0f},

@@ -187,6 +187,15 @@ TEST(ImseqSaveFilters, PipelinesRunWithoutAShellAndNeverReplaceFiles) {
   EXPECT_EQ(ISQ_run_save_filter(f, file.c_str(), "xyz", 3), -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("exists"), std::string::npos);
   EXPECT_EQ(ornu_test::read_file(file), "ABC");
+  // a dangling symbolic link is a name in use as well
+  const std::string link = out.file("d.ppm");
+  ASSERT_EQ(symlink(out.file("nowhere").c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ISQ_run_save_filter(f, link.c_str(), "xyz", 3), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists"), std::string::npos);
+  struct stat lst;
+  ASSERT_EQ(lstat(link.c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
 
   ISQ_save_filter bad;
   bad.stages = {{t.dir.file("fail")}};
