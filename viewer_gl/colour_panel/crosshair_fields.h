@@ -43,6 +43,12 @@ bool PLIV_Init_SurfCont_CrossHair(void *ado);
 // The selected triangle of a surface shown by its controller and its three
 // nodes ("-1" and "x, x, x" when none); 1 done.
 int PLIV_UpdateTriField(void *ado);
+// The selected graph point of a graph link shown by its controller and its
+// coordinates in the link's variant ("-1" and "x, x, x" when none); true
+// also when the controller has no window yet.  Surfaces (error, true),
+// graph datasets, other kinds and links without dataset: false after a
+// message.
+bool PLIV_UpdatePointField(void *ado);
 // All of them.
 void PLIV_UpdateXhairFields(void *ado);
 
