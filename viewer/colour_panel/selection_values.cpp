@@ -170,7 +170,7 @@ std::string label_table_names(PLIV_SurfaceObject *SO, int datum) {
     PLIV_OVERLAYS *plane = PLIV_Fetch_OverlayPointerByDset(SO, D, &over_index);
     if (plane == nullptr || plane->OptScl == nullptr) continue;
     if (!PLIV_is_Label_dset(D, nullptr) && !PLIV_is_Label_dset_col(D, plane->OptScl->find)) continue;
-    const int key = static_cast<int>(PLIV_GetDsetValInCol_at_node(D, plane->OptScl->find, datum, -1));
+    const int key = static_cast<int>(PLIV_GetDsetValInCol_at_node(D, plane->OptScl->find, datum, SO->N_Node - 1));
     if (key < 0) continue;
     const PLIV_COLOR_MAP *cm = PLIV_FindNamedColMap(plane->cmapname);
     if (cm == nullptr || cm->cname == nullptr) continue;
