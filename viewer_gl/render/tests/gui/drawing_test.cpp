@@ -712,6 +712,43 @@ TEST_F(GLViewer, BoxMasksAreFilledOrWireBoxes) {
   EXPECT_FALSE(PLIV_DrawMaskDO(&mask, sv_));  // no drawing surface
 }
 
+// With the hemispheres pried apart, a mask dropped at a point also shows a
+// copy of its corners as points centred on that point.
+TEST_F(GLViewer, PriedMaskShowsAPointCopyAtItsDropPoint) {
+  look_down_z();
+  glDisable(GL_LIGHTING);
+  float hw[3] = {2, 2, 2}, cen[3] = {0, 0, 0};
+  const float red[4] = {1, 0, 0, 1};
+  PLIV_MaskDO mask{};
+  std::snprintf(mask.mtype, sizeof mask.mtype, "Box");  // any case
+  char id[] = "mask-2", host[] = "no-such-surface";
+  mask.idcode_str = id;
+  mask.cen = cen;
+  mask.N_obj = 1;
+  mask.SO = PLIV_box_surface(hw, nullptr, red, 1);
+  ASSERT_NE(mask.SO, nullptr);
+  mask.Parent_idcode_str = host;
+  mask.Parent_datum_index = -1;
+  const float drop[3] = {5, 5, 0};
+  for (int k = 0; k < 3; ++k) mask.drop_xyz[k] = drop[k];
+  mask.has_drop_xyz = 1;
+  const double corner[3] = {7, 7, 2}, far_corner[3] = {3, 3, -2}, centre[3] = {0, 0, 2};
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  for (float pry : {0.0f, 30.0f}) {
+    g.LHpry[0] = pry;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(PLIV_DrawMaskDO(&mask, sv_));
+    EXPECT_EQ(pixel_at(centre), 0xff0000UL);  // the box itself
+    EXPECT_EQ(pixel_at(corner), pry != 0 ? 0xff0000UL : 0UL) << pry;
+    EXPECT_EQ(pixel_at(far_corner), pry != 0 ? 0xff0000UL : 0UL) << pry;
+  }
+  g.LHpry[0] = 0;
+  EXPECT_EQ(mask.SO->PolyMode, 1);  // filled again after the point copy
+  EXPECT_EQ(mask.SO->N_FaceSet, 12);
+  mask.SO = (PLIV_Free_Surface_Object(mask.SO), nullptr);
+}
+
 // The drawing pass of a redraw: a registered surface in the viewer's view,
 // drawn or left out by the side the viewer shows.
 TEST_F(GLViewer, RedrawDrawsTheRegisteredSurfacesOfTheShownSides) {
