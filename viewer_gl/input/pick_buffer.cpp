@@ -10,10 +10,11 @@
 #include "viewer/input/printed_errors.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/windows/snapshots.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 namespace {
 
-PLIV_PickBufferViewer g_buffer_viewer = nullptr;
 
 bool same_fov(float a, float b) { return !std::isnan(a) && !std::isnan(b) && a == b; }
 
@@ -92,7 +93,6 @@ bool PLIV_ADO_Flush_Pick_Buffer(void *ado, PLIV_SurfaceViewer *sv) {
   return true;
 }
 
-void PLIV_set_pick_buffer_viewer(PLIV_PickBufferViewer viewer) { g_buffer_viewer = viewer; }
 
 bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char *fname) {
   static const char FuncName[] = "PLIV_MarkPickInBuffer4";
@@ -107,13 +107,14 @@ bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char 
   const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
   PLIV_PickMark mark;
   PLIV_MarkPickPixels(sv->PickRenderBuffer, W, H, sv->PickPix[0], sv->PickPix[1], &mark);
-  if (to_recorder && g_buffer_viewer != nullptr) {
+  if (to_recorder) {
     std::vector<unsigned char> rgb(static_cast<size_t>(W) * H * 3);
     for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i)
       for (int c = 0; c < 3; ++c) rgb[3 * i + c] = sv->PickRenderBuffer[4 * i + c];
-    g_buffer_viewer(sv, rgb.data(), W, H);
+    ISQ_snapsave(W, -H, rgb.data(), static_cast<Widget>(sv->X->TOPLEVEL));
   }
-  if (fname != nullptr) PLIV_INPUT_PRINT_ERR("Failed to write pix to disk");
+  if (fname != nullptr && !PLIV_PixelsToDisk(sv, W, -H, sv->PickRenderBuffer, 4, 1, fname, 1, 0))
+    PLIV_INPUT_PRINT_ERR("Failed to write pix to disk");
   PLIV_UnmarkPickPixels(sv->PickRenderBuffer, W, &mark);
   return true;
 }
