@@ -44,7 +44,9 @@
 #include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/windows/snapshots.h"
+#include "widgets/imseq/imseq.h"
 #include "widgets/imseq/snapshot_viewer.h"
+#include "image/mri_image.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
@@ -836,6 +838,20 @@ TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(SNAP_count(), snaps + 1) << err;
   EXPECT_EQ(std::memcmp(sv->PickRenderBuffer, before.data(), buf.size()), 0);
+  auto is_cross = [](int x, int y) { return (x == 2 && (y == 0 || y == 2)) || (y == 1 && (x == 1 || x == 3)); };
+  // The snapshot, rows top down.
+  auto *im = static_cast<MRI_IMAGE *>(SNAP_imseq_getim(SNAP_count() - 1, ISQ_GET_IMAGE, nullptr));
+  ASSERT_NE(im, nullptr);
+  const unsigned char *snap = mri_rgb_bytes(im);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(snap[3 * ((H - 1 - y) * W + x) + c],
+                  is_cross(x, y) ? 255 : before[static_cast<size_t>(4 * (y * W + x) + c)])
+            << x << "," << y;
+  mri_free(im);
+  drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);  // closing frees the snapshots
+  pump();
 
   // The file: rows top down, RGB; the cross white, the rest the buffer's.
   const std::string name = PLIV_last_snapshot_name();
@@ -852,7 +868,7 @@ TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
   ASSERT_EQ(h, H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      const bool cross = (x == 2 && (y == 0 || y == 2)) || (y == 1 && (x == 1 || x == 3));
+      const bool cross = is_cross(x, y);
       const unsigned char *got = &rgb[static_cast<size_t>(3 * ((H - 1 - y) * W + x))];
       for (int c = 0; c < 3; ++c)
         EXPECT_EQ(got[c], cross ? 255 : before[static_cast<size_t>(4 * (y * W + x) + c)]) << x << "," << y;
