@@ -337,6 +337,7 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.refresh_pick_buffer, LaterIssue, kViewerGL),
       M(T, pointer_input.world_to_screen, LaterIssue, kViewerGL),
       M(T, pointer_input.show_pick_buffer, LaterIssue, kViewerGL),
+      M(T, pointer_input.flush_pick_buffer, LaterIssue, kViewerGL),
       M(T, pointer_input.clip_plane_scroll, LaterIssue, kViewerGL),
       M(T, pointer_input.clip_plane_mode, LaterIssue, kViewerGL),
       M(T, pointer_input.bell, LaterIssue, kViewerGL),
