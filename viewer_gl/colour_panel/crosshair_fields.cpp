@@ -191,19 +191,11 @@ Widget container(Widget parent, unsigned char orientation) {
 
 }  // namespace
 
-bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
-  static const char FuncName[] = "PLIV_CreateXhairWidgets";
-  if (ado == nullptr) return false;
-  const int kind = *static_cast<int *>(ado);
-  if (kind == 25 || kind == 29) return false;  // masks and CIFTI domains have no fields of their own
-  if (kind == 21) {
-    PLIV_S_Err("Should not create widgets for a DO that can't be displayed without variant");
-    return false;
-  }
-  if (kind != 1 && kind != 15 && kind != 23 && kind != 24) {
-    PLIV_S_Err("Not ready for this beast %d (%s)\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
-    return false;
-  }
+namespace {
+
+// The fields of the four kinds that have them.
+bool build_xhair_fields(Widget parent, void *ado, int kind) {
+  if (ado == nullptr || *static_cast<int *>(ado) != kind) return false;
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   if (c == nullptr || parent == nullptr) return false;
   const char *cont = kind == 1 ? "SurfCont" : kind == 15 ? "VolCont" : kind == 23 ? "TractCont" : "GraphCont";
@@ -254,6 +246,54 @@ bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
   build_field(rc, cont, ado, kLbl);
   XtManageChild(rc);
   return true;
+}
+
+}  // namespace
+
+bool PLIV_CreateXhairWidgets_SO(Widget parent, void *ado) { return build_xhair_fields(parent, ado, SO_type); }
+bool PLIV_CreateXhairWidgets_VO(Widget parent, void *ado) { return build_xhair_fields(parent, ado, VO_type); }
+bool PLIV_CreateXhairWidgets_TDO(Widget parent, void *ado) { return build_xhair_fields(parent, ado, TRACT_type); }
+bool PLIV_CreateXhairWidgets_GLDO(Widget parent, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets_GLDO";
+  if (ado == nullptr || *static_cast<int *>(ado) != GRAPH_LINK_type) {
+    const int kind = ado != nullptr ? *static_cast<int *>(ado) : 0;
+    PLIV_S_Err("Something's amiss %p, type %d (%s) (must be GRAPH_LINK)\n", ado, kind,
+               ado != nullptr ? PLIV_ObjectTypeCode2ObjectTypeName(kind) : "NULL ADO!");
+    return false;
+  }
+  return build_xhair_fields(parent, ado, GRAPH_LINK_type);
+}
+bool PLIV_CreateXhairWidgets_MDO(Widget, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets_MDO";
+  if (ado != nullptr && *static_cast<int *>(ado) == MASK_type && PLIV_ADO_Cont(ado) != nullptr)
+    PLIV_S_Warn("Nothing done below");
+  return false;
+}
+bool PLIV_CreateXhairWidgets_CO(Widget, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets_CO";
+  if (ado != nullptr && *static_cast<int *>(ado) == CDOM_type && PLIV_ADO_Cont(ado) != nullptr)
+    PLIV_S_Err("Fill me up scotty, premium dude, premium");
+  return false;
+}
+
+bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets";
+  if (ado == nullptr) return false;
+  const int kind = *static_cast<int *>(ado);
+  switch (kind) {
+    case SO_type: return PLIV_CreateXhairWidgets_SO(parent, ado);
+    case VO_type: return PLIV_CreateXhairWidgets_VO(parent, ado);
+    case TRACT_type: return PLIV_CreateXhairWidgets_TDO(parent, ado);
+    case GRAPH_LINK_type: return PLIV_CreateXhairWidgets_GLDO(parent, ado);
+    case MASK_type: return PLIV_CreateXhairWidgets_MDO(parent, ado);
+    case CDOM_type: return PLIV_CreateXhairWidgets_CO(parent, ado);
+    case GDSET_type:
+      PLIV_S_Err("Should not create widgets for a DO that can't be displayed without variant");
+      return false;
+    default:
+      PLIV_S_Err("Not ready for this beast %d (%s)\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
+      return false;
+  }
 }
 
 void PLIV_XhairInput(void *ado) {

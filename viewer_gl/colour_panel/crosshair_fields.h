@@ -15,6 +15,16 @@
 // Val, Lbl.  Masks and CIFTI domains have none; other kinds are refused
 // with a message.  False when nothing was built.
 bool PLIV_CreateXhairWidgets(Widget parent, void *ado);
+// The builders of one kind each (false, building nothing, for another kind
+// or an object without controller; the graph-link builder says so).  Masks
+// and CIFTI domains have no fields: a warning or error when they have a
+// controller.
+bool PLIV_CreateXhairWidgets_SO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_VO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_TDO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_GLDO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_MDO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_CO(Widget parent, void *ado);
 
 // The selected datum's index (cell 0,1) and, for surfaces, its coordinates
 // (cell 0,2); 1 done, 0 when there is no controller, table or selection.

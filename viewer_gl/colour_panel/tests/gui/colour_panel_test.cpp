@@ -23,6 +23,7 @@
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/stats/surface_clusters.h"
 #include "tests/support/gui/private_display.h"
@@ -615,15 +616,20 @@ TEST(CrosshairFields, ValuesAtTheSelectionComeFromRefreshedFields) {
 TEST(CrosshairFields, KindsWithoutFieldsAreRefused) {
   ORNU_REQUIRE_DISPLAY();
   Holder h;
-  int gdset = 21, mask = 25, other = 7;
+  int gdset = 21, other = 7;
+  PLIV_MaskDO *mask = PLIV_Alloc_MaskDO(1, "m", "m", nullptr, 1);  // no controller
+  ASSERT_NE(mask, nullptr);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &gdset));
-  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &mask));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, mask));
   EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &other));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets_GLDO(h.area, &other));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Should not create widgets"), std::string::npos) << err;
   EXPECT_NE(err.find("Not ready for this beast 7"), std::string::npos) << err;
-  EXPECT_EQ(err.find("25"), std::string::npos) << err;
+  EXPECT_NE(err.find("(must be GRAPH_LINK)"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Nothing done below"), std::string::npos) << err;
+  PLIV_free_MaskDO(mask);
 }
 
 }  // namespace
