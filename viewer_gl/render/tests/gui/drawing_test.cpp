@@ -1030,7 +1030,7 @@ TEST_F(GLViewer, RedrawDrawsTheEyeAxisAndTheWorldAxis) {
   auto redraw = [&](std::vector<unsigned char> *rgb) {
     PLIV_GLWindow *w = PLIV_gl_window(0);
     w->double_buffered = 0;  // flushed: the back buffer keeps the picture
-    PLIV_postRedisplay(&area_, nullptr, nullptr);
+    PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
     while (!PLIV_workproc_callback(nullptr)) {
     }
     w->double_buffered = 1;
