@@ -9,6 +9,7 @@
 #include "runtime/text_buffer.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/object_kind_queries.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 

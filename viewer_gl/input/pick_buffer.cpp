@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "surface/datasets/object_type_names.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/input/printed_errors.h"
@@ -116,5 +120,16 @@ bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char 
   if (fname != nullptr && !PLIV_PixelsToDisk(sv, W, -H, sv->PickRenderBuffer, 4, 1, fname, 1, 0))
     PLIV_INPUT_PRINT_ERR("Failed to write pix to disk");
   PLIV_UnmarkPickPixels(sv->PickRenderBuffer, W, &mark);
+  return true;
+}
+
+bool PLIV_FlushPickBufferForDO(void *ado) {
+  if (ado == nullptr) return false;
+  const int kind = PLIV_ADO_type(ado);
+  if (kind != ANY_DSET_type && kind != GDSET_type) return PLIV_ADO_Flush_Pick_Buffer(ado, nullptr);
+  for (int i = 0; PLIVg_DOv != nullptr && i < PLIVg_N_DOv; ++i)
+    if (PLIVg_DOv[i].ObjectType == GRAPH_LINK_type &&
+        PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[i].OP)) == ado)
+      PLIV_ADO_Flush_Pick_Buffer(PLIVg_DOv[i].OP, nullptr);
   return true;
 }

@@ -23,6 +23,9 @@ bool PLIV_PickBuffer(PLIV_SurfaceViewer *sv, int action, PLIV_DO *dov);
 // Flushes the buffer of sv, or of every open viewer when sv is null, in
 // which the object is registered.  False for a null object.
 bool PLIV_ADO_Flush_Pick_Buffer(void *ado, PLIV_SurfaceViewer *sv);
+// The same for every open viewer; a graph dataset flushes for each of the
+// links that show it.  False for a null object.
+bool PLIV_FlushPickBufferForDO(void *ado);
 
 // Shows the buffer with a white cross around the pick pixel (PickPix): to
 // the snapshot viewer (to_recorder) and, with fname, as an image file named
