@@ -131,6 +131,10 @@ typedef struct {
   // Attaches a surface's viewer record (its pick result) when the surface
   // is made; false on failure.  Unset: surfaces have none.
   bool (*add_surface_saux)(PLIV_SurfaceObject *SO);
+  // The full information report of a surface, the surface-dataset list
+  // (may be null) searched for its convexity; a new text.  Unset: a short
+  // summary.
+  char *(*surface_report)(const PLIV_SurfaceObject *SO, DList *DsetList);
   // Releasers of the viewer-side parts of a surface and its companions
   // (see surface_object.h).  Unset: that part is left as it is.
   PLIV_SO_releasers release;

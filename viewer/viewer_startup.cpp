@@ -137,6 +137,7 @@ void PLIV_viewer_install_headless_hooks(void) {
     u.mask_saux.new_pick_result = new_pick_result;
     u.mask_saux.free_pick_result = free_pick_result;
     u.add_surface_saux = PLIV_AddSurfSaux;
+    u.surface_report = PLIV_SurfaceObject_Report;
     u.segment_graph_points = PLIV_GSeg_GraphPoints;
     PLIV_install_object_upcalls(u);
   }

@@ -1,5 +1,7 @@
 #include "surface/objects/object_centre_range.h"
 
+#include "surface/objects/surface_object.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +9,7 @@
 #include "runtime/text_buffer.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/object_kind_queries.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -62,9 +65,10 @@ float *PLIV_ADO_Range(const void *ado, float *mM) {
 }
 
 char *PLIV_ADO_Info(const void *ado, DList *dset_list, int detail) {
-  (void)dset_list;
   if (!ado) return message_text("NULL input to %s\n", "PLIV_ADO_Info");
   const int kind = kind_of(ado);
+  // A surface's report searches the given datasets for its convexity.
+  if (kind == SO_type) return PLIV_SurfaceObject_Info(static_cast<const PLIV_SurfaceObject *>(ado), dset_list);
   const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
   if (q.info) return q.info(ado, detail);
   return message_text("Not ready to give info for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));

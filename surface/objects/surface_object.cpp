@@ -260,8 +260,9 @@ bool PLIV_SO_reset_dims_block(PLIV_SurfaceObject *SO) {
   return true;
 }
 
-char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO) {
-  if (!SO) return nullptr;
+char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO, DList *DsetList) {
+  if (!SO) return strdup("NULL Surface Object Pointer.");
+  if (PLIV_object_upcalls().surface_report != nullptr) return PLIV_object_upcalls().surface_report(SO, DsetList);
   std::string s;
   char line[512];
   auto add = [&](const char *fmt, auto... a) {
@@ -296,7 +297,7 @@ char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO) {
 void PLIV_Print_Surface_Object(const PLIV_SurfaceObject *SO, FILE *out) {
   static const char FuncName[] = {"PLIV_Print_Surface_Object"};
   if (!out) out = stdout;
-  char *s = PLIV_SurfaceObject_Info(SO);
+  char *s = PLIV_SurfaceObject_Info(SO, nullptr);
   if (!s) {
     fprintf(stderr, "Error %s: Failed in PLIV_SurfaceObject_Info.\n", FuncName);
     return;
@@ -314,7 +315,9 @@ float *surface_centre(const void *ado, float *cen) {
 float *surface_range(const void *ado, float *mM) {
   return PLIV_SDO_XYZ_Range(static_cast<const PLIV_SurfaceObject *>(ado), mM);
 }
-char *surface_info(const void *ado, int) { return PLIV_SurfaceObject_Info(static_cast<const PLIV_SurfaceObject *>(ado)); }
+char *surface_info(const void *ado, int) {
+  return PLIV_SurfaceObject_Info(static_cast<const PLIV_SurfaceObject *>(ado), nullptr);
+}
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "surface/mesh/curvature.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/mesh/lists.h"
 #include "surface/objects/member_face_sets.h"
 #include "surface/objects/visual_transforms.h"
 
@@ -204,8 +205,11 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO);
 bool PLIV_SO_dims_block_set(const PLIV_SurfaceObject *SO);
 // Sets MaxDims and MinDims to 0; false for null.
 bool PLIV_SO_reset_dims_block(PLIV_SurfaceObject *SO);
-// The information text of a surface (new, caller frees); null for null.
-char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO);
+// The information report of a surface (new, caller frees): the viewer's
+// full report when it is started (DsetList, or null, searched for the
+// convexity), else a short summary; "NULL Surface Object Pointer." for
+// null.
+char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO, DList *DsetList);
 // Writes the information text to out (standard output when null).
 void PLIV_Print_Surface_Object(const PLIV_SurfaceObject *SO, FILE *out);
 // Node and face normals of a surface from its coordinates (old ones are

@@ -39,6 +39,9 @@ PLIV_GENERIC_PROG_OPTIONS_STRUCT *PLIV_Free_SkullStrip_Options(PLIV_GENERIC_PROG
 }
 
 int PLIV_GetDebugVoxel(void) { return DebugVoxel; }
+int PLIV_Get_DebugVoxel(void) { return PLIV_GetDebugVoxel(); }
+void PLIV_Set_DebugVoxel(int vox) { (void)PLIV_SetDebugVoxel(vox); }
+bool PLIV_StretchSaveRequested(void) { return PLIV_StretchStopRequested(); }
 int PLIV_SetDebugVoxel(int vox) {
   const int old = DebugVoxel;
   DebugVoxel = vox;

@@ -77,7 +77,13 @@ PLIV_GENERIC_PROG_OPTIONS_STRUCT *PLIV_Free_SkullStrip_Options(PLIV_GENERIC_PROG
 int PLIV_GetDebugVoxel(void);
 int PLIV_SetDebugVoxel(int vox);
 
+// The same under the accessors' names.
+void PLIV_Set_DebugVoxel(int vox);
+int PLIV_Get_DebugVoxel(void);
+
 // True when the user asked the last expansion to stop and save.
 bool PLIV_StretchStopRequested(void);
+// The same under the accessors' name.
+bool PLIV_StretchSaveRequested(void);
 // Used by the expansion: sets the flag and returns the previous value.
 bool PLIV_SetStretchStopRequested(bool on);

@@ -18,6 +18,22 @@
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
+#include "markup/ni_element.h"
+#include "surface/colour/dataset_relations.h"
+#include "surface/colour/label_colour_maps.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/dataset_content_tests.h"
+#include "surface/datasets/graph_labels.h"
+#include "surface/datasets/label_datasets.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/command_lists.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/objects/node_cluster.h"
 
 PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind,
                                                   int width) {
@@ -140,58 +156,173 @@ int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane) {
   return plane->dtlvl == 1 ? alt[3] : plane->dtlvl == 2 ? alt[0] : d;
 }
 
-std::string PLIV_GetLabelsAtSelection(void *ado, int datum, int secondary) {
+namespace {
+
+// The colour names of the label datasets on a surface at datum, joined
+// by "|".
+std::string label_table_names(PLIV_SurfaceObject *SO, int datum) {
+  std::string L;
+  if (datum < 0 || PLIVg_CF == nullptr || PLIVg_CF->DsetList == nullptr) return L;
+  for (DListElmt *el = PLIVg_CF->DsetList->head; el != nullptr; el = el->next) {
+    auto *D = static_cast<PLIV_DSET *>(el->data);
+    if (D == nullptr || !PLIV_isDsetRelated(D, SO)) continue;
+    int over_index = -1;
+    PLIV_OVERLAYS *plane = PLIV_Fetch_OverlayPointerByDset(SO, D, &over_index);
+    if (plane == nullptr || plane->OptScl == nullptr) continue;
+    if (!PLIV_is_Label_dset(D, nullptr) && !PLIV_is_Label_dset_col(D, plane->OptScl->find)) continue;
+    const int key = static_cast<int>(PLIV_GetDsetValInCol_at_node(D, plane->OptScl->find, datum, SO->N_Node - 1));
+    if (key < 0) continue;
+    const PLIV_COLOR_MAP *cm = PLIV_FindNamedColMap(plane->cmapname);
+    if (cm == nullptr || cm->cname == nullptr) continue;
+    const int row = PLIV_ColMapKeyIndex(key, cm);
+    if (row < 0 || cm->cname[row] == nullptr) continue;
+    if (!L.empty()) L += "|";
+    L += cm->cname[row];
+  }
+  return L;
+}
+
+// The I, T and B piece of the plane's values at datum; empty when there
+// are none.
+std::string value_piece(void *ado, PLIV_OVERLAYS *plane, int datum) {
+  const PLIV_HUEMARK_OPT *O = plane->OptScl;
+  if (plane->dset_link == nullptr || O == nullptr) return "";
+  const PLIV_SelectionValues S = PLIV_FormNodeValFieldStrings(ado, plane->dset_link, datum, O->find, O->tind, O->bind, 5);
+  if (!S.ok) return "";
+  auto lab = [&](int c) -> std::string {
+    const char *l = c >= 0 ? PLIV_DsetColLabel_static(plane->dset_link, c) : nullptr;
+    return l ? l : "";
+  };
+  const std::string &I = S.text[0], &T = S.text[1], &B = S.text[2];
+  const bool all = O->find >= 0 && O->tind >= 0 && O->bind >= 0;
+  if (all && I == T && T == B) return "(I,T,B)" + lab(O->find) + "=" + I;
+  if (all && I == T) return "(I,T)" + lab(O->find) + "=" + I + " (B)" + lab(O->bind) + "=" + B;
+  if (all && T == B) return "(I)" + lab(O->find) + "=" + I + " (B,T)" + lab(O->bind) + "=" + B;
+  if (all && I == B) return "(I,B)" + lab(O->find) + "=" + I + " (T)" + lab(O->tind) + "=" + T;
+  std::string piece;
+  const int cols[3] = {O->find, O->tind, O->bind};
+  const char *letters[3] = {"(I)", "(T)", "(B)"};
+  for (int k = 0; k < 3; ++k) {
+    if (cols[k] < 0) continue;
+    if (!piece.empty()) piece += " ";
+    piece += std::string(letters[k]) + lab(cols[k]) + "=" + S.text[static_cast<size_t>(k)];
+  }
+  return piece;
+}
+
+bool is_node_rgb(const PLIV_OVERLAYS *plane) {
+  if (plane->dset_link == nullptr || plane->dset_link->ngr == nullptr) return false;
+  const char *t = NI_get_attribute(plane->dset_link->ngr, "dset_type");
+  return t != nullptr && PLIV_Dset_Type(t) == PLIV_NODE_RGB;
+}
+
+// Hands the label to the where-am-I window through the engine.
+void relay_to_whereami(void *ado, const std::string &L) {
+  static const char FuncName[] = "PLIV_GetLabelsAtSelection_ADO";
+  DList *list = PLIV_CreateList();
+  EngineData *ed = list ? PLIV_InitializeEngineListData(SE_Whereami) : nullptr;
+  if (ed == nullptr) {
+    if (list != nullptr) {
+      dlist_destroy(list);
+      std::free(list);
+    }
+    return;
+  }
+  DListElmt *el = PLIV_RegisterEngineListCommand(list, ed, SEF_vp, ado, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
+  if (el == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+    PLIV_FreeEngineListData(ed);
+  } else if (PLIV_RegisterEngineListCommand(list, ed, SEF_s, const_cast<char *>(L.c_str()), SES_Pliv, nullptr, false,
+                                            SEI_In, el) == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to add data.\n", FuncName);
+  }
+  if (!PLIV_Engine(&list)) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+}
+
+void append_line(std::string *L, const std::string &piece) {
+  if (piece.empty()) return;
+  if (!L->empty()) *L += "\n";
+  *L += piece;
+}
+
+}  // namespace
+
+std::string PLIV_GetLabelsAtSelection_ADO(void *ado, int datum, int secondary) {
   std::string L;
   if (ado == nullptr) return L;
   const int kind = *static_cast<int *>(ado);
-  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
-  if (plane && plane->dset_link && plane->OptScl) {
-    const PLIV_HUEMARK_OPT *O = plane->OptScl;
-    const PLIV_SelectionValues S =
-        PLIV_FormNodeValFieldStrings(ado, plane->dset_link, datum, O->find, O->tind, O->bind, 5);
-    if (S.ok) {
-      auto lab = [&](int c) -> std::string {
-        const char *l = c >= 0 ? PLIV_DsetColLabel_static(plane->dset_link, c) : nullptr;
-        return l ? l : "";
-      };
-      const std::string &I = S.text[0], &T = S.text[1], &B = S.text[2];
-      const bool all = O->find >= 0 && O->tind >= 0 && O->bind >= 0;
-      std::string piece;
-      if (all && I == T && T == B)
-        piece = "(I,T,B)" + lab(O->find) + "=" + I;
-      else if (all && I == T)
-        piece = "(I,T)" + lab(O->find) + "=" + I + " (B)" + lab(O->bind) + "=" + B;
-      else if (all && T == B)
-        piece = "(I)" + lab(O->find) + "=" + I + " (B,T)" + lab(O->bind) + "=" + B;
-      else if (all && I == B)
-        piece = "(I,B)" + lab(O->find) + "=" + I + " (T)" + lab(O->tind) + "=" + T;
-      else {
-        const int cols[3] = {O->find, O->tind, O->bind};
-        const char *letters[3] = {"(I)", "(T)", "(B)"};
-        for (int k = 0; k < 3; ++k) {
-          if (cols[k] < 0) continue;
-          if (!piece.empty()) piece += " ";
-          piece += std::string(letters[k]) + lab(cols[k]) + "=" + S.text[static_cast<size_t>(k)];
+  if (kind == SO_type) L = label_table_names(static_cast<PLIV_SurfaceObject *>(ado), datum);
+  if (PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado)) {
+    if (!is_node_rgb(plane)) {
+      const std::string piece = value_piece(ado, plane, datum);
+      if (!piece.empty()) {
+        append_line(&L, piece);
+        if (kind == SO_type) {
+          const int clust =
+              PLIV_NodeClustNumber(plane, datum, static_cast<const PLIV_SurfaceObject *>(ado), nullptr);
+          if (clust != 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "\nIn cluster %d", clust);
+            L += buf;
+          }
         }
       }
-      L += piece;
+    }
+    char buf[512];
+    if (kind == GRAPH_LINK_type) {
+      PLIV_DSET *dset = PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(ado));
+      if (datum >= 0) {
+        char *e = PLIV_GDSET_Edge_Label(dset, datum, "\nGpair ", nullptr);
+        if (e != nullptr) L += e;
+        std::free(e);
+      } else if (secondary >= 0) {
+        const char *n = PLIV_GDSET_Node_Label(dset, secondary);
+        if (n != nullptr) L += std::string("\nGnode ") + n;
+      }
+    } else if (kind == TRACT_type) {
+      const PLIV_TRACT_AUX *TS = PLIV_ADO_TSaux(ado);
+      const PLIV_PICK_RESULT *PR = TS ? TS->PR : nullptr;
+      if (datum >= 0 && PR && PR->iAltSel[0] >= 0 && PR->iAltSel[1] >= 0 && PR->iAltSel[2] >= 0) {
+        const VANDREL_NETWORK *net = static_cast<const PLIV_TractDO *>(ado)->net;
+        const long b = static_cast<long>(PR->iAltSel[0]);
+        const char *E = net && net->bundles && b < net->N_bundles && net->bundles[b] ? net->bundles[b]->ends : nullptr;
+        std::snprintf(buf, 256, "%s%s%sPnt %ld, trct %ld, bnd %ld", L.empty() ? "" : "\n", E ? E : "", E ? "\n" : "",
+                      static_cast<long>(PR->iAltSel[2]), static_cast<long>(PR->iAltSel[1]), b);
+        L += buf;
+      }
+    } else if (kind == VO_type) {
+      int alt[4] = {-1, -1, -1, -1};
+      PLIV_VOL_AUX *VS = PLIV_ADO_VSaux(ado);
+      PLIV_ADO_SelectedDatum(ado, alt, nullptr);
+      if (datum >= 0 && alt[0] >= 0 && alt[1] >= 0 && alt[2] >= 0 && VS && VS->PR) {
+        std::snprintf(buf, 256, "%sVoxel [%d,%d,%d] at [%.2f,%.2f,%.2f]", L.empty() ? "" : "\n", alt[0], alt[1],
+                      alt[2], VS->PR->PickXYZ[0], VS->PR->PickXYZ[1], VS->PR->PickXYZ[2]);
+        L += buf;
+      }
+    } else if (kind == MASK_type) {
+      L += L.empty() ? "Mask selected" : "\nMask selected";
     }
   }
-  char buf[256];
-  if (kind == 15) {
-    int alt[4] = {-1, -1, -1, -1};
-    PLIV_VOL_AUX *VS = PLIV_ADO_VSaux(ado);
-    PLIV_ADO_SelectedDatum(ado, alt, nullptr);
-    if (datum >= 0 && alt[0] >= 0 && alt[1] >= 0 && alt[2] >= 0 && VS && VS->PR) {
-      std::snprintf(buf, sizeof buf, "%sVoxel [%d,%d,%d] at [%.2f,%.2f,%.2f]", L.empty() ? "" : "\n", alt[0], alt[1],
-                    alt[2], VS->PR->PickXYZ[0], VS->PR->PickXYZ[1], VS->PR->PickXYZ[2]);
-      L += buf;
-    }
-  } else if (kind == 25) {
-    L += L.empty() ? "Mask selected" : "\nMask selected";
-  }
-  (void)secondary;
+  const PLIV_X_Shared *X = PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr;
+  if (kind == SO_type && !L.empty() && X != nullptr && X->WhereamiWindow != nullptr) relay_to_whereami(ado, L);
   return L;
+}
+
+std::string PLIV_GetLabelsAtSelection(void *ado, int datum, int secondary) {
+  static const char FuncName[] = "PLIV_GetLabelsAtSelection";
+  if (ado == nullptr) return "";
+  switch (*static_cast<int *>(ado)) {
+    case SO_type:
+    case VO_type:
+    case TRACT_type:
+    case GRAPH_LINK_type:
+    case MASK_type:
+    case CDOM_type: return PLIV_GetLabelsAtSelection_ADO(ado, datum, secondary);
+    case GDSET_type:
+      PLIV_S_Warn("Not ready to return labels for dsets, and should I be?");
+      return "";
+    default: return "";
+  }
 }
 
 std::string PLIV_CompactTriplet(const float xyz[3]) {

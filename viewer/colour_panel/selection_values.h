@@ -47,10 +47,18 @@ bool PLIV_GetValuesAtSelection(void *ado, bool from_table, float *I, float *T, f
 // uses; -1 when there is no object, plane or selection.
 int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane);
 
-// The label text of datum of the object: the I, T and B values of its
-// current plane (equal texts shown once with the letters they share, as
-// "(I,T,B)lab=v"), a volume's voxel line or a mask line.  Empty when there
-// is nothing to say.
+// The label text of datum (and, for graph links, of the secondary graph
+// node) of the object: on surfaces the colour names of the label datasets
+// at the node ("A|B"), then the I, T and B values of its current plane
+// (equal texts shown once with the letters they share, as "(I,T,B)lab=v";
+// none for RGB datasets) and on surfaces "In cluster N"; a graph link's
+// edge ("Gpair a,b") or node ("Gnode a"), a tract's ends and "Pnt, trct,
+// bnd" indices, a volume's voxel line or a mask line.  A surface's label
+// also goes to the where-am-I window while it is open.  Empty when there is
+// nothing to say.
+std::string PLIV_GetLabelsAtSelection_ADO(void *ado, int datum, int secondary);
+// The same for the kinds that have labels; a graph dataset gets a warning
+// and nothing, other kinds nothing.
 std::string PLIV_GetLabelsAtSelection(void *ado, int datum, int secondary);
 
 // Three numbers as the cross-hair fields show them: each in at most 7

@@ -103,7 +103,8 @@ PLIV_GSegSelection PLIV_GSeg_Select(PLIV_DSET *dset, const PLIV_SegmentDO *SDO, 
     return s;
   }
   const PLIV_PICK_RESULT *PR = G->PR;
-  if (!G->NodeSelectionOff && cp->Through >= 0 && PR != nullptr && PR->datum == -1 && PR->iAltSel[0] != -1) {
+  if (!G->NodeSelectionOff && !G->ShowAllConnections && cp->Through >= 0 && PR != nullptr && PR->datum == -1 &&
+      PR->iAltSel[0] != -1) {
     s.selected_point = static_cast<int>(PR->iAltSel[0]);
     s.connections_only = cp->Through != 1;
     const int p = position(s.selected_point);

@@ -28,6 +28,11 @@
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/view/trackball.h"
+#include "viewer/colour_bar/column_switching.h"
+#include "viewer/controllers/table_field.h"
+#include "viewer/masks/mask_list.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
@@ -180,8 +185,27 @@ void resize_held_mask(PLIV_SurfaceViewer *sv, int button) {
     return;
   }
   PLIV_MDO_New_Params(mdo, nullptr, hd, nullptr, nullptr, nullptr, -1.0f, -1.0f, 18);
+  // The mask's row of its controller's table (the one mask controller
+  // while masks have none of their own) shows the new size.
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(mdo);
+  if (c == nullptr && PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) c = PLIVg_CF->X->AllMaskCont;
+  if (c != nullptr) {
+    const int row = PLIV_ObjectID_Row(PLIV_SurfCont_Table(c, "MaskTable"), PLIV_ADO_idcode(mdo));
+    if (row >= 0) PLIV_InitMasksTable_row(c, mdo, row);
+  }
   if (PLIVg_CF && PLIVg_CF->X) ++PLIVg_CF->X->MaskChangeCount;
   finish(sv);
+}
+
+// Control with the wheel on a graph shown as a matrix steps its intensity
+// to the next (button 4) or the previous (5) sub-brick.
+void step_matrix_sub_brick(PLIV_SurfaceViewer *sv, int button) {
+  void *ado = PLIV_SV_Focus_ADO(sv);
+  if (ado == nullptr || PLIV_ADO_type(ado) != GRAPH_LINK_type) return;
+  const char *variant = PLIV_ADO_variant(ado);
+  if (variant == nullptr || std::strcmp(variant, "GMATRIX") != 0) return;
+  PLIV_SwitchColPlaneIntensity(ado, PLIV_ADO_CurColPlane(ado), button == 4 ? PLIV_NEXT_COLUMN : PLIV_PREVIOUS_COLUMN,
+                               1);
 }
 
 void wheel(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e, int button) {
@@ -197,12 +221,28 @@ void wheel(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e, int button) {
     return;
   }
   if (control(e->state)) {
-    if (sv->MouseMode == 2) resize_held_mask(sv, button);
+    if (sv->MouseMode == 2)
+      resize_held_mask(sv, button);
+    else if (button == 4 || button == 5)
+      step_matrix_sub_brick(sv, button);
     return;
   }
   if (button != 4 && button != 5) return;
   if (hooks().zoom_key == nullptr || hooks().zoom_key(sv, button == 4 ? "z" : "Z") == 0)
     PLIV_INPUT_PRINT_ERR("Failed in key func.");
+}
+
+// A double click beside a graph whose selected point shows only its own
+// connections shows all of them again.  True when it did.
+bool show_all_connections(PLIV_SurfaceViewer *sv) {
+  void *ado = PLIV_SV_Focus_ADO(sv);
+  if (ado == nullptr || PLIV_ADO_type(ado) != GRAPH_LINK_type) return false;
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(ado);
+  if (G == nullptr || G->PR == nullptr || G->PR->datum != -1 || G->PR->iAltSel[0] == -1 || G->ShowAllConnections)
+    return false;
+  G->ShowAllConnections = 1;
+  if (hooks().flush_pick_buffer) hooks().flush_pick_buffer(ado);
+  return true;
 }
 
 void toggle_mask_mode(PLIV_SurfaceViewer *sv, void *mask) {
@@ -229,6 +269,9 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
       PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineMaskIntersect.");
     } else if (r > 0 || sv->MouseMode == 2) {
       toggle_mask_mode(sv, r > 0 ? mask : nullptr);
+      return;
+    } else if (show_all_connections(sv)) {
+      finish(sv);
       return;
     }
   } else if (!(g_state.double_click && draws)) {

@@ -34,6 +34,8 @@ typedef struct {
   bool (*world_to_screen)(PLIV_SurfaceViewer *sv, int N, const float *world, float *screen);
   // Shows the pick buffer with the pick pixel marked.  Null: nothing.
   void (*show_pick_buffer)(PLIV_SurfaceViewer *sv);
+  // Flushes the pick buffers of the viewers showing ado.  Null: nothing.
+  bool (*flush_pick_buffer)(void *ado);
   // Scrolls the selected clipping plane by offset.  Null: wheel steps with
   // Alt never scroll planes.
   bool (*clip_plane_scroll)(float offset);

@@ -73,6 +73,7 @@ typedef struct {
   void *own_net;             // owned: the network group read from a linked file (net points to it)
   struct PLIV_NgrTagTable *thd;  // bundle tags, null until filled
   unsigned char ShowBundles, ShowUncon, NodeSelectionOff;
+  unsigned char ShowAllConnections;  // all edges while a point is selected; cleared by a new graph pick
   void *buffers[4];
 } PLIV_GRAPH_AUX;
 

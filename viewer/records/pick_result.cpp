@@ -110,6 +110,9 @@ bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp) {
     if ((flip || other_point) && PLIV_flush_graph_pick_buffer_hook != nullptr)
       PLIV_flush_graph_pick_buffer_hook(PLIV_ADO_GraphDset(ado));
   }
+  // A new graph pick shows only the picked point's connections again.
+  if (tp == GDSET_type || tp == GRAPH_LINK_type || tp == ANY_DSET_type)
+    if (PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(ado)) G->ShowAllConnections = 0;
   PLIV_free_PickResult(*slot);
   *slot = *PRp;
   *PRp = nullptr;

@@ -1,4 +1,9 @@
 // The cross-hair information block.
+// The viewer records come before the X headers (their macros clash).
+#include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/records/pick_result.h"
+#include "viewer/view/standard_views.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 
 #include <Xm/RowColumn.h>
@@ -17,7 +22,9 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_panel/selection_values.h"
 #include "viewer/objects/datum_coordinates.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/surface_relations.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/table_widget.h"
 
@@ -65,14 +72,115 @@ const XhairField kXhr = {"XhairTable", "Xhr", "Xhr ", 1, 2, {4, 27}, true, false
 const XhairField kVal = {"DataTable", "Val", nullptr, 2, 4, {4, 7, 7, 7}, false, false, PLIV_VT_FLOAT, nullptr};
 const XhairField kLbl = {"LabelTable", "Lbl", "Lbl ", 1, 2, {4, 26}, false, false, PLIV_VT_TEXT, nullptr};
 
+// The hint and help of a field (for Val: of its rows; its first column
+// has hint0 and help0).
+struct FieldTexts {
+  const char *hint, *help, *hint0, *help0;
+};
+
+const char kXhrHelp[] =
+    "Set/Get crosshair location in mm :term:`RAI` on\nthis controller's selected object.\n"
+    "Entering new coordinates makes the crosshair jump to that location (like 'ctrl+j').\n"
+    "Use 'alt+l' to center the cross hair in your viewer.";
+const char kValColHints[] = "Intensity (I) value";
+const char kThrColHint[] = "Threshold (T) value";
+const char kBrtColHint[] = "Brightness modulation (B) value";
+const char kLblHelpAny[] = "Labels available at the selected datum.\nIf nothing is available, datum color\nis displayed.";
+
+FieldTexts field_texts(int kind, const char *field) {
+  const std::string f = field;
+  if (f == "Xhr") return {"Crosshair coordinates.", kXhrHelp, nullptr, nullptr};
+  switch (kind) {
+    case 1:
+      if (f == "Node")
+        return {"Node index",
+                "Index of node in focus (1) and :term:`RAI` coordinates of that node (2).\n"
+                "1- The index of the node in focus can be changed; the cross hair jumps to the new node "
+                "(like 'ctrl+n').\n2- The coordinates are those of the node after the surface's spatial "
+                "transformations.",
+                nullptr, nullptr};
+      if (f == "Tri")
+        return {"1- Triangle index, 2- Nodes forming tiangle",
+                "1- Triangle (faceset) index of triangle in focus on this  on this controller's surface.\n"
+                "The triangle index can be changed; the new triangle is put in focus.\n"
+                "2- Indices of the nodes forming the triangle.",
+                nullptr, nullptr};
+      if (f == "Val")
+        return {"Data Values at node in focus", "Data values at node in focus", "Data Values at node in focus",
+                "Data values at node in focus.\nThe three values are those of the intensity (I), threshold (T) "
+                "and brightness (B) column choices of the current colour plane."};
+      return {"Color at node in focus", kLblHelpAny, nullptr, nullptr};
+    case 24:
+      if (f == "Edge")
+        return {"1- Edge index, 2- Nodes forming (directed) edge",
+                "1- Edge/Cell Index:  Get/Set index of :term:`edge`/:term:`cell` in focus on this controller's "
+                "graph.\nThe index is the 1D index of the edge, or of the cell in the matrix representation.\n"
+                "2- Nodes forming the directed edge, or the row and column of the cell.",
+                nullptr, nullptr};
+      if (f == "Node")
+        return {"Closest Node index",
+                "Index of the node closest to the selection location on the edge's representation.\n"
+                "Typing a node index puts that node in focus.",
+                nullptr, nullptr};
+      if (f == "Val")
+        return {"Data Values at Edge in Focus", "Data values at edge in focus.", "Data Values at Edge in Focus",
+                "Data values at edge in focus.\nThe three values are those of the intensity (I), threshold (T) "
+                "and brightness (B) column choices of the current colour plane."};
+      return {"Label of edge in focus",
+              "Labels from the selected graph dataset\nat the edge in focus.\nIf no labels are available, edge "
+              "color\nis displayed.",
+              nullptr, nullptr};
+    case 23:
+      if (f == "Ind")
+        return {"Point index in whole network",
+                "Set/Get the :term:`1D index` of the selected elementary tract datum: the infinitesimal point.\n",
+                nullptr, nullptr};
+      if (f == "BTP")
+        return {"Bundle index in network, Tract index in bundle, Point index in tract",
+                "Set/Get the triplet of indices for the selection on the displayed tracts.\n"
+                "The first is the index of the bundle in the network, the second the index of the tract in the "
+                "bundle, and the third the index of the point along the tract.",
+                nullptr, nullptr};
+      if (f == "Val")
+        return {"Data Values at point in focus", "Data values at node in focus", "Data values at tract point in focus",
+                "Data values at point in focus.\nFor now, the three cells show the RGB values of the selected "
+                "point."};
+      return {"Label at selected point",
+              "Labels at selected point. For now, nothing more than a regurgitation of "
+              ":ref:`BTP<TractCont->Xhair_Info->BTP.r00>`",
+              nullptr, nullptr};
+    default:
+      if (f == "Ind")
+        return {"Voxel 1D index in volume",
+                "Set/Get the :term:`1D index` of the selected elementary surface datum: the voxel.\n", nullptr,
+                nullptr};
+      if (f == "IJK")
+        return {"Voxel 3D indices in volume",
+                "Triplet of indices (I) of selected voxel.\nThe mm RAI coordinate X = M I with M being the matrix "
+                "transforming\nvoxel indices to voxel coordinates.\n",
+                nullptr, nullptr};
+      if (f == "Val")
+        return {"Data values at voxel in focus", "Data values at node in focus", "Data Values at voxel in focus",
+                "Data values at voxel in focus.\nThe three values are those of the intensity (I), threshold (T) "
+                "and brightness (B) column choices of the current colour plane."};
+      return {"Label at voxel in focus", kLblHelpAny, nullptr, nullptr};
+  }
+}
+
 void build_field(Widget parent, const char *cont, void *ado, const XhairField &f) {
   PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), f.slot);
   if (TF == nullptr || TF->Cells != nullptr) return;
   const std::string help = std::string(cont) + "->Xhair_Info->" + f.help;
+  const FieldTexts t = field_texts(*static_cast<int *>(ado), f.help);
   const char *rows[] = {f.title};
-  PLIV_CreateTable(parent, f.rows, f.cols, help.c_str(), f.title ? rows : kValRows, f.title ? nullptr : kValCols,
-                   nullptr, nullptr, nullptr, nullptr, f.widths, f.editable ? True : False, f.type, f.on_value, ado,
-                   nullptr, nullptr, nullptr, nullptr, TF);
+  const char *row_hints[] = {t.hint, t.hint};
+  const char *row_helps[] = {t.help, t.help};
+  const char *col_hints[] = {t.hint0, kValColHints, kThrColHint, kBrtColHint};
+  const char *col_helps[] = {t.help0, kValColHints, kThrColHint, kBrtColHint};
+  const bool val = f.title == nullptr;
+  PLIV_CreateTable(parent, f.rows, f.cols, help.c_str(), val ? kValRows : rows, val ? kValCols : nullptr, row_hints,
+                   val ? col_hints : nullptr, row_helps, val ? col_helps : nullptr, f.widths,
+                   f.editable ? True : False, f.type, f.on_value, ado, nullptr, nullptr, nullptr, nullptr, TF);
   if (f.col2_read_only) PLIV_SetCellEditMode(TF, 0, 2, 0);
 }
 
@@ -83,19 +191,11 @@ Widget container(Widget parent, unsigned char orientation) {
 
 }  // namespace
 
-bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
-  static const char FuncName[] = "PLIV_CreateXhairWidgets";
-  if (ado == nullptr) return false;
-  const int kind = *static_cast<int *>(ado);
-  if (kind == 25 || kind == 29) return false;  // masks and CIFTI domains have no fields of their own
-  if (kind == 21) {
-    PLIV_S_Err("Should not create widgets for a DO that can't be displayed without variant");
-    return false;
-  }
-  if (kind != 1 && kind != 15 && kind != 23 && kind != 24) {
-    PLIV_S_Err("Not ready for this beast %d (%s)\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
-    return false;
-  }
+namespace {
+
+// The fields of the four kinds that have them.
+bool build_xhair_fields(Widget parent, void *ado, int kind) {
+  if (ado == nullptr || *static_cast<int *>(ado) != kind) return false;
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   if (c == nullptr || parent == nullptr) return false;
   const char *cont = kind == 1 ? "SurfCont" : kind == 15 ? "VolCont" : kind == 23 ? "TractCont" : "GraphCont";
@@ -146,6 +246,54 @@ bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
   build_field(rc, cont, ado, kLbl);
   XtManageChild(rc);
   return true;
+}
+
+}  // namespace
+
+bool PLIV_CreateXhairWidgets_SO(Widget parent, void *ado) { return build_xhair_fields(parent, ado, SO_type); }
+bool PLIV_CreateXhairWidgets_VO(Widget parent, void *ado) { return build_xhair_fields(parent, ado, VO_type); }
+bool PLIV_CreateXhairWidgets_TDO(Widget parent, void *ado) { return build_xhair_fields(parent, ado, TRACT_type); }
+bool PLIV_CreateXhairWidgets_GLDO(Widget parent, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets_GLDO";
+  if (ado == nullptr || *static_cast<int *>(ado) != GRAPH_LINK_type) {
+    const int kind = ado != nullptr ? *static_cast<int *>(ado) : 0;
+    PLIV_S_Err("Something's amiss %p, type %d (%s) (must be GRAPH_LINK)\n", ado, kind,
+               ado != nullptr ? PLIV_ObjectTypeCode2ObjectTypeName(kind) : "NULL ADO!");
+    return false;
+  }
+  return build_xhair_fields(parent, ado, GRAPH_LINK_type);
+}
+bool PLIV_CreateXhairWidgets_MDO(Widget, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets_MDO";
+  if (ado != nullptr && *static_cast<int *>(ado) == MASK_type && PLIV_ADO_Cont(ado) != nullptr)
+    PLIV_S_Warn("Nothing done below");
+  return false;
+}
+bool PLIV_CreateXhairWidgets_CO(Widget, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets_CO";
+  if (ado != nullptr && *static_cast<int *>(ado) == CDOM_type && PLIV_ADO_Cont(ado) != nullptr)
+    PLIV_S_Err("Fill me up scotty, premium dude, premium");
+  return false;
+}
+
+bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
+  static const char FuncName[] = "PLIV_CreateXhairWidgets";
+  if (ado == nullptr) return false;
+  const int kind = *static_cast<int *>(ado);
+  switch (kind) {
+    case SO_type: return PLIV_CreateXhairWidgets_SO(parent, ado);
+    case VO_type: return PLIV_CreateXhairWidgets_VO(parent, ado);
+    case TRACT_type: return PLIV_CreateXhairWidgets_TDO(parent, ado);
+    case GRAPH_LINK_type: return PLIV_CreateXhairWidgets_GLDO(parent, ado);
+    case MASK_type: return PLIV_CreateXhairWidgets_MDO(parent, ado);
+    case CDOM_type: return PLIV_CreateXhairWidgets_CO(parent, ado);
+    case GDSET_type:
+      PLIV_S_Err("Should not create widgets for a DO that can't be displayed without variant");
+      return false;
+    default:
+      PLIV_S_Err("Not ready for this beast %d (%s)\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
+      return false;
+  }
 }
 
 void PLIV_XhairInput(void *ado) {
@@ -226,6 +374,60 @@ int PLIV_UpdateTriField(void *ado) {
                 SO->FaceSetList[3 * f + 2]);
   XmTextFieldSetString(TF->Cells[2], buf);
   return 1;
+}
+
+bool PLIV_UpdatePointField(void *ado) {
+  static const char FuncName[] = "PLIV_UpdatePointField";
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (ado == nullptr || c == nullptr) return false;
+  if (c->TLS == nullptr) return true;  // no window yet
+  const int kind = *static_cast<int *>(ado);
+  if (kind == GDSET_type) {
+    PLIV_S_Err("Should not call with this type DO because without\na variant it cannot be displayed");
+    return false;
+  }
+  if (kind == SO_type) {
+    PLIV_S_Err("Not for SOs this!");
+    return true;
+  }
+  if (kind != GRAPH_LINK_type) {
+    PLIV_S_Err("Nothing to do with %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
+    return false;
+  }
+  PLIV_DSET *dset = PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado));
+  if (dset == nullptr) {
+    const char *label = PLIV_ADO_Label(ado);
+    PLIV_S_Err("Failed to find dset for gldo %s!!!\n", label ? label : "(null)");
+    return false;
+  }
+  void *cur = PLIV_SurfCont_GetcurDOp(c);
+  if (cur == nullptr) {
+    PLIV_S_Err("Failed to get curDOp");
+    return true;
+  }
+  PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "FaceTable");
+  if (!built(TF) || TF->NumValues == nullptr) return false;
+  if (cur != ado || !PLIV_isRelated(ado, cur, 1)) return true;
+  const PLIV_GRAPH_AUX *GSaux = PLIV_ADO_GSaux(dset);
+  if (GSaux == nullptr || GSaux->PR == nullptr) return true;
+  // The selected graph point, at its full width.
+  const int64_t node = GSaux->PR->iAltSel[0];
+  char buf[128];
+  if (node < 0) {
+    TF->NumValues[1] = -1;
+    XmTextFieldSetString(TF->Cells[1], const_cast<char *>("-1"));
+    XmTextFieldSetString(TF->Cells[2], const_cast<char *>("x, x, x"));
+    return true;
+  }
+  TF->NumValues[1] = static_cast<float>(node);
+  std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(node));
+  XmTextFieldSetString(TF->Cells[1], buf);
+  float xyz[3] = {0, 0, 0};
+  PLIV_GDSET_NodeXYZ(dset, static_cast<int>(node), PLIV_ADO_variant(ado), xyz);
+  std::snprintf(buf, sizeof buf, "%f, %f, %f", static_cast<double>(xyz[0]), static_cast<double>(xyz[1]),
+                static_cast<double>(xyz[2]));
+  XmTextFieldSetString(TF->Cells[2], buf);
+  return true;
 }
 
 int PLIV_UpdateNodeNodeField(void *ado) {

@@ -15,6 +15,16 @@
 // Val, Lbl.  Masks and CIFTI domains have none; other kinds are refused
 // with a message.  False when nothing was built.
 bool PLIV_CreateXhairWidgets(Widget parent, void *ado);
+// The builders of one kind each (false, building nothing, for another kind
+// or an object without controller; the graph-link builder says so).  Masks
+// and CIFTI domains have no fields: a warning or error when they have a
+// controller.
+bool PLIV_CreateXhairWidgets_SO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_VO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_TDO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_GLDO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_MDO(Widget parent, void *ado);
+bool PLIV_CreateXhairWidgets_CO(Widget parent, void *ado);
 
 // The selected datum's index (cell 0,1) and, for surfaces, its coordinates
 // (cell 0,2); 1 done, 0 when there is no controller, table or selection.
@@ -43,6 +53,12 @@ bool PLIV_Init_SurfCont_CrossHair(void *ado);
 // The selected triangle of a surface shown by its controller and its three
 // nodes ("-1" and "x, x, x" when none); 1 done.
 int PLIV_UpdateTriField(void *ado);
+// The selected graph point of a graph link shown by its controller and its
+// coordinates in the link's variant ("-1" and "x, x, x" when none); true
+// also when the controller has no window yet.  Surfaces (error, true),
+// graph datasets, other kinds and links without dataset: false after a
+// message.
+bool PLIV_UpdatePointField(void *ado);
 // All of them.
 void PLIV_UpdateXhairFields(void *ado);
 

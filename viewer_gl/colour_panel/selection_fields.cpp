@@ -14,10 +14,13 @@
 #include "surface/colour/plane_node_rows.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
+#include "viewer/colour_panel/crosshair_label.h"
 #include "viewer/colour_panel/selection_values.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/engine/registered_objects.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/objects/surface_relations.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -28,8 +31,6 @@
 namespace {
 
 int kind_of(void *ado) { return ado ? *static_cast<int *>(ado) : -1; }
-
-void no_label(PLIV_SurfaceViewer *, const char *) {}
 
 // The colour of the selection in the plane, or why there is none.
 std::string colour_text(void *ado, PLIV_OVERLAYS *plane, PLIV_X_SurfCont *c) {
@@ -54,8 +55,6 @@ std::string colour_text(void *ado, PLIV_OVERLAYS *plane, PLIV_X_SurfCont *c) {
 }
 
 }  // namespace
-
-void (*PLIV_show_xhair_label)(PLIV_SurfaceViewer *sv, const char *label) = no_label;
 
 int PLIV_UpdateNodeLblField_ADO(void *ado) {
   if (ado == nullptr) return 0;
@@ -127,7 +126,7 @@ bool PLIV_UpdateCrossHairNodeLabelField(PLIV_SurfaceViewer *sv) {
   if (ado == nullptr) return false;
   const std::string L =
       sv->ShowLabelAtXhair ? PLIV_GetLabelsAtSelection(ado, sv->Ch->DatumIndex, sv->Ch->SecondDatumIndex) : "";
-  PLIV_show_xhair_label(sv, L.c_str());
+  PLIV_NodeLabelToTextNIDO(L.c_str(), sv);
   return true;
 }
 
@@ -159,8 +158,16 @@ bool PLIV_Init_SurfCont_CrossHair(void *ado) {
       PLIV_UpdateNodeField(ado);
       break;
     case 15:
-    case 23:
-    case 24: PLIV_UpdateNodeField(ado); break;
+    case 23: PLIV_UpdateNodeField(ado); break;
+    case 24:
+      if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
+        const char *label = PLIV_ADO_Label(ado);
+        PLIV_S_Err("Failed to find dset for gldo %s!!!\n", label ? label : "(null)");
+        return false;
+      }
+      PLIV_UpdatePointField(ado);
+      PLIV_UpdateNodeField(ado);
+      break;
     case 25: break;
     case 21: PLIV_S_Err("No init for a DO that cannot be displayed\nwithout variant"); return false;
     case 29: PLIV_S_Err("So much to do, so little timeProbably something like PLIV_UpdateNodeField"); return false;

@@ -8,9 +8,7 @@
 // The viewer's cross-hair coordinates in the coordinate field of every
 // selectable object's controller that shows it, then its label.
 bool PLIV_UpdateXhairField(PLIV_SurfaceViewer *sv);
-// Hands the label at the viewer's cross-hair (empty when labels are off)
-// to PLIV_show_xhair_label; false without cross-hair or object.
+// Shows the label at the viewer's cross-hair (empty when labels are off)
+// as the viewer's cross-hair text object; false without cross-hair or
+// object.
 bool PLIV_UpdateCrossHairNodeLabelField(PLIV_SurfaceViewer *sv);
-// Shows a cross-hair label in a viewer: installed by the viewer's text
-// objects; until then labels are not drawn.
-extern void (*PLIV_show_xhair_label)(PLIV_SurfaceViewer *sv, const char *label);

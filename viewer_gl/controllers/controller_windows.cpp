@@ -41,6 +41,7 @@
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/slices/render_fields.h"
@@ -248,7 +249,7 @@ void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent,
 // "Disp. Cont." frame.
 void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
   if (!same_window()) return;
-  Widget cbf = XtNameToWidget(W(c->DispFrame), "rowcolumnCBF");
+  Widget cbf = PLIV_FindChildWidgetNamed(W(c->DispFrame), "rowcolumnCBF");
   if (cbf == nullptr) return;
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, cbf, XmNorientation, XmVERTICAL, nullptr);
   make_button(cbf, "All Objs.", PLIV_cb_AllConts, nullptr, key(k, "Disp_Cont", "AllObjs").c_str(),
@@ -900,6 +901,15 @@ int PLIV_isCurrentContPage(Widget notebook, Widget page) {
   XmNotebookPageInfo info{};
   if (XmNotebookGetPageInfo(notebook, current, &info) != XmPAGE_FOUND) return 0;
   return info.page_widget == page ? 1 : 0;
+}
+
+bool PLIV_ADO_isCurColPlane_Shown(const PLIV_OVERLAYS *cp, void *ado) {
+  const PLIV_X_Shared *X = PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr;
+  if (X == nullptr || !X->UseSameSurfCont) return PLIV_ADO_isCurColPlane(cp, ado);
+  const PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  if (c == nullptr || X->SharedContNotebook == nullptr) return false;
+  return PLIV_ADO_isCurColPlane(cp, ado) &&
+         PLIV_isCurrentContPage(W(X->SharedContNotebook), W(c->NotebookPage)) == 1;
 }
 
 int PLIV_SetSurfContPageNumber(Widget notebook, int page) {

@@ -17,6 +17,7 @@
 
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
+#include "surface/colour/overlay_record.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/object_controller.h"
@@ -93,6 +94,10 @@ void PLIV_file_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *contin
 int PLIV_PageWidgetToNumber(Widget notebook, Widget page);
 // 1 when page is the widget of the notebook's current page.
 int PLIV_isCurrentContPage(Widget notebook, Widget page);
+// True when cp is ado's current colour plane and, with one shared
+// controller window, ado's page is the one the notebook shows (false then
+// without controller or notebook).
+bool PLIV_ADO_isCurColPlane_Shown(const PLIV_OVERLAYS *cp, void *ado);
 // Turns the notebook to page number page and shows the number (and the
 // page count as maximum) in every built "Switch" field; 0 after an error
 // for a null notebook or a page out of range.

@@ -120,6 +120,8 @@ bool PLIV_DrawAxis(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv) {
   if (Ax->Stipple == 1) {
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(1, 0x00FF);
+  } else {
+    glDisable(GL_LINE_STIPPLE);  // solid whatever was drawn before
   }
   bool ok = true;
   if (Ax->Style == 0) {

@@ -5,15 +5,20 @@
 #include <cstdlib>
 #include <vector>
 
+#include "surface/datasets/object_type_names.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/windows/snapshots.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 namespace {
 
-PLIV_PickBufferViewer g_buffer_viewer = nullptr;
 
 bool same_fov(float a, float b) { return !std::isnan(a) && !std::isnan(b) && a == b; }
 
@@ -92,7 +97,6 @@ bool PLIV_ADO_Flush_Pick_Buffer(void *ado, PLIV_SurfaceViewer *sv) {
   return true;
 }
 
-void PLIV_set_pick_buffer_viewer(PLIV_PickBufferViewer viewer) { g_buffer_viewer = viewer; }
 
 bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char *fname) {
   static const char FuncName[] = "PLIV_MarkPickInBuffer4";
@@ -107,13 +111,25 @@ bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char 
   const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
   PLIV_PickMark mark;
   PLIV_MarkPickPixels(sv->PickRenderBuffer, W, H, sv->PickPix[0], sv->PickPix[1], &mark);
-  if (to_recorder && g_buffer_viewer != nullptr) {
+  if (to_recorder) {
     std::vector<unsigned char> rgb(static_cast<size_t>(W) * H * 3);
     for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i)
       for (int c = 0; c < 3; ++c) rgb[3 * i + c] = sv->PickRenderBuffer[4 * i + c];
-    g_buffer_viewer(sv, rgb.data(), W, H);
+    ISQ_snapsave(W, -H, rgb.data(), static_cast<Widget>(sv->X->TOPLEVEL));
   }
-  if (fname != nullptr) PLIV_INPUT_PRINT_ERR("Failed to write pix to disk");
+  if (fname != nullptr && !PLIV_PixelsToDisk(sv, W, -H, sv->PickRenderBuffer, 4, 1, fname, 1, 0))
+    PLIV_INPUT_PRINT_ERR("Failed to write pix to disk");
   PLIV_UnmarkPickPixels(sv->PickRenderBuffer, W, &mark);
+  return true;
+}
+
+bool PLIV_FlushPickBufferForDO(void *ado) {
+  if (ado == nullptr) return false;
+  const int kind = PLIV_ADO_type(ado);
+  if (kind != ANY_DSET_type && kind != GDSET_type) return PLIV_ADO_Flush_Pick_Buffer(ado, nullptr);
+  for (int i = 0; PLIVg_DOv != nullptr && i < PLIVg_N_DOv; ++i)
+    if (PLIVg_DOv[i].ObjectType == GRAPH_LINK_type &&
+        PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[i].OP)) == ado)
+      PLIV_ADO_Flush_Pick_Buffer(PLIVg_DOv[i].OP, nullptr);
   return true;
 }

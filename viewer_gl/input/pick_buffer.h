@@ -23,14 +23,13 @@ bool PLIV_PickBuffer(PLIV_SurfaceViewer *sv, int action, PLIV_DO *dov);
 // Flushes the buffer of sv, or of every open viewer when sv is null, in
 // which the object is registered.  False for a null object.
 bool PLIV_ADO_Flush_Pick_Buffer(void *ado, PLIV_SurfaceViewer *sv);
+// The same for every open viewer; a graph dataset flushes for each of the
+// links that show it.  False for a null object.
+bool PLIV_FlushPickBufferForDO(void *ado);
 
-// Where a marked pick buffer is shown: RGB bytes, rows bottom up.  Null:
-// nowhere.
-typedef void (*PLIV_PickBufferViewer)(PLIV_SurfaceViewer *sv, const unsigned char *rgb, int width, int height);
-void PLIV_set_pick_buffer_viewer(PLIV_PickBufferViewer viewer);
-
-// Shows the buffer with a white cross around the pick pixel (PickPix) to
-// the image viewer (to_recorder) and leaves the buffer as it was.  Writing
-// the picture to a file is not offered: a file name gives "Failed to write
-// pix to disk".  False after "Nothing to do here" or "Empty buffer array".
+// Shows the buffer with a white cross around the pick pixel (PickPix): to
+// the snapshot viewer (to_recorder) and, with fname, as an image file named
+// from fname, the viewer's letter and a time stamp ("Failed to write pix to
+// disk" when it cannot be written).  The buffer is left as it was.  False
+// after "Nothing to do here" or "Empty buffer array".
 bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char *fname);

@@ -37,6 +37,7 @@ void redisplay_now(PLIV_SurfaceViewer *sv) {
 }
 bool apply_prying(PLIV_SurfaceViewer *sv, const float v[3]) { return PLIV_ApplyPrying(sv, v, "mouse", 0); }
 void show_pick_buffer(PLIV_SurfaceViewer *sv) { PLIV_MarkPickInBuffer4(sv, 1, nullptr); }
+bool flush_pick_buffer(void *ado) { return PLIV_FlushPickBufferForDO(ado); }
 bool refresh_pick_buffer(PLIV_SurfaceViewer *sv) { return PLIV_PickBuffer(sv, PLIV_PICKBUF_IF_NEEDED, PLIVg_DOv); }
 bool world_to_screen(PLIV_SurfaceViewer *sv, int N, const float *world, float *screen) {
   return PLIV_World2ScreenCoordsF(sv, N, world, screen, nullptr, true, true);
@@ -172,6 +173,7 @@ void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &u) {
   u.pointer_input.apply_prying = apply_prying;
   u.pointer_input.reset_prying = PLIV_ResetPrying;
   u.pointer_input.show_pick_buffer = show_pick_buffer;
+  u.pointer_input.flush_pick_buffer = flush_pick_buffer;
   u.pointer_input.refresh_pick_buffer = refresh_pick_buffer;
   u.pointer_input.world_to_screen = world_to_screen;
   u.pointer_input.bell = bell;

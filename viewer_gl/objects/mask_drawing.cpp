@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/stipple_masks.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
@@ -83,6 +86,38 @@ float *PLIV_VisX_CoordPointer(PLIV_SurfaceObject *SO) {
   return SO->NodeList;
 }
 
+namespace {
+
+// With hemispheres pried apart, a point copy of the mask centred where its
+// selection is displayed: the selected node of the surface it was dropped
+// on, else its drop point.
+void draw_pried_copy(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv) {
+  if (mdo->Parent_idcode_str == nullptr || !mdo->has_drop_xyz || mdo->cen == nullptr || sv->GVS == nullptr) return;
+  const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  if (g.LHpry[0] == 0.0f && g.LHpry[1] == 0.0f && g.LHpry[2] == 0.0f) return;
+  float ref[3] = {mdo->drop_xyz[0], mdo->drop_xyz[1], mdo->drop_xyz[2]};
+  void *ado = PLIV_whichADOg(mdo->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  if (ado != nullptr && *static_cast<int *>(ado) == SO_type) {
+    auto *host = static_cast<PLIV_SurfaceObject *>(ado);
+    const float *xyz = PLIV_VisX_CoordPointer(host);
+    if (xyz != nullptr && mdo->Parent_datum_index >= 0 && mdo->Parent_datum_index < host->N_Node)
+      for (int k = 0; k < 3; ++k) ref[k] = xyz[static_cast<size_t>(host->NodeDim) * mdo->Parent_datum_index + k];
+  }
+  PLIV_SurfaceObject *SO = mdo->SO;
+  const int mode = SO->PolyMode;
+  const float size = SO->PointSize;
+  glPushMatrix();
+  glTranslatef(-(mdo->cen[0] - ref[0]), -(mdo->cen[1] - ref[1]), -(mdo->cen[2] - ref[2]));
+  SO->PolyMode = PLIV_RM_POINTS;
+  SO->PointSize = 2.0f;
+  PLIV_SimpleDrawMesh(SO, nullptr, sv);
+  SO->PolyMode = mode;
+  SO->PointSize = size;
+  glPopMatrix();
+}
+
+}  // namespace
+
 bool PLIV_DrawMaskDO(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawMaskDO";
   if (sv == nullptr || mdo == nullptr) {
@@ -98,9 +133,10 @@ bool PLIV_DrawMaskDO(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv) {
   const bool moving = sv->MouseMode == 2 && sv->MouseMode_ado_idcode_str != nullptr && mdo->idcode_str != nullptr &&
                       std::strcmp(sv->MouseMode_ado_idcode_str, mdo->idcode_str) == 0;
   SO->PolyMode = moving ? PLIV_RM_LINE : PLIV_RM_FILL;
-  const bool box = std::strcmp(mdo->mtype, "box") == 0 || std::strcmp(mdo->mtype, "cube") == 0;
+  const bool box = strcasecmp(mdo->mtype, "box") == 0 || strcasecmp(mdo->mtype, "cube") == 0;
   if (!box || SO->N_Node < 8 || SO->N_Node % 8 != 0) {
     PLIV_SimpleDrawMesh(SO, nullptr, sv);
+    draw_pried_copy(mdo, sv);
     return true;
   }
   // Six square faces per box (its nodes 8i .. 8i+7 are the corners of the
@@ -116,6 +152,7 @@ bool PLIV_DrawMaskDO(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv) {
   SO->N_FaceSet = 6 * boxes;
   SO->FaceSetDim = 4;
   PLIV_SimpleDrawMesh(SO, nullptr, sv);
+  draw_pried_copy(mdo, sv);
   SO->FaceSetList = faces;
   SO->N_FaceSet = n_faces;
   SO->FaceSetDim = dim;

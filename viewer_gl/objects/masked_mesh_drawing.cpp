@@ -8,6 +8,7 @@
 #include "viewer/records/draw_patches.h"
 #include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
+#include "viewer_gl/surfaces/mesh_texture.h"
 
 namespace {
 
@@ -50,13 +51,21 @@ void PLIV_DrawMesh_mask(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
         PLIV_S_Err("Failed to create tracking list");
         break;
       }
-      glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_POLYGON_STIPPLE_BIT | GL_COLOR_BUFFER_BIT);
+      glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_POLYGON_STIPPLE_BIT | GL_COLOR_BUFFER_BIT |
+                   GL_ENABLE_BIT | GL_TEXTURE_BIT);
       glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
       PLIV_apply_render_mode(patch->PolyMode, FuncName);
       const int trans = patch->TransMode == PLIV_TRANS_VIEWER ? sv->TransMode : patch->TransMode;
       if (trans != PLIV_TRANS_OPAQUE && trans != PLIV_TRANS_VIEWER) {
         PLIV_GLStateTrack("set", &stu, FuncName, "GL_POLYGON_STIPPLE", 1);
         glPolygonStipple(PLIV_StippleMask(trans, 1));
+      }
+      const int texture = PLIV_mesh_texture_on(SO);
+      if (texture == PLIV_TEXTURE_FAILED) {
+        glPopClientAttrib();
+        glPopAttrib();
+        PLIV_GLStateTrack("r", &stu, FuncName, nullptr, 0);
+        break;
       }
       if (SO->FaceSetDim == 4) PLIV_S_Warn("Quads have not been tested here");
       PLIV_mesh_client_arrays(SO, sv, "Null Color Pointer.");
@@ -69,6 +78,7 @@ void PLIV_DrawMesh_mask(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
       }
       draw_faces(SO, patch);
+      if (texture == PLIV_TEXTURE_ON) PLIV_mesh_texture_off();
       glPopClientAttrib();
       glPopAttrib();
       if (el->next == nullptr) PLIV_draw_mesh_attachments(SO, sv);

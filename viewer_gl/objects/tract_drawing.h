@@ -26,3 +26,10 @@ enum {
 // pointer." (no object, viewer or auxiliary record) or when the pick
 // colours cannot be had.
 bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
+// The plain drawing, kept beside the one the viewer uses: the line style
+// is the object's own (solid, or stippled 0x00FF; any other value: "Error
+// %s: Unrecognized Stipple option" and false), every mask of the object
+// vector selects tracts, "Dim" and "One" fall back to "Gry" (with a
+// warning), grey tracts are drawn in one pass without stencil, and neither
+// override colours nor the length window apply.
+bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);

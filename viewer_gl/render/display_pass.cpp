@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
+#include <strings.h>
 
 #include <cctype>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include <initializer_list>
 
 #include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/colour/colour_list_mixing.h"
 #include "viewer/common_fields.h"
@@ -18,6 +21,7 @@
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/graphs/axis_drawing.h"
 #include "viewer_gl/graphs/markup_drawing.h"
 #include "viewer_gl/objects/mask_drawing.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
@@ -174,6 +178,148 @@ void PLIV_display_one(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
 
 namespace {
 
+// Segment kinds drawn by the segment routine.
+bool segment_kind(int kind) {
+  return kind == LS_type || kind == NBLS_type || kind == OLS_type || kind == NBOLS_type || kind == NBV_type ||
+         kind == ONBV_type || kind == DIR_type || kind == ONDIR_type;
+}
+
+bool draw_segments(const PLIV_DO &d, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_display_one";
+  if (PLIV_DrawSegmentDO(static_cast<PLIV_SegmentDO *>(d.OP), sv)) return true;
+  std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSegmentDO.\n", FuncName);
+  return false;
+}
+
+bool draw_nido(const PLIV_DO &d, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_display_one";
+  if (PLIV_DrawNIDO(static_cast<PLIV_NIDO *>(d.OP), sv)) return true;
+  std::fprintf(stderr, "Error %s: Failed in PLIV_DrawNIDO.\n", FuncName);
+  return false;
+}
+
+// Objects in screen coordinates: the eye axis, segments and text objects.
+void draw_fixed(const PLIV_DO &d, PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = "PLIV_display_one";
+  const int kind = d.ObjectType;
+  if (segment_kind(kind)) {
+    draw_segments(d, sv);
+    return;
+  }
+  switch (kind) {
+    case NOT_SET_type: PLIV_SL_Err("Should not be doing this buidness"); break;
+    case AO_type:
+      if (sv->ShowEyeAxis && !PLIV_DrawAxis(static_cast<PLIV_Axis *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Could not display EYE AXIS\n", FuncName);
+      break;
+    case SP_type:
+    case NBSP_type:
+    case PL_type:
+    case PNT_type: PLIV_SL_Warn("Not ready yet!"); break;
+    case NIDO_type: draw_nido(d, sv); break;
+    case ANY_DSET_type:
+    case GDSET_type:
+    case MD_DSET_type: PLIV_S_Warn("Should not have such objects as registered DOs"); break;
+    case CDOM_type: PLIV_S_Err("Needs implementation"); break;
+    case N_DO_TYPES: PLIV_S_Err("This is reserved for the number of types"); break;
+    default: break;  // volumes draw nothing here; other kinds have no screen form
+  }
+}
+
+// Objects in world coordinates.
+void draw_mobile(const PLIV_DO &d, PLIV_SurfaceViewer *sv, bool *depth_cleared) {
+  static const char FuncName[] = "PLIV_display_one";
+  const int kind = d.ObjectType;
+  switch (kind) {
+    case NOT_SET_type:
+    case not_DO: PLIV_SL_Err("What's cracking?"); break;
+    case AO_type:
+      if (sv->ShowMeshAxis && !PLIV_DrawAxis(static_cast<PLIV_Axis *>(d.OP), sv))
+        std::fprintf(stderr, "display error: Could not display Mesh AXIS\n");
+      break;
+    case LS_type:
+    case OLS_type:
+    case DIR_type:
+    case ONDIR_type: draw_segments(d, sv); break;
+    case SP_type:
+      if (!PLIV_DrawSphereDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSphereDO.\n", FuncName);
+      break;
+    case PNT_type:
+      if (!PLIV_DrawPointDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPntDO.\n", FuncName);
+      break;
+    case PL_type:
+      if (!PLIV_DrawPlaneDO(static_cast<PLIV_PlaneDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPlaneDO.\n", FuncName);
+      break;
+    case MASK_type:
+      if (!PLIV_DrawMaskDO(static_cast<PLIV_MaskDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawMaskDO.\n", FuncName);
+      break;
+    case NIDO_type:
+      // Objects bound to a surface are drawn with it.
+      if (!PLIV_isNIDO_SurfBased(static_cast<PLIV_NIDO *>(d.OP))) draw_nido(d, sv);
+      break;
+    case GRAPH_LINK_type: {
+      if (!*depth_cleared && PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode) {
+        const char *special = std::getenv("QUENBY_DEPTH_SPECIAL");
+        if (special != nullptr && strcasecmp(special, "YES") == 0) glClear(GL_DEPTH_BUFFER_BIT);
+      }
+      *depth_cleared = true;  // only before the first graph link
+      if (!PLIV_DrawGraphLinkDO(static_cast<PLIV_GraphLinkDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawGraphLinkDO.\n", FuncName);
+      break;
+    }
+    case TRACT_type:
+      if (!PLIV_DrawTractDO(static_cast<PLIV_TractDO *>(d.OP), sv))
+        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawTractDO.\n", FuncName);
+      break;
+    case SO_type: {
+      auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
+      if (sv->PolyMode == PLIV_RM_LINE) {
+        sv->PolyMode = PLIV_RM_FILL;
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        draw_surface(SO, sv);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        sv->PolyMode = PLIV_RM_LINE;
+      } else {
+        draw_surface(SO, sv);
+      }
+      break;
+    }
+    case ANY_DSET_type:
+    case GDSET_type:
+    case MD_DSET_type: PLIV_S_Warn("Should not have type in DO list to be rendered"); break;
+    case N_DO_TYPES: PLIV_S_Err("N_DO_TYPES should not come up here"); break;
+    default: break;  // volumes draw nothing here; the rest are drawn with their surfaces
+  }
+}
+
+// The drawing target is complete; otherwise the reason is reported.
+bool framebuffer_complete() {
+  static const char FuncName[] = "PLIV_display_one";
+  using CheckStatus = GLenum (*)(GLenum);
+  static const auto check =
+      reinterpret_cast<CheckStatus>(glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glCheckFramebufferStatus")));
+  if (check == nullptr) return true;  // no framebuffer objects: the window itself is drawn into
+  const GLenum status = check(0x8D40);  // GL_FRAMEBUFFER
+  switch (status) {
+    case 36053: return true;
+    case 0:
+      for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        std::fprintf(stderr, "**************GL Error: %s (%s)\n", reinterpret_cast<const char *>(gluErrorString(e)),
+                     "OpenGL Error glCheckFramebufferStatus");
+      return false;
+    case 33305: PLIV_S_Err("Frame buffer undefined(%d)", static_cast<int>(status)); return false;
+    case 36054: PLIV_S_Err("Frame buffer incomplete attachment(%d)", static_cast<int>(status)); return false;
+    case 36061: PLIV_S_Err("Frame buffer unsupported(%d)", static_cast<int>(status)); return false;
+    case 36182: PLIV_S_Err("Frame buffer incomplete multisample(%d)", static_cast<int>(status)); return false;
+    case 36264: PLIV_S_Err("Frame buffer incomplete layer targets(%d)", static_cast<int>(status)); return false;
+    default: PLIV_S_Err("Frame buffer %d?", static_cast<int>(status)); return false;
+  }
+}
+
 int open_viewers() {
   int n = 0;
   for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i) n += PLIVg_SVv[i].Open != 0;
@@ -198,6 +344,7 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     return;
   }
   const PLIV_GeomViewStruct &gv = sv->GVS[sv->StdView];
+  if (!framebuffer_complete()) return;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   const double fov = sv->FOV[sv->iState];
   if (sv->ortho) {
@@ -212,57 +359,24 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     gluPerspective(fov, sv->Aspect, 1.0, 900.0);
   }
   PLIV_ApplyClipPlanes(PLIV_SCREEN_CLIP);
-  if (sv->N_DO <= 0 || dov == nullptr) return;
   int N = 0;
-  PLIV_DO_Ref *list = PLIV_SV_SortedRegistDO(sv, &N, dov);
+  PLIV_DO_Ref *list = dov != nullptr ? PLIV_SV_SortedRegistDO(sv, &N, dov) : nullptr;
   if (list == nullptr) {
     PLIV_S_Err("Failed to create sorted registered DO.\nFalling back on default");
     list = sv->RegistDO;
-    N = sv->N_DO;
+    N = dov != nullptr && list != nullptr ? sv->N_DO : 0;
+  }
+  for (int i = 0; i < N; ++i) {
+    const PLIV_DO &d = dov[list[i].iDO];
+    if (d.CoordType == PLIV_SCREEN) draw_fixed(d, sv);
   }
   PLIV_push_viewer_transform(sv);
   PLIV_ApplyClipPlanes(PLIV_ALL_OBJECTS_CLIP);
+  if (sv->ShowWorldAxis && !PLIV_DrawAxis(sv->WAx, sv)) std::fprintf(stderr, "display error: Failed to Create WAx\n");
+  bool depth_cleared = false;
   for (int i = 0; i < N; ++i) {
     const PLIV_DO &d = dov[list[i].iDO];
-    if (d.CoordType != PLIV_LOCAL) continue;
-    if (d.ObjectType == SP_type) {
-      if (!PLIV_DrawSphereDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSphereDO.\n", FuncName);
-    } else if (d.ObjectType == PNT_type) {
-      if (!PLIV_DrawPointDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPointDO.\n", FuncName);
-    } else if (d.ObjectType == PL_type) {
-      if (!PLIV_DrawPlaneDO(static_cast<PLIV_PlaneDO *>(d.OP), sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPlaneDO.\n", FuncName);
-    } else if (d.ObjectType == MASK_type) {
-      if (!PLIV_DrawMaskDO(static_cast<PLIV_MaskDO *>(d.OP), sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawMaskDO.\n", FuncName);
-    } else if (d.ObjectType == LS_type || d.ObjectType == OLS_type) {
-      if (!PLIV_DrawSegmentDO(static_cast<PLIV_SegmentDO *>(d.OP), sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSegmentDO.\n", FuncName);
-    } else if (d.ObjectType == NIDO_type) {
-      // Objects bound to a surface are drawn with it.
-      auto *nido = static_cast<PLIV_NIDO *>(d.OP);
-      if (!PLIV_isNIDO_SurfBased(nido) && !PLIV_DrawNIDO(nido, sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawNIDO.\n", FuncName);
-    } else if (d.ObjectType == GRAPH_LINK_type) {
-      if (!PLIV_DrawGraphLinkDO(static_cast<PLIV_GraphLinkDO *>(d.OP), sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawGraphLinkDO.\n", FuncName);
-    } else if (d.ObjectType == TRACT_type) {
-      if (!PLIV_DrawTractDO(static_cast<PLIV_TractDO *>(d.OP), sv))
-        std::fprintf(stderr, "Error %s: Failed in PLIV_DrawTractDO.\n", FuncName);
-    } else if (d.ObjectType == SO_type) {
-      auto *SO = static_cast<PLIV_SurfaceObject *>(d.OP);
-      if (sv->PolyMode == PLIV_RM_LINE) {
-        sv->PolyMode = PLIV_RM_FILL;
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        draw_surface(SO, sv);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        sv->PolyMode = PLIV_RM_LINE;
-      } else {
-        draw_surface(SO, sv);
-      }
-    }
+    if (d.CoordType == PLIV_LOCAL) draw_mobile(d, sv, &depth_cleared);
   }
   if (sv->ShowCrossHair && !PLIV_DrawCrossHair(sv))
     std::fprintf(stderr, "display error: Failed to Create Cross Hair\n");

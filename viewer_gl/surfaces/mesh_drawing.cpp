@@ -16,6 +16,7 @@
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/graphs/surface_attachments.h"
+#include "viewer_gl/surfaces/mesh_texture.h"
 
 void PLIV_apply_render_mode(int mode, const char *caller) {
   switch (mode) {
@@ -129,13 +130,21 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
     return;
   }
   // Everything below that is not tracked is put back by the attribute stacks.
-  glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_POLYGON_STIPPLE_BIT);
+  glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_POLYGON_STIPPLE_BIT | GL_ENABLE_BIT |
+               GL_TEXTURE_BIT);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   PLIV_apply_render_mode(SO->PolyMode, FuncName);
   int trans = SO->TransMode == PLIV_TRANS_VIEWER ? sv->TransMode : SO->TransMode;
   if (trans != PLIV_TRANS_OPAQUE && trans != PLIV_TRANS_VIEWER) {
     PLIV_GLStateTrack("set", &stu, FuncName, "GL_POLYGON_STIPPLE", 1);
     glPolygonStipple(PLIV_StippleMask(trans, 1));
+  }
+  const int texture = PLIV_mesh_texture_on(SO);
+  if (texture == PLIV_TEXTURE_FAILED) {
+    glPopClientAttrib();
+    glPopAttrib();
+    finish();
+    return;
   }
   if (SO->FaceSetDim == 4) PLIV_S_Warn("Quads have not been tested here");
   PLIV_mesh_client_arrays(SO, sv, "Null Color Pointer, going pink");
@@ -151,6 +160,7 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     sv->PolyMode = PLIV_RM_FILL;
   }
+  if (texture == PLIV_TEXTURE_ON) PLIV_mesh_texture_off();
   glDisable(GL_COLOR_MATERIAL);
   glPopClientAttrib();
   glPopAttrib();

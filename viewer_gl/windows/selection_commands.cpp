@@ -1,5 +1,6 @@
 #include "viewer_gl/windows/selection_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,13 @@
 #include "viewer/engine/engine.h"
 #include "viewer/keys/node_graph.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/records/display_coordinates.h"
+#include "viewer/records/pick_result.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_index_attributes.h"
+#include "runtime/string_arrays.h"
 #include "viewer/objects/surface_relations.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/view/visual_transform_chain.h"
@@ -226,31 +234,84 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
   return PLIV_ENGINE_NEXT;
 }
 
+// A triangle of a surface, shown in its displayed coordinates.
+void select_triangle(PLIV_SurfaceObject *SO, int i) {
+  if (i == -1) return;
+  if (i < 0 || i >= SO->N_FaceSet || SO->FaceSetList == nullptr) {
+    logged("Node index < 0 || > Number of FaceSets in surface", 2);
+    return;
+  }
+  const int *tri = SO->FaceSetList + 3 * i;
+  if (SO->FaceSetMarker != nullptr) {
+    for (int c = 0; c < 3; ++c)
+      for (int a = 0; a < 3; ++a) SO->FaceSetMarker->Corners[c][a] = SO->NodeList[SO->NodeDim * tri[c] + a];
+    if (SO->FaceNormList != nullptr)
+      for (int a = 0; a < 3; ++a) SO->FaceSetMarker->Normal[a] = SO->FaceNormList[3 * i + a];
+  }
+  SO->SelectedFaceSet = i;
+  PLIV_UpdateTriField(SO);
+}
+
+// Lowest and highest point index of the graph's point list ("Gnode
+// Index"); false without one.
+bool graph_point_range(const PLIV_DSET *dset, double range[2]) {
+  const NI_element *nel = PLIV_FindGDsetNodeListElement(dset);
+  const char *labs = nel != nullptr ? NI_get_attribute(nel, "COLMS_LABS") : nullptr;
+  const int i = labs != nullptr ? PLIV_NI_find_in_cs_string(labs, ";", "Gnode Index") : -1;
+  if (i < 0 || i >= nel->vec_num || nel->vec_type[i] != NI_INT || nel->vec_len <= 0) return false;
+  const int *ind = static_cast<const int *>(nel->vec[i]);
+  range[0] = range[1] = ind[0];
+  for (int r = 1; r < nel->vec_len; ++r) {
+    range[0] = std::min<double>(range[0], ind[r]);
+    range[1] = std::max<double>(range[1], ind[r]);
+  }
+  return true;
+}
+
+// A point of the graph a link shows; a link without dataset or pick
+// record has no points.
+void select_graph_point(void *ado, int i) {
+  static const char FuncName[] = "PLIV_Engine";
+  PLIV_DSET *dset = PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado));
+  PLIV_GRAPH_AUX *GSaux = dset != nullptr ? PLIV_ADO_GSaux(dset) : nullptr;
+  double range[2] = {0, -1};
+  if (GSaux == nullptr || GSaux->PR == nullptr || !graph_point_range(dset, range)) return;
+  if (i >= range[0] && i <= range[1]) {
+    GSaux->PR->iAltSel[0] = i;
+    GSaux->PR->datum = -1;
+    PLIV_UpdatePointField(ado);
+  } else if (i != -1) {
+    logged("Node index < 0 || > Number of nodes in graph dataset", 2);
+    PLIV_S_Err("Index is %d, current range is: %ld %ld\n", i, static_cast<long>(range[0]), static_cast<long>(range[1]));
+    PLIV_S_Note("WEIRD 3");
+  }
+}
+
 PLIV_EngineStep set_selected_faceset(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name) || sv == nullptr) return PLIV_ENGINE_NEXT;
   void *ado = PLIV_SV_Focus_ADO(sv);
   if (ado == nullptr) {
     logged("No SO/ADO in focus", 1);
     return PLIV_ENGINE_NEXT;
   }
-  if (*static_cast<const int *>(ado) != SO_type) {
-    std::fprintf(stderr, "Error %s: Selecting a triangle of a non-surface object is not done here.\n", kName);
-    return PLIV_ENGINE_NEXT;
+  const int kind = *static_cast<const int *>(ado);
+  switch (kind) {
+    case SO_type: {
+      auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
+      PLIV_VisX_Pointers4Display(SO, 1);
+      select_triangle(SO, ED->i);
+      PLIV_VisX_Pointers4Display(SO, 0);
+      break;
+    }
+    case VO_type: PLIV_S_Err("Nothing done for volumes here yet"); break;
+    case GDSET_type: PLIV_S_Err("ambiguous display method without variant"); break;
+    case TRACT_type: break;
+    case GRAPH_LINK_type: select_graph_point(ado, ED->i); break;
+    case MASK_type: PLIV_S_Err("What would that be for a mask?"); break;
+    case CDOM_type: PLIV_S_Err("Help me please"); break;
+    default: PLIV_S_Err("Not ready for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); break;
   }
-  auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
-  if (ED->i == -1) return PLIV_ENGINE_NEXT;
-  if (ED->i < 0 || ED->i >= SO->N_FaceSet || SO->FaceSetList == nullptr) {
-    logged("Node index < 0 || > Number of FaceSets in surface", 2);
-    return PLIV_ENGINE_NEXT;
-  }
-  const int *tri = SO->FaceSetList + 3 * ED->i;
-  if (SO->FaceSetMarker != nullptr) {
-    for (int c = 0; c < 3; ++c)
-      for (int a = 0; a < 3; ++a) SO->FaceSetMarker->Corners[c][a] = SO->NodeList[SO->NodeDim * tri[c] + a];
-    if (SO->FaceNormList != nullptr)
-      for (int a = 0; a < 3; ++a) SO->FaceSetMarker->Normal[a] = SO->FaceNormList[3 * ED->i + a];
-  }
-  SO->SelectedFaceSet = ED->i;
   return PLIV_ENGINE_NEXT;
 }
 

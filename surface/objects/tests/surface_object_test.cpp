@@ -178,9 +178,12 @@ TEST(SurfaceObject, DimensionsBlock) {
   EXPECT_EQ(SO->MaxCentDistNode, 2);
   EXPECT_TRUE(PLIV_SO_reset_dims_block(SO));
   EXPECT_FLOAT_EQ(SO->MaxDims[1], 0.0f);
-  char *info = PLIV_SurfaceObject_Info(SO);
+  char *info = PLIV_SurfaceObject_Info(SO, nullptr);
   ASSERT_NE(info, nullptr);
   EXPECT_NE(std::string(info).find("N_Node: 3"), std::string::npos);
+  free(info);
+  info = PLIV_SurfaceObject_Info(nullptr, nullptr);
+  EXPECT_STREQ(info, "NULL Surface Object Pointer.");
   free(info);
   PLIV_Free_Surface_Object(SO);
 }

@@ -30,6 +30,11 @@
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/windows/engine_window_commands.h"
+#include "surface/datasets/graph_datasets.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/records/pick_result.h"
 
 namespace {
 
@@ -191,3 +196,70 @@ TEST(SelectionCommands, SelectedNodeEvaluatesTheDevelopersNodeMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs one command with an int field on sv; its standard error.
+std::string run_int(PLIV_SurfaceViewer *sv, int code, int value) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(code);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_i, &value, SES_Pliv, sv, false, SEI_AtTail, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Engine(&list));
+  return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+// A triangle of the surface in focus is selected within its triangles; a
+// graph point within the graph's points, the edge selection dropped; the
+// other kinds say what they do not do.
+TEST(SelectionCommands, SelectedFaceSetOfASurfaceAndAGraph) {
+  OneViewer v;
+  PLIV_SurfaceObject *SO = v.SO;
+  SO->N_Node = 4;
+  SO->NodeDim = 3;
+  const float xyz[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  SO->NodeList = static_cast<float *>(std::malloc(sizeof xyz));
+  std::memcpy(SO->NodeList, xyz, sizeof xyz);
+  SO->N_FaceSet = 2;
+  SO->FaceSetDim = 3;
+  const int tri[6] = {0, 1, 2, 0, 2, 3};
+  SO->FaceSetList = static_cast<int *>(std::malloc(sizeof tri));
+  std::memcpy(SO->FaceSetList, tri, sizeof tri);
+  SO->SelectedFaceSet = -1;
+  std::free(SO->idcode_str);
+  SO->idcode_str = strdup("SURF_TRI");
+  ASSERT_TRUE(v.focus());
+  run_int(v.sv, SE_SetSelectedFaceSet, 1);
+  EXPECT_EQ(SO->SelectedFaceSet, 1);
+  std::string err = run_int(v.sv, SE_SetSelectedFaceSet, 2);  // one past the last
+  EXPECT_NE(err.find("Number of FaceSets in surface"), std::string::npos) << err;
+  EXPECT_EQ(SO->SelectedFaceSet, 1);
+  run_int(v.sv, SE_SetSelectedFaceSet, -1);
+  EXPECT_EQ(SO->SelectedFaceSet, 1);
+
+  // A graph link in focus: points 0..3.
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  (void)testing::internal::GetCapturedStderr();
+  int i = -1;
+  ASSERT_NE(PLIV_find_Dset_GLDO(d, "G3D", &i), nullptr);
+  v.sv->Focus_DO_ID = i;
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  ASSERT_TRUE(G != nullptr && G->PR != nullptr);
+  G->PR->datum = 1;
+  run_int(v.sv, SE_SetSelectedFaceSet, 3);
+  EXPECT_EQ(G->PR->iAltSel[0], 3);
+  EXPECT_EQ(G->PR->datum, -1);
+  err = run_int(v.sv, SE_SetSelectedFaceSet, 4);
+  EXPECT_NE(err.find("Node index < 0 || > Number of nodes in graph dataset"), std::string::npos) << err;
+  EXPECT_NE(err.find("Index is 4, current range is: 0 3"), std::string::npos) << err;
+  EXPECT_EQ(G->PR->iAltSel[0], 3);
+  graph_fixture::release_planes();
+}

@@ -11,25 +11,48 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_element.h"
+#include "surface/colour/dataset_loading.h"
+#include "surface/colour/label_colour_maps.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/overlay_planes.h"
+#include "surface/datasets/column_types.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/stats/surface_clusters.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_panel/selection_values.h"
+#include "viewer/common_fields.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/records/pick_result.h"
+#include "surface/datasets/graph_datasets.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controllers/widget_tree.h"
+#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/windows/snapshots.h"
+#include "widgets/imseq/imseq.h"
+#include "widgets/imseq/snapshot_viewer.h"
+#include "image/mri_image.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Label.h>
+#include <Xm/RowColumn.h>
 #include <Xm/List.h>
 #include <Xm/Scale.h>
 #include <Xm/TextF.h>
@@ -593,15 +616,275 @@ TEST(CrosshairFields, ValuesAtTheSelectionComeFromRefreshedFields) {
 TEST(CrosshairFields, KindsWithoutFieldsAreRefused) {
   ORNU_REQUIRE_DISPLAY();
   Holder h;
-  int gdset = 21, mask = 25, other = 7;
+  int gdset = 21, other = 7;
+  PLIV_MaskDO *mask = PLIV_Alloc_MaskDO(1, "m", "m", nullptr, 1);  // no controller
+  ASSERT_NE(mask, nullptr);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &gdset));
-  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &mask));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, mask));
   EXPECT_FALSE(PLIV_CreateXhairWidgets(h.area, &other));
+  EXPECT_FALSE(PLIV_CreateXhairWidgets_GLDO(h.area, &other));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Should not create widgets"), std::string::npos) << err;
   EXPECT_NE(err.find("Not ready for this beast 7"), std::string::npos) << err;
-  EXPECT_EQ(err.find("25"), std::string::npos) << err;
+  EXPECT_NE(err.find("(must be GRAPH_LINK)"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Nothing done below"), std::string::npos) << err;
+  PLIV_free_MaskDO(mask);
 }
 
 }  // namespace
+
+namespace {
+
+// A label dataset of keys 1 + node % 3 on the panel's surface, with its
+// label table in the colour database and its plane among the surface's.
+PLIV_DSET *label_dataset_on(Panel &p) {
+  std::vector<int> keys(30);
+  for (int i = 0; i < 30; ++i) keys[static_cast<size_t>(i)] = 1 + i % 3;
+  PLIV_DSET *L = PLIV_CreateDsetPointer("parc.dset", PLIV_NODE_LABEL, nullptr, "surf-id", 30);
+  EXPECT_EQ(PLIV_AddDsetNelCol(L, "labels", Node_Index_Label, keys.data(), nullptr, 1), 1);
+  NI_set_attribute(L->ngr, "label", "parc");
+  EXPECT_NE(PLIV_CreateCmapForLabelDset(L, nullptr, -1), nullptr);
+  EXPECT_TRUE(PLIV_Insert_Cmap_of_Dset(L));
+  PLIV_OVERLAYS *lp = PLIV_CreateOverlayPointer("parc.dset", L, "surf-id", nullptr);
+  std::free(lp->cmapname);
+  lp->cmapname = strdup(NI_get_attribute(L->ngr, "SRT_use_this_cmap"));
+  lp->OptScl->find = 0;
+  // Colouring the plane checks the map against the dataset (and gives the
+  // map its key look-up).
+  EXPECT_TRUE(PLIV_IsCmapOKForLabelDset(L, PLIV_FindNamedColMap(lp->cmapname)));
+  p.SO->Overlays[p.SO->N_Overlays++] = lp;
+  PLIV_DSET *listed = L;
+  EXPECT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
+  return L;
+}
+
+}  // namespace
+
+// The label at a node: the label dataset's colour name, then the values of
+// the current plane, then the node's cluster of the interactive colouring.
+TEST(SelectionLabels, LabelDatasetNamesValuesAndCluster) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  label_dataset_on(p);
+  const auto values = [&](int node) {
+    return std::string("(I)c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
+           " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]);
+  };
+  EXPECT_EQ(PLIV_GetLabelsAtSelection(p.SO, 4, -1), "ROI_0002\n" + values(4));
+  EXPECT_EQ(PLIV_GetLabelsAtSelection(p.SO, 9, -1), "ROI_0001\n" + values(9));
+  EXPECT_EQ(PLIV_GetLabelsAtSelection(p.SO, -1, -1), "");
+
+  // node 4 in the second cluster of the current plane
+  p.plane->ClustOfNode = static_cast<unsigned char *>(std::calloc(30, 1));
+  p.plane->ClustOfNode[4] = 2;
+  p.plane->ClustList = static_cast<DList *>(std::malloc(sizeof(DList)));
+  dlist_init(p.plane->ClustList, std::free);
+  EXPECT_EQ(PLIV_GetLabelsAtSelection(p.SO, 4, -1), "ROI_0002\n" + values(4) + "\nIn cluster 2");
+  EXPECT_EQ(PLIV_GetLabelsAtSelection(p.SO, 9, -1), "ROI_0001\n" + values(9));
+
+  // a graph dataset has no labels of its own
+  int gdset = GDSET_type;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_GetLabelsAtSelection(&gdset, 0, -1), "");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Not ready to return labels for dsets"), std::string::npos) << err;
+}
+
+// The cross-hair fields register their hints and helps under their help
+// names: rows by "r", the value field's columns by "c".
+TEST(CrosshairFields, HintsAndHelpsAreRegistered) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  ASSERT_TRUE(PLIV_CreateXhairWidgets(p.holder.area, p.SO));
+  pump();
+  const struct {
+    const char *name, *hint, *help_start;
+  } cases[] = {
+      {"SurfCont->Xhair_Info->Xhr.r0", "Crosshair coordinates.", "Set/Get crosshair location in mm :term:`RAI`"},
+      {"SurfCont->Xhair_Info->Node.r0", "Node index", "Index of node in focus (1)"},
+      {"SurfCont->Xhair_Info->Tri.r0", "1- Triangle index, 2- Nodes forming tiangle", "1- Triangle (faceset) index"},
+      {"SurfCont->Xhair_Info->Val.c00", "Data Values at node in focus", "Data values at node in focus."},
+      {"SurfCont->Xhair_Info->Val.c02", "Threshold (T) value", "Threshold (T) value"},
+      {"SurfCont->Xhair_Info->Lbl.r0", "Color at node in focus", "Labels available at the selected datum."},
+  };
+  for (const auto &c : cases) {
+    int kind = -1;
+    const char *hint = nullptr, *help = nullptr;
+    ASSERT_TRUE(PLIV_Widget_Help_Entry(c.name, &kind, &hint, &help)) << c.name;
+    EXPECT_STREQ(hint, c.hint) << c.name;
+    ASSERT_NE(help, nullptr) << c.name;
+    EXPECT_EQ(std::string(help).rfind(c.help_start, 0), 0u) << c.name << ": " << help;
+  }
+}
+
+// Children of a widget: managed and unmanaged together, listed before the
+// parent's summary line, found by name among direct children only.
+TEST(WidgetTree, ChildrenManagedListedAndFound) {
+  ORNU_REQUIRE_DISPLAY();
+  Holder h;
+  Widget form = XtVaCreateManagedWidget("form", xmRowColumnWidgetClass, h.area, nullptr);
+  Widget a = XtVaCreateManagedWidget("a", xmLabelWidgetClass, form, nullptr);
+  Widget rc = XtVaCreateManagedWidget("rowcolumnCBF", xmRowColumnWidgetClass, form, nullptr);
+  Widget inner = XtVaCreateManagedWidget("inner", xmLabelWidgetClass, rc, nullptr);
+  EXPECT_EQ(PLIV_FindChildWidgetNamed(form, "rowcolumnCBF"), rc);
+  EXPECT_EQ(PLIV_FindChildWidgetNamed(form, "inner"), nullptr);  // a grandchild
+  EXPECT_EQ(PLIV_FindChildWidgetNamed(nullptr, "a"), nullptr);
+  PLIV_UnmanageChildrenOf(form);
+  EXPECT_FALSE(XtIsManaged(a));
+  EXPECT_FALSE(XtIsManaged(rc));
+  EXPECT_TRUE(XtIsManaged(inner));  // direct children only
+  PLIV_ManageChildrenOf(form);
+  EXPECT_TRUE(XtIsManaged(a) && XtIsManaged(rc));
+
+  testing::internal::CaptureStderr();
+  PLIV_DoForTheChildren(form, 0, 0, 1);
+  const std::string out = testing::internal::GetCapturedStderr();
+  const size_t inner_line = out.find("  1.0: inner (0 N_butts)"), rc_summary = out.find("Widget 'rowcolumnCBF' (lvl 1)"),
+               a_line = out.find("0.0: a (0 N_butts)"), rc_line = out.find("0.1: rowcolumnCBF"),
+               summary = out.find("PLIV_DoForTheChildren: Widget 'form' (lvl 0) has (2) children");
+  ASSERT_NE(inner_line, std::string::npos) << out;
+  ASSERT_NE(summary, std::string::npos) << out;
+  EXPECT_LT(inner_line, rc_summary);
+  EXPECT_LT(a_line, rc_line);
+  EXPECT_LT(rc_summary, rc_line);  // a child's own listing comes before its line
+  EXPECT_LT(rc_line, summary);
+
+  testing::internal::CaptureStderr();
+  PLIV_DoForTheChildren(form, 7, 0, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Action 7 unknown"), std::string::npos) << err;
+  XtDestroyWidget(form);
+}
+
+// A graph link's selection: its Node field shows the selected graph point
+// and its coordinates, and the label names the selected edge's end points
+// or, without an edge, the selected point.
+TEST(SelectionLabels, GraphLinkPairNodeAndPointField) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;  // the viewer started, and a window to hold the fields
+  // edges 0->1, 1->2, 2->3 between named points
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0.5f, -6}, Z[4] = {0, 0, 2.25f, 0};
+  std::vector<std::string> names = {"amygdala", "caudate", "putamen", "thalamus"};
+  char *nm[4];
+  for (int k = 0; k < 4; ++k) nm[k] = names[static_cast<size_t>(k)].data();
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nm, nullptr, nullptr, 4), nullptr);
+  d->do_type = GDSET_type;  // as the dataset loader marks a graph
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  (void)testing::internal::GetCapturedStderr();
+  PLIV_GraphLinkDO *gl = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(gl, nullptr);
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  ASSERT_TRUE(G != nullptr && G->PR != nullptr);
+
+  const std::string edge = PLIV_GetLabelsAtSelection(gl, 1, -1);
+  const std::string pair = "\nGpair caudate,putamen";
+  ASSERT_GE(edge.size(), pair.size()) << edge;
+  EXPECT_EQ(edge.substr(edge.size() - pair.size()), pair) << edge;
+  const std::string node = PLIV_GetLabelsAtSelection(gl, -1, 3);
+  EXPECT_EQ(node.substr(node.size() - std::strlen("\nGnode thalamus")), "\nGnode thalamus") << node;
+  EXPECT_EQ(PLIV_GetLabelsAtSelection(gl, -1, -1).find("Gnode"), std::string::npos);
+
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(gl);
+  ASSERT_NE(c, nullptr);
+  PLIV_SurfCont_SetcurDOp(c, gl);
+  ASSERT_TRUE(PLIV_CreateXhairWidgets(p.holder.area, gl));
+  pump();
+  PLIV_TABLE_FIELD *FT = PLIV_ContTable(c, "FaceTable");
+  ASSERT_TRUE(FT != nullptr && FT->Cells != nullptr);
+  EXPECT_TRUE(PLIV_UpdatePointField(gl));  // no window yet: nothing to write
+  c->TLS = p.holder.top;
+  G->PR->iAltSel[0] = 2;
+  EXPECT_TRUE(PLIV_UpdatePointField(gl));
+  EXPECT_EQ(text_of(FT->Cells[1]), "2");
+  EXPECT_EQ(FT->NumValues[1], 2.0f);
+  EXPECT_EQ(text_of(FT->Cells[2]), "6.000000, 0.500000, 2.250000");
+  G->PR->iAltSel[0] = -1;
+  EXPECT_TRUE(PLIV_Init_SurfCont_CrossHair(gl));
+  EXPECT_EQ(text_of(FT->Cells[1]), "-1");
+  EXPECT_EQ(text_of(FT->Cells[2]), "x, x, x");
+  p.c->TLS = p.holder.top;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_UpdatePointField(p.SO));  // not for surfaces
+  EXPECT_FALSE(PLIV_UpdatePointField(d));   // nor for the dataset itself
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Not for SOs this!"), std::string::npos) << err;
+  c->TLS = p.c->TLS = nullptr;
+}
+
+// The marked pick buffer: a white cross of four pixels around the pick
+// pixel goes to the snapshot viewer and to an image file named after the
+// viewer, and the buffer itself is left as it was.
+TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;  // the viewer started, and a realized shell
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceViewer *sv = PLIV_Alloc_SurfaceViewer_Struct(1);
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_NE(sv, nullptr);
+  constexpr int W = 6, H = 4;
+  sv->X->WIDTH = W;
+  sv->X->HEIGHT = H;
+  sv->X->TOPLEVEL = p.holder.top;
+  std::vector<unsigned char> buf(4 * W * H);
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<unsigned char>((i * 37) % 200);
+  const std::vector<unsigned char> before = buf;
+  sv->PickRenderBuffer = static_cast<unsigned char *>(std::malloc(buf.size()));
+  std::memcpy(sv->PickRenderBuffer, buf.data(), buf.size());
+  sv->PickPix[0] = 2;
+  sv->PickPix[1] = 1;  // from the bottom
+  ornu_test::TempDir tmp;
+  const int snaps = SNAP_count();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_MarkPickInBuffer4(sv, 1, tmp.file("pick.ppm").c_str()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SNAP_count(), snaps + 1) << err;
+  EXPECT_EQ(std::memcmp(sv->PickRenderBuffer, before.data(), buf.size()), 0);
+  auto is_cross = [](int x, int y) { return (x == 2 && (y == 0 || y == 2)) || (y == 1 && (x == 1 || x == 3)); };
+  // The snapshot, rows top down.
+  auto *im = static_cast<MRI_IMAGE *>(SNAP_imseq_getim(SNAP_count() - 1, ISQ_GET_IMAGE, nullptr));
+  ASSERT_NE(im, nullptr);
+  const unsigned char *snap = mri_rgb_bytes(im);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(snap[3 * ((H - 1 - y) * W + x) + c],
+                  is_cross(x, y) ? 255 : before[static_cast<size_t>(4 * (y * W + x) + c)])
+            << x << "," << y;
+  mri_free(im);
+  drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);  // closing frees the snapshots
+  pump();
+
+  // The file: rows top down, RGB; the cross white, the rest the buffer's.
+  const std::string name = PLIV_last_snapshot_name();
+  ASSERT_NE(name.find("pick."), std::string::npos) << name << err;
+  FILE *f = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr) << name;
+  int w = 0, h = 0, mx = 0;
+  ASSERT_EQ(std::fscanf(f, "P6 %d %d %d", &w, &h, &mx), 3);
+  std::fgetc(f);
+  std::vector<unsigned char> rgb(static_cast<size_t>(3 * W * H));
+  ASSERT_EQ(std::fread(rgb.data(), 1, rgb.size(), f), rgb.size());
+  std::fclose(f);
+  ASSERT_EQ(w, W);
+  ASSERT_EQ(h, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const bool cross = is_cross(x, y);
+      const unsigned char *got = &rgb[static_cast<size_t>(3 * ((H - 1 - y) * W + x))];
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(got[c], cross ? 255 : before[static_cast<size_t>(4 * (y * W + x) + c)]) << x << "," << y;
+    }
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_MarkPickInBuffer4(sv, 0, nullptr));
+  const std::string nothing = testing::internal::GetCapturedStderr();
+  EXPECT_NE(nothing.find("Nothing to do here"), std::string::npos);
+  std::free(sv->PickRenderBuffer);
+  sv->PickRenderBuffer = nullptr;
+  sv->X->TOPLEVEL = nullptr;
+  PLIV_Free_SurfaceViewer_Struct_Vect(sv, 1);
+}

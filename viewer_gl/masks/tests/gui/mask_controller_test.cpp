@@ -22,6 +22,10 @@
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/multi_mask_file.h"
+#include "viewer/input/input_events.h"
+#include "viewer/input/pointer_dispatch.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -247,3 +251,56 @@ TEST_F(MaskController, TwoPressDeleteOnRowTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wheel step with Control at the window's centre.
+void control_wheel(PLIV_SurfaceViewer *sv, int button, uint64_t t) {
+  PLIV_InputEvent e{};
+  e.type = 4;
+  e.button = button;
+  e.x = e.y = 10;
+  e.state = PLIV_ControlMask;
+  e.time = t;
+  PLIV_PointerEvent(sv, &e);
+}
+
+}  // namespace
+
+// Control with the wheel resizes the mask held in mask manipulation mode by
+// a fifth of its first size, and its row of the masks table follows.
+TEST_F(MaskController, ControlWheelResizesTheHeldMaskAndItsRow) {
+  for (int i = 0; i < 2; ++i) ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
+  const std::vector<PLIV_MaskDO *> masks = PLIV_MasksInVector(nullptr, 0, false);
+  ASSERT_EQ(masks.size(), 2u);
+  PLIV_cb_createSurfaceCont_MDO(top, masks[0], nullptr);
+  pump();
+  PLIV_TABLE_FIELD *TF = table("MaskTable");
+  ASSERT_EQ(TF->N_Rows, 3);
+  PLIV_MaskDO *m = masks[1];
+  const int row = PLIV_ObjectID_Row(TF, m->idcode_str);
+  ASSERT_EQ(row, 2);
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceViewer *sv = PLIV_Alloc_SurfaceViewer_Struct(1);
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_NE(sv, nullptr);
+  PLIV_ViewerUpcalls saved = PLIV_viewer_upcalls(), u = saved;
+  u.pointer_input.post_redisplay = u.pointer_input.redisplay_now = [](PLIV_SurfaceViewer *) {};
+  PLIV_install_viewer_upcalls(u);
+  sv->MouseMode = 2;
+  sv->MouseMode_ado_idcode_str = strdup(m->idcode_str);
+  const float h0[3] = {m->hdim[0], m->hdim[1], m->hdim[2]}, step = 0.2f * m->init_hdim[0];
+  testing::internal::CaptureStderr();
+  control_wheel(sv, 5, 1000);
+  control_wheel(sv, 5, 3000);
+  control_wheel(sv, 4, 5000);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NEAR(m->hdim[0], h0[0] + step, 1e-5) << err;
+  EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[row + 5 * TF->N_Rows])), PLIV_MaskFloatsText(m->hdim, 3, 5));
+  EXPECT_NE(PLIV_MaskFloatsText(m->hdim, 3, 5), PLIV_MaskFloatsText(h0, 3, 5));
+  PLIV_install_viewer_upcalls(saved);
+  std::free(sv->MouseMode_ado_idcode_str);
+  sv->MouseMode_ado_idcode_str = nullptr;
+  sv->MouseMode = 0;
+  PLIV_Free_SurfaceViewer_Struct_Vect(sv, 1);
+}

@@ -8,8 +8,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "markup/ni_element.h"
 #include "surface/mapping/icosahedron.h"
+#include "surface/objects/markup_object_files.h"
+#include "surface/objects/markup_objects.h"
+#include "tests/support/oracle.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/draw_patches.h"
 #include "viewer/objects/mappable_surface.h"
@@ -90,3 +95,76 @@ TEST_F(MaskedMesh, MaskedNodesDrawnFullyAndTheRestAsStippledContext) {
 }
 
 }  // namespace
+
+namespace {
+
+// The share of pixels of colour (r, g, b) over rows 28..36, columns 10..54.
+double colour_fraction(unsigned char r, unsigned char g, unsigned char b) {
+  glFinish();
+  std::vector<unsigned char> px(static_cast<size_t>(kSize * kSize * 4));
+  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  int hit = 0, all = 0;
+  for (int y = 28; y <= 36; ++y)
+    for (int x = 10; x <= 54; ++x, ++all) {
+      const unsigned char *p = &px[static_cast<size_t>(4 * (y * kSize + x))];
+      hit += p[0] == r && p[1] == g && p[2] == b;
+    }
+  return static_cast<double>(hit) / all;
+}
+
+}  // namespace
+
+// A texture of a markup object bound to the surface replaces the node
+// colours, in the plain and in the patched drawing; a texture whose image
+// could not be read keeps the surface from being drawn and leaves the GL
+// state as it was.
+TEST_F(MaskedMesh, BoundTextureCoversTheMesh) {
+  ornu_test::TempDir tmp;
+  const std::string ppm = tmp.write("green.ppm", std::string("P6\n2 2\n255\n") + std::string("\x00\xff\x00", 3) +
+                                                     std::string("\x00\xff\x00", 3) + std::string("\x00\xff\x00", 3) +
+                                                     std::string("\x00\xff\x00", 3));
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(8.0f, 3, nullptr, "y", 1);
+  const bool ok = SO && PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF->DsetList);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok);
+  sv_->TransMode = sv_->PolyMode = 1;
+  clear();
+  testing::internal::CaptureStderr();
+  PLIV_DrawMesh(SO, sv_);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(colour_fraction(255, 0, 255), 1.0);  // no colours: pink
+
+  PLIV_NIDO *nido = PLIV_BlankNIDO(nullptr, "skin", SO->idcode_str, "mobile", nullptr);
+  ASSERT_NE(nido, nullptr);
+  NI_element *tex = NI_new_data_element("Tex", 0);
+  NI_set_attribute(tex, "filename", ppm.c_str());
+  NI_set_attribute(tex, "mix_mode", "replace");
+  NI_set_attribute(tex, "coord_gen", "object");
+  NI_add_to_group(nido->ngr, tex);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, nido, NIDO_type, PLIV_LOCAL));
+  for (auto draw : {PLIV_DrawMesh, PLIV_DrawMesh_mask}) {
+    clear();
+    testing::internal::CaptureStderr();
+    draw(SO, sv_);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(colour_fraction(0, 255, 0), 1.0) << err;
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+  }
+  EXPECT_STREQ(NI_get_attribute(tex, "read_status"), "read");
+  EXPECT_NE(NI_get_attribute(tex, "texName"), nullptr);
+
+  NI_set_attribute(tex, "read_status", "fail");
+  const GLboolean stipple = glIsEnabled(GL_POLYGON_STIPPLE);
+  clear();
+  testing::internal::CaptureStderr();
+  PLIV_DrawMesh(SO, sv_);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(colour_fraction(0, 0, 0), 1.0);
+  EXPECT_EQ(glIsEnabled(GL_POLYGON_STIPPLE), stipple);
+  GLint arrays = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY, &arrays);
+  EXPECT_EQ(arrays, 0);
+  EXPECT_EQ(SO->glar_NodeList, SO->NodeList);  // the display coordinates swapped back
+}

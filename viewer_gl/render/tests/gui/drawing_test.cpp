@@ -12,6 +12,7 @@
 
 #include "surface/link/work_procedures.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/objects/axis_objects.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
@@ -711,6 +712,43 @@ TEST_F(GLViewer, BoxMasksAreFilledOrWireBoxes) {
   EXPECT_FALSE(PLIV_DrawMaskDO(&mask, sv_));  // no drawing surface
 }
 
+// With the hemispheres pried apart, a mask dropped at a point also shows a
+// copy of its corners as points centred on that point.
+TEST_F(GLViewer, PriedMaskShowsAPointCopyAtItsDropPoint) {
+  look_down_z();
+  glDisable(GL_LIGHTING);
+  float hw[3] = {2, 2, 2}, cen[3] = {0, 0, 0};
+  const float red[4] = {1, 0, 0, 1};
+  PLIV_MaskDO mask{};
+  std::snprintf(mask.mtype, sizeof mask.mtype, "Box");  // any case
+  char id[] = "mask-2", host[] = "no-such-surface";
+  mask.idcode_str = id;
+  mask.cen = cen;
+  mask.N_obj = 1;
+  mask.SO = PLIV_box_surface(hw, nullptr, red, 1);
+  ASSERT_NE(mask.SO, nullptr);
+  mask.Parent_idcode_str = host;
+  mask.Parent_datum_index = -1;
+  const float drop[3] = {5, 5, 0};
+  for (int k = 0; k < 3; ++k) mask.drop_xyz[k] = drop[k];
+  mask.has_drop_xyz = 1;
+  const double corner[3] = {7, 7, 2}, far_corner[3] = {3, 3, -2}, centre[3] = {0, 0, 2};
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  for (float pry : {0.0f, 30.0f}) {
+    g.LHpry[0] = pry;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ASSERT_TRUE(PLIV_DrawMaskDO(&mask, sv_));
+    EXPECT_EQ(pixel_at(centre), 0xff0000UL);  // the box itself
+    EXPECT_EQ(pixel_at(corner), pry != 0 ? 0xff0000UL : 0UL) << pry;
+    EXPECT_EQ(pixel_at(far_corner), pry != 0 ? 0xff0000UL : 0UL) << pry;
+  }
+  g.LHpry[0] = 0;
+  EXPECT_EQ(mask.SO->PolyMode, 1);  // filled again after the point copy
+  EXPECT_EQ(mask.SO->N_FaceSet, 12);
+  mask.SO = (PLIV_Free_Surface_Object(mask.SO), nullptr);
+}
+
 // The drawing pass of a redraw: a registered surface in the viewer's view,
 // drawn or left out by the side the viewer shows.
 TEST_F(GLViewer, RedrawDrawsTheRegisteredSurfacesOfTheShownSides) {
@@ -932,3 +970,127 @@ TEST_F(GLViewer, TextBoxesMeasureBitmapFontGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer looks down -z from (0, 0, 30) through an orthographic
+// projection of half height 0.5 tan(30 deg) 30.
+constexpr double kOrthoHalf = 0.5 * 0.57735026918962573 * 30.0;
+
+void look_down_z_ortho(PLIV_SurfaceViewer *sv) {
+  sv->iState = 0;
+  if (sv->FOV == nullptr) sv->FOV = static_cast<float *>(std::calloc(1, sizeof(float)));  // the viewer frees it
+  sv->FOV[0] = 30.0f;
+  sv->ortho = 1;
+  sv->Aspect = 1.0f;
+  PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
+  const float eye[3] = {0, 0, 30}, up[3] = {0, 1, 0}, identity[4] = {0, 0, 0, 1};
+  for (int k = 0; k < 3; ++k) {
+    g.ViewFrom[k] = eye[k];
+    g.ViewCenter[k] = 0.0f;
+    g.ViewCamUp[k] = up[k];
+    g.translateVec[k] = g.RotaCenter[k] = 0.0f;
+  }
+  for (int k = 0; k < 4; ++k) g.currentQuat[k] = identity[k];
+  for (float &c : sv->clear_color) c = 0.0f;
+  sv->clear_color[3] = 1.0f;
+  sv->ShowCrossHair = 0;
+}
+
+// The window pixel column (or row) of world x (or y) in that projection.
+double window_of(double x) { return (x + kOrthoHalf) / (2 * kOrthoHalf) * kSize; }
+
+}  // namespace
+
+// The screen-fixed pass draws the eye axis (red x and green y lines through
+// its centre) and the object pass the world axis (the edges of its box,
+// which the orthographic view shows as a square outline).
+TEST_F(GLViewer, RedrawDrawsTheEyeAxisAndTheWorldAxis) {
+  PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
+  ASSERT_NE(PLIVg_DOv, nullptr);
+  PLIVg_N_DOv = 0;
+  PLIV_Axis *eye = PLIV_Alloc_Axis("Eye Axis", AO_type);
+  ASSERT_NE(eye, nullptr);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye, AO_type, PLIV_SCREEN));
+  sv_->RegistDO[0].iDO = 0;
+  std::snprintf(sv_->RegistDO[0].idcode_str, PLIV_DO_REF_IDCODE_LENGTH, "%s", eye->idcode_str);
+  sv_->N_DO = 1;
+  look_down_z_ortho(sv_);
+  PLIV_context_Init(sv_);
+  ASSERT_NE(sv_->WAx, nullptr);
+  PLIV_Axis *wax = sv_->WAx;
+  wax->Style = 1;
+  for (int a = 0; a < 3; ++a) {
+    wax->BR[a][0] = -5.0f;
+    wax->BR[a][1] = 5.0f;
+    wax->Center[a] = 0.0f;
+  }
+  wax->MajorSpacing = wax->MinorSpacing = 10.0;
+  wax->MajorSize = wax->MinorSize = 0.0;
+  auto redraw = [&](std::vector<unsigned char> *rgb) {
+    PLIV_GLWindow *w = PLIV_gl_window(0);
+    w->double_buffered = 0;  // flushed: the back buffer keeps the picture
+    PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
+    while (!PLIV_workproc_callback(nullptr)) {
+    }
+    w->double_buffered = 1;
+    glFinish();
+    rgb->assign(kSize * kSize * 3, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, rgb->data());
+  };
+  auto at = [](const std::vector<unsigned char> &rgb, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * kSize + x) * 3;
+    return (static_cast<unsigned long>(rgb[i]) << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+  };
+  auto lit = [&](const std::vector<unsigned char> &rgb) {
+    int n = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) n += at(rgb, x, y) != 0;
+    return n;
+  };
+  std::vector<unsigned char> rgb;
+
+  // Nothing shown: an empty picture.
+  sv_->ShowEyeAxis = 0;
+  sv_->ShowWorldAxis = 0;
+  redraw(&rgb);
+  EXPECT_EQ(lit(rgb), 0);
+
+  // The eye axis, solid, through (2.1, 2.1): a red row and a green column
+  // (the first redraw fitted it to the view; one viewer does not refit it).
+  eye->Center[0] = eye->Center[1] = 2.1f;
+  eye->Center[2] = 0.0f;
+  eye->Stipple = 0;
+  sv_->ShowEyeAxis = 1;
+  redraw(&rgb);
+  const int row = static_cast<int>(window_of(2.1)), col = row;
+  for (int x : {2, 12, 50, 61}) EXPECT_EQ(at(rgb, x, row), 0xff0000UL) << "x " << x;
+  for (int y : {2, 12, 50, 61}) EXPECT_EQ(at(rgb, col, y), 0x00ff00UL) << "y " << y;
+  EXPECT_EQ(at(rgb, 5, 5), 0UL);
+  EXPECT_EQ(lit(rgb), 2 * kSize - 1);
+
+  // The world axis alone: every lit pixel lies on the outline of the box's
+  // square, and the outline is drawn.
+  sv_->ShowEyeAxis = 0;
+  sv_->ShowWorldAxis = 3;
+  redraw(&rgb);
+  const double lo = window_of(-5.0), hi = window_of(5.0);
+  auto near_edge = [&](int k) { return std::abs(k + 0.5 - lo) <= 1.0 || std::abs(k + 0.5 - hi) <= 1.0; };
+  int on_outline = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      if (at(rgb, x, y) == 0) continue;
+      const bool inside_x = x + 0.5 >= lo - 1 && x + 0.5 <= hi + 1, inside_y = y + 0.5 >= lo - 1 && y + 0.5 <= hi + 1;
+      EXPECT_TRUE((near_edge(x) && inside_y) || (near_edge(y) && inside_x)) << "stray pixel " << x << ", " << y;
+      ++on_outline;
+    }
+  EXPECT_GE(on_outline, static_cast<int>(hi - lo));  // at least one whole side
+
+  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
+  PLIV_Free_Axis(eye);  // axes are their owners' to release
+  PLIVg_DOv = nullptr;
+  PLIVg_N_DOv = 0;
+  sv_->N_DO = 0;
+}
