@@ -20,6 +20,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/render/gl_state_track.h"
@@ -168,6 +169,7 @@ void PLIV_viewer_gl_startup(void) {
   parts.free_scrolled_list = free_scrolled_list;
   parts.set_toggle = PLIV_set_toggle_widget;
   parts.destroy_widget = PLIV_destroy_widget;
+  parts.forget_menu_record = PLIV_ForgetMenuRecord;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
   PLIV_install_viewer_dialogs();
