@@ -12,6 +12,7 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
@@ -178,6 +179,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_draw_roi_window();
   PLIV_install_dot_window();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
+  PLIV_set_graph_matrix_release_hook(PLIV_DeleteGraphMatrixTexture);
   vu = PLIV_viewer_upcalls();
   PLIV_install_input_upcalls(vu);
   PLIV_install_window_input(vu);
