@@ -24,6 +24,14 @@ function(ornu_layer name)
   target_link_libraries(ornu_${name} PRIVATE ${ARGN})
 endfunction()
 
+# GCC 12 at -O3 takes the std::function members of the tests' case tables
+# for maybe-uninitialized; there they stay warnings.
+function(ornu_test_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+  endif()
+endfunction()
+
 # ornu_tests(name lib...): one GoogleTest program from tests/*.cpp of the
 # current folder, linked with the given libraries.
 function(ornu_tests name)
@@ -54,6 +62,7 @@ function(ornu_tests_in name dir)
     return()
   endif()
   add_executable(${name}_tests ${_tsrc})
+  ornu_test_warnings(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${ARGN} ornu_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name}_tests PRIVATE
     ORNU_PYTHON="${ORNU_PYTHON}"
@@ -80,6 +89,7 @@ function(ornu_gui_tests name dir)
     return()
   endif()
   add_executable(${name}_gui_tests ${_tsrc})
+  ornu_test_warnings(${name}_gui_tests)
   target_link_libraries(${name}_gui_tests PRIVATE ${ARGN} ornu_gui_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name}_gui_tests PRIVATE
     ORNU_PYTHON="${ORNU_PYTHON}"

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Install what is missing, build with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and run every test.
+# and run every test; then build the GUI tests optimised, as users build, and
+# run them there too (the sanitizers' timing and allocator hide faults the
+# optimised build shows).
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
@@ -13,4 +15,10 @@ cmake --build "$BUILD" -j "$JOBS"
 # The unit tests turn leak detection back on for themselves (cmake/ornu.cmake).
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+RELEASE="$ROOT/build-release"
+cmake -S "$ROOT" -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORNU_TESTS=ON -DORNU_WERROR=ON
+GUI_TESTS=$(cd "$RELEASE" && ctest -N -L gui | sed -n 's/^ *Test *#[0-9]*: gui_\(.*\)$/\1_gui_tests/p')
+cmake --build "$RELEASE" -j "$JOBS" --target $GUI_TESTS
+cd "$RELEASE" && env -u DISPLAY ctest -L gui --output-on-failure -j "$JOBS" --timeout 600

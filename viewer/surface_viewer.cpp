@@ -419,6 +419,7 @@ PLIV_MENU_WIDGET *PLIV_Alloc_MenuWidget(int N) {
 PLIV_MENU_WIDGET *PLIV_Free_MenuWidget(PLIV_MENU_WIDGET *mw) {
   if (mw == nullptr) return nullptr;
   const PLIV_ViewerParts &parts = PLIV_viewer_upcalls().parts;
+  if (parts.forget_menu_record) parts.forget_menu_record(mw);
   if (auto *SL = static_cast<PLIV_ScrolledList *>(mw->lw)) {
     // The chooser's window calls back with the list record: the window
     // goes before the record.

@@ -209,6 +209,9 @@ typedef struct {
   void (*free_scrolled_list)(struct PLIV_SCROLL_LIST *);
   void (*free_pick_result)(struct PLIV_PICK_RESULT *);
   void (*destroy_widget)(PLIV_Widget);                        // a menu and its children
+  // The menu record is about to be freed: widgets that still refer to it
+  // forget it (they may outlive it when their destruction is deferred).
+  void (*forget_menu_record)(PLIV_MENU_WIDGET *);
   void (*set_toggle)(PLIV_Widget, unsigned char value, unsigned char notify);
   char *(*view_state_info)(const PLIV_ViewState *vs, int detail);  // new text the caller frees
   void (*set_light0_position)(const float position[4]);            // glLightfv(GL_LIGHT0, GL_POSITION)

@@ -12,6 +12,7 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
@@ -20,6 +21,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/render/gl_state_track.h"
@@ -168,6 +170,7 @@ void PLIV_viewer_gl_startup(void) {
   parts.free_scrolled_list = free_scrolled_list;
   parts.set_toggle = PLIV_set_toggle_widget;
   parts.destroy_widget = PLIV_destroy_widget;
+  parts.forget_menu_record = PLIV_ForgetMenuRecord;
   PLIV_set_viewer_parts(&parts);
   PLIV_install_key_window_hooks();
   PLIV_install_viewer_dialogs();
@@ -176,6 +179,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_draw_roi_window();
   PLIV_install_dot_window();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
+  PLIV_set_graph_matrix_release_hook(PLIV_DeleteGraphMatrixTexture);
   vu = PLIV_viewer_upcalls();
   PLIV_install_input_upcalls(vu);
   PLIV_install_window_input(vu);

@@ -21,6 +21,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/markup_object_files.h"
 #include "viewer/graphs/dataset_label.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/update_lists.h"
 #include "viewer/graphs/graph_matrix_attributes.h"
 #include "viewer/objects/object_accessors.h"
@@ -199,8 +200,7 @@ bool PLIV_GDSET_clear_matrix_nido(PLIV_DSET *dset, int flag) {
     std::fprintf(stderr, "Error %s: NULL or bad pointers.\n", FuncName);
     return false;
   }
-  if (G->nido != nullptr) PLIV_free_NIDO(G->nido);
-  G->nido = nullptr;
+  PLIV_ReleaseGraphMatrix(G);
   if (flag && G->FrameSO != nullptr) {
     PLIV_Free_Surface_Object(G->FrameSO);
     G->FrameSO = nullptr;

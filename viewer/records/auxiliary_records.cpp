@@ -237,8 +237,7 @@ bool PLIV_AddDsetSaux(PLIV_DSET *dset) {
   } else {
     PLIV_DrawDO_UL_EmptyList(G->DisplayUpdates, nullptr);
     release_segment_object(G);
-    PLIV_free_NIDO(G->nido);
-    G->nido = nullptr;
+    PLIV_ReleaseGraphMatrix(G);
     if (G->Overlay != nullptr) {
       PLIV_S_Warn("Have overlay already, will remove it. Revisit later.");
       PLIV_FreeOverlayPointer(G->Overlay);
@@ -264,13 +263,26 @@ bool PLIV_AddDsetSaux(PLIV_DSET *dset) {
   return G->DisplayUpdates != nullptr && G->PR != nullptr;
 }
 
+namespace {
+void (*g_matrix_release_hook)(PLIV_NIDO *) = nullptr;
+}  // namespace
+
+void PLIV_set_graph_matrix_release_hook(void (*hook)(PLIV_NIDO *nido)) { g_matrix_release_hook = hook; }
+
+void PLIV_ReleaseGraphMatrix(PLIV_GRAPH_AUX *G) {
+  if (G == nullptr || G->nido == nullptr) return;
+  if (g_matrix_release_hook != nullptr) g_matrix_release_hook(G->nido);
+  PLIV_free_NIDO(G->nido);
+  G->nido = nullptr;
+}
+
 void PLIV_Free_GSaux(void *Saux) {
   auto *G = static_cast<PLIV_GRAPH_AUX *>(Saux);
   if (G == nullptr) return;
   PLIV_DrawDO_UL_Destroy(G->DisplayUpdates);
   release_segment_object(G);
   if (G->FrameSO != nullptr) PLIV_Free_Surface_Object(G->FrameSO);
-  PLIV_free_NIDO(G->nido);
+  PLIV_ReleaseGraphMatrix(G);
   if (G->Overlay != nullptr) PLIV_FreeOverlayPointer(G->Overlay);
   std::free(G->isColored);
   if (G->DOCont != nullptr) PLIV_FreeSurfContStruct(G->DOCont);

@@ -98,6 +98,12 @@ void PLIV_Free_SSaux(void *Saux);
 void PLIV_Free_TSaux(void *Saux);
 void PLIV_Free_VSaux(void *Saux);
 void PLIV_Free_GSaux(void *Saux);
+
+// Frees the graph record's matrix object (null afterwards).  The drawing
+// code first lets go of what it made for the object (the matrix texture)
+// through the hook installed here; null: nothing to let go of.
+void PLIV_ReleaseGraphMatrix(PLIV_GRAPH_AUX *G);
+void PLIV_set_graph_matrix_release_hook(void (*hook)(PLIV_NIDO *nido));
 void PLIV_Free_CSaux(void *Saux);
 void PLIV_Free_SliceListDatum(void *data);
 

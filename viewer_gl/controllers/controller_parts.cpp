@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/number_strings.h"
@@ -99,11 +100,41 @@ PLIV_ContMenuChoice g_menu_choice = nullptr;
 
 // What an option menu's items report: the menu's title and the object.  A
 // record made for a menu that has no slots of its own goes with the menu.
+// A record lent by its owner (a controller's menus) may outlive the menu's
+// widgets, which die with their window, or go first: the menu clears the
+// record's slots when it dies, and the record's release cuts the link.
 struct OptionMenuData {
   std::string menu;
   void *ado;
   PLIV_MENU_WIDGET *own_record;
+  PLIV_MENU_WIDGET *lent_record = nullptr;
 };
+
+// The option menus each lent record serves.
+std::unordered_map<PLIV_MENU_WIDGET *, std::vector<OptionMenuData *>> &lent_records() {
+  static std::unordered_map<PLIV_MENU_WIDGET *, std::vector<OptionMenuData *>> m;
+  return m;
+}
+
+void lend(OptionMenuData *d, PLIV_MENU_WIDGET *rec) {
+  d->lent_record = rec;
+  lent_records()[rec].push_back(d);
+}
+
+// The menu of d died: the record it was lent forgets the menu's widgets.
+void give_back(OptionMenuData *d, Widget option) {
+  PLIV_MENU_WIDGET *rec = d->lent_record;
+  if (rec == nullptr) return;
+  d->lent_record = nullptr;
+  auto it = lent_records().find(rec);
+  if (it != lent_records().end()) {
+    std::erase(it->second, d);
+    if (it->second.empty()) lent_records().erase(it);
+  }
+  // A record filled again since holds another menu's widgets.
+  if (rec->mw != nullptr && rec->N_mw > 0 && rec->mw[0] == option)
+    for (int i = 0; i < rec->N_mw; ++i) rec->mw[i] = nullptr;
+}
 
 // Client data: the menu builder's record, whose entry number is the item.
 void menu_item_CB(Widget, XtPointer client, XtPointer) {
@@ -113,8 +144,9 @@ void menu_item_CB(Widget, XtPointer client, XtPointer) {
     g_menu_choice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
 }
 
-void free_menu_data(Widget, XtPointer client, XtPointer) {
+void free_menu_data(Widget w, XtPointer client, XtPointer) {
   auto *d = static_cast<OptionMenuData *>(client);
+  give_back(d, w);
   PLIV_Free_MenuWidget(d->own_record);
   delete d;
 }
@@ -236,6 +268,13 @@ void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF) { arrow_states().erase(AF
 
 void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f) { g_menu_choice = f; }
 
+void PLIV_ForgetMenuRecord(PLIV_MENU_WIDGET *rec) {
+  auto it = lent_records().find(rec);
+  if (it == lent_records().end()) return;
+  for (OptionMenuData *d : it->second) d->lent_record = nullptr;
+  lent_records().erase(it);
+}
+
 Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
                                  const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {
   std::vector<PLIV_MENU_ITEM> table;
@@ -254,6 +293,7 @@ Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *c
     delete d;
     return nullptr;
   }
+  if (fits) lend(d, rec);
   XtAddCallback(option, XmNdestroyCallback, free_menu_data, d);
   PLIV_Register_Widget_Help(option, PLIV_HELP_WIDGET, help_name, hint, nullptr);
   XtManageChild(option);

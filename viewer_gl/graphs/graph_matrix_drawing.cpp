@@ -83,6 +83,18 @@ bool load_texture(NI_element *slice, const PLIV_GMatrixGeometry &g, const unsign
   return true;
 }
 
+}  // namespace
+
+void PLIV_DeleteGraphMatrixTexture(PLIV_NIDO *nido) {
+  NI_element *slice = nido != nullptr && nido->ngr != nullptr ? PLIV_FindNgrNamedElement(nido->ngr, "Slice") : nullptr;
+  const char *tn = slice != nullptr ? NI_get_attribute(slice, "texName") : nullptr;
+  if (tn == nullptr) return;
+  const auto name = static_cast<GLuint>(std::strtoul(tn, nullptr, 10));
+  if (name != 0 && glIsTexture(name)) glDeleteTextures(1, &name);
+}
+
+namespace {
+
 // First labelled row (or column) for a selection and step.
 int first_label(int sel, int k_uncapped, int k) {
   if (sel <= 0 || k_uncapped == 0) return 0;

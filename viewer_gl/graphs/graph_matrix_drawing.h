@@ -14,6 +14,9 @@
 // pick pass nothing is drawn (the matrix is picked geometrically).  True
 // when drawn; false after a message.  The GL state is left as found.
 bool PLIV_DrawGraphDO_GMATRIX(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv);
+// Deletes the texture the matrix drawing made for a matrix object about to
+// be freed (the graph record's release hook); nothing when it has none.
+void PLIV_DeleteGraphMatrixTexture(struct PLIV_NIDO *nido);
 
 // On-screen width (ps[0]) and height (ps[1]) in pixels of one matrix cell,
 // from the projected corners of the frame surface; ps[2] is left.  False

@@ -114,9 +114,8 @@ bool PLIV_write_plotmem_ts(memplot_window *w) {
     std::fprintf(stderr, "Error %s:\n No graph to write\n", FuncName);
     return false;
   }
-  const auto *g = static_cast<const PLIV_NodeGraph *>(w->userdata);
-  if (g->values.empty()) return true;
-  return PLIV_WriteNodeGraph(g, nullptr);
+  // A cleared graph has nothing to write: the writer says so.
+  return PLIV_WriteNodeGraph(static_cast<const PLIV_NodeGraph *>(w->userdata), nullptr);
 }
 
 void PLIV_Show_Rowgraph_MTD(const memplot_window *w) {

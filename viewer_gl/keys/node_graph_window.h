@@ -33,8 +33,8 @@ void PLIV_rowgraph_mtdkill(memplot_window *w);
 // null window or record.
 void PLIV_memplot_clone(memplot_window *w);
 // Writes the window's graphed series (PLIV_WriteNodeGraph into the working
-// directory).  False without window or record or when the write failed;
-// true when there was nothing to write or it was written.
+// directory).  False without window or record, for a cleared graph
+// ("Nothing to write") or when the write failed; true when written.
 bool PLIV_write_plotmem_ts(memplot_window *w);
 // Describes the window's graph record on standard output.
 void PLIV_Show_Rowgraph_MTD(const memplot_window *w);

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
+#include "surface/objects/drawn_rois.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/surface_bound_objects.h"
@@ -31,12 +34,35 @@ PLIV_ScrolledList *switch_list(Widget place) {
   return SL;
 }
 
-// True when roi is still a drawn ROI of the object vector (the chooser's
-// entries may outlive an ROI deleted elsewhere).
-bool registered(const void *roi) {
-  for (int i = 0; roi != nullptr && i < PLIVg_N_DOv; ++i)
-    if (PLIVg_DOv[i].OP == roi && PLIVg_DOv[i].ObjectType == ROIdO_type) return true;
-  return false;
+// The identifiers of the ROIs the chooser's entries stand for, in the
+// entries' order.  An entry may outlive its ROI (deleted elsewhere), and a
+// later ROI may take the freed record's address: the identifier, not the
+// address, tells whether the ROI is still loaded.
+std::vector<std::string> &entry_ids() {
+  static std::vector<std::string> ids;
+  return ids;
+}
+
+// The drawn ROI of the object vector with the entry's identifier; null when
+// it is no longer loaded.
+PLIV_DrawnROI *still_loaded(int entry) {
+  const std::vector<std::string> &ids = entry_ids();
+  if (entry < 0 || static_cast<size_t>(entry) >= ids.size() || ids[entry].empty()) return nullptr;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) {
+    if (PLIVg_DOv[i].ObjectType != ROIdO_type || PLIVg_DOv[i].OP == nullptr) continue;
+    auto *roi = static_cast<PLIV_DrawnROI *>(PLIVg_DOv[i].OP);
+    if (roi->idcode_str != nullptr && ids[entry] == roi->idcode_str) return roi;
+  }
+  return nullptr;
+}
+
+void note_entry_ids(const PLIV_ASSEMBLE_LIST_STRUCT *entries) {
+  std::vector<std::string> &ids = entry_ids();
+  ids.clear();
+  for (int i = 0; entries != nullptr && i < entries->N_Entries; ++i) {
+    const auto *roi = static_cast<const PLIV_DrawnROI *>(entries->Objects[i]);
+    ids.emplace_back(roi != nullptr && roi->idcode_str != nullptr ? roi->idcode_str : "");
+  }
 }
 
 // Fills and shows SL; false (nothing shown) without drawn ROIs.
@@ -44,6 +70,7 @@ bool fill_and_show(PLIV_ScrolledList *SL) {
   static const char FuncName[] = {"PLIV_cb_DrawROI_SwitchROI"};
   SL->Entries = PLIV_FreeAssembleListStruct(SL->Entries);
   SL->Entries = PLIV_AssembleAllROIList(PLIVg_DOv, PLIVg_N_DOv, 1);
+  note_entry_ids(SL->Entries);
   if (SL->Entries == nullptr) {
     PLIV_SLP_Err("Error assembling list.");
     return false;
@@ -85,9 +112,8 @@ void PLIV_cb_SelectSwitchROI(Widget, XtPointer, XtPointer call) {
       std::strcmp(SL->Entries->Entries[cbs->item_position - 1], SL->Entries->Entries[at]) == 0)
     at = cbs->item_position - 1;
   if (at >= 0 && at < SL->Entries->N_Entries) {
-    void *roi = SL->Entries->Objects[at];
-    if (registered(roi)) {
-      PLIV_InitializeDrawROIWindow(static_cast<PLIV_DrawnROI *>(roi));
+    if (PLIV_DrawnROI *roi = still_loaded(at)) {
+      PLIV_InitializeDrawROIWindow(roi);
     } else {
       static const char FuncName[] = {"PLIV_cb_SelectSwitchROI"};
       PLIV_SLP_Err("That ROI is no longer loaded; press Switch ROI again.");
@@ -126,4 +152,5 @@ void PLIV_DrawROI_DestroySwitchList(void) {
   if (SL == nullptr) return;
   if (SL->ListShell != nullptr) XtDestroyWidget(static_cast<Widget>(SL->ListShell));
   SL = PLIV_FreeScrolledList(SL);
+  entry_ids().clear();
 }

@@ -24,8 +24,18 @@ namespace {
 void init_cb(Widget w, XtPointer client, XtPointer call) { PLIV_graphicsInit(w, client, call); }
 void expose_cb(Widget w, XtPointer client, XtPointer call) { PLIV_expose(w, client, call); }
 void resize_cb(Widget w, XtPointer client, XtPointer call) { PLIV_resize(w, client, call); }
-// The area does not release a visual it was given: it goes with the area.
-void free_visual_cb(Widget, XtPointer client, XtPointer) { XFree(client); }
+// What an area is given and does not release itself: its visual and its
+// colormap, which go with the area.
+struct AreaResources {
+  XVisualInfo *vi;
+  Colormap cmap;
+};
+void free_resources_cb(Widget w, XtPointer client, XtPointer) {
+  auto *r = static_cast<AreaResources *>(client);
+  if (r->cmap != 0) XFreeColormap(XtDisplay(w), r->cmap);
+  XFree(r->vi);
+  delete r;
+}
 
 }  // namespace
 
@@ -72,14 +82,28 @@ XVisualInfo *area_visual(Widget parent) {
   return vi;
 }
 
+// A drawing area with visual vi and a colormap of its own, made on the
+// parent's display.  The area's default colormap would come from the GL
+// widget library's cache, which tells colormaps by the visual's address
+// alone: a display opened after another was closed may get its visual at
+// the same address, and then a colormap of the closed connection
+// (BadColor when the window is made).
+Widget make_area(Widget parent, const char *name, XVisualInfo *vi) {
+  Display *dpy = XtDisplay(parent);
+  const Colormap cmap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
+  Widget area = XtVaCreateManagedWidget(name, glwMDrawingAreaWidgetClass, parent, GLwNvisualInfo, vi, XtNcolormap,
+                                        cmap, nullptr);
+  XtAddCallback(area, XtNdestroyCallback, free_resources_cb, new AreaResources{vi, cmap});
+  return area;
+}
+
 }  // namespace
 
 Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
   if (parent == nullptr) return nullptr;
   XVisualInfo *vi = area_visual(parent);
   if (vi == nullptr) return nullptr;
-  Widget area = XtVaCreateManagedWidget(name, glwMDrawingAreaWidgetClass, parent, GLwNvisualInfo, vi, nullptr);
-  XtAddCallback(area, XtNdestroyCallback, free_visual_cb, vi);
+  Widget area = make_area(parent, name, vi);
   XtAddCallback(area, GLwNginitCallback, init_cb, nullptr);
   XtAddCallback(area, GLwNexposeCallback, expose_cb, nullptr);
   XtAddCallback(area, GLwNresizeCallback, resize_cb, nullptr);
@@ -90,8 +114,7 @@ Widget PLIV_create_gl_drawing_area(Widget parent, const char *name, const PLIV_G
   if (parent == nullptr) return nullptr;
   XVisualInfo *vi = area_visual(parent);
   if (vi == nullptr) return nullptr;
-  Widget area = XtVaCreateManagedWidget(name, glwMDrawingAreaWidgetClass, parent, GLwNvisualInfo, vi, nullptr);
-  XtAddCallback(area, XtNdestroyCallback, free_visual_cb, vi);
+  Widget area = make_area(parent, name, vi);
   if (cbs.ginit) XtAddCallback(area, GLwNginitCallback, cbs.ginit, client);
   if (cbs.expose) XtAddCallback(area, GLwNexposeCallback, cbs.expose, client);
   if (cbs.resize) XtAddCallback(area, GLwNresizeCallback, cbs.resize, client);

@@ -120,11 +120,18 @@ void PLIV_ShowAllVisuals(void) {
   }
   if (list != nullptr) XFree(list);
 
-  // The visual of a viewer window, chosen on a toolkit application of its own.
-  XtAppContext app = nullptr;
-  int argc = 1;
-  Widget shell = XtOpenApplication(&app, "PLIV", nullptr, 0, &argc, g_argv, PLIV_get_fallbackResources(),
-                                   topLevelShellWidgetClass, nullptr, 0);
+  // The visual of a viewer window, chosen on a toolkit application of its
+  // own, kept for later reports like the connection above: Motif keeps
+  // per-display records it never lets go of, and a display closed under
+  // them leaves them to whatever connection is opened next at the freed
+  // address (the next window's labels then measure with a freed font).
+  static XtAppContext app = nullptr;
+  static Widget shell = nullptr;
+  if (shell == nullptr) {
+    int argc = 1;
+    shell = XtOpenApplication(&app, "PLIV", nullptr, 0, &argc, g_argv, PLIV_get_fallbackResources(),
+                              topLevelShellWidgetClass, nullptr, 0);
+  }
   Display *tdpy = XtDisplay(shell);
   int dbl[] = {
       GLX_RGBA,         GLX_DEPTH_SIZE,   16, GLX_RED_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_ALPHA_SIZE, 1,
@@ -145,6 +152,4 @@ void PLIV_ShowAllVisuals(void) {
     if (vi->c_class != TrueColor) std::fprintf(stderr, "%s: Visual is not TrueColor.\n PLIV NO LIKE.\n", FuncName);
     XFree(vi);
   }
-  XtDestroyWidget(shell);
-  XtDestroyApplicationContext(app);
 }

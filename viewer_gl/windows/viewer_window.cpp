@@ -173,6 +173,21 @@ bool PLIV_X_SurfaceViewer_Create(void) {
       g_pending_workproc = nullptr;
     } else {
       dpy = static_cast<Display *>(PLIVg_CF->X->ControllerDisplay);
+      // Common fields made again after a shutdown have not met the
+      // application yet: its display serves.
+      if (dpy == nullptr && g_app != nullptr) {
+        Display **displays = nullptr;
+        Cardinal n = 0;
+        XtGetDisplays(g_app, &displays, &n);
+        if (n > 0) dpy = displays[0];
+        XtFree(reinterpret_cast<char *>(displays));
+        PLIVg_CF->X->ControllerDisplay = dpy;
+        PLIVg_CF->X->AppContext = g_app;
+      }
+      if (dpy == nullptr) {
+        std::fprintf(stderr, "Error %s: No display for the viewer.\n", FuncName);
+        return false;
+      }
       shell = XtVaAppCreateShell("PLIV", "Pliv", topLevelShellWidgetClass, dpy, XmNinitialResourcesPersistent, False,
                                  nullptr);
     }

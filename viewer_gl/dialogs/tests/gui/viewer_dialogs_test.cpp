@@ -40,6 +40,11 @@ class ViewerDialogs : public testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
+    // Viewers other tests of this program opened stay theirs: their
+    // records are put back, and the common fields are left to them.
+    saved_svv_ = PLIVg_SVv;
+    saved_n_svv_ = PLIVg_N_SVv;
+    started_here_ = PLIVg_CF == nullptr;
     ASSERT_TRUE(PLIV_viewer_startup());
     PLIV_viewer_gl_startup();
     XtToolkitInitialize();
@@ -58,15 +63,18 @@ class ViewerDialogs : public testing::Test {
     pump();
   }
   void TearDown() override {
-    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-    PLIVg_SVv = nullptr;
-    PLIVg_N_SVv = 0;
+    if (PLIVg_SVv != nullptr && PLIVg_SVv != saved_svv_) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = saved_svv_;
+    PLIVg_N_SVv = saved_n_svv_;
     if (shell_ != nullptr) XtDestroyWidget(shell_);
     pump();
     if (dpy_ != nullptr) XtCloseDisplay(dpy_);
     if (app_ != nullptr) XtDestroyApplicationContext(app_);
-    PLIV_viewer_shutdown();
+    if (started_here_) PLIV_viewer_shutdown();
   }
+  PLIV_SurfaceViewer *saved_svv_ = nullptr;
+  int saved_n_svv_ = 0;
+  bool started_here_ = false;
   void pump() {
     if (dpy_ == nullptr) return;
     XSync(dpy_, False);

@@ -26,6 +26,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/graphs/graph_link_objects.h"
@@ -205,6 +206,24 @@ TEST_F(GraphDrawing, KnownCellsBordersAndSelectionShowTheirColours) {
   ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
   EXPECT_EQ(image_pixel(3, 3), 0UL);
   sv_->DO_PickMode = 0;
+
+  // A replaced matrix object takes its texture with it; the new one gets
+  // its own when drawn, and so does the dataset's release.
+  const char *tn = NI_get_attribute(PLIV_FindNgrNamedElement(G->nido->ngr, "Slice"), "texName");
+  ASSERT_NE(tn, nullptr);
+  const auto first = static_cast<GLuint>(std::strtoul(tn, nullptr, 10));
+  ASSERT_TRUE(glIsTexture(first));
+  ASSERT_TRUE(PLIV_GDSET_refresh_matrix_nido(d, 1));
+  EXPECT_FALSE(glIsTexture(first));
+  look_at_image();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(gm, sv_));
+  tn = NI_get_attribute(PLIV_FindNgrNamedElement(G->nido->ngr, "Slice"), "texName");
+  ASSERT_NE(tn, nullptr);
+  const auto second = static_cast<GLuint>(std::strtoul(tn, nullptr, 10));
+  EXPECT_TRUE(glIsTexture(second));
+  EXPECT_EQ(image_pixel(3, 3), 0x0000ffUL);
+  PLIV_ReleaseGraphMatrix(G);
+  EXPECT_FALSE(glIsTexture(second));
 }
 
 TEST_F(GraphDrawing, LabelsOnAGraphWithoutNamesDrawTheMatrix) {

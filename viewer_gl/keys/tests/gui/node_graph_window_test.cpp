@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "surface/colour/overlay_planes.h"
@@ -120,6 +121,14 @@ TEST(NodeGraphWindow, OneLiveWindowPerPlaneRedrawnUntilClosed) {
   EXPECT_EQ(
       dir.read("lh.ts.00003.1D").rfind("# Output from PLIV_write_plotmem_ts, 4 values (1 per line).\n5.000000   ", 0),
       0u);
+  // A cleared graph has nothing to write, and w says so.
+  PLIV_clear_mpud_contents(static_cast<PLIV_NodeGraph *>(w->userdata));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_write_plotmem_ts(w));
+  press(XK_w);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Nothing to write"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Wrote timeseries"), std::string::npos) << said;
   press(XK_q);
   ASSERT_EQ(chdir(here), 0);
   EXPECT_EQ(plane->rowgraph_mtd, nullptr);

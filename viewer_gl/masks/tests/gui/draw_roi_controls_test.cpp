@@ -5,6 +5,7 @@
 // and extent chosen in the window's menus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -296,6 +297,33 @@ TEST_F(Controls, SwitchROIChoosesTheCurrentROI) {
   XtFree(last);
   press("*Close");
   EXPECT_FALSE(PLIV_DrawROI_SwitchListShown());
+}
+
+// The chooser tells an entry's ROI by its identifier, not its address: an
+// ROI deleted after the chooser was filled, whose record now holds another
+// ROI (as the allocator may hand the address out again), is no longer
+// loaded.
+TEST_F(Controls, SwitchROIRefusesAnEntryWhoseRecordHoldsAnotherROI) {
+  open(nullptr);
+  PLIV_DrawnROI *a = add_roi("a", 1), *b = add_roi("b", 2);
+  press("*Switch ROI");
+  ASSERT_TRUE(PLIV_DrawROI_SwitchListShown());
+  Widget list = PLIV_DrawROI_SwitchListWidget();
+  XmListSelectPos(list, 1, True);
+  ASSERT_EQ(PLIV_DrawROI_Current(), a);
+  ASSERT_TRUE(PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, b, 0));
+  std::snprintf(b->idcode_str, 50, "%s", "another ROI in the same record");
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, b, ROIdO_type, PLIV_LOCAL));
+  testing::internal::CaptureStderr();
+  XmListSelectPos(list, 2, True);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("That ROI is no longer loaded; press Switch ROI again."),
+            std::string::npos);
+  EXPECT_EQ(PLIV_DrawROI_Current(), a);
+  EXPECT_FALSE(PLIV_DrawROI_SwitchListShown());
+  // Filled again, the chooser offers the ROI the record now holds.
+  press("*Switch ROI");
+  XmListSelectPos(list, 2, True);
+  EXPECT_EQ(PLIV_DrawROI_Current(), b);
 }
 
 // What the pointer's strokes take for a new ROI: the fields' label and

@@ -94,7 +94,7 @@ TEST(SliceRows, BuiltRowsShowTheirRecords) {
     EXPECT_EQ(XtParent(W(SF->Scale)), W(SF->Container));
     int max = 0, page = 0;
     XtVaGetValues(W(SF->Scale), XmNmaximum, &max, XmNscaleMultiple, &page, nullptr);
-    EXPECT_EQ(max, r.count) << r.variant;
+    EXPECT_EQ(max, r.count - 1) << r.variant;  // the last slice
     EXPECT_EQ(page, r.page) << r.variant;
     EXPECT_EQ(slider_at(SF->Scale), r.slider) << r.variant;
     EXPECT_EQ(text_of(SF->SliceText), r.slice) << r.variant;
