@@ -15,6 +15,7 @@
 #include "surface/loading/surface_metrics.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/message_log.h"
+#include "surface/objects/axis_objects.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/object_centre_range.h"
@@ -225,6 +226,11 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_cifti_object_hooks();
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
   PLIV_set_DO_releaser(GRAPH_LINK_type, free_graph_link);
+  // The eye axis that the first viewer window makes.
+  PLIV_set_DO_releaser(AO_type, [](void *op) {
+    PLIV_Free_Axis(static_cast<PLIV_Axis *>(op));
+    return true;
+  });
   PLIV_install_link_services();
 }
 

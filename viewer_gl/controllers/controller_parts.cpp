@@ -18,6 +18,7 @@
 
 #include "runtime/number_strings.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/windows/controller_menu_choice.h"
 #include "viewer_gl/windows/menu_builder.h"
 #include "widgets/context_help.h"
 #include "widgets/widget_helpers.h"
@@ -95,7 +96,6 @@ void text_CB(Widget w, XtPointer client, XtPointer) {
   changed_by_user(AF, s);
 }
 
-PLIV_ContMenuChoice g_menu_choice = nullptr;
 
 // What an option menu's items report: the menu's title and the object.  A
 // record made for a menu that has no slots of its own goes with the menu.
@@ -109,8 +109,7 @@ struct OptionMenuData {
 void menu_item_CB(Widget, XtPointer client, XtPointer) {
   auto *cb = static_cast<PLIV_MENU_CALLBACK_DATA *>(client);
   auto *d = cb != nullptr ? static_cast<OptionMenuData *>(cb->container_id) : nullptr;
-  if (d != nullptr && g_menu_choice != nullptr)
-    g_menu_choice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
+  if (d != nullptr) PLIV_ControllerMenuChoice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
 }
 
 void free_menu_data(Widget, XtPointer client, XtPointer) {
@@ -233,8 +232,6 @@ float PLIV_ArrowField_Max(const PLIV_ARROW_TEXT_FIELD *AF) {
 }
 
 void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF) { arrow_states().erase(AF); }
-
-void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f) { g_menu_choice = f; }
 
 Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
                                  const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {

@@ -20,7 +20,9 @@
 #include "surface/link/work_procedures.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/upcalls.h"
+#include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/setup/viewer_title.h"
 #include "viewer/session/fallback_resources.h"
 #include "viewer/session/startup_position.h"
@@ -84,6 +86,24 @@ bool ensure_records() {
   return true;
 }
 
+// The eye axis of the viewers: one screen-fixed axis object named "Eye
+// Axis" in the object vector, made with the first viewer window when the
+// program has none (the viewers' set-up turns it to their view).
+void ensure_eye_axis() {
+  static const char FuncName[] = "PLIV_X_SurfaceViewer_Create";
+  if (PLIVg_DOv == nullptr) return;
+  for (int i = 0; i < PLIVg_N_DOv; ++i)
+    if (PLIVg_DOv[i].ObjectType == AO_type) {
+      const auto *ax = static_cast<const PLIV_Axis *>(PLIVg_DOv[i].OP);
+      if (ax != nullptr && ax->Name != nullptr && std::strcmp(ax->Name, "Eye Axis") == 0) return;
+    }
+  PLIV_Axis *eye = PLIV_Alloc_Axis("Eye Axis", AO_type);
+  if (eye == nullptr || !PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye, AO_type, PLIV_SCREEN)) {
+    std::fprintf(stderr, "Error %s: Failed to add the eye axis.\n", FuncName);
+    PLIV_Free_Axis(eye);
+  }
+}
+
 void apply_startup_position(Widget shell, const PLIV_StartupPosition &p) {
   if (!p.has_position) return;
   XtVaSetValues(shell, XmNx, static_cast<Position>(p.x), XmNy, static_cast<Position>(p.y), nullptr);
@@ -98,7 +118,17 @@ void *PLIV_viewer_app_context(void) { return g_app; }
 
 void PLIV_viewer_process_pending(void) {
   if (g_app == nullptr) return;
-  while (XtAppPending(g_app) != 0) XtAppProcessEvent(g_app, XtIMAll);
+  // The toolkit runs its work procedures (the queued redraws) only when it
+  // would otherwise wait: they are run here once the events are handled,
+  // until none is left or they stop making progress.
+  for (int round = 0; round < 64; ++round) {
+    while (XtAppPending(g_app) != 0) XtAppProcessEvent(g_app, XtIMAll);
+    if (PLIV_workproc_count() == 0) break;
+    const int before = PLIV_workproc_count();
+    const bool done = PLIV_workproc_callback(nullptr);
+    if (done) continue;
+    if (XtAppPending(g_app) == 0 && PLIV_workproc_count() >= before) break;
+  }
 }
 
 void PLIV_install_viewer_workproc(bool (*callback)(void *)) {
@@ -245,6 +275,7 @@ bool PLIV_X_SurfaceViewer_Create(void) {
     }
   }
   if (g_openings < 0) g_openings = 0;
+  ensure_eye_axis();
   sv->Open = 1;
   ++PLIVg_CF->OpenViewerCount;
   ++g_openings;
