@@ -53,6 +53,7 @@
 #include "viewer/colour/surface_colour_mixing.h"
 #include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/session/object_loading.h"
 #include "viewer/wiring/dataset_load_hooks.h"
 #include "viewer/wiring/dot_preprocessed_display.h"
 #include "viewer/wiring/graph_dataset_loading.h"
@@ -206,6 +207,8 @@ void PLIV_viewer_install_hooks(void) {
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
     u.registry = {common_vector, PLIV_AddDO, find_surface};
+    u.load_tract_file = [](const char *fname) { return PLIV_LoadSegDO(fname, nullptr); };
+    u.load_mask_file = [](const char *fname) { return PLIV_LoadMaskDO(fname, nullptr); };
     PLIV_install_loading_upcalls(u);
   }
   {

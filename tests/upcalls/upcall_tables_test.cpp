@@ -130,6 +130,8 @@ std::vector<Member> surface_loading_members() {
       M(T, registry.common, ViewerStartup, kViewer),
       M(T, registry.add, ViewerStartup, kViewer),
       M(T, registry.find_surface, ViewerStartup, kViewer),
+      M(T, load_tract_file, ViewerStartup, kViewer),
+      M(T, load_mask_file, ViewerStartup, kViewer),
   };
 }
 

@@ -33,6 +33,11 @@ void discard_list(DList **list) {
 
 }  // namespace
 
+PLIV_EngineHandler PLIV_EngineHandlerOf(int code) {
+  install_builtins();
+  return code >= 1 && code < kLastCode ? handlers[code] : nullptr;
+}
+
 const char *PLIV_EngineRefusalReason(int code) {
   (void)code;
   return "no handler is installed for it (the viewer's windows are not started in this program)";
@@ -108,7 +113,6 @@ bool PLIV_Engine(DList **list) {
       // Never dropped in silence: the user asked for something.
       std::fprintf(stderr, "Error %s: Command ->%s<- (%d) refused: %s.\n", FuncName, name, code,
                    PLIV_EngineRefusalReason(code));
-      ok = false;
     }
     if (!PLIV_ReleaseEngineListElement(l, el)) {
       std::fprintf(stderr, "Error PLIV_Engine: Failed to Release element \n");

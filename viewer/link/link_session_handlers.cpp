@@ -112,9 +112,7 @@ bool register_with_viewers(const char *FuncName, PLIV_SurfaceObject *SO) {
     PLIV_SL_Err("Failed to register group");
     return false;
   }
-  bool ok = true;
-  for (int k = 0; k < spec->N_Surfs && ok; ++k)
-    if (spec->Group[k] != nullptr && !PLIV_RegisterGroup(PLIVg_CF, spec->Group[k])) ok = false;
+  bool ok = PLIV_RegisterSpecGroup(PLIVg_CF, spec);
   if (!ok) PLIV_SL_Err("Failed to register group");
   if (ok && !PLIV_link_quiet())
     std::fprintf(stderr, "%s: Registering surfaces with surface viewers, viewopt = %d...\n", FuncName, 0);

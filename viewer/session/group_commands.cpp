@@ -80,8 +80,7 @@ PLIV_EngineStep load_group(DList *list, DListElmt *, EngineData *ED, PLIV_Surfac
       std::fprintf(stderr, "Error %s: Failed to load the surfaces of the group.\n", kName);
       return done();
     }
-    const char *group = spec.Group != nullptr ? spec.Group[0] : nullptr;
-    if (!PLIV_RegisterGroup(PLIVg_CF, group)) {
+    if (!PLIV_RegisterSpecGroup(PLIVg_CF, &spec)) {
       PLIV_S_Err("Failed to register group");
       if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, "Failed to register group", FuncName, 3, 1);
       return done();

@@ -35,6 +35,15 @@ bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname) {
   return true;
 }
 
+bool PLIV_RegisterSpecGroup(PLIV_CommonFields *cf, const PLIV_SurfSpecFile *spec) {
+  static const char FuncName[] = "PLIV_RegisterSpecGroup";
+  if (spec == nullptr || spec->N_GroupCount != 1 || spec->Group == nullptr) {
+    PLIV_SL_Err("!Spec || Spec->N_Groups != 1. This is unacceptable.\n");
+    return false;
+  }
+  return PLIV_RegisterGroup(cf, spec->Group[0]);
+}
+
 int PLIV_WhichGroup(PLIV_CommonFields *cf, const char *nm) {
   static const char FuncName[] = "PLIV_WhichGroup";
   if (cf == nullptr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "viewer/setup/assemble_lists.h"
+#include "surface/loading/surface_list_file.h"
 #include "viewer/common_fields.h"
 
 // Adds a copy of gname to cf's group list (making the list of 100 slots on
@@ -12,6 +13,10 @@
 // record, or a 101st distinct group ("Exceeding maximum number of groups
 // allowed.\n", also logged).
 bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname);
+// Registers the one group of a surface list (PLIV_RegisterGroup): false
+// after "!Spec || Spec->N_Groups != 1. This is unacceptable." (printed and
+// logged) for a null list or one with another number of groups.
+bool PLIV_RegisterSpecGroup(PLIV_CommonFields *cf, const PLIV_SurfSpecFile *spec);
 // Index of the group named nm ("ANY" for null), or -1 (no groups, not found;
 // a null record is reported and logged).
 int PLIV_WhichGroup(PLIV_CommonFields *cf, const char *nm);

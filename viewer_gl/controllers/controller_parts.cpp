@@ -31,13 +31,6 @@ std::string help_key(const char *name, const char *suffix) {
   return buf;
 }
 
-// Online help has no browser here: the button says so once.
-void web_help_CB(Widget, XtPointer, XtPointer) {
-  static bool told = false;
-  if (!told) std::fprintf(stderr, "Notice: online help is not available in this build\n");
-  told = true;
-}
-
 struct ArrowState {
   PLIV_ArrowFieldSettings settings;
 };
@@ -144,7 +137,11 @@ Widget PLIV_CloseBhelp_Frame(Widget parent, XtCallbackProc close_cb, XtPointer c
       "Press this button then click on a button/label/menu for more help.",
       "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
   Widget whelp = XtVaCreateManagedWidget("WHelp", xmPushButtonWidgetClass, rc, nullptr);
-  XtAddCallback(whelp, XmNactivateCallback, web_help_CB, nullptr);
+  // The help name lives as long as the button.
+  char *whelp_name = strdup(help_key(name, "->WHelp").c_str());
+  XtAddCallback(whelp, XmNactivateCallback, PLIV_click_webhelp_CB, whelp_name);
+  XtAddCallback(
+      whelp, XmNdestroyCallback, [](Widget, XtPointer p, XtPointer) { std::free(p); }, whelp_name);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
   PLIV_Register_Widget_Help(
       whelp, PLIV_HELP_WIDGET, help_key(name, "->WHelp").c_str(),

@@ -56,7 +56,6 @@ void set_label(PLIV_Widget w, const std::string &text) {
   XmStringFree(s);
 }
 
-
 Widget row(Widget parent) {
   Widget r = PLIV_ControllerRow(parent, 0);
   XtManageChild(r);

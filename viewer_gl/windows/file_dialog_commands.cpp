@@ -56,7 +56,12 @@ void colour_file_chosen(const char *fname, void *so) {
 }
 void xform_opts_chosen(const char *fname, void *xf) { PLIV_SaveXformOpts(fname, static_cast<PLIV_Xform *>(xf)); }
 void ort_file_chosen(const char *fname, void *xf) { PLIV_OpenXformOrtFile(fname, static_cast<PLIV_Xform *>(xf)); }
+// The save request waiting for its dialog; a request whose dialog was
+// cancelled is released with the next one.
+PLIV_SAVESO_STRUCT *g_pending_save = nullptr;
+
 void surface_prefix_chosen(const char *fname, void *req) {
+  if (req == g_pending_save) g_pending_save = nullptr;
   PLIV_SaveSOascii(fname, static_cast<PLIV_SAVESO_STRUCT *>(req));
 }
 void objects_file_chosen(const char *fname, void *sv) {
@@ -95,9 +100,10 @@ PLIV_EngineStep save_surface_tables(DList *, DListElmt *, EngineData *ED, PLIV_S
   if (!object_of(ED, name, &vp)) return PLIV_ENGINE_NEXT;
   Widget parent = dialog_parent(ED, sv, true, name);
   if (parent == nullptr) return PLIV_ENGINE_NEXT;
-  // The request goes with the dialog; the saving routine releases it.  A
-  // dialog replaced before a name was chosen keeps it (a few bytes).
+  // The request goes with the dialog; the saving routine releases it.
+  std::free(g_pending_save);
   auto *req = static_cast<PLIV_SAVESO_STRUCT *>(std::malloc(sizeof(PLIV_SAVESO_STRUCT)));
+  g_pending_save = req;
   if (req == nullptr) return PLIV_ENGINE_NEXT;
   req->SO = static_cast<PLIV_SurfaceObject *>(vp);
   req->sv = sv != nullptr ? sv : (PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr);

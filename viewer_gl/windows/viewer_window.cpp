@@ -40,6 +40,7 @@ namespace {
 int g_openings = 0;            // successful openings (new or re-opened)
 int g_realized = 0;            // shells realized for the first time
 XtAppContext g_app = nullptr;  // the viewers' toolkit application
+Display *g_display = nullptr;  // its display connection
 bool g_expose_busy = false;    // re-entry flag of PLIV_expose_EV
 PLIV_ViewerInputCallback g_input = nullptr;
 
@@ -196,13 +197,24 @@ bool PLIV_X_SurfaceViewer_Create(void) {
       g_app = app;
       PLIVg_CF->X->AppContext = app;
       dpy = XtDisplay(shell);
+      g_display = dpy;
       XtAppSetWarningHandler(app, xt_warning_handler);
       PLIVg_CF->X->ControllerDisplay = dpy;
       XSetErrorHandler(x_error_handler);
       if (g_pending_workproc != nullptr) PLIV_install_viewer_workproc(g_pending_workproc);
       g_pending_workproc = nullptr;
     } else {
+      // Common fields made again after a shut-down keep the application's
+      // connection.
+      if (PLIVg_CF->X->ControllerDisplay == nullptr) {
+        PLIVg_CF->X->ControllerDisplay = g_display;
+        PLIVg_CF->X->AppContext = g_app;
+      }
       dpy = static_cast<Display *>(PLIVg_CF->X->ControllerDisplay);
+      if (dpy == nullptr) {
+        std::fprintf(stderr, "Error %s: No display connection.\n", FuncName);
+        return false;
+      }
       shell = XtVaAppCreateShell("PLIV", "Pliv", topLevelShellWidgetClass, dpy, XmNinitialResourcesPersistent, False,
                                  nullptr);
     }

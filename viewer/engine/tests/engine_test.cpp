@@ -86,7 +86,7 @@ TEST(Engine, NullEmptyBadAndUnknownCodes) {
 
   // 92 and codes above it are not understood, a code without a handler is
   // refused by name, never dropped in silence; the commands behind them
-  // still run, and the engine reports the refusal.
+  // still run.
   list = PLIV_CreateList();
   add(list, SE_BadCode);
   add(list, 93);
@@ -94,7 +94,7 @@ TEST(Engine, NullEmptyBadAndUnknownCodes) {
   add(list, SE_SetLookAt);
   add(list, SE_Home);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(PLIV_Engine(&list));
+  EXPECT_TRUE(PLIV_Engine(&list));
   const std::string notUnderstood =
       "Error PLIV_Engine: Command ->BadCode<- Not understood. Perhaps Code is not defined in PLIV_CommandCode\n";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

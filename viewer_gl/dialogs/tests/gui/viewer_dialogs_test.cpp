@@ -50,6 +50,9 @@ class ViewerDialogs : public testing::Test {
     shell_ =
         XtVaAppCreateShell("keys", "Keys", applicationShellWidgetClass, dpy_, XtNwidth, 120, XtNheight, 80, nullptr);
     XtRealizeWidget(shell_);
+    // The viewers other tests of the program opened come back afterwards.
+    saved_svv_ = PLIVg_SVv;
+    saved_n_svv_ = PLIVg_N_SVv;
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
@@ -59,8 +62,8 @@ class ViewerDialogs : public testing::Test {
   }
   void TearDown() override {
     if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-    PLIVg_SVv = nullptr;
-    PLIVg_N_SVv = 0;
+    PLIVg_SVv = saved_svv_;
+    PLIVg_N_SVv = saved_n_svv_;
     if (shell_ != nullptr) XtDestroyWidget(shell_);
     pump();
     if (dpy_ != nullptr) XtCloseDisplay(dpy_);
@@ -95,6 +98,8 @@ class ViewerDialogs : public testing::Test {
 
   XtAppContext app_ = nullptr;
   Display *dpy_ = nullptr;
+  PLIV_SurfaceViewer *saved_svv_ = nullptr;
+  int saved_n_svv_ = 0;
   Widget shell_ = nullptr;
   PLIV_SurfaceViewer *sv_ = nullptr;
 };
