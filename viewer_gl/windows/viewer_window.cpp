@@ -77,7 +77,12 @@ Boolean workproc_trampoline(XtPointer data) {
 bool (*g_pending_workproc)(void *) = nullptr;  // asked for before the application opened
 
 bool ensure_records() {
-  if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
+  if (PLIVg_CF == nullptr) {
+    PLIVg_CF = PLIV_Create_CommonFields();
+    // Common fields made again (after a shut-down) count the windows open.
+    if (PLIVg_CF != nullptr && PLIVg_SVv != nullptr)
+      for (int i = 0; i < PLIVg_N_SVv; ++i) PLIVg_CF->OpenViewerCount += PLIVg_SVv[i].Open ? 1 : 0;
+  }
   if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return false;
   if (PLIVg_SVv == nullptr) {
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(PLIV_MAX_SURF_VIEWERS);

@@ -90,6 +90,7 @@ std::string dialog_title() {
                           : nullptr;
   std::string out = t != nullptr ? t : "";
   XtFree(t);
+  XmStringFree(xs);  // the toolkit hands out a copy
   return out;
 }
 
@@ -450,6 +451,8 @@ TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
   ASSERT_NE(v.sv, nullptr);
+  ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, v.SO, v.sv));
+  settle();
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->TLS, nullptr);
