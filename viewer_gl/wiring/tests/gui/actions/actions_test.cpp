@@ -199,10 +199,7 @@ TEST(Actions, AProgramOpensAViewerOnASurfaceList) {
 TEST(Actions, EveryEngineCommandCodeHasAHandler) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_NE(ReadmeViewer::get().sv, nullptr);
-  // Built by other developers of this round.
-  const std::set<int> pending = {SE_ToggleLockAllViews};
   for (int code = 1; code < SE_BadCode; ++code) {
-    if (code == SE_Unnamed70 || code == SE_Unnamed71 || pending.count(code) != 0) continue;
     EXPECT_NE(PLIV_EngineHandlerOf(code), nullptr) << PLIV_CommandString(code) << " (" << code << ")";
   }
 }
