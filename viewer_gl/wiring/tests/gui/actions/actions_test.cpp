@@ -23,6 +23,8 @@
 #include "surface/link/work_procedures.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/axis_objects.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
@@ -33,6 +35,8 @@
 #include "viewer/keys/key_handlers.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
@@ -441,6 +445,44 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   PLIV_FileSelection_Cancel();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The tract controller's "Masks": the first press makes a mask near the
+// tracts and makes the masked-tract menu usable.
+TEST(Actions, TractControllerMasksButtonMakesTheFirstMask) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  std::vector<float> pts = {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0};
+  VANDREL_TRACT tr[1] = {{0, 12, pts.data()}};
+  VANDREL_BUNDLE *bun = AppCreateBundle(nullptr, 1, tr);
+  testing::internal::CaptureStderr();
+  PLIV_TractDO *TDO = PLIV_Net2TractDO(AppAddBundleToNetwork(nullptr, &bun, 0, -1, nullptr, "t"), "t", nullptr);
+  const bool added =
+      TDO && PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, TDO, TRACT_type, PLIV_LOCAL) && PLIV_RegisterDO(PLIVg_N_DOv - 1, v.sv);
+  const bool opened = added && PLIV_OpenCloseSurfaceCont(nullptr, TDO, v.sv);
+  settle();
+  const std::string made = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << made;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(TDO);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->TractMaskButton, nullptr);
+  int id = -1;
+  ASSERT_EQ(PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id), nullptr);
+  testing::internal::CaptureStderr();
+  XtCallCallbacks(static_cast<Widget>(c->TractMaskButton), XmNactivateCallback, nullptr);
+  settle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id), nullptr) << err;
+  PLIV_MENU_WIDGET *menu = c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK];
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(XtIsSensitive(static_cast<Widget>(menu->mw[0])));
+  // Expected pending: the colour mixing of tracts (colour lists), which
+  // says it keeps their colours, is not this button's.
+  std::string own = err;
+  for (size_t at; (at = own.find("Mixing of TRACT objects is not available")) != std::string::npos;)
+    own.erase(at, own.find('\n', at) - at);
+  EXPECT_FALSE(says_missing(own)) << err;
 }
 
 // WHelp opens the browser with the button's help page, as Help > Web does.
