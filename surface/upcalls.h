@@ -92,6 +92,12 @@ typedef struct {
   // add, find surface).  Unset members: no vector, loaded surfaces stay
   // with their caller.
   PLIV_ObjectRegistry registry;
+  // The viewer's loaders of the tract and mask files a surface list names
+  // (into the common vector, registered with the viewers in use); true when
+  // the object was added.  Unset: the surface-list loader reads the object
+  // itself and hands it to the registry.
+  bool (*load_tract_file)(const char *fname);
+  bool (*load_mask_file)(const char *fname);
 } PLIV_LoadingUpcalls;
 
 // Displayable objects (objects/).

@@ -19,6 +19,7 @@
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/engine/text_window_commands.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/objects/surface_bound_objects.h"
@@ -106,6 +107,11 @@ typedef struct {
   // Makes the preprocessed copy of a parent dataset for "dotopts".  Unset:
   // no copy can be had.
   PLIV_DotPreprocessRoutine dot_preprocess;
+
+  // ---- text windows (engine/text_window_commands.h) ----
+  // Making, filling and raising the help, log and where-am-I windows, and
+  // the help texts.  Unset: no window opens.
+  PLIV_TextWindowOps text_windows;
 
   // ---- keyboard commands (keys/key_window.h) ----
   // Redraws, bell, dialogs, GL state, momentum and snapshots of the keys.

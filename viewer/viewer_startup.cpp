@@ -15,6 +15,7 @@
 #include "surface/loading/surface_metrics.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/message_log.h"
+#include "surface/objects/axis_objects.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/object_centre_range.h"
@@ -52,6 +53,7 @@
 #include "viewer/colour/surface_colour_mixing.h"
 #include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/session/object_loading.h"
 #include "viewer/wiring/dataset_load_hooks.h"
 #include "viewer/wiring/dot_preprocessed_display.h"
 #include "viewer/wiring/graph_dataset_loading.h"
@@ -206,6 +208,8 @@ void PLIV_viewer_install_hooks(void) {
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
     u.registry = {common_vector, PLIV_AddDO, find_surface};
+    u.load_tract_file = [](const char *fname) { return PLIV_LoadSegDO(fname, nullptr); };
+    u.load_mask_file = [](const char *fname) { return PLIV_LoadMaskDO(fname, nullptr); };
     PLIV_install_loading_upcalls(u);
   }
   {
@@ -226,6 +230,11 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_cifti_object_hooks();
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
   PLIV_set_DO_releaser(GRAPH_LINK_type, free_graph_link);
+  // The eye axis that the first viewer window makes.
+  PLIV_set_DO_releaser(AO_type, [](void *op) {
+    PLIV_Free_Axis(static_cast<PLIV_Axis *>(op));
+    return true;
+  });
   PLIV_install_link_services();
 }
 

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "plot/memplot_rgb.h"
 #include "surface/upcalls.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
@@ -37,6 +38,8 @@
 #include "viewer_gl/dialogs/viewer_dialogs.h"
 #include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
+#include "viewer_gl/windows/file_dialog_commands.h"
+#include "viewer_gl/windows/text_windows.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
@@ -44,6 +47,7 @@
 #include "viewer_gl/wiring/popup_messages.h"
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 #include "viewer_gl/wiring/viewer_window_wiring.h"
+#include "widgets/plot_window.h"
 
 namespace {
 
@@ -185,6 +189,8 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_window_input(vu);
   PLIV_install_viewer_upcalls(vu);
   PLIV_install_engine_window_commands();
+  PLIV_install_file_dialog_commands();
+  PLIV_install_text_windows();
   PLIV_install_colour_bar_ops();
   PLIV_install_colour_plane_shell_refresh();
   PLIV_install_slice_widget_ops();
@@ -194,4 +200,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_surface_drawing_wiring();
   PLIV_install_popup_messages();
   PLIV_install_viewer_window_wiring();
+  // The plot windows' save dialog writes these suffixes as images.
+  memplot_register_saver(".jpg", memplot_write_jpg);
+  memplot_register_saver(".png", memplot_write_png);
 }

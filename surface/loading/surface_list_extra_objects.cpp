@@ -65,6 +65,10 @@ void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_d
       if (!PLIV_LoadDsetOntoSO_eng(file, nullptr, 1, 1, 1, nullptr)) PLR_Err("Failed to load %s\n", file);
       break;
     case TRACT_type: {
+      if (PLIV_loading_upcalls().load_tract_file != nullptr) {
+        if (!PLIV_loading_upcalls().load_tract_file(file)) PLR_Err("Failed to load %s\n", file);
+        break;
+      }
       PLIV_TractDO *TDO = PLIV_ReadTractDO(file, nullptr);
       if (TDO != nullptr && !register_object(dov, N_dov, TDO, TRACT_type)) {
         refused(TRACT_type, file);
@@ -73,6 +77,10 @@ void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_d
       break;
     }
     case MASK_type: {
+      if (PLIV_loading_upcalls().load_mask_file != nullptr) {
+        if (!PLIV_loading_upcalls().load_mask_file(file)) PLR_Err("Failed to load %s\n", file);
+        break;
+      }
       PLIV_MaskDO *MDO = PLIV_ReadMaskDO(file, nullptr);
       if (MDO != nullptr && !register_object(dov, N_dov, MDO, MASK_type)) {
         refused(MASK_type, file);

@@ -130,6 +130,8 @@ std::vector<Member> surface_loading_members() {
       M(T, registry.common, ViewerStartup, kViewer),
       M(T, registry.add, ViewerStartup, kViewer),
       M(T, registry.find_surface, ViewerStartup, kViewer),
+      M(T, load_tract_file, ViewerStartup, kViewer),
+      M(T, load_mask_file, ViewerStartup, kViewer),
   };
 }
 
@@ -367,6 +369,13 @@ std::vector<Member> viewer_members() {
       M(T, xform_raise_window, LaterIssue, kViewerGL),
       M(T, xform_initialize_window, LaterIssue, kViewerGL),
       M(T, dot_preprocess, ViewerStartup, kViewerServices),
+      M(T, text_windows.create, LaterIssue, kViewerGL),
+      M(T, text_windows.show, LaterIssue, kViewerGL),
+      M(T, text_windows.raise, LaterIssue, kViewerGL),
+      M(T, text_windows.usage_text, LaterIssue, kViewerGL),
+      M(T, text_windows.cmap_text, LaterIssue, kViewerGL),
+      M(T, text_windows.plot_text, LaterIssue, kViewerGL),
+      M(T, text_windows.dot_xform_text, LaterIssue, kViewerGL),
       M(T, keys.post_redisplay, LaterIssue, kViewerGL),
       M(T, keys.redisplay_now, LaterIssue, kViewerGL),
       M(T, keys.bell, LaterIssue, kViewerGL),
@@ -481,7 +490,7 @@ TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
   // Every kind of object the object loader makes is released at shutdown.
   for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type, SP_type,
-                NBSP_type, PNT_type, PL_type, NIDO_type, GRAPH_LINK_type, MASK_type})
+                NBSP_type, PNT_type, PL_type, NIDO_type, GRAPH_LINK_type, MASK_type, AO_type})
     EXPECT_NE(PLIV_DO_releaser_of(t), nullptr) << "object kind " << t;
 
   PLIV_viewer_shutdown();

@@ -29,8 +29,10 @@
 #include "viewer/objects/surface_relations.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_lookups.h"
-
-PLIV_DriverServices PLIV_driver_services = {};
+#include "viewer/colour_panel/selection_values.h"
+#include "viewer/keys/key_handlers.h"
+#include "viewer/session/object_loading.h"
+#include "viewer/session/visual_state_file.h"
 
 namespace {
 
@@ -186,7 +188,7 @@ void PLIV_zarlEngine2Engine(NI_group *ngr) {
         PLIV_EmptyDestroyList(list);
         return;
       }
-      const bool window = PLIV_driver_services.controller_window && PLIV_driver_services.controller_window(ado);
+      const bool window = PLIV_ADO_Cont_Window(ado);
       if (!window) {
         add(list, SE_Unnamed71, SEF_vp, ado, sv, SEI_AtHead, nullptr);
         if (attr(ngr, "View_Surf_Cont") == nullptr) NI_set_attribute(ngr, "View_Surf_Cont", "n");
@@ -206,26 +208,22 @@ void PLIV_zarlEngine2Engine(NI_group *ngr) {
       break;
     }
     case 3: {
-      if (const char *n = attr(ngr, "N_foreg_smooth"); n && PLIV_driver_services.set_fore_smoothing)
-        PLIV_driver_services.set_fore_smoothing(sv, std::atoi(n));
-      if (const char *n = attr(ngr, "N_final_smooth"); n && PLIV_driver_services.set_final_smoothing)
-        PLIV_driver_services.set_final_smoothing(sv, std::atoi(n));
+      if (const char *n = attr(ngr, "N_foreg_smooth")) PLIV_SetNumForeSmoothing(const_cast<char *>(n), sv);
+      if (const char *n = attr(ngr, "N_final_smooth")) PLIV_SetNumFinalSmoothing(const_cast<char *>(n), sv);
       const struct {
         const char *name;
-        bool (*load)(const char *, void *);
-      } files[] = {{"VVS_FileName", PLIV_driver_services.load_visual_state},
-                   {"DO_FileName", PLIV_driver_services.load_seg_do}};
+        bool (*load)(const char *, PLIV_SurfaceViewer *);
+      } files[] = {{"VVS_FileName", PLIV_LoadVisualState}, {"DO_FileName", PLIV_LoadSegDO}};
       for (const auto &f : files) {
         PLIV_PARSED_NAME *pn = peer_file(FuncName, ngr, f.name);
         if (pn == nullptr) continue;
-        if (f.load != nullptr)
+        if (sv != nullptr)
           f.load(pn->FullName, sv);
         else
           PLIV_S_Warn("No viewer to load %s into", pn->FullName);
         PLIV_Free_Parsed_Name(pn);
       }
-      if (attr(ngr, "DoViewerSetup") != nullptr &&
-          (PLIV_driver_services.apply_visual_state == nullptr || !PLIV_driver_services.apply_visual_state(ngr, sv))) {
+      if (attr(ngr, "DoViewerSetup") != nullptr && (sv == nullptr || !PLIV_ApplyVisualState(ngr, sv))) {
         PLIV_S_Err("Failed to apply state");
         PLIV_EmptyDestroyList(list);
         return;
@@ -242,15 +240,14 @@ void PLIV_zarlEngine2Engine(NI_group *ngr) {
         PLIV_S_Err("kill_pliv from a driver refused.\nSet PLIV_AllowEngineCommand to YES to allow it.");
         return;
       }
-      if (PLIV_driver_services.close_display) PLIV_driver_services.close_display();
+      // The display connections close with the process.
       exit_cleanup_hook();
       std::exit(0);
     case 6: {
-      char *labels = PLIV_driver_services.labels_at_selection ? PLIV_driver_services.labels_at_selection(ado) : nullptr;
+      const std::string labels = PLIV_GetLabelsAtSelection(ado, PLIV_ADO_SelectedDatum(ado, nullptr, nullptr), -1);
       FILE *out = PLIV_GetOutplug();
-      std::fprintf(out, "%s\n", labels ? labels : "");
+      std::fprintf(out, "%s\n", labels.c_str());
       std::fflush(out);
-      std::free(labels);
       break;
     }
     default:
@@ -306,20 +303,12 @@ bool PLIV_MakeMeDo(const char *line, int mode) {
     }
     return true;
   }
-  if (PLIV_driver_services.run_driver_line == nullptr) {
-    PLIV_S_Err("No driver command parser available for %s", line);
-    return false;
-  }
-  const int r = PLIV_driver_services.run_driver_line(line);
-  if (r == -1) {
-    PLIV_S_Note("There's no more reason to exist.\nFarewell dear friends.\n");
-    return false;
-  }
-  if (r == 0) {
-    PLIV_S_Err("Failed in processing command\n%s\n", line);
-    return false;
-  }
-  return true;
+  // The driver's own command parser is a library this system does not
+  // have: the line can only be handed to Pelvane (mode 1).
+  PLIV_S_Err("Driver command lines are not available in this process (the driver's command parser is not part of "
+             "this system); refused:\n%s",
+             line);
+  return false;
 }
 
 FILE *PLIV_GetOutplug(void) {

@@ -33,6 +33,16 @@ void discard_list(DList **list) {
 
 }  // namespace
 
+PLIV_EngineHandler PLIV_EngineHandlerOf(int code) {
+  install_builtins();
+  return code >= 1 && code < kLastCode ? handlers[code] : nullptr;
+}
+
+const char *PLIV_EngineRefusalReason(int code) {
+  (void)code;
+  return "no handler is installed for it (the viewer's windows are not started in this program)";
+}
+
 bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old) {
   install_builtins();
   if (code < 1 || code >= kLastCode) return false;
@@ -89,7 +99,7 @@ bool PLIV_Engine(DList **list) {
     }
     const int code = ED->CommandCode;
     const char *name = PLIV_CommandString(code);
-    if (code == SE_BadCode) {
+    if (code == SE_BadCode || code < 0 || code > kLastCode) {
       std::fprintf(stderr,
                    "Error PLIV_Engine: Command ->%s<- Not understood. Perhaps Code is not defined in "
                    "PLIV_CommandCode\n",
@@ -99,6 +109,10 @@ bool PLIV_Engine(DList **list) {
         discard_list(list);
         return false;
       }
+    } else {
+      // Never dropped in silence: the user asked for something.
+      std::fprintf(stderr, "Error %s: Command ->%s<- (%d) refused: %s.\n", FuncName, name, code,
+                   PLIV_EngineRefusalReason(code));
     }
     if (!PLIV_ReleaseEngineListElement(l, el)) {
       std::fprintf(stderr, "Error PLIV_Engine: Failed to Release element \n");

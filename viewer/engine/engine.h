@@ -9,8 +9,8 @@
 //   PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr);
 //   if (!PLIV_Engine(&list)) ...report...;   // list is consumed either way
 //
-// Codes without an installed handler do nothing; code 92 ("BadCode")
-// reports that the command is not understood.  The window commands of the
+// A code without an installed handler is refused with a message naming the
+// command and why (PLIV_EngineRefusalReason), and the list goes on; code 92 ("BadCode") reports that the command is not understood.  The window commands of the
 // help and log texts are built in (viewer/engine/text_window_commands.h).
 #pragma once
 
@@ -35,12 +35,20 @@ typedef PLIV_EngineStep (*PLIV_EngineHandler)(DList *list, DListElmt *el, Engine
 // when old is given.
 bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old = nullptr);
 
+// The handler installed for code (null when none or for a code outside 1
+// to 91).
+PLIV_EngineHandler PLIV_EngineHandlerOf(int code);
+
+// Why a command of that code without a handler is refused, for messages.
+const char *PLIV_EngineRefusalReason(int code);
+
 // Runs *list to its end and consumes it: on return the list is destroyed
 // and *list is null, whatever the result.  False when list or *list is
 // null ("Error PLIV_Engine: Nothing to do."), when an element has code 0
 // ("PLIV_Engine Error: Bad next element code"; the remaining commands are
 // not run), when a handler stops the loop, or when an element could not be
-// released; true otherwise.  An empty list gives true.
+// released; true otherwise (also when a command without a handler was
+// refused: "Error PLIV_Engine: Command ->%s<- (%d) refused: %s.\n").  An empty list gives true.
 bool PLIV_Engine(DList **list);
 
 // The write mode of markup elements sent to other programs: 1 binary

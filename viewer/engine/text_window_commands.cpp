@@ -9,8 +9,7 @@
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-
-PLIV_TextWindowOps PLIV_text_window_ops = {};
+#include "viewer/upcalls.h"
 
 void **PLIV_text_window_slot(int kind) {
   if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return nullptr;
@@ -31,10 +30,12 @@ const char FuncName[] = "PLIV_Engine";
 const char kUsageDoc[] = "Velmora viewer: mouse and keyboard";
 const char kCmapDoc[] = "Velmora viewer: colour-map keyboard";
 
-bool have_windows() { return PLIV_text_window_ops.create != nullptr && PLIV_text_window_ops.show != nullptr; }
+const PLIV_TextWindowOps &ops() { return PLIV_viewer_upcalls().text_windows; }
+
+bool have_windows() { return ops().create != nullptr && ops().show != nullptr; }
 
 void raise(void *w) {
-  if (w != nullptr && PLIV_text_window_ops.raise != nullptr) PLIV_text_window_ops.raise(w);
+  if (w != nullptr && ops().raise != nullptr) ops().raise(w);
 }
 
 // The window of that kind, made when missing; null (after the message) when
@@ -44,7 +45,7 @@ void *window_of(int kind, const char *doc, bool *made) {
   if (slot == nullptr) return nullptr;
   *made = false;
   if (*slot == nullptr) {
-    *slot = PLIV_text_window_ops.create(kind, doc);
+    *slot = ops().create(kind, doc);
     if (*slot == nullptr) {
       std::fprintf(stderr, "Error %s: Failed in PLIV_CreateTextShellStruct.\n", FuncName);
       return nullptr;
@@ -55,7 +56,7 @@ void *window_of(int kind, const char *doc, bool *made) {
 }
 
 void show_and_free(void *w, char *text, const char *title, int scroll) {
-  PLIV_text_window_ops.show(w, text, title, scroll);
+  ops().show(w, text, title, scroll);
   std::free(text);
 }
 
@@ -65,7 +66,7 @@ PLIV_EngineStep help(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, c
   void *w = window_of(PLIV_TW_HELP, kUsageDoc, &made);
   if (w == nullptr) return PLIV_ENGINE_NEXT;
   if (!made) raise(w);
-  char *text = PLIV_text_window_ops.usage_text ? PLIV_text_window_ops.usage_text() : nullptr;
+  char *text = ops().usage_text ? ops().usage_text() : nullptr;
   if (text == nullptr) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_help_message_Info.\n", FuncName);
     return PLIV_ENGINE_NEXT;
@@ -97,8 +98,8 @@ PLIV_EngineStep fixed_help(int kind, char *(*text_of)(void *), void *arg, const 
   return PLIV_ENGINE_NEXT;
 }
 
-char *cmap_text(void *cmap) { return PLIV_text_window_ops.cmap_text ? PLIV_text_window_ops.cmap_text(cmap) : nullptr; }
-char *plot_text(void *) { return PLIV_text_window_ops.plot_text ? PLIV_text_window_ops.plot_text() : nullptr; }
+char *cmap_text(void *cmap) { return ops().cmap_text ? ops().cmap_text(cmap) : nullptr; }
+char *plot_text(void *) { return ops().plot_text ? ops().plot_text() : nullptr; }
 
 PLIV_EngineStep help_cmap(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
   if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
@@ -124,7 +125,7 @@ PLIV_EngineStep help_xform(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceVie
   if (!made) raise(w);
   char *text = nullptr;
   if (std::strcmp(static_cast<const char *>(ED->vp), "Dot") == 0) {
-    text = PLIV_text_window_ops.dot_xform_text ? PLIV_text_window_ops.dot_xform_text() : nullptr;
+    text = ops().dot_xform_text ? ops().dot_xform_text() : nullptr;
   } else {
     text = PLIV_copy_string("aint no help for this xform honey");
   }
@@ -143,13 +144,13 @@ PLIV_EngineStep whereami(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewe
   void **slot = PLIV_text_window_slot(PLIV_TW_WHEREAMI);
   if (slot == nullptr) return PLIV_ENGINE_NEXT;
   if (*slot == nullptr) {
-    *slot = PLIV_text_window_ops.create(PLIV_TW_WHEREAMI, nullptr);
+    *slot = ops().create(PLIV_TW_WHEREAMI, nullptr);
     if (*slot == nullptr) {
       PLIV_S_Err("Failed to create TextShellStruct.");
       return PLIV_ENGINE_NEXT;
     }
   }
-  PLIV_text_window_ops.show(*slot, ED->s, "Where Thou Layeth", 1);
+  ops().show(*slot, ED->s, "Where Thou Layeth", 1);
   raise(*slot);
   return PLIV_ENGINE_NEXT;
 }
@@ -178,7 +179,7 @@ PLIV_EngineStep log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, co
 // Queued by every logged message: only an open log window is refreshed.
 PLIV_EngineStep update_log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
   void **slot = PLIV_text_window_slot(PLIV_TW_LOG);
-  if (slot == nullptr || *slot == nullptr || PLIV_text_window_ops.show == nullptr) return PLIV_ENGINE_NEXT;
+  if (slot == nullptr || *slot == nullptr || ops().show == nullptr) return PLIV_ENGINE_NEXT;
   char *text = log_text();
   show_and_free(*slot, text ? text : PLIV_copy_string(""), "Message Log", 1);
   raise(*slot);

@@ -3,8 +3,8 @@
 // windows live in the slots of the common fields' window record
 // (PLIVg_CF->X: HelpWindow, CmapHelpWindow, PlotHelpWindow,
 // WhereamiWindow, LogWindow).  Making, filling and raising a window needs a
-// display: that goes through PLIV_text_window_ops, which the drawing
-// library installs.  Without them (every headless program) no window ever
+// display: that goes through the text_windows member of the viewer's
+// upcall table (viewer/upcalls.h), which the drawing library installs.  Without them (every headless program) no window ever
 // exists, so "UpdateLog" does nothing, and the other commands do nothing
 // either.
 #pragma once
@@ -35,7 +35,6 @@ typedef struct {
   char *(*plot_text)(void);
   char *(*dot_xform_text)(void);
 } PLIV_TextWindowOps;
-extern PLIV_TextWindowOps PLIV_text_window_ops;
 
 // The window slot of that kind in the common fields, or null when there is
 // no window record.

@@ -13,6 +13,8 @@
 #include "viewer/input/index_jumps.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/domain_parents.h"
+#include "viewer/objects/surface_relations.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/object_lookups.h"
@@ -218,4 +220,22 @@ void PLIV_SetRotCenter(char *text, void *data) {
   float xyz[3];
   if (!read_numbers(text, sv, xyz, 3, true)) return;
   if (sv->GVS != nullptr) std::memcpy(sv->GVS[sv->StdView].RotaCenter, xyz, sizeof xyz);
+}
+
+void PLIV_ShiftAllSurfaces(char *text, void *data) {
+  static const char FuncName[] = "PLIV_M_Key";
+  PLIV_SurfaceViewer *sv = viewer_of(data);
+  if (sv == nullptr || text == nullptr) return;
+  float d[3];
+  if (!read_numbers(text, sv, d, 3, true)) return;
+  for (int i = 0; PLIVg_DOv != nullptr && i < PLIVg_N_DOv; ++i) {
+    if (!PLIV_isSO_G(PLIVg_DOv[i], sv->CurGroupName)) continue;
+    auto *SO = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP);
+    if (!PLIV_isLocalDomainParent(SO) || SO->NodeList == nullptr) continue;
+    std::fprintf(stderr, "%s: Shifting %s by %f %f %f mm RAI.\n", FuncName, SO->Label ? SO->Label : "", d[0], d[1],
+                 d[2]);
+    for (int n = 0; n < SO->N_Node; ++n)
+      for (int k = 0; k < 3; ++k) SO->NodeList[SO->NodeDim * n + k] += d[k];
+  }
+  PLIV_Key_PostRedisplay(sv);
 }

@@ -103,6 +103,9 @@ void PLIV_HighlightBox(char *text, void *sv);
 void PLIV_LookAtCoordinates(char *text, void *sv);
 void PLIV_SetLight0(char *text, void *sv);
 void PLIV_SetRotCenter(char *text, void *sv);
+// Answer of ctrl+m's prompt: three numbers (mm, RAI) added to the node
+// coordinates of every local domain parent surface of the viewer's group.
+void PLIV_ShiftAllSurfaces(char *text, void *sv);
 // Answer of the n key's box prompt: centre and size of a box (six numbers);
 // the view goes to the node nearest to it.
 void PLIV_NearestNodeToBox(char *text, void *sv);

@@ -51,7 +51,7 @@ PLIV_GeomViewStruct *current_view(PLIV_SurfaceViewer *sv) {
 }
 
 // The kept prompt dialogs of the letter keys, per viewer.
-enum { kJumpIndex, kJumpXYZ, kJumpFocusNode, kJumpFocusFace, kHighlightBox, kLookAt, kRotCenter, kNodeBox, kPrompts };
+enum { kJumpIndex, kJumpXYZ, kJumpFocusNode, kJumpFocusFace, kHighlightBox, kLookAt, kRotCenter, kNodeBox, kShift, kPrompts };
 void **kept_prompt(PLIV_SurfaceViewer *sv, int which) {
   static void *kept[PLIV_MAX_SURF_VIEWERS + 1][kPrompts];
   long i = PLIVg_SVv != nullptr ? sv - PLIVg_SVv : -1;
@@ -273,10 +273,11 @@ int PLIV_M_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     return 1;
   }
   if (ks == 'm') {
-    // The shift of all surfaces needs three typed numbers; the viewer never
-    // blocks on its standard input, so it is refused here.
-    std::fprintf(stderr, "Error %s: Shifting surfaces by key is not available.\n", FuncName);
-    return 0;
+    // The three numbers come from a prompt: the viewer never blocks on its
+    // standard input.
+    prompt(sv, "Enter shift in mm [RAI] to apply to all mappable surfaces.", "0,0,0", PLIV_ShiftAllSurfaces,
+           PLIV_CleanNumString, 3, kept_prompt(sv, kShift));
+    return 1;
   }
   if (ks == 'M') {
     if (ctrl && alt_of(key)) {

@@ -1,5 +1,7 @@
 #include "viewer/objects/datum_coordinates.h"
 
+#include "viewer/graphs/graph_matrix.h"
+
 #include <strings.h>
 
 #include <cstring>
@@ -18,7 +20,6 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/view/standard_views.h"
 
-bool (*PLIV_gmatrix_cell_xyz_hook)(PLIV_DSET *dset, int i, int j, float *xyz) = nullptr;
 
 namespace {
 
@@ -83,11 +84,13 @@ bool PLIV_GDSET_EdgeXYZ_eng(PLIV_DSET *dset, int edge, const char *variant, floa
   }
   if (i1 < 0 || i2 < 0) return false;
   if (std::strcmp(variant, "GMATRIX") == 0) {
-    if (PLIV_gmatrix_cell_xyz_hook == nullptr || !PLIV_gmatrix_cell_xyz_hook(dset, i1, i2, xyz)) {
+    float cell[27];
+    if (PLIV_GDSET_edgeij_to_GMATRIX_XYZ(dset, i1, i2, cell, 0) < 1) {
       PLIV_S_Err("Should this happen ?");
       return false;
     }
-    std::memcpy(xyz + 3, xyz, 3 * sizeof(float));
+    std::memcpy(xyz, cell, 3 * sizeof(float));
+    std::memcpy(xyz + 3, cell, 3 * sizeof(float));
     return true;
   }
   if (!PLIV_GDSET_NodeXYZ_eng(dset, i1, variant, xyz)) return false;

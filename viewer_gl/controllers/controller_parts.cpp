@@ -19,6 +19,7 @@
 
 #include "runtime/number_strings.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/windows/controller_menu_choice.h"
 #include "viewer_gl/windows/menu_builder.h"
 #include "widgets/context_help.h"
 #include "widgets/widget_helpers.h"
@@ -29,13 +30,6 @@ std::string help_key(const char *name, const char *suffix) {
   char buf[64];
   std::snprintf(buf, 63, "%s%s", name != nullptr ? name : "", suffix);
   return buf;
-}
-
-// Online help has no browser here: the button says so once.
-void web_help_CB(Widget, XtPointer, XtPointer) {
-  static bool told = false;
-  if (!told) std::fprintf(stderr, "Notice: online help is not available in this build\n");
-  told = true;
 }
 
 struct ArrowState {
@@ -96,7 +90,6 @@ void text_CB(Widget w, XtPointer client, XtPointer) {
   changed_by_user(AF, s);
 }
 
-PLIV_ContMenuChoice g_menu_choice = nullptr;
 
 // What an option menu's items report: the menu's title and the object.  A
 // record made for a menu that has no slots of its own goes with the menu.
@@ -140,8 +133,7 @@ void give_back(OptionMenuData *d, Widget option) {
 void menu_item_CB(Widget, XtPointer client, XtPointer) {
   auto *cb = static_cast<PLIV_MENU_CALLBACK_DATA *>(client);
   auto *d = cb != nullptr ? static_cast<OptionMenuData *>(cb->container_id) : nullptr;
-  if (d != nullptr && g_menu_choice != nullptr)
-    g_menu_choice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
+  if (d != nullptr) PLIV_ControllerMenuChoice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
 }
 
 void free_menu_data(Widget w, XtPointer client, XtPointer) {
@@ -177,7 +169,11 @@ Widget PLIV_CloseBhelp_Frame(Widget parent, XtCallbackProc close_cb, XtPointer c
       "Press this button then click on a button/label/menu for more help.",
       "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
   Widget whelp = XtVaCreateManagedWidget("WHelp", xmPushButtonWidgetClass, rc, nullptr);
-  XtAddCallback(whelp, XmNactivateCallback, web_help_CB, nullptr);
+  // The help name lives as long as the button.
+  char *whelp_name = strdup(help_key(name, "->WHelp").c_str());
+  XtAddCallback(whelp, XmNactivateCallback, PLIV_click_webhelp_CB, whelp_name);
+  XtAddCallback(
+      whelp, XmNdestroyCallback, [](Widget, XtPointer p, XtPointer) { std::free(p); }, whelp_name);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
   PLIV_Register_Widget_Help(
       whelp, PLIV_HELP_WIDGET, help_key(name, "->WHelp").c_str(),
@@ -265,8 +261,6 @@ float PLIV_ArrowField_Max(const PLIV_ARROW_TEXT_FIELD *AF) {
 }
 
 void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF) { arrow_states().erase(AF); }
-
-void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f) { g_menu_choice = f; }
 
 void PLIV_ForgetMenuRecord(PLIV_MENU_WIDGET *rec) {
   auto it = lent_records().find(rec);

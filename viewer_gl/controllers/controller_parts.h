@@ -50,15 +50,12 @@ float PLIV_ArrowField_Max(const PLIV_ARROW_TEXT_FIELD *AF);
 // Forgets the settings of a field whose widgets are gone.
 void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF);
 
-// The item chosen in a controller option menu: menu title, item number
-// (from 1) and the controller's object.  Installed by the modules that act
-// on the choices; null: the choice only moves the menu.
-typedef void (*PLIV_ContMenuChoice)(const char *menu, int item, void *ado);
-void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f);
 // The menu record rec is being freed: the option menus it was lent to stop
 // referring to it (installed as the viewer's forget_menu_record hook).
 void PLIV_ForgetMenuRecord(PLIV_MENU_WIDGET *rec);
-// Builds an option menu titled title (may be "") with the items in rec
+// Builds an option menu titled title (may be "") whose items run
+// PLIV_ControllerMenuChoice (viewer_gl/windows/controller_menu_choice.h) with the
+// title, the item number (from 1) and ado, with the items in rec
 // (slot 0 the option menu, slot k item k); rec must have n_items + 1 slots.
 // Registered under help_name with hint.  Returns slot 0, managed.
 Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,

@@ -44,6 +44,7 @@
 #include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/mask_controller.h"
+#include "viewer_gl/masks/tract_masks_button.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/wiring/window_placement.h"
@@ -591,7 +592,7 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_STYLE], 18));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  c->TractMaskButton = make_button(row, "Masks", nullptr, PLIV_SurfCont_GetcurDOp(c),
+  c->TractMaskButton = make_button(row, "Masks", PLIV_cb_Mask, ado,
                                    key(k, k.dset_key, "Masks").c_str(), "Create/Switch to Masks controller", nullptr);
   Widget mask_menu = PLIV_ControllerOptionMenu(row, "", mask_items, 5, ado, key(k, k.dset_key, "Hde").c_str(),
                                                "Choose how masked tracts are displayed.",
@@ -721,6 +722,26 @@ bool PLIV_BringUpSurfContTLS(Widget shell) {
 
 bool PLIV_Cont_has_Shell(const PLIV_X_SurfCont *c) { return c != nullptr && c->TLS != nullptr; }
 
+namespace {
+
+// Places a controller window next to the viewer window viewer_top (a shared
+// window only while it holds its first page), once per viewer.
+void place_beside(PLIV_X_SurfCont *c, Widget viewer_top) {
+  if (viewer_top == nullptr || c->TLS == nullptr || viewer_top == W(c->PlaceRef)) return;
+  c->PlaceRef = viewer_top;
+  PLIV_X_Shared *X = shared();
+  if (!same_window() || X == nullptr || X->SharedContNotebook == nullptr ||
+      PLIV_Notebook_PageCount(W(X->SharedContNotebook)) == 1)
+    PLIV_PositionWindowRelative_current(W(c->TLS), viewer_top, 8);
+}
+
+Widget shell_of(Widget w) {
+  while (w != nullptr && !XtIsShell(w)) w = XtParent(w);
+  return w;
+}
+
+}  // namespace
+
 bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = {"PLIV_viewSurfaceCont"};
   if (ado == nullptr || PLIV_ADO_type(ado) == CDOM_type) return false;
@@ -741,13 +762,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
     PLIV_cb_createSurfaceCont(w != nullptr ? w : viewer_top, ado, nullptr);
     if (c->TLS == nullptr) return false;
   }
-  if (viewer_top != nullptr && viewer_top != W(c->PlaceRef)) {
-    c->PlaceRef = viewer_top;
-    PLIV_X_Shared *X = shared();
-    if (!same_window() || X == nullptr || X->SharedContNotebook == nullptr ||
-        PLIV_Notebook_PageCount(W(X->SharedContNotebook)) == 1)
-      PLIV_PositionWindowRelative_current(W(c->TLS), viewer_top, 8);
-  }
+  place_beside(c, viewer_top);
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
   PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
@@ -761,11 +776,13 @@ bool PLIV_OpenCloseSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   if (PLIV_ADO_Cont_Window(ado)) return true;
   if (w != nullptr) {
     PLIV_cb_createSurfaceCont(w, ado, nullptr);
+    place_beside(c, shell_of(w));
   } else {
     if (sv == nullptr) sv = PLIV_BestViewerForADO(ado);
     if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return false;
     if (!PLIV_ADO_Cont_has_Shell(ado)) {
       PLIV_cb_createSurfaceCont(W(sv->X->TOPLEVEL), ado, nullptr);
+      place_beside(c, W(sv->X->TOPLEVEL));
     } else if (!PLIV_viewSurfaceCont(W(sv->X->TOPLEVEL), ado, sv)) {
       PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to open surf cont anew");
       return false;

@@ -101,8 +101,6 @@ Widget push(Widget parent, const char *label, XtCallbackProc cb, const char *hel
   return b;
 }
 
-void web_help_CB(Widget, XtPointer, XtPointer) {}
-
 
 void info_gone(void *) {
   if (PLIV_X_PlivCont *pc = record()) pc->PlivInfo_TextShell = nullptr;
@@ -290,8 +288,10 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
   push(brc, "BHelp", KDX_click_help_CB, "PlivCont->BHelp",
        "Press this button then click on a button/label/menu for more help.",
        "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
-  Widget whelp = push(brc, "WHelp", web_help_CB, "PlivCont->WHelp",
+  Widget whelp = push(brc, "WHelp", nullptr, "PlivCont->WHelp",
                       "Press this button then click on a button/label/menu for online help.", nullptr);
+  static char whelp_name[] = "PlivCont->WHelp";
+  XtAddCallback(whelp, XmNactivateCallback, PLIV_click_webhelp_CB, whelp_name);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
   Widget done = push(brc, "done", PLIV_cb_donePlivCont, "PlivCont->done",
                      "Click twice in 5 seconds to close everything and quit PLIV.",

@@ -63,8 +63,6 @@ Widget button(Widget parent, const char *label, XtCallbackProc cb, XtPointer dat
   return b;
 }
 
-void web_help_CB(Widget, XtPointer, XtPointer) {}
-
 void info_window_gone(void *data) {
   auto *sv = static_cast<PLIV_SurfaceViewer *>(data);
   PLIV_X_ViewCont *vc = sv != nullptr && sv->X != nullptr ? sv->X->ViewCont : nullptr;
@@ -164,7 +162,8 @@ void PLIV_cb_createViewerCont(Widget w, XtPointer client, XtPointer) {
   button(rc, "BHelp", KDX_click_help_CB, nullptr, "ViewerCont->BHelp",
          "Press this button then click on a button/label/menu for more help.",
          "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
-  Widget whelp = button(rc, "WHelp", web_help_CB, nullptr, "ViewerCont->WHelp",
+  static char whelp_name[] = "ViewerCont->WHelp";
+  Widget whelp = button(rc, "WHelp", PLIV_click_webhelp_CB, whelp_name, "ViewerCont->WHelp",
                         "Press this button then click on a button/label/menu for online help.", nullptr);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
   XtManageChild(rc);

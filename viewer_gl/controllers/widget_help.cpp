@@ -1,8 +1,11 @@
 #include "viewer_gl/controllers/widget_help.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <map>
 #include <string>
 
+#include "atlas/web_queries.h"
 #include "widgets/context_help.h"
 
 namespace {
@@ -67,4 +70,26 @@ std::string PLIV_Widget_Help_Text(const char *prefix, int format) {
     out += "\n";
   }
   return out;
+}
+
+std::string PLIV_WebHelpAddress(const char *name) {
+  const char *server = std::getenv("PLIV_WebHelpServer");
+  std::string url = std::string(server != nullptr && *server ? server : "https://localhost") +
+                    "/pub/dist/doc/htmldoc/PLIV/Controllers.html";
+  if (name == nullptr || *name == '\0') return url;
+  std::string anchor;
+  for (const char *p = name; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    const bool keep = std::isalnum(c) != 0 || c == '_';
+    if (keep)
+      anchor += static_cast<char>(c);
+    else if (anchor.empty() || anchor.back() != '_')
+      anchor += '_';
+  }
+  return url + "#" + anchor;
+}
+
+void PLIV_click_webhelp_CB(Widget, XtPointer name, XtPointer) {
+  const std::string url = PLIV_WebHelpAddress(static_cast<const char *>(name));
+  (void)open_url_in_browser(url.c_str());
 }

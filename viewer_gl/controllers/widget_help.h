@@ -30,3 +30,13 @@ int PLIV_Widget_Help_Count(const char *prefix);
 // block per entry (format 3 and 4: reStructuredText headings; others plain
 // text).  This is the help file of one kind of controller.
 std::string PLIV_Widget_Help_Text(const char *prefix, int format);
+
+// The address of the online help page of a help name ("ViewerCont->WHelp"):
+// the help server (PLIV_WebHelpServer, else https://localhost), the
+// viewer's controller page, and an anchor made of the name's letters,
+// digits and '_' ("->" and other characters become '_').
+std::string PLIV_WebHelpAddress(const char *name);
+// Activate callback of the "WHelp" buttons (client data: the button's help
+// name, a constant text): opens that help page in the browser, which runs
+// with the address as its only argument.
+void PLIV_click_webhelp_CB(Widget w, XtPointer name, XtPointer call_data);

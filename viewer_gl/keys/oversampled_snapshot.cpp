@@ -15,6 +15,8 @@
 #include "viewer/keys/key_window.h"
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/windows/frame_recording.h"
+#include "viewer_gl/windows/snapshots.h"
 
 namespace {
 
@@ -126,19 +128,12 @@ std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char
 bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive) {
   static const char FuncName[] = "PLIV_R_Key";
   if (sv == nullptr || sv->X == nullptr || PLIVg_CF == nullptr) return false;
-  const int n = to_disk ? 1 : std::clamp(PLIVg_CF->SnapshotOverSampling, 1, 4);
+  if (to_disk) return PLIV_SnapToDisk(sv, 1, 0);
+  const int n = std::clamp(PLIVg_CF->SnapshotOverSampling, 1, 4);
   int w = 0, h = 0;
   Pixels pic(PLIV_OversampledPicture(sv, n, &w, &h));
   if (!pic) return false;
-  if (to_disk) {
-    const PLIV_PARSED_NAME *ar = PLIVg_CF->autorecord;
-    const std::string prefix = ar != nullptr ? std::string(ar->Path) + ar->FileName_NoExt : "./autorecord";
-    const std::string written = PLIV_WritePPM_NoReplace(prefix + ".ppm", pic.get(), w, h);
-    if (written.empty()) return false;
-    std::fprintf(stderr, "Wrote image to %s\n", written.c_str());
-    return true;
-  }
-  if (PLIV_frame_recorder() != nullptr) PLIV_frame_recorder()(sv, 1, pic.get(), w, h);
+  PLIV_RecordFrame(sv, PLIV_RECORD_TO_RECORDER, pic.get(), w, h);
   if (n > 1) {
     PLIV_KeyNotice(FuncName, __LINE__, "Writing resultant image\n to HighRes_Pliv_tmp.ppm ...", interactive);
     if (PLIV_WritePPM_NoReplace("HighRes_Pliv_tmp.ppm", pic.get(), w, h).empty()) return false;

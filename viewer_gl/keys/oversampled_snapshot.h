@@ -20,8 +20,9 @@ unsigned char *PLIV_OversampledPicture(PLIV_SurfaceViewer *sv, int n, int *width
 // a message when nothing could be written.
 std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height);
 
-// The r key's snapshot: one picture (to_disk: written under the automatic
-// recording prefix; else oversampled by the common fields' factor, handed
-// to the frame recorder and, for a factor above 1, written joined as
-// HighRes_Pliv_tmp.ppm).  False when nothing was recorded.
+// The r key's snapshot: one picture (to_disk: the viewer's drawing area
+// written under the automatic snapshot name, PLIV_SnapToDisk; else
+// oversampled by the common fields' factor, stored in the image recorder
+// and, for a factor above 1, written joined as HighRes_Pliv_tmp.ppm).
+// False when nothing was recorded.
 bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive);

@@ -9,6 +9,7 @@
 #include "runtime/pliv_env.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
+#include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
@@ -28,6 +29,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/wiring/window_placement.h"
@@ -53,9 +55,6 @@ void set_label(PLIV_Widget w, const std::string &text) {
   XtVaSetValues(W(w), XmNlabelString, s, nullptr);
   XmStringFree(s);
 }
-
-void ort_chosen(const char *fname, void *xf) { PLIV_OpenXformOrtFile(fname, static_cast<PLIV_Xform *>(xf)); }
-void opts_chosen(const char *fname, void *xf) { PLIV_SaveXformOpts(fname, static_cast<PLIV_Xform *>(xf)); }
 
 Widget row(Widget parent) {
   Widget r = PLIV_ControllerRow(parent, 0);
@@ -142,8 +141,10 @@ void PLIV_OpenXformOrtFile(const char *fname, PLIV_Xform *xf) {
 
 void PLIV_cb_XformOpts_Apply(Widget, XtPointer xf, XtPointer) { PLIV_DotXform_Apply(static_cast<PLIV_Xform *>(xf)); }
 
+// The file dialogs go through the engine's commands, which open them over
+// the button.
 void PLIV_cb_XformOpts_Save(Widget w, XtPointer xf, XtPointer) {
-  PLIV_OpenFileSelection(w, PLIV_FILE_SAVE, "Select Opts Filename", "*.xfopts", opts_chosen, xf);
+  PLIV_QueueFileDialogCommand(w, xf, SE_SaveXformOptsFileSelection, "PLIV_cb_XformOpts_Save");
 }
 
 void PLIV_cb_XformOrtFile_Load(Widget w, XtPointer xf, XtPointer) {
@@ -152,7 +153,7 @@ void PLIV_cb_XformOrtFile_Load(Widget w, XtPointer xf, XtPointer) {
     PLIV_S_Err("what gives?");
     return;
   }
-  PLIV_OpenFileSelection(w, PLIV_FILE_OPEN, "Select Ort File to Open", "*.1D", ort_chosen, xf);
+  PLIV_QueueFileDialogCommand(w, xf, SE_OpenXformOrtFileFileSelection, FuncName);
 }
 
 void PLIV_cb_XformPreProc_Save(Widget, XtPointer xf, XtPointer) {

@@ -102,6 +102,13 @@ void PLIV_graphicsInit(PLIV_Widget w, void *, void *) {
     return;
   }
   PLIV_context_Init(sv);
+  // A size given before the window was realised (the start-up position)
+  // reached the widget before its context existed: the viewer takes the
+  // size the widget has now.
+  Dimension width = 0, height = 0;
+  XtVaGetValues(widget, XtNwidth, &width, XtNheight, &height, nullptr);
+  if (width > 0 && height > 0 && (width != sv->X->aWIDTH || height != sv->X->aHEIGHT))
+    PLIV_resize_viewer(isv, width, height);
 }
 
 void PLIV_resize_viewer(int isv, int width, int height) {

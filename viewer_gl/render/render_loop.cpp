@@ -9,13 +9,13 @@
 #include "surface/link/work_procedures.h"
 #include "viewer/common_fields.h"
 #include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/windows/frame_recording.h"
 #include "viewer_gl/windows/gl_windows.h"
 
 namespace {
 
 unsigned char g_redisplay_flag = 0;
 int g_last_viewer_index = -1;
-PLIV_FrameRecorder g_recorder = nullptr;
 PLIV_DrawingPass g_pass = nullptr;
 
 // Presents what was drawn: a swap for a double-buffered window outside
@@ -29,8 +29,6 @@ void present(PLIV_SurfaceViewer *sv, const PLIV_GLWindow *w) {
 
 }  // namespace
 
-void PLIV_set_frame_recorder(PLIV_FrameRecorder recorder) { g_recorder = recorder; }
-PLIV_FrameRecorder PLIV_frame_recorder(void) { return g_recorder; }
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
 void PLIV_set_redisplay_flag(void) { g_redisplay_flag = 1; }
 
@@ -108,7 +106,7 @@ void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   PLIV_run_drawing_pass(sv, dov);
   const int cause = gw->redisplay_cause;
   const bool record = !sv->DO_PickMode && (cause < 1 || cause > 6) && (sv->Record == 1 || sv->Record == 2) &&
-                      g_recorder != nullptr && sv->X != nullptr;
+                      sv->X != nullptr;
   // The frame is read from the back buffer before it is presented: after a
   // swap the back buffer holds nothing defined.
   unsigned char *frame = nullptr;
@@ -123,7 +121,7 @@ void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   if (gw->display != nullptr && !glXIsDirect(static_cast<Display *>(gw->display), static_cast<GLXContext>(gw->context)))
     glFinish();
   if (frame != nullptr) {
-    g_recorder(sv, sv->Record, frame, width, height);
+    PLIV_RecordFrame(sv, sv->Record, frame, width, height);
     std::free(frame);
   }
   gw->redisplay_cause = PLIV_REDISPLAY_NONE;

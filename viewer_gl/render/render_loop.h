@@ -40,14 +40,6 @@ unsigned char *PLIV_SwapBuffers_grab(PLIV_SurfaceViewer *sv, int depth, int widt
 // 36053, the status of a complete framebuffer.
 int PLIV_framebuffer_complete_status(void);
 
-// Where recorded frames go.  frame: RGB bytes, rows bottom first, width x
-// height; record_mode 1 (image recorder) or 2 (to disk).  Unset: frames are
-// not recorded.
-typedef void (*PLIV_FrameRecorder)(PLIV_SurfaceViewer *sv, int record_mode, const unsigned char *frame, int width,
-                                   int height);
-void PLIV_set_frame_recorder(PLIV_FrameRecorder recorder);
-// The recorder in force (null when none).
-PLIV_FrameRecorder PLIV_frame_recorder(void);
 // The drawing pass the redraw runs (PLIV_display_one unless replaced; tests
 // count redraws with their own).
 typedef void (*PLIV_DrawingPass)(PLIV_SurfaceViewer *sv, PLIV_DO *dov);

@@ -6,11 +6,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "surface/objects/surface_object.h"
+#include "viewer/colour_bar/column_switching.h"
+#include "viewer/colour_bar/mapping_modes.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 
 namespace {
 
@@ -361,4 +366,58 @@ void PLIV_cb_SetDrawROI_SaveWhat(Widget, XtPointer client, XtPointer) {
 void PLIV_cb_SetDrawROI_WhatDist(Widget, XtPointer client, XtPointer) {
   if (PLIV_X_DrawROI *r = draw_roi(); r != nullptr && client != nullptr)
     r->WhatDist = static_cast<int>(record_of(client)->callback_data);
+}
+
+namespace {
+
+struct MenuAction {
+  const char *title;
+  XtCallbackProc callback;
+};
+
+// The menus whose items run one of the callbacks above.
+const MenuAction kMenuActions[] = {
+    {"Drw", PLIV_cb_SetRenderMode},    {"Dsp", PLIV_cb_SetDsetViewMode},   {"Fo", PLIV_cb_SetDsetFont},
+    {"Cl", PLIV_cb_SetDsetNodeCol},    {"Sh", PLIV_cb_SetDsetTxtShad},     {"Br", PLIV_cb_SetDsetGmatBord},
+    {"Rd", PLIV_cb_SetDsetNodeRad},    {"CN", PLIV_cb_SetDsetThrough},     {"Th", PLIV_cb_SetDsetEdgeThick},
+    {"St", PLIV_cb_SetDsetEdgeStip},   {"Ln", PLIV_cb_SetTractStyle},      {"Avl", PLIV_cb_SetDsetAlphaVal},
+    {"", PLIV_cb_SetTractMask},
+};
+
+}  // namespace
+
+void PLIV_ControllerMenuChoice(const char *menu, int item, void *ado) {
+  static const char FuncName[] = "PLIV_ControllerMenuChoice";
+  if (menu == nullptr || ado == nullptr) return;
+  PLIV_MENU_CALLBACK_DATA cb{item, nullptr, ado, nullptr};
+  const XtPointer client = &cb;
+  const std::string title = menu;
+  if (title == "Trn") {
+    // The slices' menu has the extra alpha item.
+    if (PLIV_ADO_type(ado) == VO_type)
+      PLIV_cb_SetATransMode(nullptr, client, nullptr);
+    else
+      PLIV_cb_SetTransMode(nullptr, client, nullptr);
+    return;
+  }
+  for (const MenuAction &a : kMenuActions)
+    if (title == a.title) {
+      a.callback(nullptr, client, nullptr);
+      return;
+    }
+  if (title == "I") {
+    PLIV_SelectIntensityItem(ado, item);
+  } else if (title == "T") {
+    PLIV_SelectThresholdItem(ado, item);
+  } else if (title == "B") {
+    PLIV_SelectBrightnessItem(ado, item);
+  } else if (title == "Col") {
+    if (!PLIV_SetCmapMode(ado, item)) std::fprintf(stderr, "Error %s: Failed to set the colour mapping mode.\n", FuncName);
+  } else if (title == "IxT") {
+    PLIV_SetLinkMode(ado, item);
+  } else if (title == "Bias") {
+    PLIV_SetCoordBiasMode(ado, item);
+  } else {
+    std::fprintf(stderr, "Error %s: No action for option menu \"%s\".\n", FuncName, menu);
+  }
 }

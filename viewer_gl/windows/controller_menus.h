@@ -8,6 +8,7 @@
 
 // The viewer record comes before the X headers (one of its field names is an X macro).
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/windows/controller_menu_choice.h"
 #include "viewer_gl/windows/menu_builder.h"
 
 extern const PLIV_MENU_ITEM PLIV_RenderModeMenu[];
@@ -68,3 +69,4 @@ void PLIV_cb_SetTractMask(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_SetDrawROI_SaveMode(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_SetDrawROI_SaveWhat(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_SetDrawROI_WhatDist(Widget w, XtPointer client, XtPointer call);
+

@@ -20,7 +20,9 @@
 #include "surface/link/work_procedures.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/upcalls.h"
+#include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/setup/viewer_title.h"
 #include "viewer/session/fallback_resources.h"
 #include "viewer/session/startup_position.h"
@@ -38,6 +40,7 @@ namespace {
 int g_openings = 0;            // successful openings (new or re-opened)
 int g_realized = 0;            // shells realized for the first time
 XtAppContext g_app = nullptr;  // the viewers' toolkit application
+Display *g_display = nullptr;  // its display connection
 bool g_expose_busy = false;    // re-entry flag of PLIV_expose_EV
 PLIV_ViewerInputCallback g_input = nullptr;
 
@@ -74,7 +77,12 @@ Boolean workproc_trampoline(XtPointer data) {
 bool (*g_pending_workproc)(void *) = nullptr;  // asked for before the application opened
 
 bool ensure_records() {
-  if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
+  if (PLIVg_CF == nullptr) {
+    PLIVg_CF = PLIV_Create_CommonFields();
+    // Common fields made again (after a shut-down) count the windows open.
+    if (PLIVg_CF != nullptr && PLIVg_SVv != nullptr)
+      for (int i = 0; i < PLIVg_N_SVv; ++i) PLIVg_CF->OpenViewerCount += PLIVg_SVv[i].Open ? 1 : 0;
+  }
   if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return false;
   if (PLIVg_SVv == nullptr) {
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(PLIV_MAX_SURF_VIEWERS);
@@ -82,6 +90,24 @@ bool ensure_records() {
     PLIVg_N_SVv = PLIV_MAX_SURF_VIEWERS;
   }
   return true;
+}
+
+// The eye axis of the viewers: one screen-fixed axis object named "Eye
+// Axis" in the object vector, made with the first viewer window when the
+// program has none (the viewers' set-up turns it to their view).
+void ensure_eye_axis() {
+  static const char FuncName[] = "PLIV_X_SurfaceViewer_Create";
+  if (PLIVg_DOv == nullptr) return;
+  for (int i = 0; i < PLIVg_N_DOv; ++i)
+    if (PLIVg_DOv[i].ObjectType == AO_type) {
+      const auto *ax = static_cast<const PLIV_Axis *>(PLIVg_DOv[i].OP);
+      if (ax != nullptr && ax->Name != nullptr && std::strcmp(ax->Name, "Eye Axis") == 0) return;
+    }
+  PLIV_Axis *eye = PLIV_Alloc_Axis("Eye Axis", AO_type);
+  if (eye == nullptr || !PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye, AO_type, PLIV_SCREEN)) {
+    std::fprintf(stderr, "Error %s: Failed to add the eye axis.\n", FuncName);
+    PLIV_Free_Axis(eye);
+  }
 }
 
 void apply_startup_position(Widget shell, const PLIV_StartupPosition &p) {
@@ -98,7 +124,17 @@ void *PLIV_viewer_app_context(void) { return g_app; }
 
 void PLIV_viewer_process_pending(void) {
   if (g_app == nullptr) return;
-  while (XtAppPending(g_app) != 0) XtAppProcessEvent(g_app, XtIMAll);
+  // The toolkit runs its work procedures (the queued redraws) only when it
+  // would otherwise wait: they are run here once the events are handled,
+  // until none is left or they stop making progress.
+  for (int round = 0; round < 64; ++round) {
+    while (XtAppPending(g_app) != 0) XtAppProcessEvent(g_app, XtIMAll);
+    if (PLIV_workproc_count() == 0) break;
+    const int before = PLIV_workproc_count();
+    const bool done = PLIV_workproc_callback(nullptr);
+    if (done) continue;
+    if (XtAppPending(g_app) == 0 && PLIV_workproc_count() >= before) break;
+  }
 }
 
 void PLIV_install_viewer_workproc(bool (*callback)(void *)) {
@@ -166,12 +202,19 @@ bool PLIV_X_SurfaceViewer_Create(void) {
       g_app = app;
       PLIVg_CF->X->AppContext = app;
       dpy = XtDisplay(shell);
+      g_display = dpy;
       XtAppSetWarningHandler(app, xt_warning_handler);
       PLIVg_CF->X->ControllerDisplay = dpy;
       XSetErrorHandler(x_error_handler);
       if (g_pending_workproc != nullptr) PLIV_install_viewer_workproc(g_pending_workproc);
       g_pending_workproc = nullptr;
     } else {
+      // Common fields made again after a shut-down keep the application's
+      // connection.
+      if (PLIVg_CF->X->ControllerDisplay == nullptr) {
+        PLIVg_CF->X->ControllerDisplay = g_display;
+        PLIVg_CF->X->AppContext = g_app;
+      }
       dpy = static_cast<Display *>(PLIVg_CF->X->ControllerDisplay);
       // Common fields made again after a shutdown have not met the
       // application yet: its display serves.
@@ -260,6 +303,7 @@ bool PLIV_X_SurfaceViewer_Create(void) {
     }
   }
   if (g_openings < 0) g_openings = 0;
+  ensure_eye_axis();
   sv->Open = 1;
   ++PLIVg_CF->OpenViewerCount;
   ++g_openings;

@@ -58,7 +58,9 @@ bool PLIV_PositionWindow_current(PLIV_Widget new_shell, PLIV_Widget reference, i
 // The toolkit application context of the viewers (null before the first
 // opening).
 void *PLIV_viewer_app_context(void);
-// Handles every pending toolkit event of the viewers' application.
+// Handles every pending toolkit event of the viewers' application and runs
+// the queued redraws (PLIV_postRedisplay), so that a program driving the
+// viewer sees every requested picture drawn when this returns.
 void PLIV_viewer_process_pending(void);
 
 // The idle-time hand-over of the work-procedure registry: runs callback

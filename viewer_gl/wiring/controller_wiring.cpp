@@ -1,11 +1,16 @@
 #include "viewer_gl/wiring/controller_wiring.h"
 
+#include <cstdio>
+
+#include "surface/log/engine_command_codes.h"
 #include "viewer/common_fields.h"
+#include "viewer/input/command_list.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/windows/application_end.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
@@ -51,6 +56,17 @@ void show_object_info(void *ado) {
   if (c != nullptr) PLIV_cb_moreNelvost(nullptr, PLIV_SurfCont_curADO(c), nullptr);
 }
 
+// Tools > Draw ROI: the ROI drawing window on the viewer's ROI in creation,
+// and drawing mode on.
+void open_draw_roi(PLIV_SurfaceViewer *sv) {
+  PLIV_CommandList cmds;
+  if (cmds.add(sv, SE_OpenDrawROI, SEF_Empty, nullptr, SEI_AtTail) == nullptr || !cmds.run()) {
+    std::fprintf(stderr, "Error PLIV_cb_ToolsDrawROI: Failed to open the ROI drawing window.\n");
+    return;
+  }
+  PLIV_DrawROI_StartDrawMode();
+}
+
 void new_viewer() { PLIV_ButtOpen_pushed(nullptr, nullptr, nullptr); }
 
 void quit() {
@@ -66,6 +82,7 @@ void PLIV_install_controller_wiring(void) {
   actions.open_main_controller = open_main_controller;
   actions.open_object_controller = open_object_controller;
   actions.open_viewer_controller = open_viewer_controller;
+  actions.open_draw_roi = open_draw_roi;
   actions.show_common_info = show_common_info;
   actions.show_viewer_info = show_viewer_info;
   actions.show_object_info = show_object_info;

@@ -11,6 +11,7 @@
 #include "surface/log/message_log.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
+#include "viewer/upcalls.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/viewer_startup.h"
 
@@ -83,8 +84,9 @@ TEST(Engine, NullEmptyBadAndUnknownCodes) {
   EXPECT_TRUE(PLIV_Engine(&list));  // empty
   EXPECT_EQ(list, nullptr);
 
-  // 92 is reported, codes above it and codes without handler are silent;
-  // the commands behind them still run.
+  // 92 and codes above it are not understood, a code without a handler is
+  // refused by name, never dropped in silence; the commands behind them
+  // still run.
   list = PLIV_CreateList();
   add(list, SE_BadCode);
   add(list, 93);
@@ -93,8 +95,12 @@ TEST(Engine, NullEmptyBadAndUnknownCodes) {
   add(list, SE_Home);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_Engine(&list));
+  const std::string notUnderstood =
+      "Error PLIV_Engine: Command ->BadCode<- Not understood. Perhaps Code is not defined in PLIV_CommandCode\n";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error PLIV_Engine: Command ->BadCode<- Not understood. Perhaps Code is not defined in PLIV_CommandCode\n");
+            notUnderstood + notUnderstood + notUnderstood +
+                "Error PLIV_Engine: Command ->SetLookAt<- (1) refused: " + PLIV_EngineRefusalReason(SE_SetLookAt) +
+                ".\n");
   EXPECT_EQ(ran, std::vector<int>{SE_Home});
   EXPECT_EQ(list, nullptr);
 
@@ -171,7 +177,11 @@ TEST(TextWindowCommands, HeadlessLogPathAndWindowsThroughTheDisplaySlot) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(PLIVg_CF->X->LogWindow, nullptr);
 
-  PLIV_text_window_ops = {fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot};
+  // Stand-ins for the windows: this tests the commands, not the windows.
+  PLIV_ViewerUpcallScope scope;
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.text_windows = {fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot};
+  PLIV_install_viewer_upcalls(u);
   run_one(SE_UpdateLog);  // no log window yet: nothing made
   EXPECT_TRUE(windows.empty());
   run_one(SE_Log);
@@ -193,7 +203,6 @@ TEST(TextWindowCommands, HeadlessLogPathAndWindowsThroughTheDisplaySlot) {
   run_one(SE_Whereami, nullptr, true);  // null vp: nothing
   EXPECT_EQ(windows.size(), 2u);
 
-  PLIV_text_window_ops = {};
   for (FakeWindow *w : windows) delete w;
   windows.clear();
   PLIVg_CF->X->LogWindow = PLIVg_CF->X->HelpWindow = nullptr;

@@ -91,10 +91,11 @@ TEST_F(SetupForObjects, ShowsTheFirstGoodStateAndRegistersItsObjects) {
 }
 
 TEST_F(SetupForObjects, RefusesUnknownGroupsAndEmptyScenes) {
-  char other[] = "nosuch";
-  char *og[1] = {other};
+  // A list of two groups brings neither: its first is not known.
+  char other[] = "nosuch", second[] = "second";
+  char *og[2] = {other, second};
   PLIV_SurfSpecFile bad{};
-  bad.N_GroupCount = 1;
+  bad.N_GroupCount = 2;
   bad.Group = og;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SetupSVforDOs(&bad, PLIVg_DOv, PLIVg_N_DOv, sv, 0));
@@ -102,6 +103,15 @@ TEST_F(SetupForObjects, RefusesUnknownGroupsAndEmptyScenes) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(err, "Group not found."));
   EXPECT_TRUE(has(err, "Nothing to see (check ttv for necessary types)"));
+  EXPECT_LT(PLIV_WhichGroup(PLIVg_CF, "nosuch"), 0);
+  // A list of one new group brings its group.
+  PLIV_SurfSpecFile fresh{};
+  fresh.N_GroupCount = 1;
+  fresh.Group = og;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SetupSVforDOs(&fresh, PLIVg_DOv, PLIVg_N_DOv, sv, 0));  // nothing to show
+  EXPECT_FALSE(has(testing::internal::GetCapturedStderr(), "Group not found."));
+  EXPECT_GE(PLIV_WhichGroup(PLIVg_CF, "nosuch"), 0);
 
   // the view states of a specification: one per state and group, members
   // rebuilt from the vector

@@ -46,7 +46,7 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     SO_->State = strdup("sphere");
     SO_->AnatCorrect = 1;
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO_, SO_type, PLIV_LOCAL));
-    eye_ = PLIV_Alloc_Axis("Eye Axis", AO_type);  // the test's to release
+    eye_ = PLIV_Alloc_Axis("Eye Axis", AO_type);  // released with the objects
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye_, AO_type, PLIV_SCREEN));
 
     // The window comes up before its objects are set up, as a program
@@ -73,7 +73,6 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     PLIV_ReleaseLineIntersectRecords();
     input_gui_test::detach_viewer();
     GLViewer::TearDown();
-    if (eye_ != nullptr) PLIV_Free_Axis(eye_);
   }
 
   int area_ = 0;

@@ -22,6 +22,8 @@
 #include "viewer_gl/keys/oversampled_snapshot.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
+#include "widgets/imseq/snapshot_viewer.h"
+#include "widgets/tests/gui/widget_kit_support.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>
@@ -99,7 +101,6 @@ class Snapshot : public ::testing::Test {
   }
   void TearDown() override {
     PLIV_set_drawing_pass(nullptr);
-    PLIV_set_frame_recorder(nullptr);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();
@@ -163,13 +164,6 @@ TEST_F(Snapshot, TwoByTwoEqualsTheJoinedFrameBufferReads) {
   std::free(pic);
 }
 
-int g_frames = 0;
-int g_frame_w = 0;
-void count_frames(PLIV_SurfaceViewer *, int, const unsigned char *, int width, int) {
-  ++g_frames;
-  g_frame_w = width;
-}
-
 TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
   ornu_test::TempDir dir("keys_snap");
   ASSERT_TRUE(dir.ok());
@@ -177,8 +171,9 @@ TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  PLIV_set_frame_recorder(count_frames);
-  g_frames = 0;
+  // The image recorder draws on the widget kit's connection.
+  SNAP_make_dc(widget_kit_test::shell(0, 0, 20, 20));
+  const int before = SNAP_count();
   sv_->Record = 1;  // continuous recording leaves the tiles out
   PLIVg_CF->SnapshotOverSampling = 3;
   testing::internal::CaptureStderr();
@@ -187,8 +182,10 @@ TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
   sv_->Record = 0;
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(g_frames, 1);  // the joined picture only: tiles and the redraws are not frames
-  EXPECT_EQ(g_frame_w, 3 * kW);
+  EXPECT_EQ(SNAP_count(), before + 1);  // the joined picture only: tiles and the redraws are not frames
+  // Closing the recorder releases its pictures.
+  if (SNAP_viewer() != nullptr) drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
+  widget_kit_test::pump();
   EXPECT_EQ(ornu_test::read_file(dir.file("HighRes_Pliv_tmp.ppm")), "keep me");
   const std::string ppm = ornu_test::read_file(dir.file("HighRes_Pliv_tmp_1.ppm"));
   const std::string head = "P6\n144 96\n255\n";

@@ -68,13 +68,6 @@ void press_view_item(PLIV_SurfaceViewer *sv, int slot) {
   XtCallCallbacks(item, XmNactivateCallback, nullptr);
 }
 
-struct Choice {
-  std::string menu;
-  int item = 0;
-  void *ado = nullptr;
-} g_choice;
-void record_choice(const char *menu, int item, void *ado) { g_choice = {menu, item, ado}; }
-
 void settle() {
   for (int i = 0; i < 5; ++i) PLIV_viewer_process_pending();
 }
@@ -139,16 +132,13 @@ TEST(ViewMenu, OpensTheControllersAndReopeningKeepsTheirSettings) {
   EXPECT_NE(c->ColPlaneFrame, nullptr);
   EXPECT_EQ(c->PlaceRef, sv->X->TOPLEVEL);
   EXPECT_GT(root_x(c->TLS), root_x(sv->X->TOPLEVEL));
-  // Its option menus report the item chosen and the object.
+  // Its option menus act on the object: "Trn" item 3 is transparency
+  // level 1 of the surface.
   PLIV_MENU_WIDGET *trans = c->PanelMenus[PLIV_CONT_MENU_TRANS];
   ASSERT_NE(trans, nullptr);
   ASSERT_GT(trans->N_mw, 3);
-  PLIV_set_cont_menu_choice(record_choice);
   XtCallCallbacks(static_cast<Widget>(trans->mw[3]), XmNactivateCallback, nullptr);
-  PLIV_set_cont_menu_choice(nullptr);
-  EXPECT_EQ(g_choice.item, 3);
-  EXPECT_EQ(g_choice.ado, static_cast<void *>(v.SO));
-  EXPECT_EQ(g_choice.menu, XtName(static_cast<Widget>(trans->mw[0])));
+  EXPECT_EQ(v.SO->TransMode, 2);
 
   // Viewer Controller, and Pliv Controller.
   press_view_item(sv, 3);

@@ -1,0 +1,509 @@
+// The viewer's actions as a user reaches them, with the three start-ups'
+// members only: a viewer opened from a program on a surface list (as the
+// README shows), then every key of the key dispatcher, the items of the
+// viewer's menus, the option menus and buttons of the surface controller and
+// every engine command code, each with the effect it announces or the
+// message it must give.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "surface/loading/surface_list_file.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_list_registry_loading.h"
+#include "runtime/parsed_names.h"
+#include "surface/link/work_procedures.h"
+#include "surface/log/engine_command_codes.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
+#include "viewer/engine/text_window_commands.h"
+#include "viewer/input/input_events.h"
+#include "viewer/input/key_dispatch.h"
+#include "viewer/keys/key_handlers.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/setup/viewer_registration.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_setup.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/view/view_states.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/windows/text_windows.h"
+#include "viewer_gl/windows/view_files.h"
+#include "viewer_gl/windows/viewer_window.h"
+#include "widgets/imseq/snapshot_viewer.h"
+#include "widgets/text_window.h"
+
+// X and the toolkit after GoogleTest and the viewer records.
+#include <X11/Intrinsic.h>
+#include <Xm/Text.h>
+#include <Xm/Xm.h>
+
+namespace {
+
+// An icosahedron of radius 50 as a FreeSurfer text surface.
+std::string icosahedron() {
+  const double t = (1.0 + std::sqrt(5.0)) / 2.0, s = 50.0 / std::sqrt(1.0 + t * t);
+  const double v[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  const int f[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  std::string out = "#!ascii icosahedron\n12 20\n";
+  char line[128];
+  for (const auto &p : v) {
+    std::snprintf(line, sizeof line, "%f %f %f 0\n", p[0] * s, p[1] * s, p[2] * s);
+    out += line;
+  }
+  for (const auto &q : f) out += std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) + " 0\n";
+  return out;
+}
+
+void settle() {
+  for (int i = 0; i < 3; ++i) PLIV_viewer_process_pending();
+}
+
+std::string dialog_title() {
+  Widget d = PLIV_FileSelectionDialog();
+  if (d == nullptr || !XtIsManaged(d)) return "";
+  XmString xs = nullptr;
+  XtVaGetValues(d, XmNdialogTitle, &xs, nullptr);
+  char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
+                                                                0, XmOUTPUT_ALL))
+                          : nullptr;
+  std::string out = t != nullptr ? t : "";
+  XtFree(t);
+  XmStringFree(xs);  // the toolkit hands out a copy
+  return out;
+}
+
+std::string text_window_text(int kind) {
+  void **slot = PLIV_text_window_slot(kind);
+  if (slot == nullptr || *slot == nullptr) return "";
+  auto *tw = static_cast<KDX_textwin *>(*slot);
+  char *t = XmTextGetString(tw->text);
+  std::string out = t != nullptr ? t : "";
+  XtFree(t);
+  return out;
+}
+
+// Messages that say an action is missing its connection.
+bool says_missing(const std::string &err) {
+  for (const char *m : {"not available", "refused", "Not understood", "no handler", "Il ne faut pas etre ici"})
+    if (err.find(m) != std::string::npos) return true;
+  return false;
+}
+
+// The program of the README: the start-ups, a surface list loaded, a viewer
+// opened and set up for it, its events run.  Made once for the program.
+struct ReadmeViewer {
+  std::string dir;
+  PLIV_SurfaceViewer *sv = nullptr;
+  PLIV_SurfaceObject *SO = nullptr;
+  std::string setup_errors;
+  bool set_up = false;
+
+  ReadmeViewer() {
+    char tmpl[] = "/tmp/viewer_actions_XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return;
+    dir = tmpl;
+    ornu_test::write_file(dir + "/lh.ico.asc", icosahedron());
+    ornu_test::write_file(dir + "/subj.spec",
+                          "Group = subj\nStateDef = ico\n\nNewSurface\nSurfaceFormat = ASCII\n"
+                          "SurfaceType = FreeSurfer\nSurfaceName = lh.ico.asc\nSurfaceState = ico\n"
+                          "EmbedDimension = 3\nAnatomical = Y\nLocalDomainParent = SAME\n");
+    // A window size asked for before the window exists.
+    setenv("PLIV_Position_Original", "10 10 420 360", 1);
+
+    // --- as in the README ---
+    if (!PLIV_viewer_startup()) return;
+    PLIV_viewer_gl_startup();
+    PLIV_SurfSpecFile spec;
+    if (!PLIV_AllocSpecFields(&spec)) return;
+    const std::string list = dir + "/subj.spec";
+    testing::internal::CaptureStderr();
+    const bool loaded = PLIV_Read_SpecFile(list.c_str(), &spec) &&
+                        PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList);
+    const bool opened = loaded && PLIV_X_SurfaceViewer_Create();
+    sv = opened ? &PLIVg_SVv[0] : nullptr;
+    set_up = sv != nullptr && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0);
+    setup_errors = testing::internal::GetCapturedStderr();
+    PLIV_FreeSpecFields(&spec);
+    PLIV_viewer_process_pending();
+    // --- end of the README's program ---
+    unsetenv("PLIV_Position_Original");
+    if (sv != nullptr) SO = PLIV_SV_Focus_SO(sv);
+    settle();
+  }
+  static ReadmeViewer &get() {
+    static ReadmeViewer v;
+    return v;
+  }
+};
+
+// The red-green-blue bytes at the centre of the viewer's picture.
+std::vector<unsigned char> centre_pixel(PLIV_SurfaceViewer *sv) {
+  PLIV_handleRedisplay(sv->X->GLXAREA);
+  unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, sv->X->aWIDTH, sv->X->aHEIGHT, 1);
+  std::vector<unsigned char> out(3, 0);
+  if (pix != nullptr) {
+    const size_t at = (static_cast<size_t>(sv->X->aHEIGHT / 2) * sv->X->aWIDTH + sv->X->aWIDTH / 2) * 3;
+    out.assign(pix + at, pix + at + 3);
+    std::free(pix);
+  }
+  return out;
+}
+
+TEST(Actions, AProgramOpensAViewerOnASurfaceList) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.setup_errors;
+  // No group registered and no eye axis made by hand: the set-up succeeds.
+  EXPECT_TRUE(v.set_up) << v.setup_errors;
+  EXPECT_GE(PLIV_GetEyeAxis(v.sv, PLIVg_DOv, PLIVg_N_DOv), 0);
+  ASSERT_NE(v.SO, nullptr);
+  EXPECT_STREQ(v.SO->Label, "lh.ico.asc");
+  // The size asked for before realisation is the viewer's too.
+  Dimension w = 0, h = 0;
+  XtVaGetValues(static_cast<Widget>(v.sv->X->GLXAREA), XmNwidth, &w, XmNheight, &h, nullptr);
+  EXPECT_EQ(v.sv->X->aWIDTH, w);
+  EXPECT_EQ(v.sv->X->aHEIGHT, h);
+  EXPECT_GT(w, 300);
+  EXPECT_NEAR(v.sv->Aspect, static_cast<float>(w) / h, 1e-4);
+  // A queued redraw runs under the event processing.
+  PLIV_postRedisplay(v.sv->X->GLXAREA, nullptr, nullptr);
+  PLIV_viewer_process_pending();
+  EXPECT_EQ(PLIV_workproc_count(), 0);
+  // The surface is drawn over the background at the centre.
+  const std::vector<unsigned char> c = centre_pixel(v.sv);
+  EXPECT_GT(c[0] + c[1] + c[2], 30) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+}
+
+TEST(Actions, EveryEngineCommandCodeHasAHandler) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_NE(ReadmeViewer::get().sv, nullptr);
+  for (int code = 1; code < SE_BadCode; ++code) {
+    EXPECT_NE(PLIV_EngineHandlerOf(code), nullptr) << PLIV_CommandString(code) << " (" << code << ")";
+  }
+}
+
+// Every key the dispatcher knows, in every modifier state, in and out of
+// developer and clipping-plane mode, reaches a handler that does not say
+// that its action is missing.
+TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  std::vector<int64_t> keys;
+  for (int64_t k = 0x20; k <= 0x7e; ++k) keys.push_back(k);
+  for (int64_t k = 0xffbe; k <= 0xffca; ++k) keys.push_back(k);
+  for (int64_t k : {0xff50, 0xff51, 0xff52, 0xff53, 0xff54, 0xfe51}) keys.push_back(k);
+  const unsigned states[] = {0, PLIV_ShiftMask, PLIV_ControlMask, PLIV_Mod1Mask, PLIV_ControlMask | PLIV_Mod1Mask,
+                             PLIV_ShiftMask | PLIV_ControlMask};
+  ornu_test::TempDir out("viewer_keys");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  int run = 0;
+  std::set<std::string> seen;
+  for (bool clip : {false, true})
+    for (bool dev : {false, true})
+      for (int64_t k : keys)
+        for (unsigned st : states) {
+          PLIV_KeyCall call;
+          if (!PLIV_KeyDispatchChoice(k, st, dev, clip, &call)) continue;
+          const std::string name = std::string(call.handler ? call.handler : "GL errors") + " " + call.key;
+          // Closing the viewer (and with it the program) is tested apart;
+          // ctrl+n opens further viewers.
+          if (k == 0xff1b || !seen.insert(name + (dev ? " dev" : "") + (clip ? " clip" : "")).second) continue;
+          if (call.handler != nullptr && std::strcmp(call.handler, "PLIV_N_Key") == 0 && call.key == "ctrl+n")
+            continue;
+          testing::internal::CaptureStderr();
+          testing::internal::CaptureStdout();
+          PLIV_DispatchKeyPress(v.sv, k, st, dev, clip, v.sv->X->GLXAREA, nullptr, nullptr);
+          settle();
+          const std::string err = testing::internal::GetCapturedStderr();
+          (void)testing::internal::GetCapturedStdout();
+          EXPECT_FALSE(says_missing(err)) << name << (dev ? " (developer)" : "") << (clip ? " (clip)" : "") << ":\n"
+                                          << err;
+          ++run;
+          // Leave the viewer as it was for the next key.
+          if (v.sv->Record != 0) v.sv->Record = 0;
+          if (PLIVg_CF->ROI_DrawMode) PLIVg_CF->ROI_DrawMode = 0;
+          PLIV_FileSelection_Cancel();
+        }
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_GT(run, 150);
+  if (SNAP_viewer() != nullptr) drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
+  settle();
+}
+
+// Keys with the effect each announces.
+TEST(Actions, KeysDoWhatTheyAnnounce) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  PLIV_SurfaceViewer *sv = v.sv;
+  ornu_test::TempDir out("viewer_key_effects");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  auto press = [&](int64_t k, unsigned st, bool dev = false) {
+    testing::internal::CaptureStderr();
+    const int r = PLIV_DispatchKeyPress(sv, k, st, dev, false, sv->X->GLXAREA, nullptr, nullptr);
+    settle();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(says_missing(err)) << err;
+    return r;
+  };
+  // R: recording into the image recorder; every redraw is a picture (the
+  // pictures here are all alike: the recorder keeps them all).
+  SNAP_accept_duplicates();
+  const int snaps = SNAP_count();
+  press('R', PLIV_ShiftMask);
+  EXPECT_EQ(sv->Record, 1);
+  PLIV_handleRedisplay(sv->X->GLXAREA);
+  EXPECT_EQ(SNAP_count(), snaps + 1);
+  press('R', PLIV_ShiftMask);
+  EXPECT_EQ(sv->Record, 0);
+  // r: one picture into the recorder.
+  press('r', 0);
+  EXPECT_EQ(SNAP_count(), snaps + 2);
+  // ctrl+R: recording to disk writes a file per redraw.
+  PLIV_Free_Parsed_Name(PLIVg_CF->autorecord);
+  PLIVg_CF->autorecord = PLIV_SetAutoRecord((out.path() + "/rec.ppm").c_str());
+  press('R', PLIV_ShiftMask | PLIV_ControlMask);
+  EXPECT_EQ(sv->Record, 2);
+  PLIV_handleRedisplay(sv->X->GLXAREA);
+  const std::string recorded = PLIV_last_snapshot_name();
+  EXPECT_FALSE(recorded.empty());
+  struct stat st {};
+  EXPECT_EQ(stat(recorded.c_str(), &st), 0) << recorded;
+  press('R', PLIV_ShiftMask | PLIV_ControlMask);
+  EXPECT_EQ(sv->Record, 0);
+  // ctrl+r: one snapshot to disk, under a new name.
+  press('r', PLIV_ControlMask);
+  EXPECT_NE(PLIV_last_snapshot_name(), recorded);
+  EXPECT_EQ(stat(PLIV_last_snapshot_name().c_str(), &st), 0);
+  SNAP_reject_duplicates();
+  if (SNAP_viewer() != nullptr) drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
+  // ctrl+h: the usage window, which says its texts are missing.
+  press('h', PLIV_ControlMask);
+  EXPECT_NE(text_window_text(PLIV_TW_HELP).find("not available"), std::string::npos);
+  // c, W and ctrl+alt+s: their file dialogs; W writes the surface's tables.
+  press('c', 0);
+  EXPECT_EQ(dialog_title(), "Select Node Color File");
+  PLIV_FileSelection_Cancel();
+  press('W', PLIV_ShiftMask);
+  EXPECT_EQ(dialog_title(), "Select SO file prefix.");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_FileSelection_Accept((out.path() + "/ico").c_str()));
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stat((out.path() + "/ico.1D.xyz").c_str(), &st), 0);
+  press('s', PLIV_ControlMask | PLIV_Mod1Mask);
+  EXPECT_EQ(dialog_title(), "Select Displayable Objects File");
+  PLIV_FileSelection_Cancel();
+  // m: momentum on and off.
+  const int was = sv->GVS[sv->StdView].ApplyMomentum;
+  press('m', 0);
+  EXPECT_NE(sv->GVS[sv->StdView].ApplyMomentum, was);
+  press('m', 0);
+  // ctrl+m (developer mode) asks for the shift, which moves the surface.
+  press('m', PLIV_ControlMask, true);
+  const float x0 = v.SO->NodeList[0];
+  char shift[] = "5,0,0";
+  testing::internal::CaptureStderr();
+  PLIV_ShiftAllSurfaces(shift, sv);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_FLOAT_EQ(v.SO->NodeList[0], x0 + 5.0f);
+  char back[] = "-5,0,0";
+  testing::internal::CaptureStderr();
+  PLIV_ShiftAllSurfaces(back, sv);
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
+void press_item(PLIV_MENU_WIDGET *m, int slot) {
+  ASSERT_NE(m, nullptr);
+  ASSERT_LT(slot, m->N_mw);
+  ASSERT_NE(m->mw[slot], nullptr) << slot;
+  XtCallCallbacks(static_cast<Widget>(m->mw[slot]), XmNactivateCallback, nullptr);
+  settle();
+}
+
+TEST(Actions, ViewerMenuItemsDoWhatTheySay) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  PLIV_X *x = v.sv->X;
+  testing::internal::CaptureStderr();
+  // File: Save View and Load View open the settings dialog.
+  press_item(x->FileMenu, 1);
+  EXPECT_NE(PLIV_view_file_dialog(), nullptr);
+  press_item(x->FileMenu, 2);
+  // Help: Usage, Message Log (with the log's text), the information windows.
+  press_item(x->HelpMenu, 2);
+  press_item(x->HelpMenu, 3);
+  for (int slot : {5, 6, 7}) press_item(x->HelpMenu, slot);
+  // Tools: Draw ROI opens the drawing window in drawing mode.
+  PLIVg_CF->ROI_DrawMode = 0;
+  press_item(x->ToolsMenu, 1);
+  // View: the three controllers.
+  for (int slot : {1, 2, 3}) press_item(x->ViewMenu, slot);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+  EXPECT_NE(text_window_text(PLIV_TW_HELP), "");
+  void **log = PLIV_text_window_slot(PLIV_TW_LOG);
+  ASSERT_NE(log, nullptr);
+  EXPECT_NE(*log, nullptr);
+  EXPECT_NE(PLIV_DrawROIWindowShell(), nullptr);
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);
+  PLIVg_CF->ROI_DrawMode = 0;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->TLS, nullptr);
+  // The controller window stands beside the viewer, not over it.
+  Position vx = 0, cx = 0, vy = 0, cy = 0;
+  XtTranslateCoords(static_cast<Widget>(x->TOPLEVEL), 0, 0, &vx, &vy);
+  XtTranslateCoords(static_cast<Widget>(c->TLS), 0, 0, &cx, &cy);
+  EXPECT_TRUE(cx > vx + 300 || cx + 100 < vx) << vx << " " << cx;
+  // Where-am-I shows the text it is given.
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_Whereami);
+  char text[] = "at the centre of it all";
+  DListElmt *el = PLIV_RegisterEngineListCommand(list, ED, SEF_vp, v.SO, SES_Pliv, v.sv, false, SEI_AtHead, nullptr);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_s, text, SES_Pliv, v.sv, false, SEI_In, el);
+  EXPECT_TRUE(PLIV_Engine(&list));
+  settle();
+  EXPECT_NE(text_window_text(PLIV_TW_WHEREAMI).find("centre of it all"), std::string::npos);
+}
+
+Widget find_child(Widget w, const char *name) {
+  if (w == nullptr) return nullptr;
+  if (std::strcmp(XtName(w), name) == 0) return w;
+  if (!XtIsComposite(w)) return nullptr;
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(w, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  for (Cardinal i = 0; i < n; ++i)
+    if (Widget f = find_child(kids[i], name)) return f;
+  return nullptr;
+}
+
+TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, v.SO, v.sv));
+  settle();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
+  ASSERT_NE(c, nullptr);
+  testing::internal::CaptureStderr();
+  // "Trn" item 3 (level "1"), "Drw" item 3 ("Line").
+  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 3);
+  EXPECT_EQ(v.SO->TransMode, 2);
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 3);
+  EXPECT_EQ(v.SO->PolyMode, 2);
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 1);
+  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 1);
+  // "Dsp" item 2: the dataset's colours as contours.
+  auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+  ASSERT_NE(plane, nullptr);
+  const int shown = plane->ShowMode;
+  press_item(c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], 2);
+  EXPECT_NE(plane->ShowMode, shown);
+  press_item(c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], 1);
+  // "Load Dset" and "Load Col": their file dialogs.
+  XtCallCallbacks(find_child(static_cast<Widget>(c->TLS), "Load Dset"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Select LH Dset File");
+  PLIV_FileSelection_Cancel();
+  XtCallCallbacks(find_child(static_cast<Widget>(c->TLS), "Load Col"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Select Node Color File");
+  PLIV_FileSelection_Cancel();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The tract controller's "Masks": the first press makes a mask near the
+// tracts and makes the masked-tract menu usable.
+TEST(Actions, TractControllerMasksButtonMakesTheFirstMask) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  std::vector<float> pts = {0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0};
+  VANDREL_TRACT tr[1] = {{0, 12, pts.data()}};
+  VANDREL_BUNDLE *bun = AppCreateBundle(nullptr, 1, tr);
+  testing::internal::CaptureStderr();
+  PLIV_TractDO *TDO = PLIV_Net2TractDO(AppAddBundleToNetwork(nullptr, &bun, 0, -1, nullptr, "t"), "t", nullptr);
+  const bool added =
+      TDO && PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, TDO, TRACT_type, PLIV_LOCAL) && PLIV_RegisterDO(PLIVg_N_DOv - 1, v.sv);
+  const bool opened = added && PLIV_OpenCloseSurfaceCont(nullptr, TDO, v.sv);
+  settle();
+  const std::string made = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << made;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(TDO);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->TractMaskButton, nullptr);
+  int id = -1;
+  ASSERT_EQ(PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id), nullptr);
+  testing::internal::CaptureStderr();
+  XtCallCallbacks(static_cast<Widget>(c->TractMaskButton), XmNactivateCallback, nullptr);
+  settle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id), nullptr) << err;
+  PLIV_MENU_WIDGET *menu = c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK];
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(XtIsSensitive(static_cast<Widget>(menu->mw[0])));
+  // Expected pending: the colour mixing of tracts (colour lists), which
+  // says it keeps their colours, is not this button's.
+  std::string own = err;
+  for (size_t at; (at = own.find("Mixing of TRACT objects is not available")) != std::string::npos;)
+    own.erase(at, own.find('\n', at) - at);
+  EXPECT_FALSE(says_missing(own)) << err;
+}
+
+// WHelp opens the browser with the button's help page, as Help > Web does.
+TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, v.SO, v.sv));
+  settle();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->TLS, nullptr);
+  const std::string browser = v.dir + "/browser", seen = v.dir + "/browsed";
+  ornu_test::write_file(browser, "#!/bin/sh\necho \"$1\" > " + seen + "\n");
+  chmod(browser.c_str(), 0700);
+  setenv("ORNU_WEB_BROWSER", browser.c_str(), 1);
+  Widget whelp = find_child(static_cast<Widget>(c->TLS), "WHelp");
+  ASSERT_NE(whelp, nullptr);
+  XtCallCallbacks(whelp, XmNactivateCallback, nullptr);
+  EXPECT_TRUE(ornu_test::wait_until([&] { return !ornu_test::read_file(seen).empty(); }, 10000));
+  EXPECT_EQ(ornu_test::read_file(seen), PLIV_WebHelpAddress("SurfCont->WHelp") + "\n");
+}
+
+}  // namespace
