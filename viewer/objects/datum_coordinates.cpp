@@ -15,10 +15,9 @@
 #include "viewer/records/node_geometry_view.h"
 #include "viewer/graphs/dataset_label.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/graphs/graph_matrix.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/view/standard_views.h"
-
-bool (*PLIV_gmatrix_cell_xyz_hook)(PLIV_DSET *dset, int i, int j, float *xyz) = nullptr;
 
 namespace {
 
@@ -83,7 +82,7 @@ bool PLIV_GDSET_EdgeXYZ_eng(PLIV_DSET *dset, int edge, const char *variant, floa
   }
   if (i1 < 0 || i2 < 0) return false;
   if (std::strcmp(variant, "GMATRIX") == 0) {
-    if (PLIV_gmatrix_cell_xyz_hook == nullptr || !PLIV_gmatrix_cell_xyz_hook(dset, i1, i2, xyz)) {
+    if (PLIV_GDSET_edgeij_to_GMATRIX_XYZ(dset, i1, i2, xyz, 0) < 1) {
       PLIV_S_Err("Should this happen ?");
       return false;
     }

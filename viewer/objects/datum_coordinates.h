@@ -19,9 +19,6 @@ float *PLIV_GDSET_NodeXYZ(PLIV_DSET *dset, int node, const char *variant, float 
 // The two ends of an edge.  False for an edge index above the largest one.
 bool PLIV_GDSET_EdgeXYZ_eng(PLIV_DSET *dset, int edge, const char *variant, float *xyz6);
 float *PLIV_GDSET_EdgeXYZ(PLIV_DSET *dset, int edge, const char *variant, float *xyz6);
-// The matrix-cell position of edge (i, j) in the "GMATRIX" drawing,
-// installed by the matrix drawing code; null: no matrix position.
-extern bool (*PLIV_gmatrix_cell_xyz_hook)(PLIV_DSET *dset, int i, int j, float *xyz);
 // A tract point by network-wide index or (bundle, tract, point) triple.
 bool PLIV_TDO_PointXYZ_eng(PLIV_TractDO *TDO, int point, const int *BTP, float *xyz);
 float *PLIV_TDO_PointXYZ(PLIV_TractDO *TDO, int point, const int *BTP, float *xyz);

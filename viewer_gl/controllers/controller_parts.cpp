@@ -235,6 +235,7 @@ float PLIV_ArrowField_Max(const PLIV_ARROW_TEXT_FIELD *AF) {
 void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF) { arrow_states().erase(AF); }
 
 void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f) { g_menu_choice = f; }
+PLIV_ContMenuChoice PLIV_cont_menu_choice(void) { return g_menu_choice; }
 
 Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
                                  const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {

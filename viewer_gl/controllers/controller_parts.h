@@ -55,6 +55,7 @@ void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF);
 // on the choices; null: the choice only moves the menu.
 typedef void (*PLIV_ContMenuChoice)(const char *menu, int item, void *ado);
 void PLIV_set_cont_menu_choice(PLIV_ContMenuChoice f);
+PLIV_ContMenuChoice PLIV_cont_menu_choice(void);  // the routine in force
 // Builds an option menu titled title (may be "") with the items in rec
 // (slot 0 the option menu, slot k item k); rec must have n_items + 1 slots.
 // Registered under help_name with hint.  Returns slot 0, managed.

@@ -93,6 +93,7 @@ bool PLIV_ADO_Flush_Pick_Buffer(void *ado, PLIV_SurfaceViewer *sv) {
 }
 
 void PLIV_set_pick_buffer_viewer(PLIV_PickBufferViewer viewer) { g_buffer_viewer = viewer; }
+PLIV_PickBufferViewer PLIV_pick_buffer_viewer(void) { return g_buffer_viewer; }
 
 bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char *fname) {
   static const char FuncName[] = "PLIV_MarkPickInBuffer4";

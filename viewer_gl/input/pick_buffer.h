@@ -28,6 +28,7 @@ bool PLIV_ADO_Flush_Pick_Buffer(void *ado, PLIV_SurfaceViewer *sv);
 // nowhere.
 typedef void (*PLIV_PickBufferViewer)(PLIV_SurfaceViewer *sv, const unsigned char *rgb, int width, int height);
 void PLIV_set_pick_buffer_viewer(PLIV_PickBufferViewer viewer);
+PLIV_PickBufferViewer PLIV_pick_buffer_viewer(void);  // the routine in force
 
 // Shows the buffer with a white cross around the pick pixel (PickPix) to
 // the image viewer (to_recorder) and leaves the buffer as it was.  Writing
