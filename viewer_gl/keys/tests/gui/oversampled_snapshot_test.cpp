@@ -99,7 +99,7 @@ class Snapshot : public ::testing::Test {
   }
   void TearDown() override {
     PLIV_set_drawing_pass(nullptr);
-    PLIV_set_frame_recorder(nullptr);
+    PLIV_set_frame_recorder(real_recorder_);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();
@@ -122,6 +122,7 @@ class Snapshot : public ::testing::Test {
   Window win_ = 0;
   int area_ = 0;
   PLIV_SurfaceViewer *sv_ = nullptr;
+  PLIV_FrameRecorder real_recorder_ = nullptr;
 };
 
 TEST_F(Snapshot, TwoByTwoEqualsTheJoinedFrameBufferReads) {
@@ -177,6 +178,10 @@ TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  // No start-up installs the frame recorder yet (issue 75, frame
+  // recording): until it does, the frames are counted here, and the
+  // recorder in force is put back after.
+  real_recorder_ = PLIV_frame_recorder();
   PLIV_set_frame_recorder(count_frames);
   g_frames = 0;
   sv_->Record = 1;  // continuous recording leaves the tiles out

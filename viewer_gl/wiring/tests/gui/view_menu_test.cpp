@@ -143,9 +143,13 @@ TEST(ViewMenu, OpensTheControllersAndReopeningKeepsTheirSettings) {
   PLIV_MENU_WIDGET *trans = c->PanelMenus[PLIV_CONT_MENU_TRANS];
   ASSERT_NE(trans, nullptr);
   ASSERT_GT(trans->N_mw, 3);
+  // No start-up installs the menu-choice routine yet (issue 75, the
+  // controllers' option menus): until it does, the choice is recorded here,
+  // and the routine in force is put back after.
+  const PLIV_ContMenuChoice real_choice = PLIV_cont_menu_choice();
   PLIV_set_cont_menu_choice(record_choice);
   XtCallCallbacks(static_cast<Widget>(trans->mw[3]), XmNactivateCallback, nullptr);
-  PLIV_set_cont_menu_choice(nullptr);
+  PLIV_set_cont_menu_choice(real_choice);
   EXPECT_EQ(g_choice.item, 3);
   EXPECT_EQ(g_choice.ado, static_cast<void *>(v.SO));
   EXPECT_EQ(g_choice.menu, XtName(static_cast<Widget>(trans->mw[0])));
