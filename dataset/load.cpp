@@ -65,6 +65,7 @@ int host_order = -1;
 bool floatscan = false;
 int nomap = 0;  // 0 allowed, 1 not allowed for now, 2 never again
 int load_verbose = 0;
+void (*freeup_callback)(void) = nullptr;
 
 void cache_host_order() {
   if (host_order < 0) host_order = mri_short_order();
@@ -245,8 +246,8 @@ bool map_brick_file(THD_DATABLOCK *blk) {
   if (ptr == MAP_FAILED) {
     fprintf(stderr, "\n*** cannot mmap brick file %s - maybe hit a system limit?\n", dk->brick_name);
     syserr_trace();
-    if (THD_upcalls().freeup != nullptr) {
-      THD_upcalls().freeup();
+    if (freeup_callback != nullptr) {
+      freeup_callback();
       fprintf(stderr, "*** purge and retry mmap(%s bytes)", approximate_number_string(static_cast<double>(blk->total_bytes)));
       ptr = mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
       if (ptr != MAP_FAILED) {
@@ -345,6 +346,7 @@ int THD_bricks_same_type(THD_DATABLOCK *blk) {
 
 void THD_set_load_verbose(int flag) { load_verbose = flag; }
 void THD_forbid_mmap(void) { nomap = 2; }
+void THD_set_freeup_callback(void (*freeup)(void)) { freeup_callback = freeup; }
 
 bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what) {
   const int nv = blk->nvals;
@@ -391,9 +393,9 @@ bool THD_alloc_datablock(THD_DATABLOCK *blk) {
     if (load_verbose && blk->total_bytes > 999999999) fprintf(stderr, ")");
     if (nbad == 0) RETURN(true);
     fprintf(stderr, "\n** failed to malloc %d dataset bricks out of %d - is memory exhausted?\n", nbad, nv);
-    if (THD_upcalls().freeup != nullptr) {
+    if (freeup_callback != nullptr) {
       fprintf(stderr, "** trying to free some memory\n");
-      THD_upcalls().freeup();
+      freeup_callback();
       if (try_all() == 0) {
         fprintf(stderr, "*** was able to free up enough memory\n");
         STATUS("malloc failed; freeup worked");

@@ -18,6 +18,10 @@ bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what);
 void THD_set_memory_type(THD_DATABLOCK *blk, int mem_type);
 void THD_set_load_verbose(int flag);
 void THD_forbid_mmap(void);
+// A routine of the program that frees memory it holds elsewhere, called
+// when a brick cannot be mapped or allocated; the load is then tried once
+// more.  None by default (null removes it): the load fails at once.
+void THD_set_freeup_callback(void (*freeup)(void));
 #define DSET_load(ds) THD_load_datablock((ds)->dblk)
 #define DSET_LOADED(ds) (THD_count_databricks((ds)->dblk) == DSET_NVALS(ds))
 

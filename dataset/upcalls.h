@@ -26,10 +26,6 @@ typedef struct {
   // Loads the values of a GIFTI datablock: 0 when loaded, 1 otherwise.
   // Unset: such a datablock does not load.
   int (*gifti_load)(THD_DATABLOCK *blk);
-  // Frees memory held elsewhere in the program when a brick cannot be
-  // mapped or allocated; the load is then tried once more.  Unset: the
-  // load fails at once.
-  void (*freeup)(void);
 
   // ---- spaces and labels (template_spaces.h, dataset_selectors.h) ----
   // The generic space of a space name, or null when unknown.  Unset: a

@@ -3,6 +3,7 @@
 #include "surface/colour/colour_listings.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/label_dataset_loading.h"
+#include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/plane_contour_rois.h"
 #include "surface/link/link_send.h"
 #include "surface/loading/surface_list_extra_objects.h"
@@ -34,6 +35,7 @@ constinit PLIV_LoadingUpcalls loading_record = [] {
 constinit PLIV_ObjectUpcalls object_record = [] {
   PLIV_ObjectUpcalls u{};
   u.mask_surfaces = {PLIV_mask_box_builder, PLIV_mask_ball_builder};
+  u.release.markup_surface = PLIV_FreeOrnuSurfaceForm;
   return u;
 }();
 

@@ -107,6 +107,12 @@ void memplot_register_saver(const char *suffix, memplot_saver saver) {
     if (s.first == suffix) return;
   g_savers.emplace_back(suffix, saver);
 }
+memplot_saver memplot_saver_for(const char *suffix) {
+  if (suffix == nullptr) return nullptr;
+  for (const auto &s : g_savers)
+    if (s.first == suffix) return s.second;
+  return nullptr;
+}
 
 void memplot_window_set_title(const char *title) {
   g_title = title == nullptr ? "ORNU" : std::string(title, strnlen(title, 124));

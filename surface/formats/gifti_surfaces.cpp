@@ -1,6 +1,5 @@
 #include "surface/formats/gifti_surfaces.h"
 
-#include "surface/upcalls.h"
 
 extern "C" {
 #include <gifti_io.h>
@@ -30,20 +29,7 @@ namespace {
 
 using Matrix = double[4][4];
 
-PLIV_ORNU_SURFACE *release_form(PLIV_ORNU_SURFACE *form) {
-  if (form) {
-    PLIV_FreeOrnuSurfaceObject(form->ngr);
-    free(form);
-  }
-  return nullptr;
-}
-
 void attach_form(PLIV_SurfaceObject *SO, NI_group *ngr) {
-  if (!PLIV_object_upcalls().release.markup_surface) {
-    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
-    u.release.markup_surface = release_form;
-    PLIV_install_object_upcalls(u);
-  }
   auto *form = static_cast<PLIV_ORNU_SURFACE *>(calloc(1, sizeof(PLIV_ORNU_SURFACE)));
   if (!form) PLIV_alloc_problem("PLIV_GIFTI: markup form");
   form->ngr = ngr;
@@ -199,6 +185,14 @@ bool fill_array(giiDataArray *da, int intent, int datatype, int rows, const void
 }
 
 }  // namespace
+
+PLIV_ORNU_SURFACE *PLIV_FreeOrnuSurfaceForm(PLIV_ORNU_SURFACE *form) {
+  if (form) {
+    PLIV_FreeOrnuSurfaceObject(form->ngr);
+    free(form);
+  }
+  return nullptr;
+}
 
 NI_group *PLIV_SO_markup_group(const PLIV_SurfaceObject *SO) { return SO && SO->aSO ? SO->aSO->ngr : nullptr; }
 

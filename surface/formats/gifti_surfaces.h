@@ -20,6 +20,10 @@ struct PLIV_ORNU_SURFACE {
   NI_group *ngr;  // the "SurfaceObject" group
 };
 
+// Releases a markup form and its group (null: nothing); returns null.  The
+// surface releaser's member for markup forms starts with it.
+PLIV_ORNU_SURFACE *PLIV_FreeOrnuSurfaceForm(PLIV_ORNU_SURFACE *form);
+
 // The markup form's group of a surface, or null (owned by the surface).
 NI_group *PLIV_SO_markup_group(const PLIV_SurfaceObject *SO);
 

@@ -17,28 +17,14 @@
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
-#include "surface/upcalls.h"
 
 namespace {
 
 NI_group *form_group(const PLIV_SurfaceObject *SO) { return SO && SO->aSO ? SO->aSO->ngr : nullptr; }
 
-PLIV_ORNU_SURFACE *release_form(PLIV_ORNU_SURFACE *form) {
-  if (form) {
-    PLIV_FreeOrnuSurfaceObject(form->ngr);
-    free(form);
-  }
-  return nullptr;
-}
-
 bool attach_form(PLIV_SurfaceObject *SO, NI_group *ngr) {
   auto *form = static_cast<PLIV_ORNU_SURFACE *>(calloc(1, sizeof(PLIV_ORNU_SURFACE)));
   if (!form) return false;
-  if (!PLIV_object_upcalls().release.markup_surface) {
-    PLIV_ObjectUpcalls u = PLIV_object_upcalls();
-    u.release.markup_surface = release_form;
-    PLIV_install_object_upcalls(u);
-  }
   form->ngr = ngr;
   SO->aSO = form;
   return true;

@@ -1,9 +1,18 @@
 // Every member of every layer's upcall table, with who installs it, and a
-// check that a program's start-up installs exactly the members said to be
-// installed.  A member added to a table without an entry here, or listed
-// twice, fails the count check.
+// check that the three real start-ups (the program's, the headless
+// viewer's and the drawing library's, under a private X server) leave
+// every member set.  The only members left unset are named below with the
+// reason: those whose only possible installer belongs to a subsystem that
+// is not built (volume rendering, help texts), those that the viewer issues
+// in progress still build (each named with its issue), and members of a
+// kind's record for a kind that has no such routine.  A member added to a
+// table without an entry here, or listed twice, fails the count check; a
+// member listed as unset that a start-up installs fails too, so that the
+// list only shrinks.
 
 #include <gtest/gtest.h>
+
+#include "tests/support/gui/private_display.h"
 
 #include <cstddef>
 #include <cstring>
@@ -20,25 +29,62 @@
 #include "surface/objects/markup_objects.h"
 #include "surface/upcalls.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/colour_bar/controller_command.h"
+#include "viewer/colour_bar/volume_slices.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/engine/driver_commands.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/engine/text_window_commands.h"
+#include "viewer/graphs/graph_link_dispatch.h"
+#include "viewer/masks/driver_keys.h"
+#include "viewer/masks/mask_delete_press.h"
+#include "viewer/masks/mask_expression.h"
+#include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_switches.h"
+#include "viewer/masks/mask_table_values.h"
+#include "viewer/masks/roi_actions.h"
+#include "viewer/objects/graph_geometry.h"
+#include "viewer/objects/mask_expressions.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/records/pick_result.h"
+#include "viewer/session/view_commands.h"
+#include "viewer/session/visual_state_file.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_parts.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/main_controller.h"
+#include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/viewer_menus.h"
+#include "viewer_gl/windows/viewer_window.h"
+#include "widgets/plot_window.h"
 
 namespace {
 
-// Who installs a member.
+using Slot = void (*)(void);
+static_assert(sizeof(Slot) == sizeof(void *));
+
+// Who installs a member, or why it stays unset.
 enum class By {
-  ProgramStartup,  // a library's installer called by ORNU_program_startup
-  ViewerStartup,   // PLIV_viewer_startup
-  OwnDefault,      // the table starts with a routine of its own layer
-  AtLoad,          // the module of the routine installs it when it is linked
-  OnFirstUse,      // the layer installs it when it first needs it
-  LaterIssue,      // a later viewer issue (its subsystem named)
-  Nobody,          // nobody yet
-  NotApplicable    // the kind has no such routine (a member of a kind's record)
+  ProgramStartup,   // a library's installer called by ORNU_program_startup
+  ViewerStartup,    // PLIV_viewer_startup
+  ViewerGLStartup,  // PLIV_viewer_gl_startup
+  OwnDefault,       // the table starts with a routine of its own layer
+  AtLoad,           // the module of the routine installs it when it is linked
+  // Unset after the start-ups, for the reason given:
+  NotBuilt,       // its only possible installer belongs to a subsystem that is not built
+  InProgress,     // a viewer issue of this round builds it (issue and item named)
+  NotApplicable   // the kind has no such routine (a member of a kind's record)
 };
 
 bool set_after_startup(By by) {
-  return by == By::ProgramStartup || by == By::ViewerStartup || by == By::OwnDefault || by == By::AtLoad;
+  return by == By::ProgramStartup || by == By::ViewerStartup || by == By::ViewerGLStartup || by == By::OwnDefault ||
+         by == By::AtLoad;
 }
 
 struct Member {
@@ -51,19 +97,9 @@ struct Member {
 #define M(Table, path, by, who) \
   Member { #path, offsetof(Table, path), By::by, who }
 
-// Subsystems of the viewer issues still to come.
-const char *const kRegistry = "object registry (47)";
-const char *const kAccessors = "object accessors (48)";
-const char *const kEngine = "viewer command engine (49)";
-const char *const kRendering = "rendering and picking (50)";
-const char *const kWindows = "viewer windows (51)";
-const char *const kPointer = "pointer input and picking (53)";
-const char *const kControllers = "viewer and object controllers (54)";
-const char *const kColourBar = "colour bar and mapping controls (55)";
+// Installers that are not built.
+const char *const kVolume = "volume rendering (subsystem 57, not built)";
 const char *const kMaskPanel = "mask controller (56)";
-const char *const kVolume = "volume rendering (57)";
-const char *const kWidgets = "widgets: pop-ups (44)";
-const char *const kNobody = "nobody yet";
 
 const char *const kViewer = "viewer: PLIV_viewer_install_hooks";
 const char *const kViewerServices = "viewer: PLIV_viewer_install_headless_hooks (headless services)";
@@ -72,10 +108,7 @@ const char *const kCifti = "viewer: PLIV_install_cifti_object_hooks";
 const char *const kOverlays = "surface: PLIV_install_overlay_releaser (viewer start-up)";
 const char *const kSurface = "surface: its own routine";
 const char *const kLinkServices = "viewer: PLIV_install_link_services";
-// The drawing library installs these at its start-up, which the headless
-// viewer never runs, so they stay null here.
 const char *const kViewerGL = "viewer_gl: PLIV_viewer_gl_startup";
-const char *const kLinkHandlers = "viewer link (51): PLIV_install_link_handlers, tests only today";
 
 std::vector<Member> runtime_members() {
   using T = ORNU_Upcalls;
@@ -101,7 +134,7 @@ std::vector<Member> dataset_members() {
   const char *const gifti = "surface: PLIV_install_gifti_volume_readers";
   return {
       M(T, roistring_open, ProgramStartup, atlas), M(T, gifti_open, ProgramStartup, gifti),
-      M(T, gifti_load, ProgramStartup, gifti),     M(T, freeup, Nobody, kNobody),
+      M(T, gifti_load, ProgramStartup, gifti),
       M(T, generic_space, ProgramStartup, atlas),  M(T, label_value, ProgramStartup, atlas),
   };
 }
@@ -110,7 +143,7 @@ std::vector<Member> surface_log_members() {
   using T = PLIV_LogUpcalls;
   return {
       M(T, engine, ViewerStartup, kViewerServices),
-      M(T, popup_message, LaterIssue, kViewerGL),
+      M(T, popup_message, ViewerGLStartup, kViewerGL),
   };
 }
 
@@ -118,8 +151,8 @@ std::vector<Member> surface_loading_members() {
   using T = PLIV_LoadingUpcalls;
   return {
       M(T, new_draw_masks, ViewerStartup, kViewerServices),
-      M(T, alloc_node_marker, LaterIssue, kViewerGL),
-      M(T, alloc_faceset_marker, LaterIssue, kViewerGL),
+      M(T, alloc_node_marker, ViewerGLStartup, kViewerGL),
+      M(T, alloc_faceset_marker, ViewerGLStartup, kViewerGL),
       M(T, show_selection_for_small_surface, ViewerStartup, kViewerServices),
       M(T, prep_add_mappable_SO, ViewerStartup, kMappable),
       M(T, load_label_dset, OwnDefault, kSurface),
@@ -130,8 +163,8 @@ std::vector<Member> surface_loading_members() {
       M(T, registry.common, ViewerStartup, kViewer),
       M(T, registry.add, ViewerStartup, kViewer),
       M(T, registry.find_surface, ViewerStartup, kViewer),
-      M(T, load_tract_file, ViewerStartup, kViewer),
-      M(T, load_mask_file, ViewerStartup, kViewer),
+      M(T, load_tract_file, ViewerStartup, kViewerServices),
+      M(T, load_mask_file, ViewerStartup, kViewerServices),
   };
 }
 
@@ -141,39 +174,39 @@ std::vector<Member> surface_object_members() {
       M(T, segment_graph_points, ViewerStartup, kViewerServices),
       M(T, registered_mask, ViewerStartup, kViewer),
       M(T, axis_ado_variant, ViewerStartup, kViewerServices),
-      M(T, quadric.new_quadric, LaterIssue, kViewerGL),
-      M(T, quadric.delete_quadric, LaterIssue, kViewerGL),
-      M(T, gl_state.is_enabled, LaterIssue, kViewerGL),
-      M(T, gl_state.enable, LaterIssue, kViewerGL),
-      M(T, gl_state.disable, LaterIssue, kViewerGL),
-      M(T, draw_masks.draw_mask_mode, LaterIssue, kViewerGL),
-      M(T, draw_masks.crosshair, LaterIssue, kViewerGL),
-      M(T, draw_masks.object_of_entry, LaterIssue, kViewerGL),
+      M(T, quadric.new_quadric, ViewerGLStartup, kViewerGL),
+      M(T, quadric.delete_quadric, ViewerGLStartup, kViewerGL),
+      M(T, gl_state.is_enabled, ViewerGLStartup, kViewerGL),
+      M(T, gl_state.enable, ViewerGLStartup, kViewerGL),
+      M(T, gl_state.disable, ViewerGLStartup, kViewerGL),
+      M(T, draw_masks.draw_mask_mode, ViewerGLStartup, kViewerGL),
+      M(T, draw_masks.crosshair, ViewerGLStartup, kViewerGL),
+      M(T, draw_masks.object_of_entry, ViewerGLStartup, kViewerGL),
       M(T, volume.add_saux, ViewerStartup, kViewerServices),
-      M(T, volume.adset_to_VE, LaterIssue, kVolume),
+      M(T, volume.adset_to_VE, NotBuilt, kVolume),
       M(T, cifti.add_saux, ViewerStartup, kCifti),
       M(T, cifti.find_object, ViewerStartup, kCifti),
       M(T, tract_network.add_saux, ViewerStartup, kViewerServices),
       M(T, tract_network.default_overlays, ViewerStartup, kViewerServices),
       M(T, mask_surfaces.box, OwnDefault, kSurface),
       M(T, mask_surfaces.ball, OwnDefault, kSurface),
-      M(T, mask_saux.new_controller, LaterIssue, kViewerGL),
-      M(T, mask_saux.free_controller, LaterIssue, kViewerGL),
+      M(T, mask_saux.new_controller, ViewerGLStartup, kViewerGL),
+      M(T, mask_saux.free_controller, ViewerGLStartup, kViewerGL),
       M(T, mask_saux.new_pick_result, ViewerStartup, kViewerServices),
       M(T, mask_saux.free_pick_result, ViewerStartup, kViewerServices),
       M(T, add_surface_saux, ViewerStartup, kViewerServices),
-      M(T, surface_report, ViewerStartup, kViewerServices),
       M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
-      M(T, release.node_marker, LaterIssue, kViewerGL),
-      M(T, release.faceset_marker, LaterIssue, kViewerGL),
+      M(T, release.node_marker, ViewerGLStartup, kViewerGL),
+      M(T, release.faceset_marker, ViewerGLStartup, kViewerGL),
       M(T, release.volpar, AtLoad, "surface: link/volume_parent"),
       M(T, release.overlay, ViewerStartup, kOverlays),
       M(T, release.surface_controller, ViewerStartup, kMappable),
       M(T, release.object_vector, ViewerStartup, kViewer),
       M(T, release.nido, AtLoad, "surface: objects/markup_objects"),
       M(T, release.draw_masks, ViewerStartup, kViewerServices),
-      M(T, release.markup_surface, OnFirstUse, "surface: first markup or GIFTI surface"),
+      M(T, release.markup_surface, OwnDefault, "surface: PLIV_FreeOrnuSurfaceForm"),
       M(T, release.viewer_records, ViewerStartup, kViewerServices),
+      M(T, surface_report, ViewerStartup, kViewerServices),
   };
 }
 
@@ -181,10 +214,10 @@ std::vector<Member> surface_format_members() {
   using T = PLIV_FormatUpcalls;
   return {
       M(T, viewer_colour_list, ViewerStartup, kViewerServices),
-      M(T, ask_yes_no, LaterIssue, kViewerGL),
+      M(T, ask_yes_no, ViewerGLStartup, kViewerGL),
       M(T, roi_good_colour, OwnDefault, kSurface),
       M(T, drawn_roi_display.is_registered, ViewerStartup, kViewerServices),
-      M(T, drawn_roi_display.ask_replace, LaterIssue, kViewerGL),
+      M(T, drawn_roi_display.ask_replace, ViewerGLStartup, kViewerGL),
       M(T, drawn_roi_display.delete_roi, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.adoptive_parent, ViewerStartup, kViewerServices),
   };
@@ -206,15 +239,15 @@ std::vector<Member> surface_colour_members() {
       M(T, columns_to_drawn_rois, OwnDefault, kSurface),
       M(T, outline.contour_thickness, ViewerStartup, kViewerServices),
       M(T, outline.selection_segment, ViewerStartup, kViewerServices),
-      M(T, outline.line_strip, LaterIssue, kViewerGL),
-      M(T, outline.set_threshold_scale, LaterIssue, kViewerGL),
-      M(T, dset_load.current_plane, LaterIssue, kViewerGL),
-      M(T, dset_load.set_current_plane, LaterIssue, kViewerGL),
-      M(T, dset_load.redisplay, LaterIssue, kViewerGL),
+      M(T, outline.line_strip, ViewerGLStartup, kViewerGL),
+      M(T, outline.set_threshold_scale, ViewerGLStartup, kViewerGL),
+      M(T, dset_load.current_plane, ViewerGLStartup, kViewerGL),
+      M(T, dset_load.set_current_plane, ViewerGLStartup, kViewerGL),
+      M(T, dset_load.redisplay, ViewerGLStartup, kViewerGL),
       M(T, dset_load.contralateral_surface, ViewerStartup, kViewerServices),
       M(T, dset_load.contralateral_file, ViewerStartup, kViewerServices),
-      M(T, dset_load.open_controller, LaterIssue, kViewerGL),
-      M(T, dset_load.reset_outline_toggles, LaterIssue, kViewerGL),
+      M(T, dset_load.open_controller, ViewerGLStartup, kViewerGL),
+      M(T, dset_load.reset_outline_toggles, ViewerGLStartup, kViewerGL),
       M(T, dset_load.load_graph_dset, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.has_controller, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.selected_datum, ViewerStartup, kViewerServices),
@@ -235,7 +268,7 @@ std::vector<Member> surface_geometry_members() {
       M(T, tract_masks.expression_off, ViewerStartup, kMaskPanel),
       M(T, plane_intersection.add_do, ViewerStartup, kViewerServices),
       M(T, plane_intersection.register_last, ViewerStartup, kViewerServices),
-      M(T, plane_intersection.redisplay, LaterIssue, kViewerGL),
+      M(T, plane_intersection.redisplay, ViewerGLStartup, kViewerGL),
   };
 }
 
@@ -253,7 +286,7 @@ std::vector<Member> surface_stats_members() {
 std::vector<Member> surface_link_members() {
   using T = PLIV_LinkUpcalls;
   return {
-      M(T, workproc_install, LaterIssue, kViewerGL),
+      M(T, workproc_install, ViewerGLStartup, kViewerGL),
       M(T, local_zarl, OwnDefault, kSurface),
       M(T, zarl_handlers.PrepNewSurface, ViewerStartup, kLinkServices),
       M(T, zarl_handlers.Node_XYZ, ViewerStartup, kLinkServices),
@@ -301,110 +334,280 @@ std::vector<Member> kind_members(int kind) {
 std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   return {
-      M(T, parts.alloc_crosshair, LaterIssue, kViewerGL),
-      M(T, parts.free_crosshair, LaterIssue, kViewerGL),
-      M(T, parts.free_prompt_dialog, LaterIssue, kViewerGL),
-      M(T, parts.free_scrolled_list, LaterIssue, kViewerGL),
+      M(T, parts.alloc_crosshair, ViewerGLStartup, kViewerGL),
+      M(T, parts.free_crosshair, ViewerGLStartup, kViewerGL),
+      M(T, parts.free_prompt_dialog, ViewerGLStartup, kViewerGL),
+      M(T, parts.free_scrolled_list, ViewerGLStartup, kViewerGL),
       M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
-      M(T, parts.destroy_widget, LaterIssue, kViewerGL),
-      M(T, parts.set_toggle, LaterIssue, kViewerGL),
+      M(T, parts.destroy_widget, ViewerGLStartup, kViewerGL),
+      M(T, parts.set_toggle, ViewerGLStartup, kViewerGL),
       M(T, parts.view_state_info, ViewerStartup, kViewerServices),
-      M(T, parts.set_light0_position, LaterIssue, kViewerGL),
+      M(T, parts.set_light0_position, ViewerGLStartup, kViewerGL),
       M(T, parts.set_mask_selection, ViewerStartup, "viewer: PLIV_install_mask_services"),
       M(T, queries.is_visible, ViewerStartup, kViewerServices),
-      M(T, queries.controller_open, LaterIssue, kViewerGL),
-      M(T, window.set_widget_cursor, LaterIssue, kViewerGL),
-      M(T, window.set_shell_title, LaterIssue, kViewerGL),
+      M(T, queries.controller_open, ViewerGLStartup, kViewerGL),
+      M(T, window.set_widget_cursor, ViewerGLStartup, kViewerGL),
+      M(T, window.set_shell_title, ViewerGLStartup, kViewerGL),
       M(T, window.port_bloc, ViewerStartup, kViewerServices),
-      M(T, gl_look_at, LaterIssue, kViewerGL),
-      M(T, pick_results.apply, LaterIssue, kViewerGL),
-      M(T, pick_results.picked_point, LaterIssue, kViewerGL),
-      M(T, pick_results.window_depth, LaterIssue, kViewerGL),
-      M(T, draw_roi_window.current_roi, LaterIssue, kViewerGL),
-      M(T, draw_roi_window.close_switch_list, LaterIssue, kViewerGL),
-      M(T, draw_roi_window.show_roi, LaterIssue, kViewerGL),
+      M(T, gl_look_at, ViewerGLStartup, kViewerGL),
+      M(T, pick_results.apply, ViewerGLStartup, kViewerGL),
+      M(T, pick_results.picked_point, ViewerGLStartup, kViewerGL),
+      M(T, pick_results.window_depth, ViewerGLStartup, kViewerGL),
+      M(T, draw_roi_window.current_roi, ViewerGLStartup, kViewerGL),
+      M(T, draw_roi_window.close_switch_list, ViewerGLStartup, kViewerGL),
+      M(T, draw_roi_window.show_roi, ViewerGLStartup, kViewerGL),
       M(T, paint_roi_planes, ViewerStartup, kViewerServices),
-      M(T, init_colour_plane_window, LaterIssue, kViewerGL),
-      M(T, refresh_dset_list, LaterIssue, kViewerGL),
-      M(T, refresh_node_val_field, LaterIssue, kViewerGL),
+      M(T, init_colour_plane_window, ViewerGLStartup, kViewerGL),
+      M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
+      M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
       M(T, tract_mask_expression, ViewerStartup, kViewerServices),
       M(T, tract_length_window, ViewerStartup, kViewerServices),
-      M(T, pointer_input.selection_line, LaterIssue, kViewerGL),
-      M(T, pointer_input.post_redisplay, LaterIssue, kViewerGL),
-      M(T, pointer_input.redisplay_now, LaterIssue, kViewerGL),
-      M(T, pointer_input.zoom_key, LaterIssue, kViewerGL),
-      M(T, pointer_input.apply_prying, LaterIssue, kViewerGL),
-      M(T, pointer_input.reset_prying, LaterIssue, kViewerGL),
+      M(T, pointer_input.selection_line, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.post_redisplay, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.redisplay_now, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.zoom_key, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.apply_prying, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.reset_prying, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.recompute_prying_normals, ViewerStartup, kViewerServices),
-      M(T, pointer_input.refresh_pick_buffer, LaterIssue, kViewerGL),
-      M(T, pointer_input.world_to_screen, LaterIssue, kViewerGL),
-      M(T, pointer_input.show_pick_buffer, LaterIssue, kViewerGL),
-      M(T, pointer_input.flush_pick_buffer, LaterIssue, kViewerGL),
-      M(T, pointer_input.clip_plane_scroll, LaterIssue, kViewerGL),
-      M(T, pointer_input.clip_plane_mode, LaterIssue, kViewerGL),
-      M(T, pointer_input.bell, LaterIssue, kViewerGL),
-      M(T, brush_strokes.draw_window_line, LaterIssue, kViewerGL),
-      M(T, brush_strokes.roi_label, LaterIssue, kViewerGL),
-      M(T, brush_strokes.roi_value, LaterIssue, kViewerGL),
-      M(T, brush_strokes.what_dist, LaterIssue, kViewerGL),
+      M(T, pointer_input.refresh_pick_buffer, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.world_to_screen, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.show_pick_buffer, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.clip_plane_scroll, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.clip_plane_mode, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.bell, ViewerGLStartup, kViewerGL),
+      M(T, brush_strokes.draw_window_line, ViewerGLStartup, kViewerGL),
+      M(T, brush_strokes.roi_label, ViewerGLStartup, kViewerGL),
+      M(T, brush_strokes.roi_value, ViewerGLStartup, kViewerGL),
+      M(T, brush_strokes.what_dist, ViewerGLStartup, kViewerGL),
       M(T, brush_strokes.paint_roi_planes, ViewerStartup, kViewerServices),
-      M(T, brush_strokes.refresh_roi_plane, LaterIssue, kViewerGL),
-      M(T, run_key_handler, LaterIssue, kViewerGL),
+      M(T, brush_strokes.refresh_roi_plane, ViewerGLStartup, kViewerGL),
+      M(T, run_key_handler, ViewerGLStartup, kViewerGL),
       M(T, object_states.state_of, ViewerStartup, kViewerServices),
       M(T, object_states.group_of, ViewerStartup, kViewerServices),
       M(T, object_states.anat_correct, ViewerStartup, kViewerServices),
       M(T, ado_variant, ViewerStartup, kViewerServices),
       M(T, graph_link_dataset, ViewerStartup, kViewerServices),
-      M(T, surf_cont_parts.alloc_table, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.alloc_slice, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.alloc_vr, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.free_table, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.free_slice, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.free_vr, LaterIssue, kViewerGL),
-      M(T, surf_cont_parts.free_list, LaterIssue, kViewerGL),
+      M(T, surf_cont_parts.alloc_table, ViewerGLStartup, kViewerGL),
+      M(T, surf_cont_parts.alloc_slice, ViewerGLStartup, kViewerGL),
+      M(T, surf_cont_parts.alloc_vr, ViewerGLStartup, kViewerGL),
+      M(T, surf_cont_parts.free_table, ViewerGLStartup, kViewerGL),
+      M(T, surf_cont_parts.free_slice, ViewerGLStartup, kViewerGL),
+      M(T, surf_cont_parts.free_vr, ViewerGLStartup, kViewerGL),
+      M(T, surf_cont_parts.free_list, ViewerGLStartup, kViewerGL),
       M(T, surf_cont_parts.graph_link_of, ViewerStartup, kViewerServices),
-      M(T, surf_cont_parts.dataset_of, LaterIssue, kViewerGL),
-      M(T, callback_refresh, LaterIssue, kViewerGL),
-      M(T, xform_create_window, LaterIssue, kViewerGL),
-      M(T, xform_raise_window, LaterIssue, kViewerGL),
-      M(T, xform_initialize_window, LaterIssue, kViewerGL),
+      M(T, surf_cont_parts.dataset_of, ViewerGLStartup, kViewerGL),
+      M(T, callback_refresh, ViewerGLStartup, kViewerGL),
+      M(T, xform_create_window, ViewerGLStartup, kViewerGL),
+      M(T, xform_raise_window, ViewerGLStartup, kViewerGL),
+      M(T, xform_initialize_window, ViewerGLStartup, kViewerGL),
       M(T, dot_preprocess, ViewerStartup, kViewerServices),
-      M(T, text_windows.create, LaterIssue, kViewerGL),
-      M(T, text_windows.show, LaterIssue, kViewerGL),
-      M(T, text_windows.raise, LaterIssue, kViewerGL),
-      M(T, text_windows.usage_text, LaterIssue, kViewerGL),
-      M(T, text_windows.cmap_text, LaterIssue, kViewerGL),
-      M(T, text_windows.plot_text, LaterIssue, kViewerGL),
-      M(T, text_windows.dot_xform_text, LaterIssue, kViewerGL),
-      M(T, keys.post_redisplay, LaterIssue, kViewerGL),
-      M(T, keys.redisplay_now, LaterIssue, kViewerGL),
-      M(T, keys.bell, LaterIssue, kViewerGL),
-      M(T, keys.ask_yes_no, LaterIssue, kViewerGL),
-      M(T, keys.prompt, LaterIssue, kViewerGL),
-      M(T, keys.close_viewer, LaterIssue, kViewerGL),
-      M(T, keys.quit, LaterIssue, kViewerGL),
-      M(T, keys.new_viewer, LaterIssue, kViewerGL),
-      M(T, keys.gl_blend, LaterIssue, kViewerGL),
-      M(T, keys.gl_render_mode, LaterIssue, kViewerGL),
-      M(T, keys.gl_lights, LaterIssue, kViewerGL),
-      M(T, keys.gl_projection, LaterIssue, kViewerGL),
-      M(T, keys.cull, LaterIssue, kViewerGL),
-      M(T, keys.momentum, LaterIssue, kViewerGL),
-      M(T, keys.snapshot, LaterIssue, kViewerGL),
-      M(T, keys.node_neighbour, LaterIssue, kViewerGL),
-      M(T, keys.switch_state, LaterIssue, kViewerGL),
-      M(T, keys.crosshair_xyz, LaterIssue, kViewerGL),
-      M(T, keys.crosshair_label, LaterIssue, kViewerGL),
-      M(T, keys.open_controller, LaterIssue, kViewerGL),
-      M(T, keys.plane_fields, LaterIssue, kViewerGL),
-      M(T, keys.graph_node, LaterIssue, kViewerGL),
+      M(T, text_windows.create, ViewerGLStartup, kViewerGL),
+      M(T, text_windows.show, ViewerGLStartup, kViewerGL),
+      M(T, text_windows.raise, ViewerGLStartup, kViewerGL),
+      M(T, text_windows.usage_text, ViewerGLStartup, kViewerGL),
+      M(T, text_windows.cmap_text, ViewerGLStartup, kViewerGL),
+      M(T, text_windows.plot_text, ViewerGLStartup, kViewerGL),
+      M(T, text_windows.dot_xform_text, ViewerGLStartup, kViewerGL),
+      M(T, keys.post_redisplay, ViewerGLStartup, kViewerGL),
+      M(T, keys.redisplay_now, ViewerGLStartup, kViewerGL),
+      M(T, keys.bell, ViewerGLStartup, kViewerGL),
+      M(T, keys.ask_yes_no, ViewerGLStartup, kViewerGL),
+      M(T, keys.prompt, ViewerGLStartup, kViewerGL),
+      M(T, keys.close_viewer, ViewerGLStartup, kViewerGL),
+      M(T, keys.quit, ViewerGLStartup, kViewerGL),
+      M(T, keys.new_viewer, ViewerGLStartup, kViewerGL),
+      M(T, keys.gl_blend, ViewerGLStartup, kViewerGL),
+      M(T, keys.gl_render_mode, ViewerGLStartup, kViewerGL),
+      M(T, keys.gl_lights, ViewerGLStartup, kViewerGL),
+      M(T, keys.gl_projection, ViewerGLStartup, kViewerGL),
+      M(T, keys.cull, ViewerGLStartup, kViewerGL),
+      M(T, keys.momentum, ViewerGLStartup, kViewerGL),
+      M(T, keys.snapshot, ViewerGLStartup, kViewerGL),
+      M(T, keys.node_neighbour, ViewerGLStartup, kViewerGL),
+      M(T, keys.switch_state, ViewerGLStartup, kViewerGL),
+      M(T, keys.crosshair_xyz, ViewerGLStartup, kViewerGL),
+      M(T, keys.crosshair_label, ViewerGLStartup, kViewerGL),
+      M(T, keys.open_controller, ViewerGLStartup, kViewerGL),
+      M(T, keys.plane_fields, ViewerGLStartup, kViewerGL),
+      M(T, keys.graph_node, ViewerGLStartup, kViewerGL),
   };
+}
+
+
+// ---- side records and single routines between the viewer's layers ----
+// Records of routines that a module of the viewer or the drawing library
+// keeps beside the tables, filled by the drawing library's start-up.
+
+
+std::vector<Member> colour_bar_ops_members() {
+  using T = PLIV_ColourBarWidgetOps;
+  const char *const by = "viewer_gl: PLIV_install_colour_bar_ops, PLIV_install_colour_panel";
+  return {
+      M(T, set_menu, ViewerGLStartup, by),           M(T, widget_name, ViewerGLStartup, by),
+      M(T, menu_history, ViewerGLStartup, by),       M(T, set_menu_history, ViewerGLStartup, by),
+      M(T, toggle_state, ViewerGLStartup, by),       M(T, set_toggle, ViewerGLStartup, by),
+      M(T, bell, ViewerGLStartup, by),               M(T, redraw_colour_bar, ViewerGLStartup, by),
+      M(T, close_cmap_chooser, ViewerGLStartup, by), M(T, cmap_chooser_shown, ViewerGLStartup, by),
+      M(T, refresh_cmap_chooser, ViewerGLStartup, by), M(T, rebuild_cmap_menu, ViewerGLStartup, by),
+      M(T, set_cmode_menu_choice, ViewerGLStartup, by), M(T, apply_render_mode, ViewerGLStartup, by),
+      M(T, volume_render_settings, NotBuilt, kVolume), M(T, update_label_field, ViewerGLStartup, by),
+      M(T, update_value_field, ViewerGLStartup, by), M(T, init_range_table, ViewerGLStartup, by),
+      M(T, set_scale_range, ViewerGLStartup, by),
+      M(T, flush_pick_buffer, InProgress, "issue 77, the pick buffer flushed for an object (PLIV_FlushPickBufferForDO)"),
+      M(T, pval_to_threshold, ViewerGLStartup, by),  M(T, set_text, ViewerGLStartup, by),
+      M(T, update_linked_controllers, ViewerGLStartup, by),
+  };
+}
+
+std::vector<Member> slice_ops_members() {
+  using T = PLIV_SliceWidgetOps;
+  const char *const by = "viewer_gl: PLIV_install_slice_widget_ops";
+  return {M(T, scale_range, ViewerGLStartup, by), M(T, set_scale, ViewerGLStartup, by)};
+}
+
+std::vector<Member> view_command_members() {
+  using T = PLIV_ViewCommandHooks;
+  const char *const by = "viewer_gl: PLIV_install_engine_window_commands";
+  return {M(T, post_redisplay, ViewerGLStartup, by), M(T, redisplay_now, ViewerGLStartup, by),
+          M(T, disable_clip_plane, ViewerGLStartup, by)};
+}
+
+std::vector<Member> visual_state_members() {
+  using T = PLIV_VisualStateWindowHooks;
+  const char *const by = "viewer_gl: PLIV_install_view_file_commands";
+  return {M(T, shell_position, ViewerGLStartup, by), M(T, move_shell, ViewerGLStartup, by),
+          M(T, resize_shell, ViewerGLStartup, by),   M(T, controller_position, ViewerGLStartup, by),
+          M(T, move_controller, ViewerGLStartup, by)};
+}
+
+std::vector<Member> driver_key_members() {
+  using T = PLIV_DriverKeyHooks;
+  const char *const by = "viewer_gl: PLIV_install_driver_commands";
+  return {M(T, redisplay_now, ViewerGLStartup, by), M(T, pause_for_user, ViewerGLStartup, by),
+          M(T, set_io_notify, ViewerGLStartup, by)};
+}
+
+std::vector<Member> draw_roi_button_members() {
+  using T = PLIV_DrawROIButtonHooks;
+  const char *const by = "viewer_gl: PLIV_install_draw_roi_window";
+  return {M(T, set_delete_label, ViewerGLStartup, by), M(T, add_timeout, ViewerGLStartup, by),
+          M(T, remove_timeout, ViewerGLStartup, by)};
+}
+
+std::vector<Member> panel_members() {
+  using T = PLIV_ControllerPanelHooks;
+  return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> col_plane_setter_members() {
+  using T = PLIV_ColPlaneSetters;
+  const char *const by = "viewer_gl: PLIV_install_colour_bar_ops";
+  return {
+      M(T, new_order, ViewerGLStartup, by),         M(T, new_opacity, ViewerGLStartup, by),
+      M(T, new_dim_fact, ViewerGLStartup, by),      M(T, new_node_rad_gain, ViewerGLStartup, by),
+      M(T, new_edge_thick_gain, ViewerGLStartup, by), M(T, new_alpha_thresh, ViewerGLStartup, by),
+      M(T, tract_new_gray, ViewerGLStartup, by),    M(T, show_one_fore, ViewerGLStartup, by),
+      M(T, show_bundles, ViewerGLStartup, by),      M(T, show_uncon, ViewerGLStartup, by),
+      M(T, select_plane, ViewerGLStartup, by),
+  };
+}
+
+std::vector<Member> menu_action_members() {
+  using T = PLIV_ViewerMenuActions;
+  const char *const by = "viewer_gl: PLIV_install_controller_wiring";
+  return {
+      M(T, open_main_controller, ViewerGLStartup, by), M(T, open_object_controller, ViewerGLStartup, by),
+      M(T, open_viewer_controller, ViewerGLStartup, by),
+      M(T, open_draw_roi, InProgress, "issue 75, Tools > Draw ROI: the draw-ROI action"),
+      M(T, show_common_info, ViewerGLStartup, by),     M(T, show_viewer_info, ViewerGLStartup, by),
+      M(T, show_object_info, ViewerGLStartup, by),
+  };
+}
+
+std::vector<Member> graph_drawer_members() {
+  using T = PLIV_GraphVariantDrawers;
+  return {M(T, gmatrix, ViewerGLStartup, kViewerGL), M(T, g3d, ViewerGLStartup, kViewerGL),
+          M(T, grelief, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> graph_matrix_members() {
+  using T = PLIV_GraphMatrixBuilders;
+  const char *const by = "viewer: its own routines";
+  return {M(T, matrix_nido, OwnDefault, by), M(T, frame_of_matrix, OwnDefault, by)};
+}
+
+// A single routine kept in a module: its value after the start-ups.
+struct Single {
+  std::string name;
+  Slot value;
+  By by;
+  const char *who;
+};
+
+template <class F>
+Slot as_slot(F f) {
+  static_assert(sizeof(F) == sizeof(Slot));
+  Slot s = nullptr;
+  std::memcpy(&s, &f, sizeof s);
+  return s;
+}
+
+std::vector<Single> single_routines() {
+  PLIV_MaskToggleShowRoutine eval_show = nullptr, len_show = nullptr;
+  PLIV_mask_toggle_show(&eval_show, &len_show);
+  PLIV_MaskTimeoutAdd add = nullptr;
+  PLIV_MaskTimeoutRemove remove = nullptr;
+  PLIV_mask_timeouts(&add, &remove);
+  void (*new_viewer)(void) = nullptr;
+  void (*quit)(void) = nullptr;
+  PLIV_main_controller_actions(&new_viewer, &quit);
+  const char *const masks = "viewer_gl: PLIV_install_mask_controller_services";
+  std::vector<Single> v = {
+      {"PLIV_controller_option_routine", as_slot(PLIV_controller_option_routine()), By::ViewerGLStartup,
+       "viewer_gl: PLIV_install_colour_bar_ops"},
+      {"PLIV_mask_bell", as_slot(PLIV_mask_bell()), By::ViewerGLStartup, masks},
+      {"PLIV_mask_table_resize", as_slot(PLIV_mask_table_resize()), By::ViewerGLStartup, masks},
+      {"PLIV_mask_cell_show", as_slot(PLIV_mask_cell_show()), By::ViewerGLStartup, masks},
+      {"PLIV_mask_toggle_show (expression)", as_slot(eval_show), By::ViewerGLStartup, masks},
+      {"PLIV_mask_toggle_show (length)", as_slot(len_show), By::ViewerGLStartup, masks},
+      {"PLIV_mask_timeouts (add)", as_slot(add), By::ViewerGLStartup, masks},
+      {"PLIV_mask_timeouts (remove)", as_slot(remove), By::ViewerGLStartup, masks},
+      {"PLIV_flush_graph_pick_buffer_hook", as_slot(PLIV_flush_graph_pick_buffer_hook), By::InProgress,
+       "issue 75, stale picks: the pick-buffer flush"},
+      {"PLIV_disp_to_eval_expr_hook", as_slot(PLIV_disp_to_eval_expr_hook), By::ViewerStartup,
+       "viewer: PLIV_install_mask_expression_translation"},
+      {"PLIV_controller_window_hook", as_slot(PLIV_controller_window_hook), By::ViewerGLStartup, kViewerGL},
+      {"PLIV_shared_notebook_last_page_hook", as_slot(PLIV_shared_notebook_last_page_hook), By::ViewerGLStartup,
+       kViewerGL},
+      {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
+       "viewer_gl: PLIV_install_controller_wiring"},
+      {"PLIV_main_controller_actions (new viewer)", as_slot(new_viewer), By::ViewerGLStartup,
+       "viewer_gl: PLIV_install_controller_wiring"},
+      {"PLIV_main_controller_actions (quit)", as_slot(quit), By::ViewerGLStartup,
+       "viewer_gl: PLIV_install_controller_wiring"},
+      {"PLIV_viewer_input_callback", as_slot(PLIV_viewer_input_callback()), By::ViewerGLStartup,
+       "viewer_gl: PLIV_install_window_input"},
+      {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
+      {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
+  };
+  for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i)
+    v.push_back({"PLIV_dset_setter " + std::to_string(i), as_slot(PLIV_dset_setter(i)), By::ViewerGLStartup,
+                 "viewer_gl: PLIV_install_colour_wiring (controller wiring)"});
+  return v;
+}
+
+void expect_singles_installed(const std::vector<Single> &v) {
+  for (const Single &s : v) {
+    if (set_after_startup(s.by))
+      EXPECT_NE(s.value, nullptr) << s.name << " is unset after the three start-ups; its installer: " << s.who;
+    else
+      EXPECT_EQ(s.value, nullptr) << s.name << " is set after the start-ups although listed as unset (" << s.who
+                                  << "): list it with its installer";
+  }
 }
 
 #undef M
 
-using Slot = void (*)(void);
-static_assert(sizeof(Slot) == sizeof(void *));
 
 // Every member listed once, and every slot of the table is a member.
 template <class Table>
@@ -421,16 +624,20 @@ void expect_listed(const std::vector<Member> &members, const char *layer) {
   }
 }
 
-// The members said to be installed after the start-up are set, all others
-// unset.
+// The members said to be installed are set after the start-ups; those
+// listed as unset are unset (a start-up that installs one must take it off
+// the list).
 template <class Table>
 void expect_installed(const Table &table, const std::vector<Member> &members, const char *layer) {
   for (const Member &m : members) {
     Slot slot = nullptr;
     std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
-    EXPECT_EQ(slot != nullptr, set_after_startup(m.by))
-        << layer << "." << m.name << " is " << (slot != nullptr ? "set" : "unset") << " after the start-up; its "
-        << "installer: " << m.who;
+    if (set_after_startup(m.by))
+      EXPECT_NE(slot, nullptr) << layer << "." << m.name << " is unset after the three start-ups; its installer: "
+                               << m.who;
+    else
+      EXPECT_EQ(slot, nullptr) << layer << "." << m.name << " is set after the start-ups although listed as unset ("
+                               << m.who << "): list it with its installer";
   }
 }
 
@@ -451,9 +658,21 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_listed<PLIV_ADO_KindQueries>(kind_members(kind), ("kind " + std::to_string(kind)).c_str());
   expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
+  expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
+  expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
+  expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
+  expect_listed<PLIV_VisualStateWindowHooks>(visual_state_members(), "PLIV_VisualStateWindowHooks");
+  expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
+  expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
+  expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
+  expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
+  expect_listed<PLIV_GraphVariantDrawers>(graph_drawer_members(), "PLIV_GraphVariantDrawers");
+  expect_listed<PLIV_GraphMatrixBuilders>(graph_matrix_members(), "PLIV_GraphMatrixBuilders");
 }
 
-TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
+TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
+  ORNU_REQUIRE_DISPLAY();
   // The modules that install their member when linked are linked here.
   const Slot linked[] = {reinterpret_cast<Slot>(&PLIV_Free_Axis), reinterpret_cast<Slot>(&PLIV_free_NIDO),
                          reinterpret_cast<Slot>(&PLIV_Free_VolPar)};
@@ -473,6 +692,7 @@ TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
   char **argv = args;
   ASSERT_EQ(ORNU_program_startup(kSetup, &argc, &argv), 0);
   ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_viewer_gl_startup();
 
   expect_installed(ORNU_upcalls(), runtime_members(), "runtime");
   expect_installed(MRI_upcalls(), image_members(), "image");
@@ -488,9 +708,21 @@ TEST(UpcallTables, StartUpsInstallTheListedMembersAndNoOthers) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
+  expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
+  expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
+  expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");
+  expect_installed(PLIV_visual_state_window_hooks(), visual_state_members(), "PLIV_VisualStateWindowHooks");
+  expect_installed(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
+  expect_installed(PLIV_draw_roi_button_hooks(), draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
+  expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
+  expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");
+  expect_installed(PLIV_graph_variant_drawers, graph_drawer_members(), "PLIV_graph_variant_drawers");
+  expect_installed(PLIV_graph_matrix_builders, graph_matrix_members(), "PLIV_graph_matrix_builders");
+  expect_singles_installed(single_routines());
   // Every kind of object the object loader makes is released at shutdown.
   for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type, SP_type,
-                NBSP_type, PNT_type, PL_type, NIDO_type, GRAPH_LINK_type, MASK_type, AO_type})
+                NBSP_type, PNT_type, PL_type, NIDO_type, GRAPH_LINK_type, MASK_type})
     EXPECT_NE(PLIV_DO_releaser_of(t), nullptr) << "object kind " << t;
 
   PLIV_viewer_shutdown();

@@ -547,6 +547,7 @@ PLIV_EngineStep handler(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer
 }  // namespace
 
 void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine) { g_outside = routine; }
+PLIV_ControllerOptionRoutine PLIV_controller_option_routine(void) { return g_outside; }
 
 bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *sv) {
   if (ngr == nullptr || ado == nullptr) return false;

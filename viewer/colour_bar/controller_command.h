@@ -19,6 +19,7 @@
 // true when applied.  Unset: the option is reported as not available.
 typedef bool (*PLIV_ControllerOptionRoutine)(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *sv);
 void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine);
+PLIV_ControllerOptionRoutine PLIV_controller_option_routine(void);  // the routine in force
 
 // Applies the options of ngr to ado (its controller and current plane) in
 // their order.  False when the command was ended by a stopping failure,

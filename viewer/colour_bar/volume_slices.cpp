@@ -67,6 +67,7 @@ void hand_on_render_settings(void *ado) {
 void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops) {
   g_slice_ops = ops != nullptr ? *ops : PLIV_SliceWidgetOps{};
 }
+const PLIV_SliceWidgetOps &PLIV_slice_widget_ops(void) { return g_slice_ops; }
 
 int PLIV_set_slice_label(void *ado, const char *variant, float value) {
   static const char FuncName[] = {"PLIV_set_slice_label"};

@@ -19,6 +19,7 @@ typedef struct {
 } PLIV_SliceWidgetOps;
 // Installs a copy of ops (null: all unset).
 void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops);
+const PLIV_SliceWidgetOps &PLIV_slice_widget_ops(void);  // the record in force
 
 // Sets the slice of variant ("Ax", "Sa", "Co" by their first letter; "VR"
 // the render slice count) of ado.  value null: the last slice; caller (by

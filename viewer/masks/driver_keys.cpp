@@ -63,6 +63,7 @@ void sleep_ms(long ms) {
 }  // namespace
 
 void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks) { g_hooks = hooks ? *hooks : PLIV_DriverKeyHooks{}; }
+const PLIV_DriverKeyHooks &PLIV_driver_key_hooks(void) { return g_hooks; }
 
 bool PLIV_DriveKey(PLIV_SurfaceViewer *sv, const char *key, const char *value) {
   static const char FuncName[] = {"PLIV_DriveKey"};

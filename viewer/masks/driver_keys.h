@@ -20,6 +20,7 @@ typedef struct {
   void (*set_io_notify)(int on);
 } PLIV_DriverKeyHooks;
 void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks);
+const PLIV_DriverKeyHooks &PLIV_driver_key_hooks(void);  // the record in force
 
 // Presses key (a key text such as "ctrl+r", "Shift+a", "Left", "F3") on sv
 // with value for the keys that take a text (J, L, F11).  False after "No

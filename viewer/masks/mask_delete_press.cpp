@@ -38,6 +38,10 @@ void PLIV_set_mask_timeouts(PLIV_MaskTimeoutAdd add, PLIV_MaskTimeoutRemove remo
   g_add = add;
   g_remove = remove;
 }
+void PLIV_mask_timeouts(PLIV_MaskTimeoutAdd *add, PLIV_MaskTimeoutRemove *remove) {
+  *add = g_add;
+  *remove = g_remove;
+}
 
 void PLIV_MaskDeleteTimeout(int row) {
   PLIV_X_SurfCont *sc = PLIV_MaskCont();

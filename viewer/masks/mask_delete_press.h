@@ -17,6 +17,8 @@
 typedef unsigned long (*PLIV_MaskTimeoutAdd)(unsigned long ms, int row);
 typedef void (*PLIV_MaskTimeoutRemove)(unsigned long id);
 void PLIV_set_mask_timeouts(PLIV_MaskTimeoutAdd add, PLIV_MaskTimeoutRemove remove);
+// The routines in force.
+void PLIV_mask_timeouts(PLIV_MaskTimeoutAdd *add, PLIV_MaskTimeoutRemove *remove);
 
 // Milliseconds an armed deletion waits for its confirmation.
 #define PLIV_MASK_DELETE_WAIT_MS 5000

@@ -129,6 +129,7 @@ bool PLIV_isShadowMask(const PLIV_MaskDO *mdo) {
 }
 
 void PLIV_set_mask_table_resize(PLIV_MaskTableResizeRoutine fn) { g_resize = fn; }
+PLIV_MaskTableResizeRoutine PLIV_mask_table_resize(void) { return g_resize; }
 
 PLIV_X_SurfCont *PLIV_MaskCont(void) { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
 

@@ -50,6 +50,7 @@ PLIV_TABLE_FIELD *PLIV_MaskContTable(const char *name);
 // window (which also rebuilds the widgets); headless, the record alone.
 typedef bool (*PLIV_MaskTableResizeRoutine)(PLIV_TABLE_FIELD *TF, int n_rows);
 void PLIV_set_mask_table_resize(PLIV_MaskTableResizeRoutine fn);
+PLIV_MaskTableResizeRoutine PLIV_mask_table_resize(void);  // the routine in force
 
 // Fills row `row` of the masks table from mdo: title "x", letter, label,
 // shape ("sphere" / "box"), centre, size, colour and the one-digit alpha,

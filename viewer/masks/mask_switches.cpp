@@ -26,6 +26,10 @@ void PLIV_set_mask_toggle_show(PLIV_MaskToggleShowRoutine eval, PLIV_MaskToggleS
   g_eval_show = eval;
   g_len_show = len;
 }
+void PLIV_mask_toggle_show(PLIV_MaskToggleShowRoutine *eval, PLIV_MaskToggleShowRoutine *len) {
+  *eval = g_eval_show;
+  *len = g_len_show;
+}
 
 void PLIV_Set_UseMaskEval(int on, int redisplay, int update_toggle) {
   set_switch(&PLIV_X_SurfCont::UseMaskEval, on, redisplay, update_toggle, g_eval_show);

@@ -15,3 +15,5 @@ void PLIV_Set_UseMaskLen(int on, int redisplay, int update_toggle);
 // What shows a state in a toggle (null: only the record changes).
 typedef void (*PLIV_MaskToggleShowRoutine)(int on);
 void PLIV_set_mask_toggle_show(PLIV_MaskToggleShowRoutine eval, PLIV_MaskToggleShowRoutine len);
+// The routines in force.
+void PLIV_mask_toggle_show(PLIV_MaskToggleShowRoutine *eval, PLIV_MaskToggleShowRoutine *len);

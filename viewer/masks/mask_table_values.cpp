@@ -71,6 +71,7 @@ void done(int redisplay) {
 }  // namespace
 
 void PLIV_set_mask_bell(void (*bell)(void)) { g_bell = bell; }
+auto PLIV_mask_bell(void) -> void (*)(void) { return g_bell; }
 
 bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_back, int redisplay, int units) {
   static const char FuncName[] = {"PLIV_SetMaskTableValueNew"};

@@ -30,3 +30,4 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
 
 // The bell of a refused limit (installed by the window; null: none).
 void PLIV_set_mask_bell(void (*bell)(void));
+auto PLIV_mask_bell(void) -> void (*)(void);  // the bell in force

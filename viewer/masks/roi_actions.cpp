@@ -248,6 +248,7 @@ void PLIV_DrawROI_Save(const char *fname) {
 void PLIV_set_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks *hooks) {
   g_hooks = hooks ? *hooks : PLIV_DrawROIButtonHooks{};
 }
+const PLIV_DrawROIButtonHooks &PLIV_draw_roi_button_hooks(void) { return g_hooks; }
 
 bool PLIV_DrawROI_DeleteArmed(void) { return g_armed; }
 

@@ -61,3 +61,4 @@ typedef struct {
   void (*remove_timeout)(unsigned long id);
 } PLIV_DrawROIButtonHooks;
 void PLIV_set_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks *hooks);
+const PLIV_DrawROIButtonHooks &PLIV_draw_roi_button_hooks(void);  // the record in force

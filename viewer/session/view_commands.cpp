@@ -379,3 +379,4 @@ void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks) {
   PLIV_SetEngineHandler(SE_SetLight0Pos, set_light);
   PLIV_SetEngineHandler(SE_SetClip, PLIV_SetClip_step);
 }
+const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void) { return g_hooks; }

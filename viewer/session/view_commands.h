@@ -25,6 +25,7 @@ void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv);
 // Installs the handlers of the view commands in the engine with the hooks
 // (copied; null: none).
 void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks);
+const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void);  // the record in force
 
 // The order in which the all-viewer redraws treat n viewers: every index
 // but pointer_viewer in increasing order, then pointer_viewer when it is

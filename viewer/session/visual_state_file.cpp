@@ -108,6 +108,7 @@ void write_position(void *nel, const char *xname, const char *yname, int x, int 
 void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks) {
   g_hooks = hooks != nullptr ? *hooks : PLIV_VisualStateWindowHooks{};
 }
+const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void) { return g_hooks; }
 
 const std::string &PLIV_visual_state_clip_file(void) { return g_clip_file; }
 int PLIV_visual_state_clip_mode(void) { return g_clip_mode; }

@@ -29,6 +29,7 @@ typedef struct {
 } PLIV_VisualStateWindowHooks;
 // Installs the hooks (copied; null removes them).
 void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks);
+const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void);  // the record in force
 
 // The stream file name of fname: fname with ".zarl.vvs" appended unless it
 // ends with it; "test.zarl.vvs" for null or empty.

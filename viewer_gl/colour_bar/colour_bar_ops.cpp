@@ -81,6 +81,14 @@ bool show_one_fore(void *ado, int s) { return PLIV_ColPlaneShowOneFore_Set(ado, 
 bool show_bundles(void *ado, int s) { return PLIV_GDSET_ShowBundles(ado, s != 0) != 0; }
 bool show_uncon(void *ado, int s) { return PLIV_GDSET_ShowUncon(ado, s != 0) != 0; }
 
+// A choice in the "Switch Dset" list: that plane becomes current, and the
+// matching plane of a surface's twin the twin's.
+bool select_plane(void *ado, int k) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  auto *L = c != nullptr ? static_cast<PLIV_ScrolledList *>(c->ChooserList) : nullptr;
+  return PLIV_SelectSwitchColPlane(ado, L, k, 0) != 0;
+}
+
 }  // namespace
 
 void PLIV_install_colour_bar_ops(void) {
@@ -107,6 +115,7 @@ void PLIV_install_colour_bar_ops(void) {
   setters.show_one_fore = show_one_fore;
   setters.show_bundles = show_bundles;
   setters.show_uncon = show_uncon;
+  setters.select_plane = select_plane;
   PLIV_set_col_plane_setters(&setters);
   PLIV_set_controller_option_routine(PLIV_ControllerWindowOption);  // the options that need the windows
 }

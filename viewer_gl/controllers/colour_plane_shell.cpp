@@ -69,6 +69,7 @@ void PLIV_QueueFileDialogCommand(Widget w, void *ado, int command, const char *r
 void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters) {
   g_set = setters != nullptr ? *setters : PLIV_ColPlaneSetters{};
 }
+const PLIV_ColPlaneSetters &PLIV_col_plane_setters(void) { return g_set; }
 
 int PLIV_InitializeColPlaneShell(void *ado, PLIV_OVERLAYS *plane) {
   static const char FuncName[] = {"PLIV_InitializeColPlaneShell"};
@@ -90,14 +91,10 @@ int PLIV_InitializeColPlaneShell(void *ado, PLIV_OVERLAYS *plane) {
       }
       break;
     case CDOM_type:
-      if (g_set.fill_panel != nullptr)
-        g_set.fill_panel(t, ado, plane);
-      else
-        PLIV_InitializeColPlaneShell_CO(ado, plane);
+      PLIV_InitializeColPlaneShell_CO(ado, plane);
       return 0;
     default: PLIV_S_Err("Not ready for %s types", PLIV_ObjectTypeCode2ObjectTypeName(t)); return 0;
   }
-  if (g_set.fill_panel != nullptr) return g_set.fill_panel(t, ado, plane);
   switch (t) {
     case SO_type: return PLIV_InitializeColPlaneShell_SO(ado, plane) ? 1 : 0;
     case VO_type: return PLIV_InitializeColPlaneShell_VO(ado, plane) ? 1 : 0;

@@ -28,13 +28,12 @@ typedef struct {
   bool (*show_one_fore)(void *ado, int state);
   bool (*show_bundles)(void *ado, int state);
   bool (*show_uncon)(void *ado, int state);
-  // Fills the panel of an object of the kind (1, 15, 23, 24, 25, 29).
-  int (*fill_panel)(int kind, void *ado, PLIV_OVERLAYS *plane);
   // Makes entry `index` of the switch list the object's current plane;
   // unset: the plane of that entry becomes current and the panel is filled.
   bool (*select_plane)(void *ado, int index);
 } PLIV_ColPlaneSetters;
 void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null removes
+const PLIV_ColPlaneSetters &PLIV_col_plane_setters(void);  // the record in force
 
 // Fills ado's panel for plane by the kind's filler: 1 when filled; 0 after
 // "NULL input, what gives?", "No init for a DO that cannot be displayed

@@ -377,6 +377,7 @@ Widget one_fore_toggle(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k)
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks) {
   g_hooks = hooks != nullptr ? *hooks : PLIV_ControllerPanelHooks{};
 }
+const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void) { return g_hooks; }
 
 void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont"};

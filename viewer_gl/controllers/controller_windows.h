@@ -33,6 +33,7 @@ typedef struct {
   void (*create_cmap_widgets)(Widget rc, void *ado);
 } PLIV_ControllerPanelHooks;
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null removes
+const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void);  // the record in force
 
 // ---- building, opening and closing ----
 

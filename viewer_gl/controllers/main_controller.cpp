@@ -188,6 +188,10 @@ void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(voi
   g_new_viewer = new_viewer;
   g_quit = quit;
 }
+void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void)) {
+  *new_viewer = g_new_viewer;
+  *quit = g_quit;
+}
 
 void PLIV_set_Lock_rb(PLIV_LockRadioGroup *rb, int i, int mode) {
   if (rb == nullptr || i < 0 || i >= rb->N_Groups || rb->ToggleButtons == nullptr) return;

@@ -23,6 +23,8 @@
 // nothing and quitting closes the controller display and ends the
 // application with status 0.
 void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void));
+// The routines in force.
+void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void));
 
 void PLIV_cb_createPlivCont(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_closePlivCont(Widget w, XtPointer client, XtPointer call);

@@ -89,6 +89,7 @@ void set_help_toggles(int slot, bool on) {
 }  // namespace
 
 void PLIV_set_group_switcher(PLIV_GroupSwitcher f) { g_switcher = f; }
+PLIV_GroupSwitcher PLIV_group_switcher(void) { return g_switcher; }
 
 void PLIV_cb_createViewerCont(Widget w, XtPointer client, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createViewerCont"};

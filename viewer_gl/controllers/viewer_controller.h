@@ -17,6 +17,7 @@
 // (unset: a choice switches nothing and fails).
 typedef bool (*PLIV_GroupSwitcher)(PLIV_SurfaceViewer *sv, const char *name);
 void PLIV_set_group_switcher(PLIV_GroupSwitcher f);
+PLIV_GroupSwitcher PLIV_group_switcher(void);  // the routine in force
 
 // Callbacks; the client data is the viewer record.
 void PLIV_cb_createViewerCont(Widget w, XtPointer sv, XtPointer call_data);

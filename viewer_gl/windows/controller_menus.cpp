@@ -251,6 +251,9 @@ const PLIV_MENU_ITEM PLIV_DrawROI_WhatDist_Menu[] = {
 void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter) {
   if (which >= 0 && which < PLIV_N_DSET_SETTERS) g_setters[which] = setter;
 }
+PLIV_DsetSetterRoutine PLIV_dset_setter(int which) {
+  return which >= 0 && which < PLIV_N_DSET_SETTERS ? g_setters[which] : nullptr;
+}
 
 void PLIV_cb_SetRenderMode(Widget, XtPointer client, XtPointer) {
   static const char FuncName[] = "PLIV_cb_SetRenderMode";

@@ -50,6 +50,7 @@ enum PLIV_DsetSetter {
 };
 typedef int (*PLIV_DsetSetterRoutine)(void *ado, int entry, int update_menu);
 void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter);
+PLIV_DsetSetterRoutine PLIV_dset_setter(int which);  // the routine in force (null outside the range)
 
 void PLIV_cb_SetRenderMode(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_SetTransMode(Widget w, XtPointer client, XtPointer call);

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "viewer/engine/engine.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/session/visual_state_file.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer_gl/windows/viewer_menus.h"
 
 namespace {
 
@@ -84,6 +87,33 @@ void resize_shell(PLIV_SurfaceViewer *sv, int w, int h) {
   if (Widget s = shell_of(sv)) PLIV_WidgetResize(s, w, h);
 }
 
+// The shell of the focus object's controller while it is open on screen.
+Widget open_controller_shell(PLIV_SurfaceViewer *sv) {
+  void *ado = sv != nullptr ? PLIV_SV_Focus_ADO(sv) : nullptr;
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr || !c->IsOpen || c->TLS == nullptr) return nullptr;
+  Widget s = static_cast<Widget>(c->TLS);
+  return XtIsRealized(s) ? s : nullptr;
+}
+bool controller_position(PLIV_SurfaceViewer *sv, int *x, int *y) {
+  Widget s = open_controller_shell(sv);
+  if (s == nullptr) return false;
+  Position px = 0, py = 0;
+  XtVaGetValues(s, XmNx, &px, XmNy, &py, nullptr);
+  *x = px;
+  *y = py;
+  return true;
+}
+bool move_controller(PLIV_SurfaceViewer *sv, int x, int y) {
+  void *ado = sv != nullptr ? PLIV_SV_Focus_ADO(sv) : nullptr;
+  const PLIV_ViewerMenuActions &open = PLIV_viewer_menu_actions();
+  if (ado == nullptr || open.open_object_controller == nullptr || !open.open_object_controller(ado, sv)) return false;
+  Widget s = open_controller_shell(sv);
+  if (s == nullptr) return false;
+  XtVaSetValues(s, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
+  return true;
+}
+
 }  // namespace
 
 void PLIV_WidgetResize(PLIV_Widget w, int width, int height) {
@@ -97,7 +127,7 @@ PLIV_Widget PLIV_view_file_dialog(void) { return g_dialog; }
 void PLIV_install_view_file_commands(void) {
   PLIV_SetEngineHandler(SE_SaveViewFileSelection, save_selection);
   PLIV_SetEngineHandler(SE_LoadViewFileSelection, load_selection);
-  // The object controllers' positions come with the controllers.
-  const PLIV_VisualStateWindowHooks hooks{shell_position, move_shell, resize_shell, nullptr, nullptr};
+  const PLIV_VisualStateWindowHooks hooks{shell_position, move_shell, resize_shell, controller_position,
+                                          move_controller};
   PLIV_set_visual_state_window_hooks(&hooks);
 }

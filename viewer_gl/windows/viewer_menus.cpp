@@ -135,6 +135,7 @@ const PLIV_MENU_ITEM PLIV_HelpMenu[] = {
 void PLIV_set_viewer_menu_actions(const PLIV_ViewerMenuActions *actions) {
   g_actions = actions != nullptr ? *actions : PLIV_ViewerMenuActions{};
 }
+const PLIV_ViewerMenuActions &PLIV_viewer_menu_actions(void) { return g_actions; }
 
 void PLIV_set_menu_toggle(PLIV_MENU_WIDGET *mw, int slot, bool value) {
   if (mw == nullptr || mw->mw == nullptr || slot < 0 || slot >= mw->N_mw || mw->mw[slot] == nullptr) return;

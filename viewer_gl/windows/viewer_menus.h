@@ -39,6 +39,7 @@ typedef struct {
   void (*show_object_info)(void *ado);
 } PLIV_ViewerMenuActions;
 void PLIV_set_viewer_menu_actions(const PLIV_ViewerMenuActions *actions);
+const PLIV_ViewerMenuActions &PLIV_viewer_menu_actions(void);  // the record in force
 
 // Builds the four menus of viewer isv into the menu bar and its menu
 // records, makes Help the menu bar's help entry and sets the toggles from

@@ -147,6 +147,7 @@ void PLIV_install_viewer_workproc(bool (*callback)(void *)) {
 }
 
 void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb) { g_input = cb; }
+PLIV_ViewerInputCallback PLIV_viewer_input_callback(void) { return g_input; }
 
 bool PLIV_X_SurfaceViewer_Create(void) {
   static const char FuncName[] = "PLIV_X_SurfaceViewer_Create";

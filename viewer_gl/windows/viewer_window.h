@@ -72,3 +72,4 @@ void PLIV_install_viewer_workproc(bool (*callback)(void *client_data));
 // code (nothing happens on input without it).
 typedef void (*PLIV_ViewerInputCallback)(PLIV_Widget w, void *client_data, void *call_data);
 void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb);
+PLIV_ViewerInputCallback PLIV_viewer_input_callback(void);  // the callback in force

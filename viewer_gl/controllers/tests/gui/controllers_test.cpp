@@ -458,6 +458,9 @@ TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
   ORNU_REQUIRE_DISPLAY();
   Objects o(true);
   o.build_all();
+  // The panel's callbacks are tested against recorders of what they pass
+  // on; the start-up's setters are put back after.
+  const PLIV_ColPlaneSetters real_setters = PLIV_col_plane_setters();
   PLIV_ColPlaneSetters setters{};
   setters.new_order = rec_order;
   setters.new_opacity = rec_opacity;
@@ -512,7 +515,7 @@ TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
   XmToggleButtonSetState(static_cast<Widget>(c->ShowOneForeToggle), False, True);
   ASSERT_EQ(setter_calls.size(), 1u);
   EXPECT_EQ(setter_calls[0].value, 0.0f);
-  PLIV_set_col_plane_setters(nullptr);
+  PLIV_set_col_plane_setters(&real_setters);
 
   // "Dsets" hides the panels of one controller, the next press (on another
   // controller) shows that one's.

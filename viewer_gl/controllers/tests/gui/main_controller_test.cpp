@@ -64,7 +64,12 @@ TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
   // "done": the first press arms, the second quits.
   Widget done = XtNameToWidget(shell, "*done");
   ASSERT_NE(done, nullptr);
-  PLIV_set_main_controller_actions(nullptr, count_quit);
+  // The real quit ends the process: the main controller's button is tested
+  // against a counter, and the start-up's actions are put back after.
+  void (*real_new_viewer)(void) = nullptr;
+  void (*real_quit)(void) = nullptr;
+  PLIV_main_controller_actions(&real_new_viewer, &real_quit);
+  PLIV_set_main_controller_actions(real_new_viewer, count_quit);
   quits = 0;
   XtCallCallbacks(done, XmNactivateCallback, nullptr);
   EXPECT_EQ(controllers_test::label_text(done), "DONE ");
@@ -72,7 +77,7 @@ TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
   EXPECT_EQ(quits, 0);
   XtCallCallbacks(done, XmNactivateCallback, nullptr);
   EXPECT_EQ(quits, 1);
-  PLIV_set_main_controller_actions(nullptr, nullptr);
+  PLIV_set_main_controller_actions(real_new_viewer, real_quit);
   testing::internal::CaptureStderr();
   PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Should not be here."), std::string::npos);

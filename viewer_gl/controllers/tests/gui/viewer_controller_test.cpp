@@ -49,6 +49,9 @@ struct Viewers {
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
     testing::internal::GetCapturedStderr();
     PLIVg_N_SVv = 3;
+    // The controller's group list is tested against a recorder; the
+    // start-up's switcher is put back after.
+    real_switcher_ = PLIV_group_switcher();
     PLIV_set_group_switcher(record_switch);
     switched.clear();
   }
@@ -61,11 +64,12 @@ struct Viewers {
         XtDestroyWidget(vc->SwitchGrouplst->ListShell);
     }
     pump();
-    PLIV_set_group_switcher(nullptr);
+    PLIV_set_group_switcher(real_switcher_);
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
   }
+  PLIV_GroupSwitcher real_switcher_ = nullptr;
 };
 
 std::string title_of(PLIV_Widget shell) {

@@ -79,7 +79,8 @@ class GraphPick : public objects_drawing_test::GLViewer {
     std::memcpy(g.ViewCenter, centre, sizeof centre);
     std::memcpy(g.RotaCenter, centre, sizeof centre);
     std::memcpy(g.currentQuat, q, sizeof q);
-    // The stand-in top level is no shell: nothing sets a title on it.
+    // The stand-in top level is no shell (the fixture draws through GLX
+    // without the toolkit): nothing sets a title on it.
     saved_ = PLIV_viewer_upcalls();
     restore_ = true;
     PLIV_ViewerUpcalls u = saved_;
