@@ -9,11 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "runtime/pliv_env.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/datasets/surface_dataset_labels.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/colour_bar/column_switching.h"
@@ -21,6 +19,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_bar/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/column_menus.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "widgets/widget_helpers.h"
@@ -73,6 +72,11 @@ int arrow_field_trigger() {
   return n > 0 ? n : 200;
 }
 
+void int_field_changed(void *ado) { PLIV_SwitchColumnField(ado, 0); }
+void thr_field_changed(void *ado) { PLIV_SwitchColumnField(ado, 1); }
+void brt_field_changed(void *ado) { PLIV_SwitchColumnField(ado, 2); }
+const PLIV_ArrowFieldCallback kColumnFieldCallbacks[3] = {int_field_changed, thr_field_changed, brt_field_changed};
+
 int shown_column(const PLIV_HUEMARK_OPT *O, int kind) { return kind == 0 ? O->find : kind == 1 ? O->tind : O->bind; }
 
 // Rebuilds selector kind (0 I, 1 T, 2 B) for the N columns of dset.
@@ -98,6 +102,8 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     settings.min = 0;
     settings.max = static_cast<float>(N - 1);
     settings.step = 1;
+    settings.callback = kColumnFieldCallbacks[kind];
+    settings.data = ado;
     PLIV_CreateContArrowField(P->switch_menu_rc, kSelectorTitles[kind], 0, settings, help.c_str(), "Column index",
                               "Index of the dataset column to use", P->SwitchField[kind]);
     if (P->SwitchMenu[kind]) {
@@ -108,18 +114,21 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     if (col >= 0) PLIV_ArrowField_SetValue(P->SwitchField[kind], static_cast<float>(col));
     return;
   }
-  std::vector<std::string> labels(static_cast<size_t>(N));
-  std::vector<const char *> items(static_cast<size_t>(N));
-  for (int k = 0; k < N; ++k) {
-    char *l = PLIV_DsetColLabelCopy(dset, k, 1);
-    labels[static_cast<size_t>(k)] = std::string(l ? l : "").substr(0, 12);
-    std::free(l);
-    items[static_cast<size_t>(k)] = labels[static_cast<size_t>(k)].c_str();
+  int n_items = 0;
+  PLIV_MENU_ITEM *items = PLIV_FormSwitchColMenuVector(ado, kind, &n_items);
+  if (items == nullptr) return;
+  P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(n_items + 1);
+  if (P->SwitchMenu[kind] == nullptr) {
+    PLIV_FreeMenuVector(items, n_items);
+    return;
   }
-  P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(N + 1);
-  if (P->SwitchMenu[kind] == nullptr) return;
-  Widget menu = PLIV_ControllerOptionMenu(P->switch_menu_rc, kSelectorTitles[kind], items.data(), N, ado, help.c_str(),
-                                          "Dataset column to use", P->SwitchMenu[kind]);
+  PLIV_BuildMenuReset(13);
+  PLIV_BuildMenu(P->switch_menu_rc, PLIV_MENU_OPTION, kSelectorTitles[kind], '\0', false, items, ado, help.c_str(),
+                 "Dataset column to use", nullptr, P->SwitchMenu[kind]);
+  PLIV_FreeMenuVector(items, n_items);
+  Widget menu = static_cast<Widget>(P->SwitchMenu[kind]->mw[0]);
+  if (menu == nullptr) return;
+  XtManageChild(menu);
   XtAddEventHandler(menu, ButtonPressMask, False, PLIV_optmenu_EV, ado);
   PLIV_RegisterMappingHelp(menu, ado, kSelectorTitles[kind]);
   // An unset column (-1) leaves the menu's item alone.
@@ -210,8 +219,8 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
       Widget row = tight_rc(P->mapping_rc, XmHORIZONTAL);
       P->LinkModeMenu = PLIV_Alloc_MenuWidget(5);
       PLIV_RegisterMappingHelp(
-          PLIV_ControllerOptionMenu(row, "IxT", kLink, 4, ado, (std::string(prefix) + "IxT").c_str(),
-                                    "Set I to T linkage", P->LinkModeMenu),
+          PLIV_BuildModeMenu(row, "IxT", kLink, 4, PLIV_cb_SetLinkMode, ado, (std::string(prefix) + "IxT").c_str(),
+                             "Set I, T selection linking modes.", P->LinkModeMenu),
           ado, "IxT");
       XtManageChild(row);
     }
@@ -248,14 +257,15 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     static const char *const kBias[] = {"-", "x", "y", "z", "n"};
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
     P->CmapModeMenu = PLIV_Alloc_MenuWidget(4);
-    PLIV_RegisterMappingHelp(PLIV_ControllerOptionMenu(row, "Col", kCol, 3, ado, (std::string(prefix) + "Col").c_str(),
-                                                       "Switch colour mapping mode", P->CmapModeMenu),
+    PLIV_RegisterMappingHelp(PLIV_BuildModeMenu(row, "Col", kCol, 3, PLIV_cb_SetCmapMode, ado,
+                                                (std::string(prefix) + "Col").c_str(),
+                                                "Switch between color mapping modes.", P->CmapModeMenu),
                              ado, "Col");
     if (*static_cast<int *>(ado) == 1) {
       P->CoordBiasMenu = PLIV_Alloc_MenuWidget(6);
       PLIV_RegisterMappingHelp(
-          PLIV_ControllerOptionMenu(row, "Bias", kBias, 5, ado, (std::string(prefix) + "Bias").c_str(),
-                                    "Coordinate bias direction", P->CoordBiasMenu),
+          PLIV_BuildModeMenu(row, "Bias", kBias, 5, PLIV_cb_SetCoordBias, ado, (std::string(prefix) + "Bias").c_str(),
+                             "Coordinate bias direction", P->CoordBiasMenu),
           ado, "Bias");
     }
     XtManageChild(row);

@@ -2,6 +2,7 @@
 #include <Xm/RowColumn.h>
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "surface/colour/interactive_colouring.h"
@@ -14,19 +15,21 @@
 
 bool PLIV_SetCmapMode(void *ado, int mode) {
   static const char FuncName[] = "PLIV_SetCmapMode";
-  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
-  if (plane == nullptr || plane->OptScl == nullptr) return false;
-  if (mode < 1 || mode > 3) {
-    PLIV_SL_Err("Bad colour-mapping mode %d", mode);
+  PLIV_OVERLAYS *plane = ado != nullptr && PLIV_ADO_Cont(ado) != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
+  if (plane == nullptr || plane->OptScl == nullptr || mode < 1) return false;
+  if (mode > 3) {
+    std::fprintf(stderr, "Error %s: Unexpected widget index.\n", FuncName);
     return false;
   }
-  if (plane->OptScl->interpmode == mode) return true;
-  plane->OptScl->interpmode = mode;
-  if (!PLIV_ColorizePlane(plane)) {
-    PLIV_SLP_Err("Failed to colorize plane.\n");
-    return false;
+  if (plane->OptScl->interpmode != mode) {
+    plane->OptScl->interpmode = mode;
+    if (!PLIV_ColorizePlane(plane)) {
+      PLIV_SLP_Err("Failed to colorize plane.\n");
+      return false;
+    }
+    PLIV_Remixedisplay(ado);
   }
-  PLIV_Remixedisplay(ado);
+  PLIV_UpdateNodeNodeField(ado);
   PLIV_UpdateNodeLblField(ado);
   return true;
 }

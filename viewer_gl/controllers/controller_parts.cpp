@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "runtime/number_strings.h"
+#include "viewer_gl/controllers/web_help.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/windows/controller_menu_choice.h"
 #include "viewer_gl/windows/menu_builder.h"
@@ -175,13 +176,9 @@ Widget PLIV_CloseBhelp_Frame(Widget parent, XtCallbackProc close_cb, XtPointer c
   XtAddCallback(
       whelp, XmNdestroyCallback, [](Widget, XtPointer p, XtPointer) { std::free(p); }, whelp_name);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
-  PLIV_Register_Widget_Help(
-      whelp, PLIV_HELP_WIDGET, help_key(name, "->WHelp").c_str(),
-      "Press this button then click on a button/label/menu for online help.",
-      "Click the coffee cup on any button \nlabel, menu, etc. to go to the corresponding online help.\n"
-      "Clicking on table cells might take you to the help for the\nentire table or the GUI section the table is "
-      "in. You might\nget a more focused result by clicking on the table's headings.\nAt the moment, this button "
-      "will not deliver any puppies.");
+  PLIV_Register_Widget_Help(whelp, PLIV_HELP_WIDGET, help_key(name, "->WHelp").c_str(),
+                            "Press this button then click on a button/label/menu for online help.",
+                            PLIV_WebHelpButtonHelp);
   if (help_cb != nullptr) {
     XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, XmNorientation, XmVERTICAL, nullptr);
     Widget help = XtVaCreateManagedWidget("Help", xmPushButtonWidgetClass, rc, nullptr);

@@ -21,6 +21,7 @@
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/engine/engine.h"
+#include "viewer_gl/controllers/web_help.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/windows/application_end.h"
 #include "viewer_gl/wiring/window_placement.h"
@@ -293,7 +294,7 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
        "Press this button then click on a button/label/menu for more help.",
        "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
   Widget whelp = push(brc, "WHelp", nullptr, "PlivCont->WHelp",
-                      "Press this button then click on a button/label/menu for online help.", nullptr);
+                      "Press this button then click on a button/label/menu for online help.", PLIV_WebHelpButtonHelp);
   static char whelp_name[] = "PlivCont->WHelp";
   XtAddCallback(whelp, XmNactivateCallback, PLIV_click_webhelp_CB, whelp_name);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);

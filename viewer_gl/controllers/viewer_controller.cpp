@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
 #include "surface/log/message_log.h"
@@ -24,6 +25,7 @@
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_report.h"
 #include "viewer_gl/controllers/list_window.h"
+#include "viewer_gl/controllers/web_help.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "widgets/context_help.h"
 #include "widgets/text_window.h"
@@ -165,14 +167,32 @@ void PLIV_cb_createViewerCont(Widget w, XtPointer client, XtPointer) {
          "Click the hand\non any button or \nlabel, menu, etc. to\nget a little help. See also WHelp!");
   static char whelp_name[] = "ViewerCont->WHelp";
   Widget whelp = button(rc, "WHelp", PLIV_click_webhelp_CB, whelp_name, "ViewerCont->WHelp",
-                        "Press this button then click on a button/label/menu for online help.", nullptr);
+                        "Press this button then click on a button/label/menu for online help.",
+                        PLIV_WebHelpButtonHelp);
   KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
   XtManageChild(rc);
   XtManageChild(buttons);
+  if (KDX_x11_redraw_mode() != 0) {
+    XtInsertEventHandler(form, StructureNotifyMask, False, PLIV_mainform_EV, sv->X, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("++ add event handler for resizing of Main form\n");
+  }
   XtManageChild(top);
   XtManageChild(form);
   XtPopup(shell, XtGrabNone);
   XtRealizeWidget(shell);
+}
+
+void PLIV_mainform_EV(Widget, XtPointer client, XEvent *ev, Boolean *) {
+  static bool busy = false;
+  if (busy) return;
+  busy = true;
+  auto *X = static_cast<PLIV_X *>(client);
+  if (ev != nullptr && ev->type == ConfigureNotify && X != nullptr && X->ViewCont != nullptr &&
+      X->ViewCont->Mainform != nullptr) {
+    KDX_force_expose(W(X->ViewCont->Mainform), 0);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- SC main: ConfigureNotify event for viewer\n");
+  }
+  busy = false;
 }
 
 void PLIV_cb_closeViewerCont(Widget, XtPointer client, XtPointer) {

@@ -31,5 +31,8 @@ void PLIV_cb_ViewerCont_SwitchState(Widget w, XtPointer sv, XtPointer call_data)
 
 // Sets the I/O notification (and the trace level) or the key-press echo to
 // 1 or 0, and the matching toggle of the Help menu of every mapped viewer.
+// Structure-notify handler of the controller's form (client: the viewer's
+// X record): a ConfigureNotify redraws the form (once at a time).
+void PLIV_mainform_EV(Widget w, XtPointer X, XEvent *event, Boolean *cont);
 void PLIV_setIO_notify(int flag);
 void PLIV_setEcho_KeyPress(int flag);

@@ -1,11 +1,12 @@
 #include "viewer_gl/controllers/widget_help.h"
 
+#include <X11/StringDefs.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
 
-#include "atlas/web_queries.h"
 #include "widgets/context_help.h"
 
 namespace {
@@ -23,6 +24,13 @@ std::map<std::string, Entry> &registry() {
   return r;
 }
 
+// The help name each widget was registered under, while it lives.
+std::map<Widget, std::string> &names() {
+  static std::map<Widget, std::string> m;
+  return m;
+}
+void forget_name_CB(Widget w, XtPointer, XtPointer) { names().erase(w); }
+
 }  // namespace
 
 bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char *hint, const char *help) {
@@ -34,6 +42,10 @@ bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char 
   e.has_help = help != nullptr;
   if (help != nullptr) e.help = help;  // copied: callers may pass texts built for the call
   registry()[name] = e;
+  if (w != nullptr) {
+    if (names().find(w) == names().end()) XtAddCallback(w, XtNdestroyCallback, forget_name_CB, nullptr);
+    names()[w] = name;
+  }
   if (w != nullptr && hint != nullptr) KDX_register_hint(w, hint);
   if (w != nullptr && help != nullptr) KDX_register_help(w, help);
   return true;
@@ -89,7 +101,10 @@ std::string PLIV_WebHelpAddress(const char *name) {
   return url + "#" + anchor;
 }
 
-void PLIV_click_webhelp_CB(Widget, XtPointer name, XtPointer) {
-  const std::string url = PLIV_WebHelpAddress(static_cast<const char *>(name));
-  (void)open_url_in_browser(url.c_str());
+const char *PLIV_Widget_Help_Name(Widget w) {
+  for (; w != nullptr; w = XtParent(w)) {
+    auto it = names().find(w);
+    if (it != names().end()) return it->second.c_str();
+  }
+  return nullptr;
 }

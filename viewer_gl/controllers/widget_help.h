@@ -22,6 +22,9 @@ bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char 
 // may be null; both belong to the registry and stay valid until the entry
 // is registered again) when found.
 bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, const char **help);
+// The help name registered on w or on its nearest ancestor that has one;
+// null when none.
+const char *PLIV_Widget_Help_Name(Widget w);
 // Number of entries whose name begins with prefix.
 int PLIV_Widget_Help_Count(const char *prefix);
 
@@ -36,7 +39,4 @@ std::string PLIV_Widget_Help_Text(const char *prefix, int format);
 // viewer's controller page, and an anchor made of the name's letters,
 // digits and '_' ("->" and other characters become '_').
 std::string PLIV_WebHelpAddress(const char *name);
-// Activate callback of the "WHelp" buttons (client data: the button's help
-// name, a constant text): opens that help page in the browser, which runs
-// with the address as its only argument.
-void PLIV_click_webhelp_CB(Widget w, XtPointer name, XtPointer call_data);
+// The "WHelp" buttons' callback is in viewer_gl/controllers/web_help.h.

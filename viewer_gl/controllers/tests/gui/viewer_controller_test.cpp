@@ -3,8 +3,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "runtime/trace.h"
 #include "surface/log/command_lists.h"
@@ -17,6 +22,7 @@
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
+#include <X11/extensions/XTest.h>
 #include <Xm/List.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -209,6 +215,96 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
     PLIVg_SVv[i].X->TOPLEVEL = nullptr;
     PLIVg_SVv[i].X->HelpMenu->mw[9] = PLIVg_SVv[i].X->HelpMenu->mw[10] = nullptr;
   }
+}
+
+// A real press and release of button 1 on the middle of w (queued; the
+// caller pumps).
+void xtest_click(Widget w) {
+  Display *dpy = XtDisplay(w);
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(dpy, XtWindow(w), DefaultRootWindow(dpy), wd / 2, ht / 2, &x, &y, &child);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+}
+
+std::string file_text(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Clicks WHelp, then `target` once the button's tracking has started: the
+// release on WHelp queues the second click, which the tracking loop meets.
+Widget g_then = nullptr;
+void click_then(XtPointer, XtIntervalId *) { xtest_click(g_then); }
+void queue_second_click(Widget w, XtPointer, XEvent *, Boolean *) {
+  XtAppAddTimeOut(XtWidgetToApplicationContext(w), 0, click_then, nullptr);
+}
+void whelp_then_click(Widget whelp, Widget target) {
+  g_then = target;
+  XtInsertEventHandler(whelp, ButtonReleaseMask, False, queue_second_click, nullptr, XtListHead);
+  xtest_click(whelp);
+}
+
+bool viewable(Widget w) {
+  XWindowAttributes a;
+  return XtWindow(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable;
+}
+
+// WHelp, then a click on "more": the browser (a script of the test's own,
+// run with an argument vector) gets the page of "ViewerCont->more"; a click
+// on the group label, which has no help name, gives the notice instead.
+TEST(ViewerController, WebHelpOpensThePageOfTheClickedControl) {
+  ORNU_REQUIRE_DISPLAY();
+  Viewers v;
+  char dir[] = "/tmp/webhelpXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/url", script = std::string(dir) + "/browser";
+  {
+    std::ofstream s(script);
+    s << "#!/bin/sh\nprintf '%s' \"$1\" > " << out << ".part && mv " << out << ".part " << out << "\n";
+  }
+  chmod(script.c_str(), 0700);
+  setenv("ORNU_WEB_BROWSER", script.c_str(), 1);
+  setenv("PLIV_WebHelpServer", "https://help.example", 1);
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
+  PLIV_cb_createViewerCont(v.holder.area, sv, nullptr);
+  PLIV_X_ViewCont *vc = sv->X->ViewCont;
+  Widget form = static_cast<Widget>(vc->Mainform);
+  Widget whelp = XtNameToWidget(form, "*WHelp"), more = static_cast<Widget>(vc->ViewerInfo_pb);
+  Widget label = XtNameToWidget(form, "*label");
+  ASSERT_TRUE(whelp && more && label);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return viewable(whelp) && viewable(more); }, 5000, nullptr, pump));
+
+  whelp_then_click(whelp, more);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return !file_text(out).empty(); }, 10000, nullptr, pump));
+  EXPECT_EQ(file_text(out), "https://help.example/pub/dist/doc/htmldoc/PLIV/Controllers.html#ViewerCont_more");
+
+  testing::internal::CaptureStderr();
+  XtRemoveEventHandler(whelp, ButtonReleaseMask, False, queue_second_click, nullptr);
+  whelp_then_click(whelp, label);
+  std::string err;
+  ornu_test::wait_until(
+      [&] {
+        err += testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        return err.find("Could not find web help") != std::string::npos;
+      },
+      10000, nullptr, pump);
+  err += testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Could not find web help where you clicked (label).Try again in vicinity."), std::string::npos)
+      << err;
+  unsetenv("ORNU_WEB_BROWSER");
+  unsetenv("PLIV_WebHelpServer");
+  std::remove(out.c_str());
+  std::remove(script.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
