@@ -888,3 +888,83 @@ TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
   sv->X->TOPLEVEL = nullptr;
   PLIV_Free_SurfaceViewer_Struct_Vect(sv, 1);
 }
+
+// The menus of the panel chosen with real presses: the I, T and B
+// selectors switch their columns (T also switches thresholding on, B
+// leaves modulation as it was), choosing the column in force does
+// nothing, and the IxT and Col menus set the current plane's modes.
+TEST(ColourPanel, MenusSwitchColumnsAndModes) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p(3);
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  // Room for the whole panel, so that presses land on its menus.
+  XtVaSetValues(p.holder.top, XmNwidth, 1000, XmNheight, 900, nullptr);
+  XRaiseWindow(XtDisplay(p.holder.top), XtWindow(p.holder.top));
+  pump();
+  PLIV_CmapPanel *P = p.P();
+  auto menu = [&](PLIV_MENU_WIDGET *m) { return static_cast<Widget>(m->mw[0]); };
+  auto item = [&](PLIV_MENU_WIDGET *m, int k) { return static_cast<Widget>(m->mw[k]); };
+  PLIV_HUEMARK_OPT *O = p.plane->OptScl;
+  ASSERT_EQ(P->SwitchMenu[0]->N_mw, 4);
+  EXPECT_EQ(controllers_test::label_text(item(P->SwitchMenu[0], 3)), "2: c2");
+
+  ASSERT_TRUE(controllers_test::xtest_choose(menu(P->SwitchMenu[0]), item(P->SwitchMenu[0], 3)));
+  EXPECT_EQ(O->find, 2);
+  EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 2);
+  O->UseThr = false;
+  ASSERT_TRUE(controllers_test::xtest_choose(menu(P->SwitchMenu[1]), item(P->SwitchMenu[1], 1)));
+  EXPECT_EQ(O->tind, 0);
+  EXPECT_TRUE(O->UseThr);
+  ASSERT_TRUE(controllers_test::xtest_choose(menu(P->SwitchMenu[2]), item(P->SwitchMenu[2], 2)));
+  EXPECT_EQ(O->bind, 1);
+  EXPECT_FALSE(O->UseBrt);
+  // The column in force: nothing happens (the range tables are not refilled).
+  O->find = 2;
+  O->RecomputeClust = 0;
+  O->Clusterize = 1;
+  ASSERT_TRUE(controllers_test::xtest_choose(menu(P->SwitchMenu[0]), item(P->SwitchMenu[0], 3)));
+  EXPECT_EQ(O->RecomputeClust, 0);
+  O->Clusterize = 0;
+
+  ASSERT_TRUE(controllers_test::xtest_choose(menu(P->LinkModeMenu), item(P->LinkModeMenu, 3)));
+  EXPECT_EQ(p.plane->LinkMode, 3);  // Same
+  ASSERT_TRUE(controllers_test::xtest_choose(menu(P->CmapModeMenu), item(P->CmapModeMenu, 2)));
+  EXPECT_EQ(O->interpmode, 2);  // NN
+  // Same link: the next intensity switch puts T on the new column.
+  ASSERT_TRUE(controllers_test::xtest_choose(menu(P->SwitchMenu[0]), item(P->SwitchMenu[0], 2)));
+  EXPECT_EQ(O->find, 1);
+  EXPECT_EQ(O->tind, 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SetCmapMode(p.SO, 0));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SetCmapMode(p.SO, 4));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error PLIV_SetCmapMode: Unexpected widget index."),
+            std::string::npos);
+}
+
+// With 200 columns or more the selector is an arrow field: a typed index
+// and an arrow press switch the column.
+TEST(ColourPanel, ColumnFieldOfManyColumnsSwitches) {
+  ORNU_REQUIRE_DISPLAY();
+  unsetenv("PLIV_ArrowFieldSelectorTrigger");
+  Panel p(200);
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_ARROW_TEXT_FIELD *F = p.P()->SwitchField[0];
+  ASSERT_NE(F, nullptr);
+  controllers_test::type_into(static_cast<Widget>(F->textfield), "17");
+  EXPECT_EQ(p.plane->OptScl->find, 17);
+  Widget up = static_cast<Widget>(F->up);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(up); }, 5000, nullptr, pump));
+  controllers_test::xtest_click(up);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return p.plane->OptScl->find == 18; }, 5000, nullptr, pump));
+  F = p.P()->SwitchField[1];
+  ASSERT_NE(F, nullptr);
+  p.plane->OptScl->UseThr = false;
+  controllers_test::type_into(static_cast<Widget>(F->textfield), "150");
+  EXPECT_EQ(p.plane->OptScl->tind, 150);
+  EXPECT_TRUE(p.plane->OptScl->UseThr);
+}
+
+}  // namespace

@@ -22,7 +22,6 @@
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
-#include <X11/extensions/XTest.h>
 #include <Xm/List.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
@@ -217,20 +216,8 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   }
 }
 
-// A real press and release of button 1 on the middle of w (queued; the
-// caller pumps).
-void xtest_click(Widget w) {
-  Display *dpy = XtDisplay(w);
-  Dimension wd = 0, ht = 0;
-  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
-  Window child = 0;
-  int x = 0, y = 0;
-  XTranslateCoordinates(dpy, XtWindow(w), DefaultRootWindow(dpy), wd / 2, ht / 2, &x, &y, &child);
-  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
-  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-  XFlush(dpy);
-}
+using controllers_test::viewable;
+using controllers_test::xtest_click;
 
 std::string file_text(const std::string &path) {
   std::ifstream in(path);
@@ -250,11 +237,6 @@ void whelp_then_click(Widget whelp, Widget target) {
   g_then = target;
   XtInsertEventHandler(whelp, ButtonReleaseMask, False, queue_second_click, nullptr, XtListHead);
   xtest_click(whelp);
-}
-
-bool viewable(Widget w) {
-  XWindowAttributes a;
-  return XtWindow(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable;
 }
 
 // WHelp, then a click on "more": the browser (a script of the test's own,
