@@ -154,14 +154,47 @@ std::vector<PLIV_MaskDO *> PLIV_MasksInVector(const PLIV_DO *dov, int N, bool wi
   return out;
 }
 
+PLIV_MaskDO *PLIV_findShadowMDOp_inDOv(const PLIV_DO *dov, int N, int *dov_id) {
+  if (dov_id) *dov_id = -1;
+  for (int i = 0; dov && i < N; ++i) {
+    if (dov[i].ObjectType != MASK_type || !PLIV_isShadowMask(static_cast<PLIV_MaskDO *>(dov[i].OP))) continue;
+    if (dov_id) *dov_id = i;
+    return static_cast<PLIV_MaskDO *>(dov[i].OP);
+  }
+  return nullptr;
+}
+
+DList *PLIV_AssembleMasksList_inDOv(const PLIV_DO *dov, int N, int with_shadow) {
+  if (dov == nullptr) {
+    dov = PLIVg_DOv;
+    N = PLIVg_N_DOv;
+  }
+  DList *list = nullptr;
+  for (int i = 0; dov && i < N; ++i) {
+    if (dov[i].ObjectType != MASK_type) continue;
+    if (list == nullptr) {
+      list = static_cast<DList *>(std::malloc(sizeof(DList)));
+      if (list == nullptr) return nullptr;
+      dlist_init(list, nullptr);
+    }
+    void *m = dov[i].OP;
+    if (!PLIV_isShadowMask(static_cast<PLIV_MaskDO *>(m)))
+      dlist_ins_next(list, list->tail, m);
+    else if (with_shadow)
+      dlist_ins_prev(list, list->head, m);
+  }
+  return list;
+}
+
+DList *PLIV_AssembleMasksList(int with_shadow) { return PLIV_AssembleMasksList_inDOv(nullptr, 0, with_shadow); }
+
 int PLIV_ShadowMaskDO(PLIV_MaskDO **place) {
   static const char FuncName[] = {"PLIV_ShadowMaskDO"};
   if (place) *place = nullptr;
-  for (int i = 0; i < PLIVg_N_DOv; ++i) {
-    if (PLIVg_DOv[i].ObjectType == MASK_type && PLIV_isShadowMask(static_cast<PLIV_MaskDO *>(PLIVg_DOv[i].OP))) {
-      if (place) *place = static_cast<PLIV_MaskDO *>(PLIVg_DOv[i].OP);
-      return i;
-    }
+  int at = -1;
+  if (PLIV_MaskDO *shadow = PLIV_findShadowMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &at)) {
+    if (place) *place = shadow;
+    return at;
   }
   PLIV_MaskDO *mdo = PLIV_Alloc_MaskDO(1, "TheShadow", "TheShadow", nullptr, 1);
   if (mdo == nullptr) {

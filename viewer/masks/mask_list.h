@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface/objects/mask_objects.h"
+#include "surface/mesh/lists.h"
 #include "viewer/objects/display_objects.h"
 
 struct PLIV_X_SurfCont;
@@ -39,6 +40,17 @@ int PLIV_NewSymMaskDO(void *tract);
 // The masks of dov (null: the global vector; N then ignored) in vector
 // order; the shadow first when with_shadow, else left out.
 std::vector<PLIV_MaskDO *> PLIV_MasksInVector(const PLIV_DO *dov, int N, bool with_shadow);
+
+// The shadow mask of dov's N entries (its index in *dov_id, -1 when
+// none), or null.
+PLIV_MaskDO *PLIV_findShadowMDOp_inDOv(const PLIV_DO *dov, int N, int *dov_id);
+// A new list (not owning its entries; the caller destroys and frees it)
+// of the masks of dov (null: the global vector, N then ignored) in vector
+// order, the shadow first when with_shadow, else left out.  Null when the
+// vector holds no mask at all; empty when the shadow is the only one and
+// is left out.
+DList *PLIV_AssembleMasksList_inDOv(const PLIV_DO *dov, int N, int with_shadow);
+DList *PLIV_AssembleMasksList(int with_shadow);
 
 // The global mask controller, or null.
 PLIV_X_SurfCont *PLIV_MaskCont(void);

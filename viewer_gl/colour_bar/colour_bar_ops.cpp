@@ -12,6 +12,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 
+#include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/colour_bar/big_colour_bar.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
@@ -103,6 +104,9 @@ void PLIV_install_colour_bar_ops(void) {
   ops.redraw_colour_bar = redraw_colour_bar;
   ops.apply_render_mode = apply_render_mode;
   ops.set_text = set_text;
+  // What an object shows changed: every open viewer that holds it draws its
+  // pick pass anew at the next pick.
+  ops.flush_pick_buffer = [](void *ado) { PLIV_ADO_Flush_Pick_Buffer(ado, nullptr); };
   PLIV_set_colour_bar_widget_ops(&ops);
   PLIV_ColPlaneSetters setters = {};
   setters.new_order = new_order;

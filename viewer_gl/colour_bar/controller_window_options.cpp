@@ -30,6 +30,7 @@
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/masks/tract_masks_button.h"
 #include "viewer_gl/windows/state_switching.h"
 
 // X and Motif after the viewer records.
@@ -166,52 +167,6 @@ bool view_controller(void *ado, const char *v, PLIV_SurfaceViewer *sv) {
   return true;
 }
 
-// "Masks" on a tract: makes the first mask when there is none, else shows
-// the mask controller.  Stands in for the tract controller's "Masks"
-// button until the mask controller provides its callback.
-bool tract_masks(void *ado) {
-  if (ado == nullptr) {
-    PLIV_S_Err("Bad call, no clients.");
-    return false;
-  }
-  if (PLIV_ADO_type(ado) != TRACT_type) {
-    PLIV_S_Err("Expect tracts only here");
-    return false;
-  }
-  PLIV_X_SurfCont *K = PLIV_ADO_Cont(ado);
-  if (K == nullptr) {
-    PLIV_S_Err("No surfcont? Work with me please!");
-    return false;
-  }
-  if (!PLIV_ADO_Cont_has_Shell(ado) && !PLIV_OpenCloseSurfaceCont(nullptr, ado, nullptr)) {
-    PLIV_S_Err("Could not open tract cont");
-    return false;
-  }
-  int at = -1;
-  void *mask = PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &at);
-  if (mask == nullptr) {
-    PLIV_ShadowMaskDO(nullptr);
-    const int i = PLIV_NewSymMaskDO(nullptr);
-    if (i < 0) {
-      PLIV_S_Err("Failed to create SymMask");
-      return false;
-    }
-    if (PLIV_MENU_WIDGET *m = K->PanelMenus[PLIV_CONT_MENU_TRACT_MASK]; m != nullptr && m->mw != nullptr && m->mw[0])
-      XtSetSensitive(W(m->mw[0]), True);
-    if (PLIV_ARROW_TEXT_FIELD *g = K->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY]; g != nullptr && g->rc != nullptr)
-      XtSetSensitive(W(g->rc), True);
-    if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) ++PLIVg_CF->X->MaskChangeCount;
-    PLIV_RedisplayAllShowing(PLIV_ADO_idcode(PLIVg_DOv[i].OP), PLIVg_SVv, PLIVg_N_SVv);
-    return true;
-  }
-  if (!PLIV_viewSurfaceCont(nullptr, mask, PLIV_BestViewerForADO(ado))) {
-    PLIV_S_Err("Failed to view surface cont");
-    return false;
-  }
-  if (!PLIV_InitMasksTable(PLIV_ADO_Cont(mask))) PLIV_S_Err("Failed to initialize table");
-  return true;
-}
-
 // Controller kinds of the help and snapshot options.
 const struct {
   const char *word;  // between "Write_"/"Snap_" and "_Cont"
@@ -245,7 +200,10 @@ bool PLIV_ControllerWindowOption(const char *option, const char *value, void *ad
   if (opt == "SET_FUNC_ALPHA") return func_alpha(ado, value, sv);
   if (opt == "1_only") return PLIV_ColPlaneShowOneFore_Set(ado, value != nullptr && std::strcmp(value, "y") == 0) != 0;
   if (opt == "View_Surf_Cont") return view_controller(ado, value, sv);
-  if (opt == "Masks") return tract_masks(ado);
+  if (opt == "Masks") {
+    PLIV_cb_Mask(nullptr, ado, nullptr);
+    return true;
+  }
   if (opt == "Delete_All_Masks") return PLIV_DeleteAllMask(nullptr, nullptr, 0);
   if (opt == "Load_Masks") {
     PLIV_LoadMultiMasks(value);

@@ -7,9 +7,13 @@
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/registered_objects.h"
 
 #include "viewer_gl/colour_bar/plane_show_controls.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/input/pick_buffer.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ int graph_flag(void *ado, unsigned char state, bool bundles) {
   if (flag == state) return 1;
   flag = state;
   PLIV_CB_SetToggle(bundles ? K->ShowBundlesToggle : K->ShowUnconToggle, state != 0, false);
-  PLIV_CB_FlushPickBuffer(ado);
+  PLIV_FlushPickBufferForDO(ado);
   PLIV_Remixedisplay(ado);
   return 1;
 }
@@ -79,10 +83,13 @@ int PLIV_SelectSwitchColPlane_one(void *ado, PLIV_ScrolledList *L, int k, unsign
   if (L->Entries != nullptr && k >= 0 && k < L->Entries->N_Entries && L->Entries->Objects != nullptr) {
     auto *P = static_cast<PLIV_OVERLAYS *>(L->Entries->Objects[k]);
     PLIV_InitializeColPlaneShell(ado, P);
-    PLIV_CB_UpdateLabelField(ado);
+    if (PLIV_colour_bar_widget_ops().update_linked_controllers != nullptr)
+      PLIV_colour_bar_widget_ops().update_linked_controllers(ado);
+    PLIV_UpdateNodeField(ado);
+    PLIV_UpdateCrossHairNodeLabelFieldForDO(ado);
     if (K != nullptr && K->ShowOneOnly) PLIV_Remixedisplay(ado);
   }
-  if (close) L->Hidden = 1;
+  if (close) PLIV_cb_CloseSwitchColPlane(nullptr, L, nullptr);
   return 1;
 }
 
@@ -100,7 +107,8 @@ int PLIV_SelectSwitchColPlane(void *ado, PLIV_ScrolledList *L, int k, unsigned c
     PLIV_S_Warn("Failed in contralateralization");
     return 1;
   }
-  PLIV_CB_UpdateLabelField(S2);
+  PLIV_UpdateNodeField(S2);
+  PLIV_UpdateCrossHairNodeLabelFieldForDO(S2);
   if (PLIV_ADO_Cont(S2)->ShowOneOnly) PLIV_Remixedisplay(S2);
   return 1;
 }

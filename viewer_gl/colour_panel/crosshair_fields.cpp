@@ -4,6 +4,10 @@
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/view/standard_views.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer_gl/colour_panel/viewer_xhair_fields.h"
+// X after the viewer records.
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 
 #include <Xm/RowColumn.h>
@@ -20,7 +24,9 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
+#include "surface/datasets/graph_edge_indices.h"
 #include "viewer/colour_panel/selection_values.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
@@ -443,14 +449,58 @@ int PLIV_UpdateNodeNodeField(void *ado) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%d", d);
   XmTextFieldSetString(NT->Cells[1], buf);
-  if (*static_cast<int *>(ado) == 1 && NT->N_Cols > 2) {
-    const float *xyz = PLIV_ADO_DatumXYZ(ado, d, nullptr);
-    if (xyz) {
-      const std::string t = PLIV_CompactTriplet(xyz);
-      XmTextFieldSetString(NT->Cells[2], const_cast<char *>(t.substr(0, 100).c_str()));
+  switch (const int kind = *static_cast<int *>(ado)) {
+    case SO_type:
+      if (NT->N_Cols > 2) {
+        const float *xyz = PLIV_ADO_DatumXYZ(ado, d, nullptr);
+        if (xyz) {
+          const std::string t = PLIV_CompactTriplet(xyz);
+          XmTextFieldSetString(NT->Cells[2], const_cast<char *>(t.substr(0, 100).c_str()));
+        }
+      }
+      break;
+    case VO_type:
+    case TRACT_type: {
+      // A volume's voxel i, j, k; a tract's bundle, tract and point.
+      PLIV_TABLE_FIELD *FT = PLIV_ContTable(PLIV_ADO_Cont(ado), "FaceTable");
+      if (!built(FT) || FT->N_Cols < 2) return 0;
+      int iv[6] = {-1, -1, -1, -1, -1, -1};
+      PLIV_ADO_SelectedDatum(ado, iv, nullptr);
+      std::snprintf(buf, sizeof buf, "%d, %d, %d", iv[0], iv[1], iv[2]);
+      XmTextFieldSetString(FT->Cells[FT->N_Rows], buf);
+      break;
     }
+    case GRAPH_LINK_type: {
+      PLIV_DSET *dset = PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado));
+      int i1 = -1, i2 = -1;
+      if (dset != nullptr && PLIV_GDSET_EdgeIndex_To_Nodes(dset, d, &i1, &i2, nullptr))
+        std::snprintf(buf, sizeof buf, "%d, %d", i1, i2);
+      else
+        std::snprintf(buf, sizeof buf, "-,-");
+      if (NT->N_Cols > 2) XmTextFieldSetString(NT->Cells[2 * NT->N_Rows], buf);
+      break;
+    }
+    case MASK_type:
+      PLIV_S_Warn("Anything for this?");
+      break;
+    default:
+      PLIV_S_Err("No love for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
   }
   return 1;
+}
+
+int PLIV_UpdateCrossHairNodeLabelFieldForDO(void *ado) {
+  if (ado == nullptr) return 0;
+  int n = 0;
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i) {
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+    if (sv->isShaded || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) continue;
+    if (PLIV_isRegisteredDO(sv, PLIVg_DOv, ado)) {
+      PLIV_UpdateCrossHairNodeLabelField(sv);
+      ++n;
+    }
+  }
+  return n;
 }
 
 int PLIV_UpdateNodeValField(void *ado) {

@@ -29,6 +29,14 @@ bool PLIV_CreateXhairWidgets_CO(Widget parent, void *ado);
 // The selected datum's index (cell 0,1) and, for surfaces, its coordinates
 // (cell 0,2); 1 done, 0 when there is no controller, table or selection.
 int PLIV_UpdateNodeNodeField(void *ado);
+// Volumes and tracts: the voxel's i, j, k or the tract's bundle, tract
+// and point in the FaceTable cell (0,1); graph links: the edge's two nodes
+// ("-,-" when unknown) in cell (0,2); masks warn "Anything for this?",
+// other kinds "No love for %s".
+// The cross-hair label field of every shown viewer (not shaded, window
+// made) in which ado is registered; the number of such viewers, 0 for a
+// null object.
+int PLIV_UpdateCrossHairNodeLabelFieldForDO(void *ado);
 // The I, T and B values of the current plane at the selection ("Err" and
 // -1 where the datum has no row in the dataset); 1 done, 0 when there is no
 // plane or table.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
+#include "viewer/engine/registered_objects.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_links.h"
@@ -123,13 +124,25 @@ bool PLIV_MarkPickInBuffer4(PLIV_SurfaceViewer *sv, int to_recorder, const char 
   return true;
 }
 
-bool PLIV_FlushPickBufferForDO(void *ado) {
-  if (ado == nullptr) return false;
+int PLIV_FlushPickBufferForDO(void *ado) {
+  if (ado == nullptr) return 0;
   const int kind = PLIV_ADO_type(ado);
-  if (kind != ANY_DSET_type && kind != GDSET_type) return PLIV_ADO_Flush_Pick_Buffer(ado, nullptr);
-  for (int i = 0; PLIVg_DOv != nullptr && i < PLIVg_N_DOv; ++i)
-    if (PLIVg_DOv[i].ObjectType == GRAPH_LINK_type &&
-        PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[i].OP)) == ado)
-      PLIV_ADO_Flush_Pick_Buffer(PLIVg_DOv[i].OP, nullptr);
-  return true;
+  if (kind == ANY_DSET_type || kind == GDSET_type) {
+    // A graph dataset is shown through its links.
+    int n = 0;
+    for (int i = 0; PLIVg_DOv != nullptr && i < PLIVg_N_DOv; ++i)
+      if (PLIVg_DOv[i].ObjectType == GRAPH_LINK_type &&
+          PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[i].OP)) == ado)
+        n += PLIV_FlushPickBufferForDO(PLIVg_DOv[i].OP);
+    return n;
+  }
+  int n = 0;
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i) {
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+    if (sv->isShaded || sv->X == nullptr || sv->X->TOPLEVEL == nullptr || !PLIV_isRegisteredDO(sv, PLIVg_DOv, ado))
+      continue;
+    PLIV_PickBuffer(sv, PLIV_PICKBUF_FLUSH, nullptr);
+    ++n;
+  }
+  return n;
 }

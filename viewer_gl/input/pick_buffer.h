@@ -23,9 +23,11 @@ bool PLIV_PickBuffer(PLIV_SurfaceViewer *sv, int action, PLIV_DO *dov);
 // Flushes the buffer of sv, or of every open viewer when sv is null, in
 // which the object is registered.  False for a null object.
 bool PLIV_ADO_Flush_Pick_Buffer(void *ado, PLIV_SurfaceViewer *sv);
-// The same for every open viewer; a graph dataset flushes for each of the
-// links that show it.  False for a null object.
-bool PLIV_FlushPickBufferForDO(void *ado);
+// Releases the buffer of every shown viewer (not shaded, window made) in
+// which ado is registered, so that its next pick draws anew; a graph
+// dataset does so for each of the links that show it.  The number of
+// buffers released, 0 for a null object.
+int PLIV_FlushPickBufferForDO(void *ado);
 
 // Shows the buffer with a white cross around the pick pixel (PickPix): to
 // the snapshot viewer (to_recorder) and, with fname, as an image file named

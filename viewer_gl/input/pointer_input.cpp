@@ -37,7 +37,10 @@ void redisplay_now(PLIV_SurfaceViewer *sv) {
 }
 bool apply_prying(PLIV_SurfaceViewer *sv, const float v[3]) { return PLIV_ApplyPrying(sv, v, "mouse", 0); }
 void show_pick_buffer(PLIV_SurfaceViewer *sv) { PLIV_MarkPickInBuffer4(sv, 1, nullptr); }
-bool flush_pick_buffer(void *ado) { return PLIV_FlushPickBufferForDO(ado); }
+bool flush_pick_buffer(void *ado) {
+  PLIV_FlushPickBufferForDO(ado);
+  return ado != nullptr;
+}
 bool refresh_pick_buffer(PLIV_SurfaceViewer *sv) { return PLIV_PickBuffer(sv, PLIV_PICKBUF_IF_NEEDED, PLIVg_DOv); }
 bool world_to_screen(PLIV_SurfaceViewer *sv, int N, const float *world, float *screen) {
   return PLIV_World2ScreenCoordsF(sv, N, world, screen, nullptr, true, true);

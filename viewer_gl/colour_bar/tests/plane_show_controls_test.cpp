@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/setup/viewer_registration.h"
+#include "viewer/viewer.h"
+#include "viewer_gl/colour_bar/colour_bar_ops.h"
+#include "viewer_gl/input/pick_buffer.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {
@@ -88,6 +94,62 @@ TEST(PlaneShowControls, ShowOneForegroundOnBothHemispheres) {
   EXPECT_EQ(KL->ShowOneOnly, 0);
   EXPECT_EQ(KR->ShowOneOnly, 1);
   KL->TLS = KR->TLS = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The pick buffers of the viewers that show an object are released when
+// what it shows changes: directly, and through the colour bar's flush
+// that the drawing library's start-up installs.  A shaded viewer, or one
+// without a window, keeps its buffer.
+TEST(PlaneShowControls, PickBuffersOfTheShowingViewersAreFlushed) {
+  Hemispheres h;
+  PLIV_install_colour_bar_ops();  // as PLIV_viewer_gl_startup does
+  PLIV_SurfaceViewer *saved = PLIVg_SVv;
+  const int saved_n = PLIVg_N_SVv;
+  testing::internal::CaptureStderr();
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
+  testing::internal::GetCapturedStderr();
+  PLIVg_N_SVv = 3;
+  int at = -1;
+  for (int i = 0; i < PLIVg_N_DOv; ++i)
+    if (PLIVg_DOv[i].OP == h.L) at = i;
+  ASSERT_GE(at, 0);
+  static int fake_window;
+  auto arm = [&] {
+    for (int i = 0; i < 3; ++i) {
+      PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+      std::free(sv->PickRenderBuffer);
+      sv->PickRenderBuffer = static_cast<unsigned char *>(std::calloc(16, 1));
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    PLIVg_SVv[i].X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_window);
+    PLIVg_SVv[i].Open = 1;
+    ASSERT_TRUE(PLIV_RegisterDO(at, &PLIVg_SVv[i]));
+  }
+  PLIVg_SVv[1].isShaded = 1;
+  PLIVg_SVv[2].X->TOPLEVEL = nullptr;
+  arm();
+  EXPECT_EQ(PLIV_FlushPickBufferForDO(h.L), 1);
+  EXPECT_EQ(PLIVg_SVv[0].PickRenderBuffer, nullptr);
+  EXPECT_NE(PLIVg_SVv[1].PickRenderBuffer, nullptr);
+  EXPECT_NE(PLIVg_SVv[2].PickRenderBuffer, nullptr);
+  EXPECT_EQ(PLIV_FlushPickBufferForDO(nullptr), 0);
+  // A change of node radius, edge thickness or tract mask goes this way.
+  arm();
+  PLIV_CB_FlushPickBuffer(h.L);
+  EXPECT_EQ(PLIVg_SVv[0].PickRenderBuffer, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    PLIVg_SVv[i].X->TOPLEVEL = nullptr;
+    std::free(PLIVg_SVv[i].PickRenderBuffer);
+    PLIVg_SVv[i].PickRenderBuffer = nullptr;
+  }
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  PLIVg_SVv = saved;
+  PLIVg_N_SVv = saved_n;
 }
 
 }  // namespace
