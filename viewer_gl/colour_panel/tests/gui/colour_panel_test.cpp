@@ -889,6 +889,8 @@ TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
   PLIV_Free_SurfaceViewer_Struct_Vect(sv, 1);
 }
 
+namespace {
+
 // The menus of the panel chosen with real presses: the I, T and B
 // selectors switch their columns (T also switches thresholding on, B
 // leaves modulation as it was), choosing the column in force does

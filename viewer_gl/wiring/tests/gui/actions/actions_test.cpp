@@ -56,6 +56,7 @@
 #include "widgets/text_window.h"
 
 // X and the toolkit after GoogleTest and the viewer records.
+#include <X11/extensions/XTest.h>
 #include <X11/Intrinsic.h>
 #include <Xm/Text.h>
 #include <Xm/Xm.h>
@@ -485,7 +486,24 @@ TEST(Actions, TractControllerMasksButtonMakesTheFirstMask) {
   EXPECT_FALSE(says_missing(own)) << err;
 }
 
-// WHelp opens the browser with the button's help page, as Help > Web does.
+// A press on WHelp lets the user click a control; this click (real, on
+// WHelp itself) comes once the button waits for it.
+Widget g_whelp_target = nullptr;
+void click_whelp_target(XtPointer, XtIntervalId *) {
+  Widget w = g_whelp_target;
+  Display *dpy = XtDisplay(w);
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Position x = 0, y = 0;
+  XtTranslateCoords(w, static_cast<Position>(wd / 2), static_cast<Position>(ht / 2), &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// WHelp opens the browser with the clicked control's help page (here
+// WHelp's own), as Help > Web does.
 TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
@@ -501,6 +519,9 @@ TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
   setenv("ORNU_WEB_BROWSER", browser.c_str(), 1);
   Widget whelp = find_child(static_cast<Widget>(c->TLS), "WHelp");
   ASSERT_NE(whelp, nullptr);
+  XRaiseWindow(XtDisplay(whelp), XtWindow(static_cast<Widget>(c->TLS)));
+  g_whelp_target = whelp;
+  XtAppAddTimeOut(XtWidgetToApplicationContext(whelp), 0, click_whelp_target, nullptr);
   XtCallCallbacks(whelp, XmNactivateCallback, nullptr);
   EXPECT_TRUE(ornu_test::wait_until([&] { return !ornu_test::read_file(seen).empty(); }, 10000));
   EXPECT_EQ(ornu_test::read_file(seen), PLIV_WebHelpAddress("SurfCont->WHelp") + "\n");
