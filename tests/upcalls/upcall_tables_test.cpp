@@ -335,6 +335,7 @@ std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   return {
       M(T, parts.alloc_crosshair, ViewerGLStartup, kViewerGL),
+      M(T, parts.forget_menu_record, ViewerGLStartup, kViewerGL),
       M(T, parts.free_crosshair, ViewerGLStartup, kViewerGL),
       M(T, parts.free_prompt_dialog, ViewerGLStartup, kViewerGL),
       M(T, parts.free_scrolled_list, ViewerGLStartup, kViewerGL),
@@ -372,6 +373,7 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.refresh_pick_buffer, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.world_to_screen, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.show_pick_buffer, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.flush_pick_buffer, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.clip_plane_scroll, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.clip_plane_mode, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.bell, ViewerGLStartup, kViewerGL),
@@ -453,7 +455,7 @@ std::vector<Member> colour_bar_ops_members() {
       M(T, volume_render_settings, NotBuilt, kVolume), M(T, update_label_field, ViewerGLStartup, by),
       M(T, update_value_field, ViewerGLStartup, by), M(T, init_range_table, ViewerGLStartup, by),
       M(T, set_scale_range, ViewerGLStartup, by),
-      M(T, flush_pick_buffer, InProgress, "issue 77, the pick buffer flushed for an object (PLIV_FlushPickBufferForDO)"),
+      M(T, flush_pick_buffer, ViewerGLStartup, by),
       M(T, pval_to_threshold, ViewerGLStartup, by),  M(T, set_text, ViewerGLStartup, by),
       M(T, update_linked_controllers, ViewerGLStartup, by),
   };
@@ -518,7 +520,7 @@ std::vector<Member> menu_action_members() {
   return {
       M(T, open_main_controller, ViewerGLStartup, by), M(T, open_object_controller, ViewerGLStartup, by),
       M(T, open_viewer_controller, ViewerGLStartup, by),
-      M(T, open_draw_roi, InProgress, "issue 75, Tools > Draw ROI: the draw-ROI action"),
+      M(T, open_draw_roi, ViewerGLStartup, by),
       M(T, show_common_info, ViewerGLStartup, by),     M(T, show_viewer_info, ViewerGLStartup, by),
       M(T, show_object_info, ViewerGLStartup, by),
   };
@@ -572,8 +574,6 @@ std::vector<Single> single_routines() {
       {"PLIV_mask_toggle_show (length)", as_slot(len_show), By::ViewerGLStartup, masks},
       {"PLIV_mask_timeouts (add)", as_slot(add), By::ViewerGLStartup, masks},
       {"PLIV_mask_timeouts (remove)", as_slot(remove), By::ViewerGLStartup, masks},
-      {"PLIV_flush_graph_pick_buffer_hook", as_slot(PLIV_flush_graph_pick_buffer_hook), By::InProgress,
-       "issue 75, stale picks: the pick-buffer flush"},
       {"PLIV_disp_to_eval_expr_hook", as_slot(PLIV_disp_to_eval_expr_hook), By::ViewerStartup,
        "viewer: PLIV_install_mask_expression_translation"},
       {"PLIV_controller_window_hook", as_slot(PLIV_controller_window_hook), By::ViewerGLStartup, kViewerGL},

@@ -16,8 +16,8 @@
 #include "viewer/records/colour_ids.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
 
-void (*PLIV_flush_graph_pick_buffer_hook)(void *dset) = nullptr;
 
 PLIV_PICK_RESULT *PLIV_New_Pick_Result(PLIV_PICK_RESULT *PR) {
   if (PR == nullptr) PR = static_cast<PLIV_PICK_RESULT *>(std::calloc(1, sizeof(PLIV_PICK_RESULT)));
@@ -107,8 +107,8 @@ bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp) {
     // An edge pick (datum >= 0, edge 0 included) and a point pick (-1).
     const bool flip = (old->datum < 0) != (now->datum < 0);
     const bool other_point = now->datum == -1 && old->iAltSel[0] != now->iAltSel[0];
-    if ((flip || other_point) && PLIV_flush_graph_pick_buffer_hook != nullptr)
-      PLIV_flush_graph_pick_buffer_hook(PLIV_ADO_GraphDset(ado));
+    const auto flush = PLIV_viewer_upcalls().pointer_input.flush_pick_buffer;
+    if ((flip || other_point) && flush != nullptr) flush(PLIV_ADO_GraphDset(ado));
   }
   // A new graph pick shows only the picked point's connections again.
   if (tp == GDSET_type || tp == GRAPH_LINK_type || tp == ANY_DSET_type)

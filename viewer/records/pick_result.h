@@ -44,9 +44,10 @@ bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp);
 // The record in the object's slot (the object keeps it), or null.
 PLIV_PICK_RESULT *PLIV_ADO_GetPickResult(void *ado, const char *primitive);
 
-// Called when a graph dataset's stored pick changes between an edge and a
-// point, or between points; null: nothing to flush (no display).
-extern void (*PLIV_flush_graph_pick_buffer_hook)(void *dset);
+// When a graph dataset's stored pick changes between an edge and a point,
+// or between points, the pick buffers of the viewers showing the dataset
+// are flushed through the viewer's pointer-input upcall (nothing without a
+// display).
 
 // A new text (caller frees) describing a viewer's pick colour-id list.
 char *PLIV_Pick_Colid_List_Info(DList *pick_colid_list);

@@ -15,6 +15,7 @@
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
+#include "viewer/upcalls.h"
 #include "viewer/common_fields.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/colour_ids.h"
@@ -160,7 +161,10 @@ TEST(ColourIds, RefusalsAndRemovalFromEveryViewer) {
 }
 
 int flushes = 0;
-void count_flush(void *) { ++flushes; }
+bool count_flush(void *) {
+  ++flushes;
+  return true;
+}
 
 PLIV_PICK_RESULT *pick(int64_t datum, int64_t alt0, const char *primitive = nullptr) {
   PLIV_PICK_RESULT *PR = PLIV_New_Pick_Result(nullptr);
@@ -225,7 +229,9 @@ TEST(PickResults, StoredInTheObjectsSlotsAndReadBack) {
   PLIV_DSET *listed = d;
   ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
   PLIV_GraphLinkDO *link = PLIV_Alloc_GLDO("g", "G3D", "graph_dset_id");
-  PLIV_flush_graph_pick_buffer_hook = count_flush;
+  // The flushing itself belongs to the drawing library; here it is counted.
+  PLIV_ViewerUpcallScope scope;
+  scope.edit([](PLIV_ViewerUpcalls &u) { u.pointer_input.flush_pick_buffer = count_flush; });
   const struct {
     int64_t datum, alt0;
     int flushes;
@@ -238,7 +244,6 @@ TEST(PickResults, StoredInTheObjectsSlotsAndReadBack) {
     EXPECT_EQ(PLIV_ADO_GetPickResult(d, nullptr), was);
     EXPECT_EQ(flushes, s.flushes) << s.datum << " " << s.alt0;
   }
-  PLIV_flush_graph_pick_buffer_hook = nullptr;
   EXPECT_EQ(PLIV_ADO_GetPickResult(link, nullptr), PLIV_ADO_GSaux(d)->PR);
   PLIV_free_GLDO(link);
   PLIV_viewer_shutdown();  // releases the dataset list, the dataset and its graph record
