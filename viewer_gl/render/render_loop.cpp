@@ -68,21 +68,27 @@ bool PLIV_handleRedisplay(void *client_data) {
   static const char FuncName[] = "PLIV_handleRedisplay";
   int isv = -1;
   PLIV_SurfaceViewer *sv = PLIV_widget_viewer(static_cast<PLIV_Widget>(client_data), &isv);
+  // A request that cannot be drawn is done with: asking to run again would
+  // have the toolkit call it at once, over and over, while it waits for
+  // events (a full processor and the other idle-time work starved).  The
+  // window's map, expose and re-opening post a new request.
   if (sv == nullptr) {
     std::fprintf(stderr, "Error %s: Failed in macro PLIV_ANY_WIDGET2SV.\n", FuncName);
-    return false;
+    return true;
   }
-  // A closed viewer is never drawn, also when it was the one drawn last:
-  // its request stays queued until the window opens.
-  if (!sv->Open) return false;
-  if (g_last_viewer_index >= 0 && g_last_viewer_index != isv) g_redisplay_flag = 1;
   PLIV_GLWindow *gw = PLIV_gl_window(isv);
-  if (gw->drawable == 0 || gw->context == nullptr) return false;  // no window yet
+  // A closed viewer is never drawn, also when it was the one drawn last.
+  if (!sv->Open || gw->drawable == 0 || gw->context == nullptr) {
+    gw->redisplay_pending = 0;
+    return true;
+  }
+  if (g_last_viewer_index >= 0 && g_last_viewer_index != isv) g_redisplay_flag = 1;
   char label[64];
   std::snprintf(label, sizeof label, "GLXAREA of sv %d", isv);
   if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, FuncName, label, g_redisplay_flag)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_glXMakeCurrent.\n\n", FuncName);
-    return false;
+    gw->redisplay_pending = 0;
+    return true;
   }
   g_redisplay_flag = 0;
   g_last_viewer_index = isv;

@@ -345,7 +345,10 @@ void PLIV_ButtClose_pushed(PLIV_Widget w, void *, void *) {
     XtRemoveTimeOut(gw->momentum_timer);
     gw->momentum_timer = 0;
   }
+  // Both kinds of queued redraw of this window go: the re-opening's and the
+  // posted ones.
   PLIV_remove_workproc2(redisplay_work, sv->X->GLXAREA);
+  PLIV_remove_workproc2(PLIV_handleRedisplay, sv->X->GLXAREA);
   gw->redisplay_pending = 0;
   if (sv->X->TOPLEVEL != nullptr) XtUnrealizeWidget(static_cast<Widget>(sv->X->TOPLEVEL));
   // The window is gone: its context must be bound again after a re-opening.

@@ -125,13 +125,24 @@ TEST_F(GLViewer, ABurstOfRedisplayRequestsGivesOneRedraw) {
   }
   EXPECT_EQ(g_redraws, 2);
 
-  // A closed viewer keeps its request until it opens; a switch of nothing
-  // makes no GL call.
+  // A request of a closed viewer, or of one without a context yet, is done
+  // with undrawn (asking to run again would have the toolkit call it at
+  // once, over and over); the next request after it is queued and drawn.
+  // A switch of nothing makes no GL call.
   sv_->Open = 0;
   PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
   PLIV_forget_current_context();
-  EXPECT_FALSE(PLIV_workproc_callback(nullptr));
+  EXPECT_TRUE(PLIV_workproc_callback(nullptr));
+  EXPECT_EQ(PLIV_workproc_count(), 0);
+  EXPECT_EQ(PLIV_gl_window(0)->redisplay_pending, 0);
+  EXPECT_EQ(g_redraws, 2);
   sv_->Open = 1;
+  PLIV_gl_window(0)->context = nullptr;
+  PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
+  EXPECT_TRUE(PLIV_workproc_callback(nullptr));
+  EXPECT_EQ(g_redraws, 2);
+  PLIV_gl_window(0)->context = ctx_;
+  PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
   EXPECT_TRUE(PLIV_workproc_callback(nullptr));
   EXPECT_EQ(g_redraws, 3);
   const long calls = PLIV_glXMakeCurrent_calls();

@@ -38,10 +38,13 @@
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_window.h"
+#include "viewer_gl/masks/file_dialogs.h"
+#include "surface/link/work_procedures.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
 #include <X11/keysym.h>
+#include <Xm/Xm.h>
 
 namespace {
 
@@ -204,6 +207,130 @@ class CreatedViewer : public ::testing::Test {
 PLIV_SurfaceViewer *CreatedViewer::sv_ = nullptr;
 int CreatedViewer::inflated_ = -1;
 Time CreatedViewer::next_time_ = 100000;
+
+
+// The toolkit's own loop, as the program's main loop runs it (events,
+// time-outs and work procedures at its idle times), until cond holds or
+// timeout_ms pass.  A short time-out, armed again at every turn, wakes the
+// loop so that cond is looked at again while the toolkit is idle.
+bool run_toolkit_until(const std::function<bool()> &cond, int timeout_ms) {
+  auto app = static_cast<XtAppContext>(PLIV_viewer_app_context());
+  bool expired = false;
+  XtIntervalId id = XtAppAddTimeOut(app, static_cast<unsigned long>(timeout_ms),
+                                    [](XtPointer d, XtIntervalId *) { *static_cast<bool *>(d) = true; }, &expired);
+  while (!cond() && !expired) {
+    XtIntervalId tick = 0;
+    XtIntervalId *slot = &tick;
+    tick = XtAppAddTimeOut(app, 5, [](XtPointer d, XtIntervalId *) { *static_cast<XtIntervalId *>(d) = 0; }, slot);
+    XtAppProcessEvent(app, XtIMAll);
+    if (tick != 0) XtRemoveTimeOut(tick);
+  }
+  if (!expired) XtRemoveTimeOut(id);
+  return cond();
+}
+
+// Events sent to a window without waiting for them, as a replay sends them.
+struct Storm {
+  Display *dpy;
+  Window win;
+  Time *clock;
+  XEvent base(int type) {
+    XEvent e{};
+    e.xany.type = type;
+    e.xany.display = dpy;
+    e.xany.window = win;
+    e.xany.send_event = True;
+    return e;
+  }
+  void button(int type, unsigned b, unsigned state, int x, int y) {
+    XEvent e = base(type);
+    XButtonEvent &k = e.xbutton;
+    k.root = DefaultRootWindow(dpy);
+    k.time = (*clock += 1000);
+    k.x = k.x_root = x;
+    k.y = k.y_root = y;
+    k.state = state;
+    k.button = b;
+    k.same_screen = True;
+    XSendEvent(dpy, win, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  void motion(unsigned state, int x, int y) {
+    XEvent e = base(MotionNotify);
+    XMotionEvent &m = e.xmotion;
+    m.root = DefaultRootWindow(dpy);
+    m.time = (*clock += 1000);
+    m.x = m.x_root = x;
+    m.y = m.y_root = y;
+    m.state = state;
+    m.same_screen = True;
+    XSendEvent(dpy, win, True, Button2MotionMask | PointerMotionMask, &e);
+  }
+  void key(KeySym ks, unsigned state) {
+    XEvent e = base(KeyPress);
+    XKeyEvent &k = e.xkey;
+    k.root = DefaultRootWindow(dpy);
+    k.time = (*clock += 1000);
+    k.x = k.y = 10;
+    k.state = state;
+    k.keycode = XKeysymToKeycode(dpy, ks);
+    k.same_screen = True;
+    XSendEvent(dpy, win, True, KeyPressMask, &e);
+  }
+};
+
+// A second viewer closed with a redraw still asked for, key W's file dialog
+// opened and cancelled, then a storm of button-2 drags and keys: under the
+// toolkit's own loop nothing is left asking to run again (a request that
+// cannot be drawn would be called at once, over and over, starving the
+// idle-time work of the toolkit and the test), and the viewer still answers
+// a key and draws again.
+TEST_F(CreatedViewer, AStormAfterTheFileDialogLeavesTheViewerAnswering) {
+  auto app = static_cast<XtAppContext>(PLIV_viewer_app_context());
+  ASSERT_NE(app, nullptr);
+  PLIVg_CF->X->WarnClose = 0;
+  testing::internal::CaptureStderr();
+  key(XK_n, ControlMask);
+  ASSERT_TRUE(PLIVg_SVv[1].Open) << testing::internal::GetCapturedStderr();
+  PLIV_SurfaceViewer *second = &PLIVg_SVv[1];
+  PLIV_postRedisplay(second->X->GLXAREA, nullptr, nullptr);
+  PLIV_ButtClose_pushed(second->X->GLXAREA, nullptr, nullptr);
+  ASSERT_FALSE(second->Open);
+  PLIV_postRedisplay(second->X->GLXAREA, nullptr, nullptr);
+
+  key(XK_W, ShiftMask);
+  Widget dialog = PLIV_FileSelectionDialog();
+  ASSERT_NE(dialog, nullptr) << testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(run_toolkit_until([&] { return XtIsManaged(dialog) && XtIsRealized(dialog); }, 20000));
+  XtCallCallbacks(dialog, XmNcancelCallback, nullptr);
+  ASSERT_TRUE(run_toolkit_until([&] { return !XtIsManaged(dialog); }, 20000));
+
+  Storm storm{dpy_, XtWindow(area()), &next_time_};
+  const int cx = sv_->X->aWIDTH / 2, cy = sv_->X->aHEIGHT / 2;
+  for (int round = 0; round < 40; ++round) {
+    storm.button(ButtonPress, Button2, 0, cx, cy);
+    for (int s = 1; s <= 8; ++s) storm.motion(Button2Mask, cx + 3 * s, cy + 2 * s);
+    storm.button(ButtonRelease, Button2, Button2Mask, cx + 24, cy + 16);
+    storm.key(round % 2 ? XK_Up : XK_Down, 0);
+  }
+  const float fov = sv_->FOV[sv_->iState];
+  storm.key(XK_z, 0);
+  XFlush(dpy_);
+  const bool zoomed = run_toolkit_until([&] { return std::fabs(sv_->FOV[sv_->iState] - fov) > 1e-3f * fov; }, 30000);
+  // The zoom's redraw is done and nothing waits to run.
+  const bool settled = zoomed && run_toolkit_until(
+                                     [] { return PLIV_gl_window(0)->redisplay_pending == 0 && PLIV_workproc_count() == 0; },
+                                     20000);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(zoomed) << err.substr(0, 3000);
+  EXPECT_TRUE(settled) << "queued work procedures: " << PLIV_workproc_count() << "\n" << err.substr(0, 3000);
+  // A key after the storm is still handled and drawn.
+  const float before = sv_->FOV[sv_->iState];
+  XFlush(dpy_);
+  storm.key(XK_z, ShiftMask);
+  XFlush(dpy_);
+  EXPECT_TRUE(run_toolkit_until(
+      [&] { return sv_->FOV[sv_->iState] < before && PLIV_gl_window(0)->redisplay_pending == 0; }, 20000));
+}
 
 TEST_F(CreatedViewer, APickSelectsTheNodeAndMovesTheCrossHair) {
   PLIV_SurfaceObject *SO = shown();
