@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -39,11 +40,13 @@
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/masks/file_dialogs.h"
+#include "widgets/dialogs/modal_question.h"
 #include "surface/link/work_procedures.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
 #include <X11/keysym.h>
+#include <Xm/FileSB.h>
 #include <Xm/Xm.h>
 
 namespace {
@@ -303,6 +306,51 @@ TEST_F(CreatedViewer, AStormAfterTheFileDialogLeavesTheViewerAnswering) {
   ASSERT_TRUE(run_toolkit_until([&] { return XtIsManaged(dialog) && XtIsRealized(dialog); }, 20000));
   XtCallCallbacks(dialog, XmNcancelCallback, nullptr);
   ASSERT_TRUE(run_toolkit_until([&] { return !XtIsManaged(dialog); }, 20000));
+
+  // Again, now answered with the prefix of files that exist: the overwrite
+  // question's own loop runs inside the dialog's OK, and a time-out of the
+  // test answers No from within it.
+  char dir[] = "/tmp/storm_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string prefix = std::string(dir) + "/kept", xyz = prefix + ".1D.xyz";
+  FILE *f = std::fopen(xyz.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("old\n", f);
+  std::fclose(f);
+  key(XK_W, ShiftMask);
+  ASSERT_EQ(PLIV_FileSelectionDialog(), dialog);
+  ASSERT_TRUE(run_toolkit_until([&] { return XtIsManaged(dialog); }, 20000));
+  struct Answer {
+    XtAppContext app;
+    bool asked = false;
+    static void look(XtPointer d, XtIntervalId *) {
+      auto *a = static_cast<Answer *>(d);
+      Widget box = PLIV_ActiveQuestionDialog();
+      if (box != nullptr && XtIsManaged(box)) {
+        a->asked = true;
+        XtCallCallbacks(box, XmNcancelCallback, nullptr);
+      } else {
+        XtAppAddTimeOut(a->app, 5, look, d);
+      }
+    }
+  } answer{app};
+  XtAppAddTimeOut(app, 5, Answer::look, &answer);
+  XmString value = XmStringCreateLocalized(const_cast<char *>(prefix.c_str()));
+  XmFileSelectionBoxCallbackStruct ok{};
+  ok.reason = XmCR_OK;
+  ok.value = value;
+  XtCallCallbacks(dialog, XmNokCallback, &ok);
+  XmStringFree(value);
+  EXPECT_TRUE(answer.asked);
+  EXPECT_FALSE(XtIsManaged(dialog));
+  f = std::fopen(xyz.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[16] = {};
+  EXPECT_NE(std::fgets(line, sizeof line, f), nullptr);
+  std::fclose(f);
+  EXPECT_STREQ(line, "old\n");  // No keeps the file
+  std::remove(xyz.c_str());
+  rmdir(dir);
 
   Storm storm{dpy_, XtWindow(area()), &next_time_};
   const int cx = sv_->X->aWIDTH / 2, cy = sv_->X->aHEIGHT / 2;
