@@ -259,8 +259,13 @@ int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active) {
         }
       }
       PLIV_SurfaceViewer *owner = sv != nullptr ? sv : clip_viewer();
+      // Making a square makes it the focus object; the user's surface stays
+      // the focus (its controller, states and picks go on with it).
+      const int focus = owner != nullptr ? owner->Focus_DO_ID : -1;
       for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
-        if (makeClipIdentificationPlane(k, owner != nullptr ? owner->X->GLXAREA : nullptr, owner)) continue;
+        const int made = makeClipIdentificationPlane(k, owner != nullptr ? owner->X->GLXAREA : nullptr, owner);
+        if (owner != nullptr) owner->Focus_DO_ID = focus;
+        if (made) continue;
         // Without its square the mode cannot show its planes: leave it.
         std::fprintf(stderr, "Error PLIV_input: Failed to make clip plane identification square.\n");
         s.clippingPlaneMode = 0;
@@ -391,5 +396,10 @@ void PLIV_ClipPlane_ShowSquare(int k, int show) {
 
 int PLIV_ClipPlane_Axis(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr) sv = clip_viewer();
-  return makeAxisObject(sv != nullptr && sv->X != nullptr ? sv->X->GLXAREA : nullptr, sv);
+  if (sv == nullptr) return 0;
+  const int focus = sv->Focus_DO_ID;
+  const int made = makeAxisObject(sv->X != nullptr ? sv->X->GLXAREA : nullptr, sv);
+  sv->Focus_DO_ID = focus;
+  if (made) PLIV_UpdateViewerTitle(sv);
+  return made;
 }
