@@ -18,6 +18,7 @@
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/render_modes.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/keys/clip_plane_geometry.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/display_objects.h"
@@ -81,17 +82,6 @@ void refresh_normals(PLIV_SurfaceObject *SO) {
   std::free(r.FaceNormList);
 }
 
-// The dimensions of the square box of the clipping state.
-void square_dims(PLIV_SurfaceObject *SO) {
-  const float *box = PLIV_clip_planes()->squareBox;
-  for (int a = 0; a < 3; ++a) {
-    SO->MinDims[a] = box[2 * a];
-    SO->MaxDims[a] = box[2 * a + 1];
-  }
-  SO->aMinDims = std::min({SO->MinDims[0], SO->MinDims[1], SO->MinDims[2]});
-  SO->aMaxDims = std::max({SO->MaxDims[0], SO->MaxDims[1], SO->MaxDims[2]});
-}
-
 // The common build of a square and of the axis object (k < 0): nodes,
 // triangles and fields, geometry, registration with sv.  Null after a
 // message naming the routine.
@@ -111,7 +101,7 @@ PLIV_SurfaceObject *build_square(PLIV_SurfaceViewer *sv, int k, const float *Nod
   }
   std::memcpy(SO->NodeList, NodeList, 12 * sizeof(float));
   std::memcpy(SO->FaceSetList, FaceSetList, 9 * sizeof(int));
-  square_dims(SO);
+  PLIV_ClipPlane_SquareDims(SO);
   SO->Side = PLIV_GuessSide(SO);
   SO->FileType = 1;
   SO->idcode_str = copy_text(k >= 0 ? "ClipSquare" + std::to_string(k + 1) : std::string("axisObject"));
