@@ -46,6 +46,7 @@
 #include "viewer_gl/masks/file_dialogs.h"
 #include "widgets/dialogs/modal_question.h"
 #include "surface/link/work_procedures.h"
+#include "viewer_gl/keys/spinning_cube_test.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
@@ -647,6 +648,25 @@ TEST_F(CreatedViewer, ClipModeShowsTheFirstPlanesSquareInRedUntilItEnds) {
   const Frame off = read_frame(sv_);
   EXPECT_TRUE(off.rgb == before.rgb) << "the frame differs from the one before the mode: " << off.reds() << " red pixels, "
                                      << before.reds() << " before";
+}
+
+TEST_F(CreatedViewer, TheCubeCheckDrawsIntoTheFocusedViewerOnly) {
+  PLIV_GLWindow *gw = PLIV_gl_window(0);
+  auto *dpy = static_cast<Display *>(gw->display);
+  XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(dpy, False);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ClipPlane_GLTest());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No viewer window has the input focus"), std::string::npos);
+  XSetInputFocus(dpy, gw->drawable, RevertToPointerRoot, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(PLIV_ClipPlane_GLTest());
+  // The last frame shows the cube's colours in the middle of the window.
+  const unsigned long centre = ornu_test::read_pixel(dpy, gw->drawable, sv_->X->aWIDTH / 2, sv_->X->aHEIGHT / 2);
+  EXPECT_NE(centre, 0ul);
+  XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+  PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);
+  pump();
 }
 
 // Run only as the child of ShiftEscapeEndsTheApplication.
