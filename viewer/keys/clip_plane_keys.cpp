@@ -205,6 +205,7 @@ int PLIV_A_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   if (s.clippingPlaneMode) {
     PLIV_ClipPlane_Axis(sv);
     s.axisShowMeshAxis = !s.axisShowMeshAxis;
+    if (s.clipAxisObject != nullptr) s.clipAxisObject->ShowMeshAxis = s.axisShowMeshAxis;
     PLIV_Key_PostRedisplay(nullptr);
     return 1;
   }

@@ -11,6 +11,7 @@
 #include "surface/log/printed_reports.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/keys/clip_plane_file.h"
+#include "viewer/keys/clip_plane_squares.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/setup/viewer_title.h"
@@ -257,11 +258,21 @@ int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active) {
           break;
         }
       }
+      PLIV_SurfaceViewer *owner = sv != nullptr ? sv : clip_viewer();
+      // Making a square makes it the focus object; the user's surface stays
+      // the focus (its controller, states and picks go on with it).
+      const int focus = owner != nullptr ? owner->Focus_DO_ID : -1;
       for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
-        const float eq[4] = {s.planeA[k], s.planeB[k], s.planeC[k], 1 - s.planeD[k]};
-        if (!PLIV_ClipPlane_SquareCorners(eq, s.squareCorners[k])) continue;
-        s.squareMade[k] = 1;
-        s.squareShow[k] = s.squaresShown;
+        const int made = makeClipIdentificationPlane(k, owner != nullptr ? owner->X->GLXAREA : nullptr, owner);
+        if (owner != nullptr) owner->Focus_DO_ID = focus;
+        if (made) continue;
+        // Without its square the mode cannot show its planes: leave it.
+        std::fprintf(stderr, "Error PLIV_input: Failed to make clip plane identification square.\n");
+        s.clippingPlaneMode = 0;
+        s.squaresShown = 0;
+        for (int j = 0; j < PLIV_N_CLIP_PLANES; ++j) PLIV_ClipPlane_ShowSquare(j, 0);
+        if (sv != nullptr) PLIV_UpdateViewerTitle(sv);
+        return 0;
       }
       s.planeActive[0] = s.previousPlaneActive[0] = 1;
       lit = 0;
@@ -347,6 +358,7 @@ int PLIV_ClipPlane_UpdateSquare(int k) {
   const float eq[4] = {s.selectedPlaneEquation[0], s.selectedPlaneEquation[1], s.selectedPlaneEquation[2],
                        1 - s.selectedPlaneEquation[3]};
   PLIV_ClipPlane_SquareCorners(eq, s.squareCorners[k]);
+  PLIV_ClipPlane_SyncSquare(k);
   return 0;
 }
 
@@ -362,6 +374,7 @@ void colour_square(int k, float own, float other) {
   for (int node = 0; node < 4; ++node)
     for (int ch = 0; ch < 3; ++ch)
       if (kOwn[k][ch]) c[3 * node + ch] = own;
+  PLIV_ClipPlane_SyncSquare(k);
 }
 }  // namespace
 
@@ -375,15 +388,18 @@ void PLIV_ClipPlane_Darken(int active) {
 
 void PLIV_ClipPlane_ShowSquare(int k, int show) {
   PLIV_ClipPlaneState &s = *PLIV_clip_planes();
-  if (k >= 0 && k < PLIV_N_CLIP_PLANES && s.squareMade[k]) s.squareShow[k] = show ? 1 : 0;
+  if (k >= 0 && k < PLIV_N_CLIP_PLANES && s.squareMade[k]) {
+    s.squareShow[k] = show ? 1 : 0;
+    PLIV_ClipPlane_SyncSquare(k);
+  }
 }
 
 int PLIV_ClipPlane_Axis(PLIV_SurfaceViewer *sv) {
-  PLIV_ClipPlaneState &s = *PLIV_clip_planes();
-  if (!s.axisMade) {
-    s.axisMade = 1;
-    s.axisShowMeshAxis = 0;
-    PLIV_Key_PostRedisplay(sv);
-  }
-  return 1;
+  if (sv == nullptr) sv = clip_viewer();
+  if (sv == nullptr) return 0;
+  const int focus = sv->Focus_DO_ID;
+  const int made = makeAxisObject(sv->X != nullptr ? sv->X->GLXAREA : nullptr, sv);
+  sv->Focus_DO_ID = focus;
+  if (made) PLIV_UpdateViewerTitle(sv);
+  return made;
 }

@@ -45,6 +45,10 @@ typedef struct {
   float squareColours[PLIV_N_CLIP_PLANES][16];
   int axisMade;
   int axisShowMeshAxis;
+  // The squares and the axis object, once made (registered objects, owned
+  // by the registered-object list).
+  PLIV_SurfaceObject *clipSquares[PLIV_N_CLIP_PLANES];
+  PLIV_SurfaceObject *clipAxisObject;
   char *clippingPlaneFile;  // owned; plane file to read when the mode is entered
 } PLIV_ClipPlaneState;
 

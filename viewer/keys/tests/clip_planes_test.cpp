@@ -9,6 +9,9 @@
 
 #include "tests/support/oracle.h"
 #include "viewer/keys/clip_plane_file.h"
+#include "viewer/keys/clip_plane_geometry.h"
+#include "viewer/keys/clip_plane_squares.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/keys/tests/key_fixture.h"
 
 namespace keys_test {
@@ -310,6 +313,108 @@ TEST_F(ClipPlanes, NonFiniteValuesAreRefused) {
     EXPECT_EQ(s.tilt_inc, tilt) << c.line;
     EXPECT_EQ(s.scroll_inc, scroll) << c.line;
   }
+}
+
+TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
+  const int before = PLIVg_N_DOv;
+  const int focus = sv->Focus_DO_ID;
+  enter();
+  // Six squares, registered, the user's surface still the focus.
+  ASSERT_EQ(PLIVg_N_DOv, before + 6);
+  EXPECT_EQ(sv->Focus_DO_ID, focus);
+  for (int k = 0; k < 6; ++k) {
+    PLIV_SurfaceObject *sq = s.clipSquares[k];
+    ASSERT_NE(sq, nullptr) << k;
+    EXPECT_EQ(std::string(sq->idcode_str), "ClipSquare" + std::to_string(k + 1));
+    EXPECT_EQ(PLIV_whichDO(sq->idcode_str, PLIVg_DOv, PLIVg_N_DOv), before + k);
+    EXPECT_EQ(sq->N_Node, 4);
+    EXPECT_EQ(sq->N_FaceSet, 3);
+    EXPECT_EQ(std::string(sq->LocalDomainParent), "SAME");
+    EXPECT_EQ(sq->N_Overlays, 1);
+  }
+  // A second call for a made square changes nothing.
+  PLIV_SurfaceObject *first = s.clipSquares[0];
+  EXPECT_EQ(makeClipIdentificationPlane(0, sv->X->GLXAREA, sv), 1);
+  EXPECT_EQ(s.clipSquares[0], first);
+  EXPECT_EQ(PLIVg_N_DOv, before + 6);
+  // Plane 2 dimmed, then lit: exactly green on its four nodes, in the
+  // state and in the square's colour plane.
+  PLIV_ClipPlane_DarkenSquare(1);
+  EXPECT_FLOAT_EQ(s.squareColours[1][1], 0.4f);
+  EXPECT_FLOAT_EQ(s.squareColours[1][0], 0.1f);
+  PLIV_ClipPlane_Lighten(1);
+  const PLIV_OVERLAYS *o = s.clipSquares[1]->Overlays[0];
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->N_NodeDef, 4);
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(s.squareColours[1][3 * n], 0.0f);
+    EXPECT_EQ(s.squareColours[1][3 * n + 1], 1.0f);
+    EXPECT_EQ(s.squareColours[1][3 * n + 2], 0.0f);
+    EXPECT_EQ(o->ColVec[3 * n], 0.0f);
+    EXPECT_EQ(o->ColVec[3 * n + 1], 1.0f);
+    EXPECT_EQ(o->ColVec[3 * n + 2], 0.0f);
+  }
+  // Moving the selected plane moves its square's nodes.
+  s.selectedPlaneEquation[3] = 5;
+  EXPECT_EQ(PLIV_ClipPlane_UpdateSquare(0), 0);
+  const float *c = s.clipSquares[0]->NodeList;
+  const float *e = s.selectedPlaneEquation;
+  for (int n = 0; n < 4; ++n)
+    EXPECT_NEAR(e[0] * c[3 * n] + e[1] * c[3 * n + 1] + e[2] * c[3 * n + 2], 1 - e[3], 1e-3f) << n;
+  // The axis object: once, shown, without colour plane.
+  EXPECT_EQ(PLIV_ClipPlane_Axis(sv), 1);
+  ASSERT_NE(s.clipAxisObject, nullptr);
+  EXPECT_EQ(std::string(s.clipAxisObject->idcode_str), "axisObject");
+  EXPECT_EQ(s.clipAxisObject->N_Overlays, 0);
+  EXPECT_EQ(s.clipAxisObject->ShowMeshAxis, 0);
+  EXPECT_EQ(sv->Focus_DO_ID, focus);
+  EXPECT_EQ(PLIV_ClipPlane_Axis(sv), 1);
+  EXPECT_EQ(PLIVg_N_DOv, before + 7);
+  // Leaving hides every square.
+  int active = 0;
+  PLIV_ClipPlane_Mode(sv, &active);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(s.clipSquares[k]->Show, 0) << k;
+}
+
+TEST_F(ClipPlanes, AnUnmadeSquareIsReportedAndMissingArgumentsRefused) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ClipPlane_UpdateSquare(3), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Index 3 exceeds number of clip planes\n");
+  PLIV_PICK_RESULT *PR = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(colorPlanes(sv, nullptr, &PR), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Niente"), std::string::npos);
+}
+
+TEST_F(ClipPlanes, PlaneHelpers) {
+  const float eq[4] = {0, 3, 4, 10};
+  float p[3], q[3];
+  PLIV_PlaneClosestPoint(eq, p);
+  EXPECT_FLOAT_EQ(p[1], 1.2f);
+  EXPECT_FLOAT_EQ(p[2], 1.6f);
+  const float x[3] = {7, 0, 0};
+  PLIV_PlaneProjectPoint(eq, x, q);
+  EXPECT_FLOAT_EQ(q[0], 7);
+  EXPECT_NEAR(3 * q[1] + 4 * q[2], 10, 1e-5f);
+  const float i[3] = {1, 0, 0}, j[3] = {0, 1, 0};
+  PLIV_CrossProduct3(i, j, p);
+  EXPECT_EQ(p[2], 1);
+  float c[12];
+  ASSERT_TRUE(PLIV_ClipPlane_AltSquare(eq, c));
+  for (int n = 0; n < 4; ++n) EXPECT_NEAR(3 * c[3 * n + 1] + 4 * c[3 * n + 2] + 9, 0, 1e-4f) << n;
+  const float box[6] = {-10, 10, 0, 80, -5, 5};
+  PLIV_ClipPlane_ScrollIncFromBox(box);
+  EXPECT_FLOAT_EQ(s.scroll_inc, 2.0f);
+  char *text = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&text, &size);
+  PLIV_CompareSurfaceObjects(nullptr, nullptr, out);
+  std::fclose(out);
+  const std::string report(text);
+  std::free(text);
+  EXPECT_EQ(report.rfind("Beginning surface comparison\n", 0), 0u);
+  EXPECT_NE(report.find("N_Node (1) = "), std::string::npos);
+  EXPECT_NE(report.find("N_Node (2) = "), std::string::npos);
 }
 
 TEST_F(ClipPlanes, SquareCornersLieInThePlane) {

@@ -16,13 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/objects/display_objects.h"
@@ -37,17 +40,22 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "widgets/dialogs/modal_question.h"
 #include "surface/link/work_procedures.h"
+#include "viewer_gl/keys/spinning_cube_test.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
 #include <X11/keysym.h>
+#include <X11/Xutil.h>
 #include <Xm/FileSB.h>
 #include <Xm/Xm.h>
+#include <GL/gl.h>
+#include <GL/glx.h>
 
 namespace {
 
@@ -479,6 +487,186 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(c.changed()) << c.what << "\n" << err;
   }
+}
+
+// The frame on the screen: RGB bytes from the bottom left, and the
+// matrices and viewport it was drawn with.
+struct Frame {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  GLdouble mv[16] = {}, pr[16] = {};
+  GLint vp[4] = {};
+  // Red here and not in the frame before (the cross hair may be red).
+  bool new_red(const Frame &before, int x, int y) const { return red(x, y) && !before.red(x, y); }
+  bool same(const Frame &before, int x, int y) const {
+    const size_t i = 3 * (static_cast<size_t>(y) * w + x);
+    return rgb[i] == before.rgb[i] && rgb[i + 1] == before.rgb[i + 1] && rgb[i + 2] == before.rgb[i + 2];
+  }
+  bool red(int x, int y) const {
+    const unsigned char *p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+    return p[0] > 60 && p[0] > 2 * p[1] + 10 && p[0] > 2 * p[2] + 10;
+  }
+  int reds() const {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += red(x, y);
+    return n;
+  }
+};
+
+Frame read_frame(PLIV_SurfaceViewer *sv) {
+  Frame f;
+  f.w = sv->X->aWIDTH;
+  f.h = sv->X->aHEIGHT;
+  f.rgb.assign(3 * static_cast<size_t>(f.w) * f.h, 0);
+  PLIV_GLWindow *gw = PLIV_gl_window(0);
+  auto *dpy = static_cast<Display *>(gw->display);
+  glXMakeCurrent(dpy, gw->drawable, static_cast<GLXContext>(gw->context));
+  glFinish();
+  // The camera and the view's own turn and shift, as objects are drawn.
+  glMatrixMode(GL_MODELVIEW);
+  PLIV_push_viewer_transform(sv);
+  glGetDoublev(GL_MODELVIEW_MATRIX, f.mv);
+  PLIV_pop_viewer_transform();
+  glGetDoublev(GL_PROJECTION_MATRIX, f.pr);
+  glGetIntegerv(GL_VIEWPORT, f.vp);
+  // What the window shows, top row first.
+  XImage *im = XGetImage(dpy, gw->drawable, 0, 0, static_cast<unsigned>(f.w), static_cast<unsigned>(f.h), AllPlanes,
+                         ZPixmap);
+  if (im == nullptr) return f;
+  for (int y = 0; y < f.h; ++y)
+    for (int x = 0; x < f.w; ++x) {
+      const unsigned long px = XGetPixel(im, x, f.h - 1 - y);
+      unsigned char *p = &f.rgb[3 * (static_cast<size_t>(y) * f.w + x)];
+      p[0] = static_cast<unsigned char>((px >> 16) & 0xff);
+      p[1] = static_cast<unsigned char>((px >> 8) & 0xff);
+      p[2] = static_cast<unsigned char>(px & 0xff);
+    }
+  XDestroyImage(im);
+  return f;
+}
+
+std::string numbers(const double *v, int n) {
+  std::ostringstream s;
+  s.precision(17);
+  for (int i = 0; i < n; ++i) s << (i ? "," : "") << v[i];
+  return s.str();
+}
+
+TEST_F(CreatedViewer, ClipModeShowsTheFirstPlanesSquareInRedUntilItEnds) {
+  if (PLIV_clip_planes()->clippingPlaneMode) key(XK_c, ShiftMask | ControlMask);
+  key(XK_Home);
+  pump();
+  const Frame before = read_frame(sv_);
+
+  testing::internal::CaptureStderr();
+  key(XK_c, ShiftMask | ControlMask);
+  pump();
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIV_ClipPlaneState &s = *PLIV_clip_planes();
+  ASSERT_EQ(s.clippingPlaneMode, 1) << err;
+  PLIV_SurfaceObject *sq = s.clipSquares[0];
+  ASSERT_NE(sq, nullptr) << err;
+  EXPECT_STREQ(sq->idcode_str, "ClipSquare1");
+  EXPECT_EQ(sq->Show, 1);
+  ASSERT_GE(PLIV_whichDO("ClipSquare1", PLIVg_DOv, PLIVg_N_DOv), 0);
+  // The square lies one unit in front of plane 1 (n . x + d = 0 with the
+  // plane's own equation).
+  for (int n = 0; n < 4; ++n) {
+    const float *c = sq->NodeList + 3 * n;
+    EXPECT_NEAR(s.planeA[0] * c[0] + s.planeB[0] * c[1] + s.planeC[0] * c[2] + s.planeD[0], 1.0f, 1e-3f) << n;
+  }
+  // Lit: exactly red on the four nodes.
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(s.squareColours[0][3 * n], 1.0f);
+    EXPECT_EQ(s.squareColours[0][3 * n + 1], 0.0f);
+    EXPECT_EQ(s.squareColours[0][3 * n + 2], 0.0f);
+  }
+  const Frame on = read_frame(sv_);
+  double corners[12];
+  for (int i = 0; i < 12; ++i) corners[i] = sq->NodeList[i];
+  // Where the square must land, projected independently: 0 outside it, 1
+  // inside it and clear of the sphere, 2 near an edge or behind the sphere.
+  const std::string script =
+      "import numpy as np, sys\n"
+      "M=np.array([" + numbers(on.mv, 16) + "]).reshape(4,4).T\n"
+      "P=np.array([" + numbers(on.pr, 16) + "]).reshape(4,4).T\n"
+      "vp=[" + std::to_string(on.vp[0]) + "," + std::to_string(on.vp[1]) + "," + std::to_string(on.vp[2]) + "," +
+      std::to_string(on.vp[3]) + "]\n"
+      "w,h=" + std::to_string(on.w) + "," + std::to_string(on.h) + "\n"
+      "C=np.array([" + numbers(corners, 12) + "]).reshape(4,3)\n"
+      "def win(p):\n"
+      "  c=P@M@np.append(p,1); n=c[:3]/c[3]\n"
+      "  return np.array([vp[0]+(n[0]+1)*vp[2]/2, vp[1]+(n[1]+1)*vp[3]/2])\n"
+      "Q=np.array([win(c) for c in C])\n"
+      "from scipy.spatial import ConvexHull, Delaunay\n"
+      "hull=Delaunay(Q[ConvexHull(Q).vertices])\n"
+      "t,f=np.mgrid[0:np.pi:60j,0:2*np.pi:120j]\n"
+      "S=np.stack([np.sin(t)*np.cos(f),np.sin(t)*np.sin(f),np.cos(t)],-1).reshape(-1,3)*" +
+      std::to_string(kRadius) + "*1.03\n"
+      "ctr=win(np.zeros(3)); rad=max(np.linalg.norm(win(p)-ctr) for p in S)+2\n"
+      "eqs=ConvexHull(Q).equations\n"
+      "out=[]\n"
+      "for y in range(h):\n"
+      "  for x in range(w):\n"
+      "    q=np.array([x+0.5,y+0.5]); d=(eqs[:,:2]@q+eqs[:,2]).max()\n"
+      "    if d>2: out.append('0')\n"
+      "    elif d<-2 and np.linalg.norm(q-ctr)>rad: out.append('1')\n"
+      "    else: out.append('2')\n"
+      "print(''.join(out))\n";
+  const ornu_test::RunResult r = ornu_test::run_python(script, {}, ornu_test::error_to(ornu_test::ErrorStream::capture));
+  ASSERT_TRUE(r.ok()) << r.err;
+  std::string mask = r.out.substr(0, r.out.find('\n'));
+  ASSERT_EQ(mask.size(), static_cast<size_t>(on.w) * on.h);
+  int inside = 0, inside_red = 0, inside_other = 0, outside_red = 0;
+  for (int y = 0; y < on.h; ++y)
+    for (int x = 0; x < on.w; ++x) {
+      const char m = mask[static_cast<size_t>(y) * on.w + x];
+      if (m == '1') {
+        ++inside;
+        inside_red += on.new_red(before, x, y);
+        // The mode's axes cross the view in their own colours (y green).
+        const unsigned char *p = &on.rgb[3 * (static_cast<size_t>(y) * on.w + x)];
+        const bool axis_line = p[1] > 2 * p[0] + 10 && p[1] > 2 * p[2] + 10;
+        inside_other += !on.new_red(before, x, y) && !on.same(before, x, y) && !axis_line;
+      } else if (m == '0') {
+        outside_red += on.new_red(before, x, y);
+      }
+    }
+  ASSERT_GT(inside, 20) << "the square's visible part is too small to judge";
+  // The square is drawn screen-door transparent: about every other pixel
+  // of it is red, the rest show what was there before.
+  EXPECT_GE(inside_red, inside * 2 / 5) << inside_red << " of " << inside << " pixels of the square red";
+  EXPECT_EQ(inside_other, 0) << "pixels of the square neither red nor as before";
+  EXPECT_EQ(outside_red, 0) << "red outside the square";
+
+  // Leaving the mode hides the square.
+  key(XK_c, ShiftMask | ControlMask);
+  pump();
+  ASSERT_EQ(s.clippingPlaneMode, 0);
+  EXPECT_EQ(sq->Show, 0);
+  const Frame off = read_frame(sv_);
+  EXPECT_TRUE(off.rgb == before.rgb) << "the frame differs from the one before the mode: " << off.reds() << " red pixels, "
+                                     << before.reds() << " before";
+}
+
+TEST_F(CreatedViewer, TheCubeCheckDrawsIntoTheFocusedViewerOnly) {
+  PLIV_GLWindow *gw = PLIV_gl_window(0);
+  auto *dpy = static_cast<Display *>(gw->display);
+  XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XSync(dpy, False);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ClipPlane_GLTest());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No viewer window has the input focus"), std::string::npos);
+  XSetInputFocus(dpy, gw->drawable, RevertToPointerRoot, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(PLIV_ClipPlane_GLTest());
+  // The last frame shows the cube's colours in the middle of the window.
+  const unsigned long centre = ornu_test::read_pixel(dpy, gw->drawable, sv_->X->aWIDTH / 2, sv_->X->aHEIGHT / 2);
+  EXPECT_NE(centre, 0ul);
+  XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
+  PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);
+  pump();
 }
 
 // Run only as the child of ShiftEscapeEndsTheApplication.
