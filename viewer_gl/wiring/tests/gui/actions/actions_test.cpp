@@ -44,6 +44,9 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controllers/main_controller.h"
+#include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer/controllers/scrolled_list.h"
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/render/render_loop.h"
@@ -59,6 +62,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/Intrinsic.h>
 #include <Xm/Text.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 namespace {
@@ -525,6 +529,107 @@ TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
   XtCallCallbacks(whelp, XmNactivateCallback, nullptr);
   EXPECT_TRUE(ornu_test::wait_until([&] { return !ornu_test::read_file(seen).empty(); }, 10000));
   EXPECT_EQ(ornu_test::read_file(seen), PLIV_WebHelpAddress("SurfCont->WHelp") + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string label_of(Widget w) {
+  XmString xs = nullptr;
+  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
+  char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
+                                                                0, XmOUTPUT_ALL))
+                          : nullptr;
+  std::string out = t != nullptr ? t : "";
+  XtFree(t);
+  XmStringFree(xs);
+  return out;
+}
+
+bool viewable(void *shell) {
+  Widget w = static_cast<Widget>(shell);
+  if (w == nullptr || !XtIsRealized(w)) return false;
+  XSync(XtDisplay(w), False);
+  XWindowAttributes a{};
+  XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+  return a.map_state == IsViewable;
+}
+
+// A toggle switched as a click switches it: with its callbacks.
+void switch_toggle(void *t, bool on) {
+  ASSERT_NE(t, nullptr);
+  XmToggleButtonSetState(static_cast<Widget>(t), on ? True : False, True);
+  settle();
+}
+
+// The main controller: the lock buttons set the locks of one viewer and of
+// all, "Viewer" opens a viewer, "Close" closes the window, a first "done"
+// asks for a second press.
+TEST(Actions, MainControllerLocksAndButtons) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_NE(PLIVg_CF->X, nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  press_item(v.sv->X->ViewMenu, 1);
+  PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
+  ASSERT_NE(pc, nullptr);
+  ASSERT_NE(pc->AppShell, nullptr);
+  EXPECT_TRUE(viewable(pc->AppShell));
+  PLIV_LockRadioGroup *rb = pc->Lock_rbg;
+  ASSERT_NE(rb, nullptr);
+  const int per_row = rb->N_Buttons;
+  // Row A's "i", then "-".
+  switch_toggle(rb->ToggleButtons[1], true);
+  EXPECT_EQ(PLIVg_CF->ViewerLock[0], 1);
+  switch_toggle(rb->ToggleButtons[0], true);
+  EXPECT_EQ(PLIVg_CF->ViewerLock[0], 0);
+  // All "c": every viewer follows coordinates, and every row shows it.
+  switch_toggle(rb->AllToggles[2], true);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    EXPECT_EQ(PLIVg_CF->ViewerLock[i], 2) << i;
+    EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->ToggleButtons[i * per_row + 2]))) << i;
+  }
+  switch_toggle(rb->AllToggles[0], true);
+  EXPECT_EQ(PLIVg_CF->ViewerLock[1], 0);
+  // Row A's "v" locks A's view; the All row's "v" locks every view.
+  const int locked = PLIVg_CF->ViewPointLocked[0];
+  switch_toggle(pc->ViewLockToggles[0], !locked);
+  EXPECT_NE(PLIVg_CF->ViewPointLocked[0], locked);
+  switch_toggle(pc->ViewLockToggles[0], locked != 0);
+  EXPECT_EQ(PLIVg_CF->ViewPointLocked[0], locked);
+  Widget all_v = find_child(static_cast<Widget>(pc->AppShell), "AllViewLock");
+  switch_toggle(all_v, true);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) EXPECT_EQ(PLIVg_CF->ViewPointLocked[i], 1) << i;
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(pc->ViewLockToggles[3])));
+  switch_toggle(all_v, false);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) EXPECT_EQ(PLIVg_CF->ViewPointLocked[i], 0) << i;
+  // A first "done" asks for a second press; the time-out asks first again.
+  Widget done = find_child(static_cast<Widget>(pc->AppShell), "done");
+  ASSERT_NE(done, nullptr);
+  XtCallCallbacks(done, XmNactivateCallback, nullptr);
+  EXPECT_EQ(label_of(done), "DONE ");
+  PLIV_quit_timeout_CB(nullptr, nullptr);
+  EXPECT_EQ(label_of(done), "done ");
+  // "Viewer" opens one more viewer window.
+  auto open_viewers = [] {
+    int n = 0;
+    for (int i = 0; i < PLIVg_N_SVv; ++i) n += PLIVg_SVv[i].Open ? 1 : 0;
+    return n;
+  };
+  const int before = open_viewers();
+  XtCallCallbacks(find_child(static_cast<Widget>(pc->AppShell), "Viewer"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(open_viewers(), before + 1);
+  // "Close" takes the window off the screen.
+  XtCallCallbacks(find_child(static_cast<Widget>(pc->AppShell), "Close"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_FALSE(viewable(pc->AppShell));
+  (void)testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
 }
 
 }  // namespace
