@@ -632,4 +632,43 @@ TEST(Actions, MainControllerLocksAndButtons) {
   EXPECT_FALSE(says_missing(err)) << err;
 }
 
+// The viewer controller: "more" shows the viewer's description, "Group"
+// the list of groups, "State" says to use the keys, "Close" closes it.
+TEST(Actions, ViewerControllerButtons) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  testing::internal::CaptureStderr();
+  PLIV_X_ViewCont *vc = v.sv->X->ViewCont;
+  ASSERT_NE(vc, nullptr);
+  if (vc->TopLevelShell == nullptr) press_item(v.sv->X->ViewMenu, 2);
+  ASSERT_NE(vc->TopLevelShell, nullptr);
+  Widget shell = static_cast<Widget>(vc->TopLevelShell);
+  XtCallCallbacks(find_child(shell, "more"), XmNactivateCallback, nullptr);
+  settle();
+  ASSERT_NE(vc->ViewerInfo_TextShell, nullptr);
+  {
+    char *t = XmTextGetString(static_cast<KDX_textwin *>(vc->ViewerInfo_TextShell)->text);
+    EXPECT_NE(std::string(t != nullptr ? t : "").find("subj"), std::string::npos);
+    XtFree(t);
+  }
+  XtCallCallbacks(find_child(shell, "Group"), XmNactivateCallback, nullptr);
+  settle();
+  ASSERT_NE(vc->SwitchGrouplst, nullptr);
+  EXPECT_EQ(vc->SwitchGrouplst->Hidden, 0);
+  ASSERT_NE(vc->SwitchGrouplst->Entries, nullptr);
+  std::set<std::string> groups;
+  for (int i = 0; i < vc->SwitchGrouplst->Entries->N_Entries; ++i) groups.insert(vc->SwitchGrouplst->Entries->Entries[i]);
+  EXPECT_EQ(groups.count("subj"), 1u);
+  PLIV_cb_CloseSwitchGroup(nullptr, v.sv, nullptr);
+  XtCallCallbacks(find_child(shell, "State"), XmNactivateCallback, nullptr);
+  settle();
+  XtCallCallbacks(find_child(shell, "Close"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_FALSE(viewable(vc->TopLevelShell));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Not implemented yet"), std::string::npos) << err;
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
 }  // namespace
