@@ -47,7 +47,12 @@
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer/controllers/scrolled_list.h"
+#include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer_gl/masks/roi_switch_list.h"
+#include "viewer/masks/roi_actions.h"
+#include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/datasets/object_type_names.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -255,6 +260,7 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
           ++run;
           // Leave the viewer as it was for the next key.
           if (v.sv->Record != 0) v.sv->Record = 0;
+          PLIV_DrawROI_EndDrawMode();
           if (PLIVg_CF->ROI_DrawMode) PLIVg_CF->ROI_DrawMode = 0;
           PLIV_FileSelection_Cancel();
         }
@@ -384,7 +390,7 @@ TEST(Actions, ViewerMenuItemsDoWhatTheySay) {
   EXPECT_NE(*log, nullptr);
   EXPECT_NE(PLIV_DrawROIWindowShell(), nullptr);
   EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);
-  PLIVg_CF->ROI_DrawMode = 0;
+  PLIV_DrawROI_EndDrawMode();
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->TLS, nullptr);
@@ -668,6 +674,84 @@ TEST(Actions, ViewerControllerButtons) {
   EXPECT_FALSE(viewable(vc->TopLevelShell));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Not implemented yet"), std::string::npos) << err;
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The draw-ROI window opened from Tools > Draw ROI, on an ROI drawn on the
+// surface: its buttons and option menus act on the ROI, "Save" writes it,
+// "Load" and "Switch ROI" offer their choices, "delete ROI" needs two
+// presses and "Close" ends drawing.
+TEST(Actions, DrawROIWindowButtonsAndMenus) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_NE(v.SO, nullptr);
+  testing::internal::CaptureStderr();
+  press_item(v.sv->X->ToolsMenu, 1);
+  Widget shell = PLIV_DrawROIWindowShell();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(viewable(shell));
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);
+  // An open ROI of two strokes, 0-5 and 5-1, along great circles.
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(v.SO->idcode_str, 0, 0, "tri", 7);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, roi, ROIdO_type, PLIV_LOCAL));
+  const float centre[3] = {0, 0, 0};
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, PLIV_Surf_Plane_Intersect_ROI(v.SO, 0, 5, centre)));
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, PLIV_Surf_Plane_Intersect_ROI(v.SO, 5, 1, centre)));
+  PLIV_InitializeDrawROIWindow(roi);
+  auto press = [&](const char *name) {
+    Widget b = XtNameToWidget(shell, ("*" + std::string(name)).c_str());
+    ASSERT_NE(b, nullptr) << name;
+    XtCallCallbacks(b, XmNactivateCallback, nullptr);
+    settle();
+  };
+  press("Join");
+  EXPECT_EQ(roi->Type, 1);
+  press("Undo");
+  EXPECT_EQ(roi->Type, 0);
+  press("Redo");
+  EXPECT_EQ(roi->Type, 1);
+  press("Finish");
+  EXPECT_EQ(roi->DrawStatus, 1);
+  // The menus: distances along the trace, 1D files of this ROI.
+  press("trace");
+  EXPECT_EQ(PLIVg_CF->X->DrawROI->WhatDist, 2);
+  press("1D");
+  EXPECT_EQ(PLIVg_CF->X->DrawROI->SaveMode, 1);
+  press("This");
+  EXPECT_EQ(PLIVg_CF->X->DrawROI->SaveWhat, 1);
+  ornu_test::TempDir out("viewer_roi");
+  press("Save");
+  EXPECT_EQ(dialog_title(), "Select ROI Filename");
+  const std::string path = out.path() + "/tri.1D.roi";
+  EXPECT_TRUE(PLIV_FileSelection_Accept(path.c_str()));
+  settle();
+  const auto r = ornu_test::run_python(R"(
+import sys, numpy as np
+rows = np.loadtxt(sys.argv[1], comments='#', ndmin=2)
+print(sorted(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
+)",
+                                       {path});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(r.out, "[0, 1, 5] [7]\n");
+  press("Load");
+  EXPECT_EQ(dialog_title(), "Select ROI File to Open");
+  PLIV_FileSelection_Cancel();
+  press("Switch ROI");
+  EXPECT_TRUE(PLIV_DrawROI_SwitchListShown());
+  EXPECT_TRUE(PLIV_DrawROI_SwitchListHolds(roi));
+  PLIV_DrawROI_CloseSwitchList();
+  press("delete ROI");
+  EXPECT_EQ(label_of(find_child(shell, "delete ROI")), "DELETE ROI");
+  press("delete ROI");
+  EXPECT_EQ(PLIV_DrawROI_Current(), nullptr);
+  int rois = 0;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) rois += PLIVg_DOv[i].ObjectType == ROIdO_type;
+  EXPECT_EQ(rois, 0);
+  press("Close");
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 0);
+  EXPECT_FALSE(viewable(shell));
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
 }
 
