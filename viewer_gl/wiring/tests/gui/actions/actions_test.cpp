@@ -49,6 +49,7 @@
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer/masks/mask_list.h"
 #include "viewer_gl/masks/roi_switch_list.h"
 #include "viewer/masks/roi_actions.h"
 #include "surface/geometry/mesh_shortest_paths.h"
@@ -751,6 +752,82 @@ print(sorted(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
   press("Close");
   EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 0);
   EXPECT_FALSE(viewable(shell));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The mask controller, opened by the tract controller's "Masks" once a mask
+// exists: its "v" switches turn the mask expression and the length limits
+// on and off, "Save Masks" writes the masks and "Load Masks" reads them back.
+TEST(Actions, MaskControllerSwitchesAndFiles) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  PLIV_TractDO *TDO = nullptr;
+  for (int i = 0; i < PLIVg_N_DOv && TDO == nullptr; ++i)
+    if (PLIVg_DOv[i].ObjectType == TRACT_type) TDO = static_cast<PLIV_TractDO *>(PLIVg_DOv[i].OP);
+  ASSERT_NE(TDO, nullptr) << "the tract controller's test makes the tracts";
+  PLIV_X_SurfCont *tc = PLIV_ADO_Cont(TDO);
+  ASSERT_NE(tc, nullptr);
+  testing::internal::CaptureStderr();
+  int id = -1;
+  for (int press = 0; press < 2; ++press)
+    if (press == 1 || PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id) == nullptr) {
+      XtCallCallbacks(static_cast<Widget>(tc->TractMaskButton), XmNactivateCallback, nullptr);
+      settle();
+    }
+  void *mask = PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id);
+  ASSERT_NE(mask, nullptr);
+  PLIV_X_SurfCont *mc = PLIV_MaskCont();
+  ASSERT_NE(mc, nullptr);
+  ASSERT_NE(mc->TLS, nullptr);
+  EXPECT_TRUE(viewable(mc->TLS));
+  Widget shell = static_cast<Widget>(mc->TLS);
+  // The two "v" switches: the expression's first, the length's second.
+  std::vector<Widget> vs;
+  std::vector<Widget> todo = {shell};
+  while (!todo.empty()) {
+    Widget w = todo.front();
+    todo.erase(todo.begin());
+    if (std::strcmp(XtName(w), "v") == 0 && XmIsToggleButton(w)) vs.push_back(w);
+    if (!XtIsComposite(w)) continue;
+    WidgetList kids = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(w, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    todo.insert(todo.end(), kids, kids + n);
+  }
+  ASSERT_EQ(vs.size(), 2u);
+  const int eval = mc->UseMaskEval, len = mc->UseMaskLen;
+  switch_toggle(vs[0], !eval);
+  EXPECT_EQ(mc->UseMaskEval, !eval);
+  switch_toggle(vs[0], eval != 0);
+  EXPECT_EQ(mc->UseMaskEval, eval);
+  switch_toggle(vs[1], !len);
+  EXPECT_EQ(mc->UseMaskLen, !len);
+  switch_toggle(vs[1], len != 0);
+  EXPECT_EQ(mc->UseMaskLen, len);
+  // Save, then load what was saved.
+  auto count_masks = [] {
+    int n = 0;
+    for (int i = 0; i < PLIVg_N_DOv; ++i) n += PLIVg_DOv[i].ObjectType == MASK_type;
+    return n;
+  };
+  const int masks = count_masks();
+  ornu_test::TempDir out("viewer_masks");
+  XtCallCallbacks(find_child(shell, "Save Masks"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Enter Masks Filename");
+  EXPECT_TRUE(PLIV_FileSelection_Accept((out.path() + "/set").c_str()));
+  settle();
+  const std::string saved = out.path() + "/set.zarl.mo";
+  EXPECT_NE(ornu_test::read_file(saved).find("MaskObjects"), std::string::npos) << saved;
+  XtCallCallbacks(find_child(shell, "Load Masks"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Select Masks File");
+  EXPECT_TRUE(PLIV_FileSelection_Accept(saved.c_str()));
+  settle();
+  // The saved masks replace the masks there were.
+  EXPECT_EQ(count_masks(), masks);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
 }
