@@ -156,8 +156,8 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.free_vr = free_vr;
   vu.surf_cont_parts.free_list = free_list;
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
+  vu.controller_on_screen = controller_on_screen;
   PLIV_install_viewer_upcalls(vu);
-  PLIV_controller_window_hook = controller_on_screen;
   // The cross-hair fields of every controller window.
   PLIV_ControllerPanelHooks panel_hooks{};
   panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };
