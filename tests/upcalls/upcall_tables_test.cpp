@@ -341,7 +341,6 @@ std::vector<Member> viewer_members() {
       M(T, parts.free_scrolled_list, ViewerGLStartup, kViewerGL),
       M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
       M(T, parts.destroy_widget, ViewerGLStartup, kViewerGL),
-      M(T, parts.forget_menu_record, ViewerGLStartup, kViewerGL),
       M(T, parts.set_toggle, ViewerGLStartup, kViewerGL),
       M(T, parts.view_state_info, ViewerStartup, kViewerServices),
       M(T, parts.set_light0_position, ViewerGLStartup, kViewerGL),
