@@ -94,6 +94,13 @@ typedef struct {
   // Makers and releasers of a controller's fields and its graph lookups.
   // Unset: fields are not made, graphs not found.
   PLIV_SurfContParts surf_cont_parts;
+  // Whether a controller's window is on the screen (PLIV_ADO_Cont_Window).
+  // Unset: no controller window is.
+  bool (*controller_on_screen)(const PLIV_X_SurfCont *cont);
+  // The last page number of the shared controller notebook, which bounds
+  // the controllers counted for one shared window (PLIV_ADOs_WithSurfCont).
+  // Unset: no limit.
+  int (*shared_notebook_last_page)(void);
   // Refreshes a callback's target surface after a run.  Unset: the target
   // is not refreshed.
   PLIV_CallbackRefreshRoutine callback_refresh;

@@ -156,8 +156,9 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.free_vr = free_vr;
   vu.surf_cont_parts.free_list = free_list;
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
+  vu.controller_on_screen = controller_on_screen;
+  vu.shared_notebook_last_page = shared_notebook_last_page;
   PLIV_install_viewer_upcalls(vu);
-  PLIV_controller_window_hook = controller_on_screen;
   // The cross-hair fields of every controller window.
   PLIV_ControllerPanelHooks panel_hooks{};
   panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };
@@ -166,7 +167,6 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_ViewerQueryHooks queries = PLIV_viewer_upcalls().queries;
   queries.controller_open = controller_is_open;
   PLIV_set_viewer_query_hooks(&queries);
-  PLIV_shared_notebook_last_page_hook = shared_notebook_last_page;
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;

@@ -389,6 +389,8 @@ std::vector<Member> viewer_members() {
       M(T, object_states.anat_correct, ViewerStartup, kViewerServices),
       M(T, ado_variant, ViewerStartup, kViewerServices),
       M(T, graph_link_dataset, ViewerStartup, kViewerServices),
+      M(T, controller_on_screen, ViewerGLStartup, kViewerGL),
+      M(T, shared_notebook_last_page, ViewerGLStartup, kViewerGL),
       M(T, surf_cont_parts.alloc_table, ViewerGLStartup, kViewerGL),
       M(T, surf_cont_parts.alloc_slice, ViewerGLStartup, kViewerGL),
       M(T, surf_cont_parts.alloc_vr, ViewerGLStartup, kViewerGL),
@@ -576,9 +578,6 @@ std::vector<Single> single_routines() {
       {"PLIV_mask_timeouts (remove)", as_slot(remove), By::ViewerGLStartup, masks},
       {"PLIV_disp_to_eval_expr_hook", as_slot(PLIV_disp_to_eval_expr_hook), By::ViewerStartup,
        "viewer: PLIV_install_mask_expression_translation"},
-      {"PLIV_controller_window_hook", as_slot(PLIV_controller_window_hook), By::ViewerGLStartup, kViewerGL},
-      {"PLIV_shared_notebook_last_page_hook", as_slot(PLIV_shared_notebook_last_page_hook), By::ViewerGLStartup,
-       kViewerGL},
       {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
        "viewer_gl: PLIV_install_controller_wiring"},
       {"PLIV_main_controller_actions (new viewer)", as_slot(new_viewer), By::ViewerGLStartup,
@@ -621,6 +620,15 @@ void expect_listed(const std::vector<Member> &members, const char *layer) {
     EXPECT_TRUE(seen.insert(m.offset).second) << layer << "." << m.name << " is listed twice";
     EXPECT_EQ(m.offset % sizeof(Slot), 0u) << layer << "." << m.name;
     EXPECT_LT(m.offset, sizeof(Table)) << layer << "." << m.name;
+  }
+  // Name where the unlisted slots are: after which listed member.
+  for (size_t at = 0; at < sizeof(Table); at += sizeof(Slot)) {
+    if (seen.count(at) != 0) continue;
+    std::string before = "the start";
+    size_t best = 0;
+    for (const Member &m : members)
+      if (m.offset < at && m.offset >= best) best = m.offset, before = m.name;
+    ADD_FAILURE() << layer << ": the slot at byte " << at << " (after " << before << ") is not listed";
   }
 }
 

@@ -36,7 +36,3 @@ bool PLIV_isRegisteredSO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const
 // controller not shared with an earlier counted one.
 int PLIV_ADOs_WithSurfCont(const PLIV_DO *dov, int n, int *list);
 int PLIV_ADOs_WithUniqueSurfCont(const PLIV_DO *dov, int n, int *list);
-
-// The last page number of the shared controller notebook, installed by
-// the controller windows; null (headless): no limit.
-extern int (*PLIV_shared_notebook_last_page_hook)(void);

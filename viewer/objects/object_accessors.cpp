@@ -16,6 +16,7 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/sphere_point_objects.h"
 #include "viewer/records/pick_result.h"
+#include "viewer/upcalls.h"
 #include "viewer/objects/volume_voxels.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
@@ -281,8 +282,6 @@ int PLIV_ADO_Max_Datum_Index_Lev(void *ado, int lev) {
 
 int PLIV_ADO_Max_Datum_Index(void *ado) { return ado ? PLIV_ADO_Max_Datum_Index_Lev(ado, 0) : -1; }
 
-bool (*PLIV_controller_window_hook)(const PLIV_X_SurfCont *cont) = nullptr;
-
 const char *PLIV_ADO_Parent_idcode(void *ado) {
   static const char FuncName[] = "PLIV_ADO_Parent_idcode";
   const int tp = PLIV_ADO_type(ado);
@@ -402,7 +401,8 @@ bool PLIV_ADO_Cont_has_Shell(void *ado) {
 
 bool PLIV_ADO_Cont_Window(void *ado) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
-  return c != nullptr && c->TLS != nullptr && PLIV_controller_window_hook != nullptr && PLIV_controller_window_hook(c);
+  auto on_screen = PLIV_viewer_upcalls().controller_on_screen;
+  return c != nullptr && c->TLS != nullptr && on_screen != nullptr && on_screen(c);
 }
 
 bool PLIV_ADO_Cont_ShowOneOnly(void *ado) {

@@ -65,10 +65,10 @@ const char *PLIV_ADO_CropLabel(void *ado, int length);
 PLIV_OVERLAYS *PLIV_ADO_CurColPlane(void *ado);
 bool PLIV_ADO_isCurColPlane(const PLIV_OVERLAYS *cp, void *ado);
 // The controller's panel has a shell; its window is on the screen (through
-// PLIV_controller_window_hook, null headless: never); its show-one-only flag.
+// the upcall table's controller_on_screen, unset headless: never); its
+// show-one-only flag.
 bool PLIV_ADO_Cont_has_Shell(void *ado);
 bool PLIV_ADO_Cont_Window(void *ado);
-extern bool (*PLIV_controller_window_hook)(const PLIV_X_SurfCont *cont);
 bool PLIV_ADO_Cont_ShowOneOnly(void *ado);
 // Adds *plane after the object's planes (at most 49) and takes it over
 // (*plane set to null); false, the caller keeping it, on failure.

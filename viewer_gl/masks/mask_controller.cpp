@@ -45,7 +45,9 @@ Widget g_eval_toggle = nullptr, g_len_toggle = nullptr;
 
 void show_cell(PLIV_TABLE_FIELD *TF, int cell, const char *text) {
   if (TF->Cells == nullptr || TF->Cells[cell] == nullptr) return;
-  XtVaSetValues(static_cast<Widget>(TF->Cells[cell]), XmNvalue, text, nullptr);
+  // Set as the table sets its cells: a value set as a resource is copied by
+  // the text field and the copy never freed.
+  XmTextFieldSetString(static_cast<Widget>(TF->Cells[cell]), const_cast<char *>(text));
 }
 
 bool resize_rows(PLIV_TABLE_FIELD *TF, int n) {

@@ -15,6 +15,7 @@
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/input/pick_buffer.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/upcalls.h"
 
 namespace {
 
@@ -22,11 +23,12 @@ using colour_bar_test::Hemispheres;
 
 // Controllers count as opened while it is set.
 struct OpenControllers {
-  bool (*saved)(const PLIV_X_SurfCont *) = PLIV_controller_window_hook;
+  PLIV_ViewerUpcallScope scope;
   OpenControllers() {
-    PLIV_controller_window_hook = [](const PLIV_X_SurfCont *) { return true; };
+    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+    u.controller_on_screen = [](const PLIV_X_SurfCont *) { return true; };
+    PLIV_install_viewer_upcalls(u);
   }
-  ~OpenControllers() { PLIV_controller_window_hook = saved; }
 };
 
 TEST(PlaneShowControls, ListChoiceMakesTheTwinsMatchingPlaneCurrent) {

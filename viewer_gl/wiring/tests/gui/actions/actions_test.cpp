@@ -44,7 +44,16 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controllers/main_controller.h"
+#include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer/controllers/scrolled_list.h"
+#include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/draw_roi_window.h"
+#include "viewer/masks/mask_list.h"
+#include "viewer_gl/masks/roi_switch_list.h"
+#include "viewer/masks/roi_actions.h"
+#include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/datasets/object_type_names.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -59,6 +68,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/Intrinsic.h>
 #include <Xm/Text.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 namespace {
@@ -251,6 +261,7 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
           ++run;
           // Leave the viewer as it was for the next key.
           if (v.sv->Record != 0) v.sv->Record = 0;
+          PLIV_DrawROI_EndDrawMode();
           if (PLIVg_CF->ROI_DrawMode) PLIVg_CF->ROI_DrawMode = 0;
           PLIV_FileSelection_Cancel();
         }
@@ -380,7 +391,7 @@ TEST(Actions, ViewerMenuItemsDoWhatTheySay) {
   EXPECT_NE(*log, nullptr);
   EXPECT_NE(PLIV_DrawROIWindowShell(), nullptr);
   EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);
-  PLIVg_CF->ROI_DrawMode = 0;
+  PLIV_DrawROI_EndDrawMode();
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->TLS, nullptr);
@@ -525,6 +536,300 @@ TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
   XtCallCallbacks(whelp, XmNactivateCallback, nullptr);
   EXPECT_TRUE(ornu_test::wait_until([&] { return !ornu_test::read_file(seen).empty(); }, 10000));
   EXPECT_EQ(ornu_test::read_file(seen), PLIV_WebHelpAddress("SurfCont->WHelp") + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::string label_of(Widget w) {
+  XmString xs = nullptr;
+  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
+  char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
+                                                                0, XmOUTPUT_ALL))
+                          : nullptr;
+  std::string out = t != nullptr ? t : "";
+  XtFree(t);
+  XmStringFree(xs);
+  return out;
+}
+
+bool viewable(void *shell) {
+  Widget w = static_cast<Widget>(shell);
+  if (w == nullptr || !XtIsRealized(w)) return false;
+  XSync(XtDisplay(w), False);
+  XWindowAttributes a{};
+  XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+  return a.map_state == IsViewable;
+}
+
+// A toggle switched as a click switches it: with its callbacks.
+void switch_toggle(void *t, bool on) {
+  ASSERT_NE(t, nullptr);
+  XmToggleButtonSetState(static_cast<Widget>(t), on ? True : False, True);
+  settle();
+}
+
+// The main controller: the lock buttons set the locks of one viewer and of
+// all, "Viewer" opens a viewer, "Close" closes the window, a first "done"
+// asks for a second press.
+TEST(Actions, MainControllerLocksAndButtons) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_NE(PLIVg_CF->X, nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  press_item(v.sv->X->ViewMenu, 1);
+  PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
+  ASSERT_NE(pc, nullptr);
+  ASSERT_NE(pc->AppShell, nullptr);
+  EXPECT_TRUE(viewable(pc->AppShell));
+  PLIV_LockRadioGroup *rb = pc->Lock_rbg;
+  ASSERT_NE(rb, nullptr);
+  const int per_row = rb->N_Buttons;
+  // Row A's "i", then "-".
+  switch_toggle(rb->ToggleButtons[1], true);
+  EXPECT_EQ(PLIVg_CF->ViewerLock[0], 1);
+  switch_toggle(rb->ToggleButtons[0], true);
+  EXPECT_EQ(PLIVg_CF->ViewerLock[0], 0);
+  // All "c": every viewer follows coordinates, and every row shows it.
+  switch_toggle(rb->AllToggles[2], true);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
+    EXPECT_EQ(PLIVg_CF->ViewerLock[i], 2) << i;
+    EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->ToggleButtons[i * per_row + 2]))) << i;
+  }
+  switch_toggle(rb->AllToggles[0], true);
+  EXPECT_EQ(PLIVg_CF->ViewerLock[1], 0);
+  // Row A's "v" locks A's view; the All row's "v" locks every view.
+  const int locked = PLIVg_CF->ViewPointLocked[0];
+  switch_toggle(pc->ViewLockToggles[0], !locked);
+  EXPECT_NE(PLIVg_CF->ViewPointLocked[0], locked);
+  switch_toggle(pc->ViewLockToggles[0], locked != 0);
+  EXPECT_EQ(PLIVg_CF->ViewPointLocked[0], locked);
+  Widget all_v = find_child(static_cast<Widget>(pc->AppShell), "AllViewLock");
+  switch_toggle(all_v, true);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) EXPECT_EQ(PLIVg_CF->ViewPointLocked[i], 1) << i;
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(pc->ViewLockToggles[3])));
+  switch_toggle(all_v, false);
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) EXPECT_EQ(PLIVg_CF->ViewPointLocked[i], 0) << i;
+  // A first "done" asks for a second press; the time-out asks first again.
+  Widget done = find_child(static_cast<Widget>(pc->AppShell), "done");
+  ASSERT_NE(done, nullptr);
+  XtCallCallbacks(done, XmNactivateCallback, nullptr);
+  EXPECT_EQ(label_of(done), "DONE ");
+  PLIV_quit_timeout_CB(nullptr, nullptr);
+  EXPECT_EQ(label_of(done), "done ");
+  // "Viewer" opens one more viewer window.
+  auto open_viewers = [] {
+    int n = 0;
+    for (int i = 0; i < PLIVg_N_SVv; ++i) n += PLIVg_SVv[i].Open ? 1 : 0;
+    return n;
+  };
+  const int before = open_viewers();
+  XtCallCallbacks(find_child(static_cast<Widget>(pc->AppShell), "Viewer"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(open_viewers(), before + 1);
+  // "Close" takes the window off the screen.
+  XtCallCallbacks(find_child(static_cast<Widget>(pc->AppShell), "Close"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_FALSE(viewable(pc->AppShell));
+  (void)testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The viewer controller: "more" shows the viewer's description, "Group"
+// the list of groups, "State" says to use the keys, "Close" closes it.
+TEST(Actions, ViewerControllerButtons) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  testing::internal::CaptureStderr();
+  PLIV_X_ViewCont *vc = v.sv->X->ViewCont;
+  ASSERT_NE(vc, nullptr);
+  if (vc->TopLevelShell == nullptr) press_item(v.sv->X->ViewMenu, 2);
+  ASSERT_NE(vc->TopLevelShell, nullptr);
+  Widget shell = static_cast<Widget>(vc->TopLevelShell);
+  XtCallCallbacks(find_child(shell, "more"), XmNactivateCallback, nullptr);
+  settle();
+  ASSERT_NE(vc->ViewerInfo_TextShell, nullptr);
+  {
+    char *t = XmTextGetString(static_cast<KDX_textwin *>(vc->ViewerInfo_TextShell)->text);
+    EXPECT_NE(std::string(t != nullptr ? t : "").find("subj"), std::string::npos);
+    XtFree(t);
+  }
+  XtCallCallbacks(find_child(shell, "Group"), XmNactivateCallback, nullptr);
+  settle();
+  ASSERT_NE(vc->SwitchGrouplst, nullptr);
+  EXPECT_EQ(vc->SwitchGrouplst->Hidden, 0);
+  ASSERT_NE(vc->SwitchGrouplst->Entries, nullptr);
+  std::set<std::string> groups;
+  for (int i = 0; i < vc->SwitchGrouplst->Entries->N_Entries; ++i) groups.insert(vc->SwitchGrouplst->Entries->Entries[i]);
+  EXPECT_EQ(groups.count("subj"), 1u);
+  PLIV_cb_CloseSwitchGroup(nullptr, v.sv, nullptr);
+  XtCallCallbacks(find_child(shell, "State"), XmNactivateCallback, nullptr);
+  settle();
+  XtCallCallbacks(find_child(shell, "Close"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_FALSE(viewable(vc->TopLevelShell));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Not implemented yet"), std::string::npos) << err;
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The draw-ROI window opened from Tools > Draw ROI, on an ROI drawn on the
+// surface: its buttons and option menus act on the ROI, "Save" writes it,
+// "Load" and "Switch ROI" offer their choices, "delete ROI" needs two
+// presses and "Close" ends drawing.
+TEST(Actions, DrawROIWindowButtonsAndMenus) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_NE(v.SO, nullptr);
+  testing::internal::CaptureStderr();
+  press_item(v.sv->X->ToolsMenu, 1);
+  Widget shell = PLIV_DrawROIWindowShell();
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(viewable(shell));
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);
+  // An open ROI of two strokes, 0-5 and 5-1, along great circles.
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(v.SO->idcode_str, 0, 0, "tri", 7);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, roi, ROIdO_type, PLIV_LOCAL));
+  const float centre[3] = {0, 0, 0};
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, PLIV_Surf_Plane_Intersect_ROI(v.SO, 0, 5, centre)));
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, PLIV_Surf_Plane_Intersect_ROI(v.SO, 5, 1, centre)));
+  PLIV_InitializeDrawROIWindow(roi);
+  auto press = [&](const char *name) {
+    Widget b = XtNameToWidget(shell, ("*" + std::string(name)).c_str());
+    ASSERT_NE(b, nullptr) << name;
+    XtCallCallbacks(b, XmNactivateCallback, nullptr);
+    settle();
+  };
+  press("Join");
+  EXPECT_EQ(roi->Type, 1);
+  press("Undo");
+  EXPECT_EQ(roi->Type, 0);
+  press("Redo");
+  EXPECT_EQ(roi->Type, 1);
+  press("Finish");
+  EXPECT_EQ(roi->DrawStatus, 1);
+  // The menus: distances along the trace, 1D files of this ROI.
+  press("trace");
+  EXPECT_EQ(PLIVg_CF->X->DrawROI->WhatDist, 2);
+  press("1D");
+  EXPECT_EQ(PLIVg_CF->X->DrawROI->SaveMode, 1);
+  press("This");
+  EXPECT_EQ(PLIVg_CF->X->DrawROI->SaveWhat, 1);
+  ornu_test::TempDir out("viewer_roi");
+  press("Save");
+  EXPECT_EQ(dialog_title(), "Select ROI Filename");
+  const std::string path = out.path() + "/tri.1D.roi";
+  EXPECT_TRUE(PLIV_FileSelection_Accept(path.c_str()));
+  settle();
+  const auto r = ornu_test::run_python(R"(
+import sys, numpy as np
+rows = np.loadtxt(sys.argv[1], comments='#', ndmin=2)
+print(sorted(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
+)",
+                                       {path});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(r.out, "[0, 1, 5] [7]\n");
+  press("Load");
+  EXPECT_EQ(dialog_title(), "Select ROI File to Open");
+  PLIV_FileSelection_Cancel();
+  press("Switch ROI");
+  EXPECT_TRUE(PLIV_DrawROI_SwitchListShown());
+  EXPECT_TRUE(PLIV_DrawROI_SwitchListHolds(roi));
+  PLIV_DrawROI_CloseSwitchList();
+  press("delete ROI");
+  EXPECT_EQ(label_of(find_child(shell, "delete ROI")), "DELETE ROI");
+  press("delete ROI");
+  EXPECT_EQ(PLIV_DrawROI_Current(), nullptr);
+  int rois = 0;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) rois += PLIVg_DOv[i].ObjectType == ROIdO_type;
+  EXPECT_EQ(rois, 0);
+  press("Close");
+  EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 0);
+  EXPECT_FALSE(viewable(shell));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The mask controller, opened by the tract controller's "Masks" once a mask
+// exists: its "v" switches turn the mask expression and the length limits
+// on and off, "Save Masks" writes the masks and "Load Masks" reads them back.
+TEST(Actions, MaskControllerSwitchesAndFiles) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  PLIV_TractDO *TDO = nullptr;
+  for (int i = 0; i < PLIVg_N_DOv && TDO == nullptr; ++i)
+    if (PLIVg_DOv[i].ObjectType == TRACT_type) TDO = static_cast<PLIV_TractDO *>(PLIVg_DOv[i].OP);
+  ASSERT_NE(TDO, nullptr) << "the tract controller's test makes the tracts";
+  PLIV_X_SurfCont *tc = PLIV_ADO_Cont(TDO);
+  ASSERT_NE(tc, nullptr);
+  testing::internal::CaptureStderr();
+  int id = -1;
+  for (int press = 0; press < 2; ++press)
+    if (press == 1 || PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id) == nullptr) {
+      XtCallCallbacks(static_cast<Widget>(tc->TractMaskButton), XmNactivateCallback, nullptr);
+      settle();
+    }
+  void *mask = PLIV_findanyMDOp_inDOv(PLIVg_DOv, PLIVg_N_DOv, &id);
+  ASSERT_NE(mask, nullptr);
+  PLIV_X_SurfCont *mc = PLIV_MaskCont();
+  ASSERT_NE(mc, nullptr);
+  ASSERT_NE(mc->TLS, nullptr);
+  EXPECT_TRUE(viewable(mc->TLS));
+  Widget shell = static_cast<Widget>(mc->TLS);
+  // The two "v" switches: the expression's first, the length's second.
+  std::vector<Widget> vs;
+  std::vector<Widget> todo = {shell};
+  while (!todo.empty()) {
+    Widget w = todo.front();
+    todo.erase(todo.begin());
+    if (std::strcmp(XtName(w), "v") == 0 && XmIsToggleButton(w)) vs.push_back(w);
+    if (!XtIsComposite(w)) continue;
+    WidgetList kids = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(w, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+    todo.insert(todo.end(), kids, kids + n);
+  }
+  ASSERT_EQ(vs.size(), 2u);
+  const int eval = mc->UseMaskEval, len = mc->UseMaskLen;
+  switch_toggle(vs[0], !eval);
+  EXPECT_EQ(mc->UseMaskEval, !eval);
+  switch_toggle(vs[0], eval != 0);
+  EXPECT_EQ(mc->UseMaskEval, eval);
+  switch_toggle(vs[1], !len);
+  EXPECT_EQ(mc->UseMaskLen, !len);
+  switch_toggle(vs[1], len != 0);
+  EXPECT_EQ(mc->UseMaskLen, len);
+  // Save, then load what was saved.
+  auto count_masks = [] {
+    int n = 0;
+    for (int i = 0; i < PLIVg_N_DOv; ++i) n += PLIVg_DOv[i].ObjectType == MASK_type;
+    return n;
+  };
+  const int masks = count_masks();
+  ornu_test::TempDir out("viewer_masks");
+  XtCallCallbacks(find_child(shell, "Save Masks"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Enter Masks Filename");
+  EXPECT_TRUE(PLIV_FileSelection_Accept((out.path() + "/set").c_str()));
+  settle();
+  const std::string saved = out.path() + "/set.zarl.mo";
+  EXPECT_NE(ornu_test::read_file(saved).find("MaskObjects"), std::string::npos) << saved;
+  XtCallCallbacks(find_child(shell, "Load Masks"), XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Select Masks File");
+  EXPECT_TRUE(PLIV_FileSelection_Accept(saved.c_str()));
+  settle();
+  // The saved masks replace the masks there were.
+  EXPECT_EQ(count_masks(), masks);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
 }
 
 }  // namespace
