@@ -12,7 +12,7 @@ struct HelpEntry {
 };
 
 const HelpEntry kHelp[] = {
-    {"DrawROI", "ROICont", "ROI Cont.",
+    {nullptr, "ROICont", "ROI Cont.",
      "The ROI controller is where regions of interest are drawn on surfaces.\n"
      "Open it with ctrl+d in a viewer or with Tools->Draw ROI."},
     {"*Parent: N/A", "ROICont->ROI->Parent", "Label of the ROI's parent surface",
@@ -35,7 +35,7 @@ const HelpEntry kHelp[] = {
      "all: also the shortest distance on the mesh between the first and the last\n"
      "node of the trace.\n"
      "Reports go to the message log."},
-    {"*Label", "ROICont->ROI->Label", "Label of ROI being drawn",
+    {"*Label:", "ROICont->ROI->Label", "Label of ROI being drawn",
      "The label of the current ROI, and of the next ROI drawn."},
     {"*Value", "ROICont->ROI->Value", "Integer value associated with ROI",
      "A whole number from 0 to 999 for the current ROI, and for the next ROI drawn."},
@@ -69,6 +69,8 @@ const HelpEntry kHelp[] = {
      "This: the current ROI.  All: every ROI of the current ROI's surface."},
     {"*BHelp", "ROICont->ROI->BHelp", "Press this button then click on a button/label/menu for more help.",
      "Press this button, then click on a control of the window for its help."},
+    {"*WHelp", "ROICont->ROI->WHelp", "Press this button then click on a button/label/menu for online help.",
+     "Press this button, then click on a control of the window for its page of the online help."},
     {"*Close", "ROICont->ROI->Close", "Close Draw ROI window",
      "Hides the window and ends drawing mode; the settings stay for the next opening."},
 };

@@ -1,6 +1,7 @@
 #include "viewer_gl/masks/draw_roi_window.h"
 
 #include <Xm/Form.h>
+#include <Xm/Frame.h>
 #include <Xm/Label.h>
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
@@ -13,22 +14,26 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/pliv_env.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/log/message_log.h"
 #include "surface/log/report.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
-#include "viewer/rois/drawn_roi_opening.h"
-#include "viewer/rois/drawn_roi_saving.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/masks/roi_actions.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
-#include "viewer/upcalls.h"
+#include "viewer/rois/drawn_roi_opening.h"
+#include "viewer/rois/drawn_roi_saving.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/upcalls.h"
+#include "viewer_gl/controllers/text_field.h"
+#include "viewer_gl/controllers/web_help.h"
+#include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/draw_roi_help.h"
 #include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/file_dialogs.h"
@@ -36,6 +41,7 @@
 #include "viewer_gl/masks/window_display.h"
 #include "viewer_gl/windows/controller_menus.h"
 #include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/wiring/window_placement.h"
 #include "widgets/context_help.h"
 #include "widgets/widget_helpers.h"
 
@@ -45,6 +51,7 @@ struct RoiWindow {
   Widget shell = nullptr, parent_label = nullptr, label = nullptr, value = nullptr, del = nullptr;
   PLIV_MENU_WIDGET *dist = nullptr, *format = nullptr, *scope = nullptr;
   PLIV_ARROW_FIELD value_field{};  // "Value:", whole numbers 0 to 999
+  PLIV_ARROW_FIELD label_field{};  // "Label:", text
 };
 RoiWindow g;
 
@@ -63,25 +70,29 @@ std::string field_text(Widget w) {
   return s;
 }
 
-void show_current() {
+// Shows roi; with none the fields read "-" and "0" while the value kept
+// for the next ROI stays.
+void show(PLIV_DrawnROI *roi) {
   if (g.shell == nullptr) return;
-  PLIV_DrawnROI *roi = PLIV_DrawROI_Current();
   if (roi == nullptr) {
     set_label(g.parent_label, "Parent: -");
-    XmTextFieldSetString(g.label, const_cast<char *>("-"));
-    PLIV_ArrowField_SetValue(&g.value_field, 0.0f);
+    PLIV_TextField_Show(&g.label_field, "-");
+    XmTextFieldSetString(g.value, const_cast<char *>("0"));
+    g.value_field.modified = 0;
     return;
   }
   void *so = PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
   const std::string parent = std::string("Parent: ") + (so ? PLIV_ADO_sLabel(so) : "Not Found");
   set_label(g.parent_label, parent.c_str());
-  XmTextFieldSetString(g.label, const_cast<char *>(roi->Label ? roi->Label : ""));
+  PLIV_TextField_Show(&g.label_field, roi->Label ? roi->Label : "");
   PLIV_ArrowField_SetValue(&g.value_field, static_cast<float>(roi->iLabel));
+  g.value_field.modified = 0;
 }
+void show_current() { show(PLIV_DrawROI_Current()); }
 
 // A label or value typed with no current ROI stays in its field for the
 // next ROI drawn; with one, the field shows what the ROI kept.
-void on_label(Widget, XtPointer, XtPointer) {
+void on_label(void *) {
   if (PLIV_DrawROI_Current() == nullptr) return;
   if (PLIV_DrawROI_NewLabel(field_text(g.label).c_str())) PLIV_DrawROI_RefreshSwitchList();
   show_current();
@@ -103,13 +114,17 @@ void on_delete(Widget, XtPointer, XtPointer) {
 }
 // Closing hides the window (its settings stay for the next opening), the
 // chooser with it, and ends drawing mode.
-void on_close(Widget, XtPointer, XtPointer) {
+}  // namespace
+
+void PLIV_cb_CloseDrawROIWindow(Widget, XtPointer, XtPointer) {
   if (g.shell == nullptr) return;
   PLIV_DrawROI_CloseSwitchList();
   PLIV_DrawROI_EndDrawMode();
   if (XtIsRealized(g.shell))
     XWithdrawWindow(XtDisplay(g.shell), XtWindow(g.shell), XScreenNumberOfScreen(XtScreen(g.shell)));
 }
+
+namespace {
 
 void save_chosen(const char *fname, void *) { PLIV_DrawROI_Save(fname); }
 
@@ -131,9 +146,9 @@ Widget button(Widget parent, const char *name, XtCallbackProc cb) {
   return b;
 }
 
-Widget row_of(Widget box) {
+Widget row_of(Widget box, int margin) {
   return XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, XmNpacking,
-                                 XmPACK_TIGHT, nullptr);
+                                 XmPACK_TIGHT, XmNmarginHeight, margin, XmNmarginWidth, margin, nullptr);
 }
 void separator(Widget parent, unsigned char orientation) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, parent, XmNorientation, orientation, nullptr);
@@ -157,49 +172,82 @@ PLIV_MENU_WIDGET *option_menu(Widget row, const char *title, const char *context
   return mw;
 }
 
+// The first viewer whose controller is open or which is not shaded: the
+// window opens to its right.
+Widget placement_reference() {
+  for (int i = 0; i < PLIVg_N_SVv; ++i) {
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
+    if (sv->X == nullptr || sv->X->TOPLEVEL == nullptr) continue;
+    if ((sv->X->ViewCont && sv->X->ViewCont->TopLevelShell) || !sv->isShaded)
+      return static_cast<Widget>(sv->X->TOPLEVEL);
+  }
+  return nullptr;
+}
+
 void build(Display *dpy) {
-  g.shell = XtVaAppCreateShell("font8", "Ornu", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI", XmNdeleteResponse,
+  const char *app = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "font9" : "font8";
+  g.shell = XtVaAppCreateShell(app, "Pliv", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI", XmNdeleteResponse,
                                XmDO_NOTHING, nullptr);
-  XmAddWMProtocolCallback(g.shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), on_close, nullptr);
+  XmAddWMProtocolCallback(g.shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False),
+                          PLIV_cb_CloseDrawROIWindow, nullptr);
   PLIV_X_DrawROI *r = record();
-  Widget box = XtVaCreateManagedWidget("DrawROI", xmRowColumnWidgetClass, g.shell, XmNorientation, XmVERTICAL, nullptr);
-  g.parent_label = XtVaCreateManagedWidget("Parent: N/A", xmLabelWidgetClass, box, nullptr);
-  Widget row = row_of(box);
+  Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, g.shell, XmNborderWidth, 0, XmNmarginHeight, 1,
+                                 XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
+  Widget frame = XtVaCreateWidget("dialog", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+                                  XmNtopAttachment, XmATTACH_FORM, XmNshadowType, XmSHADOW_ETCHED_IN,
+                                  XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
+  Widget title = XtVaCreateManagedWidget("ROI", xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
+                                         XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
+  PLIV_Register_Widget_Help(title, 0, "ROICont->ROI", "ROI", nullptr);
+  Widget box = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, frame, XmNorientation, XmVERTICAL, XmNmarginHeight,
+                                0, XmNmarginWidth, 0, nullptr);
+  Widget row = row_of(box, 0);
+  g.parent_label = XtVaCreateManagedWidget("Parent: N/A", xmLabelWidgetClass, row, nullptr);
+  row = row_of(box, 0);
   PLIV_DrawROI_CreateToggles(row);
   g.dist = option_menu(row, "Dist", "DoDist", PLIV_DrawROI_WhatDist_Menu, r ? r->WhatDist : 1);
-  row = row_of(box);
-  XtVaCreateManagedWidget("Label:", xmLabelWidgetClass, row, nullptr);
-  g.label = XtVaCreateManagedWidget("Label", xmTextFieldWidgetClass, row, XmNcolumns, 6, XmNvalue, "0", nullptr);
-  XtAddCallback(g.label, XmNactivateCallback, on_label, nullptr);
+  row = row_of(box, 0);
+  PLIV_CreateTextField(row, "Label:", 6, on_label, "ROICont->ROI->Label", "Label of ROI being drawn", nullptr,
+                       &g.label_field);
+  g.label = g.label_field.text_field;
   PLIV_CreateArrowField(row, "Value:", 1.0f, 0.0f, 999.0f, 1.0f, 3, 2, false, on_value, nullptr, nullptr, nullptr,
                         nullptr, &g.value_field);
   g.value = g.value_field.text_field;
   separator(box, XmHORIZONTAL);
-  row = row_of(box);
+  row = row_of(box, 1);
   button(row, "Undo", on_undo);
   button(row, "Redo", on_redo);
   separator(row, XmVERTICAL);
   button(row, "Join", on_join);
   button(row, "Finish", on_finish);
   separator(box, XmHORIZONTAL);
-  row = row_of(box);
+  row = row_of(box, 1);
   button(row, "Switch ROI", PLIV_cb_DrawROI_SwitchROI);
   button(row, "Load", on_load);
   separator(row, XmVERTICAL);
   g.del = button(row, "delete ROI", on_delete);
   separator(box, XmHORIZONTAL);
-  row = row_of(box);
+  row = row_of(box, 1);
   button(row, "Save", on_save);
   g.format = option_menu(row, "", "Frm.", PLIV_DrawROI_SaveMode_Menu, r ? r->SaveMode : 2);
   g.scope = option_menu(row, "", "What", PLIV_DrawROI_SaveWhat_Menu, r ? r->SaveWhat : 2);
   separator(row, XmVERTICAL);
   button(row, "BHelp", KDX_click_help_CB);
-  button(row, "Close", on_close);
+  static char whelp_name[] = "ROICont->ROI->WHelp";
+  Widget whelp = XtVaCreateManagedWidget("WHelp", xmPushButtonWidgetClass, row, nullptr);
+  XtAddCallback(whelp, XmNactivateCallback, PLIV_click_webhelp_CB, whelp_name);
+  KDX_set_widget_bg(whelp, KDX_buthighlight(whelp), 0);
+  button(row, "Close", PLIV_cb_CloseDrawROIWindow);
   KDX_set_widget_bg(g.del, KDX_hotcolor(g.del), 0);
+  XtManageChild(box);
+  XtManageChild(frame);
+  XtManageChild(form);
   PLIV_DrawROI_RegisterHelp(g.shell);
+  PLIV_DrawROI_RegisterHelpFor(g.shell, "ROICont");
   if (g.format) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.format->mw[0]), "ROICont->ROI->Save->ZARL");
   if (g.scope) PLIV_DrawROI_RegisterHelpFor(static_cast<Widget>(g.scope->mw[0]), "ROICont->ROI->Save->All");
   if (r) r->AppShell = g.shell;
+  if (Widget ref = placement_reference()) PLIV_PositionWindowRelative_current(g.shell, ref, 1);
   XtRealizeWidget(g.shell);
 }
 
@@ -296,10 +344,24 @@ bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi) {
 
 bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi) { return PLIV_OpenDrawROIWindowOn(nullptr, roi); }
 
+// With no ROI the current ROI stays (those that remove it clear it
+// themselves); the fields read "-" and "0".
 bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi) {
-  PLIV_DrawROI_SetCurrent(roi);
-  show_current();
+  if (roi != nullptr) PLIV_DrawROI_SetCurrent(roi);
+  show(roi);
   return true;
+}
+
+PLIV_ARROW_FIELD *PLIV_DrawROILabelField(void) { return g.shell ? &g.label_field : nullptr; }
+PLIV_ARROW_FIELD *PLIV_DrawROIValueField(void) { return g.shell ? &g.value_field : nullptr; }
+
+void PLIV_CreateDrawROIWindow(void) {
+  if (g.shell != nullptr) {
+    std::fprintf(stderr, "Error %s: PLIVg_CF->X->DrawROI->AppShell!=NULL. Should not be here.\n",
+                 "PLIV_CreateDrawROIWindow");
+    return;
+  }
+  if (Display *dpy = PLIV_ControllersDisplay()) build(dpy);
 }
 
 void PLIV_DestroyDrawROIWindow(void) {

@@ -12,6 +12,7 @@
 
 #include "surface/objects/drawn_rois.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/windows/menu_builder.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
 
@@ -21,8 +22,19 @@
 // False when there is no display to open it on.
 bool PLIV_OpenDrawROIWindowOn(Widget w, PLIV_DrawnROI *roi);
 bool PLIV_OpenDrawROIWindow(PLIV_DrawnROI *roi);
-// Makes roi (null: none) the current ROI and shows it.  Always true.
+// Makes roi the current ROI and shows it; with null the current ROI and
+// the value kept for the next stay, and the fields read "-" and "0".
+// Always true.
 bool PLIV_InitializeDrawROIWindow(PLIV_DrawnROI *roi);
+// The "Label:" text field, null until the window is built.
+PLIV_ARROW_FIELD *PLIV_DrawROILabelField(void);
+// The "Value:" arrow field, null until the window is built.
+PLIV_ARROW_FIELD *PLIV_DrawROIValueField(void);
+// Builds the window on the controllers' display (an error when it exists).
+void PLIV_CreateDrawROIWindow(void);
+// "Close" and the window manager's close: hides the window and the
+// chooser and ends drawing mode; nothing is destroyed.
+void PLIV_cb_CloseDrawROIWindow(Widget w, XtPointer client, XtPointer call);
 // The window's shell, null until built.
 Widget PLIV_DrawROIWindowShell(void);
 // Destroys the window and its chooser (its settings stay in the common

@@ -26,10 +26,10 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/brush_strokes.h"
 #include "viewer/masks/roi_actions.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/draw_roi_window.h"
@@ -37,6 +37,8 @@
 #include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <Xm/FileSB.h>
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -286,7 +288,7 @@ TEST_F(Controls, SwitchROIChoosesTheCurrentROI) {
   // Renaming the current ROI refills a shown chooser; closing the window
   // withdraws it.
   press("*Switch ROI");
-  Widget label = find("*Label");
+  Widget label = PLIV_DrawROILabelField()->text_field;
   XmTextFieldSetString(label, const_cast<char *>("c"));
   XtCallCallbacks(label, XmNactivateCallback, nullptr);
   XtVaGetValues(list, XmNitems, &items, XmNitemCount, &n, nullptr);
@@ -340,9 +342,10 @@ TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
   // Typed with no current ROI, the texts stay for the next ROI, also when
   // the window is opened again without one.
   // The value's text field sits in its arrow field's container.
-  for (const char *field : {"*Label", "*Container.label"}) {
-    XmTextFieldSetString(find(field), const_cast<char *>(field[1] == 'L' ? "next one" : "12.7"));
-    XtCallCallbacks(find(field), XmNactivateCallback, nullptr);
+  for (const auto &[field, typed] :
+       {std::pair{PLIV_DrawROILabelField(), "next one"}, std::pair{PLIV_DrawROIValueField(), "12.7"}}) {
+    XmTextFieldSetString(field->text_field, const_cast<char *>(typed));
+    XtCallCallbacks(field->text_field, XmNactivateCallback, nullptr);
   }
   open(nullptr);
   EXPECT_STREQ(hooks.roi_label(), "next one");
@@ -362,11 +365,97 @@ TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
   // (the ROI colour map has fewer colours: the repaint says so).
   testing::internal::CaptureStderr();
   for (const auto &[typed, kept] : {std::pair{"7", 7}, std::pair{"5000", 999}}) {
-    XmTextFieldSetString(find("*Container.label"), const_cast<char *>(typed));
-    XtCallCallbacks(find("*Container.label"), XmNactivateCallback, nullptr);
+    XmTextFieldSetString(PLIV_DrawROIValueField()->text_field, const_cast<char *>(typed));
+    XtCallCallbacks(PLIV_DrawROIValueField()->text_field, XmNactivateCallback, nullptr);
     EXPECT_EQ(made->iLabel, kept) << typed;
   }
   testing::internal::GetCapturedStderr();
+}
+
+// Real pointer and keys (XTest): the pointer to the middle of w, or well
+// outside it; text typed into the focused window, letter by letter.
+void pointer_into(Widget w) {
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Position x = 0, y = 0;
+  XtTranslateCoords(w, static_cast<Position>(wd / 2), static_cast<Position>(ht / 2), &x, &y);
+  XTestFakeMotionEvent(XtDisplay(w), -1, x, y, CurrentTime);
+  XFlush(XtDisplay(w));
+}
+void pointer_away(Widget w) {
+  Position x = 0, y = 0;
+  XtTranslateCoords(w, 0, 0, &x, &y);
+  XTestFakeMotionEvent(XtDisplay(w), -1, x > 300 ? x - 200 : x + 300, y + 200, CurrentTime);
+  XFlush(XtDisplay(w));
+}
+void type_keys(Display *dpy, const char *text) {
+  for (const char *c = text; *c; ++c) {
+    const KeyCode k = XKeysymToKeycode(dpy, static_cast<KeySym>(*c));
+    XTestFakeKeyEvent(dpy, k, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, k, False, CurrentTime);
+  }
+  XFlush(dpy);
+}
+
+// The label field commits a typed label on Return and when the pointer
+// leaves it after an edit; leaving without an edit changes nothing.
+TEST_F(Controls, LabelFieldCommitsOnReturnAndOnLeaving) {
+  PLIV_DrawnROI *roi = add_roi("first", 3);
+  open(roi);
+  Widget field = PLIV_DrawROILabelField()->text_field;
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(controllers_test::text_of(field), "first");
+  Display *dpy = XtDisplay(field);
+  auto settle = [] {
+    for (int i = 0; i < 20; ++i) pump();
+  };
+  // The field gets the keyboard: the window has the focus, the pointer
+  // clicks into the field, the old text is cleared.
+  XSetInputFocus(dpy, XtWindow(PLIV_DrawROIWindowShell()), RevertToParent, CurrentTime);
+  controllers_test::xtest_click(field);
+  settle();
+  XmTextFieldSetString(field, const_cast<char *>(""));
+  PLIV_DrawROILabelField()->modified = 0;
+  type_keys(dpy, "lobe");
+  ornu_test::wait_until([&] { return controllers_test::text_of(field) == "lobe"; }, 5000, nullptr, pump);
+  ASSERT_EQ(controllers_test::text_of(field), "lobe");
+  EXPECT_STREQ(roi->Label, "first");  // typing alone commits nothing
+  pointer_away(field);
+  ornu_test::wait_until([&] { return std::strcmp(roi->Label, "lobe") == 0; }, 5000, nullptr, pump);
+  EXPECT_STREQ(roi->Label, "lobe");
+  // Return commits too.
+  pointer_into(field);
+  settle();
+  XmTextFieldSetInsertionPosition(field, XmTextFieldGetLastPosition(field));
+  type_keys(dpy, "s");
+  const KeyCode ret = XKeysymToKeycode(dpy, XK_Return);
+  XTestFakeKeyEvent(dpy, ret, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, ret, False, CurrentTime);
+  XFlush(dpy);
+  ornu_test::wait_until([&] { return std::strcmp(roi->Label, "lobes") == 0; }, 5000, nullptr, pump);
+  EXPECT_STREQ(roi->Label, "lobes");
+  // A label set on the ROI elsewhere is not overwritten by a pointer that
+  // merely passes over the unedited field.
+  std::free(roi->Label);
+  roi->Label = strdup("kept");
+  pointer_away(field);
+  settle();
+  EXPECT_STREQ(roi->Label, "kept");
+}
+
+// Initialising with no ROI shows "-" and "0" but keeps the current ROI and
+// the value the next ROI takes.
+TEST_F(Controls, InitialisingWithoutAnROIKeepsTheCurrentOne) {
+  PLIV_DrawnROI *roi = add_roi("held", 42);
+  open(roi);
+  ASSERT_EQ(PLIV_DrawROI_Current(), roi);
+  PLIV_InitializeDrawROIWindow(nullptr);
+  EXPECT_EQ(PLIV_DrawROI_Current(), roi);
+  EXPECT_EQ(controllers_test::label_text(find("*Parent: N/A")), "Parent: -");
+  EXPECT_EQ(controllers_test::text_of(PLIV_DrawROILabelField()->text_field), "-");
+  EXPECT_EQ(controllers_test::text_of(PLIV_DrawROIValueField()->text_field), "0");
+  EXPECT_EQ(PLIV_viewer_upcalls().brush_strokes.roi_value(), 42.0f);
+  EXPECT_NE(find("*WHelp"), nullptr);
 }
 
 TEST_F(Controls, LoadKeepsLoadedROIsAndAdoptsParentlessOnes) {

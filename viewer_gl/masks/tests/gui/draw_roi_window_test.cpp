@@ -81,7 +81,7 @@ TEST(DrawROIWindow, ButtonsActOnTheCurrentROI) {
   EXPECT_EQ(roi->Type, 0);
   press("*Redo");
   EXPECT_EQ(roi->Type, 1);
-  Widget label = XtNameToWidget(PLIV_DrawROIWindowShell(), "*Label");
+  Widget label = PLIV_DrawROILabelField()->text_field;
   XmTextFieldSetString(label, const_cast<char *>("closed ring"));
   XtCallCallbacks(label, XmNactivateCallback, nullptr);
   EXPECT_STREQ(roi->Label, "closed ring");
