@@ -18,16 +18,17 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/upcalls.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/engine/engine.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
-#include "viewer/masks/mask_table_values.h"
 #include "viewer/masks/mask_switches.h"
+#include "viewer/masks/mask_table_values.h"
 #include "viewer/masks/multi_mask_file.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
@@ -114,21 +115,25 @@ const char kDeleteHelp[] =
 void file_chosen_load(const char *fname, void *) { PLIV_LoadMultiMasks(fname); }
 void file_chosen_save(const char *fname, void *) { PLIV_SaveMultiMasks(fname); }
 
-// The parent of a dialog asked for by the engine: the command's viewer,
-// else the first viewer, else the mask controller.
-Widget dialog_parent(PLIV_SurfaceViewer *sv) {
+// The parent of a dialog asked for by the engine: the command's widget
+// (the pressed button), else its viewer, else the first viewer, else the
+// mask controller.
+Widget dialog_parent(const EngineData *ED, PLIV_SurfaceViewer *sv) {
+  if (ED != nullptr && ED->ip_destination == ED->CommandCode && ED->ip != nullptr)
+    return reinterpret_cast<Widget>(ED->ip);
   if (sv == nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
   if (sv && sv->X && sv->X->TOPLEVEL) return static_cast<Widget>(sv->X->TOPLEVEL);
   PLIV_X_SurfCont *sc = PLIV_MaskCont();
   return sc ? static_cast<Widget>(sc->TLS) : nullptr;
 }
 
-PLIV_EngineStep open_mask_file_dialog(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
-  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, "Select Masks File", "*.*.mo", file_chosen_load, nullptr);
+PLIV_EngineStep open_mask_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
+  PLIV_OpenFileSelection(dialog_parent(ED, sv), PLIV_FILE_OPEN, "Select Masks File", "*.*.mo", file_chosen_load,
+                         nullptr);
   return PLIV_ENGINE_NEXT;
 }
-PLIV_EngineStep save_mask_file_dialog(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
-  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_SAVE, "Enter Masks Filename", "*.*.mo", file_chosen_save,
+PLIV_EngineStep save_mask_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
+  PLIV_OpenFileSelection(dialog_parent(ED, sv), PLIV_FILE_SAVE, "Enter Masks Filename", "*.*.mo", file_chosen_save,
                          nullptr);
   return PLIV_ENGINE_NEXT;
 }
@@ -139,12 +144,14 @@ PLIV_EngineStep open_mask_file(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
 
 }  // namespace
 
-void PLIV_cb_Masks_Load(Widget w, XtPointer, XtPointer) {
-  PLIV_OpenFileSelection(w, PLIV_FILE_OPEN, "Select Masks File", "*.*.mo", file_chosen_load, nullptr);
+// The buttons ask the engine for the dialogs, with the mask object and
+// the pressed button in one command.
+void PLIV_cb_Masks_Load(Widget w, XtPointer ado, XtPointer) {
+  PLIV_QueueFileDialogCommand(w, ado, SE_OpenMaskFileSelection, "PLIV_cb_Masks_Load");
 }
 
-void PLIV_cb_Masks_Save(Widget w, XtPointer, XtPointer) {
-  PLIV_OpenFileSelection(w, PLIV_FILE_SAVE, "Enter Masks Filename", "*.*.mo", file_chosen_save, nullptr);
+void PLIV_cb_Masks_Save(Widget w, XtPointer ado, XtPointer) {
+  PLIV_QueueFileDialogCommand(w, ado, SE_SaveMaskFileSelection, "PLIV_cb_Masks_Save");
 }
 
 void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
@@ -185,8 +192,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
                                  XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
   sc->MainForm = form;
   Widget outer = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL, XmNpacking,
-                                  XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, XmNtopAttachment,
-                                  XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+                                  XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, XmNtopAttachment, XmATTACH_FORM,
+                                  XmNbottomAttachment, XmATTACH_FORM, nullptr);
   Widget control = PLIV_CloseBhelp_Frame(outer, close_window, ado, "MaskCont", "Close Surface controller",
                                          "Close Surface controller window.\nCurrent settings are preserved\nwhen "
                                          "controller is reopened.\n",
@@ -199,20 +206,20 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
                             "as a mesh); selecting a place moves the mask there; a double click of button 3 in empty "
                             "space or on the mask leaves the mode.");
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, outer, nullptr);
-  Widget across = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, outer, XmNorientation, XmHORIZONTAL,
-                                   XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
-  Widget left = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, across, XmNorientation, XmVERTICAL,
-                                 XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
-  Widget right = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, across, XmNorientation, XmVERTICAL,
-                                  XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget across = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, outer, XmNorientation, XmHORIZONTAL, XmNpacking,
+                                   XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget left = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, across, XmNorientation, XmVERTICAL, XmNpacking,
+                                 XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
+  Widget right = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, across, XmNorientation, XmVERTICAL, XmNpacking,
+                                  XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
   Widget frame = XtVaCreateWidget("dialog", xmFrameWidgetClass, left, XmNshadowType, XmSHADOW_ETCHED_IN,
                                   XmNshadowThickness, 5, nullptr);
   Widget frame_title = XtVaCreateManagedWidget("Masks", xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
-                                         XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
+                                               XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
   PLIV_Register_Widget_Help(frame_title, 0, "MaskCont->Masks", "Create/delete masks and setup masking expression",
                             "Create and delete masks, and set the expression that combines them.");
-  Widget column = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, frame, XmNorientation, XmVERTICAL,
-                                   XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
+  Widget column = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, frame, XmNorientation, XmVERTICAL, XmNpacking,
+                                   XmPACK_TIGHT, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
   Widget box = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, column, XmNorientation, XmVERTICAL,
                                        XmNpacking, XmPACK_TIGHT, nullptr);
 
@@ -224,8 +231,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     static const char *rhelp[] = {kEvalHelp};
     static const int widths[] = {3, 24};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskEvalTable");
-    PLIV_CreateTable(row, 1, 2, "MaskCont->Masks->Mask_Eval", rt, nullptr, rhint, nullptr, rhelp, nullptr, widths,
-                     True, PLIV_VT_TEXT, PLIV_cb_SetMaskEvalTableValue, TF, PLIV_MaskEvalTableLabel_EV, TF,
+    PLIV_CreateTable(row, 1, 2, "MaskCont->Masks->Mask_Eval", rt, nullptr, rhint, nullptr, rhelp, nullptr, widths, True,
+                     PLIV_VT_TEXT, PLIV_cb_SetMaskEvalTableValue, TF, PLIV_MaskEvalTableLabel_EV, TF,
                      PLIV_MaskEvalTableCell_EV, TF, TF);
   }
   g_eval_toggle = toggle(row, sc->UseMaskEval, PLIV_cb_UseMaskEval_toggled, "MaskCont->Masks->Mask_Eval->v",
@@ -239,8 +246,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
         "value. The 'v' button must be selected for masking to take effect."};
     static const int widths[] = {3, 4, 4};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskLenTable");
-    PLIV_CreateTable(row, 1, 3, "MaskCont->Masks->Tract_Length", rt, nullptr, rhint, nullptr, rhelp, nullptr,
-                     widths, True, PLIV_VT_FLOAT, PLIV_cb_SetMaskLenTableValue, TF, PLIV_MaskLenTableLabel_EV, TF,
+    PLIV_CreateTable(row, 1, 3, "MaskCont->Masks->Tract_Length", rt, nullptr, rhint, nullptr, rhelp, nullptr, widths,
+                     True, PLIV_VT_FLOAT, PLIV_cb_SetMaskLenTableValue, TF, PLIV_MaskLenTableLabel_EV, TF,
                      PLIV_MaskLenTableCell_EV, TF, TF);
     if (TF->NumValues && TF->N_Rows == 1) {
       TF->NumValues[1] = sc->MaskLenMin;
@@ -259,8 +266,16 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     static const char *rhint[] = {"Add new mask", "Mask Properties"};
     static const char *rhelp[] = {"Add one more row for a mask ROI", kDeleteHelp};
     static const char *ct[] = {"+", " ", "Label", "Type", "Center", "Size", "RGB", "A", "T", "D"};
-    static const char *chint[] = {"Add new mask", "Variable", "Label", "Type ('box' or 'sphere')", "Center X,Y,Z",
-                                  "Size Sx,Sy,Sz", "Color R G B (A)", "A", "T", "D"};
+    static const char *chint[] = {"Add new mask",
+                                  "Variable",
+                                  "Label",
+                                  "Type ('box' or 'sphere')",
+                                  "Center X,Y,Z",
+                                  "Size Sx,Sy,Sz",
+                                  "Color R G B (A)",
+                                  "A",
+                                  "T",
+                                  "D"};
     static const char *chelp[] = {
         "Add one more row for a mask ROI",
         "Variable symbol. Choose from 'a' to 'z'",
@@ -279,8 +294,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     static const int widths[] = {1, 1, 6, 6, 11, 11, 11, 1, 1, 1};
     PLIV_TABLE_FIELD *TF = table(sc, "MaskTable");
     PLIV_CreateTable(box, 2, 10, "MaskCont->Masks->Table", rt, ct, rhint, chint, rhelp, chelp, widths, True,
-                     PLIV_VT_TEXT, PLIV_cb_SetMaskTableValue, TF, PLIV_MaskTableLabel_EV, TF, PLIV_MaskTableCell_EV,
-                     TF, TF);
+                     PLIV_VT_TEXT, PLIV_cb_SetMaskTableValue, TF, PLIV_MaskTableLabel_EV, TF, PLIV_MaskTableCell_EV, TF,
+                     TF);
   }
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, box, nullptr);
   row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, XmNpacking,
