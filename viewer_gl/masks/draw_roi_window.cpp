@@ -262,9 +262,11 @@ unsigned long delete_timeout(unsigned long ms) {
 void delete_timeout_remove(unsigned long id) { XtRemoveTimeOut(static_cast<XtIntervalId>(id)); }
 
 PLIV_DrawnROI *current_roi() { return PLIV_DrawROI_Current(); }
-// Others (the pointer's strokes, the ROI deleter, the ROI reader) show an
-// ROI; a new one joins a shown chooser.
+// Others (the pointer's strokes, the ROI deleter, the ROI reader) make an
+// ROI current and show it; null when they removed the current one, which
+// must not be kept.  A new one joins a shown chooser.
 void show_roi(PLIV_DrawnROI *next) {
+  if (next == nullptr) PLIV_DrawROI_SetCurrent(nullptr);
   PLIV_InitializeDrawROIWindow(next);
   if (next != nullptr && !PLIV_DrawROI_SwitchListHolds(next)) PLIV_DrawROI_RefreshSwitchList();
 }

@@ -30,6 +30,7 @@
 #include "viewer/input/brush_strokes.h"
 #include "viewer/masks/roi_actions.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/surface_bound_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/draw_roi_window.h"
@@ -456,6 +457,10 @@ TEST_F(Controls, InitialisingWithoutAnROIKeepsTheCurrentOne) {
   EXPECT_EQ(controllers_test::text_of(PLIV_DrawROIValueField()->text_field), "0");
   EXPECT_EQ(PLIV_viewer_upcalls().brush_strokes.roi_value(), 42.0f);
   EXPECT_NE(find("*WHelp"), nullptr);
+  // Deleting the current (and only) ROI leaves none current.
+  ASSERT_TRUE(PLIV_DeleteROI(roi));
+  EXPECT_EQ(PLIV_DrawROI_Current(), nullptr);
+  EXPECT_EQ(controllers_test::label_text(find("*Parent: N/A")), "Parent: -");
 }
 
 TEST_F(Controls, LoadKeepsLoadedROIsAndAdoptsParentlessOnes) {
