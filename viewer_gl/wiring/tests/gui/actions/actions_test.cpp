@@ -2,7 +2,7 @@
 // members only: a viewer opened from a program on a surface list (as the
 // README shows), then every key of the key dispatcher, the items of the
 // viewer's menus, the option menus and buttons of the surface controller and
-// every engine command code, each with the effect it announces or the
+// the colour-mapping panel and every engine command code, each with the effect it announces or the
 // message it must give.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_database.h"
+#include "surface/colour/dataset_loading.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
@@ -43,6 +47,7 @@
 #include "viewer/view/view_states.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
@@ -454,6 +459,81 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   XtCallCallbacks(find_child(static_cast<Widget>(c->TLS), "Load Col"), XmNactivateCallback, nullptr);
   settle();
   EXPECT_EQ(dialog_title(), "Select Node Color File");
+  PLIV_FileSelection_Cancel();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The colour-mapping panel of the surface controller, on a dataset of three
+// columns loaded onto the surface: the I, T and B menus switch their
+// columns, IxT, Col and Bias set the plane's modes, the map menu switches
+// the colour map and "New" asks for a map file.
+TEST(Actions, ColourPanelMenusAndButtonsActOnThePlane) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_NE(v.SO, nullptr);
+  std::string rows;
+  for (int i = 0; i < v.SO->N_Node; ++i)
+    rows += std::to_string(i * 0.5 - 2.0) + " " + std::to_string((i * 7) % 12 - 6) + " " + std::to_string(i % 3) + "\n";
+  const std::string dset = v.dir + "/three.1D.dset";
+  ornu_test::write_file(dset, rows);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const bool loaded = PLIV_LoadDsetOntoSO(dset.c_str(), v.SO);
+  ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, v.SO, v.sv));
+  settle();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
+  ASSERT_NE(c, nullptr);
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+  (void)testing::internal::GetCapturedStdout();
+  const std::string made = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(loaded) << made;
+  ASSERT_NE(P, nullptr) << made;
+  ASSERT_NE(plane, nullptr);
+  ASSERT_NE(plane->dset_link, nullptr);
+  EXPECT_NE(std::string(plane->Name).find("three"), std::string::npos) << plane->Name;
+  PLIV_HUEMARK_OPT *O = plane->OptScl;
+  testing::internal::CaptureStderr();
+  // I, T, B: item k is column k-1.
+  ASSERT_NE(P->SwitchMenu[0], nullptr);
+  ASSERT_EQ(P->SwitchMenu[0]->N_mw, 4);
+  press_item(P->SwitchMenu[0], 3);
+  EXPECT_EQ(O->find, 2);
+  // A new threshold column switches thresholding on.
+  O->UseThr = false;
+  const int t = O->tind == 1 ? 0 : 1;
+  press_item(P->SwitchMenu[1], t + 1);
+  EXPECT_EQ(O->tind, t);
+  EXPECT_TRUE(O->UseThr);
+  press_item(P->SwitchMenu[2], 2);
+  EXPECT_EQ(O->bind, 1);
+  // IxT "Same", Col "NN", Bias "x" and back to "-".
+  press_item(P->LinkModeMenu, 3);
+  EXPECT_EQ(plane->LinkMode, 3);
+  press_item(P->CmapModeMenu, 2);
+  EXPECT_EQ(O->interpmode, 2);
+  ASSERT_NE(P->CoordBiasMenu, nullptr);
+  press_item(P->CoordBiasMenu, 2);
+  EXPECT_EQ(O->BiasMode, 2);
+  press_item(P->CoordBiasMenu, 1);
+  EXPECT_EQ(O->BiasMode, 1);
+  // The map menu: item k is the k-th map of the database.
+  ASSERT_NE(c->SwitchCmapMenu, nullptr);
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  ASSERT_NE(db, nullptr);
+  ASSERT_GT(db->N_maps, 2);
+  const std::string was = plane->cmapname != nullptr ? plane->cmapname : "";
+  const int pick = was == db->CMv[1]->Name ? 3 : 2;
+  press_item(c->SwitchCmapMenu, pick);
+  ASSERT_NE(plane->cmapname, nullptr);
+  EXPECT_EQ(std::string(plane->cmapname), db->CMv[pick - 1]->Name);
+  // "New": the colour-map file dialog.
+  ASSERT_NE(P->CmapLoad_pb, nullptr);
+  XtCallCallbacks(P->CmapLoad_pb, XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Select Cmap File");
   PLIV_FileSelection_Cancel();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
