@@ -48,6 +48,11 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
+#include "surface/datasets/graph_datasets.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
@@ -535,6 +540,54 @@ TEST(Actions, ColourPanelMenusAndButtonsActOnThePlane) {
   settle();
   EXPECT_EQ(dialog_title(), "Select Cmap File");
   PLIV_FileSelection_Cancel();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The graph controller, opened on the 3-D link of a graph dataset: each
+// option menu sets its code on the graph's plane (item k, code k; the
+// stipple menu's first item has a code of its own, so items 3 and 2 there).
+TEST(Actions, GraphControllerOptionMenusSetThePlane) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  PLIV_DSET *d = graph_fixture::make_graph(3, 0);
+  const bool made = d != nullptr && PLIV_CreateGraphDOs(d);
+  PLIV_GraphLinkDO *link = made ? PLIV_find_Dset_GLDO(d, "G3D", nullptr) : nullptr;
+  const bool opened = link != nullptr && PLIV_OpenCloseSurfaceCont(nullptr, link, v.sv);
+  settle();
+  (void)testing::internal::GetCapturedStdout();
+  const std::string setup = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << setup;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(link);
+  ASSERT_NE(c, nullptr);
+  PLIV_OVERLAYS *plane = PLIV_ADO_GSaux(d)->Overlay;
+  ASSERT_NE(plane, nullptr);
+  testing::internal::CaptureStderr();
+  const struct {
+    int menu, item;
+    int PLIV_OVERLAYS::*field;
+    const char *name;
+  } rows[] = {
+      {PLIV_CONT_MENU_FONT, 2, &PLIV_OVERLAYS::Font, "Fo"},
+      {PLIV_CONT_MENU_NODE_COL, 2, &PLIV_OVERLAYS::NodeCol, "Cl"},
+      {PLIV_CONT_MENU_TXT_SHAD, 2, &PLIV_OVERLAYS::TxtShad, "Sh"},
+      {PLIV_CONT_MENU_GMAT_BORD, 2, &PLIV_OVERLAYS::GmatBord, "Br"},
+      {PLIV_CONT_MENU_NODE_RAD, 2, &PLIV_OVERLAYS::NodeRad, "Rd"},
+      {PLIV_CONT_MENU_THROUGH, 2, &PLIV_OVERLAYS::Through, "CN"},
+      {PLIV_CONT_MENU_EDGE_THICK, 2, &PLIV_OVERLAYS::EdgeThick, "Th"},
+      {PLIV_CONT_MENU_EDGE_STIP, 3, &PLIV_OVERLAYS::EdgeStip, "St"},
+  };
+  for (const auto &r : rows) {
+    PLIV_MENU_WIDGET *m = c->PanelMenus[r.menu];
+    ASSERT_NE(m, nullptr) << r.name;
+    for (int item : {r.item, r.item - 1}) {
+      press_item(m, item);
+      EXPECT_EQ(plane->*r.field, item) << r.name << " item " << item;
+    }
+  }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
 }
