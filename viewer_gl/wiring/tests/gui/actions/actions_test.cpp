@@ -1,9 +1,10 @@
 // The viewer's actions as a user reaches them, with the three start-ups'
 // members only: a viewer opened from a program on a surface list (as the
 // README shows), then every key of the key dispatcher, the items of the
-// viewer's menus, the option menus and buttons of the surface controller and
-// the colour-mapping panel and every engine command code, each with the effect it announces or the
-// message it must give.
+// viewer's menus, the option menus, fields and buttons of the surface, graph
+// and volume controllers and of the colour-mapping panel, and every engine
+// command code, each with the effect it announces or the message it must
+// give.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,12 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
+#include "markup/ni_rowtype.h"
+#include "surface/objects/volume_objects.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/objects/graph_links.h"
@@ -78,6 +85,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/Intrinsic.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
@@ -961,6 +969,83 @@ TEST(Actions, MaskControllerSwitchesAndFiles) {
   settle();
   // The saved masks replace the masks there were.
   EXPECT_EQ(count_masks(), masks);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+}  // namespace
+
+namespace {
+
+void add_attr(PLIV_DSET *d, const char *name, int datum, const void *vals, int n) {
+  NI_element *nel = NI_new_data_element("ORNU_atr", n);
+  NI_set_attribute(nel, "atr_name", name);
+  NI_add_column(nel, datum, vals);
+  NI_add_to_group(d->ngr, nel);
+}
+
+// The volume controller, on a 20 x 16 x 12 volume with one colour plane:
+// "Trn" sets the slices' transparency, "Avl" the plane's alpha source,
+// "Ath" its alpha threshold, "Slices At +" the crosshair following.
+TEST(Actions, VolumeControllerFieldsMenusAndButtons) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  PLIV_DSET *d = PLIV_CreateDsetPointer("vol.zarl.dset", PLIV_NODE_BUCKET, "ACTIONVOL", nullptr, 20 * 16 * 12);
+  const int dims[5] = {20, 16, 12, 0, 0};
+  const int orient[3] = {0, 3, 4};
+  const float i2x[12] = {1, 0, 0, -10, 0, 1, 0, -8, 0, 0, 1, -6};
+  add_attr(d, "DATASET_DIMENSIONS", NI_INT, dims, 5);
+  add_attr(d, "IJK_TO_DICOM_REAL", NI_FLOAT, i2x, 12);
+  add_attr(d, "ORIENT_SPECIFIC", NI_INT, orient, 3);
+  PLIV_DSET *listed = d;
+  const bool listed_ok = PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0);
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anat");
+  const bool built = listed_ok && VO != nullptr && PLIV_VO_AppendVE(VO, PLIV_NewVolumeElement("ACTIONVOL")) &&
+                     PLIV_VE_Set_Xforms(VO->VE, 0) && PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, VO, VO_type, PLIV_LOCAL);
+  auto *plane = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
+  plane->ShowMode = 1;
+  plane->Name = strdup("vol.dset");
+  plane->Label = strdup("vol.dset");
+  PLIV_OVERLAYS *given = plane;
+  const bool planed = built && PLIV_ADO_Append_Overlay(VO, &given);
+  PLIV_X_SurfCont *c = planed ? PLIV_ADO_Cont(VO) : nullptr;
+  if (c != nullptr) c->curColPlane = plane;
+  const bool opened = c != nullptr && PLIV_OpenCloseSurfaceCont(nullptr, VO, v.sv);
+  settle();
+  (void)testing::internal::GetCapturedStdout();
+  const std::string setup = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << setup;
+  PLIV_VOL_AUX *aux = PLIV_ADO_VSaux(VO);
+  ASSERT_NE(aux, nullptr);
+  testing::internal::CaptureStderr();
+  // "Trn": item 1 is the viewer's mode (0), item k the mode k-1.
+  press_item(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 4);
+  EXPECT_EQ(aux->TransMode, 3);
+  press_item(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 1);
+  EXPECT_EQ(aux->TransMode, 0);
+  // "Avl": item k is alpha source k.
+  for (int item : {2, 3, 1}) {
+    press_item(c->PanelMenus[PLIV_CONT_MENU_ALPHA_VAL], item);
+    EXPECT_EQ(plane->AlphaVal, item);
+  }
+  // "Ath": a typed threshold.
+  PLIV_ARROW_TEXT_FIELD *ath = c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH];
+  ASSERT_NE(ath, nullptr);
+  XmTextFieldSetString(static_cast<Widget>(ath->textfield), const_cast<char *>("0.4"));
+  XmAnyCallbackStruct cbs{};
+  cbs.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(static_cast<Widget>(ath->textfield), XmNactivateCallback, &cbs);
+  settle();
+  EXPECT_NEAR(plane->AlphaThresh, 0.4f, 1e-6);
+  // "Slices At +": on and off.
+  const int at = aux->SlicesAtCrosshair;
+  switch_toggle(c->SliceAtXYZToggle, !at);
+  EXPECT_EQ(aux->SlicesAtCrosshair, !at);
+  switch_toggle(c->SliceAtXYZToggle, at != 0);
+  EXPECT_EQ(aux->SlicesAtCrosshair, at);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
 }
