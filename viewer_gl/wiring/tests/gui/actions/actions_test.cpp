@@ -554,8 +554,9 @@ TEST(Actions, ColourPanelMenusAndButtonsActOnThePlane) {
 
 // The graph controller, opened on the 3-D link of a graph dataset: each
 // option menu sets its code on the graph's plane (item k, code k; the
-// stipple menu's first item has a code of its own, so items 3 and 2 there).
-TEST(Actions, GraphControllerOptionMenusSetThePlane) {
+// stipple menu's first item has a code of its own, so items 3 and 2 there);
+// its two switches show the bundles and the unconnected nodes.
+TEST(Actions, GraphControllerOptionMenusAndSwitchesSetThePlane) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
   ASSERT_NE(v.sv, nullptr);
@@ -595,6 +596,18 @@ TEST(Actions, GraphControllerOptionMenusSetThePlane) {
       press_item(m, item);
       EXPECT_EQ(plane->*r.field, item) << r.name << " item " << item;
     }
+  }
+  // "Bundles" and "Uncon": the graph's switches, on and off.
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  ASSERT_NE(c->ShowBundlesToggle, nullptr);
+  ASSERT_NE(c->ShowUnconToggle, nullptr);
+  for (int on : {1, 0}) {
+    XmToggleButtonSetState(static_cast<Widget>(c->ShowBundlesToggle), on ? True : False, True);
+    settle();
+    EXPECT_EQ(G->ShowBundles, on);
+    XmToggleButtonSetState(static_cast<Widget>(c->ShowUnconToggle), on ? True : False, True);
+    settle();
+    EXPECT_EQ(G->ShowUncon, on);
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
