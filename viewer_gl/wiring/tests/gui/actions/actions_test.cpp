@@ -53,6 +53,7 @@
 #include "markup/ni_element.h"
 #include "markup/ni_rowtype.h"
 #include "surface/objects/volume_objects.h"
+#include "viewer/controllers/slice_fields.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "viewer/graphs/graph_link_objects.h"
@@ -999,7 +1000,9 @@ void add_attr(PLIV_DSET *d, const char *name, int datum, const void *vals, int n
 
 // The volume controller, on a 20 x 16 x 12 volume with one colour plane:
 // "Trn" sets the slices' transparency, "Avl" the plane's alpha source,
-// "Ath" its alpha threshold, "Slices At +" the crosshair following.
+// "Ath" its alpha threshold, the slice rows their slice, montage and
+// showing, the rendering row's switch the 3-D rendering, "Slices At +" the
+// crosshair following.
 TEST(Actions, VolumeControllerFieldsMenusAndButtons) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
@@ -1053,6 +1056,44 @@ TEST(Actions, VolumeControllerFieldsMenusAndButtons) {
   XtCallCallbacks(static_cast<Widget>(ath->textfield), XmNactivateCallback, &cbs);
   settle();
   EXPECT_NEAR(plane->AlphaThresh, 0.4f, 1e-6);
+  // The slice rows: a typed slice and a typed montage (Ax: 12 slices), the
+  // show switches; the rendering row's switch.
+  auto type_and_enter = [](void *field, const char *text) {
+    XmTextFieldSetString(static_cast<Widget>(field), const_cast<char *>(text));
+    XmAnyCallbackStruct enter{};
+    enter.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(static_cast<Widget>(field), XmNactivateCallback, &enter);
+    settle();
+  };
+  auto *Ax = static_cast<PLIV_SLICE_FIELD *>(c->Ax_slc);
+  ASSERT_NE(Ax, nullptr);
+  ASSERT_NE(Ax->SliceText, nullptr);
+  type_and_enter(Ax->SliceText, "7");
+  EXPECT_FLOAT_EQ(Ax->SliceValue, 7);
+  type_and_enter(Ax->MontText, "3:2");
+  EXPECT_FLOAT_EQ(Ax->MontNum, 3);
+  EXPECT_FLOAT_EQ(Ax->MontInc, 2);
+  const struct {
+    void *field;
+    int PLIV_VOL_AUX::*flag;
+  } shows[] = {{c->Ax_slc, &PLIV_VOL_AUX::ShowAxSlc}, {c->Sa_slc, &PLIV_VOL_AUX::ShowSaSlc},
+               {c->Co_slc, &PLIV_VOL_AUX::ShowCoSlc}};
+  for (const auto &t : shows) {
+    auto *SF = static_cast<PLIV_SLICE_FIELD *>(t.field);
+    ASSERT_NE(SF, nullptr);
+    const int was = aux->*t.flag;
+    switch_toggle(SF->ViewToggle, !was);
+    EXPECT_EQ(aux->*t.flag, !was);
+    switch_toggle(SF->ViewToggle, was != 0);
+    EXPECT_EQ(aux->*t.flag, was);
+  }
+  auto *VR = static_cast<PLIV_VR_FIELD *>(c->VR);
+  ASSERT_NE(VR, nullptr);
+  const int vr = aux->ShowVrSlc;
+  switch_toggle(VR->ViewToggle, !vr);
+  EXPECT_EQ(aux->ShowVrSlc, !vr);
+  switch_toggle(VR->ViewToggle, vr != 0);
+  EXPECT_EQ(aux->ShowVrSlc, vr);
   // "Slices At +": on and off.
   const int at = aux->SlicesAtCrosshair;
   switch_toggle(c->SliceAtXYZToggle, !at);
