@@ -138,6 +138,8 @@ std::string text_window_text(int kind) {
   return out;
 }
 
+void switch_toggle(void *t, bool on);
+
 // Messages that say an action is missing its connection.
 bool says_missing(const std::string &err) {
   for (const char *m : {"not available", "refused", "Not understood", "no handler", "Il ne faut pas etre ici"})
@@ -481,7 +483,8 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
 // The colour-mapping panel of the surface controller, on a dataset of three
 // columns loaded onto the surface: the I, T and B menus switch their
 // columns, IxT, Col and Bias set the plane's modes, the map menu switches
-// the colour map and "New" asks for a map file.
+// the colour map, the switches set their options and "New" asks for a map
+// file.
 TEST(Actions, ColourPanelMenusAndButtonsActOnThePlane) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
@@ -543,6 +546,19 @@ TEST(Actions, ColourPanelMenusAndButtonsActOnThePlane) {
   press_item(c->SwitchCmapMenu, pick);
   ASSERT_NE(plane->cmapname, nullptr);
   EXPECT_EQ(std::string(plane->cmapname), db->CMv[pick - 1]->Name);
+  // The switches: thresholding, brightness modulation, symmetric range,
+  // zeros shown (its record is the masking of zeros).
+  ASSERT_NE(P->Thr_tb, nullptr);
+  for (bool on : {false, true}) {
+    switch_toggle(P->Thr_tb, on);
+    EXPECT_EQ(O->UseThr, on);
+    switch_toggle(P->Brt_tb, on);
+    EXPECT_EQ(O->UseBrt, on);
+    switch_toggle(P->SymIrange_tb, on);
+    EXPECT_EQ(plane->SymIrange != 0, on);
+    switch_toggle(P->ShowZero_tb, on);
+    EXPECT_EQ(O->MaskZero, !on);
+  }
   // "New": the colour-map file dialog.
   ASSERT_NE(P->CmapLoad_pb, nullptr);
   XtCallCallbacks(P->CmapLoad_pb, XmNactivateCallback, nullptr);
