@@ -1,9 +1,10 @@
 // The viewer's actions as a user reaches them, with the three start-ups'
 // members only: a viewer opened from a program on a surface list (as the
 // README shows), then every key of the key dispatcher, the items of the
-// viewer's menus, the option menus and buttons of the surface controller and
-// every engine command code, each with the effect it announces or the
-// message it must give.
+// viewer's menus, the option menus, fields and buttons of the surface, graph
+// and volume controllers and of the colour-mapping panel, and every engine
+// command code, each with the effect it announces or the message it must
+// give.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_database.h"
+#include "surface/colour/dataset_loading.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
@@ -43,6 +48,19 @@
 #include "viewer/view/view_states.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
+#include "markup/ni_rowtype.h"
+#include "surface/objects/volume_objects.h"
+#include "viewer/controllers/slice_fields.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
+#include "surface/datasets/graph_datasets.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
@@ -68,6 +86,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/Intrinsic.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
@@ -118,6 +137,8 @@ std::string text_window_text(int kind) {
   XtFree(t);
   return out;
 }
+
+void switch_toggle(void *t, bool on);
 
 // Messages that say an action is missing its connection.
 bool says_missing(const std::string &err) {
@@ -455,6 +476,156 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   settle();
   EXPECT_EQ(dialog_title(), "Select Node Color File");
   PLIV_FileSelection_Cancel();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The colour-mapping panel of the surface controller, on a dataset of three
+// columns loaded onto the surface: the I, T and B menus switch their
+// columns, IxT, Col and Bias set the plane's modes, the map menu switches
+// the colour map, the switches set their options and "New" asks for a map
+// file.
+TEST(Actions, ColourPanelMenusAndButtonsActOnThePlane) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  ASSERT_NE(v.SO, nullptr);
+  std::string rows;
+  for (int i = 0; i < v.SO->N_Node; ++i)
+    rows += std::to_string(i * 0.5 - 2.0) + " " + std::to_string((i * 7) % 12 - 6) + " " + std::to_string(i % 3) + "\n";
+  const std::string dset = v.dir + "/three.1D.dset";
+  ornu_test::write_file(dset, rows);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const bool loaded = PLIV_LoadDsetOntoSO(dset.c_str(), v.SO);
+  ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, v.SO, v.sv));
+  settle();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
+  ASSERT_NE(c, nullptr);
+  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
+  auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+  (void)testing::internal::GetCapturedStdout();
+  const std::string made = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(loaded) << made;
+  ASSERT_NE(P, nullptr) << made;
+  ASSERT_NE(plane, nullptr);
+  ASSERT_NE(plane->dset_link, nullptr);
+  EXPECT_NE(std::string(plane->Name).find("three"), std::string::npos) << plane->Name;
+  PLIV_HUEMARK_OPT *O = plane->OptScl;
+  testing::internal::CaptureStderr();
+  // I, T, B: item k is column k-1.
+  ASSERT_NE(P->SwitchMenu[0], nullptr);
+  ASSERT_EQ(P->SwitchMenu[0]->N_mw, 4);
+  press_item(P->SwitchMenu[0], 3);
+  EXPECT_EQ(O->find, 2);
+  // A new threshold column switches thresholding on.
+  O->UseThr = false;
+  const int t = O->tind == 1 ? 0 : 1;
+  press_item(P->SwitchMenu[1], t + 1);
+  EXPECT_EQ(O->tind, t);
+  EXPECT_TRUE(O->UseThr);
+  press_item(P->SwitchMenu[2], 2);
+  EXPECT_EQ(O->bind, 1);
+  // IxT "Same", Col "NN", Bias "x" and back to "-".
+  press_item(P->LinkModeMenu, 3);
+  EXPECT_EQ(plane->LinkMode, 3);
+  press_item(P->CmapModeMenu, 2);
+  EXPECT_EQ(O->interpmode, 2);
+  ASSERT_NE(P->CoordBiasMenu, nullptr);
+  press_item(P->CoordBiasMenu, 2);
+  EXPECT_EQ(O->BiasMode, 2);
+  press_item(P->CoordBiasMenu, 1);
+  EXPECT_EQ(O->BiasMode, 1);
+  // The map menu: item k is the k-th map of the database.
+  ASSERT_NE(c->SwitchCmapMenu, nullptr);
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  ASSERT_NE(db, nullptr);
+  ASSERT_GT(db->N_maps, 2);
+  const std::string was = plane->cmapname != nullptr ? plane->cmapname : "";
+  const int pick = was == db->CMv[1]->Name ? 3 : 2;
+  press_item(c->SwitchCmapMenu, pick);
+  ASSERT_NE(plane->cmapname, nullptr);
+  EXPECT_EQ(std::string(plane->cmapname), db->CMv[pick - 1]->Name);
+  // The switches: thresholding, brightness modulation, symmetric range,
+  // zeros shown (its record is the masking of zeros).
+  ASSERT_NE(P->Thr_tb, nullptr);
+  for (bool on : {false, true}) {
+    switch_toggle(P->Thr_tb, on);
+    EXPECT_EQ(O->UseThr, on);
+    switch_toggle(P->Brt_tb, on);
+    EXPECT_EQ(O->UseBrt, on);
+    switch_toggle(P->SymIrange_tb, on);
+    EXPECT_EQ(plane->SymIrange != 0, on);
+    switch_toggle(P->ShowZero_tb, on);
+    EXPECT_EQ(O->MaskZero, !on);
+  }
+  // "New": the colour-map file dialog.
+  ASSERT_NE(P->CmapLoad_pb, nullptr);
+  XtCallCallbacks(P->CmapLoad_pb, XmNactivateCallback, nullptr);
+  settle();
+  EXPECT_EQ(dialog_title(), "Select Cmap File");
+  PLIV_FileSelection_Cancel();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+// The graph controller, opened on the 3-D link of a graph dataset: each
+// option menu sets its code on the graph's plane (item k, code k; the
+// stipple menu's first item has a code of its own, so items 3 and 2 there);
+// its two switches show the bundles and the unconnected nodes.
+TEST(Actions, GraphControllerOptionMenusAndSwitchesSetThePlane) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  PLIV_DSET *d = graph_fixture::make_graph(3, 0);
+  const bool made = d != nullptr && PLIV_CreateGraphDOs(d);
+  PLIV_GraphLinkDO *link = made ? PLIV_find_Dset_GLDO(d, "G3D", nullptr) : nullptr;
+  const bool opened = link != nullptr && PLIV_OpenCloseSurfaceCont(nullptr, link, v.sv);
+  settle();
+  (void)testing::internal::GetCapturedStdout();
+  const std::string setup = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << setup;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(link);
+  ASSERT_NE(c, nullptr);
+  PLIV_OVERLAYS *plane = PLIV_ADO_GSaux(d)->Overlay;
+  ASSERT_NE(plane, nullptr);
+  testing::internal::CaptureStderr();
+  const struct {
+    int menu, item;
+    int PLIV_OVERLAYS::*field;
+    const char *name;
+  } rows[] = {
+      {PLIV_CONT_MENU_FONT, 2, &PLIV_OVERLAYS::Font, "Fo"},
+      {PLIV_CONT_MENU_NODE_COL, 2, &PLIV_OVERLAYS::NodeCol, "Cl"},
+      {PLIV_CONT_MENU_TXT_SHAD, 2, &PLIV_OVERLAYS::TxtShad, "Sh"},
+      {PLIV_CONT_MENU_GMAT_BORD, 2, &PLIV_OVERLAYS::GmatBord, "Br"},
+      {PLIV_CONT_MENU_NODE_RAD, 2, &PLIV_OVERLAYS::NodeRad, "Rd"},
+      {PLIV_CONT_MENU_THROUGH, 2, &PLIV_OVERLAYS::Through, "CN"},
+      {PLIV_CONT_MENU_EDGE_THICK, 2, &PLIV_OVERLAYS::EdgeThick, "Th"},
+      {PLIV_CONT_MENU_EDGE_STIP, 3, &PLIV_OVERLAYS::EdgeStip, "St"},
+  };
+  for (const auto &r : rows) {
+    PLIV_MENU_WIDGET *m = c->PanelMenus[r.menu];
+    ASSERT_NE(m, nullptr) << r.name;
+    for (int item : {r.item, r.item - 1}) {
+      press_item(m, item);
+      EXPECT_EQ(plane->*r.field, item) << r.name << " item " << item;
+    }
+  }
+  // "Bundles" and "Uncon": the graph's switches, on and off.
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  ASSERT_NE(c->ShowBundlesToggle, nullptr);
+  ASSERT_NE(c->ShowUnconToggle, nullptr);
+  for (int on : {1, 0}) {
+    XmToggleButtonSetState(static_cast<Widget>(c->ShowBundlesToggle), on ? True : False, True);
+    settle();
+    EXPECT_EQ(G->ShowBundles, on);
+    XmToggleButtonSetState(static_cast<Widget>(c->ShowUnconToggle), on ? True : False, True);
+    settle();
+    EXPECT_EQ(G->ShowUncon, on);
+  }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
 }
@@ -828,6 +999,123 @@ TEST(Actions, MaskControllerSwitchesAndFiles) {
   settle();
   // The saved masks replace the masks there were.
   EXPECT_EQ(count_masks(), masks);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(says_missing(err)) << err;
+}
+
+}  // namespace
+
+namespace {
+
+void add_attr(PLIV_DSET *d, const char *name, int datum, const void *vals, int n) {
+  NI_element *nel = NI_new_data_element("ORNU_atr", n);
+  NI_set_attribute(nel, "atr_name", name);
+  NI_add_column(nel, datum, vals);
+  NI_add_to_group(d->ngr, nel);
+}
+
+// The volume controller, on a 20 x 16 x 12 volume with one colour plane:
+// "Trn" sets the slices' transparency, "Avl" the plane's alpha source,
+// "Ath" its alpha threshold, the slice rows their slice, montage and
+// showing, the rendering row's switch the 3-D rendering, "Slices At +" the
+// crosshair following.
+TEST(Actions, VolumeControllerFieldsMenusAndButtons) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  PLIV_DSET *d = PLIV_CreateDsetPointer("vol.zarl.dset", PLIV_NODE_BUCKET, "ACTIONVOL", nullptr, 20 * 16 * 12);
+  const int dims[5] = {20, 16, 12, 0, 0};
+  const int orient[3] = {0, 3, 4};
+  const float i2x[12] = {1, 0, 0, -10, 0, 1, 0, -8, 0, 0, 1, -6};
+  add_attr(d, "DATASET_DIMENSIONS", NI_INT, dims, 5);
+  add_attr(d, "IJK_TO_DICOM_REAL", NI_FLOAT, i2x, 12);
+  add_attr(d, "ORIENT_SPECIFIC", NI_INT, orient, 3);
+  PLIV_DSET *listed = d;
+  const bool listed_ok = PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0);
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anat");
+  const bool built = listed_ok && VO != nullptr && PLIV_VO_AppendVE(VO, PLIV_NewVolumeElement("ACTIONVOL")) &&
+                     PLIV_VE_Set_Xforms(VO->VE, 0) && PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, VO, VO_type, PLIV_LOCAL);
+  auto *plane = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
+  plane->ShowMode = 1;
+  plane->Name = strdup("vol.dset");
+  plane->Label = strdup("vol.dset");
+  PLIV_OVERLAYS *given = plane;
+  const bool planed = built && PLIV_ADO_Append_Overlay(VO, &given);
+  PLIV_X_SurfCont *c = planed ? PLIV_ADO_Cont(VO) : nullptr;
+  if (c != nullptr) c->curColPlane = plane;
+  const bool opened = c != nullptr && PLIV_OpenCloseSurfaceCont(nullptr, VO, v.sv);
+  settle();
+  (void)testing::internal::GetCapturedStdout();
+  const std::string setup = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << setup;
+  PLIV_VOL_AUX *aux = PLIV_ADO_VSaux(VO);
+  ASSERT_NE(aux, nullptr);
+  testing::internal::CaptureStderr();
+  // "Trn": item 1 is the viewer's mode (0), item k the mode k-1.
+  press_item(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 4);
+  EXPECT_EQ(aux->TransMode, 3);
+  press_item(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 1);
+  EXPECT_EQ(aux->TransMode, 0);
+  // "Avl": item k is alpha source k.
+  for (int item : {2, 3, 1}) {
+    press_item(c->PanelMenus[PLIV_CONT_MENU_ALPHA_VAL], item);
+    EXPECT_EQ(plane->AlphaVal, item);
+  }
+  // "Ath": a typed threshold.
+  PLIV_ARROW_TEXT_FIELD *ath = c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH];
+  ASSERT_NE(ath, nullptr);
+  XmTextFieldSetString(static_cast<Widget>(ath->textfield), const_cast<char *>("0.4"));
+  XmAnyCallbackStruct cbs{};
+  cbs.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(static_cast<Widget>(ath->textfield), XmNactivateCallback, &cbs);
+  settle();
+  EXPECT_NEAR(plane->AlphaThresh, 0.4f, 1e-6);
+  // The slice rows: a typed slice and a typed montage (Ax: 12 slices), the
+  // show switches; the rendering row's switch.
+  auto type_and_enter = [](void *field, const char *text) {
+    XmTextFieldSetString(static_cast<Widget>(field), const_cast<char *>(text));
+    XmAnyCallbackStruct enter{};
+    enter.reason = XmCR_ACTIVATE;
+    XtCallCallbacks(static_cast<Widget>(field), XmNactivateCallback, &enter);
+    settle();
+  };
+  auto *Ax = static_cast<PLIV_SLICE_FIELD *>(c->Ax_slc);
+  ASSERT_NE(Ax, nullptr);
+  ASSERT_NE(Ax->SliceText, nullptr);
+  type_and_enter(Ax->SliceText, "7");
+  EXPECT_FLOAT_EQ(Ax->SliceValue, 7);
+  type_and_enter(Ax->MontText, "3:2");
+  EXPECT_FLOAT_EQ(Ax->MontNum, 3);
+  EXPECT_FLOAT_EQ(Ax->MontInc, 2);
+  const struct {
+    void *field;
+    int PLIV_VOL_AUX::*flag;
+  } shows[] = {{c->Ax_slc, &PLIV_VOL_AUX::ShowAxSlc}, {c->Sa_slc, &PLIV_VOL_AUX::ShowSaSlc},
+               {c->Co_slc, &PLIV_VOL_AUX::ShowCoSlc}};
+  for (const auto &t : shows) {
+    auto *SF = static_cast<PLIV_SLICE_FIELD *>(t.field);
+    ASSERT_NE(SF, nullptr);
+    const int was = aux->*t.flag;
+    switch_toggle(SF->ViewToggle, !was);
+    EXPECT_EQ(aux->*t.flag, !was);
+    switch_toggle(SF->ViewToggle, was != 0);
+    EXPECT_EQ(aux->*t.flag, was);
+  }
+  auto *VR = static_cast<PLIV_VR_FIELD *>(c->VR);
+  ASSERT_NE(VR, nullptr);
+  const int vr = aux->ShowVrSlc;
+  switch_toggle(VR->ViewToggle, !vr);
+  EXPECT_EQ(aux->ShowVrSlc, !vr);
+  switch_toggle(VR->ViewToggle, vr != 0);
+  EXPECT_EQ(aux->ShowVrSlc, vr);
+  // "Slices At +": on and off.
+  const int at = aux->SlicesAtCrosshair;
+  switch_toggle(c->SliceAtXYZToggle, !at);
+  EXPECT_EQ(aux->SlicesAtCrosshair, !at);
+  switch_toggle(c->SliceAtXYZToggle, at != 0);
+  EXPECT_EQ(aux->SlicesAtCrosshair, at);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(says_missing(err)) << err;
 }
