@@ -141,6 +141,11 @@ void PLIV_cb_Tract_NewGray(void *ado) {
   if (g_set.tract_new_gray != nullptr) g_set.tract_new_gray(ado, v, 1);
 }
 
+void PLIV_cb_ColPlaneShow_toggled(Widget, XtPointer, XtPointer) {
+  static const char FuncName[] = "PLIV_cb_ColPlaneShow_toggled";
+  PLIV_S_Warn("Obsolete, do not call me!");
+}
+
 void PLIV_cb_ColPlaneShowOneFore_toggled(Widget, XtPointer ado, XtPointer) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (c == nullptr || c->curColPlane == nullptr) return;

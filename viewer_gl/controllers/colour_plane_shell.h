@@ -82,6 +82,9 @@ void PLIV_cb_ColPlane_NewAlphaThresh(void *ado);
 void PLIV_cb_Tract_NewGray(void *ado);
 // Toggle callbacks (client data: the object).
 void PLIV_cb_ColPlaneShowOneFore_toggled(Widget w, XtPointer ado, XtPointer call_data);
+// An obsolete toggle callback that nothing registers: it warns
+// "Obsolete, do not call me!" and does nothing else.
+void PLIV_cb_ColPlaneShow_toggled(Widget w, XtPointer client_data, XtPointer call_data);
 void PLIV_cb_GDSET_ShowBundles_toggled(Widget w, XtPointer ado, XtPointer call_data);
 void PLIV_cb_GDSET_ShowUncon_toggled(Widget w, XtPointer ado, XtPointer call_data);
 // "Dsets": hides the dataset panels of the controller, or shows them again

@@ -56,7 +56,7 @@ void PLIV_DoForTheChildren(Widget w, int action, int level, int recursive) {
   }
 }
 
-void PLIV_UnManageChildrenOf(Widget w) { PLIV_DoForTheChildren(w, -1, 0, 0); }
+void PLIV_UnmanageChildrenOf(Widget w) { PLIV_DoForTheChildren(w, -1, 0, 0); }
 void PLIV_ManageChildrenOf(Widget w) { PLIV_DoForTheChildren(w, 1, 0, 0); }
 
 Widget PLIV_FindChildWidgetNamed(Widget w, const char *name) {

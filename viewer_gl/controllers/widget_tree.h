@@ -10,7 +10,7 @@
 // that have children.  Any other action: "Action %d unknown", and stop.
 void PLIV_DoForTheChildren(Widget w, int action, int level, int recursive);
 // The direct children of w only.
-void PLIV_UnManageChildrenOf(Widget w);
+void PLIV_UnmanageChildrenOf(Widget w);
 void PLIV_ManageChildrenOf(Widget w);
 // The first direct child of w named name (exact), or null; grandchildren
 // are not searched.

@@ -730,7 +730,7 @@ TEST(WidgetTree, ChildrenManagedListedAndFound) {
   EXPECT_EQ(PLIV_FindChildWidgetNamed(form, "rowcolumnCBF"), rc);
   EXPECT_EQ(PLIV_FindChildWidgetNamed(form, "inner"), nullptr);  // a grandchild
   EXPECT_EQ(PLIV_FindChildWidgetNamed(nullptr, "a"), nullptr);
-  PLIV_UnManageChildrenOf(form);
+  PLIV_UnmanageChildrenOf(form);
   EXPECT_FALSE(XtIsManaged(a));
   EXPECT_FALSE(XtIsManaged(rc));
   EXPECT_TRUE(XtIsManaged(inner));  // direct children only
