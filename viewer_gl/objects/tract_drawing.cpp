@@ -30,21 +30,21 @@ int g_grey_mode = -1;               // mode of the grey buffer's last fill
 
 const GLfloat kNone[4] = {0, 0, 0, 0};
 
-void grow_index(int n) {
+}  // namespace
+
+void PLIV_TractStrips_Reserve(int n) {
   if (n <= static_cast<int>(g_index.size())) return;
   const size_t from = g_index.size();
   g_index.resize(static_cast<size_t>(n));
   for (size_t i = from; i < g_index.size(); ++i) g_index[i] = static_cast<GLuint>(i);
 }
 
-void draw_strip(const VANDREL_TRACT &tr) {
+void PLIV_TractStrips_Draw(const VANDREL_TRACT &tr) {
   const int n = tr.N_coords / 3;
   if (n < 1 || tr.pts == nullptr) return;
   glVertexPointer(3, GL_FLOAT, 0, tr.pts);
   glDrawElements(GL_LINE_STRIP, n, GL_UNSIGNED_INT, g_index.data());
 }
-
-}  // namespace
 
 bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = {"PLIV_DrawTractDO"};
@@ -107,7 +107,7 @@ bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
     PLIV_S_Err("Not ready for thickness business");
   } else {
     glLineWidth(0.1f);
-    grow_index(Network_Max_tract_length(net, false, nullptr, nullptr));
+    PLIV_TractStrips_Reserve(Network_Max_tract_length(net, false, nullptr, nullptr));
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kNone);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kNone);
     glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
@@ -204,7 +204,7 @@ bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
         each_tract([&](const VANDREL_TRACT &tr, int T, int o, bool selected, bool fits) {
           if (!selected || !fits) return;
           own_colour(T, o);
-          draw_strip(tr);
+          PLIV_TractStrips_Draw(tr);
         });
         break;
       case PLIV_TRACT_MASK_IGNORE:
@@ -216,7 +216,7 @@ bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
             glEnableClientState(GL_COLOR_ARRAY);
             glColorPointer(4, GL_FLOAT, 0, colv + 4 * static_cast<size_t>(o));
           }
-          draw_strip(tr);
+          PLIV_TractStrips_Draw(tr);
         });
         break;
       case PLIV_TRACT_MASK_GREY:
@@ -231,7 +231,7 @@ bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
         each_tract([&](const VANDREL_TRACT &tr, int T, int o, bool selected, bool fits) {
           if (!selected || !fits) return;
           own_colour(T, o);
-          draw_strip(tr);
+          PLIV_TractStrips_Draw(tr);
         });
         glStencilMask(0);
         glStencilFunc(GL_EQUAL, 0, 0xff);
@@ -239,7 +239,7 @@ bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
           each_tract([&](const VANDREL_TRACT &tr, int T, int o, bool selected, bool fits) {
             if (selected || !fits) return;
             grey_colour(T, o, tr.N_coords / 3);
-            draw_strip(tr);
+            PLIV_TractStrips_Draw(tr);
           });
         glDisable(GL_STENCIL_TEST);
         break;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
 #include "viewer/surface_viewer.h"
 
 // Mask modes of PLIV_TRACT_AUX.TractMask for the tracts no mask selects.
@@ -33,3 +34,10 @@ bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
 // warning), grey tracts are drawn in one pass without stencil, and neither
 // override colours nor the length window apply.
 bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
+
+// Both drawings' line strips: one index buffer 0, 1, 2, ... shared by every
+// tract object and viewer, grown to n indices on demand; a tract drawn as
+// one strip from its points (vertex arrays on; nothing for a tract without
+// points).
+void PLIV_TractStrips_Reserve(int n);
+void PLIV_TractStrips_Draw(const VANDREL_TRACT &tr);

@@ -23,24 +23,9 @@
 namespace {
 
 // Buffers of this drawing alone, grown on demand.
-std::vector<GLuint> b_index;
 std::vector<unsigned char> b_grey;
 
 const GLfloat kNone[4] = {0, 0, 0, 0};
-
-void grow_index(int n) {
-  if (n <= static_cast<int>(b_index.size())) return;
-  const size_t from = b_index.size();
-  b_index.resize(static_cast<size_t>(n));
-  for (size_t i = from; i < b_index.size(); ++i) b_index[i] = static_cast<GLuint>(i);
-}
-
-void draw_strip(const VANDREL_TRACT &tr) {
-  const int n = tr.N_coords / 3;
-  if (n < 1 || tr.pts == nullptr) return;
-  glVertexPointer(3, GL_FLOAT, 0, tr.pts);
-  glDrawElements(GL_LINE_STRIP, n, GL_UNSIGNED_INT, b_index.data());
-}
 
 // The tracts that some mask of the object vector selects (one byte per
 // tract), or null when the vector holds no mask.
@@ -118,7 +103,7 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
     PLIV_S_Err("Not ready for thickness business");
   } else {
     glLineWidth(0.1f);
-    grow_index(Network_Max_tract_length(net, false, nullptr, nullptr));
+    PLIV_TractStrips_Reserve(Network_Max_tract_length(net, false, nullptr, nullptr));
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kNone);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kNone);
     glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
@@ -153,7 +138,7 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
           } else {
             glDisableClientState(GL_COLOR_ARRAY);
           }
-          draw_strip(tr);
+          PLIV_TractStrips_Draw(tr);
         }
         o += tr.N_coords / 3;
       }
