@@ -124,15 +124,15 @@ Widget make_button(Widget parent, const char *label, XtCallbackProc cb, void *da
   return b;
 }
 
-// The window (or page), the skeleton of frames, and the summary row.  Null
-// when the controller cannot be built; the columns in *left and *right.
-Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, const std::string &title,
-                      const std::string &summary, Widget *left, Widget *right, Widget *props_rc) {
+}  // namespace
+
+Widget PLIV_ControllerWindow(Widget w, void *ado, PLIV_X_SurfCont *c, const char *title, XtCallbackProc close_cb,
+                             XtPointer close_data) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont"};
   PLIV_X_Shared *X = shared();
   Display *dpy = X != nullptr && X->ControllerDisplay != nullptr ? static_cast<Display *>(X->ControllerDisplay)
                                                                  : (w != nullptr ? XtDisplay(w) : nullptr);
-  if (dpy == nullptr) {
+  if (dpy == nullptr || c == nullptr) {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "No display for the controller");
     return nullptr;
   }
@@ -140,11 +140,12 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   if (same_window() && X->SharedContShell != nullptr) {
     c->TLS = X->SharedContShell;
   } else {
-    Widget shell = XtVaAppCreateShell(shell_name, "Pliv", applicationShellWidgetClass, dpy, XmNtitle, title.c_str(),
-                                      XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    Widget shell = XtVaAppCreateShell(shell_name, "Pliv", applicationShellWidgetClass, dpy, XmNtitle,
+                                      title != nullptr ? title : "", XmNdeleteResponse, XmDO_NOTHING, nullptr);
     XtVaSetValues(shell, XmNallowShellResize, True, nullptr);
-    XmAddWMProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False),
-                            PLIV_cb_closeSurfaceCont, ado);
+    if (close_cb != nullptr)
+      XmAddWMProtocolCallback(shell, XmInternAtom(dpy, const_cast<char *>("WM_DELETE_WINDOW"), False), close_cb,
+                              close_data);
     if (same_window()) {
       X->SharedContShell = shell;
       Widget nb = XtVaCreateWidget("ControllerBook", xmNotebookWidgetClass, shell, XmNbindingWidth, 0,
@@ -154,15 +155,23 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
     }
     c->TLS = shell;
   }
-  Widget holder = W(c->TLS);
-  if (same_window()) {
-    const char *label = PLIV_ADO_Label(ado);
-    Arg args[1];
-    XtSetArg(args[0], XmNnotebookChildType, XmPAGE);
-    Widget page = XmCreateRowColumn(W(X->SharedContNotebook), const_cast<char *>(label ? label : "page"), args, 1);
-    c->NotebookPage = page;
-    holder = page;
-  }
+  if (!same_window()) return W(c->TLS);
+  const char *label = PLIV_ADO_Label(ado);
+  Arg args[1];
+  XtSetArg(args[0], XmNnotebookChildType, XmPAGE);
+  Widget page = XmCreateRowColumn(W(X->SharedContNotebook), const_cast<char *>(label ? label : "page"), args, 1);
+  c->NotebookPage = page;
+  return page;
+}
+
+namespace {
+
+// The window (or page), the skeleton of frames, and the summary row.  Null
+// when the controller cannot be built; the columns in *left and *right.
+Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, const std::string &title,
+                      const std::string &summary, Widget *left, Widget *right, Widget *props_rc) {
+  Widget holder = PLIV_ControllerWindow(w, ado, c, title.c_str(), PLIV_cb_closeSurfaceCont, ado);
+  if (holder == nullptr) return nullptr;
   Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, holder, XmNborderWidth, 0, XmNmarginHeight, 1,
                                  XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
   c->MainForm = form;
@@ -249,22 +258,7 @@ void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent,
 // Shared mode: "All Objs.", the "Switch" field and the object's name in the
 // "Disp. Cont." frame.
 void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  if (!same_window()) return;
-  Widget cbf = PLIV_FindChildWidgetNamed(W(c->DispFrame), "rowcolumnCBF");
-  if (cbf == nullptr) return;
-  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, cbf, XmNorientation, XmVERTICAL, nullptr);
-  make_button(cbf, "All Objs.", PLIV_cb_AllConts, nullptr, key(k, "Disp_Cont", "AllObjs").c_str(),
-              "Initialize Controllers for All Objects",
-              "Initialize controllers for all objects that have one. This is particularly useful when a particular "
-              "may not be visible under the default settings.");
-  PLIV_CreateContArrowField(cbf, "Switch", 1, settings(2, 2, true, 1, 20, 1, ado, switch_page_CB),
-                            key(k, "Disp_Cont", "Switch").c_str(), "Switch to other object controller",
-                            "Switch to controllers of other objects. You can use the arrows, or set the controller's "
-                            "index directly.",
-                            c->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE]);
-  XmString s = XmStringCreateLocalized(const_cast<char *>(PLIV_ADO_CropLabel(ado, 40)));
-  c->SwitchObjLabel = XtVaCreateManagedWidget("dingel-2", xmLabelWidgetClass, cbf, XmNlabelString, s, nullptr);
-  XmStringFree(s);
+  PLIV_ControllerSharedControls(c, ado, k.cont, "dingel-2", switch_page_CB, ado);
 }
 
 // Ends the properties frame and starts the dataset frame in left; its
@@ -290,11 +284,7 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
   XtManageChild(W(c->MainForm));
   if (KDX_x11_redraw_mode() != 0)
     XtInsertEventHandler(W(c->MainForm), StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
-  if (same_window()) XtManageChild(W(c->NotebookPage));
-  XtPopup(W(c->TLS), XtGrabNone);
-  if (same_window()) XtManageChild(W(shared()->SharedContNotebook));
-  XtRealizeWidget(W(c->TLS));
-  PLIV_MarkSurfContOpen(1, ado);
+  PLIV_ControllerShow(c, ado);
   auto *plane = PLIV_ADO_CurColPlane(ado);
   if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
 }
@@ -373,6 +363,36 @@ Widget one_fore_toggle(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k)
 }
 
 }  // namespace
+
+void PLIV_ControllerSharedControls(PLIV_X_SurfCont *c, void *ado, const char *cont, const char *label_name,
+                                   void (*switch_cb)(void *), void *switch_data) {
+  if (!same_window() || c == nullptr) return;
+  Widget cbf = PLIV_FindChildWidgetNamed(W(c->DispFrame), "rowcolumnCBF");
+  if (cbf == nullptr) return;
+  const std::string stem = std::string(cont) + "->Disp_Cont->";
+  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, cbf, XmNorientation, XmVERTICAL, nullptr);
+  make_button(cbf, "All Objs.", PLIV_cb_AllConts, nullptr, (stem + "AllObjs").c_str(),
+              "Initialize Controllers for All Objects",
+              "Initialize controllers for all objects that have one. This is particularly useful when a particular "
+              "may not be visible under the default settings.");
+  PLIV_CreateContArrowField(cbf, "Switch", 1, settings(2, 2, true, 1, 20, 1, switch_data, switch_cb),
+                            (stem + "Switch").c_str(), "Switch to other object controller",
+                            "Switch to controllers of other objects. You can use the arrows, or set the controller's "
+                            "index directly.",
+                            c->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE]);
+  XmString s = XmStringCreateLocalized(const_cast<char *>(PLIV_ADO_CropLabel(ado, 40)));
+  c->SwitchObjLabel = XtVaCreateManagedWidget(label_name, xmLabelWidgetClass, cbf, XmNlabelString, s, nullptr);
+  XmStringFree(s);
+}
+
+void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado) {
+  if (c == nullptr || c->TLS == nullptr) return;
+  if (same_window() && c->NotebookPage != nullptr) XtManageChild(W(c->NotebookPage));
+  XtPopup(W(c->TLS), XtGrabNone);
+  if (same_window()) XtManageChild(W(shared()->SharedContNotebook));
+  XtRealizeWidget(W(c->TLS));
+  PLIV_MarkSurfContOpen(1, ado);
+}
 
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks) {
   g_hooks = hooks != nullptr ? *hooks : PLIV_ControllerPanelHooks{};
@@ -830,7 +850,9 @@ void **PLIV_DOsInSurfContNotebook(Widget notebook) {
     if (XmNotebookGetPageInfo(notebook, pg, &info) != XmPAGE_FOUND) return list;
     for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr; ++i) {
       const int t = PLIVg_DOv[i].ObjectType;
-      if (t != SO_type && t != VO_type && t != GDSET_type && t != TRACT_type) continue;
+      // The mask controller has its page too: without it, it would not
+      // open and close with the other pages.
+      if (t != SO_type && t != VO_type && t != GDSET_type && t != TRACT_type && t != MASK_type) continue;
       PLIV_X_SurfCont *c = PLIVg_DOv[i].OP != nullptr ? PLIV_ADO_Cont(PLIVg_DOv[i].OP) : nullptr;
       void *cur = c != nullptr ? PLIV_SurfCont_curADO(c) : nullptr;
       if (cur == nullptr) continue;

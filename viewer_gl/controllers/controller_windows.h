@@ -89,6 +89,28 @@ void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer call_data);
 // events and redraws once.
 void PLIV_file_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *continue_to_dispatch);
 
+// ---- the parts every controller window shares ----
+
+// The widget a controller's form goes into, with c->TLS set.  Shared mode:
+// the shared shell (made on first use with its notebook "ControllerBook",
+// page scroller hidden) and a new page of that notebook named after ado's
+// label ("page" without one), kept in c->NotebookPage.  Separate mode: a
+// shell of its own (class "Pliv", application name "font9" when
+// PLIV_SurfContFontSize is "BIG", else "font8") titled title.  A new
+// shell's window-manager delete runs close_cb with close_data.  Null after
+// a message without a display.
+Widget PLIV_ControllerWindow(Widget w, void *ado, PLIV_X_SurfCont *c, const char *title, XtCallbackProc close_cb,
+                             XtPointer close_data);
+// Shared mode only: adds to the row of c's "Disp. Cont." frame a separator,
+// "All Objs.", the "Switch" field (a new value calls switch_cb with
+// switch_data) and a label named label_name showing ado's label
+// (c->SwitchObjLabel).  cont is the help-name stem ("SurfCont", ...).
+void PLIV_ControllerSharedControls(PLIV_X_SurfCont *c, void *ado, const char *cont, const char *label_name,
+                                   void (*switch_cb)(void *), void *switch_data);
+// Shows a built controller: its page, the shell popped up and realised,
+// the notebook managed; marks it open.
+void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado);
+
 // ---- pages ----
 
 // Number (from 1) of the page whose widget is page; 0 when not found.

@@ -28,8 +28,10 @@
 #include "viewer/masks/mask_table_values.h"
 #include "viewer/masks/multi_mask_file.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/file_dialogs.h"
@@ -42,6 +44,7 @@ PLIV_TABLE_FIELD *table(PLIV_X_SurfCont *sc, const char *name) {
   return sc != nullptr && sc == PLIV_MaskCont() ? PLIV_MaskContTable(name) : nullptr;
 }
 
+// The "v" toggles of the window (null while it is not built).
 Widget g_eval_toggle = nullptr, g_len_toggle = nullptr;
 
 void show_cell(PLIV_TABLE_FIELD *TF, int cell, const char *text) {
@@ -78,12 +81,40 @@ void show_len_toggle(int on) {
     XmToggleButtonSetState(g_len_toggle, on ? True : False, False);
 }
 
-void close_window(Widget, XtPointer, XtPointer) {
-  if (PLIV_X_SurfCont *sc = PLIV_MaskCont(); sc && sc->TLS) {
-    XtUnrealizeWidget(static_cast<Widget>(sc->TLS));
-    sc->IsOpen = 0;
-  }
+// The mask that stands for the controller when a control is used: its
+// current mask, else any mask that links it.  The window is built for one
+// mask but outlives it (masks are deleted from the window itself), so the
+// controls look the mask up when used instead of keeping it.
+void *live_mask() {
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
+  if (sc == nullptr) return nullptr;
+  if (void *cur = PLIV_SurfCont_GetcurDOp(sc)) return cur;
+  for (PLIV_MaskDO *m : PLIV_MasksInVector(nullptr, 0, true))
+    if (PLIV_ADO_Cont(m) == sc) return m;
+  return nullptr;
 }
+
+// "Close" and the window manager's delete: the close of every controller;
+// with no mask left, the same done on the controller record.
+void close_CB(Widget w, XtPointer, XtPointer call) {
+  if (void *ado = live_mask()) {
+    PLIV_cb_closeSurfaceCont(w, ado, call);
+    return;
+  }
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
+  const PLIV_X_Shared *X = PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr;
+  if (sc == nullptr || sc->TLS == nullptr || !sc->IsOpen || X == nullptr) return;
+  if (X->UseSameSurfCont && !X->SameSurfContOpen) return;
+  XtUnrealizeWidget(static_cast<Widget>(sc->TLS));
+  PLIV_MarkSurfContOpen(0, nullptr);
+  sc->IsOpen = 0;
+}
+
+void switch_page_CB(void *) {
+  if (void *ado = live_mask()) PLIV_cb_SurfCont_SwitchPage(ado);
+}
+void load_CB(Widget w, XtPointer, XtPointer call) { PLIV_cb_Masks_Load(w, live_mask(), call); }
+void save_CB(Widget w, XtPointer, XtPointer call) { PLIV_cb_Masks_Save(w, live_mask(), call); }
 
 Widget toggle(Widget parent, unsigned char on, XtCallbackProc cb, const char *help_name, const char *help) {
   Widget t = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, parent, XmNset, on ? True : False, nullptr);
@@ -161,7 +192,7 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
                ado ? PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(ado)) : "NULL");
     return;
   }
-  if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr || w == nullptr) {
+  if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) {
     PLIV_S_Err("Failed to get Controller for ado %s\n", PLIV_ADO_sLabel(ado));
     return;
   }
@@ -183,21 +214,23 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
   std::string label = PLIV_ADO_sLabel(ado);
   if (label.size() > 40) label = label.substr(0, 37) + "...";
   const std::string title = "[" + label + "] Mask Controller";
-  const char *big = std::getenv("PLIV_SurfContFontSize");
-  Widget shell =
-      XtVaAppCreateShell(big && std::strcmp(big, "BIG") == 0 ? "font9" : "font8", "Ornu", topLevelShellWidgetClass,
-                         XtDisplay(w), XmNtitle, title.c_str(), XmNdeleteResponse, XmUNMAP, nullptr);
-  sc->TLS = shell;
-  Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, shell, XmNborderWidth, 0, XmNmarginHeight, 1,
+  Widget holder = PLIV_ControllerWindow(w, ado, sc, title.c_str(), close_CB, nullptr);
+  if (holder == nullptr || sc->TLS == nullptr) {
+    PLIV_S_Err("Bad logic");
+    return;
+  }
+  Widget form = XtVaCreateWidget("dialog", xmFormWidgetClass, holder, XmNborderWidth, 0, XmNmarginHeight, 1,
                                  XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
   sc->MainForm = form;
   Widget outer = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, form, XmNorientation, XmVERTICAL, XmNpacking,
                                   XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, XmNtopAttachment, XmATTACH_FORM,
                                   XmNbottomAttachment, XmATTACH_FORM, nullptr);
-  Widget control = PLIV_CloseBhelp_Frame(outer, close_window, ado, "MaskCont", "Close Surface controller",
+  Widget control = PLIV_CloseBhelp_Frame(outer, close_CB, nullptr, "MaskCont", "Close Surface controller",
                                          "Close Surface controller window.\nCurrent settings are preserved\nwhen "
                                          "controller is reopened.\n",
                                          nullptr, nullptr, nullptr, nullptr);
+  sc->DispFrame = control;
+  PLIV_ControllerSharedControls(sc, ado, "MaskCont", "dingel-7", switch_page_CB, nullptr);
   PLIV_Register_Widget_Help(control, 0, "MaskCont", "Network tracts mask controller",
                             "The mask controller sets the masks that select tracts. It opens from the tract "
                             "controller: press its \"Masks\" button twice.");
@@ -300,11 +333,11 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, box, nullptr);
   row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, XmNpacking,
                                 XmPACK_TIGHT, nullptr);
-  button(row, "Load Masks", PLIV_cb_Masks_Load, ado, "MaskCont->Masks->Load_Masks",
+  button(row, "Load Masks", load_CB, nullptr, "MaskCont->Masks->Load_Masks",
          "Load the masks (much more with BHelp)",
          "Load a set of masks saved with 'Save Masks'. The set also keeps the 'Mask Eval' expression; loading "
          "replaces the current masks.");
-  button(row, "Save Masks", PLIV_cb_Masks_Save, ado, "MaskCont->Masks->Save_Masks",
+  button(row, "Save Masks", save_CB, nullptr, "MaskCont->Masks->Save_Masks",
          "Save the masks (much more with BHelp)", "Save the current masks for loading with 'Load Masks'.");
   XtManageChild(column);
   XtManageChild(frame);
@@ -319,18 +352,32 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
   }
   if (PLIV_TABLE_FIELD *TF = table(sc, "MaskEvalTable"); TF->TextValues && TF->TextValues[1])
     show_cell(TF, 1, TF->TextValues[1]);
-  XtRealizeWidget(shell);
-  sc->IsOpen = 1;
+  PLIV_ControllerShow(sc, ado);
 }
 
 void PLIV_DestroyMaskController(void) {
   PLIV_X_SurfCont *sc = PLIV_MaskCont();
   if (sc == nullptr || sc->TLS == nullptr) return;
   PLIV_FileSelection_Destroy();
-  XtDestroyWidget(static_cast<Widget>(sc->TLS));
-  sc->TLS = nullptr;
-  sc->MainForm = nullptr;
+  PLIV_X_Shared *X = PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr;
+  if (X != nullptr && sc->TLS == X->SharedContShell) {
+    // The shared window belongs to every controller: only the page goes.
+    // A window left without pages is taken off the screen.
+    Widget nb = static_cast<Widget>(X->SharedContNotebook);
+    const bool last_page = PLIV_Notebook_PageCount(nb) <= 1;
+    if (sc->NotebookPage != nullptr) XtDestroyWidget(static_cast<Widget>(sc->NotebookPage));
+    if (last_page && XtIsRealized(static_cast<Widget>(X->SharedContShell))) {
+      XtUnrealizeWidget(static_cast<Widget>(X->SharedContShell));
+      X->SameSurfContOpen = 0;
+    }
+  } else {
+    XtDestroyWidget(static_cast<Widget>(sc->TLS));
+  }
+  // The record keeps its settings, not the widgets that went.
+  sc->TLS = sc->NotebookPage = sc->MainForm = sc->DispFrame = sc->SwitchObjLabel = sc->PlaceRef = nullptr;
   sc->IsOpen = 0;
+  if (PLIV_ARROW_TEXT_FIELD *AF = sc->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE])
+    AF->rc = AF->textfield = AF->up = AF->down = nullptr;
   g_eval_toggle = g_len_toggle = nullptr;
   for (const char *t : {"MaskTable", "MaskEvalTable", "MaskLenTable"}) {
     PLIV_TABLE_FIELD *TF = table(sc, t);
