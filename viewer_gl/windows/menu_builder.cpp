@@ -121,7 +121,18 @@ void text_activated(Widget w, XtPointer client, XtPointer) {
   call_value_callback(af);
 }
 
-void text_modified(Widget, XtPointer client, XtPointer) { static_cast<PLIV_ARROW_FIELD *>(client)->modified = 1; }
+// An edit by the user (not the arrows' stepping) marks the field.
+void text_modified(Widget, XtPointer client, XtPointer) {
+  auto *af = static_cast<PLIV_ARROW_FIELD *>(client);
+  if (!af->arrow_held) af->modified = 1;
+}
+
+// Leaving the text field after an edit applies the text as Return does.
+void text_left(Widget w, XtPointer client, XEvent *ev, Boolean *) {
+  const auto *af = static_cast<PLIV_ARROW_FIELD *>(client);
+  if (ev == nullptr || ev->type != LeaveNotify || !af->modified) return;
+  text_activated(w, client, nullptr);
+}
 
 }  // namespace
 
@@ -285,6 +296,7 @@ void PLIV_CreateArrowField(Widget parent, const char *label, float value, float 
                               XmNcolumns, columns, XmNmarginHeight, 0, XmNmarginTop, 0, XmNmarginBottom, 0, nullptr);
   XtAddCallback(af->text_field, XmNactivateCallback, text_activated, af);
   XtAddCallback(af->text_field, XmNmodifyVerifyCallback, text_modified, af);
+  XtInsertEventHandler(af->text_field, LeaveWindowMask, False, text_left, af, XtListHead);
   XtManageChild(af->container);
 }
 

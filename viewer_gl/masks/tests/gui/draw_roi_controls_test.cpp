@@ -444,6 +444,49 @@ TEST_F(Controls, LabelFieldCommitsOnReturnAndOnLeaving) {
   EXPECT_STREQ(roi->Label, "kept");
 }
 
+// The value field commits a typed value when the pointer leaves it after an
+// edit, bounded as on Return; a text that is no number is refused and the
+// field shows the value again; passing over an unedited field commits
+// nothing.
+TEST_F(Controls, ValueFieldCommitsOnLeaving) {
+  PLIV_DrawnROI *roi = add_roi("lobe", 3);
+  open(roi);
+  Widget field = PLIV_DrawROIValueField()->text_field;
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(controllers_test::text_of(field), "3");
+  Display *dpy = XtDisplay(field);
+  auto settle = [] {
+    for (int i = 0; i < 20; ++i) pump();
+  };
+  XSetInputFocus(dpy, XtWindow(PLIV_DrawROIWindowShell()), RevertToParent, CurrentTime);
+  const struct {
+    const char *typed;
+    int kept;
+    const char *shown;
+  } cases[] = {{"42", 42, "42"}, {"1234", 999, "999"}, {"abc", 999, "999"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    pointer_into(field);
+    controllers_test::xtest_click(field);
+    settle();
+    XmTextFieldSetString(field, const_cast<char *>(""));
+    type_keys(dpy, c.typed);
+    ornu_test::wait_until([&] { return controllers_test::text_of(field) == c.typed; }, 5000, nullptr, pump);
+    ASSERT_EQ(controllers_test::text_of(field), c.typed);
+    pointer_away(field);
+    ornu_test::wait_until([&] { return controllers_test::text_of(field) == c.shown; }, 5000, nullptr, pump);
+    EXPECT_EQ(controllers_test::text_of(field), c.shown);
+    EXPECT_EQ(roi->iLabel, c.kept);
+  }
+  // A value set on the ROI elsewhere stays when the pointer passes over.
+  roi->iLabel = 5;
+  pointer_into(field);
+  settle();
+  pointer_away(field);
+  settle();
+  EXPECT_EQ(roi->iLabel, 5);
+}
+
 // Initialising with no ROI shows "-" and "0" but keeps the current ROI and
 // the value the next ROI takes.
 TEST_F(Controls, InitialisingWithoutAnROIKeepsTheCurrentOne) {
