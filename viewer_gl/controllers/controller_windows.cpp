@@ -11,10 +11,12 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/pliv_env.h"
@@ -124,6 +126,23 @@ Widget make_button(Widget parent, const char *label, XtCallbackProc cb, void *da
   return b;
 }
 
+// The pages of notebook but skip, by their page numbers.
+std::vector<std::pair<int, Widget>> notebook_pages(Widget notebook, Widget skip) {
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(notebook, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  std::vector<std::pair<int, Widget>> pages;
+  for (Cardinal i = 0; i < n; ++i) {
+    if (kids[i] == skip) continue;
+    unsigned char type = 0;
+    int number = 0;
+    XtVaGetValues(kids[i], XmNnotebookChildType, &type, XmNpageNumber, &number, nullptr);
+    if (type == XmPAGE) pages.emplace_back(number, kids[i]);
+  }
+  std::sort(pages.begin(), pages.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  return pages;
+}
+
 }  // namespace
 
 Widget PLIV_ControllerWindow(Widget w, void *ado, PLIV_X_SurfCont *c, const char *title, XtCallbackProc close_cb,
@@ -156,10 +175,16 @@ Widget PLIV_ControllerWindow(Widget w, void *ado, PLIV_X_SurfCont *c, const char
     c->TLS = shell;
   }
   if (!same_window()) return W(c->TLS);
+  // The new page comes after the pages there are (numbered 1 to their
+  // count, also after a page was taken out).
+  Widget nb = W(X->SharedContNotebook);
+  const int number = static_cast<int>(notebook_pages(nb, nullptr).size()) + 1;
   const char *label = PLIV_ADO_Label(ado);
-  Arg args[1];
+  Arg args[2];
   XtSetArg(args[0], XmNnotebookChildType, XmPAGE);
-  Widget page = XmCreateRowColumn(W(X->SharedContNotebook), const_cast<char *>(label ? label : "page"), args, 1);
+  XtSetArg(args[1], XmNpageNumber, number);
+  Widget page = XmCreateRowColumn(nb, const_cast<char *>(label ? label : "page"), args, 2);
+  if (PLIV_Notebook_PageCount(nb) < number) XtVaSetValues(nb, XmNlastPageNumber, number, nullptr);
   c->NotebookPage = page;
   return page;
 }
@@ -932,6 +957,25 @@ int PLIV_PageWidgetToNumber(Widget notebook, Widget page) {
     if (info.page_widget == page) return pg;
   }
   return 0;
+}
+
+void PLIV_RemoveContPage(Widget notebook, Widget page) {
+  if (notebook == nullptr || page == nullptr) return;
+  int current = 0;
+  XtVaGetValues(notebook, XmNcurrentPageNumber, &current, nullptr);
+  const int removed = PLIV_PageWidgetToNumber(notebook, page);
+  // The other pages in their order, numbered again from 1.
+  const std::vector<std::pair<int, Widget>> pages = notebook_pages(notebook, page);
+  XtUnmanageChild(page);
+  XtVaSetValues(page, XmNpageNumber, static_cast<int>(pages.size()) + 1, nullptr);
+  for (size_t k = 0; k < pages.size(); ++k)
+    XtVaSetValues(pages[k].second, XmNpageNumber, static_cast<int>(k) + 1, nullptr);
+  const int last = pages.empty() ? 1 : static_cast<int>(pages.size());
+  if (removed > 0 && current > removed) --current;
+  if (current > last) current = last;
+  if (current < 1) current = 1;
+  XtDestroyWidget(page);
+  XtVaSetValues(notebook, XmNlastPageNumber, last, XmNcurrentPageNumber, current, nullptr);
 }
 
 int PLIV_isCurrentContPage(Widget notebook, Widget page) {

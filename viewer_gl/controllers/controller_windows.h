@@ -113,6 +113,9 @@ void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado);
 
 // ---- pages ----
 
+// Takes page out of notebook and destroys it; the pages after it move up
+// one number, so that the pages stay numbered 1 to the page count.
+void PLIV_RemoveContPage(Widget notebook, Widget page);
 // Number (from 1) of the page whose widget is page; 0 when not found.
 int PLIV_PageWidgetToNumber(Widget notebook, Widget page);
 // 1 when page is the widget of the notebook's current page.

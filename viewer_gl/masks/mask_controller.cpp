@@ -365,7 +365,7 @@ void PLIV_DestroyMaskController(void) {
     // A window left without pages is taken off the screen.
     Widget nb = static_cast<Widget>(X->SharedContNotebook);
     const bool last_page = PLIV_Notebook_PageCount(nb) <= 1;
-    if (sc->NotebookPage != nullptr) XtDestroyWidget(static_cast<Widget>(sc->NotebookPage));
+    PLIV_RemoveContPage(nb, static_cast<Widget>(sc->NotebookPage));
     if (last_page && XtIsRealized(static_cast<Widget>(X->SharedContShell))) {
       XtUnrealizeWidget(static_cast<Widget>(X->SharedContShell));
       X->SameSurfContOpen = 0;
