@@ -35,6 +35,7 @@ std::string help_key(const char *name, const char *suffix) {
 
 struct ArrowState {
   PLIV_ArrowFieldSettings settings;
+  bool modified = false;  // the text was edited since it was last shown
 };
 std::map<const PLIV_ARROW_TEXT_FIELD *, ArrowState> &arrow_states() {
   static std::map<const PLIV_ARROW_TEXT_FIELD *, ArrowState> m;
@@ -56,6 +57,7 @@ void show_value(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSettings &s) {
   else
     std::snprintf(buf, sizeof buf, "%.2f", AF->value);
   XmTextFieldSetString(static_cast<Widget>(AF->textfield), buf);
+  if (auto it = arrow_states().find(AF); it != arrow_states().end()) it->second.modified = false;
 }
 
 void changed_by_user(PLIV_ARROW_TEXT_FIELD *AF, const PLIV_ArrowFieldSettings &s) {
@@ -89,6 +91,18 @@ void text_CB(Widget w, XtPointer client, XtPointer) {
   }
   AF->value = bounded(s, v, false);
   changed_by_user(AF, s);
+}
+
+void text_modified_CB(Widget, XtPointer client, XtPointer) {
+  auto it = arrow_states().find(static_cast<PLIV_ARROW_TEXT_FIELD *>(client));
+  if (it != arrow_states().end()) it->second.modified = true;
+}
+
+// Leaving the text field after an edit applies the text as Return does.
+void text_left_EV(Widget w, XtPointer client, XEvent *ev, Boolean *) {
+  auto it = arrow_states().find(static_cast<PLIV_ARROW_TEXT_FIELD *>(client));
+  if (ev == nullptr || ev->type != LeaveNotify || it == arrow_states().end() || !it->second.modified) return;
+  text_CB(w, client, nullptr);
 }
 
 
@@ -231,6 +245,8 @@ void PLIV_CreateContArrowField(Widget parent, const char *label, float initial, 
   XtAddCallback(up, XmNactivateCallback, arrow_CB, AF);
   XtAddCallback(down, XmNactivateCallback, arrow_CB, AF);
   XtAddCallback(text, XmNactivateCallback, text_CB, AF);
+  XtAddCallback(text, XmNmodifyVerifyCallback, text_modified_CB, AF);
+  XtInsertEventHandler(text, LeaveWindowMask, False, text_left_EV, AF, XtListHead);
   XtAddCallback(rc, XmNdestroyCallback, forget_arrow_CB, AF);
   PLIV_Register_Widget_Help(lab, PLIV_HELP_WIDGET, help_name, hint, help);
   XtManageChild(rc);

@@ -1,7 +1,7 @@
 // The mask controller's window on the private server, beside a surface
 // controller: with all controllers in one window, its page in the shared
 // notebook with the shared controls, pages switched by the "Switch" fields'
-// own arrows, and a close that takes the window down for every page
+// own arrows and typed numbers, and a close that takes the window down for every page
 // without destroying the other pages; in a window of its own, the shell's
 // class and the window manager's delete; and the controls, which keep
 // working after the mask the window was built for is deleted.
@@ -31,7 +31,9 @@
 // X and Motif after GoogleTest and the viewer records.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <Xm/Notebook.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
@@ -74,6 +76,14 @@ void click_arrow(PLIV_ARROW_TEXT_FIELD *AF, bool up) {
   ASSERT_NE(a, nullptr);
   ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(a); }, 5000, nullptr, pump));
   controllers_test::xtest_click(a);
+}
+
+// The real pointer (XTest) well outside w.
+void pointer_away(Widget w) {
+  Position x = 0, y = 0;
+  XtTranslateCoords(w, 0, 0, &x, &y);
+  XTestFakeMotionEvent(XtDisplay(w), -1, x > 300 ? x - 200 : x + 300, y + 200, CurrentTime);
+  XFlush(XtDisplay(w));
 }
 
 // What a window manager sends when the user closes the window.
@@ -185,6 +195,19 @@ TEST_P(SharedWindow, MaskPageBesideTheSurfacePage) {
   click_arrow(mine, false);
   ASSERT_TRUE(ornu_test::wait_until([&] { return current_page(nb) == 1; }, 5000, nullptr, pump));
   EXPECT_EQ(PLIV_isCurrentContPage(nb, W(so_cont->NotebookPage)), 1);
+  EXPECT_EQ(theirs->value, 1.0f);
+
+  // A page number typed into the field is taken when the pointer leaves it.
+  click_arrow(theirs, true);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return current_page(nb) == 2; }, 5000, nullptr, pump));
+  Widget text = W(mine->textfield);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(text); }, 5000, nullptr, pump));
+  controllers_test::xtest_click(text);  // the pointer in the field
+  for (int i = 0; i < 20; ++i) pump();
+  XmTextFieldSetString(text, const_cast<char *>("1"));  // an edit, as typing is
+  EXPECT_EQ(current_page(nb), 2);  // the edit alone switches nothing
+  pointer_away(text);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return current_page(nb) == 1; }, 5000, nullptr, pump));
   EXPECT_EQ(theirs->value, 1.0f);
 
   // "Close" on the mask page takes the one window down for every page;
