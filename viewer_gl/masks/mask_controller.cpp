@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/environ.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/upcalls.h"
@@ -36,6 +37,8 @@
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/masks/mask_table_events.h"
+#include "viewer_gl/windows/viewer_window.h"
+#include "widgets/widget_helpers.h"
 
 namespace {
 
@@ -108,6 +111,11 @@ void close_CB(Widget w, XtPointer, XtPointer call) {
   XtUnrealizeWidget(static_cast<Widget>(sc->TLS));
   PLIV_MarkSurfContOpen(0, nullptr);
   sc->IsOpen = 0;
+}
+
+// Redraws the form after a resize (the X redraw workaround).
+void resize_EV(Widget w, XtPointer client, XEvent *ev, Boolean *go_on) {
+  PLIV_expose_EV(w, client, ev, go_on);
 }
 
 void switch_page_CB(void *) {
@@ -352,6 +360,10 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
   }
   if (PLIV_TABLE_FIELD *TF = table(sc, "MaskEvalTable"); TF->TextValues && TF->TextValues[1])
     show_cell(TF, 1, TF->TextValues[1]);
+  if (KDX_x11_redraw_mode() != 0) {
+    XtInsertEventHandler(form, StructureNotifyMask, False, resize_EV, form, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- Added event handler for Mask ctrl tractography resize\n");
+  }
   PLIV_ControllerShow(sc, ado);
 }
 
