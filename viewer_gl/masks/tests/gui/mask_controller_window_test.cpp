@@ -37,6 +37,7 @@
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
+#include "widgets/dialogs/tests/gui/question_answerer.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
 namespace {
@@ -84,20 +85,6 @@ void pointer_away(Widget w) {
   XtTranslateCoords(w, 0, 0, &x, &y);
   XTestFakeMotionEvent(XtDisplay(w), -1, x > 300 ? x - 200 : x + 300, y + 200, CurrentTime);
   XFlush(XtDisplay(w));
-}
-
-// What a window manager sends when the user closes the window.
-void wm_delete(Widget shell) {
-  Display *dpy = XtDisplay(shell);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = XtWindow(shell);
-  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, XtWindow(shell), False, NoEventMask, &ev);
-  XFlush(dpy);
 }
 
 // A sphere with its controller and one colour plane, and masks, in the
@@ -230,7 +217,7 @@ TEST_P(SharedWindow, MaskPageBesideTheSurfacePage) {
   PLIV_MarkSurfContOpen(1, SO);
   EXPECT_EQ(sc->IsOpen, 1);
   pump();
-  wm_delete(W(X->SharedContShell));
+  dialogs_test::close_request(W(X->SharedContShell));
   ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsRealized(W(X->SharedContShell)); }, 5000, nullptr, pump));
   EXPECT_EQ(so_cont->IsOpen, 0);
 
@@ -278,7 +265,7 @@ TEST_P(OwnWindow, ShellOfItsOwnClosedByTheWindowManager) {
             (std::vector<std::string>{"Close", "BHelp", "WHelp"}));
   EXPECT_EQ(sc->IsOpen, 1);
 
-  wm_delete(shell);
+  dialogs_test::close_request(shell);
   ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsRealized(shell); }, 5000, nullptr, pump));
   EXPECT_EQ(sc->IsOpen, 0);
   EXPECT_TRUE(XtIsRealized(W(PLIV_ADO_Cont(SO)->TLS)));  // the surface's window stays
