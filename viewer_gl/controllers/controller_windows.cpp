@@ -413,9 +413,13 @@ void PLIV_ControllerSharedControls(PLIV_X_SurfCont *c, void *ado, const char *co
 void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado) {
   if (c == nullptr || c->TLS == nullptr) return;
   if (same_window() && c->NotebookPage != nullptr) XtManageChild(W(c->NotebookPage));
-  XtPopup(W(c->TLS), XtGrabNone);
   if (same_window()) XtManageChild(W(shared()->SharedContNotebook));
-  XtRealizeWidget(W(c->TLS));
+  // A shared window that was closed (unrealised) stays marked as popped up,
+  // and Xt would only raise its missing window: realise it and map it.
+  Widget shell = W(c->TLS);
+  XtRealizeWidget(shell);
+  XtPopup(shell, XtGrabNone);
+  XMapRaised(XtDisplay(shell), XtWindow(shell));
   PLIV_MarkSurfContOpen(1, ado);
 }
 

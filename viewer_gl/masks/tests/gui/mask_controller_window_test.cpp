@@ -232,13 +232,16 @@ TEST_P(SharedWindow, MaskPageBesideTheSurfacePage) {
   EXPECT_EQ(PLIV_Notebook_PageCount(nb), 1);
   EXPECT_EQ(PLIV_PageWidgetToNumber(nb, surface_page), 1);
   EXPECT_EQ(PLIV_SetSurfContPageNumber(nb, 1), 1);  // the other fields only
-  // Built again (the window raised first, as the opener does), it gets a
-  // new page.
-  ASSERT_TRUE(PLIV_BringUpSurfContTLS(W(X->SharedContShell)));
+  // Built again into the closed window, it gets a new page and opens the
+  // window again.
   PLIV_cb_createSurfaceCont(top, m, nullptr);
   pump();
   EXPECT_EQ(PLIV_Notebook_PageCount(nb), 2);
+  EXPECT_EQ(PLIV_PageWidgetToNumber(nb, W(sc->NotebookPage)), 2);
   EXPECT_EQ(sc->TLS, X->SharedContShell);
+  EXPECT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(W(X->SharedContShell)); }, 5000, nullptr,
+                                    pump));
+  EXPECT_EQ(so_cont->IsOpen, 1);
 }
 
 TEST_P(OwnWindow, ShellOfItsOwnClosedByTheWindowManager) {
