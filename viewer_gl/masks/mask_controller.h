@@ -16,8 +16,13 @@
 #include <X11/Intrinsic.h>
 
 // Builds the window of the global mask controller for mdo (made current):
-// w gives the display.  Refused with a message for an object that is no
-// mask, without common fields, or when the window exists already.
+// w gives the display (when the controllers have none of their own).  With
+// all controllers in one window it is a page of the shared notebook with
+// "All Objs.", the "Switch" field and the mask's label; otherwise a window
+// of its own.  Its controls do not keep mdo: they act for the controller's
+// current mask, so they outlive the deletion of mdo.  Refused with a
+// message for an object that is no mask, without common fields, or when
+// the window exists already.
 void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer mdo, XtPointer data);
 
 // The callbacks of "Load Masks" and "Save Masks": open the file dialog,
@@ -32,5 +37,7 @@ void PLIV_cb_Masks_Save(Widget w, XtPointer client_data, XtPointer call_data);
 // "OpenMaskFile").
 void PLIV_install_mask_controller_services(void);
 
-// Takes the window down and releases it (the controller's settings stay).
+// Takes the window down and releases it (the controller's settings stay);
+// in the shared window only its page goes, the other pages and the shell
+// stay.  The controller record forgets every widget that went.
 void PLIV_DestroyMaskController(void);
