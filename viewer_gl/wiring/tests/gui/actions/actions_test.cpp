@@ -954,9 +954,10 @@ TEST(Actions, MaskControllerSwitchesAndFiles) {
   ASSERT_NE(mc->TLS, nullptr);
   EXPECT_TRUE(viewable(mc->TLS));
   Widget shell = static_cast<Widget>(mc->TLS);
-  // The two "v" switches: the expression's first, the length's second.
+  // The two "v" switches of the mask form (the shared window holds the
+  // other controllers' switches too): the expression's first, the length's second.
   std::vector<Widget> vs;
-  std::vector<Widget> todo = {shell};
+  std::vector<Widget> todo = {static_cast<Widget>(mc->MainForm)};
   while (!todo.empty()) {
     Widget w = todo.front();
     todo.erase(todo.begin());
