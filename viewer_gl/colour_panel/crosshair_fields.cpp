@@ -25,7 +25,9 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "surface/datasets/graph_edge_indices.h"
+#include "viewer/colour_panel/crosshair_jumps.h"
 #include "viewer/colour_panel/selection_values.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/abstract_objects.h"
@@ -47,15 +49,63 @@ void select_face(void *ado, int face) {
   if (ado && *static_cast<int *>(ado) == 1) static_cast<PLIV_SurfaceObject *>(ado)->SelectedFaceSet = face;
   PLIV_UpdateTriField(ado);
 }
-void no_jump_xyz(void *, const float *) {}
-void no_jump_text(void *, const char *) {}
+
+// The object the controller of ado shows at the moment (ado itself when it
+// has no controller).
+void *shown_object(void *ado) {
+  void *cur = ado ? PLIV_SurfCont_GetcurDOp(PLIV_ADO_Cont(ado)) : nullptr;
+  return cur ? cur : ado;
+}
+
+// The viewers' jumps.  With no viewer that can move, an index or triangle
+// still becomes the object's selection.
+void viewers_jump_index(void *ado, int datum) {
+  if (PLIV_XhairJumpIndex(shown_object(ado), datum) == 0) select_and_refresh(ado, datum);
+}
+void viewers_jump_face(void *ado, int face) {
+  if (PLIV_XhairJumpFace(shown_object(ado), face) == 0) select_face(ado, face);
+}
+void viewers_jump_xyz(void *ado, const float xyz[3]) { PLIV_XhairJumpXYZ(shown_object(ado), xyz); }
+void viewers_jump_text(void *ado, const char *text) { PLIV_XhairJumpText(shown_object(ado), text); }
 
 }  // namespace
 
-void (*PLIV_xhair_jump_index)(void *ado, int datum) = select_and_refresh;
-void (*PLIV_xhair_jump_face)(void *ado, int face) = select_face;
-void (*PLIV_xhair_jump_xyz)(void *ado, const float xyz[3]) = no_jump_xyz;
-void (*PLIV_xhair_jump_text)(void *ado, const char *text) = no_jump_text;
+void PLIV_InstallXhairJumps(void) {
+  PLIV_xhair_jump_index = viewers_jump_index;
+  PLIV_xhair_jump_face = viewers_jump_face;
+  PLIV_xhair_jump_xyz = viewers_jump_xyz;
+  PLIV_xhair_jump_text = viewers_jump_text;
+}
+
+void (*PLIV_xhair_jump_index)(void *ado, int datum) = nullptr;
+void (*PLIV_xhair_jump_face)(void *ado, int face) = nullptr;
+void (*PLIV_xhair_jump_xyz)(void *ado, const float xyz[3]) = nullptr;
+void (*PLIV_xhair_jump_text)(void *ado, const char *text) = nullptr;
+
+namespace {
+
+// The fields' jumps; without the viewers' routines an index or triangle
+// becomes the object's selection and nothing else moves.
+void jump_index(void *ado, int datum) {
+  if (PLIV_xhair_jump_index != nullptr)
+    PLIV_xhair_jump_index(ado, datum);
+  else
+    select_and_refresh(ado, datum);
+}
+void jump_face(void *ado, int face) {
+  if (PLIV_xhair_jump_face != nullptr)
+    PLIV_xhair_jump_face(ado, face);
+  else
+    select_face(ado, face);
+}
+void jump_xyz(void *ado, const float xyz[3]) {
+  if (PLIV_xhair_jump_xyz != nullptr) PLIV_xhair_jump_xyz(ado, xyz);
+}
+void jump_text(void *ado, const char *text) {
+  if (PLIV_xhair_jump_text != nullptr) PLIV_xhair_jump_text(ado, text);
+}
+
+}  // namespace
 
 namespace {
 
@@ -317,7 +367,7 @@ void PLIV_XhairInput(void *ado) {
   }
   const std::string t = PLIV_CompactTriplet(xyz);
   PLIV_TableF_SetText(TF, TF->CurrentCell, t.c_str());
-  PLIV_xhair_jump_xyz(ado, xyz);
+  jump_xyz(ado, xyz);
 }
 
 void PLIV_TriInput(void *ado) {
@@ -332,22 +382,22 @@ void PLIV_TriInput(void *ado) {
     PLIV_UpdateTriField(ado);
     return;
   }
-  if (TF->CurrentCell == 1) PLIV_xhair_jump_face(ado, static_cast<int>(v));
+  if (TF->CurrentCell == 1) jump_face(ado, static_cast<int>(v));
 }
 
 void PLIV_GNodeInput(void *ado) {
   PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "FaceTable");
   if (!built(TF) || TF->CurrentCell != 1) return;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d", static_cast<int>(TF->NumValues[1]));
-  PLIV_xhair_jump_text(ado, buf);
+  // The graph point is the graph link's "face": the viewers select it as
+  // they select a triangle.
+  jump_face(ado, static_cast<int>(TF->NumValues[1]));
 }
 
 void PLIV_TpointInput(void *ado) {
   PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "FaceTable");
   if (!built(TF) || TF->CurrentCell != 1) return;
   char *text = XmTextFieldGetString(TF->Cells[1]);
-  PLIV_xhair_jump_text(ado, text ? text : "");
+  jump_text(ado, text ? text : "");
   XtFree(text);
 }
 
@@ -544,5 +594,5 @@ void PLIV_NodeInput(void *ado) {
     return;
   }
   if (cell != 1) return;  // only the index column selects
-  PLIV_xhair_jump_index(ado, static_cast<int>(v));
+  jump_index(ado, static_cast<int>(v));
 }

@@ -84,12 +84,19 @@ void PLIV_TpointInput(void *ado);
 // the selection again; otherwise the datum is selected through
 // PLIV_xhair_jump_index.
 void PLIV_NodeInput(void *ado);
-// Selects datum on ado in the viewers that show it.  The viewers' jump
-// routines install their own; until then the datum becomes the object's
-// selection and the fields are refreshed.
+// Selects datum on ado in the viewers that show it.  Null until
+// PLIV_InstallXhairJumps runs; the fields then make the datum the object's
+// selection and refresh themselves.
 extern void (*PLIV_xhair_jump_index)(void *ado, int datum);
-// The same for a triangle (until then: the surface's selected triangle),
-// coordinates and a typed datum text (until then: nothing moves).
+// The same for a triangle or graph node (until installed: the surface's
+// selected triangle), coordinates and a typed datum text (until installed:
+// nothing moves).
 extern void (*PLIV_xhair_jump_face)(void *ado, int face);
 extern void (*PLIV_xhair_jump_xyz)(void *ado, const float xyz[3]);
 extern void (*PLIV_xhair_jump_text)(void *ado, const char *text);
+// Installs the viewers' jumps (PLIV_viewer_gl_startup): the object that
+// ado's controller shows moves in every open viewer that shows it, the
+// crosshair for coordinates, the selection of a viewer that has it in
+// focus for an index, triangle, graph node or datum text.  An index or
+// triangle that no viewer can take still becomes the object's selection.
+void PLIV_InstallXhairJumps(void);

@@ -84,7 +84,10 @@ void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *contin
   if (text == nullptr || end == text || node < 0) return;
   // Every viewer showing the object jumps; with none, the object's own
   // selection moves.
-  if (PLIV_RangeCellJump(cur, text) == 0) PLIV_xhair_jump_index(cur, static_cast<int>(node));
+  if (PLIV_RangeCellJump(cur, text) == 0) {
+    PLIV_ADO_Set_SelectedDatum(cur, static_cast<int>(node), nullptr, nullptr);
+    PLIV_UpdateXhairFields(cur);
+  }
 }
 
 void PLIV_SetRangeTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch) {

@@ -56,6 +56,15 @@
 #include <Xm/Xm.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
+#include <Xm/TextF.h>
+
+#include "runtime/number_text.h"
+#include "viewer/colour_panel/crosshair_jumps.h"
+#include "viewer/controllers/table_field.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/controllers/controller_windows.h"
 
 namespace {
 
@@ -666,6 +675,64 @@ TEST_F(CreatedViewer, TheCubeCheckDrawsIntoTheFocusedViewerOnly) {
   EXPECT_NE(centre, 0ul);
   XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
   PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);
+  pump();
+}
+
+// The crosshair fields of the surface's controller: typed coordinates
+// move the viewer's crosshair there, a typed node or triangle becomes the
+// viewer's selection, and an entry the crosshair already shows asks for no
+// jump.
+TEST_F(CreatedViewer, TypedCrosshairFieldsMoveTheViewer) {
+  PLIV_SurfaceObject *SO = shown();
+  testing::internal::CaptureStderr();
+  const bool opened = PLIV_OpenCloseSurfaceCont(nullptr, SO, sv_);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened) << err;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(run_toolkit_until([&] { return c->TLS != nullptr && XtIsRealized(static_cast<Widget>(c->TLS)); }, 20000));
+  PLIV_TABLE_FIELD *XT = PLIV_ContTable(c, "XhairTable"), *NT = PLIV_ContTable(c, "NodeTable"),
+                   *FT = PLIV_ContTable(c, "FaceTable");
+  ASSERT_TRUE(XT && XT->Cells && NT && NT->Cells && FT && FT->Cells);
+  auto type_into = [&](PLIV_TABLE_FIELD *TF, const char *text) {
+    Widget w = static_cast<Widget>(TF->Cells[1]);
+    XmTextFieldSetString(w, const_cast<char *>(text));
+    XmAnyCallbackStruct cbs{};
+    cbs.reason = XmCR_ACTIVATE;
+    testing::internal::CaptureStderr();
+    XtCallCallbacks(w, XmNactivateCallback, &cbs);
+    pump();
+    return testing::internal::GetCapturedStderr();
+  };
+  auto text_of = [](PLIV_TABLE_FIELD *TF, int cell) {
+    char *t = XmTextFieldGetString(static_cast<Widget>(TF->Cells[cell]));
+    std::string s = t ? t : "";
+    XtFree(t);
+    return s;
+  };
+  ASSERT_NE(sv_->Ch, nullptr);
+
+  err = type_into(XT, "10 20 30");
+  EXPECT_EQ(text_of(XT, 1), "10, 20, 30");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], 10.0f * static_cast<float>(k + 1), 1e-4f) << k << err;
+  // A viewer whose crosshair is already there is not asked again.
+  const float there[3] = {10, 20, 30}, elsewhere[3] = {-5, 0, 5};
+  EXPECT_EQ(PLIV_XhairJumpXYZ(SO, there), 0);
+  EXPECT_EQ(PLIV_XhairJumpXYZ(SO, elsewhere), 1);
+  // Two numbers ring the bell and move nothing.
+  type_into(XT, "1 2");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], elsewhere[k], 1e-4f) << k;
+
+  const int node = SO->N_Node / 3;
+  err = type_into(NT, std::to_string(node).c_str());
+  EXPECT_EQ(SO->SelectedNode, node) << err;
+  EXPECT_EQ(sv_->Ch->DatumIndex, node);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], SO->NodeList[3 * node + k], 1e-3f) << k;
+  EXPECT_EQ(text_of(NT, 1), std::to_string(node));
+
+  err = type_into(FT, "7");
+  EXPECT_EQ(SO->SelectedFaceSet, 7) << err;
+  PLIV_cb_closeSurfaceCont(nullptr, SO, nullptr);
   pump();
 }
 
