@@ -203,7 +203,7 @@ FieldTexts field_texts(int kind, const char *field) {
                 "point."};
       return {"Label at selected point",
               "Labels at selected point. For now, nothing more than a regurgitation of "
-              ":ref:`BTP<TractCont->Xhair_Info->BTP.r00>`",
+              ":ref:`BTP<TractCont->Xhair_Info->BTP.r0>`",
               nullptr, nullptr};
     default:
       if (f == "Ind")

@@ -22,6 +22,16 @@ XmFontList g_table_font_list = nullptr;
 
 const char *const kDataCellHelp = "Use BHelp on table's column and row titlesfor usage information.";
 
+// The help names of title cells: "<table>.r<row>" and
+// "<table>.c<two digits of the column>", so that a row keeps one name
+// whether it was built with the table or added later.
+void row_title_help_name(char *out, size_t size, const char *table, int i) {
+  std::snprintf(out, size, "%.*s.r%d", 48, table, i);
+}
+void col_title_help_name(char *out, size_t size, const char *table, int j) {
+  std::snprintf(out, size, "%.*s.c%02u", 58, table, static_cast<unsigned>(j % 100));
+}
+
 // A managed "rowcolumn" with no margins and tight packing.
 Widget make_rowcolumn(Widget parent, unsigned char orientation, bool one_column) {
   Arg args[6];
@@ -194,7 +204,7 @@ void PLIV_CreateTable(Widget parent, int n_rows, int n_cols, const char *name, c
           Widget w = make_title_cell(row, t, 0, static_cast<int>(std::strlen(t)));
           TF->Cells[n] = w;
           add_press_handler(w, on_title_press, on_title_press_data, TF);
-          std::snprintf(help_name, sizeof help_name, "%.*s.r%d", 48, TF->Name, i);
+          row_title_help_name(help_name, sizeof help_name, TF->Name, i);
           PLIV_Register_Widget_Help(w, PLIV_HELP_WIDGET, help_name, entry_of(row_hints, i), entry_of(row_helps, i));
           break;
         }
@@ -203,7 +213,7 @@ void PLIV_CreateTable(Widget parent, int n_rows, int n_cols, const char *name, c
           Widget w = make_title_cell(row, t, j == 0 ? 0 : 7, col_widths[j]);
           TF->Cells[n] = w;
           add_press_handler(w, on_title_press, on_title_press_data, TF);
-          std::snprintf(help_name, sizeof help_name, "%.*s.c%02u", 58, TF->Name, static_cast<unsigned>(j % 100));
+          col_title_help_name(help_name, sizeof help_name, TF->Name, j);
           PLIV_Register_Widget_Help(w, PLIV_HELP_WIDGET, help_name, entry_of(col_hints, j), entry_of(col_helps, j));
           break;
         }
@@ -384,7 +394,7 @@ bool PLIV_ModifyTable(PLIV_TABLE_FIELD *TF, int n) {
           Widget w = make_title_cell(row, "x", 0, 1);
           TF->Cells[k] = w;
           add_press_handler(w, TF->TitleEventHandler, TF->TitleEventHandlerData, TF);
-          std::snprintf(help_name, sizeof help_name, "%.*s.r%02d", 58, TF->Name, i);
+          row_title_help_name(help_name, sizeof help_name, TF->Name, i);
           PLIV_Register_Widget_Help(w, PLIV_HELP_WIDGET, help_name, nullptr, nullptr);
           break;
         }
@@ -393,7 +403,7 @@ bool PLIV_ModifyTable(PLIV_TABLE_FIELD *TF, int n) {
           Widget w = make_title_cell(row, "x", j == 0 ? 0 : 6, TF->ColWidths[j]);
           TF->Cells[k] = w;
           add_press_handler(w, TF->TitleEventHandler, TF->TitleEventHandlerData, TF);
-          std::snprintf(help_name, sizeof help_name, "%.58s.c%02d", TF->Name, j);
+          col_title_help_name(help_name, sizeof help_name, TF->Name, j);
           PLIV_Register_Widget_Help(w, PLIV_HELP_WIDGET, help_name, nullptr, nullptr);
           break;
         }

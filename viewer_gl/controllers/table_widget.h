@@ -46,7 +46,8 @@ XmFontList PLIV_AppendToFontList(XmFontList font_list, Widget w, const char *fon
 // per cell (titles named "table", data cells "entry" with their index as
 // user data and the text "-").  Counts include the titles; title arrays may
 // be null (no titles of that kind); hint and help arrays may be null or hold
-// nulls; col_widths has n_cols entries.  Errors ("NULL parent", "NULL TF",
+// nulls; col_widths has n_cols entries.  Title cells are registered for
+// help as "<name>.r<row>" and "<name>.c<column mod 100, two digits>".  Errors ("NULL parent", "NULL TF",
 // "Comme tu es bete!" for a type other than 2, 3 or 8, "Failed to allocate")
 // are reported and nothing is built.
 void PLIV_CreateTable(Widget parent, int n_rows, int n_cols, const char *name, const char **row_titles,
@@ -85,7 +86,8 @@ void PLIV_leave_TableField(Widget w, XtPointer client_data, XEvent *ev, Boolean 
 // Sets the number of rows (titles included) of a built table to n in place:
 // removed rows' widgets are destroyed, kept cells keep widgets, values and
 // flags at their new indices, new rows get placeholder titles "x" and data
-// cells "-" in the table's edit mode; the cell being edited follows its
+// cells "-" in the table's edit mode (new titles take the help names that
+// PLIV_CreateTable gives); the cell being edited follows its
 // row.  False (nothing changed) for a null table, a negative n, n equal to
 // the row count, a bad value type or an allocation failure.
 bool PLIV_ModifyTable(PLIV_TABLE_FIELD *TF, int n);

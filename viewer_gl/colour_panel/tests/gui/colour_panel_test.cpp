@@ -25,6 +25,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
 #include "surface/stats/surface_clusters.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
@@ -716,6 +717,28 @@ TEST(CrosshairFields, HintsAndHelpsAreRegistered) {
     ASSERT_NE(help, nullptr) << c.name;
     EXPECT_EQ(std::string(help).rfind(c.help_start, 0), 0u) << c.name << ": " << help;
   }
+}
+
+// A help text that points at another field names that field's registered
+// entry (the tract's label help points at the tract-point row).
+TEST(CrosshairFields, HelpReferencesNameRegisteredFields) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_TractDO *TDO = PLIV_Alloc_TractDO("fibres", nullptr);
+  ASSERT_NE(TDO, nullptr);
+  ASSERT_TRUE(PLIV_CreateXhairWidgets(p.holder.area, TDO));
+  pump();
+  const std::string text = PLIV_Widget_Help_Text("TractCont->Xhair_Info", 0);
+  int refs = 0;
+  for (size_t at = text.find(":ref:`"); at != std::string::npos; at = text.find(":ref:`", at + 1)) {
+    const size_t lt = text.find('<', at), gt = text.find(">`", at);
+    ASSERT_TRUE(lt != std::string::npos && gt != std::string::npos && lt < gt) << text.substr(at, 80);
+    const std::string name = text.substr(lt + 1, gt - lt - 1);
+    EXPECT_TRUE(PLIV_Widget_Help_Entry(name.c_str(), nullptr, nullptr, nullptr)) << name;
+    ++refs;
+  }
+  EXPECT_GE(refs, 1) << text;
+  PLIV_free_TractDO(TDO);
 }
 
 // Children of a widget: managed and unmanaged together, listed before the
