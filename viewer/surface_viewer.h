@@ -158,11 +158,16 @@ typedef struct {
   unsigned char CenterOnPatch;
   int Focus_DO_ID;              // -1 none
   int PickPix[2];
-  double Pick0[3];
-  double Pick1[3];
+  double Pick0[3];              // selection line of the last pick: near point
+  double Pick1[3];              // and far point (world coordinates)
+  // The line of sight through the middle of the drawing area and the near
+  // point under its lower-left corner, made by each redraw that shows the
+  // world or a mesh axis before anything is drawn (the axis drawing
+  // orders its edges by them).
   double ScrCenterNear[3];
   double ScrCenterFar[3];
   double ScrCenterDir[3];
+  double ScrCornerNear[3];
   struct PLIV_CrossHair *Ch;
   PLIV_Axis *WAx;
   PLIV_ViewState *VSv;          // N_VSv states

@@ -24,7 +24,9 @@ std::vector<PLIV_AxisSegment> PLIV_SortedAxisSegmentList(PLIV_SurfaceViewer *sv,
   int quad[8] = {0};
   if (Ax != nullptr) PLIV_AxisBoxCorners(Ax, corners);
   if (Ax != nullptr && Ax->Style == 1) PLIV_World2ScreenCoords(sv, 8, corners, screen, quad, false, true);
-  const double *near_pt = sv ? sv->Pick0 : corners;
+  // The near point of the line of sight through the window's middle, as
+  // the viewer's last redraw found it.
+  const double *near_pt = sv ? sv->ScrCenterNear : corners;
   return PLIV_AxisSegments(Ax, screen, quad, near_pt, sv ? sv->WindHeight : 0, code);
 }
 

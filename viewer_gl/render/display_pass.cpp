@@ -28,6 +28,7 @@
 #include "viewer_gl/objects/masked_mesh_drawing.h"
 #include "viewer_gl/objects/tract_drawing.h"
 #include "viewer_gl/objects/plane_drawing.h"
+#include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/objects/segment_drawing.h"
 #include "viewer_gl/objects/sphere_point_drawing.h"
@@ -339,6 +340,13 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     PLIV_OpenGLStateReset(dov, PLIVg_N_DOv, sv);
   }
   sv->ResetGLStateVariables = 0;
+  if ((sv->ShowMeshAxis || sv->ShowWorldAxis) && sv->X != nullptr) {
+    // The line of sight through the middle of the drawing area, and the
+    // near point under its lower-left corner, for the axis drawing.
+    const int corner_x = 0, corner_y = sv->X->aHEIGHT;
+    PLIV_GetSelectionLine(sv, sv->X->aWIDTH / 2, sv->X->aHEIGHT / 2, sv->ScrCenterNear, sv->ScrCenterFar, 1,
+                          &corner_x, &corner_y, sv->ScrCornerNear);
+  }
   if (!sv->DO_PickMode && !PLIV_MixColors(sv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_MixColors. Aborting.\n", FuncName);
     return;

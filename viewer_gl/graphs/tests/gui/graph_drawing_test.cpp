@@ -608,6 +608,18 @@ TEST_F(GraphDrawing, AxesShowTheirLinesAndBoxEdges) {
   EXPECT_EQ(world_pixel(0, 8), 0xff0000UL);   // an x edge of the box
   EXPECT_EQ(world_pixel(-8, 3), 0x00ff00UL);  // a y edge
   EXPECT_EQ(world_pixel(0, 0), 0UL);
+  // The edges nearest the viewer's line of sight through the window's
+  // middle come first, whatever the last pick's line was: the three edges
+  // at corner 0.
+  const double corner0[3] = {-8, -8, -1}, corner7[3] = {8, 8, 1};
+  for (int k = 0; k < 3; ++k) sv_->ScrCenterNear[k] = corner0[k], sv_->Pick0[k] = corner7[k];
+  const std::vector<PLIV_AxisSegment> by_near = PLIV_SortedAxisSegmentList(sv_, ax, 1);
+  ASSERT_EQ(by_near.size(), 12u);
+  for (int e = 0; e < 3; ++e) {
+    EXPECT_TRUE(by_near[static_cast<size_t>(e)].corners[0] == 0 || by_near[static_cast<size_t>(e)].corners[1] == 0)
+        << "edge " << by_near[static_cast<size_t>(e)].edge;
+    EXPECT_EQ(by_near[static_cast<size_t>(e)].near_distance, 0.0);
+  }
   ax->MinorSpacing = 0.0001;  // no ticks, no fault
   look_down_z();
   EXPECT_TRUE(PLIV_DrawAxis(ax, sv_));

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -676,6 +677,58 @@ TEST_F(CreatedViewer, TheCubeCheckDrawsIntoTheFocusedViewerOnly) {
   XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
   PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);
   pump();
+}
+
+// A redraw that shows the world axis finds the line of sight through the
+// middle of the drawing area (from the eye through the view centre, in the
+// home view) and the near point under its lower-left corner, and leaves
+// the last pick's selection line alone.
+TEST_F(CreatedViewer, ARedrawWithTheWorldAxisFindsTheLineOfSight) {
+  pick_centre();
+  double pick0[3], pick1[3];
+  std::memcpy(pick0, sv_->Pick0, sizeof pick0);
+  std::memcpy(pick1, sv_->Pick1, sizeof pick1);
+  for (int k = 0; k < 3; ++k) sv_->ScrCenterNear[k] = sv_->ScrCenterFar[k] = sv_->ScrCornerNear[k] = 0;
+  sv_->ShowWorldAxis = 1;
+  testing::internal::CaptureStderr();
+  PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);
+  pump();
+  (void)testing::internal::GetCapturedStderr();
+  sv_->ShowWorldAxis = 0;
+  PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);
+  pump();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(sv_->Pick0[k], pick0[k]) << k;
+    EXPECT_EQ(sv_->Pick1[k], pick1[k]) << k;
+  }
+  const PLIV_GeomViewStruct &g = view();
+  auto sub = [](const double *a, const float *b) {
+    return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
+  auto norm = [](const std::array<double, 3> &v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+  auto dot = [](const std::array<double, 3> &a, const std::array<double, 3> &b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  const std::array<double, 3> axis = {g.ViewCenter[0] - g.ViewFrom[0], g.ViewCenter[1] - g.ViewFrom[1],
+                                      g.ViewCenter[2] - g.ViewFrom[2]};
+  const double len = norm(axis);
+  ASSERT_GT(len, 1.0);
+  // Both points lie on the view axis: the near one at the near plane (1
+  // from the eye), the far one at the far plane (900).
+  const std::array<double, 3> near_v = sub(sv_->ScrCenterNear, g.ViewFrom), far_v = sub(sv_->ScrCenterFar, g.ViewFrom);
+  EXPECT_NEAR(dot(near_v, axis) / len, 1.0, 0.02);
+  EXPECT_NEAR(dot(far_v, axis) / len, 900.0, 2.0);
+  EXPECT_NEAR(norm(near_v), 1.0, 0.02);
+  EXPECT_NEAR(norm(far_v), 900.0, 2.0);
+  // The corner point is on the near plane too, to the left of and below
+  // the axis as the camera sees it.
+  const std::array<double, 3> corner_v = sub(sv_->ScrCornerNear, g.ViewFrom);
+  EXPECT_NEAR(dot(corner_v, axis) / len, 1.0, 0.02);
+  const std::array<double, 3> up = {g.ViewCamUp[0], g.ViewCamUp[1], g.ViewCamUp[2]};
+  const std::array<double, 3> right = {axis[1] * up[2] - axis[2] * up[1], axis[2] * up[0] - axis[0] * up[2],
+                                       axis[0] * up[1] - axis[1] * up[0]};
+  EXPECT_LT(dot(corner_v, right), 0.0);
+  EXPECT_LT(dot(corner_v, up), 0.0);
 }
 
 // The crosshair fields of the surface's controller: typed coordinates
