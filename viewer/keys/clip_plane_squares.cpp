@@ -214,7 +214,7 @@ PLIV_SurfaceObject *drawPlaneFromNodeAndFaceSetList(PLIV_SurfaceViewer *sv, int 
   s.squareMade[k] = 1;
   s.squareShow[k] = SO->Show;
   std::memcpy(s.squareCorners[k], NodeList, sizeof s.squareCorners[k]);
-  PLIV_ClipPlane_Lighten(k);
+  PLIV_ClipPlane_ColourSquare(k, 1);
   if (!colour_square_plane(SO, k)) std::fprintf(stderr, "Error %s:\nFailed to colour the square\n", FuncName);
   if (!finish_build(sv, SO, FuncName)) return nullptr;
   return SO;
@@ -241,6 +241,42 @@ int makeClipIdentificationPlane(int k, PLIV_Widget w, PLIV_SurfaceViewer *sv) {
   return 1;
 }
 
+namespace {
+
+// The current colour plane of ado (when it has one) gets the grey map.
+// False after a message naming FuncName when the switch failed.
+bool grey_current_plane(void *ado, const char *FuncName) {
+  if (ado == nullptr || PLIV_ADO_CurColPlane(ado) == nullptr) return true;
+  if (PLIV_SwitchColPlaneCmap(ado, PLIV_FindNamedColMap("ngray20"))) return true;
+  std::fprintf(stderr, "Error %s:\nFailed in PLIV_SwitchColPlaneCmap\n", FuncName);
+  return false;
+}
+
+// The square of plane k takes the current colour plane of the viewer's
+// focus object in its controller, and that plane gets the grey map unless
+// switch_map is false.  The user's object stays the focus, as when the
+// squares are made.  False after a message naming FuncName when the map
+// could not be switched.
+bool grey_focus_plane(int k, bool switch_map, const char *FuncName) {
+  PLIV_SurfaceViewer *sv = PLIV_ClipPlane_Viewer();
+  PLIV_SurfaceObject *SO = k >= 0 && k < PLIV_N_CLIP_PLANES ? PLIV_clip_planes()->clipSquares[k] : nullptr;
+  if (sv == nullptr || SO == nullptr) return true;
+  void *focus = PLIV_SV_Focus_ADO(sv);
+  if (PLIV_X_SurfCont *cont = PLIV_ADO_Cont(SO)) cont->curColPlane = focus != nullptr ? PLIV_ADO_CurColPlane(focus) : nullptr;
+  return !switch_map || grey_current_plane(focus, FuncName);
+}
+
+}  // namespace
+
+void PLIV_ClipPlane_Lighten(int k) {
+  if (grey_focus_plane(k, true, "PLIV_ClipPlane_Lighten")) PLIV_ClipPlane_ColourSquare(k, 1);
+}
+
+void PLIV_ClipPlane_DarkenSquare(int k) {
+  PLIV_ClipPlane_ColourSquare(k, 0);
+  grey_focus_plane(k, PLIV_clip_planes()->justEnteredClippingPlaneMode == 0, "PLIV_ClipPlane_DarkenSquare");
+}
+
 PLIV_SurfaceObject *makeAxisPlaneFromNodeAndFaceSetList(PLIV_SurfaceViewer *sv, const float *NodeList,
                                                         const int *FaceSetList) {
   static const char FuncName[] = "makeAxisPlaneFromNodeAndFaceSetList";
@@ -248,12 +284,7 @@ PLIV_SurfaceObject *makeAxisPlaneFromNodeAndFaceSetList(PLIV_SurfaceViewer *sv, 
   PLIV_SurfaceObject *SO = build_square(sv, -1, NodeList, FaceSetList, FuncName);
   if (SO == nullptr) return nullptr;
   PLIV_clip_planes()->clipAxisObject = SO;
-  if (void *focus = PLIV_SV_Focus_ADO(sv)) {
-    if (PLIV_ADO_CurColPlane(focus) != nullptr && !PLIV_SwitchColPlaneCmap(focus, PLIV_FindNamedColMap("ngray20"))) {
-      std::fprintf(stderr, "Error %s:\nFailed in PLIV_SwitchColPlaneCmap\n", FuncName);
-      return nullptr;
-    }
-  }
+  if (!grey_current_plane(PLIV_SV_Focus_ADO(sv), FuncName)) return nullptr;
   if (!finish_build(sv, SO, FuncName)) return nullptr;
   return SO;
 }

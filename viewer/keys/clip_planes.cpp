@@ -378,8 +378,14 @@ void colour_square(int k, float own, float other) {
 }
 }  // namespace
 
-void PLIV_ClipPlane_Lighten(int k) { colour_square(k, 1.0f, 0.0f); }
-void PLIV_ClipPlane_DarkenSquare(int k) { colour_square(k, 0.4f, 0.1f); }
+void PLIV_ClipPlane_ColourSquare(int k, int lit) {
+  if (lit)
+    colour_square(k, 1.0f, 0.0f);
+  else
+    colour_square(k, 0.4f, 0.1f);
+}
+
+PLIV_SurfaceViewer *PLIV_ClipPlane_Viewer(void) { return clip_viewer(); }
 
 void PLIV_ClipPlane_Darken(int active) {
   for (int k = 0; k < plane_count(); ++k)

@@ -85,10 +85,23 @@ int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active);
 bool PLIV_ClipPlane_SquareCorners(const float eq[4], float corners[12]);
 // Moves square k to the selected plane's equation with d replaced by 1 - d.
 int PLIV_ClipPlane_UpdateSquare(int k);
-// Lit: the plane's own colour channels 1, the rest 0; dimmed: 0.4 and 0.1.
+// The colours of square k, lit (the plane's own colour channels 1, the
+// rest 0) or dimmed (0.4 and 0.1), and nothing else.
+void PLIV_ClipPlane_ColourSquare(int k, int lit);
+// Lighting and dimming square k in the viewer of the clipping planes (see
+// PLIV_ClipPlane_Viewer): when the square exists, its controller takes the
+// current colour plane of the viewer's focus object, and that plane is
+// given the map "ngray20" (not when dimming right after the mode was
+// entered; "Failed in PLIV_SwitchColPlaneCmap" ends the call); then the
+// lit or dimmed colours.  A focus object without a current colour plane
+// has no map to switch; the focus object stays what it was.  Darken dims
+// every plane below the plane count but active.
 void PLIV_ClipPlane_Lighten(int k);
 void PLIV_ClipPlane_DarkenSquare(int k);
 void PLIV_ClipPlane_Darken(int active);
+// The viewer the clipping planes act in: the first with a drawing area,
+// else the first viewer; null without viewers.
+PLIV_SurfaceViewer *PLIV_ClipPlane_Viewer(void);
 // Shows or hides square k (when it was made).
 void PLIV_ClipPlane_ShowSquare(int k, int show);
 // Makes the axis object (once); 1.

@@ -7,7 +7,16 @@
 #include <cstdio>
 #include <sstream>
 
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/column_types.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "tests/support/oracle.h"
+#include "viewer/colour_bar/colour_map_switching.h"
+#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/keys/clip_plane_file.h"
 #include "viewer/keys/clip_plane_geometry.h"
 #include "viewer/keys/clip_plane_squares.h"
@@ -374,6 +383,58 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
   int active = 0;
   PLIV_ClipPlane_Mode(sv, &active);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(s.clipSquares[k]->Show, 0) << k;
+}
+
+// Lighting or dimming a square gives the current colour plane of the
+// viewer's focus object the grey map, and the square's controller shows
+// that plane; right after the mode was entered only the lighting does.
+TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
+  so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(so);
+  ASSERT_NE(c, nullptr);
+  const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
+  PLIV_DSET *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
+  ASSERT_TRUE(PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
+  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("clip.dset", D, "surf-1", nullptr);
+  ASSERT_NE(plane, nullptr);
+  c->curColPlane = plane;
+  PLIV_COLOR_MAP *other = PLIV_FindNamedColMap("byr64");
+  ASSERT_NE(other, nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_SwitchColPlaneCmap(so, other));
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_STREQ(plane->cmapname, "byr64");
+  const int focus = sv->Focus_DO_ID;
+  enter();
+  EXPECT_STREQ(plane->cmapname, "ngray20");
+  EXPECT_EQ(sv->Focus_DO_ID, focus);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(PLIV_ADO_CurColPlane(s.clipSquares[k]), plane) << k;
+  struct Case {
+    const char *what;
+    void (*act)(int);
+    int just_entered;
+    const char *map;
+  } cases[] = {
+      {"dim", PLIV_ClipPlane_DarkenSquare, 0, "ngray20"},
+      {"dim just after entry", PLIV_ClipPlane_DarkenSquare, 1, "byr64"},
+      {"light", PLIV_ClipPlane_Lighten, 0, "ngray20"},
+      {"light just after entry", PLIV_ClipPlane_Lighten, 1, "ngray20"},
+  };
+  for (const Case &k : cases) {
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_SwitchColPlaneCmap(so, other));
+    s.justEnteredClippingPlaneMode = k.just_entered;
+    k.act(2);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(plane->cmapname, k.map) << k.what;
+    EXPECT_EQ(sv->Focus_DO_ID, focus) << k.what;
+  }
+  s.justEnteredClippingPlaneMode = 0;
+  for (int k = 0; k < 6; ++k)
+    if (PLIV_X_SurfCont *sc = PLIV_ADO_Cont(s.clipSquares[k])) sc->curColPlane = nullptr;
+  c->curColPlane = nullptr;
+  PLIV_FreeOverlayPointer(plane);
+  PLIV_FreeDset(D);
 }
 
 TEST_F(ClipPlanes, AnUnmadeSquareIsReportedAndMissingArgumentsRefused) {
