@@ -14,7 +14,6 @@
 #include "viewer/records/pick_result.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/records/pick_result_lists.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
@@ -50,13 +49,9 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye_, AO_type, PLIV_SCREEN));
 
     // The window comes up before its objects are set up, as a program
-    // opens it.  Its stand-in top level is no shell: nothing sets a title.
-    saved_ = PLIV_viewer_upcalls();
-    restore_ = true;
-    PLIV_ViewerUpcalls u = saved_;
-    u.window.set_shell_title = nullptr;
-    PLIV_install_viewer_upcalls(u);
-    sv_->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&area_);
+    // opens it.
+    shell_ = input_gui_test::toolkit_top_level(dpy_);
+    sv_->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(shell_);
     ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
     static char group[] = "grp";
     static char *groups[] = {group};
@@ -69,20 +64,21 @@ class FirstFrame : public objects_drawing_test::GLViewer {
     ASSERT_TRUE(set_up) << err;
   }
   void TearDown() override {
-    if (restore_) PLIV_install_viewer_upcalls(saved_);
     PLIV_ReleaseLineIntersectRecords();
     input_gui_test::detach_viewer();
+    if (shell_ != nullptr) XtDestroyWidget(shell_);
     GLViewer::TearDown();
   }
 
   int area_ = 0;
-  PLIV_ViewerUpcalls saved_{};
-  bool restore_ = false;
+  Widget shell_ = nullptr;
   PLIV_SurfaceObject *SO_ = nullptr;
   PLIV_Axis *eye_ = nullptr;
 };
 
 TEST_F(FirstFrame, APickBeforeAnyHomeHitsTheSphere) {
+  // The set-up named the viewer's group on its top level.
+  EXPECT_NE(input_gui_test::shell_title(shell_).find("grp"), std::string::npos) << input_gui_test::shell_title(shell_);
   testing::internal::CaptureStderr();
   PLIV_display_one(sv_, PLIVg_DOv);
   (void)testing::internal::GetCapturedStderr();

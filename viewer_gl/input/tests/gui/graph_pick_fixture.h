@@ -32,21 +32,11 @@ namespace input_gui_test {
 
 using objects_drawing_test::kSize;
 
-inline void no_redraw(PLIV_SurfaceViewer *) {}
-
 class GraphPick : public objects_drawing_test::GLViewer {
  protected:
-  void SetUp() override {
-    GLViewer::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // Redraws after a pick are not looked at here.
-    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-    u.pointer_input.redisplay_now = u.pointer_input.post_redisplay = no_redraw;
-    PLIV_install_viewer_upcalls(u);
-  }
   void TearDown() override {
-    if (restore_) PLIV_install_viewer_upcalls(saved_);
     detach_viewer();
+    if (shell_ != nullptr) XtDestroyWidget(shell_);
     if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
@@ -79,14 +69,8 @@ class GraphPick : public objects_drawing_test::GLViewer {
     std::memcpy(g.ViewCenter, centre, sizeof centre);
     std::memcpy(g.RotaCenter, centre, sizeof centre);
     std::memcpy(g.currentQuat, q, sizeof q);
-    // The stand-in top level is no shell (the fixture draws through GLX
-    // without the toolkit): nothing sets a title on it.
-    saved_ = PLIV_viewer_upcalls();
-    restore_ = true;
-    PLIV_ViewerUpcalls u = saved_;
-    u.window.set_shell_title = nullptr;
-    PLIV_install_viewer_upcalls(u);
-    sv_->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&area_);
+    if (shell_ == nullptr) shell_ = toolkit_top_level(dpy_);
+    sv_->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(shell_);
     ASSERT_TRUE(attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize));
     PLIV_ResetPointerState();
   }
@@ -154,8 +138,7 @@ class GraphPick : public objects_drawing_test::GLViewer {
   PLIV_DSET *d_ = nullptr;
   PLIV_GraphLinkDO *link_ = nullptr;
   int area_ = 0;
-  PLIV_ViewerUpcalls saved_{};
-  bool restore_ = false;
+  Widget shell_ = nullptr;
   uint64_t next_time_ = 10000;
 };
 
