@@ -262,7 +262,8 @@ bool grey_focus_plane(int k, bool switch_map, const char *FuncName) {
   PLIV_SurfaceObject *SO = k >= 0 && k < PLIV_N_CLIP_PLANES ? PLIV_clip_planes()->clipSquares[k] : nullptr;
   if (sv == nullptr || SO == nullptr) return true;
   void *focus = PLIV_SV_Focus_ADO(sv);
-  if (PLIV_X_SurfCont *cont = PLIV_ADO_Cont(SO)) cont->curColPlane = focus != nullptr ? PLIV_ADO_CurColPlane(focus) : nullptr;
+  if (PLIV_X_SurfCont *cont = PLIV_ADO_Cont(SO))
+    cont->curColPlane = focus != nullptr ? PLIV_ADO_CurColPlane(focus) : nullptr;
   return !switch_map || grey_current_plane(focus, FuncName);
 }
 
