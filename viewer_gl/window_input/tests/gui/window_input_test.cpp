@@ -785,6 +785,20 @@ TEST_F(CreatedViewer, TypedCrosshairFieldsMoveTheViewer) {
 
   err = type_into(FT, "7");
   EXPECT_EQ(SO->SelectedFaceSet, 7) << err;
+
+  // A datum typed as text (the tract and voxel fields) selects it the same
+  // way; a viewer with another object in focus is not asked.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_XhairJumpText(SO, "9"), 1);
+  pump();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(SO->SelectedNode, 9) << err;
+  const int focus = sv_->Focus_DO_ID;
+  sv_->Focus_DO_ID = inflated_;
+  EXPECT_EQ(PLIV_XhairJumpText(SO, "3"), 0);
+  EXPECT_EQ(PLIV_XhairJumpIndex(SO, 3), 0);
+  sv_->Focus_DO_ID = focus;
+  EXPECT_EQ(SO->SelectedNode, 9);
   PLIV_cb_closeSurfaceCont(nullptr, SO, nullptr);
   pump();
 }
