@@ -182,11 +182,13 @@ void start_server(Server &s) {
   setenv("DISPLAY", s.name.c_str(), 1);
   setenv("XAUTHORITY", auth.c_str(), 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-  // The software rasteriser draws on the calling thread: its worker threads
-  // would only add scheduling noise under a loaded machine, and the leak
-  // checker's stop-the-world pass at exit has been seen to fault while
-  // walking them.
+  // The GL driver runs no threads of its own: the software rasteriser draws
+  // on the calling thread, and the shader cache (a writer thread and files
+  // under the user's home) is off.  The leak checker's stop-the-world pass
+  // at exit has been seen to fault while the cache's writer thread was
+  // still running, and a test must not leave files behind it.
   setenv("LP_NUM_THREADS", "0", 1);
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   // Mesa's GLX loads its software driver on first use and unloads it when
   // the display closes, before the leak check runs: what the driver keeps
   // then shows as allocated from an unknown module, and the narrow
