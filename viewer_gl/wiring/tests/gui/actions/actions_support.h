@@ -20,6 +20,7 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/menu_widget.h"
