@@ -1,0 +1,145 @@
+// The actions that end the viewer and with it the program: Escape in the
+// viewer window (closing its only viewer), shift+Escape (closing all),
+// File > Close, and the main controller's "done" (a second press, or one
+// press with Shift held).  Each runs in a child process of its own, which
+// starts its own X server, opens the README's viewer and must end with
+// status 0 after saying what the action prints.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "viewer/common_fields.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/surface_viewer.h"
+#include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
+#include "viewer_gl/controllers/main_controller.h"
+
+// X and the toolkit after GoogleTest and the viewer records.
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace viewer_actions;
+
+namespace {
+
+// The child's own X server and viewer, without the question before
+// closing.  A child that cannot open them ends with status 3.
+ReadmeViewer &child_viewer() {
+  if (ornu_test::private_display() == nullptr) {
+    std::fprintf(stderr, "no private X server: %s\n", ornu_test::private_display_error().c_str());
+    std::_Exit(3);
+  }
+  ReadmeViewer &v = ReadmeViewer::get();
+  if (v.sv == nullptr || !v.set_up || PLIVg_CF->X == nullptr) {
+    std::fprintf(stderr, "no viewer in the child: %s\n", v.setup_errors.c_str());
+    std::_Exit(3);
+  }
+  PLIVg_CF->X->WarnClose = 0;
+  return v;
+}
+
+// Runs the viewer's events for a while: the action is expected to end the
+// process meanwhile.  A child still running after it ends with status 2.
+[[noreturn]] void run_events_then_fail() {
+  for (int i = 0; i < 200; ++i) {
+    settle();
+    usleep(10000);
+  }
+  std::fprintf(stderr, "still running\n");
+  std::_Exit(2);
+}
+
+// Escape typed in the viewer window (with shift when shifted): real key
+// events, with the pointer over the drawing area.
+[[noreturn]] void type_escape(bool shifted) {
+  ReadmeViewer &v = child_viewer();
+  Widget area = static_cast<Widget>(v.sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  Dimension w = 0, h = 0;
+  XtVaGetValues(area, XmNwidth, &w, XmNheight, &h, nullptr);
+  Position x = 0, y = 0;
+  XtTranslateCoords(area, static_cast<Position>(w / 2), static_cast<Position>(h / 2), &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XSync(dpy, False);
+  settle();
+  const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L), esc = XKeysymToKeycode(dpy, XK_Escape);
+  if (shifted) XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, esc, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, esc, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
+  XFlush(dpy);
+  run_events_then_fail();
+}
+
+[[noreturn]] void choose_file_close() {
+  ReadmeViewer &v = child_viewer();
+  press_item(v.sv->X->FileMenu, 3);
+  run_events_then_fail();
+}
+
+// A real click (XTest) on widget w, with Shift held when shifted.
+void click(Widget w, bool shifted) {
+  Display *dpy = XtDisplay(w);
+  XRaiseWindow(dpy, XtWindow(XtParent(w)));
+  for (Widget s = w; s != nullptr; s = XtParent(s))
+    if (XtIsShell(s)) XRaiseWindow(dpy, XtWindow(s));
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Position x = 0, y = 0;
+  XtTranslateCoords(w, static_cast<Position>(wd / 2), static_cast<Position>(ht / 2), &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  const KeyCode shift = XKeysymToKeycode(dpy, XK_Shift_L);
+  if (shifted) XTestFakeKeyEvent(dpy, shift, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// "done" on the main controller, clicked twice, or once with Shift held.
+[[noreturn]] void press_done(bool shifted) {
+  ReadmeViewer &v = child_viewer();
+  press_item(v.sv->X->ViewMenu, 1);
+  PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
+  Widget done = pc != nullptr ? find_child(static_cast<Widget>(pc->AppShell), "done") : nullptr;
+  if (done == nullptr || !viewable(pc->AppShell)) {
+    std::fprintf(stderr, "no done button\n");
+    std::_Exit(3);
+  }
+  settle();
+  click(done, shifted);
+  if (!shifted) {
+    ornu_test::wait_until([&] { return label_of(done) == "DONE "; }, 5000, nullptr, settle);
+    std::fprintf(stderr, "first press: %s\n", label_of(done).c_str());
+    click(done, false);
+  }
+  run_events_then_fail();
+}
+
+class ClosingDeathTest : public testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ClosingDeathTest, EscapeClosesTheOnlyViewerAndEndsTheProgram) {
+  EXPECT_EXIT(type_escape(false), testing::ExitedWithCode(0), "No shift key in PLIV_escape_key");
+}
+
+TEST_F(ClosingDeathTest, ShiftEscapeClosesAllViewers) {
+  EXPECT_EXIT(type_escape(true), testing::ExitedWithCode(0), "Shift key in PLIV_escape_key");
+}
+
+TEST_F(ClosingDeathTest, FileCloseClosesTheOnlyViewerAndEndsTheProgram) {
+  EXPECT_EXIT(choose_file_close(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ClosingDeathTest, DoneEndsTheProgramOnTheSecondPress) {
+  EXPECT_EXIT(press_done(false), testing::ExitedWithCode(0), "first press: DONE");
+}
+
+TEST_F(ClosingDeathTest, DoneWithShiftEndsTheProgramAtOnce) {
+  EXPECT_EXIT(press_done(true), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
