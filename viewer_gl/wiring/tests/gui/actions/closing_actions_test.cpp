@@ -14,10 +14,12 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 #include "viewer_gl/controllers/main_controller.h"
+#include "widgets/dialogs/modal_question.h"
 
 // X and the toolkit after GoogleTest and the viewer records.
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <Xm/MessageB.h>
 
 using namespace viewer_actions;
 
@@ -39,6 +41,19 @@ ReadmeViewer &child_viewer() {
   return v;
 }
 
+// The text of a message box.
+std::string label_of_message(Widget box) {
+  XmString xs = nullptr;
+  XtVaGetValues(box, XmNmessageString, &xs, nullptr);
+  char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
+                                                                0, XmOUTPUT_ALL))
+                          : nullptr;
+  std::string out = t != nullptr ? t : "";
+  XtFree(t);
+  XmStringFree(xs);
+  return out;
+}
+
 // Runs the viewer's events for a while: the action is expected to end the
 // process meanwhile.  A child still running after it ends with status 2.
 [[noreturn]] void run_events_then_fail() {
@@ -51,15 +66,15 @@ ReadmeViewer &child_viewer() {
 }
 
 // Escape typed in the viewer window (with shift when shifted): real key
-// events, with the pointer over the drawing area.
-[[noreturn]] void type_escape(bool shifted) {
-  ReadmeViewer &v = child_viewer();
+// events, with the pointer over the drawing area of the raised window.
+void send_escape(ReadmeViewer &v, bool shifted) {
   Widget area = static_cast<Widget>(v.sv->X->GLXAREA);
   Display *dpy = XtDisplay(area);
   Dimension w = 0, h = 0;
   XtVaGetValues(area, XmNwidth, &w, XmNheight, &h, nullptr);
   Position x = 0, y = 0;
   XtTranslateCoords(area, static_cast<Position>(w / 2), static_cast<Position>(h / 2), &x, &y);
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(v.sv->X->TOPLEVEL)));
   XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
   XSync(dpy, False);
   settle();
@@ -69,6 +84,40 @@ ReadmeViewer &child_viewer() {
   XTestFakeKeyEvent(dpy, esc, False, CurrentTime);
   if (shifted) XTestFakeKeyEvent(dpy, shift, False, CurrentTime);
   XFlush(dpy);
+}
+
+[[noreturn]] void type_escape(bool shifted) {
+  send_escape(child_viewer(), shifted);
+  run_events_then_fail();
+}
+
+// The answer given to the question the viewer asks before closing: the
+// question's text is kept, then its Yes (or No) is pressed.  Until the
+// question is up the answer waits.
+struct Answer {
+  bool yes = false;
+  std::string question;
+  int tries = 0;
+};
+Answer g_answer;
+
+void answer_question(XtPointer, XtIntervalId *) {
+  Widget box = PLIV_ActiveQuestionDialog();
+  if (box == nullptr) {
+    if (++g_answer.tries < 500) XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
+    return;
+  }
+  g_answer.question = label_of_message(box);
+  Widget b = XmMessageBoxGetChild(box, g_answer.yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON);
+  XtCallCallbacks(b, XmNactivateCallback, nullptr);
+}
+
+[[noreturn]] void escape_answered_yes() {
+  ReadmeViewer &v = child_viewer();
+  PLIVg_CF->X->WarnClose = 1;
+  g_answer = Answer{true, "", 0};
+  XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
+  send_escape(v, false);
   run_events_then_fail();
 }
 
@@ -130,6 +179,10 @@ TEST_F(ClosingDeathTest, ShiftEscapeClosesAllViewers) {
   EXPECT_EXIT(type_escape(true), testing::ExitedWithCode(0), "Shift key in PLIV_escape_key");
 }
 
+TEST_F(ClosingDeathTest, EscapeAskedFirstAndAnsweredYesEndsTheProgram) {
+  EXPECT_EXIT(escape_answered_yes(), testing::ExitedWithCode(0), "No shift key in PLIV_escape_key");
+}
+
 TEST_F(ClosingDeathTest, FileCloseClosesTheOnlyViewerAndEndsTheProgram) {
   EXPECT_EXIT(choose_file_close(), testing::ExitedWithCode(0), "");
 }
@@ -140,6 +193,28 @@ TEST_F(ClosingDeathTest, DoneEndsTheProgramOnTheSecondPress) {
 
 TEST_F(ClosingDeathTest, DoneWithShiftEndsTheProgramAtOnce) {
   EXPECT_EXIT(press_done(true), testing::ExitedWithCode(0), "");
+}
+
+// Escape asks first when the viewer warns before closing; No leaves the
+// viewer open.
+TEST(Closing, EscapeAskedFirstAndAnsweredNoKeepsTheViewer) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  const int warned = PLIVg_CF->X->WarnClose;
+  PLIVg_CF->X->WarnClose = 1;
+  g_answer = Answer{false, "", 0};
+  testing::internal::CaptureStderr();
+  XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
+  send_escape(v, false);
+  ornu_test::wait_until([] { return !g_answer.question.empty(); }, 5000, nullptr, settle);
+  settle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIVg_CF->X->WarnClose = warned;
+  EXPECT_EQ(g_answer.question, "Close This Viewer?");
+  EXPECT_NE(err.find("No shift key in PLIV_escape_key"), std::string::npos) << err;
+  EXPECT_EQ(v.sv->Open, 1);
+  EXPECT_TRUE(viewable(v.sv->X->TOPLEVEL));
 }
 
 }  // namespace
