@@ -67,14 +67,14 @@ std::string label_of_message(Widget box) {
 
 // Escape typed in the viewer window (with shift when shifted): real key
 // events, with the pointer over the drawing area of the raised window.
-void send_escape(ReadmeViewer &v, bool shifted) {
-  Widget area = static_cast<Widget>(v.sv->X->GLXAREA);
+void send_escape(PLIV_SurfaceViewer *sv, bool shifted) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
   Display *dpy = XtDisplay(area);
   Dimension w = 0, h = 0;
   XtVaGetValues(area, XmNwidth, &w, XmNheight, &h, nullptr);
   Position x = 0, y = 0;
   XtTranslateCoords(area, static_cast<Position>(w / 2), static_cast<Position>(h / 2), &x, &y);
-  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(v.sv->X->TOPLEVEL)));
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
   XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
   XSync(dpy, False);
   settle();
@@ -87,7 +87,7 @@ void send_escape(ReadmeViewer &v, bool shifted) {
 }
 
 [[noreturn]] void type_escape(bool shifted) {
-  send_escape(child_viewer(), shifted);
+  send_escape(child_viewer().sv, shifted);
   run_events_then_fail();
 }
 
@@ -117,7 +117,7 @@ void answer_question(XtPointer, XtIntervalId *) {
   PLIVg_CF->X->WarnClose = 1;
   g_answer = Answer{true, "", 0};
   XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
-  send_escape(v, false);
+  send_escape(v.sv, false);
   run_events_then_fail();
 }
 
@@ -206,13 +206,41 @@ TEST(Closing, EscapeAskedFirstAndAnsweredNoKeepsTheViewer) {
   g_answer = Answer{false, "", 0};
   testing::internal::CaptureStderr();
   XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
-  send_escape(v, false);
+  send_escape(v.sv, false);
   ornu_test::wait_until([] { return !g_answer.question.empty(); }, 5000, nullptr, settle);
   settle();
   const std::string err = testing::internal::GetCapturedStderr();
   PLIVg_CF->X->WarnClose = warned;
   EXPECT_EQ(g_answer.question, "Close This Viewer?");
   EXPECT_NE(err.find("No shift key in PLIV_escape_key"), std::string::npos) << err;
+  EXPECT_EQ(v.sv->Open, 1);
+  EXPECT_TRUE(viewable(v.sv->X->TOPLEVEL));
+}
+
+// With two viewers open, Escape in one closes that one only.
+TEST(Closing, EscapeClosesOneOfTwoViewers) {
+  ORNU_REQUIRE_DISPLAY();
+  ReadmeViewer &v = ReadmeViewer::get();
+  ASSERT_NE(v.sv, nullptr);
+  testing::internal::CaptureStderr();
+  auto other = [&]() -> PLIV_SurfaceViewer * {
+    for (int i = 0; i < PLIVg_N_SVv; ++i)
+      if (PLIVg_SVv[i].Open && &PLIVg_SVv[i] != v.sv) return &PLIVg_SVv[i];
+    return nullptr;
+  };
+  if (other() == nullptr) PLIV_ButtOpen_pushed(nullptr, nullptr, nullptr);
+  settle();
+  PLIV_SurfaceViewer *second = other();
+  ASSERT_NE(second, nullptr);
+  const int warned = PLIVg_CF->X->WarnClose, open = PLIVg_CF->OpenViewerCount;
+  PLIVg_CF->X->WarnClose = 0;
+  send_escape(second, false);
+  ornu_test::wait_until([&] { return second->Open == 0; }, 5000, nullptr, settle);
+  PLIVg_CF->X->WarnClose = warned;
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second->Open, 0) << err;
+  EXPECT_FALSE(viewable(second->X->TOPLEVEL));
+  EXPECT_EQ(PLIVg_CF->OpenViewerCount, open - 1);
   EXPECT_EQ(v.sv->Open, 1);
   EXPECT_TRUE(viewable(v.sv->X->TOPLEVEL));
 }
