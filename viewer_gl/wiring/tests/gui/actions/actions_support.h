@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,23 @@ inline std::vector<unsigned char> centre_pixel(PLIV_SurfaceViewer *sv) {
     out.assign(pix + at, pix + at + 3);
     std::free(pix);
   }
+  return out;
+}
+
+// The viewer's picture: the pixels that are not the background.
+inline std::vector<std::array<int, 3>> surface_pixels(PLIV_SurfaceViewer *sv) {
+  PLIV_handleRedisplay(sv->X->GLXAREA);
+  std::vector<std::array<int, 3>> out;
+  const int w = sv->X->aWIDTH, h = sv->X->aHEIGHT;
+  unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, w, h, 1);
+  if (pix == nullptr) return out;
+  int bg[3];
+  for (int k = 0; k < 3; ++k) bg[k] = static_cast<int>(std::lround(sv->clear_color[k] * 255));
+  for (int i = 0; i < w * h; ++i) {
+    const unsigned char *p = pix + 3 * i;
+    if (std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 6) out.push_back({p[0], p[1], p[2]});
+  }
+  std::free(pix);
   return out;
 }
 

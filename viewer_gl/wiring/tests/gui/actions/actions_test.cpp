@@ -331,13 +331,31 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
   ASSERT_NE(c, nullptr);
   testing::internal::CaptureStderr();
-  // "Trn" item 3 (level "1"), "Drw" item 3 ("Line").
-  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 3);
-  EXPECT_EQ(v.SO->TransMode, 2);
+  // "Drw": item k is render mode k-1.  Drawn as its edges ("Line") the
+  // surface covers a small part of what it filled ("Fill"); "Hide" draws
+  // nothing of it (what stays is the viewer's other objects).  "Trn": item
+  // k is level k-2; level "16" draws nothing of it either.
+  auto drawn = [&] { return static_cast<long>(surface_pixels(v.sv).size()); };
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 5);
+  EXPECT_EQ(v.SO->PolyMode, 4);
+  const long others = drawn();
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 2);
+  EXPECT_EQ(v.SO->PolyMode, 1);
+  const long filled = drawn() - others;
+  ASSERT_GT(filled, 5000);
   press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 3);
   EXPECT_EQ(v.SO->PolyMode, 2);
-  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 1);
+  EXPECT_LT(drawn() - others, filled / 4);
+  EXPECT_GT(drawn() - others, 0);
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 2);
+  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 3);
+  EXPECT_EQ(v.SO->TransMode, 2);
+  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 18);
+  EXPECT_EQ(v.SO->TransMode, 17);
+  EXPECT_LT(drawn() - others, filled / 10);
   press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 1);
+  EXPECT_GT(drawn() - others, filled * 9 / 10);
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 1);
   // "Dsp" item 2: the dataset's colours as contours.
   auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
   ASSERT_NE(plane, nullptr);

@@ -30,23 +30,6 @@ using namespace viewer_actions;
 
 namespace {
 
-// The viewer's picture: the pixels that are not the background.
-std::vector<std::array<int, 3>> surface_pixels(PLIV_SurfaceViewer *sv) {
-  PLIV_handleRedisplay(sv->X->GLXAREA);
-  std::vector<std::array<int, 3>> out;
-  const int w = sv->X->aWIDTH, h = sv->X->aHEIGHT;
-  unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, w, h, 1);
-  if (pix == nullptr) return out;
-  int bg[3];
-  for (int k = 0; k < 3; ++k) bg[k] = static_cast<int>(std::lround(sv->clear_color[k] * 255));
-  for (int i = 0; i < w * h; ++i) {
-    const unsigned char *p = pix + 3 * i;
-    if (std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 6) out.push_back({p[0], p[1], p[2]});
-  }
-  std::free(pix);
-  return out;
-}
-
 // The pixels that show colour rgb (0..1) lit: the colour times one factor
 // per pixel (the lighting), each channel clipped at 255.
 std::vector<std::array<int, 3>> lit_as(const std::vector<std::array<int, 3>> &pixels, const float *rgb) {
