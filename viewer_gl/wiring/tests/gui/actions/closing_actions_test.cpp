@@ -1,16 +1,16 @@
-// The actions that end the viewer and with it the program: Escape in the
-// viewer window (closing its only viewer), shift+Escape (closing all),
-// File > Close, and the main controller's "done" (a second press, or one
-// press with Shift held).  Each runs in a child process of its own, which
-// starts its own X server, opens the README's viewer and must end with
-// status 0 after saying what the action prints.
+// The actions that close a viewer and, with its last viewer, the program:
+// Escape in the viewer window, shift+Escape (closing all), File > Close,
+// and the main controller's "done" (a second press, or one press with
+// Shift held).  Those that end the program run in a child process of their
+// own, which starts its own X server, opens the README's viewer and must
+// end with status 0 after saying what the action prints.  Escape answered
+// No, and Escape in one of two viewers, keep the program running.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "viewer/common_fields.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 #include "viewer_gl/controllers/main_controller.h"
