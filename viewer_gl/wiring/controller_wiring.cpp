@@ -69,14 +69,7 @@ void open_draw_roi(PLIV_SurfaceViewer *sv) {
 
 void new_viewer() { PLIV_ButtOpen_pushed(nullptr, nullptr, nullptr); }
 
-// The controllers' display belongs to the toolkit: closed through it, so
-// that its widgets and per-display records never outlive the connection
-// (from inside a callback the toolkit closes it once the callback returns).
-void quit() {
-  if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->ControllerDisplay != nullptr)
-    XtCloseDisplay(static_cast<Display *>(PLIVg_CF->X->ControllerDisplay));
-  PLIV_end_application(0);
-}
+void quit() { PLIV_quit_application(); }
 
 }  // namespace
 
