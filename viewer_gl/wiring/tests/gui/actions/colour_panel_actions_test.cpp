@@ -128,7 +128,8 @@ struct SignsPlane {
   ASSERT_NE(s.v, nullptr) << s.made;         \
   ASSERT_NE(s.map(), nullptr) << s.plane->cmapname
 
-// The typed intensity range, the I column and the colour-map menu: every
+// The typed intensity range, "sym I", "shw 0", the I column and the
+// colour-map menu: every
 // node is drawn in the map's colour that the value's place in the range
 // gives (at or above the top: the last row; at or below the bottom: the
 // first), and in the new map's colour once another map is chosen.
@@ -177,6 +178,29 @@ TEST(ColourPanelActions, TypedRangesColumnsAndMapsChangeTheColoursDrawn) {
   type_cell(SRT, 1, 1, "30");
   EXPECT_DOUBLE_EQ(O->IntRange[0], 10);
   EXPECT_FLOAT_EQ(SRT->NumValues[1 + 1 * SRT->N_Rows], 10);
+  // "sym I": the range made (-20, 20), which puts 5 inside it, above its
+  // bottom.
+  switch_toggle(s.P->SymIrange_tb, true);
+  EXPECT_DOUBLE_EQ(O->IntRange[0], -20);
+  EXPECT_DOUBLE_EQ(O->IntRange[1], 20);
+  EXPECT_LT(share_lit_as(s.pixels(), bottom), 0.05);
+  // The table shows the range in force.
+  EXPECT_FLOAT_EQ(SRT->NumValues[1 + 1 * SRT->N_Rows], -20);
+  EXPECT_FLOAT_EQ(SRT->NumValues[1 + 2 * SRT->N_Rows], 20);
+  switch_toggle(s.P->SymIrange_tb, false);
+  type_range(SRT, 1, "10", "20", O->IntRange[1]);
+  EXPECT_DOUBLE_EQ(O->IntRange[0], 10);
+  // "shw 0" on the I column of zeros: off, the zeros get no colour.
+  press_item(s.P->SwitchMenu[0], 3);
+  ASSERT_EQ(O->find, 2);
+  switch_toggle(s.P->ShowZero_tb, true);
+  EXPECT_GT(share_lit_as(s.pixels(), bottom), 0.85);
+  switch_toggle(s.P->ShowZero_tb, false);
+  EXPECT_TRUE(O->MaskZero);
+  EXPECT_GT(share_lit_as(s.pixels(), kGrey), 0.85);
+  switch_toggle(s.P->ShowZero_tb, true);
+  EXPECT_GT(share_lit_as(s.pixels(), bottom), 0.85);
+  press_item(s.P->SwitchMenu[0], 1);
   // The "Cmp" menu: a map whose first row is another colour.
   PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
   int pick = -1;
