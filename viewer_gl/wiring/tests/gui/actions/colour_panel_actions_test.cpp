@@ -24,6 +24,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 
 // X and the toolkit after GoogleTest and the viewer records.
+#include <Xm/Scale.h>
 #include <Xm/TextF.h>
 
 using namespace viewer_actions;
@@ -228,7 +229,7 @@ TEST(ColourPanelActions, TypedRangesColumnsAndMapsChangeTheColoursDrawn) {
 
 // The T column -3 under a typed threshold of 2: "|T|" off hides the
 // colours (the surface's own grey shows), "|T|" on compares |-3| and shows
-// them; T's "v" off shows them whatever the threshold; I's "v" off hides
+// them; the "Thr." scale sets the threshold as it slides; T's "v" off shows them whatever the threshold; I's "v" off hides
 // the plane and on shows it again.
 TEST(ColourPanelActions, ThresholdSwitchesAndCellHideTheColours) {
   REQUIRE_SIGNS(s);
@@ -248,6 +249,31 @@ TEST(ColourPanelActions, ThresholdSwitchesAndCellHideTheColours) {
   EXPECT_LT(share_lit_as(s.pixels(), kGrey), 0.05);
   switch_toggle(s.P->AbsThresh_tb, false);
   EXPECT_GT(share_lit_as(s.pixels(), kGrey), 0.85);
+  // The "Thr." scale, fitted to the T column (-3 alone: from -3 to about
+  // -2 in this mode): slid to its top, -3 is below the threshold; to its
+  // bottom, it is not.
+  ASSERT_NE(s.P->ThrScale, nullptr);
+  int lo = 0, hi = 0;
+  short decimals = 0;
+  XtVaGetValues(s.P->ThrScale, XmNminimum, &lo, XmNmaximum, &hi, XmNdecimalPoints, &decimals, nullptr);
+  auto slide = [&](int pos) {
+    XmScaleSetValue(s.P->ThrScale, pos);
+    XmScaleCallbackStruct moved{};
+    moved.reason = XmCR_VALUE_CHANGED;
+    moved.value = pos;
+    XtCallCallbacks(s.P->ThrScale, XmNvalueChangedCallback, &moved);
+    settle();
+  };
+  const double per_step = std::pow(10.0, -decimals);
+  slide(hi);
+  EXPECT_NEAR(O->ThreshRange[0], hi * per_step, 1e-4) << lo << " " << hi << " " << decimals;
+  EXPECT_GT(O->ThreshRange[0], -3);
+  EXPECT_GT(share_lit_as(s.pixels(), kGrey), 0.85);
+  slide(lo);
+  EXPECT_NEAR(O->ThreshRange[0], lo * per_step, 1e-4);
+  EXPECT_LE(O->ThreshRange[0], -3);
+  EXPECT_LT(share_lit_as(s.pixels(), kGrey), 0.05);
+  type_cell(PLIV_ContTable(s.c, "SetThrScaleTable"), 0, 0, "2");
   switch_toggle(s.P->Thr_tb, false);
   EXPECT_FALSE(O->UseThr);
   EXPECT_LT(share_lit_as(s.pixels(), kGrey), 0.05);
