@@ -37,6 +37,14 @@ Twin twin_of(void *ado, PLIV_OVERLAYS *P) {
   return t;
 }
 
+// The show mode the intensity switch gives: off draws nothing (4); on
+// shows a hidden plane again in its own mode, and a plane that drew nothing
+// in colours, so that the switch on never leaves the plane unseen.
+int view_mode(int mode, bool on) {
+  if (!on) return 4;
+  return mode == 4 || mode == 0 ? 1 : std::abs(mode);
+}
+
 bool recolour(void *ado, PLIV_OVERLAYS *P, const char *FuncName) {
   if (!PLIV_ColorizePlane(P)) {
     PLIV_SLP_Err("Failed to colorize plane.\n");
@@ -355,7 +363,8 @@ void PLIV_SwitchIntToggled(void *ado, bool on) {
     PLIV_S_Warn("NULL input 2");
     return;
   }
-  Q->ShowMode = on ? std::abs(Q->ShowMode) : 4;
+  Q->ShowMode = view_mode(Q->ShowMode, on);
+  PLIV_CB_SetMenu(K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(Q->ShowMode));
   recolour(ado, Q, FuncName);
   PLIV_CB_UpdateLabelField(ado);
   const Twin t = twin_of(ado, Q);
@@ -368,7 +377,7 @@ void PLIV_SwitchIntToggled(void *ado, bool on) {
     return;
   }
   if (K2 != nullptr) PLIV_CB_SetToggle(K2->IntToggle, on, false);
-  t.plane->ShowMode = on ? std::abs(t.plane->ShowMode) : 4;
+  t.plane->ShowMode = view_mode(t.plane->ShowMode, on);
   if (K2 != nullptr)
     PLIV_CB_SetMenu(K2->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(t.plane->ShowMode));
   recolour(t.so, t.plane, FuncName);

@@ -52,29 +52,27 @@ int PLIV_InitRangeTable(void *ado, int what) {
 
   const PLIV_DataRangeRow I = PLIV_DsetColumnRangeRow(dset, O->find);
   write_row(RT, 1, I);
-  if (what == 0 || what == 2) {
-    const bool automatic = O->AutoIntRange != 0;
-    if (PLIV_ApplyAutoIntRange(plane, I.ok ? I.range : nullptr)) changed = true;
-    if (automatic || num(SRT, 1, 1) != static_cast<float>(O->IntRange[0]) ||
-        num(SRT, 1, 2) != static_cast<float>(O->IntRange[1])) {
-      set_num(SRT, 1, 1, O->IntRange[0]);
-      set_num(SRT, 1, 2, O->IntRange[1]);
-    }
+  // The ranges not recomputed are still shown as they are in force (the
+  // symmetric range, for one, changes them without the table).
+  const bool int_auto = (what == 0 || what == 2) && O->AutoIntRange != 0;
+  if ((what == 0 || what == 2) && PLIV_ApplyAutoIntRange(plane, I.ok ? I.range : nullptr)) changed = true;
+  if (int_auto || num(SRT, 1, 1) != static_cast<float>(O->IntRange[0]) ||
+      num(SRT, 1, 2) != static_cast<float>(O->IntRange[1])) {
+    set_num(SRT, 1, 1, O->IntRange[0]);
+    set_num(SRT, 1, 2, O->IntRange[1]);
   }
   write_row(RT, 2, PLIV_DsetColumnRangeRow(dset, O->tind));
   const PLIV_DataRangeRow B = PLIV_DsetColumnRangeRow(dset, O->bind);
   write_row(RT, 3, B);
-  if (what == 1 || what == 2) {
-    const bool automatic = O->AutoBrtRange != 0;
-    if (PLIV_ApplyAutoBrtRange(plane, B.ok ? B.range : nullptr)) changed = true;
-    if (automatic || num(SRT, 2, 1) != static_cast<float>(O->BrightRange[0]) ||
-        num(SRT, 2, 2) != static_cast<float>(O->BrightRange[1]) || num(SRT, 3, 1) != O->BrightMap[0] ||
-        num(SRT, 3, 2) != O->BrightMap[1]) {
-      set_num(SRT, 2, 1, O->BrightRange[0]);
-      set_num(SRT, 2, 2, O->BrightRange[1]);
-      set_num(SRT, 3, 1, O->BrightMap[0]);
-      set_num(SRT, 3, 2, O->BrightMap[1]);
-    }
+  const bool brt_auto = (what == 1 || what == 2) && O->AutoBrtRange != 0;
+  if ((what == 1 || what == 2) && PLIV_ApplyAutoBrtRange(plane, B.ok ? B.range : nullptr)) changed = true;
+  if (brt_auto || num(SRT, 2, 1) != static_cast<float>(O->BrightRange[0]) ||
+      num(SRT, 2, 2) != static_cast<float>(O->BrightRange[1]) || num(SRT, 3, 1) != O->BrightMap[0] ||
+      num(SRT, 3, 2) != O->BrightMap[1]) {
+    set_num(SRT, 2, 1, O->BrightRange[0]);
+    set_num(SRT, 2, 2, O->BrightRange[1]);
+    set_num(SRT, 3, 1, O->BrightMap[0]);
+    set_num(SRT, 3, 2, O->BrightMap[1]);
   }
   set_num(SRT, 4, 1, O->CoordBiasRange[0]);
   set_num(SRT, 4, 2, O->CoordBiasRange[1]);

@@ -370,7 +370,7 @@ void PLIV_cb_donePlivCont(Widget w, XtPointer, XtPointer call) {
     g_quit();
     return;
   }
-  if (Display *dpy = controller_display()) XCloseDisplay(dpy);
+  if (Display *dpy = controller_display()) XtCloseDisplay(dpy);  // the toolkit's display
   PLIV_end_application(0);
 }
 

@@ -27,7 +27,7 @@ void close_viewer(PLIV_SurfaceViewer *sv, PLIV_Widget w, void *client_data, void
   PLIV_ButtClose_pushed(w, client_data, call_data);
 }
 
-void quit() { PLIV_end_application(0); }
+void quit() { PLIV_quit_application(); }
 
 bool switch_state(PLIV_SurfaceViewer *sv, int istate, const char *group) {
   return PLIV_SwitchState(PLIVg_DOv, PLIVg_N_DOv, sv, istate, group);

@@ -3,8 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "viewer/common_fields.h"
+
+// X after the viewer records.
+#include <X11/Intrinsic.h>
+
 void PLIV_end_application(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(status);
+}
+
+void PLIV_quit_application(void) {
+  if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->ControllerDisplay != nullptr)
+    XtCloseDisplay(static_cast<Display *>(PLIVg_CF->X->ControllerDisplay));
+  PLIV_end_application(0);
 }

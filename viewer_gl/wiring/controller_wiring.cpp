@@ -69,11 +69,7 @@ void open_draw_roi(PLIV_SurfaceViewer *sv) {
 
 void new_viewer() { PLIV_ButtOpen_pushed(nullptr, nullptr, nullptr); }
 
-void quit() {
-  if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->ControllerDisplay != nullptr)
-    XCloseDisplay(static_cast<Display *>(PLIVg_CF->X->ControllerDisplay));
-  PLIV_end_application(0);
-}
+void quit() { PLIV_quit_application(); }
 
 }  // namespace
 

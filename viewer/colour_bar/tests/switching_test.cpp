@@ -179,6 +179,12 @@ TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnStaysOff) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(P->ShowMode, 4);
   EXPECT_EQ(P2->ShowMode, 4);
+  // switched on again, the plane that drew nothing is drawn in colours
+  testing::internal::CaptureStderr();
+  PLIV_SwitchIntToggled(h.L, true);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(P->ShowMode, 1);
+  EXPECT_EQ(P2->ShowMode, 1);
 }
 
 TEST(ColourMapSwitching, ContoursOffForUnequalPanesAndBarReset) {

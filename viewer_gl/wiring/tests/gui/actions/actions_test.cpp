@@ -81,6 +81,7 @@
 #include "viewer_gl/windows/viewer_window.h"
 #include "widgets/imseq/snapshot_viewer.h"
 #include "widgets/text_window.h"
+#include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 
 // X and the toolkit after GoogleTest and the viewer records.
 #include <X11/extensions/XTest.h>
@@ -90,43 +91,9 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+using namespace viewer_actions;
+
 namespace {
-
-// An icosahedron of radius 50 as a FreeSurfer text surface.
-std::string icosahedron() {
-  const double t = (1.0 + std::sqrt(5.0)) / 2.0, s = 50.0 / std::sqrt(1.0 + t * t);
-  const double v[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                           {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  const int f[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-                        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
-  std::string out = "#!ascii icosahedron\n12 20\n";
-  char line[128];
-  for (const auto &p : v) {
-    std::snprintf(line, sizeof line, "%f %f %f 0\n", p[0] * s, p[1] * s, p[2] * s);
-    out += line;
-  }
-  for (const auto &q : f) out += std::to_string(q[0]) + " " + std::to_string(q[1]) + " " + std::to_string(q[2]) + " 0\n";
-  return out;
-}
-
-void settle() {
-  for (int i = 0; i < 3; ++i) PLIV_viewer_process_pending();
-}
-
-std::string dialog_title() {
-  Widget d = PLIV_FileSelectionDialog();
-  if (d == nullptr || !XtIsManaged(d)) return "";
-  XmString xs = nullptr;
-  XtVaGetValues(d, XmNdialogTitle, &xs, nullptr);
-  char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
-                                                                0, XmOUTPUT_ALL))
-                          : nullptr;
-  std::string out = t != nullptr ? t : "";
-  XtFree(t);
-  XmStringFree(xs);  // the toolkit hands out a copy
-  return out;
-}
 
 std::string text_window_text(int kind) {
   void **slot = PLIV_text_window_slot(kind);
@@ -135,75 +102,6 @@ std::string text_window_text(int kind) {
   char *t = XmTextGetString(tw->text);
   std::string out = t != nullptr ? t : "";
   XtFree(t);
-  return out;
-}
-
-void switch_toggle(void *t, bool on);
-
-// Messages that say an action is missing its connection.
-bool says_missing(const std::string &err) {
-  for (const char *m : {"not available", "refused", "Not understood", "no handler", "Il ne faut pas etre ici"})
-    if (err.find(m) != std::string::npos) return true;
-  return false;
-}
-
-// The program of the README: the start-ups, a surface list loaded, a viewer
-// opened and set up for it, its events run.  Made once for the program.
-struct ReadmeViewer {
-  std::string dir;
-  PLIV_SurfaceViewer *sv = nullptr;
-  PLIV_SurfaceObject *SO = nullptr;
-  std::string setup_errors;
-  bool set_up = false;
-
-  ReadmeViewer() {
-    char tmpl[] = "/tmp/viewer_actions_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    dir = tmpl;
-    ornu_test::write_file(dir + "/lh.ico.asc", icosahedron());
-    ornu_test::write_file(dir + "/subj.spec",
-                          "Group = subj\nStateDef = ico\n\nNewSurface\nSurfaceFormat = ASCII\n"
-                          "SurfaceType = FreeSurfer\nSurfaceName = lh.ico.asc\nSurfaceState = ico\n"
-                          "EmbedDimension = 3\nAnatomical = Y\nLocalDomainParent = SAME\n");
-    // A window size asked for before the window exists.
-    setenv("PLIV_Position_Original", "10 10 420 360", 1);
-
-    // --- as in the README ---
-    if (!PLIV_viewer_startup()) return;
-    PLIV_viewer_gl_startup();
-    PLIV_SurfSpecFile spec;
-    if (!PLIV_AllocSpecFields(&spec)) return;
-    const std::string list = dir + "/subj.spec";
-    testing::internal::CaptureStderr();
-    const bool loaded = PLIV_Read_SpecFile(list.c_str(), &spec) &&
-                        PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList);
-    const bool opened = loaded && PLIV_X_SurfaceViewer_Create();
-    sv = opened ? &PLIVg_SVv[0] : nullptr;
-    set_up = sv != nullptr && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0);
-    setup_errors = testing::internal::GetCapturedStderr();
-    PLIV_FreeSpecFields(&spec);
-    PLIV_viewer_process_pending();
-    // --- end of the README's program ---
-    unsetenv("PLIV_Position_Original");
-    if (sv != nullptr) SO = PLIV_SV_Focus_SO(sv);
-    settle();
-  }
-  static ReadmeViewer &get() {
-    static ReadmeViewer v;
-    return v;
-  }
-};
-
-// The red-green-blue bytes at the centre of the viewer's picture.
-std::vector<unsigned char> centre_pixel(PLIV_SurfaceViewer *sv) {
-  PLIV_handleRedisplay(sv->X->GLXAREA);
-  unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, sv->X->aWIDTH, sv->X->aHEIGHT, 1);
-  std::vector<unsigned char> out(3, 0);
-  if (pix != nullptr) {
-    const size_t at = (static_cast<size_t>(sv->X->aHEIGHT / 2) * sv->X->aWIDTH + sv->X->aWIDTH / 2) * 3;
-    out.assign(pix + at, pix + at + 3);
-    std::free(pix);
-  }
   return out;
 }
 
@@ -377,14 +275,6 @@ TEST(Actions, KeysDoWhatTheyAnnounce) {
   ASSERT_EQ(chdir(cwd), 0);
 }
 
-void press_item(PLIV_MENU_WIDGET *m, int slot) {
-  ASSERT_NE(m, nullptr);
-  ASSERT_LT(slot, m->N_mw);
-  ASSERT_NE(m->mw[slot], nullptr) << slot;
-  XtCallCallbacks(static_cast<Widget>(m->mw[slot]), XmNactivateCallback, nullptr);
-  settle();
-}
-
 TEST(Actions, ViewerMenuItemsDoWhatTheySay) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
@@ -432,18 +322,6 @@ TEST(Actions, ViewerMenuItemsDoWhatTheySay) {
   EXPECT_NE(text_window_text(PLIV_TW_WHEREAMI).find("centre of it all"), std::string::npos);
 }
 
-Widget find_child(Widget w, const char *name) {
-  if (w == nullptr) return nullptr;
-  if (std::strcmp(XtName(w), name) == 0) return w;
-  if (!XtIsComposite(w)) return nullptr;
-  WidgetList kids = nullptr;
-  Cardinal n = 0;
-  XtVaGetValues(w, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-  for (Cardinal i = 0; i < n; ++i)
-    if (Widget f = find_child(kids[i], name)) return f;
-  return nullptr;
-}
-
 TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
@@ -453,13 +331,31 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
   ASSERT_NE(c, nullptr);
   testing::internal::CaptureStderr();
-  // "Trn" item 3 (level "1"), "Drw" item 3 ("Line").
-  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 3);
-  EXPECT_EQ(v.SO->TransMode, 2);
+  // "Drw": item k is render mode k-1.  Drawn as its edges ("Line") the
+  // surface covers a small part of what it filled ("Fill"); "Hide" draws
+  // nothing of it (what stays is the viewer's other objects).  "Trn": item
+  // k is level k-2; level "16" draws nothing of it either.
+  auto drawn = [&] { return static_cast<long>(surface_pixels(v.sv).size()); };
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 5);
+  EXPECT_EQ(v.SO->PolyMode, 4);
+  const long others = drawn();
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 2);
+  EXPECT_EQ(v.SO->PolyMode, 1);
+  const long filled = drawn() - others;
+  ASSERT_GT(filled, 5000);
   press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 3);
   EXPECT_EQ(v.SO->PolyMode, 2);
-  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 1);
+  EXPECT_LT(drawn() - others, filled / 4);
+  EXPECT_GT(drawn() - others, 0);
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 2);
+  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 3);
+  EXPECT_EQ(v.SO->TransMode, 2);
+  press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 18);
+  EXPECT_EQ(v.SO->TransMode, 17);
+  EXPECT_LT(drawn() - others, filled / 10);
   press_item(c->PanelMenus[PLIV_CONT_MENU_TRANS], 1);
+  EXPECT_GT(drawn() - others, filled * 9 / 10);
+  press_item(c->ModeMenus[PLIV_CONT_MODE_RENDER], 1);
   // "Dsp" item 2: the dataset's colours as contours.
   auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
   ASSERT_NE(plane, nullptr);
@@ -712,34 +608,6 @@ TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
 }  // namespace
 
 namespace {
-
-std::string label_of(Widget w) {
-  XmString xs = nullptr;
-  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
-  char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
-                                                                0, XmOUTPUT_ALL))
-                          : nullptr;
-  std::string out = t != nullptr ? t : "";
-  XtFree(t);
-  XmStringFree(xs);
-  return out;
-}
-
-bool viewable(void *shell) {
-  Widget w = static_cast<Widget>(shell);
-  if (w == nullptr || !XtIsRealized(w)) return false;
-  XSync(XtDisplay(w), False);
-  XWindowAttributes a{};
-  XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
-  return a.map_state == IsViewable;
-}
-
-// A toggle switched as a click switches it: with its callbacks.
-void switch_toggle(void *t, bool on) {
-  ASSERT_NE(t, nullptr);
-  XmToggleButtonSetState(static_cast<Widget>(t), on ? True : False, True);
-  settle();
-}
 
 // The main controller: the lock buttons set the locks of one viewer and of
 // all, "Viewer" opens a viewer, "Close" closes the window, a first "done"
@@ -1111,6 +979,44 @@ TEST(Actions, VolumeControllerFieldsMenusAndButtons) {
   EXPECT_EQ(aux->ShowVrSlc, !vr);
   switch_toggle(VR->ViewToggle, vr != 0);
   EXPECT_EQ(aux->ShowVrSlc, vr);
+  // "Ns": the rendering's slice count, first the volume's largest size; a
+  // typed count is taken with Return and with the pointer leaving the
+  // field; letters keep the count and show it again; a negative count is
+  // shown as typed and counts as none.
+  auto field_text = [](void *field) {
+    char *t = XmTextFieldGetString(static_cast<Widget>(field));
+    std::string out = t != nullptr ? t : "";
+    XtFree(t);
+    return out;
+  };
+  ASSERT_NE(VR->NsText, nullptr);
+  EXPECT_FLOAT_EQ(VR->NsValue, 20);
+  EXPECT_EQ(field_text(VR->NsText), "20 ");
+  type_and_enter(VR->NsText, "40");
+  EXPECT_FLOAT_EQ(VR->NsValue, 40);
+  EXPECT_EQ(field_text(VR->NsText), "40  ");
+  XmTextFieldSetString(static_cast<Widget>(VR->NsText), const_cast<char *>("64"));
+  XEvent leave{};
+  leave.xcrossing.type = LeaveNotify;
+  leave.xcrossing.display = XtDisplay(static_cast<Widget>(VR->NsText));
+  leave.xcrossing.window = XtWindow(static_cast<Widget>(VR->NsText));
+  leave.xcrossing.mode = NotifyNormal;
+  leave.xcrossing.detail = NotifyAncestor;
+  XtDispatchEvent(&leave);
+  settle();
+  EXPECT_FLOAT_EQ(VR->NsValue, 64);
+  type_and_enter(VR->NsText, "abc");
+  EXPECT_FLOAT_EQ(VR->NsValue, 64);
+  EXPECT_EQ(field_text(VR->NsText), "64  ");
+  type_and_enter(VR->NsText, "-5");
+  EXPECT_EQ(field_text(VR->NsText), "-5  ");
+  EXPECT_FLOAT_EQ(VR->NsValue, 0);
+  // "s": the rendering selectable, on and off.
+  const int sel = aux->VrSelect;
+  switch_toggle(VR->SelectToggle, !sel);
+  EXPECT_EQ(aux->VrSelect, !sel);
+  switch_toggle(VR->SelectToggle, sel != 0);
+  EXPECT_EQ(aux->VrSelect, sel);
   // "Slices At +": on and off.
   const int at = aux->SlicesAtCrosshair;
   switch_toggle(c->SliceAtXYZToggle, !at);
