@@ -15,11 +15,12 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 cd "$W" || exit 1
 
-# NS subjects x 2 partitions x 3 conditions, NT time points of 3 features
-make_inputs() {
-  "$PY" - "$1" "$2" <<'PYEOF'
+# NS subjects x 2 partitions x 3 conditions, NT time points of 3 features;
+# each VARIANT (default 0) gives other values, so its results differ.
+cat > "$W/make_inputs.py" <<'PYEOF'
 import sys
 ns, nt = int(sys.argv[1]), int(sys.argv[2])
+v = int(sys.argv[3]) if len(sys.argv) > 3 else 0
 with open("tab.txt", "w") as tab:
     tab.write("Subj Observation Condition Partition InputFile\n")
     i = 0
@@ -30,7 +31,7 @@ with open("tab.txt", "w") as tab:
                 tab.write(f"s{s} o{p}{c} {c} {p} m{i}.1D\n")
                 with open(f"m{i}.1D", "w") as m:
                     for t in range(nt):
-                        m.write(" ".join(str(((i * 7 + t * 3 + f * 5) % 11) / 3.0) for f in range(3)) + "\n")
+                        m.write(" ".join(str(((i * 7 + t * 3 + f * 5 + v * (f + 1)) % 11) / 3.0) for f in range(3)) + "\n")
 with open("feat.txt", "w") as f:
     f.write("feature_label pos\nFz 1\nCz 2\nPz 3\n")
 with open("time.txt", "w") as f:
@@ -38,7 +39,7 @@ with open("time.txt", "w") as f:
     for t in range(nt):
         f.write(f"{t} {t} s t{t}\n")
 PYEOF
-}
+make_inputs() { "$PY" "$W/make_inputs.py" "$@"; }
 OR="-dataTable tab.txt -time_axis time.txt -feature_axis feat.txt -window_width 1 -window_step 1 -metric corr -quiet"
 temps() { find . -name '.ornutmp*'; }
 snapshot() { for f in $(ls x* | sort); do cksum "$f"; done; }
@@ -57,37 +58,75 @@ sh -c 'trap "" XFSZ; ulimit -f 2; exec "$0" "$@"' "$O" $OR -prefix x -subject_ma
 snapshot | cmp -s - before.txt || bad "a run that failed while writing changed the older set"
 [ -z "$(temps)" ] || bad "temporaries left by a fatal error: $(temps)"
 
-# 2. SIGINT while the set is being written.  The driver stops Oskern as
-#    soon as one of its temporaries appears, checks that nothing of the old
-#    set moved yet, then interrupts it.  An interrupt that lands in the
-#    final renames is held until the whole new set is in place; that case
-#    is tried again.
+# 2. SIGINT while the set is being written.  The new run has other inputs
+#    than the run that made the older set, so its results differ from the
+#    older ones (a reference run in ref/ gives the new set).  The
+#    driver stops Oskern as soon as one of its temporaries appears, waits
+#    until it is stopped, interrupts it, and then finds either the older set
+#    untouched (the interrupt came while the set was being written) or the
+#    whole new set (the interrupt came during the final renames, where it is
+#    held until the set is in place, or the run ended before the driver saw
+#    a temporary); in those two cases the run is tried again the other way
+#    round.  Anything else is a mixed set.
 rm -f x* m*.1D
-make_inputs 40 60
+make_inputs 40 60 0
 "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt || bad "second first run: $(tail -3 err.txt)"
-"$PY" - "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF' || fail=1
+mkdir ref && (cd ref && make_inputs 40 60 1 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt) ||
+  bad "reference run: $(tail -3 ref/err.txt)"
+"$PY" - "$PY" "$W/make_inputs.py" "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF' || fail=1
 import os, signal, subprocess, sys, time, zlib
 
-def snapshot():
-    return {f: zlib.crc32(open(f, "rb").read()) for f in sorted(os.listdir(".")) if f.startswith("x")}
+python, maker, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
+
+
+def snapshot(d="."):
+    return {f: zlib.crc32(open(os.path.join(d, f), "rb").read()) for f in sorted(os.listdir(d)) if f.startswith("x")}
+
 
 def temps():
     return [f for f in os.listdir(".") if f.startswith(".ornutmp")]
 
-old = snapshot()
+
+def state(pid):
+    """The process's scheduler state letter (T stopped, Z ended), or None once it is reaped."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def wait_stopped(p):
+    while state(p.pid) not in ("T", "t", "Z", "X", None):
+        time.sleep(0.001)
+
+
+sets = [snapshot(), snapshot("ref")]
+if sets[0].keys() != sets[1].keys() or sets[0] == sets[1]:
+    print("FAIL: the two input variants do not give two different sets of the same files")
+    sys.exit(1)
+changed = sum(sets[0][f] != sets[1][f] for f in sets[0])
+cur = 0  # the variant whose set is in place
 caught = False
 for attempt in range(5):
-    p = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    nxt = 1 - cur
+    subprocess.run([python, maker, "40", "60", str(nxt)], check=True)
+    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     seen = False
     while p.poll() is None and not seen:
         seen = bool(temps())
-    if seen:
-        p.send_signal(signal.SIGSTOP)
-    err = p.communicate(timeout=0)[1] if not seen else None
     if not seen:
+        err = p.communicate()[1].decode(errors="replace")
+        if p.returncode != 0 or snapshot() != sets[nxt] or temps():
+            print(f"FAIL: a run that was not interrupted: status {p.returncode}, whole new set: "
+                  f"{snapshot() == sets[nxt]}, temporaries {temps()[:5]}: {err[-300:]}")
+            sys.exit(1)
         print(f"note: attempt {attempt}: the run ended before a temporary was seen")
+        cur = nxt
         continue
-    stopped_same = snapshot() == old
+    p.send_signal(signal.SIGSTOP)
+    wait_stopped(p)
+    stopped_same = snapshot() == sets[cur]
     p.send_signal(signal.SIGINT)
     p.send_signal(signal.SIGCONT)
     err = p.communicate()[1].decode(errors="replace")
@@ -96,17 +135,21 @@ for attempt in range(5):
         print(f"FAIL: temporaries left after SIGINT: {left[:5]}")
         sys.exit(1)
     now = snapshot()
-    if now == old:
-        if p.returncode != 1 or "SIGINT" not in err:
+    interrupted = p.returncode == 1 and "SIGINT" in err
+    if now == sets[cur]:
+        if not interrupted:
             print(f"FAIL: interrupted run: status {p.returncode}: {err[-300:]}")
             sys.exit(1)
         caught = True
         break
-    if p.returncode == 0 and now.keys() == old.keys():
-        print("note: the interrupt came during the renames; the new set was put in place whole")
-        old = now
+    if now == sets[nxt] and (p.returncode == 0 or interrupted):
+        when = "after the run had ended" if p.returncode == 0 else "during the renames"
+        print(f"note: attempt {attempt}: the interrupt came {when}; the new set was put in place whole")
+        cur = nxt
         continue
-    print(f"FAIL: an interrupted run left a changed set (stopped before any move: {stopped_same})")
+    mixed = sum(now.get(f) == sets[nxt][f] for f in sets[nxt] if sets[cur][f] != sets[nxt][f])
+    print(f"FAIL: an interrupted run left a mixed set: status {p.returncode}, {mixed} of {changed} changed "
+          f"files new, {len(now)} files for {len(sets[cur])} (stopped before any move: {stopped_same})")
     sys.exit(1)
 if not caught:
     print("FAIL: no run was interrupted while writing")
