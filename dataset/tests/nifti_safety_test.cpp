@@ -280,7 +280,10 @@ TEST_F(NiftiSafety, WriterIgnoresPlantedLinksAndLeavesNoTemporary) {
 }
 
 // SIGTERM in the middle of a large write (NIfTI and the native format)
-// leaves no temporary file: the crash handler removes them.
+// leaves no temporary file: the crash handler removes them.  The writer is
+// stopped as soon as its temporary appears, so that the signal lands while
+// the write is in progress; a write that ended before it could be stopped
+// (a loaded machine may schedule the watcher late) is tried again.
 TEST_F(NiftiSafety, TerminatedWriteLeavesNoTemporary) {
   struct Case {
     const char *out, *pattern;
@@ -288,33 +291,46 @@ TEST_F(NiftiSafety, TerminatedWriteLeavesNoTemporary) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.out);
     THD_3DIM_DATASET *ds = float_dataset(160, c.out);
-    fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ORNU_install_crash_handlers();
-      int fd = ::open("/dev/null", O_WRONLY);
-      if (fd >= 0 && std::getenv("NIFTI_SAFETY_DEBUG") == nullptr) dup2(fd, 2);  // the report is not wanted here
-      if (std::strstr(c.out, ".nii") != nullptr)
-        (void)THD_write_nifti(ds, 0, tmp_.file(c.out).c_str());
-      else
-        (void)THD_write_3dim_dataset(tmp_.path().c_str(), c.out, ds, true);
-      _exit(0);
-    }
-    // Wait for the temporary to appear, then terminate the writer.
-    bool seen = false;
-    for (int tries = 0; tries < 600000 && !seen; ++tries) {
-      seen = !files_with(c.pattern).empty();
+    bool terminated = false;
+    for (int attempt = 0; attempt < 5 && !terminated; ++attempt) {
+      for (const std::string &f : files_with("big")) unlink(tmp_.file(f).c_str());
+      fflush(nullptr);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ORNU_install_crash_handlers();
+        int fd = ::open("/dev/null", O_WRONLY);
+        if (fd >= 0 && std::getenv("NIFTI_SAFETY_DEBUG") == nullptr) dup2(fd, 2);  // the report is not wanted here
+        if (std::strstr(c.out, ".nii") != nullptr)
+          (void)THD_write_nifti(ds, 0, tmp_.file(c.out).c_str());
+        else
+          (void)THD_write_3dim_dataset(tmp_.path().c_str(), c.out, ds, true);
+        _exit(0);
+      }
+      bool seen = false, ended = false;
       int status = 0;
-      if (!seen && waitpid(pid, &status, WNOHANG) == pid) break;
-      if (!seen) usleep(100);
+      while (!seen && !ended) {
+        seen = !files_with(c.pattern).empty();
+        if (!seen) ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!seen && !ended) usleep(100);
+      }
+      if (seen) {
+        kill(pid, SIGSTOP);
+        ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+        if (WIFSTOPPED(status)) {
+          // Still writing when stopped: the termination is the case tried.
+          terminated = !files_with(c.pattern).empty();
+          if (terminated) kill(pid, SIGTERM);
+          kill(pid, SIGCONT);
+          ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        }
+      }
+      const int want = terminated ? 1 : 0;  // a finished write exits normally
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == want) << status;
+      const std::vector<std::string> left = files_with(c.pattern);
+      EXPECT_TRUE(left.empty()) << left[0];
     }
-    ASSERT_TRUE(seen) << "the write ended before its temporary was seen";
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_TRUE(files_with(c.pattern).empty()) << files_with(c.pattern)[0];
+    EXPECT_TRUE(terminated) << "every write ended before it could be stopped";
     release(ds);
   }
 }
