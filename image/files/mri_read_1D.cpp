@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ constexpr int kTokenMax = 63;       // longest token of the token reader
 constexpr int kMessageLimit = 8;    // parse messages per kind per process
 
 struct ModuleState {
-  std::vector<char> line;  // module line buffer of the line reader
+  // Module line buffer of the line reader.  Left uninitialised: the reader
+  // only looks at what it read into it, and filling megabytes for each file
+  // would cost more than reading a small file.
+  std::unique_ptr<char[]> line;
   std::string comments;    // comment text collected while collect is on
   bool have_comments = false;
   bool collect = false;  // on only while mri_read_ascii reads line 0
@@ -51,7 +55,7 @@ ModuleState &state() {
 
 void free_module_line() {
   ModuleState &s = state();
-  std::vector<char>().swap(s.line);
+  s.line.reset();
   s.comments.clear();
   s.have_comments = false;
 }
@@ -246,16 +250,16 @@ char *mri_1D_read_line(char *buf, int nbuf, FILE *fp) {
     free_comments();
     RETURN(nullptr);
   }
-  if (s.line.empty()) s.line.assign(kLineSize, '\0');
+  if (!s.line) s.line.reset(new char[kLineSize]);
 
   int pos = 0;
   bool continuing = false;
   buf[0] = '\0';
   while (true) {
-    char *got = ornu_fgets(s.line.data(), kLineSize, fp);
+    char *got = ornu_fgets(s.line.get(), kLineSize, fp);
     if (got == nullptr) RETURN(pos > 0 ? buf : nullptr);
 
-    char *p = s.line.data();
+    char *p = s.line.get();
     while (*p != '\0' && is_blank(*p)) ++p;
     if (*p == '\0') {
       if (continuing) RETURN(buf);
@@ -324,10 +328,10 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
     }
   }
 
-  std::vector<char> buf(kLineSize, '\0');
+  std::unique_ptr<char[]> buf(new char[kLineSize]);  // filled by the line reader
   free_module_line();
   s.collect = true;
-  char *line = mri_1D_read_line(buf.data(), kLineSize, fp);
+  char *line = mri_1D_read_line(buf.get(), kLineSize, fp);
   s.collect = false;
   if (line == nullptr) {
     free_module_line();
@@ -358,7 +362,7 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
   bool failed_text = false;
   int ragged_row = -1;
   size_t ragged_count = 0;
-  while ((line = mri_1D_read_line(buf.data(), kLineSize, fp)) != nullptr) {
+  while ((line = mri_1D_read_line(buf.get(), kLineSize, fp)) != nullptr) {
     if (line[0] == '\0') break;
     if (!parse_floats(line, vals)) {
       failed_text = s.text_found != 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,10 @@ constexpr int kMaxWordValues = 9999;
 // lines without a word are skipped.
 std::vector<std::vector<std::string>> read_word_rows(FILE *fp) {
   std::vector<std::vector<std::string>> rows;
-  std::vector<char> buf(kLineSize, '\0');
+  std::unique_ptr<char[]> buf(new char[kLineSize]);  // filled by the line reader
   mri_1D_read_line(nullptr, 0, nullptr);
   char *line;
-  while ((line = mri_1D_read_line(buf.data(), kLineSize, fp)) != nullptr) {
+  while ((line = mri_1D_read_line(buf.get(), kLineSize, fp)) != nullptr) {
     NI_str_array *sar = NI_decode_string_list(line, "~");
     if (sar == nullptr) continue;
     if (sar->num > 0) {
@@ -99,13 +100,13 @@ MRI_IMAGE *mri_read_ascii_ragged(const char *path, float fill) {
     ERROR_message("mri_read_ascii_ragged: couldn't open file %s", path);
     RETURN(nullptr);
   }
-  std::vector<char> buf(kLineSize, '\0');
+  std::unique_ptr<char[]> buf(new char[kLineSize]);  // filled by the line reader
   mri_1D_set_fill_value(fill);
   mri_1D_read_line(nullptr, 0, nullptr);
   std::vector<std::vector<float>> rows;
   size_t L = 0;
   char *line;
-  while ((line = mri_1D_read_line(buf.data(), kLineSize, fp)) != nullptr) {
+  while ((line = mri_1D_read_line(buf.get(), kLineSize, fp)) != nullptr) {
     floatvec *fv = mri_1D_parse_floats(line);
     if (fv == nullptr) break;
     std::vector<float> r;
