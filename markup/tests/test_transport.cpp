@@ -17,6 +17,12 @@
 #include "test_samples.h"
 
 namespace {
+
+// How long a check that expects the peer to be ready waits: it returns as
+// soon as the channel is ready, and a loaded machine (forking a sanitized
+// process, scheduling the peer late) may take seconds.
+constexpr int kReadyMs = 30000;
+
 int free_port() {
   int sd = socket(AF_INET, SOCK_STREAM, 0);
   struct sockaddr_in sin;
@@ -199,7 +205,7 @@ TEST(MarkupTransport, ShmAcceptorWaitsForASlowCreator) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       NI_stream ns = NI_stream_open(("shm:" + key).c_str(), "r");
-      int ok = ns && NI_stream_goodcheck(ns, 2000) == 1 && ns->shm->size1 == size && ns->shm->size2 == size;
+      int ok = ns && NI_stream_goodcheck(ns, kReadyMs) == 1 && ns->shm->size1 == size && ns->shm->size2 == size;
       _exit(ok ? 0 : 3);
     }
     NI_sleep(c.attach_delay);
@@ -225,8 +231,8 @@ TEST(MarkupTransport, WriterWaitsAndSurvivesClosedPeer) {
   EXPECT_EQ(NI_stream_write(w, "x", 1), -1);
   NI_stream r = NI_stream_open(name.c_str(), "r");
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(NI_stream_goodcheck(w, 2000), 1);
-  EXPECT_EQ(NI_stream_goodcheck(r, 2000), 1);
+  EXPECT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+  EXPECT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
   EXPECT_EQ(NI_stream_reopen(w, ("tcp::" + std::to_string(port)).c_str()), 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(NI_stream_reopen(w, "shm:abc"), 0);
@@ -253,7 +259,7 @@ TEST(MarkupTransport, ShmDataOutlivesTheWriter) {
   pid_t pid = fork();
   if (pid == 0) {
     NI_stream w = NI_stream_open((key + ":64K").c_str(), "w");
-    int ok = w && NI_stream_goodcheck(w, 5000) > 0;
+    int ok = w && NI_stream_goodcheck(w, kReadyMs) > 0;
     NI_element *nel = payload(300);
     if (ok && NI_write_element(w, nel, NI_BINARY_MODE) <= 0) ok = 0;
     NI_free_element(nel);
@@ -299,8 +305,8 @@ TEST(MarkupTransport, KillMarksThePeerDead) {
   NI_stream w = NI_stream_open(name.c_str(), "w");
   ASSERT_NE(r, nullptr);
   ASSERT_NE(w, nullptr);
-  ASSERT_EQ(NI_stream_goodcheck(r, 2000), 1);
-  ASSERT_EQ(NI_stream_goodcheck(w, 2000), 1);
+  ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
+  ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
   NI_stream_kill(w);  // close_this and an out-of-band byte
   // the reader sees the close instruction, or the SIGURG handler has
   // already closed its socket; either way the stream ends dead
@@ -347,8 +353,8 @@ TEST(MarkupTransport, DeclaredRowsCostOnlyWhatArrives) {
     NI_stream w = NI_stream_open(name.c_str(), "w");
     ASSERT_NE(r, nullptr);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(NI_stream_goodcheck(r, 2000), 1);
-    ASSERT_EQ(NI_stream_goodcheck(w, 2000), 1);
+    ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
+    ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
     // 268,435,456 float rows: 1 GiB if granted at once
     std::string msg = std::string("<big ni_type=\"float\" ni_dimen=\"268435456\"") + c.form + ">" + c.data;
     ASSERT_EQ(NI_stream_write(w, msg.data(), (int)msg.size()), (int)msg.size());

@@ -22,6 +22,12 @@
 #include "net/port_registry.h"
 
 namespace {
+
+// How long a check that expects the peer to be ready waits: it returns as
+// soon as the channel is ready, and a loaded machine (forking a sanitized
+// process, scheduling the peer late) may take seconds.
+constexpr int kReadyMs = 30000;
+
 // A loopback port that nothing listens on right now.
 int free_port() {
   int sd = socket(AF_INET, SOCK_STREAM, 0);
@@ -87,7 +93,7 @@ TEST(IoChannels, TcpPairPassesDataBothWays) {
   IOCHAN *client = iochan_init(("tcp:127.0.0.1:" + p).c_str(), "create");
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->state, 0);
-  EXPECT_EQ(iochan_goodcheck(server, 2000), 1);
+  EXPECT_EQ(iochan_goodcheck(server, kReadyMs), 1);
   EXPECT_STREQ(server->name, "127.0.0.1");
   exchange(client, server, 3u << 20, 5000);  // far beyond the 31744-byte socket buffers
   // the peer leaving is seen, not waited for
@@ -168,7 +174,7 @@ TEST(IoChannels, SharedMemoryRingHoldsItsSizeAndWraps) {
   IOCHAN *r = iochan_init(name.c_str(), "accept");
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->state, 0);
-  EXPECT_EQ(iochan_goodcheck(w, 100), 1);
+  EXPECT_EQ(iochan_goodcheck(w, kReadyMs), 1);
   EXPECT_EQ(w->ring_size, 11);
   char buf[32] = {0};
   // 8 in and out, then 6 that wrap: 3 at the end of the data area, 3 at its start
@@ -202,8 +208,8 @@ TEST(IoChannels, SharedMemoryPairPassesLargeMessagesBothWays) {
   ASSERT_NE(a, nullptr) << iochan_last_error();
   ASSERT_NE(a->partner, nullptr);
   EXPECT_EQ(a->partner->ring_size, 1025);
-  EXPECT_EQ(iochan_goodcheck(b, 1000), 1);
-  EXPECT_EQ(iochan_goodcheck(a, 1000), 1);
+  EXPECT_EQ(iochan_goodcheck(b, kReadyMs), 1);
+  EXPECT_EQ(iochan_goodcheck(a, kReadyMs), 1);
   exchange(a, b, 200000, 70001);  // each far beyond its ring
   iochan_release(a);
   iochan_release(b);
@@ -222,8 +228,8 @@ TEST(IoChannels, RelayCopiesSharedMemoryToTcp) {
   testing::internal::CaptureStderr();
   int pid = iochan_fork(shm.c_str(), tcp.c_str());
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(iochan_goodcheck(listener, 5000), 1);
-  EXPECT_EQ(iochan_goodcheck(feed, 5000), 1);
+  EXPECT_EQ(iochan_goodcheck(listener, kReadyMs), 1);
+  EXPECT_EQ(iochan_goodcheck(feed, kReadyMs), 1);
   const std::vector<char> msg = pattern(100000, 3);
   std::vector<char> got(msg.size());
   int received = 0;
