@@ -169,7 +169,8 @@ struct Changes {
   int calls = 0;
   std::vector<Clock::time_point> times;
   std::vector<float> values;
-  int stop_after = -1;  // sets repeat_delay 0 on that call
+  std::vector<int> delays;  // the wait each step leaves before the next
+  int stop_after = -1;      // sets repeat_delay 0 on that call
 };
 
 void record_change(KDX_arrowval *av, void *data) {
@@ -177,6 +178,7 @@ void record_change(KDX_arrowval *av, void *data) {
   ++c->calls;
   c->times.push_back(Clock::now());
   c->values.push_back(av->float_value);
+  c->delays.push_back(av->repeat_delay);
   if (c->calls == c->stop_after) av->repeat_delay = 0;
 }
 
@@ -326,23 +328,22 @@ TEST(ArrowValue, HeldArrowRepeatsOnScheduleUntilReleasedOrStopped) {
   Changes c;
   KDX_arrowval *av =
       new_KDX_arrowval(h.area, "r", 0, 0, 1000, 0, AVTEXT_SHOW, 0, record_change, &c, nullptr, nullptr);
-  const auto pressed = Clock::now();
   arrow_call(av->arrow_inc, XmCR_ARM, ButtonPress);
+  EXPECT_EQ(c.calls, 1);  // the first step comes at once, within the press
   ASSERT_TRUE(ornu_test::wait_until([&] { return c.calls >= 5; }, 30000, nullptr, pump));
   arrow_call(av->arrow_inc, XmCR_DISARM, ButtonRelease);
   const int held = c.calls;
   auto ms = [](Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
-  // Timers never fire early; on a loaded machine they may fire late, so
-  // the upper bounds only keep the two delays apart.
-  EXPECT_LT(ms(pressed, c.times[0]), 500.0);
+  // The schedule is the wait each step leaves before the next: 1000 ms,
+  // then the fast delay.  Timers never fire early; how late they fire
+  // depends on the machine's load, so only the lower bounds are measured.
+  ASSERT_GE(c.delays.size(), 5u);
+  EXPECT_EQ(c.delays[0], 1000);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(c.delays[i], 111) << i;
   EXPECT_GE(ms(c.times[0], c.times[1]), 950.0);
-  EXPECT_LT(ms(c.times[0], c.times[1]), 2500.0);
-  for (int i = 2; i < 5; ++i) {
-    EXPECT_GE(ms(c.times[i - 1], c.times[i]), 100.0);
-    EXPECT_LT(ms(c.times[i - 1], c.times[i]), 900.0);
-  }
+  for (int i = 2; i < 5; ++i) EXPECT_GE(ms(c.times[i - 1], c.times[i]), 100.0);
   EXPECT_EQ(av->repeat_timer, static_cast<XtIntervalId>(0));
   EXPECT_FALSE(ornu_test::wait_until([&] { return c.calls > held; }, 300, nullptr, pump));
   EXPECT_EQ(av->press_event.type, ButtonPress);
@@ -560,6 +561,7 @@ TEST(OptionMenu, ColourMenusPaintTheirItems) {
 struct PadLog {
   std::vector<int> pressed;
   std::vector<Clock::time_point> times;
+  std::vector<int> delays;  // the wait each report leaves before the next
   bool stop_first = false;
 };
 
@@ -567,6 +569,7 @@ void pad_report(KDX_arrowpad *pad, void *data) {
   auto *log = static_cast<PadLog *>(data);
   log->pressed.push_back(pad->pressed_index);
   log->times.push_back(Clock::now());
+  log->delays.push_back(pad->repeat_delay);
   if (log->stop_first) pad->repeat_delay = 0;
 }
 
@@ -599,20 +602,21 @@ TEST(ArrowPad, PressesReportOnceOrRepeatWhileHeld) {
   // Held, with a fast delay of 0: at once, after 1000 ms, then every 111 ms.
   log = PadLog{};
   pad->fast_repeat_delay = 0;
-  const auto pressed = Clock::now();
   pad_call(pad, AP_RIGHT, XmCR_ARM, ButtonPress);
   EXPECT_EQ(pad->press_event.type, ButtonPress);
+  EXPECT_EQ(log.pressed.size(), 1u);  // the first report comes at once, within the press
   ASSERT_TRUE(ornu_test::wait_until([&] { return log.pressed.size() >= 4; }, 30000, nullptr, pump));
   pad_call(pad, AP_RIGHT, XmCR_DISARM, ButtonRelease);
   auto ms = [](Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
   };
-  // As for the arrow fields: never early, perhaps late on a loaded machine.
-  EXPECT_LT(ms(pressed, log.times[0]), 500.0);
+  // As for the arrow fields: the schedule from the waits left, and timers
+  // measured only as never early.
+  ASSERT_GE(log.delays.size(), 4u);
+  EXPECT_EQ(log.delays[0], 1000);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(log.delays[i], 111) << i;
   EXPECT_GE(ms(log.times[0], log.times[1]), 950.0);
-  EXPECT_LT(ms(log.times[0], log.times[1]), 2500.0);
-  EXPECT_GE(ms(log.times[1], log.times[2]), 100.0);
-  EXPECT_LT(ms(log.times[1], log.times[2]), 900.0);
+  for (size_t i = 2; i < 4; ++i) EXPECT_GE(ms(log.times[i - 1], log.times[i]), 100.0);
   EXPECT_EQ(log.pressed, std::vector<int>(log.pressed.size(), AP_RIGHT));
 
   // A callback that sets the delay to 0 prevents any repeat.
