@@ -590,11 +590,6 @@ std::vector<Single> single_routines() {
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
   };
-  const char *const jumps = "viewer_gl: PLIV_InstallXhairJumps (colour panel)";
-  v.push_back({"PLIV_xhair_jump_index", as_slot(PLIV_xhair_jump_index), By::ViewerGLStartup, jumps});
-  v.push_back({"PLIV_xhair_jump_face", as_slot(PLIV_xhair_jump_face), By::ViewerGLStartup, jumps});
-  v.push_back({"PLIV_xhair_jump_xyz", as_slot(PLIV_xhair_jump_xyz), By::ViewerGLStartup, jumps});
-  v.push_back({"PLIV_xhair_jump_text", as_slot(PLIV_xhair_jump_text), By::ViewerGLStartup, jumps});
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i)
     v.push_back({"PLIV_dset_setter " + std::to_string(i), as_slot(PLIV_dset_setter(i)), By::ViewerGLStartup,
                  "viewer_gl: PLIV_install_colour_wiring (controller wiring)"});

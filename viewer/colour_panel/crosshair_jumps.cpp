@@ -82,6 +82,6 @@ int PLIV_XhairJumpText(void *ado, const char *text) {
 
 int PLIV_XhairJumpIndex(void *ado, int datum) { return jump_focus_viewers(ado, std::to_string(datum), PLIV_JumpIndex); }
 
-int PLIV_XhairJumpFace(void *ado, int face) {
-  return jump_focus_viewers(ado, std::to_string(face), PLIV_JumpFocusFace);
+int PLIV_XhairJumpFace(void *ado, const char *text) {
+  return text != nullptr ? jump_focus_viewers(ado, text, PLIV_JumpFocusFace) : 0;
 }

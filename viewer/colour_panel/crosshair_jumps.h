@@ -17,6 +17,6 @@ int PLIV_XhairJumpXYZ(void *ado, const float xyz[3]);
 int PLIV_XhairJumpText(void *ado, const char *text);
 // The same for a datum index.
 int PLIV_XhairJumpIndex(void *ado, int datum);
-// The same for a triangle of a surface or a node of a graph link
-// (PLIV_JumpFocusFace).
-int PLIV_XhairJumpFace(void *ado, int face);
+// The same for a triangle of a surface or a node of a graph link that
+// text names (PLIV_JumpFocusFace).
+int PLIV_XhairJumpFace(void *ado, const char *text);

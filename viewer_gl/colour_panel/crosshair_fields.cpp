@@ -38,76 +38,7 @@
 
 namespace {
 
-void select_and_refresh(void *ado, int datum) {
-  PLIV_ADO_Set_SelectedDatum(ado, datum, nullptr, nullptr);
-  PLIV_UpdateXhairFields(ado);
-}
-
 bool built(const PLIV_TABLE_FIELD *TF) { return TF && TF->Cells; }
-
-void select_face(void *ado, int face) {
-  if (ado && *static_cast<int *>(ado) == 1) static_cast<PLIV_SurfaceObject *>(ado)->SelectedFaceSet = face;
-  PLIV_UpdateTriField(ado);
-}
-
-// The object the controller of ado shows at the moment (ado itself when it
-// has no controller).
-void *shown_object(void *ado) {
-  void *cur = ado ? PLIV_SurfCont_GetcurDOp(PLIV_ADO_Cont(ado)) : nullptr;
-  return cur ? cur : ado;
-}
-
-// The viewers' jumps.  With no viewer that can move, an index or triangle
-// still becomes the object's selection.
-void viewers_jump_index(void *ado, int datum) {
-  if (PLIV_XhairJumpIndex(shown_object(ado), datum) == 0) select_and_refresh(ado, datum);
-}
-void viewers_jump_face(void *ado, int face) {
-  if (PLIV_XhairJumpFace(shown_object(ado), face) == 0) select_face(ado, face);
-}
-void viewers_jump_xyz(void *ado, const float xyz[3]) { PLIV_XhairJumpXYZ(shown_object(ado), xyz); }
-void viewers_jump_text(void *ado, const char *text) { PLIV_XhairJumpText(shown_object(ado), text); }
-
-}  // namespace
-
-void PLIV_InstallXhairJumps(void) {
-  PLIV_xhair_jump_index = viewers_jump_index;
-  PLIV_xhair_jump_face = viewers_jump_face;
-  PLIV_xhair_jump_xyz = viewers_jump_xyz;
-  PLIV_xhair_jump_text = viewers_jump_text;
-}
-
-void (*PLIV_xhair_jump_index)(void *ado, int datum) = nullptr;
-void (*PLIV_xhair_jump_face)(void *ado, int face) = nullptr;
-void (*PLIV_xhair_jump_xyz)(void *ado, const float xyz[3]) = nullptr;
-void (*PLIV_xhair_jump_text)(void *ado, const char *text) = nullptr;
-
-namespace {
-
-// The fields' jumps; without the viewers' routines an index or triangle
-// becomes the object's selection and nothing else moves.
-void jump_index(void *ado, int datum) {
-  if (PLIV_xhair_jump_index != nullptr)
-    PLIV_xhair_jump_index(ado, datum);
-  else
-    select_and_refresh(ado, datum);
-}
-void jump_face(void *ado, int face) {
-  if (PLIV_xhair_jump_face != nullptr)
-    PLIV_xhair_jump_face(ado, face);
-  else
-    select_face(ado, face);
-}
-void jump_xyz(void *ado, const float xyz[3]) {
-  if (PLIV_xhair_jump_xyz != nullptr) PLIV_xhair_jump_xyz(ado, xyz);
-}
-void jump_text(void *ado, const char *text) {
-  if (PLIV_xhair_jump_text != nullptr) PLIV_xhair_jump_text(ado, text);
-}
-
-}  // namespace
-
-namespace {
 
 // One field of the block: where it goes and how it is built.
 struct XhairField {
@@ -293,7 +224,7 @@ bool build_xhair_fields(Widget parent, void *ado, int kind) {
                             true,
                             false,
                             PLIV_VT_TEXT,
-                            PLIV_TpointInput};
+                            kind == 23 ? PLIV_TpointInput : PLIV_VoxelIJKInput};
     build_field(row, cont, ado, ind);
     build_field(row, cont, ado, sub);
     XtManageChild(row);
@@ -350,55 +281,6 @@ bool PLIV_CreateXhairWidgets(Widget parent, void *ado) {
       PLIV_S_Err("Not ready for this beast %d (%s)\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
       return false;
   }
-}
-
-void PLIV_XhairInput(void *ado) {
-  PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "XhairTable");
-  if (!built(TF) || TF->CurrentCell < 0) return;
-  Widget w = TF->Cells[TF->CurrentCell];
-  char *text = XmTextFieldGetString(w);
-  float xyz[3] = {0, 0, 0};
-  const int n = text ? PLIV_StringToNum(text, xyz, 3, 1) : 0;
-  XtFree(text);
-  if (n != 3) {
-    // The typed text stays for the user to correct.
-    XBell(XtDisplay(w), 50);
-    return;
-  }
-  const std::string t = PLIV_CompactTriplet(xyz);
-  PLIV_TableF_SetText(TF, TF->CurrentCell, t.c_str());
-  jump_xyz(ado, xyz);
-}
-
-void PLIV_TriInput(void *ado) {
-  static const char FuncName[] = "PLIV_TriInput";
-  PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "FaceTable");
-  if (!built(TF) || TF->CurrentCell < 0 || ado == nullptr || *static_cast<int *>(ado) != 1) return;
-  auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
-  const float v = TF->NumValues[TF->CurrentCell];
-  if (!(v >= 0) || v >= SO->N_FaceSet) {
-    PLIV_SLP_Err("Triangle index must be positive and \nless than the number of triangles \nforming the surface.\n");
-    TF->CurrentCell = -1;
-    PLIV_UpdateTriField(ado);
-    return;
-  }
-  if (TF->CurrentCell == 1) jump_face(ado, static_cast<int>(v));
-}
-
-void PLIV_GNodeInput(void *ado) {
-  PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "FaceTable");
-  if (!built(TF) || TF->CurrentCell != 1) return;
-  // The graph point is the graph link's "face": the viewers select it as
-  // they select a triangle.
-  jump_face(ado, static_cast<int>(TF->NumValues[1]));
-}
-
-void PLIV_TpointInput(void *ado) {
-  PLIV_TABLE_FIELD *TF = PLIV_ContTable(PLIV_ADO_Cont(ado), "FaceTable");
-  if (!built(TF) || TF->CurrentCell != 1) return;
-  char *text = XmTextFieldGetString(TF->Cells[1]);
-  jump_text(ado, text ? text : "");
-  XtFree(text);
 }
 
 int PLIV_UpdateTriField(void *ado) {
@@ -579,20 +461,4 @@ void PLIV_UpdateXhairFields(void *ado) {
   PLIV_UpdateTriField(ado);
   PLIV_UpdateNodeValField(ado);
   PLIV_UpdateNodeLblField(ado);
-}
-
-void PLIV_NodeInput(void *ado) {
-  static const char FuncName[] = "PLIV_NodeInput";
-  PLIV_TABLE_FIELD *NT = PLIV_ContTable(PLIV_ADO_Cont(ado), "NodeTable");
-  if (!built(NT) || NT->CurrentCell < 0) return;
-  const int cell = NT->CurrentCell;
-  const float v = NT->NumValues[cell];
-  if (!(v >= 0) || v > PLIV_ADO_Max_Datum_Index_Lev(ado, 0)) {
-    PLIV_SLP_Err("Node/Voxel/etc index must be positive and \nless than the number of nodes \nforming the surface.\n");
-    NT->CurrentCell = -1;
-    PLIV_UpdateNodeNodeField(ado);
-    return;
-  }
-  if (cell != 1) return;  // only the index column selects
-  jump_index(ado, static_cast<int>(v));
 }

@@ -70,33 +70,25 @@ bool PLIV_UpdatePointField(void *ado);
 // All of them.
 void PLIV_UpdateXhairFields(void *ado);
 
-// New-value callbacks of the other input fields (data: the object): three
-// coordinates (shown again in compact form; other text rings the bell and
-// stays for correction), a surface triangle index (refused outside the
-// surface), a graph node index and a tract point or voxel text.
+// New-value callbacks of the input fields (data: the object that built
+// the field).  Each acts on the object ado's controller shows ("Failed to
+// get curDOp" when it shows none) and asks the open viewers that show it
+// to jump:
+// - coordinates: three numbers are shown again in compact form and every
+//   such viewer whose crosshair is elsewhere moves there; other text rings
+//   the bell and empties the cell;
+// - a datum index (node, voxel, edge, tract point): refused with a message
+//   above the object's largest datum index, the field showing the selected
+//   datum again; otherwise each such viewer that has it in focus selects it
+//   (masks: a warning, nothing moves);
+// - a surface triangle, refused when not below the face-set count (the
+//   field then shows the selected triangle);
+// - a graph node of a graph link, refused outside the dataset's node-index
+//   range (the field then shows the selected graph node);
+// - a tract point or voxel written as text, passed on unchanged.
 void PLIV_XhairInput(void *ado);
+void PLIV_NodeInput(void *ado);
 void PLIV_TriInput(void *ado);
 void PLIV_GNodeInput(void *ado);
 void PLIV_TpointInput(void *ado);
-
-// New-value callback of the node field (data: the object): an index
-// outside the object's data is refused with a message and the field shows
-// the selection again; otherwise the datum is selected through
-// PLIV_xhair_jump_index.
-void PLIV_NodeInput(void *ado);
-// Selects datum on ado in the viewers that show it.  Null until
-// PLIV_InstallXhairJumps runs; the fields then make the datum the object's
-// selection and refresh themselves.
-extern void (*PLIV_xhair_jump_index)(void *ado, int datum);
-// The same for a triangle or graph node (until installed: the surface's
-// selected triangle), coordinates and a typed datum text (until installed:
-// nothing moves).
-extern void (*PLIV_xhair_jump_face)(void *ado, int face);
-extern void (*PLIV_xhair_jump_xyz)(void *ado, const float xyz[3]);
-extern void (*PLIV_xhair_jump_text)(void *ado, const char *text);
-// Installs the viewers' jumps (PLIV_viewer_gl_startup): the object that
-// ado's controller shows moves in every open viewer that shows it, the
-// crosshair for coordinates, the selection of a viewer that has it in
-// focus for an index, triangle, graph node or datum text.  An index or
-// triangle that no viewer can take still becomes the object's selection.
-void PLIV_InstallXhairJumps(void);
+void PLIV_VoxelIJKInput(void *ado);

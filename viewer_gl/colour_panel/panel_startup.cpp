@@ -26,5 +26,4 @@ void PLIV_install_colour_panel(void) {
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.refresh_node_val_field = PLIV_UpdateNodeValField;
   PLIV_install_viewer_upcalls(vu);
-  PLIV_InstallXhairJumps();
 }

@@ -544,39 +544,114 @@ TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
   PLIV_UpdateXhairFields(p.SO);
   check_node(7);
 
+  // No viewer shows the surface: a good index moves nothing.
   type_into(NT->Cells[1], "12");
   pump();
-  check_node(12);
+  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), 7);
+  PLIV_UpdateXhairFields(p.SO);
+  check_node(7);
 
+  // Out of range: refused with the message, the field shows the selected
+  // node again and is no longer being edited.
+  const struct {
+    const char *typed;
+    bool refused;
+  } nodes[] = {{"29", false}, {"30", true}, {"-1", true}, {"1e30", true}};
+  for (const auto &n : nodes) {
+    SCOPED_TRACE(n.typed);
+    testing::internal::CaptureStderr();
+    type_into(NT->Cells[1], n.typed);
+    pump();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t at = err.find(
+        "Node/Voxel/etc index must be positive and \nless than the number of nodes \nforming the surface.\n");
+    EXPECT_EQ(at != std::string::npos, n.refused) << err;
+    if (n.refused) {
+      EXPECT_EQ(std::atoi(text_of(NT->Cells[1]).c_str()), 7);
+      EXPECT_EQ(NT->NumValues[1], 7.0f);
+    }
+    EXPECT_EQ(NT->CurrentCell, -1);
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), 7);
+  }
+
+  // triangles: the last one accepted, the face-set count refused and the
+  // selected triangle shown again
+  PLIV_TABLE_FIELD *FT = p.table("FaceTable");
+  p.SO->SelectedFaceSet = 3;
+  PLIV_UpdateTriField(p.SO);
+  EXPECT_EQ(text_of(FT->Cells[2]), "3, 10, 17");  // nodes 9 * 7, 10 * 7 and 11 * 7 modulo 30
   testing::internal::CaptureStderr();
-  type_into(NT->Cells[1], "30");  // one past the last node
+  type_into(FT->Cells[1], "9");
   pump();
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("index must be positive"), std::string::npos) << err;
-  check_node(12);
-
-  // triangles: selected and shown with their nodes; beyond the surface refused
-  PLIV_TABLE_FIELD *FT = p.table("FaceTable");
-  type_into(FT->Cells[1], "3");
-  pump();
-  EXPECT_EQ(p.SO->SelectedFaceSet, 3);
-  EXPECT_EQ(text_of(FT->Cells[2]), "3, 10, 17");  // nodes 9 * 7, 10 * 7 and 11 * 7 modulo 30
+  EXPECT_EQ(err.find("Triangle index"), std::string::npos) << err;
   testing::internal::CaptureStderr();
   type_into(FT->Cells[1], "10");
   pump();
   err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Triangle index must be positive"), std::string::npos) << err;
+  EXPECT_NE(err.find("Triangle index n must be positive\nand less than the number of nodes \nforming the surface.\n"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(p.SO->SelectedFaceSet, 3);
-  EXPECT_EQ(text_of(FT->Cells[1]), "3");
+  EXPECT_EQ(std::atoi(text_of(FT->Cells[1]).c_str()), 3);
 
-  // coordinates are shown again in compact form; a bad entry stays for correction
+  // coordinates are shown again in compact form; text that is not three
+  // numbers rings the bell and empties the cell
   PLIV_TABLE_FIELD *XT = p.table("XhairTable");
   type_into(XT->Cells[1], "1.5 -2 30.25");
   pump();
   EXPECT_EQ(text_of(XT->Cells[1]), "1.5, -2, 30.25");
-  type_into(XT->Cells[1], "1 2");
-  pump();
-  EXPECT_EQ(text_of(XT->Cells[1]), "1 2");
+  for (const char *bad : {"1 2", "1 2 x", "nothing"}) {
+    type_into(XT->Cells[1], "1.5 -2 30.25");
+    type_into(XT->Cells[1], bad);
+    pump();
+    EXPECT_EQ(text_of(XT->Cells[1]), "") << bad;
+  }
+
+  // A controller that shows no object: every field says so and changes
+  // nothing.
+  ASSERT_NE(p.c->CurrentObjectSlot, nullptr);
+  p.c->CurrentObjectSlot[0] = nullptr;
+  for (PLIV_TABLE_FIELD *TF : {XT, NT, FT}) {
+    testing::internal::CaptureStderr();
+    type_into(TF->Cells[1], TF == XT ? "1" : "40");
+    pump();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to get curDOp"), std::string::npos) << err;
+    EXPECT_EQ(err.find("must be positive"), std::string::npos) << err;
+  }
+  PLIV_SurfCont_SetcurDOp(p.c, p.SO);
+  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), 7);
+  EXPECT_EQ(p.SO->SelectedFaceSet, 3);
+
+  // Column 2 of the node field is bounded too but moves nothing; the
+  // triangle field has no meaning there, and the graph-node field is only
+  // for graph links.
+  const struct {
+    PLIV_TABLE_FIELD *TF;
+    void (*input)(void *);
+    float value;
+    const char *message;
+  } others[] = {
+      {NT, PLIV_NodeInput, 31, "Node/Voxel/etc index must be positive"},
+      {NT, PLIV_NodeInput, 5, nullptr},
+      {FT, PLIV_TriInput, 5, "Should not get this input"},
+      {FT, PLIV_GNodeInput, 5, "NULL/bad input"},
+  };
+  for (const auto &o : others) {
+    SCOPED_TRACE(o.value);
+    o.TF->CurrentCell = 2;
+    o.TF->NumValues[2] = o.value;
+    testing::internal::CaptureStderr();
+    o.input(p.SO);
+    err = testing::internal::GetCapturedStderr();
+    if (o.message != nullptr)
+      EXPECT_NE(err.find(o.message), std::string::npos) << err;
+    else
+      EXPECT_EQ(err, "");
+    o.TF->CurrentCell = -1;
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), 7);
+  }
 
   // a controller with a window refreshes everything from the selection
   p.c->TLS = p.holder.top;
@@ -830,6 +905,41 @@ TEST(SelectionLabels, GraphLinkPairNodeAndPointField) {
   EXPECT_TRUE(PLIV_Init_SurfCont_CrossHair(gl));
   EXPECT_EQ(text_of(FT->Cells[1]), "-1");
   EXPECT_EQ(text_of(FT->Cells[2]), "x, x, x");
+
+  // A typed graph node is tested against the dataset's node-index range;
+  // outside it the field shows the selected point again.
+  ASSERT_TRUE(d->Aux != nullptr);
+  EXPECT_EQ(d->Aux->range_node_index[0], 0);
+  EXPECT_EQ(d->Aux->range_node_index[1], 3);
+  G->PR->iAltSel[0] = 1;
+  const struct {
+    const char *typed;
+    bool refused;
+  } typed[] = {{"3", false}, {"0", false}, {"4", true}, {"-2", true}, {"9e9", true}};
+  for (const auto &t : typed) {
+    SCOPED_TRACE(t.typed);
+    testing::internal::CaptureStderr();
+    type_into(FT->Cells[1], t.typed);
+    pump();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t at =
+        err.find("Node index must be positive and \nless than the number of nodes \nforming the surface.\n");
+    EXPECT_EQ(at != std::string::npos, t.refused) << err;
+    if (t.refused) {
+      EXPECT_EQ(std::atoi(text_of(FT->Cells[1]).c_str()), 1);
+    }
+    EXPECT_EQ(G->PR->iAltSel[0], 1);  // no viewer shows the link
+  }
+  // A dataset without its graph record: the input is ignored.
+  void *saux = d->Aux->Saux;
+  d->Aux->Saux = nullptr;
+  testing::internal::CaptureStderr();
+  type_into(FT->Cells[1], "7");
+  const std::string ignored = testing::internal::GetCapturedStderr();
+  d->Aux->Saux = saux;
+  EXPECT_EQ(ignored.find("Node index must be positive"), std::string::npos) << ignored;
+  EXPECT_EQ(std::atoi(text_of(FT->Cells[1]).c_str()), 7);
+  G->PR->iAltSel[0] = -1;
   p.c->TLS = p.holder.top;
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_UpdatePointField(p.SO));  // not for surfaces
