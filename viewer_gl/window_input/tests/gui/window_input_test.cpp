@@ -772,8 +772,9 @@ TEST_F(CreatedViewer, TypedCrosshairFieldsMoveTheViewer) {
   const float there[3] = {10, 20, 30}, elsewhere[3] = {-5, 0, 5};
   EXPECT_EQ(PLIV_XhairJumpXYZ(SO, there), 0);
   EXPECT_EQ(PLIV_XhairJumpXYZ(SO, elsewhere), 1);
-  // Two numbers ring the bell and move nothing.
+  // Two numbers ring the bell, empty the cell and move nothing.
   type_into(XT, "1 2");
+  EXPECT_EQ(text_of(XT, 1), "");
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], elsewhere[k], 1e-4f) << k;
 
   const int node = SO->N_Node / 3;
@@ -782,12 +783,38 @@ TEST_F(CreatedViewer, TypedCrosshairFieldsMoveTheViewer) {
   EXPECT_EQ(sv_->Ch->DatumIndex, node);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], SO->NodeList[3 * node + k], 1e-3f) << k;
   EXPECT_EQ(text_of(NT, 1), std::to_string(node));
+  // The last node is taken, one past it is refused and the field shows the
+  // selection again.
+  const int last = SO->N_Node - 1;
+  err = type_into(NT, std::to_string(last).c_str());
+  EXPECT_EQ(SO->SelectedNode, last) << err;
+  EXPECT_EQ(sv_->Ch->DatumIndex, last);
+  err = type_into(NT, std::to_string(SO->N_Node).c_str());
+  EXPECT_NE(err.find("Node/Voxel/etc index must be positive"), std::string::npos) << err;
+  EXPECT_EQ(SO->SelectedNode, last);
+  EXPECT_EQ(std::atoi(text_of(NT, 1).c_str()), last);
+  // Column 2 of a surface's node field is bounded but moves nothing.
+  NT->CurrentCell = 2;
+  NT->NumValues[2] = static_cast<float>(node);
+  testing::internal::CaptureStderr();
+  PLIV_NodeInput(SO);
+  pump();
+  err = testing::internal::GetCapturedStderr();
+  NT->CurrentCell = -1;
+  EXPECT_EQ(SO->SelectedNode, last) << err;
 
   err = type_into(FT, "7");
   EXPECT_EQ(SO->SelectedFaceSet, 7) << err;
+  err = type_into(FT, std::to_string(SO->N_FaceSet - 1).c_str());
+  EXPECT_EQ(SO->SelectedFaceSet, SO->N_FaceSet - 1) << err;
+  err = type_into(FT, std::to_string(SO->N_FaceSet).c_str());
+  EXPECT_NE(err.find("Triangle index n must be positive"), std::string::npos) << err;
+  EXPECT_EQ(SO->SelectedFaceSet, SO->N_FaceSet - 1);
+  EXPECT_EQ(std::atoi(text_of(FT, 1).c_str()), SO->N_FaceSet - 1);
 
   // A datum typed as text (the tract and voxel fields) selects it the same
-  // way; a viewer with another object in focus is not asked.
+  // way; a viewer with another object in focus is not asked, for an index
+  // or a triangle, though it still follows typed coordinates.
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_XhairJumpText(SO, "9"), 1);
   pump();
@@ -797,8 +824,26 @@ TEST_F(CreatedViewer, TypedCrosshairFieldsMoveTheViewer) {
   sv_->Focus_DO_ID = inflated_;
   EXPECT_EQ(PLIV_XhairJumpText(SO, "3"), 0);
   EXPECT_EQ(PLIV_XhairJumpIndex(SO, 3), 0);
+  err = type_into(NT, "3");
+  EXPECT_EQ(SO->SelectedNode, 9) << err;
+  err = type_into(FT, "2");
+  EXPECT_EQ(SO->SelectedFaceSet, SO->N_FaceSet - 1) << err;
+  err = type_into(XT, "4 5 6");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], 4.0f + static_cast<float>(k), 1e-4f) << k << err;
   sv_->Focus_DO_ID = focus;
   EXPECT_EQ(SO->SelectedNode, 9);
+
+  // A controller that shows no object moves nothing.
+  void *cur = c->CurrentObjectSlot[0];
+  c->CurrentObjectSlot[0] = nullptr;
+  for (PLIV_TABLE_FIELD *TF : {XT, NT, FT}) {
+    err = type_into(TF, TF == XT ? "1 1 1" : "4");
+    EXPECT_NE(err.find("Failed to get curDOp"), std::string::npos) << err;
+  }
+  c->CurrentObjectSlot[0] = cur;
+  EXPECT_EQ(SO->SelectedNode, 9);
+  EXPECT_EQ(SO->SelectedFaceSet, SO->N_FaceSet - 1);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(sv_->Ch->Position[k], 4.0f + static_cast<float>(k), 1e-4f) << k;
   PLIV_cb_closeSurfaceCont(nullptr, SO, nullptr);
   pump();
 }
