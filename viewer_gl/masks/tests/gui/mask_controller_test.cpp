@@ -28,7 +28,6 @@
 #include "viewer/masks/multi_mask_file.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -348,9 +347,8 @@ TEST_F(MaskController, ControlWheelResizesTheHeldMaskAndItsRow) {
   PLIV_SurfaceViewer *sv = PLIV_Alloc_SurfaceViewer_Struct(1);
   (void)testing::internal::GetCapturedStderr();
   ASSERT_NE(sv, nullptr);
-  PLIV_ViewerUpcalls saved = PLIV_viewer_upcalls(), u = saved;
-  u.pointer_input.post_redisplay = u.pointer_input.redisplay_now = [](PLIV_SurfaceViewer *) {};
-  PLIV_install_viewer_upcalls(u);
+  // Its top level is a toolkit shell; the redraws are the start-ups' own.
+  sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(top);
   sv->MouseMode = 2;
   sv->MouseMode_ado_idcode_str = strdup(m->idcode_str);
   const float h0[3] = {m->hdim[0], m->hdim[1], m->hdim[2]}, step = 0.2f * m->init_hdim[0];
@@ -362,9 +360,9 @@ TEST_F(MaskController, ControlWheelResizesTheHeldMaskAndItsRow) {
   EXPECT_NEAR(m->hdim[0], h0[0] + step, 1e-5) << err;
   EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[row + 5 * TF->N_Rows])), PLIV_MaskFloatsText(m->hdim, 3, 5));
   EXPECT_NE(PLIV_MaskFloatsText(m->hdim, 3, 5), PLIV_MaskFloatsText(h0, 3, 5));
-  PLIV_install_viewer_upcalls(saved);
   std::free(sv->MouseMode_ado_idcode_str);
   sv->MouseMode_ado_idcode_str = nullptr;
   sv->MouseMode = 0;
+  sv->X->TOPLEVEL = nullptr;  // the fixture's shell
   PLIV_Free_SurfaceViewer_Struct_Vect(sv, 1);
 }
