@@ -51,7 +51,6 @@
 #include "viewer/session/visual_state_file.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
-#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
