@@ -1,5 +1,6 @@
 #include "viewer/input/index_jumps.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +27,14 @@
 #include "viewer/setup/viewer_setup.h"
 
 namespace {
+
+// A typed index as a whole number; a value that is not finite or lies
+// beyond any index (as "1e30" or "nan") gives -1, which every bound test
+// refuses.
+int typed_index(float v) {
+  if (!std::isfinite(v) || std::fabs(v) > 2.0e9f) return -1;
+  return static_cast<int>(v);
+}
 
 constexpr int kMaxLabel = 7;
 constexpr int kSideLeft = 2, kSideRight = 3;
@@ -135,7 +144,7 @@ void PLIV_JumpIndex_SO(char *s, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO) 
     bell(sv);
     return;
   }
-  const int node = static_cast<int>(v[0]);
+  const int node = typed_index(v[0]);
   int iDO = PLIV_findSO_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
   if ((side == kSideLeft || side == kSideRight) && (SO->Side == kSideLeft || SO->Side == kSideRight) &&
       side != SO->Side) {
@@ -166,9 +175,9 @@ void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
   const int got = PLIV_StringToNum(s, v, 4, 1);
   int b = -1, t = -1, p = -1, T = -1, P = -1;
   if (got == 3) {
-    b = static_cast<int>(v[0]);
-    t = static_cast<int>(v[1]);
-    p = static_cast<int>(v[2]);
+    b = typed_index(v[0]);
+    t = typed_index(v[1]);
+    p = typed_index(v[2]);
     T = Network_TB_to_1T(TDO->net, t, b);
     P = Network_PTB_to_1P(TDO->net, p, t, b);
     if (P < 0) {
@@ -177,7 +186,7 @@ void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
       return;
     }
   } else if (got == 1) {
-    P = static_cast<int>(v[0]);
+    P = typed_index(v[0]);
     if (P < 0 || Network_1P_to_PTB(TDO->net, P, &p, &t, &b, &T) != 1) {
       bell(sv);
       return;
@@ -207,7 +216,7 @@ void PLIV_JumpIndex_GDSET(char *s, PLIV_SurfaceViewer *sv, PLIV_DSET *dset, cons
     bell(sv);
     return;
   }
-  const int point = static_cast<int>(v[0]);
+  const int point = typed_index(v[0]);
   // A typed point must be one the drawing places: in space, or on the
   // matrix the band of its row or column.
   float xyz[27];
@@ -243,7 +252,7 @@ void PLIV_JumpIndex_VO(char *s, PLIV_SurfaceViewer *sv, PLIV_VolumeObject *VO) {
   const int got = PLIV_StringToNum(s, v, 4, 1);
   long ijk[3] = {-1, -1, -1}, n = -1;
   if (got == 3) {
-    for (int k = 0; k < 3; ++k) ijk[k] = static_cast<long>(v[k]);
+    for (int k = 0; k < 3; ++k) ijk[k] = typed_index(v[k]);
     if (ijk[0] < 0 || ijk[0] >= nx || ijk[1] < 0 || ijk[1] >= ny || ijk[2] < 0 || ijk[2] >= nz) {
       // Outside the grid: back to the current selection.
       back_to_selection(sv, VO, PLIV_JumpIndex_VO);
@@ -251,7 +260,7 @@ void PLIV_JumpIndex_VO(char *s, PLIV_SurfaceViewer *sv, PLIV_VolumeObject *VO) {
     }
     n = ijk[0] + nx * (ijk[1] + ny * ijk[2]);
   } else if (got == 1) {
-    n = static_cast<long>(v[0]);
+    n = typed_index(v[0]);
     if (n < 0 || n >= N || nx * ny <= 0) {
       bell(sv);
       return;

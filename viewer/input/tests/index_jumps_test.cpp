@@ -126,7 +126,7 @@ TEST_F(TypedText, JumpToANode) {
   const std::string last = std::to_string(SO->N_Node - 1), past = std::to_string(SO->N_Node);
   const std::vector<Case> cases = {{"12", 12},  {last.c_str(), SO->N_Node - 1}, {past.c_str(), -1},
                                    {"-3", -1},  {"1 2", -1},                    {"", -1},
-                                   {"100000000", -1}};
+                                   {"100000000", -1}, {"1e30", -1}, {"-1e30", -1}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string("'") + c.text + "'");
     g_seen = Seen{};
@@ -168,6 +168,7 @@ TEST_F(TypedText, JumpToATractPoint) {
   const std::vector<Case> cases = {
       {"0 1 1", 4, {0, 1, 1, 1}, 20, 20}, {"4", 4, {0, 1, 1, 1}, 20, 20}, {"2", 2, {0, 0, 2, 0}, 20, 0},
       {"0 5 0", -1, {}, 0, 0},           {"99", -1, {}, 0, 0},           {"1 2", -1, {}, 0, 0},
+      {"1e30", -1, {}, 0, 0},            {"0 1e30 0", -1, {}, 0, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -215,6 +216,7 @@ TEST_F(TypedText, JumpToAVoxel) {
     const std::vector<Case> cases = {
         {"3 4 5", 1043, 0, {3, 4, 5, 1043}}, {"1043", 1043, 0, {3, 4, 5, 1043}}, {"5999", 5999, 0, {9, 19, 29, 5999}},
         {"6000", -1, 1, {}},                 {"10 0 0", 7, 1, {7, 0, 0, 7}},     {"1 2", -1, 1, {}},
+        {"1e30", -1, 1, {}},                 {"0 1e30 0", 7, 1, {7, 0, 0, 7}},
     };
     for (const auto &c : cases) {
       SCOPED_TRACE(c.text);
