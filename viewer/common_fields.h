@@ -87,7 +87,7 @@ typedef struct {
   unsigned char DeleteAsksFirst;
   PLIV_ARROW_TEXT_FIELD *ROIValueField;
   PLIV_ARROW_TEXT_FIELD *ROILabelField;
-  void *ROIChooserList;  // the "Switch ROI" scrolled list; made and freed by the window
+  void *SwitchList;  // the "Switch ROI" scrolled list; made and freed by the window
   int SaveMode;
   int SaveWhat;
   int WhatDist;
