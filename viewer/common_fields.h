@@ -73,6 +73,7 @@ typedef struct {
   PLIV_LockRadioGroup *Lock_rbg;
   PLIV_Widget *ViewLockToggles;  // PLIV_MAX_SURF_VIEWERS entries
   void *PlivInfo_TextShell;      // its information window
+  PLIV_Widget AllViewLockToggle; // the "v" of the All row; null until built
 } PLIV_X_PlivCont;
 
 // An arrow-and-text field of the draw-ROI window (filled by that window).
@@ -87,7 +88,7 @@ typedef struct {
   unsigned char DeleteAsksFirst;
   PLIV_ARROW_TEXT_FIELD *ROIValueField;
   PLIV_ARROW_TEXT_FIELD *ROILabelField;
-  void *ROIChooserList;  // the "Switch ROI" scrolled list; made and freed by the window
+  void *SwitchList;  // the "Switch ROI" scrolled list; made and freed by the window
   int SaveMode;
   int SaveWhat;
   int WhatDist;
@@ -102,7 +103,8 @@ typedef struct {
   char caller[64];
 } PLIV_GLX_Current;
 
-// Shared X11 resources and controller handles.
+// Shared X11 resources and controller handles: the common X record
+// (PLIV_CommonX in the controller descriptions).
 typedef struct {
   PLIV_X_PlivCont *PlivCont;
   PLIV_X_DrawROI *DrawROI;
@@ -142,7 +144,7 @@ typedef struct {
   // The inter-program links live in the one link table of the surface
   // library (PLIV_link_fields(), surface/link_streams.h).
   int ViewerLock[PLIV_MAX_SURF_VIEWERS];
-  unsigned char ViewPointLocked[PLIV_MAX_SURF_VIEWERS];
+  unsigned char ViewPointLocked[PLIV_MAX_SURF_VIEWERS];  // view lock per viewer slot (ViewLock)
   unsigned char SwapButtons_1_3;
   PLIV_X_Shared *X;
   DList *MessageList;

@@ -65,7 +65,8 @@ typedef struct {
 } PLIV_X_ViewCont;
 
 // The window record of a viewer.  The window code fills what is not set by
-// the allocator.
+// the allocator.  The controller descriptions call this record PLIV_ViewerX
+// and its TOPLEVEL shell TopWidget.
 typedef struct {
   PLIV_Widget TOPLEVEL;
   PLIV_Widget FORM;
@@ -175,7 +176,7 @@ typedef struct {
   char *State;                  // not owned: the Name of a state of VSv
   int iState;                   // -1 none
   int LastNonMapStateID;
-  unsigned char isShaded;
+  unsigned char isShaded;       // the window is closed or iconified (WindowUnmapped)
   unsigned char LinkVolumeViewerCrossHair;
   unsigned char ResetGLStateVariables;
   unsigned char NewGeom;

@@ -68,7 +68,7 @@ bool recolour(const Side &s, const char *FuncName) {
 
 bool is_abs(int mode) { return mode == PLIV_ABS_LESS_THAN || mode == PLIV_THRESH_OUTSIDE_RANGE; }
 
-bool abs_worker(const Side &s, bool on, const char *FuncName) {
+bool abs_worker(const Side &s, bool on, int set_widget, const char *FuncName) {
   PLIV_HUEMARK_OPT *O = s.P->OptScl;
   if (is_abs(O->ThrMode) != on) {
     switch (O->ThrMode) {
@@ -79,7 +79,7 @@ bool abs_worker(const Side &s, bool on, const char *FuncName) {
       default: PLIV_S_Err("Not ready for this situation %d...", O->ThrMode); return false;
     }
   }
-  PLIV_CB_SetToggle(s.K != nullptr ? s.K->AbsThreshToggle : nullptr, on, false);
+  if (set_widget) PLIV_CB_SetToggle(s.K != nullptr ? s.K->AbsThreshToggle : nullptr, on, false);
   double range[2];
   int loc[2];
   if (O->tind >= 0) {
@@ -93,7 +93,7 @@ bool abs_worker(const Side &s, bool on, const char *FuncName) {
   return recolour(s, FuncName);
 }
 
-bool sym_worker(const Side &s, bool on, const char *FuncName) {
+bool sym_worker(const Side &s, bool on, int set_widget, const char *FuncName) {
   PLIV_HUEMARK_OPT *O = s.P->OptScl;
   s.P->SymIrange = on ? 1 : 0;
   if (on) {
@@ -101,18 +101,18 @@ bool sym_worker(const Side &s, bool on, const char *FuncName) {
     O->IntRange[0] = -m;
     O->IntRange[1] = m;
   }
-  PLIV_CB_SetToggle(s.K != nullptr ? s.K->SymIrangeToggle : nullptr, on, false);
+  if (set_widget) PLIV_CB_SetToggle(s.K != nullptr ? s.K->SymIrangeToggle : nullptr, on, false);
   PLIV_CB_InitRangeTable(s.ado, -1);
   return recolour(s, FuncName);
 }
 
-bool zero_worker(const Side &s, bool on, const char *FuncName) {
+bool zero_worker(const Side &s, bool on, int set_widget, const char *FuncName) {
   s.P->OptScl->MaskZero = !on;
-  PLIV_CB_SetToggle(s.K != nullptr ? s.K->ShowZeroToggle : nullptr, on, false);
+  if (set_widget) PLIV_CB_SetToggle(s.K != nullptr ? s.K->ShowZeroToggle : nullptr, on, false);
   return recolour(s, FuncName);
 }
 
-bool falloff_worker(const Side &s, bool on, const char *FuncName) {
+bool falloff_worker(const Side &s, bool on, int, const char *FuncName) {
   s.P->AlphaOpacityFalloff = on;
   s.P->AlphaOpacityMode = 2;
   PLIV_CB_SetToggle(s.K != nullptr ? s.K->AlphaOpacityFalloffToggle : nullptr, on, false);
@@ -157,32 +157,64 @@ void outline_one(const Side &s, bool on, bool twin_side) {
   PLIV_CB_UpdateLabelField(s.ado);
 }
 
-using Worker = bool (*)(const Side &, bool, const char *);
+using Worker = bool (*)(const Side &, bool, int, const char *);
+using ObjectWorker = bool (*)(void *, int, int);
 
-bool toggled(void *ado, bool on, Worker worker, const char *what, const char *FuncName) {
+// The worker on the object's current plane, then on the matching plane of
+// a surface's twin; both toggles are brought to the state.
+bool toggled(void *ado, bool on, ObjectWorker worker, Worker twin_worker, const char *what, const char *FuncName) {
   Side s;
   if (!current(ado, &s, FuncName)) return false;
-  if (!worker(s, on, FuncName)) {
+  if (!worker(ado, on, 1)) {
     PLIV_S_Warn("Error toggling %s for current surface", what);
     return false;
   }
   const Side t = twin(s);
-  if (t.P != nullptr && !worker(t, on, FuncName)) PLIV_S_Warn("Error toggling %s for contralateral surface", what);
+  if (t.P != nullptr && !twin_worker(t, on, 1, FuncName))
+    PLIV_S_Warn("Error toggling %s for contralateral surface", what);
   return true;
+}
+
+// A worker on the object's current plane.
+bool on_current(void *ado, int value, int set_widget, Worker worker, const char *FuncName) {
+  Side s;
+  if (!current(ado, &s, FuncName)) return false;
+  return worker(s, value != 0, set_widget, FuncName);
 }
 
 }  // namespace
 
 bool PLIV_ADO_isSO(const void *ado) { return ado != nullptr && PLIV_ADO_type(ado) == SO_type; }
 
+bool PLIV_cb_AbsThresh_tb_toggledForSurfaceObject(void *ado, int value, int set_widget) {
+  return on_current(ado, value, set_widget, abs_worker, "PLIV_cb_AbsThresh_tb_toggledForSurfaceObject");
+}
+bool PLIV_cb_SymIrange_tb_toggledForSurfaceObject(void *ado, int value, int set_widget) {
+  return on_current(ado, value, set_widget, sym_worker, "PLIV_cb_SymIrange_tb_toggledForSurfaceObject");
+}
+bool PLIV_cb_ShowZero_tb_toggledForSurfaceObject(void *ado, int value, int set_widget) {
+  return on_current(ado, value, set_widget, zero_worker, "PLIV_cb_ShowZero_tb_toggledForSurfaceObject");
+}
+bool PLIV_cb_AlphaOpacityFalloff_tb_toggledForSurfaceObject(void *ado, int value, int set_widget) {
+  static const char FuncName[] = {"PLIV_cb_AlphaOpacityFalloff_tb_toggledForSurfaceObject"};
+  if (!PLIV_ADO_isSO(ado)) {
+    PLIV_S_Warn("Variable opacity does not work for this object type.");
+    return false;
+  }
+  return on_current(ado, value, set_widget, falloff_worker, FuncName);
+}
+
 bool PLIV_AbsThreshToggled(void *ado, bool on) {
-  return toggled(ado, on, abs_worker, "|T|", "PLIV_cb_AbsThresh_tb_toggled");
+  return toggled(ado, on, PLIV_cb_AbsThresh_tb_toggledForSurfaceObject, abs_worker, "|T|",
+                 "PLIV_cb_AbsThresh_tb_toggled");
 }
 bool PLIV_SymIrangeToggled(void *ado, bool on) {
-  return toggled(ado, on, sym_worker, "sym I", "PLIV_cb_SymIrange_tb_toggled");
+  return toggled(ado, on, PLIV_cb_SymIrange_tb_toggledForSurfaceObject, sym_worker, "sym I",
+                 "PLIV_cb_SymIrange_tb_toggled");
 }
 bool PLIV_ShowZeroToggled(void *ado, bool on) {
-  return toggled(ado, on, zero_worker, "show zero", "PLIV_cb_ShowZero_tb_toggled");
+  return toggled(ado, on, PLIV_cb_ShowZero_tb_toggledForSurfaceObject, zero_worker, "show zero",
+                 "PLIV_cb_ShowZero_tb_toggled");
 }
 
 bool PLIV_AlphaOpacityFalloffToggled(void *ado, bool on) {
@@ -191,7 +223,8 @@ bool PLIV_AlphaOpacityFalloffToggled(void *ado, bool on) {
     PLIV_S_Warn("Variable opacity does not work for this object type.");
     return false;
   }
-  return toggled(ado, on, falloff_worker, "variable opacity", FuncName);
+  return toggled(ado, on, PLIV_cb_AlphaOpacityFalloff_tb_toggledForSurfaceObject, falloff_worker, "variable opacity",
+                 FuncName);
 }
 
 bool PLIV_BoxOutlineThreshToggled(void *ado, bool on) {

@@ -18,6 +18,17 @@ bool PLIV_SymIrangeToggled(void *ado, bool on);
 bool PLIV_ShowZeroToggled(void *ado, bool on);
 // Variable opacity (surfaces only): at most one plane of a surface has it.
 bool PLIV_AlphaOpacityFalloffToggled(void *ado, bool on);
+
+// The workers on the object's current plane alone (no twin): each takes the
+// state the toggle is to show and, when set_widget is not 0, first brings
+// the toggle to it (without calling its callbacks).  False after a warning
+// when the object, its controller or its current plane is missing, or when
+// recolouring fails.  The falloff worker needs a surface and always sets
+// its toggle.
+bool PLIV_cb_AbsThresh_tb_toggledForSurfaceObject(void *ado, int value, int set_widget);
+bool PLIV_cb_SymIrange_tb_toggledForSurfaceObject(void *ado, int value, int set_widget);
+bool PLIV_cb_ShowZero_tb_toggledForSurfaceObject(void *ado, int value, int set_widget);
+bool PLIV_cb_AlphaOpacityFalloff_tb_toggledForSurfaceObject(void *ado, int value, int set_widget);
 // Box outline of the thresholded region on the current plane (surfaces
 // only; refused without a current plane); at most one plane of a surface
 // has it, and the show mode follows (colours become colours and

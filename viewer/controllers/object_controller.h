@@ -81,14 +81,14 @@ struct PLIV_X_SurfCont {
   PLIV_Widget AbsThreshToggle, SymIrangeToggle, ShowZeroToggle, AlphaOpacityFalloffToggle, BoxOutlineThreshToggle;
 };
 
-// Slots of ArrowFields.
+// Slots of ArrowFields, with the field names other descriptions give them.
 enum {
   PLIV_CONT_ARROW_SWITCH_PAGE = 0,   // "Switch"
-  PLIV_CONT_ARROW_ORDER = 1,         // "Ord"
-  PLIV_CONT_ARROW_OPACITY = 2,       // "Opa"
-  PLIV_CONT_ARROW_DIM = 3,           // "Dim"
-  PLIV_CONT_ARROW_ALPHA_THRESH = 4,  // "Ath"
-  PLIV_CONT_ARROW_TRACT_GRAY = 5,    // "Gry"
+  PLIV_CONT_ARROW_ORDER = 1,         // "Ord", ColPlaneOrder
+  PLIV_CONT_ARROW_OPACITY = 2,       // "Opa", ColPlaneOpacity
+  PLIV_CONT_ARROW_DIM = 3,           // "Dim", ColPlaneDimFact (DimField)
+  PLIV_CONT_ARROW_ALPHA_THRESH = 4,  // "Ath", ColPlaneAlphaThresh (AlphaThreshField)
+  PLIV_CONT_ARROW_TRACT_GRAY = 5,    // "Gry", TractGray
   PLIV_CONT_ARROW_NODE_RAD_GAIN = 6,
   PLIV_CONT_ARROW_EDGE_THICK_GAIN = 7
 };

@@ -14,7 +14,7 @@
 typedef void (*PLIV_ListCallback)(PLIV_TableWidget w, void *client_data, void *call_data);
 
 typedef struct PLIV_SCROLL_LIST {
-  PLIV_TableWidget ListShell;  // made when first shown
+  PLIV_TableWidget ListShell;  // made when first shown (the list's TopLevel shell)
   PLIV_TableWidget RowCol;     // "Tonka"
   PLIV_TableWidget ListWidget;
   PLIV_TableWidget PlaceRef;

@@ -13,7 +13,7 @@
 #define PLIV_CMAP_BAR_WIDTH 20
 #define PLIV_CMAP_BAR_HEIGHT 300
 
-// A new drawing area "glxarea" of 20 x 300 pixels under parent showing the
+// A new GLwMDrawingArea "glxarea" of 20 x 300 pixels under parent showing the
 // bar of ado's controller (stored in its CmapArea and CmapRender); null
 // when the object has no controller or no visual is available.
 Widget PLIV_CreateCmapArea(Widget parent, void *ado);

@@ -32,7 +32,9 @@ PLIV_ScrolledList *&chooser_slot() {
   return reinterpret_cast<PLIV_ScrolledList *&>(PLIVg_CF->X->CmapChooserList);
 }
 
-void on_choose(PLIV_TableWidget, void *ado, void *call) {
+}  // namespace
+
+void PLIV_cb_SelectSwitchCmap(PLIV_TableWidget, void *ado, void *call) {
   static const char FuncName[] = "PLIV_cb_SelectSwitchCmap";
   PLIV_ScrolledList *SL = PLIV_CmapChooser();
   bool close = false;
@@ -41,27 +43,33 @@ void on_choose(PLIV_TableWidget, void *ado, void *call) {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "glitch");
 }
 
-void on_close(PLIV_TableWidget, void *, void *) { PLIV_CloseCmapChooser(); }
+// The chooser is made without close data: a null list is the chooser.
+void PLIV_cb_CloseSwitchCmap(PLIV_TableWidget w, void *list, void *call) {
+  PLIV_cb_CloseSwitchLst(w, list != nullptr ? list : PLIV_CmapChooser(), call);
+}
 
-// The rows: one per map, in the database's order, each standing for the
-// map's position in the database (a map of the same name loaded later
-// takes that position; a pointer to the old map would then dangle).
-PLIV_ASSEMBLE_LIST_STRUCT *assemble(const PLIV_ORNU_COLORS *db) {
+// The rows: one per map, in the vector's order, each standing for the
+// map's position in it (the chooser looks the map up in the database by
+// that position when a row is chosen: a map of the same name loaded later
+// takes the position, and a pointer to the old map would then dangle).
+PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleCmapList(PLIV_COLOR_MAP *const *maps, int N) {
   PLIV_ASSEMBLE_LIST_STRUCT *L = PLIV_CreateAssembleListStruct();
   if (L == nullptr) return nullptr;
-  const int N = db->N_maps > 0 ? db->N_maps : 0;
+  if (maps == nullptr || N < 0) N = 0;
   L->N_Entries = N;
   if (N == 0) return L;
   L->Entries = static_cast<char **>(std::calloc(static_cast<size_t>(N), sizeof(char *)));
   L->Objects = static_cast<void **>(std::calloc(static_cast<size_t>(N), sizeof(void *)));
   if (L->Entries == nullptr || L->Objects == nullptr) return PLIV_FreeAssembleListStruct(L);
   for (int k = 0; k < N; ++k) {
-    const PLIV_COLOR_MAP *CM = db->CMv[k];
+    const PLIV_COLOR_MAP *CM = maps[k];
     L->Entries[k] = strdup(CM != nullptr && CM->Name != nullptr ? CM->Name : "");
     L->Objects[k] = reinterpret_cast<void *>(static_cast<intptr_t>(k));
   }
   return L;
 }
+
+namespace {
 
 // The map row `row` of SL stands for, or null.
 PLIV_COLOR_MAP *map_of_row(const PLIV_ScrolledList *SL, int row) {
@@ -81,9 +89,7 @@ bool PLIV_CmapChooserShown(void) {
   return SL != nullptr && SL->ListShell != nullptr && !SL->Hidden;
 }
 
-void PLIV_CloseCmapChooser(void) {
-  if (PLIV_ScrolledList *SL = PLIV_CmapChooser()) PLIV_HideScrolledList(SL);
-}
+void PLIV_CloseCmapChooser(void) { PLIV_cb_CloseSwitchCmap(nullptr, nullptr, nullptr); }
 
 bool PLIV_CmapSelectList(void *ado, int refresh, int bring_up) {
   static const char FuncName[] = "PLIV_CmapSelectList";
@@ -100,7 +106,8 @@ bool PLIV_CmapSelectList(void *ado, int refresh, int bring_up) {
   } else {
     if (c == nullptr || PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return false;
     slot = PLIV_AllocateScrolledList("Switch Cmap", 1, false, false, static_cast<PLIV_TableWidget>(c->TLS), 6, 125,
-                                     on_choose, ado, on_choose, ado, on_close, nullptr);
+                                     PLIV_cb_SelectSwitchCmap, ado, PLIV_cb_SelectSwitchCmap, ado, PLIV_cb_CloseSwitchCmap,
+                                     nullptr);
     if (slot == nullptr) return false;
   }
   PLIV_ScrolledList *SL = slot;
@@ -108,7 +115,7 @@ bool PLIV_CmapSelectList(void *ado, int refresh, int bring_up) {
     // The rows stand for the maps themselves: they are made again from the
     // database whenever it may have changed.
     SL->Entries = PLIV_FreeAssembleListStruct(SL->Entries);
-    SL->Entries = assemble(db);
+    SL->Entries = PLIV_AssembleCmapList(db->CMv, db->N_maps);
     if (SL->Entries == nullptr) {
       PLIV_SL_Err("Failed to assemble list");
       return false;

@@ -301,17 +301,30 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
 
 }  // namespace
 
+void PLIV_set_cmap_options_SO(void *ado, int new_dset, int new_map) {
+  set_cmap_options_kind(ado, new_dset, new_map, "SurfCont->Dset_Mapping->", "Node");
+}
+void PLIV_set_cmap_options_VO(void *ado, int new_dset, int new_map) {
+  set_cmap_options_kind(ado, new_dset, new_map, "VolCont->Dset_Mapping->", "Vox");
+}
+void PLIV_set_cmap_options_GLDO(void *ado, int new_dset, int new_map) {
+  set_cmap_options_kind(ado, new_dset, new_map, "GraphCont->GDset_Mapping->", "Edge");
+}
+// Multi-domain objects get no mapping block yet.
+void PLIV_set_cmap_options_CO(void *ado) {
+  static const char FuncName[] = "PLIV_set_cmap_options_CO";
+  if (PLIV_ADO_Cont(ado)) PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Nothing here still");
+}
+
 void PLIV_set_cmap_options(void *ado, int new_dset, int new_map) {
   static const char FuncName[] = "PLIV_set_cmap_options";
   if (ado == nullptr) return;
   const int kind = *static_cast<int *>(ado);
   switch (kind) {
-    case 1: set_cmap_options_kind(ado, new_dset, new_map, "SurfCont->Dset_Mapping->", "Node"); return;
-    case 15: set_cmap_options_kind(ado, new_dset, new_map, "VolCont->Dset_Mapping->", "Vox"); return;
-    case 24: set_cmap_options_kind(ado, new_dset, new_map, "GraphCont->GDset_Mapping->", "Edge"); return;
-    case 29:
-      if (PLIV_ADO_Cont(ado)) PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Nothing here still");
-      return;
+    case 1: PLIV_set_cmap_options_SO(ado, new_dset, new_map); return;
+    case 15: PLIV_set_cmap_options_VO(ado, new_dset, new_map); return;
+    case 24: PLIV_set_cmap_options_GLDO(ado, new_dset, new_map); return;
+    case 29: PLIV_set_cmap_options_CO(ado); return;
     case 21:
       PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
                           "No init for a DO that cannot be displayed\nwithout variant");

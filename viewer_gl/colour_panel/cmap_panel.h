@@ -107,6 +107,14 @@ void PLIV_CreateUpdatableCmapMenu(void *ado);
 // "OpenCmapFileSelection", the file dialog "Select Cmap File" ("*.cmap")
 // whose choice goes to PLIV_LoadCmapFile with the object.
 void PLIV_cb_Cmap_Load(Widget w, XtPointer ado, XtPointer call);
+// The chooser's selection and close callbacks (client data: the object,
+// and the list or null for the chooser); the close hands on to
+// PLIV_cb_CloseSwitchLst.
+void PLIV_cb_SelectSwitchCmap(PLIV_TableWidget w, void *ado, void *call);
+void PLIV_cb_CloseSwitchCmap(PLIV_TableWidget w, void *list, void *call);
+// The chooser's rows, one per map of maps (N of them), labelled with the
+// map's name; each row stands for the map's index in maps.
+PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleCmapList(PLIV_COLOR_MAP *const *maps, int N);
 // The shared colour-map chooser list (null until first made).
 PLIV_ScrolledList *PLIV_CmapChooser(void);
 // Whether it is on the screen; withdrawing it.
@@ -208,6 +216,12 @@ int PLIV_InitRangeTable(void *ado, int what);
 // logs "Nothing to do" and changes nothing.  Surfaces, volumes and graph
 // links have a block; other kinds are refused with a message.
 void PLIV_set_cmap_options(void *ado, int new_dset, int new_map);
+// The same for one kind (surface, volume, graph link); the multi-domain
+// form builds nothing and says so when the object has a controller.
+void PLIV_set_cmap_options_SO(void *ado, int new_dset, int new_map);
+void PLIV_set_cmap_options_VO(void *ado, int new_dset, int new_map);
+void PLIV_set_cmap_options_GLDO(void *ado, int new_dset, int new_map);
+void PLIV_set_cmap_options_CO(void *ado);
 // The column number (from 0) a selector shows; -1 when none.
 int PLIV_CmapPanel_SelectorColumn(PLIV_X_SurfCont *c, int kind);
 
@@ -261,6 +275,13 @@ void PLIV_ReleaseColumnSelector(PLIV_MENU_WIDGET **rec, bool widgets_gone);
 // without controller or selector, for another kind ("Unexpected type") or
 // a plane without columns ("Failed to assemble list").
 bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up);
+// The selection callbacks of the I, T and B column lists (client data:
+// the object) and their close callback (client data: the list, which it
+// withdraws; null does nothing).
+void PLIV_cb_SelectSwitchInt(PLIV_TableWidget w, void *ado, void *call);
+void PLIV_cb_SelectSwitchThr(PLIV_TableWidget w, void *ado, void *call);
+void PLIV_cb_SelectSwitchBrt(PLIV_TableWidget w, void *ado, void *call);
+void PLIV_cb_CloseSwitchLst(PLIV_TableWidget w, void *list, void *call);
 // Switches selector kind to the column of list row row; false for a row
 // outside the list or a failed switch.
 bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int row);

@@ -19,8 +19,6 @@ namespace {
 
 const char *const kTitles[3] = {"Switch Intensity", "Switch Threshold", "Switch Brightness"};
 
-void close_list(PLIV_TableWidget, void *list, void *) { PLIV_HideScrolledList(static_cast<PLIV_ScrolledList *>(list)); }
-
 void select_column(int kind, void *ado, void *call) {
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(PLIV_ADO_Cont(ado), false);
   if (P == nullptr || P->SwitchMenu[kind] == nullptr) return;
@@ -28,13 +26,21 @@ void select_column(int kind, void *ado, void *call) {
   bool close = false;
   const int row = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
   PLIV_SelectSwitchDsetCol(ado, SL, kind, row);
-  if (close) PLIV_HideScrolledList(SL);
+  if (close) PLIV_cb_CloseSwitchLst(nullptr, SL, nullptr);
 }
 
-void on_select_int(PLIV_TableWidget, void *ado, void *call) { select_column(0, ado, call); }
-void on_select_thr(PLIV_TableWidget, void *ado, void *call) { select_column(1, ado, call); }
-void on_select_brt(PLIV_TableWidget, void *ado, void *call) { select_column(2, ado, call); }
-const PLIV_ListCallback kSelect[3] = {on_select_int, on_select_thr, on_select_brt};
+}  // namespace
+
+void PLIV_cb_CloseSwitchLst(PLIV_TableWidget, void *list, void *) {
+  if (list != nullptr) PLIV_HideScrolledList(static_cast<PLIV_ScrolledList *>(list));
+}
+void PLIV_cb_SelectSwitchInt(PLIV_TableWidget, void *ado, void *call) { select_column(0, ado, call); }
+void PLIV_cb_SelectSwitchThr(PLIV_TableWidget, void *ado, void *call) { select_column(1, ado, call); }
+void PLIV_cb_SelectSwitchBrt(PLIV_TableWidget, void *ado, void *call) { select_column(2, ado, call); }
+
+namespace {
+
+const PLIV_ListCallback kSelect[3] = {PLIV_cb_SelectSwitchInt, PLIV_cb_SelectSwitchThr, PLIV_cb_SelectSwitchBrt};
 
 // Until the column switches are installed: the plane takes the column and
 // the panel shows it.
@@ -84,7 +90,7 @@ bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up) {
       reassemble = false;
   } else {
     SL = PLIV_AllocateScrolledList(kTitles[kind], 1, false, false, static_cast<PLIV_TableWidget>(c->TLS), 6, 150,
-                                   kSelect[kind], ado, kSelect[kind], ado, close_list, nullptr);
+                                   kSelect[kind], ado, kSelect[kind], ado, PLIV_cb_CloseSwitchLst, nullptr);
     if (SL == nullptr) return false;
     SL->OnCloseData = SL;
     rec->lw = SL;

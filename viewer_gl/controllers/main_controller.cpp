@@ -44,7 +44,6 @@ const char *const kViewLockHelp =
 void (*g_new_viewer)(void) = nullptr;
 void (*g_quit)(void) = nullptr;
 XtIntervalId g_quit_timer = 0;
-PLIV_Widget g_all_view_lock = nullptr;  // the All row's "v"
 
 PLIV_X_PlivCont *record() {
   return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? PLIVg_CF->X->PlivCont : nullptr;
@@ -142,17 +141,17 @@ void PLIV_cb_XHaviewlock_toggled(Widget, XtPointer, XtPointer) {
 
 void PLIV_set_LockView_atb(void) {
   PLIV_X_PlivCont *pc = record();
-  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || g_all_view_lock == nullptr) return;
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->AllViewLockToggle == nullptr) return;
   int s = 0;
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) s += PLIVg_CF->ViewPointLocked[i] ? 1 : 0;
-  if (s == PLIV_MAX_SURF_VIEWERS) XmToggleButtonSetState(W(g_all_view_lock), True, False);
-  if (s == 0) XmToggleButtonSetState(W(g_all_view_lock), False, False);
+  if (s == PLIV_MAX_SURF_VIEWERS) XmToggleButtonSetState(W(pc->AllViewLockToggle), True, False);
+  if (s == 0) XmToggleButtonSetState(W(pc->AllViewLockToggle), False, False);
 }
 
 void PLIV_LockViewToggles_FollowAll(void) {
   PLIV_X_PlivCont *pc = record();
-  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || g_all_view_lock == nullptr) return;
-  const bool on = XmToggleButtonGetState(W(g_all_view_lock));
+  if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->AllViewLockToggle == nullptr) return;
+  const bool on = XmToggleButtonGetState(W(pc->AllViewLockToggle));
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
     PLIVg_CF->ViewPointLocked[i] = on ? 1 : 0;
     if (pc->ViewLockToggles != nullptr && pc->ViewLockToggles[i] != nullptr)
@@ -279,7 +278,7 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, all, nullptr);
   Widget av = XtVaCreateManagedWidget("AllViewLock", xmToggleButtonWidgetClass, all, nullptr);
   set_label(av, "v");
-  g_all_view_lock = av;
+  pc->AllViewLockToggle = av;
   PLIV_set_LockView_atb();
   XtAddCallback(av, XmNvalueChangedCallback, PLIV_cb_XHaviewlock_toggled, nullptr);
   Widget buttons = XtVaCreateWidget("ButtonFrame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,

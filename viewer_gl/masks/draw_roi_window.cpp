@@ -104,17 +104,27 @@ void on_value(void *) {
   PLIV_DrawROI_NewValue(g.value_field.value);
   show_current();
 }
-void on_undo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Undo(); }
-void on_redo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Redo(); }
-void on_join(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Join(); }
-void on_finish(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Finish(); }
-void on_delete(Widget, XtPointer, XtPointer) {
+}  // namespace
+
+void PLIV_cb_DrawROI_Undo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Undo(); }
+void PLIV_cb_DrawROI_Redo(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Redo(); }
+void PLIV_cb_DrawROI_Join(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Join(); }
+void PLIV_cb_DrawROI_Finish(Widget, XtPointer, XtPointer) { PLIV_DrawROI_Finish(); }
+
+// A press arms or deletes; the time-out (null widget) disarms.
+void PLIV_cb_DrawROI_Delete(Widget w, XtPointer, XtPointer) {
+  if (w == nullptr) {
+    PLIV_DrawROI_DeleteTimeout();
+    return;
+  }
   PLIV_DrawROI_DeletePress();
   show_current();
 }
+
+void PLIV_delete_timeout_CB(XtPointer, XtIntervalId *) { PLIV_cb_DrawROI_Delete(nullptr, nullptr, nullptr); }
+
 // Closing hides the window (its settings stay for the next opening), the
 // chooser with it, and ends drawing mode.
-}  // namespace
 
 void PLIV_cb_CloseDrawROIWindow(Widget, XtPointer, XtPointer) {
   if (g.shell == nullptr) return;
@@ -132,13 +142,17 @@ void save_chosen(const char *fname, void *) { PLIV_DrawROI_Save(fname); }
 // the duplicate and adoption rules of display reading.
 void load_chosen(const char *fname, void *sv) { PLIV_OpenDrawnROI(fname, static_cast<PLIV_SurfaceViewer *>(sv)); }
 
-void on_save(Widget w, XtPointer, XtPointer) {
+}  // namespace
+
+void PLIV_cb_DrawROI_Save(Widget w, XtPointer, XtPointer) {
   if (PLIV_DrawROI_Current() == nullptr) return;
   PLIV_OpenFileSelection(w, PLIV_FILE_SAVE, "Select ROI Filename", "*.roi", save_chosen, nullptr);
 }
-void on_load(Widget w, XtPointer, XtPointer) {
+void PLIV_cb_DrawROI_Load(Widget w, XtPointer, XtPointer) {
   PLIV_OpenFileSelection(w, PLIV_FILE_OPEN, "Select ROI File to Open", "*.roi", load_chosen, nullptr);
 }
+
+namespace {
 
 Widget button(Widget parent, const char *name, XtCallbackProc cb) {
   Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, parent, nullptr);
@@ -215,20 +229,20 @@ void build(Display *dpy) {
   g.value = g.value_field.text_field;
   separator(box, XmHORIZONTAL);
   row = row_of(box, 1);
-  button(row, "Undo", on_undo);
-  button(row, "Redo", on_redo);
+  button(row, "Undo", PLIV_cb_DrawROI_Undo);
+  button(row, "Redo", PLIV_cb_DrawROI_Redo);
   separator(row, XmVERTICAL);
-  button(row, "Join", on_join);
-  button(row, "Finish", on_finish);
+  button(row, "Join", PLIV_cb_DrawROI_Join);
+  button(row, "Finish", PLIV_cb_DrawROI_Finish);
   separator(box, XmHORIZONTAL);
   row = row_of(box, 1);
   button(row, "Switch ROI", PLIV_cb_DrawROI_SwitchROI);
-  button(row, "Load", on_load);
+  button(row, "Load", PLIV_cb_DrawROI_Load);
   separator(row, XmVERTICAL);
-  g.del = button(row, "delete ROI", on_delete);
+  g.del = button(row, "delete ROI", PLIV_cb_DrawROI_Delete);
   separator(box, XmHORIZONTAL);
   row = row_of(box, 1);
-  button(row, "Save", on_save);
+  button(row, "Save", PLIV_cb_DrawROI_Save);
   g.format = option_menu(row, "", "Frm.", PLIV_DrawROI_SaveMode_Menu, r ? r->SaveMode : 2);
   g.scope = option_menu(row, "", "What", PLIV_DrawROI_SaveWhat_Menu, r ? r->SaveWhat : 2);
   separator(row, XmVERTICAL);
@@ -254,10 +268,9 @@ void build(Display *dpy) {
 void delete_label(const char *text) {
   if (g.del) set_label(g.del, text);
 }
-void delete_timeout_fired(XtPointer, XtIntervalId *) { PLIV_DrawROI_DeleteTimeout(); }
 unsigned long delete_timeout(unsigned long ms) {
   if (g.del == nullptr) return 0;
-  return XtAppAddTimeOut(XtWidgetToApplicationContext(g.del), ms, delete_timeout_fired, nullptr);
+  return XtAppAddTimeOut(XtWidgetToApplicationContext(g.del), ms, PLIV_delete_timeout_CB, nullptr);
 }
 void delete_timeout_remove(unsigned long id) { XtRemoveTimeOut(static_cast<XtIntervalId>(id)); }
 

@@ -35,6 +35,19 @@ void PLIV_CreateDrawROIWindow(void);
 // "Close" and the window manager's close: hides the window and the
 // chooser and ends drawing mode; nothing is destroyed.
 void PLIV_cb_CloseDrawROIWindow(Widget w, XtPointer client, XtPointer call);
+// The buttons "Undo", "Redo", "Join", "Finish", "Load" and "Save" on the
+// current ROI (Save does nothing without one; both open a file dialog).
+void PLIV_cb_DrawROI_Undo(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_DrawROI_Redo(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_DrawROI_Join(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_DrawROI_Finish(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_DrawROI_Load(Widget w, XtPointer client, XtPointer call);
+void PLIV_cb_DrawROI_Save(Widget w, XtPointer client, XtPointer call);
+// "delete ROI": a press arms (label "DELETE ROI", a 5 s time-out) or, while
+// armed, deletes the current ROI; a null widget (the time-out) disarms.
+void PLIV_cb_DrawROI_Delete(Widget w, XtPointer client, XtPointer call);
+// The delete time-out: PLIV_cb_DrawROI_Delete with a null widget.
+void PLIV_delete_timeout_CB(XtPointer client, XtIntervalId *id);
 // The window's shell, null until built.
 Widget PLIV_DrawROIWindowShell(void);
 // Destroys the window and its chooser (its settings stay in the common

@@ -1,5 +1,8 @@
+// The viewer records come before the X headers (their macros clash).
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/masks/file_dialogs.h"
-
+#include "widgets/widget_helpers.h"
+// Motif after the viewer records.
 #include <Xm/FileSB.h>
 #include <Xm/Xm.h>
 #include <sys/stat.h>
@@ -45,6 +48,18 @@ void on_destroy(Widget, XtPointer, XtPointer) { g = DialogState{}; }
 
 Widget PLIV_FileSelectionDialog(void) { return g.dialog; }
 
+Widget PLIV_CreateFileSelectionDialog(Widget shell) {
+  if (shell == nullptr) return nullptr;
+  Widget d = XmCreateFileSelectionDialog(shell, const_cast<char *>("FileSelection"), nullptr, 0);
+  XtAddCallback(d, XmNokCallback, on_ok, nullptr);
+  XtAddCallback(d, XmNcancelCallback, on_cancel, nullptr);
+  XtAddCallback(d, XmNdestroyCallback, on_destroy, nullptr);
+  XtUnmanageChild(XmFileSelectionBoxGetChild(d, XmDIALOG_HELP_BUTTON));
+  if (KDX_x11_redraw_mode() != 0)
+    XtInsertEventHandler(d, StructureNotifyMask, False, PLIV_file_expose_EV, nullptr, XtListHead);
+  return d;
+}
+
 Widget PLIV_OpenFileSelection(Widget parent, int mode, const char *title, const char *filter,
                               PLIV_FileChosenRoutine chosen, void *data) {
   Widget shell = shell_of(parent);
@@ -54,12 +69,8 @@ Widget PLIV_OpenFileSelection(Widget parent, int mode, const char *title, const 
   }
   if (g.dialog != nullptr && g.shell != shell) PLIV_FileSelection_Destroy();
   if (g.dialog == nullptr) {
-    g.dialog = XmCreateFileSelectionDialog(shell, const_cast<char *>("FileSelection"), nullptr, 0);
+    g.dialog = PLIV_CreateFileSelectionDialog(shell);
     g.shell = shell;
-    XtAddCallback(g.dialog, XmNokCallback, on_ok, nullptr);
-    XtAddCallback(g.dialog, XmNcancelCallback, on_cancel, nullptr);
-    XtAddCallback(g.dialog, XmNdestroyCallback, on_destroy, nullptr);
-    XtUnmanageChild(XmFileSelectionBoxGetChild(g.dialog, XmDIALOG_HELP_BUTTON));
   }
   g.mode = mode;
   g.chosen = chosen;

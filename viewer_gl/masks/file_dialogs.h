@@ -22,6 +22,11 @@ typedef void (*PLIV_FileChosenRoutine)(const char *fname, void *data);
 Widget PLIV_OpenFileSelection(Widget parent, int mode, const char *title, const char *filter,
                               PLIV_FileChosenRoutine chosen, void *data);
 
+// Makes the (unmanaged) dialog on shell with its OK, Cancel and destroy
+// actions and no Help button; when the widget kit redraws on resizing, its
+// structure-notify handler too.  Null for a null shell.
+Widget PLIV_CreateFileSelectionDialog(Widget shell);
+
 // The dialog now up (or kept from the last request), null when none.
 Widget PLIV_FileSelectionDialog(void);
 

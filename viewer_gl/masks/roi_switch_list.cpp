@@ -23,7 +23,7 @@ namespace {
 PLIV_ScrolledList *&list_slot() {
   static PLIV_ScrolledList *none = nullptr;
   if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr || PLIVg_CF->X->DrawROI == nullptr) return none;
-  return reinterpret_cast<PLIV_ScrolledList *&>(PLIVg_CF->X->DrawROI->ROIChooserList);
+  return reinterpret_cast<PLIV_ScrolledList *&>(PLIVg_CF->X->DrawROI->SwitchList);
 }
 
 PLIV_ScrolledList *switch_list(Widget place) {

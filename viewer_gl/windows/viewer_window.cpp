@@ -361,6 +361,7 @@ void PLIV_ButtClose_pushed(PLIV_Widget w, void *, void *) {
     if (pc != nullptr && pc->AppShell != nullptr) {
       XtDestroyWidget(static_cast<Widget>(pc->AppShell));
       pc->AppShell = nullptr;
+      pc->AllViewLockToggle = nullptr;
     }
     PLIV_end_application(0);
   }

@@ -76,6 +76,28 @@ TEST(OptionToggles, SymmetricRangeZeroMaskAndVariableOpacity) {
   EXPECT_EQ(other->AlphaOpacityFalloff, 0);  // one plane of a surface only
 }
 
+// A worker acts on the object it is given only: the twin keeps its plane.
+TEST(OptionToggles, WorkersLeaveTheTwinAlone) {
+  Pair p("one");
+  ASSERT_TRUE(p.L && p.R);
+  PLIV_SO_SurfCont(p.h.L)->curColPlane = p.L;
+  p.L->OptScl->ThrMode = p.R->OptScl->ThrMode = PLIV_LESS_THAN;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_cb_AbsThresh_tb_toggledForSurfaceObject(p.h.L, 1, 0));
+  p.L->OptScl->MaskZero = p.R->OptScl->MaskZero = false;
+  EXPECT_TRUE(PLIV_cb_ShowZero_tb_toggledForSurfaceObject(p.h.L, 0, 1));
+  EXPECT_TRUE(PLIV_cb_AlphaOpacityFalloff_tb_toggledForSurfaceObject(p.h.L, 1, 0));
+  EXPECT_FALSE(PLIV_cb_SymIrange_tb_toggledForSurfaceObject(nullptr, 1, 0));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("NULL input"), std::string::npos) << err;
+  EXPECT_EQ(p.L->OptScl->ThrMode, PLIV_ABS_LESS_THAN);
+  EXPECT_EQ(p.R->OptScl->ThrMode, PLIV_LESS_THAN);
+  EXPECT_TRUE(p.L->OptScl->MaskZero);
+  EXPECT_FALSE(p.R->OptScl->MaskZero);
+  EXPECT_EQ(p.L->AlphaOpacityFalloff, 1);
+  EXPECT_EQ(p.R->AlphaOpacityFalloff, 0);
+}
+
 TEST(OptionToggles, BoxOutlineOnTheCurrentPlane) {
   Pair p("box");
   ASSERT_TRUE(p.L && p.R);

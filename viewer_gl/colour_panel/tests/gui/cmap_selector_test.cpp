@@ -210,6 +210,13 @@ TEST(CmapSelector, ChooserOpensOnTheTitleAndSwitchesBothHemispheres) {
   EXPECT_TRUE(PLIV_SelectSwitchCmap(a.h.L, SL, -1, true));
   EXPECT_STREQ(a.PL->cmapname, db->CMv[row]->Name);
   EXPECT_FALSE(PLIV_CmapChooserShown());
+  // the list's own close action (the window manager's close) withdraws it
+  ASSERT_TRUE(PLIV_CmapSelectList(a.h.L, 0, 1));
+  pump();
+  EXPECT_TRUE(PLIV_CmapChooserShown());
+  ASSERT_NE(SL->OnClose, nullptr);
+  SL->OnClose(nullptr, SL->OnCloseData, nullptr);
+  EXPECT_FALSE(PLIV_CmapChooserShown());
 
   // a map file loaded while the chooser is up: without an object the
   // chooser closes; with one it comes back with a row for the new map

@@ -118,6 +118,14 @@ print(len(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
   for (DListElmt *e = roi->ROIstrokelist->head; e; e = e->next) nodes += static_cast<PLIV_ROI_DATUM *>(e->data)->N_n;
   EXPECT_EQ(r.out, std::to_string(nodes - 3) + " [5]\n");  // each joint node once
 
+  // The time-out of a first press disarms the button and deletes nothing.
+  press("*delete ROI");
+  EXPECT_TRUE(PLIV_DrawROI_DeleteArmed());
+  PLIV_delete_timeout_CB(nullptr, nullptr);
+  EXPECT_FALSE(PLIV_DrawROI_DeleteArmed());
+  EXPECT_EQ(label_of("*delete ROI"), "delete ROI");
+  EXPECT_EQ(PLIV_DrawROI_Current(), roi);
+
   // Two presses of "delete ROI" delete it; the label reads "delete ROI" again.
   press("*delete ROI");
   EXPECT_EQ(label_of("*delete ROI"), "DELETE ROI");
