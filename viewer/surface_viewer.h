@@ -72,7 +72,8 @@ typedef struct {
   PLIV_Widget FORM;
   PLIV_Widget FRAME;
   PLIV_Widget GLXAREA;
-  void *VISINFO;          // the X visual information
+  void *XDisplay;         // the X display connection (null until the window opens)
+  void *VisualInfo;       // the X visual information
   void *GLXCONTEXT;       // the GL context
   void *CMAP;             // the X colour map
   int DOUBLEBUFFER;       // the window code's integer flag; 1 at allocation

@@ -133,7 +133,7 @@ bool PLIV_free_MaskDO_object(void *OP) {
   return true;
 }
 
-void PLIV_Free_MaskSaux(void *vsaux) {
+void PLIV_Free_Saux(void *vsaux) {
   PLIV_MASK_SAUX *saux = static_cast<PLIV_MASK_SAUX *>(vsaux);
   if (saux == nullptr) return;
   if (saux->DisplayUpdates != nullptr) {
@@ -167,7 +167,7 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
       PLIV_SL_Crit("Failed to allocate");
       return false;
     }
-    mdo->FreeSaux = PLIV_Free_MaskSaux;
+    mdo->FreeSaux = PLIV_Free_Saux;
     mdo->Saux = saux;
     saux->DisplayUpdates = new_update_list();
     make_overlay_slots(saux);

@@ -94,7 +94,7 @@ bool PLIV_free_MaskDO_object(void *OP);
 // False, with "NULL input", for null.
 bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo);
 // Releases a PLIV_MASK_SAUX (the FreeSaux of masks).  Null is ignored.
-void PLIV_Free_MaskSaux(void *saux);
+void PLIV_Free_Saux(void *saux);
 
 // Rebuilds mdo->SO from the shapes ("box"/"cube" or "ball"/"sphere",
 // letter case ignored) and gives it the mask's transparency mode.  False

@@ -296,7 +296,7 @@ std::string PLIV_GetLabelsAtSelection_ADO(void *ado, int datum, int secondary) {
       PLIV_ADO_SelectedDatum(ado, alt, nullptr);
       if (datum >= 0 && alt[0] >= 0 && alt[1] >= 0 && alt[2] >= 0 && VS && VS->PR) {
         std::snprintf(buf, 256, "%sVoxel [%d,%d,%d] at [%.2f,%.2f,%.2f]", L.empty() ? "" : "\n", alt[0], alt[1],
-                      alt[2], VS->PR->PickXYZ[0], VS->PR->PickXYZ[1], VS->PR->PickXYZ[2]);
+                      alt[2], VS->PR->pick_xyz[0], VS->PR->pick_xyz[1], VS->PR->pick_xyz[2]);
         L += buf;
       }
     } else if (kind == MASK_type) {

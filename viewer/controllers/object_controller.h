@@ -61,6 +61,10 @@ struct PLIV_X_SurfCont {
   PLIV_Widget PropertiesFrame, XhairFrame, DsetMapFrame, ColPlaneFrame, DispFrame, SliceFrame, VRFrame;
   PLIV_Widget SwitchObjLabel;
   PLIV_Widget TractMaskButton, SliceAtXYZToggle, ShowOneForeToggle, ShowBundlesToggle, ShowUnconToggle;
+  // The mask controller's window (viewer_gl/masks): the "Masks" frame, the
+  // column of its rows and the "v" toggles of the expression and
+  // tract-length rows; null while the window is not built.
+  PLIV_Widget MasksFrame, MasksBox, MaskEvalToggle, MaskLenToggle;
   // The mask controller's settings (viewer/masks): the expression switch,
   // the tract-length limits and the two-press delete of a mask row.
   unsigned char UseMaskEval;       // evaluate the mask expression

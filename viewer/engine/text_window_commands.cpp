@@ -26,6 +26,38 @@ void **PLIV_text_window_slot(int kind) {
 
 namespace {
 
+// Writes a help text, made by text_of, followed by a newline.
+bool write_help(FILE *f, char *text, const char *routine, const char *info_name) {
+  if (f == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL file.\n", routine);
+    std::free(text);
+    return false;
+  }
+  if (text == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in %s.\n", routine, info_name);
+    return false;
+  }
+  const bool ok = std::fprintf(f, "%s\n", text) >= 0;
+  std::free(text);
+  if (!ok) std::fprintf(stderr, "Error %s: Failed to write the help.\n", routine);
+  return ok;
+}
+
+}  // namespace
+
+bool PLIV_help_message(FILE *f, int form) {
+  const PLIV_TextWindowOps &o = PLIV_viewer_upcalls().text_windows;
+  return write_help(f, o.usage_text ? o.usage_text() : nullptr, "PLIV_help_message", "PLIV_help_message_Info");
+}
+
+bool PLIV_cmap_help_message(FILE *f, int form) {
+  const PLIV_TextWindowOps &o = PLIV_viewer_upcalls().text_windows;
+  return write_help(f, o.cmap_text ? o.cmap_text(nullptr) : nullptr, "PLIV_cmap_help_message",
+                    "PLIV_help_Cmap_message_Info");
+}
+
+namespace {
+
 const char FuncName[] = "PLIV_Engine";
 const char kUsageDoc[] = "Velmora viewer: mouse and keyboard";
 const char kCmapDoc[] = "Velmora viewer: colour-map keyboard";

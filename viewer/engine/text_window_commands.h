@@ -9,6 +9,8 @@
 // either.
 #pragma once
 
+#include <cstdio>
+
 // The text windows, by slot.
 enum PLIV_TextWindowKind {
   PLIV_TW_HELP = 0,    // shared by "Help" and "Help_Xform"
@@ -39,6 +41,13 @@ typedef struct {
 // The window slot of that kind in the common fields, or null when there is
 // no window record.
 void **PLIV_text_window_slot(int kind);
+
+// Write the viewer's mouse and keyboard help, and the colour map's, to an
+// open file (form 2 plain text, 3 reStructuredText; the help of this build
+// has one form).  False, after a message, when there is no file or no
+// text, or the write fails.
+bool PLIV_help_message(FILE *f, int form);
+bool PLIV_cmap_help_message(FILE *f, int form);
 
 // Installs the seven handlers in the engine (called by the engine itself).
 void PLIV_install_text_window_commands(void);

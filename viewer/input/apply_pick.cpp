@@ -57,7 +57,7 @@ bool link_condition(const PLIV_SurfaceViewer *sv) {
 // at the tail and a first engine run.  False after the message.
 bool queue_cross_hair(PLIV_CommandList &cl, PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR, void *ado,
                       const int triple[3], const char *FuncName) {
-  const float xyz[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
+  const float xyz[3] = {PR->pick_xyz[0], PR->pick_xyz[1], PR->pick_xyz[2]};
   const int tri = static_cast<int>(PR->iAltSel[0]);
   DListElmt *ch = nullptr;
   if (!cl.add(sv, SE_SetSelectedFaceSet, SEF_i, &tri, SEI_AtHead) ||
@@ -103,7 +103,7 @@ int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
   auto *mask = static_cast<PLIV_MaskDO *>(PLIVg_DOv[im].OP);
   if (PLIV_viewer_parts()->set_mask_selection)
     PLIV_viewer_parts()->set_mask_selection(mask, PR->ado_idcode_str, static_cast<int>(PR->datum));
-  float cen[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
+  float cen[3] = {PR->pick_xyz[0], PR->pick_xyz[1], PR->pick_xyz[2]};
   const PLIV_DO *picked = entry_of(PR->ado_idcode_str);
   if (picked && picked->OP && picked->ObjectType == SO_type) {
     const auto *SO = static_cast<const PLIV_SurfaceObject *>(picked->OP);
@@ -270,7 +270,7 @@ int PLIV_Apply_PR_DO(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) 
       reported = false;
       break;
   }
-  if (reported) std::printf("Selection coordinates:\n%f, %f, %f\n", PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]);
+  if (reported) std::printf("Selection coordinates:\n%f, %f, %f\n", PR->pick_xyz[0], PR->pick_xyz[1], PR->pick_xyz[2]);
   ruler_close();
 
   PLIV_CommandList cl;
@@ -312,7 +312,7 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
   PLIV_UpdateViewerTitle(sv);
   ruler_open();
   std::printf("Selected voxel RAI [%.3f %.3f %.3f]mm \n               IJK [%ld %ld %ld] on volume %s.\n",
-              PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2], static_cast<long>(PR->iAltSel[0]),
+              PR->pick_xyz[0], PR->pick_xyz[1], PR->pick_xyz[2], static_cast<long>(PR->iAltSel[0]),
               static_cast<long>(PR->iAltSel[1]), static_cast<long>(PR->iAltSel[2]), PLIV_ADO_sLabel(VO));
   ruler_close();
 
@@ -332,7 +332,7 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
       return -1;
     }
   }
-  const float xyz[3] = {PR->PickXYZ[0], PR->PickXYZ[1], PR->PickXYZ[2]};
+  const float xyz[3] = {PR->pick_xyz[0], PR->pick_xyz[1], PR->pick_xyz[2]};
   const int triple[3] = {PLIV_input_object_index(PLIV_ADO_idcode(VO)), static_cast<int>(PR->iAltSel[3]),
                          -1};
   DListElmt *ch = nullptr;

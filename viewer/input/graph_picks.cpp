@@ -77,7 +77,7 @@ float bundle_fraction(const VANDREL_TRACT &tr, int point, float frac, float xyz[
 }
 
 // The fraction along a straight edge from n1 to n2 (and its point in
-// PR->PickXYZ); false after a message when no screen projection is had.
+// PR->pick_xyz); false after a message when no screen projection is had.
 bool straight_fraction(PLIV_SurfaceViewer *sv, PLIV_DSET *dset, PLIV_GraphLinkDO *GLDO, int n1, int n2,
                        PLIV_PICK_RESULT *PR, float *f) {
   static const char FuncName[] = "PLIV_WhatWasPicked";
@@ -94,7 +94,7 @@ bool straight_fraction(PLIV_SurfaceViewer *sv, PLIV_DSET *dset, PLIV_GraphLinkDO
   const float D[3] = {scr[3] - scr[0], scr[4] - scr[1], scr[5] - scr[2]};
   const float L = D[0] * D[0] + D[1] * D[1] + D[2] * D[2];
   *f = L != 0.0f ? (D[0] * (scr[6] - scr[0]) + D[1] * (scr[7] - scr[1]) + D[2] * (0.0f - scr[2])) / L : 0.0f;
-  for (int k = 0; k < 3; ++k) PR->PickXYZ[k] = world[k] + *f * (world[3 + k] - world[k]);
+  for (int k = 0; k < 3; ++k) PR->pick_xyz[k] = world[k] + *f * (world[3 + k] - world[k]);
   return true;
 }
 
@@ -129,7 +129,7 @@ bool PLIV_LocateGraphLinkPick(PLIV_SurfaceViewer *sv, PLIV_GraphLinkDO *GLDO, PL
     PR->iAltSel[0] = node;
     PR->iAltSel[1] = -1;
     PR->datum = -1;
-    PLIV_GDSET_NodeXYZ(dset, node, GLDO->variant, PR->PickXYZ);
+    PLIV_GDSET_NodeXYZ(dset, node, GLDO->variant, PR->pick_xyz);
     return true;
   }
   const int edge = PLIV_GDSET_EdgeRow_To_Index(dset, index);
@@ -145,9 +145,9 @@ bool PLIV_LocateGraphLinkPick(PLIV_SurfaceViewer *sv, PLIV_GraphLinkDO *GLDO, PL
     float frac = 0.0f, dist = 0.0f;
     if (!PLIV_Bundle_Pick_Intersect(&view, 'N', -1, sv, nullptr, 0, &tract, &point, &frac, &dist)) return false;
     if (tract < 0 || point < 0) {
-      for (float &c : PR->PickXYZ) c = 0.0f;  // no tract near: no edge picked
+      for (float &c : PR->pick_xyz) c = 0.0f;  // no tract near: no edge picked
     } else {
-      *f = bundle_fraction(view.tracts[tract], point, frac, PR->PickXYZ);
+      *f = bundle_fraction(view.tracts[tract], point, frac, PR->pick_xyz);
     }
   } else {
     // A straight edge: the fraction is that of the foot of the pick on the
@@ -230,7 +230,7 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
   if (PR == nullptr) return nullptr;
   PR->ado_idcode_str = dup(GLDO->idcode_str);
   PR->primitive = dup("none yet");
-  std::memcpy(PR->PickXYZ, P, sizeof P);
+  std::memcpy(PR->pick_xyz, P, sizeof P);
   sv->Focus_DO_ID = iDO;
 
   // Matrix pixel of the crossing, then its cell along each side.

@@ -125,7 +125,7 @@ int nearest_hit(const char *FuncName, PLIV_SurfaceViewer *sv, PLIV_DO *dov, cons
   PR->ado_idcode_str = id ? strdup(id) : nullptr;
   PR->datum = best.node;
   PR->skip_same_datum = skip_same_datum;
-  std::memcpy(PR->PickXYZ, best.P, sizeof best.P);
+  std::memcpy(PR->pick_xyz, best.P, sizeof best.P);
   PR->iAltSel[0] = best.tri;
   if (!PLIV_Add_To_PickResult_List(sv, ado, nullptr, &PR)) {
     PLIV_free_PickResult(PR);

@@ -16,7 +16,7 @@
 // test and back on every path).  The hit with the smallest distance t in
 // [0, 1e7) wins; between surfaces at the same distance the first listed
 // wins.  The winner's pick result (datum the triangle corner nearest the
-// hit, iAltSel[0] the triangle, PickXYZ the point, skip_same_datum the
+// hit, iAltSel[0] the triangle, pick_xyz the point, skip_same_datum the
 // flag) is filed with PLIV_Add_To_PickResult_List; *SOhitp (when given)
 // receives the surface.  A surface that is not a triangle mesh is skipped
 // with a message.  dov is indexed by the viewer's registered indices; when

@@ -69,8 +69,8 @@ void locate_tract(PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO, const PLIV_PICK_COL
   if (!PLIV_Bundle_Pick_Intersect(bundle, 'B', tmask, sv, nullptr, 0, &t, &p, f, &dist) || t < 0) return;
   const VANDREL_TRACT &tr = bundle->tracts[t];
   for (int k = 0; k < 3; ++k) {
-    PR->PickXYZ[k] = tr.pts[3 * p + k];
-    if (*f != 0.0f && 3 * (p + 1) + k < tr.N_coords) PR->PickXYZ[k] += *f * (tr.pts[3 * (p + 1) + k] - tr.pts[3 * p + k]);
+    PR->pick_xyz[k] = tr.pts[3 * p + k];
+    if (*f != 0.0f && 3 * (p + 1) + k < tr.N_coords) PR->pick_xyz[k] += *f * (tr.pts[3 * (p + 1) + k] - tr.pts[3 * p + k]);
   }
   PR->iAltSel[0] = b;
   PR->iAltSel[1] = t;

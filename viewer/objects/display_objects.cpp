@@ -17,8 +17,8 @@
 #include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_registration.h"
 
-PLIV_DO *PLIVg_DOv = nullptr;
-int PLIVg_N_DOv = 0;
+PLIV_DO *DOv = nullptr;
+int N_DOv = 0;
 
 namespace {
 
@@ -273,13 +273,13 @@ int PLIV_whichDO(const char *idcode, const PLIV_DO *dov, int N_dov) {
   return -1;
 }
 
-bool PLIV_RegistDO_Refresh(PLIV_DO_Ref *RegistDO, int *N_DO) {
+bool PLIV_RegistDO_Refresh(PLIV_RegisteredDO *RegistDO, int *N_DO) {
   if (RegistDO == nullptr || N_DO == nullptr) return false;
   int k = 0;
   while (k < *N_DO) {
     // every kind is looked up, so registered planes, node-based objects and
     // text objects stay registered after another object is removed
-    const int i = PLIV_FindDOi_byID(PLIVg_DOv, PLIVg_N_DOv, RegistDO[k].idcode_str);
+    const int i = PLIV_FindDOi_byID(DOv, N_DOv, RegistDO[k].idcode_str);
     if (i >= 0) {
       RegistDO[k].iDO = i;
       ++k;

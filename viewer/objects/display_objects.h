@@ -35,11 +35,17 @@ typedef struct {
   int iDO;
   char idcode_str[PLIV_DO_REF_IDCODE_LENGTH];
 } PLIV_DO_Ref;
+// The registry's name for the same record: a PLIV_RegisteredDO's dov_id is
+// the iDO field.
+typedef PLIV_DO_Ref PLIV_RegisteredDO;
 
 // The process's vector and its used count (null and 0 until the program
-// allocates it with PLIV_Alloc_DisplayObject_Struct).
-extern PLIV_DO *PLIVg_DOv;
-extern int PLIVg_N_DOv;
+// allocates it with PLIV_Alloc_DisplayObject_Struct).  The viewer-state
+// code knows the pair as PLIVg_DOv and PLIVg_N_DOv: the same two objects.
+extern PLIV_DO *DOv;
+extern int N_DOv;
+inline PLIV_DO *&PLIVg_DOv = DOv;
+inline int &PLIVg_N_DOv = N_DOv;
 
 // Release routine of one kind of object (true when it released it).  The
 // surface, dataset, drawn-ROI, plain-ROI and tract kinds are built in (an
@@ -94,7 +100,7 @@ int PLIV_whichDO(const char *idcode, const PLIV_DO *dov, int N_dov);
 // the current index of its object (looked up by identifier code among
 // objects of every kind); entries whose object is gone are dropped (the
 // last entry moves into their place).  False for null arguments.
-bool PLIV_RegistDO_Refresh(PLIV_DO_Ref *RegistDO, int *N_DO);
+bool PLIV_RegistDO_Refresh(PLIV_RegisteredDO *RegistDO, int *N_DO);
 // Refreshes the registered-object list of every viewer of PLIVg_SVv in
 // order (PLIV_SV_RegisteredDO_Refresh); true unless one refresh failed,
 // true without viewers.

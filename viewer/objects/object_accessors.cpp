@@ -90,11 +90,11 @@ PLIV_X_SurfCont *PLIV_ADO_Cont(void *ado) {
   static const char FuncName[] = "PLIV_ADO_Cont";
   switch (PLIV_ADO_type(ado)) {
     case SO_type: return reinterpret_cast<PLIV_X_SurfCont *>(static_cast<PLIV_SurfaceObject *>(ado)->SurfCont);
-    case VO_type: { auto *S = PLIV_ADO_VSaux(ado); return S ? S->DOCont : nullptr; }
-    case TRACT_type: { auto *S = PLIV_ADO_TSaux(ado); return S ? S->DOCont : nullptr; }
-    case MASK_type: { auto *S = PLIV_ADO_MSaux(ado); return S ? static_cast<PLIV_X_SurfCont *>(S->DOCont) : nullptr; }
-    case CDOM_type: { auto *S = PLIV_ADO_CSaux(ado); return S ? S->DOCont : nullptr; }
-    case GDSET_type: { auto *S = PLIV_ADO_GSaux(ado); return S ? S->DOCont : nullptr; }
+    case VO_type: { auto *VSaux = PLIV_ADO_VSaux(ado); return VSaux ? VSaux->DOCont : nullptr; }
+    case TRACT_type: { auto *TSaux = PLIV_ADO_TSaux(ado); return TSaux ? TSaux->DOCont : nullptr; }
+    case MASK_type: { auto *MSaux = PLIV_ADO_MSaux(ado); return MSaux ? static_cast<PLIV_X_SurfCont *>(MSaux->DOCont) : nullptr; }
+    case CDOM_type: { auto *CSaux = PLIV_ADO_CSaux(ado); return CSaux ? CSaux->DOCont : nullptr; }
+    case GDSET_type: { auto *GSaux = PLIV_ADO_GSaux(ado); return GSaux ? GSaux->DOCont : nullptr; }
     case GRAPH_LINK_type: {
       if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
         PLIV_S_Err("No graph dset for GLDO???");
@@ -116,10 +116,10 @@ PLIV_OVERLAYS **PLIV_ADO_Overlays(void *ado, int *N) {
   };
   switch (PLIV_ADO_type(ado)) {
     case SO_type: { auto *SO = static_cast<PLIV_SurfaceObject *>(ado); return give(SO->Overlays, SO->N_Overlays); }
-    case VO_type: { auto *S = PLIV_ADO_VSaux(ado); return S ? give(S->Overlays, S->N_Overlays) : nullptr; }
-    case TRACT_type: { auto *S = PLIV_ADO_TSaux(ado); return S ? give(S->Overlays, S->N_Overlays) : nullptr; }
-    case MASK_type: { auto *S = PLIV_ADO_MSaux(ado); return S ? give(S->Overlays, S->N_Overlays) : nullptr; }
-    case CDOM_type: { auto *S = PLIV_ADO_CSaux(ado); return S ? give(S->Overlays, S->N_Overlays) : nullptr; }
+    case VO_type: { auto *VSaux = PLIV_ADO_VSaux(ado); return VSaux ? give(VSaux->Overlays, VSaux->N_Overlays) : nullptr; }
+    case TRACT_type: { auto *TSaux = PLIV_ADO_TSaux(ado); return TSaux ? give(TSaux->Overlays, TSaux->N_Overlays) : nullptr; }
+    case MASK_type: { auto *MSaux = PLIV_ADO_MSaux(ado); return MSaux ? give(MSaux->Overlays, MSaux->N_Overlays) : nullptr; }
+    case CDOM_type: { auto *CSaux = PLIV_ADO_CSaux(ado); return CSaux ? give(CSaux->Overlays, CSaux->N_Overlays) : nullptr; }
     case GRAPH_LINK_type:
       if (PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) == nullptr) {
         PLIV_S_Err("Failed to find dset for gldo %s!!!\n", link_label(ado));
@@ -435,10 +435,10 @@ bool PLIV_ADO_Append_Overlay(void *ado, PLIV_OVERLAYS **plane) {
       SO->Overlays[SO->N_Overlays++] = *plane;
       break;
     }
-    case VO_type: { auto *S = PLIV_ADO_VSaux(ado); S->Overlays[S->N_Overlays++] = *plane; break; }
-    case TRACT_type: { auto *S = PLIV_ADO_TSaux(ado); S->Overlays[S->N_Overlays++] = *plane; break; }
-    case MASK_type: { auto *S = PLIV_ADO_MSaux(ado); S->Overlays[S->N_Overlays++] = *plane; break; }
-    case CDOM_type: { auto *S = PLIV_ADO_CSaux(ado); S->Overlays[S->N_Overlays++] = *plane; break; }
+    case VO_type: { auto *VSaux = PLIV_ADO_VSaux(ado); VSaux->Overlays[VSaux->N_Overlays++] = *plane; break; }
+    case TRACT_type: { auto *TSaux = PLIV_ADO_TSaux(ado); TSaux->Overlays[TSaux->N_Overlays++] = *plane; break; }
+    case MASK_type: { auto *MSaux = PLIV_ADO_MSaux(ado); MSaux->Overlays[MSaux->N_Overlays++] = *plane; break; }
+    case CDOM_type: { auto *CSaux = PLIV_ADO_CSaux(ado); CSaux->Overlays[CSaux->N_Overlays++] = *plane; break; }
     case GDSET_type:
     case GRAPH_LINK_type:
       PLIV_S_Warn("Case not tested yet");
@@ -462,20 +462,20 @@ int PLIV_ADO_SelectedDatum(void *ado, int *ivsel, float *fvsel) {
   };
   switch (PLIV_ADO_type(ado)) {
     case SO_type: return static_cast<PLIV_SurfaceObject *>(ado)->SelectedNode;
-    case VO_type: { auto *S = PLIV_ADO_VSaux(ado); return S ? pick(S->PR, true, true) : -1; }
-    case TRACT_type: { auto *S = PLIV_ADO_TSaux(ado); return S ? pick(S->PR, true, false) : -1; }
+    case VO_type: { auto *VSaux = PLIV_ADO_VSaux(ado); return VSaux ? pick(VSaux->PR, true, true) : -1; }
+    case TRACT_type: { auto *TSaux = PLIV_ADO_TSaux(ado); return TSaux ? pick(TSaux->PR, true, false) : -1; }
     case MASK_type: {
       static bool warned = false;
       if (!warned) PLIV_S_Warn("Not ready for mask objects, returning 0");
       warned = true;
       return 0;
     }
-    case CDOM_type: { auto *S = PLIV_ADO_CSaux(ado); return S ? pick(S->PR, false, false) : -1; }
+    case CDOM_type: { auto *CSaux = PLIV_ADO_CSaux(ado); return CSaux ? pick(CSaux->PR, false, false) : -1; }
     case GRAPH_LINK_type:
       if (!link_has_dset(FuncName, ado)) return -1;
       [[fallthrough]];
     case ANY_DSET_type:
-    case GDSET_type: { auto *G = PLIV_ADO_GSaux(ado); return G ? pick(G->PR, false, false) : -1; }
+    case GDSET_type: { auto *GSaux = PLIV_ADO_GSaux(ado); return GSaux ? pick(GSaux->PR, false, false) : -1; }
     default: return -1;
   }
 }

@@ -96,16 +96,16 @@ bool PLIV_AddSurfSaux(PLIV_SurfaceObject *SO) {
     SO->Saux = std::calloc(1, sizeof(PLIV_SURF_AUX));
     if (SO->Saux == nullptr) return false;
   }
-  auto *S = static_cast<PLIV_SURF_AUX *>(SO->Saux);
-  if (S->PR == nullptr) S->PR = PLIV_New_Pick_Result(nullptr);
-  return S->PR != nullptr;
+  auto *SSaux = static_cast<PLIV_SURF_AUX *>(SO->Saux);
+  if (SSaux->PR == nullptr) SSaux->PR = PLIV_New_Pick_Result(nullptr);
+  return SSaux->PR != nullptr;
 }
 
 void PLIV_Free_SSaux(void *Saux) {
-  auto *S = static_cast<PLIV_SURF_AUX *>(Saux);
-  if (S == nullptr) return;
-  PLIV_free_PickResult(S->PR);
-  std::free(S);
+  auto *SSaux = static_cast<PLIV_SURF_AUX *>(Saux);
+  if (SSaux == nullptr) return;
+  PLIV_free_PickResult(SSaux->PR);
+  std::free(SSaux);
 }
 
 bool PLIV_AddTractSaux(PLIV_TractDO *TDO) {

@@ -1,7 +1,9 @@
 // The viewer's auxiliary record of each displayable object (its Saux,
 // released through its FreeSaux): the object's draw update list, its
 // controller, its last pick, its colour planes and per-datum colouring
-// flags, and a few display settings per kind.  The mask record is the
+// flags, and a few display settings per kind: SSaux of a surface
+// (PLIV_SURF_AUX), VSaux of a volume, TSaux of a tract network, MSaux of a
+// mask, CSaux of a CIFTI domain and GSaux of a graph dataset.  The mask record is the
 // surface library's PLIV_MASK_SAUX and the CIFTI record PLIV_CIFTI_SAUX of
 // viewer/cifti_objects.h; the pick slot is named PR (PRc: a volume's cut
 // plane pick).

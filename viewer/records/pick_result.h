@@ -19,7 +19,7 @@ struct PLIV_PICK_RESULT {
   int64_t primitive_index;
   int64_t datum;
   int skip_same_datum;
-  float PickXYZ[3];
+  float pick_xyz[3];
   int64_t iAltSel[6];
   double dAltSel[4];
   char *dset_idcode_str;  // owned
@@ -29,7 +29,7 @@ typedef struct PLIV_PICK_RESULT PLIV_PICK_RESULT;
 
 // With null, a new record; else resets PR.  Indices -1, dAltSel 0, texts
 // ado_idcode_str and primitive cleared, evr a fresh copy of PLIVg_CF's
-// LastEvent (all zero without one); skip_same_datum, PickXYZ and
+// LastEvent (all zero without one); skip_same_datum, pick_xyz and
 // dset_idcode_str are left.  Null when memory runs out.
 PLIV_PICK_RESULT *PLIV_New_Pick_Result(PLIV_PICK_RESULT *PR);
 // Frees the record and what it owns; null is ignored.

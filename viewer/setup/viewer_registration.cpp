@@ -39,9 +39,9 @@ bool append(PLIV_SurfaceViewer *sv, int dov_id) {
     PLR_Err("No room for more than %d registered objects", PLIV_MAX_REGISTERED_DO);
     return false;
   }
-  PLIV_DO_Ref &r = sv->RegistDO[sv->N_DO++];
+  PLIV_RegisteredDO &r = sv->RegistDO[sv->N_DO++];
   r.iDO = dov_id;
-  const char *id = PLIV_ADO_idcode(PLIVg_DOv[dov_id].OP);
+  const char *id = PLIV_ADO_idcode(DOv[dov_id].OP);
   std::snprintf(r.idcode_str, sizeof r.idcode_str, "%s", id != nullptr ? id : "");
   return true;
 }
@@ -56,19 +56,19 @@ int first_good_anat_state(const PLIV_SurfaceViewer *sv) {
 bool add_member(PLIV_ViewState &vs, int dov_id) {
   for (int m = 0; m < vs.N_MembDO; ++m)
     if (vs.MembDO[m].iDO == dov_id) return true;
-  auto *p = static_cast<PLIV_DO_Ref *>(std::realloc(vs.MembDO, sizeof(PLIV_DO_Ref) * (vs.N_MembDO + 1)));
+  auto *p = static_cast<PLIV_RegisteredDO *>(std::realloc(vs.MembDO, sizeof(PLIV_RegisteredDO) * (vs.N_MembDO + 1)));
   if (p == nullptr) return false;
   vs.MembDO = p;
-  PLIV_DO_Ref &r = vs.MembDO[vs.N_MembDO++];
+  PLIV_RegisteredDO &r = vs.MembDO[vs.N_MembDO++];
   r.iDO = dov_id;
-  const char *id = PLIV_ADO_idcode(PLIVg_DOv[dov_id].OP);
+  const char *id = PLIV_ADO_idcode(DOv[dov_id].OP);
   std::snprintf(r.idcode_str, sizeof r.idcode_str, "%s", id != nullptr ? id : "");
   return true;
 }
 
 bool register_one(int dov_id, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_RegisterDO";
-  const PLIV_DO &e = PLIVg_DOv[dov_id];
+  const PLIV_DO &e = DOv[dov_id];
   switch (e.ObjectType) {
     case SO_type:
       if (in_regist(sv, dov_id)) return true;
@@ -142,8 +142,8 @@ bool PLIV_RegisterDO(int dov_id, PLIV_SurfaceViewer *sv) {
     dump_trace_stack();
     return false;
   }
-  if (PLIVg_DOv == nullptr || dov_id >= PLIVg_N_DOv || PLIVg_DOv[dov_id].OP == nullptr) {
-    PLR_Err("dov_id %d is not an object of the vector (%d objects)", dov_id, PLIVg_N_DOv);
+  if (DOv == nullptr || dov_id >= N_DOv || DOv[dov_id].OP == nullptr) {
+    PLR_Err("dov_id %d is not an object of the vector (%d objects)", dov_id, N_DOv);
     return false;
   }
   if (sv != nullptr) {
@@ -171,8 +171,8 @@ bool PLIV_UnRegisterDO(int dov_id, PLIV_SurfaceViewer *sv) {
   sv->RegistDO[last].iDO = -1;
   sv->RegistDO[last].idcode_str[0] = '\0';
   sv->N_DO = last;
-  if (PLIVg_DOv != nullptr && dov_id < PLIVg_N_DOv && PLIVg_DOv[dov_id].OP != nullptr) {
-    const void *op = PLIVg_DOv[dov_id].OP;
+  if (DOv != nullptr && dov_id < N_DOv && DOv[dov_id].OP != nullptr) {
+    const void *op = DOv[dov_id].OP;
     const int type = PLIV_ADO_type(op);
     if (type == GRAPH_LINK_type) {
       int n = -1;
@@ -194,7 +194,7 @@ bool PLIV_UnRegisterDO(int dov_id, PLIV_SurfaceViewer *sv) {
 }
 
 bool PLIV_UnRegisterDO_idcode(const char *idcode, PLIV_SurfaceViewer *sv) {
-  const int k = PLIV_FindDOi_byID(PLIVg_DOv, PLIVg_N_DOv, idcode);
+  const int k = PLIV_FindDOi_byID(DOv, N_DOv, idcode);
   if (k < 0) return true;
   if (sv != nullptr) return PLIV_UnRegisterDO(k, sv);
   for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i) (void)PLIV_UnRegisterDO(k, &PLIVg_SVv[i]);
@@ -206,9 +206,9 @@ bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv) {
   return PLIV_RegistDO_Refresh(sv->RegistDO, &sv->N_DO);
 }
 
-int PLIV_whichRegistDO(const PLIV_DO_Ref *first, const PLIV_DO_Ref *last, int dov_id) {
+int PLIV_whichRegistDO(const PLIV_RegisteredDO *first, const PLIV_RegisteredDO *last, int dov_id) {
   if (first == nullptr) return -1;
-  for (const PLIV_DO_Ref *p = first; p < last; ++p)
+  for (const PLIV_RegisteredDO *p = first; p < last; ++p)
     if (p->iDO == dov_id) return static_cast<int>(p - first);
   return -1;
 }

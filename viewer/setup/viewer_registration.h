@@ -14,7 +14,7 @@
 
 // True when the entry's ObjectType is Surface (1).
 bool PLIV_isSO(PLIV_DO dov);
-// Registers entry dov_id of PLIVg_DOv with sv, or with every viewer of
+// Registers entry dov_id of DOv with sv, or with every viewer of
 // PLIVg_SVv when sv is null.  False after a message for a negative or
 // unused index, a viewer not in PLIVg_SVv, a volume / tract / mask / domain
 // object that is not anatomically correct, a state that can't be added or
@@ -28,12 +28,12 @@ bool PLIV_UnRegisterDO(int dov_id, PLIV_SurfaceViewer *sv);
 // The same by identifier code, with sv or (null) every viewer; true when
 // the code names no object.
 bool PLIV_UnRegisterDO_idcode(const char *idcode, PLIV_SurfaceViewer *sv);
-// Brings sv's RegistDO up to date with PLIVg_DOv after the vector changed
+// Brings sv's RegistDO up to date with DOv after the vector changed
 // (PLIV_RegistDO_Refresh): indices follow their objects, entries of
 // removed objects are dropped.  False only for a null viewer.
 bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv);
 // Position of the first entry of [first, last) with index dov_id, or -1.
-int PLIV_whichRegistDO(const PLIV_DO_Ref *first, const PLIV_DO_Ref *last, int dov_id);
+int PLIV_whichRegistDO(const PLIV_RegisteredDO *first, const PLIV_RegisteredDO *last, int dov_id);
 
 // Reports of mask, volume and tract objects (new texts the caller frees;
 // the report of the vector is in display_objects_info.h).  detail is

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/file_extensions.h"
 #include "runtime/number_strings.h"
+#include "runtime/prefilter.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/object_type_names.h"
@@ -15,6 +17,7 @@
 #include "viewer/colour_bar/mapping_modes.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/remix.h"
+#include "viewer/engine/text_window_commands.h"
 #include "viewer/input/command_list.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/multi_mask_file.h"
@@ -176,6 +179,16 @@ const struct {
                   {"Mask", 25, "MaskCont"}, {"Vol", 15, "VolCont"},  {"Graph", 24, "GraphCont"},
                   {"ROI", 3, "ROICont"}};
 
+// The mouse and keyboard help files: option, form, colour-map help or not.
+const struct {
+  const char *option;
+  int form;
+  bool cmap;
+} kKeybHelp[] = {{"Write_Mouse_Keyb_Help", 2, false},
+                 {"Write_Mouse_Keyb_Sphinx_Help", 3, false},
+                 {"Write_Mouse_Cmap_Keyb_Help", 2, true},
+                 {"Write_Mouse_Cmap_Keyb_Sphinx_Help", 3, true}};
+
 }  // namespace
 
 bool PLIV_ControllerWindowOption(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *sv) {
@@ -228,7 +241,22 @@ bool PLIV_ControllerWindowOption(const char *option, const char *value, void *ad
       return false;
     }
   }
-  // The mouse and keyboard help texts have no writer in this build.
+  for (const auto &k : kKeybHelp) {
+    if (opt != k.option) continue;
+    if (value != nullptr && PLIV_filexists(value) && !THD_overwrite_allowed()) {
+      PLIV_S_Err("File %s exists, not overwritten", value);
+      return false;
+    }
+    FILE *f = value != nullptr ? std::fopen(value, "w") : nullptr;
+    if (f == nullptr) {
+      PLIV_S_Err("Failed to open %s for writing", text(value));
+      return false;
+    }
+    bool ok = k.cmap ? PLIV_cmap_help_message(f, k.form) : PLIV_help_message(f, k.form);
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) PLIV_S_Err("Failed to write help to %s", value);
+    return ok;
+  }
   PLIV_S_Err("Option %s is not available in this build", option);
   return false;
 }

@@ -79,7 +79,7 @@ bool window_depth(PLIV_SurfaceViewer *sv, const float xyz[3], float *depth) {
 }
 bool picked_point(const PLIV_PICK_RESULT *PR, float xyz[3]) {
   if (PR == nullptr) return false;
-  std::memcpy(xyz, PR->PickXYZ, 3 * sizeof(float));
+  std::memcpy(xyz, PR->pick_xyz, 3 * sizeof(float));
   return true;
 }
 

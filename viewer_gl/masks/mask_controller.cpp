@@ -47,9 +47,6 @@ PLIV_TABLE_FIELD *table(PLIV_X_SurfCont *sc, const char *name) {
   return sc != nullptr && sc == PLIV_MaskCont() ? PLIV_MaskContTable(name) : nullptr;
 }
 
-// The "v" toggles of the window (null while it is not built).
-Widget g_eval_toggle = nullptr, g_len_toggle = nullptr;
-
 void show_cell(PLIV_TABLE_FIELD *TF, int cell, const char *text) {
   if (TF->Cells == nullptr || TF->Cells[cell] == nullptr) return;
   // Set as the table sets its cells: a value set as a resource is copied by
@@ -75,14 +72,15 @@ void bell() {
   if (PLIV_X_SurfCont *sc = PLIV_MaskCont(); sc && sc->TLS) XBell(XtDisplay(static_cast<Widget>(sc->TLS)), 50);
 }
 
-void show_eval_toggle(int on) {
-  if (g_eval_toggle && (XmToggleButtonGetState(g_eval_toggle) != False) != (on != 0))
-    XmToggleButtonSetState(g_eval_toggle, on ? True : False, False);
+// Shows the state on a "v" toggle of the mask controller without calling
+// its callback.
+void show_toggle(PLIV_Widget PLIV_X_SurfCont::*which, int on) {
+  PLIV_X_SurfCont *sc = PLIV_MaskCont();
+  Widget t = sc != nullptr ? static_cast<Widget>(sc->*which) : nullptr;
+  if (t && (XmToggleButtonGetState(t) != False) != (on != 0)) XmToggleButtonSetState(t, on ? True : False, False);
 }
-void show_len_toggle(int on) {
-  if (g_len_toggle && (XmToggleButtonGetState(g_len_toggle) != False) != (on != 0))
-    XmToggleButtonSetState(g_len_toggle, on ? True : False, False);
-}
+void show_eval_toggle(int on) { show_toggle(&PLIV_X_SurfCont::MaskEvalToggle, on); }
+void show_len_toggle(int on) { show_toggle(&PLIV_X_SurfCont::MaskLenToggle, on); }
 
 // The mask that stands for the controller when a control is used: its
 // current mask, else any mask that links it.  The window is built for one
@@ -255,14 +253,17 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
                                   XmPACK_TIGHT, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
   Widget frame = XtVaCreateWidget("dialog", xmFrameWidgetClass, left, XmNshadowType, XmSHADOW_ETCHED_IN,
                                   XmNshadowThickness, 5, nullptr);
+  sc->MasksFrame = frame;
   Widget frame_title = XtVaCreateManagedWidget("Masks", xmLabelWidgetClass, frame, XmNchildType, XmFRAME_TITLE_CHILD,
                                                XmNchildHorizontalAlignment, XmALIGNMENT_BEGINNING, nullptr);
   PLIV_Register_Widget_Help(frame_title, 0, "MaskCont->Masks", "Create/delete masks and setup masking expression",
                             "Create and delete masks, and set the expression that combines them.");
   Widget column = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, frame, XmNorientation, XmVERTICAL, XmNpacking,
                                    XmPACK_TIGHT, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
-  Widget box = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, column, XmNorientation, XmVERTICAL,
-                                       XmNpacking, XmPACK_TIGHT, nullptr);
+  if (sc->MasksBox == nullptr)
+    sc->MasksBox = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, column, XmNorientation, XmVERTICAL,
+                                           XmNpacking, XmPACK_TIGHT, nullptr);
+  Widget box = static_cast<Widget>(sc->MasksBox);
 
   Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL,
                                        XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
@@ -276,8 +277,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
                      PLIV_VT_TEXT, PLIV_cb_SetMaskEvalTableValue, TF, PLIV_MaskEvalTableLabel_EV, TF,
                      PLIV_MaskEvalTableCell_EV, TF, TF);
   }
-  g_eval_toggle = toggle(row, sc->UseMaskEval, PLIV_cb_UseMaskEval_toggled, "MaskCont->Masks->Mask_Eval->v",
-                         "Enable (ON)/Disable Mask expression evaluation");
+  sc->MaskEvalToggle = toggle(row, sc->UseMaskEval, PLIV_cb_UseMaskEval_toggled, "MaskCont->Masks->Mask_Eval->v",
+                              "Enable (ON)/Disable Mask expression evaluation");
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
   {
     static const char *rt[] = {" Tract Length"};
@@ -300,8 +301,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
       TF->CurrentCell = -1;
     }
   }
-  g_len_toggle = toggle(row, sc->UseMaskLen, PLIV_cb_UseMaskLen_toggled, "MaskCont->Masks->Tract_Length->v",
-                        "Enable (ON)/Disable Tract Length masking");
+  sc->MaskLenToggle = toggle(row, sc->UseMaskLen, PLIV_cb_UseMaskLen_toggled, "MaskCont->Masks->Tract_Length->v",
+                             "Enable (ON)/Disable Tract Length masking");
   {
     static const char *rt[] = {"+", "x"};
     static const char *rhint[] = {"Add new mask", "Mask Properties"};
@@ -390,7 +391,7 @@ void PLIV_DestroyMaskController(void) {
   sc->IsOpen = 0;
   if (PLIV_ARROW_TEXT_FIELD *AF = sc->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE])
     AF->rc = AF->textfield = AF->up = AF->down = nullptr;
-  g_eval_toggle = g_len_toggle = nullptr;
+  sc->MasksFrame = sc->MasksBox = sc->MaskEvalToggle = sc->MaskLenToggle = nullptr;
   for (const char *t : {"MaskTable", "MaskEvalTable", "MaskLenTable"}) {
     PLIV_TABLE_FIELD *TF = table(sc, t);
     if (TF == nullptr) continue;

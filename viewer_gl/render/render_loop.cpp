@@ -14,7 +14,7 @@
 
 namespace {
 
-unsigned char g_redisplay_flag = 0;
+unsigned char PLIV_redisplay_flag = 0;
 int g_last_viewer_index = -1;
 PLIV_DrawingPass g_pass = nullptr;
 
@@ -30,7 +30,7 @@ void present(PLIV_SurfaceViewer *sv, const PLIV_GLWindow *w) {
 }  // namespace
 
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
-void PLIV_set_redisplay_flag(void) { g_redisplay_flag = 1; }
+void PLIV_set_redisplay_flag(void) { PLIV_redisplay_flag = 1; }
 
 void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   (g_pass != nullptr ? g_pass : PLIV_display_one)(sv, dov);
@@ -82,15 +82,15 @@ bool PLIV_handleRedisplay(void *client_data) {
     gw->redisplay_pending = 0;
     return true;
   }
-  if (g_last_viewer_index >= 0 && g_last_viewer_index != isv) g_redisplay_flag = 1;
+  if (g_last_viewer_index >= 0 && g_last_viewer_index != isv) PLIV_redisplay_flag = 1;
   char label[64];
   std::snprintf(label, sizeof label, "GLXAREA of sv %d", isv);
-  if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, FuncName, label, g_redisplay_flag)) {
+  if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, FuncName, label, PLIV_redisplay_flag)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_glXMakeCurrent.\n\n", FuncName);
     gw->redisplay_pending = 0;
     return true;
   }
-  g_redisplay_flag = 0;
+  PLIV_redisplay_flag = 0;
   g_last_viewer_index = isv;
   PLIV_display(sv, PLIVg_DOv);
   gw->redisplay_pending = 0;

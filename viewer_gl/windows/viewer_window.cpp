@@ -236,6 +236,7 @@ bool PLIV_X_SurfaceViewer_Create(void) {
                                  nullptr);
     }
     x->TOPLEVEL = shell;
+    x->XDisplay = dpy;
     gw->display = dpy;
     XtAddEventHandler(shell, StructureNotifyMask, False, map_state_handler, nullptr);
     XtAddEventHandler(shell, EnterWindowMask, False, set_cv_handler, nullptr);
@@ -268,9 +269,9 @@ bool PLIV_X_SurfaceViewer_Create(void) {
       return false;
     }
     x->GLXAREA = area;
-    x->VISINFO = PLIV_glw_visual_info(area);
+    x->VisualInfo = PLIV_glw_visual_info(area);
     int dbl = 1;
-    if (x->VISINFO != nullptr) glXGetConfig(dpy, static_cast<XVisualInfo *>(x->VISINFO), GLX_DOUBLEBUFFER, &dbl);
+    if (x->VisualInfo != nullptr) glXGetConfig(dpy, static_cast<XVisualInfo *>(x->VisualInfo), GLX_DOUBLEBUFFER, &dbl);
     x->DOUBLEBUFFER = dbl != 0 ? 1 : 0;
     const unsigned long cmap = PLIV_getShareableColormap(sv);
     if (cmap == 0) PLIV_end_application(1);
@@ -412,8 +413,8 @@ unsigned long PLIV_getShareableColormap_Eng(void *visual_info, void *display) {
 }
 
 unsigned long PLIV_getShareableColormap(PLIV_SurfaceViewer *sv) {
-  if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return 0;
-  return PLIV_getShareableColormap_Eng(sv->X->VISINFO, XtDisplay(static_cast<Widget>(sv->X->TOPLEVEL)));
+  if (sv == nullptr || sv->X == nullptr || sv->X->XDisplay == nullptr) return 0;
+  return PLIV_getShareableColormap_Eng(sv->X->VisualInfo, sv->X->XDisplay);
 }
 
 int PLIV_XErrHandler(void *display, void *error_event) {

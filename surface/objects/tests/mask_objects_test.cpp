@@ -98,7 +98,7 @@ TEST(MaskObjects, AuxiliaryRecordIsMadeOnceAndReleasedWithTheMask) {
   ASSERT_TRUE(PLIV_AddMaskSaux(m));
   auto *saux = static_cast<PLIV_MASK_SAUX *>(m->Saux);
   ASSERT_NE(saux, nullptr);
-  EXPECT_EQ(m->FreeSaux, PLIV_Free_MaskSaux);
+  EXPECT_EQ(m->FreeSaux, PLIV_Free_Saux);
   ASSERT_NE(saux->Overlays, nullptr);
   EXPECT_EQ(saux->N_Overlays, 0);
   ASSERT_NE(saux->DisplayUpdates, nullptr);

@@ -82,7 +82,7 @@ TEST_F(ApplyPick, PickedNodeIsSelectedAndTheCrossHairMoves) {
   PLIV_PICK_RESULT *PR = pick(s, 1);
   ASSERT_NE(PR, nullptr);
   const int node = static_cast<int>(PR->datum), tri = static_cast<int>(PR->iAltSel[0]);
-  const float x = PR->PickXYZ[0];
+  const float x = PR->pick_xyz[0];
   testing::internal::CaptureStdout();
   EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), 1);
   const std::string out = testing::internal::GetCapturedStdout();

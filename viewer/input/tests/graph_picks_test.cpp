@@ -154,8 +154,8 @@ void check_frame_cases(PLIV_SurfaceViewer *sv, PLIV_DSET *d, int iDO, const std:
     EXPECT_EQ(PR->datum, c.datum);
     EXPECT_EQ(PR->iAltSel[0], c.alt0);
     EXPECT_EQ(PR->iAltSel[1], c.alt1);
-    EXPECT_NEAR(PR->PickXYZ[0], xy[0], 1e-3);
-    EXPECT_NEAR(PR->PickXYZ[1], xy[1], 1e-3);
+    EXPECT_NEAR(PR->pick_xyz[0], xy[0], 1e-3);
+    EXPECT_NEAR(PR->pick_xyz[1], xy[1], 1e-3);
     EXPECT_EQ(sv->Focus_DO_ID, iDO);
     if (c.datum < 0 && c.alt0 >= 0 && c.alt1 >= 0 && d->Aux->matrix_shape == MAT_SPARSE) {
       EXPECT_NE(err.find("Failed to find segment for"), std::string::npos) << err;
@@ -311,8 +311,8 @@ TEST_F(GraphPicks, EdgesAndPointsOfTheGraphIn3D) {
     EXPECT_EQ(PR->datum, c.datum);
     EXPECT_EQ(PR->iAltSel[0], c.alt0);
     EXPECT_EQ(PR->iAltSel[1], c.alt1);
-    EXPECT_NEAR(PR->PickXYZ[0], c.px, 1e-3);
-    EXPECT_NEAR(PR->PickXYZ[1], c.py, 1e-3);
+    EXPECT_NEAR(PR->pick_xyz[0], c.px, 1e-3);
+    EXPECT_NEAR(PR->pick_xyz[1], c.py, 1e-3);
     // Applied, an edge becomes the link's selection.
     if (c.datum >= 0) {
       testing::internal::CaptureStdout();

@@ -117,7 +117,7 @@ TEST(LineSurfaceIntersection, AgreesWithNumpyOnRandomLines) {
     PLIV_PICK_RESULT *PR = PLIV_Get_From_PickResult_List(&s.sv(), SO, nullptr);
     ASSERT_NE(PR, nullptr);
     EXPECT_EQ(PR->iAltSel[0], want_tri);
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(PR->PickXYZ[k], ref[4 * r + 1 + k], 1e-3);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(PR->pick_xyz[k], ref[4 * r + 1 + k], 1e-3);
     // The datum is the corner of the triangle nearest the hit.
     const int *f = SO->FaceSetList + 3 * want_tri;
     double dmin = 1e30;
@@ -182,7 +182,7 @@ TEST(LineSurfaceIntersection, WinnerAmongSurfaces) {
     EXPECT_EQ(s.sv().SelAdoList->size, 1);  // one result, however many were hit
     PLIV_PICK_RESULT *PR = PLIV_Get_From_PickResult_List(&s.sv(), got, nullptr);
     ASSERT_NE(PR, nullptr);
-    EXPECT_NEAR(PR->PickXYZ[0], c.hit_x, 0.1);
+    EXPECT_NEAR(PR->pick_xyz[0], c.hit_x, 0.1);
     PLIV_free_PickResult(PR);
   }
   PLIV_ReleaseLineIntersectRecords();
@@ -240,7 +240,7 @@ TEST(LineSurfaceIntersection, MasksByTheirShapes) {
   EXPECT_EQ(hit, &mdo[0]);
   PLIV_PICK_RESULT *PR = PLIV_Get_From_PickResult_List(&s.sv(), hit, nullptr);
   ASSERT_NE(PR, nullptr);
-  EXPECT_NEAR(PR->PickXYZ[0], 5.0f, 0.1f);
+  EXPECT_NEAR(PR->pick_xyz[0], 5.0f, 0.1f);
   EXPECT_STREQ(PR->ado_idcode_str, "mask0");
   PLIV_free_PickResult(PR);
   for (auto *SO : shapes) PLIV_Free_Surface_Object(SO);

@@ -111,8 +111,8 @@ TEST_F(ObjectPicks, ColourIdOfATract) {
   EXPECT_EQ(PR->primitive_index, 1);
   EXPECT_EQ(PR->datum, 3) << err;  // the first point of the second tract, network-wide
   EXPECT_EQ(std::vector<int64_t>(PR->iAltSel, PR->iAltSel + 4), (std::vector<int64_t>{0, 1, 0, 1}));
-  EXPECT_NEAR(PR->PickXYZ[0], 15.0f, 1e-5);
-  EXPECT_NEAR(PR->PickXYZ[1], 20.0f, 1e-5);
+  EXPECT_NEAR(PR->pick_xyz[0], 15.0f, 1e-5);
+  EXPECT_NEAR(PR->pick_xyz[1], 20.0f, 1e-5);
   PLIV_free_PickResult(PR);
   // An id below every range names no object.
   const unsigned char low[4] = {99, 0, 0, 0};

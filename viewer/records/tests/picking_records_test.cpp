@@ -182,14 +182,14 @@ TEST(PickResults, StoredInTheObjectsSlotsAndReadBack) {
   PLIVg_CF->LastEvent = &ev;
   PLIV_PICK_RESULT *PR = pick(5, 2, "voxel");
   PR->skip_same_datum = 1;
-  PR->PickXYZ[1] = 3.5f;
+  PR->pick_xyz[1] = 3.5f;
   PR->dset_idcode_str = strdup("dset");
   ASSERT_EQ(PLIV_New_Pick_Result(PR), PR);
   EXPECT_EQ(PR->datum, -1);
   EXPECT_EQ(PR->iAltSel[5], -1);
   EXPECT_EQ(PR->primitive, nullptr);
   EXPECT_EQ(PR->skip_same_datum, 1);
-  EXPECT_EQ(PR->PickXYZ[1], 3.5f);
+  EXPECT_EQ(PR->pick_xyz[1], 3.5f);
   EXPECT_STREQ(PR->dset_idcode_str, "dset");
   ASSERT_NE(PR->evr, nullptr);
   EXPECT_NE(PR->evr, &ev);

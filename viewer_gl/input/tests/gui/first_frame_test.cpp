@@ -108,7 +108,7 @@ TEST_F(FirstFrame, APickBeforeAnyHomeHitsTheSphere) {
   PLIV_PICK_RESULT *PR = PLIV_Get_From_PickResult_List(sv_, hit, nullptr);
   ASSERT_NE(PR, nullptr);
   // The near side of the sphere, seen from the eye.
-  const float *p = PR->PickXYZ;
+  const float *p = PR->pick_xyz;
   EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), kRadius, 0.05f * kRadius);
   EXPECT_GT(p[2] - g.ViewCenter[2], 0.5f * kRadius);
   PLIV_free_PickResult(PR);

@@ -128,8 +128,8 @@ class GraphPick : public objects_drawing_test::GLViewer {
       EXPECT_EQ(PR->datum, c.datum) << err;
       EXPECT_EQ(PR->iAltSel[0], c.alt0);
       EXPECT_EQ(PR->iAltSel[1], c.alt1);
-      EXPECT_NEAR(PR->PickXYZ[0], c.x, tol);
-      EXPECT_NEAR(PR->PickXYZ[1], c.y, tol);
+      EXPECT_NEAR(PR->pick_xyz[0], c.x, tol);
+      EXPECT_NEAR(PR->pick_xyz[1], c.y, tol);
       // The selection follows: an edge, or none while a point is picked.
       EXPECT_EQ(PLIV_ADO_SelectedDatum(link_, nullptr, nullptr), c.datum);
     }

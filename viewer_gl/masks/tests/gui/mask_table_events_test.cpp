@@ -171,6 +171,15 @@ TEST_F(MaskTableEvents, CornerAddsAndSwitchesFollowTheRecord) {
   PLIV_Set_UseMaskEval(0, 0, 1);
   EXPECT_FALSE(XmToggleButtonGetState(v));
   EXPECT_EQ(sc->UseMaskEval, 0);
+  // The two "v" toggles are the record's: the tract-length one follows too.
+  EXPECT_EQ(static_cast<Widget>(sc->MaskEvalToggle), v);
+  ASSERT_NE(sc->MaskLenToggle, nullptr);
+  ASSERT_NE(sc->MasksFrame, nullptr);
+  EXPECT_EQ(XtParent(XtParent(static_cast<Widget>(sc->MaskLenToggle))), static_cast<Widget>(sc->MasksBox));
+  PLIV_Set_UseMaskLen(1, 0, 1);
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(sc->MaskLenToggle)));
+  PLIV_Set_UseMaskLen(0, 0, 1);
+  EXPECT_FALSE(XmToggleButtonGetState(static_cast<Widget>(sc->MaskLenToggle)));
 }
 
 }  // namespace

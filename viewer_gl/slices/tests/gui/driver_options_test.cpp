@@ -18,6 +18,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/slices/tests/gui/volume_fixture.h"
+#include "viewer_gl/windows/text_windows.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/TextF.h>
@@ -122,7 +123,7 @@ TEST(DriverOptions, RefusedWindowOptionsSayWhyAndStopWhereTheyMust) {
       {"Clst", "1,2,3", "Bad Clst string.", false},
       {"UseClst", "maybe", "Bad value of maybe for UseClst. Nothing done.", false},
       {"Masks", "", "Expect tracts only here", false},
-      {"Write_Mouse_Keyb_Help", "/tmp/ornu_never_written", "is not available in this build", false},
+      {"Write_Mouse_Keyb_Help", "/tmp/ornu_no_such_dir/keys.txt", "Failed to open /tmp/ornu_no_such_dir/keys.txt for writing", false},
   };
   for (const auto &c : cases) {
     v.K()->curColPlane = v.second;
@@ -136,7 +137,42 @@ TEST(DriverOptions, RefusedWindowOptionsSayWhyAndStopWhereTheyMust) {
     EXPECT_EQ(done, !c.stops) << c.option;
     EXPECT_FLOAT_EQ(v.second->AlphaThresh, c.stops ? 0.7f : 0.2f) << c.option;
   }
-  EXPECT_NE(access("/tmp/ornu_never_written", F_OK), 0);
+  EXPECT_NE(access("/tmp/ornu_no_such_dir", F_OK), 0);
+}
+
+TEST(DriverOptions, MouseAndKeyboardHelpFilesAreWrittenAndNeverReplaced) {
+  ORNU_REQUIRE_DISPLAY();
+  Volume v;
+  v.list_planes();
+  char dir[] = "/tmp/ornu_keyb_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  for (const char *option : {"Write_Mouse_Keyb_Help", "Write_Mouse_Cmap_Keyb_Sphinx_Help"}) {
+    const std::string file = std::string(dir) + "/" + option;
+    Options o({{option, file.c_str()}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ApplyControllerOptions(o.ngr, v.VO, &PLIVg_SVv[0]));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("not available in this build"), std::string::npos) << err;
+    std::ifstream in(file);
+    std::stringstream body;
+    body << in.rdbuf();
+    EXPECT_NE(body.str().find(PLIV_HELP_NOT_AVAILABLE), std::string::npos) << option << ": " << body.str();
+    // A second write leaves the file as it is.
+    {
+      std::ofstream mark(file);
+      mark << "kept";
+    }
+    testing::internal::CaptureStderr();
+    PLIV_ApplyControllerOptions(o.ngr, v.VO, &PLIVg_SVv[0]);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("exists, not overwritten"), std::string::npos) << err;
+    std::ifstream again(file);
+    std::string kept;
+    again >> kept;
+    EXPECT_EQ(kept, "kept");
+    unlink(file.c_str());
+  }
+  rmdir(dir);
 }
 
 }  // namespace
