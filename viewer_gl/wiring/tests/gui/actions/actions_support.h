@@ -182,9 +182,11 @@ inline Widget find_child(Widget w, const char *name) {
   return nullptr;
 }
 
-inline std::string label_of(Widget w) {
+// The text of a widget's compound-string resource (a label's or a message
+// box's).
+inline std::string compound_text_of(Widget w, const char *resource) {
   XmString xs = nullptr;
-  XtVaGetValues(w, XmNlabelString, &xs, nullptr);
+  XtVaGetValues(w, resource, &xs, nullptr);
   char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
                                                                 0, XmOUTPUT_ALL))
                           : nullptr;
@@ -193,6 +195,8 @@ inline std::string label_of(Widget w) {
   XmStringFree(xs);
   return out;
 }
+
+inline std::string label_of(Widget w) { return compound_text_of(w, XmNlabelString); }
 
 inline bool viewable(void *shell) {
   Widget w = static_cast<Widget>(shell);

@@ -42,17 +42,7 @@ ReadmeViewer &child_viewer() {
 }
 
 // The text of a message box.
-std::string label_of_message(Widget box) {
-  XmString xs = nullptr;
-  XtVaGetValues(box, XmNmessageString, &xs, nullptr);
-  char *t = xs != nullptr ? static_cast<char *>(XmStringUnparse(xs, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
-                                                                0, XmOUTPUT_ALL))
-                          : nullptr;
-  std::string out = t != nullptr ? t : "";
-  XtFree(t);
-  XmStringFree(xs);
-  return out;
-}
+std::string label_of_message(Widget box) { return compound_text_of(box, XmNmessageString); }
 
 // Runs the viewer's events for a while: the action is expected to end the
 // process meanwhile.  A child still running after it ends with status 2.
