@@ -26,6 +26,10 @@ typedef struct {
   // Loads the values of a GIFTI datablock: 0 when loaded, 1 otherwise.
   // Unset: such a datablock does not load.
   int (*gifti_load)(THD_DATABLOCK *blk);
+  // Writes a dataset as the GIFTI file its disk record names (values too
+  // when write_data is set; encoding 0 default): true when written.
+  // Unset: ".gii" outputs are refused as a format this build cannot write.
+  bool (*gifti_write)(THD_3DIM_DATASET *dset, int write_data, int encoding);
 
   // ---- spaces and labels (template_spaces.h, dataset_selectors.h) ----
   // The generic space of a space name, or null when unknown.  Unset: a

@@ -28,6 +28,7 @@
 #include "dataset/records.h"
 #include "dataset/series/entropy.h"
 #include "dataset/template_spaces.h"
+#include "dataset/upcalls.h"
 #include "image/mri_purge.h"
 #include "markup/ni_dtable.h"
 #include "markup/ni_stat.h"
@@ -426,8 +427,12 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
   }
   if (thd_ends_with(pfx, ".zarl") || dkptr->storage_mode == STORAGE_BY_ZARL || is_surf) {
     if (is_gifti) {
-      ERROR_message("cannot write '%s': this format is not available in this build", pfx);
-      RETURN(fail_count());
+      bool (*write_gifti)(THD_3DIM_DATASET *, int, int) = THD_upcalls().gifti_write;
+      if (write_gifti == nullptr) {
+        ERROR_message("cannot write '%s': this format is not available in this build", pfx);
+        RETURN(fail_count());
+      }
+      RETURN(write_gifti(dset, write_brick ? 1 : 0, 0) ? true : fail_count());
     }
     bool ok = THD_write_zarl(dset, write_brick ? 1 : 0);
     RETURN(ok ? true : fail_count());

@@ -24,21 +24,7 @@ extern "C" {
 
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
-
-// Settings of the GIFTI bridge, one process-wide instance.
-typedef struct {
-  int add_index_list;  // 1: make up / keep writing an identity node list
-  int write_mode;      // markup output mode of the elements made: 1 binary, 0 text
-  int g_encoding;      // encoding forced on written data arrays (0 none .. 4)
-  int gverb;           // verbosity handed to gifticlib
-  int verb;            // verbosity of the bridge's own messages
-} gifti_globs_t;
-
-extern gifti_globs_t gifti_globs;
-
-// Reads ORNU_NSD_ADD_NODES, ORNU_ZARL_TEXT_DATA, ORNU_GIFTI_VERB and
-// ORNU_ZARL_DEBUG into gifti_globs.
-void gifti_globs_from_env(void);
+#include "surface/gifti/gifti_globs.h"
 
 // The surface-dataset group of a GIFTI file (values too when read_data is
 // set), owned by the caller (NI_free_element).  Null after a message naming

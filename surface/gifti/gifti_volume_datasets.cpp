@@ -9,16 +9,20 @@
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
+#include "dataset/formats/surface_group_writing.h"
+#include "dataset/formats/zarl_files.h"
 #include "dataset/idcodes.h"
 #include "dataset/upcalls.h"
 #include "image/mri_image.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/file_system.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/gifti/gifti_globs.h"
 
 // From surface/gifti_datasets.h, whose GIFTI library headers cannot stand
 // beside the dataset headers in one unit.
 NI_group *NI_read_gifti(const char *fname, int read_data);
+int NI_write_gifti(NI_group *ngr, const char *fname, int encoding);
 
 namespace {
 
@@ -155,9 +159,28 @@ int THD_load_gifti(THD_DATABLOCK *dblk) {
   return 0;
 }
 
+bool THD_write_gifti(THD_3DIM_DATASET *dset, int write_data, int encoding) {
+  gifti_globs_from_env();
+  set_ni_globs_from_env();
+  std::string name;
+  if (dset && dset->tcat_list) name = dset->tcat_list;
+  else if (dset && dset->dblk && dset->dblk->diskptr)
+    name = std::string(dset->dblk->diskptr->directory_name) + dset->dblk->diskptr->prefix;
+  if (gifti_globs.verb > 1) std::fprintf(stderr, "++ THD_write_gifti: converting '%s' to NSD\n", name.c_str());
+  NI_group *ngr = dset ? THD_dset_to_ni_surf_dset(dset, write_data) : nullptr;
+  if (!ngr) {
+    std::fprintf(stderr, "** failed dset to NSD for '%s'\n", name.c_str());
+    return false;
+  }
+  const int rc = NI_write_gifti(ngr, name.c_str(), encoding);
+  NI_free_element(ngr);
+  return rc == 0;
+}
+
 void PLIV_install_gifti_volume_readers(void) {
   THD_Upcalls u = THD_upcalls();
   u.gifti_open = THD_open_gifti;
   u.gifti_load = THD_load_gifti;
+  u.gifti_write = THD_write_gifti;
   THD_install_upcalls(u);
 }

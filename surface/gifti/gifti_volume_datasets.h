@@ -19,6 +19,14 @@ THD_3DIM_DATASET *THD_open_gifti(const char *fname);
 // fewer columns or rows than the datablock expects, no memory).
 int THD_load_gifti(THD_DATABLOCK *dblk);
 
-// Installs the two readers as the dataset layer's gifti_open and
-// gifti_load upcalls (dataset/upcalls.h); the program start-up calls it.
+// Writes the dataset as the GIFTI file its disk record names (the member
+// list of a time-concatenated dataset; else the directory and prefix),
+// with its values when write_data is set, through the surface-dataset
+// group form; encoding as NI_write_gifti takes it (0 default).  True when
+// the file was written.  The dataset writer has checked the overwrite rule.
+bool THD_write_gifti(THD_3DIM_DATASET *dset, int write_data, int encoding);
+
+// Installs the two readers and the writer as the dataset layer's
+// gifti_open, gifti_load and gifti_write upcalls (dataset/upcalls.h); the
+// program start-up calls it.
 void PLIV_install_gifti_volume_readers(void);

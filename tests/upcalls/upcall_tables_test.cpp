@@ -134,7 +134,7 @@ std::vector<Member> dataset_members() {
   const char *const gifti = "surface: PLIV_install_gifti_volume_readers";
   return {
       M(T, roistring_open, ProgramStartup, atlas), M(T, gifti_open, ProgramStartup, gifti),
-      M(T, gifti_load, ProgramStartup, gifti),
+      M(T, gifti_load, ProgramStartup, gifti), M(T, gifti_write, ProgramStartup, gifti),
       M(T, generic_space, ProgramStartup, atlas),  M(T, label_value, ProgramStartup, atlas),
   };
 }

@@ -10,6 +10,7 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
+#include "dataset/write.h"
 #include "dataset/upcalls.h"
 #include "image/mri_image.h"
 #include "tests/support/oracle.h"
@@ -141,4 +142,44 @@ TEST(GiftiVolumeDatasets, OpenerReadsNibabelFilesOnceInstalled) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_open_one_dataset(dir.file("junk.gii").c_str()), nullptr);
   testing::internal::GetCapturedStderr();
+}
+
+// The dataset writer writes a ".gii" output through the GIFTI writer once
+// it is installed: nibabel reads back the values loaded from a nibabel
+// file, and an existing output is not replaced.
+TEST(GiftiVolumeDatasets, WriterWritesGiftiOutputsNibabelReads) {
+  ornu_test::TempDir dir;
+  const std::string in = dir.file("vals.gii"), out = dir.file("copy.gii");
+  auto r = ornu_test::run_python(kWrite, {in, "B64GZ"});
+  ASSERT_TRUE(r.ok()) << r.err;
+  const std::string want = r.out;
+
+  THD_UpcallScope upcalls;
+  upcalls.edit([](THD_Upcalls &u) { u.gifti_write = nullptr; });
+  PLIV_install_gifti_volume_readers();
+  THD_3DIM_DATASET *ds = THD_open_one_dataset(in.c_str());
+  ASSERT_NE(ds, nullptr);
+  ASSERT_TRUE(THD_load_datablock(ds->dblk));
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, out.c_str(), ds, true));
+  THD_free_dataset(ds);
+
+  const char *kRead = R"(
+import sys, numpy as np, nibabel as nib
+img = nib.load(sys.argv[1])
+print(' '.join('%.9g' % v for v in np.concatenate([d.data.astype(np.float32) for d in img.darrays])))
+)";
+  auto back = ornu_test::run_python(kRead, {out});
+  ASSERT_TRUE(back.ok()) << back.err;
+  EXPECT_EQ(ornu_test::parse_numbers(back.out), ornu_test::parse_numbers(want));
+
+  // A second write to the same name is refused and leaves the file.
+  ds = THD_open_one_dataset(in.c_str());
+  ASSERT_NE(ds, nullptr);
+  ASSERT_TRUE(THD_load_datablock(ds->dblk));
+  ASSERT_TRUE(ornu_test::write_file(out, "keep"));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_3dim_dataset(nullptr, out.c_str(), ds, true));
+  testing::internal::GetCapturedStderr();
+  THD_free_dataset(ds);
+  EXPECT_EQ(ornu_test::read_file(out), "keep");
 }
