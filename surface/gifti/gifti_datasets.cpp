@@ -473,6 +473,10 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
                    problem.c_str());
       return nullptr;
     }
+    // The node list now holds its own copy: the array leaves the image.
+    gifti_free_DataArray(gim->darray[node_da]);
+    for (int i = node_da + 1; i < gim->numDA; ++i) gim->darray[i - 1] = gim->darray[i];
+    gim->darray[--gim->numDA] = nullptr;
   }
   bool has_lt = gim->labeltable.length > 0;
   NI_group *ngr = NI_new_group_element();

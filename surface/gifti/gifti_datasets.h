@@ -37,8 +37,10 @@ NI_group *NI_read_gifti(const char *fname, int read_data);
 // not check for an existing file.  0 when written, 1 otherwise.
 int NI_write_gifti(NI_group *ngr, const char *fname, int encoding);
 
-// The conversions: a new group from an image (the image keeps what it
-// owns), and a new image from a group (its data arrays point at the
+// The conversions: a new group from an image (the image gives up and
+// releases the node-index array that became the node list and the values
+// of the arrays that became columns; the caller releases the rest), and a
+// new image from a group (its data arrays point at the
 // group's column buffers: null them with clear_gifti_pointers before
 // gifti_free_image).  Null when the input is not in dataset form.
 NI_group *gifti_to_NSD(gifti_image *gim, int read_data);
