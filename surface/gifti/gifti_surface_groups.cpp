@@ -64,6 +64,36 @@ void meta_to_attr(NI_element *nel, const char *attr, giiDataArray *da, const cha
   NI_set_attribute(nel, attr, v ? v : "Unknown");
 }
 
+// The metadata of the point-set and triangle arrays and the point set's
+// first coordinate system onto the group's elements ("Unknown" for a
+// missing name; the identity when there is no coordinate system).
+void gifti_surf_meta_to_ornu_surf_meta(NI_group *ngr, giiDataArray *pts, giiDataArray *tri) {
+  NI_element *xyz = PLIV_FindNgrNamedElement(ngr, "Node_XYZ");
+  NI_element *ijkel = PLIV_FindNgrNamedElement(ngr, "Mesh_IJK");
+  NI_element *cs = PLIV_FindNgrNamedElement(ngr, "Coord_System");
+  meta_to_attr(xyz, "AnatomicalStructurePrimary", pts, "AnatomicalStructurePrimary");
+  meta_to_attr(xyz, "AnatomicalStructureSecondary", pts, "AnatomicalStructureSecondary");
+  meta_to_attr(xyz, "GeometricType", pts, "GeometricType");
+  meta_to_attr(xyz, "idcode_str", pts, "UniqueID");
+  meta_to_attr(xyz, "date", pts, "date");
+  NI_set_attribute(xyz, "inxformspace", "no");
+  auto *m = static_cast<double *>(cs->vec[0]);
+  if (pts->numCS > 0 && pts->coordsys && pts->coordsys[0]) {
+    const giiCoordSystem *c = pts->coordsys[0];
+    NI_set_attribute(cs, "dataspace", c->dataspace ? c->dataspace : "Unknown");
+    NI_set_attribute(cs, "xformspace", c->xformspace ? c->xformspace : "Unknown");
+    for (int k = 0; k < 16; ++k) m[k] = c->xform[k / 4][k % 4];
+    if (!in_rai()) flip_xform(m);
+  } else {
+    NI_set_attribute(cs, "dataspace", "NIFTI_XFORM_UNKNOWN");
+    NI_set_attribute(cs, "xformspace", "NIFTI_XFORM_UNKNOWN");
+    for (int k = 0; k < 16; ++k) m[k] = (k % 5 == 0) ? 1.0 : 0.0;
+  }
+  meta_to_attr(ijkel, "TopologicalType", tri, "TopologicalType");
+  meta_to_attr(ijkel, "idcode_str", tri, "UniqueID");
+  meta_to_attr(ijkel, "date", tri, "date");
+}
+
 // The surface group of an image read from fname, or null after a message.
 NI_group *gifti_surf_to_ornu_surf(gifti_image *gim, const char *fname) {
   const bool rai = in_rai();
@@ -145,28 +175,7 @@ NI_group *gifti_surf_to_ornu_surf(gifti_image *gim, const char *fname) {
     NI_add_column(nnel, NI_FLOAT, v.data());
   }
 
-  // Metadata and transform.
-  meta_to_attr(xyz, "AnatomicalStructurePrimary", pts, "AnatomicalStructurePrimary");
-  meta_to_attr(xyz, "AnatomicalStructureSecondary", pts, "AnatomicalStructureSecondary");
-  meta_to_attr(xyz, "GeometricType", pts, "GeometricType");
-  meta_to_attr(xyz, "idcode_str", pts, "UniqueID");
-  meta_to_attr(xyz, "date", pts, "date");
-  NI_set_attribute(xyz, "inxformspace", "no");
-  auto *m = static_cast<double *>(cs->vec[0]);
-  if (pts->numCS > 0 && pts->coordsys && pts->coordsys[0]) {
-    const giiCoordSystem *c = pts->coordsys[0];
-    NI_set_attribute(cs, "dataspace", c->dataspace ? c->dataspace : "Unknown");
-    NI_set_attribute(cs, "xformspace", c->xformspace ? c->xformspace : "Unknown");
-    for (int k = 0; k < 16; ++k) m[k] = c->xform[k / 4][k % 4];
-    if (!rai) flip_xform(m);
-  } else {
-    NI_set_attribute(cs, "dataspace", "NIFTI_XFORM_UNKNOWN");
-    NI_set_attribute(cs, "xformspace", "NIFTI_XFORM_UNKNOWN");
-    for (int k = 0; k < 16; ++k) m[k] = (k % 5 == 0) ? 1.0 : 0.0;
-  }
-  meta_to_attr(ijkel, "TopologicalType", tri, "TopologicalType");
-  meta_to_attr(ijkel, "idcode_str", tri, "UniqueID");
-  meta_to_attr(ijkel, "date", tri, "date");
+  gifti_surf_meta_to_ornu_surf_meta(ngr, pts, tri);
   return ngr;
 }
 
@@ -219,6 +228,45 @@ const char *attr_or_unknown(NI_group *aSO, const char *el, const char *attr) {
   return v ? v : "Unknown";
 }
 
+// The group's attributes onto the metadata of the point-set and triangle
+// arrays ("Unknown" for a missing attribute) and its transform as the
+// point set's one coordinate system.  0 when the coordinate system was
+// made, 1 after a message otherwise.
+int ornu_surf_meta_to_gifti_surf_meta(NI_group *aSO, giiDataArray *pda, giiDataArray *tda) {
+  struct {
+    giiDataArray *da;
+    const char *el, *attr, *meta;
+  } const meta[] = {
+      {pda, "Node_XYZ", "AnatomicalStructurePrimary", "AnatomicalStructurePrimary"},
+      {pda, "Node_XYZ", "AnatomicalStructureSecondary", "AnatomicalStructureSecondary"},
+      {pda, "Node_XYZ", "GeometricType", "GeometricType"},
+      {pda, "Node_XYZ", "idcode_str", "UniqueID"},
+      {pda, "Node_XYZ", "date", "date"},
+      {tda, "Mesh_IJK", "TopologicalType", "TopologicalType"},
+      {tda, "Mesh_IJK", "idcode_str", "UniqueID"},
+      {tda, "Mesh_IJK", "date", "date"},
+  };
+  for (const auto &m : meta)
+    if (gifti_add_to_meta(&m.da->meta, m.meta, attr_or_unknown(aSO, m.el, m.attr), 1) != 0)
+      std::fprintf(stderr, "** failed to add meta %s.\n", m.meta);
+  gifti_free_CS_list(pda);
+  if (gifti_add_empty_CS(pda) != 0 || pda->numCS < 1) {
+    std::fprintf(stderr, "** failed to add empty CoordSystem\n");
+    return 1;
+  }
+  giiCoordSystem *c = pda->coordsys[0];
+  const char *ds = PLIV_NI_AttrOfNamedElement(aSO, "Coord_System", "dataspace");
+  const char *xs = PLIV_NI_AttrOfNamedElement(aSO, "Coord_System", "xformspace");
+  if (ds) c->dataspace = gifti_strdup(ds);
+  if (xs) c->xformspace = gifti_strdup(xs);
+  const auto *cm = static_cast<const double *>(counted_column(aSO, "Coord_System", NI_DOUBLE, 16));
+  double m[16];
+  for (int k = 0; k < 16; ++k) m[k] = cm ? cm[k] : (k % 5 == 0 ? 1.0 : 0.0);
+  if (!in_rai()) flip_xform(m);
+  for (int k = 0; k < 16; ++k) c->xform[k / 4][k % 4] = m[k];
+  return 0;
+}
+
 // The image of a surface group, or null after a message.
 gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
   if (aSO == nullptr) {
@@ -263,39 +311,10 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
     if (!rai) negate_xy(static_cast<float *>(nda->data), n_node);
   }
 
-  // Metadata ("Unknown" for a missing attribute) and the coordinate system.
-  struct {
-    giiDataArray *da;
-    const char *el, *attr, *meta;
-  } const meta[] = {
-      {pda, "Node_XYZ", "AnatomicalStructurePrimary", "AnatomicalStructurePrimary"},
-      {pda, "Node_XYZ", "AnatomicalStructureSecondary", "AnatomicalStructureSecondary"},
-      {pda, "Node_XYZ", "GeometricType", "GeometricType"},
-      {pda, "Node_XYZ", "idcode_str", "UniqueID"},
-      {pda, "Node_XYZ", "date", "date"},
-      {tda, "Mesh_IJK", "TopologicalType", "TopologicalType"},
-      {tda, "Mesh_IJK", "idcode_str", "UniqueID"},
-      {tda, "Mesh_IJK", "date", "date"},
-  };
-  for (const auto &m : meta)
-    if (gifti_add_to_meta(&m.da->meta, m.meta, attr_or_unknown(aSO, m.el, m.attr), 1) != 0)
-      std::fprintf(stderr, "** failed to add meta %s.\n", m.meta);
-  gifti_free_CS_list(pda);
-  if (gifti_add_empty_CS(pda) != 0 || pda->numCS < 1) {
-    std::fprintf(stderr, "** failed to add empty CoordSystem\n");
+  if (ornu_surf_meta_to_gifti_surf_meta(aSO, pda, tda) != 0) {
     gifti_free_image(gim);
     return nullptr;
   }
-  giiCoordSystem *c = pda->coordsys[0];
-  const char *ds = PLIV_NI_AttrOfNamedElement(aSO, "Coord_System", "dataspace");
-  const char *xs = PLIV_NI_AttrOfNamedElement(aSO, "Coord_System", "xformspace");
-  if (ds) c->dataspace = gifti_strdup(ds);
-  if (xs) c->xformspace = gifti_strdup(xs);
-  const auto *cm = static_cast<const double *>(counted_column(aSO, "Coord_System", NI_DOUBLE, 16));
-  double m[16];
-  for (int k = 0; k < 16; ++k) m[k] = cm ? cm[k] : (k % 5 == 0 ? 1.0 : 0.0);
-  if (!rai) flip_xform(m);
-  for (int k = 0; k < 16; ++k) c->xform[k / 4][k % 4] = m[k];
   if (gifti_get_verb() > 1) gifti_disp_gifti_image("ornu_surf_to_gifti_surf :", gim, gifti_get_verb() > 3);
   return gim;
 }
