@@ -389,6 +389,33 @@ NI_group *THD_dataset_to_zarl(THD_3DIM_DATASET *dset) {
   RETURN(ngr);
 }
 
+namespace {
+bool holds_dataset_type(const NI_named_object *obj) {
+  return obj != nullptr && obj->type_name != nullptr && std::strcmp(obj->type_name, "ORNU_dataset") == 0 &&
+         obj->data != nullptr;
+}
+}  // namespace
+
+int THD_zarlobj_to_dataset(NI_named_object *obj) {
+  if (!holds_dataset_type(obj) || NI_element_type(obj->data) != NI_GROUP_TYPE) return 0;
+  auto *ngr = static_cast<NI_group *>(obj->data);
+  THD_3DIM_DATASET *dset = THD_zarl_to_dataset(ngr, 0);
+  if (dset == nullptr) return 0;
+  NI_free_element(ngr);
+  obj->data = dset;
+  return 1;
+}
+
+int THD_dataset_to_zarlobj(NI_named_object *obj) {
+  if (!holds_dataset_type(obj)) return 0;
+  auto *dset = static_cast<THD_3DIM_DATASET *>(obj->data);
+  if (!ISVALID_DSET(dset)) return 0;
+  NI_group *ngr = THD_dataset_to_zarl(dset);
+  if (ngr == nullptr) return 0;
+  obj->data = ngr;
+  return 1;
+}
+
 NI_element *mri_to_zarl(MRI_IMAGE *im) {
   ENTRY("mri_to_zarl");
   void *data = (im != nullptr) ? mri_data_pointer(im) : nullptr;

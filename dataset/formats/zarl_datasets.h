@@ -9,6 +9,7 @@
 
 #include "dataset/records.h"
 #include "markup/ni_element.h"
+#include "markup/ni_named_object.h"
 #include "nifti2_io.h"
 
 // A new header group of the dataset's header attributes, or null.
@@ -28,6 +29,13 @@ int THD_add_sparse_bricks(THD_3DIM_DATASET *dset, NI_element *nel);
 NI_element *THD_subbrick_to_zarl(THD_3DIM_DATASET *dset, int iv, int flags);
 // A new dataset group (header and every sub-brick in memory), or null.
 NI_group *THD_dataset_to_zarl(THD_3DIM_DATASET *dset);
+// Named objects of type "ORNU_dataset": the first turns one holding a
+// dataset group into one holding the dataset (the group is freed), the
+// second one holding a valid dataset into one holding its dataset group
+// (the dataset is kept by its owner).  1 when converted, 0 otherwise (the
+// object unchanged).
+int THD_zarlobj_to_dataset(NI_named_object *obj);
+int THD_dataset_to_zarlobj(NI_named_object *obj);
 // One image record as an "MRI_IMAGE" element and back.
 NI_element *mri_to_zarl(MRI_IMAGE *im);
 MRI_IMAGE *zarl_to_mri(NI_element *nel);

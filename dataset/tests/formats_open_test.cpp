@@ -477,6 +477,27 @@ TEST(Markup, ImageAndDatasetRoundTrip) {
   THD_free_dataset(ds);
 }
 
+// A named object holding a dataset becomes one holding its group and back;
+// another type name or kind of data leaves the object as it was.
+TEST(Markup, NamedObjectConversions) {
+  THD_3DIM_DATASET *ds = small_dataset(2);
+  NI_named_object obj{"ORNU_dataset", "one", ds};
+  ASSERT_EQ(THD_dataset_to_zarlobj(&obj), 1);
+  ASSERT_EQ(NI_element_type(obj.data), NI_GROUP_TYPE);
+  EXPECT_EQ(THD_dataset_to_zarlobj(&obj), 0);  // a group is no dataset
+  ASSERT_EQ(THD_zarlobj_to_dataset(&obj), 1);
+  auto *copy = static_cast<THD_3DIM_DATASET *>(obj.data);
+  EXPECT_STREQ(copy->idcode.str, ds->idcode.str);
+  expect_same_data(ds, copy);
+  EXPECT_EQ(THD_zarlobj_to_dataset(&obj), 0);  // a dataset is no group
+
+  NI_named_object other{"ORNU_image", "two", ds};
+  EXPECT_EQ(THD_dataset_to_zarlobj(&other), 0);
+  EXPECT_EQ(other.data, ds);
+  THD_free_dataset(copy);
+  THD_free_dataset(ds);
+}
+
 TEST_F(OpenByName, OneDNameFindsItsThreeDTwin) {
   THD_3DIM_DATASET *ds = small_dataset(1);
   setenv("ORNU_3D_BINARY", "NO", 1);
