@@ -122,6 +122,11 @@ int PLIV_RemoveNgrHist(NI_group *ngr) {
   return 1;
 }
 
+int PLIV_RemoveDsetHist(PLIV_DSET *dset) {
+  if (dset == nullptr || dset->ngr == nullptr) return 0;
+  return PLIV_RemoveNgrHist(dset->ngr);
+}
+
 int PLIV_AddNelHist(NI_element *nel, const char *pname, int argc, char **argv) {
   static const char FuncName[] = "PLIV_AddNelHist";
   std::fprintf(stderr, "Warning %s:\n Obsolete, use new version.\n", FuncName);

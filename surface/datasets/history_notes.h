@@ -7,6 +7,7 @@
 #pragma once
 
 #include "markup/ni_element.h"
+#include "surface/datasets/surface_dataset.h"
 
 // A new escaped history text (caller frees): the escaped `old_hist` (may be
 // null), a newline and one new line for the command pname argv[1..argc-1]
@@ -23,6 +24,9 @@ int PLIV_AddNgrHist(NI_group *ngr, const char *pname, int argc, char **argv);
 // Removes (and frees) the group's note element; 1, also when there is none;
 // 0 for a null group.
 int PLIV_RemoveNgrHist(NI_group *ngr);
+// PLIV_RemoveNgrHist on the dataset's group; 0 for a null dataset or one
+// without a group.
+int PLIV_RemoveDsetHist(PLIV_DSET *dset);
 // Older single-element form: warns "Obsolete, use new version." and sets
 // the element's "HISTORY_NOTE" to the old note with a new line appended.
 // 1 when the arguments are usable, else 0.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/files/mri_read_1D.h"
+#include "image/files/typed_tables.h"
 #include "image/mri_image.h"
 #include "image/mri_transpose.h"
 #include "markup/ni_rowtype.h"
@@ -154,13 +155,17 @@ PLIV_DSET *PLIV_Load1DDset_eng(const char *name, int verb) {
   return dset;
 }
 
-float *PLIV_Load1D_eng(const char *name, int *ncol, int *nrow, int transpose, int verb) {
-  static const char FuncName[] = {"PLIV_Load1D_eng"};
+namespace {
+
+// The values of the matrix the reader gives for a 1-D file, taken over from
+// the image, with its shape as read in *ncol and *nrow.
+void *load_1D_matrix(MRI_IMAGE *(*reader)(const char *), const char *name, int *ncol, int *nrow, int transpose,
+                     int verb, const char *FuncName) {
   if (!name) {
     PLIV_PushWorkErrLog("SL_Err", "Null Name", FuncName);
     return nullptr;
   }
-  MRI_IMAGE *im = mri_read_1D(name);
+  MRI_IMAGE *im = reader(name);
   if (!im) {
     if (verb) PLIV_PushWorkErrLog("SLP_Err", (std::string("Failed to read file ") + name).c_str(), FuncName);
     return nullptr;
@@ -176,10 +181,26 @@ float *PLIV_Load1D_eng(const char *name, int *ncol, int *nrow, int transpose, in
       return nullptr;
     }
   }
-  float *far = mri_float_ptr(im);
+  void *vals = mri_data_pointer(im);
   mri_set_data_pointer(nullptr, im);
   mri_free(im);
-  return far;
+  return vals;
+}
+
+}  // namespace
+
+float *PLIV_Load1D_eng(const char *name, int *ncol, int *nrow, int transpose, int verb) {
+  return static_cast<float *>(load_1D_matrix(mri_read_1D, name, ncol, nrow, transpose, verb, "PLIV_Load1D_eng"));
+}
+
+double *PLIV_LoadDouble1D_eng(const char *name, int *ncol, int *nrow, int transpose, int verb) {
+  return static_cast<double *>(
+      load_1D_matrix(mri_read_double_1D, name, ncol, nrow, transpose, verb, "PLIV_LoadDouble1D_eng"));
+}
+
+complex *PLIV_LoadComplex1D_eng(const char *name, int *ncol, int *nrow, int transpose, int verb) {
+  return static_cast<complex *>(
+      load_1D_matrix(mri_read_complex_1D, name, ncol, nrow, transpose, verb, "PLIV_LoadComplex1D_eng"));
 }
 
 float *PLIV_Load1D_ns(const char *name, int *ncol, int *nrow, int transpose, int verb) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "image/mri_image.h"
 #include "surface/datasets/surface_dataset.h"
 
 // Reads the 1-D matrix `name` (selectors such as "[2,0]" and "{0..4}"
@@ -43,6 +44,9 @@ PLIV_DSET *PLIV_iar2dset_ns(const char *FullName, const char *dset_id, const cha
 // read.  Null after a log entry.
 float *PLIV_Load1D_eng(const char *name, int *ncol, int *nrow, int transpose, int verb);
 float *PLIV_Load1D_ns(const char *name, int *ncol, int *nrow, int transpose, int verb);
+// The same read as double or as complex values (real then imaginary).
+double *PLIV_LoadDouble1D_eng(const char *name, int *ncol, int *nrow, int transpose, int verb);
+complex *PLIV_LoadComplex1D_eng(const char *name, int *ncol, int *nrow, int transpose, int verb);
 
 // Bytes held by the data columns of a dataset (0 for none); -1 for a null
 // dataset or one without data element.

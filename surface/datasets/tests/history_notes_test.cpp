@@ -83,6 +83,15 @@ TEST_F(HistGroup, UnusableArgumentsAddNothingAndRemovalIsIdempotent) {
   EXPECT_EQ(PLIV_RemoveNgrHist(ngr), 1);
   EXPECT_EQ(count_history_elements(ngr), 0);
   EXPECT_EQ(PLIV_RemoveNgrHist(nullptr), 0);
+
+  // The same through a dataset record holding the group.
+  PLIV_DSET dset{};
+  EXPECT_EQ(PLIV_RemoveDsetHist(&dset), 0);
+  EXPECT_EQ(PLIV_RemoveDsetHist(nullptr), 0);
+  dset.ngr = ngr;
+  ASSERT_EQ(PLIV_AddNgrHist(ngr, nullptr, 1, argv), 1);
+  EXPECT_EQ(PLIV_RemoveDsetHist(&dset), 1);
+  EXPECT_EQ(count_history_elements(ngr), 0);
 }
 
 TEST(HistElement, OlderFormWarnsAndAppendsToTheAttribute) {

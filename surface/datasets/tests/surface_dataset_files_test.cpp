@@ -446,6 +446,29 @@ TEST_F(DatasetFiles, OneDLoaderSelectorsIdsAndExtensionLessNames) {
   EXPECT_EQ(nr, 3);
   EXPECT_EQ(std::vector<float>(v, v + 6), (std::vector<float>{1, 2, 3, 4, 5, 6}));
   std::free(v);
+
+  // Double and complex reads keep what float would round, in the same
+  // shapes; a missing file is a logged failure.
+  dir.write("d.1D", "0.1 1e300\n-2.5 3\n");
+  double *dv = PLIV_LoadDouble1D_eng(dir.file("d.1D").c_str(), &nc, &nr, 0, 0);
+  ASSERT_NE(dv, nullptr);
+  EXPECT_EQ(nc, 2);
+  EXPECT_EQ(nr, 2);
+  EXPECT_EQ(std::vector<double>(dv, dv + 4), (std::vector<double>{0.1, -2.5, 1e300, 3}));
+  std::free(dv);
+  dir.write("c.1D", "1 2 3 4\n5 6 7 8\n");
+  complex *cv = PLIV_LoadComplex1D_eng(dir.file("c.1D").c_str(), &nc, &nr, 1, 0);
+  ASSERT_NE(cv, nullptr);
+  EXPECT_EQ(nc, 2);
+  EXPECT_EQ(nr, 2);
+  const float want[] = {1, 2, 3, 4, 5, 6, 7, 8};  // row after row
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(cv[i].r, want[2 * i]) << i;
+    EXPECT_EQ(cv[i].i, want[2 * i + 1]) << i;
+  }
+  std::free(cv);
+  EXPECT_EQ(PLIV_LoadDouble1D_eng(dir.file("none.1D").c_str(), &nc, &nr, 0, 1), nullptr);
+  WorkErrLog_ns();
 }
 
 TEST_F(DatasetFiles, WideMatricesWarnOnceAndStillLoad) {
