@@ -8,6 +8,7 @@
 // not need the neighbours spread evenly in direction.
 #pragma once
 
+#include "surface/datasets/surface_dataset.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
 
@@ -55,6 +56,13 @@ PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node
 
 // Releases the record and whichever of its arrays are set.  Null is ignored.
 void PLIV_Free_SURFACE_CURVATURE(PLIV_SURFACE_CURVATURE *SC);
+
+// A new Node_Bucket dataset (named OutPrefix, or "PLIV_CurvatureToDset")
+// of the record's N_Node rows with the Generic_Float columns P1x, P1y,
+// P1z, P2x, P2y, P2z, Kp1, Kp2 and Kpmag (sqrt(Kp1^2 + Kp2^2)); null,
+// silently, for a null record or one without nodes, P1 or Kp1, and after a
+// message when a column cannot be added.
+PLIV_DSET *PLIV_CurvatureToDset(const PLIV_SURFACE_CURVATURE *SC, const char *OutPrefix);
 
 // Householder reflection Q = I - 2 W W^T that takes (1, 0, 0) to the unit
 // normal N up to sign: Q is symmetric and orthogonal, its first column is

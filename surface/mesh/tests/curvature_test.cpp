@@ -9,11 +9,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include "runtime/prefilter.h"
+#include "surface/datasets/surface_dataset_labels.h"
 #include "surface/tests/curvature_test_mesh.h"
 
 namespace {
@@ -89,6 +91,43 @@ TEST(SurfaceCurvature, IcosphereGivesOneOverR) {
       }
       PLIV_Free_SURFACE_CURVATURE(SC);
     }
+}
+
+// The curvature dataset holds the record's columns in order, with the
+// magnitude computed from both curvatures; an empty record gives none.
+TEST(SurfaceCurvature, DatasetHoldsDirectionsCurvaturesAndMagnitude) {
+  Mesh m;
+  curvature_test::icosphere(m, 1, 10.0f);
+  ASSERT_TRUE(m.build());
+  PLIV_SURFACE_CURVATURE *SC = PLIV_Surface_Curvature(m.nodes.data(), m.n_node(), m.normals.data(), m.areas,
+                                                      m.n_face(), m.FN, m.EL, nullptr, 0);
+  ASSERT_NE(SC, nullptr);
+  PLIV_DSET *d = PLIV_CurvatureToDset(SC, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(NI_get_attribute(d->ngr, "filename"), "PLIV_CurvatureToDset");
+  ASSERT_EQ(d->dnel->vec_num, 9);
+  ASSERT_EQ(d->dnel->vec_len, SC->N_Node);
+  const char *labels[] = {"P1x", "P1y", "P1z", "P2x", "P2y", "P2z", "Kp1", "Kp2", "Kpmag"};
+  for (int c = 0; c < 9; ++c) {
+    char *lab = PLIV_DsetColLabelCopy(d, c, 0);
+    EXPECT_STREQ(lab, labels[c]);
+    std::free(lab);
+    const float *v = static_cast<const float *>(d->dnel->vec[c]);
+    for (int i = 0; i < SC->N_Node; ++i) {
+      const float want = c < 3   ? SC->P1[i][c]
+                         : c < 6 ? SC->P2[i][c - 3]
+                         : c == 6 ? SC->Kp1[i]
+                         : c == 7 ? SC->Kp2[i]
+                                  : std::hypot(SC->Kp1[i], SC->Kp2[i]);
+      ASSERT_FLOAT_EQ(v[i], want) << labels[c] << " " << i;
+    }
+  }
+  PLIV_FreeDset(d);
+  const int n = SC->N_Node;
+  SC->N_Node = 0;
+  EXPECT_EQ(PLIV_CurvatureToDset(SC, "none"), nullptr);
+  SC->N_Node = n;
+  PLIV_Free_SURFACE_CURVATURE(SC);
 }
 
 // A node on a quadric patch with principal axes turned away from the
