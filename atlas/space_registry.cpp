@@ -25,7 +25,7 @@ bool xform_list_tried = false;
 bool atlas_list_tried = false;
 bool template_list_tried = false;
 
-THD_STRING_LIST* session_atlas_names = nullptr;
+THD_STRING_LIST* session_atlas_name_list = nullptr;
 
 
 const char* nn(const char* s) { return s ? s : "NULL"; }
@@ -67,8 +67,8 @@ ATLAS_TEMPLATE_LIST* get_global_template_list(void) {
 }
 
 THD_STRING_LIST* get_session_atlas_name_list(int create) {
-  if (!session_atlas_names && create) session_atlas_names = THD_new_string_list();
-  return session_atlas_names;
+  if (!session_atlas_name_list && create) session_atlas_name_list = THD_new_string_list();
+  return session_atlas_name_list;
 }
 
 // ------------------------------------------------------------ debug level

@@ -9,6 +9,7 @@ namespace {
 constexpr int kNumPorts = 24;
 int port_offset = -1;
 std::string pif_text;
+bool have_pif = false;  // a text was given (set_pif_string with non-null)
 }  // namespace
 
 int set_port_offset(int off) {
@@ -49,8 +50,11 @@ int set_port_bloc(int bloc) {
 
 int set_pif_string(const char* str) {
   pif_text = str ? str : "";
+  have_pif = str != nullptr;
   return 1;
 }
+
+const char* get_pif_string(void) { return have_pif ? pif_text.c_str() : nullptr; }
 
 const char* port_options_help(void) {
   return "   -np PORT_OFFSET: Provide a port offset to allow multiple instances of\n"

@@ -17,8 +17,10 @@ int set_port_bloc(int bloc);
 int max_port_bloc(void);
 // The number of named ports (24).
 int get_num_ports(void);
-// Keeps the -pif text; returns 1.
+// Keeps a copy of the -pif text (none for null); returns 1.
 int set_pif_string(const char* str);
+// The kept -pif text (valid until the next set_pif_string), or null.
+const char* get_pif_string(void);
 // The help text of the port options (static text).
 const char* port_options_help(void);
 // Called by exit paths just before a program ends; nothing to release

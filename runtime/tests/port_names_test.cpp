@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/port_names.h"
+#include "runtime/port_offset.h"
 
 namespace {
 const char *kNames[] = {"ORNU_PLIV_ZARL",       "ORNU_DEFAULT_LISTEN_ZARL", "ORNU_Gavelon_ZARL",
@@ -97,4 +98,14 @@ TEST_F(PortRegistry, EnvironmentOffsetAndOverridesAreHonoured) {
   reset_ports_list();
   EXPECT_EQ(port_number_by_name("ORNU_PLUGOUT_TCP_0"), 7955);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("bad ORNU_PLUGOUT_TCP_BASE 70000"), std::string::npos);
+}
+
+TEST(PifText, KeptUntilReplacedOrCleared) {
+  EXPECT_EQ(set_pif_string("viewer one"), 1);
+  ASSERT_NE(get_pif_string(), nullptr);
+  EXPECT_STREQ(get_pif_string(), "viewer one");
+  EXPECT_EQ(set_pif_string(""), 1);
+  EXPECT_STREQ(get_pif_string(), "");
+  EXPECT_EQ(set_pif_string(nullptr), 1);
+  EXPECT_EQ(get_pif_string(), nullptr);
 }

@@ -107,17 +107,18 @@ void PLIV_DestroyOrnuColors(PLIV_ORNU_COLORS *db) {
 }
 
 namespace {
-PLIV_ORNU_COLORS *g_colour_db = nullptr;
+// The common-fields slot that holds the process's colour database.
+PLIV_ORNU_COLORS *ColorDb = nullptr;
 }
 
-PLIV_ORNU_COLORS *PLIV_ColorDb_Get(void) { return g_colour_db; }
+PLIV_ORNU_COLORS *PLIV_ColorDb_Get(void) { return ColorDb; }
 
 void PLIV_ColorDb_Set(PLIV_ORNU_COLORS *db) {
-  if (g_colour_db != nullptr && g_colour_db != db) PLIV_DestroyOrnuColors(g_colour_db);
-  g_colour_db = db;
+  if (ColorDb != nullptr && ColorDb != db) PLIV_DestroyOrnuColors(ColorDb);
+  ColorDb = db;
 }
 
 void PLIV_ColorDb_Release(void) {
-  PLIV_DestroyOrnuColors(g_colour_db);
-  g_colour_db = nullptr;
+  PLIV_DestroyOrnuColors(ColorDb);
+  ColorDb = nullptr;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 int DebugVoxel = 0;
-bool StretchStop = false;
+bool StretchStopRequested = false;
 }  // namespace
 
 PLIV_GENERIC_PROG_OPTIONS_STRUCT *PLIV_Alloc_SkullStrip_Options(void) {
@@ -48,9 +48,9 @@ int PLIV_SetDebugVoxel(int vox) {
   return old;
 }
 
-bool PLIV_StretchStopRequested(void) { return StretchStop; }
+bool PLIV_StretchStopRequested(void) { return StretchStopRequested; }
 bool PLIV_SetStretchStopRequested(bool on) {
-  const bool old = StretchStop;
-  StretchStop = on;
+  const bool old = StretchStopRequested;
+  StretchStopRequested = on;
   return old;
 }
