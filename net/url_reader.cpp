@@ -563,6 +563,13 @@ int url_read(const char *url, char **data) {
   if (std::getenv("ORNU_WWW_DEBUG") != nullptr) trace = true;
   if (!url_is_fetchable(url, 1)) return -1;
   if (std::strncmp(url, "http://", 7) == 0) return url_read_http(url, wait_ms(), data);
+  return url_read_ftp(url, data);
+}
+
+int url_read_ftp(const char *url, char **data) {
+  if (url == nullptr || data == nullptr) return -1;
+  if (!url_is_fetchable(url, 1)) return -1;
+  if (std::strncmp(url, "ftp://", 6) != 0) return -1;
   char *raw = nullptr;
   const Deadline dl(deadline_seconds());
   NI_set_URL_time_limit(dl.seconds());

@@ -38,6 +38,8 @@ int url_read(const char *url, char **data);
 int url_read_to_tmpfile(const char *url, char **tname);
 // As url_read for "http://" URLs, with the time-out of each wait in ms.
 int url_read_http(const char *url, int ms, char **data);
+// As url_read for "ftp://" URLs (passive mode, under the overall limit).
+int url_read_ftp(const char *url, char **data);
 
 // A TCP channel on which the GET request for path has been sent and an
 // answer is waiting; null on failure (the caller releases the channel).

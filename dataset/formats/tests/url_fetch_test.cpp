@@ -229,6 +229,13 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(fetch("http://127.0.0.1:" + std::to_string(port) + "/x"), "<failed>");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no connection to 127.0.0.1 port"), std::string::npos);
+  // The ftp reader takes ftp:// URLs only, and fails clearly with no server.
+  char *doc = nullptr;
+  EXPECT_EQ(url_read_ftp(srv.url("/short").c_str(), &doc), -1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(url_read_ftp(("ftp://127.0.0.1:" + std::to_string(port) + "/x").c_str(), &doc), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("can't fetch ftp://127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(doc, nullptr);
 }
 
 // A document that decompresses past the size cap, a server that sends too
