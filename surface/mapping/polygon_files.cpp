@@ -255,36 +255,29 @@ bool whole_integer(const std::string &w, long &v) {
   return !w.empty() && end == w.c_str() + w.size() && errno != ERANGE;
 }
 
-// Reads one value of file type t; false after a message.
-bool read_value(PLY_HANDLE *ply, int t, const std::vector<std::string> *words, size_t *next, Value &v) {
-  if (!type_ok(t)) {
-    std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' has a property of unsupported type.\n",
-                 ply->file_name, ply->which_elem->name);
+// The three forms of the ascii word w read as a value of file type t;
+// false after a message.
+bool get_ascii_item(PLY_HANDLE *ply, const std::string &w, int t, Value &v) {
+  errno = 0;
+  char *end = nullptr;
+  const double d = std::strtod(w.c_str(), &end);
+  if (end != w.c_str() + w.size() || errno == ERANGE || !std::isfinite(d)) {
+    std::fprintf(stderr, "** ERROR: ply_get_element: %s: '%s' in element '%s' is not a number.\n", ply->file_name,
+                 w.c_str(), ply->which_elem->name);
     return false;
   }
-  if (ply->file_type == PLY_ASCII) {
-    if (*next >= words->size()) {
-      std::fprintf(stderr, "** ERROR: ply_get_element: %s: an item of element '%s' has too few values.\n",
-                   ply->file_name, ply->which_elem->name);
-      return false;
-    }
-    const std::string &w = (*words)[(*next)++];
-    errno = 0;
-    char *end = nullptr;
-    const double d = std::strtod(w.c_str(), &end);
-    if (end != w.c_str() + w.size() || errno == ERANGE || !std::isfinite(d)) {
-      std::fprintf(stderr, "** ERROR: ply_get_element: %s: '%s' in element '%s' is not a number.\n", ply->file_name,
-                   w.c_str(), ply->which_elem->name);
-      return false;
-    }
-    if (is_float_type(t))
-      v = from_double(d);
-    else if (is_unsigned_type(t))
-      v = from_unsigned(d < 0 ? static_cast<unsigned int>(static_cast<int>(d)) : static_cast<unsigned int>(d));
-    else
-      v = from_signed(static_cast<int>(std::fmax(std::fmin(d, INT32_MAX), INT32_MIN)));
-    return true;
-  }
+  if (is_float_type(t))
+    v = from_double(d);
+  else if (is_unsigned_type(t))
+    v = from_unsigned(d < 0 ? static_cast<unsigned int>(static_cast<int>(d)) : static_cast<unsigned int>(d));
+  else
+    v = from_signed(static_cast<int>(std::fmax(std::fmin(d, INT32_MAX), INT32_MIN)));
+  return true;
+}
+
+// The three forms of the next value of file type t in the stream; false
+// after a message.
+bool get_binary_item(PLY_HANDLE *ply, int t, Value &v) {
   const int size = kTypeSizes[t];
   unsigned char b[8];
   if (ply->bytes_left < size || std::fread(b, 1, size, ply->fp) != static_cast<size_t>(size)) {
@@ -296,6 +289,31 @@ bool read_value(PLY_HANDLE *ply, int t, const std::vector<std::string> *words, s
   to_or_from_file_order(b, size, ply->file_type);
   v = decode(b, t);
   return true;
+}
+
+// Reads one value of file type t, from the next of the line's words for
+// the ascii format (words not null); false after a message.
+bool read_value(PLY_HANDLE *ply, int t, const std::vector<std::string> *words, size_t *next, Value &v) {
+  if (!type_ok(t)) {
+    std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' has a property of unsupported type.\n",
+                 ply->file_name, ply->which_elem->name);
+    return false;
+  }
+  if (!words) return get_binary_item(ply, t, v);
+  if (*next >= words->size()) {
+    std::fprintf(stderr, "** ERROR: ply_get_element: %s: an item of element '%s' has too few values.\n",
+                 ply->file_name, ply->which_elem->name);
+    return false;
+  }
+  return get_ascii_item(ply, (*words)[(*next)++], t, v);
+}
+
+// Writes the value as the bytes of file type t in the file's byte order.
+bool write_binary_item(PLY_HANDLE *ply, const Value &v, int t) {
+  unsigned char b[8];
+  encode(b, t, v);
+  to_or_from_file_order(b, kTypeSizes[t], ply->file_type);
+  return std::fwrite(b, 1, kTypeSizes[t], ply->fp) == static_cast<size_t>(kTypeSizes[t]);
 }
 
 bool write_value(PLY_HANDLE *ply, int t, const Value &v) {
@@ -312,10 +330,7 @@ bool write_value(PLY_HANDLE *ply, int t, const Value &v) {
       std::fprintf(ply->fp, "%d ", v.i);
     return true;
   }
-  unsigned char b[8];
-  encode(b, t, v);
-  to_or_from_file_order(b, kTypeSizes[t], ply->file_type);
-  return std::fwrite(b, 1, kTypeSizes[t], ply->fp) == static_cast<size_t>(kTypeSizes[t]);
+  return write_binary_item(ply, v, t);
 }
 
 }  // namespace
@@ -678,20 +693,14 @@ int ply_get_element_setup(PLY_HANDLE *ply, const char *elem_name, int nprops, co
   return rc;
 }
 
-int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
+namespace {
+
+// Reads one item of the current element into the record, its values taken
+// from the line's words (ascii) or from the stream (words null).
+int read_element(PLY_HANDLE *ply, void *elem_ptr, const std::vector<std::string> *words) {
   const PLY_ELEMENT *e = ply->which_elem;
-  if (!e) return -1;
   auto *rec = static_cast<unsigned char *>(elem_ptr);
-  std::vector<std::string> words;
   size_t next = 0;
-  if (ply->file_type == PLY_ASCII) {
-    std::string line;
-    if (!read_line(ply->fp, line)) {
-      std::fprintf(stderr, "** ERROR: ply_get_element: %s: unexpected end of file\n", ply->file_name);
-      return -1;
-    }
-    words = split_words(line);
-  }
   // With pass-through on, the properties not requested go into a new block
   // whose pointer the record holds; on failure the block is released.
   unsigned char *block = nullptr;
@@ -729,15 +738,15 @@ int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
     }
     Value v;
     if (!p->is_list) {
-      if (!read_value(ply, p->external_type, &words, &next, v)) return fail();
+      if (!read_value(ply, p->external_type, words, &next, v)) return fail();
       if (store) encode(dest + p->offset, p->internal_type, v);
       continue;
     }
-    if (!read_value(ply, p->count_external, &words, &next, v)) return fail();
+    if (!read_value(ply, p->count_external, words, &next, v)) return fail();
     const int n = v.i;
     const int item_size = type_ok(p->external_type) ? kTypeSizes[p->external_type] : 1;
     const long room =
-        ply->file_type == PLY_ASCII ? static_cast<long>(words.size() - next) : ply->bytes_left / item_size;
+        words ? static_cast<long>(words->size() - next) : ply->bytes_left / item_size;
     if (n < 0 || n > room) {
       std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' holds a list count of %d %s.\n", ply->file_name,
                    e->name, n, n < 0 ? "(negative)" : "beyond the values that follow");
@@ -757,7 +766,7 @@ int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
     }
     for (int k = 0; k < n; ++k) {
       Value item;
-      if (!read_value(ply, p->external_type, &words, &next, item)) {
+      if (!read_value(ply, p->external_type, words, &next, item)) {
         if (store && dest == rec) {
           std::free(items);
           items = nullptr;
@@ -770,6 +779,27 @@ int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
   }
   if (other) std::memcpy(rec + e->other_offset, &block, sizeof block);
   return 0;
+}
+
+// An item of an ascii file: the values of the next line.
+int ply_get_ascii_element(PLY_HANDLE *ply, void *elem_ptr) {
+  std::string line;
+  if (!read_line(ply->fp, line)) {
+    std::fprintf(stderr, "** ERROR: ply_get_element: %s: unexpected end of file\n", ply->file_name);
+    return -1;
+  }
+  const std::vector<std::string> words = split_words(line);
+  return read_element(ply, elem_ptr, &words);
+}
+
+// An item of a binary file: the next bytes of the stream.
+int ply_get_binary_element(PLY_HANDLE *ply, void *elem_ptr) { return read_element(ply, elem_ptr, nullptr); }
+
+}  // namespace
+
+int ply_get_element(PLY_HANDLE *ply, void *elem_ptr) {
+  if (!ply->which_elem) return -1;
+  return ply->file_type == PLY_ASCII ? ply_get_ascii_element(ply, elem_ptr) : ply_get_binary_element(ply, elem_ptr);
 }
 
 char **ply_get_comments(PLY_HANDLE *ply, int *num_comments) {
