@@ -13,7 +13,7 @@ int DCM_debug_flag = 0;
 
 namespace {
 
-std::string g_pbuf;  // the print buffer
+std::string pbuf;  // the print buffer
 bool g_have_pbuf = false;
 int g_print_direct = 0;
 int g_show_offsets = 1;
@@ -48,7 +48,7 @@ const unsigned char *find_text(const unsigned char *v, long n, long from, const 
   return nullptr;
 }
 
-void print_csa_item(const unsigned char *item, long o, bool show, long remaining, FILE *out) {
+void printCsaItem(const unsigned char *item, long o, bool show, long remaining, FILE *out) {
   const long k = s32(item);
   const long t = ((k + 3) / 4) * 4 - o + 16;
   fprintf(out, "-- CSA item (size = %d, total = %ld, remain = %ld)\n", 16, t, remaining);
@@ -145,7 +145,7 @@ void find_slice_times(const unsigned char *v, long len) {
     for (int i = 0; i < nitems && item >= 0 && item + 16 <= len; i++) {
       const long k = s32(v + item);
       if (wanted) {
-        if (L == 3) print_csa_item(v + item, o, false, len - item, stderr);
+        if (L == 3) printCsaItem(v + item, o, false, len - item, stderr);
         if (k > 0 && item + 16 + k <= len) {
           std::string text(reinterpret_cast<const char *>(v + item + 16), static_cast<size_t>(k));
           if (L >= 2) fprintf(stderr, " %.*s", static_cast<int>(k), text.c_str());
@@ -159,7 +159,7 @@ void find_slice_times(const unsigned char *v, long len) {
           fprintf(stderr, " <empty item>");
         }
       } else if (L >= 4) {
-        print_csa_item(v + item, o, true, len - item, stderr);
+        printCsaItem(v + item, o, true, len - item, stderr);
       }
       if (k < 0 || k > len) {
         item = len + 1;
@@ -296,18 +296,18 @@ int XVQ_printf(const char *format, ...) {
     return n;
   }
   g_have_pbuf = true;
-  g_pbuf += text;
+  pbuf += text;
   return n;
 }
 
 char *XVQ_take_buffer(void) {
   char *out = nullptr;
   if (g_have_pbuf) {
-    out = static_cast<char *>(malloc(g_pbuf.size() + 1));
-    if (out != nullptr) memcpy(out, g_pbuf.c_str(), g_pbuf.size() + 1);
+    out = static_cast<char *>(malloc(pbuf.size() + 1));
+    if (out != nullptr) memcpy(out, pbuf.c_str(), pbuf.size() + 1);
   }
-  g_pbuf.clear();
-  g_pbuf.shrink_to_fit();
+  pbuf.clear();
+  pbuf.shrink_to_fit();
   g_have_pbuf = false;
   return out;
 }
@@ -456,7 +456,7 @@ char *mri_dicom_header(const char *name) {
   if (name == nullptr) RETURN(nullptr);
   const char *trace = getenv("ORNU_TRACE");
   DCM_debug_flag = trace != nullptr && (trace[0] == 'Y' || trace[0] == 'y');
-  g_pbuf.clear();
+  pbuf.clear();
   g_have_pbuf = false;
   DCM_set_pixel_location(0, 0);
   // slice times belong to the file read now, never to an earlier one
