@@ -71,7 +71,7 @@ std::string on_path(const char *prog) {
   return "";
 }
 
-void remember(FILE *fp, pid_t pid, bool writer = false, bool status2_ok = false) {
+void COMPRESS_remember_stream(FILE *fp, pid_t pid, bool writer = false, bool status2_ok = false) {
   if (fp == nullptr) return;
   if (streams.size() >= 16) fprintf(stderr, "\n*** ORNU compressor table overflow!\n");
   // Every stream is tracked (also beyond 16) so that its child is waited for.
@@ -226,7 +226,7 @@ FILE *COMPRESS_open_reader(const char *fname) {
   if (code == COMPRESS_NOFILE) return nullptr;
   if (code == COMPRESS_NONE) {
     FILE *fp = fopen(fname, "rb");
-    remember(fp, -1);
+    COMPRESS_remember_stream(fp, -1);
     return fp;
   }
   std::string real = with_suffix(fname, code);
@@ -256,7 +256,7 @@ FILE *COMPRESS_open_reader(const char *fname) {
     waitpid(pid, nullptr, 0);
     return nullptr;
   }
-  remember(fp, pid);
+  COMPRESS_remember_stream(fp, pid);
   return fp;
 }
 
@@ -271,7 +271,7 @@ static FILE *open_writer_fd(int out_fd, int code) {
   if (code < 0 || code > COMPRESS_LASTCODE || !cm.writable[code]) {
     FILE *fp = fdopen(out_fd, "wb");
     if (fp == nullptr) close(out_fd);
-    remember(fp, -1);
+    COMPRESS_remember_stream(fp, -1);
     return fp;
   }
   int pfd[2];
@@ -302,7 +302,7 @@ static FILE *open_writer_fd(int out_fd, int code) {
     if (--piped_writers == 0) sigaction(SIGPIPE, &saved_sigpipe, nullptr);
     return nullptr;
   }
-  remember(fp, pid, true, code == COMPRESS_COMPRESS);
+  COMPRESS_remember_stream(fp, pid, true, code == COMPRESS_COMPRESS);
   return fp;
 }
 

@@ -281,7 +281,7 @@ float PLIV_floatEnv(const char* env, float dflt) {
   RETURN(dflt);
 }
 
-char* PLIV_env_list_help(int defaults_only, int targ) {
+char* PLIV_env_list_help(int defaults_only, int target_form) {
   ENTRY("PLIV_env_list_help");
   PLIV_STRING* sb = PLIV_StringAppend(nullptr, nullptr);
   if (sb == nullptr) RETURN(nullptr);
@@ -294,14 +294,14 @@ char* PLIV_env_list_help(int defaults_only, int targ) {
     }
     char* curc = ::strdup(cur);
     char* help = nullptr;
-    if (targ == 3 || targ == 4) {
+    if (target_form == 3 || target_form == 4) {
       help = ::strdup(row.help);
-      PLIV_Sphinx_String_Edit(&help, targ, 0);
+      PLIV_Sphinx_String_Edit(&help, target_form, 0);
       sb = PLIV_StringAppend_va(sb, ".. _%s:\n\n:ref:`%s (env)<%s>`: %s\n\n  default value:   %s = %s\n\n", row.name,
                                 row.name, row.name, help ? help : "", row.name, row.default_value);
     } else {
       help = PLIV_ReplaceChars(row.help, "\n", "\n//      ");
-      PLIV_Sphinx_String_Edit(&help, targ, 0);
+      PLIV_Sphinx_String_Edit(&help, target_form, 0);
       sb = PLIV_StringAppend_va(sb, "// %03d-%s:\n//     %s\n//     default:   %s = %s\n   %s = %s\n", i, row.name,
                                 help ? help : "", row.name, row.default_value, row.name, curc ? curc : "");
     }

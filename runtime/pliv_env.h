@@ -28,7 +28,7 @@ int PLIV_EnvEquals(const char* env, const char* val, char ignorecase, const char
 float PLIV_floatEnv(const char* env, float dflt);
 // Every variable listed as a commented resource file (or, for target forms
 // 3 and 4, as reference text); new heap text the caller frees.
-char* PLIV_env_list_help(int defaults_only, int targ);
+char* PLIV_env_list_help(int defaults_only, int target_form);
 // Row i of the table (0..87, not checked).
 PLIV_ENV_SPEC PLIV_env_table_entry(int i);
 

@@ -43,7 +43,7 @@ struct HistSlot {
   char status[DBG_STATUS_SIZE];  // STATUS text, at most 1023 characters kept
 };
 
-HistSlot* hist_ring = nullptr;
+HistSlot* hist_status = nullptr;
 
 const char kPlus[] = "+++++++++++++++++++++++++++++++++++++++++++++++++++++++++++";   // 59
 const char kMinus[] = "-----------------------------------------------------------";  // 59
@@ -108,8 +108,8 @@ void record(const HistSlot& h) {
     std::fflush(DBG_fp);
   }
   if (DBG_hist == 0) return;  // printing only
-  if (hist_ring == nullptr) DBG_setup_hist_status();
-  HistSlot& slot = hist_ring[nhist_status];
+  if (hist_status == nullptr) DBG_setup_hist_status();
+  HistSlot& slot = hist_status[nhist_status];
   slot.kind = h.kind;
   slot.depth = h.depth;
   slot.line = h.line;
@@ -118,7 +118,7 @@ void record(const HistSlot& h) {
   slot.other = h.other;
   slot.file = h.file;
   nhist_status = (nhist_status + 1) % DBG_NHIST;
-  hist_ring[nhist_status].kind = H_EMPTY;
+  hist_status[nhist_status].kind = H_EMPTY;
 }
 
 inline bool tracing() { return DBG_hist != 0 || DBG_trace >= 2; }
@@ -146,8 +146,8 @@ const char* rule_dots() {
 }  // namespace
 
 void DBG_setup_hist_status(void) {
-  if (hist_ring != nullptr) return;
-  hist_ring = static_cast<HistSlot*>(std::calloc(DBG_NHIST, sizeof(HistSlot)));
+  if (hist_status != nullptr) return;
+  hist_status = static_cast<HistSlot*>(std::calloc(DBG_NHIST, sizeof(HistSlot)));
   nhist_status = 0;
 }
 
@@ -225,8 +225,8 @@ void DBG_status_step(const char* text) {
       std::fflush(DBG_fp);
     }
     if (DBG_hist) {
-      if (hist_ring == nullptr) DBG_setup_hist_status();
-      HistSlot& slot = hist_ring[nhist_status];
+      if (hist_status == nullptr) DBG_setup_hist_status();
+      HistSlot& slot = hist_status[nhist_status];
       slot.kind = H_STATUS;
       slot.depth = h.depth;
       slot.line = 0;
@@ -236,7 +236,7 @@ void DBG_status_step(const char* text) {
       slot.file = nullptr;
       copy_status(slot.status, text);  // the ring keeps at most 1023 characters per line
       nhist_status = (nhist_status + 1) % DBG_NHIST;
-      hist_ring[nhist_status].kind = H_EMPTY;
+      hist_status[nhist_status].kind = H_EMPTY;
     }
   }
   copy_status(last_status, text);
@@ -245,14 +245,14 @@ void DBG_status_step(const char* text) {
 int DBG_format_hist_slot(int i, char* buf, int size) {
   if (buf == nullptr || size < 1) return 0;
   buf[0] = '\0';
-  if (hist_ring == nullptr || i < 0 || i >= DBG_NHIST) return 0;
+  if (hist_status == nullptr || i < 0 || i >= DBG_NHIST) return 0;
   // a ring line is cut to 1023 characters
   int lim = size < DBG_STATUS_SIZE ? size : DBG_STATUS_SIZE;
-  return format_slot(hist_ring[i], buf, lim);
+  return format_slot(hist_status[i], buf, lim);
 }
 
 void DBG_print_history_fd(int fd) {
-  if (hist_ring == nullptr) return;
+  if (hist_status == nullptr) return;
   write_str(fd, ".......... recent internal history .........................................\n");
   char line[DBG_STATUS_SIZE];
   for (int k = 1; k < DBG_NHIST; ++k) {
@@ -273,7 +273,7 @@ void DBG_print_history_fd(int fd) {
 }
 
 void DBG_print_history(FILE* fp) {
-  if (hist_ring == nullptr) return;
+  if (hist_status == nullptr) return;
   if (fp == nullptr) fp = stderr;
   std::fflush(fp);
   std::fputs(".......... recent internal history .........................................\n", fp);
