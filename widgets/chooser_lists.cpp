@@ -29,7 +29,7 @@ KDX_arrowval *index_field = nullptr;
 KDX_arrowval *selmode_field = nullptr;
 int index_guard = 0;
 int list_limit = -1;
-int optmenu_events = 1;
+int optmenu_EV_enabled = 1;
 std::vector<std::string> menu_items;
 
 const char *const kActions[] = {"Quit", "Apply", "Set"};
@@ -181,9 +181,9 @@ void KDX_list_selmode_CB(KDX_arrowval *av, void *list) {
                 nullptr);
 }
 
-void allow_optmenu_EV(int flag) { optmenu_events = flag; }
+void allow_optmenu_EV(int flag) { optmenu_EV_enabled = flag; }
 
-int optmenu_EV_allowed(void) { return optmenu_events; }
+int optmenu_EV_allowed(void) { return optmenu_EV_enabled; }
 
 void optmenu_finalize(Widget, void *data, KDX_choose_cbs *cbs) {
   auto *av = static_cast<KDX_arrowval *>(data);
