@@ -133,6 +133,13 @@ void DC_gray_shift(KDX_DC *dc, int k);
 void DC_gray_stretch(KDX_DC *dc, int k);
 void DC_gray_stretch_plain(KDX_DC *dc, int k);
 void DC_gray_stretch_offset(KDX_DC *dc, int k);
+// The palette operations under the names the image viewer's palette
+// buttons use: grey or colour palette, reversed end for end, and restored
+// with a gamma (the context's initial gamma when gamma is not above 0).
+inline void DC_use_gray_palette(KDX_DC *dc) { DC_use_gray_ramp(dc); }
+inline void DC_use_color_palette(KDX_DC *dc) { DC_use_color_ramp(dc); }
+inline void DC_reverse_palette(KDX_DC *dc) { DC_ramp_reverse(dc); }
+inline void DC_reset_palette(KDX_DC *dc, double gamma) { DC_set_gamma(dc, gamma > 0 ? gamma : dc->initial_gamma); }
 
 // ---- overlay colours and colour text ----
 

@@ -1,5 +1,7 @@
 // Member face sets: for every node of a mesh, the triangles it belongs to,
-// in increasing triangle order.  Shared between holders by links.
+// in increasing triangle order.  Shared between holders by links.  The
+// surface's MF field holds one; code written for the surface loaders calls
+// the record PLIV_MEMBER_FACE_SETS.
 #pragma once
 
 #include "surface/datasets/linked_records.h"

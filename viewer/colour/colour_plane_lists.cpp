@@ -55,6 +55,17 @@ PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado) {
   RETURN(out);
 }
 
+PLIV_DrawnROI *PLIV_is_NamedColPlane_ForROI(const char *Name) {
+  ENTRY("PLIV_is_NamedColPlane_ForROI");
+  if (Name == nullptr) RETURN(nullptr);
+  for (int i = 0; PLIVg_DOv != nullptr && i < PLIVg_N_DOv; ++i) {
+    if (PLIVg_DOv[i].ObjectType != ROIdO_type || PLIVg_DOv[i].OP == nullptr) continue;
+    auto *roi = static_cast<PLIV_DrawnROI *>(PLIVg_DOv[i].OP);
+    if (roi->ColPlaneName != nullptr && std::strcmp(roi->ColPlaneName, Name) == 0) RETURN(roi);
+  }
+  RETURN(nullptr);
+}
+
 bool PLIV_FlushPlaneNotInUse(const char *Name, void *ado, const PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_FlushPlaneNotInUse"};
   ENTRY("PLIV_FlushPlaneNotInUse");

@@ -6,6 +6,7 @@
 //   PLIV_FreeAssembleListStruct(l);
 #pragma once
 
+#include "surface/objects/drawn_rois.h"
 #include "viewer/setup/assemble_lists.h"
 #include "viewer/objects/display_objects.h"
 
@@ -23,3 +24,7 @@ PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado);
 // Nothing for a null name; a warning "No Overlay Plane Found!" (logged, with
 // a pop-up) when ado has no such plane.  True.
 bool PLIV_FlushPlaneNotInUse(const char *Name, void *ado, const PLIV_DO *dov, int N_dov);
+
+// The first drawn ROI of PLIVg_DOv whose colour-plane name (ColPlaneName)
+// is Name, else null; null for a null name.
+PLIV_DrawnROI *PLIV_is_NamedColPlane_ForROI(const char *Name);

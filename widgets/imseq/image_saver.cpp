@@ -267,7 +267,7 @@ void ISQ_saver_CB(Widget, void *s, int count, void **values) {
   drop_prefix(seq);
 }
 
-void ISQ_saveformat_CB(Widget, void *s, KDX_choose_cbs *cbs) {
+void ISQ_save_format_CB(Widget, void *s, KDX_choose_cbs *cbs) {
   auto *seq = static_cast<KDX_imseq *>(s);
   if (!live(seq) || cbs == nullptr || cbs->reason != KDX_CHOOSE_STRLIST - KDX_REASON_OFFSET ||
       (seq->dialog != nullptr && seq->dialog_kind == 0)) {

@@ -27,7 +27,9 @@ void ISQ_but_save_CB(Widget w, XtPointer seq, XtPointer call_data);
 void ISQ_saver_CB(Widget w, void *seq, int count, void **values);
 // The "Image Save format" chooser's answer.  Refused with a bell while the
 // display-options panel is open.
-void ISQ_saveformat_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
+void ISQ_save_format_CB(Widget w, void *seq, KDX_choose_cbs *cbs);
+// The name the Save button's press handler passes to the chooser.
+inline void ISQ_saveformat_CB(Widget w, void *seq, KDX_choose_cbs *cbs) { ISQ_save_format_CB(w, seq, cbs); }
 
 // The file a single save writes for a prefix that ends in "." (the saver's
 // rule): with a filter suffix, the prefix less its final "." when it ends

@@ -28,7 +28,14 @@
 //   ISQ_DRIVE_MONTAGE_WRAP (120), ISQ_DRIVE_MONT_TYPE =
 //   ISQ_DRIVE_MONTAGE_OFFSETS (122), ISQ_DRIVE_ALLOW_BLEND =
 //   ISQ_DRIVE_ALLOW_MIX (134), ISQ_DRIVE_BUTTON2_* = ISQ_DRIVE_DRAW_*
-//   (501-505), ISQ_DRIVE_COLR/SWAP = ISQ_DRIVE_COLOR_TOGGLE/SWAP (533, 534).
+//   (501-505), ISQ_DRIVE_COLR/SWAP = ISQ_DRIVE_COLOR_TOGGLE/SWAP (533, 534);
+//   wimage = image_area, imstats = image_stats, given_xim = given_ximage,
+//   popup_dialog/popup_kind = dialog/dialog_kind, flat_clip_top (and its
+//   bottom) = flatten_top (flatten_bottom), user_range_top (and its
+//   bottom) = display_top (display_bottom); ISQ_CB_DRAW_KEY =
+//   ISQ_NOTE_DRAW_KEY (502), ISQ_CB_STEP = ISQ_NOTE_STEP (602),
+//   ISQ_CB_RETURN = ISQ_NOTE_ENTER (605); the save table's jpeg and png
+//   filters are ISQ_jpeg_filter and ISQ_png_filter.
 //
 // Everything runs on the toolkit's one event-dispatch thread.
 #pragma once

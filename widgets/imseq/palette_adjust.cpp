@@ -26,23 +26,23 @@ void ISQ_but_color_CB(Widget, XtPointer s, XtPointer) {
   KDX_imseq *seq = as_seq(s);
   if (!live(seq)) return;
   if (seq->context->use_color_ramp)
-    DC_use_gray_ramp(seq->context);
+    DC_use_gray_palette(seq->context);
   else
-    DC_use_color_ramp(seq->context);
+    DC_use_color_palette(seq->context);
   ISQ_palette_changed(seq);
 }
 
 void ISQ_but_cswap_CB(Widget, XtPointer s, XtPointer) {
   KDX_imseq *seq = as_seq(s);
   if (!live(seq)) return;
-  DC_ramp_reverse(seq->context);
+  DC_reverse_palette(seq->context);
   ISQ_palette_changed(seq);
 }
 
 void ISQ_but_cnorm_CB(Widget, XtPointer s, XtPointer) {
   KDX_imseq *seq = as_seq(s);
   if (!live(seq)) return;
-  DC_set_gamma(seq->context, seq->context->initial_gamma);
+  DC_reset_palette(seq->context, 0.0);
   seq->colour_gamma = 1.0f;
   ISQ_palette_changed(seq);
 }

@@ -27,7 +27,7 @@ void ISQ_unflipxy(KDX_imseq *seq, int *x, int *y) {
 namespace {
 bool g_zoom_busy = false;
 bool g_pixmap_error = false;
-int record_error(Display *, XErrorEvent *) {
+int ISQ_zoom_xerror_handler(Display *, XErrorEvent *) {
   g_pixmap_error = true;
   return 0;
 }
@@ -65,7 +65,7 @@ int ISQ_show_zoom(KDX_imseq *seq) {
     // X errors arrive later than the call: synchronise inside the handler's window.
     g_pixmap_error = false;
     XSync(dc->display, False);
-    XErrorHandler old = XSetErrorHandler(record_error);
+    XErrorHandler old = XSetErrorHandler(ISQ_zoom_xerror_handler);
     Pixmap pm = XCreatePixmap(dc->display, XtWindow(seq->image_area), pw, ph, dc->depth);
     XSync(dc->display, False);
     XSetErrorHandler(old);

@@ -80,6 +80,9 @@ TEST(ColourPlaneLists, FlushDropsOnlyPlanesNoRoiUses) {
   PLIVg_DOv = dov.data();
   PLIVg_N_DOv = 2;
 
+  EXPECT_EQ(PLIV_is_NamedColPlane_ForROI("ROI.plane"), roi);
+  EXPECT_EQ(PLIV_is_NamedColPlane_ForROI("other"), nullptr);
+  EXPECT_EQ(PLIV_is_NamedColPlane_ForROI(nullptr), nullptr);
   EXPECT_TRUE(PLIV_FlushPlaneNotInUse("ROI.plane", SO, dov.data(), 2));
   EXPECT_EQ(roi_plane->N_NodeDef, 5);  // the ROI still uses it
   EXPECT_TRUE(PLIV_FlushPlaneNotInUse("other", SO, dov.data(), 2));
