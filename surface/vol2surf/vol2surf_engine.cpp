@@ -574,13 +574,8 @@ struct NodeLoop {
     }
   }
 
-  void run() {
-    if (sopt->segc_file != nullptr) {
-      if (tvk_output_may_be_written(sopt->segc_file)) coord_fp = std::fopen(sopt->segc_file, "w");
-      if (coord_fp == nullptr)
-        std::fprintf(stderr, "** failed to open coord file '%s', continuing...\n", sopt->segc_file);
-    }
-    THD_3DIM_DATASET *ds = p->gpar;
+  // The grid's bounds in 3dmm coordinates, and its row lengths.
+  void init_range_structs(THD_3DIM_DATASET *ds) {
     nx = DSET_NX(ds);
     ny = DSET_NY(ds);
     seg.dset = ds;
@@ -588,6 +583,50 @@ struct NodeLoop {
     if (sopt->debug > 1)
       std::fprintf(stderr, "-d dset bounding box: (%f, %f, %f)\n                      (%f, %f, %f)\n", seg.dset_min[0],
                    seg.dset_min[1], seg.dset_min[2], seg.dset_max[0], seg.dset_max[1], seg.dset_max[2]);
+  }
+
+  // The node's segment ends in 3dmm coordinates, adjusted as the mapping asks.
+  void init_seg_endpoints(THD_3DIM_DATASET *ds, const PLIV_surface &sa, const PLIV_surface *sb, int node) {
+    // segment ends, in DICOM order first
+    float p1[3] = {sa.ixyz[node].x, sa.ixyz[node].y, sa.ixyz[node].z};
+    float pn[3];
+    if (sopt->use_norms) {
+      float len = sopt->norm_len;
+      if (sopt->norm_dir == 2) {
+        if (node == sopt->dnode) std::fprintf(stderr, "-d reversing norm dir at dnode %d\n", node);
+        len = -len;
+      }
+      directed_dist(pn, p1, &sa.norm[3 * node], len);
+    } else if (sb == nullptr) {
+      for (int a = 0; a < 3; a++) pn[a] = p1[a];
+    } else {
+      pn[0] = sb->ixyz[node].x;
+      pn[1] = sb->ixyz[node].y;
+      pn[2] = sb->ixyz[node].z;
+    }
+    THD_fvec3 d1, dn;
+    for (int a = 0; a < 3; a++) {
+      d1.xyz[a] = p1[a];
+      dn.xyz[a] = pn[a];
+    }
+    d1 = THD_dicomm_to_3dmm(ds, d1);
+    dn = THD_dicomm_to_3dmm(ds, dn);
+    for (int a = 0; a < 3; a++) {
+      seg.p1[a] = d1.xyz[a];
+      seg.pn[a] = dn.xyz[a];
+    }
+    tvk_adjust_endpts(sopt, seg.p1, seg.pn);
+  }
+
+  // Fills the result rows node by node.
+  void dump_surf_3dt() {
+    if (sopt->segc_file != nullptr) {
+      if (tvk_output_may_be_written(sopt->segc_file)) coord_fp = std::fopen(sopt->segc_file, "w");
+      if (coord_fp == nullptr)
+        std::fprintf(stderr, "** failed to open coord file '%s', continuing...\n", sopt->segc_file);
+    }
+    THD_3DIM_DATASET *ds = p->gpar;
+    init_range_structs(ds);
     const PLIV_surface &sa = p->surf[0];
     const PLIV_surface *sb = (p->nsurf == 2) ? &p->surf[1] : nullptr;
     int oobc = 0, oomc = 0;
@@ -595,35 +634,7 @@ struct NodeLoop {
     bool debug_pending = false;
     bool stop = false;
     for (int node = sopt->first_node; node <= sopt->last_node && !stop; node++) {
-      // segment ends, in DICOM order first
-      float p1[3] = {sa.ixyz[node].x, sa.ixyz[node].y, sa.ixyz[node].z};
-      float pn[3];
-      if (sopt->use_norms) {
-        float len = sopt->norm_len;
-        if (sopt->norm_dir == 2) {
-          if (node == sopt->dnode) std::fprintf(stderr, "-d reversing norm dir at dnode %d\n", node);
-          len = -len;
-        }
-        directed_dist(pn, p1, &sa.norm[3 * node], len);
-      } else if (sb == nullptr) {
-        for (int a = 0; a < 3; a++) pn[a] = p1[a];
-      } else {
-        pn[0] = sb->ixyz[node].x;
-        pn[1] = sb->ixyz[node].y;
-        pn[2] = sb->ixyz[node].z;
-      }
-      THD_fvec3 d1, dn;
-      for (int a = 0; a < 3; a++) {
-        d1.xyz[a] = p1[a];
-        dn.xyz[a] = pn[a];
-      }
-      d1 = THD_dicomm_to_3dmm(ds, d1);
-      dn = THD_dicomm_to_3dmm(ds, dn);
-      for (int a = 0; a < 3; a++) {
-        seg.p1[a] = d1.xyz[a];
-        seg.pn[a] = dn.xyz[a];
-      }
-      tvk_adjust_endpts(sopt, seg.p1, seg.pn);
+      init_seg_endpoints(ds, sa, sb, node);
 
       if (debug_pending) {
         std::fprintf(stderr, "===== finished with debug node =====\n");
@@ -758,7 +769,7 @@ tvk_results *tarvish(tvk_opts_t *sopt, tvk_param_t *p) {
   if (sopt->debug > 1) disp_tvk_param_t("-d post alloc_output_mem : ", p);
   {
     NodeLoop loop(sopt, p, r);
-    loop.run();
+    loop.dump_surf_3dt();
   }
   if (compact_results(r, sopt->skip_cols, sopt->debug) != 0) {
     free_tvk_results(r);
