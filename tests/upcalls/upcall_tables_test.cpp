@@ -220,6 +220,7 @@ std::vector<Member> surface_format_members() {
       M(T, drawn_roi_display.ask_replace, ViewerGLStartup, kViewerGL),
       M(T, drawn_roi_display.delete_roi, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.adoptive_parent, ViewerStartup, kViewerServices),
+      M(T, drawn_roi_display.replay_action, ViewerStartup, kViewerServices),
   };
 }
 
