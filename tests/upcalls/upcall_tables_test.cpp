@@ -215,6 +215,7 @@ std::vector<Member> surface_format_members() {
   return {
       M(T, viewer_colour_list, ViewerStartup, kViewerServices),
       M(T, ask_yes_no, ViewerGLStartup, kViewerGL),
+      M(T, pause_for_user, ViewerGLStartup, kViewerGL),
       M(T, roi_good_colour, OwnDefault, kSurface),
       M(T, drawn_roi_display.is_registered, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.ask_replace, ViewerGLStartup, kViewerGL),

@@ -160,8 +160,16 @@ TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
     EXPECT_FALSE(PLIV_viewer_pause_for_user(sv_, "Pausing Pelvane at Key b, rep=1, N_rep=2"));
     EXPECT_TRUE(closed.asked);
   }
+  {
+    // the surface library's pause (skull stripping) reaches the same dialog
+    Answerer ok(app_, Act::Ok);
+    ASSERT_NE(PLIV_format_upcalls().pause_for_user, nullptr);
+    EXPECT_TRUE(PLIV_format_upcalls().pause_for_user("About to be in stage 1"));
+    EXPECT_TRUE(ok.asked);
+  }
   sv_->X->TOPLEVEL = nullptr;  // no window: nothing to wait on
   EXPECT_TRUE(PLIV_viewer_pause_for_user(sv_, "Pausing"));
+  EXPECT_FALSE(PLIV_format_upcalls().pause_for_user("About to be in stage 1"));  // the text form pauses instead
   sv_->X->TOPLEVEL = shell_;
 }
 
