@@ -1,5 +1,6 @@
 #include "surface/loading/surface_list_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/file_extensions.h"
@@ -137,19 +139,6 @@ std::string unified_state(std::string v, bool unify) {
   return v;
 }
 
-// True when name is one of the "|"-closed names of the list.
-bool state_is_defined(const char *list, const std::string &name) {
-  std::string all = list ? list : "";
-  size_t b = 0;
-  while (b < all.size()) {
-    size_t e = all.find('|', b);
-    if (e == std::string::npos) e = all.size();
-    if (all.compare(b, e - b, name) == 0 && e - b == name.size()) return true;
-    b = e + 1;
-  }
-  return false;
-}
-
 class SpecReader {
  public:
   SpecReader(PLIV_SurfSpecFile *spec, bool unify) : spec_(spec), unify_(unify) {}
@@ -267,7 +256,7 @@ class SpecReader {
         }
         return true;
       case kSurfaceState:
-        if (!state_is_defined(spec_->StateDefList, value)) {
+        if (state_names_.count(value) == 0) {
           std::fprintf(stderr,
                        "Error %s: State %s was not predefined in StateDef.\nStateDef List (| delimited) = %s \n",
                        kReader, value.c_str(), spec_->StateDefList);
@@ -281,17 +270,25 @@ class SpecReader {
     }
   }
 
+  // Appends one state to StateDefList.  The list's length and capacity are
+  // kept here and the buffer grows geometrically, so a file of many
+  // "StateDef" lines is read in time linear in its size.
   bool state_def(const std::string &raw) {
     std::string v = unified_state(raw, unify_);
     if (v.find('|') != std::string::npos) return fail_line("A state name cannot hold \"|\".");
-    size_t have = std::strlen(spec_->StateDefList);
-    std::string list = std::string(spec_->StateDefList) + v + "|";
-    if (list.size() + 1 > PLIV_SPEC_STATE_LIST_SIZE) {
-      char *grown = static_cast<char *>(std::realloc(spec_->StateDefList, list.size() + 1));
+    size_t need = list_len_ + v.size() + 2;  // the name, its "|" and the closing zero
+    if (need > list_cap_) {
+      size_t cap = std::max(need, 2 * list_cap_);
+      char *grown = static_cast<char *>(std::realloc(spec_->StateDefList, cap));
       if (grown == nullptr) return fail_line("Failed to allocate");
       spec_->StateDefList = grown;
+      list_cap_ = cap;
     }
-    std::memcpy(spec_->StateDefList + have, list.c_str() + have, list.size() - have + 1);
+    std::memcpy(spec_->StateDefList + list_len_, v.data(), v.size());
+    list_len_ += v.size();
+    spec_->StateDefList[list_len_++] = '|';
+    spec_->StateDefList[list_len_] = '\0';
+    state_names_.insert(v);
     ++spec_->N_DefinedStates;
     return true;
   }
@@ -353,6 +350,9 @@ class SpecReader {
   PLIV_SurfSpecFile *spec_;
   bool unify_;
   int line_no_ = 0;
+  size_t list_len_ = 0;                         // characters in StateDefList
+  size_t list_cap_ = PLIV_SPEC_STATE_LIST_SIZE;  // its buffer, fresh from allocation
+  std::unordered_set<std::string> state_names_;  // the names of StateDefList
   bool allow_[kNAllowances] = {true};  // before the first block only "Group" is open
 };
 

@@ -195,6 +195,25 @@ TEST_F(SpecFixture, StateUnification) {
   unsetenv("PLIV_LHunify");
 }
 
+// A file of 200,000 state definitions is read whole, each name closed by
+// its bar in file order, and a surface may take the last one defined.  (The
+// list used to be copied for every definition, which took minutes here.)
+TEST_F(SpecFixture, ManyStateDefinitions) {
+  const int n = 200000;
+  std::string text, list;
+  text.reserve(size_t(n) * 20);
+  for (int i = 0; i < n; ++i) {
+    text += "StateDef = state" + std::to_string(i) + "\n";
+    list += "state" + std::to_string(i) + "|";
+  }
+  text += "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.asc\nSurfaceState = state" + std::to_string(n - 1) +
+          "\n";
+  ASSERT_TRUE(read(text)) << err.substr(0, 500);
+  EXPECT_EQ(spec.N_DefinedStates, n);
+  EXPECT_EQ(std::string(spec.StateDefList), list);
+  EXPECT_STREQ(spec.State[0], ("state" + std::to_string(n - 1)).c_str());
+}
+
 TEST_F(SpecFixture, PathResolution) {
   ASSERT_EQ(mkdir(in_dir("sub").c_str(), 0700), 0);
   for (const char *f : {"sub/lh.asc", "sub/lh.spec"}) dir.write(f, "0\n");
