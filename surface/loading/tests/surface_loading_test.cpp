@@ -503,7 +503,8 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
              "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.smoothwm.asc\n"
              "SurfaceState = smoothwm\nLocalDomainParent = SAME\n"
              "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.smoothwm.asc\n"
-             "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
+             // the last block takes its type over from the one before
+             "NewSurface\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
   PLIV_UpcallScope upcalls;
   upcalls.set(&PLIV_LoadingUpcalls::registry, {common_vector, add_to_vector, find_in_vector});
   PLIV_SurfSpecFile spec;
