@@ -17,6 +17,7 @@
 #include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
@@ -67,15 +68,6 @@ void append_in_place(NI_element *nel, const char *label, const char *sep) {
   if (!PLIV_isExtension(text, sep)) std::strcat(text, sep);
   if (label != nullptr) std::strcat(text, label);
   set_stored_text(nel, text);
-}
-
-void dump_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
 }
 
 // The identifier code of a new bare element (caller frees with free()).
@@ -255,7 +247,7 @@ bool PLIV_AddColAtt_CompString(NI_element *nel, int icol, const char *label, con
   if (icol > n) {
     PLIV_DSET_ERR("col > nisa->num");
     PLIV_DSET_NOTE("nisa nisa");
-    dump_trace_stack();
+    PLIV_print_trace_stack();
     PLIV_free_NI_str_array(nisa);
     return false;
   }
