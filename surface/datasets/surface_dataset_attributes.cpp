@@ -113,15 +113,20 @@ NI_element *PLIV_FindDsetAttributeElement(const PLIV_DSET *dset, const char *att
   return PLIV_FindNgrAttributeElement(dset->ngr, attrname);
 }
 
-bool PLIV_isDsetNelAttr(const NI_element *nel) { return is_atr_element(nel); }
+bool PLIV_isDsetNelAttr(const NI_element *nel) {
+  ENTRY("PLIV_isDsetNelAttr");
+  return is_atr_element(nel);
+}
 
 bool PLIV_isMultiColumnAttr(const NI_element *nel) {
+  ENTRY("PLIV_isMultiColumnAttr");
   if (!is_atr_element(nel) || nel->vec_num < 1 || nel->vec_type[0] != NI_STRING) return false;
   const char *an = NI_get_attribute(nel, "atr_name");
   return an != nullptr && std::strncmp(an, "COLMS_", 6) == 0;
 }
 
 bool PLIV_isSingleColumnAttr(const NI_element *nel, int *icol, char *base) {
+  ENTRY("PLIV_isSingleColumnAttr");
   if (icol) *icol = -1;
   if (base) base[0] = '\0';
   if (!is_atr_element(nel)) return false;
@@ -145,10 +150,12 @@ bool PLIV_isSingleColumnAttr(const NI_element *nel, int *icol, char *base) {
 }
 
 bool PLIV_isDsetwideColumnAttr(const NI_element *nel) {
+  ENTRY("PLIV_isDsetwideColumnAttr");
   return is_atr_element(nel) && !PLIV_isMultiColumnAttr(nel) && !PLIV_isSingleColumnAttr(nel, nullptr, nullptr);
 }
 
 bool PLIV_ParseAttrName(const NI_element *nel, int *kind, int *icol, char *name) {
+  ENTRY("PLIV_ParseAttrName");
   if (nel == nullptr || (kind == nullptr && icol == nullptr && name == nullptr)) return false;
   int k = PLIV_ATTR_NONE, c = -1;
   std::string nm;
@@ -171,6 +178,7 @@ bool PLIV_ParseAttrName(const NI_element *nel, int *kind, int *icol, char *name)
 }
 
 bool PLIV_FindInAttrList(char *const *list, const char *name, int icol, int *pos) {
+  ENTRY("PLIV_FindInAttrList");
   if (list == nullptr || name == nullptr) return false;
   for (int i = 0; list[i] != nullptr; ++i)
     if (std::strcmp(list[i], name) == 0) {
@@ -195,6 +203,7 @@ bool PLIV_dset_quiet(void) { return dset_quiet; }
 NI_element *PLIV_NewNel(int tp, const char *domain_idcode, const char *geometry_idcode, int rows, const char *filename,
                         const char *idcode) {
   static const char FuncName[] = "PLIV_NewNel";
+  ENTRY(FuncName);
   if (!dset_quiet) PLIV_DSET_WARN("Obsolete, perhaps. Check on caller.");
   NI_element *nel = nullptr;
   if (rows < 0) {
