@@ -11,6 +11,7 @@
 #include <limits>
 
 #include <immintrin.h>
+#include <unistd.h>
 
 #include "dataset/statistics.h"
 #include "runtime/messages.h"
@@ -40,17 +41,37 @@ constexpr long long kChunk = 16384;  // relabelings per pass over the voxels
 
 // ------------------------------------------------------------ progress
 
-// The relabeling loop's progress: a bar on a terminal, milestone lines in
-// a log.
+// The relabeling loop's progress.  On a terminal: the permuting bar of 40
+// cells, redrawn in place whenever the whole percentage changes.  In a log
+// (standard error not a terminal) a bar would pile up carriage returns, so
+// the shared display writes one line per tenth of the work instead.
 struct Progress {
+  bool terminal = false;
+  long long total = 0;
+  int last_pct = -1;
   THD_progress p;
-  explicit Progress(long long k) {
-    THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_AUTO, 0);
+  explicit Progress(long long k) : terminal(isatty(fileno(stderr)) != 0), total(k) {
+    if (!terminal)
+      THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_LINE, 0);
   }
   // Relabelings [k0, k1) are complete.
   void advance(long long k0, long long k1) {
     (void)k0;
-    THD_progress_set(&p, k1);
+    if (!terminal) {
+      THD_progress_set(&p, k1);
+      return;
+    }
+    // The percentage after relabeling k1-1; those crossed inside a chunk
+    // would only be overwritten by this one.
+    const int pct = int(double(k1) * 100.0 / double(total));
+    if (pct == last_pct) return;
+    last_pct = pct;
+    char bar[41];
+    for (int j = 0; j < 40; j++) bar[j] = j < pct * 40 / 100 ? '#' : '-';
+    bar[40] = '\0';
+    fprintf(stderr, "\r++ permuting [%s] %3d%% (%lld/%lld)", bar, pct, k1, total);
+    if (pct > 99) fputc('\n', stderr);
+    fflush(stderr);
   }
 };
 

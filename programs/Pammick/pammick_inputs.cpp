@@ -18,6 +18,7 @@
 #include "dataset/formats/nifti_read.h"
 #include "dataset/open_dataset.h"
 #include "image/mri_image.h"
+#include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 #include "runtime/worker_threads.h"
@@ -231,6 +232,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     const std::vector<std::vector<int>> orders = plan_node_order(names, opened, ref);
     std::vector<uint8_t> misplaced(in.size(), 0);
     auto read = [&](int k, int) {
+      ORNU_environ_once_scope settings_once;  // on each loading thread
       single &x = in[size_t(k)];
       (void)THD_load_datablock(x.ds->dblk);
       x.loaded = THD_count_databricks(x.ds->dblk) == DSET_NVALS(x.ds);
@@ -338,7 +340,7 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
     }
     uint8_t *am = mri_automask_image(im);
     mri_free(im);
-    if (am == nullptr) ERROR_exit("-automask could not make a mask from the mean absolute input; give a group mask with -mask");
+    if (am == nullptr) ERROR_exit("ORNU automask failed on the mean-absolute input image");
     for (int64_t v = 0; v < nvox; v++)
       if (am[v] == 0) mask[v] = 0;
     free(am);
