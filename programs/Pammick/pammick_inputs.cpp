@@ -73,15 +73,16 @@ std::vector<std::vector<int>> plan_node_order(const std::vector<const std::strin
   std::vector<std::vector<int>> nodes(dsets.size());
   bool any = false;
   for (size_t i = 0; i < dsets.size(); i++) {
-    bool carried = false;
-    nodes[i] = THD_row_nodes(dsets[i], &carried);
-    if (!carried) continue;
+    if (!THD_carries_node_list(dsets[i])) continue;  // the plain row order, built below if needed
+    nodes[i] = THD_row_nodes(dsets[i]);
     any = true;
     const std::string problem = THD_node_list_problem(nodes[i]);
     if (!problem.empty()) ERROR_exit("input %s: bad node index list: %s", names[i]->c_str(), problem.c_str());
   }
   ref.clear();
   if (!any) return orders;
+  for (size_t i = 0; i < dsets.size(); i++)
+    if (!THD_carries_node_list(dsets[i])) nodes[i] = THD_row_nodes(dsets[i]);
   ref = nodes[0];
   std::sort(ref.begin(), ref.end());
   int aligned = 0;
