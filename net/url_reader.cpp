@@ -1,11 +1,15 @@
 #include "net/url_reader.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +18,11 @@
 #include <vector>
 
 #include "markup/ni_url.h"
+#include "net/http_response.h"
 #include "runtime/messages.h"
+#include "runtime/program_lookup.h"
+
+extern char **environ;
 
 namespace {
 int http_form = 10;  // 10: HTTP/1.0, 11: HTTP/1.1
@@ -174,7 +182,8 @@ struct Answer {
   std::string reason;
 };
 
-// Parses the status line and header (the bytes before the blank line);
+// Parses the header (the bytes before the blank line, as received) of an
+// answer whose status the record's status-line parse set in a.status;
 // false with why set when they are not an HTTP answer's.
 bool parse_header(const std::string &head, Answer &a, std::string &why) {
   why = "is not an HTTP response";
@@ -184,7 +193,6 @@ bool parse_header(const std::string &head, Answer &a, std::string &why) {
   if (first.compare(0, 5, "HTTP/") != 0) return false;
   size_t sp = first.find(' ');
   if (sp == std::string::npos) return false;
-  a.status = std::atoi(first.c_str() + sp + 1);
   size_t sp2 = first.find(' ', sp + 1);
   a.reason = sp2 == std::string::npos ? std::string() : first.substr(sp2 + 1);
   if (a.status < 100 || a.status > 999) return false;
@@ -219,9 +227,9 @@ bool parse_header(const std::string &head, Answer &a, std::string &why) {
 }
 
 // Decodes a chunked body; false when it is malformed or incomplete.
-bool unchunk(const std::vector<char> &in, size_t from, std::vector<char> &out) {
+bool unchunk(const std::vector<char> &in, std::vector<char> &out) {
   out.clear();
-  size_t p = from;
+  size_t p = 0;
   while (true) {
     size_t eol = p;
     while (eol < in.size() && in[eol] != '\n') eol++;
@@ -240,16 +248,6 @@ bool unchunk(const std::vector<char> &in, size_t from, std::vector<char> &out) {
   }
 }
 
-// Position of the first body byte once the header is complete, else 0.
-size_t header_end(const std::vector<char> &buf) {
-  for (size_t i = 0; i + 1 < buf.size(); i++) {
-    if (buf[i] != '\n') continue;
-    if (buf[i + 1] == '\n') return i + 2;
-    if (i + 2 < buf.size() && buf[i + 1] == '\r' && buf[i + 2] == '\n') return i + 3;
-  }
-  return 0;
-}
-
 int hand_back(const char *bytes, size_t n, char **data) {
   char *b = (char *)std::malloc(n + 1);
   if (b == nullptr) return -1;
@@ -259,8 +257,15 @@ int hand_back(const char *bytes, size_t n, char **data) {
   return (int)n;
 }
 
-// One HTTP transfer (following redirects); the body in out.
-bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<char> &out, int hops) {
+// The bytes after the header of a complete answer, as a vector.
+std::vector<char> body_bytes(const http_response &rec) {
+  return std::vector<char>(rec.data + rec.header_length, rec.data + rec.received);
+}
+
+// One HTTP transfer (following redirects): the document in out (after
+// decompression when compressed), the header text in *header when asked.
+bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<char> &out, int hops, bool compressed,
+              std::string *header) {
   std::string host, path;
   int port = 80;
   if (!split_http(url, host, port, path)) {
@@ -282,8 +287,13 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
     return false;
   }
   const size_t cap = size_cap();
-  std::vector<char> buf;
-  size_t body = 0;
+  http_response rec;
+  http_response_init(&rec, url.c_str());
+  struct Release {
+    http_response *r;
+    ~Release() { http_response_clear(r); }
+  } release{&rec};
+  std::string raw_header;  // the header as received (the record's is turned to upper case)
   Answer a;
   bool ok = true, timed_out = false;
   char piece[65536];
@@ -293,6 +303,7 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
   using Clock = std::chrono::steady_clock;
   Clock::time_point last_data = Clock::now();
   while (true) {
+    dbg(".");
     // the silence allowed since the last bytes, whatever the waits between
     const long long quiet_ms =
         ms - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_data).count();
@@ -320,41 +331,59 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
     if (n <= 0) break;
     last_data = Clock::now();
     rate.count((size_t)n);
-    if (buf.size() + (size_t)n > cap + 65536) {
+    if (rec.received + (size_t)n > cap + 65536) {
       ERROR_message("url_read: %s is larger than the limit of %zu bytes (ORNU_URL_MAX_MB)", url.c_str(), cap);
       ok = false;
       break;
     }
-    buf.insert(buf.end(), piece, piece + n);
-    if (body == 0 && buf.size() >= 5 && std::memcmp(buf.data(), "HTTP/", 5) != 0) {
+    if (!url_buffer_append(piece, (size_t)n, &rec, 1)) {
+      ERROR_message("url_read: %s: out of memory after %zu bytes", url.c_str(), rec.received);
+      ok = false;
+      break;
+    }
+    // a versioned request must get a status line: anything else is not the server asked for
+    if (!rec.header_complete && rec.received >= 5 && std::memcmp(rec.data, "HTTP/", 5) != 0) {
       ERROR_message("url_read: %s: the server's answer is not an HTTP response", url.c_str());
       ok = false;
       break;
     }
-    if (progress && buf.size() >= next_mark) {
+    if (progress && rec.received >= next_mark) {
       if (trace) std::fprintf(stderr, ".");
       next_mark += 1048576;
     }
-    if (body == 0 && (body = header_end(buf)) > 0) {
-      std::string why;
-      if (!parse_header(std::string(buf.data(), body), a, why)) {
-        ERROR_message("url_read: %s: the server's answer %s", url.c_str(), why.c_str());
+    if (!rec.header_complete) {
+      raw_header.assign(rec.data, rec.received);
+      http_locate_header_end(&rec);
+      if (rec.header_complete) http_parse_status_line(&rec);  // its whole first line has arrived
+      // dumped until the header is complete: the body would make the trace grow with its square
+      if (trace) http_response_dump(&rec, stderr, nullptr);
+      if (rec.header_complete) {
+        raw_header.resize(rec.header_length);
+        a.status = rec.status;
+        std::string why;
+        if (!parse_header(raw_header, a, why)) {
+          ERROR_message("url_read: %s: the server's answer %s", url.c_str(), why.c_str());
+          ok = false;
+          break;
+        }
+        rec.content_length = a.content_length;
+      } else if (rec.received > 65536) {
+        ERROR_message("url_read: %s: the server's answer has no complete HTTP header", url.c_str());
         ok = false;
         break;
       }
-    } else if (body == 0 && buf.size() > 65536) {
-      ERROR_message("url_read: %s: the server's answer has no complete HTTP header", url.c_str());
-      ok = false;
-      break;
     }
-    if (body > 0 && a.content_length >= 0 && !a.chunked && buf.size() - body >= (size_t)a.content_length) break;
+    if (rec.header_complete && a.content_length >= 0 && !a.chunked &&
+        (rec.version >= 1.1f ? http_body_complete(&rec) != 0
+                             : rec.received - rec.header_length >= (size_t)a.content_length))
+      break;
     if (!rate.fast_enough()) {
       too_slow = true;
       break;
     }
   }
   iochan_release(ioc);
-  if (progress && buf.size() >= 1048576) std::fprintf(stderr, "!\n");
+  if (progress && rec.received >= 1048576) std::fprintf(stderr, "!\n");
   if (!ok) return false;
   if (out_of_time) {
     report_deadline(url, dl);
@@ -367,14 +396,16 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
         url.c_str(), rate.rule().limit, rate.rule().seconds, rate.rate());
     return false;
   }
-  if (body == 0) {
-    if (buf.empty())
+  if (!rec.header_complete) {
+    dbg(" **FAILED\n");
+    if (rec.received == 0)
       ERROR_message("url_read: %s: %s", url.c_str(), timed_out ? "no answer from the server in time" : "empty answer");
     else
       ERROR_message("url_read: %s: the answer ended inside its HTTP header%s", url.c_str(),
                     timed_out ? " (time-out)" : "");
     return false;
   }
+  dbg("!\n");
   dbg(" ++Status %s\n", std::to_string(a.status));
   if (a.status >= 300 && a.status < 400 && !a.location.empty()) {
     if (hops >= kMaxRedirects) {
@@ -387,36 +418,95 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
       ERROR_message("url_read: %s redirects to %s, which is not followed", url.c_str(), next.c_str());
       return false;
     }
-    return http_get(next, ms, dl, out, hops + 1);
+    return http_get(next, ms, dl, out, hops + 1, compressed, header);
   }
-  if (a.status < 200 || a.status >= 300) {
+  if (http_status_failed(&rec) || a.status < 200 || a.status >= 300) {
+    dbg(" **NOT FOUND\n");
     ERROR_message("url_read: %s: the server answered %d %s", url.c_str(), a.status, a.reason.c_str());
     return false;
   }
+  // The document is the body alone: the header is cut off the data (a
+  // chunked body decoded, one of known length cut to it) before it is taken.
+  if (header != nullptr) {
+    char *h = http_copy_header(&rec);
+    if (h != nullptr) *header = h;
+    std::free(h);
+  }
+  std::vector<char> doc;
   if (a.chunked) {
-    if (!unchunk(buf, body, out)) {
+    if (!unchunk(body_bytes(rec), doc)) {
       ERROR_message("url_read: %s: the chunked answer is truncated or malformed", url.c_str());
       return false;
     }
   } else if (a.content_length >= 0) {
-    if (buf.size() - body < (size_t)a.content_length) {
-      ERROR_message("url_read: %s: truncated answer: %zu of %lld bytes arrived%s", url.c_str(), buf.size() - body,
-                    a.content_length, timed_out ? " (time-out)" : "");
+    if (rec.received - rec.header_length < (size_t)a.content_length) {
+      ERROR_message("url_read: %s: truncated answer: %zu of %lld bytes arrived%s", url.c_str(),
+                    rec.received - rec.header_length, a.content_length, timed_out ? " (time-out)" : "");
       return false;
     }
-    out.assign(buf.begin() + (long)body, buf.begin() + (long)(body + (size_t)a.content_length));
+    rec.received = rec.header_length + (size_t)a.content_length;
+    doc = body_bytes(rec);
   } else {
     if (timed_out) {
       ERROR_message("url_read: %s: the server stopped sending before closing (time-out)", url.c_str());
       return false;
     }
-    out.assign(buf.begin() + (long)body, buf.end());
+    doc = body_bytes(rec);
   }
-  if (out.size() > cap) {
+  if (doc.size() > cap) {
     ERROR_message("url_read: %s is larger than the limit of %zu bytes (ORNU_URL_MAX_MB)", url.c_str(), cap);
     return false;
   }
+  // the record now holds the document alone, so that taking its body is the same for every version
+  rec.received = rec.header_length = 0;
+  rec.version = 0.9f;
+  if (!url_buffer_append(doc.data(), doc.size(), &rec, 1)) {
+    ERROR_message("url_read: %s: out of memory", url.c_str());
+    return false;
+  }
+  rec.compressed = compressed ? 1 : 0;
+  const long long got = http_response_take_body(&rec, cap);
+  if (got == -2) {
+    ERROR_message("url_read: %s decompresses to more than the limit of %zu bytes (ORNU_URL_MAX_MB)", url.c_str(), cap);
+    return false;
+  }
+  if (got < 0) {
+    if (rec.compressed == -1)
+      ERROR_message("url_read: %s: the document is not valid gzip data", url.c_str());
+    else
+      ERROR_message("url_read: %s: out of memory", url.c_str());
+    return false;
+  }
+  dbg("\n");
+  out.assign(rec.body, rec.body + rec.body_length);
   return true;
+}
+
+// The document of an http:// URL, as url_read_http11 hands it out.
+int fetch_http(const char *url, int ms, char **data, char **header) {
+  if (!url_is_fetchable(url, 1)) return -1;
+  if (std::strncmp(url, "http://", 7) != 0) {
+    dbg("\n");
+    return -1;
+  }
+  std::vector<char> body;
+  std::string head;
+  if (!http_get(url, ms, Deadline(deadline_seconds()), body, 0, ends_with(url, ".gz"), header ? &head : nullptr))
+    return -1;
+  if (body.empty()) {
+    ERROR_message("url_read: %s: the document is empty", url);
+    return -1;
+  }
+  const int n = hand_back(body.data(), body.size(), data);
+  if (n >= 0 && header != nullptr) {
+    *header = strdup(head.c_str());
+    if (*header == nullptr) {
+      std::free(*data);
+      *data = nullptr;
+      return -1;
+    }
+  }
+  return n;
 }
 
 }  // namespace
@@ -453,16 +543,13 @@ int url_is_fetchable(const char *url, int verbose) {
       return 0;
     }
   }
-  if (std::strncmp(url, "https://", 8) == 0) {
-    if (verbose) ERROR_message("url_read: %s: https URLs are not supported (no TLS in this build)", url);
+  const bool http = std::strncmp(url, "http://", 7) == 0, ftp = std::strncmp(url, "ftp://", 6) == 0,
+             https = std::strncmp(url, "https://", 8) == 0;
+  if (!http && !ftp && !https) {
+    if (verbose) ERROR_message("url_read: %s: unknown URL scheme (only http://, https:// and ftp:// are fetched)", url);
     return 0;
   }
-  const bool http = std::strncmp(url, "http://", 7) == 0, ftp = std::strncmp(url, "ftp://", 6) == 0;
-  if (!http && !ftp) {
-    if (verbose) ERROR_message("url_read: %s: unknown URL scheme (only http:// and ftp:// are fetched)", url);
-    return 0;
-  }
-  const char *host = url + (http ? 7 : 6);
+  const char *host = url + (http ? 7 : https ? 8 : 6);
   if (*host == '\0' || *host == '/' || *host == ':') {
     if (verbose) ERROR_message("url_read: %s: the URL names no host", url);
     return 0;
@@ -495,7 +582,8 @@ IOCHAN *open_and_ask(const char *host, int port, const char *path, int ms, const
   dbg(" ++GET %s", path);
   std::string req = "GET " + std::string(path);
   if (http_form == 11)
-    req += " HTTP/1.1\r\nHost: " + std::string(host) + "\r\nUser-Agent: " + user_agent + "\r\nConnection: close\r\n\r\n";
+    req +=
+        " HTTP/1.1\r\nHost: " + std::string(host) + "\r\nUser-Agent: " + user_agent + "\r\nConnection: close\r\n\r\n";
   else
     req += " HTTP/1.0\r\nHost: " + std::string(host) + "\r\nUser-Agent: " + user_agent + "\r\n\r\n";
   if (iochan_sendall(ioc, req.data(), (int)req.size()) <= 0) {
@@ -530,40 +618,103 @@ IOCHAN *url_open_http(const char *url, int ms) {
 }
 
 int url_read_http(const char *url, int ms, char **data) {
+  if (http_form == 11) return url_read_http11(url, ms, data, nullptr);
   if (url == nullptr || data == nullptr || ms < 0) return -1;
-  if (!url_is_fetchable(url, 1)) return -1;
-  if (std::strncmp(url, "http://", 7) != 0) return -1;
-  std::vector<char> body;
-  if (!http_get(url, ms, Deadline(deadline_seconds()), body, 0)) return -1;
-  if (ends_with(url, ".gz")) {
-    char *plain = nullptr;
-    const size_t cap = size_cap();
-    int n = NI_gunzip_limited(body.data(), (int)body.size(), &plain, cap);
-    if (n == -2) {
-      ERROR_message("url_read: %s decompresses to more than the limit of %zu bytes (ORNU_URL_MAX_MB)", url, cap);
-      return -1;
-    }
-    if (n < 0) {
-      ERROR_message("url_read: %s: the document is not valid gzip data", url);
-      return -1;
-    }
-    int m = hand_back(plain, (size_t)n, data);
-    std::free(plain);
-    return m;
-  }
-  if (body.empty()) {
-    ERROR_message("url_read: %s: the document is empty", url);
+  return fetch_http(url, ms, data, nullptr);
+}
+
+int url_read_http11(const char *url, int ms, char **data, char **header) {
+  if (url == nullptr || data == nullptr || *data != nullptr || ms < 0 || (header != nullptr && *header != nullptr))
     return -1;
-  }
-  return hand_back(body.data(), body.size(), data);
+  return fetch_http(url, ms, data, header);
 }
 
 int url_read(const char *url, char **data) {
   if (url == nullptr || data == nullptr) return -1;
   if (std::getenv("ORNU_WWW_DEBUG") != nullptr) trace = true;
   if (!url_is_fetchable(url, 1)) return -1;
+  if (std::strncmp(url, "https://", 8) == 0) return url_read_external(url, data);
   if (std::strncmp(url, "http://", 7) == 0) return url_read_http(url, wait_ms(), data);
   return url_read_ftp(url, data);
+}
+
+int url_read_external(const char *url, char **data) {
+  if (url == nullptr || *url == '\0' || data == nullptr) return -1;
+  if (!url_is_fetchable(url, 1)) return -1;
+  std::vector<std::string> argv;
+  if (const char *wget = THD_find_executable("wget")) {
+    argv = {wget, "-o", "/dev/null", "-O", "-", url};
+  } else if (const char *curl = THD_find_executable("curl")) {
+    argv = {curl, "--silent", "-f", "-o", "-", url};
+  } else {
+    ERROR_message("url_read: can't fetch %s: neither wget nor curl is on the PATH", url);
+    return -1;
+  }
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    ERROR_message("url_read: can't fetch %s: no pipe to %s", url, argv[0].c_str());
+    return -1;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char *> args;
+  for (std::string &a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    ERROR_message("url_read: can't fetch %s: %s did not start", url, argv[0].c_str());
+    return -1;
+  }
+  const size_t cap = size_cap();
+  std::vector<char> doc;
+  char piece[4095];
+  bool missing = false, too_big = false;
+  iochan_sleep_ms(10);
+  while (true) {
+    const ssize_t n = read(fds[0], piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (n > 10 && lower(std::string(piece, (size_t)n)).find("404 not found") != std::string::npos) {
+      missing = true;
+      break;
+    }
+    if (doc.size() + (size_t)n > cap) {
+      too_big = true;
+      break;
+    }
+    doc.insert(doc.end(), piece, piece + n);
+  }
+  close(fds[0]);
+  if (missing || too_big) kill(pid, SIGTERM);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (missing) {
+    ERROR_message("url_read: %s: 404 Not Found", url);
+    return -1;
+  }
+  if (too_big) {
+    ERROR_message("url_read: %s is larger than the limit of %zu bytes (ORNU_URL_MAX_MB)", url, cap);
+    return -1;
+  }
+  // a downloader that failed part way would leave a truncated document: refused
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ERROR_message("url_read: can't fetch %s: %s failed (status %d)", url, argv[0].c_str(),
+                  WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return -1;
+  }
+  if (doc.empty()) {
+    ERROR_message("url_read: %s: the document is empty", url);
+    return -1;
+  }
+  return hand_back(doc.data(), doc.size(), data);
 }
 
 int url_read_ftp(const char *url, char **data) {

@@ -18,8 +18,8 @@
 // Redirects are followed at most 5 times, to http:// URLs only.  ftp:// goes
 // through the markup library's passive-mode client, under the same overall
 // limit.  A URL with a blank, a
-// control character or another scheme (https included: no TLS here) is
-// refused.  Documents whose URL ends in ".gz" come back decompressed.
+// control character or another scheme is refused; https:// documents come
+// through wget or curl.  Documents whose URL ends in ".gz" come back decompressed.
 // ORNU_WWW_DEBUG traces each step on standard error.
 #pragma once
 
@@ -38,6 +38,13 @@ int url_read(const char *url, char **data);
 int url_read_to_tmpfile(const char *url, char **tname);
 // As url_read for "http://" URLs, with the time-out of each wait in ms.
 int url_read_http(const char *url, int ms, char **data);
+// As url_read_http with HTTP/1.1 requests; *data must be null on entry.
+// When header is not null (and *header null) it receives the answer's
+// header text, upper-cased (a new string the caller frees).
+int url_read_http11(const char *url, int ms, char **data, char **header);
+// As url_read for "https://" URLs, through wget or else curl (run without
+// a shell); the document is not decompressed.
+int url_read_external(const char *url, char **data);
 // As url_read for "ftp://" URLs (passive mode, under the overall limit).
 int url_read_ftp(const char *url, char **data);
 

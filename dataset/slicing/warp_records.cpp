@@ -2,6 +2,7 @@
 #include "dataset/slicing/warp_records.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -180,7 +181,9 @@ THD_WARP *ORNU_make_voxel_warp(const THD_WARP *warp, THD_3DIM_DATASET *parent, T
     RETURN(nullptr);
   }
   if (warp->warp_kind != WARP_AFFINE_TYPE && warp->warp_kind != WARP_TALAIRACH_12_TYPE) {
-    ERROR_message("ORNU_make_voxel_warp: illegal warp code %d", warp->warp_kind);
+    // reported with a traceback and returned to the caller rather than pausing and ending the program
+    fprintf(stderr, "\a\n*** ILLEGAL warp code!!! %d\n", warp->warp_kind);
+    DBG_traceback();
     RETURN(nullptr);
   }
   const THD_DATAXES *p = parent->daxes;

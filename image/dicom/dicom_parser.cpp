@@ -37,11 +37,13 @@ const uint32_t kUsedTags[] = {
     0x0019100a, 0x00200105, 0x00200010, 0x00200011, 0x00200013, 0x00200100, 0x00209128, 0x00209057, 0x00541330,
 };
 
-// Where the bytes come from: a file descriptor or the caller's callbacks,
-// or a memory buffer (read through a cursor).
+// Where the bytes come from: a file descriptor, the caller's callbacks,
+// or the caller's memory buffer (read through a cursor).
 struct Source {
   std::string name;
   int fd = -1;
+  const unsigned char *buf = nullptr;  // a memory buffer of size bytes, read from at
+  uint64_t size = 0, at = 0;
   void *ctx = nullptr;
   DCM_StreamRead read = nullptr;
   DCM_StreamSeek seek = nullptr;
@@ -58,6 +60,12 @@ struct Parse {
 // Reads exactly n bytes; false on a short read.
 bool read_exact(Source &s, void *buf, uint64_t n) {
   if (n == 0) return true;
+  if (s.buf != nullptr) {
+    if (n > s.size - s.at) return false;
+    memcpy(buf, s.buf + s.at, n);
+    s.at += n;
+    return true;
+  }
   if (s.fd >= 0) {
     unsigned char *p = static_cast<unsigned char *>(buf);
     uint64_t got = 0;
@@ -77,6 +85,11 @@ bool read_exact(Source &s, void *buf, uint64_t n) {
 
 bool skip_bytes(Source &s, uint64_t n) {
   if (n == 0) return true;
+  if (s.buf != nullptr) {
+    if (n > s.size - s.at) return false;
+    s.at += n;
+    return true;
+  }
   if (s.fd >= 0) return lseek(s.fd, static_cast<off_t>(n), SEEK_CUR) >= 0;
   if (s.seek != nullptr) return s.seek(s.ctx, static_cast<int64_t>(n), 1) == DCM_OK;
   // no seek callback: read and drop
@@ -313,6 +326,7 @@ DCM_CONDITION readSequence(Parse &p, DCM_OBJECT *object, DCM_ElementItem *item, 
     // items keep the encoding in force; only the top level has a meta group
     c = readFile1(p, itemRemaining, level + 1, opt & ~(DCM_PART10FILE | DCM_EFILM), *object, &sub, &itemScanned);
     if (c != DCM_OK) {
+      STATUS("readSequence fails");
       if (sub != nullptr) (void)DCM_CloseObject(&sub);
       return c;
     }
@@ -421,13 +435,20 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
     DCM_ElementRecord e{};
     c = readGroupElement(p, &remaining, order, object, scanned, &e);
     if (c == DCM_STREAM_COMPLETE) break;
-    if (c != DCM_OK) return c;
+    if (c != DCM_OK) {
+      STATUS("readGroupElement fails");
+      return c;
+    }
     c = readVRLength(p, &remaining, order, object, scanned, &e, explicitVR, (opt & DCM_ACCEPTVRMISMATCH) != 0);
     if (c == DCM_STREAM_COMPLETE) {
       // a tag without its length at the end of the data
+      STATUS("readVRLength fails");
       return stream_length_error(object, 0, "readVRLength");
     }
-    if (c != DCM_OK) return c;
+    if (c != DCM_OK) {
+      STATUS("readVRLength fails");
+      return c;
+    }
     o = *object;
     // An undefined length is only possible for items: such an element other
     // than pixel data is read as a sequence (values are never read unbounded).
@@ -442,6 +463,7 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
       uint64_t seqScanned = 0;
       c = readSequence(p, object, item, &remaining, level, opt, order, explicitVR, &seqScanned);
       if (c != DCM_OK) {
+        STATUS("readSequence fails");
         free_item(item);  // with the items read so far
         return c;
       }
@@ -451,6 +473,7 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
     } else {
       c = newElementItem(&e, pixels ? 0 : 1, &item);
       if (c != DCM_OK) {
+        STATUS("readData fails");
         (void)DCM_CloseObject(object);
         return c;
       }
@@ -463,6 +486,8 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
         item->readProgress = 0;
         item->element.value = nullptr;
         item->element.representation = o->bitsAllocated == 8 ? DCM_OB : DCM_OW;
+        // pixel data in the caller's buffer stay there: the value points at them
+        if (p.src->buf != nullptr) item->element.value = const_cast<unsigned char *>(p.src->buf + p.src->at);
         if (e.length != kUndefined) {
           if (p.src->fd >= 0) {
             item->element.valueOffset = lseek(p.src->fd, 0, SEEK_CUR);
@@ -496,7 +521,7 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
                                "readFile");
         }
       }
-      if (item->element.value != nullptr && e.length > 0) {
+      if (item->element.value != nullptr && e.length > 0 && !pixels) {
         const uint32_t vr = item->element.representation;
         if (order == 2) {
           if (vr == DCM_AT || vr == DCM_SS || vr == DCM_US || vr == DCM_OW)
@@ -517,7 +542,7 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
 
     // order check
     const long g = static_cast<long>(e.tag >> 16), el = static_cast<long>(e.tag & 0xFFFF);
-    if (g == lastGroup && el == lastElement && (opt & DCM_CONVERTNAME_OR_REPEAT)) {
+    if (g == lastGroup && el == lastElement && (opt & DCM_CONVERTNAME_OR_REPEAT) && p.src->buf == nullptr) {
       free_item(item);
       continue;
     }
@@ -532,10 +557,17 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
 
     if (group == nullptr || group->group != g) {
       group = static_cast<DCM_GroupRecord *>(calloc(1, sizeof(DCM_GroupRecord)));
-      if (group != nullptr) group->elements = DCM_ListCreate();
-      if (group == nullptr || group->elements == nullptr) {
+      if (group == nullptr) {
+        free_item(item);
+        (void)DCM_CloseObject(object);
+        return PushCondition(DCM_ERR_ELEMENT_CREATE, "DCM failed to create element in %s (%04x %04x %d)",
+                             "handleGroupItem", static_cast<unsigned>(g), 0xFFFFu,
+                             static_cast<int>(sizeof(DCM_GroupRecord)));
+      }
+      group->elements = DCM_ListCreate();
+      if (group->elements == nullptr) {
         free(group);
-        free(item);
+        free_item(item);
         (void)DCM_CloseObject(object);
         return PushCondition(DCM_ERR_LIST, "DCM routine failed on list operation in %s", "handleGroupItem");
       }
@@ -544,7 +576,7 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
     }
     if (el != 0) {
       group->contentLength += item->paddedLength + 8;
-      if (DCM_IsLongForm(item->element.representation)) {
+      if (p.src->buf == nullptr && DCM_IsLongForm(item->element.representation)) {
         group->longFormCount++;
         o->longFormCount++;
       }
@@ -690,29 +722,6 @@ DCM_CONDITION DCM_OpenFile(const char *name, unsigned long options, DCM_OBJECT *
   RETURN(fail_open());
 }
 
-namespace {
-struct MemoryStream {
-  const unsigned char *data;
-  uint64_t size;
-  uint64_t at;
-};
-DCM_CONDITION memory_read(void *ctx, void *buffer, int64_t n, int64_t *got) {
-  MemoryStream *m = static_cast<MemoryStream *>(ctx);
-  uint64_t k = m->size - m->at;
-  if (static_cast<uint64_t>(n) < k) k = static_cast<uint64_t>(n);
-  memcpy(buffer, m->data + m->at, k);
-  m->at += k;
-  *got = static_cast<int64_t>(k);
-  return DCM_OK;
-}
-DCM_CONDITION memory_seek(void *ctx, int64_t n, int) {
-  MemoryStream *m = static_cast<MemoryStream *>(ctx);
-  if (n < 0 || static_cast<uint64_t>(n) > m->size - m->at) return DCM_ERR_FILE_ACCESS;
-  m->at += static_cast<uint64_t>(n);
-  return DCM_OK;
-}
-}  // namespace
-
 DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long length, void *ctx, DCM_StreamRead read,
                              DCM_StreamSeek seek) {
   if ((options & 0xFF) == 0) return PushCondition(DCM_ERR_STREAM_OPTION, "DCM illegal stream option: %s", "Byte order");
@@ -734,22 +743,35 @@ DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long len
   return DCM_OK;
 }
 
+namespace {
+
+// Parses a memory buffer of length bytes (already_scanned of which lie
+// before it in the enclosing stream) into *object: the element loop of
+// readFile1 over the buffer, with the buffer reader's differences (pixel
+// data point into the buffer and are never copied or swapped, no
+// repeated-element option, no long-form counts).  Explicit VRs are decoded
+// as readVRLength does.
+DCM_CONDITION readFile(const unsigned char *buffer, uint64_t length, uint64_t already_scanned, int level,
+                       unsigned long opt, DCM_OBJECT *object, uint64_t *scanned) {
+  Source src;
+  src.buf = buffer;
+  src.size = length;
+  src.end = static_cast<int64_t>(length);
+  int64_t offset = static_cast<int64_t>(already_scanned);
+  Parse p;
+  p.src = &src;
+  p.offset = &offset;
+  return readFile1(p, length >= kUnknown ? kUnknown : length, level, opt, nullptr, object, scanned);
+}
+
+}  // namespace
+
 DCM_CONDITION DCM_ImportStream(const unsigned char *buffer, unsigned long length, unsigned long options,
                                DCM_OBJECT *object) {
   if ((options & 0x7F) == 0) return PushCondition(DCM_ERR_STREAM_OPTION, "DCM illegal stream option: %s", "Byte order");
   if (object != nullptr) *object = nullptr;
   if (object == nullptr || (buffer == nullptr && length > 0))
     return PushCondition(DCM_ERR_NULL_ADDRESS, "DCM NULL address passed to routine %s", "DCM_ImportStream");
-  MemoryStream m{buffer, length, 0};
-  Source src;
-  src.ctx = &m;
-  src.read = memory_read;
-  src.seek = memory_seek;
-  src.end = static_cast<int64_t>(length);
-  int64_t offset = 0;
-  Parse p;
-  p.src = &src;
-  p.offset = &offset;
-  return readFile1(p, length >= kUnknown ? kUnknown : length, 0, options & ~DCM_DELETEONCLOSE, nullptr, object,
-                   nullptr);
+  if (length == 0) return DCM_CreateObject(object, options & ~DCM_DELETEONCLOSE);
+  return readFile(buffer, length, 0, 0, options & ~DCM_DELETEONCLOSE, object, nullptr);
 }

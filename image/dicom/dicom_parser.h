@@ -41,8 +41,9 @@ DCM_CONDITION DCM_OpenFile(const char *name, unsigned long options, DCM_OBJECT *
 DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long length, void *ctx, DCM_StreamRead read,
                              DCM_StreamSeek seek);
 
-// Parses a memory buffer (explicit VRs are decoded as in files; pixel data
-// is copied like other values).  DCM_OK or a failure.
+// Parses a memory buffer (explicit VRs are decoded as in files).  Pixel
+// data are not copied: their element's value points into the buffer, which
+// must outlive the object.  DCM_OK or a failure.
 DCM_CONDITION DCM_ImportStream(const unsigned char *buffer, unsigned long length, unsigned long options,
                                DCM_OBJECT *object);
 

@@ -4,8 +4,13 @@
 #include <cstdlib>
 
 #include "runtime/trace.h"
+#include "surface/colour/interactive_colouring.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
 #include "surface/upcalls.h"
 
 namespace {
@@ -31,8 +36,69 @@ bool PLIV_ElementarizeOverlay(PLIV_OVERLAYS *Sover, float **ColVec, int **NodeDe
     *LocalOpacity = Sover->LocalOpacity;
     RETURN(true);
   }
-  PLR_Err("Can't get owner ado");
-  RETURN(false);
+  void *ado = PLIV_Overlay_OwnerADO(Sover);
+  if (ado == nullptr) {
+    PLR_Err("Can't get owner ado");
+    RETURN(false);
+  }
+  const int kind = *static_cast<const int *>(ado);
+  if (kind != TRACT_type) {
+    // the object's kind names it here: the viewer's label lookup lies above this library
+    PLR_Err("Not ready for non-elementary overlays for ado %s\n",
+            kind == SO_type && static_cast<PLIV_SurfaceObject *>(ado)->Label
+                ? static_cast<PLIV_SurfaceObject *>(ado)->Label
+                : PLIV_ObjectTypeCode2ObjectTypeName(kind));
+    RETURN(false);
+  }
+  if (Sover->dtlvl != 1 && Sover->dtlvl != 2) {
+    PLR_Err("Not ready for datum level %d", Sover->dtlvl);
+    RETURN(false);
+  }
+  const bool tracts = Sover->dtlvl == 1;
+  if (Sover->NodeDef == nullptr) {
+    PLR_Err(tracts ? "No tract definition" : "No bundle definition");
+    RETURN(false);
+  }
+  VANDREL_NETWORK *net = static_cast<PLIV_TractDO *>(ado)->net;
+  const int P = net != nullptr ? Network_N_points(net, false) : 0;
+  const size_t n_slots = P > 0 ? static_cast<size_t>(P) : 1;
+  float *col = static_cast<float *>(std::calloc(3 * n_slots, sizeof(float)));
+  int *def = static_cast<int *>(std::calloc(n_slots, sizeof(int)));
+  float *locop = static_cast<float *>(std::calloc(n_slots, sizeof(float)));
+  if (col == nullptr || def == nullptr || locop == nullptr) {
+    std::free(col);
+    std::free(def);
+    std::free(locop);
+    PLR_Crit("Failed to allocate for %d points", P);
+    RETURN(false);
+  }
+  int n = 0, errors = 0;
+  for (int i = 0; i < Sover->N_NodeDef; ++i) {
+    int p0 = -1, p1 = -1;
+    const bool mapped = tracts ? Network_1T_to_TB(net, Sover->NodeDef[i], nullptr, nullptr, &p0, &p1) == 1
+                               : (p0 = Network_1B_to_1P(net, Sover->NodeDef[i], &p1)) >= 0;
+    if (!mapped || p0 < 0 || p1 < p0) {
+      if (errors == 0)
+        PLR_Err(tracts ? "Failed to map to p0, p1.Further errors muted"
+                       : "Failed to map bundle to p0, p1.Further errors muted");
+      ++errors;
+      continue;
+    }
+    // a tract or bundle named more than once would overrun the one entry per point: the excess is dropped
+    for (int pt = p0; pt <= p1 && n < P; ++pt, ++n) {
+      for (int j = 0; j < 3; ++j) col[3 * n + j] = Sover->ColVec[3 * i + j];
+      locop[n] = Sover->LocalOpacity != nullptr ? Sover->LocalOpacity[i] : 1.0f;
+      def[n] = pt;
+    }
+  }
+  if (errors > 0)
+    PLR_Warn(tracts ? "%d errors occurred when mapping %d tracts" : "%d errors occurred when mapping %d bundles",
+             errors, Sover->N_NodeDef);
+  *ColVec = col;
+  *NodeDef = def;
+  *N_NodeDef = n;
+  *LocalOpacity = locop;
+  RETURN(true);
 }
 
 bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowOverlays, int NshowOverlays,
@@ -81,8 +147,9 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
       PLR_Err("Plane %s has no colours to mix", S->Name ? S->Name : "(unnamed)");
       RETURN(false);
     }
+    const bool own = col == S->ColVec;  // else made by the expansion, freed below
     // Entries in use never exceed the plane's arrays (its dataset's rows).
-    const int n_alloc = (S->dset_link && S->dset_link->dnel) ? S->dset_link->dnel->vec_len : n_def;
+    const int n_alloc = (own && S->dset_link && S->dset_link->dnel) ? S->dset_link->dnel->vec_len : n_def;
     int n_entries = n_def < n_alloc ? n_def : n_alloc;
     if (Full && n_entries > N_Node) n_entries = N_Node;
     const float g = S->GlobalOpacity;
@@ -107,6 +174,11 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
         o[j] = v;
       }
       isColored[e] = 1;
+    }
+    if (!own) {
+      std::free(col);
+      std::free(def);
+      std::free(locop);
     }
   }
   if (FillBlank) {

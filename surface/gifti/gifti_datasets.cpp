@@ -23,6 +23,11 @@
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/gifti/gifti_file_checks.h"
 
+// From dataset/formats/zarl_files.h, whose dataset headers cannot stand
+// beside the GIFTI library's headers in one unit.
+int set_ni_globs_from_env(void);
+int write_zarl_file(const char *fname, void *nini);
+
 gifti_globs_t gifti_globs = {0, 1, 1, 1, 1};
 
 namespace {
@@ -733,6 +738,7 @@ void clear_gifti_pointers(gifti_image *gim) {
 NI_group *NI_read_gifti(const char *fname, int read_data) {
   auto hold = gifti_library_lock();
   gifti_globs_from_env();
+  set_ni_globs_from_env();
   if (!fname) {
     if (gifti_globs.verb >= 1) std::fprintf(stderr, "** NI_read_gifti: null filename\n");
     return nullptr;
@@ -740,10 +746,17 @@ NI_group *NI_read_gifti(const char *fname, int read_data) {
   if (gifti_globs.verb > 2) std::fprintf(stderr, "-- NI_read_gifti from '%s'\n", fname);
   gifti_set_verb(gifti_globs.gverb);
   gifti_image *gim = gifti_read_checked(fname, read_data);
-  if (!gim) return nullptr;
+  if (!gim) {
+    if (gifti_globs.verb > 1) std::fprintf(stderr, "-- NI_read_gifti: failed to read '%s'\n", fname);
+    return nullptr;
+  }
   if (!gifti_get_meta_value(&gim->meta, "filename")) gifti_add_to_nvpairs(&gim->meta, "filename", fname);
   NI_group *ngr = gifti_to_NSD(gim, read_data);
   if (!ngr) std::fprintf(stderr, "** NI_read_gifti: '%s' does not hold a surface dataset\n", fname);
+  if (ngr && gifti_globs.verb > 2) {
+    std::fprintf(stderr, "++ writing NRG.test.zarl.dset for test...\n");
+    write_zarl_file("NRG.test.zarl.dset", ngr);
+  }
   if (gifti_globs.verb > 1)
     std::fprintf(stderr, "++ NI_read_gifti from %s (with%s data) %s\n", fname, read_data ? "" : "out",
                  ngr ? "succeeded" : "failed");

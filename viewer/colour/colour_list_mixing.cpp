@@ -1,10 +1,13 @@
 #include "viewer/colour/colour_list_mixing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
-#include "runtime/trace.h"
 #include "markup/ni_element.h"
+#include "runtime/trace.h"
 #include "surface/colour/plane_mixing.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/object_type_names.h"
@@ -12,10 +15,11 @@
 #include "surface/log/plain_report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour/colour_lists.h"
-#include "viewer/records/auxiliary_records.h"
-#include "viewer/objects/object_lookups.h"
-#include "viewer/objects/object_accessors.h"
 #include "viewer/colour/surface_colour_mixing.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/setup/viewer_lookups.h"
 
 namespace {
@@ -46,6 +50,50 @@ bool mix_graph(PLIV_DSET *dset, float *glcolar) {
   return true;
 }
 
+// A tract object's shown planes (ShowMode 1, not fully transparent),
+// bottom first, mixed into its colour list, one colour per point.
+bool mix_tracts(PLIV_TractDO *TDO, float *glcolar) {
+  static const char FuncName[] = {"PLIV_Overlays_2_GLCOLAR4"};
+  PLIV_TRACT_AUX *T = PLIV_ADO_TSaux(TDO);
+  if (T == nullptr || T->Overlays == nullptr || T->N_Overlays <= 0) {
+    PLR_Err("No TSaux or TSaux->Overlays for %s\n", PLIV_ADO_sLabel(TDO));
+    return false;
+  }
+  PLIV_X_SurfCont *cont = PLIV_ADO_Cont(TDO);
+  if (cont == nullptr) {
+    PLR_Err("No ADO controller");
+    return false;
+  }
+  const int N = PLIV_ADO_Max_Datum_Index_Lev(TDO, 0) + 1;
+  if (N <= 0 || glcolar == nullptr) return true;
+  if (T->isColored == nullptr) {
+    T->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N), 1));
+    if (T->isColored == nullptr) {
+      PLR_Crit("Failed to allocate for iscolored");
+      return false;
+    }
+  } else {
+    std::memset(T->isColored, 0, static_cast<size_t>(N));
+  }
+  const PLIV_OVERLAYS *only = cont->ShowOneOnly ? static_cast<const PLIV_OVERLAYS *>(cont->curColPlane) : nullptr;
+  std::vector<int> shown;
+  for (int i = 0; i < T->N_Overlays; ++i) {
+    const PLIV_OVERLAYS *S = T->Overlays[i];
+    if (S == nullptr || S->ShowMode != 1 || S->GlobalOpacity == 0.0f) continue;
+    if (cont->ShowOneOnly && S != only) continue;
+    shown.push_back(i);
+  }
+  std::stable_sort(shown.begin(), shown.end(),
+                   [T](int a, int b) { return T->Overlays[a]->PlaneOrder < T->Overlays[b]->PlaneOrder; });
+  static const int none = 0;  // an empty list still names no plane (a null list would name them all)
+  if (!PLIV_MixOverlays(T->Overlays, T->N_Overlays, shown.empty() ? &none : shown.data(),
+                        static_cast<int>(shown.size()), glcolar, N, T->isColored, false)) {
+    PLR_Err("Failed in PLIV_MixOverlays.");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PLIV_Overlays_2_GLCOLAR4(void *ado, PLIV_SurfaceViewer *sv, float *glcolar) {
@@ -56,8 +104,9 @@ bool PLIV_Overlays_2_GLCOLAR4(void *ado, PLIV_SurfaceViewer *sv, float *glcolar)
   switch (kind) {
     case SO_type: RETURN(PLIV_Overlays_2_GLCOLAR4_SO(static_cast<PLIV_SurfaceObject *>(ado), sv, glcolar));
     case MASK_type: RETURN(true);
-    case TRACT_type:
+    case TRACT_type: RETURN(mix_tracts(static_cast<PLIV_TractDO *>(ado), glcolar));
     case VO_type:
+      // volume textures come from the volume renderer, which this build does not have
       PLR_Err("Mixing of %s objects is not available", PLIV_ObjectTypeCode2ObjectTypeName(kind));
       RETURN(false);
     case GDSET_type: RETURN(mix_graph(static_cast<PLIV_DSET *>(ado), glcolar));
@@ -97,10 +146,9 @@ bool PLIV_MixColors(PLIV_SurfaceViewer *sv) {
     if (!cl->Remix) continue;
     ++cl->RemixID;
     switch (kind) {
-      case TRACT_type:
       case VO_type: {
-        // No mixing of these kinds in this build: the list keeps the colours
-        // it holds, and the redraw of the other objects goes on.
+        // Volume textures come from the volume renderer, which this build does
+        // not have: the list keeps its colours and the redraw goes on.
         static bool told = false;
         if (!told)
           PLR_Warn("Mixing of %s objects is not available; their colours stay as they are",
@@ -110,6 +158,7 @@ bool PLIV_MixColors(PLIV_SurfaceViewer *sv) {
         break;
       }
       case SO_type:
+      case TRACT_type:
       case GDSET_type:
       case MASK_type:
         if (!PLIV_Overlays_2_GLCOLAR4(ado, sv, PLIV_GetColorListPtr(cl))) {

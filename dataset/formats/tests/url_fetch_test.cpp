@@ -3,10 +3,10 @@
 // 404, truncated answers, slow or silent servers and refused URLs as clear
 // errors; datasets and 1-D inputs opened as if they were local.
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -23,17 +23,20 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/formats/dataset_fetch.h"
 #include "dataset/write.h"
 #include "image/files/mri_read_1D.h"
 #include "image/mri_image.h"
-#include "dataset/formats/dataset_fetch.h"
+#include "net/http_response.h"
 #include "net/url_reader.h"
+#include "runtime/program_lookup.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 namespace {
 std::string ok_reply(const std::string &body) {
-  return "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+  return "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
 }
 
 // Answers each GET with the raw reply stored for its path (404 for others)
@@ -164,7 +167,8 @@ TEST_F(UrlFetch, DocumentsArriveWithoutTheirHeader) {
   for (size_t i = 0; i < doc.size(); i++) doc[i] = (char)('a' + i % 26);
   srv.replies["/doc.txt"] = ok_reply(doc);
   srv.replies["/doc.txt.gz"] = ok_reply(gzip_bytes(doc));
-  srv.replies["/chunked"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n";
+  srv.replies["/chunked"] =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7\r\n, world\r\n0\r\n\r\n";
   srv.replies["/noclen"] = "HTTP/1.0 200 OK\r\n\r\nuntil the end";
   srv.replies["/moved"] = "HTTP/1.0 302 Found\r\nLocation: /doc.txt\r\n\r\n";
   srv.replies["/loop"] = "HTTP/1.0 301 Moved\r\nLocation: " + srv.url("/loop") + "\r\n\r\n";
@@ -193,6 +197,10 @@ TEST_F(UrlFetch, DocumentsArriveWithoutTheirHeader) {
 }
 
 TEST_F(UrlFetch, FailuresAreClearErrors) {
+  ornu_test::TempDir bin("no_downloaders");
+  EnvGuard env;
+  env.set("PATH", bin.path().c_str());
+  THD_forget_path_programs();
   TestServer srv;
   srv.replies["/short"] = "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(400, 'z');
   srv.replies["/badchunk"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n50\r\nonly a little";
@@ -210,7 +218,7 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
       {srv.url("/a b"), "contains a blank or control character"},
       {srv.url("/a\r\nX-Injected: 1"), "contains a blank or control character"},
       {"gopher://127.0.0.1/x", "unknown URL scheme"},
-      {"https://127.0.0.1/x", "https URLs are not supported"},
+      {"https://127.0.0.1/x", "neither wget nor curl is on the PATH"},
       {"http:///x", "names no host"},
   };
   for (const Case &c : cases) {
@@ -314,8 +322,7 @@ TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
   ornu_test::TempDir src("ornu_url_src");
   THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
   THD_ivec3 n{{4, 3, 2}};
-  EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 3, EKV_prefix, "anat", EKV_directory_name, src.path().c_str(),
-                  EKV_none);
+  EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 3, EKV_prefix, "anat", EKV_directory_name, src.path().c_str(), EKV_none);
   const int kinds[] = {MRI_short, MRI_float, MRI_double};
   for (int k = 0; k < 3; k++) EDIT_substitute_brick(ds, k, kinds[k], nullptr);
   for (int v = 0; v < 24; v++) {
@@ -472,4 +479,85 @@ TEST_F(UrlFetch, OneDInputsOpenByUrlAndEndlessFilesAreRefused) {
     EXPECT_NE(err.find("can't read " + r.name + ": " + r.why), std::string::npos) << err;
   }
   EXPECT_EQ(leftovers(), 0);
+}
+
+// https:// documents come through wget, else curl, each given the URL as
+// one argument (no shell sees it); a downloader that fails fails the fetch.
+TEST_F(UrlFetch, HttpsGoesThroughTheDownloaderWithoutAShell) {
+  ornu_test::TempDir bin("downloaders");
+  EnvGuard env;
+  env.set("PATH", bin.path().c_str());
+  const std::string url = "https://example.invalid/a;touch${IFS}" + bin.file("pwned") + "/x.txt";
+  // curl alone: it echoes its arguments, one per line
+  ASSERT_TRUE(ornu_test::write_file(bin.file("curl"), "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done\n"));
+  ASSERT_EQ(chmod(bin.file("curl").c_str(), 0755), 0);
+  THD_forget_path_programs();
+  EXPECT_EQ(fetch(url), "--silent\n-f\n-o\n-\n" + url + "\n");
+  // wget is preferred; a failing one fails the fetch
+  ASSERT_TRUE(ornu_test::write_file(bin.file("wget"), "#!/bin/sh\necho partial\nexit 4\n"));
+  ASSERT_EQ(chmod(bin.file("wget").c_str(), 0755), 0);
+  THD_forget_path_programs();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fetch(url), "<failed>");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("failed (status 4)"), std::string::npos);
+  ASSERT_TRUE(ornu_test::write_file(bin.file("wget"), "#!/bin/sh\necho \"$1 $2 $3 $4\"\n"));
+  EXPECT_EQ(fetch(url), "-o /dev/null -O -\n");
+  EXPECT_NE(access(bin.file("pwned").c_str(), F_OK), 0);
+  THD_forget_path_programs();
+}
+
+// The answer record: the header ends at the blank line only once its last
+// LF is in (a body may begin with a blank line), the status line is read
+// whatever the case, and the body follows the header for HTTP/1.1 only.
+TEST(HttpResponse, RecordFollowsTheAnswerPieceByPiece) {
+  http_response rec;
+  ASSERT_EQ(http_response_init(&rec, "http://h/x.nii.gz"), 1);
+  EXPECT_EQ(rec.compressed, 1);
+  EXPECT_EQ(rec.content_length, -1);
+  const char *pieces[] = {"http/1.1 404 nope\r\ncontent-length: 3\r\n\r", "\n\nab"};
+  ASSERT_TRUE(url_buffer_append(pieces[0], std::strlen(pieces[0]), &rec, 1));
+  EXPECT_EQ(rec.allocated, 4096u);
+  http_locate_header_end(&rec);
+  EXPECT_EQ(rec.header_complete, 0);
+  EXPECT_EQ(http_copy_header(&rec), nullptr);
+  ASSERT_TRUE(url_buffer_append(pieces[1], std::strlen(pieces[1]), &rec, 1));
+  http_locate_header_end(&rec);
+  ASSERT_EQ(rec.header_complete, 1);
+  EXPECT_EQ(rec.pieces, 2);
+  http_parse_status_line(&rec);
+  EXPECT_FLOAT_EQ(rec.version, 1.1f);
+  EXPECT_EQ(rec.status, 404);
+  EXPECT_EQ(http_status_failed(&rec), 1);
+  char *h = http_copy_header(&rec);
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(h, "HTTP/1.1 404 NOPE\r\nCONTENT-LENGTH: 3\r\n\r\n");
+  EXPECT_EQ(http_header_number(h, "CONTENT-LENGTH:", 0, -1), 3);
+  std::free(h);
+  rec.content_length = 3;
+  EXPECT_EQ(http_body_complete(&rec), 1);
+  EXPECT_STREQ(http_body_start(&rec), "\nab");
+  rec.compressed = 0;
+  EXPECT_EQ(http_response_take_body(&rec), 3);
+  EXPECT_STREQ(rec.body, "\nab");
+  EXPECT_EQ(http_response_take_body(&rec), 1);  // taken once
+  char buf[4096] = "";
+  FILE *fp = fmemopen(buf, sizeof buf - 1, "w");
+  ASSERT_NE(fp, nullptr);
+  http_response_dump(&rec, fp, "-- ");
+  std::fclose(fp);
+  EXPECT_NE(std::string(buf).find(
+                "<status>404<\\status>\n<n_chunks>2<\\n_chunks>\n<cont_len>3<\\cont_len>\n<cflag>0<\\cflag>\n"
+                "<data>\nab<\\data>\n"),
+            std::string::npos)
+      << buf;
+  http_response_clear(&rec);
+  EXPECT_EQ(rec.data, nullptr);
+  // no "HTTP/" in the first line: version 0.9, status 200, the whole data is the body
+  http_response_init(&rec, "http://h/x");
+  url_buffer_append("plain text\n", 11, &rec, 1);
+  http_parse_status_line(&rec);
+  EXPECT_FLOAT_EQ(rec.version, 0.9f);
+  EXPECT_EQ(rec.status, 200);
+  EXPECT_STREQ(http_body_start(&rec), "plain text\n");
+  http_response_clear(&rec);
 }

@@ -75,7 +75,9 @@ TEST(VoxelLmap, SingularOrBrokenInputIsAnErrorNotACrash) {
 
   DsetPtr ds = float_volume(Grid{{4, 4, 4}, {1, 1, 1}, {0, 0, 0}, {0, 3, 4}}, [](int, int, int) { return 0.0f; });
   w.warp_kind = 7;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ORNU_make_voxel_warp(&w, ds.get(), ds.get()), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("\a\n*** ILLEGAL warp code!!! 7\n"), std::string::npos);
 }
 
 TEST(VoxelWarp, AffineCoversTheGridAndPiecesAreOrdered) {

@@ -350,6 +350,20 @@ TEST(DicomStreams, ImportStreamDecodesExplicitVRs) {
   EXPECT_EQ(got,
             (std::vector<std::string>{"0|00080060|CS|2|0|MR", "0|00280010|US|2|0|512", "0|00291010|OB|4|0|61626364"}));
   EXPECT_EQ(DCM_CloseObject(&obj), DCM_OK);
+  // pixel data stay in the caller's buffer: the value points at them
+  const std::string pix = buf + le16(0x7FE0) + le16(0x0010) + "OW" + le16(0) + le32(4) + "wxyz";
+  const auto *bytes = reinterpret_cast<const unsigned char *>(pix.data());
+  ASSERT_EQ(DCM_ImportStream(bytes, pix.size(), DCM_EXPLICITLITTLEENDIAN, &obj), DCM_OK);
+  const DCM_ElementRecord *pixels = nullptr;
+  for (auto *gr = static_cast<DCM_GroupRecord *>(DCM_ListHead_first(obj->groups)); gr != nullptr;
+       gr = static_cast<DCM_GroupRecord *>(DCM_ListHead_next(obj->groups)))
+    for (auto *it = static_cast<DCM_ElementItem *>(DCM_ListHead_first(gr->elements)); it != nullptr;
+         it = static_cast<DCM_ElementItem *>(DCM_ListHead_next(gr->elements)))
+      if (it->element.tag == 0x7FE00010) pixels = &it->element;
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->value, bytes + pix.size() - 4);
+  EXPECT_EQ(pixels->length, 4u);
+  EXPECT_EQ(DCM_CloseObject(&obj), DCM_OK);
   // cut short: a failure, and nothing left to free
   ASSERT_NE(DCM_ImportStream(reinterpret_cast<const unsigned char *>(buf.data()), buf.size() - 3,
                              DCM_EXPLICITLITTLEENDIAN, &obj),

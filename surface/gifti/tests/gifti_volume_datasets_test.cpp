@@ -3,6 +3,7 @@
 #include "surface/gifti/gifti_volume_datasets.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
-#include "dataset/write.h"
 #include "dataset/upcalls.h"
+#include "dataset/write.h"
 #include "image/mri_image.h"
+#include "surface/gifti/gifti_globs.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -182,4 +185,38 @@ print(' '.join('%.9g' % v for v in np.concatenate([d.data.astype(np.float32) for
   testing::internal::GetCapturedStderr();
   THD_free_dataset(ds);
   EXPECT_EQ(ornu_test::read_file(out), "keep");
+}
+
+// At debug level 3 a read dumps its group to "NRG.test.zarl.dset" in the
+// current directory and the open and the load tell their steps.
+TEST(GiftiVolumeDatasets, DebugLevelDumpsTheGroupAndTellsTheLoad) {
+  ornu_test::TempDir dir;
+  const std::string f = dir.file("vals.gii");
+  auto r = ornu_test::run_python(kWrite, {f, "ASCII"});
+  ASSERT_TRUE(r.ok()) << r.err;
+  PLIV_install_gifti_volume_readers();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  std::string err;
+  {
+    EnvGuard env;
+    env.set("ORNU_ZARL_DEBUG", "3");
+    testing::internal::CaptureStderr();
+    THD_3DIM_DATASET *ds = THD_open_one_dataset(f.c_str());
+    const bool loaded = ds && THD_load_datablock(ds->dblk);
+    err = testing::internal::GetCapturedStderr();
+    if (ds) THD_free_dataset(ds);
+    EXPECT_TRUE(loaded);
+  }
+  gifti_globs.verb = 1;  // an unset variable leaves the level as it was
+  const std::string dump = ornu_test::read_file(dir.file("NRG.test.zarl.dset"));
+  ASSERT_EQ(chdir(here), 0);
+  for (const std::string &line :
+       std::vector<std::string>{"-- NI_read_gifti from '" + f + "'\n", "++ writing NRG.test.zarl.dset for test...\n",
+                                "++ NI_read_gifti from " + f + " (with data) succeeded\n",
+                                std::string("-- have NI_group NSD, adding sparse data...\n"),
+                                std::string("++ THD_load_gifti succeeded, adding 2 columns\n")})
+    EXPECT_NE(err.find(line), std::string::npos) << line << " in\n" << err;
+  EXPECT_NE(dump.find("SPARSE_DATA"), std::string::npos);
 }
