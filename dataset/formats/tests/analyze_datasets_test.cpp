@@ -1,7 +1,11 @@
 // ANALYZE 7.5 pairs written by nibabel open as datasets with the values,
 // sizes and grid nibabel reports; the environment choices, and the
 // refusals of broken pairs with their messages.
+#include "dataset/formats/analyze_datasets.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +17,6 @@
 
 #include "dataset/coordinates.h"
 #include "dataset/disk_delete.h"
-#include "dataset/formats/analyze_datasets.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
 #include "dataset/records.h"
@@ -334,6 +337,24 @@ TEST_F(AnalyzeDatasets, RefusalsAndNiftiPairs) {
   EXPECT_NEAR(p.xyz[2], 10.0f, 1e-5);
   EXPECT_FLOAT_EQ(THD_voxel_value(ds, 23, 0), 23.0f);
   release(ds);
+}
+
+// An orientation that passes the letter test without naming three
+// different axes is refused with the file named, never given as a dataset
+// on the item editor's default grid.
+TEST_F(AnalyzeDatasets, OrientationsWithoutThreeAxesAreRefused) {
+  for (const char *orient : {"PPP", "PAP", "XRL"}) {
+    SCOPED_TRACE(orient);
+    setenv("ORNU_ANALYZE_ORIENT", orient, 1);
+    std::string err;
+    THD_3DIM_DATASET *ds = open("f4le3d.hdr", &err);
+    EXPECT_EQ(ds, nullptr);
+    release(ds);
+    EXPECT_NE(
+        err.find("f4le3d.hdr: ORNU_ANALYZE_ORIENT=" + std::string(orient) + " does not name three different axes"),
+        std::string::npos)
+        << err;
+  }
 }
 
 // Non-finite floats become 0 on loading, with a count.
