@@ -134,6 +134,11 @@ THD_3DIM_DATASET *THD_open_analyze(const char *fname) {
     ERROR_message("Can't find ANALYZE file %s\n", iname.c_str());
     RETURN(nullptr);
   }
+  // A directory or a device has a size too: only a regular file holds data.
+  if (!THD_is_file(iname.c_str())) {
+    ERROR_message("ANALYZE file %s is not a regular file\n", iname.c_str());
+    RETURN(nullptr);
+  }
 
   float fac = 0.0f;
   if (!ORNU_noenv("ORNU_ANALYZE_SCALE")) {
@@ -269,10 +274,22 @@ void THD_load_analyze(THD_DATABLOCK *dblk) {
     std::fclose(fp);
     EXRETURN;
   }
-  // Read in sequence; a short file leaves the rest of the zeroed buffers.
+  // Read in sequence.  The file was long enough when opened: a short or
+  // failed read now (a file cut since, a read error) fails the load rather
+  // than keeping zeroed buffers as data.
   for (int k = 0; k < dblk->nvals; ++k) {
     const size_t nb = static_cast<size_t>(dblk->brick_bytes[k]);
-    if (std::fread(DBLK_BRICK(dblk, k)->data, 1, nb, fp) != nb) break;
+    if (std::fread(DBLK_BRICK(dblk, k)->data, 1, nb, fp) != nb) {
+      ERROR_message("ANALYZE file %s: cannot read sub-brick %d of %d (%s)\n", dk->brick_name, k, dblk->nvals,
+                    std::ferror(fp) ? "read error" : "file too short");
+      std::fclose(fp);
+      for (int j = 0; j < dblk->nvals; ++j) {
+        MRI_IMAGE *im = DBLK_BRICK(dblk, j);
+        std::free(im->data);
+        mri_set_data_pointer(nullptr, im);
+      }
+      EXRETURN;
+    }
   }
   std::fclose(fp);
 

@@ -357,6 +357,31 @@ TEST_F(AnalyzeDatasets, OrientationsWithoutThreeAxesAreRefused) {
   }
 }
 
+// The data file must be a regular file, read whole: a directory is refused
+// at the open, and a file cut after the open fails the load, leaving no
+// data (never zeroed buffers kept as data).
+TEST_F(AnalyzeDatasets, DataFileIsARegularFileReadWhole) {
+  dir_->write("isdir.hdr", ornu_test::read_file(path("u1le3d.hdr")));
+  ASSERT_EQ(mkdir(path("isdir.img").c_str(), 0755), 0);
+  std::string err;
+  THD_3DIM_DATASET *ds = open("isdir.hdr", &err);
+  EXPECT_EQ(ds, nullptr);
+  release(ds);
+  EXPECT_NE(err.find("isdir.img is not a regular file"), std::string::npos) << err;
+
+  dir_->write("cutlater.hdr", ornu_test::read_file(path("i2be4d.hdr")));
+  dir_->write("cutlater.img", ornu_test::read_file(path("i2be4d.img")));
+  testing::internal::CaptureStderr();
+  ds = THD_open_analyze(path("cutlater.hdr").c_str());
+  ASSERT_NE(ds, nullptr);
+  ASSERT_EQ(truncate(path("cutlater.img").c_str(), 60), 0);
+  EXPECT_FALSE(THD_load_datablock(ds->dblk));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cutlater.img: cannot read sub-brick 1 of 3 (file too short)"), std::string::npos) << err;
+  for (int k = 0; k < DSET_NVALS(ds); ++k) EXPECT_EQ(DSET_ARRAY(ds, k), nullptr);
+  release(ds);
+}
+
 // Non-finite floats become 0 on loading, with a count.
 TEST_F(AnalyzeDatasets, NonfiniteFloatsAreZeroed) {
   std::string h = ornu_test::read_file(path("f4be3d.hdr"));
