@@ -129,6 +129,12 @@ THD_3DIM_DATASET *THD_open_analyze(const char *fname) {
     ERROR_message("ANALYZE file %s has dim[0]=0!\n", fname);
     RETURN(nullptr);
   }
+  // A negative count (0xFFFF reads as -1 in either byte order) is no number
+  // of dimensions; said as such rather than through the swapped datatype.
+  if (h.dim[0] < 0) {
+    ERROR_message("ANALYZE file %s has dim[0]=%d!\n", fname, h.dim[0]);
+    RETURN(nullptr);
+  }
   const int64_t fsize = THD_filesize(iname.c_str());
   if (fsize < 1) {
     ERROR_message("Can't find ANALYZE file %s\n", iname.c_str());
@@ -194,6 +200,11 @@ THD_3DIM_DATASET *THD_open_analyze(const char *fname) {
   for (int i = 0; i < 3; ++i) {
     d[i] = std::abs(h.pixdim[i + 1]);
     if (d[i] == 0.0f) d[i] = 1.0f;
+    if (!std::isfinite(d[i])) {
+      ERROR_message("ANALYZE file %s has a voxel size that is not a finite number (pixdim[%d]=%g)\n", fname, i + 1,
+                    static_cast<double>(h.pixdim[i + 1]));
+      RETURN(nullptr);
+    }
   }
 
   THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);

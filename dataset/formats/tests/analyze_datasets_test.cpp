@@ -382,6 +382,30 @@ TEST_F(AnalyzeDatasets, DataFileIsARegularFileReadWhole) {
   release(ds);
 }
 
+// A dimension count of -1 and a voxel size that is not a number are named
+// as what they are (not as a datatype, nor later as a grid mismatch).
+TEST_F(AnalyzeDatasets, DimensionCountAndSpacingAreNamed) {
+  const float nan = NAN;
+  struct Case {
+    const char *to;
+    std::vector<std::pair<int, std::string>> edits;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"negdim", {{40, bytes<int16_t>(-1)}}, "negdim.hdr has dim[0]=-1!"},
+      {"nanvox", {{80, bytes<float>(nan)}}, "nanvox.hdr has a voxel size that is not a finite number (pixdim[1]=nan)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string err;
+    THD_3DIM_DATASET *ds = open_patched("u1le3d", c.to, c.edits, &err);
+    EXPECT_EQ(ds, nullptr);
+    release(ds);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(err.find("datatype"), std::string::npos) << err;
+  }
+}
+
 // Non-finite floats become 0 on loading, with a count.
 TEST_F(AnalyzeDatasets, NonfiniteFloatsAreZeroed) {
   std::string h = ornu_test::read_file(path("f4be3d.hdr"));
