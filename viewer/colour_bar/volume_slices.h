@@ -65,7 +65,8 @@ bool PLIV_SliceF_SliceTyped(PLIV_SLICE_FIELD *SF, const char *text);
 bool PLIV_SliceF_MontTyped(PLIV_SLICE_FIELD *SF, const char *text);
 // Moves the three slices of a volume object to the voxel of element 0 that
 // holds the point xyz (mm), without redrawing.  False without an element
-// or a known orientation.
+// or a known orientation.  A null object serves every volume object whose
+// slices follow the cross hair (true when one moved).
 bool PLIV_VO_set_slices_XYZ(void *ado, const float xyz[3]);
 // Sets one show flag: "Ax", "Sa", "Co", "Vr", "Sel" or "AtXYZ" (whole).
 // Redraws when a drawing flag changed ("Sel" never); "AtXYZ" switched on

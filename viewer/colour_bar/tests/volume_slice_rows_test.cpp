@@ -15,6 +15,7 @@
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 
@@ -249,6 +250,25 @@ TEST(VolumeSliceRows, SlicesMoveToAPoint) {
   EXPECT_FLOAT_EQ(v.SF[1]->SliceValue, 255);
   EXPECT_FLOAT_EQ(v.SF[2]->SliceValue, 0);
   EXPECT_FALSE(PLIV_VO_set_slices_XYZ(nullptr, xyz));
+
+  // Without an object: the volumes of the object vector whose slices
+  // follow the cross hair, and only those.
+  PLIV_DO dov[1] = {};
+  PLIV_DO *saved_dov = PLIVg_DOv;
+  const int saved_n = PLIVg_N_DOv;
+  PLIVg_DOv = dov;
+  PLIVg_N_DOv = 1;
+  dov[0].OP = v.VO;
+  PLIV_ADO_VSaux(v.VO)->SlicesAtCrosshair = 0;
+  EXPECT_FALSE(PLIV_VO_set_slices_XYZ(nullptr, xyz));
+  EXPECT_FLOAT_EQ(v.SF[0]->SliceValue, 49);  // where the far point left it
+  PLIV_ADO_VSaux(v.VO)->SlicesAtCrosshair = 1;
+  EXPECT_TRUE(PLIV_VO_set_slices_XYZ(nullptr, xyz));
+  EXPECT_FLOAT_EQ(v.SF[1]->SliceValue, 10);
+  EXPECT_FLOAT_EQ(v.SF[2]->SliceValue, 20);
+  EXPECT_FLOAT_EQ(v.SF[0]->SliceValue, 5);
+  PLIVg_DOv = saved_dov;
+  PLIVg_N_DOv = saved_n;
 }
 
 }  // namespace
