@@ -31,6 +31,7 @@ void present(PLIV_SurfaceViewer *sv, const PLIV_GLWindow *w) {
 }  // namespace
 
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
+PLIV_DrawingPass PLIV_drawing_pass(void) { return g_pass != nullptr ? g_pass : PLIV_display_one; }
 void PLIV_set_redisplay_flag(void) { PLIV_redisplay_flag = 1; }
 
 void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {

@@ -40,6 +40,8 @@ void add_attr(PLIV_DSET *d, const char *name, int datum, const void *vals, int n
 // A volume of 256 (R-L), 100 (A-P) and 99 (I-S) voxels of 2 mm whose
 // controller has its three slice records with stand-in widgets.
 struct Volume {
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  PLIV_SliceWidgetOpsScope slice_scope;
   DList *saved = PLIV_CommonDsetList();
   DList *list = PLIV_NewDsetList();
   PLIV_VolumeObject *VO = nullptr;
@@ -79,7 +81,7 @@ struct Volume {
     PLIV_ColourBarWidgetOps ops = {};
     ops.set_text = [](PLIV_Widget w, const char *t) { texts[static_cast<PLIV_TableWidget>(w)] = t; };
     ops.bell = [] { ++bells; };
-    PLIV_set_colour_bar_widget_ops(&ops);
+    ops_scope.set(ops);
     PLIV_SliceWidgetOps sops = {};
     sops.scale_range = [](PLIV_TableWidget w, int *dec, int *lo, int *hi) {
       const int plane = static_cast<int>((reinterpret_cast<char *>(w) - &widgets[0][0]) / 3);
@@ -89,15 +91,13 @@ struct Volume {
       return sliders_realized;
     };
     sops.set_scale = [](PLIV_TableWidget w, int pos) { positions[w] = pos; };
-    PLIV_set_slice_widget_ops(&sops);
+    slice_scope.set(sops);
     texts.clear();
     positions.clear();
     bells = 0;
     sliders_realized = true;
   }
   ~Volume() {
-    PLIV_set_slice_widget_ops(nullptr);
-    PLIV_set_colour_bar_widget_ops(nullptr);
     void **slots[3] = {&K->Ax_slc, &K->Sa_slc, &K->Co_slc};
     for (int i = 0; i < 3; ++i)
       if (own[i]) *slots[i] = PLIV_FreeSliceField(SF[i]);

@@ -123,16 +123,15 @@ TEST(SelectionCommands, NodeColoursAndHighlights) {
 
   // The nodes 0 and 2 lie in the box around the origin: their colours are
   // set, and the redraw asked for runs after that.
-  PLIV_EngineHandler old = nullptr;
-  PLIV_SetEngineHandler(SE_Redisplay, record, &old);
-  PLIV_EngineHandler old_colour = nullptr;
-  PLIV_SetEngineHandler(SE_SetNodeColor, record, &old_colour);
+  PLIV_EngineHandlerScope handlers;
+  handlers.set(SE_Redisplay, record);
+  handlers.set(SE_SetNodeColor, record);
   g_order.clear();
   float box[15] = {0, 0, 0, 2, 2, 2};
   const std::string out = run(SE_HighlightNodes, SEF_fv15, box);
   EXPECT_NE(out.find("2 nodes (out of 3) found in box"), std::string::npos) << out;
   EXPECT_EQ(g_order, (std::vector<int>{SE_Redisplay, SE_SetNodeColor}));
-  PLIV_SetEngineHandler(SE_SetNodeColor, old_colour);
+  handlers.set(SE_SetNodeColor, handlers.saved(SE_SetNodeColor));
   g_order.clear();
   run(SE_HighlightNodes, SEF_fv15, box);
   // Rows (node, 0, 0.4, 0.4): red 0, green and blue 0.4.
@@ -141,7 +140,6 @@ TEST(SelectionCommands, NodeColoursAndHighlights) {
   EXPECT_FLOAT_EQ(col[4 * 2 + 2], 0.4f);
   EXPECT_FLOAT_EQ(col[4 * 0 + 1], 0.4f);
   EXPECT_FLOAT_EQ(col[4 * 1 + 1], 0.2f);  // node 1 lies outside the box: as set before
-  PLIV_SetEngineHandler(SE_Redisplay, old);
 }
 
 // A selection made through the engine evaluates the developer's node
