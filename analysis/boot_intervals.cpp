@@ -44,14 +44,13 @@ void compare_interval(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
 
 }  // namespace
 
-void THD_rdm_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
+void rsa_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
                        THD_rdm_work *work, float *draws, float alpha, int *flag, float *lo, float *hi) {
   compare_interval(neural, model, nullptr, metric, bs, work, draws, alpha, flag, lo, hi);
 }
 
-void THD_rdm_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
-                          const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *draws, int *flag,
-                          float *lo, float *hi) {
+void rsa_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric, const THD_boot_set *bs,
+                          THD_rdm_work *work, float alpha, float *draws, int *flag, float *lo, float *hi) {
   if (B == nullptr) {
     *lo = *hi = 0.0f;
     return;
@@ -59,10 +58,10 @@ void THD_rdm_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD
   compare_interval(neural, A, B, metric, bs, work, draws, alpha, flag, lo, hi);
 }
 
-void THD_rdm_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis,
-                     int rank_mode, float alpha, int joint, const THD_boot_set *bs, THD_rdm_work *work,
-                     float *ybuf, float *const *cols, float *coefs, float *coef_out, int *flag,
-                     float *const *lo, float *const *hi, int loc) {
+void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis, int rank_mode,
+                     float alpha, int joint, const THD_boot_set *bs, THD_rdm_work *work, float *ybuf,
+                     float *const *cols, float *coefs, float *coef_out, int *flag, float *const *lo, float *const *hi,
+                     int loc) {
   if (K < 1) return;
   for (int l = 0; l < K; l++) lo[l][loc] = hi[l][loc] = 0.0f;
   if (!usable_inputs(neural, bs, work) || ybuf == nullptr || cols == nullptr || coefs == nullptr ||

@@ -1,7 +1,7 @@
 // Subject-bootstrap percentile intervals of RDM effects at one location.
 // Every routine resamples the subjects of a THD_boot_set draw by draw over
 // the draw's pair vectors (analysis/boot_pairs.h); the paired superiority
-// test of a model contrast is THD_boot_superiority_rdm
+// test of a model contrast is rsa_boot_contrast_test
 // (analysis/boot_superiority.h).
 //
 // The interval routines skip draws with fewer than 3 distinct subjects or
@@ -18,7 +18,7 @@
 #include "analysis/resample_sets.h"
 
 // Interval of the comparison of neural with model (draws: nboot floats).
-void THD_rdm_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
+void rsa_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metric, const THD_boot_set *bs,
                        THD_rdm_work *work, float *draws, float alpha, int *flag, float *lo, float *hi);
 
 // Intervals of the K model coefficients of a joint fit (joint != 0, all K
@@ -27,15 +27,14 @@ void THD_rdm_boot_ci_model(const THD_rdm *neural, const THD_rdm *model, int metr
 // K + J column buffers (models first) hold the draw's pair vectors; coefs
 // holds K x nboot values, coef_out K + J.  A draw whose fit fails is
 // skipped like an unusable draw.
-void THD_rdm_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis,
-                     int rank_mode, float alpha, int joint, const THD_boot_set *bs, THD_rdm_work *work,
-                     float *ybuf, float *const *cols, float *coefs, float *coef_out, int *flag,
-                     float *const *lo, float *const *hi, int loc);
+void rsa_boot_ci_fit(const THD_rdm *neural, int K, THD_rdm *const *models, int J, THD_rdm *const *nuis, int rank_mode,
+                     float alpha, int joint, const THD_boot_set *bs, THD_rdm_work *work, float *ybuf,
+                     float *const *cols, float *coefs, float *coef_out, int *flag, float *const *lo, float *const *hi,
+                     int loc);
 
 // Interval of compare(neural, A) - compare(neural, B) over the same pairs.
-void THD_rdm_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
-                          const THD_boot_set *bs, THD_rdm_work *work, float alpha, float *draws, int *flag,
-                          float *lo, float *hi);
+void rsa_boot_ci_contrast(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric, const THD_boot_set *bs,
+                          THD_rdm_work *work, float alpha, float *draws, int *flag, float *lo, float *hi);
 
 // Intervals of the S commonality components of two or three models
 // (models[0..nmodel-1]); vals holds S x nboot floats, ybuf and cols[0..2]

@@ -66,15 +66,16 @@ THD_rdm_test THD_boot_superiority_folds(int S, int F, const float *za, const uns
   return t;
 }
 
-THD_rdm_test THD_boot_superiority_rdm(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
-                                      const THD_boot_set *bs, THD_rdm_work *work, float *draws, float *centred) {
+THD_rdm_test rsa_boot_contrast_test(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+                                    const THD_boot_set *bs, THD_rdm_work *work, float *draws, int *flag,
+                                    float *centred) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   THD_rdm_test t{nan, -1.0f, 0.0f, bs != nullptr ? bs->nboot : 0};
   if (neural == nullptr || A == nullptr || B == nullptr || work == nullptr) return t;
   const float d = THD_rdm_contrast(neural, A, B, metric, work, nullptr, nullptr);
   t.stat = d, t.z = d;
   if (bs == nullptr || bs->nboot <= 0 || bs->index == nullptr || bs->n != neural->n ||
-      work->npair < bs->n * (bs->n - 1) / 2 || draws == nullptr)
+      work->npair < bs->n * (bs->n - 1) / 2 || draws == nullptr || flag == nullptr)
     return t;
   const THD_rdm *r[3] = {neural, A, B};
   float *v[3] = {work->vec[0], work->vec[1], work->vec[2]};

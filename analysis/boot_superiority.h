@@ -27,8 +27,11 @@ THD_rdm_test THD_boot_superiority_folds(int S, int F, const float *za, const uns
 // vectors (THD_boot_pairs); with fewer than 2 kept pairs its difference is
 // NaN.  draws[b] receives d_b and centred[b] (when given) |d_b - d|; both
 // hold bs->nboot floats.  A non-finite d is never extreme: p = 1, z = 0.
+// flag (one int per subject) is the caller's, as for the interval routines;
+// no draw is skipped here, so its contents are not used.
 // Refusals: a null RDM or work gives (NaN, -1, 0, nboot); without a usable
-// set (nboot > 0, bs->n = neural->n, work sized for n) or draws: (d, -1, d,
-// nboot).
-THD_rdm_test THD_boot_superiority_rdm(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
-                                      const THD_boot_set *bs, THD_rdm_work *work, float *draws, float *centred);
+// set (nboot > 0, bs->n = neural->n, work sized for n), draws or flag:
+// (d, -1, d, nboot).
+THD_rdm_test rsa_boot_contrast_test(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B, int metric,
+                                    const THD_boot_set *bs, THD_rdm_work *work, float *draws, int *flag,
+                                    float *centred);

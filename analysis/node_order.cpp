@@ -7,13 +7,19 @@
 #include "dataset/records.h"
 #include "image/mri_image.h"
 
+bool THD_carries_node_list(const THD_3DIM_DATASET *ds) {
+  if (ds == nullptr || ds->dblk == nullptr || ds->daxes == nullptr) return false;
+  const THD_DATABLOCK *blk = ds->dblk;
+  return blk->node_list != nullptr && blk->nnodes > 0 && blk->nnodes == DSET_NVOX(ds);
+}
+
 std::vector<int> THD_row_nodes(const THD_3DIM_DATASET *ds, bool *carried) {
   std::vector<int> nodes;
   if (carried) *carried = false;
   if (ds == nullptr || ds->dblk == nullptr || ds->daxes == nullptr) return nodes;
   const int64_t rows = DSET_NVOX(ds);
   const THD_DATABLOCK *blk = ds->dblk;
-  if (blk->node_list != nullptr && blk->nnodes > 0 && blk->nnodes == rows) {
+  if (THD_carries_node_list(ds)) {
     nodes.assign(blk->node_list, blk->node_list + blk->nnodes);
     if (carried) *carried = true;
     return nodes;

@@ -13,6 +13,8 @@ struct THD_3DIM_DATASET;
 // row, otherwise rows 0..n-1 are nodes 0..n-1.  *carried (when given) says
 // whether the dataset carries a list.
 std::vector<int> THD_row_nodes(const THD_3DIM_DATASET *ds, bool *carried = nullptr);
+// Whether ds carries a node list for every row (without building one).
+bool THD_carries_node_list(const THD_3DIM_DATASET *ds);
 
 // "" when nodes is a usable node list: every index 0 or more and none
 // listed twice.  Otherwise the first problem, e.g. "node index -4 at row 3

@@ -7,6 +7,7 @@
 #include "atlas/atlas_hooks.h"
 #include "dataset/formats/image_file_datasets.h"
 #include "runtime/arg_lists.h"
+#include "runtime/environ.h"
 #include "runtime/prefilter.h"
 #include "runtime/program_start.h"
 #include "runtime/startup.h"
@@ -88,7 +89,11 @@ int ORNU_program_startup(const ORNU_program_setup &setup, int *argc, char ***arg
       *argv = nargv;
     }
   }
-  if (setup.history_entry) (void)ORNU_logger(setup.name, *argc, *argv);
+  if (setup.history_entry) {
+    // One settings check for the whole entry, not one per argument.
+    ORNU_environ_once_scope settings_once;
+    (void)ORNU_logger(setup.name, *argc, *argv);
+  }
   print_banner(setup, ORNU_BANNER_AFTER_HISTORY);
   if (setup.stdin_arguments && getenv("ORNU_GLOB_SELECTORS") == nullptr)
     putenv(const_cast<char *>("ORNU_GLOB_SELECTORS=YES"));

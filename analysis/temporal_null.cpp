@@ -122,8 +122,8 @@ void phase_draw(const THD_phase_set *ps, int k, int n, int T, int neural_metric,
 
 }  // namespace
 
-void THD_rdm_temporal_null(const THD_temporal_input *in, THD_rdm_work *work, const THD_temporal_buffers *buf,
-                           const THD_temporal_output *out) {
+void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work, const THD_temporal_buffers *buf,
+                                const THD_temporal_output *out) {
   if (in == nullptr || out == nullptr) return;
   const THD_rdm *neural = in->neural;
   const int M = in->M, Q = in->Q, K = in->K, joint = in->joint;
@@ -283,4 +283,3 @@ void THD_rdm_temporal_null(const THD_temporal_input *in, THD_rdm_work *work, con
   for (int c = 0; c < K; c++) finish(cdiff[c], ccount[c], D, cp[c], cz[c]);
   release();
 }
-

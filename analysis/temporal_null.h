@@ -74,5 +74,5 @@ typedef struct THD_temporal_output {
 // observed statistic; a statistic that is not finite gets p 1 and z 0.  On
 // bad arguments, a failed allocation, lag table or forward transform every
 // statistic is 0, every p 1, every z 0 and every null row zero.
-void THD_rdm_temporal_null(const THD_temporal_input *in, THD_rdm_work *work, const THD_temporal_buffers *buf,
-                           const THD_temporal_output *out);
+void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work, const THD_temporal_buffers *buf,
+                                const THD_temporal_output *out);

@@ -5,6 +5,13 @@
 
 const char ORIENT_first[7] = "RLPAIS";
 
+bool THD_orient_codes_distinct(THD_ivec3 codes) {
+  for (int a = 0; a < 3; a++)
+    if (codes.ijk[a] < 0 || codes.ijk[a] > 5) return false;
+  const int d0 = codes.ijk[0] / 2, d1 = codes.ijk[1] / 2, d2 = codes.ijk[2] / 2;
+  return d0 != d1 && d0 != d2 && d1 != d2;
+}
+
 static bool axes_ok(const THD_DATAXES *ax) { return ax != nullptr && ax->kind == DATAXES_TYPE; }
 
 void THD_daxes_fill_bounds(THD_DATAXES *ax) {

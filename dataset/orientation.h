@@ -8,6 +8,10 @@
 // "RLPAIS": the letter of each orientation code (index 0 side of the axis).
 extern const char ORIENT_first[7];
 
+// True when each code is 0-5 and the three name three different axes
+// (R-L, A-P and I-S each once, in either sense).
+bool THD_orient_codes_distinct(THD_ivec3 codes);
+
 // Per-axis bounds min/max of origin and origin + (n-1)*spacing. Nothing for
 // a null record or one not of kind 27.
 void THD_daxes_fill_bounds(THD_DATAXES *ax);

@@ -497,6 +497,30 @@ void *read_group(NI_stream ns, header_stuff *hs) {
   }
 }
 
+// After a binary block of its declared size, the element's own closing tag
+// must come next (white space allowed before it): a block shorter than
+// declared has otherwise taken the markup after it as data.  Nothing is
+// consumed but the white space.
+bool closing_tag_follows(NI_stream ns, const char *name, int msec) {
+  const std::string want = std::string("</") + name;
+  const size_t need = want.size() + 1;  // and the '>' or white space after the name
+  auto fill = [&](size_t have) {
+    if (ns->read_pos > 0) compact_buffer(ns);
+    return static_cast<size_t>(ns->nbuf - ns->read_pos) >= have || NI_stream_fillbuf(ns, 1, msec) > 0;
+  };
+  while (true) {
+    if (ns->read_pos >= ns->nbuf && !fill(1)) return false;
+    if (ns->read_pos >= ns->nbuf) continue;
+    if (!isspace(static_cast<unsigned char>(ns->buf[ns->read_pos]))) break;
+    ns->read_pos++;
+  }
+  while (static_cast<size_t>(ns->nbuf - ns->read_pos) < need)
+    if (!fill(need)) return false;
+  if (memcmp(ns->buf + ns->read_pos, want.data(), want.size()) != 0) return false;
+  const char after = ns->buf[ns->read_pos + want.size()];
+  return after == '>' || isspace(static_cast<unsigned char>(after));
+}
+
 void read_closing_tag(NI_stream ns) {
   for (int tries = 0; tries < 98; tries++) {
     NI_debug_print("NI_read_element: TailRestart scan_for_angles; num_restart=%d\n", tries);
@@ -607,6 +631,7 @@ void *NI_read_element(NI_stream ns, int msec) {
               swap = (order != NI_byteorder()) ? NI_SWAP_MASK : 0;
             }
             (void)NI_take_text_number_fault();
+            const int declared_rows = nel->vec_len;
             int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode,
                                        swap | (grow ? NI_GROW_MASK : 0));
             const bool not_numbers = NI_take_text_number_fault();
@@ -628,6 +653,18 @@ void *NI_read_element(NI_stream ns, int msec) {
                   NI_free(nel->vec[i]);
                   nel->vec[i] = nullptr;
                 }
+              }
+            }
+            if (tmode == 1 && declared_rows > 0 && nrow == declared_rows) {
+              const long long left = deadline - NI_clock_time();
+              if (!closing_tag_follows(ns, nel->name, left > 0 ? static_cast<int>(std::min(left, 999999999LL)) : 0)) {
+                fprintf(stderr,
+                        "** ERROR: ZARL stream '%s', element '%s': the binary data do not end at the element's "
+                        "closing tag (the block is shorter or longer than ni_type and ni_dimen declare)\n",
+                        ns->name, nel->name);
+                NI_free_element(nel);
+                part_refused = true;
+                RETURN(nullptr);
               }
             }
             read_closing_tag(ns);

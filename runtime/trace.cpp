@@ -320,6 +320,17 @@ void traceback_text(void (*emit)(void*, const char*, size_t), void* ctx) {
 }
 }  // namespace
 
+void DBG_print_stack(FILE* fp) {
+  if (fp == nullptr) fp = stderr;
+  if (DBG_num < 0) {
+    std::fprintf(fp, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
+    return;
+  }
+  const int top = DBG_num < DBG_MAX_DEPTH ? DBG_num : DBG_MAX_DEPTH;
+  for (int i = top; i >= 1; --i)
+    std::fprintf(fp, "%*.*s%s\n", i, i, " ", DBG_rout[i - 1] != nullptr ? DBG_rout[i - 1] : "");
+}
+
 void DBG_traceback(void) {
   if (DBG_traceback_fp == nullptr) DBG_traceback_fp = stderr;
   traceback_text([](void* c, const char* s, size_t n) { std::fwrite(s, 1, n, static_cast<FILE*>(c)); },

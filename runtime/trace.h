@@ -43,6 +43,12 @@ void DBG_print_history(FILE* fp);
 // the bottom marker) and the recorded command line to DBG_traceback_fp.
 void DBG_traceback(void);
 
+// Prints the routine-name stack alone to fp (stderr when null), innermost
+// first, one "%*.*s%s\n" line per level indented by its depth, down to the
+// bottom marker; "[No debug tracing stack: DBG_num=%d]\n" for a negative
+// depth.
+void DBG_print_stack(FILE* fp);
+
 // Async-signal-safe forms of the two printers, writing with write(2) to a
 // descriptor.  The crash handler uses these.
 void DBG_print_history_fd(int fd);

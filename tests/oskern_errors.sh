@@ -56,7 +56,7 @@ Oskern: illegal option 'stray'|:|$REQ -metric corr stray
 Oskern: -model_mat and -model_conditions are required together|:|$REQ -metric corr -model_mat model.1D
 Oskern: -compare, -temporal_null, -nperm, and -seed require -model_mat/-model_conditions|:|$REQ -metric corr -seed -4
 Oskern: -metric must be corr, cosine, euclid, or crossnobis|:|$REQ -metric pearson
-Oskern: -center_conditions subject is for the ordinary metrics; with -metric crossnobis use -center_conditions partition|:|$REQ -metric crossnobis -center_conditions subject
+Oskern: crossnobis condition centering is partition, not subject|:|$REQ -metric crossnobis -center_conditions subject
 Oskern: partition centering applies only to crossnobis|:|$REQ -metric corr -center_conditions partition
 Oskern: -cross_time_crossnobis requires -metric crossnobis|:|$REQ -metric corr -cross_time_crossnobis
 Oskern: -time_axis 'time.txt' row 1 has time_index 1; need 0|sed -i 's/^0 -0.1/1 -0.1/' time.txt|$REQ -metric corr
@@ -91,7 +91,7 @@ Oskern: window width 5 exceeds 4 input samples|:|$REQ -metric corr -window_width
 Oskern: neighborhood 'back' has too few output features for an ordinary RDM|sed -i '/back Cz/d' nb.txt|$REQ -metric corr -feature_neighborhoods nb.txt
 Oskern: -rdm_dynamics needs at least 2 output windows|:|$REQ -metric corr -window_width 4 -rdm_dynamics pearson
 Oskern: -model_series_out needs at least 2 output windows for Quorrel -model_series|:|$REQ -metric corr -window_width 3 -window_step 2 -model_series_out independent
-Oskern: -model_series_out writes series of the all-feature RDMs and cannot be combined with -feature_neighborhoods; run the model series without -feature_neighborhoods|:|$REQ -metric corr -feature_neighborhoods nb.txt -model_series_out loo
+Oskern: -model_series_out is an all-feature bridge and cannot be combined with -feature_neighborhoods|:|$REQ -metric corr -feature_neighborhoods nb.txt -model_series_out loo
 Oskern: paired model series need -subject_matrices yes|:|$REQ -metric corr -model_series_out paired -subject_matrices no
 Oskern: -rdm_dynamics needs at least 3 conditions|sed -i '/ C r/d' d/tab.txt|$REQ -metric corr -rdm_dynamics spearman
 Oskern: -cross_time_crossnobis needs at least 2 output windows|:|$REQ -metric crossnobis -window_width 4 -cross_time_crossnobis

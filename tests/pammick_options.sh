@@ -35,8 +35,8 @@ need an argument after -stat|$P2 -stat
 -stat must be one of: paired_ttest onesample twosample|$P2 -stat ttest
 need an argument after -sided|$P2 -sided
 need an argument after -tails|$P2 -tails
--sided upper is not a sidedness: use -sided 1sided, and set the direction by the contrast order (-contrast A B with -sided 1sided tests A>B).|$P2 -sided upper
--tails lower is not a sidedness: use -tails 1sided|$P2 -tails lower
+-sided upper/lower has been replaced by -sided 1sided. Use contrast order to set direction: -contrast A B tests A>B with -sided 1sided.|$P2 -sided upper
+-tails upper/lower has been replaced by -tails 1sided.|$P2 -tails lower
 -sided must be one of: 1sided 2sided bisided|$P2 -sided sideways
 need an argument after -mode|$P2 -mode
 -mode must be exact or random|$P2 -mode fast

@@ -14,6 +14,36 @@ n=$(grep -c "Pammick: permuting .* relabelings complete" log.txt)
 [ "$n" -ge 2 ] && [ "$n" -le 12 ] || bad "$n progress lines, want 2..12: $(grep permuting log.txt | head -3)"
 grep -q "64/64 relabelings complete" log.txt || bad "no final progress line"
 
+# standard error is a terminal: the 40-cell permuting bar redrawn in place,
+# its last state the full bar at 100% with a newline
+"$PY" - "$BIN" $A $B > tty.txt <<'PYEOF' || bad "terminal run failed: $(tail -c 300 tty.txt)"
+import os, pty, sys
+b, ins = sys.argv[1], sys.argv[2:]
+argv = [b, "-conditions", "2"]
+for part in (ins[:6], ins[6:]):
+    argv += ["-input"] + part
+argv += ["-contrast", "1", "2", "-prefix", "t.nii"]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(b, argv)
+out = b""
+while True:
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    out += chunk
+_, st = os.waitpid(pid, 0)
+sys.stdout.write(out.decode("latin-1").replace("\r\n", "\n"))
+sys.exit(0 if os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0 else 1)
+PYEOF
+full="++ permuting [$(printf '%040d' 0 | tr 0 '#')] 100% (64/64)"
+grep -qF "$full" tty.txt || bad "no full permuting bar: $(grep -a permuting tty.txt | tail -c 300)"
+grep -q "relabelings complete" tty.txt && bad "terminal shows log lines"
+grep -aq "$(printf '\r')++ permuting \[#\{0,40\}-*\] *[0-9]*% ([0-9]*/64)" tty.txt || bad "no bar redrawn in place"
+
 # OPTIONS|EXPECTED MESSAGE (status 1)
 while IFS='|' read -r args want; do
   "$BIN" $args -prefix q.nii > out.txt 2> err.txt; rc=$?

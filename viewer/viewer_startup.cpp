@@ -228,6 +228,7 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_overlay_releaser();
   PLIV_install_mappable_surface_hooks();
   PLIV_install_cifti_object_hooks();
+  PLIV_install_volume_object_releaser();
   PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
   PLIV_set_DO_releaser(GRAPH_LINK_type, free_graph_link);
   // The eye axis that the first viewer window makes.

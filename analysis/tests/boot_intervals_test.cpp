@@ -71,16 +71,16 @@ TEST(BootIntervals, AgreeWithNumpyBootstrap) {
   std::vector<float> draws(B), ybuf(P), c0(P), c1(P), c2(P), coefs(2 * B), coef_out(2), vals(5 * B);
   std::vector<float> got;
   float lo = 0, hi = 0;
-  THD_rdm_boot_ci_model(f.neural, f.a, 1, f.bs, f.work, draws.data(), alpha, flag.data(), &lo, &hi);
+  rsa_boot_ci_model(f.neural, f.a, 1, f.bs, f.work, draws.data(), alpha, flag.data(), &lo, &hi);
   got.push_back(lo), got.push_back(hi);
-  THD_rdm_boot_ci_contrast(f.neural, f.a, f.b, 2, f.bs, f.work, alpha, draws.data(), flag.data(), &lo, &hi);
+  rsa_boot_ci_contrast(f.neural, f.a, f.b, 2, f.bs, f.work, alpha, draws.data(), flag.data(), &lo, &hi);
   got.push_back(lo), got.push_back(hi);
   THD_rdm *models[2] = {f.a, f.b};
   float *cols[3] = {c0.data(), c1.data(), c2.data()};
   float flo[2][1], fhi[2][1];
   float *plo[2] = {flo[0], flo[1]}, *phi[2] = {fhi[0], fhi[1]};
-  THD_rdm_boot_ci_fit(f.neural, 2, models, 0, nullptr, 1, alpha, 1, f.bs, f.work, ybuf.data(), cols, coefs.data(),
-                      coef_out.data(), flag.data(), plo, phi, 0);
+  rsa_boot_ci_fit(f.neural, 2, models, 0, nullptr, 1, alpha, 1, f.bs, f.work, ybuf.data(), cols, coefs.data(),
+                  coef_out.data(), flag.data(), plo, phi, 0);
   for (int k = 0; k < 2; k++) got.push_back(flo[k][0]), got.push_back(fhi[k][0]);
   float klo[5], khi[5];
   const THD_rdm *cm[2] = {f.a, f.b};
@@ -107,14 +107,14 @@ TEST(BootIntervals, UnusableInputsGiveZeroBounds) {
   std::vector<float> draws(f.B);
   float lo = 7, hi = 7;
   THD_boot_set *small = THD_boot_set_build(5, 10, 3);
-  THD_rdm_boot_ci_model(f.neural, f.a, 1, small, f.work, draws.data(), 0.05f, flag.data(), &lo, &hi);
+  rsa_boot_ci_model(f.neural, f.a, 1, small, f.work, draws.data(), 0.05f, flag.data(), &lo, &hi);
   EXPECT_EQ(lo, 0.0f);
   EXPECT_EQ(hi, 0.0f);
   THD_boot_set_free(small);
   // Every draw repeats one subject: no draw has three distinct subjects.
   for (int i = 0; i < f.n * f.B; i++) f.bs->index[i] = i % 2;
   lo = hi = 7;
-  THD_rdm_boot_ci_contrast(f.neural, f.a, f.b, 2, f.bs, f.work, 0.05f, draws.data(), flag.data(), &lo, &hi);
+  rsa_boot_ci_contrast(f.neural, f.a, f.b, 2, f.bs, f.work, 0.05f, draws.data(), flag.data(), &lo, &hi);
   EXPECT_EQ(lo, 0.0f);
   EXPECT_EQ(hi, 0.0f);
 }

@@ -208,8 +208,9 @@ TEST(BootSuperiorityRdm, TableOfCases) {
     Rows r(kN, c.rows);
     const int N = (int)c.rows.size();
     std::vector<float> draws(N, -7.0f), centred(N, -7.0f);
-    const THD_rdm_test t = THD_boot_superiority_rdm(fx.neural.get(), c.A, c.B, RDM_CMP_PEARSON, &r.set,
-                                                    fx.work.get(), draws.data(), centred.data());
+    std::vector<int> flag(kN);
+    const THD_rdm_test t = rsa_boot_contrast_test(fx.neural.get(), c.A, c.B, RDM_CMP_PEARSON, &r.set,
+                                                    fx.work.get(), draws.data(), flag.data(), centred.data());
     const float d = THD_rdm_contrast(fx.neural.get(), c.A, c.B, RDM_CMP_PEARSON, fx.work.get(), nullptr, nullptr);
     EXPECT_EQ(t.nperm, N);
     if (!c.finite_d) {
@@ -241,8 +242,9 @@ TEST(BootSuperiorityRdm, AgreesWithNumpyOnRandomDraws) {
   RdmPtr mixed(THD_rdm_new(kN));
   for (int k = 0; k < kN * kN; k++) mixed->mat[k] = 0.5f * fx.a->mat[k] + 0.45f * fx.b->mat[k];
   std::vector<float> draws(N), centred(N);
-  const THD_rdm_test t = THD_boot_superiority_rdm(mixed.get(), fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, set.get(),
-                                                  fx.work.get(), draws.data(), nullptr);
+  std::vector<int> flag(kN);
+  const THD_rdm_test t = rsa_boot_contrast_test(mixed.get(), fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, set.get(),
+                                                fx.work.get(), draws.data(), flag.data(), nullptr);
   std::string in = atest::join(std::vector<int>{kN, N});
   for (const THD_rdm *m : {(const THD_rdm *)mixed.get(), (const THD_rdm *)fx.a.get(), (const THD_rdm *)fx.b.get()})
     in += atest::join(std::vector<float>(m->mat, m->mat + kN * kN));
@@ -284,19 +286,23 @@ TEST(BootSuperiorityRdm, Refusals) {
   RdmFixture fx;
   Rows r(kN, {{0, 1, 2, 3, 4, 5, 6, 7}});
   std::vector<float> draws(1);
-  THD_rdm_test t = THD_boot_superiority_rdm(nullptr, fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, &r.set,
-                                            fx.work.get(), draws.data(), nullptr);
+  std::vector<int> flag(kN);
+  THD_rdm_test t = rsa_boot_contrast_test(nullptr, fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, &r.set,
+                                          fx.work.get(), draws.data(), flag.data(), nullptr);
   EXPECT_TRUE(std::isnan(t.stat));
   EXPECT_EQ(t.p, -1.0f);
   EXPECT_EQ(t.nperm, 1);
-  t = THD_boot_superiority_rdm(fx.neural.get(), fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, &r.set, fx.work.get(),
-                               nullptr, nullptr);
+  t = rsa_boot_contrast_test(fx.neural.get(), fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, &r.set, fx.work.get(),
+                             nullptr, flag.data(), nullptr);
   EXPECT_TRUE(std::isfinite(t.stat));
   EXPECT_EQ(t.p, -1.0f);
   EXPECT_EQ(t.z, t.stat);
+  t = rsa_boot_contrast_test(fx.neural.get(), fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, &r.set, fx.work.get(),
+                             draws.data(), nullptr, nullptr);  // no flag array
+  EXPECT_EQ(t.p, -1.0f);
   Rows small(4, {{0, 1, 2, 3}});  // a set of another size
-  t = THD_boot_superiority_rdm(fx.neural.get(), fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, &small.set, fx.work.get(),
-                               draws.data(), nullptr);
+  t = rsa_boot_contrast_test(fx.neural.get(), fx.a.get(), fx.b.get(), RDM_CMP_PEARSON, &small.set, fx.work.get(),
+                             draws.data(), flag.data(), nullptr);
   EXPECT_EQ(t.p, -1.0f);
 }
 

@@ -76,7 +76,7 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
   r.cnull.assign(kDraws, -1.0f);
   const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
                                    &r.cdiff, &r.cp, &r.cz, r.cnull.data()};
-  THD_rdm_temporal_null(&in, loc.work, &buf, &out);
+  rsa_temporal_null_location(&in, loc.work, &buf, &out);
   THD_rdm_free(buf.null_rdm);
   return r;
 }
@@ -148,7 +148,7 @@ TEST(TemporalNull, RefusedInputsGiveNeutralResult) {
     r.stat = {5, 5}, r.p = {0, 0}, r.z = {3, 3};
     const THD_temporal_output out = {r.stat.data(), r.second.data(), r.p.data(), r.z.data(), r.mnull.data(),
                                      &r.cdiff, &r.cp, &r.cz, r.cnull.data()};
-    THD_rdm_temporal_null(&in, bad.work, &buf, &out);
+    rsa_temporal_null_location(&in, bad.work, &buf, &out);
     THD_rdm_free(buf.null_rdm);
     for (int m = 0; m < 2; m++) {
       EXPECT_EQ(r.stat[m], 0.0f);

@@ -6,9 +6,17 @@
 #   bench/surface/run.sh --smoothing SMOOTHING_BINARY [DEPTH] [FIELDS] [PASSES]
 #     PASSES heat-kernel passes of FIELDS fields and their FWHM, beside the
 #     numpy/scipy version, at 1 and at 8 BLAS threads.
+#   bench/surface/run.sh --state-list STATE_LIST_BINARY [LARGEST_COUNT]
+#     surface list files of 25,000 up to LARGEST_COUNT "StateDef" lines; the
+#     time per line should stay flat.
 # Binaries from a Release build:
-#   cmake --build <dir> --target bench_surface_topology bench_surface_smoothing
+#   cmake --build <dir> --target bench_surface_topology bench_surface_smoothing bench_surface_state_list
 set -e
+if [ "$1" = "--state-list" ]; then
+  BIN=${2:?usage: run.sh --state-list BENCH_BINARY [LARGEST_COUNT]}
+  "$BIN" "${3:-400000}"
+  exit 0
+fi
 if [ "$1" != "--smoothing" ]; then
   BIN=${1:?usage: run.sh BENCH_BINARY [LEVELS] [REPEATS]}
   "$BIN" "${2:-7}" "${3:-5}"

@@ -56,13 +56,6 @@ void free_timeaxis(THD_3DIM_DATASET *dset) {
   dset->taxis = nullptr;
 }
 
-bool orient_ok(const THD_ivec3 &o) {
-  for (int a = 0; a < 3; a++)
-    if (o.ijk[a] < 0 || o.ijk[a] > 5) return false;
-  int d0 = o.ijk[0] / 2, d1 = o.ijk[1] / 2, d2 = o.ijk[2] / 2;
-  return d0 != d1 && d0 != d2 && d1 != d2;
-}
-
 }  // namespace
 
 int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
@@ -264,7 +257,7 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
         break;
       case EKV_xyzorient: {
         THD_ivec3 v = va_arg(ap, THD_ivec3);
-        if (!orient_ok(v)) {
+        if (!THD_orient_codes_distinct(v)) {
           report("illegal new xyzorient");
           nerr++;
           break;

@@ -12,8 +12,10 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/formats/nifti_read.h"
+#include "dataset/formats/refused_header.h"
 #include "dataset/idcodes.h"
 #include "dataset/load.h"
+#include "dataset/orientation.h"
 #include "image/files/analyze_images.h"
 #include "image/mri_nonfinite.h"
 #include "runtime/environ.h"
@@ -65,21 +67,25 @@ int orient_code(char c) {
   }
 }
 
-// The three axis codes from ORNU_ANALYZE_ORIENT, or LPI.
-THD_ivec3 orientation() {
+// The three axis codes from ORNU_ANALYZE_ORIENT, or LPI.  False (with the
+// letters used in *letters) when the letters pass the group test without
+// naming three different axes, as PAP or XRL do: such a grid cannot be made.
+bool orientation(THD_ivec3 *codes, std::string *letters) {
   const char *env = std::getenv("ORNU_ANALYZE_ORIENT");
-  std::string letters = "LPI";
+  *letters = "LPI";
   if (env != nullptr && std::strlen(env) > 2) {
-    letters = env;
+    *letters = std::string(env, 3);
   } else if (orient_notices++ == 0) {
     WARNING_message(
         "Assuming ANALYZE orientation is LPI.\n++    To change orientation or silence this message,\n++    Set "
         "ORNU_ANALYZE_ORIENT to the proper orientation\n++    in your .ornurc file.\n++      e.g.: "
         "ORNU_ANALYZE_ORIENT = LPI");
   }
-  THD_ivec3 c{{orient_code(letters[0]), orient_code(letters[1]), orient_code(letters[2])}};
+  const std::string &l = *letters;
+  THD_ivec3 c{{orient_code(l[0]), orient_code(l[1]), orient_code(l[2])}};
   if ((c.ijk[0] & 6) + (c.ijk[1] & 6) + (c.ijk[2] & 6) != 6) c = THD_ivec3{{ORI_L2R_TYPE, ORI_P2A_TYPE, ORI_I2S_TYPE}};
-  return c;
+  *codes = c;
+  return THD_orient_codes_distinct(c);
 }
 
 // The view from ORNU_ANALYZE_VIEW (orig when unset or unknown, with a notice).
@@ -123,9 +129,20 @@ THD_3DIM_DATASET *THD_open_analyze(const char *fname) {
     ERROR_message("ANALYZE file %s has dim[0]=0!\n", fname);
     RETURN(nullptr);
   }
+  // A negative count (0xFFFF reads as -1 in either byte order) is no number
+  // of dimensions; said as such rather than through the swapped datatype.
+  if (h.dim[0] < 0) {
+    ERROR_message("ANALYZE file %s has dim[0]=%d!\n", fname, h.dim[0]);
+    RETURN(nullptr);
+  }
   const int64_t fsize = THD_filesize(iname.c_str());
   if (fsize < 1) {
     ERROR_message("Can't find ANALYZE file %s\n", iname.c_str());
+    RETURN(nullptr);
+  }
+  // A directory or a device has a size too: only a regular file holds data.
+  if (!THD_is_file(iname.c_str())) {
+    ERROR_message("ANALYZE file %s is not a regular file\n", iname.c_str());
     RETURN(nullptr);
   }
 
@@ -172,18 +189,28 @@ THD_3DIM_DATASET *THD_open_analyze(const char *fname) {
   const int oz = originator_value(h, 257, swapped);
   const bool has_origin = ox > 0 && ox < nx - 1 && oy > 0 && oy < ny - 1 && oz > 0 && oz < nz - 1;
 
-  THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);
-  if (dset == nullptr) RETURN(nullptr);
-  std::string prefix = THD_trailname(fname, 0);
-  if (prefix.size() > 999) prefix.resize(999);
-
-  const THD_ivec3 orient = orientation();
+  THD_ivec3 orient;
+  std::string letters;
+  if (!orientation(&orient, &letters)) {
+    ERROR_message("File %s: ORNU_ANALYZE_ORIENT=%s does not name three different axes\n", fname, letters.c_str());
+    RETURN(nullptr);
+  }
   const int n[3] = {nx, ny, nz};
   float d[3], org[3];
   for (int i = 0; i < 3; ++i) {
     d[i] = std::abs(h.pixdim[i + 1]);
     if (d[i] == 0.0f) d[i] = 1.0f;
+    if (!std::isfinite(d[i])) {
+      ERROR_message("ANALYZE file %s has a voxel size that is not a finite number (pixdim[%d]=%g)\n", fname, i + 1,
+                    static_cast<double>(h.pixdim[i + 1]));
+      RETURN(nullptr);
+    }
   }
+
+  THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);
+  if (dset == nullptr) RETURN(nullptr);
+  std::string prefix = THD_trailname(fname, 0);
+  if (prefix.size() > 999) prefix.resize(999);
   const bool autocenter = ORNU_yesenv("ORNU_ANALYZE_AUTOCENTER");
   if (autocenter && autocenter_notices++ == 0)
     WARNING_message("Autocentering datasets because ORNU_ANALYZE_AUTOCENTER is set");
@@ -213,19 +240,24 @@ THD_3DIM_DATASET *THD_open_analyze(const char *fname) {
 
   THD_ivec3 nxyz{{nx, ny, nz}};
   THD_fvec3 del{{d[0], d[1], d[2]}}, origin{{org[0], org[1], org[2]}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg,
-                  origin, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nt, EKV_type,
-                  HEAD_ANAT_TYPE, EKV_view_type, view, EKV_func_type, ANAT_MRAN_TYPE, EKV_none);
+  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del,
+                      EKV_xyzorg, origin, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nt,
+                      EKV_type, HEAD_ANAT_TYPE, EKV_view_type, view, EKV_func_type, ANAT_MRAN_TYPE, EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, fname));
   if (nt >= 2) {
     const float dt = std::abs(h.pixdim[4]);
-    EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nt, EKV_ttorg, 0.0, EKV_ttdel,
-                    dt == 0.0f ? 1.0 : static_cast<double>(dt), EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_none);
+    if (EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nt, EKV_ttorg, 0.0, EKV_ttdel,
+                        dt == 0.0f ? 1.0 : static_cast<double>(dt), EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE,
+                        EKV_none) != 0)
+      RETURN(THD_refuse_dataset_header(dset, fname));
   }
-  if (prefix.find("stat") != std::string::npos)
-    EDIT_dset_items(dset, EKV_type, HEAD_FUNC_TYPE, EKV_func_type, FUNC_FIM_TYPE, EKV_none);
+  if (prefix.find("stat") != std::string::npos &&
+      EDIT_dset_items(dset, EKV_type, HEAD_FUNC_TYPE, EKV_func_type, FUNC_FIM_TYPE, EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, fname));
   if (fac > 0.0f) {
     std::vector<float> facs(static_cast<size_t>(nt), fac);
-    EDIT_dset_items(dset, EKV_brick_fac, facs.data(), EKV_none);
+    if (EDIT_dset_items(dset, EKV_brick_fac, facs.data(), EKV_none) != 0)
+      RETURN(THD_refuse_dataset_header(dset, fname));
   }
   // The identifier code is made from the header's real path (after the
   // renaming above, which draws a fresh one).
@@ -253,10 +285,22 @@ void THD_load_analyze(THD_DATABLOCK *dblk) {
     std::fclose(fp);
     EXRETURN;
   }
-  // Read in sequence; a short file leaves the rest of the zeroed buffers.
+  // Read in sequence.  The file was long enough when opened: a short or
+  // failed read now (a file cut since, a read error) fails the load rather
+  // than keeping zeroed buffers as data.
   for (int k = 0; k < dblk->nvals; ++k) {
     const size_t nb = static_cast<size_t>(dblk->brick_bytes[k]);
-    if (std::fread(DBLK_BRICK(dblk, k)->data, 1, nb, fp) != nb) break;
+    if (std::fread(DBLK_BRICK(dblk, k)->data, 1, nb, fp) != nb) {
+      ERROR_message("ANALYZE file %s: cannot read sub-brick %d of %d (%s)\n", dk->brick_name, k, dblk->nvals,
+                    std::ferror(fp) ? "read error" : "file too short");
+      std::fclose(fp);
+      for (int j = 0; j < dblk->nvals; ++j) {
+        MRI_IMAGE *im = DBLK_BRICK(dblk, j);
+        std::free(im->data);
+        mri_set_data_pointer(nullptr, im);
+      }
+      EXRETURN;
+    }
   }
   std::fclose(fp);
 

@@ -9,6 +9,7 @@
 #include "dataset/coordinates.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
+#include "dataset/formats/refused_header.h"
 #include "dataset/idcodes.h"
 #include "dataset/load.h"
 #include "runtime/file_system.h"
@@ -110,10 +111,11 @@ THD_3DIM_DATASET *THD_open_ctfmri(const char *fname) {
   THD_fvec3 del{{mc, -ma, dz}};
   THD_fvec3 org{{-mc * hor[1], ma * hor[2], -dz * hor[0]}};
   THD_ivec3 orient{{ORI_A2P_TYPE, ORI_S2I_TYPE, (LS > RS) ? ORI_R2L_TYPE : ORI_L2R_TYPE}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, (dsize == 2) ? MRI_short : MRI_byte, EKV_nxyz, nxyz,
-                  EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC,
-                  EKV_nvals, 1, EKV_type, HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type,
-                  ANAT_MRAN_TYPE, EKV_none);
+  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, (dsize == 2) ? MRI_short : MRI_byte, EKV_nxyz,
+                      nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type,
+                      DATABLOCK_MEM_MALLOC, EKV_nvals, 1, EKV_type, HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE,
+                      EKV_func_type, ANAT_MRAN_TYPE, EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, fname));
   THD_DISKPTR *dk = dset->dblk->diskptr;
   dk->byte_order = swap ? other_order(mri_short_order()) : mri_short_order();
   dk->storage_mode = STORAGE_BY_CTFMRI;
@@ -235,9 +237,11 @@ THD_3DIM_DATASET *THD_open_ctfsam(const char *fname) {
   THD_fvec3 del{{fs, fs, -fs}};
   THD_fvec3 org{{static_cast<float>(lim[4]), static_cast<float>(lim[2]), static_cast<float>(-lim[0])}};
   THD_ivec3 orient{{ORI_I2S_TYPE, ORI_R2L_TYPE, ORI_P2A_TYPE}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel, del,
-                  EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, 1, EKV_type,
-                  HEAD_FUNC_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, FUNC_FIM_TYPE, EKV_none);
+  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel, del,
+                      EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, 1,
+                      EKV_type, HEAD_FUNC_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, FUNC_FIM_TYPE,
+                      EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, fname));
   THD_DISKPTR *dk = dset->dblk->diskptr;
   dk->byte_order = swap ? other_order(mri_short_order()) : mri_short_order();
   dk->storage_mode = STORAGE_BY_CTFSAM;

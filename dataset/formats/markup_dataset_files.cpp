@@ -1,5 +1,7 @@
 #include "dataset/formats/markup_dataset_files.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,18 @@ void clear_bricks(THD_DATABLOCK *blk) {
   }
 }
 
+// Frees the column data of a volume group's data elements, keeping the
+// attribute elements, whose data are the header the dataset is built from.
+void free_volume_data(NI_group *ngr) {
+  for (int i = 0; i < ngr->part_num; ++i) {
+    void *part = ngr->part[i];
+    if (NI_element_type(part) != NI_ELEMENT_TYPE) continue;
+    const char *name = static_cast<NI_element *>(part)->name;
+    if (name != nullptr && strcasecmp(name, "ORNU_atr") == 0) continue;
+    NI_free_element_data(part);
+  }
+}
+
 }  // namespace
 
 THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
@@ -49,7 +63,9 @@ THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
   THD_3DIM_DATASET *dset = nullptr;
   switch (smode) {
     case STORAGE_BY_ZARL:
-      NI_free_element_data(nini);
+      // Only the sub-brick data go: the header lives in the attribute
+      // elements' data (freeing those left nothing to open).
+      free_volume_data(static_cast<NI_group *>(nini));
       if (dbg) std::fprintf(stderr, "-d opening ZARL dataset '%s'\n", fname);
       dset = THD_zarl_to_dataset(static_cast<NI_group *>(nini), 1);
       if (dset == nullptr && dbg) std::fprintf(stderr, "** THD_zarl_to_dataset failed on '%s'\n", fname);

@@ -8,6 +8,7 @@
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
+#include "dataset/formats/refused_header.h"
 #include "dataset/idcodes.h"
 #include "dataset/load.h"
 #include "image/files/mpeg_frames.h"
@@ -55,12 +56,14 @@ THD_3DIM_DATASET *THD_open_mpeg(const char *fname) {
   THD_fvec3 del{{-1.0f, 1.0f, 1.0f}};
   THD_fvec3 org{{(nx - 1) * 0.5f, -(ny - 1) * 0.5f, -(nz - 1) * 0.5f}};
   THD_ivec3 orient{{ORI_L2R_TYPE, ORI_A2P_TYPE, ORI_I2S_TYPE}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, kind, EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg,
-                  org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nvals, EKV_type,
-                  HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, ANAT_MRAN_TYPE, EKV_none);
-  if (nvals > 1)
-    EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nvals, EKV_ttorg, 0.0, EKV_ttdel, 1.0, EKV_ttdur, 0.0,
-                    EKV_tunits, UNITS_SEC_TYPE, EKV_none);
+  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, kind, EKV_nxyz, nxyz, EKV_xyzdel, del,
+                      EKV_xyzorg, org, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nvals,
+                      EKV_type, HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, ANAT_MRAN_TYPE,
+                      EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, fname));
+  if (nvals > 1 && EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nvals, EKV_ttorg, 0.0, EKV_ttdel, 1.0,
+                                   EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, fname));
   dset->dblk->diskptr->storage_mode = STORAGE_BY_MPEG;
   THD_strlcpy(dset->dblk->diskptr->brick_name, fname, sizeof dset->dblk->diskptr->brick_name);
   RETURN(dset);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dataset/dataset.h"
+#include "dataset/formats/refused_header.h"
 #include "dataset/formats/zarl_datasets.h"
 #include "dataset/purge.h"
 #include "dataset/template_spaces.h"
@@ -523,21 +524,16 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   if (use == 2) view = NIFTI_code_to_view(nim->sform_code, nullptr);
 
   THD_ivec3 nxyz{{static_cast<int>(nim->nx), static_cast<int>(nim->ny), static_cast<int>(nim->nz)}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg,
-                  org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_type,
-                  statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none);
-  // The new prefix gives the dataset a fresh identifier code.  When the
-  // edit was refused before renaming (the code still empty), the dataset
-  // keeps a code with the prefix "NII" made from the file's real path.
-  if (dset->idcode.str[0] == '\0') {
-    dset->idcode = KDX_new_idcode();
-    std::memcpy(dset->idcode.str, "NII", 3);
-    KDX_hash_idcode(nm, dset);
-  }
+  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, datum, EKV_nxyz, nxyz, EKV_xyzdel, del,
+                      EKV_xyzorg, org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type,
+                      DATABLOCK_MEM_MALLOC, EKV_type, statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, nm));
+  // The new prefix gives the dataset a fresh identifier code.
   dset->daxes->ijk_to_dicom_real = M;
 
   if (ntt == 1) {
-    EDIT_dset_items(dset, EKV_nvals, nbuc, EKV_datum_all, datum, EKV_func_type, FUNC_BUCK_TYPE, EKV_none);
+    if (EDIT_dset_items(dset, EKV_nvals, nbuc, EKV_datum_all, datum, EKV_func_type, FUNC_BUCK_TYPE, EKV_none) != 0)
+      RETURN(THD_refuse_dataset_header(dset, nm));
   } else {
     if (nim->time_units == NIFTI_UNITS_MSEC) {
       nim->dt *= 0.001;
@@ -546,9 +542,11 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
       nim->dt *= 0.000001;
       nim->toffset *= 0.000001;
     }
-    EDIT_dset_items(dset, EKV_nvals, ntt, EKV_ntt, ntt, EKV_datum_all, datum, EKV_ttorg, nim->toffset, EKV_ttdel,
-                    nim->dt, EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_func_type,
-                    statcode != 0 ? static_cast<int>(FUNC_FIM_TYPE) : static_cast<int>(ANAT_EPI_TYPE), EKV_none);
+    if (EDIT_dset_items(dset, EKV_nvals, ntt, EKV_ntt, ntt, EKV_datum_all, datum, EKV_ttorg, nim->toffset, EKV_ttdel,
+                        nim->dt, EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_func_type,
+                        statcode != 0 ? static_cast<int>(FUNC_FIM_TYPE) : static_cast<int>(ANAT_EPI_TYPE),
+                        EKV_none) != 0)
+      RETURN(THD_refuse_dataset_header(dset, nm));
     slice_timing(dset, nim, org.xyz[2], del.xyz[2]);
   }
 

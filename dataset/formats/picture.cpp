@@ -6,6 +6,7 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/file_system.h"
+#include "dataset/formats/refused_header.h"
 #include "image/files/converted_pictures.h"
 #include "image/mri_copy.h"
 
@@ -15,8 +16,9 @@ THD_3DIM_DATASET *THD_image_to_dset(MRI_IMAGE *im, const char *prefix) {
   const THD_ivec3 nxyz{{im->nx, im->ny, im->nz}};
   const THD_fvec3 org{{-0.5f * (im->nx - 1), -0.5f * (im->ny - 1), -0.5f * (im->nz - 1)}};
   const THD_ivec3 ori{{ORI_L2R_TYPE, ORI_A2P_TYPE, ORI_I2S_TYPE}};
-  EDIT_dset_items(ds, EKV_nxyz, nxyz, EKV_xyzorg, org, EKV_xyzorient, ori, EKV_type, (int)HEAD_FUNC_TYPE, EKV_func_type,
-                  0, EKV_none);
+  if (EDIT_dset_items(ds, EKV_nxyz, nxyz, EKV_xyzorg, org, EKV_xyzorient, ori, EKV_type, (int)HEAD_FUNC_TYPE,
+                      EKV_func_type, 0, EKV_none) != 0)
+    return THD_refuse_dataset_header(ds, prefix);
   if (prefix != nullptr && THD_filename_is_safe(prefix)) EDIT_dset_items(ds, EKV_prefix, prefix, EKV_none);
   if (ds->dblk->diskptr != nullptr) ds->dblk->diskptr->storage_mode = STORAGE_BY_IMAGE_FILE;
   ds->dblk->locked = 2;

@@ -104,6 +104,16 @@ bool process_index_list(NI_group *ngr, THD_DATABLOCK *blk, int dbg) {
 
 bool numeric_column(int t) { return t == NI_BYTE || t == NI_SHORT || t == NI_INT || t == NI_FLOAT; }
 
+// An empty ni_type would have the markup reader take the data as one byte
+// column (0.74 read as 0): the element declares no column type and is
+// refused, with a message.
+bool column_types_declared(const NI_element *nel) {
+  const char *tl = NI_get_attribute(nel, "ni_type");
+  if (tl == nullptr || tl[0] != '\0') return true;
+  std::fprintf(stderr, "** ERROR: SPARSE_DATA has an empty ni_type: no column type is declared\n");
+  return false;
+}
+
 // Grid, datum, sub-brick count and time axis from SPARSE_DATA; false after
 // a message when the data cannot be read as described.
 bool process_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset, int dbg) {
@@ -114,6 +124,7 @@ bool process_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset, int dbg) {
     RETURN(false);
   }
   if (dbg > 1) std::fprintf(stderr, "-d found SPARSE_DATA in NI_SURF_DSET\n");
+  if (!column_types_declared(nel)) RETURN(false);
   int order = NI_get_byte_order(nel);
   if (order == -1) order = mri_short_order();
   dset->dblk->diskptr->byte_order = order;
@@ -343,6 +354,7 @@ int THD_add_sparse_data(THD_3DIM_DATASET *dset, NI_group *ngr) {
     if (dbg > 1) std::fprintf(stderr, "-- no SPARSE_DATA to add\n");
     RETURN(0);
   }
+  if (!column_types_declared(nel)) RETURN(0);
   THD_DATABLOCK *blk = dset->dblk;
   const int nvals = blk->nvals;
   const bool mastered = blk->master_count > 0 && blk->master_index != nullptr && blk->master_bytes != nullptr;

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "dataset/dataset.h"
+#include "dataset/formats/refused_header.h"
 #include "dataset/formats/zarl_files.h"
 #include "dataset/load.h"
+#include "dataset/orientation.h"
 #include "dataset/series/series.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
@@ -135,14 +137,18 @@ THD_3DIM_DATASET *THD_open_1D(const char *pathname) {
 
   THD_ivec3 nxyz{{flim->nx, 1, 1}};
   THD_fvec3 del{{1, 1, 1}}, org{{0, 0, 0}};
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel, del,
-                  EKV_xyzorg, org, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, flim->ny, EKV_type, HEAD_ANAT_TYPE,
-                  EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
-  if (flim->ny >= 2 && ORNU_yesenv("ORNU_1D_TIME")) {
+  bool made = EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_datum_all, MRI_float, EKV_nxyz, nxyz, EKV_xyzdel,
+                              del, EKV_xyzorg, org, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, flim->ny,
+                              EKV_type, HEAD_ANAT_TYPE, EKV_func_type, ANAT_BUCK_TYPE, EKV_none) == 0;
+  if (made && flim->ny >= 2 && ORNU_yesenv("ORNU_1D_TIME")) {
     double tr = ORNU_numenv("ORNU_1D_TIME_TR");
     if (!(tr > 0.0)) tr = 1.0;
-    EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, flim->ny, EKV_ttorg, 0.0, EKV_ttdel, tr, EKV_ttdur,
-                    0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_none);
+    made = EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, flim->ny, EKV_ttorg, 0.0, EKV_ttdel, tr,
+                           EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_none) == 0;
+  }
+  if (!made) {
+    mri_free(flim);
+    RETURN(THD_refuse_dataset_header(dset, pathname));
   }
   dset->dblk->diskptr->storage_mode = STORAGE_BY_1D;
   THD_STRCPY(dset->dblk->diskptr->brick_name, pathname);
@@ -249,9 +255,19 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
         oc[a] = orient_from_letter(sar->str[a][0]);
         sum += (oc[a] < 0) ? 6 : (oc[a] & 6);
       }
-      bool distinct = oc[0] >= 0 && oc[1] >= 0 && oc[2] >= 0;
-      if (distinct && sum == 6)
-        for (int a = 0; a < 3; ++a) orient.ijk[a] = oc[a];
+      const bool known = oc[0] >= 0 && oc[1] >= 0 && oc[2] >= 0;
+      if (known && sum == 6) {
+        // Letters that pass the group test may still repeat a direction
+        // ("P-A,A-P,P-A"): no grid has such axes, so the file is refused.
+        const THD_ivec3 given{{oc[0], oc[1], oc[2]}};
+        if (!THD_orient_codes_distinct(given)) {
+          ERROR_message("3D file %s: ni_axes \"%s\" does not name three different directions\n", pn, axes);
+          NI_delete_str_array(sar);
+          THD_free_dataset(dset);
+          RETURN(nullptr);
+        }
+        orient = given;
+      }
     }
     NI_delete_str_array(sar);
   }
@@ -265,10 +281,11 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
     std::memcpy(dset->idcode.str, "A3D", 3);
   }
   std::vector<int> kinds(nel->vec_type, nel->vec_type + nel->vec_num);
-  EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient,
-                  orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nel->vec_num, EKV_type, HEAD_ANAT_TYPE,
-                  EKV_func_type, ANAT_BUCK_TYPE, EKV_none);
-  EDIT_dset_items(dset, EKV_datum_array, kinds.data(), EKV_none);
+  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient,
+                      orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nel->vec_num, EKV_type, HEAD_ANAT_TYPE,
+                      EKV_func_type, ANAT_BUCK_TYPE, EKV_none) != 0 ||
+      EDIT_dset_items(dset, EKV_datum_array, kinds.data(), EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, pn));
   dset->dblk->diskptr->storage_mode = STORAGE_BY_3D;
   THD_STRCPY(dset->dblk->diskptr->brick_name, pn);
 
@@ -283,8 +300,9 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
                    tr * 0.001);
       tr *= 0.001;
     }
-    EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nel->vec_num, EKV_ttdel, tr, EKV_tunits,
-                    UNITS_SEC_TYPE, EKV_none);
+    if (EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nel->vec_num, EKV_ttdel, tr, EKV_tunits,
+                        UNITS_SEC_TYPE, EKV_none) != 0)
+      RETURN(THD_refuse_dataset_header(dset, pn));
   }
 
   const char *st = NI_get_attribute(nel, "ni_stat");

@@ -53,6 +53,41 @@ void too_close(Band &b) {
   b.jtop = b.nyq;
 }
 
+// Projects the first nq columns of the filtered orts qim (nlen x nq,
+// column-major) out of every series by least squares.  False when the
+// pseudo-inverse fails (the series are then unchanged).
+bool remove_orts(int nlen, int nvec, float **vec, MRI_IMAGE *qim, int nq) {
+  MRI_IMAGE *rim = qim;
+  if (nq < qim->ny) {
+    rim = mri_new(nlen, nq, MRI_float);
+    memcpy(mri_float_ptr(rim), mri_float_ptr(qim), sizeof(float) * (size_t)nlen * nq);
+  }
+  MRI_IMAGE *pim = mri_matrix_psinv(rim, nullptr, 1.e-8f);
+  if (pim == nullptr) {
+    if (rim != qim) mri_free(rim);
+    return false;
+  }
+  const float *qar = mri_float_ptr(rim);
+  const float *par = mri_float_ptr(pim);  // nq x nlen, column-major
+  std::vector<float> c((size_t)nq);
+  for (int v = 0; v < nvec; v++) {
+    float *x = vec[v];
+    for (int k = 0; k < nq; k++) {
+      float s = 0.0f;
+      for (int t = 0; t < nlen; t++) s += par[k + (size_t)t * nq] * x[t];
+      c[k] = s;
+    }
+    for (int t = 0; t < nlen; t++) {
+      float s = 0.0f;
+      for (int k = 0; k < nq; k++) s += qar[t + (size_t)k * nlen] * c[k];
+      x[t] -= s;
+    }
+  }
+  mri_free(pim);
+  if (rim != qim) mri_free(rim);
+  return true;
+}
+
 }  // namespace
 
 void THD_bandpass_fix_fft_length(int n) { fixed_nfft = (n < 16) ? 0 : csfft_round_up_even(n); }
@@ -204,40 +239,13 @@ int THD_bandpass_vectors(int nlen, int nvec, float **vec, float dt, float fbot, 
       if (kept != k) memcpy(qar + (size_t)kept * nlen, qv[k], sizeof(float) * nlen);
       kept++;
     }
-    if (kept == 0) {
-      mri_free(qim);
-      RETURN(dof + nort);
-    }
-    if (kept < nort) {
-      MRI_IMAGE *small = mri_new(nlen, kept, MRI_float);
-      memcpy(mri_float_ptr(small), qar, sizeof(float) * (size_t)nlen * kept);
-      mri_free(qim);
-      qim = small;
-      qar = mri_float_ptr(qim);
-    }
-    const int nq = kept;
-    MRI_IMAGE *pim = mri_matrix_psinv(qim, nullptr, 1.e-8f);
-    if (pim == nullptr) {
+    // With every ort dropped nothing is left to project out; the orts still
+    // count as removed degrees of freedom, rescaled below like the others.
+    if (kept > 0 && !remove_orts(nlen, nvec, vec, qim, kept)) {
       mri_free(qim);
       ERROR_message("can't remove bandpass orts?");
       RETURN(dof);
     }
-    const float *par = mri_float_ptr(pim);  // nq x nlen, column-major
-    std::vector<float> c((size_t)nq);
-    for (int v = 0; v < nvec; v++) {
-      float *x = vec[v];
-      for (int k = 0; k < nq; k++) {
-        float s = 0.0f;
-        for (int t = 0; t < nlen; t++) s += par[k + (size_t)t * nq] * x[t];
-        c[k] = s;
-      }
-      for (int t = 0; t < nlen; t++) {
-        float s = 0.0f;
-        for (int k = 0; k < nq; k++) s += qar[t + (size_t)k * nlen] * c[k];
-        x[t] -= s;
-      }
-    }
-    mri_free(pim);
     mri_free(qim);
     dof += nort;
   }

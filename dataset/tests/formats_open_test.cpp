@@ -442,6 +442,45 @@ TEST_F(OpenByName, ThreeDTextAndBinaryRoundTrip) {
   unsetenv("ORNU_3D_BINARY");
 }
 
+// A .3D header the grid cannot follow is refused with the file named: axes
+// that repeat a direction (they pass the letter test), and a grid size the
+// item editor refuses; never a dataset on the default grid.
+TEST_F(OpenByName, ThreeDHeadersWithoutAGridAreRefused) {
+  struct Case {
+    const char *name, *axes, *delta, *message;
+  };
+  const Case cases[] = {
+      {"repeat.3D", "P-A,A-P,P-A", "1,1,1",
+       "repeat.3D: ni_axes \"P-A,A-P,P-A\" does not name three different directions"},
+      {"nogrid.3D", "R-L,A-P,I-S", "0,1,1", "nogrid.3D: its header does not describe a dataset that can be made"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        file(c.name, std::string("<ORNU_3D_dataset\n ni_type = \"2*float\"\n ni_dimen = \"2,2,1\"\n ni_delta = \"") +
+                         c.delta + "\"\n ni_axes = \"" + c.axes + "\" >\n1 2\n3 4\n5 6\n7 8\n</ORNU_3D_dataset>\n");
+    testing::internal::CaptureStderr();
+    THD_3DIM_DATASET *ds = THD_open_3D(path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ds, nullptr);
+    if (ds != nullptr) THD_free_dataset(ds);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  // The same body with three different axes opens on its own grid.
+  const std::string good = file("good.3D",
+                                "<ORNU_3D_dataset\n ni_type = \"2*float\"\n ni_dimen = \"2,2,1\"\n"
+                                " ni_axes = \"P-A,L-R,I-S\" >\n1 2\n3 4\n5 6\n7 8\n</ORNU_3D_dataset>\n");
+  THD_3DIM_DATASET *ds = THD_open_3D(good.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NX(ds), 2);
+  EXPECT_EQ(DSET_NY(ds), 2);
+  EXPECT_EQ(DSET_NZ(ds), 1);
+  EXPECT_EQ(DSET_NVALS(ds), 2);
+  EXPECT_EQ(DSET_XORIENT(ds), ORI_P2A_TYPE);
+  EXPECT_EQ(DSET_YORIENT(ds), ORI_L2R_TYPE);
+  THD_free_dataset(ds);
+}
+
 TEST(Markup, ImageAndDatasetRoundTrip) {
   MRI_IMAGE *im = mri_new_3D(3, 2, 2, MRI_short);
   int16_t *s = mri_short_ptr(im);

@@ -426,20 +426,28 @@ TEST(MarkupSurfaceGroups, BadFilesAreRefusedWithAMessage) {
        fixture_with("<INDEX_LIST ni_type=\"int\" ni_dimen=\"4\">1 2 3 4</INDEX_LIST>\n", good_data),
        "** node list len (4) != data len (3)"},
       {"truncated data",
-       fixture_with("", "<SPARSE_DATA ni_type=\"float\" ni_dimen=\"3\" data_type=\"Node_Bucket_data\">1 2"
-                        "</SPARSE_DATA>\n"),
+       fixture_with("",
+                    "<SPARSE_DATA ni_type=\"float\" ni_dimen=\"3\" data_type=\"Node_Bucket_data\">1 2"
+                    "</SPARSE_DATA>\n"),
        "SPARSE_DATA holds 2 of its 3 rows"},
       {"huge declared size",
-       fixture_with("", "<SPARSE_DATA ni_type=\"float\" ni_dimen=\"2000000000\" data_type=\"Node_Bucket_data\">1 2"
-                        "</SPARSE_DATA>\n"),
+       fixture_with("",
+                    "<SPARSE_DATA ni_type=\"float\" ni_dimen=\"2000000000\" data_type=\"Node_Bucket_data\">1 2"
+                    "</SPARSE_DATA>\n"),
        "exceed the limit"},
       {"double column",
-       fixture_with("", "<SPARSE_DATA ni_type=\"double\" ni_dimen=\"3\" data_type=\"Node_Bucket_data\">1 2 3"
-                        "</SPARSE_DATA>\n"),
+       fixture_with("",
+                    "<SPARSE_DATA ni_type=\"double\" ni_dimen=\"3\" data_type=\"Node_Bucket_data\">1 2 3"
+                    "</SPARSE_DATA>\n"),
        "** NI_SURF_DSET has has invalid type 4"},
       {"no data type", fixture_with("", "<SPARSE_DATA ni_type=\"float\" ni_dimen=\"3\">1 2 3</SPARSE_DATA>\n"),
        "** SPARSE_DATA without data_type"},
       {"no data", fixture_with("", ""), "missing SPARSE_DATA"},
+      {"empty column type",
+       fixture_with("",
+                    "<SPARSE_DATA ni_type=\"\" ni_dimen=\"3\" data_type=\"Node_Bucket_data\">0.74 1.5 2.25"
+                    "</SPARSE_DATA>\n"),
+       "SPARSE_DATA has an empty ni_type"},
   };
   for (const Case &c : cases) {
     const std::string f = td.write("bad.zarl.dset", c.text);

@@ -1,6 +1,5 @@
 // Identifier codes of datasets opened from NIfTI files: a fresh code for
-// every open, or (when the header's grid is refused by the editor) the code
-// with the prefix "NII" made from the file's real path.
+// every open; a header whose grid the editor refuses opens no dataset.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -77,18 +76,14 @@ TEST_F(NiftiIdentifierCodes, FreshForEachOpenOrMadeFromThePath) {
   }
   EXPECT_STRNE(a.str, b.str);
 
-  // A grid the editor refuses keeps the code made from the file's path:
-  // the same at every open.
+  // A grid the editor refuses (a spacing of 0 once in millimetres) fails
+  // the open with the file named: no dataset on the default grid.
   const std::string tiny = make("tiny", "tiny.nii");
-  const THD_IDCODE c = open_code(tiny, &err);
+  testing::internal::CaptureStderr();
+  THD_3DIM_DATASET *ds = THD_open_dataset(tiny.c_str());
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ds, nullptr);
+  if (ds != nullptr) THD_free_dataset(ds);
   EXPECT_NE(err.find("illegal new xyzdel"), std::string::npos) << err;
-  const THD_IDCODE d = open_code(tiny, &err);
-  EXPECT_EQ(std::strncmp(c.str, "NII_", 4), 0) << c.str;
-  EXPECT_STREQ(c.str, d.str);
-  EXPECT_GT(std::strlen(c.date), 0u);
-  THD_3DIM_DATASET *probe = EDIT_empty_copy(nullptr);
-  std::memcpy(probe->idcode.str, "NII", 3);
-  KDX_hash_idcode(tiny.c_str(), probe);
-  EXPECT_STREQ(c.str, probe->idcode.str);
-  THD_free_dataset(probe);
+  EXPECT_NE(err.find("tiny.nii: its header does not describe a dataset that can be made"), std::string::npos) << err;
 }

@@ -492,6 +492,9 @@ TEST(MarkupReadWrite, UndeclarableDataAreRefusedAlsoInsideGroups) {
       {"<e ni_type='float' ni_dimen='3'> 1.5 abc 2.5 </e>", "'abc' in the text data is not a number"},
       {"<e ni_type='int' ni_dimen='2'> 1 2x </e>", "'2x' in the text data is not a number"},
       {"<e ni_type='double' ni_dimen='2000000000'> 1 </e>", "exceed the limit"},
+      // two ints of the three declared: the third would be the closing tag
+      {"<e ni_type='int' ni_dimen='3' ni_form='binary.lsbfirst'>\x01\x01\x01\x01\x02\x02\x02\x02</e>",
+       "the binary data do not end at the element's closing tag"},
   };
   for (const bad_case &c : cases) {
     testing::internal::CaptureStderr();
@@ -510,6 +513,18 @@ TEST(MarkupReadWrite, UndeclarableDataAreRefusedAlsoInsideGroups) {
     EXPECT_NE(err.find("group 'g' is refused"), std::string::npos) << group << "\n" << err;
     NI_free_element(g);
   }
+  // A binary block of its declared size reads whole, white space before its
+  // closing tag allowed, and the element after it is untouched.
+  void *bin = NI_read_element_fromstring(
+      "<g ni_form='ni_group'><e ni_type='int' ni_dimen='2' ni_form='binary.lsbfirst'>\x01\x01\x01\x01\x02\x02\x02\x02"
+      "\n</e><b ni_type='int' ni_dimen='1'>3</b></g>");
+  ASSERT_EQ(NI_element_type(bin), NI_GROUP_TYPE);
+  ASSERT_EQ(((NI_group *)bin)->part_num, 2);
+  NI_element *be = (NI_element *)((NI_group *)bin)->part[0];
+  ASSERT_EQ(be->vec_filled, 2);
+  EXPECT_EQ(((int *)be->vec[0])[1], 0x02020202);
+  EXPECT_EQ(((int *)((NI_element *)((NI_group *)bin)->part[1])->vec[0])[0], 3);
+  NI_free_element(bin);
   // Numbers in every form strtod reads are still numbers, and a refusal
   // does not stick to the next read.
   NI_element *ok = (NI_element *)NI_read_element_fromstring(

@@ -97,7 +97,7 @@ void region_series(edge_run &x) {
         std::vector<double> sum(static_cast<size_t>(Tr), 0.0);
         std::vector<char> ok(static_cast<size_t>(Tr), 1);
         for (int u : x.units[roi]) {
-          x.in.series(s * nc + c, u, full.data());
+          x.in.store.series(s * nc + c, u, full.data());
           for (int k = 0; k < Tr; k++) {
             const float v = full[x.in.retained[k]];
             if (!std::isfinite(v))

@@ -336,8 +336,8 @@ void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *c
 // (error 4 or 5, with the count of overflowing values) on failure.
 bool store_float16(isc_inputs &in, int dd, const isc_float_rows &rows, load_status &st_out) {
   const int T = in.T, U = in.U;
-  std::vector<_Float16> &h = in.store16[dd];
-  std::vector<float> &sc = in.scale[dd];
+  std::vector<_Float16> &h = in.store.rows16[dd];
+  std::vector<float> &sc = in.store.scale[dd];
   try {
     h.resize(size_t(U) * T);
     sc.resize(2 * size_t(U));
@@ -410,7 +410,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   }
   const int64_t V = std::max<int64_t>(in.V, 1);
   isc_float_rows staging;
-  isc_float_rows &st = in.f16 ? staging : in.store[dd];
+  isc_float_rows &st = in.store.f16 ? staging : in.store.rows[dd];
   std::vector<float> buffer;
   try {
     st.resize(size_t(U) * T);  // every entry is written below
@@ -465,7 +465,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
     st_out.error = 3;
     return;
   }
-  if (in.f16 && !store_float16(in, dd, staging, st_out)) return;
+  if (in.store.f16 && !store_float16(in, dd, staging, st_out)) return;
   if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
 }
 
@@ -487,14 +487,22 @@ int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &i
 
 }  // namespace
 
+void isc_store_free(isc_store &st) {
+  // Swapped with empty arrays so that the memory really goes back.
+  std::vector<isc_float_rows>().swap(st.rows);
+  std::vector<std::vector<_Float16>>().swap(st.rows16);
+  std::vector<std::vector<float>>().swap(st.scale);
+}
+
 void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
   ENTRY("isc_load_store");
   const int T = in.T;
-  in.f16 = cfg.float16;
-  in.store.assign(size_t(d.nd), {});
-  if (in.f16) {
-    in.store16.assign(size_t(d.nd), {});
-    in.scale.assign(size_t(d.nd), {});
+  in.store.nd = d.nd, in.store.T = T, in.store.U = in.U;
+  in.store.f16 = cfg.float16;
+  in.store.rows.assign(size_t(d.nd), {});
+  if (in.store.f16) {
+    in.store.rows16.assign(size_t(d.nd), {});
+    in.store.scale.assign(size_t(d.nd), {});
   }
   std::vector<load_status> status(size_t(d.nd));
   {
@@ -537,7 +545,7 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     switch (ls.error) {
       case 1: ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(ds));
       case 2:
-        ERROR_exit(in.f16 ? "Dravik: cannot allocate the 16-bit voxel store"
+        ERROR_exit(in.store.f16 ? "Dravik: cannot allocate the 16-bit voxel store"
                           : (in.roi_mode ? "Dravik: cannot allocate the ROI store"
                                          : "Dravik: cannot allocate the voxel store"));
       case 3: {

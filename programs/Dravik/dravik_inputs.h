@@ -52,6 +52,35 @@ struct isc_unset_alloc {
 };
 using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 
+// The subject store: every analysed unit's full series (all T points, not
+// only the retained ones) per dataset d = s*nc + c.  Exactly one of the
+// float and 16-bit array sets is in use; in ROI-only mode the float arrays
+// hold ROI mean series.  The store owns its arrays (isc_store_free).
+struct isc_store {
+  int nd = 0;                                // datasets
+  int T = 0;                                 // time points
+  int U = 0;                                 // units
+  bool f16 = false;                          // the 16-bit arrays are in use
+  std::vector<isc_float_rows> rows;          // rows[d]: U rows of T floats, unit-major
+  std::vector<std::vector<_Float16>> rows16;  // rows16[d]: U rows of T binary16 z-scores
+  std::vector<std::vector<float>> scale;     // scale[d]: (mean, SD) per unit
+
+  // Copies the series of unit u of dataset d (all T points) to out.
+  void series(int d, int u, float *out) const {
+    if (!f16) {
+      const float *src = rows[d].data() + size_t(u) * T;
+      for (int t = 0; t < T; t++) out[t] = src[t];
+      return;
+    }
+    const _Float16 *src = rows16[d].data() + size_t(u) * T;
+    const float m = scale[d][2 * size_t(u)], sd = scale[d][2 * size_t(u) + 1];
+    for (int t = 0; t < T; t++) out[t] = float(src[t]) * sd + m;
+  }
+};
+
+// Frees every dataset's arrays of the store and its pointer arrays.
+void isc_store_free(isc_store &st);
+
 struct isc_inputs {
   std::vector<THD_3DIM_DATASET *> dsets;  // nd, dataset d = s*nc + c
   THD_3DIM_DATASET *ref = nullptr;
@@ -63,29 +92,12 @@ struct isc_inputs {
   std::vector<int64_t> unit_to_grid;
   std::vector<int> grid_to_unit;  // V entries, -1 outside the mask
   int U = 0;
-  // store[d]: U rows of T floats; with -float16 instead store16[d]: U rows
-  // of T binary16 z-scores and scale[d]: (mean, SD) per unit.
-  std::vector<isc_float_rows> store;
-  bool f16 = false;
-  std::vector<std::vector<_Float16>> store16;
-  std::vector<std::vector<float>> scale;
+  isc_store store;  // filled by isc_load_store
   // ROI-only mode: the units are atlas regions.
   bool roi_mode = false;
   std::vector<int> roi_label;
   std::vector<std::string> roi_name;
   std::vector<std::vector<int64_t>> roi_vox;  // in-mask voxels of each region
-
-  // Copies the series of unit u of dataset d (all T points) to out.
-  void series(int d, int u, float *out) const {
-    if (!f16) {
-      const float *src = store[d].data() + size_t(u) * T;
-      for (int t = 0; t < T; t++) out[t] = src[t];
-      return;
-    }
-    const _Float16 *src = store16[d].data() + size_t(u) * T;
-    const float m = scale[d][2 * size_t(u)], sd = scale[d][2 * size_t(u) + 1];
-    for (int t = 0; t < T; t++) out[t] = float(src[t]) * sd + m;
-  }
 };
 
 // Opens every input (headers only), checks grid and length, reads the

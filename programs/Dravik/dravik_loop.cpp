@@ -192,8 +192,8 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
     for (int s = 0; s < n; s++) {
       const int dd = s * nc + c;
       const float *src = w.full.data();
-      if (in.f16) in.series(dd, u, w.full.data());
-      else src = in.store[size_t(dd)].data() + size_t(u) * T;
+      if (in.store.f16) in.store.series(dd, u, w.full.data());
+      else src = in.store.rows[size_t(dd)].data() + size_t(u) * T;
       float *dst = unit + (size_t(c) * n + s) * Tr;
       for (int k = 0; k < Tr; k++) {
         const float v = src[in.retained[k]];
@@ -371,7 +371,7 @@ void do_unit_direct(ctx &x, worker &w, int u0, int u1) {
     float *mats[kIscLanes];
     unsigned char ok[kIscLanes];
     for (int l = 0; l < nl; l++) {
-      for (int s = 0; s < n; s++) rows[l * n + s] = x.in.store[size_t(s * nc + c)].data() + size_t(u0 + l) * T;
+      for (int s = 0; s < n; s++) rows[l * n + s] = x.in.store.rows[size_t(s * nc + c)].data() + size_t(u0 + l) * T;
       mats[l] = w.lane_mats.data() + size_t(l) * per_mats + size_t(c) * n * n;
     }
     isc_corr_fill_lanes(n, T, x.cfg.correlation, nl, rows, mats, ok, w.lanes);
@@ -698,7 +698,7 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   if (N > 1 && cfg.temporal_null == 2 && sets.phase != nullptr) build_phase_table(x, N);
   if (cfg.estimator == 1) build_pair_lists(x);
   x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
-                   N == 0 && !in.f16 && Tr == in.T;
+                   N == 0 && !in.store.f16 && Tr == in.T;
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) mark_shift_lags(x, N);
   const int nt = thread_count(cfg, U);
   std::vector<worker> workers(static_cast<size_t>(nt));

@@ -131,7 +131,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
         std::vector<double> sum(static_cast<size_t>(Tr), 0.0);
         std::vector<char> okv(static_cast<size_t>(Tr), 1);
         for (int u : units) {
-          in.series(s * nc + c, u, full.data());
+          in.store.series(s * nc + c, u, full.data());
           for (int k = 0; k < Tr; k++) {
             const float x = full[in.retained[k]];
             if (!okv[k]) continue;

@@ -52,12 +52,15 @@ int main(int argc, char **argv) {
   isc_results res;
   isc_run_units(cfg, d, in, draws.sets(cfg), res);
   draws.free_phase();
+  // The store is read again only by the atlas summaries and edge analysis.
+  const bool keep_store = !cfg.roi_only && (!cfg.atlas.empty() || cfg.edge.edges || cfg.edge.rss || cfg.edge.events);
+  if (!keep_store) isc_store_free(in.store);
   isc_write_result(cfg, d, in, res, out, argc, argv);
   if (cfg.save_pairwise_given) isc_write_pairwise(cfg, d, in, res, argc, argv);
   if (!cfg.atlas.empty() && !cfg.roi_only) isc_roi_summaries(cfg, d, in);
   if (cfg.edge.edges || cfg.edge.rss || cfg.edge.events) isc_edge_analysis(cfg, d, in);
+  if (keep_store) isc_store_free(in.store);
   isc_outputs_commit();  // the whole set in place, or nothing replaced
-  in.store.clear();
   isc_closing_report(cfg, d, in, res);
   THD_free_dataset(out);
   for (auto *ds : in.dsets) THD_free_dataset(ds);

@@ -56,6 +56,8 @@ int main(int argc, char **argv) {
   trdm_windows win;
   trdm_make_windows(opts, tx, win);
   trdm_check_window_requests(opts, ob, win, nb);
+  // No "-jobs ignored" warning: -jobs sets the threads of the RDM builds,
+  // with results that do not depend on their number.
   // 5. every output name is known now: refuse existing files before the
   // long computation (the same check runs again before anything is written)
   trdm_stores st;

@@ -163,8 +163,7 @@ void trdm_check_options(trdm_options &o) {
   o.ordinary = !o.crossnobis;
   o.subject_centering = o.centering == TRDM_CENTER_SUBJECT;
   if (o.crossnobis && o.subject_centering)
-    ERROR_exit("Oskern: -center_conditions subject is for the ordinary metrics; with -metric crossnobis use "
-               "-center_conditions partition");
+    ERROR_exit("Oskern: crossnobis condition centering is partition, not subject");
   if (o.ordinary) {
     if (o.centering == TRDM_CENTER_PARTITION) ERROR_exit("Oskern: partition centering applies only to crossnobis");
     if (o.cross_time) ERROR_exit("Oskern: -cross_time_crossnobis requires -metric crossnobis");

@@ -110,8 +110,8 @@ void trdm_check_window_requests(const trdm_options &o, const trdm_observations &
   if (o.model_series != TRDM_SERIES_NONE) {
     if (win.n < 2) ERROR_exit("Oskern: -model_series_out needs at least 2 output windows for Quorrel -model_series");
     if (nb != nullptr)
-      ERROR_exit("Oskern: -model_series_out writes series of the all-feature RDMs and cannot be combined with "
-          "-feature_neighborhoods; run the model series without -feature_neighborhoods");
+      ERROR_exit("Oskern: -model_series_out is an all-feature bridge and cannot be combined with "
+                 "-feature_neighborhoods");
     if (o.model_series != TRDM_SERIES_INDEPENDENT && ob.nsubj() < 2)
       ERROR_exit("Oskern: paired/loo model series need at least 2 subjects");
     if (o.model_series == TRDM_SERIES_PAIRED && !o.subject_matrices)

@@ -8,12 +8,16 @@
 #include "programs/Pammick/pammick_inputs.h"
 #include "programs/Pammick/pammick_opts.h"
 #include "programs/Pammick/pammick_output.h"
+#include "runtime/environ.h"
 #include "runtime/messages.h"
 
 namespace {
 
 // Options, checks, load, test, write; every failure exits through ERROR_exit.
 int pammick_run(int argc, char **argv) {
+  // The settings are looked for once: without a resource file every
+  // lookup would search the home directory again.
+  ORNU_environ_once_scope settings_once;
   pammick_opts opts;
   pammick_parse_options(opts, argc, argv);
   pammick_check_options(opts);
@@ -63,6 +67,6 @@ int main(int argc, char **argv) {
   try {
     return pammick_run(argc, argv);
   } catch (const std::bad_alloc &) {
-    ERROR_exit("not enough memory for this run; analyse fewer voxels with -mask or give fewer inputs");
+    ERROR_exit("malloc failure");
   }
 }

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include <immintrin.h>
+#include <unistd.h>
 
 #include "dataset/statistics.h"
 #include "runtime/messages.h"
@@ -40,17 +41,37 @@ constexpr long long kChunk = 16384;  // relabelings per pass over the voxels
 
 // ------------------------------------------------------------ progress
 
-// The relabeling loop's progress: a bar on a terminal, milestone lines in
-// a log.
+// The relabeling loop's progress.  On a terminal: the permuting bar of 40
+// cells, redrawn in place whenever the whole percentage changes.  In a log
+// (standard error not a terminal) a bar would pile up carriage returns, so
+// the shared display writes one line per tenth of the work instead.
 struct Progress {
+  bool terminal = false;
+  long long total = 0;
+  int last_pct = -1;
   THD_progress p;
-  explicit Progress(long long k) {
-    THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_AUTO, 0);
+  explicit Progress(long long k) : terminal(isatty(fileno(stderr)) != 0), total(k) {
+    if (!terminal)
+      THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_LINE, 0);
   }
   // Relabelings [k0, k1) are complete.
   void advance(long long k0, long long k1) {
     (void)k0;
-    THD_progress_set(&p, k1);
+    if (!terminal) {
+      THD_progress_set(&p, k1);
+      return;
+    }
+    // The percentage after relabeling k1-1; those crossed inside a chunk
+    // would only be overwritten by this one.
+    const int pct = int(double(k1) * 100.0 / double(total));
+    if (pct == last_pct) return;
+    last_pct = pct;
+    char bar[41];
+    for (int j = 0; j < 40; j++) bar[j] = j < pct * 40 / 100 ? '#' : '-';
+    bar[40] = '\0';
+    fprintf(stderr, "\r++ permuting [%s] %3d%% (%lld/%lld)", bar, pct, k1, total);
+    if (pct > 99) fputc('\n', stderr);
+    fflush(stderr);
   }
 };
 
@@ -339,6 +360,26 @@ void pammick_finish_pvalues(pammick_family &family, const uint8_t *mask, int64_t
   float *t = family.arr[pammick_family::T];
   float *pu = family.arr[pammick_family::P_UNC], *pf = family.arr[pammick_family::P_FWE];
   float *zu = family.arr[pammick_family::Z_UNC], *zf = family.arr[pammick_family::Z_FWE];
+  // A p-value is a function of its numerator (count + r, or K + r - L), so a
+  // test has at most K + r + 1 distinct z values: each is computed once
+  // when that table is not larger than the maps themselves.
+  const long long nnum = K + r + 1;
+  const bool cached = nnum <= std::max<long long>(nvox, 65536);
+  std::vector<float> zc(cached ? static_cast<size_t>(nnum) : 0);
+  std::vector<uint8_t> zknown(cached ? static_cast<size_t>(nnum) : 0, 0);
+  auto p_of = [&](long long num) {
+    const float p = float(num) / denom;
+    return bisided ? std::min(1.0f, 2.0f * p) : p;
+  };
+  auto z_of = [&](long long num, float p) {
+    if (!cached) return THD_pval_to_stat(std::clamp(p, pmin, 1.0f), 5, nullptr);
+    const size_t i = static_cast<size_t>(num);
+    if (!zknown[i]) {
+      zc[i] = THD_pval_to_stat(std::clamp(p, pmin, 1.0f), 5, nullptr);
+      zknown[i] = 1;
+    }
+    return zc[i];
+  };
   for (int64_t v = 0; v < nvox; v++) {
     if (!mask[v]) {
       pu[v] = pf[v] = 1.0f;
@@ -353,18 +394,15 @@ void pammick_finish_pvalues(pammick_family &family, const uint8_t *mask, int64_t
       zu[v] = zf[v] = 0.0f;
       continue;
     }
-    float p_unc = float(count[v] + r) / denom;
+    const long long num_unc = count[v] + r;
     const float *list = (bisided && sign[v] < 0.0f) ? negmin : nullmax;
-    long long L = std::lower_bound(list, list + K, stat[v]) - list;
-    float p_fwe = float(K + r - L) / denom;
-    if (bisided) {
-      p_unc = std::min(1.0f, 2.0f * p_unc);
-      p_fwe = std::min(1.0f, 2.0f * p_fwe);
-    }
+    const long long L = std::lower_bound(list, list + K, stat[v]) - list;
+    const long long num_fwe = K + r - L;
+    const float p_unc = p_of(num_unc), p_fwe = p_of(num_fwe);
     pu[v] = p_unc;
     pf[v] = p_fwe;
-    float z1 = THD_pval_to_stat(std::clamp(p_unc, pmin, 1.0f), 5, nullptr);
-    float z2 = THD_pval_to_stat(std::clamp(p_fwe, pmin, 1.0f), 5, nullptr);
+    float z1 = z_of(num_unc, p_unc);
+    float z2 = z_of(num_fwe, p_fwe);
     if (opts.sided != PAMMICK_1SIDED && t[v] < 0.0f) {
       z1 = -z1;
       z2 = -z2;

@@ -18,6 +18,7 @@
 #include "dataset/formats/nifti_read.h"
 #include "dataset/open_dataset.h"
 #include "image/mri_image.h"
+#include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 #include "runtime/worker_threads.h"
@@ -72,15 +73,16 @@ std::vector<std::vector<int>> plan_node_order(const std::vector<const std::strin
   std::vector<std::vector<int>> nodes(dsets.size());
   bool any = false;
   for (size_t i = 0; i < dsets.size(); i++) {
-    bool carried = false;
-    nodes[i] = THD_row_nodes(dsets[i], &carried);
-    if (!carried) continue;
+    if (!THD_carries_node_list(dsets[i])) continue;  // the plain row order, built below if needed
+    nodes[i] = THD_row_nodes(dsets[i]);
     any = true;
     const std::string problem = THD_node_list_problem(nodes[i]);
     if (!problem.empty()) ERROR_exit("input %s: bad node index list: %s", names[i]->c_str(), problem.c_str());
   }
   ref.clear();
   if (!any) return orders;
+  for (size_t i = 0; i < dsets.size(); i++)
+    if (!THD_carries_node_list(dsets[i])) nodes[i] = THD_row_nodes(dsets[i]);
   ref = nodes[0];
   std::sort(ref.begin(), ref.end());
   int aligned = 0;
@@ -231,6 +233,7 @@ void pammick_load_inputs(const pammick_opts &opts, pammick_data &data) {
     const std::vector<std::vector<int>> orders = plan_node_order(names, opened, ref);
     std::vector<uint8_t> misplaced(in.size(), 0);
     auto read = [&](int k, int) {
+      ORNU_environ_once_scope settings_once;  // on each loading thread
       single &x = in[size_t(k)];
       (void)THD_load_datablock(x.ds->dblk);
       x.loaded = THD_count_databricks(x.ds->dblk) == DSET_NVALS(x.ds);
@@ -338,7 +341,7 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
     }
     uint8_t *am = mri_automask_image(im);
     mri_free(im);
-    if (am == nullptr) ERROR_exit("-automask could not make a mask from the mean absolute input; give a group mask with -mask");
+    if (am == nullptr) ERROR_exit("ORNU automask failed on the mean-absolute input image");
     for (int64_t v = 0; v < nvox; v++)
       if (am[v] == 0) mask[v] = 0;
     free(am);

@@ -120,9 +120,9 @@ void set_input(void *ctx, ORNU_option_value &v) {
 void set_sided(void *ctx, ORNU_option_value &v) {
   static const int kSided[] = {PAMMICK_2SIDED, PAMMICK_2SIDED, PAMMICK_1SIDED, PAMMICK_1SIDED, PAMMICK_BISIDED};
   if (v.keyword >= 5)
-    ERROR_exit("%s %s is not a sidedness: use %s 1sided, and set the direction by the contrast order "
-               "(-contrast A B with %s 1sided tests A>B).",
-               v.name, v.words[0], v.name, v.name);
+    ERROR_exit("%s upper/lower has been replaced by %s 1sided. Use contrast order to set direction: "
+               "-contrast A B tests A>B with %s 1sided.",
+               v.name, v.name, v.name);
   run(ctx).sided = kSided[v.keyword];
 }
 

@@ -82,8 +82,8 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup;
-  const THD_rdm_test t = THD_boot_superiority_rdm(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
-                                                  bs.draws.data(), set ? bs.centred.data() : nullptr);
+  const THD_rdm_test t = rsa_boot_contrast_test(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
+                                                bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
     f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
@@ -107,16 +107,16 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
   if (regression_design(run) && M > 0) {
     std::vector<float *> lo(M), hi(M);
     for (int m = 0; m < M; m++) lo[m] = maps.mlo[m].data(), hi[m] = maps.mhi[m].data();
-    THD_rdm_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
+    rsa_boot_ci_fit(neural, M, mrdm, Q, Q ? run.nuisance.data() : nullptr, rank_mode, bs.alpha, o.model_joint ? 1 : 0,
                     set, work, bs.ybuf.data(), bs.cols.data(), bs.coefs.data(), bs.coef_out.data(), bs.flag.data(),
                     lo.data(), hi.data(), l);
   } else {
     for (int m = 0; m < M; m++)
-      THD_rdm_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
+      rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
                         &maps.mlo[m][l], &maps.mhi[m][l]);
   }
   for (size_t c = 0; c < run.contrasts.size(); c++)
-    THD_rdm_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
+    rsa_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
                          bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l]);
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};

@@ -68,7 +68,9 @@ void validate_condition_inputs(const rsa_run &run, const std::vector<int> &rows,
   const rsa_condition_layout *lay = rsa_condition_layout_get();
   const THD_datatable *ft = lay != nullptr ? lay->full : run.opts->table;
   const int per = lay != nullptr ? lay->ncond : 1;
-  rsa_progress prog(*run.opts, 3, "Data validation", "scans", (int)in.size() * (run.have_seed ? 2 : 1));
+  rsa_progress prog;
+  rsa_progress_start(&prog, run.opts->progress, run.opts->quiet, 3, "Data validation",
+                     (int)in.size() * (run.have_seed ? 2 : 1), "scans");
   char ctx[1024];
   for (size_t q = 0; q < in.size(); q++) {
     const int r = rows[q];
@@ -77,23 +79,24 @@ void validate_condition_inputs(const rsa_run &run, const std::vector<int> &rows,
     else
       snprintf(ctx, sizeof ctx, "%s", ft->rowlabel[r]);
     rsa_load_check_finite(in[q], run.vox, "neural", ctx);
-    prog.step((int)q + 1);
+    rsa_progress_step(&prog);
     if (run.have_seed) {
       rsa_load_check_finite(in[q], {run.seed_vox}, "seed neural", ctx);
-      prog.step((int)q + 1);
+      rsa_progress_step(&prog);
     }
   }
 }
 
 // Condition patterns are read at every location: the inputs stay resident.
 void load_resident(const rsa_run &run, const std::vector<THD_3DIM_DATASET *> &in) {
-  rsa_progress prog(*run.opts, 3, run.searchlight ? "Loading searchlight data" : "Loading pattern data", "datasets",
-                    (int)in.size());
+  rsa_progress prog;
+  rsa_progress_start(&prog, run.opts->progress, run.opts->quiet, 3,
+                     run.searchlight ? "Loading searchlight data" : "Loading pattern data", (int)in.size(), "datasets");
   for (size_t q = 0; q < in.size(); q++) {
     THD_load_datablock(in[q]->dblk);
     if (ISVALID_DSET(in[q]) && THD_count_databricks(in[q]->dblk) != DSET_NVALS(in[q]))
       ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(in[q]));
-    prog.step((int)q + 1);
+    rsa_progress_step(&prog);
   }
 }
 

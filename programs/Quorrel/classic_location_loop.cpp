@@ -26,12 +26,13 @@ void rsa_classic_infer(rsa_run &run, rsa_features &fs) {
   rsa_classic_loop_work(run);
 
   rsa_cond_work cw;
-  rsa_progress prog(*run.opts, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", lp.L);
+  rsa_progress prog;
+  rsa_progress_start(&prog, run.opts->progress, run.opts->quiet, 4, "Inference", lp.L,
+                     run.searchlight ? "searchlights" : "ROIs");
   for (int l = 0; l < lp.L; l++) {
     // A subject without a condition RDM here leaves the fits untested.
     lp.cond_vectors = rsa_classic_location_vectors(run, l, cw) ? cs.tri.data() : nullptr;
     for (auto &f : fs.steps) f->location(run, lp, l);
-    prog.step(l + 1);
+    rsa_progress_step(&prog);
   }
-  prog.done();
 }

@@ -130,11 +130,12 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
   }
   rsa_neural_scratch scr;
   scr.min_kept.assign(lp.L, 0);
-  rsa_progress prog(o, 4, "Inference", run.searchlight ? "searchlights" : "ROIs", lp.L);
+  rsa_progress prog;
+  rsa_progress_start(&prog, o.progress, o.quiet, 4, "Inference", lp.L, run.searchlight ? "searchlights" : "ROIs");
   if (nw <= 1) {
     for (int l = 0; l < lp.L; l++) {
       run_location(run, fs, lp, scr, l);
-      prog.step(l + 1);
+      rsa_progress_step(&prog);
     }
     for (auto &f : fs.steps) f->part_done(run, lp);
   } else {
@@ -156,7 +157,7 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
       for (int l = l0; l < l1; l++) {
         run_location(run, fs, mine, wscr[w], l);
         std::lock_guard<std::mutex> hold(shown);
-        prog.step(l + 1);
+        rsa_progress_step(&prog);
       }
       for (auto &f : fs.steps) f->part_done(run, mine);
       mine.part = nullptr;
@@ -165,7 +166,6 @@ void rsa_infer(rsa_run &run, rsa_features &fs) {
     for (auto &part : parts)
       for (auto &e : part.max) THD_float_max_into((int)e.second.size(), e.first->maxnull.data(), e.second.data());
   }
-  prog.done();
   rsa_loop_report_kept(run, scr);
   rsa_loop_release(run, lp);
 }

@@ -3,16 +3,14 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 
+#include "programs/Quorrel/options.h"
 #include "runtime/messages.h"
+#include "runtime/ni_memory.h"
 
 namespace {
-double now_s() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+double now_s() { return double(NI_clock_time()) * 0.001; }
 }  // namespace
 
 void rsa_time_text(double t, char *buf, int size) {
@@ -25,50 +23,54 @@ void rsa_time_text(double t, char *buf, int size) {
     snprintf(buf, size, "%ldm%02lds", s / 60, s % 60);
 }
 
-rsa_progress::rsa_progress(const rsa_opts &o, int stage, const char *label, const char *unit, int total) {
-  active_ = o.progress != RSA_PROGRESS_OFF && !o.quiet && total > 0;
-  tty_ = isatty(2) != 0;
-  style_ = o.progress == RSA_PROGRESS_BAR ? 1 : o.progress == RSA_PROGRESS_LINE ? 2 : (tty_ ? 1 : 2);
-  stage_ = stage, label_ = label, unit_ = unit, total_ = total;
-  start_ = last_ = now_s();
-  if (!active_) return;
-  if (style_ == 1) {
-    fprintf(stderr, "++ Quorrel [%d/5] %s [--------------------] 0/%d (0.0%%)", stage, label, total);
+void rsa_progress_start(rsa_progress *p, int mode, int quiet, int stage, const char *label, int total,
+                        const char *unit) {
+  *p = rsa_progress{};
+  p->active = mode != RSA_PROGRESS_OFF && !quiet && total > 0;
+  p->is_tty = isatty(2) != 0;
+  p->style = mode == RSA_PROGRESS_BAR ? 1 : mode == RSA_PROGRESS_LINE ? 2 : (p->is_tty ? 1 : 2);
+  p->stage = stage, p->total = total;
+  snprintf(p->label, sizeof p->label, "%s", label);
+  snprintf(p->unit, sizeof p->unit, "%s", unit);
+  p->start_time = p->last_time = now_s();
+  if (!p->active) return;
+  if (p->style == 1) {
+    fprintf(stderr, "++ Quorrel [%d/5] %s [--------------------] 0/%d (0.0%%)", stage, p->label, total);
     fflush(stderr);
   } else {
-    INFO_message("Quorrel [%d/5] %s: 0/%d %s complete", stage, label, total, unit);
+    INFO_message("Quorrel [%d/5] %s: 0/%d %s complete", stage, p->label, total, p->unit);
   }
 }
 
-void rsa_progress::step(int) {
-  if (!active_) return;
-  done_ += 1;
-  int shown = done_ < total_ ? done_ : total_;
-  int tenth = (int)((long)shown * 10 / total_);
-  double t = now_s();
-  if (shown != total_) {
-    if (style_ == 2 && tenth <= last_tenth_) return;
-    if (style_ == 1 && t - last_ < 1.0) return;
+void rsa_progress_step(rsa_progress *p) {
+  if (!p->active) return;
+  p->done += 1;
+  const int total = p->total, shown = p->done < total ? p->done : total;
+  const int tenth = (int)((long)shown * 10 / total);
+  const double t = now_s();
+  if (shown != total) {
+    if (p->style == 2 && tenth <= p->last_tenth) return;
+    if (p->style == 1 && t - p->last_time < 1.0) return;
   }
-  double elapsed = t - start_;
-  double rate = elapsed > 0 ? shown / elapsed : 0.0;
-  double eta = rate > 0 ? (total_ - shown) / rate : 0.0;
+  const double elapsed = t - p->start_time;
+  const double rate = elapsed > 0 ? shown / elapsed : 0.0;
+  const double eta = rate > 0 ? (total - shown) / rate : 0.0;
   char et[32], etat[32];
   rsa_time_text(elapsed, et, sizeof et);
   rsa_time_text(eta, etat, sizeof etat);
-  double pct = 100.0 * shown / total_;
-  if (style_ == 1) {
-    int cells = (int)((long)shown * 20 / total_);
-    fprintf(stderr, "\r++ Quorrel [%d/5] %s [", stage_, label_);
+  const double pct = 100.0 * shown / total;
+  if (p->style == 1) {
+    const int cells = (int)((long)shown * 20 / total);
+    fprintf(stderr, "\r++ Quorrel [%d/5] %s [", p->stage, p->label);
     for (int i = 1; i <= 20; i++) fputc(i <= cells ? '#' : '-', stderr);
-    fprintf(stderr, "] %d/%d (%.1f%%) | %.2f %s/s | elapsed %s", shown, total_, pct, rate, unit_, et);
-    if (shown < total_) fprintf(stderr, " | ETA ~%s", etat);
-    if (tty_) fputs("\033[K", stderr);
-    if (shown == total_) fputc('\n', stderr);
+    fprintf(stderr, "] %d/%d (%.1f%%) | %.2f %s/s | elapsed %s", shown, total, pct, rate, p->unit, et);
+    if (shown < total) fprintf(stderr, " | ETA ~%s", etat);
+    if (p->is_tty) fputs("\033[K", stderr);
+    if (shown == total) fputc('\n', stderr);
     fflush(stderr);
   } else {
-    INFO_message("Quorrel [%d/5] %s: %d/%d %s complete (%.1f%%); %.2f %s/s; elapsed %s%s%s", stage_, label_, shown,
-                 total_, unit_, pct, rate, unit_, et, shown < total_ ? "; ETA ~" : "", shown < total_ ? etat : "");
+    INFO_message("Quorrel [%d/5] %s: %d/%d %s complete (%.1f%%); %.2f %s/s; elapsed %s%s%s", p->stage, p->label, shown,
+                 total, p->unit, pct, rate, p->unit, et, shown < total ? "; ETA ~" : "", shown < total ? etat : "");
   }
-  last_ = t, last_tenth_ = tenth;
+  p->last_time = t, p->last_tenth = tenth;
 }

@@ -1,21 +1,32 @@
-// The progress display of Quorrel's long tasks: a bar on a terminal or
-// information lines every tenth of the work, on standard error.
+// The progress display of Quorrel's long tasks, on standard error: a bar
+// redrawn in place or information lines every tenth of the work.
+//
+//   rsa_progress prog;
+//   rsa_progress_start(&prog, o.progress, o.quiet, 3, "Data validation", n, "scans");
+//   ... rsa_progress_step(&prog); ...
 #pragma once
 
-#include "programs/Quorrel/options.h"
-
-class rsa_progress {
- public:
-  rsa_progress(const rsa_opts &o, int stage, const char *label, const char *unit, int total);
-  void step(int shown_hint);
-  void done() {}
-
- private:
-  bool active_ = false, tty_ = false;
-  int style_ = 2, stage_ = 0, total_ = 0, done_ = 0, last_tenth_ = 0;
-  const char *label_ = "", *unit_ = "";
-  double start_ = 0.0, last_ = 0.0;
+// One display, owned by the caller (one per loop, reusable).
+struct rsa_progress {
+  int active = 0;            // 1 when this display prints anything
+  int style = 2;             // 1 bar, 2 milestone lines
+  int is_tty = 0;            // standard error is a terminal
+  int stage = 0;             // stage number shown as "[%d/5]"
+  int total = 0;             // steps expected
+  int done = 0;              // steps counted so far
+  int last_tenth = 0;        // milestone (tenths of the total) last printed
+  double start_time = 0.0;   // seconds when the display started
+  double last_time = 0.0;    // seconds of the last print
+  char label[64] = "";       // what is being done, e.g. "Data validation"
+  char unit[32] = "";        // what a step counts, e.g. "scans"
 };
+
+// Fills the record for total steps and prints the opening state.  mode is
+// the -progress mode (auto, bar, line, off); quiet suppresses every display.
+void rsa_progress_start(rsa_progress *p, int mode, int quiet, int stage, const char *label, int total,
+                        const char *unit);
+// Counts one step and prints when due (always at the last step).
+void rsa_progress_step(rsa_progress *p);
 
 // A time in seconds as "%lds", "%ldm%02lds" or "%ldh%02ldm%02lds".
 void rsa_time_text(double t, char *buf, int size);

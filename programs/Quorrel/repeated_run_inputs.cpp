@@ -83,10 +83,11 @@ int rsa_runs_open_inputs(rsa_run &run, THD_3DIM_DATASET *mask, std::vector<THD_3
 }
 
 void rsa_runs_validate(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in) {
-  rsa_progress prog(*run.opts, 3, "Data validation", "scans", (int)in.size());
+  rsa_progress prog;
+  rsa_progress_start(&prog, run.opts->progress, run.opts->quiet, 3, "Data validation", (int)in.size(), "scans");
   for (size_t r = 0; r < in.size(); r++) {
     rsa_load_check_finite(in[r], run.vox, "neural", row_context(run, (int)r).c_str());
-    prog.step((int)r + 1);
+    rsa_progress_step(&prog);
   }
 }
 
@@ -113,8 +114,9 @@ void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const int L = (int)run.loc.size(), T = d.total;
-  rsa_progress prog(o, 3, run.searchlight ? "Loading searchlight data" : "Atlas ROI reduction", "datasets",
-                    (int)in.size());
+  rsa_progress prog;
+  rsa_progress_start(&prog, o.progress, o.quiet, 3,
+                     run.searchlight ? "Loading searchlight data" : "Atlas ROI reduction", (int)in.size(), "datasets");
   for (int r = 0; r < d.nrow; r++) {
     THD_3DIM_DATASET *ds = in[r];
     THD_load_datablock(ds->dblk);
@@ -128,7 +130,7 @@ void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in) {
     }
     DSET_delete(ds);
     in[r] = nullptr;
-    prog.step(r + 1);
+    rsa_progress_step(&prog);
   }
 }
 

@@ -257,7 +257,8 @@ void validate_reducing(rsa_run &run, subject_inputs &si) {
   const int n = run.nsubj, L = (int)run.loc.size();
   auto &in = si.in;
   allocate_features(run, si);
-  rsa_progress prog(o, 3, "Data validation", "scans", n);
+  rsa_progress prog;
+  rsa_progress_start(&prog, o.progress, o.quiet, 3, "Data validation", n, "scans");
   std::vector<std::string> bad((size_t)n);  // per subject its fatal message
   rsa_subjects_in_order(
       n, rsa_loader_count(in),
@@ -285,7 +286,7 @@ void validate_reducing(rsa_run &run, subject_inputs &si) {
       },
       [&](int r) {
         if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
-        prog.step(r + 1);
+        rsa_progress_step(&prog);
       });
 }
 
@@ -297,7 +298,8 @@ void validate_values(rsa_run &run, subject_inputs &si, int ndm0) {
   const THD_datatable *dt = o.table;
   const int n = run.nsubj;
   auto &in = si.in;
-  rsa_progress prog(o, 3, "Data validation", "scans", n * (run.have_seed ? 2 : 1) + n * ndm0);
+  rsa_progress prog;
+  rsa_progress_start(&prog, o.progress, o.quiet, 3, "Data validation", n * (run.have_seed ? 2 : 1) + n * ndm0, "scans");
   std::vector<std::string> bad((size_t)n), seed_bad((size_t)n);
   const double ram = (double)ORNU_get_memsize();
   const bool keep = ram > 0.0 && (double)dataset_bytes(in[0]) * n <= 0.5 * ram;
@@ -311,10 +313,10 @@ void validate_values(rsa_run &run, subject_inputs &si, int ndm0) {
       },
       [&](int r) {
         if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
-        prog.step(r + 1);
+        rsa_progress_step(&prog);
         if (run.have_seed) {
           if (!seed_bad[(size_t)r].empty()) ERROR_exit("%s", seed_bad[(size_t)r].c_str());
-          prog.step(r + 1);
+          rsa_progress_step(&prog);
         }
       });
   for (auto &m : run.models)
@@ -327,7 +329,7 @@ void validate_values(rsa_run &run, subject_inputs &si, int ndm0) {
           },
           [&](int r) {
             if (!bad[(size_t)r].empty()) ERROR_exit("%s", bad[(size_t)r].c_str());
-            prog.step(0);
+            rsa_progress_step(&prog);
           });
 }
 
@@ -352,11 +354,12 @@ void load_features(rsa_run &run, subject_inputs &si) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, L = (int)run.loc.size();
   auto &in = si.in;
-  rsa_progress prog(o, 3,
-                    run.searchlight ? "Loading searchlight data"
-                    : si.pattern    ? "Loading pattern data"
-                                    : "Atlas ROI reduction",
-                    "datasets", n);
+  rsa_progress prog;
+  rsa_progress_start(&prog, o.progress, o.quiet, 3,
+                     run.searchlight ? "Loading searchlight data"
+                     : si.pattern    ? "Loading pattern data"
+                                     : "Atlas ROI reduction",
+                     n, "datasets");
   std::vector<std::string> bad((size_t)n);  // per subject the name of its incomplete dataset
   auto load_one = [&](int r) {
     THD_load_datablock(in[r]->dblk);
@@ -383,7 +386,7 @@ void load_features(rsa_run &run, subject_inputs &si) {
   };
   rsa_subjects_in_order(n, rsa_loader_count(in), load_one, [&](int r) {
     if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());
-    prog.step(r + 1);
+    rsa_progress_step(&prog);
   });
 }
 
@@ -470,8 +473,9 @@ void read_subject_features(rsa_run &run, subject_inputs &si) {
   if (run.runs.design != nullptr) {
     rsa_runs_load(run, si.in);
   } else if (si.one_pass) {  // reduced with the checks
-    rsa_progress prog(o, 3, "Atlas ROI reduction", "datasets", n);
-    for (int r = 0; r < n; r++) prog.step(r + 1);
+    rsa_progress prog;
+    rsa_progress_start(&prog, o.progress, o.quiet, 3, "Atlas ROI reduction", n, "datasets");
+    for (int r = 0; r < n; r++) rsa_progress_step(&prog);
   } else {
     load_features(run, si);
   }

@@ -178,24 +178,24 @@ void validate_runwise(const rsa_run &run) {
   const THD_runwise_table *rt = run.runwise;
   const bool resid = rt->has_resid != 0;
   const int per = (run.have_seed ? 2 : 1) * (resid ? 2 : 1);
-  rsa_progress prog(*run.opts, 3, "Data validation", "scans", rt->nrow * per);
+  rsa_progress prog;
+  rsa_progress_start(&prog, run.opts->progress, run.opts->quiet, 3, "Data validation", rt->nrow * per, "scans");
   const std::vector<std::vector<int>> seed_dom = {run.seed_vox};
-  int done = 0;
   for (int r = 0; r < rt->nrow; r++) {
     char ctx[1200];
     snprintf(ctx, sizeof ctx, "Subj %s, Run %s", rt->subj_name[rt->row_subj[r]], rt->run_label[r]);
     rsa_load_check_finite(rt->input_dset[r], run.vox, "runwise beta", ctx);
-    prog.step(++done);
+    rsa_progress_step(&prog);
     if (run.have_seed) {
       rsa_load_check_finite(rt->input_dset[r], seed_dom, "seed beta", ctx);
-      prog.step(++done);
+      rsa_progress_step(&prog);
     }
     if (resid) {
       rsa_load_check_finite(rt->resid_dset[r], run.vox, "residual", ctx);
-      prog.step(++done);
+      rsa_progress_step(&prog);
       if (run.have_seed) {
         rsa_load_check_finite(rt->resid_dset[r], seed_dom, "seed residual", ctx);
-        prog.step(++done);
+        rsa_progress_step(&prog);
       }
     }
   }
@@ -205,14 +205,15 @@ void validate_runwise(const rsa_run &run) {
 void load_runwise(const rsa_run &run) {
   const THD_runwise_table *rt = run.runwise;
   const bool resid = rt->has_resid != 0;
-  rsa_progress prog(*run.opts, 3, "Loading runwise data", "datasets", rt->nrow * (resid ? 2 : 1));
-  int done = 0;
+  rsa_progress prog;
+  rsa_progress_start(&prog, run.opts->progress, run.opts->quiet, 3, "Loading runwise data", rt->nrow * (resid ? 2 : 1),
+                     "datasets");
   for (int r = 0; r < rt->nrow; r++) {
     load_complete(rt->input_dset[r]);
-    prog.step(++done);
+    rsa_progress_step(&prog);
     if (resid) {
       load_complete(rt->resid_dset[r]);
-      prog.step(++done);
+      rsa_progress_step(&prog);
     }
   }
 }

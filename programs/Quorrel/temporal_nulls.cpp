@@ -86,7 +86,7 @@ void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, co
   const THD_temporal_output out = {scr.stat.data(), scr.second.data(), scr.p.data(), scr.z.data(),
                                    scr.model_null.data(), scr.cdiff.data(), scr.cp.data(), scr.cz.data(),
                                    scr.contrast_null.data()};
-  THD_rdm_temporal_null(&in, work, &scr.buf, &out);
+  rsa_temporal_null_location(&in, work, &scr.buf, &out);
   for (int m = 0; m < M; m++) {
     rsa_family &f = run.families.mfam[m];
     f.effect[l] = scr.stat[m], f.second[l] = scr.second[m], f.p[l] = scr.p[m], f.z[l] = scr.z[m];

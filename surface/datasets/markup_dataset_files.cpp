@@ -20,6 +20,7 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ PLIV_DSET *dataset_from_group(NI_group *ngr, int verb, const char *FuncName, con
     PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Bad dset->inel\nOld zarl dset? (file %s)", fname);
     PLIV_ShowDset(dset, 0, stderr);
     PLIV_DsetReport(PLIV_DREP_NOTICE, FuncName, __FILE__, __LINE__, "Bad dset->inel, dumping trace for debug:");
+    PLIV_print_trace_stack();
     PLIV_FreeDset(dset);
     return nullptr;
   }

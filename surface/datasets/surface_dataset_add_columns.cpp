@@ -13,6 +13,7 @@
 #include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ int accepted_datum(const char *FuncName, int ctp) {
     case NI_STRING: return tp;
     default: std::fprintf(stderr, "Error %s: Bad column type.\n", FuncName); return -1;
   }
-}
-
-void dump_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
 }
 
 const char *sorted_def(const int *col, int n, int stride) {
@@ -120,7 +112,7 @@ int PLIV_AddDsetNelIndexCol(PLIV_DSET *dset, const char *label, int ctp, const v
   if (dset == nullptr || dset->inel == nullptr || dset->inel->vec_len == 0) {
     PLIV_DSET_ERR("Null input");
     PLIV_DSET_NOTE("Bad dset->inel, dumping trace for debug:");
-    dump_trace_stack();
+    PLIV_print_trace_stack();
     return 0;
   }
   const int tp = accepted_datum(FuncName, ctp);

@@ -17,6 +17,7 @@
 #include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
@@ -69,15 +70,6 @@ void append_in_place(NI_element *nel, const char *label, const char *sep) {
   set_stored_text(nel, text);
 }
 
-void dump_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
-}
-
 // The identifier code of a new bare element (caller frees with free()).
 char *choose_idcode(const char *idcode, const char *filename) {
   if (idcode != nullptr) return strdup(idcode);
@@ -121,15 +113,20 @@ NI_element *PLIV_FindDsetAttributeElement(const PLIV_DSET *dset, const char *att
   return PLIV_FindNgrAttributeElement(dset->ngr, attrname);
 }
 
-bool PLIV_isDsetNelAttr(const NI_element *nel) { return is_atr_element(nel); }
+bool PLIV_isDsetNelAttr(const NI_element *nel) {
+  ENTRY("PLIV_isDsetNelAttr");
+  return is_atr_element(nel);
+}
 
 bool PLIV_isMultiColumnAttr(const NI_element *nel) {
+  ENTRY("PLIV_isMultiColumnAttr");
   if (!is_atr_element(nel) || nel->vec_num < 1 || nel->vec_type[0] != NI_STRING) return false;
   const char *an = NI_get_attribute(nel, "atr_name");
   return an != nullptr && std::strncmp(an, "COLMS_", 6) == 0;
 }
 
 bool PLIV_isSingleColumnAttr(const NI_element *nel, int *icol, char *base) {
+  ENTRY("PLIV_isSingleColumnAttr");
   if (icol) *icol = -1;
   if (base) base[0] = '\0';
   if (!is_atr_element(nel)) return false;
@@ -153,10 +150,12 @@ bool PLIV_isSingleColumnAttr(const NI_element *nel, int *icol, char *base) {
 }
 
 bool PLIV_isDsetwideColumnAttr(const NI_element *nel) {
+  ENTRY("PLIV_isDsetwideColumnAttr");
   return is_atr_element(nel) && !PLIV_isMultiColumnAttr(nel) && !PLIV_isSingleColumnAttr(nel, nullptr, nullptr);
 }
 
 bool PLIV_ParseAttrName(const NI_element *nel, int *kind, int *icol, char *name) {
+  ENTRY("PLIV_ParseAttrName");
   if (nel == nullptr || (kind == nullptr && icol == nullptr && name == nullptr)) return false;
   int k = PLIV_ATTR_NONE, c = -1;
   std::string nm;
@@ -179,6 +178,7 @@ bool PLIV_ParseAttrName(const NI_element *nel, int *kind, int *icol, char *name)
 }
 
 bool PLIV_FindInAttrList(char *const *list, const char *name, int icol, int *pos) {
+  ENTRY("PLIV_FindInAttrList");
   if (list == nullptr || name == nullptr) return false;
   for (int i = 0; list[i] != nullptr; ++i)
     if (std::strcmp(list[i], name) == 0) {
@@ -203,6 +203,7 @@ bool PLIV_dset_quiet(void) { return dset_quiet; }
 NI_element *PLIV_NewNel(int tp, const char *domain_idcode, const char *geometry_idcode, int rows, const char *filename,
                         const char *idcode) {
   static const char FuncName[] = "PLIV_NewNel";
+  ENTRY(FuncName);
   if (!dset_quiet) PLIV_DSET_WARN("Obsolete, perhaps. Check on caller.");
   NI_element *nel = nullptr;
   if (rows < 0) {
@@ -255,7 +256,7 @@ bool PLIV_AddColAtt_CompString(NI_element *nel, int icol, const char *label, con
   if (icol > n) {
     PLIV_DSET_ERR("col > nisa->num");
     PLIV_DSET_NOTE("nisa nisa");
-    dump_trace_stack();
+    PLIV_print_trace_stack();
     PLIV_free_NI_str_array(nisa);
     return false;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_dataset_labels.h"
+#include "surface/datasets/surface_dataset_node_masks.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_values.h"
@@ -40,14 +42,6 @@ bool have_load_parent = false;
 int node_index_output = 0;
 
 constexpr int kGraphDoType = 21;
-
-// A byte mask of n entries with the listed entries (count-first list) set.
-std::vector<unsigned char> list_to_mask(const int *list, int n) {
-  std::vector<unsigned char> m(static_cast<size_t>(n > 0 ? n : 0), 0);
-  for (int i = 1; i <= list[0]; ++i)
-    if (list[i] >= 0 && list[i] < n) m[static_cast<size_t>(list[i])] = 1;
-  return m;
-}
 
 struct FreeList {
   int *p = nullptr;
@@ -267,12 +261,15 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
     if (!rows.p || rows.p[0] <= 0) return fail("Failed to get row selection");
   }
   if (has(pn->RangeSelector)) return fail("Range selection not allowed with PLIV dsets.");
-  std::vector<unsigned char> colmask, rowmask;
-  if (cols.p) colmask = list_to_mask(cols.p, ncols);
-  if (rows.p) rowmask = list_to_mask(rows.p, nfilled);
+  // The selections (count-first lists) as byte masks over columns and rows.
+  std::unique_ptr<unsigned char, decltype(&std::free)> colmask(nullptr, &std::free), rowmask(nullptr, &std::free);
+  if (cols.p && !(colmask.reset(PLIV_indexlist_2_bytemask(cols.p + 1, cols.p[0], ncols, nullptr)), colmask))
+    return fail("Failed to get column selection");
+  if (rows.p && !(rowmask.reset(PLIV_indexlist_2_bytemask(rows.p + 1, rows.p[0], nfilled, nullptr)), rowmask))
+    return fail("Failed to get row selection");
   if (nodes.p || cols.p || rows.p) {
-    const unsigned char *cm = cols.p ? colmask.data() : nullptr;
-    const unsigned char *rm = rows.p ? rowmask.data() : nullptr;
+    const unsigned char *cm = colmask.get();
+    const unsigned char *rm = rowmask.get();
     PLIV_DSET *copy = nodes.p ? PLIV_MaskedByNodeIndexCopyofDset(dset, nodes.p + 1, nodes.p[0], cm, 1, 0)
                               : PLIV_MaskedCopyofDset(dset, rm, cm, 1, 0);
     if (!copy) return fail("Failed in creating masked dset");

@@ -17,6 +17,7 @@
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ const char kDefaultRange3[] = "0 0 -1 -1;0 0 -1 -1;0 0 -1 -1";
 
 bool has_index_rows(const PLIV_DSET *dset) {
   return dset != nullptr && dset->inel != nullptr && dset->inel->vec_len > 0;
-}
-
-void dump_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
 }
 
 // Sets part p of the element's own attribute `attr`; warns on failure but
@@ -138,7 +130,7 @@ bool check_index_rows(PLIV_DSET *dset, const char *FuncName) {
   if (dset != nullptr && dset->inel != nullptr) {
     PLIV_ShowNel(dset->inel);
     PLIV_DSET_NOTE("Bad dset->inel, dumping trace for debug:");
-    dump_trace_stack();
+    PLIV_print_trace_stack();
   }
   return false;
 }

@@ -10,22 +10,11 @@
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/work_log.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
 void log_err(const char *FuncName, const char *msg) { PLIV_PushWorkErrLog("SL_Err", msg, FuncName); }
-
-// The routine-name stack of the debug trace, deepest first.
-void print_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i) {
-    const char *name = DBG_rout[i] ? DBG_rout[i] : "";
-    std::fprintf(stderr, "%*.*s%s\n", i + 1, i + 1, " ", name);
-  }
-}
 
 }  // namespace
 
@@ -115,7 +104,7 @@ int PLIV_GetNodeIndex_FromNodeRow_eng(const PLIV_DSET *dset, int row, int N_Node
   if (nel->vec_len == nel->vec_filled && (N_Node == nel->vec_len || N_Node == -1)) return row;
   std::fprintf(stderr, "row %d vec_len %d vec_filled %d N_Node %d\n", row, nel->vec_len, nel->vec_filled, N_Node);
   PLIV_DSET_NOTE("???");
-  print_trace_stack();
+  PLIV_print_trace_stack();
   log_err(FuncName, "No way to get column index.");
   return -1;
 }

@@ -18,6 +18,7 @@
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
@@ -27,15 +28,6 @@ bool group_is_type(const NI_group *ngr, int code) {
   if (ngr == nullptr) return false;
   const char *tp = NI_get_attribute(ngr, "dset_type");
   return tp != nullptr && PLIV_Dset_Type(tp) == code;
-}
-
-void dump_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
 }
 
 // Counts and column storage of an element read from outside: filled rows
@@ -323,7 +315,7 @@ int *PLIV_GetNodeDef(PLIV_DSET *dset) {
       (dset->inel->vec_len < dset->dnel->vec_len || dset->inel->vec_filled < dset->dnel->vec_filled)) {
     PLIV_DSET_ERR("Veclen and/or vecfilled for\nnode indices is less \nthan that of dset data!");
     PLIV_DSET_NOTE("Discrepancy in veclen, dumping trace:\n");
-    dump_trace_stack();
+    PLIV_print_trace_stack();
   }
   return static_cast<int *>(dset->inel->vec[0]);
 }

@@ -1,5 +1,6 @@
 #include "surface/loading/surface_list_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "runtime/file_extensions.h"
@@ -137,19 +139,6 @@ std::string unified_state(std::string v, bool unify) {
   return v;
 }
 
-// True when name is one of the "|"-closed names of the list.
-bool state_is_defined(const char *list, const std::string &name) {
-  std::string all = list ? list : "";
-  size_t b = 0;
-  while (b < all.size()) {
-    size_t e = all.find('|', b);
-    if (e == std::string::npos) e = all.size();
-    if (all.compare(b, e - b, name) == 0 && e - b == name.size()) return true;
-    b = e + 1;
-  }
-  return false;
-}
-
 class SpecReader {
  public:
   SpecReader(PLIV_SurfSpecFile *spec, bool unify) : spec_(spec), unify_(unify) {}
@@ -158,7 +147,7 @@ class SpecReader {
     size_t pos = 0;
     while (pos < text.size()) {
       size_t nl = text.find('\n', pos);
-      if (nl == std::string::npos) nl = text.size();  // a last line without newline is read too
+      if (nl == std::string::npos) nl = text.size();  // a last line without newline is read, not dropped
       ++line_no_;
       std::string line = text.substr(pos, nl - pos);
       pos = nl + 1;
@@ -183,11 +172,13 @@ class SpecReader {
       std::fprintf(stderr, "Error %s: Line longer than %d characters.\n", kReader, kMaxLine);
       return false;
     }
-    size_t hash = line.find('#');  // a remark after the value
+    // A "#" after the value starts a remark instead of dropping the whole line, so a remark loses no value.
+    size_t hash = line.find('#');
     if (hash != std::string::npos) line = trimmed(line.substr(0, hash));
     size_t eq = unquoted_equals(line);
     std::string lhs = eq == std::string::npos ? line : line.substr(0, eq);
     int key = -1;
+    // Keywords are looked for left of the "=" only: a value such as NewSurface.gii keeps its line's meaning.
     for (int k = 0; k < kNKeys && key < 0; ++k)
       if (lhs.find(kKeys[k].word) != std::string::npos) key = k;
     if (key < 0) {
@@ -229,6 +220,7 @@ class SpecReader {
     }
     if (key == kSurfaceState) value = unified_state(value, unify_);
     std::string stored = value;
+    // An absolute file name is kept as written rather than put under the list's directory.
     if (K.is_path && !value.empty() && value[0] != '/') stored = std::string(spec_->SpecFilePath) + value;
     int size = slot_size(K.field);
     if (int(stored.size()) > size - 1) {
@@ -267,7 +259,8 @@ class SpecReader {
         }
         return true;
       case kSurfaceState:
-        if (!state_is_defined(spec_->StateDefList, value)) {
+        // A state must be one whole defined name, not any piece of the list's text.
+        if (state_names_.count(value) == 0) {
           std::fprintf(stderr,
                        "Error %s: State %s was not predefined in StateDef.\nStateDef List (| delimited) = %s \n",
                        kReader, value.c_str(), spec_->StateDefList);
@@ -281,17 +274,25 @@ class SpecReader {
     }
   }
 
+  // Appends one state to StateDefList.  The list's length and capacity are
+  // kept here and the buffer grows geometrically, so a file of many
+  // "StateDef" lines is read in time linear in its size.
   bool state_def(const std::string &raw) {
     std::string v = unified_state(raw, unify_);
     if (v.find('|') != std::string::npos) return fail_line("A state name cannot hold \"|\".");
-    size_t have = std::strlen(spec_->StateDefList);
-    std::string list = std::string(spec_->StateDefList) + v + "|";
-    if (list.size() + 1 > PLIV_SPEC_STATE_LIST_SIZE) {
-      char *grown = static_cast<char *>(std::realloc(spec_->StateDefList, list.size() + 1));
+    size_t need = list_len_ + v.size() + 2;  // the name, its "|" and the closing zero
+    if (need > list_cap_) {
+      size_t cap = std::max(need, 2 * list_cap_);
+      char *grown = static_cast<char *>(std::realloc(spec_->StateDefList, cap));
       if (grown == nullptr) return fail_line("Failed to allocate");
       spec_->StateDefList = grown;
+      list_cap_ = cap;
     }
-    std::memcpy(spec_->StateDefList + have, list.c_str() + have, list.size() - have + 1);
+    std::memcpy(spec_->StateDefList + list_len_, v.data(), v.size());
+    list_len_ += v.size();
+    spec_->StateDefList[list_len_++] = '|';
+    spec_->StateDefList[list_len_] = '\0';
+    state_names_.insert(v);  // the value no longer passes through surface 0's state, which it emptied
     ++spec_->N_DefinedStates;
     return true;
   }
@@ -314,15 +315,15 @@ class SpecReader {
                        S->VolParName, S->SurfaceLabel})
         f[0][0] = '\0';
     } else {
-      // The type says how the surface file is read, so each block names
-      // its own: one taken over from the block before would read a file of
-      // another kind with the wrong reader.
+      // A block needs only the lines that differ from the block before it:
+      // several coordinate files can share one inherited topology file.
       for (char **PLIV_SurfSpecFile::*f :
-           {&PLIV_SurfSpecFile::Format, &PLIV_SurfSpecFile::TopoFile, &PLIV_SurfSpecFile::MappingRef,
-            &PLIV_SurfSpecFile::SureFitVolParam, &PLIV_SurfSpecFile::Group, &PLIV_SurfSpecFile::State})
+           {&PLIV_SurfSpecFile::Format, &PLIV_SurfSpecFile::Type, &PLIV_SurfSpecFile::TopoFile,
+            &PLIV_SurfSpecFile::MappingRef, &PLIV_SurfSpecFile::SureFitVolParam, &PLIV_SurfSpecFile::Group,
+            &PLIV_SurfSpecFile::State})
         put((S->*f)[i], (S->*f)[i - 1], slot_size(f));
       S->EmbedDim[i] = S->EmbedDim[i - 1];
-      for (char **f : {S->Type, S->CoordFile, S->SurfFileName, S->VolParName, S->SurfaceLabel}) f[i][0] = '\0';
+      for (char **f : {S->CoordFile, S->SurfFileName, S->VolParName, S->SurfaceLabel}) f[i][0] = '\0';
     }
     S->IDcode[i] = nullptr;
     for (char **f : {S->AnatCorrect, S->Hemisphere, S->DomainGrandParentID, S->OriginatorID, S->LocalCurvatureParent,
@@ -353,34 +354,11 @@ class SpecReader {
   PLIV_SurfSpecFile *spec_;
   bool unify_;
   int line_no_ = 0;
+  size_t list_len_ = 0;                         // characters in StateDefList
+  size_t list_cap_ = PLIV_SPEC_STATE_LIST_SIZE;  // its buffer, fresh from allocation
+  std::unordered_set<std::string> state_names_;  // the names of StateDefList
   bool allow_[kNAllowances] = {true};  // before the first block only "Group" is open
 };
-
-// The files a surface is loaded from must be readable.
-bool surface_files_exist(const PLIV_SurfSpecFile *S, const char *f_name) {
-  for (int i = 0; i < S->N_Surfs; ++i) {
-    if (std::strcmp(S->Type[i], "Predefined") == 0) continue;
-    std::vector<const char *> names;
-    if (S->SurfFileName[i][0]) {
-      names.push_back(S->SurfFileName[i]);
-    } else {
-      if (S->CoordFile[i][0]) names.push_back(S->CoordFile[i]);
-      if (S->TopoFile[i][0]) names.push_back(S->TopoFile[i]);
-    }
-    if (names.empty()) {
-      std::fprintf(stderr, "Error %s: Surface %d of spec file %s names no surface file.\n", kReader, i, f_name);
-      return false;
-    }
-    for (const char *n : names)
-      if (!PLIV_filexists(n)) {
-        std::fprintf(stderr,
-                     "Error %s: Surface file %s (surface %d of spec file %s) does not exist or cannot be read.\n",
-                     kReader, n, i, f_name);
-        return false;
-      }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -477,7 +455,10 @@ bool PLIV_Read_SpecFile(const char *f_name, PLIV_SurfSpecFile *spec) {
     std::fprintf(stderr, "Error %s: Failed checking spec file %s.\n", FuncName, f_name);
     return false;
   }
-  return surface_files_exist(spec, f_name);
+  // The surface files are not looked for here: the loader of each surface
+  // reports one it cannot read, and a surface list may name surfaces that
+  // the caller never selects.
+  return true;
 }
 
 bool PLIV_CheckOnSpecFile(PLIV_SurfSpecFile *spec) {

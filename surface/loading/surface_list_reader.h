@@ -3,9 +3,10 @@
 // consistency check that completes a filled record.
 //
 // A surface list file is a text of lines "Keyword = value"; "NewSurface" starts the
-// block of the next surface, which inherits format, topology file,
+// block of the next surface, which inherits format, type, topology file,
 // mapping reference, volume parameters, group, state and embedding
-// dimension from the block before it; every block names its own type.  A line whose first non-blank
+// dimension from the block before it; only a block after one without a type
+// is refused.  A line whose first non-blank
 // character is "#" is a comment, and a "#" later on a line starts a remark
 // that ends the value.  File names are taken relative to the .spec file's
 // directory (absolute names are kept as written).
@@ -25,9 +26,8 @@
 bool PLIV_ParseLHS_RHS(const char *s, char *lhs, size_t lhs_size, char *rhs, size_t rhs_size);
 
 // Reads the .spec file f_name into spec, which must be fresh from
-// PLIV_AllocSpecFields, then checks it (PLIV_CheckOnSpecFile) and checks
-// that every surface file it names can be read.  True when all of that
-// succeeded.  On failure the messages name the routine, the .spec file and
+// PLIV_AllocSpecFields, then checks it (PLIV_CheckOnSpecFile).  True when
+// both succeeded; the surface files themselves are opened by the loaders.  On failure the messages name the routine, the .spec file and
 // the line; the record keeps what was read.  Release the record with
 // PLIV_FreeSpecFields in both cases.  PLIV_LHunify (default YES) makes the
 // state names x_lh and x_rh one state x.

@@ -11,10 +11,13 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/loading/auto_datasets.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/loading/surface_list_report.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/axis_objects.h"
+#include "surface/objects/standard_axes.h"
 #include "surface/upcalls.h"
 
 namespace {
@@ -129,6 +132,17 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
     return true;
   }
   spec->IDcode[i] = SO->idcode_str;
+  if (SO->MeshAxis == nullptr) {
+    SO->MeshAxis = PLIV_Alloc_Axis("Surface Mesh Axis", AO_type);
+    if (SO->MeshAxis == nullptr) {
+      std::fprintf(stderr, "Error %s: Error Allocating axis\n", kLoadSpec);
+      spec->IDcode[i] = nullptr;
+      PLIV_Free_Surface_Object(SO);
+      return false;
+    }
+  }
+  PLIV_MeshAxisStandard(SO->MeshAxis, SO);
+  SO->ShowMeshAxis = 0;
   if (!add_surface(dov, N_dov, SO)) {
     std::fprintf(stderr, "Error %s: Error Adding DO\n", kLoadSpec);
     spec->IDcode[i] = nullptr;
@@ -147,6 +161,11 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
     SO->LocalDomainParentID = PLIV_copy_string(parent->idcode_str);
   } else if (j >= 0) {
     std::fprintf(stderr, "MappingRef unavailable, that should not happen here.\n");
+    if (!PLIV_ShowSpecStruct(spec, stdout, 3)) {
+      // The load fails here instead of ending the program: the caller decides.
+      PLIV_SL_Err("Failed in PLIV_ShowSpecStruct\n");
+      return false;
+    }
   } else if (debug) {
     PLIV_SL_Warn("MappingRef field unavailable for %s in spec file, You might have problems linking to volume.\n",
                  SO->Label ? SO->Label : "");

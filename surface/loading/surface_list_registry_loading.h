@@ -9,7 +9,7 @@
 //
 // The vector is the one of PLIV_loading_upcalls().registry (surface/spec_surface_loading.h).
 // Steps that belong to modules above this library (mappable-surface
-// preparation, label datasets, node markers, mesh axes, controllers,
+// preparation, label datasets, node markers, controllers,
 // further object kinds) run through the hooks below; a missing hook is
 // described at each.  With PLIV_AutoLoad_Matching_Dset YES (its default)
 // every loaded surface also gets the dataset beside it

@@ -6,22 +6,13 @@
 #include "runtime/trace.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
+#include "surface/log/trace_stack.h"
 
 namespace {
 
 // The error head alone, for the reports that are printed but not logged.
 void error_head(const char *routine, int line) {
   std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, "command_lists.cpp", line);
-}
-
-// The routine-name stack, deepest routine first, each indented by its depth.
-void print_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
 }
 
 bool in_list(const DList *list, const EngineData *ED) {
@@ -175,7 +166,7 @@ DListElmt *PLIV_RegisterEngineListCommand(DList *list, EngineData *ED, int Fld, 
   if (list == nullptr) {
     error_head(FuncName, __LINE__);
     std::fprintf(stderr, "list has not been initialized.\n");
-    print_trace_stack();
+    PLIV_print_trace_stack();
     return nullptr;
   }
   if (ED == nullptr) {

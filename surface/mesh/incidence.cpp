@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include "runtime/trace.h"
 
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
@@ -10,7 +13,8 @@
 bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, int *N_Incident, int N_Incident_max,
                        int trace_on, bool quiet) {
   static const char FuncName[] = "PLIV_Get_Incident";
-  (void)trace_on;
+  std::optional<DBG_scope_guard> trace;  // these queries run in tight loops: traced only on request
+  if (trace_on) trace.emplace(FuncName, DBG_SOURCE_FILE, __LINE__);
   *N_Incident = 0;
   if (n1 == n2) {
     if (!quiet) PLIV_SL_Err("Identical nodes! %d %d\n", n1, n2);
@@ -62,16 +66,18 @@ void report_failed_incident(const char *routine, bool by_edges, const char *pair
 
 int common_host(const PLIV_EDGE_LIST *EL, int n1, int n2, int n3, int trace_on, bool quiet, const char *routine,
                 bool by_edges) {
+  std::optional<DBG_scope_guard> trace;
+  if (trace_on) trace.emplace(routine, DBG_SOURCE_FILE, __LINE__);
   int A[PLIV_MAX_EDGE_HOSTS], B[PLIV_MAX_EDGE_HOSTS];
   int nA = 0, nB = 0;
-  const bool okA = PLIV_Get_Incident(n1, n2, EL, A, &nA, PLIV_MAX_EDGE_HOSTS, trace_on, true);
+  const bool okA = PLIV_Get_Incident(n1, n2, EL, A, &nA, PLIV_MAX_EDGE_HOSTS, trace_on, quiet);
   if (!okA && nA < PLIV_MAX_EDGE_HOSTS) {
     if (!quiet) report_failed_incident(routine, by_edges, "A B", n1, n2);
     return -1;
   }
   bool okB = okA;
   if (okA) {
-    okB = PLIV_Get_Incident(n1, n3, EL, B, &nB, PLIV_MAX_EDGE_HOSTS, trace_on, true);
+    okB = PLIV_Get_Incident(n1, n3, EL, B, &nB, PLIV_MAX_EDGE_HOSTS, trace_on, quiet);
     if (!okB && nB < PLIV_MAX_EDGE_HOSTS) {
       if (!quiet) report_failed_incident(routine, by_edges, "A C", n1, n3);
       return -1;

@@ -1,91 +1,17 @@
 #include "surface/mesh/typed_array_files.h"
 
-#include <cerrno>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
+#include "surface/datasets/text_dataset_files.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/matrix_print.h"
-
-namespace {
-
-// One table read from text: rows of values, every row as long as the first.
-struct Table {
-  int rows = 0;
-  int cols = 0;
-  std::vector<PLIV_complex_t> complex_vals;  // row after row
-  std::vector<double> real_vals;
-};
-
-// Parses one line into (real, imaginary) values; false on a token that is
-// not a number.  "re imi" pairs are one complex value.
-bool parse_line(const std::string &line, bool want_complex, std::vector<double> &re, std::vector<double> &im) {
-  std::string s = line;
-  for (char &c : s)
-    if (c == ',' || c == '\t') c = ' ';
-  std::istringstream in(s);
-  std::string tok;
-  while (in >> tok) {
-    const char *p = tok.c_str();
-    char *end = nullptr;
-    errno = 0;
-    const double v = std::strtod(p, &end);
-    if (end == p) return false;
-    if (*end == 'i' && end[1] == '\0' && want_complex) {
-      if (re.empty() || !std::isnan(im.back())) return false;  // an imaginary part needs its real part
-      im.back() = v;
-      continue;
-    }
-    if (*end != '\0') return false;
-    if (!re.empty() && std::isnan(im.back())) im.back() = 0.0;
-    re.push_back(v);
-    im.push_back(want_complex ? std::nan("") : 0.0);
-  }
-  if (!im.empty() && std::isnan(im.back())) im.back() = 0.0;
-  return true;
-}
-
-bool load_table(const char *fname, bool want_complex, Table &t) {
-  std::ifstream f(fname);
-  if (!f) return false;
-  std::string line;
-  std::vector<std::vector<double>> re_rows, im_rows;
-  while (std::getline(f, line)) {
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
-    std::vector<double> re, im;
-    if (!parse_line(line, want_complex, re, im)) return false;
-    if (!re_rows.empty() && re.size() != re_rows.front().size()) return false;
-    re_rows.push_back(std::move(re));
-    im_rows.push_back(std::move(im));
-  }
-  if (re_rows.empty() || re_rows.front().empty()) return false;
-  t.rows = static_cast<int>(re_rows.size());
-  t.cols = static_cast<int>(re_rows.front().size());
-  for (size_t r = 0; r < re_rows.size(); ++r)
-    for (size_t c = 0; c < re_rows[r].size(); ++c) {
-      t.real_vals.push_back(re_rows[r][c]);
-      t.complex_vals.push_back({static_cast<float>(re_rows[r][c]), static_cast<float>(im_rows[r][c])});
-    }
-  return true;
-}
-
-}  // namespace
 
 PLIV_MX_VEC *PLIV_Read1DMxVec(int tp, const char *fname, int *dims, int *N_dims) {
   static const char FuncName[] = "PLIV_Read1DMxVec";
   if (fname == nullptr || dims == nullptr || N_dims == nullptr) {
     PLR_Err("NULL input");
-    return nullptr;
-  }
-  if (tp != PLIV_double && tp != PLIV_complex) {
-    PLR_Err("Not ready for this type");
     return nullptr;
   }
   const bool from_file = *N_dims <= 0;
@@ -97,35 +23,32 @@ PLIV_MX_VEC *PLIV_Read1DMxVec(int tp, const char *fname, int *dims, int *N_dims)
     }
     for (int k = 0; k < *N_dims; ++k) wanted *= dims[k];
   }
-  Table t;
-  if (!load_table(fname, tp == PLIV_complex, t)) {
+  // The table loaders give the values column after column, with the
+  // table's rows and columns.
+  int ncol = 0, nrow = 0;
+  void *vals = nullptr;
+  if (tp == PLIV_double) {
+    vals = PLIV_LoadDouble1D_eng(fname, &ncol, &nrow, 0, 0);
+  } else if (tp == PLIV_complex) {
+    vals = PLIV_LoadComplex1D_eng(fname, &ncol, &nrow, 0, 0);
+  } else {
+    PLR_Err("Not ready for this type");
+    return nullptr;
+  }
+  if (vals == nullptr) {
     PLR_Err("Failed to load %s\n", fname);
     return nullptr;
   }
-  const long found = static_cast<long>(t.rows) * t.cols;
+  const long found = static_cast<long>(nrow) * ncol;
   if (from_file) {
-    dims[0] = t.rows;
-    dims[1] = t.cols;
+    dims[0] = nrow;
+    dims[1] = ncol;
     *N_dims = 2;
   } else if (found != wanted) {
     PLR_Err("User wants a total of %ld values, %ld found in file.\n", wanted, found);
+    std::free(vals);
     return nullptr;
   }
-  // Values column after column, as the table loaders give them.
-  const size_t size = static_cast<size_t>(PLIV_SizeOf(tp));
-  void *vals = std::malloc(static_cast<size_t>(found) * size);
-  if (vals == nullptr) {
-    PLR_Crit("Failed to allocate");
-    return nullptr;
-  }
-  for (int c = 0; c < t.cols; ++c)
-    for (int r = 0; r < t.rows; ++r) {
-      const size_t src = static_cast<size_t>(r) * t.cols + c, dst = static_cast<size_t>(c) * t.rows + r;
-      if (tp == PLIV_double)
-        static_cast<double *>(vals)[dst] = t.real_vals[src];
-      else
-        static_cast<PLIV_complex_t *>(vals)[dst] = t.complex_vals[src];
-    }
   PLIV_MX_VEC *v = PLIV_VecToMxVec(tp, *N_dims, dims, 1, vals);
   if (v == nullptr) std::free(vals);
   return v;

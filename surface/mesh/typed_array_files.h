@@ -4,14 +4,15 @@
 
 #include "surface/mesh/typed_array.h"
 
-// Reads the numeric table of `fname` (rows of numbers; "#" lines are
-// comments; a complex value is written "re imi", e.g. "1.5 -2i", and a
-// lone number is a value with no imaginary part) into a new record of type
-// tp (PLIV_double or PLIV_complex).  With *N_dims > 0 the file must hold
-// exactly dims[0] x ... x dims[*N_dims-1] values, which fill that shape in
-// the file's column-after-column order; otherwise dims becomes {rows,
-// columns} and *N_dims 2.  Null after a message on failure; dims and
-// *N_dims are then changed only when the shape came from the file.
+// Reads the 1-D table `fname` (a file name with optional [column] and
+// {row} selectors, read by PLIV_LoadDouble1D_eng or PLIV_LoadComplex1D_eng,
+// whose complex tables pair their columns as real and imaginary parts)
+// into a new record of type tp (PLIV_double or PLIV_complex).  With
+// *N_dims > 0 the file must hold exactly dims[0] x ... x dims[*N_dims-1]
+// values, which fill that shape in the file's column-after-column order;
+// otherwise dims becomes {rows, columns} and *N_dims 2.  Null after a
+// message on failure; dims and *N_dims are then changed only when the
+// shape came from the file.
 PLIV_MX_VEC *PLIV_Read1DMxVec(int tp, const char *fname, int *dims, int *N_dims);
 // Writes the record as a text matrix: the title line (a "#" put in front
 // when missing), a three-dimensional note for more than two dimensions,

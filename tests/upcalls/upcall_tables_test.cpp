@@ -29,10 +29,13 @@
 #include "surface/objects/markup_objects.h"
 #include "surface/upcalls.h"
 #include "viewer/objects/display_objects.h"
+#include "surface/log/engine_command_codes.h"
+#include "viewer/colour/colour_lists.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/engine/driver_commands.h"
+#include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
@@ -46,6 +49,7 @@
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/session/visual_state_file.h"
@@ -57,6 +61,7 @@
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/controller_menus.h"
@@ -548,6 +553,9 @@ struct Single {
   Slot value;
   By by;
   const char *who;
+  // For a routine that starts with one of its module's own and that a
+  // start-up replaces: the module's routine, which must be gone.
+  Slot own = nullptr;
 };
 
 template <class F>
@@ -558,7 +566,8 @@ Slot as_slot(F f) {
   return s;
 }
 
-std::vector<Single> single_routines() {
+// before: the column switch in force before the start-ups (its module's own).
+std::vector<Single> single_routines(Slot switch_before) {
   PLIV_MaskToggleShowRoutine eval_show = nullptr, len_show = nullptr;
   PLIV_mask_toggle_show(&eval_show, &len_show);
   PLIV_MaskTimeoutAdd add = nullptr;
@@ -590,6 +599,11 @@ std::vector<Single> single_routines() {
        "viewer_gl: PLIV_install_window_input"},
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
+      {"PLIV_switch_dset_column", as_slot(PLIV_switch_dset_column), By::ViewerGLStartup,
+       "viewer_gl: PLIV_install_colour_wiring (in place of the column lists' own switch)", switch_before},
+      {"PLIV_graph_matrix_release_hook", as_slot(PLIV_graph_matrix_release_hook()), By::ViewerGLStartup,
+       "viewer_gl: PLIV_viewer_gl_startup (PLIV_DeleteGraphMatrixTexture)"},
+      {"PLIV_drawing_pass", as_slot(PLIV_drawing_pass()), By::OwnDefault, "viewer_gl: PLIV_display_one"},
   };
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i)
     v.push_back({"PLIV_dset_setter " + std::to_string(i), as_slot(PLIV_dset_setter(i)), By::ViewerGLStartup,
@@ -599,15 +613,95 @@ std::vector<Single> single_routines() {
 
 void expect_singles_installed(const std::vector<Single> &v) {
   for (const Single &s : v) {
-    if (set_after_startup(s.by))
+    if (set_after_startup(s.by)) {
       EXPECT_NE(s.value, nullptr) << s.name << " is unset after the three start-ups; its installer: " << s.who;
-    else
+      if (s.own != nullptr) {
+        EXPECT_NE(s.value, s.own) << s.name << " is still its module's own routine after the start-ups; its "
+                                  << "installer: " << s.who;
+      }
+    } else
       EXPECT_EQ(s.value, nullptr) << s.name << " is set after the start-ups although listed as unset (" << s.who
                                   << "): list it with its installer";
   }
 }
 
 #undef M
+
+// ---- registries by key ----
+
+// Who installs the colour-list source of each kind, or why it has none.
+Member colour_source_of(int kind) {
+  const char *const by = "viewer: PLIV_install_object_vector_services";
+  const std::string name = "colour-list source of kind " + std::to_string(kind);
+  switch (kind) {
+    case VO_type:
+    case TRACT_type:
+    case MASK_type:
+    case CDOM_type:
+    case ANY_DSET_type:
+    case GDSET_type:
+    case GRAPH_LINK_type:
+      return {name, size_t(kind), By::ViewerStartup, by};
+    default:
+      return {name, size_t(kind), By::NotApplicable,
+              kind == SO_type ? "surfaces are built in" : "the kind has no colour list of its own"};
+  }
+}
+
+// Who installs the releaser of each kind of displayable object, or why the
+// registry holds none for it.
+Member releaser_of(int kind) {
+  const std::string name = "releaser of kind " + std::to_string(kind);
+  const char *const services = "viewer: PLIV_viewer_install_headless_hooks";
+  switch (kind) {
+    case AO_type:
+    case MASK_type:
+    case GRAPH_LINK_type:
+      return {name, size_t(kind), By::ViewerStartup, kViewer};
+    case LS_type:
+    case NBLS_type:
+    case OLS_type:
+    case NBOLS_type:
+    case NBV_type:
+    case ONBV_type:
+    case DIR_type:
+    case ONDIR_type:
+    case SP_type:
+    case NBSP_type:
+    case PNT_type:
+    case PL_type:
+      return {name, size_t(kind), By::ViewerStartup, services};
+    case VO_type:
+      return {name, size_t(kind), By::ViewerStartup, "viewer: PLIV_install_volume_object_releaser"};
+    case NIDO_type:
+      return {name, size_t(kind), By::ViewerStartup, kMappable};
+    case CDOM_type:
+      return {name, size_t(kind), By::ViewerStartup, kCifti};
+    case SO_type:
+    case ROIdO_type:
+    case ROIO_type:
+    case ANY_DSET_type:
+    case GDSET_type:
+    case MD_DSET_type:
+    case TRACT_type:
+      return {name, size_t(kind), By::NotApplicable, "released by the object vector's built-in routine"};
+    default:
+      return {name, size_t(kind), By::NotApplicable, "no object of the kind is made"};
+  }
+}
+
+template <class Routine>
+void expect_registry(Routine (*of)(int), int first, int last, Member (*member)(int)) {
+  for (int key = first; key <= last; ++key) {
+    const Member m = member(key);
+    const bool set = of(key) != nullptr;
+    if (set_after_startup(m.by))
+      EXPECT_TRUE(set) << m.name << " is unset after the three start-ups; its installer: " << m.who;
+    else
+      EXPECT_FALSE(set) << m.name << " is set after the start-ups although listed as unset (" << m.who
+                        << "): list it with its installer";
+  }
+}
 
 
 // Every member listed once, and every slot of the table is a member.
@@ -700,6 +794,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   char *args[] = {name, arg, nullptr};
   int argc = 2;
   char **argv = args;
+  const Slot switch_before = as_slot(PLIV_switch_dset_column);
   ASSERT_EQ(ORNU_program_startup(kSetup, &argc, &argv), 0);
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
@@ -729,11 +824,15 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");
   expect_installed(PLIV_graph_variant_drawers, graph_drawer_members(), "PLIV_graph_variant_drawers");
   expect_installed(PLIV_graph_matrix_builders, graph_matrix_members(), "PLIV_graph_matrix_builders");
-  expect_singles_installed(single_routines());
-  // Every kind of object the object loader makes is released at shutdown.
-  for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type, SP_type,
-                NBSP_type, PNT_type, PL_type, NIDO_type, GRAPH_LINK_type, MASK_type})
-    EXPECT_NE(PLIV_DO_releaser_of(t), nullptr) << "object kind " << t;
+  expect_singles_installed(single_routines(switch_before));
+  // Every kind of object that is made is released at shutdown.
+  expect_registry(PLIV_DO_releaser_of, 0, N_DO_TYPES - 1, releaser_of);
+  expect_registry(PLIV_color_list_params_source, 0, 29, colour_source_of);
+  // Every command code of the engine has its handler (the program's,
+  // the viewer's or the drawing library's).
+  for (int code = 1; code < SE_BadCode; ++code)
+    EXPECT_NE(PLIV_EngineHandlerOf(code), nullptr)
+        << "engine command " << code << " (" << PLIV_CommandString(code) << ") has no handler after the start-ups";
 
   PLIV_viewer_shutdown();
 }

@@ -53,6 +53,10 @@ bool PLIV_set_color_list_params_source(int ObjectType, PLIV_ColorListParamsSourc
   return true;
 }
 
+PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType) {
+  return ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type ? nullptr : g_params[ObjectType];
+}
+
 void PLIV_set_graph_link_dataset_source(PLIV_GraphLinkDatasetSource source) {
   PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
   u.graph_link_dataset = source;

@@ -6,6 +6,8 @@
 // after the first of PLIVg_SVv links to the first viewer's record.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "surface/datasets/linked_records.h"
 #include "viewer/surface_viewer.h"
 
@@ -32,6 +34,11 @@ typedef bool (*PLIV_ColorListParamsSource)(const void *ado, int *N_points, const
 // Installs (null removes) the source of a kind 0..29 other than surfaces;
 // false for other kinds.
 bool PLIV_set_color_list_params_source(int ObjectType, PLIV_ColorListParamsSource source);
+// The source installed for a kind (null when none, or for surfaces and
+// kinds out of range).
+PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType);
+using PLIV_ColorListParamsSourceScope =
+    ORNU_KeyedRoutineScope<PLIV_color_list_params_source, PLIV_set_color_list_params_source>;
 // The graph dataset that a graph link draws, from the graph module; null
 // when it has none.  Null hook: no link has a dataset.
 typedef void *(*PLIV_GraphLinkDatasetSource)(const void *gldo);

@@ -9,6 +9,8 @@
 // threshold 0..1, dim factor 0.1..2).
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "markup/ni_element.h"
 #include "viewer/surface_viewer.h"
 
@@ -20,6 +22,7 @@
 typedef bool (*PLIV_ControllerOptionRoutine)(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *sv);
 void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine);
 PLIV_ControllerOptionRoutine PLIV_controller_option_routine(void);  // the routine in force
+using PLIV_ControllerOptionRoutineScope = ORNU_RoutineScope<PLIV_controller_option_routine, PLIV_set_controller_option_routine>;
 
 // Applies the options of ngr to ado (its controller and current plane) in
 // their order.  False when the command was ended by a stopping failure,

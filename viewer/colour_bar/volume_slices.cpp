@@ -18,6 +18,7 @@
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/records/crosshair_record.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_lookups.h"
@@ -236,6 +237,17 @@ bool PLIV_SliceF_MontTyped(PLIV_SLICE_FIELD *SF, const char *text) {
 }
 
 bool PLIV_VO_set_slices_XYZ(void *ado, const float xyz[3]) {
+  if (ado == nullptr) {
+    // No object: every volume whose slices follow the cross hair.
+    bool any = false;
+    for (int i = 0; xyz != nullptr && i < PLIVg_N_DOv; ++i) {
+      void *op = PLIVg_DOv[i].OP;
+      if (op == nullptr || *static_cast<const int *>(op) != VO_type) continue;
+      const PLIV_VOL_AUX *aux = PLIV_ADO_VSaux(op);
+      if (aux != nullptr && aux->SlicesAtCrosshair && PLIV_VO_set_slices_XYZ(op, xyz)) any = true;
+    }
+    return any;
+  }
   auto *VO = static_cast<PLIV_VolumeObject *>(ado);
   if (VO == nullptr || xyz == nullptr || VO->VE == nullptr || VO->VE[0] == nullptr) return false;
   const char *orc = PLIV_VO_orcode(VO);

@@ -6,6 +6,8 @@
 // through the window operations' volume_render_settings member.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/controllers/slice_fields.h"
 
 // What the slice setters need from a slice row's slider.  The drawing
@@ -20,6 +22,7 @@ typedef struct {
 // Installs a copy of ops (null: all unset).
 void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops);
 const PLIV_SliceWidgetOps &PLIV_slice_widget_ops(void);  // the record in force
+using PLIV_SliceWidgetOpsScope = ORNU_UpcallScope<PLIV_SliceWidgetOps, PLIV_slice_widget_ops, PLIV_set_slice_widget_ops>;
 
 // Sets the slice of variant ("Ax", "Sa", "Co" by their first letter; "VR"
 // the render slice count) of ado.  value null: the last slice; caller (by
@@ -65,7 +68,8 @@ bool PLIV_SliceF_SliceTyped(PLIV_SLICE_FIELD *SF, const char *text);
 bool PLIV_SliceF_MontTyped(PLIV_SLICE_FIELD *SF, const char *text);
 // Moves the three slices of a volume object to the voxel of element 0 that
 // holds the point xyz (mm), without redrawing.  False without an element
-// or a known orientation.
+// or a known orientation.  A null object serves every volume object whose
+// slices follow the cross hair (true when one moved).
 bool PLIV_VO_set_slices_XYZ(void *ado, const float xyz[3]);
 // Sets one show flag: "Ax", "Sa", "Co", "Vr", "Sel" or "AtXYZ" (whole).
 // Redraws when a drawing flag changed ("Sel" never); "AtXYZ" switched on

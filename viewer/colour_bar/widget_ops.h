@@ -7,6 +7,8 @@
 // off; a menu has no selected button).
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/controllers/menu_widget.h"
 
 typedef struct {
@@ -63,6 +65,8 @@ typedef struct {
 void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops);
 // The operations in force (members may be null).
 const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void);
+using PLIV_ColourBarWidgetOpsScope =
+    ORNU_UpcallScope<PLIV_ColourBarWidgetOps, PLIV_colour_bar_widget_ops, PLIV_set_colour_bar_widget_ops>;
 
 // The members called when set, harmless when not.
 void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i);

@@ -14,6 +14,8 @@
 // help and log texts are built in (viewer/engine/text_window_commands.h).
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "surface/log/command_lists.h"
 
 #include "viewer/surface_viewer.h"
@@ -38,6 +40,9 @@ bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHand
 // The handler installed for code (null when none or for a code outside 1
 // to 91).
 PLIV_EngineHandler PLIV_EngineHandlerOf(int code);
+
+// Handlers changed for one scope (each code set is restored when it ends).
+using PLIV_EngineHandlerScope = ORNU_KeyedRoutineScope<PLIV_EngineHandlerOf, PLIV_SetEngineHandler>;
 
 // Why a command of that code without a handler is refused, for messages.
 const char *PLIV_EngineRefusalReason(int code);

@@ -112,11 +112,67 @@ int PLIV_ClipPlane_GetParams(void *nel, const char *attr, float params[6]) {
 }
 
 bool PLIV_ClipPlane_ApplyParams(int k, const float x[6], const float y[6], const float offsets[6]) {
-  const float dx = x[k] - kStartX[k];
-  const float dy = y[k] - kStartY[k];
-  const float dOffset = static_cast<float>(offsets[k] - common_offset(k));
-  PLIV_ClipPlane_Tilt(0, k, 0, 0, dx, dy, dOffset);
+  float dx = 0, dy = 0;
+  PLIV_ClipPlane_RelativeAngles(k, x[k], y[k], &dx, &dy);
+  PLIV_ClipPlane_Tilt(0, k, 0, 0, dx, dy, PLIV_ClipPlane_OffsetDelta(k, offsets[k]));
   return true;
+}
+
+void PLIV_ClipPlane_RelativeAngles(int k, float x, float y, float *dx, float *dy) {
+  const bool known = k >= 0 && k < PLIV_N_CLIP_PLANES;
+  if (dx != nullptr) *dx = x - (known ? kStartX[k] : 0.0f);
+  if (dy != nullptr) *dy = y - (known ? kStartY[k] : 0.0f);
+}
+
+float PLIV_ClipPlane_OffsetDelta(int k, float offset) {
+  if (k < 0 || k >= PLIV_N_CLIP_PLANES) return offset;
+  return static_cast<float>(offset - common_offset(k));
+}
+
+void PLIV_ClipPlane_AnglesFromEquation(const float eq[4], float angles[2]) {
+  constexpr double kDeg = 180.0 / M_PI;
+  const double a = eq[0], b = eq[1], c = eq[2];
+  double x = 0, y = 0;
+  if (c == 1.0) {
+    x = 0, y = 0;
+  } else if (c == -1.0) {
+    x = 180, y = 0;
+  } else if (std::fabs(c) < 1e-6) {
+    if (std::fabs(a) < 1e-6)
+      x = 90, y = 0;
+    else if (std::fabs(b) < 1e-6)
+      x = 0, y = 90;
+    else
+      x = std::atan(b / a) * kDeg, y = std::atan(a / b) * kDeg;
+  } else {
+    x = std::atan(b / c) * kDeg;
+    y = std::atan(a / c) * kDeg;
+    if (c < 0) x = 180 - x, y = 180 - y;
+  }
+  angles[0] = static_cast<float>(x);
+  angles[1] = static_cast<float>(y);
+}
+
+bool PLIV_ClipPlane_ApplyEquation(int k, const float eq[4]) {
+  if (k < 0 || k >= PLIV_N_CLIP_PLANES || eq == nullptr) return false;
+  float angles[2];
+  PLIV_ClipPlane_AnglesFromEquation(eq, angles);
+  float dx = 0, dy = 0;
+  PLIV_ClipPlane_RelativeAngles(k, angles[0], angles[1], &dx, &dy);
+  PLIV_ClipPlane_Tilt(0, k, 0, 0, dx, dy, PLIV_ClipPlane_OffsetDelta(k, eq[3]));
+  return true;
+}
+
+int PLIV_ClipPlane_GetEquation(void *nel, const char *attr, float eq[4]) {
+  const char *s = NI_get_attribute(nel, attr);
+  if (s == nullptr) return -1;
+  int n = 0;
+  for (const char *p = s; n < 4 && p != nullptr && *p != '\0'; ++n) {
+    eq[n] = static_cast<float>(std::atof(p));
+    p = std::strchr(p, '+');
+    if (p != nullptr) ++p;
+  }
+  return n;
 }
 
 bool PLIV_ClipPlane_Read(const char *name, int *active) {

@@ -35,6 +35,23 @@ int PLIV_ClipPlane_GetParams(void *nel, const char *attr, float params[6]);
 // Selects plane k and, when it is on, turns and moves it by the saved
 // angles and offset relative to its starting orientation.  True.
 bool PLIV_ClipPlane_ApplyParams(int k, const float x[6], const float y[6], const float offsets[6]);
+// Angles x, y of plane k made relative to the plane's starting angles
+// (plane 1: 0, 0; 2: 90, 0; 3: 0, 90; 4: 180, 0; 5: 270, 0; 6: 180, 270).
+void PLIV_ClipPlane_RelativeAngles(int k, float x, float y, float *dx, float *dy);
+// A saved offset of plane k minus the plane's coefficient d in the common
+// fields.
+float PLIV_ClipPlane_OffsetDelta(int k, float offset);
+// The x and y angles, in degrees, whose rotation of the starting normal
+// gives the normal (a, b, c) of equation eq.
+void PLIV_ClipPlane_AnglesFromEquation(const float eq[4], float angles[2]);
+// Turns and moves plane k to the equation a, b, c, d (angles from the
+// normal, offset d), relative to its starting orientation and the common
+// fields' d, through the tilt routine.  False for a plane index outside
+// 0..5.
+bool PLIV_ClipPlane_ApplyEquation(int k, const float eq[4]);
+// Up to four floats separated by "+" from an attribute of the element
+// ("1+0+0+-20"); the count read, -1 when the element has no such attribute.
+int PLIV_ClipPlane_GetEquation(void *nel, const char *attr, float eq[4]);
 // The default name of a plane file written at local time now, in dir:
 // "clippingPlaneYYYYMMDD-HHMM.zarl.vvs" (zero-padded, so that names sort
 // and never collide between dates).

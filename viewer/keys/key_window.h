@@ -55,7 +55,9 @@ typedef struct {
   // Starts (on) or stops the viewer's momentum timer.
   void (*momentum)(PLIV_SurfaceViewer *sv, int on);
   // One picture of the viewer: to disk (1), or oversampled by the common
-  // fields' factor into the image recorder (0).  False when it failed.
+  // fields' factor into the image recorder (0), every tile recorded and
+  // each tile that could not be read reported.  False when nothing was
+  // recorded.
   bool (*snapshot)(PLIV_SurfaceViewer *sv, int to_disk, bool interactive);
   // The neighbour of node n of so along a screen direction: its index, -1
   // for none, -2 on failure.

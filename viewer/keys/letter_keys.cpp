@@ -24,6 +24,9 @@
 #include "surface/mesh/neighbour_smoothing.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_bar/render_modes.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/controllers/menu_mappings.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/display_objects_info.h"
@@ -387,6 +390,10 @@ int PLIV_P_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
       sv->PolyMode = (sv->PolyMode + 1) % 5;
       if (sv->PolyMode == 0) sv->PolyMode = 1;
       if (render_mode != nullptr && sv->PolyMode < 4) render_mode(sv->PolyMode);
+      // The focus surface's controller shows the new mode.
+      if (void *ado = PLIV_SV_Focus_ADO(sv); ado != nullptr && PLIV_ADO_type(ado) == SO_type)
+        if (PLIV_X_SurfCont *cont = PLIV_ADO_Cont(ado); cont != nullptr && cont->ModeMenus[PLIV_CONT_MODE_RENDER])
+          PLIV_CB_SetMenu(cont->ModeMenus[PLIV_CONT_MODE_RENDER], PLIV_RenderMode2RenderModeMenuItem(sv->PolyMode + 1));
     }
     PLIV_Key_PostRedisplay(sv);
     return 1;

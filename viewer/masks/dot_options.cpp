@@ -120,11 +120,11 @@ bool PLIV_DotXform_NewOrtName(PLIV_Xform *xf, const char *ortname) {
   }
   const char *stored = NI_get_attribute(opts, "polort");
   const int polort = stored ? std::atoi(stored) : 0;
+  // A file whose regressors cannot be made is not written as "ortname" (nor
+  // shown): the name stays that of the regressors in force, so saved options
+  // never name a file that was refused and a later degree change does not
+  // fail on it.  (The regressors are untouched by a failed make.)
   if (!PLIV_DotXform_MakeOrts(opts, n, polort, ortname && *ortname ? ortname : nullptr)) {
-    // The regressors of the ort file in force are made again.
-    const char *old = NI_get_attribute(opts, "ortname");
-    const std::string keep = old ? old : "";
-    PLIV_DotXform_MakeOrts(opts, n, polort, keep.empty() ? nullptr : keep.c_str());
     PLIV_SL_Err("Failed to make orts");
     return false;
   }

@@ -8,6 +8,8 @@
 //   PLIV_ViewerContOptions(sv, ngr);   // "bkg_col", "N_Key", "Key_0", ...
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "markup/ni_element.h"
 #include "viewer/surface_viewer.h"
 
@@ -21,6 +23,7 @@ typedef struct {
 } PLIV_DriverKeyHooks;
 void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks);
 const PLIV_DriverKeyHooks &PLIV_driver_key_hooks(void);  // the record in force
+using PLIV_DriverKeyHooksScope = ORNU_UpcallScope<PLIV_DriverKeyHooks, PLIV_driver_key_hooks, PLIV_set_driver_key_hooks>;
 
 // Presses key (a key text such as "ctrl+r", "Shift+a", "Left", "F3") on sv
 // with value for the keys that take a text (J, L, F11).  False after "No

@@ -21,6 +21,9 @@ void set_title(PLIV_TABLE_FIELD *TF, int row, const char *text) {
   if (row >= 0 && row < TF->N_Rows) PLIV_MaskTable_SetCellText(TF, row, text);
 }
 
+// The pending time-out goes with the arming it belongs to: a time-out left
+// to fire after a cancel or a confirmed deletion would disarm a later arming
+// early, or leave the table armed with no row (its next press only cancels).
 void cancel_timer(PLIV_X_SurfCont *sc) {
   if (sc->DeleteMask_timer != 0 && g_remove) g_remove(sc->DeleteMask_timer);
   sc->DeleteMask_timer = 0;

@@ -9,6 +9,8 @@
 //   PLIV_MaskDeleteTimeout(row);              // what the time-out calls
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 // Time-out services of the toolkit, installed by the mask controller window:
 // add starts a one-shot time-out of ms milliseconds that calls
 // PLIV_MaskDeleteTimeout(row) and returns its id (nonzero); remove cancels
@@ -19,6 +21,7 @@ typedef void (*PLIV_MaskTimeoutRemove)(unsigned long id);
 void PLIV_set_mask_timeouts(PLIV_MaskTimeoutAdd add, PLIV_MaskTimeoutRemove remove);
 // The routines in force.
 void PLIV_mask_timeouts(PLIV_MaskTimeoutAdd *add, PLIV_MaskTimeoutRemove *remove);
+using PLIV_MaskTimeoutsScope = ORNU_RoutinePairScope<PLIV_mask_timeouts, PLIV_set_mask_timeouts>;
 
 // Milliseconds an armed deletion waits for its confirmation.
 #define PLIV_MASK_DELETE_WAIT_MS 5000

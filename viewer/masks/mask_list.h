@@ -8,6 +8,8 @@
 //   PLIV_DeleteMask(all[0]->idcode_str);
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include <string>
 #include <vector>
 
@@ -63,6 +65,7 @@ PLIV_TABLE_FIELD *PLIV_MaskContTable(const char *name);
 typedef bool (*PLIV_MaskTableResizeRoutine)(PLIV_TABLE_FIELD *TF, int n_rows);
 void PLIV_set_mask_table_resize(PLIV_MaskTableResizeRoutine fn);
 PLIV_MaskTableResizeRoutine PLIV_mask_table_resize(void);  // the routine in force
+using PLIV_MaskTableResizeScope = ORNU_RoutineScope<PLIV_mask_table_resize, PLIV_set_mask_table_resize>;
 
 // Fills row `row` of the masks table from mdo: title "x", letter, label,
 // shape ("sphere" / "box"), centre, size, colour and the one-digit alpha,

@@ -9,6 +9,8 @@
 //   PLIV_DrawROI_Undo();                  // opens it again
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "surface/log/action_stack.h"
 #include "surface/objects/drawn_rois.h"
 
@@ -62,3 +64,5 @@ typedef struct {
 } PLIV_DrawROIButtonHooks;
 void PLIV_set_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks *hooks);
 const PLIV_DrawROIButtonHooks &PLIV_draw_roi_button_hooks(void);  // the record in force
+using PLIV_DrawROIButtonHooksScope =
+    ORNU_UpcallScope<PLIV_DrawROIButtonHooks, PLIV_draw_roi_button_hooks, PLIV_set_draw_roi_button_hooks>;

@@ -12,6 +12,7 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
+#include "surface/objects/volume_objects.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
@@ -73,6 +74,13 @@ int replacement_count = 0;  // replacements made by PLIV_AddDO in this process
 
 void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release) {
   if (ObjectType > 0 && ObjectType < N_DO_TYPES) releasers[ObjectType] = release;
+}
+
+void PLIV_install_volume_object_releaser(void) {
+  PLIV_set_DO_releaser(VO_type, [](void *op) {
+    (void)PLIV_FreeVolumeObject(static_cast<PLIV_VolumeObject *>(op));
+    return true;
+  });
 }
 
 PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType) {

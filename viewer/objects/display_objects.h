@@ -8,6 +8,8 @@
 // identifier code.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "surface/datasets/object_type_names.h"
 
 #define PLIV_MAX_DISPLAYABLE_OBJECTS 1000
@@ -58,6 +60,11 @@ void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release);
 // The routine installed for a kind (null when none is, or for a kind out
 // of range).
 PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType);
+// Installs the releaser of volume objects (PLIV_FreeVolumeObject, which
+// also lets go of the volume's viewer record); the viewer's start-up calls it.
+void PLIV_install_volume_object_releaser(void);
+// Releasers changed for one scope (each kind set is restored when it ends).
+using PLIV_DO_ReleaserScope = ORNU_KeyedRoutineScope<PLIV_DO_releaser_of, PLIV_set_DO_releaser>;
 
 // A new vector of N uninitialised entries, released with free (or with
 // PLIV_Free_Displayable_Object_Vect, which also releases the objects).  Ends

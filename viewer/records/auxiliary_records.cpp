@@ -268,6 +268,7 @@ void (*g_matrix_release_hook)(PLIV_NIDO *) = nullptr;
 }  // namespace
 
 void PLIV_set_graph_matrix_release_hook(void (*hook)(PLIV_NIDO *nido)) { g_matrix_release_hook = hook; }
+PLIV_GraphMatrixReleaseHook PLIV_graph_matrix_release_hook(void) { return g_matrix_release_hook; }
 
 void PLIV_ReleaseGraphMatrix(PLIV_GRAPH_AUX *G) {
   if (G == nullptr || G->nido == nullptr) return;

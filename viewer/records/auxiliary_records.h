@@ -13,6 +13,8 @@
 //   PLIV_free_TractDO(TDO);   // releases it through TDO->FreeSaux
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/mesh/lists.h"
@@ -106,6 +108,10 @@ void PLIV_Free_GSaux(void *Saux);
 // through the hook installed here; null: nothing to let go of.
 void PLIV_ReleaseGraphMatrix(PLIV_GRAPH_AUX *G);
 void PLIV_set_graph_matrix_release_hook(void (*hook)(PLIV_NIDO *nido));
+using PLIV_GraphMatrixReleaseHook = void (*)(PLIV_NIDO *nido);
+PLIV_GraphMatrixReleaseHook PLIV_graph_matrix_release_hook(void);  // the hook in force
+using PLIV_GraphMatrixReleaseHookScope =
+    ORNU_RoutineScope<PLIV_graph_matrix_release_hook, PLIV_set_graph_matrix_release_hook>;
 void PLIV_Free_CSaux(void *Saux);
 void PLIV_Free_SliceListDatum(void *data);
 

@@ -16,15 +16,6 @@
 
 namespace {
 
-void dump_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
-}
-
 void free_pick_result(PLIV_PICK_RESULT *PR) {
   if (PR != nullptr && PLIV_viewer_parts()->free_pick_result != nullptr) PLIV_viewer_parts()->free_pick_result(PR);
 }
@@ -85,7 +76,7 @@ bool PLIV_Add_To_PickResult_List(PLIV_SurfaceViewer *sv, void *ado, const char *
     return true;
   }
   PLR_Note("Whodunnit?");
-  dump_trace_stack();
+  DBG_print_stack(stderr);
   return true;
 }
 

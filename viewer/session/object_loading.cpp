@@ -192,8 +192,7 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
     }
     default:
       std::fprintf(stderr, "Error %s: Should not get here, type %d\n", FuncName, kind);
-      for (int d = DBG_num - 1; d >= 0; --d)
-        std::fprintf(stderr, "%*.*s%s\n", d, d, " ", DBG_rout[d] != nullptr ? DBG_rout[d] : "");
+      DBG_print_stack(stderr);
       return false;
   }
   if (op == nullptr) return logged_error(FuncName, failure);

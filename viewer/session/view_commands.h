@@ -7,6 +7,8 @@
 // set_light0_position upcalls.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 
@@ -26,6 +28,8 @@ void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv);
 // (copied; null: none).
 void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks);
 const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void);  // the record in force
+using PLIV_ViewCommandHooksScope =
+    ORNU_UpcallScope<PLIV_ViewCommandHooks, PLIV_view_command_hooks, PLIV_install_view_commands>;
 
 // The order in which the all-viewer redraws treat n viewers: every index
 // but pointer_viewer in increasing order, then pointer_viewer when it is

@@ -11,6 +11,8 @@
 // Window positions and sizes reach the windows through the hooks below.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include <string>
 
 #include "viewer/surface_viewer.h"
@@ -30,6 +32,8 @@ typedef struct {
 // Installs the hooks (copied; null removes them).
 void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks);
 const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void);  // the record in force
+using PLIV_VisualStateWindowHooksScope =
+    ORNU_UpcallScope<PLIV_VisualStateWindowHooks, PLIV_visual_state_window_hooks, PLIV_set_visual_state_window_hooks>;
 
 // The stream file name of fname: fname with ".zarl.vvs" appended unless it
 // ends with it; "test.zarl.vvs" for null or empty.

@@ -17,15 +17,6 @@
 
 namespace {
 
-void dump_trace_stack() {
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    return;
-  }
-  for (int i = DBG_num - 1; i >= 0; --i)
-    if (DBG_rout[i] != nullptr) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
-}
-
 bool in_regist(const PLIV_SurfaceViewer *sv, int dov_id) {
   return PLIV_whichRegistDO(sv->RegistDO, sv->RegistDO + sv->N_DO, dov_id) >= 0;
 }
@@ -139,7 +130,7 @@ bool PLIV_RegisterDO(int dov_id, PLIV_SurfaceViewer *sv) {
   if (dov_id < 0) {
     PLR_Err("A negative dov_id!");
     PLR_Note("Negative dov_id bro? What gives?");
-    dump_trace_stack();
+    DBG_print_stack(stderr);
     return false;
   }
   if (DOv == nullptr || dov_id >= N_DOv || DOv[dov_id].OP == nullptr) {
@@ -150,7 +141,7 @@ bool PLIV_RegisterDO(int dov_id, PLIV_SurfaceViewer *sv) {
     const int n = PLIVg_N_SVv < PLIV_MAX_SURF_VIEWERS ? PLIVg_N_SVv : PLIV_MAX_SURF_VIEWERS;
     if (PLIVg_SVv == nullptr || PLIV_WhichSV(sv, PLIVg_SVv, n) < 0) {
       PLR_Note("No SV???");
-      dump_trace_stack();
+      DBG_print_stack(stderr);
       PLR_Err("Could not find sv!");
       return false;
     }

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "tests/support/env_guard.h"
 #include "viewer/controllers/scrolled_list.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -229,9 +231,10 @@ TEST(SurfaceViewer, SelectionTogglesStoreTheFlagAndSetTheMenu) {
   testing::internal::GetCapturedStderr();
   PLIV_SurfaceViewer &sv = a.v[0];
   EXPECT_EQ(PLIV_SV_ShowSelectedNode_Get(&sv), 1);
+  std::optional<PLIV_ViewerUpcallScope> scope(std::in_place);
   PLIV_ViewerParts parts = {};
   parts.set_toggle = record_toggle;
-  PLIV_set_viewer_parts(&parts);
+  scope->set(&PLIV_ViewerUpcalls::parts, parts);
   // menu not built: the flag only
   EXPECT_TRUE(PLIV_SV_ShowSelectedFaceSet_Set(&sv, 0, 1));
   EXPECT_EQ(PLIV_SV_ShowSelectedFaceSet_Get(&sv), 0);
@@ -243,7 +246,7 @@ TEST(SurfaceViewer, SelectionTogglesStoreTheFlagAndSetTheMenu) {
   EXPECT_EQ(toggled_value, 0);
   EXPECT_EQ(toggled_notify, 1);
   sv.X->ViewMenu->mw[PLIV_VIEW_MENU_SELECTED_NODE] = nullptr;
-  PLIV_set_viewer_parts(nullptr);
+  scope.reset();
   // without a window record the setters refuse
   PLIV_X *X = sv.X;
   sv.X = nullptr;
@@ -278,10 +281,11 @@ void free_list_recorded(PLIV_SCROLL_LIST *SL) {
 }
 
 TEST(SurfaceViewer, MenuChooserWindowGoesBeforeItsList) {
+  PLIV_ViewerUpcallScope scope;
   PLIV_ViewerParts parts = {};
   parts.destroy_widget = destroy_recorded;
   parts.free_scrolled_list = free_list_recorded;
-  PLIV_set_viewer_parts(&parts);
+  scope.set(&PLIV_ViewerUpcalls::parts, parts);
   release_order.clear();
   char shell = 'W', menu = 'M';
   PLIV_MENU_WIDGET *m = PLIV_Alloc_MenuWidget(2);
@@ -294,7 +298,6 @@ TEST(SurfaceViewer, MenuChooserWindowGoesBeforeItsList) {
   m->lw = SL;
   EXPECT_EQ(PLIV_Free_MenuWidget(m), nullptr);
   EXPECT_EQ(release_order, "WML");
-  PLIV_set_viewer_parts(nullptr);
 }
 
 TEST(SurfaceViewer, ControllerRecordWarnsAboutALiveShell) {

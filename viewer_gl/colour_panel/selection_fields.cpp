@@ -23,6 +23,10 @@
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/surface_relations.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/common_fields.h"
+#include "viewer/keys/node_graph.h"
+#include "viewer/wiring/selection_callback_hooks.h"
+#include "surface/objects/surface_object.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/table_widget.h"
@@ -86,12 +90,31 @@ int PLIV_UpdateNodeLblField(void *ado) {
   }
 }
 
+namespace {
+
+// What follows a new selection besides the fields: the pending click
+// callbacks (surfaces only; the others say theirs are disabled) and the
+// open graph windows of the object's planes.
+void selection_followers(void *ado) {
+  (void)PLIV_RunPendingClickCallbacks(ado);
+  PLIV_RedrawNodeGraphs(ado);
+}
+
+}  // namespace
+
 bool PLIV_UpdateNodeField(void *ado) {
   static const char FuncName[] = "PLIV_UpdateNodeField";
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   if (ado == nullptr || c == nullptr) return false;
-  if (!PLIV_Cont_has_Shell(c)) return true;
   const int kind = kind_of(ado);
+  const bool shown_kind = kind == 1 || kind == 15 || kind == 23 || kind == 24 || kind == 29;
+  if (!PLIV_Cont_has_Shell(c)) {
+    // The callbacks and graph windows of a selection run before the
+    // controller window exists too: a graph opened from the viewer would
+    // otherwise keep showing the old node.
+    if (shown_kind) selection_followers(ado);
+    return true;
+  }
   if (kind == 21) {
     PLIV_S_Err("Should not call with this type DO because without\na variant it cannot be displayed");
     return false;
@@ -100,7 +123,7 @@ bool PLIV_UpdateNodeField(void *ado) {
     PLIV_S_Warn("Anything to be done here for masks?");
     return true;
   }
-  if (kind != 1 && kind != 15 && kind != 23 && kind != 24 && kind != 29) {
+  if (!shown_kind) {
     PLIV_S_Err("Nothing to do with %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
     return false;
   }
@@ -109,6 +132,7 @@ bool PLIV_UpdateNodeField(void *ado) {
     PLIV_S_Err("Failed to get curDOp");
     return false;
   }
+  (void)PLIV_RunPendingClickCallbacks(ado);
   const bool related = kind == 1 && kind_of(cur) == 1 ? PLIV_isRelated_SO(static_cast<PLIV_SurfaceObject *>(ado),
                                                                           static_cast<PLIV_SurfaceObject *>(cur), 1)
                                                       : PLIV_isRelated(ado, cur, 1);
@@ -116,7 +140,16 @@ bool PLIV_UpdateNodeField(void *ado) {
     PLIV_UpdateNodeNodeField(ado);
     PLIV_UpdateNodeValField(ado);
     PLIV_UpdateNodeLblField(ado);
+  } else if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->WhereamiWindow != nullptr) {
+    // An object the controller does not show: only the where-am-I window
+    // learns of its selection.
+    if (kind == 1)
+      (void)PLIV_GetLabelsAtSelection(ado, static_cast<PLIV_SurfaceObject *>(ado)->SelectedNode, -1);
+    else
+      (void)PLIV_GetLabelsAtSelection(ado, PLIV_ADO_SelectedDatum(ado, nullptr, nullptr),
+                                      PLIV_ADO_SelectedSecondary(ado));
   }
+  PLIV_RedrawNodeGraphs(ado);
   return true;
 }
 

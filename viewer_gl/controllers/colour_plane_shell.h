@@ -10,6 +10,8 @@
 // the tract record's MaskGray.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "surface/colour/overlay_record.h"
 #include "viewer_gl/controllers/controller_windows.h"
 
@@ -34,6 +36,7 @@ typedef struct {
 } PLIV_ColPlaneSetters;
 void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null removes
 const PLIV_ColPlaneSetters &PLIV_col_plane_setters(void);  // the record in force
+using PLIV_ColPlaneSettersScope = ORNU_UpcallScope<PLIV_ColPlaneSetters, PLIV_col_plane_setters, PLIV_set_col_plane_setters>;
 
 // Fills ado's panel for plane by the kind's filler: 1 when filled; 0 after
 // "NULL input, what gives?", "No init for a DO that cannot be displayed

@@ -20,7 +20,6 @@
 #include "runtime/number_strings.h"
 #include "viewer_gl/controllers/web_help.h"
 #include "viewer_gl/controllers/widget_help.h"
-#include "viewer_gl/windows/controller_menu_choice.h"
 #include "viewer_gl/windows/menu_builder.h"
 #include "widgets/context_help.h"
 #include "widgets/widget_helpers.h"
@@ -106,14 +105,13 @@ void text_left_EV(Widget w, XtPointer client, XEvent *ev, Boolean *) {
 }
 
 
-// What an option menu's items report: the menu's title and the object.  A
-// record made for a menu that has no slots of its own goes with the menu.
+// What goes with an option menu: its title and, for a menu that has no
+// slots of its own, the record made for it.
 // A record lent by its owner (a controller's menus) may outlive the menu's
 // widgets, which die with their window, or go first: the menu clears the
 // record's slots when it dies, and the record's release cuts the link.
 struct OptionMenuData {
   std::string menu;
-  void *ado;
   PLIV_MENU_WIDGET *own_record;
   PLIV_MENU_WIDGET *lent_record = nullptr;
 };
@@ -142,13 +140,6 @@ void give_back(OptionMenuData *d, Widget option) {
   // A record filled again since holds another menu's widgets.
   if (rec->mw != nullptr && rec->N_mw > 0 && rec->mw[0] == option)
     for (int i = 0; i < rec->N_mw; ++i) rec->mw[i] = nullptr;
-}
-
-// Client data: the menu builder's record, whose entry number is the item.
-void menu_item_CB(Widget, XtPointer client, XtPointer) {
-  auto *cb = static_cast<PLIV_MENU_CALLBACK_DATA *>(client);
-  auto *d = cb != nullptr ? static_cast<OptionMenuData *>(cb->container_id) : nullptr;
-  if (d != nullptr) PLIV_ControllerMenuChoice(d->menu.c_str(), static_cast<int>(cb->callback_data), d->ado);
 }
 
 void free_menu_data(Widget w, XtPointer client, XtPointer) {
@@ -282,17 +273,18 @@ void PLIV_ForgetMenuRecord(PLIV_MENU_WIDGET *rec) {
   lent_records().erase(it);
 }
 
-Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
-                                 const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {
-  std::vector<PLIV_MENU_ITEM> table;
-  for (int k = 0; k < n_items; ++k)
-    table.push_back({items[k], &xmPushButtonWidgetClass, 0, nullptr, nullptr, menu_item_CB, k + 1, nullptr});
-  table.push_back({nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr});
+namespace {
+
+// Builds the option menu of table into rec (or a record of its own when rec
+// is too small), with container as the entries' container id; d is freed
+// with the menu.
+Widget build_option_menu(Widget parent, OptionMenuData *d, const PLIV_MENU_ITEM *table, int n_items, void *container,
+                         const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {
   const bool fits = rec != nullptr && rec->mw != nullptr && rec->N_mw > n_items;
-  auto *d = new OptionMenuData{title != nullptr ? title : "", ado, fits ? nullptr : PLIV_Alloc_MenuWidget(n_items + 1)};
+  if (!fits) d->own_record = PLIV_Alloc_MenuWidget(n_items + 1);
   PLIV_MENU_WIDGET *into = fits ? rec : d->own_record;
   PLIV_BuildMenuReset(0);
-  PLIV_BuildMenu(parent, PLIV_MENU_OPTION, d->menu.c_str(), '\0', false, table.data(), d, help_name, hint, nullptr,
+  PLIV_BuildMenu(parent, PLIV_MENU_OPTION, d->menu.c_str(), '\0', false, table, container, help_name, hint, nullptr,
                  into);
   Widget option = into != nullptr && into->mw != nullptr ? static_cast<Widget>(into->mw[0]) : nullptr;
   if (option == nullptr) {
@@ -305,4 +297,15 @@ Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *c
   PLIV_Register_Widget_Help(option, PLIV_HELP_WIDGET, help_name, hint, nullptr);
   XtManageChild(option);
   return option;
+}
+
+}  // namespace
+
+Widget PLIV_ControllerTableMenu(Widget parent, const char *title, const PLIV_MENU_ITEM *table, void *ado,
+                                const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec) {
+  if (table == nullptr) return nullptr;
+  int n_items = 0;
+  while (table[n_items].label != nullptr) ++n_items;
+  auto *d = new OptionMenuData{title != nullptr ? title : "", nullptr};
+  return build_option_menu(parent, d, table, n_items, ado, help_name, hint, rec);
 }

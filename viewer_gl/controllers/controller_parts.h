@@ -53,10 +53,12 @@ void PLIV_ArrowField_Forget(PLIV_ARROW_TEXT_FIELD *AF);
 // The menu record rec is being freed: the option menus it was lent to stop
 // referring to it (installed as the viewer's forget_menu_record hook).
 void PLIV_ForgetMenuRecord(PLIV_MENU_WIDGET *rec);
-// Builds an option menu titled title (may be "") whose items run
-// PLIV_ControllerMenuChoice (viewer_gl/windows/controller_menu_choice.h) with the
-// title, the item number (from 1) and ado, with the items in rec
-// (slot 0 the option menu, slot k item k); rec must have n_items + 1 slots.
-// Registered under help_name with hint.  Returns slot 0, managed.
-Widget PLIV_ControllerOptionMenu(Widget parent, const char *title, const char *const *items, int n_items, void *ado,
-                                 const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec);
+// Builds an option menu titled title (may be "") whose entries are the rows
+// of table (ended by a null label), with their own callbacks and callback
+// data and ado as their container id (the object controllers' option menus
+// of viewer_gl/windows/controller_menus.h), with the items in rec (slot 0
+// the option menu, slot k item k; a record of the menu's own when rec is
+// too small).  Registered under help_name with hint.  Returns slot 0,
+// managed.
+Widget PLIV_ControllerTableMenu(Widget parent, const char *title, const struct PLIV_MENU_ITEM *table, void *ado,
+                                const char *help_name, const char *hint, PLIV_MENU_WIDGET *rec);

@@ -49,6 +49,7 @@
 #include "viewer_gl/masks/tract_masks_button.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
+#include "viewer_gl/windows/controller_menus.h"
 #include "viewer_gl/wiring/window_placement.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
@@ -345,23 +346,6 @@ std::string title_of(void *ado, const char *fmt_kind) {
   return std::string("[") + (label ? label : "") + "] " + fmt_kind;
 }
 
-const char *const kRenderItems[] = {"Viewer", "Fill", "Line", "Points", "Hide"};
-const char *const kDsetViewItems[] = {"Col", "Con", "C&C", "XXX"};
-const char *const kThroughItems[] = {"Edg", "Col", "Rad", "C&R", "XXX"};
-const char *const kFontItems[] = {"8", "9", "T10", "H10", "H12", "H18", "T24", "XXX"};
-
-const char *const *trans_items() {
-  static const char *items[18];
-  static char names[17][12];
-  if (items[0] == nullptr) {
-    items[0] = "Vwr";
-    for (int i = 0; i <= 16; ++i) {
-      std::snprintf(names[i], sizeof names[i], "%d", i);
-      items[i + 1] = names[i];
-    }
-  }
-  return items;
-}
 
 // Ord, Opa and Dim rows of the colour-plane controls.
 void order_opacity_row(Widget rc, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
@@ -475,10 +459,10 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   const Kind &k = kSurface;
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, props, nullptr);
   Widget row = PLIV_ControllerRow(props, 1);
-  PLIV_ControllerOptionMenu(row, "Drw", kRenderItems, 5, ado, key(k, k.props_key, "Drw").c_str(),
+  PLIV_ControllerTableMenu(row, "Drw", PLIV_RenderModeMenu, ado, key(k, k.props_key, "Drw").c_str(),
                             "Choose the rendering (drawing) mode for this surface.",
                             menu_slot(c->ModeMenus[PLIV_CONT_MODE_RENDER], 6));
-  PLIV_ControllerOptionMenu(row, "Trn", trans_items(), 18, ado, key(k, k.props_key, "Trn").c_str(),
+  PLIV_ControllerTableMenu(row, "Trn", PLIV_TransMode_Menu, ado, key(k, k.props_key, "Trn").c_str(),
                             "Choose the transparency for this surface.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRANS], 19));
   make_button(row, "Dsets", PLIV_cb_ToggleManagementColPlaneWidget, ado, key(k, k.props_key, "Dsets").c_str(),
@@ -491,7 +475,7 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
   PLIV_MENU_WIDGET *dsp = menu_slot(c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], 5);
-  PLIV_ControllerOptionMenu(row, "Dsp", kDsetViewItems, 4, ado, key(k, k.dset_key, "Dsp").c_str(),
+  PLIV_ControllerTableMenu(row, "Dsp", PLIV_DsetViewMode_Menu, ado, key(k, k.dset_key, "Dsp").c_str(),
                             "Choose the rendering mode for this dataset.", dsp);
   PLIV_Set_Menu_Widget(dsp, PLIV_ShowMode2ShowModeMenuItem(p->ShowMode));
   c->ShowOneForeToggle = one_fore_toggle(row, c, ado, k);
@@ -531,52 +515,37 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   if (columns == nullptr) return;
   Widget rc = dataset_frame(c, props, left, k, "Graph Dset Controls");
   label_table(rc, c, k, false, "Label of Graph Dset");
-  static const char *const rad[] = {"Cst", "Val", "XXX"};
-  static const char *const bord[] = {"XX", "5", "10", "20", "40"};
-  static const char *const col[] = {"Wht", "Blk", "Red", "Grn", "Blu", "Yel", "G50", "Val", "Grp"};
-  static const char *const shad[] = {"T", "Ts", "B", "Bs", "Ta", "Ba"};
-  static const char *const thick[] = {"Cst", "Val"};
-  static const char *stip[17];
-  static char stip_names[15][8];
-  if (stip[0] == nullptr) {
-    stip[0] = "XXX";
-    stip[1] = "Val";
-    for (int i = 0; i < 15; ++i) {
-      std::snprintf(stip_names[i], sizeof stip_names[i], "s%02d", (i + 1) % 100);
-      stip[i + 2] = stip_names[i];
-    }
-  }
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
   c->ShowBundlesToggle =
       make_toggle(row, "Bundles", false, PLIV_cb_GDSET_ShowBundles_toggled, ado, key(k, k.dset_key, "Bundles").c_str(),
                   "Show bundles instead of edges if possible.", nullptr);
   PLIV_MENU_WIDGET *cn = menu_slot(c->PanelMenus[PLIV_CONT_MENU_THROUGH], 6);
-  PLIV_ControllerOptionMenu(row, "CN", kThroughItems, 5, ado, key(k, k.dset_key, "CN").c_str(),
+  PLIV_ControllerTableMenu(row, "CN", PLIV_DsetThrough_Menu, ado, key(k, k.dset_key, "CN").c_str(),
                             "How to display connection to selected graph node.", cn);
   PLIV_Set_Menu_Widget(cn, PLIV_Through2ThroughMenuItem(p->Through));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_ControllerOptionMenu(row, "Rd", rad, 3, ado, key(k, k.dset_key, "Rd").c_str(),
+  PLIV_ControllerTableMenu(row, "Rd", PLIV_DsetNodeRad_Menu, ado, key(k, k.dset_key, "Rd").c_str(),
                             "Choose the sizing option for graph nodes.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
                             key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor for node radius", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
-  PLIV_ControllerOptionMenu(row, "Br", bord, 5, ado, key(k, k.dset_key, "Br").c_str(),
+  PLIV_ControllerTableMenu(row, "Br", PLIV_DsetGmatBord_Menu, ado, key(k, k.dset_key, "Br").c_str(),
                             "Choose the partition ratio of matrix.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_GMAT_BORD], 6));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_MENU_WIDGET *fo = menu_slot(c->PanelMenus[PLIV_CONT_MENU_FONT], 9);
-  PLIV_ControllerOptionMenu(row, "Fo", kFontItems, 8, ado, key(k, k.dset_key, "Fo").c_str(),
+  PLIV_ControllerTableMenu(row, "Fo", PLIV_DsetFont_Menu, ado, key(k, k.dset_key, "Fo").c_str(),
                             "Choose the font for graph node labels.", fo);
   PLIV_Set_Menu_Widget(fo, PLIV_Font2FontMenuItem(p->Font));
   PLIV_MENU_WIDGET *cl = menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_COL], 10);
-  PLIV_ControllerOptionMenu(row, "Cl", col, 9, ado, key(k, k.dset_key, "Cl").c_str(),
+  PLIV_ControllerTableMenu(row, "Cl", PLIV_DsetNodeCol_Menu, ado, key(k, k.dset_key, "Cl").c_str(),
                             "Choose the coloring option for graph nodes.", cl);
   PLIV_Set_Menu_Widget(cl, p->NodeCol);
-  PLIV_ControllerOptionMenu(row, "Sh", shad, 6, ado, key(k, k.dset_key, "Sh").c_str(),
+  PLIV_ControllerTableMenu(row, "Sh", PLIV_DsetTxtShad_Menu, ado, key(k, k.dset_key, "Sh").c_str(),
                             "Choose the shading options for node labels.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_TXT_SHAD], 7));
   c->ShowUnconToggle =
@@ -584,13 +553,13 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                   "Show Unconnected graph nodes.", "Show graph nodes even if unconnected to other nodes.\n");
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_ControllerOptionMenu(row, "Th", thick, 2, ado, key(k, k.dset_key, "Th").c_str(),
+  PLIV_ControllerTableMenu(row, "Th", PLIV_DsetEdgeThick_Menu, ado, key(k, k.dset_key, "Th").c_str(),
                             "Choose the thickness option for graph edges.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
                             key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor for edge thickness", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
-  PLIV_ControllerOptionMenu(row, "St", stip, 17, ado, key(k, k.dset_key, "St").c_str(),
+  PLIV_ControllerTableMenu(row, "St", PLIV_DsetEdgeStip_Menu, ado, key(k, k.dset_key, "St").c_str(),
                             "Choose the stippling option for graph edges.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_STIP], 18));
   XtManageChild(row);
@@ -614,17 +583,6 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   if (columns == nullptr) return;
   Widget rc = dataset_frame(c, props, left, k, "Coloring Controls");
   label_table(rc, c, k, false, "Label of dataset displayed on tracts");
-  static const char *style[17];
-  static char style_names[15][8];
-  if (style[0] == nullptr) {
-    style[0] = "SLD";
-    style[1] = "HDE";
-    for (int i = 0; i < 15; ++i) {
-      std::snprintf(style_names[i], sizeof style_names[i], "s%02d", (i + 1) % 100);
-      style[i + 2] = style_names[i];
-    }
-  }
-  static const char *const mask_items[] = {"Hde", "Gry", "Dim", "One", "Ign"};
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
   PLIV_CreateContArrowField(row, "Ord", 1, settings(2, 2, false, 0, 20, 1, ado, PLIV_cb_ColPlane_NewOrder),
@@ -638,13 +596,13 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   PLIV_CreateContArrowField(row, "Opa", 1, settings(3, 3, false, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewOpacity),
                             key(k, k.dset_key, "Opa").c_str(), "Opacity of Dset's colorplane.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
-  PLIV_ControllerOptionMenu(row, "Ln", style, 17, ado, key(k, k.dset_key, "Ln").c_str(), "Line drawing style",
+  PLIV_ControllerTableMenu(row, "Ln", PLIV_TractStyle_Menu, ado, key(k, k.dset_key, "Ln").c_str(), "Line drawing style",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_STYLE], 18));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   c->TractMaskButton = make_button(row, "Masks", PLIV_cb_Mask, ado,
                                    key(k, k.dset_key, "Masks").c_str(), "Create/Switch to Masks controller", nullptr);
-  Widget mask_menu = PLIV_ControllerOptionMenu(row, "", mask_items, 5, ado, key(k, k.dset_key, "Hde").c_str(),
+  Widget mask_menu = PLIV_ControllerTableMenu(row, "", PLIV_TractMask_Menu, ado, key(k, k.dset_key, "Hde").c_str(),
                                                "Choose how masked tracts are displayed.",
                                                menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK], 6));
   PLIV_TRACT_AUX *TA = PLIV_ADO_TSaux(ado);
@@ -708,16 +666,8 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   c->SliceFrame = PLIV_ControllerSection(left, "Slice Controls", key(k, "Slice_Controls").c_str(),
                                          "Set up which and how many slices are displayed", &src);
   PLIV_CreateVolumeSliceRows(src, ado);
-  const char *const *atrans = nullptr;
-  static const char *atrans_items[19];
-  if (atrans_items[0] == nullptr) {
-    atrans_items[0] = "Vwr";
-    atrans_items[1] = "A";
-    for (int i = 0; i < 17; ++i) atrans_items[i + 2] = trans_items()[i + 1];
-  }
-  atrans = atrans_items;
   Widget row = PLIV_ControllerRow(src, 0);
-  PLIV_ControllerOptionMenu(row, "Trn", atrans, 19, ado, key(k, "Slice_Controls", "Trn").c_str(),
+  PLIV_ControllerTableMenu(row, "Trn", PLIV_ATransMode_Menu, ado, key(k, "Slice_Controls", "Trn").c_str(),
                             "Choose the transparency for these slices.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 20));
   c->SliceAtXYZToggle =
@@ -738,9 +688,8 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
   XtManageChild(row);
-  static const char *const alpha_items[] = {"Max", "Avg", "Min", "I", "T", "B", "XXX"};
   row = PLIV_ControllerRow(rc, 1);
-  PLIV_ControllerOptionMenu(row, "Avl", alpha_items, 7, ado, key(k, k.dset_key, "Avl").c_str(),
+  PLIV_ControllerTableMenu(row, "Avl", PLIV_DsetAlphaVal_Menu, ado, key(k, k.dset_key, "Avl").c_str(),
                             "Choose method for computing color alpha value for voxels.",
                             menu_slot(c->PanelMenus[PLIV_CONT_MENU_ALPHA_VAL], 8));
   PLIV_CreateContArrowField(row, "Ath", 1, settings(3, 3, true, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewAlphaThresh),

@@ -15,6 +15,8 @@
 // (its shell is only unrealised), so its settings survive a reopening.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
 #include "surface/colour/overlay_record.h"
@@ -34,6 +36,8 @@ typedef struct {
 } PLIV_ControllerPanelHooks;
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null removes
 const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void);  // the record in force
+using PLIV_ControllerPanelHooksScope =
+    ORNU_UpcallScope<PLIV_ControllerPanelHooks, PLIV_controller_panel_hooks, PLIV_set_controller_panel_hooks>;
 
 // ---- building, opening and closing ----
 

@@ -203,10 +203,11 @@ void PLIV_set_Lock_rb(PLIV_LockRadioGroup *rb, int i, int mode) {
 
 void PLIV_set_Lock_arb(PLIV_LockRadioGroup *rb) {
   if (rb == nullptr || rb->AllToggles == nullptr || PLIVg_CF == nullptr) return;
-  // A mode is shown only when every slot has it (a mixture shows none).
-  int mode = PLIVg_CF->ViewerLock[0];
-  for (int i = 1; i < rb->N_Groups && i < PLIV_MAX_SURF_VIEWERS; ++i)
-    if (PLIVg_CF->ViewerLock[i] != mode) mode = -1;
+  // The row shows the mode whose tenfold is the sum of the ten viewers'
+  // modes: every viewer at one mode, or a mixture with the same sum.
+  int sum = 0;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) sum += PLIVg_CF->ViewerLock[i];
+  const int mode = sum == 0 ? 0 : sum == 10 ? 1 : sum == 20 ? 2 : -1;
   for (int k = 0; k < rb->N_Buttons; ++k)
     if (rb->AllToggles[k] != nullptr) XmToggleButtonSetState(W(rb->AllToggles[k]), k == mode ? True : False, False);
 }

@@ -14,6 +14,8 @@
 // "*AllViewLock", "*done").
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/common_fields.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
@@ -25,6 +27,8 @@
 void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void));
 // The routines in force.
 void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void));
+using PLIV_MainControllerActionsScope =
+    ORNU_RoutinePairScope<PLIV_main_controller_actions, PLIV_set_main_controller_actions>;
 
 void PLIV_cb_createPlivCont(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_closePlivCont(Widget w, XtPointer client, XtPointer call);

@@ -9,6 +9,8 @@
 // SwitchStateList = SwitchStatelst (PLIV_X_ViewCont, viewer/surface_viewer.h).
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
@@ -18,6 +20,7 @@
 typedef bool (*PLIV_GroupSwitcher)(PLIV_SurfaceViewer *sv, const char *name);
 void PLIV_set_group_switcher(PLIV_GroupSwitcher f);
 PLIV_GroupSwitcher PLIV_group_switcher(void);  // the routine in force
+using PLIV_GroupSwitcherScope = ORNU_RoutineScope<PLIV_group_switcher, PLIV_set_group_switcher>;
 
 // Callbacks; the client data is the viewer record.
 void PLIV_cb_createViewerCont(Widget w, XtPointer sv, XtPointer call_data);

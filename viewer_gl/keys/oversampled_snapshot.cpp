@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
@@ -17,6 +19,10 @@
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/windows/frame_recording.h"
 #include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/windows/view_files.h"
+#include "viewer_gl/render/gl_context.h"
+#include "surface/log/message_log.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 namespace {
 
@@ -25,27 +31,6 @@ struct FreeDeleter {
 };
 using Pixels = std::unique_ptr<unsigned char, FreeDeleter>;
 
-// The tile size the GL can enlarge n times: the drawing area's, or smaller
-// by the ratio of the needed size to the largest viewport.
-void tile_size(const char *FuncName, int W, int H, int n, int *w, int *h) {
-  *w = W;
-  *h = H;
-  if (n < 2) return;
-  GLint maxdims[2] = {0, 0};
-  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxdims);
-  const int needed = std::max(n * W, n * H);
-  char text[256];
-  if (maxdims[0] >= needed || maxdims[0] <= 0) {
-    PLIV_KeyNotice(FuncName, __LINE__, "Size OK", false);
-    return;
-  }
-  const double ratio = static_cast<double>(needed) / maxdims[0];
-  std::snprintf(text, sizeof text, "%d/%d (H/W) Too big for oversampling\n reducing resolution by %f.\n", H, W, ratio);
-  PLIV_KeyNotice(FuncName, __LINE__, text, false);
-  *h = std::max(1, static_cast<int>(H / ratio) - 1);
-  *w = std::max(1, static_cast<int>(W / ratio) - 1);
-}
-
 // A redraw at once that continuous recording leaves out (a tile is not a
 // frame of the viewer).
 void redraw_unrecorded(PLIV_SurfaceViewer *sv) {
@@ -53,46 +38,137 @@ void redraw_unrecorded(PLIV_SurfaceViewer *sv) {
   PLIV_handleRedisplay(sv->X->GLXAREA);
 }
 
+int max_viewport() {
+  GLint maxdims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxdims);
+  return maxdims[0];
+}
+
+// The window's own size, kept while the drawing area is made smaller so
+// that n times it fits the GL's largest viewport.
+struct WindowSize {
+  bool reduced = false;
+  int width = 0, height = 0, wind_width = 0, wind_height = 0;
+};
+
+WindowSize fit_window(const char *FuncName, PLIV_SurfaceViewer *sv, int n) {
+  WindowSize kept;
+  const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+  const int needed = std::max(n * W, n * H);
+  const int most = max_viewport();
+  if (most >= needed || most <= 0) {
+    PLIV_KeyNotice(FuncName, __LINE__, "Size OK", false);
+    return kept;
+  }
+  const double ratio = static_cast<double>(needed) / most;
+  char text[256];
+  std::snprintf(text, sizeof text, "%d/%d (H/W) Too big for oversampling\n reducing resolution by %f.\n", H, W, ratio);
+  PLIV_KeyNotice(FuncName, __LINE__, text, false);
+  kept = {true, W, H, sv->WindWidth, sv->WindHeight};
+  sv->X->aHEIGHT = std::max(1, static_cast<int>(H / ratio) - 1);
+  sv->X->aWIDTH = std::max(1, static_cast<int>(W / ratio) - 1);
+  PLIV_SV_WindDims_From_DrawAreaDims(sv);
+  PLIV_WidgetResize(sv->X->TOPLEVEL, sv->WindWidth, sv->WindHeight);
+  glViewport(0, 0, sv->X->aWIDTH, sv->X->aHEIGHT);
+  redraw_unrecorded(sv);
+  return kept;
+}
+
+// One tile of the oversampled scene: row i from the top, column j from the
+// left; pixels null when the tile could not be read.
+using TileSink = std::function<void(int i, int j, const unsigned char *pixels, int w, int h)>;
+
+// Draws the scene n x n times enlarged n times, each time shifted so that
+// the drawing area shows one tile, and hands every tile to sink.  With
+// n = 1 the current picture is the one tile.  The window, the viewport and
+// the recorder's duplicate rule are as before afterwards.
+void draw_tiles(const char *FuncName, PLIV_SurfaceViewer *sv, int n, const TileSink &sink) {
+  if (n < 2) {
+    const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+    Pixels one(PLIV_SwapBuffers_grab(sv, 3, W, H, 0));
+    sink(0, 0, one.get(), W, H);
+    return;
+  }
+  const WindowSize kept = fit_window(FuncName, sv, n);
+  const int w = sv->X->aWIDTH, h = sv->X->aHEIGHT;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const int most = max_viewport();
+      if (i == 0 && j == 0) {
+        // The tiles are joined here in memory, not through files and a
+        // separate tiling program.
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "Resampling factor of %d.\n"
+                      "The %d images are recorded and joined into one\n"
+                      "picture in memory.\n"
+                      "Max viewport dimension %d, needed %d.",
+                      n, n * n, most, std::max(n * w, n * h));
+        PLIV_KeyNotice(FuncName, __LINE__, text, false);
+      } else {
+        SNAP_accept_duplicates();  // identical tiles are still tiles
+      }
+      glViewport(-j * w, -(n - 1 - i) * h, n * w, n * h);
+      redraw_unrecorded(sv);
+      Pixels tile(PLIV_SwapBuffers_grab(sv, 3, w, h, 0));
+      sink(i, j, tile.get(), w, h);
+    }
+  }
+  if (kept.reduced) {
+    sv->WindHeight = kept.wind_height;
+    sv->X->aHEIGHT = kept.height;
+    sv->WindWidth = kept.wind_width;
+    sv->X->aWIDTH = kept.width;
+    PLIV_WidgetResize(sv->X->TOPLEVEL, sv->WindWidth, sv->WindHeight);
+  }
+  glViewport(0, 0, sv->X->aWIDTH, sv->X->aHEIGHT);
+  redraw_unrecorded(sv);
+  if (PLIVg_CF == nullptr || PLIVg_CF->NoDuplicatesInRecorder)
+    SNAP_reject_duplicates();
+  else
+    SNAP_accept_duplicates();
+}
+
+// The tiles joined: n*w x n*h RGB bytes, rows bottom first.
+struct Joined {
+  int n = 0, w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  void add(int i, int j, const unsigned char *tile, int tw, int th) {
+    if (rgb.empty()) {
+      w = tw;
+      h = th;
+      rgb.assign(static_cast<size_t>(n) * w * n * h * 3, 0);
+    }
+    if (tw != w || th != h) return;
+    const size_t row = static_cast<size_t>(n) * w * 3;
+    const int base_row = (n - 1 - i) * h;
+    for (int y = 0; y < h; ++y)
+      std::memcpy(rgb.data() + (base_row + y) * row + static_cast<size_t>(j) * w * 3,
+                  tile + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3);
+  }
+};
+
 }  // namespace
 
 unsigned char *PLIV_OversampledPicture(PLIV_SurfaceViewer *sv, int n, int *width, int *height) {
   static const char FuncName[] = "PLIV_R_Key";
   if (sv == nullptr || sv->X == nullptr || n < 1) return nullptr;
-  const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
-  if (n == 1) {
-    *width = W;
-    *height = H;
-    return PLIV_SwapBuffers_grab(sv, 3, W, H, 0);
-  }
-  int w = 0, h = 0;
-  tile_size(FuncName, W, H, n, &w, &h);
-  const size_t row = static_cast<size_t>(n) * w * 3;
-  Pixels joined(static_cast<unsigned char *>(std::calloc(row * n * h, 1)));
-  if (!joined) return nullptr;
+  Joined joined;
+  joined.n = n;
   bool ok = true;
-  // Row i counts from the top, column j from the left; the picture's rows
-  // count from the bottom.
-  for (int i = 0; i < n && ok; ++i) {
-    for (int j = 0; j < n && ok; ++j) {
-      glViewport(-j * w, -(n - 1 - i) * h, n * w, n * h);
-      redraw_unrecorded(sv);
-      Pixels tile(PLIV_SwapBuffers_grab(sv, 3, w, h, 0));
-      if (!tile) {
-        ok = false;
-        break;
-      }
-      const int base_row = (n - 1 - i) * h;
-      for (int y = 0; y < h; ++y)
-        std::memcpy(joined.get() + (base_row + y) * row + static_cast<size_t>(j) * w * 3,
-                    tile.get() + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3);
-    }
-  }
-  glViewport(0, 0, W, H);
-  redraw_unrecorded(sv);
-  if (!ok) return nullptr;
-  *width = n * w;
-  *height = n * h;
-  return joined.release();
+  draw_tiles(FuncName, sv, n, [&](int i, int j, const unsigned char *tile, int w, int h) {
+    if (tile == nullptr)
+      ok = false;
+    else
+      joined.add(i, j, tile, w, h);
+  });
+  if (!ok || joined.rgb.empty()) return nullptr;
+  auto *out = static_cast<unsigned char *>(std::malloc(joined.rgb.size()));
+  if (out == nullptr) return nullptr;
+  std::memcpy(out, joined.rgb.data(), joined.rgb.size());
+  *width = n * joined.w;
+  *height = n * joined.h;
+  return out;
 }
 
 std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height) {
@@ -130,13 +206,22 @@ bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive) {
   if (sv == nullptr || sv->X == nullptr || PLIVg_CF == nullptr) return false;
   if (to_disk) return PLIV_SnapToDisk(sv, 1, 0);
   const int n = std::clamp(PLIVg_CF->SnapshotOverSampling, 1, 4);
-  int w = 0, h = 0;
-  Pixels pic(PLIV_OversampledPicture(sv, n, &w, &h));
-  if (!pic) return false;
-  PLIV_RecordFrame(sv, PLIV_RECORD_TO_RECORDER, pic.get(), w, h);
-  if (n > 1) {
+  Joined joined;
+  joined.n = n;
+  int recorded = 0;
+  draw_tiles(FuncName, sv, n, [&](int i, int j, const unsigned char *tile, int w, int h) {
+    if (tile == nullptr) {
+      PLIV_KeyError(FuncName, __LINE__, "Failed to record image.");
+      if (interactive) PLIV_KeyLog(FuncName, "Failed to record image.", MLK_Error, MLA_PopUp);
+      return;
+    }
+    PLIV_RecordFrame(sv, PLIV_RECORD_TO_RECORDER, tile, w, h);
+    ++recorded;
+    if (n > 1) joined.add(i, j, tile, w, h);
+  });
+  if (n > 1 && !joined.rgb.empty()) {
     PLIV_KeyNotice(FuncName, __LINE__, "Writing resultant image\n to HighRes_Pliv_tmp.ppm ...", interactive);
-    if (PLIV_WritePPM_NoReplace("HighRes_Pliv_tmp.ppm", pic.get(), w, h).empty()) return false;
+    (void)PLIV_WritePPM_NoReplace("HighRes_Pliv_tmp.ppm", joined.rgb.data(), n * joined.w, n * joined.h);
   }
-  return true;
+  return recorded > 0;
 }

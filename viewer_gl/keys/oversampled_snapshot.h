@@ -1,6 +1,7 @@
 // Snapshots of a viewer larger than its window: the scene is drawn N x N
 // times, each time enlarged N times and shifted so that the window shows
-// one tile, and the tiles are joined in memory into one picture.
+// one tile; the tiles go to the image recorder one by one and are joined in
+// memory into one picture.
 #pragma once
 
 #include <string>
@@ -9,8 +10,9 @@
 
 // The joined picture of the viewer's scene oversampled n times (1 to 4):
 // RGB bytes, rows bottom first, *width x *height (n times the drawing
-// area, or less when the GL's largest viewport is smaller: the tiles then
-// shrink by the ratio the notice gives).  The viewer's context must be
+// area; when the GL's largest viewport is smaller the window is made
+// smaller by the ratio the notice gives while the tiles are drawn, and
+// given back its size afterwards).  The viewer's context must be
 // current.  The caller frees the result; null when a tile cannot be read.
 unsigned char *PLIV_OversampledPicture(PLIV_SurfaceViewer *sv, int n, int *width, int *height);
 
@@ -20,9 +22,11 @@ unsigned char *PLIV_OversampledPicture(PLIV_SurfaceViewer *sv, int n, int *width
 // a message when nothing could be written.
 std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height);
 
-// The r key's snapshot: one picture (to_disk: the viewer's drawing area
-// written under the automatic snapshot name, PLIV_SnapToDisk; else
-// oversampled by the common fields' factor, stored in the image recorder
-// and, for a factor above 1, written joined as HighRes_Pliv_tmp.ppm).
-// False when nothing was recorded.
+// The r key's snapshot: to_disk, the viewer's drawing area written under
+// the automatic snapshot name (PLIV_SnapToDisk); else the scene oversampled
+// by the common fields' factor N, its N x N tiles stored in the image
+// recorder (duplicates kept) and, for N above 1, written joined as
+// HighRes_Pliv_tmp.ppm (the next free numbered name when that exists).  A
+// tile that cannot be read is reported ("Failed to record image.", logged
+// when interactive) and skipped.  False when nothing was recorded.
 bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive);

@@ -38,6 +38,8 @@
 #include "viewer_gl/masks/draw_roi_toggles.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/masks/roi_switch_list.h"
+#include "viewer_gl/windows/file_dialog_commands.h"
+#include "viewer/controllers/wildcard_choice.h"
 #include "viewer_gl/masks/window_display.h"
 #include "viewer_gl/windows/controller_menus.h"
 #include "viewer_gl/windows/menu_builder.h"
@@ -299,11 +301,6 @@ int distance_report() {
   return r ? r->WhatDist : 1;
 }
 
-Widget dialog_parent(PLIV_SurfaceViewer *sv) {
-  if (sv == nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
-  if (sv && sv->X && sv->X->TOPLEVEL) return static_cast<Widget>(sv->X->TOPLEVEL);
-  return g.shell;
-}
 
 PLIV_EngineStep open_draw_roi(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
   static const char FuncName[] = {"PLIV_OpenDrawROI"};
@@ -324,18 +321,50 @@ PLIV_EngineStep open_draw_roi(DList *, DListElmt *, EngineData *, PLIV_SurfaceVi
   return PLIV_ENGINE_NEXT;
 }
 
-PLIV_EngineStep save_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
-  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_SAVE, "Select ROI Filename", "*.roi", save_chosen, nullptr);
+void save_roi_chosen(const char *fname, void *roi) { PLIV_SaveDrawnROI(fname, static_cast<PLIV_DrawnROI *>(roi)); }
+
+// The dialog's parent as for every dialog command; without a widget or a
+// viewer window, this window's shell.
+Widget engine_dialog_parent(const EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  const PLIV_SurfaceViewer *v = sv != nullptr ? sv : PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
+  const bool has_ip = ED->ip_destination == ED->CommandCode && ED->ip != nullptr;
+  if (!has_ip && (v == nullptr || v->X == nullptr || v->X->TOPLEVEL == nullptr) && g.shell != nullptr) return g.shell;
+  return static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name));
+}
+
+PLIV_EngineStep save_roi_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
+  Widget parent = engine_dialog_parent(ED, sv, name);
+  if (parent != nullptr)
+    PLIV_OpenFileSelection(parent, PLIV_FILE_SAVE, "Select ROI Filename", "*.roi", save_roi_chosen, ED->vp);
   return PLIV_ENGINE_NEXT;
 }
 
-PLIV_EngineStep open_roi_dialog(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+// The viewer whose focus surface decides the filter and title: the
+// command's, else the one the pointer was last in (two viewers or more),
+// else the first.
+PLIV_SurfaceViewer *roi_dialog_viewer(PLIV_SurfaceViewer *sv) {
+  if (sv != nullptr) return sv;
+  const int last = PLIVg_CF != nullptr ? PLIVg_CF->PointerLastInViewer : -1;
+  if (PLIVg_N_SVv >= 2 && last >= 0 && last < PLIVg_N_SVv) return &PLIVg_SVv[last];
+  return PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
+}
+
+PLIV_EngineStep open_roi_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
+  sv = roi_dialog_viewer(sv);
+  if (ED->vp == nullptr) ED->vp = sv;
   const char *title = "Select ROI File to Open";
-  if (PLIV_SurfaceObject *SO = sv ? PLIV_SV_Focus_SO(sv) : nullptr)
+  char filter[64] = "*.roi";
+  if (PLIV_SurfaceObject *SO = sv ? PLIV_SV_Focus_SO(sv) : nullptr) {
     title = SO->Side == PLIV_LEFT    ? "Select LH ROI File to Open"
             : SO->Side == PLIV_RIGHT ? "Select RH ROI File to Open"
                                      : title;
-  PLIV_OpenFileSelection(dialog_parent(sv), PLIV_FILE_OPEN, title, "*.roi", load_chosen, sv);
+    if (!PLIV_WildcardChoice(PLIV_WILDCARD_ROI, SO, filter) || filter[0] == '\0')
+      std::snprintf(filter, sizeof filter, "*.roi");
+  }
+  Widget parent = engine_dialog_parent(ED, sv, name);
+  if (parent != nullptr) PLIV_OpenFileSelection(parent, PLIV_FILE_OPEN, title, filter, load_chosen, ED->vp);
   return PLIV_ENGINE_NEXT;
 }
 

@@ -101,17 +101,22 @@ void PLIV_CullOption(PLIV_SurfaceViewer *sv, const char *action) {
   }
   switch (std::tolower(static_cast<unsigned char>(action[0]))) {
     case 'a':
-    case 'r':
+    case 'r': {
+      const bool announce = std::tolower(static_cast<unsigned char>(action[0])) == 'a';
       if (sv->BF_Cull == 2) {
         glCullFace(GL_FRONT);
         glEnable(GL_CULL_FACE);
+        if (announce) PLIV_SLP_Note("FrontFace Culling enabled.");
       } else if (sv->BF_Cull == 1) {
         glCullFace(GL_BACK);
         glEnable(GL_CULL_FACE);
+        if (announce) PLIV_SLP_Note("BackFace Culling enabled.");
       } else if (sv->BF_Cull == 0) {
         glDisable(GL_CULL_FACE);
+        if (announce) PLIV_SLP_Note("Culling disabled.");
       }
       break;
+    }
     case 'b':
       glCullFace(GL_BACK);
       glEnable(GL_CULL_FACE);
@@ -132,7 +137,7 @@ void PLIV_CullOption(PLIV_SurfaceViewer *sv, const char *action) {
 int PLIV_index_to_clip_plane(int i) {
   static const char FuncName[] = "PLIV_index_to_clip_plane";
   if (i >= 0 && i < 6) return GL_CLIP_PLANE0 + i;
-  PLIV_S_Err("You are not to have more than 6 planes!!!");
+  PLIV_SLP_Err("You are not to have more than 6 planes!!!");
   return GL_CLIP_PLANE0;
 }
 

@@ -122,6 +122,8 @@ void PLIV_resize_viewer(int isv, int width, int height) {
   sv->Aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
   if (!PLIV_SV_WindDims_From_DrawAreaDims(sv)) {
     PLIV_S_Err("Failed to set window dims. This should not happen");
+    PLIV_S_Note("How did you get here?");
+    PLIV_PrintTraceStack();
     PLIV_S_Warn("Assuming offset is 0, but that's not cool");
     sv->WindWidth = width;
     sv->WindHeight = height;

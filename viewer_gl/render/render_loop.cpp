@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "surface/link/work_procedures.h"
+#include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/windows/frame_recording.h"
@@ -30,6 +31,7 @@ void present(PLIV_SurfaceViewer *sv, const PLIV_GLWindow *w) {
 }  // namespace
 
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
+PLIV_DrawingPass PLIV_drawing_pass(void) { return g_pass != nullptr ? g_pass : PLIV_display_one; }
 void PLIV_set_redisplay_flag(void) { PLIV_redisplay_flag = 1; }
 
 void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
@@ -86,7 +88,7 @@ bool PLIV_handleRedisplay(void *client_data) {
   char label[64];
   std::snprintf(label, sizeof label, "GLXAREA of sv %d", isv);
   if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, FuncName, label, PLIV_redisplay_flag)) {
-    std::fprintf(stderr, "Error %s: Failed in PLIV_glXMakeCurrent.\n\n", FuncName);
+    PLIV_S_Err("Failed in PLIV_glXMakeCurrent.\n");
     gw->redisplay_pending = 0;
     return true;
   }
@@ -106,7 +108,7 @@ void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
     return;
   }
   if (!sv->Open) {
-    std::fprintf(stderr, "Error %s: Very weird to be here with Open flag = %d\n", FuncName, sv->Open);
+    PLIV_S_Err("Very weird to be here with Open flag = %d", sv->Open);
     return;
   }
   PLIV_run_drawing_pass(sv, dov);

@@ -7,6 +7,8 @@
 //   PLIV_handleRedisplay(sv->X->GLXAREA);                   // redraw now
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/surface_viewer.h"
 #include "viewer/objects/display_objects.h"
 
@@ -44,6 +46,8 @@ int PLIV_framebuffer_complete_status(void);
 // count redraws with their own).
 typedef void (*PLIV_DrawingPass)(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
 void PLIV_set_drawing_pass(PLIV_DrawingPass pass);
+PLIV_DrawingPass PLIV_drawing_pass(void);  // the pass in force
+using PLIV_DrawingPassScope = ORNU_RoutineScope<PLIV_drawing_pass, PLIV_set_drawing_pass>;
 // Runs the drawing pass in force on sv.
 void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
 

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "surface/colour/threshold_outline.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/colour_bar/column_switching.h"
-#include "viewer/colour_bar/mapping_modes.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/contralateral_objects.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/engine/engine.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer_gl/colour_panel/cmap_panel.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ const PLIV_MENU_CALLBACK_DATA *record_of(XtPointer client) {
 
 // Queues the mode command (mode in i, object in vp) and a redraw of every
 // visible viewer behind it, from a widget, and runs them.
-void run_mode_command(const char *caller, int code, int mode, void *ado) {
+bool run_mode_command(const char *caller, int code, int mode, void *ado) {
   DList *list = PLIV_CreateList();
-  if (list == nullptr) return;
+  if (list == nullptr) return false;
   EngineData *redraw = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
   if (redraw == nullptr || PLIV_RegisterEngineListCommand(list, redraw, SEF_Empty, nullptr, SES_PlivWidget, nullptr,
                                                           false, SEI_AtHead, nullptr) == nullptr) {
@@ -46,20 +46,28 @@ void run_mode_command(const char *caller, int code, int mode, void *ado) {
     if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
     std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterEngineListCommand.\n", caller);
     PLIV_EmptyDestroyList(list);
-    return;
+    return false;
   }
-  if (!PLIV_Engine(&list)) std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", caller);
+  if (!PLIV_Engine(&list)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", caller);
+    return false;
+  }
+  return true;
 }
 
-void call_setter(const char *caller, int which, XtPointer client) {
+// True when the setter ran and succeeded.
+bool call_setter(const char *caller, int which, XtPointer client) {
   const PLIV_MENU_CALLBACK_DATA *cb = record_of(client);
-  if (cb == nullptr) return;
+  if (cb == nullptr) return false;
   if (g_setters[which] == nullptr) {
     std::fprintf(stderr, "Error %s: The controller's setting is not available.\n", caller);
-    return;
+    return false;
   }
-  if (!g_setters[which](cb->container_id, static_cast<int>(cb->callback_data), 0))
+  if (!g_setters[which](cb->container_id, static_cast<int>(cb->callback_data), 0)) {
     std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to set view mode\n", caller, __FILE__, __LINE__);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -292,7 +300,10 @@ void PLIV_cb_SetRenderMode(Widget, XtPointer client, XtPointer) {
     std::fprintf(stderr, "%s Error: No sv\n", FuncName);
   else if (mode != 4)
     sv->PolyMode = mode;
-  run_mode_command(FuncName, SE_SetRenderMode, mode, SO);
+  if (!run_mode_command(FuncName, SE_SetRenderMode, mode, SO) || sv == nullptr) return;
+  // The thresholded-region outlines of the current plane follow the new mode.
+  const PLIV_OVERLAYS *cur = PLIV_ADO_CurColPlane(SO);
+  if (cur != nullptr && cur->BoxOutlineThresh) (void)drawThresholdOutline(SO, sv);
 }
 
 void PLIV_cb_SetTransMode(Widget, XtPointer client, XtPointer) {
@@ -320,7 +331,20 @@ void PLIV_cb_SetATransMode(Widget, XtPointer client, XtPointer) {
 }
 
 void PLIV_cb_SetDsetViewMode(Widget, XtPointer c, XtPointer) {
-  call_setter("PLIV_cb_SetDsetViewMode", PLIV_SET_DSET_VIEW_MODE, c);
+  static const char FuncName[] = "PLIV_cb_SetDsetViewMode";
+  if (!call_setter(FuncName, PLIV_SET_DSET_VIEW_MODE, c)) return;
+  // The same mode on the other hemisphere's twin of the plane, whose
+  // controller menu then shows it.
+  const PLIV_MENU_CALLBACK_DATA *cb = record_of(c);
+  void *ado = cb->container_id;
+  if (ado == nullptr || PLIV_ADO_type(ado) != SO_type) return;
+  PLIV_OVERLAYS *cur = PLIV_ADO_CurColPlane(ado);
+  if (cur == nullptr) return;
+  PLIV_SurfaceObject *other = nullptr;
+  if (PLIV_Contralateral_overlay(cur, static_cast<PLIV_SurfaceObject *>(ado), &other) == nullptr || other == nullptr)
+    return;
+  if (!g_setters[PLIV_SET_DSET_VIEW_MODE](other, static_cast<int>(cb->callback_data), 1))
+    std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to set view mode\n", FuncName, __FILE__, __LINE__);
 }
 void PLIV_cb_SetDsetFont(Widget, XtPointer c, XtPointer) { call_setter("PLIV_cb_SetDsetFont", PLIV_SET_DSET_FONT, c); }
 void PLIV_cb_SetDsetNodeCol(Widget, XtPointer c, XtPointer) {
@@ -369,58 +393,4 @@ void PLIV_cb_SetDrawROI_SaveWhat(Widget, XtPointer client, XtPointer) {
 void PLIV_cb_SetDrawROI_WhatDist(Widget, XtPointer client, XtPointer) {
   if (PLIV_X_DrawROI *r = draw_roi(); r != nullptr && client != nullptr)
     r->WhatDist = static_cast<int>(record_of(client)->callback_data);
-}
-
-namespace {
-
-struct MenuAction {
-  const char *title;
-  XtCallbackProc callback;
-};
-
-// The menus whose items run one of the callbacks above.
-const MenuAction kMenuActions[] = {
-    {"Drw", PLIV_cb_SetRenderMode},    {"Dsp", PLIV_cb_SetDsetViewMode},   {"Fo", PLIV_cb_SetDsetFont},
-    {"Cl", PLIV_cb_SetDsetNodeCol},    {"Sh", PLIV_cb_SetDsetTxtShad},     {"Br", PLIV_cb_SetDsetGmatBord},
-    {"Rd", PLIV_cb_SetDsetNodeRad},    {"CN", PLIV_cb_SetDsetThrough},     {"Th", PLIV_cb_SetDsetEdgeThick},
-    {"St", PLIV_cb_SetDsetEdgeStip},   {"Ln", PLIV_cb_SetTractStyle},      {"Avl", PLIV_cb_SetDsetAlphaVal},
-    {"", PLIV_cb_SetTractMask},
-};
-
-}  // namespace
-
-void PLIV_ControllerMenuChoice(const char *menu, int item, void *ado) {
-  static const char FuncName[] = "PLIV_ControllerMenuChoice";
-  if (menu == nullptr || ado == nullptr) return;
-  PLIV_MENU_CALLBACK_DATA cb{item, nullptr, ado, nullptr};
-  const XtPointer client = &cb;
-  const std::string title = menu;
-  if (title == "Trn") {
-    // The slices' menu has the extra alpha item.
-    if (PLIV_ADO_type(ado) == VO_type)
-      PLIV_cb_SetATransMode(nullptr, client, nullptr);
-    else
-      PLIV_cb_SetTransMode(nullptr, client, nullptr);
-    return;
-  }
-  for (const MenuAction &a : kMenuActions)
-    if (title == a.title) {
-      a.callback(nullptr, client, nullptr);
-      return;
-    }
-  if (title == "I") {
-    PLIV_SelectIntensityItem(ado, item);
-  } else if (title == "T") {
-    PLIV_SelectThresholdItem(ado, item);
-  } else if (title == "B") {
-    PLIV_SelectBrightnessItem(ado, item);
-  } else if (title == "Col") {
-    if (!PLIV_SetCmapMode(ado, item)) std::fprintf(stderr, "Error %s: Failed to set the colour mapping mode.\n", FuncName);
-  } else if (title == "IxT") {
-    PLIV_SetLinkMode(ado, item);
-  } else if (title == "Bias") {
-    PLIV_SetCoordBiasMode(ado, item);
-  } else {
-    std::fprintf(stderr, "Error %s: No action for option menu \"%s\".\n", FuncName, menu);
-  }
 }

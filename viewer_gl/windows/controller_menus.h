@@ -6,9 +6,10 @@
 // choices are stored in the ROI window's record.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 // The viewer record comes before the X headers (one of its field names is an X macro).
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/windows/controller_menu_choice.h"
 #include "viewer_gl/windows/menu_builder.h"
 
 extern const PLIV_MENU_ITEM PLIV_RenderModeMenu[];
@@ -51,6 +52,7 @@ enum PLIV_DsetSetter {
 typedef int (*PLIV_DsetSetterRoutine)(void *ado, int entry, int update_menu);
 void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter);
 PLIV_DsetSetterRoutine PLIV_dset_setter(int which);  // the routine in force (null outside the range)
+using PLIV_DsetSetterScope = ORNU_KeyedRoutineScope<PLIV_dset_setter, PLIV_set_dset_setter>;
 
 void PLIV_cb_SetRenderMode(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_SetTransMode(Widget w, XtPointer client, XtPointer call);

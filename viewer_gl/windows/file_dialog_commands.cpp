@@ -19,15 +19,8 @@
 
 namespace {
 
-// The dialog's parent: the command's widget, else its viewer's shell, else
-// (when allowed) the first viewer's.  Null after a message when there is
-// none.
 Widget dialog_parent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_viewer, const char *name) {
-  if (ED->ip_destination == ED->CommandCode && ED->ip != nullptr) return reinterpret_cast<Widget>(ED->ip);
-  if (sv == nullptr && first_viewer && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
-  if (sv != nullptr && sv->X != nullptr && sv->X->TOPLEVEL != nullptr) return static_cast<Widget>(sv->X->TOPLEVEL);
-  std::fprintf(stderr, "Error PLIV_Engine: %s needs a viewer or a widget to open its dialog over.\n", name);
-  return nullptr;
+  return static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, first_viewer, name));
 }
 
 // The object of the command (vp), checked to be destined to it.
@@ -132,6 +125,14 @@ PLIV_EngineStep open_dataset_file(DList *, DListElmt *, EngineData *ED, PLIV_Sur
 }
 
 }  // namespace
+
+void *PLIV_EngineDialogParent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_viewer, const char *name) {
+  if (ED != nullptr && ED->ip_destination == ED->CommandCode && ED->ip != nullptr) return ED->ip;
+  if (sv == nullptr && first_viewer && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
+  if (sv != nullptr && sv->X != nullptr && sv->X->TOPLEVEL != nullptr) return sv->X->TOPLEVEL;
+  std::fprintf(stderr, "Error PLIV_Engine: %s needs a viewer or a widget to open its dialog over.\n", name);
+  return nullptr;
+}
 
 void PLIV_install_file_dialog_commands(void) {
   for (const SimpleDialog &d : kSimpleDialogs) PLIV_SetEngineHandler(d.code, simple_dialog);

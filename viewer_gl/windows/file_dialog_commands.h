@@ -9,5 +9,14 @@
 // at once; the chosen name reaches the routine from the event loop.
 #pragma once
 
+#include "surface/log/command_lists.h"
+#include "viewer/surface_viewer.h"
+
+// The parent widget of a command's dialog: the command's `ip` when destined
+// to it, else the top-level shell of viewer sv, else (first_viewer) that of
+// the first viewer.  Null after a message naming the command when there is
+// none.
+void *PLIV_EngineDialogParent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_viewer, const char *name);
+
 // Installs the six handlers in the engine.
 void PLIV_install_file_dialog_commands(void);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/trace.h"
+
 namespace {
 
 PLIV_GLWindow g_windows[PLIV_MAX_SURF_VIEWERS];
@@ -82,9 +84,11 @@ bool PLIV_glXMakeCurrent(void *display, unsigned long window, void *context, con
   ++g_switches;
   if (display == nullptr ||
       !glXMakeCurrent(static_cast<Display *>(display), window, static_cast<GLXContext>(context))) {
-    std::fprintf(stderr, "Error %s: Failed in glXMakeCurrent.\n\n", FuncName);
+    std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed in glXMakeCurrent.\n\n", FuncName, __FILE__, __LINE__);
     PLIV_GL_ERRS(FuncName);
-    std::fprintf(stderr, "Error %s: Called from %s\n", FuncName, g_current.setter);
+    // The caller's name as well: the trace stack below holds only traced routines.
+    std::fprintf(stderr, "--     Error %s (%s:%d):\nCalled from %s\n", FuncName, __FILE__, __LINE__, g_current.setter);
+    PLIV_PrintTraceStack();
     return false;
   }
   g_current.context = context;
@@ -96,3 +100,12 @@ bool PLIV_glXMakeCurrent(void *display, unsigned long window, void *context, con
 long PLIV_glXMakeCurrent_calls(void) { return g_switches; }
 
 void PLIV_forget_current_context(void) { g_current.display = nullptr; }
+
+void PLIV_PrintTraceStack(void) {
+  if (DBG_num < 0) {
+    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
+    return;
+  }
+  for (int d = DBG_num - 1; d >= 0; --d)
+    std::fprintf(stderr, "%*.*s%s\n", d, d, " ", DBG_rout[d] != nullptr ? DBG_rout[d] : "");
+}

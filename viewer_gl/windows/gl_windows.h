@@ -67,3 +67,7 @@ void PLIV_forget_current_context(void);
 // Prints "<caller> (via PLIV_GL_ERRS): Looking for OpenGL errors ..." and
 // every pending GL error (or that there are none) to standard error.
 void PLIV_GL_ERRS(const char *caller);
+// Prints the routine-name trace stack to standard error, innermost routine
+// first, each line indented by its depth ("[No debug tracing stack:
+// DBG_num=%d]" when there is none).
+void PLIV_PrintTraceStack(void);

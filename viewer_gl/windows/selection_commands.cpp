@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "markup/ni_element.h"
+#include "runtime/trace.h"
+#include "surface/mesh/time_strings.h"
+#include "viewer/colour_bar/volume_slices.h"
+#include "viewer_gl/colour_panel/viewer_xhair_fields.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
@@ -19,7 +23,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
-#include "viewer/keys/node_graph.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/records/auxiliary_records.h"
@@ -31,7 +34,6 @@
 #include "viewer/objects/surface_relations.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/view/visual_transform_chain.h"
-#include "viewer/wiring/selection_callback_hooks.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
@@ -73,11 +75,24 @@ PLIV_EngineStep set_node_color(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
   return PLIV_ENGINE_NEXT;
 }
 
-// The nodes of the focus surface inside the box of fv15; prints the count.
+// The nodes of the focus surface inside the box of fv15 (bounds included),
+// timed; prints the time and the count.
 PLIV_IsInBox box_nodes(const PLIV_SurfaceObject *SO, const float *fv15) {
+  struct timeval tt;
+  PLIV_etime(&tt, 0);
   PLIV_IsInBox IB = PLIV_isinbox(SO->NodeList, SO->N_Node, fv15, fv15 + 3, 1);
+  std::printf("Elapsed time for isinbox operation: %f\n", static_cast<double>(PLIV_etime(&tt, 1)));
   std::printf("\t%d nodes (out of %d) found in box\n", IB.N_nodes, SO->N_Node);
   return IB;
+}
+
+// The found node of the smallest distance (the first of equal ones), -1
+// when the box holds none.
+int nearest_in_box(const PLIV_IsInBox &IB) {
+  int best = -1;
+  for (int k = 0; k < IB.N_nodes; ++k)
+    if (best < 0 || IB.dist[k] < IB.dist[best]) best = k;
+  return best < 0 ? -1 : IB.nodes[best];
 }
 
 PLIV_EngineStep get_nearest_node(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
@@ -85,7 +100,7 @@ PLIV_EngineStep get_nearest_node(DList *list, DListElmt *, EngineData *ED, PLIV_
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
   if (SO == nullptr || SO->NodeList == nullptr) return PLIV_ENGINE_NEXT;
   PLIV_IsInBox IB = box_nodes(SO, ED->fv15);
-  const int node = PLIV_nearest_node_in_box(SO->NodeList, SO->NodeDim, IB.nodes, IB.N_nodes, ED->fv15);
+  const int node = nearest_in_box(IB);
   if (node >= 0) {
     float fv15[15] = {};
     for (int a = 0; a < 3; ++a) {
@@ -154,6 +169,9 @@ PLIV_EngineStep set_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_Surface
     const auto *SO = static_cast<const PLIV_SurfaceObject *>(ED->vp);
     if (SO->VisX.Applied) PLIV_Apply_VisX_Chain(ch->PositionNoVisX, 1, SO->VisX.Xchain, 1);
   }
+  // Volumes whose slices follow the cross hair move with it.
+  (void)PLIV_VO_set_slices_XYZ(nullptr, ch->PositionNoVisX);
+  (void)PLIV_UpdateXhairField(sv);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -163,10 +181,12 @@ PLIV_EngineStep bind_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
   sv->Ch->ObjectIndex = ED->iv3[0];
   sv->Ch->DatumIndex = ED->iv3[1];
   sv->Ch->SecondDatumIndex = ED->iv3[2];
+  (void)PLIV_UpdateCrossHairNodeLabelField(sv);
   return PLIV_ENGINE_NEXT;
 }
 
 PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name) || !PLIV_Engine_Destined(ED, ED->ngr_destination, name) ||
       sv == nullptr)
     return PLIV_ENGINE_NEXT;
@@ -187,11 +207,12 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     const int dest = ED->CommandCode;
     if (kind == TRACT_type || kind == VO_type) {
       const bool ok = ED->iv15_destination == dest && (kind == TRACT_type || ED->fv15_destination == dest);
-      if (!ok) {
-        std::fprintf(stderr, "Error %s: Data not destined correctly for VOtype %s (%d).\n", kName, name, dest);
-        return PLIV_ENGINE_NEXT;
-      }
-      PLIV_ADO_Set_SelectedDatum(ado, ED->i, ED->iv15, kind == VO_type ? ED->fv15 : nullptr);
+      // Extra indices not meant for this command: the datum stays, the
+      // rest of the selection goes on.
+      if (!ok)
+        PLIV_S_Err("Data not destined correctly for VOtype %s (%d).\n\n", name, dest);
+      else
+        PLIV_ADO_Set_SelectedDatum(ado, ED->i, ED->iv15, kind == VO_type ? ED->fv15 : nullptr);
     } else {
       PLIV_ADO_Set_SelectedDatum(ado, ED->i, nullptr, nullptr);
     }
@@ -216,20 +237,21 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     if (PLIVg_CF != nullptr && PLIVg_CF->CallbackList != nullptr && !PLIVg_CF->SuspendClickCallbacks) {
       if (!PLIV_Selected_Node_Activate_Callbacks(ado, plane, ED->Src, static_cast<NI_group *>(ED->ngr)))
         logged("Failed to activate callbacks", 1);
-      (void)PLIV_RunPendingClickCallbacks(ado);
     }
     // The controller of the selected object opens when another one is open,
-    // and its node fields show the new selection.
+    // and its node fields show the new selection; the pending click
+    // callbacks and the open graph windows follow it there.
     if (sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
       (void)PLIV_OpenSurfCont_if_other(static_cast<Widget>(sv->X->TOPLEVEL), ado, sv);
     (void)PLIV_UpdateNodeField(ado);
     // A developer's node mask follows the selection (its messages tell).
     (void)PLIV_SelectionNodeMask(ado);
-    PLIV_RedrawNodeGraphs(ado);  // the open graph windows follow the selection
   } else if (ED->i != -1) {
     char text[160];
     std::snprintf(text, sizeof text, "Datum index (%d) < 0 || >= Number of data nodes (%d)", ED->i, max + 1);
     logged(text, 2);
+    PLIV_S_Note("Whence the bad index");
+    DBG_print_stack(stderr);
   }
   return PLIV_ENGINE_NEXT;
 }
@@ -284,6 +306,7 @@ void select_graph_point(void *ado, int i) {
     logged("Node index < 0 || > Number of nodes in graph dataset", 2);
     PLIV_S_Err("Index is %d, current range is: %ld %ld\n", i, static_cast<long>(range[0]), static_cast<long>(range[1]));
     PLIV_S_Note("WEIRD 3");
+    DBG_print_stack(stderr);
   }
 }
 
@@ -316,17 +339,6 @@ PLIV_EngineStep set_selected_faceset(DList *, DListElmt *, EngineData *ED, PLIV_
 }
 
 }  // namespace
-
-int PLIV_nearest_node_in_box(const float *NodeList, int NodeDim, const int *nodes, int N_nodes, const float c[3]) {
-  int best = -1;
-  double best_d = 0.0;
-  for (int k = 0; k < N_nodes; ++k) {
-    const float *p = NodeList + static_cast<size_t>(NodeDim) * nodes[k];
-    const double d = (p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]);
-    if (best < 0 || d < best_d) best = nodes[k], best_d = d;
-  }
-  return best;
-}
 
 void PLIV_install_selection_commands(void) {
   PLIV_SetEngineHandler(SE_SetNodeColor, set_node_color);

@@ -6,6 +6,3 @@
 
 // Installs the handlers in the engine.
 void PLIV_install_selection_commands(void);
-// The node of the box result (nodes inside the box) nearest the box centre
-// (the first of equal ones), -1 when the box holds none.
-int PLIV_nearest_node_in_box(const float *NodeList, int NodeDim, const int *nodes, int N_nodes, const float centre[3]);

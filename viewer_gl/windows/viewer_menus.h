@@ -5,6 +5,8 @@
 // engine commands, the rest go through the window actions below.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/windows/menu_builder.h"
 
@@ -40,6 +42,8 @@ typedef struct {
 } PLIV_ViewerMenuActions;
 void PLIV_set_viewer_menu_actions(const PLIV_ViewerMenuActions *actions);
 const PLIV_ViewerMenuActions &PLIV_viewer_menu_actions(void);  // the record in force
+using PLIV_ViewerMenuActionsScope =
+    ORNU_UpcallScope<PLIV_ViewerMenuActions, PLIV_viewer_menu_actions, PLIV_set_viewer_menu_actions>;
 
 // Builds the four menus of viewer isv into the menu bar and its menu
 // records, makes Help the menu bar's help entry and sets the toggles from

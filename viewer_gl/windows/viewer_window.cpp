@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "runtime/pliv_env.h"
-#include "runtime/trace.h"
 #include "surface/link/work_procedures.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/upcalls.h"
@@ -426,12 +425,7 @@ int PLIV_XErrHandler(void *display, void *error_event) {
   std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", FuncName, __FILE__, __LINE__);
   std::fprintf(stderr, "Intercepted X11 error: %s\nWill attempt to proceed but trouble might ensue.\n", text);
   std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\nTrace At Xerr\n", FuncName, __FILE__, __LINE__, PLIV_time());
-  if (DBG_num < 0) {
-    std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-  } else {
-    for (int d = DBG_num - 1; d >= 0; --d)
-      std::fprintf(stderr, "%*.*s%s\n", d, d, " ", DBG_rout[d] != nullptr ? DBG_rout[d] : "");
-  }
+  PLIV_PrintTraceStack();
   return 0;
 }
 

@@ -14,6 +14,8 @@
 // the program has not made them.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include "viewer/surface_viewer.h"
 
 // Opens one more viewer window: a shell with a main window, the File,
@@ -73,3 +75,4 @@ void PLIV_install_viewer_workproc(bool (*callback)(void *client_data));
 typedef void (*PLIV_ViewerInputCallback)(PLIV_Widget w, void *client_data, void *call_data);
 void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb);
 PLIV_ViewerInputCallback PLIV_viewer_input_callback(void);  // the callback in force
+using PLIV_ViewerInputCallbackScope = ORNU_RoutineScope<PLIV_viewer_input_callback, PLIV_set_viewer_input_callback>;

@@ -535,6 +535,15 @@ void ISQ_slice_proj_CB(KDX_arrowval *av, void *s) {
   ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
 }
 
+namespace {
+
+// The chosen function's set-up routine, when the list has one.
+void run_setup(const KDX_imseq_funcs *list, int k) {
+  if (list->setup != nullptr && list->setup[k - 1] != nullptr) list->setup[k - 1]();
+}
+
+}  // namespace
+
 void ISQ_transform_CB(KDX_arrowval *av, void *s) {
   auto *seq = static_cast<KDX_imseq *>(s);
   if (seq == nullptr || seq->live_state < 1) return;
@@ -546,6 +555,7 @@ void ISQ_transform_CB(KDX_arrowval *av, void *s) {
     if (list != nullptr && k >= 1 && k <= list->count) {
       seq->shown.transform0d = reinterpret_cast<ISQ_transform0d>(list->funcs[k - 1]);
       seq->shown.transform0d_index = k;
+      run_setup(list, k);
     } else {
       seq->shown.transform0d = nullptr;
       seq->shown.transform0d_index = 0;
@@ -556,6 +566,7 @@ void ISQ_transform_CB(KDX_arrowval *av, void *s) {
     if (list != nullptr && k >= 1 && k <= list->count) {
       seq->shown.transform2d = reinterpret_cast<ISQ_transform2d>(list->funcs[k - 1]);
       seq->shown.transform2d_index = k;
+      run_setup(list, k);
     } else {
       seq->shown.transform2d = nullptr;
       seq->shown.transform2d_index = 0;

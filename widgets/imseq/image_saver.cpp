@@ -1,5 +1,6 @@
 #include "widgets/imseq/image_saver.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,15 +10,19 @@
 #include <cstring>
 
 #include "image/files/mri_write.h"
+#include "image/histogram_square_size.h"
+#include "image/mri_warp2D.h"
 #include "image/image_tiling.h"
 #include "image/quarter_turns.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/prefilter.h"
 #include "widgets/choosers.h"
 #include "widgets/imseq/montage.h"
 #include "widgets/imseq/range_saver.h"
 #include "widgets/imseq/save_frames.h"
+#include "widgets/overlay_blending.h"
 #include "widgets/popup_message.h"
 #include "widgets/widget_helpers.h"
 
@@ -111,15 +116,20 @@ MRI_IMAGE *grey_if_grey(MRI_IMAGE *im) {
   return g;
 }
 
-// Range saves without a filter or animation: colour images as PNM, the
-// displayed colours as PNM, or the caller's data as they are.
+// Range saves without a filter or animation, by what is saved: colour
+// images as PNM, the displayed colours as PNM (PGM when all grey), or the
+// caller's data as they are (power-of-2 sizes when asked).
 void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
   const std::string prefix = seq->aux.saver_prefix;
-  int percent = -1, written = 0;
+  int percent = -1;
+  bool first_image = true;
   for (int k = first; k <= last; ++k) {
     if (meter != nullptr && last > first) {
       const int p = static_cast<int>((k - first) * 100.9 / (last - first));
-      if (p != percent) KDX_set_meter(meter, percent = p);
+      if (p != percent) {
+        ISQ_imsave_debug("  set meter to %d\n", p);
+        KDX_set_meter(meter, percent = p);
+      }
     }
     auto *raw = static_cast<MRI_IMAGE *>(seq->getter(k, ISQ_GET_IMAGE, seq->getter_data));
     if (raw == nullptr) continue;
@@ -127,28 +137,61 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
     char num[16];
     std::snprintf(num, sizeof num, "%04d", k);
     std::string name = prefix + num;
-    if (raw->kind == MRI_rgb || seq->options.save_colour) {
+    const char *what = "images";
+    bool palette_colours = false;
+    if (raw->kind == MRI_rgb) {
       mri_free(raw);
-      out = grey_if_grey(ISQ_sequence_picture(seq, k, false));
+      out = ISQ_processed_picture(seq, k, false);
+      what = "RGB images";
+      name += ".pnm";
+    } else if (seq->options.save_colour) {
+      mri_free(raw);
+      out = ISQ_processed_picture(seq, k, true);
+      if (out != nullptr && out->kind == MRI_short) {
+        MRI_IMAGE *rgb = ISQ_short_to_rgb(seq->context, 0, out);
+        mri_free(out);
+        out = rgb;
+        palette_colours = true;
+      }
+      what = "PNM files";
       name += ".pnm";
     } else {
+      if (seq->options.save_natural) {
+        MRI_IMAGE *sized = mri_nsize(raw);
+        if (sized != nullptr && sized != raw) {
+          mri_free(raw);
+          raw = sized;
+        }
+      }
       out = mri_flippo(seq->options.rotation, seq->options.flip_lr, raw);
       if (out != raw) mri_free(raw);
       if (out != nullptr && out->kind == MRI_byte) name += ".pnm";
     }
     if (out == nullptr) continue;
-    if (written == 0) std::printf("writing %d x %d images", out->nx, out->ny);
-    if (k % 10 == 5) std::printf(".");
+    if (first_image) std::printf("writing %d x %d %s", out->nx, out->ny, what);
+    else if (k % 10 == 5) std::printf(".");
+    first_image = false;
     std::fflush(stdout);
+    // Palette colours that are all grey make a PGM file, as the display's
+    // own colours.
+    if (palette_colours) out = grey_if_grey(out);
+    bool allowed = true;
+    if (palette_colours) {
+      struct stat st;
+      allowed = lstat(name.c_str(), &st) != 0 || THD_overwrite_allowed();
+      if (!allowed) std::fprintf(stderr, "(FAILED) attempt to overwrite file %s\n", name.c_str());
+    } else {
+      allowed = ISQ_output_allowed(name);
+    }
     const bool pnm = out->kind == MRI_rgb || out->kind == MRI_byte;
-    if (ISQ_output_allowed(name) && (pnm ? mri_write_pnm(name.c_str(), out) : mri_write(name.c_str(), out)) == 1)
-      ++written;
-    else
-      ERROR_message("%s was not written", name.c_str());
+    if (allowed && (pnm ? mri_write_pnm(name.c_str(), out) : mri_write(name.c_str(), out)) != 1) {
+      if (palette_colours)
+        std::fprintf(stderr, "couldn't open output file %s\n", name.c_str());
+      else
+        ERROR_message("%s was not written", name.c_str());
+    }
     mri_free(out);
   }
-  std::printf(". **DONE**\n");
-  std::fflush(stdout);
 }
 
 void save_range(KDX_imseq *seq, int first, int last) {
@@ -173,10 +216,13 @@ void save_range(KDX_imseq *seq, int first, int last) {
   } else if (o.save_format >= 0 && o.save_format < static_cast<int>(t->filters.size())) {
     job.filter = &t->filters[o.save_format];
     job.digits = 4;
+    job.saver_lines = true;
     ISQ_save_range(seq, seq->aux.saver_prefix, job);
   } else {
     save_background(seq, first, last, meter);
   }
+  std::printf(". **DONE**\n");
+  std::fflush(stdout);
   if (meter != nullptr) KDX_popdown_meter(meter);
 }
 
@@ -235,8 +281,8 @@ void ISQ_saver_CB(Widget, void *s, int count, void **values) {
   const std::string given = text != nullptr ? text : "";
   XtFree(text);
   if (!live(seq) || count < 2 || count > 4 || given.empty() || given.size() > 32) return;
-  const bool debug = ORNU_yesenv("ORNU_IMSAVE_DEBUG") != 0;
-  if (debug) std::fprintf(stderr, "IMSAVE: got prefix '%s'\n", given.c_str());
+  ISQ_set_imsave_debug(ORNU_yesenv("ORNU_IMSAVE_DEBUG") != 0);
+  ISQ_imsave_debug("IMSAVE: got prefix '%s'\n", given.c_str());
   const ISQ_save_table *t = ISQ_save_filters();
   KDX_imseq_options &o = seq->options;
   if ((o.save_gif_anim && t->agif.empty()) || (o.save_movie && t->mpeg.empty())) {

@@ -18,7 +18,8 @@
 //   ISQ_seq_status = KDX_imseq_info {num_total = image_count,
 //   num_series = series_count, send_CB = notify, transforms0d =
 //   pointwise_funcs, transforms2d = global_funcs, slice_projections =
-//   slab_funcs}; ISQ_report = KDX_imseq_notice {reason = code, event =
+//   slab_funcs}; ISQ_func_list = KDX_imseq_funcs {num = count, labels,
+//   funcs, setup}; ISQ_report = KDX_imseq_notice {reason = code, event =
 //   xevent, xim/yim = x_image/y_image, key = keychar, nim = value,
 //   userdata = extra}; ISQ_display_options = KDX_imseq_options {mirror_lr
 //   = flip_lr, rotation_code = rotation, overlays_off = hide_overlay,
@@ -76,11 +77,15 @@ struct KDX_imseq_notice;
 typedef void *(*KDX_imseq_getter)(int n, int request, void *data);
 typedef void (*KDX_imseq_notify)(KDX_imseq *seq, void *data, KDX_imseq_notice *notice);
 
-// A counted list of caller functions (the transform choices).
+// A counted list of caller functions (the transform choices), with a
+// set-up routine per function (the list or an entry may be null) that runs
+// when the function is chosen from a transform menu.
+typedef void (*KDX_imseq_setup)(void);
 struct KDX_imseq_funcs {
   int count;
   const char **labels;
   void **funcs;
+  KDX_imseq_setup *setup;
 };
 
 // The status of the sequence (request 403).

@@ -82,6 +82,7 @@ void set_meter(const ISQ_range_job &job, int k, int *last_percent) {
   if (job.meter == nullptr || job.last <= job.first) return;
   const int p = static_cast<int>((k - job.first) * 100.9 / (job.last - job.first));
   if (p != *last_percent) {
+    ISQ_imsave_debug("  set meter to %d\n", p);
     KDX_set_meter(job.meter, p);
     *last_percent = p;
   }
@@ -99,6 +100,11 @@ bool save_numbered(KDX_imseq *seq, const std::string &prefix, const ISQ_range_jo
     set_meter(job, k, &percent);
     MRI_IMAGE *im = ISQ_sequence_picture(seq, k, true);
     if (im == nullptr) continue;
+    if (job.saver_lines) {
+      if (written == 0 && all_ok) std::printf("writing %d x %d .%s files", im->nx, im->ny, job.filter->suffix.c_str());
+      if (k % 10 == 5) std::printf(".");
+      std::fflush(stdout);
+    }
     const std::string name = numbered_name(prefix, job.digits, k, job.filter->suffix);
     if (ISQ_write_picture(*job.filter, name, im)) {
       if (written == 0) first_name = name;
@@ -109,12 +115,12 @@ bool save_numbered(KDX_imseq *seq, const std::string &prefix, const ISQ_range_jo
     }
     mri_free(im);
   }
-  if (written == 1)
-    INFO_message("1 image saved in file %s", first_name.c_str());
-  else if (written > 1)
-    INFO_message("%d images saved in files %s .. %s", written, first_name.c_str(), last_name.c_str());
-  else
+  if (written == 0)
     ERROR_message("no image saved for %s", prefix.c_str());
+  else if (written == 1 && !job.saver_lines)
+    INFO_message("1 image saved in file %s", first_name.c_str());
+  else if (!job.saver_lines)
+    INFO_message("%d images saved in files %s .. %s", written, first_name.c_str(), last_name.c_str());
   return all_ok && written > 0;
 }
 
@@ -141,6 +147,10 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
 
   INFO_message("Starting to save images to temp files");
   const int copies = ISQ_frame_copies();
+  // The frames live in a private directory; its name stands for the
+  // suffix letters that would mark them among other files.
+  const size_t slash = dir.path().rfind('/');
+  ISQ_imsave_debug("IMSAVE: animation suffix='%s' adup=%d\n", dir.path().substr(slash + 1).c_str(), copies);
   std::vector<std::string> frames;
   int percent = -1;
   for (int k = job.first; k <= job.last; ++k) {
@@ -192,7 +202,7 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
 bool ISQ_save_range(KDX_imseq *seq, const std::string &prefix, const ISQ_range_job &job) {
   if (seq == nullptr || job.first > job.last) return false;
   if (job.kind == ISQ_range_kind::numbered) {
-    INFO_message("Starting to save images");
+    if (!job.saver_lines) INFO_message("Starting to save images");
     return save_numbered(seq, prefix, job);
   }
   return save_animation(seq, prefix, job);

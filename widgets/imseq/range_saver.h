@@ -21,6 +21,10 @@ struct ISQ_range_job {
   const ISQ_save_filter *filter = nullptr;
   int digits = 5;
   Widget meter = nullptr;  // progress meter, or null
+  // The Save button's progress on standard output in place of the
+  // summary: "writing W x H .suffix files" at the first numbered image and
+  // "." for each image whose number ends in 5.
+  bool saver_lines = false;
 };
 
 // The MPEG encoder's arguments after its program: frame rate, input frame

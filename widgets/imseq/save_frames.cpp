@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdarg>
 #include <cstring>
 
 #include "image/mri_cut.h"
@@ -21,6 +22,20 @@
 #include "widgets/overlay_blending.h"
 #include "widgets/x_images.h"
 
+namespace {
+bool g_imsave_debug = false;
+}  // namespace
+
+void ISQ_set_imsave_debug(bool on) { g_imsave_debug = on; }
+
+void ISQ_imsave_debug(const char *fmt, ...) {
+  if (!g_imsave_debug) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(stderr, fmt, ap);
+  va_end(ap);
+}
+
 int ISQ_save_enlargement(const KDX_imseq *seq) {
   const int blow = (seq->aux.saver_blowup >= 1 && seq->aux.saver_blowup <= 8) ? seq->aux.saver_blowup : 1;
   return std::max({seq->zoom_level, blow, 1});
@@ -31,9 +46,10 @@ namespace {
 // Enlarges an rgb image by the save enlargement (nearest neighbour when
 // ORNU_IMAGE_ZOOM_NN begins with N); the image itself when no enlargement
 // is asked for or none could be made.
-MRI_IMAGE *enlarge(const KDX_imseq *seq, MRI_IMAGE *im) {
+MRI_IMAGE *enlarge(const KDX_imseq *seq, MRI_IMAGE *im, const char *note) {
   const int u = ISQ_save_enlargement(seq);
   if (u <= 1 || im == nullptr || im->kind != MRI_rgb) return im;
+  ISQ_imsave_debug("%s", note);
   const bool nn = ORNU_noenv("ORNU_IMAGE_ZOOM_NN") != 0;
   if (nn) mri_dup2D_mode(-7);
   MRI_IMAGE *big = mri_dup2D(u, im);
@@ -52,6 +68,7 @@ MRI_IMAGE *zoom_crop(const KDX_imseq *seq, MRI_IMAGE *im) {
     return im;
   const int w = im->nx / z, h = im->ny / z;
   if (w < 1 || h < 1) return im;
+  ISQ_imsave_debug("  crop zoomed image\n");
   int x0 = static_cast<int>(seq->zoom_h * im->nx), y0 = static_cast<int>(seq->zoom_v * im->ny);
   x0 = std::clamp(x0, 0, im->nx - w);
   y0 = std::clamp(y0, 0, im->ny - h);
@@ -78,9 +95,22 @@ void draw_plot(MRI_IMAGE *im, const memplot_record *plot) {
 
 MRI_IMAGE *ISQ_window_picture(KDX_imseq *seq, int flags) {
   if (seq == nullptr || seq->given_ximage == nullptr) return nullptr;
+  ISQ_imsave_debug("IMSAVE: convert XImage to RGB\n");
   MRI_IMAGE *im = XImage_to_mri(seq->context, seq->given_ximage, seq->shown.plot != nullptr ? 3 : flags);
   if (im == nullptr) return nullptr;
-  im = enlarge(seq, im);
+  if (ORNU_yesenv("ORNU_IMAGE_SAVESQUARE")) {
+    ISQ_imsave_debug("  square-ize aspect\n");
+    im->dx = seq->shown.pixel_dx;
+    im->dy = seq->shown.pixel_dy;
+    if (MRI_IMAGE *sq = mri_square_pixels(im)) {
+      mri_free(im);
+      im = sq;
+    }
+  }
+  // The painting effect is not applied again: the window's picture
+  // already carries it, and a second pass would save another picture.
+  im = enlarge(seq, im, "  zooming\n");
+  if (seq->shown.plot != nullptr && im->kind == MRI_rgb) ISQ_imsave_debug("  overlay geometry stuff\n");
   draw_plot(im, seq->shown.plot);
   return zoom_crop(seq, im);
 }
@@ -102,8 +132,12 @@ void replace_with(MRI_IMAGE **im, F f) {
 // with the underlay.
 void merge_overlay(KDX_imseq *seq, int index, MRI_IMAGE **im) {
   if (!ISQ_overlays_shown(seq)) return;
-  MRI_IMAGE *ov = ISQ_flipped_overlay(seq, ISQ_getoverlay(index, seq));
+  ISQ_imsave_debug("  fetch overlay image\n");
+  MRI_IMAGE *got = ISQ_getoverlay(index, seq);
+  if (got != nullptr) ISQ_imsave_debug("  flip overlay?\n");
+  MRI_IMAGE *ov = ISQ_flipped_overlay(seq, got);
   if (ov == nullptr) return;
+  ISQ_imsave_debug("  merge overlay and underlay images\n");
   replace_with(im, [&](MRI_IMAGE *u) { return ISQ_overlay(seq->context, u, ov, seq->overlay_opacity); });
   mri_free(ov);
 }
@@ -141,29 +175,41 @@ class kept_display {
 
 }  // namespace
 
-MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index, bool with_plot) {
+MRI_IMAGE *ISQ_processed_picture(KDX_imseq *seq, int index, bool with_overlay) {
   if (seq == nullptr || seq->getter == nullptr) return nullptr;
+  ISQ_imsave_debug("IMSAVE: fetch underlay image #%d\n", index);
   MRI_IMAGE *raw = ISQ_getimage(index, seq);
   if (raw == nullptr) return nullptr;
   const kept_display keep(seq);
   seq->shown.make_float_copy = 0;
+  ISQ_imsave_debug("  process image\n");
   MRI_IMAGE *im = ISQ_process_mri(index, seq, raw, 0);
   mri_free(raw);
   if (im == nullptr) return nullptr;
-  if (im->kind != MRI_rgb && im->kind != MRI_short) {
-    mri_free(im);
-    return nullptr;
+  if (with_overlay) merge_overlay(seq, index, &im);
+  if (ORNU_yesenv("ORNU_IMAGE_SAVESQUARE")) {
+    ISQ_imsave_debug(with_overlay ? "  square-ize aspect ratio\n" : "  square-ate aspect ratio\n");
+    replace_with(&im, [](MRI_IMAGE *r) { return mri_square_pixels(r); });
   }
-  merge_overlay(seq, index, &im);
-  if (ORNU_yesenv("ORNU_IMAGE_SAVESQUARE")) replace_with(&im, [](MRI_IMAGE *r) { return mri_square_pixels(r); });
-  if (im->kind == MRI_short) replace_with(&im, [&](MRI_IMAGE *r) { return ISQ_short_to_rgb(seq->context, 0, r); });
+  return im;
+}
+
+MRI_IMAGE *ISQ_sequence_picture(KDX_imseq *seq, int index, bool with_plot) {
+  MRI_IMAGE *im = ISQ_processed_picture(seq, index, true);
+  if (im == nullptr) return nullptr;
+  if (im->kind == MRI_short) {
+    ISQ_imsave_debug("  convert to RGB\n");
+    replace_with(&im, [&](MRI_IMAGE *r) { return ISQ_short_to_rgb(seq->context, 0, r); });
+  }
   if (im->kind != MRI_rgb) {
     mri_free(im);
     return nullptr;
   }
-  im = enlarge(seq, im);
+  im = enlarge(seq, im, "  zoom zoom zoom\n");
   if (with_plot && ISQ_overlays_shown(seq)) {
+    ISQ_imsave_debug("  get geometry overlay?\n");
     memplot_record *plot = ISQ_image_plot(index, seq);
+    if (plot != nullptr) ISQ_imsave_debug("  perform geometry overlay\n");
     draw_plot(im, plot);
     memplot_delete(plot);
   }
@@ -193,7 +239,10 @@ bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, c
     std::fprintf(stderr, "** ERROR: image save to %s: no colour image to write\n", file.c_str());
     return false;
   }
-  return ISQ_run_save_filter(filter, file.c_str(), ppm.data(), ppm.size()) == 0;
+  ISQ_imsave_debug("  piping image to '%s'\n", filter.stages.empty() ? "" : filter.stages[0][0].c_str());
+  const bool ok = ISQ_run_save_filter(filter, file.c_str(), ppm.data(), ppm.size()) == 0;
+  ISQ_imsave_debug("  pipe done\n");
+  return ok;
 }
 
 bool ISQ_output_allowed(const std::string &name) {

@@ -11,16 +11,30 @@
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/save_filters.h"
 
+// The image saver's debug switch (ORNU_IMSAVE_DEBUG, read once per save
+// by the Save button's chooser) and its printf-style lines on standard
+// error, printed only while the switch is on.
+void ISQ_set_imsave_debug(bool on);
+void ISQ_imsave_debug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // The enlargement a save uses: the larger of the zoom and the saver's
 // blow-up factor (at least 1).
 int ISQ_save_enlargement(const KDX_imseq *seq);
 
 // The displayed image at image size as a new rgb image (flags as for
-// XImage_to_mri: 3 forces colour output, as does a vector plot), enlarged
-// by the save enlargement, the viewer's vector plot (with the label) drawn
-// in, and cut to the visible part under the zoomed-crop rule; null when
-// nothing is displayed.  The caller frees it.
+// XImage_to_mri: 3 forces colour output, as does a vector plot), made
+// square with the shown pixel spacings when ORNU_IMAGE_SAVESQUARE is yes
+// (the painting effect, when on, is already in it), enlarged by the save
+// enlargement, the viewer's vector plot (with the label) drawn in, and cut
+// to the visible part under the zoomed-crop rule; null when nothing is
+// displayed.  The caller frees it.
 MRI_IMAGE *ISQ_window_picture(KDX_imseq *seq, int flags);
+
+// Image `index` processed as for display (no float copy), the display's
+// records of the shown image kept; with_overlay merges its overlay as on
+// screen; squared on request.  A new image (rgb or palette indices), or
+// null when the caller has no image there.
+MRI_IMAGE *ISQ_processed_picture(KDX_imseq *seq, int index, bool with_overlay);
 
 // Image `index` of the sequence rebuilt for saving through the display
 // pipeline: fetched (crop and slab projection), processed as for display

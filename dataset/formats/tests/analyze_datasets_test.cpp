@@ -1,7 +1,11 @@
 // ANALYZE 7.5 pairs written by nibabel open as datasets with the values,
 // sizes and grid nibabel reports; the environment choices, and the
 // refusals of broken pairs with their messages.
+#include "dataset/formats/analyze_datasets.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,7 +17,6 @@
 
 #include "dataset/coordinates.h"
 #include "dataset/disk_delete.h"
-#include "dataset/formats/analyze_datasets.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
 #include "dataset/records.h"
@@ -334,6 +337,73 @@ TEST_F(AnalyzeDatasets, RefusalsAndNiftiPairs) {
   EXPECT_NEAR(p.xyz[2], 10.0f, 1e-5);
   EXPECT_FLOAT_EQ(THD_voxel_value(ds, 23, 0), 23.0f);
   release(ds);
+}
+
+// An orientation that passes the letter test without naming three
+// different axes is refused with the file named, never given as a dataset
+// on the item editor's default grid.
+TEST_F(AnalyzeDatasets, OrientationsWithoutThreeAxesAreRefused) {
+  for (const char *orient : {"PPP", "PAP", "XRL"}) {
+    SCOPED_TRACE(orient);
+    setenv("ORNU_ANALYZE_ORIENT", orient, 1);
+    std::string err;
+    THD_3DIM_DATASET *ds = open("f4le3d.hdr", &err);
+    EXPECT_EQ(ds, nullptr);
+    release(ds);
+    EXPECT_NE(
+        err.find("f4le3d.hdr: ORNU_ANALYZE_ORIENT=" + std::string(orient) + " does not name three different axes"),
+        std::string::npos)
+        << err;
+  }
+}
+
+// The data file must be a regular file, read whole: a directory is refused
+// at the open, and a file cut after the open fails the load, leaving no
+// data (never zeroed buffers kept as data).
+TEST_F(AnalyzeDatasets, DataFileIsARegularFileReadWhole) {
+  dir_->write("isdir.hdr", ornu_test::read_file(path("u1le3d.hdr")));
+  ASSERT_EQ(mkdir(path("isdir.img").c_str(), 0755), 0);
+  std::string err;
+  THD_3DIM_DATASET *ds = open("isdir.hdr", &err);
+  EXPECT_EQ(ds, nullptr);
+  release(ds);
+  EXPECT_NE(err.find("isdir.img is not a regular file"), std::string::npos) << err;
+
+  dir_->write("cutlater.hdr", ornu_test::read_file(path("i2be4d.hdr")));
+  dir_->write("cutlater.img", ornu_test::read_file(path("i2be4d.img")));
+  testing::internal::CaptureStderr();
+  ds = THD_open_analyze(path("cutlater.hdr").c_str());
+  ASSERT_NE(ds, nullptr);
+  ASSERT_EQ(truncate(path("cutlater.img").c_str(), 60), 0);
+  EXPECT_FALSE(THD_load_datablock(ds->dblk));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cutlater.img: cannot read sub-brick 1 of 3 (file too short)"), std::string::npos) << err;
+  for (int k = 0; k < DSET_NVALS(ds); ++k) EXPECT_EQ(DSET_ARRAY(ds, k), nullptr);
+  release(ds);
+}
+
+// A dimension count of -1 and a voxel size that is not a number are named
+// as what they are (not as a datatype, nor later as a grid mismatch).
+TEST_F(AnalyzeDatasets, DimensionCountAndSpacingAreNamed) {
+  const float nan = NAN;
+  struct Case {
+    const char *to;
+    std::vector<std::pair<int, std::string>> edits;
+    const char *message;
+  };
+  const Case cases[] = {
+      {"negdim", {{40, bytes<int16_t>(-1)}}, "negdim.hdr has dim[0]=-1!"},
+      {"nanvox", {{80, bytes<float>(nan)}}, "nanvox.hdr has a voxel size that is not a finite number (pixdim[1]=nan)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string err;
+    THD_3DIM_DATASET *ds = open_patched("u1le3d", c.to, c.edits, &err);
+    EXPECT_EQ(ds, nullptr);
+    release(ds);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(err.find("datatype"), std::string::npos) << err;
+  }
 }
 
 // Non-finite floats become 0 on loading, with a count.

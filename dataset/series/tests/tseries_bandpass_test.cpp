@@ -73,3 +73,19 @@ TEST(TseriesBandpass, RefusalsOrtsAndFaults) {
   THD_bandpass_fix_fft_length(10);
   EXPECT_EQ(f[7], 7.0f);
 }
+
+// An ort that the detrending annihilates is dropped, but still counts as a
+// removed degree of freedom, rescaled to the series length like a kept one:
+// 99 points (FFT length 100), dof (64 + 1) * 99 / 100 rounded = 64.
+TEST(TseriesBandpass, DroppedOrtsCountLikeKeptOnes) {
+  const int n = 99;
+  std::vector<float> cst(n, 3.0f), wave(n);
+  for (int t = 0; t < n; t++) wave[t] = std::cos(0.3f * t);
+  for (std::vector<float> *ortv : {&cst, &wave}) {
+    std::vector<float> s(n);
+    for (int t = 0; t < n; t++) s[t] = std::sin(0.9f * t) + 0.5f * std::cos(0.3f * t);
+    float *rows[1] = {s.data()};
+    float *orts[1] = {ortv->data()};
+    EXPECT_EQ(THD_bandpass_vectors(n, 1, rows, 2.0f, 0.01f, 0.1f, 0, 1, orts), 64) << (ortv == &cst ? "constant" : "wave");
+  }
+}

@@ -218,12 +218,12 @@ TEST(DrawnROIFiles, WritersDoNotReplaceFilesUnlessAllowed) {
     // With a viewer the user is asked: no keeps the file, yes replaces it.
     static int answer;
     static std::string asked;
-    PLIV_FormatUpcalls saved = PLIV_format_upcalls(), u = saved;
-    u.ask_yes_no = [](const char *q, int) {
+    {
+    PLIV_FormatUpcallScope scope;
+    scope.set(&PLIV_FormatUpcalls::ask_yes_no, [](const char *q, int) {
       asked = q;
       return answer;
-    };
-    PLIV_install_format_upcalls(u);
+    });
     answer = 0;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(write());
@@ -232,7 +232,7 @@ TEST(DrawnROIFiles, WritersDoNotReplaceFilesUnlessAllowed) {
     EXPECT_EQ(ornu_test::read_file(name), "precious\n");
     answer = 1;
     EXPECT_TRUE(write());
-    PLIV_install_format_upcalls(saved);
+    }
     EXPECT_NE(ornu_test::read_file(name), "precious\n");
     ASSERT_TRUE(ornu_test::write_file(name, "precious\n"));
     THD_set_overwrite(1);

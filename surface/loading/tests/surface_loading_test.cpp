@@ -503,7 +503,8 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
              "NewSurface\nSurfaceType = FreeSurfer\nSurfaceFormat = ASCII\nSurfaceName = lh.smoothwm.asc\n"
              "SurfaceState = smoothwm\nLocalDomainParent = SAME\n"
              "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.pial.asc\nSurfaceState = pial\nLocalDomainParent = lh.smoothwm.asc\n"
-             "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
+             // the last block takes its type over from the one before
+             "NewSurface\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
   PLIV_UpcallScope upcalls;
   upcalls.set(&PLIV_LoadingUpcalls::registry, {common_vector, add_to_vector, find_in_vector});
   PLIV_SurfSpecFile spec;
@@ -522,6 +523,8 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
   ASSERT_NE(parent->EL, nullptr);
   EXPECT_EQ(mapped->EL, parent->EL);  // same mesh: shared from the parent
   EXPECT_EQ(mapped->MF, parent->MF);
+  ASSERT_NE(mapped->MeshAxis, nullptr);  // every mapped surface gets its mesh axis, hidden
+  EXPECT_EQ(mapped->ShowMeshAxis, 0);
   EXPECT_NE(err.find("is in dov already as"), std::string::npos) << err;
   EXPECT_EQ(spec.IDcode[2], parent->idcode_str);
   EXPECT_EQ(spec.IDcode[1], mapped->idcode_str);
@@ -541,6 +544,28 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
   EXPECT_FALSE(loaded);
   EXPECT_NE(err2.find("Failed to read " + std::string(spec.LabelDset[0])), std::string::npos) << err2;
   EXPECT_EQ(g_vector.size(), 3u);
+  EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
+
+  // A surface mapped onto an entry not loaded yet is registered without a
+  // parent, after the message and the record on standard output.
+  for (const char *name : {"lh.a.asc", "lh.b.asc"}) dir->write(name, fs_ascii(nodes, faces));
+  dir->write("cross.spec",
+             "StateDef = s\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.a.asc\nSurfaceState = s\n"
+             "LocalDomainParent = lh.b.asc\nNewSurface\nSurfaceName = lh.b.asc\nLocalDomainParent = lh.a.asc\n");
+  ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const bool read3 = PLIV_Read_SpecFile(f("cross.spec").c_str(), &spec);
+  const bool loaded3 = read3 && PLIV_LoadSpec_eng(&spec, nullptr, &g_count, nullptr, 0, PLIV_Mensoral_dset_list());
+  const std::string out3 = testing::internal::GetCapturedStdout();
+  const std::string err3 = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(loaded3) << err3;
+  EXPECT_NE(err3.find("MappingRef unavailable, that should not happen here.\n"), std::string::npos) << err3;
+  EXPECT_NE(out3.find(spec.SurfFileName[1]), std::string::npos) << out3;
+  ASSERT_EQ(g_vector.size(), 5u);
+  EXPECT_EQ(g_vector[3]->LocalDomainParentID, nullptr);
+  ASSERT_NE(g_vector[4]->LocalDomainParentID, nullptr);
+  EXPECT_STREQ(g_vector[4]->LocalDomainParentID, g_vector[3]->idcode_str);
   EXPECT_TRUE(PLIV_FreeSpecFields(&spec));
 
   for (PLIV_SurfaceObject *SO : g_vector) PLIV_Free_Surface_Object(SO);

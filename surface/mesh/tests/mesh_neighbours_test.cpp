@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/trace.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/incidence.h"
@@ -103,6 +104,32 @@ TEST(Incidence, EdgeHostsAndTriangleQueries) {
   EXPECT_NE(err.find("No incident triangle found for edge similar to"), std::string::npos);
   EXPECT_NE(err.find("Identical nodes! 5 5"), std::string::npos);
   EXPECT_NE(err.find("Node 9 is beyond ELloc's size of 4"), std::string::npos);
+
+  // The triangle queries pass their quiet flag on, so the incidence
+  // messages come through them, and with tracing on the queries enter the
+  // routine stack.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_whichTri(el, 1, 1, 2, 0, false), -1);
+  EXPECT_EQ(PLIV_whichTri(el, 0, 3, 1, 0, false), -1);
+  EXPECT_EQ(PLIV_whichTri(el, 1, 1, 2, 0, true), -1);
+  const std::string loud = testing::internal::GetCapturedStderr();
+  EXPECT_NE(loud.find("Identical nodes! 1 1"), std::string::npos) << loud;
+  EXPECT_NE(loud.find("Error PLIV_whichTri: Failed in PLIV_Get_Incident for nodes A B 1 1."), std::string::npos);
+  EXPECT_NE(loud.find("No incident triangle found for edge similar to"), std::string::npos) << loud;
+  EXPECT_EQ(loud.find("Identical nodes! 1 1"), loud.rfind("Identical nodes! 1 1")) << "quiet query printed";
+  const int depth = DBG_num;
+  const int hist = DBG_hist;
+  DBG_hist = 1;
+  DBG_setup_hist_status();
+  EXPECT_EQ(PLIV_whichTri(el, 1, 2, 3, 1, true), 1);
+  DBG_hist = hist;
+  EXPECT_EQ(DBG_num, depth);
+  char line[DBG_LINE_SIZE];
+  std::string ring;
+  for (int i = 0; i < DBG_NHIST; ++i)
+    if (DBG_format_hist_slot(i, line, sizeof line) > 0) ring += std::string(line) + "\n";
+  EXPECT_NE(ring.find("PLIV_Get_Incident"), std::string::npos) << ring;
+  EXPECT_NE(ring.find("PLIV_whichTri"), std::string::npos) << ring;
 
   int T[] = {0, 1, 2}, t1[] = {2, 1, 3}, t2[] = {0, 4, 5}, t3[] = {7, 8, 9}, common[2];
   EXPECT_EQ(PLIV_isTriLinked(T, t1, common), 2);

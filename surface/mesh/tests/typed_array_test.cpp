@@ -245,8 +245,33 @@ TEST_F(TypedArrayFiles, ReadShapesAndRoundTrips) {
   EXPECT_NE(err.find("Not ready for this type"), std::string::npos);
   EXPECT_EQ(dims[0], 3);
 
-  // Double and complex records survive a write and a read.
-  for (int tp : {PLIV_double, PLIV_complex}) {
+  // Names go through the table loaders: a column selector picks the second
+  // column; inline tables are not read; complex tables pair their columns.
+  nd = 0;
+  v = PLIV_Read1DMxVec(PLIV_double, (t52 + "[1]").c_str(), dims, &nd);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(dims[0], 5);
+  EXPECT_EQ(dims[1], 1);
+  EXPECT_EQ(v->double_data[0], 6.0);
+  EXPECT_EQ(v->double_data[4], 10.0);
+  PLIV_FreeMxVec(v);
+  nd = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Read1DMxVec(PLIV_double, "1D: 1 2 3", dims, &nd), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to load 1D: 1 2 3"), std::string::npos);
+  EXPECT_EQ(nd, 0);
+  const std::string c22 = dir_.write("c.1D", "1 2 3 4\n5 6 7 8\n");
+  v = PLIV_Read1DMxVec(PLIV_complex, c22.c_str(), dims, &nd);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(dims[0], 2);
+  EXPECT_EQ(dims[1], 2);
+  EXPECT_EQ(v->complex_data[1].r, 5.0f);  // column after column
+  EXPECT_EQ(v->complex_data[1].i, 6.0f);
+  EXPECT_EQ(v->complex_data[2].r, 3.0f);
+  PLIV_FreeMxVec(v);
+
+  // Double records survive a write and a read.
+  for (int tp : {PLIV_double}) {
     const int d23[] = {2, 3};
     PLIV_MX_VEC *w = PLIV_NewMxVec(tp, 2, d23, 1);
     for (int k = 0; k < 6; ++k) {

@@ -36,6 +36,7 @@ struct Scene {
   std::vector<PLIV_DO> dov;
   PLIV_DO *saved_dov = PLIVg_DOv;
   int saved_n = PLIVg_N_DOv;
+  PLIV_ColorListParamsSourceScope sources;
   Scene() {
     testing::internal::CaptureStderr();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
@@ -43,7 +44,7 @@ struct Scene {
     PLIVg_N_SVv = 2;
     volumes.reserve(8);
     dov.reserve(1100);
-    EXPECT_TRUE(PLIV_set_color_list_params_source(VO_type, volume_params));
+    sources.set(VO_type, volume_params);
   }
   ~Scene() {
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
@@ -53,7 +54,6 @@ struct Scene {
     for (auto &v : volumes) std::free(v.idcode_str);
     PLIVg_DOv = saved_dov;
     PLIVg_N_DOv = saved_n;
-    EXPECT_TRUE(PLIV_set_color_list_params_source(VO_type, nullptr));
   }
   void publish() {
     PLIVg_DOv = dov.data();

@@ -28,17 +28,17 @@ struct BarFixture {
   Hemispheres h;
   PLIV_OVERLAYS *P = nullptr;
   PLIV_COLOR_MAP *CM = nullptr;
+  PLIV_ColourBarWidgetOpsScope ops_scope;
   explicit BarFixture(const char *name) {
     PLIV_ColourBarWidgetOps ops = {};
     ops.bell = [] { ++bells; };
-    PLIV_set_colour_bar_widget_ops(&ops);
+    ops_scope.set(ops);
     bells = 0;
     P = Hemispheres::plane(h.L, std::string("bar") + name, {"a"}, 'l');
     // top colour first in the file
     if (P != nullptr)
       CM = Hemispheres::register_map(tmp.write("bands.1D.cmap", "1 1 0\n0 0 1\n0 1 0\n1 0 0\n"), name, P);
   }
-  ~BarFixture() { PLIV_set_colour_bar_widget_ops(nullptr); }
 };
 
 TEST(ColourBarKeys, WrittenMapHoldsTheMapsColoursUnderASafeName) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,10 +177,11 @@ TEST(ControllerCommand, ASurfaceSwitchIsMadeOnceAndTheTwinTakesTheExactRange) {
   ASSERT_TRUE(P && P2);
   static std::vector<std::string> outside;
   outside.clear();
-  PLIV_set_controller_option_routine([](const char *option, const char *, void *, PLIV_SurfaceViewer *) {
-    outside.push_back(option);
-    return true;
-  });
+  std::optional<PLIV_ControllerOptionRoutineScope> scope(
+      std::in_place, [](const char *option, const char *, void *, PLIV_SurfaceViewer *) {
+        outside.push_back(option);
+        return true;
+      });
   NI_group *ngr = group({{"switch_surf", "rh"}, {"I_range", "-0.1,0.3"}});
   testing::internal::CaptureStderr();
   const bool first = PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
@@ -187,7 +189,7 @@ TEST(ControllerCommand, ASurfaceSwitchIsMadeOnceAndTheTwinTakesTheExactRange) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(first) << err;
   EXPECT_TRUE(again) << err;
-  PLIV_set_controller_option_routine(nullptr);
+  scope.reset();
   EXPECT_EQ(std::count(outside.begin(), outside.end(), std::string("switch_surf")), 1);
   EXPECT_EQ(P2->OptScl->IntRange[0], -0.1);
   EXPECT_EQ(P2->OptScl->IntRange[1], 0.3);

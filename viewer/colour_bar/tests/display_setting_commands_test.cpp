@@ -83,7 +83,8 @@ TEST(DisplaySettingCommands, SettersRunTheEngineAndShowTheStoredState) {
   shown_item = 0;
   PLIV_ColourBarWidgetOps ops = {};
   ops.set_menu = [](PLIV_MENU_WIDGET *, int i) { shown_item = i; };
-  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  ops_scope.set(ops);
   PLIV_X_SurfCont *K = PLIV_SO_SurfCont(h.L);
   ASSERT_NE(K, nullptr);
   free(P->cmapname);
@@ -101,7 +102,6 @@ TEST(DisplaySettingCommands, SettersRunTheEngineAndShowTheStoredState) {
   EXPECT_EQ(P->Font, -3);                      // the last font kept in the magnitude
   EXPECT_EQ(PLIV_SetTractMask(h.L, 2, 1), 1);  // not a tract: reported by the engine, no failure
   testing::internal::GetCapturedStderr();
-  PLIV_set_colour_bar_widget_ops(nullptr);
 }
 
 }  // namespace

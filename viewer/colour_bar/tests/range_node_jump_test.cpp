@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "surface/log/engine_command_codes.h"
@@ -65,8 +66,8 @@ TEST(RangeTableJump, ViewersShowingTheObjectJumpToTheNode) {
   }
   svv[2].isShaded = 1;
 
-  PLIV_EngineHandler saved = nullptr;
-  PLIV_SetEngineHandler(SE_SetSelectedNode, record, &saved);
+  std::optional<PLIV_EngineHandlerScope> handlers(std::in_place);
+  handlers->set(SE_SetSelectedNode, record);
   g_selected.clear();
   g_refreshed = 0;
   testing::internal::CaptureStderr();
@@ -78,7 +79,7 @@ TEST(RangeTableJump, ViewersShowingTheObjectJumpToTheNode) {
   EXPECT_EQ(svv[2].Focus_DO_ID, 1);  // the shaded viewer is left alone
   EXPECT_EQ(g_refreshed, 1);
   EXPECT_EQ(PLIV_RangeTableJump(nullptr, "7", nullptr), 0);
-  PLIV_SetEngineHandler(SE_SetSelectedNode, saved);
+  handlers.reset();
 
   for (int v = 0; v < 4; ++v) svv[v].X->TOPLEVEL = nullptr;
   PLIVg_DOv = saved_dov;

@@ -34,9 +34,9 @@ struct RecordingOps {
     ops.widget_name = [](PLIV_Widget w) { return reinterpret_cast<const char *>(w); };
     ops.menu_history = [](PLIV_Widget w) { return w; };
     ops.set_menu_history = [](PLIV_Widget, PLIV_Widget b) { menu_items.emplace_back(b, -1); };
-    PLIV_set_colour_bar_widget_ops(&ops);
+    scope.set(ops);
   }
-  ~RecordingOps() { PLIV_set_colour_bar_widget_ops(nullptr); }
+  PLIV_ColourBarWidgetOpsScope scope;
 };
 
 TEST(ColumnSwitching, NextAndPreviousIntensityColumns) {

@@ -15,6 +15,7 @@
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
 
@@ -39,6 +40,8 @@ void add_attr(PLIV_DSET *d, const char *name, int datum, const void *vals, int n
 // A volume of 256 (R-L), 100 (A-P) and 99 (I-S) voxels of 2 mm whose
 // controller has its three slice records with stand-in widgets.
 struct Volume {
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  PLIV_SliceWidgetOpsScope slice_scope;
   DList *saved = PLIV_CommonDsetList();
   DList *list = PLIV_NewDsetList();
   PLIV_VolumeObject *VO = nullptr;
@@ -78,7 +81,7 @@ struct Volume {
     PLIV_ColourBarWidgetOps ops = {};
     ops.set_text = [](PLIV_Widget w, const char *t) { texts[static_cast<PLIV_TableWidget>(w)] = t; };
     ops.bell = [] { ++bells; };
-    PLIV_set_colour_bar_widget_ops(&ops);
+    ops_scope.set(ops);
     PLIV_SliceWidgetOps sops = {};
     sops.scale_range = [](PLIV_TableWidget w, int *dec, int *lo, int *hi) {
       const int plane = static_cast<int>((reinterpret_cast<char *>(w) - &widgets[0][0]) / 3);
@@ -88,15 +91,13 @@ struct Volume {
       return sliders_realized;
     };
     sops.set_scale = [](PLIV_TableWidget w, int pos) { positions[w] = pos; };
-    PLIV_set_slice_widget_ops(&sops);
+    slice_scope.set(sops);
     texts.clear();
     positions.clear();
     bells = 0;
     sliders_realized = true;
   }
   ~Volume() {
-    PLIV_set_slice_widget_ops(nullptr);
-    PLIV_set_colour_bar_widget_ops(nullptr);
     void **slots[3] = {&K->Ax_slc, &K->Sa_slc, &K->Co_slc};
     for (int i = 0; i < 3; ++i)
       if (own[i]) *slots[i] = PLIV_FreeSliceField(SF[i]);
@@ -249,6 +250,25 @@ TEST(VolumeSliceRows, SlicesMoveToAPoint) {
   EXPECT_FLOAT_EQ(v.SF[1]->SliceValue, 255);
   EXPECT_FLOAT_EQ(v.SF[2]->SliceValue, 0);
   EXPECT_FALSE(PLIV_VO_set_slices_XYZ(nullptr, xyz));
+
+  // Without an object: the volumes of the object vector whose slices
+  // follow the cross hair, and only those.
+  PLIV_DO dov[1] = {};
+  PLIV_DO *saved_dov = PLIVg_DOv;
+  const int saved_n = PLIVg_N_DOv;
+  PLIVg_DOv = dov;
+  PLIVg_N_DOv = 1;
+  dov[0].OP = v.VO;
+  PLIV_ADO_VSaux(v.VO)->SlicesAtCrosshair = 0;
+  EXPECT_FALSE(PLIV_VO_set_slices_XYZ(nullptr, xyz));
+  EXPECT_FLOAT_EQ(v.SF[0]->SliceValue, 49);  // where the far point left it
+  PLIV_ADO_VSaux(v.VO)->SlicesAtCrosshair = 1;
+  EXPECT_TRUE(PLIV_VO_set_slices_XYZ(nullptr, xyz));
+  EXPECT_FLOAT_EQ(v.SF[1]->SliceValue, 10);
+  EXPECT_FLOAT_EQ(v.SF[2]->SliceValue, 20);
+  EXPECT_FLOAT_EQ(v.SF[0]->SliceValue, 5);
+  PLIVg_DOv = saved_dov;
+  PLIVg_N_DOv = saved_n;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 int handed_on = 0;
 
 struct Volume {
+  PLIV_ColourBarWidgetOpsScope ops_scope;
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("slices");
   PLIV_X_SurfCont *K = nullptr;
   bool own_vr = false, own_ax = false;  // made here, without the panel's field makers
@@ -33,11 +34,10 @@ struct Volume {
     }
     PLIV_ColourBarWidgetOps ops = {};
     ops.volume_render_settings = [](void *) { ++handed_on; };
-    PLIV_set_colour_bar_widget_ops(&ops);
+    ops_scope.set(ops);
     handed_on = 0;
   }
   ~Volume() {
-    PLIV_set_colour_bar_widget_ops(nullptr);
     if (own_vr) K->VR = PLIV_FreeVRField(static_cast<PLIV_VR_FIELD *>(K->VR));
     if (own_ax) K->Ax_slc = PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(K->Ax_slc));
     PLIV_FreeVolumeObject(VO);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/env_guard.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 #include "viewer/controllers/object_controller.h"
 
@@ -49,7 +50,8 @@ TEST(ObjectController, FieldsAreNamedByTheControllerOfTheKind) {
   PLIV_SurfContParts parts = {};
   parts.alloc_table = parts.alloc_slice = parts.alloc_vr = record_name;
   parts.free_table = parts.free_slice = parts.free_vr = free_field;
-  PLIV_set_surf_cont_parts(&parts);
+  PLIV_ViewerUpcallScope scope;
+  scope.set(&PLIV_ViewerUpcalls::surf_cont_parts, parts);
   names.clear();
   PLIV_X_SurfCont *sc = PLIV_CreateSurfContStruct(nullptr, 15);
   ASSERT_NE(sc, nullptr);
@@ -59,7 +61,6 @@ TEST(ObjectController, FieldsAreNamedByTheControllerOfTheKind) {
       << names;
   EXPECT_NE(sc->Tables[0], nullptr);
   PLIV_FreeSurfContStruct(sc);  // the leak checker sees unreleased fields
-  PLIV_set_surf_cont_parts(nullptr);
 }
 
 TEST(ObjectController, GlobalMaskControllerIsSharedByLinks) {
@@ -96,8 +97,11 @@ TEST(ObjectController, CurrentObjectOfThePanel) {
   PLIV_SurfContParts parts = {};
   parts.graph_link_of = link_of;
   parts.dataset_of = dataset_of;
-  PLIV_set_surf_cont_parts(&parts);
-  PLIV_set_ADO_variant_source(variant_of);
+  PLIV_ViewerUpcallScope scope;
+  scope.edit([&](PLIV_ViewerUpcalls &u) {
+    u.surf_cont_parts = parts;
+    u.ado_variant = variant_of;
+  });
   PLIV_X_SurfCont *sc = PLIV_CreateSurfContStruct(nullptr, 24);
   ASSERT_TRUE(PLIV_SurfCont_SetcurDOp(sc, &surf));
   EXPECT_EQ(PLIV_SurfCont_GetcurDOp(sc), &surf);
@@ -118,8 +122,6 @@ TEST(ObjectController, CurrentObjectOfThePanel) {
   EXPECT_STREQ(PLIV_ObjectKind_Label(&nido), "Not set");
   EXPECT_STREQ(PLIV_ObjectKind_Label(nullptr), "NULL");
   PLIV_FreeSurfContStruct(sc);
-  PLIV_set_ADO_variant_source(nullptr);
-  PLIV_set_surf_cont_parts(nullptr);
 }
 
 }  // namespace

@@ -49,17 +49,10 @@ void add(DList *list, int code) {
 
 struct Handlers {
   Handlers(std::initializer_list<std::pair<int, PLIV_EngineHandler>> hs) {
-    for (auto [code, h] : hs) {
-      PLIV_EngineHandler old = nullptr;
-      PLIV_SetEngineHandler(code, h, &old);
-      saved.emplace_back(code, old);
-    }
+    for (auto [code, h] : hs) scope.set(code, h);
     ran.clear();
   }
-  ~Handlers() {
-    for (auto [code, h] : saved) PLIV_SetEngineHandler(code, h);
-  }
-  std::vector<std::pair<int, PLIV_EngineHandler>> saved;
+  PLIV_EngineHandlerScope scope;
 };
 
 TEST(Engine, RunsCommandsInOrderIncludingThoseAHandlerQueues) {
@@ -179,9 +172,8 @@ TEST(TextWindowCommands, HeadlessLogPathAndWindowsThroughTheDisplaySlot) {
 
   // Stand-ins for the windows: this tests the commands, not the windows.
   PLIV_ViewerUpcallScope scope;
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.text_windows = {fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot};
-  PLIV_install_viewer_upcalls(u);
+  scope.set(&PLIV_ViewerUpcalls::text_windows,
+            {fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot});
   run_one(SE_UpdateLog);  // no log window yet: nothing made
   EXPECT_TRUE(windows.empty());
   run_one(SE_Log);

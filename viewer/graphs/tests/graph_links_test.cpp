@@ -44,19 +44,17 @@ class GraphLinks : public testing::Test {
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
     (void)testing::internal::GetCapturedStderr();
     PLIVg_N_SVv = 1;
-    saved = PLIV_graph_variant_drawers;
-    PLIV_graph_variant_drawers = {draw_matrix, draw_3d, nullptr};
+    drawers.set({draw_matrix, draw_3d, nullptr});
     drawn.clear();
   }
   void TearDown() override {
-    PLIV_graph_variant_drawers = saved;
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
     graph_fixture::release_planes();
     PLIV_viewer_shutdown();
   }
-  PLIV_GraphVariantDrawers saved{};
+  ORNU_VariableScope<PLIV_GraphVariantDrawers> drawers{PLIV_graph_variant_drawers};
 };
 
 TEST_F(GraphLinks, CreatedPerVariantWithLabelsAndIdCodes) {

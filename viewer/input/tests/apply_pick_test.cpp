@@ -54,10 +54,9 @@ class ApplyPick : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seen = Seen{};
-    for (int k = 0; k < 6; ++k) PLIV_SetEngineHandler(kCodes[k], record, &saved_[k]);
+    for (int k = 0; k < 6; ++k) handlers_.set(kCodes[k], record);
   }
   void TearDown() override {
-    for (int k = 0; k < 6; ++k) PLIV_SetEngineHandler(kCodes[k], saved_[k]);
     PLIV_link_fields()->Connected[8] = 0;
     PLIV_ReleaseLineIntersectRecords();
   }
@@ -71,7 +70,7 @@ class ApplyPick : public ::testing::Test {
   }
   static constexpr int kCodes[] = {SE_SetCrossHair,    SE_SetSelectedNode, SE_SetSelectedFaceSet,
                                    SE_SetOrnuCrossHair, SE_BindCrossHair,  SE_LockCrossHair};
-  PLIV_EngineHandler saved_[6] = {};
+  PLIV_EngineHandlerScope handlers_;
 };
 
 TEST_F(ApplyPick, PickedNodeIsSelectedAndTheCrossHairMoves) {

@@ -64,10 +64,10 @@ class GraphPicks : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-    u.pointer_input.world_to_screen = identity;
-    u.pointer_input.refresh_pick_buffer = background_buffer;
-    PLIV_install_viewer_upcalls(u);
+    scope_.edit([](PLIV_ViewerUpcalls &u) {
+      u.pointer_input.world_to_screen = identity;
+      u.pointer_input.refresh_pick_buffer = background_buffer;
+    });
     testing::internal::CaptureStderr();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
     (void)testing::internal::GetCapturedStderr();
@@ -75,10 +75,10 @@ class GraphPicks : public testing::Test {
     sv = &PLIVg_SVv[0];
     sv->X->WIDTH = sv->X->HEIGHT = 100;
     sv->PickPix[0] = sv->PickPix[1] = 50;
-    PLIV_SetEngineHandler(SE_SetCrossHair, seen_cross_hair, &g_set_cross_hair);
+    g_set_cross_hair = PLIV_EngineHandlerOf(SE_SetCrossHair);
+    handlers_.set(SE_SetCrossHair, seen_cross_hair);
   }
   void TearDown() override {
-    PLIV_SetEngineHandler(SE_SetCrossHair, g_set_cross_hair);
     sv->PickRenderBuffer = nullptr;
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
@@ -121,6 +121,7 @@ class GraphPicks : public testing::Test {
   }
 
   PLIV_SurfaceViewer *sv = nullptr;
+  PLIV_EngineHandlerScope handlers_;
   PLIV_ViewerUpcallScope scope_;
 };
 

@@ -58,17 +58,12 @@ class TypedText : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seen = Seen{};
-    for (int k = 0; k < 5; ++k) PLIV_SetEngineHandler(kCodes[k], record, &saved_[k]);
-    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-    u.pointer_input.bell = bell;
-    PLIV_install_viewer_upcalls(u);
-  }
-  void TearDown() override {
-    for (int k = 0; k < 5; ++k) PLIV_SetEngineHandler(kCodes[k], saved_[k]);
+    for (int k = 0; k < 5; ++k) handlers_.set(kCodes[k], record);
+    scope_.edit([](PLIV_ViewerUpcalls &u) { u.pointer_input.bell = bell; });
   }
   static constexpr int kCodes[] = {SE_SetClip, SE_SetSelectedNode, SE_SetCrossHair, SE_BindCrossHair,
                                    SE_LockCrossHair};
-  PLIV_EngineHandler saved_[5] = {};
+  PLIV_EngineHandlerScope handlers_;
   PLIV_ViewerUpcallScope scope_;
 };
 

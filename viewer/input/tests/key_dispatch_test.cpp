@@ -75,9 +75,7 @@ int runner(PLIV_SurfaceViewer *, const PLIV_KeyCall *call, void *, void *, void 
 
 TEST(KeyDispatch, FailuresReportTheirText) {
   PLIV_ViewerUpcallScope scope;
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.run_key_handler = runner;
-  PLIV_install_viewer_upcalls(u);
+  scope.set(&PLIV_ViewerUpcalls::run_key_handler, runner);
   struct Case {
     int64_t keysym;
     const char *text;

@@ -34,9 +34,7 @@ VANDREL_BUNDLE *bundle_of(const std::vector<std::vector<float>> &pts) {
 class ObjectPicks : public ::testing::Test {
  protected:
   void SetUp() override {
-    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-    u.pointer_input.world_to_screen = identity;
-    PLIV_install_viewer_upcalls(u);
+    scope_.edit([](PLIV_ViewerUpcalls &u) { u.pointer_input.world_to_screen = identity; });
   }
   PLIV_ViewerUpcallScope scope_;
   const std::vector<std::vector<float>> pts_ = {

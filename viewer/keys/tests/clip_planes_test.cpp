@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
+#include "markup/ni_element.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/column_types.h"
@@ -260,6 +262,71 @@ TEST_F(ClipPlanes, ThePlaneFileRoundTrips) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Clipping plane file not supplied."), std::string::npos);
   EXPECT_NE(err.find("Invalid clipping plane file name."), std::string::npos);
+}
+
+// The plane-equation helpers: angles from a normal, angles and offsets
+// relative to the starting planes, an equation applied to a plane, and an
+// equation read from an attribute.
+TEST_F(ClipPlanes, EquationHelpers) {
+  const struct {
+    float eq[4];
+    float x, y;
+  } normals[] = {
+      {{0, 0, 1, 0}, 0, 0},      {{0, 0, -1, 0}, 180, 0},   {{0, 1, 0, 0}, 90, 0},    {{1, 0, 0, 0}, 0, 90},
+      {{1, 1, 0, 0}, 45, 45},    {{0, 0.5f, 0.5f, 0}, 45, 0}, {{0, 1, -2, 0}, 206.56505f, 180},
+  };
+  for (const auto &n : normals) {
+    float angles[2] = {-1, -1};
+    PLIV_ClipPlane_AnglesFromEquation(n.eq, angles);
+    EXPECT_NEAR(angles[0], n.x, 1e-4) << n.eq[0] << " " << n.eq[1] << " " << n.eq[2];
+    EXPECT_NEAR(angles[1], n.y, 1e-4) << n.eq[0] << " " << n.eq[1] << " " << n.eq[2];
+  }
+  float dx = 0, dy = 0;
+  PLIV_ClipPlane_RelativeAngles(5, 190, 275, &dx, &dy);  // plane 6 starts at 180, 270
+  EXPECT_EQ(dx, 10.0f);
+  EXPECT_EQ(dy, 5.0f);
+
+  enter();
+  EXPECT_FLOAT_EQ(PLIV_ClipPlane_OffsetDelta(0, 30), 8.0f);  // plane 1 holds d = 22
+  // Plane 1 moved to d = 30; plane 2 turned to the normal (0, 0, 1).
+  const float moved[4] = {0, 0, 1, 30};
+  ASSERT_TRUE(PLIV_ClipPlane_ApplyEquation(0, moved));
+  EXPECT_FLOAT_EQ(s.planeD[0], 30.0f);
+  EXPECT_EQ(s.xRotation[0], 0.0f);
+  const float turned[4] = {0, 0, 1, static_cast<float>(PLIVg_CF->ClipPlaneEq[1][3])};
+  ASSERT_TRUE(PLIV_ClipPlane_ApplyEquation(1, turned));
+  EXPECT_NEAR(s.xRotation[1], 0.0f, 1e-5);
+  EXPECT_NEAR(s.yRotation[1], 0.0f, 1e-5);
+  EXPECT_NEAR(s.planeC[1], 1.0f, 1e-5);
+  EXPECT_FALSE(PLIV_ClipPlane_ApplyEquation(6, moved));
+
+  NI_element *nel = NI_new_data_element("Viewer_Visual_Setting", 0);
+  NI_set_attribute(nel, "plane_eq", "1+0.5+0+-20");
+  float eq[4] = {};
+  EXPECT_EQ(PLIV_ClipPlane_GetEquation(nel, "plane_eq", eq), 4);
+  EXPECT_EQ(eq[0], 1.0f);
+  EXPECT_EQ(eq[1], 0.5f);
+  EXPECT_EQ(eq[2], 0.0f);
+  EXPECT_EQ(eq[3], -20.0f);
+  EXPECT_EQ(PLIV_ClipPlane_GetEquation(nel, "other", eq), -1);
+  NI_free_element(nel);
+}
+
+// Entering the mode with no viewer given hands the squares to the first
+// viewer, which may have no window record: the planes are still made.
+TEST_F(ClipPlanes, EntryWithViewersWithoutWindowRecords) {
+  std::vector<decltype(PLIVg_SVv[0].X)> kept;
+  for (int i = 0; i < PLIVg_N_SVv; ++i) {
+    kept.push_back(PLIVg_SVv[i].X);
+    PLIVg_SVv[i].X = nullptr;
+  }
+  int active = -1;
+  testing::internal::CaptureStderr();
+  const int result = PLIV_ClipPlane_Mode(nullptr, &active);
+  testing::internal::GetCapturedStderr();
+  for (int i = 0; i < PLIVg_N_SVv; ++i) PLIVg_SVv[i].X = kept[static_cast<size_t>(i)];
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 6);
 }
 
 TEST(ClipPlaneFile, DefaultNamesAreZeroPaddedSoThatDatesNeverCollide) {

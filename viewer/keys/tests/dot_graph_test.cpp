@@ -9,6 +9,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "markup/ni_columns.h"
 #include "surface/colour/overlay_planes.h"
@@ -24,6 +26,9 @@
 #include "tests/support/oracle.h"
 #include "viewer/callbacks.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/keys/dot_transform.h"
 #include "viewer/keys/node_graph.h"
@@ -434,6 +439,33 @@ TEST_F(PlaneKeys, CtrlTransparencyAndRenderKeysStepTheFocusObjectOnly) {
     EXPECT_EQ(sv->PolyMode, 1) << c.key;
   }
   EXPECT_GE(g_redraws, 5);
+}
+
+// Plain p steps the viewer's render mode, and the focus surface's
+// controller shows the viewer's new mode in its render-mode menu.
+TEST_F(PlaneKeys, PlainPShowsTheNewModeInTheFocusSurfacesMenu) {
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(L);
+  ASSERT_NE(c, nullptr);
+  PLIV_MENU_WIDGET *menu = PLIV_Alloc_MenuWidget(6);
+  PLIV_MENU_WIDGET *kept = c->ModeMenus[PLIV_CONT_MODE_RENDER];
+  c->ModeMenus[PLIV_CONT_MODE_RENDER] = menu;
+  static std::vector<std::pair<PLIV_MENU_WIDGET *, int>> shown;
+  shown.clear();
+  const PLIV_ColourBarWidgetOps saved = PLIV_colour_bar_widget_ops();
+  PLIV_ColourBarWidgetOps ops = saved;
+  ops.set_menu = [](PLIV_MENU_WIDGET *m, int i) { shown.emplace_back(m, i); };
+  PLIV_set_colour_bar_widget_ops(&ops);
+  sv->PolyMode = 4;
+  for (int item : {2, 3, 4, 5, 2}) {  // Fill, Line, Points, Hide, Fill
+    EXPECT_EQ(PLIV_P_Key(sv, "p", "interactive"), 1);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().first, menu);
+    EXPECT_EQ(shown.back().second, item);
+    EXPECT_EQ(sv->PolyMode, item - 1);
+  }
+  PLIV_set_colour_bar_widget_ops(&saved);
+  c->ModeMenus[PLIV_CONT_MODE_RENDER] = kept;
+  PLIV_Free_MenuWidget(menu);
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ class Keys : public testing::Test {
     so->aMaxDims = 32;
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, so, SO_type, PLIV_LOCAL));
     sv->Focus_DO_ID = PLIVg_N_DOv - 1;
-    for (int code = 1; code < SE_BadCode; ++code) PLIV_SetEngineHandler(code, record, &saved_[code]);
-    g_set_clip = saved_[SE_SetClip];
+    for (int code = 1; code < SE_BadCode; ++code) handlers_.set(code, record);
+    g_set_clip = handlers_.saved(SE_SetClip);
     windows_.edit([](PLIV_ViewerUpcalls &u) {
       u.keys = PLIV_KeyWindowHooks{};
       u.keys.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
@@ -91,7 +91,6 @@ class Keys : public testing::Test {
     g_prompt_label.clear();
   }
   void TearDown() override {
-    for (int code = 1; code < SE_BadCode; ++code) PLIV_SetEngineHandler(code, saved_[code]);
     PLIV_ClipPlane_ResetState();
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
@@ -116,7 +115,7 @@ class Keys : public testing::Test {
   PLIV_SurfaceObject *so = nullptr;
 
  private:
-  PLIV_EngineHandler saved_[SE_BadCode + 1] = {};
+  PLIV_EngineHandlerScope handlers_;
   PLIV_ViewerUpcallScope windows_;
 };
 

@@ -85,6 +85,12 @@ TEST_F(DotOptions, ChangesMarkTheParentPendingOnce) {
   EXPECT_TRUE(PLIV_DotXform_NewOrtName(xf, good.c_str()));
   EXPECT_EQ(std::string(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname")), good);
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 3);
+  // A refused file after a good one: the good one stays in force, and a
+  // new degree is still taken.
+  EXPECT_FALSE(PLIV_DotXform_NewOrtName(xf, bad.c_str()));
+  EXPECT_EQ(std::string(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname")), good);
+  EXPECT_TRUE(PLIV_DotXform_NewPolort(xf, 2));
+  EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 4);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Bad range"), std::string::npos);
   EXPECT_NE(err.find("Bad val"), std::string::npos);

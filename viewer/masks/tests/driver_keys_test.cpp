@@ -33,12 +33,9 @@ class DriverKeys : public Keys {
     g_redraws_now = 0;
     PLIV_DriverKeyHooks h{};
     h.redisplay_now = [](PLIV_SurfaceViewer *) { ++g_redraws_now; };
-    PLIV_set_driver_key_hooks(&h);
+    hooks_.set(h);
   }
-  void TearDown() override {
-    PLIV_set_driver_key_hooks(nullptr);
-    Keys::TearDown();
-  }
+  PLIV_DriverKeyHooksScope hooks_;
   int count(const std::vector<std::string> &names, const std::string &name) {
     int n = 0;
     for (const auto &s : names) n += s == name;

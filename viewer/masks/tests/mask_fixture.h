@@ -58,7 +58,7 @@ class Masks : public testing::Test {
     sc->Tables[slot_of("MaskEvalTable")] = text_table("MaskCont->MaskEvalTable", 1, 2);
     sc->Tables[slot_of("MaskLenTable")] = text_table("MaskCont->MaskLenTable", 1, 3);
     g_timers.clear();
-    PLIV_set_mask_timeouts(
+    timeouts_.set(
         [](unsigned long, int row) {
           g_timers.push_back({g_timers.size() + 1, row, true});
           return static_cast<unsigned long>(g_timers.size());
@@ -66,7 +66,6 @@ class Masks : public testing::Test {
         [](unsigned long id) { g_timers.at(id - 1).live = false; });
   }
   void TearDown() override {
-    PLIV_set_mask_timeouts(nullptr, nullptr);
     for (const char *t : {"MaskTable", "MaskEvalTable", "MaskLenTable"}) {
       PLIV_FreeTableField(static_cast<PLIV_TABLE_FIELD *>(sc->Tables[slot_of(t)]));
       sc->Tables[slot_of(t)] = nullptr;
@@ -76,6 +75,7 @@ class Masks : public testing::Test {
     PLIVg_CF->X->AllMaskCont = nullptr;
     PLIV_viewer_shutdown();
   }
+  PLIV_MaskTimeoutsScope timeouts_;
   PLIV_TABLE_FIELD *table() { return static_cast<PLIV_TABLE_FIELD *>(sc->Tables[slot_of("MaskTable")]); }
   PLIV_TABLE_FIELD *eval_table() { return static_cast<PLIV_TABLE_FIELD *>(sc->Tables[slot_of("MaskEvalTable")]); }
   // The text of cell (row, col) of the masks table.

@@ -59,16 +59,13 @@ std::string describe_masks() {
 
 int g_answer = 0, g_asked = 0;
 struct AskScope {
-  PLIV_FormatUpcalls saved = PLIV_format_upcalls();
+  PLIV_FormatUpcallScope scope;
   AskScope() {
-    PLIV_FormatUpcalls u = saved;
-    u.ask_yes_no = [](const char *, int) {
+    scope.set(&PLIV_FormatUpcalls::ask_yes_no, [](const char *, int) {
       ++g_asked;
       return g_answer;
-    };
-    PLIV_install_format_upcalls(u);
+    });
   }
-  ~AskScope() { PLIV_install_format_upcalls(saved); }
 };
 
 TEST_F(Masks, SavedFileReadsBackEveryShape) {

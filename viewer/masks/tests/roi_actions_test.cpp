@@ -71,7 +71,7 @@ class DrawROI : public testing::Test {
       return static_cast<unsigned long>(g_live.size());
     };
     h.remove_timeout = [](unsigned long id) { g_live.at(id - 1) = 0; };
-    PLIV_set_draw_roi_button_hooks(&h);
+    hooks_.set(h);
     a = 0;
     b = node_near(SO, a, 0.3f, 0.6f);
     c = node_near(SO, b, 0.3f, 0.6f, a);
@@ -79,13 +79,13 @@ class DrawROI : public testing::Test {
     ASSERT_GE(c, 0);
   }
   void TearDown() override {
-    PLIV_set_draw_roi_button_hooks(nullptr);
     PLIV_DrawROI_SetCurrent(nullptr);
     PLIV_viewer_shutdown();
   }
   PLIV_SurfaceObject *SO = nullptr;
   PLIV_DrawnROI *roi = nullptr;
   int a = 0, b = -1, c = -1;
+  PLIV_DrawROIButtonHooksScope hooks_;
 };
 
 TEST_F(DrawROI, MakeUndoRedoJoinFinishAndSave) {

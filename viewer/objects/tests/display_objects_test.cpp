@@ -14,6 +14,7 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_objects.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -66,10 +67,7 @@ class ObjectVector : public testing::Test {
  protected:
   void SetUp() override {
     PLIV_viewer_install_hooks();
-    for (int t : kFaked) {
-      saved_releasers[t] = PLIV_DO_releaser_of(t);
-      PLIV_set_DO_releaser(t, release_fake);
-    }
+    for (int t : kFaked) releasers_.set(t, release_fake);
     fake_released = 0;
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
     PLIVg_N_DOv = 0;
@@ -78,11 +76,9 @@ class ObjectVector : public testing::Test {
     PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
     PLIVg_DOv = nullptr;
     PLIVg_N_DOv = 0;
-    // the real releasers again, for the tests that follow in this process
-    for (int t : kFaked) PLIV_set_DO_releaser(t, saved_releasers[t]);
   }
   static constexpr int kFaked[] = {ROIdO_type, PL_type, VO_type, TRACT_type, MASK_type, NIDO_type, SP_type};
-  PLIV_DO_releaser saved_releasers[N_DO_TYPES] = {};
+  PLIV_DO_ReleaserScope releasers_;  // the real releasers again after each test
   bool add(void *op, int type, int coord = PLIV_LOCAL) { return PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, coord); }
 };
 
@@ -378,6 +374,20 @@ TEST_F(ObjectVector, VectorReport) {
                "DOv ID: 1\n\tPlane Object\n\tType: 14 (Plane), Axis Attachment 1\n\tLabel: cut\n\tidcode: P\n"
                "DOv ID: 2\n\tUnknown Type (20) ANY_DSET!\n");
   std::free(s);
+}
+
+// The viewer's start-up installs the releaser of volume objects: a volume in
+// the vector goes with it (the leak check of the test run sees anything left).
+TEST(ObjectVectorRelease, TheViewerStartUpReleasesVolumeObjects) {
+  PLIV_viewer_install_hooks();
+  ASSERT_NE(PLIV_DO_releaser_of(VO_type), nullptr);
+  PLIV_DO *dov = PLIV_Alloc_DisplayObject_Struct(2);
+  int n = 0;
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anatomy");
+  ASSERT_NE(VO, nullptr);
+  ASSERT_NE(VO->Saux, nullptr);  // the viewer's record of the volume, released with it
+  ASSERT_TRUE(PLIV_AddDO(dov, &n, VO, VO_type, PLIV_LOCAL));
+  PLIV_Free_Displayable_Object_Vect(dov, n);
 }
 
 }  // namespace

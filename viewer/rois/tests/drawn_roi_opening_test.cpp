@@ -55,11 +55,12 @@ PLIV_DrawnROI *roi(const char *parent, int ilabel, int side, const std::vector<i
 // r2 (6 nodes) and a patch P of L, registered; one viewer.
 struct Opening : testing::Test {
   ornu_test::TempDir dir{"drawn_roi_opening"};
-  PLIV_EngineHandler old = nullptr;
+  PLIV_DO_ReleaserScope releasers;
+  PLIV_EngineHandlerScope handlers;
   int at_L = -1, at_P = -1;
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_set_DO_releaser(ROIdO_type, nullptr);
+    releasers.set(ROIdO_type, nullptr);  // the surface library's own release routine
     testing::internal::CaptureStderr();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
     testing::internal::GetCapturedStderr();
@@ -72,10 +73,9 @@ struct Opening : testing::Test {
     at_L = 0;
     at_P = 3;
     g_redraws = 0;
-    ASSERT_TRUE(PLIV_SetEngineHandler(SE_Redisplay_AllVisible, count_redraw, &old));
+    handlers.set(SE_Redisplay_AllVisible, count_redraw);
   }
   void TearDown() override {
-    PLIV_SetEngineHandler(SE_Redisplay_AllVisible, old);
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;

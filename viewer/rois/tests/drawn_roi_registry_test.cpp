@@ -13,6 +13,7 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/rois/drawn_roi_saving.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -51,8 +52,8 @@ class DrawnROIs : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
     // the surface library's own release routines
-    PLIV_set_DO_releaser(ROIdO_type, nullptr);
-    PLIV_set_DO_releaser(ROIO_type, nullptr);
+    releasers_.set(ROIdO_type, nullptr);
+    releasers_.set(ROIO_type, nullptr);
     L = surface("L", "lh", 10, PLIV_LEFT);
     R = surface("R", "rh", 12, PLIV_RIGHT);
     add(L, SO_type);
@@ -60,10 +61,9 @@ class DrawnROIs : public testing::Test {
     current = shown = nullptr;
     shows = 0;
   }
-  void TearDown() override {
-    PLIV_set_draw_roi_window_hooks(nullptr);
-    PLIV_viewer_shutdown();
-  }
+  void TearDown() override { PLIV_viewer_shutdown(); }
+  PLIV_DO_ReleaserScope releasers_;
+  PLIV_ViewerUpcallScope viewer_;
   void add(void *op, int type) { ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL)); }
   PLIV_DrawnROI *roi(const char *parent, const char *label, int status = 1) {
     PLIV_DrawnROI *r = PLIV_AllocateDrawnROI(parent, status, 1, label, 1);
@@ -160,7 +160,7 @@ TEST_F(DrawnROIs, DeletionMovesTheWindowOnAndKeepsViewersFresh) {
   PLIV_DrawnROI *b = roi("L", "b");
   PLIV_DrawnROI *c = roi("L", "c");
   PLIV_DrawROIWindowHooks h{current_roi, nullptr, show_roi};
-  PLIV_set_draw_roi_window_hooks(&h);
+  viewer_.set(&PLIV_ViewerUpcalls::draw_roi_window, h);
   current = b;
 
   EXPECT_TRUE(PLIV_DeleteROI(nullptr));

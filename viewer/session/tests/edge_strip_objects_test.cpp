@@ -33,11 +33,7 @@ PLIV_EDGE_STRIP *strip(const std::vector<int> &edges, const std::vector<std::vec
 }
 
 TEST(EdgeStripObjects, ClosedAndOpenStripsAsColouredPolylines) {
-  PLIV_viewer_install_hooks();
-  PLIV_set_DO_releaser(OLS_type, [](void *op) {
-    PLIV_free_SegmentDO(static_cast<PLIV_SegmentDO *>(op));
-    return true;
-  });
+  PLIV_viewer_install_hooks();  // the releasers of the segment objects among them
   PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
   PLIVg_N_DOv = 0;
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,9 @@ std::string load_group(PLIV_SurfSpecFile *spec, float f) {
 TEST(GroupCommands, LoadGroupRegistersOrRefusesAndReturns) {
   PLIVg_CF = PLIV_Create_CommonFields();
   PLIV_install_group_commands();
-  PLIV_EngineHandler old_home = nullptr, old_redraw = nullptr;
-  PLIV_SetEngineHandler(SE_Home_AllVisible, record, &old_home);
-  PLIV_SetEngineHandler(SE_Redisplay_AllVisible, record, &old_redraw);
+  std::optional<PLIV_EngineHandlerScope> handlers(std::in_place);
+  handlers->set(SE_Home_AllVisible, record);
+  handlers->set(SE_Redisplay_AllVisible, record);
   PLIV_SurfSpecFile spec{};
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   struct Case {
@@ -73,8 +74,7 @@ TEST(GroupCommands, LoadGroupRegistersOrRefusesAndReturns) {
   }
   EXPECT_GE(PLIV_WhichGroup(PLIVg_CF, "subject1"), 0);
   PLIV_FreeSpecFields(&spec);
-  PLIV_SetEngineHandler(SE_Home_AllVisible, old_home);
-  PLIV_SetEngineHandler(SE_Redisplay_AllVisible, old_redraw);
+  handlers.reset();
   PLIV_Free_CommonFields(PLIVg_CF);
   PLIVg_CF = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,8 @@ TEST_F(Surfaces, AFailedConnectionIsNotConnected) {
   PLIV_Assign_HostName(lf, nullptr, -1);
   lf->ConnectWait[0] = 400;
   lf->Connected[0] = 0;
-  PLIV_EngineHandler old = nullptr;
-  PLIV_SetEngineHandler(SE_SetOrnuSurf, record, &old);
+  std::optional<PLIV_EngineHandlerScope> handlers(std::in_place);
+  handlers->set(SE_SetOrnuSurf, record);
   g_queued.clear();
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_ToggleConnected);
@@ -94,7 +95,7 @@ TEST_F(Surfaces, AFailedConnectionIsNotConnected) {
   EXPECT_TRUE(PLIV_Engine(&list));
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  PLIV_SetEngineHandler(SE_SetOrnuSurf, old);
+  handlers.reset();
   EXPECT_EQ(lf->Connected[0], 0);
   EXPECT_EQ(lf->OpenStream[0], nullptr);
   EXPECT_TRUE(g_queued.empty());

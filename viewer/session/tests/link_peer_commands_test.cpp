@@ -91,7 +91,7 @@ class LinkPeer : public ::testing::Test {
  protected:
   void SetUp() override {
     PLIV_install_link_commands();
-    for (int k = 0; k < 5; ++k) PLIV_SetEngineHandler(kStandIns[k], select_node, &saved_[k]);
+    for (int k = 0; k < 5; ++k) handlers_.set(kStandIns[k], select_node);
     saved_cf_ = PLIVg_CF;
     PLIVg_CF = PLIV_Create_CommonFields();
     link_test::reset_links();
@@ -101,10 +101,9 @@ class LinkPeer : public ::testing::Test {
     link_test::reset_links();
     PLIV_Free_CommonFields(PLIVg_CF);
     PLIVg_CF = saved_cf_;
-    for (int k = 0; k < 5; ++k) PLIV_SetEngineHandler(kStandIns[k], saved_[k]);
     PLIV_ReleaseLineIntersectRecords();
   }
-  PLIV_EngineHandler saved_[5] = {};
+  PLIV_EngineHandlerScope handlers_;
   PLIV_CommonFields *saved_cf_ = nullptr;
 };
 
@@ -123,9 +122,7 @@ struct GroupCorrelation {
     s.surfaces[1]->Side = PLIV_RIGHT;
     for (PLIV_SurfaceObject *SO : s.surfaces) EXPECT_TRUE(PLIV_AddSurfSaux(SO));
     g_hemispheres = s.surfaces;
-    PLIV_StatsUpcalls u = PLIV_stats_upcalls();
-    u.group_correlation = {find_surfaces, no_datasets, nullptr, nullptr};
-    PLIV_install_stats_upcalls(u);
+    scope.set(&PLIV_StatsUpcalls::group_correlation, {find_surfaces, no_datasets, nullptr, nullptr});
     const int n0 = s.surfaces[0]->N_Node, n1 = s.surfaces[1]->N_Node;
     NI_element *e = NI_new_data_element("Gavelon_setup", 0);
     NI_set_attribute(e, "ndset_A", "3");

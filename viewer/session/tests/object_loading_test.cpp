@@ -20,18 +20,7 @@ namespace {
 
 struct Loading : testing::Test {
   void SetUp() override {
-    PLIV_viewer_install_hooks();
-    // The object vector's releasers of the kinds loaded here.
-    for (int t : {LS_type, OLS_type})
-      PLIV_set_DO_releaser(t, [](void *op) {
-        PLIV_free_SegmentDO(static_cast<PLIV_SegmentDO *>(op));
-        return true;
-      });
-    for (int t : {SP_type, PNT_type})
-      PLIV_set_DO_releaser(t, [](void *op) {
-        PLIV_free_SphereDO(static_cast<PLIV_SphereDO *>(op));
-        return true;
-      });
+    PLIV_viewer_install_hooks();  // with the object vector's releasers of the kinds loaded here
     PLIVg_CF = PLIV_Create_CommonFields();
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
     PLIVg_N_DOv = 0;

@@ -32,17 +32,12 @@ struct ViewerFixture : testing::Test {
     PLIVg_CF = PLIV_Create_CommonFields();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
     PLIVg_N_SVv = 3;
-    const PLIV_ViewCommandHooks hooks{posted, drawn, nullptr};
-    PLIV_install_view_commands(&hooks);
-    PLIV_ViewerParts parts = *PLIV_viewer_parts();
-    saved_parts = parts;
-    parts.set_light0_position = light;
-    PLIV_set_viewer_parts(&parts);
+    view_hooks_.set({posted, drawn, nullptr});
+    viewer_.edit([](PLIV_ViewerUpcalls &u) { u.parts.set_light0_position = light; });
     g_posted.clear();
     g_drawn.clear();
   }
   void TearDown() override {
-    PLIV_set_viewer_parts(&saved_parts);
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 3);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
@@ -58,7 +53,8 @@ struct ViewerFixture : testing::Test {
     if (field2 >= 0) PLIV_RegisterEngineListCommand(list, ED, field2, value2, SES_Pliv, sv, false, SEI_In, el);
     ASSERT_TRUE(PLIV_Engine(&list));
   }
-  PLIV_ViewerParts saved_parts{};
+  PLIV_ViewCommandHooksScope view_hooks_;
+  PLIV_ViewerUpcallScope viewer_;
 };
 
 std::string numbers(const float *v, int n) {

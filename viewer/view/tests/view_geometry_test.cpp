@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
+#include "viewer/upcalls.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/trackball.h"
@@ -54,10 +56,11 @@ struct Scene {
   PLIV_ViewState state = {};
   PLIV_SurfaceViewer sv = {};
   PLIV_KindQueriesScope kinds;  // the fakes' kinds weighed by fake_centre
+  PLIV_ViewerUpcallScope viewer;
 
   Scene() {
     fakes.reserve(16);
-    PLIV_set_ADO_variant_source(fake_variant);
+    viewer.set(&PLIV_ViewerUpcalls::ado_variant, fake_variant);
     for (int k : {GRAPH_LINK_type, CDOM_type, VO_type}) kinds.set(k, &PLIV_ADO_KindQueries::view_centre, fake_centre);
     for (auto &g : gvs) {
       g.DimSclFac = 1;
@@ -73,7 +76,6 @@ struct Scene {
   }
   ~Scene() {
     for (auto *SO : surfaces) PLIV_Free_Surface_Object(SO);
-    PLIV_set_ADO_variant_source(nullptr);
   }
   void add(void *op, int kind) {
     dov.push_back({op, kind, PLIV_LOCAL});
@@ -193,7 +195,8 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   Scene s;
   s.surface(2, PLIV_LEFT, 0);  // best: the flat left view
   GlobalVector g(s);
-  PLIV_set_GL_LookAt_hook(record_lookat);
+  std::optional<PLIV_ViewerUpcallScope> look_at(std::in_place);
+  look_at->set(&PLIV_ViewerUpcalls::gl_look_at, record_lookat);
   lookat_calls.clear();
   s.sv.StdView = PLIV_3D;
   const float q3d[4] = {0.1f, 0.2f, 0.3f, 0.927362f};
@@ -204,7 +207,7 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   PLIV_v3_set(cur.ViewFromOrig, 1, 2, 303);
   PLIV_v3_set(cur.ViewCenterOrig, 1, 2, 3);
   ASSERT_TRUE(PLIV_SetGLHome(&s.sv));
-  PLIV_set_GL_LookAt_hook(nullptr);
+  look_at.reset();
 
   // The flat left view turned half a turn about z, checked as a matrix
   // against scipy; the drawn view keeps its rotation.

@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "surface/formats/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "markup/ni_element.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 // The pick result of the pointer code is opaque here: a test stand-in.
@@ -70,27 +72,28 @@ class Viewers : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
-    for (int t : {VO_type, TRACT_type, GRAPH_LINK_type, PL_type}) PLIV_set_DO_releaser(t, release_fake);
+    for (int t : {VO_type, TRACT_type, GRAPH_LINK_type, PL_type}) releasers_.set(t, release_fake);
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 2;
-    PLIV_ViewerParts parts{};
-    parts.free_pick_result = free_pr;
-    PLIV_set_viewer_parts(&parts);
-    PLIV_PickResultHooks h{apply_pr, point_of, depth_of};
-    PLIV_set_pick_result_hooks(&h);
+    viewer_.emplace();
+    viewer_->edit([](PLIV_ViewerUpcalls &u) {
+      u.parts = PLIV_ViewerParts{};
+      u.parts.free_pick_result = free_pr;
+      u.pick_results = {apply_pr, point_of, depth_of};
+    });
     last_applied = nullptr;
   }
   void TearDown() override {
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
-    PLIV_set_pick_result_hooks(nullptr);
-    PLIV_set_viewer_parts(nullptr);
-    PLIV_set_viewer_query_hooks(nullptr);
-    PLIV_set_viewer_window_hooks(nullptr);
+    viewer_.reset();
     PLIV_viewer_shutdown();
   }
+  // The fakes' releasers stay until the shut-down has released the vector.
+  PLIV_DO_ReleaserScope releasers_;
+  std::optional<PLIV_ViewerUpcallScope> viewer_;
   int add(void *op, int type) {
     EXPECT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL));
     return PLIVg_N_DOv - 1;
@@ -304,8 +307,7 @@ TEST_F(Viewers, LookupsAndBestViewer) {
   int fake_shell = 0;
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_shell);
   EXPECT_EQ(PLIV_BestViewerForADO(s), A);  // registered nowhere, nothing visible
-  PLIV_ViewerQueryHooks h{visible_everywhere, cont_open};
-  PLIV_set_viewer_query_hooks(&h);
+  viewer_->set(&PLIV_ViewerUpcalls::queries, {visible_everywhere, cont_open});
   B->Focus_DO_ID = is;
   EXPECT_EQ(PLIV_BestViewerForADO(s), B);
   B->isShaded = 1;
@@ -340,7 +342,7 @@ TEST_F(Viewers, CursorAndTitle) {
   PLIV_SurfaceViewer *A = &PLIVg_SVv[0], *B = &PLIVg_SVv[1];
   int fake_widget = 0;
   PLIV_ViewerWindowHooks h{take_cursor, take_title, nullptr};
-  PLIV_set_viewer_window_hooks(&h);
+  viewer_->set(&PLIV_ViewerUpcalls::window, h);
   A->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&fake_widget);
   struct Mode { unsigned char draw, pen; int glyph; };
   for (const Mode &m : {Mode{1, 0, -128}, Mode{1, 1, -86}, Mode{0, 1, -132}}) {
@@ -373,7 +375,7 @@ TEST_F(Viewers, CursorAndTitle) {
 
   // the second viewer with a port bloc, no group, nothing registered
   h.port_bloc = bloc_two;
-  PLIV_set_viewer_window_hooks(&h);
+  viewer_->set(&PLIV_ViewerUpcalls::window, h);
   B->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_widget);
   free(B->CurGroupName);
   B->CurGroupName = nullptr;
@@ -464,9 +466,9 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   ASSERT_TRUE(PLIV_RegisterDO(1, A));
   EXPECT_EQ(A->N_DO, 2);
   EXPECT_EQ(A->N_ColList, 1);
-  PLIV_set_color_list_params_source(VO_type, vo_params);
-  PLIV_ObjectStateHooks sh{state_of, group_of, vo_anat};
-  PLIV_set_object_state_hooks(&sh);
+  std::optional<PLIV_ColorListParamsSourceScope> sources(std::in_place);
+  sources->set(VO_type, vo_params);
+  viewer_->set(&PLIV_ViewerUpcalls::object_states, {state_of, group_of, vo_anat});
   ASSERT_TRUE(PLIV_New_ViewState(A));
   A->VSv[0].Name = ::strdup("inflated");
   A->VSv[0].Group = ::strdup("subj1");
@@ -509,8 +511,8 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   EXPECT_EQ(B->N_DO, 0);
   EXPECT_EQ(B->N_ColList, 0);
   EXPECT_EQ(PLIV_whichRegistDO(A->RegistDO, A->RegistDO + A->N_DO, 1), 1);
-  PLIV_set_object_state_hooks(nullptr);
-  PLIV_set_color_list_params_source(VO_type, nullptr);
+  viewer_->set(&PLIV_ViewerUpcalls::object_states, viewer_->saved().object_states);
+  sources.reset();
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = nullptr;
 }
 

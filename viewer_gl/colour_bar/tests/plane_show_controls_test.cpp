@@ -25,9 +25,7 @@ using colour_bar_test::Hemispheres;
 struct OpenControllers {
   PLIV_ViewerUpcallScope scope;
   OpenControllers() {
-    PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-    u.controller_on_screen = [](const PLIV_X_SurfCont *) { return true; };
-    PLIV_install_viewer_upcalls(u);
+    scope.set(&PLIV_ViewerUpcalls::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
   }
 };
 

@@ -13,6 +13,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/windows/engine_window_commands.h"
@@ -30,10 +31,11 @@ TEST(CrossHairLocks, LockedViewersFollowEachOther) {
   // The commands and the cross-hair records of the drawing library, without
   // its start-up (which needs a display).
   PLIV_install_engine_window_commands();
-  PLIV_ViewerParts parts = *PLIV_viewer_parts();
-  parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
-  parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
-  PLIV_set_viewer_parts(&parts);
+  PLIV_ViewerUpcallScope scope;
+  scope.edit([](PLIV_ViewerUpcalls &u) {
+    u.parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
+    u.parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
+  });
   PLIVg_CF = PLIV_Create_CommonFields();
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
   PLIVg_N_SVv = 3;
@@ -104,10 +106,11 @@ PLIV_SurfaceObject *surface(const char *id, const char *parent, float offset) {
 TEST(CrossHairLocks, AnIndexLockFollowsTheSameNodeOnTheRelatedSurface) {
   PLIV_viewer_install_hooks();
   PLIV_install_engine_window_commands();
-  PLIV_ViewerParts parts = *PLIV_viewer_parts();
-  parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
-  parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
-  PLIV_set_viewer_parts(&parts);
+  PLIV_ViewerUpcallScope scope;
+  scope.edit([](PLIV_ViewerUpcalls &u) {
+    u.parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
+    u.parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
+  });
   PLIVg_CF = PLIV_Create_CommonFields();
   PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
   PLIVg_N_DOv = 0;

@@ -1,7 +1,8 @@
 // Selection commands on a small surface in focus, without a display: node
 // colours (rows naming no node are skipped), the node nearest a box centre,
 // the highlight of the nodes in a box drawn after their colours are set,
-// and the developer's node mask that follows a selection.
+// the cross hair's binding and position (volume slices following it), a
+// bad datum index, and the developer's node mask that follows a selection.
 #include "viewer_gl/windows/selection_commands.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,15 @@
 #include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
+#include "surface/objects/markup_object_files.h"
+#include "surface/objects/volume_objects.h"
+#include "viewer/colour_bar/volume_slices.h"
+#include "viewer/records/crosshair_record.h"
+#include "viewer/controllers/slice_fields.h"
+#include "viewer/colour_panel/crosshair_label.h"
+#include "viewer_gl/objects/crosshair_markers.h"
 
 namespace {
 
@@ -42,17 +52,6 @@ std::vector<int> g_order;
 PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
   g_order.push_back(ED->CommandCode);
   return PLIV_ENGINE_NEXT;
-}
-
-TEST(NearestNodeInBox, TheClosestToTheCentreNotTheDeepestInside) {
-  // Node 0 sits at the centre; node 1 near a corner of the box.
-  const float nodes[] = {0, 0, 0, 2.4f, 2.4f, 2.4f, 1, 0, 0};
-  const float c[3] = {0, 0, 0};
-  const int in[] = {1, 2, 0};
-  EXPECT_EQ(PLIV_nearest_node_in_box(nodes, 3, in, 3, c), 0);
-  const float c2[3] = {2, 2, 2};
-  EXPECT_EQ(PLIV_nearest_node_in_box(nodes, 3, in, 3, c2), 1);
-  EXPECT_EQ(PLIV_nearest_node_in_box(nodes, 3, in, 0, c), -1);
 }
 
 // One viewer with the engine's commands and a new surface; focus() puts
@@ -71,6 +70,7 @@ struct OneViewer {
     sv = &PLIVg_SVv[0];
   }
   bool focus() {
+    if (SO->idcode_str == nullptr) SO->idcode_str = strdup("SURF_ONE");
     if (!PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL) || !PLIV_RegisterDO(0, sv)) return false;
     sv->Focus_DO_ID = 0;
     return true;
@@ -123,16 +123,15 @@ TEST(SelectionCommands, NodeColoursAndHighlights) {
 
   // The nodes 0 and 2 lie in the box around the origin: their colours are
   // set, and the redraw asked for runs after that.
-  PLIV_EngineHandler old = nullptr;
-  PLIV_SetEngineHandler(SE_Redisplay, record, &old);
-  PLIV_EngineHandler old_colour = nullptr;
-  PLIV_SetEngineHandler(SE_SetNodeColor, record, &old_colour);
+  PLIV_EngineHandlerScope handlers;
+  handlers.set(SE_Redisplay, record);
+  handlers.set(SE_SetNodeColor, record);
   g_order.clear();
   float box[15] = {0, 0, 0, 2, 2, 2};
   const std::string out = run(SE_HighlightNodes, SEF_fv15, box);
   EXPECT_NE(out.find("2 nodes (out of 3) found in box"), std::string::npos) << out;
   EXPECT_EQ(g_order, (std::vector<int>{SE_Redisplay, SE_SetNodeColor}));
-  PLIV_SetEngineHandler(SE_SetNodeColor, old_colour);
+  handlers.set(SE_SetNodeColor, handlers.saved(SE_SetNodeColor));
   g_order.clear();
   run(SE_HighlightNodes, SEF_fv15, box);
   // Rows (node, 0, 0.4, 0.4): red 0, green and blue 0.4.
@@ -141,7 +140,6 @@ TEST(SelectionCommands, NodeColoursAndHighlights) {
   EXPECT_FLOAT_EQ(col[4 * 2 + 2], 0.4f);
   EXPECT_FLOAT_EQ(col[4 * 0 + 1], 0.4f);
   EXPECT_FLOAT_EQ(col[4 * 1 + 1], 0.2f);  // node 1 lies outside the box: as set before
-  PLIV_SetEngineHandler(SE_Redisplay, old);
 }
 
 // A selection made through the engine evaluates the developer's node
@@ -199,15 +197,28 @@ TEST(SelectionCommands, SelectedNodeEvaluatesTheDevelopersNodeMask) {
 
 namespace {
 
-// Runs one command with an int field on sv; its standard error.
-std::string run_int(PLIV_SurfaceViewer *sv, int code, int value) {
+std::vector<float> g_look_at;
+PLIV_EngineStep record_look_at(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_look_at.assign(ED->fv15, ED->fv15 + 6);
+  return PLIV_ENGINE_NEXT;
+}
+
+// Runs one command whose field is given; standard output and error.
+std::pair<std::string, std::string> run_field(PLIV_SurfaceViewer *sv, int code, int field, void *value,
+                                              int field2 = -1, void *value2 = nullptr) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(code);
-  PLIV_RegisterEngineListCommand(list, ED, SEF_i, &value, SES_Pliv, sv, false, SEI_AtTail, nullptr);
+  DListElmt *el = PLIV_RegisterEngineListCommand(list, ED, field, value, SES_Pliv, sv, false, SEI_AtTail, nullptr);
+  if (field2 >= 0) PLIV_RegisterEngineListCommand(list, ED, field2, value2, SES_Pliv, sv, false, SEI_In, el);
+  testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_Engine(&list));
-  return testing::internal::GetCapturedStderr();
+  std::string err = testing::internal::GetCapturedStderr();
+  return {testing::internal::GetCapturedStdout(), err};
 }
+
+// Runs one command with an int field on sv; its standard error.
+std::string run_int(PLIV_SurfaceViewer *sv, int code, int value) { return run_field(sv, code, SEF_i, &value).second; }
 
 }  // namespace
 
@@ -262,4 +273,128 @@ TEST(SelectionCommands, SelectedFaceSetOfASurfaceAndAGraph) {
   EXPECT_NE(err.find("Index is 4, current range is: 0 3"), std::string::npos) << err;
   EXPECT_EQ(G->PR->iAltSel[0], 3);
   graph_fixture::release_planes();
+}
+
+// The box of edge 5 around the origin holds (0, 0, 2) and (1, 1, 1): the
+// one nearer the centre (sqrt 3 < 2) is looked at, with its normal; the
+// search is timed and counted on standard output.
+TEST(SelectionCommands, NearestNodeIsLookedAtAfterATimedSearch) {
+  OneViewer v;
+  PLIV_SurfaceObject *SO = v.SO;
+  SO->N_Node = 3;
+  SO->NodeDim = 3;
+  const float xyz[9] = {0, 0, 2, 1, 1, 1, 3, 0, 0};
+  SO->NodeList = static_cast<float *>(std::malloc(sizeof xyz));
+  std::memcpy(SO->NodeList, xyz, sizeof xyz);
+  const float nrm[9] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
+  SO->NodeNormList = static_cast<float *>(std::malloc(sizeof nrm));
+  std::memcpy(SO->NodeNormList, nrm, sizeof nrm);
+  ASSERT_TRUE(v.focus());
+  PLIV_EngineHandler old = nullptr;
+  PLIV_SetEngineHandler(SE_SetLookAtNode, record_look_at, &old);
+  g_look_at.clear();
+  float box[15] = {0, 0, 0, 5, 5, 5};
+  const auto out = run_field(v.sv, SE_GetNearestNode, SEF_fv15, box).first;
+  EXPECT_EQ(out.rfind("Elapsed time for isinbox operation: ", 0), 0u) << out;
+  EXPECT_NE(out.find("\n\t2 nodes (out of 3) found in box\n"), std::string::npos) << out;
+  EXPECT_EQ(g_look_at, (std::vector<float>{1, 1, 1, 0, 1, 0}));
+  // A box holding no node queues nothing.
+  g_look_at.clear();
+  float empty_box[15] = {50, 50, 50, 1, 1, 1};
+  const auto none = run_field(v.sv, SE_GetNearestNode, SEF_fv15, empty_box).first;
+  EXPECT_NE(none.find("\t0 nodes (out of 3) found in box\n"), std::string::npos) << none;
+  EXPECT_TRUE(g_look_at.empty());
+  PLIV_SetEngineHandler(SE_SetLookAtNode, old);
+}
+
+// A datum index past the object's data is refused, and the report says
+// where it came from (the routine stack down to its bottom).
+TEST(SelectionCommands, BadDatumIndexTellsWhence) {
+  OneViewer v;
+  v.SO->N_Node = 3;
+  ASSERT_TRUE(v.focus());
+  v.SO->SelectedNode = 1;
+  int i = 3;
+  const std::string err = run_field(v.sv, SE_SetSelectedNode, SEF_i, &i, SEF_ngr, nullptr).second;
+  EXPECT_NE(err.find("Datum index (3) < 0 || >= Number of data nodes (3)"), std::string::npos) << err;
+  EXPECT_NE(err.find("Whence the bad index"), std::string::npos) << err;
+  EXPECT_NE(err.find(" Bottom of Debug Stack\n"), std::string::npos) << err;
+  EXPECT_EQ(v.SO->SelectedNode, 1);
+  i = -1;  // no selection: nothing said, nothing changed
+  EXPECT_EQ(run_field(v.sv, SE_SetSelectedNode, SEF_i, &i, SEF_ngr, nullptr).second.find("Whence"),
+            std::string::npos);
+  EXPECT_EQ(v.SO->SelectedNode, 1);
+}
+
+// BindCrossHair names the object and datum under the cross hair and puts
+// the viewer's cross-hair label up; SetCrossHair then moves only the
+// position, and the slices of a volume that follows the cross hair go
+// with it (its voxel at 2 mm on an R-A-I grid).
+TEST(SelectionCommands, CrossHairBindingPositionAndFollowingSlices) {
+  OneViewer v;
+  v.SO->N_Node = 3;
+  ASSERT_TRUE(v.focus());
+  v.sv->Ch = PLIV_Alloc_CrossHair();
+  ASSERT_NE(v.sv->Ch, nullptr);
+
+  int iv3[3] = {0, 2, -1};
+  run_field(v.sv, SE_BindCrossHair, SEF_iv3, iv3);
+  EXPECT_EQ(v.sv->Ch->ObjectIndex, 0);
+  EXPECT_EQ(v.sv->Ch->DatumIndex, 2);
+  int labels = 0;
+  for (int k = 0; k < PLIVg_N_DOv; ++k)
+    if (PLIVg_DOv[k].ObjectType == NIDO_type &&
+        std::strcmp(static_cast<PLIV_NIDO *>(PLIVg_DOv[k].OP)->Label, PLIV_XHAIR_LABEL_NAME) == 0)
+      ++labels;
+  EXPECT_EQ(labels, 1) << "the cross-hair label of the viewer";
+
+  // A volume of 4 x 5 x 6 voxels of 2 mm from (-3, -4, -5), its slices
+  // following the cross hair.
+  PLIV_DSET *d = PLIV_CreateDsetPointer("xh.zarl.dset", PLIV_NODE_BUCKET, "XHVOL", nullptr, 120);
+  auto attr = [&](const char *name, int datum, const void *vals, int n) {
+    NI_element *nel = NI_new_data_element("ORNU_atr", n);
+    NI_set_attribute(nel, "atr_name", name);
+    NI_add_column(nel, datum, vals);
+    NI_add_to_group(d->ngr, nel);
+  };
+  const int dims[5] = {4, 5, 6, 0, 0};
+  const int orient[3] = {0, 3, 4};
+  const float i2x[12] = {2, 0, 0, -3, 0, 2, 0, -4, 0, 0, 2, -5};
+  attr("DATASET_DIMENSIONS", NI_INT, dims, 5);
+  attr("IJK_TO_DICOM_REAL", NI_FLOAT, i2x, 12);
+  attr("ORIENT_SPECIFIC", NI_INT, orient, 3);
+  ASSERT_TRUE(PLIV_InsertDsetPointer(&d, PLIVg_CF->DsetList, 0));
+  DList *saved_list = PLIV_CommonDsetList();
+  PLIV_SetCommonDsetList(PLIVg_CF->DsetList);
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("xh");
+  if (PLIV_ADO_VSaux(VO) == nullptr) PLIV_AddVolSaux(VO);
+  ASSERT_TRUE(PLIV_VO_AppendVE(VO, PLIV_NewVolumeElement("XHVOL")));
+  ASSERT_TRUE(PLIV_VE_Set_Xforms(VO->VE, 0));
+  PLIV_X_SurfCont *K = PLIV_ADO_Cont(VO);
+  ASSERT_NE(K, nullptr);
+  void **slots[3] = {&K->Ax_slc, &K->Sa_slc, &K->Co_slc};
+  const char *names[3] = {"Ax", "Sa", "Co"};
+  for (int k = 0; k < 3; ++k)
+    if (*slots[k] == nullptr) *slots[k] = PLIV_AllocSliceField(names[k]);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, VO, VO_type, PLIV_LOCAL));
+  PLIV_ADO_VSaux(VO)->SlicesAtCrosshair = 1;
+
+  float xyz[3] = {-3 + 2 * 3, -4 + 2 * 1, -5 + 2 * 4};  // voxel (3, 1, 4)
+  run_field(v.sv, SE_SetCrossHair, SEF_fv3, xyz, SEF_vp, nullptr);
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_FLOAT_EQ(v.sv->Ch->Position[a], xyz[a]);
+    EXPECT_FLOAT_EQ(v.sv->Ch->PositionNoVisX[a], xyz[a]);
+  }
+  EXPECT_EQ(v.sv->Ch->ObjectIndex, 0);
+  EXPECT_EQ(v.sv->Ch->DatumIndex, 2);
+  EXPECT_FLOAT_EQ(static_cast<PLIV_SLICE_FIELD *>(K->Sa_slc)->SliceValue, 3);
+  EXPECT_FLOAT_EQ(static_cast<PLIV_SLICE_FIELD *>(K->Co_slc)->SliceValue, 1);
+  EXPECT_FLOAT_EQ(static_cast<PLIV_SLICE_FIELD *>(K->Ax_slc)->SliceValue, 4);
+  // Switched off, the slices stay where they are.
+  PLIV_ADO_VSaux(VO)->SlicesAtCrosshair = 0;
+  float other[3] = {-3, -4, -5};
+  run_field(v.sv, SE_SetCrossHair, SEF_fv3, other, SEF_vp, nullptr);
+  EXPECT_FLOAT_EQ(v.sv->Ch->Position[0], -3);
+  EXPECT_FLOAT_EQ(static_cast<PLIV_SLICE_FIELD *>(K->Sa_slc)->SliceValue, 3);
+  PLIV_SetCommonDsetList(saved_list);
 }

@@ -88,8 +88,7 @@ TEST(TractCrosshairFields, TypedPointBecomesTheSelection) {
   PLIV_TractDO *TDO = PLIV_Net2TractDO(net, "net", "parent");
   (void)testing::internal::GetCapturedStderr();
   ASSERT_NE(TDO, nullptr);
-  std::vector<PLIV_DO> dov = {{TDO, TRACT_type, PLIV_LOCAL}};
-  PLIVg_DOv = dov.data();  // the fixture puts its own vector back
+  v.dov[0] = {TDO, TRACT_type, PLIV_LOCAL};  // in the volume's place; the fixture frees the volume itself
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(TDO);
   ASSERT_NE(c, nullptr);
   PLIV_SurfCont_SetcurDOp(c, TDO);

@@ -182,7 +182,7 @@ TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
   sv_->Record = 0;
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(SNAP_count(), before + 1);  // the joined picture only: tiles and the redraws are not frames
+  EXPECT_EQ(SNAP_count(), before + 9);  // the nine tiles: the redraws are not frames
   // Closing the recorder releases its pictures.
   if (SNAP_viewer() != nullptr) drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
   widget_kit_test::pump();

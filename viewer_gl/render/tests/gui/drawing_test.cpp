@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "surface/link/work_procedures.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/box_ball_surfaces.h"
@@ -670,6 +672,70 @@ TEST_F(GLViewer, PlanesShowFromBothSidesAndLeaveModesAsFound) {
   PLIV_free_PlaneDO(PDO);
   sv_->BF_Cull = 0;
   PLIV_CullOption(sv_, "Apply");
+}
+
+// "Apply" sets the viewer's culling and says so, in the log as well;
+// "Hold" and "Restore" change the GL state in silence, and a plane index
+// past the sixth gives the first plane with a logged error.
+TEST_F(GLViewer, CullingApplyIsAnnouncedAndLogged) {
+  DList *log = PLIV_CreateMessageList();
+  ASSERT_NE(log, nullptr);
+  PLIV_set_message_log(log);
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (DListElmt *e = log->head; e != nullptr; e = e->next)
+      out.emplace_back(static_cast<PLIV_MessageData *>(e->data)->text);
+    return out;
+  };
+  const struct {
+    int mode;
+    const char *text;
+    GLboolean enabled;
+    GLint face;
+  } cases[] = {{1, "BackFace Culling enabled.", GL_TRUE, GL_BACK},
+               {2, "FrontFace Culling enabled.", GL_TRUE, GL_FRONT},
+               {0, "Culling disabled.", GL_FALSE, -1}};
+  for (const auto &c : cases) {
+    sv_->BF_Cull = static_cast<decltype(sv_->BF_Cull)>(c.mode);
+    testing::internal::CaptureStderr();
+    PLIV_CullOption(sv_, "apply");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.text), std::string::npos) << err;
+    EXPECT_NE(err.find("Notice PLIV_CullOption"), std::string::npos) << err;
+    ASSERT_FALSE(texts().empty());
+    EXPECT_EQ(texts().back(), c.text);
+    EXPECT_EQ(static_cast<PLIV_MessageData *>(log->tail->data)->kind, MLK_Notice);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.enabled) << c.mode;
+    if (c.face >= 0) {
+      GLint face = 0;
+      glGetIntegerv(GL_CULL_FACE_MODE, &face);
+      EXPECT_EQ(face, c.face);
+    }
+  }
+  sv_->BF_Cull = 1;
+  const std::size_t logged = texts().size();
+  testing::internal::CaptureStderr();
+  PLIV_CullOption(sv_, "Hold");
+  EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+  PLIV_CullOption(sv_, "Restore");
+  EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_TRUE);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(texts().size(), logged);
+  EXPECT_EQ(sv_->BF_Cull, 1);
+
+  EXPECT_EQ(PLIV_index_to_clip_plane(5), 12293);
+  for (int bad : {6, -1}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_index_to_clip_plane(bad), 12288);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("You are not to have more than 6 planes!!!"),
+              std::string::npos);
+    EXPECT_EQ(texts().back(), "You are not to have more than 6 planes!!!");
+    EXPECT_EQ(static_cast<PLIV_MessageData *>(log->tail->data)->kind, MLK_Error);
+  }
+  sv_->BF_Cull = 0;
+  PLIV_CullOption(sv_, "Restore");
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 }
 
 // A box mask is drawn filled, and as a wire box of square faces (no

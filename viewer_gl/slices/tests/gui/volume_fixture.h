@@ -81,7 +81,9 @@ struct Volume {
     EXPECT_TRUE(PLIV_VE_Set_Xforms(VO->VE, 0));
     saved_dov = PLIVg_DOv;
     saved_n = PLIVg_N_DOv;
-    dov = {{VO, VO_type, PLIV_LOCAL}};
+    // Room for what the selection adds (the viewer's cross-hair label).
+    dov.assign(PLIV_MAX_DISPLAYABLE_OBJECTS, PLIV_DO{});
+    dov[0] = {VO, VO_type, PLIV_LOCAL};
     PLIVg_DOv = dov.data();
     PLIVg_N_DOv = 1;
     plane = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
@@ -105,6 +107,7 @@ struct Volume {
   ~Volume() {
     if (K()->TLS != nullptr) XtDestroyWidget(static_cast<Widget>(K()->TLS));
     pump();
+    for (int k = 1; k < PLIVg_N_DOv; ++k) PLIV_Free_Displayable_Object(&dov[static_cast<size_t>(k)]);
     PLIVg_DOv = saved_dov;
     PLIVg_N_DOv = saved_n;
     aux()->N_Overlays = 0;  // the planes are the fixture's

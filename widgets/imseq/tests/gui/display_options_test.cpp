@@ -54,7 +54,8 @@ void action(KDX_imseq *seq, const char *name, int reason) {
   ISQ_disp_act_CB(w, seq, &cbs);
 }
 
-int g_transform_calls = 0;
+int g_transform_calls = 0, g_setup_calls = 0;
+void negate_setup() { ++g_setup_calls; }
 void negate(int n, float *v) {
   ++g_transform_calls;
   for (int i = 0; i < n; ++i) v[i] = -v[i];
@@ -65,7 +66,8 @@ TEST(ImseqDisplayOptions, PanelEditsTheOptions) {
   caller c(5);
   const char *labels[] = {"Negate"};
   void *funcs[] = {reinterpret_cast<void *>(&negate)};
-  KDX_imseq_funcs pointwise{1, labels, funcs};
+  KDX_imseq_setup setups[] = {negate_setup};
+  KDX_imseq_funcs pointwise{1, labels, funcs, setups};
   c.info.pointwise_funcs = &pointwise;
   KDX_imseq *seq = open_shown(c);
   ASSERT_NE(seq, nullptr);
@@ -138,10 +140,12 @@ TEST(ImseqDisplayOptions, PanelEditsTheOptions) {
   pump();
   EXPECT_EQ(seq->shown.transform0d, &negate);
   EXPECT_GT(g_transform_calls, 0);
+  EXPECT_EQ(g_setup_calls, 1);  // the chosen function's set-up ran once
   EXPECT_GT(shown(seq, 0.02, 0.5), shown(seq, 0.98, 0.5));
   AV_assign_ival(tran, 0);
   ISQ_transform_CB(tran, seq);
   EXPECT_EQ(seq->shown.transform0d, nullptr);
+  EXPECT_EQ(g_setup_calls, 1);  // none for "-none-"
 
   // Done closes the panel and gives the buttons back.
   action(seq, "Done", XmCR_ACTIVATE);

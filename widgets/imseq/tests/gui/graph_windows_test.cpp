@@ -147,7 +147,7 @@ TEST(ImseqGraphWindows, GraphsReadTheShownImageAndFollowThePanelMenus) {
   c.ny = 24;
   const char *labels[] = {"Square"};
   void *funcs[] = {reinterpret_cast<void *>(&squared)};
-  KDX_imseq_funcs pointwise{1, labels, funcs};
+  KDX_imseq_funcs pointwise{1, labels, funcs, nullptr};
   c.info.pointwise_funcs = &pointwise;
   KDX_imseq *seq = open_shown(c);
   ASSERT_NE(seq, nullptr);

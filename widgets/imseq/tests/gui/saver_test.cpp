@@ -357,6 +357,7 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
     std::vector<std::string> files;
     int colour = 0;
     std::string head = "";  // how the first file begins
+    std::string printed = "";  // what the save prints on standard output
   };
   const std::vector<answer> cases = {
       {"pic", 1, png, 2, 0, 0, {"pic.png"}},
@@ -364,10 +365,12 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
       {"pic.PNG.", 1, png, 2, 0, 0, {"pic.PNG"}},
       {"shot", 1, -1, 2, 0, 0, {"shot.pnm"}},
       {"shot.pnm", 1, -1, 2, 0, 0, {"shot.pnm"}},
-      {"run", 0, png, 4, 5, 2, {"run.0002.png", "run.0003.png", "run.0004.png", "run.0005.png"}},
+      {"run", 0, png, 4, 5, 2, {"run.0002.png", "run.0003.png", "run.0004.png", "run.0005.png"}, 0, "",
+       "writing 64 x 64 .png files.. **DONE**\n"},
       {"abcdefghijklmnopqrstuvwxyz0123456", 1, png, 2, 0, 0, {}},  // 33 characters: nothing at all
-      {"data", 0, -1, 4, 0, 1, {"data.0000", "data.0001"}, 0, "MRI 3 64 64\n"},
-      {"grey", 0, -1, 4, 1, 2, {"grey.0001.pnm", "grey.0002.pnm"}, 1, "P5\n64 64\n255\n"},
+      {"data", 0, -1, 4, 0, 1, {"data.0000", "data.0001"}, 0, "MRI 3 64 64\n", "writing 64 x 64 images. **DONE**\n"},
+      {"grey", 0, -1, 4, 1, 2, {"grey.0001.pnm", "grey.0002.pnm"}, 1, "P5\n64 64\n255\n",
+       "writing 64 x 64 PNM files. **DONE**\n"},
   };
   char home[4096];
   ASSERT_NE(getcwd(home, sizeof home), nullptr);
@@ -385,9 +388,12 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     ISQ_saver_CB(nullptr, seq, a.count, values);
-    testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(entries(here.path()), a.files) << a.prefix << err;
+    if (!a.printed.empty()) {
+      EXPECT_EQ(printed, a.printed) << a.prefix;
+    }
     if (!a.head.empty() && !a.files.empty()) {
       EXPECT_EQ(ornu_test::read_file(here.file(a.files[0])).substr(0, a.head.size()), a.head) << a.prefix;
     }
@@ -415,6 +421,51 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], (std::vector<std::string>{"pnmtopng", "-compression", "9"}));
   EXPECT_EQ(calls[1], (std::vector<std::string>{"gimp", "ed.png"}));
+  close_viewer(seq);
+}
+
+// A background save with the power-of-2 switch pads 40 x 24 images to
+// 64 x 64; the debug switch tells the steps of a Save One.
+TEST_F(ImseqSavers, BackgroundSavesPadToPowersOfTwoAndTheDebugSwitchTells) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(2);
+  c.nx = 40;
+  c.ny = 24;
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  seq->options.save_single = 0;
+  seq->options.save_format = -1;
+  for (const auto &[natural, head] : std::vector<std::pair<int, std::string>>{{0, "MRI 3 40 24\n"}, {1, "MRI 3 64 64\n"}}) {
+    seq->options.save_natural = natural;
+    const std::string prefix = natural ? "padded" : "asis";
+    void *values[4] = {XtNewString(prefix.c_str()), reinterpret_cast<void *>(1), reinterpret_cast<void *>(1),
+                       reinterpret_cast<void *>(1)};
+    testing::internal::CaptureStdout();
+    ISQ_saver_CB(nullptr, seq, 4, values);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ornu_test::read_file(prefix + ".0001").substr(0, head.size()), head) << prefix;
+  }
+  seq->options.save_natural = 0;
+  seq->options.save_single = 1;
+  setenv("ORNU_IMSAVE_DEBUG", "YES", 1);
+  setenv("ORNU_IMAGE_SAVESQUARE", "YES", 1);
+  void *one[2] = {XtNewString("told"), reinterpret_cast<void *>(2)};
+  testing::internal::CaptureStderr();
+  ISQ_saver_CB(nullptr, seq, 2, one);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_IMSAVE_DEBUG");
+  unsetenv("ORNU_IMAGE_SAVESQUARE");
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_NE(err.find("IMSAVE: got prefix 'told'\nIMSAVE: convert XImage to RGB\n  square-ize aspect\n"),
+            std::string::npos)
+      << err;
+  // Square pixels keep the shape; a grey picture is not enlarged.
+  const std::string pnm = ornu_test::read_file(out.file("told.pnm"));
+  EXPECT_EQ(pnm.substr(0, 12), "P5\n40 24\n255") << pnm.substr(0, 12);
+  EXPECT_EQ(err.find("  zooming"), std::string::npos) << err;
   close_viewer(seq);
 }
 
