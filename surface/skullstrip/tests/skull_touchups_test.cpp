@@ -76,8 +76,15 @@ TEST_F(EdgeShell, InnerSkullPushTakesTheNearestEdgeAsTarget) {
   for (size_t q = 0; q < n3; ++q) Opt->skull_outer_xyz[q] = SO->NodeList[q] * (14.0f / 6.0f);
   for (int q = 0; q < SO->N_Node; ++q) Opt->Stop[q] = -1.0f;
   int n = -1;
+  Opt->node_debug = 3;
+  testing::internal::CaptureStderr();
   float *tu = PLIV_Suggest_Touchup_PushInnerSkull(SO, Opt, 8.0f, &n);
+  const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_NE(tu, nullptr);
+  // the watched node tells its new target and its neighbours' median
+  for (const char *w : {"PLIV_Suggest_Touchup_PushInnerSkull: Brain Hull to outerskull distance at node 3 is ",
+                        "PLIV_Suggest_Touchup_PushInnerSkull: Median interpolated Stop for node 3 is "})
+    EXPECT_NE(err.find(w), std::string::npos) << w << "\n" << err;
   EXPECT_EQ(n, SO->N_Node);
   for (int q = 0; q < SO->N_Node; ++q) {
     EXPECT_GE(tu[q], 3.0f) << q;
