@@ -397,4 +397,9 @@ TEST(SelectionCommands, CrossHairBindingPositionAndFollowingSlices) {
   EXPECT_FLOAT_EQ(v.sv->Ch->Position[0], -3);
   EXPECT_FLOAT_EQ(static_cast<PLIV_SLICE_FIELD *>(K->Sa_slc)->SliceValue, 3);
   PLIV_SetCommonDsetList(saved_list);
+  // The slice fields and the cross hair belong to windows this test never
+  // made, so it frees them itself.
+  for (int k = 0; k < 3; ++k) *slots[k] = PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(*slots[k]));
+  PLIV_Free_CrossHair(v.sv->Ch);
+  v.sv->Ch = nullptr;
 }
