@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/intervals.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
@@ -58,7 +59,7 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
     }
     return;
   }
-  std::sort(row.begin(), row.end());
+  qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
     const float s = by_second ? f.second[l] : f.effect[l];
     if (!std::isfinite(s)) {  // never extreme
