@@ -37,7 +37,9 @@
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/view/standard_views.h"
+#include "viewer/session/state_choice.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
@@ -312,6 +314,19 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
     XtInsertEventHandler(W(c->MainForm), StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
   PLIV_ControllerShow(c, ado);
   auto *plane = PLIV_ADO_CurColPlane(ado);
+  // A surface without planes of its own takes those of its local domain parent.
+  if (PLIV_ADO_type(ado) == SO_type && PLIV_ADO_Overlay0(ado) == nullptr) {
+    static const char FuncName[] = {"PLIV_cb_createSurfaceCont_SO"};
+    auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
+    auto *parent =
+        static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SO->LocalDomainParentID, PLIVg_DOv, PLIVg_N_DOv));
+    if (parent == nullptr)
+      PLIV_report(MLK_Error, MLA_Log, FuncName, kModule, __LINE__, "Failed to find parent, should not be.");
+    if (!PLIV_GetOverlaysFromParent(SO, parent)) {
+      PLIV_report(MLK_Error, MLA_Log, FuncName, kModule, __LINE__, "Failed to copy overlays!");
+      return;
+    }
+  }
   if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
 }
 
