@@ -1,7 +1,7 @@
 // The viewer records come before the X headers, which define one of their
 // field names as a macro.
-#include "viewer/colour_bar/range_node_jump.h"
 #include "surface/log/printed_reports.h"
+#include "viewer/colour_bar/range_node_jump.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/controller_windows.h"
 

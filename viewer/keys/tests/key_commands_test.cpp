@@ -338,7 +338,8 @@ TEST_F(Keys, FailedSmoothingPromptIsReported) {
   });
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Numeral_Key(sv, "8", "interactive"), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failure to create prompt dialog structure"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failure to create prompt dialog structure"),
+            std::string::npos);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_asterisk_Key(sv, "*", "interactive"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("Failure to create prompt"), std::string::npos);

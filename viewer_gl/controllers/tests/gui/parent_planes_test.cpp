@@ -23,6 +23,7 @@
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
+// Motif after GoogleTest and the viewer records.
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
