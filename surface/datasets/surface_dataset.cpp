@@ -8,6 +8,7 @@
 #include "runtime/ni_memory.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/string_fields.h"
+#include "surface/datasets/surface_dataset_info.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 
@@ -186,9 +187,8 @@ void PLIV_FreeDset(PLIV_DSET *dset) {
   static const char FuncName[] = "PLIV_FreeDset";
   if (dset == nullptr) return;
   if (dset->N_links != 0) {
-    const char *id = dset->ngr ? NI_get_attribute(dset->ngr, "self_idcode") : nullptr;
     PLIV_DSET_ERR("dset structure has links to it.\nstructure not freed.\nThat is a now a memory leak.\n");
-    std::fprintf(stderr, "Dset %s with %d links\n", id ? id : "(no id)", dset->N_links);
+    PLIV_ShowDset(dset, 0, stderr);
     return;
   }
   if (dset->ngr != nullptr && PLIV_isCIFTIDset(dset))

@@ -150,6 +150,7 @@ TEST(DsetRecord, LinkedRecordIsNotFreed) {
   PLIV_FreeDset(d);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("dset structure has links to it.\nstructure not freed."), std::string::npos);
+  EXPECT_NE(err.find("x.dset"), std::string::npos) << err;  // the dataset's report follows
   EXPECT_NE(d->ngr, nullptr);  // still usable
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_NewDsetGrp(d, PLIV_NODE_BUCKET, nullptr, nullptr, 5, nullptr, nullptr));
