@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "runtime/trace.h"
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
@@ -151,7 +152,7 @@ TEST(DsetRecord, LinkedRecordIsNotFreed) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("dset structure has links to it.\nstructure not freed."), std::string::npos);
   EXPECT_NE(err.find("x.dset"), std::string::npos) << err;  // the dataset's report follows
-  EXPECT_NE(d->ngr, nullptr);  // still usable
+  EXPECT_NE(d->ngr, nullptr);                               // still usable
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_NewDsetGrp(d, PLIV_NODE_BUCKET, nullptr, nullptr, 5, nullptr, nullptr));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Not expected here, N_links != 0"), std::string::npos);
@@ -169,6 +170,25 @@ TEST(DsetRecord, BadRowCountFails) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_NewDsetGrp(nullptr, PLIV_NODE_BUCKET, nullptr, nullptr, 1, nullptr, nullptr));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL dset"), std::string::npos);
+}
+
+// The dataset routines enter the routine stack: with the history ring on,
+// making a dataset leaves the trace lines of the maker and the group maker.
+TEST(DsetRecord, RoutinesAreTraced) {
+  const int hist = DBG_hist, depth = DBG_num;
+  DBG_hist = 1;
+  DBG_setup_hist_status();
+  PLIV_DSET *d = PLIV_CreateDsetPointer("t.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 2);
+  DBG_hist = hist;
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(DBG_num, depth);
+  std::string ring;
+  char line[DBG_LINE_SIZE];
+  for (int i = 0; i < DBG_NHIST; ++i)
+    if (DBG_format_hist_slot(i, line, sizeof line) > 0) ring += std::string(line) + "\n";
+  EXPECT_NE(ring.find("PLIV_CreateDsetPointer"), std::string::npos) << ring;
+  EXPECT_NE(ring.find("PLIV_NewDsetGrp"), std::string::npos) << ring;
+  PLIV_FreeDset(d);
 }
 
 }  // namespace
