@@ -11,6 +11,7 @@
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "tests/support/trace_ring.h"
 
 namespace {
 
@@ -175,17 +176,12 @@ TEST(DsetRecord, BadRowCountFails) {
 // The dataset routines enter the routine stack: with the history ring on,
 // making a dataset leaves the trace lines of the maker and the group maker.
 TEST(DsetRecord, RoutinesAreTraced) {
-  const int hist = DBG_hist, depth = DBG_num;
-  DBG_hist = 1;
-  DBG_setup_hist_status();
-  PLIV_DSET *d = PLIV_CreateDsetPointer("t.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 2);
-  DBG_hist = hist;
+  const int depth = DBG_num;
+  PLIV_DSET *d = nullptr;
+  const std::string ring =
+      ornu_test::traced_lines([&] { d = PLIV_CreateDsetPointer("t.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 2); });
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(DBG_num, depth);
-  std::string ring;
-  char line[DBG_LINE_SIZE];
-  for (int i = 0; i < DBG_NHIST; ++i)
-    if (DBG_format_hist_slot(i, line, sizeof line) > 0) ring += std::string(line) + "\n";
   EXPECT_NE(ring.find("PLIV_CreateDsetPointer"), std::string::npos) << ring;
   EXPECT_NE(ring.find("PLIV_NewDsetGrp"), std::string::npos) << ring;
   PLIV_FreeDset(d);
