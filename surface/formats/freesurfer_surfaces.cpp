@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/mesh_file_reads.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
@@ -452,13 +454,33 @@ bool PLIV_FreeSurfer_ReadBin_eng(const char *f_name, PLIV_FreeSurferMesh *FS, in
   return true;
 }
 
+namespace {
+
+// A name that exists in any form, a dangling link included.
+bool name_taken(const char *name) { return THD_path_exists(name) || THD_is_symlink(name); }
+
+// Closes the memory stream and writes its text to name through a temporary
+// beside it; false after a message.
+bool finish_text(FILE *fp, char **text, size_t *len, const char *name, const char *routine) {
+  const bool closed = fclose(fp) == 0;
+  bool ok = closed && *text != nullptr;  // the stream sets the buffer when it is closed
+  if (ok)
+    ok = PLIV_write_text_file_whole(name, std::string(*text, *len), routine);
+  else
+    fprintf(stderr, "Error %s: Failed in writing %s.\n", routine, name);
+  free(*text);
+  return ok;
+}
+
+}  // namespace
+
 bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char *firstLine) {
   static const char FuncName[] = {"PLIV_FS_Write"};
   if (!fileNm || !SO || !SO->NodeList || (SO->N_FaceSet > 0 && !SO->FaceSetList)) {
     PLIV_SL_Err("NULL input");
     return false;
   }
-  if (!THD_overwrite_allowed() && PLIV_filexists(fileNm)) {
+  if (!THD_overwrite_allowed() && name_taken(fileNm)) {
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, fileNm);
     return false;
   }
@@ -466,7 +488,10 @@ bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char 
     fprintf(stderr, "Error %s: Must have NodeDim and FaceSetDim = 3.\n", FuncName);
     return false;
   }
-  FILE *fp = fopen(fileNm, "w");
+  // The text is made in memory and written beside the name, then renamed into place.
+  char *text = nullptr;
+  size_t text_len = 0;
+  FILE *fp = open_memstream(&text, &text_len);
   if (!fp) {
     fprintf(stderr, "Error %s: Failed in opening %s for writing.\n", FuncName, fileNm);
     return false;
@@ -481,12 +506,7 @@ bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char 
     const int *t = SO->FaceSetList + 3 * static_cast<size_t>(j);
     fprintf(fp, "%d %d %d 0\n", t[0], t[1], t[2]);
   }
-  const bool ok = !ferror(fp);
-  if (fclose(fp) != 0 || !ok) {
-    fprintf(stderr, "Error %s: Failed in writing %s.\n", FuncName, fileNm);
-    return false;
-  }
-  return true;
+  return finish_text(fp, &text, &text_len, fileNm, FuncName);
 }
 
 bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, const char *firstLine,
@@ -497,7 +517,7 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     PLIV_SL_Err("NULL input params");
     return false;
   }
-  if (!THD_overwrite_allowed() && PLIV_filexists(fileNm)) {
+  if (!THD_overwrite_allowed() && name_taken(fileNm)) {
     PLIV_SL_Err("Output file exists, will not overwrite");
     return false;
   }
@@ -521,7 +541,9 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     ++n_written;
     for (int k = 0; k < 3; ++k) used[static_cast<size_t>(t[k])] = 1;
   }
-  FILE *fp = fopen(fileNm, "w");
+  char *text = nullptr;
+  size_t text_len = 0;
+  FILE *fp = open_memstream(&text, &text_len);
   if (!fp) {
     PLIV_SL_Err("Failed to open file for writing.\nCheck permissions.");
     return false;
@@ -548,10 +570,5 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     const int *t = SO->FaceSetList + 3 * static_cast<size_t>(j);
     fprintf(fp, "%d\n%d\t%d\t%d\n", parent_tri[static_cast<size_t>(j)], t[0], t[1], t[2]);
   }
-  const bool ok = !ferror(fp);
-  if (fclose(fp) != 0 || !ok) {
-    PLIV_SL_Err("Failed in writing %s.", fileNm);
-    return false;
-  }
-  return true;
+  return finish_text(fp, &text, &text_len, fileNm, FuncName);
 }
