@@ -454,33 +454,13 @@ bool PLIV_FreeSurfer_ReadBin_eng(const char *f_name, PLIV_FreeSurferMesh *FS, in
   return true;
 }
 
-namespace {
-
-// A name that exists in any form, a dangling link included.
-bool name_taken(const char *name) { return THD_path_exists(name) || THD_is_symlink(name); }
-
-// Closes the memory stream and writes its text to name through a temporary
-// beside it; false after a message.
-bool finish_text(FILE *fp, char **text, size_t *len, const char *name, const char *routine) {
-  const bool closed = fclose(fp) == 0;
-  bool ok = closed && *text != nullptr;  // the stream sets the buffer when it is closed
-  if (ok)
-    ok = PLIV_write_text_file_whole(name, std::string(*text, *len), routine);
-  else
-    fprintf(stderr, "Error %s: Failed in writing %s.\n", routine, name);
-  free(*text);
-  return ok;
-}
-
-}  // namespace
-
 bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char *firstLine) {
   static const char FuncName[] = {"PLIV_FS_Write"};
   if (!fileNm || !SO || !SO->NodeList || (SO->N_FaceSet > 0 && !SO->FaceSetList)) {
     PLIV_SL_Err("NULL input");
     return false;
   }
-  if (!THD_overwrite_allowed() && name_taken(fileNm)) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(fileNm)) {
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, fileNm);
     return false;
   }
@@ -506,7 +486,7 @@ bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char 
     const int *t = SO->FaceSetList + 3 * static_cast<size_t>(j);
     fprintf(fp, "%d %d %d 0\n", t[0], t[1], t[2]);
   }
-  return finish_text(fp, &text, &text_len, fileNm, FuncName);
+  return PLIV_write_memstream_whole(fp, &text, &text_len, fileNm, FuncName);
 }
 
 bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, const char *firstLine,
@@ -517,7 +497,7 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     PLIV_SL_Err("NULL input params");
     return false;
   }
-  if (!THD_overwrite_allowed() && name_taken(fileNm)) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(fileNm)) {
     PLIV_SL_Err("Output file exists, will not overwrite");
     return false;
   }
@@ -570,5 +550,5 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     const int *t = SO->FaceSetList + 3 * static_cast<size_t>(j);
     fprintf(fp, "%d\n%d\t%d\t%d\n", parent_tri[static_cast<size_t>(j)], t[0], t[1], t[2]);
   }
-  return finish_text(fp, &text, &text_len, fileNm, FuncName);
+  return PLIV_write_memstream_whole(fp, &text, &text_len, fileNm, FuncName);
 }

@@ -88,7 +88,7 @@ bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const
   }
   if (out.empty()) return false;
   // A name that exists in any form, a dangling link included, is replaced only when overwriting is allowed.
-  if ((THD_path_exists(out.c_str()) || THD_is_symlink(out.c_str())) && !THD_overwrite_allowed()) {
+  if (PLIV_output_name_taken(out.c_str()) && !THD_overwrite_allowed()) {
     PLIV_SL_Err("Spec file %s exists, will not overwrite\n", out.c_str());
     return false;
   }
