@@ -414,6 +414,9 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << c.type << ": " << err;
     EXPECT_NE(err.find("b.surf"), std::string::npos) << c.type;
+    // A type the wrapper has no loader for is followed by the routine stack.
+    EXPECT_EQ(err.find("Trace at Bad format") != std::string::npos, std::string(c.message).rfind("Bad format", 0) == 0)
+        << err;
   }
 }
 
