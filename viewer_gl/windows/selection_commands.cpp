@@ -119,7 +119,12 @@ PLIV_EngineStep get_nearest_node(DList *list, DListElmt *, EngineData *ED, PLIV_
 }
 
 PLIV_EngineStep highlight_nodes(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  if (!PLIV_Engine_Destined(ED, ED->fv15_destination, name) || sv == nullptr) return PLIV_ENGINE_NEXT;
+  static const char FuncName[] = "PLIV_Engine";
+  if (ED->fv15_destination != ED->CommandCode) {
+    PLIV_S_Err("Data not destined correctly for %s (%d).\n", name, ED->CommandCode);
+    return PLIV_ENGINE_NEXT;
+  }
+  if (sv == nullptr) return PLIV_ENGINE_NEXT;
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
   if (SO == nullptr || SO->NodeList == nullptr) return PLIV_ENGINE_NEXT;
   PLIV_IsInBox IB = box_nodes(SO, ED->fv15);
