@@ -9,13 +9,13 @@
 #include <string>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/records/colour_ids.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
 #include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>
@@ -84,7 +84,7 @@ class PickBuffer : public ::testing::Test {
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     int attrs[] = {GLX_RGBA,       GLX_RED_SIZE,   8, GLX_GREEN_SIZE,      8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
                    GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);

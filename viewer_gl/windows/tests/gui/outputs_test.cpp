@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/eps_output.h"
 #include "viewer_gl/windows/snapshots.h"
 #include "viewer_gl/windows/viewer_window.h"
@@ -40,7 +40,7 @@ void pattern(PLIV_SurfaceViewer *sv, PLIV_DO *) {
 
 // An open viewer whose context exists, current.
 PLIV_SurfaceViewer *open_viewer(int *index) {
-  PLIV_viewer_gl_startup();
+  if (!ornu_test::run_real_startups()) return nullptr;
   if (PLIVg_CF == nullptr || PLIVg_CF->OpenViewerCount == 0) {
     if (!PLIV_X_SurfaceViewer_Create()) return nullptr;
   }
