@@ -81,6 +81,7 @@ void pick_pass(PLIV_SurfaceViewer *sv, PLIV_DO *) {
 
 class PickBuffer : public ::testing::Test {
  protected:
+  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
@@ -103,11 +104,10 @@ class PickBuffer : public ::testing::Test {
     sv_ = &PLIVg_SVv[0];
     sv_->Open = 1;
     ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize, 10));
-    PLIV_set_drawing_pass(pick_pass);
+    pass_.set(pick_pass);
     g_passes = 0;
   }
   void TearDown() override {
-    PLIV_set_drawing_pass(nullptr);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
     input_gui_test::detach_viewer();

@@ -37,6 +37,7 @@ void quiet_pass(PLIV_SurfaceViewer *, PLIV_DO *) {}
 
 class PointerInput : public ::testing::Test {
  protected:
+  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     ASSERT_TRUE(ornu_test::run_real_startups());
@@ -58,7 +59,7 @@ class PointerInput : public ::testing::Test {
     sv_->iState = 0;
     sv_->ZoomCompensate = 0.0f;
     PLIV_reset_gl_windows();
-    PLIV_set_drawing_pass(quiet_pass);
+    pass_.set(quiet_pass);
     PLIV_ResetPointerState();
     shell_ = XtVaAppCreateShell("viewer", "Viewer", applicationShellWidgetClass, dpy_, XtNwidth, W, XtNheight, H,
                                 nullptr);
@@ -77,7 +78,6 @@ class PointerInput : public ::testing::Test {
   }
   void TearDown() override {
     if (dpy_ == nullptr) return;
-    PLIV_set_drawing_pass(nullptr);
     PLIV_GLWindow *gw = PLIV_gl_window(0);
     glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();

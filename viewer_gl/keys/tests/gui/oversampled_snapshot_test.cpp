@@ -62,6 +62,7 @@ void cells_pass(PLIV_SurfaceViewer *, PLIV_DO *) {
 
 class Snapshot : public ::testing::Test {
  protected:
+  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
@@ -97,10 +98,9 @@ class Snapshot : public ::testing::Test {
     PLIV_resize_viewer(0, kW, kH);
     while (!PLIV_workproc_callback(nullptr)) {
     }
-    PLIV_set_drawing_pass(cells_pass);
+    pass_.set(cells_pass);
   }
   void TearDown() override {
-    PLIV_set_drawing_pass(nullptr);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();
