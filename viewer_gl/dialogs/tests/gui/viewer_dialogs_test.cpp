@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "surface/upcalls.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
@@ -45,8 +46,7 @@ class ViewerDialogs : public testing::Test {
     saved_svv_ = PLIVg_SVv;
     saved_n_svv_ = PLIVg_N_SVv;
     started_here_ = PLIVg_CF == nullptr;
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     XtToolkitInitialize();
     app_ = XtCreateApplicationContext();
     int argc = 0;
