@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "dataset/disk_delete.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "tests/support/oracle.h"
 
@@ -64,7 +63,7 @@ TEST(OpenDXVolumeHeaders, GridCommandLineAndValues) {
   ASSERT_NE(vals, nullptr);
   EXPECT_EQ(vals[0], 0.5f);
   EXPECT_EQ(vals[23], 23.5f);
-  THD_delete_3dim_dataset(dset, false);
+  THD_free_dataset(dset);
 
   // Text data and a grid of two axes are refused.
   const struct {
@@ -80,7 +79,7 @@ TEST(OpenDXVolumeHeaders, GridCommandLineAndValues) {
     EXPECT_EQ(PLIV_OpenDX_Read_CruiseVolHead(f.c_str(), d, 0), nullptr);
     const std::string e = testing::internal::GetCapturedStderr();
     EXPECT_NE(e.find(b.msg), std::string::npos) << e;
-    THD_delete_3dim_dataset(d, false);
+    THD_free_dataset(d);
   }
 }
 
