@@ -317,6 +317,7 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   const int nwp = nim->nw >= 2 ? static_cast<int>(nim->nw) : 1;
   if (nim->nz < 1) nim->nz = 1;
   if (nim->nt >= 2 && nim->nu >= 2) {
+    // The message gives the file's true number of dimensions (6 or 7 as well as 5).
     std::fprintf(stderr, "** ORNU can't deal with %d dimensional NIfTI(%s)\n", true_dimensions(nim), nm);
     RETURN(nullptr);
   }
@@ -723,6 +724,52 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
   return true;
 }
 
+// The bricks nifti_image_load_bricks would give (those of list, all when
+// count is 0), read from the header file fp already open on a single-file
+// dataset: brick b at iname_offset + b * bytes a brick, swapped to this
+// machine's order.  False after an "** ERROR: " message naming the file.
+bool read_brick_list(znzFile fp, const nifti_image *nim, const char *name, const int64_t *list, int count,
+                     nifti_brick_list *nbl) {
+  const int64_t total = nim->nt * nim->nu * nim->nv * nim->nw;
+  const int64_t n = count > 0 ? count : total;
+  if (n <= 0 || (count > 0 && valid_nifti_brick_list(const_cast<nifti_image *>(nim), count, list, 0) == 0)) {
+    ERROR_message("file %s: can't read its voxel data", name);
+    return false;
+  }
+  const int64_t bsize = nim->nx * nim->ny * nim->nz * nim->nbyper;
+  nbl->bricks = static_cast<void **>(std::calloc(static_cast<size_t>(n), sizeof(void *)));
+  if (nbl->bricks == nullptr) {
+    ERROR_message("file %s: out of memory for %lld sub-bricks", name, static_cast<long long>(n));
+    return false;
+  }
+  nbl->nbricks = n;
+  nbl->bsize = bsize;
+  const bool swap = nim->byteorder != nifti_short_order() && nim->swapsize > 1;
+  int64_t pos = -1;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t b = count > 0 ? list[i] : i;
+    const int64_t off = nim->iname_offset + b * bsize;
+    void *buf = std::malloc(static_cast<size_t>(bsize));
+    if (buf == nullptr) {
+      ERROR_message("file %s: out of memory for sub-brick #%lld (%lld bytes)", name, static_cast<long long>(i),
+                    static_cast<long long>(bsize));
+      return false;
+    }
+    nbl->bricks[i] = buf;
+    if (pos != off && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) < 0) {
+      report_short_data(name, nim->iname, off);
+      return false;
+    }
+    if (znzread(buf, 1, static_cast<size_t>(bsize), fp) != static_cast<size_t>(bsize)) {
+      report_short_data(name, nim->iname, off + bsize);
+      return false;
+    }
+    pos = off + bsize;
+    if (swap) nifti_swap_Nbytes(bsize / nim->swapsize, nim->swapsize, buf);
+  }
+  return true;
+}
+
 // True when the loader changes float32 values with the header's slope and
 // intercept (rather than leaving the slope to the sub-brick factors).
 bool rescaled_on_load(const nifti_image *nim, bool convert) {
@@ -778,7 +825,15 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
     if (mastered && list == nullptr) RETURN(1);
     nifti_brick_list nbl;
     std::memset(&nbl, 0, sizeof nbl);
-    const int got = nifti_image_load_bricks(nim, mastered ? dblk->nvals : 0, list, &nbl);
+    // A single file's data come through the header file still open.
+    const bool own = header.fp != nullptr && nim->iname != nullptr && nim->fname != nullptr &&
+                     std::strcmp(nim->iname, nim->fname) == 0 && nim->iname_offset >= 0;
+    if (own && !read_brick_list(header.fp, nim, dk->brick_name, list, mastered ? dblk->nvals : 0, &nbl)) {
+      std::free(list);
+      if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
+      RETURN(1);
+    }
+    const int got = own ? 1 : nifti_image_load_bricks(nim, mastered ? dblk->nvals : 0, list, &nbl);
     std::free(list);
     if (got <= 0 || nbl.nbricks <= 0 || nbl.bricks == nullptr) {
       if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
