@@ -11,9 +11,8 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 
-THD_rdm_test THD_boot_superiority_folds(int S, int F, const float *za, const unsigned char *fa, const float *zb,
-                                        const unsigned char *fb, const THD_boot_set *set, float *bmean,
-                                        float *bdev) {
+THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
+                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev) {
   const int draws = set != nullptr ? set->nboot : 0;
   THD_rdm_test t{0.0f, -1.0f, 0.0f, draws};
   if (S < 2 || F < 1 || za == nullptr || fa == nullptr || zb == nullptr || fb == nullptr) return t;

@@ -18,9 +18,8 @@
 // given) |bmean[k] - d|.
 // Refusals: S < 2, F < 1 or a null score/flag gives (0, -1, 0, draws), as
 // does J = 0; without bmean, draws or with J = 1: (d, -1, d, draws).
-THD_rdm_test THD_boot_superiority_folds(int S, int F, const float *za, const unsigned char *fa, const float *zb,
-                                        const unsigned char *fb, const THD_boot_set *set, float *bmean,
-                                        float *bdev);
+THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
+                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev);
 
 // Superiority of model A over model B for the neural RDM: d = compare(neural,
 // A) - compare(neural, B) (THD_rdm_contrast).  Draw b compares over its pair

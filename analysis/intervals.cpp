@@ -11,13 +11,12 @@ namespace {
 // exactly the comparisons of < between numbers.
 bool nan_last_less(float a, float b) { return a < b || (std::isnan(b) && !std::isnan(a)); }
 
-// Ascending order in which unordered values compare equal.
-int nan_equal_order(const void *pa, const void *pb) {
+}  // namespace
+
+int rsa_float_order(const void *pa, const void *pb) {
   const float a = *(const float *)pa, b = *(const float *)pb;
   return a > b ? 1 : (a < b ? -1 : 0);
 }
-
-}  // namespace
 
 float THD_percentile_mix(int n, const float *x, double q) {
   if (n < 1 || x == nullptr) return 0.0f;
@@ -56,7 +55,7 @@ void THD_percentile_interval_step(int n, float *vals, float alpha, float *lo, fl
     *lo = *hi = 0.0f;
     return;
   }
-  qsort(vals, (size_t)n, sizeof(float), nan_equal_order);
+  qsort(vals, (size_t)n, sizeof(float), rsa_float_order);
   *lo = THD_percentile_step(n, vals, alpha / 2.0);
   *hi = THD_percentile_step(n, vals, 1.0 - alpha / 2.0);
 }

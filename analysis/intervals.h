@@ -15,6 +15,11 @@
 // q n - 1/2 and is a different estimator.
 #pragma once
 
+// qsort comparison of two floats: 1 when a > b, -1 when a < b, else 0 (so
+// unordered values compare equal).  Quorrel sorts its rows of null maxima
+// with it, and the "step" form its values.
+int rsa_float_order(const void *a, const void *b);
+
 // Value at q of n ascending values: x[0] for q <= 0, x[n-1] for q >= 1,
 // else the "mix" interpolation at q (n - 1); 0 when n < 1 or x is null.
 // The fraction is taken as given (a float fraction converts exactly), so

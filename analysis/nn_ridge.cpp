@@ -35,7 +35,7 @@ void mean_sd(int n, const float *v, double &mean, double &sd) {
 
 }  // namespace
 
-int THD_nn_ridge(int N, int K, THD_nn_ridge_work *work, float lambda) {
+int rsa_nn_ridge(int N, int K, THD_nn_ridge_work *work, float lambda) {
   if (work == nullptr || N < 1 || K < 1 || N > work->cap || K > work->K) return 0;
   float *y = work->y.data(), *f = work->f.data(), *w = work->w.data();
   const int cap = work->cap;
@@ -74,4 +74,3 @@ int THD_nn_ridge(int N, int K, THD_nn_ridge_work *work, float lambda) {
   }
   return 1;
 }
-

@@ -23,4 +23,4 @@ bool THD_nn_ridge_work_init(THD_nn_ridge_work &work, int K, int cap);
 // Fits the N targets in work.y to the first K columns of work.x; 1 when
 // fitted, 0 when N or K is out of range or the targets or a column have no
 // spread (SD at most 1e-12).
-int THD_nn_ridge(int N, int K, THD_nn_ridge_work *work, float lambda);
+int rsa_nn_ridge(int N, int K, THD_nn_ridge_work *work, float lambda);

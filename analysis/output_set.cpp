@@ -139,7 +139,7 @@ int THD_outset_check(const THD_output_set *os) {
       if (THD_is_directory(f.c_str())) {
         ERROR_message("%s: cannot write '%s': it is a directory", P, f.c_str());
         ok = 0;
-      } else if (!ow && THD_path_exists(f.c_str())) {
+      } else if (!ow && THD_name_exists(f.c_str())) {
         if (f == e.name)
           ERROR_message("%s: output file '%s' already exists (use -overwrite to replace it)", P, f.c_str());
         else

@@ -4,7 +4,7 @@
 // returns.
 //
 //   THD_progress p;
-//   THD_progress_start(&p, "Dravik: inference", "Dravik", "voxels", total, mode, quiet);
+//   THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", total, mode, quiet);
 //   ... THD_progress_set(&p, done); ...
 //
 // Line form: "++ <label> D/N <unit> complete (P%, R <unit>/s)".

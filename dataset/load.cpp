@@ -290,18 +290,18 @@ int mri_int_order(void) {
   return b == 1 ? LSB_FIRST : MSB_FIRST;
 }
 
-void mri_swap2(int n, short *ar) {
+void mri_swap2(int64_t n, short *ar) {
   if (n <= 0 || ar == nullptr) return;
-  for (int i = 0; i < n; i++) {
+  for (int64_t i = 0; i < n; i++) {
     uint16_t v;
     memcpy(&v, ar + i, 2);
     v = static_cast<uint16_t>((v >> 8) | (v << 8));
     memcpy(ar + i, &v, 2);
   }
 }
-void mri_swap4(int n, int *ar) {
+void mri_swap4(int64_t n, int *ar) {
   if (n <= 0 || ar == nullptr) return;
-  for (int i = 0; i < n; i++) {
+  for (int64_t i = 0; i < n; i++) {
     uint32_t v;
     memcpy(&v, ar + i, 4);
     v = __builtin_bswap32(v);

@@ -27,8 +27,10 @@ void THD_set_freeup_callback(void (*freeup)(void));
 
 int mri_short_order(void);
 int mri_int_order(void);
-void mri_swap2(int n, short *ar);
-void mri_swap4(int n, int *ar);
+// Byte swaps of n values (counts of any size: a sub-brick may exceed 2^31
+// values).
+void mri_swap2(int64_t n, short *ar);
+void mri_swap4(int64_t n, int *ar);
 void mri_swap8(int64_t n, void *ar);
 // Swaps every sub-brick of the datablock whose datum is wider than a byte
 // (short, int, float, double, complex), in place.

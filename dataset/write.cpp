@@ -257,7 +257,7 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
       break;
     }
     if (swap) {
-      int n = static_cast<int>(im->nvox);
+      const int64_t n = im->nvox;
       switch (im->kind) {
         case MRI_short: mri_swap2(n, static_cast<short *>(d)); break;
         case MRI_int: case MRI_float: mri_swap4(n, static_cast<int *>(d)); break;

@@ -89,11 +89,47 @@ bool declared_storage_is_large(const header_stuff *hs) {
   return !hs->empty && declared_rows(hs, &d) && d.rows * d.rowbytes > modest_storage_bytes();
 }
 
+// Columns above this count are granted only as the input's bytes back them.
+constexpr long long kModestColumns = 65536;
+
+// Waits (at most msec) until `need` bytes of input are in the stream's
+// buffer, growing it only as bytes arrive.
+bool bytes_arrive(NI_stream ns, long long need, int msec) {
+  const long long t0 = NI_clock_time();
+  while ((long long)(ns->nbuf - ns->read_pos) < need) {
+    if (ns->read_pos > 0) compact_buffer(ns);
+    if (ns->nbuf >= ns->bufsize &&
+        (ns->bufsize >= 1000000000 ||
+         NI_stream_setbufsize(ns, (int)std::min<long long>(2LL * ns->bufsize, 1000000000)) < 0))
+      return false;
+    const long long wait = msec - (NI_clock_time() - t0);
+    if (wait <= 0 || NI_stream_fillbuf(ns, 1, (int)wait) <= 0) return false;
+  }
+  return true;
+}
+
+// Every column costs storage of its own (its type code, its pointer, its
+// array) whatever the rows: a count beyond kModestColumns is granted only
+// when the input holds at least one byte per column, known from the
+// input's length or, where that is unknown (a socket), from the bytes that
+// arrive within msec.
+bool declared_columns_ok(NI_stream ns, const header_stuff *hs, int msec) {
+  const long long cols = NI_type_list_count(header_find_value(hs, "ni_type"));
+  if (cols <= kModestColumns) return true;  // a count out of range is refused by the type check
+  const long long left = NI_stream_bytes_left(ns);
+  if (left >= 0 ? cols <= left : bytes_arrive(ns, cols, msec)) return true;
+  fprintf(stderr, "** ERROR: ZARL element '%s': ni_type declares %lld columns, more than the %lld bytes of input %s\n",
+          hs->name, cols, left >= 0 ? left : (long long)(ns->nbuf - ns->read_pos),
+          left >= 0 ? "that follow can hold" : "that arrived can hold");
+  return false;
+}
+
 // Check the column types an element header declares, and the storage it
 // declares against what the input can really deliver, before any of it is
 // allocated.
-bool declared_size_ok(NI_stream ns, const header_stuff *hs) {
+bool declared_size_ok(NI_stream ns, const header_stuff *hs, int msec) {
   if (hs->empty) return true;
+  if (!declared_columns_ok(ns, hs, msec)) return false;
   // A type list naming a type that does not exist would otherwise read the
   // data as bytes (or drop the column): the element is refused instead.
   std::string why;
@@ -605,7 +641,8 @@ void *NI_read_element(NI_stream ns, int msec) {
           if (strcmp(hs->name, "ni_group") == 0 || (form != nullptr && strcmp(form, "ni_group") == 0))
             RETURN(read_group(ns, hs));
 
-          if (!declared_size_ok(ns, hs)) {
+          const long long wait = deadline - NI_clock_time();
+          if (!declared_size_ok(ns, hs, (int)std::max(1000LL, std::min(wait, 999999999LL)))) {
             destroy_header_stuff(hs);
             part_refused = true;
             RETURN(nullptr);

@@ -571,6 +571,36 @@ bool scan_type_list(const char *tl, std::vector<int> &codes, std::string *unknow
 }
 }  // namespace
 
+long long NI_type_list_count(const char *tl) {
+  if (tl == nullptr) return 0;
+  // The grammar of scan_type_list, counting without expanding.
+  size_t len = strlen(tl), id = 0;
+  long long total = 0;
+  while (id < len) {
+    long cnt;
+    if (isdigit((unsigned char)tl[id])) {
+      char *end;
+      cnt = strtol(tl + id, &end, 10);
+      if (cnt < 1 || cnt > 1000000000L) return -1;
+      id = end - tl;
+      if (id < len && tl[id] == '*') id++;
+    } else if (isalpha((unsigned char)tl[id])) {
+      cnt = 1;
+    } else {
+      id++;
+      continue;
+    }
+    if (id < len && isalpha((unsigned char)tl[id])) {
+      size_t jd = id;
+      while (jd < len && jd - id < 255 && name_char(tl[jd])) jd++;
+      id = jd;
+      total += cnt;
+      if (total > 100000000) return -1;
+    }
+  }
+  return total;
+}
+
 NI_int_array *NI_decode_type_list(const char *tl) {
   if (tl == nullptr || *tl == '\0') return nullptr;
   rowtype_table_init();

@@ -48,6 +48,9 @@ struct NI_rowtype {
 void rowtype_table_init(void);
 int NI_rowtype_define(const char *tname, const char *tdef);
 NI_int_array *NI_decode_type_list(const char *tl);
+// The number of columns a type list declares, counted without expanding
+// it (0 for null or empty text); -1 when a count is out of range.
+long long NI_type_list_count(const char *tl);
 // True when every name of the type list is a row type and the list gives
 // at least one column (null or empty text is no list and passes); else
 // false with the problem in *why ("names the unknown type 'x'", ...).

@@ -214,6 +214,13 @@ bool parse_header(const std::string &head, Answer &a, std::string &why) {
           why = "has a bad Content-Length '" + value.substr(0, 40) + "'";
           return false;
         }
+        // Two lengths that differ leave the body's end unknown (RFC 9112
+        // 6.3): the answer is refused; a repeated equal one is the same.
+        if (a.content_length >= 0 && v != a.content_length) {
+          why = "has conflicting Content-Length headers (" + std::to_string(a.content_length) + " and " +
+                std::to_string(v) + ")";
+          return false;
+        }
         a.content_length = v;
       } else if (name == "transfer-encoding") {
         a.chunked = lower(value).find("chunked") != std::string::npos;

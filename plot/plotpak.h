@@ -189,6 +189,26 @@ int plotpak_project3d(float *a1, float *a2, float *a3, float *a4, float *a5, flo
 // non-zero.  Nothing when either column is PLOTPAK_SURFACE_MISSING.
 // Columns are clamped to the screen 1..1024.
 int horzln_(pp_int *c1, pp_int *r1, pp_int *c2, pp_int *r2, pp_int *draw, pp_int *update);
+// Contour levels of the nx x ny heights z (leading dimension *ldz >= *nx).
+// With *step above 0: *lo, *lo + *step, ... while not above *hi.  Otherwise
+// automatic: the range of the heights (missing ones skipped) divided by
+// *nwant, rounded down to an integer times a power of ten (the power from
+// the truncated log10), the first level the smallest height truncated to a
+// multiple of that step, levels up to the largest height.  At most *room
+// levels go to levels, their count to *nlev (0 for no heights or a flat
+// surface).  The surface routine's contours are off, so nothing calls it.
+int ctrlev_(const float *z, pp_int *ldz, pp_int *nx, pp_int *ny, pp_int *nwant, float *lo, float *hi,
+            float *step, float *levels, pp_int *room, pp_int *nlev);
+// Draws the contours of grid cell (*i, *j)..(*i + 1, *j + 1) (1-based
+// indices into x, y and z) at the *nlev levels: each level sorts the four
+// corners into above and not (16 cases), the crossings on the cell's edges
+// are interpolated, projected (plotpak_project3d) and joined through the
+// horizons (horzln_, drawn, horizons not moved); a saddle's pieces are
+// joined through the cell's middle when the middle lies above the level.
+// Level k is drawn in colour index k mod 6 + 2; colour index 1 afterwards.
+// A cell with a missing corner draws nothing.
+int ctrcel_(const float *x, const float *y, const float *z, pp_int *ldz, pp_int *i, pp_int *j,
+            const float *levels, pp_int *nlev);
 // Fixes the viewing volume to the box x1..x2, y1..y2, z1..z2 seen from the
 // horizontal plane of its centre at distance *size, perpendicular to the
 // box's horizontal diagonal; the surface routine then uses this eye, centre

@@ -43,6 +43,10 @@ int THD_path_exists(const char *name) {
   struct stat st;
   return stat_of(name, st) ? 1 : 0;
 }
+int THD_name_exists(const char *name) {
+  struct stat st;
+  return !empty_name(name) && lstat(name, &st) == 0 ? 1 : 0;
+}
 int THD_is_file(const char *name) {
   struct stat st;
   return stat_of(name, st) && S_ISREG(st.st_mode) ? 1 : 0;

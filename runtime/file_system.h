@@ -10,6 +10,10 @@ int THD_is_directory(const char *name);
 int THD_is_fifo(const char *name);
 int THD_is_symlink(const char *name);
 int THD_is_executable(const char *name);
+// 1 when a directory entry of that name exists in any form, links not
+// followed (a dangling symbolic link exists): the test for an output name
+// that may be replaced only when overwriting is allowed.
+int THD_name_exists(const char *name);
 // 1 same device and inode, 0 both exist and differ, -1 either missing/null.
 int THD_same_file(const char *a, const char *b);
 int THD_name_is_empty(const char *s);

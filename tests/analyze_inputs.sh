@@ -36,6 +36,20 @@ N="a0.hdr a1.hdr a2.hdr a3.hdr a4.hdr a5.hdr"
   [ "$(count 'Assuming view is +orig' run.log)" = 1 ] &&
   [ "$(count 'No ANALYZE origin found in file' run.log)" = 2 ] ||
   { echo "FAIL Pammick notices (once, once, twice)"; cat run.log; fail=1; }
+# A pair the reader cannot stand behind stops the run naming the file, never
+# a result on a default grid or from zeroed data: an orientation that does not
+# name three different axes, and a data file that is a directory.
+for o in PAP PPP XRL; do
+  ORNU_ANALYZE_ORIENT=$o "$ORNU_BIN/Pammick" -conditions 1 -stat onesample -input $N -prefix bad_$o.nii > bad.log 2>&1
+  rc=$?
+  [ $rc = 1 ] && grep -qF "a0.hdr: ORNU_ANALYZE_ORIENT=$o does not name three different axes" bad.log && [ ! -e bad_$o.nii ] ||
+    { echo "FAIL Pammick with ORNU_ANALYZE_ORIENT=$o: status $rc"; cat bad.log; fail=1; }
+done
+cp a5.hdr dir.hdr && mkdir dir.img
+"$ORNU_BIN/Pammick" -conditions 1 -stat onesample -input a0.hdr a1.hdr a2.hdr a3.hdr a4.hdr dir.hdr -prefix bad_dir.nii > bad.log 2>&1
+rc=$?
+[ $rc = 1 ] && grep -qF "dir.img is not a regular file" bad.log && [ ! -e bad_dir.nii ] ||
+  { echo "FAIL Pammick with a directory as ANALYZE data: status $rc"; cat bad.log; fail=1; }
 echo "Pammick done"
 
 # ---------------------------------------------------------------- Dravik

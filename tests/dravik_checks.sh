@@ -86,6 +86,21 @@ expect_fail "Dravik: -censor has 3 values; expected 8" $R -prefix res2.nii -cens
 expect_fail "Dravik: -censor value 2 is 0.5; expected finite 0 or 1" $R -prefix res2.nii -censor '1D:1 0.5 1 1 1 1 1 1'
 expect_fail "Dravik: -censor retains 2 time points; need at least 3" $R -prefix res2.nii -censor '1D:1 1 0 0 0 0 0 0'
 expect_fail "Dravik: estimated peak" $R -prefix res2.nii -memory_limit 0.0000001
+# progress: lines at each new tenth in line mode; the bar when asked for,
+# with carriage returns but no erase code outside a terminal
+"$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res4.nii -progress line >/dev/null 2>err.txt
+[ "$(grep -c '^++ Dravik: inference [0-4]/4 voxels complete' err.txt)" = 5 ] &&
+  grep -qE '^\+\+ Dravik: inference 4/4 voxels complete \(100\.0%, [0-9.]+ voxels/s\)$' err.txt ||
+  { echo "FAILED: progress lines"; cat err.txt; fail=1; }
+"$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res5.nii -progress bar >/dev/null 2>err.txt
+tr '\r' '\n' < err.txt > bar.txt
+grep -qx '++ Dravik \[--------------------\] 0/4' bar.txt &&
+  grep -qE '^\+\+ Dravik \[#{20}\] 4/4 \(100\.0%\), [0-9.]+ voxels/s$' bar.txt &&
+  ! grep -q "$(printf '\033')" err.txt || { echo "FAILED: progress bar"; cat err.txt; fail=1; }
+# with -memory_limit the estimate is reported, in its documented words
+"$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res3.nii -memory_limit 1 >/dev/null 2>err.txt
+grep -qE '^\+\+ Dravik: memory preflight estimates [0-9.]+ GiB peak \([0-9.]+ input \+ [0-9.]+ output/shared \+ 1 x [0-9.]+ worker\); limit 1\.000 GiB$' err.txt ||
+  { echo "FAILED: memory preflight line"; cat err.txt; fail=1; }
 # resampling draws are weighed before any of them is allocated
 expect_fail "Dravik: -nboot 2147483647 with 3 subjects needs 24.000 GiB for its draws alone" $R -prefix res2.nii -nboot 2147483647 -memory_limit 1
 expect_fail "Dravik: -nnull 2147483647 with 3 subjects needs 24.000 GiB" $R -prefix res2.nii -temporal_null shift -nnull 2147483647 -memory_limit 1

@@ -99,5 +99,15 @@ touch gz.nii.gz
 "$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o5.log 2>&1
 "$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o6.log 2>&1
 [ $? = 1 ] && grep -q "already exists" o6.log || { echo "FAIL existing native output"; cat o6.log; fail=1; }
+# an output name that is a dangling link exists: refused without -overwrite
+# (nothing created through it); with it the link itself is replaced
+ln -s nowhere.nii dangling.nii
+"$BIN" -conditions 1 -stat onesample -input $A -prefix dangling.nii > o9.log 2>&1
+rc=$?
+[ $rc = 1 ] && grep -q "'dangling.nii' already exists" o9.log && [ -L dangling.nii ] && [ ! -e nowhere.nii ] ||
+  { echo "FAIL dangling link output without -overwrite: status $rc"; cat o9.log; fail=1; }
+"$BIN" -overwrite -conditions 1 -stat onesample -input $A -prefix dangling.nii > o9.log 2>&1 &&
+  [ ! -L dangling.nii ] && [ -f dangling.nii ] && [ ! -e nowhere.nii ] ||
+  { echo "FAIL dangling link output with -overwrite"; cat o9.log; fail=1; }
 [ $fail = 0 ] && echo "all input and output checks passed"
 exit $fail

@@ -19,6 +19,8 @@
 #define PLIV_CALLBACK_NAME_LENGTH 128
 
 typedef struct PLIV_Callback PLIV_Callback;
+// The node-selection transforms know the same record as PLIV_CallbackRecord.
+typedef PLIV_Callback PLIV_CallbackRecord;
 typedef void (*PLIV_CallbackRoutine)(void *callback);
 
 struct PLIV_Callback {

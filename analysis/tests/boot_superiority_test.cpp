@@ -89,9 +89,9 @@ TEST(BootSuperiorityFolds, TableOfCounts) {
     const std::vector<unsigned char> all((size_t)S * c.F, 1);
     Rows r(S, c.rows);
     std::vector<float> bmean(c.rows.size(), -7.0f), bdev(c.rows.size(), -7.0f);
-    const THD_rdm_test t = THD_boot_superiority_folds(S, c.F, c.za.data(), c.fa.empty() ? all.data() : c.fa.data(),
-                                                      c.zb.data(), c.fb.empty() ? all.data() : c.fb.data(), &r.set,
-                                                      bmean.data(), bdev.data());
+    const THD_rdm_test t =
+        rsa_fit_contrast_boot(S, c.F, c.za.data(), c.fa.empty() ? all.data() : c.fa.data(), c.zb.data(),
+                              c.fb.empty() ? all.data() : c.fb.data(), &r.set, bmean.data(), bdev.data());
     const int N = (int)c.rows.size();
     EXPECT_FLOAT_EQ(t.stat, c.stat);
     EXPECT_EQ(t.nperm, N);
@@ -116,8 +116,8 @@ TEST(BootSuperiorityFolds, AgreesWithNumpyOnRandomDraws) {
   std::unique_ptr<THD_boot_set, SetDel> set(THD_boot_set_build(S, N, 17));
   ASSERT_TRUE(set);
   std::vector<float> bmean(N), bdev(N);
-  const THD_rdm_test t = THD_boot_superiority_folds(S, F, za.data(), fa.data(), zb.data(), fb.data(), set.get(),
-                                                    bmean.data(), bdev.data());
+  const THD_rdm_test t =
+      rsa_fit_contrast_boot(S, F, za.data(), fa.data(), zb.data(), fb.data(), set.get(), bmean.data(), bdev.data());
   std::vector<int> idx(set->index, set->index + (size_t)N * S);
   const std::string in = atest::join(std::vector<int>{S, F, N}) + atest::join(za) + atest::join(zb) +
                          atest::join(std::vector<int>(fa.begin(), fa.end())) +
@@ -155,13 +155,13 @@ TEST(BootSuperiorityFolds, Refusals) {
     EXPECT_EQ(t.z, zz);
     EXPECT_EQ(t.nperm, n);
   };
-  same(THD_boot_superiority_folds(1, 1, z, ok, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
-  same(THD_boot_superiority_folds(4, 1, z, nullptr, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
-  same(THD_boot_superiority_folds(4, 1, z, none, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
-  same(THD_boot_superiority_folds(4, 1, z, ok, w, ok, nullptr, bmean, bdev), 2.5f, -1, 2.5f, 0);
-  same(THD_boot_superiority_folds(4, 1, z, ok, w, ok, &r.set, nullptr, bdev), 2.5f, -1, 2.5f, 1);
+  same(rsa_fit_contrast_boot(1, 1, z, ok, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, nullptr, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, none, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, nullptr, bmean, bdev), 2.5f, -1, 2.5f, 0);
+  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, &r.set, nullptr, bdev), 2.5f, -1, 2.5f, 1);
   const unsigned char one[4] = {0, 1, 0, 0};
-  same(THD_boot_superiority_folds(4, 1, z, one, w, ok, &r.set, bmean, bdev), 2.0f, -1, 2.0f, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, one, w, ok, &r.set, bmean, bdev), 2.0f, -1, 2.0f, 1);
 }
 
 // ---- Contrast of two model RDMs -------------------------------------------

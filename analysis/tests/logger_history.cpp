@@ -137,3 +137,15 @@ TEST_F(HistoryLog, EchoAfterLogging) {
 }
 
 }  // namespace
+
+// The exit alarm ends the process with status 0 once its time has passed;
+// a count of 0 or less sets nothing.
+TEST(ExitAlarm, EndsTheProcessWithStatusZero) {
+  EXPECT_EXIT(
+      {
+        ORNU_exit_alarm(0);
+        ORNU_exit_alarm(50);
+        for (;;) pause();
+      },
+      ::testing::ExitedWithCode(0), "");
+}

@@ -29,7 +29,7 @@ TEST(NnRidge, MatchesBoundedLeastSquaresOfTheAugmentedSystem) {
   THD_nn_ridge_work w;
   ASSERT_TRUE(THD_nn_ridge_work_init(w, K, 40));
   load(w, N, y, c);
-  ASSERT_EQ(THD_nn_ridge(N, K, &w, lambda), 1);
+  ASSERT_EQ(rsa_nn_ridge(N, K, &w, lambda), 1);
   std::string in = atest::join(std::vector<float>{lambda}) + atest::join(y);
   for (const auto &col : c) in += atest::join(col);
   const std::vector<double> ref = atest::run_python(R"(
@@ -54,12 +54,12 @@ TEST(NnRidge, RefusesWithoutSpreadOrOutsideTheWorkspace) {
   THD_nn_ridge_work w;
   ASSERT_TRUE(THD_nn_ridge_work_init(w, 2, 5));
   load(w, 5, {1, 2, 3, 4, 5}, {{2, 2, 2, 2, 2}, {1, 0, 1, 0, 1}});
-  EXPECT_EQ(THD_nn_ridge(5, 2, &w, 0.01f), 0);  // constant column
+  EXPECT_EQ(rsa_nn_ridge(5, 2, &w, 0.01f), 0);  // constant column
   load(w, 5, {3, 3, 3, 3, 3}, {{1, 2, 3, 4, 5}, {1, 0, 1, 0, 1}});
-  EXPECT_EQ(THD_nn_ridge(5, 2, &w, 0.01f), 0);  // constant targets
-  EXPECT_EQ(THD_nn_ridge(6, 2, &w, 0.01f), 0);
-  EXPECT_EQ(THD_nn_ridge(5, 3, &w, 0.01f), 0);
-  EXPECT_EQ(THD_nn_ridge(5, 2, nullptr, 0.01f), 0);
+  EXPECT_EQ(rsa_nn_ridge(5, 2, &w, 0.01f), 0);  // constant targets
+  EXPECT_EQ(rsa_nn_ridge(6, 2, &w, 0.01f), 0);
+  EXPECT_EQ(rsa_nn_ridge(5, 3, &w, 0.01f), 0);
+  EXPECT_EQ(rsa_nn_ridge(5, 2, nullptr, 0.01f), 0);
   EXPECT_FALSE(THD_nn_ridge_work_init(w, 0, 5));
 }
 

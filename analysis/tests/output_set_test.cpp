@@ -121,6 +121,35 @@ TEST_F(OutputSet, CommitReplacesTheWholeSetAndAbortKeepsTheOldOne) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// A name that exists in any form counts as existing: a dangling symbolic
+// link stops the run without -overwrite; with it, the commit replaces the
+// link itself and never creates the file it points to.
+TEST_F(OutputSet, DanglingLinksAreExistingNames) {
+  const std::string link = tmp_.file("r.1D"), target = tmp_.file("elsewhere.1D");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  THD_output_set *os = THD_outset_new("Tester");
+  const int k = THD_outset_add_file(os, link.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_outset_check(os), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("'" + link + "' already exists (use -overwrite to replace it)"), std::string::npos) << err;
+  THD_outset_free(os);
+
+  THD_set_overwrite(1);
+  os = THD_outset_new("Tester");
+  const int j = THD_outset_add_file(os, link.c_str());
+  ASSERT_EQ(THD_outset_check(os), 1);
+  ASSERT_TRUE(put(os, j, "new\n"));
+  ASSERT_EQ(THD_outset_commit(os), 1);
+  THD_outset_free(os);
+  struct stat st;
+  EXPECT_NE(lstat(target.c_str(), &st), 0) << "written through the link";
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(tmp_.read("r.1D"), "new\n");
+  (void)k;
+}
+
 // A markup dataset written through the set names itself by its final name:
 // the temporary it was written under never shows in the file.
 TEST_F(OutputSet, MarkupDatasetsRecordTheirFinalNames) {

@@ -10,6 +10,8 @@ PY=${ORNU_PYTHON:-/usr/bin/python3}
 WORK=$(mktemp -d /tmp/pammick_fixed_XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 export ORNU_DONT_LOGFILE=YES
+BINS=""
+for b in "$@"; do BINS="$BINS $(cd "$(dirname "$b")" && pwd)/$(basename "$b")"; done
 cd "$WORK"
 "$PY" - <<'PYEOF'
 import numpy as np, nibabel as nib
@@ -29,8 +31,7 @@ print("%.4f" % (time.perf_counter() - t))' "$1" -conditions 1 -stat onesample -i
       -prefix o.nii
   done | sort -n | sed -n 3p
 }
-for b in "$@"; do
-  b=$(cd "$(dirname "$b")" && pwd)/$(basename "$b")
+for b in $BINS; do
   t1=$(median "$b" 1)
   t1000=$(median "$b" 1000)
   line="$b: niter 1 ${t1}s, niter 1000 ${t1000}s"

@@ -248,6 +248,13 @@ int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
           nerr++;
           break;
         }
+        // A spacing that is not a number is said as such (it would
+        // otherwise surface later as grids that do not match).
+        if (!std::isfinite(v.xyz[0]) || !std::isfinite(v.xyz[1]) || !std::isfinite(v.xyz[2])) {
+          report("illegal new xyzdel: a voxel spacing is not a finite number");
+          nerr++;
+          break;
+        }
         new_xyzdel = v;
         have_xyzdel = true;
       } break;

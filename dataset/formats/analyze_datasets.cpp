@@ -308,7 +308,7 @@ void THD_load_analyze(THD_DATABLOCK *dblk) {
   int64_t bad = 0;
   for (int k = 0; k < dblk->nvals; ++k) {
     MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-    const int nv = static_cast<int>(im->nvox);
+    const int64_t nv = im->nvox;
     switch (im->kind) {
       case MRI_short:
         if (swap) mri_swap2(nv, static_cast<short *>(im->data));
@@ -322,12 +322,13 @@ void THD_load_analyze(THD_DATABLOCK *dblk) {
         break;
       case MRI_complex:
         if (swap) mri_swap4(2 * nv, static_cast<int *>(im->data));
-        bad += THD_zero_nonfinite_floats(2 * static_cast<int64_t>(nv), static_cast<float *>(im->data));
+        bad += THD_zero_nonfinite_floats(2 * nv, static_cast<float *>(im->data));
         break;
       default: break;
     }
   }
   if (bad > 0)
-    ERROR_message("File %s: found %d float errors -- see program vesquin\n", dk->brick_name, static_cast<int>(bad));
+    ERROR_message("File %s: found %lld float errors -- see program vesquin\n", dk->brick_name,
+                  static_cast<long long>(bad));
   EXRETURN;
 }

@@ -189,7 +189,7 @@ void THD_load_ctfmri(THD_DATABLOCK *dblk) {
   if (dblk->nvals > 0 && dk->byte_order != mri_short_order()) {
     for (int k = 0; k < dblk->nvals; ++k) {
       MRI_IMAGE *im = DBLK_BRICK(dblk, k);
-      if (im->kind == MRI_short) mri_swap2(static_cast<int>(im->nvox), static_cast<short *>(im->data));
+      if (im->kind == MRI_short) mri_swap2(im->nvox, static_cast<short *>(im->data));
     }
   }
   EXRETURN;

@@ -1,6 +1,8 @@
 #include "dataset/formats/zarl_datasets.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -173,14 +175,36 @@ THD_3DIM_DATASET *THD_zarl_to_dataset(NI_group *ngr, int header_only) {
   RETURN(dset);
 }
 
+namespace {
+
+// The first sub-brick index an element's "ORNU_index" (or "index") names,
+// -1 when it names none.  Counted in 64 bits, so that the index of each
+// further column of the element cannot overflow; false, after a message,
+// for an index beyond any sub-brick count.
+bool brick_index(const NI_element *nel, int64_t *kk) {
+  *kk = -1;
+  const char *ks = elem_attr2(nel, "ORNU_index", "index");
+  if (ks == nullptr || !std::isdigit(static_cast<unsigned char>(ks[0]))) return true;
+  errno = 0;
+  const long long v = std::strtoll(ks, nullptr, 10);
+  if (errno == ERANGE || v > INT_MAX) {
+    ERROR_message("%s element: sub-brick index ORNU_index=\"%.32s\" is beyond any sub-brick count", nel->name, ks);
+    return false;
+  }
+  *kk = v;
+  return true;
+}
+
+}  // namespace
+
 int THD_add_bricks(THD_3DIM_DATASET *dset, void *nini, THD_3DIM_DATASET *lab_dset) {
   ENTRY("THD_add_bricks");
   if (!ISVALID_DSET(dset) || nini == nullptr) RETURN(0);
   if (is_group(nini)) {
     NI_group *ngr = static_cast<NI_group *>(nini);
-    int sum = 0;
+    int64_t sum = 0;
     for (int p = 0; p < ngr->part_num; ++p) sum += THD_add_bricks(dset, ngr->part[p], lab_dset);
-    RETURN(sum);
+    RETURN(static_cast<int>(std::min<int64_t>(sum, INT_MAX)));
   }
   if (!is_element(nini)) RETURN(0);
   NI_element *nel = static_cast<NI_element *>(nini);
@@ -191,10 +215,8 @@ int THD_add_bricks(THD_3DIM_DATASET *dset, void *nini, THD_3DIM_DATASET *lab_dse
   const int64_t vlen = std::min<int64_t>(nel->vec_len, nxyz);
   if (nel->vec_num < 1 || vlen < 1) RETURN(0);
 
-  int kk = -1;
-  const char *ks = elem_attr2(nel, "ORNU_index", "index");
-  if (ks != nullptr && std::isdigit(static_cast<unsigned char>(ks[0])))
-    kk = static_cast<int>(std::strtol(ks, nullptr, 10));
+  int64_t kk = -1;
+  if (!brick_index(nel, &kk)) RETURN(0);
   float fac = 0.0f;
   const char *fs = elem_attr2(nel, "scale_factor", "ORNU_factor");
   if (fs != nullptr &&
@@ -214,7 +236,7 @@ int THD_add_bricks(THD_3DIM_DATASET *dset, void *nini, THD_3DIM_DATASET *lab_dse
     int target;
     const int nvals = DSET_NVALS(dset);
     if (kk >= 0) {
-      target = std::min(kk, nvals);
+      target = static_cast<int>(std::min<int64_t>(kk, nvals));
     } else {
       target = nvals;
       for (int i = 0; i < nvals; ++i)
@@ -297,10 +319,8 @@ int THD_add_sparse_bricks(THD_3DIM_DATASET *dset, NI_element *nel) {
     RETURN(0);
   }
 
-  int kk = -1;
-  const char *ks = elem_attr2(nel, "ORNU_index", "index");
-  if (ks != nullptr && std::isdigit(static_cast<unsigned char>(ks[0])))
-    kk = static_cast<int>(std::strtol(ks, nullptr, 10));
+  int64_t kk = -1;
+  if (!brick_index(nel, &kk)) RETURN(0);
   float fac = 0.0f;
   const char *fs = elem_attr2(nel, "scale_factor", "ORNU_factor");
   if (fs != nullptr &&
@@ -326,7 +346,7 @@ int THD_add_sparse_bricks(THD_3DIM_DATASET *dset, NI_element *nel) {
     const int nvals = DSET_NVALS(dset);
     int target = nvals;
     if (kk >= 0) {
-      target = std::min(kk, nvals);
+      target = static_cast<int>(std::min<int64_t>(kk, nvals));
     } else {
       for (int i = 0; i < nvals; ++i)
         if (DSET_BRICK(dset, i) == nullptr || DSET_BRICK(dset, i)->data == nullptr) {

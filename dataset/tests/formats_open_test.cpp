@@ -454,6 +454,7 @@ TEST_F(OpenByName, ThreeDHeadersWithoutAGridAreRefused) {
       {"repeat.3D", "P-A,A-P,P-A", "1,1,1",
        "repeat.3D: ni_axes \"P-A,A-P,P-A\" does not name three different directions"},
       {"nogrid.3D", "R-L,A-P,I-S", "0,1,1", "nogrid.3D: its header does not describe a dataset that can be made"},
+      {"nanstep.3D", "R-L,A-P,I-S", "1,nan,1", "a voxel spacing is not a finite number"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 
 #include "markup/zarl.h"
 #include "test_samples.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -369,6 +370,68 @@ TEST(MarkupTransport, DeclaredRowsCostOnlyWhatArrives) {
     EXPECT_EQ(nel->vec_axis_len[0], 3);
     for (int i = 0; i < 3; i++) EXPECT_EQ(((float *)nel->vec[0])[i], three[i]);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200L * 1024);  // kilobytes
+    NI_free_element(nel);
+    NI_stream_close(r);
+  }
+}
+
+// A header may declare millions of columns: each costs storage of its own,
+// so a count beyond the modest one is granted only as far as the bytes of
+// input hold one per column; from a file (whose length is known) and over
+// a socket (as the bytes arrive).  Columns whose bytes do come are read.
+TEST(MarkupTransport, DeclaredColumnsCostOnlyWhatArrives) {
+  struct rusage before, after;
+  ornu_test::TempDir td;
+  const std::string f = td.file("cols.zarl");
+  FILE *fp = fopen(f.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  fputs("<d ni_type=\"16000000*float\" ni_dimen=\"1\">1.5 -2 4.25</d>\n", fp);
+  fclose(fp);
+  getrusage(RUSAGE_SELF, &before);
+  testing::internal::CaptureStderr();
+  void *fromfile = NI_read_element_fromfile(f.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(fromfile, nullptr);
+  NI_free_element(fromfile);
+  EXPECT_NE(err.find("ni_type declares 16000000 columns"), std::string::npos) << err;
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 20L * 1024);  // kilobytes
+
+  const std::string wide(70000, '\x07');
+  const struct {
+    std::string msg;
+    bool whole;
+  } cases[] = {
+      {"<big ni_type=\"16000000*float\" ni_dimen=\"1\">1.5 -2 4.25", false},
+      {"<big ni_type=\"70000*byte\" ni_dimen=\"1\" ni_form=\"binary\">" + wide + "</big>", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.msg.substr(0, 40));
+    int port = free_port();
+    std::string name = "tcp:127.0.0.1:" + std::to_string(port);
+    NI_stream r = NI_stream_open(name.c_str(), "r");
+    NI_stream w = NI_stream_open(name.c_str(), "w");
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
+    ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+    ASSERT_EQ(NI_stream_write(w, c.msg.data(), (int)c.msg.size()), (int)c.msg.size());
+    NI_stream_closenow(w);
+    getrusage(RUSAGE_SELF, &before);
+    testing::internal::CaptureStderr();
+    NI_element *nel = (NI_element *)NI_read_element(r, 5000);
+    err = testing::internal::GetCapturedStderr();
+    getrusage(RUSAGE_SELF, &after);
+    if (c.whole) {
+      ASSERT_NE(nel, nullptr) << err;
+      EXPECT_EQ(nel->vec_num, 70000);
+      EXPECT_EQ(nel->vec_filled, 1);
+      EXPECT_EQ(((unsigned char *)nel->vec[69999])[0], 7);
+    } else {
+      EXPECT_EQ(nel, nullptr);
+      EXPECT_NE(err.find("ni_type declares 16000000 columns"), std::string::npos) << err;
+      EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 20L * 1024);  // kilobytes
+    }
     NI_free_element(nel);
     NI_stream_close(r);
   }

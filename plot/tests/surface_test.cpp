@@ -334,3 +334,88 @@ print(len(rows), dist.max(), (dist > 1).sum(), cols.min() - px.min(), cols.max()
 }
 
 }  // namespace
+
+namespace {
+
+// ctrlev_ over a row of heights: automatic steps an integer times a power
+// of ten, or the levels given; missing heights and flat rows give none.
+TEST_F(SurfaceTest, ContourLevels) {
+  const float M = PLOTPAK_SURFACE_MISSING;
+  struct Case {
+    std::vector<float> z;
+    float lo, hi, step;
+    std::vector<float> levels;
+  };
+  const std::vector<Case> cases = {
+      {{0, 10}, 0, 0, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},  // 10 / 6 = 1.67 -> 1
+      {{0, 1}, 0, 0, 0, {0, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1}},
+      {{25, M, 310}, 0, 0, 0, {0, 40, 80, 120, 160, 200, 240, 280}},  // 285 / 6 = 47.5 -> 40
+      {{1, 2}, 2, 5, 1.5f, {2, 3.5f, 5}},
+      {{3, 3}, 0, 0, 0, {}},
+      {{M, M}, 0, 0, 0, {}},
+  };
+  for (const Case &c : cases) {
+    pp_int nx = static_cast<pp_int>(c.z.size()), ny = 1, ldz = nx, want = 6, room = 40, n = -1;
+    float lo = c.lo, hi = c.hi, step = c.step, levels[40];
+    ctrlev_(c.z.data(), &ldz, &nx, &ny, &want, &lo, &hi, &step, levels, &room, &n);
+    ASSERT_EQ(n, static_cast<pp_int>(c.levels.size())) << c.z[1];
+    for (pp_int k = 0; k < n; ++k) EXPECT_NEAR(levels[k], c.levels[static_cast<size_t>(k)], 1e-5f) << k;
+  }
+}
+
+// ctrcel_ on one cell seen from straight above: a ramp gives one piece at
+// the level's crossing, in colour index 2; a saddle gives two; colour index
+// 1 is back afterwards.
+TEST_F(SurfaceTest, ContoursOfOneCell) {
+  ASSERT_EQ(memplot_create("contours", 1.0f), 0);
+  // A surface whose every edge touches a missing height fits the view to
+  // x, y 100..900 and resets the horizons without drawing anything.
+  const float M = PLOTPAK_SURFACE_MISSING;
+  float x[2] = {100, 900}, y[2] = {100, 900}, zfit[4] = {0, M, M, 0};
+  pp_int two = 2, ldz = 2;
+  std::vector<pp_int> work(8);
+  float eye[6] = {500, 500, 1e5f, 500, 500, 0}, stereo = 0;
+  ASSERT_EQ(surfpl_(x, y, zfit, work.data(), &ldz, &two, &two, eye, &stereo), 0);
+  ASSERT_TRUE(drawn_lines().empty());
+
+  pp_int i = 1, j = 1, one_level = 1;
+  const float half = 0.5f;
+  pp_int index = 1;
+  colidx_(&index);
+  const float base = memplot_get_color();
+  index = 2;
+  colidx_(&index);
+  const float second = memplot_get_color();
+  colidx_(&(index = 1));
+
+  const float ramp[4] = {0, 1, 0, 1};  // rising along x
+  ctrcel_(x, y, ramp, &ldz, &i, &j, &half, &one_level);
+  // Each piece once (a piece that shows against both horizons is drawn
+  // by both).
+  auto pieces = [] {
+    std::vector<memplot_element> v;
+    for (const memplot_element &e : drawn_lines())
+      if (std::none_of(v.begin(), v.end(), [&](const memplot_element &o) {
+            return o.x1 == e.x1 && o.y1 == e.y1 && o.x2 == e.x2 && o.y2 == e.y2;
+          }))
+        v.push_back(e);
+    return v;
+  };
+  std::vector<memplot_element> lines = pieces();
+  ASSERT_EQ(lines.size(), 1u);
+  // A vertical piece through the middle of the cell.
+  EXPECT_NEAR(lines[0].x1, lines[0].x2, 2e-3f);
+  EXPECT_NEAR(lines[0].x1, 0.5f, 2e-2f);
+  EXPECT_GT(std::fabs(lines[0].y2 - lines[0].y1), 0.5f);
+  EXPECT_EQ(lines[0].colour, second);
+  EXPECT_EQ(memplot_get_color(), base);
+
+  const float saddle[4] = {1, 0, 0, 1};  // high at (1, 1) and (2, 2), low at the other two
+  ctrcel_(x, y, saddle, &ldz, &i, &j, &half, &one_level);
+  EXPECT_EQ(pieces().size(), 3u);
+  const float with_missing[4] = {1, M, 0, 1};
+  ctrcel_(x, y, with_missing, &ldz, &i, &j, &half, &one_level);
+  EXPECT_EQ(pieces().size(), 3u);
+}
+
+}  // namespace

@@ -186,18 +186,27 @@ void isc_resample_preflight(const isc_config &cfg, const isc_design &d) {
   }
 }
 
-void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int np, int nb) {
+void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int np, int nb,
+                          int ns, int neffects) {
   ENTRY("isc_memory_preflight");
   const double n = d.n, nd = d.nd, U = in.U, T = in.T, V = double(in.V), Tp = double(in.retained.size());
   int B = 1;
   for (auto *ds : in.dsets) B = std::max(B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
   const double full = nd * V * T * B;
+  // The subject data are always held in the compact store (every voxel of
+  // the grid without a mask): it is never larger than the full grid, and it
+  // lets every input be read once.
   const double input = cfg.float16 ? nd * U * (T * 2.0 + 8.0) : nd * U * (T * 4.0);
-  const double index = (in.roi_mode ? 4.0 * V : 4.0 * V + 4.0 * U) + (cfg.atlas.empty() ? 0.0 : 4.0 * V);
-  const double shared = n * (4.0 * nb + 5.0 * np) + (cfg.tail == 2 ? 4.0 * np : 0.0);
-  const double output = 4.0 * (U + V) * nmaps;
+  const bool atlas = !cfg.atlas.empty();
+  const double index = (in.roi_mode ? 4.0 * V : 4.0 * V + 4.0 * U) + (atlas ? 4.0 * V : 0.0);
+  double shared = n * (4.0 * nb + 5.0 * np + 5.0 * ns) + (cfg.tail == 2 ? 4.0 * np : 0.0);
+  if (atlas) shared += 4.0 * (3 * Tp + 2 * n + nd * Tp + n * n);
+  const double npm = cfg.save_pairwise_given ? double(d.nc) * d.nc * n * (n - 1) / 2 : 0.0;
+  const double output = 4.0 * (U + V) * (npm + nmaps);
   double worker = 4.0 * (Tp * n * (n - 1) / 2 + 2 * Tp + 2 * n * Tp + nd * Tp + 2 * n * n + 2 * n);
   if (np > 0) worker += 4.0 * np * (cfg.tail == 2 ? 3 : 2);
+  if (ns > 0) worker += 4.0 * (double(neffects) * ns + ns);
+  if (cfg.temporal_null != 0) worker += 4.0 * (n * Tp + double(d.ng) * cfg.nnull + cfg.nnull);
   double peak = input + index + shared + output + worker;
   const double load_peak = input + index + V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0);
   if (load_peak > peak) peak = load_peak;
@@ -213,12 +222,12 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
     if (cfg.save_pairwise_given || cfg.memory_limit_given || ram <= 0 || peak > 0.5 * ram) {
       if (limit > 0)
         INFO_message(
-            "Dravik: estimated memory peak %.3f GiB (%.3f input + %.3f output/shared + %d x %.3f worker); "
+            "Dravik: memory preflight estimates %.3f GiB peak (%.3f input + %.3f output/shared + %d x %.3f worker); "
             "limit %.3f GiB",
             peak / gib, input / gib, (shared + output) / gib, 1, worker / gib, limit / gib);
       else
         INFO_message(
-            "Dravik: estimated memory peak %.3f GiB; the physical RAM size is unavailable, so no limit applies",
+            "Dravik: memory preflight estimates %.3f GiB peak; physical RAM is unavailable",
             peak / gib);
     }
   }

@@ -109,7 +109,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
 // memory limit (-memory_limit, else 80% of the RAM); fatal otherwise.
 void isc_resample_preflight(const isc_config &cfg, const isc_design &d);
 void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int nperm_rows,
-                          int nboot_rows);
+                          int nboot_rows, int nswap_rows, int neffects);
 // Loads every dataset into the store (one dataset in memory at a time) and
 // applies -zcensor.
 void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in);

@@ -145,9 +145,9 @@ THD_3DIM_DATASET *isc_prepare_output(const std::string &prefix, THD_3DIM_DATASET
   const bool writer_resolves = THD_overwrite_allowed_here() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
   if (!writer_resolves) {
     const char *head = DSET_HEADNAME(out), *brik = DSET_BRIKNAME(out);
-    if (THD_is_file(head) || THD_is_file(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE)
+    if (THD_name_exists(head) || THD_name_exists(brik) || COMPRESS_filecode(brik) != COMPRESS_NOFILE)
       ERROR_exit("Dravik: output dataset '%s' already exists; use -overwrite to replace it",
-                 THD_is_file(head) ? head : brik);
+                 THD_name_exists(head) ? head : brik);
   }
   RETURN(out);
 }
@@ -163,7 +163,7 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
   if (in.roi_mode) {
     // The per-region statistics table, from the compact values.
     const std::string name = cfg.prefix + ".roi.1D";
-    if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
+    if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
       ERROR_exit("Dravik: output '%s' already exists", name.c_str());
     FILE *f = isc_output_open(name);
     fprintf(f, "ROI ROI_Label NVoxel");
@@ -255,7 +255,7 @@ void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_in
   for (int k = 0; k < t.ncol; k++)
     if (k != t.subj_col && k != t.inputfile_col && k != d.group_col && k != d.cond_col) extra.push_back(k);
   auto open_table = [&](const std::string &name) {
-    if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
+    if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
       ERROR_exit("Dravik: Sarvelt table '%s' already exists", name.c_str());
     FILE *f = isc_output_open(name);
     fprintf(f, "Subj1 Subj2 Group1 Group2 GroupPair cond cond1 cond2");

@@ -1,8 +1,62 @@
 #include "programs/Dravik/dravik_progress.h"
 
-void isc_progress_start(isc_progress &p, int mode, bool quiet, int total) {
-  p.done = 0;
-  THD_progress_start(&p.shown, "Dravik: inference", "Dravik", "voxels", total, mode, quiet ? 1 : 0);
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "runtime/messages.h"
+#include "runtime/ni_memory.h"
+
+namespace {
+
+double now_s() { return double(NI_clock_time()) * 0.001; }
+
+void draw_bar(isc_progress &p, double percent, double rate, double now, int step) {
+  const int cells = int((long long)p.done * 20 / p.total);
+  char bar[21];
+  for (int k = 0; k < 20; k++) bar[k] = k < cells ? '#' : '-';
+  bar[20] = '\0';
+  fprintf(stderr, "\r++ Dravik [%s] %d/%d (%.1f%%), %.2f voxels/s", bar, p.done, p.total, percent, rate);
+  if (p.terminal) fputs("\033[K", stderr);
+  if (p.done == p.total) fputc('\n', stderr);
+  fflush(stderr);
+  p.last_print = now;
+  p.last_step = step;
 }
 
-void isc_progress_step(isc_progress &p) { THD_progress_set(&p.shown, ++p.done); }
+}  // namespace
+
+void isc_progress_start(isc_progress &p, int mode, bool quiet, int total) {
+  p = isc_progress{};
+  p.terminal = isatty(fileno(stderr)) != 0;
+  p.enabled = mode != 3 && !quiet && total > 0;
+  p.mode = mode == 1 || mode == 2 ? mode : (p.terminal ? 1 : 2);
+  p.total = total;
+  p.start = p.last_print = now_s();
+  if (!p.enabled) return;
+  if (p.mode == 1) {
+    fprintf(stderr, "++ Dravik [--------------------] 0/%d", total);
+    fflush(stderr);
+  } else {
+    INFO_message("Dravik: inference 0/%d voxels complete", total);
+  }
+}
+
+void isc_progress_step(isc_progress &p) {
+  if (!p.enabled) return;
+  p.done += 1;
+  const double now = now_s();
+  const int step = int((long long)p.done * 10 / p.total);
+  const double percent = double(p.done) * 100.0 / double(p.total);
+  const double rate = now - p.start > 0 ? double(p.done) / (now - p.start) : 0.0;
+  const bool finished = p.done == p.total;
+  if (p.mode == 2) {
+    if (finished || step > p.last_step) {
+      INFO_message("Dravik: inference %d/%d voxels complete (%.1f%%, %.2f voxels/s)", p.done, p.total, percent, rate);
+      p.last_print = now;
+      p.last_step = step;
+    }
+    return;
+  }
+  if (finished || now - p.last_print >= 1.0) draw_bar(p, percent, rate, now, step);
+}

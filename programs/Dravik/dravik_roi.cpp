@@ -41,7 +41,7 @@ struct file_closer {
 using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 file_ptr open_text(const std::string &name, const char *exists_msg, const char *cant_msg) {
-  if (!THD_overwrite_allowed() && THD_is_file(name.c_str())) ERROR_exit(exists_msg, name.c_str());
+  if (!THD_overwrite_allowed() && THD_name_exists(name.c_str())) ERROR_exit(exists_msg, name.c_str());
   (void)cant_msg;
   return file_ptr(isc_output_open(name));
 }

@@ -45,7 +45,8 @@ int main(int argc, char **argv) {
   isc_inputs in;
   isc_open_inputs(cfg, d, in);
   THD_3DIM_DATASET *out = isc_check_outputs(cfg, in);
-  isc_memory_preflight(cfg, d, in, isc_make_layout(cfg, d).M, draws.perm.nrow, cfg.want_boot ? cfg.nboot : 0);
+  const isc_map_layout layout = isc_make_layout(cfg, d);
+  isc_memory_preflight(cfg, d, in, layout.M, draws.perm.nrow, cfg.want_boot ? cfg.nboot : 0, draws.swaps.nrow, layout.E);
   isc_load_store(cfg, d, in);
   isc_draw_temporal_sets(cfg, d, int(in.retained.size()), draws);
 

@@ -30,9 +30,9 @@ std::map<std::string, int> &output_index() {
 // Refuses an existing output and enters the name in the run's set; returns
 // its index there.
 int refuse_existing(const std::string &name) {
-  if (!THD_overwrite_allowed() && THD_is_file(name.c_str()))
-    ERROR_exit("Oskern: output file '%s' already exists", name.c_str());
   if (THD_is_directory(name.c_str())) ERROR_exit("Oskern: cannot write '%s'", name.c_str());
+  if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
+    ERROR_exit("Oskern: output file '%s' already exists", name.c_str());
   auto it = output_index().find(name);
   if (it != output_index().end()) return it->second;
   const int k = THD_outset_add_file(outputs(), name.c_str());

@@ -349,10 +349,15 @@ void pammick_build_mask(const pammick_opts &opts, pammick_data &data) {
   }
   // A voxel with a non-finite input is never analysed: a NaN must not look
   // significant, and an infinity would dominate the family-wise maximum.
+  // Sample by sample, so that each array is read straight through.
+  std::vector<uint8_t> bad_at(data.nonfinite);
+  for (int s = 0; s < total; s++) {
+    const float *x = data.samples[s];
+    for (int64_t v = 0; v < nvox; v++) bad_at[v] |= uint8_t(!std::isfinite(x[v]));
+  }
   int nbad = 0;
   for (int64_t v = 0; v < nvox; v++) {
-    bool bad = data.nonfinite[v] != 0;
-    for (int s = 0; s < total && !bad; s++) bad = !std::isfinite(data.samples[s][v]);
+    const bool bad = bad_at[v] != 0;
     if (bad && mask[v]) {
       mask[v] = 0;
       nbad++;

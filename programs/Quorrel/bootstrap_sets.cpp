@@ -10,6 +10,7 @@
 #include "analysis/boot_pairs.h"
 #include "analysis/boot_superiority.h"
 #include "analysis/boot_valid.h"
+#include "analysis/intervals.h"
 #include "analysis/monte_carlo_tail.h"
 #include "analysis/perm_results.h"
 #include "analysis/boot_intervals.h"
@@ -139,7 +140,7 @@ void rsa_boot_reduce_superiority(rsa_family &f, int L, int N) {
   std::vector<float> row = f.maxnull;
   for (float &v : row)
     if (v == kLowest) v = 0.0f;
-  std::sort(row.begin(), row.end());
+  qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
     const float s = f.effect[l];
     if (!std::isfinite(s)) {  // never extreme

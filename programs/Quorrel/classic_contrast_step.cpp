@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/intervals.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/classic_location_inputs.h"
@@ -35,10 +36,7 @@ void reduce_exact(rsa_family &f, int L, int D, bool calibrated, const std::vecto
   std::vector<float> row = f.maxnull;
   for (float &v : row)
     if (v == kLowest) v = 0.0f;
-  qsort(row.data(), row.size(), sizeof(float), [](const void *a, const void *b) {
-    const float x = *(const float *)a, y = *(const float *)b;
-    return x > y ? 1 : (x < y ? -1 : 0);  // unordered values compare equal
-  });
+  qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
     if (!std::isfinite(stat[l])) {  // never extreme
       f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;

@@ -86,7 +86,7 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
           }
         }
       }
-      if (THD_nn_ridge(N, K, &work->ridge, fit->ridge) == 0) continue;  // invalid fold
+      if (rsa_nn_ridge(N, K, &work->ridge, fit->ridge) == 0) continue;  // invalid fold
       // Held dyads and their predictions from the training scaling.
       int H = 0;
       auto add_held = [&](float target, int i, int j) {

@@ -4,7 +4,7 @@
 // -fit_condfold, held-out condition folds).  The whole nested fit can be
 // repeated under any relabelling of the items, so a permutation null
 // includes the fitting.  Two fitted models are compared on their common
-// valid folds by THD_boot_superiority_folds (analysis/boot_superiority.h).
+// valid folds by rsa_fit_contrast_boot (analysis/boot_superiority.h).
 #pragma once
 
 #include <vector>

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
+#include "analysis/intervals.h"
 #include "analysis/monte_carlo_tail.h"
 #include "analysis/perm_results.h"
 
@@ -14,7 +16,7 @@ std::vector<float> sorted_row(const std::vector<float> &maxnull) {
   std::vector<float> row = maxnull;
   for (float &v : row)
     if (v == -3.4028235e38f) v = 0.0f;
-  std::sort(row.begin(), row.end());
+  qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   return row;
 }
 

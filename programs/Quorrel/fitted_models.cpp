@@ -128,8 +128,8 @@ void rsa_fitted_location(const rsa_run &run, rsa_fitted_maps &maps, rsa_fitted_l
     rsa_family &fg = maps.gfam[g];
     if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY) {
       const THD_rdm_test t =
-          THD_boot_superiority_folds(lp.S, lp.F, lp.foldz[A].data(), lp.foldok[A].data(), lp.foldz[B].data(),
-                                     lp.foldok[B].data(), lp.boot, lp.bmean.data(), lp.bdev.data());
+          rsa_fit_contrast_boot(lp.S, lp.F, lp.foldz[A].data(), lp.foldok[A].data(), lp.foldz[B].data(),
+                                lp.foldok[B].data(), lp.boot, lp.bmean.data(), lp.bdev.data());
       fg.effect[l] = fg.second[l] = t.stat, fg.p[l] = t.p, fg.z[l] = t.z;
       // A refused test (p -1 with draws present) leaves the maximum alone.
       if (lp.nboot > 0 && t.p >= 0.0f) THD_float_max_into(lp.nboot, fg.maxnull.data(), lp.bdev.data());

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/intervals.h"
 #include "analysis/loso.h"
 #include "analysis/loso_interval.h"
 #include "analysis/perm_results.h"
@@ -27,11 +28,6 @@ const int kRuleAnnak = 1, kRuleMatch = 5;
 
 // Unordered values (NaN) compare equal, so qsort never sees an
 // inconsistent answer for them.
-int float_order(const void *a, const void *b) {
-  const float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
-  return x > y ? 1 : (x < y ? -1 : 0);
-}
-
 // The data-table columns a -model rule text is built from: the pieces of
 // a profile's column list, the one column of a scalar numeric rule, and
 // none for a categorical match.  The model itself was already built from
@@ -201,7 +197,7 @@ void rsa_loo_reduce(const rsa_run &run, rsa_loso_maps &res) {
   for (auto &row : res.null) {
     for (float &v : row)
       if (v == kLowest) v = 0.0f;  // a relabelling no location reached
-    qsort(row.data(), row.size(), sizeof(float), float_order);
+    qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   }
   for (int m = 0; m < M; m++) {
     rsa_family &f = res.maps[m];

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "analysis/intervals.h"
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
 #include "analysis/perm_results.h"
@@ -304,7 +306,7 @@ void rsa_runs_reduce(rsa_run &run, rsa_run_resolved_maps &rm) {
     std::vector<float> row = rm.rmax[m];
     for (float &v : row)
       if (v == kLowest) v = 0.0f;
-    std::sort(row.begin(), row.end(), [](float a, float b) { return a < b; });
+    qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
     std::vector<rsa_family *> fwe;
     if (separate)
       for (int k = 0; k < R; k++) fwe.push_back(&rm.rfam[(size_t)m * R + k]);

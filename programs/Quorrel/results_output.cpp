@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/intervals.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "dataset/dataset.h"
@@ -58,7 +59,7 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
     }
     return;
   }
-  std::sort(row.begin(), row.end());
+  qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int l = 0; l < L; l++) {
     const float s = by_second ? f.second[l] : f.effect[l];
     if (!std::isfinite(s)) {  // never extreme
@@ -72,7 +73,7 @@ void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated, bool by_sec
 
 void rsa_check_outputs(const rsa_opts &o) {
   const std::string rep = report_name(o);
-  if (THD_is_file(rep.c_str()) && !THD_overwrite_allowed())
+  if (THD_name_exists(rep.c_str()) && !THD_overwrite_allowed())
     ERROR_exit("Quorrel: output file %s already exists (use -overwrite to replace it)", rep.c_str());
   (void)rsa_outset_entry(rep.c_str(), false);
   rsa_outset_check_or_exit();
@@ -87,7 +88,7 @@ void rsa_check_dataset_output(const rsa_run &run) {
     ERROR_exit("Quorrel: illegal value '%s' after -prefix", o.prefix);
   const char *dc = my_getenv("ORNU_DECONFLICT");
   const bool writer_resolves = THD_overwrite_allowed() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
-  if (!writer_resolves && (THD_is_file(DSET_HEADNAME(probe)) || THD_is_file(DSET_BRIKNAME(probe))))
+  if (!writer_resolves && (THD_name_exists(DSET_HEADNAME(probe)) || THD_name_exists(DSET_BRIKNAME(probe))))
     ERROR_exit("Quorrel: output dataset %s already exists (use -overwrite to replace it)", DSET_HEADNAME(probe));
   DSET_delete(probe);
   // Under a renaming ORNU_DECONFLICT an existing dataset is left to the

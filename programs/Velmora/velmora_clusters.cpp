@@ -211,7 +211,7 @@ namespace {
 
 // The sweep of the entries of the nodes that count (their signed values, in
 // node order; sorted here) for the two lists, checked by the caller.
-void sweep_entries(const velmora_cluster_graph *g, const float *areas, sweep_entry *entries, int n_entries,
+void sweep_entries(const cluster_graph *g, const float *areas, sweep_entry *entries, int n_entries,
                    const double *list_a, int count_a, double *out_a, const double *list_b, int count_b,
                    double *out_b, sim_scratch *s) {
   sort_entries(entries, n_entries, n_entries <= s->n_nodes ? s->spare : nullptr);
@@ -254,7 +254,7 @@ void sweep_entries(const velmora_cluster_graph *g, const float *areas, sweep_ent
 
 }  // namespace
 
-bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas, const float *field,
+bool sweep_max_cluster_areas(const cluster_graph *g, const float *areas, const float *field,
                              const uint8_t *mask, int sign, const double *list_a, int count_a, double *out_a,
                              const double *list_b, int count_b, double *out_b, sim_scratch *s) {
   if (g == nullptr || areas == nullptr || field == nullptr || s == nullptr || sign < -1 || sign > 1) return false;
@@ -267,7 +267,7 @@ bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas,
   return true;
 }
 
-double bfs_max_cluster_area(const velmora_cluster_graph *g, const float *areas, const float *field,
+double bfs_max_cluster_area(const cluster_graph *g, const float *areas, const float *field,
                             const uint8_t *mask, int sign, sim_scratch *s, double z) {
   if (g == nullptr || areas == nullptr || field == nullptr || s == nullptr || !(z >= 0.0) || s->n_nodes < g->n_nodes)
     return -1.0;
@@ -350,7 +350,7 @@ bool refuse_field(int sim) {
 bool velmora_measure_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, const float *field,
                            int sim, double *const area[VELMORA_N_MODES]) {
   const int np = opts->n_pthr;
-  const velmora_cluster_graph *g = d->graph;
+  const cluster_graph *g = d->graph;
   const float *na = d->node_areas.data();
   const uint8_t *mask = d->mask();
   const double *z1 = d->z_one.data(), *zh = d->z_half.data();
@@ -631,7 +631,7 @@ bool velmora_take_unit_rows(const velmora_domain *d, const velmora_opts *opts, v
 
 bool velmora_measure_unit_field(velmora_domain *d, const velmora_opts *opts, velmora_worker *w, int k, int sim,
                                 double *const area[VELMORA_N_MODES]) {
-  const velmora_cluster_graph *g = d->graph;
+  const cluster_graph *g = d->graph;
   const float *na = d->node_areas.data();
   sim_scratch *s = w->scratch;
   if (g == nullptr || na == nullptr || s == nullptr || s->n_nodes < g->n_nodes || k < 0 || k >= 16 ||

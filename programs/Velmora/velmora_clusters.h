@@ -24,13 +24,13 @@ int cmp_sweep_entry(const void *a, const void *b);
 // must be clear on entry, as a new scratch has them and as this routine and
 // bfs_max_cluster_area leave them; only the flags of the swept nodes are
 // set and cleared again, so a field costs no pass over every flag.
-bool sweep_max_cluster_areas(const velmora_cluster_graph *g, const float *areas, const float *field,
+bool sweep_max_cluster_areas(const cluster_graph *g, const float *areas, const float *field,
                              const uint8_t *mask, int sign, const double *list_a, int count_a, double *out_a,
                              const double *list_b, int count_b, double *out_b, sim_scratch *s);
 
 // The largest cluster area at z by a flood over every node (sign > 0:
 // value > z; < 0: value < -z; 0: either); -1 for absent inputs or z < 0.
-double bfs_max_cluster_area(const velmora_cluster_graph *g, const float *areas, const float *field,
+double bfs_max_cluster_area(const cluster_graph *g, const float *areas, const float *field,
                             const uint8_t *mask, int sign, sim_scratch *s, double z);
 
 // The gathering steps of a unit held in smoothed rows (velmora_make_unit_rows),

@@ -28,8 +28,8 @@
 
 namespace {
 
-velmora_cluster_graph *new_graph(int n_nodes, long long n_links) {
-  auto *g = static_cast<velmora_cluster_graph *>(calloc(1, sizeof(velmora_cluster_graph)));
+cluster_graph *new_graph(int n_nodes, long long n_links) {
+  auto *g = static_cast<cluster_graph *>(calloc(1, sizeof(cluster_graph)));
   if (g == nullptr) return nullptr;
   g->n_nodes = n_nodes;
   g->n_links = int(n_links);
@@ -58,7 +58,7 @@ bool ring_links(int c, const PLIV_SurfaceObject *SO, float rmm, PLIV_LAYERED_OFF
   return PLIV_Recycle_getoffsets(off);
 }
 
-velmora_cluster_graph *geodesic_graph(const PLIV_SurfaceObject *SO, float rmm) {
+cluster_graph *geodesic_graph(const PLIV_SurfaceObject *SO, float rmm) {
   const int n = SO->N_Node;
   PLIV_LAYERED_OFFSETS *off = PLIV_Initialize_getoffsets(n);
   if (off == nullptr) return nullptr;
@@ -71,7 +71,7 @@ velmora_cluster_graph *geodesic_graph(const PLIV_SurfaceObject *SO, float rmm) {
     total += static_cast<long long>(nodes.size());
     if (total > std::numeric_limits<int>::max()) ok = false;
   }
-  velmora_cluster_graph *g = ok ? new_graph(n, total) : nullptr;
+  cluster_graph *g = ok ? new_graph(n, total) : nullptr;
   if (g != nullptr) {
     for (int c = 0; c < n; c++) g->offsets[c + 1] = g->offsets[c] + counts[size_t(c)];
     for (int c = 0; ok && c < n; c++) {
@@ -169,7 +169,7 @@ void load_node_mask(velmora_domain *d, const char *name) {
 
 }  // namespace
 
-velmora_cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm) {
+cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm) {
   if (SO == nullptr || SO->FN == nullptr || SO->N_Node < 1 || rmm == 0.0f || (rmm > -1.0f && rmm < 0.0f))
     return nullptr;
   if (rmm != -1.0f) return geodesic_graph(SO, rmm);
@@ -179,7 +179,7 @@ velmora_cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float r
   long long total = 0;
   for (int i = 0; i < n; i++) total += FN->N_Neighb[i];
   if (total > std::numeric_limits<int>::max()) return nullptr;
-  velmora_cluster_graph *g = new_graph(n, total);
+  cluster_graph *g = new_graph(n, total);
   if (g == nullptr) return nullptr;
   for (int i = 0; i < n; i++) {
     g->offsets[i + 1] = g->offsets[i] + FN->N_Neighb[i];
@@ -188,7 +188,7 @@ velmora_cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float r
   return g;
 }
 
-void free_cluster_graph(velmora_cluster_graph *g) {
+void free_cluster_graph(cluster_graph *g) {
   if (g == nullptr) return;
   free(g->offsets);
   free(g->links);

@@ -2,7 +2,7 @@
 // thresholds and kernel weights made once per run, the scratch of each
 // worker thread, and the cluster graph builder.
 //
-//   velmora_cluster_graph *g = build_cluster_graph(SO, -1.0f);  // first neighbours
+//   cluster_graph *g = build_cluster_graph(SO, -1.0f);  // first neighbours
 //   for (int k = g->offsets[i]; k < g->offsets[i + 1]; k++) ... g->links[k] ...
 //   free_cluster_graph(g);
 #pragma once
@@ -19,7 +19,7 @@
 // Which nodes touch for clustering, in compressed rows: the links of node i
 // are links[offsets[i] .. offsets[i+1]-1].  Each linked pair is listed from
 // both sides (n_links counts directed links).
-struct velmora_cluster_graph {
+struct cluster_graph {
   int n_nodes;
   int n_links;
   int *offsets;  // n_nodes + 1 entries, offsets[0] = 0
@@ -32,8 +32,8 @@ struct velmora_cluster_graph {
 // Null for a null surface, one without neighbour lists, rmm 0 or strictly
 // between -1 and 0, a failed propagation, more links than an int holds, or
 // no memory.  Freed with free_cluster_graph (null does nothing).
-velmora_cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm);
-void free_cluster_graph(velmora_cluster_graph *g);
+cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm);
+void free_cluster_graph(cluster_graph *g);
 
 // One row of six neighbours with its weights and 32-bit neighbour indices
 // side by side, so that a pass reads the row from one place; a row of
@@ -119,7 +119,7 @@ struct velmora_domain {
   int n_nodes = 0;
   int n_in_mask = 0;
   double total_area = 0.0;
-  velmora_cluster_graph *graph = nullptr;
+  cluster_graph *graph = nullptr;
   std::vector<double> z_one, z_half;  // ascending, n_pthr each
   double sigma = 0.0;
   velmora_kernel kernel;

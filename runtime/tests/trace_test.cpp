@@ -89,6 +89,21 @@ int traced_plain_return() {
   return 3;  // no RETURN: the guard still pops
 }
 
+// The routine stack alone, innermost first, each name indented by its
+// depth, down to the bottom marker; a negative depth says there is none.
+TEST_F(Trace, StackAloneInnermostFirst) {
+  DBG_entry_step("outer", "f.cpp", 1);
+  DBG_entry_step("inner", "f.cpp", 2);
+  DBG_print_stack(out);
+  EXPECT_EQ(printed(), "   inner\n  outer\n Bottom of Debug Stack\n");
+  DBG_exit_step("f.cpp", 3);
+  DBG_exit_step("f.cpp", 4);
+  DBG_num = -2;
+  DBG_print_stack(out);
+  EXPECT_EQ(printed(), "[No debug tracing stack: DBG_num=-2]\n");
+  DBG_num = 1;
+}
+
 TEST_F(Trace, EntryAndExitLinesFromTheBottom) {
   DBG_trace = 2;
   EXPECT_EQ(traced_leaf(1), 2);

@@ -6,6 +6,7 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_lists.h"
+#include "runtime/trace.h"
 #include "surface/datasets/value_types.h"
 
 namespace {
@@ -17,6 +18,7 @@ void col_error(const char *routine, int line, const char *msg) {
 }  // namespace
 
 int PLIV_Col_Type(const char *name) {
+  ENTRY("PLIV_Col_Type");
   static const char FuncName[] = "PLIV_Col_Type";
   if (name == nullptr) {
     col_error(FuncName, __LINE__, "NULL Name");

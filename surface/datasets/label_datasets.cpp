@@ -8,6 +8,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "runtime/string_fields.h"
+#include "runtime/trace.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
@@ -94,6 +95,7 @@ int PLIV_dset_to_Label_dset(PLIV_DSET *dset) {
 }
 
 int PLIV_LabelDset(PLIV_DSET *dset, const char *label) {
+  ENTRY("PLIV_LabelDset");
   static const char FuncName[] = "PLIV_LabelDset";
   if (dset == nullptr || dset->ngr == nullptr) {
     PLIV_DSET_ERR("NULL Input");

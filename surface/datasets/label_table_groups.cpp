@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_columns.h"
@@ -11,6 +12,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 
 NI_group *PLIV_NICmapToNICmap(NI_group *ngr) {
+  ENTRY("PLIV_NICmapToNICmap");
   static const char FuncName[] = "PLIV_NICmapToNICmap";
   if (ngr == nullptr) return nullptr;
   PLIV_DSET src{};

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/ni_uniq.h"
+#include "runtime/text_tools.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/value_types.h"
@@ -25,7 +27,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 
 // Whole text into tokens: quoted stretches stay inside their token with
 // their quotes; '#' outside quotes comments out the rest of the line.
-Tokens tokenize(const char *s, size_t n) {
+// spans (when given) receives each token's first and one-past-last offset.
+Tokens tokenize(const char *s, size_t n, std::vector<std::pair<size_t, size_t>> *spans = nullptr) {
   Tokens out;
   size_t i = 0;
   while (i < n) {
@@ -37,6 +40,7 @@ Tokens tokenize(const char *s, size_t n) {
     }
     std::string tok;
     char quote = 0;
+    const size_t first = i;
     while (i < n && (quote || (!is_blank(s[i]) && s[i] != '#'))) {
       if (quote) {
         if (s[i] == quote) quote = 0;
@@ -46,6 +50,7 @@ Tokens tokenize(const char *s, size_t n) {
       tok += s[i++];
     }
     out.push_back(std::move(tok));
+    if (spans) spans->emplace_back(first, i);
   }
   return out;
 }
@@ -94,6 +99,16 @@ std::vector<T> numbers_after(const Tokens &t, size_t k, size_t e) {
 
 bool storable_type(int vt) { return vt >= 0 && vt <= 4; }
 
+// Longest field text an object may hold.
+const size_t kMaxField = 5000;
+
+bool too_large(const std::string &tok) {
+  static const char FuncName[] = {"PLIV_OpenDX_Read"};
+  if (tok.size() <= kMaxField) return false;
+  PLIV_SL_Err("Unexpectedly large field!");
+  return true;
+}
+
 // Reads n values of value type vt from tokens [b, e) into a new array;
 // *nread gets how many were read (the rest stay 0).
 void *read_values(const Tokens &t, size_t b, size_t e, int vt, long long n, long long *nread) {
@@ -119,74 +134,12 @@ void *read_values(const Tokens &t, size_t b, size_t e, int vt, long long n, long
 
 int per_item(const PLIV_OPENDX_STRUCT *dx) { return dx->shape > 0 ? dx->shape : 1; }
 
-// Header keywords, grid, and data of one object spanning tokens [b, e).
-void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
-  static const char FuncName[] = {"PLIV_OpenDX_Read"};
-  size_t he = e;  // header range: up to "follows" when there is inline data
+// The data of one object spanning tokens [b, e); false when inline values
+// are missing.
+bool read_data(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_OpenDx_Object_Data"};
   const size_t dpos = find_word(t, b, e, "data");
-  if (dpos < e && dpos + 1 < e && t[dpos + 1] == "follows") he = dpos + 1;
-  auto value_of = [&](const char *kw) -> const std::string * {
-    const size_t k = find_word(t, b, he, kw);
-    return (k + 1 < he) ? &t[k + 1] : nullptr;
-  };
-  if (auto v = value_of("rank")) dx->rank = int_or_zero(*v);
-  if (auto v = value_of("shape")) dx->shape = int_or_zero(*v);
-  if (auto v = value_of("items")) dx->items = int_or_zero(*v);
-  if (auto v = value_of("object")) dx->object = dup(*v);
-  if (auto v = value_of("class"))
-    dx->class_ = dup(*v);
-  else if (find_word(t, b, he, "field") < he)
-    dx->class_ = dup("field");
-  if (auto v = value_of("type")) dx->type = dup(*v);
-
-  if (size_t k = find_word(t, b, he, "counts"); k < he) {
-    std::vector<int> c = numbers_after<int>(t, k, he);
-    if (!c.empty()) {
-      dx->counts = static_cast<int *>(std::malloc(c.size() * sizeof(int)));
-      if (dx->counts) {
-        std::memcpy(dx->counts, c.data(), c.size() * sizeof(int));
-        dx->n_counts = static_cast<int>(c.size());
-      }
-    }
-  }
-  if (size_t k = find_word(t, b, he, "origin"); k < he) {
-    std::vector<float> o = numbers_after<float>(t, k, he);
-    if (!o.empty()) {
-      dx->origin = static_cast<float *>(std::malloc(o.size() * sizeof(float)));
-      if (dx->origin) {
-        std::memcpy(dx->origin, o.data(), o.size() * sizeof(float));
-        dx->n_origin = static_cast<int>(o.size());
-      }
-    }
-  }
-  if (dx->n_counts > 0) {
-    const int nc = dx->n_counts;
-    size_t from = b;
-    for (int i = 0; i < nc; ++i) {
-      const size_t k = find_word(t, from, he, "delta");
-      if (k + 1 >= he) {
-        if (i > 0) PLIV_SL_Warn("Expect as many deltas as counts!\nThat was not the case.");
-        break;
-      }
-      std::vector<float> d = numbers_after<float>(t, k, he);
-      if (static_cast<int>(d.size()) < nc)
-        PLIV_SL_Warn("Bad assumption about delta field.\nExpect disasters!");
-      else if (static_cast<int>(d.size()) > nc) {
-        PLIV_SL_Err("More values in delta that counts! Limiting to counts.\nExpect tragedy.");
-        d.resize(static_cast<size_t>(nc));
-      }
-      if (i == 0) {
-        dx->delta = static_cast<float *>(std::calloc(static_cast<size_t>(nc) * static_cast<size_t>(nc), sizeof(float)));
-        if (!dx->delta) break;
-        dx->n_delta = nc * nc;
-      }
-      for (size_t j = 0; j < d.size(); ++j) dx->delta[static_cast<size_t>(i) * nc + j] = d[j];
-      from = k + 1;
-    }
-  }
-
-  // Data.
-  if (dpos + 1 >= e) return;
+  if (dpos + 1 >= e) return true;
   const std::string &what = t[dpos + 1];
   dx->data = dup(what);
   if (what.find("follows") != std::string::npos) {
@@ -194,11 +147,7 @@ void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
     const long long want = static_cast<long long>(per_item(dx)) * dx->items;
     // Numbers cannot outnumber the tokens that remain, which bounds memory.
     const long long avail = static_cast<long long>(e - (dpos + 2));
-    if (!storable_type(vt) || dx->items < 0 || want > INT_MAX) {
-      PLIV_SL_Err("Failed to get data");
-      dx->bad_data = 1;
-      return;
-    }
+    if (!storable_type(vt) || dx->items < 0 || want > INT_MAX) return false;
     long long got = 0;
     // Too few numbers to fill the array: keep no array that consumers could
     // read past; with enough tokens, missing values stay 0.
@@ -207,9 +156,10 @@ void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
     else
       std::free(read_values(t, dpos + 2, e, vt, avail, &got));
     if (got < want) {
+      std::free(dx->datap);
+      dx->datap = nullptr;
       std::fprintf(stderr, "Error %s: read in %lld values, expected %lld \n", FuncName, got, want);
-      PLIV_SL_Err("Failed to get data");
-      dx->bad_data = 1;
+      return false;
     }
   } else if (what.find("file") != std::string::npos) {
     if (dpos + 2 < e) {
@@ -229,10 +179,11 @@ void read_object(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
     else if (find_word(t, b, e, "lsb") < e)
       dx->data_format = 1;
   }
+  return true;
 }
 
-void read_attributes_and_components(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
-  static const char FuncName[] = {"PLIV_OpenDX_Read"};
+bool read_attributes(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_OpenDx_Object_Attr"};
   for (size_t k = find_word(t, b, e, "attribute"); k < e; k = find_word(t, k + 1, e, "attribute")) {
     if (k + 1 >= e) break;
     if (dx->n_attr >= PLIV_MAX_OPEN_DX_FIELD_ATTRIBUTES) {
@@ -240,8 +191,9 @@ void read_attributes_and_components(const Tokens &t, size_t b, size_t e, PLIV_OP
                   dx->object ? dx->object : "(no name)");
       break;
     }
-    dx->attr_name[dx->n_attr] = dup(t[k + 1]);
     const size_t s = find_word(t, k + 2, e, "string");
+    if (too_large(t[k + 1]) || (s + 1 < e && too_large(t[s + 1]))) return false;
+    dx->attr_name[dx->n_attr] = dup(t[k + 1]);
     if (s + 1 < e) {
       dx->attr_string[dx->n_attr] = dup(t[s + 1]);
       k = s + 1;
@@ -250,6 +202,11 @@ void read_attributes_and_components(const Tokens &t, size_t b, size_t e, PLIV_OP
     }
     ++dx->n_attr;
   }
+  return true;
+}
+
+bool read_components(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_OpenDx_Object_Components"};
   for (size_t k = find_word(t, b, e, "component"); k < e; k = find_word(t, k + 1, e, "component")) {
     if (k + 1 >= e) break;
     if (dx->n_comp >= PLIV_MAX_OPEN_DX_FIELD_COMPONENTS) {
@@ -257,8 +214,10 @@ void read_attributes_and_components(const Tokens &t, size_t b, size_t e, PLIV_OP
                   dx->object ? dx->object : "(no name)");
       break;
     }
-    dx->comp_name[dx->n_comp] = dup(t[k + 1]);
     const size_t v = find_word(t, k + 2, e, "value");
+    if (too_large(t[k + 1]) || (v + 1 < e && too_large(t[v + 1])) || (v >= e && k + 2 < e && too_large(t[k + 2])))
+      return false;
+    dx->comp_name[dx->n_comp] = dup(t[k + 1]);
     size_t at = k + 1;
     if (v < e) {
       if (v + 1 < e) {
@@ -277,6 +236,7 @@ void read_attributes_and_components(const Tokens &t, size_t b, size_t e, PLIV_OP
     ++dx->n_comp;
     k = at;
   }
+  return true;
 }
 
 }  // namespace
@@ -308,6 +268,140 @@ PLIV_OPENDX_STRUCT *PLIV_Free_OpenDX_Struct(PLIV_OPENDX_STRUCT *dx) {
   return nullptr;
 }
 
+void *PLIV_OpenDx_Object_Header_Field(const char *op, int nchar, const char *attr, const char **opeofield) {
+  static const char FuncName[] = {"PLIV_OpenDx_Object_Header_Field"};
+  if (opeofield) *opeofield = op;
+  if (op == nullptr || attr == nullptr || nchar <= 0) return nullptr;
+  std::vector<std::pair<size_t, size_t>> spans;
+  const Tokens t = tokenize(op, static_cast<size_t>(nchar), &spans);
+  const size_t e = t.size();
+  size_t he = e;  // header range: up to "follows" when there is inline data
+  const size_t dpos = find_word(t, 0, e, "data");
+  if (dpos + 1 < e && t[dpos + 1] == "follows") he = dpos + 1;
+  const size_t k = find_word(t, 0, he, attr);
+  if (k >= he) return std::strstr(attr, "class") && find_word(t, 0, he, "field") < he ? dup("field") : nullptr;
+  if (k + 1 >= he) return nullptr;
+  size_t end = spans[k + 1].second;
+  void *value = nullptr;
+  if (std::strstr(attr, "rank") || std::strstr(attr, "shape") || std::strstr(attr, "items")) {
+    auto *v = static_cast<int *>(std::malloc(sizeof(int)));
+    if (v) *v = int_or_zero(t[k + 1]);
+    value = v;
+  } else if (std::strstr(attr, "counts") || std::strstr(attr, "origin") || std::strstr(attr, "delta")) {
+    const bool ints = std::strstr(attr, "counts") != nullptr;
+    std::vector<float> f = numbers_after<float>(t, k, he);
+    std::vector<int> c = numbers_after<int>(t, k, he);
+    const size_t n = ints ? c.size() : f.size();
+    auto *vec = static_cast<PLIV_VALUE_VEC *>(std::calloc(1, sizeof(PLIV_VALUE_VEC)));
+    void *vals = std::malloc((n ? n : 1) * (ints ? sizeof(int) : sizeof(float)));
+    if (vec == nullptr || vals == nullptr) {
+      std::free(vec);
+      std::free(vals);
+      PLIV_SL_Crit("Failed To Allocate");
+      return nullptr;
+    }
+    if (n)
+      std::memcpy(vals, ints ? static_cast<const void *>(c.data()) : f.data(),
+                  n * (ints ? sizeof(int) : sizeof(float)));
+    vec->n = static_cast<int>(n);
+    vec->v = vals;
+    if (n) end = spans[k + n].second;
+    value = vec;
+  } else {
+    if (too_large(t[k + 1])) return nullptr;
+    value = dup(t[k + 1]);
+  }
+  if (opeofield) *opeofield = op + end;
+  return value;
+}
+
+bool PLIV_OpenDx_Object_Data(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx) {
+  if (op == nullptr || dx == nullptr || nchar <= 0) return dx != nullptr;
+  const Tokens t = tokenize(op, static_cast<size_t>(nchar));
+  return read_data(t, 0, t.size(), dx);
+}
+
+bool PLIV_OpenDx_Object_Attr(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx) {
+  if (op == nullptr || dx == nullptr || nchar <= 0) return dx != nullptr;
+  const Tokens t = tokenize(op, static_cast<size_t>(nchar));
+  return read_attributes(t, 0, t.size(), dx);
+}
+
+bool PLIV_OpenDx_Object_Components(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx) {
+  if (op == nullptr || dx == nullptr || nchar <= 0) return dx != nullptr;
+  const Tokens t = tokenize(op, static_cast<size_t>(nchar));
+  return read_components(t, 0, t.size(), dx);
+}
+
+namespace {
+
+// Takes over a header text, or frees it when the field is set already.
+void take_text(char **field, void *v) {
+  if (*field == nullptr)
+    *field = static_cast<char *>(v);
+  else
+    std::free(v);
+}
+
+int take_int(void *v) {
+  const int i = v ? *static_cast<int *>(v) : 0;
+  std::free(v);
+  return i;
+}
+
+// The header fields and grid deltas of one object's text.
+void read_header(const char *op, int n, PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_OpenDX_Read"};
+  dx->rank = take_int(PLIV_OpenDx_Object_Header_Field(op, n, "rank", nullptr));
+  dx->shape = take_int(PLIV_OpenDx_Object_Header_Field(op, n, "shape", nullptr));
+  dx->items = take_int(PLIV_OpenDx_Object_Header_Field(op, n, "items", nullptr));
+  take_text(&dx->object, PLIV_OpenDx_Object_Header_Field(op, n, "object", nullptr));
+  take_text(&dx->class_, PLIV_OpenDx_Object_Header_Field(op, n, "class", nullptr));
+  take_text(&dx->type, PLIV_OpenDx_Object_Header_Field(op, n, "type", nullptr));
+  for (const char *kw : {"counts", "origin"}) {
+    auto *vec = static_cast<PLIV_VALUE_VEC *>(PLIV_OpenDx_Object_Header_Field(op, n, kw, nullptr));
+    if (vec == nullptr) continue;
+    if (vec->n > 0 && kw[0] == 'c') {
+      dx->counts = static_cast<int *>(vec->v);
+      dx->n_counts = vec->n;
+    } else if (vec->n > 0) {
+      dx->origin = static_cast<float *>(vec->v);
+      dx->n_origin = vec->n;
+    } else {
+      std::free(vec->v);
+    }
+    std::free(vec);
+  }
+  const int nc = dx->n_counts;
+  const char *from = op;
+  for (int i = 0; i < nc; ++i) {
+    const char *end = from;
+    auto *vec = static_cast<PLIV_VALUE_VEC *>(
+        PLIV_OpenDx_Object_Header_Field(from, n - static_cast<int>(from - op), "delta", &end));
+    if (vec == nullptr) {
+      if (i > 0) PLIV_SL_Warn("Expect as many deltas as counts!\nThat was not the case.");
+      break;
+    }
+    if (vec->n < nc)
+      PLIV_SL_Warn("Bad assumption about delta field.\nExpect disasters!");
+    else if (vec->n > nc)
+      PLIV_SL_Err("More values in delta that counts! Limiting to counts.\nExpect tragedy.");
+    if (i == 0) {
+      dx->delta = static_cast<float *>(std::calloc(static_cast<size_t>(nc) * static_cast<size_t>(nc), sizeof(float)));
+      if (dx->delta) dx->n_delta = nc * nc;
+    }
+    if (dx->delta)
+      for (int j = 0; j < vec->n && j < nc; ++j)
+        dx->delta[static_cast<size_t>(i) * nc + j] = static_cast<float *>(vec->v)[j];
+    std::free(vec->v);
+    std::free(vec);
+    if (!dx->delta) break;
+    from = end;
+  }
+}
+
+}  // namespace
+
 PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
   static const char FuncName[] = {"PLIV_OpenDX_Read"};
   int dummy = 0;
@@ -320,32 +414,49 @@ PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
     PLIV_SL_Err("Failed to read file.");
     return nullptr;
   }
-  const Tokens t = tokenize(text, static_cast<size_t>(nread));
-  std::free(text);
+  // Objects start at the word "object" outside quotes and "#" remarks (a
+  // remark that names objects starts none).
+  std::vector<std::pair<size_t, size_t>> spans;
+  const Tokens t = tokenize(text, static_cast<size_t>(nread), &spans);
   std::vector<size_t> starts;
   for (size_t i = 0; i < t.size(); ++i)
-    if (t[i] == "object") starts.push_back(i);
+    if (t[i] == "object") starts.push_back(spans[i].first);
   if (starts.size() > PLIV_MAX_OPEN_DX_OBJECTS) {
     PLIV_SL_Warn("Too many objects, processing first PLIV_MAX_OPEN_DX_OBJECTS only");
     starts.resize(PLIV_MAX_OPEN_DX_OBJECTS);
   }
   auto **dxv = static_cast<PLIV_OPENDX_STRUCT **>(std::calloc(PLIV_MAX_OPEN_DX_OBJECTS, sizeof(PLIV_OPENDX_STRUCT *)));
   if (!dxv) {
+    std::free(text);
     PLIV_SL_Crit("Failed To Allocate");
     return nullptr;
   }
+  auto span_of = [&](size_t o) {
+    const size_t e = o + 1 < starts.size() ? starts[o + 1] : static_cast<size_t>(nread);
+    return static_cast<int>(e - starts[o]);
+  };
   for (size_t o = 0; o < starts.size(); ++o) {
-    const size_t b = starts[o];
-    const size_t e = (o + 1 < starts.size()) ? starts[o + 1] : t.size();
     PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
     if (!dx) {
       PLIV_SL_Crit("Failed To Allocate");
       break;
     }
-    read_object(t, b, e, dx);
-    read_attributes_and_components(t, b, e, dx);
+    const char *op = text + starts[o];
+    read_header(op, span_of(o), dx);
+    if (!PLIV_OpenDx_Object_Data(op, span_of(o), dx)) {
+      PLIV_SL_Err("Failed to get data");
+      dx->bad_data = 1;
+    }
     dxv[(*nobj)++] = dx;
   }
+  for (int o = 0; o < *nobj; ++o) {
+    const char *op = text + starts[static_cast<size_t>(o)];
+    if (!PLIV_OpenDx_Object_Attr(op, span_of(static_cast<size_t>(o)), dxv[o]))
+      PLIV_SL_Err("Failed in PLIV_OpenDx_Object_Attr");
+    if (!PLIV_OpenDx_Object_Components(op, span_of(static_cast<size_t>(o)), dxv[o]))
+      PLIV_SL_Err("Failed in PLIV_OpenDx_Object_Components");
+  }
+  std::free(text);
   return dxv;
 }
 

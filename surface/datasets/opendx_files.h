@@ -63,6 +63,30 @@ PLIV_OPENDX_STRUCT *PLIV_Free_OpenDX_Struct(PLIV_OPENDX_STRUCT *dx);
 // after "Failed to read file." for a missing, empty or unreadable file.
 PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj);
 
+// The parsers of one object's text (op, nchar characters: the object's
+// span in the file).  Words and values are blank-separated tokens; quoted
+// stretches stay inside their token with their quotes, and "#" outside
+// quotes starts a remark to the end of the line.
+//
+// The value of a header keyword, or null when absent: a new int for
+// "rank", "shape" and "items"; a new PLIV_VALUE_VEC (ints for "counts",
+// floats for "origin" and "delta"; record and values freed with free) of
+// the numbers after the keyword; a new text otherwise ("field" for a
+// "class" keyword missing beside the bare word field).  Keywords are looked
+// for before inline data only.  *opeofield (when given) is set to the end
+// of the value, or to op when there is none.
+void *PLIV_OpenDx_Object_Header_Field(const char *op, int nchar, const char *attr, const char **opeofield);
+// The data of the object into dx: inline values ("data follows"), or a data
+// file reference with its offset and byte order.  False after
+// "Error PLIV_OpenDx_Object_Data: read in %d values, expected %d" when
+// inline values are missing (no array is kept then).
+bool PLIV_OpenDx_Object_Data(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx);
+// The attributes ("attribute" name ... "string" value) and the components
+// ("component" name ["value"] value) of the object into dx; false after
+// "Unexpectedly large field!" for a text of more than 5000 characters.
+bool PLIV_OpenDx_Object_Attr(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx);
+bool PLIV_OpenDx_Object_Components(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx);
+
 // Prints a report of the n records to `out` (null: standard output).
 void PLIV_Show_OpenDX_Struct(PLIV_OPENDX_STRUCT **dxv, int N_dxv, std::FILE *out);
 

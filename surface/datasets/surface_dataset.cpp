@@ -8,6 +8,8 @@
 #include "runtime/ni_memory.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/string_fields.h"
+#include "runtime/trace.h"
+#include "surface/datasets/surface_dataset_info.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 
@@ -117,6 +119,7 @@ bool PLIV_DsetEnsureAux(PLIV_DSET *dset) {
 
 bool PLIV_NewDsetGrp(PLIV_DSET *dset, int tp, const char *domain_idcode, const char *geometry_idcode, int rows,
                      const char *filename, const char *idcode) {
+  ENTRY("PLIV_NewDsetGrp");
   static const char FuncName[] = "PLIV_NewDsetGrp";
   if (dset == nullptr) {
     PLIV_DSET_ERR("NULL dset");
@@ -168,6 +171,7 @@ bool PLIV_NewDsetGrp(PLIV_DSET *dset, int tp, const char *domain_idcode, const c
 
 PLIV_DSET *PLIV_CreateDsetPointer(const char *filename, int tp, const char *idcode, const char *domain_idcode,
                                   int rows) {
+  ENTRY("PLIV_CreateDsetPointer");
   static const char FuncName[] = "PLIV_CreateDsetPointer";
   PLIV_DSET *dset = new_dset_record();
   if (dset != nullptr && PLIV_NewDsetGrp(dset, tp, domain_idcode, domain_idcode, rows, filename, idcode)) {
@@ -183,12 +187,12 @@ PLIV_DSET *PLIV_CreateDsetPointer(const char *filename, int tp, const char *idco
 }
 
 void PLIV_FreeDset(PLIV_DSET *dset) {
+  ENTRY("PLIV_FreeDset");
   static const char FuncName[] = "PLIV_FreeDset";
   if (dset == nullptr) return;
   if (dset->N_links != 0) {
-    const char *id = dset->ngr ? NI_get_attribute(dset->ngr, "self_idcode") : nullptr;
     PLIV_DSET_ERR("dset structure has links to it.\nstructure not freed.\nThat is a now a memory leak.\n");
-    std::fprintf(stderr, "Dset %s with %d links\n", id ? id : "(no id)", dset->N_links);
+    PLIV_ShowDset(dset, 0, stderr);
     return;
   }
   if (dset->ngr != nullptr && PLIV_isCIFTIDset(dset))
@@ -198,6 +202,7 @@ void PLIV_FreeDset(PLIV_DSET *dset) {
 }
 
 NI_element *PLIV_FindNgrDataElement(const NI_group *ngr, const char *name, const char *data_type) {
+  ENTRY("PLIV_FindNgrDataElement");
   static const char FuncName[] = "PLIV_FindNgrDataElement";
   if (ngr == nullptr || name == nullptr || data_type == nullptr) {
     PLIV_DSET_ERR("NUll input ");
@@ -221,11 +226,13 @@ NI_element *PLIV_FindNgrDataElement(const NI_group *ngr, const char *name, const
 }
 
 NI_element *PLIV_FindDsetDataElement(const PLIV_DSET *dset) {
+  ENTRY("PLIV_FindDsetDataElement");
   static const char FuncName[] = "PLIV_FindDsetDataElement";
   return find_typed(dset, FuncName, "SPARSE_DATA", "_data");
 }
 
 NI_element *PLIV_FindDsetDatumIndexElement(PLIV_DSET *dset) {
+  ENTRY("PLIV_FindDsetDatumIndexElement");
   static const char FuncName[] = "PLIV_FindDsetDatumIndexElement";
   if (dset == nullptr || dset->ngr == nullptr) {
     PLIV_DSET_ERR("NUll input ");
@@ -235,11 +242,13 @@ NI_element *PLIV_FindDsetDatumIndexElement(PLIV_DSET *dset) {
 }
 
 NI_element *PLIV_FindSDsetNodeIndexElement(const PLIV_DSET *dset) {
+  ENTRY("PLIV_FindSDsetNodeIndexElement");
   static const char FuncName[] = "PLIV_FindSDsetNodeIndexElement";
   return find_typed(dset, FuncName, "INDEX_LIST", "_node_indices");
 }
 
 NI_element *PLIV_FindGDsetEdgeIndexElement(const PLIV_DSET *dset) {
+  ENTRY("PLIV_FindGDsetEdgeIndexElement");
   static const char FuncName[] = "PLIV_FindGDsetEdgeIndexElement";
   return find_typed(dset, FuncName, "INDEX_LIST", "_edge_indices");
 }

@@ -73,11 +73,13 @@ bool put_column(NI_element *nel, int tp, const void *col, int stride, int icol) 
 }  // namespace
 
 int PLIV_AddDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs, int stride) {
+  ENTRY("PLIV_AddDsetNelCol");
   return PLIV_InsertDsetNelCol(dset, label, ctp, col, attrs, stride, -1);
 }
 
 int PLIV_InsertDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs, int stride,
                           int icol) {
+  ENTRY("PLIV_InsertDsetNelCol");
   static const char FuncName[] = "PLIV_InsertDsetNelCol";
   if (PLIV_IsIndexColType(ctp)) return PLIV_AddDsetNelIndexCol(dset, label, ctp, col, attrs, stride);
   if (dset != nullptr && PLIV_NodeListColTypePosition(ctp) >= 0 && PLIV_isGraphDset(dset))
@@ -103,6 +105,7 @@ int PLIV_InsertDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const voi
 
 int PLIV_AddDsetNelIndexCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs,
                             int stride) {
+  ENTRY("PLIV_AddDsetNelIndexCol");
   static const char FuncName[] = "PLIV_AddDsetNelIndexCol";
   if (ctp == PLIV_MD_NODE_INDEX) {
     PLIV_DSET_ERR(
@@ -138,6 +141,7 @@ int PLIV_AddDsetNelIndexCol(PLIV_DSET *dset, const char *label, int ctp, const v
 
 int PLIV_AddGDsetNelXYZCol(PLIV_DSET *dset, const char *label, int ctp, const void *col, const float *attrs,
                            int stride) {
+  ENTRY("PLIV_AddGDsetNelXYZCol");
   static const char FuncName[] = "PLIV_AddGDsetNelXYZCol";
   if (!PLIV_isGraphDset(dset)) {
     PLIV_DSET_ERR("Null or bad input");
@@ -160,6 +164,7 @@ int PLIV_AddGDsetNelXYZCol(PLIV_DSET *dset, const char *label, int ctp, const vo
 }
 
 int PLIV_AddDsetIndexCol(PLIV_DSET *dset, const int *nodes, const int *p1, const int *p2) {
+  ENTRY("PLIV_AddDsetIndexCol");
   static const char FuncName[] = "PLIV_AddDsetIndexCol";
   if (dset == nullptr || dset->dnel == nullptr || dset->dnel->vec_len <= 0) return 0;
   const int n = dset->dnel->vec_len;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "markup/ni_columns.h"
+#include "runtime/trace.h"
 #include "surface/datasets/label_table_groups.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_report.h"
@@ -30,6 +31,7 @@ bool readable(const NI_element *a) {
 }  // namespace
 
 bool PLIV_CopyDsetAttributes(PLIV_DSET *src, PLIV_DSET *dst, char *const *list, int isrc, int idst) {
+  ENTRY("PLIV_CopyDsetAttributes");
   static const char FuncName[] = "PLIV_CopyDsetAttributes";
   if (src == nullptr || src->ngr == nullptr || dst == nullptr || dst->ngr == nullptr) return false;
 

@@ -82,6 +82,7 @@ char *choose_idcode(const char *idcode, const char *filename) {
 }  // namespace
 
 NI_element *PLIV_FindNgrAttributeElement(const NI_group *ngr, const char *attrname) {
+  ENTRY("PLIV_FindNgrAttributeElement");
   static const char FuncName[] = "PLIV_FindNgrAttributeElement";
   if (ngr == nullptr || attrname == nullptr) {
     PLIV_DSET_ERR("NUll input ");
@@ -105,6 +106,7 @@ NI_element *PLIV_FindNgrAttributeElement(const NI_group *ngr, const char *attrna
 }
 
 NI_element *PLIV_FindDsetAttributeElement(const PLIV_DSET *dset, const char *attrname) {
+  ENTRY("PLIV_FindDsetAttributeElement");
   static const char FuncName[] = "PLIV_FindDsetAttributeElement";
   if (dset == nullptr || attrname == nullptr || dset->ngr == nullptr) {
     PLIV_DSET_ERR("NUll input ");
@@ -223,6 +225,7 @@ NI_element *PLIV_NewNel(int tp, const char *domain_idcode, const char *geometry_
 }
 
 bool PLIV_AddColAtt_CompString(NI_element *nel, int icol, const char *label, const char *sep, bool insert) {
+  ENTRY("PLIV_AddColAtt_CompString");
   static const char FuncName[] = "PLIV_AddColAtt_CompString";
   if (nel == nullptr) {
     PLIV_DSET_ERR("NULL element");
@@ -292,6 +295,7 @@ bool PLIV_AddColAtt_CompString(NI_element *nel, int icol, const char *label, con
 }
 
 char *PLIV_GetDsetColStringAttr(const PLIV_DSET *dset, int icol, const char *attrname) {
+  ENTRY("PLIV_GetDsetColStringAttr");
   static const char FuncName[] = "PLIV_GetDsetColStringAttr";
   if (dset == nullptr || dset->dnel == nullptr) {
     PLIV_DSET_ERR("Null input");
@@ -316,6 +320,7 @@ char *PLIV_GetDsetColStringAttr(const PLIV_DSET *dset, int icol, const char *att
 }
 
 bool PLIV_ShowNel(const void *nel) {
+  ENTRY("PLIV_ShowNel");
   static const char FuncName[] = "PLIV_ShowNel";
   NI_stream ns = NI_stream_open("fd:1", "w");
   if (ns == nullptr) {

@@ -9,6 +9,7 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/number_strings.h"
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
@@ -53,6 +54,7 @@ bool node_indices_valid(const char *FuncName, const int *col, int n, int stride)
 }  // namespace
 
 int PLIV_AddColAttr(NI_element *nel, const char *label, int ctp, const float *attrs, int icol) {
+  ENTRY("PLIV_AddColAttr");
   static const char FuncName[] = "PLIV_AddColAttr";
   (void)attrs;
   if (!PLIV_dset_quiet()) PLIV_DSET_WARN("Obsolete, use new version.");
@@ -67,6 +69,7 @@ int PLIV_AddColAttr(NI_element *nel, const char *label, int ctp, const float *at
 }
 
 int PLIV_AddGenColAttr(NI_element *nel, int ctp, const void *col, int stride, int icol) {
+  ENTRY("PLIV_AddGenColAttr");
   static const char FuncName[] = "PLIV_AddGenColAttr";
   if (!PLIV_dset_quiet()) PLIV_DSET_WARN("Obsolete, use new version.");
   if (nel == nullptr) {
@@ -90,6 +93,7 @@ int PLIV_AddGenColAttr(NI_element *nel, int ctp, const void *col, int stride, in
 }
 
 int PLIV_GetColRange(NI_element *nel, int icol, double range[2], int loc[2]) {
+  ENTRY("PLIV_GetColRange");
   static const char FuncName[] = "PLIV_GetColRange";
   PLIV_DSET_WARN("Obsolete, use new version.");
   if (nel == nullptr) {
@@ -117,6 +121,7 @@ int PLIV_GetColRange(NI_element *nel, int icol, double range[2], int loc[2]) {
 }
 
 int PLIV_AddNelCol(NI_element *nel, const char *label, int ctp, const void *col, const float *attrs, int stride) {
+  ENTRY("PLIV_AddNelCol");
   static const char FuncName[] = "PLIV_AddNelCol";
   (void)attrs;
   if (!PLIV_dset_quiet()) PLIV_DSET_WARN("Obsolete, use new version.");

@@ -9,6 +9,7 @@
 #include "image/mri_image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
+#include "runtime/trace.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_bare_columns.h"
@@ -62,6 +63,7 @@ void *conversion_array(const char *FuncName, const PLIV_DSET *dset, int &icol, i
 }  // namespace
 
 int PLIV_is_AllNumeric_dset(const PLIV_DSET *dset) {
+  ENTRY("PLIV_is_AllNumeric_dset");
   if (dset == nullptr) return 0;
   for (int i = 0; i < n_columns(dset); ++i) {
     const int tp = PLIV_ColType2TypeCast(PLIV_TypeOfDsetColNumb(dset, i));
@@ -71,6 +73,7 @@ int PLIV_is_AllNumeric_dset(const PLIV_DSET *dset) {
 }
 
 int PLIV_is_AllConsistentColType_dset(const PLIV_DSET *dset, int ctp) {
+  ENTRY("PLIV_is_AllConsistentColType_dset");
   if (dset == nullptr) return 0;
   const int nc = n_columns(dset);
   if (nc == 0) return 1;
@@ -84,6 +87,7 @@ int PLIV_is_AllConsistentColType_dset(const PLIV_DSET *dset, int ctp) {
 }
 
 int *PLIV_DsetCol2Int(const PLIV_DSET *dset, int icol, int filled_only) {
+  ENTRY("PLIV_DsetCol2Int");
   static const char FuncName[] = "PLIV_DsetCol2Int";
   int n = 0;
   int *v = static_cast<int *>(conversion_array(FuncName, dset, icol, filled_only, sizeof(int), n));
@@ -105,6 +109,7 @@ int *PLIV_DsetCol2Int(const PLIV_DSET *dset, int icol, int filled_only) {
 }
 
 float *PLIV_DsetCol2Float(const PLIV_DSET *dset, int icol, int filled_only) {
+  ENTRY("PLIV_DsetCol2Float");
   static const char FuncName[] = "PLIV_DsetCol2Float";
   int n = 0;
   float *v = static_cast<float *>(conversion_array(FuncName, dset, icol, filled_only, sizeof(float), n));
@@ -159,6 +164,7 @@ int *matching_columns(int nc, int ctp, int *N, TypeOf type_of) {
 }  // namespace
 
 int *PLIV_GetDsetColIndex(const PLIV_DSET *dset, int ctp, int *N) {
+  ENTRY("PLIV_GetDsetColIndex");
   static const char FuncName[] = "PLIV_GetDsetColIndex";
   if (PLIV_IsIndexColType(ctp)) {
     PLIV_DSET_ERR("Function cannot be called for column type PLIV_NODE_INDEX");
@@ -172,6 +178,7 @@ int *PLIV_GetDsetColIndex(const PLIV_DSET *dset, int ctp, int *N) {
 }
 
 int *PLIV_GetColIndex(NI_element *nel, int ctp, int *N) {
+  ENTRY("PLIV_GetColIndex");
   static const char FuncName[] = "PLIV_GetColIndex";
   PLIV_DSET_WARN("Obsolete, use new version.");
   if (nel == nullptr) {
@@ -183,6 +190,7 @@ int *PLIV_GetColIndex(NI_element *nel, int ctp, int *N) {
 
 int PLIV_FillDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void *vals, const float *col_attr,
                         int stride) {
+  ENTRY("PLIV_FillDsetNelCol");
   static const char FuncName[] = "PLIV_FillDsetNelCol";
   if (PLIV_IsIndexColType(ctp)) return PLIV_FillDsetNelNodeIndexCol(dset, label, ctp, vals, col_attr, stride);
   int n = 0;
@@ -207,6 +215,7 @@ int PLIV_FillDsetNelCol(PLIV_DSET *dset, const char *label, int ctp, const void 
 
 int PLIV_FillDsetNelNodeIndexCol(PLIV_DSET *dset, const char *label, int ctp, const void *vals, const float *col_attr,
                                  int stride) {
+  ENTRY("PLIV_FillDsetNelNodeIndexCol");
   static const char FuncName[] = "PLIV_FillDsetNelNodeIndexCol";
   if (dset == nullptr || dset->inel == nullptr) {
     PLIV_DSET_ERR("NULL input");
@@ -244,6 +253,7 @@ int PLIV_FillDsetNelNodeIndexCol(PLIV_DSET *dset, const char *label, int ctp, co
 }
 
 int PLIV_FillNelCol(NI_element *nel, const char *label, int ctp, const void *vals, const float *ignored, int stride) {
+  ENTRY("PLIV_FillNelCol");
   static const char FuncName[] = "PLIV_FillNelCol";
   (void)ignored;
   if (!PLIV_dset_quiet()) PLIV_DSET_WARN("Obsolete, use new version.");
@@ -272,6 +282,7 @@ int PLIV_FillNelCol(NI_element *nel, const char *label, int ctp, const void *val
 }
 
 int PLIV_FloatScanDset(PLIV_DSET *dset, int scan_nan, int scan_inf, int zero_bad, int fix_range) {
+  ENTRY("PLIV_FloatScanDset");
   static const char FuncName[] = "PLIV_FloatScanDset";
   if (dset == nullptr) {
     PLIV_DSET_ERR("Null input");

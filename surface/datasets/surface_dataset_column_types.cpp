@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "runtime/trace.h"
+
 namespace {
 
 // Names of codes -1 .. 35, in code order.
@@ -54,6 +56,7 @@ const char *PLIV_Col_Type_Name(int tp) {
 }
 
 int PLIV_ColType2TypeCast(int tp) {
+  ENTRY("PLIV_ColType2TypeCast");
   if (tp < 1 || tp >= PLIV_N_COL_TYPES) {
     std::fprintf(stderr, "Error %s: Bad column type %d (Max allowed %d)\n", "PLIV_ColType2TypeCast", tp,
                  PLIV_N_COL_TYPES - 1);

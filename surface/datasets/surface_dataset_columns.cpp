@@ -12,6 +12,7 @@
 #include "runtime/number_strings.h"
 #include "runtime/string_arrays.h"
 #include "runtime/sub_strings.h"
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
@@ -66,6 +67,7 @@ char *stat_text(int ctp, const float *attrs) {
 }  // namespace
 
 int PLIV_TypeOfDsetColNumb(const PLIV_DSET *dset, int n) {
+  ENTRY("PLIV_TypeOfDsetColNumb");
   static const char FuncName[] = "PLIV_TypeOfDsetColNumb";
   if (dset == nullptr || dset->dnel == nullptr) {
     PLIV_DSET_ERR("NULL NI element");
@@ -101,6 +103,7 @@ int PLIV_TypeOfDsetColNumb(const PLIV_DSET *dset, int n) {
 }
 
 int PLIV_AddDsetColAttr(PLIV_DSET *dset, const char *label, int ctp, const float *attrs, int icol, int insert) {
+  ENTRY("PLIV_AddDsetColAttr");
   static const char FuncName[] = "PLIV_AddDsetColAttr";
   if (PLIV_IsIndexColType(ctp)) return PLIV_AddDsetNodeIndexColAttr(dset, label, ctp);
   if (dset != nullptr && PLIV_NodeListColTypePosition(ctp) >= 0 && PLIV_isGraphDset(dset))
@@ -132,6 +135,7 @@ int PLIV_AddDsetColAttr(PLIV_DSET *dset, const char *label, int ctp, const float
 }
 
 int PLIV_AddGenDsetColAttr(PLIV_DSET *dset, int ctp, const void *col, int stride, int icol, int insert) {
+  ENTRY("PLIV_AddGenDsetColAttr");
   static const char FuncName[] = "PLIV_AddGenDsetColAttr";
   if (PLIV_IsIndexColType(ctp)) return PLIV_AddGenDsetNodeIndexColAttr(dset, ctp, col, stride);
   if (dset != nullptr && PLIV_NodeListColTypePosition(ctp) >= 0 && PLIV_isGraphDset(dset))
@@ -154,6 +158,7 @@ int PLIV_AddGenDsetColAttr(PLIV_DSET *dset, int ctp, const void *col, int stride
 }
 
 char *PLIV_CreateDsetColRangeCompString(PLIV_DSET *dset, int icol, int ctp) {
+  ENTRY("PLIV_CreateDsetColRangeCompString");
   static const char FuncName[] = "PLIV_CreateDsetColRangeCompString";
   if (dset == nullptr || dset->dnel == nullptr) {
     PLIV_DSET_ERR("Null input");
@@ -219,6 +224,7 @@ char *PLIV_CreateDsetColRangeCompString(PLIV_DSET *dset, int icol, int ctp) {
 }
 
 int PLIV_UpdateDsetColRange(PLIV_DSET *dset, int icol) {
+  ENTRY("PLIV_UpdateDsetColRange");
   static const char FuncName[] = "PLIV_UpdateDsetColRange";
   if (dset == nullptr || dset->dnel == nullptr || icol >= dset->dnel->vec_num) return 0;
   const int first = icol < 0 ? 0 : icol, last = icol < 0 ? dset->dnel->vec_num - 1 : icol;
@@ -236,6 +242,7 @@ int PLIV_UpdateDsetColRange(PLIV_DSET *dset, int icol) {
 }
 
 int PLIV_UpdateDsetColLabel(PLIV_DSET *dset, int icol, const char *label) {
+  ENTRY("PLIV_UpdateDsetColLabel");
   if (dset == nullptr || dset->dnel == nullptr || label == nullptr || icol >= dset->dnel->vec_num) return 0;
   NI_element *nel = attr_element(dset, "COLMS_LABS");
   const int first = icol < 0 ? 0 : icol, last = icol < 0 ? dset->dnel->vec_num - 1 : icol;
@@ -244,6 +251,7 @@ int PLIV_UpdateDsetColLabel(PLIV_DSET *dset, int icol, const char *label) {
 }
 
 int PLIV_GetDsetColRange(PLIV_DSET *dset, int icol, double range[2], int loc[2]) {
+  ENTRY("PLIV_GetDsetColRange");
   static const char FuncName[] = "PLIV_GetDsetColRange";
   if (dset == nullptr || dset->dnel == nullptr) {
     PLIV_DSET_ERR("Null input");
@@ -275,6 +283,7 @@ int PLIV_GetDsetColRange(PLIV_DSET *dset, int icol, double range[2], int loc[2])
 }
 
 int PLIV_GetDsetColStatAttr(PLIV_DSET *dset, int icol, int *statcode, float par[3]) {
+  ENTRY("PLIV_GetDsetColStatAttr");
   static const char FuncName[] = "PLIV_GetDsetColStatAttr";
   if (statcode) *statcode = -1;
   if (par) par[0] = par[1] = par[2] = -1.0f;
@@ -300,6 +309,7 @@ int PLIV_GetDsetColStatAttr(PLIV_DSET *dset, int icol, int *statcode, float par[
 }
 
 char *PLIV_GetNgrColStringAttr(const NI_group *ngr, int icol, const char *attrname) {
+  ENTRY("PLIV_GetNgrColStringAttr");
   static const char FuncName[] = "PLIV_GetNgrColStringAttr";
   if (ngr == nullptr) {
     PLIV_DSET_ERR("Null input");

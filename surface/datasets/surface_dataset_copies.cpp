@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "markup/ni_columns.h"
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
@@ -43,6 +44,7 @@ const NI_rowtype *column_kind(const PLIV_DSET *dset, int icol) {
 
 void *PLIV_Copy_Part_Column(const void *col, const NI_rowtype *kind, int N, const unsigned char *rowmask,
                             int masked_rows_only, int *n_cpy) {
+  ENTRY("PLIV_Copy_Part_Column");
   static const char FuncName[] = "PLIV_Copy_Part_Column";
   if (n_cpy) *n_cpy = -1;
   if (col == nullptr || kind == nullptr || N < 0) {
@@ -85,6 +87,7 @@ void *PLIV_Copy_Part_Column(const void *col, const NI_rowtype *kind, int N, cons
 }
 
 int PLIV_PopulateDsetNodeIndexNel(PLIV_DSET *dset, int verb) {
+  ENTRY("PLIV_PopulateDsetNodeIndexNel");
   static const char FuncName[] = "PLIV_PopulateDsetNodeIndexNel";
   if (dset == nullptr) {
     PLIV_DSET_ERR("NULL input dset");
@@ -159,6 +162,7 @@ int PLIV_PopulateDsetNodeIndexNel(PLIV_DSET *dset, int verb) {
 
 PLIV_DSET *PLIV_EmptyCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, int masked_rows_only,
                                 int keep_unmasked_indices) {
+  ENTRY("PLIV_EmptyCopyofDset");
   static const char FuncName[] = "PLIV_EmptyCopyofDset";
   if (src == nullptr || src->ngr == nullptr) {
     PLIV_DSET_ERR("Null input");
@@ -236,6 +240,7 @@ PLIV_DSET *PLIV_EmptyCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, in
 
 PLIV_DSET *PLIV_MaskedCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, const unsigned char *colmask,
                                  int masked_rows_only, int keep_unmasked_indices) {
+  ENTRY("PLIV_MaskedCopyofDset");
   static const char FuncName[] = "PLIV_MaskedCopyofDset";
   if (src == nullptr) {
     PLIV_DSET_ERR("Null input");
@@ -297,6 +302,7 @@ PLIV_DSET *PLIV_MaskedCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, c
 }
 
 int *PLIV_CreateNodeIndexToRowIndexMap(PLIV_DSET *dset, int maxn, double *range) {
+  ENTRY("PLIV_CreateNodeIndexToRowIndexMap");
   static const char FuncName[] = "PLIV_CreateNodeIndexToRowIndexMap";
   const int *nodes = PLIV_DsetNodeIndexValues(dset);
   if (nodes == nullptr) {
@@ -332,6 +338,7 @@ int *PLIV_CreateNodeIndexToRowIndexMap(PLIV_DSET *dset, int maxn, double *range)
 PLIV_DSET *PLIV_MaskedByNodeIndexCopyofDset(PLIV_DSET *src, const int *indexlist, int N_indexlist,
                                             const unsigned char *colmask, int masked_rows_only,
                                             int keep_unmasked_indices) {
+  ENTRY("PLIV_MaskedByNodeIndexCopyofDset");
   static const char FuncName[] = "PLIV_MaskedByNodeIndexCopyofDset";
   if (src == nullptr || src->dnel == nullptr || (indexlist == nullptr && N_indexlist > 0) || N_indexlist < 0) {
     PLIV_DSET_ERR("Null input");
@@ -380,6 +387,7 @@ void swap_rows(void *col, size_t sz, int a, int b) {
 PLIV_DSET *PLIV_MaskedByOrderedNodeIndexCopyofDset(PLIV_DSET *src, const int *indexlist, int N_indexlist,
                                                    const unsigned char *colmask, int masked_rows_only,
                                                    int keep_unmasked_indices) {
+  ENTRY("PLIV_MaskedByOrderedNodeIndexCopyofDset");
   static const char FuncName[] = "PLIV_MaskedByOrderedNodeIndexCopyofDset";
   PLIV_DSET *cp =
       PLIV_MaskedByNodeIndexCopyofDset(src, indexlist, N_indexlist, colmask, masked_rows_only, keep_unmasked_indices);

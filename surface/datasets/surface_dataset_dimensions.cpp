@@ -1,6 +1,7 @@
 #include "surface/datasets/surface_dataset_dimensions.h"
 
 #include "markup/ni_rowtype.h"
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
@@ -24,6 +25,7 @@ bool column_ok(const PLIV_DSET *dset, int icol) {
 }  // namespace
 
 int PLIV_GetBrickType(const PLIV_DSET *dset, int icol) {
+  ENTRY("PLIV_GetBrickType");
   if (!column_ok(dset, icol)) return 0;
   const int ctp = PLIV_TypeOfDsetColNumb(dset, icol);
   if (ctp < 1) return -1;
@@ -38,11 +40,13 @@ int PLIV_GetBrickType(const PLIV_DSET *dset, int icol) {
 }
 
 float *PLIV_GetDatasetFactors(const PLIV_DSET *dset) {
+  ENTRY("PLIV_GetDatasetFactors");
   const NI_element *nel = typed_attr(dset, "BRICK_FLOAT_FACS", NI_FLOAT);
   return nel ? static_cast<float *>(nel->vec[0]) : nullptr;
 }
 
 float PLIV_GetBrickFactor(const PLIV_DSET *dset, int icol) {
+  ENTRY("PLIV_GetBrickFactor");
   if (!column_ok(dset, icol)) return 0.0f;
   const NI_element *nel = typed_attr(dset, "BRICK_FLOAT_FACS", NI_FLOAT);
   if (nel == nullptr || icol >= nel->vec_len) return 0.0f;
@@ -50,6 +54,7 @@ float PLIV_GetBrickFactor(const PLIV_DSET *dset, int icol) {
 }
 
 const int *PLIV_GetDatasetDimensions(const PLIV_DSET *dset) {
+  ENTRY("PLIV_GetDatasetDimensions");
   dim_slot = (dim_slot + 1) % 10;
   int *slot = dim_slots[dim_slot];
   for (int i = 0; i < 5; ++i) slot[i] = 0;
@@ -67,9 +72,13 @@ const int *PLIV_GetDatasetDimensions(const PLIV_DSET *dset) {
   return slot;
 }
 
-bool PLIV_Dset_Has_2nd_Dim(const PLIV_DSET *dset) { return dset != nullptr && PLIV_GetDatasetDimensions(dset)[1] > 1; }
+bool PLIV_Dset_Has_2nd_Dim(const PLIV_DSET *dset) {
+  ENTRY("PLIV_Dset_Has_2nd_Dim");
+  return dset != nullptr && PLIV_GetDatasetDimensions(dset)[1] > 1;
+}
 
 const float *PLIV_GetDatasetI2X(const PLIV_DSET *dset, float I2X[4][4]) {
+  ENTRY("PLIV_GetDatasetI2X");
   const NI_element *nel = typed_attr(dset, "IJK_TO_DICOM_REAL", NI_FLOAT);
   if (nel == nullptr || nel->vec_len < 12) return nullptr;
   const float *v = static_cast<const float *>(nel->vec[0]);

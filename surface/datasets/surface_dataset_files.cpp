@@ -227,9 +227,13 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
     if (!PLIV_InsertDsetNelCol(copy, "Node Index Copy", PLIV_NODE_INT, inel->vec[0], nullptr, 1, -1))
       PLIV_DSET_ERR("Failed to insert column");
     if (PLIV_isGraphDset(dset)) {
-      if (inel->vec_num != 3 || !inel->vec[1] || !inel->vec[2]) {
+      if (inel->vec_num != 3 || !inel->vec[1]) {
         PLIV_FreeDset(copy);
         return fail("This should not happen in ind above was OK.\n");
+      }
+      if (!inel->vec[2]) {
+        PLIV_FreeDset(copy);
+        return fail("This really should not happen in ind above was OK.\n");
       }
       if (!PLIV_InsertDsetNelCol(copy, "Edge P1 Index Copy", PLIV_NODE_INT, inel->vec[1], nullptr, 1, -1))
         PLIV_DSET_ERR("Failed to insert column");
@@ -264,9 +268,9 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
   // The selections (count-first lists) as byte masks over columns and rows.
   std::unique_ptr<unsigned char, decltype(&std::free)> colmask(nullptr, &std::free), rowmask(nullptr, &std::free);
   if (cols.p && !(colmask.reset(PLIV_indexlist_2_bytemask(cols.p + 1, cols.p[0], ncols, nullptr)), colmask))
-    return fail("Failed to get column selection");
+    return fail("Failed in creating byte mask");
   if (rows.p && !(rowmask.reset(PLIV_indexlist_2_bytemask(rows.p + 1, rows.p[0], nfilled, nullptr)), rowmask))
-    return fail("Failed to get row selection");
+    return fail("Failed in creating byte mask");
   if (nodes.p || cols.p || rows.p) {
     const unsigned char *cm = colmask.get();
     const unsigned char *rm = rowmask.get();

@@ -146,6 +146,7 @@ int64_t point_index_rows(const PLIV_DSET *dset) {
 }  // namespace
 
 int PLIV_AddDsetNodeIndexColAttr(PLIV_DSET *dset, const char *label, int ctp) {
+  ENTRY("PLIV_AddDsetNodeIndexColAttr");
   static const char FuncName[] = "PLIV_AddDsetNodeIndexColAttr";
   if (ctp != 2 && ctp != 33 && ctp != 34) {
     PLIV_DSET_ERR("Don't call me like that");
@@ -159,6 +160,7 @@ int PLIV_AddDsetNodeIndexColAttr(PLIV_DSET *dset, const char *label, int ctp) {
 }
 
 int PLIV_AddGDsetNodeXYZColAttr(PLIV_DSET *dset, const char *label, int ctp) {
+  ENTRY("PLIV_AddGDsetNodeXYZColAttr");
   static const char FuncName[] = "PLIV_AddGDsetNodeXYZColAttr";
   const int p = PLIV_NodeListColTypePosition(ctp);
   if (p < 0) {
@@ -181,6 +183,7 @@ int PLIV_AddGDsetNodeXYZColAttr(PLIV_DSET *dset, const char *label, int ctp) {
 }
 
 int PLIV_AddGenDsetNodeIndexColAttr(PLIV_DSET *dset, int ctp, const void *col, int stride) {
+  ENTRY("PLIV_AddGenDsetNodeIndexColAttr");
   static const char FuncName[] = "PLIV_AddGenDsetNodeIndexColAttr";
   if (!check_index_rows(dset, FuncName)) return 0;
   if (col == nullptr) {
@@ -197,6 +200,7 @@ int PLIV_AddGenDsetNodeIndexColAttr(PLIV_DSET *dset, int ctp, const void *col, i
 }
 
 int PLIV_AddGenGDsetNodeXYZColAttr(PLIV_DSET *dset, int ctp, const void *col, int stride) {
+  ENTRY("PLIV_AddGenGDsetNodeXYZColAttr");
   static const char FuncName[] = "PLIV_AddGenGDsetNodeXYZColAttr";
   if (!check_index_rows(dset, FuncName)) return 0;
   if (!PLIV_isGraphDset(dset)) {
@@ -219,6 +223,7 @@ int PLIV_AddGenGDsetNodeXYZColAttr(PLIV_DSET *dset, int ctp, const void *col, in
 }
 
 NI_element *PLIV_FindGDsetNodeListElement(const PLIV_DSET *dset) {
+  ENTRY("PLIV_FindGDsetNodeListElement");
   static const char FuncName[] = "PLIV_FindGDsetNodeListElement";
   if (dset == nullptr || dset->ngr == nullptr) {
     PLIV_DSET_ERR("NUll input ");
@@ -230,10 +235,12 @@ NI_element *PLIV_FindGDsetNodeListElement(const PLIV_DSET *dset) {
 }
 
 int PLIV_GetDsetNodeIndexColRange(PLIV_DSET *dset, double range[2], int loc[2], int addmissing) {
+  ENTRY("PLIV_GetDsetNodeIndexColRange");
   return PLIV_GetDsetNodeIndexColRange_eng(dset, range, loc, addmissing, 0);
 }
 
 int PLIV_GetDsetNodeIndexColRange_eng(PLIV_DSET *dset, double range[2], int loc[2], int addmissing, int selector) {
+  ENTRY("PLIV_GetDsetNodeIndexColRange_eng");
   static const char FuncName[] = "PLIV_GetDsetNodeIndexColRange_eng";
   range[0] = range[1] = 0.0;
   loc[0] = loc[1] = -1;
@@ -329,6 +336,7 @@ int PLIV_DsetMatrixShapeCode(const char *name) {
 }
 
 int PLIV_GDSET_Set_Aux_matrix_shape(PLIV_DSET *dset) {
+  ENTRY("PLIV_GDSET_Set_Aux_matrix_shape");
   static const char FuncName[] = "PLIV_GDSET_Set_Aux_matrix_shape";
   if (dset == nullptr || dset->dnel == nullptr) {
     PLIV_DSET_ERR("No data bro.");

@@ -6,6 +6,7 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/text_buffer.h"
+#include "runtime/trace.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
@@ -190,6 +191,7 @@ char *PLIV_DsetInfo(PLIV_DSET *dset, int detail) {
 }
 
 void PLIV_ShowDset(PLIV_DSET *dset, int detail, FILE *out) {
+  ENTRY("PLIV_ShowDset");
   if (out == nullptr) out = stderr;
   char *s = PLIV_DsetInfo(dset, detail);
   std::fprintf(out, "%s\n", s ? s : "");
@@ -205,5 +207,6 @@ char *dataset_info(const void *ado, int detail) {
 }  // namespace
 
 void PLIV_install_dataset_queries(void) {
-  for (int kind : {ANY_DSET_type, GDSET_type, MD_DSET_type}) PLIV_set_kind_query(kind, &PLIV_ADO_KindQueries::info, dataset_info);
+  for (int kind : {ANY_DSET_type, GDSET_type, MD_DSET_type})
+    PLIV_set_kind_query(kind, &PLIV_ADO_KindQueries::info, dataset_info);
 }

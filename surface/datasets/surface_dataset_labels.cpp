@@ -7,6 +7,7 @@
 
 #include "markup/ni_rowtype.h"
 #include "runtime/sub_strings.h"
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_report.h"
 
@@ -33,6 +34,7 @@ bool column_ok(const PLIV_DSET *dset, int icol) {
 }  // namespace
 
 char *PLIV_DsetColLabelCopy(const PLIV_DSET *dset, int icol, int addcolnum) {
+  ENTRY("PLIV_DsetColLabelCopy");
   if (!column_ok(dset, icol)) return nullptr;
   const NI_element *labs = dset->ngr ? PLIV_FindNgrAttributeElement(dset->ngr, "COLMS_LABS") : nullptr;
   if (labs == nullptr) return with_prefix(icol, addcolnum, "no_label");
@@ -75,6 +77,7 @@ char **PLIV_FreeAllDsetColLabels(char **labels) {
 }
 
 int PLIV_FindDsetColLabeled(const PLIV_DSET *dset, const char *label) {
+  ENTRY("PLIV_FindDsetColLabeled");
   static const char FuncName[] = "PLIV_FindDsetColLabeled";
   const NI_element *labs =
       (dset != nullptr && dset->ngr != nullptr) ? PLIV_FindNgrAttributeElement(dset->ngr, "COLMS_LABS") : nullptr;
@@ -94,6 +97,7 @@ int PLIV_FindDsetColLabeled(const PLIV_DSET *dset, const char *label) {
 }
 
 char *PLIV_DsetColStringAttrCopy(const PLIV_DSET *dset, int icol, int addcolnum, const char *attrname) {
+  ENTRY("PLIV_DsetColStringAttrCopy");
   if (!column_ok(dset, icol) || attrname == nullptr || dset->ngr == nullptr) return nullptr;
   const char *cs = stored_text(PLIV_FindNgrAttributeElement(dset->ngr, attrname));
   char *part = cs ? PLIV_Get_Sub_String(cs, ";", icol) : nullptr;
@@ -104,6 +108,7 @@ char *PLIV_DsetColStringAttrCopy(const PLIV_DSET *dset, int icol, int addcolnum,
 }
 
 char *PLIV_ColLabelCopy(const NI_element *nel, int icol, int addcolnum) {
+  ENTRY("PLIV_ColLabelCopy");
   if (nel == nullptr || icol < 0) return nullptr;
   const std::string key = "LabelCol_" + std::to_string(icol);
   for (const char *name : {key.c_str(), "label", "filename"})

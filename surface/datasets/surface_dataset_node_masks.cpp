@@ -82,6 +82,7 @@ unsigned char *finish(const char *FuncName, const std::vector<unsigned char> &ow
     for (int i = 0; i < N_Node; ++i)
       if (own[i]) mask[i] = 1;
   } else {
+    // A plain intersection: a node listed twice is neither refused as "not binary" nor kept where the mask dropped it.
     for (int i = 0; i < N_Node; ++i) mask[i] = (mask[i] && own[i]) ? 1 : 0;
   }
   if (N_inmask) *N_inmask = count_in(out, N_Node);

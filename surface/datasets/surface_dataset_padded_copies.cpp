@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -45,6 +46,7 @@ bool numeric_source(const char *FuncName, const PLIV_DSET *src) {
 }  // namespace
 
 PLIV_DSET *PLIV_PaddedCopyofDset(PLIV_DSET *src, int MaxNodeIndex) {
+  ENTRY("PLIV_PaddedCopyofDset");
   static const char FuncName[] = "PLIV_PaddedCopyofDset";
   if (src == nullptr || src->ngr == nullptr) {
     PLIV_DSET_ERR("Null input");
@@ -128,6 +130,7 @@ PLIV_DSET *PLIV_PaddedCopyofDset(PLIV_DSET *src, int MaxNodeIndex) {
 }
 
 PLIV_DSET *PLIV_CoercedCopyofDset(PLIV_DSET *src, int vartype, const unsigned char *colmask) {
+  ENTRY("PLIV_CoercedCopyofDset");
   static const char FuncName[] = "PLIV_CoercedCopyofDset";
   if (!numeric_source(FuncName, src)) return nullptr;
   if (vartype != 2 && vartype != 3) {
@@ -189,6 +192,7 @@ PLIV_DSET *PLIV_CoercedCopyofDset(PLIV_DSET *src, int vartype, const unsigned ch
 
 int PLIV_Append_Copy_Part_Column(const void *col, const NI_rowtype *kind, int N, const unsigned char *rowmask,
                                  int masked_rows_only, void **joined, int *joined_kind, int *joined_rows) {
+  ENTRY("PLIV_Append_Copy_Part_Column");
   static const char FuncName[] = "PLIV_Append_Copy_Part_Column";
   if (joined == nullptr || joined_kind == nullptr || joined_rows == nullptr) {
     PLIV_DSET_ERR("NULL return carriers.");
@@ -234,6 +238,7 @@ int PLIV_Append_Copy_Part_Column(const void *col, const NI_rowtype *kind, int N,
 
 PLIV_DSET *PLIV_VcatDset(PLIV_DSET *src, const unsigned char *rowmask, const unsigned char *colmask,
                          int masked_rows_only, int keep_unmasked_indices) {
+  ENTRY("PLIV_VcatDset");
   static const char FuncName[] = "PLIV_VcatDset";
   if (!numeric_source(FuncName, src)) return nullptr;
   if (!PLIV_is_AllConsistentColType_dset(src, -1)) {

@@ -192,6 +192,7 @@ bool group_ok(const char *FuncName, NI_group *ngr, const PLIV_DSET &probe) {
 }  // namespace
 
 PLIV_DSET *PLIV_NewDsetPointer(void) {
+  ENTRY("PLIV_NewDsetPointer");
   static const char FuncName[] = "PLIV_NewDsetPointer";
   auto *dset = static_cast<PLIV_DSET *>(std::calloc(1, sizeof(PLIV_DSET)));
   if (dset == nullptr) {
@@ -320,7 +321,10 @@ int *PLIV_GetNodeDef(PLIV_DSET *dset) {
   return static_cast<int *>(dset->inel->vec[0]);
 }
 
-int PLIV_Add_Dset_Aux(PLIV_DSET *dset) { return PLIV_DsetEnsureAux(dset) ? 1 : 0; }
+int PLIV_Add_Dset_Aux(PLIV_DSET *dset) {
+  ENTRY("PLIV_Add_Dset_Aux");
+  return PLIV_DsetEnsureAux(dset) ? 1 : 0;
+}
 
 int PLIV_isGraphBucketDset(const NI_group *ngr) { return group_is_type(ngr, PLIV_GRAPH_BUCKET) ? 1 : 0; }
 int PLIV_isTractBucketDset(const NI_group *ngr) { return group_is_type(ngr, PLIV_TRACT_BUCKET) ? 1 : 0; }
@@ -345,6 +349,7 @@ int PLIV_Free_CIFTI_Domains(PLIV_DSET *dset) {
 }
 
 int PLIV_FreeDsetContent(PLIV_DSET *dset) {
+  ENTRY("PLIV_FreeDsetContent");
   static const char FuncName[] = "PLIV_FreeDsetContent";
   if (dset == nullptr) return 1;
   dset->dnel = nullptr;

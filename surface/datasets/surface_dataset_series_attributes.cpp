@@ -8,6 +8,7 @@
 #include "atlas/atlas_sort.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -42,6 +43,7 @@ void add_int_attr(PLIV_DSET *dset, const std::string &name, const int *vals, int
 }  // namespace
 
 bool PLIV_is_TimeSeries_dset(const PLIV_DSET *dset, double *TR) {
+  ENTRY("PLIV_is_TimeSeries_dset");
   static const char FuncName[] = "PLIV_is_TimeSeries_dset";
   if (TR != nullptr) *TR = -1.0;
   if (dset == nullptr || dset->dnel == nullptr || !PLIV_is_AllNumeric_dset(dset)) return false;
@@ -60,6 +62,7 @@ bool PLIV_is_TimeSeries_dset(const PLIV_DSET *dset, double *TR) {
 }
 
 bool PLIV_SetDsetTR(PLIV_DSET *dset, double TR) {
+  ENTRY("PLIV_SetDsetTR");
   if (dset == nullptr || TR < 0.0 || dset->dnel == nullptr || !PLIV_is_AllNumeric_dset(dset)) return false;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%f", TR);
@@ -68,6 +71,7 @@ bool PLIV_SetDsetTR(PLIV_DSET *dset, double TR) {
 }
 
 bool PLIV_SetUniqueValsAttr(PLIV_DSET *dset, int icol, int replace) {
+  ENTRY("PLIV_SetUniqueValsAttr");
   static const char FuncName[] = "PLIV_SetUniqueValsAttr";
   if (dset == nullptr || dset->ngr == nullptr) return false;
   const std::string name = attr_name("UNIQUE_VALS", icol);
@@ -111,11 +115,13 @@ bool PLIV_SetUniqueValsAttr(PLIV_DSET *dset, int icol, int replace) {
 }
 
 NI_element *PLIV_GetUniqueValsAttr(const PLIV_DSET *dset, int icol) {
+  ENTRY("PLIV_GetUniqueValsAttr");
   if (dset == nullptr || dset->ngr == nullptr) return nullptr;
   return PLIV_FindDsetAttributeElement(dset, attr_name("UNIQUE_VALS", icol).c_str());
 }
 
 bool PLIV_SetUniqueIndicesAttr(PLIV_DSET *dset, int replace) {
+  ENTRY("PLIV_SetUniqueIndicesAttr");
   static const char FuncName[] = "PLIV_SetUniqueIndicesAttr";
   if (dset == nullptr || dset->ngr == nullptr || dset->inel == nullptr) return false;
   for (int i = 0; i < dset->inel->vec_num; ++i) {
@@ -139,20 +145,24 @@ bool PLIV_SetUniqueIndicesAttr(PLIV_DSET *dset, int replace) {
 }
 
 NI_element *PLIV_GetUniqueIndicesAttr(const PLIV_DSET *dset, int icol) {
+  ENTRY("PLIV_GetUniqueIndicesAttr");
   if (dset == nullptr || dset->ngr == nullptr) return nullptr;
   return PLIV_FindDsetAttributeElement(dset, attr_name("UNIQUE_INDICES", icol).c_str());
 }
 
 int *PLIV_GetUniqueIndicesVec(const PLIV_DSET *dset, int icol) {
+  ENTRY("PLIV_GetUniqueIndicesVec");
   NI_element *nel = PLIV_GetUniqueIndicesAttr(dset, icol);
   if (nel == nullptr || nel->vec_num < 1) return nullptr;
   return static_cast<int *>(nel->vec[0]);
 }
 
 NI_element *PLIV_GetAtlasLabelTable(const PLIV_DSET *dset) {
+  ENTRY("PLIV_GetAtlasLabelTable");
   return PLIV_FindDsetAttributeElement(dset, "ATLAS_LABEL_TABLE");
 }
 
 NI_element *PLIV_GetValueLabelTable(const PLIV_DSET *dset) {
+  ENTRY("PLIV_GetValueLabelTable");
   return PLIV_FindDsetAttributeElement(dset, "VALUE_LABEL_DTABLE");
 }

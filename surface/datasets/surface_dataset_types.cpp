@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_report.h"
 
 namespace {
@@ -51,6 +52,7 @@ const char *PLIV_Dset_Type_Name(int tp) {
 }
 
 int PLIV_Dset_Type(const char *name) {
+  ENTRY("PLIV_Dset_Type");
   static const char FuncName[] = "PLIV_Dset_Type";
   if (name == nullptr) {
     PLIV_DSET_ERR("Null Name");
@@ -63,6 +65,7 @@ int PLIV_Dset_Type(const char *name) {
 }
 
 bool PLIV_isGraphDset(PLIV_DSET *dset) {
+  ENTRY("PLIV_isGraphDset");
   static const char FuncName[] = "PLIV_isGraphDset";
   if (dset == nullptr || dset->ngr == nullptr) return false;
   if (dset->Aux == nullptr && !PLIV_DsetEnsureAux(dset)) {
@@ -74,6 +77,7 @@ bool PLIV_isGraphDset(PLIV_DSET *dset) {
 }
 
 bool PLIV_isCIFTIDset(PLIV_DSET *dset) {
+  ENTRY("PLIV_isCIFTIDset");
   static const char FuncName[] = "PLIV_isCIFTIDset";
   if (dset == nullptr) return false;
   if (dset->Aux == nullptr && !PLIV_DsetEnsureAux(dset)) {

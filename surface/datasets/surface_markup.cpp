@@ -8,6 +8,7 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
+#include "runtime/trace.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ bool same_name(const char *a, const char *b) { return a != nullptr && std::strcm
 }  // namespace
 
 NI_group *PLIV_NewOrnuSurfaceObjectTriangle(void) {
+  ENTRY("PLIV_NewOrnuSurfaceObjectTriangle");
   NI_group *ngr = named_group("Gifti_Triangle");
   if (ngr == nullptr) return nullptr;
   NI_add_to_group(ngr, NI_new_data_element("Mesh_IJK", PLIV_SURFACE_PLACEHOLDER_VECLEN));
@@ -33,6 +35,7 @@ NI_group *PLIV_NewOrnuSurfaceObjectTriangle(void) {
 }
 
 NI_group *PLIV_NewOrnuSurfaceObjectPointset(void) {
+  ENTRY("PLIV_NewOrnuSurfaceObjectPointset");
   NI_group *ngr = named_group("Gifti_Pointset");
   if (ngr == nullptr) return nullptr;
   NI_add_to_group(ngr, NI_new_data_element("Node_XYZ", PLIV_SURFACE_PLACEHOLDER_VECLEN));
@@ -43,6 +46,7 @@ NI_group *PLIV_NewOrnuSurfaceObjectPointset(void) {
 }
 
 NI_group *PLIV_NewOrnuSurfaceObjectNormals(void) {
+  ENTRY("PLIV_NewOrnuSurfaceObjectNormals");
   NI_group *ngr = named_group("Gifti_Normals");
   if (ngr == nullptr) return nullptr;
   NI_add_to_group(ngr, NI_new_data_element("Node_Normals", PLIV_SURFACE_PLACEHOLDER_VECLEN));
@@ -50,6 +54,7 @@ NI_group *PLIV_NewOrnuSurfaceObjectNormals(void) {
 }
 
 NI_group *PLIV_NewOrnuSurfaceObject(void) {
+  ENTRY("PLIV_NewOrnuSurfaceObject");
   static const char FuncName[] = "PLIV_NewOrnuSurfaceObject";
   NI_group *ngr = named_group("SurfaceObject");
   NI_group *parts[] = {PLIV_NewOrnuSurfaceObjectTriangle(), PLIV_NewOrnuSurfaceObjectPointset(),
@@ -72,6 +77,7 @@ NI_group *PLIV_FreeOrnuSurfaceObject(NI_group *ngr) {
 }
 
 void PLIV_FindNgrNamedElementRec(NI_group *ngr, const char *name, void **found) {
+  ENTRY("PLIV_FindNgrNamedElementRec");
   static const char FuncName[] = "PLIV_FindNgrNamedElementRec";
   if (ngr == nullptr || name == nullptr || found == nullptr) {
     markup_error(FuncName, __LINE__, "NULL input ");
@@ -101,6 +107,7 @@ void PLIV_FindNgrNamedElementRec(NI_group *ngr, const char *name, void **found) 
 }
 
 NI_element *PLIV_FindNgrNamedElement(NI_group *ngr, const char *name) {
+  ENTRY("PLIV_FindNgrNamedElement");
   static const char FuncName[] = "PLIV_FindNgrNamedElement";
   if (ngr == nullptr || name == nullptr) {
     markup_error(FuncName, __LINE__, "NULL input ");
@@ -113,6 +120,7 @@ NI_element *PLIV_FindNgrNamedElement(NI_group *ngr, const char *name) {
 }
 
 void *PLIV_FindNgrNamedAny(NI_group *ngr, const char *name) {
+  ENTRY("PLIV_FindNgrNamedAny");
   static const char FuncName[] = "PLIV_FindNgrNamedAny";
   if (ngr == nullptr || name == nullptr) {
     markup_error(FuncName, __LINE__, "NULL input ");
@@ -124,6 +132,7 @@ void *PLIV_FindNgrNamedAny(NI_group *ngr, const char *name) {
 }
 
 const char *PLIV_NI_AttrOfNamedElement(NI_group *ngr, const char *elname, const char *attrname) {
+  ENTRY("PLIV_NI_AttrOfNamedElement");
   static const char FuncName[] = "PLIV_NI_AttrOfNamedElement";
   if (ngr == nullptr || elname == nullptr || attrname == nullptr) {
     markup_error(FuncName, __LINE__, "NULL input");
@@ -136,6 +145,7 @@ const char *PLIV_NI_AttrOfNamedElement(NI_group *ngr, const char *elname, const 
 }
 
 int PLIV_NI_intAttrOfNamedElement(NI_group *ngr, const char *elname, const char *attrname) {
+  ENTRY("PLIV_NI_intAttrOfNamedElement");
   static const char FuncName[] = "PLIV_NI_intAttrOfNamedElement";
   if (ngr == nullptr || elname == nullptr || attrname == nullptr) {
     markup_error(FuncName, __LINE__, "NULL input ");
@@ -146,6 +156,7 @@ int PLIV_NI_intAttrOfNamedElement(NI_group *ngr, const char *elname, const char 
 }
 
 double PLIV_NI_doubleAttrOfNamedElement(NI_group *ngr, const char *elname, const char *attrname) {
+  ENTRY("PLIV_NI_doubleAttrOfNamedElement");
   static const char FuncName[] = "PLIV_NI_doubleAttrOfNamedElement";
   if (ngr == nullptr || elname == nullptr || attrname == nullptr) {
     markup_error(FuncName, __LINE__, "NULL input ");
@@ -156,6 +167,7 @@ double PLIV_NI_doubleAttrOfNamedElement(NI_group *ngr, const char *elname, const
 }
 
 int PLIV_NI_get_int(void *nini, const char *attrname) {
+  ENTRY("PLIV_NI_get_int");
   if (nini == nullptr || attrname == nullptr) return 0;
   const char *s = NI_get_attribute(nini, attrname);
   if (s == nullptr) return 0;
@@ -168,12 +180,14 @@ int PLIV_NI_get_int(void *nini, const char *attrname) {
 }
 
 double PLIV_NI_get_double(void *nini, const char *attrname) {
+  ENTRY("PLIV_NI_get_double");
   if (nini == nullptr || attrname == nullptr) return 0.0;
   const char *s = NI_get_attribute(nini, attrname);
   return s ? std::strtod(s, nullptr) : 0.0;
 }
 
 void PLIV_NI_set_int(void *nini, const char *attrname, int val) {
+  ENTRY("PLIV_NI_set_int");
   if (nini == nullptr || attrname == nullptr) return;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%d", val);
@@ -181,6 +195,7 @@ void PLIV_NI_set_int(void *nini, const char *attrname, int val) {
 }
 
 void PLIV_NI_set_double(void *nini, const char *attrname, double val) {
+  ENTRY("PLIV_NI_set_double");
   if (nini == nullptr || attrname == nullptr) return;
   char buf[512];
   std::snprintf(buf, sizeof buf, "%f", val);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/mesh_file_reads.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
@@ -458,7 +460,7 @@ bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char 
     PLIV_SL_Err("NULL input");
     return false;
   }
-  if (!THD_overwrite_allowed() && PLIV_filexists(fileNm)) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(fileNm)) {
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, fileNm);
     return false;
   }
@@ -466,7 +468,10 @@ bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char 
     fprintf(stderr, "Error %s: Must have NodeDim and FaceSetDim = 3.\n", FuncName);
     return false;
   }
-  FILE *fp = fopen(fileNm, "w");
+  // The text is made in memory and written beside the name, then renamed into place.
+  char *text = nullptr;
+  size_t text_len = 0;
+  FILE *fp = open_memstream(&text, &text_len);
   if (!fp) {
     fprintf(stderr, "Error %s: Failed in opening %s for writing.\n", FuncName, fileNm);
     return false;
@@ -481,12 +486,7 @@ bool PLIV_FS_Write(const char *fileNm, const PLIV_SurfaceObject *SO, const char 
     const int *t = SO->FaceSetList + 3 * static_cast<size_t>(j);
     fprintf(fp, "%d %d %d 0\n", t[0], t[1], t[2]);
   }
-  const bool ok = !ferror(fp);
-  if (fclose(fp) != 0 || !ok) {
-    fprintf(stderr, "Error %s: Failed in writing %s.\n", FuncName, fileNm);
-    return false;
-  }
-  return true;
+  return PLIV_write_memstream_whole(fp, &text, &text_len, fileNm, FuncName);
 }
 
 bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, const char *firstLine,
@@ -497,7 +497,7 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     PLIV_SL_Err("NULL input params");
     return false;
   }
-  if (!THD_overwrite_allowed() && PLIV_filexists(fileNm)) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(fileNm)) {
     PLIV_SL_Err("Output file exists, will not overwrite");
     return false;
   }
@@ -521,7 +521,9 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     ++n_written;
     for (int k = 0; k < 3; ++k) used[static_cast<size_t>(t[k])] = 1;
   }
-  FILE *fp = fopen(fileNm, "w");
+  char *text = nullptr;
+  size_t text_len = 0;
+  FILE *fp = open_memstream(&text, &text_len);
   if (!fp) {
     PLIV_SL_Err("Failed to open file for writing.\nCheck permissions.");
     return false;
@@ -548,10 +550,5 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     const int *t = SO->FaceSetList + 3 * static_cast<size_t>(j);
     fprintf(fp, "%d\n%d\t%d\t%d\n", parent_tri[static_cast<size_t>(j)], t[0], t[1], t[2]);
   }
-  const bool ok = !ferror(fp);
-  if (fclose(fp) != 0 || !ok) {
-    PLIV_SL_Err("Failed in writing %s.", fileNm);
-    return false;
-  }
-  return true;
+  return PLIV_write_memstream_whole(fp, &text, &text_len, fileNm, FuncName);
 }

@@ -16,11 +16,13 @@ extern "C" {
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/gifti/gifti_file_checks.h"
+#include "surface/gifti/gifti_file_writing.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
@@ -379,7 +381,7 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     PLIV_SL_Err("NULL input");
     return false;
   }
-  if (!THD_overwrite_allowed() && PLIV_filexists(fname)) {
+  if (!THD_overwrite_allowed() && THD_name_exists(fname)) {
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, fname);
     return false;
   }
@@ -458,7 +460,7 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     if (gim) gifti_free_image(gim);
     return false;
   }
-  const int rc = gifti_write_image(gim, fname, 1);
+  const int rc = gifti_write_checked(gim, fname, 1, THD_overwrite_allowed() != 0);
   gifti_free_image(gim);
   if (rc != 0) {
     PLIV_SL_Err("Failed to write SO to %s", fname);

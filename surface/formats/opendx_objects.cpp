@@ -35,3 +35,9 @@ PLIV_OPENDX_STRUCT *PLIV_Find_OpenDX_Object_Name(PLIV_OPENDX_STRUCT **dxv, int n
 PLIV_OPENDX_STRUCT *PLIV_Find_OpenDX_Object_Class(PLIV_OPENDX_STRUCT **dxv, int n, const char *text, int *count) {
   return find_by(dxv, n, text, count, [](const PLIV_OPENDX_STRUCT *d) { return d->class_; });
 }
+
+PLIV_OPENDX_STRUCT *PLIV_OpenDX_Component_Object(PLIV_OPENDX_STRUCT **dxv, int n, const char *value) {
+  int count = 0;
+  PLIV_OPENDX_STRUCT *o = value ? PLIV_Find_OpenDX_Object_Name(dxv, n, value, &count) : nullptr;
+  return count == 1 ? o : nullptr;
+}

@@ -18,3 +18,6 @@ PLIV_OPENDX_STRUCT **PLIV_Free_OpenDX_StructVec(PLIV_OPENDX_STRUCT **dxv, int n)
 // Objects without that text never match.
 PLIV_OPENDX_STRUCT *PLIV_Find_OpenDX_Object_Name(PLIV_OPENDX_STRUCT **dxv, int n, const char *text, int *count);
 PLIV_OPENDX_STRUCT *PLIV_Find_OpenDX_Object_Class(PLIV_OPENDX_STRUCT **dxv, int n, const char *text, int *count);
+// The one object whose name contains the component value `value`; null
+// when the value is null or no object or several do.
+PLIV_OPENDX_STRUCT *PLIV_OpenDX_Component_Object(PLIV_OPENDX_STRUCT **dxv, int n, const char *value);

@@ -12,13 +12,6 @@
 
 namespace {
 
-// The unique object named by a component value, or null.
-PLIV_OPENDX_STRUCT *named(PLIV_OPENDX_STRUCT **dxv, int n, const char *value) {
-  int count = 0;
-  PLIV_OPENDX_STRUCT *o = value ? PLIV_Find_OpenDX_Object_Name(dxv, n, value, &count) : nullptr;
-  return count == 1 ? o : nullptr;
-}
-
 bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, PLIV_OPENDX_STRUCT **dxv, int n) {
   int count = 0;
   PLIV_OPENDX_STRUCT *field = PLIV_Find_OpenDX_Object_Class(dxv, n, "field", &count);
@@ -31,19 +24,19 @@ bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, 
     const char *name = field->comp_name[i];
     if (!name) continue;
     if (std::strstr(name, "positions")) {
-      if (!(pos = named(dxv, n, field->comp_value[i]))) {
+      if (!(pos = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i]))) {
         PLIV_SL_Err("Failed to find one and only one positions object");
         return false;
       }
     }
     if (std::strstr(name, "connections")) {
-      if (!(con = named(dxv, n, field->comp_value[i]))) {
+      if (!(con = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i]))) {
         PLIV_SL_Err("Failed to find one and only one connections object");
         return false;
       }
     }
     if (std::strstr(name, "origin")) {
-      if (!(org = named(dxv, n, field->comp_value[i])))
+      if (!(org = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i])))
         PLIV_SL_Err("Failed to find one and only one origin object.\nOrigin ignored");
     }
   }

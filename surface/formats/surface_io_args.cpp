@@ -199,6 +199,34 @@ int store_surface(Block b, const SurfRow &row, char **names) {
   return n;
 }
 
+// A one-name input surface given by a template name (an installed
+// template's surface) is stored as the template's surface file, with the
+// template's surface volume as its surface volume; the 1-D and predefined
+// rows cannot take template surfaces (reported, the name kept as given).
+void resolve_template(PLIV_GenericArgParse *ps, const SurfRow &row, int n) {
+  static const char FuncName[] = {"PLIV_Parse_IO_Args"};
+  if (row.type == PLIV_SUREFIT) return;
+  char *spec = nullptr, *vol = nullptr, *file = nullptr;
+  (void)PLIV_GuessSurfFormatFromExtension_core(ps->i_surfnames[n], &spec, &vol, &file);
+  if (file != nullptr) {
+    if (row.type == PLIV_VEC) {
+      PLIV_SL_Err("Cannot load template surfs of 1D or VEC format");
+    } else if (row.type == PLIV_PREDEFINED) {
+      PLIV_SL_Err("Cannot load template surfs of predefined format");
+    } else {
+      std::free(ps->i_surfnames[n]);
+      ps->i_surfnames[n] = file;
+      file = nullptr;
+      std::free(ps->sv[n]);
+      ps->sv[n] = vol;
+      vol = nullptr;
+    }
+  }
+  std::free(spec);
+  std::free(vol);
+  std::free(file);
+}
+
 // Why name, given to -i, is taken for no surface.
 std::string why_not_a_surface(const char *name) {
   const std::string predefined = PLIV_predefined_name_problem(name);
@@ -238,7 +266,8 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
       }
     }
     if (pos + row->names > argc) stop(__LINE__, "%s", row->missing);
-    store_surface(input_block(ps), *row, argv + pos);
+    const int n = store_surface(input_block(ps), *row, argv + pos);
+    resolve_template(ps, *row, n);
     ps->arg_consumed[k] = 1;
     for (int j = 0; j < row->names; ++j) ps->arg_consumed[pos + j] = 1;
     last = pos + row->names - 1;

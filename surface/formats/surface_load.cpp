@@ -13,6 +13,7 @@
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/report.h"
+#include "surface/log/trace_stack.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
@@ -79,7 +80,11 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
       // This loader takes no Inventor files; the loading engine reads them.
       PLIV_SL_Err("Bad format %d.\nCannot read %s: load OpenInventor surfaces through the loading engine.", SO_FT,
                   if_name);
-      return nullptr;
-    default: PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name); return nullptr;
+      break;
+    default: PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name); break;
   }
+  // A type this loader cannot read fails the load instead of ending the program: the caller decides.
+  PLIV_SL_Note("Trace at Bad format");
+  PLIV_print_trace_stack();
+  return nullptr;
 }

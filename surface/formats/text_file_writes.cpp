@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "dataset/temporary_output.h"
+#include "runtime/file_system.h"
 
 bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine) {
   std::string tmp;
@@ -36,4 +38,18 @@ bool PLIV_write_text_file_whole(const char *path, const std::string &text, const
     return false;
   }
   return true;
+}
+
+bool PLIV_output_name_taken(const char *name) { return THD_path_exists(name) || THD_is_symlink(name); }
+
+bool PLIV_write_memstream_whole(FILE *fp, char **text, size_t *len, const char *path, const char *routine) {
+  const bool closed = fp != nullptr && std::fclose(fp) == 0;
+  bool ok = closed && *text != nullptr;  // the stream sets the buffer when it is closed
+  if (ok)
+    ok = PLIV_write_text_file_whole(path, std::string(*text, *len), routine);
+  else
+    std::fprintf(stderr, "Error %s: Failed in writing %s.\n", routine, path ? path : "(null)");
+  std::free(*text);
+  *text = nullptr;
+  return ok;
 }

@@ -5,6 +5,7 @@
 //   if (!PLIV_write_text_file_whole("lh.byu", text, FuncName)) ... reported ...
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // Writes text to path through a temporary in path's directory and renames
@@ -14,3 +15,12 @@
 // message naming the file when writing or renaming fails; the temporary is
 // removed then.
 bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine);
+
+// True when name exists in any form, a dangling link included: such a name
+// is replaced only when overwriting is allowed.
+bool PLIV_output_name_taken(const char *name);
+
+// Closes fp, a stream opened with open_memstream(text, len), and writes the
+// text it holds to path as PLIV_write_text_file_whole does; frees the text.
+// False after a message naming the file.
+bool PLIV_write_memstream_whole(FILE *fp, char **text, size_t *len, const char *path, const char *routine);

@@ -8,6 +8,7 @@
 #include "image/mri_image.h"
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
@@ -45,7 +46,7 @@ MRI_IMAGE *read_three_columns(const char *FuncName, const char *name, int *rows,
 }
 
 bool refuse_existing(const char *FuncName, const char *name) {
-  if (name[0] != '\0' && !THD_overwrite_allowed() && PLIV_filexists(name)) {
+  if (name[0] != '\0' && !THD_overwrite_allowed() && PLIV_output_name_taken(name)) {
     std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, name);
     return true;
   }
@@ -126,7 +127,9 @@ bool PLIV_VEC_Write(const PLIV_SurfFileNames *names, const PLIV_SurfaceObject *S
     return false;
   }
   auto write = [&](const char *name, bool coords) {
-    std::FILE *fp = std::fopen(name, "w");
+    char *text = nullptr;
+    size_t text_len = 0;
+    std::FILE *fp = open_memstream(&text, &text_len);
     if (!fp) {
       std::fprintf(stderr, "Error %s: Failed in opening %s for writing.\n", FuncName, name);
       return false;
@@ -143,12 +146,7 @@ bool PLIV_VEC_Write(const PLIV_SurfFileNames *names, const PLIV_SurfaceObject *S
         std::fprintf(fp, "%d %d %d\n", t[0], t[1], t[2]);
       }
     }
-    const bool ok = !std::ferror(fp);
-    if (std::fclose(fp) != 0 || !ok) {
-      std::fprintf(stderr, "Error %s: Failed in writing %s.\n", FuncName, name);
-      return false;
-    }
-    return true;
+    return PLIV_write_memstream_whole(fp, &text, &text_len, name, FuncName);
   };
   if (names->coord_name[0] != '\0' && !write(names->coord_name, true)) return false;
   if (names->topo_name[0] != '\0' && !write(names->topo_name, false)) return false;

@@ -22,6 +22,7 @@
 #include "surface/datasets/markup_dataset_files.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/gifti/gifti_file_checks.h"
+#include "surface/gifti/gifti_file_writing.h"
 
 // From dataset/formats/zarl_files.h, whose dataset headers cannot stand
 // beside the GIFTI library's headers in one unit.
@@ -787,7 +788,8 @@ int NI_write_gifti(NI_group *ngr, const char *fname, int encoding) {
     return 1;
   }
   if (gifti_globs.verb > 1) std::fprintf(stderr, "++ have gifti from NSD, writing image to '%s'\n", fname);
-  int rv = gifti_write_image(gim, fname, 1);
+  // The dataset writer has settled whether an existing file may go.
+  int rv = gifti_write_checked(gim, fname, 1, true);
   gifti_globs.g_encoding = 0;
   clear_gifti_pointers(gim);
   gifti_free_image(gim);

@@ -14,6 +14,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/gifti/gifti_datasets.h"
 #include "surface/gifti/gifti_file_checks.h"
+#include "surface/gifti/gifti_file_writing.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ int ornu_write_gifti_surf(NI_group *aSO, const char *fname, int write_data, int 
     std::fprintf(stderr, "** Failed to write_image\n");
     return 0;
   }
-  if (THD_is_file(fname) && !THD_overwrite_allowed()) {
+  if (THD_name_exists(fname) && !THD_overwrite_allowed()) {
     std::fprintf(stderr, "** ornu_write_gifti_surf: %s exists, not overwriting\n", fname);
     return 0;
   }
@@ -361,7 +362,7 @@ int ornu_write_gifti_surf(NI_group *aSO, const char *fname, int write_data, int 
   }
   if (encoding >= GIFTI_ENCODING_ASCII && encoding <= GIFTI_ENCODING_B64GZ)
     for (int i = 0; i < gim->numDA; ++i) gim->darray[i]->encoding = encoding;
-  if (gifti_write_image(gim, fname, write_data) != 0) {
+  if (gifti_write_checked(gim, fname, write_data, THD_overwrite_allowed() != 0) != 0) {
     std::fprintf(stderr, "** Failed to write_image\n");
     gifti_free_image(gim);
     return 0;

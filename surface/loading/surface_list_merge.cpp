@@ -87,6 +87,7 @@ bool PLIV_Merge_SpecFiles(const PLIV_SurfSpecFile *a, const PLIV_SurfSpecFile *b
   }
   out->N_Surfs = k;
   out->N_GroupCount = 1;
+  // Each state is listed once by its whole name (a name that is a piece of another one is a state of its own).
   std::vector<std::string> names;
   for (int i = 0; i < k; ++i)
     if (!contains(names, out->State[i])) names.push_back(out->State[i]);
@@ -117,6 +118,7 @@ int PLIV_RemoveSpecState(PLIV_SurfSpecFile *spec, const char *state, int match_m
     ++kept;
   }
   spec->N_Surfs = kept;
+  // The list and its count are rebuilt from the surfaces kept, rather than the count alone dropping by one.
   if (!dropped.empty()) {
     std::vector<std::string> names;
     for (const std::string &n : state_names(spec->StateDefList)) {

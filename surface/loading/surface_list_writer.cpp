@@ -8,7 +8,9 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -85,10 +87,12 @@ bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const
     std::free(e);
   }
   if (out.empty()) return false;
-  if (PLIV_filexists(out.c_str()) && !THD_overwrite_allowed()) {
+  // A name that exists in any form, a dangling link included, is replaced only when overwriting is allowed.
+  if (PLIV_output_name_taken(out.c_str()) && !THD_overwrite_allowed()) {
     PLIV_SL_Err("Spec file %s exists, will not overwrite\n", out.c_str());
     return false;
   }
+  // The groups are checked before anything is written, so a refused record leaves no partial file.
   for (int i = 0; i < spec->N_Surfs; ++i)
     if (spec->Group[i][0] && spec->Group[0][0] && std::strcmp(spec->Group[i], spec->Group[0]) != 0) {
       PLIV_SL_Err(
@@ -105,6 +109,7 @@ bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const
   size_t last_slash = out_abs.rfind('/');
   std::string out_dir =
       last_slash == 0 || last_slash == std::string::npos ? std::string(1, '/') : out_abs.substr(0, last_slash);
+  // File names are written relative to the new list's directory, so that reading it back finds the same files.
   auto rel = [&](const char *v) { return relative_to(v, out_dir, cwd); };
 
   std::string t;
@@ -147,13 +152,7 @@ bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const
       appendf(t, "\tLocalCurvatureParent = %s\n", rel(spec->LocalCurvatureParent[i]).c_str());
   }
 
-  FILE *fp = std::fopen(out.c_str(), "w");
-  if (fp == nullptr) {
-    std::fprintf(stderr, "Failed in opening %s for writing.\n", out.c_str());
-    return false;
-  }
-  bool ok = std::fwrite(t.data(), 1, t.size(), fp) == t.size();
-  if (std::fclose(fp) != 0) ok = false;
-  if (!ok) PLIV_SL_Err("Failed writing %s", out.c_str());
-  return ok;
+  // Written beside the final name and renamed into place; a file that cannot be written fails the call
+  // instead of ending the program.
+  return PLIV_write_text_file_whole(out.c_str(), t, FuncName);
 }

@@ -218,20 +218,40 @@ bool polygons_to_triangles(PLIV_SurfaceObject *SO, const char *file) {
 
 // Readers of the one-file formats that fill SO and set its file fields.
 bool read_one_file(PLIV_SurfaceObject *SO, const char *file, int type, const char *vp_name) {
+  static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
   bool ok = false;
+  const char *reader = nullptr;
   switch (type) {
-    case PLIV_PLY: ok = PLIV_Ply_Read(file, SO) && polygons_to_triangles(SO, file); break;
-    case PLIV_STL: ok = PLIV_STL_Read(file, SO); break;
-    case PLIV_OBJ_MESH: ok = PLIV_OBJ_Read_SO(file, SO, nullptr); break;  // sets the identifier
-    case PLIV_MNI_OBJ: ok = PLIV_MNI_OBJ_Read(file, SO); break;
-    case PLIV_BYU: ok = PLIV_BYU_Read(file, SO); break;
-    case PLIV_BRAIN_VOYAGER: ok = PLIV_BrainVoyager_Read(file, SO, 1, 1); break;
-    case PLIV_OPENDX_MESH: ok = PLIV_OpenDX_Read_SO(file, SO); break;
+    case PLIV_PLY:
+      reader = "PLIV_Ply_Read";
+      ok = PLIV_Ply_Read(file, SO);
+      if (ok && !polygons_to_triangles(SO, file)) return false;
+      break;
+    case PLIV_STL: reader = "PLIV_STL_Read", ok = PLIV_STL_Read(file, SO); break;
+    case PLIV_OBJ_MESH:
+      ok = PLIV_OBJ_Read_SO(file, SO, nullptr);  // sets the identifier
+      if (!ok) PLIV_SL_Err("Failed to read %s", file);
+      break;
+    case PLIV_MNI_OBJ: reader = "PLIV_MNI_OBJ_Read", ok = PLIV_MNI_OBJ_Read(file, SO); break;
+    case PLIV_BYU: reader = "PLIV_BYU_Read", ok = PLIV_BYU_Read(file, SO); break;
+    case PLIV_BRAIN_VOYAGER: reader = "PLIV_BrainVoyager_Read", ok = PLIV_BrainVoyager_Read(file, SO, 1, 1); break;
+    case PLIV_OPENDX_MESH: reader = "PLIV_OpenDX_Read_SO", ok = PLIV_OpenDX_Read_SO(file, SO); break;
     default: return false;
   }
-  if (!ok) return false;
+  if (!ok) {
+    if (reader) std::fprintf(stderr, "Error %s: Failed in %s.\n", kEngine, reader);
+    return false;
+  }
   if (type != PLIV_OBJ_MESH) give_hash_id(SO, file);
   attach_volume_parent(SO, vp_name);
+  // The direction of the node normals each format's files keep.
+  switch (type) {
+    case PLIV_BRAIN_VOYAGER: SO->normdir = SO->PLIV_VolPar_Aligned ? 1 : -1; break;
+    case PLIV_OPENDX_MESH:
+    case PLIV_OBJ_MESH: SO->normdir = -1; break;
+    case PLIV_BYU: SO->normdir = PLIV_SurfNormDir(SO); break;
+    default: SO->normdir = 0; break;
+  }
   return true;
 }
 
@@ -313,6 +333,10 @@ bool read_surefit(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int 
   }
   if (ok && names->param_name[0] != '\0' && !PLIV_Read_SureFit_Param(names->param_name, SF))
     std::fprintf(stderr, "Error %s: Failed in PLIV_Read_SureFit_Param.\n", kEngine);
+  if (ok && names->param_name[0] == '\0' && vp_name && vp_name[0] != '\0') {
+    static const char FuncName[] = {"PLIV_Load_Surface_Object_eng"};
+    PLIV_SL_Note("Volume Parent specified without .param file.\nBe sure surface and volume line up.\n");
+  }
   if (ok) {
     SO->N_FaceSet = SF->N_FaceSet;
     SO->FaceSetDim = 3;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "surface/datasets/text_dataset_files.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/matrix_print.h"
@@ -54,24 +56,12 @@ PLIV_MX_VEC *PLIV_Read1DMxVec(int tp, const char *fname, int *dims, int *N_dims)
   return v;
 }
 
-int PLIV_WriteMxVec(const PLIV_MX_VEC *mxv, const char *fname, const char *title) {
+namespace {
+
+// The title, the header lines and the values of mxv on out; 0 after a
+// refusal.
+int write_record(const PLIV_MX_VEC *mxv, FILE *out, const char *title) {
   static const char FuncName[] = "PLIV_WriteMxVec";
-  if (mxv == nullptr || mxv->data == nullptr) {
-    PLR_Err("NULL input");
-    return 0;
-  }
-  FILE *out = stdout;
-  if (fname) {
-    out = std::fopen(fname, "w");
-    if (out == nullptr) {
-      PLR_Err("Could not open file for output");
-      return 0;
-    }
-  }
-  auto finish = [&](int result) {
-    if (fname) std::fclose(out);
-    return result;
-  };
   if (title) std::fprintf(out, "%s%s\n", title[0] == '#' ? "" : "#", title);
   int nr = mxv->N_vals, nc = 1;
   if (mxv->N_dims == 2) {
@@ -83,7 +73,7 @@ int PLIV_WriteMxVec(const PLIV_MX_VEC *mxv, const char *fname, const char *title
   }
   if (mxv->fdf != 1) {
     PLR_Err("Not ready for vectors that are not first dimension first");
-    return finish(0);
+    return 0;
   }
   std::fprintf(out, "#Dimensions are: [");
   for (int k = 0; k < mxv->N_dims; ++k) std::fprintf(out, "%d, ", mxv->dims[k]);
@@ -95,7 +85,29 @@ int PLIV_WriteMxVec(const PLIV_MX_VEC *mxv, const char *fname, const char *title
     case PLIV_float: PLIV_disp_vecmat(mxv->float_data, nr, nc, 1, PLIV_COLUMN_MAJOR, out, 0); break;
     case PLIV_double: PLIV_disp_vecdoubmat(mxv->double_data, nr, nc, 1, PLIV_COLUMN_MAJOR, out, 0); break;
     case PLIV_complex: PLIV_disp_veccompmat(mxv->complex_data, nr, nc, 1, PLIV_COLUMN_MAJOR, out, 0); break;
-    default: PLIV_SL_Err("Type not supported"); return finish(0);
+    default: PLIV_SL_Err("Type not supported"); return 0;
   }
-  return finish(1);
+  return 1;
+}
+
+}  // namespace
+
+int PLIV_WriteMxVec(const PLIV_MX_VEC *mxv, const char *fname, const char *title) {
+  static const char FuncName[] = "PLIV_WriteMxVec";
+  if (mxv == nullptr || mxv->data == nullptr) {
+    PLR_Err("NULL input");
+    return 0;
+  }
+  if (fname == nullptr) return write_record(mxv, stdout, title);
+  // Written beside the name and renamed into place; an existing file is replaced only when overwriting is allowed.
+  const bool ok = PLIV_write_replacing(fname, "", FuncName, [&](const std::string &tmp) {
+    FILE *out = std::fopen(tmp.c_str(), "w");
+    if (out == nullptr) {
+      PLR_Err("Could not open file for output");
+      return false;
+    }
+    const int written = write_record(mxv, out, title);
+    return std::fclose(out) == 0 && written == 1;
+  });
+  return ok ? 1 : 0;
 }

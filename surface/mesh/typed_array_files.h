@@ -17,6 +17,7 @@ PLIV_MX_VEC *PLIV_Read1DMxVec(int tp, const char *fname, int *dims, int *N_dims)
 // Writes the record as a text matrix: the title line (a "#" put in front
 // when missing), a three-dimensional note for more than two dimensions,
 // "#Dimensions are: [d0, d1, ]", then one line per row, values tab-ended.
-// fname null: standard output.  An existing file is replaced (callers that
-// write program outputs check for it first).  1, or 0 after a message.
+// fname null: standard output.  A file is written beside its name and
+// renamed into place; an existing one is replaced only when overwriting is
+// allowed.  1, or 0 after a message.
 int PLIV_WriteMxVec(const PLIV_MX_VEC *mxv, const char *fname, const char *title);

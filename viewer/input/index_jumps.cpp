@@ -36,7 +36,6 @@ int typed_index(float v) {
   return static_cast<int>(v);
 }
 
-constexpr int kMaxLabel = 7;
 constexpr int kSideLeft = 2, kSideRight = 3;
 
 void bell(PLIV_SurfaceViewer *sv) {
@@ -91,49 +90,6 @@ void back_to_selection(PLIV_SurfaceViewer *sv, Object *ado, void (*jump_to)(char
 }
 
 }  // namespace
-
-void PLIV_SetScreenClip(char *s, PLIV_SurfaceViewer *sv, int type) {
-  static const char FuncName[] = "PLIV_SetScreenClip";
-  if (s == nullptr) {
-    PLIV_Show_Clip_Planes(PLIVg_CF, nullptr);
-    return;
-  }
-  char *colon = std::strchr(s, ':');
-  if (colon == nullptr) {
-    PLIV_SLP_Err("Must provide plane label!");
-    return;
-  }
-  const size_t n = static_cast<size_t>(colon - s);
-  if (n > kMaxLabel) {
-    PLIV_SLP_Err("Plane label too long!");
-    return;
-  }
-  char label[kMaxLabel + 1];
-  std::memcpy(label, s, n);
-  label[n] = '\0';
-  std::memmove(s, colon + 1, std::strlen(colon + 1) + 1);
-  float v[4] = {0, 0, 0, 0};
-  const int got = PLIV_StringToNum(s, v, 4, 1);
-  float eq[15] = {0};
-  if (got == 2) {
-    eq[2] = v[0];
-    eq[3] = v[1];
-  } else if (got == 4) {
-    std::memcpy(eq, v, sizeof v);
-  } else if (got != 0) {
-    bell(sv);
-    return;
-  }
-  PLIV_CommandList cl;
-  DListElmt *el = cl.add(sv, SE_SetClip, SEF_fv15, eq, SEI_AtHead);
-  if (el == nullptr || !cl.into(sv, el, SEF_i, &type) || !cl.into(sv, el, SEF_s, label)) {
-    std::fprintf(stderr, "Error %s: Failed to register command\n", FuncName);
-    return;
-  }
-  if (!cl.run()) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
-}
-
-void PLIV_SetObjectClip(char *s, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(s, sv, 2); }
 
 void PLIV_JumpIndex_SO(char *s, PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = "PLIV_JumpIndex_SO";

@@ -9,14 +9,7 @@
 #include "surface/objects/volume_objects.h"
 #include "viewer/surface_viewer.h"
 
-// "LABEL: a, b, c, d" (plane aX + bY + cZ + d = 0) queued as a SetClip of
-// the given type (1 screen, 2 object planes): no numbers delete the
-// plane, two give 0, 0, c, d, four the equation; one or three ring the
-// bell.  A label is 1 to 7 characters ("Must provide plane label!",
-// "Plane label too long!" otherwise).  The text is changed in place to the
-// part after the ':'.  Null text prints the clip-plane report.
-void PLIV_SetScreenClip(char *s, PLIV_SurfaceViewer *sv, int type);
-void PLIV_SetObjectClip(char *s, PLIV_SurfaceViewer *sv);
+// (Clipping planes from text: PLIV_SetScreenClip, viewer/keys/clip_planes.h.)
 
 // Jumps to the node typed in s (one number, with an optional side letter
 // that moves the jump to the contralateral surface): the node is selected

@@ -448,7 +448,11 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     return;
   }
   const int i = PLIVg_SVv ? PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv) : -1;
-  if (i < 0 || !PLIVg_CF || !PLIVg_CF->ViewPointLocked[i]) {
+  if (i < 0) {
+    std::fprintf(stderr, "Error %s: Failed to find index of sv.\n", FuncName);
+    return;
+  }
+  if (!PLIVg_CF || !PLIVg_CF->ViewPointLocked[i]) {
     post(sv);
     return;
   }

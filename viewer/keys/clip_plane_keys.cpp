@@ -110,8 +110,7 @@ int smoothing_prompt(PLIV_SurfaceViewer *sv, const char *label, int current, voi
   char def[32];
   std::snprintf(def, sizeof def, "%d", current);
   PLIV_KeyPrompt p = {label, def, answer, sv, PLIV_CleanNumString, 1, kept};
-  PLIV_Key_Prompt(sv, p);
-  return 1;
+  return PLIV_Key_Prompt(sv, p) ? 1 : 0;
 }
 
 }  // namespace
@@ -139,8 +138,11 @@ int PLIV_Numeral_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
     if (s.clippingPlaneMode || PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return 1;
     PLIV_SurfaceViewer *holder = window_viewer(sv);
     if (holder == nullptr) return 1;
-    return smoothing_prompt(holder, "Foreground smoothing iterations", PLIVg_CF->X->NumForeSmoothing,
-                            PLIV_SetNumForeSmoothing, &PLIVg_CF->X->ForeSmoothingPrompt);
+    if (smoothing_prompt(holder, "Foreground smoothing iterations", PLIVg_CF->X->NumForeSmoothing,
+                         PLIV_SetNumForeSmoothing, &PLIVg_CF->X->ForeSmoothingPrompt))
+      return 1;
+    PLIV_KeyError(FuncName, __LINE__, "Failure to create prompt dialog structure");
+    return 0;
   }
   if (!s.clippingPlaneMode) return 1;
   if (ks == '0') {
@@ -192,8 +194,9 @@ int PLIV_asterisk_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   unsigned long ks = 0;
   if (!PLIV_KeyCheck("PLIV_asterisk_Key", sv, key, "*", &ks)) return 0;
   if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return 1;
-  return smoothing_prompt(sv, "Final color smoothing iterations", PLIVg_CF->X->NumFinalSmoothing,
-                          PLIV_SetNumFinalSmoothing, &PLIVg_CF->X->FinalSmoothingPrompt);
+  (void)smoothing_prompt(sv, "Final color smoothing iterations", PLIVg_CF->X->NumFinalSmoothing,
+                         PLIV_SetNumFinalSmoothing, &PLIVg_CF->X->FinalSmoothingPrompt);
+  return 1;
 }
 
 int PLIV_A_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {

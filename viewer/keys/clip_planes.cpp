@@ -263,8 +263,8 @@ int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active) {
       // the focus (its controller, states and picks go on with it).
       const int focus = owner != nullptr ? owner->Focus_DO_ID : -1;
       for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
-        const int made =
-            makeClipIdentificationPlane(k, owner != nullptr && owner->X != nullptr ? owner->X->GLXAREA : nullptr, owner);
+        const int made = makeClipIdentificationPlane(
+            k, owner != nullptr && owner->X != nullptr ? owner->X->GLXAREA : nullptr, owner);
         if (owner != nullptr) owner->Focus_DO_ID = focus;
         if (made) continue;
         // Without its square the mode cannot show its planes: leave it.

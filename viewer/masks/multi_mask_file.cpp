@@ -89,6 +89,8 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
   const std::string path = p ? p : fname;
   std::free(p);
   const std::vector<PLIV_MaskDO *> masks = PLIV_MasksInVector(nullptr, 0, false);
+  // Without masks nothing is written: an existing file is left as it is
+  // rather than emptied.
   if (masks.empty()) {
     PLIV_S_Note("No masks, nothing written");
     return true;

@@ -67,7 +67,7 @@ bool known_variant(const char *FuncName, PLIV_DSET *dset, const char *variant) {
   } else if (std::strncmp(variant, "TheShadow", 9) != 0) {
     PLIV_S_Err("Bad draw variant >%s< for %s\n", variant, PLIV_dset_label_for_messages(dset));
     PLIV_S_Note("Bad draw variant");
-    DBG_traceback_fd(2);
+    DBG_print_stack(stderr);
   }
   return false;
 }
@@ -206,7 +206,7 @@ PLIV_SurfaceObject *PLIV_GDSET_FrameSO(PLIV_DSET *dset) {
   if (G->nido == nullptr) {
     PLIV_S_Err("No milk!");
     PLIV_S_Note("%s", FuncName);
-    DBG_traceback_fd(2);
+    DBG_print_stack(stderr);
     return nullptr;
   }
   if (G->FrameSO == nullptr && PLIV_graph_matrix_builders.frame_of_matrix != nullptr)

@@ -96,7 +96,7 @@ float *PLIV_GDSET_NodeList(PLIV_DSET *dset, int *N_Node, int recompute, int **in
   } else {
     PLIV_S_Err("Bad draw variant >%s< for %s\n", variant, PLIV_dset_label_for_messages(dset));
     PLIV_S_Note("Bad draw variant");
-    DBG_traceback_fd(2);
+    DBG_print_stack(stderr);
   }
   if (ind) *ind = nullptr;
   return nullptr;

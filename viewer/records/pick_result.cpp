@@ -76,7 +76,7 @@ PLIV_PICK_RESULT **pick_slot(void *ado, const char *primitive, Use use, const ch
       PLIV_S_Err("Bad primitive %s for VO", primitive ? primitive : "none");
       if (use == Use::store) {
         PLIV_S_Note("Who dunit?");
-        DBG_traceback_fd(2);
+        DBG_print_stack(stderr);
       }
       return nullptr;
     }

@@ -25,6 +25,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/windows/file_dialog_commands.h"
 
 namespace {
 
@@ -39,11 +40,14 @@ void map_file_chosen(const char *fname, void *ado) { PLIV_LoadCmapFile(fname, ad
 
 // "OpenCmapFileSelection": the colour-map file dialog over the given shell
 // for the given object.
-PLIV_EngineStep open_cmap_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
-  Widget parent = reinterpret_cast<Widget>(ED->ip);
-  if (parent == nullptr && ED->vp != nullptr && PLIV_ADO_Cont(ED->vp) != nullptr)
-    parent = static_cast<Widget>(PLIV_ADO_Cont(ED->vp)->TLS);
-  PLIV_OpenFileSelection(parent, PLIV_FILE_OPEN, "Select Cmap File", "*.cmap", map_file_chosen, ED->vp);
+PLIV_EngineStep open_cmap_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv,
+                                      const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
+  // Without a widget or a viewer window, over the object's controller.
+  PLIV_X_SurfCont *c = ED->vp != nullptr ? PLIV_ADO_Cont(ED->vp) : nullptr;
+  Widget parent = static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name, c != nullptr ? c->TLS : nullptr));
+  if (parent != nullptr)
+    PLIV_OpenFileSelection(parent, PLIV_FILE_OPEN, "Select Cmap File", "*.cmap", map_file_chosen, ED->vp);
   return PLIV_ENGINE_NEXT;
 }
 

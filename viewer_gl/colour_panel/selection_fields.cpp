@@ -61,14 +61,30 @@ std::string colour_text(void *ado, PLIV_OVERLAYS *plane, PLIV_X_SurfCont *c) {
 }  // namespace
 
 int PLIV_UpdateNodeLblField_ADO(void *ado) {
+  static const char FuncName[] = "PLIV_UpdateNodeLblField_ADO";
   if (ado == nullptr) return 0;
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
-  PLIV_TABLE_FIELD *LT = PLIV_ContTable(c, "LabelTable");
-  if (LT == nullptr || LT->Cells == nullptr) return c != nullptr;
+  const bool whereami = PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->WhereamiWindow != nullptr;
+  if (c == nullptr && !whereami) return 0;
+  // The labels also bring an open where-am-I window up to date.
+  std::string labels;
+  switch (kind_of(ado)) {
+    case 1:
+    case 15:
+    case 23:
+    case 24:
+    case 25:
+    case 29:
+      labels = PLIV_GetLabelsAtSelection_ADO(ado, PLIV_ADO_SelectedDatum(ado, nullptr, nullptr),
+                                             PLIV_ADO_SelectedSecondary(ado));
+      break;
+    case 21: PLIV_S_Warn("Should be using GRAPH_LINK_type instead"); break;
+    default: break;
+  }
+  PLIV_TABLE_FIELD *LT = c != nullptr ? PLIV_ContTable(c, "LabelTable") : nullptr;
+  if (LT == nullptr || LT->Cells == nullptr) return 1;
   PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
   if (plane == nullptr) return 0;
-  const std::string labels =
-      PLIV_GetLabelsAtSelection(ado, PLIV_ADO_SelectedDatum(ado, nullptr, nullptr), PLIV_ADO_SelectedSecondary(ado));
   const std::string colour = colour_text(ado, plane, c);
   const std::string text = labels.empty() ? colour : labels + "; col=" + colour;
   PLIV_TableF_SetText(LT, 1, text.c_str());

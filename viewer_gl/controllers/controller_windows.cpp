@@ -30,21 +30,23 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/objects/display_objects.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/engine/registered_objects.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/view/standard_views.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/session/state_choice.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/view/standard_views.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
-#include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/masks/tract_masks_button.h"
 #include "viewer_gl/slices/render_fields.h"
@@ -312,6 +314,19 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
     XtInsertEventHandler(W(c->MainForm), StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
   PLIV_ControllerShow(c, ado);
   auto *plane = PLIV_ADO_CurColPlane(ado);
+  // A surface without planes of its own takes those of its local domain parent.
+  if (PLIV_ADO_type(ado) == SO_type && PLIV_ADO_Overlay0(ado) == nullptr) {
+    static const char FuncName[] = {"PLIV_cb_createSurfaceCont_SO"};
+    auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
+    auto *parent =
+        static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SO->LocalDomainParentID, PLIVg_DOv, PLIVg_N_DOv));
+    if (parent == nullptr)
+      PLIV_report(MLK_Error, MLA_Log, FuncName, kModule, __LINE__, "Failed to find parent, should not be.");
+    if (!PLIV_GetOverlaysFromParent(SO, parent)) {
+      PLIV_report(MLK_Error, MLA_Log, FuncName, kModule, __LINE__, "Failed to copy overlays!");
+      return;
+    }
+  }
   if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
 }
 
@@ -345,7 +360,6 @@ std::string title_of(void *ado, const char *fmt_kind) {
   const char *label = PLIV_ADO_CropLabel(ado, 40);
   return std::string("[") + (label ? label : "") + "] " + fmt_kind;
 }
-
 
 // Ord, Opa and Dim rows of the colour-plane controls.
 void order_opacity_row(Widget rc, PLIV_X_SurfCont *c, void *ado, const Kind &k) {
@@ -460,11 +474,11 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, props, nullptr);
   Widget row = PLIV_ControllerRow(props, 1);
   PLIV_ControllerTableMenu(row, "Drw", PLIV_RenderModeMenu, ado, key(k, k.props_key, "Drw").c_str(),
-                            "Choose the rendering (drawing) mode for this surface.",
-                            menu_slot(c->ModeMenus[PLIV_CONT_MODE_RENDER], 6));
+                           "Choose the rendering (drawing) mode for this surface.",
+                           menu_slot(c->ModeMenus[PLIV_CONT_MODE_RENDER], 6));
   PLIV_ControllerTableMenu(row, "Trn", PLIV_TransMode_Menu, ado, key(k, k.props_key, "Trn").c_str(),
-                            "Choose the transparency for this surface.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRANS], 19));
+                           "Choose the transparency for this surface.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRANS], 19));
   make_button(row, "Dsets", PLIV_cb_ToggleManagementColPlaneWidget, ado, key(k, k.props_key, "Dsets").c_str(),
               "Show/Hide Dataset (previously Color Plane) controllers",
               "Show/Hide Dataset (previously Color Plane) controllers");
@@ -476,7 +490,7 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   dim_field(row, c, ado, k);
   PLIV_MENU_WIDGET *dsp = menu_slot(c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], 5);
   PLIV_ControllerTableMenu(row, "Dsp", PLIV_DsetViewMode_Menu, ado, key(k, k.dset_key, "Dsp").c_str(),
-                            "Choose the rendering mode for this dataset.", dsp);
+                           "Choose the rendering mode for this dataset.", dsp);
   PLIV_Set_Menu_Widget(dsp, PLIV_ShowMode2ShowModeMenuItem(p->ShowMode));
   c->ShowOneForeToggle = one_fore_toggle(row, c, ado, k);
   XtManageChild(row);
@@ -522,46 +536,46 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                   "Show bundles instead of edges if possible.", nullptr);
   PLIV_MENU_WIDGET *cn = menu_slot(c->PanelMenus[PLIV_CONT_MENU_THROUGH], 6);
   PLIV_ControllerTableMenu(row, "CN", PLIV_DsetThrough_Menu, ado, key(k, k.dset_key, "CN").c_str(),
-                            "How to display connection to selected graph node.", cn);
+                           "How to display connection to selected graph node.", cn);
   PLIV_Set_Menu_Widget(cn, PLIV_Through2ThroughMenuItem(p->Through));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_ControllerTableMenu(row, "Rd", PLIV_DsetNodeRad_Menu, ado, key(k, k.dset_key, "Rd").c_str(),
-                            "Choose the sizing option for graph nodes.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
+                           "Choose the sizing option for graph nodes.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
                             key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor for node radius", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
   PLIV_ControllerTableMenu(row, "Br", PLIV_DsetGmatBord_Menu, ado, key(k, k.dset_key, "Br").c_str(),
-                            "Choose the partition ratio of matrix.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_GMAT_BORD], 6));
+                           "Choose the partition ratio of matrix.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_GMAT_BORD], 6));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_MENU_WIDGET *fo = menu_slot(c->PanelMenus[PLIV_CONT_MENU_FONT], 9);
   PLIV_ControllerTableMenu(row, "Fo", PLIV_DsetFont_Menu, ado, key(k, k.dset_key, "Fo").c_str(),
-                            "Choose the font for graph node labels.", fo);
+                           "Choose the font for graph node labels.", fo);
   PLIV_Set_Menu_Widget(fo, PLIV_Font2FontMenuItem(p->Font));
   PLIV_MENU_WIDGET *cl = menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_COL], 10);
   PLIV_ControllerTableMenu(row, "Cl", PLIV_DsetNodeCol_Menu, ado, key(k, k.dset_key, "Cl").c_str(),
-                            "Choose the coloring option for graph nodes.", cl);
+                           "Choose the coloring option for graph nodes.", cl);
   PLIV_Set_Menu_Widget(cl, p->NodeCol);
   PLIV_ControllerTableMenu(row, "Sh", PLIV_DsetTxtShad_Menu, ado, key(k, k.dset_key, "Sh").c_str(),
-                            "Choose the shading options for node labels.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_TXT_SHAD], 7));
+                           "Choose the shading options for node labels.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_TXT_SHAD], 7));
   c->ShowUnconToggle =
       make_toggle(row, "U", false, PLIV_cb_GDSET_ShowUncon_toggled, ado, key(k, k.dset_key, "U").c_str(),
                   "Show Unconnected graph nodes.", "Show graph nodes even if unconnected to other nodes.\n");
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_ControllerTableMenu(row, "Th", PLIV_DsetEdgeThick_Menu, ado, key(k, k.dset_key, "Th").c_str(),
-                            "Choose the thickness option for graph edges.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
+                           "Choose the thickness option for graph edges.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
                             key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor for edge thickness", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
   PLIV_ControllerTableMenu(row, "St", PLIV_DsetEdgeStip_Menu, ado, key(k, k.dset_key, "St").c_str(),
-                            "Choose the stippling option for graph edges.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_STIP], 18));
+                           "Choose the stippling option for graph edges.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_STIP], 18));
   XtManageChild(row);
   finish(c, ado, k, rc, left, right, columns);
 }
@@ -597,14 +611,14 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
                             key(k, k.dset_key, "Opa").c_str(), "Opacity of Dset's colorplane.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_OPACITY]);
   PLIV_ControllerTableMenu(row, "Ln", PLIV_TractStyle_Menu, ado, key(k, k.dset_key, "Ln").c_str(), "Line drawing style",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_STYLE], 18));
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_STYLE], 18));
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   c->TractMaskButton = make_button(row, "Masks", PLIV_cb_Mask, ado,
                                    key(k, k.dset_key, "Masks").c_str(), "Create/Switch to Masks controller", nullptr);
   Widget mask_menu = PLIV_ControllerTableMenu(row, "", PLIV_TractMask_Menu, ado, key(k, k.dset_key, "Hde").c_str(),
-                                               "Choose how masked tracts are displayed.",
-                                               menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK], 6));
+                                              "Choose how masked tracts are displayed.",
+                                              menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK], 6));
   PLIV_TRACT_AUX *TA = PLIV_ADO_TSaux(ado);
   PLIV_ARROW_TEXT_FIELD *gry = c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
   PLIV_CreateContArrowField(
@@ -668,8 +682,8 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   PLIV_CreateVolumeSliceRows(src, ado);
   Widget row = PLIV_ControllerRow(src, 0);
   PLIV_ControllerTableMenu(row, "Trn", PLIV_ATransMode_Menu, ado, key(k, "Slice_Controls", "Trn").c_str(),
-                            "Choose the transparency for these slices.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 20));
+                           "Choose the transparency for these slices.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_ATRANS], 20));
   c->SliceAtXYZToggle =
       make_toggle(row, "Slices At +", PLIV_ADO_VSaux(ado) != nullptr && PLIV_ADO_VSaux(ado)->SlicesAtCrosshair,
                   PLIV_cb_VSliceAtXYZ_toggled, ado, key(k, "Slice_Controls", "Slices_At_+").c_str(),
@@ -690,8 +704,8 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_ControllerTableMenu(row, "Avl", PLIV_DsetAlphaVal_Menu, ado, key(k, k.dset_key, "Avl").c_str(),
-                            "Choose method for computing color alpha value for voxels.",
-                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_ALPHA_VAL], 8));
+                           "Choose method for computing color alpha value for voxels.",
+                           menu_slot(c->PanelMenus[PLIV_CONT_MENU_ALPHA_VAL], 8));
   PLIV_CreateContArrowField(row, "Ath", 1, settings(3, 3, true, 0, 1, 0.1f, ado, PLIV_cb_ColPlane_NewAlphaThresh),
                             key(k, k.dset_key, "Ath").c_str(), "Threshold for voxel alpha value.", nullptr,
                             c->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH]);

@@ -59,6 +59,21 @@ void expose_on_configure(Widget w, XtPointer client, XEvent *ev, Boolean *cont) 
 
 }  // namespace
 
+memplot_window *PLIV_memplot_to_window(Display *dpy, memplot_record *mp, memplot_window_killfunc kill) {
+  if (dpy == nullptr || mp == nullptr) return nullptr;
+  memplot_window *w = memplot_to_window_with_freeze(dpy, mp, kill);
+  if (w == nullptr) return nullptr;
+  if (KDX_x11_redraw_mode() != 0) {
+    XtInsertEventHandler(w->form, StructureNotifyMask, False, expose_on_configure, nullptr, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- Added event handler for PLIV plot window resize\n");
+  }
+  XtRemoveCallback(w->drawing, XmNinputCallback, memplot_window_input_CB, w);
+  XtAddCallback(w->drawing, XmNinputCallback, PLIV_NodeGraphWindowInput, w);
+  w->alive = 1;
+  w->userdata = nullptr;
+  return w;
+}
+
 void PLIV_rowgraph_mtdkill(memplot_window *w) {
   static const char FuncName[] = "PLIV_rowgraph_mtdkill";
   if (w == nullptr || w->userdata == nullptr) {
@@ -177,8 +192,7 @@ bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g
     memplot_window_redraw(w);
     return true;
   }
-  Display *dpy = PLIV_ControllersDisplay();
-  w = dpy != nullptr ? memplot_to_window_with_freeze(dpy, mp, PLIV_rowgraph_mtdkill) : nullptr;
+  w = PLIV_memplot_to_window(PLIV_ControllersDisplay(), mp, PLIV_rowgraph_mtdkill);
   if (w == nullptr) {
     memplot_delete(mp);
     return true;
@@ -187,16 +201,10 @@ bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g
   PLIV_SurfaceViewer *sv = ado != nullptr ? PLIV_BestViewerForADO(ado) : nullptr;
   if (sv != nullptr && sv->X != nullptr && sv->X->TOPLEVEL != nullptr)
     PLIV_PositionWindowRelative_current(w->top, static_cast<Widget>(sv->X->TOPLEVEL), 1);
-  if (KDX_x11_redraw_mode() != 0) {
-    XtInsertEventHandler(w->form, StructureNotifyMask, False, expose_on_configure, nullptr, XtListHead);
-    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- Added event handler for PLIV plot window resize\n");
-  }
   w->clone_func = PLIV_memplot_clone;
   auto *rec = new PLIV_NodeGraph(*g);
   rec->plane = plane;
   w->userdata = rec;
-  XtRemoveCallback(w->drawing, XmNinputCallback, memplot_window_input_CB, w);
-  XtAddCallback(w->drawing, XmNinputCallback, PLIV_NodeGraphWindowInput, w);
   plane->rowgraph_mtd = w;
   return true;
 }

@@ -21,6 +21,14 @@ struct _WidgetRec;
 void PLIV_NodeGraphWindowInput(struct _WidgetRec *w, void *window, void *call_data);
 
 struct memplot_window;
+struct memplot_record;
+struct _XDisplay;
+// The graph window of the viewer: the plotting library's plot window with a
+// "Freeze" button, this window's key input (PLIV_NodeGraphWindowInput) and,
+// when the X11 redraw mode is on, the viewer's forced redraw on resizing
+// ("-- Added event handler for PLIV plot window resize" in verbose mode).
+// Alive, with no user data, on return; null without a display or plot.
+memplot_window *PLIV_memplot_to_window(struct _XDisplay *dpy, memplot_record *mp, void (*kill)(memplot_window *));
 // The kill callback of graph windows: releases the graph record; a live
 // window is also forgotten by the plane that holds it.  A frozen copy
 // leaves the plane alone.  "I don't like it!" for a window without record.

@@ -326,10 +326,7 @@ void save_roi_chosen(const char *fname, void *roi) { PLIV_SaveDrawnROI(fname, st
 // The dialog's parent as for every dialog command; without a widget or a
 // viewer window, this window's shell.
 Widget engine_dialog_parent(const EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  const PLIV_SurfaceViewer *v = sv != nullptr ? sv : PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
-  const bool has_ip = ED->ip_destination == ED->CommandCode && ED->ip != nullptr;
-  if (!has_ip && (v == nullptr || v->X == nullptr || v->X->TOPLEVEL == nullptr) && g.shell != nullptr) return g.shell;
-  return static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name));
+  return static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name, g.shell));
 }
 
 PLIV_EngineStep save_roi_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {

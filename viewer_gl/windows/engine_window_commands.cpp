@@ -4,11 +4,15 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "surface/log/printed_reports.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/datum_coordinates.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/view/standard_views.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
@@ -55,6 +59,36 @@ PLIV_EngineStep toggle_selected_faceset(DList *, DListElmt *, EngineData *, PLIV
   return PLIV_ENGINE_NEXT;
 }
 
+// The cross hair of viewer dst follows the source's graph link: onto the
+// first link of dst showing the same graph (the shadow excepted), at the
+// same edge, drawn at the edge's middle.
+void follow_graph_link(PLIV_SurfaceViewer *src, PLIV_SurfaceViewer *dst) {
+  static const char FuncName[] = "LockCrossHair";
+  const PLIV_CrossHair *sc = src->Ch;
+  PLIV_DSET *dset = PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[sc->ObjectIndex].OP));
+  if (dset == nullptr) {
+    PLIV_S_Err("Seal Attack!");
+    return;
+  }
+  for (int r = 0; r < dst->N_DO; ++r) {
+    const int id = dst->RegistDO[r].iDO;
+    if (id < 0 || id >= PLIVg_N_DOv || PLIVg_DOv[id].ObjectType != GRAPH_LINK_type) continue;
+    auto *link = static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[id].OP);
+    const char *variant = PLIV_ADO_variant(link);
+    if (PLIV_find_GLDO_Dset(link) != dset || (variant != nullptr && std::strncmp(variant, "TheShadow", 9) == 0))
+      continue;
+    PLIV_CrossHair *dc = dst->Ch;
+    dc->ObjectIndex = id;
+    dc->DatumIndex = sc->DatumIndex;
+    float ends[6];
+    if (dc->DatumIndex >= 0 && PLIV_GDSET_EdgeXYZ_eng(dset, dc->DatumIndex, variant, ends))
+      for (int a = 0; a < 3; ++a) dc->Position[a] = 0.5f * (ends[a] + ends[3 + a]);
+    dst->ResetGLStateVariables = 1;
+    redisplay_now(dst);
+    return;
+  }
+}
+
 // The cross hair of viewer j follows the source's on the first surface of
 // j related to the source's surface, at the same node.
 void follow_by_index(PLIV_SurfaceViewer *src, PLIV_SurfaceViewer *dst) {
@@ -66,7 +100,12 @@ void follow_by_index(PLIV_SurfaceViewer *src, PLIV_SurfaceViewer *dst) {
     std::fprintf(stderr, "%s: Cannot link from this viewer's cross hair. No bound surface.\n", FuncName);
     return;
   }
-  if (o >= PLIVg_N_DOv || PLIVg_DOv[o].ObjectType != SO_type) return;
+  if (o >= PLIVg_N_DOv) return;
+  if (PLIVg_DOv[o].ObjectType == GRAPH_LINK_type) {
+    follow_graph_link(src, dst);
+    return;
+  }
+  if (PLIVg_DOv[o].ObjectType != SO_type) return;
   if (sc->DatumIndex < 0) {
     const char *l = PLIV_ADO_Label(PLIVg_DOv[o].OP);
     PLIV_S_Err("Cannot link from this viewer's cross hair. No datumID for DO %s\n", l != nullptr ? l : "NO OBJECT!");

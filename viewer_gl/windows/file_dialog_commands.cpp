@@ -126,10 +126,12 @@ PLIV_EngineStep open_dataset_file(DList *, DListElmt *, EngineData *ED, PLIV_Sur
 
 }  // namespace
 
-void *PLIV_EngineDialogParent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_viewer, const char *name) {
+void *PLIV_EngineDialogParent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_viewer, const char *name,
+                              void *fallback) {
   if (ED != nullptr && ED->ip_destination == ED->CommandCode && ED->ip != nullptr) return ED->ip;
   if (sv == nullptr && first_viewer && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
   if (sv != nullptr && sv->X != nullptr && sv->X->TOPLEVEL != nullptr) return sv->X->TOPLEVEL;
+  if (fallback != nullptr) return fallback;
   std::fprintf(stderr, "Error PLIV_Engine: %s needs a viewer or a widget to open its dialog over.\n", name);
   return nullptr;
 }

@@ -14,9 +14,10 @@
 
 // The parent widget of a command's dialog: the command's `ip` when destined
 // to it, else the top-level shell of viewer sv, else (first_viewer) that of
-// the first viewer.  Null after a message naming the command when there is
-// none.
-void *PLIV_EngineDialogParent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_viewer, const char *name);
+// the first viewer, else the fallback widget when given.  Null after a
+// message naming the command when there is none.
+void *PLIV_EngineDialogParent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_viewer, const char *name,
+                              void *fallback = nullptr);
 
 // Installs the six handlers in the engine.
 void PLIV_install_file_dialog_commands(void);

@@ -119,7 +119,12 @@ PLIV_EngineStep get_nearest_node(DList *list, DListElmt *, EngineData *ED, PLIV_
 }
 
 PLIV_EngineStep highlight_nodes(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  if (!PLIV_Engine_Destined(ED, ED->fv15_destination, name) || sv == nullptr) return PLIV_ENGINE_NEXT;
+  static const char FuncName[] = "PLIV_Engine";
+  if (ED->fv15_destination != ED->CommandCode) {
+    PLIV_S_Err("Data not destined correctly for %s (%d).\n", name, ED->CommandCode);
+    return PLIV_ENGINE_NEXT;
+  }
+  if (sv == nullptr) return PLIV_ENGINE_NEXT;
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
   if (SO == nullptr || SO->NodeList == nullptr) return PLIV_ENGINE_NEXT;
   PLIV_IsInBox IB = box_nodes(SO, ED->fv15);
@@ -181,7 +186,9 @@ PLIV_EngineStep bind_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
   sv->Ch->ObjectIndex = ED->iv3[0];
   sv->Ch->DatumIndex = ED->iv3[1];
   sv->Ch->SecondDatumIndex = ED->iv3[2];
-  (void)PLIV_UpdateCrossHairNodeLabelField(sv);
+  // The label at the cross hair is not remade at every bind: the keys and
+  // the colour controls refresh it.  Made here, its text drawn before a
+  // textured graph matrix leaves memory behind in Mesa's software GL driver.
   return PLIV_ENGINE_NEXT;
 }
 

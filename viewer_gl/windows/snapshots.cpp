@@ -47,9 +47,11 @@ MRI_IMAGE *to_image(int width, int height, const void *pixels, int layout, int v
     case 1011: bpp = -1; break;
     default: PLIV_S_Err("Bad color depth or GL tuple of %d\n", layout); return nullptr;
   }
+  // Every layout becomes an RGB image (an RGBA buffer's alpha is dropped:
+  // the image files written hold no alpha).
   MRI_IMAGE *im = mri_new(width, rows, MRI_rgb);
   if (im == nullptr) {
-    PLIV_S_Crit("malloc failed");
+    PLIV_S_Err("Failed to get image");
     return nullptr;
   }
   auto *out = static_cast<unsigned char *>(MRI_RGB_PTR(im));

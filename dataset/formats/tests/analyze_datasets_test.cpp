@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dataset/coordinates.h"
@@ -405,6 +406,12 @@ TEST_F(AnalyzeDatasets, DimensionCountAndSpacingAreNamed) {
     EXPECT_EQ(err.find("datatype"), std::string::npos) << err;
   }
 }
+
+// The byte swaps of the loader count values in 64 bits, so a sub-brick of
+// more than 2^31 voxels is swapped whole (checked on the count's type: a
+// fixture that large is not made here).
+static_assert(std::is_same_v<decltype(&mri_swap2), void (*)(int64_t, short *)>);
+static_assert(std::is_same_v<decltype(&mri_swap4), void (*)(int64_t, int *)>);
 
 // Non-finite floats become 0 on loading, with a count.
 TEST_F(AnalyzeDatasets, NonfiniteFloatsAreZeroed) {

@@ -206,6 +206,7 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
   srv.replies["/badchunk"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n50\r\nonly a little";
   srv.replies["/nostatus"] = "just some bytes\n";
   srv.replies["/minus"] = "HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nabcde";
+  srv.replies["/twolengths"] = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 3\r\n\r\nabcde";
   srv.start();
   struct Case {
     std::string url, message;
@@ -215,6 +216,7 @@ TEST_F(UrlFetch, FailuresAreClearErrors) {
       {srv.url("/badchunk"), "chunked answer is truncated"},
       {srv.url("/nostatus"), "not an HTTP response"},
       {srv.url("/minus"), "bad Content-Length '-5'"},
+      {srv.url("/twolengths"), "conflicting Content-Length headers (5 and 3)"},
       {srv.url("/a b"), "contains a blank or control character"},
       {srv.url("/a\r\nX-Injected: 1"), "contains a blank or control character"},
       {"gopher://127.0.0.1/x", "unknown URL scheme"},

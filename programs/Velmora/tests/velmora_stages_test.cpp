@@ -19,7 +19,7 @@ namespace {
 // A path 0 - 1 - ... - (n-1).
 struct path_graph {
   std::vector<int> offsets, links;
-  velmora_cluster_graph g{};
+  cluster_graph g{};
   explicit path_graph(int n) {
     offsets.push_back(0);
     for (int i = 0; i < n; i++) {

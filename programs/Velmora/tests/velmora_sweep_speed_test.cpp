@@ -21,7 +21,7 @@ namespace {
 
 // The sweep in its plain form: a fresh flag array, every node tested in
 // turn, qsort with cmp_sweep_entry, then the same joins.
-void plain_sweep(const velmora_cluster_graph *g, const float *areas, const float *field, const uint8_t *mask, int sign,
+void plain_sweep(const cluster_graph *g, const float *areas, const float *field, const uint8_t *mask, int sign,
                  const double *list_a, int count_a, double *out_a, const double *list_b, int count_b, double *out_b) {
   const int n = g->n_nodes;
   double zmin = count_a > 0 ? list_a[0] : std::numeric_limits<double>::max();
@@ -71,7 +71,7 @@ void plain_sweep(const velmora_cluster_graph *g, const float *areas, const float
 // A 2562-node icosphere, its first-neighbour cluster graph and its kernel.
 struct sphere {
   PLIV_SurfaceObject *SO = nullptr;
-  velmora_cluster_graph *g = nullptr;
+  cluster_graph *g = nullptr;
   velmora_kernel k;
   bool ok = false;
   sphere() {

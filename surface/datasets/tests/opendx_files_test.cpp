@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text_tools.h"
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_values.h"
@@ -182,4 +183,58 @@ TEST(OpenDX, ObjectLimitAndUnreadableFiles) {
   EXPECT_EQ(e.v, nullptr);
   EXPECT_NE(e.err.find("Failed to read file."), std::string::npos);
   WorkErrLog_ns();
+}
+
+TEST(OpenDX, ObjectParsersOnOneObjectText) {
+  const std::string obj =
+      "object 3 class gridpositions counts 4 5 origin 1.5 2 delta 1 0 delta 0 2 items 7 "
+      "attribute \"dep\" string \"positions\" data follows 8 9\n";
+  const char *op = obj.c_str(), *end = nullptr;
+  const int n = static_cast<int>(obj.size());
+  void *items = PLIV_OpenDx_Object_Header_Field(op, n, "items", &end);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(*static_cast<int *>(items), 7);
+  EXPECT_EQ(std::string(end, 11), " attribute ");
+  std::free(items);
+  auto *counts = static_cast<PLIV_VALUE_VEC *>(PLIV_OpenDx_Object_Header_Field(op, n, "counts", &end));
+  ASSERT_NE(counts, nullptr);
+  ASSERT_EQ(counts->n, 2);
+  EXPECT_EQ(static_cast<int *>(counts->v)[1], 5);
+  EXPECT_EQ(std::string(end, 8), " origin ");
+  std::free(counts->v);
+  std::free(counts);
+  // The second delta is found after the first one's end.
+  auto *d1 = static_cast<PLIV_VALUE_VEC *>(PLIV_OpenDx_Object_Header_Field(op, n, "delta", &end));
+  ASSERT_NE(d1, nullptr);
+  auto *d2 = static_cast<PLIV_VALUE_VEC *>(
+      PLIV_OpenDx_Object_Header_Field(end, n - static_cast<int>(end - op), "delta", nullptr));
+  ASSERT_NE(d2, nullptr);
+  EXPECT_EQ(static_cast<float *>(d2->v)[1], 2.0f);
+  for (PLIV_VALUE_VEC *v : {d1, d2}) {
+    std::free(v->v);
+    std::free(v);
+  }
+  char *cls = static_cast<char *>(PLIV_OpenDx_Object_Header_Field(op, n, "class", nullptr));
+  EXPECT_STREQ(cls, "gridpositions");
+  std::free(cls);
+  EXPECT_EQ(PLIV_OpenDx_Object_Header_Field(op, n, "rank", &end), nullptr);
+  EXPECT_EQ(end, op);
+  // Numbers after "follows" are data, never header values.
+  EXPECT_EQ(PLIV_OpenDx_Object_Header_Field("object 1 data follows type 3", 28, "type", nullptr), nullptr);
+
+  PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
+  dx->type = strdup("int");
+  dx->items = 2;
+  EXPECT_TRUE(PLIV_OpenDx_Object_Data(op, n, dx));
+  ASSERT_NE(dx->datap, nullptr);
+  EXPECT_EQ(static_cast<int *>(dx->datap)[1], 9);
+  EXPECT_TRUE(PLIV_OpenDx_Object_Attr(op, n, dx));
+  ASSERT_EQ(dx->n_attr, 1);
+  EXPECT_STREQ(dx->attr_string[0], "\"positions\"");
+  const std::string huge = "object 1 component " + std::string(5001, 'x') + " value 2\n";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_OpenDx_Object_Components(huge.c_str(), static_cast<int>(huge.size()), dx));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unexpectedly large field!"), std::string::npos);
+  EXPECT_EQ(dx->n_comp, 0);
+  PLIV_Free_OpenDX_Struct(dx);
 }

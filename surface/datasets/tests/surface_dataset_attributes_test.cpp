@@ -16,6 +16,7 @@
 #include "runtime/trace.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "tests/support/trace_ring.h"
 
 namespace {
 
@@ -77,16 +78,10 @@ TEST(DsetAttrNames, Kinds) {
   int kind = 0;
   char name[PLIV_ATTR_NAME_SIZE] = "junk";
   // With the history ring on, the name tests leave their trace lines.
-  const int hist = DBG_hist, depth = DBG_num;
-  DBG_hist = 1;
-  DBG_setup_hist_status();
-  EXPECT_TRUE(PLIV_ParseAttrName(bare, &kind, nullptr, name));
-  DBG_hist = hist;
+  const int depth = DBG_num;
+  const std::string ring =
+      ornu_test::traced_lines([&] { EXPECT_TRUE(PLIV_ParseAttrName(bare, &kind, nullptr, name)); });
   EXPECT_EQ(DBG_num, depth);
-  std::string ring;
-  char line[DBG_LINE_SIZE];
-  for (int i = 0; i < DBG_NHIST; ++i)
-    if (DBG_format_hist_slot(i, line, sizeof line) > 0) ring += std::string(line) + "\n";
   EXPECT_NE(ring.find("PLIV_ParseAttrName"), std::string::npos) << ring;
   EXPECT_NE(ring.find("PLIV_isDsetwideColumnAttr"), std::string::npos) << ring;
   EXPECT_EQ(kind, 3);

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "runtime/trace.h"
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "tests/support/trace_ring.h"
 
 namespace {
 
@@ -150,7 +152,8 @@ TEST(DsetRecord, LinkedRecordIsNotFreed) {
   PLIV_FreeDset(d);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("dset structure has links to it.\nstructure not freed."), std::string::npos);
-  EXPECT_NE(d->ngr, nullptr);  // still usable
+  EXPECT_NE(err.find("x.dset"), std::string::npos) << err;  // the dataset's report follows
+  EXPECT_NE(d->ngr, nullptr);                               // still usable
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_NewDsetGrp(d, PLIV_NODE_BUCKET, nullptr, nullptr, 5, nullptr, nullptr));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Not expected here, N_links != 0"), std::string::npos);
@@ -168,6 +171,20 @@ TEST(DsetRecord, BadRowCountFails) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_NewDsetGrp(nullptr, PLIV_NODE_BUCKET, nullptr, nullptr, 1, nullptr, nullptr));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL dset"), std::string::npos);
+}
+
+// The dataset routines enter the routine stack: with the history ring on,
+// making a dataset leaves the trace lines of the maker and the group maker.
+TEST(DsetRecord, RoutinesAreTraced) {
+  const int depth = DBG_num;
+  PLIV_DSET *d = nullptr;
+  const std::string ring =
+      ornu_test::traced_lines([&] { d = PLIV_CreateDsetPointer("t.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 2); });
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(DBG_num, depth);
+  EXPECT_NE(ring.find("PLIV_CreateDsetPointer"), std::string::npos) << ring;
+  EXPECT_NE(ring.find("PLIV_NewDsetGrp"), std::string::npos) << ring;
+  PLIV_FreeDset(d);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "surface/formats/freesurfer_surfaces.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -326,6 +327,13 @@ TEST(FreeSurferSurfaces, WrittenSurfaceReadsBackAndIsNotOverwritten) {
   EXPECT_FALSE(PLIV_FS_Write(path.c_str(), SO, nullptr));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("exists, will not overwrite"), std::string::npos);
   EXPECT_EQ(ornu_test::read_file(path), before);
+  // A dangling link is an existing name, and the surface is never written through it.
+  const std::string link = dir.file("link.asc"), target = dir.file("through_link.asc");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_FS_Write(link.c_str(), SO, nullptr));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists, will not overwrite"), std::string::npos);
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
   const int old = THD_get_overwrite();
   THD_set_overwrite(1);
   EXPECT_TRUE(PLIV_FS_Write(path.c_str(), SO, nullptr));
@@ -406,6 +414,9 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << c.type << ": " << err;
     EXPECT_NE(err.find("b.surf"), std::string::npos) << c.type;
+    // A type the wrapper has no loader for is followed by the routine stack.
+    EXPECT_EQ(err.find("Trace at Bad format") != std::string::npos, std::string(c.message).rfind("Bad format", 0) == 0)
+        << err;
   }
 }
 

@@ -47,7 +47,18 @@ TEST(OpenDXSurfaces, FieldWithOriginThroughTheLoader) {
   for (int i = 0; i < 12; ++i) EXPECT_EQ(SO->NodeList[i], want[i]) << i;
   const int tri[9] = {0, 1, 2, 0, 2, 3, 1, 3, 2};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(SO->FaceSetList[i], tri[i]) << i;
+  EXPECT_EQ(SO->normdir, -1);  // OpenDX files keep inward normals
   PLIV_Free_Surface_Object(SO);
+
+  // A broken file fails the load after the loader names the reader.
+  Parts bad;
+  bad.components = "component \"positions\" value 1\n";
+  const std::string fb = dir.write("bad.dx", dx_text(bad));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Load_Surface_Object_eng(fb.c_str(), PLIV_OPENDX_MESH, PLIV_ASCII, nullptr, 0), nullptr);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("Error PLIV_Load_Surface_Object_eng: Failed in PLIV_OpenDX_Read_SO."),
+      std::string::npos);
 
   // Object lookups: the first of two names holding the text, and the count.
   int n = 0, count = 0;

@@ -5,6 +5,7 @@
 #include "surface/formats/surface_io_args.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -108,6 +109,42 @@ TEST(SurfaceIOArgs, InputSurfacesAndAccounting) {
     EXPECT_EQ(p.consumed(), "000001");
     EXPECT_EQ(p.ps->one_state, 1);
   }
+}
+
+// A template surface name given to an input option is stored as the
+// template's surface file with its surface volume; the predefined row
+// cannot take one and keeps the name after an error.
+TEST(SurfaceIOArgs, TemplateSurfaceNames) {
+  ornu_test::TempDir dir("io_args_template");
+  ASSERT_TRUE(dir.ok());
+  ASSERT_EQ(mkdir((dir.path() + "/pliv_TT_N27").c_str(), 0700), 0);
+  dir.write("pliv_TT_N27/rh.pial.asc", "x\n");
+  dir.write("pliv_TT_N27/TT_N27_SurfVol.nii.gz", "x\n");
+  dir.write("pliv_TT_N27/TT_N27_rh.spec",
+            "StateDef = pial\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceName = rh.pial.asc\nSurfaceState = pial\n");
+  const char *old = getenv("ORNU_TTAPATH");
+  const std::string saved = old ? old : "";
+  setenv("ORNU_TTAPATH", dir.path().c_str(), 1);
+  {
+    Parsed p({"-i_fs", "TT_N27:rh:pial"});
+    ASSERT_EQ(p.ps->N_i_surfnames, 1);
+    EXPECT_EQ(std::string(p.ps->i_surfnames[0]), dir.path() + "/pliv_TT_N27/rh.pial.asc");
+    ASSERT_NE(p.ps->sv[0], nullptr);
+    EXPECT_NE(std::string(p.ps->sv[0]).find("TT_N27_SurfVol.nii.gz"), std::string::npos);
+    EXPECT_EQ(p.ps->N_sv, 0);
+  }
+  testing::internal::CaptureStderr();
+  {
+    Parsed p({"-i_pre", "TT_N27:rh:pial"});
+    ASSERT_EQ(p.ps->N_i_surfnames, 1);
+    EXPECT_STREQ(p.ps->i_surfnames[0], "TT_N27:rh:pial");
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot load template surfs of predefined format"),
+            std::string::npos);
+  if (old)
+    setenv("ORNU_TTAPATH", saved.c_str(), 1);
+  else
+    unsetenv("ORNU_TTAPATH");
 }
 
 TEST(SurfaceIOArgs, SelectorsTypedAndOutputSurfaces) {

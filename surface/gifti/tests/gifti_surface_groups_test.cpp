@@ -1,12 +1,18 @@
 #include "surface/gifti/gifti_surface_groups.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "runtime/prefilter.h"
 #include "surface/datasets/surface_markup.h"
 #include "tests/support/oracle.h"
 
@@ -142,5 +148,56 @@ TEST(GiftiSurfaceGroups, RefusesBrokenMeshes) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ornu_write_gifti_surf(g, dir.file("never.gii").c_str(), 1, 0), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to gimate"), std::string::npos);
+  PLIV_FreeOrnuSurfaceObject(g);
+}
+
+// A GIFTI output is written beside its name and renamed into place: a name
+// that exists in any form, a dangling link included, is replaced only with
+// overwriting allowed, and then the link itself is replaced (its target is
+// never created); a write that the disk cuts short fails and leaves the old
+// file exactly as it was, with no temporary left behind.
+TEST(GiftiSurfaceGroups, OutputsAreWrittenBesideTheNameAndRenamed) {
+  ornu_test::TempDir dir;
+  const std::string in = dir.file("in.surf.gii");
+  ASSERT_TRUE(ornu_test::run_python(kMake, {in, "0,1,2,1,2,3", "3"}).ok());
+  NI_group *g = ornu_open_gifti_surf(in.c_str(), 1);
+  ASSERT_NE(g, nullptr);
+  const std::string link = dir.file("link.surf.gii"), target = dir.file("target.surf.gii");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  THD_set_overwrite(0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ornu_write_gifti_surf(g, link.c_str(), 1, 1), 0);
+  testing::internal::GetCapturedStderr();
+  struct stat st;
+  EXPECT_NE(lstat(target.c_str(), &st), 0) << "written through the link";
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  THD_set_overwrite(1);
+  EXPECT_EQ(ornu_write_gifti_surf(g, link.c_str(), 1, 1), 1);
+  EXPECT_NE(lstat(target.c_str(), &st), 0) << "written through the link";
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  const auto shown = ornu_test::run_python(kShow, {link});
+  ASSERT_TRUE(shown.ok()) << shown.err;
+  EXPECT_EQ(lines(shown.out)[1], "0 1 2 1 2 3");
+
+  // A full disk (a file-size limit stands for it) in a child process.
+  const std::string old_text = ornu_test::read_file(link);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {200, 200};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    const int wrote = ornu_write_gifti_surf(g, link.c_str(), 1, 1);
+    _exit(wrote == 1 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "a cut write reported as written: " << status;
+  EXPECT_EQ(ornu_test::read_file(link), old_text);
+  const auto left = ornu_test::run_program("/bin/ls", {"-A", dir.path()});
+  EXPECT_EQ(left.out, "in.surf.gii\nlink.surf.gii\n");
+  THD_set_overwrite(0);
   PLIV_FreeOrnuSurfaceObject(g);
 }

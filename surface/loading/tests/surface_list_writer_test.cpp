@@ -86,9 +86,21 @@ TEST_F(SpecRecord, WriterRefusals) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("exists, will not overwrite"), std::string::npos);
   EXPECT_EQ(dir.read("taken.spec"), "keep me");
+  // A dangling link is an existing name: refused without overwriting, and
+  // with it replaced by a file, never written through.
+  const std::string link = dir.file("link.spec"), target = dir.file("made_through_link");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Write_SpecFile(&a, link.c_str(), nullptr, nullptr));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists, will not overwrite"), std::string::npos);
   THD_set_overwrite(1);
   EXPECT_TRUE(PLIV_Write_SpecFile(&a, out.c_str(), nullptr, nullptr));
+  EXPECT_TRUE(PLIV_Write_SpecFile(&a, link.c_str(), nullptr, nullptr));
   THD_set_overwrite(0);
+  struct stat st {};
+  EXPECT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(stat(target.c_str(), &st), 0);  // the link's target was not created
 
   // Two groups: refused before anything is written.
   std::snprintf(a.Group[1], PLIV_SPEC_TEXT_SIZE, "other");

@@ -9,6 +9,7 @@
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/incidence.h"
+#include "tests/support/trace_ring.h"
 
 namespace {
 
@@ -118,16 +119,8 @@ TEST(Incidence, EdgeHostsAndTriangleQueries) {
   EXPECT_NE(loud.find("No incident triangle found for edge similar to"), std::string::npos) << loud;
   EXPECT_EQ(loud.find("Identical nodes! 1 1"), loud.rfind("Identical nodes! 1 1")) << "quiet query printed";
   const int depth = DBG_num;
-  const int hist = DBG_hist;
-  DBG_hist = 1;
-  DBG_setup_hist_status();
-  EXPECT_EQ(PLIV_whichTri(el, 1, 2, 3, 1, true), 1);
-  DBG_hist = hist;
+  const std::string ring = ornu_test::traced_lines([&] { EXPECT_EQ(PLIV_whichTri(el, 1, 2, 3, 1, true), 1); });
   EXPECT_EQ(DBG_num, depth);
-  char line[DBG_LINE_SIZE];
-  std::string ring;
-  for (int i = 0; i < DBG_NHIST; ++i)
-    if (DBG_format_hist_slot(i, line, sizeof line) > 0) ring += std::string(line) + "\n";
   EXPECT_NE(ring.find("PLIV_Get_Incident"), std::string::npos) << ring;
   EXPECT_NE(ring.find("PLIV_whichTri"), std::string::npos) << ring;
 

@@ -282,6 +282,9 @@ TEST_F(TypedArrayFiles, ReadShapesAndRoundTrips) {
     }
     const std::string path = dir_.file("w.1D");
     ASSERT_EQ(PLIV_WriteMxVec(w, path.c_str(), "#round trip"), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_WriteMxVec(w, path.c_str(), "#again"), 0);  // an existing file is kept
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("exists, will not overwrite"), std::string::npos);
     int rd[2];
     int rn = 0;
     PLIV_MX_VEC *back = PLIV_Read1DMxVec(tp, path.c_str(), rd, &rn);

@@ -67,48 +67,6 @@ class TypedText : public ::testing::Test {
   PLIV_ViewerUpcallScope scope_;
 };
 
-TEST_F(TypedText, ClipPlanes) {
-  struct Case {
-    const char *text;
-    bool queued;
-    std::vector<float> eq;
-    const char *label;
-    const char *message;
-    const char *rest;  // the text after the call: what followed the label, its numbers read
-  };
-  const std::vector<Case> cases = {
-      {"A: 0, 0, 1, 0", true, {0, 0, 1, 0}, "A", "", " 0  0  1  0"},
-      {"A:", true, {0, 0, 0, 0}, "A", "", ""},
-      {"A: 1 2", true, {0, 0, 1, 2}, "A", "", nullptr},
-      {"A: 1 2 3", false, {}, "", "", nullptr},
-      {"ABCDEFG: 1 2", true, {0, 0, 1, 2}, "ABCDEFG", "", nullptr},
-      {"ABCDEFGH: 1 2", false, {}, "", "Plane label too long!", nullptr},
-      {"1 2 3 4", false, {}, "", "Must provide plane label!", nullptr},
-  };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.text);
-    g_seen = Seen{};
-    char text[64];
-    std::strcpy(text, c.text);
-    testing::internal::CaptureStderr();
-    PLIV_SetScreenClip(text, nullptr, 1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(!g_seen.codes.empty(), c.queued);
-    if (c.queued) {
-      EXPECT_EQ(g_seen.eq, c.eq);
-      EXPECT_EQ(g_seen.label, c.label);
-      EXPECT_EQ(g_seen.type, 1);
-    }
-    if (*c.message) {
-      EXPECT_NE(err.find(c.message), std::string::npos) << err;
-    }
-    if (c.rest) {
-      EXPECT_STREQ(text, c.rest);
-    }
-    EXPECT_EQ(g_seen.bells, std::string(c.text) == "A: 1 2 3" ? 1 : 0);
-  }
-}
-
 TEST_F(TypedText, JumpToANode) {
   input_test::Scene s;
   const int i = s.sphere(10.0f, 4);

@@ -329,6 +329,22 @@ TEST_F(Keys, PromptAnswersQueueCommands) {
   EXPECT_EQ(sv->GVS[sv->StdView].RotaCenter[2], 3.0f);
 }
 
+// A smoothing prompt that cannot be made: the foreground key says so and
+// fails; the final-smoothing key has no such message.
+TEST_F(Keys, FailedSmoothingPromptIsReported) {
+  PLIV_ViewerUpcallScope failing;
+  failing.edit([](PLIV_ViewerUpcalls &u) {
+    u.keys.prompt = [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *) { return false; };
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Numeral_Key(sv, "8", "interactive"), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failure to create prompt dialog structure"),
+            std::string::npos);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_asterisk_Key(sv, "*", "interactive"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("Failure to create prompt"), std::string::npos);
+}
+
 TEST_F(Keys, UnreadableAnswersRingTheBellAndChangeNothing) {
   struct Case {
     void (*answer)(char *, void *);

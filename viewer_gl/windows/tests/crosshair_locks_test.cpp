@@ -17,6 +17,10 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/windows/engine_window_commands.h"
+#include "surface/datasets/graph_datasets.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/objects/graph_links.h"
 
 namespace {
 
@@ -103,19 +107,37 @@ PLIV_SurfaceObject *surface(const char *id, const char *parent, float offset) {
   return SO;
 }
 
-TEST(CrossHairLocks, AnIndexLockFollowsTheSameNodeOnTheRelatedSurface) {
-  PLIV_viewer_install_hooks();
-  PLIV_install_engine_window_commands();
+// Two viewers with the engine's window commands and the drawing library's
+// cross hairs, an empty object list; all released at the end.
+struct TwoViewers {
   PLIV_ViewerUpcallScope scope;
-  scope.edit([](PLIV_ViewerUpcalls &u) {
-    u.parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
-    u.parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
-  });
-  PLIVg_CF = PLIV_Create_CommonFields();
-  PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
-  PLIVg_N_DOv = 0;
-  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
-  PLIVg_N_SVv = 2;
+  TwoViewers() {
+    PLIV_viewer_install_hooks();
+    PLIV_install_engine_window_commands();
+    scope.edit([](PLIV_ViewerUpcalls &u) {
+      u.parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
+      u.parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
+    });
+    PLIVg_CF = PLIV_Create_CommonFields();
+    PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
+    PLIVg_N_DOv = 0;
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
+    PLIVg_N_SVv = 2;
+  }
+  ~TwoViewers() {
+    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 2);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
+    PLIVg_DOv = nullptr;
+    PLIVg_N_DOv = 0;
+    PLIV_Free_CommonFields(PLIVg_CF);
+    PLIVg_CF = nullptr;
+  }
+};
+
+TEST(CrossHairLocks, AnIndexLockFollowsTheSameNodeOnTheRelatedSurface) {
+  TwoViewers two;
   // A white-matter surface and its inflated partner, one in each viewer.
   ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, surface("WHITE", "WHITE", 0), SO_type, PLIV_LOCAL));
   ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, surface("INFL", "WHITE", 1000), SO_type, PLIV_LOCAL));
@@ -143,14 +165,39 @@ TEST(CrossHairLocks, AnIndexLockFollowsTheSameNodeOnTheRelatedSurface) {
     EXPECT_EQ(dst->Position[0], 1000.0f + static_cast<float>(c.expect_datum)) << c.datum;
     EXPECT_EQ(err.find("datumID is larger than N_Node") != std::string::npos, c.datum == 200) << err;
   }
-  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 2);
-  PLIVg_SVv = nullptr;
-  PLIVg_N_SVv = 0;
-  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
-  PLIVg_DOv = nullptr;
-  PLIVg_N_DOv = 0;
-  PLIV_Free_CommonFields(PLIVg_CF);
-  PLIVg_CF = nullptr;
+}
+
+// An index lock on a graph: the other viewer's cross hair goes to its own
+// link of the same graph, on the same edge, drawn at the edge's middle.
+TEST(CrossHairLocks, AnIndexLockFollowsTheSameEdgeOfTheGraph) {
+  TwoViewers two;
+  // Edges 0-1, 1-2, 2-3 between the points (-6, 0), (0, 6), (6, 0), (6, -6).
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1, 2}, {1, 2, 3});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, nullptr, nullptr, 4), nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  (void)testing::internal::GetCapturedStderr();
+  int link = -1;
+  ASSERT_NE(PLIV_find_Dset_GLDO(d, "G3D", &link), nullptr);
+  ASSERT_TRUE(PLIV_RegisterDO(link, &PLIVg_SVv[0]));
+  ASSERT_TRUE(PLIV_RegisterDO(link, &PLIVg_SVv[1]));
+  int type = PLIV_I_Lock;
+  run(SE_SetLockAllCrossHair, nullptr, SEF_i, &type);
+  PLIV_CrossHair *src = PLIVg_SVv[0].Ch, *dst = PLIVg_SVv[1].Ch;
+  src->ObjectIndex = link;
+  src->DatumIndex = 1;
+  testing::internal::CaptureStderr();
+  run(SE_LockCrossHair, &PLIVg_SVv[0]);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dst->ObjectIndex, link);
+  EXPECT_EQ(dst->DatumIndex, 1);
+  EXPECT_FLOAT_EQ(dst->Position[0], 3.0f);
+  EXPECT_FLOAT_EQ(dst->Position[1], 3.0f);
+  EXPECT_FLOAT_EQ(dst->Position[2], 0.0f);
+  graph_fixture::release_planes();
 }
 
 }  // namespace

@@ -38,12 +38,10 @@
 #include "viewer/records/pick_result.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
-#include "surface/objects/markup_object_files.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/controllers/slice_fields.h"
-#include "viewer/colour_panel/crosshair_label.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 
 namespace {
@@ -326,8 +324,8 @@ TEST(SelectionCommands, BadDatumIndexTellsWhence) {
   EXPECT_EQ(v.SO->SelectedNode, 1);
 }
 
-// BindCrossHair names the object and datum under the cross hair and puts
-// the viewer's cross-hair label up; SetCrossHair then moves only the
+// BindCrossHair names the object and datum under the cross hair;
+// SetCrossHair then moves only the
 // position, and the slices of a volume that follows the cross hair go
 // with it (its voxel at 2 mm on an R-A-I grid).
 TEST(SelectionCommands, CrossHairBindingPositionAndFollowingSlices) {
@@ -341,13 +339,6 @@ TEST(SelectionCommands, CrossHairBindingPositionAndFollowingSlices) {
   run_field(v.sv, SE_BindCrossHair, SEF_iv3, iv3);
   EXPECT_EQ(v.sv->Ch->ObjectIndex, 0);
   EXPECT_EQ(v.sv->Ch->DatumIndex, 2);
-  int labels = 0;
-  for (int k = 0; k < PLIVg_N_DOv; ++k)
-    if (PLIVg_DOv[k].ObjectType == NIDO_type &&
-        std::strcmp(static_cast<PLIV_NIDO *>(PLIVg_DOv[k].OP)->Label, PLIV_XHAIR_LABEL_NAME) == 0)
-      ++labels;
-  EXPECT_EQ(labels, 1) << "the cross-hair label of the viewer";
-
   // A volume of 4 x 5 x 6 voxels of 2 mm from (-3, -4, -5), its slices
   // following the cross hair.
   PLIV_DSET *d = PLIV_CreateDsetPointer("xh.zarl.dset", PLIV_NODE_BUCKET, "XHVOL", nullptr, 120);
@@ -397,4 +388,9 @@ TEST(SelectionCommands, CrossHairBindingPositionAndFollowingSlices) {
   EXPECT_FLOAT_EQ(v.sv->Ch->Position[0], -3);
   EXPECT_FLOAT_EQ(static_cast<PLIV_SLICE_FIELD *>(K->Sa_slc)->SliceValue, 3);
   PLIV_SetCommonDsetList(saved_list);
+  // The slice fields and the cross hair belong to windows this test never
+  // made, so it frees them itself.
+  for (int k = 0; k < 3; ++k) *slots[k] = PLIV_FreeSliceField(static_cast<PLIV_SLICE_FIELD *>(*slots[k]));
+  PLIV_Free_CrossHair(v.sv->Ch);
+  v.sv->Ch = nullptr;
 }

@@ -4,7 +4,6 @@
 // joins them into one file; without oversampling one picture is recorded
 // and no file is written.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
