@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "dataset/dataset.h"
+#include "dataset/editing/edit_coerce.h"
+#include "dataset/editing/geometry_strings.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
 #include "tests/support/oracle.h"
@@ -644,4 +646,57 @@ TEST(Markup, SparseBricksAndSubBrickElements) {
   NI_free_element(plain);
   NI_free_element(marked);
   THD_free_dataset(ds);
+}
+
+// Geometry strings from corners and from a collection, their voxel sizes,
+// and the mask of the scale-misfit measure (routines no program calls).
+TEST(Geometry, CornersCollectionsSizesAndMisfitMask) {
+  char *c = EDIT_geomstring_from_corners(0, 10, -5, 5, 2, 0, 2, 2.5f, -1);
+  ASSERT_NE(c, nullptr);
+  EDIT_GEOMETRY g;
+  EDIT_geomstring_to_mat44(&g, c);
+  EXPECT_EQ(g.nx, 6);  // 0..10 by 2
+  EXPECT_EQ(g.ny, 5);  // -5..5 by 2.5
+  EXPECT_EQ(g.nz, 3);  // a negative step still counts 0..2, from the smaller corner
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[1][3], -5.0f);
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[2][3], 0.0f);
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[2][2], -1.0f);
+  const THD_fvec3 sz = EDIT_geomstring_voxel_sizes(c);
+  EXPECT_FLOAT_EQ(sz.xyz[0], 2.0f);
+  EXPECT_FLOAT_EQ(sz.xyz[1], 2.5f);
+  EXPECT_FLOAT_EQ(sz.xyz[2], 1.0f);  // never negative
+  EXPECT_EQ(EDIT_geomstring_from_corners(0, 1, 0, 1, 0, 1, 1, 0, 1), nullptr);
+  const THD_fvec3 none = EDIT_geomstring_voxel_sizes("not a grid");
+  EXPECT_EQ(none.xyz[0], 0.0f);
+
+  // Two grids of 1 mm voxels, one shifted by 4 mm along x: the collection
+  // spans both; texts that agree give the first one back.
+  char *a = EDIT_geomstring_from_corners(0, 9, 0, 4, 0, 2, 1, 1, 1);
+  char *b = EDIT_geomstring_from_corners(4, 13, 0, 4, 0, 2, 1, 1, 1);
+  char *same[2] = {a, a};
+  char *got = EDIT_geomstring_from_collection(2, same);
+  EXPECT_STREQ(got, a);
+  free(got);
+  char *both[2] = {a, b};
+  got = EDIT_geomstring_from_collection(2, both);
+  ASSERT_NE(got, nullptr);
+  EDIT_geomstring_to_mat44(&g, got);
+  EXPECT_EQ(g.nx, 14);
+  EXPECT_EQ(g.ny, 5);
+  EXPECT_EQ(g.nz, 3);
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[0][3], 0.0f);
+  EXPECT_EQ(EDIT_geomstring_from_collection(0, both), nullptr);
+  free(got);
+  free(a);
+  free(b);
+  free(c);
+
+  // Only voxels under the mask count in the misfit.
+  short s[2] = {10, 10};
+  float f[2] = {10.0f, 20.0f};
+  EXPECT_FLOAT_EQ(EDIT_scale_misfit(2, 1.0f, s, f), 0.25f);
+  uint8_t mask[2] = {1, 0};
+  EDIT_set_misfit_mask(mask);
+  EXPECT_FLOAT_EQ(EDIT_scale_misfit(2, 1.0f, s, f), 0.0f);
+  EDIT_set_misfit_mask(nullptr);
 }
