@@ -89,7 +89,23 @@ def read_symbols(paths):
 
 
 LIBRARY_PART = re.compile(r"(^|/)(tests|bench|fuzz|driver)(/|$)")
-INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([a-z_]+)/[^"]*"', re.M)
+# Every form of include the build accepts: "layer/x.h", <layer/x.h> (the
+# source root is on the include path) and a path relative to the including
+# file, such as "../layer/x.h".
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"\n]+)[>"]', re.M)
+
+
+def included_layer(src, path, delim, target):
+    """The folder of the source root that an include of target names, or None."""
+    if delim == '"' and target.startswith(("./", "../")):
+        resolved = os.path.relpath(os.path.normpath(os.path.join(os.path.dirname(path), target)), src)
+        return None if resolved.startswith("..") else resolved.split(os.sep)[0]
+    if "/" not in target:
+        return None
+    # <net/if.h> and the like are system headers unless the file is ours.
+    if delim == "<" and not os.path.isfile(os.path.join(src, target)):
+        return None
+    return target.split("/")[0]
 
 
 def declared_layers(src, layer, order):
@@ -119,7 +135,7 @@ def included_layers(src, layer, order):
             with open(path, encoding="utf-8", errors="replace") as f:
                 text = f.read()
             for m in INCLUDE.finditer(text):
-                other = m.group(1)
+                other = included_layer(src, path, m.group(1), m.group(2))
                 if other in order and other != layer and other not in uses:
                     line = text.count("\n", 0, m.start()) + 1
                     uses[other] = "%s:%d" % (os.path.relpath(path, src), line)

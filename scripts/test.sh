@@ -10,6 +10,8 @@ JOBS=$(nproc 2>/dev/null || echo 8)
 BUILD="$ROOT/build-test"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORNU_SANITIZE=ON -DORNU_TESTS=ON -DORNU_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS"
+# Every benchmark compiles (they are left out of the default build).
+cmake --build "$BUILD" -j "$JOBS" --target bench_all
 # No layer may call a higher one (scripts/layers.txt gives the order).
 /usr/bin/python3 "$ROOT/scripts/check-layers.py" "$BUILD"
 # The unit tests turn leak detection back on for themselves (cmake/ornu.cmake).

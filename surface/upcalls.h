@@ -153,6 +153,10 @@ typedef struct {
   const float *(*viewer_colour_list)(void *sv, const char *idcode);
   // Asks a yes/no question; 1 yes, 0 no.  Unset: the default answer.
   int (*ask_yes_no)(const char *question, int default_yes);
+  // Pauses for the user with text in a dialog over the first viewer's
+  // window until it is dismissed; false when no viewer window is shown.
+  // Unset: false (the caller pauses in text form).
+  bool (*pause_for_user)(const char *text);
   // Colour of entry index of the good label map for map_name; false when
   // none.  Starts as the first three components of PLIV_a_good_col; unset:
   // runs take the colour of the run before (red first).
@@ -242,7 +246,6 @@ typedef struct {
   PLIV_ZarlViewerHandlers zarl_handlers;
 } PLIV_LinkUpcalls;
 
-
 // The records in force, one accessor per concern.  A reference stays valid
 // for the whole run; its members change when a record is installed.
 const PLIV_LogUpcalls &PLIV_log_upcalls(void);
@@ -287,9 +290,9 @@ class PLIV_UpcallScope
                                PLIV_FormatUpcallScope, PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope,
                                PLIV_StatsUpcallScope, PLIV_LinkUpcallScope>,
       public PLIV_KindQueriesScope {
-  using Records = ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope,
-                                    PLIV_FormatUpcallScope, PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope,
-                                    PLIV_StatsUpcallScope, PLIV_LinkUpcallScope>;
+  using Records =
+      ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope, PLIV_FormatUpcallScope,
+                        PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope, PLIV_StatsUpcallScope, PLIV_LinkUpcallScope>;
 
  public:
   using PLIV_KindQueriesScope::set;

@@ -75,21 +75,26 @@ for layer in $(sed 's/#.*//' "$SRC/scripts/layers.txt"); do
      \( -name CMakeLists.txt -o -name '*.cpp' -o -name '*.c' -o -name '*.h' \) -print) |
     while read -r f; do mkdir -p "$W/src/$(dirname "$f")" && cp "$SRC/$f" "$W/src/$f"; done
 done
-PLANTED=widgets/planted_include.cpp
-printf '#include "surface/objects/surface_object.h"\n' > "$W/src/$PLANTED"
-"$PY" "$CHECK" --source "$W/src" "$BUILD" 2> "$W/include.err"
-rc=$?
-if [ "$rc" -ne 1 ]; then
-  echo "FAIL: a planted undeclared include gave status $rc, not 1" >&2
-  fail=1
-fi
-if ! grep -q "^\*\* undeclared dependency: widgets includes a header of surface ($PLANTED:1), but widgets/CMakeLists.txt does not name ornu_surface" "$W/include.err"; then
-  echo "FAIL: the planted include is not named as expected:" >&2
-  cat "$W/include.err" >&2
-  fail=1
-fi
+# Each form the build accepts: quoted from the source root, in angle
+# brackets, and relative to the including file.
+for form in '"surface/objects/surface_object.h"' '<surface/objects/surface_object.h>' \
+            '"../surface/objects/surface_object.h"'; do
+  PLANTED=widgets/planted_include.cpp
+  printf '#include %s\n' "$form" > "$W/src/$PLANTED"
+  "$PY" "$CHECK" --source "$W/src" "$BUILD" 2> "$W/include.err"
+  rc=$?
+  if [ "$rc" -ne 1 ]; then
+    echo "FAIL: a planted undeclared include $form gave status $rc, not 1" >&2
+    fail=1
+  fi
+  if ! grep -q "^\*\* undeclared dependency: widgets includes a header of surface ($PLANTED:1), but widgets/CMakeLists.txt does not name ornu_surface" "$W/include.err"; then
+    echo "FAIL: the planted include $form is not named as expected:" >&2
+    cat "$W/include.err" >&2
+    fail=1
+  fi
+  rm "$W/src/$PLANTED"
+done
 # The unchanged copy passes.
-rm "$W/src/$PLANTED"
 if ! "$PY" "$CHECK" --source "$W/src" "$BUILD" > /dev/null 2> "$W/clean.err"; then
   echo "FAIL: the unchanged copy of the sources does not pass:" >&2
   cat "$W/clean.err" >&2

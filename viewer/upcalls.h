@@ -57,6 +57,10 @@ typedef struct {
   bool (*paint_roi_planes)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov);
   // Shows plane of SO in the colour-plane window.  Unset: no window.
   void (*init_colour_plane_window)(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane);
+  // Switches viewer sv to its state s of group (PLIV_SwitchState): the
+  // objects of dov shown in it change; false on failure.  Unset: the
+  // viewer record takes the state's index and name and nothing is redrawn.
+  bool (*switch_state)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, const char *group);
   // Rebuilds the plane-switch list of the controller of ado and shows it
   // (PLIV_RefreshDsetList).  Unset: no list window to refresh.
   void (*refresh_dset_list)(void *ado);

@@ -58,7 +58,7 @@ bool pick_buffer_bench(PLIV_SurfaceViewer *sv, int W, int H, int runs) {
   XMapWindow(dpy, win);
   XSync(dpy, False);
   static int area = 0;
-  sv->X->GLXAREA = &area;
+  sv->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&area);  // a key for the window record, never used as a widget
   sv->Open = 1;
   PLIV_reset_gl_windows();
   PLIV_GLWindow *w = PLIV_gl_window(0);

@@ -31,6 +31,13 @@ typedef struct {
   // The identifier of the local domain parent that adopts an ROI of this
   // side (0 or -1: any), or null when there is none.
   const char *(*adoptive_parent)(int side);
+  // Replays one stroke of an ROI rebuilt for display through the ROI's
+  // action stack, running the do routine of its action (0 or 1 append, 3
+  // close the path, 4 fill), or the finishing action when datum is null, and
+  // moves the ROI's stack position to it.  False when the push failed (the
+  // datum then stays the caller's).  Unset: the strokes are put straight
+  // into the stroke list and the contour is computed here.
+  bool (*replay_action)(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum);
 } PLIV_DrawnROIDisplayServices;
 
 // Writes the ROIs as markup elements to filename (".zarl.roi" added when

@@ -1,10 +1,17 @@
 #include "surface/formats/drawn_roi_markup_form.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
+#include "markup/ni_read.h"
 #include "markup/ni_rowtype.h"
+#include "markup/ni_stream.h"
+#include "markup/ni_write.h"
+#include "surface/formats/drawn_roi_files.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/objects/roi_fill.h"
@@ -47,7 +54,13 @@ int PLIV_ROI_SideCode(const char *name) {
 }
 
 PLIV_ZARL_DRAWN_ROI *PLIV_DrawnROI_to_ZARLDrawnROI(const PLIV_DrawnROI *roi) {
-  if (roi == nullptr) return nullptr;
+  static const char FuncName[] = {"PLIV_DrawnROI_to_ZARLDrawnROI"};
+  if (roi == nullptr) {
+    PLIV_SL_Err("Null ROI");
+    return nullptr;
+  }
+  // The form holds copies of the texts and node lists, so that it may
+  // outlive the ROI or element it was made from.
   auto *z = static_cast<PLIV_ZARL_DRAWN_ROI *>(calloc(1, sizeof(PLIV_ZARL_DRAWN_ROI)));
   if (z == nullptr) return nullptr;
   z->Type = roi->Type;
@@ -90,11 +103,15 @@ PLIV_ZARL_DRAWN_ROI *PLIV_DrawnROI_to_ZARLDrawnROI(const PLIV_DrawnROI *roi) {
 
 PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDisplay, PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_ZARLDrawnROI_to_DrawnROI"};
-  if (z == nullptr || z->Parent_idcode_str == nullptr) {
+  if (z == nullptr) return nullptr;
+  if (z->Parent_idcode_str == nullptr) {
     PLIV_SL_Err("NULL input");
     return nullptr;
   }
-  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(z->Parent_idcode_str, 1, z->Type, z->Label, z->iLabel);
+  // paths (0), closed paths (1) and filled areas (2) start as paths: their
+  // strokes make them closed or filled again when replayed
+  const int type = z->Type >= 3 ? z->Type : 0;
+  PLIV_DrawnROI *roi = PLIV_AllocateDrawnROI(z->Parent_idcode_str, 1, type, z->Label, z->iLabel);
   if (roi == nullptr) return nullptr;
   if (z->idcode_str) replace_text(&roi->idcode_str, z->idcode_str);
   if (z->ColPlaneName) replace_text(&roi->ColPlaneName, z->ColPlaneName);
@@ -102,6 +119,8 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
   memcpy(roi->FillColor, z->FillColor, sizeof roi->FillColor);
   memcpy(roi->EdgeColor, z->EdgeColor, sizeof roi->EdgeColor);
   roi->EdgeThickness = z->EdgeThickness;
+  roi->N_CE = -1;
+  auto replay = ForDisplay ? PLIV_format_upcalls().drawn_roi_display.replay_action : nullptr;
   for (int i = 0; i < z->N_ROI_datum; ++i) {
     PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
     if (d == nullptr) {
@@ -116,12 +135,37 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
     d->nPath = r.nPath;
     r.nPath = nullptr;
     r.N_n = 0;
-    dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+    if (replay == nullptr) {
+      dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+      continue;
+    }
+    // each stroke is redone by its drawing action, so that it can be undone;
+    // a stroke made by a reader rather than by drawing (action 0, as 1-D ROI
+    // files give) is appended like a drawn one instead of being dropped
+    if (d->action != 0 && d->action != 1 && d->action != 3 && d->action != 4) {
+      std::fprintf(stderr, "Error %s: Not ready to deal with this action (%d).\n", FuncName, d->action);
+      PLIV_FreeROIDatum(d);
+      continue;
+    }
+    if (!replay(roi, d)) {
+      std::fprintf(stderr, "Error %s: Failed in PLIV_PushActionStack.\n", FuncName);
+      PLIV_FreeROIDatum(d);
+    }
+  }
+  if (replay != nullptr) {
+    if (!replay(roi, nullptr)) {
+      PLIV_SL_Err("Failed in PLIV_PushActionStack.\n");
+      PLIV_freeDrawnROI(roi);
+      return nullptr;
+    }
+    return roi;
   }
   if (ForDisplay) {
-    const PLIV_SurfaceObject *SO = (PLIV_loading_upcalls().registry.find_surface && dov)
-                                       ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str)
-                                       : nullptr;
+    // no viewer to replay the strokes: the finished ROI gets its contour here
+    const PLIV_SurfaceObject *SO =
+        (PLIV_loading_upcalls().registry.find_surface && dov)
+            ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str)
+            : nullptr;
     if (SO == nullptr) {
       PLIV_SLP_Err("No surface found");
       PLIV_freeDrawnROI(roi);
@@ -142,6 +186,64 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
     if (!all.empty()) roi->CE = PLIV_DrawnROI_Contour(SO, all.data(), static_cast<int>(all.size()), &roi->N_CE);
   }
   return roi;
+}
+
+int PLIV_ZarlROIDatumDemo(int flag) {
+  const int code = PLIV_ZARL_ROI_DatumCode();
+  if (code < 0) return 1;
+  int path0[3] = {1, 2, 3}, path1[2] = {7, 8};
+  PLIV_ZARL_ROI_DATUM rows[2] = {{1, 0, 3, path0}, {4, 2, 2, path1}};
+  NI_stream out = NI_stream_open("stdout:", "w");
+  if (out == nullptr) return 1;
+  NI_element *nel = NI_new_data_element("A_drawn_ROI", 2);
+  NI_set_attribute(nel, "self_idcode", "ROI_DEMO_ID");
+  NI_set_attribute(nel, "domain_parent_idcode", "SURF_DEMO_ID");
+  NI_set_attribute(nel, "Label", "demo");
+  NI_set_attribute(nel, "iLabel", "20");
+  NI_set_attribute(nel, "Type", "4");
+  NI_add_column(nel, code, rows);
+  NI_write_element(out, nel, NI_TEXT_MODE);
+  NI_free_element(nel);
+  int rc = 0;
+  if (flag == 0) {
+    // the program's caller decides to stop: failures return 1 instead of ending the program
+    int seg = NI_rowtype_name_to_code("ROI_seg");
+    if (seg < 0) seg = NI_rowtype_define("ROI_seg", "int,int[#1]");
+    std::printf("roi_type code = %d\n", seg);
+    NI_stream in = NI_stream_open("file:qroi.dat", "r");
+    if (in == nullptr) {
+      std::fprintf(stderr, "Can't open qroi.dat!\n");
+      NI_stream_close(out);
+      return 1;
+    }
+    auto *got = static_cast<NI_element *>(NI_read_element(in, 1));
+    NI_stream_close(in);
+    if (got == nullptr) {
+      std::fprintf(stderr, "Can't read element from qroi.dat!\n");
+      rc = 1;
+    } else if (NI_element_type(got) != NI_ELEMENT_TYPE || got->name == nullptr || strcmp(got->name, "ROI") != 0) {
+      rc = 1;
+    } else {
+      struct Seg {
+        int n;
+        int *nodes;
+      };
+      for (int c = 0; c < got->vec_num; ++c) {
+        if (got->vec_type[c] != seg) continue;
+        const Seg *segs = static_cast<const Seg *>(got->vec[c]);
+        for (int r = 0; r < got->vec_len; ++r) {
+          std::printf("segment %d:", r);
+          for (int k = 0; k < segs[r].n; ++k) std::printf(" %d", segs[r].nodes[k]);
+          std::printf("\n");
+        }
+      }
+      std::fflush(stdout);
+      NI_write_element(out, got, NI_TEXT_MODE);
+    }
+    if (got != nullptr) NI_free_element(got);
+  }
+  NI_stream_close(out);
+  return rc;
 }
 
 void PLIV_Free_ZARLDrawnROI(PLIV_ZARL_DRAWN_ROI *z) {

@@ -44,17 +44,30 @@ const char *PLIV_ROI_SideName(int side);
 int PLIV_ROI_SideCode(const char *name);
 
 // A new markup form with copies of the ROI's texts and strokes (stroke-list
-// order), or null for a null ROI or no memory.  Freed with
+// order), or null for no memory or a null ROI (after the logged error "Null
+// ROI").  Freed with
 // PLIV_Free_ZARLDrawnROI.
 PLIV_ZARL_DRAWN_ROI *PLIV_DrawnROI_to_ZARLDrawnROI(const PLIV_DrawnROI *roi);
 // A new finished drawn ROI from the form: its texts copied, its strokes
 // taken over in row order (the rows' paths move to the ROI and are nulled
-// in the form), DrawStatus finished.  With ForDisplay every node is checked
-// against the parent surface found in dov and the contour is computed
-// (PLIV_DrawnROI_Contour).  Null after a message for a null form, no
-// memory, a missing parent or a node outside it.  The caller owns it.
+// in the form), DrawStatus finished, Type kept from 3 on and 0 for 0 to 2.
+// With ForDisplay and a viewer, each stroke is replayed through the ROI's
+// action stack by its drawing action (0 or 1 append, 3 close, 4 fill;
+// another is skipped with a message), then the finishing action, so the strokes
+// can be undone one by one; without a viewer every node is checked against
+// the parent surface found in dov and the contour is computed
+// (PLIV_DrawnROI_Contour).  Null for a null form; null after a message for
+// no memory, a missing parent, a node outside it or a failed finishing
+// action.  The caller owns it.
 PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDisplay, PLIV_DO *dov, int N_dov);
 // Releases the form with its texts and row paths; null is ignored.
 void PLIV_Free_ZARLDrawnROI(PLIV_ZARL_DRAWN_ROI *z);
+
+// A diagnostic of the stroke row type: writes an element "A_drawn_ROI" of
+// two sample strokes to standard output; with flag 0 it then defines the
+// row type "ROI_seg" ("int,int[#1]"), reads the element "ROI" of the file
+// qroi.dat, prints its segments and writes it back.  0, or 1 when the file
+// cannot be opened or read or its element is not "ROI".
+int PLIV_ZarlROIDatumDemo(int flag);
 // The same under the name the link code uses.
 inline void PLIV_Free_ZARLDrawROI(PLIV_ZARL_DRAWN_ROI *z) { PLIV_Free_ZARLDrawnROI(z); }

@@ -276,8 +276,10 @@ bool form_ok(const gifti_image *gim, int read_data) {
 }
 
 void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
+  const int verb = gifti_globs.verb;
   int n = lt.length;
   bool rgba = lt.rgba != nullptr;
+  if (verb > 2) std::fprintf(stderr, "++ gNSD: adding LabelTable element\n");
   NI_group *g = NI_new_group_element();
   NI_rename_group(g, "ORNU_labeltable");
   NI_set_attribute(g, "dset_type", "LabelTableObject");
@@ -295,6 +297,7 @@ void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
       append_vals(&range, &rlen, mnp, mxp, static_cast<float>(mn), static_cast<float>(mx));
     }
   }
+  if (verb > 3) std::fprintf(stderr, "-- have RGBA for LabelTable: %s\n", rgba ? "yes" : "no");
   nifti_get_min_max_posn(lt.key, kInt32, n, &mn, &mnp, &mx, &mxp);
   append_vals(&range, &rlen, mnp, mxp, static_cast<float>(mn), static_cast<float>(mx));
   append_vals(&range, &rlen, -1, -1, 0.0f, 0.0f);
@@ -310,6 +313,7 @@ void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
       rgba ? "R_col;G_col;B_col;A_col;Node_Index_Label;Node_String_Label" : "Node_Index_Label;Node_String_Label");
   gnsd_add_atr_string(g, "COLMS_STATSYM", rgba ? "none;none;none;none;none;none" : "none;none");
   if (lt.key && lt.label) {
+    if (verb > 3) std::fprintf(stderr, "++ gNSD: adding LT sparse data\n");
     NI_element *sd = NI_new_data_element("SPARSE_DATA", n);
     NI_set_attribute(sd, "data_type", "LabelTableObject_data");
     if (rgba)
@@ -319,8 +323,12 @@ void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
     for (int i = 0; i < n; ++i) names[static_cast<size_t>(i)] = lt.label[i] ? lt.label[i] : "";
     NI_add_column(sd, NI_STRING, names.data());
     NI_add_to_group(g, sd);
+    if (verb > 2) std::fprintf(stderr, "-- gNSD: added %d cols of SPARSE_DATA to LT\n", sd->vec_num);
+  } else if (verb > 3) {
+    std::fprintf(stderr, "++ gNSD: no LT sparse data to add\n");
   }
   NI_add_to_group(ngr, g);
+  if (verb > 3) std::fprintf(stderr, "-- gNSD: added LabelTable group\n");
 }
 
 }  // namespace
@@ -452,6 +460,8 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
     if (gim->darray[i]->intent == kIntentNodeIndex) node_da = i;
   for (int i = 0; i < gim->numDA; ++i)
     if (gim->darray[i]->intent != kIntentNodeIndex) cols.push_back(gim->darray[i]);
+  if (verb > 2)
+    std::fprintf(stderr, "-- add_index_list: %s N_INTENT_NODE_INDEX\n", node_da >= 0 ? "found" : "did not find");
   if (read_data) {
     for (giiDataArray *da : cols) {
       std::vector<int> tmp;
@@ -546,12 +556,22 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
     }
   }
   if (!cols.empty()) {
+    if (verb > 3) std::fprintf(stderr, "-- making meta string from '%s', def '%s', sep '%s'\n", "Name", "none", ";");
+    if (verb > 2) std::fprintf(stderr, "++ made meta string from '%s': '%s'\n", "Name", labs.c_str());
     gnsd_add_atr_string(ngr, "COLMS_LABS", labs.c_str());
-    if (range_ok && range) gnsd_add_atr_string(ngr, "COLMS_RANGE", range);
+    if (!read_data && verb > 2) std::fprintf(stderr, "-- no data for COLMS_RANGE\n");
+    if (range_ok && range) {
+      if (verb > 3) std::fprintf(stderr, "++ adding COLMS_RANGE element, '%s'\n", range);
+      gnsd_add_atr_string(ngr, "COLMS_RANGE", range);
+    }
   }
   std::free(range);
+  if (verb > 3) std::fprintf(stderr, "++ adding COLMS_TYPE element, '%s'\n", types.c_str());
   gnsd_add_atr_string(ngr, "COLMS_TYPE", types.c_str());
-  if (!cols.empty()) gnsd_add_atr_string(ngr, "COLMS_STATSYM", stats.c_str());
+  if (!cols.empty()) {
+    if (verb > 3) std::fprintf(stderr, "++ adding COLMS_STATSYM element, '%s'\n", stats.c_str());
+    gnsd_add_atr_string(ngr, "COLMS_STATSYM", stats.c_str());
+  }
   if (const char *h = gifti_get_meta_value(&gim->meta, "ORNU_History")) gnsd_add_atr_string(ngr, "HISTORY_NOTE", h);
   if (has_lt) add_label_table(ngr, gim->labeltable);
 
@@ -559,10 +579,14 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
     if (verb >= 1) std::fprintf(stderr, "** gnsd_add_sparse_data: no data\n");
     return ngr;
   }
+  if (verb > 2) std::fprintf(stderr, "++ NSD: adding SPARSE_DATA element\n");
   NI_element *sd = NI_new_data_element("SPARSE_DATA", cols[0]->dims[0]);
   if (read_data) {
     for (giiDataArray *da : cols) {
       int nt = column_type_of(da->datatype);
+      if (da->datatype == kUint32 && verb > 1) std::fprintf(stderr, "-- reading UINT32 as INT32...\n");
+      if (verb > 4)
+        std::fprintf(stderr, "++ adding col, type %d (from %d = %s)\n", nt, da->datatype, dtype_name(da->datatype));
       if (nt == NI_INT) {
         std::vector<int> v;
         widen_to_int(da, v);
@@ -609,6 +633,7 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   std::vector<int> nodes;
   bool write_nodes = false;
   NI_element *il = direct_element(ngr, "INDEX_LIST");
+  if (verb > 4) std::fprintf(stderr, "++ nsdg_add_index_list ...\n");
   if (il && il->vec_num >= 1 && il->vec_len >= 1) {
     if (il->vec_type[0] != NI_INT) {
       if (verb > 1) std::fprintf(stderr, "** bad type in INDEX_LIST\n");
@@ -621,7 +646,13 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
     bool dflt = sorted && il->vec_len == nrows;
     for (int i = 0; dflt && i < il->vec_len; ++i) dflt = v[i] == i;
     write_nodes = !dflt || gifti_globs.add_index_list;
-  } else if (gifti_globs.add_index_list) {
+    if (verb > 2)
+      std::fprintf(stderr, "-- INDEX_LIST len=%d, sorted=%d, default=%d\n", il->vec_len, sorted ? 1 : 0, dflt ? 1 : 0);
+    if (!write_nodes && verb > 1) std::fprintf(stderr, "-- skipping default INDEX_LIST\n");
+  } else if (!gifti_globs.add_index_list) {
+    if (verb > 1) std::fprintf(stderr, "-- NSD_to_gifti: no INDEX_LIST, skipping...\n");
+  } else {
+    if (verb > 1) std::fprintf(stderr, "-- NSD_to_gifti: no INDEX_LIST, creating...\n");
     nodes.resize(static_cast<size_t>(nrows));
     for (int i = 0; i < nrows; ++i) nodes[static_cast<size_t>(i)] = i;
     write_nodes = true;
@@ -629,11 +660,13 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   int first = write_nodes ? 1 : 0;
   int numDA = sd->vec_num + first;
   int dims[1] = {nrows};
+  if (verb > 2) std::fprintf(stderr, "++ creating gifti_image...\n");
   gifti_image *gim = gifti_create_image(numDA, intent, nifti_type_of_column(sd->vec_type[0]), 1, dims, 0);
   if (!gim) {
     std::fprintf(stderr, "** NSD2Gii: failed gifti_create_image\n");
     return nullptr;
   }
+  if (verb > 4) std::fprintf(stderr, "++ adding idcode...\n");
   const char *id = NI_get_attribute(ngr, "self_idcode");
   if (id && *id) {
     gifti_add_to_meta(&gim->meta, "UniqueID", id, 1);
@@ -643,12 +676,26 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
     std::free(fresh);
   }
   if (ts && *ts) gifti_add_to_meta(&gim->meta, "TimeStep", ts, 1);
-  if (const char *h = atr_text(ngr, "HISTORY_NOTE")) gifti_add_to_meta(&gim->meta, "ORNU_History", h, 1);
+  if (verb > 4) std::fprintf(stderr, "++ nsdg_set_history...\n");
+  if (const char *h = atr_text(ngr, "HISTORY_NOTE")) {
+    if (verb > 3) std::fprintf(stderr, "++ G_set_history: hstr = '%s'\n", h);
+    gifti_add_to_meta(&gim->meta, "ORNU_History", h, 1);
+  } else if (verb > 2) {
+    std::fprintf(stderr, "-- no history to copy\n");
+  }
   int enc = gifti_globs.g_encoding ? gifti_globs.g_encoding
                                    : (gifti_globs.write_mode == NI_TEXT_MODE ? GIFTI_ENCODING_ASCII : 0);
-  std::vector<std::string> labs = split_fields(atr_text(ngr, "COLMS_LABS"), sd->vec_num);
+  if (verb > 4) std::fprintf(stderr, "++ nsdg_labs_to_meta...\n");
+  const char *labstr = atr_text(ngr, "COLMS_LABS");
+  if (!labstr && verb > 2) std::fprintf(stderr, "-- no colms_labs for labels\n");
+  if (labstr && verb > 3) std::fprintf(stderr, "++ G_labs_to_meta: labstr = '%s'\n", labstr);
+  std::vector<std::string> labs = split_fields(labstr, sd->vec_num);
+  if (verb > 4) std::fprintf(stderr, "++ nsdg_stat_to_intent...\n");
   const char *st = atr_text(ngr, "COLMS_STATSYM");
   if (!st) st = atr_text(ngr, "BRICK_STATSYM");
+  if (!st && verb > 2) std::fprintf(stderr, "-- no colms_statsym for intents\n");
+  if (st && verb > 3) std::fprintf(stderr, "++ G_stat_to_intent: statstr = '%s'\n", st);
+  if (verb > 1) std::fprintf(stderr, "++ adding data to gim ...\n");
   std::vector<std::string> stats = split_fields(st, sd->vec_num);
   for (int c = 0; c < sd->vec_num; ++c) {
     giiDataArray *da = gim->darray[c + first];
@@ -673,7 +720,14 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
       }
     }
   }
+  if (verb > 1) {
+    static const char *const enc_names[] = {"Undefined", "ASCII", "Base64Binary", "GZipBase64Binary",
+                                            "ExternalFileBinary"};
+    const int e = gim->darray[first]->encoding;
+    std::fprintf(stderr, "-- setting encoding to %s\n", e >= 0 && e <= 4 ? enc_names[e] : "Undefined");
+  }
   if (write_nodes) {
+    if (verb > 3) std::fprintf(stderr, "++ inserting NODE_INDEX element...\n");
     giiDataArray *da = gim->darray[0];
     gifti_set_DA_defaults(da);
     da->intent = kIntentNodeIndex;
@@ -692,6 +746,7 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
     std::memcpy(da->data, nodes.data(), sizeof(int) * nodes.size());
     if (enc) da->encoding = enc;
   }
+  if (!lt && verb > 3) std::fprintf(stderr, "-- NSDG: no ORNU_labeltable\n");
   if (lt) {
     NI_element *ls = direct_element(lt, "SPARSE_DATA");
     if (!ls) {
@@ -726,6 +781,7 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
       for (int c = 0; c < 4; ++c) planes[c] = static_cast<float *>(ls->vec[c]);
       t.rgba = nsdg_reformat_gifti_rgba(n, planes);
     }
+    if (verb > 2) std::fprintf(stderr, "++ ND2G: filled LT, len %d, ncols %d'\n", n, nc);
   }
   return gim;
 }
@@ -791,6 +847,7 @@ int NI_write_gifti(NI_group *ngr, const char *fname, int encoding) {
   // The dataset writer has settled whether an existing file may go.
   int rv = gifti_write_checked(gim, fname, 1, true);
   gifti_globs.g_encoding = 0;
+  if (gifti_globs.verb > 2) std::fprintf(stderr, "-- gifti_write_image complete, freeing gim...\n");
   clear_gifti_pointers(gim);
   gifti_free_image(gim);
   return rv ? 1 : 0;

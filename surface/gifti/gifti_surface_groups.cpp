@@ -247,6 +247,7 @@ int ornu_surf_meta_to_gifti_surf_meta(NI_group *aSO, giiDataArray *pda, giiDataA
       {tda, "Mesh_IJK", "idcode_str", "UniqueID"},
       {tda, "Mesh_IJK", "date", "date"},
   };
+  // an attribute the group lacks is written as "Unknown", as the reader fills it, and the transfer goes on
   for (const auto &m : meta)
     if (gifti_add_to_meta(&m.da->meta, m.meta, attr_or_unknown(aSO, m.el, m.attr), 1) != 0)
       std::fprintf(stderr, "** failed to add meta %s.\n", m.meta);
@@ -312,10 +313,8 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
     if (!rai) negate_xy(static_cast<float *>(nda->data), n_node);
   }
 
-  if (ornu_surf_meta_to_gifti_surf_meta(aSO, pda, tda) != 0) {
-    gifti_free_image(gim);
-    return nullptr;
-  }
+  // metadata that cannot be transferred are reported and the surface is written all the same
+  (void)ornu_surf_meta_to_gifti_surf_meta(aSO, pda, tda);
   if (gifti_get_verb() > 1) gifti_disp_gifti_image("ornu_surf_to_gifti_surf :", gim, gifti_get_verb() > 3);
   return gim;
 }

@@ -23,6 +23,7 @@
 #include "surface/smoothing/mesh_area_volume.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
 #include "surface/smoothing/surface_matching.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ void debug_notice(const char *text) {
   std::fprintf(stderr, "##      %s (%s:%d  @%s):\n%s\n", kFunc, "PLIV_BrainWrap", __LINE__, PLIV_time(), text);
 }
 
-// Pause for the user.  No viewer window exists in these programs: the text
-// goes to standard output and one character is read when standard input is
-// a terminal.
+// Pause for the user: a dialog over the viewer's window when a viewer runs.
+// Otherwise the text goes to standard output and one character is read when
+// standard input is a terminal: no window is opened just for the pause, and
+// input a script pipes in is not consumed.
 void pause_for_user(const char *text) {
+  if (PLIV_format_upcalls().pause_for_user && PLIV_format_upcalls().pause_for_user(text)) return;
   std::printf("Pausing: %s  ...", text);
   std::fflush(stdout);
   if (isatty(STDIN_FILENO)) (void)std::getchar();

@@ -173,13 +173,31 @@ int PLIV_Reposition_Touchup(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_ST
   }
   if (Opt->debug > 2) std::fprintf(stderr, "%s: ********************* %d troubled nodes found\n", FuncName, N_troub);
   for (int n = 0; n < SO->N_Node; ++n) {
-    if (Opt->Stop[n] < 0) continue;
+    const bool dbg = n == Opt->node_debug;
+    if (dbg)
+      std::fprintf(stderr, "%s: Opt->Stop[in] = %f, Touchup for node %d is %f\n", FuncName, Opt->Stop[n], n,
+                   touchup[n]);
+    if (Opt->Stop[n] < 0) {
+      if (dbg) std::fprintf(stderr, "%s:\nNode %d has been frozen before, no cigar.\n", FuncName, n);
+      continue;
+    }
     float shift = touchup[n];
     if (SO->NodeList[3 * n + 2] - SO->Center[2] < 10 && SO->FN != nullptr) {
+      if (dbg) std::fprintf(stderr, "%s: Node %d is in lower zone, shift = %f. Neighbors: [ ", FuncName, n, shift);
       float S = shift;
       const int nn = SO->FN->N_Neighb[n];
-      for (int q = 0; q < nn; ++q) S += touchup[SO->FN->FirstNeighb[n][q]];
-      shift = S == shift ? 0.0f : S / static_cast<float>(nn + 1);
+      for (int q = 0; q < nn; ++q) {
+        const float t = touchup[SO->FN->FirstNeighb[n][q]];
+        if (dbg) std::fprintf(stderr, "   (%f)", t);
+        S += t;
+      }
+      if (S == shift) {
+        if (dbg) std::fprintf(stderr, "\nonly one node wants to move in this hood. No sir, Shft = 0\n");
+        shift = 0.0f;
+      } else {
+        shift = S / static_cast<float>(nn + 1);
+        if (dbg) std::fprintf(stderr, "]. Smoothed to = %f\n", shift);
+      }
     }
     if (shift != 0.0f) {
       const float moved = PLIV_MoveNodeAlongNormal(SO, n, shift, limit);

@@ -37,8 +37,12 @@ float *PLIV_Suggest_Touchup_PushEdge(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_O
                        MinMax_over_dist, Means, under.data(), over.data(), uvox.data(), ovox.data(), ShishMax,
                        Opt->depth_in);
     float eb = -1.0f;
-    for (int k = 0; k < ShishMax && uvox[k] >= 0 && eb < 0; ++k)
+    for (int k = 0; k < ShishMax && uvox[k] >= 0 && eb < 0; ++k) {
+      if (n == Opt->node_debug)
+        std::fprintf(stderr, "%s: Node %d \nUnder:Opt->emask[%d]=%f\nOver:Opt->emask[%d]=%f\n", FuncName, n, uvox[k],
+                     Opt->emask[uvox[k]], ovox[k], ovox[k] >= 0 ? Opt->emask[ovox[k]] : 0.0f);
       if (Opt->emask[uvox[k]] != 0.0f) eb = static_cast<float>(k) * Opt->trav_step;
+    }
     if (n == Opt->node_debug)
       std::fprintf(stderr, "%s: Node %d has an edge below it at %fmm (-1.0 means no edge in sight)!\n", FuncName, n,
                    eb);
@@ -79,12 +83,27 @@ int PLIV_PushToEdge(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRUCT *Op
   }
   if (Opt->debug > 2) std::fprintf(stderr, "%s: ********************* %d troubled nodes found\n", FuncName, count);
   for (int n = 0; n < SO->N_Node; ++n) {
+    const bool dbg = n == Opt->node_debug;
+    if (Opt->debug > 2 || dbg)
+      std::fprintf(stderr, "%s: Opt->Stop[in] = %f, Touchup for node %d is %f\n", FuncName,
+                   Opt->Stop ? Opt->Stop[n] : 0.0f, n, touchup[n]);
     float shift = touchup[n];
     if (!aggressive && SO->FN != nullptr) {
+      if (dbg) std::fprintf(stderr, "%s: Node %d is in lower zone, shift = %f. Neighbors: [ ", FuncName, n, shift);
       const int nn = SO->FN->N_Neighb[n];
       float S = shift;
-      for (int q = 0; q < nn; ++q) S += touchup[SO->FN->FirstNeighb[n][q]];
-      shift = S >= nn * 1.3 * shift ? S / static_cast<float>(nn + 1) : 0.0f;
+      for (int q = 0; q < nn; ++q) {
+        const float t = touchup[SO->FN->FirstNeighb[n][q]];
+        if (dbg) std::fprintf(stderr, "   (%f)", t);
+        S += t;
+      }
+      if (S >= nn * 1.3 * shift) {
+        shift = S / static_cast<float>(nn + 1);
+        if (dbg) std::fprintf(stderr, "]. Smoothed to = %f\n", shift);
+      } else {
+        shift = 0.0f;
+        if (dbg) std::fprintf(stderr, "\nonly few nodes wants to move in this hood. No sir, Shft = 0\n");
+      }
     }
     if (shift != 0.0f) {
       const float moved = PLIV_MoveNodeAlongNormal(SO, n, shift, limit);

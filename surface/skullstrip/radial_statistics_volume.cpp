@@ -93,9 +93,26 @@ int PLIV_THD_Radial_Stats(THD_3DIM_DATASET *dset, const unsigned char *cmask, co
         float st[3];
         PLIV_Vox_Radial_Stats(fvec, nx, ny, nz, p, cijk, steps, &D, st, fu.data(), fo.data(), iu.data(), io.data(),
                               zeropad);
+        const bool dbg = static_cast<int>(v) == PLIV_GetDebugVoxel();
+        // the samples of the debug voxel, as a notice: raw, then smoothed
+        auto show = [&](const char *head, const char *under, const char *over) {
+          std::string text = head;
+          text += under;
+          for (int x = 0; x < nu; ++x) text += std::to_string(fu[x]) + "\t";
+          text += over;
+          for (int x = 0; x < no; ++x) text += std::to_string(fo[x]) + "\t";
+          text += "]\n";
+          PLIV_S_Note("%s", text.c_str());
+        };
+        if (dbg) show(("Values at voxel " + std::to_string(v) + "\n").c_str(), "Under=[", "]\nOver=[");
         if (avgwin > 1) {
           PLIV_RadialWindowAverage(fu.data(), PLIV_RadialRecordedCount(iu.data(), nu, zeropad), nu, w);
           PLIV_RadialWindowAverage(fo.data(), PLIV_RadialRecordedCount(io.data(), no, zeropad), no, w);
+          if (dbg) {
+            const std::string ws = std::to_string(w);
+            show((ws + " smoothed Values at voxel " + std::to_string(v) + "\n").c_str(), ("Under" + ws + "=[").c_str(),
+                 ("]\nOver" + ws + "=[").c_str());
+          }
         }
         int q = 0;
         for (int x = nu - w; x >= 0; --x) vec[q++] = fu[x];

@@ -7,13 +7,16 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/ni_uniq.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/geometry/compact_merged_surfaces.h"
 #include "surface/geometry/hull_triangulation.h"
+#include "surface/link/link_send.h"
 #include "surface/loading/surface_metrics.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/mapping/mesh_to_mesh_mapping.h"
 #include "surface/mesh/matrix_print.h"
-#include "surface/mesh/ray_intersection.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/skullstrip/skull_touchups.h"
@@ -147,7 +150,6 @@ int PLIV_PushToOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
       Opt->smooth_mask[i] = 0;
     }
   }
-  PLIV_SkullStripRebuildNormals(SO);
   ++outer_pass;
   std::free(tu);
   std::free(buf);
@@ -168,6 +170,7 @@ int PLIV_PushToInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
     if (Opt->debug >= 3) debug_notice(FuncName, "Starting from Brain Hull");
     std::memcpy(SO->NodeList, Opt->brain_hull_xyz, sizeof(float) * 3 * static_cast<size_t>(SO->N_Node));
     for (int i = 0; i < SO->N_Node; ++i) Opt->Stop[i] = -1.0f;
+    // the node list was replaced whole: normals of the old shape would point the touch-ups wrong
     PLIV_SkullStripRebuildNormals(SO);
   }
   int N_touch = 0;
@@ -230,15 +233,18 @@ void PLIV_Push_Nodes_To_Hull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_S
     return;
   }
   PLIV_SkullStripRebuildNormals(hull);
-  if (!PLIV_Mensoral(hull, "EdgeList,MemberFace,PolyArea", nullptr)) {
+  if (!PLIV_Mensoral_eng(hull, "EdgeList,MemberFace,PolyArea", nullptr, std::max(Opt->debug - 1, 0),
+                         PLIV_Mensoral_dset_list())) {
     std::fprintf(stderr, "Error %s: Error in PLIV_Mensoral\n", FuncName);
     PLIV_Free_Surface_Object(hull);
     return;
   }
+  // the mesh-to-mesh mapping names both meshes by their identifier codes
+  if (SO->idcode_str == nullptr) SO->idcode_str = UNIQ_hashcode("Bonjour");
+  if (hull->idcode_str == nullptr) hull->idcode_str = UNIQ_hashcode("Convex hull of the inner skull");
   if (SO->NodeNormList == nullptr) PLIV_SkullStripRebuildNormals(SO);
   std::vector<float> ref;
   float *buf = nullptr;
-  PLIV_MT_INTERSECT_TRIANGLE *mti = nullptr;
   const int M = std::max(N_iter, 1);
   for (int it = 0; it < M; ++it) {
     if (N_iter > 0) {
@@ -254,38 +260,33 @@ void PLIV_Push_Nodes_To_Hull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_S
         }
       }
     }
-    // Signed distance along each node's unit normal to the nearest crossing
-    // of the hull (0 when the line misses it within 100 mm).
-    int moved = 0;
-    std::vector<float> PD(static_cast<size_t>(SO->N_Node), 0.0f);
-    for (int j = 0; j < SO->N_Node; ++j) {
-      float *n = SO->NodeNormList + 3 * j;
-      const float H = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-      if (H == 0) continue;
-      for (int a = 0; a < 3; ++a) n[a] /= H;
-      const float *P = SO->NodeList + 3 * j;
-      const float P1[3] = {P[0] + n[0], P[1] + n[1], P[2] + n[2]};
-      mti = PLIV_MT_intersect_triangle(P, P1, hull->NodeList, hull->N_Node, hull->FaceSetList, hull->N_FaceSet, mti, 0);
-      if (mti == nullptr) break;
-      if (mti->N_hit > 0 && mti->minFace >= 0) {
-        const float t = mti->t[mti->minFace];
-        if (std::fabs(t) <= 100.0f) PD[j] = t;
-      }
+    // Signed distance along each node's normal (normalised in place) to the
+    // nearest crossing of the hull, 0 when the line misses it.
+    PLIV_M2M_STRUCT *M2M = PLIV_GetM2M_NN(SO, hull, nullptr, SO->N_Node, SO->NodeNormList, 100.0f, Opt->node_debug, 0);
+    if (M2M == nullptr) {
+      std::fprintf(stderr, "Error %s: Failed to map the surface onto its hull\n", FuncName);
+      break;
     }
-    for (int j = 0; j < SO->N_Node; ++j) {
-      const float d = PD[j];
+    int moved = 0;
+    for (int e = 0; e < M2M->M1Nn; ++e) {
+      const int j = M2M->M1n[e];
+      const float d = static_cast<float>(M2M->PD[e]);
       if (!(std::fabs(d) > 0.1f)) continue;
       ++moved;
       const float *n = SO->NodeNormList + 3 * j;
-      const float step = std::min(d, 4.0f);
-      for (int a = 0; a < 3; ++a) SO->NodeList[3 * j + a] += step * n[a];
+      const float H = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      if (H != 0.0f) {
+        const float step = std::min(d, 4.0f);
+        for (int a = 0; a < 3; ++a) SO->NodeList[3 * j + a] += step * (H == 1.0f ? n[a] : n[a] / H);
+      }
       if (j == Opt->node_debug)
         std::fprintf(stderr, "%s: Acting on node %d, boosting by %f, original request of %fmm\n", FuncName, j, d, d);
     }
-    PLIV_SkullStripRebuildNormals(SO);
+    PLIV_FreeM2M(M2M);
+    if (cs != nullptr && cs->Send && !PLIV_SendToPliv(SO, cs, SO->NodeList, PLIV_NODE_XYZ, 1))
+      PLIV_SL_Warn("Failed in PLIV_SendToPliv\nCommunication halted.");
     if (moved == 0) break;
   }
-  PLIV_Free_MT_intersect_triangle(mti);
   PLIV_Free_Surface_Object(hull);
   std::free(buf);
 }

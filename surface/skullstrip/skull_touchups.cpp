@@ -165,8 +165,15 @@ float *PLIV_Suggest_Touchup_PushInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_
           su += i[q], ++nsu;
         }
         const float sunder = nsu ? su / nsu : 0.0f;
+        const bool dbg = n == Opt->node_debug;
         shift = sunder <= sover ? static_cast<float>(m * step) : 0.0f;
-        if (Opt->Stop[n] < 0 && shift > 0.001 && shift <= 1.0f) shift = 0.0f;
+        if (!(sunder <= sover) && dbg)
+          std::fprintf(stderr, "%s: Node %d's edge at %f is no good, sover = %f sunder = %f\n", FuncName, n,
+                       static_cast<float>(m * step), sover, sunder);
+        if (Opt->Stop[n] < 0 && shift > 0.001 && shift <= 1.0f) {
+          if (dbg) std::fprintf(stderr, "%s: Node %d's edge at %f is too close\n", FuncName, n, shift);
+          shift = 0.0f;
+        }
       }
       up[j] = shift;
       shift = 0.0f;
@@ -191,11 +198,20 @@ float *PLIV_Suggest_Touchup_PushInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_
         dA += A * A, dB += B * B;
       }
       dA = std::sqrt(dA), dB = std::sqrt(dB);
+      if (n == Opt->node_debug) {
+        std::fprintf(stderr, "%s: Shift up takes us to %f mm from hull at %f %f %f\n", FuncName, dA, H[0], H[1], H[2]);
+        std::fprintf(stderr, "%s: Shift down takes us to %f mm from hull\n", FuncName, dB);
+      }
       touchup[n] = std::fabs(Opt->Stop[n] - dB) <= std::fabs(Opt->Stop[n] - dA) ? -lo : u;
     } else {
       touchup[n] = u;
       Opt->Stop[n] = u;
       target_set = true;
+      if (n == Opt->node_debug) {
+        const float d[3] = {S[0] - H[0], S[1] - H[1], S[2] - H[2]};
+        std::fprintf(stderr, "%s: Brain Hull to outerskull distance at node %d is %fmm\n", FuncName, n,
+                     std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+      }
     }
     if (touchup[n] != 0.0f) ++count;
     if (n == Opt->node_debug)
@@ -209,6 +225,8 @@ float *PLIV_Suggest_Touchup_PushInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_
       const int nn = SO->FN->N_Neighb[n];
       for (int q = 0; q < nn; ++q) nb[q] = Opt->Stop[SO->FN->FirstNeighb[n][q]];
       next[n] = nn ? median_of(nb, static_cast<size_t>(nn)) : Opt->Stop[n];
+      if (n == Opt->node_debug)
+        std::fprintf(stderr, "%s: Median interpolated Stop for node %d is %fmm\n", FuncName, n, next[n]);
     }
     std::copy(next.begin(), next.end(), Opt->Stop);
   }

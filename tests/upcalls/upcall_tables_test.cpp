@@ -220,11 +220,13 @@ std::vector<Member> surface_format_members() {
   return {
       M(T, viewer_colour_list, ViewerStartup, kViewerServices),
       M(T, ask_yes_no, ViewerGLStartup, kViewerGL),
+      M(T, pause_for_user, ViewerGLStartup, kViewerGL),
       M(T, roi_good_colour, OwnDefault, kSurface),
       M(T, drawn_roi_display.is_registered, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.ask_replace, ViewerGLStartup, kViewerGL),
       M(T, drawn_roi_display.delete_roi, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.adoptive_parent, ViewerStartup, kViewerServices),
+      M(T, drawn_roi_display.replay_action, ViewerStartup, kViewerServices),
   };
 }
 
@@ -364,6 +366,7 @@ std::vector<Member> viewer_members() {
       M(T, draw_roi_window.show_roi, ViewerGLStartup, kViewerGL),
       M(T, paint_roi_planes, ViewerStartup, kViewerServices),
       M(T, init_colour_plane_window, ViewerGLStartup, kViewerGL),
+      M(T, switch_state, ViewerGLStartup, kViewerGL),
       M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
       M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
       M(T, tract_mask_expression, ViewerStartup, kViewerServices),

@@ -21,21 +21,22 @@
 #include "surface/log/report.h"
 #include "surface/tracts/tracking_setup.h"
 #include "surface/upcalls.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour/colour_lists.h"
-#include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/colour/explicit_colour_planes.h"
+#include "viewer/common_fields.h"
 #include "viewer/link/group_correlation_services.h"
 #include "viewer/link/link_incoming_handlers.h"
 #include "viewer/link/link_overlay_labels.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/surface_viewer.h"
-#include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/upcalls.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void send_to_volume_viewer(const char *FuncName, PLIV_SurfaceObject *SO, PLIV_Su
   list = PLIV_CreateList();
   EngineData *ed = list != nullptr ? PLIV_InitializeEngineListData(SE_SetOrnuThisSurf) : nullptr;
   DListElmt *el = ed != nullptr ? PLIV_RegisterEngineListCommand(list, ed, SEF_cp, SO->idcode_str, SES_Pliv, nullptr,
-                                                                  false, SEI_AtTail, nullptr)
+                                                                 false, SEI_AtTail, nullptr)
                                 : nullptr;
   char what[] = "NodeList, FaceSetList, NodeNormList";
   int zero = 0;
@@ -163,8 +164,15 @@ bool PLIV_zarl_prep_new_surface(void *nini, void *sv) {
       PLIV_SL_Err("Failed to find state!");
       return false;
     }
-    w->iState = is;
-    w->State = w->VSv[is].Name;
+    if (PLIV_viewer_upcalls().switch_state != nullptr) {
+      if (!PLIV_viewer_upcalls().switch_state(PLIVg_DOv, PLIVg_N_DOv, w, is, w->CurGroupName)) {
+        PLIV_SL_Err("Failed to switch states!");
+        return false;
+      }
+    } else {
+      w->iState = is;
+      w->State = w->VSv[is].Name;
+    }
   }
   DList *list = nullptr;
   if (!queue(&list, SE_Redisplay_AllVisible, SES_PlivFromAny, w, SEI_AtHead))
@@ -255,8 +263,8 @@ bool PLIV_zarl_tracking_grid(void *nini, void *sv) {
     PLIV_S_Err("Failed to get grid element");
     return false;
   }
-  setup->grid_dset = NI_element_type(part) == NI_GROUP_TYPE ? THD_zarl_to_dataset(static_cast<NI_group *>(part), 1)
-                                                            : nullptr;
+  setup->grid_dset =
+      NI_element_type(part) == NI_GROUP_TYPE ? THD_zarl_to_dataset(static_cast<NI_group *>(part), 1) : nullptr;
   if (setup->grid_dset == nullptr) {
     PLIV_S_Err("Failed to get grid");
     return false;

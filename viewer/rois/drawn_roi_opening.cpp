@@ -12,13 +12,14 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/upcalls.h"
+#include "viewer/engine/engine.h"
+#include "viewer/input/roi_actions.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/domain_parents.h"
-#include "viewer/engine/engine.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/upcalls.h"
 
 namespace {
 
@@ -156,10 +157,35 @@ void PLIV_OpenDrawnROI(const char *filename, PLIV_SurfaceViewer *sv) {
   if (!PLIV_Engine(&list)) PLIV_SLP_Err("Failed to redisplay.");
 }
 
+namespace {
+
+// A stroke of a loaded ROI pushed on its action stack by its drawing action.
+bool replay_roi_action(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum) {
+  PLIV_ActionRoutine routine = PLIV_FinishedROI;
+  if (datum != nullptr)
+    routine = datum->action <= 1   ? PLIV_AddToTailROIDatum
+              : datum->action == 3 ? PLIV_AddToTailJunctionROIDatum
+              : datum->action == 4 ? PLIV_AddFillROIDatum
+                                   : nullptr;
+  PLIV_ROI_ACTION_DATA *ad = routine ? PLIV_NewROIActionData(datum, roi) : nullptr;
+  if (ad == nullptr) return false;
+  DListElmt *pos = PLIV_PushActionStack(roi->ActionStack, roi->StackPos, routine, ad, PLIV_DestroyROIActionData);
+  if (pos == nullptr) {
+    ad->ROId = nullptr;  // the datum stays the caller's
+    PLIV_DestroyROIActionData(ad);
+    return false;
+  }
+  roi->StackPos = pos;
+  return true;
+}
+
+}  // namespace
+
 void PLIV_install_drawn_roi_open_hooks(void) {
   PLIV_FormatUpcalls u = PLIV_format_upcalls();
   u.drawn_roi_display.is_registered = is_registered;
   u.drawn_roi_display.delete_roi = delete_registered_roi;
   u.drawn_roi_display.adoptive_parent = adoptive_parent_for_reading;
+  u.drawn_roi_display.replay_action = replay_roi_action;
   PLIV_install_format_upcalls(u);
 }

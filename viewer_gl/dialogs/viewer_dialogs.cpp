@@ -4,8 +4,8 @@
 
 #include "surface/upcalls.h"
 #include "viewer/common_fields.h"
-#include "viewer/keys/key_window.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/upcalls.h"
 
 // The X headers come after the viewer's (X defines names its records use).
@@ -97,9 +97,21 @@ bool PLIV_viewer_pause_for_user(PLIV_SurfaceViewer *sv, const char *text) {
   return parent == nullptr || PLIV_PauseForUser(parent, text, 6, nullptr, 0, -1) == 1;
 }
 
+namespace {
+
+// The surface library's pause, in a dialog over the first viewer shown.
+bool surface_pause(const char *text) {
+  if (PLIVg_SVv == nullptr || PLIVg_N_SVv < 1 || viewer_shell(&PLIVg_SVv[0]) == nullptr) return false;
+  (void)PLIV_viewer_pause_for_user(&PLIVg_SVv[0], text);
+  return true;
+}
+
+}  // namespace
+
 void PLIV_install_viewer_dialogs(void) {
   PLIV_FormatUpcalls u = PLIV_format_upcalls();
   u.ask_yes_no = surface_ask;
+  u.pause_for_user = surface_pause;
   u.drawn_roi_display.ask_replace = ask_replace;
   PLIV_install_format_upcalls(u);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();

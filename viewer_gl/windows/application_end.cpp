@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "viewer/common_fields.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 // X after the viewer records.
 #include <X11/Intrinsic.h>
 
 void PLIV_end_application(int status) {
+  SNAP_release_frames();  // the frames recorded with R
   std::fflush(stdout);
   std::fflush(stderr);
   std::exit(status);

@@ -30,6 +30,7 @@
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/windows/selection_commands.h"
 #include "viewer_gl/windows/view_files.h"
+#include "viewer_gl/windows/state_switching.h"
 #include "viewer_gl/windows/viewer_menus.h"
 // X after the viewer records.
 #include "viewer_gl/controllers/main_controller.h"
@@ -221,5 +222,6 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_install_selection_commands();
   PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
   u.gl_look_at = gl_look_at;
+  u.switch_state = PLIV_SwitchState;
   PLIV_install_viewer_upcalls(u);
 }

@@ -32,6 +32,29 @@ bool screen_box(Widget w, Box *b) {
 
 }  // namespace
 
+bool PLIV_PlaceBesideBox(int rx, int ry, int rw, int rh, int w, int h, int sw, int sh, bool left_too, int *x,
+                         int *y) {
+  // Along the other axis the window starts at the reference's edge and is
+  // kept on the screen.
+  const int along_y = std::clamp(ry, 0, std::max(0, sh - h)), along_x = std::clamp(rx, 0, std::max(0, sw - w));
+  struct Spot {
+    int x, y;
+    bool allowed;
+  } const spots[] = {
+      {rx + rw + 5, along_y, true},
+      {rx - w - 5, along_y, left_too},
+      {along_x, ry + rh + 5, true},
+      {along_x, ry - h - 5, true},
+  };
+  for (const Spot &s : spots)
+    if (s.allowed && s.x >= 0 && s.y >= 0 && s.x + w <= sw && s.y + h <= sh) {
+      *x = s.x;
+      *y = s.y;
+      return true;
+    }
+  return false;
+}
+
 bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int location) {
   if (shell == nullptr) return false;
   Screen *scr = XtScreen(shell);
@@ -43,9 +66,11 @@ bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int loc
     case 8: {
       Box ref;
       if (!screen_box(reference, &ref)) return false;
-      x = ref.x + ref.w + 5;
-      y = ref.y;
-      if (location != 1 && x + me.w > WidthOfScreen(scr)) x = ref.x - me.w - 5;
+      // Never over the reference: clamping a place beside a window that
+      // fills the screen's width would put this one on top of it.
+      if (!PLIV_PlaceBesideBox(ref.x, ref.y, ref.w, ref.h, me.w, me.h, WidthOfScreen(scr), HeightOfScreen(scr),
+                               location != 1, &x, &y))
+        return false;
       break;
     }
     case 6: {

@@ -9,7 +9,16 @@
 //   4, 8  to the right of reference, or to its left when it would not fit;
 //   6  centred horizontally on the pointer, bottom edge 5 pixels below it
 //      (reference may be null).
-// The position is then kept on the screen.  False, with nothing moved, for
-// a null shell, an unknown code, or a reference that is null or not on the
-// screen where one is needed.
+// The position is then kept on the screen.  Beside a reference the window
+// never covers it: when it fits on neither side it goes below the
+// reference, or above it, and when it fits nowhere it is left where the
+// window manager puts it (false, nothing moved).  False, with nothing
+// moved, also for a null shell, an unknown code, or a reference that is
+// null or not on the screen where one is needed.
 bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int location);
+
+// The place of a window of w x h beside the box (rx, ry, rw, rh) on a screen
+// of sw x sh, in the order of preference right, left (when left_too),
+// below, above, 5 pixels apart; false when it fits in none of them.
+bool PLIV_PlaceBesideBox(int rx, int ry, int rw, int rh, int w, int h, int sw, int sh, bool left_too, int *x,
+                         int *y);

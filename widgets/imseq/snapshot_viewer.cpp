@@ -17,7 +17,19 @@ namespace {
 
 KDX_DC *g_dc = nullptr;
 KDX_imseq *g_viewer = nullptr;
-std::vector<MRI_IMAGE *> g_snaps;
+// The frames, owned: whatever is left when the program ends (a run that
+// records with R and quits with the window open) is freed then.
+struct Frames : std::vector<MRI_IMAGE *> {
+  Frames() = default;
+  Frames(const Frames &) = delete;
+  Frames &operator=(const Frames &) = delete;
+  ~Frames() { release(); }
+  void release() {
+    for (MRI_IMAGE *im : *this) mri_free(im);
+    clear();
+  }
+};
+Frames g_snaps;
 bool g_accept_duplicates = false;
 KDX_imseq_info g_status{};
 
@@ -147,9 +159,10 @@ void SNAP_imseq_send_CB(KDX_imseq *seq, void *, KDX_imseq_notice *notice) {
   if (notice == nullptr || notice->code != ISQ_NOTE_DESTROY) return;
   if (seq == g_viewer) g_viewer = nullptr;
   delete seq;
-  for (MRI_IMAGE *im : g_snaps) mri_free(im);
-  g_snaps.clear();
+  g_snaps.release();
 }
+
+void SNAP_release_frames(void) { g_snaps.release(); }
 
 KDX_imseq *SNAP_viewer(void) { return g_viewer; }
 int SNAP_count(void) { return static_cast<int>(g_snaps.size()); }

@@ -33,6 +33,10 @@ void SNAP_store_image(MRI_IMAGE *im, Widget w);
 void *SNAP_imseq_getim(int index, int request, void *data);
 void SNAP_imseq_send_CB(KDX_imseq *seq, void *data, KDX_imseq_notice *notice);
 
+// Frees every snapshot (the window, when open, stays and shows none); the
+// viewer's end of the application calls it, and the frames still held
+// when the program ends are freed then in any case.
+void SNAP_release_frames(void);
 // The snapshot viewer and the number of snapshots (null and 0 when none).
 KDX_imseq *SNAP_viewer(void);
 int SNAP_count(void);

@@ -1,11 +1,11 @@
 // Drawn-ROI files: the exact ".1D.roi" block, the ".zarl.roi" round trip
 // (text and binary) with colours and strokes, old id attributes, the
 // overwrite rule, and readers that refuse bad counts, nodes and colours.
-#include "surface/colour/colour_listings.h"
 #include "surface/formats/drawn_roi_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
+#include "surface/colour/colour_listings.h"
 #include "surface/formats/drawn_roi_1d_form.h"
+#include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/tests/grid_surface.h"
 #include "surface/upcalls.h"
@@ -162,7 +164,7 @@ TEST(DrawnROIFiles, MarkupRoundTripKeepsEveryField) {
       EXPECT_STREQ(back[i]->Label, "my roi");
       EXPECT_STREQ(back[i]->ColPlaneName, rois[i]->ColPlaneName);
       EXPECT_EQ(back[i]->iLabel, rois[i]->iLabel);
-      EXPECT_EQ(back[i]->Type, 2);
+      EXPECT_EQ(back[i]->Type, 0);  // filled areas come back as paths until their strokes are replayed
       EXPECT_EQ(back[i]->Parent_side, 0);
       EXPECT_EQ(back[i]->EdgeThickness, rois[i]->EdgeThickness);
       for (int k = 0; k < 4; ++k) {
@@ -342,9 +344,9 @@ TEST(DrawnROIFiles, DisplayReadingReplacesRegisteredROIsOnlyWhenAllIsRead) {
   struct Case {
     std::string body;
     int answer;
-    int n;                   // ROIs handed out; -1: the read fails
-    bool deleted;            // the registered ROI was removed
-    const char *message;     // in the messages
+    int n;                // ROIs handed out; -1: the read fails
+    bool deleted;         // the registered ROI was removed
+    const char *message;  // in the messages
   } const cases[] = {
       {element("OLD", "first", "3") + element("NEW", "second", "4"), 2, 1, false, "not replaced by the copies"},
       {element("OLD", "first", "3"), 6, 0, false, "first"},
@@ -382,3 +384,47 @@ TEST(DrawnROIFiles, OneDFormSortsAndMergesNodes) {
 }
 
 }  // namespace
+
+// The markup form: a null ROI is named, types 0 to 2 come back as 0 and
+// later ones stay, and the stroke row type's diagnostic writes its element.
+TEST(DrawnROIFiles, MarkupFormTypesNullROIAndDiagnostic) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_DrawnROI_to_ZARLDrawnROI(nullptr), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Null ROI"), std::string::npos);
+  EXPECT_EQ(PLIV_ZARLDrawnROI_to_DrawnROI(nullptr, false, nullptr, 0), nullptr);
+  PLIV_Free_ZARLDrawROI(nullptr);
+  for (int type : {0, 1, 2, 3, 4}) {
+    PLIV_DrawnROI *roi = make_roi("PARENT_T", 1, {{1, 2}});
+    roi->Type = type;
+    PLIV_ZARL_DRAWN_ROI *z = PLIV_DrawnROI_to_ZARLDrawnROI(roi);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->N_ROI_datum, 1);
+    PLIV_DrawnROI *back = PLIV_ZARLDrawnROI_to_DrawnROI(z, false, nullptr, 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Type, type >= 3 ? type : 0) << type;
+    EXPECT_EQ(back->DrawStatus, 1);
+    EXPECT_EQ(back->ActionStack->size, 0);
+    PLIV_Free_ZARLDrawROI(z);
+    PLIV_freeDrawnROI(back);
+    PLIV_freeDrawnROI(roi);
+  }
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PLIV_ZarlROIDatumDemo(1), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("<A_drawn_ROI"), std::string::npos) << out;
+  EXPECT_NE(out.find("iLabel=\"20\""), std::string::npos) << out;
+  EXPECT_NE(out.find("PLIV_ZARL_ROI_DATUM"), std::string::npos) << out;
+  ornu_test::TempDir tmp;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(tmp.path().c_str()), 0);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int rc = PLIV_ZarlROIDatumDemo(0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string out0 = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(out0.find("roi_type code = "), std::string::npos) << out0;
+  EXPECT_NE(err.find("Can't open qroi.dat!\n"), std::string::npos) << err;
+}

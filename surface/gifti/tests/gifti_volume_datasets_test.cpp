@@ -216,7 +216,9 @@ TEST(GiftiVolumeDatasets, DebugLevelDumpsTheGroupAndTellsTheLoad) {
        std::vector<std::string>{"-- NI_read_gifti from '" + f + "'\n", "++ writing NRG.test.zarl.dset for test...\n",
                                 "++ NI_read_gifti from " + f + " (with data) succeeded\n",
                                 std::string("-- have NI_group NSD, adding sparse data...\n"),
-                                std::string("++ THD_load_gifti succeeded, adding 2 columns\n")})
+                                std::string("++ THD_load_gifti succeeded, adding 2 columns\n"),
+                                std::string("-- add_index_list: did not find N_INTENT_NODE_INDEX\n"),
+                                std::string("++ NSD: adding SPARSE_DATA element\n")})
     EXPECT_NE(err.find(line), std::string::npos) << line << " in\n" << err;
   EXPECT_NE(dump.find("SPARSE_DATA"), std::string::npos);
 }

@@ -56,6 +56,26 @@ TEST(BrainTouchups, WatchedNodeReportsItsBandAndProposal) {
     EXPECT_TRUE(has(err, w)) << w << "\n" << err;
   std::free(tu);
 
+  // Moving the troubled nodes tells the watched node's steps: its request,
+  // its lower-zone neighbourhood, and, once frozen, that it stays.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Reposition_Touchup(SO, Opt, 10.0f), 1);
+  std::string moves = testing::internal::GetCapturedStderr();
+  for (const char *w : {"PLIV_Reposition_Touchup: Opt->Stop[in] = 0.000000, Touchup for node 0 is 2.000000\n",
+                        "PLIV_Reposition_Touchup: Node 0 is in lower zone, shift = 2.000000. Neighbors: [    ("})
+    EXPECT_TRUE(has(moves, w)) << w << "\n" << moves;
+  EXPECT_TRUE(has(moves, "]. Smoothed to = ") || has(moves, "only one node wants to move in this hood")) << moves;
+  for (int a = 0; a < 3; ++a) {
+    SO->NodeList[a] = a == 2 ? 6.0f : 0.0f;
+    SO->NodeNormList[a] = a == 2 ? 1.0f : 0.0f;
+  }
+  Opt->Stop[0] = -1.0f;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Reposition_Touchup(SO, Opt, 10.0f), 1);
+  moves = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(moves, "PLIV_Reposition_Touchup:\nNode 0 has been frozen before, no cigar.\n")) << moves;
+  EXPECT_EQ(SO->NodeList[2], 6.0f);
+
   // The gradient form always refuses and leaves the count alone.
   n_troub = 7;
   testing::internal::CaptureStderr();

@@ -76,8 +76,15 @@ TEST_F(EdgeShell, InnerSkullPushTakesTheNearestEdgeAsTarget) {
   for (size_t q = 0; q < n3; ++q) Opt->skull_outer_xyz[q] = SO->NodeList[q] * (14.0f / 6.0f);
   for (int q = 0; q < SO->N_Node; ++q) Opt->Stop[q] = -1.0f;
   int n = -1;
+  Opt->node_debug = 3;
+  testing::internal::CaptureStderr();
   float *tu = PLIV_Suggest_Touchup_PushInnerSkull(SO, Opt, 8.0f, &n);
+  const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_NE(tu, nullptr);
+  // the watched node tells its new target and its neighbours' median
+  for (const char *w : {"PLIV_Suggest_Touchup_PushInnerSkull: Brain Hull to outerskull distance at node 3 is ",
+                        "PLIV_Suggest_Touchup_PushInnerSkull: Median interpolated Stop for node 3 is "})
+    EXPECT_NE(err.find(w), std::string::npos) << w << "\n" << err;
   EXPECT_EQ(n, SO->N_Node);
   for (int q = 0; q < SO->N_Node; ++q) {
     EXPECT_GE(tu[q], 3.0f) << q;
@@ -126,6 +133,21 @@ TEST(HullPush, DentedNodesReturnToTheHull) {
     EXPECT_GT(r, 9.5f) << n;
     EXPECT_LT(r, 10.05f) << n;
   }
+  // on the hull now: a second pass moves nothing; it still feeds a viewer
+  // while the link sends (a link never opened, so the feed's warning shows)
+  free(SO->idcode_str);
+  SO->idcode_str = nullptr;
+  std::vector<float> before(SO->NodeList, SO->NodeList + 3 * SO->N_Node);
+  PLIV_COMM_STRUCT *cs = PLIV_Create_CommSrtuct();
+  ASSERT_NE(cs, nullptr);
+  cs->Send = 1;
+  testing::internal::CaptureStderr();
+  PLIV_Push_Nodes_To_Hull(SO, Opt, cs, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed in PLIV_SendToPliv"), std::string::npos) << err;
+  ASSERT_NE(SO->idcode_str, nullptr);  // the mapping names the surface
+  for (size_t k = 0; k < before.size(); ++k) EXPECT_NEAR(SO->NodeList[k], before[k], 0.11f) << k;
+  PLIV_Free_CommSrtuct(cs);
   PLIV_Free_SkullStrip_Options(Opt);
   PLIV_Free_Surface_Object(SO);
 }

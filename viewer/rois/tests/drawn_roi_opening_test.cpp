@@ -17,6 +17,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "tests/support/oracle.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/roi_actions.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -159,6 +160,50 @@ TEST_F(Opening, RefusedFilesRegisterNothing) {
     EXPECT_TRUE(registered().empty()) << c.name;
   }
   EXPECT_EQ(g_redraws, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Markup ROIs opened for display replay their strokes through the action
+// stack (append, append, fill, then the finish), so each can be undone; a
+// stroke of an action that cannot be replayed is named and skipped.
+TEST_F(Opening, MarkupStrokesAreReplayedThroughTheActionStack) {
+  PLIV_DrawnROI *r = PLIV_AllocateDrawnROI("R", 1, 2, "strokes", 5);
+  r->Parent_side = PLIV_RIGHT;
+  const int actions[] = {1, 1, 2, 4};
+  for (int a : actions) {
+    PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
+    d->action = a;
+    d->Type = a == 4 ? 1 : 0;
+    d->N_n = 2;
+    d->nPath = static_cast<int *>(std::malloc(2 * sizeof(int)));
+    d->nPath[0] = a;
+    d->nPath[1] = a + 1;
+    dlist_ins_next(r->ROIstrokelist, r->ROIstrokelist->tail, d);
+  }
+  const auto zarl = [](PLIV_DrawnROI **v, int n, const char *name) { return PLIV_Write_DrawnROI_ZARL(v, n, name, 1); };
+  const std::string f = file("strokes.zarl.roi", {r}, zarl);
+  testing::internal::CaptureStderr();
+  PLIV_OpenDrawnROI(f.c_str(), focus(at_L));
+  const std::string err = testing::internal::GetCapturedStderr();
+  auto got = registered();
+  ASSERT_EQ(got.size(), 1u) << err;
+  PLIV_DrawnROI *back = got[0];
+  EXPECT_NE(err.find("Error PLIV_ZARLDrawnROI_to_DrawnROI: Not ready to deal with this action (2).\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(back->ROIstrokelist->size, 3);
+  EXPECT_EQ(back->ActionStack->size, 4);
+  EXPECT_EQ(back->StackPos, back->ActionStack->tail);
+  EXPECT_EQ(back->Type, 2);  // filled again by its fill stroke
+  EXPECT_EQ(back->DrawStatus, 1);
+  // undo the finish, then the fill: the two paths are left, in creation
+  back->StackPos = PLIV_UndoAction(back->ActionStack, back->StackPos);
+  EXPECT_EQ(back->DrawStatus, 0);
+  back->StackPos = PLIV_UndoAction(back->ActionStack, back->StackPos);
+  EXPECT_EQ(back->ROIstrokelist->size, 2);
 }
 
 }  // namespace

@@ -28,15 +28,20 @@ std::vector<std::vector<int>> colours(const PLIV_OVERLAYS *plane) {
   return out;
 }
 
-TEST(TractDefaultPlanes, NewTractsGetBundleTractAndPointColours) {
-  ASSERT_TRUE(PLIV_viewer_startup());
-  // along x, then along y and z, then a single point
+// Two bundles: tracts of 2 and 3 points (along x, then along y and z),
+// then a single point.
+VANDREL_NETWORK *two_bundle_network() {
   float a[6] = {0, 0, 0, 3, 0, 0}, b[9] = {0, 0, 0, 0, 4, 0, 0, 4, 5}, c[3] = {9, 8, 7};
   VANDREL_TRACT t1[2] = {{}, {}}, t2[1] = {{}};
   t1[0].N_coords = 6, t1[0].pts = a, t1[1].N_coords = 9, t1[1].pts = b, t2[0].N_coords = 3, t2[0].pts = c;
   VANDREL_BUNDLE *b1 = AppCreateBundle(nullptr, 2, t1), *b2 = AppCreateBundle(nullptr, 1, t2);
   VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b1, 1, -1, nullptr, nullptr);
-  net = AppAddBundleToNetwork(net, &b2, 2, -1, nullptr, nullptr);
+  return AppAddBundleToNetwork(net, &b2, 2, -1, nullptr, nullptr);
+}
+
+TEST(TractDefaultPlanes, NewTractsGetBundleTractAndPointColours) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  VANDREL_NETWORK *net = two_bundle_network();
   testing::internal::CaptureStderr();
   PLIV_TractDO *TDO = PLIV_Net2TractDO(net, "run1.zarl.tract", nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
@@ -71,12 +76,7 @@ namespace {
 // tract object's shown planes mix into one colour per point.
 TEST(TractDefaultPlanes, TractAndBundlePlanesExpandToPointsAndMix) {
   ASSERT_TRUE(PLIV_viewer_startup());
-  float a[6] = {0, 0, 0, 3, 0, 0}, b[9] = {0, 0, 0, 0, 4, 0, 0, 4, 5}, c[3] = {9, 8, 7};
-  VANDREL_TRACT t1[2] = {{}, {}}, t2[1] = {{}};
-  t1[0].N_coords = 6, t1[0].pts = a, t1[1].N_coords = 9, t1[1].pts = b, t2[0].N_coords = 3, t2[0].pts = c;
-  VANDREL_BUNDLE *b1 = AppCreateBundle(nullptr, 2, t1), *b2 = AppCreateBundle(nullptr, 1, t2);
-  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b1, 1, -1, nullptr, nullptr);
-  net = AppAddBundleToNetwork(net, &b2, 2, -1, nullptr, nullptr);
+  VANDREL_NETWORK *net = two_bundle_network();
   testing::internal::CaptureStderr();
   PLIV_TractDO *TDO = PLIV_Net2TractDO(net, "run2.zarl.tract", nullptr);
   testing::internal::GetCapturedStderr();

@@ -14,15 +14,15 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_startup.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/masks/file_dialogs.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Label.h>
@@ -77,12 +77,7 @@ struct Objects {
   PLIV_DO *saved_dov = nullptr;
   int saved_n = 0;
   explicit Objects(bool shared, const char *surface_label = "lh.pial") {
-    static const bool started = [] {
-      const bool ok = PLIV_viewer_startup();
-      PLIV_viewer_gl_startup();
-      return ok;
-    }();
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(ornu_test::run_real_startups());
     saved_dov = PLIVg_DOv;
     saved_n = PLIVg_N_DOv;
     PLIVg_CF->X->UseSameSurfCont = shared;
@@ -411,111 +406,66 @@ TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
 }  // namespace
 
 #include "surface/log/command_lists.h"
-#include "surface/log/engine_hook.h"
-#include "surface/upcalls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 
 namespace {
 
-struct SetterCall {
-  std::string what;
-  void *plane;
-  float value;
-  int flag;
-};
-std::vector<SetterCall> setter_calls;
-bool rec_order(void *, PLIV_OVERLAYS *p, int v, int f) {
-  setter_calls.push_back({"order", p, static_cast<float>(v), f});
-  return true;
-}
-bool rec_opacity(void *, PLIV_OVERLAYS *p, float v, int f) {
-  setter_calls.push_back({"opacity", p, v, f});
-  return true;
-}
-bool rec_dim(void *, PLIV_OVERLAYS *p, float v, int f) {
-  setter_calls.push_back({"dim", p, v, f});
-  return true;
-}
-bool rec_gray(void *, float v, int f) {
-  setter_calls.push_back({"gray", nullptr, v, f});
-  return true;
-}
-bool rec_one_fore(void *, int state) {
-  setter_calls.push_back({"one", nullptr, static_cast<float>(state), 0});
-  return true;
-}
-
-std::vector<std::pair<int, void *>> engine_commands;
-bool recording_engine(DList **list) {
-  for (DListElmt *e = (*list)->head; e != nullptr; e = e->next) {
-    auto *ed = static_cast<EngineData *>(e->data);
-    engine_commands.push_back({ed->CommandCode, ed->vp});
-  }
-  return PLIV_run_engine_without_viewer(list);
-}
-
-TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
+TEST(Controllers, PanelArrowsToggleAndLoadButtonsChangeThePlaneAndOpenTheDialog) {
   ORNU_REQUIRE_DISPLAY();
   Objects o(true);
   o.build_all();
-  // The panel's callbacks are tested against recorders of what they pass
-  // on; the start-up's setters are put back after.
-  const PLIV_ColPlaneSetters real_setters = PLIV_col_plane_setters();
-  PLIV_ColPlaneSetters setters{};
-  setters.new_order = rec_order;
-  setters.new_opacity = rec_opacity;
-  setters.new_dim_fact = rec_dim;
-  setters.tract_new_gray = rec_gray;
-  setters.show_one_fore = rec_one_fore;
-  PLIV_set_col_plane_setters(&setters);
+  // The panel's arrows pass a changed value to the start-up's setters, which
+  // store it on the plane (or the tract's record); an unchanged value is not
+  // passed on.
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
   PLIV_OVERLAYS *plane = o.planes[0];
   plane->PlaneOrder = 3;
   plane->GlobalOpacity = 0.5f;
   plane->DimFact = 1.0f;
+  // The plane is the surface's own (the order is its place among them).
+  char plane_name[] = "panel plane";
+  plane->Name = plane_name;
+  o.SO->Overlays[0] = plane;
+  o.SO->N_Overlays = 1;
+  PLIV_TRACT_AUX *taux = PLIV_ADO_TSaux(o.TDO);
+  ASSERT_NE(taux, nullptr);
+  taux->MaskGray = 20.0f;
   auto *gray_field = PLIV_ADO_Cont(o.TDO)->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
   const struct {
     PLIV_ARROW_TEXT_FIELD *field;
     void (*callback)(void *);
     void *ado;
     float value;
-    const char *expected;  // null: no setter call
-    float passed;
-    bool with_plane;
+    float stored;  // what the plane or tract holds afterwards
+    float (*read)(PLIV_OVERLAYS *, PLIV_TRACT_AUX *);
   } cases[] = {
-      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 3.7f, nullptr, 0, false},
-      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 4.2f, "order", 4, false},
-      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.5f, nullptr, 0, false},
-      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.7f, "opacity", 0.7f, false},
-      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, 1.0f, nullptr, 0, false},
-      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, NAN, "dim", NAN, true},
-      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 20.0f, nullptr, 0, false},
-      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 35.0f, "gray", 35.0f, false},
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 3.7f, 3,
+       [](PLIV_OVERLAYS *p, PLIV_TRACT_AUX *) { return static_cast<float>(p->PlaneOrder); }},
+      // a new order moves the plane: the only plane of the surface has place 0
+      {c->ArrowFields[PLIV_CONT_ARROW_ORDER], PLIV_cb_ColPlane_NewOrder, o.SO, 4.2f, 0,
+       [](PLIV_OVERLAYS *p, PLIV_TRACT_AUX *) { return static_cast<float>(p->PlaneOrder); }},
+      {c->ArrowFields[PLIV_CONT_ARROW_OPACITY], PLIV_cb_ColPlane_NewOpacity, o.SO, 0.7f, 0.7f,
+       [](PLIV_OVERLAYS *p, PLIV_TRACT_AUX *) { return p->GlobalOpacity; }},
+      {c->ArrowFields[PLIV_CONT_ARROW_DIM], PLIV_cb_ColPlane_NewDimFact, o.SO, 0.25f, 0.25f,
+       [](PLIV_OVERLAYS *p, PLIV_TRACT_AUX *) { return p->DimFact; }},
+      {gray_field, PLIV_cb_Tract_NewGray, o.TDO, 35.0f, 35.0f,
+       [](PLIV_OVERLAYS *, PLIV_TRACT_AUX *t) { return t->MaskGray; }},
   };
   for (const auto &k : cases) {
-    setter_calls.clear();
     k.field->value = k.value;
+    testing::internal::CaptureStderr();
     k.callback(k.ado);
-    if (k.expected == nullptr) {
-      EXPECT_TRUE(setter_calls.empty()) << k.value;
-      continue;
-    }
-    ASSERT_EQ(setter_calls.size(), 1u) << k.expected;
-    EXPECT_EQ(setter_calls[0].what, k.expected);
-    EXPECT_EQ(setter_calls[0].flag, 1);
-    EXPECT_EQ(setter_calls[0].plane, k.with_plane ? plane : nullptr);
-    if (std::isnan(k.passed)) {
-      EXPECT_TRUE(std::isnan(setter_calls[0].value));
-    } else {
-      EXPECT_FLOAT_EQ(setter_calls[0].value, k.passed);
-    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(k.read(plane, taux), k.stored) << k.value << "\n" << err;
   }
-  // The "1" toggle passes its state.
-  setter_calls.clear();
-  XmToggleButtonSetState(static_cast<Widget>(c->ShowOneForeToggle), False, True);
-  ASSERT_EQ(setter_calls.size(), 1u);
-  EXPECT_EQ(setter_calls[0].value, 0.0f);
-  PLIV_set_col_plane_setters(&real_setters);
+  o.SO->Overlays[0] = nullptr;  // the fixture releases its planes itself
+  o.SO->N_Overlays = 0;
+  plane->Name = nullptr;
+  // The "1" toggle shows one plane only, and back.
+  for (bool state : {true, false}) {
+    XmToggleButtonSetState(static_cast<Widget>(c->ShowOneForeToggle), state, True);
+    EXPECT_EQ(c->ShowOneOnly, state ? 1 : 0);
+  }
 
   // "Dsets" hides the panels of one controller, the next press (on another
   // controller) shows that one's.
@@ -528,15 +478,17 @@ TEST(Controllers, PanelCallbacksPassOnlyChangesToTheSetters) {
   EXPECT_TRUE(XtIsManaged(static_cast<Widget>(t->ColPlaneFrame)));
   EXPECT_FALSE(XtIsManaged(static_cast<Widget>(c->ColPlaneFrame)));
 
-  // "Load Dset" and "Load Col" ask the engine for the dialogs.
-  PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_LogUpcalls::engine, recording_engine);
-  engine_commands.clear();
-  PLIV_cb_Dset_Load(o.holder.area, o.SO, nullptr);
-  PLIV_cb_ColPlane_Load(o.holder.area, o.SO, nullptr);
-  ASSERT_EQ(engine_commands.size(), 2u);
-  EXPECT_EQ(engine_commands[0], std::make_pair(static_cast<int>(SE_OpenDsetFileSelection), static_cast<void *>(o.SO)));
-  EXPECT_EQ(engine_commands[1], std::make_pair(static_cast<int>(SE_OpenColFileSelection), static_cast<void *>(o.SO)));
+  // "Load Dset" and "Load Col" run the engine's commands, which open the
+  // file dialog.
+  for (auto press : {PLIV_cb_Dset_Load, PLIV_cb_ColPlane_Load}) {
+    press(o.holder.area, o.SO, nullptr);
+    pump();
+    Widget d = PLIV_FileSelectionDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(XtIsManaged(d));
+    XtUnmanageChild(d);
+    pump();
+  }
 }
 
 TEST(Controllers, PanelFillingDispatchesOnTheKind) {

@@ -1,14 +1,15 @@
 // The main controller window on the private server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/engine/engine.h"
 #include "viewer/viewer.h"
-#include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/main_controller.h"
-#include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/PushB.h>
@@ -21,13 +22,9 @@ namespace {
 
 using controllers_test::pump;
 
-int quits = 0;
-void count_quit() { ++quits; }
-
-TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
+TEST(MainController, LockPanelShowsTheStateAndDoneArmsOnTheFirstPress) {
   ORNU_REQUIRE_DISPLAY();
-  ASSERT_TRUE(PLIV_viewer_startup());
-  PLIV_viewer_gl_startup();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
   PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
   EXPECT_EQ(PLIV_viewPlivCont(0), 1);  // never built: nothing
@@ -61,23 +58,13 @@ TEST(MainController, LockPanelShowsTheStateAndDoneQuitsOnASecondPress) {
     EXPECT_EQ(PLIVg_CF->ViewerLock[i], 2);
     EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(rb->ToggleButtons[i * 3 + 2])));
   }
-  // "done": the first press arms, the second quits.
+  // "done": the first press arms (the second ends the program: the death
+  // test below).
   Widget done = XtNameToWidget(shell, "*done");
   ASSERT_NE(done, nullptr);
-  // The real quit ends the process: the main controller's button is tested
-  // against a counter, and the start-up's actions are put back after.
-  void (*real_new_viewer)(void) = nullptr;
-  void (*real_quit)(void) = nullptr;
-  PLIV_main_controller_actions(&real_new_viewer, &real_quit);
-  PLIV_set_main_controller_actions(real_new_viewer, count_quit);
-  quits = 0;
   XtCallCallbacks(done, XmNactivateCallback, nullptr);
   EXPECT_EQ(controllers_test::label_text(done), "DONE ");
   EXPECT_EQ(pc->QuitAsksFirst, 0);
-  EXPECT_EQ(quits, 0);
-  XtCallCallbacks(done, XmNactivateCallback, nullptr);
-  EXPECT_EQ(quits, 1);
-  PLIV_set_main_controller_actions(real_new_viewer, real_quit);
   testing::internal::CaptureStderr();
   PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Should not be here."), std::string::npos);
@@ -99,8 +86,7 @@ void run_command(PLIV_ENGINE_CODE code, int *i) {
 
 TEST(MainController, LockRowsTheAllRowAndTheEngineAgree) {
   ORNU_REQUIRE_DISPLAY();
-  ASSERT_TRUE(PLIV_viewer_startup());
-  PLIV_viewer_gl_startup();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
   PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_CF->ViewPointLocked[i] = 0, PLIVg_CF->ViewerLock[i] = 0;
@@ -153,6 +139,32 @@ TEST(MainController, LockRowsTheAllRowAndTheEngineAgree) {
   XtDestroyWidget(static_cast<Widget>(pc->AppShell));
   pc->AppShell = nullptr;
   pump();
+}
+
+// In a child process: the main controller of the real start-ups, "done"
+// pressed twice.  The real quit ends the process with status 0; anything
+// else ends it otherwise.
+[[noreturn]] void press_done_twice() {
+  if (ornu_test::private_display() == nullptr || !ornu_test::run_real_startups()) std::_Exit(3);
+  PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
+  PLIV_viewPlivCont(1);
+  pump();
+  PLIV_X_PlivCont *pc = PLIVg_CF->X->PlivCont;
+  Widget done = pc->AppShell != nullptr ? XtNameToWidget(static_cast<Widget>(pc->AppShell), "*done") : nullptr;
+  if (done == nullptr) std::_Exit(4);
+  XtCallCallbacks(done, XmNactivateCallback, nullptr);
+  std::fprintf(stderr, "first press: %s\n", controllers_test::label_text(done).c_str());
+  XtCallCallbacks(done, XmNactivateCallback, nullptr);
+  std::fprintf(stderr, "still running after the second press\n");
+  std::_Exit(5);
+}
+
+TEST(MainControllerDeathTest, DoneEndsTheProgramOnTheSecondPress) {
+  ORNU_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child ends through exit(0): its leak report would change the status.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  EXPECT_EXIT(press_done_twice(), testing::ExitedWithCode(0), "first press: DONE ");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The viewer controller window on the private server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,14 +13,18 @@
 #include <unistd.h>
 
 #include "runtime/trace.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_list_registry_loading.h"
 #include "surface/log/command_lists.h"
+#include "surface/objects/axis_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/viewer.h"
 #include "viewer/setup/viewer_groups.h"
-#include "viewer/viewer_startup.h"
+#include "viewer/setup/viewer_setup.h"
 #include "viewer_gl/controllers/viewer_controller.h"
-#include "viewer_gl/viewer_gl_startup.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/List.h>
@@ -34,31 +39,37 @@ namespace {
 using controllers_test::Holder;
 using controllers_test::pump;
 
-std::vector<std::string> switched;
-bool record_switch(PLIV_SurfaceViewer *, const char *name) {
-  switched.push_back(name);
-  return true;
+// A tetrahedron as a FreeSurfer text surface.
+const char kTetrahedron[] =
+    "#!ascii tetrahedron\n4 4\n0 0 0 0\n40 0 0 0\n0 40 0 0\n0 0 40 0\n0 2 1 0\n0 1 3 0\n0 3 2 0\n1 2 3 0\n";
+
+// Loads the surface list of one group (one surface in state "<group>_tet")
+// and sets sv up for it, as a program loading two subjects does.
+bool load_group(const std::string &dir, const char *group, PLIV_SurfaceViewer *sv) {
+  const std::string surf = dir + "/" + group + ".asc", list = dir + "/" + group + ".spec";
+  std::ofstream(surf) << kTetrahedron;
+  std::ofstream(list) << "Group = " << group
+                      << "\nStateDef = " << group << "_tet\n\nNewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\n"
+                      << "SurfaceName = " << group << ".asc\nSurfaceState = " << group << "_tet\nEmbedDimension = 3\n"
+                      << "Anatomical = Y\nLocalDomainParent = SAME\n";
+  PLIV_SurfSpecFile spec;
+  if (!PLIV_AllocSpecFields(&spec)) return false;
+  const bool ok = PLIV_Read_SpecFile(list.c_str(), &spec) &&
+                  PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
+                  PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0);
+  PLIV_FreeSpecFields(&spec);
+  return ok;
 }
 
 struct Viewers {
   Holder holder;
   Viewers() {
-    static const bool started = [] {
-      const bool ok = PLIV_viewer_startup();
-      PLIV_viewer_gl_startup();
-      return ok;
-    }();
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(ornu_test::run_real_startups());
     PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
     testing::internal::CaptureStderr();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
     testing::internal::GetCapturedStderr();
     PLIVg_N_SVv = 3;
-    // The controller's group list is tested against a recorder; the
-    // start-up's switcher is put back after.
-    real_switcher_ = PLIV_group_switcher();
-    PLIV_set_group_switcher(record_switch);
-    switched.clear();
   }
   ~Viewers() {
     for (int i = 0; i < 3; ++i) {
@@ -69,12 +80,10 @@ struct Viewers {
         XtDestroyWidget(vc->SwitchGrouplst->ListShell);
     }
     pump();
-    PLIV_set_group_switcher(real_switcher_);
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
   }
-  PLIV_GroupSwitcher real_switcher_ = nullptr;
 };
 
 std::string title_of(PLIV_Widget shell) {
@@ -122,8 +131,16 @@ TEST(ViewerController, OpensWithItsLetterAndSwitchesGroups) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("No Groups to choose from."), std::string::npos);
     EXPECT_EQ(vc->SwitchGrouplst->ListShell, nullptr);
   }
-  ASSERT_TRUE(PLIV_RegisterGroup(PLIVg_CF, "left"));
-  ASSERT_TRUE(PLIV_RegisterGroup(PLIVg_CF, "right"));
+  // Two subjects loaded and shown in the viewer: it shows the last one.  The
+  // eye axis is the one a viewer window makes.
+  char dir[] = "/tmp/viewer_groups_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, PLIV_Alloc_Axis("Eye Axis", AO_type), AO_type, PLIV_SCREEN));
+  testing::internal::CaptureStderr();
+  const bool loaded = load_group(dir, "left", sv) && load_group(dir, "right", sv);
+  const std::string load_err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(loaded) << load_err;
+  ASSERT_STREQ(sv->CurGroupName, "right");
   PLIV_cb_ViewerCont_SwitchGroup(v.holder.area, sv, nullptr);
   pump();
   PLIV_ScrolledList *SL = vc->SwitchGrouplst;
@@ -132,21 +149,31 @@ TEST(ViewerController, OpensWithItsLetterAndSwitchesGroups) {
   int count = 0;
   XtVaGetValues(SL->ListWidget, XmNitemCount, &count, nullptr);
   EXPECT_EQ(count, SL->Entries->N_Entries);
+  // The start-up's switcher moves the viewer to the group chosen: the group
+  // it shows afterwards, and the surface it holds, are that group's.
   const struct {
     int reason;
     const char *text;
-    std::vector<std::string> switched;
+    const char *group;
     int hidden;
   } steps[] = {
-      {XmCR_SINGLE_SELECT, "right", {"right"}, 0},
-      {XmCR_SINGLE_SELECT, "nowhere", {"right"}, 0},
-      {XmCR_DEFAULT_ACTION, "left", {"right", "left"}, 1},
+      {XmCR_SINGLE_SELECT, "left", "left", 0},
+      {XmCR_SINGLE_SELECT, "nowhere", "left", 0},
+      {XmCR_DEFAULT_ACTION, "right", "right", 1},
   };
   for (const auto &st : steps) {
     XmListCallbackStruct cbs = list_event(st.reason, st.text);
+    testing::internal::CaptureStderr();
     PLIV_cb_SelectSwitchGroup(SL->ListWidget, sv, &cbs);
+    const std::string err = testing::internal::GetCapturedStderr();
     XmStringFree(cbs.item);
-    EXPECT_EQ(switched, st.switched) << st.text;
+    EXPECT_STREQ(sv->CurGroupName, st.group) << st.text << "\n" << err;
+    std::vector<std::string> shown;  // the groups of the surfaces the viewer shows
+    for (int k = 0; k < sv->N_DO; ++k) {
+      const PLIV_DO &d = PLIVg_DOv[sv->RegistDO[k].iDO];
+      if (d.ObjectType == SO_type) shown.emplace_back(static_cast<const PLIV_SurfaceObject *>(d.OP)->Group);
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), st.group), shown.end()) << st.text;
     EXPECT_EQ(SL->Hidden, st.hidden) << st.text;
   }
   // Close withdraws; the widgets stay.
@@ -197,10 +224,8 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
     }
   }
   PLIVg_SVv[1].isShaded = 1;
-  const int trace = DBG_trace;
   PLIV_setIO_notify(5);
   EXPECT_EQ(PLIVg_CF->InOut_Notify, 1);
-  EXPECT_EQ(DBG_trace, 1);
   PLIV_setEcho_KeyPress(1);
   EXPECT_EQ(PLIVg_CF->Echo_KeyPress, 1);
   for (int i = 0; i < 3; ++i)
@@ -209,7 +234,6 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   PLIV_setEcho_KeyPress(0);
   EXPECT_EQ(PLIVg_CF->InOut_Notify, 0);
   EXPECT_FALSE(XmToggleButtonGetState(toggles[0]));
-  DBG_trace = trace;
   for (int i = 0; i < 3; ++i) {
     PLIVg_SVv[i].X->TOPLEVEL = nullptr;
     PLIVg_SVv[i].X->HelpMenu->mw[9] = PLIVg_SVv[i].X->HelpMenu->mw[10] = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "surface/upcalls.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
@@ -45,8 +46,7 @@ class ViewerDialogs : public testing::Test {
     saved_svv_ = PLIVg_SVv;
     saved_n_svv_ = PLIVg_N_SVv;
     started_here_ = PLIVg_CF == nullptr;
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     XtToolkitInitialize();
     app_ = XtCreateApplicationContext();
     int argc = 0;
@@ -160,8 +160,16 @@ TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
     EXPECT_FALSE(PLIV_viewer_pause_for_user(sv_, "Pausing Pelvane at Key b, rep=1, N_rep=2"));
     EXPECT_TRUE(closed.asked);
   }
+  {
+    // the surface library's pause (skull stripping) reaches the same dialog
+    Answerer ok(app_, Act::Ok);
+    ASSERT_NE(PLIV_format_upcalls().pause_for_user, nullptr);
+    EXPECT_TRUE(PLIV_format_upcalls().pause_for_user("About to be in stage 1"));
+    EXPECT_TRUE(ok.asked);
+  }
   sv_->X->TOPLEVEL = nullptr;  // no window: nothing to wait on
   EXPECT_TRUE(PLIV_viewer_pause_for_user(sv_, "Pausing"));
+  EXPECT_FALSE(PLIV_format_upcalls().pause_for_user("About to be in stage 1"));  // the text form pauses instead
   sv_->X->TOPLEVEL = shell_;
 }
 

@@ -24,6 +24,7 @@
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/markup_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/records/auxiliary_records.h"
@@ -64,8 +65,7 @@ class GraphDrawing : public ::testing::Test {
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     int attrs[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
                    GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);

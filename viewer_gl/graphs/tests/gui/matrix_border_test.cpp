@@ -11,6 +11,7 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/surface_markup.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/colour_bar/display_settings.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/graphs/graph_link_dispatch.h"
@@ -93,8 +94,7 @@ int pix_count(PLIV_GRAPH_AUX *G) {
 
 TEST(MatrixBorder, NewBorderRedrawsTheMatrixAtItsNewSize) {
   ORNU_REQUIRE_DISPLAY();
-  ASSERT_TRUE(PLIV_viewer_startup());
-  PLIV_viewer_gl_startup();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   {
     Window w;
     ASSERT_NE(w.ctx, nullptr);

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/records/colour_ids.h"
 #include "viewer/input/pick_pixels.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
 #include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>
@@ -81,10 +81,11 @@ void pick_pass(PLIV_SurfaceViewer *sv, PLIV_DO *) {
 
 class PickBuffer : public ::testing::Test {
  protected:
+  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     int attrs[] = {GLX_RGBA,       GLX_RED_SIZE,   8, GLX_GREEN_SIZE,      8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
                    GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
@@ -103,11 +104,10 @@ class PickBuffer : public ::testing::Test {
     sv_ = &PLIVg_SVv[0];
     sv_->Open = 1;
     ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize, 10));
-    PLIV_set_drawing_pass(pick_pass);
+    pass_.set(pick_pass);
     g_passes = 0;
   }
   void TearDown() override {
-    PLIV_set_drawing_pass(nullptr);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
     input_gui_test::detach_viewer();

@@ -12,6 +12,7 @@
 
 #include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/input/pointer_dispatch.h"
@@ -19,7 +20,6 @@
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/input/pointer_input.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/viewer_gl_startup.h"
 
 // The X, toolkit and GL headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
@@ -37,9 +37,10 @@ void quiet_pass(PLIV_SurfaceViewer *, PLIV_DO *) {}
 
 class PointerInput : public ::testing::Test {
  protected:
+  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     XtToolkitInitialize();
     app_ = XtCreateApplicationContext();
     int argc = 0;
@@ -47,7 +48,6 @@ class PointerInput : public ::testing::Test {
                          nullptr);
     ASSERT_NE(dpy_, nullptr);
     testing::internal::CaptureStderr();
-    PLIVg_CF = PLIV_Create_CommonFields();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
     (void)testing::internal::GetCapturedStderr();
     ASSERT_NE(PLIVg_SVv, nullptr);
@@ -59,7 +59,7 @@ class PointerInput : public ::testing::Test {
     sv_->iState = 0;
     sv_->ZoomCompensate = 0.0f;
     PLIV_reset_gl_windows();
-    PLIV_set_drawing_pass(quiet_pass);
+    pass_.set(quiet_pass);
     PLIV_ResetPointerState();
     shell_ = XtVaAppCreateShell("viewer", "Viewer", applicationShellWidgetClass, dpy_, XtNwidth, W, XtNheight, H,
                                 nullptr);
@@ -78,7 +78,6 @@ class PointerInput : public ::testing::Test {
   }
   void TearDown() override {
     if (dpy_ == nullptr) return;
-    PLIV_set_drawing_pass(nullptr);
     PLIV_GLWindow *gw = PLIV_gl_window(0);
     glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();
@@ -92,8 +91,7 @@ class PointerInput : public ::testing::Test {
     PLIVg_N_SVv = 0;
     free(PLIVg_CF->LastEvent);  // the input callback's record
     PLIVg_CF->LastEvent = nullptr;
-    PLIV_Free_CommonFields(PLIVg_CF);
-    PLIVg_CF = nullptr;
+    PLIV_viewer_shutdown();
     XtCloseDisplay(dpy_);
     XtDestroyApplicationContext(app_);
   }

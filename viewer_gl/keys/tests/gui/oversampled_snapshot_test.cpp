@@ -11,6 +11,7 @@
 
 #include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
@@ -62,11 +63,11 @@ void cells_pass(PLIV_SurfaceViewer *, PLIV_DO *) {
 
 class Snapshot : public ::testing::Test {
  protected:
+  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     int attrs[] = {GLX_RGBA, GLX_RED_SIZE,   8,  GLX_GREEN_SIZE,   8,   GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE,
                    8,        GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
@@ -97,10 +98,9 @@ class Snapshot : public ::testing::Test {
     PLIV_resize_viewer(0, kW, kH);
     while (!PLIV_workproc_callback(nullptr)) {
     }
-    PLIV_set_drawing_pass(cells_pass);
+    pass_.set(cells_pass);
   }
   void TearDown() override {
-    PLIV_set_drawing_pass(nullptr);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();

@@ -14,6 +14,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/stats/seed_correlation.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
 #include "viewer/masks/dot_options.h"
 #include "viewer/viewer_startup.h"
@@ -43,8 +44,7 @@ void type(PLIV_Widget w, const char *text) {
 
 TEST(DotWindow, BandPassFields) {
   ORNU_REQUIRE_DISPLAY();
-  ASSERT_TRUE(PLIV_viewer_startup());
-  PLIV_viewer_gl_startup();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(widget_kit_test::display(), nullptr);
   PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
   PLIV_DSET *d = PLIV_CreateDsetPointer("ts.niml.dset", PLIV_NODE_BUCKET, nullptr, "SURF", 4);

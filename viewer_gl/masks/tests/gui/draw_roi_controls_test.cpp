@@ -24,6 +24,7 @@
 #include "surface/objects/contour_edges.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
@@ -106,8 +107,7 @@ class Controls : public testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     top = widget_kit_test::shell(10, 10, 100, 100);
     XtRealizeWidget(top);
     SO = smoothing_test::icosphere(2, kR).release();
@@ -119,14 +119,12 @@ class Controls : public testing::Test {
     std::free(SO->LocalDomainParentID);
     SO->LocalDomainParentID = strdup(SO->idcode_str);
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
-    ASSERT_TRUE(PLIV_SetEngineHandler(SE_RedisplayNow_AllVisible, count_redisplay, &old_now));
-    ASSERT_TRUE(PLIV_SetEngineHandler(SE_Redisplay_AllVisible, count_redisplay, &old_later));
+    handlers_.set(SE_RedisplayNow_AllVisible, count_redisplay);
+    handlers_.set(SE_Redisplay_AllVisible, count_redisplay);
     g_redisplays = 0;
   }
   void TearDown() override {
     if (SO == nullptr) return;
-    PLIV_SetEngineHandler(SE_RedisplayNow_AllVisible, old_now);
-    PLIV_SetEngineHandler(SE_Redisplay_AllVisible, old_later);
     PLIV_DestroyDrawROIWindow();
     PLIV_DrawROI_SetCurrent(nullptr);
     XtDestroyWidget(top);
@@ -165,7 +163,7 @@ class Controls : public testing::Test {
   }
   Widget top = nullptr;
   PLIV_SurfaceObject *SO = nullptr;
-  PLIV_EngineHandler old_now = nullptr, old_later = nullptr;
+  PLIV_EngineHandlerScope handlers_;  // the start-up's handlers again after each test
 };
 
 TEST_F(Controls, TogglesSetTheDrawingFlags) {
@@ -206,8 +204,7 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
   EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
   EXPECT_FALSE(XmToggleButtonGetState(find("*Ornu")));
   // Connected, it stays on; the ROI colour map is sent when there is one.
-  PLIV_EngineHandler old_send = nullptr;
-  ASSERT_TRUE(PLIV_SetEngineHandler(SE_SendColorMapToOrnu, record_sent_map, &old_send));
+  handlers_.set(SE_SendColorMapToOrnu, record_sent_map);
   PLIV_link_fields()->Connected[0] = 1;
   PLIV_COLOR_MAP *map = PLIV_FindNamedColMap("ROI_i256");
   ASSERT_NE(map, nullptr);
@@ -228,7 +225,7 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
   }
   PLIV_link_fields()->Connected[0] = 0;
   PLIVg_CF->ROI_ColorMap = nullptr;
-  PLIV_SetEngineHandler(SE_SendColorMapToOrnu, old_send);
+  handlers_.set(SE_SendColorMapToOrnu, handlers_.saved(SE_SendColorMapToOrnu));
 
   // Closing ends drawing mode; opening again does not start it.
   press("*Close");

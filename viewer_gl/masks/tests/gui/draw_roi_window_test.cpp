@@ -11,6 +11,7 @@
 #include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
@@ -44,8 +45,7 @@ std::string label_of(const char *name) {
 
 TEST(DrawROIWindow, ButtonsActOnTheCurrentROI) {
   ORNU_REQUIRE_DISPLAY();
-  ASSERT_TRUE(PLIV_viewer_startup());
-  PLIV_viewer_gl_startup();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   Widget top = widget_kit_test::shell(10, 10, 100, 100);
   XtRealizeWidget(top);
   constexpr float R = 50.0f;

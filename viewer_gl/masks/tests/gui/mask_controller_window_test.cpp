@@ -16,6 +16,7 @@
 #include "surface/objects/mask_object_files.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
@@ -93,8 +94,7 @@ class MaskWindow : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     top = widget_kit_test::shell(10, 10, 200, 100);
     ASSERT_NE(top, nullptr);
     XtRealizeWidget(top);

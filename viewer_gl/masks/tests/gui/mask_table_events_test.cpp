@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_list.h"
@@ -44,8 +45,7 @@ class MaskTableEvents : public testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     top = widget_kit_test::shell(10, 10, 200, 100);
     XtRealizeWidget(top);
     PLIV_FreeSurfContStruct(PLIV_GlobalMaskContStruct("masks"));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -35,8 +36,7 @@ class GLViewer : public ::testing::Test {
     setenv("LP_NUM_THREADS", "0", 0);
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     int attrs[] = {GLX_RGBA, GLX_RED_SIZE,   8,  GLX_GREEN_SIZE,   8, GLX_BLUE_SIZE,    8,   GLX_ALPHA_SIZE,
                    8,        GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, 8, GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);

@@ -3,6 +3,7 @@
 // defaults when realised, follows resizes, and asks for redraws on expose.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "surface/link/work_procedures.h"
@@ -41,7 +42,7 @@ TEST(ViewerDrawingArea, RealisedAreaHasADirectContextInTheViewerDefaults) {
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
   sv->Open = 1;
   PLIV_reset_gl_windows();
-  PLIV_set_drawing_pass(counting_pass);
+  std::optional<PLIV_DrawingPassScope> pass(std::in_place, counting_pass);
 
   Widget shell = XtVaAppCreateShell("viewer", "Viewer", applicationShellWidgetClass, dpy, XtNwidth, 80, XtNheight, 60,
                                     nullptr);
@@ -88,7 +89,7 @@ TEST(ViewerDrawingArea, RealisedAreaHasADirectContextInTheViewerDefaults) {
   while (!PLIV_workproc_callback(nullptr)) {
   }
 
-  PLIV_set_drawing_pass(nullptr);
+  pass.reset();
   glXMakeCurrent(dpy, None, nullptr);
   PLIV_forget_current_context();
   glXDestroyContext(dpy, static_cast<GLXContext>(gw->context));

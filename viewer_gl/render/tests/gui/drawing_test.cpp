@@ -51,6 +51,7 @@ constexpr int kSize = 64;
 // render loop compares.
 class GLViewer : public ::testing::Test {
  protected:
+  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
@@ -87,7 +88,6 @@ class GLViewer : public ::testing::Test {
     }
   }
   void TearDown() override {
-    PLIV_set_drawing_pass(nullptr);
     if (dpy_ == nullptr) return;
     glXMakeCurrent(dpy_, None, nullptr);
     PLIV_forget_current_context();
@@ -115,7 +115,7 @@ int g_redraws = 0;
 void counting_pass(PLIV_SurfaceViewer *, PLIV_DO *) { ++g_redraws; }
 
 TEST_F(GLViewer, ABurstOfRedisplayRequestsGivesOneRedraw) {
-  PLIV_set_drawing_pass(counting_pass);
+  pass_.set(counting_pass);
   g_redraws = 0;
   for (int k = 0; k < 10; ++k) PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
   EXPECT_EQ(PLIV_workproc_count(), 1);
@@ -160,7 +160,7 @@ void viewport_pass(PLIV_SurfaceViewer *, PLIV_DO *) {
 }
 
 TEST_F(GLViewer, FilteredRenderShiftsTheViewportPerKernelCell) {
-  PLIV_set_drawing_pass(viewport_pass);
+  pass_.set(viewport_pass);
   g_viewports.clear();
   PLIV_ConvKernel *k = PLIV_kernel(1, 1);
   ASSERT_NE(k, nullptr);

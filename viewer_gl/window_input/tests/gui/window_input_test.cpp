@@ -26,6 +26,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/records/crosshair_record.h"
@@ -102,8 +103,7 @@ class CreatedViewer : public ::testing::Test {
   }
 
   static void make() {
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     ASSERT_TRUE(PLIV_RegisterGroup(PLIVg_CF, "grp"));
     // The inflated sphere maps onto the pial one (the same mesh), as the
     // states of one hemisphere do.

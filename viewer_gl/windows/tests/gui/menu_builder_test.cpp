@@ -8,11 +8,11 @@
 
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/controllers/menu_widget.h"
 #include "viewer_gl/windows/controller_menus.h"
-#include "viewer_gl/windows/engine_window_commands.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
@@ -59,6 +59,7 @@ std::vector<PLIV_MENU_ITEM> table(int n, const char *label = "entry") {
 
 TEST(MenuBuilder, SlotsLabelsTypesAndArrowFields) {
   ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   Toolkit &tk = toolkit();
   struct Case {
     int type;
@@ -115,6 +116,7 @@ TEST(MenuBuilder, SlotsLabelsTypesAndArrowFields) {
 
 TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {
   ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   Toolkit &tk = toolkit();
   const PLIV_MENU_ITEM sub[] = {{"inner", push, 0, nullptr, nullptr, nullptr, 1, nullptr}, {}};
   const PLIV_MENU_ITEM items[] = {{"sixteen_letters_", push, 0, nullptr, nullptr, chosen, 1, nullptr},
@@ -140,12 +142,6 @@ TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {
   PLIV_Free_MenuWidget(mw);
 }
 
-int g_sent_mode = -1;
-PLIV_EngineStep record_mode(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
-  g_sent_mode = ED->i;
-  return PLIV_ENGINE_NEXT;
-}
-
 // Builds an option menu of table for container and chooses entry k.
 void choose(const PLIV_MENU_ITEM *table, void *container, int k) {
   Toolkit &tk = toolkit();
@@ -163,9 +159,7 @@ void choose(const PLIV_MENU_ITEM *table, void *container, int k) {
 
 TEST(ControllerMenus, ChoicesReachTheObjectTheEngineAndTheRoiWindow) {
   ORNU_REQUIRE_DISPLAY();
-  PLIV_install_engine_window_commands();
-  PLIV_CommonFields *saved = PLIVg_CF;
-  if (PLIVg_CF == nullptr) PLIVg_CF = PLIV_Create_CommonFields();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
   struct Render {
     int entry, poly;
@@ -178,21 +172,25 @@ TEST(ControllerMenus, ChoicesReachTheObjectTheEngineAndTheRoiWindow) {
     EXPECT_EQ(SO->Show, r.show) << r.entry;
   }
   testing::internal::GetCapturedStderr();
+  // The transparency menus send their command to the engine, whose handler
+  // sets the surface's mode: the alpha menu's codes are turned into the
+  // surface's (its "19", the alpha code 18, is the surface's 17, not shown;
+  // its "2", alpha 1, has no alpha and gives the viewer's default).
   struct Sent {
     const PLIV_MENU_ITEM *table;
-    int code, entry, mode;
-  } sent[] = {{PLIV_TransMode_Menu, SE_SetTransMode, 18, 17},
-              {PLIV_TransMode_Menu, SE_SetTransMode, 1, 0},
-              {PLIV_ATransMode_Menu, SE_SetATransMode, 19, 18},
-              {PLIV_ATransMode_Menu, SE_SetATransMode, 2, 1}};
+    int entry, trans_mode;
+    unsigned char show;
+  } sent[] = {{PLIV_TransMode_Menu, 18, 17, 0},
+              {PLIV_TransMode_Menu, 1, 0, 1},
+              {PLIV_ATransMode_Menu, 19, 17, 0},
+              {PLIV_ATransMode_Menu, 2, 0, 1}};
+  testing::internal::CaptureStderr();
   for (const Sent &s : sent) {
-    PLIV_EngineHandler old = nullptr;
-    PLIV_SetEngineHandler(s.code, record_mode, &old);
-    g_sent_mode = -1;
     choose(s.table, SO, s.entry);
-    PLIV_SetEngineHandler(s.code, old);
-    EXPECT_EQ(g_sent_mode, s.mode) << s.entry;
+    EXPECT_EQ(SO->TransMode, s.trans_mode) << s.entry;
+    EXPECT_EQ(SO->Show, s.show) << s.entry;
   }
+  testing::internal::GetCapturedStderr();
   PLIV_X_DrawROI *roi = PLIVg_CF->X->DrawROI;
   ASSERT_NE(roi, nullptr);
   choose(PLIV_DrawROI_SaveMode_Menu, const_cast<char *>("Frm."), 1);
@@ -204,10 +202,6 @@ TEST(ControllerMenus, ChoicesReachTheObjectTheEngineAndTheRoiWindow) {
   choose(PLIV_DrawROI_WhatDist_Menu, const_cast<char *>("DoDist"), 3);
   EXPECT_EQ(roi->WhatDist, 3);
   PLIV_Free_Surface_Object(SO);
-  if (saved == nullptr) {
-    PLIV_Free_CommonFields(PLIVg_CF);
-    PLIVg_CF = nullptr;
-  }
 }
 
 }  // namespace

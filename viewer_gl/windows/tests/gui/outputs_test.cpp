@@ -4,17 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/eps_output.h"
 #include "viewer_gl/windows/snapshots.h"
 #include "viewer_gl/windows/viewer_window.h"
@@ -40,7 +41,7 @@ void pattern(PLIV_SurfaceViewer *sv, PLIV_DO *) {
 
 // An open viewer whose context exists, current.
 PLIV_SurfaceViewer *open_viewer(int *index) {
-  PLIV_viewer_gl_startup();
+  if (!ornu_test::run_real_startups()) return nullptr;
   if (PLIVg_CF == nullptr || PLIVg_CF->OpenViewerCount == 0) {
     if (!PLIV_X_SurfaceViewer_Create()) return nullptr;
   }
@@ -76,13 +77,13 @@ TEST(ViewerOutputs, SnapshotHoldsTheFrameTheWindowShows) {
   ornu_test::TempDir dir("snaps");
   PLIV_Free_Parsed_Name(PLIVg_CF->autorecord);
   PLIVg_CF->autorecord = PLIV_SetAutoRecord(dir.file("snap.ppm").c_str());
-  PLIV_set_drawing_pass(pattern);
+  std::optional<PLIV_DrawingPassScope> pass(std::in_place, pattern);
   PLIV_run_drawing_pass(sv, nullptr);
   ASSERT_TRUE(PLIV_SnapToDisk(sv, 0, 0));  // reads the frame, then shows it
   const std::string first = PLIV_last_snapshot_name();
   ASSERT_TRUE(PLIV_SnapToDisk(sv, 0, 1));
   const std::string second = PLIV_last_snapshot_name();
-  PLIV_set_drawing_pass(nullptr);
+  pass.reset();
   EXPECT_NE(first, second);
   const std::string stem = dir.file("snap.") + static_cast<char>('A' + isv) + ".";
   EXPECT_EQ(first.compare(0, stem.size(), stem), 0) << first;
@@ -123,14 +124,14 @@ TEST(ViewerOutputs, OffscreenRenderTakesTheNextFreeNumber) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   dir.write("pliv_img0000.eps", "taken");
   dir.write("pliv_img0001.eps", "taken");
-  PLIV_set_drawing_pass(pattern);
+  std::optional<PLIV_DrawingPassScope> pass(std::in_place, pattern);
   std::string name;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const bool ok = PLIV_RenderToPixMap(sv, nullptr, &name);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  PLIV_set_drawing_pass(nullptr);
+  pass.reset();
   ASSERT_EQ(chdir(cwd), 0);
   ASSERT_TRUE(ok) << err;
   EXPECT_EQ(name, "pliv_img0002.eps");

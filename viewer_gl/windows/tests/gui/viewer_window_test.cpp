@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
 #include "viewer_gl/windows/gl_windows.h"
-#include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_menus.h"
 
@@ -41,18 +41,11 @@ void root_position(PLIV_Widget shell, int *x, int *y) {
   XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), 0, 0, x, y, &child);
 }
 
-PLIV_SurfaceViewer *g_seen_viewer = nullptr;
-std::vector<int> g_seen_codes;
-PLIV_EngineStep record_command(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
-  g_seen_viewer = sv;
-  g_seen_codes.push_back(ED->CommandCode);
-  return PLIV_ENGINE_NEXT;
-}
 
 // Run only as the child of LastCloseEndsTheApplication.
 TEST(ViewerWindowChild, DISABLED_OpenAndCloseTheOnlyViewer) {
   ORNU_REQUIRE_DISPLAY();
-  PLIV_viewer_gl_startup();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_TRUE(PLIV_X_SurfaceViewer_Create());
   PLIV_viewer_process_pending();
   PLIV_ButtClose_pushed(PLIVg_SVv[0].X->GLXAREA, nullptr, nullptr);
@@ -78,7 +71,7 @@ TEST(ViewerWindow, LastCloseEndsTheApplication) {
 
 TEST(ViewerWindow, TenOpenTheEleventhIsRefusedAndClosedSlotsReopen) {
   ORNU_REQUIRE_DISPLAY();
-  PLIV_viewer_gl_startup();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   // Viewers other tests of this program opened count too.
   for (int i = 0; PLIVg_CF == nullptr || PLIVg_CF->OpenViewerCount < PLIV_MAX_SURF_VIEWERS; ++i)
     ASSERT_TRUE(PLIV_X_SurfaceViewer_Create()) << "opening " << i;
@@ -140,8 +133,9 @@ TEST(ViewerWindow, TenOpenTheEleventhIsRefusedAndClosedSlotsReopen) {
   EXPECT_TRUE(PLIVg_SVv[4].ResetGLStateVariables);
 }
 
-TEST(ViewerWindow, MenusHoldTheirEntriesAndReachTheEngine) {
+TEST(ViewerWindow, MenusHoldTheirEntriesAndRunTheirCommands) {
   ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_SVv, nullptr);  // the windows of the test before
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[2];
   struct Case {
@@ -172,22 +166,23 @@ TEST(ViewerWindow, MenusHoldTheirEntriesAndReachTheEngine) {
   EXPECT_EQ(at, nullptr);
   if (at != nullptr) XmStringFree(at);
 
-  // Choosing entries queues their commands for this viewer, in order.
-  PLIV_EngineHandler old[4] = {};
-  const int codes[] = {SE_ToggleCrossHair, SE_Redisplay, SE_SaveViewFileSelection, SE_ToggleShowSelectedNode};
-  for (int k = 0; k < 4; ++k) PLIV_SetEngineHandler(codes[k], record_command, &old[k]);
-  g_seen_codes.clear();
+  // Choosing entries runs their commands for this viewer: the cross hair and
+  // the selected node switch ("Save View" and "Load View": the next test).
   auto flip = [](PLIV_MENU_WIDGET *mw, int slot) {
     auto *w = static_cast<Widget>(mw->mw[slot]);
     XmToggleButtonSetState(w, XmToggleButtonGetState(w) ? False : True, True);
   };
+  const int cross = sv->ShowCrossHair, node = sv->ShowSelectedNode;
+  testing::internal::CaptureStderr();
   flip(sv->X->ViewMenu, PLIV_VIEW_MENU_CROSSHAIR);
-  EXPECT_EQ(g_seen_viewer, sv);
-  XtCallCallbacks(static_cast<Widget>(sv->X->FileMenu->mw[1]), XmNactivateCallback, nullptr);
+  EXPECT_EQ(sv->ShowCrossHair, !cross);
   flip(sv->X->ViewMenu, PLIV_VIEW_MENU_SELECTED_NODE);
-  EXPECT_EQ(g_seen_codes, (std::vector<int>{SE_ToggleCrossHair, SE_Redisplay, SE_SaveViewFileSelection,
-                                            SE_ToggleShowSelectedNode, SE_Redisplay}));
-  for (int k = 0; k < 4; ++k) PLIV_SetEngineHandler(codes[k], old[k]);
+  EXPECT_EQ(sv->ShowSelectedNode, !node);
+  testing::internal::GetCapturedStderr();
+  flip(sv->X->ViewMenu, PLIV_VIEW_MENU_CROSSHAIR);  // back as it was
+  flip(sv->X->ViewMenu, PLIV_VIEW_MENU_SELECTED_NODE);
+  EXPECT_EQ(sv->ShowCrossHair, cross);
+  EXPECT_EQ(sv->ShowSelectedNode, node);
 
   // "Echo Keypresses" chosen in one viewer flips the flag and the toggle of
   // every other viewer.
@@ -215,6 +210,7 @@ void answer_dialog(const std::string &path) {
 
 TEST(ViewerWindow, SaveViewAndLoadViewRestoreTheView) {
   ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_SVv, nullptr);
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[1];
   if (sv->iState < 0) {
@@ -241,6 +237,7 @@ TEST(ViewerWindow, SaveViewAndLoadViewRestoreTheView) {
 
 TEST(ViewerWindow, ToolkitWarningsAreLoggedAndEveryTenthNoticed) {
   ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
   ASSERT_NE(PLIVg_CF, nullptr);
   const long before = PLIV_XtWarn_count();
   int notices = 0;

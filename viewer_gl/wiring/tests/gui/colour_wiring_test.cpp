@@ -20,6 +20,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/render_modes.h"
@@ -51,8 +52,7 @@ class ColourWiring : public testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
     started = true;
   }

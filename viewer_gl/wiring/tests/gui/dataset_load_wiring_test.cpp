@@ -17,6 +17,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/callbacks.h"
 #include "viewer/colour/colour_lists.h"
@@ -65,8 +66,7 @@ class DatasetLoadWiring : public testing::Test {
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     ASSERT_TRUE(dir.ok());
-    ASSERT_TRUE(PLIV_viewer_startup());
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     PLIVg_CF->X->ControllerDisplay = widget_kit_test::display();
     started = true;
     testing::internal::CaptureStderr();

@@ -208,7 +208,7 @@ TEST(ViewMenu, AGraphLinkRegistersInACreatedViewer) {
   EXPECT_EQ(cl->Remix, 0);
 }
 
-TEST(WindowPlacement, RightOfTheReferenceOrLeftWhenItWouldNotFit) {
+TEST(WindowPlacement, RightOfTheReferenceOrLeftOrBelowWhenItWouldNotFit) {
   ORNU_REQUIRE_DISPLAY();
   IcosphereViewer &v = IcosphereViewer::get();
   ASSERT_NE(v.sv, nullptr);
@@ -219,7 +219,7 @@ TEST(WindowPlacement, RightOfTheReferenceOrLeftWhenItWouldNotFit) {
   const int W = WidthOfScreen(XtScreen(ref));
   struct {
     int ref_x, code, want_x;
-  } cases[] = {{10, 1, -1}, {10, 8, -1}, {W - 150, 8, -2}, {W - 150, 1, W - 100}};
+  } cases[] = {{10, 1, -1}, {10, 8, -1}, {W - 150, 8, -2}, {W - 150, 1, -3}};  // -3: below, never over it
   for (const auto &k : cases) {
     XtVaSetValues(ref, XmNx, static_cast<Position>(k.ref_x), nullptr);
     XMoveWindow(XtDisplay(ref), XtWindow(ref), k.ref_x, 20);
@@ -232,8 +232,19 @@ TEST(WindowPlacement, RightOfTheReferenceOrLeftWhenItWouldNotFit) {
     XSync(XtDisplay(ref), False);
     Position x = 0;
     XtVaGetValues(shell, XmNx, &x, nullptr);
-    const int want = k.want_x == -1 ? rx + rw + 5 : k.want_x == -2 ? rx - 100 - 5 : k.want_x;
+    const int want = k.want_x == -1 ? rx + rw + 5 : k.want_x == -2 ? rx - 100 - 5 : k.want_x == -3 ? rx : k.want_x;
     EXPECT_EQ(x, want) << "code " << k.code << " at " << k.ref_x;
+    if (k.want_x == -3) {
+      Position y = 0;
+      Dimension rh = 0;
+      XtVaGetValues(shell, XmNy, &y, nullptr);
+      XtVaGetValues(ref, XmNheight, &rh, nullptr);
+      int ref_root_x = 0, ry = 0;
+      Window child = 0;
+      XTranslateCoordinates(XtDisplay(ref), XtWindow(ref), DefaultRootWindow(XtDisplay(ref)), 0, 0, &ref_root_x, &ry,
+                            &child);
+      EXPECT_EQ(y, ry + rh + 5) << "code " << k.code << " at " << k.ref_x;
+    }
   }
   EXPECT_FALSE(PLIV_PositionWindowRelative_current(shell, nullptr, 1));
   EXPECT_FALSE(PLIV_PositionWindowRelative_current(shell, ref, 3));

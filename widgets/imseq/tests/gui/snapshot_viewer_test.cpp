@@ -4,6 +4,8 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -132,6 +134,27 @@ TEST(ImseqSnapshots, DuplicatesViewerGetterSaversAndClosing) {
   drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
   pump();
   EXPECT_EQ(SNAP_viewer(), nullptr);
+}
+
+// In a child process: three frames recorded, the Snapshots window left
+// open, then the program ends.  The leak check of the child sees any frame
+// that the end of the program did not free (its status is then not 0).
+[[noreturn]] void record_then_exit() {
+  if (ornu_test::private_display() == nullptr) std::_Exit(3);
+  toolkit &t = connection();
+  SNAP_accept_duplicates();
+  for (int seed : {1, 2, 3}) {
+    const auto frame = buffer(64, 48, 3, seed);
+    ISQ_snapsave(64, 48, frame.data(), t.shell);
+  }
+  std::fprintf(stderr, "frames: %d\n", SNAP_count());
+  std::exit(0);
+}
+
+TEST(ImseqSnapshots, FramesLeftInTheWindowAreFreedWhenTheProgramEnds) {
+  ORNU_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(record_then_exit(), testing::ExitedWithCode(0), "frames: 3");
 }
 
 }  // namespace

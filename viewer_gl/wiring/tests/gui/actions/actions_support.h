@@ -22,6 +22,7 @@
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/menu_widget.h"
@@ -106,9 +107,8 @@ struct ReadmeViewer {
     // A window size asked for before the window exists.
     setenv("PLIV_Position_Original", "10 10 420 360", 1);
 
-    // --- as in the README ---
-    if (!PLIV_viewer_startup()) return;
-    PLIV_viewer_gl_startup();
+    // --- as in the README (with the program's start-up before the viewer's) ---
+    if (!ornu_test::run_real_startups()) return;
     PLIV_SurfSpecFile spec;
     if (!PLIV_AllocSpecFields(&spec)) return;
     const std::string list = dir + "/subj.spec";

@@ -1,0 +1,41 @@
+// A window placed beside another never covers it: right, left, below or
+// above, and nowhere when it fits in none of them.
+#include <gtest/gtest.h>
+
+// X after GoogleTest.
+#include "viewer_gl/wiring/window_placement.h"
+
+namespace {
+
+bool overlaps(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
+  return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+TEST(WindowPlacement, BesideTheReferenceAndNeverOverIt) {
+  const int sw = 1280, sh = 1024;
+  const struct {
+    const char *what;
+    int rx, ry, rw, rh, w, h;
+    bool left_too, placed;
+    int x, y;
+  } cases[] = {
+      {"room on the right", 10, 20, 400, 300, 200, 150, true, true, 415, 20},
+      {"only on the left", 800, 20, 400, 300, 300, 150, true, true, 495, 20},
+      {"left not wanted: below", 800, 20, 400, 300, 300, 150, false, true, 800, 325},
+      {"full width: below", 0, 0, 1280, 600, 300, 200, true, true, 0, 605},
+      {"full width, bottom half: above", 0, 500, 1280, 524, 300, 200, true, true, 0, 295},
+      {"full screen: nowhere", 0, 0, 1280, 1024, 300, 200, true, false, 0, 0},
+      {"right edge of the screen", 10, 900, 400, 100, 200, 150, true, true, 415, 874},
+  };
+  for (const auto &c : cases) {
+    int x = -1, y = -1;
+    EXPECT_EQ(PLIV_PlaceBesideBox(c.rx, c.ry, c.rw, c.rh, c.w, c.h, sw, sh, c.left_too, &x, &y), c.placed) << c.what;
+    if (!c.placed) continue;
+    EXPECT_EQ(x, c.x) << c.what;
+    EXPECT_EQ(y, c.y) << c.what;
+    EXPECT_FALSE(overlaps(x, y, c.w, c.h, c.rx, c.ry, c.rw, c.rh)) << c.what;
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + c.w <= sw && y + c.h <= sh) << c.what;
+  }
+}
+
+}  // namespace
