@@ -176,6 +176,7 @@ void slice_timing(THD_3DIM_DATASET *dset, nifti_image *nim, float zorg, float zd
   const int64_t st = nim->slice_start, en = nim->slice_end;
   if (!(st >= 0 && st < nz && st < en && en < nz)) return;
   if (nz > INT_MAX) {
+    // After the warning no slice offsets are set: the slice count item holds an int.
     if (!g_bignz_warned) WARNING_message("have NIFTI nz > 2^31, chaos to ensue, enjoy ...");
     g_bignz_warned = true;
     return;
@@ -302,6 +303,7 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
     name = rp;
   }
 
+  // nifticlib's header conversion over one open of the file (nifti_image_read opens it twice).
   THD_nifti_header header;
   if (!THD_nifti_read_header(name.c_str(), false, &header)) RETURN(nullptr);
   nifti_image *nim = header.nim;
