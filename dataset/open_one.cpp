@@ -20,6 +20,7 @@
 #include "dataset/series/entropy.h"
 #include "dataset/formats/nifti_read.h"
 #include "dataset/formats/nifti_write.h"
+#include "dataset/formats/picture.h"
 #include "dataset/formats/text_datasets.h"
 #include "dataset/formats/time_concatenation.h"
 #include "dataset/load.h"
@@ -101,7 +102,7 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
         {ends(".3D"), THD_open_3D, "3-D text", true},
         {ends(".nii") || ends(".nii.gz") || ends(".nia"), THD_open_nifti, "NIfTI", false},
         {ends_ci(".mpg") || ends_ci(".mpeg"), THD_open_mpeg, "MPEG", true},
-        {ends_ci(".jpg") || ends_ci(".png") || ends_ci(".jpeg") || ends_ci(".heic"), nullptr, "picture", true},
+        {ends_ci(".jpg") || ends_ci(".png") || ends_ci(".jpeg") || ends_ci(".heic"), THD_open_image, "picture", true},
         {ends(".zarl") || ends(".zarl.dset"), THD_open_zarl, "ZARL", true},
         {ends(".gii") || ends(".gii.dset"), THD_upcalls().gifti_open, "GIFTI", true},
     };

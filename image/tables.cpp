@@ -46,6 +46,8 @@ LineStatus next_line(FILE *fp, std::string &line) {
 // Splits one line at sep; empty cells are kept; a cell starting with a
 // double quote (after blanks) runs to its closing quote.  Leading blanks of
 // a cell are skipped, trailing ones kept.  Sets `quoted` per cell.
+// Empty cells and quoted separators are kept rather than dropped or split:
+// either would move the later cells of the row into the wrong columns.
 void split_cells(const std::string &line, char sep, std::vector<std::string> &cells,
                  std::vector<bool> &quoted) {
   cells.clear();
@@ -210,6 +212,7 @@ int write_table(const char *fname, NI_element *nel, char sep) {
   FILE *fp = fopen_output_or_std(fname);
   if (fp == nullptr) return 0;
 
+  // A cell holding the separator, a quote or a line break is quoted, so that it reads back whole.
   auto put_cell = [&](const char *s) {
     const bool need_quote = std::strchr(s, sep) != nullptr || std::strchr(s, '"') != nullptr ||
                             std::strchr(s, '\n') != nullptr || std::strchr(s, '\r') != nullptr;

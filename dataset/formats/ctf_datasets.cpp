@@ -159,6 +159,7 @@ void THD_load_ctfmri(THD_DATABLOCK *dblk) {
     case MRI_short: vsize = 2; break;
     case MRI_float: vsize = 4; break;
     default:
+      // A library load reports and returns (no fatal exit); the opener only makes byte and short bricks.
       std::fclose(fp);
       ERROR_message("THD_load_ctfmri: Unrecognized type in CTF file %s", dk->brick_name);
       EXRETURN;

@@ -56,6 +56,7 @@ THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
   const int dbg = get_ni_dset_debug();
   void *nini = read_zarl_file(fname, 1);
   if (nini == nullptr) {
+    // A file that cannot be read is named on standard error, not only under debugging.
     std::fprintf(stderr, "** ERROR: cannot read markup dataset file '%s'\n", fname ? fname : "");
     RETURN(nullptr);
   }
@@ -87,6 +88,7 @@ THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
   }
   if (nini != nullptr) NI_free_element(nini);
   if (dset == nullptr) {
+    // A file that holds no dataset is named on standard error, not only under debugging.
     std::fprintf(stderr, "** ERROR: '%s' holds no dataset that can be opened\n", fname);
     RETURN(nullptr);
   }
@@ -124,7 +126,7 @@ int THD_load_zarl(THD_DATABLOCK *blk) {
       }
       if (nbr < blk->nvals) {
         std::fprintf(stderr, "** loaded only %d bricks for '%s'\n", nbr, fname);
-        clear_bricks(blk);
+        clear_bricks(blk);  // a failed load leaves no partly filled sub-bricks behind
         RETURN(1);
       }
       RETURN(0);
@@ -145,7 +147,7 @@ int THD_load_zarl(THD_DATABLOCK *blk) {
       }
       if (nbr < blk->nvals) {
         std::fprintf(stderr, "** loaded only %d vols for '%s'\n", nbr, fname);
-        clear_bricks(blk);
+        clear_bricks(blk);  // a failed load leaves no partly filled sub-bricks behind
         RETURN(1);
       }
       RETURN(0);
@@ -154,7 +156,10 @@ int THD_load_zarl(THD_DATABLOCK *blk) {
       if (dbg) std::fprintf(stderr, "-d loading 3D dataset '%s'\n", fname);
       THD_load_3D(blk);
       RETURN(0);
-    default: std::fprintf(stderr, "** cannot load ZARL dataset '%s' of mode %d\n", fname, smode); RETURN(1);
+    default:
+      // Reported as a failure: nothing was loaded.
+      std::fprintf(stderr, "** cannot load ZARL dataset '%s' of mode %d\n", fname, smode);
+      RETURN(1);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dataset/dataset.h"
+#include "dataset/formats/nifti_header_once.h"
 #include "dataset/formats/refused_header.h"
 #include "dataset/formats/zarl_datasets.h"
 #include "dataset/purge.h"
@@ -26,17 +27,6 @@ int g_type_warnings = 0;         // data-type conversion warnings given
 bool g_altered_newline = false;  // newline before the first "dimensions altered"
 bool g_bignz_warned = false;
 THD_nifti_read_options g_read_options = {0, 0};
-
-struct NiftiImage {
-  nifti_image *nim = nullptr;
-  NiftiImage() = default;
-  explicit NiftiImage(nifti_image *p) : nim(p) {}
-  ~NiftiImage() {
-    if (nim != nullptr) nifti_image_free(nim);
-  }
-  NiftiImage(const NiftiImage &) = delete;
-  NiftiImage &operator=(const NiftiImage &) = delete;
-};
 
 // Values tested together before any is set to 0: a block without a NaN or
 // an infinity costs one branch-free pass, which the compiler vectorises.
@@ -76,46 +66,13 @@ int64_t zero_complex(int64_t n, complex *ar) {
   return nbad;
 }
 
-// The header of a file as stored, before nifticlib adjusts it (it replaces
-// a vox_offset inside the header by the header size, and takes a negative
-// one as "counted from the end"), read with one open.
-struct StoredHeader {
-  int version = 0;                   // 1 or 2; 0 when the header could not be read
-  double vox_offset = std::nan("");  // NaN when the header could not be read
-  int64_t file_size = -1;            // bytes in an uncompressed file; -1 for a compressed one
-};
-
-// The header of file hname as stored (nifticlib's raw header read, in the
-// file's byte order: one of the other order has its size field, and so its
-// offset, swapped), with the size of an uncompressed file.
-StoredHeader read_stored_header(const char *hname) {
-  StoredHeader out;
-  int nver = 0;
-  void *raw = nifti_read_header(hname, &nver, 0);
-  if (raw == nullptr) return out;
-  if (nver == 1) {
-    nifti_1_header *h = static_cast<nifti_1_header *>(raw);
-    if (h->sizeof_hdr != 348) nifti_swap_4bytes(1, &h->vox_offset);
-    out.version = 1;
-    out.vox_offset = h->vox_offset;
-  } else if (nver == 2) {
-    nifti_2_header *h = static_cast<nifti_2_header *>(raw);
-    if (h->sizeof_hdr != 540) nifti_swap_8bytes(1, &h->vox_offset);
-    out.version = 2;
-    out.vox_offset = static_cast<double>(h->vox_offset);
-  }
-  std::free(raw);
-  if (!nifti_is_gzfile(hname)) out.file_size = THD_filesize(hname);
-  return out;
-}
-
 // Checks that the voxel data of nim lie after its header (and its
 // extensions) and within its file; false after a message naming the file.
-bool data_offset_ok(const nifti_image *nim, const char *name) {
+bool data_offset_ok(const THD_nifti_header &stored, const char *name) {
+  const nifti_image *nim = stored.nim;
   // nifticlib gives NIfTI-2 files the NIfTI-1 file types: the size of the
   // header comes from the header itself.
   const char *header_file = nim->fname != nullptr ? nim->fname : name;
-  const StoredHeader stored = read_stored_header(header_file);
   const bool single = nim->nifti_type == NIFTI_FTYPE_NIFTI1_1 || nim->nifti_type == NIFTI_FTYPE_NIFTI2_1;
   int64_t need = 0;
   if (single) {
@@ -219,6 +176,7 @@ void slice_timing(THD_3DIM_DATASET *dset, nifti_image *nim, float zorg, float zd
   const int64_t st = nim->slice_start, en = nim->slice_end;
   if (!(st >= 0 && st < nz && st < en && en < nz)) return;
   if (nz > INT_MAX) {
+    // After the warning no slice offsets are set: the slice count item holds an int.
     if (!g_bignz_warned) WARNING_message("have NIFTI nz > 2^31, chaos to ensue, enjoy ...");
     g_bignz_warned = true;
     return;
@@ -345,12 +303,14 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
     name = rp;
   }
 
-  NiftiImage img(nifti_image_read(name.c_str(), 0));
-  nifti_image *nim = img.nim;
-  if (nim == nullptr || nim->nifti_type == NIFTI_FTYPE_ANALYZE) RETURN(nullptr);
+  // nifticlib's header conversion over one open of the file (nifti_image_read opens it twice).
+  THD_nifti_header header;
+  if (!THD_nifti_read_header(name.c_str(), false, &header)) RETURN(nullptr);
+  nifti_image *nim = header.nim;
+  if (nim->nifti_type == NIFTI_FTYPE_ANALYZE) RETURN(nullptr);
   if (substituted && !resolved) ININFO_message("reading %s instead of non-existing %s", name.c_str(), fname);
   const char *nm = name.c_str();
-  if (!data_offset_ok(nim, nm)) RETURN(nullptr);
+  if (!data_offset_ok(header, nm)) RETURN(nullptr);
 
   // dimensions
   const int ntp = nim->nt >= 2 ? static_cast<int>(nim->nt) : 1;
@@ -359,6 +319,7 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
   const int nwp = nim->nw >= 2 ? static_cast<int>(nim->nw) : 1;
   if (nim->nz < 1) nim->nz = 1;
   if (nim->nt >= 2 && nim->nu >= 2) {
+    // The message gives the file's true number of dimensions (6 or 7 as well as 5).
     std::fprintf(stderr, "** ORNU can't deal with %d dimensional NIfTI(%s)\n", true_dimensions(nim), nm);
     RETURN(nullptr);
   }
@@ -640,9 +601,10 @@ void report_short_data(const char *name, const char *data_file, int64_t end) {
 // float64 turned into float, and their NaNs and infinities set to 0 and
 // counted in *nbad unless the keep option is set.  Each brick is attached
 // to dblk as it is made.  False after an "** ERROR: " message naming the
-// file: the caller purges what was attached.
+// file: the caller purges what was attached.  header_fp, when not null, is
+// the header file still open: a single-file dataset's data are read from it.
 bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *name, const int *index, int n,
-                       int64_t *nbad) {
+                       znzFile header_fp, int64_t *nbad) {
   const bool dbl = nim->datatype == DT_FLOAT64;
   const bool cpx = nim->datatype == DT_COMPLEX64;
   const int64_t nxyz = nim->nx * nim->ny * nim->nz;
@@ -678,16 +640,19 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
   std::sort(order.begin(), order.end());
 
   VoxelFile vf;
-  errno = 0;
-  vf.fp = znzopen(data_file, "rb", nifti_is_gzfile(data_file));
-  if (znz_isnull(vf.fp)) {
-    ERROR_message("file %s: can't open %s to read its voxel data%s%s", name, data_file, errno != 0 ? ": " : "",
-                  errno != 0 ? std::strerror(errno) : "");
-    return false;
+  znzFile fp = header_fp;
+  if (fp == nullptr || nim->fname == nullptr || std::strcmp(nim->fname, data_file) != 0) {
+    errno = 0;
+    fp = vf.fp = znzopen(data_file, "rb", nifti_is_gzfile(data_file));
+    if (znz_isnull(vf.fp)) {
+      ERROR_message("file %s: can't open %s to read its voxel data%s%s", name, data_file, errno != 0 ? ": " : "",
+                    errno != 0 ? std::strerror(errno) : "");
+      return false;
+    }
+    // Reads of a plain file go straight into the bricks, one system call
+    // each, without passing through the stream's buffer.
+    if (vf.fp->withz == 0 && vf.fp->nzfptr != nullptr) (void)std::setvbuf(vf.fp->nzfptr, nullptr, _IONBF, 0);
   }
-  // Reads of a plain file go straight into the bricks, one system call
-  // each, without passing through the stream's buffer.
-  if (vf.fp->withz == 0 && vf.fp->nzfptr != nullptr) (void)std::setvbuf(vf.fp->nzfptr, nullptr, _IONBF, 0);
   const bool swap = nim->byteorder != nifti_short_order() && nim->swapsize > 1;
   std::vector<unsigned char> scratch(dbl ? static_cast<size_t>(std::min(kReadPiece, bsize)) : 0);
   std::vector<int64_t> bad(static_cast<size_t>(n), 0);
@@ -713,7 +678,7 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
     const int64_t off = nim->iname_offset + b * bsize;
     // A seek on a compressed file returns the new offset, on a plain file
     // 0; both return a negative value on failure.
-    if (pos != off && znzseek(vf.fp, static_cast<znz_off_t>(off), SEEK_SET) < 0) {
+    if (pos != off && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) < 0) {
       report_short_data(name, data_file, off);
       return false;
     }
@@ -725,7 +690,7 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
     for (int64_t done = 0; done < bsize;) {
       const int64_t piece = std::min(kReadPiece, bsize - done);
       unsigned char *dst = dbl ? scratch.data() : static_cast<unsigned char *>(buf) + done;
-      if (znzread(dst, 1, static_cast<size_t>(piece), vf.fp) != static_cast<size_t>(piece)) {
+      if (znzread(dst, 1, static_cast<size_t>(piece), fp) != static_cast<size_t>(piece)) {
         report_short_data(name, data_file, off + bsize);
         return false;
       }
@@ -761,6 +726,52 @@ bool load_float_bricks(THD_DATABLOCK *dblk, const nifti_image *nim, const char *
   return true;
 }
 
+// The bricks nifti_image_load_bricks would give (those of list, all when
+// count is 0), read from the header file fp already open on a single-file
+// dataset: brick b at iname_offset + b * bytes a brick, swapped to this
+// machine's order.  False after an "** ERROR: " message naming the file.
+bool read_brick_list(znzFile fp, const nifti_image *nim, const char *name, const int64_t *list, int count,
+                     nifti_brick_list *nbl) {
+  const int64_t total = nim->nt * nim->nu * nim->nv * nim->nw;
+  const int64_t n = count > 0 ? count : total;
+  if (n <= 0 || (count > 0 && valid_nifti_brick_list(const_cast<nifti_image *>(nim), count, list, 0) == 0)) {
+    ERROR_message("file %s: can't read its voxel data", name);
+    return false;
+  }
+  const int64_t bsize = nim->nx * nim->ny * nim->nz * nim->nbyper;
+  nbl->bricks = static_cast<void **>(std::calloc(static_cast<size_t>(n), sizeof(void *)));
+  if (nbl->bricks == nullptr) {
+    ERROR_message("file %s: out of memory for %lld sub-bricks", name, static_cast<long long>(n));
+    return false;
+  }
+  nbl->nbricks = n;
+  nbl->bsize = bsize;
+  const bool swap = nim->byteorder != nifti_short_order() && nim->swapsize > 1;
+  int64_t pos = -1;
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t b = count > 0 ? list[i] : i;
+    const int64_t off = nim->iname_offset + b * bsize;
+    void *buf = std::malloc(static_cast<size_t>(bsize));
+    if (buf == nullptr) {
+      ERROR_message("file %s: out of memory for sub-brick #%lld (%lld bytes)", name, static_cast<long long>(i),
+                    static_cast<long long>(bsize));
+      return false;
+    }
+    nbl->bricks[i] = buf;
+    if (pos != off && znzseek(fp, static_cast<znz_off_t>(off), SEEK_SET) < 0) {
+      report_short_data(name, nim->iname, off);
+      return false;
+    }
+    if (znzread(buf, 1, static_cast<size_t>(bsize), fp) != static_cast<size_t>(bsize)) {
+      report_short_data(name, nim->iname, off + bsize);
+      return false;
+    }
+    pos = off + bsize;
+    if (swap) nifti_swap_Nbytes(bsize / nim->swapsize, nim->swapsize, buf);
+  }
+  return true;
+}
+
 // True when the loader changes float32 values with the header's slope and
 // intercept (rather than leaving the slope to the sub-brick factors).
 bool rescaled_on_load(const nifti_image *nim, bool convert) {
@@ -779,8 +790,9 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
 
   THD_DISKPTR *dk = dblk->diskptr;
   const bool mastered = dblk->master_count > 0 && dblk->master_index != nullptr && dblk->master_bytes != nullptr;
-  NiftiImage img(nifti_image_read(dk->brick_name, 0));
-  nifti_image *nim = img.nim;
+  THD_nifti_header header;
+  (void)THD_nifti_read_header(dk->brick_name, true, &header);
+  nifti_image *nim = header.nim;
   if (nim == nullptr) {
     ERROR_message("file %s: can't read its NIfTI header", dk->brick_name);
     RETURN(1);
@@ -805,7 +817,8 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
   if (nim->datatype == DT_FLOAT32 || nim->datatype == DT_COMPLEX64 || nim->datatype == DT_FLOAT64) {
     const int64_t nb = mastered ? dblk->nvals : nim->nt * nim->nu * nim->nv * nim->nw;
     n = static_cast<int>(std::min<int64_t>(nb, dk->nvals));
-    if (!load_float_bricks(dblk, nim, dk->brick_name, mastered ? dblk->master_index : nullptr, n, &nbad)) {
+    if (!load_float_bricks(dblk, nim, dk->brick_name, mastered ? dblk->master_index : nullptr, n, header.fp,
+                           &nbad)) {
       THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
       RETURN(1);
     }
@@ -814,7 +827,15 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
     if (mastered && list == nullptr) RETURN(1);
     nifti_brick_list nbl;
     std::memset(&nbl, 0, sizeof nbl);
-    const int got = nifti_image_load_bricks(nim, mastered ? dblk->nvals : 0, list, &nbl);
+    // A single file's data come through the header file still open.
+    const bool own = header.fp != nullptr && nim->iname != nullptr && nim->fname != nullptr &&
+                     std::strcmp(nim->iname, nim->fname) == 0 && nim->iname_offset >= 0;
+    if (own && !read_brick_list(header.fp, nim, dk->brick_name, list, mastered ? dblk->nvals : 0, &nbl)) {
+      std::free(list);
+      if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
+      RETURN(1);
+    }
+    const int got = own ? 1 : nifti_image_load_bricks(nim, mastered ? dblk->nvals : 0, list, &nbl);
     std::free(list);
     if (got <= 0 || nbl.nbricks <= 0 || nbl.bricks == nullptr) {
       if (nbl.bricks != nullptr) nifti_free_NBL(&nbl);
@@ -931,14 +952,14 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
 }
 
 struct THD_nifti_float_reader {
-  NiftiImage img;
-  VoxelFile vf;
-  std::string name;   // the dataset's file, as the loader names it
-  int64_t bsize = 0;  // bytes a brick
+  THD_nifti_header header;  // a single-file dataset's data are read through its open file
+  VoxelFile vf;             // a data file of its own
+  znzFile fp = nullptr;     // the file read
+  std::string name;         // the dataset's file, as the loader names it
+  int64_t bsize = 0;        // bytes a brick
   int next = 0, nvals = 0;
   bool swap = false, failed = false;
   int64_t nbad = 0;
-  explicit THD_nifti_float_reader(nifti_image *nim) : img(nim) {}
 };
 
 THD_nifti_float_reader *THD_nifti_float_reader_open(THD_3DIM_DATASET *dset) {
@@ -951,13 +972,13 @@ THD_nifti_float_reader *THD_nifti_float_reader_open(THD_3DIM_DATASET *dset) {
   const int64_t nxyz = static_cast<int64_t>(dk->dimsizes[0]) * dk->dimsizes[1] * dk->dimsizes[2];
   for (int i = 0; i < dblk->nvals; ++i)
     if (DBLK_BRICK_TYPE(dblk, i) != MRI_float || dblk->brick_bytes[i] != nxyz * 4) return nullptr;
-  nifti_image *nim = nifti_image_read(dk->brick_name, 0);
-  if (nim == nullptr) return nullptr;
-  auto *r = new (std::nothrow) THD_nifti_float_reader(nim);
-  if (r == nullptr) {
-    nifti_image_free(nim);
+  auto *r = new (std::nothrow) THD_nifti_float_reader;
+  if (r == nullptr) return nullptr;
+  if (!THD_nifti_read_header(dk->brick_name, true, &r->header)) {
+    delete r;
     return nullptr;
   }
+  const nifti_image *nim = r->header.nim;
   const double slope = nim->scl_slope;
   const bool factor = std::isfinite(slope) && slope != 0.0 && slope != 1.0;
   const int64_t total = nim->nt * nim->nu * nim->nv * nim->nw;
@@ -965,14 +986,19 @@ THD_nifti_float_reader *THD_nifti_float_reader_open(THD_3DIM_DATASET *dset) {
                      nim->iname[0] != '\0' && nim->iname_offset >= 0 && nim->nx * nim->ny * nim->nz == nxyz &&
                      nim->nbyper == 4 && total >= dk->nvals;
   if (plain) {
-    errno = 0;
-    r->vf.fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
+    if (r->header.fp != nullptr && nim->fname != nullptr && std::strcmp(nim->fname, nim->iname) == 0) {
+      r->fp = r->header.fp;
+    } else {
+      r->fp = r->vf.fp = znzopen(nim->iname, "rb", nifti_is_gzfile(nim->iname));
+      // Reads of a plain file go straight into the bricks.
+      if (!znz_isnull(r->fp) && r->fp->withz == 0 && r->fp->nzfptr != nullptr)
+        (void)std::setvbuf(r->fp->nzfptr, nullptr, _IONBF, 0);
+    }
   }
-  if (!plain || znz_isnull(r->vf.fp) || znzseek(r->vf.fp, static_cast<znz_off_t>(nim->iname_offset), SEEK_SET) < 0) {
+  if (!plain || znz_isnull(r->fp) || znzseek(r->fp, static_cast<znz_off_t>(nim->iname_offset), SEEK_SET) < 0) {
     delete r;
     return nullptr;
   }
-  if (r->vf.fp->withz == 0 && r->vf.fp->nzfptr != nullptr) (void)std::setvbuf(r->vf.fp->nzfptr, nullptr, _IONBF, 0);
   r->name = dk->brick_name;
   r->bsize = nxyz * 4;
   r->nvals = static_cast<int>(std::min<int64_t>(total, dk->nvals));
@@ -982,7 +1008,7 @@ THD_nifti_float_reader *THD_nifti_float_reader_open(THD_3DIM_DATASET *dset) {
 
 int THD_nifti_float_reader_next(THD_nifti_float_reader *r, int count, float *dst) {
   if (r == nullptr || r->failed || count < 1 || dst == nullptr || count > r->nvals - r->next) return 0;
-  const nifti_image *nim = r->img.nim;
+  const nifti_image *nim = r->header.nim;
   unsigned char *out = reinterpret_cast<unsigned char *>(dst);
   for (int j = 0; j < count; ++j, ++r->next) {
     // Brick by brick in pieces, as the loader reads, so that a short file
@@ -991,7 +1017,7 @@ int THD_nifti_float_reader_next(THD_nifti_float_reader *r, int count, float *dst
     for (int64_t done = 0; done < r->bsize;) {
       const int64_t piece = std::min(kReadPiece, r->bsize - done);
       unsigned char *p = out + static_cast<size_t>(j) * static_cast<size_t>(r->bsize) + done;
-      if (znzread(p, 1, static_cast<size_t>(piece), r->vf.fp) != static_cast<size_t>(piece)) {
+      if (znzread(p, 1, static_cast<size_t>(piece), r->fp) != static_cast<size_t>(piece)) {
         report_short_data(r->name.c_str(), nim->iname, off + r->bsize);
         r->failed = true;
         return 0;

@@ -36,7 +36,8 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname);
 // was opened, an integer that cannot be held exactly under the
 // exact_integers option); no sub-brick keeps data after a failure.
 // float32, float64 and complex64 data are read once, straight from the
-// file, in file order; other types through nifticlib.
+// file, in file order.  A single file (.nii, .nii.gz) is opened once for
+// its header and data together; the data of a pair's .img through nifticlib.
 int THD_load_nifti(THD_DATABLOCK *dblk);
 // Reading the sub-bricks of a float32 NIfTI dataset in order, a few at a
 // time, without loading them (a caller that reduces each brick as it comes

@@ -279,3 +279,39 @@ TEST(DsrecRoundTrip, BadHeaderFileIsRefusedByName) {
   EXPECT_NE(err.find("non-matching SCENE_TYPE[2]"), std::string::npos) << err;
   EXPECT_NE(err.find("PURGING dataset " + bad), std::string::npos) << err;
 }
+
+// Routines no program calls: the anonymize switch and the two readers of
+// the cluster-simulation table.
+TEST(DsrecDsetAtr, AnonymizeSwitchAndSimulationTable) {
+  DsetPtr ds(make_dataset(2, 2, 2, 1, MRI_float, false));
+  THD_set_char_atr(ds->dblk, "HISTORY_NOTE", 6, "hello");
+  THD_set_anonymize_on_write(1);
+  THD_set_dataset_attributes(ds.get());
+  THD_set_anonymize_on_write(0);
+  EXPECT_EQ(THD_find_atr(ds->dblk, "HISTORY_NOTE"), nullptr);
+  EXPECT_EQ(text(ds->dblk, "DATASET_NAME"), std::string("none") + '\0');
+  THD_set_char_atr(ds->dblk, "HISTORY_NOTE", 6, "hello");
+  THD_set_dataset_attributes(ds.get());
+  EXPECT_NE(THD_find_atr(ds->dblk, "HISTORY_NOTE"), nullptr);
+
+  // no table: zeros and null
+  THD_fvec3 w = THD_simtable_atr_fwhmxyz(ds.get());
+  EXPECT_EQ(w.xyz[0], 0.0f);
+  EXPECT_EQ(THD_simtable_atr_mask_idcode(ds.get()), nullptr);
+  const std::string tab = "<VESKARD_NN1 fwhmxyz=\"4.5,5.25,6\" mask_dset_idcode=\"XYZ_mask\" />";
+  THD_set_char_atr(ds->dblk, "ORNU_VESKARD_NN1", static_cast<int>(tab.size()) + 1, tab.c_str());
+  w = THD_simtable_atr_fwhmxyz(ds.get());
+  EXPECT_EQ(w.xyz[0], 4.5f);
+  EXPECT_EQ(w.xyz[1], 5.25f);
+  EXPECT_EQ(w.xyz[2], 6.0f);
+  char *id = THD_simtable_atr_mask_idcode(ds.get());
+  EXPECT_STREQ(id, "XYZ_mask");
+  free(id);
+  // fields that do not parse stay 0
+  const std::string bad = "<VESKARD_NN1 fwhmxyz=\"7,x\" />";
+  THD_set_char_atr(ds->dblk, "ORNU_VESKARD_NN1", static_cast<int>(bad.size()) + 1, bad.c_str());
+  w = THD_simtable_atr_fwhmxyz(ds.get());
+  EXPECT_EQ(w.xyz[0], 7.0f);
+  EXPECT_EQ(w.xyz[1], 0.0f);
+  EXPECT_EQ(THD_simtable_atr_mask_idcode(ds.get()), nullptr);
+}

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "dataset/dataset.h"
+#include "dataset/editing/edit_coerce.h"
+#include "dataset/editing/geometry_strings.h"
 #include "image/image.h"
+#include "markup/ni_columns.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -569,4 +572,131 @@ TEST_F(OpenByName, SelectorBelongsToOneMemberWhenTurnedOff) {
   ASSERT_TRUE(THD_load_datablock(ds->dblk));
   EXPECT_FLOAT_EQ(value(ds, 0, 1), 301.0f);
   THD_free_dataset(ds);
+}
+
+// Sparse sub-bricks (an index column, or i, j, k columns) land on their
+// voxels, rows outside the grid are ignored, and the refusals name the
+// element; a sub-brick element carries its index and factor when asked.
+TEST(Markup, SparseBricksAndSubBrickElements) {
+  THD_3DIM_DATASET *ds = small_dataset(2);  // 3 x 2 x 2
+  NI_element *byindex = NI_new_data_element("VOLUME_DATA_SPARSE", 3);
+  const int idx[3] = {0, 5, 40};
+  const float val[3] = {1.5f, 2.5f, 9.0f};
+  NI_add_column(byindex, NI_INT, idx);
+  NI_add_column(byindex, NI_FLOAT, val);
+  NI_set_attribute(byindex, "index", "0");
+  NI_set_attribute(byindex, "scale_factor", "0.5");
+  ASSERT_EQ(THD_add_sparse_bricks(ds, byindex), 1);
+  const float *b0 = static_cast<const float *>(DSET_ARRAY(ds, 0));
+  for (int v = 0; v < 12; ++v) EXPECT_EQ(b0[v], v == 0 ? 1.5f : v == 5 ? 2.5f : 0.0f) << "voxel " << v;
+  EXPECT_FLOAT_EQ(DSET_BRICK_FACTOR(ds, 0), 0.5f);
+  NI_free_element(byindex);
+
+  NI_element *byijk = NI_new_data_element("volume_data_sparse", 2);
+  const int ii[2] = {1, 3}, jj[2] = {1, 0}, kk[2] = {1, 0};
+  const short sv[2] = {7, 8};
+  NI_add_column(byijk, NI_INT, ii);
+  NI_add_column(byijk, NI_INT, jj);
+  NI_add_column(byijk, NI_INT, kk);
+  NI_add_column(byijk, NI_SHORT, sv);
+  ASSERT_EQ(THD_add_sparse_bricks(ds, byijk), 1);  // every sub-brick has data: appended
+  ASSERT_EQ(DSET_NVALS(ds), 3);
+  EXPECT_EQ(DSET_BRICK_TYPE(ds, 2), MRI_short);
+  const short *b2 = static_cast<const short *>(DSET_ARRAY(ds, 2));
+  for (int v = 0; v < 12; ++v) EXPECT_EQ(b2[v], v == 10 ? 7 : 0) << "voxel " << v;
+  NI_free_element(byijk);
+
+  NI_element *dbl = NI_new_data_element("VOLUME_DATA_SPARSE", 1);
+  const int one[1] = {2};
+  const double dv[1] = {4.0};
+  NI_add_column(dbl, NI_INT, one);
+  NI_add_column(dbl, NI_DOUBLE, dv);
+  EXPECT_EQ(THD_add_sparse_bricks(ds, dbl), 0);
+  NI_free_element(dbl);
+
+  NI_element *narrow = NI_new_data_element("VOLUME_DATA_SPARSE", 1);
+  NI_add_column(narrow, NI_INT, one);
+  NI_element *floats = NI_new_data_element("VOLUME_DATA_SPARSE", 1);
+  NI_add_column(floats, NI_FLOAT, val);
+  NI_add_column(floats, NI_FLOAT, val);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_add_sparse_bricks(ds, narrow), 0);
+  EXPECT_EQ(THD_add_sparse_bricks(ds, floats), 0);
+  EXPECT_EQ(THD_add_sparse_bricks(nullptr, narrow), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("inadequate data in <VOLUME_DATA_SPARSE...> header"), std::string::npos) << err;
+  EXPECT_NE(err.find("invalid coordinate column types in <VOLUME_DATA_SPARSE...> header"), std::string::npos) << err;
+  EXPECT_NE(err.find("bad data on entry to THD_add_sparse_bricks()"), std::string::npos) << err;
+  NI_free_element(narrow);
+  NI_free_element(floats);
+
+  EDIT_dset_items(ds, EKV_brick_fac_one + 1, 2.0, EKV_none);
+  NI_element *plain = THD_subbrick_to_zarl(ds, 1, 0);
+  NI_element *marked = THD_subbrick_to_zarl(ds, 1, 3);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(marked, nullptr);
+  EXPECT_STREQ(plain->name, "VOLUME_DATA");
+  EXPECT_STREQ(NI_get_attribute(plain, "domain_parent_idcode"), ds->idcode.str);
+  EXPECT_EQ(NI_get_attribute(plain, "index"), nullptr);
+  EXPECT_EQ(NI_get_attribute(plain, "scale_factor"), nullptr);
+  EXPECT_STREQ(NI_get_attribute(marked, "index"), "1");
+  EXPECT_STREQ(NI_get_attribute(marked, "scale_factor"), "2.000000");
+  ASSERT_EQ(marked->vec_len, 12);
+  EXPECT_EQ(std::memcmp(marked->vec[0], DSET_ARRAY(ds, 1), 12 * sizeof(float)), 0);
+  NI_free_element(plain);
+  NI_free_element(marked);
+  THD_free_dataset(ds);
+}
+
+// Geometry strings from corners and from a collection, their voxel sizes,
+// and the mask of the scale-misfit measure (routines no program calls).
+TEST(Geometry, CornersCollectionsSizesAndMisfitMask) {
+  char *c = EDIT_geomstring_from_corners(0, 10, -5, 5, 2, 0, 2, 2.5f, -1);
+  ASSERT_NE(c, nullptr);
+  EDIT_GEOMETRY g;
+  EDIT_geomstring_to_mat44(&g, c);
+  EXPECT_EQ(g.nx, 6);  // 0..10 by 2
+  EXPECT_EQ(g.ny, 5);  // -5..5 by 2.5
+  EXPECT_EQ(g.nz, 3);  // a negative step still counts 0..2, from the smaller corner
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[1][3], -5.0f);
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[2][3], 0.0f);
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[2][2], -1.0f);
+  const THD_fvec3 sz = EDIT_geomstring_voxel_sizes(c);
+  EXPECT_FLOAT_EQ(sz.xyz[0], 2.0f);
+  EXPECT_FLOAT_EQ(sz.xyz[1], 2.5f);
+  EXPECT_FLOAT_EQ(sz.xyz[2], 1.0f);  // never negative
+  EXPECT_EQ(EDIT_geomstring_from_corners(0, 1, 0, 1, 0, 1, 1, 0, 1), nullptr);
+  const THD_fvec3 none = EDIT_geomstring_voxel_sizes("not a grid");
+  EXPECT_EQ(none.xyz[0], 0.0f);
+
+  // Two grids of 1 mm voxels, one shifted by 4 mm along x: the collection
+  // spans both; texts that agree give the first one back.
+  char *a = EDIT_geomstring_from_corners(0, 9, 0, 4, 0, 2, 1, 1, 1);
+  char *b = EDIT_geomstring_from_corners(4, 13, 0, 4, 0, 2, 1, 1, 1);
+  char *same[2] = {a, a};
+  char *got = EDIT_geomstring_from_collection(2, same);
+  EXPECT_STREQ(got, a);
+  free(got);
+  char *both[2] = {a, b};
+  got = EDIT_geomstring_from_collection(2, both);
+  ASSERT_NE(got, nullptr);
+  EDIT_geomstring_to_mat44(&g, got);
+  EXPECT_EQ(g.nx, 14);
+  EXPECT_EQ(g.ny, 5);
+  EXPECT_EQ(g.nz, 3);
+  EXPECT_FLOAT_EQ(g.ijk_to_dicom.m[0][3], 0.0f);
+  EXPECT_EQ(EDIT_geomstring_from_collection(0, both), nullptr);
+  free(got);
+  free(a);
+  free(b);
+  free(c);
+
+  // Only voxels under the mask count in the misfit.
+  short s[2] = {10, 10};
+  float f[2] = {10.0f, 20.0f};
+  EXPECT_FLOAT_EQ(EDIT_scale_misfit(2, 1.0f, s, f), 0.25f);
+  uint8_t mask[2] = {1, 0};
+  EDIT_set_misfit_mask(mask);
+  EXPECT_FLOAT_EQ(EDIT_scale_misfit(2, 1.0f, s, f), 0.0f);
+  EDIT_set_misfit_mask(nullptr);
 }

@@ -110,10 +110,13 @@ for name, fname, dtype, order, shape, sel in cases:
         path = path[:-4] + '.hdr'
     expected(name, path, sel if sel is not None else range(shape[3]), np.dtype(dtype).kind)
 
-# Broken files: a .nii and a pair's .img cut short, a compressed stream
+# Broken files: a float and a short .nii and a pair's .img cut short, a compressed stream
 # that ends early, and a float64 label too large for float.
 whole = open(os.path.join(out, 'f32_le.nii'), 'rb').read()
 open(os.path.join(out, 'cut.nii'), 'wb').write(whole[:-10])
+nib.save(nib.Nifti1Image((rng.standard_normal(small) * 100).astype(np.int16), np.eye(4)), os.path.join(out, 'cut16.nii'))
+w16 = open(os.path.join(out, 'cut16.nii'), 'rb').read()
+open(os.path.join(out, 'cut16.nii'), 'wb').write(w16[:-10])
 nib.save(nib.Nifti1Pair(volume(small, 'float32'), np.eye(4)), os.path.join(out, 'cutpair.img'))
 img = open(os.path.join(out, 'cutpair.img'), 'rb').read()
 open(os.path.join(out, 'cutpair.img'), 'wb').write(img[:len(img) // 2])
@@ -229,6 +232,7 @@ TEST_F(NiftiFloatLoad, BrokenFilesFailNamingTheFile) {
     int exact;
   } cases[] = {
       {"cut.nii", "cut.nii", "is shorter than its header says", 0},
+      {"cut16.nii", "cut16.nii", "is shorter than its header says", 0},
       {"cutpair.hdr", "cutpair.img", "is shorter than its header says", 0},
       {"cut.nii.gz", "cut.nii.gz", "compressed voxel data", 0},
       {"label64.nii", "label64.nii", "integer value 16777217 cannot be held exactly", 1},

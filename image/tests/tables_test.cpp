@@ -156,6 +156,20 @@ TEST_F(Tables, WriteAndReadBack) {
   EXPECT_EQ(std::vector<float>(b, b + 6), std::vector<float>(f, f + 6));
   mri_free(back);
   EXPECT_EQ(mri_write_1D(out.c_str(), im), 0);  // exists: not replaced
+
+  // labels given to the columns head the written table
+  NI_element *lab = THD_mri_to_tsv_element(im, nullptr);
+  ASSERT_NE(lab, nullptr);
+  char l0[] = "alpha", l1[] = "beta";
+  char *labels[2] = {l0, l1};
+  THD_set_tsv_column_labels(lab, labels);
+  THD_set_tsv_column_labels(lab, nullptr);  // nothing given: unchanged
+  const std::string out3 = dir_ + "/labelled.tsv";
+  ASSERT_EQ(THD_write_tsv(out3.c_str(), lab), 1);
+  NI_free_element(lab);
+  std::ifstream in3(out3);
+  std::getline(in3, head);
+  EXPECT_EQ(head, "alpha\tbeta");
   mri_free(im);
 
   // cells holding the separator are quoted so that they read back whole

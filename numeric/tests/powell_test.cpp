@@ -134,3 +134,31 @@ TEST(Powell, InterpolationSetSizesAtBothLimits) {
   }
   powell_set_npt_factors(0.0f, 0.0f);  // back to the defaults 2n+3
 }
+
+// The mapping and verbosity switches no program calls: the ball mapping
+// still finds a minimum inside the ball, the box mapping is restored, and
+// verbosity prints the driver's output parameters.
+TEST(Powell, MappingAndVerbositySwitches) {
+  double lo[2] = {0, 0}, hi[2] = {10, 10};
+  powell_use_ball_mapping();
+  EXPECT_EQ(powell_get_mapping(), 2);
+  double lo3[3] = {0, 0, 0}, hi3[3] = {10, 10, 10}, x[3] = {5, 5, 5};
+  ASSERT_GT(powell_newuoa_box(3, x, lo3, hi3, 0, 0.1, 1e-6, 5000, shifted), 0);
+  EXPECT_NEAR(x[1], 4.0, 1e-3);  // (x0 near 3, 4, 5) lies inside the ball
+  EXPECT_NEAR(x[2], 5.0, 1e-3);
+  powell_set_mapping(0);
+  EXPECT_EQ(powell_get_mapping(), 0);
+  powell_use_box_mapping();
+  EXPECT_EQ(powell_get_mapping(), 1);
+
+  powell_set_verbosity(1);
+  testing::internal::CaptureStderr();
+  double y[2] = {9, 9};
+  powell_newuoa_box(2, y, lo, hi, 0, 0.1, 1e-6, 5000, quadratic);
+  const std::string err = testing::internal::GetCapturedStderr();
+  powell_set_verbosity(0);
+  EXPECT_NE(err.find(" +   output param:"), std::string::npos) << err;
+  testing::internal::CaptureStderr();
+  powell_newuoa_box(2, y, lo, hi, 0, 0.1, 1e-6, 5000, quadratic);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}

@@ -1,0 +1,70 @@
+// A picture named where a dataset is expected opens as one centred slice
+// held in memory (the converter is a script the test writes, found on the
+// test's own PATH).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "dataset/dataset.h"
+#include "dataset/formats/picture.h"
+#include "image/image.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/oracle.h"
+
+namespace {
+
+struct LookupsAfresh {
+  ~LookupsAfresh() { mri_forget_converters(); }
+};
+
+TEST(PictureDatasets, OpenByNameAsOneSliceInMemory) {
+  ornu_test::TempDir dir("picture_dset");
+  ASSERT_TRUE(dir.ok());
+  ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+  // a 3 x 2 colour picture, pixel p = (10p, 10p+1, 10p+2)
+  const std::string conv = dir.write(
+      "bin/pngtopnm",
+      "#!/bin/sh\nprintf 'P6\\n3 2\\n255\\n'\n"
+      "printf '\\000\\001\\002\\012\\013\\014\\024\\025\\026\\036\\037\\040\\050\\051\\052\\062\\063\\064'\n");
+  ASSERT_EQ(chmod(conv.c_str(), 0755), 0);
+  LookupsAfresh afresh;
+  EnvGuard env;
+  env.set("PATH", dir.file("bin").c_str());
+  mri_forget_converters();
+
+  const std::string name = dir.write("shot.png", "not really a png");
+  THD_3DIM_DATASET *ds = THD_open_dataset(name.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NX(ds), 3);
+  EXPECT_EQ(DSET_NY(ds), 2);
+  EXPECT_EQ(DSET_NZ(ds), 1);
+  EXPECT_EQ(DSET_NVALS(ds), 1);
+  EXPECT_EQ(DSET_BRICK_TYPE(ds, 0), MRI_rgb);
+  EXPECT_FLOAT_EQ(DSET_XORG(ds), -1.0f);
+  EXPECT_FLOAT_EQ(ds->daxes->yyorg, -0.5f);
+  EXPECT_EQ(ds->daxes->xxorient, ORI_L2R_TYPE);
+  EXPECT_EQ(ds->daxes->yyorient, ORI_A2P_TYPE);
+  EXPECT_STREQ(DSET_PREFIX(ds), "shot.png");
+  EXPECT_EQ(ds->type, HEAD_FUNC_TYPE);
+  EXPECT_EQ(ds->dblk->diskptr->storage_mode, STORAGE_BY_IMAGE_FILE);
+  // The pixels stay in memory: there is no file to read them back from.
+  THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
+  ASSERT_NE(DSET_ARRAY(ds, 0), nullptr);
+  const unsigned char *rgb = static_cast<const unsigned char *>(DSET_ARRAY(ds, 0));
+  for (int p = 0; p < 6; ++p) EXPECT_EQ(rgb[3 * p + 1], 10 * p + 1) << "pixel " << p;
+  THD_free_dataset(ds);
+
+  // An unsafe file name keeps the empty dataset's prefix.
+  MRI_IMAGE *im = mri_new(4, 4, MRI_byte);
+  ds = THD_image_to_dset(im, "my shot.png");
+  mri_free(im);
+  ASSERT_NE(ds, nullptr);
+  EXPECT_STRNE(DSET_PREFIX(ds), "my shot.png");
+  EXPECT_NE(DSET_ARRAY(ds, 0), nullptr);
+  THD_free_dataset(ds);
+  EXPECT_EQ(THD_image_to_dset(nullptr, "x"), nullptr);
+}
+
+}  // namespace
