@@ -49,8 +49,6 @@ void take_prob_list(ORNU_option_value &v, double **list, int *count) {
 
 // The largest pass count -Niter and -max_Niter take: beyond it a run would
 // smooth for hours (a larger -sigma needs fewer passes).
-// Pass counts above this ceiling are refused (-Niter, -max_Niter): beyond it a run would
-// smooth for days, which is never what was meant.
 const long long kMaxPasses = VELMORA_MAX_PASSES;
 
 // The rows in help order; kSectionEnd[s] is one past the last row of
