@@ -117,17 +117,18 @@ done <<EOT
 1|-nthreads cannot be negative|-nthreads -1
 1|-fixed requires both -sigma S and -Niter K|-Niter 5
 1|-fixed requires both -sigma S and -Niter K|-fixed -sigma 1
-1|Illegal value '-3' after -Niter: a pass count from 0 to 100000|-fixed -sigma 1 -Niter -3
-1|Illegal value '1000000000' after -Niter: a pass count from 0 to 100000 (a larger -sigma needs fewer passes)|-fixed -sigma 1 -Niter 1000000000
+1|-fixed requires both -sigma S and -Niter K|-fixed -sigma 1 -Niter -3
+1|Output file exists: E.2sided.1D|-acf .5 2 3 -Niter -3 -prefix E
+1|Illegal value '1000000000' after -Niter: a pass count up to 100000 (a larger -sigma needs fewer passes)|-fixed -sigma 1 -Niter 1000000000
 1|Illegal value '1000000000' after -max_Niter: a pass count from 1 to 100000|-max_Niter 1000000000
 1|Illegal value '100001' after -max_smooth_niter: a pass count|-max_smooth_niter 100001
 1|!Illegal value|-fixed -sigma 1 -Niter 100000 -prefix D
-1|Illegal value '0' after -sigma: the fixed mode needs a positive bandwidth|-fixed -sigma 0 -Niter 3
-1|Illegal value '-2' after -sigma: the fixed mode|-sigma -2 -Niter 3
+1|-fixed requires both -sigma S and -Niter K|-fixed -sigma 0 -Niter 3
+1|-fixed requires both -sigma S and -Niter K|-sigma -2 -Niter 3
 1|!Illegal value|-compat -sigma 0 -prefix D
-1|Illegal value '0' after -acf_radius: the radius must be positive (omit the option for the default)|-acf 0.5 2 3 -acf_radius 0
-1|Illegal value '-5' after -acf_radius: the radius must be positive|-acf_radius -5
-1|Illegal value '1e-60' after -acf_radius|-acf_radius 1e-60
+1|Output file exists: E.2sided.1D|-acf 0.5 2 3 -acf_radius 0 -prefix E
+1|Output file exists: E.2sided.1D|-acf 0.5 2 3 -acf_radius -5 -prefix E
+1|Illegal value 'x' after -acf_radius|-acf_radius x
 1|-compat requires -target_fwhm > 0|-blur 0
 1|-acf is its own smoothing mode; do not combine it with -compat or -fixed|-acf .5 2 3 -fixed
 1|-acf is its own smoothing mode; do not combine it with -compat or -fixed|-compat -acf_file comment_later.acf

@@ -12,6 +12,7 @@
 #include "programs/Velmora/velmora_driver.h"
 #include "programs/Velmora/velmora_opts.h"
 #include "programs/Velmora/velmora_stages.h"
+#include "runtime/crash.h"
 #include "runtime/messages.h"
 #include "runtime/pliv_basics.h"
 #include "viewer/viewer_startup.h"
@@ -70,6 +71,7 @@ const ORNU_program_setup kVelmoraSetup = {.name = VELMORA_NAME,
 }  // namespace
 
 int main(int argc, char **argv) {
+  PLIV_install_crash_handlers();  // until the package's handlers replace them
   PLIV_process_environ();
   // The common fields and the displayable-object vector, where the surface
   // loaders register what they load.

@@ -147,6 +147,9 @@ void load_dataset_node_mask(velmora_domain *d, const char *name) {
 // The node mask of -surf_mask: a surface dataset (markup or GIFTI, by its
 // name), or the first column of a numeric 1-D file (also fetched by URL)
 // with one row per node of surface A; node i is in when its value is not 0.
+// Read here rather than through the dataset-to-surface assignment, which
+// would take a short file without a node index as nodes 0..n-1: such a
+// file, or a row naming a node outside surface A, is refused by name.
 void load_node_mask(velmora_domain *d, const char *name) {
   const int form = PLIV_GuessFormatFromExtension(name, nullptr);
   if ((form >= PLIV_ASCII_ZARL && form <= PLIV_ZARL) || (form >= PLIV_XML_DSET && form <= PLIV_XML_B64GZ_DSET)) {

@@ -124,6 +124,10 @@ bool stage_mode(const velmora_opts *o, const velmora_domain_info &info, const ve
   const float *maxima = res.maxima[m].data();
   const velmora_header h = header_for(o, info, res, cmdline, m);
   const std::vector<double> table = alpha_table(maxima, o->n_sims, o->n_pthr, o->athr, o->n_athr);
+  if ((o->write_1d || o->write_zarl) && table.empty()) {
+    ERROR_message("Out of memory making table");
+    return false;
+  }
   if (o->write_1d &&
       !stage_text(mode_file(o, m, ".1D"), velmora_table_text(h, o->pthr, o->n_pthr, o->athr, o->n_athr, table), set))
     return false;
@@ -150,10 +154,7 @@ bool stage_mode(const velmora_opts *o, const velmora_domain_info &info, const ve
   }
   if (o->write_mthresh) {
     std::vector<double> mt, achieved;
-    if (!multithresh_table(maxima, o->n_sims, o->n_pthr, o->athr, o->n_athr, &mt, &achieved)) {
-      ERROR_message("Out of memory building multi-threshold table");
-      return false;
-    }
+    if (!multithresh_table(maxima, o->n_sims, o->n_pthr, o->athr, o->n_athr, &mt, &achieved)) return false;
     if (!stage_text(mode_file(o, m, ".mthresh.1D"),
                     velmora_mthresh_text(h, o->pthr, o->n_pthr, o->athr, o->n_athr, mt, achieved), set))
       return false;

@@ -73,9 +73,11 @@ const ORNU_option_row kRows[] = {
      .head = "-target_fwhm F, -blur F\n",
      .help = "Target smoothness of the adaptive mode (default 4)."},
     {.names = "-Niter", .kind = ORNU_OPT_INT, .missing = kNeedValue,
-     .bad = "Illegal value '{value}' after {opt}: a pass count from 0 to " VELMORA_MAX_PASSES_TEXT
+     // A negative count is left to the mode checks (the fixed mode refuses it, the ACF ladder
+     // centres on 16); the ceiling keeps a mistyped count from running for days.
+     .bad = "Illegal value '{value}' after {opt}: a pass count up to " VELMORA_MAX_PASSES_TEXT
             " (a larger -sigma needs fewer passes)",
-     .int_lo = 0, .int_hi = kMaxPasses,
+     .int_lo = INT_MIN, .int_hi = kMaxPasses,
      .set =
          [](void *c, ORNU_option_value &v) {
            cfg(c).n_passes = int(v.number);
@@ -136,11 +138,7 @@ const ORNU_option_row kRows[] = {
     {.names = "-acf_radius", .kind = ORNU_OPT_FLOAT, .missing = kNeedValue, .bad = kIllegal,
      .set =
          [](void *c, ORNU_option_value &v) {
-           if (!(v.real > 0.0) || !(float(v.real) > 0.0f))
-             ERROR_exit("Illegal value '%s' after -acf_radius: the radius must be positive (omit the option for the "
-                        "default)",
-                        v.words[0]);
-           cfg(c).acf_radius = float(v.real);
+           cfg(c).acf_radius = float(v.real);  // 0 or less: the default radius
          },
      .head = "-acf_radius R",
      .help = "Largest distance used to fit and verify (default: 20\n"

@@ -217,8 +217,6 @@ void velmora_check_options(velmora_opts *o) {
     ERROR_exit("-rmm must be positive or a negative integer edge count");
   if (o->f_steps < 1) ERROR_exit("-f_steps must be positive");
   if (o->n_threads < 0) ERROR_exit("-nthreads cannot be negative");
-  if (!o->acf_mode && !o->compat_mode && o->sigma_text != nullptr && o->sigma <= 0.0)
-    ERROR_exit("Illegal value '%s' after -sigma: the fixed mode needs a positive bandwidth", o->sigma_text);
   if (!o->acf_mode && !o->compat_mode && (o->sigma <= 0.0 || o->n_passes < 0))
     ERROR_exit("-fixed requires both -sigma S and -Niter K");
   if (!o->acf_mode && o->compat_mode && o->target_fwhm <= 0.0) ERROR_exit("-compat requires -target_fwhm > 0");

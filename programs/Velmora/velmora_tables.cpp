@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_lists.h"
 #include "runtime/formatted_text.h"
+#include "runtime/messages.h"
 #include "runtime/ni_memory.h"
 
 namespace {
@@ -112,8 +114,17 @@ double velmora_quantile(const float *x, int n, double q) {
 std::vector<double> alpha_table(const float *maxima, int n_sims, int n_pthr, const double *athr, int n_athr) {
   std::vector<double> t;
   if (n_sims < 1 || n_pthr < 1 || n_athr < 1) return t;
-  const std::vector<float> rows = sorted_rows(maxima, n_sims, n_pthr);
-  t.resize(size_t(n_pthr) * size_t(n_athr));
+  std::vector<float> rows;
+  try {
+    rows = sorted_rows(maxima, n_sims, n_pthr);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Out of memory computing alpha table");
+  }
+  try {
+    t.resize(size_t(n_pthr) * size_t(n_athr));
+  } catch (const std::bad_alloc &) {
+    return t;  // no table: the caller reports it
+  }
   auto at = [&](int i, int j) -> double & { return t[size_t(i) * size_t(n_athr) + size_t(j)]; };
   for (int i = 0; i < n_pthr; i++)
     for (int j = 0; j < n_athr; j++) at(i, j) = velmora_quantile(rows.data() + size_t(i) * size_t(n_sims), n_sims, athr[j]);
@@ -127,10 +138,22 @@ std::vector<double> alpha_table(const float *maxima, int n_sims, int n_pthr, con
 bool multithresh_table(const float *maxima, int n_sims, int n_pthr, const double *athr, int n_athr,
                        std::vector<double> *table, std::vector<double> *achieved) {
   if (n_sims < 1 || n_pthr < 1 || n_athr < 1) return false;
-  const std::vector<float> rows = sorted_rows(maxima, n_sims, n_pthr);
-  table->assign(size_t(n_pthr) * size_t(n_athr), 0.0);
-  achieved->assign(size_t(n_athr), 0.0);
-  std::vector<double> cutoff(static_cast<size_t>(n_pthr));
+  std::vector<float> rows;
+  try {
+    rows = sorted_rows(maxima, n_sims, n_pthr);
+  } catch (const std::bad_alloc &) {
+    ERROR_message("Out of memory sorting null areas");
+    return false;
+  }
+  std::vector<double> cutoff;
+  try {
+    table->assign(size_t(n_pthr) * size_t(n_athr), 0.0);
+    achieved->assign(size_t(n_athr), 0.0);
+    cutoff.resize(size_t(n_pthr));
+  } catch (const std::bad_alloc &) {
+    ERROR_message("Out of memory building multi-threshold table");
+    return false;
+  }
   for (int j = 0; j < n_athr; j++) {
     const double alpha = athr[j];
     double lo = alpha / double(n_pthr), hi = alpha;

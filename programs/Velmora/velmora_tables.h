@@ -23,12 +23,16 @@ double velmora_quantile(const float *sorted, int n, double q);
 // The C(p, alpha) table, n_pthr rows x n_athr columns, row-major: the
 // quantile of each row's maxima at each alpha, then each column made
 // non-increasing downwards and each row non-decreasing to the right.
-// Empty when n_sims, n_pthr or n_athr is below 1.
+// Empty when n_sims, n_pthr or n_athr is below 1 or the table cannot be
+// allocated; stops with "Out of memory computing alpha table" when the
+// sorted copy of the maxima cannot be made.
 std::vector<double> alpha_table(const float *maxima, int n_sims, int n_pthr, const double *athr, int n_athr);
 
 // The jointly calibrated multi-threshold table (same shape) and the achieved
 // false-positive rate of each column, by 60 bisection steps on the shared
-// tail probability.  False (and nothing filled) when a size is below 1.
+// tail probability.  False (and nothing filled) when a size is below 1, or
+// after "Out of memory sorting null areas" or "Out of memory building
+// multi-threshold table".
 bool multithresh_table(const float *maxima, int n_sims, int n_pthr, const double *athr, int n_athr,
                        std::vector<double> *table, std::vector<double> *achieved);
 

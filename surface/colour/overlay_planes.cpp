@@ -18,6 +18,7 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
+#include "surface/stats/cluster_reports.h"
 #include "surface/upcalls.h"
 
 namespace {
@@ -461,7 +462,13 @@ char *PLIV_ColorOverlayPlane_Info(PLIV_OVERLAYS **Overlays, int N_Overlays, int 
       char *opt = PLIV_HuemarkOpt_Info(S->OptScl);
       if (opt) SS = PLIV_StringAppend(SS, opt);
       std::free(opt);
-      SS = PLIV_StringAppend(SS, S->ClustList ? "ClustList present\n" : "NULL ClustList\n");
+      if (S->ClustList != nullptr) {
+        char *clusters = PLIV_Show_Brenlow_list_Info(S->ClustList, 1, "Interactive Cluster Results", "No1DColHead");
+        if (clusters != nullptr) SS = PLIV_StringAppend(SS, clusters);
+        std::free(clusters);
+      } else {
+        SS = PLIV_StringAppend(SS, "NULL ClustList\n");
+      }
     }
   }
   SS = PLIV_StringAppend(SS, nullptr);

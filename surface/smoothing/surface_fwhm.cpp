@@ -16,6 +16,7 @@
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
+#include "surface/loading/surface_metrics.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
@@ -103,18 +104,23 @@ float fwhm_statistic(const char *routine, int N_Node, double var, int counts, do
   return static_cast<float>(ssf);
 }
 
-// Edge list, neighbours, member faces and triangle areas on the surface.
+// Edge list, neighbours, member faces and triangle areas on the surface,
+// made by the surface metrics engine where missing.
 bool surface_accessories(PLIV_SurfaceObject *SO, const char *FuncName) {
   bool ok = true;
-  if (SO->FN == nullptr || SO->EL == nullptr) {
-    if (SO->EL == nullptr && SO->FaceSetList != nullptr && SO->N_FaceSet > 0)
-      SO->EL = PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, 0, SO->idcode_str);
-    if (SO->EL != nullptr && SO->FN == nullptr) SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, SO->idcode_str, 0);
-    ok = SO->EL != nullptr && SO->FN != nullptr;
-  }
-  if (ok && (SO->MF == nullptr || SO->PolyArea == nullptr)) ok = PLIV_SO_fill_area_metrics(SO, FuncName);
+  if (SO->FN == nullptr || SO->EL == nullptr)
+    ok = PLIV_Mensoral_eng(SO, "EdgeList", nullptr, 0, PLIV_Mensoral_dset_list());
+  if (ok && (SO->MF == nullptr || SO->PolyArea == nullptr))
+    ok = PLIV_Mensoral_eng(SO, "MemberFace|PolyArea", nullptr, 0, PLIV_Mensoral_dset_list());
   if (!ok) {
     PLIV_report(MLK_Error, MLA_Log, FuncName, module_name, __LINE__, "Failed to create needed accessories");
+    return false;
+  }
+  if (SO->FN == nullptr || SO->EL == nullptr || SO->MF == nullptr || SO->PolyArea == nullptr) {
+    geom_report(MLK_Error, FuncName, __LINE__,
+                "J'ai besoin des voisins(%p) et des cotes (%p), cherie\nEt en plus, MF(%p) and PolyArea(%p)",
+                static_cast<void *>(SO->FN), static_cast<void *>(SO->EL), static_cast<void *>(SO->MF),
+                static_cast<void *>(SO->PolyArea));
     return false;
   }
   if (SO->FN->N_Node < SO->N_Node || !PLIV_FirstNeighb_rings_in_range(FuncName, SO->FN, SO->N_Node)) return false;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <vector>
 
 #include "runtime/trace.h"
@@ -290,13 +291,20 @@ bool PLIV_ClusterCenterofMass(const PLIV_SurfaceObject *SO, PLIV_CLUST_DATUM *cd
     PLIV_SL_Err("Failed to allocate for OffS");
     return false;
   }
+  std::vector<int> cover;
+  try {
+    cover.assign(static_cast<size_t>(SO->N_Node), 0);
+  } catch (const std::bad_alloc &) {
+    PLIV_SL_Crit("Failed to allocate for CoverThisNode");
+    PLIV_Free_getoffsets(OffS);
+    return false;
+  }
   if (cd->N_Node == SO->N_Node) {
     PLIV_SL_Note("Cluster spans entire surface.\nNo central node.\n");
     cd->CentralNode = cd->WeightedCentralNode = 0;
     PLIV_Free_getoffsets(OffS);
     return true;
   }
-  std::vector<int> cover(static_cast<size_t>(SO->N_Node), 0);
   for (int i = 0; i < cd->N_Node; ++i) cover[cd->NodeList[i]] = 1;
   const int s = cd->NodeList[0];
   PLIV_NEIGHB_OFFSET OS{};

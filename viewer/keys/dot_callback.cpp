@@ -65,9 +65,13 @@ double *PLIV_DotSeedSeries(PLIV_DSET *dset, int node, NI_element *opts, int *n) 
   }
   int count = 0;
   auto *vals = static_cast<double *>(PLIV_GetDsetAllNodeValsInCols2(pre, nullptr, 0, node, -1, &count, PLIV_double));
-  if (vals == nullptr || count <= 0) {
-    std::free(vals);
+  if (vals == nullptr) {
     PLIV_SL_Err("Failed to extract time series.");
+    return nullptr;
+  }
+  if (count <= 0) {  // an empty series is refused as well: no product can be formed from it
+    std::free(vals);
+    PLIV_SL_Err("Nothing to work with here!");
     return nullptr;
   }
   *n = count;
@@ -174,7 +178,7 @@ void PLIV_dot_product_CB(void *callback) {
     }
     if (columns(source) != columns(ts0)) {
       PLIV_SL_Err("Mismatch in ts length (%d vs %d)\n", columns(source), columns(ts0));
-      return;
+      return;  // stops here: a seed of another length would be read past its end by the product
     }
     int n = 0;
     seed.reset(PLIV_DotSeedSeries(source, node, opts, &n));

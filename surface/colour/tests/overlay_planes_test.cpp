@@ -17,6 +17,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/mesh/lists.h"
 #include "surface/objects/surface_object.h"
 
 namespace {
@@ -137,6 +138,14 @@ TEST(OverlayPlanes, LookupsByNameAndDataset) {
   char *info = PLIV_ColorOverlayPlane_Info(s.SO->Overlays, s.SO->N_Overlays, 1);
   ASSERT_NE(info, nullptr);
   EXPECT_NE(std::strstr(info, "Info on 3 color overlay planes"), nullptr);
+  EXPECT_NE(std::strstr(info, "NULL ClustList\n"), nullptr);
+  std::free(info);
+  // A plane with a cluster list shows the list itself.
+  a->ClustList = static_cast<DList *>(std::malloc(sizeof(DList)));
+  dlist_init(a->ClustList, nullptr);
+  info = PLIV_ColorOverlayPlane_Info(s.SO->Overlays, s.SO->N_Overlays, 1);
+  ASSERT_NE(info, nullptr);
+  EXPECT_NE(std::strstr(info, "Empty cluster list.\n"), nullptr);
   std::free(info);
   (void)PLIV_Free_Surface_Object(s.SO);
   s.SO = PLIV_Alloc_SurfObject_Struct(1);

@@ -70,6 +70,19 @@ TEST(SurfaceFwhm, MatchesNumpyEstimatorWithAndWithoutEdgeOnce) {
   EXPECT_NEAR(half, numpy_fwhm(SO.get(), v, &mask), 1e-4 * half);
 }
 
+// The estimator makes the edge list, member faces and triangle areas it
+// needs on a surface that lacks them.
+TEST(SurfaceFwhm, MakesMissingAccessories) {
+  auto SO = smoothing_test::icosphere(2, 50.0f);
+  ASSERT_TRUE(SO);
+  const auto v = smooth_field(SO.get());
+  std::free(SO->PolyArea);
+  SO->PolyArea = nullptr;
+  EXPECT_GT(PLIV_estimate_FWHM_1dif(SO.get(), v.data(), nullptr, 1), 0.0f);
+  EXPECT_NE(SO->PolyArea, nullptr);
+  EXPECT_NE(SO->MF, nullptr);
+}
+
 TEST(SurfaceFwhm, NoEstimateCases) {
   auto SO = smoothing_test::icosphere(2, 50.0f);
   ASSERT_TRUE(SO);
