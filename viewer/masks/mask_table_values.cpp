@@ -169,7 +169,7 @@ bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write
   } else {
     const int cell = row + col * TF->N_Rows;
     std::string ev, cp;
-    if (!PLIV_DispExpr_To_EvalForms(text ? text : "", &ev, &cp)) {
+    if (!PLIV_DispExpr_To_EvalForms(PLIV_MaskExpr_Bounded(text, FuncName), &ev, &cp)) {
       const char *kept = TF->TextValues && TF->TextValues[cell] ? TF->TextValues[cell] : "";
       if (PLIV_MaskCellShowRoutine show = PLIV_mask_cell_show()) show(TF, cell, kept);
       return false;

@@ -123,6 +123,42 @@ TEST_F(Masks, RefusedShapesLeaveTheMaskAndTheCell) {
   EXPECT_LT(hi - lo, 2 * 7.01f);
 }
 
+// An expression longer than 127 characters is cut there, with a warning,
+// both where it is typed and where the evaluator takes it: one evaluation
+// per tract selection of a 16,000-character text took seconds.
+TEST_F(Masks, LongExpressionsAreCutTo127Characters) {
+  std::string typed = "a";
+  while (typed.size() < 16000) typed += " OR b";
+  sc->UseMaskEval = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SetMaskEvalTableValueNew(0, 1, typed.c_str(), 1, 0, PLIV_NO_UNITS));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cut to its first 127"), std::string::npos) << err.substr(0, 300);
+  // The first 127 characters, compacted: "a|b|b...".
+  std::string ev, cp;
+  ASSERT_TRUE(PLIV_DispExpr_To_EvalForms(typed.substr(0, 127), &ev, &cp));
+  EXPECT_STREQ(eval_table()->TextValues[1], cp.c_str());
+  EXPECT_EQ(std::string(PLIV_GetMaskEvalExpr()), ev);
+
+  // A text stored by another way is cut when it is read for evaluation.
+  std::free(eval_table()->TextValues[1]);
+  eval_table()->TextValues[1] = ::strdup(typed.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(std::string(PLIV_GetMaskEvalExpr()), ev);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cut to its first 127"), std::string::npos);
+  EXPECT_LE(std::strlen(eval_table()->TextValues[1]), 127u);
+
+  // 127 characters pass whole and quietly.
+  const std::string fits = typed.substr(0, 121) + " OR c ";
+  ASSERT_EQ(fits.size(), 127u);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SetMaskEvalTableValueNew(0, 1, fits.c_str(), 1, 0, PLIV_NO_UNITS));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cut to"), std::string::npos);
+  ASSERT_TRUE(PLIV_DispExpr_To_EvalForms(fits, &ev, &cp));
+  EXPECT_STREQ(eval_table()->TextValues[1], cp.c_str());
+}
+
 TEST_F(Masks, ExpressionAndLengthValues) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_SetMaskEvalTableValueNew(0, 1, "a AND (b OR c)", 1, 0, PLIV_NO_UNITS));
