@@ -46,6 +46,10 @@ namespace {
 
 const std::string kHuge = "1" + std::string(40, '0');  // 41 digits: an infinity as a float
 
+// Standard error as the program started, for the watchdog's message while
+// a test captures the stream.
+const int g_stderr = ::dup(2);
+
 // Ends the program with a message when a test step does not return within
 // its deadline: the viewer is then stuck inside the toolkit and no later
 // check could run.
@@ -55,7 +59,7 @@ class Watchdog {
     thread_ = std::thread([this, seconds] {
       std::unique_lock<std::mutex> lock(m_);
       if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-        std::fprintf(stderr, "FAILED: %s: the viewer no longer answers\n", what_);
+        dprintf(g_stderr >= 0 ? g_stderr : 2, "FAILED: %s: the viewer no longer answers\n", what_);
         std::_Exit(1);
       }
     });
