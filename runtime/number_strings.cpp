@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,4 +203,17 @@ int PLIV_strtod(const char* n1, double* valp) {
   if (errno != 0 && *valp == 0.0) RETURN(0);
   if (end == n1) RETURN(0);
   RETURN(1);
+}
+
+bool PLIV_finite_numbers(const float* v, int n) {
+  for (int i = 0; v != nullptr && i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return v != nullptr || n <= 0;
+}
+
+bool PLIV_typed_int(double v, int* out) {
+  const double t = std::trunc(v);
+  if (!(t >= double(INT_MIN) && t <= double(INT_MAX))) return false;
+  if (out != nullptr) *out = int(t);
+  return true;
 }

@@ -27,3 +27,11 @@ int PLIV_NumStringUnits(char* s, int cut);
 // strtod with a verdict: 0 for null arguments, nothing converted, or an
 // error with a zero value; the value is stored whatever follows it.
 int PLIV_strtod(const char* n1, double* valp);
+// True when each of the n values of v is a finite number.  The readers
+// above give a number beyond the float range (41 digits, "1e39") as an
+// infinity: whatever takes typed values refuses those with this test.
+bool PLIV_finite_numbers(const float* v, int n);
+// A typed number as an int, truncated toward zero: false (out untouched)
+// for a value that is not finite or whose whole part lies outside the int
+// range, so that no such value reaches a conversion.
+bool PLIV_typed_int(double v, int* out);

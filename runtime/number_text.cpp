@@ -31,6 +31,11 @@ void format_float_compact(char* buf, float v) {
     std::strcpy(buf, "0");
     return;
   }
+  // An infinity or NaN has no digit count to pick a format by.
+  if (!std::isfinite(v)) {
+    std::snprintf(buf, 32, "%g", double(v));
+    return;
+  }
   double av = std::fabs(double(v));
   if (av < 99999999.0 && v == float(int(v))) {
     std::snprintf(buf, 32, "%d", int(v));

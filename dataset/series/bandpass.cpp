@@ -38,10 +38,11 @@ Band adjust(int n, float dt, float fbot, float ftop) {
   b.nfft = bp_nfft(n);
   b.df = 1.0f / ((float)b.nfft * dt);
   b.nyq = b.nfft / 2 - 1;
-  b.jbot = (int)std::rint(fbot / b.df);
-  b.jtop = (int)std::rint(ftop / b.df);
-  if (b.jbot >= b.nyq) b.jbot = 0;
-  if (b.jtop >= b.nyq) b.jtop = b.nyq;
+  // Frequency indices at or beyond the Nyquist index are settled before
+  // conversion: a top frequency such as 1e8 Hz lies beyond the int range.
+  const float jbot = std::rint(fbot / b.df), jtop = std::rint(ftop / b.df);
+  b.jbot = jbot < (float)b.nyq ? (int)jbot : 0;
+  b.jtop = jtop < (float)b.nyq ? (int)jtop : b.nyq;
   return b;
 }
 

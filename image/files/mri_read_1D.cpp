@@ -1,6 +1,9 @@
 #include "image/files/mri_read_1D.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -63,6 +66,43 @@ void free_module_line() {
 void free_comments() {
   state().comments.clear();
   state().have_comments = false;
+}
+
+// How long a named pipe opened for reading is given to show its first data
+// (or its writer's close): a writer already waiting for a reader connects
+// at once; a pipe that nobody writes reads as empty after this.
+constexpr int kPipeGraceMs = 2000;
+
+// Opens path for reading without waiting for a writer: a named pipe that
+// nobody writes opens at once and, after a short grace, reads as empty,
+// instead of blocking the caller for ever.  The type is checked on the
+// opened file: regular files and pipes only; null, with errno set, otherwise.
+FILE *open_without_waiting(const char *path) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  int err = 0;
+  if (fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = EISDIR;
+  else if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
+    err = ENODEV;
+  if (err == 0 && S_ISFIFO(st.st_mode)) {
+    pollfd pf{fd, POLLIN, 0};
+    while (poll(&pf, 1, kPipeGraceMs) < 0 && errno == EINTR) {
+    }
+  }
+  // Reads wait for data again once open (a pipe without writers ends).
+  const int flags = err == 0 ? fcntl(fd, F_GETFL) : -1;
+  if (err == 0 && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) err = errno;
+  FILE *fp = err == 0 ? fdopen(fd, "r") : nullptr;
+  if (fp == nullptr) {
+    if (err == 0) err = errno;
+    ::close(fd);
+    errno = err;
+  }
+  return fp;
 }
 
 inline bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -318,14 +358,14 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
     if (im != nullptr) RETURN(transpose_and_free(im));
   }
 
-  FILE *fp = std::fopen(path, "r");
-  if (fp == nullptr) {
+  FILE *fp = open_without_waiting(path);
+  if (fp == nullptr && errno != EISDIR && errno != ENODEV) {
     NI_sleep(33);
-    fp = std::fopen(path, "r");
-    if (fp == nullptr) {
-      ERROR_message("mri_read_ascii: couldn't open file %s", path);
-      RETURN(nullptr);
-    }
+    fp = open_without_waiting(path);
+  }
+  if (fp == nullptr) {
+    ERROR_message("mri_read_ascii: couldn't open file %s", path);
+    RETURN(nullptr);
   }
 
   std::unique_ptr<char[]> buf(new char[kLineSize]);  // filled by the line reader
@@ -507,10 +547,15 @@ MRI_IMAGE *mri_read_1D(const char *fname) {
       RETURN(nullptr);
     }
     if (known && S_ISFIFO(st.st_mode)) {
-      FILE *fp = std::fopen(file.c_str(), "r");
+      // Read once, as a pipe: what it held is gone after that.
+      FILE *fp = open_without_waiting(file.c_str());
       if (fp != nullptr) {
         im = mri_read_1D_pipe(fp);
         std::fclose(fp);
+      }
+      if (im == nullptr) {
+        ERROR_message("mri_read_1D: can't read any valid data from %s", file.c_str());
+        RETURN(nullptr);
       }
     }
     if (im == nullptr) {

@@ -3,14 +3,19 @@
 // specifications and the text writers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/file_name_lists.h"
@@ -139,6 +144,48 @@ TEST_F(Table1D, FailuresGiveNull) {
     EXPECT_EQ(mri_read_1D(n.c_str()), nullptr);
   }
   EXPECT_EQ(mri_read_1D(nullptr), nullptr);
+}
+
+// Runs read in a thread and gives it a deadline; a reader that is still
+// blocked then (in open(), waiting for a writer) is released by opening the
+// pipe for writing, and the case fails.
+template <typename Read>
+bool ends_without_a_writer(const std::string &fifo, Read read) {
+  auto done = std::async(std::launch::async, read);
+  if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return true;
+  do {
+    const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (w >= 0) ::close(w);
+  } while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
+  return false;
+}
+
+// A named pipe handed to the 1-D readers never blocks them: with nobody
+// writing they fail (no data); data a waiting writer sends is read.
+TEST_F(Table1D, NamedPipesNeverWaitForAWriter) {
+  const std::string fifo = dir_ + "/pipe.1D";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ends_without_a_writer(fifo, [&] { EXPECT_EQ(mri_read_1D(fifo.c_str()), nullptr); }));
+  EXPECT_TRUE(ends_without_a_writer(fifo, [&] { EXPECT_EQ(mri_read_ascii(fifo.c_str()), nullptr); }));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("valid data"), std::string::npos);
+
+  // A writer already waiting for its reader.
+  std::thread writer([&] {
+    const int w = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(w, 0);
+    const char text[] = "1 2\n3 4\n";
+    EXPECT_EQ(::write(w, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    ::close(w);
+  });
+  MRI_IMAGE *im = nullptr;
+  EXPECT_TRUE(ends_without_a_writer(fifo, [&] { im = mri_read_1D(fifo.c_str()); }));
+  writer.join();
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nx, 2);
+  EXPECT_EQ(im->ny, 2);
+  EXPECT_EQ(values(im), (std::vector<float>{1, 3, 2, 4}));
+  mri_free(im);
 }
 
 struct InlineCase {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -136,6 +137,34 @@ TEST(NumberStrings, SideReaders) {
   int side = 9;
   EXPECT_EQ(PLIV_StringToNumSide(nullptr, nullptr, 0, 2, &side), 0);
   EXPECT_EQ(side, 0);
+}
+
+// What typed-value handlers test before using a number: overflowing
+// texts read as infinities, and whole numbers beyond the int range.
+TEST(NumberStrings, FiniteAndIntegerChecks) {
+  char big[] = "1e39 2 100000000000000000000000000000000000000000";
+  float v[3] = {0, 0, 0};
+  ASSERT_EQ(PLIV_StringToNum(big, v, 3, 1), 3);
+  EXPECT_FALSE(PLIV_finite_numbers(v, 3));
+  EXPECT_FALSE(PLIV_finite_numbers(v + 2, 1));
+  EXPECT_TRUE(PLIV_finite_numbers(v + 1, 1));
+  const float nan[1] = {NAN};
+  EXPECT_FALSE(PLIV_finite_numbers(nan, 1));
+  EXPECT_TRUE(PLIV_finite_numbers(nullptr, 0));
+
+  struct Case {
+    double v;
+    bool ok;
+    int as_int;
+  } const cases[] = {{12.9, true, 12},         {-0.5, true, 0},        {2147483647.0, true, 2147483647},
+                     {-2147483648.0, true, INT_MIN}, {2147483648.0, false, 7}, {3e9, false, 7},
+                     {-3e9, false, 7},          {1e30, false, 7},       {INFINITY, false, 7},
+                     {NAN, false, 7}};
+  for (const Case &c : cases) {
+    int out = 7;
+    EXPECT_EQ(PLIV_typed_int(c.v, &out), c.ok) << c.v;
+    EXPECT_EQ(out, c.as_int) << c.v;
+  }
 }
 
 TEST(NumberStrings, UnitsAndStrtod) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ TEST(NumberText, CompactFloat) {
       {0.0f, "0"},           {3.0f, "3"},      {0.5f, "0.5"},         {12.25f, "12.25"}, {-7.0f, "-7"},
       {1234567.5f, "1234568  "}, {1.5e-7f, "1.500000e-07"}, {-1.5e-7f, "-1.50000e-07"}, {0.001f, "0.001"},
       {123.456f, "123.456"}, {1.0e9f, "1.000000e+09"},
+      // No digit count for these: written as they are, never converted.
+      {INFINITY, "inf"},     {-INFINITY, "-inf"}, {NAN, "nan"},
   };
   char buf[32];
   for (auto& c : cases) {

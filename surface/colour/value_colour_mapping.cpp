@@ -110,9 +110,11 @@ void put_colour(float *cV, int i, const float *c) {
 }
 
 // Position of v on a map of N rows over [Vmin, Vmin + D], D > 0, clamped.
+// A position that is no number (a range with an infinite end) takes the
+// first row, so that it never reaches the conversion to a row index.
 float range_position(float v, float Vmin, float D, int N) {
   float p = (v - Vmin) / D * static_cast<float>(N);
-  if (p < 0.0f) p = 0.0f;
+  if (!(p >= 0.0f)) p = 0.0f;
   if (p > static_cast<float>(N)) p = static_cast<float>(N);
   return p;
 }
@@ -406,7 +408,7 @@ bool PLIV_Huemark(float *V, int N_V, float Vmin, float Vmax, const PLIV_COLOR_MA
       }
     }
   } else {
-    bool key_mode = Vmin == -1.0f && static_cast<int>(Vmax) == -1;
+    bool key_mode = Vmin == -1.0f && std::trunc(Vmax) == -1.0f;
     // The key hash is a cache of the map's idvec, built on first need.
     if (key_mode && ColMap->chd == nullptr && !PLIV_CreateCmapHash(const_cast<PLIV_COLOR_MAP *>(ColMap))) {
       PLIV_SLP_Err("Cannot create hash. HashMode turned off.");

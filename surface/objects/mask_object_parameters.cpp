@@ -1,5 +1,11 @@
 #include "surface/objects/mask_object_parameters.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "runtime/number_strings.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/upcalls.h"
@@ -41,6 +47,48 @@ void give_automatic_name(PLIV_MaskDO *mdo, char taken) {
     }
 }
 
+bool all_finite(const float *v, int n) { return v == nullptr || PLIV_finite_numbers(v, n); }
+
+// What a parameter change may alter and a failed rebuild must give back:
+// type, geometry, colours and mode.  The label is not part of the drawing
+// and stays as set.
+struct MaskShape {
+  char mtype[PLIV_MASK_TYPE_LENGTH];
+  std::vector<float> cen, hdim, init_hdim, init_col, dcolv;
+  float dim;
+  int trans;
+};
+
+std::vector<float> copy_of(const float *v, int n) { return v ? std::vector<float>(v, v + n) : std::vector<float>(); }
+void put_back(float *v, const std::vector<float> &from) {
+  if (v != nullptr) std::copy(from.begin(), from.end(), v);
+}
+
+MaskShape shape_of(const PLIV_MaskDO *mdo) {
+  MaskShape m{};
+  std::memcpy(m.mtype, mdo->mtype, sizeof m.mtype);
+  const int n = mdo->N_obj > 0 ? mdo->N_obj : 0;
+  m.cen = copy_of(mdo->cen, 3 * n);
+  m.hdim = copy_of(mdo->hdim, 3 * n);
+  m.init_hdim = copy_of(mdo->init_hdim, 3 * n);
+  m.init_col = copy_of(mdo->init_col, 4 * n);
+  m.dcolv = copy_of(mdo->dcolv, 4 * n);
+  m.dim = mdo->dim;
+  m.trans = mdo->trans;
+  return m;
+}
+
+void restore_shape(PLIV_MaskDO *mdo, const MaskShape &m) {
+  std::memcpy(mdo->mtype, m.mtype, sizeof m.mtype);
+  put_back(mdo->cen, m.cen);
+  put_back(mdo->hdim, m.hdim);
+  put_back(mdo->init_hdim, m.init_hdim);
+  put_back(mdo->init_col, m.init_col);
+  put_back(mdo->dcolv, m.dcolv);
+  mdo->dim = m.dim;
+  mdo->trans = m.trans;
+}
+
 }  // namespace
 
 bool PLIV_is_mask_type_ok(const char *mtype) {
@@ -57,6 +105,14 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
   bool rebuild = false;
   const bool any_pointer = cen || hdim || col || label || mtype;
   if (!any_pointer && alpha < 0.0f && dim_fac < 0.0f && !mode_ok(trans)) return -1;
+  // A typed number beyond the float range arrives as an infinity: no
+  // surface can be built from it, so it is refused before anything changes.
+  if (!all_finite(cen, 3) || !all_finite(hdim, 3) || !all_finite(col, 4) || std::isnan(alpha) ||
+      std::isnan(dim_fac)) {
+    PLIV_SL_Err("Mask centre, size and colour must be finite numbers");
+    return -2;
+  }
+  const MaskShape before = shape_of(mdo);
 
   float made_hdim[3], made_init_hdim[3];
   const float *new_hdim = hdim;
@@ -128,6 +184,11 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
   }
   if (rebuild && !PLIV_AccessorizeMDO(mdo)) {
     PLIV_SL_Err("Failed to create SO etc!");
+    // Unlike a plain failed rebuild, which would keep the new values and
+    // leave the mask without a surface (undrawable on every redraw), the
+    // mask gets back the shape it had and the surface built from it.
+    restore_shape(mdo, before);
+    if (PLIV_AccessorizeMDO(mdo)) mdo->SO->SentToOrnu = sent;
     return -1;
   }
   if (mtype == nullptr && hdim == nullptr && col == nullptr && mdo->SO != nullptr) mdo->SO->SentToOrnu = sent;

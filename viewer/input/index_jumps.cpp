@@ -32,8 +32,8 @@ namespace {
 // beyond any index (as "1e30" or "nan") gives -1, which every bound test
 // refuses.
 int typed_index(float v) {
-  if (!std::isfinite(v) || std::fabs(v) > 2.0e9f) return -1;
-  return static_cast<int>(v);
+  int i = -1;
+  return PLIV_typed_int(v, &i) ? i : -1;
 }
 
 constexpr int kSideLeft = 2, kSideRight = 3;

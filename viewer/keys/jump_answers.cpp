@@ -26,10 +26,19 @@ namespace {
 PLIV_SurfaceViewer *viewer_of(void *data) { return static_cast<PLIV_SurfaceViewer *>(data); }
 
 // Reads exactly n numbers (any other count rings the bell); false then.
+// A number beyond the float range reads as an infinity: unreadable too.
 bool read_numbers(char *text, PLIV_SurfaceViewer *sv, float *v, int n, bool at_least = false) {
   std::string copy(text);
   const int got = PLIV_StringToNum(copy.data(), v, n, 1);
-  if (at_least ? got >= n : got == n) return true;
+  if ((at_least ? got >= n : got == n) && PLIV_finite_numbers(v, n)) return true;
+  PLIV_Key_Bell(sv);
+  return false;
+}
+
+// A typed index as an int; one beyond the int range (or not a number)
+// rings the bell and gives false, so the engine never sees a wrapped index.
+bool typed_index(float v, PLIV_SurfaceViewer *sv, int *index) {
+  if (PLIV_typed_int(v, index)) return true;
   PLIV_Key_Bell(sv);
   return false;
 }
@@ -127,6 +136,8 @@ void PLIV_JumpFocusNode(char *text, void *data) {
     PLIV_Key_Bell(sv);
     return;
   }
+  int node = 0;
+  if (!typed_index(v, sv, &node)) return;
   if ((side == 2 || side == 3) && (so->Side == 2 || so->Side == 3) && side != so->Side) {
     PLIV_SurfaceObject *other = PLIV_Contralateral_SO(so, PLIVg_DOv, PLIVg_N_DOv);
     if (other != nullptr) {
@@ -139,7 +150,6 @@ void PLIV_JumpFocusNode(char *text, void *data) {
       PLIV_KeyError(FuncName, __LINE__, msg);
     }
   }
-  int node = static_cast<int>(v);
   PLIV_KeyCommands cmds(FuncName, sv);
   DListElmt *el = cmds.at_head(SE_SetSelectedNode, SEF_i, &node);
   if (el == nullptr) {
@@ -154,8 +164,8 @@ void PLIV_JumpFocusFace(char *text, void *data) {
   static const char FuncName[] = "PLIV_JumpFocusFace";
   PLIV_SurfaceViewer *sv = viewer_of(data);
   float v = 0;
-  if (text == nullptr || sv == nullptr || !read_numbers(text, sv, &v, 1)) return;
-  int face = static_cast<int>(v);
+  int face = 0;
+  if (text == nullptr || sv == nullptr || !read_numbers(text, sv, &v, 1) || !typed_index(v, sv, &face)) return;
   PLIV_KeyCommands cmds(FuncName, sv);
   if (cmds.at_head(SE_SetSelectedFaceSet, SEF_i, &face) == nullptr) return;
   if (cmds.run()) redraw_now(sv);

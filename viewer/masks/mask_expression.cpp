@@ -42,6 +42,16 @@ bool translate_for_evaluator(const char *disp, char *out) {
 
 }  // namespace
 
+std::string PLIV_MaskExpr_Bounded(const char *text, const char *routine) {
+  const char *FuncName = routine != nullptr ? routine : "PLIV_MaskExpr_Bounded";
+  std::string t = text != nullptr ? text : "";
+  if (t.size() <= PLIV_MASK_EXPR_MAX) return t;
+  t.resize(PLIV_MASK_EXPR_MAX);
+  PLIV_SL_Warn("Mask expression of %zu characters cut to its first %zu:\n%s", std::strlen(text), PLIV_MASK_EXPR_MAX,
+               t.c_str());
+  return t;
+}
+
 bool PLIV_DispExpr_To_EvalForms(const std::string &display, std::string *eval, std::string *compact) {
   static const char FuncName[] = {"PLIV_DispExpr_To_EvalExpr"};
   std::string ev, cp;
@@ -150,7 +160,10 @@ const char *PLIV_GetMaskEvalExpr(void) {
   const int cell = TF->N_Rows;  // row 0, column 1
   if (TF->TextValues == nullptr || TF->TextValues[cell] == nullptr) return out.c_str();
   std::string ev, cp;
-  if (!PLIV_DispExpr_To_EvalForms(TF->TextValues[cell], &ev, &cp)) {
+  // The evaluation form of the cut text is kept whole (at most 253
+  // characters): cutting it again at 127 would silently drop the end of an
+  // expression that was accepted as typed.
+  if (!PLIV_DispExpr_To_EvalForms(PLIV_MaskExpr_Bounded(TF->TextValues[cell], FuncName), &ev, &cp)) {
     PLIV_SLP_Warn("Parsing error encountered. Check command line");
     return out.c_str();
   }

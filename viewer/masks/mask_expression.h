@@ -15,6 +15,13 @@
 
 struct PLIV_TABLE_FIELD;
 
+// The longest mask expression taken: a longer text is cut there, which
+// bounds the work of every evaluation (one runs per tract selection).
+constexpr size_t PLIV_MASK_EXPR_MAX = 127;
+// text (null: "") cut to PLIV_MASK_EXPR_MAX characters; when it is cut a
+// warning from routine says so and shows what is kept.
+std::string PLIV_MaskExpr_Bounded(const char *text, const char *routine);
+
 // Translates and checks one display expression.  "AND" or "OR" alone (any
 // case, blanks around) give "AND" / "OR" in both forms.  Otherwise the
 // upper-case words AND and OR followed by at least one more character

@@ -118,9 +118,13 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
       float v[4];
       PLIV_string_to_RGBA(t, v, 1.0f, &err);
       if (err == 0) {
-        if (col == 4) PLIV_MDO_New_Params(mdo, v, nullptr, nullptr, nullptr, nullptr, -1, -1, 18);
-        if (col == 5) PLIV_MDO_New_Params(mdo, nullptr, v, nullptr, nullptr, nullptr, -1, -1, 18);
-        if (col == 6) PLIV_MDO_New_Params(mdo, nullptr, nullptr, v, nullptr, nullptr, -1, -1, 18);
+        // A value the mask refuses (one that is not finite, or one its
+        // surface cannot be built from) is shown no more than a bad text.
+        int r = 1;
+        if (col == 4) r = PLIV_MDO_New_Params(mdo, v, nullptr, nullptr, nullptr, nullptr, -1, -1, 18);
+        if (col == 5) r = PLIV_MDO_New_Params(mdo, nullptr, v, nullptr, nullptr, nullptr, -1, -1, 18);
+        if (col == 6) r = PLIV_MDO_New_Params(mdo, nullptr, nullptr, v, nullptr, nullptr, -1, -1, 18);
+        if (r < 0) err = 1;
       }
       if (write_back || err != 0) {
         if (col == 4) write_cell(TF, row, 4, PLIV_MaskFloatsText(mdo->cen, 3, -1));
@@ -165,7 +169,7 @@ bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write
   } else {
     const int cell = row + col * TF->N_Rows;
     std::string ev, cp;
-    if (!PLIV_DispExpr_To_EvalForms(text ? text : "", &ev, &cp)) {
+    if (!PLIV_DispExpr_To_EvalForms(PLIV_MaskExpr_Bounded(text, FuncName), &ev, &cp)) {
       const char *kept = TF->TextValues && TF->TextValues[cell] ? TF->TextValues[cell] : "";
       if (PLIV_MaskCellShowRoutine show = PLIV_mask_cell_show()) show(TF, cell, kept);
       return false;

@@ -4,6 +4,16 @@
 
 namespace {
 
+// Lines of every scheme that keep hostile input from stopping the viewer.
+// No window uses drag and drop, and with it on a button-2 drag over a text
+// field can leave the event loop spinning inside the toolkit: both protocol
+// styles are none.  Text fields take at most 16384 typed or pasted
+// characters (a path fits four times): some 300,000 end the program with an
+// X BadLength error when the field is drawn.
+#define PLIV_SAFETY_RESOURCE_LINES                                                          \
+  "*dragInitiatorProtocolStyle: XmDRAG_NONE", "*dragReceiverProtocolStyle: XmDRAG_NONE", \
+      "*XmTextField.maxLength: 16384"
+
 // The lines that differ between schemes, then the shared lines.
 #define PLIV_SHARED_RESOURCE_LINES                                                                                  \
   "*glxarea*width: 300", "*glxarea*height: 300", "*frame*x: 20", "*frame*y: 20", "*frame*topOffset: 20",            \
@@ -16,7 +26,7 @@ namespace {
       "*XmText.translations: #override<Btn4Down>: previous-line()\\n<Btn5Down>: next-line()",                       \
       "*XmScrollBar.translations: #override<Btn4Down>: IncrementUpOrLeft(0) IncrementUpOrLeft(1)\\n<Btn5Down>: "    \
       "IncrementDownOrRight(1) IncrementDownOrRight(0)",                                                            \
-      nullptr
+      PLIV_SAFETY_RESOURCE_LINES, nullptr
 
 const char *euro[] = {"*fontList: 9x15=charset1", "*table*fontList: 9x15bold=charset1",
                       "*background: black",       "*menu*background: gray70",
@@ -60,6 +70,7 @@ const char *defaults[] = {"*fontList: 9x15bold=charset1", "*table*fontList: 9x15
                           "*buthighlight: gray60",        PLIV_SHARED_RESOURCE_LINES};
 
 #undef PLIV_SHARED_RESOURCE_LINES
+#undef PLIV_SAFETY_RESOURCE_LINES
 
 }  // namespace
 

@@ -24,6 +24,7 @@ std::string g_clip_file;
 int g_clip_mode = -1;
 
 constexpr size_t kVectorLimit = 2998;
+constexpr long kMaxPosition = 32767;
 const char kExtension[] = ".zarl.vvs";
 
 bool ends_with(const std::string &s, const char *tail) {
@@ -238,14 +239,16 @@ bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
   apply_int(nel, "WindWidth", &sv->WindWidth, 1, 10000);
   apply_int(nel, "WindHeight", &sv->WindHeight, 1, 10000);
 
-  float x = -1, y = -1;
-  const bool hx = get_numbers(nel, "WindX", &x, 1), hy = get_numbers(nel, "WindY", &y, 1);
-  if (hx && hy && x >= 0 && y >= 0 && g_hooks.move_shell != nullptr)
-    g_hooks.move_shell(sv, static_cast<int>(x), static_cast<int>(y));
-  float cx = -1, cy = -1;
-  const bool hcx = get_numbers(nel, "ContX", &cx, 1), hcy = get_numbers(nel, "ContY", &cy, 1);
-  if (hcx && hcy && cx >= 0 && cy >= 0 && g_hooks.move_controller != nullptr)
-    g_hooks.move_controller(sv, static_cast<int>(cx), static_cast<int>(cy));
+  // Window positions are checked as the integer settings are, before any
+  // conversion: X gives a window position in 16 bits.
+  int x = -1, y = -1;
+  apply_int(nel, "WindX", &x, 0, kMaxPosition);
+  apply_int(nel, "WindY", &y, 0, kMaxPosition);
+  if (x >= 0 && y >= 0 && g_hooks.move_shell != nullptr) g_hooks.move_shell(sv, x, y);
+  int cx = -1, cy = -1;
+  apply_int(nel, "ContX", &cx, 0, kMaxPosition);
+  apply_int(nel, "ContY", &cy, 0, kMaxPosition);
+  if (cx >= 0 && cy >= 0 && g_hooks.move_controller != nullptr) g_hooks.move_controller(sv, cx, cy);
 
   get_numbers(nel, "clear_color", sv->clear_color, 4);
   apply_int(nel, "BF_Cull", &sv->BF_Cull, 0, 2);

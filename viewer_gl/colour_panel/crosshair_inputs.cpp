@@ -90,7 +90,9 @@ void PLIV_XhairInput(void *ado) {
   const int k = TF->CurrentCell;
   std::string text = cell_text(TF, k);
   float xyz[3] = {0, 0, 0};
-  if (PLIV_StringToNum(text.data(), xyz, 3, 1) != 3) {
+  // A coordinate beyond the float range reads as an infinity: refused like
+  // a wrong count, so the cell never shows a position nothing moved to.
+  if (PLIV_StringToNum(text.data(), xyz, 3, 1) != 3 || !PLIV_finite_numbers(xyz, 3)) {
     bell(static_cast<Widget>(TF->Cells[k]));
     PLIV_TableF_SetText(TF, k, "");
     return;

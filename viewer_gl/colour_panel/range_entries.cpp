@@ -22,6 +22,12 @@ namespace {
 
 constexpr const char *kModule = "PLIV_xColBar";
 
+// Why the last refusal (-1 or -2) of the range setter happened, so that the
+// table's callback names the real cause.  Values are set and read on the
+// toolkit's one event thread.
+enum class Refusal { Order, NotFinite, NegativeFactor };
+Refusal g_refusal = Refusal::Order;
+
 void show(PLIV_TABLE_FIELD *TF, int r, int c, double x) {
   static const char FuncName[] = "PLIV_SetRangeValueNew_one";
   if (!PLIV_TableF_SetNumber(TF, r + c * TF->N_Rows, static_cast<float>(x)))
@@ -44,16 +50,20 @@ void after_change(void *ado, bool visible, int redisplay) {
 int set_pair(PLIV_TABLE_FIELD *TF, int row, int col, double x, double y, double lo_floor, double *mn, double *mx,
              bool show_cells, float *reset) {
   static const char FuncName[] = "PLIV_SetRangeValueNew_one";
+  // Ranges take finite values only: an infinite bound (a typed number beyond
+  // the float range) would make every colour position NaN.
   if (col == 1) {
-    if (x > *mx || x < lo_floor) return *reset = static_cast<float>(*mn), -1;
+    g_refusal = !std::isfinite(x) ? Refusal::NotFinite : x < lo_floor ? Refusal::NegativeFactor : Refusal::Order;
+    if (!std::isfinite(x) || x > *mx || x < lo_floor) return *reset = static_cast<float>(*mn), -1;
     *mn = x;
     if (show_cells) show(TF, row, 1, *mn);
   } else if (col == 2) {
-    if (x < *mn) return *reset = static_cast<float>(*mx), -2;
+    g_refusal = !std::isfinite(x) ? Refusal::NotFinite : Refusal::Order;
+    if (!std::isfinite(x) || x < *mn) return *reset = static_cast<float>(*mx), -2;
     *mx = x;
     if (show_cells) show(TF, row, 2, *mx);
   } else if (col == -1) {
-    if (x > y || x < lo_floor) {
+    if (!std::isfinite(x) || !std::isfinite(y) || x > y || x < lo_floor) {
       PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Bad range %f %f\n", x, y);
       return -3;
     }
@@ -101,7 +111,11 @@ int PLIV_SetRangeValueNew_one(void *ado, PLIV_OVERLAYS *plane, int row, int col,
   int r = 1;
   switch (row) {
     case 1:
-      if (plane->SymIrange && (col == 1 || col == 2)) {
+      if (plane->SymIrange && (col == 1 || col == 2) && !std::isfinite(x)) {
+        g_refusal = Refusal::NotFinite;
+        *reset = static_cast<float>(O->IntRange[col - 1]);
+        return -col;
+      } else if (plane->SymIrange && (col == 1 || col == 2)) {
         const double m = std::fabs(static_cast<double>(x));
         O->IntRange[0] = -m, O->IntRange[1] = m;
         if (show_cells) show(TF, 1, 1, O->IntRange[0]), show(TF, 1, 2, O->IntRange[1]);
@@ -154,7 +168,12 @@ void PLIV_cb_SetRangeValue(void *ado) {
   if (r == -1 || r == -2) {
     if (Widget w = TF->Cells[cell]) XBell(XtDisplay(w), 50);
     PLIV_TableF_SetNumber(TF, cell, reset);
-    PLIV_SLP_Err("%s", r == -1 ? "Lower bound > Upper bound!" : "Upper bound < Lower bound!");
+    if (g_refusal == Refusal::NotFinite)
+      PLIV_SLP_Err("Range bounds must be finite numbers!");
+    else if (g_refusal == Refusal::NegativeFactor)
+      PLIV_SLP_Err("Brightness factor minimum must not be below 0!");
+    else
+      PLIV_SLP_Err("%s", r == -1 ? "Lower bound > Upper bound!" : "Upper bound < Lower bound!");
   } else {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Erriosity");
   }

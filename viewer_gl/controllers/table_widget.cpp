@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/number_strings.h"
 #include "runtime/number_text.h"
 #include "runtime/pliv_env.h"
 #include "surface/log/printed_reports.h"
@@ -254,7 +255,13 @@ void PLIV_TableF_SetString(PLIV_TABLE_FIELD *TF) {
     const int col = TF->CurrentCell / TF->N_Rows;
     std::snprintf(buf, sizeof buf, "%s", format_float_compact_width(TF->ColWidths[col], v));
   } else if (TF->ValueType == PLIV_VT_INT) {
-    std::snprintf(buf, sizeof buf, "%-4d", static_cast<int>(v));
+    // A typed value beyond the int range is shown as it stands, never
+    // converted: the cell's new-value routine checks its range and refuses it.
+    int i = 0;
+    if (PLIV_typed_int(v, &i))
+      std::snprintf(buf, sizeof buf, "%-4d", i);
+    else
+      std::snprintf(buf, sizeof buf, "%-4.0f", static_cast<double>(v));
   } else {
     return;
   }

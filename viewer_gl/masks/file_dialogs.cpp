@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/whole_file_read.h"
+
 namespace {
 
 struct DialogState {
@@ -92,6 +94,13 @@ bool PLIV_FileSelection_Accept(const char *fname) {
   if (exists && S_ISDIR(st.st_mode)) return false;
   if (g.mode == PLIV_FILE_OPEN && !exists) {
     std::fprintf(stderr, "Error PLIV_FileSelection_Accept: File %s not found\n", fname);
+    return false;
+  }
+  // Only regular files: opening a named pipe would wait for a writer for
+  // ever, and a device or socket is no file to read or replace.
+  if (exists && !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "Error PLIV_FileSelection_Accept: File %s %s\n", fname,
+                 ORNU_regular_file_problem(fname).c_str());
     return false;
   }
   XtUnmanageChild(g.dialog);

@@ -38,6 +38,16 @@ TEST(TseriesBandpass, FilterAndDofAgainstNumpy) {
   EXPECT_EQ(THD_bandpass_dof_kept(100, 2.0f, 0.01f, 0.1f, 0), 38);
   EXPECT_EQ(THD_bandpass_feasible(100, 2.0f, 0.01f, 0.1f, 0), 1);
   EXPECT_EQ(THD_bandpass_feasible(8, 2.0f, 0.01f, 0.1f, 0), 0);
+  // A top frequency whose index lies beyond the int range keeps every
+  // frequency up to Nyquist, as any top at or above Nyquist does.
+  std::vector<float> a(100), b(100);
+  for (int t = 0; t < 100; t++) a[t] = b[t] = std::sin(0.9f * t) + 0.3f * std::cos(0.05f * t);
+  float *pa = a.data(), *pb = b.data();
+  EXPECT_EQ(THD_bandpass_vectors(100, 1, &pa, 2.0f, 0.01f, 1e8f, 0, 0, nullptr),
+            THD_bandpass_vectors(100, 1, &pb, 2.0f, 0.01f, 0.25f, 0, 0, nullptr));
+  EXPECT_EQ(a, b);
+  // A bottom frequency beyond the int range counts as none (0).
+  EXPECT_EQ(THD_bandpass_dof_kept(100, 2.0f, 1e9f, 1e10f, 0), THD_bandpass_dof_kept(100, 2.0f, 0.0f, 1e10f, 0));
 }
 
 TEST(TseriesBandpass, RefusalsOrtsAndFaults) {

@@ -207,6 +207,43 @@ TEST(ValueColourMapping, BiasAmountsAndRefusals) {
   PLIV_FreeHuemarkOpt(opt);
 }
 
+// A range with an infinite end makes the colour position of every value
+// NaN: it must never become a row index (the sanitizer build stops on the
+// conversion; the optimised build read far outside the map).
+TEST(ValueColourMapping, InfiniteRangeEndsGiveMapRowsOnly) {
+  std::mt19937 rng(13);
+  MapHolder map(6, 3, rng, false);
+  for (int mode : {PLIV_NEAREST_NEIGHBOR, PLIV_INTERPOLATE}) {
+    const float ranges[][2] = {{-INFINITY, INFINITY}, {-INFINITY, 1.0f}, {0.0f, INFINITY}};
+    for (const auto &r : ranges) {
+      PLIV_HUEMARK_OPT *opt = PLIV_HuemarkOptInit();
+      opt->interpmode = mode;
+      opt->MaskZero = false;
+      float v[3] = {-2.0f, 0.5f, 7.0f};
+      PLIV_COLOR_SCALED_VECT *SV = PLIV_Create_ColorScaledVect(3, 0);
+      ASSERT_TRUE(PLIV_Huemark(v, 3, r[0], r[1], map.cm, opt, SV)) << mode << " " << r[0] << " " << r[1];
+      for (int i = 0; i < 9; ++i) {
+        EXPECT_TRUE(std::isfinite(SV->cV[i])) << mode << " " << r[0] << " " << r[1] << " " << i;
+        EXPECT_GE(SV->cV[i], 0.0f);
+        EXPECT_LE(SV->cV[i], 1.0f);
+      }
+      PLIV_Free_ColorScaledVect(SV);
+      PLIV_FreeHuemarkOpt(opt);
+    }
+  }
+  // The same through the intensity clipping range of the options.
+  PLIV_HUEMARK_OPT *opt = PLIV_HuemarkOptInit();
+  opt->ApplyClip = true;
+  opt->IntRange[0] = -INFINITY;
+  opt->IntRange[1] = INFINITY;
+  float v[2] = {1.0f, -3.0f};
+  PLIV_COLOR_SCALED_VECT *SV = PLIV_Create_ColorScaledVect(2, 0);
+  ASSERT_TRUE(PLIV_Huemark(v, 2, 0.0f, 1.0f, map.cm, opt, SV));
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(std::isfinite(SV->cV[i])) << i;
+  PLIV_Free_ColorScaledVect(SV);
+  PLIV_FreeHuemarkOpt(opt);
+}
+
 TEST(ValueColourMapping, VolumeViewerRange) {
   std::mt19937 rng(11);
   MapHolder map(8, 3, rng, false);

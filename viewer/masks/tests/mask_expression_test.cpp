@@ -98,14 +98,17 @@ TEST_F(Masks, ExpressionInForceFollowsTheSwitchAndTheCell) {
   sc->UseMaskEval = 1;
   EXPECT_STREQ(PLIV_GetMaskEvalExpr(), "a & b");
   EXPECT_STREQ(TF->TextValues[1], "a&b");  // the cell shows the compact form
-  // A long expression is not cut: 120 letters give 239 characters.
+  // A long expression is cut to its first 127 characters, with a warning:
+  // 120 letters give 239 characters, of which 64 letters are kept.
   std::string longer = "a";
   for (int i = 1; i < 120; ++i) longer += std::string(i % 2 ? "*" : "+") + static_cast<char>('a' + i % 26);
   PLIV_MaskTable_SetCellText(TF, 1, longer.c_str());
   std::string want;
-  ASSERT_TRUE(PLIV_DispExpr_To_EvalForms(longer, &want, nullptr));
+  ASSERT_TRUE(PLIV_DispExpr_To_EvalForms(longer.substr(0, 127), &want, nullptr));
+  testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_GetMaskEvalExpr(), want);
-  EXPECT_GT(want.size(), 400u);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cut to its first 127"), std::string::npos);
+  EXPECT_EQ(want.size(), 253u);
   PLIV_MaskTable_SetCellText(TF, 1, "a |");
   testing::internal::CaptureStderr();
   EXPECT_STREQ(PLIV_GetMaskEvalExpr(), "");

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "viewer/masks/tests/mask_fixture.h"
@@ -67,6 +71,92 @@ TEST_F(Masks, MaskRowValues) {
   EXPECT_EQ(cell(1, 1), "z");
   EXPECT_EQ(cell(1, 2), "left hand");
   EXPECT_NE(std::string(other->varname), "z");
+}
+
+// A size, centre or colour the mask cannot take (a negative ball size, from
+// which no surface can be built, or a number beyond the float range, read as
+// an infinity) leaves the mask drawable as it was and the cell showing it.
+TEST_F(Masks, RefusedShapesLeaveTheMaskAndTheCell) {
+  ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
+  ASSERT_TRUE(PLIV_InitMasksTable(sc));
+  PLIV_MaskDO *m = PLIV_MasksInVector(nullptr, 0, false)[0];
+  ASSERT_NE(m->SO, nullptr);
+  const std::string huge = "1" + std::string(40, '0');
+  auto triple = [](const float *v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%g %g %g", v[0], v[1], v[2]);
+    return std::string(b);
+  };
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_SetMaskTableValueNew(1, 5, "7 7 7", 1, 0, PLIV_NO_UNITS));
+  ASSERT_TRUE(PLIV_SetMaskTableValueNew(1, 4, "1 2 3", 1, 0, PLIV_NO_UNITS));
+  ASSERT_TRUE(PLIV_SetMaskTableValueNew(1, 6, "0.25 0.5 0.75", 1, 0, PLIV_NO_UNITS));
+  const std::string size = cell(1, 5), centre = cell(1, 4), colour = cell(1, 6);
+  ASSERT_EQ(triple(m->hdim), "7 7 7");
+  const struct {
+    int col;
+    std::string text;
+  } cases[] = {
+      {5, "-5 -5 -5"}, {5, huge + " " + huge + " " + huge}, {5, huge},
+      {4, huge + " 0 0"}, {4, "0 " + huge + " 0"}, {6, huge + " 0 0"}, {6, "0 0 0 " + huge},
+  };
+  for (const auto &c : cases) {
+    EXPECT_TRUE(PLIV_SetMaskTableValueNew(1, c.col, c.text.c_str(), 0, 0, PLIV_NO_UNITS)) << c.text;
+    EXPECT_EQ(triple(m->hdim), "7 7 7") << c.text;
+    EXPECT_EQ(triple(m->cen), "1 2 3") << c.text;
+    EXPECT_EQ(triple(m->init_col), "0.25 0.5 0.75") << c.text;
+    EXPECT_NE(m->SO, nullptr) << c.text << ": the mask can no longer be drawn";
+    EXPECT_EQ(cell(1, 5), size) << c.text;
+    EXPECT_EQ(cell(1, 4), centre) << c.text;
+    EXPECT_EQ(cell(1, 6), colour) << c.text;
+  }
+  testing::internal::GetCapturedStderr();
+  // The surface in place is the one of the shape in force.
+  ASSERT_NE(m->SO, nullptr);
+  float lo = m->SO->NodeList[0], hi = lo;
+  for (int n = 0; n < m->SO->N_Node; ++n) {
+    lo = std::min(lo, m->SO->NodeList[3 * n]);
+    hi = std::max(hi, m->SO->NodeList[3 * n]);
+  }
+  EXPECT_NEAR((lo + hi) / 2, 1.0f, 1e-3);  // centred on x = 1
+  EXPECT_GT(hi - lo, 2 * 6.5f);            // of radius 7 (the nodes lie on the sphere)
+  EXPECT_LT(hi - lo, 2 * 7.01f);
+}
+
+// An expression longer than 127 characters is cut there, with a warning,
+// both where it is typed and where the evaluator takes it: one evaluation
+// per tract selection of a 16,000-character text took seconds.
+TEST_F(Masks, LongExpressionsAreCutTo127Characters) {
+  std::string typed = "a";
+  while (typed.size() < 16000) typed += " OR b";
+  sc->UseMaskEval = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SetMaskEvalTableValueNew(0, 1, typed.c_str(), 1, 0, PLIV_NO_UNITS));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cut to its first 127"), std::string::npos) << err.substr(0, 300);
+  // The first 127 characters, compacted: "a|b|b...".
+  std::string ev, cp;
+  ASSERT_TRUE(PLIV_DispExpr_To_EvalForms(typed.substr(0, 127), &ev, &cp));
+  EXPECT_STREQ(eval_table()->TextValues[1], cp.c_str());
+  EXPECT_EQ(std::string(PLIV_GetMaskEvalExpr()), ev);
+
+  // A text stored by another way is cut when it is read for evaluation.
+  std::free(eval_table()->TextValues[1]);
+  eval_table()->TextValues[1] = ::strdup(typed.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(std::string(PLIV_GetMaskEvalExpr()), ev);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cut to its first 127"), std::string::npos);
+  EXPECT_LE(std::strlen(eval_table()->TextValues[1]), 127u);
+
+  // 127 characters pass whole and quietly.
+  const std::string fits = typed.substr(0, 121) + " OR c ";
+  ASSERT_EQ(fits.size(), 127u);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SetMaskEvalTableValueNew(0, 1, fits.c_str(), 1, 0, PLIV_NO_UNITS));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("cut to"), std::string::npos);
+  ASSERT_TRUE(PLIV_DispExpr_To_EvalForms(fits, &ev, &cp));
+  EXPECT_STREQ(eval_table()->TextValues[1], cp.c_str());
 }
 
 TEST_F(Masks, ExpressionAndLengthValues) {

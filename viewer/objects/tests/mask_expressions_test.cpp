@@ -110,7 +110,7 @@ TEST(MaskExpressions, BlendsTheColoursOfTheHoldingLetters) {
   // sums: r = 2*255*128, g = 255*255, alpha = 128+128+255, mean 170.33
   const float m = (128.0f + 128 + 255) / 3;
   EXPECT_EQ(col[24], static_cast<unsigned char>(std::min(255.0f, 2 * 255 * 128 / m)));
-  EXPECT_EQ(col[25], static_cast<unsigned char>(255 * 255 / m));
+  EXPECT_EQ(col[25], static_cast<unsigned char>(std::min(255.0f, 255 * 255 / m)));  // clamped as r
   EXPECT_EQ(col[27], static_cast<unsigned char>(m));
   // "!a" where a is false holds, yet no letter contributes.
   ASSERT_TRUE(PLIV_bool_mask_eval(8, 26, vecs, "! a", res, varcol, col, strs));

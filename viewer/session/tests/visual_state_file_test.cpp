@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "markup/ni_element.h"
 #include "tests/support/oracle.h"
@@ -188,6 +189,50 @@ TEST_F(VisualState, AttributesApplyOnlyWhenCompleteAndInRange) {
   EXPECT_FALSE(PLIV_ApplyVisualState(nullptr, sv));
   EXPECT_FALSE(PLIV_LoadVisualState(dir.file("missing").c_str(), sv));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't open file"), std::string::npos);
+}
+
+// Window positions go through the integer range check before they become
+// ints: 1e20 (or a negative or non-number position) moves nothing.
+TEST_F(VisualState, WindowPositionsAreRangeCheckedBeforeConversion) {
+  static std::vector<std::string> moves;
+  const PLIV_VisualStateWindowHooks saved = PLIV_visual_state_window_hooks();
+  PLIV_VisualStateWindowHooks h = saved;
+  h.move_shell = [](PLIV_SurfaceViewer *, int x, int y) {
+    moves.push_back("shell " + std::to_string(x) + " " + std::to_string(y));
+  };
+  h.move_controller = [](PLIV_SurfaceViewer *, int x, int y) {
+    moves.push_back("cont " + std::to_string(x) + " " + std::to_string(y));
+    return true;
+  };
+  h.resize_shell = nullptr;
+  PLIV_set_visual_state_window_hooks(&h);
+  struct Case {
+    const char *x, *y, *prefix;
+    const char *move;  // "" for none
+  } const cases[] = {
+      {"1e20", "10", "Wind", ""},      {"10", "1e20", "Wind", ""},     {"-1e20", "10", "Wind", ""},
+      {"3e9", "3e9", "Cont", ""},      {"1e20", "1e20", "Cont", ""},   {"40000", "5", "Cont", ""},
+      {"-3", "5", "Wind", ""},         {"120.7", "40", "Wind", "shell 120 40"},
+      {"32767", "0", "Cont", "cont 32767 0"},
+  };
+  for (const Case &c : cases) {
+    moves.clear();
+    NI_element *nel = NI_new_data_element("Viewer_Visual_Setting", 0);
+    NI_set_attribute(nel, (std::string(c.prefix) + "X").c_str(), c.x);
+    NI_set_attribute(nel, (std::string(c.prefix) + "Y").c_str(), c.y);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ApplyVisualState(nel, &svv[0]));
+    const std::string err = testing::internal::GetCapturedStderr();
+    NI_free_element(nel);
+    const std::string what = std::string(c.prefix) + " " + c.x + " " + c.y;
+    if (*c.move == '\0') {
+      EXPECT_TRUE(moves.empty()) << what;
+      EXPECT_NE(err.find("not applied"), std::string::npos) << what << ": " << err;
+    } else {
+      EXPECT_EQ(moves, std::vector<std::string>{c.move}) << what;
+    }
+  }
+  PLIV_set_visual_state_window_hooks(&saved);
 }
 
 }  // namespace

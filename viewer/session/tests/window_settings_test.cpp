@@ -79,6 +79,10 @@ TEST(FallbackResources, SchemesDifferOnlyInTheirColoursAndFonts) {
     EXPECT_EQ(m["*glxarea*width"], "300");
     EXPECT_EQ(m["*frame*shadowType"], "SHADOW_IN");
     EXPECT_EQ(m["*XmText.translations"], "#override<Btn4Down>: previous-line()\\n<Btn5Down>: next-line()");
+    // Drag and drop off, and a bound on what a text field takes, in every scheme.
+    EXPECT_EQ(m["*dragInitiatorProtocolStyle"], "XmDRAG_NONE") << c.scheme;
+    EXPECT_EQ(m["*dragReceiverProtocolStyle"], "XmDRAG_NONE") << c.scheme;
+    EXPECT_EQ(m["*XmTextField.maxLength"], "16384") << c.scheme;
   }
   // Without common fields the EURO lines are in force.
   PLIV_CommonFields *saved = PLIVg_CF;
