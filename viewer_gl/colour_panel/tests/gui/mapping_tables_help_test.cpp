@@ -20,6 +20,7 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
+#include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -88,6 +89,20 @@ TEST(MappingTables, TitleCellsCarryTheirHints) {
   const char *help = nullptr;
   ASSERT_TRUE(PLIV_Widget_Help_Entry("SurfCont->Dset_Mapping->RangeTable.c02", nullptr, nullptr, &help));
   EXPECT_NE(std::string(help).find("jump to that node"), std::string::npos) << help;
+
+  // A right press on a selector without its label part is reported and
+  // still dispatched by name.
+  Widget bare = XtVaCreateManagedWidget("I", xmRowColumnWidgetClass, holder.area, nullptr);
+  XEvent press = {};
+  press.xbutton.type = ButtonPress;
+  press.xbutton.button = Button3;
+  press.xbutton.display = XtDisplay(bare);
+  testing::internal::CaptureStderr();
+  PLIV_optmenu_EV(bare, SO, &press, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to find la widget"), std::string::npos) << err;
+  EXPECT_NE(err.find("No selection list for I"), std::string::npos) << err;
+  XtDestroyWidget(bare);
 
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
   if (P && P->opts_form) XtDestroyWidget(P->opts_form);
