@@ -466,7 +466,8 @@ std::vector<Member> colour_bar_ops_members() {
       M(T, update_value_field, ViewerGLStartup, by), M(T, init_range_table, ViewerGLStartup, by),
       M(T, set_scale_range, ViewerGLStartup, by),
       M(T, flush_pick_buffer, ViewerGLStartup, by),
-      M(T, pval_to_threshold, ViewerGLStartup, by),  M(T, set_text, ViewerGLStartup, by),
+      M(T, pval_to_threshold, ViewerGLStartup, by),  M(T, set_threshold_one, ViewerGLStartup, by),
+      M(T, set_text, ViewerGLStartup, by),
       M(T, update_linked_controllers, ViewerGLStartup, by),
   };
 }

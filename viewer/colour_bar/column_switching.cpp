@@ -5,6 +5,7 @@
 #include <string>
 
 #include "markup/ni_element.h"
+#include "runtime/pliv_env.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_columns.h"
@@ -82,18 +83,32 @@ int stat_partner(PLIV_DSET *dset, int c) {
   return -1;
 }
 
-// The panel refresh after T changed: selector, threshold scale, tables.
-void threshold_follow_up(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P, const char *FuncName) {
+// The panel refresh after T changed: selector, threshold scale, tables,
+// then the threshold of the p-value in PLIV_pval_at_switch when that is
+// set.  False when that threshold could not be applied.
+bool threshold_follow_up(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P, const char *FuncName) {
   PLIV_CB_SetMenu(K->SwitchThrMenu, P->OptScl->tind + 1);
   double range[2];
   int loc[2];
   if (!PLIV_GetDsetColRange(P->dset_link, P->OptScl->tind, range, loc)) {
     PLIV_S_Err("Failed to get range");
-    return;
+  } else {
+    PLIV_CB_SetScaleRange(ado, range);
+    PLIV_CB_InitRangeTable(ado, -1);
+    PLIV_CB_UpdateValueField(ado);
   }
-  PLIV_CB_SetScaleRange(ado, range);
-  PLIV_CB_InitRangeTable(ado, -1);
-  PLIV_CB_UpdateValueField(ado);
+  const float pval = PLIV_floatEnv("PLIV_pval_at_switch", -1.0f);
+  if (pval < 0.0f) return true;
+  const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
+  double thr = 0.0;
+  if (ops.pval_to_threshold == nullptr || !ops.pval_to_threshold(ado, pval, &thr)) thr = 0.0;
+  float t = static_cast<float>(thr);
+  if (t == 0.0f) return true;
+  if (ops.set_threshold_one == nullptr || !ops.set_threshold_one(ado, P, &t)) {
+    PLIV_SL_Err("Error in PLIV_set_threshold_one");
+    return false;
+  }
+  return true;
 }
 
 PLIV_Widget toggle_of(PLIV_X_SurfCont *K, Column col) {
@@ -194,7 +209,7 @@ int PLIV_SwitchColPlaneIntensity_one(void *ado, PLIV_OVERLAYS *P, int c, int set
   if (linked >= 0) {
     if (linked != O->tind && O->Clusterize) O->RecomputeClust = 1;
     O->tind = linked;
-    if (P == Q) threshold_follow_up(ado, K, P, FuncName);
+    if (P == Q && !threshold_follow_up(ado, K, P, FuncName)) return 0;
   }
   PLIV_CB_InitRangeTable(ado, 0);
   PLIV_CB_UpdateLabelField(ado);

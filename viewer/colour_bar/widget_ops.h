@@ -55,6 +55,9 @@ typedef struct {
   // object's current plane; false (after its own message) when there is
   // none.
   bool (*pval_to_threshold)(void *ado, double p, double *thr);
+  // Applies threshold thr to plane (null: the current plane) of the
+  // object, with the panel's threshold fields; false on failure.
+  bool (*set_threshold_one)(void *ado, struct PLIV_OVERLAYS *plane, float *thr);
   // Writes text into a text widget; refreshes the other open controllers
   // that show the object's current plane.
   void (*set_text)(PLIV_Widget text, const char *value);

@@ -268,9 +268,12 @@ int PLIV_NewSymMaskDO(void *tract) {
 
 bool PLIV_InitMasksTable_row(PLIV_X_SurfCont *sc, PLIV_MaskDO *mdo, int row) {
   static const char FuncName[] = {"PLIV_InitMasksTable_row"};
-  (void)FuncName;
   PLIV_TABLE_FIELD *TF = PLIV_SurfCont_Table(sc, "MaskTable");
-  if (TF == nullptr || mdo == nullptr || row < 0 || row >= TF->N_Rows) return false;
+  if (TF == nullptr || mdo == nullptr) return false;
+  if (row < 0 || row >= TF->N_Rows) {
+    PLIV_S_Err("Bad row index of %d", row);
+    return false;
+  }
   const int R = TF->N_Rows;
   if (TF->RowObjectIds) {
     std::free(TF->RowObjectIds[row]);
@@ -316,12 +319,12 @@ bool PLIV_InitMasksTable(PLIV_X_SurfCont *sc) {
   }
   PLIV_MaskDO *shadow = nullptr;
   if (PLIV_ShadowMaskDO(&shadow) < 0 || !PLIV_InitMasksTable_row(sc, shadow, 0)) {
-    PLIV_SL_Err("Failed to init row 0");
+    PLIV_S_Err("Failed to init row 0");
     return false;
   }
   for (size_t r = 0; r < masks.size(); ++r) {
     if (!PLIV_InitMasksTable_row(sc, masks[r], static_cast<int>(r) + 1)) {
-      PLIV_SL_Err("Failed to init row %d", static_cast<int>(r) + 1);
+      PLIV_S_Err("Failed to init row %d", static_cast<int>(r) + 1);
       return false;
     }
   }

@@ -136,15 +136,52 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
   if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
 }
 
-void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *index_title) {
+// Hints and helps of the clipping, cluster and data-range tables.
+const char kClipHelp[] =
+    "Clipping is done only for colour mapping; the data themselves do not change.";
+const char *kClipRowHints[] = {"Clipping ranges ",
+                                     "Intensity clipping range (append '%' for percentiles, see BHelp)",
+                                     "Brightness modulation clipping range (much more with BHelp)",
+                                     "Brightness modulation factor range (much more with BHelp)",
+                                     "Coordinate bias range (much more with BHelp)"};
+const char *kClipRowHelps[] = {
+    kClipHelp,
+    "Values below Min take the bottom colour of the map, values above Max the top colour, and values in between "
+    "follow the 'Col' menu. A value ending in '%' is a percentile, replaced by its value. A left click on 'I' locks "
+    "the range (shown in reverse video); a right click resets it to the default range (usually 2% to 98%).",
+    "B values are clipped to this row's range before their brightness modulation factor is computed. '%' sets "
+    "percentiles; a left click locks the range, a right click resets it.",
+    "B values, after clipping, are scaled to fit this range of modulation factors.",
+    "Nodes mapped to the first colour get the minimum bias, those mapped to the last colour the maximum; nodes "
+    "without a colour get none."};
+const char *kClipColHints[] = {"Clipping ranges", "Minimum clip value", "Maximum clip value"};
+const char *kClipColHelps[] = {kClipHelp,
+                                     "Values v below Min become Min. A value ending in '%' is a percentile.",
+                                     "Values v above Max become Max. A value ending in '%' is a percentile."};
+const char kClustHelp[] = "The clustering parameters are set here.";
+const char *kClustRowHints[] = {"Clusterizing options", "Clust on/off"};
+const char *kClustRowHelps[] = {kClustHelp, "A left click toggles clustering on and off."};
+const char *kClustColHints[] = {"Clusterizing options", "Connectedness criterion", "Cluster Area Threshold"};
+const char *kClustColHelps[] = {
+    kClustHelp,
+    "Nodes closer than this distance are in one cluster; -N means N edges. This is option -rmm of the cluster "
+    "program Brenlow.",
+    "Clusters smaller than this area are not shown; -K masks clusters of fewer than K nodes. This covers options "
+    "-amm2 and -n of Brenlow."};
+const char *kRangeRowHints[] = {"Full range of values in Dset", "Range of values in intensity (I) column",
+                                      "Range of values in threshold (T) column",
+                                      "Range of values in brightness (B) column"};
+
+void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *prefix, const char *index_title) {
+  const std::string stem = prefix;
   PLIV_TABLE_FIELD *SRT = PLIV_ContTable(c, "SetRangeTable");
   if (SRT && SRT->Cells == nullptr) {
     const char *rows[] = {" ", "I", "B", " ", "C"};
     const char *cols[] = {" ", "Min", "Max"};
     const int widths[] = {1, 8, 8};
-    PLIV_CreateTable(P->range_rc, 5, 3, "SurfCont->Dset_Mapping->SetRangeTable", rows, cols, nullptr, nullptr, nullptr,
-                     nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado, PLIV_SetRangeTableTit_EV,
-                     nullptr, nullptr, nullptr, SRT);
+    PLIV_CreateTable(P->range_rc, 5, 3, (stem + "SetRangeTable").c_str(), rows, cols, kClipRowHints, kClipColHints,
+                     kClipRowHelps, kClipColHelps, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado,
+                     PLIV_SetRangeTableTit_EV, nullptr, nullptr, nullptr, SRT);
   }
   if (P->AbsThresh_tb == nullptr) {
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
@@ -167,8 +204,8 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
       const char *rows[] = {" ", "Clst"};
       const char *cols[] = {" ", "Conn", "Area"};
       const int widths[] = {4, 6, 6};
-      PLIV_CreateTable(P->clust_rc, 2, 3, "SurfCont->Dset_Mapping->Clst", rows, cols, nullptr, nullptr, nullptr,
-                       nullptr, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetClustValue, ado, PLIV_SetClustTableTit_EV,
+      PLIV_CreateTable(P->clust_rc, 2, 3, "SurfCont->Dset_Mapping->Clst", rows, cols, kClustRowHints,
+                       kClustColHints, kClustRowHelps, kClustColHelps, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetClustValue, ado, PLIV_SetClustTableTit_EV,
                        nullptr, PLIV_SetClustTableCell_EV, nullptr, CT);
       if (PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado); plane && plane->OptScl)
         PLIV_SetTableTitleButton1(CT, 1, 0, plane->OptScl->Clusterize);
@@ -189,8 +226,17 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
     const char *rows[] = {" ", "I", "T", "B"};
     const char *cols[] = {" ", "Min", index_title, "Max", index_title};
     const int widths[] = {1, 6, 6, 6, 6};
-    PLIV_CreateTable(P->range_table_rc, 4, 5, "SurfCont->Dset_Mapping->RangeTable", rows, cols, nullptr, nullptr,
-                     nullptr, nullptr, widths, False, PLIV_VT_TEXT, nullptr, nullptr, nullptr, nullptr,
+    const bool edges = std::strcmp(index_title, "Edge") == 0;
+    const char *col_hints[] = {"Full range of values in Dset", "Minimum value in Dset column",
+                               edges ? "Edge index at minimum" : "Node index at minimum", "Maximum value in Dset column",
+                               edges ? "Edge index at maximum" : "Node index at maximum"};
+    const std::string jump = edges ? "A right click in this cell makes the crosshair jump to that edge, the same as "
+                                     "ctrl+j or an entry in the 'Edge' cell of the Xhair Info block."
+                                   : "A right click in this cell makes the crosshair jump to that node, the same as "
+                                     "ctrl+j or an entry in the 'Node' cell of the Xhair Info block.";
+    const char *col_helps[] = {col_hints[0], col_hints[1], jump.c_str(), col_hints[3], jump.c_str()};
+    PLIV_CreateTable(P->range_table_rc, 4, 5, (stem + "RangeTable").c_str(), rows, cols, kRangeRowHints, col_hints,
+                     kRangeRowHints, col_helps, widths, False, PLIV_VT_TEXT, nullptr, nullptr, nullptr, nullptr,
                      PLIV_RangeTableCell_EV, ado, RT);
   }
   manage(P->range_table_rc);
@@ -251,7 +297,7 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     P->range_rc = tight_rc(P->mapping_rc, XmVERTICAL);
     new_map = 1;
   }
-  build_tables(ado, c, P, index_title);
+  build_tables(ado, c, P, prefix, index_title);
   if (P->CmapModeMenu == nullptr) {
     static const char *const kCol[] = {"Dir", "NN", "Int"};
     static const char *const kBias[] = {"-", "x", "y", "z", "n"};

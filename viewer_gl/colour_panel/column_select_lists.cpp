@@ -6,6 +6,7 @@
 #include <Xm/List.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "surface/datasets/dataset_identity.h"
@@ -13,6 +14,7 @@
 #include "viewer/colour_panel/column_lists.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/controller_parts.h"
 
 namespace {
@@ -25,8 +27,13 @@ void select_column(int kind, void *ado, void *call) {
   auto *SL = static_cast<PLIV_ScrolledList *>(P->SwitchMenu[kind]->lw);
   bool close = false;
   const int row = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
-  PLIV_SelectSwitchDsetCol(ado, SL, kind, row);
+  if (row < 0) return;
+  if (!PLIV_SelectSwitchDsetCol(ado, SL, kind, row)) {
+    std::fprintf(stderr, "Failed to SelectSwitchDsetCol\n");
+    return;
+  }
   if (close) PLIV_cb_CloseSwitchLst(nullptr, SL, nullptr);
+  PLIV_UpdateNodeLblField(ado);
 }
 
 }  // namespace
@@ -112,11 +119,14 @@ bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up) {
 
 bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int row) {
   static const char FuncName[] = "PLIV_SelectSwitchDsetCol";
-  const int col = SL ? PLIV_DsetColListColumn(SL->Entries, row) : -1;
-  if (ado == nullptr || col < 0) return false;
+  if (kind < 0 || kind > 2 || SL == nullptr || ado == nullptr || row < 0) return false;
+  const int col = PLIV_DsetColListColumn(SL->Entries, row);
+  if (col < 0) return true;  // a row beyond the contents
+  static const char *const kSwitch[3] = {"PLIV_SwitchColPlaneIntensity", "PLIV_SwitchColPlaneThreshold",
+                                         "PLIV_SwitchColPlaneBrightness"};
   if (!PLIV_switch_dset_column(ado, kind, col)) {
-    PLIV_SL_Err("Failed to switch to column %d", col);
-    return false;
+    PLIV_SL_Err("Failed in %s", kSwitch[kind]);
+    return true;
   }
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(PLIV_ADO_Cont(ado), false);
   if (P && P->SwitchField[kind])

@@ -75,6 +75,8 @@ void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_d
     Dimension width = 0;
     XtVaGetValues(label, XmNwidth, &width, nullptr);
     if (ev->xbutton.x > width) return;  // on the menu's button: the menu reacts as usual
+  } else {
+    PLIV_S_Err("Failed to find la widget");
   }
   if (std::strcmp(XtName(w), "Cmp") == 0) {
     if (!PLIV_CmapSelectList(ado, 0, 1)) PLIV_SLP_Err("Failed to create DsetList");

@@ -4,9 +4,12 @@
 #include <Xm/Protocols.h>
 #include <Xm/RowColumn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
+
+#include "surface/log/report.h"
 
 namespace {
 
@@ -74,15 +77,27 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
 }
 
 int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, const PLIV_ScrolledList *SL, bool *close) {
+  static const char FuncName[] = {"PLIV_GetListIchoice"};
+  if (close != nullptr) *close = false;
+  if (SL == nullptr) {
+    std::fprintf(stderr, "NULL LW!\n");
+    return -1;
+  }
   if (close != nullptr)
     *close = cbs == nullptr || (cbs->reason != XmCR_SINGLE_SELECT && cbs->reason != XmCR_BROWSE_SELECT);
-  if (cbs == nullptr || SL == nullptr || SL->Entries == nullptr || cbs->item == nullptr) return -1;
+  if (cbs == nullptr || cbs->item == nullptr) return -1;
   char *text = static_cast<char *>(
       XmStringUnparse(cbs->item, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
   int found = -1;
-  for (int i = 0; text != nullptr && i < SL->Entries->N_Entries && found < 0; ++i)
+  const int n = SL->Entries != nullptr && text != nullptr ? SL->Entries->N_Entries : 0;
+  for (int i = 0; i < n && found < 0; ++i)
     if (SL->Entries->Entries[i] != nullptr && std::strcmp(SL->Entries->Entries[i], text) == 0) found = i;
+  // No equal label: the first one the chosen text begins.
+  for (int i = 0; i < n && found < 0; ++i)
+    if (SL->Entries->Entries[i] != nullptr && std::strncmp(SL->Entries->Entries[i], text, std::strlen(text)) == 0)
+      found = i;
   XtFree(text);
+  if (found < 0) PLIV_SLP_Err("Choice not found.");
   return found;
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/environ.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/upcalls.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
@@ -291,15 +292,9 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     PLIV_CreateTable(row, 1, 3, "MaskCont->Masks->Tract_Length", rt, nullptr, rhint, nullptr, rhelp, nullptr, widths,
                      True, PLIV_VT_FLOAT, PLIV_cb_SetMaskLenTableValue, TF, PLIV_MaskLenTableLabel_EV, TF,
                      PLIV_MaskLenTableCell_EV, TF, TF);
-    if (TF->NumValues && TF->N_Rows == 1) {
-      TF->NumValues[1] = sc->MaskLenMin;
-      TF->NumValues[2] = sc->MaskLenMax;
-      for (int k = 1; k <= 2; ++k) {
-        TF->CurrentCell = k;
-        PLIV_TableF_SetString(TF);
-      }
-      TF->CurrentCell = -1;
-    }
+    for (int col = 1; col <= 2 && TF->NumValues != nullptr; ++col)
+      if (!PLIV_TableF_SetNumber(TF, TF->N_Rows * col, col == 1 ? sc->MaskLenMin : sc->MaskLenMax))
+        PLIV_SL_Err("Macro also for numerical tables only");
   }
   sc->MaskLenToggle = toggle(row, sc->UseMaskLen, PLIV_cb_UseMaskLen_toggled, "MaskCont->Masks->Tract_Length->v",
                              "Enable (ON)/Disable Tract Length masking");

@@ -3,6 +3,7 @@
 // the threshold scale left alone by brightness switches, and the toggles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,64 @@ TEST(ColumnSwitching, ThresholdFollowsTheCurrentPlanesLinkMode) {
     EXPECT_EQ(P->OptScl->find, c.c);
     EXPECT_EQ(P->OptScl->tind, c.tind_after) << "mode " << c.mode << " column " << c.c;
   }
+}
+
+// With PLIV_pval_at_switch set, a linked threshold column takes the
+// threshold of that p-value; a failed setting fails the switch.
+double asked_p = -1.0, given_thr = 0.0;
+std::vector<float> set_thresholds;
+bool set_ok = true;
+TEST(ColumnSwitching, LinkedThresholdTakesThePvalueAtSwitch) {
+  RecordingOps ops;
+  PLIV_ColourBarWidgetOps more = PLIV_colour_bar_widget_ops();
+  more.pval_to_threshold = [](void *, double p, double *thr) {
+    asked_p = p;
+    *thr = given_thr;
+    return true;
+  };
+  more.set_threshold_one = [](void *, PLIV_OVERLAYS *, float *thr) {
+    set_thresholds.push_back(*thr);
+    return set_ok;
+  };
+  PLIV_set_colour_bar_widget_ops(&more);  // restored by the scope of ops
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "pvals", {"a", "b", "c"}, 'l');
+  ASSERT_NE(P, nullptr);
+  P->LinkMode = PLIV_LINK_SAME;
+  const struct {
+    const char *pval;
+    double thr;
+    bool ok;
+    int result;
+    std::vector<float> applied;
+  } cases[] = {
+      {nullptr, 3.0, true, 1, {}},       // not set: no p-value step
+      {"-1", 3.0, true, 1, {}},          // negative: none either
+      {"0.01", 0.0, true, 1, {}},        // a threshold of 0 is not applied
+      {"0.01", 2.5, true, 1, {2.5f}},
+      {"0.01", 2.5, false, 0, {2.5f}},
+  };
+  for (const auto &c : cases) {
+    if (c.pval) {
+      setenv("PLIV_pval_at_switch", c.pval, 1);
+    } else {
+      unsetenv("PLIV_pval_at_switch");
+    }
+    asked_p = -1.0;
+    given_thr = c.thr;
+    set_ok = c.ok;
+    set_thresholds.clear();
+    P->OptScl->find = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SwitchColPlaneIntensity_one(h.L, P, 1, 1), c.result) << (c.pval ? c.pval : "unset");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(set_thresholds, c.applied);
+    if (c.pval && c.pval[0] != '-') {
+      EXPECT_NEAR(asked_p, 0.01, 1e-7);
+    }
+    EXPECT_EQ(err.find("Error in PLIV_set_threshold_one") != std::string::npos, !c.ok) << err;
+  }
+  unsetenv("PLIV_pval_at_switch");
 }
 
 TEST(ColumnSwitching, TwinPlaneSwitchesEvenWhenAnotherPlaneIsShown) {

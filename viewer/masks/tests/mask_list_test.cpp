@@ -59,6 +59,20 @@ TEST_F(Masks, DefaultMasksTheShadowAndTheTable) {
   EXPECT_EQ(PLIV_MasksInVector(nullptr, 0, true).size(), 1u);  // the shadow stays
 }
 
+// A row outside the table is refused with its index named.
+TEST_F(Masks, RowFillRefusesARowOutsideTheTable) {
+  ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
+  ASSERT_TRUE(PLIV_InitMasksTable(sc));
+  auto *mdo = PLIV_MasksInVector(nullptr, 0, false).at(0);
+  for (int row : {-1, table()->N_Rows}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_InitMasksTable_row(sc, mdo, row));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad row index of " + std::to_string(row)),
+              std::string::npos);
+  }
+  EXPECT_TRUE(PLIV_InitMasksTable_row(sc, mdo, 1));
+}
+
 TEST_F(Masks, TwoPressDelete) {
   for (int i = 0; i < 3; ++i) ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
   ASSERT_TRUE(PLIV_InitMasksTable(sc));

@@ -1,0 +1,59 @@
+// The row of a chosen list item: an equal label first, else the first label
+// the chosen text begins; a list without such a row reports it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "viewer/controllers/scrolled_list.h"
+#include "viewer_gl/controllers/list_window.h"
+
+#include <Xm/List.h>
+#include <Xm/Xm.h>
+
+namespace {
+
+TEST(ListChoice, EqualLabelThenLeadingTextThenNotFound) {
+  PLIV_ScrolledList *SL =
+      PLIV_AllocateScrolledList("choices", 0, false, false, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(SL, nullptr);
+  SL->Entries = PLIV_CreateAssembleListStruct();
+  const char *labels[] = {"beta.niml.dset", "beta", "alpha"};
+  SL->Entries->N_Entries = 3;
+  SL->Entries->Entries = static_cast<char **>(std::calloc(3, sizeof(char *)));
+  SL->Entries->Objects = static_cast<void **>(std::calloc(3, sizeof(void *)));
+  for (int i = 0; i < 3; ++i) SL->Entries->Entries[i] = strdup(labels[i]);
+  const struct {
+    const char *text;
+    int reason, row;
+    bool close;
+  } cases[] = {
+      {"beta", XmCR_SINGLE_SELECT, 1, false},   // the equal label, not the first that begins so
+      {"alp", XmCR_BROWSE_SELECT, 2, false},    // leading text
+      {"alpha", XmCR_DEFAULT_ACTION, 2, true},  // a double click closes
+      {"gamma", XmCR_SINGLE_SELECT, -1, false},
+  };
+  for (const auto &c : cases) {
+    XmListCallbackStruct cbs = {};
+    cbs.reason = c.reason;
+    cbs.item = XmStringCreateLocalized(const_cast<char *>(c.text));
+    cbs.item_position = 1;
+    bool close = !c.close;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_GetListIchoice(&cbs, SL, &close), c.row) << c.text;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(close, c.close) << c.text;
+    EXPECT_EQ(err.find("Choice not found.") != std::string::npos, c.row < 0) << err;
+    XmStringFree(cbs.item);
+  }
+  bool close = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_GetListIchoice(nullptr, nullptr, &close), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL LW!"), std::string::npos);
+  EXPECT_FALSE(close);
+  PLIV_FreeScrolledList(SL);
+}
+
+}  // namespace
