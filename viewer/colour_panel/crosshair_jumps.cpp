@@ -14,7 +14,7 @@ int PLIV_ForEachOpenViewerShowing(void *ado, void (*visit)(void *sv, void *data)
   int n = 0;
   for (int i = 0; i < PLIVg_N_SVv; ++i) {
     PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
-    if (sv->isShaded || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) continue;
+    if (!sv->Open || sv->isShaded || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) continue;
     if (!PLIV_isVisibleDO(sv, PLIVg_DOv, ado)) continue;
     visit(sv, data);
     ++n;

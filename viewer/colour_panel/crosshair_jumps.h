@@ -2,7 +2,7 @@
 // viewers that show the object move their crosshair or selection there.
 #pragma once
 
-// An open viewer: one of PLIVg_SVv with a window, not iconified, that
+// An open viewer: one of PLIVg_SVv open, with a window, not iconified, that
 // shows ado.  Calls visit with each (in viewer order) and returns how
 // many were visited.
 int PLIV_ForEachOpenViewerShowing(void *ado, void (*visit)(void *sv, void *data), void *data);

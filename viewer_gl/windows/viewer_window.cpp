@@ -22,9 +22,12 @@
 #include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/setup/viewer_setup.h"
+#include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/setup/viewer_title.h"
 #include "viewer/session/fallback_resources.h"
 #include "viewer/session/startup_position.h"
+#include "viewer/view/view_states.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/render/glw_area.h"
@@ -109,6 +112,38 @@ void ensure_eye_axis() {
   }
 }
 
+// A viewer opened beside others shows what they show: it is set up for the
+// group of the lowest-numbered open viewer that shows a state (its view
+// states, objects and view), and its picture is queued at once.
+void setup_like_open_viewers(int ic) {
+  static const char FuncName[] = "PLIV_X_SurfaceViewer_Create";
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[ic];
+  if (PLIVg_DOv == nullptr) return;
+  // A re-opened viewer keeps what it showed; one that shows no state is
+  // set up.
+  if (sv->N_DO > 0 && sv->iState >= 0 && sv->State != nullptr && sv->Focus_DO_ID >= 0) return;
+  for (int i = 0; i < PLIV_MAX_SURF_VIEWERS && i < PLIVg_N_SVv; ++i) {
+    const PLIV_SurfaceViewer &other = PLIVg_SVv[i];
+    if (i == ic || !other.Open || other.N_DO <= 0 || other.iState < 0 || other.CurGroupName == nullptr) continue;
+    char *group[1] = {other.CurGroupName};
+    PLIV_SurfSpecFile spec{};
+    spec.Group = group;
+    spec.N_GroupCount = 1;
+    // The other viewer's current state is the one to show: its states are
+    // registered first and it is made current, where the set-up starts.
+    if (other.State != nullptr && PLIV_RegisterSpecSO(&spec, sv, PLIVg_DOv, PLIVg_N_DOv, 0)) {
+      const int s = PLIV_WhichState(other.State, sv, other.CurGroupName);
+      if (s >= 0) {
+        sv->iState = s;
+        sv->State = sv->VSv[s].Name;
+      }
+    }
+    if (!PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, sv, 0))
+      std::fprintf(stderr, "Error %s: Failed to set up viewer %d like viewer %d.\n", FuncName, ic, i);
+    return;
+  }
+}
+
 void apply_startup_position(Widget shell, const PLIV_StartupPosition &p) {
   if (!p.has_position) return;
   XtVaSetValues(shell, XmNx, static_cast<Position>(p.x), XmNy, static_cast<Position>(p.y), nullptr);
@@ -174,7 +209,8 @@ bool PLIV_X_SurfaceViewer_Create(void) {
   PLIV_X *x = sv->X;
   PLIV_GLWindow *gw = PLIV_gl_window(ic);
 
-  if (!first && x->TOPLEVEL != nullptr) {
+  const bool reopen = !first && x->TOPLEVEL != nullptr;
+  if (reopen) {
     // Re-open: the widgets, menus and placement of the earlier opening.
     Widget shell = static_cast<Widget>(x->TOPLEVEL);
     XtRealizeWidget(shell);
@@ -308,8 +344,12 @@ bool PLIV_X_SurfaceViewer_Create(void) {
   sv->Open = 1;
   ++PLIVg_CF->OpenViewerCount;
   ++g_openings;
+  // Beyond the window itself: a viewer opened beside others is set up as
+  // they are and drawn without waiting for a pointer event.
+  if (!first) setup_like_open_viewers(ic);
   PLIV_UpdateViewerCursor(sv);
   PLIV_UpdateViewerTitle(sv);
+  if (!reopen) PLIV_postRedisplay(x->GLXAREA, nullptr, nullptr);  // the re-opening queued its own
   return true;
 }
 

@@ -56,6 +56,7 @@ TEST(VolumeCrosshairFields, TypedVoxelBecomesTheSelection) {
   // The viewer: open (a toolkit top level) with the volume in focus.
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
   sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(v.holder.top);
+  sv->Open = 1;  // a viewer that is open
   sv->Focus_DO_ID = 0;
 
   // The volume's dataset holds its first ten voxels.
@@ -73,6 +74,7 @@ TEST(VolumeCrosshairFields, TypedVoxelBecomesTheSelection) {
   err = type_into(FT, "300, 2, 3");
   EXPECT_EQ(PLIV_ADO_SelectedDatum(v.VO, nullptr, nullptr), 5) << err;
   sv->X->TOPLEVEL = nullptr;
+  sv->Open = 0;
 }
 
 TEST(TractCrosshairFields, TypedPointBecomesTheSelection) {
@@ -98,6 +100,7 @@ TEST(TractCrosshairFields, TypedPointBecomesTheSelection) {
   ASSERT_TRUE(NT && NT->Cells && FT && FT->Cells);
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
   sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(v.holder.top);
+  sv->Open = 1;  // a viewer that is open
   sv->Focus_DO_ID = 0;
 
   std::string err = type_into(FT, "0 1 1");  // bundle 0, tract 1, point 1
@@ -114,6 +117,7 @@ TEST(TractCrosshairFields, TypedPointBecomesTheSelection) {
   err = type_into(FT, "0 5 0");
   EXPECT_EQ(PLIV_ADO_SelectedDatum(TDO, nullptr, nullptr), 5) << err;
   sv->X->TOPLEVEL = nullptr;
+  sv->Open = 0;
   PLIV_free_TractDO(TDO);
 }
 

@@ -2,7 +2,8 @@
 // events sent to the window reach the input callback; a second press at
 // 249 ms is a double click and at 250 ms is not; zoom and rotation drags
 // of known length change the field of view and the rotation as they must
-// (the rotation against an independent numpy trackball).
+// (the rotation against an independent numpy trackball).  The drags run
+// the real drawing pass (on a viewer without objects).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,11 +34,8 @@ namespace {
 
 constexpr int W = 120, H = 100;
 
-void quiet_pass(PLIV_SurfaceViewer *, PLIV_DO *) {}
-
 class PointerInput : public ::testing::Test {
  protected:
-  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     ASSERT_TRUE(ornu_test::run_real_startups());
@@ -59,7 +57,6 @@ class PointerInput : public ::testing::Test {
     sv_->iState = 0;
     sv_->ZoomCompensate = 0.0f;
     PLIV_reset_gl_windows();
-    pass_.set(quiet_pass);
     PLIV_ResetPointerState();
     shell_ = XtVaAppCreateShell("viewer", "Viewer", applicationShellWidgetClass, dpy_, XtNwidth, W, XtNheight, H,
                                 nullptr);

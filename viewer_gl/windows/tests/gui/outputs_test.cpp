@@ -1,6 +1,7 @@
-// What a viewer window writes, on the private X server: a snapshot holds
-// the frame the window shows, two snapshots never share a name, and the
-// off-screen render writes its picture under the next free number.
+// What a viewer window writes, on the private X server, with a surface
+// drawn by the real drawing pass: a snapshot holds the frame the window
+// shows, two snapshots never share a name, and the off-screen render writes
+// its picture under the next free number.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
@@ -19,6 +25,7 @@
 #include "viewer_gl/windows/eps_output.h"
 #include "viewer_gl/windows/snapshots.h"
 #include "viewer_gl/windows/viewer_window.h"
+#include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>
@@ -27,34 +34,30 @@
 
 namespace {
 
-// Dark blue with a red square in the lower left quarter.
-void pattern(PLIV_SurfaceViewer *sv, PLIV_DO *) {
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.5f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(0, 0, sv->X->aWIDTH / 2, sv->X->aHEIGHT / 2);
-  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-}
-
-// An open viewer whose context exists, current.
+// The README's viewer showing an icosahedron of radius 50, its own context
+// current.
 PLIV_SurfaceViewer *open_viewer(int *index) {
-  if (!ornu_test::run_real_startups()) return nullptr;
-  if (PLIVg_CF == nullptr || PLIVg_CF->OpenViewerCount == 0) {
-    if (!PLIV_X_SurfaceViewer_Create()) return nullptr;
-  }
-  int i = 0;
-  while (i < PLIVg_N_SVv && !PLIVg_SVv[i].Open) ++i;
-  if (i == PLIVg_N_SVv) return nullptr;
+  viewer_actions::ReadmeViewer &v = viewer_actions::ReadmeViewer::get();
+  if (v.sv == nullptr || !v.set_up) return nullptr;
+  const int i = static_cast<int>(v.sv - PLIVg_SVv);
   PLIV_GLWindow *gw = PLIV_gl_window(i);
   if (!ornu_test::wait_until([&] { return gw->context != nullptr && gw->drawable != 0; }, 30000, nullptr,
                              PLIV_viewer_process_pending))
     return nullptr;
   PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, "test", "viewer", 1);
   *index = i;
-  return &PLIVg_SVv[i];
+  return v.sv;
+}
+
+// The background colour as the bytes of a picture.
+std::array<int, 3> background(const PLIV_SurfaceViewer *sv) {
+  std::array<int, 3> bg{};
+  for (int k = 0; k < 3; ++k) bg[k] = static_cast<int>(std::lround(sv->clear_color[k] * 255));
+  return bg;
+}
+
+bool is_background(const unsigned char *p, const std::array<int, 3> &bg) {
+  return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) <= 6;
 }
 
 bool read_ppm(const std::string &path, int *w, int *h, std::vector<unsigned char> *rgb) {
@@ -77,13 +80,11 @@ TEST(ViewerOutputs, SnapshotHoldsTheFrameTheWindowShows) {
   ornu_test::TempDir dir("snaps");
   PLIV_Free_Parsed_Name(PLIVg_CF->autorecord);
   PLIVg_CF->autorecord = PLIV_SetAutoRecord(dir.file("snap.ppm").c_str());
-  std::optional<PLIV_DrawingPassScope> pass(std::in_place, pattern);
   PLIV_run_drawing_pass(sv, nullptr);
   ASSERT_TRUE(PLIV_SnapToDisk(sv, 0, 0));  // reads the frame, then shows it
   const std::string first = PLIV_last_snapshot_name();
   ASSERT_TRUE(PLIV_SnapToDisk(sv, 0, 1));
   const std::string second = PLIV_last_snapshot_name();
-  pass.reset();
   EXPECT_NE(first, second);
   const std::string stem = dir.file("snap.") + static_cast<char>('A' + isv) + ".";
   EXPECT_EQ(first.compare(0, stem.size(), stem), 0) << first;
@@ -106,11 +107,11 @@ TEST(ViewerOutputs, SnapshotHoldsTheFrameTheWindowShows) {
       if (((p >> 16) & 255) != f[0] || ((p >> 8) & 255) != f[1] || (p & 255) != f[2]) ++mismatches;
     }
   EXPECT_EQ(mismatches, 0);
-  // The red square is at the bottom left of the picture file's rows.
-  const unsigned char *bl = &rgb[3 * (static_cast<size_t>(h - 1) * w)];
-  EXPECT_EQ(bl[0], 255);
-  EXPECT_EQ(bl[2], 0);
-  EXPECT_EQ(rgb[2], 128);
+  // The surface fills the centre; the corners are background.
+  const std::array<int, 3> bg = background(sv);
+  EXPECT_FALSE(is_background(&rgb[3 * (static_cast<size_t>(h / 2) * w + w / 2)], bg));
+  EXPECT_TRUE(is_background(&rgb[0], bg));
+  EXPECT_TRUE(is_background(&rgb[3 * (static_cast<size_t>(h - 1) * w)], bg));
 }
 
 TEST(ViewerOutputs, OffscreenRenderTakesTheNextFreeNumber) {
@@ -122,28 +123,39 @@ TEST(ViewerOutputs, OffscreenRenderTakesTheNextFreeNumber) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  dir.write("pliv_img0000.eps", "taken");
-  dir.write("pliv_img0001.eps", "taken");
-  std::optional<PLIV_DrawingPassScope> pass(std::in_place, pattern);
+  dir.write("lh.ico.asc_0000.eps", "taken");  // named after the surface in focus
+  dir.write("lh.ico.asc_0001.eps", "taken");
   std::string name;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const bool ok = PLIV_RenderToPixMap(sv, nullptr, &name);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  pass.reset();
   ASSERT_EQ(chdir(cwd), 0);
   ASSERT_TRUE(ok) << err;
-  EXPECT_EQ(name, "pliv_img0002.eps");
-  EXPECT_NE(out.find("Writing image to pliv_img0002.eps ...Done."), std::string::npos) << out;
-  EXPECT_EQ(dir.read("pliv_img0000.eps"), "taken");
-  const std::string eps = dir.read("pliv_img0002.eps");
+  EXPECT_EQ(name, "lh.ico.asc_0002.eps");
+  EXPECT_NE(out.find("Writing image to lh.ico.asc_0002.eps ...Done."), std::string::npos) << out;
+  EXPECT_EQ(dir.read("lh.ico.asc_0000.eps"), "taken");
+  const std::string eps = dir.read("lh.ico.asc_0002.eps");
   EXPECT_NE(eps.find("%%BoundingBox: 0 0 " + std::to_string(sv->X->aWIDTH) + " " + std::to_string(sv->X->aHEIGHT)),
             std::string::npos);
-  // The first pixel written is the bottom-left one: red.
+  // The first pixel written is the bottom-left one: background; the
+  // surface is drawn (not every pixel is background).
   const size_t hex = eps.find("colorimage\n");
   ASSERT_NE(hex, std::string::npos);
-  EXPECT_EQ(eps.substr(hex + 11, 6), "ff0000");
+  const std::array<int, 3> bg = background(sv);
+  char bg_hex[8];
+  std::snprintf(bg_hex, sizeof bg_hex, "%02x%02x%02x", bg[0], bg[1], bg[2]);
+  EXPECT_EQ(eps.substr(hex + 11, 6), bg_hex);
+  const size_t end = eps.find("grestore", hex);
+  ASSERT_NE(end, std::string::npos);
+  std::string digits;
+  for (size_t at = hex + 11; at < end; ++at)
+    if (std::isxdigit(static_cast<unsigned char>(eps[at]))) digits += eps[at];
+  int drawn = 0;
+  for (size_t at = 0; at + 6 <= digits.size(); at += 6)
+    if (digits.compare(at, 6, bg_hex) != 0) ++drawn;
+  EXPECT_GT(drawn, 100);
   // The viewer's own context is current again.
   EXPECT_EQ(glXGetCurrentContext(), PLIV_gl_window(isv)->context);
   // Names made from labels keep to safe characters.
