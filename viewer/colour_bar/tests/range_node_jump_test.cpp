@@ -63,6 +63,7 @@ TEST(RangeTableJump, ViewersShowingTheObjectJumpToTheNode) {
     }
     sv.Focus_DO_ID = v == 0 ? 0 : 1;
     sv.X->TOPLEVEL = v == 3 ? nullptr : reinterpret_cast<PLIV_Widget>(&window);  // never used as a widget here
+    sv.Open = v == 3 ? 0 : 1;  // an open viewer has its window up
   }
   svv[2].isShaded = 1;
 
@@ -81,7 +82,10 @@ TEST(RangeTableJump, ViewersShowingTheObjectJumpToTheNode) {
   EXPECT_EQ(PLIV_RangeTableJump(nullptr, "7", nullptr), 0);
   handlers.reset();
 
-  for (int v = 0; v < 4; ++v) svv[v].X->TOPLEVEL = nullptr;
+  for (int v = 0; v < 4; ++v) {
+    svv[v].X->TOPLEVEL = nullptr;
+    svv[v].Open = 0;
+  }
   PLIVg_DOv = saved_dov;
   PLIVg_N_DOv = saved_n;
   PLIVg_SVv = saved_svv;
