@@ -20,6 +20,7 @@
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/link/link_streams.h"
+#include "markup/ni_stream.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/contour_edges.h"
@@ -271,28 +272,45 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
   EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
   EXPECT_FALSE(XmToggleButtonGetState(find("*Ornu")));
   // Connected, it stays on; the ROI colour map is sent when there is one.
-  // Marked connected with no stream open, the start-up's sender finds the
-  // map of the code the toggle passes and then fails to write it.
+  // The link writes into a string stream in place of the volume viewer's
+  // socket; with no stream open the start-up's sender says it failed.
   PLIV_link_fields()->Connected[0] = 1;
   PLIV_COLOR_MAP *map = PLIV_FindNamedColMap("ROI_i256");
   ASSERT_NE(map, nullptr);
   ASSERT_GE(PLIV_StandardMapIndex(map->Name), 0);
+  const std::string define = std::string("DEFINE_COLORSCALE ") + map->Name + " rgbi:";
   struct Link {
     PLIV_COLOR_MAP *map;
-    bool sent;
-  } const links[] = {{nullptr, false}, {map, true}};
+    bool stream;
+    bool written, failed;
+  } const links[] = {{nullptr, true, false, false}, {map, true, true, false}, {map, false, false, true}};
   for (const Link &l : links) {
+    SCOPED_TRACE(l.stream ? "stream" : "no stream");
     PLIVg_CF->ROI_ColorMap = l.map;
+    NI_stream peer = l.stream ? NI_stream_open("str:", "w") : nullptr;
+    PLIV_link_fields()->OpenStream[0] = peer;
     testing::internal::CaptureStderr();
     click("*Ornu");
     const std::string on = testing::internal::GetCapturedStderr();
     EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 1);
-    EXPECT_EQ(on.find("Failed to send CMAP to ornu") != std::string::npos, l.sent) << on;
+    const std::string sent = peer != nullptr && NI_stream_getbuf(peer) != nullptr ? NI_stream_getbuf(peer) : "";
+    EXPECT_EQ(sent.find(define) != std::string::npos, l.written) << sent;
+    if (l.written) {
+      EXPECT_NE(sent.find(std::string("SET_PBAR_ALL A.+99 1 ") + map->Name), std::string::npos) << sent;
+      EXPECT_NE(sent.find("SET_FUNC_RANGE A. " + std::to_string(map->N_Col)), std::string::npos) << sent;
+    }
+    EXPECT_EQ(on.find("Failed to send CMAP to ornu") != std::string::npos, l.failed) << on;
     EXPECT_EQ(on.find("Failed to get colormap"), std::string::npos) << on;
+    const int before = peer != nullptr ? NI_stream_getbufsize(peer) : 0;
     testing::internal::CaptureStderr();
     click("*Ornu");  // off again sends nothing
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (peer != nullptr) {
+      EXPECT_EQ(NI_stream_getbufsize(peer), before);
+    }
     EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
+    PLIV_link_fields()->OpenStream[0] = nullptr;
+    if (peer != nullptr) NI_stream_close(peer);
   }
   PLIV_link_fields()->Connected[0] = 0;
   PLIVg_CF->ROI_ColorMap = nullptr;
