@@ -1,5 +1,6 @@
 // The draw-ROI window's controls on the private server, over ROIs of a
-// fixture sphere: the mode toggles set their flags, "Switch ROI" chooses
+// fixture sphere: the mode toggles set their flags (and redraw a viewer
+// when the drawing changes), "Switch ROI" chooses
 // the current ROI, "Load" keeps registered ROIs and adopts parentless
 // ones, "Finish" gives the ROI its contour, and "Save" writes the format
 // and extent chosen in the window's menus.
@@ -19,6 +20,7 @@
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/link/link_streams.h"
+#include "markup/ni_stream.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/contour_edges.h"
@@ -36,9 +38,14 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/roi_switch_list.h"
+#include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/windows/gl_windows.h"
+#include "surface/link/work_procedures.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
-// X and Motif after GoogleTest and the viewer records.
+// X, GL and Motif after GoogleTest and the viewer records.
+#include <GL/gl.h>
+#include <GL/glx.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/FileSB.h>
@@ -57,17 +64,79 @@ namespace {
 using widget_kit_test::pump;
 constexpr float kR = 50.0f;
 
-int g_redisplays = 0;
-PLIV_EngineStep count_redisplay(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
-  ++g_redisplays;
-  return PLIV_ENGINE_NEXT;
-}
+// A viewer of the viewer array drawing into a GL window of the private
+// server, with shell as its top level and drawing-area widget: the
+// start-ups' redraws reach it.
+class DrawnViewer {
+ public:
+  static constexpr int kW = 40, kH = 30;
+  explicit DrawnViewer(Widget shell) {
+    dpy_ = ornu_test::private_display();
+    int attrs[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16,
+                   GLX_DOUBLEBUFFER, None};
+    vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
+    if (vi_ == nullptr) return;
+    ctx_ = glXCreateContext(dpy_, vi_, nullptr, True);
+    XSetWindowAttributes swa{};
+    swa.colormap = cmap_ = XCreateColormap(dpy_, RootWindow(dpy_, vi_->screen), vi_->visual, AllocNone);
+    win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi_->screen), 0, 0, kW, kH, 0, vi_->depth, InputOutput, vi_->visual,
+                         CWColormap, &swa);
+    XMapWindow(dpy_, win_);
+    XSync(dpy_, False);
+    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
+    if (PLIVg_SVv == nullptr || ctx_ == nullptr) return;
+    PLIVg_N_SVv = 1;
+    sv = &PLIVg_SVv[0];
+    sv->X->GLXAREA = reinterpret_cast<PLIV_Widget>(shell);
+    sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(shell);
+    sv->Open = 1;
+    PLIV_reset_gl_windows();
+    PLIV_GLWindow *w = PLIV_gl_window(0);
+    w->display = dpy_;
+    w->drawable = win_;
+    w->context = ctx_;
+    w->double_buffered = 1;
+    if (!PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "test", 1)) return;
+    PLIV_context_Init(sv);
+    PLIV_resize_viewer(0, kW, kH);
+    while (!PLIV_workproc_callback(nullptr)) {
+    }
+    ready = true;
+  }
+  ~DrawnViewer() {
+    if (ctx_ != nullptr) glXMakeCurrent(dpy_, None, nullptr);
+    PLIV_forget_current_context();
+    PLIV_reset_gl_windows();
+    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIVg_SVv = nullptr;
+    PLIVg_N_SVv = 0;
+    if (ctx_ != nullptr) glXDestroyContext(dpy_, ctx_);
+    if (win_ != 0) XDestroyWindow(dpy_, win_);
+    if (cmap_ != 0) XFreeColormap(dpy_, cmap_);
+    if (vi_ != nullptr) XFree(vi_);
+    if (dpy_ != nullptr) XSync(dpy_, False);
+  }
+  // Marks the window as waiting for an expose redraw: a redraw of the
+  // render loop since then has drawn the viewer and cleared both marks.
+  void mark() {
+    PLIV_GLWindow *w = PLIV_gl_window(0);
+    w->redisplay_pending = 1;
+    w->redisplay_cause = PLIV_REDISPLAY_EXPOSE;
+  }
+  bool redrawn() const {
+    const PLIV_GLWindow *w = PLIV_gl_window(0);
+    return w->redisplay_pending == 0 && w->redisplay_cause == PLIV_REDISPLAY_NONE;
+  }
+  PLIV_SurfaceViewer *sv = nullptr;
+  bool ready = false;
 
-int g_sent_map = -1;
-PLIV_EngineStep record_sent_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
-  g_sent_map = ED->i;
-  return PLIV_ENGINE_NEXT;
-}
+ private:
+  Display *dpy_ = nullptr;
+  XVisualInfo *vi_ = nullptr;
+  GLXContext ctx_ = nullptr;
+  Colormap cmap_ = 0;
+  Window win_ = 0;
+};
 
 Widget find(const char *name) { return XtNameToWidget(PLIV_DrawROIWindowShell(), name); }
 
@@ -119,9 +188,6 @@ class Controls : public testing::Test {
     std::free(SO->LocalDomainParentID);
     SO->LocalDomainParentID = strdup(SO->idcode_str);
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
-    handlers_.set(SE_RedisplayNow_AllVisible, count_redisplay);
-    handlers_.set(SE_Redisplay_AllVisible, count_redisplay);
-    g_redisplays = 0;
   }
   void TearDown() override {
     if (SO == nullptr) return;
@@ -163,10 +229,11 @@ class Controls : public testing::Test {
   }
   Widget top = nullptr;
   PLIV_SurfaceObject *SO = nullptr;
-  PLIV_EngineHandlerScope handlers_;  // the start-up's handlers again after each test
 };
 
 TEST_F(Controls, TogglesSetTheDrawingFlags) {
+  DrawnViewer viewer(top);
+  ASSERT_TRUE(viewer.ready);
   open(nullptr);
   EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 1);  // building the window starts drawing mode
   EXPECT_TRUE(XtIsSensitive(find("*Pen")));
@@ -178,24 +245,25 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
     unsigned char PLIV_CommonFields::*flag;
     unsigned char after;
     bool pen_sensitive;
-    int redisplays;
+    bool redraws;
   } const cases[] = {
-      {"*Pen", &PLIV_CommonFields::ROI_PenMode, 1, true, 0},
-      {"*Cont", &PLIV_CommonFields::ROI_ContourMode, 0, true, 1},
-      {"*Cont", &PLIV_CommonFields::ROI_ContourMode, 1, true, 1},
-      {"*Draw", &PLIV_CommonFields::ROI_DrawMode, 0, false, 0},
-      {"*Draw", &PLIV_CommonFields::ROI_DrawMode, 1, true, 0},
-      {"*Pen", &PLIV_CommonFields::ROI_PenMode, 0, true, 0},
+      {"*Pen", &PLIV_CommonFields::ROI_PenMode, 1, true, false},
+      {"*Cont", &PLIV_CommonFields::ROI_ContourMode, 0, true, true},
+      {"*Cont", &PLIV_CommonFields::ROI_ContourMode, 1, true, true},
+      {"*Draw", &PLIV_CommonFields::ROI_DrawMode, 0, false, false},
+      {"*Draw", &PLIV_CommonFields::ROI_DrawMode, 1, true, false},
+      {"*Pen", &PLIV_CommonFields::ROI_PenMode, 0, true, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.toggle);
-    g_redisplays = 0;
+    viewer.mark();
     click(c.toggle);
     ASSERT_NE(find(c.toggle), nullptr);
     EXPECT_EQ(PLIVg_CF->*c.flag, c.after);
     EXPECT_EQ(XmToggleButtonGetState(find(c.toggle)) != False, c.after != 0);
     EXPECT_EQ(XtIsSensitive(find("*Pen")) != False, c.pen_sensitive);
-    EXPECT_EQ(g_redisplays, c.redisplays);
+    EXPECT_EQ(viewer.redrawn(), c.redraws);  // drawn at once, not queued
+    PLIV_gl_window(0)->redisplay_pending = 0;
   }
   // Without a connection to the volume viewer the link goes back off.
   testing::internal::CaptureStderr();
@@ -204,28 +272,48 @@ TEST_F(Controls, TogglesSetTheDrawingFlags) {
   EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
   EXPECT_FALSE(XmToggleButtonGetState(find("*Ornu")));
   // Connected, it stays on; the ROI colour map is sent when there is one.
-  handlers_.set(SE_SendColorMapToOrnu, record_sent_map);
+  // The link writes into a string stream in place of the volume viewer's
+  // socket; with no stream open the start-up's sender says it failed.
   PLIV_link_fields()->Connected[0] = 1;
   PLIV_COLOR_MAP *map = PLIV_FindNamedColMap("ROI_i256");
   ASSERT_NE(map, nullptr);
-  const int map_index = PLIV_StandardMapIndex(map->Name);
-  ASSERT_GE(map_index, 0);
+  ASSERT_GE(PLIV_StandardMapIndex(map->Name), 0);
+  const std::string define = std::string("DEFINE_COLORSCALE ") + map->Name + " rgbi:";
   struct Link {
     PLIV_COLOR_MAP *map;
-    int sent;
-  } const links[] = {{nullptr, -1}, {map, map_index}};
+    bool stream;
+    bool written, failed;
+  } const links[] = {{nullptr, true, false, false}, {map, true, true, false}, {map, false, false, true}};
   for (const Link &l : links) {
+    SCOPED_TRACE(l.stream ? "stream" : "no stream");
     PLIVg_CF->ROI_ColorMap = l.map;
-    g_sent_map = -1;
+    NI_stream peer = l.stream ? NI_stream_open("str:", "w") : nullptr;
+    PLIV_link_fields()->OpenStream[0] = peer;
+    testing::internal::CaptureStderr();
     click("*Ornu");
+    const std::string on = testing::internal::GetCapturedStderr();
     EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 1);
-    EXPECT_EQ(g_sent_map, l.sent);
+    const std::string sent = peer != nullptr && NI_stream_getbuf(peer) != nullptr ? NI_stream_getbuf(peer) : "";
+    EXPECT_EQ(sent.find(define) != std::string::npos, l.written) << sent;
+    if (l.written) {
+      EXPECT_NE(sent.find(std::string("SET_PBAR_ALL A.+99 1 ") + map->Name), std::string::npos) << sent;
+      EXPECT_NE(sent.find("SET_FUNC_RANGE A. " + std::to_string(map->N_Col)), std::string::npos) << sent;
+    }
+    EXPECT_EQ(on.find("Failed to send CMAP to ornu") != std::string::npos, l.failed) << on;
+    EXPECT_EQ(on.find("Failed to get colormap"), std::string::npos) << on;
+    const int before = peer != nullptr ? NI_stream_getbufsize(peer) : 0;
+    testing::internal::CaptureStderr();
     click("*Ornu");  // off again sends nothing
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    if (peer != nullptr) {
+      EXPECT_EQ(NI_stream_getbufsize(peer), before);
+    }
     EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
+    PLIV_link_fields()->OpenStream[0] = nullptr;
+    if (peer != nullptr) NI_stream_close(peer);
   }
   PLIV_link_fields()->Connected[0] = 0;
   PLIVg_CF->ROI_ColorMap = nullptr;
-  handlers_.set(SE_SendColorMapToOrnu, handlers_.saved(SE_SendColorMapToOrnu));
 
   // Closing ends drawing mode; opening again does not start it.
   press("*Close");

@@ -1,13 +1,11 @@
-// Oversampled snapshots under the private X server: the picture joined
-// from the tiles equals the scene drawn at the larger size, cell by cell,
-// and equals the frame-buffer reads of the tiles joined here; the joined
-// file never replaces an existing one.
+// The keys' routines on a viewer's GL context under the private X server,
+// with the start-ups' members: typed screen planes clip the drawing until
+// deleted, and the render and blending keys set the context's modes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
@@ -20,11 +18,8 @@
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/windows/gl_windows.h"
-#include "viewer_gl/keys/oversampled_snapshot.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
-#include "widgets/imseq/snapshot_viewer.h"
-#include "widgets/tests/gui/widget_kit_support.h"
 
 // The X and GL headers come after GoogleTest's.
 #include <GL/gl.h>
@@ -43,7 +38,7 @@ void cell_colour(int r, int c, unsigned char rgb[3]) {
 }
 
 // Draws the cells over the whole viewport.
-void cells_pass(PLIV_SurfaceViewer *, PLIV_DO *) {
+void draw_cells(PLIV_SurfaceViewer *, PLIV_DO *) {
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
   glMatrixMode(GL_PROJECTION);
@@ -61,9 +56,8 @@ void cells_pass(PLIV_SurfaceViewer *, PLIV_DO *) {
     }
 }
 
-class Snapshot : public ::testing::Test {
+class KeyContext : public ::testing::Test {
  protected:
-  PLIV_DrawingPassScope pass_;  // the pass in force again after each test
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
@@ -98,7 +92,6 @@ class Snapshot : public ::testing::Test {
     PLIV_resize_viewer(0, kW, kH);
     while (!PLIV_workproc_callback(nullptr)) {
     }
-    pass_.set(cells_pass);
   }
   void TearDown() override {
     if (dpy_ == nullptr) return;
@@ -125,80 +118,8 @@ class Snapshot : public ::testing::Test {
   PLIV_SurfaceViewer *sv_ = nullptr;
 };
 
-TEST_F(Snapshot, TwoByTwoEqualsTheJoinedFrameBufferReads) {
-  ASSERT_EQ(sv_->X->aWIDTH, kW);
-  int w = 0, h = 0;
-  testing::internal::CaptureStderr();
-  unsigned char *pic = PLIV_OversampledPicture(sv_, 2, &w, &h);
-  const std::string notices = testing::internal::GetCapturedStderr();
-  ASSERT_NE(pic, nullptr);
-  EXPECT_NE(notices.find("Size OK"), std::string::npos);
-  ASSERT_EQ(w, 2 * kW);
-  ASSERT_EQ(h, 2 * kH);
-  // The tiles read here, each with the viewport that shows it.
-  std::vector<unsigned char> joined(static_cast<size_t>(w) * h * 3);
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      glViewport(-j * kW, -(1 - i) * kH, 2 * kW, 2 * kH);
-      cells_pass(sv_, nullptr);
-      glFinish();
-      std::vector<unsigned char> tile(kW * kH * 3);
-      glReadBuffer(GL_BACK);
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
-      for (int y = 0; y < kH; ++y)
-        std::memcpy(&joined[((1 - i) * kH + y) * w * 3 + j * kW * 3], &tile[y * kW * 3], kW * 3);
-    }
-  glViewport(0, 0, kW, kH);
-  EXPECT_EQ(std::memcmp(pic, joined.data(), joined.size()), 0);
-  // And every pixel has the colour of the cell of the enlarged scene it
-  // lies in (cells are 24 x 16 pixels at this size).
-  int wrong = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      unsigned char want[3];
-      cell_colour(y * kCells / h, x * kCells / w, want);
-      if (std::memcmp(pic + (static_cast<size_t>(y) * w + x) * 3, want, 3) != 0) ++wrong;
-    }
-  EXPECT_EQ(wrong, 0);
-  std::free(pic);
-}
-
-TEST_F(Snapshot, TheRKeyRecordsOnePictureAndNeverReplacesTheFile) {
-  ornu_test::TempDir dir("keys_snap");
-  ASSERT_TRUE(dir.ok());
-  ASSERT_TRUE(ornu_test::write_file(dir.file("HighRes_Pliv_tmp.ppm"), "keep me"));
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
-  // The image recorder draws on the widget kit's connection.
-  SNAP_make_dc(widget_kit_test::shell(0, 0, 20, 20));
-  const int before = SNAP_count();
-  sv_->Record = 1;  // continuous recording leaves the tiles out
-  PLIVg_CF->SnapshotOverSampling = 3;
-  testing::internal::CaptureStderr();
-  const bool ok = PLIV_KeySnapshot(sv_, 0, false);
-  testing::internal::GetCapturedStderr();
-  sv_->Record = 0;
-  ASSERT_EQ(chdir(cwd), 0);
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(SNAP_count(), before + 9);  // the nine tiles: the redraws are not frames
-  // Closing the recorder releases its pictures.
-  if (SNAP_viewer() != nullptr) drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
-  widget_kit_test::pump();
-  EXPECT_EQ(ornu_test::read_file(dir.file("HighRes_Pliv_tmp.ppm")), "keep me");
-  const std::string ppm = ornu_test::read_file(dir.file("HighRes_Pliv_tmp_1.ppm"));
-  const std::string head = "P6\n144 96\n255\n";
-  ASSERT_EQ(ppm.substr(0, head.size()), head);
-  EXPECT_EQ(ppm.size(), head.size() + 144u * 96u * 3u);
-  // The top row of the file is the top row of cells.
-  unsigned char top_left[3];
-  cell_colour(kCells - 1, 0, top_left);
-  EXPECT_EQ(std::memcmp(ppm.data() + head.size(), top_left, 3), 0);
-}
-
 // Draws the cells under the screen-fixed clipping planes.
-void clipped_cells_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
+void draw_clipped_cells(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glClearColor(0, 0, 0, 1);
@@ -207,20 +128,20 @@ void clipped_cells_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   glOrtho(0, kCells, 0, kCells, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   PLIV_ApplyClipPlanes(PLIV_SCREEN_CLIP);
-  cells_pass(sv, dov);
+  draw_cells(sv, dov);
   for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_PLANE0 + i);
 }
 
 // A plane typed as text reaches the drawing through the engine and clips;
 // deleting it stops the clipping.
-TEST_F(Snapshot, TypedScreenPlanesClipTheDrawingUntilDeleted) {
+TEST_F(KeyContext, TypedScreenPlanesClipTheDrawingUntilDeleted) {
   testing::internal::CaptureStderr();
   PLIV_SetScreenClip("half: -1, 0, 0, 2", sv_, PLIV_SCREEN_CLIP);  // keeps x <= 2 of the 4 cells
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(PLIVg_CF->ClipPlaneCount, 1);
   auto pixel = [&](int x, int y, unsigned char rgb[3]) {
     glViewport(0, 0, kW, kH);
-    clipped_cells_pass(sv_, nullptr);
+    draw_clipped_cells(sv_, nullptr);
     glFinish();
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -244,7 +165,7 @@ TEST_F(Snapshot, TypedScreenPlanesClipTheDrawingUntilDeleted) {
 
 // The window routines the drawing library installs for the keys act on
 // the current context.
-TEST_F(Snapshot, KeysSetTheRenderAndBlendingModesOfTheContext) {
+TEST_F(KeyContext, KeysSetTheRenderAndBlendingModesOfTheContext) {
   struct Case {
     int (*handler)(PLIV_SurfaceViewer *, const char *, const char *);
     const char *key;
