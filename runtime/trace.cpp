@@ -107,7 +107,6 @@ void record(const HistSlot& h) {
     std::fputc('\n', DBG_fp);
     std::fflush(DBG_fp);
   }
-  if (DBG_hist == 0) return;  // printing only
   if (hist_status == nullptr) DBG_setup_hist_status();
   HistSlot& slot = hist_status[nhist_status];
   slot.kind = h.kind;
@@ -224,7 +223,8 @@ void DBG_status_step(const char* text) {
       std::fputc('\n', DBG_fp);
       std::fflush(DBG_fp);
     }
-    if (DBG_hist) {
+    {
+      // a tracing step always feeds the ring, also at level 2 with DBG_hist off
       if (hist_status == nullptr) DBG_setup_hist_status();
       HistSlot& slot = hist_status[nhist_status];
       slot.kind = H_STATUS;

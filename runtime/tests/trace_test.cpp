@@ -264,4 +264,19 @@ TEST_F(Trace, NoHistoryMeansNoRecording) {
   DBG_hist = 1;
 }
 
+TEST_F(Trace, FullTraceRecordsEvenWithoutHistory) {
+  DBG_hist = 0;
+  DBG_trace = 2;
+  FILE* sink = std::tmpfile();
+  FILE* old = DBG_fp;
+  DBG_fp = sink;
+  int slot = nhist_status;
+  traced_leaf(1);
+  EXPECT_NE(nhist_status, slot);
+  DBG_fp = old;
+  std::fclose(sink);
+  DBG_trace = 0;
+  DBG_hist = 1;
+}
+
 }  // namespace
