@@ -61,12 +61,14 @@ void record_home() {
 }
 
 // Builds "<home>/.ornu.crashlog": HOME when set (read directly from the
-// environment, which takes no lock), else the home directory recorded at
-// installation, else the working directory.
+// environment, which takes no lock); the working directory when HOME is not
+// set.  An empty or overlong HOME falls back to the home directory recorded
+// at installation rather than writing at the file-system root.
 void crashlog_path(char* buf, int size) {
   Out o(buf, size - 1);
   const char* h = std::getenv("HOME");
-  if (h == nullptr || h[0] == '\0' || std::strlen(h) > size_t(size) - 32) h = saved_home;
+  if (h == nullptr) h = "";
+  else if (h[0] == '\0' || std::strlen(h) > size_t(size) - 32) h = saved_home;
   if (h[0] != '\0') {
     size_t n = std::strlen(h);
     while (n > 1 && h[n - 1] == '/') --n;  // keep a lone "/"

@@ -343,6 +343,13 @@ TEST_F(Driver, SegvPrintsStackAndAppendsCrashLog) {
   EXPECT_NE(two.find("Fatal Signal 7 (SIGBUS) received", text.size()), std::string::npos);
 }
 
+TEST_F(Driver, CrashLogGoesToWorkingDirectoryWithoutHome) {
+  auto r = run_child(driver_path(), {"segv"}, {"ORNU_QUIET_STARTUP=YES"}, home.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.err, "** Crash log is appended to file .ornu.crashlog\n")) << r.err;
+  EXPECT_EQ(home.read(".ornu.crashlog").rfind("\n*********------ CRASH LOG", 0), 0u);
+}
+
 TEST_F(Driver, RealNullPointerWriteIsReported) {
   auto r = run({"nullwrite"});
   EXPECT_EQ(r.status, 1);
