@@ -310,6 +310,7 @@ char* find_atlas_zarl_file(const char* name, int file_flag) {
     const char* list = std::getenv("ORNU_ATLAS_PATH");
     if (!list) list = std::getenv("ORNU_PLUGINPATH");
     if (!list) list = std::getenv("ORNU_PLUGIN_PATH");
+    if (!list) list = std::getenv("PATH");
     if (list) {
       if (dbg() > 1)
         INFO_message("trying to open %s in ORNU_ATLAS_PATH or ORNU_PLUGINPATH directory %s\n",
@@ -317,6 +318,14 @@ char* find_atlas_zarl_file(const char* name, int file_flag) {
       found = find_in_dirs(split_dirs(list), nm.c_str());
       if (!found.empty() && dbg() > 1) INFO_message("found %s in %s", name, found.c_str());
     }
+    const char* path = std::getenv("PATH");
+    if (found.empty() && path) {
+      if (dbg() > 1) INFO_message("trying to open %s in path as regular file\n  %s\n", name, path);
+      found = find_in_dirs(split_dirs(path), nm.c_str());
+      if (!found.empty() && dbg() > 1) INFO_message("found %s in %s", name, found.c_str());
+    }
+    // Beyond the search path, the user's home directory and its .ornu folder
+    // are searched last, so a personal installation of the atlases is found.
     if (found.empty()) {
       const char* home = std::getenv("HOME");
       if (home && *home) {

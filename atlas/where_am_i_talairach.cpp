@@ -50,6 +50,10 @@ bool old_integral(ATLAS* atlas, ATLAS_QUERY** wamip, float tx, float ty, float t
       ERROR_message("Unexpected NULL array");
       return false;
     }
+    if (dbg() >= 2 && kind == MRI_byte) {
+      std::fprintf(stderr, "++ have bba = %p, kind = %d\n", DSET_ARRAY(dset, s), DSET_BRICK_TYPE(dset, s));
+      std::fprintf(stderr, "   (byte = %d, short = %d)\n", MRI_byte, MRI_short);
+    }
     float rad = get_wami_max_search_rad();
     if (!wami_old_search_mask) {
       wami_old_search_mask = wami_build_search_mask(rad);
@@ -58,6 +62,9 @@ bool old_integral(ATLAS* atlas, ATLAS_QUERY** wamip, float tx, float ty, float t
     int i, j, k;
     int vox = wami_focus_voxel(dset, tx, ty, tz, &i, &j, &k);
     int v = raw_value(dset, s, kind, vox);
+    if (dbg() >= 2 && kind == MRI_byte)
+      std::fprintf(stderr, "Byte value at focus point %d, %d, %d, %f, %f, %f, %d, %d, %d, %d, baf=%d\n", i, j, k,
+                   tx, ty, tz, nx, ny, nz, vox, v);
     WAMI_FINDS finds;
     finds.max = max_find;
     if (v == 0) {

@@ -6,22 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "runtime/permutation_sorts.h"
 #include "runtime/trace.h"
-
-namespace {
-
-struct KeyIndex {
-  float v;
-  int i;
-};
-
-// Descending by key, as the permutation sorts of the atlas layer order them.
-int cmp_key_desc(const void* a, const void* b) {
-  float va = ((const KeyIndex*)a)->v, vb = ((const KeyIndex*)b)->v;
-  return (va > vb) ? -1 : (va < vb) ? 1 : 0;
-}
-
-}  // namespace
 
 int* z_rand_order(int bot, int top, long seed) {
   ENTRY("z_rand_order");
@@ -34,20 +20,18 @@ int* z_rand_order(int bot, int top, long seed) {
   xsubi[2] = (unsigned short)((seed >> 16) & 0xFFFF);
   int lo = bot < top ? bot : top;
   int n = (top > bot ? top - bot : bot - top) + 1;
-  auto* keys = (KeyIndex*)std::malloc(sizeof(KeyIndex) * n);
-  int* perm = (int*)std::malloc(sizeof(int) * n);
-  if (!keys || !perm) {
-    std::free(keys);
-    std::free(perm);
+  auto* keys = (float*)std::malloc(sizeof(float) * n);
+  if (!keys) {
     std::fprintf(stderr, "Failed to allocate for %d floats.\n", n);
     RETURN((int*)nullptr);
   }
-  for (int i = 0; i < n; ++i) {
-    keys[i].v = (float)erand48(xsubi);
-    keys[i].i = i;
-  }
-  if (n > 1) std::qsort(keys, n, sizeof(KeyIndex), cmp_key_desc);
-  for (int i = 0; i < n; ++i) perm[i] = keys[i].i + lo;
+  for (int i = 0; i < n; ++i) keys[i] = (float)erand48(xsubi);
+  int* perm = z_iqsort(keys, n);
   std::free(keys);
+  if (!perm) {
+    std::fprintf(stderr, "Failed to sort %d floats.\n", n);
+    RETURN((int*)nullptr);
+  }
+  for (int i = 0; i < n; ++i) perm[i] += lo;
   RETURN(perm);
 }

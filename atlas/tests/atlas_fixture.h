@@ -30,6 +30,12 @@ class RegistryEnv : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     setenv("ORNU_ATLAS_PATH", dir_.c_str(), 1);
     setenv("HOME", dir_.c_str(), 1);
+    // The program search path is searched for description files too: point
+    // it at an empty folder of its own.
+    const char* path = std::getenv("PATH");
+    saved_path_ = path ? path : "";
+    std::filesystem::create_directory(dir_ + "/bin");
+    setenv("PATH", (dir_ + "/bin").c_str(), 1);
     for (const char* v : {"ORNU_SUPP_ATLAS", "ORNU_LOCAL_ATLAS", "ORNU_SUPP_ATLAS_DIR", "ORNU_PLUGINPATH",
                           "ORNU_PLUGIN_PATH", "ORNU_TEMPLATE_SPACE_LIST", "ORNU_DEFAULT_STD_SPACE"})
       unsetenv(v);
@@ -38,11 +44,13 @@ class RegistryEnv : public ::testing::Test {
   }
   void TearDown() override {
     reset_global_atlas_lists();
+    setenv("PATH", saved_path_.c_str(), 1);
     tmp_.reset();
   }
   void write_spaces(const std::string& text) { write_file(dir_ + "/ORNU_atlas_spaces.zarl", text); }
   std::unique_ptr<ornu_test::TempDir> tmp_;
   std::string dir_;
+  std::string saved_path_;
 };
 
 }  // namespace atlas_test

@@ -82,6 +82,16 @@ TEST_F(RegistryEnv, WorkingDirectoryFileIsNotPickedUp) {
   std::filesystem::current_path(cwd);
 }
 
+TEST_F(RegistryEnv, DescriptionFileFoundOnProgramPath) {
+  // without an atlas path the program search path is tried, before the home directory
+  unsetenv("ORNU_ATLAS_PATH");
+  write_spaces(space_el("HOMESPACE", "HOMESPACE"));
+  atlas_test::write_file(dir_ + "/bin/ORNU_atlas_spaces.zarl", space_el("BINSPACE", "BINSPACE"));
+  EXPECT_EQ(std::string(find_atlas_zarl_file("ORNU_atlas_spaces.zarl", 1)),
+            "file:" + dir_ + "/bin/ORNU_atlas_spaces.zarl");
+  EXPECT_EQ(space_names(), (std::vector<std::string>{"BINSPACE"}));
+}
+
 TEST_F(RegistryEnv, DescriptionFileRecordsInFileOrder) {
   std::string f = space_el("ORIG", "ORIG") + space_el("TLRC", "TLRC") + space_el("MNI_2009", "MNI") +
                   space_el("TLRC", "SECOND") +

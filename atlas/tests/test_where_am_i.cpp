@@ -232,6 +232,23 @@ TEST_F(WhereAmI, PlainReportByAtlasAndTable) {
   std::free(s);
 }
 
+TEST_F(WhereAmI, OlderMethodTracesTheByteFocusAtDebugLevelTwo) {
+  Expect e = oracle(atlas_, 3, 3, 3, 0, 0, 0, kRad);
+  for (int level : {0, 2}) {
+    set_atlas_debug_level(level);
+    ATLAS_QUERY* q = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(whereami_9yards(&q, get_global_atlas_list(), coord(e)), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    set_atlas_debug_level(0);
+    Free_Atlas_Query(q);
+    EXPECT_EQ(err.find("++ have bba = ") != std::string::npos, level == 2) << err;
+    EXPECT_EQ(err.find(", kind = 0\n   (byte = 0, short = 1)\n") != std::string::npos, level == 2) << err;
+    EXPECT_EQ(err.find("Byte value at focus point 3, 3, 3, ") != std::string::npos, level == 2) << err;
+    EXPECT_EQ(err.find(", baf=5\n") != std::string::npos, level == 2) << err;
+  }
+}
+
 TEST_F(WhereAmI, RefusalsAndNotes) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(TT_whereami(0, 0, 0, "Unknown", nullptr), nullptr);
