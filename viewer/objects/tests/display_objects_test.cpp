@@ -244,6 +244,7 @@ TEST_F(ObjectVector, SearchesByCodeAndKind) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_whichDO("~", dov, n), -1);
   EXPECT_EQ(PLIV_whichDO("R8", dov, n), 8);
+  EXPECT_EQ(PLIV_whichDO("T5", dov, n), 5);  // tracts carry their own code
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Warning PLIV_whichDO: NULL idcode."), std::string::npos);
   int type = 0;
