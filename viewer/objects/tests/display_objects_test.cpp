@@ -15,6 +15,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -375,6 +376,33 @@ TEST_F(ObjectVector, VectorReport) {
                "DOv ID: 1\n\tPlane Object\n\tType: 14 (Plane), Axis Attachment 1\n\tLabel: cut\n\tidcode: P\n"
                "DOv ID: 2\n\tUnknown Type (20) ANY_DSET!\n");
   std::free(s);
+}
+
+TEST_F(ObjectVector, GraphLinkReportNamesVariantAndParent) {
+  PLIV_CommonFields *saved = PLIVg_CF;
+  PLIV_CommonFields *cf = PLIV_Create_CommonFields();
+  ASSERT_NE(cf, nullptr);
+  PLIVg_CF = cf;
+  PLIV_DSET *dset = PLIV_CreateDsetPointer("g.niml.dset", PLIV_NODE_BUCKET, "G1", nullptr, 2);
+  ASSERT_NE(dset, nullptr);
+  NI_set_attribute(dset->ngr, "label", "connectome");
+  dlist_ins_next(cf->DsetList, cf->DsetList->tail, dset);
+  PLIV_GraphLinkDO *shadow = PLIV_Alloc_GLDO("g", "TheShadow", "G1");
+  PLIV_GraphLinkDO *orphan = PLIV_Alloc_GLDO("o", "G3D", "gone");
+  PLIV_DO dov[2] = {{shadow, GRAPH_LINK_type, PLIV_LOCAL}, {orphan, GRAPH_LINK_type, PLIV_LOCAL}};
+  char *s = PLIV_DOv_Info(dov, 2, 0);
+  const std::string want = std::string("\nDOv contents (2 elements):\n") +
+                           "DOv ID: 0\n\tGLDO Label: g, id: " + shadow->idcode_str +
+                           "(id always same as Parent's)\n\tType: 24 (GRAPH_LINK), Axis Attachment 2, "
+                           "Variant: TheShadow,\n\tParent:  connectome (id G1)\n"
+                           "DOv ID: 1\n\tGLDO Label: o, id: " + orphan->idcode_str +
+                           "\n\tType: 24 (GRAPH_LINK), Axis Attachment 2, Variant: G3D,\n\tParent:  (null) (id gone)\n";
+  EXPECT_EQ(std::string(s), want);
+  std::free(s);
+  PLIV_free_GLDO(shadow);
+  PLIV_free_GLDO(orphan);
+  PLIVg_CF = saved;
+  PLIV_Free_CommonFields(cf);
 }
 
 // The viewer's start-up installs the releaser of volume objects: a volume in
