@@ -6,6 +6,7 @@
 #include <string>
 
 #include "markup/ni_element.h"
+#include "surface/objects/drawn_rois.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
 
@@ -30,7 +31,11 @@ void titled_block(std::string &s, int i, const PLIV_DO &d, const char *title, bo
       PLIV_ObjectTypeCode2ObjectTypeName(d.ObjectType), d.CoordType);
   if (label_lines) {
     const auto *h = static_cast<const PLIV_DO_Header *>(d.OP);
-    add(s, "\t%s: %s\n\tidcode: %s\n", label_word, text_or(h ? h->Label : nullptr, "(null)"),
+    // a plain ROI keeps its label after its parent's code, not in the common header
+    const char *label = h == nullptr ? nullptr
+                        : d.ObjectType == ROIO_type ? static_cast<const PLIV_ROI *>(d.OP)->Label
+                                                    : h->Label;
+    add(s, "\t%s: %s\n\tidcode: %s\n", label_word, text_or(label, "(null)"),
         text_or(h ? h->idcode_str : nullptr, "(null)"));
   }
 }

@@ -13,6 +13,7 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/objects/graph_links.h"
@@ -401,6 +402,18 @@ TEST_F(ObjectVector, GraphLinkReportNamesVariantAndParent) {
   std::free(s);
   PLIV_free_GLDO(shadow);
   PLIV_free_GLDO(orphan);
+
+  // a plain ROI is reported with its own label, not its parent's code
+  int nodes[] = {1, 2};
+  PLIV_ROI *roi = PLIV_AllocateROI("surf_id", 1, "hippocampus", 2, nodes);
+  ASSERT_NE(roi, nullptr);
+  PLIV_DO entry{roi, ROIO_type, PLIV_LOCAL};
+  s = PLIV_DOv_Info(&entry, 1, 0);
+  EXPECT_EQ(std::string(s), std::string("\nDOv contents (1 elements):\nDOv ID: 0\n\tLine Segment Object\n\tType: 4 "
+                                        "(ROI), Axis Attachment 2\n\tLabel: hippocampus\n\tidcode: ") +
+                                roi->idcode_str + "\n");
+  std::free(s);
+  PLIV_freeROI(roi);
   PLIVg_CF = saved;
   PLIV_Free_CommonFields(cf);
 }
