@@ -285,6 +285,11 @@ TEST_F(ObjectVector, DatasetsFoundByTheirGroupIdentifier) {
   int type = 0;
   EXPECT_EQ(PLIV_find_any_object("shared_id", &type), dset);  // the dataset list first
   EXPECT_EQ(type, ANY_DSET_type);
+  ASSERT_TRUE(PLIV_DsetEnsureAux(dset));
+  dset->Aux->isGraph = 4;  // recorded as multi-domain
+  EXPECT_EQ(PLIV_find_any_object("shared_id", &type), dset);
+  EXPECT_EQ(type, MD_DSET_type);
+  dset->Aux->isGraph = 0;
   EXPECT_EQ(PLIV_FindDOi_byID(PLIVg_DOv, PLIVg_N_DOv, "vec_id"), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_whichDO("vec_id", PLIVg_DOv, PLIVg_N_DOv), -1);
