@@ -59,6 +59,7 @@ bool checked_by_whichDO(int type) {
     case SP_type:
     case VO_type:
     case NIDO_type:
+    case TRACT_type:
     case GRAPH_LINK_type:
     case MASK_type:
     case CDOM_type:

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "markup/ni_element.h"
+#include "surface/objects/drawn_rois.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/graph_links.h"
 
 namespace {
 
@@ -28,7 +31,11 @@ void titled_block(std::string &s, int i, const PLIV_DO &d, const char *title, bo
       PLIV_ObjectTypeCode2ObjectTypeName(d.ObjectType), d.CoordType);
   if (label_lines) {
     const auto *h = static_cast<const PLIV_DO_Header *>(d.OP);
-    add(s, "\t%s: %s\n\tidcode: %s\n", label_word, text_or(h ? h->Label : nullptr, "(null)"),
+    // a plain ROI keeps its label after its parent's code, not in the common header
+    const char *label = h == nullptr ? nullptr
+                        : d.ObjectType == ROIO_type ? static_cast<const PLIV_ROI *>(d.OP)->Label
+                                                    : h->Label;
+    add(s, "\t%s: %s\n\tidcode: %s\n", label_word, text_or(label, "(null)"),
         text_or(h ? h->idcode_str : nullptr, "(null)"));
   }
 }
@@ -86,12 +93,17 @@ char *PLIV_DOv_Info(const PLIV_DO *dov, int N_dov, int detail) {
         titled_block(s, i, d, "Tract  Object", false);
         break;
       case GRAPH_LINK_type: {
-        // the variant and the parent dataset belong to the graph-link
-        // record, which is read by its own module once it exists
-        const auto *h = static_cast<const PLIV_DO_Header *>(d.OP);
-        add(s, "DOv ID: %d\n\tGLDO Label: %s, id: %s\n\tType: %d (%s), Axis Attachment %d\n", i,
-            text_or(h ? h->Label : nullptr, "(null)"), text_or(h ? h->idcode_str : nullptr, "(null)"), t, tn,
-            d.CoordType);
+        const auto *gl = static_cast<const PLIV_GraphLinkDO *>(d.OP);
+        const PLIV_DSET *dset = gl != nullptr ? PLIV_find_GLDO_Dset(gl) : nullptr;
+        const char *parent = dset != nullptr && dset->ngr != nullptr ? NI_get_attribute(dset->ngr, "label") : nullptr;
+        const char *variant = gl != nullptr ? gl->variant : nullptr;
+        add(s,
+            "DOv ID: %d\n\tGLDO Label: %s, id: %s%s\n\tType: %d (%s), Axis Attachment %d, Variant: %s,\n"
+            "\tParent:  %s (id %s)\n",
+            i, text_or(gl ? gl->Label : nullptr, "(null)"), text_or(gl ? gl->idcode_str : nullptr, "(null)"),
+            variant != nullptr && std::strcmp(variant, "TheShadow") == 0 ? "(id always same as Parent's)" : "", t,
+            tn, d.CoordType, text_or(variant, "(null)"), text_or(parent, "(null)"),
+            text_or(gl ? gl->Parent_idcode_str : nullptr, "(null)"));
         break;
       }
       case MASK_type:

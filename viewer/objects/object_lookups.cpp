@@ -8,6 +8,7 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/log/plain_report.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/multi_domain_datasets.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
@@ -157,7 +158,7 @@ void *PLIV_find_any_object(const char *idcode, int *do_type) {
   if (do_type != nullptr) *do_type = NOT_SET_type;
   if (PLIV_DSET *dset = find_dset(idcode)) {
     if (do_type != nullptr)
-      *do_type = PLIV_isGraphDset(dset) ? GDSET_type : PLIV_isCIFTIDset(dset) ? MD_DSET_type : ANY_DSET_type;
+      *do_type = PLIV_isGraphDset(dset) ? GDSET_type : PLIV_isMD_Dset(dset) ? MD_DSET_type : ANY_DSET_type;
     return dset;
   }
   if (void *so = PLIV_findSOp_inDOv(idcode, PLIVg_DOv, PLIVg_N_DOv)) {

@@ -11,6 +11,7 @@
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/object_accessors.h"
 
 namespace {
 
@@ -112,11 +113,8 @@ const char *const kSidesUnclear =
     "Surface sides are not clearly defined. If this is in error, consider adding \n"
     "Hemisphere = R  (or L or B) in the .spec file\nto make sure surfaces sides are correctly labeled.\n";
 
-// The code an object's relation to others goes by: a dataset's own code
-// (graph datasets); none for kinds whose records keep no parent code here.
-const char *relation_parent_code(const void *ado) {
-  return PLIV_ADO_is_dset_kind(PLIV_ADO_type(ado)) ? PLIV_ADO_idcode(ado) : nullptr;
-}
+// The parent code objects are related by.
+const char *relation_parent_code(const void *ado) { return PLIV_ADO_Parent_idcode(const_cast<void *>(ado)); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/view/view_states.h"
+#include "viewer/session/state_choice.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
 
@@ -35,13 +36,6 @@ bool append(PLIV_SurfaceViewer *sv, int dov_id) {
   const char *id = PLIV_ADO_idcode(DOv[dov_id].OP);
   std::snprintf(r.idcode_str, sizeof r.idcode_str, "%s", id != nullptr ? id : "");
   return true;
-}
-
-// The first anatomically correct state with a name, or -1.
-int first_good_anat_state(const PLIV_SurfaceViewer *sv) {
-  for (int i = 0; i < sv->N_VSv; ++i)
-    if (sv->VSv[i].Name != nullptr && sv->VSv[i].AnatCorrect) return i;
-  return -1;
 }
 
 bool add_member(PLIV_ViewState &vs, int dov_id) {
@@ -95,7 +89,7 @@ bool register_one(int dov_id, PLIV_SurfaceViewer *sv) {
             "a block here that parallels what is not with \nanatomically incorrect GLDOs above.");
         return false;
       }
-      if (first_good_anat_state(sv) < 0 && PLIV_Which_iDO_State(dov_id, sv, 1) < 0) {
+      if (PLIV_FirstGoodAnatCorrState(sv) < 0 && PLIV_Which_iDO_State(dov_id, sv, 1) < 0) {
         PLR_Err("State could not be added!!!");
         return false;
       }

@@ -13,8 +13,10 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -244,6 +246,7 @@ TEST_F(ObjectVector, SearchesByCodeAndKind) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_whichDO("~", dov, n), -1);
   EXPECT_EQ(PLIV_whichDO("R8", dov, n), 8);
+  EXPECT_EQ(PLIV_whichDO("T5", dov, n), 5);  // tracts carry their own code
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Warning PLIV_whichDO: NULL idcode."), std::string::npos);
   int type = 0;
@@ -282,6 +285,11 @@ TEST_F(ObjectVector, DatasetsFoundByTheirGroupIdentifier) {
   int type = 0;
   EXPECT_EQ(PLIV_find_any_object("shared_id", &type), dset);  // the dataset list first
   EXPECT_EQ(type, ANY_DSET_type);
+  ASSERT_TRUE(PLIV_DsetEnsureAux(dset));
+  dset->Aux->isGraph = 4;  // recorded as multi-domain
+  EXPECT_EQ(PLIV_find_any_object("shared_id", &type), dset);
+  EXPECT_EQ(type, MD_DSET_type);
+  dset->Aux->isGraph = 0;
   EXPECT_EQ(PLIV_FindDOi_byID(PLIVg_DOv, PLIVg_N_DOv, "vec_id"), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_whichDO("vec_id", PLIVg_DOv, PLIVg_N_DOv), -1);
@@ -374,6 +382,45 @@ TEST_F(ObjectVector, VectorReport) {
                "DOv ID: 1\n\tPlane Object\n\tType: 14 (Plane), Axis Attachment 1\n\tLabel: cut\n\tidcode: P\n"
                "DOv ID: 2\n\tUnknown Type (20) ANY_DSET!\n");
   std::free(s);
+}
+
+TEST_F(ObjectVector, GraphLinkReportNamesVariantAndParent) {
+  PLIV_CommonFields *saved = PLIVg_CF;
+  PLIV_CommonFields *cf = PLIV_Create_CommonFields();
+  ASSERT_NE(cf, nullptr);
+  PLIVg_CF = cf;
+  PLIV_DSET *dset = PLIV_CreateDsetPointer("g.niml.dset", PLIV_NODE_BUCKET, "G1", nullptr, 2);
+  ASSERT_NE(dset, nullptr);
+  NI_set_attribute(dset->ngr, "label", "connectome");
+  dlist_ins_next(cf->DsetList, cf->DsetList->tail, dset);
+  PLIV_GraphLinkDO *shadow = PLIV_Alloc_GLDO("g", "TheShadow", "G1");
+  PLIV_GraphLinkDO *orphan = PLIV_Alloc_GLDO("o", "G3D", "gone");
+  PLIV_DO dov[2] = {{shadow, GRAPH_LINK_type, PLIV_LOCAL}, {orphan, GRAPH_LINK_type, PLIV_LOCAL}};
+  char *s = PLIV_DOv_Info(dov, 2, 0);
+  const std::string want = std::string("\nDOv contents (2 elements):\n") +
+                           "DOv ID: 0\n\tGLDO Label: g, id: " + shadow->idcode_str +
+                           "(id always same as Parent's)\n\tType: 24 (GRAPH_LINK), Axis Attachment 2, "
+                           "Variant: TheShadow,\n\tParent:  connectome (id G1)\n"
+                           "DOv ID: 1\n\tGLDO Label: o, id: " + orphan->idcode_str +
+                           "\n\tType: 24 (GRAPH_LINK), Axis Attachment 2, Variant: G3D,\n\tParent:  (null) (id gone)\n";
+  EXPECT_EQ(std::string(s), want);
+  std::free(s);
+  PLIV_free_GLDO(shadow);
+  PLIV_free_GLDO(orphan);
+
+  // a plain ROI is reported with its own label, not its parent's code
+  int nodes[] = {1, 2};
+  PLIV_ROI *roi = PLIV_AllocateROI("surf_id", 1, "hippocampus", 2, nodes);
+  ASSERT_NE(roi, nullptr);
+  PLIV_DO entry{roi, ROIO_type, PLIV_LOCAL};
+  s = PLIV_DOv_Info(&entry, 1, 0);
+  EXPECT_EQ(std::string(s), std::string("\nDOv contents (1 elements):\nDOv ID: 0\n\tLine Segment Object\n\tType: 4 "
+                                        "(ROI), Axis Attachment 2\n\tLabel: hippocampus\n\tidcode: ") +
+                                roi->idcode_str + "\n");
+  std::free(s);
+  PLIV_freeROI(roi);
+  PLIVg_CF = saved;
+  PLIV_Free_CommonFields(cf);
 }
 
 // The viewer's start-up installs the releaser of volume objects: a volume in

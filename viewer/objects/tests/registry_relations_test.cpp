@@ -22,6 +22,7 @@
 #include "surface/tracts/tract_reports.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/oracle.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -215,6 +216,13 @@ TEST_F(Registry, KinshipAndRelationLevels) {
   EXPECT_FALSE(PLIV_isRelated_SO(A, B, 4));
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Bad value for level."));
   EXPECT_TRUE(PLIV_isRelated(A, B, 1));
+  // graph links are related through the graph dataset they show
+  PLIV_GraphLinkDO *g1 = PLIV_Alloc_GLDO("g1", "G3D", "GRAPH1");
+  PLIV_GraphLinkDO *g2 = PLIV_Alloc_GLDO("g2", "GMATRIX", "GRAPH1");
+  PLIV_GraphLinkDO *g3 = PLIV_Alloc_GLDO("g3", "G3D", "GRAPH2");
+  EXPECT_TRUE(PLIV_isRelated(g1, g2, 1));
+  EXPECT_FALSE(PLIV_isRelated(g1, g3, 1));
+  for (PLIV_GraphLinkDO *g : {g1, g2, g3}) PLIV_free_GLDO(g);
 
   PLIV_DO entry{A, SO_type, PLIV_LOCAL};
   testing::internal::CaptureStderr();

@@ -489,6 +489,13 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   ASSERT_TRUE(PLIV_RegisterDO(2, A));
   EXPECT_EQ(A->N_DO, 3);
   EXPECT_EQ(A->VSv[1].N_MembDO, 1);
+  // a shadow state does not count as a place to show the volume: its own state is added
+  ASSERT_TRUE(PLIV_New_ViewState(B));
+  name_state(B->VSv[0], "TheShadow", "subj1", 1);
+  ASSERT_TRUE(PLIV_RegisterDO(2, B));
+  ASSERT_EQ(B->N_VSv, 2);
+  EXPECT_STREQ(B->VSv[1].Name, "vol");
+  ASSERT_TRUE(PLIV_UnRegisterDO(2, B));
 
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_RegisterDO(-1, A));
