@@ -9,6 +9,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/printed_errors.h"
+#include "viewer/keys/event_names.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void PLIV_ShowEvent(const PLIV_EventRecord *ev, int verbose, const char *head) {
       std::snprintf(line, sizeof line, "%s: char>>%s<< sym>>%lld<< ", "key", ev->transl,
                     static_cast<long long>(ev->keysym));
     } else {
-      std::snprintf(line, sizeof line, "Mouse button %d %s%s: ", ev->bButton, type_name(ev->ktype),
+      std::snprintf(line, sizeof line, "Mouse %s %s%s: ", PLIV_Event_name(ev), type_name(ev->ktype),
                     ev->DoubleClick ? " double click" : "");
     }
     s += line;
@@ -171,7 +172,13 @@ void PLIV_ShowEvent(const PLIV_EventRecord *ev, int verbose, const char *head) {
     if (ev->shift) s += "Shift ";
     if (ev->control) s += "Control ";
     if (ev->mod1) s += "alt ";
-    s += "\n";
+    if (ev->mod2) s += "Mod2 (command on mac) ";
+    if (ev->mod3) s += "Mod3 ";
+    if (ev->mod4) s += "Mod4 ";
+    if (ev->mod5) s += "Mod5 ";
+    if (ev->ApplAltOpt) s += "Apple Alt/Opt ";
+    std::snprintf(line, sizeof line, "k/mstate [%d/%d]\n\n", ev->kstate, ev->mstate);
+    s += line;
   } else {
     std::snprintf(line, sizeof line,
                   "Event Struct (set %d, callid %d)\n   ktype %d kstate %d transl %s\n   keysym %lld mtype %d mstate %d\n"

@@ -116,6 +116,17 @@ TEST(EventRecording, SwappedButtonsAndDumps) {
   EXPECT_NE(err.find("sym>>65361<<"), std::string::npos);
   EXPECT_NE(err.find("keysym 65361"), std::string::npos);
   EXPECT_NE(err.find("again\nNULL ev"), std::string::npos);
+  // A mouse press names its buttons and every set modifier, then both states.
+  const PLIV_InputEvent m = ev(4, PLIV_Button1Mask | PLIV_Mod2Mask | PLIV_Mod5Mask | 0x2000u, 9000, 0, 0, 1);
+  PLIV_RecordEvent(&m, &r);
+  testing::internal::CaptureStderr();
+  PLIV_ShowEvent(&r, 1, nullptr);
+  const std::string mouse = testing::internal::GetCapturedStderr();
+  const unsigned st = PLIV_Button1Mask | PLIV_Mod2Mask | PLIV_Mod5Mask | 0x2000u;
+  EXPECT_NE(mouse.find("Mouse 1 press: b1 Mod2 (command on mac) Mod5 Apple Alt/Opt k/mstate [" + std::to_string(st) +
+                       "/" + std::to_string(st) + "]\n\n"),
+            std::string::npos)
+      << mouse;
 }
 
 }  // namespace
