@@ -680,6 +680,7 @@ TEST_F(GLViewer, PlanesShowFromBothSidesAndLeaveModesAsFound) {
 TEST_F(GLViewer, CullingApplyIsAnnouncedAndLogged) {
   DList *log = PLIV_CreateMessageList();
   ASSERT_NE(log, nullptr);
+  DList *previous_log = PLIV_message_log();
   PLIV_set_message_log(log);
   auto texts = [&] {
     std::vector<std::string> out;
@@ -734,7 +735,7 @@ TEST_F(GLViewer, CullingApplyIsAnnouncedAndLogged) {
   }
   sv_->BF_Cull = 0;
   PLIV_CullOption(sv_, "Restore");
-  PLIV_set_message_log(nullptr);
+  PLIV_set_message_log(previous_log);
   PLIV_EmptyDestroyList(log);
 }
 
