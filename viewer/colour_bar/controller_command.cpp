@@ -1,6 +1,7 @@
 #include "viewer/colour_bar/controller_command.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,13 @@ bool range_value(const char *v, const char *bad, double r[2]) {
   }
   if (k != 1 && k != 2) {
     PLIV_S_Err("Bad range string.");
+    return false;
+  }
+  // A number beyond the float range reads as an infinity: a range of such
+  // bounds would put colour positions at NaN, so it is refused as typed
+  // ranges are.
+  if (!std::isfinite(n[0]) || (k == 2 && !std::isfinite(n[1]))) {
+    PLIV_S_Err("Range bounds must be finite numbers!");
     return false;
   }
   if (k == 1) {
@@ -277,6 +285,10 @@ Next apply_b_scale(const std::string &opt, const char *name, const char *v, cons
     PLIV_S_Err("Bad B_scale");
   } else if (k != 2) {
     PLIV_S_Err("Bad scale string.");
+  } else if (!(std::fabs(n[0]) <= FLT_MAX) || !(std::fabs(n[1]) <= FLT_MAX)) {
+    // The brightness map is kept in floats: a bound beyond their range is
+    // refused before it is converted.
+    PLIV_S_Err("Range bounds must be finite numbers!");
   } else if (O != nullptr) {
     O->BrightMap[0] = static_cast<float>(std::min(n[0], n[1]));
     O->BrightMap[1] = static_cast<float>(std::max(n[0], n[1]));

@@ -91,6 +91,8 @@ TEST(ControllerCommand, StoppingFailuresAndBadValues) {
       {{{"I_range", "7 2"}, {"Opa", "0.5"}}, true, "", 2, 7, 0.5f},
       {{{"I_range", "1,2,3"}, {"Opa", "0.75"}}, true, "Bad range string.", 2, 7, 0.75f},
       {{{"I_range", "~"}}, true, "Bad I_range", 2, 7, 0.75f},
+      {{{"I_range", "1e400"}}, true, "Range bounds must be finite numbers!", 2, 7, 0.75f},
+      {{{"I_range", "0 -1e400"}}, true, "Range bounds must be finite numbers!", 2, 7, 0.75f},
       {{{"I_sb", "9"}, {"Opa", "0.1"}}, false, "Failed in I_sb", 2, 7, 0.75f},  // stops before Opa
       {{{"switch_cmap", "no_such_map"}, {"I_range", "3"}}, false, "Failed to find color map", 2, 7, 0.75f},
       {{{"trans_surf", "17"}}, true, "Bad value for trans_surf of 17", 2, 7, 0.75f},
@@ -114,6 +116,29 @@ TEST(ControllerCommand, StoppingFailuresAndBadValues) {
     NI_free_element(ngr);
   }
   EXPECT_EQ(h.L->TransMode, 0);
+}
+
+TEST(ControllerCommand, BrightnessBoundsMustBeFinite) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "finite_bounds", {"a", "b"}, 'l');
+  ASSERT_NE(P, nullptr);
+  P->OptScl->BrightRange[0] = 1;
+  P->OptScl->BrightRange[1] = 3;
+  P->OptScl->BrightMap[0] = 0.25f;
+  P->OptScl->BrightMap[1] = 0.75f;
+  for (const auto &attr : std::vector<std::pair<const char *, const char *>>{
+           {"B_range", "-1e400 2"}, {"B_range", "1e400"}, {"B_scale", "0.1 1e39"}}) {
+    NI_group *ngr = group({attr});
+    testing::internal::CaptureStderr();
+    PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Range bounds must be finite numbers!"), std::string::npos) << attr.second << ": " << err;
+    EXPECT_DOUBLE_EQ(P->OptScl->BrightRange[0], 1) << attr.second;
+    EXPECT_DOUBLE_EQ(P->OptScl->BrightRange[1], 3) << attr.second;
+    EXPECT_FLOAT_EQ(P->OptScl->BrightMap[0], 0.25f) << attr.second;
+    EXPECT_FLOAT_EQ(P->OptScl->BrightMap[1], 0.75f) << attr.second;
+    NI_free_element(ngr);
+  }
 }
 
 TEST(ControllerCommand, RunsThroughTheEngine) {
