@@ -89,6 +89,7 @@ inline bool says_missing(const std::string &err) {
 // The program of the README: the start-ups, a surface list loaded, a viewer
 // opened and set up for it, its events run.  Made once for the program.
 struct ReadmeViewer {
+  ornu_test::TempDir tmp{"viewer_actions"};  // removed when the program ends
   std::string dir;
   PLIV_SurfaceViewer *sv = nullptr;
   PLIV_SurfaceObject *SO = nullptr;
@@ -96,9 +97,8 @@ struct ReadmeViewer {
   bool set_up = false;
 
   ReadmeViewer() {
-    char tmpl[] = "/tmp/viewer_actions_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return;
-    dir = tmpl;
+    if (!tmp.ok()) return;
+    dir = tmp.path();
     ornu_test::write_file(dir + "/lh.ico.asc", icosahedron());
     ornu_test::write_file(dir + "/subj.spec",
                           "Group = subj\nStateDef = ico\n\nNewSurface\nSurfaceFormat = ASCII\n"
