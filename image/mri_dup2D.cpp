@@ -190,11 +190,7 @@ MRI_IMAGE *mri_dup2D(int U, MRI_IMAGE *im) {
 
   if (im->kind == MRI_complex) {
     MRI_IMARR *pair = mri_complex_to_pair(im);
-    if (pair == nullptr) {
-      std::fputs("*** mri_complex_to_pair fails in mri_dup2D!\n", stderr);
-      DBG_traceback();
-      std::exit(1);
-    }
+    if (pair == nullptr) ORNU_fatal_stop(nullptr, "mri_complex_to_pair fails in mri_dup2D!");
     MRI_IMAGE *re = IMARR_SUBIM(pair, 0), *ip = IMARR_SUBIM(pair, 1);
     FREE_IMARR(pair);
     MRI_IMAGE *bre = mri_dup2D(U, re);
