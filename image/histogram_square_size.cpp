@@ -8,6 +8,7 @@
 
 #include "image/mri_to_float.h"
 #include "image/mri_to_short.h"
+#include "runtime/messages.h"
 #include "runtime/trace.h"
 
 void mri_histogram(MRI_IMAGE *im, int init, int nbin, int *hist, float lower, float upper) {
@@ -53,11 +54,8 @@ MRI_IMAGE *mri_nsize(MRI_IMAGE *im) {
     fprintf(stderr, "\n*** mri_nsize: NULL image passed as input!\n");
     return nullptr;
   }
-  if (im->ny <= 1 || im->nz != 1) {
-    fprintf(stderr, "\n*** mri_nsize only works on 2D images!\n");
-    DBG_traceback();
-    exit(1);
-  }
+  if (im->ny <= 1 || im->nz != 1)
+    ORNU_fatal_stop(nullptr, "mri_nsize only works on 2D images!");
   const int m = im->nx > im->ny ? im->nx : im->ny;
   int N = 0;
   for (int size : {32, 64, 128, 256, 512, 1024})

@@ -173,6 +173,8 @@ MRI_IMAGE *mri_dup2D(int U, MRI_IMAGE *im) {
   ENTRY("mri_dup2D");
   if (U < 1 || im == nullptr || mri_data_pointer(im) == nullptr) RETURN(nullptr);
   if (U == 1) RETURN(mri_to_mri(im->kind, im));
+  // an enlargement beyond the largest image is refused with a message
+  // instead of ending the run in the image creation
   if ((int64_t)im->nx * U * (int64_t)im->ny * U > MRI_MAX_NVOX) {
     ERROR_message("mri_dup2D: %d x %d image enlarged by %d is too large", im->nx, im->ny, U);
     RETURN(nullptr);
@@ -188,11 +190,7 @@ MRI_IMAGE *mri_dup2D(int U, MRI_IMAGE *im) {
 
   if (im->kind == MRI_complex) {
     MRI_IMARR *pair = mri_complex_to_pair(im);
-    if (pair == nullptr) {
-      std::fputs("*** mri_complex_to_pair fails in mri_dup2D!\n", stderr);
-      DBG_traceback();
-      std::exit(1);
-    }
+    if (pair == nullptr) ORNU_fatal_stop(nullptr, "mri_complex_to_pair fails in mri_dup2D!");
     MRI_IMAGE *re = IMARR_SUBIM(pair, 0), *ip = IMARR_SUBIM(pair, 1);
     FREE_IMARR(pair);
     MRI_IMAGE *bre = mri_dup2D(U, re);

@@ -42,8 +42,10 @@ bool trace_full();
 }  // namespace mri_internal
 
 // The fatal stop of the image routines (memory exhausted, an image kind no
-// routine knows): the suite's one library stop, through ORNU_fatal_stop.
-#define MRI_FATAL(...) ORNU_fatal_stop(nullptr, "%s", mri_internal::format(__VA_ARGS__).c_str())
+// routine knows): the message, the source file and line of the check, the
+// routine trace, exit status 1.
+#define MRI_FATAL(...) \
+  ORNU_fatal_stop_at(__FILE__, __LINE__, "%s", mri_internal::format(__VA_ARGS__).c_str())
 #define MRI_FATAL_ERR(...) MRI_FATAL(__VA_ARGS__)
 
 namespace mri_internal {

@@ -28,6 +28,8 @@ MRI_IMAGE *mri_valpad_2D(int nxbot, int nxtop, int nybot, int nytop, MRI_IMAGE *
     std::fprintf(stderr, "*** mri_zeropad: unknown input datum=%d\n", im->kind);
     RETURN(nullptr);
   }
+  // a result beyond the largest image is refused here rather than ending
+  // the run in the image creation
   if (nxnew > MRI_MAX_NVOX || nynew > MRI_MAX_NVOX || nxnew * nynew > MRI_MAX_NVOX) {
     std::fprintf(stderr, "*** mri_zeropad: padded image of %lld x %lld is too large\n",
                  static_cast<long long>(nxnew), static_cast<long long>(nynew));

@@ -91,6 +91,8 @@ MRI_IMAGE *mri_to_rgb(MRI_IMAGE *im) {
 MRI_IMAGE *mri_3to_rgb(MRI_IMAGE *rim, MRI_IMAGE *gim, MRI_IMAGE *bim) {
   ENTRY("mri_3to_rgb");
   if (rim == nullptr || gim == nullptr || bim == nullptr) RETURN(nullptr);
+  // green and blue of another kind than red are refused as well: they would
+  // be read as red's kind, past the end of a narrower pixel array
   if ((rim->kind != MRI_float && rim->kind != MRI_byte) || gim->kind != rim->kind ||
       bim->kind != rim->kind) {
     ERROR_message("mri_3to_rgb: unrecognized image conversion %d", rim->kind);
@@ -292,6 +294,7 @@ MRI_IMAGE *mri_to_rgba(MRI_IMAGE *im) {
 MRI_IMAGE *mri_4to_rgba(MRI_IMAGE *rim, MRI_IMAGE *gim, MRI_IMAGE *bim, MRI_IMAGE *aim) {
   ENTRY("mri_4to_rgba");
   if (rim == nullptr || gim == nullptr || bim == nullptr || aim == nullptr) RETURN(nullptr);
+  // channels of another kind than red are refused, as in mri_3to_rgb
   if ((rim->kind != MRI_float && rim->kind != MRI_byte) || gim->kind != rim->kind ||
       bim->kind != rim->kind || aim->kind != rim->kind) {
     ERROR_message("mri_3to_rgb: unrecognized image conversion %d", rim->kind);

@@ -28,11 +28,6 @@ void rotscale_coord_map(float i, float j, float *x, float *y) {
   *y = rot_cos * j - rot_sin * i + rot_yshift;
 }
 
-[[noreturn]] void fatal_in_warp(int line) {
-  std::fprintf(stderr, "in file: %s at line %d\n", "mri_warp", line);
-  DBG_traceback();
-  std::exit(1);
-}
 
 // Reads the float plane with zero outside its borders.
 struct float_plane {
@@ -141,8 +136,7 @@ MRI_IMAGE *mri_warp(MRI_IMAGE *im, int nxnew, int nynew, int method, mri_warp_co
     case 2: return mri_warp_cubic(im, nxnew, nynew, func);
     case 1: return mri_warp_linear(im, nxnew, nynew, func);
     default:
-      ERROR_message("mri_warp: illegal wtype %d", method);
-      fatal_in_warp(__LINE__);
+      ORNU_fatal_stop_at("mri_warp", __LINE__, "mri_warp: illegal wtype %d", method);
   }
 }
 
@@ -203,8 +197,7 @@ MRI_IMAGE *mri_warp_cubic(MRI_IMAGE *im, int nxnew, int nynew, mri_warp_coord_fu
 
 MRI_IMAGE *mri_resize(MRI_IMAGE *im, int nxnew, int nynew) {
   if (nxnew < 1 && nynew < 1) {
-    ERROR_message("mri_resize: nxnew,nynew = %d %d", nxnew, nynew);
-    fatal_in_warp(__LINE__);
+    ORNU_fatal_stop_at("mri_warp", __LINE__, "mri_resize: nxnew,nynew = %d %d", nxnew, nynew);
   }
   if (im == nullptr) return nullptr;
   float sx = (nxnew >= 1) ? (float)im->nx / (float)nxnew : 0.0f;

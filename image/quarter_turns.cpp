@@ -27,6 +27,10 @@ MRI_IMAGE *mri_flippo(int rot, int mirror, MRI_IMAGE *im) {
   const size_t ps = size_t(mri_kind_bytes(im->kind));
   const char *in = static_cast<const char *>(mri_data_pointer(im));
   char *op = static_cast<char *>(mri_data_pointer(out));
+  if (in == nullptr) {  // an image without pixels has nothing to turn
+    mri_free(out);
+    RETURN(nullptr);
+  }
   for (int yp = 0; yp < ony; yp++) {
     for (int xp = 0; xp < onx; xp++) {
       int x = 0, y = 0;

@@ -168,6 +168,7 @@ float_triple mri_estimate_FWHM_diff2(MRI_IMAGE *im, const uint8_t *mask) {
   if (im == nullptr) return kRejected;
   const grid g(im);
   float_view fv(im);
+  if (fv.f == nullptr) return kRejected;  // an image without pixels
   float w[3];
   for (int a = 0; a < 3; a++) {
     double m = 0, s1 = 0, q1 = 0, s2 = 0, q2 = 0;
@@ -188,6 +189,7 @@ float_triple mri_estimate_FWHM_diffmad(MRI_IMAGE *im, const uint8_t *mask) {
   for (int64_t v = 0; v < g.nvox(); v++) n += in(mask, v) ? 1 : 0;
   if (n < 9) return kRejected;
   float_view fv(im);
+  if (fv.f == nullptr) return kRejected;  // an image without pixels
   float w[3];
   for (int a = 0; a < 3; a++) {
     std::vector<float> d1, d2;

@@ -28,14 +28,20 @@ struct SortedCopy {
   explicit SortedCopy(MRI_IMAGE* im) {
     if (im->kind == MRI_byte || im->kind == MRI_short) {
       MRI_IMAGE* c = mri_to_short(1.0, im);
-      n = static_cast<int>(c->nvox);
+      if (c == nullptr) return;
       const short* p = mri_short_ptr(c);
+      if (p == nullptr) {  // an image without pixels has no order statistics
+        mri_free(c);
+        return;
+      }
+      n = static_cast<int>(c->nvox);
       s.assign(p, p + n);
       mri_free(c);
       qsort_short(n, s.data());
       is_short = true;
     } else {
-      MRI_IMAGE* c = mri_to_float(im);
+      MRI_IMAGE* c = mri_to_float(im);  // null for an image without pixels
+      if (c == nullptr) return;
       n = static_cast<int>(c->nvox);
       const float* p = mri_float_ptr(c);
       f.assign(p, p + n);
@@ -44,6 +50,7 @@ struct SortedCopy {
     }
   }
   float value(int k) const {
+    if (n == 0) return 0.0f;
     if (k >= n) k = n - 1;
     return is_short ? static_cast<float>(s[k]) : f[k];
   }
@@ -96,6 +103,7 @@ void mri_percentile_table(MRI_IMAGE* im, int nper, float* perc) {
   if (nper < 2 || im == nullptr || perc == nullptr) return;
   SortedCopy q(im);
   int n = q.n;
+  if (n == 0) return;
   float step = static_cast<float>(n) / static_cast<float>(nper);
   perc[0] = q.value(0);
   perc[nper] = q.value(n - 1);
@@ -142,6 +150,11 @@ MRI_IMAGE* mri_flatten(MRI_IMAGE* im) {
   int* pos = mri_int_ptr(posim);
   for (int j = 0; j < n; ++j) pos[j] = j;
   MRI_IMAGE* fim = mri_to_float(im);
+  if (fim == nullptr) {  // an image without pixels: nothing to flatten
+    mri_free(posim);
+    mri_free(out);
+    RETURN(nullptr);
+  }
   float* v = mri_float_ptr(fim);
   qsort_pair(n, v, pos);
   const int last = n - 1;

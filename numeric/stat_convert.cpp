@@ -240,6 +240,9 @@ double ttest_p2t(double p, double dof) {
   if (p <= 0.0) return 99.99;
   if (p >= 0.999999 || dof < 1.0) return 0.0;
   if (!std::isfinite(dof) || std::isnan(p)) return kFailed;
+  // Solved on the log of the tail rather than by the AS 109 iteration of
+  // incomplete_beta_ratio_inverse, which loses the answer (or never settles)
+  // for the smallest p values.
   const double a = dof / 2.0, lb = t_lbeta(dof), ld = std::log(dof), target = std::log(p);
   // In u = log t: x = dof / (dof + t^2) and 1 - x = t^2 / (dof + t^2), both
   // in logs so that t up to the largest double keeps its precision.
@@ -296,6 +299,7 @@ double correl_p2t(double p, double N, double fit, double ort) {
   double a, b, lb;
   correl_params(N, fit, ort, &a, &b, &lb);
   const double target = std::log(p);
+  // Solved on the log of the tail, as ttest_p2t is, not by AS 109.
   // In u = log x, x = 1 - r^2.
   auto tail = [&](double u) {
     const double l1x = u < -0.6931 ? std::log1p(-std::exp(u)) : std::log(-std::expm1(u));

@@ -90,7 +90,9 @@ float* PLIV_string_to_RGBA(const char* s, float* here, float scl, int* Err) {
       float f = choose_factor(v, 3, w);
       if (f != 0.0f) {
         for (int i = 0; i < 3; ++i) here[i] = v[i] * f;
-        here[3] = 1.0f;  // an opaque colour on either scale
+        // alpha 1 on either scale: a factor of 1/255 would make three
+        // 0..255 values an almost transparent colour
+        here[3] = 1.0f;
         *Err = 0;
       }
     }

@@ -148,6 +148,34 @@ void ERROR_exit(const char* fmt, ...) {
   std::exit(1);
 }
 
+namespace {
+[[noreturn]] void fatal_at(const char* file, int line, const char* fmt, ...) ORNU_PRINTF(3, 4);
+void fatal_at(const char* file, int line, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  colour_request = true;
+  message_core(true, "** FATAL ERROR: ", fmt, ap);
+  va_end(ap);
+  std::fprintf(stderr, "in file: %s at line %d\n", file != nullptr ? file : "", line);
+  DBG_traceback();
+  std::fprintf(stderr, "** Program compile date = %s\n", ORNU_BUILD_DATE);
+  std::fflush(stderr);
+  std::exit(1);
+}
+}  // namespace
+
+void ORNU_fatal_stop_at(const char* file, int line, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string body = vformat(fmt, ap);
+  va_end(ap);
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  size_t lead = body.find_first_not_of('\n');
+  body.erase(0, lead == std::string::npos ? body.size() : lead);
+  const char* base = file != nullptr ? std::strrchr(file, '/') : nullptr;
+  fatal_at(base != nullptr ? base + 1 : file, line, "%s", body.c_str());
+}
+
 void ORNU_fatal_stop(const char* routine, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);

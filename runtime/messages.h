@@ -26,6 +26,9 @@ void ERROR_message(const char* fmt, ...) ORNU_PRINTF(1, 2);
 // prints "** FATAL ERROR: <routine>: <message>", the routine trace and exits
 // with status 1.  Bad user input is never a reason to call it.
 [[noreturn]] void ORNU_fatal_stop(const char* routine, const char* fmt, ...) ORNU_PRINTF(2, 3);
+// The same stop naming the place of the failed check: "** FATAL ERROR: ...",
+// then "in file: FILE at line LINE", the routine trace and exit status 1.
+[[noreturn]] void ORNU_fatal_stop_at(const char* file, int line, const char* fmt, ...) ORNU_PRINTF(3, 4);
 
 // Non-zero turns capture on; zero turns it off and discards the string.
 void set_message_capture(int on);

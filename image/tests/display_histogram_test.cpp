@@ -95,6 +95,6 @@ TEST(SquareSizeDeathTest, PaddingAndRefusals) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot scale up 1025 x 2 images!"), std::string::npos);
   mri_free(big);
   MRI_IMAGE *row = mri_new(5, 1, MRI_byte);
-  EXPECT_EXIT(mri_nsize(row), ::testing::ExitedWithCode(1), "only works on 2D images");
+  EXPECT_EXIT(mri_nsize(row), ::testing::ExitedWithCode(1), "FATAL ERROR:.* mri_nsize only works on 2D images!");
   mri_free(row);
 }

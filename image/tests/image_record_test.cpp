@@ -242,7 +242,8 @@ using ImageRecordDeathTest = ::testing::Test;
 TEST_F(ImageRecordDeathTest, UnknownKindStops) {
   for (int kind : {9, -1}) {
     EXPECT_EXIT(mri_new(2, 2, kind), ::testing::ExitedWithCode(1),
-                "FATAL ERROR:.* mri_new: unrecognized image kind " + std::to_string(kind));
+                "FATAL ERROR:.* mri_new: unrecognized image kind " + std::to_string(kind) +
+                    "\nin file: mri_new\\.cpp at line [0-9]+\n");
   }
 }
 

@@ -74,6 +74,12 @@ TEST(Rgb, ChannelsSplitAndJoin) {
   ASSERT_EQ(b4->num, 4);
   EXPECT_EQ(mri_byte_ptr(b4->imarr[3])[0], 255);
   mri_imarr_destroy(b4);
+  MRI_IMARR *f4 = mri_rgba_to_4float(ra);
+  ASSERT_EQ(f4->num, 4);
+  EXPECT_EQ(mri_float_ptr(f4->imarr[1])[1], 5.0f);
+  EXPECT_EQ(mri_float_ptr(f4->imarr[3])[1], 255.0f);
+  mri_imarr_destroy(f4);
+  EXPECT_EQ(mri_rgba_to_4float(rgb), nullptr);  // not rgba
   mri_free(ra);
   mri_free(rgb);
 

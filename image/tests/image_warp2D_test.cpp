@@ -183,8 +183,10 @@ TEST(ImageWarp2D, IdentityShiftAndKinds) {
 
 TEST(ImageWarp2D, FatalArguments) {
   Im f = counting(4, 2, MRI_float);
-  EXPECT_EXIT(mri_warp(f.get(), 0, 0, 3, identity), ::testing::ExitedWithCode(1), "mri_warp: illegal wtype 3");
-  EXPECT_EXIT(mri_resize(f.get(), 0, 0), ::testing::ExitedWithCode(1), "mri_resize: nxnew,nynew = 0 0");
+  EXPECT_EXIT(mri_warp(f.get(), 0, 0, 3, identity), ::testing::ExitedWithCode(1),
+              "FATAL ERROR:.* mri_warp: illegal wtype 3\nin file: mri_warp at line [0-9]+\n");
+  EXPECT_EXIT(mri_resize(f.get(), 0, 0), ::testing::ExitedWithCode(1),
+              "FATAL ERROR:.* mri_resize: nxnew,nynew = 0 0\nin file: mri_warp at line [0-9]+\n");
 }
 
 TEST(ImageWarp2D, NearestResizeAndSquarePixels) {

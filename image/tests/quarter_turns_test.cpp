@@ -84,4 +84,8 @@ TEST(QuarterTurns, InputReturnedOrNullWhereNoTurnIsMade) {
   EXPECT_EQ(mri_rgb_bytes(t)[2], 11);
   mri_free(t);
   mri_free(rgb);
+
+  MRI_IMAGE *empty = mri_new_3D_nodata(3, 2, 1, MRI_byte);  // nothing to turn
+  EXPECT_EQ(mri_flippo(2, 0, empty), nullptr);
+  mri_free(empty);
 }

@@ -81,6 +81,11 @@ TEST(FwhmEstimates, RejectionsAndShortAxes) {
     EXPECT_EQ(r.c, -1.0f);
   }
   mri_free(c);
+  MRI_IMAGE *empty = mri_new_3D_nodata(5, 5, 5, MRI_short);  // no pixels: rejected
+  for (auto est : {mri_estimate_FWHM_diff1, mri_estimate_FWHM_diffabs, mri_estimate_FWHM_diff2,
+                   mri_estimate_FWHM_diffmad})
+    EXPECT_EQ(est(empty, nullptr).a, -1.0f);
+  mri_free(empty);
   // One slice: z has neither pairs nor triples; two columns of y: pairs only.
   std::vector<double> v(30 * 2);
   uint32_t s = 9;
@@ -109,4 +114,37 @@ TEST(FwhmEstimates, RejectionsAndShortAxes) {
   EXPECT_GT(mri_estimate_FWHM_diff2(sl, eight.data()).a, 0.0f);
   mri_free(sl);
   EXPECT_EQ(mri_estimate_FWHM_diff1(nullptr, nullptr).a, -1.0f);
+}
+
+// The two settings change what the pair estimators count and correct.
+TEST(FwhmEstimates, UnmaskedPartnerAndAbsBias) {
+  std::vector<double> v(8 * 8 * 8);
+  uint32_t s = 5;
+  for (double &x : v) {
+    s = s * 1664525u + 1013904223u;
+    x = double(s >> 8) / 16777216.0;
+  }
+  for (size_t i = 1; i < v.size(); i++) v[i] = 0.6 * v[i] + 0.4 * v[i - 1];
+  MRI_IMAGE *im = volume(8, 8, 8, v);
+  std::vector<uint8_t> half(v.size(), 0);
+  for (size_t i = 0; i < v.size(); i++) half[i] = (i % 8) < 4;  // x = 0..3
+  const float inside = mri_estimate_FWHM_diff1(im, half.data()).a;
+  mri_fwhm_set_unmasked_partner(1);  // x = 3 now pairs with x = 4 outside
+  const float across = mri_estimate_FWHM_diff1(im, half.data()).a;
+  mri_fwhm_set_unmasked_partner(0);
+  EXPECT_GT(inside, 0.0f);
+  EXPECT_GT(across, 0.0f);
+  EXPECT_NE(inside, across);
+  EXPECT_EQ(mri_estimate_FWHM_diff1(im, half.data()).a, inside);
+
+  // Sparse spikes make the differences heavy-tailed, so the absolute
+  // differences understate their spread and the correction acts.
+  for (size_t i = 0; i < v.size(); i += 17) MRI_FLOAT_PTR(im)[i] += 3.0f;
+  const float corrected = mri_estimate_FWHM_diffabs(im, nullptr).a;
+  mri_fwhm_set_abs_bias(0.0);  // no correction of the mean absolute difference
+  const float plain = mri_estimate_FWHM_diffabs(im, nullptr).a;
+  mri_fwhm_set_abs_bias(1.0);
+  EXPECT_NE(corrected, plain);
+  EXPECT_EQ(mri_estimate_FWHM_diffabs(im, nullptr).a, corrected);
+  mri_free(im);
 }

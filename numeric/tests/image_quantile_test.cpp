@@ -49,6 +49,20 @@ TEST(ImageQuantile, InterpolatedValuesAndTables) {
   EXPECT_FLOAT_EQ(mri_quantile(sh, 0.25f), 0.5f);
   mri_free(sh);
   EXPECT_EQ(mri_quantile(nullptr, 0.5f), 0.0f);
+
+  // An image without pixels has no order statistics and nothing to flatten.
+  for (int kind : {MRI_float, MRI_short}) {
+    MRI_IMAGE* empty = mri_new_3D_nodata(4, 1, 1, kind);
+    EXPECT_EQ(mri_quantile(empty, 0.5f), 0.0f);
+    p = mri_twoquantiles(empty, 0.25f, 0.5f);
+    EXPECT_EQ(p.a, 0.0f);
+    EXPECT_EQ(p.b, 0.0f);
+    float tab[3] = {7, 7, 7};
+    mri_percentile_table(empty, 2, tab);  // the short copy is all zeros
+    EXPECT_EQ(tab[1], kind == MRI_float ? 7.0f : 0.0f);
+    EXPECT_EQ(mri_flatten(empty), nullptr);
+    mri_free(empty);
+  }
 }
 
 TEST(ImageQuantile, NonzeroAbsoluteQuantile) {

@@ -178,3 +178,27 @@ TEST(PairSorts, LargeRandomCompanionsFollowKeys) {
   EXPECT_TRUE(std::is_sorted(k.begin(), k.end()));
   for (int i = 0; i < n; ++i) EXPECT_EQ(orig[c[i]], k[i]);
 }
+
+// The quicksort phase alone leaves blocks of at most the cutoff in their
+// final ranges; the insertion pass alone then finishes the order.  The
+// companion of the int pair forms follows its key through both.
+TEST(Sorts, PhaseAndPassRunSeparately) {
+  std::mt19937 rng(11);
+  std::vector<short> s(500);
+  for (auto& x : s) x = short(int(rng() % 20001) - 10000);
+  auto want = s;
+  std::sort(want.begin(), want.end());
+  qsort_short_coarse(500, s.data(), 30);
+  int run = 0, longest = 0;
+  for (int k = 0; k < 500; ++k) longest = std::max(longest, run = (s[k] == want[k]) ? 0 : run + 1);
+  EXPECT_LE(longest, 30);
+  isort_short(500, s.data());
+  EXPECT_EQ(s, want);
+
+  std::vector<int> key(300), comp(300);
+  for (int k = 0; k < 300; ++k) key[k] = int(rng() % 1000), comp[k] = 7 * key[k] + 1;
+  qsort_intpair_coarse(300, comp.data(), key.data(), 20);
+  isort_intpair(300, comp.data(), key.data());
+  EXPECT_TRUE(std::is_sorted(key.begin(), key.end()));
+  for (int k = 0; k < 300; ++k) EXPECT_EQ(comp[k], 7 * key[k] + 1);
+}

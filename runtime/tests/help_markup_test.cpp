@@ -77,6 +77,15 @@ TEST(HelpMarkup, FormCodes) {
   EXPECT_EQ(PLIV_Sphinx_String_Edit(nullptr, 2, 0), nullptr);
 }
 
+TEST(HelpMarkup, RolesAndDirectives) {
+  EXPECT_TRUE(PLIV_Is_Sphinx_Role(":ref:`a`"));
+  EXPECT_TRUE(PLIV_Is_Sphinx_Role(":term:`b`"));
+  EXPECT_FALSE(PLIV_Is_Sphinx_Role(":LR:"));
+  EXPECT_FALSE(PLIV_Is_Sphinx_Role(nullptr));
+  EXPECT_TRUE(PLIV_Is_Special_Directive(":NOF:x"));
+  EXPECT_FALSE(PLIV_Is_Special_Directive(":ref:`a`"));
+}
+
 TEST(HelpMarkup, LineOffsetStopsAtNof) {
   EXPECT_EQ(edit("one\n:NOF:two\nthree", 3, 3), "   one\ntwo\n   three");
 }

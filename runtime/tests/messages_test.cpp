@@ -142,3 +142,14 @@ TEST_F(Messages, ZzprintfGrowsAndTruncates) {
 }
 
 }  // namespace
+
+// The stop that names the failed check: the fatal message, then the file
+// (without its directories) and line, and exit status 1.
+TEST(MessagesDeathTest, FatalStopNamesFileAndLine) {
+  EXPECT_EXIT(
+      {
+        ::setenv("ORNU_MESSAGE_COLORIZE", "no", 1);
+        ORNU_fatal_stop_at("/some/where/unit.cpp", 42, "bad kind %d\n", 9);
+      },
+      ::testing::ExitedWithCode(1), "\\*\\* FATAL ERROR: bad kind 9\nin file: unit\\.cpp at line 42\n");
+}
