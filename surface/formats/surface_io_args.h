@@ -73,7 +73,7 @@ typedef struct {
   char *vp[PLIV_MAX_SURF_ON_COMMAND];  // volume-parameter files (second -sv argument)
   int N_vp;
 
-  struct PLIV_COMM_STRUCT *comm;  // link settings, made when parsing starts (owned)
+  struct PLIV_COMM_STRUCT *comm;  // not created by this parser (null)
 
   char *cmask;
   char *bmaskname;

@@ -11,7 +11,6 @@
 #include "runtime/pliv_basics.h"
 #include "runtime/text_buffer.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/link/link_streams.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -139,55 +138,6 @@ bool objects(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   return true;
 }
 
-// The viewer-link family: every value goes into the parse's link settings.
-bool link_options(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
-  PLIV_COMM_STRUCT *cs = ps->comm;
-  const char *a = argv[k];
-  const auto need_value = [&](int line) {
-    if (k + 1 >= argc) {
-      PLIV_report(MLK_Error, MLA_Log, FuncName, __FILE__, line, "need argument after %s \n", a);
-      std::exit(1);
-    }
-    ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
-    return argv[++k];
-  };
-  if (std::strcmp(a, "-talk_pliv") == 0 || std::strcmp(a, "-feed_ornu") == 0 || std::strcmp(a, "-ni_text") == 0 ||
-      std::strcmp(a, "-ni_binary") == 0) {
-    ps->arg_consumed[k] = 1;
-    if (a[1] == 't') cs->Talk = 1;
-    else if (a[1] == 'f') cs->FeedOrnu = 1;
-    else cs->ZarlMode = std::strcmp(a, "-ni_binary") == 0 ? 1 : 0;
-    return true;
-  }
-  if (std::strcmp(a, "-send_kth") == 0) {
-    const int kth = std::atoi(need_value(__LINE__));
-    if (kth <= 0) stop_plain("Bad value (%d) for send_kth\n", kth);
-    cs->Kth = kth;
-    return true;
-  }
-  if (std::strcmp(a, "-sh") == 0 || std::strcmp(a, "-ah") == 0) {
-    const bool viewer = a[1] == 's';
-    const char *host = need_value(__LINE__);
-    if (std::strcmp(host, "localhost") == 0) {
-      PLIV_report(MLK_Notice, MLA_Log, FuncName, __FILE__, __LINE__, "localhost is the default for %s\nNo need to specify it.\n",
-                  a);
-    } else {
-      replace(viewer ? cs->ViewerHost : cs->OrnuHost, host);
-    }
-    return true;
-  }
-  if (std::strcmp(a, "-refresh_rate") == 0) {
-    const float r = static_cast<float>(std::atof(need_value(__LINE__)));
-    if (!(r > 0.0f)) {
-      PLIV_report(MLK_Error, MLA_Log, FuncName, __FILE__, __LINE__, "Bad value (%f) for refresh_rate\n", r);
-      std::exit(1);
-    }
-    cs->RefreshRate = r;
-    return true;
-  }
-  return false;
-}
-
 // Appends a family help text of the runtime library and frees it.
 PLIV_STRING *append_owned(PLIV_STRING *sb, char *text) {
   if (text) sb = PLIV_StringAppend_va(sb, "\n%s\n", text);
@@ -202,8 +152,7 @@ bool PLIV_Parse_Display_IO_Arg(PLIV_GenericArgParse *ps, int argc, char *argv[],
   int i = *k;
   const bool took = (ps->accept_cmap && colour_maps(ps, argc, argv, i)) ||
                     (ps->accept_mask && masks(ps, argc, argv, i)) || (ps->accept_dset && datasets(ps, argc, argv, i)) ||
-                    (ps->accept_do && objects(ps, argc, argv, i)) ||
-                    (ps->accept_talk_pliv && ps->comm != nullptr && link_options(ps, argc, argv, i));
+                    (ps->accept_do && objects(ps, argc, argv, i));
   *k = i;
   return took;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
-#include "surface/link/link_streams.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -63,48 +62,6 @@ TEST(SurfaceIODisplayArgs, RecordsDatasetsObjectsMasksAndMaps) {
   }
 }
 
-TEST(SurfaceIODisplayArgs, LinkOptionsFillTheLinkSettings) {
-  const struct {
-    std::vector<std::string> args;
-    const char *accept;
-    int talk, feed, kth, mode;
-    const char *viewer_host, *ornu_host;
-    float refresh, per_sec;
-    const char *consumed;
-  } cases[] = {
-      {{}, "-talk;", 0, 0, 1, 1, nullptr, nullptr, -1, 0, ""},
-      {{"-talk_pliv"}, "-talk;", 1, 0, 1, 1, nullptr, nullptr, -1, -1, "1"},
-      {{"-talk_pliv", "-refresh_rate", "2.5", "-own"}, "-talk;", 1, 0, 1, 1, nullptr, nullptr, 2.5f, 2.5f, "1110"},
-      {{"-refresh_rate", "4"}, "-talk;", 0, 0, 1, 1, nullptr, nullptr, 4, 0, "11"},
-      {{"-feed_ornu", "-send_kth", "3", "-ni_text", "-sh", "viewer.host", "-ah", "volume.host"},
-       "-talk;", 0, 1, 3, 0, "viewer.host", "volume.host", -1, 0, "11111111"},
-      {{"-ni_text", "-ni_binary", "-sh", "localhost"}, "-talk;", 0, 0, 1, 1, nullptr, nullptr, -1, 0, "1111"},
-      // without the link family the words are the program's own
-      {{"-talk_pliv", "-sh", "h"}, "-i;", 0, 0, 1, 1, nullptr, nullptr, -1, 0, "000"},
-  };
-  for (const auto &c : cases) {
-    testing::internal::CaptureStderr();
-    Parsed p(c.args, c.accept);
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_NE(p.ps, nullptr);
-    const PLIV_COMM_STRUCT *cs = p.ps->comm;
-    ASSERT_NE(cs, nullptr);
-    const std::string at = c.args.empty() ? "(none)" : c.args[0];
-    EXPECT_EQ(cs->Talk, c.talk) << at;
-    EXPECT_EQ(cs->FeedOrnu, c.feed) << at;
-    EXPECT_EQ(cs->Kth, c.kth) << at;
-    EXPECT_EQ(cs->ZarlMode, c.mode) << at;
-    EXPECT_STREQ(cs->ViewerHost, c.viewer_host) << at;
-    EXPECT_STREQ(cs->OrnuHost, c.ornu_host) << at;
-    EXPECT_FLOAT_EQ(cs->RefreshRate, c.refresh) << at;
-    EXPECT_FLOAT_EQ(cs->ElemsPerSec, c.per_sec) << at;
-    EXPECT_EQ(p.consumed(), c.consumed) << at;
-    if (c.args.size() == 4 && c.args[3] == "localhost") {
-      EXPECT_NE(err.find("localhost is the default for -sh\nNo need to specify it.\n"), std::string::npos) << err;
-    }
-  }
-}
-
 TEST(SurfaceIODisplayArgsDeathTest, OptionErrors) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ornu_test::TempDir dir;
@@ -126,12 +83,6 @@ TEST(SurfaceIODisplayArgsDeathTest, OptionErrors) {
       {{"-input", "-x"}, "-dset;", "^no option should directly follow -input \n"},
       {{"-vol"}, "-do;", "^need 1 argument after -tract/-cdset/-gdset/-vol/-mask \n"},
       {{"-gdset", "-x"}, "-do;", "^no option should directly follow -tract/-cdset/-gdset/-vol \n"},
-      {{"-send_kth"}, "-talk;", "Error PLIV_Parse_IO_Args .*\nneed argument after -send_kth \n"},
-      {{"-send_kth", "0"}, "-talk;", "^Bad value \\(0\\) for send_kth\n"},
-      {{"-sh"}, "-talk;", "need argument after -sh \n"},
-      {{"-ah"}, "-talk;", "need argument after -ah \n"},
-      {{"-refresh_rate"}, "-talk;", "need argument after -refresh_rate \n"},
-      {{"-refresh_rate", "-2"}, "-talk;", "Error PLIV_Parse_IO_Args .*\nBad value \\(-2.000000\\) for refresh_rate\n"},
   };
   for (const auto &c : cases) {
     std::vector<std::string> args = c.args;
