@@ -192,6 +192,11 @@ TEST(DsdiskApply, DatasetLevelAttributes) {
   THD_set_float_atr(b, "TAXIS_OFFSETS", 20, offs.data());
   float mv[12] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
   THD_set_float_atr(b, "TORVAL_MATVEC_INV_000000", 12, mv);
+  // An affine warp with too few numbers counts as missing, so the matrix warp is used.
+  int wt[2] = {0, 0};
+  float wd[10] = {0};
+  THD_set_int_atr(b, "WARP_TYPE", 2, wt);
+  THD_set_float_atr(b, "WARP_DATA", 10, wd);
   THD_datablock_apply_atr(ds);
 
   EXPECT_STREQ(ds->anat_parent_idcode.str, "PAR_xyz");
