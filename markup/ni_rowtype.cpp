@@ -597,6 +597,21 @@ long long NI_type_list_count(const char *tl) {
   return ok ? total : -1;
 }
 
+std::string NI_type_list_text(int ncol, const int *codes) {
+  std::string s;
+  if (codes == nullptr) return s;
+  for (int i = 0; i < ncol;) {
+    int k = 1;
+    while (i + k < ncol && codes[i + k] == codes[i]) k++;
+    if (!s.empty()) s += ',';
+    if (k > 1) s += std::to_string(k) + "*";
+    const char *tn = NI_typename(codes[i]);
+    s += tn ? tn : "";
+    i += k;
+  }
+  return s;
+}
+
 NI_int_array *NI_decode_type_list(const char *tl) {
   if (tl == nullptr || *tl == '\0') return nullptr;
   rowtype_table_init();
