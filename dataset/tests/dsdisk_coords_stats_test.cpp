@@ -145,7 +145,11 @@ TEST(DsdiskStats, MinMaxAndConversions) {
   EXPECT_NEAR(THD_stat_to_pval_brick(ds, 2, 0, 2.178813f), 0.05f, 1e-5);
   EXPECT_NEAR(THD_stat_to_pval_brick(ds, 2, 1, 2.178813f), 0.025f, 1e-5);
   EXPECT_EQ(THD_pval_to_stat_brick(ds, 0, 0, 0.05f), -1.0f);  // no statistic
-  EXPECT_EQ(THD_pval_to_stat(0.999999f, 3, tpar + 2), 0.0f);
+  // The p-value ceiling is compared in double precision: the float nearest 0.999999 lies just below it.
+  EXPECT_EQ(THD_pval_to_stat(0.9999995f, 3, tpar + 2), 0.0f);
+  const float near_one = THD_pval_to_stat(0.999999f, 3, tpar + 2);
+  EXPECT_GT(near_one, 0.0f);
+  EXPECT_LT(near_one, 1e-4f);
   EXPECT_EQ(THD_pval_to_stat(0.2f, 3, nullptr), 0.2f);
   EXPECT_NEAR(THD_pval_to_stat(0.05f, 5, nullptr), 1.959964f, 1e-4);
   EXPECT_EQ(THD_stat_to_pval(0.0f, 4, tpar), 1.0f);
