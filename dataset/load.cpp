@@ -115,7 +115,7 @@ bool read_brick_file(THD_DATABLOCK *blk, bool progress) {
   STATUS("reading from BRIK file");
   FILE *fp = COMPRESS_open_reader(dk->brick_name);
   if (fp == nullptr) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     fprintf(stderr, "\n*** failure while opening brick file %s - do you have permission?\n", dk->brick_name);
     syserr_trace();
     return false;
@@ -161,7 +161,7 @@ bool read_brick_file(THD_DATABLOCK *blk, bool progress) {
   }
   int crc = COMPRESS_close(fp);
   if (total != blk->total_bytes || (crc != 0 && total < blk->total_bytes)) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     fprintf(stderr, "\n*** failure while reading from brick file %s\n*** desired %lld bytes but only got %lld\n",
             dk->brick_name, static_cast<long long>(blk->total_bytes), static_cast<long long>(total));
     syserr_trace();
@@ -176,7 +176,7 @@ bool read_volume_files(THD_DATABLOCK *blk) {
   const int nv = blk->nvals;
   THD_ATR *atr = THD_find_char_atr(blk, "VOLUME_FILENAMES");
   if (atr == nullptr || atr->nin < 2 * nv) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     fprintf(stderr, "Dataset %s does not have legal VOLUME_FILENAMES attribute!\n", dk->filecode);
     return false;
   }
@@ -197,14 +197,14 @@ bool read_volume_files(THD_DATABLOCK *blk) {
   bool mastered = blk->master_count > 0 && blk->master_index != nullptr && blk->master_bytes != nullptr;
   if (static_cast<int>(names.size()) < (mastered ? blk->master_count : nv)) {
     fprintf(stderr, "Dataset %s has illegal VOLUME_FILENAMES attribute!\n", dk->filecode);
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     return false;
   }
   for (int i = 0; i < nv; i++) {
     size_t pos = mastered ? static_cast<size_t>(blk->master_index[i]) : static_cast<size_t>(i);
     if (pos >= names.size()) {
       fprintf(stderr, "Dataset %s has illegal VOLUME_FILENAMES attribute!\n", dk->filecode);
-      thd_purge(blk);
+      THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
       return false;
     }
     const std::string &nm = names[pos];
@@ -212,7 +212,7 @@ bool read_volume_files(THD_DATABLOCK *blk) {
     if (fp == nullptr) {
       fprintf(stderr, "\n*** Failure while opening volume file %s - do you have permission?\n", nm.c_str());
       syserr_trace();
-      thd_purge(blk);
+      THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
       return false;
     }
     int64_t got = read_all(fp, DBLK_BRICK(blk, i)->data, blk->brick_bytes[i]);
@@ -220,7 +220,7 @@ bool read_volume_files(THD_DATABLOCK *blk) {
     if (got < blk->brick_bytes[i]) {
       fprintf(stderr, "\n*** Volume file %s only gave %ld out of %ld bytes needed!\n", nm.c_str(),
               static_cast<long>(got), static_cast<long>(blk->brick_bytes[i]));
-      thd_purge(blk);
+      THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
       return false;
     }
   }
@@ -459,7 +459,7 @@ void THD_set_memory_type(THD_DATABLOCK *blk, int mem_type) {
   if (mt == DATABLOCK_MEM_MMAP && env_nomap) mt = DATABLOCK_MEM_MALLOC;
   if (blk->locked) mt = DATABLOCK_MEM_MALLOC;
   if (mt != blk->malloc_type) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     blk->malloc_type = mt;
   }
 }
