@@ -173,7 +173,8 @@ int EDIT_add_bricks_from_far(THD_3DIM_DATASET *dset, float **far, int nbr, int o
     EDIT_coerce_scale_type(static_cast<int>(N), f, MRI_float, far[i], otype, out);
     if (otype == MRI_short) {
       const char *lab = (dset->dblk->diskptr != nullptr) ? dset->dblk->diskptr->filecode : "";
-      EDIT_warn_scale_misfit(lab, i, static_cast<int>(N), f, static_cast<short *>(out), far[i]);
+      EDIT_warn_scale_misfit(lab, i, static_cast<int>(N), f != 0.0f ? 1.0f / f : 0.0f, static_cast<short *>(out),
+                             far[i]);
     }
     std::free(far[i]);
     far[i] = nullptr;

@@ -72,7 +72,7 @@ bool read_token(FILE *fp, char *buf) { return fscanf(fp, "%255s", buf) == 1; }
 
 void THD_read_all_atr(const char *headername, THD_DATABLOCK *blk) {
   ENTRY("THD_read_all_atr");
-  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_read_all_atr", "illegal datablock type");
+  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_read_all_atr", "Illegal datablock type in THD_read_all_atr");
   blk->natr = 0;
   blk->natr_alloc = 0;
   blk->atr = nullptr;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include "dataset/compression.h"
@@ -23,22 +22,6 @@
 #include "dataset/file_system.h"
 #include "numeric/floatvec.h"
 #include "runtime/trace.h"
-
-int thd_purge(THD_DATABLOCK *blk) {
-  if (!ISVALID_DATABLOCK(blk) || blk->brick == nullptr) return 0;
-  if (blk->locked) return 0;
-  if (blk->malloc_type == DATABLOCK_MEM_MALLOC) {
-    for (int i = 0; i < blk->nvals; i++) mri_clear_data(DBLK_BRICK(blk, i));
-    return 1;
-  }
-  if (blk->malloc_type == DATABLOCK_MEM_MMAP) {
-    MRI_IMAGE *im0 = DBLK_BRICK(blk, 0);
-    if (im0 != nullptr && im0->data != nullptr) munmap(im0->data, static_cast<size_t>(blk->total_bytes));
-    for (int i = 0; i < blk->nvals; i++) mri_set_data_pointer(nullptr, DBLK_BRICK(blk, i));
-    return 1;
-  }
-  return 0;
-}
 
 void THD_delete_3dim_dataset(THD_3DIM_DATASET *dset, bool kill_files) {
   ENTRY("THD_delete_3dim_dataset");
@@ -84,7 +67,7 @@ void THD_delete_datablock(THD_DATABLOCK *dblk) {
     int mt = dblk->malloc_type;
     if (mt == DATABLOCK_MEM_MALLOC || mt == DATABLOCK_MEM_MMAP) {
       STATUS("call purge");
-      thd_purge(dblk);
+      THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
       STATUS("destroy imarr");
       DESTROY_IMARR(dblk->brick);
     } else if (mt == DATABLOCK_MEM_SHARED) {

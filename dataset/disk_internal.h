@@ -18,9 +18,6 @@ bool thd_commit_temp(const std::string &tmp, const std::string &final_name);
 void thd_discard_temp(const std::string &tmp);
 
 struct THD_DATABLOCK;
-// Releases the sub-brick data of blk for its memory kind (heap: freed;
-// mapped: unmapped) unless it is locked; through THD_purge_datablock.
-int thd_purge(THD_DATABLOCK *blk);
 
 // Applies labels, keywords, statistics and curves of the header to dblk
 // (the datablock reader and the dataset-level attribute step share it).

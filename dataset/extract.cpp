@@ -110,6 +110,7 @@ MRI_IMAGE *THD_extract_double_brick(int iv, THD_3DIM_DATASET *dset) {
   if (!valid(iv, dset)) RETURN(nullptr);
   MRI_IMAGE *src = DSET_BRICK(dset, iv);
   const void *in = mri_data_pointer(src);
+  // Unloaded data are refused with a message rather than read through a null pointer.
   if (in == nullptr) {
     ERROR_message("NULL ptr in THD_extract_double_brick(%d)", iv);
     RETURN(nullptr);
@@ -138,6 +139,7 @@ MRI_IMAGE *THD_extract_int_brick(int iv, THD_3DIM_DATASET *dset) {
   if (!valid(iv, dset)) RETURN(nullptr);
   MRI_IMAGE *src = DSET_BRICK(dset, iv);
   const void *in = mri_data_pointer(src);
+  // Unloaded data are refused with a message rather than read through a null pointer.
   if (in == nullptr) {
     ERROR_message("NULL ptr in THD_extract_int_brick(%d)", iv);
     RETURN(nullptr);

@@ -115,7 +115,7 @@ bool read_brick_file(THD_DATABLOCK *blk, bool progress) {
   STATUS("reading from BRIK file");
   FILE *fp = COMPRESS_open_reader(dk->brick_name);
   if (fp == nullptr) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     fprintf(stderr, "\n*** failure while opening brick file %s - do you have permission?\n", dk->brick_name);
     syserr_trace();
     return false;
@@ -161,7 +161,7 @@ bool read_brick_file(THD_DATABLOCK *blk, bool progress) {
   }
   int crc = COMPRESS_close(fp);
   if (total != blk->total_bytes || (crc != 0 && total < blk->total_bytes)) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     fprintf(stderr, "\n*** failure while reading from brick file %s\n*** desired %lld bytes but only got %lld\n",
             dk->brick_name, static_cast<long long>(blk->total_bytes), static_cast<long long>(total));
     syserr_trace();
@@ -176,7 +176,7 @@ bool read_volume_files(THD_DATABLOCK *blk) {
   const int nv = blk->nvals;
   THD_ATR *atr = THD_find_char_atr(blk, "VOLUME_FILENAMES");
   if (atr == nullptr || atr->nin < 2 * nv) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     fprintf(stderr, "Dataset %s does not have legal VOLUME_FILENAMES attribute!\n", dk->filecode);
     return false;
   }
@@ -197,14 +197,14 @@ bool read_volume_files(THD_DATABLOCK *blk) {
   bool mastered = blk->master_count > 0 && blk->master_index != nullptr && blk->master_bytes != nullptr;
   if (static_cast<int>(names.size()) < (mastered ? blk->master_count : nv)) {
     fprintf(stderr, "Dataset %s has illegal VOLUME_FILENAMES attribute!\n", dk->filecode);
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     return false;
   }
   for (int i = 0; i < nv; i++) {
     size_t pos = mastered ? static_cast<size_t>(blk->master_index[i]) : static_cast<size_t>(i);
     if (pos >= names.size()) {
       fprintf(stderr, "Dataset %s has illegal VOLUME_FILENAMES attribute!\n", dk->filecode);
-      thd_purge(blk);
+      THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
       return false;
     }
     const std::string &nm = names[pos];
@@ -212,7 +212,7 @@ bool read_volume_files(THD_DATABLOCK *blk) {
     if (fp == nullptr) {
       fprintf(stderr, "\n*** Failure while opening volume file %s - do you have permission?\n", nm.c_str());
       syserr_trace();
-      thd_purge(blk);
+      THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
       return false;
     }
     int64_t got = read_all(fp, DBLK_BRICK(blk, i)->data, blk->brick_bytes[i]);
@@ -220,7 +220,7 @@ bool read_volume_files(THD_DATABLOCK *blk) {
     if (got < blk->brick_bytes[i]) {
       fprintf(stderr, "\n*** Volume file %s only gave %ld out of %ld bytes needed!\n", nm.c_str(),
               static_cast<long>(got), static_cast<long>(blk->brick_bytes[i]));
-      thd_purge(blk);
+      THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
       return false;
     }
   }
@@ -459,7 +459,7 @@ void THD_set_memory_type(THD_DATABLOCK *blk, int mem_type) {
   if (mt == DATABLOCK_MEM_MMAP && env_nomap) mt = DATABLOCK_MEM_MALLOC;
   if (blk->locked) mt = DATABLOCK_MEM_MALLOC;
   if (mt != blk->malloc_type) {
-    thd_purge(blk);
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);
     blk->malloc_type = mt;
   }
 }
@@ -485,6 +485,11 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
     RETURN(false);
   }
   if (dk->storage_mode == STORAGE_UNDEFINED) {
+    {
+      char why[THD_MAX_NAME + 40];
+      snprintf(why, sizeof why, "dataset %s == STORAGE_UNDEFINED", dk->filecode);
+      STATUS(why);
+    }
     fprintf(stderr, "** cannot load dataset %s: its brick file %s is not on disk (plain or compressed)\n",
             dk->filecode, dk->brick_name);
     RETURN(false);
@@ -511,6 +516,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
   int sm = dk->storage_mode;
   if (sm >= STORAGE_BY_ANALYZE && sm <= LAST_STORAGE_MODE && sm != STORAGE_BY_MINC) {
     bool fixfloats = false, ok = true;
+    const char *unread = nullptr;  // the trace status when the loader leaves bricks without data
     auto missing = [&](const char *what) {
       ERROR_message("dataset %s: %s files cannot be loaded in this build", dk->brick_name, what);
       ok = false;
@@ -519,37 +525,50 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
       case STORAGE_BY_ANALYZE:
         THD_load_analyze(blk);
         fixfloats = true;
+        unread = "can't read ANALYZE file?!";
         break;
-      case STORAGE_BY_CTFMRI: THD_load_ctfmri(blk); break;
-      case STORAGE_BY_CTFSAM: THD_load_ctfsam(blk); break;
-      case STORAGE_BY_MPEG: THD_load_mpeg(blk); break;
-      case STORAGE_BY_1D: THD_load_1D(blk); break;
-      case STORAGE_BY_3D: THD_load_3D(blk); break;
+      case STORAGE_BY_CTFMRI: THD_load_ctfmri(blk); unread = "can't read CTF MRI file?!"; break;
+      case STORAGE_BY_CTFSAM: THD_load_ctfsam(blk); unread = "can't read CTF SAM file?!"; break;
+      case STORAGE_BY_MPEG: THD_load_mpeg(blk); unread = "can't read MPEG dataset file?!"; break;
+      case STORAGE_BY_1D: THD_load_1D(blk); unread = "can't read 1D dataset file?!"; break;
+      case STORAGE_BY_3D: THD_load_3D(blk); unread = "can't read 3D dataset file?!"; break;
       case STORAGE_BY_NIFTI:
         if (THD_load_nifti(blk) != 0) {
           STATUS("failed to load NIFTI dataset file");
           ok = false;
         }
+        unread = "can't read NIFTI dataset file?!";
         break;
       case STORAGE_BY_ZARL:
-        if (THD_load_zarl(blk) != 0) ok = false;
+        if (THD_load_zarl(blk) != 0) {
+          STATUS("failed to load ZARL file");
+          ok = false;
+        }
         fixfloats = true;
+        unread = "can't read ZARL dataset file?!";
         break;
       case STORAGE_BY_NI_SURF_DSET:
         if (THD_load_zarl(blk) != 0) ok = false;
+        unread = "can't read NI_SURF_DSET dataset file?!";
         break;
       case STORAGE_BY_GIFTI:
         if (int (*load)(THD_DATABLOCK *) = THD_upcalls().gifti_load) {
           if (load(blk) != 0) ok = false;
         } else missing("GIFTI");
+        unread = "can't read GIFTI dataset file?!";
         break;
       case STORAGE_BY_NI_TRACT: ERROR_message("Cannot handle tracts here"); ok = false; break;
       default:
         WARNING_message("attempt to reload an image file 'dataset' -- not supported");
+        STATUS("can't reload image file dataset");
         ok = false;
         break;
     }
-    if (!ok || THD_count_databricks(blk) != blk->nvals) RETURN(false);
+    if (!ok) RETURN(false);
+    if (THD_count_databricks(blk) != blk->nvals) {
+      if (unread != nullptr) STATUS(unread);
+      RETURN(false);
+    }
     THD_grow_brick_stats(parent);
     if (fixfloats) {
       int64_t n = THD_zero_nonfinite_datablock(blk);

@@ -94,6 +94,8 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
     using Opener = THD_3DIM_DATASET *(*)(const char *);
     struct Row { bool match; Opener open; const char *what; bool sizetest; };
     const Row rows[] = {
+        // A .hdr/.img pair carrying the NIfTI magic is read as NIfTI, not as ANALYZE, which would lose
+        // its orientation and scaling.
         {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, "NIfTI", false},
         {ends(".hdr"), THD_open_analyze, "ANALYZE", true},
         {ends(".mri"), THD_open_ctfmri, "CTF MRI", true},

@@ -123,6 +123,10 @@ void THD_datablock_apply_atr(THD_3DIM_DATASET *dset) {
   // warp
   THD_ATR *awt = THD_find_int_atr(blk, "WARP_TYPE");
   THD_ATR *awd = THD_find_float_atr(blk, "WARP_DATA");
+  // Warp data too short for the kind they claim count as missing.
+  if (awt != nullptr && awd != nullptr && awt->nin >= 2 &&
+      ((awt->in[0] == WARP_AFFINE_TYPE && awd->nin < 30) || (awt->in[0] == WARP_TALAIRACH_12_TYPE && awd->nin < 360)))
+    awd = nullptr;
   if (awt != nullptr && awd != nullptr && awt->nin >= 2) {
     THD_WARP *w = new_owned<THD_WARP>(dset);
     if (w != nullptr) {

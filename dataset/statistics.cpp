@@ -158,7 +158,7 @@ void THD_update_one_brick_stats(THD_3DIM_DATASET *dset, int iv) {
 }
 
 float THD_pval_to_stat(float pval, int statcode, const float *p) {
-  if (pval >= 0.999999f) return 0.0f;
+  if (static_cast<double>(pval) >= 0.999999) return 0.0f;
   if (p == nullptr && statcode != FUNC_ZT_TYPE) return pval;
   double v;
   switch (statcode) {

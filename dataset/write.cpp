@@ -187,7 +187,7 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
       if (im->data != nullptr) memcpy(copied + off, im->data, static_cast<size_t>(blk->brick_bytes[i]));
       off += blk->brick_bytes[i];
     }
-    thd_purge(blk);  // unmaps
+    THD_purge_datablock(blk, DATABLOCK_MEM_ANY);  // unmaps
     off = 0;
     for (int i = 0; i < blk->nvals; i++) {
       MRI_IMAGE *im = DBLK_BRICK(blk, i);
@@ -285,7 +285,7 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
       for (int i = 0; i < blk->nvals; i++) mri_set_data_pointer(nullptr, DBLK_BRICK(blk, i));
       free(copied);
       blk->malloc_type = DATABLOCK_MEM_MMAP;  // read again from the new file when needed
-    } else if (!thd_purge(blk)) {
+    } else if (!THD_purge_datablock(blk, DATABLOCK_MEM_ANY)) {
       THD_swap_datablock(blk);  // a locked datablock keeps its data: put them back in host order
     }
   }

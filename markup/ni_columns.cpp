@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_rowtype.h"
+
 namespace {
 bool is_element(const NI_element *nel) { return NI_element_type(nel) == NI_ELEMENT_TYPE; }
 
@@ -203,17 +205,7 @@ void NI_alter_veclen(NI_element *nel, int newlen) {
 
 void NI_set_ni_type_attribute(NI_element *nel) {
   if (!is_element(nel) || nel->vec_num <= 0) return;
-  std::string s;
-  for (int i = 0; i < nel->vec_num;) {
-    int k = 1;
-    while (i + k < nel->vec_num && nel->vec_type[i + k] == nel->vec_type[i]) k++;
-    if (!s.empty()) s += ',';
-    if (k > 1) s += std::to_string(k) + "*";
-    const char *tn = NI_typename(nel->vec_type[i]);
-    s += tn ? tn : "";
-    i += k;
-  }
-  NI_set_attribute(nel, "ni_type", s.c_str());
+  NI_set_attribute(nel, "ni_type", NI_type_list_text(nel->vec_num, nel->vec_type).c_str());
 }
 
 void NI_set_column_label(NI_element *nel, int cc, const char *lab) {

@@ -316,6 +316,7 @@ int read_text_number(NI_stream ns, double *val, int ltend) {
     NI_debug_print(" {restart: npos=%d nbuf=%d}", ns->read_pos, ns->nbuf);
     int sk = skip_blanks(ns, ltend, in_comment);
     if (sk == 0) return 0;
+    NI_debug_print(" {buf=%.*s}", std::min(19, ns->nbuf - ns->read_pos), ns->buf + ns->read_pos);
     int tstart = -1, tend = -1;
     if (sk == 1 && ns->nbuf - ns->read_pos >= 2) {
       int j = ns->read_pos;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "markup/ni_htable.h"
@@ -533,55 +534,21 @@ void NI_append_values_text(const NI_rowtype *rt, int nv, const void *dpt, char *
 }
 
 namespace {
-// The codes of a type list; false when a count is out of range.  The first
-// name that is no row type goes to *unknown (when given).
-bool scan_type_list(const char *tl, std::vector<int> &codes, std::string *unknown) {
+// The type-list scanner: at a digit a decimal count (one "*" after it is
+// stepped over), at a letter the count 1, any other character skipped;
+// after a count, a name of letters, digits and "-._:" (at most 255) that
+// begins with a letter.  visit(count, name) is called for every such item
+// and may stop the scan by returning false.  False also when a count is out
+// of range.
+template <typename Visit>
+bool walk_type_list(const char *tl, Visit visit) {
   size_t len = strlen(tl), id = 0;
-  while (id < len) {
-    int cnt;
-    if (isdigit((unsigned char)tl[id])) {
-      char *end;
-      long c = strtol(tl + id, &end, 10);
-      if (c < 1 || c > 1000000000L) return false;
-      cnt = (int)c;
-      id = end - tl;
-      if (id < len && tl[id] == '*') id++;
-    } else if (isalpha((unsigned char)tl[id])) {
-      cnt = 1;
-    } else {
-      id++;
-      continue;
-    }
-    if (id < len && isalpha((unsigned char)tl[id])) {
-      size_t jd = id;
-      while (jd < len && jd - id < 255 && name_char(tl[jd])) jd++;
-      std::string nm(tl + id, jd - id);
-      id = jd;
-      int code = NI_rowtype_name_to_code(nm.c_str());
-      if (code >= 0) {
-        // A count larger than any real column list is refused, not allocated.
-        if ((size_t)cnt + codes.size() > 100000000) return false;
-        codes.insert(codes.end(), (size_t)cnt, code);
-      } else if (unknown != nullptr && unknown->empty()) {
-        *unknown = nm;
-      }
-    }
-  }
-  return true;
-}
-}  // namespace
-
-long long NI_type_list_count(const char *tl) {
-  if (tl == nullptr) return 0;
-  // The grammar of scan_type_list, counting without expanding.
-  size_t len = strlen(tl), id = 0;
-  long long total = 0;
   while (id < len) {
     long cnt;
     if (isdigit((unsigned char)tl[id])) {
       char *end;
       cnt = strtol(tl + id, &end, 10);
-      if (cnt < 1 || cnt > 1000000000L) return -1;
+      if (cnt < 1 || cnt > 1000000000L) return false;
       id = end - tl;
       if (id < len && tl[id] == '*') id++;
     } else if (isalpha((unsigned char)tl[id])) {
@@ -593,12 +560,56 @@ long long NI_type_list_count(const char *tl) {
     if (id < len && isalpha((unsigned char)tl[id])) {
       size_t jd = id;
       while (jd < len && jd - id < 255 && name_char(tl[jd])) jd++;
+      const std::string_view nm(tl + id, jd - id);
       id = jd;
-      total += cnt;
-      if (total > 100000000) return -1;
+      if (!visit(cnt, nm)) return false;
     }
   }
-  return total;
+  return true;
+}
+
+// The codes of a type list; false when a count is out of range.  The first
+// name that is no row type goes to *unknown (when given).
+bool scan_type_list(const char *tl, std::vector<int> &codes, std::string *unknown) {
+  return walk_type_list(tl, [&](long cnt, std::string_view name) {
+    const std::string nm(name);
+    int code = NI_rowtype_name_to_code(nm.c_str());
+    if (code >= 0) {
+      // A count larger than any real column list is refused, not allocated.
+      if ((size_t)cnt + codes.size() > 100000000) return false;
+      codes.insert(codes.end(), (size_t)cnt, code);
+    } else if (unknown != nullptr && unknown->empty()) {
+      *unknown = nm;
+    }
+    return true;
+  });
+}
+}  // namespace
+
+long long NI_type_list_count(const char *tl) {
+  if (tl == nullptr) return 0;
+  // Every item counts, known type or not: the names are checked elsewhere.
+  long long total = 0;
+  const bool ok = walk_type_list(tl, [&](long cnt, std::string_view) {
+    total += cnt;
+    return total <= 100000000;
+  });
+  return ok ? total : -1;
+}
+
+std::string NI_type_list_text(int ncol, const int *codes) {
+  std::string s;
+  if (codes == nullptr) return s;
+  for (int i = 0; i < ncol;) {
+    int k = 1;
+    while (i + k < ncol && codes[i + k] == codes[i]) k++;
+    if (!s.empty()) s += ',';
+    if (k > 1) s += std::to_string(k) + "*";
+    const char *tn = NI_typename(codes[i]);
+    s += tn ? tn : "";
+    i += k;
+  }
+  return s;
 }
 
 NI_int_array *NI_decode_type_list(const char *tl) {

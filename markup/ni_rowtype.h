@@ -51,6 +51,10 @@ NI_int_array *NI_decode_type_list(const char *tl);
 // The number of columns a type list declares, counted without expanding
 // it (0 for null or empty text); -1 when a count is out of range.
 long long NI_type_list_count(const char *tl);
+// The type list of ncol column codes: runs of equal consecutive codes as
+// "N*name" (or the name alone for one column), joined by ",", with the
+// names of NI_typename in the current naming mode ("" for ncol <= 0).
+std::string NI_type_list_text(int ncol, const int *codes);
 // True when every name of the type list is a row type and the list gives
 // at least one column (null or empty text is no list and passes); else
 // false with the problem in *why ("names the unknown type 'x'", ...).

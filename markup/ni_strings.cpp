@@ -65,6 +65,7 @@ int NI_is_name(const char *str) {
 }
 
 NI_intpair find_string(int nst, int nch, const char *ch) {
+  NI_debug_print("  ENTER find_string: nst=%d nch=%d\n", nst, nch);
   NI_intpair ans = {-1, -1};
   if (nch < 2 || nst >= nch || ch == nullptr) return ans;
   int ii = nst;

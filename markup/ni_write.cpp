@@ -8,6 +8,7 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_columns_io.h"
+#include "markup/ni_rowtype.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -182,19 +183,7 @@ int NI_write_element(NI_stream ns, void *nini, int tmode) {
                       (NI_byteorder() == NI_LSB_FIRST ? "lsbfirst" : "msbfirst");
       put_attr("ni_form", "\"" + f + "\"", "A");
     }
-    std::string types;
-    if (nel->vec_type != nullptr) {
-      for (int i = 0; i < nel->vec_num;) {
-        int k = 1;
-        while (i + k < nel->vec_num && nel->vec_type[i + k] == nel->vec_type[i]) k++;
-        if (!types.empty()) types += ",";
-        if (k > 1) types += std::to_string(k) + "*";
-        const char *tn = NI_typename(nel->vec_type[i]);
-        types += tn ? tn : "";
-        i += k;
-      }
-    }
-    put_attr("ni_type", "\"" + types + "\"", "B");
+    put_attr("ni_type", "\"" + NI_type_list_text(nel->vec_num, nel->vec_type) + "\"", "B");
     if (nel->vec_rank >= 2 && nel->vec_axis_len != nullptr) {
       char *q = quote_int_list(nel->vec_rank, nel->vec_axis_len, ',');
       put_attr("ni_dimen", q, "C");

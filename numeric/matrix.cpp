@@ -180,7 +180,8 @@ int matrix_augment_01_columns(matrix a, int n, const int* list, matrix* b) {
   }
   for (int i = 0; i < n; ++i)
     if (list[i] < 0 || list[i] >= a.rows) {
-      ERROR_message("matrix_augment_01_columns: bad index %d for a matrix of %d rows", list[i], a.rows);
+      ERROR_message("matrix_augment_01_columns: bad index in matrix_augment_01_columns: %d for a matrix of %d rows",
+                    list[i], a.rows);
       matrix_destroy(b);
       return 0;
     }
@@ -304,7 +305,7 @@ int vector_multiply(matrix a, vector b, vector* c) {
 
 int vector_multiply_transpose(matrix a, vector b, vector* c) {
   if (a.rows != b.dim) {
-    ERROR_message("vector_multiply_transpose: Incompatible dimensions for vector multiplication: [%dx%d]' X %d",
+    ERROR_message("vector_multiply_transpose: Incompatible dimensions for vector_multiply_transpose: [%dx%d]' X %d",
                   a.rows, a.cols, b.dim);
     vector_destroy(c);
     return 0;
@@ -440,12 +441,17 @@ int matrix_write_file(const char* name, matrix a) {
     ERROR_message("matrix_write_file: Can't open matrix file %s for writing", name);
     return -1;
   }
+  bool ok = true;
   for (int i = 0; i < a.rows; ++i) {
-    for (int j = 0; j < a.cols; ++j) std::fprintf(fp, "  %g", a.elts[i][j]);
-    std::fprintf(fp, " \n");
+    for (int j = 0; j < a.cols; ++j) ok = std::fprintf(fp, "  %g", a.elts[i][j]) >= 0 && ok;
+    ok = std::fprintf(fp, " \n") >= 0 && ok;
   }
-  std::fprintf(fp, " \n");
-  std::fclose(fp);
+  ok = std::fprintf(fp, " \n") >= 0 && ok;
+  // A failed write or close (a full disk) is reported, never taken for a written file.
+  if (std::fclose(fp) != 0 || !ok) {
+    ERROR_message("matrix_write_file: failed to write matrix file %s", name);
+    return -1;
+  }
   return 0;
 }
 

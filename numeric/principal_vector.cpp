@@ -101,7 +101,8 @@ void ritz(int n, const float* a, float* u, float* ws, unsigned short* state, boo
     double al = uv / nu, be = uw / nu;
     double ka = root_or(vv - al * al);
     double ga = (vw - al * be) / ka;
-    // Gram-Schmidt: the third vector loses the squares of both projections.
+    // Gram-Schmidt: the third vector loses the sum of both squared projections (not their
+    // product, which would leave it mis-scaled and the projected matrix wrong).
     double E = root_or(ww - be * be - ga * ga);
     // Rows: q1, q2, q3 as combinations of (u, v, w).
     double C[3][3] = {{1.0 / nu, 0.0, 0.0},

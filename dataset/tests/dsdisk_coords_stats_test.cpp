@@ -145,7 +145,11 @@ TEST(DsdiskStats, MinMaxAndConversions) {
   EXPECT_NEAR(THD_stat_to_pval_brick(ds, 2, 0, 2.178813f), 0.05f, 1e-5);
   EXPECT_NEAR(THD_stat_to_pval_brick(ds, 2, 1, 2.178813f), 0.025f, 1e-5);
   EXPECT_EQ(THD_pval_to_stat_brick(ds, 0, 0, 0.05f), -1.0f);  // no statistic
-  EXPECT_EQ(THD_pval_to_stat(0.999999f, 3, tpar + 2), 0.0f);
+  // The p-value ceiling is compared in double precision: the float nearest 0.999999 lies just below it.
+  EXPECT_EQ(THD_pval_to_stat(0.9999995f, 3, tpar + 2), 0.0f);
+  const float near_one = THD_pval_to_stat(0.999999f, 3, tpar + 2);
+  EXPECT_GT(near_one, 0.0f);
+  EXPECT_LT(near_one, 1e-4f);
   EXPECT_EQ(THD_pval_to_stat(0.2f, 3, nullptr), 0.2f);
   EXPECT_NEAR(THD_pval_to_stat(0.05f, 5, nullptr), 1.959964f, 1e-4);
   EXPECT_EQ(THD_stat_to_pval(0.0f, 4, tpar), 1.0f);
@@ -192,6 +196,11 @@ TEST(DsdiskApply, DatasetLevelAttributes) {
   THD_set_float_atr(b, "TAXIS_OFFSETS", 20, offs.data());
   float mv[12] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3};
   THD_set_float_atr(b, "TORVAL_MATVEC_INV_000000", 12, mv);
+  // An affine warp with too few numbers counts as missing, so the matrix warp is used.
+  int wt[2] = {0, 0};
+  float wd[10] = {0};
+  THD_set_int_atr(b, "WARP_TYPE", 2, wt);
+  THD_set_float_atr(b, "WARP_DATA", 10, wd);
   THD_datablock_apply_atr(ds);
 
   EXPECT_STREQ(ds->anat_parent_idcode.str, "PAR_xyz");

@@ -12,6 +12,9 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/tests/dsdisk_util.h"
+#include "runtime/trace.h"
+
+#include <unistd.h>
 
 #include <sys/shm.h>
 
@@ -282,4 +285,26 @@ TEST(DsdiskLoad, MemoryTypeProgressAndOverwriteWarning) {
   EXPECT_EQ(err.rfind("reading mt+orig(", 0), 0u) << err;
   EXPECT_NE(err.find(" bytes)..done\n"), std::string::npos) << err;
   free_dset(in);
+}
+
+// A foreign-format load whose file has gone leaves its reason as the trace
+// status, where a trace or a crash report shows it.
+TEST(DsdiskLoad, FailedForeignLoadLeavesItsStatus) {
+  TempDir td;
+  const std::string path = td.write("t.1D", "1 2 3\n4 5 6\n");
+  THD_3DIM_DATASET *ds = THD_open_dataset(path.c_str());
+  ASSERT_NE(ds, nullptr);
+  ASSERT_EQ(DSET_STORAGE_MODE(ds), STORAGE_BY_1D);
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  const int saved = DBG_trace;
+  DBG_trace = 2;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const bool loaded = THD_load_datablock(ds->dblk);
+  const std::string trace = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  DBG_trace = saved;
+  EXPECT_FALSE(loaded);
+  EXPECT_NE(trace.find("can't read 1D dataset file?!"), std::string::npos) << trace;
+  THD_free_dataset(ds);
 }

@@ -359,7 +359,11 @@ TEST(AddBricks, ListAndFromFloatArrays) {
     return p;
   };
   float *far[2] = {arr({0, 10, 50, 100}), arr({0, 0.1f, 0.2f, 0.5f})};
+  testing::internal::CaptureStderr();
   ASSERT_EQ(EDIT_add_bricks_from_far(ds, far, 2, MRI_short, 'A', 0), 1);
+  // Scaled shorts that represent their floats closely raise no misfit warning.
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("misfit"), std::string::npos) << err;
   EXPECT_EQ(far[0], nullptr);
   EXPECT_FLOAT_EQ(DSET_BRICK_FACTOR(ds, 0), 0.0f);  // whole numbers that fit stay unscaled
   EXPECT_NEAR(DSET_BRICK_FACTOR(ds, 1), 0.5f / 32767.0f, 1e-9);

@@ -91,6 +91,17 @@ TEST(MarkupStrings, FindStringTokens) {
   p = find_string(p.j, (int)strlen(t), t);
   EXPECT_EQ(std::string(t + p.i, p.j - p.i), "x y");
   EXPECT_EQ(find_string(0, 1, "ab").i, -1);
+  // With debugging on, each scan says where it starts.
+  FILE *dbg = tmpfile();
+  ASSERT_NE(dbg, nullptr);
+  NI_set_debug_file(dbg);
+  find_string(2, (int)strlen(t), t);
+  NI_set_debug_file(nullptr);
+  rewind(dbg);
+  char line[128] = "";
+  ASSERT_NE(fgets(line, sizeof line, dbg), nullptr);
+  fclose(dbg);
+  EXPECT_STREQ(line, "  ENTER find_string: nst=2 nch=16\n");
 }
 
 TEST(MarkupLists, StringLists) {

@@ -302,9 +302,20 @@ TEST(MarkupReadWrite, SyntaxEdgeCases) {
     }
     NI_free_element(nel);
   }
+  // With debugging on, the number reader shows what it is about to read.
+  FILE *dbg = tmpfile();
+  ASSERT_NE(dbg, nullptr);
+  NI_set_debug_file(dbg);
   NI_element *nel = (NI_element *)NI_read_element_fromstring("<e ni_type='int' ni_dimen='3'> 1 2 </e>");
+  NI_set_debug_file(nullptr);
   EXPECT_EQ(nel->vec_filled, 2);
   NI_free_element(nel);
+  std::string trace;
+  rewind(dbg);
+  for (int c; (c = fgetc(dbg)) != EOF;) trace += (char)c;
+  fclose(dbg);
+  EXPECT_NE(trace.find(" {buf=1 2 </e>}"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" {buf=2 </e>}"), std::string::npos) << trace;
   nel = (NI_element *)NI_read_element_fromstring("<e flag x=1 y='&lt;&amp;&#65;&#x42;' z=\"\" w=2/>");
   EXPECT_STREQ(NI_get_attribute(nel, "flag"), "");
   EXPECT_STREQ(NI_get_attribute(nel, "x"), "1");

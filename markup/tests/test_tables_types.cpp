@@ -106,6 +106,22 @@ TEST(MarkupRowtype, BuiltinsAndLookups) {
   EXPECT_EQ(std::vector<int>(tl->ar, tl->ar + tl->num), (std::vector<int>{3, 3, 3, 2}));
   NI_delete_int_array(tl);
   EXPECT_EQ(NI_decode_type_list("0*int"), nullptr);
+  // The column count read before an element is allocated and the decoded
+  // list agree, a refused count included.
+  for (const char *types : {"3*float,int", "int,float[3]", "byte 2*short", "String,VECTOR_float_3", "0*int",
+                            "2000000000*int"}) {
+    SCOPED_TRACE(types);
+    NI_int_array *codes = NI_decode_type_list(types);
+    EXPECT_EQ(NI_type_list_count(types), codes ? codes->num : -1);
+    if (codes) NI_delete_int_array(codes);
+  }
+  // The text form of a list of column codes reads back as the same codes.
+  const int cols[] = {NI_FLOAT, NI_FLOAT, NI_FLOAT, NI_INT, NI_STRING};
+  EXPECT_EQ(NI_type_list_text(5, cols), "3*float,int,String");
+  NI_int_array *back = NI_decode_type_list(NI_type_list_text(5, cols).c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::vector<int>(back->ar, back->ar + back->num), std::vector<int>(cols, cols + 5));
+  NI_delete_int_array(back);
   int len = 0;
   EXPECT_EQ(NI_rowtype_name_at("float,int", &len), NI_FLOAT);
   EXPECT_EQ(len, 5);

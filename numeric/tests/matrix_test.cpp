@@ -108,6 +108,10 @@ TEST(Matrix, PrintFormats) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // a quiet read says nothing
   EXPECT_EQ(back.rows, 0);
   unlink(path);
+  // A write that cannot be completed (a full device) is refused, with a message.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(matrix_write_file("/dev/full", b), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("failed to write matrix file /dev/full"), std::string::npos);
   matrix_destroy(&a);
   matrix_destroy(&b);
 }
@@ -268,7 +272,7 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
       {"no matrix file name", [&](matrix* m) { return matrix_read_file(nullptr, 2, 2, m, 0); }, 0,
        "matrix_read_file: Missing matrix file name"},
       {"augment outside the rows", [&](matrix* m) { return matrix_augment_01_columns(sing, 1, bad_row, m); }, 0,
-       "matrix_augment_01_columns: bad index 2"},
+       "matrix_augment_01_columns: bad index in matrix_augment_01_columns: 2"},
       {"triangular solve with zero diagonal", [&](matrix* m) { return matrix_solve_upper(flat, rhs, m); }, 0,
        "matrix_solve_upper: singular triangular matrix"},
       {"triangular solve with a long right side",
@@ -319,7 +323,7 @@ TEST(MatrixFailures, RefusedVectorResultsAreEmptyAndReported) {
       {"product with a short vector", [&](vector* v) { return vector_multiply(a23, v2, v); },
        "vector_multiply: Incompatible dimensions for vector multiplication: 2x3 X 2"},
       {"transposed product with a long vector", [&](vector* v) { return vector_multiply_transpose(a23, v3, v); },
-       "vector_multiply_transpose: Incompatible dimensions for vector multiplication: [2x3]' X 3"},
+       "vector_multiply_transpose: Incompatible dimensions for vector_multiply_transpose: [2x3]' X 3"},
       {"multiply-subtract of mismatched sizes",
        [&](vector* v) { return vector_multiply_subtract(a23, v2, v2, v) == -1.0 ? 0 : 1; },
        "vector_multiply_subtract: Incompatible dimensions"},
