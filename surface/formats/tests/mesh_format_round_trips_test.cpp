@@ -17,6 +17,7 @@
 #include "surface/formats/mni_obj_surfaces.h"
 #include "surface/formats/ply_surfaces.h"
 #include "surface/formats/stl_surfaces.h"
+#include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_load.h"
@@ -137,6 +138,14 @@ TEST(MeshFormatRoundTrips, WritersNeverWriteThroughALink) {
       {"BYU", "out.byu", [](const char *f, PLIV_SurfaceObject *SO) { return PLIV_BYU_Write(f, SO, 1); }},
       {"MNI OBJ", "out.obj",
        [](const char *f, PLIV_SurfaceObject *SO) { return PLIV_MNI_OBJ_Write(f, SO, nullptr, 0); }},
+      {"SureFit", "out.coord",
+       [](const char *f, PLIV_SurfaceObject *SO) {
+         const std::string topo = std::string(f) + ".topo";
+         PLIV_SurfFileNames *nm = PLIV_New_SurfFileNames(f, topo.c_str(), nullptr);
+         const bool ok = PLIV_SureFit_Write(nm, SO);
+         std::free(nm);
+         return ok;
+       }},
   };
   for (const auto &w : writers) {
     SCOPED_TRACE(w.what);
