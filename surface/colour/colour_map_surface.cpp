@@ -39,8 +39,8 @@ FILE *open_new_file(const std::string &path) {
   return f;
 }
 
-void write_debug_files(const PLIV_SurfaceObject *SO, const char *map_name) {
-  static const char FuncName[] = {"PLIV_Cmap_To_SO"};
+// The colour file carries the alpha column unless with_alpha is false.
+void write_debug_files(const PLIV_SurfaceObject *SO, const char *map_name, const char *FuncName, bool with_alpha) {
   const std::string base = plain_file_name(map_name);
   struct Target {
     const char *suffix;
@@ -62,10 +62,13 @@ void write_debug_files(const PLIV_SurfaceObject *SO, const char *map_name) {
     else if (t == 1)
       for (int i = 0; i < SO->N_FaceSet; ++i)
         fprintf(f, "%d %d %d\n", SO->FaceSetList[3 * i], SO->FaceSetList[3 * i + 1], SO->FaceSetList[3 * i + 2]);
-    else
+    else if (with_alpha)
       for (int i = 0; i < SO->N_Node; ++i)
         fprintf(f, "%d %f %f %f %f\n", i, SO->PermCol[4 * i], SO->PermCol[4 * i + 1], SO->PermCol[4 * i + 2],
                 SO->PermCol[4 * i + 3]);
+    else
+      for (int i = 0; i < SO->N_Node; ++i)
+        fprintf(f, "%d %f %f %f\n", i, SO->PermCol[4 * i], SO->PermCol[4 * i + 1], SO->PermCol[4 * i + 2]);
     if (fclose(f) != 0) {
       PLIV_SL_Err("%s (%s)", targets[t].failure, path.c_str());
       return;
@@ -156,7 +159,91 @@ PLIV_SurfaceObject *PLIV_Cmap_To_SO(const PLIV_CmapRows *Cmap, const float ll[3]
       pc[3] = alpha;
     }
   }
-  if (verb >= 2) write_debug_files(SO, Cmap->Name);
+  if (verb >= 2) write_debug_files(SO, Cmap->Name, FuncName, true);
+  PLIV_SO_recompute_normals(SO);
+  SO->glar_NodeList = SO->NodeList;
+  SO->glar_FaceSetList = SO->FaceSetList;
+  return SO;
+}
+
+PLIV_SurfaceObject *PLIV_Cmap_To_SO_old(const PLIV_CmapRows *Cmap, const float ll[3], const float ur[3], int verb) {
+  static const char FuncName[] = {"PLIV_Cmap_To_SO_old"};
+  PLIV_SL_Err("Function is obsolete.\nUse PLIV_Cmap_To_SO");
+  if (!Cmap) {
+    PLIV_SL_Err("No Cmap");
+    return nullptr;
+  }
+  const int N = Cmap->N_Col;
+  if (N < 1 || !Cmap->M) {
+    PLIV_SL_Err("No colours");
+    return nullptr;
+  }
+  if (Cmap->N_Comp != 3 && Cmap->N_Comp != 4) {
+    PLIV_SL_Err("Colour map has %d components per colour, not 3 or 4", Cmap->N_Comp);
+    return nullptr;
+  }
+  const float W = ur[0] - ll[0];
+  const float dh = (ur[1] - ll[1]) / static_cast<float>(N);
+  if (!(dh > 0.0f) || !(W > 0.0f)) {
+    PLIV_SL_Err("%s: Bad corners: height per colour %f and width %f must be above 0", FuncName, dh, W);
+    return nullptr;
+  }
+  const size_t n_node = 2 * static_cast<size_t>(N) + 2;
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->FileType = 7;
+  SO->N_Node = static_cast<int>(n_node);
+  SO->NodeDim = 3;
+  SO->EmbedDim = 2;
+  SO->N_FaceSet = 2 * N;
+  SO->FaceSetDim = 3;
+  SO->idcode_str = static_cast<char *>(calloc(50, 1));
+  SO->NodeList = static_cast<float *>(calloc(3 * n_node, sizeof(float)));
+  SO->FaceSetList = static_cast<int *>(calloc(6 * static_cast<size_t>(N), sizeof(int)));
+  SO->PermCol = static_cast<float *>(calloc(4 * n_node, sizeof(float)));
+  if (!SO->idcode_str || !SO->NodeList || !SO->FaceSetList || !SO->PermCol) {
+    PLIV_SL_Crit("Failed to allocate");
+    PLIV_Free_Surface_Object(SO);
+    return nullptr;
+  }
+  UNIQ_idcode_fill(SO->idcode_str);
+  // Bands share their edge nodes: 0 and 1 at the bottom, then 2k on the
+  // right and 2k+1 on the left at the top of band k.
+  float *nd = SO->NodeList;
+  nd[0] = ll[0];
+  nd[1] = ll[1];
+  nd[3] = ll[0] + W;
+  nd[4] = ll[1];
+  for (int k = 1; k <= N; ++k) {
+    const float y = ll[1] + static_cast<float>(k) * dh;
+    nd[3 * (2 * k)] = ll[0] + W;
+    nd[3 * (2 * k) + 1] = y;
+    nd[3 * (2 * k + 1)] = ll[0];
+    nd[3 * (2 * k + 1) + 1] = y;
+  }
+  int *t = SO->FaceSetList;
+  const int first[6] = {0, 1, 2, 2, 3, 0};
+  for (int k = 0; k < 6; ++k) t[k] = first[k];
+  for (int i = 1; i < N; ++i) {
+    const int tri[6] = {2 * i + 1, 2 * i, 2 * i + 2, 2 * i + 2, 2 * i + 3, 2 * i + 1};
+    for (int k = 0; k < 6; ++k) t[6 * i + k] = tri[k];
+  }
+  // Node 0 takes colour 0, nodes 2k+1 and 2k+2 colour k, the last node the
+  // last colour; alpha is 1, so neighbouring bands blend.
+  auto paint = [&](size_t node, int colour) {
+    const float *c = Cmap->M[colour];
+    float *pc = SO->PermCol + 4 * node;
+    pc[0] = c[0];
+    pc[1] = c[1];
+    pc[2] = c[2];
+    pc[3] = 1.0f;
+  };
+  paint(0, 0);
+  for (int k = 0; k < N; ++k) {
+    paint(2 * static_cast<size_t>(k) + 1, k);
+    paint(2 * static_cast<size_t>(k) + 2, k);
+  }
+  paint(n_node - 1, N - 1);
+  if (verb >= 2) write_debug_files(SO, Cmap->Name, FuncName, false);
   PLIV_SO_recompute_normals(SO);
   SO->glar_NodeList = SO->NodeList;
   SO->glar_FaceSetList = SO->FaceSetList;

@@ -34,3 +34,11 @@ typedef struct {
 // a component count other than 3 or 4, a height per band or a width not
 // above 0, pane fractions whose boundaries are not finite, or no memory.
 PLIV_SurfaceObject *PLIV_Cmap_To_SO(const PLIV_CmapRows *Cmap, const float ll[3], const float ur[3], int verb);
+
+// The older strip, kept for callers written against it: the error "Function
+// is obsolete.\nUse PLIV_Cmap_To_SO" (logged) on every call, then 2 N + 2
+// nodes whose bands share their edge nodes (every band H/N tall, pane
+// fractions ignored), 2 N triangles, colours blended between bands (alpha
+// 1), bounds not measured; its debug colour file has no alpha column.
+// Null after the same errors as PLIV_Cmap_To_SO.
+PLIV_SurfaceObject *PLIV_Cmap_To_SO_old(const PLIV_CmapRows *Cmap, const float ll[3], const float ur[3], int verb);

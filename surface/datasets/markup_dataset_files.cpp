@@ -84,6 +84,8 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
     NI_group *ngr = PLIV_oDsetNel2nDsetNgr(nel);
     NI_free_element(nel);
     if (!ngr) {
+      // One error naming the file, where an empty record would only give the
+      // missing-element warnings and the bad-index rejection.
       PLIV_DSET_ERR("Failed to convert the old dataset form of %s", fname.c_str());
       return nullptr;
     }

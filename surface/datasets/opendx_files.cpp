@@ -251,7 +251,7 @@ PLIV_OPENDX_STRUCT *PLIV_Free_OpenDX_Struct(PLIV_OPENDX_STRUCT *dx) {
   std::free(dx->class_);
   std::free(dx->data);
   std::free(dx->data_off);
-  std::free(dx->datap);
+  std::free(dx->datap);  // whatever its value type: one malloc block, never left behind as a leak
   std::free(dx->type);
   for (int i = 0; i < dx->n_comp; ++i) {
     std::free(dx->comp_name[i]);

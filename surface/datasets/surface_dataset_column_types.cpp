@@ -51,6 +51,7 @@ static_assert(sizeof kColTypeNames / sizeof kColTypeNames[0] == PLIV_N_COL_TYPES
 }  // namespace
 
 const char *PLIV_Col_Type_Name(int tp) {
+  ENTRY("PLIV_Col_Type_Name");
   if (tp < PLIV_ERROR_COL_TYPE || tp >= PLIV_N_COL_TYPES) return "Cowabonga-Jo";
   return kColTypeNames[tp + 1];
 }

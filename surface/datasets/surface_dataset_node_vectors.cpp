@@ -111,7 +111,9 @@ bool make_cols(const char *FuncName, const PLIV_DSET *dset, const int *cols, int
 }
 
 // The value types of the listed columns; false after the message when one
-// is not byte, short, int, float or double.
+// is not byte, short, int, float or double.  All columns are checked before any
+// vector is made or column written, so a refusal leaks nothing and changes
+// nothing (and the message no longer speaks of a leak).
 bool column_types(const char *FuncName, const PLIV_DSET *dset, const Plan &p, std::vector<int> *types) {
   for (int c : p.cols) {
     const int tp = PLIV_ColType2TypeCast(PLIV_TypeOfDsetColNumb(dset, c));

@@ -47,6 +47,7 @@ int group_dset_type(const PLIV_DSET *dset) {
 }  // namespace
 
 const char *PLIV_Dset_Type_Name(int tp) {
+  ENTRY("PLIV_Dset_Type_Name");
   if (tp < PLIV_ERROR_DSET_TYPE || tp >= PLIV_N_DSET_TYPES) return "Cowabonga-gothdo";
   return kDsetTypeNames[tp + 1];
 }

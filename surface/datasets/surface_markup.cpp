@@ -72,6 +72,7 @@ NI_group *PLIV_NewOrnuSurfaceObject(void) {
 }
 
 NI_group *PLIV_FreeOrnuSurfaceObject(NI_group *ngr) {
+  ENTRY("PLIV_FreeOrnuSurfaceObject");
   if (ngr != nullptr) NI_free_element(ngr);
   return nullptr;
 }

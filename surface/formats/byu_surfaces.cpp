@@ -190,7 +190,7 @@ bool PLIV_BYU_Write(const char *f_name, const PLIV_SurfaceObject *SO, int base1)
     std::fprintf(stderr, "Error %s: NULL input.\n", FuncName);
     return false;
   }
-  if (!THD_overwrite_allowed() && PLIV_filexists(f_name)) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(f_name)) {
     std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, f_name);
     return false;
   }

@@ -23,6 +23,7 @@
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/formats/replacing_output.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/formats/roi_table_columns.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
@@ -49,7 +50,7 @@ bool write_bytes(const std::string &tmp, const char *data, size_t n) {
 // (through the viewer's question, when a viewer runs) says to replace it.
 // Without a viewer nobody answers and the file is kept.
 bool replacing_asked(const std::string &fname) {
-  if (!THD_is_file(fname.c_str()) || THD_overwrite_allowed()) return false;
+  if (!PLIV_output_name_taken(fname.c_str()) || THD_overwrite_allowed()) return false;
   auto ask = PLIV_format_upcalls().ask_yes_no;
   if (ask == nullptr) return false;
   const std::string q = "File " + fname + " exists.\nOverwrite it?";

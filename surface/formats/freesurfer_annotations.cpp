@@ -17,6 +17,8 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/freesurfer_colour_tables.h"
 #include "surface/formats/mesh_file_reads.h"
+#include "surface/formats/replacing_output.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -157,20 +159,25 @@ TableRead read_table_v2(const char *FuncName, const char *fname, AnnotBytes &in,
   return TableRead::table;
 }
 
-// Writes text to a new file; false (and no file left) after the message.
+// Writes text beside path and renames it into place (the overwrite check
+// has been made); false, with the old file left alone, after the message.
 bool write_output(const char *FuncName, const char *path, const std::string &text) {
-  FILE *f = std::fopen(path, "w");
-  if (f == nullptr) {
-    PLIV_SL_Err("Failed to open file for writing.\n(%s)", path);
-    return false;
-  }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !ok) {
-    PLIV_SL_Err("Failed to write %s", path);
-    std::remove(path);
-    return false;
-  }
-  return true;
+  return PLIV_write_replacing(
+      path, "", FuncName,
+      [&](const std::string &tmp) {
+        FILE *f = std::fopen(tmp.c_str(), "w");
+        if (f == nullptr) {
+          PLIV_SL_Err("Failed to open file for writing.\n(%s)", path);
+          return false;
+        }
+        const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (std::fclose(f) != 0 || !ok) {
+          PLIV_SL_Err("Failed to write %s", path);
+          return false;
+        }
+        return true;
+      },
+      true);
 }
 
 void appendf(std::string *s, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -205,7 +212,7 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
     return fail();
   }
   for (const char *out : {f_ROI, f_cmap, f_col}) {
-    if (out != nullptr && PLIV_filexists(out) && !THD_overwrite_allowed()) {
+    if (out != nullptr && PLIV_output_name_taken(out) && !THD_overwrite_allowed()) {
       std::fprintf(stderr, "Error %s: File %s exists, will not overwrite.\n", FuncName, out);
       return fail();
     }

@@ -181,7 +181,7 @@ bool PLIV_MNI_OBJ_Write(const char *f_name, PLIV_SurfaceObject *SO, void *unused
   std::string name(f_name);
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".obj") == 0) name.resize(name.size() - 4);
   name += ".obj";
-  if (!THD_overwrite_allowed() && PLIV_filexists(name.c_str())) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(name.c_str())) {
     std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, name.c_str());
     return false;
   }

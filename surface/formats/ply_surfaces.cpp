@@ -11,7 +11,9 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "runtime/whole_file_read.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/mapping/polygon_files.h"
 #include "surface/objects/surface_object.h"
@@ -256,7 +258,7 @@ bool PLIV_Ply_Write(const char *f_name, const PLIV_SurfaceObject *SO) {
   const std::string base = base_p ? base_p : "";
   std::free(base_p);
   const std::string name = base + ".ply";
-  if (!THD_overwrite_allowed() && PLIV_filexists(name.c_str())) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(name.c_str())) {
     std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, name.c_str());
     return false;
   }
@@ -275,27 +277,29 @@ bool PLIV_Ply_Write(const char *f_name, const PLIV_SurfaceObject *SO) {
   if (SO->FileFormat == PLIV_BINARY_LE) type = PLY_BINARY_LE;
   const char *const elem_names[] = {"vertex", "face"};
   float version = 0;
-  PLY_HANDLE *ply = ply_open_for_writing(name.c_str(), 2, elem_names, type, &version);
-  if (!ply) {
-    std::fprintf(stderr, "Error %s: Failed to create %s.ply\n", FuncName, base.c_str());
-    return false;
-  }
-  bool ok = ply_element_count(ply, "vertex", SO->N_Node) == 0;
-  for (const PLY_PROPERTY &p : kVertexProps) ok = ok && ply_describe_property(ply, "vertex", &p) == 0;
-  ok = ok && ply_element_count(ply, "face", SO->N_FaceSet) == 0;
-  ok = ok && ply_describe_property(ply, "face", &kFaceProp) == 0;
-  ply_put_comment(ply, "polygon file layer after the PLY format of Greg Turk");
-  ply_put_obj_info(ply, "random information");
-  ok = ok && ply_header_complete(ply) == 0;
-  ok = ok && ply_put_element_setup(ply, "vertex") == 0;
-  for (int i = 0; ok && i < SO->N_Node; ++i) {
-    const float *p = SO->NodeList + static_cast<size_t>(i) * SO->NodeDim;
-    const Vertex v{p[0], p[1], p[2]};
-    ok = ply_put_element(ply, &v) == 0;
-  }
-  ok = ok && ply_put_element_setup(ply, "face") == 0;
-  for (size_t i = 0; ok && i < faces.size(); ++i) ok = ply_put_element(ply, &faces[i]) == 0;
-  if (ply_close(ply) != 0) ok = false;
-  if (!ok) PLIV_SL_Err("Failed in writing %s", name.c_str());
-  return ok;
+  return PLIV_write_replacing(name, ".ply", FuncName, [&](const std::string &tmp) {
+    PLY_HANDLE *ply = ply_open_for_writing(tmp.c_str(), 2, elem_names, type, &version);
+    if (!ply) {
+      std::fprintf(stderr, "Error %s: Failed to create %s.ply\n", FuncName, base.c_str());
+      return false;
+    }
+    bool ok = ply_element_count(ply, "vertex", SO->N_Node) == 0;
+    for (const PLY_PROPERTY &p : kVertexProps) ok = ok && ply_describe_property(ply, "vertex", &p) == 0;
+    ok = ok && ply_element_count(ply, "face", SO->N_FaceSet) == 0;
+    ok = ok && ply_describe_property(ply, "face", &kFaceProp) == 0;
+    ply_put_comment(ply, "polygon file layer after the PLY format of Greg Turk");
+    ply_put_obj_info(ply, "random information");
+    ok = ok && ply_header_complete(ply) == 0;
+    ok = ok && ply_put_element_setup(ply, "vertex") == 0;
+    for (int i = 0; ok && i < SO->N_Node; ++i) {
+      const float *p = SO->NodeList + static_cast<size_t>(i) * SO->NodeDim;
+      const Vertex v{p[0], p[1], p[2]};
+      ok = ply_put_element(ply, &v) == 0;
+    }
+    ok = ok && ply_put_element_setup(ply, "face") == 0;
+    for (size_t i = 0; ok && i < faces.size(); ++i) ok = ply_put_element(ply, &faces[i]) == 0;
+    if (ply_close(ply) != 0) ok = false;
+    if (!ok) PLIV_SL_Err("Failed in writing %s", name.c_str());
+    return ok;
+  });
 }

@@ -9,11 +9,12 @@
 #include "dataset/temporary_output.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/text_file_writes.h"
 
 bool PLIV_write_replacing(const std::string &final_name, const std::string &ext, const char *routine,
                           const std::function<bool(const std::string &tmp)> &write, bool replace_ok) {
   auto refused = [&]() {
-    if (replace_ok || !THD_is_file(final_name.c_str()) || THD_overwrite_allowed()) return false;
+    if (replace_ok || !PLIV_output_name_taken(final_name.c_str()) || THD_overwrite_allowed()) return false;
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", routine, final_name.c_str());
     return true;
   };

@@ -16,7 +16,9 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/mesh_file_reads.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
@@ -289,7 +291,7 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
   char *name_p = PLIV_Extension(f_name, ".stl", 0);
   const std::string name = name_p ? name_p : "";
   std::free(name_p);
-  if (!THD_overwrite_allowed() && PLIV_filexists(name.c_str())) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(name.c_str())) {
     std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, name.c_str());
     return false;
   }
@@ -321,56 +323,58 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
     SO->NodeNormList = SO->glar_NodeNormList = r.NodeNormList;
     SO->FaceNormList = SO->glar_FaceNormList = r.FaceNormList;
   }
-  std::FILE *fp = std::fopen(name.c_str(), binary ? "wb" : "w");
-  if (!fp) {
-    PLIV_SL_Err("Failed to open %s for writing", name.c_str());
-    return false;
-  }
-  const char *label = SO->Label ? SO->Label : "(nil)";
-  const float *nl = SO->NodeList;
-  if (binary) {
-    char head[kHeaderBytes];
-    std::memset(head, ' ', sizeof head);
-    char text[60];
-    const int len = std::snprintf(text, sizeof text, "SO Label: %s, Written by PLIV", label);
-    std::memcpy(head, text, std::min<size_t>(len < 0 ? 0 : static_cast<size_t>(len), 59));
-    head[kHeaderBytes - 1] = '\0';
-    std::fwrite(head, 1, sizeof head, fp);
-    const uint32_t n = static_cast<uint32_t>(SO->N_FaceSet);
-    const unsigned char nb[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                 static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    std::fwrite(nb, 1, 4, fp);
-    for (int t = 0; t < SO->N_FaceSet; ++t) {
-      for (int k = 0; k < 3; ++k) put_little_endian_float(fp, SO->FaceNormList[3 * static_cast<size_t>(t) + k]);
-      for (int c = 0; c < 3; ++c) {
-        const size_t node = static_cast<size_t>(SO->FaceSetList[3 * static_cast<size_t>(t) + c]);
-        for (int k = 0; k < 3; ++k) put_little_endian_float(fp, nl[3 * node + k]);
-      }
-      const unsigned char zero[2] = {0, 0};
-      std::fwrite(zero, 1, 2, fp);
+  return PLIV_write_replacing(name, ".stl", FuncName, [&](const std::string &tmp) {
+    std::FILE *fp = std::fopen(tmp.c_str(), binary ? "wb" : "w");
+    if (!fp) {
+      PLIV_SL_Err("Failed to open %s for writing", name.c_str());
+      return false;
     }
-  } else {
-    std::fprintf(fp, "solid %s\n", label);
-    for (int t = 0; t < SO->N_FaceSet; ++t) {
-      const float *fn = SO->FaceNormList + 3 * static_cast<size_t>(t);
-      const int *tri = SO->FaceSetList + 3 * static_cast<size_t>(t);
-      std::fprintf(fp, "facet normal %f %f %f\n", static_cast<double>(fn[0]), static_cast<double>(fn[1]),
-                   static_cast<double>(fn[2]));
-      std::fprintf(fp, "   outer loop\n");
-      for (int c = 0; c < 3; ++c) {
-        const float *p = nl + 3 * static_cast<size_t>(tri[c]);
-        std::fprintf(fp, "      vertex %f %f %f\n", static_cast<double>(p[0]), static_cast<double>(p[1]),
-                     static_cast<double>(p[2]));
+    const char *label = SO->Label ? SO->Label : "(nil)";
+    const float *nl = SO->NodeList;
+    if (binary) {
+      char head[kHeaderBytes];
+      std::memset(head, ' ', sizeof head);
+      char text[60];
+      const int len = std::snprintf(text, sizeof text, "SO Label: %s, Written by PLIV", label);
+      std::memcpy(head, text, std::min<size_t>(len < 0 ? 0 : static_cast<size_t>(len), 59));
+      head[kHeaderBytes - 1] = '\0';
+      std::fwrite(head, 1, sizeof head, fp);
+      const uint32_t n = static_cast<uint32_t>(SO->N_FaceSet);
+      const unsigned char nb[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                   static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+      std::fwrite(nb, 1, 4, fp);
+      for (int t = 0; t < SO->N_FaceSet; ++t) {
+        for (int k = 0; k < 3; ++k) put_little_endian_float(fp, SO->FaceNormList[3 * static_cast<size_t>(t) + k]);
+        for (int c = 0; c < 3; ++c) {
+          const size_t node = static_cast<size_t>(SO->FaceSetList[3 * static_cast<size_t>(t) + c]);
+          for (int k = 0; k < 3; ++k) put_little_endian_float(fp, nl[3 * node + k]);
+        }
+        const unsigned char zero[2] = {0, 0};
+        std::fwrite(zero, 1, 2, fp);
       }
-      std::fprintf(fp, "   endloop\n");
-      std::fprintf(fp, "endfacet\n");
+    } else {
+      std::fprintf(fp, "solid %s\n", label);
+      for (int t = 0; t < SO->N_FaceSet; ++t) {
+        const float *fn = SO->FaceNormList + 3 * static_cast<size_t>(t);
+        const int *tri = SO->FaceSetList + 3 * static_cast<size_t>(t);
+        std::fprintf(fp, "facet normal %f %f %f\n", static_cast<double>(fn[0]), static_cast<double>(fn[1]),
+                     static_cast<double>(fn[2]));
+        std::fprintf(fp, "   outer loop\n");
+        for (int c = 0; c < 3; ++c) {
+          const float *p = nl + 3 * static_cast<size_t>(tri[c]);
+          std::fprintf(fp, "      vertex %f %f %f\n", static_cast<double>(p[0]), static_cast<double>(p[1]),
+                       static_cast<double>(p[2]));
+        }
+        std::fprintf(fp, "   endloop\n");
+        std::fprintf(fp, "endfacet\n");
+      }
+      std::fprintf(fp, "endsolid %s\n", label);
     }
-    std::fprintf(fp, "endsolid %s\n", label);
-  }
-  const bool ok = !std::ferror(fp);
-  if (std::fclose(fp) != 0 || !ok) {
-    PLIV_SL_Err("Failed in writing %s", name.c_str());
-    return false;
-  }
-  return true;
+    const bool ok = !std::ferror(fp);
+    if (std::fclose(fp) != 0 || !ok) {
+      PLIV_SL_Err("Failed in writing %s", name.c_str());
+      return false;
+    }
+    return true;
+  });
 }

@@ -14,6 +14,7 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/surefit_text.h"
 #include "surface/formats/temporary_output_file.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/loading/surface_metrics.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
@@ -677,7 +678,7 @@ bool PLIV_SureFit_Write(const PLIV_SurfFileNames *names, PLIV_SurfaceObject *SO)
   if (!names || !SO) return false;
   const bool overwrite = THD_overwrite_allowed() != 0;
   for (const char *f : {names->coord_name, names->topo_name}) {
-    if (f[0] != '\0' && !overwrite && PLIV_filexists(f)) {
+    if (f[0] != '\0' && !overwrite && PLIV_output_name_taken(f)) {
       std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, f);
       return false;
     }

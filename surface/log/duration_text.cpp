@@ -53,5 +53,7 @@ double PLIV_ParseTime(const char *text) {
     if (unit == u) return value * 1000.0;
   for (const char *u : millis)
     if (unit == u) return value;
+  // An unknown unit or a text without a number is refused (-1), where it
+  // would otherwise read silently as seconds ("5min" as five seconds) or 0.
   return -1.0;
 }

@@ -64,11 +64,15 @@ void PLIV_free2D(void *array, int rows) {
   memtrack_resume();
 }
 
+// A fatal stop, like every other: on standard error with the fatal prefix
+// and exit status 1, instead of standard output and status 0.
 void PLIV_alloc_problem(const char *origin) {
   std::fflush(stdout);
   ORNU_fatal_stop(origin, "Error in memory allocation");
 }
 
+// The error goes to standard error, and the stop (flag 1) is the common
+// fatal stop with status 1.
 void PLIV_error_message(const char *origin, const char *message, int exit_flag) {
   if (exit_flag == 1) {
     std::fflush(stdout);

@@ -61,18 +61,29 @@ PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_N
   }
 
   // Count the distinct edges of each node (the rows of one edge are adjacent).
+  // A refused edge (negative node, a node past its neighbour limit) is
+  // skipped with a warning and the lists are made from the others.
   int *count = FN->N_Neighb;
+  std::vector<char> taken(static_cast<size_t>(N_EL), 0);
   for (int k = 0; k < N_EL; ++k) {
-    if (k > 0 && el->EL[k][0] == el->EL[k - 1][0] && el->EL[k][1] == el->EL[k - 1][1]) continue;
     const int n1 = el->EL[k][0], n2 = el->EL[k][1];
-    if (n1 < 0 || n2 < 0 || count[n1] >= PLIV_MAX_NUMBER_NODE_NEIGHB || count[n2] >= PLIV_MAX_NUMBER_NODE_NEIGHB) {
-      std::fprintf(stderr,
-                   "Error %s: Bad node index! %d and/or %d\nMaximum number of node neighbors for node %d or node %d "
-                   "exceeds %d (PLIV_MAX_NUMBER_NODE_NEIGHB)\nNo neighbor lists made.\n",
-                   FuncName, n1, n2, n1, n2, PLIV_MAX_NUMBER_NODE_NEIGHB);
-      PLIV_Free_FirstNeighb(FN);
-      return nullptr;
+    if (k > 0 && taken[k - 1] && n1 == el->EL[k - 1][0] && n2 == el->EL[k - 1][1]) {
+      taken[k] = 2;  // a further copy of an edge already taken
+      continue;
     }
+    if (n1 < 0 || n2 < 0 || count[n1] > PLIV_MAX_NUMBER_NODE_NEIGHB || count[n2] > PLIV_MAX_NUMBER_NODE_NEIGHB) {
+      static int refused_warnings = 0;  // the whole process: later refusals only at verbosity 2
+      if (refused_warnings == 0 || verb >= 2)
+        std::fprintf(stderr,
+                     "Warning %s:Bad node index! %d and/or %d\nMaximum number of node neighbors for node %d or node "
+                     "%d exceeds %d (PLIV_MAX_NUMBER_NODE_NEIGHB)\n PLIV will try to launch but some functions may "
+                     "not work properly.%s",
+                     FuncName, n1, n2, n1, n2, PLIV_MAX_NUMBER_NODE_NEIGHB,
+                     verb >= 2 ? "\n" : "\nFuture similar messages muted.\n");
+      ++refused_warnings;
+      continue;
+    }
+    taken[k] = 1;
     count[n1] += 1;
     count[n2] += 1;
   }
@@ -86,7 +97,7 @@ PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_N
   } catch (...) {
     scratch_ok = false;
   }
-  FN->FirstNeighb = scratch_ok ? static_cast<int **>(PLIV_allocate2D(NN, FN->N_Neighb_max, 4)) : nullptr;
+  FN->FirstNeighb = scratch_ok ? static_cast<int **>(PLIV_allocate2D(NN, std::max(FN->N_Neighb_max, 1), 4)) : nullptr;
   if (FN->FirstNeighb == nullptr) {
     std::fprintf(stderr, "Error %s: Could not allocate space for FirstNeighb\n", FuncName);
     PLIV_Free_FirstNeighb(FN);
@@ -96,7 +107,7 @@ PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_N
   // Gather: since the rows are sorted, each node's neighbours come out ascending.
   std::vector<int> fill(start.begin(), start.end() - 1);
   for (int k = 0; k < N_EL; ++k) {
-    if (k > 0 && el->EL[k][0] == el->EL[k - 1][0] && el->EL[k][1] == el->EL[k - 1][1]) continue;
+    if (taken[k] != 1) continue;
     const int n1 = el->EL[k][0], n2 = el->EL[k][1];
     FN->NodeId[n1] = n1;
     FN->NodeId[n2] = n2;

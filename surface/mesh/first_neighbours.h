@@ -31,8 +31,10 @@ typedef struct {
 // nodes (raised when el names larger nodes).  owner (or null) goes into
 // owner_id; verb 0 quiet, 1 notices, 2 or more progress lines.  Returns a
 // new record freed with PLIV_Free_FirstNeighb, or null after a message: no
-// edge list, N_Node <= 0, a negative node index, a node that would get more
-// than PLIV_MAX_NUMBER_NODE_NEIGHB neighbours, no memory.  Rings that cannot
+// edge list, N_Node <= 0, no memory.  An edge with a negative node, or one
+// that would give a node more than PLIV_MAX_NUMBER_NODE_NEIGHB + 1
+// neighbours, is skipped with a warning (printed once per process unless
+// verb is 2 or more) and the lists are made from the others.  Rings that cannot
 // be closed (boundaries, edges of three or more triangles) keep all their
 // neighbours, the unchained ones last, with one notice per call.
 PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_Node, const char *owner, int verb);

@@ -24,6 +24,8 @@ Got read_value(FILE *f, const char *fmt, void *out, const char *FuncName, const 
   return Got::NotANumber;
 }
 
+// A missing file or a short read is reported and returned to the caller: a
+// library routine neither asks on standard input nor ends the program.
 template <typename T>
 int read_list(T *x, const char *fname, int n, const char *fmt, const char *FuncName) {
   FILE *f = fname ? std::fopen(fname, "r") : nullptr;
@@ -42,6 +44,8 @@ int read_list(T *x, const char *fname, int n, const char *fmt, const char *FuncN
   return count;
 }
 
+// Text that is not a number ends the read with the rows completed so far,
+// instead of leaving the rest of the matrix unread behind a full count.
 template <typename T>
 int read_matrix(const char *fname, T **x, int n_rows, int n_cols, const char *fmt, const char *FuncName) {
   FILE *f = fname ? std::fopen(fname, "r") : nullptr;

@@ -46,7 +46,9 @@ bool PLIV_MakeConsistent(int *FL, int N_FL, PLIV_EDGE_LIST *EL, int detail, int 
                      "No more Bad edge warnings will be output to stderr. \nSee BadEdgeNodes file if it is a part of "
                      "the output.\n");
     }
-    // Breadth-first from triangle 0 across edges with exactly two hosts.
+    // Breadth-first from triangle 0 across edges with exactly two hosts, in
+    // place of sweeps over the rows from triangle 0's first row, which never
+    // reach triangles whose edges all sort before it and leave them unwound.
     std::vector<int> queue;
     queue.reserve(NT);
     queue.push_back(0);

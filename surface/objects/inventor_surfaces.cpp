@@ -42,7 +42,9 @@ double leading_number(const std::string &w, bool integers) {
 void report(const char *origin, const std::string &message) { PLIV_error_message(origin, message.c_str(), 0); }
 
 // The values between the start words and the end word of the file, read as
-// doubles; false after a message.
+// doubles; false after a message.  A missing file or a number written
+// against the opening bracket fails the read (the message names the file)
+// instead of ending the program, so the loader reports the failed surface.
 bool read_values(const char *fname, const char *origin, const char *const start[4], const char *end_word, bool integers,
                  std::vector<double> &values) {
   values.clear();

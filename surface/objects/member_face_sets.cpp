@@ -16,7 +16,7 @@ PLIV_MemberFaceSetsRecord *PLIV_MemberFaceSets(int Nind, const int *FaceSetList,
   if (!MF) return nullptr;
   MF->do_type = 0;
   MF->LinkedPtrType = PLIV_LINKED_MEMBER_FACE_SETS;
-  if (owner) snprintf(MF->owner_id, sizeof MF->owner_id, "%s", owner);
+  if (owner) snprintf(MF->OwnerID, sizeof MF->OwnerID, "%s", owner);
   MF->idcode_str = static_cast<char *>(calloc(50, 1));
   if (MF->idcode_str) UNIQ_idcode_fill(MF->idcode_str);
   if (Nind < 1 || N_FaceSet < 0 || FaceSetDim < 1 || (N_FaceSet > 0 && !FaceSetList)) {

@@ -14,7 +14,7 @@ typedef struct {
   int do_type;        // 0: not drawn
   int LinkedPtrType;  // PLIV_LINKED_MEMBER_FACE_SETS
   int N_links;
-  char owner_id[PLIV_OWNER_ID_SIZE];
+  char OwnerID[PLIV_OWNER_ID_SIZE];  // identifier code of the owning surface
 
   char *idcode_str;           // the record's own identifier code (50-byte buffer)
   int MaxMembCount;           // most triangles of one node
@@ -24,7 +24,7 @@ typedef struct {
 } PLIV_MemberFaceSetsRecord;
 
 // The member face sets of a list of N_FaceSet faces of FaceSetDim node
-// indices each, over Nind nodes; owner (or null) goes into owner_id.  Always
+// indices each, over Nind nodes; owner (or null) goes into OwnerID.  Always
 // returns a record (null only when memory for the record itself runs out);
 // NodeMemberOfFaceSet is null, after a message, when building failed (an
 // index outside 0..Nind-1, no memory).  Freed with PLIV_Free_MemberFaceSets.

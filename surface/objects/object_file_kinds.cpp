@@ -52,6 +52,8 @@ int PLIV_Guess_DO_Type(const char *name) {
 
   FILE *fp = fopen(name, "r");
   if (fp == nullptr) {
+    // The working directory is asked of the system: the common-fields record
+    // that keeps it sits in a layer above this library.
     char *cwd = PLIV_getcwd();
     char text[1023];
     snprintf(text, sizeof text, "Could not open file %s for reading.\ncwd is set to: %s\n", name,

@@ -295,6 +295,8 @@ bool PLIV_VE_Set_Xforms(PLIV_VolumeElement **VE, int i) {
   ve->X2T[3][0] = ve->X2T[3][1] = ve->X2T[3][2] = 0.0f;
   ve->X2T[3][3] = 1.0f;
   PLIV_affine_inverse(ve->X2T, ve->T2X);
+  // The grid-box corners (outer voxel faces, flag 0; voxel centres, flag 1)
+  // are computed here: the volume-rendering corner routines are not built.
   for (int flag = 0; flag < 2; ++flag) {
     const float lo = flag ? 0.0f : -0.5f;
     const float hi[3] = {flag ? ve->Ni - 1.0f : ve->Ni - 0.5f, flag ? ve->Nj - 1.0f : ve->Nj - 0.5f,

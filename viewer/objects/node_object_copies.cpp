@@ -6,13 +6,26 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
 #include "surface/objects/markup_objects.h"
 
 PLIV_DO *PLIV_Multiply_NodeObjects(const PLIV_SurfaceObject *SO, const PLIV_DO *DO) {
-  if (SO == nullptr || DO == nullptr || DO->ObjectType != NIDO_type || DO->OP == nullptr) return nullptr;
-  const auto *src = static_cast<const PLIV_NIDO *>(DO->OP);
-  if (src->ngr == nullptr || src->ngr->part_num != 1 || NI_element_type(src->ngr->part[0]) != NI_ELEMENT_TYPE)
+  static const char FuncName[] = "PLIV_Multiply_NodeObjects";
+  if (SO == nullptr || DO == nullptr) return nullptr;
+  if (DO->ObjectType != NIDO_type || DO->OP == nullptr) {
+    PLIV_S_Err("Not ready for object type %s (%d)", PLIV_ObjectTypeCode2ObjectTypeName(DO->ObjectType), DO->ObjectType);
     return nullptr;
+  }
+  const auto *src = static_cast<const PLIV_NIDO *>(DO->OP);
+  const int parts = src->ngr ? src->ngr->part_num : 0;
+  if (parts != 1) {
+    PLIV_S_Err("CommonNodeMarker has %d elements in it.\nNot common I'd say.\n", parts);
+    return nullptr;
+  }
+  if (NI_element_type(src->ngr->part[0]) != NI_ELEMENT_TYPE) {
+    PLIV_S_Err("Not ready to duplicate anything but NI_ELEMENT_TYPE");
+    return nullptr;
+  }
   PLIV_NIDO *made = PLIV_Alloc_NIDO(nullptr, "from_CommonNodeObject", SO->idcode_str);
   if (made == nullptr) return nullptr;
   const struct {
@@ -30,6 +43,7 @@ PLIV_DO *PLIV_Multiply_NodeObjects(const PLIV_SurfaceObject *SO, const PLIV_DO *
   for (int k = 0; k < SO->N_Node; ++k) {
     auto *copy = static_cast<NI_element *>(NI_duplicate(src->ngr->part[0], 1));
     if (copy == nullptr) {
+      PLIV_S_Err("Failed to create duplicate element");
       PLIV_free_NIDO(made);
       return nullptr;
     }

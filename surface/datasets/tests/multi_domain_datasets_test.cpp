@@ -126,6 +126,25 @@ TEST(MultiDomain, SplitIntoElementaryDatasets) {
   WorkErrLog_ns();
 }
 
+TEST(MultiDomain, DescriptionWrittenBackFromTheDomainRecords) {
+  PLIV_DSET *d = three_domains();
+  const std::string offsets = attr(d->inel, "Index_Offsets"), counts = attr(d->inel, "Domain_N_Data");
+  DList *list = PLIV_NewDsetList();
+  ASSERT_EQ(PLIV_CIFTI_DomainsFromNgr(d, list, 0, nullptr), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CIFTI_NgrFromDomains(d), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Function not ready to take elementary datasets"),
+            std::string::npos);
+  EXPECT_EQ(attr(d->inel, "N_Domains"), "3");
+  EXPECT_EQ(attr(d->inel, "Index_Offsets"), offsets);
+  EXPECT_EQ(attr(d->inel, "Domain_N_Data"), counts);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CIFTI_NgrFromDomains(nullptr), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("I'm calling my mom!"), std::string::npos);
+  PLIV_FreeDsetList(list);
+  PLIV_FreeDset(d);
+}
+
 TEST(MultiDomain, RefusedDescriptions) {
   struct Case {
     const char *attr, *value, *message;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_markup.h"
+#include "tests/support/trace_ring.h"
 
 namespace {
 
@@ -96,6 +98,16 @@ TEST(DsetTypes, TableRoundTrips) {
     EXPECT_STREQ(PLIV_Dset_Type_Name(t.code), t.name) << t.code;
     EXPECT_EQ(PLIV_Dset_Type(t.name), t.code) << t.name;
   }
+}
+
+TEST(DsetTypes, NameLookupsAndMarkupReleaseAreTraced) {
+  const std::string ring = ornu_test::traced_lines([] {
+    PLIV_Dset_Type_Name(PLIV_NODE_BUCKET);
+    PLIV_Col_Type_Name(PLIV_NODE_FLOAT);
+    PLIV_FreeOrnuSurfaceObject(nullptr);
+  });
+  for (const char *name : {"PLIV_Dset_Type_Name", "PLIV_Col_Type_Name", "PLIV_FreeOrnuSurfaceObject"})
+    EXPECT_NE(ring.find(name), std::string::npos) << name << "\n" << ring;
 }
 
 TEST(DsetTypes, BadCodesAndNames) {

@@ -2,6 +2,8 @@
 // same nodes and triangles in the same order (STL in the order its facets
 // first name the nodes); writers refuse to replace a file unless overwriting is allowed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +13,11 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/byu_surfaces.h"
+#include "surface/formats/mni_obj_surfaces.h"
 #include "surface/formats/ply_surfaces.h"
 #include "surface/formats/stl_surfaces.h"
+#include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_load.h"
@@ -115,6 +120,52 @@ TEST(MeshFormatRoundTrips, EveryWriterLoadsBackTheSameMesh) {
       for (int i = 0; i < 3 * m.n_face(); ++i) EXPECT_EQ(back->FaceSetList[i], m.faces[i]) << i;
     }
     PLIV_Free_Surface_Object(back);
+  }
+}
+
+// A name taken by a link, even a dangling one, is replaced only when
+// overwriting is allowed, and then by the file itself: nothing is ever
+// written through the link.
+TEST(MeshFormatRoundTrips, WritersNeverWriteThroughALink) {
+  curvature_test::Mesh m;
+  curvature_test::icosphere(m, 1, 50.0f);
+  const struct {
+    const char *what, *name;
+    std::function<bool(const char *, PLIV_SurfaceObject *)> write;
+  } writers[] = {
+      {"PLY", "out.ply", [](const char *f, PLIV_SurfaceObject *SO) { return PLIV_Ply_Write(f, SO); }},
+      {"STL", "out.stl", [](const char *f, PLIV_SurfaceObject *SO) { return PLIV_STL_Write(f, SO); }},
+      {"BYU", "out.byu", [](const char *f, PLIV_SurfaceObject *SO) { return PLIV_BYU_Write(f, SO, 1); }},
+      {"MNI OBJ", "out.obj",
+       [](const char *f, PLIV_SurfaceObject *SO) { return PLIV_MNI_OBJ_Write(f, SO, nullptr, 0); }},
+      {"SureFit", "out.coord",
+       [](const char *f, PLIV_SurfaceObject *SO) {
+         const std::string topo = std::string(f) + ".topo";
+         PLIV_SurfFileNames *nm = PLIV_New_SurfFileNames(f, topo.c_str(), nullptr);
+         const bool ok = PLIV_SureFit_Write(nm, SO);
+         std::free(nm);
+         return ok;
+       }},
+  };
+  for (const auto &w : writers) {
+    SCOPED_TRACE(w.what);
+    ornu_test::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string name = dir.file(w.name), target = dir.file("elsewhere");
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+    PLIV_SurfaceObject *SO = surface_of(m, PLIV_ASCII);
+    THD_set_overwrite(0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(w.write(name.c_str(), SO));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("will not overwrite"), std::string::npos);
+    THD_set_overwrite(1);
+    EXPECT_TRUE(w.write(name.c_str(), SO));
+    THD_set_overwrite(0);
+    struct stat st {};
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+    PLIV_Free_Surface_Object(SO);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(Arrays2D, BadCountsAndCodesGiveNull) {
@@ -32,6 +34,14 @@ TEST(Arrays2D, RowsAreZeroFilledAndSeparate) {
   for (int i = 0; i < 3; ++i) EXPECT_NE(e[i], nullptr);
   PLIV_free2D(e, 3);
   PLIV_free2D(nullptr, 10);
+}
+
+TEST(Arrays2D, RetiredTraceAndNoOp) {
+  testing::internal::CaptureStderr();
+  PLIV_ShowMemTrace();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No longer in use, use kdx_malloc_dump_sort() instead\n"),
+            std::string::npos);
+  EXPECT_TRUE(PLIV_NoOpTrue());
 }
 
 TEST(Arrays2DDeathTest, FatalReportsExitWithStatusOne) {

@@ -79,6 +79,10 @@ TEST(IndexSort, Comparisons) {
   EXPECT_EQ(PLIV_compare_float(&one, &nan), 1);
   const int i1 = 1, i2 = 2;
   EXPECT_EQ(PLIV_compare_int(&i2, &i1), 1);
+  const double d1 = 1, d2 = 2;
+  EXPECT_EQ(PLIV_compare_double(&d1, &d2), -1);
+  EXPECT_EQ(PLIV_compare_double(&d2, &d1), 1);
+  EXPECT_EQ(PLIV_compare_double(&d2, &d2), 0);
 }
 
 TEST(IntVectors, SearchAndUniqueValues) {

@@ -135,7 +135,12 @@ TEST(MatrixOps, ProductsAgainstNumpy) {
     EXPECT_EQ(ab->dims[0], c.p);
     EXPECT_EQ(ab->dims[1], c.s);
     const bool complex = c.ta == PLIV_complex || c.tb == PLIV_complex;
-    expect_matches(ab, numpy_numbers(print_code(la + " @ " + lb)), complex ? 2e-3 : 1e-9);
+    const std::vector<double> want = numpy_numbers(print_code(la + " @ " + lb));
+    expect_matches(ab, want, complex ? 2e-3 : 1e-9);
+    PLIV_MX_VEC *rect = PLIV_MxVecMultRect(a, b, nullptr, 0);  // the rectangular engine asked for directly
+    ASSERT_NE(rect, nullptr);
+    expect_matches(rect, want, complex ? 2e-3 : 1e-9);
+    PLIV_FreeMxVec(rect);
     PLIV_MX_VEC *at = PLIV_MxVecTranspose(a, nullptr);
     expect_matches(at, numpy_numbers(print_code(la + ".conj().T")), 1e-12);
     for (PLIV_MX_VEC *x : {a, b, ab, at}) PLIV_FreeMxVec(x);

@@ -51,6 +51,20 @@ TEST(MatrixPrint, FlatArraysAndVectors) {
   PLIV_disp_vect(fv, 3);
   PLIV_disp_vect(fv, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n3.14 1.00 \n\n1.000000\n\n1.000000\t2.000000\t3.000000\t\n\n\n");
+
+  // The integer and double forms and the unsigned byte matrix.
+  int irow0[] = {1, -2}, irow1[] = {3, 4};
+  int *irows[] = {irow0, irow1};
+  const double dv[] = {0.5, 2};
+  const int iv[] = {7, -8};
+  const unsigned char ub[] = {200, 1};
+  testing::internal::CaptureStdout();
+  PLIV_disp_dmat(irows, 2, 2, 1);
+  PLIV_disp_doubvect(dv, 2);
+  PLIV_disp_doubvect(dv, 1);
+  PLIV_disp_dvect(iv, 2);
+  PLIV_disp_vecucmat(ub, 1, 2, 0, PLIV_ROW_MAJOR, nullptr, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n1\t-2\t\n3\t4\t\n\n0.5\t2\t\n\n0.5\n\n7\t-8\t\n\n200 1 \n");
 }
 
 }  // namespace

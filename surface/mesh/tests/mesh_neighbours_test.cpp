@@ -50,23 +50,45 @@ TEST(FirstNeighbours, RingsOfTwoTrianglesAndUnusedNodes) {
 }
 
 TEST(FirstNeighbours, NeighbourLimitAndBadInput) {
-  std::vector<int> ok = fan(99), over = fan(100);
-  PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(ok.data(), 99, 101, nullptr, 0, nullptr);
-  PLIV_NODE_FIRST_NEIGHB *fn = PLIV_Build_FirstNeighb(el, 101, nullptr, 0);
+  // 101 neighbours are accepted; the edge that would give node 0 its 102nd
+  // is skipped with a warning and the lists are made without it.
+  std::vector<int> ok = fan(100), over = fan(101);
+  PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(ok.data(), 100, 102, nullptr, 0, nullptr);
+  PLIV_NODE_FIRST_NEIGHB *fn = PLIV_Build_FirstNeighb(el, 102, nullptr, 0);
   ASSERT_NE(fn, nullptr);
-  EXPECT_EQ(fn->N_Neighb[0], PLIV_MAX_NUMBER_NODE_NEIGHB);
-  EXPECT_EQ(fn->FirstNeighb[0][99], 100);  // the open fan chains from 1 to 100
+  EXPECT_EQ(fn->N_Neighb[0], PLIV_MAX_NUMBER_NODE_NEIGHB + 1);
+  EXPECT_EQ(fn->FirstNeighb[0][100], 101);  // the open fan chains from 1 to 101
   PLIV_Free_FirstNeighb(fn);
   PLIV_free_Edge_List(el);
 
-  el = PLIV_Make_Edge_List_eng(over.data(), 100, 102, nullptr, 0, nullptr);
+  el = PLIV_Make_Edge_List_eng(over.data(), 101, 103, nullptr, 0, nullptr);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Build_FirstNeighb(el, 102, nullptr, 0), nullptr);
+  fn = PLIV_Build_FirstNeighb(el, 103, nullptr, 0);
+  PLIV_NODE_FIRST_NEIGHB *again = PLIV_Build_FirstNeighb(el, 103, nullptr, 0);  // muted now
+  PLIV_NODE_FIRST_NEIGHB *loud = PLIV_Build_FirstNeighb(el, 103, nullptr, 2);
   EXPECT_EQ(PLIV_Build_FirstNeighb(nullptr, 10, nullptr, 0), nullptr);
   EXPECT_EQ(PLIV_Build_FirstNeighb(el, 0, nullptr, 0), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Bad node index!"), std::string::npos);
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(fn->N_Neighb[0], PLIV_MAX_NUMBER_NODE_NEIGHB + 1);
+  EXPECT_EQ(fn->N_Neighb[102], 1);  // node 102 keeps its edge to node 101
+  EXPECT_EQ(fn->FirstNeighb[102][0], 101);
+  // The first warning of the process says later ones are muted; only the
+  // verbose build repeats it.
+  const std::string warn = "Warning PLIV_Build_FirstNeighb:Bad node index! 0 and/or 102\n";
+  const size_t first = err.find(warn);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(err.find("PLIV will try to launch but some functions may not work properly.\nFuture similar messages "
+                     "muted.\n"),
+            std::string::npos);
+  const size_t second = err.find(warn, first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(err.find(warn, second + 1), std::string::npos);
+  EXPECT_NE(err.find("not work properly.\n", second), std::string::npos);
   EXPECT_NE(err.find("el == NULL or N_Node == 0, nothing to do."), std::string::npos);
+  PLIV_Free_FirstNeighb(fn);
+  PLIV_Free_FirstNeighb(again);
+  PLIV_Free_FirstNeighb(loud);
   PLIV_free_Edge_List(el);
 }
 

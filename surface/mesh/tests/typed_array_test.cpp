@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -91,6 +92,16 @@ TEST(TypedArray, DescriptionText) {
   EXPECT_NE(take(PLIV_MxVec_Info(v, -1, nullptr)).find("18.000000, 19.000000"), std::string::npos);
   EXPECT_NE(take(PLIV_MxVec_Info(v, 0, nullptr)).find("         Empty vector.\n"), std::string::npos);
   EXPECT_EQ(take(PLIV_MxVec_Info(nullptr, 1, "T")), "NULL mxv.");
+  FILE *f = std::tmpfile();
+  PLIV_ShowMxVec(v, 1, f, "T:");
+  std::rewind(f);
+  char head[8] = "";
+  EXPECT_EQ(std::fread(head, 1, 7, f), 7u);
+  std::fclose(f);
+  EXPECT_STREQ(head, "T:mxv: ");
+  EXPECT_EQ(PLIV_MxVecSameDims2(1, d20, v), 1);
+  const int d21[] = {21};
+  EXPECT_EQ(PLIV_MxVecSameDims2(1, d21, v), 0);
   PLIV_FreeMxVec(v);
 
   const int d77[] = {7, 7};

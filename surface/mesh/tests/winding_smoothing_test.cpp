@@ -8,6 +8,7 @@
 
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/mesh/incidence.h"
 #include "surface/mesh/neighbour_smoothing.h"
 #include "surface/mesh/winding.h"
 
@@ -81,6 +82,32 @@ TEST(Winding, ReachesTrianglesWhoseEdgesSortBeforeTriangleZero) {
   EXPECT_NE(r.report.find("4/4 (100.000000%)"), std::string::npos) << r.report;
   EXPECT_TRUE(consistent(fl));
   EXPECT_EQ(std::vector<int>(fl.begin(), fl.begin() + 3), (std::vector<int>{2, 3, 4}));  // the reference stays
+}
+
+// The walk toolkit keeps process-wide state; this is its only caller here.
+TEST(Winding, SeedAndHikeOrientAStrip) {
+  std::vector<int> fl = {0, 1, 2, 1, 2, 3, 2, 3, 4};  // the middle triangle runs against both others
+  PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(fl.data(), 3, 5, nullptr, 0, nullptr);
+  PLIV_FACESET_FIRST_EDGE_NEIGHB *sffn = PLIV_FaceSet_Edge_Neighb(el->EL, el->ELps, el->N_EL);
+  ASSERT_NE(sffn, nullptr);
+  std::vector<int> visited(3, 0), cons(3, 0);
+  // No triangle has three neighbours: the last one with two is the seed.
+  const int seed = PLIV_Next_Best_Seed(sffn, visited.data(), 3);
+  EXPECT_EQ(seed, 1);
+  int count = 0;
+  EXPECT_EQ(PLIV_Take_A_Hike(sffn, visited.data(), cons.data(), &count, fl.data(), 10, seed), 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(visited, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(cons, (std::vector<int>{-1, 1, -1}));  // both neighbours were reversed
+  EXPECT_TRUE(consistent(fl));
+  EXPECT_EQ(PLIV_Next_Best_Seed(sffn, visited.data(), 3), -1);
+  // After the first walk an unvisited seed is refused.
+  std::vector<int> fresh(3, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Take_A_Hike(sffn, fresh.data(), cons.data(), &count, fl.data(), 10, 0), 3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("You should not send unvisited seeds"), std::string::npos);
+  PLIV_free_FaceSet_Edge_Neighb(sffn);
+  PLIV_free_Edge_List(el);
 }
 
 TEST(Winding, PairwiseConsistency) {

@@ -94,6 +94,34 @@ TEST(ColourMapStrip, ThreeComponentsGiveOpaqueNodes) {
   PLIV_Free_Surface_Object(SO);
 }
 
+TEST(ColourMapStrip, OlderStripSharesEdgeNodesAndBlends) {
+  Rows map(3, 4, {1, 2, 4});  // pane fractions are ignored
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_Cmap_To_SO_old(&map.view, kLowerLeft, kUpperRight, 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Function is obsolete.\nUse PLIV_Cmap_To_SO"),
+            std::string::npos);
+  ASSERT_NE(SO, nullptr);
+  EXPECT_EQ(SO->N_Node, 8);
+  EXPECT_EQ(SO->N_FaceSet, 6);
+  const float xy[8][2] = {{0, 0}, {20, 0}, {20, 100}, {0, 100}, {20, 200}, {0, 200}, {20, 300}, {0, 300}};
+  for (int n = 0; n < 8; ++n) {
+    EXPECT_FLOAT_EQ(SO->NodeList[3 * n], xy[n][0]) << n;
+    EXPECT_FLOAT_EQ(SO->NodeList[3 * n + 1], xy[n][1]) << n;
+  }
+  const int tri[18] = {0, 1, 2, 2, 3, 0, 3, 2, 4, 4, 5, 3, 5, 4, 6, 6, 7, 5};
+  for (int k = 0; k < 18; ++k) EXPECT_EQ(SO->FaceSetList[k], tri[k]) << k;
+  const int colour[8] = {0, 0, 0, 1, 1, 2, 2, 2};
+  for (int n = 0; n < 8; ++n) {
+    for (int ch = 0; ch < 3; ++ch) EXPECT_FLOAT_EQ(SO->PermCol[4 * n + ch], map.data[colour[n]][ch]) << n;
+    EXPECT_EQ(SO->PermCol[4 * n + 3], 1.0f);
+  }
+  ASSERT_NE(SO->NodeNormList, nullptr);
+  PLIV_Free_Surface_Object(SO);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Cmap_To_SO_old(nullptr, kLowerLeft, kUpperRight, 0), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No Cmap"), std::string::npos);
+}
+
 TEST(ColourMapStrip, Refusals) {
   Rows ok(3, 4), none(0, 4), five(3, 4), zero_last(3, 4, {0, 0, 0});
   five.view.N_Comp = 5;

@@ -153,7 +153,7 @@ TEST(MemberFaceSets, RowsCountsAndBadIndices) {
   EXPECT_EQ(MF->NodeMemberOfFaceSet[1][0], 0);
   EXPECT_EQ(MF->NodeMemberOfFaceSet[1][1], -1);
   EXPECT_EQ(MF->N_Memb[3], 2);
-  EXPECT_STREQ(MF->owner_id, "owner");
+  EXPECT_STREQ(MF->OwnerID, "owner");
   PLIV_Free_MemberFaceSets(MF);
   const std::vector<int> bad = {0, 1, 5};
   MF = PLIV_MemberFaceSets(5, bad.data(), 1, 3, nullptr);

@@ -49,10 +49,15 @@ TEST(NodeObjectCopies, OneElementPerNodeAndRefusals) {
 
   // Two elements, another kind, or a missing argument: nothing.
   NI_add_to_group(src->ngr, NI_new_data_element("T", 0));
-  EXPECT_EQ(PLIV_Multiply_NodeObjects(&SO, &entry), nullptr);
   PLIV_DO other{src, SO_type, PLIV_LOCAL};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Multiply_NodeObjects(&SO, &entry), nullptr);
   EXPECT_EQ(PLIV_Multiply_NodeObjects(&SO, &other), nullptr);
   EXPECT_EQ(PLIV_Multiply_NodeObjects(nullptr, &entry), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("CommonNodeMarker has 2 elements in it.\nNot common I'd say.\n"), std::string::npos);
+  EXPECT_NE(err.find(std::string("Not ready for object type ") + PLIV_ObjectTypeCode2ObjectTypeName(SO_type)),
+            std::string::npos);
   PLIV_free_NIDO(src);
 }
 
