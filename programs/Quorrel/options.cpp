@@ -99,7 +99,7 @@ void set_run_analysis(void *c, ORNU_option_value &v) {
 
 void set_run_center(void *c, ORNU_option_value &v) {
   if (v.nwords < 2 || strcasecmp(v.words[1], "subject") != 0)
-    ERROR_exit("Quorrel: -run_center takes 'COLUMN subject'; the word after the column must be 'subject'");
+    ERROR_exit("Quorrel: -run_center currently supports exactly 'COLUMN subject'");
   opt(c).run_center.push_back(v.words[0]);
   v.used = 2;
 }
