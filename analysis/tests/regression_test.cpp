@@ -357,3 +357,28 @@ print(' '.join('%.9g' % x for x in out))
 }
 
 }  // namespace
+
+// The identity relabelling reproduces the observed data, so it always
+// counts: no p of the single-matrix test falls below 1/nperm, whatever the
+// rounding of the rebuilt reduced-model data.
+TEST(Commonality, IdentityRowAlwaysCounts) {
+  const int n = 9, nperm = 20;
+  THD_perm_set *set = random_set(n, nperm);
+  THD_rdm_work *w = THD_rdm_work_new(n, 3);
+  std::mt19937 g(7);
+  int below = 0;
+  for (int trial = 0; trial < 200; trial++) {
+    THD_rdm *y = btest::random_rdm(g, n), *a = btest::random_rdm(g, n), *b = btest::random_rdm(g, n);
+    for (int k = 0; k < n * n; k++) y->mat[k] += 3.0f * a->mat[k] + 2.0f * b->mat[k];
+    float v[5], p[5], z[5];
+    for (int rank_mode = 1; rank_mode <= 2; rank_mode++) {
+      ASSERT_EQ(THD_commonality2_permtest(y, a, b, rank_mode, set, w, v, p, z, nullptr), 0);
+      for (int k = 0; k < 5; k++)
+        if (p[k] < 1.0f / nperm) below++;
+    }
+    THD_rdm_free(y), THD_rdm_free(a), THD_rdm_free(b);
+  }
+  EXPECT_EQ(below, 0);
+  THD_rdm_work_free(w);
+  THD_perm_set_free(set);
+}
