@@ -378,6 +378,7 @@ const ORNU_option_table kTable = {.rows = kRows,
                                   .ignore_case = true,
                                   .unknown = "Quorrel: illegal option '{opt}'",
                                   .suggest = true,
+                                  // a stray word is refused rather than silently ending the options
                                   .stray = "Quorrel: unexpected argument '{value}' (every option begins with '-')",
                                   .help_column = 23};
 

@@ -10,7 +10,7 @@ namespace {
 
 const char intro_text[] =
     "\n"
-    "Usage: Quorrel [options]\n"
+    "Usage: Quorrel [options]   ~1~\n"
     "\n"
     "Representational-similarity analysis of a group of subjects.  In\n"
     "inter-subject RSA (IS-RSA, the default) each ROI of an atlas gives one\n"
@@ -51,10 +51,12 @@ void rsa_usage(void) {
     part.nrows = end > begin ? end - begin : 0;
     text += "\n";
     text += kSections[k].title;
-    text += "\n";
+    text += " options   ~2~\n";  // the help tools read the heading markers
     text += ORNU_option_usage(part);
   }
   fputs(text.c_str(), stdout);
+  // The locations run on worker threads here, so the notice tells how to
+  // limit them in place of saying that the build has one worker.
   printf("\n=============================================================\n"
          "* %s spreads the locations of an IS-RSA run, and the reading of\n"
          "  the subjects' datasets, over the processor's cores; set\n"
