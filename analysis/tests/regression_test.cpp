@@ -382,3 +382,33 @@ TEST(Commonality, IdentityRowAlwaysCounts) {
   THD_rdm_work_free(w);
   THD_perm_set_free(set);
 }
+
+// The Freedman-Lane loop of one unique component on its own gives the counts
+// and null blocks of the whole single-matrix test.
+TEST(Commonality, UniqueNullMatchesTheWholeTest) {
+  Fixture f;
+  const int nperm = 50;
+  THD_perm_set *set = random_set(f.n, nperm);
+  THD_rdm_work *w = THD_rdm_work_new(f.n, 3);
+  float v[5], p[5], z[5];
+  std::vector<float> whole(5 * nperm);
+  ASSERT_EQ(THD_commonality2_permtest(f.y, f.m[0], f.m[1], 2, set, w, v, p, z, whole.data()), 0);
+  std::vector<float> y = tri(f.y), a = tri(f.m[0]), b = tri(f.m[1]);
+  for (auto *vec : {&y, &a, &b}) ASSERT_EQ(THD_vec_standardize(f.P, vec->data()), 1);
+  double obs[5];
+  THD_commonality2_parts(f.P, y.data(), a.data(), b.data(), obs);
+  for (int tested = 0; tested < 2; tested++) {
+    int counts[5] = {0};
+    std::vector<float> store(5 * nperm, -1.0f);
+    THD_commonality2_unique_null(f.P, f.n, tested, y.data(), a.data(), b.data(), obs, set, w, counts,
+                                 store.data());
+    const int ui = tested, gi = 3 + tested;  // the unique part and its partial R2
+    for (int k : {ui, gi}) {
+      EXPECT_EQ(counts[k], (int)std::lround(p[k] * nperm)) << k;
+      for (int r = 0; r < nperm; r++) EXPECT_FLOAT_EQ(store[(size_t)k * nperm + r], whole[(size_t)k * nperm + r]);
+    }
+    EXPECT_GE(counts[ui], 1);  // the identity row counts
+  }
+  THD_rdm_work_free(w);
+  THD_perm_set_free(set);
+}
