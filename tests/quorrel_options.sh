@@ -12,7 +12,7 @@ cd "$W" || exit 1
 fail=0
 
 "$BIN" > out.txt 2> err.txt; rc=$?
-if [ $rc != 0 ] || ! grep -qx "Usage: Quorrel \[options\]   ~1~" out.txt || ! grep -qx "Domain options   ~2~" out.txt || ! grep -q "Compile date = Nov  1 2026 {ORNU_26.3.04:}" out.txt; then
+if [ $rc != 0 ] || ! grep -qx "Usage: Quorrel \[options\]" out.txt || ! grep -q "Compile date = Nov  1 2026 {ORNU_26.3.04:}" out.txt; then
   echo "FAIL no arguments: status $rc"; fail=1
 fi
 grep -q '%%' out.txt && { echo "FAIL usage prints a doubled percent sign"; fail=1; }

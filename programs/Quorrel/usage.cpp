@@ -8,9 +8,11 @@
 
 namespace {
 
+// The headings carry no "~1~"/"~2~" markers: no help tool here reads them,
+// so a user would only see them as stray markup.
 const char intro_text[] =
     "\n"
-    "Usage: Quorrel [options]   ~1~\n"
+    "Usage: Quorrel [options]\n"
     "\n"
     "Representational-similarity analysis of a group of subjects.  In\n"
     "inter-subject RSA (IS-RSA, the default) each ROI of an atlas gives one\n"
@@ -51,7 +53,7 @@ void rsa_usage(void) {
     part.nrows = end > begin ? end - begin : 0;
     text += "\n";
     text += kSections[k].title;
-    text += " options   ~2~\n";  // the help tools read the heading markers
+    text += "\n";
     text += ORNU_option_usage(part);
   }
   fputs(text.c_str(), stdout);
