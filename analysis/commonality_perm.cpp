@@ -135,6 +135,15 @@ void unique_loop(int P, int n, const Layout &L, int tested, const float *y,
   }
 }
 
+// Whether row 0 of the set leaves every item in place.  That row gives the
+// observed data back, so its statistic always counts as at least as extreme.
+bool first_row_is_identity(const THD_perm_set *set) {
+  const int *row = perm_row(set, 0);
+  for (int i = 0; i < set->n; i++)
+    if (row[i] != i) return false;
+  return true;
+}
+
 // Tolerance-and-identity counting over magnitudes in block (nperm floats).
 int count_block(float *block, int nperm, float G) {
   const float t = (G + 1.0f) * 7.62939453125e-6f;
@@ -202,12 +211,17 @@ int permtest_core(const Layout &L, const THD_rdm *neural, const THD_rdm *const *
     store = own.data();
   }
   int counts[10] = {0};
+  // The identity row counts by rule: its y* = f + e is rebuilt in single
+  // precision and matches the observed data only up to rounding, which would
+  // otherwise let p fall below 1/nperm (to 0 for a strong effect).
+  const bool id0 = first_row_is_identity(set);
   for (int t = 0; t < L.nm; t++) {
     const int ui = L.uniq_index(t), gi = L.partial_index(t);
     unique_loop(P, n, L, t, yv.data(), m, set, work, s, [&](int r, const double *c) {
       if (L.nm == 2) {
-        if (std::fabs(c[ui]) >= std::fabs(obs[ui])) counts[ui]++;
-        if (std::fabs(c[gi]) >= std::fabs(obs[gi])) counts[gi]++;
+        const bool force = r == 0 && id0;
+        if (force || std::fabs(c[ui]) >= std::fabs(obs[ui])) counts[ui]++;
+        if (force || std::fabs(c[gi]) >= std::fabs(obs[gi])) counts[gi]++;
       }
       if (store != nullptr) {
         store[(size_t)ui * nperm + r] = (float)std::fabs(c[ui]);
@@ -348,9 +362,11 @@ void THD_commonality2_unique_null(int P, int n, int tested, const float *y, cons
   const float *m[3] = {a, b, nullptr};
   const int ui = kTwo.uniq_index(tested), gi = kTwo.partial_index(tested);
   const int nperm = set->nperm;
+  const bool id0 = first_row_is_identity(set);  // counts by rule, as in the test above
   unique_loop(P, n, kTwo, tested, y, m, set, work, s, [&](int r, const double *c) {
-    if (std::fabs(c[ui]) >= std::fabs(observed[ui])) counts[ui]++;
-    if (std::fabs(c[gi]) >= std::fabs(observed[gi])) counts[gi]++;
+    const bool force = r == 0 && id0;
+    if (force || std::fabs(c[ui]) >= std::fabs(observed[ui])) counts[ui]++;
+    if (force || std::fabs(c[gi]) >= std::fabs(observed[gi])) counts[gi]++;
     if (null_store != nullptr) {
       null_store[(size_t)ui * nperm + r] = (float)std::fabs(c[ui]);
       null_store[(size_t)gi * nperm + r] = (float)std::fabs(c[gi]);

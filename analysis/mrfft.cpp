@@ -1,5 +1,6 @@
 #include "analysis/mrfft.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -10,15 +11,13 @@
 
 namespace {
 
-// Shared work storage of the transform: gathered sequence (re, im), its
-// transform (re, im), and the factor list.
+// Shared work storage of the transform: the four float arrays of the odd
+// butterflies and of the reordering (at, bt: partial sums and the cycle
+// buffer; ck, sk: the cosines and sines of the current odd factor) and the
+// int array of the digit reversal and the permutation cycles.
 struct FftWork {
-  std::vector<float> a_re, a_im, b_re, b_im;
-  std::vector<int> fac;
-  std::vector<double> tw_re, tw_im;  // twiddles of the current length
-  std::vector<double> acc_re, acc_im, rot_re, rot_im;
-  int tw_n = 0;
-  int tw_sign = 0;
+  std::vector<float> at, bt, ck, sk;
+  std::vector<int> np;
 };
 
 FftWork &work() {
@@ -37,8 +36,9 @@ void grow(std::vector<T> &v, size_t n) {
 }
 
 // Factor list of n: square factors before and after (mirrored) a middle of
-// square-free factors.
-std::vector<int> factor_length(int n) {
+// square-free factors.  kt receives the number of square factors before
+// the middle.
+std::vector<int> factor_length(int n, int *kt) {
   std::vector<int> pre, mid;
   int r = n;
   while (r % 16 == 0) {
@@ -65,56 +65,433 @@ std::vector<int> factor_length(int n) {
       }
     }
   }
+  *kt = (int)pre.size();
   std::vector<int> all = pre;
   all.insert(all.end(), mid.begin(), mid.end());
   for (auto it = pre.rbegin(); it != pre.rend(); ++it) all.push_back(*it);
   return all;
 }
 
-// Mixed-radix decimation in time: transforms the n values at in (stride
-// `stride`) into out[0..n-1] using factors fac[f..].  N is the full length
-// of the pass (twiddles are exp(sign 2 pi i j / N)), and tstep = N / n.
-void dit(const float *in_re, const float *in_im, int stride, float *out_re, float *out_im, int n,
-         const int *fac, int tstep, FftWork &w) {
-  if (n == 1) {
-    out_re[0] = in_re[0];
-    out_im[0] = in_im[0];
-    return;
+// One pass of the mixed-radix transform over the factor list nfac (m
+// factors, kt square ones first): butterflies for 2, 3, 4, 5 and any odd
+// factor, rotation factors by the trigonometric recurrence from the base
+// angle pi x jc, then the two-stage reordering into natural order.  The
+// data are addressed from 1 as in the algorithm's own statement: element k
+// of the real part is re[k - 1].
+void mixed_radix_pass(float *re, float *im, int ntot, int n, int nspan, int isn, const int *nfac_in, int m,
+                      int kt, int maxf, FftWork &w) {
+#define A(k) re[(k)-1]
+#define B(k) im[(k)-1]
+  std::vector<int> nfacv(nfac_in, nfac_in + m);
+  nfacv.push_back(0);
+  int *nfac = nfacv.data() - 1;  // nfac[1..m]
+  float *at = w.at.data() - 1, *bt = w.bt.data() - 1, *ck = w.ck.data() - 1, *sk = w.sk.data() - 1;
+  int *np = w.np.data() - 1;
+
+  int inc = isn;
+  float c72 = 0.30901699437494742f, s72 = 0.95105651629515357f, s120 = 0.86602540378443865f;
+  float rad = 6.2831853071796f;
+  if (isn < 0) {
+    s72 = -s72, s120 = -s120, rad = -rad, inc = -inc;
   }
-  const int p = fac[0];
-  const int m = n / p;
-  for (int r = 0; r < p; r++)
-    dit(in_re + (size_t)r * stride, in_im + (size_t)r * stride, stride * p, out_re + (size_t)r * m,
-        out_im + (size_t)r * m, m, fac + 1, tstep * p, w);
-  const int N = w.tw_n;
-  double *ar = w.rot_re.data(), *ai = w.rot_im.data();
-  double *xr = w.acc_re.data(), *xi = w.acc_im.data();
-  for (int k = 0; k < m; k++) {
-    // a_r = Y_r[k] * W_n^(r k)
-    for (int r = 0; r < p; r++) {
-      const double yr = out_re[(size_t)r * m + k], yi = out_im[(size_t)r * m + k];
-      const int t = (int)(((int64_t)r * k * tstep) % N);
-      const double cr = w.tw_re[t], ci = w.tw_im[t];
-      ar[r] = yr * cr - yi * ci;
-      ai[r] = yr * ci + yi * cr;
-    }
-    // X[k + q m] = sum_r a_r * W_p^(r q)
-    for (int q = 0; q < p; q++) {
-      double sr = 0.0, si = 0.0;
-      for (int r = 0; r < p; r++) {
-        const int t = (int)(((int64_t)r * q % p) * (N / p));
-        const double cr = w.tw_re[t], ci = w.tw_im[t];
-        sr += ar[r] * cr - ai[r] * ci;
-        si += ar[r] * ci + ai[r] * cr;
-      }
-      xr[q] = sr;
-      xi[q] = si;
-    }
-    for (int q = 0; q < p; q++) {
-      out_re[(size_t)k + (size_t)q * m] = (float)xr[q];
-      out_im[(size_t)k + (size_t)q * m] = (float)xi[q];
-    }
-  }
+  int nt = inc * ntot, ks = inc * nspan, kspan = ks, nn = nt - inc, jc = ks / n;
+  const float radf = rad * (float)jc * 0.5f;
+  int i = 0, jf = 0, ii = 0;
+  int j = 0, jj = 0, k = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, kk = 0, kspnn = 0;
+  float sd, cd, c1 = 0, s1 = 0, c2 = 0, s2 = 0, c3 = 0, s3 = 0, aa, bb, ak, bk, aj, bj;
+  float akp, akm, ajp, ajm, bkp, bkm, bjp, bjm;
+
+L100:
+  sd = radf / (float)kspan;
+  cd = 2.0f * std::sin(sd) * std::sin(sd);
+  sd = std::sin(sd + sd);
+  kk = 1;
+  i++;
+  if (nfac[i] != 2) goto L400;
+  // factor of 2, with its rotation factor
+  kspan /= 2;
+  k1 = kspan + 2;
+L210:
+  k2 = kk + kspan;
+  ak = A(k2), bk = B(k2);
+  A(k2) = A(kk) - ak, B(k2) = B(kk) - bk;
+  A(kk) = A(kk) + ak, B(kk) = B(kk) + bk;
+  kk = k2 + kspan;
+  if (kk <= nn) goto L210;
+  kk -= nn;
+  if (kk <= jc) goto L210;
+  if (kk > kspan) goto L800;
+L220:
+  c1 = 1.0f - cd;
+  s1 = sd;
+L230:
+  k2 = kk + kspan;
+  ak = A(kk) - A(k2), bk = B(kk) - B(k2);
+  A(kk) = A(kk) + A(k2), B(kk) = B(kk) + B(k2);
+  A(k2) = c1 * ak - s1 * bk, B(k2) = s1 * ak + c1 * bk;
+  kk = k2 + kspan;
+  if (kk < nt) goto L230;
+  k2 = kk - nt;
+  c1 = -c1;
+  kk = k1 - k2;
+  if (kk > k2) goto L230;
+  ak = c1 - (cd * c1 + sd * s1);
+  s1 = (sd * c1 - cd * s1) + s1;
+  c1 = 2.0f - (ak * ak + s1 * s1);
+  s1 = c1 * s1;
+  c1 = c1 * ak;
+  kk += jc;
+  if (kk < k2) goto L230;
+  k1 += inc + inc;
+  kk = (k1 - kspan) / 2 + jc;
+  if (kk <= jc + jc) goto L220;
+  goto L100;
+
+L320:  // factor of 3
+  k1 = kk + kspan;
+  k2 = k1 + kspan;
+  ak = A(kk), bk = B(kk);
+  aj = A(k1) + A(k2), bj = B(k1) + B(k2);
+  A(kk) = ak + aj, B(kk) = bk + bj;
+  ak = -0.5f * aj + ak, bk = -0.5f * bj + bk;
+  aj = (A(k1) - A(k2)) * s120, bj = (B(k1) - B(k2)) * s120;
+  A(k1) = ak - bj, B(k1) = bk + aj;
+  A(k2) = ak + bj, B(k2) = bk - aj;
+  kk = k2 + kspan;
+  if (kk < nn) goto L320;
+  kk -= nn;
+  if (kk <= kspan) goto L320;
+  goto L700;
+
+L400:  // factor of 4
+  if (nfac[i] != 4) goto L600;
+  kspnn = kspan;
+  kspan /= 4;
+L410:
+  c1 = 1.0f;
+  s1 = 0.0f;
+L420:
+  k1 = kk + kspan;
+  k2 = k1 + kspan;
+  k3 = k2 + kspan;
+  akp = A(kk) + A(k2), akm = A(kk) - A(k2);
+  ajp = A(k1) + A(k3), ajm = A(k1) - A(k3);
+  A(kk) = akp + ajp;
+  ajp = akp - ajp;
+  bkp = B(kk) + B(k2), bkm = B(kk) - B(k2);
+  bjp = B(k1) + B(k3), bjm = B(k1) - B(k3);
+  B(kk) = bkp + bjp;
+  bjp = bkp - bjp;
+  if (isn < 0) goto L450;
+  akp = akm - bjm, akm = akm + bjm;
+  bkp = bkm + ajm, bkm = bkm - ajm;
+  if (s1 == 0.0f) goto L460;
+L430:
+  A(k1) = akp * c1 - bkp * s1, B(k1) = akp * s1 + bkp * c1;
+  A(k2) = ajp * c2 - bjp * s2, B(k2) = ajp * s2 + bjp * c2;
+  A(k3) = akm * c3 - bkm * s3, B(k3) = akm * s3 + bkm * c3;
+  kk = k3 + kspan;
+  if (kk <= nt) goto L420;
+L440:
+  c2 = c1 - (cd * c1 + sd * s1);
+  s1 = (sd * c1 - cd * s1) + s1;
+  c1 = 2.0f - (c2 * c2 + s1 * s1);
+  s1 = c1 * s1;
+  c1 = c1 * c2;
+  c2 = c1 * c1 - s1 * s1;
+  s2 = 2.0f * c1 * s1;
+  c3 = c2 * c1 - s2 * s1;
+  s3 = c2 * s1 + s2 * c1;
+  kk = kk - nt + jc;
+  if (kk <= kspan) goto L420;
+  kk = kk - kspan + inc;
+  if (kk <= jc) goto L410;
+  if (kspan == jc) goto L800;
+  goto L100;
+L450:
+  akp = akm + bjm, akm = akm - bjm;
+  bkp = bkm - ajm, bkm = bkm + ajm;
+  if (s1 != 0.0f) goto L430;
+L460:
+  A(k1) = akp, B(k1) = bkp;
+  A(k2) = ajp, B(k2) = bjp;
+  A(k3) = akm, B(k3) = bkm;
+  kk = k3 + kspan;
+  if (kk <= nt) goto L420;
+  goto L440;
+
+L510:  // factor of 5
+  c2 = c72 * c72 - s72 * s72;
+  s2 = 2.0f * c72 * s72;
+L520:
+  k1 = kk + kspan;
+  k2 = k1 + kspan;
+  k3 = k2 + kspan;
+  k4 = k3 + kspan;
+  akp = A(k1) + A(k4), akm = A(k1) - A(k4);
+  bkp = B(k1) + B(k4), bkm = B(k1) - B(k4);
+  ajp = A(k2) + A(k3), ajm = A(k2) - A(k3);
+  bjp = B(k2) + B(k3), bjm = B(k2) - B(k3);
+  aa = A(kk), bb = B(kk);
+  A(kk) = aa + akp + ajp, B(kk) = bb + bkp + bjp;
+  ak = akp * c72 + ajp * c2 + aa, bk = bkp * c72 + bjp * c2 + bb;
+  aj = akm * s72 + ajm * s2, bj = bkm * s72 + bjm * s2;
+  A(k1) = ak - bj, A(k4) = ak + bj;
+  B(k1) = bk + aj, B(k4) = bk - aj;
+  ak = akp * c2 + ajp * c72 + aa, bk = bkp * c2 + bjp * c72 + bb;
+  aj = akm * s2 - ajm * s72, bj = bkm * s2 - bjm * s72;
+  A(k2) = ak - bj, A(k3) = ak + bj;
+  B(k2) = bk + aj, B(k3) = bk - aj;
+  kk = k4 + kspan;
+  if (kk < nn) goto L520;
+  kk -= nn;
+  if (kk <= kspan) goto L520;
+  goto L700;
+
+L600:  // any other odd factor
+  k = nfac[i];
+  kspnn = kspan;
+  kspan /= k;
+  if (k == 3) goto L320;
+  if (k == 5) goto L510;
+  if (k == jf) goto L640;
+  jf = k;
+  s1 = rad / (float)k;
+  c1 = std::cos(s1);
+  s1 = std::sin(s1);
+  ck[jf] = 1.0f;
+  sk[jf] = 0.0f;
+  j = 1;
+L630:
+  ck[j] = ck[k] * c1 + sk[k] * s1;
+  sk[j] = ck[k] * s1 - sk[k] * c1;
+  k--;
+  ck[k] = ck[j];
+  sk[k] = -sk[j];
+  j++;
+  if (j < k) goto L630;
+L640:
+  k1 = kk;
+  k2 = kk + kspnn;
+  aa = A(kk), bb = B(kk);
+  ak = aa, bk = bb;
+  j = 1;
+  k1 += kspan;
+L650:
+  k2 -= kspan;
+  j++;
+  at[j] = A(k1) + A(k2);
+  ak = at[j] + ak;
+  bt[j] = B(k1) + B(k2);
+  bk = bt[j] + bk;
+  j++;
+  at[j] = A(k1) - A(k2);
+  bt[j] = B(k1) - B(k2);
+  k1 += kspan;
+  if (k1 < k2) goto L650;
+  A(kk) = ak, B(kk) = bk;
+  k1 = kk;
+  k2 = kk + kspnn;
+  j = 1;
+L660:
+  k1 += kspan;
+  k2 -= kspan;
+  jj = j;
+  ak = aa, bk = bb;
+  aj = 0.0f, bj = 0.0f;
+  k = 1;
+L670:
+  k++;
+  ak = at[k] * ck[jj] + ak;
+  bk = bt[k] * ck[jj] + bk;
+  k++;
+  aj = at[k] * sk[jj] + aj;
+  bj = bt[k] * sk[jj] + bj;
+  jj += j;
+  if (jj > jf) jj -= jf;
+  if (k < jf) goto L670;
+  k = jf - j;
+  A(k1) = ak - bj, B(k1) = bk + aj;
+  A(k2) = ak + bj, B(k2) = bk - aj;
+  j++;
+  if (j < k) goto L660;
+  kk += kspnn;
+  if (kk <= nn) goto L640;
+  kk -= nn;
+  if (kk <= kspan) goto L640;
+
+L700:  // rotation factors (factors other than 2 and 4)
+  if (i == m) goto L800;
+  kk = jc + 1;
+L710:
+  c2 = 1.0f - cd;
+  s1 = sd;
+L720:
+  c1 = c2;
+  s2 = s1;
+  kk += kspan;
+L730:
+  ak = A(kk);
+  A(kk) = c2 * ak - s2 * B(kk);
+  B(kk) = s2 * ak + c2 * B(kk);
+  kk += kspnn;
+  if (kk <= nt) goto L730;
+  ak = s1 * s2;
+  s2 = s1 * c2 + c1 * s2;
+  c2 = c1 * c2 - ak;
+  kk = kk - nt + kspan;
+  if (kk <= kspnn) goto L730;
+  c2 = c1 - (cd * c1 + sd * s1);
+  s1 = s1 + (sd * c1 - cd * s1);
+  c1 = 2.0f - (c2 * c2 + s1 * s1);
+  s1 = c1 * s1;
+  c2 = c1 * c2;
+  kk = kk - kspnn + jc;
+  if (kk <= kspan) goto L720;
+  kk = kk - kspan + jc + inc;
+  if (kk <= jc + jc) goto L710;
+  goto L100;
+
+L800:  // reordering, first the square factors (mirrored digit reversal)
+  np[1] = ks;
+  if (kt == 0) goto L890;
+  k = kt + kt + 1;
+  if (m < k) k--;
+  j = 1;
+  np[k + 1] = jc;
+L810:
+  np[j + 1] = np[j] / nfac[j];
+  np[k] = np[k + 1] * nfac[j];
+  j++;
+  k--;
+  if (j < k) goto L810;
+  k3 = np[k + 1];
+  kspan = np[2];
+  kk = jc + 1;
+  k2 = kspan + 1;
+  j = 1;
+  // One swap loop serves a one-dimensional transform and each pass of
+  // several dimensions alike.
+L850:
+  k = kk + jc;
+L860:
+  ak = A(kk), A(kk) = A(k2), A(k2) = ak;
+  bk = B(kk), B(kk) = B(k2), B(k2) = bk;
+  kk += inc;
+  k2 += inc;
+  if (kk < k) goto L860;
+  kk = kk + ks - jc;
+  k2 = k2 + ks - jc;
+  if (kk < nt) goto L850;
+  k2 = k2 - nt + kspan;
+  kk = kk - nt + jc;
+  if (k2 < ks) goto L850;
+L870:
+  k2 -= np[j];
+  j++;
+  k2 += np[j + 1];
+  if (k2 > np[j]) goto L870;
+  j = 1;
+L880:
+  if (kk < k2) goto L850;
+  kk += jc;
+  k2 += kspan;
+  if (k2 < ks) goto L880;
+  if (kk < ks) goto L870;
+  jc = k3;
+L890:  // then the square-free middle, by permutation cycles
+  if (2 * kt + 1 >= m) goto done;
+  kspnn = np[kt + 1];
+  j = m - kt;
+  nfac[j + 1] = 1;
+L900:
+  nfac[j] = nfac[j] * nfac[j + 1];
+  j--;
+  if (j != kt) goto L900;
+  kt++;
+  nn = nfac[kt] - 1;
+  jj = 0;
+  j = 0;
+  goto L906;
+L902:
+  jj -= k2;
+  k2 = kk;
+  k++;
+  kk = nfac[k];
+L904:
+  jj += kk;
+  if (jj >= k2) goto L902;
+  np[j] = jj;
+L906:
+  k2 = nfac[kt];
+  k = kt + 1;
+  kk = nfac[k];
+  j++;
+  if (j <= nn) goto L904;
+  // the cycles of length above 1
+  j = 0;
+  goto L914;
+L910:
+  k = kk;
+  kk = np[k];
+  np[k] = -kk;
+  if (kk != j) goto L910;
+  k3 = kk;
+L914:
+  j++;
+  kk = np[j];
+  if (kk < 0) goto L914;
+  if (kk != j) goto L910;
+  np[j] = -j;
+  if (j != nn) goto L914;
+  maxf *= inc;
+  goto L950;
+L924:
+  j--;
+  if (np[j] < 0) goto L924;
+  jj = jc;
+L926:
+  kspan = jj;
+  if (jj > maxf) kspan = maxf;
+  jj -= kspan;
+  k = np[j];
+  kk = jc * k + ii + jj;
+  k1 = kk + kspan;
+  k2 = 0;
+L928:
+  k2++;
+  at[k2] = A(k1), bt[k2] = B(k1);
+  k1 -= inc;
+  if (k1 != kk) goto L928;
+L932:
+  k1 = kk + kspan;
+  k2 = k1 - jc * (k + np[k]);
+  k = -np[k];
+L936:
+  A(k1) = A(k2), B(k1) = B(k2);
+  k1 -= inc;
+  k2 -= inc;
+  if (k1 != kk) goto L936;
+  kk = k2;
+  if (k != j) goto L932;
+  k1 = kk + kspan;
+  k2 = 0;
+L940:
+  k2++;
+  A(k1) = at[k2], B(k1) = bt[k2];
+  k1 -= inc;
+  if (k1 != kk) goto L940;
+  if (jj != 0) goto L926;
+  if (j != 1) goto L924;
+L950:
+  j = k3 + 1;
+  nt -= kspnn;
+  ii = nt - inc + 1;
+  if (nt >= 0) goto L924;
+done:
+  return;
+#undef A
+#undef B
 }
 
 }  // namespace
@@ -130,66 +507,40 @@ int fftradixf(float *re, float *im, int ntotal, int npass, int nspan, int isign,
     release_work();
     return -1;
   }
-  std::vector<int> fac = factor_length(npass);
+  int kt = 0;
+  std::vector<int> fac = factor_length(npass, &kt);
   if (fac.size() > 11) {
     fprintf(stderr, "Error: fftradixf() - exceeded number of factors\n");
     release_work();
     return -1;
   }
   FftWork &w = work();
-  const int sgn = isign < 0 ? -1 : 1;
+  int fmax = 1, sqfree = 1;
+  for (size_t f = 0; f < fac.size(); f++) {
+    if (fac[f] > fmax) fmax = fac[f];
+    if ((int)f >= kt && (int)f < (int)fac.size() - kt) sqfree *= fac[f];
+  }
   const int inc = isign < 0 ? -isign : isign;
-  int pmax = 1;
-  for (int f : fac)
-    if (f > pmax) pmax = f;
+  // The float arrays hold the partial sums of the largest odd factor and
+  // the cycle buffer of the reordering (at most maxf elements at a time);
+  // the int array the digit-reversal spans and the permutation of the
+  // square-free middle.  They grow to at least what this pass needs.
+  if (maxf < fmax) maxf = fmax;
+  if (maxp < sqfree) maxp = sqfree;
   try {
-    size_t fsz = (size_t)(maxf > npass ? maxf : npass);
-    grow(w.a_re, fsz);
-    grow(w.a_im, fsz);
-    grow(w.b_re, fsz);
-    grow(w.b_im, fsz);
-    grow(w.fac, (size_t)(maxp > (int)fac.size() ? maxp : (int)fac.size()));
-    grow(w.rot_re, (size_t)pmax);
-    grow(w.rot_im, (size_t)pmax);
-    grow(w.acc_re, (size_t)pmax);
-    grow(w.acc_im, (size_t)pmax);
-    if (w.tw_n != npass || w.tw_sign != sgn) {
-      w.tw_re.resize((size_t)npass);
-      w.tw_im.resize((size_t)npass);
-      const double base = sgn * 2.0 * M_PI / npass;
-      for (int j = 0; j < npass; j++) {
-        w.tw_re[(size_t)j] = std::cos(base * j);
-        w.tw_im[(size_t)j] = std::sin(base * j);
-      }
-      w.tw_n = npass;
-      w.tw_sign = sgn;
-    }
+    const size_t fsz = (size_t)maxf + 2;
+    grow(w.at, fsz);
+    grow(w.bt, fsz);
+    grow(w.ck, fsz);
+    grow(w.sk, fsz);
+    grow(w.np, (size_t)std::max(maxp, (int)fac.size() + 2) + 2);
   } catch (const std::bad_alloc &) {
     fprintf(stderr, "Error: fftradixf() - insufficient memory.\n");
     release_work();
     return -1;
   }
-  for (size_t i = 0; i < fac.size(); i++) w.fac[i] = fac[i];
-
-  const int step = nspan / npass;  // element distance along this dimension
-  const int nouter = ntotal / nspan;
-  for (int b = 0; b < nouter; b++) {
-    for (int o = 0; o < step; o++) {
-      const size_t base = (size_t)b * nspan + o;
-      for (int k = 0; k < npass; k++) {
-        const size_t idx = (base + (size_t)k * step) * inc;
-        w.a_re[(size_t)k] = re[idx];
-        w.a_im[(size_t)k] = im[idx];
-      }
-      dit(w.a_re.data(), w.a_im.data(), 1, w.b_re.data(), w.b_im.data(), npass, w.fac.data(), 1,
-          w);
-      for (int k = 0; k < npass; k++) {
-        const size_t idx = (base + (size_t)k * step) * inc;
-        re[idx] = w.b_re[(size_t)k];
-        im[idx] = w.b_im[(size_t)k];
-      }
-    }
-  }
+  mixed_radix_pass(re, im, ntotal, npass, nspan, isign < 0 ? -inc : inc, fac.data(), (int)fac.size(), kt,
+                   maxf, w);
   return 0;
 }
 

@@ -40,7 +40,7 @@ Quorrel: use either -model_series or -model_series_subjects, not both|$C -model_
 Quorrel: -model_series_subjects defines the complete ordered model set;|$C -model_mat m x.1D -model_series_subjects paired sub/good.txt
        do not combine it with other model inputs|$C -model_mat m x.1D -model_series_subjects paired sub/good.txt
 Quorrel: -model_series_subjects tests each time point separately|$C -model_series_subjects loo sub/good.txt -model_contrast a-b
-       -model_commonality, or -loo.  Drop those options.|$C -model_series_subjects paired sub/good.txt -model_joint
+       contrast/commonality and predictive -loo options are separate estimands|$C -model_series_subjects paired sub/good.txt -model_joint
 Quorrel: can't open -model_series_subjects file 'sub/none.txt'|$C -model_series_subjects paired sub/none.txt
 Quorrel: -model_series_subjects 'sub/long.txt' line 1 is too long|$C -model_series_subjects paired sub/long.txt
 Quorrel: -model_series_subjects 'sub/short.txt' line 1 needs Subj, Time, and ModelFile|$C -model_series_subjects paired sub/short.txt
@@ -60,7 +60,7 @@ Quorrel: -model_series_subjects has 3 subjects but the imaging input has 2|$C -m
 Quorrel: -model_series_subjects is missing imaging subject 's2'|$C -model_series_subjects paired sub/other.txt
 Quorrel: -model_series_subjects contains unexpected subject 's3'|-mask m -mode RSA -dataTable Subj InputFile s1 a.nii s1 b.nii -model_series_subjects paired sub/other.txt
 Quorrel: -model_series_subjects is a paired condition-RDM model|$T -model_series_subjects paired sub/good.txt
-Quorrel: -bootstrap with -cond_bootstrap gives intervals for fixed|$C -model_series_subjects paired sub/good.txt -bootstrap 20 -cond_bootstrap 20
+Quorrel: the first dual-bootstrap contract covers fixed primary|$C -model_series_subjects paired sub/good.txt -bootstrap 20 -cond_bootstrap 20
 Quorrel: dual subject x condition bootstrap needs the same number|$C -model_mat m x.1D -bootstrap 20 -cond_bootstrap 30
 Quorrel: -cond_bootstrap resamples the condition axis and requires|$T -model_mat m x.1D -cond_bootstrap 30
 Quorrel: -cond_group describes -cond_bootstrap samples; also give|$C -model_mat m x.1D -cond_group g.txt

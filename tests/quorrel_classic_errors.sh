@@ -48,7 +48,7 @@ fatal_cases <<EOT
 ** FATAL ERROR: Quorrel: -condition_column and -condition_order must be given together.|$C -dataTableFile long.txt -condition_column cond
        -condition_order is the row/column order of -model_mat.|$C -dataTableFile long.txt $ORD
 Quorrel: -condition_column is the ordinary classic-RSA long-table|$L -dataTableFile long.txt -run_column age
-Quorrel: -condition_column applies only to classic '-mode RSA'|-mask atlas.nii -dataTableFile long.txt -model sc age:absdiff -condition_column cond $ORD
+Quorrel: -condition_column currently applies to traditional '-mode RSA'|-mask atlas.nii -dataTableFile long.txt -model sc age:absdiff -condition_column cond $ORD
 Quorrel: -condition_column requires an explicit 'Subj' column|$C -dataTableFile nosubj.txt -condition_column cond $ORD
 Quorrel: -condition_column 'kind' is not in the data table|$C -dataTableFile long.txt -condition_column kind $ORD
 Quorrel: -condition_column must name a separate condition-label column|$C -dataTableFile long.txt -condition_column subj $ORD

@@ -31,7 +31,7 @@ Quorrel: -fit_ridge was given without a -model_fit request|$P -fit_ridge 0.1
 Quorrel: -fit_condfold was given without a -model_fit request|$P -fit_condfold folds.txt
 Quorrel: -model_fit requires '-metric pearson'.  Fitted component|$R -model_fit f=a,b
 Quorrel: -model_fit is a constrained component-mixture model and|$P -model_fit f=a,b -model_joint
-Quorrel: -model_fit is tested against the complete nested label null;|-mask atlas.nii -dataTableFile table.txt -model_mat a ma.1D -metric pearson -model_fit f=a,b -null timeshift
+Quorrel: -model_fit currently uses the complete nested label null;|-mask atlas.nii -dataTableFile table.txt -model_mat a ma.1D -metric pearson -model_fit f=a,b -null timeshift
 Quorrel: -model_fit needs at least 3 subjects for held-subject fitting|-mask atlas.nii -dataTable Subj InputFile s1 s0.nii s2 s1.nii -model_mat a ma.1D -metric pearson -model_fit f=a,b
 Quorrel: -fit_condfold applies only to classic '-mode RSA'.|$P -model_fit f=a,b -fit_condfold folds.txt
 Quorrel: seed connectivity is one seed-to-target effect.|-mask atlas.nii -dataTableFile table.txt -seed_mask atlas.nii -seed_roi 1 -metric pearson -model_fit f=a,b

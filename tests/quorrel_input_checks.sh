@@ -46,7 +46,7 @@ Quorrel: -roi_sel '3' selected no ROIs from 'atlas.nii'|$A table.txt -roi_sel 3 
 Quorrel: -mask dataset 'empty.nii' has no positive values|-mask empty.nii -dataTableFile table.txt $M
 Quorrel: -mask 'empty.nii' has no non-zero voxels|-mask empty.nii -dataTableFile table.txt -searchlight 1 $M
 Quorrel: -surf is only used with -searchlight (geodesic radius)|$A table.txt -surf s.gii $M
-Quorrel: -surf (geodesic surface searchlight) cannot be run: Quorrel\n       reads no surface meshes.  Use a volume -mask with -searchlight.|$A table.txt -surf s.gii -searchlight 2 $M
+Quorrel: -surf (geodesic surface searchlight) needs a build with\n       surface support: compile with -DUSE_PLIV and link libPLIV.|$A table.txt -surf s.gii -searchlight 2 $M
 Quorrel: can't open -seed_mask dataset 'nosuch.nii'|$A table.txt -seed_mask nosuch.nii $S
 Quorrel: -seed_mask 'seed2_02.nii' must match the target mask/data grid|$A table.txt -seed_mask seed2_02.nii $S
 Quorrel: seed ROI 7 in 'seed1.nii' has only 1 voxel/node; need at least\n       2 features for the complete RSA metric set.|$A table.txt -seed_mask seed1.nii $S
@@ -188,7 +188,7 @@ for s in range(6):
 open("man.txt", "w").write("\n".join(rows) + "\n")
 ' && "$BIN" -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_series_subjects paired man.txt -metric cosine_cov $S \
   > ../out.txt 2> ../err.txt)
-contains "** FATAL ERROR: Quorrel: -metric cosine_cov cannot be used with subject-indexed model\n       series (-model_series_subjects); use pearson/spearman/ktaub/ktaua/rhoa.\n" ||
+contains "** FATAL ERROR: Quorrel: -metric cosine_cov does not yet support subject-indexed model\n       series; use pearson/spearman/ktaub/ktaua/rhoa.\n" ||
   { echo "FAIL covariance metric with a subject model series"; cat err.txt; fail=1; }
 (cd cx && "$PY" "$SRC/quorrel_crossnobis_oracle.py" make . > /dev/null &&
   "$BIN" -mode RSA -mask atlas.nii -runwiseTable plain.txt -model_mat g model.1D -metric corr_cov $S > ../out.txt 2> ../err.txt) || fail=1

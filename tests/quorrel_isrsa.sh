@@ -111,7 +111,7 @@ Quorrel: unknown model rule 'bogus'.|$RUN -model x score:bogus
 Quorrel: -model 'score' has no rule.|$RUN -model x score
 Quorrel: data table column 'group' is not numeric, so a model|$RUN -model x group:nn
 Quorrel: -model_contrast 'sc-zz' must be 'A-B' where A and B are|$RUN -model_contrast sc-zz
-Quorrel: -metric corr_cov requires classic '-mode RSA' with|$RUN -metric corr_cov
+Quorrel: -metric corr_cov currently requires classic '-mode RSA' with|$RUN -metric corr_cov
 Quorrel: -block column 'nope' is not in the data table|$RUN -block nope
 Quorrel: -ortvec refers to column 'nope', not in the data table|$RUN -ortvec nope
 Quorrel: the matrices would be only 3 x 3.|-mask atlas.nii -dataTable Subj score InputFile a 1 s0.nii b 2 s1.nii c 4 s2.nii -model sc score:absdiff

@@ -24,10 +24,10 @@ while IFS='|' read -r want args; do
 done <<EOT
 Quorrel: -loo predicts subject variables and therefore|$T -mode RSA -model_mat a b.1D -loo
 Quorrel: seed connectivity is one seed-to-target effect.|$T -seed_mask s -loo
-Quorrel: '-null phase' cannot test -model_commonality or -loo; it tests|$T -null phase -model_mat a b.1D -loo
-Quorrel: '-null timeshift' cannot test -model_commonality or -loo; it|$T -null timeshift -model_mat a b.1D -loo
-Quorrel: '-run_analysis separate' and '-run_analysis mean' test fixed|-mask m -dataTable Subj run InputFile s1 1 a.nii s1 2 b.nii s2 1 c.nii s2 2 d.nii s3 1 e.nii s3 2 f.nii -run_column run -run_analysis separate -model_mat a b.1D -loo
-Quorrel: -model_series tests each time point separately with joint|$T -model_series ms.txt -loo
+Quorrel: '-null phase' does not yet define commonality or LOO|$T -null phase -model_mat a b.1D -loo
+Quorrel: '-null timeshift' does not yet define commonality or|$T -null timeshift -model_mat a b.1D -loo
+Quorrel: run-resolved separate/mean supports fixed models,|-mask m -dataTable Subj run InputFile s1 1 a.nii s1 2 b.nii s2 1 c.nii s2 2 d.nii s3 1 e.nii s3 2 f.nii -run_column run -run_analysis separate -model_mat a b.1D -loo
+Quorrel: -model_series currently tests each time point separately|$T -model_series ms.txt -loo
 Quorrel: -cond_bootstrap resamples the condition axis and requires|$T -model_mat a b.1D -loo -cond_bootstrap 20
 Quorrel: -bootstrap needs at least 20 samples (or use 0 to disable)|$T -model_mat a b.1D -loo -bootstrap 19
 EOT

@@ -413,7 +413,7 @@ def expect(d, name, args):
         if tag == "below":
             with open(os.path.join(d, name + ".stop"), "w") as f:
                 f.write("** FATAL ERROR: Quorrel: estimated searchlight peak memory %.3f GiB exceeds the\n"
-                        "       %.3f GiB -memory_limit limit. Use a smaller\n"
+                        "       %.3f GiB -memory_limit limit. Reduce OMP_NUM_THREADS, use a smaller\n"
                         "       mask/input, add -no_dset, or set a suitable -memory_limit.\n"
                         "       If this allocation is intentional, rerun with\n"
                         "       -memory_override to acknowledge the risk.\n" % (peak / gib, lim))
@@ -424,7 +424,7 @@ def expect(d, name, args):
             with open(os.path.join(d, name + ".warn"), "w") as f:
                 f.write("*+ WARNING: Quorrel: estimated searchlight peak memory is %.3f GiB\n"
                         "       (more than 75%% of the applicable limit/system RAM).\n"
-                        "       Consider a smaller mask.\n" % (peak / gib))
+                        "       Consider fewer OMP_NUM_THREADS or a smaller mask.\n" % (peak / gib))
 
 
 def ram_case(d, name, args):
@@ -447,7 +447,7 @@ def ram_case(d, name, args):
                 % (peak / gib, inp / gib, (nb + sh + out) / gib, 1, wk / gib, limit / gib))
     with open(os.path.join(d, name + ".stop"), "w") as f:
         f.write("** FATAL ERROR: Quorrel: estimated searchlight peak memory %.3f GiB exceeds the\n"
-                "       %.3f GiB system-RAM limit. Use a smaller\n"
+                "       %.3f GiB system-RAM limit. Reduce OMP_NUM_THREADS, use a smaller\n"
                 "       mask/input, add -no_dset, or set a suitable -memory_limit.\n"
                 "       If this allocation is intentional, rerun with\n"
                 "       -memory_override to acknowledge the risk.\n" % (peak / gib, limit / gib))

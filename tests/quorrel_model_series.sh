@@ -165,8 +165,8 @@ missing.1D|-model_series missing.txt
 Quorrel: use either -model_series or -model_series_subjects, not both|-model_series one.txt -model_series_subjects paired one.txt
 Quorrel: -model_series defines the complete ordered model set;|-model_series one.txt -model_mat m r_group_t0000.1D
 Quorrel: -model_series defines the complete ordered model set;|-model_series one.txt -model sc score:absdiff
-Quorrel: -model_series tests each time point separately with joint|-model_series one.txt -model_joint
-Quorrel: -model_series tests each time point separately with joint|-model_series one.txt -ortvec score
+Quorrel: -model_series currently tests each time point separately|-model_series one.txt -model_joint
+Quorrel: -model_series currently tests each time point separately|-model_series one.txt -ortvec score
 EOT
 [ $fail = 0 ] && echo "quorrel_model_series: Oskern manifest run agrees with numpy; $n manifest errors give their messages"
 exit $fail

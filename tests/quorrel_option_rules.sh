@@ -37,18 +37,18 @@ Quorrel: -mask is required (the one exception is a surface\n       -searchlight,
 Quorrel: -mask is required (the one exception is a surface\n       -searchlight, which may omit -mask to search the\n       whole mesh)|-surf s -dataTable Subj InputFile s1 a.nii
 Quorrel: the data table has no 'InputFile' column, so there are\n       no datasets to analyze|-mask m -dataTableFile noinput.txt -model a score:absdiff
 Quorrel: -model_dset builds a subject-by-subject matrix, so it\n       cannot be used with -mode RSA.|$C -model_dset d b
-Quorrel: -model_dset does not follow the runs of -run_column; do not combine the two options|$RT -run_column r -model_dset d b
-Quorrel: -seed_mask does not follow the runs of -run_column; do not combine the two options|$RT -run_column r -seed_mask s
-Quorrel: -noise_ceiling cannot be combined with -run_column: a split of\n       the concatenated series does not respect the runs.  Drop -noise_ceiling.|$RT -run_column r -noise_ceiling -model a b:absdiff
-Quorrel: -noise_ceiling cannot be used with '-featuretype rdm': the\n       triangle of an RDM cannot be divided into matched condition\n       geometries.  Drop -noise_ceiling.|$T -featuretype rdm -noise_ceiling -model a b:absdiff
-Quorrel: -zcensor cannot be combined with -noise_ceiling: the split-half\n       reliability does not allow for censored frames.  Drop one of the\n       two options.|$T -zcensor -noise_ceiling -model a b:absdiff
+Quorrel: -model_dset is not yet run-aware; do not combine it with -run_column|$RT -run_column r -model_dset d b
+Quorrel: -seed_mask is not yet run-aware; do not combine it with -run_column|$RT -run_column r -seed_mask s
+Quorrel: -noise_ceiling with -run_column needs a run-aware reliability\n       estimand; it is not inferred by splitting the concatenated series|$RT -run_column r -noise_ceiling -model a b:absdiff
+Quorrel: -noise_ceiling is not yet defined for '-featuretype rdm'.\n       Its triangle cannot be divided into matched condition\n       geometries.  Use an explicit repeated-condition contract\n       rather than splitting arbitrary RDM entries.|$T -featuretype rdm -noise_ceiling -model a b:absdiff
+Quorrel: -zcensor with -noise_ceiling needs a censor-aware\n       split-half reliability contract and is not yet supported|$T -zcensor -noise_ceiling -model a b:absdiff
 Quorrel: -run_analysis separate needs at least two labeled runs|-mask m -dataTable Subj r InputFile s1 1 a.nii s2 1 b.nii s3 1 c.nii -run_column r -run_analysis separate
 Quorrel: run-resolved -model_joint supports standardized Pearson\n       or rank-based Spearman regression. Use -metric pearson or spearman.|$RT -run_column r -run_analysis mean -model a b:absdiff -model_joint -metric corr_cov
-Quorrel: '-classic_null conditions' cannot test -model_joint: relabeling\n       conditions gives no null for a conditional coefficient.  Test\n       fixed models separately or use '-classic_null subjects'.|$C -classic_null conditions -nperm 10 -model_joint
+Quorrel: '-classic_null conditions' does not yet support\n       -model_joint. A conditional coefficient needs a reviewed\n       predictor-specific reduced-model condition null. Test fixed\n       models separately or use '-classic_null subjects'.|$C -classic_null conditions -nperm 10 -model_joint
 Quorrel: '-null timeshift' needs at least 20 shifts via -nperm|$T -model a b:absdiff -null timeshift -nperm 19
-Quorrel: -block restricts subject-label exchangeability, but\n       '-null timeshift' does not relabel subjects.  Drop -block.|$T -model a b:absdiff -null timeshift -nperm 20 -block g
-Quorrel: '-null phase' cannot test -model_commonality or -loo; it tests\n       primary models, joint/nuisance regression, and model contrasts.\n       Use '-null labels' for commonality and -loo.|$T -model a b:absdiff -null phase -nperm 20 -loo
-Quorrel: -bootstrap with -cond_bootstrap gives intervals for fixed\n       primary models, joint regression, and paired fixed-model contrasts\n       only.  Drop -model_commonality, -model_fit, -model_series,\n       -model_series_subjects and -noise_ceiling, or give one bootstrap.|$C -bootstrap 20 -cond_bootstrap 20 -noise_ceiling
+Quorrel: -block restricts subject-label exchangeability, but\n       '-null timeshift' does not relabel subjects.  Drop -block;\n       a blocked time-shift design needs a separate contract.|$T -model a b:absdiff -null timeshift -nperm 20 -block g
+Quorrel: '-null phase' does not yet define commonality or LOO\n       phase-null statistics.  Primary, joint/nuisance\n       regression, and model contrasts are supported.|$T -model a b:absdiff -null phase -nperm 20 -loo
+Quorrel: the first dual-bootstrap contract covers fixed primary\n       models, joint regression, and paired fixed-model contrasts.\n       Commonality, fitted models, -model_series, and noise-ceiling\n       intervals need separately defined two-factor estimands|$C -bootstrap 20 -cond_bootstrap 20 -noise_ceiling
 Quorrel: -block is only meaningful for -mode IS-RSA, whose null\n       permutes subject labels. -mode RSA instead sign-flips subject\n       scores or relabels conditions; blocks restrict neither null;\n       drop -block (or switch to -mode IS-RSA).|$C -block g -classic_null conditions -nperm 5
 $PASS|$C -featuretype pattern
 $PASS|$T -model a b:absdiff -null phase -nperm 20

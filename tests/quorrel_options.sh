@@ -94,7 +94,7 @@ Quorrel: -run_normalize must be none, demean, or zscore|-run_normalize x
 Quorrel: -run_analysis must be concatenate, separate, or mean|-run_analysis x
 Quorrel: need COLUMN:NN or COLUMN:AnnaK after -run_model|-run_model
 Quorrel: need COLUMN subject after -run_center|-run_center
-Quorrel: -run_center takes 'COLUMN subject'; the word after the column must be 'subject'|-run_center a b
+Quorrel: -run_center currently supports exactly 'COLUMN subject'|-run_center a b
 Quorrel: need a data-table column after -run_factor|-run_factor
 Quorrel: need NAME=FACTOR:POSITIVE-NEGATIVE after -run_contrast|-run_contrast
 Quorrel: -noise_norm must be none, diag or shrinkage|-noise_norm x
@@ -103,7 +103,7 @@ Quorrel: unexpected argument 'stray'|-mask m stray -nperm 0
 Quorrel: -seed_roi selects a value from -seed_mask; give both options|-seed_roi 1
 Quorrel: -seed_mask defines the one representational-connectivity|-seed_mask s -model a b:absdiff
 Quorrel: seed connectivity is one seed-to-target effect.|-seed_mask s -loo
-Quorrel: -cond_bootstrap cannot be combined with -seed_mask: resampling|-seed_mask s -cond_bootstrap 20
+Quorrel: -cond_bootstrap is not yet defined for seed connectivity.|-seed_mask s -cond_bootstrap 20
 Quorrel: -metric corr_cov assumes a fixed model RDM|-seed_mask s -metric corr_cov
 Quorrel: -memory_limit/-memory_override apply only with -searchlight|-mask m -memory_limit 2
 Quorrel: -mask is required with -runwiseTable|-surf s -searchlight 2 -runwiseTable r
@@ -114,13 +114,13 @@ Quorrel: -dataTable, -dataTableFile or -runwiseTable is required|-mask m
 Quorrel: -dataTable, -dataTableFile or -runwiseTable is required|-surf s -searchlight 3
 Quorrel: -featuretype mean makes no sense with -mode RSA;|$T -mode rsa -featuretype mean
 Quorrel: -zcensor requires continuous IS-RSA:|$T -featuretype pattern -zcensor
-Quorrel: -zcensor works only with '-neural_metric corr' or 'scorr':|$T -zcensor -neural_metric euclid
-Quorrel: -zcensor cannot be combined with -model_dset: the zero frames|$T -zcensor -model_dset a b
+Quorrel: -zcensor currently supports only '-neural_metric corr'|$T -zcensor -neural_metric euclid
+Quorrel: -zcensor with -model_dset needs a separate model-modality|$T -zcensor -model_dset a b
 Quorrel: -zcensor cannot be combined with -null timeshift or phase;|$T -zcensor -null phase
 Quorrel: can't open -model_series_subjects file 'f'|$T -model_series_subjects paired f
-Quorrel: -run_column requires '-mode IS-RSA -featuretype mean'.|$RT -run_column r -featuretype pattern
+Quorrel: -run_column currently supports '-mode IS-RSA -featuretype mean'.|$RT -run_column r -featuretype pattern
 Quorrel: -run_model needs '-run_analysis separate' or '-run_analysis mean';|$RT -run_column r -run_model a:NN
-Quorrel: '-run_analysis separate' and '-run_analysis mean' test fixed|$RT -run_column r -run_analysis separate -loo
+Quorrel: run-resolved separate/mean supports fixed models,|$RT -run_column r -run_analysis separate -loo
 Quorrel: run normalization/analysis/model/design options need -run_column|$T -run_analysis mean
 Quorrel: -noise_ceiling has no valid reliability split with|$T -featuretype pattern -noise_ceiling
 Quorrel: -condition_metric applies only to second-order|$T -condition_metric corr
@@ -135,8 +135,8 @@ Quorrel: -model_fit is a constrained component-mixture model and|$T -model a b:a
 Quorrel: -min_shift only applies with '-null timeshift'|$T -model a b:absdiff -min_shift 3
 Quorrel: '-null phase' needs at least 20 phase sets via -nperm|$T -model a b:absdiff -null phase -nperm 19
 Quorrel: '-null timeshift' requires continuous IS-RSA:|$T -model a b:absdiff -null timeshift -featuretype pattern
-Quorrel: '-null timeshift' cannot test -model_commonality or -loo; it|$T -model a b:absdiff -null timeshift -loo
-       '-null phase' does not relabel subjects.  Drop -block.|$T -model a b:absdiff -null phase -block g
+Quorrel: '-null timeshift' does not yet define commonality or|$T -model a b:absdiff -null timeshift -loo
+       '-null phase' does not relabel subjects.  Drop -block;|$T -model a b:absdiff -null phase -block g
 Quorrel: -boot_ci changes a bootstrap interval; also give|$T -model a b:absdiff -boot_ci 90
 Quorrel: dual subject x condition bootstrap needs the same number|$T -model a b:absdiff -bootstrap 20 -cond_bootstrap 30
 Quorrel: -cond_bootstrap resamples the condition axis and requires|$T -model a b:absdiff -cond_bootstrap 20

@@ -74,7 +74,7 @@ Quorrel: -run_model/-run_center require a repeated long table and -run_column|$B
 Quorrel: -run_model 'score' must be COLUMN:NN or COLUMN:AnnaK|$S $B table.txt -run_model score
 Quorrel: -run_model ':nn' must be COLUMN:NN or COLUMN:AnnaK|$S $B table.txt -run_model :nn
 Quorrel: -run_model 'score:' must be COLUMN:NN or COLUMN:AnnaK|$S $B table.txt -run_model score:
-Quorrel: -run_model rule 'euclid' is not known; use NN or AnnaK|$S $B table.txt -run_model score:euclid
+Quorrel: Stage-3 -run_model rule 'euclid' is not supported; use NN or AnnaK|$S $B table.txt -run_model score:euclid
 Quorrel: duplicate -run_model 'SCORE:NN'|$S $B table.txt -run_model score:nn -run_model SCORE:NN
 Quorrel: -run_center column 'age' has no matching -run_model|$S $B table.txt -run_model score:nn -run_center age subject
 Quorrel: duplicate -run_center for 'SCORE'|$S $B table.txt -run_model score:nn -run_center score subject -run_center SCORE subject
@@ -110,8 +110,8 @@ Quorrel: -run_contrast name 'R2' conflicts with a reserved/run summary label|$B 
 Quorrel: duplicate -run_contrast name 'C'|$B t_flat.txt $M -run_column run $FC -run_contrast C=movie:Y-X
 Quorrel: -run_contrast needs '-run_analysis separate' or '-run_analysis mean'|$B t_flat.txt $M -run_column run $FC
 Quorrel: -run_analysis mean needs at least two labeled runs|$B t_onerun.txt $M -run_column run -run_analysis mean
-Quorrel: -run_column requires '-null labels': time-shift and phase|$B t_flat.txt $M -run_column run $FC -run_analysis mean -null phase -nperm 50
-Quorrel: -zcensor cannot be combined with -run_column: censored frames|$B t_flat.txt $M -run_column run $FC -zcensor
+Quorrel: -run_column currently supports '-null labels'. Timeshift/phase|$B t_flat.txt $M -run_column run $FC -run_analysis mean -null phase -nperm 50
+Quorrel: -zcensor with -run_column needs a separately normalized,|$B t_flat.txt $M -run_column run $FC -zcensor
 Quorrel: run normalization/analysis/model/design options need -run_column|$B table.txt $M -run_normalize demean
 Quorrel: run length mismatch for run r2: Subj sub1 has 8 TRs; expected 10|$S $B t_len.txt $M $X
 Quorrel: run-resolved IS-RSA needs at least 3 TRs per run; r1 has 2|$S $B t_short.txt $M $X

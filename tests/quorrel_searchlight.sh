@@ -52,7 +52,7 @@ check_fatal() {  # message, then options
   [ $rc = 1 ] && grep -qF -- "$msg" err.txt || { echo "FAIL [$msg]: status $rc"; cat err.txt; fail=1; }
 }
 check_fatal "** FATAL ERROR: Quorrel: " $RUN -searchlight 'NOSUCH(3)' -prefix e1.nii
-check_fatal "reads no surface meshes" $RUN -searchlight 2 -surf x.gii -prefix e2.nii
+check_fatal "needs a build with" $RUN -searchlight 2 -surf x.gii -prefix e2.nii
 check_fatal "-surf is only used with -searchlight (geodesic radius)" $RUN -surf x.gii -prefix e3.nii
 
 # Memory: over the limit stops before the data are loaded (also under

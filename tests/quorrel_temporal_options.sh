@@ -40,14 +40,14 @@ Quorrel: '-null phase' requires continuous IS-RSA:\n       use '-mode IS-RSA -fe
 Quorrel: '-null timeshift' needs at least 20 shifts via -nperm|$R -null timeshift -nperm 19
 Quorrel: '-null phase' needs at least 20 phase sets via -nperm|$R -null phase -nperm 19
 Quorrel: '-null phase' needs at least 20 phase sets via -nperm|$R -null phase -nperm 0
-Quorrel: '-null timeshift' cannot test -model_commonality or -loo; it\n       tests primary models, joint/nuisance regression, and model\n       contrasts.  Use '-null labels' for commonality and -loo.|$R -model g group:match -model_commonality sc,g -null timeshift
-Quorrel: '-null timeshift' cannot test -model_commonality or -loo; it\n       tests primary models, joint/nuisance regression, and model\n       contrasts.  Use '-null labels' for commonality and -loo.|$R -loo -null timeshift
-Quorrel: '-null phase' cannot test -model_commonality or -loo; it tests\n       primary models, joint/nuisance regression, and model contrasts.\n       Use '-null labels' for commonality and -loo.|$R -loo -null phase
-Quorrel: -block restricts subject-label exchangeability, but\n       '-null timeshift' does not relabel subjects.  Drop -block.|$R -block group -null timeshift
-Quorrel: -block restricts subject-label exchangeability, but\n       '-null phase' does not relabel subjects.  Drop -block.|$R -block group -null phase
+Quorrel: '-null timeshift' does not yet define commonality or\n       LOO shifted-null statistics.  Primary, joint/nuisance\n       regression, and model contrasts are supported.|$R -model g group:match -model_commonality sc,g -null timeshift
+Quorrel: '-null timeshift' does not yet define commonality or\n       LOO shifted-null statistics.  Primary, joint/nuisance\n       regression, and model contrasts are supported.|$R -loo -null timeshift
+Quorrel: '-null phase' does not yet define commonality or LOO\n       phase-null statistics.  Primary, joint/nuisance\n       regression, and model contrasts are supported.|$R -loo -null phase
+Quorrel: -block restricts subject-label exchangeability, but\n       '-null timeshift' does not relabel subjects.  Drop -block;\n       a blocked time-shift design needs a separate contract.|$R -block group -null timeshift
+Quorrel: -block restricts subject-label exchangeability, but\n       '-null phase' does not relabel subjects.  Drop -block;|$R -block group -null phase
 Quorrel: -zcensor cannot be combined with -null timeshift or phase;\n       their generators require a complete, regularly sampled series|$R -zcensor -null phase
 Quorrel: -zcensor cannot be combined with -null timeshift or phase;\n       their generators require a complete, regularly sampled series|$R -zcensor -null timeshift
-Quorrel: -model_fit is tested against the complete nested label null;\n       it cannot be combined with -null timeshift or -null phase.|$R -model g group:match -model_fit f=sc,g -metric pearson -null timeshift
+Quorrel: -model_fit currently uses the complete nested label null;\n       it cannot be combined with -null timeshift or -null phase.|$R -model g group:match -model_fit f=sc,g -metric pearson -null timeshift
 Quorrel: -min_shift 8 leaves fewer than two permitted circular\n       offsets for a 16-TR series.  Need 2*K < 16.|$R -null timeshift -min_shift 8 -prefix ms8
 Quorrel: -min_shift 9 leaves fewer than two permitted circular\n       offsets for a 16-TR series.  Need 2*K < 16.|$R -null timeshift -min_shift 9 -prefix ms9
 EOT

@@ -150,6 +150,14 @@ TEST(Loso, NeighbourPredictsAndDistancesMatchSimilarities) {
   std::vector<float> nulls(200);
   THD_rdm_test t = THD_rdm_loo_neighbor(f.sim, f.y.data(), 2, set, w, nulls.data(), nullptr);
   EXPECT_EQ(t.stat, a.stat);
+  {
+    // The plain form is the same test without the predictions.
+    std::vector<float> plain_nulls(200);
+    const THD_rdm_test pl = THD_rdm_loo_neighbor_plain(f.sim, f.y.data(), 2, set, w, plain_nulls.data());
+    EXPECT_EQ(pl.stat, t.stat);
+    EXPECT_EQ(pl.p, t.p);
+    EXPECT_EQ(plain_nulls, nulls);
+  }
   EXPECT_EQ(nulls[0], std::fabs(a.stat));  // identity row
   EXPECT_GE(t.p, 1.0f / 200);
   int cnt = 0;

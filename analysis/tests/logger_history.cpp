@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "analysis/history_logger.h"
+#include "dataset/dataset.h"
+#include "dataset/editing/edit_empty_copy.h"
+#include "dataset/editing/edit_items.h"
+#include "dataset/editing/edit_substitute_brick.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -148,4 +152,33 @@ TEST(ExitAlarm, EndsTheProcessWithStatusZero) {
         for (;;) pause();
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Every dataset write that the writer refuses counts one.
+TEST(WriteRefusals, CountsEachRefusedWrite) {
+  ornu_test::TempDir dir{"ornu_refusals"};
+  auto make = [&]() {
+    THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+    THD_ivec3 n{{2, 2, 1}};
+    EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_prefix, "refused", EKV_directory_name, dir.path().c_str(),
+                    EKV_none);
+    EDIT_substitute_brick(ds, 0, MRI_float, nullptr);
+    return ds;
+  };
+  unsetenv("ORNU_DECONFLICT");
+  THD_reset_write_error_count();
+  THD_3DIM_DATASET *first = make();
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, first, true));
+  EXPECT_EQ(THD_write_refusal_count(), 0);
+  for (int k = 1; k <= 2; k++) {
+    THD_3DIM_DATASET *again = make();  // the same name, without leave to overwrite
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(THD_write_3dim_dataset(nullptr, nullptr, again, true));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(THD_write_refusal_count(), k);
+    THD_delete_3dim_dataset(again, false);
+    free(again);
+  }
+  THD_delete_3dim_dataset(first, false);
+  free(first);
 }

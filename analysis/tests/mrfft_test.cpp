@@ -13,7 +13,11 @@
 namespace {
 
 TEST(MrFft, ForwardMatchesNumpyForManyLengths) {
-  const std::vector<int> lengths = {2, 3, 4, 5, 6, 7, 8, 12, 16, 30, 49, 97, 144, 210, 256, 360};
+  // Square factors before and after the middle, square-free middles of
+  // several primes, the general odd butterfly (7, 11, 13) and prime lengths.
+  const std::vector<int> lengths = {2,  3,  4,  5,   6,   7,   8,   9,   11,  12,  13,  16,  18,   25,  27,  30,
+                                    32, 36, 45, 48,  49,  64,  72,  75,  77,  97,  100, 121, 128,  143, 144, 175,
+                                    210, 225, 256, 300, 360, 1000, 1024, 1080, 2310};
   std::mt19937 g(11);
   std::uniform_real_distribution<float> u(-1, 1);
   std::string text;
@@ -176,6 +180,35 @@ TEST(MemEstimate, SumsFixedAndWorkerParts) {
   THD_memest_total(&m);
   EXPECT_EQ(m.peak_bytes, 2 * gib);
   THD_memest_total(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Three dimensions with square factors in every pass, interleaved data
+// (stride 2), forward against numpy.fft.fftn.
+TEST(MrFft, ThreeDimensionsInterleavedMatchNumpy) {
+  const int nx = 16, ny = 9, nz = 12, n = nx * ny * nz;
+  std::mt19937 g(23);
+  std::uniform_real_distribution<float> u(-1, 1);
+  std::vector<float> inter(2 * n);
+  for (float &v : inter) v = u(g);
+  const std::string py = R"(
+import sys, numpy as np
+v = np.loadtxt(sys.argv[1])
+z = (v[0::2] + 1j * v[1::2]).reshape(12, 9, 16)
+X = np.fft.fftn(z).reshape(-1)
+print(' '.join('%.9g %.9g' % (c.real, c.imag) for c in X))
+)";
+  std::vector<double> ref = atest::run_python(py, atest::join(inter));
+  ASSERT_EQ(ref.size(), 2u * n);
+  const int dims[3] = {nx, ny, nz};
+  std::vector<float> a = inter;
+  ASSERT_EQ(fftnf_OMP(3, dims, a.data(), a.data() + 1, -2, 0), 0);
+  const double tol = 2e-5 * std::sqrt((double)n) * 4;
+  for (int k = 0; k < 2 * n; k++) EXPECT_NEAR(a[k], ref[k], tol) << k;
+  fftnf_free();
 }
 
 }  // namespace

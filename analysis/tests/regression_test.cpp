@@ -357,3 +357,58 @@ print(' '.join('%.9g' % x for x in out))
 }
 
 }  // namespace
+
+// The identity relabelling reproduces the observed data, so it always
+// counts: no p of the single-matrix test falls below 1/nperm, whatever the
+// rounding of the rebuilt reduced-model data.
+TEST(Commonality, IdentityRowAlwaysCounts) {
+  const int n = 9, nperm = 20;
+  THD_perm_set *set = random_set(n, nperm);
+  THD_rdm_work *w = THD_rdm_work_new(n, 3);
+  std::mt19937 g(7);
+  int below = 0;
+  for (int trial = 0; trial < 200; trial++) {
+    THD_rdm *y = btest::random_rdm(g, n), *a = btest::random_rdm(g, n), *b = btest::random_rdm(g, n);
+    for (int k = 0; k < n * n; k++) y->mat[k] += 3.0f * a->mat[k] + 2.0f * b->mat[k];
+    float v[5], p[5], z[5];
+    for (int rank_mode = 1; rank_mode <= 2; rank_mode++) {
+      ASSERT_EQ(THD_commonality2_permtest(y, a, b, rank_mode, set, w, v, p, z, nullptr), 0);
+      for (int k = 0; k < 5; k++)
+        if (p[k] < 1.0f / nperm) below++;
+    }
+    THD_rdm_free(y), THD_rdm_free(a), THD_rdm_free(b);
+  }
+  EXPECT_EQ(below, 0);
+  THD_rdm_work_free(w);
+  THD_perm_set_free(set);
+}
+
+// The Freedman-Lane loop of one unique component on its own gives the counts
+// and null blocks of the whole single-matrix test.
+TEST(Commonality, UniqueNullMatchesTheWholeTest) {
+  Fixture f;
+  const int nperm = 50;
+  THD_perm_set *set = random_set(f.n, nperm);
+  THD_rdm_work *w = THD_rdm_work_new(f.n, 3);
+  float v[5], p[5], z[5];
+  std::vector<float> whole(5 * nperm);
+  ASSERT_EQ(THD_commonality2_permtest(f.y, f.m[0], f.m[1], 2, set, w, v, p, z, whole.data()), 0);
+  std::vector<float> y = tri(f.y), a = tri(f.m[0]), b = tri(f.m[1]);
+  for (auto *vec : {&y, &a, &b}) ASSERT_EQ(THD_vec_standardize(f.P, vec->data()), 1);
+  double obs[5];
+  THD_commonality2_parts(f.P, y.data(), a.data(), b.data(), obs);
+  for (int tested = 0; tested < 2; tested++) {
+    int counts[5] = {0};
+    std::vector<float> store(5 * nperm, -1.0f);
+    THD_commonality2_unique_null(f.P, f.n, tested, y.data(), a.data(), b.data(), obs, set, w, counts,
+                                 store.data());
+    const int ui = tested, gi = 3 + tested;  // the unique part and its partial R2
+    for (int k : {ui, gi}) {
+      EXPECT_EQ(counts[k], (int)std::lround(p[k] * nperm)) << k;
+      for (int r = 0; r < nperm; r++) EXPECT_FLOAT_EQ(store[(size_t)k * nperm + r], whole[(size_t)k * nperm + r]);
+    }
+    EXPECT_GE(counts[ui], 1);  // the identity row counts
+  }
+  THD_rdm_work_free(w);
+  THD_perm_set_free(set);
+}

@@ -102,8 +102,8 @@ void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
     o.save_rdm = nullptr;
   }
   if (o.surf != nullptr)
-    ERROR_exit("Quorrel: -surf (geodesic surface searchlight) cannot be run: Quorrel\n"
-               "       reads no surface meshes.  Use a volume -mask with -searchlight.");
+    ERROR_exit("Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
+               "       surface support: compile with -DUSE_PLIV and link libPLIV.");
   char msg[1024];
   const THD_DATAXES *ax = mask->daxes;
   // A shape beyond the grid gives the same neighbourhoods as the smallest

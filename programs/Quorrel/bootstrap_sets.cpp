@@ -38,7 +38,7 @@ void rsa_boot_prepare_superiority(rsa_run &run, const std::vector<int> &block_co
   THD_boot_set *set = THD_boot_set_build_valid(run.nsubj, N, (uint64_t)o.seed,
                                                block_code.empty() ? nullptr : block_code.data());
   if (set == nullptr) ERROR_exit("Quorrel: cannot build %d valid paired subject-bootstrap null draws", N);
-  bs.sup = set;
+  bs.sup_boot = set;
   if (!o.quiet) INFO_message("Quorrel: %d centered paired subject-bootstrap draws for IS-RSA superiority", N);
 }
 
@@ -48,8 +48,8 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
   const int n = run.nsubj, L = (int)run.loc.size(), M = (int)run.models.size();
   const int K = (int)run.contrasts.size(), NK = (int)run.families.kfam.size(), Q = (int)run.nuisance.size();
   const int npair = n * (n - 1) / 2;
-  if (bs.sup != nullptr)
-    for (auto &f : run.families.cfam) f.maxnull.assign((size_t)bs.sup->nboot, kLowest);
+  if (bs.sup_boot != nullptr)
+    for (auto &f : run.families.cfam) f.maxnull.assign((size_t)bs.sup_boot->nboot, kLowest);
   if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0) {
     bs.subj = draw_set(n, o.bootstrap, o, block_code);
     if (bs.subj == nullptr) ERROR_exit("Quorrel: cannot build %d subject-bootstrap samples", o.bootstrap);
@@ -61,7 +61,7 @@ void rsa_boot_prepare_intervals(rsa_run &run, const std::vector<int> &block_code
     maps.clo.assign(K, std::vector<float>(L, 0.0f)), maps.chi = maps.clo;
     maps.klo.assign(NK, std::vector<float>(L, 0.0f)), maps.khi = maps.klo;
   }
-  const int B = bs.subj != nullptr ? bs.subj->nboot : 0, N = bs.sup != nullptr ? bs.sup->nboot : 0;
+  const int B = bs.subj != nullptr ? bs.subj->nboot : 0, N = bs.sup_boot != nullptr ? bs.sup_boot->nboot : 0;
   if (B == 0 && !bs.superiority) return;
   const int ncol = std::max(M + Q, 3);
   bs.flag.assign((size_t)n, 0);
@@ -82,7 +82,7 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
                                    THD_rdm *const *mrdm, THD_rdm_work *work) {
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
-  const THD_boot_set *set = bs.sup;
+  const THD_boot_set *set = bs.sup_boot;
   const THD_rdm_test t = rsa_boot_contrast_test(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
                                                 bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
@@ -154,7 +154,7 @@ void rsa_boot_reduce_superiority(rsa_family &f, int L, int N) {
 }
 
 void rsa_boot_release(rsa_boot_state &bs) {
-  THD_boot_set_free(bs.sup);
+  THD_boot_set_free(bs.sup_boot);
   THD_boot_set_free(bs.subj);
-  bs.sup = bs.subj = nullptr;
+  bs.sup_boot = bs.subj = nullptr;
 }

@@ -13,7 +13,7 @@
 
 // The sets and the scratch of the bootstrap steps (owned; rsa_boot_release).
 struct rsa_boot_state {
-  THD_boot_set *sup = nullptr;   // centred paired superiority draws (no identity)
+  THD_boot_set *sup_boot = nullptr; // centred paired superiority draws (no identity)
   THD_boot_set *subj = nullptr;  // -bootstrap resamples
   bool superiority = false;      // fixed contrasts tested by the paired bootstrap
   float alpha = 0.05f;           // 1 - (-boot_ci / 100)

@@ -82,7 +82,7 @@ class classic_contrast_step : public rsa_feature {
     rsa_classic_sets sets;
     sets.subj_perm = cs.subj_perm;
     sets.subj_boot = cs.subj_boot;
-    sets.cond_boot = cs.cond_boot.get();
+    sets.cond_boot_set = cs.cond_boot_set.get();
     sets.alpha = 1.0f - o.boot_ci / 100.0f;
     sets.signedrank = o.group_signedrank != 0;
     const rsa_classic_loc loc = rsa_classic_location_block(run);

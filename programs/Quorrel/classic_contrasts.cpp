@@ -259,7 +259,7 @@ void rsa_classic_contrast(const rsa_classic_loc &loc, const float *triA, const f
                           float *null_row, rsa_classic_work &w, rsa_contrast_result &out) {
   const int n = loc.n, K = loc.K, P = loc.P;
   const bool second_moment = loc.metric == RDM_CMP_CORR_COV || loc.metric == RDM_CMP_COSINE_COV;
-  const rsa_cond_boot_set *cb = sets.cond_boot;
+  const rsa_cond_boot_set *cb = sets.cond_boot_set;
   const bool dual = sets.subj_boot != nullptr && cb != nullptr;
   double rsum = 0.0, zsum = 0.0;
   for (int s = 0; s < n; s++) {
@@ -342,7 +342,7 @@ void rsa_classic_model_interval(const rsa_classic_loc &loc, const float *mtri, b
                                 const rsa_classic_sets &sets, rsa_classic_work &w, float *lo, float *hi, float *clo,
                                 float *chi) {
   const int n = loc.n, P = loc.P;
-  const rsa_cond_boot_set *cb = sets.cond_boot;
+  const rsa_cond_boot_set *cb = sets.cond_boot_set;
   const THD_boot_set *sb = sets.subj_boot;
   if (cb == nullptr) {
     if (sb == nullptr) return;
@@ -390,7 +390,7 @@ void rsa_classic_joint_intervals(const rsa_classic_loc &loc, int M, const float 
                                  const rsa_classic_sets &sets, THD_rdm_work *cwork, rsa_classic_work &w, float *lo,
                                  float *hi, float *clo, float *chi) {
   const int n = loc.n, P = loc.P;
-  const rsa_cond_boot_set *cb = sets.cond_boot;
+  const rsa_cond_boot_set *cb = sets.cond_boot_set;
   const THD_boot_set *sb = sets.subj_boot;
   if (w.jcol.size() < (size_t)n) w.jcol.resize(n);
   if (cb == nullptr) {

@@ -74,7 +74,7 @@ struct rsa_classic_loc {
 struct rsa_classic_sets {
   const THD_perm_set *subj_perm = nullptr;  // subject sign flips; null: Student t / normal approximation
   const THD_boot_set *subj_boot = nullptr;  // -bootstrap draws, or null
-  const rsa_cond_boot_set *cond_boot = nullptr;  // -cond_bootstrap draws, or null
+  const rsa_cond_boot_set *cond_boot_set = nullptr;  // -cond_bootstrap draws, or null
   float alpha = 0.05f;                      // 1 - boot_ci / 100
   bool signedrank = false;                  // -group_test signedrank
 };

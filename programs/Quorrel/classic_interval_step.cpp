@@ -41,7 +41,7 @@ class classic_interval_step : public rsa_feature {
   void report_lines(const rsa_run &run, FILE *fp, rsa_report_place at) override {
     if (at != RSA_LINES_INTERVALS) return;
     const rsa_opts &o = *run.opts;
-    const rsa_cond_boot_set *cb = run.classic->cond_boot.get();
+    const rsa_cond_boot_set *cb = run.classic->cond_boot_set.get();
     if (dual(o) && cb != nullptr) {
       fprintf(fp,
               "# dual_bootstrap: %d synchronized subject x condition draws; groups: %d; usable condition draws: %d; "
@@ -150,7 +150,7 @@ class classic_interval_step : public rsa_feature {
     rsa_classic_work &w = *cs.interval_work;
     rsa_classic_sets sets;
     sets.subj_boot = cs.subj_boot;
-    sets.cond_boot = cs.cond_boot.get();
+    sets.cond_boot_set = cs.cond_boot_set.get();
     sets.alpha = 1.0f - o.boot_ci / 100.0f;
     sets.signedrank = o.group_signedrank != 0;
     const rsa_classic_loc loc = rsa_classic_location_block(run);

@@ -82,7 +82,7 @@ void rsa_classic_loop_resamples(rsa_run &run) {
   if (o.cond_bootstrap > 0) {
     rsa_cond_boot_set *cb = rsa_cond_boot_build(o.cond_group, K, o.cond_bootstrap, (uint64_t)o.seed);
     if (cb == nullptr) ERROR_exit("Quorrel: cannot build condition-bootstrap samples");
-    cs.cond_boot = std::shared_ptr<rsa_cond_boot_set>(cb);
+    cs.cond_boot_set = std::shared_ptr<rsa_cond_boot_set>(cb);
     if (!o.quiet) {
       const int G = cb->ngroup;
       if (o.bootstrap > 0)
@@ -97,9 +97,9 @@ void rsa_classic_loop_resamples(rsa_run &run) {
     }
   }
   auto w = std::make_shared<rsa_classic_work>();
-  w->size(n, K * (K - 1) / 2, cs.subj_boot, cs.cond_boot.get(), 10);
-  if (o.model_joint && cs.cond_boot != nullptr) {
-    w->cwork = THD_rdm_work_new(std::max(cs.cond_boot->maxpos, 2), std::max(M, 1));
+  w->size(n, K * (K - 1) / 2, cs.subj_boot, cs.cond_boot_set.get(), 10);
+  if (o.model_joint && cs.cond_boot_set != nullptr) {
+    w->cwork = THD_rdm_work_new(std::max(cs.cond_boot_set->maxpos, 2), std::max(M, 1));
     if (w->cwork == nullptr) ERROR_exit("Quorrel: cannot allocate the RDM work space");
   }
   cs.interval_work = w;

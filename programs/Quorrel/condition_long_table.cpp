@@ -37,7 +37,7 @@ rsa_condition_layout *rsa_condition_table(rsa_opts &o) {
   if (o.run_column != nullptr)
     ERROR_exit("Quorrel: -condition_column is the ordinary classic-RSA long-table\n"
                "       layout; do not combine it with -runwiseTable or -run_column");
-  if (o.mode != RSA_MODE_CLASSIC) ERROR_exit("Quorrel: -condition_column applies only to classic '-mode RSA'");
+  if (o.mode != RSA_MODE_CLASSIC) ERROR_exit("Quorrel: -condition_column currently applies to traditional '-mode RSA'");
   THD_datatable *dt = o.table;
   if (dt == nullptr || dt->subj_col < 0) ERROR_exit("Quorrel: -condition_column requires an explicit 'Subj' column");
   const int ccol = THD_datatable_colindex(dt, o.condition_column);

@@ -55,7 +55,7 @@ struct rsa_classic_state {
   int D = 0;                          // draws of the primary model null (0: none)
   int cond_rows = 0;                  // rows of cond_perm (0: none)
   THD_boot_set *subj_boot = nullptr;  // -bootstrap subject resamples (B x n)
-  std::shared_ptr<rsa_cond_boot_set> cond_boot;   // -cond_bootstrap condition resamples (null: none)
+  std::shared_ptr<rsa_cond_boot_set> cond_boot_set;   // -cond_bootstrap condition resamples (null: none)
   std::shared_ptr<rsa_classic_work> interval_work;  // scratch of the intervals, contrasts and commonality
 
   // Fixed model vectors (M x P triangles, model-major) and, with corr_cov or

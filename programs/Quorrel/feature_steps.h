@@ -51,8 +51,8 @@ struct rsa_loop {
   rsa_temporal_draws temporal;             // -null timeshift or phase draws (instead of set)
   rsa_boot_state boot;                     // superiority and -bootstrap draws (IS-RSA)
   THD_rdm_work *work = nullptr;            // comparison scratch of every feature
-  THD_rdm_mantel_cache *cache = nullptr;   // searchlight: relabelled fixed models
-  std::vector<int> slot;                   // per model its cache slot (-1: none)
+  THD_rdm_mantel_cache *mantel_cache = nullptr;   // searchlight: relabelled fixed models
+  std::vector<int> mantel_slot;            // per model its cache slot (-1: none)
   // The current location.
   THD_rdm *neural = nullptr;               // its subject RDM (null: no test)
   std::vector<THD_rdm *> mrdm;             // per model its RDM at this location

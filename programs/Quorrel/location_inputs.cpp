@@ -198,9 +198,9 @@ void rsa_loop_report_kept(const rsa_run &run, const rsa_neural_scratch &scr) {
 
 void rsa_loop_release(rsa_run &run, rsa_loop &lp) {
   THD_rdm_work_free(lp.work);
-  THD_rdm_mantel_cache_free(lp.cache);
+  THD_rdm_mantel_cache_free(lp.mantel_cache);
   THD_perm_set_free(lp.set);
   rsa_temporal_release(lp.temporal);
   rsa_boot_release(lp.boot);
-  lp.work = nullptr, lp.cache = nullptr, lp.set = nullptr;
+  lp.work = nullptr, lp.mantel_cache = nullptr, lp.set = nullptr;
 }

@@ -93,7 +93,7 @@ class mantel_step : public rsa_feature {
     ORNU_parallel_for(nblk, nwk, [&](int b, int w) {
       const int k0 = b * chunk, k1 = std::min(R, k0 + chunk);
       if (k0 >= R) return;  // an empty last block counts nothing
-      count[b] = THD_rdm_mantel_cached_rows(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], row_work_[w], k0, k1,
+      count[b] = THD_rdm_mantel_cached_rows(lp.neural, lp.mrdm[m], lp.mantel_cache, lp.mantel_slot[m], row_work_[w], k0, k1,
                                             nullrow, &stat[b]);
     });
     int total = 0;
@@ -112,7 +112,7 @@ class mantel_step : public rsa_feature {
   static void build_cache(rsa_run &run, rsa_loop &lp) {
     const rsa_opts &o = *run.opts;
     const THD_perm_set *set = lp.set;
-    lp.slot.assign(lp.M, -1);
+    lp.mantel_slot.assign(lp.M, -1);
     const bool atlas = !run.searchlight && lp.L > 1 && set != nullptr &&
                        4.0 * lp.M * set->nperm * (lp.n * (lp.n - 1) / 2.0 + 1.0) <= 268435456.0;
     if ((run.searchlight || atlas) && set != nullptr && o.mode == RSA_MODE_ISRSA && !run.runs.resolved &&
@@ -121,15 +121,15 @@ class mantel_step : public rsa_feature {
       std::vector<THD_rdm *> fixed;
       for (int m = 0; m < lp.M; m++)
         if (run.models[m].kind != RSA_MODEL_DSET && lp.mrdm[m] != nullptr)
-          lp.slot[m] = (int)fixed.size(), fixed.push_back(lp.mrdm[m]);
+          lp.mantel_slot[m] = (int)fixed.size(), fixed.push_back(lp.mrdm[m]);
       if (!fixed.empty()) {
-        lp.cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set, lp.nworkers);
-        if (lp.cache != nullptr) {
+        lp.mantel_cache = THD_rdm_mantel_cache_new((int)fixed.size(), fixed.data(), o.metric, set, lp.nworkers);
+        if (lp.mantel_cache != nullptr) {
           if (!o.quiet && run.searchlight)
             INFO_message("Quorrel: cached %d fixed model%s x %d relabelings (%.3f GiB)\n"
                          "       for Pearson/Spearman/rho-a searchlight Mantel tests",
                          (int)fixed.size(), fixed.size() == 1 ? "" : "s", set->nperm,
-                         (double)THD_rdm_mantel_cache_bytes(lp.cache) / 1073741824.0);
+                         (double)THD_rdm_mantel_cache_bytes(lp.mantel_cache) / 1073741824.0);
         } else {
           if (!o.quiet && run.searchlight)
             WARNING_message("Quorrel: could not allocate the fixed-model Mantel cache;\n"
@@ -137,7 +137,7 @@ class mantel_step : public rsa_feature {
         }
       }
     }
-    if (lp.cache == nullptr) std::fill(lp.slot.begin(), lp.slot.end(), -1);
+    if (lp.mantel_cache == nullptr) std::fill(lp.mantel_slot.begin(), lp.mantel_slot.end(), -1);
   }
 
   // Joint regression of every model (or of each model with the nuisances
@@ -182,11 +182,11 @@ class mantel_step : public rsa_feature {
 
   // Splitting pays from about 4 million products per test.
   static bool split_model(const rsa_loop &lp, int m) {
-    return lp.row_workers > 1 && lp.slot[m] >= 0 && (double)lp.R * lp.n * (lp.n - 1) / 2.0 >= 4.0e6;
+    return lp.row_workers > 1 && lp.mantel_slot[m] >= 0 && (double)lp.R * lp.n * (lp.n - 1) / 2.0 >= 4.0e6;
   }
   // A cached test that waits for the next locations of the part, so that
   // the cache is read once for several of them.
-  static bool batched(const rsa_loop &lp, int m) { return lp.slot[m] >= 0 && !split_model(lp, m); }
+  static bool batched(const rsa_loop &lp, int m) { return lp.mantel_slot[m] >= 0 && !split_model(lp, m); }
 
   // The stored results of a test of model m at location l.
   static void keep(rsa_run &run, rsa_loop &lp, int m, int l, const THD_rdm_test &t, bool tested, const float *nulls) {
@@ -208,11 +208,11 @@ class mantel_step : public rsa_feature {
     std::vector<THD_rdm_test> tests(count);
     for (int m = 0; m < lp.M; m++) {
       if (!batched(lp, m)) continue;
-      const bool together = THD_rdm_mantel_cached_many(count, w.pending.data(), lp.mrdm[m], lp.cache, lp.slot[m],
+      const bool together = THD_rdm_mantel_cached_many(count, w.pending.data(), lp.mrdm[m], lp.mantel_cache, lp.mantel_slot[m],
                                                        lp.work, stores.data(), tests.data()) == 0;
       for (int i = 0; i < count; i++) {
         if (!together)  // refused: one at a time (the same values)
-          tests[i] = THD_rdm_mantel_cached(w.pending[i], lp.mrdm[m], lp.cache, lp.slot[m], lp.work, stores[i]);
+          tests[i] = THD_rdm_mantel_cached(w.pending[i], lp.mrdm[m], lp.mantel_cache, lp.mantel_slot[m], lp.work, stores[i]);
         keep(run, lp, m, w.where[i], tests[i], true, stores[i]);
       }
     }
@@ -250,8 +250,8 @@ class mantel_step : public rsa_feature {
       if (lp.neural != nullptr && split && split_rows(run, lp, m, nullrow, t)) {
         tested = true;
       } else if (lp.neural != nullptr) {
-        t = lp.slot[m] >= 0
-                ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.cache, lp.slot[m], lp.work, nullrow)
+        t = lp.mantel_slot[m] >= 0
+                ? THD_rdm_mantel_cached(lp.neural, lp.mrdm[m], lp.mantel_cache, lp.mantel_slot[m], lp.work, nullrow)
                 : THD_rdm_mantel(lp.neural, lp.mrdm[m], o.metric, lp.set, lp.work, R > 0 ? nullrow : nullptr);
         tested = true;
       }

@@ -187,7 +187,7 @@ void judge_estimate(const rsa_opts &o, const THD_memest &me, double warn) {
     }
     ERROR_exit(
         "Quorrel: estimated searchlight peak memory %.3f GiB exceeds the\n"
-        "       %.3f GiB %s limit. Use a smaller\n"
+        "       %.3f GiB %s limit. Reduce OMP_NUM_THREADS, use a smaller\n"
         "       mask/input, add -no_dset, or set a suitable -memory_limit.\n"
         "       If this allocation is intentional, rerun with\n"
         "       -memory_override to acknowledge the risk.",
@@ -197,7 +197,7 @@ void judge_estimate(const rsa_opts &o, const THD_memest &me, double warn) {
     WARNING_message(
         "Quorrel: estimated searchlight peak memory is %.3f GiB\n"
         "       (more than %s of the applicable limit/system RAM).\n"
-        "       Consider a smaller mask.",
+        "       Consider fewer OMP_NUM_THREADS or a smaller mask.",
         me.peak_bytes / gib, o.memory_limit_given ? "75%" : "50%");
 }
 

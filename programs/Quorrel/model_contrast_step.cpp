@@ -20,7 +20,7 @@ class contrast_step : public rsa_feature {
   void draw(rsa_run &run, rsa_loop &lp) override { rsa_boot_prepare_superiority(run, lp.block_code, lp.boot); }
 
   void prepare(rsa_run &run, rsa_loop &lp) override {
-    nsup_ = lp.boot.sup != nullptr ? lp.boot.sup->nboot : 0;
+    nsup_ = lp.boot.sup_boot != nullptr ? lp.boot.sup_boot->nboot : 0;
     run.families.cfam.resize(lp.K);
     for (auto &f : run.families.cfam) rsa_make_family(f, lp.L, lp.R);
     if (lp.K > 0) nullrow_.assign(lp.nworkers, std::vector<float>(lp.R > 0 ? lp.R : 1, 0.0f));  // only contrasts use it
@@ -62,9 +62,9 @@ class contrast_step : public rsa_feature {
     float *nullrow = nullrow_[lp.worker].data();
     if (lp.neural != nullptr) {
       const THD_rdm *A = lp.mrdm[run.contrasts[c].a], *B = lp.mrdm[run.contrasts[c].b];
-      const int sa = lp.slot[run.contrasts[c].a], sb = lp.slot[run.contrasts[c].b];
+      const int sa = lp.mantel_slot[run.contrasts[c].a], sb = lp.mantel_slot[run.contrasts[c].b];
       t = sa >= 0 && sb >= 0
-              ? THD_rdm_contrast_cached(lp.neural, A, B, lp.cache, sa, sb, lp.work, nullrow)
+              ? THD_rdm_contrast_cached(lp.neural, A, B, lp.mantel_cache, sa, sb, lp.work, nullrow)
               : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow : nullptr);
       tested = true;
     }

@@ -42,10 +42,10 @@ void rsa_read_model_series(rsa_opts &o) {
     ERROR_exit("Quorrel: -model_series defines the complete ordered model set;\n"
                "       do not combine it with -model, -model_mat, or -model_dset");
   if (o.model_joint || !o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo)
-    ERROR_exit("Quorrel: -model_series tests each time point separately with joint\n"
-               "       time x space FDR/FWE, and cannot be combined with -model_joint,\n"
-               "       -ortvec, -model_fit, -model_contrast, -model_commonality, or -loo.\n"
-               "       Drop those options or give the models with -model_mat.");
+    ERROR_exit("Quorrel: -model_series currently tests each time point separately\n"
+               "       with joint time x space FDR/FWE.  -model_joint, -ortvec,\n"
+               "       -model_fit, -model_contrast, -model_commonality, and -loo require a\n"
+               "       separately defined time-series statistic and are rejected.");
 
   const char *name = o.model_series;
   std::unique_ptr<FILE, file_closer> fp(fopen(name, "r"));

@@ -326,11 +326,11 @@ void rsa_check_item_count(int items) {
 
 void rsa_refuse_covariance_metric(const rsa_opts &o) {
   if ((o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV) && o.mss_mode != 0)
-    ERROR_exit("Quorrel: -metric %s cannot be used with subject-indexed model\n"
-               "       series (-model_series_subjects); use pearson/spearman/ktaub/ktaua/rhoa.",
+    ERROR_exit("Quorrel: -metric %s does not yet support subject-indexed model\n"
+               "       series; use pearson/spearman/ktaub/ktaua/rhoa.",
                THD_rdm_compare_metric_name(o.metric));
   if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV)
-    ERROR_exit("Quorrel: -metric %s requires classic '-mode RSA' with\n"
+    ERROR_exit("Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
                "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
                "       an IS-RSA outer matrix does not carry this distance estimator.",
                THD_rdm_compare_metric_name(o.metric));

@@ -50,9 +50,9 @@ void seed_connectivity(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
                  "       -model_fit, and -loo require other model estimands and\n"
                  "       cannot be combined with -seed_mask.");
     if (o.cond_bootstrap > 0)
-      ERROR_exit("Quorrel: -cond_bootstrap cannot be combined with -seed_mask: resampling\n"
-                 "       conditions would have to resample each subject's seed and target\n"
-                 "       RDMs together.  Use -bootstrap for subject uncertainty.");
+      ERROR_exit("Quorrel: -cond_bootstrap is not yet defined for seed connectivity.\n"
+                 "       Both the subject-specific seed and target RDM must be\n"
+                 "       resampled together; use -bootstrap for subject uncertainty.");
     if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV)
       ERROR_exit("Quorrel: -metric %s assumes a fixed model RDM, but -seed_mask\n"
                  "       estimates both seed and target RDMs from noisy data. Use\n"
@@ -134,19 +134,18 @@ void zero_censoring(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
     if (!f.cont)
       ERROR_exit("Quorrel: -zcensor requires continuous IS-RSA:\n       use '-mode IS-RSA -featuretype mean'");
     if (o.neural_metric != RDM_NEURAL_CORR && o.neural_metric != RDM_NEURAL_SCORR)
-      ERROR_exit("Quorrel: -zcensor works only with '-neural_metric corr' or 'scorr':\n"
-                 "       Euclidean and cosine distances are not defined over the frames\n"
-                 "       that censoring leaves.  Use '-neural_metric corr' or 'scorr'.");
+      ERROR_exit("Quorrel: -zcensor currently supports only '-neural_metric corr'\n"
+                 "       or 'scorr'; pairwise missing frames have no validated\n"
+                 "       Euclidean/cosine distance contract");
     if (o.run_column)
-      ERROR_exit("Quorrel: -zcensor cannot be combined with -run_column: censored frames\n"
-                 "       are not normalized run by run.  Drop one of the two options.");
+      ERROR_exit("Quorrel: -zcensor with -run_column needs a separately normalized,\n"
+                 "       within-run missing-frame contract and is not yet supported");
     if (!o.dset_label.empty())
-      ERROR_exit("Quorrel: -zcensor cannot be combined with -model_dset: the zero frames\n"
-                 "       of the model datasets are not censored.  Drop one of the two options.");
+      ERROR_exit("Quorrel: -zcensor with -model_dset needs a separate model-modality\n"
+                 "       zero-frame contract and is not yet supported");
     if (o.noise_ceiling)
-      ERROR_exit("Quorrel: -zcensor cannot be combined with -noise_ceiling: the split-half\n"
-                 "       reliability does not allow for censored frames.  Drop one of the\n"
-                 "       two options.");
+      ERROR_exit("Quorrel: -zcensor with -noise_ceiling needs a censor-aware\n"
+                 "       split-half reliability contract and is not yet supported");
     if (o.null_kind != RSA_NULL_LABELS)
       ERROR_exit("Quorrel: -zcensor cannot be combined with -null timeshift or phase;\n"
                  "       their generators require a complete, regularly sampled series");
@@ -167,16 +166,16 @@ void subject_manifest_mode(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
 void runs(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
   if (o.run_column != nullptr) {
     if (!f.cont)
-      ERROR_exit("Quorrel: -run_column requires '-mode IS-RSA -featuretype mean'.\n"
-                 "       For run-specific condition estimates give a -runwiseTable instead.");
+      ERROR_exit("Quorrel: -run_column currently supports '-mode IS-RSA -featuretype mean'.\n"
+                 "       Run-specific condition estimates use the distinct -runwiseTable contract.");
     if (o.null_kind != RSA_NULL_LABELS)
-      ERROR_exit("Quorrel: -run_column requires '-null labels': time-shift and phase\n"
-                 "       nulls would run across the run boundaries.  Use '-null labels'.");
-    if (!o.dset_label.empty()) ERROR_exit("Quorrel: -model_dset does not follow the runs of -run_column; do not combine the two options");
-    if (f.seedc) ERROR_exit("Quorrel: -seed_mask does not follow the runs of -run_column; do not combine the two options");
+      ERROR_exit("Quorrel: -run_column currently supports '-null labels'. Timeshift/phase\n"
+                 "       nulls must preserve run boundaries and are not silently concatenated.");
+    if (!o.dset_label.empty()) ERROR_exit("Quorrel: -model_dset is not yet run-aware; do not combine it with -run_column");
+    if (f.seedc) ERROR_exit("Quorrel: -seed_mask is not yet run-aware; do not combine it with -run_column");
     if (o.noise_ceiling)
-      ERROR_exit("Quorrel: -noise_ceiling cannot be combined with -run_column: a split of\n"
-                 "       the concatenated series does not respect the runs.  Drop -noise_ceiling.");
+      ERROR_exit("Quorrel: -noise_ceiling with -run_column needs a run-aware reliability\n"
+                 "       estimand; it is not inferred by splitting the concatenated series");
     if (!o.run_model.empty() && o.run_analysis == RSA_RUNAN_CONCAT)
       ERROR_exit("Quorrel: -run_model needs '-run_analysis separate' or '-run_analysis mean';\n"
                  "       a run-varying model has no single concatenated-run RDM estimand");
@@ -188,11 +187,11 @@ void runs(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
     if (o.run_analysis != RSA_RUNAN_CONCAT &&
         (!o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo ||
          o.bootstrap > 0 || o.cond_bootstrap > 0 || o.model_series || o.mss_mode || o.save_rdm))
-      ERROR_exit("Quorrel: '-run_analysis separate' and '-run_analysis mean' test fixed\n"
-                 "       models, -run_model effects, planned -run_contrast effects and\n"
-                 "       -model_joint coefficients only.  Drop -ortvec, -model_contrast,\n"
-                 "       -model_commonality, -model_fit, -loo, the bootstraps, -model_series,\n"
-                 "       -model_series_subjects and -save_rdm, or use '-run_analysis concatenate'.");
+      ERROR_exit("Quorrel: run-resolved separate/mean supports fixed models,\n"
+                 "       -run_model effects, planned -run_contrast effects, and\n"
+                 "       Stage-5 conditional coefficients via -model_joint.\n"
+                 "       -ortvec, model contrasts/commonality/fitting/LOO, bootstrap,\n"
+                 "       model_series, and -save_rdm need later contracts.");
   } else if (o.run_analysis_given || o.run_normalize_given || !o.run_model.empty() || !o.run_center.empty() ||
              !o.run_factor.empty() || !o.run_contrast.empty()) {
     ERROR_exit("Quorrel: run normalization/analysis/model/design options need -run_column");
@@ -209,9 +208,10 @@ void noise_ceiling(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
                "       neighboring voxels.  Drop -noise_ceiling (or use\n"
                "       '-featuretype mean' for continuous data).");
   if (o.noise_ceiling && f.isrsa && s.feature == RSA_FEAT_RDM)
-    ERROR_exit("Quorrel: -noise_ceiling cannot be used with '-featuretype rdm': the\n"
-               "       triangle of an RDM cannot be divided into matched condition\n"
-               "       geometries.  Drop -noise_ceiling.");
+    ERROR_exit("Quorrel: -noise_ceiling is not yet defined for '-featuretype rdm'.\n"
+               "       Its triangle cannot be divided into matched condition\n"
+               "       geometries.  Use an explicit repeated-condition contract\n"
+               "       rather than splitting arbitrary RDM entries.");
 }
 
 // The number of subjects, once the long tables are reduced to one row each.
@@ -234,10 +234,11 @@ void condition_metric(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
     ERROR_exit("Quorrel: -condition_metric is not used with -runwiseTable;\n"
                "       the inner condition RDM estimator there is crossnobis.");
   if (o.center_subject && f.runwise)
-    ERROR_exit("Quorrel: '-center_conditions subject' cannot be used with -runwiseTable:\n"
-               "       it centers ordinary condition patterns from -dataTable, and\n"
-               "       crossnobis already cancels a common pattern within each run's\n"
-               "       condition contrasts.  Drop '-center_conditions subject'.");
+    ERROR_exit("Quorrel: '-center_conditions subject' currently applies only to\n"
+               "       ordinary condition patterns from -dataTable. Crossnobis\n"
+               "       already cancels a common pattern within each run's condition\n"
+               "       contrasts; a future partition-wise preprocessing contract\n"
+               "       will be named separately rather than implied here.");
   if (o.center_subject && f.isrsa && s.feature != RSA_FEAT_RDM)
     ERROR_exit("Quorrel: '-center_conditions subject' needs an ordinary condition\n"
                "       RDM: use '-mode RSA', or '-mode IS-RSA -featuretype rdm'.\n"
@@ -250,7 +251,7 @@ void condition_metric(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
                    cm == RDM_NEURAL_EUCLID ? " (Euclidean differences are invariant, so no numeric transform is needed)" : "");
     else if (cm == RDM_NEURAL_CORR || cm == RDM_NEURAL_SCORR || cm == RDM_NEURAL_COSINE)
       INFO_message("Quorrel: ordinary angle-based condition RDMs use raw, uncentered\n"
-                   "       patterns by default. Consider\n"
+                   "       patterns (compatibility default). Consider\n"
                    "       '-center_conditions subject' when a shared mean pattern\n"
                    "       is nuisance rather than part of the representation.");
   }
@@ -261,10 +262,10 @@ void models(rsa_opts &o, rsa_stage1_state &s, run_facts &f) {
   if (f.isrsa && f.runwise) {
     if (s.feature != RSA_FEAT_RDM) ERROR_exit("Quorrel: IS-RSA -runwiseTable requires '-featuretype rdm'.");
     if (!o.model_label.empty() || !o.dset_label.empty() || !o.ortvec.empty() || o.loo || o.block)
-      ERROR_exit("Quorrel: second-order IS-RSA with -runwiseTable takes its models from\n"
-                 "       fixed subject-by-subject -model_mat matrices only: the runwise\n"
-                 "       table has no subject-level columns for -model, -model_dset,\n"
-                 "       -ortvec, -block, or -loo.  Give the models with -model_mat.");
+      ERROR_exit("Quorrel: runwise second-order IS-RSA currently uses fixed\n"
+                 "       subject-by-subject -model_mat matrices.  Its runwise\n"
+                 "       table has no subject-level columns for -model,\n"
+                 "       -model_dset, -ortvec, -block, or -loo.");
   }
   if (f.classic) {
     if (f.nmat == 0 && o.model_series == nullptr && o.mss_mode == 0 && !f.seedc)
@@ -304,12 +305,11 @@ void model_fitting(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
                  "       preserve the weighted prediction estimand.");
     if (o.model_joint || !o.ortvec.empty())
       ERROR_exit("Quorrel: -model_fit is a constrained component-mixture model and\n"
-                 "       cannot be combined with -model_joint or -ortvec.  Drop\n"
-                 "       -model_joint and -ortvec, or fit the models in a separate run.");
+                 "       cannot yet be combined with -model_joint or -ortvec.\n"
+                 "       Define nuisance-aware nested fitting as a separate model.");
     if (o.null_kind != RSA_NULL_LABELS)
-      ERROR_exit("Quorrel: -model_fit is tested against the complete nested label null;\n"
-                 "       it cannot be combined with -null timeshift or -null phase.\n"
-                 "       Use '-null labels'.");
+      ERROR_exit("Quorrel: -model_fit currently uses the complete nested label null;\n"
+                 "       it cannot be combined with -null timeshift or -null phase.");
     if (f.nsubj_table <= 2)
       ERROR_exit("Quorrel: -model_fit needs at least 3 subjects for held-subject fitting");
     if (o.fit_condfold && !f.classic)
@@ -331,17 +331,18 @@ void temporal_nulls(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
       ERROR_exit(ph ? "Quorrel: '-null phase' needs at least 20 phase sets via -nperm"
                     : "Quorrel: '-null timeshift' needs at least 20 shifts via -nperm");
     if (!o.commonality.empty() || o.loo)
-      ERROR_exit(ph ? "Quorrel: '-null phase' cannot test -model_commonality or -loo; it tests\n"
-                      "       primary models, joint/nuisance regression, and model contrasts.\n"
-                      "       Use '-null labels' for commonality and -loo."
-                    : "Quorrel: '-null timeshift' cannot test -model_commonality or -loo; it\n"
-                      "       tests primary models, joint/nuisance regression, and model\n"
-                      "       contrasts.  Use '-null labels' for commonality and -loo.");
+      ERROR_exit(ph ? "Quorrel: '-null phase' does not yet define commonality or LOO\n"
+                      "       phase-null statistics.  Primary, joint/nuisance\n"
+                      "       regression, and model contrasts are supported."
+                    : "Quorrel: '-null timeshift' does not yet define commonality or\n"
+                      "       LOO shifted-null statistics.  Primary, joint/nuisance\n"
+                      "       regression, and model contrasts are supported.");
     if (o.block)
       ERROR_exit(ph ? "Quorrel: -block restricts subject-label exchangeability, but\n"
-                      "       '-null phase' does not relabel subjects.  Drop -block."
+                      "       '-null phase' does not relabel subjects.  Drop -block;"
                     : "Quorrel: -block restricts subject-label exchangeability, but\n"
-                      "       '-null timeshift' does not relabel subjects.  Drop -block.");
+                      "       '-null timeshift' does not relabel subjects.  Drop -block;\n"
+                      "       a blocked time-shift design needs a separate contract.");
   }
 }
 
@@ -360,10 +361,10 @@ void bootstrap(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
   if (o.cond_group && o.cond_bootstrap <= 0)
     ERROR_exit("Quorrel: -cond_group describes -cond_bootstrap samples; also give\n       -cond_bootstrap N");
   if (dual && (o.noise_ceiling || !o.commonality.empty() || o.model_series || o.mss_mode || !o.fits.empty()))
-    ERROR_exit("Quorrel: -bootstrap with -cond_bootstrap gives intervals for fixed\n"
-               "       primary models, joint regression, and paired fixed-model contrasts\n"
-               "       only.  Drop -model_commonality, -model_fit, -model_series,\n"
-               "       -model_series_subjects and -noise_ceiling, or give one bootstrap.");
+    ERROR_exit("Quorrel: the first dual-bootstrap contract covers fixed primary\n"
+               "       models, joint regression, and paired fixed-model contrasts.\n"
+               "       Commonality, fitted models, -model_series, and noise-ceiling\n"
+               "       intervals need separately defined two-factor estimands");
 }
 
 // Joint regression and the comparison metric.
@@ -404,9 +405,10 @@ void classic_null(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
       ERROR_exit("Quorrel: '-classic_null conditions' needs -nperm > 0; there is no\n"
                  "       parametric replacement for the condition-label null.");
     if (o.model_joint)
-      ERROR_exit("Quorrel: '-classic_null conditions' cannot test -model_joint: relabeling\n"
-                 "       conditions gives no null for a conditional coefficient.  Test\n"
-                 "       fixed models separately or use '-classic_null subjects'.");
+      ERROR_exit("Quorrel: '-classic_null conditions' does not yet support\n"
+                 "       -model_joint. A conditional coefficient needs a reviewed\n"
+                 "       predictor-specific reduced-model condition null. Test fixed\n"
+                 "       models separately or use '-classic_null subjects'.");
     if (o.group_signedrank)
       ERROR_exit("Quorrel: -group_test signedrank applies to subject-level paired\n"
                  "       contrasts and cannot be combined with '-classic_null conditions'.");

@@ -99,7 +99,7 @@ void set_run_analysis(void *c, ORNU_option_value &v) {
 
 void set_run_center(void *c, ORNU_option_value &v) {
   if (v.nwords < 2 || strcasecmp(v.words[1], "subject") != 0)
-    ERROR_exit("Quorrel: -run_center takes 'COLUMN subject'; the word after the column must be 'subject'");
+    ERROR_exit("Quorrel: -run_center currently supports exactly 'COLUMN subject'");
   opt(c).run_center.push_back(v.words[0]);
   v.used = 2;
 }
@@ -378,6 +378,7 @@ const ORNU_option_table kTable = {.rows = kRows,
                                   .ignore_case = true,
                                   .unknown = "Quorrel: illegal option '{opt}'",
                                   .suggest = true,
+                                  // a stray word is refused rather than silently ending the options
                                   .stray = "Quorrel: unexpected argument '{value}' (every option begins with '-')",
                                   .help_column = 23};
 

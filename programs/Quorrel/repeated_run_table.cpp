@@ -56,7 +56,7 @@ int rsa_run_option_rules(const rsa_opts &o) {
       if (colon == nullptr || colon == arg || colon[1] == '\0')
         ERROR_exit("Quorrel: -run_model '%s' must be COLUMN:NN or COLUMN:AnnaK", arg);
       if (strcasecmp(colon + 1, "nn") != 0 && strcasecmp(colon + 1, "annak") != 0)
-        ERROR_exit("Quorrel: -run_model rule '%s' is not known; use NN or AnnaK", colon + 1);
+        ERROR_exit("Quorrel: Stage-3 -run_model rule '%s' is not supported; use NN or AnnaK", colon + 1);
       effects += rsa_run_model_centered(o, arg) ? 2 : 1;
       for (size_t j = 0; j < i; j++)
         if (strcasecmp(arg, o.run_model[j]) == 0) ERROR_exit("Quorrel: duplicate -run_model '%s'", arg);

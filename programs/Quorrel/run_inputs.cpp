@@ -61,8 +61,8 @@ int64_t dataset_bytes(THD_3DIM_DATASET *d) {
   if (!o.quiet)
     INFO_message("Quorrel: no -mask -- searching the WHOLE surface mesh (domain\n       taken from '%s')", first);
   ERROR_exit(
-      "Quorrel: -surf (geodesic surface searchlight) cannot be run: Quorrel\n"
-      "       reads no surface meshes.  Use a volume -mask with -searchlight.");
+      "Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
+      "       surface support: compile with -DUSE_PLIV and link libPLIV.");
 }
 
 // The domain line; it names the long-table layout when there is one.

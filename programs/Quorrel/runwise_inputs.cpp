@@ -142,18 +142,18 @@ void check_covariance_metric(const rsa_opts &o, const THD_runwise_table *rt) {
   const char *mn = THD_rdm_compare_metric_name(o.metric);
   if (o.mss_mode != 0)
     ERROR_exit(
-        "Quorrel: -metric %s cannot be used with subject-indexed model\n"
-        "       series (-model_series_subjects); use pearson/spearman/ktaub/ktaua/rhoa.",
+        "Quorrel: -metric %s does not yet support subject-indexed model\n"
+        "       series; use pearson/spearman/ktaub/ktaua/rhoa.",
         mn);
   if (o.mode != RSA_MODE_CLASSIC)
     ERROR_exit(
-        "Quorrel: -metric %s requires classic '-mode RSA' with\n"
+        "Quorrel: -metric %s currently requires classic '-mode RSA' with\n"
         "       balanced -runwiseTable crossnobis input.  An ordinary RDM or\n"
         "       an IS-RSA outer matrix does not carry this distance estimator.",
         mn);
   if (rt->has_map)
     ERROR_exit(
-        "Quorrel: -metric %s cannot be used with ConditionFile/TrialFile mappings.\n"
+        "Quorrel: -metric %s does not yet support ConditionFile/TrialFile mappings.\n"
         "       Missing conditions or repeated/trial aggregation can change\n"
         "       dyad support/precision, so the balanced covariance\n"
         "       V=(C C') o (C C') is not assumed.\n"
@@ -161,15 +161,15 @@ void check_covariance_metric(const rsa_opts &o, const THD_runwise_table *rt) {
         mn);
   if (o.model_joint || !o.ortvec.empty() || !o.commonality.empty() || !o.fits.empty())
     ERROR_exit(
-        "Quorrel: -metric %s compares each fixed model on its own and\n"
-        "       cannot be combined with -model_joint, -ortvec, -model_commonality,\n"
-        "       or -model_fit.  Drop those options or use another -metric.",
+        "Quorrel: -metric %s is currently a fixed-model scalar comparison;\n"
+        "       -model_joint, -ortvec, -model_commonality, and -model_fit\n"
+        "       need separately validated covariance-weighted fits.",
         mn);
   if (o.cond_bootstrap > 0)
     ERROR_exit(
-        "Quorrel: -metric %s cannot be combined with -cond_bootstrap.\n"
+        "Quorrel: -metric %s cannot yet be combined with -cond_bootstrap.\n"
         "       Resampled/duplicated conditions change the distance covariance.\n"
-        "       Use the subject -bootstrap instead.",
+        "       Subject -bootstrap is supported.",
         mn);
 }
 

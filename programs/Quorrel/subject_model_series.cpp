@@ -51,9 +51,8 @@ void rsa_read_subject_series(rsa_opts &o) {
                "       do not combine it with other model inputs");
   if (o.model_joint || !o.ortvec.empty() || !o.contrasts.empty() || !o.commonality.empty() || !o.fits.empty() || o.loo)
     ERROR_exit("Quorrel: -model_series_subjects tests each time point separately\n"
-               "       with joint time x space FDR/FWE, and cannot be combined with\n"
-               "       -model_joint, -ortvec, -model_fit, -model_contrast,\n"
-               "       -model_commonality, or -loo.  Drop those options.");
+               "       with joint time x space FDR/FWE; joint/nuisance/fitted/\n"
+               "       contrast/commonality and predictive -loo options are separate estimands");
 
   const char *name = o.mss_file;
   std::unique_ptr<FILE, file_closer> fp(fopen(name, "r"));

@@ -8,6 +8,8 @@
 
 namespace {
 
+// The headings carry no "~1~"/"~2~" markers: no help tool here reads them,
+// so a user would only see them as stray markup.
 const char intro_text[] =
     "\n"
     "Usage: Quorrel [options]\n"
@@ -55,6 +57,8 @@ void rsa_usage(void) {
     text += ORNU_option_usage(part);
   }
   fputs(text.c_str(), stdout);
+  // The locations run on worker threads here, so the notice tells how to
+  // limit them in place of saying that the build has one worker.
   printf("\n=============================================================\n"
          "* %s spreads the locations of an IS-RSA run, and the reading of\n"
          "  the subjects' datasets, over the processor's cores; set\n"
