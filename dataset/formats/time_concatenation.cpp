@@ -221,11 +221,21 @@ void THD_load_tcat(THD_DATABLOCK *dblk) {
   std::vector<std::string> names = split_names(dset->tcat_list);
   if (names.empty() || static_cast<int>(names.size()) != dset->tcat_count) EXRETURN;
   int k = 0;
-  for (const std::string &n : names) {
+  for (size_t m = 0; m < names.size(); ++m) {
+    const std::string &n = names[m];
     THD_3DIM_DATASET *d = THD_open_dataset(n.c_str());
     if (d == nullptr) {
       if (g_verb >= 1) INFO_message("THD_load_tcat: failed for dset %s", n.c_str());
       THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
+      EXRETURN;
+    }
+    // A member whose sub-brick count changed since the open would shift or
+    // drop the joined sub-bricks, so the load fails instead.
+    if (dset->tcat_nvals != nullptr && DSET_NVALS(d) != dset->tcat_nvals[m]) {
+      ERROR_message("THD_load_tcat: dataset %s now has %d sub-bricks, not the %d it had when opened", n.c_str(),
+                    DSET_NVALS(d), dset->tcat_nvals[m]);
+      THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
+      THD_free_dataset(d);
       EXRETURN;
     }
     THD_set_memory_type(d->dblk, DATABLOCK_MEM_MALLOC);

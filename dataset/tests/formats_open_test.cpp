@@ -230,6 +230,20 @@ TEST_F(OpenByName, TimeConcatenation) {
   EXPECT_FLOAT_EQ(value(ds, 5, 3), 103.0f);
   THD_free_dataset(ds);
 
+  // a member rewritten with another sub-brick count fails the load, naming it
+  ds = THD_open_dataset(list.c_str());
+  ASSERT_NE(ds, nullptr);
+  std::remove(b.c_str());
+  nifti("b", 2, 2, 2, 5);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_load_datablock(ds->dblk));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(b + " now has 5 sub-bricks, not the 3 it had when opened"), std::string::npos) << err;
+  EXPECT_EQ(THD_count_databricks(ds->dblk), 0);
+  THD_free_dataset(ds);
+  std::remove(b.c_str());
+  b = nifti("b", 2, 2, 2, 3);
+
   // a general selector applies to every member
   list = a + " " + b + "[0..1]";
   ds = THD_open_dataset(list.c_str());
