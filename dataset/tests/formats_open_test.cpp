@@ -263,6 +263,28 @@ TEST_F(OpenByName, TimeConcatenation) {
   EXPECT_EQ(DSET_NVALS(ds), 7);
   THD_free_dataset(ds);
 
+  // a trailing blank ends no member: the selector stays the name's own
+  ds = THD_open_dataset((a + "[1] ").c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 1);
+  THD_free_dataset(ds);
+
+  // home-directory names are expanded before "~" splits the list, at the
+  // open and again at the load
+  const char *home = std::getenv("HOME");
+  const std::string saved_home = home != nullptr ? home : "";
+  setenv("HOME", dir_.c_str(), 1);
+  ds = THD_open_dataset("~/a.nii ~/b.nii");
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 7);
+  ASSERT_TRUE(THD_load_datablock(ds->dblk));
+  EXPECT_FLOAT_EQ(value(ds, 5, 3), 103.0f);
+  THD_free_dataset(ds);
+  if (home != nullptr)
+    setenv("HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("HOME");
+
   // voxel counts must match
   std::string c = nifti("c", 3, 2, 2, 1);
   list = a + " " + c;
