@@ -446,7 +446,10 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
       const char *suf = (dk && dk->storage_mode == STORAGE_BY_1D)    ? ".1D"
                         : (DSET_NY(dset) != 1 || DSET_NZ(dset) != 1) ? ".3D"
                                                                      : ".1D";
-      fname = fname.substr(0, fname.size() - 10) + suf;
+      // A compressed brick name ends in "+view.BRIK.gz": its 13 characters
+      // go, so that the view code is not left behind in the name.
+      const bool gz = fname.size() >= 14 && fname.compare(fname.size() - 8, 8, ".BRIK.gz") == 0;
+      fname = fname.substr(0, fname.size() - (gz ? 13 : 10)) + suf;
     }
     if (fname.size() >= THD_MAX_NAME) fname.resize(THD_MAX_NAME - 1);
   }

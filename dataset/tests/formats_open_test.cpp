@@ -184,6 +184,18 @@ TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   mri_free(im);
 }
 
+// A dataset read from a compressed brick file and written as text without a
+// text prefix is named for its brick file with the whole view ending cut.
+TEST_F(OpenByName, TextOutputNamedForACompressedBrickFile) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:2,0,1,2,0,1,1,0,1", "plain");
+  ASSERT_NE(ds, nullptr);
+  EDIT_substitute_brick(ds, 0, MRI_float, nullptr);
+  THD_STRCPY(ds->dblk->diskptr->brick_name, (dir_ + "/plain+orig.BRIK.gz").c_str());
+  THD_write_1D(nullptr, nullptr, ds);
+  THD_free_dataset(ds);
+  EXPECT_TRUE(std::ifstream(dir_ + "/plain.3D").good());
+}
+
 // With ORNU_1D_TRANOUT a ".1D" prefix gets one row per sub-brick and one
 // column per voxel.
 TEST_F(OpenByName, TransposedTextOutputHasOneRowPerSubBrick) {
