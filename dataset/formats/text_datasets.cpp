@@ -1,6 +1,9 @@
 #include "dataset/formats/text_datasets.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "dataset/load.h"
 #include "dataset/orientation.h"
 #include "dataset/series/series.h"
+#include "dataset/temporary_output.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_read.h"
@@ -400,11 +404,20 @@ void THD_load_3D(THD_DATABLOCK *dblk) {
   EXRETURN;
 }
 
-void THD_write_3D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) { THD_write_1D(sname, pname, dset); }
+bool THD_write_3D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) {
+  return THD_write_1D(sname, pname, dset);
+}
 
-void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) {
+// Returns whether the file was written (a status beside the messages, so
+// that a failed write is never taken for a written file).
+bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) {
   ENTRY("THD_write_1D");
-  if (!ISVALID_DSET(dset) || THD_count_databricks(dset->dblk) < DSET_NVALS(dset)) EXRETURN;
+  if (!ISVALID_DSET(dset)) RETURN(false);
+  if (THD_count_databricks(dset->dblk) < DSET_NVALS(dset)) {
+    const THD_DISKPTR *dp = dset->dblk->diskptr;
+    ERROR_message("THD_write_1D: dataset %s is not in memory, nothing written", dp != nullptr ? dp->header_name : "");
+    RETURN(false);
+  }
   THD_DATABLOCK *blk = dset->dblk;
   THD_DISKPTR *dk = blk->diskptr;
   const std::string prefix = dk ? dk->prefix : "";
@@ -419,10 +432,10 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
     if (tran) {
       // one row per sub-brick, one column per voxel
       MRI_IMAGE *im = THD_dset_to_1D(dset);
-      if (im == nullptr || !mri_write_1D(prefix.c_str(), im))
-        ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
+      const bool written = im != nullptr && mri_write_1D(prefix.c_str(), im);
+      if (!written) ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
       mri_free(im);
-      EXRETURN;
+      RETURN(written);
     }
   }
   const std::string dir = sname ? sname : (dk ? dk->directory_name : "");
@@ -454,12 +467,23 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
     if (fname.size() >= THD_MAX_NAME) fname.resize(THD_MAX_NAME - 1);
   }
 
+  // The file is written beside its name and renamed into place once every
+  // write and the close have succeeded, so a failed write leaves no partial
+  // file under the name.
   FILE *fp = stdout;
+  std::string tmp;
   if (!to_stdout) {
-    fp = std::fopen(fname.c_str(), "w");
+    {
+      THD_fatal_signals_held held;
+      const int fd = THD_create_temporary_output(fname, "", tmp);
+      fp = (fd >= 0) ? fdopen(fd, "w") : nullptr;
+      if (fd >= 0 && fp == nullptr) close(fd);
+    }
     if (fp == nullptr) {
-      ERROR_message("THD_write_1D: can't open file %s for output", fname.c_str());
-      EXRETURN;
+      const int err = errno;
+      THD_discard_temporary_output(tmp);
+      ERROR_message("THD_write_1D: can't open file %s for output: %s", fname.c_str(), std::strerror(err));
+      RETURN(false);
     }
   }
   const bool is3D = !to_stdout && fname.size() >= 3 && fname.compare(fname.size() - 3, 3, ".3D") == 0;
@@ -568,9 +592,13 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
   if (std::ferror(fp)) ok = false;
   if (!to_stdout) {
     if (std::fclose(fp) != 0) ok = false;
-  } else {
-    std::fflush(stdout);
+    if (!ok)
+      THD_discard_temporary_output(tmp);
+    else if (!THD_commit_temporary_output(tmp, fname))
+      ok = false;
+  } else if (std::fflush(stdout) != 0) {
+    ok = false;
   }
   if (!ok) ERROR_message("THD_write_1D('%s') failure!", to_stdout ? "stdout" : fname.c_str());
-  EXRETURN;
+  RETURN(ok);
 }

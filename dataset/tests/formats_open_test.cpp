@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,8 +169,18 @@ TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   EDIT_substitute_brick(ds, 1, MRI_int, n);
   EDIT_substitute_brick(ds, 2, MRI_double, d);
   EDIT_dset_items(ds, EKV_brick_fac_one + 0, 0.01, EKV_none);
-  THD_write_1D(dir_.c_str(), "out.1D", ds);
+  EXPECT_TRUE(THD_write_1D(dir_.c_str(), "out.1D", ds));
+  // A file that cannot be made is a failure the caller sees, with a message.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_1D((dir_ + "/no/such").c_str(), "out.1D", ds));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("can't open file " + dir_ + "/no/such/out.1D"),
+            std::string::npos);
   THD_free_dataset(ds);
+  // Nothing but the file itself is left in the directory.
+  for (const auto &entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
 
   MRI_IMAGE *im = mri_read_1D((dir_ + "/out.1D").c_str());
   ASSERT_NE(im, nullptr);
