@@ -1,7 +1,5 @@
 #include "dataset/formats/text_datasets.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -16,8 +14,8 @@
 #include "dataset/formats/zarl_files.h"
 #include "dataset/load.h"
 #include "dataset/orientation.h"
+#include "dataset/series/output_beside.h"
 #include "dataset/series/series.h"
-#include "dataset/temporary_output.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_read.h"
@@ -473,16 +471,9 @@ bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
   FILE *fp = stdout;
   std::string tmp;
   if (!to_stdout) {
-    {
-      THD_fatal_signals_held held;
-      const int fd = THD_create_temporary_output(fname, "", tmp);
-      fp = (fd >= 0) ? fdopen(fd, "w") : nullptr;
-      if (fd >= 0 && fp == nullptr) close(fd);
-    }
+    fp = THD_open_output_beside(fname, tmp);
     if (fp == nullptr) {
-      const int err = errno;
-      THD_discard_temporary_output(tmp);
-      ERROR_message("THD_write_1D: can't open file %s for output: %s", fname.c_str(), std::strerror(err));
+      ERROR_message("THD_write_1D: can't open file %s for output: %s", fname.c_str(), std::strerror(errno));
       RETURN(false);
     }
   }
@@ -591,11 +582,7 @@ bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
   }
   if (std::ferror(fp)) ok = false;
   if (!to_stdout) {
-    if (std::fclose(fp) != 0) ok = false;
-    if (!ok)
-      THD_discard_temporary_output(tmp);
-    else if (!THD_commit_temporary_output(tmp, fname))
-      ok = false;
+    ok = THD_close_output_beside(fp, tmp, fname, ok);
   } else if (std::fflush(stdout) != 0) {
     ok = false;
   }

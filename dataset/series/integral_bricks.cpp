@@ -1,7 +1,5 @@
 #include "dataset/series/integral_bricks.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +14,7 @@
 #include "dataset/load.h"
 #include "dataset/purge.h"
 #include "dataset/series/mask.h"
-#include "dataset/temporary_output.h"
+#include "dataset/series/output_beside.h"
 #include "image/mri_image.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
@@ -32,29 +30,17 @@ bool write_rank_map(const char *map_file, const int *u, int nu) {
     return false;
   }
   std::string tmp;
-  FILE *fp = nullptr;
-  {
-    THD_fatal_signals_held held;
-    const int fd = THD_create_temporary_output(map_file, "", tmp);
-    if (fd >= 0) fp = fdopen(fd, "w");
-    if (fd >= 0 && fp == nullptr) close(fd);
+  FILE *fp = THD_open_output_beside(map_file, tmp);
+  bool ok = fp != nullptr;
+  if (ok) {
+    ok = fprintf(fp, "#Rank Map (%d unique values)\n", nu) >= 0;
+    ok = ok && fprintf(fp, "#Col. 0: Rank\n") >= 0;
+    ok = ok && fprintf(fp, "#Col. 1: Input Dset Value\n") >= 0;
+    for (int r = 0; r < nu && ok; r++) ok = fprintf(fp, "%d   %d\n", r, u[r]) >= 0;
+    ok = THD_close_output_beside(fp, tmp, map_file, ok);
   }
-  if (fp == nullptr) {
-    fprintf(stderr, "** Can't write rank map file %s: %s\n", map_file, std::strerror(errno));
-    THD_discard_temporary_output(tmp);
-    return false;
-  }
-  bool ok = fprintf(fp, "#Rank Map (%d unique values)\n", nu) >= 0;
-  ok = ok && fprintf(fp, "#Col. 0: Rank\n") >= 0;
-  ok = ok && fprintf(fp, "#Col. 1: Input Dset Value\n") >= 0;
-  for (int r = 0; r < nu && ok; r++) ok = fprintf(fp, "%d   %d\n", r, u[r]) >= 0;
-  ok = (fclose(fp) == 0) && ok;
-  if (!ok || !THD_commit_temporary_output(tmp, map_file)) {
-    if (!ok) THD_discard_temporary_output(tmp);
-    fprintf(stderr, "** Can't write rank map file %s: %s\n", map_file, std::strerror(errno));
-    return false;
-  }
-  return true;
+  if (!ok) fprintf(stderr, "** Can't write rank map file %s: %s\n", map_file, std::strerror(errno));
+  return ok;
 }
 
 const char *prefix_of(THD_3DIM_DATASET *dset) {
