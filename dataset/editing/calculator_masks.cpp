@@ -14,6 +14,7 @@
 #include "dataset/records.h"
 #include "image/integer_lists.h"
 #include "numeric/expression_parser.h"
+#include "runtime/trace.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ bool read_dataset(CalcState& st, int L, const std::string& arg) {
 }
 
 bool read_options(CalcState& st, const std::vector<std::string>& tok) {
+  ENTRY("CALC_read_opts");
   for (size_t k = 0; k < tok.size() && tok[k][0] == '-'; ++k) {
     const std::string& t = tok[k];
     if (t.compare(0, 4, "-exp") == 0) {
@@ -234,6 +236,7 @@ unsigned char* EDT_calcmask_to_nodes(const unsigned char* vmask, int nvox, const
 }
 
 unsigned char* EDT_calcmask(const char* cmd, int* ninmask, int forced_mask_length) {
+  ENTRY("EDT_calcmask");
   if (cmd == nullptr) return nullptr;
   std::vector<std::string> tok = split_tokens(cmd);
   if (tok.empty()) return nullptr;

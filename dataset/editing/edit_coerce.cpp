@@ -252,6 +252,8 @@ float EDIT_convert_dtype(int nxyz, int itype, void *ivol, int otype, void *ovol,
     float amax = KDX_vol_amax(nxyz, 1, 1, itype, ivol);
     if (amax > lim)
       fac = lim / amax;
+    else if (amax == 0.0f)  // all-zero data (complex ones too) stay unscaled, never an infinite factor
+      fac = 0.0f;
     else if (is_integral_data(nxyz, itype, ivol))
       fac = 0.0f;
     else

@@ -767,6 +767,7 @@ int THD_volDXYZscale(THD_DATAXES *daxes, float xyzscale, int reuse_shift) {
   int ap = std::abs(THD_get_axis_direction(daxes, ORI_A2P_TYPE));
   int is = std::abs(THD_get_axis_direction(daxes, ORI_I2S_TYPE));
   if (rl == 0 || ap == 0 || is == 0) {
+    // Reported and returned as a failure for the caller to decide, not a program stop: libraries do not exit.
     ERROR_message("THD_volDXYZscale: -xyzscale: Indeterminate axis directions!");
     return 0;
   }

@@ -119,7 +119,7 @@ THD_3DIM_DATASET *EDIT_geometry_constructor(const char *gstr, const char *prefix
   const char *pfx = (prefix != nullptr && THD_filename_is_safe(prefix)) ? prefix : "gggeom";
   EDIT_dset_items(dset, EKV_prefix, pfx, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_view_type, view, EKV_type,
                   HEAD_FUNC_TYPE, EKV_func_type, FUNC_BUCK_TYPE, EKV_none);
-  // the identifier code tells where the dataset came from
+  // Marked after the renaming above, which draws a fresh identifier code and would otherwise drop the mark.
   std::memcpy(dset->idcode.str, "GEO", 3);
   RETURN(dset);
 }

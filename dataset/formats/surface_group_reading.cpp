@@ -408,6 +408,10 @@ int THD_add_sparse_data(THD_3DIM_DATASET *dset, NI_group *ngr) {
       RETURN(0);
     }
   }
+  // The markup reader already delivers the columns in the host's order, so
+  // the difference is reported under debugging and no second swap is made.
+  if (dbg > 1 && blk->diskptr != nullptr && blk->diskptr->byte_order != mri_short_order())
+    std::fprintf(stderr, "+d will byte_swap data\n");
   // Every column converts before any sub-brick is touched, so a failure
   // leaves no partly loaded dataset.
   std::vector<void *> arrays(static_cast<size_t>(nvals), nullptr);

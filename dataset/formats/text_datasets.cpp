@@ -1,6 +1,7 @@
 #include "dataset/formats/text_datasets.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "dataset/formats/zarl_files.h"
 #include "dataset/load.h"
 #include "dataset/orientation.h"
+#include "dataset/series/output_beside.h"
 #include "dataset/series/series.h"
 #include "image/image.h"
 #include "markup/ni_columns.h"
@@ -400,11 +402,20 @@ void THD_load_3D(THD_DATABLOCK *dblk) {
   EXRETURN;
 }
 
-void THD_write_3D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) { THD_write_1D(sname, pname, dset); }
+bool THD_write_3D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) {
+  return THD_write_1D(sname, pname, dset);
+}
 
-void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) {
+// Returns whether the file was written (a status beside the messages, so
+// that a failed write is never taken for a written file).
+bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) {
   ENTRY("THD_write_1D");
-  if (!ISVALID_DSET(dset) || THD_count_databricks(dset->dblk) < DSET_NVALS(dset)) EXRETURN;
+  if (!ISVALID_DSET(dset)) RETURN(false);
+  if (THD_count_databricks(dset->dblk) < DSET_NVALS(dset)) {
+    const THD_DISKPTR *dp = dset->dblk->diskptr;
+    ERROR_message("THD_write_1D: dataset %s is not in memory, nothing written", dp != nullptr ? dp->header_name : "");
+    RETURN(false);
+  }
   THD_DATABLOCK *blk = dset->dblk;
   THD_DISKPTR *dk = blk->diskptr;
   const std::string prefix = dk ? dk->prefix : "";
@@ -419,10 +430,10 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
     if (tran) {
       // one row per sub-brick, one column per voxel
       MRI_IMAGE *im = THD_dset_to_1D(dset);
-      if (im == nullptr || !mri_write_1D(prefix.c_str(), im))
-        ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
+      const bool written = im != nullptr && mri_write_1D(prefix.c_str(), im);
+      if (!written) ERROR_message("THD_write_1D('%s') failure!", prefix.c_str());
       mri_free(im);
-      EXRETURN;
+      RETURN(written);
     }
   }
   const std::string dir = sname ? sname : (dk ? dk->directory_name : "");
@@ -446,17 +457,24 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
       const char *suf = (dk && dk->storage_mode == STORAGE_BY_1D)    ? ".1D"
                         : (DSET_NY(dset) != 1 || DSET_NZ(dset) != 1) ? ".3D"
                                                                      : ".1D";
-      fname = fname.substr(0, fname.size() - 10) + suf;
+      // A compressed brick name ends in "+view.BRIK.gz": its 13 characters
+      // go, so that the view code is not left behind in the name.
+      const bool gz = fname.size() >= 14 && fname.compare(fname.size() - 8, 8, ".BRIK.gz") == 0;
+      fname = fname.substr(0, fname.size() - (gz ? 13 : 10)) + suf;
     }
     if (fname.size() >= THD_MAX_NAME) fname.resize(THD_MAX_NAME - 1);
   }
 
+  // The file is written beside its name and renamed into place once every
+  // write and the close have succeeded, so a failed write leaves no partial
+  // file under the name.
   FILE *fp = stdout;
+  std::string tmp;
   if (!to_stdout) {
-    fp = std::fopen(fname.c_str(), "w");
+    fp = THD_open_output_beside(fname, tmp);
     if (fp == nullptr) {
-      ERROR_message("THD_write_1D: can't open file %s for output", fname.c_str());
-      EXRETURN;
+      ERROR_message("THD_write_1D: can't open file %s for output: %s", fname.c_str(), std::strerror(errno));
+      RETURN(false);
     }
   }
   const bool is3D = !to_stdout && fname.size() >= 3 && fname.compare(fname.size() - 3, 3, ".3D") == 0;
@@ -564,10 +582,10 @@ void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
   }
   if (std::ferror(fp)) ok = false;
   if (!to_stdout) {
-    if (std::fclose(fp) != 0) ok = false;
-  } else {
-    std::fflush(stdout);
+    ok = THD_close_output_beside(fp, tmp, fname, ok);
+  } else if (std::fflush(stdout) != 0) {
+    ok = false;
   }
   if (!ok) ERROR_message("THD_write_1D('%s') failure!", to_stdout ? "stdout" : fname.c_str());
-  EXRETURN;
+  RETURN(ok);
 }

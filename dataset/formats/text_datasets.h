@@ -24,8 +24,10 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname);
 void THD_load_3D(THD_DATABLOCK *dblk);
 // Writes a dataset in memory as a 1-D table or a 3-D file (chosen by the
 // name), to standard output for "-" names.  Scale factors are applied and
-// every datum kind is written with its values.
-void THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset);
-void THD_write_3D(const char *sname, const char *pname, THD_3DIM_DATASET *dset);
+// every datum kind is written with its values.  The file is written beside
+// its name and renamed into place; true when it was written, false after a
+// message.
+bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset);
+bool THD_write_3D(const char *sname, const char *pname, THD_3DIM_DATASET *dset);
 // Sets the disk pointer's storage mode (codes 0..16) of a valid dataset.
 void THD_set_dset_storage_mode(THD_3DIM_DATASET *dset, int mode);

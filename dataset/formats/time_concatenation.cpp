@@ -29,6 +29,23 @@ std::vector<std::string> split_names(const std::string &s) {
   return out;
 }
 
+// Replaces a "~/" at the start of each blank-separated word by the home
+// directory (HOME); without HOME the text is left as it is.
+std::string expand_home_words(const std::string &s) {
+  const char *home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return s;
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool word_start = (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t');
+    if (word_start && s.compare(i, 2, "~/") == 0) {
+      out += home;
+      continue;  // the "/" is copied next
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 void delete_all(std::vector<THD_3DIM_DATASET *> &ds) {
   for (THD_3DIM_DATASET *d : ds)
     if (d != nullptr) THD_free_dataset(d);
@@ -60,7 +77,14 @@ THD_3DIM_DATASET *THD_open_tcat(const char *dlist) {
     for (char &c : dloc)
       if (c == '\r' || c == '\n') c = ' ';
   }
+  // Trailing blanks end no member: "a+orig[1] " is the dataset a+orig[1].
+  const size_t last = dloc.find_last_not_of(" \t");
+  dloc.resize(last == std::string::npos ? 0 : last + 1);
+  if (dloc.empty()) RETURN(nullptr);
   if (dloc.find_first_of(" *?") == std::string::npos) RETURN(THD_open_dataset(dloc.c_str()));
+  // "~" also separates members, so a home-directory name ("~/a+orig") is
+  // expanded first; split at "~" it would name a file at the root.
+  dloc = expand_home_words(dloc);
 
   g_verb = static_cast<int>(ORNU_numenv_def("ORNU_TCAT_SELECTORS_VERB", 0.0));
   if (g_verb >= 2) INFO_message("THD_open_tcat: processing wildcards in '%s'\n", dloc.c_str());
@@ -221,11 +245,21 @@ void THD_load_tcat(THD_DATABLOCK *dblk) {
   std::vector<std::string> names = split_names(dset->tcat_list);
   if (names.empty() || static_cast<int>(names.size()) != dset->tcat_count) EXRETURN;
   int k = 0;
-  for (const std::string &n : names) {
+  for (size_t m = 0; m < names.size(); ++m) {
+    const std::string &n = names[m];
     THD_3DIM_DATASET *d = THD_open_dataset(n.c_str());
     if (d == nullptr) {
       if (g_verb >= 1) INFO_message("THD_load_tcat: failed for dset %s", n.c_str());
       THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
+      EXRETURN;
+    }
+    // A member whose sub-brick count changed since the open would shift or
+    // drop the joined sub-bricks, so the load fails instead.
+    if (dset->tcat_nvals != nullptr && DSET_NVALS(d) != dset->tcat_nvals[m]) {
+      ERROR_message("THD_load_tcat: dataset %s now has %d sub-bricks, not the %d it had when opened", n.c_str(),
+                    DSET_NVALS(d), dset->tcat_nvals[m]);
+      THD_purge_datablock(dblk, DATABLOCK_MEM_ANY);
+      THD_free_dataset(d);
       EXRETURN;
     }
     THD_set_memory_type(d->dblk, DATABLOCK_MEM_MALLOC);

@@ -222,6 +222,12 @@ int THD_add_bricks(THD_3DIM_DATASET *dset, void *nini, THD_3DIM_DATASET *lab_dse
   if (fs != nullptr &&
       (std::isdigit(static_cast<unsigned char>(fs[0])) || fs[0] == '+' || fs[0] == '-' || fs[0] == '.'))
     fac = static_cast<float>(std::strtod(fs, nullptr));
+  if (DBG_trace >= 2) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "kk=%lld vlen=%lld nxyz=%lld fac=%f\n", static_cast<long long>(kk),
+                  static_cast<long long>(vlen), static_cast<long long>(nxyz), static_cast<double>(fac));
+    STATUS(buf);
+  }
 
   int count = 0;
   for (int c = 0; c < nel->vec_num; ++c) {
@@ -326,6 +332,12 @@ int THD_add_sparse_bricks(THD_3DIM_DATASET *dset, NI_element *nel) {
   if (fs != nullptr &&
       (std::isdigit(static_cast<unsigned char>(fs[0])) || fs[0] == '+' || fs[0] == '-' || fs[0] == '.'))
     fac = static_cast<float>(std::strtod(fs, nullptr));
+  if (DBG_trace >= 2) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "kk=%lld vlen=%d nxyz=%lld fac=%f do_zzz=%d\n", static_cast<long long>(kk),
+                  nel->vec_len, static_cast<long long>(nxyz), static_cast<double>(fac), 1);
+    STATUS(buf);
+  }
 
   int count = 0;
   for (int c = first; c < nel->vec_num; ++c) {

@@ -73,10 +73,14 @@ void set_ball(uint8_t *mask, const THD_DATAXES *ax, const float rec[kRecord], TH
     if (c.xyz[a] < lo[a] || c.xyz[a] > hi[a]) return;
   const THD_fvec3 f = THD_3dmm_to_3dfind(dset, c);
   const int n[3] = {ax->nxx, ax->nyy, ax->nzz};
+  // The radius spans r/|spacing| voxels along each axis: on grids finer than
+  // 1 mm the radius taken as a voxel count would cut the ball short.
+  const float del[3] = {std::fabs(ax->xxdel), std::fabs(ax->yydel), std::fabs(ax->zzdel)};
   int b[3], t[3];
   for (int a = 0; a < 3; a++) {
-    b[a] = clampi(int(std::nearbyint(f.xyz[a] - r)), 0, n[a] - 1);
-    t[a] = clampi(int(std::nearbyint(f.xyz[a] + r)), 0, n[a] - 1);
+    const float ext = (del[a] > 0.0f && r / del[a] > r) ? r / del[a] : r;
+    b[a] = clampi(int(std::nearbyint(f.xyz[a] - ext)), 0, n[a] - 1);
+    t[a] = clampi(int(std::nearbyint(f.xyz[a] + ext)), 0, n[a] - 1);
   }
   const double r2 = double(r) * double(r);
   for (int k = b[2]; k <= t[2]; k++)

@@ -239,7 +239,7 @@ void csfft_kernel_512(int mode, complex *x) {
 }
 
 void fft_4dec(int mode, int n, complex *x) {
-  if (level4 >= 3) ORNU_fatal_stop("fft_4dec", "too many recursions (N=%d)", n);
+  if (level4 >= 3) ORNU_fatal_stop("fft_4dec", "too many recursions!");
   void (*sub)(int, int, complex *) = nullptr;
   switch (n) {
     case 1024: sub = [](int md, int, complex *v) { csfft_kernel_256(md, v); }; break;
@@ -248,7 +248,7 @@ void fft_4dec(int mode, int n, complex *x) {
     case 8192:
     case 16384:
     case 32768: sub = [](int md, int mm, complex *v) { fft_4dec(md, mm, v); }; break;
-    default: ORNU_fatal_stop("fft_4dec", "illegal call with N=%d", n);
+    default: ORNU_fatal_stop(nullptr, "Illegal call to fft_4dec: N=%d", n);
   }
   const int m = n / 4;
   LevelCache &lc = cache4[level4];
@@ -263,7 +263,7 @@ void fft_4dec(int mode, int n, complex *x) {
 }
 
 void fft_3dec(int mode, int n, complex *x) {
-  if (level3 >= 3) ORNU_fatal_stop("fft_3dec", "too many recursions (N=%d)", n);
+  if (level3 >= 3) ORNU_fatal_stop("fft_3dec", "too many recursions!");
   const int m = n / 3;
   LevelCache &lc = cache3[level3];
   prepare_level(lc, m, n, 2 * m, 3);
@@ -288,7 +288,7 @@ void fft_3dec(int mode, int n, complex *x) {
 }
 
 void fft_5dec(int mode, int n, complex *x) {
-  if (level5 >= 3) ORNU_fatal_stop("fft_5dec", "too many recursions (N=%d)", n);
+  if (level5 >= 3) ORNU_fatal_stop("fft_5dec", "too many recursions!");
   const int m = n / 5;
   LevelCache &lc = cache5[level5];
   prepare_level(lc, m, n, 4 * m, 5);

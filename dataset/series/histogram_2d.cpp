@@ -102,7 +102,10 @@ void place_explicit(const std::vector<float> &vals, const std::vector<float> &b,
     for (int q = 0; q < cn; q++) {
       walk_bin(b, nb, cv[q], j);
       k[ci[q]] = j;
-      f[ci[q]] = (cv[q] - b[j]) * (1.0f / (b[(size_t)j + 1] - b[j]));
+      // A value in a bin of zero width (repeated y boundaries) goes wholly to
+      // its lower knot instead of taking the NaN fraction 0 x (1/0).
+      const float width = b[(size_t)j + 1] - b[j];
+      f[ci[q]] = (width > 0.0f) ? (cv[q] - b[j]) * (1.0f / width) : 0.0f;
     }
   }
 }
@@ -359,6 +362,11 @@ MRI_IMAGE *build_byteized_vectors(int n, const float *x, const float *y, float x
                                   float ytop) {
   ENTRY("build_byteized_vectors");
   if (x == nullptr || y == nullptr || n < 2) RETURN(nullptr);
+  // Bin numbers beyond 255 would alias in the stored bytes: refused.
+  if (nbin_xy > 256) {
+    ERROR_message("build_byteized_vectors: %d explicit bins do not fit in one byte", nbin_xy);
+    RETURN(nullptr);
+  }
   std::vector<uint8_t> good((size_t)n);
   for (int i = 0; i < n; i++) good[i] = usable(x[i]) && usable(y[i]);
   if (nbin_xy >= 3) {

@@ -1,8 +1,11 @@
 #include "dataset/series/integral_bricks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "dataset/editing/edit_coerce.h"
@@ -11,9 +14,34 @@
 #include "dataset/load.h"
 #include "dataset/purge.h"
 #include "dataset/series/mask.h"
+#include "dataset/series/output_beside.h"
 #include "image/mri_image.h"
+#include "runtime/file_system.h"
+#include "runtime/prefilter.h"
 
 namespace {
+
+// Writes the rank-map file beside its final name and renames it into place;
+// an existing name is replaced only when overwriting is allowed.  False
+// after a message naming the file.
+bool write_rank_map(const char *map_file, const int *u, int nu) {
+  if (THD_path_exists(map_file) && !THD_overwrite_allowed()) {
+    fprintf(stderr, "** Rank map file %s exists, not overwritten\n", map_file);
+    return false;
+  }
+  std::string tmp;
+  FILE *fp = THD_open_output_beside(map_file, tmp);
+  bool ok = fp != nullptr;
+  if (ok) {
+    ok = fprintf(fp, "#Rank Map (%d unique values)\n", nu) >= 0;
+    ok = ok && fprintf(fp, "#Col. 0: Rank\n") >= 0;
+    ok = ok && fprintf(fp, "#Col. 1: Input Dset Value\n") >= 0;
+    for (int r = 0; r < nu && ok; r++) ok = fprintf(fp, "%d   %d\n", r, u[r]) >= 0;
+    ok = THD_close_output_beside(fp, tmp, map_file, ok);
+  }
+  if (!ok) fprintf(stderr, "** Can't write rank map file %s: %s\n", map_file, std::strerror(errno));
+  return ok;
+}
 
 const char *prefix_of(THD_3DIM_DATASET *dset) {
   return (dset->dblk != nullptr && dset->dblk->diskptr != nullptr) ? dset->dblk->diskptr->prefix : "";
@@ -139,15 +167,11 @@ int *THD_subbrick_rank_map(THD_3DIM_DATASET *dset, int ival, const uint8_t *mask
     fprintf(stderr, "** Failed to create unique list\n");
     return nullptr;
   }
-  if (map_file != nullptr && map_file[0] != '\0') {
-    FILE *fp = fopen(map_file, "w");
-    if (fp != nullptr) {
-      fprintf(fp, "#Rank Map (%d unique values)\n", nu);
-      fprintf(fp, "#Col. 0: Rank\n");
-      fprintf(fp, "#Col. 1: Input Dset Value\n");
-      for (int r = 0; r < nu; r++) fprintf(fp, "%d   %d\n", r, u[r]);
-      fclose(fp);
-    }
+  // A rank-map file that cannot be written fails the call with a message,
+  // and an existing one is kept unless overwriting is allowed.
+  if (map_file != nullptr && map_file[0] != '\0' && !write_rank_map(map_file, u, nu)) {
+    free(u);
+    return nullptr;
   }
   int *ranks = static_cast<int *>(calloc(v.size() + 1, sizeof(int)));
   if (ranks == nullptr) {

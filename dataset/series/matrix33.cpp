@@ -137,10 +137,19 @@ daffine3 lsq_rigid_fit(int n, const dvec3 *xp, const dvec3 *yp, const double *wt
   for (int i = 0; i < n; i++)
     for (int a = 0; a < 3; a++)
       for (int b = 0; b < 3; b++) H.m[a][b] += w[i] * (xp[i].xyz[a] - cx[a]) * (yp[i].xyz[b] - cy[b]);
-  const double t = (std::fabs(H.m[0][0]) + std::fabs(H.m[1][1]) + std::fabs(H.m[2][2])) / 3.0 / 1.e9;
-  for (int k = 0; k < 3; k++) H.m[k][k] = std::fmax(H.m[k][k], t);
+  // No floor on the diagonal of H and the reflection taken out of V U^T: a
+  // rotation beyond 90 degrees is found as it is, and the fit is always a
+  // proper rotation (determinant +1), never a mirror image.
   const dsvd3x3 d = mat33_svd(H);
   r.mm = mat33_mult(d.v, mat33_transpose(d.u));
+  if (mat33_det(r.mm) < 0.0) {
+    int kmin = 0;  // the direction of the smallest singular value is flipped
+    for (int k = 1; k < 3; k++)
+      if (d.s.xyz[k] < d.s.xyz[kmin]) kmin = k;
+    dmat3x3 vf = d.v;
+    for (int i = 0; i < 3; i++) vf.m[i][kmin] = -vf.m[i][kmin];
+    r.mm = mat33_mult(vf, mat33_transpose(d.u));
+  }
   const dvec3 c{{cx[0], cx[1], cx[2]}};
   const dvec3 rc = mat33_vec(r.mm, c);
   for (int k = 0; k < 3; k++) r.vv.xyz[k] = cy[k] - rc.xyz[k];

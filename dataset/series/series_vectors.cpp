@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dataset/file_system.h"
@@ -10,8 +11,11 @@
 #include "dataset/purge.h"
 #include "dataset/series/detrend.h"
 #include "dataset/series/mask.h"
+#include "dataset/series/output_beside.h"
 #include "dataset/series/series.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/prefilter.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -468,16 +472,18 @@ void THD_vectim_unit_length(THD_vectim *mv) {
 
 int THD_vectim_write_values(const THD_vectim *mv, const char *fname) {
   if (mv == nullptr || fname == nullptr) return 0;
-  FILE *fp = fopen(fname, "w");
+  // Written beside the name and renamed into place; an existing file is
+  // kept unless overwriting is allowed, and a short write leaves nothing.
+  if (THD_path_exists(fname) && !THD_overwrite_allowed()) {
+    ERROR_message("THD_vectim_write_values: %s exists, not overwritten", fname);
+    return 0;
+  }
+  std::string tmp;
+  FILE *fp = THD_open_output_beside(fname, tmp);
   if (fp == nullptr) return 0;
   const size_t n = (size_t)mv->count * mv->length;
   const size_t nw = fwrite(mv->values, sizeof(float), n, fp);
-  const bool ok = (fclose(fp) == 0) && nw == n;
-  if (!ok) {
-    remove(fname);
-    return 0;
-  }
-  return 1;
+  return THD_close_output_beside(fp, tmp, fname, nw == n) ? 1 : 0;
 }
 
 int64_t THD_vectim_read_values(THD_vectim *mv, const char *fname) {

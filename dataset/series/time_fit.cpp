@@ -16,7 +16,9 @@
 
 MRI_IMARR *THD_time_fit_dataset(THD_3DIM_DATASET *dset, int nref, float **ref, int meth, const uint8_t *mask) {
   ENTRY("THD_time_fit_dataset");
-  if (!THD_mask_dset_ok(dset) || nref < 1 || ref == nullptr || nref >= DSET_NVALS(dset)) RETURN(nullptr);
+  // nref = nvals - 1 is refused too: the detrending fits nothing there and
+  // every coefficient would come back 0 as if it had been fitted.
+  if (!THD_mask_dset_ok(dset) || nref < 1 || ref == nullptr || nref >= DSET_NVALS(dset) - 1) RETURN(nullptr);
   THD_load_datablock(dset->dblk);
   const int nv = DSET_NVALS(dset);
   if (THD_count_databricks(dset->dblk) != nv) RETURN(nullptr);

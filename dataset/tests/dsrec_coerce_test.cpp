@@ -130,6 +130,12 @@ TEST(DsrecCoerce, AutomaticFactors) {
   EXPECT_FLOAT_EQ(EDIT_convert_dtype(2, MRI_float, half.data(), MRI_short, s.data(), 0), 32767.0f);
   EXPECT_EQ(EDIT_convert_dtype(2, MRI_float, whole.data(), MRI_short, s.data(), 0), 0.0f);
   EXPECT_FLOAT_EQ(EDIT_convert_dtype(1, MRI_float, frac.data(), MRI_short, s.data(), 1000), 400.0f);
+  // All-zero complex data are not whole numbers, yet get no infinite factor.
+  std::vector<complex> czero(2, complex{0, 0});
+  s = {7, 7};
+  EXPECT_EQ(EDIT_convert_dtype(2, MRI_complex, czero.data(), MRI_short, s.data(), 0), 0.0f);
+  EXPECT_EQ(s[0], 0);
+  EXPECT_EQ(s[1], 0);
 }
 
 TEST(DsrecCoerce, IntegralClipAndAmax) {

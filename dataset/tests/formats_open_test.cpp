@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,8 +169,18 @@ TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   EDIT_substitute_brick(ds, 1, MRI_int, n);
   EDIT_substitute_brick(ds, 2, MRI_double, d);
   EDIT_dset_items(ds, EKV_brick_fac_one + 0, 0.01, EKV_none);
-  THD_write_1D(dir_.c_str(), "out.1D", ds);
+  EXPECT_TRUE(THD_write_1D(dir_.c_str(), "out.1D", ds));
+  // A file that cannot be made is a failure the caller sees, with a message.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_1D((dir_ + "/no/such").c_str(), "out.1D", ds));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("can't open file " + dir_ + "/no/such/out.1D"),
+            std::string::npos);
   THD_free_dataset(ds);
+  // Nothing but the file itself is left in the directory.
+  for (const auto &entry : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  }
 
   MRI_IMAGE *im = mri_read_1D((dir_ + "/out.1D").c_str());
   ASSERT_NE(im, nullptr);
@@ -182,6 +193,18 @@ TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   EXPECT_FLOAT_EQ(f[5], 100002.0f);
   EXPECT_FLOAT_EQ(f[8], 0.5f);
   mri_free(im);
+}
+
+// A dataset read from a compressed brick file and written as text without a
+// text prefix is named for its brick file with the whole view ending cut.
+TEST_F(OpenByName, TextOutputNamedForACompressedBrickFile) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:2,0,1,2,0,1,1,0,1", "plain");
+  ASSERT_NE(ds, nullptr);
+  EDIT_substitute_brick(ds, 0, MRI_float, nullptr);
+  THD_STRCPY(ds->dblk->diskptr->brick_name, (dir_ + "/plain+orig.BRIK.gz").c_str());
+  THD_write_1D(nullptr, nullptr, ds);
+  THD_free_dataset(ds);
+  EXPECT_TRUE(std::ifstream(dir_ + "/plain.3D").good());
 }
 
 // With ORNU_1D_TRANOUT a ".1D" prefix gets one row per sub-brick and one
@@ -230,6 +253,20 @@ TEST_F(OpenByName, TimeConcatenation) {
   EXPECT_FLOAT_EQ(value(ds, 5, 3), 103.0f);
   THD_free_dataset(ds);
 
+  // a member rewritten with another sub-brick count fails the load, naming it
+  ds = THD_open_dataset(list.c_str());
+  ASSERT_NE(ds, nullptr);
+  std::remove(b.c_str());
+  nifti("b", 2, 2, 2, 5);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_load_datablock(ds->dblk));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(b + " now has 5 sub-bricks, not the 3 it had when opened"), std::string::npos) << err;
+  EXPECT_EQ(THD_count_databricks(ds->dblk), 0);
+  THD_free_dataset(ds);
+  std::remove(b.c_str());
+  b = nifti("b", 2, 2, 2, 3);
+
   // a general selector applies to every member
   list = a + " " + b + "[0..1]";
   ds = THD_open_dataset(list.c_str());
@@ -248,6 +285,28 @@ TEST_F(OpenByName, TimeConcatenation) {
   ASSERT_NE(ds, nullptr);
   EXPECT_EQ(DSET_NVALS(ds), 7);
   THD_free_dataset(ds);
+
+  // a trailing blank ends no member: the selector stays the name's own
+  ds = THD_open_dataset((a + "[1] ").c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 1);
+  THD_free_dataset(ds);
+
+  // home-directory names are expanded before "~" splits the list, at the
+  // open and again at the load
+  const char *home = std::getenv("HOME");
+  const std::string saved_home = home != nullptr ? home : "";
+  setenv("HOME", dir_.c_str(), 1);
+  ds = THD_open_dataset("~/a.nii ~/b.nii");
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(DSET_NVALS(ds), 7);
+  ASSERT_TRUE(THD_load_datablock(ds->dblk));
+  EXPECT_FLOAT_EQ(value(ds, 5, 3), 103.0f);
+  THD_free_dataset(ds);
+  if (home != nullptr)
+    setenv("HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("HOME");
 
   // voxel counts must match
   std::string c = nifti("c", 3, 2, 2, 1);

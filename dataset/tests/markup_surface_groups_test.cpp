@@ -518,6 +518,13 @@ TEST(MarkupSurfaceGroups, SmallHelpers) {
   EXPECT_EQ(zarl_get_major_label_order(minor.c_str()), 2);
   EXPECT_EQ(zarl_get_major_label_order(major.c_str()), 1);
   EXPECT_EQ(zarl_get_major_label_order(none.c_str()), 0);
+
+  char *dup = nsd_strdup("node");
+  EXPECT_STREQ(dup, "node");
+  std::free(dup);
+  EXPECT_EQ(nsd_strdup(nullptr), nullptr);
+  set_ni_dset_write_mode(NI_BINARY_MODE);
+  EXPECT_EQ(get_ni_dset_write_mode(), NI_BINARY_MODE);
 }
 
 TEST(MarkupSurfaceGroups, PaddingStreamsAndUnknownModes) {

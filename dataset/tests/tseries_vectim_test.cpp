@@ -1,13 +1,19 @@
 // Voxel-vector images: builders, copies, lookups, writing back and measures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "dataset/analysis.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/tests/tseries_util.h"
+#include "runtime/prefilter.h"
+#include "tests/support/oracle.h"
 
 using namespace tseries_test;
 
@@ -173,4 +179,33 @@ TEST(TseriesVectim, MeasuresEqualPerRowForms) {
   for (float o : out) EXPECT_EQ(o, 0.0f);
   THD_vectim_distance_ref(mv.get(), VECTIM_PTR(mv.get(), 0), out.data(), 0, "n_scale inv");
   EXPECT_EQ(out[0], 0.0f);
+}
+
+// The raw values file: written beside its name, read back whole and one
+// vector at a time; an existing file is kept without the overwrite switch.
+TEST(TseriesVectim, RawValuesFile) {
+  ornu_test::TempDir dir("vectim_values");
+  ASSERT_TRUE(dir.ok());
+  unsetenv("ORNU_DECONFLICT");
+  THD_set_overwrite(0);
+  DsetPtr ds(series_dataset(3, 1, 1, 4));
+  VimPtr mv(THD_dset_to_vectim(ds.get(), nullptr, 0));
+  const std::string path = dir.file("values.raw");
+  ASSERT_EQ(THD_vectim_write_values(mv.get(), path.c_str()), 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_vectim_write_values(mv.get(), path.c_str()), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists, not overwritten"), std::string::npos);
+  EXPECT_EQ(THD_vectim_write_values(mv.get(), dir.file("no/such/values.raw").c_str()), 0);
+
+  VimPtr back(THD_vectim_copy(mv.get()));
+  std::fill(back->values, back->values + 12, 0.0f);
+  EXPECT_EQ(THD_vectim_read_values(back.get(), path.c_str()), 12);
+  EXPECT_EQ(VECTIM_PTR(back.get(), 2)[3], 203.0f);
+  float one[4] = {0, 0, 0, 0};
+  FILE *fp = std::fopen(path.c_str(), "r");
+  ASSERT_NE(fp, nullptr);
+  THD_vectim_read_one_vector(4, 1, one, fp);
+  std::fclose(fp);
+  EXPECT_EQ(one[0], 100.0f);
+  EXPECT_EQ(one[3], 103.0f);
 }

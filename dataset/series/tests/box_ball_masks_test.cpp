@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,6 +80,13 @@ TEST(BoxBallMasks, BallsAndTheirEdges) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(voxels(ds, {"-xball", "10", "10", "10", "-1"}), (std::vector<std::vector<int>>{{5, 5, 5}}));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("-xball radius=-1 !?"), std::string::npos);
+  free_dset(ds);
+  // On 0.5 mm voxels a ball of radius 1 mm reaches two voxels out along each
+  // axis: 33 voxel centres lie within it (i*i + j*j + k*k <= 4).
+  ds = grid(12, 0.5f);
+  const std::vector<std::vector<int>> fine = voxels(ds, {"-xball", "3", "3", "3", "1"});
+  EXPECT_EQ(fine.size(), 33u);
+  EXPECT_NE(std::find(fine.begin(), fine.end(), std::vector<int>{8, 6, 6}), fine.end());
   free_dset(ds);
 }
 

@@ -11,6 +11,7 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/tests/dsrec_test_util.h"
+#include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 
 TEST(IntegralBricks, IntegralityByKindAndFactor) {
@@ -50,6 +51,22 @@ TEST(IntegralBricks, DistinctValuesAndRankMaps) {
   EXPECT_EQ(dir.read("rank.1D"),
             "#Rank Map (3 unique values)\n#Col. 0: Rank\n#Col. 1: Input Dset Value\n0   3\n1   7\n2   100\n");
   free(r);
+  // An existing map is kept without the overwrite switch; the call fails.
+  unsetenv("ORNU_DECONFLICT");
+  THD_set_overwrite(0);
+  int *const first_values = u;
+  u = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_subbrick_rank_map(ds, 0, nullptr, map.c_str(), &u, &n), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Rank map file " + map + " exists, not overwritten"),
+            std::string::npos);
+  EXPECT_EQ(u, nullptr);
+  EXPECT_EQ(dir.read("rank.1D").substr(0, 11), "#Rank Map (");
+  // A map in a directory that does not exist is reported, not skipped.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_subbrick_rank_map(ds, 0, nullptr, dir.file("no/such/rank.1D").c_str(), &u, &n), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't write rank map file"), std::string::npos);
+  u = first_values;
   // The pointer for the distinct values must hold null.
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_subbrick_rank_map(ds, 0, nullptr, nullptr, &u, &n), nullptr);

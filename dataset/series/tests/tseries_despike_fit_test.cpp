@@ -59,6 +59,8 @@ TEST(TseriesTimeFit, ConstantSeriesAndL1) {
   mri_imarr_destroy(fit);
   std::vector<float *> four(4, ones.data());
   EXPECT_EQ(THD_time_fit_dataset(ds.get(), 4, four.data(), 0, nullptr), nullptr);
+  // Three references over four time points leave nothing to fit: refused.
+  EXPECT_EQ(THD_time_fit_dataset(ds.get(), 3, four.data(), 0, nullptr), nullptr);
 
   DsetPtr l1(make_dataset(1, 1, 1, 5, MRI_float));
   const float ser[5] = {1, 2, 3, 4, 100};

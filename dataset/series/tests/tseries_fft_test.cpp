@@ -138,3 +138,9 @@ TEST(TseriesFft, GeneralEngineAndChoosers) {
   EXPECT_EQ(csfft_round_up_even(-3), -3);
   EXPECT_EQ(csfft_round_up_even(7), 8);
 }
+
+// A decimation step asked for a length it has no kernel for ends the program.
+TEST(TseriesFftDeathTest, IllegalDecimationLengthStops) {
+  std::vector<complex> x(3000);
+  EXPECT_EXIT(fft_4dec(-1, 3000, x.data()), ::testing::ExitedWithCode(1), "Illegal call to fft_4dec: N=3000");
+}

@@ -43,6 +43,17 @@ TEST(TseriesHist2D, BinsPlacementAndQuantisation) {
   EXPECT_EQ(get_2Dhist_xybin(nullptr, nullptr), 0);
   set_2Dhist_xybin(3, good, bad);  // y may repeat
   EXPECT_EQ(get_2Dhist_xybin(nullptr, nullptr), 3);
+  // y values on the repeated boundary fall in a bin of zero width: the
+  // histogram stays finite and keeps the whole weight.
+  std::vector<float> xs(12, 0.5f), ys(12, 1.0f);
+  build_2Dhist(12, xs.data(), ys.data(), nullptr, 0, 0, 0, 0);
+  fetch_2Dhist_marginals(&xh, &yh);
+  float ysum = 0.0f;
+  for (int k = 0; k <= 3; k++) {
+    EXPECT_TRUE(std::isfinite(yh[k])) << k;
+    ysum += yh[k];
+  }
+  EXPECT_NEAR(ysum, 12.0f, 1e-4);
   set_2Dhist_xybin(0, nullptr, nullptr);
 
   std::vector<float> small(665, 1.0f);
@@ -58,6 +69,14 @@ TEST(TseriesHist2D, BinsPlacementAndQuantisation) {
   EXPECT_EQ(mx, 15);  // 16 bins, top value in bin 15
   mri_free(q);
   EXPECT_EQ(build_byteized_vectors(47, x.data(), y.data(), 0, 1000, 0, 1000), nullptr);
+  // More explicit bins than one byte can number are refused, not aliased.
+  std::vector<float> edges(302);
+  for (int i = 0; i < 302; i++) edges[i] = static_cast<float>(i);
+  set_2Dhist_xybin(301, edges.data(), edges.data());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(build_byteized_vectors(1000, x.data(), y.data(), 0, 0, 0, 0), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("301 explicit bins do not fit in one byte"), std::string::npos);
+  set_2Dhist_xybin(0, nullptr, nullptr);
   std::vector<float> same(100, 3.0f);
   EXPECT_EQ(build_byteized_vectors(100, same.data(), y.data(), 1, 0, 1, 0), nullptr);
 }

@@ -84,6 +84,18 @@ TEST(TseriesRot, Mat33FitsRecoverKnownMaps) {
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) EXPECT_NEAR(af.mm.m[i][j], R.m[i][j], 1e-6);
   EXPECT_EQ(lsq_rigid_fit(2, x.data(), y.data(), nullptr).mm.m[0][0], 0.0);
+  // A half turn about z is found as it is; mirrored points still give a
+  // proper rotation.
+  std::vector<dvec3> half, mirror;
+  for (const dvec3 &v : x) {
+    half.push_back(dvec3{{-v.xyz[0], -v.xyz[1], v.xyz[2]}});
+    mirror.push_back(dvec3{{v.xyz[0], v.xyz[1], -v.xyz[2]}});
+  }
+  daffine3 h = lsq_rigid_fit(6, x.data(), half.data(), nullptr);
+  const double want[3] = {-1, -1, 1};
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) EXPECT_NEAR(h.mm.m[i][j], i == j ? want[i] : 0.0, 1e-6) << i << j;
+  EXPECT_NEAR(mat33_det(lsq_rigid_fit(6, x.data(), mirror.data(), nullptr).mm), 1.0, 1e-9);
   dmat3x3 d{};
   d.m[0][0] = 2, d.m[1][1] = 3, d.m[2][2] = 4;
   dmat3x3 no = mat33_nearest_orthogonal(d);
@@ -93,4 +105,13 @@ TEST(TseriesRot, Mat33FitsRecoverKnownMaps) {
   dmat3x3 rt = mat33_orthogonal_by_power(R);
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) EXPECT_NEAR(rt.m[i][j], R.m[j][i], 1e-9);
+}
+
+// An orientation code outside 0-5 stops the program, naming the axis.
+TEST(TseriesRotDeathTest, IllegalOrientationCodeStops) {
+  DsetPtr ds(make_dataset(2, 2, 2, 1, MRI_float));
+  set_orient(ds.get(), 0, 3, 7);
+  EXPECT_EXIT(THD_axes_to_dicom_dmat(ds.get()), ::testing::ExitedWithCode(1), "illegal zxorient code");
+  set_orient(ds.get(), 0, -1, 4);
+  EXPECT_EXIT(THD_axes_to_dicom_fmat(ds.get()), ::testing::ExitedWithCode(1), "illegal yyorient code");
 }
