@@ -57,9 +57,10 @@ bool fail_count() {
   return false;
 }
 
-// The text writers (1-D and 3-D) report no outcome.  The directory their
-// file goes to is checked here, as they will name it, so that a missing or
-// read-only directory is a failed write rather than one reported as done.
+// The directory a text writer's (1-D and 3-D) file goes to is checked
+// first, as they will name it, so that a missing or read-only directory is
+// refused before anything is written; a write that fails later is reported
+// by the writer's own result.
 bool text_target_writable(const char *sname, const char *pname, const THD_DISKPTR *dk) {
   const std::string prefix = dk->prefix;
   if (pname != nullptr && pname[0] == '-') return true;  // standard output
@@ -353,8 +354,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
 
   if (sm == STORAGE_BY_1D || (ISVALID_DATAXES(dset->daxes) && DSET_NY(dset) == 1 && DSET_NZ(dset) == 1 && !keep_fmt)) {
     if (!text_target_writable(new_sessname, new_prefixname, dkptr)) RETURN(fail_count());
-    THD_write_1D(new_sessname, new_prefixname, dset);
-    RETURN(true);
+    RETURN(THD_write_1D(new_sessname, new_prefixname, dset) ? true : fail_count());
   }
 
   THD_init_diskptr_names(dkptr, new_sessname, nullptr, new_prefixname, dset->view_type, 1);
@@ -422,8 +422,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
       RETURN(fail_count());
     }
     if (!text_target_writable(nullptr, nullptr, dkptr)) RETURN(fail_count());
-    THD_write_3D(nullptr, nullptr, dset);
-    RETURN(true);
+    RETURN(THD_write_3D(nullptr, nullptr, dset) ? true : fail_count());
   }
   if (thd_ends_with(pfx, ".zarl") || dkptr->storage_mode == STORAGE_BY_ZARL || is_surf) {
     if (is_gifti) {

@@ -3,9 +3,12 @@
 // float conversion and adding sub-bricks.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +196,36 @@ TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   EXPECT_FLOAT_EQ(f[5], 100002.0f);
   EXPECT_FLOAT_EQ(f[8], 0.5f);
   mri_free(im);
+}
+
+// A text dataset whose file cannot be written whole (here a file-size limit
+// stands for a full disk) is a failed dataset write, not one reported done.
+TEST_F(OpenByName, TextDatasetWriteThatFailsIsAFailedWrite) {
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:4,0,1,1,0,1,1,0,1", "w");
+  ASSERT_NE(ds, nullptr);
+  EDIT_dset_items(ds, EKV_nvals, 2, EKV_none);
+  for (int b = 0; b < 2; ++b) {
+    float *v = static_cast<float *>(std::malloc(4 * sizeof(float)));
+    for (int i = 0; i < 4; ++i) v[i] = 1000.5f * (i + 1) + b;
+    EDIT_substitute_brick(ds, b, MRI_float, v);
+  }
+  for (const char *name : {"full.1D", "full.3D"}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit small{8, 8};
+      setrlimit(RLIMIT_FSIZE, &small);
+      std::freopen("/dev/null", "w", stderr);
+      _exit(THD_write_3dim_dataset(dir_.c_str(), name, ds, true) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name)) << name;
+  }
+  THD_free_dataset(ds);
 }
 
 // A dataset read from a compressed brick file and written as text without a
