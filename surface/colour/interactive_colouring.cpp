@@ -13,6 +13,7 @@
 #include "surface/colour/coordinate_bias.h"
 #include "surface/colour/default_colour_database.h"
 #include "surface/colour/overlay_value_vectors.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/dataset_identity.h"
@@ -29,16 +30,7 @@
 #include "surface/stats/surface_clusters.h"
 #include "surface/upcalls.h"
 
-const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name) {
-  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-  if (db == nullptr) {
-    db = PLIV_Get_ORNU_Default_Color_Maps();
-    if (db == nullptr) return nullptr;
-    PLIV_ColorDb_Set(db);
-  }
-  const int i = PLIV_Find_ColorMap(name, db->CMv, db->N_maps, -2);
-  return i < 0 ? nullptr : db->CMv[i];
-}
+const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name) { return PLIV_FindNamedColMap(name); }
 
 namespace {
 
