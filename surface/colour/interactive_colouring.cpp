@@ -163,6 +163,7 @@ void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
           "to think\nramifications through...\n",
           kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
       PLR_Note("At Warning");
+      DBG_print_stack(stderr);
       RETURN(nullptr);
   }
 }
@@ -185,6 +186,10 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     RETURN(false);
   }
   const PLIV_COLOR_MAP *M = PLIV_colour_upcalls().find_colour_map ? PLIV_colour_upcalls().find_colour_map(Sover->cmapname) : nullptr;
+  if (M == nullptr && PLIV_ColorDb_Get() == nullptr) {
+    PLIV_SL_Err("Can't build color maps");
+    RETURN(false);
+  }
   if (M == nullptr) {
     PLIV_SL_Err("Failed to find ColMap");
     PLR_Err("Missing ColMap called %s\n", Sover->cmapname);
