@@ -64,7 +64,7 @@ bool PLIV_AddVisX_CoordBias(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *ovr, int dir,
     PLIV_SL_Err("Coordinate bias needs 3 values per node, surface has %d", SO->NodeDim);
     RETURN(false);
   }
-  if (dir == PLIV_BIAS_N && SO->NodeNormList == nullptr) {
+  if (dir == PLIV_BIAS_N && SO->NodeNormList == nullptr) {  // refused rather than read normals that are missing
     PLIV_SL_Err("Surface has no node normals for a bias along the normal");
     RETURN(false);
   }
