@@ -27,6 +27,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
     return nullptr;
   }
   MRI_IMAGE *im = mri_read_1D(path);
+  // Refusals here name the file, and an empty table or a bad number is refused too.
   if (im == nullptr) {
     PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to read file %s", path);
     return nullptr;
@@ -220,6 +221,7 @@ bool PLIV_Write_Color_Map_ZARL(const PLIV_COLOR_MAP *CM, const char *name) {
   PLIV_COLOR_MAP *lin = nullptr;
   const PLIV_COLOR_MAP *m = map_to_write(FuncName, CM, lin);
   if (m == nullptr) return false;
+  // The file keeps the directory of its name and gets the extension only once.
   const std::string fname = with_extension(name ? name : m->Name, ".zarl.cmap");
   if (fname.empty()) {
     PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
