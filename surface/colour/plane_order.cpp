@@ -270,6 +270,7 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
     case GDSET_type: PLIV_SL_Warn("Should not have multiple planes for graph dsets"); break;
     default: PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); break;
   }
+  // A plane that was not attached is reported as not added, its order as it was.
   if (!attached) Overlay->PlaneOrder = old_order;
   free_list(fore);
   free_list(back);
