@@ -14,10 +14,10 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
-#include "runtime/prefilter.h"
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/colour_map_linearise.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/log/report.h"
 
 PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
@@ -27,6 +27,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
     return nullptr;
   }
   MRI_IMAGE *im = mri_read_1D(path);
+  // Refusals here name the file, and an empty table or a bad number is refused too.
   if (im == nullptr) {
     PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to read file %s", path);
     return nullptr;
@@ -138,18 +139,6 @@ std::string with_extension(const char *name, const char *ext) {
   return out;
 }
 
-bool may_write(const char *FuncName, const std::string &fname) {
-  if (fname.empty()) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
-    return false;
-  }
-  if (PLIV_filexists(fname.c_str()) && !THD_overwrite_allowed()) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Output file %s exists; not overwritten.", fname.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool PLIV_Write_Color_Map_1D(const PLIV_COLOR_MAP *CM, const char *name) {
@@ -162,21 +151,27 @@ bool PLIV_Write_Color_Map_1D(const PLIV_COLOR_MAP *CM, const char *name) {
   const PLIV_COLOR_MAP *m = map_to_write(FuncName, CM, lin);
   if (m == nullptr) return false;
   const std::string fname = with_extension(name ? name : m->Name, ".1D.cmap");
-  bool ok = may_write(FuncName, fname);
-  FILE *fp = ok ? std::fopen(fname.c_str(), "w") : nullptr;
-  if (ok && fp == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to open %s for writing\n", fname.c_str());
-    ok = false;
+  if (fname.empty()) {
+    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
+    PLIV_Free_ColorMap(lin);
+    return false;
   }
-  if (fp != nullptr) {
-    for (int i = m->N_Col - 1; i >= 0; --i)
-      std::fprintf(fp, "%.5f   %.5f   %.5f   \n", static_cast<double>(m->M[i][0]), static_cast<double>(m->M[i][1]),
-                   static_cast<double>(m->M[i][2]));
-    if (std::fclose(fp) != 0) {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write %s", fname.c_str());
-      ok = false;
+  // Written beside the final name and renamed into place when complete,
+  // under the overwrite rule.
+  const bool ok = PLIV_write_replacing(fname, ".1D.cmap", FuncName, [&](const std::string &tmp) {
+    FILE *fp = std::fopen(tmp.c_str(), "w");
+    if (fp == nullptr) {
+      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to open %s for writing\n", fname.c_str());
+      return false;
     }
-  }
+    bool good = true;
+    for (int i = m->N_Col - 1; i >= 0 && good; --i)
+      good = std::fprintf(fp, "%.5f   %.5f   %.5f   \n", static_cast<double>(m->M[i][0]),
+                          static_cast<double>(m->M[i][1]), static_cast<double>(m->M[i][2])) > 0;
+    if (std::fclose(fp) != 0) good = false;
+    if (!good) PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write %s", fname.c_str());
+    return good;
+  });
   PLIV_Free_ColorMap(lin);
   return ok;
 }
@@ -226,28 +221,36 @@ bool PLIV_Write_Color_Map_ZARL(const PLIV_COLOR_MAP *CM, const char *name) {
   PLIV_COLOR_MAP *lin = nullptr;
   const PLIV_COLOR_MAP *m = map_to_write(FuncName, CM, lin);
   if (m == nullptr) return false;
+  // The file keeps the directory of its name and gets the extension only once.
   const std::string fname = with_extension(name ? name : m->Name, ".zarl.cmap");
-  bool ok = may_write(FuncName, fname);
-  NI_group *ngr = nullptr;
-  if (ok) {
-    // The group is named by the map's own name; the file keeps the caller's.
-    ngr = PLIV_CmapToNICmap(const_cast<PLIV_COLOR_MAP *>(m));
-    ok = ngr != nullptr;
+  if (fname.empty()) {
+    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
+    PLIV_Free_ColorMap(lin);
+    return false;
   }
+  // The group is named by the map's own name; the file keeps the caller's.
+  NI_group *ngr = PLIV_CmapToNICmap(const_cast<PLIV_COLOR_MAP *>(m));
+  bool ok = ngr != nullptr;
   if (ok) {
-    const std::string sname = "file:" + fname;
-    NI_stream ns = NI_stream_open(sname.c_str(), "w");
-    if (ns == nullptr) {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to open stream");
-      ok = false;
-    } else {
-      if (NI_write_element(ns, ngr, NI_TEXT_MODE) < 0) {
-        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write element");
-        ok = false;
+    // Written beside the final name and renamed into place when complete,
+    // under the overwrite rule.
+    ok = PLIV_write_replacing(fname, ".zarl.cmap", FuncName, [&](const std::string &tmp) {
+      const std::string sname = "file:" + tmp;
+      NI_stream ns = NI_stream_open(sname.c_str(), "w");
+      bool good = true;
+      if (ns == nullptr) {
+        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to open stream");
+        good = false;
+      } else {
+        if (NI_write_element(ns, ngr, NI_TEXT_MODE) < 0) {
+          PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write element");
+          good = false;
+        }
+        NI_stream_close(ns);
       }
-      NI_stream_close(ns);
-    }
-    if (!ok) PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write %s\n", fname.c_str());
+      if (!good) PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write %s\n", fname.c_str());
+      return good;
+    });
   }
   if (ngr != nullptr) NI_free_element(ngr);
   PLIV_Free_ColorMap(lin);

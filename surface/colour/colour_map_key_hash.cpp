@@ -22,7 +22,7 @@ bool PLIV_CreateCmapHash(PLIV_COLOR_MAP *SM) {
   if (SM == nullptr || SM->idvec == nullptr) {
     PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Null colormap or no id vector");
     PLIV_report(MLK_Notice, 0, FuncName, __FILE__, __LINE__, "%s", FuncName);
-    DBG_traceback();
+    DBG_print_stack(stderr);
     return false;
   }
   (void)PLIV_DestroyCmapHash(SM);

@@ -29,6 +29,7 @@ PLIV_COLOR_MAP *PLIV_Linearize_Color_Map(const PLIV_COLOR_MAP *SM, int N_lin) {
   if (SM->chd != nullptr || SM->idvec != nullptr) return refuse("No hash, and no idvecs please.");
   if (N_lin == 0) return refuse("N_lin = 0");
   const float T = SM->frac[SM->N_Col - 1];
+  // A zero or non-finite top would divide every pane by it: refused.
   if (!(T != 0.0f) || !std::isfinite(T)) return refuse("Top pane fraction is 0; no resampling possible.");
   const int N = N_lin < 0 ? 2048 : N_lin;
   const std::string name = std::string(SM->Name ? SM->Name : "") + "_lin";

@@ -64,7 +64,7 @@ bool PLIV_AddVisX_CoordBias(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *ovr, int dir,
     PLIV_SL_Err("Coordinate bias needs 3 values per node, surface has %d", SO->NodeDim);
     RETURN(false);
   }
-  if (dir == PLIV_BIAS_N && SO->NodeNormList == nullptr) {
+  if (dir == PLIV_BIAS_N && SO->NodeNormList == nullptr) {  // refused rather than read normals that are missing
     PLIV_SL_Err("Surface has no node normals for a bias along the normal");
     RETURN(false);
   }
@@ -184,7 +184,8 @@ bool PLIV_TransferCoordBias(PLIV_OVERLAYS *ovr, int dir) {
 }
 
 bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
-  if (ado == nullptr || ovr == nullptr) return false;
+  ENTRY("PLIV_isOverlayOfDO");
+  if (ado == nullptr || ovr == nullptr) RETURN(false);
   PLIV_OVERLAYS **planes = nullptr;
   int N = 0;
   if (*static_cast<int *>(ado) == SO_type) {
@@ -195,8 +196,8 @@ bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
     planes = PLIV_colour_upcalls().object_overlays(ado, &N);
   }
   for (int i = 0; planes != nullptr && i < N; ++i)
-    if (planes[i] == ovr) return true;
-  return false;
+    if (planes[i] == ovr) RETURN(true);
+  RETURN(false);
 }
 
 PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr) {
@@ -210,15 +211,17 @@ PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr) {
 }
 
 bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int detail) {
+  ENTRY("PLIV_Show_ColorOverlayPlanes");
   char *s = PLIV_ColorOverlayPlane_Info(Overlays, N_Overlays, detail);
   std::fprintf(stderr, "%s\n", s ? s : "");
   std::free(s);
-  return true;
+  RETURN(true);
 }
 
 bool PLIV_NewSurfaceGeometry(PLIV_SurfaceObject *SO) {
-  if (SO == nullptr) return false;
+  ENTRY("PLIV_NewSurfaceGeometry");
+  if (SO == nullptr) RETURN(false);
   (void)PLIV_SetSODims(SO);
   if (PLIV_colour_upcalls().new_geometry != nullptr) PLIV_colour_upcalls().new_geometry(SO);
-  return true;
+  RETURN(true);
 }

@@ -13,8 +13,11 @@
 #include "surface/colour/coordinate_bias.h"
 #include "surface/colour/default_colour_database.h"
 #include "surface/colour/overlay_value_vectors.h"
+#include "surface/colour/plane_contours.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/column_types.h"
+#include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
@@ -29,16 +32,7 @@
 #include "surface/stats/surface_clusters.h"
 #include "surface/upcalls.h"
 
-const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name) {
-  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-  if (db == nullptr) {
-    db = PLIV_Get_ORNU_Default_Color_Maps();
-    if (db == nullptr) return nullptr;
-    PLIV_ColorDb_Set(db);
-  }
-  const int i = PLIV_Find_ColorMap(name, db->CMv, db->N_maps, -2);
-  return i < 0 ? nullptr : db->CMv[i];
-}
+const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name) { return PLIV_FindNamedColMap(name); }
 
 namespace {
 
@@ -171,6 +165,7 @@ void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
           "to think\nramifications through...\n",
           kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
       PLR_Note("At Warning");
+      DBG_print_stack(stderr);
       RETURN(nullptr);
   }
 }
@@ -193,6 +188,10 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     RETURN(false);
   }
   const PLIV_COLOR_MAP *M = PLIV_colour_upcalls().find_colour_map ? PLIV_colour_upcalls().find_colour_map(Sover->cmapname) : nullptr;
+  if (M == nullptr && PLIV_ColorDb_Get() == nullptr) {
+    PLIV_SL_Err("Can't build color maps");
+    RETURN(false);
+  }
   if (M == nullptr) {
     PLIV_SL_Err("Failed to find ColMap");
     PLR_Err("Missing ColMap called %s\n", Sover->cmapname);
@@ -306,7 +305,8 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
   }
 
   bool ok;
-  if (O->interpmode == PLIV_DIRECT && PLIV_is_Label_dset(D, nullptr)) {
+  const bool label_dset = PLIV_is_Label_dset(D, nullptr) != 0;
+  if (O->interpmode == PLIV_DIRECT && (label_dset || PLIV_is_Label_dset_col(D, O->find))) {
     ok = PLIV_Huemark_alaHASH(Sover->V, N, M, O, SV);
     if (!ok) PLIV_SL_Err("Failed in PLIV_Huemark_alaHASH");
   } else if (O->alaORNU) {
@@ -359,6 +359,11 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     }
   }
 
+  // The plane's present coordinate bias goes; the new amounts are set below.
+  const int bias_mode = O->BiasMode;
+  const bool biased = bias_mode >= PLIV_BIAS_X && bias_mode <= PLIV_BIAS_N;
+  if (biased) (void)PLIV_RemoveCoordBias(Sover);
+
   // Alpha source bytes of volume planes.
   std::vector<unsigned char> prep;
   const bool vol_owner = owner_kind == VO_type;
@@ -390,18 +395,14 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     }
   }
 
-  // Plane fill: the unmasked rows, in row order.
-  if (SV->BiasCoordVec != nullptr) {
-    // Coordinate bias is applied by the bias module, which takes the amounts
-    // over; without it they are dropped.
-    std::free(SV->BiasCoordVec);
-    SV->BiasCoordVec = nullptr;
-  }
+  // Plane fill: the unmasked rows, in row order; the bias amounts follow
+  // the node list.
   int k = 0;
   for (int g = 0; g < N; ++g) {
     if (SV->isMasked[g]) continue;
     Sover->NodeDef[k] = ind ? ind[g] : g;
     for (int j = 0; j < 3; ++j) Sover->ColVec[3 * k + j] = SV->cV[3 * g + j];
+    if (SV->BiasCoordVec != nullptr) SV->BiasCoordVec[k] = SV->BiasCoordVec[g];
     if (!prep.empty()) prep[k] = prep[g];
     ++k;
   }
@@ -435,6 +436,23 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
           default: Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmax(c[0], std::fmax(c[1], c[2])) * 255.0f);
         }
       }
+    }
+  }
+  // The plane takes the new bias amounts over.
+  if (biased) {
+    (void)PLIV_SetCoordBias(Sover, SV->BiasCoordVec, bias_mode);
+    SV->BiasCoordVec = nullptr;
+  }
+  if (O->ColsContMode) {
+    if (Sover->BoxOutlineThresh && O->interpmode != PLIV_DIRECT) {
+      // An outline that needs no rebuilding stays as it is; that is not an
+      // error of the colouring.
+      if (Sover->BoxOutlineRecompute && !PLIV_ContourateDsetOverlay_Box(n_box, box_mask.data(), Sover)) {
+        std::fprintf(stderr, "Error making contours\n");
+        RETURN(false);
+      }
+    } else {
+      (void)PLIV_ContourateDsetOverlay(Sover, label_dset ? nullptr : SV);
     }
   }
   Sover->RemixID += 1;

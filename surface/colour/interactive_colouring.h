@@ -26,7 +26,11 @@ const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name);
 void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover);
 
 // Recomputes the plane's node list and colours from its dataset and options
-// and adds 1 to RemixID.  False after a message (missing map, column or
+// and adds 1 to RemixID.  A plane with a coordinate bias (BiasMode 2-5) has
+// its old bias removed and the new amounts set (PLIV_SetCoordBias); a plane
+// shown with contours (ShowMode 2 or 3) has them rebuilt (plane_contours.h;
+// "Error making contours" when a threshold outline due for rebuilding
+// cannot be made).  False after a message (missing map, column or
 // dataset, bad threshold mode, rows that do not fit the owner surface...).
 bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover);
 

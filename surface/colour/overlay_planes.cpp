@@ -9,9 +9,14 @@
 #include "runtime/pliv_env.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "surface/colour/colour_listings.h"
+#include "surface/colour/dataset_loading.h"
 #include "surface/colour/interactive_colouring.h"
+#include "surface/colour/label_colour_maps.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/overlay_value_vectors.h"
 #include "surface/colour/value_colour_mapping.h"
+#include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
@@ -46,20 +51,30 @@ int through_code(const char *s) {
 char *map_from_env(const char *FuncName, const char *env, const char *dflt) {
   const char *v = std::getenv(env);
   if (v == nullptr) return PLIV_copy_string(dflt);
-  if (PLIV_colour_upcalls().find_colour_map != nullptr && PLIV_colour_upcalls().find_colour_map(v) != nullptr)
-    return PLIV_copy_string(v);
+  if (PLIV_FindNamedColMap(v) != nullptr) return PLIV_copy_string(v);
   PLIV_SL_Err("Colormap %s not found.\nUsing %s instead.\n", v, dflt);
   return PLIV_copy_string(dflt);
 }
 
-// Colour map of a label dataset: the name of the map it carries.
-void label_map(const char *FuncName, PLIV_OVERLAYS *Sover, NI_group *cmap) {
-  const char *name = cmap ? NI_get_attribute(cmap, "Name") : nullptr;
-  if (name == nullptr) {
-    PLIV_SL_Err("Failed to create new label dset cmap");
-    return;
+// Colour map of a label dataset: the map it carries, made and entered into
+// the colour database when it carries none yet.  False when the map cannot
+// be entered into the database.
+bool label_map(const char *FuncName, PLIV_OVERLAYS *Sover, PLIV_DSET *dset, NI_group *cmap) {
+  if (cmap == nullptr) {
+    cmap = PLIV_CreateCmapForLabelDset(dset, nullptr, -1);
+    if (cmap == nullptr) PLIV_SL_Err("Failed to create new label dset cmap");
+    if (!PLIV_Insert_Cmap_of_Dset(dset)) {
+      PLIV_SL_Err("Failed to insert Cmap");
+      return false;
+    }
   }
-  Sover->cmapname = PLIV_copy_string(name);
+  // The plane names the map as the database holds it (the name the dataset
+  // records on insertion, its map's "Name" less the extension), so its
+  // colouring finds it; a dataset that already carries its map is named so too.
+  const char *name = dset->ngr ? NI_get_attribute(dset->ngr, "SRT_use_this_cmap") : nullptr;
+  if (name == nullptr && cmap != nullptr) name = NI_get_attribute(cmap, "Name");
+  if (name != nullptr) Sover->cmapname = PLIV_copy_string(name);
+  return true;
 }
 
 void destroy_clusters(PLIV_OVERLAYS *Sover) {
@@ -177,6 +192,7 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, cons
   Sover->LocalOpacity = static_cast<float *>(std::calloc(n, sizeof(float)));
   if (Sover->NodeDef == nullptr || Sover->ColVec == nullptr || Sover->LocalOpacity == nullptr) {
     std::fprintf(stderr, "Error %s: Could not allocate for Sover fields.\n", FuncName);
+    // A plane given for recycling stays with its caller, who still holds it.
     if (Recycle == nullptr) (void)PLIV_FreeOverlayPointer(Sover);
     RETURN(nullptr);
   }
@@ -207,27 +223,48 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, cons
   bool decided = false;
   NI_group *cmap = nullptr;
   const bool is_label = PLIV_is_Label_dset(dset, &cmap) != 0;
-  if (PLIV_Dset_Has_2nd_Dim(dset)) {
+  const bool is_vfr = !PLIV_Dset_Has_2nd_Dim(dset) && PLIV_is_VFR_dset(dset);
+  (void)PLIV_FindNamedColMap("");  // builds the colour database on first need
+  const bool have_db = PLIV_ColorDb_Get() != nullptr;
+  bool map_ok = true;
+  if (!have_db) {
+    // No colour database: the plane gets no map and no options.
+  } else if (PLIV_Dset_Has_2nd_Dim(dset)) {
     if (is_label)
-      label_map(FuncName, Sover, cmap);
+      map_ok = label_map(FuncName, Sover, dset, cmap);
     else
       Sover->cmapname = map_from_env(FuncName, "PLIV_VO_ColorMap", "bw20");
     Sover->SymIrange = 0;
     decided = true;
+  } else if (is_vfr) {
+    Sover->cmapname = map_from_env(FuncName, "PLIV_VFR_DsetColorMap", "ornu_n2");
+    Sover->SymIrange = 1;
+    decided = true;
+  } else if (PLIV_is_RetinoAngle_dset(dset)) {
+    Sover->cmapname = map_from_env(FuncName, "PLIV_RetinoAngle_DsetColorMap", "rgybr20");
   } else if (is_label) {
-    label_map(FuncName, Sover, cmap);
+    map_ok = label_map(FuncName, Sover, dset, cmap);
     Sover->SymIrange = 0;
     decided = true;
   } else {
     Sover->cmapname = map_from_env(FuncName, "PLIV_DsetColorMap", "Spectrum:red_to_blue");
   }
-  Sover->OptScl = PLIV_HuemarkOptInit();
-  if (Sover->OptScl == nullptr) {
-    std::fprintf(stderr, "Error %s: Could not get scaling option structure.\n", FuncName);
+  if (!map_ok) {
     (void)PLIV_FreeOverlayPointer(Sover);
     RETURN(nullptr);
   }
-  if (is_label) Sover->OptScl->interpmode = PLIV_DIRECT;
+  if (have_db) {
+    Sover->OptScl = PLIV_HuemarkOptInit();
+    if (Sover->OptScl == nullptr) {
+      std::fprintf(stderr, "Error %s: Could not get scaling option structure.\n", FuncName);
+      (void)PLIV_FreeOverlayPointer(Sover);
+      RETURN(nullptr);
+    }
+    if (is_vfr)
+      Sover->OptScl->interpmode = PLIV_NEAREST_NEIGHBOR;
+    else if (is_label || PLIV_is_Label_dset_col(dset, 0))
+      Sover->OptScl->interpmode = PLIV_DIRECT;
+  }
   if (PLIV_isEnv("PLIV_Sym_I_Range", "FYES")) {
     Sover->SymIrange = 1;
   } else if (PLIV_isEnv("PLIV_Sym_I_Range", "FNO")) {
@@ -459,9 +496,26 @@ char *PLIV_ColorOverlayPlane_Info(PLIV_OVERLAYS **Overlays, int N_Overlays, int 
                                   static_cast<const void *>(S->Contours));
       else
         SS = PLIV_StringAppend_va(SS, "%d contours, NULL pointer\n", S->N_Contours);
-      char *opt = PLIV_HuemarkOpt_Info(S->OptScl);
-      if (opt) SS = PLIV_StringAppend(SS, opt);
-      std::free(opt);
+      static bool db_tried = false;
+      if (PLIV_ColorDb_Get() == nullptr && !db_tried) {
+        db_tried = true;
+        (void)PLIV_FindNamedColMap("");
+      }
+      if (const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get(); db != nullptr) {
+        const int im = S->cmapname && db->CMv ? PLIV_Find_ColorMap(S->cmapname, db->CMv, db->N_maps, -2) : -1;
+        if (im >= 0) {
+          char *cm = PLIV_ColorMapVec_Info(db->CMv + im, 1, detail);
+          if (cm) SS = PLIV_StringAppend(SS, cm);
+          std::free(cm);
+        } else {
+          SS = PLIV_StringAppend(SS, "cmap not found.\n");
+        }
+        char *opt = PLIV_HuemarkOpt_Info(S->OptScl);
+        if (opt) SS = PLIV_StringAppend(SS, opt);
+        std::free(opt);
+      } else {
+        SS = PLIV_StringAppend(SS, "\tNULL PLIV color maps.\n");
+      }
       if (S->ClustList != nullptr) {
         char *clusters = PLIV_Show_Brenlow_list_Info(S->ClustList, 1, "Interactive Cluster Results", "No1DColHead");
         if (clusters != nullptr) SS = PLIV_StringAppend(SS, clusters);

@@ -7,10 +7,12 @@
 //   PLIV_FreeOverlayPointer(Sover);   // each holder once; the last destroys
 //
 // Creation picks the plane's colour map from the dataset's kind and the
-// environment (PLIV_DsetColorMap, PLIV_VO_ColorMap, PLIV_Sym_I_Range,
-// PLIV_IxT_LinkMode, PLIV_Dset_Font, PLIV_Dset_NodeConnections); a map
-// name from the environment must be known to the colour database
-// (PLIV_colour_upcalls().find_colour_map, interactive_colouring.h).
+// environment (PLIV_DsetColorMap, PLIV_VO_ColorMap, PLIV_VFR_DsetColorMap,
+// PLIV_RetinoAngle_DsetColorMap, PLIV_Sym_I_Range, PLIV_IxT_LinkMode,
+// PLIV_Dset_Font, PLIV_Dset_NodeConnections); a map name from the
+// environment must be known to the colour database (PLIV_FindNamedColMap),
+// which is built on first need.  A label dataset without its own map is
+// given one, entered into the database.
 #pragma once
 
 #include "surface/colour/overlay_record.h"

@@ -218,7 +218,7 @@ float *PLIV_PercRangeVol(const float *V, unsigned char *mask, int N_V, const flo
     const bool keep = mask != nullptr ? mask[i] != 0 : (!exclude_zeros || V[i] != 0.0f);
     if (keep) ++n;
   }
-  if (n == 0) {
+  if (n == 0) {  // nothing kept: refused rather than read past an empty copy
     PLIV_SL_Err("No values left to take percentiles of");
     RETURN(nullptr);
   }
@@ -257,7 +257,7 @@ float *PLIV_PercRange(const float *V, float *Vsort, int N_V, float *PercRange, f
     std::free(Vsort);
     RETURN(nullptr);
   }
-  if (N_V < 1) {
+  if (N_V < 1) {  // no values: refused rather than read past an empty copy
     PLIV_SL_Err("No values to take percentiles of");
     std::free(Vsort);
     RETURN(nullptr);
@@ -300,7 +300,7 @@ double *PLIV_dPercRange(const double *V, double *Vsort, int N_V, double *PercRan
     std::free(Vsort);
     RETURN(nullptr);
   }
-  if (N_V < 1) {
+  if (N_V < 1) {  // no values: refused rather than read past an empty copy
     std::fprintf(stderr, "Error %s: No values to take percentiles of.\n", FuncName);
     std::free(Vsort);
     RETURN(nullptr);

@@ -112,6 +112,7 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
   if (glcolar == nullptr) {
     PLIV_SL_Err("Null glcolar!");
     PLR_Note("Null glcolar!");
+    DBG_print_stack(stderr);
     RETURN(false);
   }
   if (isColored == nullptr) {
@@ -181,6 +182,8 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
       std::free(locop);
     }
   }
+  // Grey also after a full last plane: one shorter than the element count
+  // would otherwise leave the rest with whatever colours they held.
   if (FillBlank) {
     for (int e = 0; e < N_Node; ++e) {
       if (isColored[e]) continue;

@@ -21,8 +21,10 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
                       float *glcolar, int N_Node, unsigned char *isColored, bool FillBlank);
 
 // The plane's entries, one per element: for datum level 0 its own ColVec,
-// NodeDef, N_NodeDef and LocalOpacity (not to be freed).  Tract and bundle
-// planes need their owner's network, which this library does not hold:
-// false with a message.  False also for null arguments.
+// NodeDef, N_NodeDef and LocalOpacity (not to be freed).  Tract (level 1)
+// and bundle (level 2) planes of a tract object give new arrays (the caller
+// frees them) with one entry per point of each listed tract or bundle.
+// False after a message for null arguments, an owner that is not a tract
+// object or another level.
 bool PLIV_ElementarizeOverlay(PLIV_OVERLAYS *Sover, float **ColVec, int **NodeDef, int *N_NodeDef,
                               float **LocalOpacity);

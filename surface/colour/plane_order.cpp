@@ -228,11 +228,7 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
         "because DuplicateFlag=%d\n",
         static_cast<void *>(Overlay), Overlay->Name ? Overlay->Name : "NULL", DuplicateFlag);
     PLIV_SL_Note("Allora");
-    if (DBG_num < 0) {
-      std::fprintf(stderr, "[No debug tracing stack: DBG_num=%d]\n", DBG_num);
-    } else {
-      for (int i = DBG_num - 1; i >= 0; --i) std::fprintf(stderr, "%*.*s%s\n", i, i, " ", DBG_rout[i]);
-    }
+    DBG_print_stack(stderr);
     RETURN(false);
   }
   if (Overlay->OptScl != nullptr && Overlay->OptScl->BiasVect != nullptr) {
@@ -274,6 +270,7 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
     case GDSET_type: PLIV_SL_Warn("Should not have multiple planes for graph dsets"); break;
     default: PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); break;
   }
+  // A plane that was not attached is reported as not added, its order as it was.
   if (!attached) Overlay->PlaneOrder = old_order;
   free_list(fore);
   free_list(back);

@@ -47,6 +47,7 @@ int PLIV_ORNU_Extract_Colors(const char *fname, PLIV_ORNU_COLORS *db) {
   static const char FuncName[] = "PLIV_ORNU_Extract_Colors";
   if (fname == nullptr || db == nullptr) return -1;
   char *text = ORNU_suck_file(fname);
+  // Both warnings name the file after their text, so the user knows which one.
   if (text == nullptr || ORNU_suck_file_len() <= 0) {
     std::free(text);
     PLIV_SL_Warn("File could not be read: %s", fname);

@@ -175,6 +175,7 @@ int *boxThresholdOutline(PLIV_SurfaceObject *SO, int *N) {
 int PLIV_NodeIndexOnSegment(PLIV_SurfaceObject *SO, const double P0[3], const double P1[3]) {
   static const char FuncName[] = {"PLIV_NodeIndexOnSegment"};
   ENTRY(FuncName);
+  // A failure gives -1, never 0, which is a valid node index.
   const auto fail = [&]() {
     PLIV_SL_Err("Failed to get node index!");
     return -1;

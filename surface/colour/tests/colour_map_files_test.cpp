@@ -3,6 +3,8 @@
 #include "surface/colour/colour_map_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +149,14 @@ TEST(ColourMapFiles, TextFileRoundTripAndNumpyAgrees) {
   EXPECT_FALSE(PLIV_filexists((f + ".1D.cmap").c_str()));
   THD_set_overwrite(1);
   EXPECT_TRUE(PLIV_Write_Color_Map_1D(cm, f.c_str()));
+  // Even when replacing, a link at the name is replaced, never written through.
+  const std::string target = d.file("elsewhere.txt"), link = d.file("linked.1D.cmap");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(PLIV_Write_Color_Map_1D(cm, link.c_str()));
+  struct stat st {};
+  EXPECT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_FALSE(PLIV_filexists(target.c_str()));
   THD_set_overwrite(0);
   PLIV_Free_ColorMap(cm);
 

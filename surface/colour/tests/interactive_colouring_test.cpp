@@ -160,3 +160,43 @@ TEST(InteractiveColouring, ExplicitColourPlane) {
   EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
   PLIV_FreeDset(d);
 }
+
+namespace {
+std::vector<int> g_contour_nodes, g_contour_values;
+int g_contour_calls = 0;
+PLIV_DrawnROI **record_contours(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *, int, const char *,
+                                const char *, int *N_out) {
+  ++g_contour_calls;
+  g_contour_nodes.assign(nodes, nodes + n);
+  g_contour_values.assign(values, values + n);
+  *N_out = 0;
+  return nullptr;
+}
+}  // namespace
+
+// A plane with a coordinate bias takes the new amounts over at every
+// recolouring (the old ones are removed first), one per coloured node; a
+// plane shown with contours has them rebuilt from the map rows.
+TEST(InteractiveColouring, CoordinateBiasAndContours) {
+  Fixture f(4);
+  f.upcalls.set(&PLIV_ColourUpcalls::columns_to_drawn_rois, record_contours);
+  Plane p({1.5f, 0.0f, 3.5f, 2.5f}, {1, 0, 1, 1});
+  p.S->OptScl->ThrMode = 1;
+  p.S->OptScl->ThreshRange[0] = 0.5;  // row 1 fails
+  p.S->OptScl->BiasMode = 4;          // along z
+  p.S->ShowMode = 2;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    g_contour_calls = 0;
+    ASSERT_TRUE(PLIV_ColorizePlane(p.S));
+    EXPECT_EQ(p.nodes(), (std::vector<int>{0, 2, 3}));
+    ASSERT_NE(p.S->OptScl->BiasVect, nullptr);
+    EXPECT_EQ(p.S->OptScl->BiasMode, 4);
+    // Position p = v / 4 * 4 rows; amount p * (10 - 0) / 4.
+    const float want[3] = {1.5f * 2.5f, 3.5f * 2.5f, 2.5f * 2.5f};
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(p.S->OptScl->BiasVect[k], want[k]) << k;
+    EXPECT_EQ(g_contour_calls, 1);
+    EXPECT_EQ(g_contour_nodes, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(g_contour_values, (std::vector<int>{1, 3, 2}));
+  }
+}

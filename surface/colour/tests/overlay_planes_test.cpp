@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "runtime/parsed_names.h"
 #include "surface/colour/overlay_value_vectors.h"
 #include "surface/colour/plane_order.h"
+#include "surface/colour/standard_colour_maps.h"
+#include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -112,6 +115,61 @@ TEST(OverlayPlanes, EnvironmentChoices) {
   unsetenv("PLIV_Sym_I_Range");
   unsetenv("PLIV_DsetColorMap");
   PLIV_FreeDset(d);
+}
+
+// The map kinds: a visual-field-ratio dataset keeps its symmetric range
+// against "NO" and maps nearest-neighbour; a retinotopic angle follows the
+// variable; a label dataset without its map is given one.
+TEST(OverlayPlanes, MapByDatasetKind) {
+  struct Case {
+    int col_type;
+    const char *label;
+    const char *sym;
+    const char *cmap;
+    int SymIrange, interpmode;
+  };
+  const Case cases[] = {
+      {PLIV_NODE_VFR, "v", "NO", "ornu_n2", 1, PLIV_NEAREST_NEIGHBOR},
+      {PLIV_NODE_VFR, "v", "FNO", "ornu_n2", 0, PLIV_NEAREST_NEIGHBOR},
+      {PLIV_NODE_FLOAT, "Polar Angle", "NO", "rgybr20", 0, PLIV_INTERPOLATE},
+  };
+  for (const Case &c : cases) {
+    setenv("PLIV_Sym_I_Range", c.sym, 1);
+    std::vector<float> v = {0.1f, 0.2f, 0.3f};
+    PLIV_DSET *d = PLIV_CreateDsetPointer("k.niml.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 3);
+    ASSERT_EQ(PLIV_AddDsetNelCol(d, c.label, c.col_type, v.data(), nullptr, 1), 1);
+    PLIV_OVERLAYS *S = PLIV_CreateOverlayPointer("k.niml.dset", d, nullptr, nullptr);
+    ASSERT_NE(S, nullptr) << c.cmap;
+    EXPECT_STREQ(S->cmapname, c.cmap);
+    EXPECT_EQ(S->SymIrange, c.SymIrange) << c.cmap << " " << c.sym;
+    EXPECT_EQ(S->OptScl->interpmode, c.interpmode) << c.cmap;
+    EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
+    PLIV_FreeDset(d);
+  }
+  unsetenv("PLIV_Sym_I_Range");
+
+  std::vector<int> keys = {0, 3, 5, 3};
+  PLIV_DSET *lab = PLIV_CreateDsetPointer("roi.niml.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
+  ASSERT_EQ(PLIV_AddDsetNelCol(lab, "roi", PLIV_NODE_INT, keys.data(), nullptr, 1), 1);
+  ASSERT_EQ(PLIV_dset_to_Label_dset(lab), 1);
+  PLIV_OVERLAYS *S = PLIV_CreateOverlayPointer("roi.niml.dset", lab, nullptr, nullptr);
+  ASSERT_NE(S, nullptr);
+  ASSERT_NE(S->cmapname, nullptr);
+  EXPECT_NE(PLIV_FindNamedColMap(S->cmapname), nullptr) << S->cmapname;
+  EXPECT_EQ(S->SymIrange, 0);
+  EXPECT_EQ(S->OptScl->interpmode, PLIV_DIRECT);
+  // The description names the plane's map from the database.
+  char *info = PLIV_ColorOverlayPlane_Info(&S, 1, 1);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(std::string(info).find("cmap not found."), std::string::npos);
+  std::free(S->cmapname);
+  S->cmapname = PLIV_copy_string("no_such_map");
+  std::free(info);
+  info = PLIV_ColorOverlayPlane_Info(&S, 1, 1);
+  EXPECT_NE(std::string(info).find("cmap not found.\n"), std::string::npos);
+  std::free(info);
+  EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
+  PLIV_FreeDset(lab);
 }
 
 TEST(OverlayPlanes, LookupsByNameAndDataset) {
