@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "surface/datasets/surface_dataset_column_writes.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/log/report.h"
 #include "surface/mesh/first_neighbours.h"
@@ -220,7 +221,7 @@ float *smooth_array(const char *FuncName, ArrayRule rule, PLIV_SurfaceObject *SO
       for (int j = r.off[n]; j < r.off[n + 1]; ++j) w[j] = wgt[n][j - r.off[n]];
   }
   const float s = rule == ArrayRule::B ? rule_b_step(FWHM, N_iter) : 0.0f;
-  PLIV_smooth_send(SO, cs, fin_orig, false, FuncName);
+  PLIV_smooth_send(SO, cs, fin_orig, PLIV_NODE_RGBAb, false, FuncName);
   for (int c = 0; c < vpn; ++c) {
     const float *in = fin_orig + static_cast<size_t>(c) * N;
     float *final_col = fout + static_cast<size_t>(c) * N;
@@ -233,7 +234,7 @@ float *smooth_array(const char *FuncName, ArrayRule rule, PLIV_SurfaceObject *SO
         pass_b(r, w.data(), s, src, dst, N, nmask, strict);
       // The first column's newest values go out, never a buffer that no
       // pass has written yet.
-      if (c == 0) PLIV_smooth_send(SO, cs, dst, false, FuncName);
+      if (c == 0) PLIV_smooth_send(SO, cs, dst, PLIV_NODE_RGBAb, false, FuncName);
     }
   }
   const int bad = count_nonfinite(fout, static_cast<int>(total));
@@ -350,7 +351,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
     // The first column goes to the viewer: as read, then after every pass
     // (the last pass of a counted run always reaches it).
     PLIV_COMM_STRUCT *talk = ic == 0 ? cs : nullptr;
-    PLIV_smooth_send(SO, talk, vals, false, FuncName);
+    PLIV_smooth_send(SO, talk, vals, PLIV_NODE_RGBAb, false, FuncName);
     if (rule.double_precision) {
       for (int i = 0; i < N; ++i) dcol[i] = vals[i];
       if (fwhm_mode) {
@@ -369,7 +370,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
             pass_a(r, rule.wd, src, dst, N, mask, strict);
             passes = i + 1;
             for (int k = 0; k < N; ++k) out[k] = static_cast<float>(dst[k]);
-            PLIV_smooth_send(SO, talk, out.data(), false, FuncName);
+            PLIV_smooth_send(SO, talk, out.data(), PLIV_NODE_RGBAb, false, FuncName);
             if (static_cast<size_t>(i) + 1 >= history.size()) history.resize(history.size() + 500, 0.0f);
             history[i + 1] = PLIV_estimate_FWHM_1dif(SO, out.data(), mask, 1);
             std::fprintf(stderr, "   iteration %d, fwhmg = %f\n", i + 1, history[i + 1]);
@@ -390,7 +391,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
           pass_a(r, rule.wd, src, dst, N, mask, strict);
           if (PLIV_smooth_talks(talk)) {
             for (int k = 0; k < N; ++k) out[k] = static_cast<float>(dst[k]);
-            PLIV_smooth_send(SO, talk, out.data(), force_last && i == n_iter - 1, FuncName);
+            PLIV_smooth_send(SO, talk, out.data(), PLIV_NODE_RGBAb, force_last && i == n_iter - 1, FuncName);
           }
         }
         passes = n_iter;
@@ -409,7 +410,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
           pass_a(r, rule.wf, src, dst, N, mask, strict);
         else
           pass_b(r, rule.wf, rule.step, src, dst, N, mask, strict);
-        PLIV_smooth_send(SO, talk, dst, force_last && i == n_iter - 1, FuncName);
+        PLIV_smooth_send(SO, talk, dst, PLIV_NODE_RGBAb, force_last && i == n_iter - 1, FuncName);
       }
       passes = n_iter;
       const float *res = passes == 0 ? vals : (passes % 2 ? fbuf.data() : ffinal.data());

@@ -36,6 +36,8 @@
 #include "surface/link/volume_viewer_send.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/smoothing/heat_kernel_smoothing.h"
+#include "surface/smoothing/nn_geometry_smoothing.h"
+#include "surface/smoothing/taubin_smoothing.h"
 #include "surface/smoothing/heat_kernel_weights.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/grid_surface.h"
@@ -285,6 +287,39 @@ TEST(LinkSend, SmootherSendsItsProgressAndAlwaysItsLastPass) {
   EXPECT_EQ(ids, (std::vector<std::string>{"2", "3", "4"}));
   PLIV_FreeDset(d);
   PLIV_free2D(w, N);
+}
+
+// Geometry smoothers send the coordinates as read and after every pass; a
+// smoother of other values halts the talk.
+TEST(LinkSend, GeometrySmoothersSendCoordinatesEveryPass) {
+  grid_test::Grid g(5, 4);
+  ASSERT_NE(g.SO, nullptr);
+  PLIV_SurfaceObject *SO = g.SO;
+  const int port = free_port();
+  ASSERT_GT(port, 0);
+  Listener viewer(port, -1);
+  ASSERT_TRUE(viewer.listening());
+  links_with_port(kLink, port);
+  PLIV_COMM_STRUCT cs = settings(kLink);
+  ASSERT_TRUE(PLIV_SendToPliv(SO, &cs, nullptr, 0, 0));
+  float *out = PLIV_NN_GeomSmooth(SO, 2, SO->NodeList, 3, PLIV_ROW_MAJOR, nullptr, &cs, nullptr, 0);
+  ASSERT_NE(out, nullptr);
+  std::free(out);
+  std::vector<float> one(SO->N_Node, 1.0f);
+  testing::internal::CaptureStderr();
+  out = PLIV_Taubin_Smooth(SO, nullptr, 0.6307f, -0.6732f, one.data(), 2, 1, PLIV_ROW_MAJOR, nullptr, &cs, nullptr, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::free(out);
+  EXPECT_NE(err.find("It does not look like you are smoothing coordinates!\nCommunication halted."),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(cs.Send);
+  cs.Send = 1;
+  ASSERT_TRUE(PLIV_SendToPliv(SO, &cs, nullptr, 0, 2));
+  viewer.join();
+  int coords = 0;
+  for (void *o : viewer.objs) coords += name_of(o) == "Node_XYZ";
+  EXPECT_EQ(coords, 3);  // as read, after pass 1, after pass 2
 }
 
 TEST(LinkSend, CallsOutOfOrderAreRefused) {
