@@ -129,6 +129,105 @@ void fwhm_debug_file(const PLIV_NEIGHB_OFFSET *OffS, int n, int count, const cha
   write_node_debug("PLIV_CalculateLocalStats", "n", OffS, n, count, label, mask, strict, rhood, fin, fout);
 }
 
+// What the counted-neighbour statistics read.
+struct Counted {
+  const PLIV_DSET *din, *dout;
+  const PLIV_NEIGHB_OFFSET *OffS;
+  int icol, nnode;
+  const std::vector<float> &fin;
+  const unsigned char *mask;
+  unsigned char strict;
+  float rhood;
+  int dnode;  // -1: no debugging
+  const std::string &label;
+};
+
+// The checks of the counted-neighbour statistics; false after a message.
+bool counted_inputs(const char *FuncName, const Counted &in, const std::vector<float> &fout) {
+  if (in.OffS == nullptr) {
+    PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<const void *>(in.din),
+            static_cast<const void *>(in.dout), static_cast<const void *>(in.OffS),
+            static_cast<const void *>(fout.data()));
+    return false;
+  }
+  if (in.rhood < 0.0f || in.icol < 0 || in.nnode < 0) {
+    PLR_Err("Bad nstat_mean val inputs: icol=%d, rhood=%f, nnode=%d\n", in.icol, in.rhood, in.nnode);
+    return false;
+  }
+  return true;
+}
+
+// Sum (in neighbour order, single precision) and count of the node's value
+// and its counted neighbours' values.
+int counted_sum(const Counted &in, int n, float *sum) {
+  const PLIV_NEIGHB_OFFSET &o = in.OffS[n];
+  float s = in.fin[n];
+  int cnt = 1;
+  for (int j = 0; j < o.N_Neighb; ++j)
+    if (counts(o, j, in.mask, in.strict, in.rhood)) {
+      s += in.fin[o.Neighb[j]];
+      ++cnt;
+    }
+  *sum = s;
+  return cnt;
+}
+
+// The neighbourhood mean (code 0) into fout for every node of the mask.
+bool PLIV_nstat_mean(const Counted &in, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_nstat_mean"};
+  if (!counted_inputs(FuncName, in, fout)) return false;
+  for (int n = 0; n < in.nnode; ++n) {
+    if (!in_mask(in.mask, n)) continue;
+    float sum = 0.0f;
+    const int cnt = counted_sum(in, n, &sum);
+    fout[n] = sum / static_cast<float>(cnt);
+    if (n == in.dnode)
+      PLIV_world_stats_node_dbg_f(in.OffS, n, cnt, in.label.c_str(), in.mask, in.strict, in.rhood, in.fin.data(),
+                                  fout.data());
+  }
+  return true;
+}
+
+// The number of values that enter the mean (code 18).
+bool PLIV_nstat_num(const Counted &in, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_nstat_num"};
+  if (!counted_inputs(FuncName, in, fout)) return false;
+  for (int n = 0; n < in.nnode; ++n) {
+    if (!in_mask(in.mask, n)) continue;
+    float sum = 0.0f;
+    const int cnt = counted_sum(in, n, &sum);
+    fout[n] = static_cast<float>(cnt);
+    if (n == in.dnode)
+      PLIV_world_stats_node_dbg_f(in.OffS, n, cnt, in.label.c_str(), in.mask, in.strict, in.rhood, in.fin.data(),
+                                  fout.data());
+  }
+  return true;
+}
+
+// The most frequent of those values, the smallest on ties (code 9).
+bool PLIV_nstat_mode(const Counted &in, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_nstat_mode"};
+  if (!counted_inputs(FuncName, in, fout)) return false;
+  std::vector<float> list;
+  list.reserve(256);
+  for (int n = 0; n < in.nnode; ++n) {
+    if (!in_mask(in.mask, n)) continue;
+    const PLIV_NEIGHB_OFFSET &o = in.OffS[n];
+    list.clear();
+    list.push_back(in.fin[n]);
+    for (int j = 0; j < o.N_Neighb; ++j)
+      if (counts(o, j, in.mask, in.strict, in.rhood)) list.push_back(in.fin[o.Neighb[j]]);
+    int run = 0, index = 0;
+    fout[n] = list_mode(list, &run, &index);
+    if (n == in.dnode) {
+      PLIV_world_stats_node_dbg_f(in.OffS, n, static_cast<int>(list.size()), in.label.c_str(), in.mask, in.strict,
+                                  in.rhood, in.fin.data(), fout.data());
+      std::fprintf(stderr, "++ dnode %d: mode %f, nvals %d, index %d\n", n, fout[n], run, index);
+    }
+  }
+  return true;
+}
+
 // The FWHM within a Euclidean ball on the sphere around every node of the
 // mask, into fout: the ball's radius is rhood scaled by the node's segment
 // distortion, taken as a chord of the sphere; fewer than 7 nodes give -1.
@@ -374,7 +473,7 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
           OffS = built;
         }
       }
-      if (OffS == nullptr && c != NSTAT_FWHM_SPHERE) {
+      if (OffS == nullptr && c == NSTAT_FWHM_GEODESIC) {
         PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<void *>(din),
                 static_cast<void *>(dout), nullptr, nullptr);
         return fail();
@@ -383,8 +482,6 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
       const std::string label = std::string(prefix) + (inlab != nullptr ? inlab : "");
       std::free(inlab);
       std::vector<float> fout(static_cast<size_t>(N), 0.0f);
-      std::vector<float> list;
-      list.reserve(256);
       std::vector<unsigned char> fmask;
       if (fwhm) fmask.assign(static_cast<size_t>(N), 0);
       if (c == NSTAT_FWHM_GEODESIC && PLIV_FWHM_get_slicewise() && !strips.made) {
@@ -407,34 +504,21 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
           return fail();
         }
       }
-      for (int n = 0; n < N && c != NSTAT_FWHM_SPHERE; ++n) {
+      if (c == NSTAT_MEAN || c == NSTAT_NUM || c == NSTAT_MODE) {
+        const Counted in{din, dout, OffS, cols[k], N, fin, mask, strict_mask, rhood, debug_on ? dnode : -1, label};
+        const bool ok = c == NSTAT_MEAN ? PLIV_nstat_mean(in, fout)
+                        : c == NSTAT_NUM ? PLIV_nstat_num(in, fout)
+                                         : PLIV_nstat_mode(in, fout);
+        if (!ok) {
+          PLIV_free_NeighbOffset(SO, built);
+          return fail();
+        }
+      }
+      for (int n = 0; n < N && c == NSTAT_FWHM_GEODESIC; ++n) {
         if (!in_mask(mask, n)) continue;
         const PLIV_NEIGHB_OFFSET &o = OffS[n];
         const bool dbg = debug_on && n == dnode;
-        if (c == NSTAT_MEAN || c == NSTAT_NUM) {
-          float sum = fin[n];
-          int cnt = 1;
-          for (int j = 0; j < o.N_Neighb; ++j)
-            if (counts(o, j, mask, strict_mask, rhood)) {
-              sum += fin[o.Neighb[j]];
-              ++cnt;
-            }
-          fout[n] = c == NSTAT_MEAN ? sum / static_cast<float>(cnt) : static_cast<float>(cnt);
-          if (dbg)
-            PLIV_world_stats_node_dbg_f(OffS, n, cnt, label.c_str(), mask, strict_mask, rhood, fin.data(), fout.data());
-        } else if (c == NSTAT_MODE) {
-          list.clear();
-          list.push_back(fin[n]);
-          for (int j = 0; j < o.N_Neighb; ++j)
-            if (counts(o, j, mask, strict_mask, rhood)) list.push_back(fin[o.Neighb[j]]);
-          int run = 0, index = 0;
-          fout[n] = list_mode(list, &run, &index);
-          if (dbg) {
-            PLIV_world_stats_node_dbg_f(OffS, n, static_cast<int>(list.size()), label.c_str(), mask, strict_mask, rhood,
-                                        fin.data(), fout.data());
-            std::fprintf(stderr, "++ dnode %d: mode %f, nvals %d, index %d\n", n, fout[n], run, index);
-          }
-        } else {  // geodesic FWHM
+        {  // geodesic FWHM
           fmask[n] = 1;
           float area = areas.empty() ? -1.0f : areas[n];
           int marked = 1;
