@@ -383,6 +383,8 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
       PLIV_FreeDset(dout);
       return nullptr;
     }
+    // A recycled dataset must hold one column per (statistic, column) and is
+    // refilled in place, so a second call with it passes this check too.
     if (ncol != ncode * N_cols) {
       PLR_Err("Mismatch in recycled dset (%d cols) and input dset (%d cols)\n", ncol, ncode * N_cols);
       PLIV_FreeDset(dout);
