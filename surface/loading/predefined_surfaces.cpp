@@ -20,6 +20,7 @@
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_list_selection.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/visual_transforms.h"
@@ -76,24 +77,7 @@ bool name_says_sphere(const char *name) {
 }  // namespace
 
 char *PLIV_UniqueSpecSurfFile(const PLIV_SurfSpecFile *spec, const char *word) {
-  if (!spec || !word) return PLIV_copy_string("");
-  int found = -1;
-  for (int i = 0; i < spec->N_Surfs; ++i) {
-    const char *f = spec->SurfFileName[i][0] ? spec->SurfFileName[i] : spec->CoordFile[i];
-    if (!f || !f[0]) {
-      std::fprintf(stderr, "** surf %d, no coord file\n", i);
-      return PLIV_copy_string("");
-    }
-    if (!std::strstr(f, word)) continue;
-    if (found >= 0) {
-      const char *g = spec->SurfFileName[found][0] ? spec->SurfFileName[found] : spec->CoordFile[found];
-      std::fprintf(stderr, "** surf name %d, '%s': multiple matches\n   '%s' and '%s'\n", i, word, g, f);
-      return PLIV_copy_string("");
-    }
-    found = i;
-  }
-  if (found < 0) return PLIV_copy_string("");
-  return PLIV_copy_string(spec->SurfFileName[found][0] ? spec->SurfFileName[found] : spec->CoordFile[found]);
+  return PLIV_copy_string(unique_coord_file(spec, word));
 }
 
 int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, char **svname, char **surfname) {

@@ -25,11 +25,9 @@ enum {
   PLIV_PREDEF_TEMPLATE_SURF = 4
 };
 
-// The file name (the coordinate file of two-file types) of the one surface
-// of spec whose file name contains word, as a new text the caller frees;
-// an empty text when none or several match ("** surf name %d, '%s':
-// multiple matches") or when a surface has no file ("** surf %d, no coord
-// file").
+// unique_coord_file (surface_list_selection.h) as a new text the caller
+// frees: the file of the one surface of spec whose file name contains
+// word, or an empty text (after its messages) when none or several do.
 char *PLIV_UniqueSpecSurfFile(const PLIV_SurfSpecFile *spec, const char *word);
 
 // The code of a predefined name (table above).  depth (or null) gets -1,
