@@ -172,19 +172,25 @@ int counted_sum(const Counted &in, int n, float *sum) {
   return cnt;
 }
 
-// The neighbourhood mean (code 0) into fout for every node of the mask.
-bool PLIV_nstat_mean(const Counted &in, std::vector<float> &fout) {
-  static const char FuncName[] = {"PLIV_nstat_mean"};
-  if (!counted_inputs(FuncName, in, fout)) return false;
+// The mean (or, with count, the number of values) of every node of the
+// mask into fout, with the debug file of the debug node.
+void counted_stat(const Counted &in, std::vector<float> &fout, bool count) {
   for (int n = 0; n < in.nnode; ++n) {
     if (!in_mask(in.mask, n)) continue;
     float sum = 0.0f;
     const int cnt = counted_sum(in, n, &sum);
-    fout[n] = sum / static_cast<float>(cnt);
+    fout[n] = count ? static_cast<float>(cnt) : sum / static_cast<float>(cnt);
     if (n == in.dnode)
       PLIV_world_stats_node_dbg_f(in.OffS, n, cnt, in.label.c_str(), in.mask, in.strict, in.rhood, in.fin.data(),
                                   fout.data());
   }
+}
+
+// The neighbourhood mean (code 0) into fout for every node of the mask.
+bool PLIV_nstat_mean(const Counted &in, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_nstat_mean"};
+  if (!counted_inputs(FuncName, in, fout)) return false;
+  counted_stat(in, fout, false);
   return true;
 }
 
@@ -192,15 +198,7 @@ bool PLIV_nstat_mean(const Counted &in, std::vector<float> &fout) {
 bool PLIV_nstat_num(const Counted &in, std::vector<float> &fout) {
   static const char FuncName[] = {"PLIV_nstat_num"};
   if (!counted_inputs(FuncName, in, fout)) return false;
-  for (int n = 0; n < in.nnode; ++n) {
-    if (!in_mask(in.mask, n)) continue;
-    float sum = 0.0f;
-    const int cnt = counted_sum(in, n, &sum);
-    fout[n] = static_cast<float>(cnt);
-    if (n == in.dnode)
-      PLIV_world_stats_node_dbg_f(in.OffS, n, cnt, in.label.c_str(), in.mask, in.strict, in.rhood, in.fin.data(),
-                                  fout.data());
-  }
+  counted_stat(in, fout, true);
   return true;
 }
 
