@@ -12,7 +12,8 @@ namespace {
 const char *const kAxisCodeName[3] = {"xxorient", "yyorient", "zzorient"};
 
 // True when all three codes are 0-5; otherwise the message names the first
-// bad axis.
+// bad axis and the caller fails, where the conversions would end the
+// program: a library reports and returns.
 bool codes_ok(const char *FuncName, const int codes[3]) {
   for (int a = 0; a < 3; ++a) {
     if (codes[a] < 0 || codes[a] > 5) {
