@@ -184,6 +184,7 @@ bool PLIV_TransferCoordBias(PLIV_OVERLAYS *ovr, int dir) {
 }
 
 bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
+  ENTRY("PLIV_isOverlayOfDO");
   if (ado == nullptr || ovr == nullptr) return false;
   PLIV_OVERLAYS **planes = nullptr;
   int N = 0;
@@ -210,6 +211,7 @@ PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr) {
 }
 
 bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int detail) {
+  ENTRY("PLIV_Show_ColorOverlayPlanes");
   char *s = PLIV_ColorOverlayPlane_Info(Overlays, N_Overlays, detail);
   std::fprintf(stderr, "%s\n", s ? s : "");
   std::free(s);
@@ -217,6 +219,7 @@ bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int 
 }
 
 bool PLIV_NewSurfaceGeometry(PLIV_SurfaceObject *SO) {
+  ENTRY("PLIV_NewSurfaceGeometry");
   if (SO == nullptr) return false;
   (void)PLIV_SetSODims(SO);
   if (PLIV_colour_upcalls().new_geometry != nullptr) PLIV_colour_upcalls().new_geometry(SO);
