@@ -82,7 +82,7 @@ int main(int argc, char **argv) {
 
   auto t0 = std::chrono::steady_clock::now();
   double fwhm_target = -1.0;
-  if (!PLIV_Chung_Smooth_07_dset(SO, w, &passes, &fwhm_target, d, nullptr, 0)) return 1;
+  if (!PLIV_Chung_Smooth_07_dset(SO, w, &passes, &fwhm_target, d, nullptr, nullptr, 0)) return 1;
   const double t_smooth = seconds_since(t0);
 
   std::vector<int> cols(fields);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/trace.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -31,6 +32,7 @@ int row_count(const PLIV_DSET *dset) { return dset->dnel ? dset->dnel->vec_len :
 }  // namespace
 
 bool PLIV_isDsetRelated(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
+  ENTRY("PLIV_isDsetRelated");
   if (!dset || !SO) return false;
   const char *id = PLIV_sdset_idmdom(dset);
   if (!id || id[0] == '\0') return false;
@@ -40,6 +42,7 @@ bool PLIV_isDsetRelated(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
 
 bool PLIV_OKassign(PLIV_DSET *dset, const PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_OKassign"};
+  ENTRY(FuncName);
   if (!dset || !SO) return false;
   if (has_domain_parent(dset)) return PLIV_isDsetRelated(dset, SO);
   if (PLIV_GetNodeDef(dset)) {

@@ -67,6 +67,7 @@ char *roi_name(int key) {
 }  // namespace
 
 int PLIV_ColMapKeyIndex(int key, const PLIV_COLOR_MAP *cm) {
+  ENTRY("PLIV_ColMapKeyIndex");
   if (cm == nullptr || cm->chd == nullptr) return -1;
   return PLIV_CmapKeyRow(cm, key);
 }

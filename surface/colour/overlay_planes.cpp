@@ -32,6 +32,7 @@ void release_for_surface(PLIV_OVERLAYS *Sover) { (void)PLIV_FreeOverlayPointer(S
 
 // Font code of the dataset display controls for a font name.
 int font_code(const char *s) {
+  ENTRY("PLIV_FreeOverlayPointer");
   static const char *const names[] = {"f8", "f9", "tr10", "tr24", "he10", "he12", "he18", "xxx"};
   for (int i = 0; s != nullptr && i < 8; ++i)
     if (strcasecmp(s, names[i]) == 0) return i + 1;

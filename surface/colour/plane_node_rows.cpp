@@ -1,6 +1,7 @@
 #include "surface/colour/plane_node_rows.h"
 
 #include "runtime/sorted_search.h"
+#include "runtime/trace.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ bool is_direct(const PLIV_OVERLAYS *Sover, int node) {
 }  // namespace
 
 int PLIV_GetNodeOverInd(const PLIV_OVERLAYS *Sover, int node) {
+  ENTRY("PLIV_GetNodeOverInd");
   if (node < 0 || Sover == nullptr || Sover->NodeDef == nullptr) return -1;
   if (is_direct(Sover, node)) return node;
   for (int i = 0; i < Sover->N_NodeDef; ++i)
@@ -21,6 +23,7 @@ int PLIV_GetNodeOverInd(const PLIV_OVERLAYS *Sover, int node) {
 }
 
 int PLIV_GetSortedNodeOverInd(const PLIV_OVERLAYS *Sover, int node) {
+  ENTRY("PLIV_GetSortedNodeOverInd");
   if (node < 0 || Sover == nullptr || Sover->NodeDef == nullptr || Sover->N_NodeDef <= 0) return -1;
   if (is_direct(Sover, node)) return node;
   return PLIV_ibinFind(Sover->NodeDef, Sover->N_NodeDef, node);

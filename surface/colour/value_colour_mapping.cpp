@@ -167,6 +167,7 @@ PLIV_HUEMARK_OPT *PLIV_HuemarkOptInit(void) {
 }
 
 void PLIV_FreeHuemarkOpt(PLIV_HUEMARK_OPT *opt) {
+  ENTRY("PLIV_FreeHuemarkOpt");
   if (opt == nullptr) return;
   if (opt->ClustOpt != nullptr) opt->ClustOpt = PLIV_free_Brenlow_Opt(opt->ClustOpt);
   std::free(opt->BiasVect);
@@ -246,6 +247,7 @@ PLIV_COLOR_SCALED_VECT *PLIV_Create_ColorScaledVect(int N, int contour) {
 }
 
 void PLIV_Free_ColorScaledVect(PLIV_COLOR_SCALED_VECT *SV) {
+  ENTRY("PLIV_Free_ColorScaledVect");
   if (SV == nullptr) return;
   std::free(SV->cV);
   std::free(SV->isMasked);

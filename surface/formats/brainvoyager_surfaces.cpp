@@ -12,6 +12,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/formats/mesh_file_reads.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/geometry/surface_patches.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
@@ -167,14 +168,29 @@ bool read_body(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO,
     std::fprintf(stderr, "%s: %zu nodes have negative colors \nand have been removed from mesh %s\n", FuncName, N - V,
                  f_name);
     // Keep the triangles whose three nodes are all visible, in their order.
-    size_t kept = 0;
-    for (size_t t = 0; t < F; ++t) {
-      const int *p = SO->FaceSetList + 3 * t;
-      if (!visible[p[0]] || !visible[p[1]] || !visible[p[2]]) continue;
-      std::memmove(SO->FaceSetList + 3 * kept, p, 3 * sizeof(int));
-      ++kept;
+    PLIV_MemberFaceSetsRecord *MF =
+        PLIV_MemberFaceSets(static_cast<int>(N), SO->FaceSetList, static_cast<int>(F), 3, nullptr);
+    if (!MF || !MF->NodeMemberOfFaceSet) {
+      PLIV_Free_MemberFaceSets(MF);
+      PLIV_SL_Crit("Failed to create Memb FaceSets!");
+      return false;
     }
-    SO->N_FaceSet = static_cast<int>(kept);
+    std::vector<int> shown;
+    shown.reserve(V);
+    for (size_t n = 0; n < N; ++n)
+      if (visible[n]) shown.push_back(static_cast<int>(n));
+    PLIV_PATCH *patch = PLIV_getPatch(shown.data(), static_cast<int>(V), static_cast<int>(N), SO->FaceSetList,
+                                      static_cast<int>(F), MF, 3, 0, 0);
+    PLIV_Free_MemberFaceSets(MF);
+    if (!patch) {
+      PLIV_SL_Err("Failed to create patch, proceeding but mesh might be a mess.");
+    } else {
+      std::free(SO->FaceSetList);
+      SO->FaceSetList = patch->FaceSetList;
+      SO->N_FaceSet = patch->N_FaceSet;
+      patch->FaceSetList = nullptr;
+      PLIV_freePatch(patch);
+    }
     if (debug > 0 && std::strstr(f_name, "FLAT")) {
       PLIV_SL_Note(
           "\n****************************************************************\n"

@@ -13,6 +13,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "surface/log/report.h"
+#include "surface/log/trace_stack.h"
 #include "surface/mesh/arrays_2d.h"
 
 struct PLIV_FS_LabelHash {
@@ -95,6 +96,8 @@ PLIV_FS_ColorTable *PLIV_CreateFS_ColorTable(int nbins, int flen, PLIV_FS_ColorT
     ct->fname = static_cast<char *>(std::calloc(static_cast<size_t>(flen > 0 ? flen : 0) + 1, 1));
     if ((nbins > 0 && ct->bins == nullptr) || ct->fname == nullptr) {
       PLIV_SL_Crit("Failed to allocate for ct fields");
+      PLIV_report(MLK_Notice, 0, FuncName, __FILE__, __LINE__, "%s", FuncName);
+      PLIV_print_trace_stack();
       std::free(ct->bins);
       std::free(ct->fname);
       std::free(ct);

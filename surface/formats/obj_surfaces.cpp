@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,9 @@
 #include "surface/formats/mesh_file_reads.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/objects/markup_object_files.h"
+#include "surface/objects/sphere_point_objects.h"
 #include "surface/objects/surface_object.h"
 
 namespace {
@@ -165,6 +169,42 @@ bool numbers_in_range(const char *FuncName, const char *f_name, const int *value
   return true;
 }
 
+// The point records as markers: a small sphere object on every point node
+// of SO, and, when sphdo is given, one free-standing sphere per point at its
+// node's coordinates.  Failures are reported and skipped.
+void mark_points(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO, PLIV_OBJ *obj, void **sphdo) {
+  for (int k = 0; k < obj->N_points; ++k) --obj->points[k];
+  char text[1023];
+  std::snprintf(text, sizeof text,
+                "<nido_head coord_type = 'mobile'\ndefault_SO_label = '%s'\nbond = 'surface'\nidcode_str = '%s' />\n"
+                "<S rad = '0.1' col = '0.9 0.1 0.61' />",
+                SO->Label ? SO->Label : "", SO->idcode_str ? SO->idcode_str : "");
+  PLIV_NIDO *ball = PLIV_ReadNIDO(text, SO->idcode_str);
+  if (!ball) {
+    PLIV_SL_Err("Failed to create ball datum");
+  } else {
+    PLIV_NIDO **per_node = PLIV_Multiply_NodeNIDOObjects(SO, ball, NIDO_type, obj->points, obj->N_points);
+    if (per_node) {
+      if (SO->NodeNIDOObjects)
+        for (int n = 0; n < SO->N_Node; ++n) PLIV_free_NIDO(SO->NodeNIDOObjects[n]);
+      std::free(SO->NodeNIDOObjects);
+      SO->NodeNIDOObjects = per_node;
+    }
+    PLIV_free_NIDO(ball);
+  }
+  if (!sphdo) return;
+  PLIV_SL_Warn("Losing link of points to node ids here");
+  PLIV_SphereDO *sdo = PLIV_Alloc_SphereDO(obj->N_points, f_name, nullptr, SP_type);
+  if (!sdo) return;
+  for (int k = 0; k < obj->N_points; ++k) {
+    const int n = obj->points[k];
+    // A point outside the surface keeps its centre at the origin.
+    if (n < 0 || n >= SO->N_Node) continue;
+    for (int c = 0; c < 3; ++c) sdo->cxyz[3 * k + c] = SO->NodeList[3 * n + c];
+  }
+  *sphdo = sdo;
+}
+
 }  // namespace
 
 PLIV_OBJ *PLIV_OBJ_Read(const char *f_name) {
@@ -197,8 +237,7 @@ bool PLIV_OBJ_Read_SO(const char *f_name, PLIV_SurfaceObject *SO, void **sphdo) 
     PLIV_SL_Err("Failed in PLIV_OBJ_Read");
     return false;
   }
-  if (!numbers_in_range(FuncName, f_name, obj->faces, 3LL * obj->N_faces, obj->N_vertices, "face value") ||
-      !numbers_in_range(FuncName, f_name, obj->points, obj->N_points, obj->N_vertices, "point")) {
+  if (!numbers_in_range(FuncName, f_name, obj->faces, 3LL * obj->N_faces, obj->N_vertices, "face value")) {
     PLIV_Free_OBJ(obj);
     return false;
   }
@@ -222,8 +261,7 @@ bool PLIV_OBJ_Read_SO(const char *f_name, PLIV_SurfaceObject *SO, void **sphdo) 
     SO->idcode_str = UNIQ_hashcode(f_name);
   else
     PLIV_SL_Err("newcode pointer must be null");
-  if (obj->N_points > 0)
-    PLIV_SL_Warn("File %s marks %d points; node markers are not made in this build.", f_name, obj->N_points);
+  if (obj->N_points > 0) mark_points(FuncName, f_name, SO, obj, sphdo);
   PLIV_Free_OBJ(obj);
   return true;
 }

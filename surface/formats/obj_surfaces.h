@@ -33,10 +33,12 @@ PLIV_OBJ *PLIV_OBJ_Read(const char *f_name);
 
 // Reads the file into the caller's empty surface: FileType 14, FileFormat
 // ASCII, nodes, 0-based triangles, file name parts and an identifier from
-// the file name.  Every face and point vertex number must lie in
-// 1..N_vertices.  sphdo, when given, must point to null; marked points are
-// reported but no markers are made in this build (*sphdo stays null).
-// False after a message; the surface is then left as it was.
+// the file name.  Every face vertex number must lie in 1..N_vertices.
+// Point records put a small sphere object on their node (NodeNIDOObjects;
+// points outside the surface are skipped with a warning); sphdo, when
+// given, must point to null and receives a sphere object (kind 12) with one
+// sphere per point at its node's coordinates.  False after a message; the
+// surface is then left as it was.
 bool PLIV_OBJ_Read_SO(const char *f_name, PLIV_SurfaceObject *SO, void **sphdo);
 
 // A new surface (PLIV_NewSO defaults) from the record's vertices and

@@ -156,6 +156,8 @@ bool fill_surface(PLIV_SurfaceObject *SO, const std::vector<float> &normals, con
 }
 
 // The facets of an ASCII file.  False after a message naming the file.
+// A missing word or number fails the read rather than becoming 0 and a
+// count of errors: a partly zero surface is never returned as read.
 bool parse_ascii(const char *FuncName, const char *f_name, std::string_view text, std::vector<float> &normals,
                  std::vector<float> &corners) {
   Words words(text);

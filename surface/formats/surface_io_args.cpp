@@ -13,6 +13,7 @@
 #include "surface/formats/surface_io_display_args.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_list_reader.h"
+#include "surface/link/link_streams.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 
@@ -416,6 +417,7 @@ void PLIV_FreeGenericArgParse(PLIV_GenericArgParse *ps) {
     free_names(list, N);
   free_names(ps->do_names, PLIV_MAX_DO_ON_COMMAND);
   for (char *s : {ps->cmask, ps->bmaskname, ps->nmaskname, ps->cmap_name, ps->cmap_file, ps->cmap_db}) std::free(s);
+  PLIV_Free_CommSrtuct(ps->comm);
   std::free(ps);
 }
 
@@ -473,6 +475,7 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
   }
   ps->N_arguments = argc;
   ps->N_do = 0;
+  if (ps->accept_talk_pliv && !ps->comm) ps->comm = PLIV_Create_CommSrtuct();
   for (int k = 1; k < argc; ++k) {
     const char *a = argv[k];
     bool done = false;
@@ -543,6 +546,13 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
     if (ps->accept_ipar && parent_surfaces(ps, argc, argv, k)) continue;
     if (ps->accept_t && typed_surfaces(ps, argc, argv, k)) continue;
     if (ps->accept_o) output_surfaces(ps, argc, argv, k);
+  }
+  // Elements per second: the refresh rate while talking, else -1 when
+  // talking and 0 when not.
+  if (ps->comm) {
+    PLIV_COMM_STRUCT *cs = ps->comm;
+    cs->ElemsPerSec = cs->RefreshRate > 0.0f ? cs->RefreshRate * static_cast<float>(cs->Talk)
+                                             : -static_cast<float>(cs->Talk);
   }
   return ps;
 }

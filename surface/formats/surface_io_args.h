@@ -73,7 +73,7 @@ typedef struct {
   char *vp[PLIV_MAX_SURF_ON_COMMAND];  // volume-parameter files (second -sv argument)
   int N_vp;
 
-  struct PLIV_COMM_STRUCT *comm;  // not created by this parser (null)
+  struct PLIV_COMM_STRUCT *comm;  // link settings, made by the parser for the link family (else null)
 
   char *cmask;
   char *bmaskname;

@@ -10,7 +10,14 @@
 #include "runtime/file_system.h"
 #include "runtime/pliv_basics.h"
 #include "runtime/text_buffer.h"
+#include "runtime/parsed_names.h"
+#include "surface/colour/colour_database.h"
+#include "surface/colour/colour_map_files.h"
+#include "surface/colour/resource_file_colours.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/link/link_streams.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -37,6 +44,27 @@ void replace(char *&slot, const char *v) {
   slot = dup(v);
 }
 
+// A failure with the error header; the program stops.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void stop(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  char text[1024];
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  PLR_Err("%s", text);
+  std::exit(1);
+}
+
+// The process's colour database, built when there is none yet.
+PLIV_ORNU_COLORS *colour_database() {
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  if (db) return db;
+  db = PLIV_Build_Color_maps();
+  if (!db) stop_plain("Failed to build color maps.\n");
+  PLIV_ColorDb_Set(db);
+  return db;
+}
+
 bool colour_maps(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   const char *a = argv[k];
   const bool is_cmap = std::strcmp(a, "-cmap") == 0, is_file = std::strcmp(a, "-cmapfile") == 0;
@@ -56,8 +84,16 @@ bool colour_maps(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
       stop_plain("Not ready for this cmap format yet.\n");
     if (!(ends_with(f, ".1D.cmap") || ends_with(f, ".1D.dset") || ends_with(f, ".1D")))
       stop_plain("Cmap format not recognized.\nI won't try to guess.\nDo use the proper extension.\n");
-    // No colour-map reader or database exists in this build.
-    stop_plain("Could not load colormap %s.\n", v);
+    PLIV_COLOR_MAP *cm = PLIV_Read_Color_Map_1D(v);
+    if (!cm) stop_plain("Could not load colormap %s.\n", v);
+    PLIV_PARSED_NAME *pn = PLIV_ParseFname_eng(v, nullptr, 0);
+    if (pn && pn->FileName_NoExt) replace(cm->Name, pn->FileName_NoExt);
+    PLIV_Free_Parsed_Name(pn);
+    PLIV_ORNU_COLORS *db = colour_database();
+    ps->cmap_file = dup(v);
+    ps->cmap_name = dup(cm->Name);
+    db->CMv = PLIV_Add_ColorMap(cm, db->CMv, &db->N_maps);
+    return true;
   }
   if (std::strcmp(a, "-cmapdb") == 0) {
     if (ps->cmap_db) stop_plain("Cmapdb already set to %s\n", ps->cmap_db);
@@ -65,7 +101,51 @@ bool colour_maps(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     if (!PLIV_filexists(argv[k + 1])) stop_plain("cmapdb file %s not found\n", argv[k + 1]);
     ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
     ps->cmap_db = dup(argv[++k]);
-    stop_plain("Failed to read %s color database file.\n", ps->cmap_db);
+    if (PLIV_ORNU_Extract_Colors(ps->cmap_db, colour_database()) < 0)
+      stop_plain("Failed to read %s color database file.\n", ps->cmap_db);
+    return true;
+  }
+  return false;
+}
+
+// The link options; every value goes into the link settings.
+bool link_options(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
+  const char *a = argv[k];
+  PLIV_COMM_STRUCT *cs = ps->comm;
+  if (!cs) return false;
+  auto value = [&](const char *message) -> const char * {
+    if (k + 1 >= argc) stop(message);
+    ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
+    return argv[++k];
+  };
+  auto flag = [&](int &slot, int v) {
+    ps->arg_consumed[k] = 1;
+    slot = v;
+    return true;
+  };
+  if (std::strcmp(a, "-talk_pliv") == 0) return flag(cs->Talk, 1);
+  if (std::strcmp(a, "-feed_ornu") == 0) return flag(cs->FeedOrnu, 1);
+  if (std::strcmp(a, "-ni_text") == 0) return flag(cs->ZarlMode, 0);
+  if (std::strcmp(a, "-ni_binary") == 0) return flag(cs->ZarlMode, 1);
+  if (std::strcmp(a, "-send_kth") == 0) {
+    cs->Kth = std::atoi(value("need argument after -send_kth \n"));
+    if (cs->Kth <= 0) stop_plain("Bad value (%d) for send_kth\n", cs->Kth);
+    return true;
+  }
+  if (std::strcmp(a, "-sh") == 0 || std::strcmp(a, "-ah") == 0) {
+    const bool viewer = a[1] == 's';
+    const char *host = value(viewer ? "need argument after -sh \n" : "need argument after -ah \n");
+    if (std::strcmp(host, "localhost") == 0)
+      PLR_Note(viewer ? "localhost is the default for -sh\nNo need to specify it.\n"
+                         : "localhost is the default for -ah\nNo need to specify it.\n");
+    else
+      replace(viewer ? cs->ViewerHost : cs->OrnuHost, host);
+    return true;
+  }
+  if (std::strcmp(a, "-refresh_rate") == 0) {
+    cs->RefreshRate = static_cast<float>(std::strtod(value("need argument after -refresh_rate \n"), nullptr));
+    if (!(cs->RefreshRate > 0.0f)) stop("Bad value (%f) for refresh_rate\n", cs->RefreshRate);
+    return true;
   }
   return false;
 }
@@ -150,7 +230,8 @@ PLIV_STRING *append_owned(PLIV_STRING *sb, char *text) {
 bool PLIV_Parse_Display_IO_Arg(PLIV_GenericArgParse *ps, int argc, char *argv[], int *k) {
   if (ps == nullptr || argv == nullptr || k == nullptr || *k < 1 || *k >= argc) return false;
   int i = *k;
-  const bool took = (ps->accept_cmap && colour_maps(ps, argc, argv, i)) ||
+  const bool took = (ps->accept_talk_pliv && link_options(ps, argc, argv, i)) ||
+                    (ps->accept_cmap && colour_maps(ps, argc, argv, i)) ||
                     (ps->accept_mask && masks(ps, argc, argv, i)) || (ps->accept_dset && datasets(ps, argc, argv, i)) ||
                     (ps->accept_do && objects(ps, argc, argv, i));
   *k = i;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "image/random_order.h"
 #include "runtime/ni_lists.h"
+#include "runtime/parsed_names.h"
 #include "runtime/program_lookup.h"
 #include "runtime/string_arrays.h"
 #include "surface/datasets/surface_markup.h"
@@ -18,6 +20,7 @@
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_list_selection.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/visual_transforms.h"
@@ -49,21 +52,19 @@ std::string found_file(const std::string &name) {
 // Sets *file to a new copy of the file of the one surface of the .spec file
 // whose file name holds word: 1.  0 when no surface or several do, -1 when
 // the .spec file cannot be read.
+// Reads spec and takes the file of its one surface named by word: -1 when
+// the spec file cannot be read, 0 when no single surface matches, 1 with
+// *file a new text.
 int unique_spec_surface_file(const char *spec, const char *word, char **file) {
   PLIV_SurfSpecFile S{};
   int got = -1;
   if (PLIV_AllocSpecFields(&S) && PLIV_Read_SpecFile(spec, &S)) {
-    int n = 0;
-    const char *match = nullptr;
-    for (int i = 0; i < S.N_Surfs; ++i) {
-      const char *f = S.SurfFileName[i][0] ? S.SurfFileName[i] : S.CoordFile[i];
-      if (strstr(f, word)) {
-        ++n;
-        match = f;
-      }
-    }
-    got = n == 1 ? 1 : 0;
-    if (got == 1) *file = strdup(match);
+    char *match = PLIV_UniqueSpecSurfFile(&S, word);
+    got = match && match[0] ? 1 : 0;
+    if (got == 1)
+      *file = match;
+    else
+      std::free(match);
   }
   (void)PLIV_FreeSpecFields(&S);
   return got;
@@ -74,6 +75,10 @@ bool name_says_sphere(const char *name) {
 }
 
 }  // namespace
+
+char *PLIV_UniqueSpecSurfFile(const PLIV_SurfSpecFile *spec, const char *word) {
+  return PLIV_copy_string(unique_coord_file(spec, word));
+}
 
 int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, char **svname, char **surfname) {
   static const char FuncName[] = {"PLIV_is_predefined_SO_name"};

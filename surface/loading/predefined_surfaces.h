@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "surface/loading/surface_list_file.h"
 #include "surface/objects/surface_object.h"
 
 // Result codes of PLIV_is_predefined_SO_name.
@@ -23,6 +24,11 @@ enum {
   PLIV_PREDEF_TEMPLATE_SPEC = 3,
   PLIV_PREDEF_TEMPLATE_SURF = 4
 };
+
+// unique_coord_file (surface_list_selection.h) as a new text the caller
+// frees: the file of the one surface of spec whose file name contains
+// word, or an empty text (after its messages) when none or several do.
+char *PLIV_UniqueSpecSurfFile(const PLIV_SurfSpecFile *spec, const char *word);
 
 // The code of a predefined name (table above).  depth (or null) gets -1,
 // or the accepted depth when no template is named.  specfile, svname and

@@ -7,6 +7,7 @@
 #include "surface/formats/freesurfer_surfaces.h"
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/mni_obj_surfaces.h"
+#include "surface/formats/opendx_surfaces.h"
 #include "surface/formats/ply_surfaces.h"
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
@@ -65,8 +66,7 @@ bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObje
     case PLIV_PLY: return PLIV_Ply_Write(file, SO) || failed("PLY");
     case PLIV_VEC: ascii_only(format, "vec surfaces"); return PLIV_VEC_Write(names, SO) || failed("vec");
     case PLIV_BRAIN_VOYAGER: return refused("Not ready to deal with brain voyager surface writing");
-    case PLIV_OPENDX_MESH:
-      return refused("OpenDX surfaces cannot be written by this build. Failed to write PLIV_OPENDX_MESH surface");
+    case PLIV_OPENDX_MESH: return PLIV_OpenDX_Write(file, SO) || failed("PLIV_OPENDX_MESH");
     case PLIV_BYU: ascii_only(format, "BYU surfaces"); return PLIV_BYU_Write(file, SO, 1) || failed("BYU");
     case PLIV_GIFTI: return PLIV_GIFTI_Write(file, SO, format) || failed("GIFTI");
     case PLIV_MNI_OBJ: return PLIV_MNI_OBJ_Write(file, SO, nullptr, 0) || failed("MNI_OBJ");

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "surface/datasets/surface_dataset_column_writes.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/log/report.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/time_strings.h"
+#include "surface/smoothing/smoothing_link.h"
 #include "surface/smoothing/surface_fwhm.h"
 
 namespace {
@@ -163,8 +165,8 @@ int count_nonfinite(const float *v, int n) {
 enum class ArrayRule { A, B };
 
 float *smooth_array(const char *FuncName, ArrayRule rule, PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM,
-                    const float *fin_orig, int vpn, int d_order, float *fout_final_user, const unsigned char *nmask,
-                    unsigned char strict) {
+                    const float *fin_orig, int vpn, int d_order, float *fout_final_user, PLIV_COMM_STRUCT *cs,
+                    const unsigned char *nmask, unsigned char strict) {
   if (N_iter % 2) {
     PLIV_SL_Err("N_iter must be an even number");
     return nullptr;
@@ -219,6 +221,7 @@ float *smooth_array(const char *FuncName, ArrayRule rule, PLIV_SurfaceObject *SO
       for (int j = r.off[n]; j < r.off[n + 1]; ++j) w[j] = wgt[n][j - r.off[n]];
   }
   const float s = rule == ArrayRule::B ? rule_b_step(FWHM, N_iter) : 0.0f;
+  PLIV_smooth_send(SO, cs, fin_orig, PLIV_NODE_RGBAb, false, FuncName);
   for (int c = 0; c < vpn; ++c) {
     const float *in = fin_orig + static_cast<size_t>(c) * N;
     float *final_col = fout + static_cast<size_t>(c) * N;
@@ -229,6 +232,9 @@ float *smooth_array(const char *FuncName, ArrayRule rule, PLIV_SurfaceObject *SO
         pass_a(r, w.data(), src, dst, N, nmask, strict);
       else
         pass_b(r, w.data(), s, src, dst, N, nmask, strict);
+      // The first column's newest values go out, never a buffer that no
+      // pass has written yet.
+      if (c == 0) PLIV_smooth_send(SO, cs, dst, PLIV_NODE_RGBAb, false, FuncName);
     }
   }
   const int bad = count_nonfinite(fout, static_cast<int>(total));
@@ -252,8 +258,8 @@ struct DsetRule {
 // or, for the double form, FWHM mode (n_iter < 0, target fwhm).  Returns the
 // passes of the last column through last_passes.
 bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, const DsetRule &rule, int n_iter,
-                 double fwhm, PLIV_DSET *dset, unsigned char *caller_mask, MaskMode mode, unsigned char strict,
-                 int *last_passes) {
+                 double fwhm, PLIV_DSET *dset, PLIV_COMM_STRUCT *cs, bool force_last, unsigned char *caller_mask,
+                 MaskMode mode, unsigned char strict, int *last_passes) {
   int n_cols = 0;
   int *cols = PLIV_FindNumericDataDsetCols(dset, &n_cols);
   if (cols == nullptr || n_cols < 1) {
@@ -290,6 +296,8 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
     PLIV_SL_Crit("Failed to allocate for fbuf and fout_final");
     return false;
   }
+  if (PLIV_smooth_talks(cs) && n_cols > 1)
+    say(MLK_Warning, FuncName, __LINE__, "Only 1st data column will be sent to PLIV in talk_mode.\n");
   std::vector<float> history;
   bool all_ok = true;
   int passes = 0;
@@ -329,7 +337,9 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
         if (!any) {
           std::free(vals);
           say(MLK_Warning, FuncName, __LINE__, "Empty mask, nothing to do\n");
-          return false;
+          // A copied mask that leaves no node is refused: in FWHM mode no
+          // estimate could ever reach the target.
+          return mode == MaskMode::in_place;
         }
       }
     }
@@ -338,6 +348,10 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
                                                                             : nullptr;
     passes = 0;
     bool reached = true;
+    // The first column goes to the viewer: as read, then after every pass
+    // (the last pass of a counted run always reaches it).
+    PLIV_COMM_STRUCT *talk = ic == 0 ? cs : nullptr;
+    PLIV_smooth_send(SO, talk, vals, PLIV_NODE_RGBAb, false, FuncName);
     if (rule.double_precision) {
       for (int i = 0; i < N; ++i) dcol[i] = vals[i];
       if (fwhm_mode) {
@@ -356,6 +370,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
             pass_a(r, rule.wd, src, dst, N, mask, strict);
             passes = i + 1;
             for (int k = 0; k < N; ++k) out[k] = static_cast<float>(dst[k]);
+            PLIV_smooth_send(SO, talk, out.data(), PLIV_NODE_RGBAb, false, FuncName);
             if (static_cast<size_t>(i) + 1 >= history.size()) history.resize(history.size() + 500, 0.0f);
             history[i + 1] = PLIV_estimate_FWHM_1dif(SO, out.data(), mask, 1);
             std::fprintf(stderr, "   iteration %d, fwhmg = %f\n", i + 1, history[i + 1]);
@@ -374,6 +389,10 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
           const double *src = i == 0 ? dcol.data() : (i % 2 ? dbuf.data() : dfinal.data());
           double *dst = i % 2 ? dfinal.data() : dbuf.data();
           pass_a(r, rule.wd, src, dst, N, mask, strict);
+          if (PLIV_smooth_talks(talk)) {
+            for (int k = 0; k < N; ++k) out[k] = static_cast<float>(dst[k]);
+            PLIV_smooth_send(SO, talk, out.data(), PLIV_NODE_RGBAb, force_last && i == n_iter - 1, FuncName);
+          }
         }
         passes = n_iter;
       }
@@ -391,6 +410,7 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
           pass_a(r, rule.wf, src, dst, N, mask, strict);
         else
           pass_b(r, rule.wf, rule.step, src, dst, N, mask, strict);
+        PLIV_smooth_send(SO, talk, dst, PLIV_NODE_RGBAb, force_last && i == n_iter - 1, FuncName);
       }
       passes = n_iter;
       const float *res = passes == 0 ? vals : (passes % 2 ? fbuf.data() : ffinal.data());
@@ -419,7 +439,8 @@ bool dset_inputs_ready(const char *FuncName, PLIV_SurfaceObject *SO, const void 
 }
 
 bool smooth_dset_single(const char *FuncName, ArrayRule rule_kind, PLIV_SurfaceObject *SO, float **wgt, int N_iter,
-                        float FWHM, PLIV_DSET *dset, unsigned char *nmask, MaskMode mode, unsigned char strict) {
+                        float FWHM, PLIV_DSET *dset, PLIV_COMM_STRUCT *cs, bool force_last, unsigned char *nmask,
+                        MaskMode mode, unsigned char strict) {
   if (!dset_inputs_ready(FuncName, SO, wgt, dset)) return false;
   if (N_iter < 0) {
     PLIV_SL_Err("N_iter must not be negative");
@@ -438,13 +459,13 @@ bool smooth_dset_single(const char *FuncName, ArrayRule rule_kind, PLIV_SurfaceO
   rule.rule = rule_kind;
   rule.wf = w.data();
   if (rule_kind == ArrayRule::B) rule.step = rule_b_step(FWHM, N_iter);
-  return smooth_dset(FuncName, SO, r, rule, N_iter, 0.0, dset, nmask, mode, strict, nullptr);
+  return smooth_dset(FuncName, SO, r, rule, N_iter, 0.0, dset, cs, force_last, nmask, mode, strict, nullptr);
 }
 
 }  // namespace
 
 bool PLIV_Chung_Smooth_07_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter, double *FWHM, PLIV_DSET *dset,
-                               const unsigned char *nmask, unsigned char strict) {
+                               PLIV_COMM_STRUCT *cs, const unsigned char *nmask, unsigned char strict) {
   static const char FuncName[] = {"PLIV_Chung_Smooth_07_dset"};
   if (N_iter == nullptr || FWHM == nullptr) {
     PLIV_SL_Err("NULL N_iter or FWHM");
@@ -462,47 +483,51 @@ bool PLIV_Chung_Smooth_07_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter
   rule.wd = w.data();
   // The working mask is a copy; the caller's mask is only read.
   int passes = 0;
-  const bool ok = smooth_dset(FuncName, SO, r, rule, *N_iter, *FWHM, dset, const_cast<unsigned char *>(nmask),
-                              MaskMode::copy, strict, &passes);
+  const bool ok = smooth_dset(FuncName, SO, r, rule, *N_iter, *FWHM, dset, cs, true,
+                              const_cast<unsigned char *>(nmask), MaskMode::copy, strict, &passes);
   if (ok) *N_iter = passes;
   return ok;
 }
 
 float *PLIV_Chung_Smooth_05(PLIV_SurfaceObject *SO, float **wgt, int N_iter, const float *fin_orig, int vpn,
-                            int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict) {
+                            int d_order, float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask,
+                            unsigned char strict) {
   static const char FuncName[] = {"PLIV_Chung_Smooth_05"};
-  return smooth_array(FuncName, ArrayRule::A, SO, wgt, N_iter, 0.0f, fin_orig, vpn, d_order, fout_final_user, nmask,
-                      strict);
+  return smooth_array(FuncName, ArrayRule::A, SO, wgt, N_iter, 0.0f, fin_orig, vpn, d_order, fout_final_user, cs,
+                      nmask, strict);
 }
 
 float *PLIV_Chung_Smooth(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, const float *fin_orig, int vpn,
-                         int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict) {
+                         int d_order, float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask,
+                         unsigned char strict) {
   static const char FuncName[] = {"PLIV_Chung_Smooth"};
-  return smooth_array(FuncName, ArrayRule::B, SO, wgt, N_iter, FWHM, fin_orig, vpn, d_order, fout_final_user, nmask,
-                      strict);
+  return smooth_array(FuncName, ArrayRule::B, SO, wgt, N_iter, FWHM, fin_orig, vpn, d_order, fout_final_user, cs,
+                      nmask, strict);
 }
 
 bool PLIV_Chung_Smooth_dset(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, PLIV_DSET *dset,
-                            unsigned char *nmask, unsigned char strict) {
+                            PLIV_COMM_STRUCT *cs, unsigned char *nmask, unsigned char strict) {
   static const char FuncName[] = {"PLIV_Chung_Smooth_dset"};
   if (N_iter % 2) {
     PLIV_SL_Err("N_iter must be an even number");
     return false;
   }
-  return smooth_dset_single(FuncName, ArrayRule::B, SO, wgt, N_iter, FWHM, dset, nmask, MaskMode::in_place, strict);
+  return smooth_dset_single(FuncName, ArrayRule::B, SO, wgt, N_iter, FWHM, dset, cs, false, nmask, MaskMode::in_place,
+                            strict);
 }
 
 bool PLIV_Chung_Smooth_05_signle_dset(PLIV_SurfaceObject *SO, float **wgt, int N_iter, PLIV_DSET *dset,
-                                      const unsigned char *nmask, unsigned char strict) {
+                                      PLIV_COMM_STRUCT *cs, const unsigned char *nmask, unsigned char strict) {
   static const char FuncName[] = {"PLIV_Chung_Smooth_05_signle_dset"};
-  return smooth_dset_single(FuncName, ArrayRule::A, SO, wgt, N_iter, 0.0f, dset, const_cast<unsigned char *>(nmask),
-                            MaskMode::copy, strict);
+  return smooth_dset_single(FuncName, ArrayRule::A, SO, wgt, N_iter, 0.0f, dset, cs, true,
+                            const_cast<unsigned char *>(nmask), MaskMode::copy, strict);
 }
 
 bool PLIV_Chung_Smooth_05_Pre_07_dset(PLIV_SurfaceObject *SO, float **wgt, int N_iter, PLIV_DSET *dset,
-                                      unsigned char *nmask, unsigned char strict) {
+                                      PLIV_COMM_STRUCT *cs, unsigned char *nmask, unsigned char strict) {
   static const char FuncName[] = {"PLIV_Chung_Smooth_05_Pre_07_dset"};
-  return smooth_dset_single(FuncName, ArrayRule::A, SO, wgt, N_iter, 0.0f, dset, nmask, MaskMode::in_place, strict);
+  return smooth_dset_single(FuncName, ArrayRule::A, SO, wgt, N_iter, 0.0f, dset, cs, true, nmask, MaskMode::in_place,
+                            strict);
 }
 
 int PLIV_Chung_Smooth_05_N_iter(void) {

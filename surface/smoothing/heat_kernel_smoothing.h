@@ -17,12 +17,18 @@
 // take part) and writing back only the rows of nodes in the working mask.
 // A result with NaN or infinite values is written with a warning.
 //
+// Link settings cs (or null): while sending is on, the values of the first
+// column go to the running viewer before the first pass and after every
+// pass (surface/smoothing/smoothing_link.h); the 07 and 05 dataset forms
+// send their last counted pass whatever the link's send-every-k-th count.
+//
 //   double **w = PLIV_Chung_Smooth_Weights_07(SO, sigma);
 //   int n = 10; double fwhm = -1;
-//   PLIV_Chung_Smooth_07_dset(SO, w, &n, &fwhm, dset, nullptr, 0);
+//   PLIV_Chung_Smooth_07_dset(SO, w, &n, &fwhm, dset, nullptr, nullptr, 0);
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
+#include "surface/link/link_streams.h"
 #include "surface/objects/surface_object.h"
 
 // Most passes of a column in FWHM mode.
@@ -40,7 +46,7 @@
 // reach the target within the pass bound (its smoothed values are kept).
 // Columns done before a failure stay smoothed.
 bool PLIV_Chung_Smooth_07_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter, double *FWHM, PLIV_DSET *dset,
-                               const unsigned char *nmask, unsigned char strict);
+                               PLIV_COMM_STRUCT *cs, const unsigned char *nmask, unsigned char strict);
 
 // Rule A in single precision on an array (even N_iter >= 2).  Returns
 // fout_final_user when given (it must not be fin_orig), else a new array the
@@ -48,26 +54,30 @@ bool PLIV_Chung_Smooth_07_dset(PLIV_SurfaceObject *SO, double **wgt, int *N_iter
 // null inputs, vpn < 1, bad d_order, no memory); null silently for N_iter <
 // 1.
 float *PLIV_Chung_Smooth_05(PLIV_SurfaceObject *SO, float **wgt, int N_iter, const float *fin_orig, int vpn,
-                            int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict);
+                            int d_order, float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask,
+                            unsigned char strict);
 
 // Rule B in single precision on an array, with cotangent weights and the
 // step factor of FWHM; otherwise as PLIV_Chung_Smooth_05.
 float *PLIV_Chung_Smooth(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, const float *fin_orig, int vpn,
-                         int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict);
+                         int d_order, float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask,
+                         unsigned char strict);
 
 // Rule B on the numeric columns of dset (even N_iter).  Nodes without a row
-// are cleared in the caller's mask in place.  False after a message as for
+// are cleared in the caller's mask in place; a mask left empty ends the call
+// with a warning and true, nothing written.  False after a message as for
 // the other dataset forms.
 bool PLIV_Chung_Smooth_dset(PLIV_SurfaceObject *SO, float **wgt, int N_iter, float FWHM, PLIV_DSET *dset,
-                            unsigned char *nmask, unsigned char strict);
+                            PLIV_COMM_STRUCT *cs, unsigned char *nmask, unsigned char strict);
 
 // Rule A in single precision on the numeric columns of dset, N_iter >= 0
 // passes (odd allowed).  The _signle_ form copies the caller's mask; the
-// _Pre_07_ form clears nodes without a row in the caller's mask in place.
+// _Pre_07_ form clears nodes without a row in the caller's mask in place
+// (a mask left empty: warning, true, nothing written).
 bool PLIV_Chung_Smooth_05_signle_dset(PLIV_SurfaceObject *SO, float **wgt, int N_iter, PLIV_DSET *dset,
-                                      const unsigned char *nmask, unsigned char strict);
+                                      PLIV_COMM_STRUCT *cs, const unsigned char *nmask, unsigned char strict);
 bool PLIV_Chung_Smooth_05_Pre_07_dset(PLIV_SurfaceObject *SO, float **wgt, int N_iter, PLIV_DSET *dset,
-                                      unsigned char *nmask, unsigned char strict);
+                                      PLIV_COMM_STRUCT *cs, unsigned char *nmask, unsigned char strict);
 
 // Retired: prints "Bad news in tennis shoes. Don't use me no more." and
 // returns -1.

@@ -341,6 +341,12 @@ bool PLIV_OffsetLayerPropagationLocation(const PLIV_SurfaceObject *SO, const PLI
       std::vector<float> xyz(3 * static_cast<size_t>(k));
       for (int s = 0; s < k; ++s)
         for (int d = 0; d < 3; ++d) xyz[static_cast<size_t>(d * k + s)] = X[3 * set[s] + d];
+      if (dbg) {
+        dbg_head(FuncName, __LINE__);
+        fprintf(stderr, "Calculating pca of nodes %d %d %d:\n[%f %f %f\n%f %f %f\n%f %f %f]\n", set[0], set[1], set[2],
+                X[3 * set[0]], X[3 * set[0] + 1], X[3 * set[0] + 2], X[3 * set[1]], X[3 * set[1] + 1],
+                X[3 * set[1] + 2], X[3 * set[2]], X[3 * set[2] + 1], X[3 * set[2] + 2]);
+      }
       double axes[9], evals[3];
       if (pca_xyz_3d(xyz.data(), k, 1, axes, evals) < 0) {
         fprintf(stderr, "Warning %s:\nFailed calculating PC at\nCentral node: %d\nLayer %d, nodes for pca: %d %d %d\n",
@@ -364,17 +370,41 @@ bool PLIV_OffsetLayerPropagationLocation(const PLIV_SurfaceObject *SO, const PLI
         PLIV_SL_Err("No incident triangles");
         continue;
       }
-      bool hit = false;
-      for (int t = 0; t < n_inc && !hit; ++t) {
+      if (dbg) {
+        dbg_head(FuncName, __LINE__);
+        fprintf(stderr, "   Searching for acceptable triangles out of a total of %d\n", n_inc);
+      }
+      // Only the triangles on the outer side of n: none of their nodes in the layer before.
+      std::vector<int> outer;
+      for (int t = 0; t < n_inc; ++t) {
         const int *tri = SO->FaceSetList + 3 * incident[t];
-        if (OffS->LayerVect[tri[0]] == L - 1 || OffS->LayerVect[tri[1]] == L - 1 || OffS->LayerVect[tri[2]] == L - 1)
-          continue;  // not on the outer side of n
+        if (OffS->LayerVect[tri[0]] != L - 1 && OffS->LayerVect[tri[1]] != L - 1 && OffS->LayerVect[tri[2]] != L - 1)
+          outer.push_back(incident[t]);
+      }
+      if (dbg) {
+        dbg_head(FuncName, __LINE__);
+        fprintf(stderr, "%s:\n    Which of remaining %d triangles intersect the plane [%.2f %.2f %.2f %.2f]\n    Triangles:\n",
+                FuncName, static_cast<int>(outer.size()), nv[0], nv[1], nv[2], dpl);
+        for (int t : outer) fprintf(stderr, "   %d", t);
+        fprintf(stderr, "\n");
+      }
+      bool hit = false;
+      for (size_t t = 0; t < outer.size() && !hit; ++t) {
+        const int *tri = SO->FaceSetList + 3 * outer[t];
+        if (dbg) {
+          dbg_head(FuncName, __LINE__);
+          fprintf(stderr, "      Checking Triangle %d\n", outer[t]);
+        }
         int other[2], no = 0;
         for (int q = 0; q < 3; ++q)
           if (tri[q] != n && no < 2) other[no++] = tri[q];
         if (no != 2 || (tri[0] != n && tri[1] != n && tri[2] != n)) {
           PLIV_SL_Err("Failed to find other nodes in triangle");
           break;
+        }
+        if (dbg) {
+          dbg_head(FuncName, __LINE__);
+          fprintf(stderr, "Calling PLIV_SEGMENT_PLANE_INTERSECT, nodes of triangle are %d %d %d\n", n, other[0], other[1]);
         }
         const float *P1 = X + 3 * other[0], *P2 = X + 3 * other[1];
         const double d1 = nv[0] * P1[0] + nv[1] * P1[1] + nv[2] * P1[2] + dpl;
@@ -392,6 +422,10 @@ bool PLIV_OffsetLayerPropagationLocation(const PLIV_SurfaceObject *SO, const PLI
       if (!hit && dbg) {
         dbg_head(FuncName, __LINE__);
         fprintf(stderr, "             Failed to get hit (noffs=%d)\n", h);
+      }
+      if (dbg) {
+        dbg_head(FuncName, __LINE__);
+        fprintf(stderr, "Done with noffs=%d\n", h);
       }
     }
   }

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "dataset/load.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/neighbour_smoothing.h"
 #include "surface/mesh/ray_intersection.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/smoothing/smoothed_coordinates.h"
+#include "surface/smoothing/smoothing_link.h"
 #include "surface/smoothing/smoothing_inputs.h"
 
 namespace {
@@ -114,9 +116,9 @@ void project_pass(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, PLIV
 }
 
 float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig, int vpn,
-                 int d_order, float *fout_final_user, const unsigned char *nmask, unsigned char strict, int k,
-                 PLIV_SurfaceObject *RefSO, const float *anchor_loc, const float *anchor_wght, const float *wgt,
-                 THD_3DIM_DATASET *voxelize) {
+                 int d_order, float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask,
+                 unsigned char strict, int k, PLIV_SurfaceObject *RefSO, const float *anchor_loc,
+                 const float *anchor_wght, const float *wgt, THD_3DIM_DATASET *voxelize) {
   if (eng != Engine::Plain && RefSO == nullptr) {
     PLIV_SL_Err("NULL SO");
     return nullptr;
@@ -164,6 +166,7 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
   }
   Normals normals;
   PLIV_MT_INTERSECT_TRIANGLE *MTI = nullptr;
+  PLIV_smooth_send(SO, cs, fin_orig, PLIV_NODE_XYZ, false, FuncName);
   const float *in = fin_orig;
   for (int i = 0; i < N_iter; ++i) {
     float *out = i % 2 == 0 ? fbuf.data() : fout;
@@ -198,9 +201,12 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
           }
         }
     }
-    if (eng != Engine::Plain && k >= 2 && (i + 1) % k == 0)
+    if (eng != Engine::Plain && k >= 2 && (i + 1) % k == 0) {
+      if (eng == Engine::Pushed) PLIV_smooth_send(SO, cs, out, PLIV_NODE_XYZ, false, FuncName);
       project_pass(FuncName, eng, SO, RefSO, i, N_iter, out, fin_initial.data(), nmask, anchor_loc, anchor_wght,
                    normals, MTI);
+    }
+    PLIV_smooth_send(SO, cs, out, PLIV_NODE_XYZ, false, FuncName);
     in = out;
   }
   PLIV_Free_MT_intersect_triangle(MTI);
@@ -225,8 +231,7 @@ float *PLIV_NN_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *fin_o
                           float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask,
                           unsigned char strict) {
   static const char FuncName[] = {"PLIV_NN_GeomSmooth"};
-  (void)cs;
-  return nn_engine(FuncName, Engine::Plain, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, nmask, strict, 0,
+  return nn_engine(FuncName, Engine::Plain, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, cs, nmask, strict, 0,
                    nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -234,8 +239,7 @@ float *PLIV_NN_GeomSmooth2(PLIV_SurfaceObject *SO, int N_iter, const float *fin_
                            float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask, int k,
                            PLIV_SurfaceObject *RefSO, const float *anchor_loc, const float *anchor_wght) {
   static const char FuncName[] = {"PLIV_NN_GeomSmooth2"};
-  (void)cs;
-  return nn_engine(FuncName, Engine::Anchored, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, nmask, 0, k, RefSO,
+  return nn_engine(FuncName, Engine::Anchored, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, cs, nmask, 0, k, RefSO,
                    anchor_loc, anchor_wght, nullptr, nullptr);
 }
 
@@ -243,8 +247,7 @@ float *PLIV_NN_GeomSmooth3(PLIV_SurfaceObject *SO, int N_iter, const float *fin_
                            float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask, int k,
                            PLIV_SurfaceObject *RefSO, const float *wgt, THD_3DIM_DATASET *voxelize) {
   static const char FuncName[] = {"PLIV_NN_GeomSmooth3"};
-  (void)cs;
-  return nn_engine(FuncName, Engine::Pushed, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, nmask, 0, k, RefSO,
+  return nn_engine(FuncName, Engine::Pushed, SO, N_iter, fin_orig, vpn, d_order, fout_final_user, cs, nmask, 0, k, RefSO,
                    nullptr, nullptr, wgt, voxelize);
 }
 

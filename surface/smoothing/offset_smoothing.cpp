@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "surface/log/plain_report.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/report.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/smoothing/neighbour_offsets.h"
 #include "surface/smoothing/smoothing_inputs.h"
+#include "surface/smoothing/smoothing_link.h"
 
 float *PLIV_Offset_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig, int vpn, int d_order,
                               float *fout_final_user, float OffsetLim, PLIV_COMM_STRUCT *cs) {
   static const char FuncName[] = {"PLIV_Offset_GeomSmooth"};
-  (void)cs;
   if (!PLIV_smoothing_inputs_ok(FuncName, SO, N_iter, vpn, fin_orig, fout_final_user)) return nullptr;
   if (N_iter <= 0) return nullptr;
   if (d_order == PLIV_COLUMN_MAJOR) {
@@ -40,6 +41,7 @@ float *PLIV_Offset_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *f
     if (fout != fout_final_user) std::free(fout);
     return nullptr;
   }
+  PLIV_smooth_send(SO, cs, fin_orig, PLIV_NODE_XYZ, false, FuncName);
   PLIV_NEIGHB_OFFSET *OffS = PLIV_FormNeighbOffset(SO, nullptr, nullptr, OffsetLim, -1.0f);
   if (OffS == nullptr) {
     if (fout != fout_final_user) std::free(fout);
@@ -68,6 +70,7 @@ float *PLIV_Offset_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *f
     }
     std::fprintf(stderr, "%s: Smoothing at dist %f took %f seconds for %d nodes.\n", FuncName, OffsetLim,
                  PLIV_etime(&tt, 1), SO->N_Node);
+    PLIV_smooth_send(SO, cs, out, PLIV_NODE_XYZ, false, FuncName);
     in = out;
   }
   return fout;

@@ -326,7 +326,7 @@ bool PLIV_FixNN_Oversampling(PLIV_SurfaceObject *SO, PLIV_DSET *dset, const unsi
       }
       int one = 1;
       double no_fwhm = -1.0;
-      if (!PLIV_Chung_Smooth_07_dset(SO, wgt, &one, &no_fwhm, dset, tie.data(), 1)) {
+      if (!PLIV_Chung_Smooth_07_dset(SO, wgt, &one, &no_fwhm, dset, nullptr, tie.data(), 1)) {
         PLR_Err("Failed in  PLIV_Chung_Smooth_07_dset");
         ok = false;
         break;

@@ -3,13 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "surface/smoothing/mesh_area_volume.h"
+#include "surface/smoothing/smoothing_link.h"
 
-// The viewer link is not part of this library: a given link is accepted
-// and nothing is sent through it.
+// A talking link gets the coordinates as they change, named by the
+// reference surface (surface/smoothing/smoothing_link.h).
 
 namespace {
 
@@ -26,12 +28,15 @@ double objective(double x, void *data, ObjectiveState &st, bool volume) {
     return 0.0;
   }
   auto *fd = static_cast<PLIV_MATCH_DIFF_DATA *>(data);
+  const char *FuncName = volume ? "PLIV_VolDiff" : "PLIV_AreaDiff";
   if (st.calls == 0) {
     st.target = fd->RefMeasure;
     st.ref_radius = fd->RefRadius;
+    PLIV_smooth_send(fd->RefSurf, fd->Link, fd->Surf->NodeList, PLIV_NODE_XYZ, false, FuncName);
   }
   const double m = volume ? PLIV_NewVolumeAtRadius(fd->Surf, x, st.ref_radius, fd->ScratchList)
                           : PLIV_NewAreaAtRadius(fd->Surf, x, st.ref_radius, fd->ScratchList);
+  PLIV_smooth_send(fd->RefSurf, fd->Link, fd->ScratchList, PLIV_NODE_XYZ, false, FuncName);
   ++st.calls;
   return m - st.target;
 }
@@ -92,7 +97,10 @@ bool equate(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, float tol, PLIV_C
     PLIV_SL_Err("NULL surfaces");
     return false;
   }
-  (void)cs;
+  if (PLIV_smooth_talks(cs) && (SO->N_Node != RefSO->N_Node || SO->N_FaceSet != RefSO->N_FaceSet)) {
+    PLR_Warn("Surfaces not isotopic, realtime updates now turned off");
+    cs->Send = 0;
+  }
   PLIV_MATCH_DIFF_DATA fd{};
   fd.Surf = SO;
   fd.RefSurf = RefSO;
@@ -209,7 +217,6 @@ bool PLIV_EquateSurfaceCenters(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO
 
 bool PLIV_EquateSurfaceSize(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, float rho, PLIV_COMM_STRUCT *cs) {
   static const char FuncName[] = {"PLIV_EquateSurfaceSize"};
-  (void)cs;
   if (SO == nullptr || RefSO == nullptr) {
     PLIV_SL_Err("NULL surfaces");
     return false;
@@ -248,6 +255,7 @@ bool PLIV_EquateSurfaceSize(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, f
       p[1] = SO->Center[1] + dy / d * r;
       p[2] = SO->Center[2] + dz / d * r;
     }
+    if (i % 99 == 0) PLIV_smooth_send(RefSO, cs, SO->NodeList, PLIV_NODE_XYZ, false, FuncName);
     PLIV_Recycle_getoffsets(OffS);
   }
   PLIV_Free_getoffsets(OffS);
@@ -272,6 +280,7 @@ bool PLIV_ProjectSurfaceToSphere(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOr
     p[0] = SO->Center[0] + dx / d * radius;
     p[1] = SO->Center[1] + dy / d * radius;
     p[2] = SO->Center[2] + dz / d * radius;
+    if (i % 99 == 0) PLIV_smooth_send(SOref, cs, SO->NodeList, PLIV_NODE_XYZ, false, FuncName);
   }
   SO->isSphere = 1;
   SO->SphereRadius = radius;

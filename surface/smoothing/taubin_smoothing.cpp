@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/loading/surface_metrics.h"
+#include "surface/smoothing/smoothing_link.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
@@ -216,7 +219,6 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
                           int N_iter, int vpn, int d_order, float *fout_final_user, PLIV_COMM_STRUCT *cs,
                           const unsigned char *nmask, unsigned char strict) {
   static const char FuncName[] = {"PLIV_Taubin_Smooth"};
-  (void)cs;
   if (N_iter % 2 != 0) {
     PLIV_SL_Err("N_iter must be an even number\n");
     return nullptr;
@@ -254,6 +256,36 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
     }
   }
   if (d_order == PLIV_COLUMN_MAJOR) PLIV_SL_Warn("PLIV_COLUMN_MAJOR has not been thoroughly tested.");
+  if (PLIV_smooth_talks(cs)) {
+    if (vpn != 3) {
+      PLIV_SL_Warn("It does not look like you are smoothing coordinates!\nCommunication halted.");
+      cs->Send = 0;
+    } else if (d_order == PLIV_COLUMN_MAJOR) {
+      PLIV_SL_Warn("Talking with PLIV_COLUMN_MAJOR has not been tested.");
+    }
+  }
+  // Column-major passes go to the viewer as node triples.
+  std::vector<float> triples;
+  auto send = [&](const float *v) {
+    if (!PLIV_smooth_talks(cs)) return;
+    if (d_order == PLIV_ROW_MAJOR) {
+      PLIV_smooth_send(SO, cs, v, PLIV_NODE_XYZ, false, FuncName);
+      return;
+    }
+    if (triples.empty()) {
+      try {
+        triples.resize(3 * N);
+      } catch (...) {
+        PLIV_SL_Err("Failed to allocate. Communication Off.\n");
+        cs->Send = 0;
+        return;
+      }
+    }
+    for (size_t n = 0; n < N; ++n)
+      for (int c = 0; c < 3; ++c) triples[3 * n + c] = v[n + c * N];
+    PLIV_smooth_send(SO, cs, triples.data(), PLIV_NODE_XYZ, false, FuncName);
+  };
+  send(fin_orig);
   float *fbuf = static_cast<float *>(std::calloc(N * vpn + 1, sizeof(float)));
   if (fbuf == nullptr) {
     PLIV_SL_Crit("Failed to allocate for fbuf\n");
@@ -303,6 +335,7 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
           out[at] = count > 0 ? x + (f * L) / static_cast<float>(count) : x;
       }
     }
+    send(out);
     in = out;
   }
   std::free(fbuf);

@@ -23,7 +23,9 @@
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/plain_report.h"
+#include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/log/report.h"
+#include "surface/smoothing/plane_slicing.h"
 #include "surface/smoothing/surface_fwhm.h"
 #include "surface/stats/node_areas.h"
 
@@ -127,6 +129,178 @@ void fwhm_debug_file(const PLIV_NEIGHB_OFFSET *OffS, int n, int count, const cha
   write_node_debug("PLIV_CalculateLocalStats", "n", OffS, n, count, label, mask, strict, rhood, fin, fout);
 }
 
+// What the counted-neighbour statistics read.
+struct Counted {
+  const PLIV_DSET *din, *dout;
+  const PLIV_NEIGHB_OFFSET *OffS;
+  int icol, nnode;
+  const std::vector<float> &fin;
+  const unsigned char *mask;
+  unsigned char strict;
+  float rhood;
+  int dnode;  // -1: no debugging
+  const std::string &label;
+};
+
+// The checks of the counted-neighbour statistics; false after a message.
+bool counted_inputs(const char *FuncName, const Counted &in, const std::vector<float> &fout) {
+  if (in.OffS == nullptr) {
+    PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<const void *>(in.din),
+            static_cast<const void *>(in.dout), static_cast<const void *>(in.OffS),
+            static_cast<const void *>(fout.data()));
+    return false;
+  }
+  if (in.rhood < 0.0f || in.icol < 0 || in.nnode < 0) {
+    PLR_Err("Bad nstat_mean val inputs: icol=%d, rhood=%f, nnode=%d\n", in.icol, in.rhood, in.nnode);
+    return false;
+  }
+  return true;
+}
+
+// Sum (in neighbour order, single precision) and count of the node's value
+// and its counted neighbours' values.
+int counted_sum(const Counted &in, int n, float *sum) {
+  const PLIV_NEIGHB_OFFSET &o = in.OffS[n];
+  float s = in.fin[n];
+  int cnt = 1;
+  for (int j = 0; j < o.N_Neighb; ++j)
+    if (counts(o, j, in.mask, in.strict, in.rhood)) {
+      s += in.fin[o.Neighb[j]];
+      ++cnt;
+    }
+  *sum = s;
+  return cnt;
+}
+
+// The mean (or, with count, the number of values) of every node of the
+// mask into fout, with the debug file of the debug node.
+void counted_stat(const Counted &in, std::vector<float> &fout, bool count) {
+  for (int n = 0; n < in.nnode; ++n) {
+    if (!in_mask(in.mask, n)) continue;
+    float sum = 0.0f;
+    const int cnt = counted_sum(in, n, &sum);
+    fout[n] = count ? static_cast<float>(cnt) : sum / static_cast<float>(cnt);
+    if (n == in.dnode)
+      PLIV_world_stats_node_dbg_f(in.OffS, n, cnt, in.label.c_str(), in.mask, in.strict, in.rhood, in.fin.data(),
+                                  fout.data());
+  }
+}
+
+// The neighbourhood mean (code 0) into fout for every node of the mask.
+bool PLIV_nstat_mean(const Counted &in, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_nstat_mean"};
+  if (!counted_inputs(FuncName, in, fout)) return false;
+  counted_stat(in, fout, false);
+  return true;
+}
+
+// The number of values that enter the mean (code 18).
+bool PLIV_nstat_num(const Counted &in, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_nstat_num"};
+  if (!counted_inputs(FuncName, in, fout)) return false;
+  counted_stat(in, fout, true);
+  return true;
+}
+
+// The most frequent of those values, the smallest on ties (code 9).
+bool PLIV_nstat_mode(const Counted &in, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_nstat_mode"};
+  if (!counted_inputs(FuncName, in, fout)) return false;
+  std::vector<float> list;
+  list.reserve(256);
+  for (int n = 0; n < in.nnode; ++n) {
+    if (!in_mask(in.mask, n)) continue;
+    const PLIV_NEIGHB_OFFSET &o = in.OffS[n];
+    list.clear();
+    list.push_back(in.fin[n]);
+    for (int j = 0; j < o.N_Neighb; ++j)
+      if (counts(o, j, in.mask, in.strict, in.rhood)) list.push_back(in.fin[o.Neighb[j]]);
+    int run = 0, index = 0;
+    fout[n] = list_mode(list, &run, &index);
+    if (n == in.dnode) {
+      PLIV_world_stats_node_dbg_f(in.OffS, n, static_cast<int>(list.size()), in.label.c_str(), in.mask, in.strict,
+                                  in.rhood, in.fin.data(), fout.data());
+      std::fprintf(stderr, "++ dnode %d: mode %f, nvals %d, index %d\n", n, fout[n], run, index);
+    }
+  }
+  return true;
+}
+
+// The FWHM within a Euclidean ball on the sphere around every node of the
+// mask, into fout: the ball's radius is rhood scaled by the node's segment
+// distortion, taken as a chord of the sphere; fewer than 7 nodes give -1.
+// fmask (N_Node zero bytes) is left cleared.  False after a message.
+bool sphere_fwhm(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOsph, std::vector<float> &fin, const unsigned char *mask,
+                 unsigned char strict_mask, float rhood, const PLIV_NEIGHB_OFFSET *OffS, int dnode,
+                 const std::string &label, std::vector<unsigned char> &fmask, std::vector<float> &fout) {
+  static const char FuncName[] = {"PLIV_CalculateLocalStats"};
+  const int N = SO->N_Node;
+  // A surface not yet checked for sphericity (isSphere -1) is not taken
+  // for a sphere: its radius is not known.
+  PLIV_SurfaceObject *sph = SOsph != nullptr ? SOsph : (SO->isSphere > 0 ? SO : nullptr);
+  float *dist = sph != nullptr ? PLIV_SegmentDistortion(SO, sph) : nullptr;
+  if (dist == nullptr) {
+    PLR_Crit("Failed to allocate");
+    return false;
+  }
+  const std::vector<float> distortion(dist, dist + N);
+  std::free(dist);
+  std::vector<int> ball;
+  ball.reserve(static_cast<size_t>(N));
+  const float R = sph->SphereRadius;
+  const float *X = sph->NodeList;
+  for (int n = 0; n < N; ++n) {
+    if (!in_mask(mask, n)) continue;
+    for (int m : ball) fmask[m] = 0;
+    ball.clear();
+    const float arc = distortion[n] * rhood;
+    const float q = arc / R;
+    const float chord = static_cast<float>(2.0 * R * std::sin(q / 2.0));
+    const float *p = X + 3 * static_cast<size_t>(n);
+    for (int m = 0; m < N; ++m) {
+      const float *r = X + 3 * static_cast<size_t>(m);
+      const float dx = r[0] - p[0];
+      if (std::fabs(dx) > chord) continue;
+      const float dy = r[1] - p[1];
+      if (std::fabs(dy) > chord) continue;
+      const float dz = r[2] - p[2];
+      if (std::fabs(dz) > chord) continue;
+      if (dx * dx + dy * dy + dz * dz > chord * chord) continue;
+      ball.push_back(m);
+      fmask[m] = 1;
+    }
+    const bool dbg = n == dnode;
+    if (ball.size() < 7) {
+      fout[n] = -1.0f;
+    } else {
+      if (mask != nullptr && strict_mask)
+        for (int m : ball)
+          if (!mask[m]) fmask[m] = 0;
+      if (dbg) PLIV_FWHM_set_debug(1);
+      fout[n] = PLIV_estimate_FWHM_1dif(SO, fin.data(), fmask.data(), 1);
+      if (dbg) PLIV_FWHM_set_debug(0);
+    }
+    if (!dbg) continue;
+    const int nball = static_cast<int>(ball.size());
+    if (OffS != nullptr) {
+      fwhm_debug_file(OffS, n, nball, label.c_str(), mask, strict_mask, rhood, fin.data(), fout.data());
+      continue;
+    }
+    PLR_Err("Ihr Idioten!\nThis debug macro is for the offset method!");
+    char *name = PLIV_local_stats_debug_name(n, label.c_str());
+    FILE *f = name != nullptr ? open_debug(name, FuncName) : nullptr;
+    if (f != nullptr) {
+      std::fprintf(f, "#Node %d in mask, total of %d neighbs in approx mask.\n", n, nball);
+      for (int m = 0; m < N; ++m)
+        if (fmask[m]) std::fprintf(f, "%d\n", m);
+      std::fclose(f);
+    }
+    std::free(name);
+  }
+  for (int m : ball) fmask[m] = 0;
+  return true;
+}
+
 }  // namespace
 
 char *PLIV_local_stats_debug_name(int node, const char *label) {
@@ -156,7 +330,6 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
                                     unsigned char strict_mask, float rhood, PLIV_NEIGHB_OFFSET *OffS_in, int ncode,
                                     const int *code, PLIV_DSET *UseThisDout, int dnode, PLIV_SurfaceObject *SOsph) {
   static const char FuncName[] = {"PLIV_CalculateLocalStats"};
-  (void)SOsph;
   if (din == nullptr || SO == nullptr || !(rhood > 0.0f) || ncode < 1 || code == nullptr || din->dnel == nullptr) {
     PLR_Err("Bad input: SO=%p, din=%p, nmask=%p, rhood=%f, ncode=%d,code=%p, UseThisDout=%p\n", static_cast<void *>(SO),
             static_cast<void *>(din), static_cast<void *>(nmask), rhood, ncode, static_cast<const void *>(code),
@@ -174,11 +347,9 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
   const std::vector<int> cols(cp, cp + N_cols);
   std::free(cp);
   for (int i = 0; i < ncode; ++i)
-    if (code[i] != NSTAT_MEAN && code[i] != NSTAT_MODE && code[i] != NSTAT_NUM && code[i] != NSTAT_FWHM_GEODESIC) {
-      if (code[i] == NSTAT_FWHM_SPHERE)
-        PLR_Err("The FWHM over a sphere needs the segment distortion of the sphere module, not available here");
-      else
-        PLR_Err("Should not be here, not ready to deal with this stat (%d)\n", code[i]);
+    if (code[i] != NSTAT_MEAN && code[i] != NSTAT_MODE && code[i] != NSTAT_NUM && code[i] != NSTAT_FWHM_GEODESIC &&
+        code[i] != NSTAT_FWHM_SPHERE) {
+      PLR_Err("Should not be here, not ready to deal with this stat (%d)\n", code[i]);
       return nullptr;
     }
   const int in_rows = din->dnel->vec_len;
@@ -210,6 +381,8 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
       PLIV_FreeDset(dout);
       return nullptr;
     }
+    // A recycled dataset must hold one column per (statistic, column) and is
+    // refilled in place, so a second call with it passes this check too.
     if (ncol != ncode * N_cols) {
       PLR_Err("Mismatch in recycled dset (%d cols) and input dset (%d cols)\n", ncol, ncode * N_cols);
       PLIV_FreeDset(dout);
@@ -246,14 +419,24 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
     areas.assign(a, a + N);
     std::free(a);
   }
-  if (PLIV_FWHM_get_slicewise()) {
-    PLR_Err("Failed to slice along plane");
-    return fail();
-  }
+  // The three strip lists of the slice-wise geodesic FWHM, cut once when
+  // first needed and destroyed on every way out.
+  struct Strips {
+    DList *l[3] = {nullptr, nullptr, nullptr};
+    bool made = false;
+    ~Strips() {
+      for (DList *x : l)
+        if (x != nullptr) {
+          dlist_destroy(x);
+          std::free(x);
+        }
+    }
+  } strips;
   const bool debug_on = dnode >= 0 && dnode < N;
   for (int ic = 0; ic < ncode; ++ic) {
     const int c = code[ic];
-    const char *prefix = c == NSTAT_FWHM_GEODESIC ? "fwhm_" : "mean_";
+    const bool fwhm = c == NSTAT_FWHM_GEODESIC || c == NSTAT_FWHM_SPHERE;
+    const char *prefix = fwhm ? "fwhm_" : "mean_";
     unsigned char *mask = nullptr;
     std::vector<unsigned char> presence;
     PLIV_NEIGHB_OFFSET *built = nullptr;
@@ -285,12 +468,12 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
           for (int n = 0; n < N && !any; ++n) any = mask[n] != 0;
           if (!any) PLR_Warn("Empty mask, nothing to do");
         }
-        if (OffS == nullptr) {
+        if (OffS == nullptr && c != NSTAT_FWHM_SPHERE) {
           built = PLIV_FormNeighbOffset(SO, nullptr, mask, rhood, -1.0f);
           OffS = built;
         }
       }
-      if (OffS == nullptr) {
+      if (OffS == nullptr && c == NSTAT_FWHM_GEODESIC) {
         PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<void *>(din),
                 static_cast<void *>(dout), nullptr, nullptr);
         return fail();
@@ -299,42 +482,43 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
       const std::string label = std::string(prefix) + (inlab != nullptr ? inlab : "");
       std::free(inlab);
       std::vector<float> fout(static_cast<size_t>(N), 0.0f);
-      std::vector<float> list;
-      list.reserve(256);
       std::vector<unsigned char> fmask;
-      if (c == NSTAT_FWHM_GEODESIC) {
-        fmask.assign(static_cast<size_t>(N), 0);
-        if (mask != nullptr && !strict_mask)
-          PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
+      if (fwhm) fmask.assign(static_cast<size_t>(N), 0);
+      if (c == NSTAT_FWHM_GEODESIC && PLIV_FWHM_get_slicewise() && !strips.made) {
+        for (int a = 0; a < 3; ++a) {
+          float plane[4] = {a == 0 ? 1.0f : 0.0f, a == 1 ? 1.0f : 0.0f, a == 2 ? 1.0f : 0.0f, -SO->Center[a]};
+          strips.l[a] = SO->EL != nullptr ? PLIV_SliceAlongPlane(SO, plane, SO->EL->AvgLe) : nullptr;
+          if (strips.l[a] == nullptr) {
+            PLR_Err("Failed to slice along plane");
+            PLIV_free_NeighbOffset(SO, built);
+            return fail();
+          }
+        }
+        strips.made = true;
       }
-      for (int n = 0; n < N; ++n) {
+      if (fwhm && mask != nullptr && !strict_mask)
+        PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
+      if (c == NSTAT_FWHM_SPHERE) {
+        if (!sphere_fwhm(SO, SOsph, fin, mask, strict_mask, rhood, OffS, debug_on ? dnode : -1, label, fmask, fout)) {
+          PLIV_free_NeighbOffset(SO, built);
+          return fail();
+        }
+      }
+      if (c == NSTAT_MEAN || c == NSTAT_NUM || c == NSTAT_MODE) {
+        const Counted in{din, dout, OffS, cols[k], N, fin, mask, strict_mask, rhood, debug_on ? dnode : -1, label};
+        const bool ok = c == NSTAT_MEAN ? PLIV_nstat_mean(in, fout)
+                        : c == NSTAT_NUM ? PLIV_nstat_num(in, fout)
+                                         : PLIV_nstat_mode(in, fout);
+        if (!ok) {
+          PLIV_free_NeighbOffset(SO, built);
+          return fail();
+        }
+      }
+      for (int n = 0; n < N && c == NSTAT_FWHM_GEODESIC; ++n) {
         if (!in_mask(mask, n)) continue;
         const PLIV_NEIGHB_OFFSET &o = OffS[n];
         const bool dbg = debug_on && n == dnode;
-        if (c == NSTAT_MEAN || c == NSTAT_NUM) {
-          float sum = fin[n];
-          int cnt = 1;
-          for (int j = 0; j < o.N_Neighb; ++j)
-            if (counts(o, j, mask, strict_mask, rhood)) {
-              sum += fin[o.Neighb[j]];
-              ++cnt;
-            }
-          fout[n] = c == NSTAT_MEAN ? sum / static_cast<float>(cnt) : static_cast<float>(cnt);
-          if (dbg)
-            PLIV_world_stats_node_dbg_f(OffS, n, cnt, label.c_str(), mask, strict_mask, rhood, fin.data(), fout.data());
-        } else if (c == NSTAT_MODE) {
-          list.clear();
-          list.push_back(fin[n]);
-          for (int j = 0; j < o.N_Neighb; ++j)
-            if (counts(o, j, mask, strict_mask, rhood)) list.push_back(fin[o.Neighb[j]]);
-          int run = 0, index = 0;
-          fout[n] = list_mode(list, &run, &index);
-          if (dbg) {
-            PLIV_world_stats_node_dbg_f(OffS, n, static_cast<int>(list.size()), label.c_str(), mask, strict_mask, rhood,
-                                        fin.data(), fout.data());
-            std::fprintf(stderr, "++ dnode %d: mode %f, nvals %d, index %d\n", n, fout[n], run, index);
-          }
-        } else {  // geodesic FWHM
+        {  // geodesic FWHM
           fmask[n] = 1;
           float area = areas.empty() ? -1.0f : areas[n];
           int marked = 1;
@@ -349,7 +533,8 @@ PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsi
             fout[n] = -1.0f;
           } else {
             if (dbg) PLIV_FWHM_set_debug(1);
-            fout[n] = PLIV_estimate_FWHM_1dif(SO, fin.data(), fmask.data(), 1);
+            fout[n] = strips.made ? PLIV_estimate_slice_FWHM_1dif(SO, fin.data(), fmask.data(), 1, nullptr, strips.l)
+                                  : PLIV_estimate_FWHM_1dif(SO, fin.data(), fmask.data(), 1);
             if (dbg) PLIV_FWHM_set_debug(0);
           }
           if (dbg) {

@@ -18,7 +18,7 @@ enum PLIV_NSTAT_CODE {
   NSTAT_MEAN = 0,             // "mean_" column: mean of the node and its counted neighbours
   NSTAT_MODE = 9,             // "mean_": most frequent of those values (smallest on ties)
   NSTAT_NUM = 18,             // "mean_": how many values entered the mean
-  NSTAT_FWHM_SPHERE = 63,     // "fwhm_": FWHM within a ball on the sphere (not available here)
+  NSTAT_FWHM_SPHERE = 63,     // "fwhm_": FWHM within a Euclidean ball on the sphere (-1: under 7 nodes)
   NSTAT_FWHM_GEODESIC = -666  // "fwhm_": FWHM over the geodesic neighbourhood
 };
 
@@ -36,8 +36,10 @@ enum PLIV_NSTAT_CODE {
 // PLIV_Ostrell_node<n>dbg_Col_<label>.1D.dset in the working directory
 // (label reduced to letters, digits, '_', '-', '.'; an existing file is
 // replaced only when overwriting is allowed) and prints notices.  The
-// sphere FWHM needs the segment distortion of the sphere module and is
-// refused here.  Null after a message on failure.
+// sphere FWHM needs SOsph, or SO itself when it is a sphere, with SO's node
+// count.  With the slice-wise FWHM switch set, the geodesic FWHM uses the
+// slice-wise estimator over cuts through SO's Center.  Null after a message
+// on failure.
 PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsigned char *nmask,
                                     unsigned char strict_mask, float rhood, PLIV_NEIGHB_OFFSET *OffS_in, int ncode,
                                     const int *code, PLIV_DSET *UseThisDout, int dnode, PLIV_SurfaceObject *SOsph);

@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
+#include "surface/objects/sphere_point_objects.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 
@@ -75,8 +77,7 @@ TEST(ObjSurfaces, BadRecordsFail) {
     PLIV_Free_OBJ(obj);
   }
   // Vertex numbers outside 1..N_vertices fail the surface read.
-  for (const char *text : {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n",
-                           "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\np 9\n"}) {
+  for (const char *text : {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n"}) {
     SCOPED_TRACE(text);
     const std::string f = dir.write("range.obj", text);
     PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
@@ -87,6 +88,30 @@ TEST(ObjSurfaces, BadRecordsFail) {
     EXPECT_EQ(SO->NodeList, nullptr);
     PLIV_Free_Surface_Object(SO);
   }
+}
+
+// Point records become sphere markers on their nodes, and free spheres at
+// the nodes' coordinates when asked for; a point beyond the surface is
+// skipped.
+TEST(ObjSurfaces, PointsBecomeNodeMarkers) {
+  ornu_test::TempDir dir;
+  const std::string f = dir.write("pts.obj", "v 0 0 0\nv 1 0 0\nv 0 1 2\nf 1 2 3\np 3\np 9\n");
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  void *sph = nullptr;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_OBJ_Read_SO(f.c_str(), SO, &sph));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Losing link of points to node ids here"), std::string::npos) << err;
+  ASSERT_NE(SO->NodeNIDOObjects, nullptr);
+  EXPECT_EQ(SO->NodeNIDOObjects[0], nullptr);
+  EXPECT_EQ(SO->NodeNIDOObjects[1], nullptr);
+  ASSERT_NE(SO->NodeNIDOObjects[2], nullptr);
+  auto *sdo = static_cast<PLIV_SphereDO *>(sph);
+  ASSERT_NE(sdo, nullptr);
+  EXPECT_EQ(sdo->N_n, 2);
+  EXPECT_EQ(std::vector<float>(sdo->cxyz, sdo->cxyz + 6), (std::vector<float>{0, 1, 2, 0, 0, 0}));
+  PLIV_free_SphereDO(sdo);
+  PLIV_Free_Surface_Object(SO);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The colour-map, mask, dataset and object options of the shared surface
-// parser, the errors that stop a program, and the help text's sections.
+// The colour-map, mask, dataset, object and link options of the shared
+// surface parser, the errors that stop a program, and the help text's sections.
 #include "surface/formats/surface_io_display_args.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_database.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/link/link_streams.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -56,6 +58,47 @@ TEST(SurfaceIODisplayArgs, RecordsDatasetsObjectsMasksAndMaps) {
     EXPECT_STREQ(p.ps->cmap_name, "roi64");
     EXPECT_EQ(p.ps->cmap_file, nullptr);
   }
+  {  // a map file joins the colour database under its bare name
+    ornu_test::TempDir dir;
+    const std::string one = dir.file("warm.1D.cmap");
+    ASSERT_TRUE(ornu_test::write_file(one, "1 0 0\n0 1 0\n0 0 1\n"));
+    Parsed p({"-cmapfile", one}, "-cmap;");
+    EXPECT_STREQ(p.ps->cmap_file, one.c_str());
+    ASSERT_NE(p.ps->cmap_name, nullptr);
+    const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+    ASSERT_NE(db, nullptr);
+    const int i = PLIV_Find_ColorMap(p.ps->cmap_name, db->CMv, db->N_maps, -2);
+    ASSERT_GE(i, 0) << p.ps->cmap_name;
+    EXPECT_EQ(db->CMv[i]->N_Col, 3);
+    EXPECT_EQ(std::string(p.ps->cmap_name).find('/'), std::string::npos);
+    PLIV_ColorDb_Release();
+  }
+  {  // the link family: every value into the link settings
+    testing::internal::CaptureStderr();
+    Parsed p({"-talk_pliv", "-feed_ornu", "-send_kth", "3", "-ni_text", "-sh", "localhost", "-ah", "far.host",
+              "-refresh_rate", "2.5", "-own"},
+             "-talk;");
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(p.ps->comm, nullptr);
+    const PLIV_COMM_STRUCT *cs = p.ps->comm;
+    EXPECT_EQ(cs->Talk, 1);
+    EXPECT_EQ(cs->FeedOrnu, 1);
+    EXPECT_EQ(cs->Kth, 3);
+    EXPECT_EQ(cs->ZarlMode, 0);
+    EXPECT_EQ(cs->ViewerHost, nullptr);
+    EXPECT_STREQ(cs->OrnuHost, "far.host");
+    EXPECT_FLOAT_EQ(cs->RefreshRate, 2.5f);
+    EXPECT_FLOAT_EQ(cs->ElemsPerSec, 2.5f);
+    EXPECT_NE(err.find("localhost is the default for -sh\nNo need to specify it."), std::string::npos) << err;
+    EXPECT_EQ(p.consumed(), "111111111110");
+    Parsed q({"-talk_pliv"}, "-talk;");
+    EXPECT_FLOAT_EQ(q.ps->comm->ElemsPerSec, -1.0f);
+    Parsed r({"-ni_binary"}, "-talk;");
+    EXPECT_FLOAT_EQ(r.ps->comm->ElemsPerSec, 0.0f);
+    Parsed none({"-talk_pliv"}, "-i;");
+    EXPECT_EQ(none.ps->comm, nullptr);
+    EXPECT_EQ(none.consumed(), "0");
+  }
   {  // families that are off leave the options to the program
     Parsed p({"-input", "a", "-tract", "t", "-cmap", "x"}, "-i;");
     EXPECT_EQ(p.consumed(), "000000");
@@ -67,6 +110,10 @@ TEST(SurfaceIODisplayArgsDeathTest, OptionErrors) {
   ornu_test::TempDir dir;
   const std::string txt = dir.file("map.txt"), zarl = dir.file("map.zarl.cmap"), one = dir.file("map.1D.cmap");
   for (const std::string &f : {txt, zarl, one}) ASSERT_TRUE(ornu_test::write_file(f, "1 0 0\n0 1 0\n"));
+  const std::string bad = dir.file("bad.1D.cmap");
+  ASSERT_TRUE(ornu_test::write_file(bad, "red green blue\n"));
+  const std::string empty = dir.file("empty.pal");
+  ASSERT_TRUE(ornu_test::write_file(empty, ""));
   const struct {
     std::vector<std::string> args;
     const char *accept, *message;
@@ -76,7 +123,12 @@ TEST(SurfaceIODisplayArgsDeathTest, OptionErrors) {
       {{"-cmapfile", dir.file("none.1D.cmap")}, "-cmap;", "cmap file .*none.1D.cmap not found\n"},
       {{"-cmapfile", zarl}, "-cmap;", "^Not ready for this cmap format yet.\n"},
       {{"-cmapfile", txt}, "-cmap;", "^Cmap format not recognized.\nI won't try to guess.\n"},
-      {{"-cmapfile", one}, "-cmap;", "^Could not load colormap .*map.1D.cmap.\n"},
+      {{"-cmapfile", bad}, "-cmap;", "Could not load colormap .*bad.1D.cmap.\n"},
+      {{"-cmapdb", empty}, "-cmap;", "Failed to read .*empty.pal color database file.\n"},
+      {{"-send_kth"}, "-talk;", "need argument after -send_kth \n"},
+      {{"-send_kth", "0"}, "-talk;", "^Bad value \\(0\\) for send_kth\n"},
+      {{"-sh"}, "-talk;", "need argument after -sh \n"},
+      {{"-refresh_rate", "-1"}, "-talk;", "Bad value \\(-1.000000\\) for refresh_rate\n"},
       {{"-n_mask"}, "-mask;", "^need 1 argument after -n_mask \n"},
       {{"-cmask"}, "-mask;", "^need 1 argument after -c_mask \n"},
       {{"-input"}, "-dset;", "^need 1 argument after -input \n"},

@@ -1,8 +1,8 @@
 // Sending to a running viewer over a loopback TCP link: a listener thread
 // of the test takes the place of the viewer, parses what arrives with the
 // markup library and rebuilds the surface from it.  Also a peer that is not
-// there, a peer that closes while the sender goes on, calls out of order and
-// sending inside one program.
+// there, a peer that closes while the sender goes on, a smoother's progress,
+// calls out of order and sending inside one program.
 #include "surface/link/link_send.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,9 @@
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
+#include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_types.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/surface_markup_group.h"
@@ -31,6 +34,11 @@
 #include "surface/link/surface_geometry_elements.h"
 #include "surface/link/volume_parent.h"
 #include "surface/link/volume_viewer_send.h"
+#include "surface/mesh/arrays_2d.h"
+#include "surface/smoothing/heat_kernel_smoothing.h"
+#include "surface/smoothing/nn_geometry_smoothing.h"
+#include "surface/smoothing/taubin_smoothing.h"
+#include "surface/smoothing/heat_kernel_weights.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/grid_surface.h"
 #include "surface/tests/link_test_support.h"
@@ -237,6 +245,81 @@ TEST(LinkSend, PeerClosingMidSendIsDetected) {
   viewer.join();
   ASSERT_EQ(viewer.objs.size(), 2u);
   EXPECT_EQ(name_of(viewer.objs[1]), "Node_XYZ");
+}
+
+// A smoother talking to the viewer: the column as read, every fifth update
+// and the last pass, which goes out whatever the send-every-k-th count.
+TEST(LinkSend, SmootherSendsItsProgressAndAlwaysItsLastPass) {
+  grid_test::Grid g(6, 5);
+  ASSERT_NE(g.SO, nullptr);
+  PLIV_SurfaceObject *SO = g.SO;
+  const int N = SO->N_Node;
+  double **w = PLIV_Chung_Smooth_Weights_07(SO, 1.0);
+  ASSERT_NE(w, nullptr);
+  std::vector<float> v(N), v2(N, 1.0f);
+  std::vector<int> nodes(N);
+  for (int i = 0; i < N; ++i) v[i] = static_cast<float>((i * 7) % 5), nodes[i] = i;
+  PLIV_DSET *d = PLIV_CreateDsetPointer(nullptr, PLIV_NODE_BUCKET, nullptr, "SURF", N);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "a", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "b", PLIV_NODE_FLOAT, v2.data(), nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1), 1);
+  const int port = free_port();
+  ASSERT_GT(port, 0);
+  Listener viewer(port, -1);
+  ASSERT_TRUE(viewer.listening());
+  links_with_port(kLink, port);
+  PLIV_COMM_STRUCT cs = settings(kLink);
+  cs.Kth = 5;
+  ASSERT_TRUE(PLIV_SendToPliv(SO, &cs, nullptr, 0, 0));
+  int passes = 7;
+  double fwhm = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(SO, w, &passes, &fwhm, d, &cs, nullptr, 0));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(cs.Kth, 5);
+  ASSERT_TRUE(PLIV_SendToPliv(SO, &cs, nullptr, 0, 2));
+  viewer.join();
+  EXPECT_NE(err.find("Only 1st data column will be sent to PLIV in talk_mode."), std::string::npos) << err;
+  std::vector<std::string> ids;
+  for (void *o : viewer.objs)
+    if (name_of(o) == "Node_RGBAb") ids.push_back(attr(o, "Tracking_ID"));
+  // Updates 0 (as read), 5 (after pass 5) and 7 (the last pass, forced).
+  EXPECT_EQ(ids, (std::vector<std::string>{"2", "3", "4"}));
+  PLIV_FreeDset(d);
+  PLIV_free2D(w, N);
+}
+
+// Geometry smoothers send the coordinates as read and after every pass; a
+// smoother of other values halts the talk.
+TEST(LinkSend, GeometrySmoothersSendCoordinatesEveryPass) {
+  grid_test::Grid g(5, 4);
+  ASSERT_NE(g.SO, nullptr);
+  PLIV_SurfaceObject *SO = g.SO;
+  const int port = free_port();
+  ASSERT_GT(port, 0);
+  Listener viewer(port, -1);
+  ASSERT_TRUE(viewer.listening());
+  links_with_port(kLink, port);
+  PLIV_COMM_STRUCT cs = settings(kLink);
+  ASSERT_TRUE(PLIV_SendToPliv(SO, &cs, nullptr, 0, 0));
+  float *out = PLIV_NN_GeomSmooth(SO, 2, SO->NodeList, 3, PLIV_ROW_MAJOR, nullptr, &cs, nullptr, 0);
+  ASSERT_NE(out, nullptr);
+  std::free(out);
+  std::vector<float> one(SO->N_Node, 1.0f);
+  testing::internal::CaptureStderr();
+  out = PLIV_Taubin_Smooth(SO, nullptr, 0.6307f, -0.6732f, one.data(), 2, 1, PLIV_ROW_MAJOR, nullptr, &cs, nullptr, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::free(out);
+  EXPECT_NE(err.find("It does not look like you are smoothing coordinates!\nCommunication halted."),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(cs.Send);
+  cs.Send = 1;
+  ASSERT_TRUE(PLIV_SendToPliv(SO, &cs, nullptr, 0, 2));
+  viewer.join();
+  int coords = 0;
+  for (void *o : viewer.objs) coords += name_of(o) == "Node_XYZ";
+  EXPECT_EQ(coords, 3);  // as read, after pass 1, after pass 2
 }
 
 TEST(LinkSend, CallsOutOfOrderAreRefused) {

@@ -73,7 +73,12 @@ TEST(PredefinedNames, TemplatesResolveToTheirFiles) {
   free(spec);
   free(surf);
   spec = surf = nullptr;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_is_predefined_SO_name("TT_N27:rh:rh.", nullptr, &spec, nullptr, &surf), 0);  // two match
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("** surf name 1, 'rh.': multiple matches\n   '" + dir.path() + "/pliv_TT_N27/rh.white.asc' and '"),
+            std::string::npos)
+      << err;
   EXPECT_EQ(spec, nullptr);
   EXPECT_EQ(surf, nullptr);
   unsetenv("ORNU_TTAPATH");

@@ -162,7 +162,7 @@ TEST(SurfaceSaving, TypesWithoutAWriterAreRefusedAndWriteNothing) {
       {PLIV_GENERIC_INVENTOR, "Not ready to deal with inventor surface writing"},
       {PLIV_BRAIN_VOYAGER, "Not ready to deal with brain voyager surface writing"},
       {PLIV_OBJ_MESH, "Nothing for OBJ_MESH yet"},
-      {PLIV_OPENDX_MESH, "Failed to write PLIV_OPENDX_MESH surface"},
+      {PLIV_OPENDX_MESH, "Not supported yet\nError PLIV_Save_Surface_Object: Failed to write PLIV_OPENDX_MESH surface.\n"},
       {PLIV_TYPE_NOT_SPECIFIED, "Bad surface type"},
       {PLIV_CMAP_SURF, "Bad surface type"},
       {16, "Bad surface type"},

@@ -69,7 +69,7 @@ TEST(HeatKernelSmoothing, ThreePassesMatchNumpyAndConstantsStay) {
   PLIV_DSET *d = node_dset(all_nodes(SO->N_Node), {v, constant});
   int n = 3;
   double fwhm = -1;
-  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, 0));
+  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, nullptr, 0));
   EXPECT_EQ(n, 3);
   for (int i = 0; i < SO->N_Node; ++i) EXPECT_NEAR(column(d, 1)[i], 2.5f, 1e-6f);
   ornu_test::TempDir dir;
@@ -109,7 +109,7 @@ TEST(HeatKernelSmoothing, WhiteNoiseReachesTheTargetFwhm) {
   PLIV_DSET *d = node_dset(all_nodes(SO->N_Node), {v});
   int n = -1;
   double fwhm = target;
-  const bool ok = PLIV_Chung_Smooth_07_dset(SO.get(), w, &n, &fwhm, d, nullptr, 0);
+  const bool ok = PLIV_Chung_Smooth_07_dset(SO.get(), w, &n, &fwhm, d, nullptr, nullptr, 0);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(ok) << err;
   EXPECT_GT(n, 1);
@@ -140,15 +140,15 @@ TEST(HeatKernelSmoothing, CountAndTargetRules) {
   testing::internal::CaptureStderr();
   int n = 0;
   double fwhm = -1;
-  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, 0));  // no pass
+  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, nullptr, 0));  // no pass
   for (int i = 0; i < SO->N_Node; ++i) ASSERT_EQ(column(d, 0)[i], v[i]);
   n = 2;
   fwhm = 5;
-  EXPECT_FALSE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, 0));
+  EXPECT_FALSE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, nullptr, 0));
   n = -1;
   const float f0 = PLIV_estimate_FWHM_1dif(SO, v.data(), nullptr, 1);
   fwhm = f0 > 0 ? f0 / 2 : -0.5;
-  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, 0));
+  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, nullptr, 0));
   EXPECT_EQ(n, 0);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Can't specify both of FWHM and N_iter"), std::string::npos);
@@ -165,7 +165,7 @@ TEST(HeatKernelSmoothing, TargetNeverReachedStopsAtTheBound) {
   int n = -1;
   double fwhm = 10;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(PLIV_Chung_Smooth_07_dset(SO.get(), w, &n, &fwhm, d, nullptr, 0));
+  EXPECT_FALSE(PLIV_Chung_Smooth_07_dset(SO.get(), w, &n, &fwhm, d, nullptr, nullptr, 0));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("iteration 3001, fwhmg"), std::string::npos);
   EXPECT_EQ(err.find("iteration 3002"), std::string::npos);
@@ -186,7 +186,7 @@ TEST(HeatKernelSmoothing, MasksAndPartialDatasets) {
   PLIV_DSET *d = node_dset(all_nodes(SO->N_Node), {v});
   int n = 4;
   double fwhm = -1;
-  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, mask.data(), 1));
+  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, mask.data(), 1));
   EXPECT_EQ(column(d, 0)[lone], v[lone]);
   for (int i = 0; i < SO->N_Node; ++i)
     if (!mask[i]) {
@@ -196,7 +196,7 @@ TEST(HeatKernelSmoothing, MasksAndPartialDatasets) {
   // Not strict: the outside neighbours pull the lone node.
   d = node_dset(all_nodes(SO->N_Node), {v});
   n = 4;
-  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, mask.data(), 0));
+  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, mask.data(), 0));
   EXPECT_NE(column(d, 0)[lone], v[lone]);
   PLIV_FreeDset(d);
   // Rows for every other node: the missing ones are never changed or used;
@@ -210,12 +210,12 @@ TEST(HeatKernelSmoothing, MasksAndPartialDatasets) {
   std::vector<unsigned char> full(SO->N_Node, 1);
   d = node_dset(half, {hv});
   n = 2;
-  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, full.data(), 1));
+  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, full.data(), 1));
   EXPECT_EQ(full, std::vector<unsigned char>(SO->N_Node, 1));
   PLIV_FreeDset(d);
   float **ws = PLIV_Chung_Smooth_Weights_05_Pre_07(SO, 4.0f);
   d = node_dset(half, {hv});
-  ASSERT_TRUE(PLIV_Chung_Smooth_05_Pre_07_dset(SO, ws, 3, d, full.data(), 1));
+  ASSERT_TRUE(PLIV_Chung_Smooth_05_Pre_07_dset(SO, ws, 3, d, nullptr, full.data(), 1));
   for (int i = 0; i < SO->N_Node; ++i) EXPECT_EQ(full[i], i % 2 == 0) << i;
   PLIV_FreeDset(d);
   // A mask without any node that has a row: refused.
@@ -224,7 +224,12 @@ TEST(HeatKernelSmoothing, MasksAndPartialDatasets) {
   d = node_dset(half, {hv});
   testing::internal::CaptureStderr();
   n = 2;
-  EXPECT_FALSE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, odd.data(), 1));
+  EXPECT_FALSE(PLIV_Chung_Smooth_07_dset(SO, fx.w, &n, &fwhm, d, nullptr, odd.data(), 1));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Empty mask, nothing to do"), std::string::npos);
+  for (size_t r = 0; r < hv.size(); ++r) EXPECT_EQ(column(d, 0)[r], hv[r]);
+  // The forms that narrow the caller's mask end such a call successfully.
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Chung_Smooth_05_Pre_07_dset(SO, ws, 3, d, nullptr, odd.data(), 1));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Empty mask, nothing to do"), std::string::npos);
   for (size_t r = 0; r < hv.size(); ++r) EXPECT_EQ(column(d, 0)[r], hv[r]);
   PLIV_FreeDset(d);
@@ -240,21 +245,22 @@ TEST(HeatKernelSmoothing, SinglePrecisionArrayAndDatasetFormsAgree) {
   std::vector<float> two = noise(N, 1), b = noise(N, 2);
   two.insert(two.end(), b.begin(), b.end());
   const std::vector<float> copy = two;
-  float *out = PLIV_Chung_Smooth_05(SO.get(), ws, 4, two.data(), 2, 2, nullptr, nullptr, 0);
+  float *out = PLIV_Chung_Smooth_05(SO.get(), ws, 4, two.data(), 2, 2, nullptr, nullptr, nullptr, 0);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(two, copy);
   PLIV_DSET *d = node_dset(all_nodes(N), {std::vector<float>(two.begin(), two.begin() + N), b});
   int n = 4;
   double fwhm = -1;
-  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO.get(), w, &n, &fwhm, d, nullptr, 0));
+  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO.get(), w, &n, &fwhm, d, nullptr, nullptr, 0));
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < N; ++i) EXPECT_NEAR(out[c * N + i], column(d, c)[i], 1e-5);
   PLIV_FreeDset(d);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Chung_Smooth_05(SO.get(), ws, 3, copy.data(), 2, 2, nullptr, nullptr, 0), nullptr);
-  EXPECT_EQ(PLIV_Chung_Smooth_05(SO.get(), ws, 2, copy.data(), 2, 2, const_cast<float *>(copy.data()), nullptr, 0),
+  EXPECT_EQ(PLIV_Chung_Smooth_05(SO.get(), ws, 3, copy.data(), 2, 2, nullptr, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(
+      PLIV_Chung_Smooth_05(SO.get(), ws, 2, copy.data(), 2, 2, const_cast<float *>(copy.data()), nullptr, nullptr, 0),
             nullptr);
-  EXPECT_EQ(PLIV_Chung_Smooth_05(SO.get(), ws, 2, copy.data(), 2, 1, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(PLIV_Chung_Smooth_05(SO.get(), ws, 2, copy.data(), 2, 1, nullptr, nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(PLIV_Chung_Smooth_05_N_iter(), -1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("N_iter must be an even number"), std::string::npos);
@@ -273,7 +279,7 @@ TEST(CotangentSmoothing, StaysWithinNeighbourRangeAndKeepsConstants) {
   const int N = SO->N_Node;
   const auto v = noise(N, 4);
   // A huge FWHM gives a step far above 1: the clamp holds values in range.
-  float *out = PLIV_Chung_Smooth(SO.get(), c, 2, 500.0f, v.data(), 1, 2, nullptr, nullptr, 0);
+  float *out = PLIV_Chung_Smooth(SO.get(), c, 2, 500.0f, v.data(), 1, 2, nullptr, nullptr, nullptr, 0);
   ASSERT_NE(out, nullptr);
   // After the first pass every value lies within its neighbours' range; the
   // second pass reads those values, so the bound is the global range.
@@ -285,12 +291,12 @@ TEST(CotangentSmoothing, StaysWithinNeighbourRangeAndKeepsConstants) {
   }
   std::free(out);
   const std::vector<float> constant(N, -1.5f);
-  out = PLIV_Chung_Smooth(SO.get(), c, 4, 8.0f, constant.data(), 1, 2, nullptr, nullptr, 0);
+  out = PLIV_Chung_Smooth(SO.get(), c, 4, 8.0f, constant.data(), 1, 2, nullptr, nullptr, nullptr, 0);
   ASSERT_NE(out, nullptr);
   for (int i = 0; i < N; ++i) EXPECT_EQ(out[i], -1.5f);
   std::free(out);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Chung_Smooth(SO.get(), c, 3, 8.0f, constant.data(), 1, 2, nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(PLIV_Chung_Smooth(SO.get(), c, 3, 8.0f, constant.data(), 1, 2, nullptr, nullptr, nullptr, 0), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("N_iter must be an even number"), std::string::npos);
   PLIV_free2D(c, N);
 }
@@ -308,7 +314,7 @@ TEST(HeatKernelSmoothing, NonFiniteResultIsWarned) {
   int n = 2;
   double fwhm = -1;
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(fx.SO.get(), fx.w, &n, &fwhm, d, nullptr, 0));
+  EXPECT_TRUE(PLIV_Chung_Smooth_07_dset(fx.SO.get(), fx.w, &n, &fwhm, d, nullptr, nullptr, 0));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NaN or infinite values in the smoothed data"),
             std::string::npos);
   PLIV_FreeDset(d);

@@ -173,6 +173,17 @@ TEST(NeighbourOffsets, PropagationLocationsLieFurtherOut) {
       EXPECT_GT(std::hypot(P[0] - 4, P[1] - 4), std::hypot(n % 9 - 4, n / 9 - 4)) << "node " << n;
     }
   EXPECT_EQ(h, 18);
+  // The debug node traces every step of its search.
+  PLIV_SetPropLocDebugNode(c);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_OffsetLayerPropagationLocation(g.SO, OffS, loc.data()));
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIV_SetPropLocDebugNode(-1);
+  for (const char *line : {"Debug mode for central node", "Calculating pca of nodes",
+                           "   Searching for acceptable triangles out of a total of", "triangles intersect the plane [",
+                           "      Checking Triangle ", "Calling PLIV_SEGMENT_PLANE_INTERSECT, nodes of triangle are",
+                           "Storing hit (noffs=", "Done with noffs=17\n"})
+    EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err.substr(0, 2000);
   PLIV_Free_getoffsets(OffS);
 }
 

@@ -113,7 +113,7 @@ TEST(SmoothToFWHM, CountModeMatchesColumnSmootherAndZeroPasses) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_Chung_Smooth_07_toFWHM_dset(SO, s.w, &n, &fwhm, a, nullptr, 1, nullptr, nullptr));
   int m = 3;
-  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, s.w, &m, &fwhm, b, nullptr, 1));
+  ASSERT_TRUE(PLIV_Chung_Smooth_07_dset(SO, s.w, &m, &fwhm, b, nullptr, nullptr, 1));
   n = 0;
   float *hist = nullptr;
   PLIV_DSET *c = node_dset(N, {v});

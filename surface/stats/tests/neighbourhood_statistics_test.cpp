@@ -1,14 +1,16 @@
 // Neighbourhood statistics: mean, count and mode against numpy on a grid
 // (a neighbour at exactly the radius counts), the mode's tie rule, column
 // order and labels for two statistics over two columns, missing rows and
-// the caller's mask, the geodesic FWHM and its minimum area, the debug
-// file and its safe name, and the refusals.
+// the caller's mask, the geodesic FWHM (edge-wise and slice-wise) and its
+// minimum area, the FWHM over a ball on the sphere against a numpy ball,
+// the debug files and their safe name, and the refusals.
 #include "surface/stats/neighbourhood_statistics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -19,6 +21,7 @@
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/smoothing/surface_fwhm.h"
 #include "surface/stats/node_areas.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
@@ -186,16 +189,116 @@ TEST(NeighbourhoodStatistics, DebugFileWithSafeName) {
   PLIV_FreeDset(d);
 }
 
+// The ball of node 0 on a sphere of radius R: the nodes within the chord of
+// an arc rhood long, from numpy.
+const char kBallOracle[] = R"(
+import sys, numpy as np
+X = np.array(sys.argv[1].split(), dtype=np.float64).reshape(-1, 3)
+R, rhood = float(sys.argv[2]), float(sys.argv[3])
+chord = 2 * R * np.sin(rhood / R / 2)
+d = np.sqrt(((X - X[0]) ** 2).sum(axis=1))
+print(' '.join(str(i) for i in np.nonzero(d <= chord)[0]))
+)";
+
+TEST(NeighbourhoodStatistics, SphereFWHMOverABallAndItsDebugFile) {
+  const float R = 50.0f;
+  auto SO = smoothing_test::icosphere(3, R);
+  const int N = SO->N_Node;
+  SO->isSphere = 1;
+  SO->SphereRadius = R;
+  std::vector<float> v(N);
+  for (int i = 0; i < N; ++i) v[i] = std::sin(SO->NodeList[3 * i] / 9.0f) + std::cos(SO->NodeList[3 * i + 1] / 7.0f);
+  PLIV_DSET *d = node_dset(all_nodes(N), {v});
+  const int codes[] = {NSTAT_FWHM_SPHERE};
+  const float rhood = 30.0f;
+  const auto r = ornu_test::run_python(kBallOracle, {as_text(SO->NodeList, 3 * static_cast<size_t>(N)),
+                                                     std::to_string(R), std::to_string(rhood)});
+  ASSERT_TRUE(r.ok()) << r.err;
+  std::vector<unsigned char> ball(N, 0);
+  int nball = 0;
+  for (double i : ornu_test::parse_numbers(r.out)) ball[static_cast<int>(i)] = 1, ++nball;
+  ASSERT_GE(nball, 7);
+  ornu_test::TempDir dir;
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  testing::internal::CaptureStderr();
+  PLIV_DSET *out = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, rhood, nullptr, 1, codes, nullptr, 0, nullptr);
+  const float want = PLIV_estimate_FWHM_1dif(SO.get(), v.data(), ball.data(), 1);
+  // A radius shorter than any edge holds the node alone: -1 everywhere.
+  PLIV_DSET *tiny = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 0.5f, nullptr, 1, codes, nullptr, -1, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_EQ(col(out, 0)[0], want);
+  EXPECT_NE(want, -1.0f);
+  for (float x : col(tiny, 0)) EXPECT_EQ(x, -1.0f);
+  // Without a neighbour table the debug node gets the ball file.
+  EXPECT_NE(err.find("Ihr Idioten!\nThis debug macro is for the offset method!"), std::string::npos) << err;
+  char *lab = PLIV_DsetColLabelCopy(out, 0, 0);
+  EXPECT_EQ(std::string(lab).rfind("fwhm_", 0), 0u) << lab;
+  char *fname = PLIV_local_stats_debug_name(0, lab);
+  const std::string text = ornu_test::read_file(dir.file(fname));
+  std::string expect = "#Node 0 in mask, total of " + std::to_string(nball) + " neighbs in approx mask.\n";
+  for (int i = 0; i < N; ++i)
+    if (ball[i]) expect += std::to_string(i) + "\n";
+  EXPECT_EQ(text, expect);
+  std::free(fname);
+  std::free(lab);
+  PLIV_FreeDset(tiny);
+  PLIV_FreeDset(out);
+  // A surface that is no sphere, with no sphere given: refused.
+  SO->isSphere = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, rhood, nullptr, 1, codes, nullptr, -1, nullptr), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to allocate"), std::string::npos);
+  PLIV_FreeDset(d);
+}
+
+TEST(NeighbourhoodStatistics, SlicewiseGeodesicFWHM) {
+  auto SO = smoothing_test::icosphere(3, 50.0f);
+  const int N = SO->N_Node;
+  std::vector<float> v(N);
+  for (int i = 0; i < N; ++i) v[i] = std::sin(SO->NodeList[3 * i] / 9.0f) + std::cos(SO->NodeList[3 * i + 1] / 7.0f);
+  PLIV_DSET *d = node_dset(all_nodes(N), {v});
+  const int codes[] = {NSTAT_FWHM_GEODESIC};
+  const float rhood = 30.0f;
+  testing::internal::CaptureStderr();
+  PLIV_NEIGHB_OFFSET *offs = PLIV_FormNeighbOffset(SO.get(), nullptr, nullptr, rhood, -1.0f);
+  ASSERT_NE(offs, nullptr);
+  PLIV_FWHM_set_slicewise(1);
+  PLIV_DSET *out = PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, rhood, offs, 1, codes, nullptr, -1, nullptr);
+  PLIV_FWHM_set_slicewise(0);
+  // Each node's value is the slice-wise estimate over its neighbourhood.
+  int estimated = 0;
+  std::vector<unsigned char> m(N, 0);
+  for (int n = 0; n < N && out != nullptr; n += 37) {
+    m[n] = 1;
+    for (int j = 0; j < offs[n].N_Neighb; ++j)
+      if (offs[n].Dist[j] <= rhood) m[offs[n].Neighb[j]] = 1;
+    const float want = PLIV_estimate_slice_FWHM_1dif(SO.get(), v.data(), m.data(), 1, nullptr, nullptr);
+    EXPECT_EQ(col(out, 0)[n], want) << "node " << n;
+    estimated += want > 0.0f;
+    std::fill(m.begin(), m.end(), 0);
+  }
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(out, nullptr);
+  EXPECT_GT(estimated, 0);
+  PLIV_FreeDset(out);
+  PLIV_free_NeighbOffset(SO.get(), offs);
+  PLIV_FreeDset(d);
+}
+
 TEST(NeighbourhoodStatistics, Refusals) {
   auto SO = smoothing_test::flat_grid(4);
   const int N = SO->N_Node;
   PLIV_DSET *d = node_dset(all_nodes(N), {std::vector<float>(N, 1.0f)});
-  const int mean[] = {NSTAT_MEAN}, sphere[] = {NSTAT_FWHM_SPHERE}, bad[] = {5};
+  const int mean[] = {NSTAT_MEAN}, bad[] = {5};
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 0.0f, nullptr, 1, mean, nullptr, -1, nullptr), nullptr);
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 0, mean, nullptr, -1, nullptr), nullptr);
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, bad, nullptr, -1, nullptr), nullptr);
-  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, sphere, nullptr, -1, nullptr), nullptr);
   // A recycled dataset with a column too many is released.
   PLIV_DSET *rec = node_dset(all_nodes(N), {std::vector<float>(N), std::vector<float>(N)});
   EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, nullptr, 0, 1.0f, nullptr, 1, mean, rec, -1, nullptr), nullptr);
