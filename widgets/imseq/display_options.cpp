@@ -594,6 +594,8 @@ void ISQ_dialog_position(int mx, int my, int mw, int mh, int dw, int dh, int sw,
 }
 
 void ISQ_place_widget(Widget main_widget, Widget dialog) {
+  // A dialog without a window yet is placed as well: the position holds for
+  // when it is mapped.
   if (main_widget == nullptr || dialog == nullptr || XtWindow(main_widget) == 0) return;
   int mw = 0, mh = 0, mx = 0, my = 0, dw = 0, dh = 0, dx = 0, dy = 0;
   KDX_widget_geom(main_widget, &mw, &mh, &mx, &my);
