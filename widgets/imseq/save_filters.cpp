@@ -346,7 +346,10 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   }
   sigaction(SIGPIPE, &old, nullptr);
   if (!ok) {
-    if (errno != 0) perror("** Error in image output pipe");
+    if (errno != 0)
+      perror("** Error in image output pipe");
+    else
+      std::fprintf(stderr, "** Error in image output pipe\n");
     std::fprintf(stderr, "** filter command was %s\n", command.c_str());
     THD_discard_temporary_output(temp);
     return -1;
