@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "runtime/ni_memory.h"
+#include "runtime/trace.h"
 #include "widgets/action_area.h"
 #include "widgets/arrow_value.h"
 #include "widgets/button_box.h"
@@ -452,6 +453,11 @@ Boolean ISQ_disp_options(KDX_imseq *seq, int set) {
   if (o.rotation != 1 && o.rotation != 2 && o.rotation != 4 && o.rotation != 8) o.rotation = old.rotation;
   if (o.scaling_scope != 1 && o.scaling_scope != 2) o.scaling_scope = old.scaling_scope;
   if (o.scaling_range != 4) seq->shown.clip_used = 0;
+  if (DBG_trace) {
+    char note[48];
+    std::snprintf(note, sizeof note, "set scale_range = %d", o.scaling_range);
+    STATUS(note);
+  }
   if (o.scaling_range != 1 && o.scaling_range != 2 && o.scaling_range != 4) o.scaling_range = old.scaling_range;
   if (o.scaling_range == 4) {
     if (seq->clip_level > 0)
@@ -588,6 +594,8 @@ void ISQ_dialog_position(int mx, int my, int mw, int mh, int dw, int dh, int sw,
 }
 
 void ISQ_place_widget(Widget main_widget, Widget dialog) {
+  // A dialog without a window yet is placed as well: the position holds for
+  // when it is mapped.
   if (main_widget == nullptr || dialog == nullptr || XtWindow(main_widget) == 0) return;
   int mw = 0, mh = 0, mx = 0, my = 0, dw = 0, dh = 0, dx = 0, dy = 0;
   KDX_widget_geom(main_widget, &mw, &mh, &mx, &my);

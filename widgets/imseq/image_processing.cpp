@@ -23,6 +23,7 @@
 #include "numeric/image_quantile.h"
 #include "runtime/environ.h"
 #include "runtime/prefilter.h"
+#include "runtime/trace.h"
 #include "widgets/button_box.h"
 #include "widgets/widget_helpers.h"
 
@@ -458,7 +459,14 @@ MRI_IMAGE *ISQ_process_mri(int n, KDX_imseq *seq, MRI_IMAGE *im, int flags) {
   seq->shown.clip_bot = seq->shown.clip_top = 0;
   if (im == nullptr || seq->live_state <= 0) return nullptr;
   MRI_IMAGE *lim = im;
-  if (im->kind == MRI_complex) lim = complex_to_real(seq, im);
+  if (im->kind == MRI_complex) {
+    if (DBG_trace) {
+      char note[48];
+      std::snprintf(note, sizeof note, "complex to real code = %d", seq->options.complex_mode);
+      STATUS(note);
+    }
+    lim = complex_to_real(seq, im);
+  }
   MRI_IMAGE *out = nullptr;
   const bool transforms = seq->shown.transform0d != nullptr || seq->shown.transform2d != nullptr;
   const bool skip_both = (flags & 3) == 3;

@@ -19,6 +19,7 @@
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
 #include "widgets/choosers.h"
+#include "widgets/imseq/image_fetch.h"
 #include "widgets/imseq/montage.h"
 #include "widgets/imseq/range_saver.h"
 #include "widgets/imseq/save_frames.h"
@@ -131,18 +132,18 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
         KDX_set_meter(meter, percent = p);
       }
     }
-    auto *raw = static_cast<MRI_IMAGE *>(seq->getter(k, ISQ_GET_IMAGE, seq->getter_data));
+    MRI_IMAGE *raw = ISQ_getimage(k, seq);
     if (raw == nullptr) continue;
     MRI_IMAGE *out = nullptr;
     char num[16];
     std::snprintf(num, sizeof num, "%04d", k);
     std::string name = prefix + num;
-    const char *what = "images";
+    int what = 0;  // 0 the caller's data, 1 colour images, 2 the displayed colours
     bool palette_colours = false;
     if (raw->kind == MRI_rgb) {
       mri_free(raw);
       out = ISQ_processed_picture(seq, k, false);
-      what = "RGB images";
+      what = 1;
       name += ".pnm";
     } else if (seq->options.save_colour) {
       mri_free(raw);
@@ -153,7 +154,7 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
         out = rgb;
         palette_colours = true;
       }
-      what = "PNM files";
+      what = 2;
       name += ".pnm";
     } else {
       if (seq->options.save_natural) {
@@ -168,7 +169,9 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
       if (out != nullptr && out->kind == MRI_byte) name += ".pnm";
     }
     if (out == nullptr) continue;
-    if (first_image) std::printf("writing %d x %d %s", out->nx, out->ny, what);
+    if (first_image && what == 1) std::printf("writing %d x %d RGB images", out->nx, out->ny);
+    else if (first_image && what == 2) std::printf("writing %d x %d PNM files", out->nx, out->ny);
+    else if (first_image) std::printf("writing %d x %d images", out->nx, out->ny);
     else if (k % 10 == 5) std::printf(".");
     first_image = false;
     std::fflush(stdout);
@@ -346,7 +349,7 @@ void ISQ_save_format_CB(Widget, void *s, KDX_choose_cbs *cbs) {
 bool ISQ_save_raw(KDX_imseq *seq, const char *name) {
   if (!live(seq)) return false;
   const std::string file = (name != nullptr && name[0] != '\0') ? name : "image.raw";
-  auto *im = static_cast<MRI_IMAGE *>(seq->getter(seq->current_index, ISQ_GET_IMAGE, seq->getter_data));
+  MRI_IMAGE *im = ISQ_getimage(seq->current_index, seq);
   if (im == nullptr) {
     ERROR_message("raw save to %s: no current image", file.c_str());
     return false;
@@ -374,7 +377,7 @@ bool ISQ_save_raw_montage(KDX_imseq *seq, const char *name) {
     const int n = seq->current_index + ISQ_montage_offset(k, cols, rows, skip);
     MRI_IMAGE *im = nullptr;
     if (n >= 0 && n < seq->status->image_count)
-      im = static_cast<MRI_IMAGE *>(seq->getter(n, ISQ_GET_IMAGE, seq->getter_data));
+      im = ISQ_getimage(n, seq);
     if (im != nullptr) ++found;
     mri_imarr_add(arr, im);
   }

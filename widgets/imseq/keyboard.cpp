@@ -339,8 +339,7 @@ void ISQ_show_blend_scale(KDX_imseq *seq) {
   XtManageChild(seq->mix_slider);
   Widget bar = XtNameToWidget(seq->mix_slider, "Scrollbar");
   if (bar != nullptr) {
-    static unsigned pick = 0;
-    const char *colour = slider_colours[(pick++ * 7u) % 30u];
+    const char *colour = slider_colours[lrand48() % 30];
     XtVaSetValues(bar, XtVaTypedArg, XmNtroughColor, XmRString, colour, static_cast<int>(std::strlen(colour) + 1),
                   nullptr);
     Dimension w = 0;

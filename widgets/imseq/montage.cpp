@@ -12,6 +12,7 @@
 #include "image/mri_rgb.h"
 #include "plot/memplot.h"
 #include "runtime/environ.h"
+#include "runtime/messages.h"
 #include "widgets/button_box.h"
 #include "widgets/imseq/image_fetch.h"
 #include "widgets/imseq/image_processing.h"
@@ -151,12 +152,14 @@ void ISQ_make_montage(KDX_imseq *seq) {
     mri_free(seq->overlay_image);
     seq->image_shown = seq->overlay_image = nullptr;
   }
+  // A layout too large for the free memory is refused with a message rather
+  // than built until an allocation fails.
   if (seq->image_shown == nullptr && !ISQ_montage_fits(seq, cols, rows, gap)) return;
   ISQ_display_state &st = seq->shown;
   bool resized = false;
   if (seq->image_shown == nullptr) {
     const bool trace = ORNU_yesenv("TMONT");
-    if (trace) std::fprintf(stderr, "++ Start Montagizing\n");
+    if (trace) INFO_message("Start Montagizing");
     MRI_IMARR *arr = mri_imarr_new();
     int made = 0, centre_nx = 0, centre_ny = 0;
     float centre_w = 0, centre_h = 0;
@@ -165,7 +168,7 @@ void ISQ_make_montage(KDX_imseq *seq) {
       const int d = ISQ_montage_offset(t, cols, rows, skip);
       int n = seq->current_index + d;
       if (temporal) {
-        if (trace) std::fprintf(stderr, " set deltival=%d  nim=%d", d, seq->current_index);
+        if (trace) ININFO_message("set deltival=%d  nim=%d", d, seq->current_index);
         tell_offset(seq, d);
         n = seq->current_index;
       }

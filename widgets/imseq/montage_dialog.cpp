@@ -69,6 +69,8 @@ const char *type_label(KDX_arrowval *av, void *) {
 bool apply(KDX_imseq *seq, Widget w, bool drawing) {
   ISQ_montage_panel *p = seq->shown.montage_panel;
   const int cols = value(p, 0), rows = value(p, 1), spacing = value(p, 2), gap = value(p, 3), colour = value(p, 4);
+  // A layout too large for the free memory is refused with a bell, where it
+  // would otherwise be taken and fail while the montage is built.
   if (!ISQ_montage_fits(seq, cols, rows, gap)) {
     XBell(seq->context->display, 100);
     return false;

@@ -10,6 +10,7 @@
 #include "image/mri_nonfinite.h"
 #include "plot/memplot_rgb.h"
 #include "plot/plotpak.h"
+#include "plot/value_text.h"
 #include "runtime/environ.h"
 #include "widgets/context_help.h"
 
@@ -49,6 +50,8 @@ MRI_IMAGE *ISQ_getoverlay(int n, KDX_imseq *seq) {
 memplot_record *ISQ_getmemplot(int n, KDX_imseq *seq) {
   if (seq == nullptr || seq->getter == nullptr) return nullptr;
   auto *p = static_cast<memplot_record *>(seq->getter(n, ISQ_GET_LINES, seq->getter_data));
+  // The plot is fitted only once the crop window's reference size is known
+  // (the image fetch sets it), where a size of -1 would scale it to nonsense.
   if (p != nullptr && seq->crop_active && seq->crop_limit_width > 0 && seq->crop_limit_height > 0) {
     const int Nx = seq->crop_limit_width, Ny = seq->crop_limit_height;
     const int x0 = seq->crop_x1, y1 = std::min(seq->crop_y2, Ny - 1), x1 = std::min(seq->crop_x2, Nx - 1);
@@ -208,11 +211,14 @@ void ISQ_set_barhint(KDX_imseq *seq, const char *prefix) {
   if (!std::isfinite(st.bar_top)) st.bar_top = 0;
   if (seq->colour_bar == nullptr) return;
   if (st.bar_bot < st.bar_top) {
-    char hint[128];
+    char bot[16], top[16], hint[128];
+    AV_format_fval(bot, st.bar_bot);
+    AV_format_fval(top, st.bar_top);
+    const char *b = bot[0] == ' ' ? bot + 1 : bot, *t = top[0] == ' ' ? top + 1 : top;
     if (prefix != nullptr && std::strlen(prefix) <= 31)
-      std::snprintf(hint, sizeof hint, "%s: %g .. %g", prefix, st.bar_bot, st.bar_top);
+      std::snprintf(hint, sizeof hint, "%s: %s .. %s", prefix, b, t);
     else
-      std::snprintf(hint, sizeof hint, "%g .. %g", st.bar_bot, st.bar_top);
+      std::snprintf(hint, sizeof hint, "%s .. %s", b, t);
     KDX_register_hint(seq->colour_bar, hint);
   } else {
     KDX_unregister_hint(seq->colour_bar);

@@ -49,6 +49,8 @@ MRI_IMAGE *ISQ_vg_paint(KDX_imseq *, MRI_IMAGE *im) {
   const float f = g_strength;
   const float sq = std::sqrt(static_cast<float>(N));
   const float E = std::max(1.9f, f * sq);
+  // A private generator seeded alike on every call, where drawing from the
+  // process-wide one would repaint the image differently at every redraw.
   std::mt19937_64 rng(20260101u);
   std::uniform_real_distribution<double> uni(0.0, 1.0);
   uint8_t *Q = mri_rgb_bytes(q);

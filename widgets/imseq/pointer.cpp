@@ -245,6 +245,8 @@ void ISQ_cropper(KDX_imseq *seq, XButtonEvent *event) {
           yhi = M - 1;
           ylo = M - 1 - 2 * hy;
         }
+        // A window wider than the image is kept inside it, where the shift
+        // alone would start it at a negative column.
         xlo = std::max(xlo, 0);
         ylo = std::max(ylo, 0);
         const float lim = zoom_limit(z);

@@ -9,6 +9,7 @@
 #include "image/files/mri_write.h"
 #include "numeric/image_entropy.h"
 #include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "widgets/imseq/save_frames.h"
 #include "widgets/popup_message.h"
@@ -156,6 +157,8 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
   for (int k = job.first; k <= job.last; ++k) {
     set_meter(job, k, &percent);
     MRI_IMAGE *im = ISQ_sequence_picture(seq, k, true);
+    // A missing image is skipped wherever it stands, the last one too: the
+    // frames already written still make the animation.
     if (im == nullptr) continue;
     for (int c = 0; c < copies; ++c) {
       char name[32];
@@ -185,8 +188,13 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
     assemble.output_is_argument = true;
   }
   assemble.stages.push_back(argv);
-  INFO_message("Running %s to produce %s from %d frames", argv[0].c_str(), output.c_str(),
-               static_cast<int>(frames.size()));
+  std::string command;
+  for (const std::string &a : argv) command += (command.empty() ? "" : " ") + a;
+  if (gif)
+    INFO_message("Running '%s'", (command + " > " + output).c_str());
+  else
+    INFO_message("Running '%s' to produce %s", (command + " " + output).c_str(), output.c_str());
+  if (THD_path_exists(output.c_str())) WARNING_message("Over-writing '%s'", output.c_str());
   if (ISQ_run_save_filter(assemble, output.c_str(), "", 0) != 0) {
     dir.keep();
     ERROR_message("%s was not made; its %d frames are kept in %s", output.c_str(), static_cast<int>(frames.size()),

@@ -42,13 +42,13 @@ void ISQ_record_addim(KDX_imseq *seq, int position, int method) {
     t = cur;
     if (position == -2 && t > 0) --t;
     if (position == -3 && t < n - 1) ++t;
-    if (t < 0 || t >= n) {
-      t = n - 1;
+    if (t >= n) t = n - 1;  // an index past the end stands for the last image
+    if (t < 0) {
+      t = -1;
       method = 1;
     }
   } else if (position < 0 || n == 0) {
-    // No recorder to point at: the new image goes after the end.
-    t = n - 1;
+    t = -1;
     method = 1;
   } else {
     t = std::min(position, n - 1);

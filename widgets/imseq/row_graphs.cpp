@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "image/mri_nonfinite.h"
 #include "plot/memplot.h"
 #include "plot/plotpak.h"
 #include "plot/tsplot.h"
@@ -25,8 +26,7 @@ memplot_record *ISQ_rowgraph_plot(MRI_IMAGE *fim, int count, int jbot, int xmark
   std::vector<const float *> rows;
   for (int i = 0; i < nrow; ++i) {
     float *r = v + static_cast<size_t>(jbot - i) * nx;
-    for (int x = 0; x < nx; ++x)
-      if (!std::isfinite(r[x])) r[x] = 0.0f;
+    THD_zero_nonfinite_floats(nx, r);
     rows.push_back(r);
   }
   plot_ts_set_thick(0.0034567f);
@@ -116,6 +116,8 @@ void ISQ_rowgraph_mtdkill(memplot_window *w) {
   if (seq == nullptr || seq->live_state < 1) return;
   if (seq->aux.rowgraph_window == w) seq->aux.rowgraph_window = nullptr;
   ISQ_graph_menu_reset(seq, 0);
-  ISQ_graph_need(seq, 1, false);  // nothing draws from the copy now
+  // Releases the float copy now rather than when the menu next changes: the
+  // menu already reads 0, so nothing else would ever clear the bit.
+  ISQ_graph_need(seq, 1, false);
   seq->aux.rowgraph_count = 0;
 }

@@ -291,8 +291,17 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
 
+  std::string command;
+  for (size_t s = 0; s < filter.stages.size(); ++s) {
+    if (s > 0) command += " |";
+    for (const std::string &a : filter.stages[s]) command += (command.empty() ? "" : " ") + a;
+  }
+  command += filter.output_is_argument ? std::string(" ") + file_name : std::string(" > ") + file_name;
+  errno = 0;
   int feed[2];
   if (pipe(feed) != 0) {
+    std::fprintf(stderr, "** Can't open output filter: %s\a\n", command.c_str());
+    if (errno != 0) perror("** Unix error message");
     if (outfd >= 0) close(outfd);
     sigaction(SIGPIPE, &old, nullptr);
     THD_discard_temporary_output(temp);
@@ -337,7 +346,11 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   }
   sigaction(SIGPIPE, &old, nullptr);
   if (!ok) {
-    std::fprintf(stderr, "** ERROR: image save filter for %s failed (%s)\n", file_name, filter.stages[0][0].c_str());
+    if (errno != 0)
+      perror("** Error in image output pipe");
+    else
+      std::fprintf(stderr, "** Error in image output pipe\n");
+    std::fprintf(stderr, "** filter command was %s\n", command.c_str());
     THD_discard_temporary_output(temp);
     return -1;
   }

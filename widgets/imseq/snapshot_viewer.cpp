@@ -10,6 +10,7 @@
 #include "image/mri_copy.h"
 #include "image/mri_scale.h"
 #include "widgets/imseq/image_saver.h"
+#include "widgets/imseq/show.h"
 #include "widgets/snapshot.h"
 #include "widgets/widget_helpers.h"
 
@@ -100,8 +101,6 @@ void ISQ_snapshot(Widget w) {
   if (MRI_IMAGE *im = SNAP_grab_image(w, g_dc)) SNAP_store_image(im, w);
 }
 
-// The toolkit's warnings are left as they are: silencing them for the
-// whole process would hide every later warning.
 void SNAP_make_dc(Widget w) {
   if (g_dc != nullptr) return;
   if ((g_dc = DC_first_context()) != nullptr) return;
@@ -109,6 +108,7 @@ void SNAP_make_dc(Widget w) {
     std::fprintf(stderr, "** Can't snapshot/save with NULL widget!\n");
     return;
   }
+  XtAppSetWarningHandler(XtWidgetToApplicationContext(w), ISQ_silent_warning_handler);
   g_dc = KDX_new_DC(w, 4, 0, nullptr, nullptr, 1.0, 0);
 }
 

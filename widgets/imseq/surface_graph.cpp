@@ -134,6 +134,7 @@ void ISQ_surfgraph_draw(KDX_imseq *seq) {
   w->userdata = seq;
   seq->aux.surfgraph_window = w;
   XSync(seq->context->display, False);
+  if (w->top != nullptr && XtWindow(w->top) != 0) XSync(seq->context->display, False);
   XVQ_sleep(3);
   KDX_arrowpad *pad = new_KDX_arrowpad(w->form, ISQ_surfgraph_arrowpad_CB, seq);
   seq->aux.surfgraph_pad = pad;
@@ -165,7 +166,9 @@ void ISQ_surfgraph_mtdkill(memplot_window *w) {
   KDX_free_arrowpad(seq->aux.surfgraph_pad);
   seq->aux.surfgraph_pad = nullptr;
   ISQ_graph_menu_reset(seq, 1);
-  ISQ_graph_need(seq, 2, false);  // nothing draws from the copy now
+  // Releases the float copy now rather than when the menu next changes: the
+  // menu already reads 0, so nothing else would ever clear the bit.
+  ISQ_graph_need(seq, 2, false);
   seq->aux.surfgraph_mode = 0;
 }
 

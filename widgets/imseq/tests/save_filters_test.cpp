@@ -202,7 +202,10 @@ TEST(ImseqSaveFilters, PipelinesRunWithoutAShellAndNeverReplaceFiles) {
   const std::string failed = out.file("b.ppm");
   testing::internal::CaptureStderr();
   EXPECT_EQ(ISQ_run_save_filter(bad, failed.c_str(), "abc", 3), -1);
-  testing::internal::GetCapturedStderr();
+  const std::string failure = testing::internal::GetCapturedStderr();
+  EXPECT_NE(failure.find("** Error in image output pipe"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("** filter command was " + t.dir.file("fail") + " > " + failed + "\n"), std::string::npos)
+      << failure;
   struct stat st;
   EXPECT_NE(stat(failed.c_str(), &st), 0);  // no partial output left
 

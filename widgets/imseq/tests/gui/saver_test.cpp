@@ -169,6 +169,7 @@ TEST_F(ImseqSavers, AnimationsRunTheirPipelinesInAPrivateDirectoryAndCleanUp) {
   EXPECT_TRUE(ISQ_save_anim(seq, prefix.c_str(), 0, 0, 2));
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("ORNU_MPEG_FRAMERATE '24; touch x' is not a positive number"), std::string::npos) << err;
+  EXPECT_NE(err.find("to produce " + prefix + ".mpg\n"), std::string::npos) << err;
   calls = tools.calls();
   ASSERT_EQ(calls.size(), 4u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(calls[i], (std::vector<std::string>{"cat"}));
@@ -243,6 +244,19 @@ TEST_F(ImseqSavers, RawSavesOfTheImageAndTheMontage) {
   EXPECT_NE(err.find("Writing one 18x12 raw image (type=float bytes=864) to file '" + mont + "'"), std::string::npos)
       << err;
   seq->montage[0] = seq->montage[1] = 1;
+  // The raw image is the one the viewer fetches: cropped while a crop is on.
+  seq->crop_active = 1;
+  seq->crop_x1 = 1;
+  seq->crop_x2 = 3;
+  seq->crop_y1 = 0;
+  seq->crop_y2 = 1;
+  seq->crop_limit_width = seq->crop_limit_height = -1;
+  const std::string cut = out.file("cut.raw");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ISQ_save_raw(seq, cut.c_str()));
+  const std::string cut_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(cut_err.find("Writing one 3x2 raw image (type=float bytes=24)"), std::string::npos) << cut_err;
+  seq->crop_active = 0;
   // numpy: the current image, and panes 6..14 three across, top row first.
   const auto r = ornu_test::run_python(
       "import sys, numpy as np\n"

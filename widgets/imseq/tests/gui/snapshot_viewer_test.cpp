@@ -120,6 +120,13 @@ TEST(ImseqSnapshots, DuplicatesViewerGetterSaversAndClosing) {
   const std::string header = "P6\n32 24\n255\n";
   EXPECT_EQ(ornu_test::read_file(prefix + ".00001.png"), header + std::string(b.begin(), b.end()));
   EXPECT_EQ(ornu_test::read_file(prefix + ".00002.png"), header + std::string(a.begin(), a.end()));
+  // The whole-sequence form writes every snapshot.
+  const std::string all = out.file("all");
+  testing::internal::CaptureStderr();
+  ISQ_snap_png_all(all.c_str());
+  const std::string all_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(all_err.find("5 images saved in files " + all + ".00000.png .. " + all + ".00004.png"), std::string::npos)
+      << all_err;
 
   // Closing frees every snapshot; the next one starts over.
   drive_KDX_imseq(v, ISQ_DRIVE_DESTROY, nullptr);
