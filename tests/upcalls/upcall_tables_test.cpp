@@ -385,6 +385,8 @@ std::vector<Member> viewer_members() {
       M(T, pointer_input.clip_plane_scroll, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.clip_plane_mode, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.bell, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.mask_page_shown, ViewerGLStartup, kViewerGL),
+      M(T, pointer_input.init_controller_params, ViewerGLStartup, kViewerGL),
       M(T, brush_strokes.draw_window_line, ViewerGLStartup, kViewerGL),
       M(T, brush_strokes.roi_label, ViewerGLStartup, kViewerGL),
       M(T, brush_strokes.roi_value, ViewerGLStartup, kViewerGL),
