@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "runtime/string_fields.h"
 #include "surface/colour/overlay_record.h"
@@ -310,8 +311,14 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
   XtManageChild(columns);
   XtManageChild(XtParent(columns));
   XtManageChild(W(c->MainForm));
-  if (KDX_x11_redraw_mode() != 0)
+  if (KDX_x11_redraw_mode() != 0) {
     XtInsertEventHandler(W(c->MainForm), StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) {
+      const int tp = PLIV_ADO_type(ado);
+      std::printf("-- Added event handler for PLIV %s controller resize\n",
+                  tp == GRAPH_LINK_type ? "graph" : tp == TRACT_type ? "tract" : tp == VO_type ? "volume" : "object");
+    }
+  }
   PLIV_ControllerShow(c, ado);
   auto *plane = PLIV_ADO_CurColPlane(ado);
   // A surface without planes of its own takes those of its local domain parent.
