@@ -12,7 +12,9 @@
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/controllers/menu_widget.h"
+#include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/menu_builder.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
@@ -112,6 +114,36 @@ TEST(MenuBuilder, SlotsLabelsTypesAndArrowFields) {
     mw->mw[0] = nullptr;
     PLIV_Free_MenuWidget(mw);
   }
+}
+
+// The wheel over a numeric arrow field's text steps its value; the parts
+// of a named field have help entries of their own.
+TEST(MenuBuilder, ArrowFieldWheelAndPartHelp) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  Toolkit &tk = toolkit();
+  PLIV_ARROW_FIELD af{};
+  PLIV_CreateArrowField(tk.form, "Switch", 2.0f, 0.0f, 9.0f, 1.0f, 3, 2, false, nullptr, nullptr, "Test->Field",
+                        "A hint", "The help", &af);
+  XtRealizeWidget(tk.shell);
+  for (const auto &[button, expected] : {std::pair{Button4, 3.0f}, std::pair{Button5, 2.0f}, std::pair{Button5, 1.0f}}) {
+    XEvent ev{};
+    ev.xbutton.type = ButtonPress;
+    ev.xbutton.display = XtDisplay(af.text_field);
+    ev.xbutton.window = XtWindow(af.text_field);
+    ev.xbutton.button = button;
+    XtDispatchEvent(&ev);
+    EXPECT_EQ(af.value, expected) << button;
+  }
+  int kind = 0;
+  const char *hint = nullptr, *help = nullptr;
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("Test->Field->up", &kind, &hint, &help));
+  EXPECT_STREQ(help, "The help");
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("Test->Field->val", &kind, &hint, &help));
+  EXPECT_STREQ(help,
+               "The help:LR:\nFor numeric arrow fields, you can also change values by scrollingwith the pointer over the "
+               "text field.");
+  XtDestroyWidget(af.container);
 }
 
 TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {
