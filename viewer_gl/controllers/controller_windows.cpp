@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "markup/ni_element.h"
 #include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "runtime/string_fields.h"
@@ -36,6 +37,7 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/records/auxiliary_records.h"
@@ -69,7 +71,7 @@ Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 // The controller's help prefix and the words of its window.
 struct Kind {
   const char *cont;        // help-name prefix
-  const char *what;        // "Surface", ...: the close hint
+  const char *what;        // "Surface", ...
   const char *properties;  // properties frame title
   const char *props_key;   // its help-name part
   const char *summary_widget;
@@ -77,17 +79,33 @@ struct Kind {
   const char *dset_key;
   const char *mapping;  // mapping frame title
   const char *mapping_key;
+  const char *close_hint;    // hint of "Close"
+  const char *cont_hint;     // hint of the controller's own help entry
+  const char *props_hint;    // hint of the properties frame
+  const char *xhair_hint;    // hint of the cross-hair frame
+  const char *mapping_hint;  // hint of the mapping frame
+  const char *switch_label;  // name of the object label of the shared controls
+  const char *more_hint;     // hint of the "more" button
 };
 
 const Kind kSurface = {"SurfCont",      "Surface",       "Surface Properties", "Surface_Properties", "dingel-1",
-                       "Dset Controls", "Dset_Controls", "Dset Mapping",       "Dset_Mapping"};
+                       "Dset Controls", "Dset_Controls", "Dset Mapping",       "Dset_Mapping",
+                       "Close Surface controller", "Surface Cont.", "Surface Properties", "Crosshair Information",
+                       "Dset Color Mapping", "dingel-2", "More info on Surface"};
 const Kind kGraph = {"GraphCont",      "Graph",          "Graph Dset Properties", "Graph_Dset_Properties", "dingel-3",
-                     "GDset Controls", "GDset_Controls", "GDset Mapping",         "GDset_Mapping"};
+                     "GDset Controls", "GDset_Controls", "GDset Mapping",         "GDset_Mapping",
+                     "Close Graph controller", "Graph Cont.", "Properties of graph dset", "Crosshair Information",
+                     "Control mapping of edge/cell values to color map", "dingel-4", "More info on Graph Dset"};
 const Kind kTract = {"TractCont",         "Tract",        "Tract Properties",
                      "Tract_Properties",  "hagel",        "Coloring Controls",
-                     "Coloring_Controls", "Dset Mapping", "Dset_Mapping"};
+                     "Coloring_Controls", "Dset Mapping", "Dset_Mapping",
+                     "Close Surface controller", "Network/Tracts Cont.", "Tract Properties",
+                     "Information at crosshair", "Tract Dset Color Mapping", "dingel-5",
+                     "More info on network of tracts"};
 const Kind kVolume = {"VolCont",       "Volume",        "Volume Properties", "Volume_Properties", "shagel",
-                      "Dset Controls", "Dset_Controls", "Dset Mapping",      "Dset_Mapping"};
+                      "Dset Controls", "Dset_Controls", "Dset Mapping",      "Dset_Mapping",
+                      "Close Surface controller", "Volume Cont.", "Volume Properties", "Information at crosshair",
+                      "Dset Color Mapping", "dingel-6", "More info on Volume"};
 
 std::string key(const Kind &k, const char *a, const char *b = nullptr) {
   std::string s = std::string(k.cont) + "->" + a;
@@ -206,13 +224,11 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   c->MainForm = form;
   Widget top = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, form, XmNpacking, XmPACK_TIGHT, XmNorientation,
                                 XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
-  const std::string close_hint = std::string("Close ") + k.what + " controller";
-  c->DispFrame = PLIV_CloseBhelp_Frame(top, PLIV_cb_closeSurfaceCont, ado, k.cont, close_hint.c_str(),
-                                       (close_hint + " window.\nCurrent settings are preserved\nwhen controller is "
-                                                     "reopened.\n")
-                                           .c_str(),
+  c->DispFrame = PLIV_CloseBhelp_Frame(top, PLIV_cb_closeSurfaceCont, ado, k.cont, k.close_hint,
+                                       "Close Surface controller window.\nCurrent settings are preserved\nwhen "
+                                       "controller is reopened.\n",
                                        nullptr, nullptr, nullptr, nullptr);
-  PLIV_Register_Widget_Help(W(c->DispFrame), 0, k.cont, (std::string(k.what) + " Cont.").c_str(), nullptr);
+  PLIV_Register_Widget_Help(W(c->DispFrame), 0, k.cont, k.cont_hint, nullptr);
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, nullptr);
   Widget columns = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, top, XmNpacking, XmPACK_TIGHT, XmNorientation,
                                     XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
@@ -222,7 +238,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
                             XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
   // Properties frame with the summary row.
   Widget rc = nullptr;
-  c->PropertiesFrame = PLIV_ControllerSection(*left, k.properties, key(k, k.props_key).c_str(), k.properties, &rc);
+  c->PropertiesFrame = PLIV_ControllerSection(*left, k.properties, key(k, k.props_key).c_str(), k.props_hint, &rc);
   Widget row = PLIV_ControllerRow(rc, 0);
   XmString s = XmStringCreateLtoR(const_cast<char *>(summary.c_str()), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
   c->SummaryLabel = XtVaCreateManagedWidget(k.summary_widget, xmLabelWidgetClass, row, XmNlabelString, s, nullptr);
@@ -232,7 +248,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
   void *cur = PLIV_SurfCont_GetcurDOp(c);
   c->MoreButton = make_button(row, "more", PLIV_cb_moreNelvost, cur, key(k, k.props_key, "more").c_str(),
-                              (std::string("More info on ") + k.what).c_str(),
+                              k.more_hint,
                               "Opens a dialog with detailed information about the object in geek speak.");
   XtVaSetValues(W(c->MoreButton), XmNuserData, cur, nullptr);
   XtManageChild(row);
@@ -240,13 +256,13 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   // Cross-hair and mapping frames, filled by their modules.
   Widget xrc = nullptr;
   c->XhairFrame =
-      PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), "Crosshair Information", &xrc);
+      PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), k.xhair_hint, &xrc);
   if (g_hooks.create_xhair_widgets != nullptr) g_hooks.create_xhair_widgets(xrc, ado);
   XtManageChild(xrc);
   XtManageChild(W(c->XhairFrame));
   Widget mrc = nullptr;
   c->DsetMapFrame =
-      PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), "Dset Color Mapping", &mrc);
+      PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), k.mapping_hint, &mrc);
   if (g_hooks.create_cmap_widgets != nullptr) g_hooks.create_cmap_widgets(mrc, ado);
   XtManageChild(mrc);
   XtManageChild(W(c->DsetMapFrame));
@@ -287,7 +303,7 @@ void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent,
 // Shared mode: "All Objs.", the "Switch" field and the object's name in the
 // "Disp. Cont." frame.
 void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  PLIV_ControllerSharedControls(c, ado, k.cont, "dingel-2", switch_page_CB, ado);
+  PLIV_ControllerSharedControls(c, ado, k.cont, k.switch_label, switch_page_CB, ado);
 }
 
 // Ends the properties frame and starts the dataset frame in left; its
@@ -339,15 +355,20 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
 
 // Steps shared by every builder before any widget: the controller, its
 // current object and plane, and no window yet.
-PLIV_X_SurfCont *start_build(const char *FuncName, void *ado, PLIV_OVERLAYS **plane) {
+// The surface controller's message of a refused current object names no
+// object; the other kinds' messages name it.
+PLIV_X_SurfCont *start_build(const char *FuncName, void *ado, PLIV_OVERLAYS **plane, bool name_in_curdop = true) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  const char *label = PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL";
   if (c == nullptr) {
-    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get Controller for ado %s",
-                        PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get Controller for ado %s", label);
     return nullptr;
   }
   if (!PLIV_SurfCont_SetcurDOp(c, ado)) {
-    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to set curDOp");
+    if (name_in_curdop)
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to Set curDOp for %s", label);
+    else
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to set curDOp");
     return nullptr;
   }
   *plane = PLIV_ADO_CurColPlane(ado);
@@ -463,7 +484,7 @@ void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data) {
 void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont_SO"};
   PLIV_OVERLAYS *p = nullptr;
-  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
+  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p, false);
   if (c == nullptr) return;
   if (PLIV_ADO_type(ado) != SO_type) {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "This function is only for SOs");
@@ -522,14 +543,34 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
 
 void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont_GLDO"};
+  if (ado == nullptr || PLIV_ADO_type(ado) != GRAPH_LINK_type) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                        "Calling me with (%s) other than SDSET_GRAPH_Link type,\nI don't like that, call me with GLDO",
+                        PLIV_ObjectTypeCode2ObjectTypeName(ado != nullptr ? PLIV_ADO_type(ado) : NOT_SET_type));
+    return;
+  }
+  if (PLIV_ADO_GSaux(ado) == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "No GSaux for ado %s",
+                        PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+    return;
+  }
   PLIV_OVERLAYS *p = nullptr;
   PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
   if (c == nullptr) return;
   const Kind &k = kGraph;
   char summary[256];
+  // The summary names the graph dataset the link shows.
+  const PLIV_DSET *gdset = PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado));
+  const char *glabel = gdset != nullptr && gdset->ngr != nullptr ? NI_get_attribute(gdset->ngr, "label") : nullptr;
   const char *variant = PLIV_ADO_variant(ado);
-  std::snprintf(summary, sizeof summary, "%s \n%d edges, variant %s.", padded_label(ado, 27).c_str(),
-                PLIV_ADO_N_Datum(ado), variant ? variant : "");
+  if (glabel != nullptr) {
+    std::string padded(glabel);
+    padded.resize(27, ' ');
+    std::snprintf(summary, sizeof summary, "%s \n%d edges, variant %s.", padded.c_str(), PLIV_ADO_N_Datum(ado),
+                  variant ? variant : "");
+  } else {
+    std::snprintf(summary, sizeof summary, "???\n%d edges.", PLIV_ADO_N_Datum(ado));
+  }
   Widget left = nullptr, right = nullptr, props = nullptr;
   const std::string title = title_of(ado, (std::string(PLIV_ObjectKind_Label(ado)) + " Dset Controller").c_str());
   Widget columns = build_skeleton(w, ado, c, k, title, summary, &left, &right, &props);
@@ -551,7 +592,9 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                            "Choose the sizing option for graph nodes.",
                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
-                            key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor for node radius", nullptr,
+                            key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor to apply to node radius.",
+                            "Gain to apply to node radius.\nThis multiplier is always applied to whatever\nradius "
+                            "value the node gets, whether is it constant\nor data derived.\n",
                             c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
   PLIV_ControllerTableMenu(row, "Br", PLIV_DsetGmatBord_Menu, ado, key(k, k.dset_key, "Br").c_str(),
                            "Choose the partition ratio of matrix.",
@@ -578,7 +621,9 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                            "Choose the thickness option for graph edges.",
                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
-                            key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor for edge thickness", nullptr,
+                            key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor to apply to edge thickness.",
+                            "Gain to apply to edge thickness.\nThis multiplier is always applied to whatever\n"
+                            "thickness value the edge gets, whether is it constant\nor data derived.\n",
                             c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
   PLIV_ControllerTableMenu(row, "St", PLIV_DsetEdgeStip_Menu, ado, key(k, k.dset_key, "St").c_str(),
                            "Choose the stippling option for graph edges.",
@@ -589,9 +634,19 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
 
 void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont_TDO"};
+  if (ado == nullptr || PLIV_ADO_type(ado) != TRACT_type) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                        "Calling me with (%s) other than TRACT_type type,\nI don't like that, call me with TDO",
+                        PLIV_ObjectTypeCode2ObjectTypeName(ado != nullptr ? PLIV_ADO_type(ado) : NOT_SET_type));
+    return;
+  }
   PLIV_OVERLAYS *p = nullptr;
   PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
   if (c == nullptr) return;
+  if (PLIV_ADO_TSaux(ado) == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get TSaux");
+    return;
+  }
   const Kind &k = kTract;
   auto *TDO = static_cast<PLIV_TractDO *>(ado);
   const int B = TDO->net != nullptr ? TDO->net->N_bundles : -1;

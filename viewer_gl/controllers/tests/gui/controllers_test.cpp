@@ -336,6 +336,18 @@ TEST(Controllers, ObjectsWithoutAControllerWindowAreRefused) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get current col plane for ado lh.pial"),
             std::string::npos);
   EXPECT_EQ(PLIV_ADO_Cont(o.SO)->TLS, nullptr);
+  // The builders of the other kinds refuse a surface by its kind's name.
+  using Builder = void (*)(Widget, XtPointer, XtPointer);
+  const std::pair<Builder, const char *> builders[] = {
+      {PLIV_cb_createSurfaceCont_TDO, "other than TRACT_type type"},
+      {PLIV_cb_createSurfaceCont_GLDO, "other than SDSET_GRAPH_Link type"}};
+  for (const auto &[build, kind] : builders) {
+    testing::internal::CaptureStderr();
+    build(o.holder.area, o.SO, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string("Calling me with (Surface) ") + kind), std::string::npos) << err;
+  }
+  EXPECT_EQ(PLIV_ADO_Cont(o.SO)->TLS, nullptr);
 }
 
 }  // namespace
@@ -544,6 +556,16 @@ TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
   EXPECT_EQ(frame_title(c->PropertiesFrame), "Graph Dset Properties");
   EXPECT_EQ(frame_title(c->ColPlaneFrame), "GDset Controls");
   EXPECT_EQ(frame_title(c->DsetMapFrame), "GDset Mapping");
+  // The summary names the graph dataset (here by the label it was given),
+  // not the link.
+  char *summary = nullptr;
+  XmString s = nullptr;
+  XtVaGetValues(static_cast<Widget>(c->SummaryLabel), XmNlabelString, &s, nullptr);
+  summary = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  EXPECT_EQ(std::string(summary).rfind("No label", 0), 0u) << summary;
+  EXPECT_NE(std::string(summary).find("4 edges, variant G3D."), std::string::npos) << summary;
+  XtFree(summary);
+  XmStringFree(s);
   EXPECT_NE(c->ShowBundlesToggle, nullptr);
   EXPECT_NE(c->ShowUnconToggle, nullptr);
   EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_THROUGH]), "Col");
