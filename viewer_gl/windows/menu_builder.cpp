@@ -308,19 +308,7 @@ void PLIV_CreateArrowField(Widget parent, const char *label, float value, float 
   XtAddCallback(af->text_field, XmNmodifyVerifyCallback, text_modified, af);
   XtInsertEventHandler(af->text_field, LeaveWindowMask, False, text_left, af, XtListHead);
   XtInsertEventHandler(af->text_field, ButtonPressMask, False, text_pressed, af, XtListHead);
-  if (widget_name != nullptr && (hint != nullptr || help != nullptr)) {
-    const char *part_help = help != nullptr ? help : hint;
-    auto name = [widget_name](const char *part) { return std::string(widget_name).substr(0, 240) + "->" + part; };
-    if (af->label != nullptr)
-      PLIV_Register_Widget_Help(af->label, PLIV_HELP_WIDGET, name("label").c_str(), nullptr, part_help);
-    PLIV_Register_Widget_Help(af->up, PLIV_HELP_WIDGET, name("up").c_str(), nullptr, part_help);
-    PLIV_Register_Widget_Help(af->down, PLIV_HELP_WIDGET, name("down").c_str(), nullptr, part_help);
-    std::string field_help = help != nullptr ? help : hint;
-    if (help != nullptr && (type == 2 || type == 3))
-      field_help += ":LR:\nFor numeric arrow fields, you can also change values by scrollingwith the pointer over "
-                    "the text field.";
-    PLIV_Register_Widget_Help(af->text_field, PLIV_HELP_WIDGET, name("val").c_str(), nullptr, field_help.c_str());
-  }
+  PLIV_Register_ArrowField_Help(widget_name, af->label, af->up, af->down, af->text_field, type, hint, help);
   XtManageChild(af->container);
 }
 

@@ -470,6 +470,21 @@ TEST(Controllers, PanelArrowsToggleAndLoadButtonsChangeThePlaneAndOpenTheDialog)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FLOAT_EQ(k.read(plane, taux), k.stored) << k.value << "\n" << err;
   }
+  // The wheel over a numeric field's text steps it as its arrows do.
+  PLIV_ARROW_TEXT_FIELD *opa = c->ArrowFields[PLIV_CONT_ARROW_OPACITY];
+  Widget opa_text = static_cast<Widget>(opa->textfield);
+  ASSERT_TRUE(XtIsRealized(opa_text));
+  for (const auto &[button, expected] : {std::pair{Button5, 0.6f}, std::pair{Button4, 0.7f}}) {
+    XEvent ev{};
+    ev.xbutton.type = ButtonPress;
+    ev.xbutton.display = XtDisplay(opa_text);
+    ev.xbutton.window = XtWindow(opa_text);
+    ev.xbutton.button = button;
+    testing::internal::CaptureStderr();
+    XtDispatchEvent(&ev);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NEAR(plane->GlobalOpacity, expected, 1e-6) << button;
+  }
   o.SO->Overlays[0] = nullptr;  // the fixture releases its planes itself
   o.SO->N_Overlays = 0;
   plane->Name = nullptr;
