@@ -419,6 +419,7 @@ TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
 
 #include "surface/log/command_lists.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/widget_help.h"
 
 namespace {
 
@@ -484,6 +485,14 @@ TEST(Controllers, PanelArrowsToggleAndLoadButtonsChangeThePlaneAndOpenTheDialog)
     XtDispatchEvent(&ev);
     testing::internal::GetCapturedStderr();
     EXPECT_NEAR(plane->GlobalOpacity, expected, 1e-6) << button;
+  }
+  // Its parts have help entries of their own.
+  for (const char *part : {"->up", "->down", "->val"}) {
+    int kind = 0;
+    const char *hint = nullptr, *help = nullptr;
+    const std::string name = std::string("SurfCont->Dset_Controls->Opa") + part;
+    ASSERT_TRUE(PLIV_Widget_Help_Entry(name.c_str(), &kind, &hint, &help)) << name;
+    EXPECT_STREQ(help, "Opacity of Dset's colorplane.") << name;
   }
   o.SO->Overlays[0] = nullptr;  // the fixture releases its planes itself
   o.SO->N_Overlays = 0;
