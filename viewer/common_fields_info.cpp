@@ -18,6 +18,7 @@
 #include "surface/stats/group_correlation_link.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/callbacks.h"
+#include "viewer/upcalls.h"
 #include "viewer/objects/display_objects_info.h"
 #include "viewer/view/transforms.h"
 
@@ -110,9 +111,12 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
   add(s, "autorecord: %s\n",
       cf->autorecord != nullptr && cf->autorecord->FullName != nullptr ? cf->autorecord->FullName : "NULL");
   add(s, "SaveList: %d elements\n", list_size(cf->SaveList));
-  // The widget-help registry belongs to the drawing library: this record
-  // cannot reach its text, so the piece shows as empty.
-  s += "Documented Widgets:\nNULL";
+  // The widget-help registry belongs to the drawing library, which hands
+  // its text up.
+  char *widgets = PLIV_viewer_upcalls().widget_help_text ? PLIV_viewer_upcalls().widget_help_text() : nullptr;
+  s += "Documented Widgets:\n";
+  s += widgets != nullptr ? widgets : "NULL";
+  std::free(widgets);
   (void)detail;
   return ::strdup(s.c_str());
 }

@@ -400,6 +400,7 @@ std::vector<Member> viewer_members() {
       M(T, ado_variant, ViewerStartup, kViewerServices),
       M(T, graph_link_dataset, ViewerStartup, kViewerServices),
       M(T, controller_on_screen, ViewerGLStartup, kViewerGL),
+      M(T, widget_help_text, ViewerGLStartup, kViewerGL),
       M(T, shared_notebook_last_page, ViewerGLStartup, kViewerGL),
       M(T, surf_cont_parts.alloc_table, ViewerGLStartup, kViewerGL),
       M(T, surf_cont_parts.alloc_slice, ViewerGLStartup, kViewerGL),

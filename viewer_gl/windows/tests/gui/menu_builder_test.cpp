@@ -3,6 +3,7 @@
 // refused menu types and sub-menus.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_info.h"
 #include "viewer/engine/engine.h"
 #include "viewer/controllers/menu_widget.h"
 #include "viewer_gl/controllers/widget_help.h"
@@ -143,6 +145,14 @@ TEST(MenuBuilder, ArrowFieldWheelAndPartHelp) {
   EXPECT_STREQ(help,
                "The help:LR:\nFor numeric arrow fields, you can also change values by scrollingwith the pointer over the "
                "text field.");
+  // The common-fields report lists the registry's entries.
+  char *report = PLIV_CommonFieldsInfo(PLIVg_CF, 0);
+  ASSERT_NE(report, nullptr);
+  const std::string text(report);
+  std::free(report);
+  const size_t at = text.find("Documented Widgets:\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(text.find("Test->Field->val", at), std::string::npos);
   XtDestroyWidget(af.container);
 }
 
