@@ -207,6 +207,24 @@ TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
   EXPECT_EQ(PLIV_Notebook_PageCount(nb), 3);
 }
 
+// With the redraw verbosity on, the structure handlers of controller forms
+// and file dialogs name the events they see.
+TEST(Controllers, StructureHandlersNameTheirEventsWhenVerbose) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  setenv("ORNU_X11_REDRAW_VERB", "YES", 1);
+  XEvent ev{};
+  ev.type = MapNotify;
+  testing::internal::CaptureStderr();
+  PLIV_surfcont_expose_EV(o.holder.area, nullptr, &ev, nullptr);
+  ev.type = UnmapNotify;
+  PLIV_file_expose_EV(o.holder.area, nullptr, &ev, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_X11_REDRAW_VERB");
+  EXPECT_NE(err.find("-- PLIV_surfcont_expose_EV\n-- C2 evt: MapNotify\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("-- PLIV_file_expose_EV\n-- SC file: UnmapNotify\n"), std::string::npos) << err;
+}
+
 TEST(Controllers, PagesSwitchAndRefuseNumbersOutOfRange) {
   ORNU_REQUIRE_DISPLAY();
   Objects o(true);
