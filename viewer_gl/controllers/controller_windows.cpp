@@ -46,6 +46,7 @@
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/view/standard_views.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
@@ -53,6 +54,7 @@
 #include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/masks/tract_masks_button.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/windows/controller_menus.h"
@@ -841,7 +843,11 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   place_beside(c, viewer_top);
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
+  PLIV_Init_SurfCont_CrossHair(ado);
   PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
+  // The controller's windows may have taken the GL context: the next
+  // redisplay binds the viewer's again.
+  PLIV_set_redisplay_flag();
   return true;
 }
 
