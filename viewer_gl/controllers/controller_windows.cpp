@@ -24,6 +24,7 @@
 #include "runtime/ni_memory.h"
 #include "runtime/pliv_env.h"
 #include "runtime/string_fields.h"
+#include "runtime/trace.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
@@ -58,6 +59,7 @@
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/menu_builder.h"
 #include "viewer_gl/wiring/window_placement.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
@@ -1104,7 +1106,21 @@ int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
   }
   if (menu == nullptr) {
     PLIV_report_printed(MLK_Notice, FuncName, kModule, __LINE__, "NULL widget struct");
+    DBG_traceback();
     return 0;
+  }
+  if (menu->mw_type == PLIV_MENU_ARROW_FIELD) {
+    // The arrow field in place of a long menu counts its items from 0.
+    auto *af = static_cast<PLIV_ARROW_FIELD *>(menu->af);
+    if (af == nullptr || af->text_field == nullptr) {
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Null AF for arrow field menu!");
+      return 0;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", i - 1);
+    XtVaSetValues(af->text_field, XmNvalue, text, nullptr);
+    af->value = static_cast<float>(i - 1);
+    return 1;
   }
   if (menu->mw != nullptr && i < menu->N_mw && menu->mw[i] != nullptr && menu->mw[0] != nullptr)
     XtVaSetValues(W(menu->mw[0]), XmNmenuHistory, W(menu->mw[i]), nullptr);

@@ -14,6 +14,7 @@
 #include "viewer/common_fields_info.h"
 #include "viewer/engine/engine.h"
 #include "viewer/controllers/menu_widget.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/windows/controller_menus.h"
 #include "viewer_gl/windows/menu_builder.h"
@@ -111,6 +112,18 @@ TEST(MenuBuilder, SlotsLabelsTypesAndArrowFields) {
       char *text = XmTextFieldGetString(af->text_field);
       EXPECT_STREQ(text, "199");
       XtFree(text);
+      // Setting item 6 of the menu shows index 5 in the field.
+      EXPECT_EQ(PLIV_Set_Menu_Widget(mw, 6), 1);
+      EXPECT_EQ(af->value, 5.0f);
+      text = XmTextFieldGetString(af->text_field);
+      EXPECT_STREQ(text, "5");
+      XtFree(text);
+      void *kept = mw->af;
+      mw->af = nullptr;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(PLIV_Set_Menu_Widget(mw, 2), 0);
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("Null AF for arrow field menu!"), std::string::npos);
+      mw->af = kept;
     }
     if (mw->mw[0] != nullptr) XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
     mw->mw[0] = nullptr;
