@@ -11,10 +11,16 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/report.h"
+#include "surface/colour/colour_database.h"
+#include "surface/colour/colour_listings.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_info.h"
 #include "surface/stats/group_correlation_link.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/callbacks.h"
+#include "viewer/upcalls.h"
 #include "viewer/objects/display_objects_info.h"
+#include "viewer/view/transforms.h"
 
 namespace {
 
@@ -77,10 +83,9 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
             "program.");
         continue;
       }
-      const char *label = dset->ngr != nullptr ? NI_get_attribute(dset->ngr, "label") : nullptr;
-      const char *id = PLIV_ngr_id(dset->ngr);
-      add(s, "\nDset %s, id %s, file %s\n", label != nullptr ? label : "(no label)", id != nullptr ? id : "NULL",
-          PLIV_ngr_filename(dset->ngr));
+      char *info = PLIV_DsetInfo(const_cast<PLIV_DSET *>(dset), 0);
+      add(s, "\n%s\n", info != nullptr ? info : "");
+      std::free(info);
     }
   } else {
     add(s, "NULL DsetList\n");
@@ -88,27 +93,30 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
   s += "PLIV's list of environment variables:\n";
   take(s, PLIV_env_list_help(0, 2));
   s += "\n";
-  if (cf->ColorDatabase != nullptr)
-    s += "   Colormaps:\n\n";  // listed by the colour database module
-  else
+  if (const PLIV_ORNU_COLORS *db = cf->ColorDatabase) {
+    s += "   Colormaps:\n";
+    take(s, PLIV_ColorMapVec_Info(db->CMv, db->N_maps, detail));
+    s += "\n";
+  } else {
     s += "   No Colormaps.\n";
-  if (cf->XformList == nullptr)
-    s += "NULL Overlay Xforms List\n";
-  else
-    add(s, "%d Overlay Xforms in list.\n", cf->XformList->size);
+  }
+  take(s, PLIV_Xforms_Info(cf->XformList, detail));
   s += "\n";
-  if (cf->CallbackList == nullptr)
-    s += "NULL Callbacks List\n";
-  else
-    add(s, "%d Callbacks in list.\n", cf->CallbackList->size);
+  take(s, PLIV_Callbacks_Info(cf->CallbackList, detail));
   s += "\n";
   add(s, "Pointer last seen in viewer: %d\n", cf->PointerLastInViewer);
-  s += PLIV_GAVCOR_set() != nullptr ? "Group-correlation set-up present\n" : "NULL group-correlation set-up\n";
+  // The group-correlation set-up is kept by its link, not by this record.
+  take(s, PLIV_GAVSET_Info(PLIV_GAVCOR_set(), 0));
   s += "\n";
   add(s, "autorecord: %s\n",
       cf->autorecord != nullptr && cf->autorecord->FullName != nullptr ? cf->autorecord->FullName : "NULL");
   add(s, "SaveList: %d elements\n", list_size(cf->SaveList));
-  s += "Documented Widgets:\nNULL";
+  // The widget-help registry belongs to the drawing library, which hands
+  // its text up.
+  char *widgets = PLIV_viewer_upcalls().widget_help_text ? PLIV_viewer_upcalls().widget_help_text() : nullptr;
+  s += "Documented Widgets:\n";
+  s += widgets != nullptr ? widgets : "NULL";
+  std::free(widgets);
   (void)detail;
   return ::strdup(s.c_str());
 }

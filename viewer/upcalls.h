@@ -105,6 +105,9 @@ typedef struct {
   // the controllers counted for one shared window (PLIV_ADOs_WithSurfCont).
   // Unset: no limit.
   int (*shared_notebook_last_page)(void);
+  // The text of the widget-help registry (new, caller frees), for the
+  // common-fields report.  Unset or null: the report shows "NULL".
+  char *(*widget_help_text)(void);
   // Refreshes a callback's target surface after a run.  Unset: the target
   // is not refreshed.
   PLIV_CallbackRefreshRoutine callback_refresh;

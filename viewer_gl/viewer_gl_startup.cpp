@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstring>
+
 #include "plot/memplot_rgb.h"
 #include "surface/upcalls.h"
 #include "viewer/controllers/scrolled_list.h"
@@ -21,6 +23,7 @@
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
@@ -158,6 +161,7 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
   vu.controller_on_screen = controller_on_screen;
   vu.shared_notebook_last_page = shared_notebook_last_page;
+  vu.widget_help_text = [] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); };
   PLIV_install_viewer_upcalls(vu);
   // The cross-hair fields of every controller window.
   PLIV_ControllerPanelHooks panel_hooks{};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/trace.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
@@ -169,6 +170,7 @@ bool PLIV_EmptyColorList(PLIV_SurfaceViewer *sv, const char *idcode) {
   if (i < 0) {
     PLIV_SL_Err("item %s (%s) was not found, this should not be.\n", idcode, PLIV_DO_dbg_info(idcode));
     PLIV_SL_Note("Whence the unfound");
+    DBG_print_stack(stderr);
     return false;
   }
   PLIV_Free_ColorList(sv->ColList[i]);

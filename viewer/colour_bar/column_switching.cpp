@@ -207,9 +207,14 @@ int PLIV_SwitchColPlaneIntensity_one(void *ado, PLIV_OVERLAYS *P, int c, int set
     default: break;
   }
   if (linked >= 0) {
+    // Clusters are made on the threshold column: a new one is marked for
+    // recomputing, as the threshold switch marks it.
     if (linked != O->tind && O->Clusterize) O->RecomputeClust = 1;
     O->tind = linked;
-    if (P == Q && !threshold_follow_up(ado, K, P, FuncName)) return 0;
+    // The statistic link refreshes the panel only where there is a
+    // threshold selector to show the column.
+    const bool follow = P == Q && (Q->LinkMode != PLIV_LINK_STAT || K->SwitchThrMenu != nullptr);
+    if (follow && !threshold_follow_up(ado, K, P, FuncName)) return 0;
   }
   PLIV_CB_InitRangeTable(ado, 0);
   PLIV_CB_UpdateLabelField(ado);

@@ -223,6 +223,14 @@ bool PLIV_AlphaOpacityFalloffToggled(void *ado, bool on) {
     PLIV_S_Warn("Variable opacity does not work for this object type.");
     return false;
   }
+  if (PLIV_ADO_Cont(ado) == nullptr) {
+    PLIV_S_Warn("cb_AOFTT: no container");
+    return false;
+  }
+  if (PLIV_ADO_CurColPlane(ado) == nullptr) {
+    PLIV_S_Warn("cb_AOFTT: no ColPlane");
+    return false;
+  }
   return toggled(ado, on, PLIV_cb_AlphaOpacityFalloff_tb_toggledForSurfaceObject, falloff_worker, "variable opacity",
                  FuncName);
 }

@@ -50,3 +50,11 @@ PLIV_ScrolledList *PLIV_FreeScrolledList(PLIV_ScrolledList *SL) {
   std::free(SL);
   return nullptr;
 }
+
+bool PLIV_UpdateScrolledListData(PLIV_ScrolledList *SL, void *default_data, void *select_data, void *close_data) {
+  if (SL == nullptr) return false;
+  if (default_data != nullptr) SL->OnDefaultData = default_data;
+  if (select_data != nullptr) SL->OnSelectData = select_data;
+  if (close_data != nullptr) SL->OnCloseData = close_data;
+  return true;
+}

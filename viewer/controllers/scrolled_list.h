@@ -46,3 +46,7 @@ PLIV_ScrolledList *PLIV_AllocateScrolledList(const char *label, int policy, bool
 // Releases the label, the entries and the record, never the widgets.  Null
 // accepted; returns null.
 PLIV_ScrolledList *PLIV_FreeScrolledList(PLIV_ScrolledList *SL);
+// Points the list's default-action, selection and close callbacks at new
+// client data; a null datum leaves that callback's data as it was.  False
+// for a null list.
+bool PLIV_UpdateScrolledListData(PLIV_ScrolledList *SL, void *default_data, void *select_data, void *close_data);

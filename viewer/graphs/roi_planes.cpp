@@ -54,7 +54,8 @@ const char *roi_map_name(const char *FuncName) {
   if (v == nullptr) return name.c_str();
   for (const Renamed &r : renamed)
     if (std::strcmp(v, r.old_name) == 0) {
-      if (!noticed++) PLIV_S_Note("%s colormap is now %s\nTo use old %s, use %s\n", r.old_name, r.new_name, r.old_name, r.old_map);
+      if (!noticed++)
+        PLIV_S_Note("%s colormap is now %s\nTo use old %s, use %s", r.old_name, r.new_name, r.old_name, r.old_map);
       name = r.new_name;
       return name.c_str();
     }

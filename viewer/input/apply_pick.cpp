@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/trace.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/command_lists.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
@@ -151,6 +153,8 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
   if (sv == nullptr || PRp == nullptr || *PRp == nullptr) {
     PLIV_SL_Err("NULL input %p %p %p", static_cast<void *>(sv), static_cast<void *>(PRp),
                 PRp ? static_cast<void *>(*PRp) : nullptr);
+    PLIV_S_Note("PR application");
+    DBG_traceback();
     return -1;
   }
   const char *id = (*PRp)->ado_idcode_str;

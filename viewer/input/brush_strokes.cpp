@@ -295,27 +295,32 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
       break;
     }
     default:
-      // An ROI of a type outside 0..2: nothing to push.
+      // An ROI of a type outside 0..2: nothing to push; the ROI's planes
+      // are still repainted.
       std::fprintf(stderr, "Error %s: Why are you doing this to me ?.\n", FuncName);
-      return ROI;
+      break;
   }
 
-  d->action = action;
-  PLIV_ROI_ACTION_DATA *ad = PLIV_NewROIActionData(d, ROI);
-  DListElmt *pos = ad ? PLIV_PushActionStack(ROI->ActionStack, ROI->StackPos, routine, ad, PLIV_DestroyROIActionData)
-                      : nullptr;
-  if (pos == nullptr) {
-    std::fprintf(stderr, "Error %s: Failed in PLIV_PushActionStack.\n", FuncName);
-    if (ad)
-      PLIV_DestroyROIActionData(ad);
-    else
-      PLIV_FreeROIDatum(d);
-    return ROI;
+  if (routine == nullptr) {
+    std::fprintf(stderr, "Error %s: Why are you doing this to me ??.\n", FuncName);
+  } else {
+    d->action = action;
+    PLIV_ROI_ACTION_DATA *ad = PLIV_NewROIActionData(d, ROI);
+    DListElmt *pos = ad ? PLIV_PushActionStack(ROI->ActionStack, ROI->StackPos, routine, ad, PLIV_DestroyROIActionData)
+                        : nullptr;
+    if (pos == nullptr) {
+      std::fprintf(stderr, "Error %s: Failed in PLIV_PushActionStack.\n", FuncName);
+      if (ad)
+        PLIV_DestroyROIActionData(ad);
+      else
+        PLIV_FreeROIDatum(d);
+      return ROI;
+    }
+    ROI->StackPos = pos;
+    const int what_dist = stroke_hooks().what_dist ? stroke_hooks().what_dist() : 0;
+    if ((action == 1 || action == 3) && (what_dist == 2 || what_dist == 3))
+      PLIV_ReportDrawnROIDatumLength(SO, d, nullptr, what_dist);
   }
-  ROI->StackPos = pos;
-  const int what_dist = stroke_hooks().what_dist ? stroke_hooks().what_dist() : 0;
-  if ((action == 1 || action == 3) && (what_dist == 2 || what_dist == 3))
-    PLIV_ReportDrawnROIDatumLength(SO, d, nullptr, what_dist);
 
   if (stroke_hooks().paint_roi_planes && !stroke_hooks().paint_roi_planes(SO)) {
     PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");

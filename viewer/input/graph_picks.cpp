@@ -175,6 +175,11 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
   auto *GLDO = static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[iDO].OP);
   if (GLDO == nullptr || GLDO->variant == nullptr || std::strcmp(GLDO->variant, "GMATRIX") != 0) return nullptr;
   PLIV_DSET *dset = PLIV_find_GLDO_Dset(GLDO);
+  if (dset == nullptr) {
+    // Without its dataset the link has no frame to intersect either.
+    PLIV_INPUT_PRINT_ERR("No dset for GLDO?");
+    return nullptr;
+  }
   PLIV_GRAPH_AUX *G = graph_record(dset);
   if (G == nullptr || G->FrameSO == nullptr || G->nido == nullptr) {
     char text[128];

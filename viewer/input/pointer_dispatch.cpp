@@ -6,6 +6,7 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
@@ -291,7 +292,10 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     }
   }
   if (draws && (surface_hit || g_state.double_click)) {
-    if (!PLIV_CreateBrushStroke(sv)) return;
+    if (!PLIV_CreateBrushStroke(sv)) {
+      PLIV_RegisterMessage(PLIV_message_log(), "Failed to create BrushStroke.", FuncName, MLK_Error, MLA_PopUp);
+      return;
+    }
     PLIV_AddToBrushStroke(sv, e->x, e->y, sv->Pick0, sv->Pick1, 1);
   }
   if (sv->SelAdoList && sv->SelAdoList->size > 0) {
@@ -337,20 +341,31 @@ void press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
 }
 
 void selection_end(PLIV_SurfaceViewer *sv) {
-  if (!draw_roi_mode() || sv->BS == nullptr) return;
-  PLIV_DrawnROI *roi = PLIV_ProcessBrushStroke(sv, g_state.double_click ? 3 : 2);
-  PLIV_ClearBrushStroke(sv);
-  if (roi == nullptr) return;
-  DList *list = PLIV_CreateList();
-  EngineData *ED = list ? PLIV_InitializeEngineListData(SE_RedisplayNow_AllOtherVisible) : nullptr;
-  if (ED && !PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_PlivWidget, sv, false, SEI_AtTail,
-                                             nullptr)) {
-    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
-    PLIV_FreeEngineListData(ED);
+  if (draw_roi_mode() && sv->BS != nullptr) {
+    PLIV_DrawnROI *roi = PLIV_ProcessBrushStroke(sv, g_state.double_click ? 3 : 2);
+    PLIV_ClearBrushStroke(sv);
+    if (roi != nullptr) {
+      DList *list = PLIV_CreateList();
+      EngineData *ED = list ? PLIV_InitializeEngineListData(SE_RedisplayNow_AllOtherVisible) : nullptr;
+      if (ED && !PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_PlivWidget, sv, false, SEI_AtTail,
+                                                 nullptr)) {
+        std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+        PLIV_FreeEngineListData(ED);
+      }
+      if (list) PLIV_Engine(&list);
+      sv->ResetGLStateVariables = 1;
+      redraw_now(sv);
+    }
   }
-  if (list) PLIV_Engine(&list);
-  sv->ResetGLStateVariables = 1;
-  redraw_now(sv);
+  // The controller that shows what was selected follows the selection.
+  if (sv->Focus_DO_ID > 0) {
+    PLIV_X_SurfCont *masks = PLIVg_CF && PLIVg_CF->X ? PLIVg_CF->X->AllMaskCont : nullptr;
+    if (masks != nullptr && hooks().mask_page_shown && hooks().mask_page_shown()) {
+      if (!PLIV_InitMasksTable(masks)) PLIV_INPUT_PRINT_ERR("Failed to initialize mask table");
+    } else if (void *ado = PLIV_SV_Focus_ADO(sv); ado != nullptr && PLIV_ADO_Cont_Window(ado)) {
+      if (hooks().init_controller_params) hooks().init_controller_params(ado);
+    }
+  }
 }
 
 void release(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {

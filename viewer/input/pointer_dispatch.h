@@ -43,6 +43,11 @@ typedef struct {
   bool (*clip_plane_mode)(float *scroll_inc);
   // Rings the bell.  Null: silent.
   void (*bell)(PLIV_SurfaceViewer *sv);
+  // After a selection: true when the mask controller's page is the shown
+  // page of the shared controller window; and the refresh of the parameter
+  // fields of an object's controller.  Null: neither is refreshed.
+  bool (*mask_page_shown)(void);
+  void (*init_controller_params)(void *ado);
 } PLIV_PointerInputHooks;
 // The hooks are the member pointer_input of the viewer upcall table
 // (viewer/upcalls.h).

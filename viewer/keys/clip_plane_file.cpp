@@ -258,6 +258,8 @@ std::string PLIV_ClipPlane_DefaultName(const char *dir) {
   std::tm tm{};
   localtime_r(&now, &tm);
   char buf[64];
+  // Two digits for month, day, hour and minute: without them different
+  // dates give the same name (1 November and 11 January).
   std::snprintf(buf, sizeof buf, "clippingPlane%04d%02d%02d-%02d%02d.zarl.vvs", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min);
   return std::string(dir != nullptr ? dir : ".") + "/" + buf;

@@ -296,7 +296,8 @@ int PLIV_C_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     }
     if (verbose(2)) std::fprintf(stderr, "### PLIV_C_Key: toggleClippingPlaneMode\n");
     PLIV_ClipPlane_Mode(sv, &s.lastShownPlane);
-    PLIV_ClipPlane_Axis(sv);
+    if (verbose(2)) std::fprintf(stderr, "### axisObject = %p\n", static_cast<void *>(s.clipAxisObject));
+    if (s.clipAxisObject == nullptr) PLIV_ClipPlane_Axis(sv);
     if (!clipInitDone) {
       clipInitDone = true;
       if (PLIV_Numeral_Key(sv, "0", callmode) == 0)

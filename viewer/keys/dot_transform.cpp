@@ -204,7 +204,7 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
     return 1;
   }
   if (columns(dset) < 3) {
-    say(MLK_Warning, __LINE__, "Need at least 3 values per node.\nNothing to dot.", callmode);
+    say(MLK_Warning, __LINE__, "Need more than 3 values per node.\nNothing to dot.", callmode);
     return 1;
   }
   PLIV_Xform *xf = PLIV_NewXform("Dot", id, so->idcode_str);

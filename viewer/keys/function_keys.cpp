@@ -195,48 +195,63 @@ int PLIV_F11_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, 
 
 int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   F_CHECK(12);
+  static const char kReport[] = "__PLIV.speedtest.txt";
   const bool interactive = PLIV_KeyIsInteractive(callmode);
   std::FILE *report = nullptr;
-  if (!interactive) {
+  if (callmode != nullptr && std::strcmp(callmode, "pelvane") == 0) {
     // The report file is never replaced: a run that finds one keeps it.
-    report = std::fopen("__PLIV.speedtest.txt", "wx");
+    report = std::fopen(kReport, "wx");
     if (report == nullptr)
-      std::fprintf(stderr, "Error %s: __PLIV.speedtest.txt exists or cannot be made; not written.\n", FuncName);
+      std::fprintf(stderr, "Error %s: %s exists or cannot be made; not written.\n", FuncName, kReport);
   }
-  int ids[PLIV_MAX_REGISTERED_DO];
-  const int n = PLIV_VisibleSOs(sv, PLIVg_DOv, ids, 0);
-  long nodes = 0, tris = 0;
+  std::string text;
+  const float kept = sv->light0_position[2];
+  PLIV_KeyNotice(FuncName, __LINE__, "Timing Display speed\n(20 displays): \n", interactive);
+  if (report != nullptr) std::fprintf(report, "Timing Display speed (20 displays):\n");
+  auto set_light = [sv] {
+    if (PLIV_viewer_parts()->set_light0_position != nullptr)
+      PLIV_viewer_parts()->set_light0_position(sv->light0_position);
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    std::printf("%d\t", i);
+    std::fflush(stdout);
+    // The light flips on every drawing, so no two drawings are alike.
+    sv->light0_position[2] = -sv->light0_position[2];
+    set_light();
+    PLIV_Key_RedisplayNow(sv);
+  }
+  std::printf("\n");
+  double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  sv->light0_position[2] = kept;
+  set_light();
+  PLIV_Key_PostRedisplay(sv);
+  if (t <= 0) t = 1e-6;  // a clock that did not move
+  char line[256];
+  std::snprintf(line, sizeof line, "Elapsed time: %f seconds.\n%.2f displays/second.\n", t, 20 / t);
+  text += line;
+  std::vector<int> ids(static_cast<size_t>(PLIVg_N_DOv > 0 ? PLIVg_N_DOv : 1));
+  const int n = PLIV_VisibleSOs(sv, PLIVg_DOv, ids.data(), 0);
+  double nodes = 0, tris = 0;
   for (int i = 0; i < n; ++i) {
     const auto *so = static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[ids[i]].OP);
     nodes += so->N_Node;
     tris += so->N_FaceSet;
   }
-  const float saved_light[4] = {sv->light0_position[0], sv->light0_position[1], sv->light0_position[2],
-                                sv->light0_position[3]};
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < 20; ++i) {
-    std::fprintf(stderr, "%d\t", i);
-    PLIV_Key_RedisplayNow(sv);
+  if (n != 0) {
+    std::snprintf(line, sizeof line, "In Polymode %d, rendered \n%.2f Ktri/sec %.2f Kpnt/sec.\n", sv->PolyMode,
+                  tris / 1000 / t, nodes / 1000 / t);
+    text += line;
   }
-  std::fprintf(stderr, "\n");
-  double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::memcpy(sv->light0_position, saved_light, sizeof saved_light);
-  char text[512];
-  if (t <= 0) t = 1e-6;  // a clock that did not move
-  if (n > 0)
-    std::snprintf(text, sizeof text,
-                  "Elapsed time: %f seconds.\n%.2f displays/second.\n%ld nodes, %ld triangles, PolyMode %d.\n"
-                  "%.2f Knodes/sec %.2f Ktri/sec",
-                  t, 20 / t, nodes, tris, sv->PolyMode, nodes * 20 / 1000.0 / t, tris * 20 / 1000.0 / t);
-  else
-    std::snprintf(text, sizeof text, "Elapsed time: %f seconds.\n%.2f displays/second.", t, 20 / t);
-  PLIV_KeyNotice(FuncName, __LINE__, text, interactive);
+  PLIV_KeyNotice(FuncName, __LINE__, text.c_str(), interactive);
   if (report != nullptr) {
-    std::fprintf(report, "%s\n", text);
-    if (std::fclose(report) == 0)
-      std::fprintf(stderr, "Timing results written to file: %s\n", "__PLIV.speedtest.txt");
-    else
-      std::fprintf(stderr, "Error %s: Failed to write __PLIV.speedtest.txt\n", FuncName);
+    std::fprintf(report, "%s\n", text.c_str());
+    if (std::fclose(report) == 0) {
+      std::snprintf(line, sizeof line, "Timing results written to file: %s", kReport);
+      PLIV_KeyNotice(FuncName, __LINE__, line, false);
+    } else {
+      std::fprintf(stderr, "Error %s: Failed to write %s\n", FuncName, kReport);
+    }
   }
   return 1;
 }

@@ -156,6 +156,8 @@ bool PLIV_SaveXformPreProcDsets(PLIV_Xform *xf, const char *prefix) {
       return false;
     }
     const std::string name = std::string(prefix ? prefix : "") + safe_component(NI_get_attribute(d->ngr, "label"));
+    // Written without replacing an existing file (the overwrite rule of all
+    // writers), so the failure names the file and says why.
     char *written = PLIV_WriteDset_PreserveID(name.c_str(), pp, PLIV_BINARY_ZARL, 0, 1);
     if (written) {
       std::fprintf(stderr, "Saved %s\n", written);

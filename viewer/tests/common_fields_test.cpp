@@ -328,7 +328,8 @@ TEST(CommonFieldsReport, SectionsAndMissingParts) {
         "   Available Groups: 2\n      Group[0]: ANY\n      Group[1]: subj1\n", "   PointerSize = 8\n",
         "DsetList (Allow Replacement = 1):\n", "PLIV's list of environment variables:\n",
         "   PLIV_DsetColorMap = bgyr64\n", "   No Colormaps.\n", "Pointer last seen in viewer: -1\n",
-        "autorecord: ", "/autorecord\n", "SaveList: 0 elements\n"})
+        "autorecord: ", "/autorecord\n", "SaveList: 0 elements\n", "0 Overlay Xforms in list.\n",
+        "0 Callbacks in list.\n", "   GAVCORR-setup: NULL\n"})
     EXPECT_NE(text.find(piece), std::string::npos) << piece;
   // the ten links of the shared link table
   size_t n = 0;

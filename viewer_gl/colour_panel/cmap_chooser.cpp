@@ -102,7 +102,8 @@ bool PLIV_CmapSelectList(void *ado, int refresh, int bring_up) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   PLIV_ScrolledList *&slot = chooser_slot();
   if (slot != nullptr) {
-    if (ado != nullptr) slot->OnSelectData = slot->OnDefaultData = ado;
+    if (ado != nullptr && (ado != slot->OnDefaultData || ado != slot->OnSelectData))
+      PLIV_UpdateScrolledListData(slot, ado, ado, nullptr);
   } else {
     if (c == nullptr || PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return false;
     slot = PLIV_AllocateScrolledList("Switch Cmap", 1, false, false, static_cast<PLIV_TableWidget>(c->TLS), 6, 125,

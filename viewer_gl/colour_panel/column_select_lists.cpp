@@ -91,7 +91,7 @@ bool PLIV_DsetColSelectList(void *ado, int kind, int refresh, int bring_up) {
   auto *SL = static_cast<PLIV_ScrolledList *>(rec->lw);
   bool reassemble = true;
   if (SL) {
-    SL->OnSelectData = SL->OnDefaultData = ado;
+    if (ado != SL->OnDefaultData || ado != SL->OnSelectData) PLIV_UpdateScrolledListData(SL, ado, ado, nullptr);
     const char *id = plane && plane->dset_link ? PLIV_sdset_id(plane->dset_link) : nullptr;
     if (!refresh && SL->Entries && SL->Entries->Content_idcode && id && strcmp(SL->Entries->Content_idcode, id) == 0)
       reassemble = false;

@@ -142,6 +142,9 @@ const HelpEntry *find(const char *what) {
 
 std::string PLIV_MappingHelpName(void *ado, const char *what) {
   const int kind = ado != nullptr ? *static_cast<int *>(ado) : 0;
+  // The colour-map menu is named for surfaces, volumes and graphs only.
+  if (std::strcmp(what, "Cmp") == 0 && kind != kSurface && kind != kVolume && kind != kGraphLink)
+    return "WhatIsThisFor->Cmp";
   const char *W = PLIV_do_type_2_contwname(kind);
   const char *M = kind == kGraphLink ? "GDset_Mapping" : "Dset_Mapping";
   char name[63];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "runtime/string_fields.h"
+#include "runtime/trace.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/surface_object.h"
@@ -185,6 +186,8 @@ int PLIV_Init_SurfCont_SurfParam_ADO(void *ado) {
   if (pt != t && !(t == GRAPH_LINK_type && pt == GDSET_type)) {
     PLIV_S_Err("Type mismatch: oado is %d (%s), ado is %d (%s)", pt, PLIV_ObjectTypeCode2ObjectTypeName(pt), t,
                PLIV_ObjectTypeCode2ObjectTypeName(t));
+    PLIV_S_Note("DO type mismatch");
+    DBG_traceback();
     return 0;
   }
   if (!PLIV_SurfCont_SetcurDOp(c, ado)) {

@@ -97,6 +97,20 @@ void text_modified_CB(Widget, XtPointer client, XtPointer) {
   if (it != arrow_states().end()) it->second.modified = true;
 }
 
+// The wheel over the text of a numeric field steps its value as the arrows
+// do (button 4 up, button 5 down).
+void text_pressed_EV(Widget, XtPointer client, XEvent *ev, Boolean *) {
+  auto *AF = static_cast<PLIV_ARROW_TEXT_FIELD *>(client);
+  auto it = arrow_states().find(AF);
+  if (ev == nullptr || ev->type != ButtonPress || it == arrow_states().end()) return;
+  const PLIV_ArrowFieldSettings &s = it->second.settings;
+  if (s.value_type != 2 && s.value_type != 3) return;
+  if (ev->xbutton.button != Button4 && ev->xbutton.button != Button5) return;
+  const float sign = ev->xbutton.button == Button4 ? 1.0f : -1.0f;
+  AF->value = bounded(s, AF->value + sign * s.step, true);
+  changed_by_user(AF, s);
+}
+
 // Leaving the text field after an edit applies the text as Return does.
 void text_left_EV(Widget w, XtPointer client, XEvent *ev, Boolean *) {
   auto it = arrow_states().find(static_cast<PLIV_ARROW_TEXT_FIELD *>(client));
@@ -238,8 +252,12 @@ void PLIV_CreateContArrowField(Widget parent, const char *label, float initial, 
   XtAddCallback(text, XmNactivateCallback, text_CB, AF);
   XtAddCallback(text, XmNmodifyVerifyCallback, text_modified_CB, AF);
   XtInsertEventHandler(text, LeaveWindowMask, False, text_left_EV, AF, XtListHead);
+  XtInsertEventHandler(text, ButtonPressMask, False, text_pressed_EV, AF, XtListHead);
   XtAddCallback(rc, XmNdestroyCallback, forget_arrow_CB, AF);
   PLIV_Register_Widget_Help(lab, PLIV_HELP_WIDGET, help_name, hint, help);
+  // The parts have help entries of their own, as every arrow field's (the
+  // label's own entry above stays under the field's name).
+  PLIV_Register_ArrowField_Help(help_name, nullptr, up, down, text, settings.value_type, hint, help);
   XtManageChild(rc);
 }
 

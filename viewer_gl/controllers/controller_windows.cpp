@@ -19,8 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "markup/ni_element.h"
+#include "runtime/environ.h"
+#include "runtime/ni_memory.h"
 #include "runtime/pliv_env.h"
 #include "runtime/string_fields.h"
+#include "runtime/trace.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
@@ -35,6 +39,7 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/records/auxiliary_records.h"
@@ -42,6 +47,7 @@
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/view/standard_views.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/table_widget.h"
@@ -49,9 +55,11 @@
 #include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/masks/tract_masks_button.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/menu_builder.h"
 #include "viewer_gl/wiring/window_placement.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
@@ -68,7 +76,7 @@ Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 // The controller's help prefix and the words of its window.
 struct Kind {
   const char *cont;        // help-name prefix
-  const char *what;        // "Surface", ...: the close hint
+  const char *what;        // "Surface", ...
   const char *properties;  // properties frame title
   const char *props_key;   // its help-name part
   const char *summary_widget;
@@ -76,17 +84,33 @@ struct Kind {
   const char *dset_key;
   const char *mapping;  // mapping frame title
   const char *mapping_key;
+  const char *close_hint;    // hint of "Close"
+  const char *cont_hint;     // hint of the controller's own help entry
+  const char *props_hint;    // hint of the properties frame
+  const char *xhair_hint;    // hint of the cross-hair frame
+  const char *mapping_hint;  // hint of the mapping frame
+  const char *switch_label;  // name of the object label of the shared controls
+  const char *more_hint;     // hint of the "more" button
 };
 
 const Kind kSurface = {"SurfCont",      "Surface",       "Surface Properties", "Surface_Properties", "dingel-1",
-                       "Dset Controls", "Dset_Controls", "Dset Mapping",       "Dset_Mapping"};
+                       "Dset Controls", "Dset_Controls", "Dset Mapping",       "Dset_Mapping",
+                       "Close Surface controller", "Surface Cont.", "Surface Properties", "Crosshair Information",
+                       "Dset Color Mapping", "dingel-2", "More info on Surface"};
 const Kind kGraph = {"GraphCont",      "Graph",          "Graph Dset Properties", "Graph_Dset_Properties", "dingel-3",
-                     "GDset Controls", "GDset_Controls", "GDset Mapping",         "GDset_Mapping"};
+                     "GDset Controls", "GDset_Controls", "GDset Mapping",         "GDset_Mapping",
+                     "Close Graph controller", "Graph Cont.", "Properties of graph dset", "Crosshair Information",
+                     "Control mapping of edge/cell values to color map", "dingel-4", "More info on Graph Dset"};
 const Kind kTract = {"TractCont",         "Tract",        "Tract Properties",
                      "Tract_Properties",  "hagel",        "Coloring Controls",
-                     "Coloring_Controls", "Dset Mapping", "Dset_Mapping"};
+                     "Coloring_Controls", "Dset Mapping", "Dset_Mapping",
+                     "Close Surface controller", "Network/Tracts Cont.", "Tract Properties",
+                     "Information at crosshair", "Tract Dset Color Mapping", "dingel-5",
+                     "More info on network of tracts"};
 const Kind kVolume = {"VolCont",       "Volume",        "Volume Properties", "Volume_Properties", "shagel",
-                      "Dset Controls", "Dset_Controls", "Dset Mapping",      "Dset_Mapping"};
+                      "Dset Controls", "Dset_Controls", "Dset Mapping",      "Dset_Mapping",
+                      "Close Surface controller", "Volume Cont.", "Volume Properties", "Information at crosshair",
+                      "Dset Color Mapping", "dingel-6", "More info on Volume"};
 
 std::string key(const Kind &k, const char *a, const char *b = nullptr) {
   std::string s = std::string(k.cont) + "->" + a;
@@ -205,13 +229,11 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   c->MainForm = form;
   Widget top = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, form, XmNpacking, XmPACK_TIGHT, XmNorientation,
                                 XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
-  const std::string close_hint = std::string("Close ") + k.what + " controller";
-  c->DispFrame = PLIV_CloseBhelp_Frame(top, PLIV_cb_closeSurfaceCont, ado, k.cont, close_hint.c_str(),
-                                       (close_hint + " window.\nCurrent settings are preserved\nwhen controller is "
-                                                     "reopened.\n")
-                                           .c_str(),
+  c->DispFrame = PLIV_CloseBhelp_Frame(top, PLIV_cb_closeSurfaceCont, ado, k.cont, k.close_hint,
+                                       "Close Surface controller window.\nCurrent settings are preserved\nwhen "
+                                       "controller is reopened.\n",
                                        nullptr, nullptr, nullptr, nullptr);
-  PLIV_Register_Widget_Help(W(c->DispFrame), 0, k.cont, (std::string(k.what) + " Cont.").c_str(), nullptr);
+  PLIV_Register_Widget_Help(W(c->DispFrame), 0, k.cont, k.cont_hint, nullptr);
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, nullptr);
   Widget columns = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, top, XmNpacking, XmPACK_TIGHT, XmNorientation,
                                     XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
@@ -221,7 +243,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
                             XmVERTICAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
   // Properties frame with the summary row.
   Widget rc = nullptr;
-  c->PropertiesFrame = PLIV_ControllerSection(*left, k.properties, key(k, k.props_key).c_str(), k.properties, &rc);
+  c->PropertiesFrame = PLIV_ControllerSection(*left, k.properties, key(k, k.props_key).c_str(), k.props_hint, &rc);
   Widget row = PLIV_ControllerRow(rc, 0);
   XmString s = XmStringCreateLtoR(const_cast<char *>(summary.c_str()), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
   c->SummaryLabel = XtVaCreateManagedWidget(k.summary_widget, xmLabelWidgetClass, row, XmNlabelString, s, nullptr);
@@ -231,7 +253,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
   void *cur = PLIV_SurfCont_GetcurDOp(c);
   c->MoreButton = make_button(row, "more", PLIV_cb_moreNelvost, cur, key(k, k.props_key, "more").c_str(),
-                              (std::string("More info on ") + k.what).c_str(),
+                              k.more_hint,
                               "Opens a dialog with detailed information about the object in geek speak.");
   XtVaSetValues(W(c->MoreButton), XmNuserData, cur, nullptr);
   XtManageChild(row);
@@ -239,13 +261,13 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   // Cross-hair and mapping frames, filled by their modules.
   Widget xrc = nullptr;
   c->XhairFrame =
-      PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), "Crosshair Information", &xrc);
+      PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), k.xhair_hint, &xrc);
   if (g_hooks.create_xhair_widgets != nullptr) g_hooks.create_xhair_widgets(xrc, ado);
   XtManageChild(xrc);
   XtManageChild(W(c->XhairFrame));
   Widget mrc = nullptr;
   c->DsetMapFrame =
-      PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), "Dset Color Mapping", &mrc);
+      PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), k.mapping_hint, &mrc);
   if (g_hooks.create_cmap_widgets != nullptr) g_hooks.create_cmap_widgets(mrc, ado);
   XtManageChild(mrc);
   XtManageChild(W(c->DsetMapFrame));
@@ -286,7 +308,7 @@ void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent,
 // Shared mode: "All Objs.", the "Switch" field and the object's name in the
 // "Disp. Cont." frame.
 void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
-  PLIV_ControllerSharedControls(c, ado, k.cont, "dingel-2", switch_page_CB, ado);
+  PLIV_ControllerSharedControls(c, ado, k.cont, k.switch_label, switch_page_CB, ado);
 }
 
 // Ends the properties frame and starts the dataset frame in left; its
@@ -310,8 +332,14 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
   XtManageChild(columns);
   XtManageChild(XtParent(columns));
   XtManageChild(W(c->MainForm));
-  if (KDX_x11_redraw_mode() != 0)
+  if (KDX_x11_redraw_mode() != 0) {
     XtInsertEventHandler(W(c->MainForm), StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) {
+      const int tp = PLIV_ADO_type(ado);
+      std::printf("-- Added event handler for PLIV %s controller resize\n",
+                  tp == GRAPH_LINK_type ? "graph" : tp == TRACT_type ? "tract" : tp == VO_type ? "volume" : "object");
+    }
+  }
   PLIV_ControllerShow(c, ado);
   auto *plane = PLIV_ADO_CurColPlane(ado);
   // A surface without planes of its own takes those of its local domain parent.
@@ -332,15 +360,20 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
 
 // Steps shared by every builder before any widget: the controller, its
 // current object and plane, and no window yet.
-PLIV_X_SurfCont *start_build(const char *FuncName, void *ado, PLIV_OVERLAYS **plane) {
+// The surface controller's message of a refused current object names no
+// object; the other kinds' messages name it.
+PLIV_X_SurfCont *start_build(const char *FuncName, void *ado, PLIV_OVERLAYS **plane, bool name_in_curdop = true) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  const char *label = PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL";
   if (c == nullptr) {
-    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get Controller for ado %s",
-                        PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get Controller for ado %s", label);
     return nullptr;
   }
   if (!PLIV_SurfCont_SetcurDOp(c, ado)) {
-    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to set curDOp");
+    if (name_in_curdop)
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to Set curDOp for %s", label);
+    else
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to set curDOp");
     return nullptr;
   }
   *plane = PLIV_ADO_CurColPlane(ado);
@@ -456,7 +489,7 @@ void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data) {
 void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont_SO"};
   PLIV_OVERLAYS *p = nullptr;
-  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
+  PLIV_X_SurfCont *c = start_build(FuncName, ado, &p, false);
   if (c == nullptr) return;
   if (PLIV_ADO_type(ado) != SO_type) {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "This function is only for SOs");
@@ -515,14 +548,34 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
 
 void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont_GLDO"};
+  if (ado == nullptr || PLIV_ADO_type(ado) != GRAPH_LINK_type) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                        "Calling me with (%s) other than SDSET_GRAPH_Link type,\nI don't like that, call me with GLDO",
+                        PLIV_ObjectTypeCode2ObjectTypeName(ado != nullptr ? PLIV_ADO_type(ado) : NOT_SET_type));
+    return;
+  }
+  if (PLIV_ADO_GSaux(ado) == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "No GSaux for ado %s",
+                        PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
+    return;
+  }
   PLIV_OVERLAYS *p = nullptr;
   PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
   if (c == nullptr) return;
   const Kind &k = kGraph;
   char summary[256];
+  // The summary names the graph dataset the link shows.
+  const PLIV_DSET *gdset = PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado));
+  const char *glabel = gdset != nullptr && gdset->ngr != nullptr ? NI_get_attribute(gdset->ngr, "label") : nullptr;
   const char *variant = PLIV_ADO_variant(ado);
-  std::snprintf(summary, sizeof summary, "%s \n%d edges, variant %s.", padded_label(ado, 27).c_str(),
-                PLIV_ADO_N_Datum(ado), variant ? variant : "");
+  if (glabel != nullptr) {
+    std::string padded(glabel);
+    padded.resize(27, ' ');
+    std::snprintf(summary, sizeof summary, "%s \n%d edges, variant %s.", padded.c_str(), PLIV_ADO_N_Datum(ado),
+                  variant ? variant : "");
+  } else {
+    std::snprintf(summary, sizeof summary, "???\n%d edges.", PLIV_ADO_N_Datum(ado));
+  }
   Widget left = nullptr, right = nullptr, props = nullptr;
   const std::string title = title_of(ado, (std::string(PLIV_ObjectKind_Label(ado)) + " Dset Controller").c_str());
   Widget columns = build_skeleton(w, ado, c, k, title, summary, &left, &right, &props);
@@ -544,7 +597,9 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                            "Choose the sizing option for graph nodes.",
                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
-                            key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor for node radius", nullptr,
+                            key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor to apply to node radius.",
+                            "Gain to apply to node radius.\nThis multiplier is always applied to whatever\nradius "
+                            "value the node gets, whether is it constant\nor data derived.\n",
                             c->ArrowFields[PLIV_CONT_ARROW_NODE_RAD_GAIN]);
   PLIV_ControllerTableMenu(row, "Br", PLIV_DsetGmatBord_Menu, ado, key(k, k.dset_key, "Br").c_str(),
                            "Choose the partition ratio of matrix.",
@@ -571,7 +626,9 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                            "Choose the thickness option for graph edges.",
                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
   PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
-                            key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor for edge thickness", nullptr,
+                            key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor to apply to edge thickness.",
+                            "Gain to apply to edge thickness.\nThis multiplier is always applied to whatever\n"
+                            "thickness value the edge gets, whether is it constant\nor data derived.\n",
                             c->ArrowFields[PLIV_CONT_ARROW_EDGE_THICK_GAIN]);
   PLIV_ControllerTableMenu(row, "St", PLIV_DsetEdgeStip_Menu, ado, key(k, k.dset_key, "St").c_str(),
                            "Choose the stippling option for graph edges.",
@@ -582,9 +639,19 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
 
 void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont_TDO"};
+  if (ado == nullptr || PLIV_ADO_type(ado) != TRACT_type) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
+                        "Calling me with (%s) other than TRACT_type type,\nI don't like that, call me with TDO",
+                        PLIV_ObjectTypeCode2ObjectTypeName(ado != nullptr ? PLIV_ADO_type(ado) : NOT_SET_type));
+    return;
+  }
   PLIV_OVERLAYS *p = nullptr;
   PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
   if (c == nullptr) return;
+  if (PLIV_ADO_TSaux(ado) == nullptr) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to get TSaux");
+    return;
+  }
   const Kind &k = kTract;
   auto *TDO = static_cast<PLIV_TractDO *>(ado);
   const int B = TDO->net != nullptr ? TDO->net->N_bundles : -1;
@@ -778,7 +845,11 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   place_beside(c, viewer_top);
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
+  PLIV_Init_SurfCont_CrossHair(ado);
   PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
+  // The controller's windows may have taken the GL context: the next
+  // redisplay binds the viewer's again.
+  PLIV_set_redisplay_flag();
   return true;
 }
 
@@ -896,21 +967,39 @@ Widget PLIV_find_flagged_widget(Widget w) {
 void PLIV_surfcont_expose_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
   static bool busy = false;
   static int held_height = -1;
+  const bool verbose = ORNU_yesenv("ORNU_X11_REDRAW_VERB");
+  if (verbose) std::fprintf(stderr, "-- PLIV_surfcont_expose_EV\n");
   if (busy || ev == nullptr) return;
   busy = true;
   if (XtIsRealized(w)) {
     XEvent drop;
-    while (XCheckTypedWindowEvent(XtDisplay(w), XtWindow(w), ConfigureNotify, &drop)) {
+    for (int i = 1; XCheckTypedWindowEvent(XtDisplay(w), XtWindow(w), ConfigureNotify, &drop); ++i) {
+      if (verbose) std::fprintf(stderr, "waiting for events to clear - iteration %d\n", i);
+      NI_sleep(10);
     }
   }
-  if (ev->type == ConfigureNotify) {
-    int height = 0;
-    KDX_widget_geom(w, nullptr, &height, nullptr, nullptr);
-    if (held_height < 0)
-      held_height = height;
-    else
-      XtVaSetValues(w, XmNheight, static_cast<Dimension>(held_height), nullptr);
-    KDX_force_expose(w, 0);
+  switch (ev->type) {
+    case ConfigureNotify: {
+      int height = 0;
+      KDX_widget_geom(w, nullptr, &height, nullptr, nullptr);
+      if (held_height < 0) {
+        held_height = height;
+        if (verbose) std::fprintf(stderr, "-- SC: first hold height is %d\n", held_height);
+      } else {
+        XtVaSetValues(w, XmNheight, static_cast<Dimension>(held_height), nullptr);
+        if (verbose) std::fprintf(stderr, "-- SC: new height %d, reset to old %d\n", height, held_height);
+      }
+      if (verbose) std::fprintf(stderr, "-- ConfigureNotify event for resizing object controller2\n");
+      KDX_force_expose(w, 0);
+      break;
+    }
+    case DestroyNotify: if (verbose) std::fprintf(stderr, "-- C2 evt: DestroyNotify\n"); break;
+    case UnmapNotify: if (verbose) std::fprintf(stderr, "-- C2 evt: UnmapNotify\n"); break;
+    case MapNotify: if (verbose) std::fprintf(stderr, "-- C2 evt: MapNotify\n"); break;
+    case ReparentNotify: if (verbose) std::fprintf(stderr, "-- C2 evt: ReparentNotify\n"); break;
+    case GravityNotify: if (verbose) std::fprintf(stderr, "-- C2 evt: GravityNotify\n"); break;
+    case CirculateNotify: if (verbose) std::fprintf(stderr, "-- C2 evt: CirculateNotify\n"); break;
+    default: if (verbose) std::fprintf(stderr, "-- C2 evt: other\n"); break;
   }
   busy = false;
 }
@@ -1017,7 +1106,21 @@ int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
   }
   if (menu == nullptr) {
     PLIV_report_printed(MLK_Notice, FuncName, kModule, __LINE__, "NULL widget struct");
+    DBG_traceback();
     return 0;
+  }
+  if (menu->mw_type == PLIV_MENU_ARROW_FIELD) {
+    // The arrow field in place of a long menu counts its items from 0.
+    auto *af = static_cast<PLIV_ARROW_FIELD *>(menu->af);
+    if (af == nullptr || af->text_field == nullptr) {
+      PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Null AF for arrow field menu!");
+      return 0;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d", i - 1);
+    XtVaSetValues(af->text_field, XmNvalue, text, nullptr);
+    af->value = static_cast<float>(i - 1);
+    return 1;
   }
   if (menu->mw != nullptr && i < menu->N_mw && menu->mw[i] != nullptr && menu->mw[0] != nullptr)
     XtVaSetValues(W(menu->mw[0]), XmNmenuHistory, W(menu->mw[i]), nullptr);
@@ -1066,13 +1169,29 @@ void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer) {
 
 void PLIV_file_expose_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
   static bool busy = false;
+  const bool verbose = ORNU_yesenv("ORNU_X11_REDRAW_VERB");
+  if (verbose) std::fprintf(stderr, "-- PLIV_file_expose_EV\n");
   if (busy || ev == nullptr) return;
   busy = true;
   if (XtIsRealized(w)) {
     XEvent drop;
-    while (XCheckTypedWindowEvent(XtDisplay(w), XtWindow(w), ConfigureNotify, &drop)) {
-    }
+    for (int i = 1; XCheckTypedWindowEvent(XtDisplay(w), XtWindow(w), ConfigureNotify, &drop); ++i)
+      if (verbose) std::fprintf(stderr, "... waiting for events to clear - iteration %d ...\n", i);
   }
-  if (ev->type == ConfigureNotify) KDX_force_expose(w, 1);
+  const char *what = nullptr;
+  switch (ev->type) {
+    case ConfigureNotify:
+      KDX_force_expose(w, 1);
+      what = "ConfigureNotify event";
+      break;
+    case DestroyNotify: what = "DestroyNotify"; break;
+    case UnmapNotify: what = "UnmapNotify"; break;
+    case MapNotify: what = "MapNotify"; break;
+    case ReparentNotify: what = "ReparentNotify"; break;
+    case GravityNotify: what = "GravityNotify"; break;
+    case CirculateNotify: what = "CirculateNotify"; break;
+    default: what = "not ConfigureNotify event"; break;
+  }
+  if (verbose) std::fprintf(stderr, "-- SC file: %s\n", what);
   busy = false;
 }

@@ -64,19 +64,28 @@ void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy) {
   Widget list = SL->ListWidget;
   XmListDeleteAllItems(list);
   const int n = SL->Entries != nullptr ? SL->Entries->N_Entries : 0;
-  // All rows in one call: lists of many thousand columns stay quick.
+  // All rows in one call: lists of many thousand columns stay quick.  A
+  // list not kept sorted shows each entry above the ones before it (the
+  // last entry at the top); a sorted list shows its entries in their order.
   std::vector<XmString> items;
   items.reserve(static_cast<size_t>(n > 0 ? n : 0));
-  for (int i = 0; i < n; ++i)
+  for (int k = 0; k < n; ++k) {
+    const int i = SL->Sorted ? k : n - 1 - k;
     items.push_back(
         XmStringCreateLocalized(SL->Entries->Entries[i] ? SL->Entries->Entries[i] : const_cast<char *>("")));
+  }
   if (!items.empty()) XmListAddItemsUnselected(list, items.data(), n, 0);
   for (XmString s : items) XmStringFree(s);
+  // The row chosen last is selected again and scrolled into view.
+  if (SL->LastPosition >= 1 && SL->LastPosition <= n) {
+    XmListSelectPos(list, SL->LastPosition, False);
+    XmListSetBottomPos(list, SL->LastPosition);
+  }
   XtPopup(SL->ListShell, XtGrabNone);
   SL->Hidden = 0;
 }
 
-int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, const PLIV_ScrolledList *SL, bool *close) {
+int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, PLIV_ScrolledList *SL, bool *close) {
   static const char FuncName[] = {"PLIV_GetListIchoice"};
   if (close != nullptr) *close = false;
   if (SL == nullptr) {
@@ -86,6 +95,7 @@ int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, const PLIV_ScrolledList
   if (close != nullptr)
     *close = cbs == nullptr || (cbs->reason != XmCR_SINGLE_SELECT && cbs->reason != XmCR_BROWSE_SELECT);
   if (cbs == nullptr || cbs->item == nullptr) return -1;
+  SL->LastPosition = cbs->item_position;
   char *text = static_cast<char *>(
       XmStringUnparse(cbs->item, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
   int found = -1;

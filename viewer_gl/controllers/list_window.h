@@ -9,14 +9,15 @@
 #include <X11/Intrinsic.h>
 #include <Xm/List.h>
 
-// Shows SL's window with the texts of SL->Entries (made the first time next
-// to SL->PlaceRef's display); single or browse selections call OnSelect,
+// Shows SL's window with the texts of SL->Entries, the last entry at the top
+// unless SL is sorted (made the first time next to SL->PlaceRef's display); single or browse selections call OnSelect,
 // the default action (double click, Return) OnDefault, the window
 // manager's close OnClose.  Hidden becomes 0.  Nothing for a null list.
 void PLIV_CreateScrolledList(PLIV_ScrolledList *SL, Display *dpy);
 // The index among SL->Entries of the text a list callback chose, -1 when
 // none matches; *close is set unless the reason was a single or browse
-// selection.
-int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, const PLIV_ScrolledList *SL, bool *close);
+// selection.  The chosen item's position becomes SL->LastPosition, which
+// the next show selects and scrolls to.
+int PLIV_GetListIchoice(const XmListCallbackStruct *cbs, PLIV_ScrolledList *SL, bool *close);
 // Withdraws the window and sets Hidden to 1.
 void PLIV_HideScrolledList(PLIV_ScrolledList *SL);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields_info.h"
@@ -24,12 +25,19 @@
 #include "viewer_gl/controllers/web_help.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/wiring/window_placement.h"
 #include "widgets/context_help.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
+
+// Redraws the widget given as client data after a change of the window's
+// structure (the X redraw workaround).
+void redraw_EV(Widget w, XtPointer client, XEvent *ev, Boolean *go_on) {
+  PLIV_expose_EV(w, client, ev, go_on);
+}
 
 const char *const kLockHelp =
     "Set the crosshair lock \nbetween viewers.:LR:\n   **-** No Lock: Crosshair only moves in viewer where you "
@@ -304,7 +312,21 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
                      "saved, PLIV will terminate, and there maybe no one left at this computer.");
   KDX_set_widget_bg(done, KDX_hotcolor(done), 0);
   XtManageChild(buttons);
+  const bool redraw = KDX_x11_redraw_mode() != 0, verbose = ORNU_yesenv("ORNU_X11_REDRAW_VERB");
+  if (redraw) {
+    // The window of the viewer made last (the highest slot with a window).
+    PLIV_Widget last = nullptr;
+    for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i)
+      if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)
+        last = PLIVg_SVv[i].X->FORM != nullptr ? PLIVg_SVv[i].X->FORM : PLIVg_SVv[i].X->TOPLEVEL;
+    XtInsertEventHandler(form, StructureNotifyMask, False, redraw_EV, last, XtListHead);
+    if (verbose) std::printf("-- Added event handler for locking window resize\n");
+  }
   XtManageChild(form);
+  if (redraw) {
+    XtInsertEventHandler(form, StructureNotifyMask, False, redraw_EV, form, XtListHead);
+    if (verbose) std::printf("-- Added event handler for PLIV lock window resize\n");
+  }
   XtRealizeWidget(shell);
 }
 

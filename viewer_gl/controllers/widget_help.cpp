@@ -51,6 +51,22 @@ bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char 
   return true;
 }
 
+void PLIV_Register_ArrowField_Help(const char *name, Widget label, Widget up, Widget down, Widget text, int type,
+                                   const char *hint, const char *help) {
+  if (name == nullptr || (hint == nullptr && help == nullptr)) return;
+  const char *part_help = help != nullptr ? help : hint;
+  auto part = [name](const char *what) { return std::string(name).substr(0, 240) + "->" + what; };
+  PLIV_Register_Widget_Help(label, label != nullptr ? PLIV_HELP_WIDGET : PLIV_HELP_CONTAINER, part("label").c_str(),
+                            nullptr, part_help);
+  PLIV_Register_Widget_Help(up, PLIV_HELP_WIDGET, part("up").c_str(), nullptr, part_help);
+  PLIV_Register_Widget_Help(down, PLIV_HELP_WIDGET, part("down").c_str(), nullptr, part_help);
+  std::string field_help = part_help;
+  if (help != nullptr && (type == 2 || type == 3))
+    field_help += ":LR:\nFor numeric arrow fields, you can also change values by scrollingwith the pointer over the "
+                  "text field.";
+  PLIV_Register_Widget_Help(text, PLIV_HELP_WIDGET, part("val").c_str(), nullptr, field_help.c_str());
+}
+
 bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, const char **help) {
   if (name == nullptr) return false;
   auto it = registry().find(name);

@@ -18,6 +18,14 @@ enum { PLIV_HELP_WIDGET = 1, PLIV_HELP_CONTAINER = 2 };
 // False for a null name.
 bool PLIV_Register_Widget_Help(Widget w, int kind, const char *name, const char *hint, const char *help);
 
+// Registers the parts of an arrow field named name: "<name>->label" (on
+// label; a container entry when label is null), "->up" and "->down" with
+// the help (the hint without one), and "->val" on the text field with the
+// help followed, for numeric fields (type 2 or 3), by the note that the
+// wheel steps the value.  Nothing when name is null or both texts are.
+void PLIV_Register_ArrowField_Help(const char *name, Widget label, Widget up, Widget down, Widget text, int type,
+                                   const char *hint, const char *help);
+
 // The entry registered under name: true and its kind, hint and help (either
 // may be null; both belong to the registry and stay valid until the entry
 // is registered again) when found.

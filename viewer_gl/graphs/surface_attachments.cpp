@@ -244,12 +244,13 @@ void PLIV_DrawSurfaceAttachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv)
   PLIV_Draw_SO_NIDO(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   if (SO->NodeObjects != nullptr && SO->NodeObjects->ObjectType == NIDO_type) {
     if (!PLIV_ApplyDataToNodeObjects(SO, sv)) PLIV_S_Err("Failed to apply data to node objects");
-    PLIV_DrawNIDO(static_cast<PLIV_NIDO *>(SO->NodeObjects->OP), sv);
+    if (!PLIV_DrawNIDO(static_cast<PLIV_NIDO *>(SO->NodeObjects->OP), sv)) PLIV_S_Err("Failed to draw NodeObjects");
   }
   if (SO->NodeNIDOObjects != nullptr) {
     if (!PLIV_ApplyDataToNodeNIDOObjects(SO, sv)) PLIV_S_Err("Failed to apply data to node objects2");
     for (int n = 0; n < SO->N_Node; ++n)
-      if (SO->NodeNIDOObjects[n] != nullptr) PLIV_DrawNIDO(SO->NodeNIDOObjects[n], sv);
+      if (SO->NodeNIDOObjects[n] != nullptr && !PLIV_DrawNIDO(SO->NodeNIDOObjects[n], sv))
+        PLIV_S_Err("Failed to draw NodeObjects");
   }
   glPopAttrib();
 }

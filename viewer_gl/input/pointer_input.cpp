@@ -11,6 +11,8 @@
 #include "viewer/input/event_recording.h"
 #include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
+#include "viewer/controllers/object_controller.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/glw_area.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
@@ -136,6 +138,17 @@ void echo(const PLIV_InputEvent &e) {
   std::fprintf(stderr, "State %u\n\n", e.state);
 }
 
+// The mask controller's page is the one the shared controller window shows.
+bool mask_page_shown() {
+  const PLIV_X_Shared *X = PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr;
+  const PLIV_X_SurfCont *masks = X != nullptr ? X->AllMaskCont : nullptr;
+  if (masks == nullptr || masks->NotebookPage == nullptr || !X->UseSameSurfCont) return false;
+  return PLIV_isCurrentContPage(static_cast<Widget>(X->SharedContNotebook), static_cast<Widget>(masks->NotebookPage)) ==
+         1;
+}
+
+void init_controller_params(void *ado) { PLIV_Init_SurfCont_SurfParam(ado); }
+
 }  // namespace
 
 void PLIV_input(PLIV_Widget w, void *client_data, void *call_data) {
@@ -170,6 +183,8 @@ void PLIV_input(PLIV_Widget w, void *client_data, void *call_data) {
 }
 
 void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &u) {
+  u.pointer_input.mask_page_shown = mask_page_shown;
+  u.pointer_input.init_controller_params = init_controller_params;
   u.pointer_input.selection_line = selection_line;
   u.pointer_input.post_redisplay = post_redisplay;
   u.pointer_input.redisplay_now = redisplay_now;

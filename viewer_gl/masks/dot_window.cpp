@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/pliv_env.h"
+#include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/log/engine_command_codes.h"
@@ -370,6 +371,7 @@ bool PLIV_InitializeXformInterface(PLIV_Xform *xf) {
   NI_element *opts = PLIV_DotXform_Options(xf);
   if (opts == nullptr) {
     std::fprintf(stderr, "Notice %s: No dotopts\n", FuncName);
+    DBG_print_stack(stderr);
     PLIV_S_Err("No dotopts!");
     return false;
   }

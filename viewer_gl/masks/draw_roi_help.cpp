@@ -62,7 +62,8 @@ const HelpEntry kHelp[] = {
      "Saves the current ROI, or all ROIs of its surface, in the format chosen.\n"
      "1D: one node index and value per line, without label, parent or tracing order.\n"
      "ZARL: every property of the ROI and its tracing order."},
-    {nullptr, "ROICont->ROI->Save->ZARL", "Format for saving ROI, use ZARL to preserve tracing order. (BHelp for more)",
+    {nullptr, "ROICont->ROI->Save->ZARL",
+     "Format for saving ROI, use ZARL to preserve tracing order. (BHelp or WHelp for more)",
      "1D: one node index and value per line, without label, parent or tracing order.\n"
      "ZARL: every property of the ROI and its tracing order."},
     {nullptr, "ROICont->ROI->Save->All", "Which ROIs to save?",

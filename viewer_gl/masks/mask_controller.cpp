@@ -48,6 +48,8 @@ PLIV_TABLE_FIELD *table(PLIV_X_SurfCont *sc, const char *name) {
   return sc != nullptr && sc == PLIV_MaskCont() ? PLIV_MaskContTable(name) : nullptr;
 }
 
+bool has_cells(const PLIV_TABLE_FIELD *TF) { return TF->Cells != nullptr && TF->Cells[0] != nullptr; }
+
 void show_cell(PLIV_TABLE_FIELD *TF, int cell, const char *text) {
   if (TF->Cells == nullptr || TF->Cells[cell] == nullptr) return;
   // Set as the table sets its cells: a value set as a resource is copied by
@@ -199,13 +201,11 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
                ado ? PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(ado)) : "NULL");
     return;
   }
-  if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) {
+  PLIV_X_SurfCont *sc = PLIV_ADO_Cont(ado);
+  if (sc == nullptr) {
     PLIV_S_Err("Failed to get Controller for ado %s\n", PLIV_ADO_sLabel(ado));
     return;
   }
-  if (PLIVg_CF->X->AllMaskCont == nullptr) PLIV_FreeSurfContStruct(PLIV_GlobalMaskContStruct(PLIV_ADO_idcode(ado)));
-  PLIV_X_SurfCont *sc = PLIV_MaskCont();
-  if (sc == nullptr) return;
   if (!PLIV_SurfCont_SetcurDOp(sc, ado)) {
     PLIV_S_Err("Failed to Set curDOp for %s\n", PLIV_ADO_sLabel(ado));
     return;
@@ -268,7 +268,9 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
 
   Widget row = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL,
                                        XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
-  {
+  // A table whose cell widgets still stand is kept as it is; the widgets of
+  // a window taken down are cleared from the record, so those are made anew.
+  if (!has_cells(table(sc, "MaskEvalTable"))) {
     static const char *rt[] = {"Mask Eval"};
     static const char *rhint[] = {"Evaluate mask expression"};
     static const char *rhelp[] = {kEvalHelp};
@@ -280,8 +282,8 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
   }
   sc->MaskEvalToggle = toggle(row, sc->UseMaskEval, PLIV_cb_UseMaskEval_toggled, "MaskCont->Masks->Mask_Eval->v",
                               "Enable (ON)/Disable Mask expression evaluation");
-  XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
-  {
+  if (!has_cells(table(sc, "MaskLenTable"))) {
+    XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
     static const char *rt[] = {" Tract Length"};
     static const char *rhint[] = {"Mask based on tract length"};
     static const char *rhelp[] = {
@@ -298,7 +300,7 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
   }
   sc->MaskLenToggle = toggle(row, sc->UseMaskLen, PLIV_cb_UseMaskLen_toggled, "MaskCont->Masks->Tract_Length->v",
                              "Enable (ON)/Disable Tract Length masking");
-  {
+  if (!has_cells(table(sc, "MaskTable"))) {
     static const char *rt[] = {"+", "x"};
     static const char *rhint[] = {"Add new mask", "Mask Properties"};
     static const char *rhelp[] = {"Add one more row for a mask ROI", kDeleteHelp};

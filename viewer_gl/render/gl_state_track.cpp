@@ -95,7 +95,7 @@ bool PLIV_GLStateTrack(const char *action, DList **stu, const char *caller, cons
       return true;
     }
     default:
-      PLIV_S_Err("Bad action, or bad stu");
+      PLIV_S_Err("Had nothing to do");
       return false;
   }
 }

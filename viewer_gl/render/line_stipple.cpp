@@ -19,7 +19,9 @@ unsigned short PLIV_StippleMask_rand(int off_count, int chunk_width, int varying
   int k = static_cast<int>(static_cast<float>(m) * (static_cast<float>(16 - s) * 0.0625f));
   if (k == 0) k = 1;
   const long seed = varying_seed ? seed_counter++ : 1111;
-  // A private 48-bit generator state, seeded as srand48 would be.
+  // A private 48-bit generator state, seeded as srand48 would be: drawing a
+  // pattern never reseeds the process-wide generator (so seeded runs stay
+  // reproducible), and the draws are ranked as the random-order routine does.
   unsigned short state[3] = {0x330E, static_cast<unsigned short>(seed & 0xFFFF),
                              static_cast<unsigned short>((seed >> 16) & 0xFFFF)};
   double keys[16];

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
+#include <X11/Intrinsic.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -201,6 +202,24 @@ int PLIV_NodeNeighborAlongScreenDirection(PLIV_SurfaceViewer *sv, PLIV_SurfaceOb
     if (best >= 0 && best_score > 0.0) return best;
   }
   return -1;
+}
+
+bool PLIV_SetSVForegroundColor(PLIV_SurfaceViewer *sv, const char *colour) {
+  static const char FuncName[] = "PLIV_SetSVForegroundColor";
+  Widget w = sv != nullptr && sv->X != nullptr ? static_cast<Widget>(sv->X->GLXAREA) : nullptr;
+  int index = -1;
+  if (w == nullptr || colour == nullptr || PLIV_widget_viewer(w, &index) == nullptr || index < 0) return false;
+  Display *dpy = XtDisplay(w);
+  XColor on_screen{}, exact{};
+  if (XAllocNamedColor(dpy, DefaultColormapOfScreen(XtScreen(w)), colour, &on_screen, &exact) == 0) {
+    std::fprintf(stderr, "Error %s: Can't allocate for %s color.\n", FuncName, colour);
+    return false;
+  }
+  PLIV_GLWindow *gw = PLIV_gl_window(index);
+  // A context of the toolkit's cache whose foreground may change.
+  if (gw->gc == nullptr) gw->gc = XtAllocateGC(w, 0, 0, nullptr, GCForeground, 0);
+  XSetForeground(dpy, static_cast<GC>(gw->gc), on_screen.pixel);
+  return true;
 }
 
 bool PLIV_DrawWindowLine(PLIV_SurfaceViewer *sv, int x0, int y0, int x1, int y1, int meth) {

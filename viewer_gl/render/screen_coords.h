@@ -49,3 +49,9 @@ int PLIV_NodeNeighborAlongScreenDirection(PLIV_SurfaceViewer *sv, PLIV_SurfaceOb
 // drawn as method 1 (with a warning on its first use); other methods draw
 // nothing.  True.
 bool PLIV_DrawWindowLine(PLIV_SurfaceViewer *sv, int x0, int y0, int x1, int y1, int meth);
+// Makes the named colour, allocated in the default colour map of the
+// drawing area's screen, the foreground of the viewer's X graphics context
+// (made on first need).  False after "Error PLIV_SetSVForegroundColor:
+// Can't allocate for <name> color." when the colour cannot be allocated;
+// false without a message for a viewer without a drawing area.
+bool PLIV_SetSVForegroundColor(PLIV_SurfaceViewer *sv, const char *colour);

@@ -34,6 +34,7 @@ typedef struct {
   unsigned char unmapped;  // the window is unmapped (iconified)
   unsigned long momentum_timer;  // toolkit time-out id, 0 when none runs
   int last_sel_win[2];     // window position of the last selection line (y from the bottom)
+  void *gc;                // X graphics context of the drawing area (GC), made on first need
 } PLIV_GLWindow;
 
 // The GL record of viewer slot i (0 .. PLIV_MAX_SURF_VIEWERS-1), zeroed at

@@ -18,6 +18,7 @@
 #include "runtime/pliv_env.h"
 #include "surface/log/message_log.h"
 #include "viewer/common_fields.h"
+#include "viewer_gl/controllers/widget_help.h"
 
 namespace {
 
@@ -125,6 +126,15 @@ void text_activated(Widget w, XtPointer client, XtPointer) {
 void text_modified(Widget, XtPointer client, XtPointer) {
   auto *af = static_cast<PLIV_ARROW_FIELD *>(client);
   if (!af->arrow_held) af->modified = 1;
+}
+
+// The wheel over the text field of a numeric field steps its value (up
+// for button 4, down for button 5) as the arrows do.
+void text_pressed(Widget, XtPointer client, XEvent *ev, Boolean *) {
+  auto *af = static_cast<PLIV_ARROW_FIELD *>(client);
+  if (ev == nullptr || ev->type != ButtonPress || (af->type != 2 && af->type != 3)) return;
+  if (ev->xbutton.button == Button4) PLIV_ArrowField_Step(af, 1);
+  if (ev->xbutton.button == Button5) PLIV_ArrowField_Step(af, -1);
 }
 
 // Leaving the text field after an edit applies the text as Return does.
@@ -255,7 +265,7 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
 
 void PLIV_CreateArrowField(Widget parent, const char *label, float value, float vmin, float vmax, float step,
                            int columns, int type, bool wrap, void (*value_callback)(void *), void *value_callback_data,
-                           const char *, const char *, const char *, PLIV_ARROW_FIELD *af) {
+                           const char *widget_name, const char *hint, const char *help, PLIV_ARROW_FIELD *af) {
   if (af == nullptr) {
     if (PLIVg_CF != nullptr)
       PLIV_RegisterMessage(PLIVg_CF->MessageList, "Bad value in text field", "PLIV_CreateArrowField", 3, 1);
@@ -297,6 +307,8 @@ void PLIV_CreateArrowField(Widget parent, const char *label, float value, float 
   XtAddCallback(af->text_field, XmNactivateCallback, text_activated, af);
   XtAddCallback(af->text_field, XmNmodifyVerifyCallback, text_modified, af);
   XtInsertEventHandler(af->text_field, LeaveWindowMask, False, text_left, af, XtListHead);
+  XtInsertEventHandler(af->text_field, ButtonPressMask, False, text_pressed, af, XtListHead);
+  PLIV_Register_ArrowField_Help(widget_name, af->label, af->up, af->down, af->text_field, type, hint, help);
   XtManageChild(af->container);
 }
 

@@ -392,6 +392,8 @@ void PLIV_ButtClose_pushed(PLIV_Widget w, void *, void *) {
   gw->redisplay_pending = 0;
   if (sv->X->TOPLEVEL != nullptr) XtUnrealizeWidget(static_cast<Widget>(sv->X->TOPLEVEL));
   // The window is gone: its context must be bound again after a re-opening.
+  // Volumes keep no textures here (volume rendering draws nothing), so none
+  // need marking as unloaded.
   PLIV_forget_current_context();
   sv->Open = 0;
   --PLIVg_CF->OpenViewerCount;

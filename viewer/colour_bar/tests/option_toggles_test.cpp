@@ -74,6 +74,13 @@ TEST(OptionToggles, SymmetricRangeZeroMaskAndVariableOpacity) {
   EXPECT_EQ(p.L->AlphaOpacityFalloff, 1);
   EXPECT_EQ(p.R->AlphaOpacityFalloff, 1);
   EXPECT_EQ(other->AlphaOpacityFalloff, 0);  // one plane of a surface only
+  // Without a current plane the variable-opacity toggle says so and changes nothing.
+  PLIV_SO_SurfCont(p.h.L)->curColPlane = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_AlphaOpacityFalloffToggled(p.h.L, false));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cb_AOFTT: no ColPlane"), std::string::npos);
+  EXPECT_EQ(p.L->AlphaOpacityFalloff, 1);
+  PLIV_SO_SurfCont(p.h.L)->curColPlane = p.L;
 }
 
 // A worker acts on the object it is given only: the twin keeps its plane.

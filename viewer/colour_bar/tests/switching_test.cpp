@@ -3,6 +3,7 @@
 // the threshold scale left alone by brightness switches, and the toggles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "viewer/colour_bar/column_switching.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/object_accessors.h"
 
 namespace {
 
@@ -97,6 +99,36 @@ TEST(ColumnSwitching, ThresholdFollowsTheCurrentPlanesLinkMode) {
     EXPECT_EQ(P->OptScl->find, c.c);
     EXPECT_EQ(P->OptScl->tind, c.tind_after) << "mode " << c.mode << " column " << c.c;
   }
+}
+
+// The statistic link refreshes the threshold selector and scale only when
+// the controller has a threshold selector; the column is linked either way.
+TEST(ColumnSwitching, StatisticLinkRefreshesOnlyAThresholdSelector) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "stat", {"A_Coef", "A_Tstat"}, 'l');
+  ASSERT_NE(P, nullptr);
+  P->LinkMode = PLIV_LINK_STAT;
+  PLIV_X_SurfCont *K = PLIV_ADO_Cont(h.L);
+  ASSERT_NE(K, nullptr);
+  PLIV_MENU_WIDGET *kept = K->SwitchThrMenu;
+  PLIV_MENU_WIDGET stand_in{};
+  for (PLIV_MENU_WIDGET *menu : {static_cast<PLIV_MENU_WIDGET *>(nullptr), &stand_in}) {
+    K->SwitchThrMenu = menu;
+    P->OptScl->find = -1;
+    P->OptScl->tind = -1;
+    scale_fits = 0;
+    menu_items.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SwitchColPlaneIntensity_one(h.L, P, 0, 0), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(P->OptScl->tind, 1);
+    EXPECT_EQ(scale_fits, menu ? 1 : 0);
+    const bool shown = std::find(menu_items.begin(), menu_items.end(), std::pair<void *, int>(menu, 2)) !=
+                       menu_items.end();
+    EXPECT_EQ(shown, menu != nullptr);
+  }
+  K->SwitchThrMenu = kept;
 }
 
 // With PLIV_pval_at_switch set, a linked threshold column takes the

@@ -284,6 +284,15 @@ TEST(ScrolledListRecord, HoldsItsArgumentsAndDefaults) {
     EXPECT_EQ(SL->PlaceMode, 5);
     EXPECT_EQ(SL->NoDuplicates, 1);
     EXPECT_EQ(SL->OnDefaultData, &owner);
+    // New client data for the callbacks; a null datum keeps the old one.
+    int other = 0, closer = 0;
+    EXPECT_TRUE(PLIV_UpdateScrolledListData(SL, &other, &other, nullptr));
+    EXPECT_EQ(SL->OnDefaultData, &other);
+    EXPECT_EQ(SL->OnSelectData, &other);
+    EXPECT_EQ(SL->OnCloseData, nullptr);
+    EXPECT_TRUE(PLIV_UpdateScrolledListData(SL, nullptr, nullptr, &closer));
+    EXPECT_EQ(SL->OnDefaultData, &other);
+    EXPECT_EQ(SL->OnCloseData, &closer);
     SL->Entries = PLIV_CreateAssembleListStruct();
     EXPECT_EQ(PLIV_FreeScrolledList(SL), nullptr);
   }
@@ -293,6 +302,7 @@ TEST(ScrolledListRecord, HoldsItsArgumentsAndDefaults) {
             nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Null Label"), std::string::npos);
   EXPECT_EQ(PLIV_FreeScrolledList(nullptr), nullptr);
+  EXPECT_FALSE(PLIV_UpdateScrolledListData(nullptr, nullptr, nullptr, nullptr));
 }
 
 }  // namespace

@@ -195,6 +195,22 @@ TEST_F(GraphPicks, MatrixCellsRowsAndColumnsOfAFullGraph) {
 
 // A triangular matrix keeps only the edges (i, j) with i > j: a cell of
 // either half names that edge, a cell on the diagonal none.
+// A matrix link whose graph dataset is gone picks nothing and says why.
+TEST_F(GraphPicks, AMatrixLinkWithoutItsDatasetPicksNothing) {
+  PLIV_DSET *d = make_graph(3, 2);
+  ASSERT_NE(d, nullptr);
+  const int iDO = show(d, "GMATRIX");
+  auto *link = static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[iDO].OP);
+  char *kept = link->Parent_idcode_str;
+  char missing[] = "no such dataset";
+  link->Parent_idcode_str = missing;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_WhatWasPicked_FrameSO(sv, iDO), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  link->Parent_idcode_str = kept;
+  EXPECT_NE(err.find("No dset for GLDO?"), std::string::npos) << err;
+}
+
 TEST_F(GraphPicks, TriangularMatrixCellsNameTheirEdge) {
   PLIV_DSET *d = make_graph(3, 2, {}, {}, "tri");
   ASSERT_NE(d, nullptr);

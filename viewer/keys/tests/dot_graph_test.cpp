@@ -242,7 +242,7 @@ TEST_F(PlaneKeys, DotKeyWithoutWorkToDoWarnsOrRefuses) {
   const Case cases[] = {
       {"D", "pelvane", -1, kSamples, 1, "No selected node.\nNothing to dot.", 0},
       {"D", "interactive", -1, kSamples, 1, "No selected node.\nNothing to dot.", 1},
-      {"D", "pelvane", 3, 2, 1, "Need at least 3 values per node.\nNothing to dot.", 0},
+      {"D", "pelvane", 3, 2, 1, "Need more than 3 values per node.\nNothing to dot.", 0},
       {"D", "pelvane", 3, 0, 0, "Nothing to dot", 1},  // always logged
       {"ctrl+D", "interactive", 3, kSamples, 1, "", 0},
       {"d", "interactive", 3, kSamples, 1, "", 0},  // outside developer mode

@@ -292,7 +292,8 @@ TEST_F(KeyStates, TheTimingReportIsWrittenOnceAndNeverReplaced) {
   const std::string again = ornu_test::read_file("__PLIV.speedtest.txt");
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_TRUE(none_interactively);
-  EXPECT_NE(report.find("displays/second"), std::string::npos);
+  EXPECT_EQ(report.rfind("Timing Display speed (20 displays):\nElapsed time: ", 0), 0u) << report;
+  EXPECT_NE(report.find("displays/second.\n"), std::string::npos);
   EXPECT_EQ(again, report);
 }
 

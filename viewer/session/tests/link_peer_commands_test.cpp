@@ -188,7 +188,7 @@ TEST_F(LinkPeer, PickedAndTypedNodesReachTheGroupCorrelationProgram) {
     if (!present) PLIV_GAVCOR_free_set();
     char *report = PLIV_CommonFieldsInfo(PLIVg_CF, 1);
     ASSERT_NE(report, nullptr);
-    EXPECT_NE(std::string(report).find(present ? "Group-correlation set-up present" : "NULL group-correlation set-up"),
+    EXPECT_NE(std::string(report).find(present ? "   GAVCORR-setup:\n     ready: " : "   GAVCORR-setup: NULL\n"),
               std::string::npos);
     std::free(report);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "viewer_gl/render/display_pass.h"
@@ -69,7 +70,9 @@ TEST(StateTracking, RefusesMisuse) {
   EXPECT_FALSE(PLIV_GLStateTrack("new", &stu, "t", nullptr, 0));  // a list is open
   EXPECT_EQ(stu, kept);
   EXPECT_FALSE(PLIV_GLStateTrack("set", &stu, "t", "GL_NOT_A_STATE", 1));
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_GLStateTrack("x", &stu, "t", nullptr, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Had nothing to do"), std::string::npos);
   EXPECT_TRUE(PLIV_GLStateTrack("set", &stu, "t", "GL_LIGHTING", 1));
   EXPECT_TRUE(PLIV_GLStateTrack("set", &stu, "t", "GL_LIGHTING", 0));  // same element again
   EXPECT_EQ(stu->size, 1);

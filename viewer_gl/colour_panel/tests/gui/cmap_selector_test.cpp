@@ -199,8 +199,8 @@ TEST(CmapSelector, ChooserOpensOnTheTitleAndSwitchesBothHemispheres) {
 
   // choosing a row: both hemispheres' twin planes take the map, the menu
   // shows it and the chooser stays up (a single selection)
-  const int row = db->N_maps - 1;
-  XmListSelectPos(static_cast<Widget>(SL->ListWidget), row + 1, True);
+  const int row = db->N_maps - 1;  // the last map, shown at the top
+  XmListSelectPos(static_cast<Widget>(SL->ListWidget), 1, True);
   pump();
   EXPECT_STREQ(a.PL->cmapname, db->CMv[row]->Name);
   EXPECT_STREQ(a.PR->cmapname, db->CMv[row]->Name);
@@ -326,6 +326,11 @@ TEST(CmapSelector, AreaIsBuiltOnceWithItsHelp) {
   // names per kind: graph links map "GDset_Mapping", volumes "VolCont"
   int graph = 24;
   EXPECT_EQ(PLIV_MappingHelpName(&graph, "Cmap->bar"), "GraphCont->GDset_Mapping->Cmap->bar");
+  // the colour-map menu of any other kind has the catch-all name
+  int volume = 15, tract = 23;
+  EXPECT_EQ(PLIV_MappingHelpName(&graph, "Cmp"), "GraphCont->GDset_Mapping->Cmp");
+  EXPECT_EQ(PLIV_MappingHelpName(&volume, "Cmp"), "VolCont->Dset_Mapping->Cmp");
+  EXPECT_EQ(PLIV_MappingHelpName(&tract, "Cmp"), "WhatIsThisFor->Cmp");
 
   // a volume's area: its A and B toggles are insensitive
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("area_vol");

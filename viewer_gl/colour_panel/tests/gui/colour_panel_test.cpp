@@ -42,6 +42,7 @@
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/list_window.h"
 #include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/input/pick_buffer.h"
@@ -412,12 +413,21 @@ TEST(ColourPanel, ColumnListsListEveryColumnAndSwitchOnChoice) {
     XtFree(t);
     return out;
   };
-  EXPECT_EQ(item_text(0), "249: c249");  // the last column first
-  EXPECT_EQ(item_text(249), "0: c0");
-  XmListSelectPos(list, 250 - 17, True);  // the row of column 17
+  EXPECT_EQ(item_text(0), "0: c0");  // the columns in ascending order
+  EXPECT_EQ(item_text(249), "249: c249");
+  XmListSelectPos(list, 18, True);  // the row of column 17
   pump();
   EXPECT_EQ(p.plane->OptScl->find, 17);
   EXPECT_EQ(PLIV_CmapPanel_SelectorColumn(p.c, 0), 17);
+  EXPECT_EQ(SL->LastPosition, 18);
+  // Shown again, the list selects the row chosen last.
+  PLIV_HideScrolledList(SL);
+  ASSERT_TRUE(PLIV_DsetColSelectList(p.SO, 0, 0, 1));
+  int *selected = nullptr, n_selected = 0;
+  ASSERT_TRUE(XmListGetSelectedPos(list, &selected, &n_selected));
+  ASSERT_EQ(n_selected, 1);
+  EXPECT_EQ(selected[0], 18);
+  XtFree(reinterpret_cast<char *>(selected));
   EXPECT_FALSE(PLIV_DsetColSelectList(p.SO, 3, 0, 0));
   unsetenv("PLIV_ArrowFieldSelectorTrigger");
 }

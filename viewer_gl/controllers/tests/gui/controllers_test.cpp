@@ -207,6 +207,24 @@ TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
   EXPECT_EQ(PLIV_Notebook_PageCount(nb), 3);
 }
 
+// With the redraw verbosity on, the structure handlers of controller forms
+// and file dialogs name the events they see.
+TEST(Controllers, StructureHandlersNameTheirEventsWhenVerbose) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  setenv("ORNU_X11_REDRAW_VERB", "YES", 1);
+  XEvent ev{};
+  ev.type = MapNotify;
+  testing::internal::CaptureStderr();
+  PLIV_surfcont_expose_EV(o.holder.area, nullptr, &ev, nullptr);
+  ev.type = UnmapNotify;
+  PLIV_file_expose_EV(o.holder.area, nullptr, &ev, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_X11_REDRAW_VERB");
+  EXPECT_NE(err.find("-- PLIV_surfcont_expose_EV\n-- C2 evt: MapNotify\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("-- PLIV_file_expose_EV\n-- SC file: UnmapNotify\n"), std::string::npos) << err;
+}
+
 TEST(Controllers, PagesSwitchAndRefuseNumbersOutOfRange) {
   ORNU_REQUIRE_DISPLAY();
   Objects o(true);
@@ -336,6 +354,18 @@ TEST(Controllers, ObjectsWithoutAControllerWindowAreRefused) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get current col plane for ado lh.pial"),
             std::string::npos);
   EXPECT_EQ(PLIV_ADO_Cont(o.SO)->TLS, nullptr);
+  // The builders of the other kinds refuse a surface by its kind's name.
+  using Builder = void (*)(Widget, XtPointer, XtPointer);
+  const std::pair<Builder, const char *> builders[] = {
+      {PLIV_cb_createSurfaceCont_TDO, "other than TRACT_type type"},
+      {PLIV_cb_createSurfaceCont_GLDO, "other than SDSET_GRAPH_Link type"}};
+  for (const auto &[build, kind] : builders) {
+    testing::internal::CaptureStderr();
+    build(o.holder.area, o.SO, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string("Calling me with (Surface) ") + kind), std::string::npos) << err;
+  }
+  EXPECT_EQ(PLIV_ADO_Cont(o.SO)->TLS, nullptr);
 }
 
 }  // namespace
@@ -407,6 +437,7 @@ TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
 
 #include "surface/log/command_lists.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/widget_help.h"
 
 namespace {
 
@@ -457,6 +488,29 @@ TEST(Controllers, PanelArrowsToggleAndLoadButtonsChangeThePlaneAndOpenTheDialog)
     k.callback(k.ado);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FLOAT_EQ(k.read(plane, taux), k.stored) << k.value << "\n" << err;
+  }
+  // The wheel over a numeric field's text steps it as its arrows do.
+  PLIV_ARROW_TEXT_FIELD *opa = c->ArrowFields[PLIV_CONT_ARROW_OPACITY];
+  Widget opa_text = static_cast<Widget>(opa->textfield);
+  ASSERT_TRUE(XtIsRealized(opa_text));
+  for (const auto &[button, expected] : {std::pair{Button5, 0.6f}, std::pair{Button4, 0.7f}}) {
+    XEvent ev{};
+    ev.xbutton.type = ButtonPress;
+    ev.xbutton.display = XtDisplay(opa_text);
+    ev.xbutton.window = XtWindow(opa_text);
+    ev.xbutton.button = button;
+    testing::internal::CaptureStderr();
+    XtDispatchEvent(&ev);
+    testing::internal::GetCapturedStderr();
+    EXPECT_NEAR(plane->GlobalOpacity, expected, 1e-6) << button;
+  }
+  // Its parts have help entries of their own.
+  for (const char *part : {"->up", "->down", "->val"}) {
+    int kind = 0;
+    const char *hint = nullptr, *help = nullptr;
+    const std::string name = std::string("SurfCont->Dset_Controls->Opa") + part;
+    ASSERT_TRUE(PLIV_Widget_Help_Entry(name.c_str(), &kind, &hint, &help)) << name;
+    EXPECT_STREQ(help, "Opacity of Dset's colorplane.") << name;
   }
   o.SO->Overlays[0] = nullptr;  // the fixture releases its planes itself
   o.SO->N_Overlays = 0;
@@ -544,6 +598,16 @@ TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
   EXPECT_EQ(frame_title(c->PropertiesFrame), "Graph Dset Properties");
   EXPECT_EQ(frame_title(c->ColPlaneFrame), "GDset Controls");
   EXPECT_EQ(frame_title(c->DsetMapFrame), "GDset Mapping");
+  // The summary names the graph dataset (here by the label it was given),
+  // not the link.
+  char *summary = nullptr;
+  XmString s = nullptr;
+  XtVaGetValues(static_cast<Widget>(c->SummaryLabel), XmNlabelString, &s, nullptr);
+  summary = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+  EXPECT_EQ(std::string(summary).rfind("No label", 0), 0u) << summary;
+  EXPECT_NE(std::string(summary).find("4 edges, variant G3D."), std::string::npos) << summary;
+  XtFree(summary);
+  XmStringFree(s);
   EXPECT_NE(c->ShowBundlesToggle, nullptr);
   EXPECT_NE(c->ShowUnconToggle, nullptr);
   EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_THROUGH]), "Col");

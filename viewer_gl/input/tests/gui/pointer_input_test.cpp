@@ -21,6 +21,7 @@
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/input/pointer_input.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/render/screen_coords.h"
 
 // The X, toolkit and GL headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
@@ -224,6 +225,26 @@ TEST_F(PointerInput, RotationDragFollowsTheTrackball) {
   send(MotionNotify, 0, Button1Mask | Mod2Mask, 90, 50, t += 10);
   EXPECT_NEAR(g().currentQuat[1], want[1], 2e-5);
   send(ButtonRelease, 1, Button1Mask | Mod2Mask, 90, 50, t += 10);
+}
+
+// The viewer's X graphics context takes a named colour as its foreground;
+// a name the server does not know changes nothing.
+TEST_F(PointerInput, ForegroundColourOfTheViewersGraphicsContext) {
+  ASSERT_TRUE(PLIV_SetSVForegroundColor(sv_, "red"));
+  auto *gc = static_cast<GC>(PLIV_gl_window(0)->gc);
+  ASSERT_NE(gc, nullptr);
+  XColor red{}, exact{};
+  ASSERT_NE(XAllocNamedColor(dpy_, DefaultColormap(dpy_, DefaultScreen(dpy_)), "red", &red, &exact), 0);
+  XGCValues v{};
+  ASSERT_NE(XGetGCValues(dpy_, gc, GCForeground, &v), 0);
+  EXPECT_EQ(v.foreground, red.pixel);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SetSVForegroundColor(sv_, "no such colour"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "Error PLIV_SetSVForegroundColor: Can't allocate for no such colour color.\n"),
+            std::string::npos);
+  ASSERT_NE(XGetGCValues(dpy_, gc, GCForeground, &v), 0);
+  EXPECT_EQ(v.foreground, red.pixel);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/multi_mask_file.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/mask_controller.h"
@@ -194,6 +195,34 @@ TEST_F(MaskController, SavedMasksReadBackAndReload) {
   EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[4 + 3 * TF->N_Rows])), "sphere");
   EXPECT_EQ(sc->UseMaskEval, 1);
   EXPECT_EQ(text_of(static_cast<Widget>(ET->Cells[1])), a + "&" + c);
+}
+
+// The builder refuses, building nothing, a mask whose record links no
+// controller; a second build of a built window leaves it as it is.
+TEST_F(MaskController, RefusedBuilds) {
+  PLIV_MaskDO *m = add_mask("box(1, 2, 3; 4, 5, 6)", "lonely", "box");
+  ASSERT_NE(m, nullptr);
+  PLIV_MASK_SAUX *aux = PLIV_ADO_MSaux(m);
+  ASSERT_NE(aux, nullptr);
+  ASSERT_EQ(aux->DOCont, sc);
+  aux->DOCont = nullptr;
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont_MDO(top, m, nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  aux->DOCont = sc;
+  EXPECT_NE(err.find("Failed to get Controller for ado lonely"), std::string::npos) << err;
+  EXPECT_EQ(sc->TLS, nullptr);
+
+  PLIV_cb_createSurfaceCont_MDO(top, m, nullptr);
+  ASSERT_NE(sc->TLS, nullptr);
+  Widget form = static_cast<Widget>(sc->MainForm);
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont_MDO(top, m, nullptr);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_cb_createSurfaceCont_MDO: SurfCont->TopLevelShell!=NULL.\nShould not be here.\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(static_cast<Widget>(sc->MainForm), form);
 }
 
 // "Load Masks" and "Save Masks" run the engine's commands of the start-up,

@@ -3,6 +3,7 @@
 // refused menu types and sub-menus.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,13 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_info.h"
 #include "viewer/engine/engine.h"
 #include "viewer/controllers/menu_widget.h"
+#include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controllers/widget_help.h"
 #include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/windows/menu_builder.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>
@@ -107,11 +112,61 @@ TEST(MenuBuilder, SlotsLabelsTypesAndArrowFields) {
       char *text = XmTextFieldGetString(af->text_field);
       EXPECT_STREQ(text, "199");
       XtFree(text);
+      // Setting item 6 of the menu shows index 5 in the field.
+      EXPECT_EQ(PLIV_Set_Menu_Widget(mw, 6), 1);
+      EXPECT_EQ(af->value, 5.0f);
+      text = XmTextFieldGetString(af->text_field);
+      EXPECT_STREQ(text, "5");
+      XtFree(text);
+      void *kept = mw->af;
+      mw->af = nullptr;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(PLIV_Set_Menu_Widget(mw, 2), 0);
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("Null AF for arrow field menu!"), std::string::npos);
+      mw->af = kept;
     }
     if (mw->mw[0] != nullptr) XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
     mw->mw[0] = nullptr;
     PLIV_Free_MenuWidget(mw);
   }
+}
+
+// The wheel over a numeric arrow field's text steps its value; the parts
+// of a named field have help entries of their own.
+TEST(MenuBuilder, ArrowFieldWheelAndPartHelp) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  Toolkit &tk = toolkit();
+  PLIV_ARROW_FIELD af{};
+  PLIV_CreateArrowField(tk.form, "Switch", 2.0f, 0.0f, 9.0f, 1.0f, 3, 2, false, nullptr, nullptr, "Test->Field",
+                        "A hint", "The help", &af);
+  XtRealizeWidget(tk.shell);
+  for (const auto &[button, expected] : {std::pair{Button4, 3.0f}, std::pair{Button5, 2.0f}, std::pair{Button5, 1.0f}}) {
+    XEvent ev{};
+    ev.xbutton.type = ButtonPress;
+    ev.xbutton.display = XtDisplay(af.text_field);
+    ev.xbutton.window = XtWindow(af.text_field);
+    ev.xbutton.button = button;
+    XtDispatchEvent(&ev);
+    EXPECT_EQ(af.value, expected) << button;
+  }
+  int kind = 0;
+  const char *hint = nullptr, *help = nullptr;
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("Test->Field->up", &kind, &hint, &help));
+  EXPECT_STREQ(help, "The help");
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("Test->Field->val", &kind, &hint, &help));
+  EXPECT_STREQ(help,
+               "The help:LR:\nFor numeric arrow fields, you can also change values by scrollingwith the pointer over the "
+               "text field.");
+  // The common-fields report lists the registry's entries.
+  char *report = PLIV_CommonFieldsInfo(PLIVg_CF, 0);
+  ASSERT_NE(report, nullptr);
+  const std::string text(report);
+  std::free(report);
+  const size_t at = text.find("Documented Widgets:\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(text.find("Test->Field->val", at), std::string::npos);
+  XtDestroyWidget(af.container);
 }
 
 TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {
