@@ -57,8 +57,13 @@ int PLIV_ApproxNeighbors(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOf, int cn
     return -1;
   }
   // Other surfaces than those of the set-up: the kept distortion is theirs
-  // no more.
+  // no more, so it is released and set up again rather than reused for
+  // surfaces it does not describe.
   if (g_state.last != -2 && (g_state.so != SO || g_state.sof != SOf || g_state.n_node != SOf->N_Node)) release_state();
+  if (g_state.last == -2 && (g_state.distortion || !g_state.found.empty())) {
+    PLR_Err("This is not appreciated.");
+    return -1;
+  }
   if (g_state.last == -2) {
     g_state.distortion = PLIV_SegmentDistortion(SO, SOf);
     g_state.so = SO;

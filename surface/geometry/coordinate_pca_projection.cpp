@@ -11,6 +11,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/rotations.h"
@@ -221,19 +222,30 @@ std::string output_name(const char *prefix, const char *text, const char *ext) {
 // False after a message when the file exists and may not be replaced.
 bool may_write(const std::string &name) {
   static const char *FuncName = kWriter;
-  if (!THD_overwrite_allowed() && PLIV_filexists(name.c_str())) {
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(name.c_str())) {
     PLIV_S_Err("%s exists already, will not overwrite without -overwrite!", name.c_str());
     return false;
   }
   return true;
 }
 
-// The named file opened for writing, or null after a message.
-FILE *open_output(const std::string &name) {
+// The text of one output file, gathered in memory and written beside the
+// final name by finish_output, then renamed into place.
+struct PendingOutput {
+  char *text = nullptr;
+  size_t len = 0;
+};
+
+// A stream that gathers the named file's text, or null after a message.
+FILE *open_output(const std::string &name, PendingOutput &pending) {
   static const char *FuncName = kWriter;
-  FILE *f = std::fopen(name.c_str(), "w");
+  FILE *f = open_memstream(&pending.text, &pending.len);
   if (f == nullptr) PLIV_S_Err("Failed to open %s for writing", name.c_str());
   return f;
+}
+
+bool finish_output(FILE *f, PendingOutput &pending, const std::string &name) {
+  return PLIV_write_memstream_whole(f, &pending.text, &pending.len, name.c_str(), kWriter);
 }
 
 }  // namespace
@@ -248,6 +260,7 @@ bool PLIV_Write_PC_XYZ_Proj(const PLIV_PC_XYZ_PROJ *pcp, const char *prefix) {
   const bool to_stream = std::strcmp(prefix, "stdout") == 0 || std::strcmp(prefix, "stderr") == 0;
   std::string name, segname;
   FILE *out = nullptr;
+  PendingOutput pending, seg_pending;
   if (to_stream) {
     out = std::strcmp(prefix, "stdout") == 0 ? stdout : stderr;
   } else {
@@ -255,7 +268,7 @@ bool PLIV_Write_PC_XYZ_Proj(const PLIV_PC_XYZ_PROJ *pcp, const char *prefix) {
     name = output_name(prefix, ".xyzp", ".1D.coord");
     segname = output_name(prefix, ".eigvec", ".1D.do");
     if (name.empty() || segname.empty() || !may_write(name) || !may_write(segname)) return false;
-    out = open_output(name);
+    out = open_output(name, pending);
     if (out == nullptr) return false;
   }
   const double *tp = pcp->target_params;
@@ -296,11 +309,8 @@ bool PLIV_Write_PC_XYZ_Proj(const PLIV_PC_XYZ_PROJ *pcp, const char *prefix) {
     std::fflush(out);
     return true;
   }
-  if (std::fclose(out) != 0) {
-    PLIV_S_Err("Failed to write %s", name.c_str());
-    return false;
-  }
-  FILE *seg = open_output(segname);
+  if (!finish_output(out, pending, name)) return false;
+  FILE *seg = open_output(segname, seg_pending);
   if (seg == nullptr) return false;
   std::fprintf(seg, "#oriented_segments\n");
   static const float colour[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
@@ -310,9 +320,5 @@ bool PLIV_Write_PC_XYZ_Proj(const PLIV_PC_XYZ_PROJ *pcp, const char *prefix) {
     std::fprintf(seg, "%f %f %f    %f %f %f    %f %f %f %f\n", pcp->CM[0], pcp->CM[1], pcp->CM[2], e[0], e[1], e[2],
                  colour[k][0], colour[k][1], colour[k][2], colour[k][3]);
   }
-  if (std::fclose(seg) != 0) {
-    PLIV_S_Err("Failed to write %s", segname.c_str());
-    return false;
-  }
-  return true;
+  return finish_output(seg, seg_pending, segname);
 }

@@ -207,10 +207,16 @@ int *PLIV_NodePath_to_TriPath_Inters(const PLIV_SurfaceObject *SO, const PLIV_SU
         continue;
       }
       const int p = path.back();
-      if (p == t) continue;  // already the last triangle of the path
+      // Two edges of the node path in one crossed triangle give that triangle
+      // once: it is not an error to meet it again as the last one.
+      if (p == t) continue;
       const int *P = tri_nodes(SO, p), *Tn = tri_nodes(SO, t);
       int common[3] = {-1, -1, -1};
       const int nc = PLIV_isTriLinked(P, Tn, common);
+      if (nc == 3) {
+        std::fprintf(stderr, "Error %s: Triangles %d and %d are identical.\n", FuncName, p, t);
+        return nullptr;
+      }
       if (nc == 0) {
         std::fprintf(stderr, "Warning %s: Triangles %d and %d are not linked.\nAdding triangle %d anyway.\n", FuncName,
                      p, t, t);

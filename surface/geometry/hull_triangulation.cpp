@@ -126,6 +126,8 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
     PLIV_SL_Err("bad program or dimension (%s, %d)\n", qprog ? qprog : "(null)", dim);
     return 0;
   }
+  // Points that span too few dimensions are refused here with a message that
+  // says why, rather than left to fail inside the program.
   if (const char *why = degenerate_spread(npt, xyz, dim)) {
     PLIV_SL_Err("Cannot triangulate %d points with %s: %s.", npt, qprog, why);
     return 0;
@@ -161,6 +163,9 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
     unlink(tmpl);
     return 0;
   }
+  // The program runs from an argument vector with the point file as its
+  // standard input, never through a shell command line, so option text
+  // cannot change what runs; its exit status counts as well as its output.
   std::vector<std::string> args{qprog};
   {
     std::istringstream words(qopt ? qopt : "");
@@ -196,6 +201,8 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
       free(tri);
       return 0;
     }
+    // Indices are checked against the point count so that no caller reads
+    // past its points through a bad facet.
     for (long x : v)
       if (x < 0 || x >= npt) {
         PLIV_SL_Err("Facet %ld names the point %ld, outside 0..%d.", t, x, npt - 1);

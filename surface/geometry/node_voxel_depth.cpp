@@ -12,6 +12,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/link/volume_parent_alignment.h"
 #include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
@@ -319,6 +320,8 @@ bool PLIV_WriteNodeDepth(const char *prefix, const PLIV_PC_XYZ_PROJ *pcp, const 
   if (pcp == nullptr || dpth == nullptr) return false;
   FILE *out = stdout;
   std::string name;
+  char *text = nullptr;
+  size_t len = 0;
   if (prefix != nullptr) {
     char *modified = PLIV_ModifyName(prefix, "append", ".pcdepth", nullptr);
     char *full = modified != nullptr ? PLIV_Extension(modified, ".1D.dset", 0) : nullptr;
@@ -329,11 +332,14 @@ bool PLIV_WriteNodeDepth(const char *prefix, const PLIV_PC_XYZ_PROJ *pcp, const 
     }
     name = full;
     std::free(full);
-    if (!THD_overwrite_allowed() && PLIV_filexists(name.c_str())) {
+    // A name taken in any form (a dangling link included) is replaced only
+    // when overwriting is allowed; the table is gathered in memory and
+    // written beside the final name, then renamed into place.
+    if (!THD_overwrite_allowed() && PLIV_output_name_taken(name.c_str())) {
       PLIV_S_Err("%s exists already, will not overwrite without -overwrite!", name.c_str());
       return false;
     }
-    out = std::fopen(name.c_str(), "w");
+    out = open_memstream(&text, &len);
     if (out == nullptr) {
       PLIV_S_Err("No write permissions for %s?", name.c_str());
       return false;
@@ -354,9 +360,5 @@ bool PLIV_WriteNodeDepth(const char *prefix, const PLIV_PC_XYZ_PROJ *pcp, const 
     std::fflush(out);
     return true;
   }
-  if (std::fclose(out) != 0) {
-    PLIV_S_Err("No write permissions for %s?", name.c_str());
-    return false;
-  }
-  return true;
+  return PLIV_write_memstream_whole(out, &text, &len, name.c_str(), FuncName);
 }

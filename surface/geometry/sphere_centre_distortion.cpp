@@ -69,6 +69,8 @@ bool PLIV_GetCenterOfSphereSurface(const PLIV_SurfaceObject *SO, int Nquads, dou
   }
   free(order);
   const size_t S = xs.size();
+  // Without one centre there is no estimate: the call fails with a message
+  // rather than give a mean of 0/0 as a result.
   if (S == 0) {
     PLR_Err("No quadruple of the %d nodes gave a sphere centre", SO->N_Node);
     return false;

@@ -28,6 +28,8 @@
 namespace {
 
 // True when the surface has no border; otherwise prints why it is refused.
+// The voxel finders tell inside from outside, which a surface with holes
+// does not have: such a surface is refused rather than given a wrong mask.
 bool is_closed(PLIV_SurfaceObject *SO, const char *FuncName) {
   const int nb = PLIV_BoundaryTriangles(SO, nullptr, 0);
   if (SO->EL == nullptr) {

@@ -260,8 +260,12 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
     if (mdo == nullptr) {
       char msg[160];
       std::snprintf(msg, sizeof msg, "Variable %c has no mask associated with it.Expression usage turned off", *l);
-      PLR_Err("%s", msg);
-      if (PLIV_geometry_upcalls().tract_masks.expression_off != nullptr) PLIV_geometry_upcalls().tract_masks.expression_off(msg);
+      // The viewer's hook prints the error, logs it and turns the expression
+      // off; without a viewer the error is only printed.
+      if (PLIV_geometry_upcalls().tract_masks.expression_off != nullptr)
+        PLIV_geometry_upcalls().tract_masks.expression_off(msg);
+      else
+        PLR_Err("%s", msg);
       return 0;
     }
     const int n = PLIV_TractMaskIntersect(TDO, mdo, &P->mark_vectors[k]);

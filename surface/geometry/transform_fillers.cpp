@@ -15,34 +15,39 @@ void zero(double x[4][4]) {
 }
 
 // The unit quaternion (x, y, z, w) of a rotation by phi about axis a, and
-// the 4 x 4 rotation matrix of a unit quaternion, as the trackball of the
-// viewer forms them (that code sits above this layer).
+// the 4 x 4 rotation matrix of a unit quaternion, with the same arithmetic
+// as the viewer's trackball routines: that code sits above this layer, so
+// this library keeps its own copy of the three small formulas.
 void axis_to_quat(const float a[3], float phi, float q[4]) {
-  float l = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-  if (!(l > 0.0f)) l = 1.0f;
-  const float s = std::sin(phi / 2.0f);
-  for (int k = 0; k < 3; ++k) q[k] = a[k] / l * s;
-  q[3] = std::cos(phi / 2.0f);
+  const float l = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  const float inv = 1.0f / l;
+  const double h = static_cast<double>(phi) * 0.5;
+  const double s = std::sin(h);
+  for (int k = 0; k < 3; ++k) q[k] = static_cast<float>((a[k] * inv) * s);
+  q[3] = static_cast<float>(std::cos(h));
 }
 
 void normalize_quat(float q[4]) {
-  const float m = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  if (m > 0.0f)
-    for (int k = 0; k < 4; ++k) q[k] /= m;
+  const float mag2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+  if (mag2 == 0.0f) return;
+  const float mag = std::sqrt(mag2);
+  for (int k = 0; k < 4; ++k) q[k] /= mag;
 }
 
 void build_rotmatrix(float m[4][4], const float q[4]) {
-  m[0][0] = 1.0f - 2.0f * (q[1] * q[1] + q[2] * q[2]);
-  m[0][1] = 2.0f * (q[0] * q[1] - q[2] * q[3]);
-  m[0][2] = 2.0f * (q[2] * q[0] + q[1] * q[3]);
+  const float x = q[0], y = q[1], z = q[2], w = q[3];
+  const float syz = y * y + z * z, szx = z * z + x * x, syx = y * y + x * x;
+  m[0][0] = static_cast<float>(1.0 - 2.0 * syz);
+  m[0][1] = 2.0f * (x * y - z * w);
+  m[0][2] = 2.0f * (z * x + y * w);
   m[0][3] = 0.0f;
-  m[1][0] = 2.0f * (q[0] * q[1] + q[2] * q[3]);
-  m[1][1] = 1.0f - 2.0f * (q[2] * q[2] + q[0] * q[0]);
-  m[1][2] = 2.0f * (q[1] * q[2] - q[0] * q[3]);
+  m[1][0] = 2.0f * (x * y + z * w);
+  m[1][1] = static_cast<float>(1.0 - 2.0 * szx);
+  m[1][2] = 2.0f * (y * z - x * w);
   m[1][3] = 0.0f;
-  m[2][0] = 2.0f * (q[2] * q[0] - q[1] * q[3]);
-  m[2][1] = 2.0f * (q[1] * q[2] + q[0] * q[3]);
-  m[2][2] = 1.0f - 2.0f * (q[1] * q[1] + q[0] * q[0]);
+  m[2][0] = 2.0f * (z * x - y * w);
+  m[2][1] = 2.0f * (y * z + x * w);
+  m[2][2] = static_cast<float>(1.0 - 2.0 * syx);
   m[2][3] = 0.0f;
   m[3][0] = m[3][1] = m[3][2] = 0.0f;
   m[3][3] = 1.0f;

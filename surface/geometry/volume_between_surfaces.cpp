@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/geometry/patch_contours.h"
 #include "surface/geometry/surface_patches.h"
 #include "surface/loading/surface_metrics.h"
@@ -26,16 +28,24 @@ namespace {
 std::vector<unsigned char> g_isNode;
 int g_shrink_notices = 0;
 
-// A diagnostic file of the working directory for writing; null (with a
-// warning) when it exists and overwriting is not allowed, or cannot be made.
-FILE *open_diagnostic(const char *FuncName, const char *name) {
-  if (THD_is_file(name) && !THD_overwrite_allowed()) {
+// Writes a diagnostic file of the working directory: fill() puts its text
+// on a stream, which is written beside the final name and renamed into
+// place.  A name taken in any form is kept (with a warning) unless
+// overwriting is allowed.
+void write_diagnostic(const char *FuncName, const char *name, const std::function<void(FILE *)> &fill) {
+  if (PLIV_output_name_taken(name) && !THD_overwrite_allowed()) {
     PLR_Warn("Not writing over the existing file %s (use -overwrite).", name);
-    return nullptr;
+    return;
   }
-  FILE *f = fopen(name, "w");
-  if (!f) PLR_Warn("Cannot write %s.", name);
-  return f;
+  char *text = nullptr;
+  size_t len = 0;
+  FILE *f = open_memstream(&text, &len);
+  if (!f) {
+    PLR_Warn("Cannot write %s.", name);
+    return;
+  }
+  fill(f);
+  (void)PLIV_write_memstream_whole(f, &text, &len, name, FuncName);
 }
 
 void list_trouble_edges(const char *FuncName, const PLIV_EDGE_LIST *EL) {
@@ -110,11 +120,10 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
     }
     if (verb >= 3) {
       fprintf(stderr, "%s:\n Found %d contour segments.\nEdges written to ./contout.1D.DO\n", FuncName, N_CE);
-      if (FILE *f = open_diagnostic(FuncName, "contout.1D.DO")) {
+      write_diagnostic(FuncName, "contout.1D.DO", [&](FILE *f) {
         fprintf(f, "#node-based_segments\n");
         for (int i = 0; i < N_CE; ++i) fprintf(f, "%d %d\n", CE[i].n1, CE[i].n2);
-        fclose(f);
-      }
+      });
       PLR_Note("Creating Mapping Index...");
     }
     NewIndex.assign(static_cast<size_t>(N), -1);
@@ -198,7 +207,7 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
           "Created surface is not a closed one.\nOr patches have tessellation problems.\nSmall holes in the "
           "ROI could cause such a problem.");
       if (verb >= 3) {
-        if (THD_is_file("BadPatch.ply") && !THD_overwrite_allowed()) {
+        if (PLIV_output_name_taken("BadPatch.ply") && !THD_overwrite_allowed()) {
           PLR_Warn("Not writing over the existing file BadPatch.ply (use -overwrite).");
         } else {
           PLIV_CoordTopoNames *nm =
@@ -223,14 +232,8 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
     if (verb >= 3) {
       const char *nl = AdjustContour ? "adjusted_NodeList.1D" : "not_adjusted_NodeList.1D";
       const char *fl = AdjustContour ? "adjusted_FaceSetList.1D" : "not_adjusted_FaceSetList.1D";
-      if (FILE *f = open_diagnostic(FuncName, nl)) {
-        PLIV_disp_vecmat(S->NodeList, S->N_Node, 3, 1, 1, f, 0);
-        fclose(f);
-      }
-      if (FILE *f = open_diagnostic(FuncName, fl)) {
-        PLIV_disp_vecdmat(S->FaceSetList, S->N_FaceSet, 3, 1, 1, f, 0);
-        fclose(f);
-      }
+      write_diagnostic(FuncName, nl, [&](FILE *f) { PLIV_disp_vecmat(S->NodeList, S->N_Node, 3, 1, 1, f, 0); });
+      write_diagnostic(FuncName, fl, [&](FILE *f) { PLIV_disp_vecdmat(S->FaceSetList, S->N_FaceSet, 3, 1, 1, f, 0); });
       PLR_Note("Calculating volume");
     }
     int precision = 0;

@@ -37,14 +37,6 @@ Snapped snap(const float *tenths, float p, int num) {
   return s;
 }
 
-void wheel_at(double p, float out[3]) {
-  if (p >= 7.0) p = 7.0;
-  if (p < 0.0) p = 0.0;
-  const int k = static_cast<int>(std::floor(p));
-  const float f = static_cast<float>(p - k);
-  for (int c = 0; c < 3; ++c) out[c] = k >= 7 ? kWheel[7][c] : (1.0f - f) * kWheel[k][c] + f * kWheel[k + 1][c];
-}
-
 }  // namespace
 
 float *PLIV_createColGradient(const float *col, int numSeg, bool allGiven) {
@@ -76,10 +68,31 @@ float *PLIV_createColGradient(const float *col, int numSeg, bool allGiven) {
   const Snapped s = snap(tenths, col ? col[0] : 0.0f, 0);
   const Snapped e = snap(tenths, col ? col[1] : 7.0f, 1);
   fprintf(stderr, "numSeg = %d\n", N);
-  const double sp = s.k + s.d / 10.0, ep = e.k + e.d / 10.0;
-  for (int i = 0; i < N; ++i) {
-    const double p = N > 1 ? sp + (ep - sp) * i / (N - 1) : sp;
-    wheel_at(p, out + 3 * i);
+  // Colour 0 is the colour at the start; each later colour adds the next T
+  // sub-step increments of the way, each tenth of the way being split into
+  // N - 1 sub-steps of its segment's colour change.
+  const int js = 10 * s.k + s.d, je = 10 * e.k + e.d;
+  const int T = std::abs(je - js), dir = je >= js ? 1 : -1;
+  float cur[3];
+  const float f = static_cast<float>(s.d) / 10.0f;
+  for (int c = 0; c < 3; ++c) cur[c] = (1.0f - f) * kWheel[s.k][c] + f * kWheel[s.k < 7 ? s.k + 1 : 7][c];
+  for (int c = 0; c < 3; ++c) out[c] = cur[c];
+  const float parts = static_cast<float>(10 * (N > 1 ? N - 1 : 1));
+  int tenth = 0, sub = 0;
+  for (int i = 1; i < N; ++i) {
+    for (int step = 0; step < T; ++step) {
+      const int j = js + dir * tenth;
+      const int a = (dir > 0 ? j : j - 1) / 10;  // the segment runs between wheel colours a and a + 1
+      for (int c = 0; c < 3; ++c) {
+        const float change = dir > 0 ? kWheel[a + 1][c] - kWheel[a][c] : kWheel[a][c] - kWheel[a + 1][c];
+        cur[c] += change / parts;
+      }
+      if (++sub == N - 1) {
+        sub = 0;
+        ++tenth;
+      }
+    }
+    for (int c = 0; c < 3; ++c) out[3 * i + c] = cur[c];
   }
   return out;
 }

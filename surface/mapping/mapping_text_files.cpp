@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/prefilter.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/objects/surface_object.h"
 
@@ -24,6 +26,37 @@ FILE *open_or_exit(const char *name, const char *mode, const char *fmt, const ch
     text_files_fatal();
   }
   return fp;
+}
+
+// A text output gathered in memory and written beside its final name by
+// close_writer, so that a failed run never leaves half a file; an existing
+// file is replaced only when overwriting is allowed.
+struct TextOutput {
+  std::string name;
+  FILE *fp = nullptr;
+  char *text = nullptr;
+  size_t len = 0;
+};
+
+FILE *open_writer(TextOutput &out, const char *name, const char *fmt, const char *routine) {
+  const bool taken = name && PLIV_output_name_taken(name) && !THD_overwrite_allowed();
+  if (name && !taken) {
+    out.name = name;
+    out.fp = open_memstream(&out.text, &out.len);
+  }
+  if (!out.fp) {
+    if (routine)
+      fprintf(stderr, fmt, routine, name ? name : "(null)");
+    else
+      fprintf(stderr, fmt, name ? name : "(null)");
+    if (taken) fprintf(stderr, "   (%s exists and overwriting is not allowed)\n", name);
+    text_files_fatal();
+  }
+  return out.fp;
+}
+
+void close_writer(TextOutput &out, const char *routine) {
+  if (!PLIV_write_memstream_whole(out.fp, &out.text, &out.len, out.name.c_str(), routine)) text_files_fatal();
 }
 
 // One line without its end (false at the end of the file).
@@ -81,15 +114,17 @@ float *PLIV_readColor(int numNodes, const char *colFile) {
 }
 
 void PLIV_writeColorFile(const float *array, int numNode, const int *index, const char *fileNm) {
-  FILE *fp = open_or_exit(fileNm, "w", "Could not open file %s.\n", nullptr);
+  TextOutput out;
+  FILE *fp = open_writer(out, fileNm, "Could not open file %s.\n", nullptr);
   for (int k = 0; k < numNode; ++k)
     fprintf(fp, "%d\t%f\t%f\t%f\n", index ? index[k] : k, array[3 * k], array[3 * k + 1], array[3 * k + 2]);
-  fclose(fp);
+  close_writer(out, "PLIV_writeColorFile");
 }
 
 void PLIV_writeFSfile(const PLIV_SurfaceObject *SO, const char *firstLine, const char *fileNm) {
   static const char FuncName[] = {"PLIV_writeFSfile"};
-  FILE *fp = open_or_exit(fileNm, "w", "Error %s: Failed in opening %s for writing.\n", FuncName);
+  TextOutput out;
+  FILE *fp = open_writer(out, fileNm, "Error %s: Failed in opening %s for writing.\n", FuncName);
   if (firstLine)
     fprintf(fp, "#%s\n", firstLine);
   else
@@ -100,12 +135,13 @@ void PLIV_writeFSfile(const PLIV_SurfaceObject *SO, const char *firstLine, const
     fprintf(fp, "%f  %f  %f  0\n", SO->NodeList[dim * i], SO->NodeList[dim * i + 1], SO->NodeList[dim * i + 2]);
   for (int t = 0; t < SO->N_FaceSet; ++t)
     fprintf(fp, "%d %d %d 0\n", SO->FaceSetList[3 * t], SO->FaceSetList[3 * t + 1], SO->FaceSetList[3 * t + 2]);
-  fclose(fp);
+  close_writer(out, FuncName);
 }
 
 void PLIV_writeSpecFile(const PLIV_SpecSurfEntry *surfaces, int numSurf, const char *program, const char *group,
                         const char *specFileNm, const char *histnote) {
-  FILE *fp = open_or_exit(specFileNm, "w", "Failed in opening %s for writing.\n", nullptr);
+  TextOutput out;
+  FILE *fp = open_writer(out, specFileNm, "Failed in opening %s for writing.\n", nullptr);
   fprintf(fp, "# %s spec file for %s\n", program ? program : "", group ? group : "");
   if (histnote)
     fprintf(fp, "#History: %s\n\n", histnote);
@@ -124,7 +160,7 @@ void PLIV_writeSpecFile(const PLIV_SpecSurfEntry *surfaces, int numSurf, const c
     fprintf(fp, "\tFreeSurferSurface = %s\n\tLocalDomainParent = %s\n", e.FreeSurferSurface, e.LocalDomainParent);
     fprintf(fp, "\tSurfaceState = %s\n\tEmbedDimension = %s\n", e.SurfaceState, e.EmbedDimension);
   }
-  fclose(fp);
+  close_writer(out, "PLIV_writeSpecFile");
 }
 
 PLIV_1dData *PLIV_Create_1dData(void) {
@@ -241,13 +277,15 @@ void PLIV_read1D(const char *fileNm, const int *i_colm, const int *icolm_info, P
 }
 
 void PLIV_write1D(const int *size, const float *array, const int *index, const char *firstLine, const char *outFileNm) {
-  FILE *fp = open_or_exit(outFileNm, "w", "Failed in opening %s for writing.\n", nullptr);
+  TextOutput out;
+  FILE *fp = open_writer(out, outFileNm, "Failed in opening %s for writing.\n", nullptr);
   if (firstLine) fprintf(fp, "%s\n", firstLine);
   for (int r = 0; r < size[0]; ++r) {
     int row = r;
     if (index) {
       if (index[r] < 0) {
         fclose(fp);
+        free(out.text);
         fprintf(stderr, "Error PLIV_write1D: negative index %d in row %d.\n", index[r], r);
         text_files_fatal();
       }
@@ -257,5 +295,5 @@ void PLIV_write1D(const int *size, const float *array, const int *index, const c
     for (int c = 0; c < size[1]; ++c) fprintf(fp, "%10f   ", array[static_cast<size_t>(row) * size[1] + c]);
     fprintf(fp, "\n");
   }
-  fclose(fp);
+  close_writer(out, "PLIV_write1D");
 }

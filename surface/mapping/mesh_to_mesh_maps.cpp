@@ -17,6 +17,7 @@
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/formats/replacing_output.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
@@ -276,21 +277,22 @@ bool PLIV_Save_M2M(const char *fname, const PLIV_M2M_STRUCT *M) {
     PLIV_S_Err("Failed to create ngr");
     return false;
   }
+  // The group goes to a temporary beside the file, renamed into place when
+  // written; an existing file is replaced only when overwriting is allowed.
   const std::string name = m2m_file_name(fname);
-  NI_stream ns = NI_stream_open(name.c_str(), "w");
-  if (!ns) {
-    PLIV_S_Crit("Failed to open NI stream for writing.\n");
-    NI_free_element(ngr);
-    return false;
-  }
-  const int written = NI_write_element(ns, ngr, NI_BINARY_MODE);
-  NI_stream_close(ns);
+  const bool ok = PLIV_write_replacing(name.substr(5), ".zarl.M2M", FuncName, [&](const std::string &tmp) {
+    NI_stream ns = NI_stream_open(("file:" + tmp).c_str(), "w");
+    if (!ns) {
+      PLIV_S_Crit("Failed to open NI stream for writing.\n");
+      return false;
+    }
+    const int written = NI_write_element(ns, ngr, NI_BINARY_MODE);
+    NI_stream_close(ns);
+    if (written < 0) PLIV_S_Err("Failed to write %s", name.c_str() + 5);
+    return written >= 0;
+  });
   NI_free_element(ngr);
-  if (written < 0) {
-    PLIV_S_Err("Failed to write %s", name.c_str() + 5);
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 PLIV_M2M_STRUCT *PLIV_Load_M2M(const char *fname) {

@@ -60,11 +60,17 @@ bool PLIV_inNodeNeighb(const PLIV_SurfaceObject *SO, const float *nodeList, int 
 
 namespace {
 
+// Heron's area of the triangle a, b, c: the sides in double precision held
+// as floats, the rest in single precision.
 float detw_area(const float *a, const float *b, const float *c) {
-  const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
-  return static_cast<float>(0.5 * std::sqrt(x * x + y * y + z * z));
+  auto side = [](const float *u, const float *v) {
+    const double dx = static_cast<double>(u[0]) - v[0], dy = static_cast<double>(u[1]) - v[1],
+                 dz = static_cast<double>(u[2]) - v[2];
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  };
+  const float l1 = side(a, b), l2 = side(b, c), l3 = side(c, a);
+  const float s = (l1 + l2 + l3) / 2.0f;
+  return std::sqrt(s * (s - l1) * (s - l2) * (s - l3));
 }
 
 }  // namespace
@@ -72,26 +78,22 @@ float detw_area(const float *a, const float *b, const float *c) {
 float *PLIV_detWeight(const float *n0, const float *n1, const float *n2, const float *p) {
   auto *w = static_cast<float *>(malloc(3 * sizeof(float)));
   if (!w) return nullptr;
-  // Project p into the triangle's plane so that the three areas add up.
-  const double e1[3] = {n1[0] - n0[0], n1[1] - n0[1], n1[2] - n0[2]};
-  const double e2[3] = {n2[0] - n0[0], n2[1] - n0[1], n2[2] - n0[2]};
-  double nrm[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-  const double nn = nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2];
-  if (nn <= 0.0) {
-    w[0] = w[1] = w[2] = 1.0f / 3.0f;
-    return w;
+  float pA[3], pB[3], pC[3], pD[3], pE[3], pF[3];
+  for (int k = 0; k < 3; ++k) {
+    const float a = n0[k], b = n1[k], c = n2[k], q = p[k];
+    pA[k] = (a != c) ? ((b - a) * q - (b - c) * a) / (c - a) : ((a - b) * q - (b - c) * b) / (a + c - b - b);
+    pB[k] = (b != a) ? ((a - c) * q - (b - c) * c) / (a - b) : ((c - a) * q - (b - c) * a) / (c + c - b - a);
+    pC[k] = (c != b) ? ((b - a) * q - (c - a) * a) / (b - c) : ((a - b) * q - (c - a) * b) / (a + a - c - b);
+    pD[k] = (b != a) ? ((c - b) * q - (c - a) * b) / (a - b) : ((b - c) * q - (c - a) * c) / (b + a - c - c);
+    pE[k] = (c != b) ? ((a - c) * q - (a - b) * c) / (b - c) : ((c - a) * q - (a - b) * a) / (c + b - a - a);
+    pF[k] = (a != c) ? ((c - b) * q - (a - b) * b) / (c - a) : ((b - c) * q - (a - b) * c) / (b + b - a - c);
   }
-  const double off = ((p[0] - n0[0]) * nrm[0] + (p[1] - n0[1]) * nrm[1] + (p[2] - n0[2]) * nrm[2]) / nn;
-  float q[3];
-  for (int a = 0; a < 3; ++a) q[a] = static_cast<float>(p[a] - off * nrm[a]);
-  const float a0 = detw_area(q, n1, n2), a1 = detw_area(q, n0, n2), a2 = detw_area(q, n0, n1);
-  const float T = a0 + a1 + a2;
-  if (T <= 0.0f) {
-    w[0] = w[1] = w[2] = 1.0f / 3.0f;
-  } else {
-    w[0] = a0 / T;
-    w[1] = a1 / T;
-    w[2] = a2 / T;
-  }
+  const float T = detw_area(n0, n1, n2);
+  const float T0 = detw_area(n0, pA, pB), T1 = detw_area(n1, pC, pD), T2 = detw_area(n2, pF, pE);
+  const float w0 = (T - T0) / T, w1 = (T - T1) / T, w2 = (T - T2) / T;
+  const float S = w1 + w0 + w2;
+  w[0] = w0 / S;
+  w[1] = w1 / S;
+  w[2] = w2 / S;
   return w;
 }

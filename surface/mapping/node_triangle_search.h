@@ -17,9 +17,9 @@ struct PLIV_SurfaceObject;
 bool PLIV_inNodeNeighb(const PLIV_SurfaceObject *SO, const float *nodeList, int nodeTri[3], const float *P0,
                        float P1[3]);
 
-// Barycentric weights of point p (projected into the plane of the triangle
-// n0, n1, n2), for n0, n1, n2 in that order: the areas of the sub-triangles
-// opposite each corner over the whole area.  A new array of three floats
-// the caller frees; 1/3 each for a triangle of zero area; null when memory
-// runs out.
+// Weights of point p for the nodes n0, n1, n2 (in that order), summing to
+// 1: from the areas of three corner triangles built on auxiliary points
+// per axis.  Where a denominator is 0 (a triangle in a plane x, y or z =
+// constant) the weights are not numbers.  A new array of three floats the
+// caller frees; null when memory runs out.
 float *PLIV_detWeight(const float *n0, const float *n1, const float *n2, const float *p);

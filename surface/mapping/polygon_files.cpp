@@ -50,75 +50,15 @@ Value from_unsigned(unsigned int u) {
   return v;
 }
 
-// The value of type t held in the native-order bytes at p.
+// The three forms of the value of memory type t at p (t already checked).
 Value decode(const unsigned char *p, int t) {
-  switch (t) {
-    case PLY_CHAR: return from_signed(static_cast<signed char>(p[0]));
-    case PLY_UINT8:
-    case PLY_UCHAR: return from_unsigned(p[0]);
-    case PLY_SHORT: {
-      int16_t s;
-      std::memcpy(&s, p, 2);
-      return from_signed(s);
-    }
-    case PLY_USHORT: {
-      uint16_t s;
-      std::memcpy(&s, p, 2);
-      return from_unsigned(s);
-    }
-    case PLY_INT:
-    case PLY_INT32: {
-      int32_t s;
-      std::memcpy(&s, p, 4);
-      return from_signed(s);
-    }
-    case PLY_UINT: {
-      uint32_t s;
-      std::memcpy(&s, p, 4);
-      return from_unsigned(s);
-    }
-    case PLY_FLOAT:
-    case PLY_FLOAT32: {
-      float f;
-      std::memcpy(&f, p, 4);
-      return from_double(f);
-    }
-    default: {
-      double f;
-      std::memcpy(&f, p, 8);
-      return from_double(f);
-    }
-  }
+  Value v;
+  (void)get_stored_item(p, t, &v.i, &v.u, &v.d);
+  return v;
 }
 
-// Value v as type t in native-order bytes at p.
-void encode(unsigned char *p, int t, const Value &v) {
-  switch (t) {
-    case PLY_CHAR: p[0] = static_cast<unsigned char>(v.i); break;
-    case PLY_UINT8:
-    case PLY_UCHAR: p[0] = static_cast<unsigned char>(v.u); break;
-    case PLY_SHORT: {
-      const int16_t s = static_cast<int16_t>(v.i);
-      std::memcpy(p, &s, 2);
-      break;
-    }
-    case PLY_USHORT: {
-      const uint16_t s = static_cast<uint16_t>(v.u);
-      std::memcpy(p, &s, 2);
-      break;
-    }
-    case PLY_INT:
-    case PLY_INT32: std::memcpy(p, &v.i, 4); break;
-    case PLY_UINT: std::memcpy(p, &v.u, 4); break;
-    case PLY_FLOAT:
-    case PLY_FLOAT32: {
-      const float f = static_cast<float>(v.d);
-      std::memcpy(p, &f, 4);
-      break;
-    }
-    default: std::memcpy(p, &v.d, 8); break;
-  }
-}
+// Value v as memory type t at p (t already checked).
+void encode(unsigned char *p, int t, const Value &v) { (void)store_item(p, t, v.i, v.u, v.d); }
 
 bool host_is_little() {
   const uint16_t one = 1;
@@ -255,85 +195,224 @@ bool whole_integer(const std::string &w, long &v) {
   return !w.empty() && end == w.c_str() + w.size() && errno != ERANGE;
 }
 
-// The three forms of the ascii word w read as a value of file type t;
-// false after a message.
-bool get_ascii_item(PLY_HANDLE *ply, const std::string &w, int t, Value &v) {
-  errno = 0;
-  char *end = nullptr;
-  const double d = std::strtod(w.c_str(), &end);
-  if (end != w.c_str() + w.size() || errno == ERANGE || !std::isfinite(d)) {
-    std::fprintf(stderr, "** ERROR: ply_get_element: %s: '%s' in element '%s' is not a number.\n", ply->file_name,
-                 w.c_str(), ply->which_elem->name);
-    return false;
-  }
-  if (is_float_type(t))
-    v = from_double(d);
-  else if (is_unsigned_type(t))
-    v = from_unsigned(d < 0 ? static_cast<unsigned int>(static_cast<int>(d)) : static_cast<unsigned int>(d));
-  else
-    v = from_signed(static_cast<int>(std::fmax(std::fmin(d, INT32_MAX), INT32_MIN)));
-  return true;
-}
-
-// The three forms of the next value of file type t in the stream; false
-// after a message.
-bool get_binary_item(PLY_HANDLE *ply, int t, Value &v) {
-  const int size = kTypeSizes[t];
-  unsigned char b[8];
-  if (ply->bytes_left < size || std::fread(b, 1, size, ply->fp) != static_cast<size_t>(size)) {
-    std::fprintf(stderr, "** ERROR: ply_get_element: %s: the file ends inside element '%s' (truncated).\n",
-                 ply->file_name, ply->which_elem->name);
-    return false;
-  }
-  ply->bytes_left -= size;
-  to_or_from_file_order(b, size, ply->file_type);
-  v = decode(b, t);
-  return true;
-}
-
-// Reads one value of file type t, from the next of the line's words for
-// the ascii format (words not null); false after a message.
+// The three forms of the next value of file type t (already checked), from
+// the next of the line's words for the ascii format (words not null) or from
+// the stream; false after a message naming the file.
 bool read_value(PLY_HANDLE *ply, int t, const std::vector<std::string> *words, size_t *next, Value &v) {
   if (!type_ok(t)) {
     std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' has a property of unsupported type.\n",
                  ply->file_name, ply->which_elem->name);
     return false;
   }
-  if (!words) return get_binary_item(ply, t, v);
+  if (!words) {
+    if (ply->bytes_left < kTypeSizes[t] || get_binary_item(ply, t, &v.i, &v.u, &v.d) != 0) {
+      std::fprintf(stderr, "** ERROR: ply_get_element: %s: the file ends inside element '%s' (truncated).\n",
+                   ply->file_name, ply->which_elem->name);
+      return false;
+    }
+    ply->bytes_left -= kTypeSizes[t];
+    return true;
+  }
   if (*next >= words->size()) {
     std::fprintf(stderr, "** ERROR: ply_get_element: %s: an item of element '%s' has too few values.\n",
                  ply->file_name, ply->which_elem->name);
     return false;
   }
-  return get_ascii_item(ply, (*words)[(*next)++], t, v);
-}
-
-// Writes the value as the bytes of file type t in the file's byte order.
-bool write_binary_item(PLY_HANDLE *ply, const Value &v, int t) {
-  unsigned char b[8];
-  encode(b, t, v);
-  to_or_from_file_order(b, kTypeSizes[t], ply->file_type);
-  return std::fwrite(b, 1, kTypeSizes[t], ply->fp) == static_cast<size_t>(kTypeSizes[t]);
-}
-
-bool write_value(PLY_HANDLE *ply, int t, const Value &v) {
-  if (!type_ok(t)) {
-    std::fprintf(stderr, "** ERROR: write_ascii_item: bad type = %d\n", t);
+  const std::string &w = (*words)[(*next)++];
+  if (get_ascii_item(w.c_str(), t, &v.i, &v.u, &v.d) != 0) {
+    std::fprintf(stderr, "** ERROR: ply_get_element: %s: '%s' in element '%s' is not a number.\n", ply->file_name,
+                 w.c_str(), ply->which_elem->name);
     return false;
   }
-  if (ply->file_type == PLY_ASCII) {
-    if (is_float_type(t))
-      std::fprintf(ply->fp, "%g ", v.d);
-    else if (is_unsigned_type(t))
-      std::fprintf(ply->fp, "%u ", v.u);
-    else
-      std::fprintf(ply->fp, "%d ", v.i);
-    return true;
-  }
-  return write_binary_item(ply, v, t);
+  return true;
+}
+
+// Writes the value in file type t in the handle's storage format; false
+// after a message.
+bool write_value(PLY_HANDLE *ply, int t, const Value &v) {
+  if (ply->file_type == PLY_ASCII) return write_ascii_item(ply->fp, v.i, v.u, v.d, t) == 0;
+  return write_binary_item(ply, v.i, v.u, v.d, t) == 0;
+}
+
+// Reports a failed allocation at a line of this file.
+void allocation_bombed(int line) {
+  std::fprintf(stderr, "** ERROR: Memory allocation bombed on line %d in %s\n", line, __FILE__);
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- value conversions
+
+int get_stored_item(const void *ptr, int type, int *int_val, unsigned int *uint_val, double *double_val) {
+  const auto *p = static_cast<const unsigned char *>(ptr);
+  Value v;
+  switch (type) {
+    case PLY_CHAR: v = from_signed(static_cast<signed char>(p[0])); break;
+    case PLY_UINT8:
+    case PLY_UCHAR: v = from_unsigned(p[0]); break;
+    case PLY_SHORT: {
+      int16_t s;
+      std::memcpy(&s, p, 2);
+      v = from_signed(s);
+      break;
+    }
+    case PLY_USHORT: {
+      uint16_t s;
+      std::memcpy(&s, p, 2);
+      v = from_unsigned(s);
+      break;
+    }
+    case PLY_INT:
+    case PLY_INT32: {
+      int32_t s;
+      std::memcpy(&s, p, 4);
+      v = from_signed(s);
+      break;
+    }
+    case PLY_UINT: {
+      uint32_t s;
+      std::memcpy(&s, p, 4);
+      v = from_unsigned(s);
+      break;
+    }
+    case PLY_FLOAT:
+    case PLY_FLOAT32: {
+      float f;
+      std::memcpy(&f, p, 4);
+      v = from_double(f);
+      break;
+    }
+    case PLY_DOUBLE: {
+      double f;
+      std::memcpy(&f, p, 8);
+      v = from_double(f);
+      break;
+    }
+    default: std::fprintf(stderr, "** ERROR: get_stored_item: bad type = %d\n", type); return -1;
+  }
+  *int_val = v.i;
+  *uint_val = v.u;
+  *double_val = v.d;
+  return 0;
+}
+
+int store_item(void *ptr, int type, int int_val, unsigned int uint_val, double double_val) {
+  auto *p = static_cast<unsigned char *>(ptr);
+  switch (type) {
+    case PLY_CHAR: p[0] = static_cast<unsigned char>(int_val); break;
+    case PLY_UINT8:
+    case PLY_UCHAR: p[0] = static_cast<unsigned char>(uint_val); break;
+    case PLY_SHORT: {
+      const int16_t s = static_cast<int16_t>(int_val);
+      std::memcpy(p, &s, 2);
+      break;
+    }
+    case PLY_USHORT: {
+      const uint16_t s = static_cast<uint16_t>(uint_val);
+      std::memcpy(p, &s, 2);
+      break;
+    }
+    case PLY_INT:
+    case PLY_INT32: std::memcpy(p, &int_val, 4); break;
+    case PLY_UINT: std::memcpy(p, &uint_val, 4); break;
+    case PLY_FLOAT:
+    case PLY_FLOAT32: {
+      const float f = static_cast<float>(double_val);
+      std::memcpy(p, &f, 4);
+      break;
+    }
+    case PLY_DOUBLE: std::memcpy(p, &double_val, 8); break;
+    default: std::fprintf(stderr, "** ERROR: store_item: bad type = %d\n", type); return -1;
+  }
+  return 0;
+}
+
+int get_ascii_item(const char *word, int type, int *int_val, unsigned int *uint_val, double *double_val) {
+  if (!type_ok(type)) {
+    std::fprintf(stderr, "** ERROR: get_ascii_item: bad type = %d\n", type);
+    return -1;
+  }
+  // The whole word must be a finite number: a word with letters is refused
+  // rather than read as its leading digits (or 0), so a damaged file fails.
+  errno = 0;
+  char *end = nullptr;
+  const double d = std::strtod(word, &end);
+  if (end == word || *end != '\0' || errno == ERANGE || !std::isfinite(d)) return 1;
+  Value v;
+  if (is_float_type(type))
+    v = from_double(d);
+  else if (type == PLY_UINT)
+    v = from_unsigned(d < 0 ? static_cast<unsigned int>(static_cast<int>(std::fmax(d, INT32_MIN)))
+                            : static_cast<unsigned int>(std::fmin(d, UINT32_MAX)));
+  else
+    v = from_signed(static_cast<int>(std::fmax(std::fmin(d, INT32_MAX), INT32_MIN)));
+  *int_val = v.i;
+  *uint_val = v.u;
+  *double_val = v.d;
+  return 0;
+}
+
+int get_binary_item(PLY_HANDLE *ply, int type, int *int_val, unsigned int *uint_val, double *double_val) {
+  if (!type_ok(type)) {
+    std::fprintf(stderr, "** ERROR: get_binary_item: bad type = %d\n", type);
+    return -1;
+  }
+  const int size = kTypeSizes[type];
+  unsigned char b[8];
+  if (std::fread(b, 1, size, ply->fp) != static_cast<size_t>(size)) return 1;
+  to_or_from_file_order(b, size, ply->file_type);
+  return get_stored_item(b, type, int_val, uint_val, double_val);
+}
+
+int write_ascii_item(std::FILE *fp, int int_val, unsigned int uint_val, double double_val, int type) {
+  if (!type_ok(type)) {
+    std::fprintf(stderr, "** ERROR: write_ascii_item: bad type = %d\n", type);
+    return -1;
+  }
+  if (is_float_type(type))
+    std::fprintf(fp, "%g ", double_val);
+  else if (is_unsigned_type(type))
+    std::fprintf(fp, "%u ", uint_val);
+  else
+    std::fprintf(fp, "%d ", int_val);
+  return std::ferror(fp) ? -1 : 0;
+}
+
+int write_binary_item(PLY_HANDLE *ply, int int_val, unsigned int uint_val, double double_val, int type) {
+  if (!type_ok(type)) {
+    std::fprintf(stderr, "** ERROR: write_binary_item: bad type = %d\n", type);
+    return -1;
+  }
+  unsigned char b[8];
+  (void)store_item(b, type, int_val, uint_val, double_val);
+  to_or_from_file_order(b, kTypeSizes[type], ply->file_type);
+  return std::fwrite(b, 1, kTypeSizes[type], ply->fp) == static_cast<size_t>(kTypeSizes[type]) ? 0 : -1;
+}
+
+double get_item_value(const void *ptr, int type) {
+  if (!type_ok(type)) {
+    std::fprintf(stderr, "** ERROR: get_item_value: bad type = %d\n", type);
+    return 0.0;
+  }
+  Value v = decode(static_cast<const unsigned char *>(ptr), type);
+  if (is_float_type(type)) return v.d;
+  return is_unsigned_type(type) ? static_cast<double>(v.u) : static_cast<double>(v.i);
+}
+
+int old_write_ascii_item(std::FILE *fp, const void *ptr, int type) {
+  if (!type_ok(type)) {
+    std::fprintf(stderr, "** ERROR: old_write_ascii_item: bad type = %d\n", type);
+    return -1;
+  }
+  const Value v = decode(static_cast<const unsigned char *>(ptr), type);
+  if (type == PLY_UINT)
+    std::fprintf(fp, "%u ", v.u);
+  else if (is_float_type(type))
+    std::fprintf(fp, "%g ", v.d);
+  else
+    std::fprintf(fp, "%d ", v.i);
+  return std::ferror(fp) ? -1 : 0;
+}
 
 int ply_type_size(int type) { return type_ok(type) ? kTypeSizes[type] : 0; }
 
@@ -708,7 +787,7 @@ int read_element(PLY_HANDLE *ply, void *elem_ptr, const std::vector<std::string>
   if (other) {
     block = static_cast<unsigned char *>(std::calloc(1, e->other_size > 0 ? e->other_size : 1));
     if (!block) {
-      std::fprintf(stderr, "** ERROR: ply_get_element: %s: out of memory\n", ply->file_name);
+      allocation_bombed(__LINE__);
       return -1;
     }
   }
@@ -758,7 +837,7 @@ int read_element(PLY_HANDLE *ply, void *elem_ptr, const std::vector<std::string>
       if (n > 0) {
         items = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(n) * kTypeSizes[p->internal_type]));
         if (!items) {
-          std::fprintf(stderr, "** ERROR: ply_get_element: %s: out of memory\n", ply->file_name);
+          allocation_bombed(__LINE__);
           return fail();
         }
       }
@@ -785,7 +864,7 @@ int read_element(PLY_HANDLE *ply, void *elem_ptr, const std::vector<std::string>
 int ply_get_ascii_element(PLY_HANDLE *ply, void *elem_ptr) {
   std::string line;
   if (!read_line(ply->fp, line)) {
-    std::fprintf(stderr, "** ERROR: ply_get_element: %s: unexpected end of file\n", ply->file_name);
+    std::fprintf(stderr, "** ERROR: ply_get_element: unexpected end of file (%s)\n", ply->file_name);
     return -1;
   }
   const std::vector<std::string> words = split_words(line);
@@ -1025,6 +1104,8 @@ int ply_put_other_elements(PLY_HANDLE *ply) {
   return 0;
 }
 
+// Releases the list and all it holds (rather than nothing), so that no
+// pass-through block is left behind.
 void ply_free_other_elements(PLY_OTHER_ELEMENTS *other_elems) {
   if (!other_elems) return;
   for (int k = 0; k < other_elems->num_elems; ++k) free_other_element(other_elems->other_list + k);

@@ -183,6 +183,34 @@ int ply_get_element_setup(PLY_HANDLE *ply, const char *elem_name, int nprops, co
 // for count 0; with pass-through on, a new block at the element's
 // pass-through offset holding the rest).  0 on success; -1 after a message naming the file.
 int ply_get_element(PLY_HANDLE *ply, void *elem_ptr);
+// ---------------------------------------------------------------- value conversions
+// Every value is held in three forms at once: 32-bit signed, 32-bit
+// unsigned and double.  Each routine returns 0 (a value) and -1 after
+// "<routine>: bad type = %d" for a type code outside 1..11.
+
+// The three forms of the value of memory type `type` at ptr.
+int get_stored_item(const void *ptr, int type, int *int_val, unsigned int *uint_val, double *double_val);
+// Writes the value into memory as type `type` (char and short their low
+// bytes of the signed form, the unsigned types of the unsigned form, float
+// the double form rounded to single precision).
+int store_item(void *ptr, int type, int int_val, unsigned int uint_val, double double_val);
+// The three forms of an ascii word of file type `type`; 1 (no message) when
+// the word is not wholly a finite number.
+int get_ascii_item(const char *word, int type, int *int_val, unsigned int *uint_val, double *double_val);
+// Reads one value of file type `type` from the handle's stream in its
+// storage format's byte order; 1 (no message) when the stream ends first.
+int get_binary_item(PLY_HANDLE *ply, int type, int *int_val, unsigned int *uint_val, double *double_val);
+// Writes the value as text ("%d ", "%u " or "%g " by the type's kind) /
+// as the bytes of file type `type` in the handle's byte order.  -1 also
+// when the write fails.
+int write_ascii_item(std::FILE *fp, int int_val, unsigned int uint_val, double double_val, int type);
+int write_binary_item(PLY_HANDLE *ply, int int_val, unsigned int uint_val, double double_val, int type);
+// The value at ptr as a double (0 after the message for a bad type).
+double get_item_value(const void *ptr, int type);
+// Writes the value at ptr as text: "%u " for uint, "%g " for the floating
+// types, "%d " for every other integer type.
+int old_write_ascii_item(std::FILE *fp, const void *ptr, int type);
+
 // ---------------------------------------------------------------- pass-through
 // Lays the element's unrequested properties out in a block whose pointer
 // each later ply_get_element stores at offset in the caller's record (the

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/prefilter.h"
 #include "runtime/sorted_search.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/mapping/node_grid.h"
 #include "surface/mapping/node_triangle_search.h"
@@ -241,12 +243,22 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
               grid->CellSize);
   }
 
+  // The distortions are gathered in memory and written beside the final
+  // name when the loop ends; an existing file is replaced only when
+  // overwriting is allowed.
   FILE *dist_fp = nullptr;
+  char *dist_text = nullptr;
+  size_t dist_len = 0;
+  std::string dist_name;
   if (prefix) {
-    std::string name = std::string(prefix) + "." + (surf2->Label ? surf2->Label : "surf2labl") + ".txt";
-    fprintf(stderr, "++ %s: will write distortions to %s\n", FuncName, name.c_str());
-    dist_fp = fopen(name.c_str(), "w");
-    if (!dist_fp) fprintf(stderr, "** failed to open %s for write\n", name.c_str());
+    dist_name = std::string(prefix) + "." + (surf2->Label ? surf2->Label : "surf2labl") + ".txt";
+    fprintf(stderr, "++ %s: will write distortions to %s\n", FuncName, dist_name.c_str());
+    const bool taken = PLIV_output_name_taken(dist_name.c_str()) && !THD_overwrite_allowed();
+    if (!taken) dist_fp = open_memstream(&dist_text, &dist_len);
+    if (!dist_fp) {
+      fprintf(stderr, "** failed to open %s for write\n", dist_name.c_str());
+      if (taken) fprintf(stderr, "   (the file exists and overwriting is not allowed)\n");
+    }
   }
   if (verbose) fprintf(stderr, "\nComputing intersections...\n\n");
 
@@ -264,6 +276,9 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
     }
     const float s = R / nq;
     float P[3] = {s * q[0], s * q[1], s * q[2]};
+    // The distortion is the node's own radial offset, (1 - s) times its
+    // centred position: the centre of surface 2 scaled by (1 - s) would give
+    // every node one direction and no measure of its distortion.
     if (dist_fp) fprintf(dist_fp, "%8.3f  %8.3f  %8.3f\n", (1.0f - s) * q[0], (1.0f - s) * q[1], (1.0f - s) * q[2]);
     int pos[3];
     if (classic) {
@@ -311,7 +326,7 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
     }
   }
   PLIV_Free_MT_intersect_triangle(MTI);
-  if (dist_fp) fclose(dist_fp);
+  if (dist_fp) (void)PLIV_write_memstream_whole(dist_fp, &dist_text, &dist_len, dist_name.c_str(), FuncName);
   PLIV_Free_NodeGrid(grid);
   free(perm);
   if (!ok) {

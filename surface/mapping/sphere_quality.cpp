@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/prefilter.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/value_colour_mapping.h"
+#include "surface/formats/text_file_writes.h"
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -196,11 +198,23 @@ int PLIV_Bad_FacesetNorm_Dot_Radius(const PLIV_SurfaceObject *SO, const unsigned
 
 namespace {
 
+// One report file: its rows are gathered in memory and written beside the
+// final name when the file's block ends; an existing file is replaced only
+// when overwriting is allowed.  A refused or failed write clears *ok.
 struct ReportFile {
+  std::string name;
+  bool *ok;
   FILE *fp = nullptr;
-  ReportFile(const std::string &name) : fp(fopen(name.c_str(), "w")) {}
+  char *text = nullptr;
+  size_t len = 0;
+  ReportFile(const std::string &file_name, bool *all_ok) : name(file_name), ok(all_ok) {
+    if (PLIV_output_name_taken(name.c_str()) && !THD_overwrite_allowed())
+      fprintf(stderr, "Error PLIV_SphereQuality: file %s exists, will not overwrite.\n", name.c_str());
+    else
+      fp = open_memstream(&text, &len);
+  }
   ~ReportFile() {
-    if (fp) fclose(fp);
+    if (fp && !PLIV_write_memstream_whole(fp, &text, &len, name.c_str(), "PLIV_SphereQuality")) *ok = false;
   }
 };
 
@@ -278,7 +292,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
   };
   const std::string pre(prefix);
   {
-    ReportFile f(pre + "_Dist.1D.dset");
+    ReportFile f(pre + "_Dist.1D.dset", &ok);
     if (open("_Dist.1D.dset", f)) {
       fprintf(f.fp,
               "#Absolute difference between node distance from estimated geometric center of %f %f %f, and average "
@@ -289,7 +303,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     }
   }
   if (ok) {
-    ReportFile f(pre + "_Dist.1D.col");
+    ReportFile f(pre + "_Dist.1D.col", &ok);
     if (open("_Dist.1D.col", f)) {
       fprintf(f.fp,
               "#Color file of absolute difference between node distance from estimated geometric center of %f %f "
@@ -311,7 +325,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     free(perm);
   }
   if (ok) {
-    ReportFile f(pre + "_FaceSetList.1D.dset");
+    ReportFile f(pre + "_FaceSetList.1D.dset", &ok);
     if (open("_FaceSetList.1D.dset", f)) {
       fprintf(f.fp, "#FaceSetList.\n#col 0: Facet Index\n");
       hist(f.fp, true);
@@ -321,7 +335,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     }
   }
   if (ok) {
-    ReportFile f(pre + "_FaceNormList.1D.dset");
+    ReportFile f(pre + "_FaceNormList.1D.dset", &ok);
     if (open("_FaceNormList.1D.dset", f)) {
       fprintf(f.fp, "#Facet Normals.\n#col 0: Facet Index\n\n");
       hist(f.fp, false);
@@ -345,7 +359,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     }
   }
   if (ok) {
-    ReportFile f(pre + "_dotprod.1D.dset");
+    ReportFile f(pre + "_dotprod.1D.dset", &ok);
     if (open("_dotprod.1D.dset", f)) {
       fprintf(f.fp, "#Cosine of node normal angles with radial direction\n#col 0: Node Index\n#col 1: cos(angle)\n");
       hist(f.fp, false);
@@ -353,7 +367,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     }
   }
   if (ok) {
-    ReportFile f(pre + "_dotprod.1D.col");
+    ReportFile f(pre + "_dotprod.1D.col", &ok);
     if (open("_dotprod.1D.col", f)) {
       fprintf(f.fp,
               "#Color file of cosine of node normal angles with radial direction\n#col 0: Node Index\n#col 1: "
@@ -363,7 +377,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     }
   }
   if (ok) {
-    ReportFile f(pre + "_BadNodes.1D.dset");
+    ReportFile f(pre + "_BadNodes.1D.dset", &ok);
     if (open("_BadNodes.1D.dset", f)) {
       fprintf(f.fp,
               "#Nodes with normals at angle with radial direction: abs(dot product < 0.9)\n#col 0: Node Index\n#col "
@@ -373,7 +387,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     }
   }
   if (ok) {
-    ReportFile f(pre + "_BadNodes.1D.col");
+    ReportFile f(pre + "_BadNodes.1D.col", &ok);
     if (open("_BadNodes.1D.col", f)) {
       fprintf(f.fp,
               "#Color file of nodes with normals at angle with radial direction: abs(dot product < 0.9)\n#col 0: "
@@ -393,7 +407,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
   std::vector<float> bad_fc(static_cast<size_t>(NF) + 1);
   const int nbf = PLIV_Bad_FacesetNorm_Dot_Radius(SO, nullptr, cut, bad_f.data(), bad_fc.data(), 0);
   if (ok) {
-    ReportFile f(pre + "_facedotprod.1D.dset");
+    ReportFile f(pre + "_facedotprod.1D.dset", &ok);
     if (open("_facedotprod.1D.dset", f)) {
       fprintf(f.fp,
               "#Cosine of facet normal angles with radial direction from facet center\n#col 0: Facet Index\n#col 1: "
@@ -403,7 +417,7 @@ bool PLIV_SphereQuality(const PLIV_SurfaceObject *SO, const char *prefix, const 
     }
   }
   if (ok) {
-    ReportFile f(pre + "_BadFaceSets.1D.dset");
+    ReportFile f(pre + "_BadFaceSets.1D.dset", &ok);
     if (open("_BadFaceSets.1D.dset", f)) {
       fprintf(f.fp,
               "#Facets with normals at angle with radial direction: (dot product < %f)\n#col 0: Facet Index\n#col 1: "

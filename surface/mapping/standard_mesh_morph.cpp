@@ -63,6 +63,9 @@ PLIV_SurfaceObject *PLIV_morphToStd(const PLIV_SurfaceObject *SO, const MorphInf
       return nullptr;
     }
   } else {
+    // Without the node check the nodes are still checked against the
+    // surface, and a mapping that names nodes it lacks is refused rather than
+    // read past the end of the coordinates.
     for (int k = 0; k < 3 * N; ++k)
       if (C[k] < 0 || C[k] >= SO->N_Node) {
         fprintf(stderr, "Error %s: node %d of the mapping names node %d, outside surface %s (%d nodes).\n", FuncName,

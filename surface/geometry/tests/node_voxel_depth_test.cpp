@@ -5,6 +5,7 @@
 #include "surface/geometry/node_voxel_depth.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -172,6 +173,15 @@ TEST(WriteNodeDepth, TableOnStandardOutputAndRefusedOverwrite) {
   EXPECT_FALSE(PLIV_WriteNodeDepth(prefix.c_str(), pc, d, dmax));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("will not overwrite"), std::string::npos);
   EXPECT_EQ(dir.read("dp.pcdepth.1D.dset"), "keep\n");
+  // A dangling link is a taken name too; a fresh name gets the whole table.
+  const std::string link = dir.file("ln.pcdepth.1D.dset");
+  ASSERT_EQ(symlink(dir.file("nowhere").c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_WriteNodeDepth(dir.file("ln").c_str(), pc, d, dmax));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("will not overwrite"), std::string::npos);
+  EXPECT_NE(access(dir.file("nowhere").c_str(), F_OK), 0);
+  ASSERT_TRUE(PLIV_WriteNodeDepth(dir.file("fresh").c_str(), pc, d, dmax));
+  EXPECT_EQ(dir.read("fresh.pcdepth.1D.dset"), out);
   EXPECT_FALSE(PLIV_WriteNodeDepth(nullptr, nullptr, d, dmax));
   std::free(d);
   PLIV_Free_PC_XYZ_Proj(pc);

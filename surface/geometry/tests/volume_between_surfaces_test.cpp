@@ -4,6 +4,7 @@
 #include "surface/geometry/volume_between_surfaces.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "surface/mapping/icosahedron.h"
 #include "surface/smoothing/mesh_area_volume.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -97,6 +99,24 @@ TEST_F(Shell, RefusedRegions) {
   const double v1 =
       PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0, nullptr, 0);
   EXPECT_NE(v1, 0.0);
+}
+
+TEST_F(Shell, DiagnosticFilesKeepWhatIsThere) {
+  ornu_test::TempDir dir("corvel");
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  ASSERT_TRUE(ornu_test::write_file("not_adjusted_NodeList.1D", "kept\n"));
+  testing::internal::CaptureStderr();
+  const double v =
+      PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), nullptr, 3, 0, 0, nullptr, 3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(v, 0.0);
+  EXPECT_EQ(ornu_test::read_file("contout.1D.DO").rfind("#node-based_segments\n", 0), 0u);
+  EXPECT_EQ(ornu_test::read_file("not_adjusted_NodeList.1D"), "kept\n");
+  EXPECT_NE(err.find("Not writing over the existing file not_adjusted_NodeList.1D"), std::string::npos);
+  EXPECT_FALSE(ornu_test::read_file("not_adjusted_FaceSetList.1D").empty());
+  ASSERT_EQ(chdir(here), 0);
 }
 
 }  // namespace

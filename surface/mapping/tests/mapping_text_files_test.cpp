@@ -36,6 +36,10 @@ TEST(MappingTextFiles, ColourFilesRoundTripAndStopAtTheNodeCount) {
   EXPECT_EQ(r[8], 7.0f);  // last line without a line end
   free(r);
   EXPECT_EXIT(PLIV_readColor(1, dir.file("missing").c_str()), testing::ExitedWithCode(1), "Failed in opening");
+  // An existing file is not replaced while overwriting is not allowed.
+  EXPECT_EXIT(PLIV_writeColorFile(c, 1, nullptr, dir.file("d.col").c_str()), testing::ExitedWithCode(1),
+              "Could not open file .*d.col.\n.*exists and overwriting is not allowed");
+  EXPECT_EQ(ornu_test::read_file(dir.file("d.col")), "0 1 2 3\n1  5 6\n7 7 7 7");
 }
 
 TEST(MappingTextFiles, SpecAndOneDimensionalTables) {

@@ -13,6 +13,7 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
+#include "runtime/prefilter.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_labels.h"
@@ -55,7 +56,15 @@ TEST(MeshToMeshMaps, FileRoundTripKeepsEverything) {
   ASSERT_TRUE(PLIV_Save_M2M(base.c_str(), M));
   const std::string a = ornu_test::read_file(base + ".zarl.M2M");
   ASSERT_FALSE(a.empty());
-  ASSERT_TRUE(PLIV_Save_M2M((base + ".zarl.M2M").c_str(), M));  // the same file, not map.zarl.M2M.zarl.M2M
+  // The same file, not map.zarl.M2M.zarl.M2M: refused while overwriting is
+  // not allowed, replaced when it is.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Save_M2M((base + ".zarl.M2M").c_str(), M));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists, will not overwrite"), std::string::npos);
+  ornu_test::write_file(base + ".zarl.M2M", "old");
+  THD_set_overwrite(1);
+  ASSERT_TRUE(PLIV_Save_M2M((base + ".zarl.M2M").c_str(), M));
+  THD_set_overwrite(0);
   EXPECT_EQ(ornu_test::read_file(base + ".zarl.M2M"), a);
   PLIV_M2M_STRUCT *R = PLIV_Load_M2M(base.c_str());
   ASSERT_NE(R, nullptr);

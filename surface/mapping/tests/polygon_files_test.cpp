@@ -346,3 +346,104 @@ TEST(PolygonFiles, StreamsInBothDirections) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the writing routine puts on a memory stream.
+template <typename Write>
+std::string written(Write write) {
+  char *buf = nullptr;
+  size_t len = 0;
+  std::FILE *fp = open_memstream(&buf, &len);
+  write(fp);
+  std::fclose(fp);
+  std::string s(buf, len);
+  std::free(buf);
+  return s;
+}
+
+}  // namespace
+
+TEST(PolygonFiles, ValueConversions) {
+  int i;
+  unsigned int u;
+  double d;
+  // ascii words: the integer types truncate toward zero, uint reads the bits.
+  struct {
+    const char *word;
+    int type;
+    int i;
+    unsigned int u;
+    double d;
+  } const words[] = {{"2.9", PLY_INT, 2, 2u, 2.0},
+                     {"-2.9", PLY_SHORT, -2, 0xfffffffeu, -2.0},
+                     {"4000000000", PLY_UINT, static_cast<int>(4000000000u), 4000000000u, 4e9},
+                     {"2.9", PLY_FLOAT, 2, 2u, 2.9}};
+  for (const auto &w : words) {
+    ASSERT_EQ(get_ascii_item(w.word, w.type, &i, &u, &d), 0) << w.word;
+    EXPECT_EQ(i, w.i) << w.word;
+    EXPECT_EQ(u, w.u) << w.word;
+    EXPECT_DOUBLE_EQ(d, w.d) << w.word;
+  }
+  EXPECT_EQ(get_ascii_item("12abc", PLY_INT, &i, &u, &d), 1);
+
+  // A float read into an int record truncates as well.
+  unsigned char slot[8];
+  ASSERT_EQ(store_item(slot, PLY_INT, 2, 2u, 2.9), 0);
+  EXPECT_EQ(get_item_value(slot, PLY_INT), 2.0);
+  ASSERT_EQ(store_item(slot, PLY_USHORT, -1, 65535u, 0), 0);
+  EXPECT_EQ(get_item_value(slot, PLY_USHORT), 65535.0);
+  ASSERT_EQ(get_stored_item(slot, PLY_USHORT, &i, &u, &d), 0);
+  EXPECT_EQ(i, 65535);
+  EXPECT_EQ(written([&](std::FILE *fp) { old_write_ascii_item(fp, slot, PLY_USHORT); }), "65535 ");
+
+  EXPECT_EQ(written([](std::FILE *fp) {
+              write_ascii_item(fp, 0, 0, 0.5, PLY_FLOAT);
+              write_ascii_item(fp, 123, 123, 123.456789, PLY_DOUBLE);
+              write_ascii_item(fp, 300, 300, 300, PLY_UCHAR);
+              write_ascii_item(fp, -2, 0xfffffffeu, -2, PLY_INT);
+            }),
+            "0.5 123.457 300 -2 ");
+
+  // Bad type codes: the routine's own message, and a failure.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(get_stored_item(slot, 12, &i, &u, &d), -1);
+  EXPECT_EQ(store_item(slot, 0, 0, 0, 0), -1);
+  EXPECT_EQ(get_ascii_item("1", 0, &i, &u, &d), -1);
+  EXPECT_EQ(get_item_value(slot, 99), 0.0);
+  EXPECT_EQ(written([](std::FILE *fp) { EXPECT_EQ(write_ascii_item(fp, 0, 0, 0, 12), -1); }), "");
+  EXPECT_EQ(written([&](std::FILE *fp) { EXPECT_EQ(old_write_ascii_item(fp, slot, -1), -1); }), "");
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (const char *m : {"get_stored_item: bad type = 12\n", "store_item: bad type = 0\n",
+                        "get_ascii_item: bad type = 0\n", "get_item_value: bad type = 99\n",
+                        "write_ascii_item: bad type = 12\n", "old_write_ascii_item: bad type = -1\n"})
+    EXPECT_NE(err.find(m), std::string::npos) << m << " in " << err;
+}
+
+TEST(PolygonFiles, BinaryItemsInBothByteOrders) {
+  for (const int format : {PLY_BINARY_BE, PLY_BINARY_LE}) {
+    char *buf = nullptr;
+    size_t len = 0;
+    PLY_HANDLE h{};
+    h.file_type = format;
+    h.fp = open_memstream(&buf, &len);
+    ASSERT_EQ(write_binary_item(&h, 3, 3u, 3, PLY_UCHAR), 0);
+    ASSERT_EQ(write_binary_item(&h, 258, 258u, 258, PLY_INT), 0);
+    ASSERT_EQ(write_binary_item(&h, 0, 0, 0, 0), -1);
+    std::fclose(h.fp);
+    const std::string expect = format == PLY_BINARY_BE ? std::string("\x03\x00\x00\x01\x02", 5)
+                                                       : std::string("\x03\x02\x01\x00\x00", 5);
+    EXPECT_EQ(std::string(buf, len), expect);
+    h.fp = fmemopen(buf, len, "rb");
+    int i;
+    unsigned int u;
+    double d;
+    ASSERT_EQ(get_binary_item(&h, PLY_UCHAR, &i, &u, &d), 0);
+    EXPECT_EQ(u, 3u);
+    ASSERT_EQ(get_binary_item(&h, PLY_INT, &i, &u, &d), 0);
+    EXPECT_EQ(i, 258);
+    EXPECT_EQ(get_binary_item(&h, PLY_INT, &i, &u, &d), 1);  // the stream has ended
+    std::fclose(h.fp);
+    std::free(buf);
+  }
+}

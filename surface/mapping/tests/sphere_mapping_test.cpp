@@ -142,6 +142,15 @@ TEST(SphereMapping, MorphToStandardMeshAndDistortionFile) {
   const std::vector<double> d = ornu_test::parse_numbers(ornu_test::read_file(prefix + ".surf2labl.txt"));
   ASSERT_EQ(static_cast<int>(d.size()), 3 * S.s1->N_Node);
   for (double v : d) EXPECT_NEAR(v, 0.0, 1e-3);
+  // A second run keeps the file that is there: overwriting is not allowed.
+  ornu_test::write_file(prefix + ".surf2labl.txt", "kept\n");
+  testing::internal::CaptureStderr();
+  MorphInfo *again = PLIV_MapSurface(S.s1, S.s2, 0, prefix.c_str(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(again, nullptr);
+  PLIV_Free_MorphInfo(again);
+  EXPECT_NE(err.find("** failed to open " + prefix + ".surf2labl.txt for write\n"), std::string::npos) << err;
+  EXPECT_EQ(ornu_test::read_file(prefix + ".surf2labl.txt"), "kept\n");
 
   // Morphing the rotated sphere itself back gives sphere-1 positions rotated.
   PLIV_SurfaceObject *m = PLIV_morphToStd(S.s2, MI, true);

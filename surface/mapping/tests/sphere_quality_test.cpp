@@ -32,6 +32,12 @@ TEST(SphereQuality, PlantedBadNodesAreFlagged) {
   EXPECT_EQ(ornu_test::read_file(dir.file("clean_BadNodes.1D.dset")),
             "#Nodes with normals at angle with radial direction: abs(dot product < 0.9)\n#col 0: Node Index\n#col 1: "
             "cos(angle)\n#History:hist\n");
+  // A second report under the same prefix keeps the files that are there.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SphereQuality(SO, dir.file("clean").c_str(), nullptr, &nb, &nf));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("clean_Dist.1D.dset exists, will not overwrite"),
+            std::string::npos);
+  EXPECT_NE(ornu_test::read_file(dir.file("clean_BadNodes.1D.dset")).find("#History:hist\n"), std::string::npos);
 
   // Tilt the normals of nodes 7 and 30 to tangent directions and push node
   // 12 outward: they are the bad nodes and the largest departure.
