@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "runtime/trace.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/gui/private_display.h"
 
@@ -179,8 +182,23 @@ TEST(DisplayContext, OverlayTableLabelsAndExtremes) {
   EXPECT_EQ(DC_add_overlay_color(dc, "#00ff00", "red"), red);  // redefined in place
   EXPECT_EQ(t->green[red], 255);
   EXPECT_EQ(DC_add_overlay_color(dc, "#ff0000", "red"), red);
+  // Full tracing notes the colour asked for and the entry it went to.
+  FILE *notes = std::tmpfile();
+  ASSERT_NE(notes, nullptr);
+  FILE *old_fp = DBG_fp;
+  const int old_trace = DBG_trace;
+  DBG_fp = notes;
+  DBG_trace = 2;
   const int Red = DC_add_overlay_color(dc, "#ff0000", "Red");
+  DBG_trace = old_trace;
+  DBG_fp = old_fp;
   EXPECT_NE(Red, red);
+  std::string noted;
+  std::rewind(notes);
+  for (int c; (c = std::fgetc(notes)) != EOF;) noted += char(c);
+  std::fclose(notes);
+  EXPECT_NE(noted.find("color=#ff0000 label=Red"), std::string::npos) << noted;
+  EXPECT_NE(noted.find("overlay color index=" + std::to_string(Red)), std::string::npos) << noted;
   EXPECT_EQ(DC_overlay_index_by_label(dc, "RED"), red);
   EXPECT_EQ(DC_add_overlay_color(dc, "notacolour", "bad"), -1);
   EXPECT_EQ(t->count, base + 2);
