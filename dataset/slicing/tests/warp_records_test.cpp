@@ -205,8 +205,9 @@ TEST(BrickViews, BadCodesAndStringsGiveNull) {
   ds->daxes->yyorient = ORI_L2R_TYPE;
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_setup_bricks(ds.get()), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("\a\n*** FATAL INTERNAL ERROR: Illegal orientation codes: 0 1 4\n"),
-            std::string::npos);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("\a\n*** FATAL INTERNAL ERROR: Illegal orientation codes: 0 1 4\n"),
+      std::string::npos);
   EXPECT_EQ(THD_oriented_brick(ds.get(), "RAI"), nullptr);
 }
 
