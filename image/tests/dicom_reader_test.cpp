@@ -488,6 +488,20 @@ TEST(DicomSiemens, ProtocolParsing) {
   fclose(fp);
 }
 
+TEST(DicomSiemens, ProtocolBlockTrimKeepsTheLastBeginMarker) {
+  const std::string text = "junk ### ASCCONV BEGIN one ### ASCCONV BEGIN two\nx = 1\n### ASCCONV END ### and the rest";
+  char *str = static_cast<char *>(malloc(text.size() + 1));
+  memcpy(str, text.c_str(), text.size() + 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(dicom_siemens_trim_protocol(&str, 4), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(str, "### ASCCONV BEGIN two\nx = 1\n### ASCCONV END ###");
+  free(str);
+  EXPECT_NE(err.find("sexi_start 5 sexi_start2 27 sexi_end 55\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("str_sexinfo now moved to "), std::string::npos) << err;
+  EXPECT_NE(err.find("sexi_size 48\n"), std::string::npos) << err;
+}
+
 TEST(DicomObliquity, MosaicOrigin) {
   for (int flip = 0; flip <= 1; flip++) {
     obl_info_reset();
