@@ -420,3 +420,23 @@ TEST(AutomaskNonFinite, OddGridShapesDoNotFail) {
 }  // namespace
 
 }  // namespace automask_non_finite
+
+TEST(MaskMeasures, OverlapEitherAndIndexVariance) {
+  const uint8_t a[6] = {1, 1, 0, 0, 1, 0}, b[6] = {0, 1, 1, 0, 1, 0};
+  EXPECT_EQ(THD_mask_overlap_count(6, a, b), 2);
+  EXPECT_EQ(THD_mask_overlap_count(6, a, nullptr), 0);
+  EXPECT_EQ(THD_mask_overlap_count(0, a, b), 0);
+  EXPECT_EQ(THD_mask_either_count(6, a, b), 4);
+  EXPECT_EQ(THD_mask_either_count(6, nullptr, b), THD_mask_voxel_count(6, b));
+  EXPECT_EQ(THD_mask_either_count(6, nullptr, nullptr), 0);
+  // two voxels at i = 0 and i = 2 of one row: variance 1 along x only
+  const uint8_t row[3 * 2 * 2] = {1, 0, 1};
+  float vx = -1, vy = -1, vz = -1;
+  THD_mask_index_variance(3, 2, 2, row, &vx, &vy, &vz);
+  EXPECT_FLOAT_EQ(vx, 1.0f);
+  EXPECT_FLOAT_EQ(vy, 0.0f);
+  EXPECT_FLOAT_EQ(vz, 0.0f);
+  const uint8_t one[3 * 2 * 2] = {0, 0, 0, 0, 0, 1};
+  THD_mask_index_variance(3, 2, 2, one, &vx, &vy, &vz);
+  EXPECT_EQ(vx + vy + vz, 0.0f);
+}

@@ -159,6 +159,25 @@ TEST(ConvertBuffer, RoundingRulesAndRefusals) {
   EXPECT_EQ(b[2], 255);
 }
 
+TEST(ConvertBuffer, FloatLineConvertersRoundAndClip) {
+  const float f[] = {-70000.0f, -2.5f, -0.4f, 0.5f, 126.6f, 254.5f, 40000.0f, 70000.0f};
+  signed char s8[8];
+  unsigned char u8[8];
+  short s16[8];
+  unsigned short u16[8];
+  ConvertFloatToS8(f, s8, 8);
+  ConvertFloatToU8(f, u8, 8);
+  ConvertFloatToS16(f, s16, 8);
+  ConvertFloatToU16(f, u16, 8);
+  EXPECT_EQ(std::vector<int>(s8, s8 + 8), (std::vector<int>{-128, -3, 0, 1, 127, 127, 127, 127}));
+  EXPECT_EQ(std::vector<int>(u8, u8 + 8), (std::vector<int>{0, 0, 0, 1, 127, 255, 255, 255}));
+  EXPECT_EQ(std::vector<int>(s16, s16 + 8), (std::vector<int>{-32768, -3, 0, 1, 127, 255, 32767, 32767}));
+  EXPECT_EQ(std::vector<int>(u16, u16 + 8), (std::vector<int>{0, 0, 0, 1, 127, 255, 40000, 65535}));
+  unsigned char keep[1] = {9};
+  ConvertFloatToU8(f, keep, 0);
+  EXPECT_EQ(keep[0], 9);
+}
+
 // Buffer filtering and the derived measures against numpy, for each filter
 // family, with borders, an integer input and a float output.
 TEST(RecursiveFilterOnBuffer, MatchesNumpyRecursions) {
