@@ -139,6 +139,8 @@ memplot_window *open_window(Display *display, memplot_record *plot, memplot_wind
                                XmNheight, height, XmNminWidth, min_width, XmNwidth, width, XmNallowShellResize, False,
                                XmNinitialResourcesPersistent, False, XmNdeleteResponse, XmDO_NOTHING, XmNtitle,
                                g_title.c_str(), nullptr);
+  // set again once the shell exists: given only among the creation arguments it never reached the window
+  XtVaSetValues(mw->top, XmNtitle, g_title.c_str(), nullptr);
   XmAddWMProtocolCallback(mw->top, XmInternAtom(display, const_cast<char *>("WM_DELETE_WINDOW"), False),
                           memplot_window_kill, mw);
   mw->plot = plot;

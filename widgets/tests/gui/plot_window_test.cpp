@@ -115,6 +115,33 @@ TEST(PlotWindow, DrawsThePlotFillingTheDrawingArea) {
   memplot_window_delete(w);
 }
 
+TEST(PlotWindow, TitleAndDoubleBufferSettings) {
+  ORNU_REQUIRE_DISPLAY();
+  auto &t = connection();
+  memplot_window_set_title("Row graph");
+  memplot_window *w = memplot_to_window(t.dpy, box_plot(), nullptr);
+  ASSERT_NE(w, nullptr);
+  char *title = nullptr;
+  XtVaGetValues(w->top, XmNtitle, &title, nullptr);
+  EXPECT_STREQ(title, "Row graph");
+  char *wm = nullptr;  // what the window manager is shown
+  ASSERT_NE(XFetchName(t.dpy, XtWindow(w->top), &wm), 0);
+  EXPECT_STREQ(wm, "Row graph");
+  XFree(wm);
+  memplot_window_delete(w);
+  memplot_window_set_title(nullptr);
+  w = memplot_to_window(t.dpy, box_plot(), nullptr);
+  ASSERT_NE(w, nullptr);
+  XtVaGetValues(w->top, XmNtitle, &title, nullptr);
+  EXPECT_STREQ(title, "ORNU");
+  memplot_window_delete(w);
+  const int old = memplot_window_get_nodbe();
+  memplot_window_set_nodbe(1);
+  EXPECT_EQ(memplot_window_get_nodbe(), 1);
+  memplot_window_set_nodbe(old);
+  plot_test::pump();
+}
+
 int g_draws = 0;
 void count_draws(Display *, Drawable, memplot_record *, int, int, int) { ++g_draws; }
 
