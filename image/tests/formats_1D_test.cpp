@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/file_name_lists.h"
+#include "image/floatvec.h"
 #include "image/image.h"
 #include "runtime/program_paths.h"
 #include "tests/support/oracle.h"
@@ -374,6 +375,19 @@ TEST_F(Table1D, WriteThenReadBack) {
   // a directory that cannot be written is a failure, not a success
   EXPECT_EQ(mri_write_1D("/proc/no/such/dir/x.1D", im), 0);
   mri_free(im);
+}
+
+TEST_F(Table1D, SampledFunctionTableIsWrittenAsOneColumn) {
+  floatvec *fv = MAKE_floatvec(3);
+  ASSERT_NE(fv, nullptr);
+  fv->values[0] = 0.5f, fv->values[1] = -2.0f, fv->values[2] = 1e-3f;
+  const std::string out = dir_ + "/fv.1D";
+  floatvec_write_1D(out.c_str(), fv);
+  EXPECT_EQ(ornu_test::read_file(out), "            0.5\n             -2\n          0.001\n");
+  EXPECT_EQ(fv->values[1], -2.0f);  // the table keeps its values
+  floatvec_write_1D(nullptr, fv);
+  floatvec_write_1D(out.c_str(), nullptr);
+  free_floatvec(fv);
 }
 
 TEST_F(Table1D, AsciiWriterFormatsAndZeroesNonFinite) {

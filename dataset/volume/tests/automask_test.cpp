@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "dataset/analysis.h"
 #include "dataset/editing/edit_items.h"
@@ -439,4 +440,25 @@ TEST(MaskMeasures, OverlapEitherAndIndexVariance) {
   const uint8_t one[3 * 2 * 2] = {0, 0, 0, 0, 0, 1};
   THD_mask_index_variance(3, 2, 2, one, &vx, &vy, &vz);
   EXPECT_EQ(vx + vy + vz, 0.0f);
+}
+
+TEST(TseriesAutomask, ClipFractionSearchListsTenFractions) {
+  SettingsReset reset;
+  std::vector<uint8_t> truth;
+  ImPtr im = ellipsoid(24, 22, 20, 0.0f, &truth);
+  int nt = 0;
+  for (uint8_t t : truth) nt += t;
+  testing::internal::CaptureStderr();
+  THD_cliplevel_search(im.get());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("THD_cliplevel_search:"), std::string::npos) << err;
+  size_t at = 0;
+  for (const char *g : {"0.10", "0.15", "0.20", "0.25", "0.30", "0.35", "0.40", "0.45", "0.50", "0.55"}) {
+    at = err.find(std::string("  clfrac=") + g + " nmask=", at);
+    ASSERT_NE(at, std::string::npos) << g << "\n" << err;
+    // every fraction finds the bright ellipsoid, not the noise around it
+    const int n = std::atoi(err.c_str() + err.find("nmask=", at) + 6);
+    EXPECT_NEAR(n, nt, nt / 10) << g;
+  }
+  EXPECT_EQ(THD_automask_settings_record().one_pass, 0);
 }
