@@ -111,6 +111,29 @@ TEST_F(OutputTest, PostScriptPathsAreStrokedEvery101LinesAndTwoFilesCountTheirOw
   EXPECT_NE(dir.read("t.ps").find("(a\\(b\\)c\\\\) T\n"), std::string::npos);
 }
 
+TEST_F(OutputTest, PostScriptEntriesNothingElseCalls) {
+  ornu_test::TempDir dir;
+  const std::string name = dir.file("e.ps");
+  const std::string text = name + " trailing words";
+  ASSERT_EQ(ps_openpl_counted(text.c_str(), static_cast<int>(text.size())), 1);  // the name ends at the blank
+  int x1 = 10, y1 = 20, x2 = 30, y2 = 40;
+  float r = 1.0f, g = 0.0f, b = 0.0f;
+  ps_setrgb_byref(&r, &g, &b);
+  ps_line_byref(&x1, &y1, &x2, &y2);
+  ps_stroke_if_long();  // one line pending: nothing stroked yet
+  ps_dot(100, 200);
+  ps_arc_points(500, 500, 600, 500, 500, 600);
+  EXPECT_EQ(ps_text_font(), 1);
+  ps_end_page2();
+  ASSERT_EQ(ps_closepl_entry(), 1);
+  const std::string t = dir.read("e.ps");
+  EXPECT_NE(t.find("%%Pages: 1\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("100 200 P\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("500 500 100.000000 0.000000 90.000000 A\n"), std::string::npos) << t;
+  EXPECT_NE(t.find(" SF\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("CL\n"), std::string::npos) << t;
+}
+
 TEST_F(OutputTest, PostScriptOutputsThatCannotBeWrittenAreReported) {
   ornu_test::TempDir dir;
   const memplot_record *mp = one_line_plot();
