@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "runtime/trace.h"
 #include "tests/support/env_guard.h"
@@ -255,3 +256,51 @@ TEST(DisplayContext, ColourTextForms) {
 }
 
 }  // namespace
+
+TEST(DisplayContext, GraphicsStateGlyphMetricsAndOverlayMatching) {
+  ORNU_REQUIRE_DISPLAY();
+  KDX_DC *dc = context_on(0);
+  ASSERT_NE(dc, nullptr);
+  XGCValues v{};
+  DC_set_fg_named(dc, "red");
+  XGetGCValues(dc->display, dc->gc, GCForeground, &v);
+  XColor red{};
+  XParseColor(dc->display, dc->colormap, "red", &red);
+  XAllocColor(dc->display, dc->colormap, &red);
+  EXPECT_EQ(v.foreground, red.pixel);
+  testing::internal::CaptureStderr();
+  DC_set_fg_named(dc, "no such colour");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("\n** XAllocNamedColor problem: no such colour **\n"),
+            std::string::npos);
+  XGetGCValues(dc->display, dc->gc, GCForeground, &v);
+  EXPECT_EQ(v.foreground, red.pixel);  // left as it was
+  DC_set_line_style(dc, LineOnOffDash);
+  XGetGCValues(dc->display, dc->gc, GCLineStyle, &v);
+  EXPECT_EQ(v.line_style, LineOnOffDash);
+  DC_set_line_style(dc, LineSolid);
+
+  if (dc->font != nullptr) {
+    int asc = -1, desc = -1;
+    DC_glyph_ascent_descent(dc, 'g', &asc, &desc);
+    EXPECT_EQ(DC_glyph_height(dc, 'g'), asc + desc);
+    EXPECT_GT(DC_glyph_width(dc, 'W'), 0);
+  }
+  EXPECT_EQ(DC_glyph_width(dc, 0), 0);
+  EXPECT_EQ(DC_glyph_height(nullptr, 'x'), 0);
+
+  const int blue = DC_add_overlay_color(dc, "#0000ff", "blue");  // the table may be full: an entry of this name is reused
+  ASSERT_GT(blue, 0);
+  DC_set_fg_overlay(dc, blue);
+  XGetGCValues(dc->display, dc->gc, GCForeground, &v);
+  EXPECT_EQ(v.foreground, dc->overlays->pixels[blue]);
+  DC_set_bg_overlay(dc, blue);
+  XGetGCValues(dc->display, dc->gc, GCBackground, &v);
+  EXPECT_EQ(v.background, dc->overlays->pixels[blue]);
+  // a dark blue goes to the listed blue; a near-grey colour becomes grey
+  unsigned char r = 10, g = 10, b = 200;
+  DC_match_overlay_rgb(dc, 1, &blue, 0, &r, &g, &b);
+  EXPECT_EQ(std::vector<int>({r, g, b}), (std::vector<int>{0, 0, 255}));
+  r = 100, g = 101, b = 100;
+  DC_match_overlay_rgb(dc, 1, &blue, 0, &r, &g, &b);
+  EXPECT_EQ(std::vector<int>({r, g, b}), (std::vector<int>{101, 101, 101}));
+}
