@@ -199,7 +199,8 @@ TEST(WarpDataset, TemplateWarpsUseTheTemplatePointMaps) {
     ASSERT_NE(got, nullptr);
     ASSERT_NE(want, nullptr);
     ASSERT_EQ(DSET_NVOX(got.get()), DSET_NVOX(want.get()));
-    const float *g = static_cast<float *>(DSET_ARRAY(got.get(), 0)), *w = static_cast<float *>(DSET_ARRAY(want.get(), 0));
+    const float *g = static_cast<float *>(DSET_ARRAY(got.get(), 0)),
+                *w = static_cast<float *>(DSET_ARRAY(want.get(), 0));
     bool moved = false;
     for (int q = 0; q < DSET_NVOX(got.get()); ++q) {
       EXPECT_EQ(g[q], w[q]) << q;

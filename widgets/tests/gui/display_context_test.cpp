@@ -288,7 +288,8 @@ TEST(DisplayContext, GraphicsStateGlyphMetricsAndOverlayMatching) {
   EXPECT_EQ(DC_glyph_width(dc, 0), 0);
   EXPECT_EQ(DC_glyph_height(nullptr, 'x'), 0);
 
-  const int blue = DC_add_overlay_color(dc, "#0000ff", "blue");  // the table may be full: an entry of this name is reused
+  const int blue =
+      DC_add_overlay_color(dc, "#0000ff", "blue");  // the table may be full: an entry of this name is reused
   ASSERT_GT(blue, 0);
   DC_set_fg_overlay(dc, blue);
   XGetGCValues(dc->display, dc->gc, GCForeground, &v);
