@@ -364,3 +364,20 @@ TEST(Resample, FullTraceRecordsTheSliceGeometryAndParent) {
                            "parent_dset=", "doing warp-on-demand data extraction"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
+
+TEST(DatasetSlice, StandInImageAndItsBypass) {
+  DsetPtr ds = float_volume(kRai, [](int i, int, int) { return float(i); });
+  MRI_IMAGE *stand_in = mri_new_3D(10, 9, 8, MRI_float);
+  for (int64_t q = 0; q < stand_in->nvox; q++) mri_float_ptr(stand_in)[q] = -1.0f;
+  ds->dblk->vedim = stand_in;
+  ds->dblk->vedim_index = 0;
+  ImPtr a(ORNU_dataset_slice(ds.get(), 3, 2, 0, 0));
+  ORNU_set_vedim_bypass(1);
+  ImPtr b(ORNU_dataset_slice(ds.get(), 3, 2, 0, 0));
+  ORNU_set_vedim_bypass(0);
+  ds->dblk->vedim = nullptr;
+  mri_free(stand_in);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(mri_float_ptr(a.get())[3], -1.0f);  // the stand-in is shown
+  EXPECT_EQ(mri_float_ptr(b.get())[3], 3.0f);   // bypassed: the sub-brick itself
+}
