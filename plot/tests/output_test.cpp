@@ -217,6 +217,22 @@ TEST_F(OutputTest, WholePlotImageSizes) {
   EXPECT_EQ(memplot_to_RGB_image(nullptr), nullptr);
 }
 
+TEST_F(OutputTest, WholePlotAsAPortablePixmap) {
+  EnvGuard env;
+  env.set("ORNU_SKERROW_IMSIZE", nullptr);
+  ornu_test::TempDir dir;
+  memplot_create("p", 1.3f);
+  memplot_set_color(1.0f, 0.0f, 0.0f);
+  memplot_fill_box(0.0f, 0.0f, 1.3f, 1.0f);
+  ASSERT_EQ(memplot_write_pnm(dir.file("p.ppm").c_str(), memplot_get_active()), 1);
+  const std::string t = dir.read("p.ppm");
+  const std::string head = "P6\n1024 787\n255\n";
+  ASSERT_EQ(t.compare(0, head.size(), head), 0);
+  ASSERT_EQ(t.size(), head.size() + 3u * 1024 * 787);
+  EXPECT_EQ(t.substr(head.size() + 3 * (512 + 1024 * 400), 3), std::string("\xff\0\0", 3));  // red inside
+  EXPECT_EQ(memplot_write_pnm(dir.file("q.ppm").c_str(), nullptr), 0);
+}
+
 TEST_F(OutputTest, HalvingEqualsTheRoundedMeanOfEachBlock) {
   MRI_IMAGE *im = mri_new(7, 5, MRI_rgb);
   uint8_t *p = static_cast<uint8_t *>(mri_data_pointer(im));
