@@ -23,6 +23,7 @@
 #include "plot/memplot.h"
 #include "plot/memplot_rgb.h"
 #include "plot/tsplot.h"
+#include "plot/tsplot_variants.h"
 #include "runtime/program_lookup.h"
 #include "widgets/plot_window.h"
 #include "widgets/plot_x11.h"
@@ -453,3 +454,27 @@ TEST(SeriesWindow, SignsOfTheSizesChooseBoxesAndScales) {
 }
 
 }  // namespace
+
+namespace {
+int g_errorbar_kills = 0;
+void count_errorbar_kill(memplot_window *) { ++g_errorbar_kills; }
+}  // namespace
+
+TEST(SeriesWindow, ErrorBarPlotInItsOwnWindow) {
+  ORNU_REQUIRE_DISPLAY();
+  auto &t = connection();
+  const float x[] = {1, 2, 3, 4}, y[] = {2, 3, 1, 4}, dy[] = {0.5f, 0.2f, 0.1f, 0.3f};
+  memplot_window *w = plot_ts_errorbar_window(t.dpy, 4, x, y, dy, "x", "y", "bars", count_errorbar_kill);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->plot, nullptr);
+  memplot_record *direct = plot_ts_errorbar_mem(4, x, y, dy, "x", "y", "bars");
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(w->plot->element_count, direct->element_count);
+  memplot_delete(direct);
+  ASSERT_TRUE(plot_test::wait_for([&] { return drawn(w); }));
+  g_errorbar_kills = 0;
+  memplot_window_delete(w);
+  EXPECT_EQ(g_errorbar_kills, 1);
+  EXPECT_EQ(plot_ts_errorbar_window(t.dpy, 0, x, y, dy, "x", "y", "bars", nullptr), nullptr);
+  plot_test::pump();
+}
