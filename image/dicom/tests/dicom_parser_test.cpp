@@ -217,6 +217,15 @@ TEST_F(DicomFiles, HeaderDumpListsTheElements) {
     }
     EXPECT_EQ(DCM_ConditionDepth(), 0);
   }
+  // Without the offsets each element line goes from its tag straight to the description marks.
+  mri_dicom_show_offsets(0);
+  char *text = mri_dicom_header(path(kFiles[0]).c_str());
+  mri_dicom_show_offsets(1);
+  ASSERT_NE(text, nullptr);
+  const std::string plain = text;
+  free(text);
+  EXPECT_NE(plain.find("\n0028 0010 // "), std::string::npos) << plain;
+  EXPECT_EQ(plain.find(" ["), std::string::npos) << plain;
   mri_dicom_no_descriptions(0);
   mri_dicom_decimal_values(0);
 }
