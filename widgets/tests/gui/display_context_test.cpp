@@ -150,6 +150,17 @@ TEST(DisplayContext, GreyRampAndItsAdjustments) {
   EXPECT_NE(dc->gray_levels[0], saved[0]);
   DC_set_gamma(dc, 0);  // back to the initial gamma, adjustments gone
   for (int i = 0; i < 256; ++i) ASSERT_EQ(dc->gray_levels[i], saved[i]) << i;
+  // The plain stretch: d = ((range >> 6) * k) / n = (221 * 256 >> 6) * 2 / 256 = 6 per level.
+  DC_gray_stretch_plain(dc, 2);
+  EXPECT_EQ(dc->gray_levels[10], saved[10] + 60);
+  EXPECT_EQ(dc->gray_levels[0], saved[0]);
+  DC_set_gamma(dc, 0);
+  // The colour ramp's scaling, in either mode: every component times 1 - 0.005 k, truncated.
+  const XColor c5 = dc->color_ramp[5];
+  DC_color_ramp_scale(dc, 20);
+  EXPECT_EQ(dc->color_ramp[5].red, static_cast<unsigned short>(c5.red * 0.9));
+  EXPECT_EQ(dc->color_ramp[5].blue, static_cast<unsigned short>(c5.blue * 0.9));
+  DC_build_color_ramp(dc);
   // In colour mode the grey-only adjustments change nothing.
   DC_use_color_ramp(dc);
   DC_gray_shift(dc, 3);
