@@ -390,6 +390,37 @@ TEST_F(Table1D, SampledFunctionTableIsWrittenAsOneColumn) {
   free_floatvec(fv);
 }
 
+TEST_F(Table1D, StandardInputIsReadOnceAndCached) {
+  const std::string file = dir_ + "/in.1D";
+  {
+    std::ofstream f(file);
+    f << "# a table\n1 2\n3, 4\n";
+  }
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  const int fd = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(dup2(fd, 0), 0);
+  close(fd);
+  clearerr(stdin);
+  mri_1D_stdin_forget();
+  MRI_IMAGE *a = mri_1D_pipe_stdin();
+  MRI_IMAGE *b = mri_1D_stdin_copy();  // the stream is spent: the cached table
+  dup2(saved, 0);
+  close(saved);
+  clearerr(stdin);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->nx, 2);
+  EXPECT_EQ(a->ny, 2);
+  EXPECT_EQ(values(a), (std::vector<float>{1, 3, 2, 4}));
+  EXPECT_EQ(values(b), values(a));
+  mri_free(a);
+  mri_free(b);
+  mri_1D_stdin_forget();
+}
+
 TEST_F(Table1D, AsciiWriterFormatsAndZeroesNonFinite) {
   MRI_IMAGE *im = mri_new(2, 1, MRI_float);
   float *f = mri_float_ptr(im);
