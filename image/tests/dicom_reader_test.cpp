@@ -350,6 +350,10 @@ TEST(DicomSettings, EnvironmentAndLookup) {
     EXPECT_EQ(dicom_globals.verb, v.verb) << (v.value ? v.value : "unset");
   }
   unsetenv("ORNU_DICOM_VERBOSE");
+  dicom_globals_t *g = dicom_globals_set_verb(2);
+  EXPECT_EQ(g, &dicom_globals);
+  EXPECT_EQ(dicom_globals.verb, 2);
+  dicom_globals_from_env();
   setenv("ORNU_DICOM_USE_LAST_ELEMENT", "YES", 1);
   dicom_globals_from_env();
   EXPECT_EQ(dicom_globals.use_last_elem, 1);
