@@ -62,8 +62,8 @@ XtResource clue_resources[] = {
     {const_cast<char *>(XtNfontSet), const_cast<char *>(XtCFontSet), const_cast<char *>(XtRFontSet), sizeof(XFontSet),
      CLUE_OFFSET(fontset), const_cast<char *>(XtRString),
      const_cast<char *>("-adobe-new century schoolbook-bold-r-normal-*-12-*")},
-    {const_cast<char *>(XtNfont), const_cast<char *>(XtCFont), const_cast<char *>(XtRFontStruct),
-     sizeof(XFontStruct *), CLUE_OFFSET(font), const_cast<char *>(XtRString), const_cast<char *>("fixed")},
+    {const_cast<char *>(XtNfont), const_cast<char *>(XtCFont), const_cast<char *>(XtRFontStruct), sizeof(XFontStruct *),
+     CLUE_OFFSET(font), const_cast<char *>(XtRString), const_cast<char *>("fixed")},
     {const_cast<char *>(XgcNwaitPeriod), const_cast<char *>(XgcCWaitPeriod), const_cast<char *>(XtRInt), sizeof(int),
      CLUE_OFFSET(wait_period), const_cast<char *>(XtRString), const_cast<char *>("500")},
     {const_cast<char *>(XgcNcancelWaitPeriod), const_cast<char *>(XgcCCancelWaitPeriod), const_cast<char *>(XtRInt),
@@ -166,8 +166,7 @@ Boolean clue_set_values(Widget current, Widget, Widget new_w, ArgList, Cardinal 
   auto cur = reinterpret_cast<LiteClueWidget>(current);
   auto nw = reinterpret_cast<LiteClueWidget>(new_w);
   bool fonts = cur->clue.fontset != nw->clue.fontset || cur->clue.font != nw->clue.font;
-  bool colours =
-      cur->clue.foreground != nw->clue.foreground || cur->core.background_pixel != nw->core.background_pixel;
+  bool colours = cur->clue.foreground != nw->clue.foreground || cur->core.background_pixel != nw->core.background_pixel;
   if (fonts) compute_metrics(nw);
   if (fonts || colours) {
     if (nw->clue.text_gc != nullptr) XtReleaseGC(new_w, nw->clue.text_gc);
@@ -182,17 +181,17 @@ clue_watch *find_watch(LiteClueWidget cw, Widget watched) {
   return nullptr;
 }
 
-void show_timeout(XtPointer data, XtIntervalId *);
+void clue_show_timeout(XtPointer data, XtIntervalId *);
 
 void start_timer(LiteClueWidget cw, clue_watch *k, Time when) {
   LiteCluePart &c = cw->clue;
   unsigned long since = static_cast<unsigned long>(when - c.popdown_time);
   unsigned long delay =
       since > static_cast<unsigned long>(c.cancel_wait_period) ? static_cast<unsigned long>(c.wait_period) : 0;
-  c.pending = XtAppAddTimeOut(XtWidgetToApplicationContext(reinterpret_cast<Widget>(cw)), delay, show_timeout, k);
+  c.pending = XtAppAddTimeOut(XtWidgetToApplicationContext(reinterpret_cast<Widget>(cw)), delay, clue_show_timeout, k);
 }
 
-void enter_handler(Widget, XtPointer data, XEvent *ev, Boolean *) {
+void clue_enter_handler(Widget, XtPointer data, XEvent *ev, Boolean *) {
   auto k = static_cast<clue_watch *>(data);
   auto cw = reinterpret_cast<LiteClueWidget>(k->hint);
   if (!k->sensitive || cw->clue.pending != 0 || ev->xcrossing.mode != NotifyNormal) return;
@@ -202,17 +201,14 @@ void enter_handler(Widget, XtPointer data, XEvent *ev, Boolean *) {
 Time event_time(XEvent *ev) {
   switch (ev->type) {
     case ButtonPress:
-    case ButtonRelease:
-      return ev->xbutton.time;
+    case ButtonRelease: return ev->xbutton.time;
     case EnterNotify:
-    case LeaveNotify:
-      return ev->xcrossing.time;
-    default:
-      return 0;
+    case LeaveNotify: return ev->xcrossing.time;
+    default: return 0;
   }
 }
 
-void leave_handler(Widget, XtPointer data, XEvent *ev, Boolean *) {
+void clue_leave_handler(Widget, XtPointer data, XEvent *ev, Boolean *) {
   auto k = static_cast<clue_watch *>(data);
   auto cw = reinterpret_cast<LiteClueWidget>(k->hint);
   LiteCluePart &c = cw->clue;
@@ -227,7 +223,7 @@ void leave_handler(Widget, XtPointer data, XEvent *ev, Boolean *) {
   }
 }
 
-void show_timeout(XtPointer data, XtIntervalId *) {
+void clue_show_timeout(XtPointer data, XtIntervalId *) {
   auto k = static_cast<clue_watch *>(data);
   auto cw = reinterpret_cast<LiteClueWidget>(k->hint);
   LiteCluePart &c = cw->clue;
@@ -304,8 +300,8 @@ void clue_free_node(clue_watch *k) {
 void watched_destroyed_CB(Widget w, XtPointer hint, XtPointer) { clue_remove_watch(static_cast<Widget>(hint), w); }
 
 void unhook(clue_watch *k) {
-  XtRemoveEventHandler(k->watched, EnterWindowMask, False, enter_handler, k);
-  XtRemoveEventHandler(k->watched, LeaveWindowMask | ButtonPressMask, False, leave_handler, k);
+  XtRemoveEventHandler(k->watched, EnterWindowMask, False, clue_enter_handler, k);
+  XtRemoveEventHandler(k->watched, LeaveWindowMask | ButtonPressMask, False, clue_leave_handler, k);
   XtRemoveCallback(k->watched, XtNdestroyCallback, watched_destroyed_CB, k->hint);
 }
 
@@ -353,8 +349,8 @@ void clue_add_watch(Widget hint, Widget watched, const char *text, int length) {
   k->next = &head;
   head.prev->next = k;
   head.prev = k;
-  XtAddEventHandler(watched, EnterWindowMask, False, enter_handler, k);
-  XtAddEventHandler(watched, LeaveWindowMask | ButtonPressMask, False, leave_handler, k);
+  XtAddEventHandler(watched, EnterWindowMask, False, clue_enter_handler, k);
+  XtAddEventHandler(watched, LeaveWindowMask | ButtonPressMask, False, clue_leave_handler, k);
   XtAddCallback(watched, XtNdestroyCallback, watched_destroyed_CB, hint);
   k->sensitive = True;
 }
@@ -398,7 +394,7 @@ Boolean clue_dispatch_event(Widget hint, XEvent *ev) {
     }
   if (k == nullptr) return False;
   if (ev->type == LeaveNotify) {
-    leave_handler(k->watched, k, ev, nullptr);
+    clue_leave_handler(k->watched, k, ev, nullptr);
   } else if (k->sensitive && cw->clue.pending == 0 && ev->xcrossing.mode == NotifyNormal) {
     start_timer(cw, k, ev->xcrossing.time);
   }

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,11 @@ int DC_add_overlay_color(KDX_DC *dc, const char *color_text, const char *label) 
   ENTRY("DC_add_overlay_color");
   if (dc == nullptr || dc->overlays == nullptr || color_text == nullptr || color_text[0] == '\0') RETURN(-1);
   if (label == nullptr) label = color_text;
+  if (DBG_trace >= 2) {
+    char note[600];
+    std::snprintf(note, sizeof note, "color=%.256s label=%.256s", color_text, label);
+    STATUS(note);
+  }
   DC_overlay_table *t = dc->overlays;
   int k = -1;
   for (int i = 1; i < t->count; ++i)
@@ -96,6 +102,11 @@ int DC_add_overlay_color(KDX_DC *dc, const char *color_text, const char *label) 
   } else {
     parsed.pixel = cell.pixel;
     XStoreColor(dc->display, dc->colormap, &parsed);
+  }
+  if (DBG_trace >= 2) {
+    char note[64];
+    std::snprintf(note, sizeof note, "overlay color index=%d", k);
+    STATUS(note);
   }
   t->colors[k] = parsed;
   t->pixels[k] = parsed.pixel;

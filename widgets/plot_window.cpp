@@ -25,6 +25,7 @@
 #include "runtime/environ.h"
 #include "runtime/trace.h"
 #include "widgets/plot_x11.h"
+#include "widgets/widget_helpers.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ memplot_window *open_window(Display *display, memplot_record *plot, memplot_wind
                                XmNheight, height, XmNminWidth, min_width, XmNwidth, width, XmNallowShellResize, False,
                                XmNinitialResourcesPersistent, False, XmNdeleteResponse, XmDO_NOTHING, XmNtitle,
                                g_title.c_str(), nullptr);
+  // set again once the shell exists: given only among the creation arguments it never reached the window
+  XtVaSetValues(mw->top, XmNtitle, g_title.c_str(), nullptr);
   XmAddWMProtocolCallback(mw->top, XmInternAtom(display, const_cast<char *>("WM_DELETE_WINDOW"), False),
                           memplot_window_kill, mw);
   mw->plot = plot;
@@ -175,6 +178,11 @@ memplot_window *open_window(Display *display, memplot_record *plot, memplot_wind
   XtAddCallback(mw->drawing, XmNexposeCallback, memplot_window_draw, mw);
   XtAddCallback(mw->drawing, XmNresizeCallback, memplot_window_resize_CB, mw);
   XtAddCallback(mw->drawing, XmNinputCallback, memplot_window_input_CB, mw);
+  if (KDX_x11_redraw_mode() != 0) {
+    XtInsertEventHandler(mw->form, StructureNotifyMask, False, ORNU_widget_expose_EV, mw, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB"))
+      std::printf("Added event handler for plot resize (1D,graymap,... window\n");
+  }
 
   set_colour(mw->form, XmNbackground, "white");
   if (x >= 0 && y >= 0) XtVaSetValues(mw->top, XmNx, x, XmNy, y, nullptr);

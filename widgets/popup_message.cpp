@@ -178,6 +178,7 @@ bool KDX_notice_expired(const char *expiry) {
 const char *KDX_recordings_file(void) {
   static std::string name;
   const char *home = std::getenv("HOME");
+  // without a home directory nothing is recorded, rather than leaving the file in whatever directory the run is in
   if (home == nullptr || home[0] == '\0') return "";
   name = std::string(home) + "/.ornu.recordings";
   return name.c_str();
@@ -208,6 +209,7 @@ void KDX_popup_message_once(Widget w, const char *message, const char *expiry, c
       if (seen) return;
     }
   }
+  // a notice that only reached standard error is not recorded as seen, so the window shows it once it can
   if (KDX_popup_message(w, message, KDX_POPUP_CLICK_CLOSES) == nullptr || file.empty()) return;
   NI_stream ns = NI_stream_open(stream.c_str(), "a");
   if (ns == nullptr) return;

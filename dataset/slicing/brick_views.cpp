@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -124,8 +125,12 @@ FD_brick **THD_setup_bricks(THD_3DIM_DATASET *dset) {
   if (!ISVALID_DATAXES(ax)) RETURN(nullptr);
   int rl, ap, is;
   if (!THD_anatomical_axis_codes(ax, &rl, &ap, &is)) {
-    // the codes come from a file's header: report and refuse, do not stop
-    ERROR_message("THD_setup_bricks: Illegal orientation codes: %d %d %d", ax->xxorient, ax->yyorient, ax->zzorient);
+    // the codes come from a file's header: reported with a traceback and refused rather than pausing and
+    // ending the program
+    char msg[128];
+    snprintf(msg, sizeof msg, "Illegal orientation codes: %d %d %d", ax->xxorient, ax->yyorient, ax->zzorient);
+    fprintf(stderr, "\a\n*** FATAL INTERNAL ERROR: %s\n", msg);
+    DBG_traceback();
     RETURN(nullptr);
   }
   FD_brick **br = static_cast<FD_brick **>(calloc(3, sizeof(FD_brick *)));

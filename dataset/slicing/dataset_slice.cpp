@@ -2,6 +2,7 @@
 #include "dataset/slicing/dataset_slice.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +98,21 @@ MRI_IMAGE *scale_plane(MRI_IMAGE *im, float fac) {
   return fim;
 }
 
+// A trace status with printf formatting, built only when full tracing is on.
+[[gnu::format(printf, 1, 2)]] void status_fmt(const char *fmt, ...) {
+  if (DBG_trace < 2) return;
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  STATUS(buf);
+}
+
+const char *file_code(const THD_3DIM_DATASET *ds) {
+  return (ds->dblk->diskptr != nullptr) ? ds->dblk->diskptr->filecode : "";
+}
+
 }  // namespace
 
 void ORNU_set_vedim_bypass(int flag) { vedim_bypass = flag; }
@@ -105,10 +121,14 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
   ENTRY("ORNU_dataset_slice");
   if (!ISVALID_DSET(dset) || n < 0 || ival >= dset->dblk->nvals || dset->dblk->brick == nullptr) RETURN(nullptr);
   THD_DATABLOCK *dblk = dset->dblk;
+  status_fmt("Input dataset = %s", file_code(dset));
   const int kind = (ival < 0) ? MRI_short : DSET_BRICK_TYPE(dset, ival);
   if (!sliceable_kind(kind)) RETURN(nullptr);
   const THD_DATAXES *cax = current_axes(dset);
-  if (!ISVALID_DATAXES(cax) || f < 1 || f > 3) RETURN(nullptr);
+  if (!ISVALID_DATAXES(cax)) RETURN(nullptr);
+  status_fmt("nxx=%d nyy=%d nzz=%d", cax->nxx, cax->nyy, cax->nzz);
+  status_fmt("fixed_axis=%d fixed_index=%d ival=%d resam=%d", f, n, ival, resam);
+  if (f < 1 || f > 3) RETURN(nullptr);
   const int nsize[3] = {cax->nxx, cax->nyy, cax->nzz};
   if (n >= nsize[f - 1]) RETURN(nullptr);
   const float adx = std::fabs(cax->xxdel), ady = std::fabs(cax->yydel), adz = std::fabs(cax->zzdel);
@@ -122,6 +142,7 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
   MRI_IMAGE *im = mri_new(inx, iny, kind);
   if (im == nullptr) RETURN(nullptr);
   im->dx = dx, im->dy = dy, im->dz = dz;
+  status_fmt("newim nx=%d ny=%d dx=%f dy=%f", inx, iny, double(dx), double(dy));
   if (ival < 0) RETURN(im);
   void *out = mri_data_pointer(im);
 
@@ -168,7 +189,11 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
     THD_fill_identity_warp(&p2c);
   }
   THD_3DIM_DATASET *parent = dset->warp_parent;
-  if (parent != nullptr) (void)THD_load_datablock(parent->dblk);
+  if (parent != nullptr) {
+    status_fmt("setting parent_dset to stored warp_parent=%p  this dset=%p", static_cast<void *>(parent),
+               static_cast<void *>(dset));
+    (void)THD_load_datablock(parent->dblk);
+  }
   if (parent == nullptr || !ISVALID_DSET(parent) ||
       (dblk->diskptr != nullptr && dblk->diskptr->storage_mode != STORAGE_UNDEFINED &&
        dblk->diskptr->storage_mode != STORAGE_BY_BRICK)) {
@@ -182,6 +207,7 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
       THD_fill_identity_warp(&p2c);
     }
   }
+  status_fmt("parent_dset=%s  this=%s", file_code(parent), file_code(dset));
   // the parent's sub-brick is read with this dataset's shape: it must exist
   // and hold the same datum kind
   if (ival >= parent->dblk->nvals || parent->dblk->brick == nullptr || DSET_BRICK_TYPE(parent, ival) != kind ||
@@ -305,6 +331,7 @@ MRI_IMAGE *FD_warp_to_mri(int k, int ival, FD_brick *br) {
     thr = (ival == tb);
   }
   const int code = thr ? br->thr_resam_code : br->fim_resam_code;
+  status_fmt("thr_resam_code=%d fim_resam_code=%d resam_code=%d", br->thr_resam_code, br->fim_resam_code, code);
   RETURN(ORNU_slice_flip(k, ival, code, br->axis_code[0], br->axis_code[1], br->axis_code[2], ds));
 }
 

@@ -218,6 +218,8 @@ void lmap_slice(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *
     return;
   }
 
+  // nearest neighbour reads each voxel directly, with no process-wide index table for axis-aligned maps: the
+  // table only saved time, and as shared state it made the slicers unsafe to run side by side
   // nearest neighbour: a rectangle whose corners all lie beyond one face
   // of the brick is cleared without reading
   float cmin[3], cmax[3];

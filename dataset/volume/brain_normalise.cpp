@@ -51,6 +51,8 @@ int64_t nonfinite_values(MRI_IMAGE *im) {
 
 // Writes a 3-D image in R-L, A-P, I-S order as a dataset for inspection,
 // under the first of base, base_1, base_2, ... that names no dataset yet.
+// It takes a free numbered name rather than forcing the overwrite switch on and
+// leaving it set to NO, so no dataset is replaced and the user's setting stays.
 void WRITE_MRI_IMAGE_3D_RAI(const char *base, MRI_IMAGE *im) {
   if (im->nz < 2 || im->nt != 1) {
     fprintf(stderr, "-- Error WRITE_MRI_IMAGE_3D_RAI: image not 3D\n");

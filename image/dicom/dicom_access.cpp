@@ -297,6 +297,7 @@ DCM_CONDITION DCM_GetElementValueList(DCM_OBJECT *object, uint32_t tag, uint64_t
   DCM_CONDITION c = checkObject(object, "DCM_GetElementValueList");
   if (c != DCM_OK) return c;
   DCM_ElementItem *it = locateElement(object, tag);
+  // the not-found message names this routine also when the group has no elements, not a sequence routine
   if (it == nullptr) return not_found(tag, "DCM_GetElementValueList");
   if (!DCM_IsString(it->element.representation))
     return PushCondition(DCM_ERR_UNEXPECTED_REPRESENTATION,
@@ -338,6 +339,7 @@ DCM_CONDITION DCM_GetSequenceList(DCM_OBJECT *object, uint32_t tag, DCM_ListHead
   DCM_CONDITION c = checkObject(object, "DCM_GetSequenceList");
   if (c != DCM_OK) return c;
   DCM_ElementItem *it = locateElement(object, tag);
+  // the not-found message names this routine also when the group has no elements, not a sequence routine
   if (it == nullptr) return not_found(tag, "DCM_GetSequenceList");
   *list = static_cast<DCM_ListHead *>(it->element.value);
   return DCM_OK;

@@ -1,6 +1,7 @@
 #include "image/dicom/dicom_dump.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@ namespace {
 
 std::string pbuf;  // the print buffer
 bool g_have_pbuf = false;
+int lpbuf = 0;  // the size the buffer has been given, grown by the rule of the trace notes
+int npbuf = 0;  // characters used
 int g_print_direct = 0;
 int g_show_offsets = 1;
 int g_no_descriptions = 0;
@@ -295,8 +298,24 @@ int XVQ_printf(const char *format, ...) {
     fputs(text.c_str(), stdout);
     return n;
   }
-  g_have_pbuf = true;
+  if (!g_have_pbuf) {
+    STATUS("initial allocation of pbuf");
+    g_have_pbuf = true;
+    lpbuf = 2048;
+    npbuf = 0;
+    pbuf.reserve(static_cast<size_t>(lpbuf));
+  }
+  if (npbuf + n + 8 > lpbuf) {
+    lpbuf = lpbuf + n + lpbuf / 16 + 2048;
+    pbuf.reserve(static_cast<size_t>(lpbuf));
+    if (DBG_trace >= 2) {
+      char note[96];
+      snprintf(note, sizeof note, "realloc pbuf: lpbuf=%d nsbuf=%d npbuf=%d", lpbuf, n, npbuf);
+      STATUS(note);
+    }
+  }
   pbuf += text;
+  npbuf += n;
   return n;
 }
 
@@ -309,6 +328,7 @@ char *XVQ_take_buffer(void) {
   pbuf.clear();
   pbuf.shrink_to_fit();
   g_have_pbuf = false;
+  lpbuf = npbuf = 0;
   return out;
 }
 
@@ -458,6 +478,7 @@ char *mri_dicom_header(const char *name) {
   DCM_debug_flag = trace != nullptr && (trace[0] == 'Y' || trace[0] == 'y');
   pbuf.clear();
   g_have_pbuf = false;
+  lpbuf = npbuf = 0;
   DCM_set_pixel_location(0, 0);
   // slice times belong to the file read now, never to an earlier one
   g_slice_times.clear();

@@ -84,7 +84,7 @@ int mri_imcount_dicom(char *fname) {
     }
   }
   if (line_has(epos[23], "MOSAIC") && str_sexinfo != nullptr) {
-    if (dicom_siemens_trim_protocol(&str_sexinfo) != 0) {
+    if (dicom_siemens_trim_protocol(&str_sexinfo, verb) != 0) {
       ERROR_message("Could not allocate memory for Siemens info");
       return give(0);
     }

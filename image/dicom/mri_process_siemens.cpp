@@ -42,7 +42,7 @@ char *read_file_bytes_as_text(FILE *fp, long offset, long nbytes) {
   return buf;
 }
 
-int dicom_siemens_trim_protocol(char **str) {
+int dicom_siemens_trim_protocol(char **str, int verb) {
   if (str == nullptr || *str == nullptr) return 0;
   char *text = *str;
   const char *kBegin = "### ASCCONV BEGIN";
@@ -51,10 +51,13 @@ int dicom_siemens_trim_protocol(char **str) {
   char *end = strstr(start, "### ASCCONV END");
   if (end == nullptr) return 0;
   const size_t len = strlen(text);
-  if (static_cast<size_t>(start - text) + 21 <= len) {
-    char *second = strstr(start + 21, kBegin);
-    if (second != nullptr && second < end) start = second;
-  }
+  char *second = nullptr;
+  if (static_cast<size_t>(start - text) + 21 <= len) second = strstr(start + 21, kBegin);
+  // the debugging line gives the markers' offsets in the text, not their addresses
+  if (verb > 3)
+    fprintf(stderr, "sexi_start %d sexi_start2 %d sexi_end %d\n", static_cast<int>(start - text),
+            second != nullptr ? static_cast<int>(second - text) : -1, static_cast<int>(end - text));
+  if (second != nullptr && second < end) start = second;
   const size_t size = static_cast<size_t>(end - start) + 20;
   size_t ncopy = static_cast<size_t>(end - start) + 19;
   const size_t rest = strlen(start);
@@ -67,6 +70,10 @@ int dicom_siemens_trim_protocol(char **str) {
   memcpy(copy, start, ncopy);
   free(text);
   *str = copy;
+  if (verb > 3) {
+    fprintf(stderr, "str_sexinfo now moved to %d\n", static_cast<int>(reinterpret_cast<intptr_t>(copy)));
+    fprintf(stderr, "sexi_size %d\n", static_cast<int>(size));
+  }
   return 0;
 }
 

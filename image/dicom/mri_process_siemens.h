@@ -68,4 +68,5 @@ const char *mri_dicom_siemens_text(void);
 // Trims a Siemens text to its "### ASCCONV BEGIN" ... "### ASCCONV END"
 // block (replacing *str by a new buffer).  0 on success or when the
 // markers are missing (text left as it is), -1 when memory ran out.
-int dicom_siemens_trim_protocol(char **str);
+// With verb above 3 the marker offsets and the new size go to standard error.
+int dicom_siemens_trim_protocol(char **str, int verb = 0);

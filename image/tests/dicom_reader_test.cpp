@@ -350,6 +350,10 @@ TEST(DicomSettings, EnvironmentAndLookup) {
     EXPECT_EQ(dicom_globals.verb, v.verb) << (v.value ? v.value : "unset");
   }
   unsetenv("ORNU_DICOM_VERBOSE");
+  dicom_globals_t *g = dicom_globals_set_verb(2);
+  EXPECT_EQ(g, &dicom_globals);
+  EXPECT_EQ(dicom_globals.verb, 2);
+  dicom_globals_from_env();
   setenv("ORNU_DICOM_USE_LAST_ELEMENT", "YES", 1);
   dicom_globals_from_env();
   EXPECT_EQ(dicom_globals.use_last_elem, 1);
@@ -486,6 +490,20 @@ TEST(DicomSiemens, ProtocolParsing) {
   free(t);
   EXPECT_EQ(read_file_bytes_as_text(fp, 0, 0), nullptr);
   fclose(fp);
+}
+
+TEST(DicomSiemens, ProtocolBlockTrimKeepsTheLastBeginMarker) {
+  const std::string text = "junk ### ASCCONV BEGIN one ### ASCCONV BEGIN two\nx = 1\n### ASCCONV END ### and the rest";
+  char *str = static_cast<char *>(malloc(text.size() + 1));
+  memcpy(str, text.c_str(), text.size() + 1);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(dicom_siemens_trim_protocol(&str, 4), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(str, "### ASCCONV BEGIN two\nx = 1\n### ASCCONV END ###");
+  free(str);
+  EXPECT_NE(err.find("sexi_start 5 sexi_start2 27 sexi_end 55\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("str_sexinfo now moved to "), std::string::npos) << err;
+  EXPECT_NE(err.find("sexi_size 48\n"), std::string::npos) << err;
 }
 
 TEST(DicomObliquity, MosaicOrigin) {

@@ -252,4 +252,29 @@ TEST(DicomLists, InsertIndexRemoveAndSort) {
   EXPECT_EQ(l, nullptr);
 }
 
+TEST(DicomLists, PushPopTailAndWalkingBack) {
+  DCM_ListHead *l = DCM_ListCreate();
+  Member m[3];
+  EXPECT_EQ(DCM_ListPop(&l), nullptr);
+  EXPECT_EQ(DCM_ListTail(&l), nullptr);
+  EXPECT_EQ(DCM_ListPush(&l, &m[1]), DCM_LIST_OK);
+  EXPECT_EQ(DCM_ListPush(&l, &m[0]), DCM_LIST_OK);  // at the front
+  EXPECT_EQ(DCM_ListEnqueue(&l, &m[2]), DCM_LIST_OK);
+  EXPECT_EQ(DCM_ListFirst(&l), &m[0]);
+  EXPECT_EQ(DCM_ListTail(&l), &m[2]);
+  DCM_ListIndex(&l, 3);
+  EXPECT_EQ(DCM_ListPrevious(&l), &m[1]);
+  EXPECT_EQ(DCM_ListPrevious(&l), &m[0]);
+  EXPECT_EQ(DCM_ListPrevious(&l), nullptr);
+  DCM_ListIndex(&l, 1);
+  EXPECT_EQ(DCM_ListNext(&l), &m[1]);
+  EXPECT_EQ(DCM_ListPop(&l), &m[0]);
+  EXPECT_EQ(DCM_ListPop(&l), &m[1]);
+  EXPECT_EQ(DCM_ListPop(&l), &m[2]);
+  EXPECT_EQ(DCM_ListPop(&l), nullptr);
+  EXPECT_EQ(DCM_ListTail(&l), nullptr);
+  EXPECT_EQ(DCM_ListCount(&l), 0U);
+  EXPECT_EQ(DCM_ListDestroy(&l), DCM_LIST_OK);
+}
+
 }  // namespace

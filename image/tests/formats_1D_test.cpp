@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/file_name_lists.h"
+#include "image/floatvec.h"
 #include "image/image.h"
 #include "runtime/program_paths.h"
 #include "tests/support/oracle.h"
@@ -374,6 +375,50 @@ TEST_F(Table1D, WriteThenReadBack) {
   // a directory that cannot be written is a failure, not a success
   EXPECT_EQ(mri_write_1D("/proc/no/such/dir/x.1D", im), 0);
   mri_free(im);
+}
+
+TEST_F(Table1D, SampledFunctionTableIsWrittenAsOneColumn) {
+  floatvec *fv = MAKE_floatvec(3);
+  ASSERT_NE(fv, nullptr);
+  fv->values[0] = 0.5f, fv->values[1] = -2.0f, fv->values[2] = 1e-3f;
+  const std::string out = dir_ + "/fv.1D";
+  floatvec_write_1D(out.c_str(), fv);
+  EXPECT_EQ(ornu_test::read_file(out), "            0.5\n             -2\n          0.001\n");
+  EXPECT_EQ(fv->values[1], -2.0f);  // the table keeps its values
+  floatvec_write_1D(nullptr, fv);
+  floatvec_write_1D(out.c_str(), nullptr);
+  free_floatvec(fv);
+}
+
+TEST_F(Table1D, StandardInputIsReadOnceAndCached) {
+  const std::string file = dir_ + "/in.1D";
+  {
+    std::ofstream f(file);
+    f << "# a table\n1 2\n3, 4\n";
+  }
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  const int fd = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(dup2(fd, 0), 0);
+  close(fd);
+  clearerr(stdin);
+  mri_1D_stdin_forget();
+  MRI_IMAGE *a = mri_1D_pipe_stdin();
+  MRI_IMAGE *b = mri_1D_stdin_copy();  // the stream is spent: the cached table
+  dup2(saved, 0);
+  close(saved);
+  clearerr(stdin);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->nx, 2);
+  EXPECT_EQ(a->ny, 2);
+  EXPECT_EQ(values(a), (std::vector<float>{1, 3, 2, 4}));
+  EXPECT_EQ(values(b), values(a));
+  mri_free(a);
+  mri_free(b);
+  mri_1D_stdin_forget();
 }
 
 TEST_F(Table1D, AsciiWriterFormatsAndZeroesNonFinite) {

@@ -20,6 +20,21 @@ TEST_F(MemplotTest, NewPlotStartsWithOneOpacityElement) {
   EXPECT_EQ(memplot_create(nullptr, 1.0f), 1);
 }
 
+TEST_F(MemplotTest, ThicknessAndOpacityAreClampedAndReadBack) {
+  memplot_set_thick(-2.0f);
+  EXPECT_EQ(memplot_get_thick(), 0.0f);
+  memplot_set_thick(0.004f);
+  EXPECT_FLOAT_EQ(memplot_get_thick(), 0.004f);
+  memplot_set_opacity(1.7f);  // no active plot: the attribute alone is set
+  EXPECT_EQ(memplot_get_opacity(), 1.0f);
+  memplot_set_opacity(-0.3f);
+  EXPECT_EQ(memplot_get_opacity(), 0.0f);
+  memplot_set_opacity(0.25f);
+  EXPECT_FLOAT_EQ(memplot_get_opacity(), 0.25f);
+  memplot_set_thick(0.0f);
+  memplot_set_opacity(1.0f);
+}
+
 TEST_F(MemplotTest, ColourPackingTreatsAllChannelsAs255ScaleWhenOneExceedsOne) {
   struct Case {
     float r, g, b, packed;

@@ -111,6 +111,29 @@ TEST_F(OutputTest, PostScriptPathsAreStrokedEvery101LinesAndTwoFilesCountTheirOw
   EXPECT_NE(dir.read("t.ps").find("(a\\(b\\)c\\\\) T\n"), std::string::npos);
 }
 
+TEST_F(OutputTest, PostScriptEntriesNothingElseCalls) {
+  ornu_test::TempDir dir;
+  const std::string name = dir.file("e.ps");
+  const std::string text = name + " trailing words";
+  ASSERT_EQ(ps_openpl_counted(text.c_str(), static_cast<int>(text.size())), 1);  // the name ends at the blank
+  int x1 = 10, y1 = 20, x2 = 30, y2 = 40;
+  float r = 1.0f, g = 0.0f, b = 0.0f;
+  ps_setrgb_byref(&r, &g, &b);
+  ps_line_byref(&x1, &y1, &x2, &y2);
+  ps_stroke_if_long();  // one line pending: nothing stroked yet
+  ps_dot(100, 200);
+  ps_arc_points(500, 500, 600, 500, 500, 600);
+  EXPECT_EQ(ps_text_font(), 1);
+  ps_end_page2();
+  ASSERT_EQ(ps_closepl_entry(), 1);
+  const std::string t = dir.read("e.ps");
+  EXPECT_NE(t.find("%%Pages: 1\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("100 200 P\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("500 500 100.000000 0.000000 90.000000 A\n"), std::string::npos) << t;
+  EXPECT_NE(t.find(" SF\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("CL\n"), std::string::npos) << t;
+}
+
 TEST_F(OutputTest, PostScriptOutputsThatCannotBeWrittenAreReported) {
   ornu_test::TempDir dir;
   const memplot_record *mp = one_line_plot();
@@ -192,6 +215,22 @@ TEST_F(OutputTest, WholePlotImageSizes) {
   EXPECT_EQ(memplot_to_RGB_image(memplot_get_active()), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("no pixels"), std::string::npos);
   EXPECT_EQ(memplot_to_RGB_image(nullptr), nullptr);
+}
+
+TEST_F(OutputTest, WholePlotAsAPortablePixmap) {
+  EnvGuard env;
+  env.set("ORNU_SKERROW_IMSIZE", nullptr);
+  ornu_test::TempDir dir;
+  memplot_create("p", 1.3f);
+  memplot_set_color(1.0f, 0.0f, 0.0f);
+  memplot_fill_box(0.0f, 0.0f, 1.3f, 1.0f);
+  ASSERT_EQ(memplot_write_pnm(dir.file("p.ppm").c_str(), memplot_get_active()), 1);
+  const std::string t = dir.read("p.ppm");
+  const std::string head = "P6\n1024 787\n255\n";
+  ASSERT_EQ(t.compare(0, head.size(), head), 0);
+  ASSERT_EQ(t.size(), head.size() + 3u * 1024 * 787);
+  EXPECT_EQ(t.substr(head.size() + 3 * (512 + 1024 * 400), 3), std::string("\xff\0\0", 3));  // red inside
+  EXPECT_EQ(memplot_write_pnm(dir.file("q.ppm").c_str(), nullptr), 0);
 }
 
 TEST_F(OutputTest, HalvingEqualsTheRoundedMeanOfEachBlock) {

@@ -30,6 +30,29 @@ TEST_F(PlotpakTest, PageOfANewPlotMapsUserToPlotUnits) {
   EXPECT_EQ(v[0].y2, 1.0f);
 }
 
+TEST_F(PlotpakTest, PenDrawingEntriesAndTheEntriesWithoutEffect) {
+  memplot_create("p", 1.0f);
+  plotpak_line(0, 0, 0.5f, 0.5f);
+  plotpak_drawto(1.0f, 0.25f);  // on from where the pen stopped
+  auto v = lines_from(1);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1].x1, 0.5f);
+  EXPECT_EQ(v[1].y1, 0.5f);
+  EXPECT_EQ(v[1].x2, 1.0f);
+  EXPECT_EQ(v[1].y2, 0.25f);
+  const int before = memplot_get_active()->element_count;
+  const float xs[] = {0.1f, 0.2f, 0.3f}, ys[] = {0.9f, 0.8f, 0.9f};
+  plotpak_polyline(3, xs, ys);
+  v = lines_from(before);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].x1, 0.1f);
+  EXPECT_EQ(v[1].x2, 0.3f);
+  const int after = memplot_get_active()->element_count;
+  plotpak_frame();
+  plotpak_noop();
+  EXPECT_EQ(memplot_get_active()->element_count, after);
+}
+
 TEST_F(PlotpakTest, LogarithmicMappingAndRefusedParameters) {
   memplot_create("p", 1.0f);
   ASSERT_EQ(plotpak_set(0.1f, 0.9f, 0.1f, 0.9f, 1, 1000, 0, 1, 3), 0);

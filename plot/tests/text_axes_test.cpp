@@ -197,4 +197,25 @@ TEST_F(AxesTest, TickPlacementTable) {
   }
 }
 
+TEST_F(AxesTest, LabelledPerimeterAndTickLengths) {
+  memplot_create("p", 1.0f);
+  ASSERT_EQ(plotpak_set(0.2f, 0.8f, 0.2f, 0.8f, 0, 10, 0, 10, 1), 0);
+  plotpak_tick4(10, 5, 20, 4);  // lengths in thousandths of the page width
+  EXPECT_FLOAT_EQ(zzzplt_.tmajx, 0.010f);
+  EXPECT_FLOAT_EQ(zzzplt_.tminx, 0.005f);
+  EXPECT_FLOAT_EQ(zzzplt_.tmajy, 0.020f);
+  EXPECT_FLOAT_EQ(zzzplt_.tminy, 0.004f);
+  const int bare_from = memplot_get_active()->element_count;
+  plotpak_perim(5, 2, 5, 2);
+  const int bare = memplot_get_active()->element_count - bare_from;
+  const int labelled_from = memplot_get_active()->element_count;
+  plotpak_periml(5, 2, 5, 2);
+  const int labelled = memplot_get_active()->element_count - labelled_from;
+  EXPECT_GT(labelled, bare) << "the labels add strokes";
+  float maxlen = 0;
+  const std::vector<float> ticks = bottom_ticks(memplot_get_active(), labelled_from, 0.2f, &maxlen);
+  EXPECT_EQ(ticks.size(), 11u);  // 5 major divisions with 2 minor each: 11 ticks
+  EXPECT_NEAR(maxlen, 0.010f, 1e-6);
+}
+
 }  // namespace

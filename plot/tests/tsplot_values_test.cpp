@@ -192,6 +192,65 @@ TEST_F(TsplotTest, RangeWiderThanTheFloatsKeepsItsEnds) {
   EXPECT_TRUE(std::isfinite(xs1) && std::isfinite(xs2)) << xs1 << " " << xs2;
 }
 
+TEST_F(TsplotTest, SettersStoreTheirSettingsAndExtrasAreUsedOnce) {
+  plot_ts_set_aspect(2.0f);
+  plot_ts_set_axes(1);
+  plot_ts_set_naked(1);  // also turns the axes off
+  plot_ts_set_boxsize(0.01f);
+  plot_ts_set_noline(2);
+  plot_ts_set_steps(1);
+  plot_ts_set_xaxis(4, 2, -1.0f, 3.0f);
+  plot_ts_set_frame_thick(0.9f);  // clamped
+  const int dashes[] = {2, 3};
+  plot_ts_set_dashes(2, dashes);
+  EXPECT_EQ(plot_ts.aspect, 2.0f);
+  EXPECT_EQ(plot_ts.naked, 1);
+  EXPECT_EQ(plot_ts.axes, 0);
+  EXPECT_EQ(plot_ts.boxsize, 0.01f);
+  EXPECT_EQ(plot_ts.noline, 2);
+  EXPECT_EQ(plot_ts.steps, 1);
+  EXPECT_EQ(plot_ts.xaxis.major, 4);
+  EXPECT_EQ(plot_ts.xaxis.limit2, 3.0f);
+  EXPECT_EQ(plot_ts.frame_thick, 0.005f);
+  EXPECT_EQ(plot_ts.user_dash, 1);
+  EXPECT_EQ(plot_ts.dash[1], 2);  // the table counts from 1
+  EXPECT_EQ(plot_ts.dash[2], 3);
+  plot_ts_set_dashes(0, nullptr);
+  EXPECT_EQ(plot_ts.user_dash, 0);
+  EXPECT_EQ(plot_ts.dash[2], 3) << "the table stays";
+  plot_ts_reset_settings();
+
+  plot_ts_add_xband(0, 1.0f, 2.0f, 1, 0, 0);
+  plot_ts_add_box(0, 0.5f, 1.0f, 1.5f, 2.0f, 1.5f, 0, 1, 0, 0, 0, 1);
+  plot_ts_add_segment(0, 2, 0.0f, 1.0f, 3.0f, 2.0f, 0, 0, 1);
+  ASSERT_EQ(plot_ts.extras.size(), 3u);
+  EXPECT_EQ(plot_ts.extras[0].kind, 1);
+  EXPECT_EQ(plot_ts.extras[1].kind, 2);
+  EXPECT_EQ(plot_ts.extras[2].kind, 3);
+  EXPECT_EQ(plot_ts.extras[2].dash, 2);
+  std::vector<float> y{1, 2, 3, 2};
+  const float *ys[] = {y.data()};
+  memplot_record *mp = plot_ts_mem(4, nullptr, 1, 0, ys, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(mp, nullptr);
+  EXPECT_TRUE(plot_ts.extras.empty()) << "the next plot draws the extras, then they are cleared";
+  plot_ts_add_xband(0, 1.0f, 2.0f, 1, 0, 0);
+  plot_ts_clear_extras();
+  EXPECT_TRUE(plot_ts.extras.empty());
+
+  const float xa[] = {0, 1, 2}, xb[] = {5, 6};
+  ASSERT_GE(plot_ts_add_xmulti(3, xa), 0);
+  ASSERT_GE(plot_ts_add_xmulti(2, xb), 0);
+  int count = 0;
+  const int *lengths = nullptr;
+  const float *const *arrays = nullptr;
+  plot_ts_get_xmulti(&count, &lengths, &arrays);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(lengths[0], 3);
+  EXPECT_EQ(lengths[1], 2);
+  EXPECT_EQ(arrays[1][1], 6.0f);
+  plot_ts_get_xmulti(nullptr, nullptr, nullptr);
+}
+
 TEST_F(TsplotTest, BadInputGivesNoPlot) {
   std::vector<float> y{1, 2, 3}, flat{5, 5, 5};
   const float *ys[] = {y.data()};

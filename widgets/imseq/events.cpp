@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
+#include "runtime/trace.h"
 #include "widgets/imseq/display_options.h"
 #include "widgets/imseq/graphs.h"
 #include "widgets/imseq/image_saver.h"
@@ -349,7 +350,10 @@ void dispatch(KDX_imseq *seq, Widget w, XEvent *ev) {
 }  // namespace
 
 void ISQ_drawing_EV(Widget w, XtPointer s, XEvent *ev, Boolean *) {
-  if (g_busy) return;
+  if (g_busy) {
+    STATUS("recursive entry!");
+    return;
+  }
   auto *seq = static_cast<KDX_imseq *>(s);
   if (seq == nullptr || seq->live_state < 2 || ev == nullptr) return;
   g_busy = true;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/environ.h"
+#include "runtime/trace.h"
 #include "widgets/button_box.h"
 #include "widgets/context_help.h"
 #include "widgets/imseq/display_options.h"
@@ -65,6 +66,11 @@ void ISQ_redisplay(KDX_imseq *seq, int n, int kind) {
     return;
   if (g_guard.busy) {
     if (g_guard.seq == seq && g_guard.n == n) {
+      if (DBG_trace >= 2) {
+        char note[64];
+        std::snprintf(note, sizeof note, "ABORTED FOR RECURSION at n = %d", n);
+        STATUS(note);
+      }
       g_guard.busy = false;
       return;
     }
@@ -166,6 +172,14 @@ void ISQ_reset_dimen(KDX_imseq *seq, float new_width, float new_height) {
   const int SW = seq->context->screen_width, SH = seq->context->screen_height;
   ISQ_screen_fit(&W, &H, SW, SH, minfrac, maxfrac);
   int iw = static_cast<int>(W + 0.49), ih = static_cast<int>(H + 0.49);
+  if (DBG_trace >= 2) {
+    char note[160];
+    std::snprintf(note, sizeof note, "last wid=%f hei=%f  new wid=%f hei=%f", double(seq->phys_width),
+                  double(seq->phys_height), double(new_width), double(new_height));
+    STATUS(note);
+    std::snprintf(note, sizeof note, "new xwide=%d yhigh=%d  scale_x=%f _y=%f", iw, ih, double(sx), double(sy));
+    STATUS(note);
+  }
   seq->phys_width = new_width;
   seq->phys_height = new_height;
   if (seq->onoff_state) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "image/mri_dup2D.h"
+#include "runtime/trace.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
 #include "widgets/imseq/geometry.h"
@@ -48,7 +49,10 @@ void leave_pan_mode(KDX_imseq *seq) {
 }  // namespace
 
 int ISQ_show_zoom(KDX_imseq *seq) {
-  if (g_zoom_busy) return -1;
+  if (g_zoom_busy) {
+    STATUS(" recursive entry!");
+    return -1;
+  }
   if (seq == nullptr || seq->image_area == nullptr || XtWindow(seq->image_area) == 0) return -1;
   g_zoom_busy = true;
   KDX_DC *dc = seq->context;

@@ -15,6 +15,7 @@
 #include "dataset/slicing/warp_records.h"
 #include "dataset/tests/slicing_test_util.h"
 #include "runtime/messages.h"
+#include "runtime/trace.h"
 #include "tests/support/oracle.h"
 
 using slicing_test::DsetPtr;
@@ -338,4 +339,45 @@ TEST(Resample, TwelvePieceWarpLeavesUncoveredPixelsZero) {
     ASSERT_TRUE(s);
     for (int x = 0; x < 10; x++) EXPECT_EQ(mri_float_ptr(s.get())[x + 10 * 3], x <= 4 ? float(1 + x) : 0.0f) << x;
   }
+}
+
+TEST(Resample, FullTraceRecordsTheSliceGeometryAndParent) {
+  DsetPtr in = float_volume(kRai, [](int i, int, int) { return float(i); });
+  DsetPtr view(r_new_resam_dset(in.get(), nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, 0));
+  ASSERT_TRUE(view);
+  FILE *out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  FILE *old_fp = DBG_fp;
+  const int old_trace = DBG_trace;
+  DBG_fp = out;
+  DBG_trace = 2;
+  ImPtr a(ORNU_dataset_slice(view.get(), 3, 2, 0, 1));
+  DBG_trace = old_trace;
+  DBG_fp = old_fp;
+  ASSERT_TRUE(a);
+  std::string text;
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);
+  std::fclose(out);
+  for (const char *line : {"Input dataset = ", "nxx=10 nyy=9 nzz=8", "fixed_axis=3 fixed_index=2 ival=0 resam=1",
+                           "newim nx=10 ny=9 dx=2.000000 dy=2.000000", "setting parent_dset to stored warp_parent=",
+                           "parent_dset=", "doing warp-on-demand data extraction"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+TEST(DatasetSlice, StandInImageAndItsBypass) {
+  DsetPtr ds = float_volume(kRai, [](int i, int, int) { return float(i); });
+  MRI_IMAGE *stand_in = mri_new_3D(10, 9, 8, MRI_float);
+  for (int64_t q = 0; q < stand_in->nvox; q++) mri_float_ptr(stand_in)[q] = -1.0f;
+  ds->dblk->vedim = stand_in;
+  ds->dblk->vedim_index = 0;
+  ImPtr a(ORNU_dataset_slice(ds.get(), 3, 2, 0, 0));
+  ORNU_set_vedim_bypass(1);
+  ImPtr b(ORNU_dataset_slice(ds.get(), 3, 2, 0, 0));
+  ORNU_set_vedim_bypass(0);
+  ds->dblk->vedim = nullptr;
+  mri_free(stand_in);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(mri_float_ptr(a.get())[3], -1.0f);  // the stand-in is shown
+  EXPECT_EQ(mri_float_ptr(b.get())[3], 3.0f);   // bypassed: the sub-brick itself
 }

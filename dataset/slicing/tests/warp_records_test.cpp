@@ -203,7 +203,11 @@ TEST(BrickViews, BadCodesAndStringsGiveNull) {
   EXPECT_EQ(THD_oriented_brick(ds.get(), nullptr), nullptr);
   // two axes on the right-left pair: refused with a message, no exit
   ds->daxes->yyorient = ORI_L2R_TYPE;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(THD_setup_bricks(ds.get()), nullptr);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("\a\n*** FATAL INTERNAL ERROR: Illegal orientation codes: 0 1 4\n"),
+      std::string::npos);
   EXPECT_EQ(THD_oriented_brick(ds.get(), "RAI"), nullptr);
 }
 

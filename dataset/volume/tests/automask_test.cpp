@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "dataset/analysis.h"
 #include "dataset/editing/edit_items.h"
@@ -420,3 +421,44 @@ TEST(AutomaskNonFinite, OddGridShapesDoNotFail) {
 }  // namespace
 
 }  // namespace automask_non_finite
+
+TEST(MaskMeasures, OverlapEitherAndIndexVariance) {
+  const uint8_t a[6] = {1, 1, 0, 0, 1, 0}, b[6] = {0, 1, 1, 0, 1, 0};
+  EXPECT_EQ(THD_mask_overlap_count(6, a, b), 2);
+  EXPECT_EQ(THD_mask_overlap_count(6, a, nullptr), 0);
+  EXPECT_EQ(THD_mask_overlap_count(0, a, b), 0);
+  EXPECT_EQ(THD_mask_either_count(6, a, b), 4);
+  EXPECT_EQ(THD_mask_either_count(6, nullptr, b), THD_mask_voxel_count(6, b));
+  EXPECT_EQ(THD_mask_either_count(6, nullptr, nullptr), 0);
+  // two voxels at i = 0 and i = 2 of one row: variance 1 along x only
+  const uint8_t row[3 * 2 * 2] = {1, 0, 1};
+  float vx = -1, vy = -1, vz = -1;
+  THD_mask_index_variance(3, 2, 2, row, &vx, &vy, &vz);
+  EXPECT_FLOAT_EQ(vx, 1.0f);
+  EXPECT_FLOAT_EQ(vy, 0.0f);
+  EXPECT_FLOAT_EQ(vz, 0.0f);
+  const uint8_t one[3 * 2 * 2] = {0, 0, 0, 0, 0, 1};
+  THD_mask_index_variance(3, 2, 2, one, &vx, &vy, &vz);
+  EXPECT_EQ(vx + vy + vz, 0.0f);
+}
+
+TEST(TseriesAutomask, ClipFractionSearchListsTenFractions) {
+  SettingsReset reset;
+  std::vector<uint8_t> truth;
+  ImPtr im = ellipsoid(24, 22, 20, 0.0f, &truth);
+  int nt = 0;
+  for (uint8_t t : truth) nt += t;
+  testing::internal::CaptureStderr();
+  THD_cliplevel_search(im.get());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("THD_cliplevel_search:"), std::string::npos) << err;
+  size_t at = 0;
+  for (const char *g : {"0.10", "0.15", "0.20", "0.25", "0.30", "0.35", "0.40", "0.45", "0.50", "0.55"}) {
+    at = err.find(std::string("  clfrac=") + g + " nmask=", at);
+    ASSERT_NE(at, std::string::npos) << g << "\n" << err;
+    // every fraction finds the bright ellipsoid, not the noise around it
+    const int n = std::atoi(err.c_str() + err.find("nmask=", at) + 6);
+    EXPECT_NEAR(n, nt, nt / 10) << g;
+  }
+  EXPECT_EQ(THD_automask_settings_record().one_pass, 0);
+}

@@ -157,6 +157,21 @@ TEST(GaussianBlurFir, EdgeRulesAndNoOps) {
 // FFT passes (direct convolution switched off) against scipy's Gaussian
 // with zero ends, on voxels at least four sigmas from every end, for a
 // float brick and for both parts of a complex brick.
+TEST(GaussianBlurFir, OneSigmaOnEveryAxis) {
+  std::vector<float> a(6 * 5 * 4), b;
+  for (size_t q = 0; q < a.size(); q++) a[q] = float((q * 37) % 11);
+  b = a;
+  const std::vector<float> before = a;
+  FIR_blur_volume_iso(6, 5, 4, 1.0f, 2.0f, 1.5f, a.data(), 1.3f);
+  ASSERT_EQ(FIR_blur_volume_3d(6, 5, 4, 1.0f, 2.0f, 1.5f, b.data(), 1.3f, 1.3f, 1.3f), 1);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, before);
+  std::vector<float> c = before;
+  FIR_blur_volume_iso(6, 5, 4, 1.0f, 2.0f, 1.5f, c.data(), 0.0f);  // no sigma: nothing happens
+  EXPECT_EQ(c, before);
+  FIR_blur_volume_iso(6, 5, 4, 1.0f, 2.0f, 1.5f, nullptr, 1.0f);
+}
+
 TEST(GaussianBlurVolume, FftPathMatchesScipy) {
   ornu_test::TempDir dir("blur_fft");
   ASSERT_TRUE(dir.ok());

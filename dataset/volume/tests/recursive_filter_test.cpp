@@ -17,6 +17,7 @@
 #include "dataset/volume/gradient_maxima.h"
 #include "dataset/volume/recursive_filter_buffer.h"
 #include "dataset/volume/recursive_filter_line.h"
+#include "dataset/volume/recursive_filter_messages.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -94,6 +95,54 @@ TEST(RecursiveCoefficients, ValuesAndRefusals) {
   EXPECT_EQ(RecursiveFilter1D(&odd, x, y, w, y, 4), 0);
 }
 
+TEST(RecursiveCoefficients, PrintedInThreeGroups) {
+  Coefs r(InitRecursiveCoefficients(FILTER_EXPONENTIAL, DERIV_SMOOTH, 1.0));
+  ASSERT_TRUE(r);
+  char want[512];
+  std::snprintf(want, sizeof want,
+                "denominator:\n%f %f %f %f\npositive numerator:\n%f %f %f %f\nnegative numerator:\n%f %f %f %f %f\n\n",
+                r->D1, r->D2, r->D3, r->D4, r->P0, r->P1, r->P2, r->P3, r->N0, r->N1, r->N2, r->N3, r->N4);
+  testing::internal::CaptureStdout();
+  PrintRecursiveCoefficients(r.get());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
+}
+
+TEST(RecursiveCoefficients, MessageSwitchesReachTheLevelsBelowThem) {
+  const int m0 = GradientMaximaMessagesOn(), b0 = BufferFilterMessagesOn(), l0 = RecursiveFilterMessagesOn();
+  struct Case {
+    void (*op)(void);
+    int maxima, buffer, line;  // -1: unchanged
+  } cases[] = {{EnableGradientMaximaMessages, 1, 1, 1},  {DisableGradientMaximaMessages, 0, 0, 0},
+               {EnableBufferFilterMessages, 0, 1, 1},    {DisableBufferFilterMessages, 0, 0, 0},
+               {EnableRecursiveFilterMessages, 0, 0, 1}, {DisableRecursiveFilterMessages, 0, 0, 0}};
+  for (const Case &c : cases) {
+    c.op();
+    EXPECT_EQ(GradientMaximaMessagesOn(), c.maxima);
+    EXPECT_EQ(BufferFilterMessagesOn(), c.buffer);
+    EXPECT_EQ(RecursiveFilterMessagesOn(), c.line);
+  }
+  // with the 1-D flag off a refused coefficient is refused silently
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(InitRecursiveCoefficients(FILTER_EXPONENTIAL, DERIV_SMOOTH, 0.01), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EnableRecursiveFilterMessages();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(InitRecursiveCoefficients(FILTER_EXPONENTIAL, DERIV_SMOOTH, 0.01), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  if (m0)
+    EnableGradientMaximaMessages();
+  else
+    DisableGradientMaximaMessages();
+  if (b0)
+    EnableBufferFilterMessages();
+  else
+    DisableBufferFilterMessages();
+  if (l0)
+    EnableRecursiveFilterMessages();
+  else
+    DisableRecursiveFilterMessages();
+}
+
 // Sums and moments of impulse responses: smoothing sums to 1, first
 // derivatives have first moment -1, second derivatives sum to 0 with
 // second moment 2; the edge form's step response peaks at 1.
@@ -157,6 +206,25 @@ TEST(ConvertBuffer, RoundingRulesAndRefusals) {
   EXPECT_EQ(b[0], 2);
   EXPECT_EQ(b[1], 2);
   EXPECT_EQ(b[2], 255);
+}
+
+TEST(ConvertBuffer, FloatLineConvertersRoundAndClip) {
+  const float f[] = {-70000.0f, -2.5f, -0.4f, 0.5f, 126.6f, 254.5f, 40000.0f, 70000.0f};
+  signed char s8[8];
+  unsigned char u8[8];
+  short s16[8];
+  unsigned short u16[8];
+  ConvertFloatToS8(f, s8, 8);
+  ConvertFloatToU8(f, u8, 8);
+  ConvertFloatToS16(f, s16, 8);
+  ConvertFloatToU16(f, u16, 8);
+  EXPECT_EQ(std::vector<int>(s8, s8 + 8), (std::vector<int>{-128, -3, 0, 1, 127, 127, 127, 127}));
+  EXPECT_EQ(std::vector<int>(u8, u8 + 8), (std::vector<int>{0, 0, 0, 1, 127, 255, 255, 255}));
+  EXPECT_EQ(std::vector<int>(s16, s16 + 8), (std::vector<int>{-32768, -3, 0, 1, 127, 255, 32767, 32767}));
+  EXPECT_EQ(std::vector<int>(u16, u16 + 8), (std::vector<int>{0, 0, 0, 1, 127, 255, 40000, 65535}));
+  unsigned char keep[1] = {9};
+  ConvertFloatToU8(f, keep, 0);
+  EXPECT_EQ(keep[0], 9);
 }
 
 // Buffer filtering and the derived measures against numpy, for each filter

@@ -184,6 +184,32 @@ TEST(WarpDataset, TemplateConversionMapsInvertEachOther) {
   }
 }
 
+TEST(WarpDataset, TemplateWarpsUseTheTemplatePointMaps) {
+  using Warp = THD_3DIM_DATASET *(*)(THD_3DIM_DATASET *, void *, const char *, int, int);
+  using Point = void (*)(float, float, float, float *, float *, float *);
+  const struct {
+    Warp warp;
+    Point forward, inverse;
+  } cases[] = {{THD_warp3D_talairach_to_mni, talairach_to_mni_point, mni_to_talairach_point},
+               {THD_warp3D_mni_to_talairach, mni_to_talairach_point, talairach_to_mni_point}};
+  for (const auto &c : cases) {
+    DsetPtr a(coded(6, 5, 4)), b(coded(6, 5, 4));
+    DsetPtr got(c.warp(a.get(), nullptr, "template", 0, 0));
+    DsetPtr want(THD_warp3D(b.get(), c.forward, c.inverse, nullptr, "points", 0, 0));
+    ASSERT_NE(got, nullptr);
+    ASSERT_NE(want, nullptr);
+    ASSERT_EQ(DSET_NVOX(got.get()), DSET_NVOX(want.get()));
+    const float *g = static_cast<float *>(DSET_ARRAY(got.get(), 0)),
+                *w = static_cast<float *>(DSET_ARRAY(want.get(), 0));
+    bool moved = false;
+    for (int q = 0; q < DSET_NVOX(got.get()); ++q) {
+      EXPECT_EQ(g[q], w[q]) << q;
+      moved = moved || g[q] != 1.0f + q % 6 + 10.0f * (q / 6 % 5) + 100.0f * (q / 30);
+    }
+    EXPECT_TRUE(moved) << "the template map changes the data";
+  }
+}
+
 TEST(MaskedCopy, KeepsMaskedValuesAndFactor) {
   DsetPtr in(coded(6, 5, 4, MRI_short));
   EDIT_dset_items(in.get(), EKV_brick_fac_one + 0, 0.5, EKV_none);

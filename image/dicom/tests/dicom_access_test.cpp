@@ -150,6 +150,28 @@ TEST(DicomAccess, PixelDataLeftInABigEndianFile) {
   ref.value = uid;
   EXPECT_EQ(DCM_GetSequenceElement(&obj, 0x00081140, &ref), DCM_OK);
   EXPECT_STREQ(uid, "1.2.3.9");
+  // the items by their offsets, and their listing
+  DCM_ListHead *items = nullptr;
+  ASSERT_EQ(DCM_GetSequenceList(&obj, 0x00081140, &items), DCM_OK);
+  ASSERT_NE(items, nullptr);
+  auto *first = static_cast<DCM_SequenceItem *>(DCM_ListFirst(&items));
+  ASSERT_NE(first, nullptr);
+  DCM_OBJECT found = nullptr;
+  EXPECT_EQ(DCM_FindSequenceItem(&obj, 0x00081140, first->object->startOffset, &found), DCM_OK);
+  EXPECT_EQ(found, first->object);
+  found = nullptr;
+  EXPECT_EQ(DCM_FindSequenceItem(&obj, 0x00081140, 123456789, &found), 0U);
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(DCM_ConditionDepth(), 0);
+  free(XVQ_take_buffer());
+  EXPECT_EQ(DCM_PrintSequenceList(&obj, 0x00081140), DCM_OK);
+  char *listing = XVQ_take_buffer();
+  ASSERT_NE(listing, nullptr);
+  char want[96];
+  snprintf(want, sizeof want, "size: %6d offset: %6d, pixel offset: %6d\n", static_cast<int>(first->object->byteCount),
+           static_cast<int>(first->object->startOffset), static_cast<int>(first->object->pixelDataOffset));
+  EXPECT_EQ(std::string(listing).rfind(want, 0), 0U) << listing;
+  free(listing);
   (void)DCM_CloseObject(&obj);
   (void)PopCondition(1);
 }

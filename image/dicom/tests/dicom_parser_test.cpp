@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "runtime/trace.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -216,6 +217,15 @@ TEST_F(DicomFiles, HeaderDumpListsTheElements) {
     }
     EXPECT_EQ(DCM_ConditionDepth(), 0);
   }
+  // Without the offsets each element line goes from its tag straight to the description marks.
+  mri_dicom_show_offsets(0);
+  char *text = mri_dicom_header(path(kFiles[0]).c_str());
+  mri_dicom_show_offsets(1);
+  ASSERT_NE(text, nullptr);
+  const std::string plain = text;
+  free(text);
+  EXPECT_NE(plain.find("\n0028 0010 // "), std::string::npos) << plain;
+  EXPECT_EQ(plain.find(" ["), std::string::npos) << plain;
   mri_dicom_no_descriptions(0);
   mri_dicom_decimal_values(0);
 }
@@ -373,3 +383,28 @@ TEST(DicomStreams, ImportStreamDecodesExplicitVRs) {
 }
 
 }  // namespace
+
+TEST(DicomHeaderText, PrintBufferGrowthLeavesTraceNotes) {
+  FILE *out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  FILE *old_fp = DBG_fp;
+  const int old_trace = DBG_trace;
+  DBG_fp = out;
+  DBG_trace = 2;
+  const std::string chunk(3000, 'x');
+  EXPECT_EQ(XVQ_printf("%s", "abc"), 3);
+  EXPECT_EQ(XVQ_printf("%s", chunk.c_str()), 3000);
+  DBG_trace = old_trace;
+  DBG_fp = old_fp;
+  char *text = XVQ_take_buffer();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), "abc" + chunk);
+  free(text);
+  std::string notes;
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) notes += char(c);
+  std::fclose(out);
+  EXPECT_NE(notes.find("initial allocation of pbuf"), std::string::npos) << notes;
+  // 2048 + 3000 + 2048/16 + 2048
+  EXPECT_NE(notes.find("realloc pbuf: lpbuf=7224 nsbuf=3000 npbuf=3"), std::string::npos) << notes;
+}

@@ -234,3 +234,44 @@ TEST(DicomUtilities, ConfigurationAndSplitting) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string> g_seen;
+void note_push(DCM_CONDITION code, const char *text) { g_seen.push_back(std::to_string(code) + ":" + text); }
+int first_only(DCM_CONDITION, const char *text) {
+  g_seen.push_back(text);
+  return 0;  // stop after the top entry
+}
+}  // namespace
+
+TEST(DicomConditions, CallbacksWalkingPrintingAndTheMessageTable) {
+  (void)PopCondition(1);
+  g_seen.clear();
+  EXPECT_EQ(SetConditionCallback(note_push), DCM_COND_EMPTY);
+  PushCondition(DCM_ERR_MALLOC, "first %d", 1);
+  PushCondition(DCM_ERR_MALLOC, "second %d", 2);
+  EXPECT_EQ(SetConditionCallback(nullptr), DCM_COND_EMPTY);
+  ASSERT_EQ(g_seen.size(), 2U);
+  EXPECT_EQ(g_seen[1], std::to_string(DCM_ERR_MALLOC) + ":second 2");
+  g_seen.clear();
+  EXPECT_EQ(ForEachCondition(first_only), DCM_COND_EMPTY);
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"second 2"}));
+  EXPECT_EQ(DCM_ConditionDepth(), 2);
+  testing::internal::CaptureStderr();
+  PrintConditions();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "  210092 first 1\n  210092 second 2\n");
+  EXPECT_EQ(DCM_ConditionDepth(), 0);
+  // the message table, through the header text buffer
+  free(XVQ_take_buffer());
+  DCM_PrintMessageTable();
+  char *text = XVQ_take_buffer();
+  ASSERT_NE(text, nullptr);
+  const std::string table = text;
+  free(text);
+  int lines = 0;
+  for (char c : table) lines += c == '\n';
+  EXPECT_EQ(lines, 40);
+  char want[64];
+  snprintf(want, sizeof want, "%8x %8d ", static_cast<unsigned>(DCM_ERR_MALLOC), static_cast<int>(DCM_ERR_MALLOC));
+  EXPECT_NE(table.find(std::string(want) + DCM_MessageText(DCM_ERR_MALLOC) + "\n"), std::string::npos) << table;
+}

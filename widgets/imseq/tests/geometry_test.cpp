@@ -7,6 +7,7 @@
 
 #include "tests/support/oracle.h"
 #include "widgets/imseq/geometry.h"
+#include "widgets/imseq/imseq.h"
 
 namespace {
 
@@ -187,3 +188,20 @@ TEST(ImseqWindow, FractionSettings) {
 }
 
 }  // namespace
+
+TEST(ImseqStatus, CopyKeepsEveryMemberAndSharesTheLists) {
+  KDX_imseq_funcs funcs{};
+  int spare = 0;
+  KDX_imseq_info status{7, 3, nullptr, &funcs, nullptr, &funcs, &spare, nullptr};
+  KDX_imseq_info *copy = ISQ_copy_status(&status);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, &status);
+  EXPECT_EQ(copy->image_count, 7);
+  EXPECT_EQ(copy->series_count, 3);
+  EXPECT_EQ(copy->pointwise_funcs, &funcs);
+  EXPECT_EQ(copy->global_funcs, nullptr);
+  EXPECT_EQ(copy->slab_funcs, &funcs);
+  EXPECT_EQ(copy->spare1, &spare);
+  XtFree(reinterpret_cast<char *>(copy));
+  EXPECT_EQ(ISQ_copy_status(nullptr), nullptr);
+}

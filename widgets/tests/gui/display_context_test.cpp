@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "runtime/trace.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/gui/private_display.h"
 
@@ -146,6 +150,17 @@ TEST(DisplayContext, GreyRampAndItsAdjustments) {
   EXPECT_NE(dc->gray_levels[0], saved[0]);
   DC_set_gamma(dc, 0);  // back to the initial gamma, adjustments gone
   for (int i = 0; i < 256; ++i) ASSERT_EQ(dc->gray_levels[i], saved[i]) << i;
+  // The plain stretch: d = ((range >> 6) * k) / n = (221 * 256 >> 6) * 2 / 256 = 6 per level.
+  DC_gray_stretch_plain(dc, 2);
+  EXPECT_EQ(dc->gray_levels[10], saved[10] + 60);
+  EXPECT_EQ(dc->gray_levels[0], saved[0]);
+  DC_set_gamma(dc, 0);
+  // The colour ramp's scaling, in either mode: every component times 1 - 0.005 k, truncated.
+  const XColor c5 = dc->color_ramp[5];
+  DC_color_ramp_scale(dc, 20);
+  EXPECT_EQ(dc->color_ramp[5].red, static_cast<unsigned short>(c5.red * 0.9));
+  EXPECT_EQ(dc->color_ramp[5].blue, static_cast<unsigned short>(c5.blue * 0.9));
+  DC_build_color_ramp(dc);
   // In colour mode the grey-only adjustments change nothing.
   DC_use_color_ramp(dc);
   DC_gray_shift(dc, 3);
@@ -179,8 +194,23 @@ TEST(DisplayContext, OverlayTableLabelsAndExtremes) {
   EXPECT_EQ(DC_add_overlay_color(dc, "#00ff00", "red"), red);  // redefined in place
   EXPECT_EQ(t->green[red], 255);
   EXPECT_EQ(DC_add_overlay_color(dc, "#ff0000", "red"), red);
+  // Full tracing notes the colour asked for and the entry it went to.
+  FILE *notes = std::tmpfile();
+  ASSERT_NE(notes, nullptr);
+  FILE *old_fp = DBG_fp;
+  const int old_trace = DBG_trace;
+  DBG_fp = notes;
+  DBG_trace = 2;
   const int Red = DC_add_overlay_color(dc, "#ff0000", "Red");
+  DBG_trace = old_trace;
+  DBG_fp = old_fp;
   EXPECT_NE(Red, red);
+  std::string noted;
+  std::rewind(notes);
+  for (int c; (c = std::fgetc(notes)) != EOF;) noted += char(c);
+  std::fclose(notes);
+  EXPECT_NE(noted.find("color=#ff0000 label=Red"), std::string::npos) << noted;
+  EXPECT_NE(noted.find("overlay color index=" + std::to_string(Red)), std::string::npos) << noted;
   EXPECT_EQ(DC_overlay_index_by_label(dc, "RED"), red);
   EXPECT_EQ(DC_add_overlay_color(dc, "notacolour", "bad"), -1);
   EXPECT_EQ(t->count, base + 2);
@@ -237,3 +267,52 @@ TEST(DisplayContext, ColourTextForms) {
 }
 
 }  // namespace
+
+TEST(DisplayContext, GraphicsStateGlyphMetricsAndOverlayMatching) {
+  ORNU_REQUIRE_DISPLAY();
+  KDX_DC *dc = context_on(0);
+  ASSERT_NE(dc, nullptr);
+  XGCValues v{};
+  DC_set_fg_named(dc, "red");
+  XGetGCValues(dc->display, dc->gc, GCForeground, &v);
+  XColor red{};
+  XParseColor(dc->display, dc->colormap, "red", &red);
+  XAllocColor(dc->display, dc->colormap, &red);
+  EXPECT_EQ(v.foreground, red.pixel);
+  testing::internal::CaptureStderr();
+  DC_set_fg_named(dc, "no such colour");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("\n** XAllocNamedColor problem: no such colour **\n"),
+            std::string::npos);
+  XGetGCValues(dc->display, dc->gc, GCForeground, &v);
+  EXPECT_EQ(v.foreground, red.pixel);  // left as it was
+  DC_set_line_style(dc, LineOnOffDash);
+  XGetGCValues(dc->display, dc->gc, GCLineStyle, &v);
+  EXPECT_EQ(v.line_style, LineOnOffDash);
+  DC_set_line_style(dc, LineSolid);
+
+  if (dc->font != nullptr) {
+    int asc = -1, desc = -1;
+    DC_glyph_ascent_descent(dc, 'g', &asc, &desc);
+    EXPECT_EQ(DC_glyph_height(dc, 'g'), asc + desc);
+    EXPECT_GT(DC_glyph_width(dc, 'W'), 0);
+  }
+  EXPECT_EQ(DC_glyph_width(dc, 0), 0);
+  EXPECT_EQ(DC_glyph_height(nullptr, 'x'), 0);
+
+  const int blue =
+      DC_add_overlay_color(dc, "#0000ff", "blue");  // the table may be full: an entry of this name is reused
+  ASSERT_GT(blue, 0);
+  DC_set_fg_overlay(dc, blue);
+  XGetGCValues(dc->display, dc->gc, GCForeground, &v);
+  EXPECT_EQ(v.foreground, dc->overlays->pixels[blue]);
+  DC_set_bg_overlay(dc, blue);
+  XGetGCValues(dc->display, dc->gc, GCBackground, &v);
+  EXPECT_EQ(v.background, dc->overlays->pixels[blue]);
+  // a dark blue goes to the listed blue; a near-grey colour becomes grey
+  unsigned char r = 10, g = 10, b = 200;
+  DC_match_overlay_rgb(dc, 1, &blue, 0, &r, &g, &b);
+  EXPECT_EQ(std::vector<int>({r, g, b}), (std::vector<int>{0, 0, 255}));
+  r = 100, g = 101, b = 100;
+  DC_match_overlay_rgb(dc, 1, &blue, 0, &r, &g, &b);
+  EXPECT_EQ(std::vector<int>({r, g, b}), (std::vector<int>{101, 101, 101}));
+}

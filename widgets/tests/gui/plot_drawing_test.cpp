@@ -77,6 +77,28 @@ TEST(PlotToX11, MappingOfBoxesWithAndWithoutFreeAspect) {
   memplot_delete(mp);
 }
 
+TEST(PlotToX11, OutlinedBoxesAreFilledOnlyWithTheSwitch) {
+  ORNU_REQUIRE_DISPLAY();
+  auto &t = connection();
+  memplot_record *mp = fresh_plot("outline");
+  memplot_set_color(1.0f, 0.0f, 0.0f);
+  memplot_box(0.1f, 0.1f, 0.5f, 0.4f);  // columns 19..98, rows 119..178 on 400 x 200
+  for (int fill : {0, 1}) {
+    memplot_X11_set_fill_rects(fill);
+    Pixmap p = plot_test::filled_pixmap(400, 200, kWhite);
+    memplot_to_X11(t.dpy, p, mp, 0, 0, 0);
+    EXPECT_EQ(ornu_test::read_pixel(t.dpy, p, 19, 150), kRed) << fill;
+    EXPECT_EQ(ornu_test::read_pixel(t.dpy, p, 60, 150), fill ? kRed : kWhite) << fill;
+    XFreePixmap(t.dpy, p);
+  }
+  memplot_X11_set_fill_rects(0);
+  const int old = memplot_X11_get_debug();
+  memplot_X11_set_debug(1);
+  EXPECT_EQ(memplot_X11_get_debug(), 1);
+  memplot_X11_set_debug(old);
+  memplot_delete(mp);
+}
+
 TEST(PlotToX11, LineWidthsAndCaps) {
   ORNU_REQUIRE_DISPLAY();
   auto &t = connection();

@@ -23,6 +23,7 @@
 #include "plot/memplot.h"
 #include "plot/memplot_rgb.h"
 #include "plot/tsplot.h"
+#include "plot/tsplot_variants.h"
 #include "runtime/program_lookup.h"
 #include "widgets/plot_window.h"
 #include "widgets/plot_x11.h"
@@ -113,6 +114,33 @@ TEST(PlotWindow, DrawsThePlotFillingTheDrawingArea) {
   EXPECT_EQ(ornu_test::read_pixel(t.dpy, win, 2, 2), 0xffffffUL);
   EXPECT_EQ(ornu_test::read_pixel(t.dpy, win, dw - 3, dh - 3), 0xffffffUL);
   memplot_window_delete(w);
+}
+
+TEST(PlotWindow, TitleAndDoubleBufferSettings) {
+  ORNU_REQUIRE_DISPLAY();
+  auto &t = connection();
+  memplot_window_set_title("Row graph");
+  memplot_window *w = memplot_to_window(t.dpy, box_plot(), nullptr);
+  ASSERT_NE(w, nullptr);
+  char *title = nullptr;
+  XtVaGetValues(w->top, XmNtitle, &title, nullptr);
+  EXPECT_STREQ(title, "Row graph");
+  char *wm = nullptr;  // what the window manager is shown
+  ASSERT_NE(XFetchName(t.dpy, XtWindow(w->top), &wm), 0);
+  EXPECT_STREQ(wm, "Row graph");
+  XFree(wm);
+  memplot_window_delete(w);
+  memplot_window_set_title(nullptr);
+  w = memplot_to_window(t.dpy, box_plot(), nullptr);
+  ASSERT_NE(w, nullptr);
+  XtVaGetValues(w->top, XmNtitle, &title, nullptr);
+  EXPECT_STREQ(title, "ORNU");
+  memplot_window_delete(w);
+  const int old = memplot_window_get_nodbe();
+  memplot_window_set_nodbe(1);
+  EXPECT_EQ(memplot_window_get_nodbe(), 1);
+  memplot_window_set_nodbe(old);
+  plot_test::pump();
 }
 
 int g_draws = 0;
@@ -426,3 +454,27 @@ TEST(SeriesWindow, SignsOfTheSizesChooseBoxesAndScales) {
 }
 
 }  // namespace
+
+namespace {
+int g_errorbar_kills = 0;
+void count_errorbar_kill(memplot_window *) { ++g_errorbar_kills; }
+}  // namespace
+
+TEST(SeriesWindow, ErrorBarPlotInItsOwnWindow) {
+  ORNU_REQUIRE_DISPLAY();
+  auto &t = connection();
+  const float x[] = {1, 2, 3, 4}, y[] = {2, 3, 1, 4}, dy[] = {0.5f, 0.2f, 0.1f, 0.3f};
+  memplot_window *w = plot_ts_errorbar_window(t.dpy, 4, x, y, dy, "x", "y", "bars", count_errorbar_kill);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->plot, nullptr);
+  memplot_record *direct = plot_ts_errorbar_mem(4, x, y, dy, "x", "y", "bars");
+  ASSERT_NE(direct, nullptr);
+  EXPECT_EQ(w->plot->element_count, direct->element_count);
+  memplot_delete(direct);
+  ASSERT_TRUE(plot_test::wait_for([&] { return drawn(w); }));
+  g_errorbar_kills = 0;
+  memplot_window_delete(w);
+  EXPECT_EQ(g_errorbar_kills, 1);
+  EXPECT_EQ(plot_ts_errorbar_window(t.dpy, 0, x, y, dy, "x", "y", "bars", nullptr), nullptr);
+  plot_test::pump();
+}

@@ -10,6 +10,7 @@
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
+#include "widgets/arrow_value.h"
 #include "widgets/screen_placement.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 #include "widgets/widget_helpers.h"
@@ -100,12 +101,43 @@ TEST(WidgetHelpers, InversionGeometryAndNullifying) {
   KDX_alter_widget_cursor(b, -KDX_CURSOR_HAND, "yellow", "red");
   KDX_alter_widget_cursor(b, -KDX_CURSOR_HAND, "not a colour", "red");
 
+  // Flashing leaves the colours as they were.
+  XtVaGetValues(b, XmNforeground, &fg0, XmNbackground, &bg0, nullptr);
+  KDX_flash_widget(2, b);
+  KDX_flash_widgets(1, b, top, static_cast<Widget>(nullptr));
+  XtVaGetValues(b, XmNforeground, &fg1, XmNbackground, &bg1, nullptr);
+  EXPECT_EQ(fg1, fg0);
+  EXPECT_EQ(bg1, bg0);
+  // Visual and colormap resources.
+  Visual *vis = nullptr;
+  XtVaGetValues(top, XmNvisual, &vis, nullptr);
+  EXPECT_EQ(KDX_widget_visual(b), vis);  // the shell's own resource (none: copied from the parent window)
+  const Colormap cmap = KDX_widget_colormap(b);
+  EXPECT_NE(cmap, 0UL);
+  KDX_set_widget_colormap(b, cmap);
+  EXPECT_EQ(KDX_widget_colormap(b), cmap);
+  EXPECT_EQ(KDX_widget_visual(nullptr), nullptr);
+
+  // A cancelled nullification leaves the variable alone.
+  Widget kept = b;
+  XVQ_destroy_nullify(b, &kept);
+  XVQ_destroy_nullify_cancel(b, &kept);
   Widget watched = b;
   XVQ_destroy_nullify(b, &watched);
   XtDestroyWidget(b);
   widget_kit_test::pump();
   EXPECT_EQ(watched, nullptr);
+  EXPECT_NE(kept, nullptr);
   XtDestroyWidget(top);
+}
+
+TEST(WidgetHelpers, EventTypeNames) {
+  const struct {
+    int type;
+    const char *name;
+  } cases[] = {{ButtonPress, "press"}, {ButtonRelease, "release"}, {EnterNotify, "enter"},
+               {LeaveNotify, "leave"}, {KeyPress, "dunno"},        {0, "dunno"}};
+  for (const auto &c : cases) EXPECT_STREQ(KDX_event_typename(c.type), c.name) << c.type;
 }
 
 TEST(WidgetHelpers, FileOpenable) {

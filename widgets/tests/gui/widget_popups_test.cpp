@@ -392,6 +392,36 @@ std::string applied;
 void count_kill(void *) { ++killed; }
 void take_text(KDX_textwin *, const char *text, void *) { applied = text; }
 
+TEST(Tooltip, InsensitiveWidgetsGetTheirCrossingsFedByTheCaller) {
+  ORNU_REQUIRE_DISPLAY();
+  Widget b = realized_button(300, 300, "fed");
+  ASSERT_NE(b, nullptr);
+  KDX_register_hint(b, "fed hint");
+  Widget hint = KDX_hint_widget();
+  ASSERT_NE(hint, nullptr);
+  XtVaSetValues(hint, XgcNwaitPeriod, 10, nullptr);
+  XEvent ev{};
+  ev.xcrossing.type = EnterNotify;
+  ev.xcrossing.display = XtDisplay(b);
+  ev.xcrossing.window = XtWindow(b);
+  ev.xcrossing.mode = NotifyNormal;
+  ev.xcrossing.time = 1000000;
+  EXPECT_FALSE(clue_dispatch_event(hint, &ev)) << "a sensitive widget gets its own events";
+  XtSetSensitive(b, False);
+  EXPECT_TRUE(clue_dispatch_event(hint, &ev));
+  EXPECT_TRUE(ornu_test::wait_until([&] { return clue_is_up(hint); }, 30000, nullptr, pump));
+  ev.xcrossing.type = LeaveNotify;
+  ev.xcrossing.time = 1000100;
+  EXPECT_TRUE(clue_dispatch_event(hint, &ev));
+  EXPECT_FALSE(clue_is_up(hint));
+  ev.xcrossing.type = ButtonPress;
+  EXPECT_FALSE(clue_dispatch_event(hint, &ev)) << "only crossings";
+  XtVaSetValues(hint, XgcNwaitPeriod, 500, nullptr);
+  KDX_unregister_hint(b);
+  XtDestroyWidget(XtParent(b));
+  pump();
+}
+
 TEST(TextWindow, SizedToTextAndClosedOnce) {
   ORNU_REQUIRE_DISPLAY();
   Widget b = realized_button(100, 600);

@@ -76,6 +76,9 @@ TEST(ImseqDisplayOptions, PanelEditsTheOptions) {
   pump();
   ASSERT_NE(seq->dialog, nullptr);
   EXPECT_EQ(seq->dialog_kind, 0);
+  char *title = nullptr;
+  XtVaGetValues(seq->dialog, XmNtitle, &title, nullptr);
+  EXPECT_STREQ(title, "Display Options");
   EXPECT_FALSE(XtIsSensitive(seq->disp_button));
   EXPECT_FALSE(XtIsSensitive(seq->mont_button));
   // A second press does nothing while the panel is open.

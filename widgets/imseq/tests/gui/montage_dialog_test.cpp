@@ -46,6 +46,9 @@ TEST(ImseqMontageDialog, AppliesTheLayoutAndTellsTheCaller) {
   pump();
   ASSERT_NE(seq->dialog, nullptr);
   EXPECT_EQ(seq->dialog_kind, 2);
+  char *title = nullptr;
+  XtVaGetValues(seq->dialog, XmNtitle, &title, nullptr);
+  EXPECT_STREQ(title, "Montage");
   EXPECT_FALSE(XtIsSensitive(seq->disp_button));
   EXPECT_FALSE(XtIsSensitive(seq->mont_button));
   ASSERT_NE(ISQ_montage_control(seq, 0), nullptr);

@@ -14,6 +14,7 @@
 #include "tests/support/oracle.h"
 
 #include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
 
 #include "image/mri_scale.h"
 #include "widgets/imseq/imseq.h"
@@ -141,6 +142,26 @@ TEST(ImseqSnapshots, DuplicatesViewerGetterSaversAndClosing) {
   drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
   pump();
   EXPECT_EQ(SNAP_viewer(), nullptr);
+}
+
+TEST(ImseqSnapshots, WidgetWindowGrabbedIntoTheSnapshots) {
+  ORNU_REQUIRE_DISPLAY();
+  toolkit &t = connection();
+  Widget box = XtVaCreateWidget("grabbed", coreWidgetClass, t.shell, XtNwidth, 40, XtNheight, 30, nullptr);
+  const int before = SNAP_count();
+  ISQ_snapshot(box);  // no window yet: nothing
+  EXPECT_EQ(SNAP_count(), before);
+  XtManageChild(box);
+  XtRealizeWidget(t.shell);
+  pump();
+  ISQ_snapshot(box);
+  pump();
+  EXPECT_EQ(SNAP_count(), before + 1);
+  ASSERT_NE(SNAP_viewer(), nullptr);
+  drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
+  pump();
+  XtDestroyWidget(box);
+  pump();
 }
 
 // In a child process: three frames recorded, the Snapshots window left
