@@ -164,6 +164,9 @@ typedef struct {
   // Registry and questions of drawn-ROI files (see drawn_roi_files.h).
   // Unset: nothing is registered, every question answers no.
   PLIV_DrawnROIDisplayServices drawn_roi_display;
+  // Sets the clipping-plane verbosity flag of the common fields (the
+  // option -clippingPlaneVerbose).  Unset: nothing happens.
+  void (*set_clip_plane_verbose)(void);
 } PLIV_FormatUpcalls;
 
 // Colour planes (colour/).

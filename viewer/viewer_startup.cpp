@@ -74,6 +74,10 @@ void set_io_notify(int on) {
   if (PLIVg_CF != nullptr) PLIVg_CF->InOut_Notify = on ? 1 : 0;
 }
 
+void set_clip_plane_verbose(void) {
+  if (PLIVg_CF != nullptr) PLIVg_CF->ClipPlaneVerbose = 1;
+}
+
 void free_object_vector(PLIV_DO *dov, int count) { PLIV_Free_Displayable_Object_Vect(dov, count); }
 
 // The registry through which the surface loaders register what they load
@@ -124,6 +128,11 @@ void PLIV_viewer_install_headless_hooks(void) {
     PLIV_ColourUpcalls u = PLIV_colour_upcalls();
     u.apply_visx = PLIV_ApplyVisXform;
     PLIV_install_colour_upcalls(u);
+  }
+  {
+    PLIV_FormatUpcalls u = PLIV_format_upcalls();
+    u.set_clip_plane_verbose = set_clip_plane_verbose;
+    PLIV_install_format_upcalls(u);
   }
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();

@@ -16,6 +16,7 @@
 #include "surface/link/link_streams.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/upcalls.h"
 
 namespace {
 
@@ -541,11 +542,13 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
       ps->one_state = 1;
       done = true;
     }
-    if (done) continue;
-    if (ps->accept_i && input_surfaces(ps, argc, argv, k)) continue;
-    if (ps->accept_ipar && parent_surfaces(ps, argc, argv, k)) continue;
-    if (ps->accept_t && typed_surfaces(ps, argc, argv, k)) continue;
-    if (ps->accept_o) output_surfaces(ps, argc, argv, k);
+    if (!done && ps->accept_i) done = input_surfaces(ps, argc, argv, k);
+    if (!done && ps->accept_ipar) done = parent_surfaces(ps, argc, argv, k);
+    if (!done && ps->accept_t) done = typed_surfaces(ps, argc, argv, k);
+    if (!done && ps->accept_o) (void)output_surfaces(ps, argc, argv, k);
+    // Seen wherever the loop stands, and left unconsumed for the program.
+    if (std::strcmp(argv[k], "-clippingPlaneVerbose") == 0 && PLIV_format_upcalls().set_clip_plane_verbose)
+      PLIV_format_upcalls().set_clip_plane_verbose();
   }
   // Elements per second: the refresh rate while talking, else -1 when
   // talking and 0 when not.

@@ -24,6 +24,7 @@
 #include "dataset/upcalls.h"
 #include "image/upcalls.h"
 #include "runtime/upcalls.h"
+#include "surface/formats/surface_io_args.h"
 #include "surface/link/volume_parent.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
@@ -34,6 +35,7 @@
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/common_fields.h"
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
@@ -227,6 +229,7 @@ std::vector<Member> surface_format_members() {
       M(T, drawn_roi_display.delete_roi, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.adoptive_parent, ViewerStartup, kViewerServices),
       M(T, drawn_roi_display.replay_action, ViewerStartup, kViewerServices),
+      M(T, set_clip_plane_verbose, ViewerStartup, kViewerServices),
   };
 }
 
@@ -839,6 +842,22 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
     EXPECT_NE(PLIV_EngineHandlerOf(code), nullptr)
         << "engine command " << code << " (" << PLIV_CommandString(code) << ") has no handler after the start-ups";
 
+  PLIV_viewer_shutdown();
+}
+
+// The viewer's start-up answers the surface option parser's
+// -clippingPlaneVerbose with the flag of its common fields.
+TEST(UpcallTables, TheViewerStartUpTakesTheClippingPlaneVerboseOption) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  ASSERT_NE(PLIVg_CF, nullptr);
+  PLIVg_CF->ClipPlaneVerbose = 0;
+  char name[] = "prog", opt[] = "-clippingPlaneVerbose";
+  char *args[] = {name, opt, nullptr};
+  PLIV_GenericArgParse *ps = PLIV_Parse_IO_Args(2, args, "-i;");
+  ASSERT_NE(ps, nullptr);
+  EXPECT_EQ(ps->arg_consumed[1], 0);
+  EXPECT_EQ(PLIVg_CF->ClipPlaneVerbose, 1);
+  PLIV_FreeGenericArgParse(ps);
   PLIV_viewer_shutdown();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface/formats/surface_file_codes.h"
+#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -201,6 +202,32 @@ TEST(SurfaceIOArgs, LimitsAndSetenv) {
   EXPECT_NE(err.find("Have unterminated A=3"), std::string::npos);
   EXPECT_NE(err.find("Failed to parse >'JUSTANAME'<"), std::string::npos);
   EXPECT_EQ(getenv("JUSTANAME"), nullptr);
+}
+
+// -clippingPlaneVerbose sets the common flag through the format record and
+// stays with the program; with no one to set the flag nothing happens.
+int clip_verbose_calls = 0;
+
+TEST(SurfaceIOArgs, ClippingPlaneVerboseIsSeenAndLeftToTheProgram) {
+  PLIV_FormatUpcallScope scope;
+  clip_verbose_calls = 0;
+  scope.set(&PLIV_FormatUpcalls::set_clip_plane_verbose, [] { ++clip_verbose_calls; });
+  {
+    Parsed p({"-i_fs", "x.asc", "-clippingPlaneVerbose", "-acf_file"});
+    EXPECT_EQ(p.consumed(), "1100");
+    EXPECT_EQ(p.ps->N_i_surfnames, 1);
+    EXPECT_EQ(clip_verbose_calls, 1);
+  }
+  {
+    Parsed p({"-clippingPlaneVerbose"}, "-d;");  // whatever families the program takes
+    EXPECT_EQ(p.consumed(), "0");
+    EXPECT_EQ(clip_verbose_calls, 2);
+  }
+  scope.set(&PLIV_FormatUpcalls::set_clip_plane_verbose, nullptr);
+  Parsed unset({"-clippingPlaneVerbose"});
+  ASSERT_NE(unset.ps, nullptr);
+  EXPECT_EQ(unset.consumed(), "0");
+  EXPECT_EQ(clip_verbose_calls, 2);
 }
 
 // Every option error ends the program with status 1 and its message.
