@@ -8,6 +8,7 @@
 #include <string>
 
 #include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/colour_bar/widget_ops.h"
 
 namespace {
 
@@ -41,6 +42,30 @@ TEST(MappingModes, ModesOfTheCurrentPlane) {
     }
   }
   EXPECT_FALSE(PLIV_SetLinkMode(nullptr, 1));
+}
+
+// After a menu choice the cross-hair fields show the datum anew: the bias
+// menu refreshes the datum fields, the link-mode menu those and the label.
+TEST(MappingModes, MenuChoicesRefreshTheCrosshairFields) {
+  Hemispheres h;
+  ASSERT_NE(Hemispheres::plane(h.L, "fields", {"a"}, 'l'), nullptr);
+  static std::string calls;
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  PLIV_ColourBarWidgetOps ops = {};
+  ops.update_node_field = [](void *) { calls += "n"; };
+  ops.update_label_field = [](void *) { calls += "l"; };
+  ops_scope.set(ops);
+  calls.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SetCoordBiasMode(h.L, 1));
+  EXPECT_EQ(calls, "n");
+  calls.clear();
+  EXPECT_TRUE(PLIV_SetLinkMode(h.L, 3));
+  EXPECT_EQ(calls, "nl");
+  calls.clear();
+  EXPECT_FALSE(PLIV_SetLinkMode(h.L, 9));  // refused, the fields still refreshed
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(calls, "nl");
 }
 
 TEST(MappingModes, RedrawOfAnObjectNoViewerShows) {
