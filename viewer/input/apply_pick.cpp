@@ -10,7 +10,6 @@
 #include "surface/link/link_streams.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
-#include "surface/log/trace_stack.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
 #include "viewer/objects/abstract_objects.h"
@@ -152,8 +151,6 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
   if (sv == nullptr || PRp == nullptr || *PRp == nullptr) {
     PLIV_SL_Err("NULL input %p %p %p", static_cast<void *>(sv), static_cast<void *>(PRp),
                 PRp ? static_cast<void *>(*PRp) : nullptr);
-    PLIV_SL_Note("PR application");
-    PLIV_print_trace_stack();
     return -1;
   }
   const char *id = (*PRp)->ado_idcode_str;

@@ -192,8 +192,6 @@ bool PLIV_ClipPlane_Read(const char *name, int *active) {
   }
   void *nel = NI_read_element(ns, 1);
   if (nel == nullptr) {
-    // Said with the file's name: a read that finds no element sets no
-    // system error for perror to report.
     std::fprintf(stderr, "Failed to read nel from %s.\n", name);
     NI_stream_close(ns);
     return false;
