@@ -13,6 +13,7 @@
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/wiring/dataset_load_hooks.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ int PLIV_ColPlane_NewOrder_one(void *ado, PLIV_OVERLAYS *P, int n, int from_fiel
       ++moves;
     }
   }
+  // The plane-switch list shows the stacking order: refreshed when shown.
+  PLIV_RefreshShownDsetList(ado);
   PLIV_ARROW_TEXT_FIELD *field = PLIV_ADO_Cont(ado)->ArrowFields[PLIV_CONT_ARROW_ORDER];
   int m = n;
   if (!last_moved) {

@@ -51,6 +51,8 @@ bool PLIV_SetCoordBiasMode(void *ado, int mode) {
   if (mode == 1) {
     if (Q->OptScl->BiasMode != 1) {
       if (Q->OptScl->BiasVect != nullptr) PLIV_RemoveCoordBias(Q);
+      // Set here also without a bias vector: a direction left in force
+      // under "-" would displace the nodes at the next colouring.
       Q->OptScl->BiasMode = 1;
       recolour(ado, Q);
     }
@@ -63,7 +65,7 @@ bool PLIV_SetCoordBiasMode(void *ado, int mode) {
     std::fprintf(stderr, "Error %s: Unexpected widget index.\n", FuncName);
     ok = false;
   }
-  PLIV_CB_UpdateLabelField(ado);
+  PLIV_CB_UpdateNodeField(ado);
   return ok;
 }
 
@@ -81,6 +83,7 @@ bool PLIV_SetLinkMode(void *ado, int mode) {
     std::fprintf(stderr, "Error %s: Unexpected widget index %d.\n", FuncName, mode);
     ok = false;
   }
+  PLIV_CB_UpdateNodeField(ado);
   PLIV_CB_UpdateLabelField(ado);
   return ok;
 }

@@ -36,6 +36,9 @@ void PLIV_CB_UpdateLabelField(void *ado) {
 void PLIV_CB_UpdateValueField(void *ado) {
   if (g_ops.update_value_field != nullptr) g_ops.update_value_field(ado);
 }
+void PLIV_CB_UpdateNodeField(void *ado) {
+  if (g_ops.update_node_field != nullptr) g_ops.update_node_field(ado);
+}
 void PLIV_CB_InitRangeTable(void *ado, int autorange) {
   if (g_ops.init_range_table != nullptr) g_ops.init_range_table(ado, autorange);
 }

@@ -48,6 +48,8 @@ typedef struct {
   // buffers of the viewers showing the object.
   void (*update_label_field)(void *ado);
   void (*update_value_field)(void *ado);
+  // The cross-hair datum fields (node, triangle or their kind's fields).
+  void (*update_node_field)(void *ado);
   void (*init_range_table)(void *ado, int autorange);
   void (*set_scale_range)(void *ado, const double range[2]);
   void (*flush_pick_buffer)(void *ado);
@@ -79,6 +81,7 @@ void PLIV_CB_SetText(PLIV_Widget text, const char *value);
 void PLIV_CB_Bell(void);
 void PLIV_CB_UpdateLabelField(void *ado);
 void PLIV_CB_UpdateValueField(void *ado);
+void PLIV_CB_UpdateNodeField(void *ado);
 void PLIV_CB_InitRangeTable(void *ado, int autorange);
 void PLIV_CB_SetScaleRange(void *ado, const double range[2]);
 void PLIV_CB_FlushPickBuffer(void *ado);

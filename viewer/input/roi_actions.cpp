@@ -1,12 +1,11 @@
 #include "viewer/input/roi_actions.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "surface/objects/roi_fill.h"
 #include "surface/log/report.h"
+#include "viewer/graphs/roi_nodes.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 
@@ -31,18 +30,6 @@ void report_result(const char *FuncName, int result) {
     PLIV_SLP_Err("Action failed.");
   else
     PLIV_SLP_Err("Action result not understood.");
-}
-
-// The distinct nodes of every datum of the ROI, ascending.
-std::vector<int> nodes_in_roi(const PLIV_DrawnROI *ROI) {
-  std::vector<int> nodes;
-  for (DListElmt *el = ROI->ROIstrokelist->head; el != nullptr; el = el->next) {
-    const auto *d = static_cast<const PLIV_ROI_DATUM *>(el->data);
-    if (d && d->nPath) nodes.insert(nodes.end(), d->nPath, d->nPath + d->N_n);
-  }
-  std::sort(nodes.begin(), nodes.end());
-  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-  return nodes;
 }
 
 }  // namespace
@@ -219,12 +206,14 @@ int PLIV_FinishedROI(void *data, int polarity) {
         PLIV_SLP_Err("Unexpected Contour");
         return SAR_Fail;
       }
-      const std::vector<int> nodes = nodes_in_roi(ROI);
-      if (!nodes.empty()) {
+      int N = 0;
+      int *nodes = PLIV_NodesInROI(ROI, &N, true);
+      if (nodes != nullptr && N > 0) {
         int n = -1;
-        ROI->CE = PLIV_DrawnROI_Contour(SO, nodes.data(), static_cast<int>(nodes.size()), &n);
+        ROI->CE = PLIV_DrawnROI_Contour(SO, nodes, N, &n);
         ROI->N_CE = n;
       }
+      std::free(nodes);
       break;
     }
     case SAP_Undo:

@@ -73,6 +73,8 @@ bool write_group(const std::string &path, NI_group *group) {
         return n >= 0;
       },
       true);
+  // The file is written beside its final name and moved into place, so a
+  // failure names the file that was not written rather than a stream.
   if (!ok) PLIV_SLP_Err("Failed to write %s", path.c_str());
   return ok;
 }

@@ -126,7 +126,7 @@ bool PLIV_DrawROI_NewValue(float value) {
       return applied;
     }
     repaint(roi);
-    PLIV_MaskRedisplayAll();
+    if (!PLIV_MaskRedisplayAll()) std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", FuncName);
   }
   return applied;
 }
@@ -146,7 +146,7 @@ bool PLIV_DrawROI_Undo(void) {
   }
   roi->StackPos = e == roi->StackPos ? nullptr : e;
   repaint(roi);
-  PLIV_MaskRedisplayAll();
+  if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
 
@@ -165,7 +165,7 @@ bool PLIV_DrawROI_Redo(void) {
   }
   roi->StackPos = e;
   repaint(roi);
-  PLIV_MaskRedisplayAll();
+  if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
 

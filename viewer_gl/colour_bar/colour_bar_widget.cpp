@@ -1,5 +1,6 @@
 // The viewer records come before the X headers, which define one of their
 // field names as a macro.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,10 +32,20 @@ PLIV_CmapRender *render_of(void *ado) {
   return K != nullptr ? K->CmapRender : nullptr;
 }
 
-bool make_current(PLIV_CmapRender *R, const char *caller, const char *label) {
+// Whether the bar has a window and a context of its own to draw into: a
+// bar not built or not shown yet is passed over in silence.
+bool bar_ready(const PLIV_CmapRender *R) {
   auto w = static_cast<Widget>(R->CmapWidget);
-  if (w == nullptr || R->CmapContext == nullptr || !XtIsRealized(w)) return false;
-  return PLIV_glXMakeCurrent(XtDisplay(w), XtWindow(w), R->CmapContext, caller, label, 1);
+  return w != nullptr && R->CmapContext != nullptr && XtIsRealized(w);
+}
+
+// Makes the bar's context current; failed says what a failure prints.
+bool make_current(PLIV_CmapRender *R, const char *caller, const char *label, const char *failed = nullptr) {
+  if (!bar_ready(R)) return false;
+  auto w = static_cast<Widget>(R->CmapWidget);
+  if (PLIV_glXMakeCurrent(XtDisplay(w), XtWindow(w), R->CmapContext, caller, label, 1)) return true;
+  if (failed != nullptr) std::fprintf(stderr, "Error %s: %s", caller, failed);
+  return false;
 }
 
 // Whether the current (bar) context draws into a back buffer: the bar's
@@ -184,7 +195,10 @@ bool PLIV_cmap_wid_handleRedisplay(void *ado) {
     return true;
   }
   PLIV_CmapRender *R = render_of(ado);
-  if (R == nullptr || !make_current(R, FuncName, "some cmap resize")) return true;
+  // A failed make-current ends the redraw here: drawing on would paint the
+  // bar into whatever context is current, a viewer's picture.
+  if (R == nullptr || !make_current(R, FuncName, "some cmap resize", "Failed in PLIV_glXMakeCurrent.\n \tContinuing ...\n"))
+    return true;
   PLIV_cmap_wid_display(ado);
   auto w = static_cast<Widget>(R->CmapWidget);
   if (bar_double_buffered())
@@ -225,6 +239,9 @@ void PLIV_cmap_wid_resize(Widget, XtPointer ado, XtPointer) {
 void PLIV_cmap_wid_input(Widget w, XtPointer ado, XtPointer call_data) {
   static const char FuncName[] = {"PLIV_cmap_wid_input"};
   XEvent *ev = PLIV_glw_callback_event(call_data);
+  PLIV_CmapRender *R = render_of(ado);
+  if (R != nullptr && bar_ready(R) && !make_current(R, FuncName, "some cmap input", "Failed in PLIV_glXMakeCurrent.\n \n"))
+    return;
   if (ev == nullptr || ev->type != KeyPress) {
     PLIV_forget_current_context();
     return;

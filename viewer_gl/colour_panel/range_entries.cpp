@@ -10,6 +10,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "surface/stats/surface_clusters.h"
+#include "viewer/colour_bar/widget_ops.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
@@ -166,7 +167,7 @@ void PLIV_cb_SetRangeValue(void *ado) {
   const int r = PLIV_SetRangeValueNew(ado, nullptr, row, col, TF->NumValues[cell], 0, 0, 1, &reset, TF->ValueUnits);
   if (r >= 0) return;
   if (r == -1 || r == -2) {
-    if (Widget w = TF->Cells[cell]) XBell(XtDisplay(w), 50);
+    PLIV_CB_Bell();
     PLIV_TableF_SetNumber(TF, cell, reset);
     if (g_refusal == Refusal::NotFinite)
       PLIV_SLP_Err("Range bounds must be finite numbers!");
@@ -233,7 +234,7 @@ void PLIV_cb_SetClustValue(void *ado) {
   float reset = 0;
   if (PLIV_SetClustValue(ado, nullptr, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 0, 1, &reset) >= 0)
     return;
-  if (TF->Cells != nullptr && TF->Cells[cell] != nullptr) XBell(XtDisplay(TF->Cells[cell]), 50);
+  PLIV_CB_Bell();
   PLIV_TableF_SetNumber(TF, cell, reset);
   PLIV_SLP_Err("Cluster values must be finite numbers");
 }

@@ -17,6 +17,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/colour_bar/widget_ops.h"
 #include "viewer/colour_panel/threshold_pvalues.h"
 #include "viewer/colour_panel/threshold_scale.h"
 #include "viewer/objects/contralateral_objects.h"
@@ -219,6 +220,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
   PLIV_UpdatePvalueField(ado, *thr);
   // Not redrawing is not a failure: the threshold is set either way.
   if (redisplay == 0 || (redisplay == 1 && !cur->OptScl->UseThr)) return true;
+  PLIV_CB_FlushPickBuffer(ado);
   if (!PLIV_ColorizePlane(cur)) {
     PLIV_SLP_Err("Failed to colorize plane.\n");
     return false;
@@ -271,6 +273,8 @@ bool PLIV_set_threshold_one(void *ado, PLIV_OVERLAYS *plane, float *thr) {
     return false;
   }
   XtVaSetValues(P->ThrScale, XmNheight, 260, nullptr);
+  // What is masked may have changed: the next pick draws anew.
+  PLIV_CB_FlushPickBuffer(ado);
   PLIV_UpdateNodeValField(ado);
   PLIV_UpdateNodeLblField(ado);
   PLIV_UpdatePvalueField(ado, T);

@@ -377,6 +377,8 @@ void PLIV_TableF_cb_label_change(Widget w, XtPointer client_data, XtPointer call
 
 bool PLIV_ModifyTable(PLIV_TABLE_FIELD *TF, int n) {
   static const char FuncName[] = {"PLIV_ModifyTable"};
+  // A record never built has no row container to put new rows in: refused
+  // with a message rather than building cells without a parent.
   if (TF != nullptr && TF->RowsContainer == nullptr && n >= 0 && n != TF->N_Rows) {
     PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Table %s was never built", TF->Name);
     return false;
@@ -392,6 +394,9 @@ bool PLIV_ModifyTable(PLIV_TABLE_FIELD *TF, int n) {
   }
   PLIV_TableRows_Apply(TF, &rows);
   char help_name[160];
+  // New title cells take the help names a freshly built table gives them
+  // (".r%d", ".c%02u"), not a zero-padded row form of their own: a row's help
+  // is found under one name however the row was made.
   for (int i = old_rows; i < n; ++i) {
     Widget row = make_rowcolumn(TF->RowsContainer, XmHORIZONTAL, false);
     for (int j = 0; j < cols; ++j) {

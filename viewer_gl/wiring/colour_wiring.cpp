@@ -40,6 +40,7 @@ bool switch_column(void *ado, int kind, int col) {
 
 void update_label_field(void *ado) { PLIV_UpdateNodeLblField(ado); }
 void update_value_field(void *ado) { PLIV_UpdateNodeValField(ado); }
+void update_node_field(void *ado) { PLIV_UpdateNodeNodeField(ado); }
 void init_range_table(void *ado, int autorange) { PLIV_InitRangeTable(ado, autorange); }
 void set_scale_range(void *ado, const double range[2]) {
   double r[2] = {range[0], range[1]};
@@ -89,6 +90,7 @@ void PLIV_install_colour_wiring(void) {
   PLIV_ColourBarWidgetOps ops = PLIV_colour_bar_widget_ops();
   ops.update_label_field = update_label_field;
   ops.update_value_field = update_value_field;
+  ops.update_node_field = update_node_field;
   ops.init_range_table = init_range_table;
   ops.set_scale_range = set_scale_range;
   ops.pval_to_threshold = PLIV_Pval2ThreshVal;

@@ -8,6 +8,12 @@
 #include <string>
 
 #include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/colour_bar/colour_plane_parameters.h"
+#include "viewer/colour_bar/widget_ops.h"
+#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/controllers/scrolled_list.h"
+#include "viewer/upcalls.h"
 
 namespace {
 
@@ -41,6 +47,64 @@ TEST(MappingModes, ModesOfTheCurrentPlane) {
     }
   }
   EXPECT_FALSE(PLIV_SetLinkMode(nullptr, 1));
+}
+
+// After a menu choice the cross-hair fields show the datum anew: the bias
+// menu refreshes the datum fields, the link-mode menu those and the label.
+TEST(MappingModes, MenuChoicesRefreshTheCrosshairFields) {
+  Hemispheres h;
+  ASSERT_NE(Hemispheres::plane(h.L, "fields", {"a"}, 'l'), nullptr);
+  static std::string calls;
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  PLIV_ColourBarWidgetOps ops = {};
+  ops.update_node_field = [](void *) { calls += "n"; };
+  ops.update_label_field = [](void *) { calls += "l"; };
+  ops_scope.set(ops);
+  calls.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_SetCoordBiasMode(h.L, 1));
+  EXPECT_EQ(calls, "n");
+  calls.clear();
+  EXPECT_TRUE(PLIV_SetLinkMode(h.L, 3));
+  EXPECT_EQ(calls, "nl");
+  calls.clear();
+  EXPECT_FALSE(PLIV_SetLinkMode(h.L, 9));  // refused, the fields still refreshed
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(calls, "nl");
+}
+
+// A new stacking order is shown in the plane-switch list when that list
+// is up, also when the plane did not move; a list not shown is left alone.
+TEST(MappingModes, StackingOrderRefreshesTheShownPlaneList) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "order", {"a"}, 'l');
+  ASSERT_NE(P, nullptr);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(h.L);
+  ASSERT_NE(c, nullptr);
+  static int refreshed;
+  refreshed = 0;
+  PLIV_ViewerUpcallScope scope;
+  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
+  u.refresh_dset_list = [](void *) { ++refreshed; };
+  scope.set(u);
+  PLIV_ScrolledList *SL = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, nullptr, 0, 0, nullptr, nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(SL, nullptr);
+  void *saved = c->ChooserList;
+  c->ChooserList = SL;
+  static int shell;
+  SL->ListShell = reinterpret_cast<PLIV_TableWidget>(&shell);
+  testing::internal::CaptureStderr();
+  SL->Hidden = 1;
+  EXPECT_EQ(PLIV_ColPlane_NewOrder(h.L, nullptr, P->PlaneOrder, 1), 1);
+  EXPECT_EQ(refreshed, 0);
+  SL->Hidden = 0;
+  EXPECT_EQ(PLIV_ColPlane_NewOrder(h.L, nullptr, P->PlaneOrder, 1), 1);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(refreshed, 1);
+  SL->ListShell = nullptr;
+  c->ChooserList = saved;
+  PLIV_FreeScrolledList(SL);
 }
 
 TEST(MappingModes, RedrawOfAnObjectNoViewerShows) {

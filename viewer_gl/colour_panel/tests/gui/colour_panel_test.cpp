@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,6 +42,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/wiring/tests/viewer_records.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/list_window.h"
 #include "viewer_gl/controllers/widget_help.h"
@@ -218,6 +220,34 @@ TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
   XtCallCallbacks(s, XmNvalueChangedCallback, &cbs);
   EXPECT_EQ(text_of(cell), "  2.5");
   EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 2.5);
+}
+
+// A new threshold changes what is masked: the pick buffer of a viewer that
+// shows the surface is released, and drawn anew at the next pick.  A
+// threshold only stored (no recolouring asked for) keeps it.
+TEST(ColourPanel, NewThresholdReleasesThePickBuffer) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  wiring_test::ViewerRecords viewers(1);
+  PLIV_SurfaceViewer *sv = &viewers[0];
+  ASSERT_NE(sv->X, nullptr);
+  sv->X->TOPLEVEL = p.holder.top;
+  sv->Open = 1;
+  sv->RegistDO[0].iDO = -1;
+  std::snprintf(sv->RegistDO[0].idcode_str, sizeof sv->RegistDO[0].idcode_str, "%s", p.SO->idcode_str);
+  sv->N_DO = 1;
+  double range[2] = {0, 10};
+  PLIV_SetScaleRange(p.SO, range);
+  sv->PickRenderBuffer = static_cast<unsigned char *>(std::calloc(16, 1));
+  float thr = 4;
+  ASSERT_TRUE(PLIV_SetScaleThr_one(p.SO, nullptr, &thr, 1, 0));
+  EXPECT_NE(sv->PickRenderBuffer, nullptr);
+  XmScaleCallbackStruct cbs{};
+  cbs.reason = XmCR_VALUE_CHANGED;
+  cbs.value = 250;
+  XtCallCallbacks(p.P()->ThrScale, XmNvalueChangedCallback, &cbs);
+  EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 2.5);
+  EXPECT_EQ(sv->PickRenderBuffer, nullptr);
 }
 
 TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
