@@ -134,6 +134,7 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     PLIV_SL_Err("NULL input");
     return false;
   }
+  // Any existing name, a dangling link included, is kept unless overwriting is allowed.
   if (!THD_overwrite_allowed() && THD_name_exists(fname)) {
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, fname);
     return false;
