@@ -302,7 +302,8 @@ gifti_image *ornu_surf_to_gifti_surf(NI_group *aSO) {
     return nullptr;
   }
   if (!rai && node_dim == 3) negate_xy(static_cast<float *>(pda->data), n_node);
-  // Normals, when the group holds one vector per node.
+  // Normals, when the group holds one vector per node, are written too, so that a surface written and read
+  // back keeps them.
   const auto *nrm = static_cast<const float *>(counted_column(aSO, "Node_Normals", NI_FLOAT, 3LL * n_node));
   if (nrm && node_dim == 3 && n_node > 0) {
     giiDataArray *nda = add_array(gim, NIFTI_INTENT_VECTOR, NIFTI_TYPE_FLOAT32, n_node, 3, nrm);
@@ -331,11 +332,14 @@ NI_group *ornu_open_gifti_surf(const char *fname, int read_data) {
   if (gifti_globs.verb > 2) std::fprintf(stderr, "-- NI_read_gifti from '%s'\n", fname);
   gifti_set_verb(gifti_globs.gverb);
   if (!is_gifti_surface(fname)) {
-    std::fprintf(stderr, "** ornu_open_gifti_surf: %s is not a surface\n", fname);
+    if (gifti_globs.verb > 0) std::fprintf(stderr, "** ornu_open_gifti_surf: %s is not a surface\n", fname);
     return nullptr;
   }
   gifti_image *gim = gifti_read_checked(fname, read_data);
-  if (gim == nullptr) return nullptr;
+  if (gim == nullptr) {
+    if (gifti_globs.verb > 1) std::fprintf(stderr, "-- NI_read_gifti: failed to read '%s'\n", fname);
+    return nullptr;
+  }
   gifti_globs_from_env();
   NI_group *ngr = gifti_surf_to_ornu_surf(gim, fname);
   gifti_free_image(gim);

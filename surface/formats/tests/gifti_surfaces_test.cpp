@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_columns.h"
+#include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
+#include "surface/datasets/surface_markup.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -83,60 +87,79 @@ PLIV_SurfaceObject *load(const std::string &path) {
   return PLIV_Load_Surface_Object_Wrapper(path.c_str(), nullptr, nullptr, PLIV_GIFTI, 0, nullptr, 0);
 }
 
-TEST(GiftiSurfaces, NibabelFileLoadsWithItsTransformAndWritesBack) {
-  ornu_test::TempDir dir;
-  ASSERT_TRUE(dir.ok());
-  const std::string in = dir.file("lh.gii");
-  ornu_test::RunResult w = ornu_test::run_python(kWriteGifti, {in, "1", "2", "3"});
-  ASSERT_TRUE(w.ok());
-  Mesh3 src = parse(w.out, false);
-  ASSERT_EQ(src.n, 25);
+// In memory the surface is RAI: a GIFTI file holds x and y with the other
+// sign, so reading negates them (and the transform's x and y terms) and
+// writing negates them back; with ORNU_GIFTI_IN_RAI yes both cross as
+// they are.  nibabel is the oracle for what stands in the file.
+TEST(GiftiSurfaces, NibabelFileLoadsInRaiWithItsTransformAndWritesBack) {
+  for (const bool in_rai : {false, true}) {
+    SCOPED_TRACE(in_rai ? "ORNU_GIFTI_IN_RAI=yes" : "ORNU_GIFTI_IN_RAI unset");
+    EnvGuard env;
+    env.set("ORNU_GIFTI_IN_RAI", in_rai ? "yes" : nullptr);
+    const float flip = in_rai ? 1.0f : -1.0f;  // the sign of x and y in memory
+    ornu_test::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string in = dir.file("lh.gii");
+    ornu_test::RunResult w = ornu_test::run_python(kWriteGifti, {in, "1", "2", "3"});
+    ASSERT_TRUE(w.ok());
+    Mesh3 src = parse(w.out, false);
+    ASSERT_EQ(src.n, 25);
 
-  PLIV_SurfaceObject *SO = load(in);
-  ASSERT_NE(SO, nullptr);
-  ASSERT_EQ(SO->N_Node, src.n);
-  ASSERT_EQ(SO->N_FaceSet, src.f);
-  const double shift[3] = {1, 2, 3};
-  for (int i = 0; i < 3 * src.n; ++i)
-    EXPECT_EQ(SO->NodeList[i], static_cast<float>(static_cast<float>(src.xyz[i]) + shift[i % 3])) << i;
-  for (int i = 0; i < 3 * src.f; ++i) EXPECT_EQ(SO->FaceSetList[i], static_cast<int>(src.tri[i]));
-  EXPECT_EQ(SO->FileType, PLIV_GIFTI);
-  EXPECT_EQ(SO->FileFormat, PLIV_XML_SURF);
-  EXPECT_STREQ(SO->Name.FileName, "lh.gii");
-  EXPECT_EQ(SO->Side, PLIV_LEFT);
-  EXPECT_TRUE(PLIV_isSOinXformedSpace(SO, nullptr));
-  double xf[4][4];
-  ASSERT_TRUE(PLIV_GetSOCoordXform(SO, xf));
-  EXPECT_EQ(xf[0][3], 1.0);
-  EXPECT_EQ(xf[1][3], 2.0);
-  EXPECT_EQ(xf[2][3], 3.0);
-  EXPECT_EQ(xf[3][3], 1.0);
+    PLIV_SurfaceObject *SO = load(in);
+    ASSERT_NE(SO, nullptr);
+    ASSERT_EQ(SO->N_Node, src.n);
+    ASSERT_EQ(SO->N_FaceSet, src.f);
+    const double shift[3] = {1, 2, 3};
+    for (int i = 0; i < 3 * src.n; ++i) {
+      const float file = static_cast<float>(static_cast<float>(src.xyz[i]) + shift[i % 3]);
+      EXPECT_EQ(SO->NodeList[i], i % 3 < 2 ? flip * file : file) << i;
+    }
+    for (int i = 0; i < 3 * src.f; ++i) EXPECT_EQ(SO->FaceSetList[i], static_cast<int>(src.tri[i]));
+    EXPECT_EQ(SO->FileType, PLIV_GIFTI);
+    EXPECT_EQ(SO->FileFormat, PLIV_XML_SURF);
+    EXPECT_STREQ(SO->Name.FileName, "lh.gii");
+    EXPECT_EQ(SO->Side, PLIV_LEFT);
+    EXPECT_TRUE(PLIV_isSOinXformedSpace(SO, nullptr));
+    double xf[4][4];
+    ASSERT_TRUE(PLIV_GetSOCoordXform(SO, xf));
+    EXPECT_EQ(xf[0][3], flip * 1.0);
+    EXPECT_EQ(xf[1][3], flip * 2.0);
+    EXPECT_EQ(xf[2][3], 3.0);
+    EXPECT_EQ(xf[3][3], 1.0);
 
-  // Written back, the file holds the data-space coordinates and the same
-  // transform; the normals warning is given for a non-identity transform.
-  const std::string out = dir.file("back.gii");
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(PLIV_GIFTI_Write(out.c_str(), SO, PLIV_XML_B64GZ_SURF));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Normals are not be properly handled"), std::string::npos);
-  ornu_test::RunResult r = ornu_test::run_python(kReadGifti, {out});
-  ASSERT_TRUE(r.ok());
-  Mesh3 back = parse(r.out, true);
-  ASSERT_EQ(back.n, src.n);
-  ASSERT_EQ(back.f, src.f);
-  for (int i = 0; i < 3 * src.n; ++i) EXPECT_NEAR(back.xyz[i], src.xyz[i], 1e-5) << i;
-  EXPECT_EQ(back.tri, src.tri);
-  const double want_xf[16] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1};
-  ASSERT_EQ(back.xform.size(), 16u);
-  for (int k = 0; k < 16; ++k) EXPECT_EQ(back.xform[k], want_xf[k]) << k;
-  EXPECT_NE(back.tail.find("CortexLeft"), std::string::npos) << back.tail;
-  // The surface keeps its own coordinates (only the written copy moved).
-  EXPECT_EQ(SO->NodeList[0], static_cast<float>(static_cast<float>(src.xyz[0]) + 1.0f));
+    // Written back, the file holds the data-space coordinates and the same
+    // transform in its own convention; the normals warning is given for a
+    // non-identity transform.
+    const std::string out = dir.file("back.gii");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_GIFTI_Write(out.c_str(), SO, PLIV_XML_B64GZ_SURF));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Normals are not be properly handled"), std::string::npos);
+    ornu_test::RunResult r = ornu_test::run_python(kReadGifti, {out});
+    ASSERT_TRUE(r.ok());
+    Mesh3 back = parse(r.out, true);
+    ASSERT_EQ(back.n, src.n);
+    ASSERT_EQ(back.f, src.f);
+    for (int i = 0; i < 3 * src.n; ++i) EXPECT_NEAR(back.xyz[i], src.xyz[i], 1e-5) << i;
+    EXPECT_EQ(back.tri, src.tri);
+    const double want_xf[16] = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1};
+    ASSERT_EQ(back.xform.size(), 16u);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(back.xform[k], want_xf[k]) << k;
+    EXPECT_NE(back.tail.find("ENC 3 3 CortexLeft"), std::string::npos) << back.tail;
+    // The surface keeps its own coordinates (only the written copy moved).
+    EXPECT_EQ(SO->NodeList[0], flip * static_cast<float>(static_cast<float>(src.xyz[0]) + 1.0f));
 
-  // A second read into the same surface is refused.
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(PLIV_GIFTI_Read(in.c_str(), SO));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("SO has aSO already!"), std::string::npos);
-  PLIV_Free_Surface_Object(SO);
+    // Our reader gives the surface back as it was.
+    PLIV_SurfaceObject *again = load(out);
+    ASSERT_NE(again, nullptr);
+    for (int i = 0; i < 3 * src.n; ++i) EXPECT_NEAR(again->NodeList[i], SO->NodeList[i], 1e-4) << i;
+    PLIV_Free_Surface_Object(again);
+
+    // A second read into the same surface is refused.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_GIFTI_Read(in.c_str(), SO));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("SO has aSO already!"), std::string::npos);
+    PLIV_Free_Surface_Object(SO);
+  }
 }
 
 TEST(GiftiSurfaces, IdentityTransformLeavesCoordinatesAlone) {
@@ -148,7 +171,8 @@ TEST(GiftiSurfaces, IdentityTransformLeavesCoordinatesAlone) {
   Mesh3 src = parse(w.out, false);
   PLIV_SurfaceObject *SO = load(in);
   ASSERT_NE(SO, nullptr);
-  for (int i = 0; i < 3 * src.n; ++i) EXPECT_EQ(SO->NodeList[i], static_cast<float>(src.xyz[i]));
+  for (int i = 0; i < 3 * src.n; ++i)
+    EXPECT_EQ(SO->NodeList[i], (i % 3 < 2 ? -1.0f : 1.0f) * static_cast<float>(src.xyz[i]));
   EXPECT_TRUE(PLIV_isSOinXformedSpace(SO, nullptr));
   const std::string out = dir.file("id_back.gii");
   testing::internal::CaptureStderr();
@@ -180,8 +204,8 @@ TEST(GiftiSurfaces, NewSurfaceWrittenInEachEncodingReadsBackInNibabel) {
   } cases[] = {{PLIV_XML_ASCII_SURF, "ENC 1 1"},
                {PLIV_XML_B64_SURF, "ENC 2 2"},
                {PLIV_XML_B64GZ_SURF, "ENC 3 3"},
-               {PLIV_ASCII, "ENC 3 3"},
-               {PLIV_XML_SURF, "ENC 3 3"}};
+               {PLIV_ASCII, "ENC 2 2"},
+               {PLIV_XML_SURF, "ENC 2 2"}};
   for (const auto &c : cases) {
     PLIV_SurfaceObject *SO = icosphere_surface();
     ASSERT_NE(SO, nullptr);
@@ -199,7 +223,9 @@ TEST(GiftiSurfaces, NewSurfaceWrittenInEachEncodingReadsBackInNibabel) {
     ASSERT_EQ(back.n, SO->N_Node);
     ASSERT_EQ(back.f, SO->N_FaceSet);
     const double tol = c.format == PLIV_XML_ASCII_SURF ? 1e-6 : 0.0;  // text arrays carry six decimals
-    for (int i = 0; i < 3 * SO->N_Node; ++i) EXPECT_NEAR(static_cast<float>(back.xyz[i]), SO->NodeList[i], tol * 60);
+    // The file holds x and y with the other sign.
+    for (int i = 0; i < 3 * SO->N_Node; ++i)
+      EXPECT_NEAR(static_cast<float>(back.xyz[i]), (i % 3 < 2 ? -1.0f : 1.0f) * SO->NodeList[i], tol * 60);
     for (int i = 0; i < 3 * SO->N_FaceSet; ++i) EXPECT_EQ(static_cast<int>(back.tri[i]), SO->FaceSetList[i]);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(back.xform[k], k % 5 == 0 ? 1.0 : 0.0);
     EXPECT_EQ(back.tail.rfind(c.encoding, 0), 0u) << back.tail;
@@ -226,6 +252,32 @@ TEST(GiftiSurfaces, NewSurfaceWrittenInEachEncodingReadsBackInNibabel) {
   }
 }
 
+// A write refused because the form already holds data takes back what it
+// lent, so the form is fit again once the stray column is gone.
+TEST(GiftiSurfaces, RefusedWriteLeavesTheFormWithoutData) {
+  ornu_test::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  PLIV_SurfaceObject *SO = icosphere_surface();
+  ASSERT_NE(SO, nullptr);
+  ASSERT_TRUE(PLIV_GIFTI_Write(dir.file("first.gii").c_str(), SO, PLIV_XML_SURF));
+  NI_group *ngr = PLIV_SO_markup_group(SO);
+  ASSERT_NE(ngr, nullptr);
+  NI_element *xyz = PLIV_FindNgrNamedElement(ngr, "Node_XYZ");
+  NI_element *ijk = PLIV_FindNgrNamedElement(ngr, "Mesh_IJK");
+  ASSERT_EQ(xyz->vec_num, 0);
+  ASSERT_EQ(ijk->vec_num, 0);
+  NI_add_column(ijk, NI_INT, SO->FaceSetList);
+  const std::string out = dir.file("second.gii");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_GIFTI_Write(out.c_str(), SO, PLIV_XML_SURF));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unexpected non NULL mesh pointer!"), std::string::npos);
+  EXPECT_EQ(xyz->vec_num, 0);
+  EXPECT_FALSE(PLIV_filexists(out.c_str()));
+  NI_remove_column(ijk, 0);
+  EXPECT_TRUE(PLIV_GIFTI_Write(out.c_str(), SO, PLIV_XML_SURF));
+  PLIV_Free_Surface_Object(SO);
+}
+
 TEST(GiftiSurfaces, BrokenFilesFailNamingTheFile) {
   ornu_test::TempDir dir;
   ASSERT_TRUE(dir.ok());
@@ -248,8 +300,8 @@ nib.save(GiftiImage(darrays=[GiftiDataArray(xyz, intent='NIFTI_INTENT_POINTSET')
     const char *message;
   } cases[] = {{at_n, "outside 0..24"},
                {negative, "outside 0..24"},
-               {no_tri, "no triangle"},
-               {garbage, "Failed to read GIFTI file"},
+               {no_tri, "is not a surface"},
+               {garbage, "is not a surface"},
                {dir.file("absent.gii"), "does not exist"}};
   for (const auto &c : cases) {
     testing::internal::CaptureStderr();

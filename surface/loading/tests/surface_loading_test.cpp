@@ -123,9 +123,11 @@ class SurfaceLoading : public ::testing::Test {
   static void TearDownTestSuite() { delete dir; }
   static std::string f(const char *name) { return dir->file(name); }
 
-  static void expect_nodes(const PLIV_SurfaceObject *SO, const std::vector<double> &want) {
+  // sign_xy -1: a GIFTI file, whose x and y are negated into the RAI of memory.
+  static void expect_nodes(const PLIV_SurfaceObject *SO, const std::vector<double> &want, float sign_xy = 1.0f) {
     ASSERT_EQ(size_t(SO->N_Node) * 3, want.size());
-    for (size_t k = 0; k < want.size(); ++k) ASSERT_FLOAT_EQ(SO->NodeList[k], float(want[k])) << k;
+    for (size_t k = 0; k < want.size(); ++k)
+      ASSERT_FLOAT_EQ(SO->NodeList[k], (k % 3 < 2 ? sign_xy : 1.0f) * float(want[k])) << k;
   }
   static void expect_faces(const PLIV_SurfaceObject *SO) {
     ASSERT_EQ(size_t(SO->N_FaceSet) * 3, faces.size());
@@ -181,7 +183,7 @@ TEST_F(SurfaceLoading, FreeSurferBinaryAndGiftiMatchNibabel) {
   Loaded g({"-i", f("x.gii")});
   ASSERT_NE(g.SO(), nullptr) << g.err;
   EXPECT_EQ(g.SO()->FileType, PLIV_GIFTI);
-  expect_nodes(g.SO(), gii_oracle);
+  expect_nodes(g.SO(), gii_oracle, -1.0f);
   expect_faces(g.SO());
   EXPECT_EQ(g.SO()->normdir, 1);        // outward icosphere
   EXPECT_EQ(g.SO()->Side, PLIV_RIGHT);  // from the file's metadata
@@ -424,7 +426,8 @@ TEST_F(SurfaceLoading, MirroredLoadRecomputesNormals) {
   unsetenv("PLIV_FLIP_X_COORD");
   ASSERT_NE(h.SO, nullptr);
   const PLIV_SurfaceObject *SO = h.SO;
-  for (int i = 0; i < SO->N_Node; ++i) ASSERT_FLOAT_EQ(SO->NodeList[3 * i], -float(gii_oracle[3 * i]));
+  // The file's x is negated into RAI, then mirrored back.
+  for (int i = 0; i < SO->N_Node; ++i) ASSERT_FLOAT_EQ(SO->NodeList[3 * i], float(gii_oracle[3 * i]));
   EXPECT_EQ(SO->normdir, -1);
   // The mirror reverses the winding: the recomputed normals point inward,
   // as normdir says (normals kept from before the mirror would not).

@@ -129,7 +129,10 @@ TEST(SurfaceSaving, EveryWriterThroughTheWrapper) {
       ASSERT_EQ(v.size(), 2 + m.nodes.size() + m.faces.size());
       EXPECT_EQ(v[0], m.n_node());
       EXPECT_EQ(v[1], m.n_face());
-      for (size_t i = 0; i < m.nodes.size(); ++i) EXPECT_NEAR(v[2 + i], m.nodes[i], 1e-4) << i;
+      // A GIFTI file holds x and y with the other sign than the surface in memory (RAI).
+      const bool gifti = c.load_type == PLIV_GIFTI;
+      for (size_t i = 0; i < m.nodes.size(); ++i)
+        EXPECT_NEAR(v[2 + i], (gifti && i % 3 < 2 ? -1.0f : 1.0f) * m.nodes[i], 1e-4) << i;
       for (size_t i = 0; i < m.faces.size(); ++i) EXPECT_EQ(v[2 + m.nodes.size() + i], m.faces[i]) << i;
     }
     testing::internal::CaptureStderr();
@@ -198,7 +201,7 @@ TEST(SurfaceSaving, PredefinedSurfaceIsWrittenAsGifti) {
   ASSERT_GE(v.size(), 2u + 3u * SO->N_Node);
   EXPECT_EQ(v[0], SO->N_Node);
   EXPECT_EQ(v[1], SO->N_FaceSet);
-  for (int i = 0; i < 3 * SO->N_Node; ++i) EXPECT_NEAR(v[2 + i], SO->NodeList[i], 1e-3) << i;
+  for (int i = 0; i < 3 * SO->N_Node; ++i) EXPECT_NEAR(v[2 + i], (i % 3 < 2 ? -1.0f : 1.0f) * SO->NodeList[i], 1e-3) << i;
   std::free(nm);
   PLIV_Free_Surface_Object(SO);
 }
