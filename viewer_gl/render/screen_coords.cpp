@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 #include <X11/Intrinsic.h>
+#include <X11/StringDefs.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -204,6 +205,16 @@ int PLIV_NodeNeighborAlongScreenDirection(PLIV_SurfaceViewer *sv, PLIV_SurfaceOb
   return -1;
 }
 
+namespace {
+
+void release_gc_CB(Widget w, XtPointer client, XtPointer) {
+  auto *gw = static_cast<PLIV_GLWindow *>(client);
+  if (gw->gc != nullptr) XtReleaseGC(w, static_cast<GC>(gw->gc));
+  gw->gc = nullptr;
+}
+
+}  // namespace
+
 bool PLIV_SetSVForegroundColor(PLIV_SurfaceViewer *sv, const char *colour) {
   static const char FuncName[] = "PLIV_SetSVForegroundColor";
   Widget w = sv != nullptr && sv->X != nullptr ? static_cast<Widget>(sv->X->GLXAREA) : nullptr;
@@ -216,8 +227,12 @@ bool PLIV_SetSVForegroundColor(PLIV_SurfaceViewer *sv, const char *colour) {
     return false;
   }
   PLIV_GLWindow *gw = PLIV_gl_window(index);
-  // A context of the toolkit's cache whose foreground may change.
-  if (gw->gc == nullptr) gw->gc = XtAllocateGC(w, 0, 0, nullptr, GCForeground, 0);
+  // A context of the toolkit's cache whose foreground may change, given
+  // back when the drawing area goes.
+  if (gw->gc == nullptr) {
+    gw->gc = XtAllocateGC(w, 0, 0, nullptr, GCForeground, 0);
+    XtAddCallback(w, XtNdestroyCallback, release_gc_CB, gw);
+  }
   XSetForeground(dpy, static_cast<GC>(gw->gc), on_screen.pixel);
   return true;
 }

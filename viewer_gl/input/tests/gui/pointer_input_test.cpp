@@ -245,6 +245,11 @@ TEST_F(PointerInput, ForegroundColourOfTheViewersGraphicsContext) {
             std::string::npos);
   ASSERT_NE(XGetGCValues(dpy_, gc, GCForeground, &v), 0);
   EXPECT_EQ(v.foreground, red.pixel);
+  // The viewer gives its context back when its drawing area goes; this
+  // program's display closes while the viewer still stands, so the test
+  // gives it back itself.
+  XtReleaseGC(static_cast<Widget>(sv_->X->GLXAREA), gc);
+  PLIV_gl_window(0)->gc = nullptr;
 }
 
 }  // namespace
