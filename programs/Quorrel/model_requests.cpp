@@ -16,29 +16,10 @@ void build_contrasts(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   for (const char *req : o.contrasts) {
     int best_a = -1, best_b = -1;
-    // Resolved over models and fitted models; a fitted pair is stored there.
+    // Resolved over models and fitted models (a request that names no pair,
+    // or mixes the two kinds, ends the run there); a fitted pair is stored
+    // there, a fixed pair comes back here.
     if (rsa_resolve_contrast(run, req, &best_a, &best_b)) continue;
-    size_t best_len = 0;
-    const size_t rl = strlen(req);
-    for (size_t a = 0; a < run.models.size(); a++) {
-      const std::string &an = run.models[a].name;
-      if (an.size() >= rl || an.size() <= best_len || strncmp(req, an.c_str(), an.size()) != 0 || req[an.size()] != '-')
-        continue;
-      const char *rest = req + an.size() + 1;
-      for (size_t b = 0; b < run.models.size(); b++)
-        if (b != a && run.models[b].name == rest) {
-          best_a = (int)a, best_b = (int)b, best_len = an.size();
-          break;
-        }
-    }
-    if (best_a < 0) {
-      std::string known;
-      for (const auto &m : run.models) known += (known.empty() ? "" : ", ") + m.name;
-      if (known.size() > 1023) known.resize(1023);
-      ERROR_exit("Quorrel: -model_contrast '%s' must be 'A-B' where A and B are\n"
-                 "       two fixed models or two fitted models.  Known models: %s",
-                 req, known.c_str());
-    }
     rsa_contrast c;
     c.name = std::string(req).substr(0, 159);
     c.a = best_a, c.b = best_b;
@@ -59,8 +40,8 @@ void build_contrasts(rsa_run &run) {
   }
 }
 
-// The correlations among the models, with a warning for pairs that would
-// split a shared effect.
+// The commonality requests: two or three distinct models and the names of
+// their components.
 void build_commonality(rsa_run &run) {
   const rsa_opts &o = *run.opts;
   int pos = 0;

@@ -234,10 +234,6 @@ void print_corr_rows(const rsa_run &run, const std::vector<float> &r) {
   }
 }
 
-namespace {
-
-}  // namespace
-
 void model_correlations(const rsa_run &run) {
   const int M = (int)run.models.size();
   if (run.opts->quiet || run.opts->series_flag || M < 2) return;
