@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "analysis/mantel.h"
 #include "analysis/matfile.h"
@@ -72,7 +73,11 @@ void rsa_loop_blocks(const rsa_run &run, rsa_loop &lp) {
   const THD_datatable *dt = o.table;
   const int col = THD_datatable_colindex(dt, o.block);
   if (col < 0) ERROR_exit("Quorrel: -block column '%s' is not in the data table", o.block);
-  lp.block_code.assign(n, 0);
+  try {
+    lp.block_code.assign(n, 0);
+  } catch (const std::bad_alloc &) {
+    ERROR_exit("Quorrel: cannot allocate -block labels");
+  }
   int ncode = 0;
   for (int r = 0; r < n; r++) {
     int code = -1;
