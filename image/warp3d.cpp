@@ -133,6 +133,7 @@ MRI_IMAGE *warp_float(MRI_IMAGE *im, int nxout, int nyout, int nzout, warp3D_poi
   if (v == nullptr) return nullptr;
   const warp3d_settings &s = settings();
   const int64_t nout = static_cast<int64_t>(nxout) * nyout * nzout;
+  // A mask smaller than the output would be read past its end: refused.
   if (s.mask != nullptr && s.mask_count < nout) {
     ERROR_message("mri_warp3D: output mask holds %lld voxels, the output %lld", static_cast<long long>(s.mask_count),
                   static_cast<long long>(nout));
@@ -209,6 +210,8 @@ MRI_IMAGE *warp_any(const char *name, MRI_IMAGE *im, int nxnew, int nynew, int n
     ERROR_message("%s: output of %d x %d x %d voxels is too large", name, nxout, nyout, nzout);
     return nullptr;
   }
+  // A NaN or infinity would spread through every kernel and leave the range
+  // clip of cubic and quintic without bounds: such an input is refused.
   const int64_t bad = nonfinite_count(im);
   if (bad > 0) {
     ERROR_message("%s: input image holds %lld non-finite values", name, static_cast<long long>(bad));

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,7 +78,7 @@ int r_bound_type_from_str(const char *name) {
   if (name != nullptr)
     for (int k = 0; k < 4; k++)
       if (strcasecmp(name, names[k]) == 0) return k;
-  ERROR_message("illegal bound_type string '%s'", name ? name : "(null)");
+  fprintf(stderr, "** illegal bound_type string '%s'\n", name ? name : "(null)");
   return -1;
 }
 

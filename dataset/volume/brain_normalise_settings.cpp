@@ -61,6 +61,8 @@ int mri_brainormalize_species(void) { return S().species; }
 
 int mri_brainormalize_initialize(float dx, float dy, float dz) {
   brainorm_settings &s = S();
+  // A marmoset is refused with -1 rather than ending the process: the
+  // calling program decides whether to stop.
   if (s.species == BRAINORM_MARMOSET) {
     ERROR_message(
         "mri_brainormalize_initialize:\nMARMOSET is handled only in Tormelin via XYZ scaling\n"

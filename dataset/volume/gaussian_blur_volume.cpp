@@ -184,7 +184,7 @@ int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, in
   for (int ax = 0; ax < 3; ax++) mw[ax] = half_width(fac, sig[ax], del[ax]);
 
   if (fir_on && !g_reported) {
-    INFO_message("edt_blur: sigx %g, dx %g, fwhm %g, sfac %g, firx %d", (double)sx, (double)ddx, (double)sx / 0.4246609,
+    INFO_message("edt_blur: sigx %g, dx %g, fwhm %g, sfac %g, firx %d\n", (double)sx, (double)ddx, (double)sx / 0.4246609,
                  fac, mw[0]);
     g_reported = true;
   }

@@ -73,6 +73,9 @@ MRI_IMARR *read_analyze(const char *hname, bool three_d) {
   const size_t len = strlen(hname);
   if (len <= 4) return nullptr;
   const char *tail = hname + len - 3;
+  // Upper-case header names (ANAT.HDR with ANAT.IMG) are read too: the
+  // reader by file name sends ".HDR" names here, and refusing them would
+  // leave such a file set unreadable.
   const bool lower = strcmp(tail, "hdr") == 0;
   if (!lower && strcmp(tail, "HDR") != 0) return nullptr;
   std::string iname(hname, len - 3);

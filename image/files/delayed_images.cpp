@@ -8,40 +8,25 @@
 #include <string>
 
 #include "image/dicom/mri_read_dicom.h"
+#include "image/files/analyze_images.h"
+#include "image/files/image_size_table.h"
 #include "image/files/mpeg_frames.h"
 #include "image/files/mri_read_3D.h"
+#include "image/files/read_by_name.h"
 #include "image/files/scanner_images.h"
 #include "image/mri_swap.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-// The reader by name, the image-size table and the ANALYZE reader live in
-// their own modules; without them (a partial build) their steps are skipped.
-#if __has_include("image/read_by_name.h") && __has_include("image/image_size_table.h") && \
-                                                           __has_include("image/analyze_images.h")
-#include "image/files/analyze_images.h"
-#include "image/files/image_size_table.h"
-#include "image/files/read_by_name.h"
-#define ORNU_HAVE_READ_BY_NAME 1
-#endif
-
 namespace {
 
-#ifdef ORNU_HAVE_READ_BY_NAME
 std::string sized_name(const char *n) {
   char *r = imsized_fname(n);
   std::string out = r != nullptr ? r : n;
   std::free(r);
   return out;
 }
-MRI_IMARR *read_analyze(const char *n) { return mri_read_analyze75(n); }
-MRI_IMAGE *read_generic(const char *n) { return mri_read(n); }
-#else
-std::string sized_name(const char *n) { return n; }
-MRI_IMARR *read_analyze(const char *) { return nullptr; }
-MRI_IMAGE *read_generic(const char *) { return nullptr; }
-#endif
 
 long long file_size(const char *name) {
   struct stat st;
@@ -161,7 +146,7 @@ MRI_IMARR *mri_read_file_delay(const char *fname) {
     arr = mri_read_dicom(R.data());
     tried_dicom = true;
   } else if (has(R, ".hdr") || has(R, ".HDR")) {
-    arr = read_analyze(R.c_str());
+    arr = mri_read_analyze75(R.c_str());
   } else if (has(R, ".ima") || has(R, ".IMA")) {
     arr = mri_read_siemens(R.c_str());
   } else if (has(R, ".mpg") || has(R, ".MPG") || has(R, ".mpeg") || has(R, ".MPEG")) {
@@ -172,7 +157,7 @@ MRI_IMARR *mri_read_file_delay(const char *fname) {
       arr = mri_read_dicom(R.data());
       if (arr != nullptr) RETURN(arr);
     }
-    MRI_IMAGE *im = read_generic(R.c_str());
+    MRI_IMAGE *im = mri_read(R.c_str());
     if (im != nullptr) {
       arr = mri_imarr_new();
       mri_imarr_add(arr, im);

@@ -18,7 +18,7 @@ namespace {
 struct HeaderScan {
   FILE *fp;
   int c;                      // the current character
-  bool refuse_signs = false;  // PNM sizes: "-3" is no number
+  bool refuse_signs = false;  // PNM sizes: "-3" is refused, not read as 3 (a signed size is damage)
 
   void skip_comment() {
     while (c != EOF && c != '\n') c = getc(fp);
@@ -62,7 +62,9 @@ int64_t open_file_size(FILE *fp) {
 }
 
 // True when the pixels of nvox values of nbytes each fit in the file after
-// offset, and the image is within the record's limits.
+// offset, and the image is within the record's limits.  A header whose
+// pixels the file cannot hold is not taken for its form, so that a damaged
+// or hostile header never makes a huge image to be read.
 bool pixels_fit(FILE *fp, int64_t offset, int64_t nvox, int nbytes) {
   if (nvox < 1 || nvox > MRI_MAX_NVOX || nbytes < 1) return false;
   const int64_t fsize = open_file_size(fp);
@@ -91,7 +93,8 @@ MRI_IMAGE *mri_try_mri(FILE *fp, int *offset) {
   const int64_t nx = s.next();
   const int64_t ny = s.next();
   if (nx < 1 || ny < 1) return nullptr;
-  // Kinds 0..7 (a float-vector image needs a vector length the form lacks).
+  // Kinds 0..7 (a float-vector image needs a vector length the form lacks);
+  // another kind is not this form, rather than a stop of the program.
   if (kind < 0 || kind >= MRI_fvect) return nullptr;
   const long pos = ftell(fp);
   if (pos < 0 || !pixels_fit(fp, pos, nx * ny, mri_kind_bytes(static_cast<int>(kind)))) return nullptr;

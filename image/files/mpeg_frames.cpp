@@ -104,10 +104,9 @@ MRI_IMARR *mri_read_mpeg(const char *name) {
   if (noisy) std::fprintf(stderr, "++ Decoding file %s", name);
   const int st = mri_program_run({dec, "-prefix", prefix, name});
   if (noisy) std::fprintf(stderr, ".\n");
-  if (st != 0) {
-    ERROR_message("mri_read_mpeg: decoder %s failed on %s (status %d)", dec, name, st);
-    RETURN(nullptr);
-  }
+  // A decoder that stops half way still leaves the frames it wrote: they are
+  // read, and the stop is named.
+  if (st != 0) WARNING_message("mri_read_mpeg: decoder %s stopped on %s (status %d)", dec, name, st);
 
   MRI_IMARR *arr = mri_imarr_new();
   for (int i = 0;; ++i) {
@@ -116,6 +115,8 @@ MRI_IMARR *mri_read_mpeg(const char *name) {
     const std::string frame = prefix + num;
     FILE *fp = std::fopen(frame.c_str(), "rb");
     if (fp == nullptr) break;
+    // Each frame is named after the movie and its number, not after its
+    // frame file, which is gone once read.
     MRI_IMAGE *im = mri_read_pnm_stream(fp, (std::string(name) + "#" + std::to_string(i)).c_str());
     std::fclose(fp);
     unlink(frame.c_str());

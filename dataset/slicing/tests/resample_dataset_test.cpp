@@ -312,7 +312,9 @@ TEST(ResampleNames, ModesBoundsAndOrientations) {
   EXPECT_EQ(r_bound_type_from_str("fov"), 0);
   EXPECT_EQ(r_bound_type_from_str("Cent"), 3);
   EXPECT_EQ(r_bound_type_from_str("slab"), 1);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(r_bound_type_from_str("CENTER"), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "** illegal bound_type string 'CENTER'\n");
   int c[3];
   EXPECT_EQ(r_orient_str2vec("lpi", c), 0);
   EXPECT_EQ(c[0], ORI_L2R_TYPE);

@@ -142,6 +142,8 @@ if '-count' in a:
 else:
     for i in range(n):
         open('%s%06d.ppm' % (prefix, i), 'wb').write(b'P6\n3 2\n255\n' + bytes([10 * i + k for k in range(18)]))
+if 'stop' in open(movie).read():
+    sys.exit(3)
 )PY";
 
 class MovieFrames : public ::testing::Test {
@@ -184,6 +186,13 @@ TEST_F(MovieFrames, GreyFramesEmptyMoviesAndAMissingDecoder) {
   ASSERT_NE(arr, nullptr);
   ASSERT_EQ(arr->num, 2);
   EXPECT_EQ(arr->imarr[1]->kind, MRI_byte);
+  mri_imarr_destroy(arr);
+  // A decoder that stops with an error after two frames: both are read.
+  testing::internal::CaptureStderr();
+  arr = mri_read_mpeg(dir_.write("s.mpg", "2\nstop\n").c_str());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("stopped on"), std::string::npos);
+  ASSERT_NE(arr, nullptr);
+  EXPECT_EQ(arr->num, 2);
   mri_imarr_destroy(arr);
   const std::string empty = dir_.write("e.mpg", "");
   EXPECT_EQ(mri_read_mpeg(empty.c_str()), nullptr);

@@ -121,4 +121,22 @@ TEST(DelayedImages, ReadByNameUsesDelayForRawSpecifications) {
   mri_imarr_destroy(arr);
 }
 
+// A name of no raw, DICOM or scanner form goes to the generic reader: a
+// text table comes back as one image.
+TEST(DelayedImages, ReadByNameFallsBackOnTheGenericReader) {
+  TempDir dir;
+  const std::string tab = dir.file("m.1D");
+  FILE *fp = fopen(tab.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  fputs("1 2 3\n4 5 6\n", fp);
+  fclose(fp);
+  setenv("ORNU_TRY_DICOM_LAST", "YES", 1);
+  MRI_IMARR *arr = mri_read_file_delay(tab.c_str());
+  unsetenv("ORNU_TRY_DICOM_LAST");
+  ASSERT_NE(arr, nullptr);
+  ASSERT_EQ(arr->num, 1);
+  EXPECT_EQ(arr->imarr[0]->nx * arr->imarr[0]->ny, 6);
+  mri_imarr_destroy(arr);
+}
+
 }  // namespace
