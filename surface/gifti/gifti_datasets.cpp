@@ -181,20 +181,32 @@ const char *atr_text(const NI_group *ngr, const char *aname) {
   return s ? s[0] : nullptr;
 }
 
-// One text per column from a ";"-joined attribute text (missing entries "").
-std::vector<std::string> split_fields(const char *text, int n) {
+// One text per column from a ";"-joined attribute text (missing entries "");
+// *found is the number of entries the text held (at most n).
+std::vector<std::string> split_fields(const char *text, int n, int *found = nullptr) {
   std::vector<std::string> out(static_cast<size_t>(n));
-  if (!text) return out;
   int i = 0;
   const char *p = text;
-  while (i < n && *p) {
+  while (p && i < n && *p) {
     const char *e = std::strchr(p, ';');
     size_t len = e ? static_cast<size_t>(e - p) : std::strlen(p);
     out[static_cast<size_t>(i++)] = std::string(p, len);
     if (!e) break;
     p = e + 1;
   }
+  if (found) *found = i;
   return out;
+}
+
+// The messages of a split attribute text: an empty text, or fewer entries
+// than data arrays.
+void report_split(const char *text, const char *what, int found, int n, int verb, int count_verb) {
+  if (!text) return;
+  if (found == 0) {
+    if (verb > 3) std::fprintf(stderr, "** have %s, but it is empty\n", what);
+  } else if (found != n && verb >= count_verb) {
+    std::fprintf(stderr, "** NSA2S returned only %d of %d ptrs\n", found, n);
+  }
 }
 
 template <typename T>
@@ -453,7 +465,8 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   int verb = gifti_globs.verb;
   if (verb > 2) std::fprintf(stderr, "-- gifti_image has valid NSD form\n");
   // The last NODE_INDEX array gives the node list; every other NODE_INDEX
-  // array is left out of the columns and their attributes alike.
+  // array is left out of the columns and their attributes alike, so that
+  // each attribute entry stays with the column it describes.
   int node_da = -1;
   std::vector<giiDataArray *> cols;
   for (int i = 0; i < gim->numDA; ++i)
@@ -689,14 +702,18 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   const char *labstr = atr_text(ngr, "COLMS_LABS");
   if (!labstr && verb > 2) std::fprintf(stderr, "-- no colms_labs for labels\n");
   if (labstr && verb > 3) std::fprintf(stderr, "++ G_labs_to_meta: labstr = '%s'\n", labstr);
-  std::vector<std::string> labs = split_fields(labstr, sd->vec_num);
+  int nlabs = 0;
+  std::vector<std::string> labs = split_fields(labstr, sd->vec_num, &nlabs);
+  report_split(labstr, "COLMS_LABS", nlabs, sd->vec_num, verb, 2);
   if (verb > 4) std::fprintf(stderr, "++ nsdg_stat_to_intent...\n");
   const char *st = atr_text(ngr, "COLMS_STATSYM");
   if (!st) st = atr_text(ngr, "BRICK_STATSYM");
   if (!st && verb > 2) std::fprintf(stderr, "-- no colms_statsym for intents\n");
   if (st && verb > 3) std::fprintf(stderr, "++ G_stat_to_intent: statstr = '%s'\n", st);
   if (verb > 1) std::fprintf(stderr, "++ adding data to gim ...\n");
-  std::vector<std::string> stats = split_fields(st, sd->vec_num);
+  int nstats = 0;
+  std::vector<std::string> stats = split_fields(st, sd->vec_num, &nstats);
+  report_split(st, "STATSYM", nstats, sd->vec_num, verb, 1);
   for (int c = 0; c < sd->vec_num; ++c) {
     giiDataArray *da = gim->darray[c + first];
     da->datatype = nifti_type_of_column(sd->vec_type[c]);
@@ -762,6 +779,15 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
     };
     if (nc != 2 && nc != 6) return fail("** ZARL ALT SData, bad ncols = " + std::to_string(nc) + "\n");
     if (n < 1) return fail("** ZARL ALT SData, bad length = " + std::to_string(n) + "\n");
+    if (NI_element *cl = find_atr(lt, "COLMS_LABS")) {
+      const char *want = nc == 2 ? "key;name" : "R;G;B;A;key;name";
+      const char *have = "";
+      if (cl->vec_num >= 1 && cl->vec_len >= 1 && cl->vec_type[0] == NI_STRING && cl->vec[0] &&
+          static_cast<char **>(cl->vec[0])[0])
+        have = static_cast<char **>(cl->vec[0])[0];
+      if (std::strcmp(have, want) != 0) std::fprintf(stderr, "** have ALT CLABS '%s', should be '%s'\n", have, want);
+      if (verb > 3) std::fprintf(stderr, "-- SData len %d, COLMS_LABS[%d]='%s'\n", n, nc, have);
+    }
     if (nc == 6)
       for (int c = 0; c < 4; ++c)
         if (ls->vec_type[c] != NI_FLOAT) return fail("** bad types for ZARL ALT RGBA\n");
