@@ -266,7 +266,7 @@ bool form_ok(const gifti_image *gim, int read_data) {
     } else if (!gifti_valid_dims(da, verb >= 1) || gifti_darray_nvals(da) != da->dims[0]) {
       std::fprintf(stderr, "** darray[%d] has nvals = %lld, d[0] = %d\n", i, gifti_darray_nvals(da), da->dims[0]);
       bad = true;
-    } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {
+    } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {  // one axis reads alike in both orders
       std::fprintf(stderr, "** darray[%d] has ind_ord %d (must be %d)\n", i, da->ind_ord, GIFTI_IND_ORD_ROW_MAJOR);
       bad = true;
     } else if (da->nvals > 2147483647LL) {
@@ -276,6 +276,7 @@ bool form_ok(const gifti_image *gim, int read_data) {
       std::fprintf(stderr, "** darray[%d] has no data\n", i);
       bad = true;
     } else if (da->intent != kIntentNodeIndex && column_type_of(da->datatype) < 0) {
+      // refused here, naming the type: a dataset without its values must not pass as read
       std::fprintf(stderr, "** invalid type for ZARL conversion: %d = %s\n", da->datatype, dtype_name(da->datatype));
       bad = true;
     }
