@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/mri_image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "markup/ni_stat.h"
@@ -374,7 +375,7 @@ void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, 
     case kComplex64: {
       const float *c = static_cast<const float *>(vals);
       std::vector<double> mag(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) mag[static_cast<size_t>(i)] = std::hypot(c[2 * i], c[2 * i + 1]);
+      for (int i = 0; i < n; ++i) mag[static_cast<size_t>(i)] = complex_abs(complex{c[2 * i], c[2 * i + 1]});
       min_max(mag.data(), n, min, minpos, max, maxpos);
       break;
     }
@@ -383,6 +384,8 @@ void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, 
       *min = *max = 0;
       *minpos = *maxpos = 0;
   }
+  if (gifti_globs.verb > 5)
+    std::fprintf(stderr, "-- min = %lf (@ %d), max = %lf (@ %d)\n", *min, *minpos, *max, *maxpos);
 }
 
 int append_vals(char **str, int *len, int minpos, int maxpos, float min, float max) {
