@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/mri_image.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "markup/ni_stat.h"
@@ -181,20 +182,32 @@ const char *atr_text(const NI_group *ngr, const char *aname) {
   return s ? s[0] : nullptr;
 }
 
-// One text per column from a ";"-joined attribute text (missing entries "").
-std::vector<std::string> split_fields(const char *text, int n) {
+// One text per column from a ";"-joined attribute text (missing entries "");
+// *found is the number of entries the text held (at most n).
+std::vector<std::string> split_fields(const char *text, int n, int *found = nullptr) {
   std::vector<std::string> out(static_cast<size_t>(n));
-  if (!text) return out;
   int i = 0;
   const char *p = text;
-  while (i < n && *p) {
+  while (p && i < n && *p) {
     const char *e = std::strchr(p, ';');
     size_t len = e ? static_cast<size_t>(e - p) : std::strlen(p);
     out[static_cast<size_t>(i++)] = std::string(p, len);
     if (!e) break;
     p = e + 1;
   }
+  if (found) *found = i;
   return out;
+}
+
+// The messages of a split attribute text: an empty text, or fewer entries
+// than data arrays.
+void report_split(const char *text, const char *what, int found, int n, int verb, int count_verb) {
+  if (!text) return;
+  if (found == 0) {
+    if (verb > 3) std::fprintf(stderr, "** have %s, but it is empty\n", what);
+  } else if (found != n && verb >= count_verb) {
+    std::fprintf(stderr, "** NSA2S returned only %d of %d ptrs\n", found, n);
+  }
 }
 
 template <typename T>
@@ -254,7 +267,7 @@ bool form_ok(const gifti_image *gim, int read_data) {
     } else if (!gifti_valid_dims(da, verb >= 1) || gifti_darray_nvals(da) != da->dims[0]) {
       std::fprintf(stderr, "** darray[%d] has nvals = %lld, d[0] = %d\n", i, gifti_darray_nvals(da), da->dims[0]);
       bad = true;
-    } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {
+    } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {  // one axis reads alike in both orders
       std::fprintf(stderr, "** darray[%d] has ind_ord %d (must be %d)\n", i, da->ind_ord, GIFTI_IND_ORD_ROW_MAJOR);
       bad = true;
     } else if (da->nvals > 2147483647LL) {
@@ -264,6 +277,7 @@ bool form_ok(const gifti_image *gim, int read_data) {
       std::fprintf(stderr, "** darray[%d] has no data\n", i);
       bad = true;
     } else if (da->intent != kIntentNodeIndex && column_type_of(da->datatype) < 0) {
+      // refused here, naming the type: a dataset without its values must not pass as read
       std::fprintf(stderr, "** invalid type for ZARL conversion: %d = %s\n", da->datatype, dtype_name(da->datatype));
       bad = true;
     }
@@ -361,7 +375,7 @@ void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, 
     case kComplex64: {
       const float *c = static_cast<const float *>(vals);
       std::vector<double> mag(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) mag[static_cast<size_t>(i)] = std::hypot(c[2 * i], c[2 * i + 1]);
+      for (int i = 0; i < n; ++i) mag[static_cast<size_t>(i)] = complex_abs(complex{c[2 * i], c[2 * i + 1]});
       min_max(mag.data(), n, min, minpos, max, maxpos);
       break;
     }
@@ -370,6 +384,8 @@ void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, 
       *min = *max = 0;
       *minpos = *maxpos = 0;
   }
+  if (gifti_globs.verb > 5)
+    std::fprintf(stderr, "-- min = %lf (@ %d), max = %lf (@ %d)\n", *min, *minpos, *max, *maxpos);
 }
 
 int append_vals(char **str, int *len, int minpos, int maxpos, float min, float max) {
@@ -453,7 +469,8 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   int verb = gifti_globs.verb;
   if (verb > 2) std::fprintf(stderr, "-- gifti_image has valid NSD form\n");
   // The last NODE_INDEX array gives the node list; every other NODE_INDEX
-  // array is left out of the columns and their attributes alike.
+  // array is left out of the columns and their attributes alike, so that
+  // each attribute entry stays with the column it describes.
   int node_da = -1;
   std::vector<giiDataArray *> cols;
   for (int i = 0; i < gim->numDA; ++i)
@@ -689,14 +706,18 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
   const char *labstr = atr_text(ngr, "COLMS_LABS");
   if (!labstr && verb > 2) std::fprintf(stderr, "-- no colms_labs for labels\n");
   if (labstr && verb > 3) std::fprintf(stderr, "++ G_labs_to_meta: labstr = '%s'\n", labstr);
-  std::vector<std::string> labs = split_fields(labstr, sd->vec_num);
+  int nlabs = 0;
+  std::vector<std::string> labs = split_fields(labstr, sd->vec_num, &nlabs);
+  report_split(labstr, "COLMS_LABS", nlabs, sd->vec_num, verb, 2);
   if (verb > 4) std::fprintf(stderr, "++ nsdg_stat_to_intent...\n");
   const char *st = atr_text(ngr, "COLMS_STATSYM");
   if (!st) st = atr_text(ngr, "BRICK_STATSYM");
   if (!st && verb > 2) std::fprintf(stderr, "-- no colms_statsym for intents\n");
   if (st && verb > 3) std::fprintf(stderr, "++ G_stat_to_intent: statstr = '%s'\n", st);
   if (verb > 1) std::fprintf(stderr, "++ adding data to gim ...\n");
-  std::vector<std::string> stats = split_fields(st, sd->vec_num);
+  int nstats = 0;
+  std::vector<std::string> stats = split_fields(st, sd->vec_num, &nstats);
+  report_split(st, "STATSYM", nstats, sd->vec_num, verb, 1);
   for (int c = 0; c < sd->vec_num; ++c) {
     giiDataArray *da = gim->darray[c + first];
     da->datatype = nifti_type_of_column(sd->vec_type[c]);
@@ -762,6 +783,15 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
     };
     if (nc != 2 && nc != 6) return fail("** ZARL ALT SData, bad ncols = " + std::to_string(nc) + "\n");
     if (n < 1) return fail("** ZARL ALT SData, bad length = " + std::to_string(n) + "\n");
+    if (NI_element *cl = find_atr(lt, "COLMS_LABS")) {
+      const char *want = nc == 2 ? "key;name" : "R;G;B;A;key;name";
+      const char *have = "";
+      if (cl->vec_num >= 1 && cl->vec_len >= 1 && cl->vec_type[0] == NI_STRING && cl->vec[0] &&
+          static_cast<char **>(cl->vec[0])[0])
+        have = static_cast<char **>(cl->vec[0])[0];
+      if (std::strcmp(have, want) != 0) std::fprintf(stderr, "** have ALT CLABS '%s', should be '%s'\n", have, want);
+      if (verb > 3) std::fprintf(stderr, "-- SData len %d, COLMS_LABS[%d]='%s'\n", n, nc, have);
+    }
     if (nc == 6)
       for (int c = 0; c < 4; ++c)
         if (ls->vec_type[c] != NI_FLOAT) return fail("** bad types for ZARL ALT RGBA\n");

@@ -10,6 +10,7 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/text_buffer.h"
+#include "surface/colour/plane_order.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_copies.h"
@@ -261,12 +262,7 @@ PLIV_DSET *PLIV_MaskDsetByClustList(PLIV_DSET *dset, const PLIV_SurfaceObject *S
   std::vector<unsigned char> rowmask(static_cast<size_t>(rows) + 1, 0), colmask(static_cast<size_t>(cols) + 1, 0);
   for (int i = 0; i < rows; ++i)
     if (ind[i] >= 0 && ind[i] < SO->N_Node && rank[ind[i]] != 0) rowmask[i] = 1;
-  for (int j = 0; j < cols; ++j) {
-    char *lab = PLIV_DsetColLabelCopy(dset, j, 0);
-    const bool inferred = lab != nullptr && std::strstr(lab, "(inferred)") != nullptr;
-    std::free(lab);
-    colmask[j] = inferred ? 0 : 1;
-  }
+  for (int j = 0; j < cols; ++j) colmask[j] = PLIV_isDsetColumn_inferred(dset, j) ? 0 : 1;
   std::free(rank);
   PLIV_DSET *copy = PLIV_MaskedCopyofDset(dset, rowmask.data(), colmask.data(), full ? 0 : 1, 1);
   if (copy == nullptr) PLIV_SL_Err("Failed to create masked copy of input");

@@ -78,7 +78,7 @@ float *PLIV_AvgGradient(const PLIV_SurfaceObject *SO, float **dists, const float
     g[i] = s / static_cast<float>(j);
     if (normalize == 1) {
       const double local = static_cast<double>(l) / (j + 1);
-      if (local == 0.0) {
+      if (local == 0.0) {  // no percentage of a zero mean: 0 and a warning, not an infinite gradient
         g[i] = 0.0f;
         ++zero_mean;
       } else {

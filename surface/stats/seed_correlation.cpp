@@ -346,7 +346,8 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
     const char *ilab = dset->inel != nullptr ? NI_get_attribute(dset->inel, "COLMS_LABS") : nullptr;
     if (!PLIV_AddDsetNelIndexCol(out, ilab != nullptr ? ilab : "Node Index", Node_Index, idx, nullptr, 1)) {
       std::fprintf(stderr, "Error  %s:\nFailed in PLIV_AddNelCol\n", FuncName);
-      std::exit(1);
+      PLIV_FreeDset(out);
+      return false;  // the library reports and returns; the caller decides whether to stop
     }
     int ok;
     if (dbl) {

@@ -395,7 +395,7 @@ DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv,
       PLIV_SL_Err("Node index %d (entry %d) is outside the surface's %d nodes.", ni[k], k, SO->N_Node);
       return nullptr;
     }
-    if (listed[ni[k]]) {
+    if (listed[ni[k]]) {  // refused: a node listed twice could never be counted off, so the search would not end
       PLIV_SL_Err("Node %d is listed more than once.", ni[k]);
       return nullptr;
     }
@@ -409,6 +409,8 @@ DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv,
     return nullptr;
   }
   dlist_init(list, PLIV_FreeClustDatum);
+  // a failure part-way gives no list at all, not a partial one a caller
+  // could not tell from a complete result
   auto fail = [&]() -> DList * {
     dlist_destroy(list);
     std::free(list);

@@ -139,6 +139,8 @@ VANDREL_NETWORK *AppAddBundleToNetwork(VANDREL_NETWORK *net, VANDREL_BUNDLE **bu
   if (bundle == nullptr || *bundle == nullptr) return nullptr;
   bool made = false;
   if (net) {
+    // every total changes with the new bundle: the tract and length caches
+    // are dropped too, or they would go on giving the old totals
     net->N_points_cache = -1;
     net->N_tracts_cache = -1;
     net->longest_tract_points = -1;

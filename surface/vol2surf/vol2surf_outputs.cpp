@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dataset/formats/dataset_attributes.h"
+#include "dataset/formats/surface_group_writing.h"
 #include "dataset/formats/zarl_files.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
@@ -21,6 +22,7 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {
@@ -319,16 +321,27 @@ int tvk_write_outfile_NSD(tvk_results *r, const tvk_opts_t *sopt, const tvk_para
     std::fprintf(stderr, "** failed to make statsym_string...\n");
   }
   int n_sparse = 0;
+  NI_element *sparse = nullptr;
   for (int c = 0; c < dset->ngr->part_num; c++) {
     const char *nm = NI_element_name(dset->ngr->part[c]);
-    if (nm != nullptr && std::strcmp(nm, "SPARSE_DATA") == 0) n_sparse++;
+    if (nm != nullptr && std::strcmp(nm, "SPARSE_DATA") == 0 && NI_element_type(dset->ngr->part[c]) == NI_ELEMENT_TYPE) {
+      n_sparse++;
+      sparse = static_cast<NI_element *>(dset->ngr->part[c]);
+    }
   }
-  if (n_sparse != 1) std::fprintf(stderr, "** WO_NSD: missing SPARSE_DATA?\n");
+  if (n_sparse == 1 && p->gpar != nullptr)
+    (void)set_sparse_data_attribs(sparse, p->gpar, 0);
+  else
+    std::fprintf(stderr, "** WO_NSD: missing SPARSE_DATA?\n");
 
-  const int rc = write_zarl_file(fname, dset->ngr);
-  if (rc == 0 && sopt->debug) std::fprintf(stderr, "+d wrote NI_SURF_DSET %s\n", fname);
+  // the file's form follows its name; an existing file was refused above
+  // unless over-writing is allowed
+  char *written = PLIV_WriteDset_s(fname, dset, PLIV_NO_DSET_FORMAT, 1, 1);
+  if (written != nullptr && sopt->debug) std::fprintf(stderr, "+d wrote NI_SURF_DSET %s\n", written);
+  const int rc = (written != nullptr) ? 0 : 1;
+  std::free(written);
   PLIV_FreeDset(dset);
-  return rc == 0 ? 0 : 1;
+  return rc;  // a failed write is reported as a failure, not as success
 }
 
 int tvk_write_outfile_zarl(const tvk_opts_t *sopt, tvk_results *r, int free_vals) {

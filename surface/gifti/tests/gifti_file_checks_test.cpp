@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/gifti/gifti_datasets.h"
@@ -166,4 +167,41 @@ for i in range(8):
     });
   for (auto &th : threads) th.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+// A group's column attributes that do not fit its arrays, and a label
+// table whose column labels read otherwise than expected, are reported;
+// the image is still made.
+TEST(GiftiVolumeDatasets, MisfittingAttributesAreReported) {
+  NI_group *ngr = NI_new_group_element();
+  NI_element *sd = NI_new_data_element("SPARSE_DATA", 3);
+  float a[3] = {1, 2, 3}, b[3] = {4, 5, 6};
+  NI_add_column(sd, NI_FLOAT, a);
+  NI_add_column(sd, NI_FLOAT, b);
+  NI_add_to_group(ngr, sd);
+  gnsd_add_atr_string(ngr, "COLMS_LABS", "A");
+  NI_group *lt = NI_new_group_element();
+  NI_rename_group(lt, "ORNU_labeltable");
+  NI_element *ls = NI_new_data_element("SPARSE_DATA", 1);
+  int key[1] = {7};
+  const char *name[1] = {"seven"};
+  NI_add_column(ls, NI_INT, key);
+  NI_add_column(ls, NI_STRING, name);
+  NI_add_to_group(lt, ls);
+  gnsd_add_atr_string(lt, "COLMS_LABS", "k;n");
+  NI_add_to_group(ngr, lt);
+  const int old = gifti_globs.verb;
+  gifti_globs.verb = 2;
+  testing::internal::CaptureStderr();
+  gifti_image *gim = NSD_to_gifti(ngr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  gifti_globs.verb = old;
+  ASSERT_NE(gim, nullptr);
+  EXPECT_EQ(gim->numDA, 2);
+  EXPECT_EQ(gim->labeltable.length, 1);
+  EXPECT_NE(err.find("** NSA2S returned only 1 of 2 ptrs\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("** have ALT CLABS 'k;n', should be 'key;name'\n"), std::string::npos) << err;
+  clear_gifti_pointers(gim);
+  gifti_free_image(gim);
+  NI_free_element(ngr);
 }

@@ -575,7 +575,7 @@ TEST(Vol2SurfOutputs, FilesAndTheOverwriteRule) {
   ASSERT_NE(f.dset, nullptr);
   TestSurface sa(f.a, "flat_A"), sb(f.b, "flat_B");
   ornu_test::TempDir dir("vol2surf_out");
-  const std::string t1 = dir.file("plain.1D"), t2 = dir.file("head.1D"), nsd = dir.file("res.niml.dset");
+  const std::string t1 = dir.file("plain.1D"), t2 = dir.file("head.1D"), nsd = dir.file("res.zarl.dset");
   const std::string seg = dir.file("seg.txt");
   // default columns, no header: node and one value per row
   tvk_opts_t o = velmora_like_options("max", 4, 0);
@@ -651,6 +651,16 @@ TEST(Vol2SurfOutputs, FilesAndTheOverwriteRule) {
                            "# surface 'flat_A', 'min' :\n#\n#    node     1dindex    i    j    k     vals" +
                            "       v0   " + "       v1   " + "       v2   \n#   ------    ------- ";
   EXPECT_EQ(head.rfind(want, 0), 0u) << head;
+  free_tvk_results(r);
+  // the dataset's form follows its file name: a 1-D name gives a table
+  tvk_opts_t one = velmora_like_options("max", 4, 0);
+  const std::string oned = dir.file("res.1D.dset");
+  one.outfile_zarl = const_cast<char *>(oned.c_str());
+  r = opt_tarvish(f.dset, &one, &sa.s, &sb.s, nullptr);
+  ASSERT_NE(r, nullptr);
+  const std::string table = ornu_test::read_file(oned);
+  EXPECT_EQ(table.rfind("# <SPARSE_DATA", 0), 0u) << table;  // the elements become comments
+  EXPECT_NE(table.find("\n 3 1 3\n"), std::string::npos) << table;
   free_tvk_results(r);
   // the markup element writer
   tvk_opts_t z = velmora_like_options("ave", 4, 0);
