@@ -150,6 +150,7 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     SO->N_FaceSet = 0;
     return false;
   };
+  // A list whose last polygon has no end mark is cut short: refused rather than closed at its last index.
   if (!poly.empty() && poly.back() >= 0) {
     PLIV_SL_Err("The polygon list of %s does not end with a negative (end of polygon) index", f_name);
     return fail_clear();
@@ -200,6 +201,7 @@ bool PLIV_BYU_Write(const char *f_name, const PLIV_SurfaceObject *SO, int base1)
   }
   if (!base1) {
     PLIV_SL_Warn("Not sure what to do when base1 is off.\n");
+    // Minus zero is zero: such a triangle would lose its end mark and corrupt the file, so nothing is written.
     for (int t = 0; t < SO->N_FaceSet; ++t)
       if (SO->FaceSetList[3 * t + 2] == 0) {
         PLIV_SL_Err(

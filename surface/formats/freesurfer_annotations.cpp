@@ -221,7 +221,10 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
   AnnotBytes in;
   {
     std::string bytes;
-    if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) return fail();
+    if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) {
+      PLIV_SL_Err("Failed to open file for reading.\n");
+      return fail();
+    }
     in.data.assign(bytes.begin(), bytes.end());
   }
   if (in.data.size() < 4) {

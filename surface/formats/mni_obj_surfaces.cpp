@@ -100,6 +100,8 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     PLIV_SL_Err("Failed to read node XYZ of %s", f_name);
     return false;
   }
+  // A file that ends or holds a non-number among its values fails the read
+  // rather than leaving the missing values 0.
   for (size_t i = 0; i < n3; ++i) {
     if (!next_double(p, v)) {
       PLIV_SL_Err("Failed to read node XYZ of %s: the file ends or holds a non-number after %zu of %zu values", f_name,
@@ -150,7 +152,7 @@ bool PLIV_MNI_OBJ_Read(const char *f_name, PLIV_SurfaceObject *SO) {
       return false;
     }
     p = end;
-    if (errno != 0 || k < 0 || k >= nn) {
+    if (errno != 0 || k < 0 || k >= nn) {  // an index outside the surface fails the read
       PLIV_SL_Err("Triangle %zu of %s names node %ld, outside [0, %ld]", i / 3, f_name, k, nn - 1);
       return false;
     }

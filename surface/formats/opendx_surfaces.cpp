@@ -61,7 +61,7 @@ bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, 
     PLIV_SL_Err("Unknown origin format, ignoring origin");
     org = nullptr;
   }
-  const int *tri = static_cast<const int *>(con->datap);
+  const int *tri = static_cast<const int *>(con->datap);  // a triangle outside the positions fails the read
   for (long long k = 0; k < 3LL * con->items; ++k) {
     if (tri[k] < 0 || tri[k] >= pos->items) {
       PLIV_SL_Err("Triangle %lld of %s names node %d, outside 0..%d.", k / 3, fname, tri[k], pos->items - 1);

@@ -78,7 +78,8 @@ void report_map(const char *FuncName, int rows, int N) {
           when, rows, N);
 }
 
-bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N) {
+// With multi set, a failed node range gets the multi-column builder's message.
+bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N, bool multi = false) {
   if (ROIv == nullptr || N < 1) {
     PLIV_SL_Err("No ROIs");
     return false;
@@ -86,6 +87,13 @@ bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N) {
   for (int i = 0; i < N; ++i) {
     int mn = -1, mx = -1;
     const int cnt = ROIv[i] ? PLIV_NodeRange_DrawnROI(ROIv[i], &mn, &mx) : -1;
+    if (cnt < 0 && multi) {
+      std::fprintf(stderr,
+                   "Error %s: Cannot handle failure in NodeRange function\nMust have as many elements in ddl as in "
+                   "ROIv\n",
+                   FuncName);
+      return false;
+    }
     if (cnt < 0) {
       PLIV_SL_Err("Null ROI %d", i);
       return false;
@@ -259,7 +267,7 @@ PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Pa
 PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to, int Pad_val,
                                PLIV_COLOR_MAP **cmapp) {
   static const char FuncName[] = {"PLIV_ROIv2MultiDset"};
-  if (!check_rois(FuncName, ROIv, N_ROIv)) return nullptr;
+  if (!check_rois(FuncName, ROIv, N_ROIv, true)) return nullptr;
   std::vector<int> order;  // ROI index of each new label
   for (int i = 0; i < N_ROIv; ++i) {
     bool seen = false;

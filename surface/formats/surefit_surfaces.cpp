@@ -180,10 +180,7 @@ bool settle_triangles(const char *FuncName, const char *f_name, PLIV_SureFitSurf
 
 PLIV_SureFitSurface *PLIV_New_SureFit(void) {
   auto *SF = static_cast<PLIV_SureFitSurface *>(std::calloc(1, sizeof(PLIV_SureFitSurface)));
-  if (!SF) {
-    std::fprintf(stderr, "** FATAL ERROR: PLIV_New_SureFit: Failed to allocate.\n");
-    std::exit(1);
-  }
+  if (!SF) return nullptr;  // the caller reports it
   SF->caret_version = -1.0f;
   return SF;
 }

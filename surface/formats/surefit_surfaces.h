@@ -53,7 +53,7 @@ typedef struct {
 } PLIV_SureFitSurface;
 
 // A new zeroed record with caret_version -1 (free with PLIV_Free_SureFit).
-// Fatal when memory runs out.
+// Null when memory runs out.
 PLIV_SureFitSurface *PLIV_New_SureFit(void);
 
 // Reads a coordinate file into name_coord, N_Node, NodeList, NodeId,

@@ -53,26 +53,28 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
              SO_FT != PLIV_CMAP_SURF)
       fprintf(stdout, "Reading %s ...\n", if_name);
   }
+  // Every type but binary FreeSurfer is loaded at debug level 1, whatever
+  // the wrapper's own level, which only governs its progress line.
   switch (SO_FT) {
     case PLIV_FREE_SURFER:
     case PLIV_FREE_SURFER_PATCH:
       if (PLIV_isExtension(if_name, ".asc")) return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_ASCII, sv_name, 1);
       return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_BINARY_BE, sv_name, 0);
-    case PLIV_GIFTI: return load_with_engine(if_name, SO_FT, PLIV_XML_SURF, sv_name, debug);
-    case PLIV_PREDEFINED: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, debug);
     case PLIV_PLY:
-    case PLIV_STL:
-    case PLIV_OBJ_MESH: return load_with_engine(if_name, SO_FT, PLIV_FORMAT_NOT_SPECIFIED, sv_name, debug);
+    case PLIV_GIFTI:
+    case PLIV_STL: return load_with_engine(if_name, SO_FT, PLIV_FORMAT_NOT_SPECIFIED, sv_name, 1);
+    case PLIV_BRAIN_VOYAGER: return load_with_engine(if_name, SO_FT, PLIV_BINARY, sv_name, 1);
+    case PLIV_OPENDX_MESH:
     case PLIV_BYU:
-    case PLIV_MNI_OBJ: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, debug);
-    case PLIV_BRAIN_VOYAGER: return load_with_engine(if_name, SO_FT, PLIV_BINARY, sv_name, debug);
-    case PLIV_OPENDX_MESH: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, debug);
+    case PLIV_MNI_OBJ:
+    case PLIV_PREDEFINED:
+    case PLIV_OBJ_MESH: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, 1);
     case PLIV_SUREFIT:
     case PLIV_VEC: {
       // Only SureFit surfaces take a volume-parameter file.
       PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, SO_FT == PLIV_SUREFIT ? vp_name : nullptr);
       if (!names) return nullptr;
-      PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, PLIV_ASCII, sv_name, debug);
+      PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, PLIV_ASCII, sv_name, 1);
       free(names);
       return SO;
     }

@@ -92,7 +92,7 @@ bool PLIV_VEC_Read(const PLIV_SurfFileNames *names, PLIV_SurfaceObject *SO) {
         mri_free(im);
         return false;
       }
-      if (x != std::floor(x)) {
+      if (x != std::floor(x)) {  // a fractional index is a parse error, not truncated to a node
         PLIV_SL_Err("File %s: triangle %d names node %g, which is not a whole number.", names->topo_name, i,
                     static_cast<double>(x));
         mri_free(im);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/parsed_names.h"
+#include "surface/datasets/gifti_side_texts.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
@@ -36,17 +37,6 @@ char *copy_unless_empty(const char *s) { return s && s[0] ? PLIV_copy_string(s) 
 void replace_text(char **field, char *value) {
   std::free(*field);
   *field = value;
-}
-
-// Side from a GIFTI anatomical-structure text: "Left" without "Right" 2,
-// "Right" without "Left" 3, both 1, neither 0 (case ignored).
-int side_of_structure_text(const char *s) {
-  if (s == nullptr) return PLIV_NO_SIDE;
-  const bool left = has_ci(s, "left"), right = has_ci(s, "right");
-  if (left && right) return PLIV_LR;
-  if (left) return PLIV_LEFT;
-  if (right) return PLIV_RIGHT;
-  return PLIV_NO_SIDE;
 }
 
 const char *node_xyz_attr(const PLIV_SurfaceObject *SO, const char *attr) {
@@ -268,7 +258,10 @@ int PLIV_GuessSide(const PLIV_SurfaceObject *SO) {
     case PLIV_GIFTI: {
       if (PLIV_SO_markup_group(SO) == nullptr) return PLIV_NO_SIDE;
       const char *s = node_xyz_attr(SO, "AnatomicalStructurePrimary");
-      if (s && std::strcmp(s, "Unknown") != 0) return side_of_structure_text(s);
+      if (s && std::strcmp(s, "Unknown") != 0) {
+        std::string text = s;
+        return PLIV_giiStringToNumSide(text.data());
+      }
       if (has(fn, "lh")) return PLIV_LEFT;
       if (has(fn, "rh")) return PLIV_RIGHT;
       if (has(cfn, "lh")) return PLIV_LEFT;

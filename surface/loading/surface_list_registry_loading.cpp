@@ -62,11 +62,25 @@ void settle_identity_clash(PLIV_SurfaceObject *SO, PLIV_DO *dov, const int *N_do
   char *a = PLIV_SurfaceFileName(old, true), *b = PLIV_SurfaceFileName(SO, true);
   if (a && b && std::strcmp(a, b) != 0) {
     const std::string text = std::string(b) + "_" + SO->idcode_str;
-    std::free(SO->idcode_str);
-    SO->idcode_str = UNIQ_hashcode(text.c_str());
+    char *id = UNIQ_hashcode(text.c_str());
+    if (id == nullptr) {
+      id = static_cast<char *>(std::malloc(50));
+      if (id) UNIQ_idcode_fill(id);
+    }
+    if (id) {
+      std::free(SO->idcode_str);
+      SO->idcode_str = id;
+    }
   }
   std::free(a);
   std::free(b);
+}
+
+// Releases a surface dropped as a copy of a registered one.
+bool free_duplicate(PLIV_SurfaceObject *SO) {
+  if (PLIV_Free_Surface_Object(SO)) return true;
+  std::fprintf(stderr, "Error %s: Error freeing SO.\n", kLoadSpec);
+  return false;
 }
 
 void auto_load(PLIV_SurfaceObject *SO) {
@@ -88,8 +102,7 @@ bool load_domain_parent(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov
     PLR_Err("Surface %s (id %s) is in dov already as %s!\n", entry_name(spec, i).c_str(), SO->idcode_str,
             reg->Label ? reg->Label : "");
     spec->IDcode[i] = reg->idcode_str;
-    PLIV_Free_Surface_Object(SO);
-    return true;
+    return free_duplicate(SO);
   }
   const bool prepared =
       PLIV_loading_upcalls().prep_add_mappable_SO
@@ -128,8 +141,7 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
   if (SO == nullptr) return false;
   if (find_registered(dov, N_dov, SO->idcode_str)) {
     std::fprintf(stderr, "Error %s: Surface %d is specified more than once.\nMultiple copies ignored.\n", kLoadSpec, i);
-    PLIV_Free_Surface_Object(SO);
-    return true;
+    return free_duplicate(SO);
   }
   spec->IDcode[i] = SO->idcode_str;
   if (SO->MeshAxis == nullptr) {

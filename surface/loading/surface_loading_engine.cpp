@@ -112,6 +112,7 @@ bool read_freesurfer(PLIV_SurfaceObject *SO, const char *file, int type, int for
     return false;
   }
   set_name(&SO->Name, file);
+  // A format left open is taken from the name (".asc" text, else binary) instead of refusing the file.
   if (format == PLIV_FORMAT_NOT_SPECIFIED) format = PLIV_isExtension(file, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
   SO->FileType = type;
   SO->FileFormat = format;
@@ -275,7 +276,7 @@ bool read_inventor(PLIV_SurfaceObject *SO, const char *file, int format, int deb
   SO->NodeDim = 3;
   SO->NodeList = PLIV_IV_XYZextract(file, &SO->N_Node, 0);
   if (SO->NodeList == nullptr) {
-    PLIV_SL_Err("PLIV_IV_XYZextract failed on %s!", file);
+    PLIV_SL_Err("PLIV_IV_XYZextract failed on %s!", file);  // the message names the file it failed on
     return false;
   }
   SO->FaceSetList = PLIV_IV_FaceSetsextract(file, &SO->N_FaceSet);
@@ -301,7 +302,10 @@ bool read_vec(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int form
   }
   SO->FileType = PLIV_VEC;
   SO->FileFormat = format;
-  if (!PLIV_VEC_Read(names, SO)) return false;
+  if (!PLIV_VEC_Read(names, SO)) {
+    PLIV_SLP_Err("Failed to read 1D file");
+    return false;
+  }
   PLIV_PATH_FILE c = PLIV_StripPath(names->coord_name), t = PLIV_StripPath(names->topo_name);
   std::free(SO->Name_coord.Path);
   std::free(SO->Name_coord.FileName);
@@ -319,6 +323,10 @@ bool read_vec(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int form
 // A SureFit surface from its coordinate, topology and parameter files.
 bool read_surefit(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int format, const char *vp_name) {
   PLIV_SureFitSurface *SF = PLIV_New_SureFit();
+  if (SF == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to allocate for SF\n", kEngine);
+    return false;
+  }
   SO->FileType = PLIV_SUREFIT;
   SO->FileFormat = format;
   bool ok = PLIV_SureFit_Read_Coord(names->coord_name, SF);
@@ -353,23 +361,29 @@ bool read_surefit(PLIV_SurfaceObject *SO, const PLIV_CoordTopoNames *names, int 
     SO->Name_topo.FileName = t.FileName;
     give_hash_id(SO, std::string(names->coord_name) + names->topo_name);
     SO->PLIV_VolPar_Aligned = 0;
+    PLIV_SureFitAC ac{};
+    for (int a = 0; a < 3; ++a) {
+      ac.AC_WholeVolume[a] = SF->AC_WholeVolume[a];
+      ac.AC[a] = SF->AC[a];
+    }
+    ac.caret_version = SF->caret_version;
     if (vp_name && vp_name[0] != '\0') {
       SO->VolPar = PLIV_VolPar_Attr(vp_name);
-      if (SO->VolPar == nullptr) {
+      if (SO->VolPar == nullptr)
         std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
-      } else {
-        PLIV_SureFitAC ac{};
-        for (int a = 0; a < 3; ++a) {
-          ac.AC_WholeVolume[a] = SF->AC_WholeVolume[a];
-          ac.AC[a] = SF->AC[a];
-        }
-        ac.caret_version = SF->caret_version;
+      else
         SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, &ac) ? 1 : 0;
-      }
+    } else if (ac.caret_version >= 5.2f) {
+      // Without a volume parent only newer Caret coordinates can be aligned:
+      // older ones need the parent's grid, so they stay as read.
+      SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, &ac) ? 1 : 0;
     }
     SO->normdir = static_cast<int>(SF->tag_version) == 1 ? 1 : -1;
   }
-  PLIV_Free_SureFit(SF);
+  if (!PLIV_Free_SureFit(SF)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Free_SureFit.\n", kEngine);
+    return false;
+  }
   return ok;
 }
 

@@ -154,6 +154,13 @@ TEST(ROIDatasets, ColourMapsAndMultiColumnDataset) {
   EXPECT_EQ(PLIV_ROIv2MultiDset(v, 1, "P", 0, 0, nullptr), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get row for node 2"), std::string::npos);
   ASSERT_NE(v[0], nullptr);
+  // A missing ROI is a failed node range: the call gives nothing.
+  PLIV_DrawnROI *w[2] = {v[0], nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ROIv2MultiDset(w, 2, "P", -1, 0, nullptr), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot handle failure in NodeRange function\nMust have as "
+                                                        "many elements in ddl as in ROIv"),
+            std::string::npos);
   PLIV_freeDrawnROI(v[0]);
 }
 

@@ -146,6 +146,29 @@ TEST(SureFitSurfaces, TopologyFormsZeroNodesAndTagVersion) {
   }
 }
 
+// Without a volume parent, coordinates of Caret 5.2 and later are turned
+// from the file's LPI into the RAI of memory; older ones stay as read.
+TEST(SureFitSurfaces, NewerCaretCoordinatesAlignWithoutVolumeParent) {
+  ornu_test::TempDir dir;
+  const std::string t = dir.write("a.topo", "BeginHeader\nEndHeader\ntag-version 1\n4\n0 2 1\n0 1 3\n1 2 3\n0 3 2\n");
+  for (const char *version : {"5.2", ""}) {
+    SCOPED_TRACE(version);
+    const std::string head = version[0] ? std::string("BeginHeader\ncaret-version ") + version + "\n" : "BeginHeader\n";
+    const std::string c = dir.write("a.coord", head + "encoding ASCII\nEndHeader\n4\n" + kFourNodes);
+    PLIV_SurfFileNames *nm = PLIV_New_SurfFileNames(c.c_str(), t.c_str(), nullptr);
+    testing::internal::CaptureStderr();
+    PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(nm, PLIV_SUREFIT, PLIV_ASCII, nullptr, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(SO, nullptr) << err;
+    const float sign = version[0] ? -1.0f : 1.0f;
+    const float want[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1};
+    for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(SO->NodeList[k], (k % 3 < 2 ? sign : 1.0f) * want[k]) << k;
+    EXPECT_EQ(SO->PLIV_VolPar_Aligned, version[0] ? 1 : 0);
+    PLIV_Free_Surface_Object(SO);
+    std::free(nm);
+  }
+}
+
 TEST(SureFitSurfaces, BrokenFilesFailNamingTheFile) {
   ornu_test::TempDir dir;
   const std::string good_coord = dir.write("good.coord", coord_text(4, kFourNodes));
