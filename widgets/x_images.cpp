@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/mri_rgb.h"
+#include "runtime/trace.h"
 
 namespace {
 
@@ -190,17 +191,30 @@ XImage *resize_XImage(KDX_DC *dc, XImage *xi, int width, int height) {
   if (dc == nullptr || xi == nullptr) return nullptr;
   if (width < 1 || height < 1) {
     std::fprintf(stderr, "\n***ILLEGAL new width %d or height %d in resize\n", width, height);
+    DBG_traceback();
+    // No exit: the kit reports the bad request and gives no image; the caller decides what follows.
     return nullptr;
   }
   if (width == xi->width && height == xi->height) return xi;
   const int b = dc->bytes_per_pixel;
   if (b < 1 || b > 4) {
     std::fprintf(stderr, "\n***ILLEGAL bytes/pix=%d for resizing\n", b);
+    DBG_traceback();
     return nullptr;
   }
-  XImage *out = new_ximage(dc, width, height);
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(b);
+  char *data = static_cast<char *>(std::malloc(bytes));
+  if (data == nullptr) {
+    std::fprintf(stderr, "\n***CANNOT allocate memory for resizing XImage\n");
+    DBG_traceback();
+    return nullptr;
+  }
+  XImage *out = XCreateImage(dc->display, dc->visual, static_cast<unsigned>(dc->depth), ZPixmap, 0, data,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 8, width * b);
   if (out == nullptr) {
+    std::free(data);
     std::fprintf(stderr, "\n*** CANNOT create new XImage for resizing\n");
+    DBG_traceback();
     return nullptr;
   }
   static std::vector<int> column;
