@@ -40,6 +40,7 @@ unsigned long get_pixel(const unsigned char *p, int b, int byte_order) {
 bool usable_bytes(const KDX_DC *dc, const char *caller) {
   if (dc->bytes_per_pixel >= 1 && dc->bytes_per_pixel <= 4) return true;
   std::fprintf(stderr, "\n*** ILLEGAL value of display bytes/pix=%d in %s\n", dc->bytes_per_pixel, caller);
+  DBG_traceback();
   return false;
 }
 
@@ -87,18 +88,22 @@ void KDX_kill_XImage(XImage *ximage) {
 XImage *mri_to_XImage(KDX_DC *dc, MRI_IMAGE *image) {
   if (dc == nullptr || image == nullptr) {
     std::fprintf(stderr, "\n*** Most ILLEGAL image input to mri_to_XImage\n");
+    DBG_traceback();
+    // The conversions report and give no image rather than end the program: the caller decides.
     return nullptr;
   }
   if (image->kind == MRI_rgb) return rgb_image_to_XImage(dc, image);
   if (image->kind == MRI_rgba) return rgba_image_to_XImage(dc, image);
   if (image->kind != MRI_short) {
     std::fprintf(stderr, "\n*** ILLEGAL image input to mri_to_XImage\n");
+    DBG_traceback();
     return nullptr;
   }
   if (!usable_bytes(dc, "mri_to_XImage")) return nullptr;
   XImage *xi = new_ximage(dc, image->nx, image->ny);
   if (xi == nullptr) {
     std::fprintf(stderr, "\n*** CANNOT create new XImage for display\n");
+    DBG_traceback();
     return nullptr;
   }
   const int16_t *s = mri_short_ptr(image);
@@ -237,12 +242,14 @@ MRI_IMAGE *XImage_to_mri(KDX_DC *dc, XImage *xi, int flags) {
   const int b = ximage_bytes(xi);
   if (b < 1 || b > 4) {
     std::fprintf(stderr, "\n*** ILLEGAL value of bytes/pix=%d in XImage_to_mri\n", b);
+    DBG_traceback();
     return nullptr;
   }
   const int w = xi->width, h = xi->height;
   auto *rgb = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(w) * h * 3 + 1));
   if (rgb == nullptr) {
     std::fprintf(stderr, "\n*** malloc failure in XImage_to_mri\n");
+    DBG_traceback();
     return nullptr;
   }
   bool grey = (flags & 2) == 0;
