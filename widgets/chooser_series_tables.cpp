@@ -52,7 +52,7 @@ void build(Widget caller, const char *label, int which, KDX_chooser_record *rec,
            const std::vector<Entry> &entries, const char *missing, const char *extra_button, int initial,
            KDX_choose_callback cb, void *data) {
   Widget *shell = shell_slot(which);
-  KDX_chooser_list_limit();
+  KDX_chooser_list_limit(caller != nullptr ? XtDisplay(caller) : nullptr);
   close_shell(shell);
   rec->shell = nullptr;
   if (entries.empty()) return;
