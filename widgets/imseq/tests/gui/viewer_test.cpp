@@ -116,6 +116,10 @@ TEST(ImseqViewer, CreationRefusalsAndSingleImages) {
   int hi = -1;
   XtVaGetValues(seq->image_slider, XmNmaximum, &hi, nullptr);
   EXPECT_EQ(hi, 1);
+  // Before the viewer is in service, dropping the clip level still leaves the clipped range mode.
+  seq->options.scaling_range = 4;
+  EXPECT_TRUE(drive_KDX_imseq(seq, ISQ_DRIVE_CLIP_LEVEL, nullptr));
+  EXPECT_EQ(seq->options.scaling_range, 2);
   close_viewer(seq);
   // Non-square pixels: the window keeps the physical aspect.
   caller wide(2);
