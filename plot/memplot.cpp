@@ -264,7 +264,7 @@ memplot_record *memplot_copy(const memplot_record *mp) {
     std::snprintf(buf, sizeof(buf), "%.240sCopy%04d", mp->name, n);
     if (!name_taken(buf)) break;
   }
-  if (n >= 1000) return nullptr;
+  if (n == 1000 || n > 9999) return nullptr;
   if (memplot_create(buf, mp->aspect) != 0) return nullptr;
   memplot_record *cp = memplot_get_active();
   memplot_element *p = alloc_elements(mp->element_count);
@@ -366,6 +366,7 @@ void memplot_delete_active(void) {
 void memplot_delete(memplot_record *mp) {
   if (mp == nullptr) return;
   const int i = index_of(mp);
+  // A plot not in the list was made elsewhere or freed already: it is left alone, not freed twice.
   if (i < 0) return;
   plot_list.erase(plot_list.begin() + i);
   if (active_index == i)

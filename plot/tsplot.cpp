@@ -186,6 +186,7 @@ memplot_record *plot_ts_mem(int nx, const float *x, int ny, int mask, const floa
         a = std::fmin(a, y[j][i]);
         b = std::fmax(b, y[j][i]);
       }
+    // A series with no usable value is centred on 0, not on the search's huge start values.
     if (a > b) a = b = 0.0f;
     if (a >= b) {
       const float d = 0.05f * std::fabs(a) + 0.5f;

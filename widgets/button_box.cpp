@@ -12,6 +12,7 @@
 
 #include <X11/Shell.h>
 
+#include "runtime/trace.h"
 #include "widgets/context_help.h"
 
 namespace {
@@ -37,6 +38,8 @@ KDX_bbox *new_KDX_bbox(Widget parent, int count, const char *labels[], int kind,
                        XtCallbackProc callback, XtPointer data) {
   if (count < 1 || count > KDX_BBOX_MAX_BUTTONS) {
     std::fprintf(stderr, "\n*** illegal new_KDX_bbox has %d buttons\n", count);
+    DBG_traceback();
+    // No exit here: the kit reports the bad count and gives no box; the program decides whether to stop.
     return nullptr;
   }
   if (parent == nullptr || labels == nullptr) {

@@ -69,7 +69,7 @@ void KDX_choose_multi_editable_strlist(Widget caller, const char *label, int mod
     std::fprintf(stderr, "\n*** KDX_choose_editable_strlist %s: no string array given\n", XtName(caller));
     return;
   }
-  KDX_chooser_list_limit();
+  KDX_chooser_list_limit(XtDisplay(caller));
   const bool single = mode == KDX_LIST_SINGLE;
   Widget rc = new_shell(caller, shell, kMoveAndClose, true);
   KDX_free_arrowval(selmode_field);

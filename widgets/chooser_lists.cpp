@@ -42,9 +42,9 @@ int KDX_parse_list_limit(const char *setting, const char *colsize) {
   return n <= 4 ? 25 : static_cast<int>(n);
 }
 
-int KDX_chooser_list_limit(void) {
+int KDX_chooser_list_limit(Display *dpy) {
   if (list_limit < 0)
-    list_limit = KDX_parse_list_limit(KDX_get_setting(nullptr, "chooser_listmax"), std::getenv("ORNU_MENU_COLSIZE"));
+    list_limit = KDX_parse_list_limit(KDX_get_setting(dpy, "chooser_listmax"), std::getenv("ORNU_MENU_COLSIZE"));
   return list_limit;
 }
 
@@ -77,7 +77,7 @@ void KDX_choose_multi_strlist(Widget caller, const char *label, int mode, int co
     std::fprintf(stderr, "\n*** KDX_choose_strlist %s: no entries to choose from\n", XtName(caller));
     return;
   }
-  KDX_chooser_list_limit();
+  KDX_chooser_list_limit(XtDisplay(caller));
   const bool single = mode == KDX_LIST_SINGLE;
   Widget rc = new_shell(caller, shell, kMoveAndClose);
   KDX_free_arrowval(index_field);

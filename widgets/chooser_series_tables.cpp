@@ -15,6 +15,9 @@
 #include "widgets/chooser_frame.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
+#include "widgets/display_context.h"
+#include "widgets/plot_rgb_window.h"
+#include "widgets/plot_x11.h"
 #include "widgets/popup_message.h"
 #include "widgets/tsplot_windows.h"
 
@@ -25,6 +28,10 @@ using namespace chooser_frame;
 KDX_chooser_record series_record, table_record;
 // The series in a plot window of their own (the window owns the plot).
 void plot_series_in_window(Display *dpy, int points, int series, float **rows, const char *x_label, const char *title) {
+  // The window draws through the kit's RGB-image renderer; without a display context for this
+  // display that renderer could draw nothing, so the plain X11 drawing stays.
+  const KDX_DC *dc = DC_first_context();
+  if (dc != nullptr && dc->display == dpy) memplot_set_X11_drawfunc(memplot_to_window_CB);
   plot_ts_window(dpy, points, nullptr, series, rows, x_label, nullptr, title, nullptr, nullptr);
 }
 
@@ -45,7 +52,7 @@ void build(Widget caller, const char *label, int which, KDX_chooser_record *rec,
            const std::vector<Entry> &entries, const char *missing, const char *extra_button, int initial,
            KDX_choose_callback cb, void *data) {
   Widget *shell = shell_slot(which);
-  KDX_chooser_list_limit();
+  KDX_chooser_list_limit(caller != nullptr ? XtDisplay(caller) : nullptr);
   close_shell(shell);
   rec->shell = nullptr;
   if (entries.empty()) return;

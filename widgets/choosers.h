@@ -128,8 +128,9 @@ void KDX_choose_onoff(Widget caller, const char *label, int flag, const char *of
 // The next list chooser applies every single click at once.
 void KDX_set_chooser_browse_once(int flag);
 // The visible-row limit of long lists (read once: the setting
-// chooser_listmax, else ORNU_MENU_COLSIZE; 4 or less, or unset: 25).
-int KDX_chooser_list_limit(void);
+// chooser_listmax, as an X resource of the display when one is given or in
+// the environment, else ORNU_MENU_COLSIZE; 4 or less, or unset: 25).
+int KDX_chooser_list_limit(Display *dpy = nullptr);
 // The limit those two values give (null: unset).
 int KDX_parse_list_limit(const char *setting, const char *colsize);
 // Rows a list of n entries shows: n below limit + 5, else the limit.

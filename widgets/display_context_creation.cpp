@@ -107,6 +107,7 @@ KDX_DC *KDX_new_DC(Widget w, int image_colors, int overlay_count, const char *ov
                  " ** ORNU programs can only deal with between %d and %d bitplanes.\n"
                  " ** You must have your superuser modify your system's setup.\a\n",
                  dc->depth, 4, 32);
+    // No exit here: the kit refuses the context and the program that asked decides whether to stop.
     if (dc->visual_info != nullptr) XFree(dc->visual_info);
     std::free(dc);
     RETURN(nullptr);
@@ -131,6 +132,7 @@ KDX_DC *KDX_new_DC(Widget w, int image_colors, int overlay_count, const char *ov
                          static_cast<unsigned>(dc->image_color_count)) == 0) {
       std::fprintf(stderr, "\a\n** XAllocColorCells fails for %d colors\n", dc->image_color_count);
       std::fprintf(stderr, "\n** try the -ncolor option to reduce # of colors\n");
+      // No exit here either: the context is refused, and the caller decides.
       if (dc->colormap != dc->default_colormap) XFreeColormap(dc->display, dc->colormap);
       if (dc->visual_info != nullptr) XFree(dc->visual_info);
       std::free(dc);

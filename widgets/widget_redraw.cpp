@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/environ.h"
+#include "runtime/startup.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
@@ -51,7 +52,8 @@ int KDX_x11_redraw_mode(void) {
   redraw_mode = KDX_parse_redraw_mode(my_getenv("ORNU_DO_X11_REDRAW"));
   if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) {
     verbose = 1;
-    std::fprintf(stderr, "++ have x11_redraw mode %d, platform quirk %d, with verbosity\n", redraw_mode, 0);
+    std::fprintf(stderr, "++ have x11_redraw mode %d, platform quirk %d, with verbosity\n", redraw_mode,
+                 machine_is_mac_quirk());
   }
   return redraw_mode;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/mri_rgb.h"
+#include "runtime/trace.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ unsigned long get_pixel(const unsigned char *p, int b, int byte_order) {
 bool usable_bytes(const KDX_DC *dc, const char *caller) {
   if (dc->bytes_per_pixel >= 1 && dc->bytes_per_pixel <= 4) return true;
   std::fprintf(stderr, "\n*** ILLEGAL value of display bytes/pix=%d in %s\n", dc->bytes_per_pixel, caller);
+  DBG_traceback();
   return false;
 }
 
@@ -86,18 +88,22 @@ void KDX_kill_XImage(XImage *ximage) {
 XImage *mri_to_XImage(KDX_DC *dc, MRI_IMAGE *image) {
   if (dc == nullptr || image == nullptr) {
     std::fprintf(stderr, "\n*** Most ILLEGAL image input to mri_to_XImage\n");
+    DBG_traceback();
+    // The conversions report and give no image rather than end the program: the caller decides.
     return nullptr;
   }
   if (image->kind == MRI_rgb) return rgb_image_to_XImage(dc, image);
   if (image->kind == MRI_rgba) return rgba_image_to_XImage(dc, image);
   if (image->kind != MRI_short) {
     std::fprintf(stderr, "\n*** ILLEGAL image input to mri_to_XImage\n");
+    DBG_traceback();
     return nullptr;
   }
   if (!usable_bytes(dc, "mri_to_XImage")) return nullptr;
   XImage *xi = new_ximage(dc, image->nx, image->ny);
   if (xi == nullptr) {
     std::fprintf(stderr, "\n*** CANNOT create new XImage for display\n");
+    DBG_traceback();
     return nullptr;
   }
   const int16_t *s = mri_short_ptr(image);
@@ -190,17 +196,30 @@ XImage *resize_XImage(KDX_DC *dc, XImage *xi, int width, int height) {
   if (dc == nullptr || xi == nullptr) return nullptr;
   if (width < 1 || height < 1) {
     std::fprintf(stderr, "\n***ILLEGAL new width %d or height %d in resize\n", width, height);
+    DBG_traceback();
+    // No exit: the kit reports the bad request and gives no image; the caller decides what follows.
     return nullptr;
   }
   if (width == xi->width && height == xi->height) return xi;
   const int b = dc->bytes_per_pixel;
   if (b < 1 || b > 4) {
     std::fprintf(stderr, "\n***ILLEGAL bytes/pix=%d for resizing\n", b);
+    DBG_traceback();
     return nullptr;
   }
-  XImage *out = new_ximage(dc, width, height);
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(b);
+  char *data = static_cast<char *>(std::malloc(bytes));
+  if (data == nullptr) {
+    std::fprintf(stderr, "\n***CANNOT allocate memory for resizing XImage\n");
+    DBG_traceback();
+    return nullptr;
+  }
+  XImage *out = XCreateImage(dc->display, dc->visual, static_cast<unsigned>(dc->depth), ZPixmap, 0, data,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height), 8, width * b);
   if (out == nullptr) {
+    std::free(data);
     std::fprintf(stderr, "\n*** CANNOT create new XImage for resizing\n");
+    DBG_traceback();
     return nullptr;
   }
   static std::vector<int> column;
@@ -223,12 +242,14 @@ MRI_IMAGE *XImage_to_mri(KDX_DC *dc, XImage *xi, int flags) {
   const int b = ximage_bytes(xi);
   if (b < 1 || b > 4) {
     std::fprintf(stderr, "\n*** ILLEGAL value of bytes/pix=%d in XImage_to_mri\n", b);
+    DBG_traceback();
     return nullptr;
   }
   const int w = xi->width, h = xi->height;
   auto *rgb = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(w) * h * 3 + 1));
   if (rgb == nullptr) {
     std::fprintf(stderr, "\n*** malloc failure in XImage_to_mri\n");
+    DBG_traceback();
     return nullptr;
   }
   bool grey = (flags & 2) == 0;

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cmath>
 #include <string>
 
@@ -79,6 +80,21 @@ TEST_F(MemplotTest, UniqueAndCopyNames) {
   EXPECT_STREQ(cp->name, "pCopy0002");
   EXPECT_EQ(cp->element_count, 2);
   EXPECT_EQ(memplot_get_active(), cp);
+}
+
+TEST_F(MemplotTest, CopyFailsOnlyAtNumberOneThousand) {
+  memplot_create("q", 1.0f);
+  memplot_record *q = memplot_get_active();
+  char name[32];
+  for (int n = 1; n <= 999; ++n) {
+    std::snprintf(name, sizeof(name), "qCopy%04d", n);
+    memplot_create(name, 1.0f);
+  }
+  EXPECT_EQ(memplot_copy(q), nullptr);   // the next free number is 1000
+  memplot_create("qCopy1000", 1.0f);
+  memplot_record *cp = memplot_copy(q);  // a taken 1000 lets 1001 through
+  ASSERT_NE(cp, nullptr);
+  EXPECT_STREQ(cp->name, "qCopy1001");
 }
 
 TEST_F(MemplotTest, ClipCopyCutsLinesAndDropsShapesCrossingTheBox) {

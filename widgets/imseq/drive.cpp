@@ -47,10 +47,11 @@ void set_positions(KDX_imseq *seq, int v) {
   XtVaSetValues(seq->info_label, XmNrightPosition, v, nullptr);
 }
 
-void range_mode_step(KDX_imseq *seq, bool realising_or_first) {
+// The clipped range mode follows the clip level; the panel's toggle for it is
+// touched only when asked (not while the viewer is not yet in service).
+void range_mode_step(KDX_imseq *seq, bool panel_sensitivity) {
   const bool c = seq->clip_level > 0;
-  if (realising_or_first) return;
-  if (seq->dialog != nullptr && seq->dialog_kind == 0 && seq->panel_range_box != nullptr &&
+  if (panel_sensitivity && seq->dialog != nullptr && seq->dialog_kind == 0 && seq->panel_range_box != nullptr &&
       seq->panel_range_box->button_count > 2) {
     Widget t = seq->panel_range_box->buttons[2];
     if ((XtIsSensitive(t) != 0) != c) {
@@ -267,7 +268,7 @@ Boolean drive_realize(KDX_imseq *seq, int code, void *arg, const char *text, con
       if (w != nullptr && XtWindow(w) != 0) KDX_alter_widget_cursor(w, -68, "yellow", "blue");
     XmUpdateDisplay(seq->shell);
   }
-  range_mode_step(seq, !was_in_service);
+  if (was_in_service) range_mode_step(seq, true);
   seq->live_state = 2;
   return True;
 }
@@ -408,7 +409,7 @@ Boolean drive_clip_level(KDX_imseq *seq, int code, void *arg, const char *text, 
     seq->clip_level = 0;
     seq->clip_mode_remembered = 0;
   }
-  range_mode_step(seq, seq->live_state == 1);
+  range_mode_step(seq, seq->live_state != 1);
   if (arg == nullptr) ISQ_redisplay(seq, -1, ISQ_DRIVE_REDISPLAY);
   return True;
 }

@@ -22,6 +22,7 @@
 #include <Xm/Xm.h>
 
 #include "image/mri_image.h"
+#include "plot/memplot_rgb.h"
 #include "runtime/program_lookup.h"
 #include "widgets/choosers.h"
 #include "widgets/imseq/imseq.h"
@@ -29,6 +30,7 @@
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/show.h"
 #include "widgets/imseq/save_filters.h"
+#include "widgets/plot_window.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/imseq/tests/gui/viewer_support.h"
 // clang-format on
@@ -49,6 +51,9 @@ TEST(ImseqViewer, OpensTheExpectedWindowForAGradientSequence) {
   ASSERT_NE(seq, nullptr);
   EXPECT_EQ(seq->live_state, 1);
   EXPECT_EQ(seq->current_index, 2);
+  // The first viewer of the process gives plot windows their image savers.
+  EXPECT_EQ(memplot_saver_for(".jpg"), &memplot_write_jpg);
+  EXPECT_EQ(memplot_saver_for(".png"), &memplot_write_png);
   int lo = -1, hi = -1, value = -1;
   XtVaGetValues(seq->image_slider, XmNminimum, &lo, XmNmaximum, &hi, XmNvalue, &value, nullptr);
   EXPECT_EQ(lo, 0);
@@ -111,6 +116,10 @@ TEST(ImseqViewer, CreationRefusalsAndSingleImages) {
   int hi = -1;
   XtVaGetValues(seq->image_slider, XmNmaximum, &hi, nullptr);
   EXPECT_EQ(hi, 1);
+  // Before the viewer is in service, dropping the clip level still leaves the clipped range mode.
+  seq->options.scaling_range = 4;
+  EXPECT_TRUE(drive_KDX_imseq(seq, ISQ_DRIVE_CLIP_LEVEL, nullptr));
+  EXPECT_EQ(seq->options.scaling_range, 2);
   close_viewer(seq);
   // Non-square pixels: the window keeps the physical aspect.
   caller wide(2);
