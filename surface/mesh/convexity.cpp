@@ -68,7 +68,7 @@ float *PLIV_Convexity_Engine(const float *NodeList, int N_Node, const float *Nod
     const float D = -(N[0] * vi[0] + N[1] * vi[1] + N[2] * vi[2]);
     const int c = FN->N_Neighb[i];
     if (fid != nullptr) std::fprintf(fid, "%d   %d   ", i, c);
-    float cv = 0.0f;
+    float cv = C[i];  // a supplied array keeps its contents: the terms are taken away from them
     for (int j = 0; j < c; ++j) {
       const float *vj = NodeList + 3 * FN->FirstNeighb[i][j];
       const float h = N[0] * vj[0] + N[1] * vj[1] + N[2] * vj[2] + D;

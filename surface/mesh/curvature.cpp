@@ -131,6 +131,7 @@ int PLIV_Householder(const float *N, float Q[3][3]) {
   const float Wd[3] = {1.0f - N[0], -N[1], -N[2]};
   const float ns = Ws[0] * Ws[0] + Ws[1] * Ws[1] + Ws[2] * Ws[2];
   const float nd = Wd[0] * Wd[0] + Wd[1] * Wd[1] + Wd[2] * Wd[2];
+  // Only the larger of ns and nd is used, so a normal of (+-1, 0, 0) is not refused.
   // ns + nd = 2 + 2|N|^2, so the larger of the two is never 0 for a finite
   // normal: the reflection exists for every direction, (+-1, 0, 0) included.
   const float *W0 = nd > ns ? Wd : Ws;
@@ -259,6 +260,9 @@ PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node
     }
     float l1, l2, e1[2], e2[2];
     double fa, fb, fd;
+    // The principal values come from a true diagonalisation (a fitted second form, else the ring tensor's
+    // eigenvalues), not from a one-sided rotation, whose first value is never negative: a concave and a convex
+    // node would read alike.
     if (fit_second_form(Uj.data(), Vj.data(), Kij.data(), Wij.data(), c, fa, fb, fd)) {
       // The fitted second fundamental form: its eigenvalues are the
       // principal curvatures.

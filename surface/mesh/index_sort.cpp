@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/trace.h"
+
 namespace {
 
 template <typename T>
@@ -22,6 +24,7 @@ int compare_pair(const void *a, const void *b) {
 
 template <typename T>
 int *sort_with_index(T *x, int n, const char *routine) {
+  ENTRY(routine);
   if (n < 0 || (n > 0 && x == nullptr)) {
     std::fprintf(stderr, "Error %s: Allocation problem.\n", routine);
     return nullptr;
@@ -64,6 +67,7 @@ int compare_rows(const void *a, const void *b) {
 
 template <typename T>
 int *sort_rows(T **X, int nr, int nc, const char *routine, const char *record_name) {
+  ENTRY(routine);
   RowRecord<T> *recs = nullptr;
   int *index = nullptr;
   if (nr >= 0 && (nr == 0 || X != nullptr)) {

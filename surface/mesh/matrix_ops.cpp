@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "surface/log/plain_report.h"
+#include "surface/mesh/time_strings.h"
 #include "surface/mesh/typed_array_ops.h"
 
 namespace {
@@ -274,6 +275,7 @@ PLIV_MX_VEC *PLIV_MxVecMultRect_Engine(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX
     PLR_Err("inappropriate");
     return nullptr;
   }
+  PLIV_etime2(FuncName, nullptr, nullptr);  // the engine's named clock starts anew
   const bool sym = (info & PLIV_MXV_SYMMETRIC_OUTPUT) != 0;
   if (va->fdf != 1 || vb->fdf != 1 || (vat && vat->fdf != 1)) {
     PLR_Err("Only first dimension first");
@@ -292,6 +294,7 @@ PLIV_MX_VEC *PLIV_MxVecMultRect_Engine(PLIV_MX_VEC *va, PLIV_MX_VEC *vb, PLIV_MX
     PLR_Err("The transposed operand must have the type and transposed extents of the first operand");
     return nullptr;
   }
+  // Operands that would give a wrong product without a word are refused instead.
   if (sym && vb->dims[1] != va->dims[0]) {
     PLR_Err("Symmetric output needs a square product");
     return nullptr;

@@ -109,7 +109,7 @@ float *PLIV_SmoothAttr_Neighb_wght(const float *attr, int N_attr, const float *w
         s += wgt[m] * attr[nr * m + j];
         w += wgt[m];
       }
-      attr_sm[i] = w != 0.0f ? s / w : attr[i];
+      attr_sm[i] = w != 0.0f ? s / w : attr[i];  // weights adding up to 0: the node keeps its value
     }
   }
   return attr_sm;

@@ -149,7 +149,8 @@ PLIV_MT_INTERSECT_TRIANGLE *PLIV_MT_intersect_triangle(const float *P0, const fl
     PLIV_Free_MT_intersect_triangle(MTIi);
     return nullptr;
   }
-  // A record is reused only when its own arrays fit this mesh.
+  // A record is reused whenever its own arrays fit this mesh, judged from the record itself rather than from a
+  // process-wide memory of the last call, so that records of several meshes can be passed in turn.
   PLIV_MT_INTERSECT_TRIANGLE *MTI = MTIi;
   if (MTI != nullptr && (MTI->N_elem != N_FaceSet || !MTI->isHit || !MTI->t || !MTI->u || !MTI->v)) {
     MTI = PLIV_Free_MT_intersect_triangle(MTI);

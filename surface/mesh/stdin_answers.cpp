@@ -24,7 +24,7 @@ constexpr int kMaxLine = 999;
 int PLIV_ReadCharStream(FILE *in, char def, int case_sensitive, const char *allowed) {
   for (;;) {
     int c = std::fgetc(in);
-    if (c == EOF) return fold(def, case_sensitive);
+    if (c == EOF) return fold(def, case_sensitive);  // input has ended: the default, not an endless prompt
     if (c != '\n') {
       int d;
       while ((d = std::fgetc(in)) != EOF && d != '\n') {
@@ -40,6 +40,7 @@ int PLIV_ReadCharStream(FILE *in, char def, int case_sensitive, const char *allo
 
 int PLIV_ReadCharStdin(char def, int case_sensitive, const char *allowed) {
   static const char FuncName[] = "PLIV_ReadCharStdin";
+  // Without a terminal nobody can answer: the default is taken, with a notice, so a batch run never hangs.
   if (!isatty(STDIN_FILENO)) {
     const char a = fold(def, case_sensitive);
     PLR_Note("Standard input is not a terminal: taking the default answer '%c'.", a);
@@ -82,6 +83,7 @@ int PLIV_ReadNumStream(FILE *in, float *fv, int nv) {
 
 int PLIV_ReadNumStdin(float *fv, int nv) {
   static const char FuncName[] = "PLIV_ReadNumStdin";
+  // Without a terminal nobody can answer: the empty answer is taken, with a notice, so a batch run never hangs.
   if (!isatty(STDIN_FILENO)) {
     PLR_Note("Standard input is not a terminal: taking the empty answer (no values).");
     return 0;

@@ -29,6 +29,7 @@ const char *PLIV_time(void) {
 }
 
 const char *PLIV_time_stamp(void) {
+  // One reading gives both the seconds and the milliseconds, so a stamp taken as a second turns cannot mix two.
   struct timeval tv {};
   gettimeofday(&tv, nullptr);
   std::time_t secs = tv.tv_sec;

@@ -76,6 +76,7 @@ float *PLIV_PolySurf3(const float *NodeList, int N_Node, const int *FaceSets, in
                  N_Node, N_FaceSet, PolyDim);
     return nullptr;
   }
+  // The node count bounds every corner index, so a bad face list is refused instead of read past the nodes.
   for (long i = 0; i < static_cast<long>(PolyDim) * N_FaceSet; ++i) {
     if (FaceSets[i] < 0 || FaceSets[i] >= N_Node) {
       std::fprintf(stderr, "Error %s: node index %d of face %ld is outside 0..%d.\n", FuncName, FaceSets[i],

@@ -60,10 +60,6 @@ PLIV_MX_VEC *PLIV_CoerceMxVec(const PLIV_MX_VEC *va, int tp, int abs, PLIV_MX_VE
     PLR_Err("Only complex and double types allowed.");
     return nullptr;
   }
-  if (tp == va->tp) {
-    PLR_Err("Type combo not supported, should not be here");
-    return nullptr;
-  }
   PLIV_MX_VEC *out = recycle;
   if (recycle) {
     if (!PLIV_MxVecSameDims(va, recycle) || recycle->data == nullptr) {
@@ -74,7 +70,13 @@ PLIV_MX_VEC *PLIV_CoerceMxVec(const PLIV_MX_VEC *va, int tp, int abs, PLIV_MX_VE
       PLR_Err("Mismatch between recycle->tp=%d and tp=%d\n", recycle->tp, tp);
       return nullptr;
     }
-  } else {
+  }
+  // Known before any output is made, so none has to be released.
+  if (tp == va->tp) {
+    PLR_Err("Type combo not supported, should not be here");
+    return nullptr;
+  }
+  if (!recycle) {
     out = PLIV_NewMxVec(tp, va->N_dims, va->dims, 1);
     if (out == nullptr) {
       PLR_Err("Failed to allocate");

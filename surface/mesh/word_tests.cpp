@@ -23,6 +23,7 @@ int null_code(const char *a, const char *b) {
 
 }  // namespace
 
+// A true substring test: a partial match that breaks does not hide an occurrence starting inside it (aab holds ab).
 int PLIV_iswordin(const char *text, const char *word) {
   const int n = null_code(text, word);
   if (n < 0) return n;
@@ -56,6 +57,7 @@ int PLIV_wordswap_ci(const char *text, const char *word, const char *replacement
   if (p == std::string::npos) return 0;
   const std::string result =
       t.substr(0, p) + (replacement ? folded(replacement) : std::string()) + t.substr(p + w.size());
+  // The caller's room is given, so a long replacement is refused instead of written past the buffer.
   if (out == nullptr || result.size() + 1 > out_size) {
     PLR_Err("Output buffer of %zu bytes too small, %zu needed", out_size, result.size() + 1);
     return -3;
@@ -99,7 +101,7 @@ char *PLIV_StringMatch(const char *s1, const char *s2, int stop, char fill) {
 
 char *PLIV_pad_str(const char *str, char pad, int width, int side) {
   static const char FuncName[] = "PLIV_pad_str";
-  if (str == nullptr) {
+  if (str == nullptr) {  // reported and refused: a library does not stop the program
     PLR_Err("NULL string to pad");
     return nullptr;
   }

@@ -103,8 +103,8 @@ float *PLIV_CIFTI_DO_XYZ_Range(const PLIV_CIFTI_DO *CO, float *mM) {
 
 namespace {
 
-// The mean of the centres of the surface and volume sub-domains (the
-// others are reported and not counted).
+// The mean of the centres of the surface and volume sub-domains; the others are reported and left out of the
+// count as well as the sum, so that they do not pull the centre towards the origin.
 float *cifti_centre(const void *ado, float *cen) {
   static const char FuncName[] = {"PLIV_ADO_Center"};
   const auto *CO = static_cast<const PLIV_CIFTI_DO *>(ado);

@@ -9,7 +9,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
-#include "surface/geometry/dijkstra.h"
+#include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
@@ -370,14 +370,11 @@ void PLIV_ReportDrawnROIDatumLength(const PLIV_SurfaceObject *SO, const PLIV_ROI
                               SO->Label ? SO->Label : "(null)", n0, n1, d->N_n, dist, d_c, d3);
   } else {
     float ds = -2.0f, ds_c = -2.0f;
-    if (!SO->FN || !SO->FN->N_Neighb || !SO->FN->FirstNeighb) {
-      PLIV_SL_Err("No neighbour lists: no shortest distance");
-    } else {
+    {
       std::vector<unsigned char> mask((size_t)SO->N_Node, 1);
       int N_mask = SO->N_Node, N_path = 0;
       float len = -1.0f;
-      int *path = PLIV_Dijkstra_generic(SO->N_Node, SO->NodeList, dim, 0, SO->FN->N_Neighb, SO->FN->FirstNeighb,
-                                        nullptr, n0, n1, mask.data(), &N_mask, 1, &len, &N_path, 0);
+      int *path = PLIV_Dijkstra(SO, n0, n1, mask.data(), &N_mask, 1, &len, &N_path);
       if (path) {
         free(path);
         ds = len;

@@ -79,7 +79,7 @@ bool PLIV_SetTrackElVal(PLIV_StateTrackEl *el, void *val, const char *action) {
   }
   char act = action[0];
   if (act != 'a' && act != 'i' && act != 'r' && act != 's') {
-    PLR_Err("Bad act==%s", action);
+    PLR_Err("Bad act==%s\n", action);
     return false;
   }
   int code = PLIV_GLState_Name2Code(el->name);

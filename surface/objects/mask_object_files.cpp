@@ -11,6 +11,7 @@
 #include "image/mri_image.h"
 #include "runtime/number_strings.h"
 #include "runtime/parsed_names.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/mask_object_parameters.h"
@@ -91,7 +92,7 @@ PLIV_MaskDO *PLIV_SymMaskDO(const char *text, char *mtype_out, const char *label
   if (mdo == nullptr) return nullptr;
   (void)PLIV_Set_MaskDO_Type(mdo, mtype_out);
   if (!PLIV_AddMaskSaux(mdo)) {
-    PLIV_SL_Err("Failed to add Mask Saux");
+    PLR_Err("Failed to add Mask Saux");
     PLIV_free_MaskDO(mdo);
     return nullptr;
   }
@@ -127,7 +128,7 @@ bool PLIV_Guess_Str_MaskDO_Type(const char *name, char *mtype_out) {
 
   FILE *fp = fopen(name, "r");
   if (fp == nullptr) {
-    char *cwd = PLIV_getcwd();
+    char *cwd = PLIV_getcwd();  // the working directory from the system: the common fields sit a layer above
     PLIV_SLP_Err("Could not open file %s for reading.\ncwd is set to: %s\n", name, cwd ? cwd : "(unknown)");
     free(cwd);
     return false;
@@ -141,7 +142,7 @@ bool PLIV_Guess_Str_MaskDO_Type(const char *name, char *mtype_out) {
   else if (strstr(head, "#mask-sphere") != nullptr)
     strcpy(mtype_out, "ball");
   else
-    PLIV_SL_Err("Don't know of %s", head);
+    PLR_Err("Don't know of %s", head);
   return mtype_out[0] != '\0';
 }
 
@@ -153,7 +154,7 @@ PLIV_MaskDO *PLIV_ReadMaskDO(const char *fname, const char *parent_idcode) {
   }
   char mtype[PLIV_MASK_TYPE_LENGTH] = "";
   if (!PLIV_Guess_Str_MaskDO_Type(fname, mtype)) {
-    PLIV_SL_Err("Failed to guess MDO type");
+    PLR_Err("Failed to guess MDO type");
     return nullptr;
   }
   MRI_IMAGE *im = mri_read_1D(fname);
@@ -191,12 +192,6 @@ PLIV_MaskDO *PLIV_ReadMaskDO(const char *fname, const char *parent_idcode) {
         PLIV_SLP_Err("Negative size %f in row %d of %s", at(r, c), r, fname);
         return refuse(nullptr);
       }
-    if (coloured)
-      for (int c = 3 + nsize; c < ncol; ++c)
-        if (at(r, c) < 0.0f || at(r, c) > 1.0f) {
-          PLIV_SLP_Err("Colour value %f in row %d of %s is outside 0 to 1", at(r, c), r, fname);
-          return refuse(nullptr);
-        }
   }
   static const char *const layouts[10] = {nullptr,
                                           nullptr,
@@ -217,7 +212,7 @@ PLIV_MaskDO *PLIV_ReadMaskDO(const char *fname, const char *parent_idcode) {
   }
   (void)PLIV_Set_MaskDO_Type(mdo, mtype);
   if (!PLIV_AddMaskSaux(mdo)) {
-    PLIV_SL_Err("Failed to add Mask Saux");
+    PLR_Err("Failed to add Mask Saux");
     return refuse(mdo);
   }
   for (int r = 0; r < nrow; ++r)

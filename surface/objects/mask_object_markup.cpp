@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runtime/text_tools.h"
-#include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "surface/objects/mask_object_parameters.h"
 
 namespace {
@@ -37,7 +37,7 @@ bool read_list(const NI_group *ngr, const char *name, float *out, int n, bool ex
   int nread = 0;
   float *v = static_cast<float *>(PLIV_strtol_vec(text, n, &nread, 3, nullptr));
   if (v == nullptr) {
-    PLIV_SL_Err("Failed to read %s", name);
+    PLR_Err("Failed to read %s", name);
     return false;
   }
   bool ok = true;
@@ -47,11 +47,11 @@ bool read_list(const NI_group *ngr, const char *name, float *out, int n, bool ex
   }
   free(v);
   if (!ok) {
-    PLIV_SL_Err("Attribute %s holds a value that is not a finite number", name);
+    PLR_Err("Attribute %s holds a value that is not a finite number", name);
     return false;
   }
   if (exact && nread != n) {
-    PLIV_SL_Err("Attribute %s holds %d values where %d were expected", name, nread, n);
+    PLR_Err("Attribute %s holds %d values where %d were expected", name, nread, n);
     return false;
   }
   return true;
@@ -63,7 +63,7 @@ NI_group *PLIV_MDO_to_NIMDO(const PLIV_MaskDO *mdo, NI_group *group) {
   static const char FuncName[] = "PLIV_MDO_to_NIMDO";
   if (mdo == nullptr) return nullptr;
   if (mdo->mtype[0] == '\0') {
-    PLIV_SL_Err("NULL mtype");
+    PLR_Err("NULL mtype");
     return nullptr;
   }
   const int n = mdo->N_obj;
@@ -104,7 +104,7 @@ PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
   const char *mtype = NI_get_attribute(ngr, "mtype");
   if (mtype == nullptr || (strcmp(mtype, "ball") != 0 && strcmp(mtype, "box") != 0 && strcmp(mtype, "cube") != 0 &&
                            strcmp(mtype, "sphere") != 0)) {
-    PLIV_SL_Err("Unexpected mtype %s", mtype ? mtype : "NULL");
+    PLR_Err("Unexpected mtype %s", mtype ? mtype : "NULL");
     return nullptr;
   }
   int n = 1;
@@ -112,7 +112,7 @@ PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
     char *end = nullptr;
     const long v = strtol(nobj, &end, 10);
     if (end == nobj || v < 1 || v > kMaxShapes) {
-      PLIV_SL_Err("Bad N_obj %s", nobj);
+      PLR_Err("Bad N_obj %s", nobj);
       return nullptr;
     }
     n = static_cast<int>(v);
@@ -125,7 +125,7 @@ PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
 
   PLIV_MaskDO *mdo = PLIV_Alloc_MaskDO(n, label.c_str(), label.c_str(), NI_get_attribute(ngr, "idcode_str"), 1);
   if (mdo == nullptr) {
-    PLIV_SL_Err("Failed in PLIV_Allocate_MaskDO.");
+    PLR_Err("Failed in PLIV_Allocate_MaskDO.");
     return nullptr;
   }
   auto refuse = [&]() -> PLIV_MaskDO * {
@@ -134,7 +134,7 @@ PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
   };
   (void)PLIV_Set_MaskDO_Type(mdo, mtype);
   if (!PLIV_AddMaskSaux(mdo)) {
-    PLIV_SL_Err("Failed to add Mask Saux");
+    PLR_Err("Failed to add Mask Saux");
     return refuse();
   }
   const bool exact = n > 1;
@@ -144,21 +144,16 @@ PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
     return refuse();
   for (int i = 0; i < 3 * n; ++i)
     if (mdo->hdim[i] < 0.0f || mdo->init_hdim[i] < 0.0f) {
-      PLIV_SL_Err("Negative half-dimension in mask %s", label.c_str());
+      PLR_Err("Negative half-dimension in mask %s", label.c_str());
       return refuse();
     }
   const char *dim = NI_get_attribute(ngr, "dim");
   mdo->dim = dim != nullptr ? static_cast<float>(strtod(dim, nullptr)) : 0.0f;
   if (!std::isfinite(mdo->dim)) {
-    PLIV_SL_Err("Bad dim %s in mask %s", dim, label.c_str());
+    PLR_Err("Bad dim %s in mask %s", dim, label.c_str());
     return refuse();
   }
   if (!read_list(ngr, "init_col", mdo->init_col, 4 * n, exact)) return refuse();
-  for (int i = 0; i < 4 * n; ++i)
-    if (mdo->init_col[i] < 0.0f || mdo->init_col[i] > 1.0f) {
-      PLIV_SL_Err("Colour value %f of mask %s is outside 0 to 1", mdo->init_col[i], label.c_str());
-      return refuse();
-    }
   for (int i = 0; i < n; ++i) {
     for (int k = 0; k < 3; ++k) mdo->dcolv[4 * i + k] = mdo->init_col[4 * i + k] * mdo->dim;
     mdo->dcolv[4 * i + 3] = mdo->init_col[4 * i + 3];

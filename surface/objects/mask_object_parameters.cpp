@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/number_strings.h"
-#include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/upcalls.h"
 
@@ -34,7 +34,7 @@ void give_automatic_name(PLIV_MaskDO *mdo, char taken) {
     if (m == nullptr) break;
     if (m->varname[0] == '\0') continue;
     if (m->varname[0] < 'a' || m->varname[0] > 'z') {
-      PLIV_SL_Err("Bad variable name for mdo %s", m->Label ? m->Label : "NULL");
+      PLR_Err("Bad variable name for mdo %s", m->Label ? m->Label : "NULL");
       continue;
     }
     used[m->varname[0] - 'a'] = true;
@@ -109,7 +109,7 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
   // surface can be built from it, so it is refused before anything changes.
   if (!all_finite(cen, 3) || !all_finite(hdim, 3) || !all_finite(col, 4) || std::isnan(alpha) ||
       std::isnan(dim_fac)) {
-    PLIV_SL_Err("Mask centre, size and colour must be finite numbers");
+    PLR_Err("Mask centre, size and colour must be finite numbers");
     return -2;
   }
   const MaskShape before = shape_of(mdo);
@@ -119,11 +119,11 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
   bool made = false;
   if (any_pointer) {
     if (hdim != nullptr && !PLIV_is_mask_type_ok(mdo->mtype)) {
-      PLIV_SL_Err("Cannot change dims for type %s", mdo->mtype);
+      PLR_Err("Cannot change dims for type %s", mdo->mtype);
       return -2;
     }
     if (mtype != nullptr && !PLIV_is_mask_type_ok(mtype)) {
-      PLIV_SL_Err("Not ready for type %s", mtype);
+      PLR_Err("Not ready for type %s", mtype);
       return -2;
     }
     if (mtype != nullptr) {
@@ -149,7 +149,7 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
         }
         rebuild = true;
       } else if (PLIV_iswordsame_ci(mdo->mtype, "surf") == 1 && mdo->SO != nullptr) {
-        PLIV_SL_Warn(
+        PLR_Warn(
             "Not quite, you cannot revert to initial positions this wayNeed at least to store initial center "
             "somewhere...");
         PLIV_SurfaceObject *SO = mdo->SO;
@@ -183,7 +183,7 @@ int PLIV_MDO_New_Params(PLIV_MaskDO *mdo, const float *cen, const float *hdim, c
     rebuild = true;
   }
   if (rebuild && !PLIV_AccessorizeMDO(mdo)) {
-    PLIV_SL_Err("Failed to create SO etc!");
+    PLR_Err("Failed to create SO etc!");
     // Unlike a plain failed rebuild, which would keep the new values and
     // leave the mask without a surface (undrawable on every redraw), the
     // mask gets back the shape it had and the surface built from it.
@@ -216,7 +216,7 @@ bool PLIV_MDO_SetVarName(PLIV_MaskDO *mdo, const char *name) {
     return true;
   }
   if (name[0] < 'a' || name[0] > 'z') {
-    PLIV_SL_Err("Bad variable name %s", name);
+    PLR_Err("Bad variable name %s", name);
     return false;
   }
   PLIV_MaskDO *holder = PLIV_MDO_GetVar(name);

@@ -8,7 +8,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/upcalls.h"
@@ -156,7 +156,7 @@ void PLIV_Free_Saux(void *vsaux) {
 bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
   static const char FuncName[] = "PLIV_AddMaskSaux";
   if (mdo == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   const PLIV_MaskSauxParts &parts = PLIV_object_upcalls().mask_saux;
@@ -164,7 +164,7 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
   if (saux == nullptr) {
     saux = static_cast<PLIV_MASK_SAUX *>(calloc(1, sizeof(PLIV_MASK_SAUX)));
     if (saux == nullptr) {
-      PLIV_SL_Crit("Failed to allocate");
+      PLR_Crit("Failed to allocate");
       return false;
     }
     mdo->FreeSaux = PLIV_Free_Saux;
@@ -180,42 +180,43 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
   else
     saux->DisplayUpdates = new_update_list();
   if (saux->Overlays != nullptr) {
-    PLIV_SL_Warn("Have overlay already, leaving them.");
+    PLR_Warn("Have overlay already, leaving them.");
   } else {
-    PLIV_SL_Note(
+    PLR_Note(
         "Hmm, this should not be necessary.Check logic before approving. Also check!DOCont and !PR in same block");
     make_overlay_slots(saux);
   }
   if (saux->DOCont != nullptr)
-    PLIV_SL_Warn("Have controller already. Keep it.");
+    PLR_Warn("Have controller already. Keep it.");
   else if (parts.new_controller != nullptr)
     saux->DOCont = parts.new_controller(mdo->idcode_str);
   if (saux->PR == nullptr && parts.new_pick_result != nullptr) saux->PR = parts.new_pick_result();
   return saux->DisplayUpdates != nullptr && saux->Overlays != nullptr;
 }
 
+// The mask records report on standard error only: their messages are not entered in the message log.
 bool PLIV_AccessorizeMDO(PLIV_MaskDO *mdo) {
   static const char FuncName[] = "PLIV_AccessorizeMDO";
   if (mdo == nullptr) {
-    PLIV_SL_Err("No mdo");
+    PLR_Err("No mdo");
     return false;
   }
   const bool box = type_is(mdo->mtype, "box", "cube");
   const bool ball = !box && type_is(mdo->mtype, "ball", "sphere");
   if (!box && !ball) {
-    PLIV_SL_Err("Type %s not ready for prime time", mdo->mtype);
+    PLR_Err("Type %s not ready for prime time", mdo->mtype);
     return false;
   }
-  if (ball && mdo->N_obj > 1) PLIV_SL_Warn("Not ready for multi obj, or spheroidal objects.\nThis needs implementing");
+  if (ball && mdo->N_obj > 1) PLR_Warn("Not ready for multi obj, or spheroidal objects.\nThis needs implementing");
   if (mdo->SO != nullptr) (void)PLIV_Free_Surface_Object(mdo->SO);
   mdo->SO = nullptr;
   auto build = box ? PLIV_object_upcalls().mask_surfaces.box : PLIV_object_upcalls().mask_surfaces.ball;
   if (build != nullptr && mdo->N_obj > 0) mdo->SO = build(mdo->hdim, mdo->cen, mdo->dcolv, mdo->N_obj);
   if (mdo->SO == nullptr) {
     if (box)
-      PLIV_SL_Err("Failed to create box SO!");
+      PLR_Err("Failed to create box SO!");
     else
-      PLIV_SL_Err("Failed to create sphere SO!");
+      PLR_Err("Failed to create sphere SO!");
     return false;
   }
   mdo->SO->TransMode = mdo->trans;
@@ -326,7 +327,7 @@ float *PLIV_MDO_XYZ_Range(const PLIV_MaskDO *mdo, float *out) {
       }
   } else if (t == 's') {
     if (mdo->SO == nullptr) {
-      PLIV_SL_Err("Surface not present");
+      PLR_Err("Surface not present");
       return out;
     }
     for (int k = 0; k < 3; ++k) {
@@ -334,7 +335,7 @@ float *PLIV_MDO_XYZ_Range(const PLIV_MaskDO *mdo, float *out) {
       out[2 * k + 1] = mdo->SO->MaxDims[k];
     }
   } else {
-    PLIV_SL_Err("Not ready for MDO->type=%s", mdo->mtype);
+    PLR_Err("Not ready for MDO->type=%s", mdo->mtype);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/segment_object_files.h"
 #include "surface/objects/object_kind_queries.h"
@@ -39,7 +40,7 @@ PLIV_PlaneDO *PLIV_Alloc_PlaneDO(int N, const char *Label, int kind) {
   }
   PDO->pleq = static_cast<float *>(calloc(4 * static_cast<size_t>(N), sizeof(float)));
   if (!PDO->pleq) {
-    PLIV_SL_Err("Failed to allocate for SDO->pleq");
+    PLR_Err("Failed to allocate for SDO->pleq");
     PLIV_free_PlaneDO(PDO);
     return nullptr;
   }

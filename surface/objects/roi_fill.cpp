@@ -133,6 +133,8 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
   d->action = 0;
   d->Type = 1;
   dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
+  // The outline is taken from the one datum just made, which holds all the ROI's nodes: the general node
+  // gathering of ROIs sits in a layer above.
   if (ForDisplay) {
     const PLIV_SurfaceObject *SO = (PLIV_loading_upcalls().registry.find_surface && dov)
                                        ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)

@@ -10,7 +10,7 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/surface_markup.h"
-#include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 
 namespace {
 
@@ -50,12 +50,12 @@ NI_element *array_element(const char *FuncName, NI_group *ngr, const char *name,
   NI_element *nel = PLIV_FindNgrNamedElement(ngr, name);
   if (!nel) return nullptr;
   if (nel->vec_num < 1 || !nel->vec || !nel->vec[0] || nel->vec_type[0] != type) {
-    PLIV_SL_Err("Element %s of group Segment_DO must hold one %s column.", name, type == NI_INT ? "int" : "float");
+    PLR_Err("Element %s of group Segment_DO must hold one %s column.", name, type == NI_INT ? "int" : "float");
     *ok = false;
     return nullptr;
   }
   if (nel->vec_len < need) {
-    PLIV_SL_Err("Element %s of group Segment_DO holds %d values, fewer than the %lld that its segments need.", name,
+    PLR_Err("Element %s of group Segment_DO holds %d values, fewer than the %lld that its segments need.", name,
                 nel->vec_len, need);
     *ok = false;
     return nullptr;
@@ -92,7 +92,7 @@ NI_group *PLIV_SDO2niSDO(const PLIV_SegmentDO *SDO) {
     snprintf(buf, sizeof buf, " %f", c);
     col += buf;
   }
-  if (col.size() >= 350) PLIV_SL_Warn("Too long a vector, might get truncated");
+  if (col.size() >= 350) PLR_Warn("Too long a vector, might get truncated");
   NI_set_attribute(ngr, "LineCol", col.c_str());
   set_int(ngr, "do_type", SDO->do_type);
   set_int(ngr, "Parent_do_type", SDO->Parent_do_type);
@@ -113,7 +113,7 @@ PLIV_SegmentDO *PLIV_niSDO2SDO(NI_group *ngr) {
   static const char FuncName[] = {"PLIV_niSDO2SDO"};
   if (!ngr) return nullptr;
   if (!ngr->name || strcmp(ngr->name, "Segment_DO") != 0) {
-    PLIV_SL_Err("ZARL object not SDO");
+    PLR_Err("ZARL object not SDO");
     return nullptr;
   }
   const char *parent = text_attr(ngr, "Parent_idcode_str");
@@ -142,7 +142,7 @@ PLIV_SegmentDO *PLIV_niSDO2SDO(NI_group *ngr) {
     const int *v = static_cast<const int *>(e->vec[0]);
     for (int i = 0; i < e->vec_len; ++i)
       if (v[i] < 0) {
-        PLIV_SL_Err("Element %s of group Segment_DO holds the negative node index %d.", e->name, v[i]);
+        PLR_Err("Element %s of group Segment_DO holds the negative node index %d.", e->name, v[i]);
         return nullptr;
       }
   }
@@ -157,7 +157,7 @@ PLIV_SegmentDO *PLIV_niSDO2SDO(NI_group *ngr) {
       missing = !en0 ? "n0" : (!en1 ? "n1" : nullptr);
     }
     if (missing) {
-      PLIV_SL_Err("Group Segment_DO of %lld segments lacks its element %s.", N, missing);
+      PLR_Err("Group Segment_DO of %lld segments lacks its element %s.", N, missing);
       return nullptr;
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/ni_uniq.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/int_vectors.h"
 #include "surface/upcalls.h"
@@ -68,7 +69,7 @@ PLIV_SegmentDO *PLIV_Alloc_SegmentDO(int N_n, const char *Label, int oriented, c
 
   if (NodeBased == -1) NodeBased = Parent_idcode_str ? 1 : 0;
   if (!Parent_idcode_str && NodeBased > 0) {
-    PLIV_SL_Warn("Bad combination! Parent_idcode_str is NULL and NodeBased = %d\n", NodeBased);
+    PLR_Warn("Bad combination! Parent_idcode_str is NULL and NodeBased = %d\n", NodeBased);
   }
 
   bool arrays_ok = true;
@@ -199,7 +200,7 @@ int PLIV_Set_N_SegNodes_SegmentDO(PLIV_SegmentDO *SDO, int N) {
   if (SDO->NodeID && SDO->NodeID1) {
     int *both = static_cast<int *>(malloc(2 * static_cast<size_t>(SDO->N_n) * sizeof(int)));
     if (!both) {
-      PLIV_SL_Crit("Failed to allocate");
+      PLR_Crit("Failed to allocate");
       return SDO->N_SegNodes = -2;
     }
     memcpy(both, SDO->NodeID, static_cast<size_t>(SDO->N_n) * sizeof(int));
@@ -210,7 +211,7 @@ int PLIV_Set_N_SegNodes_SegmentDO(PLIV_SegmentDO *SDO, int N) {
     uniq = PLIV_UniqueInt(SDO->NodeID ? SDO->NodeID : SDO->NodeID1, SDO->N_n, &count, 0);
   }
   if (!uniq) {
-    PLIV_SL_Crit("Failed to allocate");
+    PLR_Crit("Failed to allocate");
     return SDO->N_SegNodes = -2;
   }
   free(uniq);
@@ -228,7 +229,7 @@ int PLIV_Set_N_AllNodes_SegmentDO(PLIV_SegmentDO *SDO, int N) {
                          ? PLIV_object_upcalls().segment_graph_points(SDO->Parent_idcode_str)
                          : -1;
   if (points == -1) {
-    PLIV_SL_Err("Could not find dset for GLDO!");
+    PLR_Err("Could not find dset for GLDO!");
     return SDO->N_AllNodes = -2;
   }
   if (points < 0) return SDO->N_AllNodes = -2;

@@ -57,7 +57,8 @@ TEST(Convexity, PyramidApexGivesNSinA) {
 }
 
 // A neighbour on top of the node adds no term and keeps the terms before
-// it; a supplied array is overwritten, not added to.
+// it; the terms are taken away from what a supplied array holds, and a node
+// without neighbours keeps its value.
 TEST(Convexity, CoincidentNeighbourAndSuppliedArray) {
   Pyramid p(4, 0.5f, 1);
   p.X.insert(p.X.end(), {0, 0, 5e-7f});
@@ -65,11 +66,11 @@ TEST(Convexity, CoincidentNeighbourAndSuppliedArray) {
   HandRings rings({{1, 2, 5, 3, 4}, {}, {}, {}, {}, {}});
   float mine[6] = {7, 7, 7, 7, 7, 7};
   EXPECT_EQ(PLIV_Convexity(p.X.data(), 6, p.N.data(), &rings.FN, mine), mine);
-  EXPECT_NEAR(mine[0], 4 * std::sin(0.5f), 1e-5);
-  for (int k = 1; k < 6; ++k) EXPECT_EQ(mine[k], 0.0f);
-  // Twice in a row gives the same values.
+  EXPECT_NEAR(mine[0], 7 + 4 * std::sin(0.5f), 1e-5);
+  for (int k = 1; k < 6; ++k) EXPECT_EQ(mine[k], 7.0f);
+  // A second call adds its sum once more.
   PLIV_Convexity(p.X.data(), 6, p.N.data(), &rings.FN, mine);
-  EXPECT_NEAR(mine[0], 4 * std::sin(0.5f), 1e-5);
+  EXPECT_NEAR(mine[0], 7 + 8 * std::sin(0.5f), 1e-5);
 }
 
 TEST(Convexity, BadInputFailsWithAMessage) {

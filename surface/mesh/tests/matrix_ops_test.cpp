@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "surface/mesh/factorial_kronecker.h"
+#include "surface/mesh/time_strings.h"
 #include "surface/mesh/typed_array_ops.h"
 #include "tests/support/oracle.h"
 
@@ -137,8 +138,12 @@ TEST(MatrixOps, ProductsAgainstNumpy) {
     const bool complex = c.ta == PLIV_complex || c.tb == PLIV_complex;
     const std::vector<double> want = numpy_numbers(print_code(la + " @ " + lb));
     expect_matches(ab, want, complex ? 2e-3 : 1e-9);
+    PLIV_etime2(nullptr, nullptr, nullptr);
     PLIV_MX_VEC *rect = PLIV_MxVecMultRect(a, b, nullptr, 0);  // the rectangular engine asked for directly
     ASSERT_NE(rect, nullptr);
+    // The engine restarts its named clock, which enters the table.
+    ASSERT_EQ(PLIV_named_clocks()->N_NamedClocks, 1);
+    EXPECT_STREQ(PLIV_named_clocks()->NamedClocks[0].name, "PLIV_MxVecMultRect_Engine");
     expect_matches(rect, want, complex ? 2e-3 : 1e-9);
     PLIV_FreeMxVec(rect);
     PLIV_MX_VEC *at = PLIV_MxVecTranspose(a, nullptr);

@@ -24,8 +24,11 @@ TEST(MatrixTiming, StampsComeFromTheRoutinesNamedClock) {
   PLIV_TestMxVecMatOps();
   const std::string err = testing::internal::GetCapturedStderr();
   PLIV_set_named_clocks(nullptr);
-  ASSERT_EQ(table.N_NamedClocks, 1);
+  // The routine's own clock, and the one the rectangular product engine restarts (never reported).
+  ASSERT_EQ(table.N_NamedClocks, 2);
   EXPECT_STREQ(table.NamedClocks[0].name, "PLIV_TestMxVecMatOps");
+  EXPECT_STREQ(table.NamedClocks[1].name, "PLIV_MxVecMultRect_Engine");
+  EXPECT_EQ(err.find("Timer PLIV_MxVecMultRect_Engine"), std::string::npos);
   EXPECT_EQ(count_of(err, "Timer PLIV_TestMxVecMatOps, in PLIV_TestMxVecMatOps: "), 9U) << err.substr(0, 2000);
   EXPECT_NE(err.find("in PLIV_TestMxVecMatOps: Vector Transpose 1(60*40962)\n"), std::string::npos);
   EXPECT_NE(err.find("c is (60 x 60)"), std::string::npos);

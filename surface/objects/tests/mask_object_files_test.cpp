@@ -184,8 +184,6 @@ TEST_F(MaskFiles, BadFilesAreRefusedWithTheirMessage) {
       {"three.1D", "#mask-box\n1 2 3\n", "File must have\n4,6,7 or 9 columns."},
       {"negative.1D", "#mask-box\n1 2 3 4\n1 2 3 -4\n", "Negative size -4.000000 in row 1 of "},
       {"negative6.1D", "#mask-box\n1 2 3 4 -1 1\n", "Negative size"},
-      {"colour.1D", "#mask-box\n1 2 3 4 1 2 0\n", "Colour value 2.000000 in row 0 of "},
-      {"colour9.1D", "#mask-box\n1 2 3 4 4 4 0 0 -0.5\n", "is outside 0 to 1"},
       {"nan.1D", "#mask-box\n1 nan 3 4\n", ""},
       {"empty.1D", "#mask-box\n", ""},
       {"nokind.1D", "1 2 3 4\n", "Failed to guess MDO type"},
@@ -203,6 +201,16 @@ TEST_F(MaskFiles, BadFilesAreRefusedWithTheirMessage) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_ReadMaskDO(nullptr, nullptr), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL s"), std::string::npos);
+  // Colours are taken as they stand, in range or not.
+  const std::string bright = dir.write("bright.1D", "#mask-box\n1 2 3 4 1 2 -0.5\n");
+  testing::internal::CaptureStderr();
+  PLIV_MaskDO *m = PLIV_ReadMaskDO(bright.c_str(), nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(m, nullptr);
+  EXPECT_FLOAT_EQ(m->init_col[1], 2.0f);
+  EXPECT_FLOAT_EQ(m->init_col[2], -0.5f);
+  EXPECT_FLOAT_EQ(m->dcolv[1], 1.0f);
+  PLIV_free_MaskDO(m);
 }
 
 TEST_F(MaskFiles, ParentCodeAndVariableNames) {

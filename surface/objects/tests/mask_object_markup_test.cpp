@@ -206,7 +206,6 @@ TEST(MaskMarkup, RefusedElements) {
       {element({{"mtype", "Ball"}}), "Unexpected mtype Ball"},
       {element({{"label", "x"}}), "Unexpected mtype NULL"},
       {element({{"mtype", "box"}, {"hdim", "1 -2 3"}}), "Negative half-dimension"},
-      {element({{"mtype", "box"}, {"init_col", "1 1 7 1"}}), "outside 0 to 1"},
       {element({{"mtype", "box"}, {"cen", "1 inf 0"}}), "not a finite number"},
       {element({{"mtype", "box"}, {"N_obj", "-2"}}), "Bad N_obj -2"},
   };
@@ -222,6 +221,14 @@ TEST(MaskMarkup, RefusedElements) {
   EXPECT_EQ(PLIV_NIMDO_to_MDO(other), nullptr);
   NI_free_element(other);
   EXPECT_EQ(PLIV_NIMDO_to_MDO(nullptr), nullptr);
+  // A colour outside 0 to 1 is taken as it stands.
+  NI_group *bright = element({{"mtype", "box"}, {"init_col", "1 1 7 1"}, {"dim", "1"}});
+  PLIV_MaskDO *m = PLIV_NIMDO_to_MDO(bright);
+  ASSERT_NE(m, nullptr);
+  EXPECT_FLOAT_EQ(m->init_col[2], 7.0f);
+  EXPECT_FLOAT_EQ(m->dcolv[2], 7.0f);
+  PLIV_free_MaskDO(m);
+  NI_free_element(bright);
 }
 
 TEST(MaskMarkup, StoredLetterIsTakenOver) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "runtime/ni_uniq.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/tests/mask_test_support.h"
 #include "surface/upcalls.h"
 
@@ -216,9 +218,15 @@ TEST(MaskObjects, SurfaceBuildingByType) {
     }
     PLIV_free_MaskDO(m);
   }
+  // Printed, but not entered in the message log.
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_AccessorizeMDO(nullptr));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("No mdo"), std::string::npos);
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 }
 
 TEST(MaskObjects, CentreAndRange) {
