@@ -79,6 +79,7 @@ int PLIV_SaveSaveListElement(const PLIV_SaveListElement *el) {
     std::fprintf(stderr, "\n");
     return 0;
   }
+  // Without overwriting: an existing file of that name is kept, not replaced.
   char *written = PLIV_WriteDset_PreserveID(el->prefix, dset, PLIV_NO_DSET_FORMAT, 0, 0);
   if (written == nullptr) return 0;
   PLIV_S_Note("Wrote: %s", written);

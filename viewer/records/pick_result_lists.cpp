@@ -8,6 +8,7 @@
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "surface/mesh/index_sort.h"
 #include "surface/log/plain_report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
@@ -138,7 +139,18 @@ bool PLIV_Process_Selected_ADO(PLIV_SurfaceViewer *sv, int deepest) {
     kept.push_back({e, depth});
   }
   if (kept.empty()) return true;
-  std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) { return a.depth < b.depth; });
+  {
+    // Nearest first by the library's index sort of the depths.
+    std::vector<float> depths(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) depths[k] = kept[k].depth;
+    int *order = PLIV_z_qsort(depths.data(), static_cast<int>(depths.size()));
+    if (order == nullptr) return false;
+    std::vector<Kept> sorted;
+    sorted.reserve(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) sorted.push_back(kept[static_cast<size_t>(order[k])]);
+    std::free(order);
+    kept.swap(sorted);
+  }
   if (deepest != 0) std::reverse(kept.begin(), kept.end());
   // Empty the list, releasing the stale entries, and refill it in order.
   void *data = nullptr;

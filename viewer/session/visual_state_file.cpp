@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,13 +16,12 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/session/output_names.h"
 
 namespace {
 
 PLIV_VisualStateWindowHooks g_hooks{};
-std::string g_clip_file;
-int g_clip_mode = -1;
 
 constexpr size_t kVectorLimit = 2998;
 constexpr long kMaxPosition = 32767;
@@ -111,9 +111,6 @@ void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks
 }
 const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void) { return g_hooks; }
 
-const std::string &PLIV_visual_state_clip_file(void) { return g_clip_file; }
-int PLIV_visual_state_clip_mode(void) { return g_clip_mode; }
-
 std::string PLIV_visual_state_file_name(const char *fname) {
   if (fname == nullptr || *fname == '\0') return std::string("test") + kExtension;
   std::string name(fname);
@@ -202,10 +199,14 @@ bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
     return false;
   }
   std::fprintf(stderr, "*** Reading from VVS file\n");
+  // The clipping-plane file is read when clipping-plane mode is next
+  // switched on; a state that names none clears the one pending.
+  PLIV_ClipPlaneState *clip_state = PLIV_clip_planes();
   const char *clip = NI_get_attribute(nel, "clippingPlaneFile");
-  g_clip_file = clip != nullptr ? clip : "";
+  std::free(clip_state->clippingPlaneFile);
+  clip_state->clippingPlaneFile = clip != nullptr ? strdup(clip) : nullptr;
   float mode = 0;
-  if (get_numbers(nel, "clippingPlaneMode", &mode, 1)) g_clip_mode = mode > 0.5f ? 1 : 0;
+  if (get_numbers(nel, "clippingPlaneMode", &mode, 1)) clip_state->clippingPlaneMode = mode > 0.5f ? 1 : 0;
 
   if (sv->GVS != nullptr) {
     PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];

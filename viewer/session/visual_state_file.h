@@ -54,8 +54,3 @@ bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv);
 // null element or viewer.
 bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv);
 
-// The clipping-plane file a visual state named (empty when none) and the
-// clipping-plane mode it asked for (-1 when it did not), for the clipping
-// code to pick up.
-const std::string &PLIV_visual_state_clip_file(void);
-int PLIV_visual_state_clip_mode(void);

@@ -7,6 +7,7 @@
 
 #include "runtime/text_buffer.h"
 #include "surface/datasets/object_type_names.h"
+#include "viewer/engine/registered_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
@@ -16,16 +17,9 @@ namespace {
 // Indices in PLIVg_DOv of the surfaces registered with the viewer that
 // belong to its current group, in registration order.
 std::vector<int> registered_group_surfaces(const PLIV_SurfaceViewer *sv) {
-  std::vector<int> out;
-  if (sv->RegistDO == nullptr || PLIVg_DOv == nullptr) return out;
-  for (int i = 0; i < sv->N_DO; ++i) {
-    const int k = sv->RegistDO[i].iDO;
-    if (k < 0 || k >= PLIVg_N_DOv || PLIVg_DOv[k].ObjectType != SO_type) continue;
-    const auto *SO = static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[k].OP);
-    if (sv->CurGroupName == nullptr || SO->Group == nullptr || std::strcmp(SO->Group, sv->CurGroupName) != 0)
-      continue;
-    out.push_back(k);
-  }
+  if (sv->RegistDO == nullptr || PLIVg_DOv == nullptr || sv->N_DO <= 0) return {};
+  std::vector<int> out(static_cast<size_t>(sv->N_DO));
+  out.resize(static_cast<size_t>(PLIV_RegisteredSOs(sv, PLIVg_DOv, out.data())));
   return out;
 }
 

@@ -142,6 +142,8 @@ void PLIV_add_quats(const float q1[4], const float q2[4], float dest[4]) {
 void PLIV_normalize_quat(float q[4]) {
   const float mag2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
   if (mag2 == 0.0f) return;
+  // Divided by the norm, not by its square: only that gives unit length for
+  // every quaternion, not just for those already near it.
   const float mag = std::sqrt(mag2);
   for (int i = 0; i < 4; ++i) q[i] /= mag;
 }

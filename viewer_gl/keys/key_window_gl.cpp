@@ -96,7 +96,9 @@ void gl_projection(const PLIV_SurfaceViewer *sv) {
   }
 }
 
-void momentum_tick(XtPointer client, XtIntervalId *) {
+}  // namespace
+
+void PLIV_momentum(void *client, unsigned long *) {
   int isv = -1;
   PLIV_SurfaceViewer *sv = PLIV_widget_viewer(static_cast<PLIV_Widget>(client), &isv);
   PLIV_GLWindow *gw = sv != nullptr ? PLIV_gl_window_of(sv) : nullptr;
@@ -108,8 +110,10 @@ void momentum_tick(XtPointer client, XtIntervalId *) {
   if (PLIV_MomentumStep(sv)) PLIV_postRedisplay(static_cast<PLIV_Widget>(client), nullptr, nullptr);
   auto *app =
       PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
-  if (app != nullptr) gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, momentum_tick, client);
+  if (app != nullptr) gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, PLIV_momentum, client);
 }
+
+namespace {
 
 void momentum(PLIV_SurfaceViewer *sv, int on) {
   PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
@@ -121,7 +125,7 @@ void momentum(PLIV_SurfaceViewer *sv, int on) {
   auto *app =
       PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
   if (on && app != nullptr && sv->X->GLXAREA != nullptr)
-    gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, momentum_tick, sv->X->GLXAREA);
+    gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, PLIV_momentum, sv->X->GLXAREA);
 }
 
 bool crosshair_xyz(const PLIV_SurfaceViewer *sv, float xyz[3]) {

@@ -12,8 +12,11 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
+#include "viewer/engine/driver_commands.h"
+#include "viewer_gl/keys/key_window_gl.h"
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/render/glw_area.h"
+#include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/render/render_loop.h"
@@ -131,8 +134,7 @@ void PLIV_resize_viewer(int isv, int width, int height) {
   PLIV_gl_window(isv)->redisplay_cause = PLIV_REDISPLAY_RESIZE;
   PLIV_postRedisplay(sv->X->GLXAREA, nullptr, nullptr);
   // The stored colour-identity picture no longer matches the window.
-  std::free(sv->PickRenderBuffer);
-  sv->PickRenderBuffer = nullptr;
+  PLIV_PickBuffer(sv, PLIV_PICKBUF_FLUSH, nullptr);
 }
 
 void PLIV_resize(PLIV_Widget w, void *, void *call_data) {
@@ -168,11 +170,11 @@ void PLIV_expose(PLIV_Widget w, void *, void *) {
   sv->ResetGLStateVariables = 1;
   PLIV_postRedisplay(w, nullptr, nullptr);
   if (PLIVg_CF == nullptr || PLIVg_CF->N_DriverCommands == 0) return;
-  // Queued driver commands are run by the command engine, which is not
-  // part of this library: they are announced and released here once.
+  // The commands queued for the first exposure run once, in order.
   for (int k = 0; k < PLIVg_CF->N_DriverCommands; ++k) {
     std::fprintf(stderr, "Notice %s: Executing driver command %d: %s\n\n", FuncName, k,
                  PLIVg_CF->DriverCommands[k] != nullptr ? PLIVg_CF->DriverCommands[k] : "");
+    PLIV_MakeMeDo(PLIVg_CF->DriverCommands[k], 0);
     std::free(PLIVg_CF->DriverCommands[k]);
     PLIVg_CF->DriverCommands[k] = nullptr;
   }
@@ -202,6 +204,12 @@ void PLIV_mapStateChanged(PLIV_Widget w, void *, void *event, char *) {
     }
   } else if (type == MapNotify) {
     gw->unmapped = 0;
+    auto *app = PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext)
+                                                                : nullptr;
+    if (momentum && app != nullptr) {
+      if (gw->momentum_timer != 0) XtRemoveTimeOut(gw->momentum_timer);
+      gw->momentum_timer = XtAppAddTimeOut(app, 1, PLIV_momentum, w);
+    }
   }
   PLIV_postRedisplay(w, nullptr, nullptr);
 }

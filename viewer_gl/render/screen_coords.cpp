@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "surface/log/printed_reports.h"
+#include "surface/mesh/index_sort.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "viewer/view/trackball.h"
@@ -129,13 +130,11 @@ int *PLIV_DepthSort(float *points, int N, void *, int copy_back, float *screen) 
   }
   if (!PLIV_World2ScreenCoordsF(nullptr, N, points, out, nullptr, false, true)) return nullptr;
   if (copy_back) std::memcpy(points, out, sizeof(float) * 3 * static_cast<size_t>(N));
-  auto *order = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(N)));
-  if (order == nullptr) {
-    PLIV_S_Crit("Failed to allocate for %d node XYZ vals", N);
-    return nullptr;
-  }
-  std::iota(order, order + N, 0);
-  std::stable_sort(order, order + N, [&](int a, int b) { return out[3 * a + 2] > out[3 * b + 2]; });
+  // Far first: the negated depths sorted ascending.
+  std::vector<float> keys(static_cast<size_t>(N));
+  for (int i = 0; i < N; ++i) keys[i] = -out[3 * i + 2];
+  int *order = PLIV_z_qsort(keys.data(), N);
+  if (order == nullptr) PLIV_S_Crit("Failed to allocate for %d node XYZ vals", N);
   return order;
 }
 

@@ -13,6 +13,7 @@
 #include <Xm/Xm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/pliv_env.h"
@@ -21,6 +22,7 @@
 #include "surface/upcalls.h"
 #include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
@@ -189,6 +191,12 @@ bool PLIV_X_SurfaceViewer_Create(void) {
     std::fprintf(stderr, "Error %s: Failed to make the viewer records.\n", FuncName);
     return false;
   }
+  // A new window starts outside clipping-plane mode, with no plane file
+  // pending.
+  PLIV_ClipPlaneState *clip = PLIV_clip_planes();
+  clip->clippingPlaneMode = 0;
+  std::free(clip->clippingPlaneFile);
+  clip->clippingPlaneFile = nullptr;
   int ic = -1;
   bool first = false;
   if (g_openings == 0) {

@@ -2,6 +2,7 @@
 // restored, attributes are applied only when complete and in range, names
 // get their extension, and an existing file is not replaced.
 #include "viewer/session/visual_state_file.h"
+#include "viewer/keys/clip_planes.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,19 @@ TEST_F(VisualState, AttributesApplyOnlyWhenCompleteAndInRange) {
   testing::internal::GetCapturedStderr();
   NI_free_element(nel);
   EXPECT_EQ(sv->FOV[0], 30.0f);
-  EXPECT_EQ(PLIV_visual_state_clip_file(), "planes.txt");
+  // The named plane file waits for the next clipping-plane mode; a state
+  // naming none clears it, and "clippingPlaneMode" sets the mode.
+  ASSERT_NE(PLIV_clip_planes()->clippingPlaneFile, nullptr);
+  EXPECT_STREQ(PLIV_clip_planes()->clippingPlaneFile, "planes.txt");
+  nel = NI_new_data_element("Viewer_Visual_Setting", 0);
+  NI_set_attribute(nel, "clippingPlaneMode", "0.7");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyVisualState(nel, sv));
+  testing::internal::GetCapturedStderr();
+  NI_free_element(nel);
+  EXPECT_EQ(PLIV_clip_planes()->clippingPlaneFile, nullptr);
+  EXPECT_EQ(PLIV_clip_planes()->clippingPlaneMode, 1);
+  PLIV_ClipPlane_ResetState();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_ApplyVisualState(nullptr, sv));
   EXPECT_FALSE(PLIV_LoadVisualState(dir.file("missing").c_str(), sv));

@@ -8,7 +8,9 @@
 
 #include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
+#include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
@@ -86,6 +88,31 @@ TEST(ViewerDrawingArea, RealisedAreaHasADirectContextInTheViewerDefaults) {
   EXPECT_EQ(sv->WindWidth, 120);
   EXPECT_EQ(sv->DrawAreaWidthOffset, 0);
   EXPECT_EQ(gw->redisplay_pending, 1);
+  while (!PLIV_workproc_callback(nullptr)) {
+  }
+
+  // Iconifying a spinning viewer stops its momentum timer; showing it
+  // again restarts it.
+  PLIV_CommonFields *own_cf = nullptr;
+  if (PLIVg_CF == nullptr) PLIVg_CF = own_cf = PLIV_Create_CommonFields();
+  void *saved_app = PLIVg_CF->X->AppContext;
+  PLIVg_CF->X->AppContext = app;
+  sv->GVS[sv->StdView].ApplyMomentum = 1;
+  XEvent ev{};
+  ev.type = MapNotify;
+  PLIV_mapStateChanged(area, nullptr, &ev, nullptr);
+  EXPECT_EQ(gw->unmapped, 0);
+  EXPECT_NE(gw->momentum_timer, 0u);
+  ev.type = UnmapNotify;
+  PLIV_mapStateChanged(area, nullptr, &ev, nullptr);
+  EXPECT_EQ(gw->unmapped, 1);
+  EXPECT_EQ(gw->momentum_timer, 0u);
+  sv->GVS[sv->StdView].ApplyMomentum = 0;
+  PLIVg_CF->X->AppContext = saved_app;
+  if (own_cf != nullptr) {
+    PLIV_Free_CommonFields(own_cf);
+    PLIVg_CF = nullptr;
+  }
   while (!PLIV_workproc_callback(nullptr)) {
   }
 

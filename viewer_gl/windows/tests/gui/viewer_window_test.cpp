@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
 #include "viewer_gl/windows/gl_windows.h"
@@ -82,8 +84,14 @@ TEST(ViewerWindow, TenOpenTheEleventhIsRefusedAndClosedSlotsReopen) {
     EXPECT_TRUE(XtIsRealized(static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL)));
     EXPECT_EQ(widget_name(PLIVg_SVv[i].X->GLXAREA), "glxarea");
   }
+  // Even a refused opening leaves clipping-plane mode, with no plane file
+  // pending.
+  PLIV_clip_planes()->clippingPlaneMode = 1;
+  PLIV_clip_planes()->clippingPlaneFile = strdup("planes.txt");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_X_SurfaceViewer_Create());
+  EXPECT_EQ(PLIV_clip_planes()->clippingPlaneMode, 0);
+  EXPECT_EQ(PLIV_clip_planes()->clippingPlaneFile, nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "Error PLIV_X_SurfaceViewer_Create: Cannot open more than 10 viewers.\n"),
             std::string::npos);
