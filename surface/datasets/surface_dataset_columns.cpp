@@ -97,7 +97,7 @@ int PLIV_TypeOfDsetColNumb(const PLIV_DSET *dset, int n) {
     case NI_INT: return PLIV_NODE_INT;
     case NI_FLOAT: return PLIV_NODE_FLOAT;
     case NI_COMPLEX: return PLIV_NODE_COMPLEX;
-    default: std::fprintf(stderr, "ORNU column type not supported at the moment.\n"); return -1;
+    default: PLIV_DSET_ERR("ORNU column type not supported at the moment.\n"); return -1;
   }
 }
 
