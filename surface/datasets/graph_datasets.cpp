@@ -87,7 +87,20 @@ void *point_column(PLIV_DSET *dset, int *N_vals, NI_element **nelxyzr, const cha
 
 }  // namespace
 
-int PLIV_matrix_shape_name2code(const char *name) { return PLIV_DsetMatrixShapeCode(name); }
+int PLIV_matrix_shape_name2code(const char *name) {
+  if (name == nullptr) return -2;
+  if (std::strcmp(name, "full") == 0) return 1;
+  if (std::strcmp(name, "square") == 0) {
+    std::fprintf(stderr, "square should be replaced by full\n");
+    return 1;
+  }
+  if (std::strcmp(name, "tri") == 0) return 2;
+  if (std::strcmp(name, "tri_diag") == 0) return 3;
+  if (std::strcmp(name, "sparse") == 0) return 4;
+  if (std::strcmp(name, "festus") == 0) return 0;
+  if (std::strcmp(name, "NA") == 0) return -1;
+  return -2;
+}
 
 const char *PLIV_matrix_shape_code2name(int code) {
   switch (code) {

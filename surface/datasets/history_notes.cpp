@@ -10,20 +10,12 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_memory.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/surface_dataset_attributes.h"
 
 namespace {
 
 // The note element among the group's direct parts, or null.
-NI_element *find_history_element(NI_group *ngr) {
-  for (int i = 0; i < ngr->part_num; ++i) {
-    if (NI_element_type(ngr->part[i]) != NI_ELEMENT_TYPE) continue;
-    auto *nel = static_cast<NI_element *>(ngr->part[i]);
-    if (nel->name == nullptr || std::strcmp(nel->name, "ORNU_atr") != 0) continue;
-    const char *an = NI_get_attribute(nel, "atr_name");
-    if (an != nullptr && std::strcmp(an, "HISTORY_NOTE") == 0) return nel;
-  }
-  return nullptr;
-}
+NI_element *find_history_element(NI_group *ngr) { return PLIV_FindNgrAttributeElement(ngr, "HISTORY_NOTE"); }
 
 // Row 0 of the note's string column, or null.
 char **history_slot(NI_element *nel) {

@@ -10,6 +10,7 @@
 #include "runtime/string_fields.h"
 #include "runtime/trace.h"
 #include "surface/datasets/column_types.h"
+#include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_columns.h"
@@ -25,12 +26,6 @@ void set_label(PLIV_DSET *dset, const char *text) {
   char *lab = PLIV_truncate_string(text, 20);
   NI_set_attribute(dset->ngr, "label", lab ? lab : text);
   std::free(lab);
-}
-
-bool all_int_columns(const PLIV_DSET *dset) {
-  for (int c = 0; c < dset->dnel->vec_num; ++c)
-    if (PLIV_ColType2TypeCast(PLIV_TypeOfDsetColNumb(dset, c)) != NI_INT) return false;
-  return true;
 }
 
 }  // namespace
@@ -71,7 +66,7 @@ int PLIV_is_Label_dset(PLIV_DSET *dset, NI_group **cmap) {
 int PLIV_dset_to_Label_dset(PLIV_DSET *dset) {
   static const char FuncName[] = "PLIV_dset_to_Label_dset";
   if (dset == nullptr || dset->ngr == nullptr || dset->dnel == nullptr || dset->inel == nullptr) return 0;
-  if (dset->dnel->vec_num < 1 || !all_int_columns(dset)) return 0;
+  if (dset->dnel->vec_num < 1 || !PLIV_is_AllConsistentCastType_dset(dset, NI_INT)) return 0;
   if (PLIV_is_Label_dset(dset, nullptr)) return 1;
   const int ctp = PLIV_TypeOfDsetColNumb(dset, 0);
   if (ctp != Node_Index_Label) {

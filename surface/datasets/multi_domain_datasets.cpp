@@ -10,9 +10,11 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
+#include "runtime/number_strings.h"
 #include "runtime/sub_strings.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
+#include "surface/datasets/object_type_name_codes.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -31,6 +33,9 @@ bool offsets_ok(const int *off, int n, int rows) {
   return off[n] <= rows;
 }
 
+// The numbers of a description attribute, all of them: the text grows as
+// needed rather than stopping at a fixed length, which would cut the
+// offsets of a many-domain dataset.
 std::string ints_text(const int *v, int n) {
   std::string s;
   char buf[24];
@@ -60,13 +65,6 @@ std::vector<int> read_ints(const char *FuncName, const char *txt, int want) {
   else if (got > want)
     PLIV_SL_Warn("More values in field\nProceeding...");
   return out;
-}
-
-int type_code_of(const char *name) {
-  if (!name) return -1;
-  for (int c = -1; c <= N_DO_TYPES; ++c)
-    if (std::strcmp(PLIV_ObjectTypeCode2ObjectTypeName(c), name) == 0) return c;
-  return -1;
 }
 
 std::string field(const char *joined, int i) {
@@ -256,24 +254,13 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
     aux->domain_count = -1;
     return 0;
   }
-  std::vector<double> rv;
-  {
-    std::string r = range;
-    for (char &c : r)
-      if (c == ';') c = ' ';
-    const char *p = r.c_str();
-    for (;;) {
-      char *end = nullptr;
-      const double v = std::strtod(p, &end);
-      if (end == p) break;
-      rv.push_back(v);
-      p = end;
-    }
-  }
-  if (rv.size() != static_cast<size_t>(4 * N)) {
+  std::vector<double> rv(static_cast<size_t>(4 * N > 0 ? 4 * N : 1), 0.0);
+  std::string rtext = range;  // the reader blanks the separators in place
+  const int got = PLIV_StringToNum(rtext.data(), rv.data(), 4 * N, 2);
+  if (got != 4 * N) {
     std::fprintf(stderr, "Error %s (%s:%d):\nFailed to read %d nums from range string %s. Got %d\n", FuncName, __FILE__,
-                 __LINE__, 4 * N, range, static_cast<int>(rv.size()));
-    rv.assign(static_cast<size_t>(4 * N), -1.0);
+                 __LINE__, 4 * N, range, got);
+    rv.assign(rv.size(), -1.0);
   }
   for (int i = 0; i < N; ++i) {
     auto *dom = static_cast<PLIV_DSET_DOMAIN *>(std::calloc(1, sizeof(PLIV_DSET_DOMAIN)));
@@ -285,7 +272,7 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
     dom->IndexOffset = off[static_cast<size_t>(i)];
     dom->IndexCount = off[static_cast<size_t>(i) + 1] - off[static_cast<size_t>(i)];
     dom->Max_N_Data = ndata[static_cast<size_t>(i)];
-    dom->ModelType = type_code_of(field(types, i).c_str());
+    dom->ModelType = PLIV_ObjectTypeName2ObjectTypeCode(field(types, i).c_str());
     for (int j = 0; j < 4; ++j) dom->Range[j] = static_cast<int>(rv[static_cast<size_t>(4 * i + j)]);
     dom->Source = ::strdup(field(sources, i).c_str());
     PLIV_DSET *ed = PLIV_CIFTI_2_edset(dset, i, nullptr, list, replace);

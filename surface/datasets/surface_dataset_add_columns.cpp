@@ -40,7 +40,8 @@ const char *sorted_def(const int *col, int n, int stride) {
 }
 
 // True when the n node indices are all non-negative and distinct; else
-// reports the first offending row.
+// reports the first offending row.  Such indices are refused: node-indexed
+// lookups would read before their arrays or find the wrong row.
 bool node_indices_valid(const char *FuncName, const int *col, int n, int stride) {
   std::vector<std::pair<int, int>> seen;
   seen.reserve(size_t(n));

@@ -32,6 +32,8 @@ int column_index(const char *FuncName, int icol, int ncol) {
   return icol;
 }
 
+// Node indices that are negative or repeated are refused: node-indexed lookups
+// would read before their arrays or find the wrong row.
 bool node_indices_valid(const char *FuncName, const int *col, int n, int stride) {
   std::vector<int> v;
   v.reserve(size_t(n));

@@ -45,10 +45,9 @@ const char *sorted_answer(const void *vals, int n, int stride) {
 }
 
 // Shared part of the two conversions: a checked column and a zeroed array.
-void *conversion_array(const char *FuncName, const PLIV_DSET *dset, int &icol, int filled_only, size_t elsize, int &n) {
+void *conversion_array(const char *FuncName, const PLIV_DSET *dset, int icol, int filled_only, size_t elsize, int &n) {
   if (dset == nullptr) return nullptr;
   const int nc = n_columns(dset);
-  if (icol < 0) icol = nc - 1;
   if (icol < 0 || icol >= nc || dset->dnel->vec == nullptr || dset->dnel->vec[icol] == nullptr) {
     PLIV_DSET_ERR("Bad index");
     return nullptr;

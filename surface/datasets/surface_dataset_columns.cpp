@@ -9,10 +9,12 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "markup/ni_stat.h"
+#include "runtime/ni_lists.h"
 #include "runtime/number_strings.h"
 #include "runtime/string_arrays.h"
 #include "runtime/sub_strings.h"
 #include "runtime/trace.h"
+#include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
@@ -23,14 +25,6 @@
 namespace {
 
 const char kNoRange[] = "0 0 -1 -1";
-
-// The code of a stored column type name (exact), or -1.
-int col_type_code(const char *name) {
-  if (name == nullptr) return -1;
-  for (int tp = -1; tp < PLIV_N_COL_TYPES; ++tp)
-    if (std::strcmp(name, PLIV_Col_Type_Name(tp)) == 0) return tp;
-  return -1;
-}
 
 // Applies the column index rule to `ncol` columns; -1 after the message.
 int column_index(const char *FuncName, int icol, int ncol, const char *nocols) {
@@ -82,23 +76,28 @@ int PLIV_TypeOfDsetColNumb(const PLIV_DSET *dset, int n) {
     if (cs != nullptr) {
       char *part = PLIV_Get_Sub_String(cs, ";", n);
       if (part != nullptr) {
-        const int code = col_type_code(part);
+        const int code = PLIV_Col_Type(part);
         std::free(part);
         return code;
       }
     }
   }
-  if (NI_get_attribute(dset->dnel, "ni_type") == nullptr) {
+  const char *tl = NI_get_attribute(dset->dnel, "ni_type");
+  NI_int_array *types = tl ? NI_decode_type_list(tl) : nullptr;
+  if (types == nullptr || n >= types->num) {
+    NI_delete_int_array(types);
     PLIV_DSET_ERR("Failed to determine type");
     return -1;
   }
-  switch (dset->dnel->vec_type[n]) {
+  const int datum = types->ar[n];
+  NI_delete_int_array(types);
+  switch (datum) {
     case NI_BYTE: return PLIV_NODE_BYTE;
     case NI_SHORT: return PLIV_NODE_SHORT;
     case NI_INT: return PLIV_NODE_INT;
     case NI_FLOAT: return PLIV_NODE_FLOAT;
     case NI_COMPLEX: return PLIV_NODE_COMPLEX;
-    default: std::fprintf(stderr, "ORNU column type not supported at the moment.\n"); return -1;
+    default: PLIV_DSET_ERR("ORNU column type not supported at the moment.\n"); return -1;
   }
 }
 

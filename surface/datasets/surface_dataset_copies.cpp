@@ -11,6 +11,7 @@
 #include "markup/ni_columns.h"
 #include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_attribute_copy.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -284,7 +285,8 @@ PLIV_DSET *PLIV_MaskedCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, c
         PLIV_DSET_ERR("Failed to create the copy");
         return nullptr;
       }
-      if (!PLIV_CopyDsetWideAttrsForCopy(src, cp)) PLIV_DSET_ERR("Failed to copy dset attributes");
+      if (!PLIV_CopyDsetAttributes(src, cp, PLIV_COPY_WIDE_ATTRS, -1, -1))
+        PLIV_DSET_ERR("Failed to copy dset attributes");
     }
     char *lab = PLIV_DsetColLabelCopy(src, i, 0);
     const int added = PLIV_AddDsetNelCol(cp, lab, ctp, part, nullptr, 1);
@@ -295,7 +297,7 @@ PLIV_DSET *PLIV_MaskedCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, c
       PLIV_FreeDset(cp);
       return nullptr;
     }
-    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1))
+    if (!PLIV_CopyDsetAttributes(src, cp, PLIV_COPY_COLUMN_ATTRS, i, cp->dnel->vec_num - 1))
       PLIV_DSET_ERR("Failed to copy dset attributes");
   }
   return cp;

@@ -9,16 +9,14 @@
 // (PLIV_FreeDset); null when the record cannot be made.
 PLIV_DSET *PLIV_NewDerivedDset(const PLIV_DSET *src, const char *suffix, int rows);
 
-// Copies the dataset-wide attributes a copy keeps: the time step
-// ("ni_timestep" of the data element) and the label table group
-// "ORNU_labeltable" (replacing one the copy has).  False when either
-// dataset lacks its group.
-bool PLIV_CopyDsetWideAttrsForCopy(const PLIV_DSET *src, PLIV_DSET *dst);
-
-// Copies the statistic entry ("COLMS_STATSYM") and the single-column
-// "FDRCURVE" attribute of source column scol to column dcol of dst.  False
-// when a column index is refused or an entry cannot be stored.
-bool PLIV_CopyDsetColAttrsForCopy(const PLIV_DSET *src, int scol, PLIV_DSET *dst, int dcol);
+// Attribute lists for PLIV_CopyDsetAttributes: what a copy keeps of the
+// whole dataset (the time step and the label table), of each copied
+// column (its statistic entry and false-discovery curve), and of the single
+// column of a vertical concatenation (its statistic entry).
+inline char *const PLIV_COPY_WIDE_ATTRS[] = {const_cast<char *>("TR"), const_cast<char *>("ORNU_labeltable"), nullptr};
+inline char *const PLIV_COPY_COLUMN_ATTRS[] = {const_cast<char *>("COLMS_STATSYM"), const_cast<char *>("FDRCURVE"),
+                                               nullptr};
+inline char *const PLIV_COPY_STATSYM_ATTR[] = {const_cast<char *>("COLMS_STATSYM"), nullptr};
 
 // The node-index values of a dataset (column 0 of its index element, an
 // int column; owned by the dataset), or null when it has none.

@@ -1,5 +1,6 @@
 #include "surface/datasets/surface_dataset_element_text.h"
 
+#include "markup/ni_rowtype.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/parsed_names.h"
@@ -29,7 +30,8 @@ char *PLIV_AttrOfDsetColNumb(const PLIV_DSET *dset, int col) {
     return nullptr;
   }
   NI_element *nel = PLIV_FindDsetAttributeElement(dset, "ColumnsAttributes");
-  if (nel == nullptr || nel->vec_num < 1 || nel->vec_len < 1 || nel->vec == nullptr || nel->vec[0] == nullptr)
+  if (nel == nullptr || nel->vec_num < 1 || nel->vec_len < 1 || nel->vec == nullptr || nel->vec[0] == nullptr ||
+      nel->vec_type[0] != NI_STRING)
     return nullptr;
   const char *text = static_cast<char **>(nel->vec[0])[0];
   if (text == nullptr) return nullptr;

@@ -4,14 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
+#include <vector>
 
+#include "atlas/atlas_sort.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/number_strings.h"
 #include "runtime/sub_strings.h"
 #include "runtime/text_tools.h"
 #include "runtime/trace.h"
+#include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_report.h"
@@ -135,14 +137,6 @@ bool check_index_rows(PLIV_DSET *dset, const char *FuncName) {
   return false;
 }
 
-// Rows of the node list's point-index column ("GNode_Index" at position
-// 0), or -1 when there is none.
-int64_t point_index_rows(const PLIV_DSET *dset) {
-  const NI_element *nl = PLIV_FindGDsetNodeListElement(dset);
-  if (nl == nullptr || nl->vec_num < 1) return -1;
-  return nl->vec_len;
-}
-
 }  // namespace
 
 int PLIV_AddDsetNodeIndexColAttr(PLIV_DSET *dset, const char *label, int ctp) {
@@ -194,8 +188,8 @@ int PLIV_AddGenDsetNodeIndexColAttr(PLIV_DSET *dset, int ctp, const void *col, i
     NI_set_attribute(dset->inel, "COLMS_RANGE", PLIV_isGraphDset(dset) ? kDefaultRange3 : kDefaultRange);
     return 1;
   }
-  int n = dset->inel->vec_filled;
-  if (n > dset->inel->vec_len) n = dset->inel->vec_len;
+  int n = dset->dnel ? dset->dnel->vec_filled : dset->inel->vec_filled;
+  if (n > dset->inel->vec_len || n < 0) n = dset->inel->vec_len;
   return set_range_part(dset->inel, FuncName, ctp, index_position(ctp), col, n, stride);
 }
 
@@ -320,21 +314,6 @@ int PLIV_GetDsetNodeIndexColRange_eng(PLIV_DSET *dset, double range[2], int loc[
   return 1;
 }
 
-int PLIV_DsetMatrixShapeCode(const char *name) {
-  if (name == nullptr) return -2;
-  if (std::strcmp(name, "full") == 0) return 1;
-  if (std::strcmp(name, "square") == 0) {
-    std::fprintf(stderr, "square should be replaced by full\n");
-    return 1;
-  }
-  if (std::strcmp(name, "tri") == 0) return 2;
-  if (std::strcmp(name, "tri_diag") == 0) return 3;
-  if (std::strcmp(name, "sparse") == 0) return 4;
-  if (std::strcmp(name, "festus") == 0) return 0;
-  if (std::strcmp(name, "NA") == 0) return -1;
-  return -2;
-}
-
 int PLIV_GDSET_Set_Aux_matrix_shape(PLIV_DSET *dset) {
   ENTRY("PLIV_GDSET_Set_Aux_matrix_shape");
   static const char FuncName[] = "PLIV_GDSET_Set_Aux_matrix_shape";
@@ -351,7 +330,7 @@ int PLIV_GDSET_Set_Aux_matrix_shape(PLIV_DSET *dset) {
     return 0;
   }
   PLIV_DSET_AUX *aux = dset->Aux;
-  aux->matrix_shape = PLIV_DsetMatrixShapeCode(NI_get_attribute(dset->dnel, "matrix_shape"));
+  aux->matrix_shape = PLIV_matrix_shape_name2code(NI_get_attribute(dset->dnel, "matrix_shape"));
   aux->matrix_size[0] = aux->matrix_size[1] = 0;
   const char *ms = NI_get_attribute(dset->dnel, "matrix_size");
   if (ms == nullptr) {
@@ -404,21 +383,23 @@ int PLIV_GDSET_Set_Aux_matrix_shape(PLIV_DSET *dset) {
       // Distinct end points over both end-point columns (0 when the index
       // element does not hold them).
       aux->N_seg_nodes = 0;
-      if (inel->vec_num >= 3 && inel->vec_type[1] == NI_INT && inel->vec_type[2] == NI_INT) {
-        std::set<int> ends;
-        const int *p1 = static_cast<const int *>(inel->vec[1]);
+      if (inel->vec_num >= 3 && inel->vec_type[1] == NI_INT && inel->vec_type[2] == NI_INT && inel->vec_len > 0) {
+        const int n = dset->dnel->vec_len < inel->vec_len ? dset->dnel->vec_len : inel->vec_len;
+        int n1 = 0, n12 = 0;
+        int *u1 = UniqueInt(static_cast<int *>(inel->vec[1]), n, &n1, 0);
+        std::vector<int> both(u1 ? u1 : static_cast<int *>(nullptr), u1 ? u1 + n1 : nullptr);
+        std::free(u1);
         const int *p2 = static_cast<const int *>(inel->vec[2]);
-        for (int i = 0; i < inel->vec_len; ++i) {
-          ends.insert(p1[i]);
-          ends.insert(p2[i]);
-        }
-        aux->N_seg_nodes = int64_t(ends.size());
+        both.insert(both.end(), p2, p2 + n);
+        int *u12 = both.empty() ? nullptr : UniqueInt(both.data(), int(both.size()), &n12, 0);
+        std::free(u12);
+        aux->N_seg_nodes = n12;
       }
       break;
     }
     default: return 1;
   }
-  const int64_t pts = point_index_rows(dset);
-  aux->N_all_nodes = pts >= 0 ? pts : aux->N_seg_nodes;
+  int pts = -1;
+  aux->N_all_nodes = PLIV_GDSET_GetPointIndexColumn(dset, &pts, nullptr) != nullptr ? pts : aux->N_seg_nodes;
   return 1;
 }

@@ -45,10 +45,6 @@ int PLIV_GetDsetNodeIndexColRange(PLIV_DSET *dset, double range[2], int loc[2], 
 // other datum.
 bool PLIV_DsetValuesRangeText(const void *col, int tp, int n, int stride, char out[500]);
 
-// Shape code of a matrix shape name: 1 "full" (also "square", with a
-// note), 2 "tri", 3 "tri_diag", 4 "sparse", 0 "festus", -1 "NA", -2 other.
-int PLIV_DsetMatrixShapeCode(const char *name);
-
 // Fills the graph fields of the auxiliary record from the data element's
 // "matrix_shape" and "matrix_size" and, for a sparse graph, the index
 // element.  1 done; 0 after a message.

@@ -82,15 +82,6 @@ int is_multi_domain(PLIV_DSET *dset) {
   return PLIV_isCIFTIDset(dset) ? 1 : 0;
 }
 
-// The node indices as PLIV_GetNodeDef gives them, without its messages.
-const int *node_def(const PLIV_DSET *dset) {
-  const NI_element *in = dset->inel;
-  if (in == nullptr || in->vec == nullptr || in->vec_num < 1 || in->vec[0] == nullptr || in->vec_type == nullptr ||
-      in->vec_type[0] != NI_INT)
-    return nullptr;
-  return static_cast<const int *>(in->vec[0]);
-}
-
 }  // namespace
 
 char *PLIV_DsetInfo(PLIV_DSET *dset, int detail) {
@@ -135,7 +126,7 @@ char *PLIV_DsetInfo(PLIV_DSET *dset, int detail) {
                                   dset->inel->vec_len, dset->inel->vec_num, dset->inel->vec_filled);
       else
         SS = PLIV_StringAppend(SS, "NULL inel\n");
-      if (const int *nd = node_def(dset)) {
+      if (const int *nd = PLIV_GetNodeDef(dset)) {
         SS = PLIV_StringAppend(SS, "\tNode Index Column found.\n");
         const char *sd = NI_get_attribute(dset->inel, "sorted_node_def");
         SS = PLIV_StringAppend_va(SS, "\tsorted_node_def: %s\n", sd ? sd : "NULL");

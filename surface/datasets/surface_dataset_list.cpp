@@ -93,6 +93,8 @@ PLIV_DSET *PLIV_FindDset_eng(const char *text, DList *list, DListElmt **elp, con
     if (dset->ngr == nullptr) continue;
     bool match = false;
     if (crit == "self_idcode") {
+      // Found by the id it is named by ("self_idcode" before "idcode"): with
+      // two orders a dataset could be listed twice under one id.
       const char *id = PLIV_sdset_id(dset);
       match = id != nullptr && std::strcmp(id, text) == 0;
     } else if (crit == "filename" || crit == "label") {

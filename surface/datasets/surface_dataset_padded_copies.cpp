@@ -8,6 +8,7 @@
 
 #include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_attribute_copy.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
@@ -85,7 +86,7 @@ PLIV_DSET *PLIV_PaddedCopyofDset(PLIV_DSET *src, int MaxNodeIndex) {
     PLIV_DSET_CRIT("Failed to create the copy");
     return nullptr;
   }
-  if (!PLIV_CopyDsetWideAttrsForCopy(src, cp)) PLIV_DSET_ERR("Failed to copy dset attributes");
+  if (!PLIV_CopyDsetAttributes(src, cp, PLIV_COPY_WIDE_ATTRS, -1, -1)) PLIV_DSET_ERR("Failed to copy dset attributes");
   const int added = PLIV_AddDsetNelCol(cp, nullptr, PLIV_NODE_INDEX, indnew, nullptr, 1);
   std::free(indnew);
   if (!added) {
@@ -123,7 +124,7 @@ PLIV_DSET *PLIV_PaddedCopyofDset(PLIV_DSET *src, int MaxNodeIndex) {
       PLIV_FreeDset(cp);
       return nullptr;
     }
-    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1))
+    if (!PLIV_CopyDsetAttributes(src, cp, PLIV_COPY_COLUMN_ATTRS, i, cp->dnel->vec_num - 1))
       PLIV_DSET_ERR("Failed to copy dset attributes");
   }
   return cp;
@@ -142,7 +143,7 @@ PLIV_DSET *PLIV_CoercedCopyofDset(PLIV_DSET *src, int vartype, const unsigned ch
     PLIV_DSET_ERR("Failed to create the copy");
     return nullptr;
   }
-  if (!PLIV_CopyDsetWideAttrsForCopy(src, cp)) PLIV_DSET_ERR("Failed to copy dset attributes");
+  if (!PLIV_CopyDsetAttributes(src, cp, PLIV_COPY_WIDE_ATTRS, -1, -1)) PLIV_DSET_ERR("Failed to copy dset attributes");
   for (int i = 0; i < src->dnel->vec_num; ++i) {
     if (colmask && !colmask[i]) continue;
     if (column_kind(src, i) == nullptr) {
@@ -184,7 +185,7 @@ PLIV_DSET *PLIV_CoercedCopyofDset(PLIV_DSET *src, int vartype, const unsigned ch
       PLIV_FreeDset(cp);
       return nullptr;
     }
-    if (!PLIV_CopyDsetColAttrsForCopy(src, i, cp, cp->dnel->vec_num - 1))
+    if (!PLIV_CopyDsetAttributes(src, cp, PLIV_COPY_COLUMN_ATTRS, i, cp->dnel->vec_num - 1))
       PLIV_DSET_ERR("Failed to copy dset attributes");
   }
   return cp;
@@ -288,6 +289,6 @@ PLIV_DSET *PLIV_VcatDset(PLIV_DSET *src, const unsigned char *rowmask, const uns
     PLIV_FreeDset(cp);
     return nullptr;
   }
-  if (!PLIV_CopyDsetColAttrsForCopy(src, 0, cp, 0)) PLIV_DSET_ERR("Failed to copy dset attributes");
+  if (!PLIV_CopyDsetAttributes(src, cp, PLIV_COPY_STATSYM_ATTR, 0, 0)) PLIV_DSET_ERR("Failed to copy dset attributes");
   return cp;
 }

@@ -122,7 +122,11 @@ bool colour_map_ok(const char *FuncName, NI_group *cmap) {
   return true;
 }
 
-// Checks made on a group from outside before it becomes a record.
+// Checks made on a group from outside before it becomes a record.  A group
+// that fails them is refused rather than taken with a warning: elements that
+// cannot be read as they claim, node indices that are negative, repeated or
+// fewer than the data rows, or colours outside their range would have every
+// walk over its rows read past its storage or place values on the wrong node.
 bool group_ok(const char *FuncName, NI_group *ngr, const PLIV_DSET &probe) {
   if (count_elements(ngr, "SPARSE_DATA") > 1) {
     PLIV_DSET_ERR("Dset group has more than one data element (SPARSE_DATA)");

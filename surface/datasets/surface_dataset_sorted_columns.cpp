@@ -84,6 +84,8 @@ bool make_full_sorted(const char *FuncName, T **vp, int N_v, T mask_val, unsigne
   for (int r = 0; r < rows; ++r) {
     const int k = nodes[r];
     if (have[k]) {
+      // Two rows for one node are refused rather than letting the later one
+      // win: one of the two values would be dropped without a word.
       PLIV_DSET_ERR("Node index %d appears in more than one row (again in row %d).\nCannot proceed.", k, r);
       std::free(full);
       std::free(have);
@@ -196,7 +198,9 @@ double *PLIV_DsetCol2Double(const PLIV_DSET *dset, int icol, int filled_only) {
     PLIV_DSET_CRIT("Failed to allocate for V.");
     return nullptr;
   }
-  // The stored datum decides how the bytes are read.
+  // The stored datum decides how the bytes are read; int and double values
+  // are kept exact rather than passed through single precision, which would
+  // change large or finely resolved values.
   const void *col = nel->vec[icol];
   switch (nel->vec_type[icol]) {
     case NI_BYTE:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/trace.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_report.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool PLIV_isGraphDset(PLIV_DSET *dset) {
   ENTRY("PLIV_isGraphDset");
   static const char FuncName[] = "PLIV_isGraphDset";
   if (dset == nullptr || dset->ngr == nullptr) return false;
-  if (dset->Aux == nullptr && !PLIV_DsetEnsureAux(dset)) {
+  if (dset->Aux == nullptr && !PLIV_Add_Dset_Aux(dset)) {
     PLIV_DSET_ERR("Bad news, this should not fail");
     return false;
   }
@@ -81,7 +82,7 @@ bool PLIV_isCIFTIDset(PLIV_DSET *dset) {
   ENTRY("PLIV_isCIFTIDset");
   static const char FuncName[] = "PLIV_isCIFTIDset";
   if (dset == nullptr) return false;
-  if (dset->Aux == nullptr && !PLIV_DsetEnsureAux(dset)) {
+  if (dset->Aux == nullptr && !PLIV_Add_Dset_Aux(dset)) {
     PLIV_DSET_ERR("Bad news, this should not fail");
     return false;
   }

@@ -10,6 +10,7 @@
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_lookups.h"
@@ -300,20 +301,20 @@ void *PLIV_GetCx(const char *SO_idcode, DList *DsetList, int ReturnDsetPointer) 
     if (PLIV_ngr_idmdom(dset->ngr) == nullptr) continue;
     if (++matches > 1) continue;
     // The convexity column of the first match, which must be unique.
-    int found = -1, count = 0;
-    for (int c = 0; c < dset->dnel->vec_num; ++c)
-      if (PLIV_TypeOfDsetColNumb(dset, c) == PLIV_NODE_CX) {
-        if (count++ == 0) found = c;
-      }
-    if (count == 0) {
+    int count = 0;
+    int *cols = PLIV_GetDsetColIndex(dset, PLIV_NODE_CX, &count);
+    if (cols == nullptr || count == 0) {
+      std::free(cols);
       PLIV_DSET_ERR("PLIV_NODE_CX not found.");
       return nullptr;
     }
     if (count > 1) {
+      std::free(cols);
       PLIV_DSET_ERR("more than 1 PLIV_NODE_CX found.");
       return nullptr;
     }
-    Cx = static_cast<float *>(dset->dnel->vec[found]);
+    Cx = static_cast<float *>(dset->dnel->vec[cols[0]]);
+    std::free(cols);
     first = dset;
   }
   if (matches > 1) PLIV_DSET_WARN("More than one convexity dataset found.\nReturning first one encountered.");

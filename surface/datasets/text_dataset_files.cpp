@@ -27,7 +27,8 @@ const char kTransposeWarning[] =
     "This warning is put up in case\nyou have the dataset incorrectly \ntransposed for some reason. Should\n"
     "you need to transpose it again, use \nthe program morvund .\n1D files where the number of columns\n"
     "is much larger than the number of \nrows will take a long time to load \nand a longer time, much longer "
-    "a times,\nto have the X interface initialized.\nThe dataset is loaded as it stands.\n"
+    "a times,\nto have the X interface initialized.\nThe read operation was cancelled this\n"
+    "time, read the file again if you think\nthe file you are reading is properly \nformatted. "
     "This warning will\nno be shown again in this session.\nSet the environment variable \n"
     "PLIV_1D_Transpose_Warn = NO\nin .plivrc if you do not want to see\nthis warning ever again.\n";
 
@@ -82,6 +83,7 @@ PLIV_DSET *PLIV_far2dset_eng(const char *FullName, const char *dset_id, const ch
     if (!(e && std::strcmp(e, "NO") == 0) && transpose_warnings == 0) {
       PLIV_PushWorkErrLog("SLP_Warn", kTransposeWarning, FuncName);
       ++transpose_warnings;
+      return nullptr;  // cancelled this once; the next load goes through
     }
   }
   return array_to_dset(FuncName, FullName, dset_id, dom_id, farp, vec_len, vec_num, ptr_cpy, PLIV_NODE_FLOAT,

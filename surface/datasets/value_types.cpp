@@ -70,16 +70,17 @@ void append_value(std::string &out, const void *array, int tp, int k) {
 }  // namespace
 
 char *PLIV_ShowMeSome(const void *array, int tp, int n, int m, const char *title) {
-  std::string out;
-  if (title) out += title;
   const bool known = (tp >= PLIV_byte && tp <= PLIV_complex) || tp == PLIV_string;
   const int shown = (m < 0 || m > n) ? n : m;
+  if (shown < 0) return nullptr;
+  std::string out;
+  if (title) out += title;
   if (array == nullptr) {
     out += "NULL vector.";
+  } else if (shown == 0) {
+    out += "Empty vector.";
   } else if (!known) {
     out += "Column type not supported.";
-  } else if (shown <= 0) {
-    out += "Empty vector.";
   } else {
     const int head = shown / 2;
     const int tail = shown - head;

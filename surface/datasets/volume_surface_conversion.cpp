@@ -168,7 +168,7 @@ THD_3DIM_DATASET *PLIV_plivdset2ornudset(PLIV_DSET **dsetp, int copy_data, int c
   if (!d->inel || d->inel->vec_num < 1) {
     if (!PLIV_PopulateDsetNodeIndexNel(d, 1)) {
       PLIV_SL_Err("Failed to add node index column");
-      return nullptr;
+      return nullptr;  // the library reports and returns; the program decides whether to end
     }
   }
   set_ni_globs_from_env();

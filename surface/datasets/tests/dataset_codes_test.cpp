@@ -3,6 +3,7 @@
 // their fall-back names and codes for anything outside the tables.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -141,3 +142,36 @@ TEST_F(OldElement, BadInputReportsAndFails) {
 }
 
 }  // namespace
+
+// The value summary shows the first half and the last half of the values it
+// may show, with "..., " between them when some are left out.
+TEST(DatasetCodes, ValueSummaryShowsHeadAndTail) {
+  const int ten[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const float three[3] = {1, 2, 3};
+  const unsigned char b[1] = {200};
+  const short sh[1] = {-1};
+  const struct {
+    const void *vals;
+    int tp, n, m;
+    const char *title;
+    const char *want;
+  } cases[] = {
+      {ten, PLIV_int, 10, 4, nullptr, "0, 1, ..., 8, 9"},
+      {ten, PLIV_int, 10, 5, nullptr, "0, 1, ..., 7, 8, 9"},
+      {ten, PLIV_int, 10, 1, nullptr, "..., 9"},
+      {ten, PLIV_int, 10, -1, nullptr, "0, 1, 2, 3, 4, 5, 6, 7, 8, 9"},
+      {three, PLIV_float, 3, 5, nullptr, "1.000000, 2.000000, 3.000000"},
+      {b, PLIV_byte, 1, 5, nullptr, "200"},
+      {sh, PLIV_short, 1, 5, nullptr, "-1"},
+      {ten, 6, 10, 5, "t: ", "t: Column type not supported."},
+      {ten, 6, 0, 5, nullptr, "Empty vector."},
+      {nullptr, PLIV_int, 3, 5, nullptr, "NULL vector."},
+  };
+  for (const auto &c : cases) {
+    char *s = PLIV_ShowMeSome(c.vals, c.tp, c.n, c.m, c.title);
+    ASSERT_NE(s, nullptr) << c.want;
+    EXPECT_STREQ(s, c.want);
+    std::free(s);
+  }
+  EXPECT_EQ(PLIV_ShowMeSome(ten, PLIV_int, -1, 5, nullptr), nullptr);
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -97,6 +98,29 @@ TEST(DsetColumns, RangesOfSmallColumns) {
   EXPECT_EQ(part(d, 1, "COLMS_RANGE"), "-2.000000 9.000000 1 2");
   ASSERT_EQ(PLIV_UpdateDsetColLabel(d, -1, "same"), 1);
   EXPECT_EQ(comp(d, "COLMS_LABS"), "same;same;same;same;");
+  PLIV_FreeDset(d);
+}
+
+// Without a "COLMS_TYPE" attribute a column's type comes from the storage
+// types the data element lists in "ni_type".
+TEST(DsetColumns, TypeFromStorageTypes) {
+  PLIV_DSET *d = node_bucket(2);
+  const float f[2] = {1, 2};
+  const double g[2] = {1, 2};
+  NI_add_column(d->dnel, NI_FLOAT, f);
+  NI_add_column(d->dnel, NI_DOUBLE, g);
+  NI_set_ni_type_attribute(d->dnel);
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 0), 6);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 1), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_TypeOfDsetColNumb ("), std::string::npos) << err;
+  EXPECT_NE(err.find("ORNU column type not supported at the moment.\n"), std::string::npos);
+  NI_set_attribute(d->dnel, "ni_type", "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 0), -1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to determine type"), std::string::npos) << err;
   PLIV_FreeDset(d);
 }
 

@@ -12,6 +12,7 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
+#include "surface/datasets/label_table_groups.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
@@ -78,13 +79,16 @@ TEST(DsetColumnTests, TypeTestsAndConversions) {
   ASSERT_NE(ti, nullptr);
   EXPECT_EQ(std::vector<int>(ti, ti + 3), (std::vector<int>{-2, 2, 0}));
   std::free(ti);
-  float *tf = PLIV_DsetCol2Float(empty, -1, 1);  // negative index: the last column
+  float *tf = PLIV_DsetCol2Float(empty, 1, 1);
   ASSERT_NE(tf, nullptr);
   EXPECT_EQ(std::vector<float>(tf, tf + 3), (std::vector<float>{4, 5, 6}));
   std::free(tf);
-  CaptureStderr();
-  EXPECT_EQ(PLIV_DsetCol2Int(empty, 2, 1), nullptr);
-  EXPECT_NE(GetCapturedStderr().find("Bad index"), std::string::npos);
+  for (int bad : {2, -1}) {
+    CaptureStderr();
+    EXPECT_EQ(PLIV_DsetCol2Int(empty, bad, 1), nullptr) << bad;
+    EXPECT_EQ(PLIV_DsetCol2Float(empty, bad, 1), nullptr) << bad;
+    EXPECT_NE(GetCapturedStderr().find("Bad index"), std::string::npos) << bad;
+  }
 
   // A complex column is not numeric; as floats it gives its magnitudes.
   const float cx[6] = {3, 4, 0, 0, -6, 8};
@@ -164,6 +168,34 @@ TEST(DsetColumnTests, FloatScan) {
   EXPECT_EQ(PLIV_FloatScanDset(d, 0, 0, 1, 0), 0);
   EXPECT_EQ(PLIV_FloatScanDset(nullptr, 1, 1, 1, 0), 0);
   EXPECT_NE(GetCapturedStderr().find("Nothing to do"), std::string::npos);
+  PLIV_FreeDset(d);
+}
+
+// A copy keeps the source's time step (written anew) and its label table,
+// made afresh as a label-table group of the same colours.
+TEST(DsetMaskedCopies, CarriesTimeStepAndLabelTable) {
+  PLIV_DSET *d = bucket({0, 1, 2}, {1, 2, 3});
+  NI_set_attribute(d->dnel, "ni_timestep", "2.5");
+  PLIV_DSET *cmap = PLIV_CreateDsetPointer("cmap", PLIV_LABEL_TABLE_OBJECT, nullptr, nullptr, 4);
+  const float v[4] = {0, .25f, .5f, 1};
+  ASSERT_EQ(PLIV_AddDsetNelCol(cmap, "R", PLIV_NODE_R, v, nullptr, 1), 1);
+  NI_set_attribute(cmap->ngr, "Name", "cmap");
+  NI_group *table = PLIV_NICmapToNICmap(cmap->ngr);
+  PLIV_FreeDset(cmap);
+  ASSERT_NE(table, nullptr);
+  NI_add_to_group(d->ngr, table);
+  const unsigned char mask[3] = {1, 0, 1};
+  PLIV_DSET *c = PLIV_MaskedCopyofDset(d, mask, nullptr, 1, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_STREQ(NI_get_attribute(c->dnel, "ni_timestep"), "2.500000");
+  NI_group *got = nullptr;
+  for (int i = 0; i < c->ngr->part_num; ++i)
+    if (c->ngr->part_typ[i] == NI_GROUP_TYPE) got = static_cast<NI_group *>(c->ngr->part[i]);
+  ASSERT_NE(got, nullptr);
+  EXPECT_STREQ(got->name, "ORNU_labeltable");
+  EXPECT_NE(got, table);
+  EXPECT_STREQ(NI_get_attribute(got, "Name"), "cmap");
+  PLIV_FreeDset(c);
   PLIV_FreeDset(d);
 }
 

@@ -471,14 +471,24 @@ TEST_F(DatasetFiles, OneDLoaderSelectorsIdsAndExtensionLessNames) {
   WorkErrLog_ns();
 }
 
-TEST_F(DatasetFiles, WideMatricesWarnOnceAndStillLoad) {
+TEST_F(DatasetFiles, WideMatricesAreCancelledOnceThenLoad) {
   std::vector<float> far(10 * 2001, 1.0f);
   float *p = far.data();
-  int before = PLIV_1D_transpose_warnings();
+  const int before = PLIV_1D_transpose_warnings();
   PLIV_DSET *d = PLIV_far2dset_eng("wide", nullptr, nullptr, &p, 10, 2001, 0);
+  if (before == 0) {  // the first wide matrix of the process is refused, with the warning
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(PLIV_WorkErrLog_size(), 1);
+    testing::internal::CaptureStderr();
+    WorkErrLog_ns();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("The read operation was cancelled this\ntime, read the file again"), std::string::npos) << err;
+    EXPECT_EQ(PLIV_1D_transpose_warnings(), 1);
+    d = PLIV_far2dset_eng("wide", nullptr, nullptr, &p, 10, 2001, 0);
+  }
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->dnel->vec_num, 2001);
-  EXPECT_EQ(PLIV_1D_transpose_warnings(), before == 0 ? 1 : before);
+  EXPECT_EQ(PLIV_WorkErrLog_size(), 0);
   PLIV_FreeDset(d);
   WorkErrLog_ns();
   EXPECT_EQ(PLIV_far2dset_eng("x", nullptr, nullptr, &p, 4, 2, 1), nullptr);  // pointer copy refused

@@ -178,4 +178,22 @@ TEST(DsetIndexAttrs, NodeListAttributes) {
   PLIV_FreeDset(g);
 }
 
+// The graph's node count comes from the node list's column labelled
+// "Gnode Index"; without one it is the count of edge ends.
+TEST(DsetIndexAttrs, AllNodesFromPointIndexColumn) {
+  for (const char *labels : {"Gnode Index", "X"}) {
+    PLIV_DSET *g = graph(3, "full", "5 5");
+    NI_element *nl = NI_new_data_element("NODE_COORDS", 4);
+    NI_set_attribute(nl, "data_type", "Graph_Bucket_node_coordinates");
+    const int pts[4] = {0, 1, 2, 3};
+    NI_add_column(nl, NI_INT, pts);
+    NI_set_attribute(nl, "COLMS_LABS", labels);
+    NI_add_to_group(g->ngr, nl);
+    ASSERT_EQ(PLIV_GDSET_Set_Aux_matrix_shape(g), 1) << labels;
+    EXPECT_EQ(g->Aux->N_seg_nodes, 5) << labels;
+    EXPECT_EQ(g->Aux->N_all_nodes, std::string(labels) == "X" ? 5 : 4) << labels;
+    PLIV_FreeDset(g);
+  }
+}
+
 }  // namespace
