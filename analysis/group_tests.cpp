@@ -53,6 +53,7 @@ float THD_onesample_t(int n, const float *values) {
 
 THD_rdm_test THD_group_signflip_ttest(int n, const float *values, const THD_perm_set *set,
                                       float *null_store) {
+  // Fewer than two values have no spread to test: statistic 0, p 1, z 0.
   if (n < 2 || values == nullptr) return failed(0.0f, nullptr);
   const float t = t_of(n, values, false);
   if (set == nullptr) {

@@ -57,6 +57,7 @@ int THD_rdm_lagged_pairs(int n, int T, const float *series, int metric, const un
           }
           v = (ss[i] > 0.0f && ss[j] > 0.0f) ? q / std::sqrt(ss[i] * ss[j]) : 0.0f;
         }
+        // An entry that overflows fails the call, as a non-finite series value does.
         if (!std::isfinite(v)) return 1;
         table[at] = v;
       }

@@ -138,6 +138,8 @@ struct Predictor {
 THD_rdm_test single_form(const THD_rdm *neural, const float *y, int metric,
                          const THD_perm_set *set, THD_rdm_work *work, float *nulls, float *preds,
                          bool annak) {
+  // A call that cannot be served (null arguments, fewer than 3 subjects) gets a
+  // NaN accuracy with p 1 rather than reading past the arrays.
   if (neural == nullptr || y == nullptr || work == nullptr || neural->n < 3) return bad_call();
   const int n = neural->n;
   Predictor pr;
