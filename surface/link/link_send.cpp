@@ -54,6 +54,7 @@ bool open_link(PLIV_COMM_STRUCT *cs) {
   cs->Send = 1;
   PLIV_LinkFields *lf = PLIV_link_fields();
   if (cs->ViewerStream < 0 || !PLIV_Assign_HostName(lf, cs->ViewerHost, cs->ViewerStream)) {
+    // Reported and refused; the calling program decides whether to end.
     PLIV_SL_Err("Failed in PLIV_Assign_HostName");
     cs->Send = 0;
     return false;
@@ -68,11 +69,8 @@ bool open_link(PLIV_COMM_STRUCT *cs) {
   NI_set_attribute(nel, "Tracking_ID", "1");
   const int w = NI_write_element(lf->OpenStream[cs->ViewerStream], nel, cs->ZarlMode);
   NI_free_element(nel);
-  if (w < 0) {
-    PLIV_SL_Err("Failed to start tracking.\nCommunication off.");
-    end_communication(cs);
-    return false;
-  }
+  // A stream that took nothing is noticed by the next send's check.
+  if (w < 0) PLIV_SL_Err("Failed to start tracking.\nContinuing...");
   ++call_count;
   return true;
 }

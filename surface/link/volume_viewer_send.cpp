@@ -88,6 +88,7 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
     case 0:
       cs->OrnuSend = 1;
       if (cs->OrnuStream < 0 || !PLIV_Assign_HostName(PLIV_link_fields(), cs->OrnuHost, cs->OrnuStream)) {
+        // Reported (with its line ended) and refused; the calling program decides whether to end.
         std::fprintf(stderr, "Error %s: Failed in PLIV_Assign_HostName\n", FuncName);
         cs->OrnuSend = 0;
         return false;

@@ -117,27 +117,31 @@ bool map_to_surface(const float *xyz, const PLIV_SurfaceObject *S, int *n, float
   return true;
 }
 
-// Moves the mask of a viewer in mask-moving mode to the received position.
-void move_mask(const char *FuncName, PLIV_SurfaceViewer *w, const NI_element *nel, void *sv) {
+// Moves the mask of a viewer in mask-moving mode to the received position;
+// false when its command could not be queued.
+bool move_mask(const char *FuncName, PLIV_SurfaceViewer *w, const NI_element *nel, void *sv) {
   void *ado = PLIV_whichADOg(w->MouseMode_ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
-  if (ado == nullptr || *static_cast<int *>(ado) != MASK_type) return;
-  if (nel->vec_num < 1 || nel->vec_len != 3 || nel->vec_type[0] != NI_FLOAT) return;
+  if (ado == nullptr || *static_cast<int *>(ado) != MASK_type) return true;
+  if (nel->vec_num < 1 || nel->vec_len != 3 || nel->vec_type[0] != NI_FLOAT) return true;
   PLIV_MaskDO *m = static_cast<PLIV_MaskDO *>(ado);
   if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) ++PLIVg_CF->X->MaskChangeCount;
   const float *pos = static_cast<const float *>(nel->vec[0]);
   PLIV_MDO_New_Params(m, pos, nullptr, nullptr, nullptr, nullptr, -1.0f, -1.0f, -1);
   w->ResetGLStateVariables = 1;
+  // The mask no longer sits where it was dropped or picked.
+  PLIV_MDO_SetDropXYZ(m, nullptr);
   Commands cmd(FuncName);
   float cen[3] = {m->cen ? m->cen[0] : pos[0], m->cen ? m->cen[1] : pos[1], m->cen ? m->cen[2] : pos[2]};
   DListElmt *el = cmd.add(SE_SetOrnuMask, SEF_fv3, cen, SES_Pliv, sv, SEI_AtTail);
   if (el == nullptr) {
     PLIV_S_Err("Failed to register element\n");
-    return;
+    return false;
   }
   cmd.fill(el, SEF_s, const_cast<char *>(PLIV_ADO_idcode(m)), SES_Pliv);
   if (cmd.add(SE_Redisplay, SEF_Empty, nullptr, SES_PlivFromOrnu, w, SEI_AtTail) == nullptr)
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
   if (!cmd.run()) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
+  return true;
 }
 
 // Adds an object to the vector, registers it with the viewer and redraws.
@@ -169,13 +173,14 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
   const char *id = PLIV_zarl_surface_idcode(nel);
   const char *nodeid = NI_get_attribute(nel, "surface_nodeid");
   int last = -1;
+  bool ok = true;
   for (int i = 0; i < PLIVg_N_SVv; i++)
     if (PLIVg_SVv[i].LinkVolumeViewerCrossHair) last = i;
   for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; i++) {
     PLIV_SurfaceViewer *w = &PLIVg_SVv[i];
     if (!w->LinkVolumeViewerCrossHair) continue;
     if (w->MouseMode == 2) {
-      move_mask(FuncName, w, nel, sv);
+      if (!move_mask(FuncName, w, nel, sv)) ok = false;
       continue;
     }
     int iS = -1, match = 0;
@@ -276,7 +281,7 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
       std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
     if (!cmd.run()) std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
   }
-  return true;
+  return ok;
 }
 
 bool PLIV_zarl_surface_object(void *nini, void *sv) {

@@ -232,7 +232,16 @@ bool PLIV_zarl_node_colours(void *nini, void *sv) {
     PLIV_SLP_Err("Failed to fetch or create overlay pointer.");
     return false;
   }
-  if (!had && PLIV_Fetch_OverlayPointer(ado, name, &ind) == nullptr) PLIV_S_Err("Failed to find dset %s\n", name);
+  if (!had) {
+    PLIV_OVERLAYS *fresh = PLIV_Fetch_OverlayPointer(ado, name, &ind);
+    if (fresh == nullptr) {
+      PLIV_S_Err("Failed to find dset %s\n", name);
+    } else if (kind == SO_type && PLIV_viewer_upcalls().init_colour_plane_window != nullptr) {
+      // A new surface plane gets its controls now; a tract's controller
+      // takes the plane when it is opened.
+      PLIV_viewer_upcalls().init_colour_plane_window(static_cast<PLIV_SurfaceObject *>(ado), fresh);
+    }
+  }
   if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && !PLIV_SetRemixFlag(PLIV_ADO_idcode(ado), PLIVg_SVv, PLIVg_N_SVv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_SetRemixFlag.\n", FuncName);
     return false;

@@ -20,6 +20,7 @@
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
+#include "surface/objects/mask_objects.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
@@ -209,6 +210,33 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   EXPECT_TRUE(has(err, "Empty crosshair xyz."));
   EXPECT_TRUE(has(err, "Missing bare minimum of crosshair group"));
   EXPECT_EQ(find(SE_SetCrossHair), nullptr);
+}
+
+// A viewer moving a mask takes the position as the mask's centre, forgets
+// where the mask was dropped and queues the mask move, no crosshair.
+TEST_F(LinkIncomingViewer, CrosshairMovesAHeldMask) {
+  PLIV_MaskDO *m = PLIV_Alloc_MaskDO(1, "held", nullptr, nullptr, 0);
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(PLIV_Set_MaskDO_Type(m, "box"));
+  const float drop[3] = {4.0f, 4.0f, 4.0f};
+  PLIV_MDO_SetDropXYZ(m, drop);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, m, MASK_type, PLIV_LOCAL));
+  sv->LinkVolumeViewerCrossHair = 1;
+  sv->MouseMode = 2;
+  sv->MouseMode_ado_idcode_str = ::strdup(m->idcode_str);
+  testing::internal::CaptureStderr();
+  NI_group *g = crosshair(nullptr, nullptr, {1.0f, 2.0f, 3.0f});
+  EXPECT_TRUE(PLIV_process_ZARL_data(g, sv));
+  NI_free_element(g);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(m->has_drop_xyz, 0);
+  EXPECT_FLOAT_EQ(m->cen[2], 3.0f);
+  const Seen *move = find(SE_SetOrnuMask);
+  ASSERT_NE(move, nullptr);
+  EXPECT_FLOAT_EQ(move->fv3[1], 2.0f);
+  EXPECT_NE(find(SE_Redisplay), nullptr);
+  EXPECT_EQ(find(SE_SetCrossHair), nullptr);
+  EXPECT_EQ(find(SE_SetSelectedNode), nullptr);
 }
 
 TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {

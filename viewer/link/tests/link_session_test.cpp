@@ -34,6 +34,7 @@
 #include "tests/support/oracle.h"
 #include "viewer/keys/save_list.h"
 #include "viewer/link/group_correlation_services.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -173,9 +174,17 @@ TEST_F(LinkSession, PeerSurfaceIsPreparedColouredAndFollowsTheCrosshair) {
 
   // Node colours make the left-hemisphere plane of the link; a second send
   // refreshes it in place; an empty element empties it.
+  // The new plane (only the new one) gets its colour-plane controls.
+  static std::vector<PLIV_OVERLAYS *> shown;
+  shown.clear();
+  PLIV_ViewerUpcallScope controls;
+  controls.set(&PLIV_ViewerUpcalls::init_colour_plane_window,
+               [](PLIV_SurfaceObject *, PLIV_OVERLAYS *p) { shown.push_back(p); });
   err = send(colours("PLIV_irgba", "peer_surf", {1, 3}, {255, 0}, {0, 128}, {0, 255}));
   PLIV_OVERLAYS *plane = PLIV_Fetch_OverlayPointer(S, "lh.FuncOrnu_00", &ind);
   ASSERT_NE(plane, nullptr) << err;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], plane);
   ASSERT_EQ(plane->N_NodeDef, 2);
   EXPECT_EQ(plane->NodeDef[0], 1);
   EXPECT_EQ(plane->NodeDef[1], 3);
@@ -187,6 +196,7 @@ TEST_F(LinkSession, PeerSurfaceIsPreparedColouredAndFollowsTheCrosshair) {
   EXPECT_EQ(plane->N_NodeDef, 1);
   send(colours("Node_RGBAb", "peer_surf", {}, {}, {}, {}));
   EXPECT_EQ(plane->N_NodeDef, 0);
+  EXPECT_EQ(shown.size(), 1u);
 
   // The crosshair near node 3 selects it in the viewer.
   testing::internal::CaptureStdout();
