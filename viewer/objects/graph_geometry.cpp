@@ -1,5 +1,6 @@
 #include "viewer/objects/graph_geometry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,10 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "runtime/number_strings.h"
+#include "runtime/string_arrays.h"
+#include "runtime/sub_strings.h"
+#include "runtime/text_tools.h"
 #include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
@@ -22,34 +27,14 @@ PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders = {PLIV_GDSET_matrix_nido, P
 
 namespace {
 
-std::vector<std::string> fields(const char *s) {
-  std::vector<std::string> out(1);
-  for (; s && *s; ++s) {
-    if (*s == ';')
-      out.emplace_back();
-    else
-      out.back() += *s;
-  }
-  return out;
-}
-
-int position(const std::vector<std::string> &labs, const char *label) {
-  for (size_t i = 0; i < labs.size(); ++i)
-    if (labs[i] == label) return static_cast<int>(i);
-  return -1;
-}
-
-std::vector<double> numbers(const std::string &s) {
-  std::vector<double> v;
-  const char *p = s.c_str();
-  char *end = nullptr;
-  for (;;) {
-    const double d = std::strtod(p, &end);
-    if (end == p) break;
-    v.push_back(d);
-    p = end;
-  }
-  return v;
+// The numbers of field i of the ";"-separated text cs, at most max of
+// them stored in v; how many the field holds (0 when it is absent).
+int field_numbers(const char *cs, int i, double *v, int max) {
+  char *f = PLIV_Get_Sub_String(cs, ";", i);
+  if (f == nullptr) return 0;
+  const int n = PLIV_StringToNum(f, v, max, 2);
+  std::free(f);
+  return n;
 }
 
 template <int N>
@@ -101,16 +86,15 @@ float *PLIV_GDSET_XYZ_Range(PLIV_DSET *dset, const char *variant, float *range) 
     PLIV_S_Err("Zut alors!");
     return range;
   }
-  const auto L = fields(labs), R = fields(rng);
   const char *names[3] = {"Gnode X", "Gnode Y", "Gnode Z"};
   for (int k = 0; k < 3; ++k) {
-    const int i = position(L, names[k]);
+    const int i = PLIV_NI_find_in_cs_string(labs, ";", names[k]);
     if (i < 0) {
       PLIV_S_Err("Failed to find %c", "XYZ"[k]);
       return range;
     }
-    const auto v = i < static_cast<int>(R.size()) ? numbers(R[i]) : std::vector<double>{};
-    if (v.size() != 4) {
+    double v[4] = {0, 0, 0, 0};
+    if (field_numbers(rng, i, v, 4) != 4) {
       PLIV_SL_Err("Failed to read 6 nums from range.");
       return range;
     }
@@ -144,18 +128,16 @@ float *PLIV_GDSET_XYZ_Center(PLIV_DSET *dset, const char *variant, float *c) {
     PLIV_S_Err("What can I say?");
     return c;
   }
-  const auto L = fields(labs);
   const char *names[3] = {"Gnode X", "Gnode Y", "Gnode Z"};
   if (const char *avg = NI_get_attribute(nel, "COLMS_AVG")) {
-    const auto A = fields(avg);
     for (int k = 0; k < 3; ++k) {
-      const int i = position(L, names[k]);
+      const int i = PLIV_NI_find_in_cs_string(labs, ";", names[k]);
       if (i < 0) {
         PLIV_S_Err("Failed to find %c", "XYZ"[k]);
         return c;
       }
-      const auto v = i < static_cast<int>(A.size()) ? numbers(A[i]) : std::vector<double>{};
-      if (v.size() != 1) {
+      double v[1] = {0};
+      if (field_numbers(avg, i, v, 1) != 1) {
         PLIV_SL_Err("Failed to read 1 num from range.");
         return c;
       }
@@ -164,9 +146,12 @@ float *PLIV_GDSET_XYZ_Center(PLIV_DSET *dset, const char *variant, float *c) {
     return c;
   }
   // The means, kept as "COLMS_AVG" (one field per column) for later calls.
-  std::vector<std::string> out(L.size());
-  const int ii = position(L, "Gnode Index");
-  if (ii < 0 || ii >= nel->vec_num || nel->vec_type[ii] != NI_INT) {
+  // Every column's field is placed at its own position, wherever the index
+  // column stands: a list whose first column is not the index still gets
+  // its centre and its means, not the origin.
+  std::vector<std::string> out(static_cast<size_t>(std::max(PLIV_NI_get_num_strings(labs, ";"), 0)));
+  const int ii = PLIV_NI_find_in_cs_string(labs, ";", "Gnode Index");
+  if (ii < 0 || ii >= nel->vec_num || ii >= static_cast<int>(out.size()) || nel->vec_type[ii] != NI_INT) {
     PLIV_S_Err("Failed to find I");
     return c;
   }
@@ -177,8 +162,8 @@ float *PLIV_GDSET_XYZ_Center(PLIV_DSET *dset, const char *variant, float *c) {
   std::snprintf(buf, sizeof buf, "%f", rows > 0 ? static_cast<float>(s / rows) : 0.0f);
   out[ii] = buf;
   for (int k = 0; k < 3; ++k) {
-    const int i = position(L, names[k]);
-    if (i < 0 || i >= nel->vec_num || nel->vec_type[i] != NI_FLOAT) {
+    const int i = PLIV_NI_find_in_cs_string(labs, ";", names[k]);
+    if (i < 0 || i >= nel->vec_num || i >= static_cast<int>(out.size()) || nel->vec_type[i] != NI_FLOAT) {
       PLIV_S_Err("Failed to find %c", "XYZ"[k]);
       return c;
     }
@@ -224,11 +209,12 @@ bool PLIV_GDSET_GMATRIX_Aff(PLIV_DSET *dset, double Aff[4][4], bool dir) {
     PLIV_S_Err("No %s", name);
     return false;
   }
-  double v[12] = {0};
-  const auto got = numbers(a);
-  for (size_t k = 0; k < got.size() && k < 12; ++k) v[k] = got[k];
+  int nread = 0;
+  auto *v = static_cast<double *>(PLIV_strtol_vec(a, 12, &nread, NI_DOUBLE, nullptr));
+  if (v == nullptr) return false;
   for (int r = 0; r < 3; ++r)
     for (int col = 0; col < 4; ++col) Aff[r][col] = v[4 * r + col];
+  std::free(v);
   Aff[3][0] = Aff[3][1] = Aff[3][2] = 0;
   Aff[3][3] = 1;
   return true;

@@ -11,7 +11,10 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/draw_masks.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/records/node_geometry_view.h"
 #include "viewer/records/colour_ids.h"
 #include "viewer/objects/object_lookups.h"
 
@@ -62,23 +65,46 @@ bool PLIV_DrawSegmentDO(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv) {
     }
     auto *SO =
         static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
-    if (SO == nullptr) {
-      PLIV_SL_Err("Object's parent surface/graph set not found.");
-      return false;
+    if (SO != nullptr) {
+      if (SO->NodeList == nullptr) {
+        PLIV_S_Err("SDO is node based but could not get a NodeList");
+        return false;
+      }
+      const int n = PLIV_ProcessDODrawMask(sv, SO, &P.mask, &P.cross);
+      if (n <= 0) {
+        std::free(P.mask);
+        return n == 0;
+      }
+      P.nodes = SO->NodeList;
+      P.dim = SO->NodeDim;
+      P.n_node = SO->N_Node;
+      P.avg_le = SO->EL != nullptr ? SO->EL->AvgLe : 0.0f;
+    } else {
+      // Segments may stand on the points of a graph: no draw mask there.
+      void *ado = PLIV_whichADOg(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+      PLIV_DUMB_DO DDO{};
+      int err = 1;
+      if (ado != nullptr && PLIV_ADO_type(ado) == GRAPH_LINK_type &&
+          PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) != nullptr) {
+        (void)PLIV_Load_Dumb_DO(ado, &DDO);
+        err = DDO.err;
+      }
+      switch (err) {
+        case 0:
+          if (DDO.NodeList == nullptr) {
+            PLIV_S_Err("SDO is node based but could not get a NodeList");
+            return false;
+          }
+          break;
+        case 2: PLIV_SL_Err("Could not fill DDO"); return false;
+        case 1: PLIV_SL_Err("Object's parent surface/graph set not found."); return false;
+        default: PLIV_SL_Err("Weird error."); return false;
+      }
+      P.nodes = DDO.NodeList;
+      P.dim = 3;
+      P.n_node = DDO.N_Node;
+      P.avg_le = DDO.AvgLe;
     }
-    if (SO->NodeList == nullptr) {
-      PLIV_S_Err("SDO is node based but could not get a NodeList");
-      return false;
-    }
-    const int n = PLIV_ProcessDODrawMask(sv, SO, &P.mask, &P.cross);
-    if (n <= 0) {
-      std::free(P.mask);
-      return n == 0;
-    }
-    P.nodes = SO->NodeList;
-    P.dim = SO->NodeDim;
-    P.n_node = SO->N_Node;
-    P.avg_le = SO->EL != nullptr ? SO->EL->AvgLe : 0.0f;
   }
   const bool pick = sv->DO_PickMode != 0;
   GLfloat saved_width = 1.0f;

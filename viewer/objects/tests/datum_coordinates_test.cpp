@@ -7,7 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "markup/ni_element.h"
+#include "runtime/string_arrays.h"
 #include "surface/datasets/graph_datasets.h"
+#include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
@@ -114,6 +117,29 @@ TEST(DatumCoordinates, GraphEdgesThroughTheirNodes) {
   EXPECT_FLOAT_EQ(c[2], 2);
   PLIV_GDSET_XYZ_Center(g, "G3D", c);  // read back from the kept means
   EXPECT_FLOAT_EQ(c[0], 20);
+
+  // a range field must hold exactly four numbers: five stop the reading,
+  // leaving that axis and the later ones at -10 to 10
+  {
+    NI_element *nel = PLIV_FindGDsetNodeListElement(g);
+    ASSERT_NE(nel, nullptr);
+    const char *labs = NI_get_attribute(nel, "COLMS_LABS");
+    const int ix = PLIV_NI_find_in_cs_string(labs, ";", "Gnode X");
+    const int iy = PLIV_NI_find_in_cs_string(labs, ";", "Gnode Y");
+    ASSERT_GE(ix, 0);
+    ASSERT_GE(iy, 0);
+    std::string rng;
+    for (int k = 0; k < PLIV_NI_get_num_strings(labs, ";"); ++k)
+      rng += std::string(k == ix ? "1.5 7 0 12" : k == iy ? "1 2 3 4 5" : "0 1 0 1") + ";";
+    NI_set_attribute(nel, "COLMS_RANGE", rng.c_str());
+    testing::internal::CaptureStderr();
+    const float *r5 = PLIV_GDSET_XYZ_Range(g, "G3D", nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to read 6 nums from range."), std::string::npos);
+    EXPECT_FLOAT_EQ(r5[0], 1.5f);
+    EXPECT_FLOAT_EQ(r5[1], 7);
+    EXPECT_EQ(r5[2], -10);
+    EXPECT_EQ(r5[5], 10);
+  }
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_GDSET_XYZ_Range(g, "TheShadow", nullptr)[1], 10);
   EXPECT_EQ(PLIV_GDSET_XYZ_Range(g, "GMATRIX", nullptr)[1], 10);  // no matrix drawing headless

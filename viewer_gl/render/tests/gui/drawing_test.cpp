@@ -395,6 +395,17 @@ TEST_F(GLViewer, FreeSegmentsDrawInTheirColoursAndWidths) {
   EXPECT_EQ(width, 1.0f);
   PLIV_free_SegmentDO(SDO);
   EXPECT_FALSE(PLIV_DrawSegmentDO(nullptr, sv_));
+
+  // node-based segments whose parent is neither a surface nor a graph
+  const int ids[1] = {0};
+  PLIV_SegmentDO *on_nodes = PLIV_CreateSegmentDO(1, 0, 2, 1, "nodes", "segments-2", 2.0f, "no-such-parent", 1, "",
+                                                  nullptr, ids, ids, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(on_nodes, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawSegmentDO(on_nodes, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Object's parent surface/graph set not found."),
+            std::string::npos);
+  PLIV_free_SegmentDO(on_nodes);
 }
 
 TEST_F(GLViewer, CrossHairArmsShowTheAxesOutsideThePickPass) {
