@@ -323,6 +323,16 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
   EXPECT_EQ(world_pixel(-6.2, 0.2), 0UL);
 
+  // with "Col" no edge is drawn; a point joined to the picked one takes the
+  // colour of the edge that joins them
+  cp->Through = 2;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(3, 3), 0UL);
+  EXPECT_EQ(world_pixel(5.8, 0.2), 0x0000ffUL);
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
+  cp->Through = 1;
+
   // a picked edge without threshold array is drawn last, in the inverse background
   std::free(G->isColored);
   G->isColored = nullptr;
