@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/sorted_search.h"
+#include "surface/colour/colour_listings.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/graph_datasets.h"
@@ -321,6 +322,13 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     const GLfloat bg[4] = {sv->clear_color[0], sv->clear_color[1], sv->clear_color[2], 1};
     GLfloat ibg[4] = {1 - bg[0], 1 - bg[1], 1 - bg[2], 1};
     const bool dark = ibg[0] + ibg[1] + ibg[2] > 1.5f;
+    // Points coloured by their group: its own colour columns, else the group's entry of the ROI map.
+    int N_groups = 0, N_col = 0;
+    const int *groups = cp->NodeCol == 9 ? PLIV_GDSET_GetPointGroupColumn(dset, &N_groups, nullptr) : nullptr;
+    const float *gR = groups ? PLIV_GDSET_GetPointColumn_f(dset, &N_col, nullptr, "Gnode R") : nullptr;
+    const float *gG = gR ? PLIV_GDSET_GetPointColumn_f(dset, &N_col, nullptr, "Gnode G") : nullptr;
+    const float *gB = gG ? PLIV_GDSET_GetPointColumn_f(dset, &N_col, nullptr, "Gnode B") : nullptr;
+    if (N_col < N_groups) gR = gG = gB = nullptr;
     float radius = 0;
     for (int j = 0; j < N; ++j) {
       const int i = order[j];
@@ -358,6 +366,16 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
           const int e = conn_row >= 0 ? PLIV_GDSET_EdgeRow_To_Index(dset, conn_row) : -1;
           glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE,
                        colv != nullptr && e >= 0 && static_cast<size_t>(e) < n_edges ? colv + 4 * e : pc);
+        } else if (groups != nullptr && cp->NodeCol == 9) {
+          float gc[4] = {pc[0], pc[1], pc[2], pc[3]};
+          if (p >= 0 && p < N_groups) {
+            if (gR != nullptr && gG != nullptr && gB != nullptr) {
+              gc[0] = gR[p] * 0.5f, gc[1] = gG[p] * 0.5f, gc[2] = gB[p] * 0.5f, gc[3] = 1;
+            } else if (PLIV_a_good_col("ROI_i256", groups[p], gc)) {
+              for (int k = 0; k < 3; ++k) gc[k] *= 0.5f;
+            }
+          }
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, gc);
         } else if (colv != nullptr && cp->NodeCol == 8 && self_e >= 0 && static_cast<size_t>(self_e) < n_edges) {
           glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colv + 4 * self_e);
         } else {
