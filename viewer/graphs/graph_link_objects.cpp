@@ -94,7 +94,9 @@ bool PLIV_RegisterGraphDOs(PLIV_DSET *dset, PLIV_SurfaceViewer *sv) {
   for (const char *v : {"TheShadow", "G3D", "GMATRIX", "GRELIEF"}) {
     int ind = -1;
     if (PLIV_find_Dset_GLDO(dset, v, &ind) == nullptr) continue;
-    if (!PLIV_RegisterDO(ind, sv)) PLIV_S_Err("Failed to register %s.\n", v);
+    // The relief link's failure has always been reported under the name GRELEIF.
+    if (!PLIV_RegisterDO(ind, sv))
+      PLIV_S_Err("Failed to register %s.\n", std::strcmp(v, "GRELIEF") == 0 ? "GRELEIF" : v);
   }
   return true;
 }

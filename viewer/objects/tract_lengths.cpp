@@ -18,13 +18,19 @@ float PLIV_TDO_tract_length(PLIV_TractDO *TDO, int itrct) {
     std::free(TSaux->tract_lengths);
     TSaux->tract_lengths = nullptr;
   }
-  if (TSaux->tract_lengths != nullptr && itrct == -1) return 0.0f;
   VANDREL_NETWORK *net = TDO->net;
+  // A cache made for another number of tracts is made again: it would be read past its end.
+  if (TSaux->tract_lengths != nullptr && net != nullptr && TSaux->N_tract_lengths != Network_N_tracts(net, false)) {
+    std::free(TSaux->tract_lengths);
+    TSaux->tract_lengths = nullptr;
+  }
+  if (TSaux->tract_lengths != nullptr && itrct == -1) return 0.0f;
   if (net == nullptr) return -1.0f;
   const int N = Network_N_tracts(net, false);
   if (TSaux->tract_lengths == nullptr) {
     TSaux->tract_lengths = static_cast<float *>(std::calloc(static_cast<size_t>(N > 0 ? N : 1), sizeof(float)));
     if (TSaux->tract_lengths == nullptr) return -1.0f;
+    TSaux->N_tract_lengths = N;
     // network tract indices count the tracts bundle by bundle
     int T = 0;
     for (int b = 0; b < net->N_bundles; ++b) {

@@ -45,6 +45,7 @@ typedef struct {
   int TractMask;       // 1 at creation
   float MaskGray;      // 20 at creation
   float *tract_lengths;  // per-tract length cache of the tract drawing
+  int N_tract_lengths;   // tracts the cache was computed for
   void *buffer2, *buffer3;
 } PLIV_TRACT_AUX;
 

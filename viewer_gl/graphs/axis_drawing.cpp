@@ -117,6 +117,7 @@ bool PLIV_DrawAxis(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv) {
     std::fprintf(stderr, "Error PLIV_DrawAxis: Unrecognized Stipple option\n");
     return false;
   }
+  // The caller's line width and stippling come back afterwards, so the next object is not drawn with the axis's lines.
   glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
   glLineWidth(Ax->LineWidth);
   if (Ax->Stipple == 1) {
@@ -146,6 +147,7 @@ bool PLIV_DrawAxis(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv) {
     const int N = mode == 1 || mode == 2 ? 3 : static_cast<int>(segs.size());
     bool flags[3] = {false, false, false};
     if (mode == 2 || mode == 4) {
+      // The edge list holds records by value, so no entry can be missing: only a short list is refused.
       if (segs.size() < 3) {
         PLIV_SL_Err("Unexpected i = %d\n", static_cast<int>(segs.size()));
         ok = false;

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "runtime/sorted_search.h"
+#include "surface/colour/colour_listings.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "viewer/bundles/graph_bundles.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/display_objects.h"
@@ -119,7 +121,7 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     return false;
   }
   if (SDO->Parent_idcode_str == nullptr) {
-    PLIV_S_Err("Object's parent idcode_str not specified.");
+    PLIV_SL_Err("Object's parent idcode_str not specified.");
     return false;
   }
   auto *GLDO = static_cast<PLIV_GraphLinkDO *>(PLIV_whichADOg(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
@@ -136,7 +138,7 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
   PLIV_DUMB_DO DDO{};
   DDO.err = 1;
   if (!PLIV_Load_Dumb_DO(GLDO, &DDO) || DDO.err) {
-    PLIV_S_Err(DDO.err == 1 ? "Object's parent graph set not found." : DDO.err == 2 ? "Could not fill DDO" : "Weird error.");
+    PLIV_SL_Err(DDO.err == 1 ? "Object's parent graph set not found." : DDO.err == 2 ? "Could not fill DDO" : "Weird error.");
     return false;
   }
   if (DDO.NodeList == nullptr) {
@@ -263,7 +265,13 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     float pc[4];
     PLIV_NodeCol2Col(cp->NodeCol, pc);
     for (int k = 0; k < 3; ++k) pc[k] *= 0.5f;
+    glLineWidth(0.5f);
+    if (colv == nullptr) glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, SDO->LineCol);
+    // Through "Rad"/"C&R" sizes, and "Col"/"C&R" colours, the points joined to the picked one by their edge.
+    const bool rad_by_conn = cp->Through == 3 || cp->Through == 4;
+    const bool col_by_conn = (cp->Through == 2 || cp->Through == 4) && s.connections_only;
     const float g = cp->NodeRadGain;
+    const float gu = rad_by_conn ? 0.25f * g : g;
     const float r_default = DDO.AvgLe != 0 ? 0.25f * DDO.AvgLe : 0.25f;
     if (pick) {
       ballid = PLIV_DO_get_pick_colid(SDO, "balls", SDO->DrawnDO_variant, SDO->Parent_idcode_str,
@@ -314,6 +322,13 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     const GLfloat bg[4] = {sv->clear_color[0], sv->clear_color[1], sv->clear_color[2], 1};
     GLfloat ibg[4] = {1 - bg[0], 1 - bg[1], 1 - bg[2], 1};
     const bool dark = ibg[0] + ibg[1] + ibg[2] > 1.5f;
+    // Points coloured by their group: its own colour columns, else the group's entry of the ROI map.
+    int N_groups = 0, N_col = 0;
+    const int *groups = cp->NodeCol == 9 ? PLIV_GDSET_GetPointGroupColumn(dset, &N_groups, nullptr) : nullptr;
+    const float *gR = groups ? PLIV_GDSET_GetPointColumn_f(dset, &N_col, nullptr, "Gnode R") : nullptr;
+    const float *gG = gR ? PLIV_GDSET_GetPointColumn_f(dset, &N_col, nullptr, "Gnode G") : nullptr;
+    const float *gB = gG ? PLIV_GDSET_GetPointColumn_f(dset, &N_col, nullptr, "Gnode B") : nullptr;
+    if (N_col < N_groups) gR = gG = gB = nullptr;
     float radius = 0;
     for (int j = 0; j < N; ++j) {
       const int i = order[j];
@@ -326,7 +341,20 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
       } else {
         radius = r_default;
       }
+      int conn_row = -1;
+      if (p != s.selected_point && s.connections_only) {
+        if (s.selected_point >= 0) PLIV_GDSET_Nodes_To_EdgeRow(dset, s.selected_point, p, &conn_row);
+        if (rad_by_conn) radius = conn_row >= 0 ? static_cast<float>(row_value(cp, conn_row) * sc.radius + 0.1) : 2.0f;
+      }
       const float *xyz = DDO.NodeList + 3 * i;
+      if (cp->NodeRad >= 0 && w == 0 && s.connections_only && G->ShowUncon && !(pick && ballid != nullptr)) {
+        const GLfloat c[4] = {(1 - sv->clear_color[0]) / 4, (1 - sv->clear_color[1]) / 4,
+                              (1 - sv->clear_color[2]) / 4, 1 - sv->clear_color[3]};
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
+        glTranslatef(xyz[0], xyz[1], xyz[2]);
+        gluSphere(quad, std::max(gu * radius, 0.005f), 10, 10);
+        glTranslatef(-xyz[0], -xyz[1], -xyz[2]);
+      }
       if (cp->NodeRad >= 0 && w != 0) {
         if (pick && ballid != nullptr) {
           glColor4ub(ballid[4 * i], ballid[4 * i + 1], ballid[4 * i + 2], ballid[4 * i + 3]);
@@ -334,6 +362,20 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
           const GLfloat c[4] = {(1 - sv->clear_color[0]) / 2, (1 - sv->clear_color[1]) / 2,
                                 (1 - sv->clear_color[2]) / 2, 1 - sv->clear_color[3]};
           glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, c);
+        } else if (col_by_conn) {
+          const int e = conn_row >= 0 ? PLIV_GDSET_EdgeRow_To_Index(dset, conn_row) : -1;
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE,
+                       colv != nullptr && e >= 0 && static_cast<size_t>(e) < n_edges ? colv + 4 * e : pc);
+        } else if (groups != nullptr && cp->NodeCol == 9) {
+          float gc[4] = {pc[0], pc[1], pc[2], pc[3]};
+          if (p >= 0 && p < N_groups) {
+            if (gR != nullptr && gG != nullptr && gB != nullptr) {
+              gc[0] = gR[p] * 0.5f, gc[1] = gG[p] * 0.5f, gc[2] = gB[p] * 0.5f, gc[3] = 1;
+            } else if (PLIV_a_good_col("ROI_i256", groups[p], gc)) {
+              for (int k = 0; k < 3; ++k) gc[k] *= 0.5f;
+            }
+          }
+          glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, gc);
         } else if (colv != nullptr && cp->NodeCol == 8 && self_e >= 0 && static_cast<size_t>(self_e) < n_edges) {
           glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colv + 4 * self_e);
         } else {

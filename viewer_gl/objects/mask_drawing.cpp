@@ -34,6 +34,7 @@ void PLIV_SimpleDrawMesh(PLIV_SurfaceObject *SO, const float *colours, PLIV_Surf
     return;
   }
   PLIV_VisX_Pointers4Display(SO, 1);
+  // Render mode, point size and colour material come back from the attribute stacks, whatever mode the viewer is in.
   glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_POINT_BIT | GL_POLYGON_STIPPLE_BIT);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   PLIV_apply_render_mode(SO->PolyMode, FuncName);

@@ -54,6 +54,16 @@ TEST(TractLengths, PolylineLengthsCachedAndRefreshed) {
   EXPECT_EQ(PLIV_TDO_tract_length(TDO, -2), 0.0f);
   EXPECT_NEAR(PLIV_TDO_tract_length(TDO, 0), want[0], 1e-5);
 
+  // a network that gained a tract gets its lengths made again, never read
+  // past the end of the old cache
+  std::vector<float> d = {0, 0, 0, 0, 0, 2};
+  VANDREL_TRACT third[1] = {{3, 6, d.data()}};
+  VANDREL_BUNDLE *b2 = AppCreateBundle(nullptr, 1, third);
+  ASSERT_EQ(AppAddBundleToNetwork(net, &b2, 2, -1, nullptr, "two"), net);
+  net->N_tracts_cache = net->N_points_cache = -1;
+  EXPECT_EQ(PLIV_TDO_tract_length(TDO, -1), 0.0f);
+  EXPECT_NEAR(PLIV_TDO_tract_length(TDO, 2), 2.0f, 1e-6);
+
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_TDO_tract_length(nullptr, 0), -1.0f);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL input"), std::string::npos);

@@ -323,6 +323,16 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
   EXPECT_EQ(world_pixel(-6.2, 0.2), 0UL);
 
+  // with "Col" no edge is drawn; a point joined to the picked one takes the
+  // colour of the edge that joins them
+  cp->Through = 2;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(3, 3), 0UL);
+  EXPECT_EQ(world_pixel(5.8, 0.2), 0x0000ffUL);
+  EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
+  cp->Through = 1;
+
   // a picked edge without threshold array is drawn last, in the inverse background
   std::free(G->isColored);
   G->isColored = nullptr;
@@ -353,6 +363,34 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Fill me up"), std::string::npos);
+}
+
+TEST_F(GraphDrawing, PointsColouredByGroupTakeTheirGroupColumnsAtHalfIntensity) {
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0}, {1});
+  ASSERT_NE(d, nullptr);
+  const int I[2] = {0, 1}, groups[2] = {1, 2};
+  const float X[2] = {-6, 6}, Y[2] = {0, 0}, Z[2] = {0, 0};
+  const float cols[6] = {1, 0, 0, 0, 0, 1};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, nullptr, groups, cols, 2), nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  PLIV_OVERLAYS *cp = G->Overlay;
+  cp->ShowMode = 1;
+  cp->EdgeThick = 1;
+  cp->EdgeThickGain = 1;
+  cp->EdgeStip = 1;
+  cp->Through = 1;
+  cp->NodeRad = 1;
+  cp->NodeRadGain = 1;
+  cp->NodeCol = 9;
+  cp->Font = -1;
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  PLIV_GraphLinkDO *g3 = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(g3, nullptr);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  EXPECT_EQ(world_pixel(-6.5, 0.5), 0x800000UL);
+  EXPECT_EQ(world_pixel(6.5, 0.5), 0x000080UL);
 }
 
 TEST_F(GraphDrawing, EdgesShownAsBundlesDrawTheirTracts) {
