@@ -49,12 +49,9 @@ std::string found_file(const std::string &name) {
   return f ? std::string(f) : std::string();
 }
 
-// Sets *file to a new copy of the file of the one surface of the .spec file
-// whose file name holds word: 1.  0 when no surface or several do, -1 when
-// the .spec file cannot be read.
-// Reads spec and takes the file of its one surface named by word: -1 when
-// the spec file cannot be read, 0 when no single surface matches, 1 with
-// *file a new text.
+// Reads the surface list file named by spec and sets *file to a new copy of
+// the file name of its one surface whose name holds word: 1.  0 when no
+// surface or several do, -1 when the list cannot be read.
 int unique_spec_surface_file(const char *spec, const char *word, char **file) {
   PLIV_SurfSpecFile S{};
   int got = -1;
