@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -691,8 +692,15 @@ TEST_F(GLViewer, PlanesShowFromBothSidesAndLeaveModesAsFound) {
 TEST_F(GLViewer, CullingApplyIsAnnouncedAndLogged) {
   DList *log = PLIV_CreateMessageList();
   ASSERT_NE(log, nullptr);
-  DList *previous_log = PLIV_message_log();
-  PLIV_set_message_log(log);
+  // The test's log is in force until the end of the test, also when an
+  // assertion ends it early.
+  struct LogInForce {
+    DList *previous = PLIV_message_log();
+    explicit LogInForce(DList *l) { PLIV_set_message_log(l); }
+    ~LogInForce() { PLIV_set_message_log(previous); }
+  };
+  std::unique_ptr<DList, void (*)(DList *)> owned(log, [](DList *l) { PLIV_EmptyDestroyList(l); });
+  LogInForce in_force(log);
   auto texts = [&] {
     std::vector<std::string> out;
     for (DListElmt *e = log->head; e != nullptr; e = e->next)
@@ -746,8 +754,6 @@ TEST_F(GLViewer, CullingApplyIsAnnouncedAndLogged) {
   }
   sv_->BF_Cull = 0;
   PLIV_CullOption(sv_, "Restore");
-  PLIV_set_message_log(previous_log);
-  PLIV_EmptyDestroyList(log);
 }
 
 // A box mask is drawn filled, and as a wire box of square faces (no
