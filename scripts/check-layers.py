@@ -3,6 +3,7 @@
 or when a layer uses a lower layer that its CMakeLists.txt does not name.
 
 Usage: check-layers.py [--source SRC_DIR] BUILD_DIR [LAYER ...]
+       check-layers.py [--source SRC_DIR] --parts
 
 The layers are given lowest first (default: the order in layers.txt beside
 this script).  For each layer the script reads the static library
@@ -23,6 +24,16 @@ library sources (tests, benchmarks, fuzzers and helper programs left out, as
 the build leaves them out of the library), or a symbol that the layer leaves
 undefined and only that layer defines.  A use of a layer the layer does not
 name is an undeclared dependency.
+
+Inside a layer that parts.txt beside this script names, the parts (its
+folders and its top-level files, a file by its name without extension) stand
+in an order too, lowest first, and a part's library sources include headers
+of its own part and of parts below it only.  An include of a higher part is
+a back edge; part-back-edges.txt lists the back edges that stand today, each
+with the reason it stands, and may only shrink: a back edge it does not list
+fails the check, and so does a listed one that no longer stands.  A folder
+or top-level file that parts.txt does not place fails the check as well.
+--parts runs this check alone (it reads only the sources).
 """
 import re
 import os
@@ -229,16 +240,140 @@ def check(build, order, src):
     return 0
 
 
+def read_part_orders():
+    """Layer -> its parts, lowest first, from parts.txt ("[layer]" then one part a line)."""
+    orders, layer = {}, None
+    with open(os.path.join(HERE, "parts.txt")) as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            if line.startswith("[") and line.endswith("]"):
+                layer = line[1:-1]
+                orders[layer] = []
+            elif layer is not None:
+                orders[layer].append(line)
+    return orders
+
+
+def read_back_edges():
+    """The standing back edges: (layer, from part, to part) -> reason."""
+    edges = {}
+    with open(os.path.join(HERE, "part-back-edges.txt")) as f:
+        for n, line in enumerate(f, 1):
+            text, _, why = line.partition("#")
+            text = text.strip()
+            if not text:
+                continue
+            m = re.match(r"^(\w+):\s*(\w+)\s*->\s*(\w+)$", text)
+            if not m:
+                raise ValueError("part-back-edges.txt:%d: expected 'layer: part -> part  # why'" % n)
+            edges[m.groups()] = why.strip()
+    return edges
+
+
+def part_of(rel):
+    """The part of a path inside its layer: its folder, or a top-level file's stem."""
+    head = rel.split(os.sep)
+    return head[0] if len(head) > 1 else os.path.splitext(head[0])[0]
+
+
+def part_includes(src, layer):
+    """(from part, to part) -> first "file:line" of the layer's library sources that includes it."""
+    found = {}
+    top = os.path.join(src, layer)
+    for root, dirs, files in os.walk(top):
+        dirs.sort()
+        rel = os.path.relpath(root, top)
+        if rel != "." and LIBRARY_PART.search(rel):
+            continue
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".c", ".h")):
+                continue
+            path = os.path.join(root, name)
+            mine = part_of(os.path.relpath(path, top))
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for m in INCLUDE.finditer(text):
+                delim, target = m.group(1), m.group(2)
+                if delim == '"' and (target.startswith(("./", "../")) or "/" not in target):
+                    resolved = os.path.relpath(os.path.normpath(os.path.join(os.path.dirname(path), target)), src)
+                elif "/" in target:
+                    resolved = target
+                else:
+                    continue
+                if not resolved.startswith(layer + "/") or not os.path.isfile(os.path.join(src, resolved)):
+                    continue
+                other = part_of(resolved[len(layer) + 1:])
+                if other != mine and (mine, other) not in found:
+                    line = text.count("\n", 0, m.start()) + 1
+                    found[(mine, other)] = "%s:%d" % (os.path.relpath(path, src), line)
+    return found
+
+
+def library_parts(src, layer):
+    """The folders and top-level source files of a layer's library."""
+    parts = set()
+    for name in os.listdir(os.path.join(src, layer)):
+        path = os.path.join(src, layer, name)
+        if os.path.isdir(path):
+            if not LIBRARY_PART.search(name) and any(
+                    f.endswith((".cpp", ".c", ".h")) for r, _d, fs in os.walk(path)
+                    if not LIBRARY_PART.search(os.path.relpath(r, os.path.join(src, layer))) for f in fs):
+                parts.add(name)
+        elif name.endswith((".cpp", ".c", ".h")):
+            parts.add(os.path.splitext(name)[0])
+    return parts
+
+
+def check_parts(src):
+    orders = read_part_orders()
+    allowed = read_back_edges()
+    faults = []
+    for layer, order in orders.items():
+        rank = {p: i for i, p in enumerate(order)}
+        for p in sorted(library_parts(src, layer) - set(order)):
+            faults.append("%s/%s is not placed in scripts/parts.txt" % (layer, p))
+        for p in order:
+            if p not in library_parts(src, layer):
+                faults.append("scripts/parts.txt places %s/%s, which is not there" % (layer, p))
+        standing = set()
+        for (mine, other), where in sorted(part_includes(src, layer).items()):
+            if mine not in rank or other not in rank or rank[other] < rank[mine]:
+                continue
+            standing.add((layer, mine, other))
+            if (layer, mine, other) not in allowed:
+                faults.append("%s: part %s includes the higher part %s (%s)" % (layer, mine, other, where))
+        for edge in sorted(allowed):
+            if edge[0] == layer and edge not in standing:
+                faults.append("%s: %s -> %s is listed in scripts/part-back-edges.txt but no longer stands:"
+                              " take the line out" % edge)
+    for layer, _mine, _other in sorted(allowed):
+        if layer not in orders:
+            faults.append("scripts/part-back-edges.txt names %s, which scripts/parts.txt does not order" % layer)
+    for f in faults:
+        print("** part order: " + f, file=sys.stderr)
+    if faults:
+        print("check-layers: %d fault(s) in the order of parts" % len(faults), file=sys.stderr)
+        return 1
+    print("check-layers: the parts of %s include only lower parts, but for %d listed back edge(s)" % (
+        ", ".join(orders), len(allowed)))
+    return 0
+
+
 def main(argv):
     args = argv[1:]
     src = os.path.dirname(HERE)
     if len(args) >= 2 and args[0] == "--source":
         src, args = args[1], args[2:]
+    if args == ["--parts"]:
+        return check_parts(src)
     if not args:
         print(__doc__, file=sys.stderr)
         return 2
     order = args[1:] or read_layer_order()
-    return check(args[0], order, src)
+    status = check(args[0], order, src)
+    return status or check_parts(src)
 
 
 if __name__ == "__main__":

@@ -94,6 +94,39 @@ for form in '"surface/objects/surface_object.h"' '<surface/objects/surface_objec
   fi
   rm "$W/src/$PLANTED"
 done
+# The order of parts inside a layer, checked on the same copy with a copy of
+# the scripts beside it: an include of a higher part, a listed back edge that
+# no longer stands and a folder that the order does not place each fail and
+# are named.
+cp -r "$SRC/scripts" "$W/src/scripts"
+PCHECK="$W/src/scripts/check-layers.py"
+part_fault() {  # part_fault WHAT EXPECTED-LINE
+  "$PY" "$PCHECK" --source "$W/src" --parts 2> "$W/parts.err" > /dev/null
+  rc=$?
+  if [ "$rc" -ne 1 ] || ! grep -qF "$2" "$W/parts.err"; then
+    echo "FAIL: $1 gave status $rc and not the fault: $2" >&2
+    cat "$W/parts.err" >&2
+    fail=1
+  fi
+}
+printf '#include "viewer/viewer_startup.h"\n' > "$W/src/viewer/records/planted_part.cpp"
+part_fault "an include of a higher part" \
+  "** part order: viewer: part records includes the higher part viewer_startup (viewer/records/planted_part.cpp:1)"
+rm "$W/src/viewer/records/planted_part.cpp"
+cp "$W/src/scripts/part-back-edges.txt" "$W/edges.txt"
+printf 'viewer: records -> viewer_startup  # planted\n' >> "$W/src/scripts/part-back-edges.txt"
+part_fault "a listed back edge that no longer stands" \
+  "** part order: viewer: records -> viewer_startup is listed in scripts/part-back-edges.txt but no longer stands"
+cp "$W/edges.txt" "$W/src/scripts/part-back-edges.txt"
+mkdir "$W/src/viewer/planted_folder" && : > "$W/src/viewer/planted_folder/planted.h"
+part_fault "a folder the order does not place" "** part order: viewer/planted_folder is not placed in scripts/parts.txt"
+rm -r "$W/src/viewer/planted_folder"
+if ! "$PY" "$PCHECK" --source "$W/src" --parts > /dev/null 2> "$W/parts.err"; then
+  echo "FAIL: the unchanged copy breaks the order of parts:" >&2
+  cat "$W/parts.err" >&2
+  fail=1
+fi
+
 # The unchanged copy passes.
 if ! "$PY" "$CHECK" --source "$W/src" "$BUILD" > /dev/null 2> "$W/clean.err"; then
   echo "FAIL: the unchanged copy of the sources does not pass:" >&2
