@@ -1,138 +1,295 @@
 #include "numeric/cl1.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <vector>
+
+void cl1(int k, int l, int m, int n, int klmd, int klm2d, int nklmd, int n2d, float* q, int* kode, float toler,
+         int* iter, float* x, float* res, float* error, float* cu, int* iu, int* s) {
+  (void)klmd;
+  (void)nklmd;
+  (void)n2d;
+  // One-based views of the column-major tableau and the two-row cost arrays.
+  auto Q = [&](int i, int j) -> float& { return q[static_cast<size_t>(j - 1) * klm2d + (i - 1)]; };
+  auto CU = [&](int r, int j) -> float& { return cu[static_cast<size_t>(j - 1) * 2 + (r - 1)]; };
+  auto IU = [&](int r, int j) -> int& { return iu[static_cast<size_t>(j - 1) * 2 + (r - 1)]; };
+  auto X = [&](int j) -> float& { return x[j - 1]; };
+  auto RES = [&](int i) -> float& { return res[i - 1]; };
+  auto S = [&](int i) -> int& { return s[i - 1]; };
+  // Labels: +v for the positive side of variable v, -v for its negative
+  // side; variables 1..n are the unknowns, n+1..n+k+l+m the residuals.
+  auto label = [&](int i, int j) { return static_cast<int>(Q(i, j)); };
+
+  const int maxit = *iter;
+  const int n1 = n + 1, n2 = n + 2, nk = n + k, nk1 = nk + 1, nkl = nk + l, nkl1 = nkl + 1;
+  const int klm = k + l + m, klm1 = klm + 1, klm2 = klm + 2, nklm = n + klm;
+  int kforce = 1;
+  *iter = 0;
+  int js = 1, ia = 0;
+
+  for (int j = 1; j <= n; ++j) Q(klm2, j) = static_cast<float>(j);
+  for (int i = 1; i <= klm; ++i) {
+    Q(i, n2) = static_cast<float>(n + i);
+    if (Q(i, n1) < 0.0f)
+      for (int j = 1; j <= n2; ++j) Q(i, j) = -Q(i, j);
+  }
+
+  // Phase 1 costs: row 1 of cu/iu is the positive side, row 2 the negative
+  // side; iu marks a side the variable may never take.
+  int iphase = 2;
+  for (int j = 1; j <= nklm; ++j) {
+    CU(1, j) = CU(2, j) = 0.0f;
+    IU(1, j) = IU(2, j) = 0;
+  }
+  if (l != 0) {
+    for (int j = nk1; j <= nkl; ++j) {
+      CU(1, j) = CU(2, j) = 1.0f;
+      IU(1, j) = IU(2, j) = 1;
+    }
+    iphase = 1;
+  }
+  if (m != 0) {
+    for (int j = nkl1; j <= nklm; ++j) {
+      CU(2, j) = 1.0f;
+      IU(2, j) = 1;
+      if (Q(j - n, n2) < 0.0f) iphase = 1;
+    }
+  }
+  if (*kode != 0) {
+    for (int j = 1; j <= n; ++j) {
+      if (X(j) < 0.0f) {
+        CU(1, j) = 1.0f;
+        IU(1, j) = 1;
+      } else if (X(j) > 0.0f) {
+        CU(2, j) = 1.0f;
+        IU(2, j) = 1;
+      }
+    }
+    for (int j = 1; j <= k; ++j) {
+      const int jpn = j + n;
+      if (RES(j) < 0.0f) {
+        CU(1, jpn) = 1.0f;
+        IU(1, jpn) = 1;
+        if (Q(j, n2) > 0.0f) iphase = 1;
+      } else if (RES(j) > 0.0f) {
+        CU(2, jpn) = 1.0f;
+        IU(2, jpn) = 1;
+        if (Q(j, n2) < 0.0f) iphase = 1;
+      }
+    }
+  }
+
+  // Phase 2 costs: unit costs on both sides of the k residuals; a basic
+  // variable standing on a side it may not take is moved into the leading
+  // rows 1..ia, to leave the basis first.
+  auto phase2_costs = [&]() {
+    iphase = 2;
+    for (int j = 1; j <= nklm; ++j) CU(1, j) = CU(2, j) = 0.0f;
+    for (int j = n1; j <= nk; ++j) CU(1, j) = CU(2, j) = 1.0f;
+    for (int i = 1; i <= klm; ++i) {
+      int ii = label(i, n2);
+      if (ii > 0) {
+        if (IU(1, ii) == 0) continue;
+        CU(1, ii) = 0.0f;
+      } else {
+        ii = -ii;
+        if (IU(2, ii) == 0) continue;
+        CU(2, ii) = 0.0f;
+      }
+      ++ia;
+      for (int j = 1; j <= n2; ++j) std::swap(Q(ia, j), Q(i, j));
+    }
+  };
+
+  const int status = [&]() -> int {
+    if (iphase == 2) phase2_costs();
+    for (;;) {
+      // Marginal costs, accumulated in double precision.
+      for (int j = js; j <= n1; ++j) {
+        double sum = 0.0;
+        for (int i = 1; i <= klm; ++i) {
+          const int ii = label(i, n2);
+          const float z = ii >= 0 ? CU(1, ii) : CU(2, -ii);
+          sum += static_cast<double>(Q(i, j)) * static_cast<double>(z);
+        }
+        Q(klm1, j) = static_cast<float>(sum);
+      }
+      for (int j = js; j <= n; ++j) {
+        const int ii = label(klm2, j);
+        const float z = ii >= 0 ? CU(1, ii) : CU(2, -ii);
+        Q(klm1, j) -= z;
+      }
+      bool new_phase = false;
+      while (!new_phase) {
+        // The vector to enter the basis: the best allowed side of a column.
+        float xmax = 0.0f;
+        int in = 0;
+        if (js <= n) {
+          for (int j = js; j <= n; ++j) {
+            float zu = Q(klm1, j), zv;
+            int ii = label(klm2, j);
+            if (ii > 0) {
+              zv = -zu - CU(1, ii) - CU(2, ii);
+            } else {
+              ii = -ii;
+              zv = zu;
+              zu = -zu - CU(1, ii) - CU(2, ii);
+            }
+            if (IU(1, ii) != 1 && zu > xmax) {
+              xmax = zu;
+              in = j;
+            }
+            if (IU(2, ii) != 1 && zv > xmax) {
+              xmax = zv;
+              in = j;
+            }
+          }
+        }
+        if (xmax <= toler) {
+          // Test for optimality.
+          if (kforce != 0) {
+            if (iphase == 1 && Q(klm1, n1) <= toler) {
+              phase2_costs();
+              new_phase = true;
+              continue;
+            }
+            kforce = 0;
+            continue;
+          }
+          if (iphase == 1) {
+            if (Q(klm1, n1) <= toler) {
+              phase2_costs();
+              new_phase = true;
+              continue;
+            }
+            return 1;
+          }
+          return 0;
+        }
+        if (Q(klm1, in) != xmax) {
+          for (int i = 1; i <= klm2; ++i) Q(i, in) = -Q(i, in);
+          Q(klm1, in) = xmax;
+        }
+
+        // The vector to leave the basis.
+        int iout = 0;
+        float pivot = 0.0f;
+        bool chosen = false;
+        if (iphase != 1 && ia != 0) {
+          float zmax = 0.0f;
+          for (int i = 1; i <= ia; ++i) {
+            const float z = std::fabs(Q(i, in));
+            if (z > zmax) {
+              zmax = z;
+              iout = i;
+            }
+          }
+          if (zmax > toler) {
+            for (int j = 1; j <= n2; ++j) std::swap(Q(ia, j), Q(iout, j));
+            iout = ia;
+            --ia;
+            pivot = Q(iout, in);
+            chosen = true;
+          }
+        }
+        if (!chosen) {
+          int kk = 0;
+          for (int i = 1; i <= klm; ++i) {
+            const float z = Q(i, in);
+            if (z <= toler) continue;
+            ++kk;
+            RES(kk) = Q(i, n1) / z;
+            S(kk) = i;
+          }
+          for (;;) {
+            if (kk <= 0) return 2;
+            float xmin = RES(1);
+            iout = S(1);
+            int jmin = 1;
+            if (kk != 1) {
+              for (int i = 2; i <= kk; ++i) {
+                if (RES(i) >= xmin) continue;
+                jmin = i;
+                xmin = RES(i);
+                iout = S(i);
+              }
+              RES(jmin) = RES(kk);
+              S(jmin) = S(kk);
+            }
+            --kk;
+            pivot = Q(iout, in);
+            int ii = label(iout, n2);
+            if (iphase != 1) {
+              if (ii >= 0 ? IU(2, ii) == 1 : IU(1, -ii) == 1) break;
+            }
+            ii = std::abs(ii);
+            const float cuv = CU(1, ii) + CU(2, ii);
+            if (Q(klm1, in) - pivot * cuv <= toler) break;
+            // Bypass the intermediate vertex: the leaving row's variable
+            // crosses zero to its other side.
+            for (int j = js; j <= n1; ++j) {
+              const float z = Q(iout, j);
+              Q(klm1, j) -= z * cuv;
+              Q(iout, j) = -z;
+            }
+            Q(iout, n2) = -Q(iout, n2);
+          }
+        }
+
+        // Gauss-Jordan elimination.
+        if (*iter >= maxit) return 3;
+        ++*iter;
+        for (int j = js; j <= n1; ++j)
+          if (j != in) Q(iout, j) /= pivot;
+        for (int j = js; j <= n1; ++j) {
+          if (j == in) continue;
+          const float z = -Q(iout, j);
+          for (int i = 1; i <= klm1; ++i)
+            if (i != iout) Q(i, j) += z * Q(i, in);
+        }
+        const float tpivot = -pivot;
+        for (int i = 1; i <= klm1; ++i)
+          if (i != iout) Q(i, in) /= tpivot;
+        Q(iout, in) = 1.0f / pivot;
+        const float z = Q(iout, n2);
+        Q(iout, n2) = Q(klm2, in);
+        Q(klm2, in) = z;
+        const int ii = static_cast<int>(std::fabs(z));
+        if (IU(1, ii) == 0 || IU(2, ii) == 0) continue;
+        // A variable fixed at zero leaves for good.
+        for (int i = 1; i <= klm2; ++i) std::swap(Q(i, in), Q(i, js));
+        ++js;
+      }
+    }
+  }();
+
+  // The solution, the residuals and the error of the k equations.
+  *kode = status;
+  double sum = 0.0;
+  for (int j = 1; j <= n; ++j) X(j) = 0.0f;
+  for (int i = 1; i <= klm; ++i) RES(i) = 0.0f;
+  for (int i = 1; i <= klm; ++i) {
+    int ii = label(i, n2);
+    float sn = 1.0f;
+    if (ii <= 0) {
+      ii = -ii;
+      sn = -1.0f;
+    }
+    if (ii <= n) {
+      X(ii) = sn * Q(i, n1);
+    } else {
+      RES(ii - n) = sn * Q(i, n1);
+      if (ii >= n1 && ii <= nk) sum += static_cast<double>(Q(i, n1));
+    }
+  }
+  *error = static_cast<float>(sum);
+}
 
 namespace {
 
-// Variables: 0..nvec-1 are the coefficients, nvec..nvec+ndim-1 the
-// residuals.  The tableau keeps every basic variable as
-//   basic_i = val_i + sum_k T(i, k) * nonbasic_k
-// with all nonbasic variables at 0.
-struct L1Problem {
-  int K, N;
-  std::vector<double> T, val;
-  std::vector<int> basic, nonbasic;
-  std::vector<int> sign;  // per variable: +1 must be >= 0, -1 must be <= 0, 0 free
-  double& t(int i, int k) { return T[static_cast<size_t>(i) * N + k]; }
-};
-
-// Cost of a residual value under the phase: phase 1 counts only the
-// forbidden side, phase 2 the absolute value (the forbidden side is a wall).
-inline double weight(int phase, int sgn, double dir) {
-  if (phase == 1) return (sgn != 0 && dir * sgn < 0) ? 1.0 : 0.0;
-  return 1.0;
-}
-
-// One simplex pass; returns 0 at the optimum, 2 on a rounding failure,
-// 3 at the iteration limit.
-int run_phase(L1Problem& P, int phase, int maxit, int* iters) {
-  const int K = P.K, N = P.N;
-  const int nvec = N;
-  const double eps = 1.0e-11;
-  for (;;) {
-    if (++*iters > maxit) return 3;
-    // Most negative directional slope among the nonbasic variables.
-    int best_k = -1, best_s = 0;
-    double best_slope = -1.0e-9;
-    for (int k = 0; k < N; ++k) {
-      int var = P.nonbasic[k];
-      for (int s = -1; s <= 1; s += 2) {
-        int vs = P.sign[var];
-        bool is_res = var >= nvec;
-        if (vs != 0 && s * vs < 0 && (phase == 2 || !is_res)) continue;  // forbidden direction
-        double slope = is_res ? weight(phase, vs, s) : 0.0;
-        for (int i = 0; i < K; ++i) {
-          int b = P.basic[i];
-          if (b < nvec) continue;
-          double d = s * P.t(i, k);
-          if (d == 0.0) continue;
-          double v = P.val[i];
-          double dir = std::fabs(v) > eps ? (v > 0 ? 1.0 : -1.0) : (d > 0 ? 1.0 : -1.0);
-          slope += weight(phase, P.sign[b], dir) * dir * d;
-        }
-        if (slope < best_slope) {
-          best_slope = slope;
-          best_k = k;
-          best_s = s;
-        }
-      }
-    }
-    if (best_k < 0) return 0;
-    // Line search along the entering direction over the breakpoints.
-    struct Brk {
-      double t;
-      int row;
-      double jump;
-      bool wall;
-    };
-    std::vector<Brk> brk;
-    for (int i = 0; i < K; ++i) {
-      double d = best_s * P.t(i, best_k);
-      if (d == 0.0) continue;
-      double v = P.val[i];
-      int b = P.basic[i];
-      int bs = P.sign[b];
-      double tcross = -v / d;
-      bool is_res = b >= nvec;
-      if (std::fabs(v) <= eps) {
-        // At zero: moving to the forbidden side is an immediate wall.
-        if (bs != 0 && d * bs < 0 && (phase == 2 || !is_res)) brk.push_back({0.0, i, 0.0, true});
-        continue;
-      }
-      if (tcross <= 0.0) continue;
-      bool wall = bs != 0 && d * bs < 0 && (phase == 2 || !is_res);
-      double jump = 0.0;
-      if (is_res) {
-        double before = v > 0 ? 1.0 : -1.0;
-        jump = weight(phase, bs, -before) + weight(phase, bs, before);
-        jump *= std::fabs(d);
-      }
-      if (wall || jump > 0.0) brk.push_back({tcross, i, jump, wall});
-    }
-    std::sort(brk.begin(), brk.end(), [](const Brk& a, const Brk& b) { return a.t < b.t; });
-    double slope = best_slope;
-    int leave = -1;
-    double tstep = 0.0;
-    for (const Brk& b : brk) {
-      if (b.wall) {
-        leave = b.row;
-        tstep = b.t;
-        break;
-      }
-      slope += b.jump;
-      if (slope >= -1.0e-12) {
-        leave = b.row;
-        tstep = b.t;
-        break;
-      }
-    }
-    if (leave < 0) return 2;  // an unbounded direction: only rounding can cause it
-    double piv = P.t(leave, best_k);
-    if (std::fabs(piv) < 1.0e-14) return 2;
-    double step = best_s * tstep;  // new value of the entering variable
-    for (int i = 0; i < K; ++i) P.val[i] += P.t(i, best_k) * step;
-    P.val[leave] = step;
-    // Pivot: the entering variable replaces the leaving one in row `leave`.
-    std::vector<double> rowl(N);
-    for (int k = 0; k < N; ++k) rowl[k] = P.t(leave, k);
-    for (int k = 0; k < N; ++k) P.t(leave, k) = k == best_k ? 1.0 / piv : -rowl[k] / piv;
-    for (int i = 0; i < K; ++i) {
-      if (i == leave) continue;
-      double f = P.t(i, best_k);
-      if (f == 0.0) continue;
-      for (int k = 0; k < N; ++k) {
-        if (k == best_k)
-          P.t(i, k) = f / piv;
-        else
-          P.t(i, k) -= f * rowl[k] / piv;
-      }
-    }
-    std::swap(P.basic[leave], P.nonbasic[best_k]);
-  }
-}
+float sign_code(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 float solve(int ndim, int nvec, const float* z, float** A, float* y, int cony, float* rez, int conr) {
   if (nvec <= 0) {
@@ -147,61 +304,28 @@ float solve(int ndim, int nvec, const float* z, float** A, float* y, int cony, f
     std::fprintf(stderr, "** cl1_solve ERROR: illegal inputs!\n");
     return -4.0f;
   }
-  L1Problem P;
-  P.K = ndim;
-  P.N = nvec;
-  P.T.assign(static_cast<size_t>(ndim) * nvec, 0.0);
-  P.val.resize(ndim);
-  P.basic.resize(ndim);
-  P.nonbasic.resize(nvec);
-  P.sign.assign(nvec + ndim, 0);
-  for (int j = 0; j < nvec; ++j) {
-    P.nonbasic[j] = j;
-    if (cony) P.sign[j] = y[j] > 0 ? 1 : (y[j] < 0 ? -1 : 0);
-  }
-  for (int i = 0; i < ndim; ++i) {
-    P.basic[i] = nvec + i;
-    P.val[i] = z[i];
-    for (int j = 0; j < nvec; ++j) P.t(i, j) = -static_cast<double>(A[j][i]);
-    if (conr && rez != nullptr) P.sign[nvec + i] = rez[i] > 0 ? 1 : (rez[i] < 0 ? -1 : 0);
-  }
-  const int maxit = 11 * ndim + 10 * nvec;
-  int iters = 0, st = 0;
-  bool violated = false;
-  double scale = 0.0;
-  for (int i = 0; i < ndim; ++i) {
-    scale = std::fmax(scale, std::fabs(z[i]));
-    int s = P.sign[nvec + i];
-    if (s != 0 && z[i] * s < 0) violated = true;
-  }
-  const double tol = 1.0e-4 * (scale > 0 ? scale : 1.0);
-  if (violated) {
-    st = run_phase(P, 1, maxit, &iters);
-    if (st != 0) return -static_cast<float>(st);
-    for (int i = 0; i < ndim; ++i) {
-      int b = P.basic[i], s = P.sign[b];
-      if (s != 0 && P.val[i] * s < -tol) return -1.0f;
-      if (s != 0 && P.val[i] * s < 0) P.val[i] = 0.0;
-    }
-  }
-  st = run_phase(P, 2, maxit, &iters);
-  if (st != 0) return -static_cast<float>(st);
-  std::vector<double> coef(nvec, 0.0);
-  for (int i = 0; i < ndim; ++i)
-    if (P.basic[i] < nvec) coef[P.basic[i]] = P.val[i];
-  double E = 0.0;
-  std::vector<float> res(ndim);
-  for (int i = 0; i < ndim; ++i) {
-    double fit = 0.0;
-    for (int j = 0; j < nvec; ++j) fit += static_cast<double>(A[j][i]) * coef[j];
-    double r = z[i] - fit;
-    res[i] = static_cast<float>(r);
-    E += std::fabs(r);
-  }
-  for (int j = 0; j < nvec; ++j) y[j] = static_cast<float>(coef[j]);
+  const int klmd = ndim, klm2d = ndim + 2, nklmd = nvec + ndim, n2d = nvec + 2;
+  std::vector<float> q(static_cast<size_t>(klm2d) * n2d, 0.0f), x(n2d, 0.0f), res(klmd, 0.0f),
+      cu(2 * static_cast<size_t>(nklmd), 0.0f);
+  std::vector<int> iu(2 * static_cast<size_t>(nklmd), 0), s(klmd, 0);
+  for (int j = 0; j < nvec; ++j)
+    for (int i = 0; i < ndim; ++i) q[static_cast<size_t>(j) * klm2d + i] = A[j][i];
+  for (int i = 0; i < ndim; ++i) q[static_cast<size_t>(nvec) * klm2d + i] = z[i];
+  const bool use_conr = conr != 0 && rez != nullptr;
+  int kode = (cony != 0 || use_conr) ? 1 : 0;
+  if (cony != 0)
+    for (int j = 0; j < nvec; ++j) x[j] = sign_code(y[j]);
+  if (use_conr)
+    for (int i = 0; i < ndim; ++i) res[i] = sign_code(rez[i]);
+  int iter = 11 * ndim;
+  float error = 0.0f;
+  cl1(ndim, 0, 0, nvec, klmd, klm2d, nklmd, n2d, q.data(), &kode, 0.0001f, &iter, x.data(), res.data(), &error,
+      cu.data(), iu.data(), s.data());
+  if (kode != 0) return -static_cast<float>(kode);
+  for (int j = 0; j < nvec; ++j) y[j] = x[j];
   if (rez != nullptr)
     for (int i = 0; i < ndim; ++i) rez[i] = res[i];
-  return static_cast<float>(E);
+  return error;
 }
 
 }  // namespace
