@@ -58,18 +58,6 @@ bool local_file(const char *name) {
   return name != nullptr && *name != '\0' && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The data count of a sub-domain object; -1 for kinds without one.
-int datum_count(const void *ado) {
-  switch (PLIV_ADO_type(ado)) {
-    case SO_type: return static_cast<const PLIV_SurfaceObject *>(ado)->N_Node;
-    case VO_type: {
-      const auto *VO = static_cast<const PLIV_VolumeObject *>(ado);
-      return VO->VE ? PLIV_VE_Nvox(VO->VE, 0) : -1;
-    }
-    default: return -1;
-  }
-}
-
 // The controller of a sub-domain object, or null.
 PLIV_X_SurfCont *controller_of(void *ado) { return PLIV_ADO_Cont(ado); }
 
@@ -150,7 +138,7 @@ const char *PLIV_CIFTI_find_sub_domain(PLIV_CIFTI_DO *CO, int tp, int side, int 
     void *ado = PLIV_CIFTI_subdom_ado(CO, i);
     if (ado == nullptr || PLIV_ADO_type(ado) != tp) continue;
     if (tp == SO_type && static_cast<PLIV_SurfaceObject *>(ado)->Side != side) continue;
-    if (datum_count(ado) != N_Data) continue;
+    if (PLIV_ADO_N_Datum(ado) != N_Data) continue;
     if (ind) *ind = i;
     return CO->idcode_str;
   }
@@ -203,8 +191,8 @@ int PLIV_CIFTI_N_Datum(PLIV_CIFTI_DO *CO, int n) {
   if (CO == nullptr) return -1;
   int sum = 0;
   for (int i = 0; i < n; ++i) {
-    const void *ado = PLIV_CIFTI_subdom_ado(CO, i);
-    sum += ado ? datum_count(ado) : -1;
+    void *ado = PLIV_CIFTI_subdom_ado(CO, i);
+    sum += ado ? PLIV_ADO_N_Datum(ado) : -1;
   }
   return sum;
 }
