@@ -201,6 +201,35 @@ TEST(CiftiObjects, VolumeDomainIsLoadedAndShownAsAnatomy) {
   PLIV_viewer_shutdown();
 }
 
+int g_redisplays = 0;
+bool refuse_redisplay(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {
+  ++g_redisplays;
+  return false;
+}
+
+TEST(CiftiObjects, RemixRefreshesEverySubdomainAndItsFailureFailsTheLoad) {
+  ornu_test::TempDir tmp;
+  int nl = 0, nr = 0;
+  const std::string lh = write_ico(tmp, "lh.ico", 1, &nl), rh = write_ico(tmp, "rh.ico", 0, &nr);
+  const std::string file = write_cifti(tmp, lh, nl, rh, nr);
+  ASSERT_TRUE(PLIV_viewer_startup());
+  {
+    PLIV_UpcallScope upcalls;
+    upcalls.edit([](PLIV_ColourUpcalls &u) { u.dset_load.redisplay = refuse_redisplay; });
+    g_redisplays = 0;
+    testing::internal::CaptureStderr();
+    const bool quiet = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 1, 1, 0, 1, nullptr);
+    const int after_quiet = g_redisplays;
+    const bool remixed = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 1, 1, 1, 1, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(quiet) << err;
+    EXPECT_EQ(after_quiet, 0);
+    EXPECT_FALSE(remixed);
+    EXPECT_EQ(g_redisplays, 1);  // the first refusal ends the load
+  }
+  PLIV_viewer_shutdown();
+}
+
 TEST(CiftiObjects, SpecLoaderHandsCiftiObjectsOver) {
   ornu_test::TempDir tmp;
   int nl = 0, nr = 0;
