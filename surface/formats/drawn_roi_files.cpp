@@ -296,7 +296,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     if (nel->vec_num == 0) {
       NI_free_element(nel);
       if (n_read == 1) {
-        PLIV_SL_Err("Found no elements in file %s!", filename);
+        PLIV_SL_Err("Found no elements in file!\n(%s)", filename);
         return fail(nullptr);
       }
       break;
@@ -372,7 +372,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   }
   NI_stream_close(ns);
   if (n_read == 0) {
-    PLIV_SL_Err("Found no elements in file %s!", filename);
+    PLIV_SL_Err("Found no elements in file!\n(%s)", filename);
     return nullptr;
   }
   if (!skipped_duplicates.empty())

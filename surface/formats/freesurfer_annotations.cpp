@@ -287,6 +287,8 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
         PLIV_SL_Err("Truncated color table in %s", f_name);
         return fail();
       }
+      // Besides the older form, the versioned table current FreeSurfer writes
+      // is read, so its annotations keep their labels.
       const TableRead got =
           nbins < 0 ? read_table_v2(FuncName, f_name, in, nbins, &ct) : read_table_v1(FuncName, f_name, in, nbins, &ct);
       if (got == TableRead::failed) return fail();
@@ -367,7 +369,7 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
         const bool bytes = e.r >= 0 && e.r < 256 && e.g >= 0 && e.g < 256 && e.b >= 0 && e.b < 256;
         if (bytes) lowest_bin[e.r + 256LL * e.g + 65536LL * e.b] = k;
       }
-      bool warned = false;
+      static bool warned = false;  // once in a run of the program
       for (size_t i = 0; i < n; ++i) {
         const auto it = lowest_bin.find(r[i] + 256LL * g[i] + 65536LL * b[i]);
         int label = annot[i];

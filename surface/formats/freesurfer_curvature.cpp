@@ -27,6 +27,8 @@ float be_float(const unsigned char *b) {
   return f;
 }
 
+// Besides the text table, the binary form FreeSurfer writes by default is
+// read too (node index and value only), so such a file is not refused.
 // True when the file begins with the three 0xFF bytes of the binary form.
 // Anything but a regular file goes to the text reader, which says why it
 // cannot be read.

@@ -13,7 +13,9 @@
 
 namespace {
 
-// Prefixes whose overwrite the user allowed during this run.
+// Prefixes whose overwrite the user allowed during this run.  A Yes covers
+// only the prefix it was given for, so a later save under another prefix
+// asks again instead of silently replacing that prefix's files.
 std::set<std::string> &allowed_prefixes() {
   static std::set<std::string> s;
   return s;

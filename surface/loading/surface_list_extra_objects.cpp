@@ -30,29 +30,38 @@ void refused(int kind, const char *file) {
           PLIV_ObjectTypeCode2ObjectTypeName(kind), file);
 }
 
-void load_volume(const char *file, PLIV_DO *dov, int *N_dov) {
-  THD_3DIM_DATASET *dset = THD_open_dataset(file);
+}  // namespace
+
+bool PLIV_LoadVolDO(const char *fname, int coord_type, PLIV_VolumeObject **VOp, int reg) {
+  if (VOp != nullptr) *VOp = nullptr;
+  THD_3DIM_DATASET *dset = fname != nullptr ? THD_open_dataset(fname) : nullptr;
   if (dset == nullptr) {
-    PLR_Err("Failed to load volume %s\n", file);
-    return;
+    PLR_Err("Failed to load volume %s\n", fname ? fname : "(null)");
+    return false;
   }
-  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject(file);
+  PLIV_VolumeObject *VO = PLIV_CreateVolumeObject(fname);
   if (VO == nullptr || !PLIV_AddDsetVolumeObject(VO, &dset)) {
-    PLR_Err("Failed to make a volume object of %s\n", file);
+    PLR_Err("Failed to make a volume object of %s\n", fname);
     if (dset != nullptr) {
       THD_delete_3dim_dataset(dset, false);
       std::free(dset);
     }
     PLIV_FreeVolumeObject(VO);
-    return;
+    return false;
   }
-  if (!register_object(dov, N_dov, VO, VO_type)) {
-    refused(VO_type, file);
-    PLIV_FreeVolumeObject(VO);
+  if (reg) {
+    const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+    int *N_dov = nullptr;
+    PLIV_DO *dov = r.common != nullptr ? r.common(&N_dov) : nullptr;
+    if (r.add == nullptr || N_dov == nullptr || !r.add(dov, N_dov, VO, VO_type, coord_type)) {
+      refused(VO_type, fname);
+      PLIV_FreeVolumeObject(VO);
+      return false;
+    }
   }
+  if (VOp != nullptr) *VOp = VO;
+  return true;
 }
-
-}  // namespace
 
 void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_dov) {
   if (file == nullptr || file[0] == '\0') {
@@ -60,7 +69,15 @@ void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_d
     return;
   }
   switch (kind) {
-    case VO_type: load_volume(file, dov, N_dov); break;
+    case VO_type: {
+      // Registered in the vector the loader was given, in world coordinates.
+      PLIV_VolumeObject *VO = nullptr;
+      if (PLIV_LoadVolDO(file, 2, &VO, 0) && !register_object(dov, N_dov, VO, VO_type)) {
+        refused(VO_type, file);
+        PLIV_FreeVolumeObject(VO);
+      }
+      break;
+    }
     case GDSET_type:
       if (!PLIV_LoadDsetOntoSO_eng(file, nullptr, 1, 1, 1, nullptr)) PLR_Err("Failed to load %s\n", file);
       break;

@@ -6,6 +6,14 @@
 #pragma once
 
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_objects.h"
+
+// Loads the volume dataset fname as a new volume object; with reg it is
+// registered (coordinate type coord_type: 1 fixed, 2 world) in the common
+// vector of the object registry, which then owns it.  *VOp (when given)
+// receives the object.  False after a message when the dataset cannot be
+// read, made into a volume object or registered (nothing is kept).
+bool PLIV_LoadVolDO(const char *fname, int coord_type, PLIV_VolumeObject **VOp, int reg);
 
 // Loads the object of kind code kind (VO_type, GDSET_type, TRACT_type,
 // MASK_type) from file and registers it in dov through the object

@@ -25,6 +25,7 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/loading/surface_list_extra_objects.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/plain_report.h"
@@ -35,7 +36,10 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/mappable_surface.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
+#include "viewer/controllers/remix.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 
@@ -54,21 +58,17 @@ bool local_file(const char *name) {
   return name != nullptr && *name != '\0' && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The data count of a sub-domain object; -1 for kinds without one.
-int datum_count(const void *ado) {
-  switch (PLIV_ADO_type(ado)) {
-    case SO_type: return static_cast<const PLIV_SurfaceObject *>(ado)->N_Node;
-    case VO_type: {
-      const auto *VO = static_cast<const PLIV_VolumeObject *>(ado);
-      return VO->VE ? PLIV_VE_Nvox(VO->VE, 0) : -1;
-    }
-    default: return -1;
-  }
-}
+// The controller of a sub-domain object, or null.
+PLIV_X_SurfCont *controller_of(void *ado) { return PLIV_ADO_Cont(ado); }
 
-// The controller of a sub-domain surface, or null.
-PLIV_X_SurfCont *controller_of(void *ado) {
-  return PLIV_ADO_type(ado) == SO_type ? PLIV_SO_SurfCont(static_cast<PLIV_SurfaceObject *>(ado)) : nullptr;
+// Remixes and redisplays a sub-domain and refreshes its controller's
+// dataset list, column lists and plane panel (where those widgets exist).
+// Without a viewer there is nothing to remix, which fails no load.
+bool remix_subdomain(void *ado, PLIV_OVERLAYS *plane) {
+  const auto redisplay = PLIV_colour_upcalls().dset_load.redisplay;
+  if (PLIV_ADO_type(ado) == SO_type && redisplay != nullptr)
+    return redisplay(static_cast<PLIV_SurfaceObject *>(ado), plane);
+  return PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0 || PLIV_Remixedisplay(ado);
 }
 
 // True when this very record is an entry of PLIVg_DOv (another surface
@@ -138,7 +138,7 @@ const char *PLIV_CIFTI_find_sub_domain(PLIV_CIFTI_DO *CO, int tp, int side, int 
     void *ado = PLIV_CIFTI_subdom_ado(CO, i);
     if (ado == nullptr || PLIV_ADO_type(ado) != tp) continue;
     if (tp == SO_type && static_cast<PLIV_SurfaceObject *>(ado)->Side != side) continue;
-    if (datum_count(ado) != N_Data) continue;
+    if (PLIV_ADO_N_Datum(ado) != N_Data) continue;
     if (ind) *ind = i;
     return CO->idcode_str;
   }
@@ -173,7 +173,9 @@ PLIV_CIFTI_DO *PLIV_find_CIFTI_subdom_container(const char *idcode, int *ind, PL
   }
   if (idcode == nullptr || dov == nullptr) return nullptr;
   for (int k = 0; k < N_dov; ++k) {
-    if (dov[k].ObjectType != CDOM_type) continue;  // sub-domains share the vector
+    // Objects of other kinds are passed over instead of ending the search
+    // as invalid: the common vector holds the sub-domains themselves.
+    if (dov[k].ObjectType != CDOM_type) continue;
     auto *CO = static_cast<PLIV_CIFTI_DO *>(dov[k].OP);
     for (int i = 0; i < CO->N_subdoms; ++i) {
       if (CO->subdoms_id[i] != nullptr && std::strcmp(CO->subdoms_id[i], idcode) == 0) {
@@ -189,8 +191,8 @@ int PLIV_CIFTI_N_Datum(PLIV_CIFTI_DO *CO, int n) {
   if (CO == nullptr) return -1;
   int sum = 0;
   for (int i = 0; i < n; ++i) {
-    const void *ado = PLIV_CIFTI_subdom_ado(CO, i);
-    sum += ado ? datum_count(ado) : -1;
+    void *ado = PLIV_CIFTI_subdom_ado(CO, i);
+    sum += ado ? PLIV_ADO_N_Datum(ado) : -1;
   }
   return sum;
 }
@@ -224,43 +226,60 @@ PLIV_CIFTI_DO *PLIV_CIFTI_DO_from_dset(PLIV_DSET *dset) {
       PLR_Err("Null source");
       RETURN(fail());
     }
-    if (d->ModelType != SO_type) {
-      PLR_Err("Not ready for domain %d (%s) with CIFTI", d->ModelType, PLIV_ObjectTypeCode2ObjectTypeName(d->ModelType));
-      RETURN(fail());
-    }
-    PLIV_SurfaceObject *SO = local_file(src)
-                                 ? PLIV_Load_Surface_Object_eng(src, PLIV_TYPE_NOT_SPECIFIED,
-                                                                PLIV_FORMAT_NOT_SPECIFIED, nullptr, 2)
-                                 : nullptr;
-    if (SO == nullptr) {
-      PLR_Err("Failed to load %s\n", src);
-      RETURN(fail());
-    }
-    if (SO->Label == nullptr) SO->Label = PLIV_copy_string(src);
-    replace_text(&SO->State, "ANY_ANATOMICAL");
-    replace_text(&SO->Group, "ANY");
-    if (!PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 1, list)) {
-      PLIV_SL_Err("Failed in PLIV_PrepAddmappableSO.");
-      if (!in_vector(SO)) PLIV_Free_Surface_Object(SO);  // the vector owns it once registered
-      RETURN(fail());
-    }
-    if (!in_vector(SO)) {
-      // A surface of this identity (the same file) was registered before:
-      // the domain is that surface.
-      auto *known = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv));
-      PLIV_Free_Surface_Object(SO);
-      SO = known;
+    const char *subdom = nullptr;  // identity of the domain's object
+    if (d->ModelType == VO_type) {
+      PLIV_VolumeObject *VO = nullptr;
+      if (!local_file(src) || !PLIV_LoadVolDO(src, 2, &VO, 1) || VO == nullptr) {
+        PLR_Err("Failed to load %s\n", src);
+        RETURN(fail());
+      }
+      PLIV_VOL_AUX *VSaux = PLIV_ADO_VSaux(VO);
+      if (VSaux == nullptr) {
+        PLR_Err("No VSaux?");
+        RETURN(fail());
+      }
+      replace_text(&VSaux->State, "ANY_ANATOMICAL");
+      VSaux->ShowAxSlc = 1;  // a volume domain shows its axial slices
+      subdom = VO->idcode_str;
+    } else if (d->ModelType == SO_type) {
+      PLIV_SurfaceObject *SO = local_file(src)
+                                   ? PLIV_Load_Surface_Object_eng(src, PLIV_TYPE_NOT_SPECIFIED,
+                                                                  PLIV_FORMAT_NOT_SPECIFIED, nullptr, 2)
+                                   : nullptr;
       if (SO == nullptr) {
         PLR_Err("Failed to load %s\n", src);
         RETURN(fail());
       }
+      if (SO->Label == nullptr) SO->Label = PLIV_copy_string(src);
+      replace_text(&SO->State, "ANY_ANATOMICAL");
+      replace_text(&SO->Group, "ANY");
+      if (!PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 1, list)) {
+        PLIV_SL_Err("Failed in PLIV_PrepAddmappableSO.");
+        if (!in_vector(SO)) PLIV_Free_Surface_Object(SO);  // the vector owns it once registered
+        RETURN(fail());
+      }
+      if (!in_vector(SO)) {
+        // A surface of this identity (the same file) was registered before:
+        // the domain is that surface.
+        auto *known = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv));
+        PLIV_Free_Surface_Object(SO);
+        SO = known;
+        if (SO == nullptr) {
+          PLR_Err("Failed to load %s\n", src);
+          RETURN(fail());
+        }
+      }
+      PLIV_DSET *ed = d->edset_id ? PLIV_FindDset_s(d->edset_id, list) : nullptr;
+      if (ed != nullptr)
+        NI_set_attribute(ed->ngr, "domain_parent_idcode", SO->idcode_str);
+      else
+        PLR_Err("Should have found that dset (id %s)!", d->edset_id ? d->edset_id : "(null)");
+      subdom = SO->idcode_str;
+    } else {
+      PLR_Err("Not ready for domain %d (%s) with CIFTI", d->ModelType, PLIV_ObjectTypeCode2ObjectTypeName(d->ModelType));
+      RETURN(fail());
     }
-    PLIV_DSET *ed = d->edset_id ? PLIV_FindDset_s(d->edset_id, list) : nullptr;
-    if (ed != nullptr)
-      NI_set_attribute(ed->ngr, "domain_parent_idcode", SO->idcode_str);
-    else
-      PLR_Err("Should have found that dset (id %s)!", d->edset_id ? d->edset_id : "(null)");
-    if (!PLIV_CIFTI_DO_AddSubdom(CO, SO->idcode_str)) {
+    if (!PLIV_CIFTI_DO_AddSubdom(CO, subdom)) {
       PLR_Crit("Failed to allocate");
       RETURN(fail());
     }
@@ -276,7 +295,6 @@ bool PLIV_LoadCIFTIDO(const char *fname, void * /*unused*/, PLIV_DSET **dsetp, i
                       int remix, int MakeCurrent, PLIV_OVERLAYS **OverlayOut) {
   static const char FuncName[] = {"PLIV_LoadCIFTIDO"};
   ENTRY(FuncName);
-  (void)remix;  // no viewer windows to refresh here
   if (fname == nullptr) RETURN(false);
   PLIV_DSET_FORMAT form = PLIV_ZARL;
   PLIV_DSET *dset = local_file(fname) ? PLIV_LoadDset_eng(fname, &form, 0) : nullptr;
@@ -405,11 +423,13 @@ bool PLIV_LoadCIFTIDO(const char *fname, void * /*unused*/, PLIV_DSET **dsetp, i
       RETURN(false);
     }
     PLIV_OVERLAYS *plane = PLIV_Fetch_OverlayPointerByDset(ado, dd, nullptr);
-    if (plane == nullptr && SetupOverlay != 0) {  // without set-up no plane is expected
+    // A load without planes finds none, which is no failure.
+    if (plane == nullptr && SetupOverlay != 0) {
       PLIV_SLP_Err("How can this possibly happen?");
       RETURN(false);
     }
     if (plane != nullptr) last = plane;
+    if (remix && controller_of(ado) != nullptr && !remix_subdomain(ado, plane)) RETURN(false);
   }
   if (OverlayOut != nullptr) {
     PLR_Warn("Not sure how to use this for CIFTI, at the moment havemultiple overlays per CO, returning last thing "

@@ -196,10 +196,7 @@ bool PLIV_Load_SO_NodeMarker(PLIV_SurfaceObject *SO, const char *fname) {
   }
   nido->do_type = NIDO_type;
 
-  if (SO->CommonNodeObject != nullptr) {
-    if (SO->CommonNodeObject->ObjectType == NIDO_type) PLIV_free_NIDO(static_cast<PLIV_NIDO *>(SO->CommonNodeObject->OP));
-    std::free(SO->CommonNodeObject);
-  }
+  if (SO->CommonNodeObject != nullptr) PLIV_Free_Displayable_Object_Vect(SO->CommonNodeObject, 1);
   SO->CommonNodeObject = static_cast<PLIV_DO *>(std::calloc(1, sizeof(PLIV_DO)));
   if (SO->CommonNodeObject == nullptr) {
     PLIV_free_NIDO(nido);

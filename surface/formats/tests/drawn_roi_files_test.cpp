@@ -289,7 +289,7 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
       {element(parent + good_attrs, "1 4 1 -2\n", 1), "outside the surface"},
       {"<Other ni_type=\"int\" ni_dimen=\"1\">3</Other>\n", "Node ROI variety"},
       {"<Node_ROI ni_type=\"int\" ni_dimen=\"1\">3</Node_ROI>\n", "Datum type mismatch."},
-      {"<Node_ROI self_idcode=\"A\" />\n" + element(parent + good_attrs, "1 4 1 3\n", 1), "Found no elements"},
+      {"<Node_ROI self_idcode=\"A\" />\n" + element(parent + good_attrs, "1 4 1 3\n", 1), "Found no elements in file!\n("},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(ornu_test::write_file(f, c.body));

@@ -265,6 +265,10 @@ TEST(FreeSurferAnnotation, OlderTableAndMissingTable) {
   std::vector<double> r = ornu_test::parse_numbers(body(ornu_test::read_file(dir.file("roi"))));
   ASSERT_EQ(r.size(), 15u);
   EXPECT_EQ((std::vector<double>{r[1], r[6], r[11]}), (std::vector<double>{1, 0, 5}));
+  // The colour missing from the table is reported once in a run, not again.
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_readFSannot(file.c_str(), dir.file("roi2").c_str(), nullptr, nullptr, 0, nullptr, -1, -1, nullptr));
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("not found in cmap"), std::string::npos);
 
   // Bin counts of 0, -2 (a versioned table cut short is an error, below) and
   // 501 give no table: annotation values, no dataset.

@@ -21,7 +21,10 @@
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_saving.h"
 #include "surface/mapping/icosahedron.h"
+#include "dataset/disk_delete.h"
 #include "surface/upcalls.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
@@ -139,6 +142,91 @@ TEST(CiftiObjects, TwoHemispheresLoadIntoOneObjectWithAPlaneEach) {
   EXPECT_TRUE(again) << err;
   EXPECT_EQ(PLIVg_N_DOv, n_before);
   EXPECT_EQ(CO->N_subdoms, 2);
+  PLIV_viewer_shutdown();
+}
+
+// Takes the dataset over without making an element (enough for the
+// registry and the auxiliary record).
+bool drop_volume(PLIV_VolumeObject *, THD_3DIM_DATASET **dset) {
+  THD_delete_3dim_dataset(*dset, false);
+  std::free(*dset);
+  *dset = nullptr;
+  return true;
+}
+
+TEST(CiftiObjects, VolumeDomainIsLoadedAndShownAsAnatomy) {
+  ornu_test::TempDir tmp;
+  int nl = 0;
+  const std::string lh = write_ico(tmp, "lh.ico", 1, &nl);
+  const std::string vol = tmp.path() + "/vol.nii";
+  const auto r = ornu_test::run_python(
+      "import sys, numpy as np, nibabel as nib\n"
+      "nib.save(nib.Nifti1Image(np.arange(64, dtype=np.float32).reshape(4, 4, 4), np.eye(4)), sys.argv[1])\n",
+      {vol});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string file = write_cifti(tmp, lh, nl, vol, 64, VO_type, "withvol");
+  const std::string gone = write_cifti(tmp, lh, nl, tmp.path() + "/gone.nii", 64, VO_type, "gonevol");
+  ASSERT_TRUE(PLIV_viewer_startup());
+  {
+    PLIV_UpcallScope upcalls;
+    upcalls.edit([](PLIV_ObjectUpcalls &u) { u.volume.adset_to_VE = drop_volume; });
+    testing::internal::CaptureStderr();
+    const bool ok = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    const bool lost = PLIV_LoadCIFTIDO(gone.c_str(), nullptr, nullptr, 0, 0, 0, 0, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok) << err;
+    EXPECT_FALSE(lost);
+    EXPECT_NE(err.find("Failed to load " + tmp.path() + "/gone.nii"), std::string::npos) << err;
+    PLIV_CIFTI_DO *CO = nullptr;
+    int n_cifti = 0;
+    for (int k = 0; k < PLIVg_N_DOv; ++k)
+      if (PLIVg_DOv[k].ObjectType == CDOM_type) {
+        ++n_cifti;
+        CO = static_cast<PLIV_CIFTI_DO *>(PLIVg_DOv[k].OP);
+      }
+    ASSERT_EQ(n_cifti, 1);
+    ASSERT_EQ(CO->N_subdoms, 2);
+    EXPECT_EQ(PLIV_ADO_type(PLIV_CIFTI_subdom_ado(CO, 0)), SO_type);
+    void *VO = PLIV_CIFTI_subdom_ado(CO, 1);
+    ASSERT_NE(VO, nullptr);
+    EXPECT_EQ(PLIV_ADO_type(VO), VO_type);
+    const PLIV_VOL_AUX *aux = PLIV_ADO_VSaux(VO);
+    ASSERT_NE(aux, nullptr);
+    EXPECT_STREQ(aux->State, "ANY_ANATOMICAL");
+    EXPECT_EQ(aux->ShowAxSlc, 1);
+    int ind = -1;
+    EXPECT_EQ(PLIV_find_CIFTI_subdom_container(PLIV_ADO_idcode(VO), &ind, nullptr, 0), CO);
+    EXPECT_EQ(ind, 1);
+  }
+  PLIV_viewer_shutdown();
+}
+
+int g_redisplays = 0;
+bool refuse_redisplay(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {
+  ++g_redisplays;
+  return false;
+}
+
+TEST(CiftiObjects, RemixRefreshesEverySubdomainAndItsFailureFailsTheLoad) {
+  ornu_test::TempDir tmp;
+  int nl = 0, nr = 0;
+  const std::string lh = write_ico(tmp, "lh.ico", 1, &nl), rh = write_ico(tmp, "rh.ico", 0, &nr);
+  const std::string file = write_cifti(tmp, lh, nl, rh, nr);
+  ASSERT_TRUE(PLIV_viewer_startup());
+  {
+    PLIV_UpcallScope upcalls;
+    upcalls.edit([](PLIV_ColourUpcalls &u) { u.dset_load.redisplay = refuse_redisplay; });
+    g_redisplays = 0;
+    testing::internal::CaptureStderr();
+    const bool quiet = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 1, 1, 0, 1, nullptr);
+    const int after_quiet = g_redisplays;
+    const bool remixed = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 1, 1, 1, 1, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(quiet) << err;
+    EXPECT_EQ(after_quiet, 0);
+    EXPECT_FALSE(remixed);
+    EXPECT_EQ(g_redisplays, 1);  // the first refusal ends the load
+  }
   PLIV_viewer_shutdown();
 }
 
