@@ -8,6 +8,8 @@
 namespace {
 
 // Fortran SIGN(a, b): |a| with the sign of b (b = -0 counts as positive).
+// The same rule as libf2c's d_sign, kept here because linking libf2c lets its
+// own main() stand in for a test program's library main and skip every test.
 inline double fsign(double a, double b) {
   double x = a >= 0 ? a : -a;
   return b >= 0 ? x : -x;

@@ -65,6 +65,7 @@ void KDX_choose_multi_editable_strlist(Widget caller, const char *label, int mod
     return;
   }
   if (refuse_unrealized(caller, "\n*** illegal call to KDX_choose_strlist %s\n")) return;
+  // Without the caller's array there is nowhere to keep new entries: refused by name.
   if (strings == nullptr) {
     std::fprintf(stderr, "\n*** KDX_choose_editable_strlist %s: no string array given\n", XtName(caller));
     return;

@@ -355,6 +355,15 @@ void KDX_choose_CB(Widget w, XtPointer client_data, XtPointer call_data) {
       std::fprintf(stderr, "\n*** unknown choose type=%d from %s\n", rec->kind, name);
       return;
   }
+  // The time-series chooser's Plot and the table chooser's View keep it up.
+  if (rec->kind == KDX_CHOOSE_TIMESERIES && std::strcmp(name, "Plot") == 0) {
+    KDX_chooser_plot_CB(w, rec, call_data);
+    return;
+  }
+  if (rec->kind == KDX_CHOOSE_TCSV && std::strcmp(name, "View") == 0) {
+    KDX_chooser_view_CB(w, rec, call_data);
+    return;
+  }
   if (std::strcmp(name, "Quit") == 0) {
     XVQ_XtPopdown(w);
   } else if (std::strcmp(name, "Set") == 0) {

@@ -90,11 +90,6 @@ void build(Widget caller, const char *label, int which, KDX_chooser_record *rec,
   rec->items = items;
   const char *const actions[] = {"Quit", extra_button, "Apply", "Set"};
   action_row(rc, actions, 4, KDX_choose_CB, rec, kind == KDX_CHOOSE_TCSV ? Hints::Table : Hints::Lists);
-  // The extra button has its own handler instead of the common one.
-  if (Widget extra = XtNameToWidget(rc, (std::string("*") + extra_button).c_str())) {
-    XtRemoveAllCallbacks(extra, XmNactivateCallback);
-    XtAddCallback(extra, XmNactivateCallback, kind == KDX_CHOOSE_TCSV ? KDX_chooser_view_CB : KDX_chooser_plot_CB, rec);
-  }
   int x = 0, y = 0;
   caller_point(caller, 5, &x, &y);
   pop_up(*shell, rc, x, y);

@@ -181,7 +181,8 @@ std::string KDX_chooser_entry_text(const char *name, int a, int b, int name_widt
 typedef void (*KDX_series_plotter)(Display *dpy, int points, int series, float **rows, const char *x_label,
                                    const char *title);
 void KDX_set_series_plotter(KDX_series_plotter plotter);
-// Plot and View buttons of the two choosers (client data: the record).
+// Plot and View buttons of the two choosers (client data: the record);
+// KDX_choose_CB hands their presses on.
 void KDX_chooser_plot_CB(Widget w, XtPointer record, XtPointer call_data);
 void KDX_chooser_view_CB(Widget w, XtPointer record, XtPointer call_data);
 

@@ -179,6 +179,58 @@ TEST(Eispack, TridiagonalSplitAndHelpers) {
   EXPECT_EQ(ww[0], 7);
 }
 
+TEST(Eispack, StorageRulesOfRsAndBisectionAgainstRationalQl) {
+  const int n = 6;
+  auto A = random_symmetric(n, 31);
+  std::ostringstream code;
+  code << "a=np.array(" << py_list(A) << ").reshape(" << n << "," << n << ")\n"
+       << "print(' '.join(repr(float(x)) for x in np.linalg.eigvalsh(a)))";
+  auto want = py_numbers(code.str());
+  int nm = n, nn = n, ierr = -1, zero = 0, one = 1;
+  std::vector<double> fv1(n), fv2(n), w(n);
+  // Eigenvalues only: z untouched, the upper triangle of a kept.
+  auto a0 = A;
+  std::vector<double> z0(n * n, 7.0);
+  rs_(&nm, &nn, a0.data(), w.data(), &zero, z0.data(), fv1.data(), fv2.data(), &ierr);
+  ASSERT_EQ(ierr, 0);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(w[k], want[k], 1e-12);
+  for (double v : z0) EXPECT_EQ(v, 7.0);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i <= j; ++i) EXPECT_EQ(a0[i + j * n], A[i + j * n]) << i << "," << j;
+  // With vectors into a separate z: a unchanged.
+  auto a1 = A;
+  std::vector<double> z1(n * n);
+  rs_(&nm, &nn, a1.data(), w.data(), &one, z1.data(), fv1.data(), fv2.data(), &ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(a1, A);
+  expect_eigenpairs(n, A, z1, w, n, 1e-10);
+  // All ranks by bisection: the rational-QL values, ascending, one block.
+  auto a2 = A;
+  std::vector<double> d(n), e(n), e2(n), wb(n), rv4(n), rv5(n);
+  std::vector<int> ind(n);
+  tred1_(&nm, &nn, a2.data(), d.data(), e.data(), e2.data());
+  double eps1 = 0, lb = 0, ub = 0;
+  int m11 = 1;
+  tridib_(&nn, &eps1, d.data(), e.data(), e2.data(), &lb, &ub, &m11, &nn, wb.data(), ind.data(), &ierr,
+          rv4.data(), rv5.data());
+  ASSERT_EQ(ierr, 0);
+  EXPECT_LT(eps1, 0.0);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_NEAR(wb[k], w[k], 1e-12);
+    EXPECT_EQ(ind[k], 1);
+    EXPECT_TRUE(lb < wb[k] && wb[k] < ub);
+  }
+  // A diagonal matrix: values sorted, vectors the matching unit vectors.
+  double dg[9] = {2, 0, 0, 0, 1, 0, 0, 0, 3}, w3[3], f1[3], f2[3];
+  int three = 3;
+  rs_(&three, &three, dg, w3, &one, dg, f1, f2, &ierr);
+  const double wz[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_EQ(w3[0], 1);
+  EXPECT_EQ(w3[1], 2);
+  EXPECT_EQ(w3[2], 3);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(std::fabs(dg[k]), wz[k]) << k;
+}
+
 TEST(Svd, BothRoutinesReconstructAndMatchNumpy) {
   std::mt19937 rng(9);
   std::normal_distribution<double> g;
@@ -228,6 +280,31 @@ TEST(Svd, ZeroMatrixAndDiagonal) {
   EXPECT_EQ(w3[0], 0);
   EXPECT_EQ(w3[1], 2);
   EXPECT_EQ(w3[2], 3);
+}
+
+TEST(Svd, ValuesAloneLeaveTheInputAndMatchOverWideScales) {
+  // Columns of scale 1 and 1e-12: non-negative values, the same without
+  // vectors, and a reconstruction small against the largest element.
+  const int m = 4, n = 2;
+  const std::vector<double> a = {1, 2, -1, 0.5, 3e-12, -1e-12, 2e-12, 1e-12};
+  auto a_in = a;
+  std::vector<double> w(n), u(m * n), v(n * n), rv1(n), w0(n), u0(m * n);
+  int one = 1, zero = 0, mm = m, nn = n, ierr = -1;
+  svd_(&mm, &nn, &mm, a.data(), w.data(), &one, &mm, u.data(), &one, &nn, v.data(), &ierr, rv1.data());
+  ASSERT_EQ(ierr, 0);
+  svd_(&mm, &nn, &mm, a.data(), w0.data(), &zero, &mm, u0.data(), &zero, &nn, nullptr, &ierr, rv1.data());
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(a, a_in);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_GE(w[k], 0.0);
+    EXPECT_EQ(w0[k], w[k]);
+  }
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < m; ++i) {
+      double s = 0;
+      for (int k = 0; k < n; ++k) s += u[i + k * m] * w[k] * v[j + k * n];
+      EXPECT_NEAR(s, a[i + j * m], 1e-14 * 2);
+    }
 }
 
 TEST(SvdDouble, CheckFallbacksSortAndFloor) {

@@ -36,6 +36,18 @@ double shifted(int n, double* x) {
   return s + 0.5 * std::sin(3 * x[0]) * std::sin(3 * x[0]);
 }
 
+// A slope at the rounding level of the value: the model stops predicting a
+// reduction, and the lowest value met is remembered.
+double g_lowest = 0;
+double rounding_slope(int n, double* x) {
+  ++g_calls;
+  double s = 0;
+  for (int i = 0; i < n; ++i) s += x[i];
+  double f = 1.0 + 1e-15 * s;
+  if (g_calls == 1 || f < g_lowest) g_lowest = f;
+  return f;
+}
+
 }  // namespace
 
 TEST(Powell, UnconstrainedFindsMinimaAndCountsEvaluations) {
@@ -67,6 +79,18 @@ TEST(Powell, MaxfunStopsAndBadArguments) {
   EXPECT_EQ(powell_newuoa(2, y, 0.3, 0.5, 100, quadratic), -4);
   EXPECT_EQ(powell_newuoa(2, y, 0.3, 1e-4, 100, nullptr), -5);
   EXPECT_EQ(y[0], 0);
+}
+
+TEST(Powell, StepThatFailsToReduceTheModelEndsTheRun) {
+  // -1, and x is the best point evaluated.
+  for (int n : {1, 2, 3}) {
+    double x[3] = {0.3, 0.2, 0.1};
+    g_calls = 0;
+    EXPECT_EQ(powell_newuoa(n, x, 0.5, 5e-7, 5000, rounding_slope), -1) << n;
+    EXPECT_LT(g_calls, 5000);
+    const double lowest = g_lowest;
+    EXPECT_EQ(rounding_slope(n, x), lowest) << n;
+  }
 }
 
 TEST(Powell, BoxDriverStaysInsideAndFindsInteriorMinimum) {

@@ -722,6 +722,9 @@ TEST(SeriesChooser, EntriesChoiceAndPlot) {
   EXPECT_FLOAT_EQ(plotted.last, 7.5f);
   EXPECT_EQ(plotted.x_label, "index");
   EXPECT_EQ(plotted.title, "a");
+  // Plot goes through the common handler but makes no choice.
+  EXPECT_EQ(c.calls, 1);
+  EXPECT_EQ(KDX_chooser_shell(KDX_SHELL_TIMESERIES), shell);
   KDX_set_series_plotter(nullptr);
 
   // An empty array opens nothing and closes the chooser.
