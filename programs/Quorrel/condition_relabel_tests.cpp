@@ -69,6 +69,7 @@ THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *
   if (work == nullptr || A == nullptr || tri == nullptr || K <= 1 || S <= 0) return refused(set);
   const int P = K * (K - 1) / 2;
   const bool cov = metric == 5 || metric == 6;
+  // The second-moment metrics are refused, too, without the matrices and scratch they read.
   if (cov && (m2 == nullptr || scratchA == nullptr || (B != nullptr && scratchB == nullptr))) return refused(set);
   float *va = work->vec[0], *vb = work->vec[1], *s1 = work->vec[2], *s2 = work->vec[3];
   // The rank comparisons take each subject's ranks, made once, and the

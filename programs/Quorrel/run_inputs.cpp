@@ -204,6 +204,7 @@ void build_nuisance(rsa_run &run) {
     for (int i = 0; i < n; i++)
       for (int j = 0; j < n; j++) {
         sum->mat[i * n + j] = x[i] + x[j];
+        // Two finite values can sum past single precision: refused, naming them, not projected out as infinity.
         if (!std::isfinite(sum->mat[i * n + j]))
           ERROR_exit(
               "Quorrel: -ortvec column '%s': the sum of the values '%s' (Subj %s) and '%s' (Subj %s)\n"
