@@ -679,7 +679,8 @@ float cached_observed(const THD_rdm *neural, const THD_rdm *model, const THD_rdm
   const float *mt = cache->tri != nullptr ? cache->tri + (size_t)slot * P : nullptr;
   const float stat =
       mt != nullptr && std::memcmp(mt, mv, sizeof(float) * (size_t)P) == 0
-          ? THD_rdm_compare_ranked(P, yv, mv, cache->rank + (size_t)slot * P, cache->metric, work->vec[4])
+          ? THD_rdm_compare_ranked(P, yv, mv, nullptr, cache->rank + (size_t)slot * P, cache->metric,
+                                   work->vec[4])
           : THD_rdm_compare(P, yv, mv, cache->metric, work->vec[4], work->vec[5]);
   if (ranks_reusable(P, cache->metric, stat)) {
     *S = centred_from_ranks(P, work->vec[4], prep);

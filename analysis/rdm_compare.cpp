@@ -78,14 +78,17 @@ float THD_rdm_compare(int P, const float *x, const float *y, int metric, float *
   }
 }
 
-float THD_rdm_compare_ranked(int P, const float *x, const float *y, const float *ry, int metric,
+float THD_rdm_compare_ranked(int P, const float *x, const float *y, const float *rx, const float *ry, int metric,
                              float *scratch1) {
   if (P < 2 || x == nullptr || y == nullptr || ry == nullptr || (metric != 1 && metric != 7)) return NAN;
   for (int k = 0; k < P; k++)
     if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return NAN;
-  if (scratch1 == nullptr) return NAN;
-  THD_rdm_rank(P, x, scratch1);
-  return metric == 1 ? THD_pearson_corr_float(P, scratch1, ry) : rhoa(P, scratch1, ry);
+  if (rx == nullptr) {
+    if (scratch1 == nullptr) return NAN;
+    THD_rdm_rank(P, x, scratch1);
+    rx = scratch1;
+  }
+  return metric == 1 ? THD_pearson_corr_float(P, rx, ry) : rhoa(P, rx, ry);
 }
 
 const char *THD_rdm_neural_metric_name(int code) {

@@ -23,9 +23,11 @@ float THD_rdm_compare(int P, const float *x, const float *y, int metric, float *
                       float *scratch2);
 
 // THD_rdm_compare for spearman (1) or rhoa (7) when ry already holds the
-// ranks THD_rdm_rank gives for y: the same value, x's ranks left in
-// scratch1.  NaN for any other metric and on THD_rdm_compare's failures.
-float THD_rdm_compare_ranked(int P, const float *x, const float *y, const float *ry, int metric,
+// ranks THD_rdm_rank gives for y, and rx those of x or is null: the same
+// value.  Without rx, x's ranks are made and left in scratch1 (which may be
+// null when rx is given).  NaN for any other metric and on THD_rdm_compare's
+// failures.
+float THD_rdm_compare_ranked(int P, const float *x, const float *y, const float *rx, const float *ry, int metric,
                              float *scratch1);
 
 // Code-to-name tables; "?" for an unknown code.

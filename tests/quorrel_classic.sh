@@ -73,6 +73,10 @@ grep -q "classic primary inference uses 720 synchronized condition relabelings" 
   { echo "FAIL condition relabelling notice"; fail=1; }
 grep -q "# classic condition-null statistic: mean subject Fisher z" c3.nii.rsa.1D || { echo "FAIL condition-null header"; fail=1; }
 
+# Kendall's tau-b under the same relabellings, against scipy's.
+run c3k.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt $M -seed 3 -classic_null conditions -metric ktaub -quiet
+"$PY" "$ORACLE" classic "$W" c3k.nii conditions ktaub || fail=1
+
 run c3s.nii -mode RSA -mask atlas.nii -dataTableFile long.txt $ORDER $M -seed 3 -classic_null conditions -nperm 720 -quiet
 "$PY" "$ORACLE" classic "$W" c3s.nii conditions nperm=720 || fail=1
 

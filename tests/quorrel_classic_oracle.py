@@ -8,7 +8,7 @@
                                 against numpy; flags: nperm0 (Student t),
                                 conditions (exact K! condition relabelling),
                                 joint, nc (noise ceiling), center, euclid,
-                                pearson
+                                pearson, ktaub
   second DIR PREFIX             second-order IS-RSA (-featuretype rdm) against
                                 an exact subject relabelling computation
   same A B                      two reports have the same data rows
@@ -181,6 +181,8 @@ def subject_rdms(d, metric="corr", center=False, name="s%d.nii", locs=None):
 def compare(x, y, metric):
     if metric == "pearson":
         return stats.pearsonr(x, y)[0]
+    if metric == "ktaub":
+        return stats.kendalltau(x, y, variant="b")[0]
     return stats.spearmanr(x, y)[0]
 
 
@@ -225,7 +227,7 @@ def check_classic(d, prefix, flags):
     nperm0 = "nperm0" in flags
     condnull = "conditions" in flags
     joint = "joint" in flags
-    metric = "pearson" if "pearson" in flags else "spearman"
+    metric = next((m for m in ("pearson", "ktaub") if m in flags), "spearman")
     nmetric = "euclid" if "euclid" in flags else "corr"
     radius = None
     for fl in flags:

@@ -150,13 +150,18 @@ TEST(MantelLanes, NullsBitIdenticalToOneRowFormula) {
   std::vector<float> av(P), ra(P), s1(P), s2(P);
   THD_rdm_to_vector(A, av.data());
   THD_rdm_rank(P, av.data(), ra.data());
+  std::vector<float> ry(P);
+  THD_rdm_rank(P, yv.data(), ry.data());
   for (int metric : {1, 7}) {
-    EXPECT_EQ(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), metric, s1.data()),
-              THD_rdm_compare(P, yv.data(), av.data(), metric, s1.data(), s2.data()));
+    const float want = THD_rdm_compare(P, yv.data(), av.data(), metric, s1.data(), s2.data());
+    EXPECT_EQ(THD_rdm_compare_ranked(P, yv.data(), av.data(), nullptr, ra.data(), metric, s1.data()), want);
+    // Both sides' ranks given: no scratch needed.
+    EXPECT_EQ(THD_rdm_compare_ranked(P, yv.data(), av.data(), ry.data(), ra.data(), metric, nullptr), want);
   }
-  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), 2, s1.data())));
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), nullptr, ra.data(), 2, s1.data())));
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), nullptr, ra.data(), 1, nullptr)));
   av[3] = NAN;
-  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), ra.data(), 1, s1.data())));
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_ranked(P, yv.data(), av.data(), ry.data(), ra.data(), 1, s1.data())));
   THD_rdm_work_free(w);
   THD_rdm_free(neural);
   THD_rdm_free(A);

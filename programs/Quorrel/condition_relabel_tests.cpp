@@ -61,49 +61,6 @@ THD_rdm_test relabel_test(const THD_perm_set *set, float *null_store, F stat_of_
   return t;
 }
 
-// Spearman and Pearson against many relabelled vectors: every vector is
-// ranked (Spearman, average ranks) and centred once, so a comparison is one
-// dot product.  The conventions of THD_rdm_compare hold: a non-finite value
-// gives NaN, a vector without spread gives 0.
-struct centred {
-  std::vector<double> v;
-  double ss = 0.0;
-  bool bad = false;
-};
-
-void centre(int P, const float *x, bool rank, float *scratch, centred &out) {
-  out.v.resize((size_t)P);
-  out.bad = false;
-  for (int q = 0; q < P; q++)
-    if (!std::isfinite(x[q])) {
-      out.bad = true;
-      return;
-    }
-  const float *y = x;
-  if (rank) {
-    THD_rdm_rank(P, x, scratch);
-    y = scratch;
-  }
-  double sum = 0.0;
-  for (int q = 0; q < P; q++) sum += y[q];
-  const double mean = sum / P;
-  out.ss = 0.0;
-  for (int q = 0; q < P; q++) {
-    out.v[(size_t)q] = y[q] - mean;
-    out.ss += out.v[(size_t)q] * out.v[(size_t)q];
-  }
-}
-
-float corr(const centred &a, const centred &b) {
-  if (a.bad || b.bad) return NAN;
-  if (a.ss <= 0.0 || b.ss <= 0.0) return 0.0f;
-  double xy = 0.0;
-  for (size_t q = 0; q < a.v.size(); q++) xy += a.v[q] * b.v[q];
-  return (float)(xy / std::sqrt(a.ss * b.ss));
-}
-
-bool fast_metric(int metric) { return metric == 1 || metric == 2; }
-
 }  // namespace
 
 THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *m2, const THD_rdm *A,
@@ -112,36 +69,21 @@ THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *
   if (work == nullptr || A == nullptr || tri == nullptr || K <= 1 || S <= 0) return refused(set);
   const int P = K * (K - 1) / 2;
   const bool cov = metric == 5 || metric == 6;
+  // The second-moment metrics are refused, too, without the matrices and scratch they read.
   if (cov && (m2 == nullptr || scratchA == nullptr || (B != nullptr && scratchB == nullptr))) return refused(set);
   float *va = work->vec[0], *vb = work->vec[1], *s1 = work->vec[2], *s2 = work->vec[3];
-  if (fast_metric(metric)) {
-    // Subjects ranked and centred once; per row only the model is.
-    std::vector<centred> subj((size_t)S);
-    for (int s = 0; s < S; s++) centre(P, tri + (size_t)s * P, metric == 1, s1, subj[(size_t)s]);
-    centred ca, cb;
-    auto stat_of_row = [&](int r) -> float {
-      const int *map = r >= 0 ? set->perm + (size_t)r * set->n : nullptr;
-      if (map != nullptr)
-        THD_rdm_to_vector_perm(A, map, va);
-      else
-        THD_rdm_to_vector(A, va);
-      centre(P, va, metric == 1, s1, ca);
-      if (B != nullptr) {
-        if (map != nullptr)
-          THD_rdm_to_vector_perm(B, map, vb);
-        else
-          THD_rdm_to_vector(B, vb);
-        centre(P, vb, metric == 1, s1, cb);
-      }
-      double sum = 0.0;
-      for (int s = 0; s < S; s++) {
-        const float a = corr(subj[(size_t)s], ca);
-        sum += B != nullptr ? (double)rsa_cz(a) - (double)rsa_cz(corr(subj[(size_t)s], cb)) : (double)rsa_cz(a);
-      }
-      return (float)(sum / S);
-    };
-    return relabel_test(set, null_store, stat_of_row);
-  }
+  // The rank comparisons take each subject's ranks, made once, and the
+  // model's, made once per relabelling: the values of the full comparison.
+  const bool ranked = metric == RDM_CMP_SPEARMAN || metric == RDM_CMP_RHOA;
+  std::vector<float> subject_ranks(ranked ? (size_t)S * P : 0);
+  for (int s = 0; s < S && ranked; s++) THD_rdm_rank(P, tri + (size_t)s * P, subject_ranks.data() + (size_t)s * P);
+  float *ra = work->vec[4], *rb = work->vec[5];
+  auto compare = [&](int s, const float *model, const float *model_ranks) {
+    const float *subject = tri + (size_t)s * P;
+    return ranked ? THD_rdm_compare_ranked(P, subject, model, subject_ranks.data() + (size_t)s * P, model_ranks,
+                                           metric, s1)
+                  : THD_rdm_compare(P, subject, model, metric, s1, s2);
+  };
   auto stat_of_row = [&](int r) -> float {
     const int *map = r >= 0 ? set->perm + (size_t)r * set->n : nullptr;
     if (map != nullptr)
@@ -154,6 +96,10 @@ THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *
       else
         THD_rdm_to_vector(B, vb);
     }
+    if (ranked) {
+      THD_rdm_rank(P, va, ra);
+      if (B != nullptr) THD_rdm_rank(P, vb, rb);
+    }
     if (cov) {
       THD_rdm_to_second_moment(K, va, metric == 5, scratchA);
       if (B != nullptr) THD_rdm_to_second_moment(K, vb, metric == 5, scratchB);
@@ -165,8 +111,8 @@ THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *
         a = THD_matrix_cosine(K, m2 + (size_t)s * K * K, scratchA);
         if (B != nullptr) b = THD_matrix_cosine(K, m2 + (size_t)s * K * K, scratchB);
       } else {
-        a = THD_rdm_compare(P, tri + (size_t)s * P, va, metric, s1, s2);
-        if (B != nullptr) b = THD_rdm_compare(P, tri + (size_t)s * P, vb, metric, s1, s2);
+        a = compare(s, va, ra);
+        if (B != nullptr) b = compare(s, vb, rb);
       }
       sum += B != nullptr ? (double)rsa_cz(a) - (double)rsa_cz(b) : (double)rsa_cz(a);
     }
@@ -181,10 +127,6 @@ THD_rdm_test rsa_cond_relabel_test_subject(int S, int K, const float *tri, const
   const int P = K * (K - 1) / 2;
   float *vm = work->vec[0], *s1 = work->vec[2], *s2 = work->vec[3];
   auto pos = [K](int i, int j) { return i * K - i * (i + 1) / 2 + (j - i - 1); };
-  const bool fast = fast_metric(metric);
-  std::vector<centred> subj(fast ? (size_t)S : 0);
-  for (int s = 0; s < S && fast; s++) centre(P, tri + (size_t)s * P, metric == 1, s1, subj[(size_t)s]);
-  centred cm;
   auto stat_of_row = [&](int r) -> float {
     const int *map = r >= 0 ? set->perm + (size_t)r * set->n : nullptr;
     double sum = 0.0;
@@ -200,12 +142,7 @@ THD_rdm_test rsa_cond_relabel_test_subject(int S, int K, const float *tri, const
           }
         use = vm;
       }
-      if (fast) {
-        centre(P, use, metric == 1, s1, cm);
-        sum += rsa_cz(corr(subj[(size_t)s], cm));
-      } else {
-        sum += rsa_cz(THD_rdm_compare(P, tri + (size_t)s * P, use, metric, s1, s2));
-      }
+      sum += rsa_cz(THD_rdm_compare(P, tri + (size_t)s * P, use, metric, s1, s2));
     }
     return (float)(sum / S);
   };

@@ -204,14 +204,20 @@ void build_nuisance(rsa_run &run) {
     for (int i = 0; i < n; i++)
       for (int j = 0; j < n; j++) {
         sum->mat[i * n + j] = x[i] + x[j];
+        // Two finite values can sum past single precision: refused, naming them, not projected out as infinity.
         if (!std::isfinite(sum->mat[i * n + j]))
           ERROR_exit(
               "Quorrel: -ortvec column '%s': the sum of the values '%s' (Subj %s) and '%s' (Subj %s)\n"
               "       is too large for single precision (the largest magnitude is 3.4e38)",
               colname, dt->cell[i * dt->ncol + col], dt->rowlabel[i], dt->cell[j * dt->ncol + col], dt->rowlabel[j]);
       }
+    char name[128];
     run.nuisance.push_back(d);
+    snprintf(name, sizeof name, "%.100s_diff", colname);
+    run.nuisance_name.emplace_back(name);
     run.nuisance.push_back(sum);
+    snprintf(name, sizeof name, "%.100s_sum", colname);
+    run.nuisance_name.emplace_back(name);
   }
   if (!o.ortvec.empty() && !o.quiet)
     INFO_message("Quorrel: %d -ortvec nuisance%s -> %d columns projected out (each removed as |diff| and sum)",

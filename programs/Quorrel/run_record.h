@@ -63,6 +63,7 @@ struct rsa_run {
   std::vector<std::vector<float>> series; // per location: nsubj x T, subject-major
   std::vector<rsa_model> models;
   std::vector<THD_rdm *> nuisance;        // -ortvec: |diff| and sum per column
+  std::vector<std::string> nuisance_name; // beside each nuisance RDM: "COLUMN_diff", "COLUMN_sum"
   std::vector<rsa_contrast> contrasts;
   THD_3DIM_DATASET *tmpl = nullptr;       // the mask dataset (output grid)
   std::vector<std::vector<int>> vox;      // per location its voxel indices
