@@ -377,6 +377,7 @@ bool PLIV_DrawSphereNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_t
     gluQuadricDrawStyle(quadric, static_cast<GLenum>(style));
     gluQuadricNormals(quadric, style == GLU_FILL ? GLU_SMOOTH : GLU_NONE);
     int slices = 10, stacks = 10;
+    // Counts from the object's file are held to what a sphere can be drawn with.
     if (const char *s = NI_get_attribute(nel, "slices")) slices = std::clamp(std::atoi(s), 3, 360);
     if (const char *s = NI_get_attribute(nel, "stacks")) stacks = std::clamp(std::atoi(s), 2, 360);
     glMatrixMode(GL_MODELVIEW);
@@ -418,6 +419,8 @@ bool PLIV_DrawImageNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_ty
     pop_projection(pushed);
     return false;
   }
+  // The caller's polygon mode and texture states come back as they were, which is also what the object's own
+  // rendering mode asked for, rather than being set again from the viewer's mode.
   glPushAttrib(GL_POLYGON_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   if (sv->PolyMode != 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
