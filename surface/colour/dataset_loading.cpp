@@ -39,44 +39,6 @@ void set_parents(PLIV_DSET *dset, const char *id) {
   NI_set_attribute(dset->ngr, "geometry_parent_idcode", id);
 }
 
-// The colour map a dataset carries joins the colour database under its
-// name without extension, and the dataset names it in "SRT_use_this_cmap".
-// True also when the dataset carries none.
-bool carry_dataset_colour_map(PLIV_DSET *dset) {
-  static const char FuncName[] = {"carry_dataset_colour_map"};
-  if (dset == nullptr) return false;
-  NI_group *ngr = PLIV_NI_Cmap_of_Dset(dset);
-  if (ngr == nullptr) return true;
-  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-  if (db == nullptr) {
-    db = PLIV_Build_Color_maps();
-    if (db == nullptr) {
-      PLIV_SL_Err("Failed to build color maps.\n");
-      return false;
-    }
-    PLIV_ColorDb_Set(db);
-  }
-  PLIV_COLOR_MAP *cm = PLIV_NICmapToCmap(ngr);
-  if (cm == nullptr) {
-    PLR_Err("Failed in translation");
-    return false;
-  }
-  if (cm->Name != nullptr) {
-    const char *base = PLIV_FnameGet(cm->Name, "fne", nullptr);
-    if (base != nullptr && *base != '\0') {
-      char *copy = strdup(base);
-      std::free(cm->Name);
-      cm->Name = copy;
-    }
-  }
-  const char *name = cm->Name;
-  char *keep = name ? strdup(name) : nullptr;
-  db->CMv = PLIV_Add_ColorMap(cm, db->CMv, &db->N_maps);
-  NI_set_attribute(dset->ngr, "SRT_use_this_cmap", keep);
-  std::free(keep);
-  return true;
-}
-
 // The registered vector and its count (null and 0 without one).
 PLIV_DO *common_vector(int *N) {
   *N = 0;
@@ -156,7 +118,43 @@ bool always_assign() {
 
 }  // namespace
 
-bool PLIV_Insert_Cmap_of_Dset(PLIV_DSET *dset) { return carry_dataset_colour_map(dset); }
+// The colour map a dataset carries joins the colour database under its
+// name without extension, and the dataset names it in "SRT_use_this_cmap".
+// True also when the dataset carries none.
+bool PLIV_Insert_Cmap_of_Dset(PLIV_DSET *dset) {
+  static const char FuncName[] = {"PLIV_Insert_Cmap_of_Dset"};
+  if (dset == nullptr) return false;
+  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  if (db == nullptr) {
+    db = PLIV_Build_Color_maps();
+    if (db == nullptr) {
+      PLIV_SL_Err("Failed to build color maps.\n");
+      return false;
+    }
+    PLIV_ColorDb_Set(db);
+  }
+  NI_group *ngr = PLIV_NI_Cmap_of_Dset(dset);
+  if (ngr == nullptr) return true;
+  PLIV_COLOR_MAP *cm = PLIV_NICmapToCmap(ngr);
+  if (cm == nullptr) {
+    PLR_Err("Failed in translation");
+    return false;
+  }
+  if (cm->Name != nullptr) {
+    const char *base = PLIV_FnameGet(cm->Name, "fne", nullptr);
+    if (base != nullptr && *base != '\0') {
+      char *copy = strdup(base);
+      std::free(cm->Name);
+      cm->Name = copy;
+    }
+  }
+  const char *name = cm->Name;
+  char *keep = name ? strdup(name) : nullptr;
+  db->CMv = PLIV_Add_ColorMap(cm, db->CMv, &db->N_maps);
+  NI_set_attribute(dset->ngr, "SRT_use_this_cmap", keep);
+  std::free(keep);
+  return true;
+}
 
 bool PLIV_PreserveOverlaySettings(const PLIV_OVERLAYS *old_plane, const PLIV_OVERLAYS *new_plane) {
   if (old_plane == nullptr || new_plane == nullptr) return false;
@@ -245,7 +243,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
     RETURN(false);
   }
   const bool reload = dset != just_read;
-  if (!carry_dataset_colour_map(dset)) {
+  if (!PLIV_Insert_Cmap_of_Dset(dset)) {
     PLR_Err("Failed to insert Cmap");
     (void)PLIV_DeleteDsetPointer(&dset, list);
     RETURN(false);

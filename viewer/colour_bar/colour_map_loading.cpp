@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
@@ -29,19 +28,17 @@ PLIV_ORNU_COLORS *database(const char *FuncName) {
   return PLIV_ColorDb_Get();
 }
 
-// Renames the map after its name without extension and adds it.
-void add_named(PLIV_ORNU_COLORS *db, PLIV_COLOR_MAP *CM) {
-  // The file name without its directory and without its map extension.
-  std::string name = PLIV_FnameGet(CM->Name != nullptr ? CM->Name : "cmap", "f", nullptr);
-  for (const char *ext : {".1D.cmap", ".zarl.cmap", ".1D.dset", ".1D", ".cmap"}) {
-    const size_t n = std::strlen(ext);
-    if (name.size() > n && name.compare(name.size() - n, n, ext) == 0) {
-      name.resize(name.size() - n);
-      break;
-    }
+// Renames the map after the file-name part of its name without directory
+// and last extension ("x.1D.cmap" names "x.1D") and adds it; a map read
+// without a name of its own takes the file's.
+void add_named(PLIV_ORNU_COLORS *db, PLIV_COLOR_MAP *CM, const char *fname) {
+  if (CM->Name == nullptr) CM->Name = strdup(fname);
+  const char *base = CM->Name != nullptr ? PLIV_FnameGet(CM->Name, "fne", nullptr) : nullptr;
+  if (base != nullptr && *base != '\0') {
+    char *copy = strdup(base);
+    std::free(CM->Name);
+    CM->Name = copy;
   }
-  std::free(CM->Name);
-  CM->Name = strdup(name.empty() ? "cmap" : name.c_str());
   db->CMv = PLIV_Add_ColorMap(CM, db->CMv, &db->N_maps);
 }
 
@@ -79,10 +76,7 @@ void PLIV_LoadCmapFile(const char *fname, void *ado) {
         ".1D.cmap or .zarl.cmap for name extension.\n");
     return;
   }
-  // The map read names the file; the menus know it by the file's name.
-  std::free(CM->Name);
-  CM->Name = strdup(fname);
-  add_named(db, CM);
+  add_named(db, CM, fname);
   const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
   // A chooser on the screen is closed and, with an object, refilled and
   // shown again.

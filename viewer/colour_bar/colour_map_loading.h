@@ -8,7 +8,9 @@
 // suffixes, ".1D.cmap", ".1D.dset", ".1D"); null after "File not found",
 // "Could not load colormap." or "Format not recognized...".  Caller owns it.
 PLIV_COLOR_MAP *PLIV_LoadCmapFile_eng(const char *fname);
-// Reads fname, names the map after the file (without extension), adds it
+// Reads fname, names the map after its name's file part without directory
+// and last extension ("x.1D.cmap" gives "x.1D"; a map without a name of its
+// own takes the file's), adds it
 // to the database (replacing a map of the same name and sign) and, when
 // ado is given, refills the colour-map chooser (shown again when it was on
 // the screen), rebuilds ado's map menu, selects the map in it and gives it

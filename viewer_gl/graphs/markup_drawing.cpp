@@ -19,16 +19,16 @@
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/markup_object_files.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/graphs/markup_elements.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/objects/surface_relations.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/graphs/graph_matrix_drawing.h"
-#include "viewer_gl/surfaces/mesh_drawing.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/render/text_box.h"
+#include "viewer_gl/surfaces/mesh_drawing.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ bool named(const NI_element *nel, const char *name) {
 }
 
 // Keeps the matrix mode of the caller across a drawing that may switch to
-// the projection matrix.
+// the projection matrix (left there, the caller's next transforms would go
+// to the projection).
 struct MatrixModeKeeper {
   GLint mode = GL_MODELVIEW;
   MatrixModeKeeper() { glGetIntegerv(GL_MATRIX_MODE, &mode); }
@@ -131,8 +132,8 @@ int PLIV_WordBoxSize(char **words, int N, int *widths, void *font) {
   return PLIV_BitmapFontHeight(font);
 }
 
-unsigned char *PLIV_WordOverlapMask(int W, int H, int N, char **words, void *font, const float *positions,
-                                    float keep, const unsigned char *keep_flags) {
+unsigned char *PLIV_WordOverlapMask(int W, int H, int N, char **words, void *font, const float *positions, float keep,
+                                    const unsigned char *keep_flags) {
   auto *out = static_cast<unsigned char *>(std::calloc(N > 0 ? N : 1, 1));
   if (out == nullptr || N <= 0) return out;
   std::vector<int> widths(N, 0);
@@ -174,7 +175,9 @@ bool PLIV_PrepForNIDOnelPlacement(PLIV_SurfaceViewer *sv, NI_element *nel, PLIV_
   if (const char *a = NI_get_attribute(nel, "node")) node = std::atoi(a);
   if (node >= 0) {
     if (coord_type == 1 && !node_notice_given) {
-      PLIV_S_Note("It makes litle sense to specify node\nattribute when coord_type is 'fixed'.\nThis notice will not be issued again.\n");
+      PLIV_S_Note(
+          "It makes litle sense to specify node\nattribute when coord_type is 'fixed'.\nThis notice will not be issued "
+          "again.\n");
       node_notice_given = true;
     }
     PLIV_SurfaceObject *SO = default_SO;
@@ -223,7 +226,8 @@ bool PLIV_PrepForNIDOnelPlacement(PLIV_SurfaceViewer *sv, NI_element *nel, PLIV_
       glPushMatrix();
       *pushed = true;
       const double fov = sv->FOV && sv->iState >= 0 ? sv->FOV[sv->iState] : 30.0;
-      const double eye_z = sv->GVS && sv->StdView >= 0 && sv->StdView < sv->N_GVS ? sv->GVS[sv->StdView].ViewFrom[2] : 300;
+      const double eye_z =
+          sv->GVS && sv->StdView >= 0 && sv->StdView < sv->N_GVS ? sv->GVS[sv->StdView].ViewFrom[2] : 300;
       const double hh = 0.5 * std::tan(fov * M_PI / 180.0) * eye_z, hw = hh * sv->Aspect;
       glLoadIdentity();
       glOrtho(-hw, hw, -hh, hh, 1.0, 900.0);
@@ -270,6 +274,8 @@ bool PLIV_DrawTextNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_typ
   int N_lines = 0;
   int *widths = PLIV_text_line_widths(txt, font, &N_lines);
   MatrixModeKeeper keep_mode;
+  // The caller's depth test and function, materials and current colour all come back after the text, so the
+  // text's colour does not carry over into what is drawn next.
   glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
   if (shadow) {
     glEnable(GL_DEPTH_TEST);
@@ -297,9 +303,10 @@ bool PLIV_DrawTextNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_typ
     bool line_start = true;
     for (const char *ch = txt; *ch; ++ch) {
       if (*ch == '\n') {
-        int w = widths ? widths[line] : drawn;
-        if (widths && unaligned[0] == 0.5f && line + 1 < N_lines) w = (widths[line] + widths[line + 1]) / 2;
-        glBitmap(0, 0, 0, 0, static_cast<float>(-w), static_cast<float>(-a), nullptr);
+        float w = static_cast<float>(widths ? widths[line] : drawn);
+        if (widths && unaligned[0] == 0.5f && line + 1 < N_lines)
+          w = 0.5f * static_cast<float>(widths[line] + widths[line + 1]);
+        glBitmap(0, 0, 0, 0, -w, static_cast<float>(-a), nullptr);
         ++line;
         drawn = 0;
         line_start = true;
@@ -370,6 +377,7 @@ bool PLIV_DrawSphereNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_t
     gluQuadricDrawStyle(quadric, static_cast<GLenum>(style));
     gluQuadricNormals(quadric, style == GLU_FILL ? GLU_SMOOTH : GLU_NONE);
     int slices = 10, stacks = 10;
+    // Counts from the object's file are held to what a sphere can be drawn with.
     if (const char *s = NI_get_attribute(nel, "slices")) slices = std::clamp(std::atoi(s), 3, 360);
     if (const char *s = NI_get_attribute(nel, "stacks")) stacks = std::clamp(std::atoi(s), 2, 360);
     glMatrixMode(GL_MODELVIEW);
@@ -411,6 +419,8 @@ bool PLIV_DrawImageNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_ty
     pop_projection(pushed);
     return false;
   }
+  // The caller's polygon mode and texture states come back as they were, which is also what the object's own
+  // rendering mode asked for, rather than being set again from the viewer's mode.
   glPushAttrib(GL_POLYGON_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   if (sv->PolyMode != 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -423,6 +433,7 @@ bool PLIV_DrawImageNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_ty
   glPopClientAttrib();
   glPopAttrib();
   pop_projection(pushed);
+  if (sv->PolyMode < 0 || sv->PolyMode > 4) std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", FuncName);
   return true;
 }
 
@@ -460,27 +471,24 @@ bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLuint name = 0;
     const char *tn = NI_get_attribute(nel, "texName");
-    bool fresh = tn == nullptr;
     if (tn != nullptr) name = static_cast<GLuint>(std::strtoul(tn, nullptr, 10));
+    // A kept number that names no texture of this display gets a new one.
     if (tn == nullptr || !glIsTexture(name)) {
       glGenTextures(1, &name);
       char t[32];
       std::snprintf(t, sizeof t, "%u", name);
       NI_set_attribute(nel, "texName", t);
-      fresh = true;
     }
     glBindTexture(GL_TEXTURE_2D, name);
-    // The pixels change only when the element is loaded again: load the
-    // texture image when it is new.
-    if (fresh) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, box[0], box[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nel->vec[0]);
-    }
+    // The texture image is loaded on every drawing, from the element's pixels as they are now.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, box[0], box[1], 0, GL_RGBA, GL_UNSIGNED_BYTE, nel->vec[0]);
     glEnable(GL_TEXTURE_2D);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(PLIV_texture_mix_mode(nel, GL_REPLACE)));
+    glBindTexture(GL_TEXTURE_2D, name);
     glBegin(GL_QUADS);
     const float st[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (int c = 0; c < 4; ++c) {
@@ -493,6 +501,7 @@ bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_
     glPopAttrib();
   }
   pop_projection(pushed);
+  if (sv->PolyMode > 4) std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", FuncName);
   return true;
 }
 
@@ -583,7 +592,8 @@ bool PLIV_DrawNIDO(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv) {
     else if (!std::strcmp(name, "Tex"))
       ok = PLIV_DrawTextureNIDOnel(nel, SO, coord_type, default_node, sv);
     else if (!std::strcmp(name, "3DTex")) {
-      if (!PLIVg_CF || !PLIVg_CF->DeveloperMode) PLIV_S_Note("3DTex available in developer mode (pliv -dev) mode only.\n");
+      if (!PLIVg_CF || !PLIVg_CF->DeveloperMode)
+        PLIV_S_Note("3DTex available in developer mode (pliv -dev) mode only.\n");
     } else {
       PLIV_S_Err("Not ready for nel->name %s\n", name);
     }

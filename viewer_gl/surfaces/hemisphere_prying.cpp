@@ -63,6 +63,25 @@ void screen_axis(PLIV_SurfaceViewer *sv, double x, double y, double axis[3]) {
   for (int k = 0; k < 3; ++k) axis[k] = n > 0 ? axis[k] / n : 0.0;
 }
 
+PLIV_SurfaceObject *registered(const int *regso, int i) {
+  return static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[regso[i]].OP);
+}
+
+// Moves the first left and the first right hemisphere of the N registered
+// surfaces into the first two entries; false when there is no such pair.
+bool pair_first(int *regso, int N) {
+  int l = -1, r = -1;
+  for (int i = 0; i < N; ++i) {
+    if (l < 0 && registered(regso, i)->Side == PLIV_LEFT) l = i;
+    if (r < 0 && registered(regso, i)->Side == PLIV_RIGHT) r = i;
+  }
+  if (l < 0 || r < 0) return false;
+  std::swap(regso[0], regso[l]);
+  if (r == 0) r = l;
+  std::swap(regso[1], regso[r]);
+  return true;
+}
+
 }  // namespace
 
 const char *PLIV_Side_Code2Name(int code) {
@@ -108,23 +127,12 @@ int PLIV_AllowPrying(PLIV_SurfaceViewer *sv, int *regso) {
   if (sv == nullptr || regso == nullptr) return 0;
   if (PLIVg_CF != nullptr && PLIVg_CF->ROI_DrawMode) return 0;
   const int N = PLIV_RegisteredSOs(sv, PLIVg_DOv, regso);
-  auto so = [&](int i) { return static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[regso[i]].OP); };
   if (N == 2) {
-    if (!is_pair(so(0), so(1))) return 0;
-  } else if (N > 0) {
-    int l = -1, r = -1;
-    for (int i = 0; i < N; ++i) {
-      if (l < 0 && so(i)->Side == PLIV_LEFT) l = i;
-      if (r < 0 && so(i)->Side == PLIV_RIGHT) r = i;
-    }
-    if (l < 0 || r < 0) return 0;
-    std::swap(regso[0], regso[l]);
-    if (r == 0) r = l;
-    std::swap(regso[1], regso[r]);
-  } else {
+    if (!is_pair(registered(regso, 0), registered(regso, 1))) return 0;
+  } else if (N <= 0 || !pair_first(regso, N)) {
     return 0;
   }
-  return PLIV_LeftShownOnLeft(sv, so(0), so(1), 1, 0) == 0 ? -2 : 2;
+  return PLIV_LeftShownOnLeft(sv, registered(regso, 0), registered(regso, 1), 1, 0) == 0 ? -2 : 2;
 }
 
 bool PLIV_ComputeVisX(PLIV_SurfaceObject *SO1, PLIV_SurfaceObject *SO2, PLIV_SurfaceViewer *sv, const char *which,
@@ -301,8 +309,7 @@ bool PLIV_ApplyPrying(PLIV_SurfaceViewer *sv, const float values[3], const char 
   g->LHpry[2] = values[2];
   g->LHpry[0] = std::clamp(g->LHpry[0], -90.0f, 90.0f);
   g->LHpry[1] = std::clamp(g->LHpry[1], 0.0f, 150.0f);
-  auto *SO1 = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[regso[0]].OP);
-  auto *SO2 = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[regso[1]].OP);
+  PLIV_SurfaceObject *SO1 = registered(regso.data(), 0), *SO2 = registered(regso.data(), 1);
   if (!PLIV_ApplyVisXform(SO1, "VisX", 0, recompute_norm) || !PLIV_ApplyVisXform(SO2, "VisX", 0, recompute_norm)) {
     PLIV_S_Err("Failed to apply PLIV_ApplyVisXform");
     return false;
@@ -328,8 +335,10 @@ bool PLIV_ResetPrying(PLIV_SurfaceViewer *sv) {
   for (int k = 0; k < 3; ++k) g->LHpry[k] = g->LHpry0[k] = 0.0f;
   g->LHlol = 0;
   if (N >= 2) {
-    auto *SO1 = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[regso[0]].OP);
-    auto *SO2 = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[regso[1]].OP);
+    // The pried pair comes first, as for a pry step: the first two registered could be another surface and one
+    // hemisphere, and the other hemisphere would stay pried.
+    pair_first(regso.data(), N);
+    PLIV_SurfaceObject *SO1 = registered(regso.data(), 0), *SO2 = registered(regso.data(), 1);
     if (!PLIV_ApplyVisXform(SO1, "VisX", 0, 1) || !PLIV_ApplyVisXform(SO2, "VisX", 0, 1)) {
       PLIV_S_Err("Failed to apply PLIV_ApplyVisXform");
       return false;

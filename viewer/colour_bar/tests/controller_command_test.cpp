@@ -170,26 +170,33 @@ TEST(ControllerCommand, LoadedMapGoesToTheDatabaseAndThePlane) {
   Hemispheres h;
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "load", {"a"}, 'l');
   ASSERT_NE(P, nullptr);
-  const std::string good = tmp.write("stripes.1D.cmap", "1 0 0\n0 1 0\n0 0 1\n");
+  // the map is named by its file without directory and last extension
+  const struct {
+    const char *file, *name;
+  } files[] = {{"stripes.1D.cmap", "stripes.1D"}, {"plain.1D", "plain"}, {"twice.1D.dset", "twice.1D"}};
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.file);
+    const std::string path = tmp.write(f.file, "1 0 0\n0 1 0\n0 0 1\n");
+    NI_group *ngr = group({{"load_cmap", path.c_str()}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+    testing::internal::GetCapturedStderr();
+    NI_free_element(ngr);
+    PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+    ASSERT_NE(db, nullptr);
+    const int i = PLIV_Find_ColorMap(f.name, db->CMv, db->N_maps, -2);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(db->CMv[i]->N_Col, 3);
+    EXPECT_STREQ(P->cmapname, f.name);
+  }
   const std::string bad = tmp.write("stripes.gii", "1 0 0\n");
-  NI_group *ngr = group({{"load_cmap", good.c_str()}});
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
-  testing::internal::GetCapturedStderr();
-  NI_free_element(ngr);
-  PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-  ASSERT_NE(db, nullptr);
-  const int i = PLIV_Find_ColorMap("stripes", db->CMv, db->N_maps, -2);
-  ASSERT_GE(i, 0);
-  EXPECT_EQ(db->CMv[i]->N_Col, 3);
-  EXPECT_STREQ(P->cmapname, "stripes");
-  ngr = group({{"load_cmap", bad.c_str()}, {"Opa", "0.4"}});
+  NI_group *ngr = group({{"load_cmap", bad.c_str()}, {"Opa", "0.4"}});
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
   const std::string err = testing::internal::GetCapturedStderr();
   NI_free_element(ngr);
   EXPECT_NE(err.find("Format not recognized."), std::string::npos) << err;
-  EXPECT_STREQ(P->cmapname, "stripes");
+  EXPECT_STREQ(P->cmapname, "twice.1D");
   EXPECT_FLOAT_EQ(P->GlobalOpacity, 0.4f);  // a failed load does not end the command
 }
 

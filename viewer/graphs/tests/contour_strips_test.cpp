@@ -1,4 +1,4 @@
-// Contours as line strips: joins, gaps, patches, and the contour of a
+// Contours as line strips in the order of their edges: joins, gaps, patches, and the contour of a
 // planted field following its level set on an icosphere.
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "surface/formats/plane_contour_rois.h"
@@ -31,11 +32,17 @@ TEST(ContourStrips, EdgesJoinIntoStripsAndLeaveOutWhatIsNotShown) {
   } cases[] = {
       {{{1, 2}, {2, 3}, {4, 5}}, {}, {{1, 2, 3}, {4, 5}}},
       {{{1, 2}, {2, 3}, {3, 1}}, {}, {{1, 2, 3, 1}}},
-      {{{2, 3}, {1, 2}, {3, 1}}, {}, {{2, 3, 1, 2}}},  // out of order: still one closed strip
-      {{{4, 5}, {1, 2}, {3, 2}, {0, 1}}, {}, {{4, 5}, {0, 1, 2, 3}}},  // either direction joins
+      // the list's order decides: edges out of order or turned round are not joined
+      {{{2, 3}, {1, 2}, {3, 1}}, {}, {{2, 3}, {1, 2}, {3, 1}}},
+      {{{4, 5}, {1, 2}, {3, 2}, {0, 1}}, {}, {{4, 5}, {1, 2}, {3, 2}, {0, 1}}},
       {{{1, 2}, {2, 42}, {42, 3}, {3, 4}}, {}, {{1, 2}, {3, 4}}},  // a node off the surface
-      // the patch holds 1..4 and 6: edges leaving it are left out, each gap starts a strip
-      {{{0, 7}, {7, 1}, {1, 2}, {2, 9}, {9, 3}, {3, 4}, {4, 6}}, {0, 1, 1, 1, 1, 0, 1, 0, 0, 0}, {{1, 2}, {3, 4, 6}}},
+      {{{1, 2}, {40, 3}, {3, 4}}, {}, {{1, 2}, {3, 4}}},  // a left-out edge joins nothing
+      {{{50, 1}, {1, 2}}, {}, {{1, 2}}},  // no strip begins off the surface
+      // the patch holds 1..4 and 6: edges leaving it are left out, each gap
+      // starts a strip; the first begins at the start edge's first node
+      {{{0, 7}, {7, 1}, {1, 2}, {2, 9}, {9, 3}, {3, 4}, {4, 6}},
+       {0, 1, 1, 1, 1, 0, 1, 0, 0, 0},
+       {{7}, {1, 2}, {3, 4, 6}}},
       {{{0, 7}, {8, 9}}, {0, 1, 1, 1, 1, 0, 1, 0, 0, 0}, {}},  // nothing touches the patch
   };
   for (const auto &c : cases) {
@@ -53,7 +60,7 @@ TEST(ContourStrips, EdgesJoinIntoStripsAndLeaveOutWhatIsNotShown) {
   const std::vector<PLIV_CONTOUR_EDGES> e = {{0, 7}, {7, 1}};
   const PLIV_ContourStrips s = PLIV_ContourToStrips(SO, e.data(), 2);
   EXPECT_EQ(s.offset[2], 3.0f);
-  EXPECT_EQ(s.strips, (Strips{{7, 1}}));
+  EXPECT_EQ(s.strips, (Strips{{0}, {7, 1}}));
   const PLIV_ContourStrips o = PLIV_ROIOutlineSegments(SO, e.data(), 2);
   EXPECT_EQ(o.strips, (Strips{{7, 1}}));
   SO->NodeNormList = nullptr;
@@ -63,7 +70,8 @@ TEST(ContourStrips, EdgesJoinIntoStripsAndLeaveOutWhatIsNotShown) {
 
 // A field planted on the upper cap of an icosphere (z above 20): its
 // contour runs along the level set: its nodes are the cap nodes with a
-// neighbour outside the cap, and each of its lines joins two neighbours.
+// neighbour outside the cap, each of its lines joins two neighbours, and
+// the lines are the contour's edges in their order.
 TEST(ContourStrips, ContourOfAPlantedFieldFollowsItsLevelSet) {
   ASSERT_TRUE(PLIV_viewer_startup());
   const float hw[3] = {50, 50, 50};
@@ -86,10 +94,14 @@ TEST(ContourStrips, ContourOfAPlantedFieldFollowsItsLevelSet) {
   ASSERT_EQ(N, 1);
   ASSERT_GT(c[0]->N_CE, 0);
   const PLIV_ContourStrips s = PLIV_ContourToStrips(ball, static_cast<PLIV_CONTOUR_EDGES *>(c[0]->CE), c[0]->N_CE);
-  // the cap's outline is one closed strip of every edge
-  ASSERT_EQ(s.strips.size(), 1u);
-  EXPECT_EQ(s.strips[0].front(), s.strips[0].back());
-  EXPECT_EQ(static_cast<int>(s.strips[0].size()), c[0]->N_CE + 1);
+  // the strips draw the contour's edges one by one in the list's order:
+  // each strip's segments, strip after strip, are the edges as listed
+  std::vector<std::pair<int, int>> drawn, listed;
+  for (const auto &strip : s.strips)
+    for (size_t k = 1; k < strip.size(); ++k) drawn.emplace_back(strip[k - 1], strip[k]);
+  const auto *ce = static_cast<PLIV_CONTOUR_EDGES *>(c[0]->CE);
+  for (int k = 0; k < c[0]->N_CE; ++k) listed.emplace_back(ce[k].n1, ce[k].n2);
+  EXPECT_EQ(drawn, listed);
   if (ball->FN == nullptr) ball->FN = PLIV_Build_FirstNeighb(ball->EL, ball->N_Node, ball->idcode_str, 1);
   ASSERT_NE(ball->FN, nullptr);
   auto neighbours = [&](int a, int b) {

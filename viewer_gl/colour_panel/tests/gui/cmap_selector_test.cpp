@@ -138,15 +138,15 @@ TEST(CmapSelector, MenuFollowsTheDatabaseAndLoadedFiles) {
   pump();
   const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
   ASSERT_EQ(db->N_maps, before + 1);
-  EXPECT_STREQ(db->CMv[before]->Name, "ornu_long_test_map");
+  EXPECT_STREQ(db->CMv[before]->Name, "ornu_long_test_map.1D");
   for (PLIV_SurfaceObject *SO : {a.h.L, a.h.R}) {
     SCOPED_TRACE(SO == a.h.L ? "left" : "right");
     expect_menu_lists_the_database(SO);
     EXPECT_STREQ(XtName(Area::shown_map(SO)), "ornu_long");
   }
   EXPECT_EQ(Area::panel(a.h.L)->CmapMenuHolder, holder);  // rebuilt in the same place
-  EXPECT_STREQ(a.PL->cmapname, "ornu_long_test_map");
-  EXPECT_STREQ(a.PR->cmapname, "ornu_long_test_map");
+  EXPECT_STREQ(a.PL->cmapname, "ornu_long_test_map.1D");
+  EXPECT_STREQ(a.PR->cmapname, "ornu_long_test_map.1D");
 
   // the same file again replaces the map: one map of that name
   testing::internal::CaptureStderr();
@@ -238,7 +238,7 @@ TEST(CmapSelector, ChooserOpensOnTheTitleAndSwitchesBothHemispheres) {
   }
   db = PLIV_ColorDb_Get();
   EXPECT_EQ(SL->Entries->N_Entries, db->N_maps);
-  EXPECT_STREQ(SL->Entries->Entries[db->N_maps - 1], "chooser_b");
+  EXPECT_STREQ(SL->Entries->Entries[db->N_maps - 1], "chooser_b.1D");  // the list names it as loaded
   XtVaGetValues(static_cast<Widget>(SL->ListWidget), XmNitemCount, &items, nullptr);
   EXPECT_EQ(items, db->N_maps);
 }

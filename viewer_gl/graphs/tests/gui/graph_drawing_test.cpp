@@ -3,6 +3,7 @@
 // selection outlines, and a matrix texture loaded only after a repaint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,7 @@
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X and GL headers come after GoogleTest's.
+#include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 
@@ -555,6 +557,8 @@ TEST_F(GraphDrawing, HostileMarkupObjectFilesGiveMessagesAndDrawTheRest) {
        "Non-finite value in frame_coords"},
       {"node beyond the surface", "<S node='99' rad='1' />", "Node 99 of S is not a node"},
       {"text box of no lines", "<T text='a\nb' box_size='10 20 0' v_align='t' coord='0 0 0' />", ""},
+      {"text box of two numbers", "<T text='a' box_size='10 20' coord='0 0 0' />",
+       "Fewer values in field\nProceeding..."},
       {"text without text", "<T coord='0 0 0' />", ""},
       {"unknown element", "<Q coord='0 0 0' />", "Not ready for nel->name Q"},
   };
@@ -618,6 +622,165 @@ TEST_F(GraphDrawing, MarkupElementsShowAtTheirPlaces) {
   EXPECT_FALSE(PLIV_DrawNIDO(bound, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Object's parent surface not found."), std::string::npos);
   PLIV_free_NIDO(bound);
+}
+
+// The ink of the drawing in the back buffer: every pixel not black, by
+// colour, in window coordinates (y up).
+struct Ink {
+  int x, y;
+  unsigned long rgb;
+};
+std::vector<Ink> ink() {
+  std::vector<unsigned char> px(3 * kSize * kSize);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  std::vector<Ink> out;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const unsigned char *p = &px[3 * (static_cast<size_t>(y) * kSize + x)];
+      const unsigned long rgb = (static_cast<unsigned long>(p[0]) << 16) | (p[1] << 8) | p[2];
+      if (rgb != 0) out.push_back({x, y, rgb});
+    }
+  return out;
+}
+
+// Lines of a text placed at x = 0.5 stay centred on one another: each next
+// line steps back by the mean of its width and the one before, so a line
+// two characters longer than the first starts one character to its left.
+// A shadow is drawn first in the inverse colour, the text one pixel left of
+// and below it, over anything nearer (the depth test passes always), and
+// the caller's depth state comes back.
+TEST_F(GraphDrawing, TextLinesStayCentredAndTheShadowLiesUnderTheText) {
+  ornu_test::TempDir tmp;
+  PLIV_NIDO *nido = PLIV_ReadNIDO(
+      tmp.write("t.zarl.do", "<nido_head coord_type='mobile' />\n<T text='WW\nW\nWWWW' coord='0.5 0 0' col='1 0 0' />\n")
+          .c_str(),
+      nullptr);
+  ASSERT_NE(nido, nullptr);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  // the lines' bands of rows, top first, and the first inked column of each
+  std::vector<int> row_minx(kSize, kSize);
+  for (const Ink &i : ink()) row_minx[i.y] = std::min(row_minx[i.y], i.x);
+  std::vector<int> first_x;
+  for (int y = kSize - 1, last = kSize; y >= 0; --y) {
+    if (row_minx[y] == kSize) continue;
+    if (first_x.empty() || last - y > 1)
+      first_x.push_back(row_minx[y]);  // a blank row before: the next line
+    else
+      first_x.back() = std::min(first_x.back(), row_minx[y]);
+    last = y;
+  }
+  PLIV_free_NIDO(nido);
+  ASSERT_EQ(first_x.size(), 3u);
+  EXPECT_NEAR(first_x[1], first_x[0] + 4.5, 0.5);  // "W" under "WW"
+  EXPECT_EQ(first_x[2], first_x[0] - 9);           // "WWWW" under "WW"
+
+  nido = PLIV_ReadNIDO(
+      tmp.write("s.zarl.do", "<nido_head coord_type='mobile' />\n<T text='W' coord='0 0 0' col='1 0 0' shadow='yes' />\n")
+          .c_str(),
+      nullptr);
+  ASSERT_NE(nido, nullptr);
+  look_down_z();
+  // a nearer green square over the text's place, drawn with the depth test
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glColor3f(0, 1, 0);
+  glRectf(-5, -5, 5, 5);
+  glEnable(GL_LIGHTING);
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  GLint func = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &func);
+  EXPECT_EQ(func, GL_LESS);
+  glDisable(GL_DEPTH_TEST);
+  int red[2] = {-1, -1}, cyan[2] = {-1, -1};  // the largest x and y of each colour
+  for (const Ink &i : ink()) {
+    int *m = i.rgb == 0xff0000UL ? red : i.rgb == 0x00ffffUL ? cyan : nullptr;
+    if (m == nullptr) continue;
+    m[0] = std::max(m[0], i.x);
+    m[1] = std::max(m[1], i.y);
+  }
+  PLIV_free_NIDO(nido);
+  ASSERT_GE(cyan[0], 0);
+  ASSERT_GE(red[0], 0);
+  EXPECT_EQ(red[0], cyan[0] - 1);
+  EXPECT_EQ(red[1], cyan[1] - 1);
+}
+
+TEST_F(GraphDrawing, WordBoxesAreMeasuredInTheFontsPixels) {
+  void *font = GLUT_BITMAP_9_BY_15;
+  char ab[] = "ab", none[] = "";
+  char *words[3] = {ab, none, nullptr};
+  int w[3] = {-1, -1, -1};
+  EXPECT_EQ(PLIV_WordBoxSize(words, 3, w, font), 15);
+  EXPECT_EQ(std::vector<int>(w, w + 3), (std::vector<int>{18, 0, 0}));
+  EXPECT_EQ(PLIV_WordBoxSize(words, 3, w, nullptr), 0);  // no font: characters plus one
+  EXPECT_EQ(std::vector<int>(w, w + 3), (std::vector<int>{3, 0, 0}));
+  EXPECT_EQ(PLIV_WordBoxSize(words, 0, w, font), -1);
+  int N = -1;
+  int *lw = PLIV_text_line_widths("ab\nc", font, &N);
+  ASSERT_NE(lw, nullptr);
+  EXPECT_EQ(N, 2);
+  EXPECT_EQ(std::vector<int>(lw, lw + 2), (std::vector<int>{18, 9}));
+  std::free(lw);
+  EXPECT_EQ(PLIV_text_line_widths("", font, &N), nullptr);
+  EXPECT_EQ(N, 0);
+  // a word 36 pixels wide half covered by a later one of 18
+  char four[] = "aaaa", two[] = "aa";
+  char *labels[2] = {four, two};
+  const float pos[6] = {0, 0, 0, 18, 0, 0};
+  const struct {
+    void *font;
+    float keep;
+    std::vector<unsigned char> want;
+  } cases[] = {{font, -1, {127, 255}}, {font, 0, {0, 255}}, {nullptr, -1, {0, 0}}};
+  for (const auto &c : cases) {
+    unsigned char *m = PLIV_WordOverlapMask(100, 50, 2, labels, c.font, pos, c.keep, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(m, m + 2), c.want) << c.keep;
+    std::free(m);
+  }
+}
+
+// A texture on its frame shows the element's pixels as they are at each
+// drawing; an image drawn in an unknown rendering mode says so.
+TEST_F(GraphDrawing, TextureFramesShowTheirPixelsAsTheyAreNow) {
+  ornu_test::TempDir tmp;
+  const std::string ppm = tmp.write("red.ppm", std::string("P6\n2 2\n255\n") + std::string("\xff\x00\x00", 3) +
+                                                   std::string("\xff\x00\x00", 3) + std::string("\xff\x00\x00", 3) +
+                                                   std::string("\xff\x00\x00", 3));
+  const std::string file =
+      tmp.write("x.zarl.do", "<nido_head coord_type='mobile' />\n<Tex filename='" + ppm +
+                                 "' target='FRAME' frame_coords='-5 -5 0 -5 5 0 5 5 0 5 -5 0' />\n");
+  PLIV_NIDO *nido = PLIV_ReadNIDO(file.c_str(), nullptr);
+  ASSERT_NE(nido, nullptr);
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_EQ(world_pixel(0, 0), 0xff0000UL);
+  NI_element *tex = PLIV_FindNgrNamedElement(nido->ngr, "Tex");
+  ASSERT_NE(tex, nullptr);
+  auto *bytes = static_cast<unsigned char *>(tex->vec[0]);
+  for (int k = 0; k < 4; ++k) bytes[4 * k] = 0, bytes[4 * k + 2] = 255;
+  look_down_z();
+  ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_EQ(world_pixel(0, 0), 0x0000ffUL);
+  PLIV_free_NIDO(nido);
+
+  nido = PLIV_ReadNIDO(
+      tmp.write("i.zarl.do", "<nido_head coord_type='mobile' />\n<I filename='" + ppm + "' coord='0 0 0' />\n").c_str(),
+      nullptr);
+  ASSERT_NE(nido, nullptr);
+  sv_->PolyMode = 7;
+  look_down_z();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error PLIV_DrawImageNIDOnel: Wrong Rendering Mode.\n"),
+            std::string::npos);
+  sv_->PolyMode = 1;
+  PLIV_free_NIDO(nido);
 }
 
 TEST_F(GraphDrawing, AxesShowTheirLinesAndBoxEdges) {

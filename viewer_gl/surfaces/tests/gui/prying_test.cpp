@@ -1,12 +1,16 @@
-// Two hemispheres side by side: which one a view shows on the left, and
-// their separation when loaded overlapping.
+// Two hemispheres side by side: which one a view shows on the left, their
+// separation when loaded, and prying them apart by mouse steps.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/setup/viewer_registration.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
 
@@ -105,6 +109,91 @@ TEST_F(Hemispheres, OverlappingHemispheresAreSeparatedAtLoad) {
   EXPECT_FALSE(PLIV_ComputeVisX(L, R, sv_, "Elsewhere", 0));
   PLIV_Free_Surface_Object(L);
   PLIV_Free_Surface_Object(R);
+  // apart, they close to the same gap of a twentieth of their widths; with
+  // the left wholly right of the right nothing moves
+  const struct {
+    float l0, l1, r0, r1, moved;
+  } cases[] = {{-8, -2, 2, 8, 1.7f}, {4, 8, -8, -2, 0}};
+  for (const auto &c : cases) {
+    L = hemisphere(PLIV_LEFT, c.l0, c.l1);
+    R = hemisphere(PLIV_RIGHT, c.r0, c.r1);
+    ASSERT_TRUE(L && R);
+    const float lx = L->NodeList[0], rx = R->NodeList[0];
+    ASSERT_TRUE(PLIV_ComputeVisX(L, R, sv_, "VisX0", 0));
+    EXPECT_NEAR(L->NodeList[0] - lx, c.moved, 1e-5) << c.l0;
+    EXPECT_NEAR(R->NodeList[0] - rx, -c.moved, 1e-5) << c.l0;
+    PLIV_Free_Surface_Object(L);
+    PLIV_Free_Surface_Object(R);
+  }
+}
+
+// A registered left and right hemisphere, shown beside a third surface of
+// no side: mouse steps set the pry values (scaled by the drawing area's
+// width, clamped), a pry distance moves the pair apart half each way while
+// the third stays, two right hemispheres do not pry, and a reset puts the
+// pair back.
+TEST_F(Hemispheres, PryStepsFollowTheMouseAndMoveOnlyTheLeftRightPair) {
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  PLIVg_SVv = svv_;
+  PLIVg_N_SVv = 1;
+  PLIV_SurfaceObject *other = hemisphere(PLIV_NO_SIDE, -1, 1), *L = hemisphere(PLIV_LEFT, -8, -2),
+                     *R = hemisphere(PLIV_RIGHT, 2, 8);
+  ASSERT_TRUE(other && L && R);
+  std::free(sv_->CurGroupName);
+  sv_->CurGroupName = strdup("brain");
+  testing::internal::CaptureStderr();
+  for (PLIV_SurfaceObject *SO : {other, L, R}) {
+    std::free(SO->Group);
+    SO->Group = strdup("brain");
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
+    ASSERT_TRUE(PLIV_RegisterDO(PLIVg_N_DOv - 1, sv_));
+  }
+  testing::internal::GetCapturedStderr();
+  PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
+  sv_->X->aWIDTH = 599;
+  sv_->PryAx = 2;
+  // the first x shown: the pried display copy, else the node list
+  auto shown = [](const PLIV_SurfaceObject *SO) {
+    return SO->VisX.Applied && SO->VisX.XformedCoords != nullptr ? SO->VisX.XformedCoords[0] : SO->NodeList[0];
+  };
+  const float l0 = shown(L), r0 = shown(R), o0 = shown(other);
+  EXPECT_TRUE(PLIV_ResetPrying(sv_));  // nothing pried: nothing to do
+  EXPECT_EQ(shown(L), l0);
+
+  const struct {
+    float values[3];
+    const char *units;
+    float pry[3];
+  } steps[] = {{{100, 50, 0}, "mouse", {37.5f, 25, 0}},
+               {{1000, -50, 0}, nullptr, {90, 0, 0}},
+               {{0, 20, 0}, "values", {0, 20, 0}}};
+  testing::internal::CaptureStderr();
+  for (const auto &st : steps) {
+    ASSERT_TRUE(PLIV_ApplyPrying(sv_, st.values, st.units, 0));
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(g.LHpry[k], st.pry[k]) << st.values[0] << " " << k;
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g.LHlol, 1);
+  // no angle, a pry distance of 20: 10 apart each way
+  EXPECT_NEAR(shown(L) - l0, -10, 1e-4);
+  EXPECT_NEAR(shown(R) - r0, 10, 1e-4);
+  EXPECT_EQ(shown(other), o0);
+
+  R->Side = PLIV_LEFT;  // two of a side: no prying, nothing changes
+  const float more[3] = {0, 60, 0};
+  EXPECT_TRUE(PLIV_ApplyPrying(sv_, more, "values", 0));
+  EXPECT_FLOAT_EQ(g.LHpry[1], 20);
+  R->Side = PLIV_RIGHT;
+
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ResetPrying(sv_));
+  testing::internal::GetCapturedStderr();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(g.LHpry[k] + g.LHpry0[k], 0.0f);
+  EXPECT_NEAR(shown(L), l0, 1e-4);
+  EXPECT_NEAR(shown(R), r0, 1e-4);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
+  PLIV_viewer_shutdown();
 }
 
 }  // namespace
