@@ -32,8 +32,13 @@ PLIV_SurfaceObject *parent_of(const PLIV_DrawnROI *roi) {
   return static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
 }
 
-void repaint(const PLIV_DrawnROI *roi) {
-  if (PLIV_SurfaceObject *SO = parent_of(roi)) PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv);
+// Repaints the ROI planes of the parent surface; false after the report when that fails.  An ROI whose
+// parent is not loaded has nothing to repaint.
+bool repaint(const PLIV_DrawnROI *roi, const char *FuncName) {
+  PLIV_SurfaceObject *SO = parent_of(roi);
+  if (SO == nullptr || PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv)) return true;
+  PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");
+  return false;
 }
 
 void cancel_timer() {
@@ -125,7 +130,7 @@ bool PLIV_DrawROI_NewValue(float value) {
       PLIV_SLP_Err("Failed to find parent surface\nNo color for you!");
       return applied;
     }
-    repaint(roi);
+    if (!repaint(roi, FuncName)) return applied;
     if (!PLIV_MaskRedisplayAll()) std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", FuncName);
   }
   return applied;
@@ -145,7 +150,7 @@ bool PLIV_DrawROI_Undo(void) {
     return false;
   }
   roi->StackPos = e == roi->StackPos ? nullptr : e;
-  repaint(roi);
+  if (!repaint(roi, FuncName)) return true;
   if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
@@ -164,7 +169,7 @@ bool PLIV_DrawROI_Redo(void) {
     return false;
   }
   roi->StackPos = e;
-  repaint(roi);
+  if (!repaint(roi, FuncName)) return true;
   if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
@@ -235,8 +240,7 @@ bool PLIV_DrawROI_Finish(void) {
     return false;
   }
   roi->StackPos = e;
-  repaint(roi);
-  PLIV_MaskRedisplayAll();
+  if (repaint(roi, FuncName)) PLIV_MaskRedisplayAll();
   return true;
 }
 
@@ -283,7 +287,10 @@ bool PLIV_DrawROI_DeletePress(void) {
   if (g_current == roi) g_current = nullptr;
   if (SO) {
     PLIV_FlushPlaneNotInUse(plane.c_str(), SO, PLIVg_DOv, PLIVg_N_DOv);
-    PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv);
+    if (!PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv)) {
+      PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");
+      return true;
+    }
   }
   if (!PLIV_MaskRedisplayAll()) PLIV_SLP_Err("Failed to redisplay.");
   return true;
