@@ -7,6 +7,8 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/colour/colour_plane_lists.h"
@@ -17,6 +19,7 @@
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
+#include "viewer/engine/engine.h"
 #include "viewer/upcalls.h"
 
 namespace {
@@ -50,6 +53,21 @@ void disarm() {
   cancel_timer();
   if (g_armed && g_hooks.set_delete_label) g_hooks.set_delete_label("delete ROI");
   g_armed = false;
+}
+
+// Redraws every visible viewer at once ("RedisplayNow_AllVisible"); the engine's result is not needed.
+void redisplay_now(const char *FuncName) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_RedisplayNow_AllVisible);
+  if (list == nullptr || ED == nullptr ||
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_PlivWidget, nullptr, false, SEI_AtTail,
+                                     nullptr) == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    if (list != nullptr) PLIV_EmptyDestroyList(list);
+    return;
+  }
+  PLIV_Engine(&list);
 }
 
 PLIV_DrawnROI *hook_current() { return g_current; }
@@ -219,7 +237,7 @@ bool PLIV_DrawROI_Join(void) {
     return false;
   }
   roi->StackPos = e;
-  PLIV_MaskRedisplayAll();
+  redisplay_now(FuncName);
   return true;
 }
 
