@@ -22,6 +22,7 @@
 #include "viewer/colour_bar/colour_plane_parameters.h"
 #include "viewer/colour_bar/column_switching.h"
 #include "viewer/colour_bar/display_setting_commands.h"
+#include "viewer/colour_bar/display_settings.h"
 #include "viewer/colour_bar/option_toggles.h"
 #include "viewer/colour_bar/render_modes.h"
 #include "viewer/colour_bar/widget_ops.h"
@@ -255,7 +256,7 @@ Next apply_i_sb(const std::string &opt, const char *name, const char *v, const T
 
 Next apply_dsp(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
                PLIV_HUEMARK_OPT *O) {
-  if (P == nullptr || !PLIV_ApplyDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v))) {
+  if (P == nullptr || !PLIV_SetDsetViewMode(t.ado, PLIV_ShowModeStr2ShowModeMenuItem(v), 1)) {
     PLIV_S_Err("Failed in Dsp");
     return Next::Stop;
   }

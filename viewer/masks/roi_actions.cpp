@@ -7,6 +7,8 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/colour/colour_plane_lists.h"
@@ -17,6 +19,7 @@
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
+#include "viewer/engine/engine.h"
 #include "viewer/upcalls.h"
 
 namespace {
@@ -32,8 +35,13 @@ PLIV_SurfaceObject *parent_of(const PLIV_DrawnROI *roi) {
   return static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(roi->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
 }
 
-void repaint(const PLIV_DrawnROI *roi) {
-  if (PLIV_SurfaceObject *SO = parent_of(roi)) PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv);
+// Repaints the ROI planes of the parent surface; false after the report when that fails.  An ROI whose
+// parent is not loaded has nothing to repaint.
+bool repaint(const PLIV_DrawnROI *roi, const char *FuncName) {
+  PLIV_SurfaceObject *SO = parent_of(roi);
+  if (SO == nullptr || PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv)) return true;
+  PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");
+  return false;
 }
 
 void cancel_timer() {
@@ -45,6 +53,21 @@ void disarm() {
   cancel_timer();
   if (g_armed && g_hooks.set_delete_label) g_hooks.set_delete_label("delete ROI");
   g_armed = false;
+}
+
+// Redraws every visible viewer at once ("RedisplayNow_AllVisible"); the engine's result is not needed.
+void redisplay_now(const char *FuncName) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_RedisplayNow_AllVisible);
+  if (list == nullptr || ED == nullptr ||
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_PlivWidget, nullptr, false, SEI_AtTail,
+                                     nullptr) == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    if (list != nullptr) PLIV_EmptyDestroyList(list);
+    return;
+  }
+  PLIV_Engine(&list);
 }
 
 PLIV_DrawnROI *hook_current() { return g_current; }
@@ -125,7 +148,7 @@ bool PLIV_DrawROI_NewValue(float value) {
       PLIV_SLP_Err("Failed to find parent surface\nNo color for you!");
       return applied;
     }
-    repaint(roi);
+    if (!repaint(roi, FuncName)) return applied;
     if (!PLIV_MaskRedisplayAll()) std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", FuncName);
   }
   return applied;
@@ -145,7 +168,7 @@ bool PLIV_DrawROI_Undo(void) {
     return false;
   }
   roi->StackPos = e == roi->StackPos ? nullptr : e;
-  repaint(roi);
+  if (!repaint(roi, FuncName)) return true;
   if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
@@ -164,7 +187,7 @@ bool PLIV_DrawROI_Redo(void) {
     return false;
   }
   roi->StackPos = e;
-  repaint(roi);
+  if (!repaint(roi, FuncName)) return true;
   if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
@@ -214,7 +237,7 @@ bool PLIV_DrawROI_Join(void) {
     return false;
   }
   roi->StackPos = e;
-  PLIV_MaskRedisplayAll();
+  redisplay_now(FuncName);
   return true;
 }
 
@@ -235,8 +258,7 @@ bool PLIV_DrawROI_Finish(void) {
     return false;
   }
   roi->StackPos = e;
-  repaint(roi);
-  PLIV_MaskRedisplayAll();
+  if (repaint(roi, FuncName)) PLIV_MaskRedisplayAll();
   return true;
 }
 
@@ -283,7 +305,10 @@ bool PLIV_DrawROI_DeletePress(void) {
   if (g_current == roi) g_current = nullptr;
   if (SO) {
     PLIV_FlushPlaneNotInUse(plane.c_str(), SO, PLIVg_DOv, PLIVg_N_DOv);
-    PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv);
+    if (!PLIV_Paint_SO_ROIplanes_w(SO, PLIVg_DOv, PLIVg_N_DOv)) {
+      PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");
+      return true;
+    }
   }
   if (!PLIV_MaskRedisplayAll()) PLIV_SLP_Err("Failed to redisplay.");
   return true;

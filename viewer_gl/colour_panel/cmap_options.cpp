@@ -83,15 +83,24 @@ int shown_column(const PLIV_HUEMARK_OPT *O, int kind) { return kind == 0 ? O->fi
 void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, const char *prefix) {
   static const char FuncName[] = "PLIV_set_cmap_options";
   const int N = dset && dset->dnel ? dset->dnel->vec_num : 0;
+  const char *const record_name = kind == 0 ? "SwitchInt_Menu" : kind == 1 ? "SwitchThr_Menu" : "SwitchBrt_Menu";
   if (N <= 0) {
-    PLIV_SL_Err("NULL %s", kind == 0 ? "SwitchInt_Menu" : kind == 1 ? "SwitchThr_Menu" : "SwitchBrt_Menu");
+    PLIV_SL_Err("NULL %s", record_name);
+    return;
+  }
+  const bool arrow_field = N >= arrow_field_trigger();
+  int n_items = 0;
+  PLIV_MENU_ITEM *items = arrow_field ? nullptr : PLIV_FormSwitchColMenuVector(ado, kind, &n_items);
+  if (!arrow_field && items == nullptr) {
+    // The selector keeps the menu it has.
+    PLIV_SL_Err("NULL %s", record_name);
     return;
   }
   PLIV_ReleaseColumnSelector(&P->SwitchMenu[kind], false);
   delete P->SwitchField[kind];
   P->SwitchField[kind] = nullptr;
   const std::string help = std::string(prefix) + kSelectorTitles[kind];
-  if (N >= arrow_field_trigger()) {
+  if (arrow_field) {
     // Too many columns for a menu: an arrow field holding the column index.
     P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(1);
     P->SwitchField[kind] = new PLIV_ARROW_TEXT_FIELD{};
@@ -114,24 +123,22 @@ void build_selector(PLIV_CmapPanel *P, void *ado, PLIV_DSET *dset, int kind, con
     if (col >= 0) PLIV_ArrowField_SetValue(P->SwitchField[kind], static_cast<float>(col));
     return;
   }
-  int n_items = 0;
-  PLIV_MENU_ITEM *items = PLIV_FormSwitchColMenuVector(ado, kind, &n_items);
-  if (items == nullptr) return;
   P->SwitchMenu[kind] = PLIV_Alloc_MenuWidget(n_items + 1);
   if (P->SwitchMenu[kind] == nullptr) {
     PLIV_FreeMenuVector(items, n_items);
     return;
   }
   PLIV_BuildMenuReset(13);
-  PLIV_BuildMenu(P->switch_menu_rc, PLIV_MENU_OPTION, kSelectorTitles[kind], '\0', false, items, ado, help.c_str(),
-                 "Dataset column to use", nullptr, P->SwitchMenu[kind]);
+  PLIV_BuildMenu(P->switch_menu_rc, PLIV_MENU_OPTION, kSelectorTitles[kind], '\0', true, items, ado, help.c_str(),
+                 nullptr, nullptr, P->SwitchMenu[kind]);
   PLIV_FreeMenuVector(items, n_items);
   Widget menu = static_cast<Widget>(P->SwitchMenu[kind]->mw[0]);
   if (menu == nullptr) return;
   XtManageChild(menu);
   XtAddEventHandler(menu, ButtonPressMask, False, PLIV_optmenu_EV, ado);
   PLIV_RegisterMappingHelp(menu, ado, kSelectorTitles[kind]);
-  // An unset column (-1) leaves the menu's item alone.
+  // An unset column (-1) leaves the menu's item alone, without the refusal report of slot 0: an unset
+  // threshold or brightness column is the usual state of a plane, not an error.
   const int col = shown_column(PLIV_ADO_CurColPlane(ado)->OptScl, kind);
   if (col >= 0) PLIV_Set_Menu_Widget(P->SwitchMenu[kind], col + 1);
 }
@@ -172,7 +179,8 @@ const char *kRangeRowHints[] = {"Full range of values in Dset", "Range of values
                                       "Range of values in threshold (T) column",
                                       "Range of values in brightness (B) column"};
 
-void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *prefix, const char *index_title) {
+// The clipping table, first child of the range block.
+void build_clipping_table(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *prefix) {
   const std::string stem = prefix;
   PLIV_TABLE_FIELD *SRT = PLIV_ContTable(c, "SetRangeTable");
   if (SRT && SRT->Cells == nullptr) {
@@ -183,6 +191,12 @@ void build_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *
                      kClipRowHelps, kClipColHelps, widths, True, PLIV_VT_FLOAT, PLIV_cb_SetRangeValue, ado,
                      PLIV_SetRangeTableTit_EV, nullptr, nullptr, nullptr, SRT);
   }
+}
+
+// The toggle row below the colour-map row, the cluster table (surfaces) and the data-range table.
+void build_lower_tables(void *ado, PLIV_X_SurfCont *c, PLIV_CmapPanel *P, const char *prefix,
+                        const char *index_title) {
+  const std::string stem = prefix;
   if (P->AbsThresh_tb == nullptr) {
     Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
     P->AbsThresh_tb = make_toggle(row, "|T|", abs_thresh_toggled, ado, "abs_T");
@@ -272,11 +286,13 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     }
     if (P->switch_rc == nullptr) {
       P->switch_rc = tight_rc(P->mapping_rc, XmHORIZONTAL);
-      P->switch_menu_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
-                                           XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
-      P->switch_view_rc = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
-                                           XmNorientation, XmVERTICAL, XmNnumColumns, 1, nullptr);
+      XtVaSetValues(P->switch_rc, XmNheight, 105, XmNresizeHeight, False, nullptr);
     }
+    for (Widget *column : {&P->switch_menu_rc, &P->switch_view_rc})
+      if (*column == nullptr)
+        *column = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, P->switch_rc, XmNpacking, XmPACK_COLUMN,
+                                   XmNorientation, XmVERTICAL, XmNnumColumns, 1, XmNmarginHeight, 0, XmNmarginWidth,
+                                   0, nullptr);
     for (int k = 0; k < 3; ++k) build_selector(P, ado, plane->dset_link, k, prefix);
     if (P->Int_tb == nullptr) {
       P->Int_tb = make_toggle(P->switch_view_rc, "v", PLIV_SwitchIntToggled, ado, "I->v");
@@ -297,29 +313,30 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
     P->range_rc = tight_rc(P->mapping_rc, XmVERTICAL);
     new_map = 1;
   }
-  build_tables(ado, c, P, prefix, index_title);
-  if (P->CmapModeMenu == nullptr) {
-    static const char *const kCol[] = {"Dir", "NN", "Int"};
-    static const char *const kBias[] = {"-", "x", "y", "z", "n"};
-    Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
-    P->CmapModeMenu = PLIV_Alloc_MenuWidget(4);
-    PLIV_RegisterMappingHelp(PLIV_BuildModeMenu(row, "Col", kCol, 3, PLIV_cb_SetCmapMode, ado,
-                                                (std::string(prefix) + "Col").c_str(),
-                                                "Switch between color mapping modes.", P->CmapModeMenu),
-                             ado, "Col");
-    if (*static_cast<int *>(ado) == 1) {
-      P->CoordBiasMenu = PLIV_Alloc_MenuWidget(6);
-      PLIV_RegisterMappingHelp(
-          PLIV_BuildModeMenu(row, "Bias", kBias, 5, PLIV_cb_SetCoordBias, ado, (std::string(prefix) + "Bias").c_str(),
-                             "Coordinate bias direction", P->CoordBiasMenu),
-          ado, "Bias");
-    }
-    XtManageChild(row);
-  }
-  // The colour-map row: "Cmp" left of "New"; the menu follows the database
-  // whenever the map is new.
+  // The range block, top to bottom: clipping table, mode row, colour-map row ("Cmp" left of "New"), and
+  // the toggle row made below.
+  const bool surface = *static_cast<int *>(ado) == 1;
   if (new_map) {
     PLIV_RegisterMappingHelp(P->range_rc, ado, "SetRangeTable");
+    build_clipping_table(ado, c, P, prefix);
+    if (surface ? P->CoordBiasMenu == nullptr : P->CmapModeMenu == nullptr) {
+      static const char *const kCol[] = {"Dir", "NN", "Int"};
+      static const char *const kBias[] = {"-", "x", "y", "z", "n"};
+      Widget row = tight_rc(P->range_rc, XmHORIZONTAL);
+      if (P->CmapModeMenu == nullptr) P->CmapModeMenu = PLIV_Alloc_MenuWidget(4);
+      PLIV_RegisterMappingHelp(PLIV_BuildModeMenu(row, "Col", kCol, 3, PLIV_cb_SetCmapMode, ado,
+                                                  (std::string(prefix) + "Col").c_str(),
+                                                  "Switch between color mapping modes.", P->CmapModeMenu),
+                               ado, "Col");
+      if (surface) {
+        P->CoordBiasMenu = PLIV_Alloc_MenuWidget(6);
+        PLIV_RegisterMappingHelp(PLIV_BuildModeMenu(row, "Bias", kBias, 5, PLIV_cb_SetCoordBias, ado,
+                                                    (std::string(prefix) + "Bias").c_str(),
+                                                    "Coordinate bias direction", P->CoordBiasMenu),
+                                 ado, "Bias");
+      }
+      XtManageChild(row);
+    }
     if (P->cmap_rc == nullptr) P->cmap_rc = tight_rc(P->range_rc, XmHORIZONTAL);
     PLIV_CreateUpdatableCmapMenu(ado);
     if (P->CmapLoad_pb == nullptr) {
@@ -332,6 +349,7 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
   if (plane->LinkMode >= 1) PLIV_Set_Menu_Widget(P->LinkModeMenu, plane->LinkMode);
   if (P->CoordBiasMenu && O->BiasMode >= 1) PLIV_Set_Menu_Widget(P->CoordBiasMenu, O->BiasMode);
   if (O->interpmode >= 1) PLIV_Set_Menu_Widget(P->CmapModeMenu, O->interpmode);
+  build_lower_tables(ado, c, P, prefix, index_title);
   if (O->ThrMode == 1 || O->ThrMode == 2)
     toggle(P->AbsThresh_tb, O->ThrMode == 2);
   else
@@ -340,6 +358,8 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
   toggle(P->ShowZero_tb, !O->MaskZero);
   manage(P->range_rc);
   if (new_dset) PLIV_InitRangeTable(ado, 2);
+  // The lock marks come after the clipping rows, which decide a new plane's automatic ranges: marked
+  // before, the "I" and "B" titles would show the undecided state until the next refresh.
   PLIV_CmapPanel_ShowLocks(ado);
   manage(P->mapping_rc);
   if (P->ThrScale) XtVaSetValues(P->ThrScale, XmNheight, 260, nullptr);
@@ -348,9 +368,21 @@ void set_cmap_options_kind(void *ado, int new_dset, int new_map, const char *pre
 }  // namespace
 
 void PLIV_set_cmap_options_SO(void *ado, int new_dset, int new_map) {
+  static const char FuncName[] = "PLIV_set_cmap_options_SO";
+  if (ado == nullptr) return;
+  if (*static_cast<int *>(ado) != 1) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Should not be here");
+    return;
+  }
   set_cmap_options_kind(ado, new_dset, new_map, "SurfCont->Dset_Mapping->", "Node");
 }
 void PLIV_set_cmap_options_VO(void *ado, int new_dset, int new_map) {
+  static const char FuncName[] = "PLIV_set_cmap_options_VO";
+  if (ado == nullptr) return;
+  if (*static_cast<int *>(ado) != 15) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Should not be here");
+    return;
+  }
   set_cmap_options_kind(ado, new_dset, new_map, "VolCont->Dset_Mapping->", "Vox");
 }
 void PLIV_set_cmap_options_GLDO(void *ado, int new_dset, int new_map) {
@@ -359,6 +391,11 @@ void PLIV_set_cmap_options_GLDO(void *ado, int new_dset, int new_map) {
 // Multi-domain objects get no mapping block yet.
 void PLIV_set_cmap_options_CO(void *ado) {
   static const char FuncName[] = "PLIV_set_cmap_options_CO";
+  if (ado == nullptr) return;
+  if (*static_cast<int *>(ado) != 29) {
+    PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Should not be here");
+    return;
+  }
   if (PLIV_ADO_Cont(ado)) PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Nothing here still");
 }
 

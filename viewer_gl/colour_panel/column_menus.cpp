@@ -119,7 +119,7 @@ Widget PLIV_BuildModeMenu(Widget parent, const char *title, const char *const *i
     table.push_back({items[k], &xmPushButtonWidgetClass, 0, nullptr, nullptr, callback, k + 1, nullptr});
   table.push_back({nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr});
   PLIV_BuildMenuReset(0);
-  PLIV_BuildMenu(parent, PLIV_MENU_OPTION, title, '\0', false, table.data(), ado, help_name, hint, nullptr, rec);
+  PLIV_BuildMenu(parent, PLIV_MENU_OPTION, title, '\0', true, table.data(), ado, help_name, hint, nullptr, rec);
   Widget option = static_cast<Widget>(rec->mw[0]);
   if (option == nullptr) return nullptr;
   PLIV_Register_Widget_Help(option, PLIV_HELP_WIDGET, help_name, hint, nullptr);

@@ -90,15 +90,13 @@ int PLIV_SetRangeValueNew_one(void *ado, PLIV_OVERLAYS *plane, int row, int col,
   PLIV_HUEMARK_OPT *O = plane->OptScl;
   if (plane->SymIrange && update_cells == 0) update_cells = 1;
   if (typed_units == PLIV_PERC_UNITS) {
-    // Percentiles are those of the intensity column: only its range takes them.
-    if (row != 1) {
-      PLIV_SLP_Err("Percentiles apply to the intensity range only; row %d takes values", row);
-      return -3;
-    }
+    // Percentages are those of the intensity column, whichever row they are typed into.
     if (!PLIV_SetOverlay_Vecs(plane, 'V', O->find, "reset", 1)) {
       PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to set overlay vecs");
       return 0;
     }
+    // A first value beyond 100 % is taken as 100 %: the percentile table ends there, and asking it for
+    // more would store 0.
     x = std::fmin(100.0f, std::fmax(0.0f, x));
     y = std::fmin(100.0f, std::fmax(x, y));
     x = PLIV_OverlayPercentile(plane, 'V', x);

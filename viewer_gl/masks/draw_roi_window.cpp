@@ -31,6 +31,7 @@
 #include "viewer/rois/drawn_roi_saving.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/upcalls.h"
+#include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/text_field.h"
 #include "viewer_gl/controllers/web_help.h"
 #include "viewer_gl/controllers/widget_help.h"
@@ -138,20 +139,20 @@ void PLIV_cb_CloseDrawROIWindow(Widget, XtPointer, XtPointer) {
 
 namespace {
 
-void save_chosen(const char *fname, void *) { PLIV_DrawROI_Save(fname); }
-
 // Reads the chosen ROI file for the viewer given (null: the first) with
 // the duplicate and adoption rules of display reading.
 void load_chosen(const char *fname, void *sv) { PLIV_OpenDrawnROI(fname, static_cast<PLIV_SurfaceViewer *>(sv)); }
 
 }  // namespace
 
+// The engine opens the dialogs, placed by the pressed button; the name chosen for saving goes with the
+// current ROI.
 void PLIV_cb_DrawROI_Save(Widget w, XtPointer, XtPointer) {
   if (PLIV_DrawROI_Current() == nullptr) return;
-  PLIV_OpenFileSelection(w, PLIV_FILE_SAVE, "Select ROI Filename", "*.roi", save_chosen, nullptr);
+  PLIV_QueueFileDialogCommand(w, nullptr, SE_SaveDrawnROIFileSelection, "PLIV_cb_DrawROI_Save");
 }
 void PLIV_cb_DrawROI_Load(Widget w, XtPointer, XtPointer) {
-  PLIV_OpenFileSelection(w, PLIV_FILE_OPEN, "Select ROI File to Open", "*.roi", load_chosen, nullptr);
+  PLIV_QueueFileDialogCommand(w, nullptr, SE_OpenDrawnROIFileSelection, "PLIV_cb_DrawROI_Load");
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
+#include "viewer/colour_bar/widget_ops.h"
 #include "viewer/engine/engine.h"
 
 namespace {
@@ -74,6 +76,30 @@ TEST(ControllerCommand, OptionsApplyInOrderToTheRecords) {
   EXPECT_STREQ(P2->cmapname, "byr64");
   EXPECT_DOUBLE_EQ(P2->OptScl->IntRange[1], 5.0);
   NI_free_element(ngr);
+}
+
+TEST(ControllerCommand, DspStoresTheViewModeAndTheMenuShowsIt) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "dsp", {"a"}, 'l');
+  ASSERT_NE(P, nullptr);
+  free(P->cmapname);
+  P->cmapname = strdup("byr64");
+  static int shown_item;
+  shown_item = 0;
+  PLIV_ColourBarWidgetOps ops = {};
+  ops.set_menu = [](PLIV_MENU_WIDGET *, int i) { shown_item = i; };
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  ops_scope.set(ops);
+  P->ShowMode = 2;
+  for (const auto &[word, stored, shown] : {std::tuple{"XXX", -2, 4}, std::tuple{"col", 1, 1}}) {
+    NI_group *ngr = group({{"Dsp", word}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+    testing::internal::GetCapturedStderr();
+    NI_free_element(ngr);
+    EXPECT_EQ(P->ShowMode, stored) << word;
+    EXPECT_EQ(shown_item, shown) << word;  // the "Dsp" menu follows
+  }
 }
 
 TEST(ControllerCommand, StoppingFailuresAndBadValues) {

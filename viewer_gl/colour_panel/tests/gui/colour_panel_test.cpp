@@ -17,6 +17,7 @@
 #include "surface/colour/label_colour_maps.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/overlay_planes.h"
+#include "surface/colour/overlay_value_vectors.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -345,6 +346,43 @@ TEST(ColourPanel, BuiltOnceWithRangeTablesMatchingNumpy) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("what = 3"), std::string::npos);
 }
 
+TEST(ColourPanel, RangeBlockStacksTableModesMapsAndTogglesAndVariantsCheckTheirKind) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
+  PLIV_CmapPanel *P = p.P();
+  ASSERT_NE(P->range_rc, nullptr);
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(P->range_rc, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  auto index_of = [&](Widget w) {
+    for (Cardinal k = 0; k < n; ++k)
+      if (kids[k] == w) return static_cast<int>(k);
+    return -1;
+  };
+  Widget mode_row = XtParent(static_cast<Widget>(P->CmapModeMenu->mw[0]));
+  const int modes = index_of(mode_row), maps = index_of(P->cmap_rc), toggles = index_of(XtParent(P->AbsThresh_tb));
+  ASSERT_GE(modes, 0);
+  EXPECT_LT(modes, maps);  // "Col" and "Bias" above "Cmp" and "New"
+  EXPECT_LT(maps, toggles);  // "|T|", "sym I", "shw 0" at the bottom
+  EXPECT_EQ(XtParent(static_cast<Widget>(P->CoordBiasMenu->mw[0])), mode_row);
+  Dimension height = 0;
+  XtVaGetValues(P->switch_rc, XmNheight, &height, nullptr);
+  EXPECT_EQ(height, 105);
+  // Each variant serves its own kind only.
+  int volume = 15, surface = 1;
+  testing::internal::CaptureStderr();
+  PLIV_set_cmap_options_SO(&volume, 1, 1);
+  PLIV_set_cmap_options_VO(&surface, 1, 1);
+  PLIV_set_cmap_options_CO(&surface);
+  const std::string err = testing::internal::GetCapturedStderr();
+  size_t count = 0;
+  for (size_t at = err.find("Should not be here"); at != std::string::npos; at = err.find("Should not be here", at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u) << err;
+}
+
 TEST(ColourPanel, ManyColumnsGetAnArrowField) {
   ORNU_REQUIRE_DISPLAY();
   setenv("PLIV_ArrowFieldSelectorTrigger", "4", 1);
@@ -393,7 +431,6 @@ TEST(ColourPanel, TypedClippingRangesAndClusterOptions) {
       {1, 2, "0.5", 1, mm[1], "Upper bound < Lower bound!"},
       {1, 2, "150%", 1, mm[1], nullptr},      // percentages are capped at 100
       {1, 1, "-20%", mm[0], mm[1], nullptr},  // and at 0
-      {2, 1, "5%", mm[0], mm[1], "intensity range only"},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.typed);
@@ -408,6 +445,15 @@ TEST(ColourPanel, TypedClippingRangesAndClusterOptions) {
     EXPECT_NEAR(p.plane->OptScl->IntRange[1], k.want1, 1e-4);
     EXPECT_NEAR(std::atof(text_of(cell(1, 1)).c_str()), k.want0, 1e-3);
   }
+  // A percentage typed into another row takes its value from the intensity column too.
+  p.plane->OptScl->BrightRange[1] = 1e6;
+  type_into(cell(2, 1), "50%");
+  pump();
+  const float median = PLIV_OverlayPercentile(p.plane, 'V', 50);
+  EXPECT_GT(median, mm[0]);
+  EXPECT_NEAR(p.plane->OptScl->BrightRange[0], median, 1e-4);
+  EXPECT_NEAR(std::atof(text_of(cell(2, 1)).c_str()), median, 1e-3);
+  EXPECT_EQ(SRT->ValueUnits, PLIV_NO_UNITS);
   PLIV_TABLE_FIELD *CT = p.table("SetClustTable");
   ASSERT_NE(CT->Cells, nullptr);
   p.plane->OptScl->Clusterize = 1;

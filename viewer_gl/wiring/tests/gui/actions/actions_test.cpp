@@ -774,8 +774,10 @@ print(sorted(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
                                        {path});
   ASSERT_TRUE(r.ok()) << r.err;
   EXPECT_EQ(r.out, "[0, 1, 5] [7]\n");
+  // The engine opens the dialog: the focus surface's hemisphere names it.
+  ASSERT_EQ(v.SO->Side, PLIV_LEFT);
   press("Load");
-  EXPECT_EQ(dialog_title(), "Select ROI File to Open");
+  EXPECT_EQ(dialog_title(), "Select LH ROI File to Open");
   PLIV_FileSelection_Cancel();
   press("Switch ROI");
   EXPECT_TRUE(PLIV_DrawROI_SwitchListShown());
