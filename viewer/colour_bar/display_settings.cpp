@@ -23,23 +23,7 @@ struct Setting {
 };
 
 int run(const Setting &s, void *ado, int item, int update_menu) {
-  DList *list = PLIV_CreateList();
-  EngineData *ED = PLIV_InitializeEngineListData(s.code);
-  DListElmt *el =
-      list != nullptr && ED != nullptr
-          ? PLIV_RegisterEngineListCommand(list, ED, SEF_i, &item, SES_PlivWidget, nullptr, false, SEI_AtHead, nullptr)
-          : nullptr;
-  if (el == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_vp, ado, SES_PlivWidget, nullptr, false, SEI_In, el) == nullptr) {
-    std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterEngineListCommand.\n", s.name);
-    if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
-    if (list != nullptr) PLIV_EmptyDestroyList(list);
-    return 0;
-  }
-  if (!PLIV_Engine(&list)) {
-    std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", s.name);
-    return 0;
-  }
+  if (!PLIV_RunObjectCommand(s.name, nullptr, s.code, item, ado)) return 0;
   if (!update_menu) return 1;
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (K == nullptr) return 1;
@@ -87,6 +71,27 @@ const Setting kTractStyle = {"PLIV_SetTractStyle",    SE_SetTractStyle, PLIV_CON
                              &PLIV_OVERLAYS::EdgeStip};
 
 }  // namespace
+
+int PLIV_RunObjectCommand(const char *FuncName, DList *list, int code, int item, void *ado) {
+  if (list == nullptr) list = PLIV_CreateList();
+  EngineData *ED = list != nullptr ? PLIV_InitializeEngineListData(code) : nullptr;
+  DListElmt *el =
+      ED != nullptr
+          ? PLIV_RegisterEngineListCommand(list, ED, SEF_i, &item, SES_PlivWidget, nullptr, false, SEI_AtHead, nullptr)
+          : nullptr;
+  if (el == nullptr ||
+      PLIV_RegisterEngineListCommand(list, ED, SEF_vp, ado, SES_PlivWidget, nullptr, false, SEI_In, el) == nullptr) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterEngineListCommand.\n", FuncName);
+    if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
+    if (list != nullptr) PLIV_EmptyDestroyList(list);
+    return 0;
+  }
+  if (!PLIV_Engine(&list)) {
+    std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", FuncName);
+    return 0;
+  }
+  return 1;
+}
 
 int PLIV_SetDsetViewMode(void *ado, int item, int u) { return run(kViewMode, ado, item, u); }
 int PLIV_SetDsetFont(void *ado, int item, int u) { return run(kFont, ado, item, u); }

@@ -6,6 +6,16 @@
 // linked objects.
 #pragma once
 
+#include "surface/mesh/lists.h"
+
+// The road every setter takes, open to the other option menus of the
+// controllers: puts the command `code` with item in its i and the object in
+// its vp at the head of list (a new list when null; released on failure)
+// and runs the engine on it.  1 on success; 0 after "Error %s: Failed in
+// PLIV_RegisterEngineListCommand.\n" or "Error %s: Failed in
+// PLIV_Engine.\n" under FuncName.
+int PLIV_RunObjectCommand(const char *FuncName, DList *list, int code, int item, void *ado);
+
 // (object, menu item, update_menu) -> 1 after the engine ran (also when it
 // found nothing to change); 0 after "Error %s: Failed in
 // PLIV_RegisterEngineListCommand.\n" or "Error %s: Failed in

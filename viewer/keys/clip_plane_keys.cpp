@@ -109,7 +109,7 @@ int smoothing_prompt(PLIV_SurfaceViewer *sv, const char *label, int current, voi
                      void **kept) {
   char def[32];
   std::snprintf(def, sizeof def, "%d", current);
-  PLIV_KeyPrompt p = {label, def, answer, sv, PLIV_CleanNumString, 1, kept};
+  PLIV_KeyPrompt p = {label, def, answer, sv, PLIV_CleanNumString, 1, kept, nullptr};
   return PLIV_Key_Prompt(sv, p) ? 1 : 0;
 }
 

@@ -188,7 +188,8 @@ int PLIV_F11_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, 
                       sv,
                       [](char *t, int) { return PLIV_SetObjectDisplayOrder_cb(t); },
                       0,
-                      &kept[slot >= 0 && slot < PLIV_MAX_SURF_VIEWERS ? slot : PLIV_MAX_SURF_VIEWERS]};
+                      &kept[slot >= 0 && slot < PLIV_MAX_SURF_VIEWERS ? slot : PLIV_MAX_SURF_VIEWERS],
+                      nullptr};
   PLIV_Key_Prompt(sv, p);
   return 1;
 }

@@ -23,6 +23,7 @@ typedef struct {
   int (*check)(char *text, int count);
   int check_count;
   void **kept;
+  const char *title;  // the dialog's window title; null: the label
 } PLIV_KeyPrompt;
 
 typedef struct {

@@ -2,6 +2,7 @@
 // the snapshots).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +65,7 @@ void **kept_prompt(PLIV_SurfaceViewer *sv, int which) {
 
 void prompt(PLIV_SurfaceViewer *sv, const char *label, const char *def, void (*answer)(char *, void *),
             int (*check)(char *, int), int count, void **kept) {
-  PLIV_KeyPrompt p = {label, def, answer, sv, check, count, kept};
+  PLIV_KeyPrompt p = {label, def, answer, sv, check, count, kept, nullptr};
   PLIV_Key_Prompt(sv, p);
 }
 
@@ -523,8 +524,17 @@ int PLIV_W_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
     }
     static std::string def;
     def = PLIV_ClipPlane_DefaultName(cwd);
-    prompt(sv, "Please select output filename:\n(default is shown)):", def.c_str(), PLIV_ClipPlane_Write, nullptr, 0,
-           nullptr);
+    // A new dialog each time, released when it closes: the viewer keeps no
+    // record of it, so a kept one would be lost.
+    const PLIV_KeyPrompt p = {"Please select output filename:\n(default is shown)):",
+                              def.c_str(),
+                              PLIV_ClipPlane_Write,
+                              sv,
+                              nullptr,
+                              0,
+                              nullptr,
+                              sv->X != nullptr ? sv->X->Title : nullptr};
+    PLIV_Key_Prompt(sv, p);
     return 1;
   }
   PLIV_KeyError(FuncName, __LINE__, "Il ne faut pas ci dessous");
@@ -541,10 +551,9 @@ int PLIV_Z_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   }
   if (sv->FOV == nullptr || sv->iState < 0) return 1;
   float &f = sv->FOV[sv->iState];
-  // A gain of 1 or more would make the field of view infinite or negative.
-  float g = sv->KeyZoomGain;
-  if (!(g > 0)) g = 0.05f;
-  if (g > 0.99f) g = 0.99f;
+  // A gain of magnitude 1 or more would make the field of view infinite or
+  // negative: it is taken as 0.99 of its sign (one that is no number as none).
+  const float g = std::isnan(sv->KeyZoomGain) ? 0.0f : std::clamp(sv->KeyZoomGain, -0.99f, 0.99f);
   PLIV_SurfaceViewer *first = PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
   if (ks == 'z') {
     f = f / (1 - g);
@@ -562,6 +571,7 @@ int PLIV_Z_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   }
   if (sv->ZoomCompensate != 0) {
     const float autofov = PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv);
+    // Without an automatic field of view (nothing to show) the compensation is full.
     float z = autofov > 0 ? f / autofov : 1.0f;
     if (z > 1) z = 1;
     if (z < 0.005f) z = 0.005f;

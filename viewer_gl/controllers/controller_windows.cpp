@@ -840,6 +840,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
     if (same_window() && X->SharedContShell != nullptr && !X->SameSurfContOpen)
       PLIV_BringUpSurfContTLS(W(X->SharedContShell));
     PLIV_cb_createSurfaceCont(w != nullptr ? w : viewer_top, ado, nullptr);
+    // A controller whose window did not come up is not shown: false, not true.
     if (c->TLS == nullptr) return false;
   }
   place_beside(c, viewer_top);

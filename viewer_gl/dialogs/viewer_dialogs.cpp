@@ -87,7 +87,7 @@ bool key_prompt(PLIV_SurfaceViewer *sv, const PLIV_KeyPrompt *p) {
   rec->ReleaseCallback = free_key_check;
   rec->ReleaseData = check;
   if (p->kept != nullptr) *p->kept = rec;
-  return PLIV_CreatePromptDialog(p->label, rec) != nullptr;
+  return PLIV_CreatePromptDialog(p->title != nullptr ? p->title : p->label, rec) != nullptr;
 }
 
 }  // namespace

@@ -13,9 +13,10 @@
 #include "viewer_gl/windows/frame_recording.h"
 #include "viewer_gl/windows/gl_windows.h"
 
+unsigned char PLIV_redisplay_flag = 0;
+
 namespace {
 
-unsigned char PLIV_redisplay_flag = 0;
 int g_last_viewer_index = -1;
 PLIV_DrawingPass g_pass = nullptr;
 

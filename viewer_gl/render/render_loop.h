@@ -24,6 +24,8 @@ bool PLIV_handleRedisplay(void *client_data);
 // The next redraw of the work procedure rebinds the context even when it
 // seems current (another module used a context of its own).
 void PLIV_set_redisplay_flag(void);
+// Set while that rebind is due; the next successful make-current clears it.
+extern unsigned char PLIV_redisplay_flag;
 // Draws sv with the drawing pass, presents it (swap when double-buffered
 // and not picking, else flush) and records the frame when sv records and
 // the redraw's cause allows.  The cause is then reset to 0.

@@ -10,6 +10,7 @@
 
 #include "surface/colour/threshold_outline.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/colour_bar/display_settings.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/contralateral_objects.h"
@@ -26,7 +27,7 @@ const PLIV_MENU_CALLBACK_DATA *record_of(XtPointer client) {
   return static_cast<const PLIV_MENU_CALLBACK_DATA *>(client);
 }
 
-// Queues the mode command (mode in i, object in vp) and a redraw of every
+// Queues the mode command (mode in i, object in vp) with a redraw of every
 // visible viewer behind it, from a widget, and runs them.
 bool run_mode_command(const char *caller, int code, int mode, void *ado) {
   DList *list = PLIV_CreateList();
@@ -37,22 +38,7 @@ bool run_mode_command(const char *caller, int code, int mode, void *ado) {
     if (redraw != nullptr) PLIV_FreeEngineListData(redraw);
     std::fprintf(stderr, "Error %s: Failed to register command.\n", caller);
   }
-  EngineData *ED = PLIV_InitializeEngineListData(code);
-  DListElmt *el = ED != nullptr ? PLIV_RegisterEngineListCommand(list, ED, SEF_i, &mode, SES_PlivWidget, nullptr, false,
-                                                                 SEI_AtHead, nullptr)
-                                : nullptr;
-  if (el == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_vp, ado, SES_PlivWidget, nullptr, false, SEI_In, el) == nullptr) {
-    if (el == nullptr && ED != nullptr) PLIV_FreeEngineListData(ED);
-    std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterEngineListCommand.\n", caller);
-    PLIV_EmptyDestroyList(list);
-    return false;
-  }
-  if (!PLIV_Engine(&list)) {
-    std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", caller);
-    return false;
-  }
-  return true;
+  return PLIV_RunObjectCommand(caller, list, code, mode, ado) != 0;
 }
 
 // True when the setter ran and succeeded.

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -580,8 +582,13 @@ namespace {
 TEST_F(ClipPlanes, TheWKeyPromptsForANameAndAsksBeforeReplacing) {
   ornu_test::TempDir dir("keys_planes");
   PLIV_clip_planes()->clippingPlaneMode = 1;
+  ASSERT_NE(sv->X, nullptr);
+  std::free(sv->X->Title);
+  sv->X->Title = strdup("[A] Viewer");
   ASSERT_EQ(PLIV_W_Key(sv, "w", "interactive"), 1);
   EXPECT_NE(g_prompt_label.find("Please select output filename"), std::string::npos);
+  EXPECT_STREQ(g_prompt.title, "[A] Viewer");  // the dialog is titled as the viewer's window
+  EXPECT_EQ(g_prompt.kept, nullptr);
   EXPECT_NE(std::string(g_prompt.default_text).find("/clippingPlane"), std::string::npos);
   const std::string name = dir.write("old.zarl.vvs", "old");
   static int yes = 0;

@@ -49,10 +49,14 @@ TEST_F(KeyStates, ZoomStaysWithinItsLimitsWhateverTheGain) {
       {'z', 80, 0.5f, 1, 89.5f, 1},
       {'Z', 0.0011f, 0.5f, 0, 0.001f, 1},
       {'Z', 30, 0.5f, 0, 20, 0},
-      // A gain of 1 or more is taken as 0.99: never an infinite or
-      // negative field of view.
+      // A gain of magnitude 1 or more is taken as 0.99 of its sign: never
+      // an infinite or negative field of view.
       {'z', 1, 1.0f, 0, 100, 0},
       {'z', 1, 3.0f, 0, 100, 0},
+      {'Z', 1, -3.0f, 0, 100, 0},
+      // No gain, no zoom.
+      {'z', 30, 0.0f, 0, 30, 0},
+      {'Z', 30, 0.0f, 0, 30, 0},
   };
   sv->ZoomCompensate = 0;
   for (const Case &c : cases) {

@@ -23,6 +23,7 @@
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/render/render_loop.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Label.h>
@@ -41,6 +42,7 @@ using controllers_test::Holder;
 using controllers_test::pump;
 
 using controllers_test::label_text;
+using controllers_test::text_of;
 
 // The title label of a section frame.
 std::string frame_title(PLIV_Widget frame) {
@@ -301,6 +303,43 @@ TEST(Controllers, ClosingAndReopeningKeepsTheSettings) {
   EXPECT_TRUE(PLIV_OpenSurfCont_if_other(nullptr, o.VO, nullptr));
   EXPECT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, o.VO, nullptr));  // on the screen: left alone
   EXPECT_EQ(PLIV_Notebook_PageCount(static_cast<Widget>(PLIVg_CF->X->SharedContNotebook)), 3);
+}
+
+// Showing a controller, built or raised, fills its cross-hair fields from
+// the object's selection and has the next redraw bind the viewer's context
+// again (the controller's window may have taken it).
+TEST(Controllers, ViewingAControllerRefreshesItsCrossHairFieldsAndTheRebind) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(false);
+  o.SO->FaceSetList = static_cast<int *>(calloc(3 * o.SO->N_FaceSet, sizeof(int)));
+  for (int k = 0; k < 3 * o.SO->N_FaceSet; ++k) o.SO->FaceSetList[k] = k % o.SO->N_Node;
+  PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
+  PLIV_TABLE_FIELD *FT = nullptr;
+  Widget shell = nullptr;
+  const int faces[] = {5, 7};  // built, then raised
+  for (int f : faces) {
+    SCOPED_TRACE(f);
+    o.SO->SelectedFaceSet = f;
+    // Raised without a current plane, the plane's panel fills nothing else.
+    if (shell != nullptr) PLIV_ADO_Cont(o.SO)->curColPlane = nullptr;
+    PLIV_redisplay_flag = 0;
+    testing::internal::CaptureStderr();  // the bare surface's missing parents and datasets
+    const bool shown = PLIV_viewSurfaceCont(o.holder.area, o.SO, sv);
+    pump();
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(PLIV_redisplay_flag, 1);
+    PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.SO);
+    if (shell == nullptr) shell = static_cast<Widget>(c->TLS);
+    EXPECT_EQ(static_cast<Widget>(c->TLS), shell);  // built once
+    FT = PLIV_ContTable(c, "FaceTable");
+    ASSERT_NE(FT, nullptr);
+    ASSERT_NE(FT->Cells, nullptr);
+    EXPECT_EQ(text_of(static_cast<Widget>(FT->Cells[1])), std::to_string(f));
+    const std::string tri = std::to_string(3 * f % 12) + ", " + std::to_string((3 * f + 1) % 12) + ", " +
+                            std::to_string((3 * f + 2) % 12);
+    EXPECT_EQ(text_of(static_cast<Widget>(FT->Cells[2])), tri);
+  }
 }
 
 TEST(Controllers, SeparateWindowsHaveTheirOwnShellsAndTitles) {

@@ -8,6 +8,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "surface/upcalls.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/object_display_order.h"
@@ -145,6 +147,34 @@ TEST_F(ViewerDialogs, DisplayOrderPromptIsAnsweredOnTheViewer) {
   EXPECT_EQ(typed(box), "VSG");
 }
 
+// w in clipping-plane mode asks for the plane file's name in a dialog
+// titled as the viewer's window, with the dated default name; cancelled,
+// the dialog goes and nothing is written.
+TEST_F(ViewerDialogs, ClipPlaneFilePromptIsTitledAsTheViewer) {
+  std::free(sv_->X->Title);
+  sv_->X->Title = strdup("[A] Viewer");
+  PLIV_clip_planes()->clippingPlaneMode = 1;
+  EXPECT_EQ(PLIV_W_Key(sv_, "w", "interactive"), 1);
+  PLIV_clip_planes()->clippingPlaneMode = 0;
+  pump();
+  std::vector<Widget> shown = prompts();
+  ASSERT_EQ(shown.size(), 1u);
+  Widget box = shown[0];
+  XmString xs = nullptr;
+  XtVaGetValues(box, XmNdialogTitle, &xs, nullptr);
+  char *title = nullptr;
+  ASSERT_TRUE(XmStringGetLtoR(xs, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &title));
+  EXPECT_STREQ(title, "[A] Viewer");
+  XtFree(title);
+  XmStringFree(xs);
+  EXPECT_NE(typed(box).find("/clippingPlane"), std::string::npos) << typed(box);
+  XmPushButtonCallbackStruct cbs{};
+  cbs.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(XmSelectionBoxGetChild(box, XmDIALOG_CANCEL_BUTTON), XmNactivateCallback, &cbs);
+  pump();
+  EXPECT_TRUE(prompts().empty());
+}
+
 TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
   using dialogs_test::Act;
   using dialogs_test::Answerer;
@@ -181,7 +211,7 @@ TEST_F(ViewerDialogs, WithoutAWindowQuestionsAreNoAndPromptsNotShown) {
   ASSERT_NE(PLIV_key_window().ask_yes_no, nullptr);
   EXPECT_EQ(PLIV_key_window().ask_yes_no(sv_, "Close This Viewer?"), 0);
   void *kept = nullptr;
-  const PLIV_KeyPrompt p = {"Label", "", [](char *, void *) {}, sv_, nullptr, 0, &kept};
+  const PLIV_KeyPrompt p = {"Label", "", [](char *, void *) {}, sv_, nullptr, 0, &kept, nullptr};
   EXPECT_FALSE(PLIV_Key_Prompt(sv_, p));
   EXPECT_EQ(kept, nullptr);
   // An unrealized shell is no window either.
