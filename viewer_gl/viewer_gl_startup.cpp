@@ -161,6 +161,8 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
   vu.controller_on_screen = controller_on_screen;
   vu.shared_notebook_last_page = shared_notebook_last_page;
+  vu.init_colour_plane_shell = PLIV_InitializeColPlaneShell;
+  vu.update_colour_plane_shells = PLIV_UpdateColPlaneShellAsNeeded;
   vu.widget_help_text = [] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); };
   PLIV_install_viewer_upcalls(vu);
   // The cross-hair fields of every controller window.

@@ -369,6 +369,8 @@ std::vector<Member> viewer_members() {
       M(T, draw_roi_window.show_roi, ViewerGLStartup, kViewerGL),
       M(T, paint_roi_planes, ViewerStartup, kViewerServices),
       M(T, init_colour_plane_window, ViewerGLStartup, kViewerGL),
+      M(T, init_colour_plane_shell, ViewerGLStartup, kViewerGL),
+      M(T, update_colour_plane_shells, ViewerGLStartup, kViewerGL),
       M(T, switch_state, ViewerGLStartup, kViewerGL),
       M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
       M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
