@@ -70,6 +70,11 @@ typedef struct {
   // objects of dov shown in it change; false on failure.  Unset: the
   // viewer record takes the state's index and name and nothing is redrawn.
   bool (*switch_state)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, const char *group);
+  // Switches viewer sv to group (PLIV_SwitchGroups): the state of the
+  // group's first surface, every shown viewer sent home and redrawn, the
+  // title refreshed; false on failure.  Unset: the viewer takes the name
+  // and index of the group only (PLIV_AdoptSurfGroup).
+  bool (*switch_groups)(PLIV_SurfaceViewer *sv, const char *group);
   // Rebuilds the plane-switch list of the controller of ado and shows it
   // (PLIV_RefreshDsetList).  Unset: no list window to refresh.
   void (*refresh_dset_list)(void *ado);

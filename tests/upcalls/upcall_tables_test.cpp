@@ -372,6 +372,7 @@ std::vector<Member> viewer_members() {
       M(T, init_colour_plane_shell, ViewerGLStartup, kViewerGL),
       M(T, update_colour_plane_shells, ViewerGLStartup, kViewerGL),
       M(T, switch_state, ViewerGLStartup, kViewerGL),
+      M(T, switch_groups, ViewerGLStartup, kViewerGL),
       M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
       M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
       M(T, tract_mask_expression, ViewerStartup, kViewerServices),

@@ -157,7 +157,8 @@ bool PLIV_zarl_prep_new_surface(void *nini, void *sv) {
   if (!register_with_viewers(FuncName, SO)) return false;
   PLIV_SurfaceViewer *w = first_viewer(sv);
   if (w != nullptr) {
-    if (!PLIV_AdoptSurfGroup(w, SO)) {
+    const auto switch_groups = PLIV_viewer_upcalls().switch_groups;
+    if (!(switch_groups != nullptr ? switch_groups(w, SO->Group) : PLIV_AdoptSurfGroup(w, SO))) {
       PLIV_SL_Err("Failed to switch groups!");
       return false;
     }
