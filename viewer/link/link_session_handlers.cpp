@@ -238,7 +238,7 @@ bool PLIV_zarl_node_colours(void *nini, void *sv) {
   if (!had) {
     PLIV_OVERLAYS *fresh = PLIV_Fetch_OverlayPointer(ado, name, &ind);
     if (fresh == nullptr) {
-      PLIV_S_Err("Failed to find dset %s\n", name);
+      PLIV_S_Err("Failed to find dset %s", name);
     } else {
       // The new plane gets its controls, the related controllers that show
       // it are refreshed, and a controller on the screen has it shown now.

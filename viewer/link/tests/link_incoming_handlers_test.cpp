@@ -26,6 +26,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
 #include "surface/upcalls.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -66,6 +67,9 @@ PLIV_SurfaceObject *square(const char *id, float z) {
   std::free(SO->idcode_str);
   SO->idcode_str = ::strdup(id);
   SO->Label = ::strdup(id);
+  // A loaded surface of the viewer's group, its own mapping reference.
+  SO->Group = ::strdup("subj");
+  SO->LocalDomainParentID = ::strdup(id);
   return SO;
 }
 
@@ -107,6 +111,7 @@ class LinkIncomingViewer : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
+    sv->CurGroupName = ::strdup("subj");
     PLIV_install_link_handlers();
     upcalls.set(&PLIV_LogUpcalls::engine, recording_engine);
     seen.clear();
@@ -193,6 +198,23 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   ASSERT_NE(find(SE_SetCrossHair), nullptr);
   EXPECT_EQ(find(SE_SetSelectedNode)->i, 2);
   EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[0], 1.5f);
+
+  // A position no node is near: a warning and the bell, no crosshair.
+  static int bells = 0;
+  bells = 0;
+  PLIV_ViewerUpcallScope keys;
+  PLIV_KeyWindowHooks k{};
+  k.bell = [](PLIV_SurfaceViewer *) { ++bells; };
+  keys.set(&PLIV_ViewerUpcalls::keys, k);
+  B->AnatCorrect = 0;
+  seen.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(crosshair_keep = crosshair("surfB", nullptr, {60.0f, 60.0f, 5.0f}), sv));
+  NI_free_element(crosshair_keep);
+  std::string far = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(far, "ORNU cross hair too\nfar from surface.\nNo node id from ORNU.\nNo action taken.")) << far;
+  EXPECT_EQ(bells, 1);
+  EXPECT_EQ(find(SE_SetCrossHair), nullptr);
 
   // Wrong counts are refused; an empty position only warns.
   seen.clear();
