@@ -40,6 +40,7 @@
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/mapping_reference.h"
 #include "viewer/engine/registered_objects.h"
+#include "viewer/session/view_commands.h"
 #include "viewer/upcalls.h"
 
 namespace {
@@ -128,6 +129,7 @@ bool add_and_show(const char *FuncName, void *op, int kind, void *sv) {
       return false;
     }
     w->ResetGLStateVariables = 1;
+    PLIV_view_redisplay_now(w);
   }
   return true;
 }

@@ -21,11 +21,16 @@
 #include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
 #include "surface/objects/mask_objects.h"
+#include "surface/objects/segment_object_markup.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/tracts/network_markup.h"
+#include "surface/tracts/tract_records.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
 #include "surface/upcalls.h"
+#include "viewer/session/view_commands.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
@@ -308,6 +313,47 @@ TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Expected 5 * 3 = 15 values, found 12 (4.000000 * 3)"));
   EXPECT_EQ(S->NodeList[0], 1.25f);
   EXPECT_EQ(cf->StreamFlags[4], 2);
+}
+
+// A segment object and a tract network from a peer join the object list,
+// are registered in the viewer and drawn at once.
+TEST_F(LinkIncomingViewer, SegmentsAndNetworksAreAddedAndDrawn) {
+  static int drawn = 0;
+  drawn = 0;
+  PLIV_ViewCommandHooksScope redraws;
+  redraws.set(&PLIV_ViewCommandHooks::redisplay_now, [](PLIV_SurfaceViewer *) { ++drawn; });
+  PLIV_SegmentDO *S = PLIV_Alloc_SegmentDO(2, "peer.seg", 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
+  ASSERT_NE(S, nullptr);
+  for (int i = 0; i < 6; ++i) S->n0[i] = S->n1[i] = static_cast<float>(i);
+  NI_group *g = PLIV_SDO2niSDO(S);
+  PLIV_free_SegmentDO(S);
+  ASSERT_NE(g, nullptr);
+  const int before = PLIVg_N_DOv;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(g, sv));
+  NI_free_element(g);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(PLIVg_N_DOv, before + 1) << err;
+  EXPECT_EQ(PLIVg_DOv[before].ObjectType, LS_type);
+  ASSERT_GE(sv->N_DO, 1);
+  EXPECT_EQ(sv->RegistDO[sv->N_DO - 1].iDO, before);
+  EXPECT_EQ(drawn, 1);
+
+  std::vector<float> pts = {0, 0, 0, 10, 0, 0, 20, 0, 0};
+  VANDREL_TRACT tr[1] = {{0, 9, pts.data()}};
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 1, tr);
+  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b, 0, -1, nullptr, "t");
+  g = Network_2_NIgr(net, 1);
+  Free_Network(net);
+  ASSERT_NE(g, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(g, sv));
+  NI_free_element(g);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(PLIVg_N_DOv, before + 2) << err;
+  EXPECT_EQ(PLIVg_DOv[before + 1].ObjectType, TRACT_type);
+  EXPECT_EQ(sv->RegistDO[sv->N_DO - 1].iDO, before + 1);
+  EXPECT_EQ(drawn, 2);
 }
 
 }  // namespace
