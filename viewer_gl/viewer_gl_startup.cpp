@@ -47,6 +47,7 @@
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
 #include "viewer_gl/wiring/dataset_load_wiring.h"
+#include "viewer_gl/wiring/group_switching.h"
 #include "viewer_gl/wiring/popup_messages.h"
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 #include "viewer_gl/wiring/viewer_window_wiring.h"
@@ -161,6 +162,9 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
   vu.controller_on_screen = controller_on_screen;
   vu.shared_notebook_last_page = shared_notebook_last_page;
+  vu.init_colour_plane_shell = PLIV_InitializeColPlaneShell;
+  vu.update_colour_plane_shells = PLIV_UpdateColPlaneShellAsNeeded;
+  vu.switch_groups = PLIV_SwitchGroups;
   vu.widget_help_text = [] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); };
   PLIV_install_viewer_upcalls(vu);
   // The cross-hair fields of every controller window.

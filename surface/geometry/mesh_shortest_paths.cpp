@@ -97,6 +97,7 @@ PLIV_ROI_DATUM *PLIV_Surf_Plane_Intersect_ROI(const PLIV_SurfaceObject *SO, int 
     PLIV_FreeROIDatum(ROId);
     return nullptr;
   }
+  ROId->PathLength = len;
   return ROId;
 }
 

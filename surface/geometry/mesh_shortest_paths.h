@@ -29,7 +29,7 @@ int *PLIV_Dijkstra_surf_generic(const PLIV_SurfaceObject *SO, int Nx, int Ny, un
                                 int *N_isNodeInMesh, int Method_Number, float *Lfinal, int *N_Path);
 
 // A new ROI datum (Type 4, PLIV_FreeROIDatum) holding the shortest path
-// from Nx to Ny over the end nodes of the edges that the plane through
+// from Nx to Ny, and its length in PathLength, over the end nodes of the edges that the plane through
 // node Nx, point P and node Ny crosses.  Null after a message when the
 // plane cannot be made (the three points on a line) or the nodes are not
 // linked along the cut ("Two points are not connected by intersection").

@@ -80,6 +80,7 @@ bool process_element(NI_element *nel, void *sv) {
     cf->Connected[0] = 0;
     if (cf->OpenStream[0] != nullptr) NI_stream_close(cf->OpenStream[0]);
     cf->OpenStream[0] = nullptr;
+    // The link's state follows its closed stream: not open, not tracking.
     cf->StreamFlags[0] = 0;
     cf->TrackingId[0] = 0;
     PLIV_S_Note("ORNU has bid us farewell");

@@ -188,6 +188,7 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
       if (wait > 0) NI_sleep(static_cast<int>(wait * 1000.0));
     }
     const int w = NI_write_element(ns, obj, cs->ZarlMode);
+    // A write the link refused ends sending now instead of passing as sent.
     if (w < 0) {
       PLIV_SL_Err("Failed to write %s to %s.\nCommunication off.", element_name(obj),
                   PLIV_link_fields()->ZarlStream[cs->ViewerStream]);
@@ -231,9 +232,14 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
     if (NI_write_element(ns, nel, cs->ZarlMode) < 0) PLIV_SL_Err("Failed to stop tracking.\nContinuing...");
     NI_free_element(nel);
     nel = tracking_element("CloseKillStream", cs->ViewerStream);
-    const int w = NI_write_element(ns, nel, cs->ZarlMode);
-    NI_free_element(nel);
-    if (w >= 0) PLIV_Wait_Till_Stream_Goes_Bad(cs, 1000, PLIV_link_fields()->CloseWait[cs->ViewerStream], 1);
+    if (nel == nullptr) {
+      // Reported, and the link closed below; the calling program decides whether to end.
+      PLIV_SL_Err("Failed to create nel");
+    } else {
+      (void)NI_write_element(ns, nel, cs->ZarlMode);
+      NI_free_element(nel);
+      PLIV_Wait_Till_Stream_Goes_Bad(cs, 1000, PLIV_link_fields()->CloseWait[cs->ViewerStream], 1);
+    }
   }
   // The link is closed in every case, also when it had gone bad.
   PLIV_zarl_hangup_link(PLIV_link_fields(), cs->ViewerStream);

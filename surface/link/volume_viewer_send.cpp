@@ -51,6 +51,7 @@ bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w) {
     }
     const int wr = NI_write_element(s, ngr, NI_BINARY_MODE);
     NI_free_element(ngr);
+    // A write the link refused is reported instead of passing as sent.
     if (wr < 0) {
       PLIV_SL_Err("Failed to write the dataset.");
       return false;
@@ -114,6 +115,7 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
         cs->OrnuSend = 0;
         return true;
       }
+      // A dataset the link did not take ends sending on it.
       if (!PLIV_SendDset_Ornu(ns, r, 1)) {
         PLIV_SL_Err("Failed to send the dataset.\nCommunication off.");
         end_ornu_communication(cs);
@@ -134,6 +136,7 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
         return false;
       }
       ornu_call_count = 0;
+      // The link is closed in every case, also when it had gone bad.
       PLIV_zarl_hangup_link(PLIV_link_fields(), cs->OrnuStream);
       cs->OrnuGoneBad = 0;
       cs->OrnuSend = 0;

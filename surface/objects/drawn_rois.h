@@ -22,6 +22,7 @@ typedef struct {
   int *nPath;  // owned node indices in path order
   int *tPath;  // owned triangle indices crossed by the path
   int action;  // 1 stroke added at the tail, 3 ends joined, 4 area filled, 0 not drawn
+  float PathLength;  // length of a node path traced along a plane, 0 when not measured
 } PLIV_ROI_DATUM;
 
 // A drawn region; the first three fields are the common header.

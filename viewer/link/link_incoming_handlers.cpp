@@ -38,6 +38,10 @@
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/view/visual_transform_chain.h"
 #include "viewer/engine/driver_commands.h"
+#include "viewer/engine/mapping_reference.h"
+#include "viewer/engine/registered_objects.h"
+#include "viewer/session/view_commands.h"
+#include "viewer/upcalls.h"
 
 namespace {
 // A command list that queues commands and runs them through the engine.
@@ -73,48 +77,16 @@ PLIV_SurfaceViewer *first_viewer(void *sv) {
   return (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) ? &PLIVg_SVv[0] : nullptr;
 }
 
-// The object indices of the surfaces registered in the viewer, in order.
+// The object indices of the surfaces of the viewer's group registered in
+// it, in order.
 std::vector<int> registered_surfaces(const PLIV_SurfaceViewer *sv) {
-  std::vector<int> out;
-  if (sv == nullptr || sv->RegistDO == nullptr) return out;
-  for (int i = 0; i < sv->N_DO; i++) {
-    const int id = sv->RegistDO[i].iDO;
-    if (id >= 0 && id < PLIVg_N_DOv && PLIVg_DOv[id].ObjectType == SO_type) out.push_back(id);
-  }
+  std::vector<int> out(static_cast<size_t>(PLIVg_N_DOv > 0 ? PLIVg_N_DOv : 0));
+  out.resize(static_cast<size_t>(out.empty() ? 0 : PLIV_RegisteredSOs(sv, PLIVg_DOv, out.data())));
   return out;
 }
 
-// The position on S for the received position and node n.  With n >= 0
-// the node's own coordinates (the received position for an anatomically
-// correct surface); with n < 0 the nearest node, stored in *n.  False when
-// no position can be given (no nodes, a node outside the surface).
-bool map_to_surface(const float *xyz, const PLIV_SurfaceObject *S, int *n, float P[3]) {
-  if (S == nullptr || S->NodeList == nullptr || S->N_Node < 1) return false;
-  const int nd = S->NodeDim > 0 ? S->NodeDim : 3;
-  if (*n >= 0) {
-    if (S->AnatCorrect) {
-      for (int c = 0; c < 3; c++) P[c] = xyz[c];
-      return true;
-    }
-    if (*n >= S->N_Node) return false;
-    for (int c = 0; c < 3; c++) P[c] = S->NodeList[(long long)nd * *n + c];
-    return true;
-  }
-  float best = 1.0e30f;
-  int ib = -1;
-  for (int i = 0; i < S->N_Node; i++) {
-    const float *p = S->NodeList + (long long)nd * i;
-    const float d = (p[0] - xyz[0]) * (p[0] - xyz[0]) + (p[1] - xyz[1]) * (p[1] - xyz[1]) +
-                    (p[2] - xyz[2]) * (p[2] - xyz[2]);
-    if (d < best) {
-      best = d;
-      ib = i;
-    }
-  }
-  if (ib < 0) return false;
-  *n = ib;
-  for (int c = 0; c < 3; c++) P[c] = S->NodeList[(long long)nd * ib + c];
-  return true;
+void bell(PLIV_SurfaceViewer *w) {
+  if (PLIV_viewer_upcalls().keys.bell != nullptr) PLIV_viewer_upcalls().keys.bell(w);
 }
 
 // Moves the mask of a viewer in mask-moving mode to the received position;
@@ -157,6 +129,7 @@ bool add_and_show(const char *FuncName, void *op, int kind, void *sv) {
       return false;
     }
     w->ResetGLStateVariables = 1;
+    PLIV_view_redisplay_now(w);
   }
   return true;
 }
@@ -235,11 +208,25 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
     }
     const float *xyz = static_cast<const float *>(nel->vec[0]);
     float P[3];
-    const bool had_node = (n >= 0);
-    if (!map_to_surface(xyz, S, &n, P)) {
-      if (had_node) PLIV_SL_Warn("XYZ could not be determined\nNo action taken.");
-      else PLIV_SL_Warn("ORNU cross hair too\nfar from surface.\nNo node id from ORNU.\nNo action taken.");
-      return true;
+    if (n >= 0) {
+      float *m = S->AnatCorrect ? nullptr : PLIV_XYZmap_XYZ(xyz, S, PLIVg_DOv, PLIVg_N_DOv, &n, 1);
+      if (!S->AnatCorrect && m == nullptr) {
+        bell(w);
+        PLIV_SL_Warn("XYZ could not be determined\nNo action taken.");
+        return true;
+      }
+      for (int c = 0; c < 3; c++) P[c] = m != nullptr ? m[c] : xyz[c];
+      std::free(m);
+    } else {
+      float *m = PLIV_XYZmap_XYZ(xyz, S, PLIVg_DOv, PLIVg_N_DOv, &n, 0);
+      if (m == nullptr || n < 0) {
+        PLIV_SL_Warn("ORNU cross hair too\nfar from surface.\nNo node id from ORNU.\nNo action taken.");
+        bell(w);
+        std::free(m);
+        return true;
+      }
+      for (int c = 0; c < 3; c++) P[c] = m[c];
+      std::free(m);
     }
     if (i == 0 || i == last) {
       const char *lab = id ? PLIV_find_SOLabel_from_idcode(id, PLIVg_DOv, PLIVg_N_DOv) : nullptr;
@@ -376,7 +363,8 @@ bool PLIV_zarl_node_xyz(void *nini, void *sv) {
   S->glar_NodeNormList = S->NodeNormList;
   S->glar_FaceNormList = S->FaceNormList;
   Commands cmd(FuncName);
-  cmd.add(SE_Redisplay_AllVisible, SEF_Empty, nullptr, SES_PlivFromAny, sv, SEI_AtHead);
+  if (cmd.add(SE_Redisplay_AllVisible, SEF_Empty, nullptr, SES_PlivFromAny, sv, SEI_AtHead) == nullptr)
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
   if (NI_get_attribute(nel, "Send2Ornu") != nullptr && PLIV_link_fields()->Connected[0]) {
     DListElmt *el = cmd.add(SE_SetOrnuThisSurf, SEF_cp, S->idcode_str, SES_Pliv, nullptr, SEI_AtTail);
     int zero = 0;

@@ -24,12 +24,14 @@
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/common_fields.h"
+#include "viewer/controllers/remix.h"
 #include "viewer/link/group_correlation_services.h"
 #include "viewer/link/link_incoming_handlers.h"
 #include "viewer/link/link_overlay_labels.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
@@ -155,7 +157,8 @@ bool PLIV_zarl_prep_new_surface(void *nini, void *sv) {
   if (!register_with_viewers(FuncName, SO)) return false;
   PLIV_SurfaceViewer *w = first_viewer(sv);
   if (w != nullptr) {
-    if (!PLIV_AdoptSurfGroup(w, SO)) {
+    const auto switch_groups = PLIV_viewer_upcalls().switch_groups;
+    if (!(switch_groups != nullptr ? switch_groups(w, SO->Group) : PLIV_AdoptSurfGroup(w, SO))) {
       PLIV_SL_Err("Failed to switch groups!");
       return false;
     }
@@ -235,11 +238,14 @@ bool PLIV_zarl_node_colours(void *nini, void *sv) {
   if (!had) {
     PLIV_OVERLAYS *fresh = PLIV_Fetch_OverlayPointer(ado, name, &ind);
     if (fresh == nullptr) {
-      PLIV_S_Err("Failed to find dset %s\n", name);
-    } else if (kind == SO_type && PLIV_viewer_upcalls().init_colour_plane_window != nullptr) {
-      // A new surface plane gets its controls now; a tract's controller
-      // takes the plane when it is opened.
-      PLIV_viewer_upcalls().init_colour_plane_window(static_cast<PLIV_SurfaceObject *>(ado), fresh);
+      PLIV_S_Err("Failed to find dset %s", name);
+    } else {
+      // The new plane gets its controls, the related controllers that show
+      // it are refreshed, and a controller on the screen has it shown now.
+      const PLIV_ViewerUpcalls &vu = PLIV_viewer_upcalls();
+      if (vu.init_colour_plane_shell != nullptr) (void)vu.init_colour_plane_shell(ado, fresh);
+      if (vu.update_colour_plane_shells != nullptr) (void)vu.update_colour_plane_shells(ado);
+      if (PLIV_ADO_Cont_RemixFlag(ado)) (void)PLIV_Remixedisplay(ado);
     }
   }
   if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && !PLIV_SetRemixFlag(PLIV_ADO_idcode(ado), PLIVg_SVv, PLIVg_N_SVv)) {

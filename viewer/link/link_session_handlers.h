@@ -33,7 +33,10 @@ void PLIV_install_link_services(void);
 bool PLIV_zarl_prep_new_surface(void *nini, void *sv);
 // Makes or refreshes the plane PLIV_OrnuOverlayLabel(object, 0) of the
 // surface or tract object from the colours, and marks the object for
-// remixing in every viewer.  An element without rows gives an empty plane.
+// remixing in every viewer.  A new plane gets its colour-plane controls
+// (the related controllers refreshed), and when the object's controller is
+// on the screen the object is remixed and drawn at once.  An element
+// without rows gives an empty plane.
 // False for a bad layout ("PLIV_irgba Bad format"), a missing or unknown
 // identifier, another kind of object ("Not ready to receive stuff for %s,
 // only surfs and tracts") and a plane that cannot be made.

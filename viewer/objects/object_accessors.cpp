@@ -410,6 +410,8 @@ bool PLIV_ADO_Cont_ShowOneOnly(void *ado) {
   return c != nullptr && c->ShowOneOnly;
 }
 
+bool PLIV_ADO_Cont_RemixFlag(void *ado) { return PLIV_ADO_Cont_Window(ado); }
+
 bool PLIV_ADO_Append_Overlay(void *ado, PLIV_OVERLAYS **plane) {
   static const char FuncName[] = "PLIV_ADO_Append_Overlay";
   if (plane == nullptr || *plane == nullptr) {

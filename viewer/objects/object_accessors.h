@@ -70,6 +70,10 @@ bool PLIV_ADO_isCurColPlane(const PLIV_OVERLAYS *cp, void *ado);
 bool PLIV_ADO_Cont_has_Shell(void *ado);
 bool PLIV_ADO_Cont_Window(void *ado);
 bool PLIV_ADO_Cont_ShowOneOnly(void *ado);
+// Whether the controller asks for a remix and redraw when a colour plane
+// of its object arrives over a link: so while its window is on the screen
+// (PLIV_ADO_Cont_Window), where the new plane has just become current.
+bool PLIV_ADO_Cont_RemixFlag(void *ado);
 // Adds *plane after the object's planes (at most 49) and takes it over
 // (*plane set to null); false, the caller keeping it, on failure.
 bool PLIV_ADO_Append_Overlay(void *ado, PLIV_OVERLAYS **plane);

@@ -344,6 +344,15 @@ TEST(CutTrianglePaths, WalksAlongASphereCutBetweenTwoNodes) {
   EXPECT_EQ(roi->Type, 4);
   EXPECT_EQ(roi->nPath[0], Nx);
   EXPECT_EQ(roi->nPath[roi->N_n - 1], Ny);
+  // The datum carries the path's length: the sum of its steps.
+  double steps = 0.0;
+  for (int i = 1; i < roi->N_n; ++i) {
+    const float *a = SO->NodeList + 3 * roi->nPath[i - 1], *b = SO->NodeList + 3 * roi->nPath[i];
+    steps += std::sqrt(double(a[0] - b[0]) * (a[0] - b[0]) + double(a[1] - b[1]) * (a[1] - b[1]) +
+                       double(a[2] - b[2]) * (a[2] - b[2]));
+  }
+  EXPECT_GT(roi->PathLength, 0.0f);
+  EXPECT_NEAR(roi->PathLength, steps, 1e-4 * steps);
   // The same plane's cut: every path node is a cut node.
   const float *X = SO->NodeList, *Y = SO->NodeList + 3 * Ny;
   const float plane[4] = {X[1] * Y[2] - X[2] * Y[1], X[2] * Y[0] - X[0] * Y[2], X[0] * Y[1] - X[1] * Y[0], 0.0f};

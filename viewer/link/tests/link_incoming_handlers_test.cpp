@@ -21,11 +21,17 @@
 #include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
 #include "surface/objects/mask_objects.h"
+#include "surface/objects/segment_object_markup.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/tracts/network_markup.h"
+#include "surface/tracts/tract_records.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
 #include "surface/upcalls.h"
+#include "viewer/session/view_commands.h"
+#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -66,6 +72,9 @@ PLIV_SurfaceObject *square(const char *id, float z) {
   std::free(SO->idcode_str);
   SO->idcode_str = ::strdup(id);
   SO->Label = ::strdup(id);
+  // A loaded surface of the viewer's group, its own mapping reference.
+  SO->Group = ::strdup("subj");
+  SO->LocalDomainParentID = ::strdup(id);
   return SO;
 }
 
@@ -107,6 +116,7 @@ class LinkIncomingViewer : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
+    sv->CurGroupName = ::strdup("subj");
     PLIV_install_link_handlers();
     upcalls.set(&PLIV_LogUpcalls::engine, recording_engine);
     seen.clear();
@@ -193,6 +203,23 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   ASSERT_NE(find(SE_SetCrossHair), nullptr);
   EXPECT_EQ(find(SE_SetSelectedNode)->i, 2);
   EXPECT_FLOAT_EQ(find(SE_SetCrossHair)->fv3[0], 1.5f);
+
+  // A position no node is near: a warning and the bell, no crosshair.
+  static int bells = 0;
+  bells = 0;
+  PLIV_ViewerUpcallScope keys;
+  PLIV_KeyWindowHooks k{};
+  k.bell = [](PLIV_SurfaceViewer *) { ++bells; };
+  keys.set(&PLIV_ViewerUpcalls::keys, k);
+  B->AnatCorrect = 0;
+  seen.clear();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(crosshair_keep = crosshair("surfB", nullptr, {60.0f, 60.0f, 5.0f}), sv));
+  NI_free_element(crosshair_keep);
+  std::string far = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(far, "ORNU cross hair too\nfar from surface.\nNo node id from ORNU.\nNo action taken.")) << far;
+  EXPECT_EQ(bells, 1);
+  EXPECT_EQ(find(SE_SetCrossHair), nullptr);
 
   // Wrong counts are refused; an empty position only warns.
   seen.clear();
@@ -286,6 +313,47 @@ TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Expected 5 * 3 = 15 values, found 12 (4.000000 * 3)"));
   EXPECT_EQ(S->NodeList[0], 1.25f);
   EXPECT_EQ(cf->StreamFlags[4], 2);
+}
+
+// A segment object and a tract network from a peer join the object list,
+// are registered in the viewer and drawn at once.
+TEST_F(LinkIncomingViewer, SegmentsAndNetworksAreAddedAndDrawn) {
+  static int drawn = 0;
+  drawn = 0;
+  PLIV_ViewCommandHooksScope redraws;
+  redraws.set(&PLIV_ViewCommandHooks::redisplay_now, [](PLIV_SurfaceViewer *) { ++drawn; });
+  PLIV_SegmentDO *S = PLIV_Alloc_SegmentDO(2, "peer.seg", 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
+  ASSERT_NE(S, nullptr);
+  for (int i = 0; i < 6; ++i) S->n0[i] = S->n1[i] = static_cast<float>(i);
+  NI_group *g = PLIV_SDO2niSDO(S);
+  PLIV_free_SegmentDO(S);
+  ASSERT_NE(g, nullptr);
+  const int before = PLIVg_N_DOv;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(g, sv));
+  NI_free_element(g);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(PLIVg_N_DOv, before + 1) << err;
+  EXPECT_EQ(PLIVg_DOv[before].ObjectType, LS_type);
+  ASSERT_GE(sv->N_DO, 1);
+  EXPECT_EQ(sv->RegistDO[sv->N_DO - 1].iDO, before);
+  EXPECT_EQ(drawn, 1);
+
+  std::vector<float> pts = {0, 0, 0, 10, 0, 0, 20, 0, 0};
+  VANDREL_TRACT tr[1] = {{0, 9, pts.data()}};
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, 1, tr);
+  VANDREL_NETWORK *net = AppAddBundleToNetwork(nullptr, &b, 0, -1, nullptr, "t");
+  g = Network_2_NIgr(net, 1);
+  Free_Network(net);
+  ASSERT_NE(g, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_process_ZARL_data(g, sv));
+  NI_free_element(g);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(PLIVg_N_DOv, before + 2) << err;
+  EXPECT_EQ(PLIVg_DOv[before + 1].ObjectType, TRACT_type);
+  EXPECT_EQ(sv->RegistDO[sv->N_DO - 1].iDO, before + 1);
+  EXPECT_EQ(drawn, 2);
 }
 
 }  // namespace

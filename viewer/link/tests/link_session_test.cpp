@@ -33,7 +33,10 @@
 #include "surface/tests/link_test_support.h"
 #include "tests/support/oracle.h"
 #include "viewer/keys/save_list.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/link/group_correlation_services.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/session/view_commands.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
@@ -174,17 +177,45 @@ TEST_F(LinkSession, PeerSurfaceIsPreparedColouredAndFollowsTheCrosshair) {
 
   // Node colours make the left-hemisphere plane of the link; a second send
   // refreshes it in place; an empty element empties it.
-  // The new plane (only the new one) gets its colour-plane controls.
-  static std::vector<PLIV_OVERLAYS *> shown;
+  // The new plane (only the new one) gets its colour-plane controls, the
+  // related controllers are refreshed, and the controller on the screen
+  // has the surface remixed and drawn at once.
+  static std::vector<void *> shown, refreshed;
+  static int drawn_now = 0;
   shown.clear();
+  refreshed.clear();
+  drawn_now = 0;
   PLIV_ViewerUpcallScope controls;
-  controls.set(&PLIV_ViewerUpcalls::init_colour_plane_window,
-               [](PLIV_SurfaceObject *, PLIV_OVERLAYS *p) { shown.push_back(p); });
+  controls.set(&PLIV_ViewerUpcalls::init_colour_plane_shell, [](void *ado, PLIV_OVERLAYS *p) {
+    shown.push_back(ado);
+    shown.push_back(p);
+    return 1;
+  });
+  controls.set(&PLIV_ViewerUpcalls::update_colour_plane_shells, [](void *ado) {
+    refreshed.push_back(ado);
+    return true;
+  });
+  controls.set(&PLIV_ViewerUpcalls::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
+  PLIV_ViewCommandHooksScope redraws;
+  redraws.set(&PLIV_ViewCommandHooks::redisplay_now, [](PLIV_SurfaceViewer *) { ++drawn_now; });
+  redraws.set(&PLIV_ViewCommandHooks::post_redisplay, [](PLIV_SurfaceViewer *) {});
+  PLIV_X_SurfCont *cont = PLIV_ADO_Cont(S);
+  ASSERT_NE(cont, nullptr);
+  ASSERT_NE(sv->X, nullptr);
+  // Stand-ins for a shown controller and viewer window; never drawn into.
+  int shell = 0;
+  cont->TLS = reinterpret_cast<PLIV_Widget>(&shell);
+  sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
   err = send(colours("PLIV_irgba", "peer_surf", {1, 3}, {255, 0}, {0, 128}, {0, 255}));
+  cont->TLS = nullptr;
+  sv->X->TOPLEVEL = nullptr;
   PLIV_OVERLAYS *plane = PLIV_Fetch_OverlayPointer(S, "lh.FuncOrnu_00", &ind);
   ASSERT_NE(plane, nullptr) << err;
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], plane);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], S);
+  EXPECT_EQ(shown[1], plane);
+  EXPECT_EQ(refreshed, std::vector<void *>{S});
+  EXPECT_EQ(drawn_now, 1) << err;
   ASSERT_EQ(plane->N_NodeDef, 2);
   EXPECT_EQ(plane->NodeDef[0], 1);
   EXPECT_EQ(plane->NodeDef[1], 3);
@@ -196,7 +227,8 @@ TEST_F(LinkSession, PeerSurfaceIsPreparedColouredAndFollowsTheCrosshair) {
   EXPECT_EQ(plane->N_NodeDef, 1);
   send(colours("Node_RGBAb", "peer_surf", {}, {}, {}, {}));
   EXPECT_EQ(plane->N_NodeDef, 0);
-  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(refreshed.size(), 1u);
 
   // The crosshair near node 3 selects it in the viewer.
   testing::internal::CaptureStdout();
