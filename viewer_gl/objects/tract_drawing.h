@@ -53,7 +53,7 @@ void PLIV_TractStrips_Draw(const VANDREL_TRACT &tr);
 // sets blue where no colour is given, and is true; PLIV_TractStrips_End
 // (after a true Begin) turns the arrays and the colour material off;
 // PLIV_TractDrawing_Leave clears the emission and puts the saved state back.
-// Messages name the drawing FuncName.
+// Messages here and below name the calling drawing, FuncName.
 void PLIV_TractDrawing_Enter(bool pick, bool stencil);
 bool PLIV_TractStrips_Begin(const PLIV_TractDO *TDO, bool pick, const char *FuncName);
 void PLIV_TractStrips_End();
