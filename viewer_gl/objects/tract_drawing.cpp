@@ -217,23 +217,16 @@ struct TractPass {
     glEnableClientState(GL_COLOR_ARRAY);
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, g_grey.data());
   }
-  // Visits every tract in network order with its network index and the
-  // network index of its first point.
+  // Visits every tract in network order with its network index, the
+  // network index of its first point, whether the masks select it and
+  // whether it fits the length window.
   template <typename Fn>
   void each_tract(Fn fn) const {
-    const VANDREL_NETWORK *net = TDO->net;
-    int T = 0, o = 0;
-    for (int b = 0; b < net->N_bundles; ++b) {
-      const VANDREL_BUNDLE *bun = net->bundles[b];
-      if (bun == nullptr) continue;
-      for (int t = 0; t < bun->N_tracts; ++t, ++T) {
-        const VANDREL_TRACT &tr = bun->tracts[t];
-        const bool selected = sel.mask == nullptr || sel.mask[T] != 0;
-        const bool fits = !sel.window || (TSaux->tract_lengths[T] >= sel.lmin && TSaux->tract_lengths[T] <= sel.lmax);
-        fn(tr, T, o, selected, fits);
-        o += tr.N_coords / 3;
-      }
-    }
+    PLIV_TractStrips_Each(TDO->net, [&](const VANDREL_TRACT &tr, int T, int o) {
+      const bool selected = sel.mask == nullptr || sel.mask[T] != 0;
+      const bool fits = !sel.window || (TSaux->tract_lengths[T] >= sel.lmin && TSaux->tract_lengths[T] <= sel.lmax);
+      fn(tr, T, o, selected, fits);
+    });
   }
   // The selected tracts in their own colours.
   void draw_selected() const {

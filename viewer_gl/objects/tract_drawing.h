@@ -41,6 +41,21 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
 // points).
 void PLIV_TractStrips_Reserve(int n);
 void PLIV_TractStrips_Draw(const VANDREL_TRACT &tr);
+// Calls fn(tract, T, o) for every tract of net in network order, with its
+// network index T and the network index o of its first point.
+template <typename Fn>
+void PLIV_TractStrips_Each(const VANDREL_NETWORK *net, Fn fn) {
+  int T = 0, o = 0;
+  for (int b = 0; b < net->N_bundles; ++b) {
+    const VANDREL_BUNDLE *bun = net->bundles[b];
+    if (bun == nullptr) continue;
+    for (int t = 0; t < bun->N_tracts; ++t, ++T) {
+      const VANDREL_TRACT &tr = bun->tracts[t];
+      fn(tr, T, o);
+      o += tr.N_coords / 3;
+    }
+  }
+}
 
 // Both drawings' GL set-up and tear-down, in this order:
 // PLIV_TractDrawing_Enter saves the enable, line, lighting, current colour

@@ -94,31 +94,24 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
       if (need > b_grey.size()) b_grey.assign(need, static_cast<unsigned char>(grey));
       if (!b_grey.empty() && b_grey[0] != grey) std::fill(b_grey.begin(), b_grey.end(), static_cast<unsigned char>(grey));
     }
-    int T = 0, o = 0;
-    for (int b = 0; b < net->N_bundles; ++b) {
-      const VANDREL_BUNDLE *bun = net->bundles[b];
-      if (bun == nullptr) continue;
-      for (int t = 0; t < bun->N_tracts; ++t, ++T) {
-        const VANDREL_TRACT &tr = bun->tracts[t];
-        const bool selected = mask == nullptr || mask[T] != 0;
-        const bool drawn = mode == PLIV_TRACT_MASK_IGNORE || selected || mode == PLIV_TRACT_MASK_GREY;
-        if ((mode == PLIV_TRACT_MASK_HIDE || mode == PLIV_TRACT_MASK_GREY || mode == PLIV_TRACT_MASK_IGNORE) && drawn) {
-          if (pick) {
-            glColor4ubv(pick_cols + 4 * static_cast<size_t>(T));
-          } else if (colv != nullptr && (selected || mode == PLIV_TRACT_MASK_IGNORE)) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_FLOAT, 0, colv + 4 * static_cast<size_t>(o));
-          } else if (colv != nullptr && !b_grey.empty()) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, 0, b_grey.data());
-          } else {
-            glDisableClientState(GL_COLOR_ARRAY);
-          }
-          PLIV_TractStrips_Draw(tr);
-        }
-        o += tr.N_coords / 3;
+    PLIV_TractStrips_Each(net, [&](const VANDREL_TRACT &tr, int T, int o) {
+      const bool selected = mask == nullptr || mask[T] != 0;
+      const bool drawn = mode == PLIV_TRACT_MASK_IGNORE || selected || mode == PLIV_TRACT_MASK_GREY;
+      if (!(mode == PLIV_TRACT_MASK_HIDE || mode == PLIV_TRACT_MASK_GREY || mode == PLIV_TRACT_MASK_IGNORE) || !drawn)
+        return;
+      if (pick) {
+        glColor4ubv(pick_cols + 4 * static_cast<size_t>(T));
+      } else if (colv != nullptr && (selected || mode == PLIV_TRACT_MASK_IGNORE)) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colv + 4 * static_cast<size_t>(o));
+      } else if (colv != nullptr && !b_grey.empty()) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, b_grey.data());
+      } else {
+        glDisableClientState(GL_COLOR_ARRAY);
       }
-    }
+      PLIV_TractStrips_Draw(tr);
+    });
     if (mode < PLIV_TRACT_MASK_HIDE || mode > PLIV_TRACT_MASK_IGNORE) PLIV_S_Err("Should not be here");
     PLIV_TractStrips_End();
   }
