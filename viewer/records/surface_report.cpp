@@ -57,16 +57,18 @@ const char *file_type_text(int ft) {
   }
 }
 
-}  // namespace
-
-char *PLIV_SurfaceObject_Report(const PLIV_SurfaceObject *SO, DList *DsetList) {
-  if (SO == nullptr) return strdup("NULL Surface Object Pointer.");
-  PLIV_STRING *SS = PLIV_StringAppend(nullptr, nullptr);
+// The count of list elements shown: five at the most, and never more than
+// a list shown before had.
+struct ShownCount {
   int cnt = 5;
-  auto shown = [&cnt](int n) {
+  int operator()(int n) {
     cnt = std::min(cnt, std::max(n, 0));
     return cnt;
-  };
+  }
+};
+
+// The surface's label, side, files and identities.
+PLIV_STRING *identity_lines(PLIV_STRING *SS, const PLIV_SurfaceObject *SO) {
   if (SO->Label) SS = PLIV_StringAppend_va(SS, "Label: %s\n", SO->Label); else SS = PLIV_StringAppend_va(SS, "Label: NULL.\n");
   SS = PLIV_StringAppend_va(SS, "Anatomically correct = %s\n", SO->AnatCorrect ? "YES" : "NO");
   switch (SO->Side) {
@@ -113,6 +115,12 @@ char *PLIV_SurfaceObject_Report(const PLIV_SurfaceObject *SO, DList *DsetList) {
   else
     SS = PLIV_StringAppend_va(SS, "Surface is NOT Mappable.\n");
   SS = id_line(SS, "Name_NodeParent", SO->Name_NodeParent);
+  return SS;
+}
+
+// The surface's display settings, sizes, centre, extent, selection and
+// volume parent.
+PLIV_STRING *geometry_lines(PLIV_STRING *SS, const PLIV_SurfaceObject *SO) {
   SS = PLIV_StringAppend_va(SS, "ShowMeshAxis: %d\t MeshAxis %s\n", SO->ShowMeshAxis, SO->MeshAxis ? "Defined" : "Undefined");
   SS = PLIV_StringAppend_va(SS, "RenderMode: %d (pointsize %f)\n", SO->PolyMode, SO->PointSize);
   SS = PLIV_StringAppend_va(SS, "TransMode: %d\n", SO->TransMode);
@@ -142,7 +150,11 @@ char *PLIV_SurfaceObject_Report(const PLIV_SurfaceObject *SO, DList *DsetList) {
   SS = PLIV_StringAppend_va(SS, "SelectedNode %d\n", SO->SelectedNode);
   SS = PLIV_StringAppend_va(SS, "SelectedFaceSet %d\n\n", SO->SelectedFaceSet);
   SS = add_owned(SS, PLIV_VolPar_Info(SO->VolPar));
+  return SS;
+}
 
+// The first elements of the node, normal, area and face lists.
+PLIV_STRING *node_and_face_lists(PLIV_STRING *SS, const PLIV_SurfaceObject *SO, ShownCount &shown) {
   if (SO->NodeList) {
     const int n = shown(SO->N_Node);
     SS = PLIV_StringAppend_va(SS, "NodeList (showing %d out of %d elements):\n", n, SO->N_Node);
@@ -191,6 +203,12 @@ char *PLIV_SurfaceObject_Report(const PLIV_SurfaceObject *SO, DList *DsetList) {
   } else {
     SS = PLIV_StringAppend_va(SS, "FaceNormList is NULL\n\n");
   }
+  return SS;
+}
+
+// The first elements of the face memberships, neighbours, edges and
+// triangle areas.
+PLIV_STRING *topology_lists(PLIV_STRING *SS, const PLIV_SurfaceObject *SO, ShownCount &shown) {
   if (SO->MF && SO->MF->N_Memb && SO->MF->NodeMemberOfFaceSet) {
     const int n = shown(SO->MF->NodeCount);
     SS = PLIV_StringAppend_va(SS, "SO->MF (showing %d out of %d elements):\n", n, SO->MF->NodeCount);
@@ -241,6 +259,11 @@ char *PLIV_SurfaceObject_Report(const PLIV_SurfaceObject *SO, DList *DsetList) {
     SS = PLIV_StringAppend_va(SS, "SO->PolyArea = NULL\n\n");
   }
   SS = PLIV_StringAppend_va(SS, "\n");
+  return SS;
+}
+
+// The convexity, overlay planes, objects and draw masks of the surface.
+PLIV_STRING *attachment_lines(PLIV_STRING *SS, const PLIV_SurfaceObject *SO, DList *DsetList, ShownCount &shown) {
   if (DsetList != nullptr) {
     const auto *Cx = static_cast<const float *>(PLIV_GetCx(SO->idcode_str, DsetList, 0));
     if (Cx) {
@@ -286,6 +309,20 @@ char *PLIV_SurfaceObject_Report(const PLIV_SurfaceObject *SO, DList *DsetList) {
   } else {
     SS = PLIV_StringAppend_va(SS, "NULL DW\n");
   }
+  return SS;
+}
+
+}  // namespace
+
+char *PLIV_SurfaceObject_Report(const PLIV_SurfaceObject *SO, DList *DsetList) {
+  if (SO == nullptr) return strdup("NULL Surface Object Pointer.");
+  PLIV_STRING *SS = PLIV_StringAppend(nullptr, nullptr);
+  ShownCount shown;
+  SS = identity_lines(SS, SO);
+  SS = geometry_lines(SS, SO);
+  SS = node_and_face_lists(SS, SO, shown);
+  SS = topology_lists(SS, SO, shown);
+  SS = attachment_lines(SS, SO, DsetList, shown);
   SS = PLIV_StringAppend(SS, nullptr);
   char *out = SS->s;
   std::free(SS);

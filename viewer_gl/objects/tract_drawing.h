@@ -41,3 +41,38 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
 // points).
 void PLIV_TractStrips_Reserve(int n);
 void PLIV_TractStrips_Draw(const VANDREL_TRACT &tr);
+// Calls fn(tract, T, o) for every tract of net in network order, with its
+// network index T and the network index o of its first point.
+template <typename Fn>
+void PLIV_TractStrips_Each(const VANDREL_NETWORK *net, Fn fn) {
+  int T = 0, o = 0;
+  for (int b = 0; b < net->N_bundles; ++b) {
+    const VANDREL_BUNDLE *bun = net->bundles[b];
+    if (bun == nullptr) continue;
+    for (int t = 0; t < bun->N_tracts; ++t, ++T) {
+      const VANDREL_TRACT &tr = bun->tracts[t];
+      fn(tr, T, o);
+      o += tr.N_coords / 3;
+    }
+  }
+}
+
+// Both drawings' GL set-up and tear-down, in this order:
+// PLIV_TractDrawing_Enter saves the enable, line, lighting, current colour
+// (and with stencil, the stencil) state and the client vertex arrays, and
+// in the pick pass switches off stippling, smoothing, lighting, blending,
+// dithering and textures; PLIV_TractStrips_Begin refuses a thickness
+// setting ("Not ready for thickness business" and false), or sets thin
+// lines, grows the index buffer for the network's longest tract, colours
+// through the emission, turns vertex arrays on and (outside the pick pass)
+// sets blue where no colour is given, and is true; PLIV_TractStrips_End
+// (after a true Begin) turns the arrays and the colour material off;
+// PLIV_TractDrawing_Leave clears the emission and puts the saved state back.
+// Messages here and below name the calling drawing, FuncName.
+void PLIV_TractDrawing_Enter(bool pick, bool stencil);
+bool PLIV_TractStrips_Begin(const PLIV_TractDO *TDO, bool pick, const char *FuncName);
+void PLIV_TractStrips_End();
+void PLIV_TractDrawing_Leave();
+// The pick colours of TDO's tracts in viewer sv (caller frees), or null
+// after "Failed to create colid for picking.".
+unsigned char *PLIV_TractDrawing_PickColours(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv, const char *FuncName);

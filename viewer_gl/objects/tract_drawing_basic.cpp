@@ -2,8 +2,8 @@
 // object vector, and one grey pass for the tracts outside the masks.
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,15 +17,12 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/auxiliary_records.h"
-#include "viewer/records/colour_ids.h"
 #include "viewer_gl/objects/tract_drawing.h"
 
 namespace {
 
 // Buffers of this drawing alone, grown on demand.
 std::vector<unsigned char> b_grey;
-
-const GLfloat kNone[4] = {0, 0, 0, 0};
 
 // The tracts that some mask of the object vector selects (one byte per
 // tract), or null when the vector holds no mask.
@@ -68,20 +65,10 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
     return false;
   }
   unsigned char *pick_cols = nullptr;
-  if (pick) {
-    pick_cols = PLIV_DO_get_pick_colid(TDO, "tracts", "default", TDO->idcode_str, TRACT_type, sv);
-    if (pick_cols == nullptr) {
-      PLIV_S_Err("Failed to create colid for picking.");
-      return false;
-    }
-  }
-  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  if (pick && (pick_cols = PLIV_TractDrawing_PickColours(TDO, sv, FuncName)) == nullptr) return false;
+  PLIV_TractDrawing_Enter(pick, false);
   const float *colv = nullptr;
-  if (pick) {
-    for (GLenum cap : {GL_LINE_STIPPLE, GL_LINE_SMOOTH, GL_LIGHTING, GL_BLEND, GL_DITHER, GL_TEXTURE_2D, GL_TEXTURE_3D})
-      glDisable(cap);
-  } else {
+  if (!pick) {
     if (TDO->stippled == 0) {
       glDisable(GL_LINE_SMOOTH);
     } else {
@@ -99,18 +86,7 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
                 "Interface not updated.");
     TSaux->TractMask = mode = PLIV_TRACT_MASK_GREY;
   }
-  if (TDO->thickv != nullptr) {
-    PLIV_S_Err("Not ready for thickness business");
-  } else {
-    glLineWidth(0.1f);
-    PLIV_TractStrips_Reserve(Network_Max_tract_length(net, false, nullptr, nullptr));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, kNone);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kNone);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    if (!pick) glColor4f(0, 0, 1, 1);  // blue wherever no colour is given
+  if (PLIV_TractStrips_Begin(TDO, pick, FuncName)) {
     const int grey = static_cast<int>(static_cast<double>(TSaux->MaskGray) * 2.55);
     if (mode == PLIV_TRACT_MASK_GREY) {
       const int most = PLIV_TDO_Max_tract_points(TDO);
@@ -118,39 +94,28 @@ bool PLIV_DrawTractDO_basic(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
       if (need > b_grey.size()) b_grey.assign(need, static_cast<unsigned char>(grey));
       if (!b_grey.empty() && b_grey[0] != grey) std::fill(b_grey.begin(), b_grey.end(), static_cast<unsigned char>(grey));
     }
-    int T = 0, o = 0;
-    for (int b = 0; b < net->N_bundles; ++b) {
-      const VANDREL_BUNDLE *bun = net->bundles[b];
-      if (bun == nullptr) continue;
-      for (int t = 0; t < bun->N_tracts; ++t, ++T) {
-        const VANDREL_TRACT &tr = bun->tracts[t];
-        const bool selected = mask == nullptr || mask[T] != 0;
-        const bool drawn = mode == PLIV_TRACT_MASK_IGNORE || selected || mode == PLIV_TRACT_MASK_GREY;
-        if ((mode == PLIV_TRACT_MASK_HIDE || mode == PLIV_TRACT_MASK_GREY || mode == PLIV_TRACT_MASK_IGNORE) && drawn) {
-          if (pick) {
-            glColor4ubv(pick_cols + 4 * static_cast<size_t>(T));
-          } else if (colv != nullptr && (selected || mode == PLIV_TRACT_MASK_IGNORE)) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_FLOAT, 0, colv + 4 * static_cast<size_t>(o));
-          } else if (colv != nullptr && !b_grey.empty()) {
-            glEnableClientState(GL_COLOR_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, 0, b_grey.data());
-          } else {
-            glDisableClientState(GL_COLOR_ARRAY);
-          }
-          PLIV_TractStrips_Draw(tr);
-        }
-        o += tr.N_coords / 3;
+    PLIV_TractStrips_Each(net, [&](const VANDREL_TRACT &tr, int T, int o) {
+      const bool selected = mask == nullptr || mask[T] != 0;
+      const bool drawn = mode == PLIV_TRACT_MASK_IGNORE || selected || mode == PLIV_TRACT_MASK_GREY;
+      if (!(mode == PLIV_TRACT_MASK_HIDE || mode == PLIV_TRACT_MASK_GREY || mode == PLIV_TRACT_MASK_IGNORE) || !drawn)
+        return;
+      if (pick) {
+        glColor4ubv(pick_cols + 4 * static_cast<size_t>(T));
+      } else if (colv != nullptr && (selected || mode == PLIV_TRACT_MASK_IGNORE)) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, colv + 4 * static_cast<size_t>(o));
+      } else if (colv != nullptr && !b_grey.empty()) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, b_grey.data());
+      } else {
+        glDisableClientState(GL_COLOR_ARRAY);
       }
-    }
+      PLIV_TractStrips_Draw(tr);
+    });
     if (mode < PLIV_TRACT_MASK_HIDE || mode > PLIV_TRACT_MASK_IGNORE) PLIV_S_Err("Should not be here");
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_COLOR_MATERIAL);
+    PLIV_TractStrips_End();
   }
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kNone);
-  glPopClientAttrib();
-  glPopAttrib();
+  PLIV_TractDrawing_Leave();
   std::free(mask);
   std::free(pick_cols);
   return true;
