@@ -71,7 +71,6 @@ PLIV_ControllerPanelHooks g_hooks{};
 
 PLIV_X_Shared *shared() { return PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr; }
 bool same_window() { return shared() != nullptr && shared()->UseSameSurfCont; }
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 
 // The controller's help prefix and the words of its window.
 struct Kind {
@@ -201,10 +200,10 @@ Widget PLIV_ControllerWindow(Widget w, void *ado, PLIV_X_SurfCont *c, const char
     }
     c->TLS = shell;
   }
-  if (!same_window()) return W(c->TLS);
+  if (!same_window()) return c->TLS;
   // The new page comes after the pages there are (numbered 1 to their
   // count, also after a page was taken out).
-  Widget nb = W(X->SharedContNotebook);
+  Widget nb = X->SharedContNotebook;
   const int number = static_cast<int>(notebook_pages(nb, nullptr).size()) + 1;
   const char *label = PLIV_ADO_Label(ado);
   Arg args[2];
@@ -233,7 +232,7 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
                                        "Close Surface controller window.\nCurrent settings are preserved\nwhen "
                                        "controller is reopened.\n",
                                        nullptr, nullptr, nullptr, nullptr);
-  PLIV_Register_Widget_Help(W(c->DispFrame), 0, k.cont, k.cont_hint, nullptr);
+  PLIV_Register_Widget_Help(c->DispFrame, 0, k.cont, k.cont_hint, nullptr);
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, top, nullptr);
   Widget columns = XtVaCreateWidget("rowcolumn", xmRowColumnWidgetClass, top, XmNpacking, XmPACK_TIGHT, XmNorientation,
                                     XmHORIZONTAL, XmNmarginHeight, 1, XmNmarginWidth, 1, nullptr);
@@ -248,14 +247,14 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   XmString s = XmStringCreateLtoR(const_cast<char *>(summary.c_str()), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
   c->SummaryLabel = XtVaCreateManagedWidget(k.summary_widget, xmLabelWidgetClass, row, XmNlabelString, s, nullptr);
   XmStringFree(s);
-  PLIV_Register_Widget_Help(W(c->SummaryLabel), PLIV_HELP_WIDGET, key(k, k.props_key, "label").c_str(),
+  PLIV_Register_Widget_Help(c->SummaryLabel, PLIV_HELP_WIDGET, key(k, k.props_key, "label").c_str(),
                             "Summary object information", "Summary object information");
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, row, XmNorientation, XmVERTICAL, nullptr);
   void *cur = PLIV_SurfCont_GetcurDOp(c);
   c->MoreButton = make_button(row, "more", PLIV_cb_moreNelvost, cur, key(k, k.props_key, "more").c_str(),
                               k.more_hint,
                               "Opens a dialog with detailed information about the object in geek speak.");
-  XtVaSetValues(W(c->MoreButton), XmNuserData, cur, nullptr);
+  XtVaSetValues(c->MoreButton, XmNuserData, cur, nullptr);
   XtManageChild(row);
   *props_rc = rc;
   // Cross-hair and mapping frames, filled by their modules.
@@ -264,13 +263,13 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
       PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), k.xhair_hint, &xrc);
   if (g_hooks.create_xhair_widgets != nullptr) g_hooks.create_xhair_widgets(xrc, ado);
   XtManageChild(xrc);
-  XtManageChild(W(c->XhairFrame));
+  XtManageChild(c->XhairFrame);
   Widget mrc = nullptr;
   c->DsetMapFrame =
       PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), k.mapping_hint, &mrc);
   if (g_hooks.create_cmap_widgets != nullptr) g_hooks.create_cmap_widgets(mrc, ado);
   XtManageChild(mrc);
-  XtManageChild(W(c->DsetMapFrame));
+  XtManageChild(c->DsetMapFrame);
   return columns;
 }
 
@@ -315,7 +314,7 @@ void shared_additions(PLIV_X_SurfCont *c, void *ado, const Kind &k) {
 // content row-column is returned.
 Widget dataset_frame(PLIV_X_SurfCont *c, Widget props_rc, Widget left, const Kind &k, const char *hint) {
   XtManageChild(props_rc);
-  XtManageChild(W(c->PropertiesFrame));
+  XtManageChild(c->PropertiesFrame);
   Widget rc = nullptr;
   c->ColPlaneFrame = PLIV_ControllerSection(left, k.dset_frame, key(k, k.dset_key).c_str(), hint, &rc);
   return rc;
@@ -325,15 +324,15 @@ Widget dataset_frame(PLIV_X_SurfCont *c, Widget props_rc, Widget left, const Kin
 // parts, pops the window up and marks the controller open.
 void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget left, Widget right, Widget columns) {
   XtManageChild(dset_rc);
-  XtManageChild(W(c->ColPlaneFrame));
+  XtManageChild(c->ColPlaneFrame);
   shared_additions(c, ado, k);
   XtManageChild(right);
   XtManageChild(left);
   XtManageChild(columns);
   XtManageChild(XtParent(columns));
-  XtManageChild(W(c->MainForm));
+  XtManageChild(c->MainForm);
   if (KDX_x11_redraw_mode() != 0) {
-    XtInsertEventHandler(W(c->MainForm), StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
+    XtInsertEventHandler(c->MainForm, StructureNotifyMask, False, PLIV_surfcont_expose_EV, c, XtListHead);
     if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) {
       const int tp = PLIV_ADO_type(ado);
       std::printf("-- Added event handler for PLIV %s controller resize\n",
@@ -423,7 +422,7 @@ Widget one_fore_toggle(Widget row, PLIV_X_SurfCont *c, void *ado, const Kind &k)
 void PLIV_ControllerSharedControls(PLIV_X_SurfCont *c, void *ado, const char *cont, const char *label_name,
                                    void (*switch_cb)(void *), void *switch_data) {
   if (!same_window() || c == nullptr) return;
-  Widget cbf = PLIV_FindChildWidgetNamed(W(c->DispFrame), "rowcolumnCBF");
+  Widget cbf = PLIV_FindChildWidgetNamed(c->DispFrame, "rowcolumnCBF");
   if (cbf == nullptr) return;
   const std::string stem = std::string(cont) + "->Disp_Cont->";
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, cbf, XmNorientation, XmVERTICAL, nullptr);
@@ -443,11 +442,11 @@ void PLIV_ControllerSharedControls(PLIV_X_SurfCont *c, void *ado, const char *co
 
 void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado) {
   if (c == nullptr || c->TLS == nullptr) return;
-  if (same_window() && c->NotebookPage != nullptr) XtManageChild(W(c->NotebookPage));
-  if (same_window()) XtManageChild(W(shared()->SharedContNotebook));
+  if (same_window() && c->NotebookPage != nullptr) XtManageChild(c->NotebookPage);
+  if (same_window()) XtManageChild(shared()->SharedContNotebook);
   // A shared window that was closed (unrealised) stays marked as popped up,
   // and Xt would only raise its missing window: realise it and map it.
-  Widget shell = W(c->TLS);
+  Widget shell = c->TLS;
   XtRealizeWidget(shell);
   XtPopup(shell, XtGrabNone);
   XMapRaised(XtDisplay(shell), XtWindow(shell));
@@ -531,7 +530,7 @@ void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer) {
   row = PLIV_ControllerRow(rc, 1);
   if (c->ChooserList == nullptr)
     c->ChooserList =
-        PLIV_AllocateScrolledList("Switch Dset", 0, false, false, W(c->TLS), 5, 125, PLIV_cb_SelectSwitchColPlane, ado,
+        PLIV_AllocateScrolledList("Switch Dset", 0, false, false, c->TLS, 5, 125, PLIV_cb_SelectSwitchColPlane, ado,
                                   PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_CloseSwitchColPlane, nullptr);
   // The list's close callback gets the list itself.
   if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
@@ -699,14 +698,14 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr && !have_mask; ++i)
     have_mask = PLIVg_DOv[i].ObjectType == MASK_type;
   XtSetSensitive(mask_menu, have_mask ? True : False);
-  if (gry->rc != nullptr) XtSetSensitive(W(gry->rc), have_mask ? True : False);
+  if (gry->rc != nullptr) XtSetSensitive(gry->rc, have_mask ? True : False);
   XtManageChild(row);
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, nullptr);
   row = PLIV_ControllerRow(rc, 1);
   if (c->ChooserList == nullptr)
     c->ChooserList =
-        PLIV_AllocateScrolledList("Switch Coloring", 0, false, false, W(c->TLS), 5, 125, PLIV_cb_SelectSwitchColPlane,
-                                  ado, PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_CloseSwitchColPlane, nullptr);
+        PLIV_AllocateScrolledList("Switch Coloring", 0, false, false, c->TLS, 5, 125, PLIV_cb_SelectSwitchColPlane, ado,
+                                  PLIV_cb_SelectSwitchColPlane, ado, PLIV_cb_CloseSwitchColPlane, nullptr);
   // The list's close callback gets the list itself.
   if (auto *SL = static_cast<PLIV_ScrolledList *>(c->ChooserList)) SL->OnCloseData = SL;
   make_button(row, "Switch Dset", PLIV_cb_SurfCont_SwitchColPlane, ado, key(k, k.dset_key, "Switch_Dset").c_str(),
@@ -757,13 +756,13 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
                   "Make slices jump to crosshair location", "Make slices jump to crosshair location");
   XtManageChild(row);
   XtManageChild(src);
-  XtManageChild(W(c->SliceFrame));
+  XtManageChild(c->SliceFrame);
   Widget vrc = nullptr;
   c->VRFrame = PLIV_ControllerSection(left, "Volume Rendering Controls", key(k, "Volume_Rendering_Controls").c_str(),
                                       "Set the parameters for 3D rendering", &vrc);
   PLIV_CreateVolumeRenderRow(vrc, ado);
   XtManageChild(vrc);
-  XtManageChild(W(c->VRFrame));
+  XtManageChild(c->VRFrame);
   Widget rc = dataset_frame(c, props, left, k, "Dset Controls");
   label_table(rc, c, k, false, "Label of Volume Dset");
   row = PLIV_ControllerRow(rc, 1);
@@ -807,12 +806,12 @@ namespace {
 // Places a controller window next to the viewer window viewer_top (a shared
 // window only while it holds its first page), once per viewer.
 void place_beside(PLIV_X_SurfCont *c, Widget viewer_top) {
-  if (viewer_top == nullptr || c->TLS == nullptr || viewer_top == W(c->PlaceRef)) return;
+  if (viewer_top == nullptr || c->TLS == nullptr || viewer_top == c->PlaceRef) return;
   c->PlaceRef = viewer_top;
   PLIV_X_Shared *X = shared();
   if (!same_window() || X == nullptr || X->SharedContNotebook == nullptr ||
-      PLIV_Notebook_PageCount(W(X->SharedContNotebook)) == 1)
-    PLIV_PositionWindowRelative_current(W(c->TLS), viewer_top, 8);
+      PLIV_Notebook_PageCount(X->SharedContNotebook) == 1)
+    PLIV_PositionWindowRelative_current(c->TLS, viewer_top, 8);
 }
 
 Widget shell_of(Widget w) {
@@ -829,16 +828,16 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   if (c == nullptr) return false;
   if (sv == nullptr) sv = PLIV_BestViewerForADO(ado);
   if (sv == nullptr) return false;
-  Widget viewer_top = sv->X != nullptr ? W(sv->X->TOPLEVEL) : nullptr;
+  Widget viewer_top = sv->X != nullptr ? sv->X->TOPLEVEL : nullptr;
   if (c->TLS != nullptr) {
-    if (!PLIV_BringUpSurfContTLS(W(c->TLS))) {
+    if (!PLIV_BringUpSurfContTLS(c->TLS)) {
       PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to raise the roof");
       return false;
     }
   } else {
     PLIV_X_Shared *X = shared();
     if (same_window() && X->SharedContShell != nullptr && !X->SameSurfContOpen)
-      PLIV_BringUpSurfContTLS(W(X->SharedContShell));
+      PLIV_BringUpSurfContTLS(X->SharedContShell);
     PLIV_cb_createSurfaceCont(w != nullptr ? w : viewer_top, ado, nullptr);
     if (c->TLS == nullptr) return false;
   }
@@ -865,17 +864,17 @@ bool PLIV_OpenCloseSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
     if (sv == nullptr) sv = PLIV_BestViewerForADO(ado);
     if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return false;
     if (!PLIV_ADO_Cont_has_Shell(ado)) {
-      PLIV_cb_createSurfaceCont(W(sv->X->TOPLEVEL), ado, nullptr);
-      place_beside(c, W(sv->X->TOPLEVEL));
-    } else if (!PLIV_viewSurfaceCont(W(sv->X->TOPLEVEL), ado, sv)) {
+      PLIV_cb_createSurfaceCont(sv->X->TOPLEVEL, ado, nullptr);
+      place_beside(c, sv->X->TOPLEVEL);
+    } else if (!PLIV_viewSurfaceCont(sv->X->TOPLEVEL, ado, sv)) {
       PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to open surf cont anew");
       return false;
     }
   }
   PLIV_InitializeColPlaneShell(ado, PLIV_ADO_CurColPlane(ado));
-  if (!same_window() && c->TLS != nullptr && XtIsRealized(W(c->TLS))) {
-    Display *dpy = XtDisplay(W(c->TLS));
-    XIconifyWindow(dpy, XtWindow(W(c->TLS)), 0);
+  if (!same_window() && c->TLS != nullptr && XtIsRealized(c->TLS)) {
+    Display *dpy = XtDisplay(c->TLS);
+    XIconifyWindow(dpy, XtWindow(c->TLS), 0);
   }
   return true;
 }
@@ -897,7 +896,7 @@ void PLIV_cb_closeSurfaceCont(Widget, XtPointer ado, XtPointer) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (c == nullptr || c->TLS == nullptr || !c->IsOpen) return;
   if (same_window() && !shared()->SameSurfContOpen) return;
-  XtUnrealizeWidget(W(c->TLS));
+  XtUnrealizeWidget(c->TLS);
   PLIV_MarkSurfContOpen(0, ado);
 }
 
@@ -925,7 +924,7 @@ void **PLIV_DOsInSurfContNotebook(Widget notebook) {
         const char *other = PLIV_ADO_idcode(list[k]);
         listed = list[k] == cur || (id != nullptr && other != nullptr && std::strcmp(id, other) == 0);
       }
-      if (listed || W(c->NotebookPage) != info.page_widget) continue;
+      if (listed || c->NotebookPage != info.page_widget) continue;
       if (n >= 999) {
         PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__,
                             "Too many surface controllers (%d)\nWill need to increase limit", n);
@@ -942,7 +941,7 @@ bool PLIV_MarkSurfContOpen(int flag, void *ado) {
   if (same_window()) {
     shared()->SameSurfContOpen = flag ? 1 : 0;
     if (PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr) c->IsOpen = flag;
-    void **objs = PLIV_DOsInSurfContNotebook(W(shared()->SharedContNotebook));
+    void **objs = PLIV_DOsInSurfContNotebook(shared()->SharedContNotebook);
     for (int k = 0; objs[k] != nullptr; ++k)
       if (PLIV_X_SurfCont *c = PLIV_ADO_Cont(objs[k])) c->IsOpen = flag;
   } else if (ado != nullptr) {
@@ -1048,8 +1047,7 @@ bool PLIV_ADO_isCurColPlane_Shown(const PLIV_OVERLAYS *cp, void *ado) {
   if (X == nullptr || !X->UseSameSurfCont) return PLIV_ADO_isCurColPlane(cp, ado);
   const PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   if (c == nullptr || X->SharedContNotebook == nullptr) return false;
-  return PLIV_ADO_isCurColPlane(cp, ado) &&
-         PLIV_isCurrentContPage(W(X->SharedContNotebook), W(c->NotebookPage)) == 1;
+  return PLIV_ADO_isCurColPlane(cp, ado) && PLIV_isCurrentContPage(X->SharedContNotebook, c->NotebookPage) == 1;
 }
 
 int PLIV_SetSurfContPageNumber(Widget notebook, int page) {
@@ -1077,7 +1075,7 @@ int PLIV_SetSurfContPageNumber(Widget notebook, int page) {
     PLIV_ArrowField_SetValue(AF, static_cast<float>(page));
     if (c->SwitchObjLabel != nullptr) {
       XmString s = XmStringCreateLocalized(const_cast<char *>(PLIV_ADO_CropLabel(ado, 40)));
-      XtVaSetValues(W(c->SwitchObjLabel), XmNlabelString, s, nullptr);
+      XtVaSetValues(c->SwitchObjLabel, XmNlabelString, s, nullptr);
       XmStringFree(s);
     }
   }
@@ -1093,9 +1091,9 @@ void PLIV_cb_SurfCont_SwitchPage(void *ado) {
     std::fprintf(stderr, "Error %s: UseSameSurfCont is not set\n", FuncName);
     return;
   }
-  Widget nb = W(shared()->SharedContNotebook);
+  Widget nb = shared()->SharedContNotebook;
   if (!PLIV_SetSurfContPageNumber(nb, static_cast<int>(AF->value)))
-    PLIV_ArrowField_SetValue(AF, static_cast<float>(PLIV_PageWidgetToNumber(nb, W(c->NotebookPage))));
+    PLIV_ArrowField_SetValue(AF, static_cast<float>(PLIV_PageWidgetToNumber(nb, c->NotebookPage)));
 }
 
 int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
@@ -1123,7 +1121,7 @@ int PLIV_Set_Menu_Widget(PLIV_MENU_WIDGET *menu, int i) {
     return 1;
   }
   if (menu->mw != nullptr && i < menu->N_mw && menu->mw[i] != nullptr && menu->mw[0] != nullptr)
-    XtVaSetValues(W(menu->mw[0]), XmNmenuHistory, W(menu->mw[i]), nullptr);
+    XtVaSetValues(menu->mw[0], XmNmenuHistory, menu->mw[i], nullptr);
   return 1;
 }
 
@@ -1132,7 +1130,7 @@ namespace {
 void object_info_gone(void *ado) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (c == nullptr) return;
-  if (c->MoreButton != nullptr) KDX_invert_widget(W(c->MoreButton));
+  if (c->MoreButton != nullptr) KDX_invert_widget(c->MoreButton);
   c->Nelvost_TextShell = nullptr;
 }
 
@@ -1155,7 +1153,7 @@ void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer) {
     if (XtIsRealized(tw->shell)) XRaiseWindow(XtDisplay(tw->shell), XtWindow(tw->shell));
     return;
   }
-  Widget near = c->MoreButton != nullptr ? W(c->MoreButton) : w;
+  Widget near = c->MoreButton != nullptr ? c->MoreButton : w;
   KDX_textwin *tw = near != nullptr ? new_KDX_textwin_2001(near, report, 0, object_info_gone, ado) : nullptr;
   std::free(report);
   if (tw == nullptr) {
@@ -1164,7 +1162,7 @@ void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer) {
   }
   if (label != nullptr) XtVaSetValues(tw->shell, XmNtitle, label, nullptr);
   c->Nelvost_TextShell = tw;
-  if (c->MoreButton != nullptr) KDX_invert_widget(W(c->MoreButton));
+  if (c->MoreButton != nullptr) KDX_invert_widget(c->MoreButton);
 }
 
 void PLIV_file_expose_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
