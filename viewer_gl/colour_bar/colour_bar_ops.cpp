@@ -28,26 +28,24 @@
 
 namespace {
 
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
-
 void set_menu(PLIV_MENU_WIDGET *menu, int i) { PLIV_Set_Menu_Widget(menu, i); }
-const char *widget_name(PLIV_Widget w) { return w != nullptr ? XtName(W(w)) : nullptr; }
+const char *widget_name(PLIV_Widget w) { return w != nullptr ? XtName(w) : nullptr; }
 PLIV_Widget menu_history(PLIV_Widget option_menu) {
   Widget h = nullptr;
-  if (option_menu != nullptr) XtVaGetValues(W(option_menu), XmNmenuHistory, &h, nullptr);
+  if (option_menu != nullptr) XtVaGetValues(option_menu, XmNmenuHistory, &h, nullptr);
   return h;
 }
 void set_menu_history(PLIV_Widget option_menu, PLIV_Widget button) {
-  if (option_menu != nullptr && button != nullptr) XtVaSetValues(W(option_menu), XmNmenuHistory, W(button), nullptr);
+  if (option_menu != nullptr && button != nullptr) XtVaSetValues(option_menu, XmNmenuHistory, button, nullptr);
 }
-bool toggle_state(PLIV_Widget t) { return t != nullptr && XmToggleButtonGetState(W(t)); }
+bool toggle_state(PLIV_Widget t) { return t != nullptr && XmToggleButtonGetState(t); }
 void set_toggle(PLIV_Widget t, bool on, bool notify) {
-  if (t != nullptr) XmToggleButtonSetState(W(t), on ? True : False, notify ? True : False);
+  if (t != nullptr) XmToggleButtonSetState(t, on ? True : False, notify ? True : False);
 }
 void bell() {
   if (PLIVg_SVv == nullptr || PLIVg_N_SVv < 1 || PLIVg_SVv[0].X == nullptr || PLIVg_SVv[0].X->TOPLEVEL == nullptr)
     return;
-  XBell(XtDisplay(W(PLIVg_SVv[0].X->TOPLEVEL)), 50);
+  XBell(XtDisplay(PLIVg_SVv[0].X->TOPLEVEL), 50);
 }
 // The GL bar and, on controllers built for snapshots, the big bar.
 void redraw_colour_bar(void *ado) {
@@ -66,7 +64,7 @@ void apply_render_mode(int mode) {
   }
 }
 void set_text(PLIV_Widget text, const char *value) {
-  if (text != nullptr) XmTextFieldSetString(W(text), const_cast<char *>(value));
+  if (text != nullptr) XmTextFieldSetString(text, const_cast<char *>(value));
 }
 
 bool new_order(void *ado, PLIV_OVERLAYS *p, int v, int f) { return PLIV_ColPlane_NewOrder(ado, p, v, f) != 0; }

@@ -43,8 +43,6 @@ namespace {
 
 const char FuncName[] = {"PLIV_ApplyControllerOptions"};
 
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
-
 int dov_index(const void *ado) {
   for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr; ++i)
     if (PLIVg_DOv[i].OP == ado) return i;
@@ -157,7 +155,7 @@ bool func_alpha(void *ado, const char *v, PLIV_SurfaceViewer *sv) {
   void *focus =
       sv != nullptr && sv->Focus_DO_ID >= 0 && sv->Focus_DO_ID < PLIVg_N_DOv ? PLIVg_DOv[sv->Focus_DO_ID].OP : nullptr;
   PLIV_X_SurfCont *FK = focus != nullptr ? PLIV_ADO_Cont(focus) : nullptr;
-  if (FK == nullptr || FK->AlphaOpacityFalloffToggle == nullptr || !XtIsSensitive(W(FK->AlphaOpacityFalloffToggle)))
+  if (FK == nullptr || FK->AlphaOpacityFalloffToggle == nullptr || !XtIsSensitive(FK->AlphaOpacityFalloffToggle))
     return true;
   PLIV_CB_SetToggle(PLIV_ADO_Cont(ado)->AlphaOpacityFalloffToggle, yes, true);
   return true;

@@ -24,7 +24,6 @@
 namespace {
 
 PLIV_ColPlaneSetters g_set{};
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 
 // The controller, the arrow field in slot and the current plane of ado;
 // false when one is missing.
@@ -46,7 +45,7 @@ void float_field(void *ado, int slot, float PLIV_OVERLAYS::*member,
   if (g_set.*setter != nullptr) (g_set.*setter)(ado, pass_plane ? plane : nullptr, AF->value, 1);
 }
 
-bool toggle_state(PLIV_Widget w) { return w != nullptr && XmToggleButtonGetState(W(w)); }
+bool toggle_state(PLIV_Widget w) { return w != nullptr && XmToggleButtonGetState(w); }
 
 int hidden_state = 1;  // > 0: the next press hides
 
@@ -166,7 +165,7 @@ void PLIV_cb_ToggleManagementColPlaneWidget(Widget, XtPointer ado, XtPointer) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (c == nullptr) return;
   auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
-  Widget dset = W(c->ColPlaneFrame), map = W(c->DsetMapFrame);
+  Widget dset = c->ColPlaneFrame, map = c->DsetMapFrame;
   if (hidden_state > 0) {
     if (dset != nullptr && XtIsManaged(dset)) XtUnmanageChild(dset);
     if (map != nullptr && XtIsManaged(map)) {
@@ -181,7 +180,7 @@ void PLIV_cb_ToggleManagementColPlaneWidget(Widget, XtPointer ado, XtPointer) {
       XtManageChild(map);
     }
     if (dset != nullptr) XtManageChild(dset);
-    if (c->TLS != nullptr && XtIsRealized(W(c->TLS))) XMapRaised(XtDisplay(W(c->TLS)), XtWindow(W(c->TLS)));
+    if (c->TLS != nullptr && XtIsRealized(c->TLS)) XMapRaised(XtDisplay(c->TLS), XtWindow(c->TLS));
   }
   hidden_state = -hidden_state;
 }
@@ -209,7 +208,7 @@ void PLIV_cb_AllConts(Widget w, XtPointer, XtPointer) {
   }
   if (opened > 10 && PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) {
     if (w != nullptr) XSync(XtDisplay(w), True);
-    PLIV_SetSurfContPageNumber(W(PLIVg_CF->X->SharedContNotebook), 1);
+    PLIV_SetSurfContPageNumber(PLIVg_CF->X->SharedContNotebook, 1);
   }
 }
 

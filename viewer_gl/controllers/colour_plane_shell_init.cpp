@@ -39,8 +39,6 @@ namespace {
 
 const char FuncName[] = {"PLIV_InitializeColPlaneShell"};
 
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
-
 PLIV_TABLE_FIELD *label_table(PLIV_X_SurfCont *K) { return PLIV_ContTable(K, "ColPlaneLabelTable"); }
 
 // Text into cell (i, j) of a built table: the stored copy and the widget.
@@ -50,7 +48,7 @@ void write_cell(PLIV_TABLE_FIELD *TF, int i, int j, const char *text) {
 }
 
 void field_text(PLIV_ARROW_TEXT_FIELD *AF, const char *text) {
-  if (AF != nullptr && AF->textfield != nullptr) XmTextFieldSetString(W(AF->textfield), const_cast<char *>(text));
+  if (AF != nullptr && AF->textfield != nullptr) XmTextFieldSetString(AF->textfield, const_cast<char *>(text));
 }
 
 // An arrow field's value and its text in the format (one number).
@@ -67,14 +65,14 @@ void field_value(PLIV_ARROW_TEXT_FIELD *AF, float value, bool integer) {
 
 void switch_field(PLIV_X_SurfCont *K) {
   if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr || !PLIVg_CF->X->UseSameSurfCont) return;
-  const int page = PLIV_PageWidgetToNumber(W(PLIVg_CF->X->SharedContNotebook), W(K->NotebookPage));
+  const int page = PLIV_PageWidgetToNumber(PLIVg_CF->X->SharedContNotebook, K->NotebookPage);
   field_value(K->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE], static_cast<float>(page), true);
 }
 
 // The colour-mapping block of K for plane P.
 void mapping_block(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P) {
   if (K->CmapRender == nullptr || K->CmapRender->CmapContext == nullptr || P == nullptr) return;
-  Widget map = W(K->DsetMapFrame);
+  Widget map = K->DsetMapFrame;
   const bool explicit_colours = P->cmapname != nullptr && std::strcmp(P->cmapname, "explicit") == 0;
   if (explicit_colours || (P->dset_link != nullptr && PLIV_is_Label_dset(P->dset_link, nullptr))) {
     if (map != nullptr && XtIsManaged(map)) {
@@ -83,7 +81,7 @@ void mapping_block(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P) {
     }
     return;
   }
-  if (map != nullptr && !XtIsManaged(map) && K->ColPlaneFrame != nullptr && XtIsManaged(W(K->ColPlaneFrame))) {
+  if (map != nullptr && !XtIsManaged(map) && K->ColPlaneFrame != nullptr && XtIsManaged(K->ColPlaneFrame)) {
     XtManageChild(XtParent(map));
     XtManageChild(map);
   }
@@ -177,7 +175,7 @@ bool PLIV_InitializeColPlaneShell_SO(void *ado, PLIV_OVERLAYS *P) {
   field_value(K->ArrowFields[PLIV_CONT_ARROW_DIM], P->OptScl != nullptr ? P->OptScl->BrightFact : P->DimFact, false);
   K->curColPlane = P;
   PLIV_Set_Menu_Widget(K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(P->ShowMode));
-  if (K->ShowOneForeToggle != nullptr) XtSetSensitive(W(K->ShowOneForeToggle), P->isBackGrnd ? False : True);
+  if (K->ShowOneForeToggle != nullptr) XtSetSensitive(K->ShowOneForeToggle, P->isBackGrnd ? False : True);
   PLIV_Init_SurfCont_CrossHair(ado);
   mapping_block(ado, K, P);
   return true;

@@ -24,7 +24,6 @@
 namespace {
 
 const char *const kModule = "PLIV_display";
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 PLIV_X_Shared *shared() { return PLIVg_CF != nullptr ? PLIVg_CF->X : nullptr; }
 
 // The title as a shown object's label gives it; false when the cut fails.
@@ -38,7 +37,7 @@ bool set_title(PLIV_X_SurfCont *c, void *ado, const char *kind_word) {
     std::free(cut);
   }
   const std::string title = "[" + shown + "] " + kind_word + " Controller";
-  XtVaSetValues(W(c->TLS), XtNtitle, title.c_str(), nullptr);
+  XtVaSetValues(c->TLS, XtNtitle, title.c_str(), nullptr);
   return true;
 }
 
@@ -80,20 +79,20 @@ void set_summary(PLIV_X_SurfCont *c, void *ado) {
   if (c->SummaryLabel == nullptr) return;
   const std::string text = summary_text(ado);
   XmString s = XmStringCreateLtoR(const_cast<char *>(text.c_str()), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-  XtVaSetValues(W(c->SummaryLabel), XmNlabelString, s, nullptr);
+  XtVaSetValues(c->SummaryLabel, XmNlabelString, s, nullptr);
   XmStringFree(s);
 }
 
 void turn_to_page(PLIV_X_SurfCont *c, void *ado) {
   PLIV_X_Shared *X = shared();
   if (X == nullptr || !X->UseSameSurfCont) return;
-  const int n = PLIV_PageWidgetToNumber(W(X->SharedContNotebook), W(c->NotebookPage));
+  const int n = PLIV_PageWidgetToNumber(X->SharedContNotebook, c->NotebookPage);
   if (n == 0) {
     const char *label = PLIV_ADO_Label(ado);
     PLIV_report_printed(MLK_Error, "PLIV_Init_SurfCont_SurfParam", kModule, __LINE__,
                         "Failed to find controller page for surface %s", label ? label : "(nil)");
   } else if (!X->ButtonDown) {
-    PLIV_SetSurfContPageNumber(W(X->SharedContNotebook), n);
+    PLIV_SetSurfContPageNumber(X->SharedContNotebook, n);
   }
 }
 
@@ -102,7 +101,7 @@ bool up_to_date(PLIV_X_SurfCont *c, void *previous, void *ado) {
   if (previous != ado) return false;
   PLIV_X_Shared *X = shared();
   if (X == nullptr || !X->UseSameSurfCont) return true;
-  return PLIV_isCurrentContPage(W(X->SharedContNotebook), W(c->NotebookPage)) == 1;
+  return PLIV_isCurrentContPage(X->SharedContNotebook, c->NotebookPage) == 1;
 }
 
 }  // namespace
@@ -156,8 +155,8 @@ int PLIV_Init_SurfCont_SurfParam_SO(PLIV_SurfaceObject *SO) {
   } else if (menu != nullptr && menu->mw != nullptr && menu->mw[0] != nullptr) {
     const char *want = items[SO->PolyMode];
     for (int i = 1; i < menu->N_mw && i < 6; ++i)
-      if (menu->mw[i] != nullptr && std::strcmp(XtName(W(menu->mw[i])), want) == 0) {
-        XtVaSetValues(W(menu->mw[0]), XmNmenuHistory, W(menu->mw[i]), nullptr);
+      if (menu->mw[i] != nullptr && std::strcmp(XtName(menu->mw[i]), want) == 0) {
+        XtVaSetValues(menu->mw[0], XmNmenuHistory, menu->mw[i], nullptr);
         break;
       }
   }

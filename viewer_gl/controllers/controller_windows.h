@@ -2,20 +2,22 @@
 // adjusted (surface, graph link, tract network, volume), either in a window
 // of its own or, in the shared mode (PLIV_SameSurfCont, the default), as a
 // page of the one notebook "ControllerBook" of one shared window.  Building,
-// opening, raising, closing and marking open, the page routines and the
-// "Switch" field, and the menu helpers shared by the controllers.
+// opening, raising, closing and marking open, and the menu helpers shared
+// by the controllers.  This header also gathers the API of the modules the
+// windows are made of: their common layout (controller_layout.h), the
+// builder of each kind (surface_, graph_, tract_ and volume_controller.h),
+// the notebook pages (controller_pages.h) and the redraw handlers
+// (controller_expose.h).
 //
 // Record fields as other descriptions name them: TopLevelShell = TLS,
 // CommonContShell = SharedContShell, SurfContNotebook = SharedContNotebook,
 // ShowCurForeOnly = ShowOneOnly, SwitchDsetList = ChooserList; the arrow
 // fields and option menus live in the slots named in
-// viewer/object_controller.h.
+// viewer/controllers/object_controller.h.
 //
 // All run on the toolkit's thread.  A closed controller keeps its widgets
 // (its shell is only unrealised), so its settings survive a reopening.
 #pragma once
-
-#include "runtime/upcall_scope.h"
 
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
@@ -24,20 +26,15 @@
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/controllers/controller_expose.h"
+#include "viewer_gl/controllers/controller_layout.h"
+#include "viewer_gl/controllers/controller_pages.h"
+#include "viewer_gl/controllers/graph_controller.h"
+#include "viewer_gl/controllers/surface_controller.h"
+#include "viewer_gl/controllers/tract_controller.h"
+#include "viewer_gl/controllers/volume_controller.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
-
-// Panels other modules fill inside a controller: the cross-hair
-// information and the colour mapping (rc: an empty vertical row-column;
-// ado: the object).  Unset: the frames stay empty.
-typedef struct {
-  void (*create_xhair_widgets)(Widget rc, void *ado);
-  void (*create_cmap_widgets)(Widget rc, void *ado);
-} PLIV_ControllerPanelHooks;
-void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null removes
-const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void);  // the record in force
-using PLIV_ControllerPanelHooksScope =
-    ORNU_UpcallScope<PLIV_ControllerPanelHooks, PLIV_controller_panel_hooks, PLIV_set_controller_panel_hooks>;
 
 // ---- building, opening and closing ----
 
@@ -45,11 +42,6 @@ using PLIV_ControllerPanelHooksScope =
 // volumes, tracts and graph links; a graph dataset (no variant) and other
 // kinds are refused with a message; a CIFTI domain builds nothing quietly.
 void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data);
-// The builders of each kind (w: a widget of the calling window).
-void PLIV_cb_createSurfaceCont_SO(Widget w, XtPointer ado, XtPointer data);
-void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer data);
-void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer data);
-void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer data);
 // CIFTI objects have no controller of their own: refuses with a message.
 void PLIV_cb_createSurfaceCont_CO(Widget w, XtPointer ado, XtPointer data);
 // Opens the controller of ado: builds it the first time, raises it later,
@@ -74,66 +66,12 @@ bool PLIV_MarkSurfContOpen(int flag, void *ado);
 // Realises, maps and raises shell; false for a null shell.
 bool PLIV_BringUpSurfContTLS(Widget shell);
 bool PLIV_Cont_has_Shell(const PLIV_X_SurfCont *c);
-// The objects whose controllers have a page in notebook (each controller's
-// current object once), null-terminated, in a static table valid until the
-// next call (at most 999).
-void **PLIV_DOsInSurfContNotebook(Widget notebook);
-// The notebook's last page number; 0 for null.
-int PLIV_Notebook_PageCount(Widget notebook);
 // w or its first ancestor that is a shell; null when none.
 Widget PLIV_find_flagged_widget(Widget w);
-// Structure-notify handler of controller forms: drains queued configure
-// events, keeps the first height a form was given, and redraws once.
-void PLIV_surfcont_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *continue_to_dispatch);
 
 // "more": opens the object's information window, or refills and raises
 // it; the button shows inverted while the window is open.
 void PLIV_cb_moreNelvost(Widget w, XtPointer ado, XtPointer call_data);
-// Structure-notify handler of the file dialog: drains queued configure
-// events and redraws once.
-void PLIV_file_expose_EV(Widget w, XtPointer client, XEvent *ev, Boolean *continue_to_dispatch);
-
-// ---- the parts every controller window shares ----
-
-// The widget a controller's form goes into, with c->TLS set.  Shared mode:
-// the shared shell (made on first use with its notebook "ControllerBook",
-// page scroller hidden) and a new page of that notebook named after ado's
-// label ("page" without one), kept in c->NotebookPage.  Separate mode: a
-// shell of its own (class "Pliv", application name "font9" when
-// PLIV_SurfContFontSize is "BIG", else "font8") titled title.  A new
-// shell's window-manager delete runs close_cb with close_data.  Null after
-// a message without a display.
-Widget PLIV_ControllerWindow(Widget w, void *ado, PLIV_X_SurfCont *c, const char *title, XtCallbackProc close_cb,
-                             XtPointer close_data);
-// Shared mode only: adds to the row of c's "Disp. Cont." frame a separator,
-// "All Objs.", the "Switch" field (a new value calls switch_cb with
-// switch_data) and a label named label_name showing ado's label
-// (c->SwitchObjLabel).  cont is the help-name stem ("SurfCont", ...).
-void PLIV_ControllerSharedControls(PLIV_X_SurfCont *c, void *ado, const char *cont, const char *label_name,
-                                   void (*switch_cb)(void *), void *switch_data);
-// Shows a built controller: its page, the shell popped up and realised,
-// the notebook managed; marks it open.
-void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado);
-
-// ---- pages ----
-
-// Takes page out of notebook and destroys it; the pages after it move up
-// one number, so that the pages stay numbered 1 to the page count.
-void PLIV_RemoveContPage(Widget notebook, Widget page);
-// Number (from 1) of the page whose widget is page; 0 when not found.
-int PLIV_PageWidgetToNumber(Widget notebook, Widget page);
-// 1 when page is the widget of the notebook's current page.
-int PLIV_isCurrentContPage(Widget notebook, Widget page);
-// True when cp is ado's current colour plane and, with one shared
-// controller window, ado's page is the one the notebook shows (false then
-// without controller or notebook).
-bool PLIV_ADO_isCurColPlane_Shown(const PLIV_OVERLAYS *cp, void *ado);
-// Turns the notebook to page number page and shows the number (and the
-// page count as maximum) in every built "Switch" field; 0 after an error
-// for a null notebook or a page out of range.
-int PLIV_SetSurfContPageNumber(Widget notebook, int page);
-// Value callback of the "Switch" field of ado's controller.
-void PLIV_cb_SurfCont_SwitchPage(void *ado);
 
 // ---- menus ----
 

@@ -60,11 +60,10 @@ Display *controller_display() {
   return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<Display *>(PLIVg_CF->X->ControllerDisplay)
                                                        : nullptr;
 }
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 
 Widget named(const char *name) {
   PLIV_X_PlivCont *pc = record();
-  return pc != nullptr && pc->AppShell != nullptr ? XtNameToWidget(W(pc->AppShell), name) : nullptr;
+  return pc != nullptr && pc->AppShell != nullptr ? XtNameToWidget(pc->AppShell, name) : nullptr;
 }
 
 void set_label(Widget w, const char *text) {
@@ -152,18 +151,18 @@ void PLIV_set_LockView_atb(void) {
   if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->AllViewLockToggle == nullptr) return;
   int s = 0;
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) s += PLIVg_CF->ViewPointLocked[i] ? 1 : 0;
-  if (s == PLIV_MAX_SURF_VIEWERS) XmToggleButtonSetState(W(pc->AllViewLockToggle), True, False);
-  if (s == 0) XmToggleButtonSetState(W(pc->AllViewLockToggle), False, False);
+  if (s == PLIV_MAX_SURF_VIEWERS) XmToggleButtonSetState(pc->AllViewLockToggle, True, False);
+  if (s == 0) XmToggleButtonSetState(pc->AllViewLockToggle, False, False);
 }
 
 void PLIV_LockViewToggles_FollowAll(void) {
   PLIV_X_PlivCont *pc = record();
   if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->AllViewLockToggle == nullptr) return;
-  const bool on = XmToggleButtonGetState(W(pc->AllViewLockToggle));
+  const bool on = XmToggleButtonGetState(pc->AllViewLockToggle);
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
     PLIVg_CF->ViewPointLocked[i] = on ? 1 : 0;
     if (pc->ViewLockToggles != nullptr && pc->ViewLockToggles[i] != nullptr)
-      XmToggleButtonSetState(W(pc->ViewLockToggles[i]), on ? True : False, False);
+      XmToggleButtonSetState(pc->ViewLockToggles[i], on ? True : False, False);
   }
 }
 
@@ -172,7 +171,7 @@ void PLIV_LockViewToggle_Show(int i) {
   if (PLIVg_CF == nullptr || pc == nullptr || pc->AppShell == nullptr || pc->ViewLockToggles == nullptr || i < 0 ||
       i >= PLIV_MAX_SURF_VIEWERS || pc->ViewLockToggles[i] == nullptr)
     return;
-  XmToggleButtonSetState(W(pc->ViewLockToggles[i]), PLIVg_CF->ViewPointLocked[i] ? True : False, False);
+  XmToggleButtonSetState(pc->ViewLockToggles[i], PLIVg_CF->ViewPointLocked[i] ? True : False, False);
 }
 
 void PLIV_LockToggles_Show(void) {
@@ -204,7 +203,7 @@ void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void)
 void PLIV_set_Lock_rb(PLIV_LockRadioGroup *rb, int i, int mode) {
   if (rb == nullptr || i < 0 || i >= rb->N_Groups || rb->ToggleButtons == nullptr) return;
   for (int k = 0; k < rb->N_Buttons; ++k) {
-    Widget t = W(rb->ToggleButtons[i * rb->N_Buttons + k]);
+    Widget t = rb->ToggleButtons[i * rb->N_Buttons + k];
     if (t != nullptr) XmToggleButtonSetState(t, k == mode ? True : False, False);
   }
 }
@@ -217,7 +216,7 @@ void PLIV_set_Lock_arb(PLIV_LockRadioGroup *rb) {
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) sum += PLIVg_CF->ViewerLock[i];
   const int mode = sum == 0 ? 0 : sum == 10 ? 1 : sum == 20 ? 2 : -1;
   for (int k = 0; k < rb->N_Buttons; ++k)
-    if (rb->AllToggles[k] != nullptr) XmToggleButtonSetState(W(rb->AllToggles[k]), k == mode ? True : False, False);
+    if (rb->AllToggles[k] != nullptr) XmToggleButtonSetState(rb->AllToggles[k], k == mode ? True : False, False);
 }
 
 void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
@@ -332,8 +331,8 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
 
 void PLIV_cb_closePlivCont(Widget, XtPointer, XtPointer) {
   PLIV_X_PlivCont *pc = record();
-  if (pc == nullptr || pc->AppShell == nullptr || !XtIsRealized(W(pc->AppShell))) return;
-  Widget shell = W(pc->AppShell);
+  if (pc == nullptr || pc->AppShell == nullptr || !XtIsRealized(pc->AppShell)) return;
+  Widget shell = pc->AppShell;
   XWithdrawWindow(XtDisplay(shell), XtWindow(shell), XScreenNumberOfScreen(XtScreen(shell)));
 }
 
@@ -353,7 +352,7 @@ void PLIV_cb_morePlivInfo(Widget w, XtPointer, XtPointer) {
     if (XtIsRealized(tw->shell)) XRaiseWindow(XtDisplay(tw->shell), XtWindow(tw->shell));
     return;
   }
-  Widget near = w != nullptr ? w : W(pc->AppShell);
+  Widget near = w != nullptr ? w : pc->AppShell;
   KDX_textwin *tw = near != nullptr ? new_KDX_textwin_2001(near, text, 0, info_gone, nullptr) : nullptr;
   std::free(text);
   if (tw == nullptr) {
@@ -404,12 +403,12 @@ int PLIV_viewPlivCont(int flag) {
     return 1;
   }
   if (pc->AppShell != nullptr) {
-    Widget shell = W(pc->AppShell);
+    Widget shell = pc->AppShell;
     XMapRaised(XtDisplay(shell), XtWindow(shell));
   } else {
     PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
   }
   if (pc->AppShell != nullptr && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && PLIVg_SVv[0].X != nullptr)
-    PLIV_PositionWindowRelative_current(W(pc->AppShell), W(PLIVg_SVv[0].X->TOPLEVEL), 1);
+    PLIV_PositionWindowRelative_current(pc->AppShell, PLIVg_SVv[0].X->TOPLEVEL, 1);
   return 1;
 }

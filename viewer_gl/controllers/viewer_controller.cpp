@@ -35,7 +35,6 @@ namespace {
 
 const char *const kModule = "PLIV_display";
 PLIV_GroupSwitcher g_switcher = nullptr;
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
 PLIV_SurfaceViewer *SV(XtPointer p) { return static_cast<PLIV_SurfaceViewer *>(p); }
 
 char letter_of(const PLIV_SurfaceViewer *sv) {
@@ -69,7 +68,7 @@ void info_window_gone(void *data) {
   auto *sv = static_cast<PLIV_SurfaceViewer *>(data);
   PLIV_X_ViewCont *vc = sv != nullptr && sv->X != nullptr ? sv->X->ViewCont : nullptr;
   if (vc == nullptr) return;
-  if (vc->ViewerInfo_pb != nullptr) KDX_invert_widget(W(vc->ViewerInfo_pb));
+  if (vc->ViewerInfo_pb != nullptr) KDX_invert_widget(vc->ViewerInfo_pb);
   vc->ViewerInfo_TextShell = nullptr;
 }
 
@@ -84,7 +83,7 @@ void set_help_toggles(int slot, bool on) {
     if (sv->isShaded || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) continue;
     PLIV_MENU_WIDGET *m = sv->X->HelpMenu;
     if (m == nullptr || m->mw == nullptr || slot >= m->N_mw || m->mw[slot] == nullptr) continue;
-    XmToggleButtonSetState(W(m->mw[slot]), on ? True : False, False);
+    XmToggleButtonSetState(m->mw[slot], on ? True : False, False);
   }
 }
 
@@ -134,7 +133,7 @@ void PLIV_cb_createViewerCont(Widget w, XtPointer client, XtPointer) {
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, rc, XmNorientation, XmVERTICAL, nullptr);
   vc->ViewerInfo_pb = button(rc, "more", PLIV_cb_moreViewerInfo, sv, "ViewerCont->more", "More info on Viewer",
                              "Opens a dialog with detailed information about the surface viewer.");
-  XtVaSetValues(W(vc->ViewerInfo_pb), XmNuserData, sv, nullptr);
+  XtVaSetValues(vc->ViewerInfo_pb, XmNuserData, sv, nullptr);
   XtManageChild(rc);
   XtManageChild(info);
   XtManageChild(col);
@@ -189,7 +188,7 @@ void PLIV_mainform_EV(Widget, XtPointer client, XEvent *ev, Boolean *) {
   auto *X = static_cast<PLIV_X *>(client);
   if (ev != nullptr && ev->type == ConfigureNotify && X != nullptr && X->ViewCont != nullptr &&
       X->ViewCont->Mainform != nullptr) {
-    KDX_force_expose(W(X->ViewCont->Mainform), 0);
+    KDX_force_expose(X->ViewCont->Mainform, 0);
     if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- SC main: ConfigureNotify event for viewer\n");
   }
   busy = false;
@@ -198,8 +197,8 @@ void PLIV_mainform_EV(Widget, XtPointer client, XEvent *ev, Boolean *) {
 void PLIV_cb_closeViewerCont(Widget, XtPointer client, XtPointer) {
   PLIV_SurfaceViewer *sv = SV(client);
   PLIV_X_ViewCont *vc = sv != nullptr && sv->X != nullptr ? sv->X->ViewCont : nullptr;
-  if (vc == nullptr || vc->TopLevelShell == nullptr || !XtIsRealized(W(vc->TopLevelShell))) return;
-  Widget shell = W(vc->TopLevelShell);
+  if (vc == nullptr || vc->TopLevelShell == nullptr || !XtIsRealized(vc->TopLevelShell)) return;
+  Widget shell = vc->TopLevelShell;
   XWithdrawWindow(XtDisplay(shell), XtWindow(shell), XScreenNumberOfScreen(XtScreen(shell)));
 }
 
@@ -220,7 +219,7 @@ void PLIV_cb_moreViewerInfo(Widget w, XtPointer client, XtPointer) {
     if (XtIsRealized(tw->shell)) XRaiseWindow(XtDisplay(tw->shell), XtWindow(tw->shell));
     return;
   }
-  Widget near = vc->ViewerInfo_pb != nullptr ? W(vc->ViewerInfo_pb) : w;
+  Widget near = vc->ViewerInfo_pb != nullptr ? vc->ViewerInfo_pb : w;
   KDX_textwin *tw = new_KDX_textwin_2001(near, text, 0, info_window_gone, sv);
   std::free(text);
   if (tw == nullptr) {
@@ -231,7 +230,7 @@ void PLIV_cb_moreViewerInfo(Widget w, XtPointer client, XtPointer) {
   std::snprintf(title, sizeof title, "[%c] Viewer Info", letter_of(sv));
   XtVaSetValues(tw->shell, XmNtitle, title, nullptr);
   vc->ViewerInfo_TextShell = tw;
-  if (vc->ViewerInfo_pb != nullptr) KDX_invert_widget(W(vc->ViewerInfo_pb));
+  if (vc->ViewerInfo_pb != nullptr) KDX_invert_widget(vc->ViewerInfo_pb);
 }
 
 void PLIV_cb_ViewerCont_SwitchGroup(Widget w, XtPointer client, XtPointer) {

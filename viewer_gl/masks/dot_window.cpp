@@ -37,8 +37,6 @@
 
 namespace {
 
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
-
 bool is_dot(const PLIV_Xform *xf) { return std::strcmp(xf->name, "Dot") == 0; }
 
 void show_number(PLIV_ARROW_TEXT_FIELD *f, bool integer) {
@@ -48,12 +46,12 @@ void show_number(PLIV_ARROW_TEXT_FIELD *f, bool integer) {
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(f->value));
   else
     std::snprintf(buf, sizeof buf, "%.3f", f->value);
-  XmTextFieldSetString(W(f->textfield), buf);
+  XmTextFieldSetString(f->textfield, buf);
 }
 
 void set_label(PLIV_Widget w, const std::string &text) {
   XmString s = XmStringCreateLtoR(const_cast<char *>(text.c_str()), XmFONTLIST_DEFAULT_TAG);
-  XtVaSetValues(W(w), XmNlabelString, s, nullptr);
+  XtVaSetValues(w, XmNlabelString, s, nullptr);
   XmStringFree(s);
 }
 
@@ -103,7 +101,7 @@ Widget placement_reference() {
   for (int i = 0; i < PLIVg_N_SVv; ++i) {
     PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
     if (sv->X == nullptr) continue;
-    if ((sv->X->ViewCont && sv->X->ViewCont->TopLevelShell) || !sv->isShaded) return W(sv->X->TOPLEVEL);
+    if ((sv->X->ViewCont && sv->X->ViewCont->TopLevelShell) || !sv->isShaded) return sv->X->TOPLEVEL;
   }
   return nullptr;
 }
@@ -174,7 +172,7 @@ void PLIV_cb_XformShowPreProc_toggled(Widget, XtPointer client, XtPointer) {
 void PLIV_cb_CloseXformInterface(Widget, XtPointer client, XtPointer) {
   auto *xf = static_cast<PLIV_Xform *>(client);
   if (xf == nullptr || xf->gui == nullptr || xf->gui->AppShell == nullptr) return;
-  Widget shell = W(xf->gui->AppShell);
+  Widget shell = xf->gui->AppShell;
   if (XtWindow(shell) == 0) return;
   XWithdrawWindow(XtDisplay(shell), XtWindow(shell), XScreenNumberOfScreen(XtScreen(shell)));
 }
@@ -336,7 +334,7 @@ void PLIV_CreateXformInterface(PLIV_Xform *xf) {
 
 void PLIV_RaiseXformInterface(PLIV_Xform *xf) {
   if (xf == nullptr || xf->gui == nullptr || xf->gui->AppShell == nullptr) return;
-  Widget shell = W(xf->gui->AppShell);
+  Widget shell = xf->gui->AppShell;
   XtMapWidget(shell);
   XMapRaised(XtDisplay(shell), XtWindow(shell));
 }
@@ -345,7 +343,7 @@ bool PLIV_InitializeXformInterface(PLIV_Xform *xf) {
   static const char FuncName[] = {"PLIV_InitializeXformInterface"};
   if (xf == nullptr || xf->gui == nullptr) return true;
   PLIV_XformInterface *gui = xf->gui;
-  if (gui->Active_tb) XmToggleButtonSetState(W(gui->Active_tb), xf->active > 0, False);
+  if (gui->Active_tb) XmToggleButtonSetState(gui->Active_tb, xf->active > 0, False);
   if (!is_dot(xf)) {
     std::fprintf(stderr, "Error %s: Don't know how to initialize %s\n", FuncName, xf->name);
     return true;
@@ -386,7 +384,7 @@ bool PLIV_InitializeXformInterface(PLIV_Xform *xf) {
   show_number(gui->AF0, false);
   show_number(gui->AF1, false);
   show_number(gui->AF2, true);
-  if (gui->ShowPreProc_tb) XmToggleButtonSetState(W(gui->ShowPreProc_tb), xf->ShowPreProc != 0, False);
+  if (gui->ShowPreProc_tb) XmToggleButtonSetState(gui->ShowPreProc_tb, xf->ShowPreProc != 0, False);
   return true;
 }
 
@@ -394,7 +392,7 @@ void PLIV_DestroyXformInterface(PLIV_Xform *xf) {
   if (xf == nullptr || xf->gui == nullptr) return;
   PLIV_FileSelection_Destroy();
   for (PLIV_ARROW_TEXT_FIELD *f : {xf->gui->AF0, xf->gui->AF1, xf->gui->AF2}) PLIV_ArrowField_Forget(f);
-  if (xf->gui->AppShell) XtDestroyWidget(W(xf->gui->AppShell));
+  if (xf->gui->AppShell) XtDestroyWidget(xf->gui->AppShell);
   PLIV_FreeXformInterface(xf->gui);
   xf->gui = nullptr;
 }

@@ -45,6 +45,13 @@ bool pressed(Widget w, XEvent *ev, unsigned *button) {
   return w != nullptr;
 }
 
+// The mask controller is there; false after a message when it is gone.
+bool controller_there(const char *FuncName) {
+  if (PLIV_MaskCont() != nullptr) return true;
+  PLIV_SL_Err("No  SurfCont !");
+  return false;
+}
+
 // Buttons 1 and 3 are presses (step 0), 4 and 6 step down, 5 and 7 up;
 // false for any other button.
 bool wheel_step(unsigned button, int *step) {
@@ -57,6 +64,37 @@ bool wheel_step(unsigned button, int *step) {
     case 7: *step = 1; return true;
     default: return false;
   }
+}
+
+// A press on a data cell: the button, its wheel step, the table and the
+// cell with its row and column.
+struct CellPress {
+  unsigned button = 0;
+  int step = 0;
+  PLIV_TABLE_FIELD *TF = nullptr;
+  int cell = -1, row = 0, col = 0;
+};
+
+// The steps every data-cell handler starts with: the press (see pressed)
+// and its wheel step, then the table named name, the pressed cell and its
+// row and column.  False to stop, after a message for a widget that is no
+// cell of the table or a column past last_col.
+bool cell_press(const char *FuncName, Widget w, XEvent *ev, const char *name, int last_col, CellPress *p) {
+  if (!pressed(w, ev, &p->button) || !wheel_step(p->button, &p->step)) return false;
+  p->TF = table(name);
+  if (p->TF == nullptr) return false;
+  p->cell = cell_of(p->TF, w);
+  if (p->cell < 0) {
+    PLIV_SL_Err("Widget not found ????");
+    return false;
+  }
+  p->row = p->cell % p->TF->N_Rows;
+  p->col = p->cell / p->TF->N_Rows;
+  if (p->col > last_col) {
+    PLIV_SL_Err("Did not know you had so many");
+    return false;
+  }
+  return true;
 }
 
 void redisplay() {
@@ -135,19 +173,13 @@ void PLIV_MaskTableLabel_EV(Widget w, XtPointer data, XEvent *ev, Boolean *) {
   auto *TF = static_cast<PLIV_TABLE_FIELD *>(data);
   for (int j = 0; j < TF->N_Cols; ++j) {
     if (TF->Cells[j * TF->N_Rows] != w) continue;
-    if (PLIV_MaskCont() == nullptr) {
-      PLIV_SL_Err("No  SurfCont !");
-      return;
-    }
+    if (!controller_there(FuncName)) return;
     if (j == 0 && button == Button1) add_mask();
     return;
   }
   for (int i = 0; i < TF->N_Rows; ++i) {
     if (TF->Cells[i] != w) continue;
-    if (PLIV_MaskCont() == nullptr) {
-      PLIV_SL_Err("No  SurfCont !");
-      return;
-    }
+    if (!controller_there(FuncName)) return;
     if (button != Button1) return;
     if (i == 0)
       add_mask();
@@ -159,17 +191,11 @@ void PLIV_MaskTableLabel_EV(Widget w, XtPointer data, XEvent *ev, Boolean *) {
 
 void PLIV_MaskTableCell_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
   static const char FuncName[] = {"PLIV_MaskTableCell_EV"};
-  unsigned button = 0;
-  int s = 0;
-  if (!pressed(w, ev, &button) || !wheel_step(button, &s)) return;
-  PLIV_TABLE_FIELD *TF = table("MaskTable");
-  if (TF == nullptr) return;
-  const int cell = cell_of(TF, w);
-  if (cell < 0) {
-    PLIV_SL_Err("Widget not found ????");
-    return;
-  }
-  const int row = cell % TF->N_Rows, col = cell / TF->N_Rows;
+  CellPress p;
+  if (!cell_press(FuncName, w, ev, "MaskTable", 9, &p)) return;
+  PLIV_TABLE_FIELD *TF = p.TF;
+  const unsigned button = p.button;
+  const int s = p.step, row = p.row, col = p.col;
   void *ado = TF->RowObjectIds && TF->RowObjectIds[row]
                   ? PLIV_whichADOg(TF->RowObjectIds[row], PLIVg_DOv, PLIVg_N_DOv)
                   : nullptr;
@@ -179,10 +205,6 @@ void PLIV_MaskTableCell_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
   }
   if (PLIV_ADO_type(ado) != MASK_type) {
     PLIV_S_Err("Need masks only here");
-    return;
-  }
-  if (col > 9) {
-    PLIV_SL_Err("Did not know you had so many");
     return;
   }
   auto *m = static_cast<PLIV_MaskDO *>(ado);
@@ -243,7 +265,7 @@ void PLIV_MaskEvalTableLabel_EV(Widget w, XtPointer data, XEvent *ev, Boolean *)
   static const char FuncName[] = {"PLIV_MaskEvalTableLabel_EV"};
   unsigned button = 0;
   if (!pressed(w, ev, &button) || data == nullptr) return;
-  if ((button == Button1 || button == Button3) && PLIV_MaskCont() == nullptr) PLIV_SL_Err("No  SurfCont !");
+  if (button == Button1 || button == Button3) controller_there(FuncName);
 }
 
 void PLIV_MaskLenTableLabel_EV(Widget w, XtPointer data, XEvent *ev, Boolean *go_on) {
@@ -252,39 +274,19 @@ void PLIV_MaskLenTableLabel_EV(Widget w, XtPointer data, XEvent *ev, Boolean *go
 
 void PLIV_MaskEvalTableCell_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
   static const char FuncName[] = {"PLIV_MaskEvalTableCell_EV"};
-  unsigned button = 0;
-  int s = 0;
-  if (!pressed(w, ev, &button) || !wheel_step(button, &s)) return;
-  PLIV_TABLE_FIELD *TF = table("MaskEvalTable");
-  if (TF == nullptr) return;
-  const int cell = cell_of(TF, w);
-  if (cell < 0)
-    PLIV_SL_Err("Widget not found ????");
-  else if (cell / TF->N_Rows >= 6)
-    PLIV_SL_Err("Did not know you had so many");
+  CellPress p;
+  cell_press(FuncName, w, ev, "MaskEvalTable", 5, &p);
 }
 
 void PLIV_MaskLenTableCell_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
   static const char FuncName[] = {"PLIV_MaskLenTableCell_EV"};
-  unsigned button = 0;
-  int s = 0;
-  if (!pressed(w, ev, &button) || !wheel_step(button, &s)) return;
-  PLIV_TABLE_FIELD *TF = table("MaskLenTable");
-  if (TF == nullptr) return;
-  const int cell = cell_of(TF, w);
-  if (cell < 0) {
-    PLIV_SL_Err("Widget not found ????");
-    return;
-  }
-  const int row = cell % TF->N_Rows, col = cell / TF->N_Rows;
-  if (col > 5) {
-    PLIV_SL_Err("Did not know you had so many");
-    return;
-  }
-  if ((col != 1 && col != 2) || s == 0 || TF->NumValues == nullptr) return;
-  const float v = TF->NumValues[cell];
+  CellPress p;
+  if (!cell_press(FuncName, w, ev, "MaskLenTable", 5, &p)) return;
+  PLIV_TABLE_FIELD *TF = p.TF;
+  if ((p.col != 1 && p.col != 2) || p.step == 0 || TF->NumValues == nullptr) return;
+  const float v = TF->NumValues[p.cell];
   const float inc = v > 1000 ? 100.0f : v > 100 ? 10.0f : v > 50 ? 5.0f : v > 10 ? 2.0f : 1.0f;
-  PLIV_SetMaskLenTableValueNew(row, col, 1, 1, TF->ValueUnits, v + inc * static_cast<float>(s));
+  PLIV_SetMaskLenTableValueNew(p.row, p.col, 1, 1, TF->ValueUnits, v + inc * static_cast<float>(p.step));
 }
 
 void PLIV_cb_UseMaskEval_toggled(Widget w, XtPointer, XtPointer) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-Widget W(PLIV_TableWidget w) { return static_cast<Widget>(w); }
-
 Widget make_toggle(Widget row, const char *label, XtCallbackProc cb, void *ado, int state) {
   Widget t = XtVaCreateManagedWidget(label, xmToggleButtonWidgetClass, row, nullptr);
   XtAddCallback(t, XmNvalueChangedCallback, cb, ado);
@@ -42,7 +40,7 @@ void toggled(void *ado, const char *variant, PLIV_TableWidget PLIV_VR_FIELD::*me
     return;
   }
   auto *VrF = static_cast<PLIV_VR_FIELD *>(K->VR);
-  Widget t = at_xyz ? static_cast<Widget>(K->SliceAtXYZToggle) : VrF != nullptr ? W(VrF->*member) : nullptr;
+  Widget t = at_xyz ? static_cast<Widget>(K->SliceAtXYZToggle) : VrF != nullptr ? VrF->*member : nullptr;
   PLIV_SetShowSlice(ado, variant, t != nullptr && XmToggleButtonGetState(t) ? 1 : 0);
 }
 
@@ -76,12 +74,12 @@ void PLIV_CreateVrFields(Widget parent, const char *title, const char *hint, con
   char name[64];
   VrF->Container = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNorientation, XmHORIZONTAL,
                                            XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
-  Widget row = W(VrF->Container);
+  Widget row = VrF->Container;
   VrF->TitleLabel = XtVaCreateManagedWidget(title != nullptr ? title : "Ns", xmLabelWidgetClass, row, nullptr);
-  if (fl != nullptr) XtVaSetValues(W(VrF->TitleLabel), XmNfontList, fl, nullptr);
+  if (fl != nullptr) XtVaSetValues(VrF->TitleLabel, XmNfontList, fl, nullptr);
   if (with_help) {
     std::snprintf(name, sizeof name, "%.*s->lab", 58, VrF->Name);
-    PLIV_Register_Widget_Help(W(VrF->TitleLabel), PLIV_HELP_WIDGET, name, hint, help);
+    PLIV_Register_Widget_Help(VrF->TitleLabel, PLIV_HELP_WIDGET, name, hint, help);
   }
   if (VrF->NsValue < 0.0f)
     VrF->NsValue = static_cast<float>(PLIV_VO_N_Slices(static_cast<PLIV_VolumeObject *>(ado), "Mx"));
@@ -91,25 +89,25 @@ void PLIV_CreateVrFields(Widget parent, const char *title, const char *hint, con
   VrF->NsText =
       XtVaCreateManagedWidget("slice", xmTextFieldWidgetClass, row, XmNuserData, ado, XmNvalue, text, XmNmarginHeight,
                               0, XmNmarginTop, 0, XmNmarginBottom, 0, XmNmarginWidth, 5, nullptr);
-  if (fl != nullptr) XtVaSetValues(W(VrF->NsText), XmNfontList, fl, nullptr);
+  if (fl != nullptr) XtVaSetValues(VrF->NsText, XmNfontList, fl, nullptr);
   if (with_help) {
     std::snprintf(name, sizeof name, "%.*s->Ns", 59, VrF->Name);
-    PLIV_Register_Widget_Help(W(VrF->NsText), PLIV_HELP_WIDGET, name, hint, help);
+    PLIV_Register_Widget_Help(VrF->NsText, PLIV_HELP_WIDGET, name, hint, help);
   }
-  XtVaSetValues(W(VrF->NsText), XmNcolumns, 3, XmNeditable, True, XmNshadowThickness, 2, XmNcursorPositionVisible, True,
+  XtVaSetValues(VrF->NsText, XmNcolumns, 3, XmNeditable, True, XmNshadowThickness, 2, XmNcursorPositionVisible, True,
                 nullptr);
-  XtAddCallback(W(VrF->NsText), XmNactivateCallback, PLIV_VrF_cb_N_slc_change, VrF);
-  XtInsertEventHandler(W(VrF->NsText), LeaveWindowMask, False, PLIV_leave_NslcField, VrF, XtListHead);
+  XtAddCallback(VrF->NsText, XmNactivateCallback, PLIV_VrF_cb_N_slc_change, VrF);
+  XtInsertEventHandler(VrF->NsText, LeaveWindowMask, False, PLIV_leave_NslcField, VrF, XtListHead);
 
   std::snprintf(name, sizeof name, "%.*s->Ns->v", 56, VrF->Name);
   VrF->ViewToggle = make_toggle(row, "v", PLIV_cb_ShowVrF_toggled, ado, aux->ShowVrSlc);
   if (with_help)
-    PLIV_Register_Widget_Help(W(VrF->ViewToggle), PLIV_HELP_WIDGET, name, "View (ON)/Hide VrF",
+    PLIV_Register_Widget_Help(VrF->ViewToggle, PLIV_HELP_WIDGET, name, "View (ON)/Hide VrF",
                               "View (ON)/Hide Volume Rendering");
   VrF->SelectToggle = make_toggle(row, "s", PLIV_cb_VrSelect_toggled, ado, aux->VrSelect);
   // The selection toggle shares the view toggle's help name.
   if (with_help)
-    PLIV_Register_Widget_Help(W(VrF->SelectToggle), PLIV_HELP_WIDGET, name,
+    PLIV_Register_Widget_Help(VrF->SelectToggle, PLIV_HELP_WIDGET, name,
                               "Allow voxel selection on rendered volume (ON)",
                               "When ON, allow voxel selection on volume rendering.");
 }
@@ -145,7 +143,7 @@ void PLIV_VrF_SetNslcString(PLIV_VR_FIELD *VrF) {
   if (VrF == nullptr || VrF->NsText == nullptr) return;
   char buf[32];
   PLIV_VrF_CountText(VrF, buf, sizeof buf);
-  XmTextFieldSetString(W(VrF->NsText), buf);
+  XmTextFieldSetString(VrF->NsText, buf);
 }
 
 void PLIV_cb_ShowVrF_toggled(Widget, XtPointer ado, XtPointer) {

@@ -28,8 +28,6 @@
 
 namespace {
 
-Widget W(PLIV_TableWidget w) { return static_cast<Widget>(w); }
-
 // The slider's value in slice numbers: its value over 10^(user data).
 float slider_value(Widget w, XtPointer call_data) {
   XtPointer ud = nullptr;
@@ -58,7 +56,7 @@ void show_toggled(void *ado, const char *variant) {
   }
   void *f = variant[0] == 'A' ? K->Ax_slc : variant[0] == 'S' ? K->Sa_slc : K->Co_slc;
   auto *SF = static_cast<PLIV_SLICE_FIELD *>(f);
-  const bool on = SF != nullptr && SF->ViewToggle != nullptr && XmToggleButtonGetState(W(SF->ViewToggle));
+  const bool on = SF != nullptr && SF->ViewToggle != nullptr && XmToggleButtonGetState(SF->ViewToggle);
   PLIV_SetShowSlice(ado, variant, on ? 1 : 0);
 }
 
@@ -81,15 +79,15 @@ Widget text_field(Widget row, const char *name, const char *text, short columns,
 }
 
 bool scale_range(PLIV_TableWidget w, int *dec, int *lo, int *hi) {
-  if (w == nullptr || !XtIsRealized(W(w))) return false;
+  if (w == nullptr || !XtIsRealized(w)) return false;
   XtPointer ud = nullptr;
-  XtVaGetValues(W(w), XmNuserData, &ud, XmNminimum, lo, XmNmaximum, hi, nullptr);
+  XtVaGetValues(w, XmNuserData, &ud, XmNminimum, lo, XmNmaximum, hi, nullptr);
   *dec = static_cast<int>(reinterpret_cast<intptr_t>(ud));
   return true;
 }
 
 void set_scale(PLIV_TableWidget w, int pos) {
-  if (w != nullptr) XmScaleSetValue(W(w), pos);
+  if (w != nullptr) XmScaleSetValue(w, pos);
 }
 
 }  // namespace
@@ -152,12 +150,12 @@ void PLIV_CreateSliceFields(Widget parent, const char *title, const char *hint, 
 
   SF->Container = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, parent, XmNorientation, XmHORIZONTAL,
                                           XmNpacking, XmPACK_TIGHT, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
-  Widget row = W(SF->Container);
+  Widget row = SF->Container;
   SF->TitleLabel = XtVaCreateManagedWidget(title, xmLabelWidgetClass, row, nullptr);
-  if (fl != nullptr) XtVaSetValues(W(SF->TitleLabel), XmNfontList, fl, nullptr);
+  if (fl != nullptr) XtVaSetValues(SF->TitleLabel, XmNfontList, fl, nullptr);
   if (with_help) {
     std::snprintf(name, sizeof name, "%.*s->%.*s", 29, SF->Name, 30, title);
-    PLIV_Register_Widget_Help(W(SF->TitleLabel), PLIV_HELP_WIDGET, name, hint, help);
+    PLIV_Register_Widget_Help(SF->TitleLabel, PLIV_HELP_WIDGET, name, hint, help);
   }
 
   // Page step: 1 below 100 slices, else the largest multiple of 5 not above
@@ -173,37 +171,36 @@ void PLIV_CreateSliceFields(Widget parent, const char *title, const char *hint, 
   SF->Scale = XtVaCreateManagedWidget(variant, xmScaleWidgetClass, row, XmNorientation, XmHORIZONTAL, XmNshowValue,
                                       False, XmNminimum, 0, XmNmaximum, top, XmNvalue, at, XmNscaleMultiple, page,
                                       XmNscaleHeight, 300, XmNuserData, static_cast<XtPointer>(nullptr), nullptr);
-  XtAddCallback(W(SF->Scale), XmNvalueChangedCallback, on_value, ado);
-  XtAddCallback(W(SF->Scale), XmNdragCallback, on_drag, ado);
+  XtAddCallback(SF->Scale, XmNvalueChangedCallback, on_value, ado);
+  XtAddCallback(SF->Scale, XmNdragCallback, on_drag, ado);
 
   char text[32];
   std::snprintf(text, sizeof text, "%-3d", static_cast<int>(SF->SliceValue));
   SF->SliceText = text_field(row, "slice", text, 3, ado, fl);
   if (with_help) {
     std::snprintf(name, sizeof name, "%.*s->%.*s_text", 29, SF->Name, 25, title);
-    PLIV_Register_Widget_Help(W(SF->SliceText), PLIV_HELP_WIDGET, name, hint, help);
+    PLIV_Register_Widget_Help(SF->SliceText, PLIV_HELP_WIDGET, name, hint, help);
   }
-  XtAddCallback(W(SF->SliceText), XmNactivateCallback, PLIV_SliceF_cb_label_change, SF);
-  XtInsertEventHandler(W(SF->SliceText), LeaveWindowMask, False, PLIV_leave_SliceField, SF, XtListTail);
+  XtAddCallback(SF->SliceText, XmNactivateCallback, PLIV_SliceF_cb_label_change, SF);
+  XtInsertEventHandler(SF->SliceText, LeaveWindowMask, False, PLIV_leave_SliceField, SF, XtListTail);
 
   PLIV_SliceField_MontageText(SF, text, sizeof text);
   SF->MontText = text_field(row, "mont", text, 5, ado, fl);
   if (with_help) {
     std::snprintf(name, sizeof name, "%.*s->mont", 57, SF->Name);
-    PLIV_Register_Widget_Help(W(SF->MontText), PLIV_HELP_WIDGET, name, hint, help);
+    PLIV_Register_Widget_Help(SF->MontText, PLIV_HELP_WIDGET, name, hint, help);
   }
-  XtAddCallback(W(SF->MontText), XmNactivateCallback, PLIV_SliceF_cb_mont_change, SF);
-  XtInsertEventHandler(W(SF->MontText), LeaveWindowMask, False, PLIV_leave_MontField, SF, XtListTail);
+  XtAddCallback(SF->MontText, XmNactivateCallback, PLIV_SliceF_cb_mont_change, SF);
+  XtInsertEventHandler(SF->MontText, LeaveWindowMask, False, PLIV_leave_MontField, SF, XtListTail);
 
   SF->ViewToggle = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, row, nullptr);
-  XtAddCallback(W(SF->ViewToggle), XmNvalueChangedCallback, on_toggle, ado);
+  XtAddCallback(SF->ViewToggle, XmNvalueChangedCallback, on_toggle, ado);
   Pixel fg = 0;
-  XtVaGetValues(W(SF->ViewToggle), XmNforeground, &fg, nullptr);
-  XtVaSetValues(W(SF->ViewToggle), XmNselectColor, fg, nullptr);
-  XmToggleButtonSetState(W(SF->ViewToggle), shown ? True : False, False);
+  XtVaGetValues(SF->ViewToggle, XmNforeground, &fg, nullptr);
+  XtVaSetValues(SF->ViewToggle, XmNselectColor, fg, nullptr);
+  XmToggleButtonSetState(SF->ViewToggle, shown ? True : False, False);
   std::snprintf(name, sizeof name, "%.*s->tb", 59, SF->Name);
-  PLIV_Register_Widget_Help(W(SF->ViewToggle), PLIV_HELP_WIDGET, name, "View (ON)/Hide Slice(s)",
-                            "View (ON)/Hide slice");
+  PLIV_Register_Widget_Help(SF->ViewToggle, PLIV_HELP_WIDGET, name, "View (ON)/Hide Slice(s)", "View (ON)/Hide slice");
 }
 
 void PLIV_CreateVolumeSliceRows(Widget parent, void *ado) {

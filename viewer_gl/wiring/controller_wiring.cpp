@@ -19,14 +19,12 @@
 
 namespace {
 
-Widget W(void *w) { return static_cast<Widget>(w); }
-
 void open_main_controller() { PLIV_viewPlivCont(1); }
 
 bool open_object_controller(void *ado, PLIV_SurfaceViewer *sv) { return PLIV_viewSurfaceCont(nullptr, ado, sv); }
 
 void open_viewer_controller(PLIV_SurfaceViewer *sv) {
-  PLIV_cb_createViewerCont(sv->X != nullptr ? W(sv->X->TOPLEVEL) : nullptr, sv, nullptr);
+  PLIV_cb_createViewerCont(sv->X != nullptr ? sv->X->TOPLEVEL : nullptr, sv, nullptr);
 }
 
 // The information windows hang off their controllers: a controller not made
@@ -38,7 +36,7 @@ void show_common_info() {
     PLIV_cb_createPlivCont(nullptr, nullptr, nullptr);
     PLIV_cb_closePlivCont(nullptr, nullptr, nullptr);
   }
-  PLIV_cb_morePlivInfo(W(pc->AppShell), nullptr, nullptr);
+  PLIV_cb_morePlivInfo(pc->AppShell, nullptr, nullptr);
 }
 
 void show_viewer_info(PLIV_SurfaceViewer *sv) {
@@ -47,7 +45,7 @@ void show_viewer_info(PLIV_SurfaceViewer *sv) {
     open_viewer_controller(sv);
     PLIV_cb_closeViewerCont(nullptr, sv, nullptr);
   }
-  PLIV_cb_moreViewerInfo(W(sv->X->ViewCont->TopLevelShell), sv, nullptr);
+  PLIV_cb_moreViewerInfo(sv->X->ViewCont->TopLevelShell, sv, nullptr);
 }
 
 void show_object_info(void *ado) {

@@ -45,8 +45,6 @@ namespace {
 
 using controllers_test::pump;
 
-Widget W(PLIV_Widget w) { return static_cast<Widget>(w); }
-
 PLIV_MaskDO *add_mask(const char *shape, const char *label) {
   char got[PLIV_MASK_TYPE_LENGTH] = {0};
   PLIV_MaskDO *m = PLIV_SymMaskDO(shape, got, label, 0);
@@ -74,7 +72,7 @@ int current_page(Widget nb) {
 // The arrow of a "Switch" field (up or down) clicked with the real
 // pointer, once it is on the screen.
 void click_arrow(PLIV_ARROW_TEXT_FIELD *AF, bool up) {
-  Widget a = W(up ? AF->up : AF->down);
+  Widget a = up ? AF->up : AF->down;
   ASSERT_NE(a, nullptr);
   ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(a); }, 5000, nullptr, pump));
   controllers_test::xtest_click(a);
@@ -119,8 +117,8 @@ class MaskWindow : public testing::TestWithParam<bool> {
     if (sc == nullptr) return;
     PLIV_DestroyMaskController();
     PLIV_X_SurfCont *so_cont = PLIV_ADO_Cont(SO);
-    if (X->SharedContShell != nullptr) XtDestroyWidget(W(X->SharedContShell));
-    if (so_cont->TLS != nullptr && so_cont->TLS != X->SharedContShell) XtDestroyWidget(W(so_cont->TLS));
+    if (X->SharedContShell != nullptr) XtDestroyWidget(X->SharedContShell);
+    if (so_cont->TLS != nullptr && so_cont->TLS != X->SharedContShell) XtDestroyWidget(so_cont->TLS);
     so_cont->TLS = nullptr;
     X->SharedContShell = X->SharedContNotebook = nullptr;
     X->SameSurfContOpen = 0;
@@ -149,45 +147,45 @@ TEST_P(SharedWindow, MaskPageBesideTheSurfacePage) {
   pump();
   PLIV_X_SurfCont *so_cont = PLIV_ADO_Cont(SO);
   ASSERT_NE(X->SharedContShell, nullptr);
-  Widget nb = W(X->SharedContNotebook);
+  Widget nb = X->SharedContNotebook;
   EXPECT_STREQ(XtName(nb), "ControllerBook");
   EXPECT_EQ(sc->TLS, X->SharedContShell);  // no shell of its own
   ASSERT_EQ(PLIV_Notebook_PageCount(nb), 2);
-  EXPECT_EQ(PLIV_PageWidgetToNumber(nb, W(sc->NotebookPage)), 2);
-  EXPECT_STREQ(XtName(W(sc->NotebookPage)), "boxy");
-  EXPECT_EQ(XtParent(W(sc->MainForm)), W(sc->NotebookPage));
-  EXPECT_EQ(XtParent(W(sc->NotebookPage)), nb);
+  EXPECT_EQ(PLIV_PageWidgetToNumber(nb, sc->NotebookPage), 2);
+  EXPECT_STREQ(XtName(sc->NotebookPage), "boxy");
+  EXPECT_EQ(XtParent(sc->MainForm), sc->NotebookPage);
+  EXPECT_EQ(XtParent(sc->NotebookPage), nb);
   // The page scroller is hidden.
   if (Widget scroller = XtNameToWidget(nb, "PageScroller")) {
     EXPECT_FALSE(XtIsManaged(scroller));
   }
   // The control row: the frame's buttons, then the shared controls.
-  Widget cbf = XtNameToWidget(W(sc->DispFrame), "rowcolumnCBF");
+  Widget cbf = XtNameToWidget(sc->DispFrame, "rowcolumnCBF");
   ASSERT_NE(cbf, nullptr);
   EXPECT_EQ(child_names(cbf),
             (std::vector<std::string>{"Close", "BHelp", "WHelp", "sep", "All Objs.", "rowcolumn", "dingel-7"}));
-  EXPECT_EQ(controllers_test::label_text(W(sc->SwitchObjLabel)), "boxy");
+  EXPECT_EQ(controllers_test::label_text(sc->SwitchObjLabel), "boxy");
   PLIV_ARROW_TEXT_FIELD *mine = sc->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE];
   PLIV_ARROW_TEXT_FIELD *theirs = so_cont->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE];
   ASSERT_NE(mine->rc, nullptr);
-  EXPECT_EQ(XtParent(W(mine->rc)), cbf);
+  EXPECT_EQ(XtParent(mine->rc), cbf);
 
   // The pages switch by the fields' own arrows: the surface's up arrow to
   // the mask page, the mask's down arrow back.
   ASSERT_EQ(PLIV_SetSurfContPageNumber(nb, 1), 1);
   click_arrow(theirs, true);
   ASSERT_TRUE(ornu_test::wait_until([&] { return current_page(nb) == 2; }, 5000, nullptr, pump));
-  EXPECT_EQ(PLIV_isCurrentContPage(nb, W(sc->NotebookPage)), 1);
+  EXPECT_EQ(PLIV_isCurrentContPage(nb, sc->NotebookPage), 1);
   EXPECT_EQ(mine->value, 2.0f);
   click_arrow(mine, false);
   ASSERT_TRUE(ornu_test::wait_until([&] { return current_page(nb) == 1; }, 5000, nullptr, pump));
-  EXPECT_EQ(PLIV_isCurrentContPage(nb, W(so_cont->NotebookPage)), 1);
+  EXPECT_EQ(PLIV_isCurrentContPage(nb, so_cont->NotebookPage), 1);
   EXPECT_EQ(theirs->value, 1.0f);
 
   // A page number typed into the field is taken when the pointer leaves it.
   click_arrow(theirs, true);
   ASSERT_TRUE(ornu_test::wait_until([&] { return current_page(nb) == 2; }, 5000, nullptr, pump));
-  Widget text = W(mine->textfield);
+  Widget text = mine->textfield;
   ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(text); }, 5000, nullptr, pump));
   controllers_test::xtest_click(text);  // the pointer in the field
   for (int i = 0; i < 20; ++i) pump();
@@ -204,7 +202,7 @@ TEST_P(SharedWindow, MaskPageBesideTheSurfacePage) {
   Widget close = XtNameToWidget(cbf, "Close");
   ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(close); }, 5000, nullptr, pump));
   controllers_test::xtest_click(close);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsRealized(W(X->SharedContShell)); }, 5000, nullptr, pump));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsRealized(X->SharedContShell); }, 5000, nullptr, pump));
   EXPECT_EQ(X->SameSurfContOpen, 0);
   EXPECT_EQ(so_cont->IsOpen, 0);
   EXPECT_EQ(sc->IsOpen, 0);
@@ -213,16 +211,16 @@ TEST_P(SharedWindow, MaskPageBesideTheSurfacePage) {
 
   // Reopened through the surface, the mask page is open too, and its
   // close works again (here by the window manager).
-  ASSERT_TRUE(PLIV_BringUpSurfContTLS(W(X->SharedContShell)));
+  ASSERT_TRUE(PLIV_BringUpSurfContTLS(X->SharedContShell));
   PLIV_MarkSurfContOpen(1, SO);
   EXPECT_EQ(sc->IsOpen, 1);
   pump();
-  dialogs_test::close_request(W(X->SharedContShell));
-  ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsRealized(W(X->SharedContShell)); }, 5000, nullptr, pump));
+  dialogs_test::close_request(X->SharedContShell);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsRealized(X->SharedContShell); }, 5000, nullptr, pump));
   EXPECT_EQ(so_cont->IsOpen, 0);
 
   // Taking the mask controller down removes its page only.
-  Widget surface_page = W(so_cont->NotebookPage);
+  Widget surface_page = so_cont->NotebookPage;
   PLIV_DestroyMaskController();
   pump();
   EXPECT_EQ(sc->TLS, nullptr);
@@ -237,10 +235,10 @@ TEST_P(SharedWindow, MaskPageBesideTheSurfacePage) {
   PLIV_cb_createSurfaceCont(top, m, nullptr);
   pump();
   EXPECT_EQ(PLIV_Notebook_PageCount(nb), 2);
-  EXPECT_EQ(PLIV_PageWidgetToNumber(nb, W(sc->NotebookPage)), 2);
+  EXPECT_EQ(PLIV_PageWidgetToNumber(nb, sc->NotebookPage), 2);
   EXPECT_EQ(sc->TLS, X->SharedContShell);
-  EXPECT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(W(X->SharedContShell)); }, 5000, nullptr,
-                                    pump));
+  EXPECT_TRUE(
+      ornu_test::wait_until([&] { return controllers_test::viewable(X->SharedContShell); }, 5000, nullptr, pump));
   EXPECT_EQ(so_cont->IsOpen, 1);
 }
 
@@ -253,8 +251,8 @@ TEST_P(OwnWindow, ShellOfItsOwnClosedByTheWindowManager) {
   ASSERT_NE(sc->TLS, nullptr);
   EXPECT_NE(sc->TLS, PLIV_ADO_Cont(SO)->TLS);
   EXPECT_EQ(sc->NotebookPage, nullptr);
-  Widget shell = W(sc->TLS);
-  EXPECT_EQ(XtParent(W(sc->MainForm)), shell);
+  Widget shell = sc->TLS;
+  EXPECT_EQ(XtParent(sc->MainForm), shell);
   XClassHint hint{};
   ASSERT_NE(XGetClassHint(XtDisplay(shell), XtWindow(shell), &hint), 0);
   EXPECT_STREQ(hint.res_class, "Pliv");
@@ -264,14 +262,14 @@ TEST_P(OwnWindow, ShellOfItsOwnClosedByTheWindowManager) {
   char *title = nullptr;
   XtVaGetValues(shell, XmNtitle, &title, nullptr);
   EXPECT_STREQ(title, "[bally] Mask Controller");
-  EXPECT_EQ(child_names(XtNameToWidget(W(sc->DispFrame), "rowcolumnCBF")),
+  EXPECT_EQ(child_names(XtNameToWidget(sc->DispFrame, "rowcolumnCBF")),
             (std::vector<std::string>{"Close", "BHelp", "WHelp"}));
   EXPECT_EQ(sc->IsOpen, 1);
 
   dialogs_test::close_request(shell);
   ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsRealized(shell); }, 5000, nullptr, pump));
   EXPECT_EQ(sc->IsOpen, 0);
-  EXPECT_TRUE(XtIsRealized(W(PLIV_ADO_Cont(SO)->TLS)));  // the surface's window stays
+  EXPECT_TRUE(XtIsRealized(PLIV_ADO_Cont(SO)->TLS));  // the surface's window stays
 }
 
 // The window outlives the mask it was built for: its controls stand for
@@ -284,24 +282,24 @@ TEST_P(MaskWindow, ControlsOutliveTheMaskTheyWereBuiltFor) {
   PLIV_cb_createSurfaceCont(top, first, nullptr);
   pump();
   ASSERT_NE(sc->TLS, nullptr);
-  Widget close = XtNameToWidget(W(sc->DispFrame), "rowcolumnCBF.Close");
+  Widget close = XtNameToWidget(sc->DispFrame, "rowcolumnCBF.Close");
   ASSERT_NE(close, nullptr);
   ASSERT_TRUE(PLIV_DeleteMask(first->idcode_str));
   pump();
   XtCallCallbacks(close, XmNactivateCallback, nullptr);
-  EXPECT_FALSE(XtIsRealized(W(sc->TLS)));
+  EXPECT_FALSE(XtIsRealized(sc->TLS));
   EXPECT_EQ(sc->IsOpen, 0);
-  ASSERT_TRUE(PLIV_BringUpSurfContTLS(W(sc->TLS)));
+  ASSERT_TRUE(PLIV_BringUpSurfContTLS(sc->TLS));
   PLIV_MarkSurfContOpen(1, second);
   ASSERT_TRUE(PLIV_DeleteMask(second->idcode_str));
   pump();
   if (GetParam()) {
     // The "Switch" field with no mask behind it asks for nothing.
     PLIV_ARROW_TEXT_FIELD *AF = sc->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE];
-    XtCallCallbacks(W(AF->up), XmNactivateCallback, nullptr);
+    XtCallCallbacks(AF->up, XmNactivateCallback, nullptr);
   }
   XtCallCallbacks(close, XmNactivateCallback, nullptr);
-  EXPECT_FALSE(XtIsRealized(W(sc->TLS)));
+  EXPECT_FALSE(XtIsRealized(sc->TLS));
   EXPECT_EQ(sc->IsOpen, 0);
 }
 

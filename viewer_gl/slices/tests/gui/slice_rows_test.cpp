@@ -43,10 +43,8 @@ using controllers_test::label_text;
 using controllers_test::pump;
 using slices_test::Volume;
 
-Widget W(PLIV_TableWidget w) { return static_cast<Widget>(w); }
-
 std::string text_of(PLIV_TableWidget w) {
-  char *t = XmTextFieldGetString(W(w));
+  char *t = XmTextFieldGetString(w);
   std::string s = t != nullptr ? t : "";
   XtFree(t);
   return s;
@@ -54,13 +52,13 @@ std::string text_of(PLIV_TableWidget w) {
 
 int slider_at(PLIV_TableWidget w) {
   int v = -1;
-  XmScaleGetValue(W(w), &v);
+  XmScaleGetValue(w, &v);
   return v;
 }
 
 void type_and_enter(PLIV_TableWidget w, const char *text) {
-  XmTextFieldSetString(W(w), const_cast<char *>(text));
-  XtCallCallbacks(W(w), XmNactivateCallback, nullptr);
+  XmTextFieldSetString(w, const_cast<char *>(text));
+  XtCallCallbacks(w, XmNactivateCallback, nullptr);
 }
 
 TEST(SliceRows, BuiltRowsShowTheirRecords) {
@@ -90,16 +88,16 @@ TEST(SliceRows, BuiltRowsShowTheirRecords) {
     ASSERT_NE(SF->Container, nullptr) << r.variant;
     EXPECT_STREQ(SF->Variant, r.variant);
     EXPECT_EQ(SF->N_Slices, r.count);
-    EXPECT_EQ(label_text(W(SF->TitleLabel)), r.variant);
-    EXPECT_EQ(XtParent(W(SF->Scale)), W(SF->Container));
+    EXPECT_EQ(label_text(SF->TitleLabel), r.variant);
+    EXPECT_EQ(XtParent(SF->Scale), SF->Container);
     int max = 0, page = 0;
-    XtVaGetValues(W(SF->Scale), XmNmaximum, &max, XmNscaleMultiple, &page, nullptr);
+    XtVaGetValues(SF->Scale, XmNmaximum, &max, XmNscaleMultiple, &page, nullptr);
     EXPECT_EQ(max, r.count - 1) << r.variant;  // the last slice
     EXPECT_EQ(page, r.page) << r.variant;
     EXPECT_EQ(slider_at(SF->Scale), r.slider) << r.variant;
     EXPECT_EQ(text_of(SF->SliceText), r.slice) << r.variant;
     EXPECT_EQ(text_of(SF->MontText), r.mont) << r.variant;
-    EXPECT_EQ(XmToggleButtonGetState(W(SF->ViewToggle)) == True, r.shown) << r.variant;
+    EXPECT_EQ(XmToggleButtonGetState(SF->ViewToggle) == True, r.shown) << r.variant;
     // Help names under the controller's record names.
     const std::string base = std::string("VolCont->") + r.variant + "_slc->";
     const char *hint = nullptr, *help = nullptr;
@@ -114,9 +112,9 @@ TEST(SliceRows, BuiltRowsShowTheirRecords) {
   // The rows stack top to bottom before the transparency row.
   WidgetList kids = nullptr;
   Cardinal n = 0;
-  XtVaGetValues(XtParent(W(v.slice(0)->Container)), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  XtVaGetValues(XtParent(v.slice(0)->Container), XmNchildren, &kids, XmNnumChildren, &n, nullptr);
   ASSERT_GE(n, 4u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(kids[i], W(v.slice(i)->Container));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kids[i], v.slice(i)->Container);
 
   // Rows that cannot be built.
   testing::internal::CaptureStderr();
@@ -140,14 +138,14 @@ TEST(SliceRows, SlidersFieldsAndTogglesKeepRecordsAndWidgetsInStep) {
   XmScaleCallbackStruct cbs{};
   cbs.reason = XmCR_VALUE_CHANGED;
   cbs.value = 256;
-  XtCallCallbacks(W(Sa->Scale), XmNvalueChangedCallback, &cbs);
+  XtCallCallbacks(Sa->Scale, XmNvalueChangedCallback, &cbs);
   EXPECT_FLOAT_EQ(Sa->SliceValue, 255);
   EXPECT_EQ(text_of(Sa->SliceText), "255");
   // A drag step: the record and the slider, the text field keeps its number.
   cbs.reason = XmCR_DRAG;
   cbs.value = 100;
-  XmScaleSetValue(W(Sa->Scale), 100);
-  XtCallCallbacks(W(Sa->Scale), XmNdragCallback, &cbs);
+  XmScaleSetValue(Sa->Scale, 100);
+  XtCallCallbacks(Sa->Scale, XmNdragCallback, &cbs);
   EXPECT_FLOAT_EQ(Sa->SliceValue, 100);
   EXPECT_EQ(slider_at(Sa->Scale), 100);
   EXPECT_EQ(text_of(Sa->SliceText), "255");
@@ -157,17 +155,17 @@ TEST(SliceRows, SlidersFieldsAndTogglesKeepRecordsAndWidgetsInStep) {
   EXPECT_FLOAT_EQ(Sa->SliceValue, 12.7f);
   EXPECT_EQ(text_of(Sa->SliceText), "12  ");
   EXPECT_EQ(slider_at(Sa->Scale), 13);
-  XmTextFieldSetString(W(Sa->SliceText), const_cast<char *>("300"));
+  XmTextFieldSetString(Sa->SliceText, const_cast<char *>("300"));
   XEvent leave{};
   leave.type = LeaveNotify;
   Boolean go_on = True;
-  PLIV_leave_SliceField(W(Sa->SliceText), Sa, &leave, &go_on);
+  PLIV_leave_SliceField(Sa->SliceText, Sa, &leave, &go_on);
   EXPECT_FLOAT_EQ(Sa->SliceValue, 255);
   EXPECT_EQ(text_of(Sa->SliceText), "300 ");
   EXPECT_EQ(slider_at(Sa->Scale), 255);
-  XmTextFieldSetString(W(Sa->SliceText), const_cast<char *>("40"));
+  XmTextFieldSetString(Sa->SliceText, const_cast<char *>("40"));
   leave.type = EnterNotify;  // other events are not a commit
-  PLIV_leave_SliceField(W(Sa->SliceText), Sa, &leave, &go_on);
+  PLIV_leave_SliceField(Sa->SliceText, Sa, &leave, &go_on);
   EXPECT_FLOAT_EQ(Sa->SliceValue, 255);
 
   // The montage: stored, the field keeps what was typed.
@@ -175,9 +173,9 @@ TEST(SliceRows, SlidersFieldsAndTogglesKeepRecordsAndWidgetsInStep) {
   EXPECT_FLOAT_EQ(Sa->MontNum, 256);
   EXPECT_FLOAT_EQ(Sa->MontInc, 2);
   EXPECT_EQ(text_of(Sa->MontText), "500:2");
-  XmTextFieldSetString(W(Sa->MontText), const_cast<char *>("3"));
+  XmTextFieldSetString(Sa->MontText, const_cast<char *>("3"));
   leave.type = LeaveNotify;
-  PLIV_leave_MontField(W(Sa->MontText), Sa, &leave, &go_on);
+  PLIV_leave_MontField(Sa->MontText, Sa, &leave, &go_on);
   EXPECT_FLOAT_EQ(Sa->MontNum, 3);
   EXPECT_FLOAT_EQ(Sa->MontInc, 1);
 
@@ -193,9 +191,9 @@ TEST(SliceRows, SlidersFieldsAndTogglesKeepRecordsAndWidgetsInStep) {
     int PLIV_VOL_AUX::*flag;
   } toggles[] = {{0, &PLIV_VOL_AUX::ShowAxSlc}, {1, &PLIV_VOL_AUX::ShowSaSlc}, {2, &PLIV_VOL_AUX::ShowCoSlc}};
   for (const auto &t : toggles) {
-    XmToggleButtonSetState(W(v.slice(t.row)->ViewToggle), True, True);
+    XmToggleButtonSetState(v.slice(t.row)->ViewToggle, True, True);
     EXPECT_EQ(v.aux()->*t.flag, 1) << t.row;
-    XmToggleButtonSetState(W(v.slice(t.row)->ViewToggle), False, True);
+    XmToggleButtonSetState(v.slice(t.row)->ViewToggle, False, True);
     EXPECT_EQ(v.aux()->*t.flag, 0) << t.row;
   }
   testing::internal::GetCapturedStderr();
@@ -209,7 +207,7 @@ TEST(SliceRows, RenderRowCountAndToggles) {
   v.build();
   PLIV_VR_FIELD *VrF = v.vr();
   ASSERT_NE(VrF->NsText, nullptr);
-  EXPECT_EQ(label_text(W(VrF->TitleLabel)), "Ns");
+  EXPECT_EQ(label_text(VrF->TitleLabel), "Ns");
   EXPECT_EQ(VrF->N_Slices, 256);
   EXPECT_FLOAT_EQ(VrF->NsValue, 256);  // the largest size of the volume
   EXPECT_EQ(text_of(VrF->NsText), "256");
@@ -230,17 +228,17 @@ TEST(SliceRows, RenderRowCountAndToggles) {
     EXPECT_FLOAT_EQ(VrF->NsValue, t.count) << t.typed;
     EXPECT_EQ(text_of(VrF->NsText), t.shown) << t.typed;
   }
-  XmTextFieldSetString(W(VrF->NsText), const_cast<char *>("80"));
+  XmTextFieldSetString(VrF->NsText, const_cast<char *>("80"));
   XEvent leave{};
   leave.type = LeaveNotify;
   Boolean go_on = True;
-  PLIV_leave_NslcField(W(VrF->NsText), VrF, &leave, &go_on);
+  PLIV_leave_NslcField(VrF->NsText, VrF, &leave, &go_on);
   EXPECT_FLOAT_EQ(VrF->NsValue, 80);
 
   // The toggles "v", "s" and "Slices At +".
-  XmToggleButtonSetState(W(VrF->ViewToggle), True, True);
+  XmToggleButtonSetState(VrF->ViewToggle, True, True);
   EXPECT_EQ(v.aux()->ShowVrSlc, 1);
-  XmToggleButtonSetState(W(VrF->SelectToggle), True, True);
+  XmToggleButtonSetState(VrF->SelectToggle, True, True);
   EXPECT_EQ(v.aux()->VrSelect, 1);
   ASSERT_NE(v.K()->SliceAtXYZToggle, nullptr);
   XmToggleButtonSetState(static_cast<Widget>(v.K()->SliceAtXYZToggle), True, True);
@@ -252,7 +250,7 @@ TEST(SliceRows, RenderRowCountAndToggles) {
   PLIV_CreateVrFields(v.holder.area, "Ns", nullptr, nullptr, 256, v.VO, nullptr, v.VO, VrF);
   EXPECT_FLOAT_EQ(VrF->NsValue, 80);
   EXPECT_EQ(text_of(VrF->NsText), "80 ");
-  EXPECT_EQ(XmToggleButtonGetState(W(VrF->ViewToggle)), True);
+  EXPECT_EQ(XmToggleButtonGetState(VrF->ViewToggle), True);
   PLIV_CreateVrFields(v.holder.area, "Ns", nullptr, nullptr, 256, v.VO, nullptr, v.VO, nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("NULL VrF"), std::string::npos) << err;
