@@ -74,6 +74,7 @@ PLIV_SurfaceObject *square(const char *id, float z) {
   SO->Label = ::strdup(id);
   // A loaded surface of the viewer's group, its own mapping reference.
   SO->Group = ::strdup("subj");
+  std::free(SO->LocalDomainParentID);
   SO->LocalDomainParentID = ::strdup(id);
   return SO;
 }
@@ -116,6 +117,7 @@ class LinkIncomingViewer : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
+    std::free(sv->CurGroupName);  // the viewer starts in group "ANY"
     sv->CurGroupName = ::strdup("subj");
     PLIV_install_link_handlers();
     upcalls.set(&PLIV_LogUpcalls::engine, recording_engine);
