@@ -41,7 +41,7 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
-#include "viewer/masks/driver_keys.h"
+#include "viewer/keys/driver_keys.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
