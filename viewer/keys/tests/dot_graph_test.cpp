@@ -32,10 +32,10 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/keys/dot_transform.h"
 #include "viewer/keys/node_graph.h"
-#include "viewer/keys/save_list.h"
 #include "viewer/keys/tests/key_fixture.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/masks/tests/dot_correlation_oracle.h"
+#include "viewer/records/save_list.h"
 #include "viewer/view/transforms.h"
 #include "viewer/setup/viewer_registration.h"
 

@@ -32,8 +32,8 @@
 #include "surface/stats/group_correlation_link.h"
 #include "surface/tests/link_test_support.h"
 #include "tests/support/oracle.h"
-#include "viewer/keys/save_list.h"
 #include "viewer/link/group_correlation_services.h"
+#include "viewer/records/save_list.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
