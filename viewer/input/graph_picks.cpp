@@ -12,7 +12,6 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/message_log.h"
 #include "surface/mesh/ray_intersection.h"
-#include "viewer/bundles/graph_bundles.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/node_geometry_view.h"
@@ -22,6 +21,7 @@
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/graph_bundles.h"
 #include "viewer/upcalls.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/tracts/network_markup.h"
-#include "viewer/bundles/graph_bundles.h"
+#include "viewer/records/graph_bundles.h"
 #include "viewer_gl/graphs/axis_drawing.h"
 #include "viewer_gl/graphs/graph_3d_drawing.h"
 #include "viewer_gl/graphs/graph_matrix_drawing.h"
