@@ -43,7 +43,7 @@
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/records/auxiliary_records.h"
-#include "viewer/session/state_choice.h"
+#include "viewer/setup/state_choice.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/view/standard_views.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"

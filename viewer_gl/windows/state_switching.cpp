@@ -19,6 +19,7 @@
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/registered_objects.h"
+#include "viewer/setup/state_choice.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/view/view_point.h"
 #include "viewer/view/view_states.h"
@@ -26,7 +27,6 @@
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
-#include "viewer/session/state_choice.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
 
