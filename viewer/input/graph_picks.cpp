@@ -15,13 +15,13 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/node_geometry_view.h"
-#include "viewer/graphs/graph_matrix.h"
-#include "viewer/graphs/graph_matrix_attributes.h"
 #include "viewer/input/object_picks.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/graph_bundles.h"
+#include "viewer/records/graph_matrix.h"
+#include "viewer/records/graph_matrix_attributes.h"
 #include "viewer/upcalls.h"
 
 namespace {

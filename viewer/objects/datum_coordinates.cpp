@@ -1,6 +1,6 @@
 #include "viewer/objects/datum_coordinates.h"
 
-#include "viewer/graphs/graph_matrix.h"
+#include "viewer/records/graph_matrix.h"
 
 #include <strings.h>
 
@@ -16,7 +16,7 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/records/node_geometry_view.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/graphs/graph_matrix.h"
+#include "viewer/records/graph_matrix.h"
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/view/standard_views.h"
