@@ -8,11 +8,11 @@
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/colour/explicit_colour_planes.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
-#include "viewer/wiring/dataset_load_hooks.h"
 
 void PLIV_LoadColorPlaneFile(const char *fname, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_LoadColorPlaneFile"};

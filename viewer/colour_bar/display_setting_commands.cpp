@@ -20,8 +20,8 @@
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/engine/engine.h"
-#include "viewer/graphs/graph_matrix.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/graph_matrix.h"
 #include "viewer/view/view_point.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "runtime/number_text.h"
-#include "viewer/engine/registered_objects.h"
 #include "viewer/keys/key_handlers.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/surface_viewer.h"

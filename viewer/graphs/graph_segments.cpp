@@ -11,7 +11,7 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/graphs/dataset_label.h"
+#include "viewer/objects/dataset_label.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/node_geometry_view.h"
 #include "viewer/records/pick_result.h"

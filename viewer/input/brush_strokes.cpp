@@ -10,8 +10,8 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/input/node_strokes.h"
 #include "viewer/input/printed_errors.h"
-#include "viewer/input/roi_actions.h"
 #include "viewer/objects/surface_bound_objects.h"
+#include "viewer/rois/roi_actions.h"
 #include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
 

@@ -9,7 +9,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/printed_errors.h"
-#include "viewer/keys/event_names.h"
+#include "viewer/records/event_names.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/volume_voxels.h"
 #include "viewer/graphs/graph_link_objects.h"
-#include "viewer/graphs/graph_matrix.h"
 #include "viewer/link/group_correlation_services.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/object_lookups.h"
+#include "viewer/records/graph_matrix.h"
 #include "viewer/upcalls.h"
 #include "viewer/setup/viewer_setup.h"
 

@@ -14,8 +14,8 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer/records/pick_result.h"
-#include "viewer/engine/registered_objects.h"
 #include "viewer/input/printed_errors.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/records/pick_result_lists.h"
 
 namespace {

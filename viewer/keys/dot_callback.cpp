@@ -22,7 +22,7 @@
 #include "viewer/callbacks.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/keys/dot_transform.h"
-#include "viewer/keys/save_list.h"
+#include "viewer/records/save_list.h"
 #include "viewer/view/transforms.h"
 
 namespace {

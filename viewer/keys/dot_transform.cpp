@@ -17,6 +17,7 @@
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/domain_parents.h"
@@ -26,7 +27,6 @@
 #include "viewer/view/transforms.h"
 #include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer/wiring/dataset_load_hooks.h"
 
 namespace {
 

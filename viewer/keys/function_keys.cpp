@@ -14,11 +14,11 @@
 #include "surface/smoothing/plane_slicing.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/engine/registered_objects.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/object_display_order.h"
 #include "viewer/objects/object_lookups.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/session/edge_strip_objects.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "surface/upcalls.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/common_fields.h"
-#include "viewer/keys/save_list.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/surface_relations.h"
+#include "viewer/records/save_list.h"
 #include "viewer/surface_viewer.h"
 
 namespace {

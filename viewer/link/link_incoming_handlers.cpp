@@ -39,7 +39,7 @@
 #include "viewer/view/visual_transform_chain.h"
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/mapping_reference.h"
-#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/upcalls.h"
 

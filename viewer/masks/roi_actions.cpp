@@ -15,11 +15,11 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/rois/drawn_roi_saving.h"
 #include "viewer/graphs/roi_planes.h"
-#include "viewer/input/roi_actions.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/rois/roi_actions.h"
 #include "viewer/upcalls.h"
 
 namespace {

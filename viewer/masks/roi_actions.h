@@ -1,5 +1,5 @@
 // The operations of the draw-ROI window that need no display, on the
-// undo/redo stack of each ROI (viewer/input/roi_actions.h): the
+// undo/redo stack of each ROI (viewer/rois/roi_actions.h): the
 // window's rename, value, undo, redo, join, finish, save and two-press
 // delete on its current ROI.
 //

@@ -1,6 +1,6 @@
 #include "viewer/objects/datum_coordinates.h"
 
-#include "viewer/graphs/graph_matrix.h"
+#include "viewer/records/graph_matrix.h"
 
 #include <strings.h>
 
@@ -15,9 +15,9 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/records/node_geometry_view.h"
-#include "viewer/graphs/dataset_label.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/graphs/graph_matrix.h"
+#include "viewer/records/graph_matrix.h"
+#include "viewer/objects/dataset_label.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/view/standard_views.h"
 

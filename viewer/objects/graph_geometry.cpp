@@ -19,9 +19,9 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/records/auxiliary_records.h"
-#include "viewer/graphs/dataset_label.h"
-#include "viewer/graphs/graph_matrix.h"
+#include "viewer/objects/dataset_label.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/graph_matrix.h"
 
 PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders = {PLIV_GDSET_matrix_nido, PLIV_Surface_Of_NIDO_Matrix};
 

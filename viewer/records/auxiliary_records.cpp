@@ -11,8 +11,8 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/bundles/graph_bundles.h"
 #include "viewer/records/colour_ids.h"
+#include "viewer/records/graph_bundles.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/update_lists.h"
 

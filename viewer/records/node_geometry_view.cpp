@@ -12,7 +12,7 @@
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/graphs/dataset_label.h"
+#include "viewer/objects/dataset_label.h"
 #include "viewer/objects/graph_links.h"
 
 namespace {

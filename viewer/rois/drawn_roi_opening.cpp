@@ -13,11 +13,11 @@
 #include "surface/log/report.h"
 #include "surface/upcalls.h"
 #include "viewer/engine/engine.h"
-#include "viewer/input/roi_actions.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
+#include "viewer/rois/roi_actions.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/upcalls.h"
 

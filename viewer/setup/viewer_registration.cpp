@@ -11,8 +11,8 @@
 #include "surface/tracts/tract_reports.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/setup/state_choice.h"
 #include "viewer/view/view_states.h"
-#include "viewer/session/state_choice.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
 

@@ -7,8 +7,8 @@
 
 #include "runtime/text_buffer.h"
 #include "surface/datasets/object_type_names.h"
-#include "viewer/engine/registered_objects.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
 

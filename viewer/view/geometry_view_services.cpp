@@ -1,6 +1,6 @@
 #include "viewer/view/geometry_view_services.h"
 
-#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/registered_objects.h"
 
 #include <strings.h>
 

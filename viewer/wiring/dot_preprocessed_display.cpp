@@ -11,10 +11,10 @@
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
 #include "surface/upcalls.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/upcalls.h"
-#include "viewer/wiring/dataset_load_hooks.h"
 
 bool PLIV_ShowDotPreprocessedDset(PLIV_DSET *prep) {
   static const char FuncName[] = {"PLIV_GetDotPreprocessedDset"};

@@ -15,10 +15,10 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/upcalls.h"
-#include "viewer/bundles/graph_bundles.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/graphs/graph_link_objects.h"
+#include "viewer/records/graph_bundles.h"
 #include "viewer/surface_viewer.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "runtime/port_names.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/upcalls.h"
 
 namespace {

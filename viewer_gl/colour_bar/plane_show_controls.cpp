@@ -8,7 +8,7 @@
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/common_fields.h"
-#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/registered_objects.h"
 
 #include "viewer_gl/colour_bar/plane_show_controls.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"

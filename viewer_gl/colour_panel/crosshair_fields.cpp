@@ -5,7 +5,7 @@
 #include "viewer/records/pick_result.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/common_fields.h"
-#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer_gl/colour_panel/viewer_xhair_fields.h"
 // X after the viewer records.
 #include "viewer_gl/colour_panel/crosshair_fields.h"

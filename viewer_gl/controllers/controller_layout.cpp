@@ -25,7 +25,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/session/state_choice.h"
+#include "viewer/setup/state_choice.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_expose.h"

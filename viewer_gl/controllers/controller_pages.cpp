@@ -9,7 +9,7 @@
 
 #include "surface/log/printed_reports.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"

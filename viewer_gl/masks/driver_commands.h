@@ -1,5 +1,5 @@
 // The driving program's "viewer_cont" and "recorder_cont" commands in the
-// command engine: viewer options and key replay (viewer/masks/driver_keys.h)
+// command engine: viewer options and key replay (viewer/keys/driver_keys.h)
 // with the window's redraw and pause, and the snapshot recorder's frame
 // duplication and saving of recorded frames.  Nothing here starts a shell
 // or another program; the movie writers of the recorder run their encoders

@@ -6,6 +6,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/upcalls.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/menu_widget.h"
@@ -13,7 +14,6 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
-#include "viewer/wiring/dataset_load_hooks.h"
 // X after the viewer records.
 #include <Xm/ToggleB.h>
 

@@ -14,8 +14,8 @@
 #include "surface/mesh/first_neighbours.h"
 #include "viewer/common_fields.h"
 #include "viewer/input/node_strokes.h"
-#include "viewer/input/roi_actions.h"
 #include "viewer/input/tests/scene.h"
+#include "viewer/rois/roi_actions.h"
 
 namespace {
 

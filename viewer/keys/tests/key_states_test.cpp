@@ -10,9 +10,9 @@
 #include "surface/mesh/first_neighbours.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "tests/support/oracle.h"
-#include "viewer/keys/event_names.h"
-#include "viewer/keys/save_list.h"
 #include "viewer/keys/tests/key_fixture.h"
+#include "viewer/records/event_names.h"
+#include "viewer/records/save_list.h"
 #include "viewer/view/trackball.h"
 
 namespace keys_test {

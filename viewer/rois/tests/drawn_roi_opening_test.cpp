@@ -17,7 +17,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "tests/support/oracle.h"
 #include "viewer/engine/engine.h"
-#include "viewer/input/roi_actions.h"
+#include "viewer/rois/roi_actions.h"
 #include "viewer/viewer.h"
 
 namespace {

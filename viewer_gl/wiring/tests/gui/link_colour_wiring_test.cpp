@@ -22,7 +22,7 @@
 #include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer/link/link_overlay_labels.h"
+#include "viewer/colour/link_overlay_labels.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"

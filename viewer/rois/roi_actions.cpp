@@ -1,4 +1,4 @@
-#include "viewer/input/roi_actions.h"
+#include "viewer/rois/roi_actions.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "viewer/keys/event_names.h"
+#include "viewer/records/event_names.h"
 
 #include <cstring>
 

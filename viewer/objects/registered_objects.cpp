@@ -1,4 +1,4 @@
-#include "viewer/engine/registered_objects.h"
+#include "viewer/objects/registered_objects.h"
 
 #include <cstdio>
 #include <cstring>

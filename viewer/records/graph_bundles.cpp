@@ -1,4 +1,4 @@
-#include "viewer/bundles/graph_bundles.h"
+#include "viewer/records/graph_bundles.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The driver's viewer options: key presses replayed with their counts,
 // shifted letters, placeholders and absent counts, redraws between
 // presses, the background colour, and refused values.
-#include "viewer/masks/driver_keys.h"
+#include "viewer/keys/driver_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/masks/driver_keys.h"
+#include "viewer/keys/driver_keys.h"
 
 #include <time.h>
 

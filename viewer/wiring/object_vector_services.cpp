@@ -1,4 +1,4 @@
-#include "viewer/objects/object_vector_services.h"
+#include "viewer/wiring/object_vector_services.h"
 
 #include <cstring>
 #include <set>

@@ -4,7 +4,7 @@
 // surface, its coordinate bias on both, its cached columns emptied through
 // a visit of all planes, the new-geometry flag of a viewer and a viewer's
 // colours in a text export.
-#include "viewer/objects/object_vector_services.h"
+#include "viewer/wiring/object_vector_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bundles a graph's edges stand for: where the network comes from (the
 // dataset's own group, a linked network file beside the dataset), every
 // tag reaching its element, and links that name no usable file.
-#include "viewer/bundles/graph_bundles.h"
+#include "viewer/records/graph_bundles.h"
 
 #include <gtest/gtest.h>
 

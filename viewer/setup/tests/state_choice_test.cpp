@@ -1,7 +1,7 @@
 // Choosing the next and previous view states of a viewer's group, the
 // first anatomically correct one, and the next surface of the object
 // vector.
-#include "viewer/session/state_choice.h"
+#include "viewer/setup/state_choice.h"
 
 #include <gtest/gtest.h>
 

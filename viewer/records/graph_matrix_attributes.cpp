@@ -1,4 +1,4 @@
-#include "viewer/graphs/graph_matrix_attributes.h"
+#include "viewer/records/graph_matrix_attributes.h"
 
 #include <cerrno>
 #include <climits>

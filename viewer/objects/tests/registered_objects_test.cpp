@@ -9,8 +9,8 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
-#include "viewer/engine/registered_objects.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/surface_viewer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "viewer/keys/save_list.h"
+#include "viewer/records/save_list.h"
 
 #include <cstdlib>
 #include <cstring>

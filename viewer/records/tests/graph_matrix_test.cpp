@@ -15,9 +15,9 @@
 #include "surface/datasets/surface_markup.h"
 #include "tests/support/oracle.h"
 #include "viewer/records/update_lists.h"
-#include "viewer/graphs/graph_matrix.h"
 #include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/objects/graph_geometry.h"
+#include "viewer/records/graph_matrix.h"
 
 namespace {
 

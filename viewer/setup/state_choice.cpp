@@ -1,4 +1,4 @@
-#include "viewer/session/state_choice.h"
+#include "viewer/setup/state_choice.h"
 
 #include <cstdio>
 #include <cstring>

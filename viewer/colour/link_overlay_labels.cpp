@@ -1,4 +1,4 @@
-#include "viewer/link/link_overlay_labels.h"
+#include "viewer/colour/link_overlay_labels.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "viewer/wiring/dataset_load_hooks.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 
 #include "surface/upcalls.h"
 #include "viewer/objects/contralateral_objects.h"

@@ -1,7 +1,7 @@
 // The undo and redo history of a drawn ROI, walked as a table of cases:
 // each case is a list of steps (push of an ROI change, undo, redo) with the
 // ROI's type, stroke count, position and message after each.
-#include "viewer/input/roi_actions.h"
+#include "viewer/rois/roi_actions.h"
 
 #include <gtest/gtest.h>
 
