@@ -31,9 +31,6 @@
 
 typedef struct {
   // ---- viewers (surface_viewer.h, viewer_lookups.h, viewer_title.h) ----
-  // Makers and releasers of a viewer's widget parts.  Unset: the parts are
-  // not made, and present ones are left.
-  PLIV_ViewerParts parts;
   // Whether an object is drawn in a viewer and whether its controller is
   // up.  Unset: nothing is visible and no controller is open.
   PLIV_ViewerQueryHooks queries;

@@ -103,7 +103,10 @@ int shared_notebook_last_page() {
              : 0;
 }
 
-PLIV_CrossHair *alloc_crosshair() { return PLIV_Alloc_CrossHair(); }
+bool alloc_crosshair(PLIV_CrossHair **made) {
+  *made = PLIV_Alloc_CrossHair();
+  return *made != nullptr;
+}
 void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "viewer/records/pick_result.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/session/visual_state_file.h"
+#include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
@@ -341,20 +342,68 @@ std::vector<Member> kind_members(int kind) {
   return m;
 }
 
+// ---- the viewer's module records ----
+// Records of routines that a module of the viewer owns, each starting with
+// headless routines of that module: a member that a start-up installs
+// differs from its module's routine afterwards, a member listed as unset
+// is still its module's.
+
+// Each member's name given the record's name as a prefix.
+std::vector<Member> in_record(const char *record, std::vector<Member> m) {
+  for (Member &x : m) x.name = std::string(record) + "." + x.name;
+  return m;
+}
+
+std::vector<Member> viewer_parts_members() {
+  using T = PLIV_ViewerParts;
+  return in_record("parts", {
+                                M(T, alloc_crosshair, ViewerGLStartup, kViewerGL),
+                                M(T, forget_menu_record, ViewerGLStartup, kViewerGL),
+                                M(T, free_crosshair, ViewerGLStartup, kViewerGL),
+                                M(T, free_prompt_dialog, ViewerGLStartup, kViewerGL),
+                                M(T, free_scrolled_list, ViewerGLStartup, kViewerGL),
+                                M(T, free_pick_result, ViewerStartup, kViewerServices),
+                                M(T, destroy_widget, ViewerGLStartup, kViewerGL),
+                                M(T, set_toggle, ViewerGLStartup, kViewerGL),
+                                M(T, view_state_info, ViewerStartup, kViewerServices),
+                                M(T, set_light0_position, ViewerGLStartup, kViewerGL),
+                                M(T, set_mask_selection, ViewerStartup, "viewer: PLIV_install_mask_services"),
+                            });
+}
+
+// The headless routines a module's record starts with: what it holds once
+// a record of nulls is installed (the record in force is put back).
+template <class Scope>
+typename Scope::table_type defaults_of() {
+  Scope outer;
+  outer.set(typename Scope::table_type{});
+  Scope now;
+  return now.saved();
+}
+
+// Every member has its module's routine; those said to be installed have
+// another after the start-ups, those listed as unset still the module's.
+template <class Scope>
+void expect_replaced(const typename Scope::table_type &table, const std::vector<Member> &members, const char *layer) {
+  const typename Scope::table_type own = defaults_of<Scope>();
+  for (const Member &m : members) {
+    Slot slot = nullptr, headless = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    std::memcpy(&headless, reinterpret_cast<const char *>(&own) + m.offset, sizeof headless);
+    EXPECT_NE(headless, nullptr) << layer << "." << m.name << " has no routine of its module";
+    if (set_after_startup(m.by))
+      EXPECT_NE(slot, headless) << layer << "." << m.name
+                                << " is still its module's routine after the three start-ups; its installer: " << m.who;
+    else
+      EXPECT_EQ(slot, headless) << layer << "." << m.name
+                                << " is replaced after the start-ups although listed as unset (" << m.who
+                                << "): list it with its installer";
+  }
+}
+
 std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   return {
-      M(T, parts.alloc_crosshair, ViewerGLStartup, kViewerGL),
-      M(T, parts.forget_menu_record, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_crosshair, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_prompt_dialog, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_scrolled_list, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
-      M(T, parts.destroy_widget, ViewerGLStartup, kViewerGL),
-      M(T, parts.set_toggle, ViewerGLStartup, kViewerGL),
-      M(T, parts.view_state_info, ViewerStartup, kViewerServices),
-      M(T, parts.set_light0_position, ViewerGLStartup, kViewerGL),
-      M(T, parts.set_mask_selection, ViewerStartup, "viewer: PLIV_install_mask_services"),
       M(T, queries.is_visible, ViewerStartup, kViewerServices),
       M(T, queries.controller_open, ViewerGLStartup, kViewerGL),
       M(T, window.set_widget_cursor, ViewerGLStartup, kViewerGL),
@@ -774,6 +823,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_listed<PLIV_ADO_KindQueries>(kind_members(kind), ("kind " + std::to_string(kind)).c_str());
   expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
+  expect_listed<PLIV_ViewerParts>(viewer_parts_members(), "viewer");
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
@@ -825,6 +875,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
+  expect_replaced<PLIV_ViewerPartsScope>(*PLIV_viewer_parts(), viewer_parts_members(), "viewer");
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");

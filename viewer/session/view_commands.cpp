@@ -35,10 +35,7 @@ void look_at(const PLIV_GeomViewStruct *g) {
   PLIV_viewer_upcalls().gl_look_at(eye, centre, up);
 }
 
-void send_light(const PLIV_SurfaceViewer *sv) {
-  if (PLIV_viewer_parts()->set_light0_position != nullptr)
-    PLIV_viewer_parts()->set_light0_position(sv->light0_position);
-}
+void send_light(const PLIV_SurfaceViewer *sv) { PLIV_viewer_parts()->set_light0_position(sv->light0_position); }
 
 bool visible(const PLIV_SurfaceViewer *sv) { return !sv->isShaded && sv->X != nullptr && sv->X->TOPLEVEL != nullptr; }
 

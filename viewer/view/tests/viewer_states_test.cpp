@@ -77,11 +77,11 @@ class Viewers : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 2;
     viewer_.emplace();
-    viewer_->edit([](PLIV_ViewerUpcalls &u) {
-      u.parts = PLIV_ViewerParts{};
-      u.parts.free_pick_result = free_pr;
-      u.pick_results = {apply_pr, point_of, depth_of};
-    });
+    parts_.emplace();
+    PLIV_ViewerParts parts{};
+    parts.free_pick_result = free_pr;
+    parts_->set(parts);
+    viewer_->edit([](PLIV_ViewerUpcalls &u) { u.pick_results = {apply_pr, point_of, depth_of}; });
     last_applied = nullptr;
   }
   void TearDown() override {
@@ -89,11 +89,13 @@ class Viewers : public testing::Test {
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
     viewer_.reset();
+    parts_.reset();
     PLIV_viewer_shutdown();
   }
   // The fakes' releasers stay until the shut-down has released the vector.
   PLIV_DO_ReleaserScope releasers_;
   std::optional<PLIV_ViewerUpcallScope> viewer_;
+  std::optional<PLIV_ViewerPartsScope> parts_;
   int add(void *op, int type) {
     EXPECT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL));
     return PLIVg_N_DOv - 1;
