@@ -31,12 +31,6 @@
 
 typedef struct {
   // ---- viewers (surface_viewer.h, viewer_lookups.h, viewer_title.h) ----
-  // Whether an object is drawn in a viewer and whether its controller is
-  // up.  Unset: nothing is visible and no controller is open.
-  PLIV_ViewerQueryHooks queries;
-  // Shell title, cursor and port bloc of a viewer window.  Unset: titles
-  // and cursors are kept in the record only; no port bloc.
-  PLIV_ViewerWindowHooks window;
   // gluLookAt(eye, centre, up) when a viewer goes home.  Unset: the call
   // is skipped.
   PLIV_GL_LookAt_hook gl_look_at;

@@ -175,7 +175,7 @@ void PLIV_viewer_gl_startup(void) {
   panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };
   panel_hooks.create_cmap_widgets = [](Widget rc, void *ado) { PLIV_CreateCmapWidgets(rc, ado); };
   PLIV_set_controller_panel_hooks(&panel_hooks);
-  PLIV_ViewerQueryHooks queries = PLIV_viewer_upcalls().queries;
+  PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.controller_open = controller_is_open;
   PLIV_set_viewer_query_hooks(&queries);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();

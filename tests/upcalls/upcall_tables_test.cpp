@@ -55,6 +55,8 @@
 #include "viewer/records/pick_result.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/session/visual_state_file.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_title.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
@@ -371,6 +373,23 @@ std::vector<Member> viewer_parts_members() {
                             });
 }
 
+std::vector<Member> viewer_query_members() {
+  using T = PLIV_ViewerQueryHooks;
+  return in_record("queries", {
+                                  M(T, is_visible, ViewerStartup, kViewerServices),
+                                  M(T, controller_open, ViewerGLStartup, kViewerGL),
+                              });
+}
+
+std::vector<Member> viewer_window_members() {
+  using T = PLIV_ViewerWindowHooks;
+  return in_record("window", {
+                                 M(T, set_widget_cursor, ViewerGLStartup, kViewerGL),
+                                 M(T, set_shell_title, ViewerGLStartup, kViewerGL),
+                                 M(T, port_bloc, ViewerStartup, kViewerServices),
+                             });
+}
+
 // The headless routines a module's record starts with: what it holds once
 // a record of nulls is installed (the record in force is put back).
 template <class Scope>
@@ -404,11 +423,6 @@ void expect_replaced(const typename Scope::table_type &table, const std::vector<
 std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   return {
-      M(T, queries.is_visible, ViewerStartup, kViewerServices),
-      M(T, queries.controller_open, ViewerGLStartup, kViewerGL),
-      M(T, window.set_widget_cursor, ViewerGLStartup, kViewerGL),
-      M(T, window.set_shell_title, ViewerGLStartup, kViewerGL),
-      M(T, window.port_bloc, ViewerStartup, kViewerServices),
       M(T, gl_look_at, ViewerGLStartup, kViewerGL),
       M(T, pick_results.apply, ViewerGLStartup, kViewerGL),
       M(T, pick_results.picked_point, ViewerGLStartup, kViewerGL),
@@ -824,6 +838,8 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
     expect_listed<PLIV_ADO_KindQueries>(kind_members(kind), ("kind " + std::to_string(kind)).c_str());
   expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
   expect_listed<PLIV_ViewerParts>(viewer_parts_members(), "viewer");
+  expect_listed<PLIV_ViewerQueryHooks>(viewer_query_members(), "viewer");
+  expect_listed<PLIV_ViewerWindowHooks>(viewer_window_members(), "viewer");
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
@@ -876,6 +892,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
   expect_replaced<PLIV_ViewerPartsScope>(*PLIV_viewer_parts(), viewer_parts_members(), "viewer");
+  expect_replaced<PLIV_ViewerQueryHooksScope>(PLIV_viewer_query_hooks(), viewer_query_members(), "viewer");
+  expect_replaced<PLIV_ViewerWindowHooksScope>(PLIV_viewer_window_hooks(), viewer_window_members(), "viewer");
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");

@@ -309,7 +309,8 @@ TEST_F(Viewers, LookupsAndBestViewer) {
   int fake_shell = 0;
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_shell);
   EXPECT_EQ(PLIV_BestViewerForADO(s), A);  // registered nowhere, nothing visible
-  viewer_->set(&PLIV_ViewerUpcalls::queries, {visible_everywhere, cont_open});
+  PLIV_ViewerQueryHooksScope queries;
+  queries.set(PLIV_ViewerQueryHooks{visible_everywhere, cont_open});
   B->Focus_DO_ID = is;
   EXPECT_EQ(PLIV_BestViewerForADO(s), B);
   B->isShaded = 1;
@@ -344,7 +345,8 @@ TEST_F(Viewers, CursorAndTitle) {
   PLIV_SurfaceViewer *A = &PLIVg_SVv[0], *B = &PLIVg_SVv[1];
   int fake_widget = 0;
   PLIV_ViewerWindowHooks h{take_cursor, take_title, nullptr};
-  viewer_->set(&PLIV_ViewerUpcalls::window, h);
+  PLIV_ViewerWindowHooksScope window;
+  window.set(h);
   A->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&fake_widget);
   struct Mode { unsigned char draw, pen; int glyph; };
   for (const Mode &m : {Mode{1, 0, -128}, Mode{1, 1, -86}, Mode{0, 1, -132}}) {
@@ -377,7 +379,7 @@ TEST_F(Viewers, CursorAndTitle) {
 
   // the second viewer with a port bloc, no group, nothing registered
   h.port_bloc = bloc_two;
-  viewer_->set(&PLIV_ViewerUpcalls::window, h);
+  window.set(h);
   B->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_widget);
   free(B->CurGroupName);
   B->CurGroupName = nullptr;
