@@ -31,15 +31,9 @@
 
 typedef struct {
   // ---- viewers (surface_viewer.h, viewer_lookups.h, viewer_title.h) ----
-  // gluLookAt(eye, centre, up) when a viewer goes home.  Unset: the call
-  // is skipped.
-  PLIV_GL_LookAt_hook gl_look_at;
 
   // ---- objects (pick_result_lists.h, surface_bound_objects.h,
   //      view_states.h, standard_views.h, colour_lists.h) ----
-  // Applying a pick result and the window depth of a picked point.  Unset:
-  // nothing is applied and no point is placed.
-  PLIV_PickResultHooks pick_results;
   // The ROI drawing window's current ROI and switch list.  Unset: no ROI
   // is current and no list is open.
   PLIV_DrawROIWindowHooks draw_roi_window;

@@ -53,12 +53,14 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
+#include "viewer/records/pick_result_lists.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/session/visual_state_file.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
+#include "viewer/view/standard_views.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
@@ -390,6 +392,20 @@ std::vector<Member> viewer_window_members() {
                              });
 }
 
+std::vector<Member> standard_view_members() {
+  using T = PLIV_StandardViewHooks;
+  return {M(T, gl_look_at, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> pick_result_members() {
+  using T = PLIV_PickResultHooks;
+  return in_record("pick_results", {
+                                       M(T, apply, ViewerGLStartup, kViewerGL),
+                                       M(T, picked_point, ViewerGLStartup, kViewerGL),
+                                       M(T, window_depth, ViewerGLStartup, kViewerGL),
+                                   });
+}
+
 // The headless routines a module's record starts with: what it holds once
 // a record of nulls is installed (the record in force is put back).
 template <class Scope>
@@ -423,10 +439,6 @@ void expect_replaced(const typename Scope::table_type &table, const std::vector<
 std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   return {
-      M(T, gl_look_at, ViewerGLStartup, kViewerGL),
-      M(T, pick_results.apply, ViewerGLStartup, kViewerGL),
-      M(T, pick_results.picked_point, ViewerGLStartup, kViewerGL),
-      M(T, pick_results.window_depth, ViewerGLStartup, kViewerGL),
       M(T, draw_roi_window.current_roi, ViewerGLStartup, kViewerGL),
       M(T, draw_roi_window.close_switch_list, ViewerGLStartup, kViewerGL),
       M(T, draw_roi_window.show_roi, ViewerGLStartup, kViewerGL),
@@ -840,6 +852,8 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_ViewerParts>(viewer_parts_members(), "viewer");
   expect_listed<PLIV_ViewerQueryHooks>(viewer_query_members(), "viewer");
   expect_listed<PLIV_ViewerWindowHooks>(viewer_window_members(), "viewer");
+  expect_listed<PLIV_StandardViewHooks>(standard_view_members(), "viewer");
+  expect_listed<PLIV_PickResultHooks>(pick_result_members(), "viewer");
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
@@ -894,6 +908,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_ViewerPartsScope>(*PLIV_viewer_parts(), viewer_parts_members(), "viewer");
   expect_replaced<PLIV_ViewerQueryHooksScope>(PLIV_viewer_query_hooks(), viewer_query_members(), "viewer");
   expect_replaced<PLIV_ViewerWindowHooksScope>(PLIV_viewer_window_hooks(), viewer_window_members(), "viewer");
+  expect_replaced<PLIV_StandardViewHooksScope>(PLIV_standard_view_hooks(), standard_view_members(), "viewer");
+  expect_replaced<PLIV_PickResultHooksScope>(PLIV_pick_result_hooks(), pick_result_members(), "viewer");
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");

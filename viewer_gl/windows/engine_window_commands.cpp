@@ -220,8 +220,10 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_SetEngineHandler(SE_ToggleLockAllViews, toggle_lock_all_views);
   PLIV_install_view_file_commands();
   PLIV_install_selection_commands();
+  PLIV_StandardViewHooks views = PLIV_standard_view_hooks();
+  views.gl_look_at = gl_look_at;
+  PLIV_set_standard_view_hooks(&views);
   PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.gl_look_at = gl_look_at;
   u.switch_state = PLIV_SwitchState;
   PLIV_install_viewer_upcalls(u);
 }

@@ -78,10 +78,12 @@ class Viewers : public testing::Test {
     PLIVg_N_SVv = 2;
     viewer_.emplace();
     parts_.emplace();
+    picks_.emplace();
     PLIV_ViewerParts parts{};
     parts.free_pick_result = free_pr;
     parts_->set(parts);
-    viewer_->edit([](PLIV_ViewerUpcalls &u) { u.pick_results = {apply_pr, point_of, depth_of}; });
+    const PLIV_PickResultHooks picks = {apply_pr, point_of, depth_of};
+    picks_->set(picks);
     last_applied = nullptr;
   }
   void TearDown() override {
@@ -90,12 +92,14 @@ class Viewers : public testing::Test {
     PLIVg_N_SVv = 0;
     viewer_.reset();
     parts_.reset();
+    picks_.reset();
     PLIV_viewer_shutdown();
   }
   // The fakes' releasers stay until the shut-down has released the vector.
   PLIV_DO_ReleaserScope releasers_;
   std::optional<PLIV_ViewerUpcallScope> viewer_;
   std::optional<PLIV_ViewerPartsScope> parts_;
+  std::optional<PLIV_PickResultHooksScope> picks_;
   int add(void *op, int type) {
     EXPECT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL));
     return PLIVg_N_DOv - 1;
