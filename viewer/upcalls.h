@@ -34,9 +34,6 @@ typedef struct {
 
   // ---- objects (pick_result_lists.h, surface_bound_objects.h,
   //      view_states.h, standard_views.h, colour_lists.h) ----
-  // The ROI drawing window's current ROI and switch list.  Unset: no ROI
-  // is current and no list is open.
-  PLIV_DrawROIWindowHooks draw_roi_window;
   // Repaints the ROI colour planes of SO from the drawn ROIs of dov; false
   // on failure.  Unset: no plane is repainted (not a failure).
   bool (*paint_roi_planes)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov);

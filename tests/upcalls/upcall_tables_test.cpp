@@ -51,6 +51,7 @@
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/surface_bound_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/pick_result_lists.h"
@@ -406,6 +407,15 @@ std::vector<Member> pick_result_members() {
                                    });
 }
 
+std::vector<Member> draw_roi_window_members() {
+  using T = PLIV_DrawROIWindowHooks;
+  return in_record("draw_roi_window", {
+                                          M(T, current_roi, ViewerGLStartup, kViewerGL),
+                                          M(T, close_switch_list, ViewerGLStartup, kViewerGL),
+                                          M(T, show_roi, ViewerGLStartup, kViewerGL),
+                                      });
+}
+
 // The headless routines a module's record starts with: what it holds once
 // a record of nulls is installed (the record in force is put back).
 template <class Scope>
@@ -439,9 +449,6 @@ void expect_replaced(const typename Scope::table_type &table, const std::vector<
 std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   return {
-      M(T, draw_roi_window.current_roi, ViewerGLStartup, kViewerGL),
-      M(T, draw_roi_window.close_switch_list, ViewerGLStartup, kViewerGL),
-      M(T, draw_roi_window.show_roi, ViewerGLStartup, kViewerGL),
       M(T, paint_roi_planes, ViewerStartup, kViewerServices),
       M(T, init_colour_plane_window, ViewerGLStartup, kViewerGL),
       M(T, init_colour_plane_shell, ViewerGLStartup, kViewerGL),
@@ -854,6 +861,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_ViewerWindowHooks>(viewer_window_members(), "viewer");
   expect_listed<PLIV_StandardViewHooks>(standard_view_members(), "viewer");
   expect_listed<PLIV_PickResultHooks>(pick_result_members(), "viewer");
+  expect_listed<PLIV_DrawROIWindowHooks>(draw_roi_window_members(), "viewer");
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
@@ -910,6 +918,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_ViewerWindowHooksScope>(PLIV_viewer_window_hooks(), viewer_window_members(), "viewer");
   expect_replaced<PLIV_StandardViewHooksScope>(PLIV_standard_view_hooks(), standard_view_members(), "viewer");
   expect_replaced<PLIV_PickResultHooksScope>(PLIV_pick_result_hooks(), pick_result_members(), "viewer");
+  expect_replaced<PLIV_DrawROIWindowHooksScope>(PLIV_draw_roi_window_hooks(), draw_roi_window_members(), "viewer");
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");

@@ -126,10 +126,10 @@ void PLIV_OpenDrawnROI(const char *filename, PLIV_SurfaceViewer *sv) {
   }
   std::free(rois);
 
-  const PLIV_DrawROIWindowHooks &win = PLIV_viewer_upcalls().draw_roi_window;
-  PLIV_DrawnROI *current = win.current_roi ? win.current_roi() : nullptr;
+  const PLIV_DrawROIWindowHooks &win = PLIV_draw_roi_window_hooks();
+  PLIV_DrawnROI *current = win.current_roi();
   if (current == nullptr) current = first_registered_roi();
-  if (win.show_roi) win.show_roi(current);
+  win.show_roi(current);
   if (current != nullptr && current->Parent_idcode_str != nullptr) {
     const int at = PLIV_findSO_inDOv(current->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
     auto *SO = at >= 0 ? static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[at].OP) : nullptr;
