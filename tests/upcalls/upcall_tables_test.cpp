@@ -32,6 +32,7 @@
 #include "viewer/objects/display_objects.h"
 #include "surface/log/engine_command_codes.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
@@ -55,14 +56,17 @@
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/pick_result_lists.h"
+#include "viewer/rois/drawn_roi_opening.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/session/visual_state_file.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/setup/viewer_title.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/wiring/mask_controller_settings.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
@@ -416,6 +420,35 @@ std::vector<Member> draw_roi_window_members() {
                                       });
 }
 
+std::vector<Member> drawn_roi_opening_members() {
+  using T = PLIV_DrawnROIOpeningHooks;
+  return {M(T, paint_roi_planes, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> colour_plane_control_members() {
+  using T = PLIV_ColourPlaneControls;
+  return {
+      M(T, init_colour_plane_window, ViewerGLStartup, kViewerGL),
+      M(T, init_colour_plane_shell, ViewerGLStartup, kViewerGL),
+      M(T, update_colour_plane_shells, ViewerGLStartup, kViewerGL),
+      M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
+      M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> viewer_switch_members() {
+  using T = PLIV_ViewerSwitches;
+  return {M(T, switch_state, ViewerGLStartup, kViewerGL), M(T, switch_groups, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> tract_mask_setting_members() {
+  using T = PLIV_TractMaskSettings;
+  return {
+      M(T, tract_mask_expression, ViewerStartup, kViewerServices),
+      M(T, tract_length_window, ViewerStartup, kViewerServices),
+  };
+}
+
 // The headless routines a module's record starts with: what it holds once
 // a record of nulls is installed (the record in force is put back).
 template <class Scope>
@@ -449,16 +482,6 @@ void expect_replaced(const typename Scope::table_type &table, const std::vector<
 std::vector<Member> viewer_members() {
   using T = PLIV_ViewerUpcalls;
   return {
-      M(T, paint_roi_planes, ViewerStartup, kViewerServices),
-      M(T, init_colour_plane_window, ViewerGLStartup, kViewerGL),
-      M(T, init_colour_plane_shell, ViewerGLStartup, kViewerGL),
-      M(T, update_colour_plane_shells, ViewerGLStartup, kViewerGL),
-      M(T, switch_state, ViewerGLStartup, kViewerGL),
-      M(T, switch_groups, ViewerGLStartup, kViewerGL),
-      M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
-      M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
-      M(T, tract_mask_expression, ViewerStartup, kViewerServices),
-      M(T, tract_length_window, ViewerStartup, kViewerServices),
       M(T, pointer_input.selection_line, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.post_redisplay, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.redisplay_now, ViewerGLStartup, kViewerGL),
@@ -862,6 +885,10 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_StandardViewHooks>(standard_view_members(), "viewer");
   expect_listed<PLIV_PickResultHooks>(pick_result_members(), "viewer");
   expect_listed<PLIV_DrawROIWindowHooks>(draw_roi_window_members(), "viewer");
+  expect_listed<PLIV_DrawnROIOpeningHooks>(drawn_roi_opening_members(), "viewer");
+  expect_listed<PLIV_ColourPlaneControls>(colour_plane_control_members(), "viewer");
+  expect_listed<PLIV_ViewerSwitches>(viewer_switch_members(), "viewer");
+  expect_listed<PLIV_TractMaskSettings>(tract_mask_setting_members(), "viewer");
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
@@ -919,6 +946,12 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_StandardViewHooksScope>(PLIV_standard_view_hooks(), standard_view_members(), "viewer");
   expect_replaced<PLIV_PickResultHooksScope>(PLIV_pick_result_hooks(), pick_result_members(), "viewer");
   expect_replaced<PLIV_DrawROIWindowHooksScope>(PLIV_draw_roi_window_hooks(), draw_roi_window_members(), "viewer");
+  expect_replaced<PLIV_DrawnROIOpeningHooksScope>(PLIV_drawn_roi_opening_hooks(), drawn_roi_opening_members(),
+                                                  "viewer");
+  expect_replaced<PLIV_ColourPlaneControlsScope>(PLIV_colour_plane_controls(), colour_plane_control_members(),
+                                                 "viewer");
+  expect_replaced<PLIV_ViewerSwitchesScope>(PLIV_viewer_switches(), viewer_switch_members(), "viewer");
+  expect_replaced<PLIV_TractMaskSettingsScope>(PLIV_tract_mask_settings(), tract_mask_setting_members(), "viewer");
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");

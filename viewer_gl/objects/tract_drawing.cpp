@@ -18,7 +18,7 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/tract_lengths.h"
-#include "viewer/upcalls.h"
+#include "viewer/wiring/mask_controller_settings.h"
 #include "viewer_gl/render/line_stipple.h"
 
 namespace {
@@ -88,15 +88,14 @@ bool PLIV_DrawTractDO(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv) {
     colv = TDO->colv;
     if (colv == nullptr) PLIV_S_Warn("Colv not found for %s\n", PLIV_ADO_sLabel(TDO));
   }
-  const PLIV_ViewerUpcalls &vu = PLIV_viewer_upcalls();
-  if (!(pick && sv->MouseMode == 2))
-    (void)PLIV_TractMasksIntersect(TDO, vu.tract_mask_expression ? vu.tract_mask_expression() : nullptr);
+  const PLIV_TractMaskSettings &vu = PLIV_tract_mask_settings();
+  if (!(pick && sv->MouseMode == 2)) (void)PLIV_TractMasksIntersect(TDO, vu.tract_mask_expression());
   const unsigned char *mask = PLIV_VisibleMDOs(sv, PLIVg_DOv, nullptr) > 0 ? TDO->tmask : nullptr;
   const bool masks_shown = mask != nullptr;
 
   bool window = false;
   float lmin = 0, lmax = -1;
-  if (vu.tract_length_window != nullptr && vu.tract_length_window(&lmin, &lmax) && lmin <= lmax) {
+  if (vu.tract_length_window(&lmin, &lmax) && lmin <= lmax) {
     (void)PLIV_TDO_tract_length(TDO, -1);
     if (TSaux->tract_lengths != nullptr)
       window = true;

@@ -13,7 +13,6 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/rois/drawn_roi_saving.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
