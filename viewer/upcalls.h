@@ -2,12 +2,10 @@
 // drawing, controller and dialog code, in one table.  That code comes with
 // later issues and installs what it answers in its own start-up; a member
 // nobody installed is null and the viewer state does what a run without
-// windows does, as the comment of each member says.  The routines
-// PLIV_set_viewer_query_hooks, PLIV_set_viewer_parts and the like install
-// one member each.
+// windows does, as the comment of each member says.
 //
 //   PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-//   u.gl_look_at = look_at;
+//   u.run_key_handler = run;
 //   PLIV_install_viewer_upcalls(u);
 #pragma once
 
@@ -20,20 +18,12 @@
 #include "viewer/keys/key_window.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/engine/text_window_commands.h"
-#include "viewer/records/pick_result_lists.h"
 #include "viewer/view/standard_views.h"
-#include "viewer/objects/surface_bound_objects.h"
-#include "viewer/surface_viewer.h"
 #include "viewer/view/transforms.h"
 #include "viewer/view/view_states.h"
-#include "viewer/setup/viewer_lookups.h"
-#include "viewer/setup/viewer_title.h"
 
 typedef struct {
-  // ---- viewers (surface_viewer.h, viewer_lookups.h, viewer_title.h) ----
-
-  // ---- objects (pick_result_lists.h, surface_bound_objects.h,
-  //      view_states.h, standard_views.h, colour_lists.h) ----
+  // ---- objects (view_states.h, standard_views.h, colour_lists.h) ----
   // What pointer input needs of the window, drawing and intersection code
   // (viewer/input/pointer_dispatch.h).  Unset: no selection line, no
   // redraw, nothing but surfaces is picked, the wheel does not zoom.

@@ -5,8 +5,8 @@
 // entry whose object has left PLIVg_DOv is recognised as stale.  The pick
 // result record, its application, its picked point and the projection of
 // a point into window depth belong to the pointer and render code and are
-// reached through hooks; without them nothing is applied and no point is
-// known (every entry counts as stale for ordering).
+// reached through hooks; with the headless ones nothing is applied and no
+// point is known (every entry counts as stale for ordering).
 #pragma once
 
 #include <cstdio>

@@ -4,7 +4,8 @@
 // object, and finders of the focus object or of a default object.  They
 // read PLIVg_SVv and PLIVg_DOv and change nothing.  Visibility and open
 // controllers belong to the render and controller code and are asked
-// through hooks; without them nothing is visible and no controller open.
+// through hooks; with the headless ones nothing is visible and no
+// controller open.
 #pragma once
 
 #include "runtime/upcall_scope.h"
