@@ -11,6 +11,7 @@
 
 #include "runtime/number_strings.h"
 #include "runtime/pliv_env.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
 #include "viewer/colour/colour_lists.h"
@@ -18,13 +19,43 @@
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/objects/object_display_order.h"
 #include "viewer/view/trackball.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_groups.h"
 
 PLIV_SurfaceViewer *PLIVg_SVv = nullptr;
 int PLIVg_N_SVv = 0;
 
 namespace {
+
+// The headless parts: nothing is made, shown or released.
+bool no_crosshair(PLIV_CrossHair **made) {
+  *made = nullptr;
+  return true;
+}
+void keep_crosshair(PLIV_CrossHair *) {}
+void keep_prompt_dialog(PLIV_PROMPT_DIALOG_STRUCT *) {}
+void keep_scrolled_list(PLIV_SCROLL_LIST *) {}
+void keep_pick_result(PLIV_PICK_RESULT *) {}
+void keep_widget(PLIV_Widget) {}
+void no_menu_widgets(PLIV_MENU_WIDGET *) {}
+void no_toggle(PLIV_Widget, unsigned char, unsigned char) {}
+char *no_view_state_info(const PLIV_ViewState *, int) { return nullptr; }
+void no_light(const float *) {}
+void no_mask_selection(void *, const char *, int) {}
+
+constexpr PLIV_ViewerParts kHeadlessParts = {
+    .alloc_crosshair = no_crosshair,
+    .free_crosshair = keep_crosshair,
+    .free_prompt_dialog = keep_prompt_dialog,
+    .free_scrolled_list = keep_scrolled_list,
+    .free_pick_result = keep_pick_result,
+    .destroy_widget = keep_widget,
+    .forget_menu_record = no_menu_widgets,
+    .set_toggle = no_toggle,
+    .view_state_info = no_view_state_info,
+    .set_light0_position = no_light,
+    .set_mask_selection = no_mask_selection,
+};
+PLIV_ViewerParts g_parts = kHeadlessParts;
 
 // Value of a variable of the allocator: the environment only (the
 // allocator's defaults are its own, not those of the settings table).
@@ -193,12 +224,9 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
     return false;
   }
   sv->WAx->Style = 1;
-  if (PLIV_viewer_upcalls().parts.alloc_crosshair) {
-    sv->Ch = PLIV_viewer_upcalls().parts.alloc_crosshair();
-    if (sv->Ch == nullptr) {
-      PLIV_SL_Err("Failed in PLIV_Alloc_CrossHair");
-      return false;
-    }
+  if (!PLIV_viewer_parts()->alloc_crosshair(&sv->Ch)) {
+    PLIV_SL_Err("Failed in PLIV_Alloc_CrossHair");
+    return false;
   }
   sv->ShowCrossHair = 1;
 
@@ -250,12 +278,8 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
-void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.parts = parts ? *parts : PLIV_ViewerParts{};
-  PLIV_install_viewer_upcalls(u);
-}
-const PLIV_ViewerParts *PLIV_viewer_parts(void) { return &PLIV_viewer_upcalls().parts; }
+void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts) { g_parts = ORNU_with_defaults(parts, kHeadlessParts); }
+const PLIV_ViewerParts *PLIV_viewer_parts(void) { return &g_parts; }
 
 PLIV_SurfaceViewer *PLIV_Alloc_SurfaceViewer_Struct(int N) {
   static const char FuncName[] = {"PLIV_Alloc_SurfaceViewer_Struct"};
@@ -284,7 +308,7 @@ bool PLIV_Free_SurfaceViewer_Struct(PLIV_SurfaceViewer *SV) {
   SV->WAx = nullptr;
   PLIV_kernel_free(SV->C_filter);
   SV->C_filter = nullptr;
-  if (SV->Ch && PLIV_viewer_upcalls().parts.free_crosshair) PLIV_viewer_upcalls().parts.free_crosshair(SV->Ch);
+  if (SV->Ch) g_parts.free_crosshair(SV->Ch);
   SV->Ch = nullptr;
   if (SV->SelAdoList) {
     dlist_destroy(SV->SelAdoList);
@@ -296,7 +320,7 @@ bool PLIV_Free_SurfaceViewer_Struct(PLIV_SurfaceViewer *SV) {
   if (SV->X) {
     std::free(SV->X->Title);
     for (auto &p : SV->X->Prompt) {
-      if (p && PLIV_viewer_upcalls().parts.free_prompt_dialog) PLIV_viewer_upcalls().parts.free_prompt_dialog(p);
+      if (p) g_parts.free_prompt_dialog(p);
       p = nullptr;
     }
     if (SV->X->ViewCont) SV->X->ViewCont = PLIV_FreeViewContStruct(SV->X->ViewCont);
@@ -391,7 +415,7 @@ PLIV_X_ViewCont *PLIV_FreeViewContStruct(PLIV_X_ViewCont *ViewCont) {
   if (ViewCont == nullptr) return nullptr;
   if (ViewCont->TopLevelShell) PLIV_SL_Warn("ViewCont->TopLevelShell is not being freed");
   for (PLIV_SCROLL_LIST *lst : {ViewCont->SwitchGrouplst, ViewCont->SwitchStatelst}) {
-    if (lst && PLIV_viewer_upcalls().parts.free_scrolled_list) PLIV_viewer_upcalls().parts.free_scrolled_list(lst);
+    if (lst) g_parts.free_scrolled_list(lst);
   }
   std::free(ViewCont);
   return nullptr;
@@ -418,23 +442,21 @@ PLIV_MENU_WIDGET *PLIV_Alloc_MenuWidget(int N) {
 
 PLIV_MENU_WIDGET *PLIV_Free_MenuWidget(PLIV_MENU_WIDGET *mw) {
   if (mw == nullptr) return nullptr;
-  const PLIV_ViewerParts &parts = PLIV_viewer_upcalls().parts;
-  if (parts.forget_menu_record) parts.forget_menu_record(mw);
+  const PLIV_ViewerParts &parts = g_parts;
+  parts.forget_menu_record(mw);
   if (auto *SL = static_cast<PLIV_ScrolledList *>(mw->lw)) {
     // The chooser's window calls back with the list record: the window
     // goes before the record.
-    if (SL->ListShell != nullptr && parts.destroy_widget) {
+    if (SL->ListShell != nullptr) {
       parts.destroy_widget(SL->ListShell);
       SL->ListShell = SL->RowCol = SL->ListWidget = nullptr;
     }
   }
   if (mw->mw) {
-    if (mw->N_mw > 0 && mw->mw[0] && PLIV_viewer_upcalls().parts.destroy_widget)
-      PLIV_viewer_upcalls().parts.destroy_widget(mw->mw[0]);
+    if (mw->N_mw > 0 && mw->mw[0]) parts.destroy_widget(mw->mw[0]);
     std::free(mw->mw);
   }
-  if (mw->lw && PLIV_viewer_upcalls().parts.free_scrolled_list)
-    PLIV_viewer_upcalls().parts.free_scrolled_list(static_cast<PLIV_SCROLL_LIST *>(mw->lw));
+  if (mw->lw) parts.free_scrolled_list(static_cast<PLIV_SCROLL_LIST *>(mw->lw));
   std::free(mw->af);
   std::free(mw);
   return nullptr;
@@ -447,7 +469,7 @@ void PLIV_free_PickResultListDatum(void *ddata) {
   d->ado_idcode_str = nullptr;
   std::free(d->primitive);
   d->primitive = nullptr;
-  if (d->PR && PLIV_viewer_upcalls().parts.free_pick_result) PLIV_viewer_upcalls().parts.free_pick_result(d->PR);
+  if (d->PR) g_parts.free_pick_result(d->PR);
   std::free(d);
 }
 
@@ -457,10 +479,8 @@ bool set_toggle(PLIV_SurfaceViewer *sv, int *field, int slot, int val, int notif
   if (sv == nullptr || sv->X == nullptr) return false;
   *field = val;
   PLIV_MENU_WIDGET *menu = sv->X->ViewMenu;
-  if (menu && menu->mw && slot < menu->N_mw && menu->mw[slot] && PLIV_viewer_upcalls().parts.set_toggle) {
-    PLIV_viewer_upcalls().parts.set_toggle(menu->mw[slot], static_cast<unsigned char>(val),
-                                           static_cast<unsigned char>(notify));
-  }
+  if (menu && menu->mw && slot < menu->N_mw && menu->mw[slot])
+    g_parts.set_toggle(menu->mw[slot], static_cast<unsigned char>(val), static_cast<unsigned char>(notify));
   return true;
 }
 

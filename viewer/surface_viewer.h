@@ -15,9 +15,10 @@
 // pointers that stay null.  Records of modules not built in this layer
 // (cross hair, prompt dialogs, scrolled lists, pick results, the view-state
 // report) are made and released through the hooks of PLIV_ViewerParts;
-// without them the allocator leaves those fields null.
+// with its headless hooks the allocator leaves those fields null.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/mesh/lists.h"
 #include "viewer/common_fields.h"
@@ -206,11 +207,14 @@ extern PLIV_SurfaceViewer *PLIVg_SVv;
 extern int PLIVg_N_SVv;
 
 // Makers and releasers of records owned by viewers whose modules live in
-// the window and render code.  Any hook may be null: a maker then leaves
-// its field null, a releaser does nothing (its field is null then anyway,
-// or the module that made it installed the releaser).
+// the window and render code.  The record starts with headless routines:
+// a maker then leaves its field null, a releaser, a toggle and the light
+// do nothing (the field is null then anyway, or the module that made it
+// installed the releaser), and a view state has no report.
 typedef struct {
-  struct PLIV_CrossHair *(*alloc_crosshair)(void);
+  // Puts a new cross hair in *made (null when there is none to make);
+  // false when it could not be made.
+  bool (*alloc_crosshair)(struct PLIV_CrossHair **made);
   void (*free_crosshair)(struct PLIV_CrossHair *);
   void (*free_prompt_dialog)(struct PLIV_PROMPT_DIALOG_STRUCT *);
   void (*free_scrolled_list)(struct PLIV_SCROLL_LIST *);
@@ -220,14 +224,16 @@ typedef struct {
   // forget it (they may outlive it when their destruction is deferred).
   void (*forget_menu_record)(PLIV_MENU_WIDGET *);
   void (*set_toggle)(PLIV_Widget, unsigned char value, unsigned char notify);
-  char *(*view_state_info)(const PLIV_ViewState *vs, int detail);  // new text the caller frees
+  char *(*view_state_info)(const PLIV_ViewState *vs, int detail);  // new text the caller frees (null: none)
   void (*set_light0_position)(const float position[4]);            // glLightfv(GL_LIGHT0, GL_POSITION)
   void (*set_mask_selection)(void *mask, const char *text, int n);  // a mask's selection text and number
 } PLIV_ViewerParts;
-// Installs the hooks (copied); null removes them all.
+// Installs the hooks (copied); a null hook, or a null record, puts the
+// headless routine back.
 void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts);
-// The hooks in force (never null; every hook null when none installed).
+// The hooks in force (never null, nor any of its hooks).
 const PLIV_ViewerParts *PLIV_viewer_parts(void);
+using PLIV_ViewerPartsScope = ORNU_UpcallScope<PLIV_ViewerParts, PLIV_viewer_parts, PLIV_set_viewer_parts>;
 
 // An array of N initialised viewers (defaults, several read from the
 // environment: PLIV_ArrowRotAngle, PLIV_KeyZoomGain, PLIV_KeyNodeJump,

@@ -194,7 +194,7 @@ void PLIV_viewer_install_headless_hooks(void) {
     return true;
   });
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
-  if (parts.free_pick_result == nullptr) parts.free_pick_result = PLIV_free_PickResult;
+  parts.free_pick_result = PLIV_free_PickResult;
   parts.view_state_info = [](const PLIV_ViewState *vs, int) { return PLIV_ViewStateInfo(vs); };
   PLIV_set_viewer_parts(&parts);
 }

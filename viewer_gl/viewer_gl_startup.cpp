@@ -8,6 +8,7 @@
 
 #include "plot/memplot_rgb.h"
 #include "surface/upcalls.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"
@@ -19,6 +20,7 @@
 #include "viewer/objects/registered_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
+#include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -103,7 +105,10 @@ int shared_notebook_last_page() {
              : 0;
 }
 
-PLIV_CrossHair *alloc_crosshair() { return PLIV_Alloc_CrossHair(); }
+bool alloc_crosshair(PLIV_CrossHair **made) {
+  *made = PLIV_Alloc_CrossHair();
+  return *made != nullptr;
+}
 void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
 
 }  // namespace
@@ -162,17 +167,21 @@ void PLIV_viewer_gl_startup(void) {
   vu.surf_cont_parts.dataset_of = graph_link_dataset;
   vu.controller_on_screen = controller_on_screen;
   vu.shared_notebook_last_page = shared_notebook_last_page;
-  vu.init_colour_plane_shell = PLIV_InitializeColPlaneShell;
-  vu.update_colour_plane_shells = PLIV_UpdateColPlaneShellAsNeeded;
-  vu.switch_groups = PLIV_SwitchGroups;
   vu.widget_help_text = [] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); };
   PLIV_install_viewer_upcalls(vu);
+  PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
+  controls.init_colour_plane_shell = PLIV_InitializeColPlaneShell;
+  controls.update_colour_plane_shells = PLIV_UpdateColPlaneShellAsNeeded;
+  PLIV_set_colour_plane_controls(&controls);
+  PLIV_ViewerSwitches switches = PLIV_viewer_switches();
+  switches.switch_groups = PLIV_SwitchGroups;
+  PLIV_set_viewer_switches(&switches);
   // The cross-hair fields of every controller window.
   PLIV_ControllerPanelHooks panel_hooks{};
   panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };
   panel_hooks.create_cmap_widgets = [](Widget rc, void *ado) { PLIV_CreateCmapWidgets(rc, ado); };
   PLIV_set_controller_panel_hooks(&panel_hooks);
-  PLIV_ViewerQueryHooks queries = PLIV_viewer_upcalls().queries;
+  PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.controller_open = controller_is_open;
   PLIV_set_viewer_query_hooks(&queries);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();

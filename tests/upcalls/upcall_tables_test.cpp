@@ -32,6 +32,7 @@
 #include "viewer/objects/display_objects.h"
 #include "surface/log/engine_command_codes.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
@@ -51,12 +52,21 @@
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/registered_objects.h"
+#include "viewer/objects/surface_bound_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
+#include "viewer/records/pick_result_lists.h"
+#include "viewer/rois/drawn_roi_opening.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/session/visual_state_file.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_surface_list_groups.h"
+#include "viewer/setup/viewer_title.h"
+#include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
+#include "viewer/view/standard_views.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/wiring/mask_controller_settings.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
@@ -341,42 +351,137 @@ std::vector<Member> kind_members(int kind) {
   return m;
 }
 
-std::vector<Member> viewer_members() {
-  using T = PLIV_ViewerUpcalls;
+// ---- the viewer's module records ----
+// Records of routines that a module of the viewer owns, each starting with
+// headless routines of that module: a member that a start-up installs
+// differs from its module's routine afterwards, a member listed as unset
+// is still its module's.
+
+// Each member's name given the record's name as a prefix.
+std::vector<Member> in_record(const char *record, std::vector<Member> m) {
+  for (Member &x : m) x.name = std::string(record) + "." + x.name;
+  return m;
+}
+
+std::vector<Member> viewer_parts_members() {
+  using T = PLIV_ViewerParts;
+  return in_record("parts", {
+                                M(T, alloc_crosshair, ViewerGLStartup, kViewerGL),
+                                M(T, forget_menu_record, ViewerGLStartup, kViewerGL),
+                                M(T, free_crosshair, ViewerGLStartup, kViewerGL),
+                                M(T, free_prompt_dialog, ViewerGLStartup, kViewerGL),
+                                M(T, free_scrolled_list, ViewerGLStartup, kViewerGL),
+                                M(T, free_pick_result, ViewerStartup, kViewerServices),
+                                M(T, destroy_widget, ViewerGLStartup, kViewerGL),
+                                M(T, set_toggle, ViewerGLStartup, kViewerGL),
+                                M(T, view_state_info, ViewerStartup, kViewerServices),
+                                M(T, set_light0_position, ViewerGLStartup, kViewerGL),
+                                M(T, set_mask_selection, ViewerStartup, "viewer: PLIV_install_mask_services"),
+                            });
+}
+
+std::vector<Member> viewer_query_members() {
+  using T = PLIV_ViewerQueryHooks;
+  return in_record("queries", {
+                                  M(T, is_visible, ViewerStartup, kViewerServices),
+                                  M(T, controller_open, ViewerGLStartup, kViewerGL),
+                              });
+}
+
+std::vector<Member> viewer_window_members() {
+  using T = PLIV_ViewerWindowHooks;
+  return in_record("window", {
+                                 M(T, set_widget_cursor, ViewerGLStartup, kViewerGL),
+                                 M(T, set_shell_title, ViewerGLStartup, kViewerGL),
+                                 M(T, port_bloc, ViewerStartup, kViewerServices),
+                             });
+}
+
+std::vector<Member> standard_view_members() {
+  using T = PLIV_StandardViewHooks;
+  return {M(T, gl_look_at, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> pick_result_members() {
+  using T = PLIV_PickResultHooks;
+  return in_record("pick_results", {
+                                       M(T, apply, ViewerGLStartup, kViewerGL),
+                                       M(T, picked_point, ViewerGLStartup, kViewerGL),
+                                       M(T, window_depth, ViewerGLStartup, kViewerGL),
+                                   });
+}
+
+std::vector<Member> draw_roi_window_members() {
+  using T = PLIV_DrawROIWindowHooks;
+  return in_record("draw_roi_window", {
+                                          M(T, current_roi, ViewerGLStartup, kViewerGL),
+                                          M(T, close_switch_list, ViewerGLStartup, kViewerGL),
+                                          M(T, show_roi, ViewerGLStartup, kViewerGL),
+                                      });
+}
+
+std::vector<Member> drawn_roi_opening_members() {
+  using T = PLIV_DrawnROIOpeningHooks;
+  return {M(T, paint_roi_planes, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> colour_plane_control_members() {
+  using T = PLIV_ColourPlaneControls;
   return {
-      M(T, parts.alloc_crosshair, ViewerGLStartup, kViewerGL),
-      M(T, parts.forget_menu_record, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_crosshair, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_prompt_dialog, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_scrolled_list, ViewerGLStartup, kViewerGL),
-      M(T, parts.free_pick_result, ViewerStartup, kViewerServices),
-      M(T, parts.destroy_widget, ViewerGLStartup, kViewerGL),
-      M(T, parts.set_toggle, ViewerGLStartup, kViewerGL),
-      M(T, parts.view_state_info, ViewerStartup, kViewerServices),
-      M(T, parts.set_light0_position, ViewerGLStartup, kViewerGL),
-      M(T, parts.set_mask_selection, ViewerStartup, "viewer: PLIV_install_mask_services"),
-      M(T, queries.is_visible, ViewerStartup, kViewerServices),
-      M(T, queries.controller_open, ViewerGLStartup, kViewerGL),
-      M(T, window.set_widget_cursor, ViewerGLStartup, kViewerGL),
-      M(T, window.set_shell_title, ViewerGLStartup, kViewerGL),
-      M(T, window.port_bloc, ViewerStartup, kViewerServices),
-      M(T, gl_look_at, ViewerGLStartup, kViewerGL),
-      M(T, pick_results.apply, ViewerGLStartup, kViewerGL),
-      M(T, pick_results.picked_point, ViewerGLStartup, kViewerGL),
-      M(T, pick_results.window_depth, ViewerGLStartup, kViewerGL),
-      M(T, draw_roi_window.current_roi, ViewerGLStartup, kViewerGL),
-      M(T, draw_roi_window.close_switch_list, ViewerGLStartup, kViewerGL),
-      M(T, draw_roi_window.show_roi, ViewerGLStartup, kViewerGL),
-      M(T, paint_roi_planes, ViewerStartup, kViewerServices),
       M(T, init_colour_plane_window, ViewerGLStartup, kViewerGL),
       M(T, init_colour_plane_shell, ViewerGLStartup, kViewerGL),
       M(T, update_colour_plane_shells, ViewerGLStartup, kViewerGL),
-      M(T, switch_state, ViewerGLStartup, kViewerGL),
-      M(T, switch_groups, ViewerGLStartup, kViewerGL),
       M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
       M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> viewer_switch_members() {
+  using T = PLIV_ViewerSwitches;
+  return {M(T, switch_state, ViewerGLStartup, kViewerGL), M(T, switch_groups, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> tract_mask_setting_members() {
+  using T = PLIV_TractMaskSettings;
+  return {
       M(T, tract_mask_expression, ViewerStartup, kViewerServices),
       M(T, tract_length_window, ViewerStartup, kViewerServices),
+  };
+}
+
+// The headless routines a module's record starts with: what it holds once
+// a record of nulls is installed (the record in force is put back).
+template <class Scope>
+typename Scope::table_type defaults_of() {
+  Scope outer;
+  outer.set(typename Scope::table_type{});
+  Scope now;
+  return now.saved();
+}
+
+// Every member has its module's routine; those said to be installed have
+// another after the start-ups, those listed as unset still the module's.
+template <class Scope>
+void expect_replaced(const typename Scope::table_type &table, const std::vector<Member> &members, const char *layer) {
+  const typename Scope::table_type own = defaults_of<Scope>();
+  for (const Member &m : members) {
+    Slot slot = nullptr, headless = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    std::memcpy(&headless, reinterpret_cast<const char *>(&own) + m.offset, sizeof headless);
+    EXPECT_NE(headless, nullptr) << layer << "." << m.name << " has no routine of its module";
+    if (set_after_startup(m.by))
+      EXPECT_NE(slot, headless) << layer << "." << m.name
+                                << " is still its module's routine after the three start-ups; its installer: " << m.who;
+    else
+      EXPECT_EQ(slot, headless) << layer << "." << m.name
+                                << " is replaced after the start-ups although listed as unset (" << m.who
+                                << "): list it with its installer";
+  }
+}
+
+std::vector<Member> viewer_members() {
+  using T = PLIV_ViewerUpcalls;
+  return {
       M(T, pointer_input.selection_line, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.post_redisplay, ViewerGLStartup, kViewerGL),
       M(T, pointer_input.redisplay_now, ViewerGLStartup, kViewerGL),
@@ -774,6 +879,16 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_listed<PLIV_ADO_KindQueries>(kind_members(kind), ("kind " + std::to_string(kind)).c_str());
   expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
+  expect_listed<PLIV_ViewerParts>(viewer_parts_members(), "viewer");
+  expect_listed<PLIV_ViewerQueryHooks>(viewer_query_members(), "viewer");
+  expect_listed<PLIV_ViewerWindowHooks>(viewer_window_members(), "viewer");
+  expect_listed<PLIV_StandardViewHooks>(standard_view_members(), "viewer");
+  expect_listed<PLIV_PickResultHooks>(pick_result_members(), "viewer");
+  expect_listed<PLIV_DrawROIWindowHooks>(draw_roi_window_members(), "viewer");
+  expect_listed<PLIV_DrawnROIOpeningHooks>(drawn_roi_opening_members(), "viewer");
+  expect_listed<PLIV_ColourPlaneControls>(colour_plane_control_members(), "viewer");
+  expect_listed<PLIV_ViewerSwitches>(viewer_switch_members(), "viewer");
+  expect_listed<PLIV_TractMaskSettings>(tract_mask_setting_members(), "viewer");
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
@@ -825,6 +940,18 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
+  expect_replaced<PLIV_ViewerPartsScope>(*PLIV_viewer_parts(), viewer_parts_members(), "viewer");
+  expect_replaced<PLIV_ViewerQueryHooksScope>(PLIV_viewer_query_hooks(), viewer_query_members(), "viewer");
+  expect_replaced<PLIV_ViewerWindowHooksScope>(PLIV_viewer_window_hooks(), viewer_window_members(), "viewer");
+  expect_replaced<PLIV_StandardViewHooksScope>(PLIV_standard_view_hooks(), standard_view_members(), "viewer");
+  expect_replaced<PLIV_PickResultHooksScope>(PLIV_pick_result_hooks(), pick_result_members(), "viewer");
+  expect_replaced<PLIV_DrawROIWindowHooksScope>(PLIV_draw_roi_window_hooks(), draw_roi_window_members(), "viewer");
+  expect_replaced<PLIV_DrawnROIOpeningHooksScope>(PLIV_drawn_roi_opening_hooks(), drawn_roi_opening_members(),
+                                                  "viewer");
+  expect_replaced<PLIV_ColourPlaneControlsScope>(PLIV_colour_plane_controls(), colour_plane_control_members(),
+                                                 "viewer");
+  expect_replaced<PLIV_ViewerSwitchesScope>(PLIV_viewer_switches(), viewer_switch_members(), "viewer");
+  expect_replaced<PLIV_TractMaskSettingsScope>(PLIV_tract_mask_settings(), tract_mask_setting_members(), "viewer");
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");

@@ -5,6 +5,7 @@
 #include "surface/mesh/number_files.h"
 #include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/colour/explicit_colour_planes.h"
@@ -12,7 +13,7 @@
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 
 void PLIV_LoadColorPlaneFile(const char *fname, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_LoadColorPlaneFile"};
@@ -60,7 +61,6 @@ void PLIV_LoadColorPlaneFile(const char *fname, PLIV_SurfaceObject *SO) {
   if (PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0) EXRETURN;
   if (!PLIV_Remixedisplay(SO)) EXRETURN;
   PLIV_RefreshShownDsetList(SO);
-  const auto init_window = PLIV_viewer_upcalls().init_colour_plane_window;
-  if (plane != nullptr && init_window != nullptr) init_window(SO, plane);
+  if (plane != nullptr) PLIV_colour_plane_controls().init_colour_plane_window(SO, plane);
   EXRETURN;
 }

@@ -13,11 +13,11 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 #include "markup/ni_element.h"
 #include "surface/colour/dataset_relations.h"
 #include "surface/colour/label_colour_maps.h"
@@ -101,8 +101,7 @@ bool values_from_table(void *ado, int d, float *out[3]) {
   if (shown != static_cast<float>(d)) {  // NaN shows nothing
     PLIV_S_Note("Forced update of value fields (%d) (%f)to be safe", d, static_cast<double>(shown));
     // Stale fields are never read: without a refresh the dataset answers.
-    const auto refresh = PLIV_viewer_upcalls().refresh_node_val_field;
-    if (refresh == nullptr || !refresh(ado)) return false;
+    if (!PLIV_colour_plane_controls().refresh_node_val_field(ado)) return false;
   }
   PLIV_TABLE_FIELD *DT = value_fields(c);
   if (DT == nullptr) return false;

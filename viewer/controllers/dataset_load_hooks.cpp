@@ -1,12 +1,12 @@
 #include "viewer/controllers/dataset_load_hooks.h"
 
 #include "surface/upcalls.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -32,6 +32,5 @@ bool PLIV_DsetList_shown(void *ado) {
 }
 
 void PLIV_RefreshShownDsetList(void *ado) {
-  if (PLIV_viewer_upcalls().refresh_dset_list != nullptr && PLIV_DsetList_shown(ado))
-    PLIV_viewer_upcalls().refresh_dset_list(ado);
+  if (PLIV_DsetList_shown(ado)) PLIV_colour_plane_controls().refresh_dset_list(ado);
 }

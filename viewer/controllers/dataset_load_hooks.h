@@ -9,6 +9,6 @@ void PLIV_install_dataset_load_hooks(void);
 // True when the controller of ado has a plane-switch list whose window has
 // been made and is shown.
 bool PLIV_DsetList_shown(void *ado);
-// Refreshes that list (PLIV_viewer_upcalls().refresh_dset_list) when it is
-// shown; nothing otherwise or without a window library.
+// Refreshes that list (the colour-plane controls' refresh_dset_list) when
+// it is shown; nothing otherwise or without a window library.
 void PLIV_RefreshShownDsetList(void *ado);

@@ -31,15 +31,9 @@ const PLIV_ROI_DATUM *roi_datum(const DListElmt *el) {
   return el ? static_cast<const PLIV_ROI_DATUM *>(el->data) : nullptr;
 }
 
-PLIV_DrawnROI *window_roi() {
-  const auto &w = PLIV_viewer_upcalls().draw_roi_window;
-  return w.current_roi ? w.current_roi() : nullptr;
-}
+PLIV_DrawnROI *window_roi() { return PLIV_draw_roi_window_hooks().current_roi(); }
 
-void show_in_window(PLIV_DrawnROI *ROI) {
-  const auto &w = PLIV_viewer_upcalls().draw_roi_window;
-  if (w.show_roi) w.show_roi(ROI);
-}
+void show_in_window(PLIV_DrawnROI *ROI) { PLIV_draw_roi_window_hooks().show_roi(ROI); }
 
 // The ROI the stroke goes to: the window's when it is on this surface and
 // in creation, else the first in creation on the surface, else a new one

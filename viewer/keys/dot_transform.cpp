@@ -18,6 +18,7 @@
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"
 #include "viewer/controllers/dataset_load_hooks.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/domain_parents.h"
@@ -118,8 +119,7 @@ bool make_output(PLIV_Xform *xf, int i, const double *seed, NI_element *opts) {
   ov->OptScl->IntRange[1] = 0.5;
   PLIV_X_SurfCont *cont = PLIV_SO_SurfCont(so);
   if (cont != nullptr) cont->curColPlane = ov;
-  const auto init_window = PLIV_viewer_upcalls().init_colour_plane_window;
-  if (init_window != nullptr && so->N_Overlays > 0) init_window(so, so->Overlays[so->N_Overlays - 1]);
+  if (so->N_Overlays > 0) PLIV_colour_plane_controls().init_colour_plane_window(so, so->Overlays[so->N_Overlays - 1]);
   const auto fields = PLIV_key_window().plane_fields;
   if (fields != nullptr) fields(so, ov);
   if (!PLIV_ColorizePlane(ov) || !PLIV_Remixedisplay(so)) return false;

@@ -22,6 +22,7 @@
 #include "surface/tracts/tracking_setup.h"
 #include "surface/upcalls.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/colour/link_overlay_labels.h"
 #include "viewer/common_fields.h"
@@ -37,7 +38,6 @@
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 #include "viewer/view/view_states.h"
 
 namespace {
@@ -157,8 +157,8 @@ bool PLIV_zarl_prep_new_surface(void *nini, void *sv) {
   if (!register_with_viewers(FuncName, SO)) return false;
   PLIV_SurfaceViewer *w = first_viewer(sv);
   if (w != nullptr) {
-    const auto switch_groups = PLIV_viewer_upcalls().switch_groups;
-    if (!(switch_groups != nullptr ? switch_groups(w, SO->Group) : PLIV_AdoptSurfGroup(w, SO))) {
+    const PLIV_ViewerSwitches &switches = PLIV_viewer_switches();
+    if (!switches.switch_groups(w, SO->Group)) {
       PLIV_SL_Err("Failed to switch groups!");
       return false;
     }
@@ -167,14 +167,9 @@ bool PLIV_zarl_prep_new_surface(void *nini, void *sv) {
       PLIV_SL_Err("Failed to find state!");
       return false;
     }
-    if (PLIV_viewer_upcalls().switch_state != nullptr) {
-      if (!PLIV_viewer_upcalls().switch_state(PLIVg_DOv, PLIVg_N_DOv, w, is, w->CurGroupName)) {
-        PLIV_SL_Err("Failed to switch states!");
-        return false;
-      }
-    } else {
-      w->iState = is;
-      w->State = w->VSv[is].Name;
+    if (!switches.switch_state(PLIVg_DOv, PLIVg_N_DOv, w, is, w->CurGroupName)) {
+      PLIV_SL_Err("Failed to switch states!");
+      return false;
     }
   }
   DList *list = nullptr;
@@ -242,9 +237,9 @@ bool PLIV_zarl_node_colours(void *nini, void *sv) {
     } else {
       // The new plane gets its controls, the related controllers that show
       // it are refreshed, and a controller on the screen has it shown now.
-      const PLIV_ViewerUpcalls &vu = PLIV_viewer_upcalls();
-      if (vu.init_colour_plane_shell != nullptr) (void)vu.init_colour_plane_shell(ado, fresh);
-      if (vu.update_colour_plane_shells != nullptr) (void)vu.update_colour_plane_shells(ado);
+      const PLIV_ColourPlaneControls &controls = PLIV_colour_plane_controls();
+      (void)controls.init_colour_plane_shell(ado, fresh);
+      (void)controls.update_colour_plane_shells(ado);
       if (PLIV_ADO_Cont_RemixFlag(ado)) (void)PLIV_Remixedisplay(ado);
     }
   }

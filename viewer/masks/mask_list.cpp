@@ -25,7 +25,6 @@
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_setup.h"
 
@@ -84,9 +83,9 @@ void record_mask_selection(void *mask, const char *idcode, int datum) {
 }  // namespace
 
 void PLIV_install_mask_services(void) {
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.parts.set_mask_selection = record_mask_selection;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_ViewerParts parts = *PLIV_viewer_parts();
+  parts.set_mask_selection = record_mask_selection;
+  PLIV_set_viewer_parts(&parts);
   PLIV_GeometryUpcalls u = PLIV_geometry_upcalls();
   u.tract_masks.N_masks = visible_mask_count;
   u.tract_masks.mask = visible_mask;

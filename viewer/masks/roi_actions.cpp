@@ -20,7 +20,6 @@
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/rois/roi_actions.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -107,8 +106,9 @@ PLIV_DrawnROI *PLIV_DrawROI_Current(void) { return g_current; }
 
 void PLIV_DrawROI_SetCurrent(PLIV_DrawnROI *roi) {
   g_current = roi;
-  PLIV_DrawROIWindowHooks h = PLIV_viewer_upcalls().draw_roi_window;
-  if (h.current_roi == nullptr) {
+  // Without a window, the window's current ROI is this one.
+  if (PLIV_draw_roi_window_headless()) {
+    PLIV_DrawROIWindowHooks h = PLIV_draw_roi_window_hooks();
     h.current_roi = hook_current;
     h.show_roi = hook_show;
     PLIV_set_draw_roi_window_hooks(&h);

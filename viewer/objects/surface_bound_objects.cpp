@@ -7,6 +7,7 @@
 
 #include "markup/ni_element.h"
 #include "runtime/pliv_env.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/log/plain_report.h"
@@ -17,7 +18,6 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/upcalls.h"
 
 bool PLIV_isNBDOrelated(const void *ado, const PLIV_SurfaceObject *SO) {
   if (ado == nullptr || SO == nullptr || SO->idcode_str == nullptr) return false;
@@ -233,11 +233,23 @@ int *PLIV_Build_Mask_AllROI(const PLIV_DO *dov, int N_dov, const PLIV_SurfaceObj
   return mask;
 }
 
+namespace {
+
+// Headless: no window, no current ROI.
+PLIV_DrawnROI *no_current_roi(void) { return nullptr; }
+void no_switch_list(void) {}
+void no_roi_shown(PLIV_DrawnROI *) {}
+constexpr PLIV_DrawROIWindowHooks kHeadlessROIWindow = {
+    .current_roi = no_current_roi, .close_switch_list = no_switch_list, .show_roi = no_roi_shown};
+PLIV_DrawROIWindowHooks g_roi_window = kHeadlessROIWindow;
+
+}  // namespace
+
 void PLIV_set_draw_roi_window_hooks(const PLIV_DrawROIWindowHooks *hooks) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.draw_roi_window = hooks != nullptr ? *hooks : PLIV_DrawROIWindowHooks{};
-  PLIV_install_viewer_upcalls(u);
+  g_roi_window = ORNU_with_defaults(hooks, kHeadlessROIWindow);
 }
+const PLIV_DrawROIWindowHooks &PLIV_draw_roi_window_hooks(void) { return g_roi_window; }
+bool PLIV_draw_roi_window_headless(void) { return g_roi_window.current_roi == kHeadlessROIWindow.current_roi; }
 
 bool PLIV_DeleteROI(PLIV_DrawnROI *ROI) {
   static const char FuncName[] = {"PLIV_DeleteROI"};
@@ -248,10 +260,8 @@ bool PLIV_DeleteROI(PLIV_DrawnROI *ROI) {
       if (all->Objects[i] != nullptr && all->Objects[i] != ROI) next = static_cast<PLIV_DrawnROI *>(all->Objects[i]);
     PLIV_FreeAssembleListStruct(all);
   }
-  const bool was_current = PLIV_viewer_upcalls().draw_roi_window.current_roi != nullptr &&
-                           PLIV_viewer_upcalls().draw_roi_window.current_roi() == ROI;
-  if (PLIV_viewer_upcalls().draw_roi_window.close_switch_list != nullptr)
-    PLIV_viewer_upcalls().draw_roi_window.close_switch_list();
+  const bool was_current = g_roi_window.current_roi() == ROI;
+  g_roi_window.close_switch_list();
   bool removed = false;
   const bool ok = PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, ROI, 1, &removed);
   if (!removed) {
@@ -260,7 +270,6 @@ bool PLIV_DeleteROI(PLIV_DrawnROI *ROI) {
   }
   // the ROI is freed now, even when a viewer refresh failed: the window
   // must not keep it
-  if (was_current && PLIV_viewer_upcalls().draw_roi_window.show_roi != nullptr)
-    PLIV_viewer_upcalls().draw_roi_window.show_roi(next);
+  if (was_current) g_roi_window.show_roi(next);
   return ok;
 }

@@ -6,6 +6,7 @@
 // excluded from sending.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/objects/surface_object.h"
@@ -43,15 +44,21 @@ int PLIV_Build_Mask_DrawnROI(const PLIV_DrawnROI *D_ROI, int *mask, int N_Node);
 // ROI can't be added (a mask made here is freed then).
 int *PLIV_Build_Mask_AllROI(const PLIV_DO *dov, int N_dov, const PLIV_SurfaceObject *SO, int *mask, int *N_added);
 
-// What the draw-ROI window provides; null members (or no routines): there
-// is no window and nothing of it to update.
+// What the draw-ROI window provides.  Headless: there is no window and
+// nothing of it to update (no ROI is current).
 typedef struct {
   PLIV_DrawnROI *(*current_roi)(void);          // the window's current ROI
   void (*close_switch_list)(void);              // closes the ROI switch list if shown
   void (*show_roi)(PLIV_DrawnROI *next);        // makes next (may be null) the current ROI
 } PLIV_DrawROIWindowHooks;
-// Installs copies of the routines (null: none).
+// Installs copies of the routines; a null routine, or a null record, puts
+// back the headless one.
 void PLIV_set_draw_roi_window_hooks(const PLIV_DrawROIWindowHooks *hooks);
+const PLIV_DrawROIWindowHooks &PLIV_draw_roi_window_hooks(void);  // the record in force
+using PLIV_DrawROIWindowHooksScope =
+    ORNU_UpcallScope<PLIV_DrawROIWindowHooks, PLIV_draw_roi_window_hooks, PLIV_set_draw_roi_window_hooks>;
+// True while the current ROI is the headless one's (none installed).
+bool PLIV_draw_roi_window_headless(void);
 // Removes the drawn ROI from PLIVg_DOv and frees it; when it was the
 // draw-ROI window's current ROI the window moves to the first other ROI in
 // label order (or to none).  True for null (nothing done); false after

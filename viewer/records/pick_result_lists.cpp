@@ -8,17 +8,17 @@
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/log/plain_report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
 void free_pick_result(PLIV_PICK_RESULT *PR) {
-  if (PR != nullptr && PLIV_viewer_parts()->free_pick_result != nullptr) PLIV_viewer_parts()->free_pick_result(PR);
+  if (PR != nullptr) PLIV_viewer_parts()->free_pick_result(PR);
 }
 
 // Frees an entry's texts and the entry; the pick result is the caller's.
@@ -32,18 +32,21 @@ bool object_alive(const PLIV_SEL_ADO_DATUM *e) {
   return e->ado_idcode_str != nullptr && PLIV_whichADOg(e->ado_idcode_str, PLIVg_DOv, PLIVg_N_DOv) != nullptr;
 }
 
+// Headless: nothing is applied and no result has a point.
+bool no_apply(PLIV_PICK_RESULT *, PLIV_SurfaceViewer *) { return false; }
+bool no_point(const PLIV_PICK_RESULT *, float *) { return false; }
+bool no_depth(PLIV_SurfaceViewer *, const float *, float *) { return false; }
+constexpr PLIV_PickResultHooks kHeadless = {.apply = no_apply, .picked_point = no_point, .window_depth = no_depth};
+PLIV_PickResultHooks g_hooks = kHeadless;
+
 void apply(PLIV_PICK_RESULT *PR, PLIV_SurfaceViewer *sv) {
-  if (PLIV_viewer_upcalls().pick_results.apply != nullptr && PR != nullptr)
-    (void)PLIV_viewer_upcalls().pick_results.apply(PR, sv);
+  if (PR != nullptr) (void)g_hooks.apply(PR, sv);
 }
 
 }  // namespace
 
-void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *h) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.pick_results = h != nullptr ? *h : PLIV_PickResultHooks{};
-  PLIV_install_viewer_upcalls(u);
-}
+void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *h) { g_hooks = ORNU_with_defaults(h, kHeadless); }
+const PLIV_PickResultHooks &PLIV_pick_result_hooks(void) { return g_hooks; }
 
 bool PLIV_Add_To_PickResult_List(PLIV_SurfaceViewer *sv, void *ado, const char *variant, PLIV_PICK_RESULT **PRp) {
   static const char FuncName[] = "PLIV_Add_To_PickResult_List";
@@ -130,12 +133,7 @@ bool PLIV_Process_Selected_ADO(PLIV_SurfaceViewer *sv, int deepest) {
     float xyz[3] = {0.f, 0.f, 0.f};
     float depth = 0.f;
     if (e->PR == nullptr || !object_alive(e)) continue;
-    if (PLIV_viewer_upcalls().pick_results.picked_point == nullptr ||
-        !PLIV_viewer_upcalls().pick_results.picked_point(e->PR, xyz))
-      continue;
-    if (PLIV_viewer_upcalls().pick_results.window_depth == nullptr ||
-        !PLIV_viewer_upcalls().pick_results.window_depth(sv, xyz, &depth))
-      continue;
+    if (!g_hooks.picked_point(e->PR, xyz) || !g_hooks.window_depth(sv, xyz, &depth)) continue;
     kept.push_back({e, depth});
   }
   if (kept.empty()) return true;

@@ -5,12 +5,13 @@
 // entry whose object has left PLIVg_DOv is recognised as stale.  The pick
 // result record, its application, its picked point and the projection of
 // a point into window depth belong to the pointer and render code and are
-// reached through hooks; without them nothing is applied and no point is
-// known (every entry counts as stale for ordering).
+// reached through hooks; with the headless ones nothing is applied and no
+// point is known (every entry counts as stale for ordering).
 #pragma once
 
 #include <cstdio>
 
+#include "runtime/upcall_scope.h"
 #include "surface/mesh/lists.h"
 #include "viewer/surface_viewer.h"
 
@@ -24,8 +25,12 @@ typedef struct {
   // viewer's current rotation and translation applied.
   bool (*window_depth)(PLIV_SurfaceViewer *sv, const float xyz[3], float *depth);
 } PLIV_PickResultHooks;
-// Installs the hooks (copied); null removes them.
+// Installs the hooks (copied); a null hook, or a null record, puts back
+// the headless one (nothing is applied, no result has a point).
 void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *hooks);
+const PLIV_PickResultHooks &PLIV_pick_result_hooks(void);  // the record in force
+using PLIV_PickResultHooksScope =
+    ORNU_UpcallScope<PLIV_PickResultHooks, PLIV_pick_result_hooks, PLIV_set_pick_result_hooks>;
 
 // Files a pick result for an object (the result moves into the list and
 // *PRp becomes null); variant null means "none".  Without an object the

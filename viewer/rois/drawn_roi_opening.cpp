@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/file_extensions.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/drawn_roi_files.h"
@@ -12,6 +13,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/upcalls.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/domain_parents.h"
@@ -19,9 +21,12 @@
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/rois/roi_actions.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer/upcalls.h"
 
 namespace {
+
+bool no_planes_painted(PLIV_SurfaceObject *, PLIV_DO *, int) { return true; }
+constexpr PLIV_DrawnROIOpeningHooks kHeadless = {.paint_roi_planes = no_planes_painted};
+PLIV_DrawnROIOpeningHooks g_hooks = kHeadless;
 
 // The viewer a display read is made for (adoption looks at its focus).
 PLIV_SurfaceViewer *g_reading_viewer = nullptr;
@@ -108,6 +113,11 @@ const char *PLIV_ROI_AdoptiveParent(PLIV_SurfaceViewer *sv, int side) {
   return idcode_at(PLIV_BiggestLocalDomainParent(PLIVg_DOv, PLIVg_N_DOv));
 }
 
+void PLIV_set_drawn_roi_opening_hooks(const PLIV_DrawnROIOpeningHooks *hooks) {
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
+}
+const PLIV_DrawnROIOpeningHooks &PLIV_drawn_roi_opening_hooks(void) { return g_hooks; }
+
 void PLIV_OpenDrawnROI(const char *filename, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = {"PLIV_OpenDrawnROI"};
   if (filename == nullptr) {
@@ -126,24 +136,22 @@ void PLIV_OpenDrawnROI(const char *filename, PLIV_SurfaceViewer *sv) {
   }
   std::free(rois);
 
-  const PLIV_DrawROIWindowHooks &win = PLIV_viewer_upcalls().draw_roi_window;
-  PLIV_DrawnROI *current = win.current_roi ? win.current_roi() : nullptr;
+  const PLIV_DrawROIWindowHooks &win = PLIV_draw_roi_window_hooks();
+  PLIV_DrawnROI *current = win.current_roi();
   if (current == nullptr) current = first_registered_roi();
-  if (win.show_roi) win.show_roi(current);
+  win.show_roi(current);
   if (current != nullptr && current->Parent_idcode_str != nullptr) {
     const int at = PLIV_findSO_inDOv(current->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
     auto *SO = at >= 0 ? static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[at].OP) : nullptr;
     if (SO != nullptr) {
-      const auto paint = PLIV_viewer_upcalls().paint_roi_planes;
-      if (paint && !paint(SO, PLIVg_DOv, PLIVg_N_DOv)) {
+      if (!g_hooks.paint_roi_planes(SO, PLIVg_DOv, PLIVg_N_DOv)) {
         PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");
         return;
       }
       int ind = -1;
       PLIV_OVERLAYS *plane =
           current->ColPlaneName ? PLIV_Fetch_OverlayPointer(SO, current->ColPlaneName, &ind) : nullptr;
-      if (plane && PLIV_viewer_upcalls().init_colour_plane_window)
-        PLIV_viewer_upcalls().init_colour_plane_window(SO, plane);
+      if (plane) PLIV_colour_plane_controls().init_colour_plane_window(SO, plane);
     }
   }
 

@@ -6,8 +6,23 @@
 // replacement, adoptive parents).
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/drawn_rois.h"
 #include "viewer/surface_viewer.h"
+
+// What opening needs of the ROI planes.  Headless: no plane is repainted
+// (not a failure).
+typedef struct {
+  // Repaints the ROI colour planes of SO from the drawn ROIs of dov; false
+  // on failure.
+  bool (*paint_roi_planes)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov);
+} PLIV_DrawnROIOpeningHooks;
+// Installs the hooks (copied); a null hook, or a null record, puts back
+// the headless one.
+void PLIV_set_drawn_roi_opening_hooks(const PLIV_DrawnROIOpeningHooks *hooks);
+const PLIV_DrawnROIOpeningHooks &PLIV_drawn_roi_opening_hooks(void);  // the record in force
+using PLIV_DrawnROIOpeningHooksScope =
+    ORNU_UpcallScope<PLIV_DrawnROIOpeningHooks, PLIV_drawn_roi_opening_hooks, PLIV_set_drawn_roi_opening_hooks>;
 
 // Opens filename in viewer sv (null: the first viewer, or no viewer).
 // ".zarl.roi": ROIs of the file's parents; a registered ROI of the same

@@ -10,7 +10,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -115,8 +114,7 @@ bool SaveDrawnROIZARL(const char *filename, PLIV_SurfaceObject *SO, PLIV_DrawnRO
 
 void PLIV_SaveDrawnROI(const char *filename, PLIV_DrawnROI *DrawnROI) {
   static const char FuncName[] = "PLIV_SaveDrawnROI";
-  if (DrawnROI == nullptr && PLIV_viewer_upcalls().draw_roi_window.current_roi != nullptr)
-    DrawnROI = PLIV_viewer_upcalls().draw_roi_window.current_roi();
+  if (DrawnROI == nullptr) DrawnROI = PLIV_draw_roi_window_hooks().current_roi();
   if (DrawnROI == nullptr) {
     PLIV_SLP_Err("No ROI selected.");
     return;

@@ -27,18 +27,7 @@ PLIV_GeomViewStruct *current_view(PLIV_SurfaceViewer *sv) {
                                                                                               : nullptr;
 }
 
-void look_at(const PLIV_GeomViewStruct *g) {
-  if (PLIV_viewer_upcalls().gl_look_at == nullptr) return;
-  const double eye[3] = {g->ViewFrom[0], g->ViewFrom[1], g->ViewFrom[2]};
-  const double centre[3] = {g->ViewCenter[0], g->ViewCenter[1], g->ViewCenter[2]};
-  const double up[3] = {g->ViewCamUp[0], g->ViewCamUp[1], g->ViewCamUp[2]};
-  PLIV_viewer_upcalls().gl_look_at(eye, centre, up);
-}
-
-void send_light(const PLIV_SurfaceViewer *sv) {
-  if (PLIV_viewer_parts()->set_light0_position != nullptr)
-    PLIV_viewer_parts()->set_light0_position(sv->light0_position);
-}
+void send_light(const PLIV_SurfaceViewer *sv) { PLIV_viewer_parts()->set_light0_position(sv->light0_position); }
 
 bool visible(const PLIV_SurfaceViewer *sv) { return !sv->isShaded && sv->X != nullptr && sv->X->TOPLEVEL != nullptr; }
 
@@ -61,7 +50,7 @@ PLIV_EngineStep set_look_from(DList *, DListElmt *, EngineData *ED, PLIV_Surface
   if (!PLIV_Engine_Destined(ED, ED->fv3_destination, name) || !have_view(sv, name)) return PLIV_ENGINE_NEXT;
   PLIV_GeomViewStruct *g = current_view(sv);
   for (int k = 0; k < 3; ++k) g->ViewFrom[k] = ED->fv3[k];
-  look_at(g);
+  PLIV_GL_LookAtView(g);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -150,7 +139,7 @@ PLIV_EngineStep look_at_node(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceV
   }
   std::printf("\nPoints: %f %f %f\n%f %f %f\n", P1[0], P1[1], P1[2], P2[0], P2[1], P2[2]);
   for (int k = 0; k < 3; ++k) g->ViewFrom[k] = P1[k];
-  look_at(g);
+  PLIV_GL_LookAtView(g);
   return PLIV_ENGINE_NEXT;
 }
 

@@ -3,8 +3,8 @@
 // the light, foreground and background switches, the field of view, render
 // modes, clipping planes and the redraw requests of one or all viewers.
 // The GL side (redraws, disabling a clipping plane) comes through the hooks
-// below; the camera goes to GL through the viewer's gl_look_at and
-// set_light0_position upcalls.
+// below; the camera goes to GL through the standard views' gl_look_at
+// and the viewer parts' set_light0_position.
 #pragma once
 
 #include "runtime/upcall_scope.h"

@@ -3,15 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/upcalls.h"
 
 namespace {
+
+bool nothing_visible(PLIV_SurfaceViewer *, void *) { return false; }
+bool no_controller(void *) { return false; }
+constexpr PLIV_ViewerQueryHooks kHeadless = {.is_visible = nothing_visible, .controller_open = no_controller};
+PLIV_ViewerQueryHooks g_hooks = kHeadless;
 
 void *focus_of(const PLIV_SurfaceViewer *sv, int *kind) {
   if (sv == nullptr || PLIVg_DOv == nullptr || sv->Focus_DO_ID < 0 || sv->Focus_DO_ID >= PLIVg_N_DOv) return nullptr;
@@ -19,15 +24,9 @@ void *focus_of(const PLIV_SurfaceViewer *sv, int *kind) {
   return PLIVg_DOv[sv->Focus_DO_ID].OP;
 }
 
-bool visible(PLIV_SurfaceViewer *sv, const void *ado) {
-  return PLIV_viewer_upcalls().queries.is_visible != nullptr &&
-         PLIV_viewer_upcalls().queries.is_visible(sv, const_cast<void *>(ado));
-}
+bool visible(PLIV_SurfaceViewer *sv, const void *ado) { return g_hooks.is_visible(sv, const_cast<void *>(ado)); }
 
-bool cont_open(const void *ado) {
-  return PLIV_viewer_upcalls().queries.controller_open != nullptr &&
-         PLIV_viewer_upcalls().queries.controller_open(const_cast<void *>(ado));
-}
+bool cont_open(const void *ado) { return g_hooks.controller_open(const_cast<void *>(ado)); }
 
 template <typename Test>
 PLIV_SurfaceViewer *first_open(const Test &test) {
@@ -51,11 +50,8 @@ PLIV_SurfaceViewer *registered(const void *ado) {
 
 }  // namespace
 
-void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.queries = hooks != nullptr ? *hooks : PLIV_ViewerQueryHooks{};
-  PLIV_install_viewer_upcalls(u);
-}
+void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks) { g_hooks = ORNU_with_defaults(hooks, kHeadless); }
+const PLIV_ViewerQueryHooks &PLIV_viewer_query_hooks(void) { return g_hooks; }
 
 int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv) {
   static const char FuncName[] = "PLIV_WhichSV";

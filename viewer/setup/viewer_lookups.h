@@ -4,9 +4,11 @@
 // object, and finders of the focus object or of a default object.  They
 // read PLIVg_SVv and PLIVg_DOv and change nothing.  Visibility and open
 // controllers belong to the render and controller code and are asked
-// through hooks; without them nothing is visible and no controller open.
+// through hooks; with the headless ones nothing is visible and no
+// controller open.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 
@@ -14,7 +16,12 @@ typedef struct {
   bool (*is_visible)(PLIV_SurfaceViewer *sv, void *ado);  // drawn in the viewer now
   bool (*controller_open)(void *ado);                     // its controller window is up
 } PLIV_ViewerQueryHooks;
+// Installs the hooks (copied); a null hook, or a null record, puts back
+// the headless one (nothing is visible, no controller open).
 void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks);
+const PLIV_ViewerQueryHooks &PLIV_viewer_query_hooks(void);  // the record in force
+using PLIV_ViewerQueryHooksScope =
+    ORNU_UpcallScope<PLIV_ViewerQueryHooks, PLIV_viewer_query_hooks, PLIV_set_viewer_query_hooks>;
 
 // Index of the record (by address) in the array, -1 when absent ("Error
 // PLIV_WhichSV: NULL SVv or sv.\n" for null arguments).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
 #include "viewer/objects/abstract_objects.h"
@@ -64,14 +65,37 @@ bool PLIV_AdoptGroup(PLIV_SurfaceViewer *sv, const char *gname) {
   return adopt(sv, gname, true, FuncName);
 }
 
-bool PLIV_AdoptSurfGroup(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO) {
+namespace {
+
+// sv takes the group of a surface (named group).
+bool adopt_surface_group(PLIV_SurfaceViewer *sv, const char *group) {
   static const char FuncName[] = {"PLIV_AdoptSurfGroup"};
-  if (sv == nullptr || SO == nullptr || SO->Group == nullptr) {
+  if (sv == nullptr || group == nullptr) {
     PLIV_SL_Err("Bad, unexpected error.\nGroup was not found");
     return false;
   }
-  return adopt(sv, SO->Group, false, FuncName);
+  return adopt(sv, group, false, FuncName);
 }
+
+bool take_state(PLIV_DO *, int, PLIV_SurfaceViewer *sv, int s, const char *) {
+  sv->iState = s;
+  sv->State = sv->VSv[s].Name;
+  return true;
+}
+
+constexpr PLIV_ViewerSwitches kHeadless = {.switch_state = take_state, .switch_groups = adopt_surface_group};
+PLIV_ViewerSwitches g_switches = kHeadless;
+
+}  // namespace
+
+bool PLIV_AdoptSurfGroup(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO) {
+  return adopt_surface_group(sv, SO != nullptr ? SO->Group : nullptr);
+}
+
+void PLIV_set_viewer_switches(const PLIV_ViewerSwitches *switches) {
+  g_switches = ORNU_with_defaults(switches, kHeadless);
+}
+const PLIV_ViewerSwitches &PLIV_viewer_switches(void) { return g_switches; }
 
 bool PLIV_RegisterSpecSO(const PLIV_SurfSpecFile *spec, PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov,
                          int view_option) {

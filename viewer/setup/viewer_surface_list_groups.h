@@ -3,6 +3,7 @@
 // view states with their member lists from the objects of a vector.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/display_objects.h"
@@ -15,6 +16,25 @@
 // the name is not in the list, or for a null viewer or surface.
 bool PLIV_AdoptGroup(PLIV_SurfaceViewer *sv, const char *gname);
 bool PLIV_AdoptSurfGroup(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO);
+
+// Switching a viewer's state and group with what is shown in it; the
+// window code installs them.
+typedef struct {
+  // Switches viewer sv to its state s of group (PLIV_SwitchState): the
+  // objects of dov shown in it change; false on failure.  Headless: the
+  // viewer record takes the state's index and name and nothing is redrawn.
+  bool (*switch_state)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, const char *group);
+  // Switches viewer sv to group (PLIV_SwitchGroups): the state of the
+  // group's first surface, every shown viewer sent home and redrawn, the
+  // title refreshed; false on failure.  Headless: the viewer takes the name
+  // and index of the group only, as PLIV_AdoptSurfGroup.
+  bool (*switch_groups)(PLIV_SurfaceViewer *sv, const char *group);
+} PLIV_ViewerSwitches;
+// Installs the routines (copied); a null routine, or a null record, puts
+// back the headless one.
+void PLIV_set_viewer_switches(const PLIV_ViewerSwitches *switches);
+const PLIV_ViewerSwitches &PLIV_viewer_switches(void);  // the record in force
+using PLIV_ViewerSwitchesScope = ORNU_UpcallScope<PLIV_ViewerSwitches, PLIV_viewer_switches, PLIV_set_viewer_switches>;
 // Builds sv's view states and their member lists from dov: every surface of
 // the .spec file's one group, and every volume, tract, graph link, mask
 // and domain object (with the state, group and anatomical flag the object

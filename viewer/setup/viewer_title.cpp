@@ -6,13 +6,21 @@
 #include <vector>
 
 #include "runtime/text_buffer.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/registered_objects.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
 
 namespace {
+
+// Headless: the title and cursor stay in the record; no port bloc.
+void keep_cursor(PLIV_Widget, int) {}
+void keep_title(PLIV_Widget, const char *) {}
+int no_port_bloc(void) { return -1; }
+constexpr PLIV_ViewerWindowHooks kHeadless = {
+    .set_widget_cursor = keep_cursor, .set_shell_title = keep_title, .port_bloc = no_port_bloc};
+PLIV_ViewerWindowHooks g_hooks = kHeadless;
 
 // Indices in PLIVg_DOv of the surfaces registered with the viewer that
 // belong to its current group, in registration order.
@@ -42,17 +50,15 @@ void set_title(PLIV_SurfaceViewer *sv, PLIV_STRING *SS) {
   std::free(sv->X->Title);
   sv->X->Title = SS->s;
   std::free(SS);
-  if (PLIV_viewer_upcalls().window.set_shell_title != nullptr)
-    PLIV_viewer_upcalls().window.set_shell_title(sv->X->TOPLEVEL, sv->X->Title);
+  g_hooks.set_shell_title(sv->X->TOPLEVEL, sv->X->Title);
 }
 
 }  // namespace
 
 void PLIV_set_viewer_window_hooks(const PLIV_ViewerWindowHooks *hooks) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.window = hooks != nullptr ? *hooks : PLIV_ViewerWindowHooks{};
-  PLIV_install_viewer_upcalls(u);
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
+const PLIV_ViewerWindowHooks &PLIV_viewer_window_hooks(void) { return g_hooks; }
 
 int PLIV_ViewerCursorGlyph(void) {
   if (PLIVg_CF == nullptr || !PLIVg_CF->ROI_DrawMode) return PLIV_CURSOR_TOP_LEFT_ARROW;
@@ -61,8 +67,7 @@ int PLIV_ViewerCursorGlyph(void) {
 
 void PLIV_UpdateViewerCursor(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr || sv->X == nullptr || sv->X->GLXAREA == nullptr) return;
-  if (PLIV_viewer_upcalls().window.set_widget_cursor != nullptr)
-    PLIV_viewer_upcalls().window.set_widget_cursor(sv->X->GLXAREA, -PLIV_ViewerCursorGlyph());
+  g_hooks.set_widget_cursor(sv->X->GLXAREA, -PLIV_ViewerCursorGlyph());
 }
 
 void PLIV_UpdateAllViewerCursor(void) {
@@ -77,7 +82,7 @@ void PLIV_UpdateViewerTitle(PLIV_SurfaceViewer *sv) {
   if (isv < 0) {
     SS = PLIV_StringAppend(SS, "[DOH] PLIV");
   } else {
-    const int bloc = PLIV_viewer_upcalls().window.port_bloc != nullptr ? PLIV_viewer_upcalls().window.port_bloc() : -1;
+    const int bloc = g_hooks.port_bloc();
     if (bloc < 0)
       SS = PLIV_StringAppend_va(SS, "[%c] PLIV", 'A' + isv);
     else

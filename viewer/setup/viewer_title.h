@@ -5,6 +5,7 @@
 // record are left alone.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 
@@ -19,7 +20,13 @@ typedef struct {
   // The port bloc of the process (negative when none).
   int (*port_bloc)(void);
 } PLIV_ViewerWindowHooks;
+// Installs the hooks (copied); a null hook, or a null record, puts back
+// the headless one (titles and cursors are kept in the record only; no
+// port bloc).
 void PLIV_set_viewer_window_hooks(const PLIV_ViewerWindowHooks *hooks);
+const PLIV_ViewerWindowHooks &PLIV_viewer_window_hooks(void);  // the record in force
+using PLIV_ViewerWindowHooksScope =
+    ORNU_UpcallScope<PLIV_ViewerWindowHooks, PLIV_viewer_window_hooks, PLIV_set_viewer_window_hooks>;
 
 // The glyph the ROI modes of PLIVg_CF call for (arrow when not drawing,
 // pencil in pen mode, target otherwise).

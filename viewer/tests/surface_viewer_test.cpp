@@ -231,10 +231,8 @@ TEST(SurfaceViewer, SelectionTogglesStoreTheFlagAndSetTheMenu) {
   testing::internal::GetCapturedStderr();
   PLIV_SurfaceViewer &sv = a.v[0];
   EXPECT_EQ(PLIV_SV_ShowSelectedNode_Get(&sv), 1);
-  std::optional<PLIV_ViewerUpcallScope> scope(std::in_place);
-  PLIV_ViewerParts parts = {};
-  parts.set_toggle = record_toggle;
-  scope->set(&PLIV_ViewerUpcalls::parts, parts);
+  std::optional<PLIV_ViewerPartsScope> scope(std::in_place);
+  scope->set(&PLIV_ViewerParts::set_toggle, record_toggle);
   // menu not built: the flag only
   EXPECT_TRUE(PLIV_SV_ShowSelectedFaceSet_Set(&sv, 0, 1));
   EXPECT_EQ(PLIV_SV_ShowSelectedFaceSet_Get(&sv), 0);
@@ -281,11 +279,11 @@ void free_list_recorded(PLIV_SCROLL_LIST *SL) {
 }
 
 TEST(SurfaceViewer, MenuChooserWindowGoesBeforeItsList) {
-  PLIV_ViewerUpcallScope scope;
+  PLIV_ViewerPartsScope scope;
   PLIV_ViewerParts parts = {};
   parts.destroy_widget = destroy_recorded;
   parts.free_scrolled_list = free_list_recorded;
-  scope.set(&PLIV_ViewerUpcalls::parts, parts);
+  scope.set(parts);
   release_order.clear();
   char shell = 'W', menu = 'M';
   PLIV_MENU_WIDGET *m = PLIV_Alloc_MenuWidget(2);

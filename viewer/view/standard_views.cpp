@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/view/trackball.h"
@@ -19,10 +20,24 @@ const char *PLIV_ADO_variant(const void *ado) {
   return v ? v : "";
 }
 
-void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.gl_look_at = hook;
-  PLIV_install_viewer_upcalls(u);
+namespace {
+
+void no_look_at(const double *, const double *, const double *) {}
+constexpr PLIV_StandardViewHooks kHeadless = {.gl_look_at = no_look_at};
+PLIV_StandardViewHooks g_hooks = kHeadless;
+
+}  // namespace
+
+void PLIV_set_standard_view_hooks(const PLIV_StandardViewHooks *hooks) {
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
+}
+const PLIV_StandardViewHooks &PLIV_standard_view_hooks(void) { return g_hooks; }
+
+void PLIV_GL_LookAtView(const PLIV_GeomViewStruct *gv) {
+  const double eye[3] = {gv->ViewFrom[0], gv->ViewFrom[1], gv->ViewFrom[2]};
+  const double centre[3] = {gv->ViewCenter[0], gv->ViewCenter[1], gv->ViewCenter[2]};
+  const double up[3] = {gv->ViewCamUp[0], gv->ViewCamUp[1], gv->ViewCamUp[2]};
+  g_hooks.gl_look_at(eye, centre, up);
 }
 
 int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
@@ -105,11 +120,6 @@ bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv) {
   gv->translateVec[0] = gv->translateVec[1] = 0.0f;
   PLIV_v3_copy(gv->ViewFromOrig, gv->ViewFrom);
   PLIV_v3_copy(gv->ViewCenterOrig, gv->ViewCenter);
-  if (PLIV_viewer_upcalls().gl_look_at) {
-    const double eye[3] = {gv->ViewFrom[0], gv->ViewFrom[1], gv->ViewFrom[2]};
-    const double centre[3] = {gv->ViewCenter[0], gv->ViewCenter[1], gv->ViewCenter[2]};
-    const double up[3] = {gv->ViewCamUp[0], gv->ViewCamUp[1], gv->ViewCamUp[2]};
-    PLIV_viewer_upcalls().gl_look_at(eye, centre, up);
-  }
+  PLIV_GL_LookAtView(gv);
   return true;
 }

@@ -8,6 +8,7 @@
 // hook that the window code installs.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/view/geometry_view.h"
 #include "viewer/surface_viewer.h"
@@ -21,10 +22,21 @@ void PLIV_set_ADO_variant_source(PLIV_ADO_variant_source source);
 const char *PLIV_ADO_variant(const void *ado);
 
 // Called in place of glMatrixMode(GL_MODELVIEW), glLoadIdentity() and
-// gluLookAt(eye, centre, up) when a viewer goes home.  The window code
-// installs it; null (the default) skips the call.
+// gluLookAt(eye, centre, up) when a viewer goes home or its camera moves.
 typedef void (*PLIV_GL_LookAt_hook)(const double eye[3], const double centre[3], const double up[3]);
-void PLIV_set_GL_LookAt_hook(PLIV_GL_LookAt_hook hook);
+// What the window code does for the standard views.  Headless: the camera
+// is not sent to GL.
+typedef struct {
+  PLIV_GL_LookAt_hook gl_look_at;
+} PLIV_StandardViewHooks;
+// Installs the hooks (copied); a null hook, or a null record, puts back
+// the headless one.
+void PLIV_set_standard_view_hooks(const PLIV_StandardViewHooks *hooks);
+const PLIV_StandardViewHooks &PLIV_standard_view_hooks(void);  // the record in force
+using PLIV_StandardViewHooksScope =
+    ORNU_UpcallScope<PLIV_StandardViewHooks, PLIV_standard_view_hooks, PLIV_set_standard_view_hooks>;
+// Sends the camera of gv (view from, centre and up) to GL through the hook.
+void PLIV_GL_LookAtView(const PLIV_GeomViewStruct *gv);
 
 // The standard view that suits the members of the viewer's current view
 // state in dov (N_dov entries): PLIV_3D_FRONT_VIEW for 3-D scenes with a

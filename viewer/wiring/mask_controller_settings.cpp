@@ -1,11 +1,17 @@
 #include "viewer/wiring/mask_controller_settings.h"
 
+#include "runtime/upcall_defaults.h"
 #include "viewer/common_fields.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer/upcalls.h"
 
 namespace {
+
+const char *no_expression(void) { return nullptr; }
+bool no_length_window(float *, float *) { return false; }
+constexpr PLIV_TractMaskSettings kHeadless = {.tract_mask_expression = no_expression,
+                                              .tract_length_window = no_length_window};
+PLIV_TractMaskSettings g_settings = kHeadless;
 
 PLIV_X_SurfCont *mask_controller() {
   return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? PLIVg_CF->X->AllMaskCont : nullptr;
@@ -27,9 +33,12 @@ bool PLIV_TractLengthWindow(float *min, float *max) {
   return true;
 }
 
+void PLIV_set_tract_mask_settings(const PLIV_TractMaskSettings *settings) {
+  g_settings = ORNU_with_defaults(settings, kHeadless);
+}
+const PLIV_TractMaskSettings &PLIV_tract_mask_settings(void) { return g_settings; }
+
 void PLIV_install_mask_controller_settings(void) {
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.tract_mask_expression = PLIV_TractMaskExpression;
-  vu.tract_length_window = PLIV_TractLengthWindow;
-  PLIV_install_viewer_upcalls(vu);
+  const PLIV_TractMaskSettings settings = {PLIV_TractMaskExpression, PLIV_TractLengthWindow};
+  PLIV_set_tract_mask_settings(&settings);
 }

@@ -1,8 +1,24 @@
 // The mask controller's settings that the tract drawing reads.
 #pragma once
 
-// Installs the tract drawing's mask expression and tract-length window
-// queries.
+#include "runtime/upcall_scope.h"
+
+// The mask controller's settings that the tract drawing reads.  Headless:
+// no controller, the masks' "or" and no length window.
+typedef struct {
+  // The mask expression in use (null: every mask, "or").
+  const char *(*tract_mask_expression)(void);
+  // The tract-length window: true with *min and *max when its toggle is on.
+  bool (*tract_length_window)(float *min, float *max);
+} PLIV_TractMaskSettings;
+// Installs the routines (copied); a null routine, or a null record, puts
+// back the headless one.
+void PLIV_set_tract_mask_settings(const PLIV_TractMaskSettings *settings);
+const PLIV_TractMaskSettings &PLIV_tract_mask_settings(void);  // the record in force
+using PLIV_TractMaskSettingsScope =
+    ORNU_UpcallScope<PLIV_TractMaskSettings, PLIV_tract_mask_settings, PLIV_set_tract_mask_settings>;
+
+// Installs PLIV_TractMaskExpression and PLIV_TractLengthWindow.
 void PLIV_install_mask_controller_settings(void);
 
 // The mask expression in use (PLIV_GetMaskEvalExpr), or null when the

@@ -2,6 +2,7 @@
 
 #include "viewer/objects/display_objects.h"
 #include "viewer/graphs/roi_planes.h"
+#include "viewer/rois/drawn_roi_opening.h"
 #include "viewer/upcalls.h"
 
 namespace {
@@ -11,8 +12,9 @@ bool paint_common_vector(PLIV_SurfaceObject *SO) { return PLIV_Paint_SO_ROIplane
 }  // namespace
 
 void PLIV_install_roi_plane_hooks(void) {
+  const PLIV_DrawnROIOpeningHooks opening = {PLIV_Paint_SO_ROIplanes_w};
+  PLIV_set_drawn_roi_opening_hooks(&opening);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.paint_roi_planes = PLIV_Paint_SO_ROIplanes_w;
   vu.brush_strokes.paint_roi_planes = paint_common_vector;
   PLIV_install_viewer_upcalls(vu);
 }

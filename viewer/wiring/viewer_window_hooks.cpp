@@ -3,7 +3,8 @@
 #include "runtime/port_names.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/registered_objects.h"
-#include "viewer/upcalls.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_title.h"
 
 namespace {
 
@@ -14,8 +15,10 @@ bool is_visible(PLIV_SurfaceViewer *sv, void *ado) {
 }  // namespace
 
 void PLIV_install_viewer_window_hooks(void) {
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.queries.is_visible = is_visible;
-  vu.window.port_bloc = get_port_bloc;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
+  queries.is_visible = is_visible;
+  PLIV_set_viewer_query_hooks(&queries);
+  PLIV_ViewerWindowHooks window = PLIV_viewer_window_hooks();
+  window.port_bloc = get_port_bloc;
+  PLIV_set_viewer_window_hooks(&window);
 }

@@ -1,6 +1,6 @@
 // The colour panel's part of the drawing library's start-up.
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/upcalls.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 
@@ -23,7 +23,7 @@ void PLIV_install_colour_panel(void) {
   ops.set_cmode_menu_choice = cmode_choice;
   PLIV_set_colour_bar_widget_ops(&ops);
   PLIV_install_cmap_file_dialog();
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.refresh_node_val_field = PLIV_UpdateNodeValField;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
+  controls.refresh_node_val_field = PLIV_UpdateNodeValField;
+  PLIV_set_colour_plane_controls(&controls);
 }

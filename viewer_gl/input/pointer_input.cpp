@@ -11,6 +11,7 @@
 #include "viewer/input/event_recording.h"
 #include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
+#include "viewer/records/pick_result_lists.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_context.h"
@@ -196,7 +197,6 @@ void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &u) {
   u.pointer_input.world_to_screen = world_to_screen;
   u.pointer_input.bell = bell;
   u.brush_strokes.draw_window_line = draw_window_line;
-  u.pick_results.apply = apply_pick;
-  u.pick_results.picked_point = picked_point;
-  u.pick_results.window_depth = window_depth;
+  const PLIV_PickResultHooks picks = {apply_pick, picked_point, window_depth};
+  PLIV_set_pick_result_hooks(&picks);
 }

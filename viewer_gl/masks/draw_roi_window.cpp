@@ -422,7 +422,7 @@ void PLIV_DestroyDrawROIWindow(void) {
 }
 
 void PLIV_install_draw_roi_window(void) {
-  PLIV_DrawROIWindowHooks h = PLIV_viewer_upcalls().draw_roi_window;
+  PLIV_DrawROIWindowHooks h = PLIV_draw_roi_window_hooks();
   h.current_roi = current_roi;
   h.show_roi = show_roi;
   h.close_switch_list = PLIV_DrawROI_CloseSwitchList;

@@ -18,7 +18,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/objects/tract_lengths.h"
-#include "viewer/upcalls.h"
+#include "viewer/wiring/mask_controller_settings.h"
 #include "viewer_gl/render/line_stipple.h"
 
 namespace {
@@ -122,11 +122,11 @@ struct Selection {
 
 Selection tract_selection(PLIV_TractDO *TDO, PLIV_TRACT_AUX *TSaux, PLIV_SurfaceViewer *sv, bool pick) {
   Selection sel;
-  const PLIV_ViewerUpcalls &vu = PLIV_viewer_upcalls();
+  const PLIV_TractMaskSettings &vu = PLIV_tract_mask_settings();
   if (!(pick && sv->MouseMode == 2))
-    (void)PLIV_TractMasksIntersect(TDO, vu.tract_mask_expression ? vu.tract_mask_expression() : nullptr);
+    (void)PLIV_TractMasksIntersect(TDO, vu.tract_mask_expression());
   sel.mask = PLIV_VisibleMDOs(sv, PLIVg_DOv, nullptr) > 0 ? TDO->tmask : nullptr;
-  if (vu.tract_length_window != nullptr && vu.tract_length_window(&sel.lmin, &sel.lmax) && sel.lmin <= sel.lmax) {
+  if (vu.tract_length_window(&sel.lmin, &sel.lmax) && sel.lmin <= sel.lmax) {
     (void)PLIV_TDO_tract_length(TDO, -1);
     if (TSaux->tract_lengths != nullptr)
       sel.window = true;

@@ -19,7 +19,7 @@
 #include "viewer/objects/registered_objects.h"
 #include "viewer/objects/surface_relations.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
+#include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/view/visual_transform_chain.h"
 #include "viewer/session/group_commands.h"
@@ -220,8 +220,10 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_SetEngineHandler(SE_ToggleLockAllViews, toggle_lock_all_views);
   PLIV_install_view_file_commands();
   PLIV_install_selection_commands();
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.gl_look_at = gl_look_at;
-  u.switch_state = PLIV_SwitchState;
-  PLIV_install_viewer_upcalls(u);
+  PLIV_StandardViewHooks views = PLIV_standard_view_hooks();
+  views.gl_look_at = gl_look_at;
+  PLIV_set_standard_view_hooks(&views);
+  PLIV_ViewerSwitches switches = PLIV_viewer_switches();
+  switches.switch_state = PLIV_SwitchState;
+  PLIV_set_viewer_switches(&switches);
 }

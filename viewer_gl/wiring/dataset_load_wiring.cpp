@@ -7,6 +7,7 @@
 #include "surface/upcalls.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/controllers/dataset_load_hooks.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/menu_widget.h"
@@ -103,9 +104,11 @@ void PLIV_install_dataset_load_wiring(void) {
   u.dset_load.redisplay = redisplay_after_load;
   u.dset_load.reset_outline_toggles = reset_outline_toggles;
   PLIV_install_colour_upcalls(u);
+  PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
+  controls.refresh_dset_list = PLIV_RefreshDsetList;
+  controls.init_colour_plane_window = init_colour_plane_window;
+  PLIV_set_colour_plane_controls(&controls);
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.refresh_dset_list = PLIV_RefreshDsetList;
-  vu.init_colour_plane_window = init_colour_plane_window;
   vu.callback_refresh = refresh_callback_target;
   vu.brush_strokes.refresh_roi_plane = refresh_roi_plane;
   PLIV_install_viewer_upcalls(vu);

@@ -1,7 +1,7 @@
 // The viewer records come before the X headers (their macros clash).
 #include "viewer_gl/wiring/viewer_window_wiring.h"
 
-#include "viewer/upcalls.h"
+#include "viewer/setup/viewer_title.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
@@ -21,8 +21,8 @@ void set_shell_title(PLIV_Widget shell, const char *title) {
 }  // namespace
 
 void PLIV_install_viewer_window_wiring(void) {
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.window.set_widget_cursor = set_widget_cursor;
-  vu.window.set_shell_title = set_shell_title;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_ViewerWindowHooks window = PLIV_viewer_window_hooks();
+  window.set_widget_cursor = set_widget_cursor;
+  window.set_shell_title = set_shell_title;
+  PLIV_set_viewer_window_hooks(&window);
 }

@@ -7,13 +7,13 @@
 
 #include <string>
 
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/colour_plane_parameters.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/controllers/scrolled_list.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -83,10 +83,8 @@ TEST(MappingModes, StackingOrderRefreshesTheShownPlaneList) {
   ASSERT_NE(c, nullptr);
   static int refreshed;
   refreshed = 0;
-  PLIV_ViewerUpcallScope scope;
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.refresh_dset_list = [](void *) { ++refreshed; };
-  scope.set(u);
+  PLIV_ColourPlaneControlsScope scope;
+  scope.set(&PLIV_ColourPlaneControls::refresh_dset_list, [](void *) { ++refreshed; });
   PLIV_ScrolledList *SL = PLIV_AllocateScrolledList("Switch Dset", 0, false, false, nullptr, 0, 0, nullptr, nullptr,
                                                     nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(SL, nullptr);

@@ -19,6 +19,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_panel/range_tables.h"
 #include "viewer/colour_panel/selection_node_mask.h"
 #include "viewer/colour_panel/selection_values.h"
@@ -29,7 +30,6 @@
 #include "viewer/records/draw_patches.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -406,7 +406,7 @@ TEST(SelectionValues, NumbersAtTheSelectionFromTheValueFields) {
   PLIV_ADO_Set_SelectedDatum(s.SO, 4, nullptr, nullptr);
   Fields f(s);
   g_fields = &f;
-  PLIV_ViewerUpcallScope scope;
+  PLIV_ColourPlaneControlsScope scope;
   const float nan = std::nanf("");
   const struct {
     const char *what;
@@ -430,7 +430,7 @@ TEST(SelectionValues, NumbersAtTheSelectionFromTheValueFields) {
     SCOPED_TRACE(c.what);
     f.show(c.shown, 10, 20, 30);
     f.DT->ValueType = c.type;
-    scope.set(&PLIV_ViewerUpcalls::refresh_node_val_field, c.refresh);
+    scope.set(&PLIV_ColourPlaneControls::refresh_node_val_field, c.refresh);
     float I = 99, T = 99, B = 99;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(PLIV_GetValuesAtSelection(s.SO, true, &I, &T, &B));

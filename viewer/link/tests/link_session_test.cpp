@@ -32,6 +32,8 @@
 #include "surface/stats/group_correlation_link.h"
 #include "surface/tests/link_test_support.h"
 #include "tests/support/oracle.h"
+#include "viewer/colour/colour_plane_controls.h"
+#include "viewer/records/save_list.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/link/group_correlation_services.h"
 #include "viewer/objects/object_accessors.h"
@@ -185,16 +187,17 @@ TEST_F(LinkSession, PeerSurfaceIsPreparedColouredAndFollowsTheCrosshair) {
   shown.clear();
   refreshed.clear();
   drawn_now = 0;
-  PLIV_ViewerUpcallScope controls;
-  controls.set(&PLIV_ViewerUpcalls::init_colour_plane_shell, [](void *ado, PLIV_OVERLAYS *p) {
+  PLIV_ColourPlaneControlsScope planes;
+  planes.set(&PLIV_ColourPlaneControls::init_colour_plane_shell, [](void *ado, PLIV_OVERLAYS *p) {
     shown.push_back(ado);
     shown.push_back(p);
     return 1;
   });
-  controls.set(&PLIV_ViewerUpcalls::update_colour_plane_shells, [](void *ado) {
+  planes.set(&PLIV_ColourPlaneControls::update_colour_plane_shells, [](void *ado) {
     refreshed.push_back(ado);
     return true;
   });
+  PLIV_ViewerUpcallScope controls;
   controls.set(&PLIV_ViewerUpcalls::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
   PLIV_ViewCommandHooksScope redraws;
   redraws.set(&PLIV_ViewCommandHooks::redisplay_now, [](PLIV_SurfaceViewer *) { ++drawn_now; });

@@ -13,7 +13,6 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/rois/drawn_roi_saving.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -63,7 +62,7 @@ class DrawnROIs : public testing::Test {
   }
   void TearDown() override { PLIV_viewer_shutdown(); }
   PLIV_DO_ReleaserScope releasers_;
-  PLIV_ViewerUpcallScope viewer_;
+  PLIV_DrawROIWindowHooksScope window_;
   void add(void *op, int type) { ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL)); }
   PLIV_DrawnROI *roi(const char *parent, const char *label, int status = 1) {
     PLIV_DrawnROI *r = PLIV_AllocateDrawnROI(parent, status, 1, label, 1);
@@ -160,7 +159,7 @@ TEST_F(DrawnROIs, DeletionMovesTheWindowOnAndKeepsViewersFresh) {
   PLIV_DrawnROI *b = roi("L", "b");
   PLIV_DrawnROI *c = roi("L", "c");
   PLIV_DrawROIWindowHooks h{current_roi, nullptr, show_roi};
-  viewer_.set(&PLIV_ViewerUpcalls::draw_roi_window, h);
+  window_.set(h);
   current = b;
 
   EXPECT_TRUE(PLIV_DeleteROI(nullptr));

@@ -33,7 +33,7 @@ struct ViewerFixture : testing::Test {
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
     PLIVg_N_SVv = 3;
     view_hooks_.set({posted, drawn, nullptr});
-    viewer_.edit([](PLIV_ViewerUpcalls &u) { u.parts.set_light0_position = light; });
+    parts_.set(&PLIV_ViewerParts::set_light0_position, light);
     g_posted.clear();
     g_drawn.clear();
   }
@@ -54,7 +54,7 @@ struct ViewerFixture : testing::Test {
     ASSERT_TRUE(PLIV_Engine(&list));
   }
   PLIV_ViewCommandHooksScope view_hooks_;
-  PLIV_ViewerUpcallScope viewer_;
+  PLIV_ViewerPartsScope parts_;
 };
 
 std::string numbers(const float *v, int n) {

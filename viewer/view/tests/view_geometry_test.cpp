@@ -195,8 +195,8 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   Scene s;
   s.surface(2, PLIV_LEFT, 0);  // best: the flat left view
   GlobalVector g(s);
-  std::optional<PLIV_ViewerUpcallScope> look_at(std::in_place);
-  look_at->set(&PLIV_ViewerUpcalls::gl_look_at, record_lookat);
+  std::optional<PLIV_StandardViewHooksScope> look_at(std::in_place);
+  look_at->set(&PLIV_StandardViewHooks::gl_look_at, record_lookat);
   lookat_calls.clear();
   s.sv.StdView = PLIV_3D;
   const float q3d[4] = {0.1f, 0.2f, 0.3f, 0.927362f};

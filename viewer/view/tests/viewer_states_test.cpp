@@ -77,11 +77,13 @@ class Viewers : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 2;
     viewer_.emplace();
-    viewer_->edit([](PLIV_ViewerUpcalls &u) {
-      u.parts = PLIV_ViewerParts{};
-      u.parts.free_pick_result = free_pr;
-      u.pick_results = {apply_pr, point_of, depth_of};
-    });
+    parts_.emplace();
+    picks_.emplace();
+    PLIV_ViewerParts parts{};
+    parts.free_pick_result = free_pr;
+    parts_->set(parts);
+    const PLIV_PickResultHooks picks = {apply_pr, point_of, depth_of};
+    picks_->set(picks);
     last_applied = nullptr;
   }
   void TearDown() override {
@@ -89,11 +91,15 @@ class Viewers : public testing::Test {
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
     viewer_.reset();
+    parts_.reset();
+    picks_.reset();
     PLIV_viewer_shutdown();
   }
   // The fakes' releasers stay until the shut-down has released the vector.
   PLIV_DO_ReleaserScope releasers_;
   std::optional<PLIV_ViewerUpcallScope> viewer_;
+  std::optional<PLIV_ViewerPartsScope> parts_;
+  std::optional<PLIV_PickResultHooksScope> picks_;
   int add(void *op, int type) {
     EXPECT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL));
     return PLIVg_N_DOv - 1;
@@ -307,7 +313,8 @@ TEST_F(Viewers, LookupsAndBestViewer) {
   int fake_shell = 0;
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_shell);
   EXPECT_EQ(PLIV_BestViewerForADO(s), A);  // registered nowhere, nothing visible
-  viewer_->set(&PLIV_ViewerUpcalls::queries, {visible_everywhere, cont_open});
+  PLIV_ViewerQueryHooksScope queries;
+  queries.set(PLIV_ViewerQueryHooks{visible_everywhere, cont_open});
   B->Focus_DO_ID = is;
   EXPECT_EQ(PLIV_BestViewerForADO(s), B);
   B->isShaded = 1;
@@ -342,7 +349,8 @@ TEST_F(Viewers, CursorAndTitle) {
   PLIV_SurfaceViewer *A = &PLIVg_SVv[0], *B = &PLIVg_SVv[1];
   int fake_widget = 0;
   PLIV_ViewerWindowHooks h{take_cursor, take_title, nullptr};
-  viewer_->set(&PLIV_ViewerUpcalls::window, h);
+  PLIV_ViewerWindowHooksScope window;
+  window.set(h);
   A->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&fake_widget);
   struct Mode { unsigned char draw, pen; int glyph; };
   for (const Mode &m : {Mode{1, 0, -128}, Mode{1, 1, -86}, Mode{0, 1, -132}}) {
@@ -375,7 +383,7 @@ TEST_F(Viewers, CursorAndTitle) {
 
   // the second viewer with a port bloc, no group, nothing registered
   h.port_bloc = bloc_two;
-  viewer_->set(&PLIV_ViewerUpcalls::window, h);
+  window.set(h);
   B->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&fake_widget);
   free(B->CurGroupName);
   B->CurGroupName = nullptr;

@@ -5,16 +5,14 @@
 #include "surface/datasets/object_type_names.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
+#include "viewer/wiring/mask_controller_settings.h"
 
 namespace {
 
 TEST(MaskControllerSettings, TractDrawingSeesTheLengthWindowOnlyWhileItsToggleIsOn) {
   ASSERT_TRUE(PLIV_viewer_startup());
-  const PLIV_ViewerUpcalls &vu = PLIV_viewer_upcalls();
-  ASSERT_NE(vu.tract_length_window, nullptr);
-  ASSERT_NE(vu.tract_mask_expression, nullptr);
+  const PLIV_TractMaskSettings &vu = PLIV_tract_mask_settings();
   float lo = -7, hi = -7;
   EXPECT_FALSE(vu.tract_length_window(&lo, &hi)) << "no mask controller";
   EXPECT_EQ(vu.tract_mask_expression(), nullptr);

@@ -35,10 +35,10 @@ TEST(CrossHairLocks, LockedViewersFollowEachOther) {
   // The commands and the cross-hair records of the drawing library, without
   // its start-up (which needs a display).
   PLIV_install_engine_window_commands();
-  PLIV_ViewerUpcallScope scope;
-  scope.edit([](PLIV_ViewerUpcalls &u) {
-    u.parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
-    u.parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
+  PLIV_ViewerPartsScope scope;
+  scope.edit([](PLIV_ViewerParts &p) {
+    p.alloc_crosshair = [](PLIV_CrossHair **made) { return (*made = PLIV_Alloc_CrossHair()) != nullptr; };
+    p.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
   });
   PLIVg_CF = PLIV_Create_CommonFields();
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
@@ -110,13 +110,13 @@ PLIV_SurfaceObject *surface(const char *id, const char *parent, float offset) {
 // Two viewers with the engine's window commands and the drawing library's
 // cross hairs, an empty object list; all released at the end.
 struct TwoViewers {
-  PLIV_ViewerUpcallScope scope;
+  PLIV_ViewerPartsScope scope;
   TwoViewers() {
     PLIV_viewer_install_hooks();
     PLIV_install_engine_window_commands();
-    scope.edit([](PLIV_ViewerUpcalls &u) {
-      u.parts.alloc_crosshair = [] { return PLIV_Alloc_CrossHair(); };
-      u.parts.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
+    scope.edit([](PLIV_ViewerParts &p) {
+      p.alloc_crosshair = [](PLIV_CrossHair **made) { return (*made = PLIV_Alloc_CrossHair()) != nullptr; };
+      p.free_crosshair = [](PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); };
     });
     PLIVg_CF = PLIV_Create_CommonFields();
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);

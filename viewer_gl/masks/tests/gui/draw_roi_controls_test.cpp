@@ -442,7 +442,7 @@ TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
   add_roi("first", 2);
   press("*Switch ROI");
   PLIV_DrawnROI *made = add_roi("made", 12);
-  PLIV_viewer_upcalls().draw_roi_window.show_roi(made);
+  PLIV_draw_roi_window_hooks().show_roi(made);
   EXPECT_EQ(PLIV_DrawROI_Current(), made);
   int n = 0;
   XtVaGetValues(PLIV_DrawROI_SwitchListWidget(), XmNitemCount, &n, nullptr);

@@ -19,7 +19,7 @@
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/colour_ids.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
+#include "viewer/wiring/mask_controller_settings.h"
 #include "viewer/colour_panel/selection_values.h"
 #include "viewer/colour_panel/crosshair_label.h"
 #include "viewer/records/crosshair_record.h"
@@ -132,8 +132,8 @@ TEST_F(TractDrawing, ColoursAndTheLengthWindow) {
   glLineWidth(1.0f);
 
   // the length window keeps its limits
-  PLIV_ViewerUpcallScope scope;
-  scope.set(&PLIV_ViewerUpcalls::tract_length_window, Lengths::window);
+  PLIV_TractMaskSettingsScope scope;
+  scope.set(&PLIV_TractMaskSettings::tract_length_window, Lengths::window);
   Lengths::lo = 8, Lengths::hi = 15.9f;
   EXPECT_EQ(rows(), (std::vector<Px>{kBlack, kBlack, kYellow, kBlack}));
   Lengths::lo = 16, Lengths::hi = 16;

@@ -1,0 +1,28 @@
+#include "viewer/colour/colour_plane_controls.h"
+
+#include "runtime/upcall_defaults.h"
+
+namespace {
+
+void no_window(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {}
+int no_shell(void *, PLIV_OVERLAYS *) { return 0; }
+bool no_shells(void *) { return true; }
+void no_list(void *) {}
+int no_fields(void *) { return 0; }
+
+constexpr PLIV_ColourPlaneControls kHeadless = {
+    .init_colour_plane_window = no_window,
+    .init_colour_plane_shell = no_shell,
+    .update_colour_plane_shells = no_shells,
+    .refresh_dset_list = no_list,
+    .refresh_node_val_field = no_fields,
+};
+PLIV_ColourPlaneControls g_controls = kHeadless;
+
+}  // namespace
+
+void PLIV_set_colour_plane_controls(const PLIV_ColourPlaneControls *controls) {
+  g_controls = ORNU_with_defaults(controls, kHeadless);
+}
+
+const PLIV_ColourPlaneControls &PLIV_colour_plane_controls(void) { return g_controls; }
