@@ -22,8 +22,6 @@ bool good_roi_colour(const char *map_name, int index, float rgb[3]) {
 // The records start with the members this library answers itself; they
 // are constant-initialised, so that routines installing members while the
 // program's objects are initialised find them ready.
-constinit PLIV_LogUpcalls log_record{};
-
 constinit PLIV_LoadingUpcalls loading_record = [] {
   PLIV_LoadingUpcalls u{};
   u.load_label_dset = PLIV_LoadLabelDsetOntoSO;
@@ -67,7 +65,6 @@ constinit PLIV_LinkUpcalls link_record = [] {
   const Record &current(void) { return storage; }             \
   void install(const Record &record) { storage = record; }
 
-PLIV_UPCALL_RECORD(PLIV_LogUpcalls, PLIV_log_upcalls, PLIV_install_log_upcalls, log_record)
 PLIV_UPCALL_RECORD(PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls, loading_record)
 PLIV_UPCALL_RECORD(PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls, object_record)
 PLIV_UPCALL_RECORD(PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls, format_record)

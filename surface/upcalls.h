@@ -30,7 +30,7 @@
 #include "surface/geometry/tract_mask_selection.h"
 #include "surface/link/link_incoming.h"
 #include "surface/loading/surface_list_entry_loading.h"
-#include "surface/log/message_log.h"
+#include "surface/log/log_upcalls.h"
 #include "surface/mesh/lists.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/draw_masks.h"
@@ -43,16 +43,6 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "surface/stats/group_correlation_link.h"
-
-// Message log and command engine (log/).
-typedef struct {
-  // Runs the command list *list in the viewer command engine and consumes
-  // it.  Unset: PLIV_run_engine_without_viewer releases the list unshown.
-  bool (*engine)(DList **list);
-  // Shows a pop-up of a log entry (MLA_PopUp while PLIV_SHOWPOPUPS is
-  // yes).  Unset: no pop-up; the entry is still logged.
-  void (*popup_message)(PLIV_MessageData *entry);
-} PLIV_LogUpcalls;
 
 // Loading surfaces (loading/).
 typedef struct {
@@ -251,7 +241,6 @@ typedef struct {
 
 // The records in force, one accessor per concern.  A reference stays valid
 // for the whole run; its members change when a record is installed.
-const PLIV_LogUpcalls &PLIV_log_upcalls(void);
 const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void);
 const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
 const PLIV_FormatUpcalls &PLIV_format_upcalls(void);
@@ -263,7 +252,6 @@ const PLIV_LinkUpcalls &PLIV_link_upcalls(void);
 // Install a copy of a record as the record in force (every member, set or
 // unset).  To change some members, copy the record in force, change the
 // copy and install it.
-void PLIV_install_log_upcalls(const PLIV_LogUpcalls &record);
 void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &record);
 void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
 void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &record);
@@ -277,7 +265,6 @@ void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &record);
 // several: set(&PLIV_ColourUpcalls::colour_mix_mode, f),
 // edit([](PLIV_ObjectUpcalls &u) { ... }),
 // set(SP_type, &PLIV_ADO_KindQueries::center, g).
-using PLIV_LogUpcallScope = ORNU_UpcallScope<PLIV_LogUpcalls, PLIV_log_upcalls, PLIV_install_log_upcalls>;
 using PLIV_LoadingUpcallScope =
     ORNU_UpcallScope<PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls>;
 using PLIV_ObjectUpcallScope = ORNU_UpcallScope<PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls>;

@@ -754,6 +754,31 @@ void expect_installed(const Table &table, const std::vector<Member> &members, co
   }
 }
 
+// The same for a record that starts with a default in every member: the
+// members said to be installed by a start-up (or by their module when it is
+// linked) differ from their default after the start-ups; a member that
+// keeps its module's own routine, or stays unset, still holds its default.
+template <class Table>
+void expect_defaults_replaced(const Table &table, const Table &defaults, const std::vector<Member> &members,
+                              const char *layer) {
+  for (const Member &m : members) {
+    Slot slot = nullptr, fallback = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    std::memcpy(&fallback, reinterpret_cast<const char *>(&defaults) + m.offset, sizeof fallback);
+    EXPECT_NE(fallback, nullptr) << layer << "." << m.name << " has no default";
+    if (set_after_startup(m.by) && m.by != By::OwnDefault)
+      EXPECT_NE(slot, fallback) << layer << "." << m.name
+                                << " still holds its default after the three start-ups; its installer: " << m.who;
+    else if (m.by == By::OwnDefault)
+      EXPECT_EQ(slot, fallback) << layer << "." << m.name << " is no longer its module's own routine (" << m.who
+                                << ") after the start-ups";
+    else
+      EXPECT_EQ(slot, fallback) << layer << "." << m.name
+                                << " is replaced after the start-ups although listed as unset (" << m.who
+                                << "): list it with its installer";
+  }
+}
+
 void usage(void) {}
 
 TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
@@ -811,7 +836,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(ORNU_upcalls(), runtime_members(), "runtime");
   expect_installed(MRI_upcalls(), image_members(), "image");
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
-  expect_installed(PLIV_log_upcalls(), surface_log_members(), "surface log");
+  expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
   expect_installed(PLIV_loading_upcalls(), surface_loading_members(), "surface loading");
   expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
   expect_installed(PLIV_format_upcalls(), surface_format_members(), "surface formats");
