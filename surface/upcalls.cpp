@@ -51,7 +51,6 @@ constinit PLIV_ColourUpcalls colour_record = [] {
 }();
 
 constinit PLIV_GeometryUpcalls geometry_record{};
-constinit PLIV_StatsUpcalls stats_record{};
 
 constinit PLIV_LinkUpcalls link_record = [] {
   PLIV_LinkUpcalls u{};
@@ -70,7 +69,6 @@ PLIV_UPCALL_RECORD(PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_
 PLIV_UPCALL_RECORD(PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls, format_record)
 PLIV_UPCALL_RECORD(PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls, colour_record)
 PLIV_UPCALL_RECORD(PLIV_GeometryUpcalls, PLIV_geometry_upcalls, PLIV_install_geometry_upcalls, geometry_record)
-PLIV_UPCALL_RECORD(PLIV_StatsUpcalls, PLIV_stats_upcalls, PLIV_install_stats_upcalls, stats_record)
 PLIV_UPCALL_RECORD(PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls, link_record)
 
 #undef PLIV_UPCALL_RECORD

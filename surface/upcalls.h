@@ -42,7 +42,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/stats/group_correlation_link.h"
+#include "surface/stats/stats_upcalls.h"
 
 // Loading surfaces (loading/).
 typedef struct {
@@ -215,16 +215,6 @@ typedef struct {
   PLIV_SPIViewerHooks plane_intersection;
 } PLIV_GeometryUpcalls;
 
-// Statistics (stats/).
-typedef struct {
-  // Shows a new preprocessed dataset copy on its domain surface; false
-  // stops PLIV_GetDotPreprocessedDset.  Unset: the copy is not shown.
-  bool (*show_dot_preprocessed)(PLIV_DSET *prep);
-  // Surfaces, datasets and display of the group correlation link (see
-  // group_correlation_link.h).  Unset: the link finds no surfaces.
-  PLIV_GAVCOR_HOOKS group_correlation;
-} PLIV_StatsUpcalls;
-
 // Links to other programs (link/).
 typedef struct {
   // Hands the work-procedure callback to the toolkit's event loop.  Unset:
@@ -246,7 +236,6 @@ const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
 const PLIV_FormatUpcalls &PLIV_format_upcalls(void);
 const PLIV_ColourUpcalls &PLIV_colour_upcalls(void);
 const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void);
-const PLIV_StatsUpcalls &PLIV_stats_upcalls(void);
 const PLIV_LinkUpcalls &PLIV_link_upcalls(void);
 
 // Install a copy of a record as the record in force (every member, set or
@@ -257,7 +246,6 @@ void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
 void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &record);
 void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
 void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &record);
-void PLIV_install_stats_upcalls(const PLIV_StatsUpcalls &record);
 void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &record);
 
 // Restoring scopes, one per record, and one over every record of this
@@ -272,7 +260,6 @@ using PLIV_FormatUpcallScope = ORNU_UpcallScope<PLIV_FormatUpcalls, PLIV_format_
 using PLIV_ColourUpcallScope = ORNU_UpcallScope<PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls>;
 using PLIV_GeometryUpcallScope =
     ORNU_UpcallScope<PLIV_GeometryUpcalls, PLIV_geometry_upcalls, PLIV_install_geometry_upcalls>;
-using PLIV_StatsUpcallScope = ORNU_UpcallScope<PLIV_StatsUpcalls, PLIV_stats_upcalls, PLIV_install_stats_upcalls>;
 using PLIV_LinkUpcallScope = ORNU_UpcallScope<PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls>;
 
 class PLIV_UpcallScope

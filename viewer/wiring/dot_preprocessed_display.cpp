@@ -10,7 +10,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
-#include "surface/upcalls.h"
+#include "surface/stats/stats_upcalls.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/upcalls.h"
