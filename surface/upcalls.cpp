@@ -50,8 +50,6 @@ constinit PLIV_ColourUpcalls colour_record = [] {
   return u;
 }();
 
-constinit PLIV_GeometryUpcalls geometry_record{};
-
 constinit PLIV_LinkUpcalls link_record = [] {
   PLIV_LinkUpcalls u{};
   u.local_zarl = PLIV_process_ZARL_locally;
@@ -68,7 +66,6 @@ PLIV_UPCALL_RECORD(PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loadi
 PLIV_UPCALL_RECORD(PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls, object_record)
 PLIV_UPCALL_RECORD(PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls, format_record)
 PLIV_UPCALL_RECORD(PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls, colour_record)
-PLIV_UPCALL_RECORD(PLIV_GeometryUpcalls, PLIV_geometry_upcalls, PLIV_install_geometry_upcalls, geometry_record)
 PLIV_UPCALL_RECORD(PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls, link_record)
 
 #undef PLIV_UPCALL_RECORD

@@ -26,8 +26,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/formats/drawn_roi_files.h"
-#include "surface/geometry/surface_plane_intersection.h"
-#include "surface/geometry/tract_mask_selection.h"
+#include "surface/geometry/geometry_upcalls.h"
 #include "surface/link/link_incoming.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/log_upcalls.h"
@@ -205,16 +204,6 @@ typedef struct {
   PLIV_SelectionCallbackHooks selection_callbacks;
 } PLIV_ColourUpcalls;
 
-// Geometry (geometry/).
-typedef struct {
-  // Masks of the tract-selection expression (see tract_mask_selection.h).
-  // Unset: no masks, every tract shown.
-  PLIV_TractMaskHooks tract_masks;
-  // Registration and redisplay of plane-intersection objects.  Unset:
-  // they are not registered.
-  PLIV_SPIViewerHooks plane_intersection;
-} PLIV_GeometryUpcalls;
-
 // Links to other programs (link/).
 typedef struct {
   // Hands the work-procedure callback to the toolkit's event loop.  Unset:
@@ -235,7 +224,6 @@ const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void);
 const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
 const PLIV_FormatUpcalls &PLIV_format_upcalls(void);
 const PLIV_ColourUpcalls &PLIV_colour_upcalls(void);
-const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void);
 const PLIV_LinkUpcalls &PLIV_link_upcalls(void);
 
 // Install a copy of a record as the record in force (every member, set or
@@ -245,7 +233,6 @@ void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &record);
 void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
 void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &record);
 void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
-void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &record);
 void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &record);
 
 // Restoring scopes, one per record, and one over every record of this
@@ -258,8 +245,6 @@ using PLIV_LoadingUpcallScope =
 using PLIV_ObjectUpcallScope = ORNU_UpcallScope<PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls>;
 using PLIV_FormatUpcallScope = ORNU_UpcallScope<PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls>;
 using PLIV_ColourUpcallScope = ORNU_UpcallScope<PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls>;
-using PLIV_GeometryUpcallScope =
-    ORNU_UpcallScope<PLIV_GeometryUpcalls, PLIV_geometry_upcalls, PLIV_install_geometry_upcalls>;
 using PLIV_LinkUpcallScope = ORNU_UpcallScope<PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls>;
 
 class PLIV_UpcallScope

@@ -841,7 +841,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
   expect_installed(PLIV_format_upcalls(), surface_format_members(), "surface formats");
   expect_installed(PLIV_colour_upcalls(), surface_colour_members(), "surface colour");
-  expect_installed(PLIV_geometry_upcalls(), surface_geometry_members(), "surface geometry");
+  expect_defaults_replaced(PLIV_geometry_upcalls(), PLIV_default_geometry_upcalls(), surface_geometry_members(),
+                           "surface geometry");
   expect_defaults_replaced(PLIV_stats_upcalls(), PLIV_default_stats_upcalls(), surface_stats_members(),
                            "surface stats");
   expect_installed(PLIV_link_upcalls(), surface_link_members(), "surface link");
