@@ -5,7 +5,6 @@
 #include "surface/colour/label_dataset_loading.h"
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/plane_contour_rois.h"
-#include "surface/link/link_send.h"
 #include "surface/loading/surface_list_extra_objects.h"
 
 namespace {
@@ -50,12 +49,6 @@ constinit PLIV_ColourUpcalls colour_record = [] {
   return u;
 }();
 
-constinit PLIV_LinkUpcalls link_record = [] {
-  PLIV_LinkUpcalls u{};
-  u.local_zarl = PLIV_process_ZARL_locally;
-  return u;
-}();
-
 }  // namespace
 
 #define PLIV_UPCALL_RECORD(Record, current, install, storage) \
@@ -66,6 +59,5 @@ PLIV_UPCALL_RECORD(PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loadi
 PLIV_UPCALL_RECORD(PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls, object_record)
 PLIV_UPCALL_RECORD(PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls, format_record)
 PLIV_UPCALL_RECORD(PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls, colour_record)
-PLIV_UPCALL_RECORD(PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls, link_record)
 
 #undef PLIV_UPCALL_RECORD

@@ -27,7 +27,7 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/geometry/geometry_upcalls.h"
-#include "surface/link/link_incoming.h"
+#include "surface/link/link_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/log_upcalls.h"
 #include "surface/mesh/lists.h"
@@ -204,27 +204,12 @@ typedef struct {
   PLIV_SelectionCallbackHooks selection_callbacks;
 } PLIV_ColourUpcalls;
 
-// Links to other programs (link/).
-typedef struct {
-  // Hands the work-procedure callback to the toolkit's event loop.  Unset:
-  // no toolkit, nothing installed.
-  void (*workproc_install)(bool (*callback)(void *client_data));
-  // The element processor of this program, for sends without link
-  // settings.  Starts as PLIV_process_ZARL_locally; unset: such sends do
-  // nothing.
-  bool (*local_zarl)(void *nini);
-  // Handlers of incoming elements that change objects or viewers.  Unset:
-  // such elements are refused with a message.
-  PLIV_ZarlViewerHandlers zarl_handlers;
-} PLIV_LinkUpcalls;
-
 // The records in force, one accessor per concern.  A reference stays valid
 // for the whole run; its members change when a record is installed.
 const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void);
 const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
 const PLIV_FormatUpcalls &PLIV_format_upcalls(void);
 const PLIV_ColourUpcalls &PLIV_colour_upcalls(void);
-const PLIV_LinkUpcalls &PLIV_link_upcalls(void);
 
 // Install a copy of a record as the record in force (every member, set or
 // unset).  To change some members, copy the record in force, change the
@@ -233,7 +218,6 @@ void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &record);
 void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
 void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &record);
 void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
-void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &record);
 
 // Restoring scopes, one per record, and one over every record of this
 // library (the per-kind records included) for tests that change members of
@@ -245,7 +229,6 @@ using PLIV_LoadingUpcallScope =
 using PLIV_ObjectUpcallScope = ORNU_UpcallScope<PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls>;
 using PLIV_FormatUpcallScope = ORNU_UpcallScope<PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls>;
 using PLIV_ColourUpcallScope = ORNU_UpcallScope<PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls>;
-using PLIV_LinkUpcallScope = ORNU_UpcallScope<PLIV_LinkUpcalls, PLIV_link_upcalls, PLIV_install_link_upcalls>;
 
 class PLIV_UpcallScope
     : public ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope,

@@ -845,7 +845,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                            "surface geometry");
   expect_defaults_replaced(PLIV_stats_upcalls(), PLIV_default_stats_upcalls(), surface_stats_members(),
                            "surface stats");
-  expect_installed(PLIV_link_upcalls(), surface_link_members(), "surface link");
+  expect_defaults_replaced(PLIV_link_upcalls(), PLIV_default_link_upcalls(), surface_link_members(), "surface link");
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
