@@ -1,6 +1,5 @@
 #include "surface/upcalls.h"
 
-#include "surface/colour/colour_listings.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/label_dataset_loading.h"
 #include "surface/formats/gifti_surfaces.h"
@@ -8,15 +7,6 @@
 #include "surface/loading/surface_list_extra_objects.h"
 
 namespace {
-
-// The good colour of entry index for a map name (the ROI label maps by
-// size): the first three components of PLIV_a_good_col.
-bool good_roi_colour(const char *map_name, int index, float rgb[3]) {
-  float c[4];
-  if (!PLIV_a_good_col(map_name, index, c)) return false;
-  for (int k = 0; k < 3; ++k) rgb[k] = c[k];
-  return true;
-}
 
 // The records start with the members this library answers itself; they
 // are constant-initialised, so that routines installing members while the
@@ -36,12 +26,6 @@ constinit PLIV_ObjectUpcalls object_record = [] {
   return u;
 }();
 
-constinit PLIV_FormatUpcalls format_record = [] {
-  PLIV_FormatUpcalls u{};
-  u.roi_good_colour = good_roi_colour;
-  return u;
-}();
-
 constinit PLIV_ColourUpcalls colour_record = [] {
   PLIV_ColourUpcalls u{};
   u.find_colour_map = PLIV_find_colour_map_in_database;
@@ -57,7 +41,6 @@ constinit PLIV_ColourUpcalls colour_record = [] {
 
 PLIV_UPCALL_RECORD(PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls, loading_record)
 PLIV_UPCALL_RECORD(PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls, object_record)
-PLIV_UPCALL_RECORD(PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls, format_record)
 PLIV_UPCALL_RECORD(PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls, colour_record)
 
 #undef PLIV_UPCALL_RECORD

@@ -25,7 +25,7 @@
 #include "surface/colour/threshold_outline.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/formats/drawn_roi_files.h"
+#include "surface/formats/format_upcalls.h"
 #include "surface/geometry/geometry_upcalls.h"
 #include "surface/link/link_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
@@ -135,29 +135,6 @@ typedef struct {
   PLIV_SO_releasers release;
 } PLIV_ObjectUpcalls;
 
-// Surface formats (formats/).
-typedef struct {
-  // The viewer's colour list of a surface (4 floats per node), or null.
-  // Unset: no colour list.
-  const float *(*viewer_colour_list)(void *sv, const char *idcode);
-  // Asks a yes/no question; 1 yes, 0 no.  Unset: the default answer.
-  int (*ask_yes_no)(const char *question, int default_yes);
-  // Pauses for the user with text in a dialog over the first viewer's
-  // window until it is dismissed; false when no viewer window is shown.
-  // Unset: false (the caller pauses in text form).
-  bool (*pause_for_user)(const char *text);
-  // Colour of entry index of the good label map for map_name; false when
-  // none.  Starts as the first three components of PLIV_a_good_col; unset:
-  // runs take the colour of the run before (red first).
-  bool (*roi_good_colour)(const char *map_name, int index, float rgb[3]);
-  // Registry and questions of drawn-ROI files (see drawn_roi_files.h).
-  // Unset: nothing is registered, every question answers no.
-  PLIV_DrawnROIDisplayServices drawn_roi_display;
-  // Sets the clipping-plane verbosity flag of the common fields (the
-  // option -clippingPlaneVerbose).  Unset: nothing happens.
-  void (*set_clip_plane_verbose)(void);
-} PLIV_FormatUpcalls;
-
 // Colour planes (colour/).
 typedef struct {
   // Appends a plane to a non-surface object; true when attached.  Unset:
@@ -208,7 +185,6 @@ typedef struct {
 // for the whole run; its members change when a record is installed.
 const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void);
 const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
-const PLIV_FormatUpcalls &PLIV_format_upcalls(void);
 const PLIV_ColourUpcalls &PLIV_colour_upcalls(void);
 
 // Install a copy of a record as the record in force (every member, set or
@@ -216,7 +192,6 @@ const PLIV_ColourUpcalls &PLIV_colour_upcalls(void);
 // copy and install it.
 void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &record);
 void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
-void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &record);
 void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
 
 // Restoring scopes, one per record, and one over every record of this
@@ -227,7 +202,6 @@ void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
 using PLIV_LoadingUpcallScope =
     ORNU_UpcallScope<PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls>;
 using PLIV_ObjectUpcallScope = ORNU_UpcallScope<PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls>;
-using PLIV_FormatUpcallScope = ORNU_UpcallScope<PLIV_FormatUpcalls, PLIV_format_upcalls, PLIV_install_format_upcalls>;
 using PLIV_ColourUpcallScope = ORNU_UpcallScope<PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls>;
 
 class PLIV_UpcallScope

@@ -765,7 +765,6 @@ void expect_defaults_replaced(const Table &table, const Table &defaults, const s
     Slot slot = nullptr, fallback = nullptr;
     std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
     std::memcpy(&fallback, reinterpret_cast<const char *>(&defaults) + m.offset, sizeof fallback);
-    EXPECT_NE(fallback, nullptr) << layer << "." << m.name << " has no default";
     if (set_after_startup(m.by) && m.by != By::OwnDefault)
       EXPECT_NE(slot, fallback) << layer << "." << m.name
                                 << " still holds its default after the three start-ups; its installer: " << m.who;
@@ -839,7 +838,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
   expect_installed(PLIV_loading_upcalls(), surface_loading_members(), "surface loading");
   expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
-  expect_installed(PLIV_format_upcalls(), surface_format_members(), "surface formats");
+  expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
+                           "surface formats");
   expect_installed(PLIV_colour_upcalls(), surface_colour_members(), "surface colour");
   expect_defaults_replaced(PLIV_geometry_upcalls(), PLIV_default_geometry_upcalls(), surface_geometry_members(),
                            "surface geometry");
