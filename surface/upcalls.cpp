@@ -3,7 +3,6 @@
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/label_dataset_loading.h"
 #include "surface/formats/gifti_surfaces.h"
-#include "surface/formats/plane_contour_rois.h"
 #include "surface/loading/surface_list_extra_objects.h"
 
 namespace {
@@ -26,13 +25,6 @@ constinit PLIV_ObjectUpcalls object_record = [] {
   return u;
 }();
 
-constinit PLIV_ColourUpcalls colour_record = [] {
-  PLIV_ColourUpcalls u{};
-  u.find_colour_map = PLIV_find_colour_map_in_database;
-  u.columns_to_drawn_rois = PLIV_ColumnsToContourROIs;
-  return u;
-}();
-
 }  // namespace
 
 #define PLIV_UPCALL_RECORD(Record, current, install, storage) \
@@ -41,6 +33,5 @@ constinit PLIV_ColourUpcalls colour_record = [] {
 
 PLIV_UPCALL_RECORD(PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls, loading_record)
 PLIV_UPCALL_RECORD(PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls, object_record)
-PLIV_UPCALL_RECORD(PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls, colour_record)
 
 #undef PLIV_UPCALL_RECORD

@@ -18,11 +18,7 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-#include "surface/colour/colour_map_record.h"
-#include "surface/colour/dataset_loading.h"
-#include "surface/colour/overlay_record.h"
-#include "surface/colour/selection_callbacks.h"
-#include "surface/colour/threshold_outline.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/formats/format_upcalls.h"
@@ -135,64 +131,16 @@ typedef struct {
   PLIV_SO_releasers release;
 } PLIV_ObjectUpcalls;
 
-// Colour planes (colour/).
-typedef struct {
-  // Appends a plane to a non-surface object; true when attached.  Unset:
-  // such objects take no planes.
-  bool (*append_object_overlay)(void *ado, PLIV_OVERLAYS *Sover);
-  // Hands a new surface plane to the related surfaces of dov.  Unset: the
-  // plane stays with its surface.
-  void (*share_surface_overlay)(void *SO, PLIV_OVERLAYS *Sover, void *dov, int N_dov);
-  // Visits every colour plane of every displayable object.  Unset: no
-  // plane is visited.
-  void (*overlay_visit)(void (*visit)(PLIV_OVERLAYS *, void *), void *data);
-  // Mixing mode of the common fields (0 "ORIG", 1 "MOD1").  Unset: 0.
-  int (*colour_mix_mode)(void);
-  // Finds a colour map by name.  Starts as
-  // PLIV_find_colour_map_in_database; unset: no map is found.
-  const PLIV_COLOR_MAP *(*find_colour_map)(const char *name);
-  // The displayable object of an identifier code and its kind.  Unset:
-  // planes have no known owner.
-  void *(*find_object)(const char *idcode, int *kind);
-  // Plane array and count of a non-surface object.  Unset: such objects
-  // have no planes.
-  PLIV_OVERLAYS **(*object_overlays)(void *ado, int *N_Overlays);
-  // The i-th registered surface, null past the end.  Unset: none.
-  PLIV_SurfaceObject *(*registered_surface)(int i);
-  // Applies (1) or undoes (0) the named coordinate chain of SO.  Unset:
-  // the chain is not applied (false).
-  bool (*apply_visx)(PLIV_SurfaceObject *SO, const char *chain, int direction, int recompute_normals);
-  // Asks the viewers to recompute their view after SO's geometry changed.
-  // Unset: no viewer to tell.
-  void (*new_geometry)(PLIV_SurfaceObject *SO);
-  // Drawn ROIs of the rows of a plane (see plane_contours.h).  Starts as
-  // PLIV_ColumnsToContourROIs; unset: planes get no contours.
-  PLIV_DrawnROI **(*columns_to_drawn_rois)(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm, int direct,
-                                           const char *label, const char *parent_id, int *N_out);
-  // Threshold outlines in a viewer (see threshold_outline.h).  Unset: no
-  // outline is drawn, thickness 1.
-  PLIV_OutlineViewerHooks outline;
-  // The controller side of loading a dataset onto a surface (see
-  // dataset_loading.h).  Unset: a load only lists the dataset and makes
-  // its plane.
-  PLIV_DsetLoadViewerHooks dset_load;
-  // Selection callbacks of objects (see selection_callbacks.h).  Unset:
-  // nothing happens on a selection.
-  PLIV_SelectionCallbackHooks selection_callbacks;
-} PLIV_ColourUpcalls;
-
 // The records in force, one accessor per concern.  A reference stays valid
 // for the whole run; its members change when a record is installed.
 const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void);
 const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
-const PLIV_ColourUpcalls &PLIV_colour_upcalls(void);
 
 // Install a copy of a record as the record in force (every member, set or
 // unset).  To change some members, copy the record in force, change the
 // copy and install it.
 void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &record);
 void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
-void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
 
 // Restoring scopes, one per record, and one over every record of this
 // library (the per-kind records included) for tests that change members of
@@ -202,7 +150,6 @@ void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &record);
 using PLIV_LoadingUpcallScope =
     ORNU_UpcallScope<PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls>;
 using PLIV_ObjectUpcallScope = ORNU_UpcallScope<PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls>;
-using PLIV_ColourUpcallScope = ORNU_UpcallScope<PLIV_ColourUpcalls, PLIV_colour_upcalls, PLIV_install_colour_upcalls>;
 
 class PLIV_UpcallScope
     : public ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope,

@@ -38,13 +38,12 @@ PLIV_VisXdatum *coord_bias_entry(PLIV_SurfaceObject *SO) {
 }
 
 void apply_chain(PLIV_SurfaceObject *SO, int direction) {
-  if (PLIV_colour_upcalls().apply_visx != nullptr) (void)PLIV_colour_upcalls().apply_visx(SO, "VisX", direction, 1);
+  (void)PLIV_colour_upcalls().apply_visx(SO, "VisX", direction, 1);
 }
 
 // Calls fn on every registered surface that shows the plane.
 template <typename F>
 void for_each_showing_surface(const PLIV_OVERLAYS *ovr, F fn) {
-  if (PLIV_colour_upcalls().registered_surface == nullptr) return;
   for (int i = 0;; ++i) {
     PLIV_SurfaceObject *SO = PLIV_colour_upcalls().registered_surface(i);
     if (SO == nullptr) break;
@@ -192,7 +191,7 @@ bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
     auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
     planes = SO->Overlays;
     N = SO->N_Overlays;
-  } else if (PLIV_colour_upcalls().object_overlays != nullptr) {
+  } else {
     planes = PLIV_colour_upcalls().object_overlays(ado, &N);
   }
   for (int i = 0; planes != nullptr && i < N; ++i)
@@ -222,6 +221,6 @@ bool PLIV_NewSurfaceGeometry(PLIV_SurfaceObject *SO) {
   ENTRY("PLIV_NewSurfaceGeometry");
   if (SO == nullptr) RETURN(false);
   (void)PLIV_SetSODims(SO);
-  if (PLIV_colour_upcalls().new_geometry != nullptr) PLIV_colour_upcalls().new_geometry(SO);
+  PLIV_colour_upcalls().new_geometry(SO);
   RETURN(true);
 }

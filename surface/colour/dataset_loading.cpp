@@ -165,6 +165,12 @@ bool PLIV_PreserveOverlaySettings(const PLIV_OVERLAYS *old_plane, const PLIV_OVE
   return PLIV_isSameDsetColTypes(new_plane->dset_link, old_plane->dset_link);
 }
 
+bool PLIV_LoadGraphDsetWithoutViewer(const char *fname, PLIV_DSET *, int SetupOverlay, int) {
+  static const char FuncName[] = {"PLIV_LoadDsetOntoSO_eng"};
+  PLR_Err("Graph datasets are not displayed in this program: %s stays listed without a plane.", fname);
+  return SetupOverlay == 0;
+}
+
 bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int SetupOverlay, int MakeOverlayCurrent,
                              int LaunchDisplay, PLIV_OVERLAYS **OverlayOut) {
   static const char FuncName[] = {"PLIV_LoadDsetOntoSO_eng"};
@@ -251,10 +257,6 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
     RETURN(false);
   }
   if (graph) {
-    if (vh.load_graph_dset == nullptr) {
-      PLR_Err("Graph datasets are not displayed in this program: %s stays listed without a plane.", fname);
-      RETURN(SetupOverlay == 0);
-    }
     RETURN(vh.load_graph_dset(fname, dset, SetupOverlay, LaunchDisplay));
   }
 
@@ -285,12 +287,12 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       if (!PLIV_DeleteDsetPointer(&dset, list)) PLR_Err("Failed to delete dset pointer");
       RETURN(false);
     }
-    if (plane != old) PLIV_SettleNewPlaneDisplay(plane, vh.current_plane ? vh.current_plane(SO) : nullptr, dset);
+    if (plane != old) PLIV_SettleNewPlaneDisplay(plane, vh.current_plane(SO), dset);
     if (plane->OptScl && plane->OptScl->Clusterize) plane->OptScl->RecomputeClust = 1;
     if (!PLIV_ColorizePlane(plane)) PLIV_SL_Warn("Failed to colorize plane %s.", plane->Label ? plane->Label : fname);
-    if (MakeOverlayCurrent && vh.set_current_plane) vh.set_current_plane(SO, plane);
+    if (MakeOverlayCurrent) vh.set_current_plane(SO, plane);
   }
-  if (LaunchDisplay && vh.redisplay && !vh.redisplay(SO, plane)) RETURN(false);
+  if (LaunchDisplay && !vh.redisplay(SO, plane)) RETURN(false);
   if (OverlayOut) *OverlayOut = plane;
   RETURN(true);
 }
@@ -307,11 +309,11 @@ bool PLIV_LoadDsetOntoSO(const char *fname, PLIV_SurfaceObject *SO) {
     PLIV_SLP_Err("Failed loading, and colorizing dset");
     RETURN(false);
   }
-  PLIV_SurfaceObject *other = vh.contralateral_surface ? vh.contralateral_surface(SO) : nullptr;
-  if (other == nullptr || vh.contralateral_file == nullptr) RETURN(true);
+  PLIV_SurfaceObject *other = vh.contralateral_surface(SO);
+  if (other == nullptr) RETURN(true);
   char *ofile = vh.contralateral_file(fname);
   if (ofile == nullptr) RETURN(true);
-  if (vh.open_controller && !vh.open_controller(other)) {
+  if (!vh.open_controller(other)) {
     std::free(ofile);
     PLR_Err("Failed initializing contraleteral controller");
     RETURN(true);
@@ -321,7 +323,7 @@ bool PLIV_LoadDsetOntoSO(const char *fname, PLIV_SurfaceObject *SO) {
     PLR_Err("Failed loading, and colorizing contralateral dset");
     RETURN(true);
   }
-  if (vh.reset_outline_toggles) vh.reset_outline_toggles(SO);
+  vh.reset_outline_toggles(SO);
   std::free(ofile);
   RETURN(true);
 }

@@ -99,7 +99,6 @@ bool object_planes(void *ado, PLIV_OVERLAYS ***planes, int *N) {
     *N = SO->N_Overlays;
     return true;
   }
-  if (PLIV_colour_upcalls().object_overlays == nullptr) return false;
   *planes = PLIV_colour_upcalls().object_overlays(ado, N);
   return *planes != nullptr;
 }

@@ -840,7 +840,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
   expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
                            "surface formats");
-  expect_installed(PLIV_colour_upcalls(), surface_colour_members(), "surface colour");
+  expect_defaults_replaced(PLIV_colour_upcalls(), PLIV_default_colour_upcalls(), surface_colour_members(),
+                           "surface colour");
   expect_defaults_replaced(PLIV_geometry_upcalls(), PLIV_default_geometry_upcalls(), surface_geometry_members(),
                            "surface geometry");
   expect_defaults_replaced(PLIV_stats_upcalls(), PLIV_default_stats_upcalls(), surface_stats_members(),
@@ -898,7 +899,7 @@ TEST(UpcallTables, AScopeInstallsAndThenRestoresTheRecords) {
     scope.set(&PLIV_ColourUpcalls::colour_mix_mode, [] { return 1; });
     scope.edit([](PLIV_ObjectUpcalls &u) { u.gl_state.enable = [](int) {}; });
     scope.set(SP_type, &PLIV_ADO_KindQueries::info, [](const void *, int) { return static_cast<char *>(nullptr); });
-    EXPECT_NE(PLIV_colour_upcalls().colour_mix_mode, nullptr);
+    EXPECT_NE(PLIV_colour_upcalls().colour_mix_mode, PLIV_default_colour_upcalls().colour_mix_mode);
     EXPECT_EQ(PLIV_colour_upcalls().colour_mix_mode(), 1);
     EXPECT_NE(PLIV_object_upcalls().gl_state.enable, nullptr);
     EXPECT_NE(PLIV_kind_queries(SP_type).info, nullptr);

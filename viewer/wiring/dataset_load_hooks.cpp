@@ -1,6 +1,6 @@
 #include "viewer/wiring/dataset_load_hooks.h"
 
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/display_objects.h"

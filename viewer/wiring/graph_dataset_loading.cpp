@@ -14,7 +14,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
 #include "viewer/bundles/graph_bundles.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/records/auxiliary_records.h"
