@@ -24,7 +24,7 @@
 #include "surface/formats/format_upcalls.h"
 #include "surface/geometry/geometry_upcalls.h"
 #include "surface/link/link_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/log/log_upcalls.h"
 #include "surface/mesh/lists.h"
 #include "surface/objects/cifti_domain_objects.h"
@@ -38,52 +38,6 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "surface/stats/stats_upcalls.h"
-
-// Loading surfaces (loading/).
-typedef struct {
-  // An empty draw-mask record for a surface (owner id as given).  Unset:
-  // surfaces get no draw-mask record of their own.
-  PLIV_DrawMasks *(*new_draw_masks)(const char *owner_id);
-  // Makers of the node and face-set selection markers.  Unset: the
-  // surface gets no markers, which is not a failure.
-  PLIV_SphereMarker *(*alloc_node_marker)(void);
-  PLIV_FaceSetMarker *(*alloc_faceset_marker)(void);
-  // Switches the best-suited viewer's show-selected-node and face-set
-  // settings on for SO; false without a viewer.  Unset: no viewer.
-  bool (*show_selection_for_small_surface)(PLIV_SurfaceObject *SO);
-  // Full preparation and registration in dov of a surface that is its own
-  // domain parent.  Unset: the edge list and member face sets are computed
-  // and the surface is registered as it is.
-  bool (*prep_add_mappable_SO)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug, DList *DsetList);
-  // Loads a label dataset file onto SO as a colour plane.  Starts as
-  // PLIV_LoadLabelDsetOntoSO; unset: no label dataset can be loaded, which
-  // fails the call.
-  bool (*load_label_dset)(const char *file, PLIV_SurfaceObject *SO);
-  // Loads a node-marker file onto SO.  Unset: markers cannot be loaded
-  // (the call goes on after a message).
-  bool (*load_node_marker)(PLIV_SurfaceObject *SO, const char *file);
-  // Gives a mappable surface its mesh axis and, with parent (or null), its
-  // surface controller.  Unset: nothing is given.
-  bool (*mappable_extras)(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *parent);
-  // Loads a further displayable object of kind code kind from file into
-  // dov.  Starts as PLIV_LoadSpecExtraObject (volumes, graph datasets,
-  // tracts, masks; the viewer adds CIFTI objects); unset: such objects are
-  // reported and skipped.
-  void (*load_extra_do)(int kind, const char *file, PLIV_DO *dov, int *N_dov);
-  // Loads a surface dataset file onto SO as a colour plane.  Starts as
-  // PLIV_LoadDsetOntoSO; unset: such datasets are announced, not loaded.
-  bool (*load_dset_onto_SO)(const char *file, PLIV_SurfaceObject *SO);
-  // The registry of the common displayable-object vector (common vector,
-  // add, find surface).  Unset members: no vector, loaded surfaces stay
-  // with their caller.
-  PLIV_ObjectRegistry registry;
-  // The viewer's loaders of the tract and mask files a surface list names
-  // (into the common vector, registered with the viewers in use); true when
-  // the object was added.  Unset: the surface-list loader reads the object
-  // itself and hands it to the registry.
-  bool (*load_tract_file)(const char *fname);
-  bool (*load_mask_file)(const char *fname);
-} PLIV_LoadingUpcalls;
 
 // Displayable objects (objects/).
 typedef struct {
@@ -133,13 +87,11 @@ typedef struct {
 
 // The records in force, one accessor per concern.  A reference stays valid
 // for the whole run; its members change when a record is installed.
-const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void);
 const PLIV_ObjectUpcalls &PLIV_object_upcalls(void);
 
 // Install a copy of a record as the record in force (every member, set or
 // unset).  To change some members, copy the record in force, change the
 // copy and install it.
-void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &record);
 void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
 
 // Restoring scopes, one per record, and one over every record of this
@@ -147,8 +99,6 @@ void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &record);
 // several: set(&PLIV_ColourUpcalls::colour_mix_mode, f),
 // edit([](PLIV_ObjectUpcalls &u) { ... }),
 // set(SP_type, &PLIV_ADO_KindQueries::center, g).
-using PLIV_LoadingUpcallScope =
-    ORNU_UpcallScope<PLIV_LoadingUpcalls, PLIV_loading_upcalls, PLIV_install_loading_upcalls>;
 using PLIV_ObjectUpcallScope = ORNU_UpcallScope<PLIV_ObjectUpcalls, PLIV_object_upcalls, PLIV_install_object_upcalls>;
 
 class PLIV_UpcallScope

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -201,11 +202,11 @@ bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
 
 PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr) {
   ENTRY("PLIV_SO_of_ColPlane");
-  if (ovr == nullptr || ovr->dset_link == nullptr || PLIV_loading_upcalls().registry.find_surface == nullptr) RETURN(nullptr);
+  if (ovr == nullptr || ovr->dset_link == nullptr) RETURN(nullptr);
   const char *id = PLIV_sdset_idmdom(ovr->dset_link);
   if (id == nullptr || *id == '\0') RETURN(nullptr);
   int *np = nullptr;
-  PLIV_DO *dov = PLIV_loading_upcalls().registry.common ? PLIV_loading_upcalls().registry.common(&np) : nullptr;
+  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
   RETURN(PLIV_loading_upcalls().registry.find_surface(dov, np ? *np : 0, id));
 }
 

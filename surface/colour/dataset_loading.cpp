@@ -12,6 +12,7 @@
 #include "runtime/trace.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/colour_map_label_table.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/coordinate_bias.h"
 #include "surface/colour/dataset_relations.h"
 #include "surface/colour/interactive_colouring.h"
@@ -26,11 +27,11 @@
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -80,7 +81,6 @@ bool carry_dataset_colour_map(PLIV_DSET *dset) {
 // The registered vector and its count (null and 0 without one).
 PLIV_DO *common_vector(int *N) {
   *N = 0;
-  if (PLIV_loading_upcalls().registry.common == nullptr) return nullptr;
   int *np = nullptr;
   PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
   *N = np ? *np : 0;
@@ -224,9 +224,9 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       } else {
         int N_dov = 0;
         PLIV_DO *dov = common_vector(&N_dov);
-        PLIV_SurfaceObject *parent = (SO->LocalDomainParentID && PLIV_loading_upcalls().registry.find_surface)
-                                         ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
-                                         : nullptr;
+        PLIV_SurfaceObject *parent =
+            SO->LocalDomainParentID ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
+                                    : nullptr;
         if (parent == nullptr || parent == SO) {
           PLIV_SLP_Err("Cannot assign dset to SO.");
           PLIV_FreeDset(dset);

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -149,8 +149,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
     }
   }
 
-  const bool show_selection =
-      SO->MaxCentDist < 10.0f && !g_small_surface_shown && PLIV_loading_upcalls().show_selection_for_small_surface;
+  const bool show_selection = SO->MaxCentDist < 10.0f && !g_small_surface_shown;
 
   if (!SO->NodeNormList || !SO->FaceNormList) {
     free(SO->NodeNormList);

@@ -6,12 +6,12 @@
 #include "dataset/open_dataset.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/mask_object_files.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const char FuncName[] = "PLIV_LoadSpec_eng";
 // there is none or it refuses.
 bool register_object(PLIV_DO *dov, int *N_dov, void *object, int kind) {
   const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
-  return r.add != nullptr && N_dov != nullptr && r.add(dov, N_dov, object, kind, 2);
+  return N_dov != nullptr && r.add(dov, N_dov, object, kind, 2);
 }
 
 void refused(int kind, const char *file) {

@@ -259,7 +259,7 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
   if (parent) {
     release_draw_masks(SO);
     if (parent->DW) SO->DW = static_cast<PLIV_DrawMasks *>(PLIV_LinkToPointer(parent->DW));
-  } else if (PLIV_loading_upcalls().new_draw_masks) {
+  } else {
     release_draw_masks(SO);
     SO->DW = PLIV_loading_upcalls().new_draw_masks(SO->idcode_str ? SO->idcode_str : "");
   }

@@ -754,10 +754,11 @@ void expect_installed(const Table &table, const std::vector<Member> &members, co
   }
 }
 
-// The same for a record that starts with a default in every member: the
+// The same for a record that starts with a default in its members: the
 // members said to be installed by a start-up (or by their module when it is
-// linked) differ from their default after the start-ups; a member that
-// keeps its module's own routine, or stays unset, still holds its default.
+// linked) differ from their default after the start-ups; a member listed as
+// its module's own routine starts with one; a member listed as unset still
+// holds its default.
 template <class Table>
 void expect_defaults_replaced(const Table &table, const Table &defaults, const std::vector<Member> &members,
                               const char *layer) {
@@ -765,12 +766,12 @@ void expect_defaults_replaced(const Table &table, const Table &defaults, const s
     Slot slot = nullptr, fallback = nullptr;
     std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
     std::memcpy(&fallback, reinterpret_cast<const char *>(&defaults) + m.offset, sizeof fallback);
-    if (set_after_startup(m.by) && m.by != By::OwnDefault)
+    if (m.by == By::OwnDefault)  // a start-up may put a routine over it that calls it
+      EXPECT_NE(fallback, nullptr) << layer << "." << m.name << " does not start with its module's own routine ("
+                                   << m.who << ")";
+    else if (set_after_startup(m.by))
       EXPECT_NE(slot, fallback) << layer << "." << m.name
                                 << " still holds its default after the three start-ups; its installer: " << m.who;
-    else if (m.by == By::OwnDefault)
-      EXPECT_EQ(slot, fallback) << layer << "." << m.name << " is no longer its module's own routine (" << m.who
-                                << ") after the start-ups";
     else
       EXPECT_EQ(slot, fallback) << layer << "." << m.name
                                 << " is replaced after the start-ups although listed as unset (" << m.who
@@ -836,7 +837,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(MRI_upcalls(), image_members(), "image");
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
   expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
-  expect_installed(PLIV_loading_upcalls(), surface_loading_members(), "surface loading");
+  expect_defaults_replaced(PLIV_loading_upcalls(), PLIV_default_loading_upcalls(), surface_loading_members(),
+                           "surface loading");
   expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
   expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
                            "surface formats");

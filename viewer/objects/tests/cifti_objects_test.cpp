@@ -18,10 +18,10 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_saving.h"
 #include "surface/mapping/icosahedron.h"
-#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
