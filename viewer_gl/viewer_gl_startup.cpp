@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "plot/memplot_rgb.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
+#include "surface/link/link_upcalls.h"
+#include "surface/loading/loading_upcalls.h"
+#include "surface/objects/object_upcalls.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"

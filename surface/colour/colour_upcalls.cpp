@@ -1,5 +1,6 @@
 #include "surface/colour/colour_upcalls.h"
 
+#include "runtime/upcall_record.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/formats/plane_contour_rois.h"
 
@@ -71,16 +72,10 @@ constexpr PLIV_ColourUpcalls kDefaults = {
                             .set_pending = not_pending},
 };
 
-// Constant-initialised, so that routines installing members while the
-// program's objects are initialised find it ready.
-constinit PLIV_ColourUpcalls record = kDefaults;
+constinit ORNU_UpcallRecord<PLIV_ColourUpcalls> record{kDefaults};
 
 }  // namespace
 
-const PLIV_ColourUpcalls &PLIV_colour_upcalls(void) { return record; }
-const PLIV_ColourUpcalls &PLIV_default_colour_upcalls(void) { return kDefaults; }
-
-void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &r) {
-  record = r;
-  ORNU_fill_upcall_defaults(record, kDefaults);
-}
+const PLIV_ColourUpcalls &PLIV_colour_upcalls(void) { return record.current(); }
+const PLIV_ColourUpcalls &PLIV_default_colour_upcalls(void) { return record.defaults(); }
+void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &r) { record.install(r); }

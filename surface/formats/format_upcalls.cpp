@@ -1,5 +1,6 @@
 #include "surface/formats/format_upcalls.h"
 
+#include "runtime/upcall_record.h"
 #include "surface/colour/colour_listings.h"
 
 namespace {
@@ -36,16 +37,10 @@ constexpr PLIV_FormatUpcalls kDefaults = {
     .set_clip_plane_verbose = no_common_fields,
 };
 
-// Constant-initialised, so that routines installing members while the
-// program's objects are initialised find it ready.
-constinit PLIV_FormatUpcalls record = kDefaults;
+constinit ORNU_UpcallRecord<PLIV_FormatUpcalls> record{kDefaults};
 
 }  // namespace
 
-const PLIV_FormatUpcalls &PLIV_format_upcalls(void) { return record; }
-const PLIV_FormatUpcalls &PLIV_default_format_upcalls(void) { return kDefaults; }
-
-void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &r) {
-  record = r;
-  ORNU_fill_upcall_defaults(record, kDefaults);
-}
+const PLIV_FormatUpcalls &PLIV_format_upcalls(void) { return record.current(); }
+const PLIV_FormatUpcalls &PLIV_default_format_upcalls(void) { return record.defaults(); }
+void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &r) { record.install(r); }

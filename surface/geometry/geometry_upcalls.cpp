@@ -1,5 +1,7 @@
 #include "surface/geometry/geometry_upcalls.h"
 
+#include "runtime/upcall_record.h"
+
 namespace {
 
 // What a run without a viewer does.
@@ -23,16 +25,10 @@ constexpr PLIV_GeometryUpcalls kDefaults = {
     .plane_intersection = {.add_do = not_added, .register_last = not_registered, .redisplay = no_redisplay},
 };
 
-// Constant-initialised, so that routines installing members while the
-// program's objects are initialised find it ready.
-constinit PLIV_GeometryUpcalls record = kDefaults;
+constinit ORNU_UpcallRecord<PLIV_GeometryUpcalls> record{kDefaults};
 
 }  // namespace
 
-const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void) { return record; }
-const PLIV_GeometryUpcalls &PLIV_default_geometry_upcalls(void) { return kDefaults; }
-
-void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &r) {
-  record = r;
-  ORNU_fill_upcall_defaults(record, kDefaults);
-}
+const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void) { return record.current(); }
+const PLIV_GeometryUpcalls &PLIV_default_geometry_upcalls(void) { return record.defaults(); }
+void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &r) { record.install(r); }

@@ -1,5 +1,6 @@
 #include "surface/link/link_upcalls.h"
 
+#include "runtime/upcall_record.h"
 #include "surface/link/link_send.h"
 
 namespace {
@@ -23,16 +24,10 @@ constexpr PLIV_LinkUpcalls kDefaults = {
                       .TrackingGrid = kRefused},
 };
 
-// Constant-initialised, so that routines installing members while the
-// program's objects are initialised find it ready.
-constinit PLIV_LinkUpcalls record = kDefaults;
+constinit ORNU_UpcallRecord<PLIV_LinkUpcalls> record{kDefaults};
 
 }  // namespace
 
-const PLIV_LinkUpcalls &PLIV_link_upcalls(void) { return record; }
-const PLIV_LinkUpcalls &PLIV_default_link_upcalls(void) { return kDefaults; }
-
-void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &r) {
-  record = r;
-  ORNU_fill_upcall_defaults(record, kDefaults);
-}
+const PLIV_LinkUpcalls &PLIV_link_upcalls(void) { return record.current(); }
+const PLIV_LinkUpcalls &PLIV_default_link_upcalls(void) { return record.defaults(); }
+void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &r) { record.install(r); }

@@ -1,5 +1,6 @@
 #include "surface/loading/loading_upcalls.h"
 
+#include "runtime/upcall_record.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/label_dataset_loading.h"
 #include "surface/loading/surface_list_extra_objects.h"
@@ -35,16 +36,10 @@ constexpr PLIV_LoadingUpcalls kDefaults = {
     .load_mask_file = nullptr,
 };
 
-// Constant-initialised, so that routines installing members while the
-// program's objects are initialised find it ready.
-constinit PLIV_LoadingUpcalls record = kDefaults;
+constinit ORNU_UpcallRecord<PLIV_LoadingUpcalls> record{kDefaults};
 
 }  // namespace
 
-const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void) { return record; }
-const PLIV_LoadingUpcalls &PLIV_default_loading_upcalls(void) { return kDefaults; }
-
-void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &r) {
-  record = r;
-  ORNU_fill_upcall_defaults(record, kDefaults);
-}
+const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void) { return record.current(); }
+const PLIV_LoadingUpcalls &PLIV_default_loading_upcalls(void) { return record.defaults(); }
+void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &r) { record.install(r); }

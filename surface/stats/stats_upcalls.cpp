@@ -1,5 +1,7 @@
 #include "surface/stats/stats_upcalls.h"
 
+#include "runtime/upcall_record.h"
+
 namespace {
 
 // What a run without a viewer does.
@@ -17,16 +19,10 @@ constexpr PLIV_StatsUpcalls kDefaults = {
                           .is_related = same_surface},
 };
 
-// Constant-initialised, so that routines installing members while the
-// program's objects are initialised find it ready.
-constinit PLIV_StatsUpcalls record = kDefaults;
+constinit ORNU_UpcallRecord<PLIV_StatsUpcalls> record{kDefaults};
 
 }  // namespace
 
-const PLIV_StatsUpcalls &PLIV_stats_upcalls(void) { return record; }
-const PLIV_StatsUpcalls &PLIV_default_stats_upcalls(void) { return kDefaults; }
-
-void PLIV_install_stats_upcalls(const PLIV_StatsUpcalls &r) {
-  record = r;
-  ORNU_fill_upcall_defaults(record, kDefaults);
-}
+const PLIV_StatsUpcalls &PLIV_stats_upcalls(void) { return record.current(); }
+const PLIV_StatsUpcalls &PLIV_default_stats_upcalls(void) { return record.defaults(); }
+void PLIV_install_stats_upcalls(const PLIV_StatsUpcalls &r) { record.install(r); }

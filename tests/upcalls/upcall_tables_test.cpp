@@ -8,11 +8,11 @@
 // kind's record for a kind that has no such routine.  A member added to a
 // table without an entry here, or listed twice, fails the count check; a
 // member listed as unset that a start-up installs fails too, so that the
-// list only shrinks.
+// list only shrinks.  The surface library's records start with a headless
+// default in each member: there "set" means the start-up replaced the
+// default, and "unset" that the member still holds it.
 
 #include <gtest/gtest.h>
-
-#include "tests/support/gui/private_display.h"
 
 #include <cstddef>
 #include <cstring>
@@ -26,11 +26,11 @@
 #include "runtime/upcalls.h"
 #include "surface/formats/surface_io_args.h"
 #include "surface/link/volume_parent.h"
+#include "surface/log/engine_command_codes.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
-#include "surface/upcalls.h"
-#include "viewer/objects/display_objects.h"
-#include "surface/log/engine_command_codes.h"
+#include "surface/tests/upcall_scope.h"
+#include "tests/support/gui/private_display.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
@@ -48,6 +48,7 @@
 #include "viewer/masks/mask_switches.h"
 #include "viewer/masks/mask_table_values.h"
 #include "viewer/masks/roi_actions.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_accessors.h"
@@ -57,13 +58,13 @@
 #include "viewer/session/visual_state_file.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/input/pick_buffer.h"
-#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/controller_menus.h"
@@ -839,7 +840,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
   expect_defaults_replaced(PLIV_loading_upcalls(), PLIV_default_loading_upcalls(), surface_loading_members(),
                            "surface loading");
-  expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
+  expect_defaults_replaced(PLIV_object_upcalls(), PLIV_default_object_upcalls(), surface_object_members(),
+                           "surface objects");
   expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
                            "surface formats");
   expect_defaults_replaced(PLIV_colour_upcalls(), PLIV_default_colour_upcalls(), surface_colour_members(),
@@ -903,7 +905,7 @@ TEST(UpcallTables, AScopeInstallsAndThenRestoresTheRecords) {
     scope.set(SP_type, &PLIV_ADO_KindQueries::info, [](const void *, int) { return static_cast<char *>(nullptr); });
     EXPECT_NE(PLIV_colour_upcalls().colour_mix_mode, PLIV_default_colour_upcalls().colour_mix_mode);
     EXPECT_EQ(PLIV_colour_upcalls().colour_mix_mode(), 1);
-    EXPECT_NE(PLIV_object_upcalls().gl_state.enable, nullptr);
+    EXPECT_NE(PLIV_object_upcalls().gl_state.enable, PLIV_default_object_upcalls().gl_state.enable);
     EXPECT_NE(PLIV_kind_queries(SP_type).info, nullptr);
     EXPECT_EQ(PLIV_colour_upcalls().find_colour_map, colour.find_colour_map);  // the rest kept
   }

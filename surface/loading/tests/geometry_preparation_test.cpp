@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "surface/mapping/icosahedron.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "viewer/viewer.h"
 
 namespace {
