@@ -222,8 +222,8 @@ void PLIV_viewer_install_hooks(void) {
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
     u.registry = {common_vector, PLIV_AddDO, find_surface};
-    u.load_tract_file = [](const char *fname) { return PLIV_LoadSegDO(fname, nullptr); };
-    u.load_mask_file = [](const char *fname) { return PLIV_LoadMaskDO(fname, nullptr); };
+    u.load_tract_file = [](const char *fname, PLIV_DO *, int *) { return PLIV_LoadSegDO(fname, nullptr); };
+    u.load_mask_file = [](const char *fname, PLIV_DO *, int *) { return PLIV_LoadMaskDO(fname, nullptr); };
     PLIV_install_loading_upcalls(u);
   }
   {

@@ -32,8 +32,8 @@ constexpr PLIV_LoadingUpcalls kDefaults = {
     .load_extra_do = PLIV_LoadSpecExtraObject,
     .load_dset_onto_SO = PLIV_LoadDsetOntoSO,
     .registry = {.common = no_common_vector, .add = not_added, .find_surface = no_surface_found},
-    .load_tract_file = nullptr,
-    .load_mask_file = nullptr,
+    .load_tract_file = PLIV_LoadSpecTractFile,
+    .load_mask_file = PLIV_LoadSpecMaskFile,
 };
 
 constinit ORNU_UpcallRecord<PLIV_LoadingUpcalls> record{kDefaults};

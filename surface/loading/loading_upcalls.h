@@ -1,6 +1,6 @@
 // The routines through which the loading of surfaces calls back into the
 // viewer and its windows above it.  The record starts with a routine of
-// this part in every member (but four, said below), doing what a run
+// this part in every member (but two, said below), doing what a run
 // without a viewer does (the comment of each member says what); the viewer
 // installs its own at start-up, and installing a record with a member left
 // null puts that member's default back.
@@ -47,12 +47,14 @@ typedef struct {
   // add, find surface).  Default: no vector (null, no count), nothing is
   // added, no surface is found; loaded surfaces stay with their caller.
   PLIV_ObjectRegistry registry;
-  // The viewer's loaders of the tract and mask files a surface list names
-  // (into the common vector, registered with the viewers in use); true when
-  // the object was added.  No default: unset, the surface-list loader reads
-  // the object itself and hands it to the registry of its caller's vector.
-  bool (*load_tract_file)(const char *fname);
-  bool (*load_mask_file)(const char *fname);
+  // The loaders of the tract and mask files a surface list names, for the
+  // vector dov of the surface-list loader; true when the object was added.
+  // The viewer's load into the common vector and register the object with
+  // the viewers in use.  Default: PLIV_LoadSpecTractFile and
+  // PLIV_LoadSpecMaskFile read the object and hand it to the registry of
+  // dov.
+  bool (*load_tract_file)(const char *fname, PLIV_DO *dov, int *N_dov);
+  bool (*load_mask_file)(const char *fname, PLIV_DO *dov, int *N_dov);
 } PLIV_LoadingUpcalls;
 
 // The record in force; a reference stays valid for the whole run, its

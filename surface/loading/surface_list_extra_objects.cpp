@@ -54,6 +54,24 @@ void load_volume(const char *file, PLIV_DO *dov, int *N_dov) {
 
 }  // namespace
 
+bool PLIV_LoadSpecTractFile(const char *file, PLIV_DO *dov, int *N_dov) {
+  PLIV_TractDO *TDO = PLIV_ReadTractDO(file, nullptr);
+  if (TDO != nullptr && !register_object(dov, N_dov, TDO, TRACT_type)) {
+    refused(TRACT_type, file);
+    PLIV_free_TractDO(TDO);
+  }
+  return true;
+}
+
+bool PLIV_LoadSpecMaskFile(const char *file, PLIV_DO *dov, int *N_dov) {
+  PLIV_MaskDO *MDO = PLIV_ReadMaskDO(file, nullptr);
+  if (MDO != nullptr && !register_object(dov, N_dov, MDO, MASK_type)) {
+    refused(MASK_type, file);
+    PLIV_free_MaskDO(MDO);
+  }
+  return true;
+}
+
 void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_dov) {
   if (file == nullptr || file[0] == '\0') {
     PLR_Err("No file for a %s object\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
@@ -64,30 +82,12 @@ void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_d
     case GDSET_type:
       if (!PLIV_LoadDsetOntoSO_eng(file, nullptr, 1, 1, 1, nullptr)) PLR_Err("Failed to load %s\n", file);
       break;
-    case TRACT_type: {
-      if (PLIV_loading_upcalls().load_tract_file != nullptr) {
-        if (!PLIV_loading_upcalls().load_tract_file(file)) PLR_Err("Failed to load %s\n", file);
-        break;
-      }
-      PLIV_TractDO *TDO = PLIV_ReadTractDO(file, nullptr);
-      if (TDO != nullptr && !register_object(dov, N_dov, TDO, TRACT_type)) {
-        refused(TRACT_type, file);
-        PLIV_free_TractDO(TDO);
-      }
+    case TRACT_type:
+      if (!PLIV_loading_upcalls().load_tract_file(file, dov, N_dov)) PLR_Err("Failed to load %s\n", file);
       break;
-    }
-    case MASK_type: {
-      if (PLIV_loading_upcalls().load_mask_file != nullptr) {
-        if (!PLIV_loading_upcalls().load_mask_file(file)) PLR_Err("Failed to load %s\n", file);
-        break;
-      }
-      PLIV_MaskDO *MDO = PLIV_ReadMaskDO(file, nullptr);
-      if (MDO != nullptr && !register_object(dov, N_dov, MDO, MASK_type)) {
-        refused(MASK_type, file);
-        PLIV_free_MaskDO(MDO);
-      }
+    case MASK_type:
+      if (!PLIV_loading_upcalls().load_mask_file(file, dov, N_dov)) PLR_Err("Failed to load %s\n", file);
       break;
-    }
     default:
       PLR_Err("Bad or unexpected type %s for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind), file);
       break;
