@@ -136,8 +136,16 @@ void PLIV_viewer_gl_startup(void) {
   }
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
-    u.alloc_node_marker = PLIV_Alloc_SphereMarker;
-    u.alloc_faceset_marker = PLIV_Alloc_FaceSetMarker;
+    u.alloc_node_marker = [](bool *failed) {
+      PLIV_SphereMarker *m = PLIV_Alloc_SphereMarker();
+      *failed = m == nullptr;
+      return m;
+    };
+    u.alloc_faceset_marker = [](bool *failed) {
+      PLIV_FaceSetMarker *m = PLIV_Alloc_FaceSetMarker();
+      *failed = m == nullptr;
+      return m;
+    };
     PLIV_install_loading_upcalls(u);
   }
   {

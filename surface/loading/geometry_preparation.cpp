@@ -168,17 +168,18 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
   SO->SelectedFaceSet = -1;
   SO->SelectedNode = -1;
 
-  if (!SO->NodeMarker && PLIV_loading_upcalls().alloc_node_marker) {
-    SO->NodeMarker = PLIV_loading_upcalls().alloc_node_marker();
-    if (!SO->NodeMarker) {
+  bool failed = false;
+  if (!SO->NodeMarker) {
+    SO->NodeMarker = PLIV_loading_upcalls().alloc_node_marker(&failed);
+    if (failed) {
       fprintf(stderr, "Error%s: Could not allocate for SO->NodeMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);
       return false;
     }
   }
-  if (!SO->FaceSetMarker && PLIV_loading_upcalls().alloc_faceset_marker) {
-    SO->FaceSetMarker = PLIV_loading_upcalls().alloc_faceset_marker();
-    if (!SO->FaceSetMarker) {
+  if (!SO->FaceSetMarker) {
+    SO->FaceSetMarker = PLIV_loading_upcalls().alloc_faceset_marker(&failed);
+    if (failed) {
       fprintf(stderr, "Error%s: Could not allocate for SO->FaceSetMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);
       return false;

@@ -10,6 +10,8 @@ namespace {
 
 // What a run without a viewer does.
 PLIV_DrawMasks *no_draw_masks(const char *) { return nullptr; }
+PLIV_SphereMarker *no_node_marker(bool *) { return nullptr; }
+PLIV_FaceSetMarker *no_faceset_marker(bool *) { return nullptr; }
 bool no_viewer_to_show(PLIV_SurfaceObject *) { return false; }
 bool markers_not_loaded(PLIV_SurfaceObject *, const char *) { return false; }
 bool nothing_given(PLIV_SurfaceObject *, PLIV_SurfaceObject *) { return false; }
@@ -22,8 +24,8 @@ PLIV_SurfaceObject *no_surface_found(PLIV_DO *, int, const char *) { return null
 
 constexpr PLIV_LoadingUpcalls kDefaults = {
     .new_draw_masks = no_draw_masks,
-    .alloc_node_marker = nullptr,
-    .alloc_faceset_marker = nullptr,
+    .alloc_node_marker = no_node_marker,
+    .alloc_faceset_marker = no_faceset_marker,
     .show_selection_for_small_surface = no_viewer_to_show,
     .prep_add_mappable_SO = PLIV_PrepAddMappableSOWithoutViewer,
     .load_label_dset = PLIV_LoadLabelDsetOntoSO,

@@ -1,9 +1,9 @@
 // The routines through which the loading of surfaces calls back into the
 // viewer and its windows above it.  The record starts with a routine of
-// this part in every member (but two, said below), doing what a run
-// without a viewer does (the comment of each member says what); the viewer
-// installs its own at start-up, and installing a record with a member left
-// null puts that member's default back.
+// this part in every member, doing what a run without a viewer does (the
+// comment of each member says what); the viewer installs its own at
+// start-up, and installing a record with a member left null puts that
+// member's default back, so a member is never null.
 #pragma once
 
 #include "runtime/upcall_scope.h"
@@ -15,11 +15,11 @@ typedef struct {
   // An empty draw-mask record for a surface (owner id as given).
   // Default: none (null); surfaces get no draw-mask record of their own.
   PLIV_DrawMasks *(*new_draw_masks)(const char *owner_id);
-  // Makers of the node and face-set selection markers (null when memory
-  // runs out, which fails the preparation).  No default: unset, the
-  // surface gets no markers, which is not a failure.
-  PLIV_SphereMarker *(*alloc_node_marker)(void);
-  PLIV_FaceSetMarker *(*alloc_faceset_marker)(void);
+  // Makers of the node and face-set selection markers; *failed set when
+  // memory runs out, which fails the preparation.  Default: the surface
+  // gets no markers (null), which is not a failure.
+  PLIV_SphereMarker *(*alloc_node_marker)(bool *failed);
+  PLIV_FaceSetMarker *(*alloc_faceset_marker)(bool *failed);
   // Switches the best-suited viewer's show-selected-node and face-set
   // settings on for SO; false without a viewer.  Default: no viewer.
   bool (*show_selection_for_small_surface)(PLIV_SurfaceObject *SO);
