@@ -8,6 +8,7 @@
 // process as it found it.
 
 #include <cstddef>
+#include <cstring>
 #include <tuple>
 #include <vector>
 #include <type_traits>
@@ -39,6 +40,22 @@ void install(const Table &t) {
 
 }  // namespace ornu_upcall_detail
 
+// Gives each null member of record (a record of routines only) the member
+// of defaults, so that a record installed never holds null: installing a
+// record with a member unset puts that member's default back.
+template <class Table>
+void ORNU_fill_upcall_defaults(Table &record, const Table &defaults) {
+  using Slot = void (*)(void);
+  static_assert(sizeof(Table) % sizeof(Slot) == 0, "a record of routines only");
+  static_assert(std::is_trivially_copyable_v<Table>);
+  for (std::size_t at = 0; at < sizeof(Table); at += sizeof(Slot)) {
+    Slot slot = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&record) + at, sizeof slot);
+    if (slot == nullptr)
+      std::memcpy(reinterpret_cast<char *>(&record) + at, reinterpret_cast<const char *>(&defaults) + at, sizeof slot);
+  }
+}
+
 // Current() gives the record in force (a reference, a copy or a pointer);
 // Install installs a whole record (by reference or by pointer).
 template <class Table, auto Current, auto Install>
@@ -51,7 +68,8 @@ class ORNU_UpcallScope {
   ORNU_UpcallScope(const ORNU_UpcallScope &) = delete;
   ORNU_UpcallScope &operator=(const ORNU_UpcallScope &) = delete;
 
-  // Sets one member of the table in force (null unsets it).
+  // Sets one member of the table in force (null unsets it, or puts its
+  // default back in a table with defaults).
   template <class Member>
   void set(Member Table::*slot, std::type_identity_t<Member> value) {
     Table t = ornu_upcall_detail::current<Table, Current>();

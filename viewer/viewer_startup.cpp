@@ -25,7 +25,12 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
+#include "surface/formats/format_upcalls.h"
+#include "surface/geometry/geometry_upcalls.h"
+#include "surface/loading/loading_upcalls.h"
+#include "surface/log/log_upcalls.h"
+#include "surface/objects/object_upcalls.h"
 #include "viewer/objects/cifti_objects.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/common_fields.h"
@@ -217,8 +222,8 @@ void PLIV_viewer_install_hooks(void) {
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
     u.registry = {common_vector, PLIV_AddDO, find_surface};
-    u.load_tract_file = [](const char *fname) { return PLIV_LoadSegDO(fname, nullptr); };
-    u.load_mask_file = [](const char *fname) { return PLIV_LoadMaskDO(fname, nullptr); };
+    u.load_tract_file = [](const char *fname, PLIV_DO *, int *) { return PLIV_LoadSegDO(fname, nullptr); };
+    u.load_mask_file = [](const char *fname, PLIV_DO *, int *) { return PLIV_LoadMaskDO(fname, nullptr); };
     PLIV_install_loading_upcalls(u);
   }
   {

@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "plot/memplot_rgb.h"
-#include "surface/upcalls.h"
 #include "viewer/colour/colour_plane_controls.h"
+#include "surface/colour/colour_upcalls.h"
+#include "surface/link/link_upcalls.h"
+#include "surface/loading/loading_upcalls.h"
+#include "surface/objects/object_upcalls.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"
@@ -139,8 +142,16 @@ void PLIV_viewer_gl_startup(void) {
   }
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
-    u.alloc_node_marker = PLIV_Alloc_SphereMarker;
-    u.alloc_faceset_marker = PLIV_Alloc_FaceSetMarker;
+    u.alloc_node_marker = [](bool *failed) {
+      PLIV_SphereMarker *m = PLIV_Alloc_SphereMarker();
+      *failed = m == nullptr;
+      return m;
+    };
+    u.alloc_faceset_marker = [](bool *failed) {
+      PLIV_FaceSetMarker *m = PLIV_Alloc_FaceSetMarker();
+      *failed = m == nullptr;
+      return m;
+    };
     PLIV_install_loading_upcalls(u);
   }
   {

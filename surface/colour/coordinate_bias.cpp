@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -38,13 +39,12 @@ PLIV_VisXdatum *coord_bias_entry(PLIV_SurfaceObject *SO) {
 }
 
 void apply_chain(PLIV_SurfaceObject *SO, int direction) {
-  if (PLIV_colour_upcalls().apply_visx != nullptr) (void)PLIV_colour_upcalls().apply_visx(SO, "VisX", direction, 1);
+  (void)PLIV_colour_upcalls().apply_visx(SO, "VisX", direction, 1);
 }
 
 // Calls fn on every registered surface that shows the plane.
 template <typename F>
 void for_each_showing_surface(const PLIV_OVERLAYS *ovr, F fn) {
-  if (PLIV_colour_upcalls().registered_surface == nullptr) return;
   for (int i = 0;; ++i) {
     PLIV_SurfaceObject *SO = PLIV_colour_upcalls().registered_surface(i);
     if (SO == nullptr) break;
@@ -192,7 +192,7 @@ bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
     auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
     planes = SO->Overlays;
     N = SO->N_Overlays;
-  } else if (PLIV_colour_upcalls().object_overlays != nullptr) {
+  } else {
     planes = PLIV_colour_upcalls().object_overlays(ado, &N);
   }
   for (int i = 0; planes != nullptr && i < N; ++i)
@@ -202,11 +202,11 @@ bool PLIV_isOverlayOfDO(void *ado, const PLIV_OVERLAYS *ovr) {
 
 PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr) {
   ENTRY("PLIV_SO_of_ColPlane");
-  if (ovr == nullptr || ovr->dset_link == nullptr || PLIV_loading_upcalls().registry.find_surface == nullptr) RETURN(nullptr);
+  if (ovr == nullptr || ovr->dset_link == nullptr) RETURN(nullptr);
   const char *id = PLIV_sdset_idmdom(ovr->dset_link);
   if (id == nullptr || *id == '\0') RETURN(nullptr);
   int *np = nullptr;
-  PLIV_DO *dov = PLIV_loading_upcalls().registry.common ? PLIV_loading_upcalls().registry.common(&np) : nullptr;
+  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
   RETURN(PLIV_loading_upcalls().registry.find_surface(dov, np ? *np : 0, id));
 }
 
@@ -222,6 +222,6 @@ bool PLIV_NewSurfaceGeometry(PLIV_SurfaceObject *SO) {
   ENTRY("PLIV_NewSurfaceGeometry");
   if (SO == nullptr) RETURN(false);
   (void)PLIV_SetSODims(SO);
-  if (PLIV_colour_upcalls().new_geometry != nullptr) PLIV_colour_upcalls().new_geometry(SO);
+  PLIV_colour_upcalls().new_geometry(SO);
   RETURN(true);
 }

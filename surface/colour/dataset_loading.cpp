@@ -12,6 +12,7 @@
 #include "runtime/trace.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/colour_map_label_table.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/coordinate_bias.h"
 #include "surface/colour/dataset_relations.h"
 #include "surface/colour/interactive_colouring.h"
@@ -26,11 +27,11 @@
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -42,7 +43,6 @@ void set_parents(PLIV_DSET *dset, const char *id) {
 // The registered vector and its count (null and 0 without one).
 PLIV_DO *common_vector(int *N) {
   *N = 0;
-  if (PLIV_loading_upcalls().registry.common == nullptr) return nullptr;
   int *np = nullptr;
   PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
   *N = np ? *np : 0;
@@ -163,6 +163,12 @@ bool PLIV_PreserveOverlaySettings(const PLIV_OVERLAYS *old_plane, const PLIV_OVE
   return PLIV_isSameDsetColTypes(new_plane->dset_link, old_plane->dset_link);
 }
 
+bool PLIV_LoadGraphDsetWithoutViewer(const char *fname, PLIV_DSET *, int SetupOverlay, int) {
+  static const char FuncName[] = {"PLIV_LoadDsetOntoSO_eng"};
+  PLR_Err("Graph datasets are not displayed in this program: %s stays listed without a plane.", fname);
+  return SetupOverlay == 0;
+}
+
 bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int SetupOverlay, int MakeOverlayCurrent,
                              int LaunchDisplay, PLIV_OVERLAYS **OverlayOut) {
   static const char FuncName[] = {"PLIV_LoadDsetOntoSO_eng"};
@@ -216,9 +222,9 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       } else {
         int N_dov = 0;
         PLIV_DO *dov = common_vector(&N_dov);
-        PLIV_SurfaceObject *parent = (SO->LocalDomainParentID && PLIV_loading_upcalls().registry.find_surface)
-                                         ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
-                                         : nullptr;
+        PLIV_SurfaceObject *parent =
+            SO->LocalDomainParentID ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
+                                    : nullptr;
         if (parent == nullptr || parent == SO) {
           PLIV_SLP_Err("Cannot assign dset to SO.");
           PLIV_FreeDset(dset);
@@ -249,10 +255,6 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
     RETURN(false);
   }
   if (graph) {
-    if (vh.load_graph_dset == nullptr) {
-      PLR_Err("Graph datasets are not displayed in this program: %s stays listed without a plane.", fname);
-      RETURN(SetupOverlay == 0);
-    }
     RETURN(vh.load_graph_dset(fname, dset, SetupOverlay, LaunchDisplay));
   }
 
@@ -283,12 +285,12 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       if (!PLIV_DeleteDsetPointer(&dset, list)) PLR_Err("Failed to delete dset pointer");
       RETURN(false);
     }
-    if (plane != old) PLIV_SettleNewPlaneDisplay(plane, vh.current_plane ? vh.current_plane(SO) : nullptr, dset);
+    if (plane != old) PLIV_SettleNewPlaneDisplay(plane, vh.current_plane(SO), dset);
     if (plane->OptScl && plane->OptScl->Clusterize) plane->OptScl->RecomputeClust = 1;
     if (!PLIV_ColorizePlane(plane)) PLIV_SL_Warn("Failed to colorize plane %s.", plane->Label ? plane->Label : fname);
-    if (MakeOverlayCurrent && vh.set_current_plane) vh.set_current_plane(SO, plane);
+    if (MakeOverlayCurrent) vh.set_current_plane(SO, plane);
   }
-  if (LaunchDisplay && vh.redisplay && !vh.redisplay(SO, plane)) RETURN(false);
+  if (LaunchDisplay && !vh.redisplay(SO, plane)) RETURN(false);
   if (OverlayOut) *OverlayOut = plane;
   RETURN(true);
 }
@@ -305,11 +307,11 @@ bool PLIV_LoadDsetOntoSO(const char *fname, PLIV_SurfaceObject *SO) {
     PLIV_SLP_Err("Failed loading, and colorizing dset");
     RETURN(false);
   }
-  PLIV_SurfaceObject *other = vh.contralateral_surface ? vh.contralateral_surface(SO) : nullptr;
-  if (other == nullptr || vh.contralateral_file == nullptr) RETURN(true);
+  PLIV_SurfaceObject *other = vh.contralateral_surface(SO);
+  if (other == nullptr) RETURN(true);
   char *ofile = vh.contralateral_file(fname);
   if (ofile == nullptr) RETURN(true);
-  if (vh.open_controller && !vh.open_controller(other)) {
+  if (!vh.open_controller(other)) {
     std::free(ofile);
     PLR_Err("Failed initializing contraleteral controller");
     RETURN(true);
@@ -319,7 +321,7 @@ bool PLIV_LoadDsetOntoSO(const char *fname, PLIV_SurfaceObject *SO) {
     PLR_Err("Failed loading, and colorizing contralateral dset");
     RETURN(true);
   }
-  if (vh.reset_outline_toggles) vh.reset_outline_toggles(SO);
+  vh.reset_outline_toggles(SO);
   std::free(ofile);
   RETURN(true);
 }

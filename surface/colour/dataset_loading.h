@@ -38,6 +38,11 @@ typedef struct {
   bool (*load_graph_dset)(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay);
 } PLIV_DsetLoadViewerHooks;
 
+// What loading a graph dataset does without a viewer: "Graph datasets are
+// not displayed in this program: FILE stays listed without a plane."; true
+// when no plane was asked for (SetupOverlay 0).
+bool PLIV_LoadGraphDsetWithoutViewer(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay);
+
 // True when the old plane's display settings may go to the new plane: the
 // same plane, or two planes whose datasets have the same columns and
 // column types.  False for null planes or planes without a dataset.

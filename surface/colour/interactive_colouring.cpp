@@ -10,6 +10,7 @@
 #include "runtime/trace.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/colour_map_linearise.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/coordinate_bias.h"
 #include "surface/colour/default_colour_database.h"
 #include "surface/colour/overlay_value_vectors.h"
@@ -30,7 +31,6 @@
 #include "surface/objects/surface_object.h"
 #include "surface/stats/cluster_reports.h"
 #include "surface/stats/surface_clusters.h"
-#include "surface/upcalls.h"
 
 const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name) { return PLIV_FindNamedColMap(name); }
 
@@ -148,7 +148,7 @@ bool PLIV_ClusterizePlaneRows(PLIV_OVERLAYS *Sover, int N, const int *ind, unsig
 void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
   static const char FuncName[] = {"PLIV_Overlay_OwnerADO"};
   ENTRY("PLIV_Overlay_OwnerADO");
-  if (Sover == nullptr || PLIV_colour_upcalls().find_object == nullptr || Sover->owner_id[0] == '\0') RETURN(nullptr);
+  if (Sover == nullptr || Sover->owner_id[0] == '\0') RETURN(nullptr);
   int kind = -1;
   void *ado = PLIV_colour_upcalls().find_object(Sover->owner_id, &kind);
   if (ado == nullptr) RETURN(nullptr);
@@ -187,7 +187,7 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     PLIV_SL_Err("Plane %s has no options, dataset or colour arrays", Sover->Name ? Sover->Name : "(unnamed)");
     RETURN(false);
   }
-  const PLIV_COLOR_MAP *M = PLIV_colour_upcalls().find_colour_map ? PLIV_colour_upcalls().find_colour_map(Sover->cmapname) : nullptr;
+  const PLIV_COLOR_MAP *M = PLIV_colour_upcalls().find_colour_map(Sover->cmapname);
   if (M == nullptr && PLIV_ColorDb_Get() == nullptr) {
     PLIV_SL_Err("Can't build color maps");
     RETURN(false);

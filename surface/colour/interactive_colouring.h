@@ -17,7 +17,7 @@
 
 // A colour map of the process's colour database by name (the database is
 // built on first need), or null; the database owns it.  The table member
-// find_colour_map (surface/upcalls.h) starts with this routine.
+// find_colour_map (surface/colour/colour_upcalls.h) starts with this routine.
 const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name);
 
 // The object that owns the plane (its owner_id), when it is of a kind that

@@ -10,11 +10,12 @@
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
 #include "surface/colour/colour_listings.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/label_colour_maps.h"
-#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/overlay_value_vectors.h"
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/label_datasets.h"
@@ -22,9 +23,9 @@
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
 #include "surface/stats/cluster_reports.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -99,7 +100,6 @@ bool object_planes(void *ado, PLIV_OVERLAYS ***planes, int *N) {
     *N = SO->N_Overlays;
     return true;
   }
-  if (PLIV_colour_upcalls().object_overlays == nullptr) return false;
   *planes = PLIV_colour_upcalls().object_overlays(ado, N);
   return *planes != nullptr;
 }

@@ -8,11 +8,11 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/log/report.h"
 #include "surface/mesh/index_sort.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
 
 bool PLIV_DSET_ClearOverlay_Vecs(PLIV_DSET *dset) {
   ENTRY("PLIV_DSET_ClearOverlay_Vecs");
-  if (dset != nullptr && PLIV_colour_upcalls().overlay_visit != nullptr) PLIV_colour_upcalls().overlay_visit(clear_plane_of, dset);
+  if (dset != nullptr) PLIV_colour_upcalls().overlay_visit(clear_plane_of, dset);
   RETURN(true);
 }
 

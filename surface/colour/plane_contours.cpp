@@ -5,6 +5,7 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/dataset_content_tests.h"
@@ -15,14 +16,13 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/formats/plane_contour_rois.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
 
 namespace {
 
 void build(PLIV_OVERLAYS *cp, int n, const int *nodes, const int *values, int direct) {
   cp->Contours = nullptr;
   cp->N_Contours = 0;
-  if (PLIV_colour_upcalls().columns_to_drawn_rois == nullptr || n <= 0) return;
+  if (n <= 0) return;
   PLIV_COLOR_MAP *cm = cp->cmapname ? PLIV_FindNamedColMap(cp->cmapname) : nullptr;
   int N = 0;
   cp->Contours = PLIV_colour_upcalls().columns_to_drawn_rois(n, nodes, values, cm, direct, cp->Label,
@@ -86,7 +86,7 @@ bool PLIV_ContourateDsetOverlay_Box(int n, const int *rows, PLIV_OVERLAYS *cp) {
   ENTRY("PLIV_ContourateDsetOverlay_Box");
   if (cp == nullptr || cp->dset_link == nullptr || !cp->BoxOutlineRecompute) RETURN(false);
   PLIV_KillOverlayContours(cp);
-  if (PLIV_colour_upcalls().columns_to_drawn_rois != nullptr && n > 0 && rows != nullptr) {
+  if (n > 0 && rows != nullptr) {
     int N = 0;
     cp->Contours = PLIV_colour_upcalls().columns_to_drawn_rois(n, rows, nullptr, nullptr, 1, cp->Label,
                                                         PLIV_sdset_idmdom(cp->dset_link), &N);

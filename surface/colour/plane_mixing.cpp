@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
@@ -11,7 +12,6 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ bool PLIV_MixOverlays(PLIV_OVERLAYS **Overlays, int N_Overlays, const int *ShowO
     std::fprintf(stderr, "Error %s: isColored is NULL.\n", FuncName);
     RETURN(false);
   }
-  const int mode = PLIV_colour_upcalls().colour_mix_mode ? PLIV_colour_upcalls().colour_mix_mode() : 0;
+  const int mode = PLIV_colour_upcalls().colour_mix_mode();
   const int n_mix = ShowOverlays ? NshowOverlays : N_Overlays;
   for (int p = 0; p < n_mix; ++p) {
     const int ind = ShowOverlays ? ShowOverlays[p] : p;

@@ -5,13 +5,13 @@
 
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ PLIV_OVERLAYS **planes_of(void *ado, int *N) {
     *N = SO->N_Overlays;
     return SO->Overlays;
   }
-  if (PLIV_colour_upcalls().object_overlays == nullptr) return nullptr;
   PLIV_OVERLAYS **p = PLIV_colour_upcalls().object_overlays(ado, N);
   if (p == nullptr) *N = 0;
   return p;
@@ -257,14 +256,13 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
       }
       SO->Overlays[SO->N_Overlays++] = Overlay;
       attached = true;
-      if (dov != nullptr && N_dov > 0 && PLIV_colour_upcalls().share_surface_overlay != nullptr)
-        PLIV_colour_upcalls().share_surface_overlay(SO, Overlay, dov, N_dov);
+      if (dov != nullptr && N_dov > 0) PLIV_colour_upcalls().share_surface_overlay(SO, Overlay, dov, N_dov);
       break;
     }
     case VO_type:
     case TRACT_type:
     case CDOM_type:
-      attached = PLIV_colour_upcalls().append_object_overlay != nullptr && PLIV_colour_upcalls().append_object_overlay(ado, Overlay);
+      attached = PLIV_colour_upcalls().append_object_overlay(ado, Overlay);
       if (!attached) PLIV_SL_Err("Failed to append Overlay");
       break;
     case GDSET_type: PLIV_SL_Warn("Should not have multiple planes for graph dsets"); break;

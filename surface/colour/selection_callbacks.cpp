@@ -9,12 +9,12 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/environ.h"
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/plain_report.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ bool PLIV_Selected_Node_Activate_Callbacks(void *ado, PLIV_OVERLAYS *Sover, int 
   static const char FuncName[] = {"PLIV_Selected_Node_Activate_Callbacks"};
   ENTRY(FuncName);
   const PLIV_SelectionCallbackHooks &h = PLIV_colour_upcalls().selection_callbacks;
-  if (Sover == nullptr || ado == nullptr || h.has_controller == nullptr || !h.has_controller(ado) ||
-      h.callback == nullptr)
-    RETURN(true);
+  if (Sover == nullptr || ado == nullptr || !h.has_controller(ado)) RETURN(true);
   if (Sover->dset_link == nullptr) RETURN(true);
   const char *dset_id = PLIV_sdset_id(Sover->dset_link);
   const bool want_series = params != nullptr && (src == 1 || src == 4);
@@ -43,18 +41,17 @@ bool PLIV_Selected_Node_Activate_Callbacks(void *ado, PLIV_OVERLAYS *Sover, int 
     NI_group *input = nullptr;
     void *cb = h.callback(k, &event, &active, &input);
     if (cb == nullptr) break;
-    if (event != 1 || active <= 0 || dset_id == nullptr || h.is_parent == nullptr || !h.is_parent(cb, dset_id))
-      continue;
-    if (h.set_pending) (void)h.set_pending(cb, src);
+    if (event != 1 || active <= 0 || dset_id == nullptr || !h.is_parent(cb, dset_id)) continue;
+    (void)h.set_pending(cb, src);
     NI_element *ep = input ? PLIV_FindNgrNamedElement(input, "event_parameters") : nullptr;
     if (ep == nullptr) {
       PLR_Err("Failed to find parameters element!");
       RETURN(false);
     }
     char num[32];
-    std::snprintf(num, sizeof num, "%d", h.selected_datum ? h.selected_datum(ado) : -1);
+    std::snprintf(num, sizeof num, "%d", h.selected_datum(ado));
     NI_set_attribute(ep, "event.new_node", num);
-    NI_set_attribute(ep, "event.DO_idcode", h.idcode ? h.idcode(ado) : nullptr);
+    NI_set_attribute(ep, "event.DO_idcode", h.idcode(ado));
     NI_set_attribute(ep, "event.overlay_name", Sover->Name);
     if (!want_series) continue;
     NI_element *series = series_of(params);

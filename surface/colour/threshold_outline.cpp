@@ -5,6 +5,7 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/dataset_relations.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -13,7 +14,6 @@
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/ray_intersection.h"
 #include "surface/objects/contour_edges.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ bool drawThresholdOutline(PLIV_SurfaceObject *SO, const void *sv) {
   ENTRY(FuncName);
   DList *list = PLIV_CommonDsetList();
   if (SO == nullptr || list == nullptr) RETURN(true);
-  const float width = PLIV_colour_upcalls().outline.contour_thickness ? PLIV_colour_upcalls().outline.contour_thickness(sv) : 1.0f;
+  const float width = PLIV_colour_upcalls().outline.contour_thickness(sv);
   for (DListElmt *el = list->head; el != nullptr; el = el->next) {
     auto *dset = static_cast<PLIV_DSET *>(el->data);
     if (dset == nullptr || !PLIV_isDsetRelated(dset, SO)) continue;
@@ -95,8 +95,8 @@ bool drawThresholdOutline(PLIV_SurfaceObject *SO, const void *sv) {
       const PLIV_DrawnROI *roi = Sover->Contours[c];
       if (roi == nullptr || roi->CE == nullptr || roi->N_CE <= 0) continue;
       for (const auto &strip : PLIV_ContourLineStrips(SO, roi))
-        if (PLIV_colour_upcalls().outline.line_strip)
-          PLIV_colour_upcalls().outline.line_strip(roi->FillColor, width, strip.data(), static_cast<int>(strip.size() / 3));
+        PLIV_colour_upcalls().outline.line_strip(roi->FillColor, width, strip.data(),
+                                                 static_cast<int>(strip.size() / 3));
     }
   }
   RETURN(true);
@@ -198,8 +198,7 @@ int getNodeIndex(PLIV_SurfaceObject *SO, const void *sv) {
   static const char FuncName[] = {"getNodeIndex"};
   ENTRY(FuncName);
   double P0[3], P1[3];
-  if (sv == nullptr || PLIV_colour_upcalls().outline.selection_segment == nullptr ||
-      !PLIV_colour_upcalls().outline.selection_segment(sv, P0, P1)) {
+  if (sv == nullptr || !PLIV_colour_upcalls().outline.selection_segment(sv, P0, P1)) {
     PLIV_SL_Err("Failed to get node index!");
     RETURN(-1);
   }
@@ -207,6 +206,5 @@ int getNodeIndex(PLIV_SurfaceObject *SO, const void *sv) {
 }
 
 void setThresholdScaleValue(PLIV_SurfaceObject *SO, float value) {
-  if (SO != nullptr && PLIV_colour_upcalls().outline.set_threshold_scale != nullptr)
-    PLIV_colour_upcalls().outline.set_threshold_scale(SO, value);
+  if (SO != nullptr) PLIV_colour_upcalls().outline.set_threshold_scale(SO, value);
 }

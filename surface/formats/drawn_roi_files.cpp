@@ -22,12 +22,13 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
+#include "surface/formats/format_upcalls.h"
 #include "surface/formats/replacing_output.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/formats/roi_table_columns.h"
+#include "surface/formats/text_file_writes.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -51,10 +52,8 @@ bool write_bytes(const std::string &tmp, const char *data, size_t n) {
 // Without a viewer nobody answers and the file is kept.
 bool replacing_asked(const std::string &fname) {
   if (!PLIV_output_name_taken(fname.c_str()) || THD_overwrite_allowed()) return false;
-  auto ask = PLIV_format_upcalls().ask_yes_no;
-  if (ask == nullptr) return false;
   const std::string q = "File " + fname + " exists.\nOverwrite it?";
-  return ask(q.c_str(), 0) == 1;
+  return PLIV_format_upcalls().ask_yes_no(q.c_str(), 0) == 1;
 }
 
 const char *attr(const NI_element *nel, const char *name) {
@@ -312,7 +311,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     apply_alias(nel, "self_idcode", "idcode_str", "Object_ID", true);
     if (ForDisplay) {
       const char *id = attr(nel, "self_idcode");
-      if (PLIV_format_upcalls().drawn_roi_display.is_registered && PLIV_format_upcalls().drawn_roi_display.is_registered(id)) {
+      if (PLIV_format_upcalls().drawn_roi_display.is_registered(id)) {
         bool keep = yes_to_all;
         if (no_to_all) {
           keep = false;
@@ -320,8 +319,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           const char *lab = attr(nel, "Label");
           char q[600];
           snprintf(q, sizeof q, "Found duplicate ROIs.\nReplace ROI %s (%s) by\nversion in file ?", lab ? lab : "", id);
-          const int ans =
-              PLIV_format_upcalls().drawn_roi_display.ask_replace ? PLIV_format_upcalls().drawn_roi_display.ask_replace(q) : 2;
+          const int ans = PLIV_format_upcalls().drawn_roi_display.ask_replace(q);
           switch (ans) {
             case 1: keep = true; break;
             case 2: keep = false; break;
@@ -342,8 +340,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     apply_alias(nel, "domain_parent_idcode", "Parent_idcode_str", "Parent_ID", false);
     if (ForDisplay) {
       const char *pid = attr(nel, "domain_parent_idcode");
-      const bool loaded = pid && PLIV_loading_upcalls().registry.find_surface && dov &&
-                          PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
+      const bool loaded = pid && dov && PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
       if (!loaded) {
         if (!adoption_warned) {
           fprintf(stderr,
@@ -353,9 +350,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
           adoption_warned = true;
         }
         const int side = PLIV_ROI_SideCode(attr(nel, "Parent_side"));
-        const char *adopt = PLIV_format_upcalls().drawn_roi_display.adoptive_parent
-                                ? PLIV_format_upcalls().drawn_roi_display.adoptive_parent(side)
-                                : nullptr;
+        const char *adopt = PLIV_format_upcalls().drawn_roi_display.adoptive_parent(side);
         if (adopt == nullptr) {
           fprintf(stderr,
                   "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
@@ -394,9 +389,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   for (size_t e = 0; e < kept.size(); ++e) {
     NI_element *nel = kept[e];
     const char *pid = attr(nel, "domain_parent_idcode");
-    const PLIV_SurfaceObject *parent = (pid && PLIV_loading_upcalls().registry.find_surface && dov)
-                                           ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid)
-                                           : nullptr;
+    const PLIV_SurfaceObject *parent =
+        (pid && dov) ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) : nullptr;
     if (pid == nullptr) {
       PLIV_SLP_Err("ROI %s in file %s has no parent surface.", attr(nel, "self_idcode"), filename);
       return fail_convert();
@@ -474,8 +468,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   std::vector<PLIV_DrawnROI *> ready;
   for (PLIV_DrawnROI *roi : out) {
     const auto &disp = PLIV_format_upcalls().drawn_roi_display;
-    if (ForDisplay && disp.is_registered && disp.is_registered(roi->idcode_str) &&
-        (!disp.delete_roi || !disp.delete_roi(roi->idcode_str))) {
+    if (ForDisplay && disp.is_registered(roi->idcode_str) && !disp.delete_roi(roi->idcode_str)) {
       PLIV_SLP_Err("Failed to delete ROI %s; its copy in %s is not loaded.", roi->Label ? roi->Label : roi->idcode_str,
                    filename);
       PLIV_freeDrawnROI(roi);
@@ -519,7 +512,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
     return nullptr;
   }
   const float *v = MRI_FLOAT_PTR(im);
-  const PLIV_SurfaceObject *parent = (Parent_idcode_str && PLIV_loading_upcalls().registry.find_surface && dov)
+  const PLIV_SurfaceObject *parent = (Parent_idcode_str && dov)
                                          ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
                                          : nullptr;
   std::vector<std::vector<float>> cols(ncol, std::vector<float>(nrow));

@@ -17,9 +17,9 @@
 
 #include "surface/objects/drawn_rois.h"
 
-// Services of the viewer for reading ROIs for display; every member may be
-// null (then nothing is registered, nobody is asked and no surface can
-// adopt an ROI).
+// Services of the viewer for reading ROIs for display; until the viewer
+// installs them nothing is registered, nobody is asked and no surface can
+// adopt an ROI (see surface/formats/format_upcalls.h).
 typedef struct {
   // True when a displayable object of this identifier is registered.
   bool (*is_registered)(const char *idcode);

@@ -12,10 +12,11 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "surface/formats/drawn_roi_files.h"
+#include "surface/formats/format_upcalls.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/objects/roi_fill.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -163,9 +164,7 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
   if (ForDisplay) {
     // no viewer to replay the strokes: the finished ROI gets its contour here
     const PLIV_SurfaceObject *SO =
-        (PLIV_loading_upcalls().registry.find_surface && dov)
-            ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str)
-            : nullptr;
+        dov ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str) : nullptr;
     if (SO == nullptr) {
       PLIV_SLP_Err("No surface found");
       PLIV_freeDrawnROI(roi);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "surface/formats/roi_table_columns.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
-#include "surface/upcalls.h"
 
 PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm, int direct,
                                           const char *label, const char *parent_id, int *N_out) {
@@ -14,13 +14,9 @@ PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *va
     for (int i = 0; i < n; ++i) all[static_cast<size_t>(i)] = i;
     nodes = all.data();
   }
-  PLIV_DO *dov = nullptr;
-  int N_dov = 0;
-  if (PLIV_loading_upcalls().registry.common != nullptr) {
-    int *np = nullptr;
-    dov = PLIV_loading_upcalls().registry.common(&np);
-    N_dov = np ? *np : 0;
-  }
+  int *np = nullptr;
+  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
+  int N_dov = np ? *np : 0;
   int N = 0;
   PLIV_DrawnROI **rois =
       PLIV_MultiColumnsToDrawnROI(n, nodes, 2, values, values ? 2 : -1, nullptr, -1, nullptr, -1, nullptr, -1, cm, 1,

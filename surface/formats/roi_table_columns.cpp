@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "runtime/parsed_names.h"
+#include "surface/formats/format_upcalls.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
 #include "surface/objects/roi_fill.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
       for (int k = 0; k < 3; ++k) c[k] = row < 0 ? -1.0f : ColMap->M[row][k];
     } else {
       float g[3];
-      if (PLIV_format_upcalls().roi_good_colour && PLIV_format_upcalls().roi_good_colour(map_name.c_str(), labels[r0], g)) {
+      if (PLIV_format_upcalls().roi_good_colour(map_name.c_str(), labels[r0], g)) {
         for (int k = 0; k < 3; ++k) c[k] = g[k];
       } else if (u > 0) {
         for (int k = 0; k < 3; ++k) c[k] = run_rgb[3 * (u - 1) + k];

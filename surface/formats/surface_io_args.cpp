@@ -8,15 +8,15 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/whole_file_read.h"
+#include "surface/formats/format_upcalls.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_io_display_args.h"
+#include "surface/link/link_streams.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_list_reader.h"
-#include "surface/link/link_streams.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -547,8 +547,7 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
     if (!done && ps->accept_t) done = typed_surfaces(ps, argc, argv, k);
     if (!done && ps->accept_o) (void)output_surfaces(ps, argc, argv, k);
     // Seen wherever the loop stands, and left unconsumed for the program.
-    if (std::strcmp(argv[k], "-clippingPlaneVerbose") == 0 && PLIV_format_upcalls().set_clip_plane_verbose)
-      PLIV_format_upcalls().set_clip_plane_verbose();
+    if (std::strcmp(argv[k], "-clippingPlaneVerbose") == 0) PLIV_format_upcalls().set_clip_plane_verbose();
   }
   // Elements per second: the refresh rate while talking, else -1 when
   // talking and 0 when not.

@@ -7,9 +7,9 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
+#include "surface/formats/format_upcalls.h"
 #include "surface/formats/replacing_output.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
   bool replace_ok = THD_overwrite_allowed() || allowed_prefixes().count(P) > 0;
   for (int f = 0; f < 3 && !replace_ok; ++f) {
     if (!PLIV_filexists((P + exts[f]).c_str())) continue;
-    const int yes = PLIV_format_upcalls().ask_yes_no ? PLIV_format_upcalls().ask_yes_no("Prefix exists, overwrite?", 0) : 0;
+    const int yes = PLIV_format_upcalls().ask_yes_no("Prefix exists, overwrite?", 0);
     if (!yes) return;
     allowed_prefixes().insert(P);
     replace_ok = true;
@@ -100,8 +100,7 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
     tri += line;
   }
   if (!save(1, tri)) return;
-  const float *col =
-      PLIV_format_upcalls().viewer_colour_list ? PLIV_format_upcalls().viewer_colour_list(sv, SO->idcode_str) : nullptr;
+  const float *col = PLIV_format_upcalls().viewer_colour_list(sv, SO->idcode_str);
   if (col == nullptr) {
     fprintf(stderr, "Error %s: NULL glar_ColorList. BAD.\n", FuncName);
     return;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "surface/formats/replacing_output.h"
+#include "surface/geometry/geometry_upcalls.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/sphere_point_objects.h"
-#include "surface/upcalls.h"
 
 PLIV_SURF_PLANE_INTERSECT *PLIV_Allocate_SPI(const PLIV_SurfaceObject *SO) {
   static const char FuncName[] = "PLIV_Allocate_SPI";
@@ -121,18 +121,16 @@ const float *node_xyz(const PLIV_SurfaceObject *SO, int n) {
 template <typename Free>
 bool show_object(void *obj, int do_type, void *sv, Free release) {
   static const char FuncName[] = "PLIV_Show_SPI";
-  if (PLIV_geometry_upcalls().plane_intersection.add_do == nullptr ||
-      !PLIV_geometry_upcalls().plane_intersection.add_do(obj, do_type, 2)) {
+  if (!PLIV_geometry_upcalls().plane_intersection.add_do(obj, do_type, 2)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_AddDO.\n", FuncName);
     release();
     return false;
   }
-  if (PLIV_geometry_upcalls().plane_intersection.register_last == nullptr ||
-      !PLIV_geometry_upcalls().plane_intersection.register_last(sv)) {
+  if (!PLIV_geometry_upcalls().plane_intersection.register_last(sv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_RegisterDO.\n", FuncName);
     return false;
   }
-  if (PLIV_geometry_upcalls().plane_intersection.redisplay != nullptr) PLIV_geometry_upcalls().plane_intersection.redisplay(sv);
+  PLIV_geometry_upcalls().plane_intersection.redisplay(sv);
   return true;
 }
 

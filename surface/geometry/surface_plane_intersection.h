@@ -41,7 +41,7 @@ void PLIV_free_SPI(PLIV_SURF_PLANE_INTERSECT *SPI);
 PLIV_SURF_PLANE_INTERSECT *PLIV_Surf_Plane_Intersect(const PLIV_SurfaceObject *SO, const float *PlaneEq);
 
 // What the viewer provides to show a cut (installed by the viewer library;
-// null members: a shown cut fails with "Failed in PLIV_AddDO.").
+// until then a shown cut fails with "Failed in PLIV_AddDO.").
 //   add_do: adds the object (kind do_type, coordinate type) to the global
 //           object vector, which then owns it; false on failure;
 //   register_last: registers the vector's last entry with viewer sv;

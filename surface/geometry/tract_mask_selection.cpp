@@ -7,24 +7,20 @@
 #include <cstring>
 #include <string>
 
+#include "surface/geometry/geometry_upcalls.h"
 #include "surface/log/plain_report.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
 
 namespace {
 
-int n_masks() { return PLIV_geometry_upcalls().tract_masks.N_masks != nullptr ? PLIV_geometry_upcalls().tract_masks.N_masks() : 0; }
+int n_masks() { return PLIV_geometry_upcalls().tract_masks.N_masks(); }
 
-PLIV_MaskDO *mask_at(int i) {
-  return PLIV_geometry_upcalls().tract_masks.mask != nullptr ? PLIV_geometry_upcalls().tract_masks.mask(i) : nullptr;
-}
+PLIV_MaskDO *mask_at(int i) { return PLIV_geometry_upcalls().tract_masks.mask(i); }
 
 bool is_shadow(const PLIV_MaskDO *m) { return std::strcmp(m->mtype, "VURAZO") == 0; }
 
-// The counter, or -1 without a hook (the stored stamp is never trusted).
-int mask_state() {
-  return PLIV_geometry_upcalls().tract_masks.mask_state != nullptr ? PLIV_geometry_upcalls().tract_masks.mask_state() : -1;
-}
+// The counter, or -1 without a viewer (the stored stamp is never trusted).
+int mask_state() { return PLIV_geometry_upcalls().tract_masks.mask_state(); }
 
 int tract_count(PLIV_TractDO *TDO) { return TDO->net != nullptr ? Network_N_tracts(TDO->net, false) : 0; }
 
@@ -262,10 +258,7 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
       std::snprintf(msg, sizeof msg, "Variable %c has no mask associated with it.Expression usage turned off", *l);
       // The viewer's hook prints the error, logs it and turns the expression
       // off; without a viewer the error is only printed.
-      if (PLIV_geometry_upcalls().tract_masks.expression_off != nullptr)
-        PLIV_geometry_upcalls().tract_masks.expression_off(msg);
-      else
-        PLR_Err("%s", msg);
+      PLIV_geometry_upcalls().tract_masks.expression_off(msg);
       return 0;
     }
     const int n = PLIV_TractMaskIntersect(TDO, mdo, &P->mark_vectors[k]);
@@ -279,9 +272,8 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
     return 0;
   }
   TDO->UseTcols = 1;
-  if (PLIV_geometry_upcalls().tract_masks.bool_mask_eval == nullptr ||
-      !PLIV_geometry_upcalls().tract_masks.bool_mask_eval(nt, 26, P->mark_vectors, P->expr, TDO->tmask, P->var_colours,
-                                                 TDO->tcols)) {
+  if (!PLIV_geometry_upcalls().tract_masks.bool_mask_eval(nt, 26, P->mark_vectors, P->expr, TDO->tmask, P->var_colours,
+                                                          TDO->tcols)) {
     PLR_Err("Failed to evaluate expr");
     return 0;
   }
@@ -292,6 +284,11 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
 }
 
 }  // namespace
+
+void PLIV_TractMaskExpressionOffWithoutViewer(const char *message) {
+  static const char FuncName[] = "PLIV_TractMasksIntersect";
+  PLR_Err("%s", message);
+}
 
 int PLIV_TractMasksIntersect(PLIV_TractDO *TDO, const char *expr) {
   if (TDO == nullptr) return -1;

@@ -8,7 +8,7 @@
 //   ...  PLIV_FreeMaskEval_Params(...)
 //
 // The masks, the mask-change counter and the expression evaluator belong
-// to the viewer, which installs PLIV_geometry_upcalls().tract_masks; without them no
+// to the viewer, which installs PLIV_geometry_upcalls().tract_masks; until then no
 // mask exists, every call evaluates anew and an expression fails.
 #pragma once
 
@@ -68,3 +68,7 @@ int PLIV_TractMaskIntersect(PLIV_TractDO *TDO, const PLIV_MaskDO *MDO, unsigned 
 // mask-change counter equals TDO->MaskStateID.  Result: the number
 // selected; 0 on failure (after a message), -1 for a null object.
 int PLIV_TractMasksIntersect(PLIV_TractDO *TDO, const char *expr);
+
+// What turning the expression off does without a viewer: the error is
+// printed (as PLIV_TractMasksIntersect's), nothing else.
+void PLIV_TractMaskExpressionOffWithoutViewer(const char *message);

@@ -8,23 +8,14 @@
 #include "markup/ni_write.h"
 #include "runtime/pliv_env.h"
 #include "surface/link/link_streams.h"
+#include "surface/link/link_upcalls.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/stats/group_correlation_link.h"
-#include "surface/upcalls.h"
 
 namespace {
-
-bool call_handler(PLIV_ZarlHandler h, const char *what, void *nini, void *sv) {
-  static const char FuncName[] = {"PLIV_process_ZARL_data"};
-  if (h == nullptr) {
-    PLIV_S_Err("No viewer to receive %s: ignored.", what);
-    return false;
-  }
-  return h(nini, sv);
-}
 
 int stream_of(const NI_element *nel) {
   return PLIV_which_stream_index(PLIV_link_fields(), NI_get_attribute(nel, "ni_stream_name"));
@@ -67,15 +58,14 @@ bool process_element(NI_element *nel, void *sv) {
     PLIV_SL_Err("Element obsolete. Please use PLIV_SurfaceObject");
     return false;
   }
-  if (std::strcmp(name, "PrepNewSurface") == 0)
-    return call_handler(PLIV_link_upcalls().zarl_handlers.PrepNewSurface, name, nel, sv);
+  if (std::strcmp(name, "PrepNewSurface") == 0) return PLIV_link_upcalls().zarl_handlers.PrepNewSurface(nel, sv);
   if (std::strcmp(name, "NewNode_XYZ") == 0) {
     PLIV_SL_Err("Obsolete element, please use PLIV_SurfaceObject element instead");
     return false;
   }
-  if (std::strcmp(name, "Node_XYZ") == 0) return call_handler(PLIV_link_upcalls().zarl_handlers.Node_XYZ, name, nel, sv);
+  if (std::strcmp(name, "Node_XYZ") == 0) return PLIV_link_upcalls().zarl_handlers.Node_XYZ(nel, sv);
   if (std::strcmp(name, "PLIV_irgba") == 0 || std::strcmp(name, "Node_RGBAb") == 0)
-    return call_handler(PLIV_link_upcalls().zarl_handlers.Node_Colors, name, nel, sv);
+    return PLIV_link_upcalls().zarl_handlers.Node_Colors(nel, sv);
   if (std::strcmp(name, "AuRevoir") == 0) {
     cf->Connected[0] = 0;
     if (cf->OpenStream[0] != nullptr) NI_stream_close(cf->OpenStream[0]);
@@ -119,22 +109,19 @@ bool process_element(NI_element *nel, void *sv) {
 bool process_group(NI_group *ngr, void *sv) {
   static const char FuncName[] = {"PLIV_process_ZARL_data"};
   const char *name = ngr->name ? ngr->name : "";
-  if (std::strcmp(name, "PLIV_crosshair") == 0)
-    return call_handler(PLIV_link_upcalls().zarl_handlers.CrossHair, name, ngr, sv);
-  if (std::strcmp(name, "SurfaceObject") == 0)
-    return call_handler(PLIV_link_upcalls().zarl_handlers.SurfaceObject, name, ngr, sv);
+  if (std::strcmp(name, "PLIV_crosshair") == 0) return PLIV_link_upcalls().zarl_handlers.CrossHair(ngr, sv);
+  if (std::strcmp(name, "SurfaceObject") == 0) return PLIV_link_upcalls().zarl_handlers.SurfaceObject(ngr, sv);
   if (std::strcmp(name, "EngineCommand") == 0) {
     if (!PLIV_engine_command_allowed()) {
       PLIV_SL_Err("EngineCommand from a peer refused.\nSet PLIV_AllowEngineCommand to YES to allow it.");
       return false;
     }
-    call_handler(PLIV_link_upcalls().zarl_handlers.EngineCommand, name, ngr, sv);
+    PLIV_link_upcalls().zarl_handlers.EngineCommand(ngr, sv);
     return true;
   }
-  if (std::strcmp(name, "Segment_DO") == 0) return call_handler(PLIV_link_upcalls().zarl_handlers.Segment_DO, name, ngr, sv);
-  if (std::strcmp(name, "network") == 0) return call_handler(PLIV_link_upcalls().zarl_handlers.Network, name, ngr, sv);
-  if (std::strcmp(name, "IT.griddef") == 0)
-    return call_handler(PLIV_link_upcalls().zarl_handlers.TrackingGrid, name, ngr, sv);
+  if (std::strcmp(name, "Segment_DO") == 0) return PLIV_link_upcalls().zarl_handlers.Segment_DO(ngr, sv);
+  if (std::strcmp(name, "network") == 0) return PLIV_link_upcalls().zarl_handlers.Network(ngr, sv);
+  if (std::strcmp(name, "IT.griddef") == 0) return PLIV_link_upcalls().zarl_handlers.TrackingGrid(ngr, sv);
   for (int ip = 0; ip < ngr->part_num; ip++) {
     void *part = ngr->part[ip];
     switch (NI_element_type(part)) {
@@ -165,6 +152,18 @@ const char *PLIV_zarl_surface_idcode(const void *nini) {
   if (id == nullptr || std::strcmp(id, "~") == 0) id = NI_get_attribute(nini, "domain_parent_idcode");
   if (id == nullptr || std::strcmp(id, "~") == 0) return nullptr;
   return id;
+}
+
+bool PLIV_ZarlHandlerWithoutViewer(void *nini, void *) {
+  static const char FuncName[] = {"PLIV_process_ZARL_data"};
+  const char *name = nullptr;
+  switch (NI_element_type(nini)) {
+    case NI_ELEMENT_TYPE: name = static_cast<NI_element *>(nini)->name; break;
+    case NI_GROUP_TYPE: name = static_cast<NI_group *>(nini)->name; break;
+    default: break;
+  }
+  PLIV_S_Err("No viewer to receive %s: ignored.", name != nullptr ? name : "");
+  return false;
 }
 
 bool PLIV_process_ZARL_data(void *nini, void *sv) {

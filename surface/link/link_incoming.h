@@ -22,7 +22,7 @@
 typedef bool (*PLIV_ZarlHandler)(void *nini, void *sv);
 
 // The handlers the viewer installs in the zarl_handlers upcalls
-// (surface/upcalls.h; null: not available).
+// (surface/link/link_upcalls.h; by default PLIV_ZarlHandlerWithoutViewer).
 typedef struct {
   PLIV_ZarlHandler PrepNewSurface;
   PLIV_ZarlHandler Node_XYZ;
@@ -39,6 +39,10 @@ typedef struct {
 // sv (may be null).  True when handled (also for several cases that only
 // warn), false with a message on failure or for an unknown element.
 bool PLIV_process_ZARL_data(void *nini, void *sv);
+
+// What an element for the viewer meets without one: "No viewer to receive
+// NAME: ignored." (NAME the element's or group's name), false.
+bool PLIV_ZarlHandlerWithoutViewer(void *nini, void *sv);
 
 // True when PLIV_AllowEngineCommand lets a peer's "EngineCommand" through.
 bool PLIV_engine_command_allowed(void);

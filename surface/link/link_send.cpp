@@ -11,13 +11,13 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/surface_markup_group.h"
 #include "surface/link/link_incoming.h"
+#include "surface/link/link_upcalls.h"
 #include "surface/link/node_colour_elements.h"
 #include "surface/link/surface_geometry_elements.h"
 #include "surface/link/volume_parent.h"
 #include "surface/log/report.h"
 #include "surface/mesh/time_strings.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
 
 bool PLIV_process_ZARL_locally(void *nini) { return PLIV_process_ZARL_data(nini, nullptr); }
 
@@ -199,7 +199,7 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
     if (made) NI_free_element(obj);
     if (cs->ElemsPerSec > 0) PLIV_etime(&send_clock, 0);
   } else {
-    if (PLIV_link_upcalls().local_zarl && !PLIV_link_upcalls().local_zarl(obj))
+    if (!PLIV_link_upcalls().local_zarl(obj))
       std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to process %s\n", FuncName, __FILE__, __LINE__,
                    element_name(obj));
     if (made) NI_free_element(obj);

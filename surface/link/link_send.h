@@ -23,7 +23,7 @@ struct PLIV_SurfaceObject;
 // The element processor of this program for sends without link settings:
 // the incoming element processor (PLIV_process_ZARL_data) with no viewer
 // named; nini stays the caller's.  The table member local_zarl
-// (surface/upcalls.h) starts with this routine.
+// (surface/link/link_upcalls.h) starts with this routine.
 bool PLIV_process_ZARL_locally(void *nini);
 
 // One action of the sender (see above).  data by kind: 8 node values

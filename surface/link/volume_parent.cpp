@@ -11,8 +11,8 @@
 #include "surface/formats/surface_file_codes.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
 
 namespace {
 

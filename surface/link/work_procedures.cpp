@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "surface/upcalls.h"
+#include "surface/link/link_upcalls.h"
 
 namespace {
 struct Entry {
@@ -32,7 +32,7 @@ void PLIV_register_workproc(PLIV_WorkProc f, void *data) {
   }
   const bool first = g_entries.empty();
   g_entries.push_back(Entry{f, data});
-  if (first && PLIV_link_upcalls().workproc_install != nullptr) PLIV_link_upcalls().workproc_install(PLIV_workproc_callback);
+  if (first) PLIV_link_upcalls().workproc_install(PLIV_workproc_callback);
 }
 
 bool PLIV_workproc_callback(void *) {

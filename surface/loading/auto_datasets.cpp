@@ -7,9 +7,9 @@
 #include "surface/colour/dataset_loading.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
 
 bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_AutoLoad_SO_Dsets"};
@@ -25,9 +25,7 @@ bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
     const std::string file = base + ext;
     if (!PLIV_filexists(file.c_str())) continue;
     PLIV_SL_Note("Auto Loading %s onto %s\n", file.c_str(), name.c_str());
-    if (PLIV_loading_upcalls().load_dset_onto_SO == nullptr)
-      PLIV_SL_Warn("No surface-dataset loader in this build: %s is not loaded.", file.c_str());
-    else if (!PLIV_loading_upcalls().load_dset_onto_SO(file.c_str(), SO))
+    if (!PLIV_loading_upcalls().load_dset_onto_SO(file.c_str(), SO))
       PLIV_SL_Warn("Failed to load %s onto %s.", file.c_str(), name.c_str());
     break;
   }

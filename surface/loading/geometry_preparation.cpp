@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -149,8 +149,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
     }
   }
 
-  const bool show_selection =
-      SO->MaxCentDist < 10.0f && !g_small_surface_shown && PLIV_loading_upcalls().show_selection_for_small_surface;
+  const bool show_selection = SO->MaxCentDist < 10.0f && !g_small_surface_shown;
 
   if (!SO->NodeNormList || !SO->FaceNormList) {
     free(SO->NodeNormList);
@@ -169,17 +168,18 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
   SO->SelectedFaceSet = -1;
   SO->SelectedNode = -1;
 
-  if (!SO->NodeMarker && PLIV_loading_upcalls().alloc_node_marker) {
-    SO->NodeMarker = PLIV_loading_upcalls().alloc_node_marker();
-    if (!SO->NodeMarker) {
+  bool failed = false;
+  if (!SO->NodeMarker) {
+    SO->NodeMarker = PLIV_loading_upcalls().alloc_node_marker(&failed);
+    if (failed) {
       fprintf(stderr, "Error%s: Could not allocate for SO->NodeMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);
       return false;
     }
   }
-  if (!SO->FaceSetMarker && PLIV_loading_upcalls().alloc_faceset_marker) {
-    SO->FaceSetMarker = PLIV_loading_upcalls().alloc_faceset_marker();
-    if (!SO->FaceSetMarker) {
+  if (!SO->FaceSetMarker) {
+    SO->FaceSetMarker = PLIV_loading_upcalls().alloc_faceset_marker(&failed);
+    if (failed) {
       fprintf(stderr, "Error%s: Could not allocate for SO->FaceSetMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);
       return false;

@@ -12,12 +12,12 @@
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ bool take_attributes(PLIV_SurfSpecFile *spec, int i, PLIV_SurfaceObject *SO) {
 
 bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO) {
   const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
-  if (!SO || !SO->idcode_str || !r.common || !r.find_surface) return false;
+  if (!SO || !SO->idcode_str) return false;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);
   return N_dov && r.find_surface(dov, *N_dov, SO->idcode_str) == SO;
@@ -202,13 +202,13 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf_unregistered(spec, i, vp_name, debug);
   const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
-  if (SO == nullptr || !r.common || !r.add) return SO;
+  if (SO == nullptr) return SO;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);
   if (N_dov == nullptr) return SO;
   // A surface of the same identity already in the vector stays the
   // registered one; this copy stays with the caller.
-  if (r.find_surface && r.find_surface(dov, *N_dov, SO->idcode_str)) return SO;
+  if (r.find_surface(dov, *N_dov, SO->idcode_str)) return SO;
   if (!r.add(dov, N_dov, SO, SO->do_type, 2))
     std::fprintf(stderr, "Error %s: Failed to register surface %s; it stays with the caller.\n", kLoader, SO->Label);
   return SO;

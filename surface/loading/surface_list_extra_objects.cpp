@@ -6,12 +6,12 @@
 #include "dataset/open_dataset.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/mask_object_files.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const char FuncName[] = "PLIV_LoadSpec_eng";
 // there is none or it refuses.
 bool register_object(PLIV_DO *dov, int *N_dov, void *object, int kind) {
   const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
-  return r.add != nullptr && N_dov != nullptr && r.add(dov, N_dov, object, kind, 2);
+  return N_dov != nullptr && r.add(dov, N_dov, object, kind, 2);
 }
 
 void refused(int kind, const char *file) {
@@ -52,14 +52,32 @@ bool PLIV_LoadVolDO(const char *fname, int coord_type, PLIV_VolumeObject **VOp, 
   if (reg) {
     const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
     int *N_dov = nullptr;
-    PLIV_DO *dov = r.common != nullptr ? r.common(&N_dov) : nullptr;
-    if (r.add == nullptr || N_dov == nullptr || !r.add(dov, N_dov, VO, VO_type, coord_type)) {
+    PLIV_DO *dov = r.common(&N_dov);
+    if (N_dov == nullptr || !r.add(dov, N_dov, VO, VO_type, coord_type)) {
       refused(VO_type, fname);
       PLIV_FreeVolumeObject(VO);
       return false;
     }
   }
   if (VOp != nullptr) *VOp = VO;
+  return true;
+}
+
+bool PLIV_LoadSpecTractFile(const char *file, PLIV_DO *dov, int *N_dov) {
+  PLIV_TractDO *TDO = PLIV_ReadTractDO(file, nullptr);
+  if (TDO != nullptr && !register_object(dov, N_dov, TDO, TRACT_type)) {
+    refused(TRACT_type, file);
+    PLIV_free_TractDO(TDO);
+  }
+  return true;
+}
+
+bool PLIV_LoadSpecMaskFile(const char *file, PLIV_DO *dov, int *N_dov) {
+  PLIV_MaskDO *MDO = PLIV_ReadMaskDO(file, nullptr);
+  if (MDO != nullptr && !register_object(dov, N_dov, MDO, MASK_type)) {
+    refused(MASK_type, file);
+    PLIV_free_MaskDO(MDO);
+  }
   return true;
 }
 
@@ -81,30 +99,12 @@ void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_d
     case GDSET_type:
       if (!PLIV_LoadDsetOntoSO_eng(file, nullptr, 1, 1, 1, nullptr)) PLR_Err("Failed to load %s\n", file);
       break;
-    case TRACT_type: {
-      if (PLIV_loading_upcalls().load_tract_file != nullptr) {
-        if (!PLIV_loading_upcalls().load_tract_file(file)) PLR_Err("Failed to load %s\n", file);
-        break;
-      }
-      PLIV_TractDO *TDO = PLIV_ReadTractDO(file, nullptr);
-      if (TDO != nullptr && !register_object(dov, N_dov, TDO, TRACT_type)) {
-        refused(TRACT_type, file);
-        PLIV_free_TractDO(TDO);
-      }
+    case TRACT_type:
+      if (!PLIV_loading_upcalls().load_tract_file(file, dov, N_dov)) PLR_Err("Failed to load %s\n", file);
       break;
-    }
-    case MASK_type: {
-      if (PLIV_loading_upcalls().load_mask_file != nullptr) {
-        if (!PLIV_loading_upcalls().load_mask_file(file)) PLR_Err("Failed to load %s\n", file);
-        break;
-      }
-      PLIV_MaskDO *MDO = PLIV_ReadMaskDO(file, nullptr);
-      if (MDO != nullptr && !register_object(dov, N_dov, MDO, MASK_type)) {
-        refused(MASK_type, file);
-        PLIV_free_MaskDO(MDO);
-      }
+    case MASK_type:
+      if (!PLIV_loading_upcalls().load_mask_file(file, dov, N_dov)) PLR_Err("Failed to load %s\n", file);
       break;
-    }
     default:
       PLR_Err("Bad or unexpected type %s for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind), file);
       break;

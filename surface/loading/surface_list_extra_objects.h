@@ -22,3 +22,9 @@ bool PLIV_LoadVolDO(const char *fname, int coord_type, PLIV_VolumeObject **VOp, 
 // reported and released; any other kind is reported as unexpected.  Never
 // fails the caller.
 void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_dov);
+
+// What the loader does with a tract or mask file without a viewer: the
+// object is read and handed to the registry of dov (an object no registry
+// takes is reported and released).  True: the failures are reported here.
+bool PLIV_LoadSpecTractFile(const char *file, PLIV_DO *dov, int *N_dov);
+bool PLIV_LoadSpecMaskFile(const char *file, PLIV_DO *dov, int *N_dov);

@@ -10,6 +10,7 @@
 #include "runtime/pliv_env.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/loading/auto_datasets.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_report.h"
 #include "surface/loading/surface_loading_engine.h"
@@ -18,7 +19,6 @@
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/standard_axes.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ int g_verb = 0;
 
 PLIV_SurfaceObject *find_registered(PLIV_DO *dov, const int *N_dov, const char *id) {
   const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
-  return id && r.find_surface && N_dov ? r.find_surface(dov, *N_dov, id) : nullptr;
+  return id && N_dov ? r.find_surface(dov, *N_dov, id) : nullptr;
 }
 
 bool add_surface(PLIV_DO *dov, int *N_dov, PLIV_SurfaceObject *SO) {
   const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
-  return r.add && N_dov && r.add(dov, N_dov, SO, SO->do_type, 2);
+  return N_dov && r.add(dov, N_dov, SO, SO->do_type, 2);
 }
 
 std::string entry_name(const PLIV_SurfSpecFile *spec, int i) {
@@ -104,10 +104,7 @@ bool load_domain_parent(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov
     spec->IDcode[i] = reg->idcode_str;
     return free_duplicate(SO);
   }
-  const bool prepared =
-      PLIV_loading_upcalls().prep_add_mappable_SO
-          ? PLIV_loading_upcalls().prep_add_mappable_SO(SO, dov, N_dov, debug, DsetList)
-          : PLIV_Mensoral_eng(SO, "EdgeList, MemberFace", nullptr, debug, DsetList) && add_surface(dov, N_dov, SO);
+  const bool prepared = PLIV_loading_upcalls().prep_add_mappable_SO(SO, dov, N_dov, debug, DsetList);
   if (!prepared) {
     PLIV_SL_Err("Failed in PLIV_PrepAddmappableSO.");
     if (find_registered(dov, N_dov, SO->idcode_str) != SO) {
@@ -116,13 +113,11 @@ bool load_domain_parent(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov
     }
     return false;
   }
-  if (spec->LabelDset[i][0] &&
-      !(PLIV_loading_upcalls().load_label_dset && PLIV_loading_upcalls().load_label_dset(spec->LabelDset[i], SO))) {
+  if (spec->LabelDset[i][0] && !PLIV_loading_upcalls().load_label_dset(spec->LabelDset[i], SO)) {
     PLR_Err("Failed to read %s\n", spec->LabelDset[i]);
     return false;
   }
-  if (spec->NodeMarker[i][0] &&
-      !(PLIV_loading_upcalls().load_node_marker && PLIV_loading_upcalls().load_node_marker(SO, spec->NodeMarker[i])))
+  if (spec->NodeMarker[i][0] && !PLIV_loading_upcalls().load_node_marker(SO, spec->NodeMarker[i]))
     PLR_Err("Failed to loa NodeMarker %s onto %s\nPlodding on nonetheless.\n", spec->NodeMarker[i],
             SO->Label ? SO->Label : "");
   auto_load(SO);
@@ -182,7 +177,7 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
     PLIV_SL_Warn("MappingRef field unavailable for %s in spec file, You might have problems linking to volume.\n",
                  SO->Label ? SO->Label : "");
   }
-  if (PLIV_loading_upcalls().mappable_extras) (void)PLIV_loading_upcalls().mappable_extras(SO, parent);
+  (void)PLIV_loading_upcalls().mappable_extras(SO, parent);
   if (!PLIV_Mensoral_eng(SO, "EdgeList, MemberFace", parent, debug, DsetList)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_Mensoral.\n", kLoadSpec);
     return false;
@@ -198,6 +193,10 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
 }
 
 }  // namespace
+
+bool PLIV_PrepAddMappableSOWithoutViewer(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug, DList *DsetList) {
+  return PLIV_Mensoral_eng(SO, "EdgeList, MemberFace", nullptr, debug, DsetList) && add_surface(dov, N_dov, SO);
+}
 
 bool PLIV_LoadSpec_eng(PLIV_SurfSpecFile *spec, PLIV_DO *dov, int *N_dov, const char *vp_name, int debug,
                        DList *DsetList) {
@@ -222,11 +221,7 @@ bool PLIV_LoadSpec_eng(PLIV_SurfSpecFile *spec, PLIV_DO *dov, int *N_dov, const 
   for (int i = 0; i < spec->N_Surfs; ++i)
     if (!is_own_parent(spec, i) && !load_mappable(spec, i, dov, N_dov, vp_name, debug, DsetList)) return false;
   for (int k = 0; k < spec->N_ExtraDOs; ++k) {
-    if (PLIV_loading_upcalls().load_extra_do)
-      PLIV_loading_upcalls().load_extra_do(spec->ExtraDOKind[k], spec->ExtraDOName[k], dov, N_dov);
-    else
-      PLR_Err("Bad or unexpected type %s for %s\n(no loader for this kind of object in this build)",
-              PLIV_ObjectTypeCode2ObjectTypeName(spec->ExtraDOKind[k]), spec->ExtraDOName[k]);
+    PLIV_loading_upcalls().load_extra_do(spec->ExtraDOKind[k], spec->ExtraDOName[k], dov, N_dov);
   }
   return true;
 }

@@ -38,3 +38,8 @@ bool PLIV_LoadSpec(PLIV_SurfSpecFile *spec, PLIV_DO *dov, int *N_dov, const char
 // debug level.  Process-wide, 0 at start.
 void PLIV_LoadSpec_set_verb(int v);
 int PLIV_LoadSpec_get_verb(void);
+
+// What preparing a surface that is its own domain parent does without a
+// viewer: its edge list and member face sets are computed, and it is
+// registered in dov as it is.  False when either fails.
+bool PLIV_PrepAddMappableSOWithoutViewer(PLIV_SurfaceObject *SO, PLIV_DO *dov, int *N_dov, int debug, DList *DsetList);

@@ -14,6 +14,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_values.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/log/report.h"
 #include "surface/mesh/convexity.h"
 #include "surface/mesh/curvature.h"
@@ -23,7 +24,7 @@
 #include "surface/mesh/triangle_normals.h"
 #include "surface/mesh/winding.h"
 #include "surface/objects/member_face_sets.h"
-#include "surface/upcalls.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool same_counts(const PLIV_SurfaceObject *SO, const PLIV_SurfaceObject *parent)
 }
 
 void release_draw_masks(PLIV_SurfaceObject *SO) {
-  if (SO->DW && PLIV_object_upcalls().release.draw_masks) PLIV_object_upcalls().release.draw_masks(SO->DW);
+  if (SO->DW) PLIV_object_upcalls().release.draw_masks(SO->DW);
   SO->DW = nullptr;
 }
 
@@ -259,7 +260,7 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
   if (parent) {
     release_draw_masks(SO);
     if (parent->DW) SO->DW = static_cast<PLIV_DrawMasks *>(PLIV_LinkToPointer(parent->DW));
-  } else if (PLIV_loading_upcalls().new_draw_masks) {
+  } else {
     release_draw_masks(SO);
     SO->DW = PLIV_loading_upcalls().new_draw_masks(SO->idcode_str ? SO->idcode_str : "");
   }

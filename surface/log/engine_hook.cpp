@@ -3,11 +3,10 @@
 #include <cstdio>
 
 #include "surface/log/command_lists.h"
-#include "surface/upcalls.h"
+#include "surface/log/log_upcalls.h"
 
 bool PLIV_run_engine(DList **list) {
-  if (PLIV_log_upcalls().engine != nullptr) return PLIV_log_upcalls().engine(list);
-  return PLIV_run_engine_without_viewer(list);
+  return PLIV_log_upcalls().engine(list);
 }
 
 bool PLIV_run_engine_without_viewer(DList **list) {

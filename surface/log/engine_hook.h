@@ -1,13 +1,13 @@
 // The way from this library to the viewer command engine, which lives in
 // the viewer library above it.  The viewer installs its engine in
-// PLIV_log_upcalls().engine at start-up; without it a command list is run as the
-// engine runs it when no viewer exists: nothing is shown.
+// PLIV_log_upcalls().engine at start-up; until then a command list is run as
+// the engine runs it when no viewer exists: nothing is shown.
 #pragma once
 
 #include "surface/mesh/lists.h"
 
-// Runs *list through PLIV_log_upcalls().engine, or through
-// PLIV_run_engine_without_viewer when no hook is installed.
+// Runs *list through PLIV_log_upcalls().engine (by default
+// PLIV_run_engine_without_viewer).
 bool PLIV_run_engine(DList **list);
 
 // What the engine does with no viewer: releases each element from the

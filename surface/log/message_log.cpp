@@ -8,8 +8,8 @@
 #include "runtime/text_buffer.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
+#include "surface/log/log_upcalls.h"
 #include "surface/log/message_format.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ bool PLIV_RegisterMessage(DList *list, const char *text, const char *source, int
       return false;
     }
   }
-  if (action == MLA_PopUp && popups_allowed() && PLIV_log_upcalls().popup_message != nullptr)
-    PLIV_log_upcalls().popup_message(m);
+  if (action == MLA_PopUp && popups_allowed()) PLIV_log_upcalls().popup_message(m);
   if (action != MLA_Log && action != MLA_PopUp) return true;
 
   // Ask the viewer to refresh its log window.  The registration below

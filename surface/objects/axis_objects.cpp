@@ -6,9 +6,9 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
 #include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "runtime/parsed_names.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
+#include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/upcalls.h"
-#include "surface/objects/object_kind_queries.h"
-#include "surface/objects/object_centre_range.h"
 
 PLIV_CIFTI_DO *PLIV_CreateCIFTIObject(const char *Label) {
   static const char FuncName[] = {"PLIV_CreateCIFTIObject"};
@@ -24,7 +24,7 @@ PLIV_CIFTI_DO *PLIV_CreateCIFTIObject(const char *Label) {
   }
   CO->do_type = CDOM_type;
   CO->idcode_str = UNIQ_hashcode(CO->Label);
-  if (PLIV_object_upcalls().cifti.add_saux && !PLIV_object_upcalls().cifti.add_saux(CO)) PLR_Err("Failed to add CIFTI Saux");
+  if (!PLIV_object_upcalls().cifti.add_saux(CO)) PLR_Err("Failed to add CIFTI Saux");
   return CO;
 }
 
@@ -63,7 +63,6 @@ bool PLIV_CIFTI_DO_AddSubdom(PLIV_CIFTI_DO *CO, const char *idcode) {
 
 void *PLIV_CIFTI_subdom_ado(const PLIV_CIFTI_DO *CO, int i) {
   if (!CO || i < 0 || i >= CO->N_subdoms || !CO->subdoms_id || !CO->subdoms_id[i]) return nullptr;
-  if (!PLIV_object_upcalls().cifti.find_object) return nullptr;
   return PLIV_object_upcalls().cifti.find_object(CO->subdoms_id[i]);
 }
 

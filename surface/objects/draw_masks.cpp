@@ -4,8 +4,8 @@
 
 #include "surface/log/mode_names.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/smoothing/neighbour_offsets.h"
-#include "surface/upcalls.h"
 
 int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char **mask, int *node) {
   static const char FuncName[] = {"PLIV_ProcessDODrawMask"};
@@ -16,11 +16,11 @@ int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char
   }
   *node = -1;
   const PLIV_DrawMaskHooks &h = PLIV_object_upcalls().draw_masks;
-  const int mode = h.draw_mask_mode ? h.draw_mask_mode(sv) : SW_DrawMask_All;
+  const int mode = h.draw_mask_mode(sv);
   if (mode == SW_DrawMask_All) return SO->N_Node;
 
   int dov_index = -1, cross = -1, kind = -1;
-  if (!h.crosshair || !h.object_of_entry || !h.crosshair(sv, &dov_index, &cross) || dov_index < 0) return 0;
+  if (!h.crosshair(sv, &dov_index, &cross) || dov_index < 0) return 0;
   void *op = h.object_of_entry(dov_index, &kind);
   if (!op || kind != 1 || op != SO) return 0;
   if (cross < 0 || cross >= SO->N_Node) {

@@ -10,12 +10,12 @@
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
 #include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/first_neighbours.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ const char *side_name(int side) {
 }
 
 const PLIV_SurfaceObject *registered_surface(const char *idcode) {
-  if (!idcode || !PLIV_loading_upcalls().registry.common || !PLIV_loading_upcalls().registry.find_surface) return nullptr;
+  if (!idcode) return nullptr;
   int *N_dov = nullptr;
   PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&N_dov);
   if (!dov || !N_dov) return nullptr;

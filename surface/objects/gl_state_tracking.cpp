@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "surface/log/plain_report.h"
-#include "surface/upcalls.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -17,17 +17,13 @@ struct CapabilityName {
 const CapabilityName kCapabilities[] = {
     {"GL_LIGHTING", 2896}, {"GL_POLYGON_STIPPLE", 2882}, {"GL_DEPTH_TEST", 2929}, {"GL_POLYGON_OFFSET_FILL", 32823}};
 
-int capability_enabled(int code) {
-  if (!PLIV_object_upcalls().gl_state.is_enabled) return 0;
-  return PLIV_object_upcalls().gl_state.is_enabled(code) ? 1 : 0;
-}
+int capability_enabled(int code) { return PLIV_object_upcalls().gl_state.is_enabled(code) ? 1 : 0; }
 
 void switch_capability(int code, int on) {
-  if (on) {
-    if (PLIV_object_upcalls().gl_state.enable) PLIV_object_upcalls().gl_state.enable(code);
-  } else if (PLIV_object_upcalls().gl_state.disable) {
+  if (on)
+    PLIV_object_upcalls().gl_state.enable(code);
+  else
     PLIV_object_upcalls().gl_state.disable(code);
-  }
 }
 
 void write_int(char *field, int v) { snprintf(field, PLIV_TRACK_TEXT, "%d", v); }

@@ -8,7 +8,7 @@
 #include "runtime/number_strings.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
-#include "surface/upcalls.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -16,9 +16,7 @@ bool type_is(const char *mtype, const char *a, const char *b) {
   return PLIV_iswordsame_ci(mtype, a) == 1 || PLIV_iswordsame_ci(mtype, b) == 1;
 }
 
-PLIV_MaskDO *registered_mask(int i) {
-  return PLIV_object_upcalls().registered_mask ? PLIV_object_upcalls().registered_mask(i) : nullptr;
-}
+PLIV_MaskDO *registered_mask(int i) { return PLIV_object_upcalls().registered_mask(i); }
 
 bool mode_ok(int trans) { return trans >= 0 && trans <= 17; }
 

@@ -11,8 +11,8 @@
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/box_ball_surfaces.h"
-#include "surface/upcalls.h"
 #include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
 
 PLIV_SurfaceObject *PLIV_mask_box_builder(float *hdim, float *cen, float *col, int n) {
   return PLIV_box_surface(hdim, cen, col, n);
@@ -142,14 +142,11 @@ void PLIV_Free_Saux(void *vsaux) {
   }
   if (saux->Overlays != nullptr) {
     for (int i = 0; i < PLIV_MASK_SAUX_OVERLAYS; ++i)
-      if (saux->Overlays[i] != nullptr && PLIV_object_upcalls().release.overlay != nullptr)
-        PLIV_object_upcalls().release.overlay(saux->Overlays[i]);
+      if (saux->Overlays[i] != nullptr) PLIV_object_upcalls().release.overlay(saux->Overlays[i]);
     free(saux->Overlays);
   }
-  if (saux->DOCont != nullptr && PLIV_object_upcalls().mask_saux.free_controller != nullptr)
-    PLIV_object_upcalls().mask_saux.free_controller(saux->DOCont);
-  if (saux->PR != nullptr && PLIV_object_upcalls().mask_saux.free_pick_result != nullptr)
-    PLIV_object_upcalls().mask_saux.free_pick_result(saux->PR);
+  if (saux->DOCont != nullptr) PLIV_object_upcalls().mask_saux.free_controller(saux->DOCont);
+  if (saux->PR != nullptr) PLIV_object_upcalls().mask_saux.free_pick_result(saux->PR);
   free(saux);
 }
 
@@ -171,8 +168,8 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
     mdo->Saux = saux;
     saux->DisplayUpdates = new_update_list();
     make_overlay_slots(saux);
-    if (parts.new_controller != nullptr) saux->DOCont = parts.new_controller(mdo->idcode_str);
-    if (parts.new_pick_result != nullptr) saux->PR = parts.new_pick_result();
+    saux->DOCont = parts.new_controller(mdo->idcode_str);
+    saux->PR = parts.new_pick_result();
     return saux->DisplayUpdates != nullptr && saux->Overlays != nullptr;
   }
   if (saux->DisplayUpdates != nullptr)
@@ -188,9 +185,9 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
   }
   if (saux->DOCont != nullptr)
     PLR_Warn("Have controller already. Keep it.");
-  else if (parts.new_controller != nullptr)
+  else
     saux->DOCont = parts.new_controller(mdo->idcode_str);
-  if (saux->PR == nullptr && parts.new_pick_result != nullptr) saux->PR = parts.new_pick_result();
+  if (saux->PR == nullptr) saux->PR = parts.new_pick_result();
   return saux->DisplayUpdates != nullptr && saux->Overlays != nullptr;
 }
 
@@ -211,7 +208,7 @@ bool PLIV_AccessorizeMDO(PLIV_MaskDO *mdo) {
   if (mdo->SO != nullptr) (void)PLIV_Free_Surface_Object(mdo->SO);
   mdo->SO = nullptr;
   auto build = box ? PLIV_object_upcalls().mask_surfaces.box : PLIV_object_upcalls().mask_surfaces.ball;
-  if (build != nullptr && mdo->N_obj > 0) mdo->SO = build(mdo->hdim, mdo->cen, mdo->dcolv, mdo->N_obj);
+  if (mdo->N_obj > 0) mdo->SO = build(mdo->hdim, mdo->cen, mdo->dcolv, mdo->N_obj);
   if (mdo->SO == nullptr) {
     if (box)
       PLR_Err("Failed to create box SO!");

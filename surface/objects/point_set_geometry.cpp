@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "surface/loading/loading_upcalls.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
 
 void PLIV_PointSet::add(const float *xyz) {
   for (int k = 0; k < 3; ++k) {
@@ -20,7 +20,7 @@ void PLIV_PointSet::add(const float *xyz) {
 
 bool PLIV_PointSet::add_node(const char *parent_id, int n) {
   const PLIV_ObjectRegistry &reg = PLIV_loading_upcalls().registry;
-  if (!parent_id || !reg.common || !reg.find_surface) return false;
+  if (!parent_id) return false;
   int *N_dov = nullptr;
   PLIV_DO *dov = reg.common(&N_dov);
   if (!dov || !N_dov) return false;

@@ -9,16 +9,14 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/int_vectors.h"
-#include "surface/upcalls.h"
 #include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/point_set_geometry.h"
 
-void *PLIV_new_quadric(void) {
-  return PLIV_object_upcalls().quadric.new_quadric ? PLIV_object_upcalls().quadric.new_quadric() : nullptr;
-}
+void *PLIV_new_quadric(void) { return PLIV_object_upcalls().quadric.new_quadric(); }
 
 void PLIV_delete_quadric(void *quadric) {
-  if (quadric && PLIV_object_upcalls().quadric.delete_quadric) PLIV_object_upcalls().quadric.delete_quadric(quadric);
+  if (quadric) PLIV_object_upcalls().quadric.delete_quadric(quadric);
 }
 
 namespace {
@@ -225,9 +223,7 @@ int PLIV_Set_N_AllNodes_SegmentDO(PLIV_SegmentDO *SDO, int N) {
   if (!SDO->NodeID && !SDO->NodeID1) return SDO->N_AllNodes = -2;
   if (N >= 0) return SDO->N_AllNodes = N;
   if (SDO->N_AllNodes >= 0) return SDO->N_AllNodes;
-  const int points = (PLIV_object_upcalls().segment_graph_points && SDO->Parent_idcode_str)
-                         ? PLIV_object_upcalls().segment_graph_points(SDO->Parent_idcode_str)
-                         : -1;
+  const int points = SDO->Parent_idcode_str ? PLIV_object_upcalls().segment_graph_points(SDO->Parent_idcode_str) : -1;
   if (points == -1) {
     PLR_Err("Could not find dset for GLDO!");
     return SDO->N_AllNodes = -2;

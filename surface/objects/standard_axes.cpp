@@ -8,8 +8,8 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void PLIV_MeshAxisStandard(PLIV_Axis *Ax, const void *ado) {
     Ax->MinorSize = 2.0;
     Ax->CrossTicks = cross_ticks_from_env();
   } else if (kind == GRAPH_LINK_type) {
-    const char *variant = PLIV_object_upcalls().axis_ado_variant ? PLIV_object_upcalls().axis_ado_variant(ado) : nullptr;
+    const char *variant = PLIV_object_upcalls().axis_ado_variant(ado);
     PLR_Note("Nothing done for GRAPH_LINK_type, variant %s yet\n", variant ? variant : "(none)");
   } else {
     PLR_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));

@@ -12,10 +12,10 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/arrays_2d.h"
-#include "surface/objects/surface_normals.h"
-#include "surface/upcalls.h"
 #include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/segment_objects.h"
+#include "surface/objects/surface_normals.h"
 
 PLIV_SurfaceObject *PLIV_Alloc_SurfObject_Struct(int n) {
   static const char FuncName[] = {"PLIV_Alloc_SurfObject_Struct"};
@@ -43,8 +43,7 @@ PLIV_SurfaceObject *PLIV_Alloc_SurfObject_Struct(int n) {
     PLIV_EmptyVisXform(&s->VisX0);
     PLIV_EmptyVisXform(&s->VisX);
     // The viewer's record of the surface (what a pick found on it).
-    if (PLIV_object_upcalls().add_surface_saux != nullptr && !PLIV_object_upcalls().add_surface_saux(s))
-      PLIV_S_Err("Failed to add the surface's viewer record");
+    if (!PLIV_object_upcalls().add_surface_saux(s)) PLIV_S_Err("Failed to add the surface's viewer record");
   }
   return SO;
 }
@@ -174,7 +173,7 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
     return true;
   }
   const PLIV_SO_releasers &rel = PLIV_object_upcalls().release;
-  if (rel.viewer_records) rel.viewer_records(SO);
+  rel.viewer_records(SO);
   SO->glar_NodeNormList = nullptr;
   SO->NodeList_swp = nullptr;
   SO->glar_NodeList = nullptr;
@@ -189,9 +188,9 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
   free_file_name(&SO->Name_coord);
   free_file_name(&SO->Name_topo);
   free_file_name(&SO->SpecFile);
-  if (SO->MeshAxis && rel.axis) rel.axis(SO->MeshAxis);
-  if (SO->NodeMarker && rel.node_marker) rel.node_marker(SO->NodeMarker);
-  if (SO->FaceSetMarker && rel.faceset_marker) rel.faceset_marker(SO->FaceSetMarker);
+  if (SO->MeshAxis) rel.axis(SO->MeshAxis);
+  if (SO->NodeMarker) rel.node_marker(SO->NodeMarker);
+  if (SO->FaceSetMarker) rel.faceset_marker(SO->FaceSetMarker);
   for (char *s : {SO->idcode_str, SO->facesetlist_idcode_str, SO->nodelist_idcode_str, SO->facenormals_idcode_str,
                   SO->nodenormals_idcode_str, SO->polyarea_idcode_str, SO->LocalDomainParentID, SO->LocalDomainParent,
                   SO->LocalCurvatureParentID, SO->LocalCurvatureParent, SO->OriginatorID, SO->DomainGrandParentID,
@@ -201,7 +200,7 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
   if (SO->SC) PLIV_Free_SURFACE_CURVATURE(SO->SC);
   if (SO->Overlays) {
     for (int i = 0; i < SO->N_Overlays && i < PLIV_MAX_OVERLAYS; ++i) {
-      if (SO->Overlays[i] && rel.overlay) rel.overlay(SO->Overlays[i]);
+      if (SO->Overlays[i]) rel.overlay(SO->Overlays[i]);
       SO->Overlays[i] = nullptr;
     }
     SO->N_Overlays = 0;
@@ -215,17 +214,17 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
   SO->EL = nullptr;
   PLIV_Free_MemberFaceSets(SO->MF);
   SO->MF = nullptr;
-  if (SO->SurfCont && rel.surface_controller) rel.surface_controller(SO->SurfCont);
+  if (SO->SurfCont) rel.surface_controller(SO->SurfCont);
   free(SO->PermCol);
   free(SO->patchNodeMask);
-  if (SO->VolPar && rel.volpar) rel.volpar(SO->VolPar);
-  if (SO->aSO && rel.markup_surface) SO->aSO = rel.markup_surface(SO->aSO);
-  if (SO->CommonNodeObject && rel.object_vector) rel.object_vector(SO->CommonNodeObject, 1);
-  if (SO->NodeObjects && rel.object_vector) rel.object_vector(SO->NodeObjects, 1);
+  if (SO->VolPar) rel.volpar(SO->VolPar);
+  if (SO->aSO) SO->aSO = rel.markup_surface(SO->aSO);
+  if (SO->CommonNodeObject) rel.object_vector(SO->CommonNodeObject, 1);
+  if (SO->NodeObjects) rel.object_vector(SO->NodeObjects, 1);
   SO->CommonNodeObject = SO->NodeObjects = nullptr;
   if (SO->NodeNIDOObjects) {
     for (int i = 0; i < SO->N_Node; ++i)
-      if (SO->NodeNIDOObjects[i] && rel.nido) rel.nido(SO->NodeNIDOObjects[i]);
+      if (SO->NodeNIDOObjects[i]) rel.nido(SO->NodeNIDOObjects[i]);
     free(SO->NodeNIDOObjects);
   }
   free(SO->NodeAreas);
@@ -239,7 +238,7 @@ bool PLIV_Free_Surface_Object(PLIV_SurfaceObject *SO) {
     dlist_destroy(SO->VisX.Xchain);
     free(SO->VisX.Xchain);
   }
-  if (SO->DW && rel.draw_masks) rel.draw_masks(SO->DW);
+  if (SO->DW) rel.draw_masks(SO->DW);
   if (SO->Saux && SO->FreeSaux) SO->FreeSaux(SO->Saux);
   free(SO);
   return true;
@@ -262,7 +261,10 @@ bool PLIV_SO_reset_dims_block(PLIV_SurfaceObject *SO) {
 
 char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO, DList *DsetList) {
   if (!SO) return strdup("NULL Surface Object Pointer.");
-  if (PLIV_object_upcalls().surface_report != nullptr) return PLIV_object_upcalls().surface_report(SO, DsetList);
+  return PLIV_object_upcalls().surface_report(SO, DsetList);
+}
+
+char *PLIV_SurfaceObject_Summary(const PLIV_SurfaceObject *SO, DList *) {
   std::string s;
   char line[512];
   auto add = [&](const char *fmt, auto... a) {

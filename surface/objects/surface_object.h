@@ -210,6 +210,9 @@ bool PLIV_SO_reset_dims_block(PLIV_SurfaceObject *SO);
 // convexity), else a short summary; "NULL Surface Object Pointer." for
 // null.
 char *PLIV_SurfaceObject_Info(const PLIV_SurfaceObject *SO, DList *DsetList);
+// The short summary of SO (its report without a viewer); a new text.  The
+// dataset list is not searched.
+char *PLIV_SurfaceObject_Summary(const PLIV_SurfaceObject *SO, DList *DsetList);
 // Writes the information text to out (standard output when null).
 void PLIV_Print_Surface_Object(const PLIV_SurfaceObject *SO, FILE *out);
 // Node and face normals of a surface from its coordinates (old ones are

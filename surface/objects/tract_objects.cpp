@@ -10,10 +10,10 @@
 #include "runtime/parsed_names.h"
 #include "surface/geometry/tract_mask_selection.h"
 #include "surface/log/plain_report.h"
+#include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
-#include "surface/objects/object_kind_queries.h"
 
 PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   static const char FuncName[] = {"PLIV_Alloc_TractDO"};
@@ -35,8 +35,7 @@ PLIV_TractDO *PLIV_Alloc_TractDO(const char *label, const char *parent_idcode) {
   TDO->Parent_idcode_str = parent_idcode ? PLIV_copy_string(parent_idcode) : nullptr;
   TDO->N_datum = -2;
   TDO->MaskStateID = -1;
-  if (PLIV_object_upcalls().tract_network.add_saux && !PLIV_object_upcalls().tract_network.add_saux(TDO))
-    PLR_Err("Failed to add Tract Saux");
+  if (!PLIV_object_upcalls().tract_network.add_saux(TDO)) PLR_Err("Failed to add Tract Saux");
   return TDO;
 }
 
@@ -52,8 +51,7 @@ PLIV_TractDO *PLIV_Net2TractDO(struct VANDREL_NETWORK *net, const char *label, c
     return nullptr;
   }
   TDO->net = net;
-  if (PLIV_object_upcalls().tract_network.default_overlays && !PLIV_object_upcalls().tract_network.default_overlays(TDO))
-    PLR_Warn("Failed to create default overlays");
+  if (!PLIV_object_upcalls().tract_network.default_overlays(TDO)) PLR_Warn("Failed to create default overlays");
   return TDO;
 }
 

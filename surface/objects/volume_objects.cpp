@@ -12,8 +12,8 @@
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/plain_report.h"
-#include "surface/upcalls.h"
 #include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ PLIV_VolumeObject *PLIV_CreateVolumeObject(const char *Label) {
   for (int i = 0; i < 6; ++i) VO->UseCutPlane[i] = 1;
   VO->SelectedCutPlane = 0;
   VO->Show = 1;
-  if (PLIV_object_upcalls().volume.add_saux && !PLIV_object_upcalls().volume.add_saux(VO)) PLR_Err("Failed to add Vol Saux");
+  if (!PLIV_object_upcalls().volume.add_saux(VO)) PLR_Err("Failed to add Vol Saux");
   return VO;
 }
 
@@ -180,11 +180,13 @@ bool PLIV_AddDsetVolumeObject(PLIV_VolumeObject *VO, THD_3DIM_DATASET **dsetp) {
         "1st dset. This way all data will be defined"
         "as multiple color planes on a surface. Can't beat"
         "that idea. New grids should simply go under a different grid, a different VO.");
-  if (!PLIV_object_upcalls().volume.adset_to_VE) {
-    PLR_Err("No volume conversion available");
-    return false;
-  }
   return PLIV_object_upcalls().volume.adset_to_VE(VO, dsetp);
+}
+
+bool PLIV_AddDsetVolumeObjectWithoutConversion(PLIV_VolumeObject *, THD_3DIM_DATASET **) {
+  static const char FuncName[] = {"PLIV_AddDsetVolumeObject"};
+  PLR_Err("No volume conversion available");
+  return false;
 }
 
 int PLIV_VE_Ni(PLIV_VolumeElement **VE, int i) {

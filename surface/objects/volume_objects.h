@@ -78,6 +78,9 @@ PLIV_VolumeObject *PLIV_FreeVolumeObject(PLIV_VolumeObject *VO);
 // caller, after "Got nothing to work with!", "Volume object is full" (four
 // elements), or when no conversion is installed or it fails.
 bool PLIV_AddDsetVolumeObject(PLIV_VolumeObject *VO, THD_3DIM_DATASET **dsetp);
+// What the conversion does while none is installed: "No volume conversion
+// available", false.
+bool PLIV_AddDsetVolumeObjectWithoutConversion(PLIV_VolumeObject *VO, THD_3DIM_DATASET **dsetp);
 // A new empty element for a dataset code (copied); null when memory runs
 // out.  Freed with PLIV_FreeVolumeElement.
 PLIV_VolumeElement *PLIV_NewVolumeElement(const char *dset_idcode);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "surface/formats/format_upcalls.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/matrix_print.h"
@@ -23,7 +24,6 @@
 #include "surface/smoothing/mesh_area_volume.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
 #include "surface/smoothing/surface_matching.h"
-#include "surface/upcalls.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void debug_notice(const char *text) {
 // standard input is a terminal: no window is opened just for the pause, and
 // input a script pipes in is not consumed.
 void pause_for_user(const char *text) {
-  if (PLIV_format_upcalls().pause_for_user && PLIV_format_upcalls().pause_for_user(text)) return;
+  if (PLIV_format_upcalls().pause_for_user(text)) return;
   std::printf("Pausing: %s  ...", text);
   std::fflush(stdout);
   if (isatty(STDIN_FILENO)) (void)std::getchar();

@@ -12,7 +12,7 @@
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
+#include "surface/stats/stats_upcalls.h"
 
 namespace {
 
@@ -170,16 +170,14 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (PLIV_stats_upcalls().group_correlation.find_surfaces == nullptr ||
-      !PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
+  if (!PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   const char *tn = NI_get_attribute(nel, "target_name");
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (PLIV_stats_upcalls().group_correlation.datasets == nullptr ||
-      !PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset,
-                                                 nel)) {
+  if (!PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset,
+                                                       nel)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
@@ -253,14 +251,12 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (PLIV_stats_upcalls().group_correlation.find_surfaces == nullptr ||
-      !PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
+  if (!PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (PLIV_stats_upcalls().group_correlation.datasets == nullptr ||
-      !PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, nullptr, dset, nullptr)) {
+  if (!PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, nullptr, dset, nullptr)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
@@ -271,8 +267,7 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
   const char *seed = NI_get_attribute(nel, "boomerang_msg");
   std::string text = seed != nullptr ? seed : "seed_XXXX";
   if (text.size() > 297) text.resize(297);
-  return PLIV_stats_upcalls().group_correlation.show == nullptr ||
-         PLIV_stats_upcalls().group_correlation.show(SO, dset, text.c_str());
+  return PLIV_stats_upcalls().group_correlation.show(SO, dset, text.c_str());
 }
 
 int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
@@ -284,15 +279,13 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   if (node < 0) return 0;
   if (!PLIV_GAVCOR_ready()) return -1;
   PLIV_SurfaceObject *S[2] = {nullptr, nullptr};
-  if (PLIV_stats_upcalls().group_correlation.find_surfaces == nullptr ||
-      !PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, S)) {
+  if (!PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, S)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return -1;
   }
   auto related = [](const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b) {
     if (b == nullptr) return false;
-    return PLIV_stats_upcalls().group_correlation.is_related != nullptr ? PLIV_stats_upcalls().group_correlation.is_related(a, b)
-                                                                  : a == b;
+    return PLIV_stats_upcalls().group_correlation.is_related(a, b);
   };
   long long index;
   if (related(SO, S[0]) && node < the_set->nnode_domain[0]) {

@@ -6,7 +6,7 @@
 // Everything that needs the viewer (finding the surfaces in the
 // displayable objects, creating or finding the output datasets and their
 // colour planes, showing and saving results) goes through the hooks the
-// viewer installs (the group_correlation upcalls, surface/upcalls.h); without them the set-up and the
+// viewer installs (the group_correlation upcalls, surface/stats/stats_upcalls.h); until then the set-up and the
 // result steps fail after their message and nothing else happens.
 //
 // Peer input is checked before use: the grid is at most

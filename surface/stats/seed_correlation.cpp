@@ -26,7 +26,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
+#include "surface/stats/stats_upcalls.h"
 
 namespace {
 
@@ -258,7 +258,7 @@ PLIV_DSET *PLIV_GetDotPreprocessedDset(PLIV_DSET *dset, NI_element *opts) {
     if (copy != nullptr && PLIV_FindDset_s(id.c_str(), list) != copy) PLIV_FreeDset(copy);
     return nullptr;
   }
-  if (PLIV_stats_upcalls().show_dot_preprocessed != nullptr && !PLIV_stats_upcalls().show_dot_preprocessed(copy)) return nullptr;
+  if (!PLIV_stats_upcalls().show_dot_preprocessed(copy)) return nullptr;
   PLIV_DotXform_SetPending(opts, 0, id_in.c_str());
   return copy;
 }

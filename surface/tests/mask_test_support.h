@@ -9,7 +9,7 @@
 
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace mask_test {
 

@@ -8,11 +8,11 @@
 // kind's record for a kind that has no such routine.  A member added to a
 // table without an entry here, or listed twice, fails the count check; a
 // member listed as unset that a start-up installs fails too, so that the
-// list only shrinks.
+// list only shrinks.  The surface library's records start with a headless
+// default in each member: there "set" means the start-up replaced the
+// default, and "unset" that the member still holds it.
 
 #include <gtest/gtest.h>
-
-#include "tests/support/gui/private_display.h"
 
 #include <cstddef>
 #include <cstring>
@@ -26,11 +26,11 @@
 #include "runtime/upcalls.h"
 #include "surface/formats/surface_io_args.h"
 #include "surface/link/volume_parent.h"
+#include "surface/log/engine_command_codes.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
-#include "surface/upcalls.h"
-#include "viewer/objects/display_objects.h"
-#include "surface/log/engine_command_codes.h"
+#include "surface/tests/upcall_scope.h"
+#include "tests/support/gui/private_display.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_bar/controller_command.h"
@@ -48,6 +48,7 @@
 #include "viewer/masks/mask_switches.h"
 #include "viewer/masks/mask_table_values.h"
 #include "viewer/masks/roi_actions.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/mask_expressions.h"
 #include "viewer/objects/object_accessors.h"
@@ -67,13 +68,13 @@
 #include "viewer/view/standard_views.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/wiring/mask_controller_settings.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/input/pick_buffer.h"
-#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/controller_menus.h"
@@ -862,6 +863,31 @@ void expect_installed(const Table &table, const std::vector<Member> &members, co
   }
 }
 
+// The same for a record that starts with a default in its members: the
+// members said to be installed by a start-up (or by their module when it is
+// linked) differ from their default after the start-ups; a member listed as
+// its module's own routine starts with one; a member listed as unset still
+// holds its default.
+template <class Table>
+void expect_defaults_replaced(const Table &table, const Table &defaults, const std::vector<Member> &members,
+                              const char *layer) {
+  for (const Member &m : members) {
+    Slot slot = nullptr, fallback = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    std::memcpy(&fallback, reinterpret_cast<const char *>(&defaults) + m.offset, sizeof fallback);
+    if (m.by == By::OwnDefault)  // a start-up may put a routine over it that calls it
+      EXPECT_NE(fallback, nullptr) << layer << "." << m.name << " does not start with its module's own routine ("
+                                   << m.who << ")";
+    else if (set_after_startup(m.by))
+      EXPECT_NE(slot, fallback) << layer << "." << m.name
+                                << " still holds its default after the three start-ups; its installer: " << m.who;
+    else
+      EXPECT_EQ(slot, fallback) << layer << "." << m.name
+                                << " is replaced after the start-ups although listed as unset (" << m.who
+                                << "): list it with its installer";
+  }
+}
+
 void usage(void) {}
 
 TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
@@ -929,14 +955,20 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(ORNU_upcalls(), runtime_members(), "runtime");
   expect_installed(MRI_upcalls(), image_members(), "image");
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
-  expect_installed(PLIV_log_upcalls(), surface_log_members(), "surface log");
-  expect_installed(PLIV_loading_upcalls(), surface_loading_members(), "surface loading");
-  expect_installed(PLIV_object_upcalls(), surface_object_members(), "surface objects");
-  expect_installed(PLIV_format_upcalls(), surface_format_members(), "surface formats");
-  expect_installed(PLIV_colour_upcalls(), surface_colour_members(), "surface colour");
-  expect_installed(PLIV_geometry_upcalls(), surface_geometry_members(), "surface geometry");
-  expect_installed(PLIV_stats_upcalls(), surface_stats_members(), "surface stats");
-  expect_installed(PLIV_link_upcalls(), surface_link_members(), "surface link");
+  expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
+  expect_defaults_replaced(PLIV_loading_upcalls(), PLIV_default_loading_upcalls(), surface_loading_members(),
+                           "surface loading");
+  expect_defaults_replaced(PLIV_object_upcalls(), PLIV_default_object_upcalls(), surface_object_members(),
+                           "surface objects");
+  expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
+                           "surface formats");
+  expect_defaults_replaced(PLIV_colour_upcalls(), PLIV_default_colour_upcalls(), surface_colour_members(),
+                           "surface colour");
+  expect_defaults_replaced(PLIV_geometry_upcalls(), PLIV_default_geometry_upcalls(), surface_geometry_members(),
+                           "surface geometry");
+  expect_defaults_replaced(PLIV_stats_upcalls(), PLIV_default_stats_upcalls(), surface_stats_members(),
+                           "surface stats");
+  expect_defaults_replaced(PLIV_link_upcalls(), PLIV_default_link_upcalls(), surface_link_members(), "surface link");
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
@@ -1001,9 +1033,9 @@ TEST(UpcallTables, AScopeInstallsAndThenRestoresTheRecords) {
     scope.set(&PLIV_ColourUpcalls::colour_mix_mode, [] { return 1; });
     scope.edit([](PLIV_ObjectUpcalls &u) { u.gl_state.enable = [](int) {}; });
     scope.set(SP_type, &PLIV_ADO_KindQueries::info, [](const void *, int) { return static_cast<char *>(nullptr); });
-    EXPECT_NE(PLIV_colour_upcalls().colour_mix_mode, nullptr);
+    EXPECT_NE(PLIV_colour_upcalls().colour_mix_mode, PLIV_default_colour_upcalls().colour_mix_mode);
     EXPECT_EQ(PLIV_colour_upcalls().colour_mix_mode(), 1);
-    EXPECT_NE(PLIV_object_upcalls().gl_state.enable, nullptr);
+    EXPECT_NE(PLIV_object_upcalls().gl_state.enable, PLIV_default_object_upcalls().gl_state.enable);
     EXPECT_NE(PLIV_kind_queries(SP_type).info, nullptr);
     EXPECT_EQ(PLIV_colour_upcalls().find_colour_map, colour.find_colour_map);  // the rest kept
   }

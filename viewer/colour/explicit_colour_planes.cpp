@@ -8,6 +8,7 @@
 
 #include "runtime/parsed_names.h"
 #include "runtime/trace.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_order.h"
@@ -25,7 +26,6 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/domain_parents.h"
 
@@ -35,7 +35,7 @@ namespace {
 int plane_count(void *ado) {
   if (PLIV_ADO_type(ado) == SO_type) return static_cast<PLIV_SurfaceObject *>(ado)->N_Overlays;
   int N = 0;
-  if (PLIV_colour_upcalls().object_overlays != nullptr) (void)PLIV_colour_upcalls().object_overlays(ado, &N);
+  (void)PLIV_colour_upcalls().object_overlays(ado, &N);
   return N;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
@@ -19,7 +20,7 @@
 #include "surface/link/link_streams.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
+#include "surface/stats/stats_upcalls.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
@@ -183,8 +184,8 @@ void save_results(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *see
 bool show_plane(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *o) {
   static const char FuncName[] = {"PLIV_GAVCOR_process_dataset"};
   const PLIV_DsetLoadViewerHooks &h = PLIV_colour_upcalls().dset_load;
-  if (h.set_current_plane != nullptr) h.set_current_plane(SO, o);
-  if (h.open_controller != nullptr && !h.open_controller(SO)) {
+  h.set_current_plane(SO, o);
+  if (!h.open_controller(SO)) {
     PLIV_SLP_Err("Cannot open Surface Controller!");
     return false;
   }
@@ -193,7 +194,7 @@ bool show_plane(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *o) {
     return false;
   }
   if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) PLIV_SetRemixFlag(SO->idcode_str, PLIVg_SVv, PLIVg_N_SVv);
-  if (h.redisplay != nullptr && !h.redisplay(SO, o)) {
+  if (!h.redisplay(SO, o)) {
     PLIV_SLP_Err("Failed to remix redisplay.\n");
     return false;
   }

@@ -27,7 +27,7 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
+#include "surface/link/link_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"

@@ -14,7 +14,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_files.h"
 #include "surface/objects/object_centre_range.h"
-#include "surface/upcalls.h"
+#include "surface/geometry/geometry_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"

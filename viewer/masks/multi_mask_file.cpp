@@ -16,7 +16,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_markup.h"
-#include "surface/upcalls.h"
+#include "surface/formats/format_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
@@ -98,8 +98,7 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
     return true;
   }
   if (PLIV_filexists(path.c_str())) {
-    auto ask = PLIV_format_upcalls().ask_yes_no;
-    if (ask == nullptr || ask("Overwrite existing file?", 1) != 1) {
+    if (PLIV_format_upcalls().ask_yes_no("Overwrite existing file?", 1) != 1) {
       PLIV_S_Note("File %s exists, user chose not to overwrite", path.c_str());
       return false;
     }

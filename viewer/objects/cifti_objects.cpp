@@ -32,7 +32,9 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
+#include "surface/loading/loading_upcalls.h"
+#include "surface/objects/object_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/mappable_surface.h"
@@ -97,13 +99,11 @@ PLIV_OVERLAYS **cifti_overlays(void *ado, int *N) {
     *N = S ? S->N_Overlays : 0;
     return S ? S->Overlays : nullptr;
   }
-  if (g_prev_overlays != nullptr) return g_prev_overlays(ado, N);
-  *N = 0;
-  return nullptr;
+  return g_prev_overlays(ado, N);
 }
 
 bool cifti_append(void *ado, PLIV_OVERLAYS *Sover) {
-  if (PLIV_ADO_type(ado) != CDOM_type) return g_prev_append != nullptr && g_prev_append(ado, Sover);
+  if (PLIV_ADO_type(ado) != CDOM_type) return g_prev_append(ado, Sover);
   auto *S = static_cast<PLIV_CIFTI_SAUX *>(static_cast<PLIV_CIFTI_DO *>(ado)->Saux);
   if (S == nullptr || S->N_Overlays >= PLIV_CIFTI_MAX_OVERLAYS) return false;
   S->Overlays[S->N_Overlays++] = Sover;
@@ -116,15 +116,10 @@ bool release_cifti(void *op) {
 }
 
 void load_extra(int kind, const char *file, PLIV_DO *dov, int *N_dov) {
-  static const char FuncName[] = {"PLIV_LoadSpec_eng"};
-  if (kind == CDOM_type) {
+  if (kind == CDOM_type)
     (void)PLIV_LoadCIFTIDO(file, nullptr, nullptr, 1, 1, 1, 1, nullptr);
-  } else if (g_prev_extra != nullptr) {
+  else
     g_prev_extra(kind, file, dov, N_dov);
-  } else {
-    PLR_Err("Bad or unexpected type %s for %s\n(no loader for this kind of object in this build)",
-            PLIV_ObjectTypeCode2ObjectTypeName(kind), file ? file : "(null)");
-  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
-#include "surface/upcalls.h"
+#include "surface/objects/object_kind_queries.h"
+#include "surface/objects/object_upcalls.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/controllers/object_controller.h"

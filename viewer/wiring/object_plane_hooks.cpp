@@ -1,6 +1,6 @@
 #include "viewer/wiring/object_plane_hooks.h"
 
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "viewer/wiring/object_registry_hooks.h"
 
-#include "surface/upcalls.h"
+#include "surface/geometry/geometry_upcalls.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_registration.h"

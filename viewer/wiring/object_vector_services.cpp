@@ -12,7 +12,9 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
+#include "surface/formats/format_upcalls.h"
+#include "surface/loading/loading_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/display_objects.h"
@@ -89,7 +91,7 @@ void PLIV_VisitAllOverlays(void (*visit)(PLIV_OVERLAYS *, void *), void *data) {
     if (PLIVg_DOv[k].ObjectType == SO_type) {
       auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
       for (int i = 0; SO->Overlays != nullptr && i < SO->N_Overlays; ++i) each(SO->Overlays[i]);
-    } else if (PLIV_colour_upcalls().object_overlays != nullptr) {
+    } else {
       int N = 0;
       PLIV_OVERLAYS **planes = PLIV_colour_upcalls().object_overlays(ado, &N);
       for (int i = 0; planes != nullptr && i < N; ++i) each(planes[i]);

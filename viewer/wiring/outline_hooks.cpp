@@ -1,6 +1,6 @@
 #include "viewer/wiring/outline_hooks.h"
 
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
 #include "viewer/surface_viewer.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/callbacks.h"
 #include "viewer/common_fields.h"

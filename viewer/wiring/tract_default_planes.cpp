@@ -11,7 +11,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
+#include "surface/objects/object_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "surface/upcalls.h"
+#include "surface/formats/format_upcalls.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/keys/key_window.h"

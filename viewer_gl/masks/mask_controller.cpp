@@ -19,7 +19,6 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/engine/engine.h"

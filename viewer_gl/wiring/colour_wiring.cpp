@@ -3,7 +3,7 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/engine_command_codes.h"
-#include "surface/upcalls.h"
+#include "surface/objects/object_upcalls.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/column_switching.h"
 #include "viewer/colour_bar/display_settings.h"

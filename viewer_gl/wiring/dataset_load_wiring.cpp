@@ -4,7 +4,7 @@
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/log/printed_reports.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/colour/colour_plane_controls.h"

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
+#include "surface/log/log_upcalls.h"
 #include "surface/log/message_format.h"
-#include "surface/upcalls.h"
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>

@@ -1,7 +1,8 @@
 // The viewer records come before the X headers (their macros clash).
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
+#include "surface/geometry/geometry_upcalls.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"

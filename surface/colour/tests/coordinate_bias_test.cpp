@@ -10,7 +10,7 @@
 
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 
 namespace {

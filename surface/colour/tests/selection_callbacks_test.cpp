@@ -19,7 +19,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

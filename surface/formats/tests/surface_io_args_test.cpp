@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/formats/format_upcalls.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {

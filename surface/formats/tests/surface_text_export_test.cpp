@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "surface/tests/grid_surface.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 
 namespace {

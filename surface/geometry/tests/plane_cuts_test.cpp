@@ -20,7 +20,7 @@
 #include "surface/objects/sphere_point_objects.h"
 #include "surface/smoothing/plane_slicing.h"
 #include "surface/tests/smoothing_test_surface.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 
 namespace {

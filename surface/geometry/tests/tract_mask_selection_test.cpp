@@ -13,8 +13,8 @@
 
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/tract_objects.h"
+#include "surface/tests/upcall_scope.h"
 #include "surface/tracts/tract_records.h"
-#include "surface/upcalls.h"
 
 namespace {
 

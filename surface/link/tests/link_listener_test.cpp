@@ -17,7 +17,7 @@
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_streams.h"
 #include "surface/tests/link_test_support.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -35,14 +35,14 @@
 #include "surface/link/volume_parent.h"
 #include "surface/link/volume_viewer_send.h"
 #include "surface/mesh/arrays_2d.h"
+#include "surface/objects/surface_object.h"
 #include "surface/smoothing/heat_kernel_smoothing.h"
+#include "surface/smoothing/heat_kernel_weights.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
 #include "surface/smoothing/taubin_smoothing.h"
-#include "surface/smoothing/heat_kernel_weights.h"
-#include "surface/objects/surface_object.h"
 #include "surface/tests/grid_surface.h"
 #include "surface/tests/link_test_support.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {

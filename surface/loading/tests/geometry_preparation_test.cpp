@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "surface/mapping/icosahedron.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 
@@ -126,7 +126,11 @@ TEST(GeometryPreparation, OversizedUnitsAreReportedAndRescaledOnRequest) {
 
 int g_viewer_calls = 0;
 bool fake_viewer(PLIV_SurfaceObject *) { return ++g_viewer_calls > 0; }
-PLIV_SphereMarker *no_marker() { return nullptr; }
+// An allocator that runs out of memory.
+PLIV_SphereMarker *no_marker(bool *failed) {
+  *failed = true;
+  return nullptr;
+}
 
 TEST(GeometryPreparation, BadTrianglesMarkersAndTheSmallSurfaceSwitch) {
   PLIV_SurfaceObject *SO = mesh(1.0f, 0.0f);

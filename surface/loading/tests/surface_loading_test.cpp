@@ -27,7 +27,7 @@
 #include "surface/loading/surface_metrics.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/report.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
-#include "surface/upcalls.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 

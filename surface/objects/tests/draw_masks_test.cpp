@@ -12,7 +12,7 @@
 #include "surface/log/mode_names.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/smoothing/neighbour_offsets.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

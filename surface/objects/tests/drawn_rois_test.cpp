@@ -12,7 +12,7 @@
 
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/tests/grid_surface.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/tests/mask_test_support.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

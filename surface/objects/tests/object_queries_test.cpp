@@ -20,7 +20,7 @@
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "markup/ni_write.h"
 #include "runtime/ni_uniq.h"
 #include "surface/objects/segment_object_markup.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

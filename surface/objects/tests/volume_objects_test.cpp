@@ -16,7 +16,7 @@
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"
 
 namespace {

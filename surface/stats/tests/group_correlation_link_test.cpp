@@ -16,7 +16,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 
 namespace {
 

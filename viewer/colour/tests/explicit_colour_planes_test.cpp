@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_contours.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/plane_contour_rois.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/volume_objects.h"
-#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

@@ -10,7 +10,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/viewer.h"

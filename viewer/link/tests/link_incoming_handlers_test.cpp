@@ -29,9 +29,9 @@
 #include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
-#include "surface/upcalls.h"
 #include "viewer/session/view_commands.h"
 #include "viewer/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/formats/format_upcalls.h"
 #include "surface/objects/mask_object_files.h"
-#include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 #include "viewer/masks/tests/mask_fixture.h"
 

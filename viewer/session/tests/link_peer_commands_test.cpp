@@ -18,7 +18,7 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/stats/group_correlation_link.h"
 #include "surface/tests/link_test_support.h"
-#include "surface/upcalls.h"
+#include "surface/tests/upcall_scope.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/records/auxiliary_records.h"

@@ -9,7 +9,6 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/objects/object_centre_range.h"
-#include "surface/upcalls.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/viewer_startup.h"

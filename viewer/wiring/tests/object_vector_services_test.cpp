@@ -27,7 +27,7 @@
 #include "surface/formats/surface_text_export.h"
 #include "surface/mapping/icosahedron.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/upcalls.h"
+#include "surface/colour/colour_upcalls.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/object_lookups.h"

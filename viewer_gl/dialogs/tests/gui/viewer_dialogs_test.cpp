@@ -15,8 +15,8 @@
 
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
-#include "surface/upcalls.h"
 #include "viewer/keys/clip_planes.h"
+#include "surface/formats/format_upcalls.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/object_display_order.h"

@@ -1,0 +1,34 @@
+#include "surface/geometry/geometry_upcalls.h"
+
+#include "runtime/upcall_record.h"
+
+namespace {
+
+// What a run without a viewer does.
+int no_masks(void) { return 0; }
+PLIV_MaskDO *no_mask(int) { return nullptr; }
+// The stored stamp is never trusted: every call evaluates anew.
+int no_mask_state(void) { return -1; }
+bool not_evaluated(int, int, unsigned char **, const char *, unsigned char *, unsigned char *, unsigned char *) {
+  return false;
+}
+bool not_added(void *, int, int) { return false; }
+bool not_registered(void *) { return false; }
+void no_redisplay(void *) {}
+
+constexpr PLIV_GeometryUpcalls kDefaults = {
+    .tract_masks = {.N_masks = no_masks,
+                    .mask = no_mask,
+                    .mask_state = no_mask_state,
+                    .bool_mask_eval = not_evaluated,
+                    .expression_off = PLIV_TractMaskExpressionOffWithoutViewer},
+    .plane_intersection = {.add_do = not_added, .register_last = not_registered, .redisplay = no_redisplay},
+};
+
+constinit ORNU_UpcallRecord<PLIV_GeometryUpcalls> record{kDefaults};
+
+}  // namespace
+
+const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void) { return record.current(); }
+const PLIV_GeometryUpcalls &PLIV_default_geometry_upcalls(void) { return record.defaults(); }
+void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &r) { record.install(r); }
