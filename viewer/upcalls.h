@@ -12,20 +12,13 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-#include "viewer/callbacks.h"
-#include "viewer/colour/colour_lists.h"
 #include "viewer/input/brush_strokes.h"
-#include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/controllers/object_controller.h"
-#include "viewer/engine/text_window_commands.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/view/transforms.h"
-#include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
 
@@ -97,49 +90,6 @@ typedef struct {
   // (viewer/input/brush_strokes.h).  Unset: strokes are not drawn, new
   // ROIs get automatic labels, no colour planes are rebuilt.
   PLIV_BrushStrokeHooks brush_strokes;
-  // Runs the key handler that a key press chose (viewer/input/key_dispatch.h).
-  // Unset: key presses call no handler.
-  PLIV_KeyHandlerRunner run_key_handler;
-  // View state, group and anatomical correctness of an object by its
-  // index.  Unset: the answers of the surface fields.
-  PLIV_ObjectStateHooks object_states;
-  // Variant name of an abstract object.  Unset: no object has a variant.
-  PLIV_ADO_variant_source ado_variant;
-  // The graph dataset that a graph link draws.  Unset: no link has one.
-  PLIV_GraphLinkDatasetSource graph_link_dataset;
-
-  // ---- controllers and callbacks (object_controller.h, callbacks.h) ----
-  // Makers and releasers of a controller's fields and its graph lookups.
-  // Unset: fields are not made, graphs not found.
-  PLIV_SurfContParts surf_cont_parts;
-  // Whether a controller's window is on the screen (PLIV_ADO_Cont_Window).
-  // Unset: no controller window is.
-  bool (*controller_on_screen)(const PLIV_X_SurfCont *cont);
-  // The last page number of the shared controller notebook, which bounds
-  // the controllers counted for one shared window (PLIV_ADOs_WithSurfCont).
-  // Unset: no limit.
-  int (*shared_notebook_last_page)(void);
-  // The text of the widget-help registry (new, caller frees), for the
-  // common-fields report.  Unset or null: the report shows "NULL".
-  char *(*widget_help_text)(void);
-  // Refreshes a callback's target surface after a run.  Unset: the target
-  // is not refreshed.
-  PLIV_CallbackRefreshRoutine callback_refresh;
-
-  // ---- transforms (transforms.h) ----
-  // Creating, raising and refreshing a transform's window.  Unset: the
-  // transform has no window.
-  PLIV_XformWindowRoutine xform_create_window;
-  PLIV_XformWindowRoutine xform_raise_window;
-  PLIV_XformWindowRoutine xform_initialize_window;
-  // Makes the preprocessed copy of a parent dataset for "dotopts".  Unset:
-  // no copy can be had.
-  PLIV_DotPreprocessRoutine dot_preprocess;
-
-  // ---- text windows (engine/text_window_commands.h) ----
-  // Making, filling and raising the help, log and where-am-I windows, and
-  // the help texts.  Unset: no window opens.
-  PLIV_TextWindowOps text_windows;
 
   // ---- keyboard commands (keys/key_window.h) ----
   // Redraws, bell, dialogs, GL state, momentum and snapshots of the keys.

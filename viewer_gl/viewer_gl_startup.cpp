@@ -8,6 +8,7 @@
 
 #include "plot/memplot_rgb.h"
 #include "surface/upcalls.h"
+#include "viewer/common_fields_info.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"
@@ -150,23 +151,24 @@ void PLIV_viewer_gl_startup(void) {
     u.workproc_install = PLIV_install_viewer_workproc;
     PLIV_install_link_upcalls(u);
   }
-  // The table, slice and volume-render fields of the controller records.
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.surf_cont_parts.alloc_table = alloc_table;
-  vu.surf_cont_parts.alloc_slice = alloc_slice;
-  vu.surf_cont_parts.alloc_vr = alloc_vr;
-  vu.surf_cont_parts.free_table = free_table;
-  vu.surf_cont_parts.free_slice = free_slice;
-  vu.surf_cont_parts.free_vr = free_vr;
-  vu.surf_cont_parts.free_list = free_list;
-  vu.surf_cont_parts.dataset_of = graph_link_dataset;
-  vu.controller_on_screen = controller_on_screen;
-  vu.shared_notebook_last_page = shared_notebook_last_page;
   vu.init_colour_plane_shell = PLIV_InitializeColPlaneShell;
   vu.update_colour_plane_shells = PLIV_UpdateColPlaneShellAsNeeded;
   vu.switch_groups = PLIV_SwitchGroups;
-  vu.widget_help_text = [] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); };
   PLIV_install_viewer_upcalls(vu);
+  // The table, slice and volume-render fields of the controller records.
+  PLIV_SurfContParts cont_parts = PLIV_surf_cont_parts();
+  cont_parts.alloc_table = alloc_table;
+  cont_parts.alloc_slice = alloc_slice;
+  cont_parts.alloc_vr = alloc_vr;
+  cont_parts.free_table = free_table;
+  cont_parts.free_slice = free_slice;
+  cont_parts.free_vr = free_vr;
+  cont_parts.free_list = free_list;
+  cont_parts.dataset_of = graph_link_dataset;
+  PLIV_install_surf_cont_parts(cont_parts);
+  PLIV_install_controller_window_queries({controller_on_screen, shared_notebook_last_page});
+  PLIV_install_common_fields_info_hooks({[] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); }});
   // The cross-hair fields of every controller window.
   PLIV_ControllerPanelHooks panel_hooks{};
   panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };

@@ -31,16 +31,21 @@
 #include "surface/upcalls.h"
 #include "viewer/objects/display_objects.h"
 #include "surface/log/engine_command_codes.h"
+#include "viewer/callbacks.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
+
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_info.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
+#include "viewer/input/key_dispatch.h"
 #include "viewer/masks/driver_keys.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
@@ -56,6 +61,9 @@
 #include "viewer/session/view_commands.h"
 #include "viewer/session/visual_state_file.h"
 #include "viewer/upcalls.h"
+#include "viewer/view/standard_views.h"
+#include "viewer/view/transforms.h"
+#include "viewer/view/view_states.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
@@ -399,36 +407,6 @@ std::vector<Member> viewer_members() {
       M(T, brush_strokes.what_dist, ViewerGLStartup, kViewerGL),
       M(T, brush_strokes.paint_roi_planes, ViewerStartup, kViewerServices),
       M(T, brush_strokes.refresh_roi_plane, ViewerGLStartup, kViewerGL),
-      M(T, run_key_handler, ViewerGLStartup, kViewerGL),
-      M(T, object_states.state_of, ViewerStartup, kViewerServices),
-      M(T, object_states.group_of, ViewerStartup, kViewerServices),
-      M(T, object_states.anat_correct, ViewerStartup, kViewerServices),
-      M(T, ado_variant, ViewerStartup, kViewerServices),
-      M(T, graph_link_dataset, ViewerStartup, kViewerServices),
-      M(T, controller_on_screen, ViewerGLStartup, kViewerGL),
-      M(T, widget_help_text, ViewerGLStartup, kViewerGL),
-      M(T, shared_notebook_last_page, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.alloc_table, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.alloc_slice, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.alloc_vr, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_table, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_slice, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_vr, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_list, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.graph_link_of, ViewerStartup, kViewerServices),
-      M(T, surf_cont_parts.dataset_of, ViewerGLStartup, kViewerGL),
-      M(T, callback_refresh, ViewerGLStartup, kViewerGL),
-      M(T, xform_create_window, ViewerGLStartup, kViewerGL),
-      M(T, xform_raise_window, ViewerGLStartup, kViewerGL),
-      M(T, xform_initialize_window, ViewerGLStartup, kViewerGL),
-      M(T, dot_preprocess, ViewerStartup, kViewerServices),
-      M(T, text_windows.create, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.show, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.raise, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.usage_text, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.cmap_text, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.plot_text, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.dot_xform_text, ViewerGLStartup, kViewerGL),
       M(T, keys.post_redisplay, ViewerGLStartup, kViewerGL),
       M(T, keys.redisplay_now, ViewerGLStartup, kViewerGL),
       M(T, keys.bell, ViewerGLStartup, kViewerGL),
@@ -454,6 +432,103 @@ std::vector<Member> viewer_members() {
   };
 }
 
+// ---- records of the viewer's modules, with headless defaults ----
+// Each module called upward from the viewer keeps its own record, which
+// starts with a headless default in every member and takes a member's
+// default back when a null is installed.  The start-up that installs a
+// member replaces its default; a member listed as unset keeps it.
+
+// The record a module starts with: an empty record installed for a scope.
+template <class Scope, auto Current>
+typename Scope::table_type headless_defaults() {
+  Scope s;
+  s.set(typename Scope::table_type{});
+  return Current();
+}
+
+template <class Table>
+void expect_defaults_replaced(const Table &table, const Table &defaults, const std::vector<Member> &members,
+                              const char *record) {
+  for (const Member &m : members) {
+    Slot slot = nullptr, headless = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    std::memcpy(&headless, reinterpret_cast<const char *>(&defaults) + m.offset, sizeof headless);
+    EXPECT_NE(headless, nullptr) << record << "." << m.name << " has no headless default";
+    EXPECT_NE(slot, nullptr) << record << "." << m.name << " is null: a member always holds a routine";
+    if (set_after_startup(m.by))
+      EXPECT_NE(slot, headless) << record << "." << m.name
+                                << " is still its module's headless default after the three start-ups; its installer: "
+                                << m.who;
+    else
+      EXPECT_EQ(slot, headless) << record << "." << m.name << " is replaced after the start-ups although listed as "
+                                << "unset (" << m.who << "): list it with its installer";
+  }
+}
+
+std::vector<Member> object_state_members() {
+  using T = PLIV_ObjectStateHooks;
+  return {M(T, state_of, ViewerStartup, kViewerServices), M(T, group_of, ViewerStartup, kViewerServices),
+          M(T, anat_correct, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> object_variant_members() {
+  using T = PLIV_ObjectVariantHooks;
+  return {M(T, ado_variant, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> graph_link_dataset_members() {
+  using T = PLIV_GraphLinkDatasetHooks;
+  return {M(T, graph_link_dataset, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> controller_window_members() {
+  using T = PLIV_ControllerWindowQueries;
+  return {M(T, controller_on_screen, ViewerGLStartup, kViewerGL),
+          M(T, shared_notebook_last_page, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> common_fields_info_members() {
+  using T = PLIV_CommonFieldsInfoHooks;
+  return {M(T, widget_help_text, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> surf_cont_part_members() {
+  using T = PLIV_SurfContParts;
+  return {
+      M(T, alloc_table, ViewerGLStartup, kViewerGL), M(T, alloc_slice, ViewerGLStartup, kViewerGL),
+      M(T, alloc_vr, ViewerGLStartup, kViewerGL),    M(T, free_table, ViewerGLStartup, kViewerGL),
+      M(T, free_slice, ViewerGLStartup, kViewerGL),  M(T, free_vr, ViewerGLStartup, kViewerGL),
+      M(T, free_list, ViewerGLStartup, kViewerGL),   M(T, graph_link_of, ViewerStartup, kViewerServices),
+      M(T, dataset_of, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> callback_members() {
+  using T = PLIV_CallbackHooks;
+  return {M(T, callback_refresh, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> transform_members() {
+  using T = PLIV_TransformHooks;
+  return {M(T, xform_create_window, ViewerGLStartup, kViewerGL), M(T, xform_raise_window, ViewerGLStartup, kViewerGL),
+          M(T, xform_initialize_window, ViewerGLStartup, kViewerGL),
+          M(T, dot_preprocess, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> text_window_members() {
+  using T = PLIV_TextWindowOps;
+  return {
+      M(T, create, ViewerGLStartup, kViewerGL),         M(T, show, ViewerGLStartup, kViewerGL),
+      M(T, raise, ViewerGLStartup, kViewerGL),          M(T, usage_text, ViewerGLStartup, kViewerGL),
+      M(T, cmap_text, ViewerGLStartup, kViewerGL),      M(T, plot_text, ViewerGLStartup, kViewerGL),
+      M(T, dot_xform_text, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> key_dispatch_members() {
+  using T = PLIV_KeyDispatchHooks;
+  return {M(T, run_key_handler, ViewerGLStartup, kViewerGL)};
+}
 
 // ---- side records and single routines between the viewer's layers ----
 // Records of routines that a module of the viewer or the drawing library
@@ -757,6 +832,50 @@ void expect_installed(const Table &table, const std::vector<Member> &members, co
   }
 }
 
+// Each module record: its members listed, and after the start-ups its
+// defaults replaced as listed.
+void expect_module_records_listed() {
+  expect_listed<PLIV_ObjectStateHooks>(object_state_members(), "PLIV_ObjectStateHooks");
+  expect_listed<PLIV_ObjectVariantHooks>(object_variant_members(), "PLIV_ObjectVariantHooks");
+  expect_listed<PLIV_GraphLinkDatasetHooks>(graph_link_dataset_members(), "PLIV_GraphLinkDatasetHooks");
+  expect_listed<PLIV_ControllerWindowQueries>(controller_window_members(), "PLIV_ControllerWindowQueries");
+  expect_listed<PLIV_CommonFieldsInfoHooks>(common_fields_info_members(), "PLIV_CommonFieldsInfoHooks");
+  expect_listed<PLIV_SurfContParts>(surf_cont_part_members(), "PLIV_SurfContParts");
+  expect_listed<PLIV_CallbackHooks>(callback_members(), "PLIV_CallbackHooks");
+  expect_listed<PLIV_TransformHooks>(transform_members(), "PLIV_TransformHooks");
+  expect_listed<PLIV_TextWindowOps>(text_window_members(), "PLIV_TextWindowOps");
+  expect_listed<PLIV_KeyDispatchHooks>(key_dispatch_members(), "PLIV_KeyDispatchHooks");
+}
+
+void expect_module_records_installed() {
+  expect_defaults_replaced(PLIV_object_state_hooks(),
+                           headless_defaults<PLIV_ObjectStateHooksScope, PLIV_object_state_hooks>(),
+                           object_state_members(), "PLIV_ObjectStateHooks");
+  expect_defaults_replaced(PLIV_object_variant_hooks(),
+                           headless_defaults<PLIV_ObjectVariantHooksScope, PLIV_object_variant_hooks>(),
+                           object_variant_members(), "PLIV_ObjectVariantHooks");
+  expect_defaults_replaced(PLIV_graph_link_dataset_hooks(),
+                           headless_defaults<PLIV_GraphLinkDatasetHooksScope, PLIV_graph_link_dataset_hooks>(),
+                           graph_link_dataset_members(), "PLIV_GraphLinkDatasetHooks");
+  expect_defaults_replaced(PLIV_controller_window_queries(),
+                           headless_defaults<PLIV_ControllerWindowQueriesScope, PLIV_controller_window_queries>(),
+                           controller_window_members(), "PLIV_ControllerWindowQueries");
+  expect_defaults_replaced(PLIV_common_fields_info_hooks(),
+                           headless_defaults<PLIV_CommonFieldsInfoHooksScope, PLIV_common_fields_info_hooks>(),
+                           common_fields_info_members(), "PLIV_CommonFieldsInfoHooks");
+  expect_defaults_replaced(PLIV_surf_cont_parts(), headless_defaults<PLIV_SurfContPartsScope, PLIV_surf_cont_parts>(),
+                           surf_cont_part_members(), "PLIV_SurfContParts");
+  expect_defaults_replaced(PLIV_callback_hooks(), headless_defaults<PLIV_CallbackHooksScope, PLIV_callback_hooks>(),
+                           callback_members(), "PLIV_CallbackHooks");
+  expect_defaults_replaced(PLIV_transform_hooks(), headless_defaults<PLIV_TransformHooksScope, PLIV_transform_hooks>(),
+                           transform_members(), "PLIV_TransformHooks");
+  expect_defaults_replaced(PLIV_text_window_ops(), headless_defaults<PLIV_TextWindowOpsScope, PLIV_text_window_ops>(),
+                           text_window_members(), "PLIV_TextWindowOps");
+  expect_defaults_replaced(PLIV_key_dispatch_hooks(),
+                           headless_defaults<PLIV_KeyDispatchHooksScope, PLIV_key_dispatch_hooks>(),
+                           key_dispatch_members(), "PLIV_KeyDispatchHooks");
+}
+
 void usage(void) {}
 
 TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
@@ -774,6 +893,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_listed<PLIV_ADO_KindQueries>(kind_members(kind), ("kind " + std::to_string(kind)).c_str());
   expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
+  expect_module_records_listed();
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
@@ -825,6 +945,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
+  expect_module_records_installed();
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");

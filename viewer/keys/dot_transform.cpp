@@ -243,6 +243,6 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
   PLIV_SetXformActive(xf, 1, 0);
   if (!make_callback(xf)) return 0;
   say(MLK_Notice, __LINE__, "Dot product callback active", callmode);
-  if (PLIV_viewer_upcalls().xform_initialize_window != nullptr) PLIV_viewer_upcalls().xform_initialize_window(xf);
+  PLIV_transform_hooks().xform_initialize_window(xf);
   return 1;
 }

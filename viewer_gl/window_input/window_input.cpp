@@ -1,6 +1,7 @@
 #include "viewer_gl/window_input/window_input.h"
 
 #include "viewer/objects/display_objects.h"
+#include "viewer/input/key_dispatch.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_runner.h"
@@ -49,7 +50,7 @@ bool clip_plane_scroll(float offset) {
 }  // namespace
 
 void PLIV_install_window_input(PLIV_ViewerUpcalls &u) {
-  u.run_key_handler = run_key_handler;
+  PLIV_install_key_dispatch({run_key_handler});
   u.keys.close_viewer = close_viewer;
   u.keys.quit = quit;
   u.keys.new_viewer = PLIV_X_SurfaceViewer_Create;

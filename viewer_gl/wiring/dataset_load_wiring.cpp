@@ -5,6 +5,7 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/upcalls.h"
+#include "viewer/callbacks.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/controllers/scrolled_list.h"
@@ -106,7 +107,9 @@ void PLIV_install_dataset_load_wiring(void) {
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.refresh_dset_list = PLIV_RefreshDsetList;
   vu.init_colour_plane_window = init_colour_plane_window;
-  vu.callback_refresh = refresh_callback_target;
   vu.brush_strokes.refresh_roi_plane = refresh_roi_plane;
   PLIV_install_viewer_upcalls(vu);
+  PLIV_CallbackHooks cb = PLIV_callback_hooks();
+  cb.callback_refresh = refresh_callback_target;
+  PLIV_install_callback_hooks(cb);
 }

@@ -171,9 +171,8 @@ TEST(TextWindowCommands, HeadlessLogPathAndWindowsThroughTheDisplaySlot) {
   EXPECT_EQ(PLIVg_CF->X->LogWindow, nullptr);
 
   // Stand-ins for the windows: this tests the commands, not the windows.
-  PLIV_ViewerUpcallScope scope;
-  scope.set(&PLIV_ViewerUpcalls::text_windows,
-            {fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot});
+  PLIV_TextWindowOpsScope scope;
+  scope.set({fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot});
   run_one(SE_UpdateLog);  // no log window yet: nothing made
   EXPECT_TRUE(windows.empty());
   run_one(SE_Log);

@@ -12,6 +12,7 @@
 #include "viewer/input/pointer_dispatch.h"
 #include "surface/mapping/icosahedron.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/masks/tests/mask_fixture.h"
 #include "viewer/upcalls.h"
 
@@ -34,8 +35,8 @@ class SelectionEnd : public masks_test::Masks {
         g_refreshed = ado;
         ++g_refreshes;
       };
-      u.controller_on_screen = [](const PLIV_X_SurfCont *) { return true; };
     });
+    windows_.set(&PLIV_ControllerWindowQueries::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
     PLIV_ResetPointerState();
   }
   // Button 3 pressed and released is what ends a selection; the release
@@ -49,6 +50,7 @@ class SelectionEnd : public masks_test::Masks {
     PLIV_PointerEvent(&sv, &e);
   }
   PLIV_ViewerUpcallScope scope_;
+  PLIV_ControllerWindowQueriesScope windows_;
 };
 
 TEST_F(SelectionEnd, RefreshesTheMaskTableOrTheFocusController) {

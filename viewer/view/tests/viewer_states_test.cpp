@@ -468,7 +468,8 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   EXPECT_EQ(A->N_ColList, 1);
   std::optional<PLIV_ColorListParamsSourceScope> sources(std::in_place);
   sources->set(VO_type, vo_params);
-  viewer_->set(&PLIV_ViewerUpcalls::object_states, {state_of, group_of, vo_anat});
+  std::optional<PLIV_ObjectStateHooksScope> states(std::in_place);
+  states->set({state_of, group_of, vo_anat});
   ASSERT_TRUE(PLIV_New_ViewState(A));
   A->VSv[0].Name = ::strdup("inflated");
   A->VSv[0].Group = ::strdup("subj1");
@@ -518,7 +519,7 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   EXPECT_EQ(B->N_DO, 0);
   EXPECT_EQ(B->N_ColList, 0);
   EXPECT_EQ(PLIV_whichRegistDO(A->RegistDO, A->RegistDO + A->N_DO, 1), 1);
-  viewer_->set(&PLIV_ViewerUpcalls::object_states, viewer_->saved().object_states);
+  states.reset();
   sources.reset();
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = nullptr;
 }
