@@ -12,8 +12,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-#include "viewer/input/brush_strokes.h"
-#include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/view/standard_views.h"
@@ -82,14 +80,6 @@ typedef struct {
   // controller, the masks' "or" and no length window.
   const char *(*tract_mask_expression)(void);
   bool (*tract_length_window)(float *min, float *max);
-  // What pointer input needs of the window, drawing and intersection code
-  // (viewer/input/pointer_dispatch.h).  Unset: no selection line, no
-  // redraw, nothing but surfaces is picked, the wheel does not zoom.
-  PLIV_PointerInputHooks pointer_input;
-  // What brush strokes need of the window and the draw-ROI window
-  // (viewer/input/brush_strokes.h).  Unset: strokes are not drawn, new
-  // ROIs get automatic labels, no colour planes are rebuilt.
-  PLIV_BrushStrokeHooks brush_strokes;
 
   // ---- keyboard commands (keys/key_window.h) ----
   // Redraws, bell, dialogs, GL state, momentum and snapshots of the keys.

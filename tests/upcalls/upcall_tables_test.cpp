@@ -45,7 +45,9 @@
 #include "viewer/engine/registered_objects.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/input/key_dispatch.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/masks/driver_keys.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
@@ -385,28 +387,6 @@ std::vector<Member> viewer_members() {
       M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
       M(T, tract_mask_expression, ViewerStartup, kViewerServices),
       M(T, tract_length_window, ViewerStartup, kViewerServices),
-      M(T, pointer_input.selection_line, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.post_redisplay, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.redisplay_now, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.zoom_key, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.apply_prying, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.reset_prying, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.recompute_prying_normals, ViewerStartup, kViewerServices),
-      M(T, pointer_input.refresh_pick_buffer, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.world_to_screen, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.show_pick_buffer, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.flush_pick_buffer, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.clip_plane_scroll, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.clip_plane_mode, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.bell, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.mask_page_shown, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.init_controller_params, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.draw_window_line, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.roi_label, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.roi_value, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.what_dist, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.paint_roi_planes, ViewerStartup, kViewerServices),
-      M(T, brush_strokes.refresh_roi_plane, ViewerGLStartup, kViewerGL),
       M(T, keys.post_redisplay, ViewerGLStartup, kViewerGL),
       M(T, keys.redisplay_now, ViewerGLStartup, kViewerGL),
       M(T, keys.bell, ViewerGLStartup, kViewerGL),
@@ -463,6 +443,46 @@ void expect_defaults_replaced(const Table &table, const Table &defaults, const s
       EXPECT_EQ(slot, headless) << record << "." << m.name << " is replaced after the start-ups although listed as "
                                 << "unset (" << m.who << "): list it with its installer";
   }
+}
+
+std::vector<Member> pointer_input_members() {
+  using T = PLIV_PointerInputHooks;
+  return {
+      M(T, selection_line, ViewerGLStartup, kViewerGL),
+      M(T, post_redisplay, ViewerGLStartup, kViewerGL),
+      M(T, redisplay_now, ViewerGLStartup, kViewerGL),
+      M(T, zoom_key, ViewerGLStartup, kViewerGL),
+      M(T, apply_prying, ViewerGLStartup, kViewerGL),
+      M(T, reset_prying, ViewerGLStartup, kViewerGL),
+      M(T, recompute_prying_normals, ViewerStartup, kViewerServices),
+      M(T, refresh_pick_buffer, ViewerGLStartup, kViewerGL),
+      M(T, world_to_screen, ViewerGLStartup, kViewerGL),
+      M(T, show_pick_buffer, ViewerGLStartup, kViewerGL),
+      M(T, clip_plane_scroll, ViewerGLStartup, kViewerGL),
+      M(T, clip_plane_mode, ViewerGLStartup, kViewerGL),
+      M(T, bell, ViewerGLStartup, kViewerGL),
+      M(T, mask_page_shown, ViewerGLStartup, kViewerGL),
+      M(T, init_controller_params, ViewerGLStartup, kViewerGL),
+  };
+}
+
+// The pointer input's flush of the pick buffers, kept by the picking
+// records that call it.
+std::vector<Member> pick_buffer_members() {
+  using T = PLIV_PickBufferHooks;
+  return {M(T, flush_pick_buffer, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> brush_stroke_members() {
+  using T = PLIV_BrushStrokeHooks;
+  return {
+      M(T, draw_window_line, ViewerGLStartup, kViewerGL),
+      M(T, roi_label, ViewerGLStartup, kViewerGL),
+      M(T, roi_value, ViewerGLStartup, kViewerGL),
+      M(T, what_dist, ViewerGLStartup, kViewerGL),
+      M(T, paint_roi_planes, ViewerStartup, kViewerServices),
+      M(T, refresh_roi_plane, ViewerGLStartup, kViewerGL),
+  };
 }
 
 std::vector<Member> object_state_members() {
@@ -835,6 +855,9 @@ void expect_installed(const Table &table, const std::vector<Member> &members, co
 // Each module record: its members listed, and after the start-ups its
 // defaults replaced as listed.
 void expect_module_records_listed() {
+  expect_listed<PLIV_PointerInputHooks>(pointer_input_members(), "PLIV_PointerInputHooks");
+  expect_listed<PLIV_PickBufferHooks>(pick_buffer_members(), "PLIV_PickBufferHooks");
+  expect_listed<PLIV_BrushStrokeHooks>(brush_stroke_members(), "PLIV_BrushStrokeHooks");
   expect_listed<PLIV_ObjectStateHooks>(object_state_members(), "PLIV_ObjectStateHooks");
   expect_listed<PLIV_ObjectVariantHooks>(object_variant_members(), "PLIV_ObjectVariantHooks");
   expect_listed<PLIV_GraphLinkDatasetHooks>(graph_link_dataset_members(), "PLIV_GraphLinkDatasetHooks");
@@ -848,6 +871,15 @@ void expect_module_records_listed() {
 }
 
 void expect_module_records_installed() {
+  expect_defaults_replaced(PLIV_pointer_input_hooks(),
+                           headless_defaults<PLIV_PointerInputHooksScope, PLIV_pointer_input_hooks>(),
+                           pointer_input_members(), "PLIV_PointerInputHooks");
+  expect_defaults_replaced(PLIV_pick_buffer_hooks(),
+                           headless_defaults<PLIV_PickBufferHooksScope, PLIV_pick_buffer_hooks>(),
+                           pick_buffer_members(), "PLIV_PickBufferHooks");
+  expect_defaults_replaced(PLIV_brush_stroke_hooks(),
+                           headless_defaults<PLIV_BrushStrokeHooksScope, PLIV_brush_stroke_hooks>(),
+                           brush_stroke_members(), "PLIV_BrushStrokeHooks");
   expect_defaults_replaced(PLIV_object_state_hooks(),
                            headless_defaults<PLIV_ObjectStateHooksScope, PLIV_object_state_hooks>(),
                            object_state_members(), "PLIV_ObjectStateHooks");

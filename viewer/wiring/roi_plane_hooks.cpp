@@ -2,6 +2,7 @@
 
 #include "viewer/objects/display_objects.h"
 #include "viewer/graphs/roi_planes.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/upcalls.h"
 
 namespace {
@@ -13,6 +14,8 @@ bool paint_common_vector(PLIV_SurfaceObject *SO) { return PLIV_Paint_SO_ROIplane
 void PLIV_install_roi_plane_hooks(void) {
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.paint_roi_planes = PLIV_Paint_SO_ROIplanes_w;
-  vu.brush_strokes.paint_roi_planes = paint_common_vector;
   PLIV_install_viewer_upcalls(vu);
+  PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
+  strokes.paint_roi_planes = paint_common_vector;
+  PLIV_install_brush_strokes(strokes);
 }

@@ -12,6 +12,7 @@
 // PLIV_GLXAREA_WIDGET2SV." and records nothing.
 void PLIV_input(PLIV_Widget w, void *client_data, void *call_data);
 
-// Fills the members of table that the drawing library answers for pointer
-// input, brush strokes and pick results.
+// Fills the members of table that the drawing library answers for pick
+// results, and installs its routines of the pointer input, the pick
+// buffers and the brush strokes.
 void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &table);

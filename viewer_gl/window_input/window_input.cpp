@@ -2,6 +2,7 @@
 
 #include "viewer/objects/display_objects.h"
 #include "viewer/input/key_dispatch.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_runner.h"
@@ -55,8 +56,10 @@ void PLIV_install_window_input(PLIV_ViewerUpcalls &u) {
   u.keys.quit = quit;
   u.keys.new_viewer = PLIV_X_SurfaceViewer_Create;
   u.keys.switch_state = switch_state;
-  u.pointer_input.zoom_key = zoom_key;
-  u.pointer_input.clip_plane_mode = clip_plane_mode;
-  u.pointer_input.clip_plane_scroll = clip_plane_scroll;
+  PLIV_PointerInputHooks h = PLIV_pointer_input_hooks();
+  h.zoom_key = zoom_key;
+  h.clip_plane_mode = clip_plane_mode;
+  h.clip_plane_scroll = clip_plane_scroll;
+  PLIV_install_pointer_input(h);
   PLIV_set_viewer_input_callback(PLIV_input);
 }

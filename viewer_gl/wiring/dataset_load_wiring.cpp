@@ -11,6 +11,7 @@
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/menu_widget.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
@@ -107,9 +108,11 @@ void PLIV_install_dataset_load_wiring(void) {
   PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
   vu.refresh_dset_list = PLIV_RefreshDsetList;
   vu.init_colour_plane_window = init_colour_plane_window;
-  vu.brush_strokes.refresh_roi_plane = refresh_roi_plane;
   PLIV_install_viewer_upcalls(vu);
   PLIV_CallbackHooks cb = PLIV_callback_hooks();
   cb.callback_refresh = refresh_callback_target;
   PLIV_install_callback_hooks(cb);
+  PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
+  strokes.refresh_roi_plane = refresh_roi_plane;
+  PLIV_install_brush_strokes(strokes);
 }

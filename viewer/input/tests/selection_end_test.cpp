@@ -14,7 +14,6 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/masks/tests/mask_fixture.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -29,9 +28,9 @@ class SelectionEnd : public masks_test::Masks {
     g_mask_page = false;
     g_refreshed = nullptr;
     g_refreshes = 0;
-    scope_.edit([](PLIV_ViewerUpcalls &u) {
-      u.pointer_input.mask_page_shown = [] { return g_mask_page; };
-      u.pointer_input.init_controller_params = [](void *ado) {
+    scope_.edit([](PLIV_PointerInputHooks &h) {
+      h.mask_page_shown = [] { return g_mask_page; };
+      h.init_controller_params = [](void *ado) {
         g_refreshed = ado;
         ++g_refreshes;
       };
@@ -49,7 +48,7 @@ class SelectionEnd : public masks_test::Masks {
     PLIVg_CF->LastEvent = PLIV_RecordEvent(&e, PLIVg_CF->LastEvent);
     PLIV_PointerEvent(&sv, &e);
   }
-  PLIV_ViewerUpcallScope scope_;
+  PLIV_PointerInputHooksScope scope_;
   PLIV_ControllerWindowQueriesScope windows_;
 };
 

@@ -17,6 +17,7 @@
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
@@ -75,7 +76,6 @@ class Keys : public testing::Test {
     windows_.edit([](PLIV_ViewerUpcalls &u) {
       u.keys = PLIV_KeyWindowHooks{};
       u.keys.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
-      u.pointer_input.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
       u.keys.post_redisplay = [](PLIV_SurfaceViewer *) { ++g_redraws; };
       u.keys.prompt = [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *p) {
         g_prompt = *p;
@@ -84,6 +84,7 @@ class Keys : public testing::Test {
         return true;
       };
     });
+    pointer_.set(&PLIV_PointerInputHooks::bell, [](PLIV_SurfaceViewer *) { ++g_bells; });
     PLIV_ClipPlane_ResetState();
     g_ran.clear();
     g_bells = g_redraws = g_prompts = 0;
@@ -117,6 +118,7 @@ class Keys : public testing::Test {
  private:
   PLIV_EngineHandlerScope handlers_;
   PLIV_ViewerUpcallScope windows_;
+  PLIV_PointerInputHooksScope pointer_;
 };
 
 }  // namespace keys_test
