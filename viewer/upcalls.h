@@ -12,7 +12,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-#include "viewer/keys/key_window.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/objects/surface_bound_objects.h"
@@ -80,11 +79,6 @@ typedef struct {
   // controller, the masks' "or" and no length window.
   const char *(*tract_mask_expression)(void);
   bool (*tract_length_window)(float *min, float *max);
-
-  // ---- keyboard commands (keys/key_window.h) ----
-  // Redraws, bell, dialogs, GL state, momentum and snapshots of the keys.
-  // Unset: each is skipped (no dialog opens; a question counts as no).
-  PLIV_KeyWindowHooks keys;
 } PLIV_ViewerUpcalls;
 
 // The table in force; the reference stays valid for the whole run.

@@ -48,6 +48,7 @@
 #include "viewer/input/brush_strokes.h"
 #include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/masks/driver_keys.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
@@ -387,28 +388,6 @@ std::vector<Member> viewer_members() {
       M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
       M(T, tract_mask_expression, ViewerStartup, kViewerServices),
       M(T, tract_length_window, ViewerStartup, kViewerServices),
-      M(T, keys.post_redisplay, ViewerGLStartup, kViewerGL),
-      M(T, keys.redisplay_now, ViewerGLStartup, kViewerGL),
-      M(T, keys.bell, ViewerGLStartup, kViewerGL),
-      M(T, keys.ask_yes_no, ViewerGLStartup, kViewerGL),
-      M(T, keys.prompt, ViewerGLStartup, kViewerGL),
-      M(T, keys.close_viewer, ViewerGLStartup, kViewerGL),
-      M(T, keys.quit, ViewerGLStartup, kViewerGL),
-      M(T, keys.new_viewer, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_blend, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_render_mode, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_lights, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_projection, ViewerGLStartup, kViewerGL),
-      M(T, keys.cull, ViewerGLStartup, kViewerGL),
-      M(T, keys.momentum, ViewerGLStartup, kViewerGL),
-      M(T, keys.snapshot, ViewerGLStartup, kViewerGL),
-      M(T, keys.node_neighbour, ViewerGLStartup, kViewerGL),
-      M(T, keys.switch_state, ViewerGLStartup, kViewerGL),
-      M(T, keys.crosshair_xyz, ViewerGLStartup, kViewerGL),
-      M(T, keys.crosshair_label, ViewerGLStartup, kViewerGL),
-      M(T, keys.open_controller, ViewerGLStartup, kViewerGL),
-      M(T, keys.plane_fields, ViewerGLStartup, kViewerGL),
-      M(T, keys.graph_node, ViewerGLStartup, kViewerGL),
   };
 }
 
@@ -482,6 +461,34 @@ std::vector<Member> brush_stroke_members() {
       M(T, what_dist, ViewerGLStartup, kViewerGL),
       M(T, paint_roi_planes, ViewerStartup, kViewerServices),
       M(T, refresh_roi_plane, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> key_window_members() {
+  using T = PLIV_KeyWindowHooks;
+  return {
+      M(T, post_redisplay, ViewerGLStartup, kViewerGL),
+      M(T, redisplay_now, ViewerGLStartup, kViewerGL),
+      M(T, bell, ViewerGLStartup, kViewerGL),
+      M(T, ask_yes_no, ViewerGLStartup, kViewerGL),
+      M(T, prompt, ViewerGLStartup, kViewerGL),
+      M(T, close_viewer, ViewerGLStartup, kViewerGL),
+      M(T, quit, ViewerGLStartup, kViewerGL),
+      M(T, new_viewer, ViewerGLStartup, kViewerGL),
+      M(T, gl_blend, ViewerGLStartup, kViewerGL),
+      M(T, gl_render_mode, ViewerGLStartup, kViewerGL),
+      M(T, gl_lights, ViewerGLStartup, kViewerGL),
+      M(T, gl_projection, ViewerGLStartup, kViewerGL),
+      M(T, cull, ViewerGLStartup, kViewerGL),
+      M(T, momentum, ViewerGLStartup, kViewerGL),
+      M(T, snapshot, ViewerGLStartup, kViewerGL),
+      M(T, node_neighbour, ViewerGLStartup, kViewerGL),
+      M(T, switch_state, ViewerGLStartup, kViewerGL),
+      M(T, crosshair_xyz, ViewerGLStartup, kViewerGL),
+      M(T, crosshair_label, ViewerGLStartup, kViewerGL),
+      M(T, open_controller, ViewerGLStartup, kViewerGL),
+      M(T, plane_fields, ViewerGLStartup, kViewerGL),
+      M(T, graph_node, ViewerGLStartup, kViewerGL),
   };
 }
 
@@ -855,6 +862,7 @@ void expect_installed(const Table &table, const std::vector<Member> &members, co
 // Each module record: its members listed, and after the start-ups its
 // defaults replaced as listed.
 void expect_module_records_listed() {
+  expect_listed<PLIV_KeyWindowHooks>(key_window_members(), "PLIV_KeyWindowHooks");
   expect_listed<PLIV_PointerInputHooks>(pointer_input_members(), "PLIV_PointerInputHooks");
   expect_listed<PLIV_PickBufferHooks>(pick_buffer_members(), "PLIV_PickBufferHooks");
   expect_listed<PLIV_BrushStrokeHooks>(brush_stroke_members(), "PLIV_BrushStrokeHooks");
@@ -871,6 +879,8 @@ void expect_module_records_listed() {
 }
 
 void expect_module_records_installed() {
+  expect_defaults_replaced(PLIV_key_window(), headless_defaults<PLIV_KeyWindowHooksScope, PLIV_key_window>(),
+                           key_window_members(), "PLIV_KeyWindowHooks");
   expect_defaults_replaced(PLIV_pointer_input_hooks(),
                            headless_defaults<PLIV_PointerInputHooksScope, PLIV_pointer_input_hooks>(),
                            pointer_input_members(), "PLIV_PointerInputHooks");

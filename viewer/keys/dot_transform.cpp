@@ -120,8 +120,7 @@ bool make_output(PLIV_Xform *xf, int i, const double *seed, NI_element *opts) {
   if (cont != nullptr) cont->curColPlane = ov;
   const auto init_window = PLIV_viewer_upcalls().init_colour_plane_window;
   if (init_window != nullptr && so->N_Overlays > 0) init_window(so, so->Overlays[so->N_Overlays - 1]);
-  const auto fields = PLIV_key_window().plane_fields;
-  if (fields != nullptr) fields(so, ov);
+  PLIV_key_window().plane_fields(so, ov);
   if (!PLIV_ColorizePlane(ov) || !PLIV_Remixedisplay(so)) return false;
   PLIV_RefreshShownDsetList(so);
   return true;

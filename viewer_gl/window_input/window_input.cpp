@@ -4,6 +4,7 @@
 #include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/clip_planes.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_runner.h"
 #include "viewer_gl/windows/gl_windows.h"
@@ -52,10 +53,12 @@ bool clip_plane_scroll(float offset) {
 
 void PLIV_install_window_input(PLIV_ViewerUpcalls &u) {
   PLIV_install_key_dispatch({run_key_handler});
-  u.keys.close_viewer = close_viewer;
-  u.keys.quit = quit;
-  u.keys.new_viewer = PLIV_X_SurfaceViewer_Create;
-  u.keys.switch_state = switch_state;
+  PLIV_KeyWindowHooks keys = PLIV_key_window();
+  keys.close_viewer = close_viewer;
+  keys.quit = quit;
+  keys.new_viewer = PLIV_X_SurfaceViewer_Create;
+  keys.switch_state = switch_state;
+  PLIV_install_key_window(keys);
   PLIV_PointerInputHooks h = PLIV_pointer_input_hooks();
   h.zoom_key = zoom_key;
   h.clip_plane_mode = clip_plane_mode;
