@@ -223,7 +223,7 @@ PLIV_EngineStep log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, co
 // Queued by every logged message: only an open log window is refreshed.
 PLIV_EngineStep update_log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
   void **slot = PLIV_text_window_slot(PLIV_TW_LOG);
-  if (slot == nullptr || *slot == nullptr || ops().show == nullptr) return PLIV_ENGINE_NEXT;
+  if (slot == nullptr || *slot == nullptr) return PLIV_ENGINE_NEXT;
   char *text = log_text();
   show_and_free(*slot, text ? text : PLIV_copy_string(""), "Message Log", 1);
   raise(*slot);
