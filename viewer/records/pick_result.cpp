@@ -17,7 +17,6 @@
 #include "viewer/records/colour_ids.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 
 
 PLIV_PICK_RESULT *PLIV_New_Pick_Result(PLIV_PICK_RESULT *PR) {

@@ -11,7 +11,6 @@
 #include "surface/log/message_log.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-#include "viewer/upcalls.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/viewer_startup.h"
 

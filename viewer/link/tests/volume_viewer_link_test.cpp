@@ -5,7 +5,6 @@
 
 #include "surface/objects/surface_object.h"
 #include "surface/link/volume_parent.h"
-#include "viewer/upcalls.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/link/volume_viewer_link.h"
 
