@@ -1,31 +1,26 @@
 #pragma once
-// A module's record of routines over its headless defaults.  A module that
-// a higher layer calls back into starts with a record of routines of its
-// own that do what a run without that layer does; installing a record puts
-// each routine it gives in place and the default back for each member it
-// leaves null, so that no member of the record in force is ever null.
+// Records of routines through which a module is called upward, each member
+// of which always holds a routine: the module starts with its headless
+// default for every member (what a run without windows does), and
+// installing a record whose member is null puts that member's default
+// back, so that no caller tests a member for null.
 //
-//   g_hooks = ORNU_with_defaults(hooks, kHeadless);
+//   void PLIV_install_keys(const PLIV_KeyHooks &hooks) {
+//     g_hooks = ORNU_with_defaults(hooks, kHeadless);
+//   }
 
-#include <cstddef>
-#include <cstring>
-#include <type_traits>
+#include "runtime/upcall_scope.h"
 
-// record (null: none) with every null member taken from defaults.  Record
-// holds routine pointers only (records of them nested included).
+// record with each null member replaced by the member of defaults.  A
+// record holds routine pointers only (records of them nested included).
+template <class Record>
+Record ORNU_with_defaults(Record record, const Record &defaults) {
+  ORNU_fill_upcall_defaults(record, defaults);
+  return record;
+}
+
+// The same for a record given by pointer; null gives the defaults.
 template <class Record>
 Record ORNU_with_defaults(const Record *record, const Record &defaults) {
-  using Slot = void (*)(void);
-  static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % sizeof(Slot) == 0,
-                "a record of routines only");
-  if (record == nullptr) return defaults;
-  Record out = *record;
-  auto *bytes = reinterpret_cast<unsigned char *>(&out);
-  const auto *fallback = reinterpret_cast<const unsigned char *>(&defaults);
-  for (std::size_t at = 0; at < sizeof(Record); at += sizeof(Slot)) {
-    Slot slot = nullptr;
-    std::memcpy(&slot, bytes + at, sizeof slot);
-    if (slot == nullptr) std::memcpy(bytes + at, fallback + at, sizeof slot);
-  }
-  return out;
+  return record == nullptr ? defaults : ORNU_with_defaults(*record, defaults);
 }

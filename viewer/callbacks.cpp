@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/text_buffer.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_element_text.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -17,7 +18,6 @@
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/parent_report_lines.h"
 #include "viewer/view/transforms.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -31,12 +31,17 @@ int find_slot(const PLIV_Callback *cb, const char *idcode) {
 
 const char *or_empty(const char *s) { return s != nullptr ? s : ""; }
 
+bool no_refresh(PLIV_SurfaceObject *, PLIV_DSET *, void *, int) { return true; }
+
+constexpr PLIV_CallbackHooks kHeadlessCallbacks = {no_refresh};
+PLIV_CallbackHooks g_callback_hooks = kHeadlessCallbacks;
+
 }  // namespace
 
-void PLIV_set_callback_refresh_hook(PLIV_CallbackRefreshRoutine fn) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.callback_refresh = fn;
-  PLIV_install_viewer_upcalls(u);
+const PLIV_CallbackHooks &PLIV_callback_hooks(void) { return g_callback_hooks; }
+
+void PLIV_install_callback_hooks(const PLIV_CallbackHooks &hooks) {
+  g_callback_hooks = ORNU_with_defaults(hooks, kHeadlessCallbacks);
 }
 
 PLIV_Callback *PLIV_NewCallback(const char *FunctionName, int event, PLIV_CallbackRoutine FunctionPtr,
@@ -239,8 +244,7 @@ bool PLIV_ExecuteCallback(PLIV_Callback *cb, int refresh, void *ado, int doall) 
           return false;
         }
       }
-      if (PLIV_viewer_upcalls().callback_refresh != nullptr &&
-          !PLIV_viewer_upcalls().callback_refresh(target, dset, ado, doall)) {
+      if (!g_callback_hooks.callback_refresh(target, dset, ado, doall)) {
         PLIV_SLP_Err("Failed in PLIV_SetRemixFlag.\n");
         return false;
       }

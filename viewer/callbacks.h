@@ -4,11 +4,12 @@
 // the process live in the callback list of the common fields (PLIVg_CF->
 // CallbackList), appended at its tail and released with the list.  The
 // refresh of a target surface after a run goes through a hook that the
-// display code installs; without it nothing is drawn.
+// display code installs; the headless default draws nothing.
 #pragma once
 
 #include <cstdio>
 
+#include "runtime/upcall_scope.h"
 #include "markup/ni_element.h"
 #include "surface/mesh/lists.h"
 #include "surface/datasets/surface_dataset.h"
@@ -43,7 +44,15 @@ struct PLIV_Callback {
 // target is not the current object of the controller of ado).  False when
 // the remix marking failed.
 typedef bool (*PLIV_CallbackRefreshRoutine)(PLIV_SurfaceObject *target, PLIV_DSET *dset, void *ado, int doall);
-void PLIV_set_callback_refresh_hook(PLIV_CallbackRefreshRoutine fn);
+typedef struct {
+  // Headless default: the target is not refreshed (not a failure).
+  PLIV_CallbackRefreshRoutine callback_refresh;
+} PLIV_CallbackHooks;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_CallbackHooks &PLIV_callback_hooks(void);
+void PLIV_install_callback_hooks(const PLIV_CallbackHooks &hooks);
+using PLIV_CallbackHooksScope = ORNU_UpcallScope<PLIV_CallbackHooks, PLIV_callback_hooks, PLIV_install_callback_hooks>;
 
 // A new inactive, not pending callback with one parent and its default
 // event parameters ("event.new_node" "-1", "event.DO_idcode" and

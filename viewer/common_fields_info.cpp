@@ -8,6 +8,7 @@
 #include "markup/ni_element.h"
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/report.h"
@@ -18,7 +19,6 @@
 #include "surface/stats/group_correlation_link.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/callbacks.h"
-#include "viewer/upcalls.h"
 #include "viewer/objects/display_objects_info.h"
 #include "viewer/view/transforms.h"
 
@@ -41,7 +41,18 @@ void take(std::string &s, char *text) {
 
 int list_size(const DList *l) { return l != nullptr ? l->size : 0; }
 
+char *no_widget_help(void) { return nullptr; }
+
+constexpr PLIV_CommonFieldsInfoHooks kHeadlessInfo = {no_widget_help};
+PLIV_CommonFieldsInfoHooks g_info_hooks = kHeadlessInfo;
+
 }  // namespace
+
+const PLIV_CommonFieldsInfoHooks &PLIV_common_fields_info_hooks(void) { return g_info_hooks; }
+
+void PLIV_install_common_fields_info_hooks(const PLIV_CommonFieldsInfoHooks &hooks) {
+  g_info_hooks = ORNU_with_defaults(hooks, kHeadlessInfo);
+}
 
 char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
   static const char FuncName[] = "PLIV_CommonFieldsInfo";
@@ -113,7 +124,7 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
   add(s, "SaveList: %d elements\n", list_size(cf->SaveList));
   // The widget-help registry belongs to the drawing library, which hands
   // its text up.
-  char *widgets = PLIV_viewer_upcalls().widget_help_text ? PLIV_viewer_upcalls().widget_help_text() : nullptr;
+  char *widgets = g_info_hooks.widget_help_text();
   s += "Documented Widgets:\n";
   s += widgets != nullptr ? widgets : "NULL";
   std::free(widgets);

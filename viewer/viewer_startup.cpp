@@ -176,9 +176,9 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_object_plane_hooks();
   PLIV_install_prying_normals();
   PLIV_install_dot_preprocessing();
-  PLIV_set_ADO_variant_source(PLIV_GLDO_variant);
-  PLIV_set_graph_link_dataset_source(
-      [](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); });
+  PLIV_install_object_variant_hooks({PLIV_GLDO_variant});
+  PLIV_install_graph_link_dataset_hooks(
+      {[](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); }});
   PLIV_set_DO_releaser(GRAPH_LINK_type, [](void *op) {
     PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
     return true;

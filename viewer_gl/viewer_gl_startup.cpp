@@ -12,6 +12,7 @@
 #include "surface/link/link_upcalls.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/objects/object_upcalls.h"
+#include "viewer/common_fields_info.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"
@@ -22,7 +23,6 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
@@ -167,19 +167,18 @@ void PLIV_viewer_gl_startup(void) {
     PLIV_install_link_upcalls(u);
   }
   // The table, slice and volume-render fields of the controller records.
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.surf_cont_parts.alloc_table = alloc_table;
-  vu.surf_cont_parts.alloc_slice = alloc_slice;
-  vu.surf_cont_parts.alloc_vr = alloc_vr;
-  vu.surf_cont_parts.free_table = free_table;
-  vu.surf_cont_parts.free_slice = free_slice;
-  vu.surf_cont_parts.free_vr = free_vr;
-  vu.surf_cont_parts.free_list = free_list;
-  vu.surf_cont_parts.dataset_of = graph_link_dataset;
-  vu.controller_on_screen = controller_on_screen;
-  vu.shared_notebook_last_page = shared_notebook_last_page;
-  vu.widget_help_text = [] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); };
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_SurfContParts cont_parts = PLIV_surf_cont_parts();
+  cont_parts.alloc_table = alloc_table;
+  cont_parts.alloc_slice = alloc_slice;
+  cont_parts.alloc_vr = alloc_vr;
+  cont_parts.free_table = free_table;
+  cont_parts.free_slice = free_slice;
+  cont_parts.free_vr = free_vr;
+  cont_parts.free_list = free_list;
+  cont_parts.dataset_of = graph_link_dataset;
+  PLIV_install_surf_cont_parts(cont_parts);
+  PLIV_install_controller_window_queries({controller_on_screen, shared_notebook_last_page});
+  PLIV_install_common_fields_info_hooks({[] { return strdup(PLIV_Widget_Help_Text("", 0).c_str()); }});
   PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
   controls.init_colour_plane_shell = PLIV_InitializeColPlaneShell;
   controls.update_colour_plane_shells = PLIV_UpdateColPlaneShellAsNeeded;
@@ -212,10 +211,8 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_dot_window();
   PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
   PLIV_set_graph_matrix_release_hook(PLIV_DeleteGraphMatrixTexture);
-  vu = PLIV_viewer_upcalls();
-  PLIV_install_input_upcalls(vu);
-  PLIV_install_window_input(vu);
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_install_input_upcalls();
+  PLIV_install_window_input();
   PLIV_install_engine_window_commands();
   PLIV_install_file_dialog_commands();
   PLIV_install_text_windows();

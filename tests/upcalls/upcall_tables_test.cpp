@@ -64,8 +64,16 @@
 #include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/setup/viewer_title.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 #include "viewer/view/standard_views.h"
+#include "viewer/callbacks.h"
+#include "viewer/common_fields_info.h"
+#include "viewer/controllers/object_controller.h"
+#include "viewer/input/brush_strokes.h"
+#include "viewer/input/key_dispatch.h"
+#include "viewer/input/pointer_dispatch.h"
+#include "viewer/keys/key_window.h"
+#include "viewer/view/transforms.h"
+#include "viewer/view/view_states.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/wiring/mask_controller_settings.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -480,91 +488,145 @@ void expect_replaced(const typename Scope::table_type &table, const std::vector<
   }
 }
 
-std::vector<Member> viewer_members() {
-  using T = PLIV_ViewerUpcalls;
-  return {
-      M(T, pointer_input.selection_line, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.post_redisplay, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.redisplay_now, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.zoom_key, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.apply_prying, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.reset_prying, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.recompute_prying_normals, ViewerStartup, kViewerServices),
-      M(T, pointer_input.refresh_pick_buffer, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.world_to_screen, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.show_pick_buffer, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.flush_pick_buffer, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.clip_plane_scroll, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.clip_plane_mode, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.bell, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.mask_page_shown, ViewerGLStartup, kViewerGL),
-      M(T, pointer_input.init_controller_params, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.draw_window_line, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.roi_label, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.roi_value, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.what_dist, ViewerGLStartup, kViewerGL),
-      M(T, brush_strokes.paint_roi_planes, ViewerStartup, kViewerServices),
-      M(T, brush_strokes.refresh_roi_plane, ViewerGLStartup, kViewerGL),
-      M(T, run_key_handler, ViewerGLStartup, kViewerGL),
-      M(T, object_states.state_of, ViewerStartup, kViewerServices),
-      M(T, object_states.group_of, ViewerStartup, kViewerServices),
-      M(T, object_states.anat_correct, ViewerStartup, kViewerServices),
-      M(T, ado_variant, ViewerStartup, kViewerServices),
-      M(T, graph_link_dataset, ViewerStartup, kViewerServices),
-      M(T, controller_on_screen, ViewerGLStartup, kViewerGL),
-      M(T, widget_help_text, ViewerGLStartup, kViewerGL),
-      M(T, shared_notebook_last_page, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.alloc_table, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.alloc_slice, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.alloc_vr, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_table, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_slice, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_vr, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.free_list, ViewerGLStartup, kViewerGL),
-      M(T, surf_cont_parts.graph_link_of, ViewerStartup, kViewerServices),
-      M(T, surf_cont_parts.dataset_of, ViewerGLStartup, kViewerGL),
-      M(T, callback_refresh, ViewerGLStartup, kViewerGL),
-      M(T, xform_create_window, ViewerGLStartup, kViewerGL),
-      M(T, xform_raise_window, ViewerGLStartup, kViewerGL),
-      M(T, xform_initialize_window, ViewerGLStartup, kViewerGL),
-      M(T, dot_preprocess, ViewerStartup, kViewerServices),
-      M(T, text_windows.create, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.show, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.raise, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.usage_text, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.cmap_text, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.plot_text, ViewerGLStartup, kViewerGL),
-      M(T, text_windows.dot_xform_text, ViewerGLStartup, kViewerGL),
-      M(T, keys.post_redisplay, ViewerGLStartup, kViewerGL),
-      M(T, keys.redisplay_now, ViewerGLStartup, kViewerGL),
-      M(T, keys.bell, ViewerGLStartup, kViewerGL),
-      M(T, keys.ask_yes_no, ViewerGLStartup, kViewerGL),
-      M(T, keys.prompt, ViewerGLStartup, kViewerGL),
-      M(T, keys.close_viewer, ViewerGLStartup, kViewerGL),
-      M(T, keys.quit, ViewerGLStartup, kViewerGL),
-      M(T, keys.new_viewer, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_blend, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_render_mode, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_lights, ViewerGLStartup, kViewerGL),
-      M(T, keys.gl_projection, ViewerGLStartup, kViewerGL),
-      M(T, keys.cull, ViewerGLStartup, kViewerGL),
-      M(T, keys.momentum, ViewerGLStartup, kViewerGL),
-      M(T, keys.snapshot, ViewerGLStartup, kViewerGL),
-      M(T, keys.node_neighbour, ViewerGLStartup, kViewerGL),
-      M(T, keys.switch_state, ViewerGLStartup, kViewerGL),
-      M(T, keys.crosshair_xyz, ViewerGLStartup, kViewerGL),
-      M(T, keys.crosshair_label, ViewerGLStartup, kViewerGL),
-      M(T, keys.open_controller, ViewerGLStartup, kViewerGL),
-      M(T, keys.plane_fields, ViewerGLStartup, kViewerGL),
-      M(T, keys.graph_node, ViewerGLStartup, kViewerGL),
-  };
-}
 
 
 // ---- side records and single routines between the viewer's layers ----
 // Records of routines that a module of the viewer or the drawing library
 // keeps beside the tables, filled by the drawing library's start-up.
 
+
+std::vector<Member> pointer_input_members() {
+  using T = PLIV_PointerInputHooks;
+  return {
+      M(T, selection_line, ViewerGLStartup, kViewerGL),
+      M(T, post_redisplay, ViewerGLStartup, kViewerGL),
+      M(T, redisplay_now, ViewerGLStartup, kViewerGL),
+      M(T, zoom_key, ViewerGLStartup, kViewerGL),
+      M(T, apply_prying, ViewerGLStartup, kViewerGL),
+      M(T, reset_prying, ViewerGLStartup, kViewerGL),
+      M(T, recompute_prying_normals, ViewerStartup, kViewerServices),
+      M(T, refresh_pick_buffer, ViewerGLStartup, kViewerGL),
+      M(T, world_to_screen, ViewerGLStartup, kViewerGL),
+      M(T, show_pick_buffer, ViewerGLStartup, kViewerGL),
+      M(T, clip_plane_scroll, ViewerGLStartup, kViewerGL),
+      M(T, clip_plane_mode, ViewerGLStartup, kViewerGL),
+      M(T, bell, ViewerGLStartup, kViewerGL),
+      M(T, mask_page_shown, ViewerGLStartup, kViewerGL),
+      M(T, init_controller_params, ViewerGLStartup, kViewerGL),
+  };
+}
+
+// The pointer input's flush of the pick buffers, kept by the picking
+// records that call it.
+std::vector<Member> pick_buffer_members() {
+  using T = PLIV_PickBufferHooks;
+  return {M(T, flush_pick_buffer, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> brush_stroke_members() {
+  using T = PLIV_BrushStrokeHooks;
+  return {
+      M(T, draw_window_line, ViewerGLStartup, kViewerGL),
+      M(T, roi_label, ViewerGLStartup, kViewerGL),
+      M(T, roi_value, ViewerGLStartup, kViewerGL),
+      M(T, what_dist, ViewerGLStartup, kViewerGL),
+      M(T, paint_roi_planes, ViewerStartup, kViewerServices),
+      M(T, refresh_roi_plane, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> key_window_members() {
+  using T = PLIV_KeyWindowHooks;
+  return {
+      M(T, post_redisplay, ViewerGLStartup, kViewerGL),
+      M(T, redisplay_now, ViewerGLStartup, kViewerGL),
+      M(T, bell, ViewerGLStartup, kViewerGL),
+      M(T, ask_yes_no, ViewerGLStartup, kViewerGL),
+      M(T, prompt, ViewerGLStartup, kViewerGL),
+      M(T, close_viewer, ViewerGLStartup, kViewerGL),
+      M(T, quit, ViewerGLStartup, kViewerGL),
+      M(T, new_viewer, ViewerGLStartup, kViewerGL),
+      M(T, gl_blend, ViewerGLStartup, kViewerGL),
+      M(T, gl_render_mode, ViewerGLStartup, kViewerGL),
+      M(T, gl_lights, ViewerGLStartup, kViewerGL),
+      M(T, gl_projection, ViewerGLStartup, kViewerGL),
+      M(T, cull, ViewerGLStartup, kViewerGL),
+      M(T, momentum, ViewerGLStartup, kViewerGL),
+      M(T, snapshot, ViewerGLStartup, kViewerGL),
+      M(T, node_neighbour, ViewerGLStartup, kViewerGL),
+      M(T, switch_state, ViewerGLStartup, kViewerGL),
+      M(T, crosshair_xyz, ViewerGLStartup, kViewerGL),
+      M(T, crosshair_label, ViewerGLStartup, kViewerGL),
+      M(T, open_controller, ViewerGLStartup, kViewerGL),
+      M(T, plane_fields, ViewerGLStartup, kViewerGL),
+      M(T, graph_node, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> object_state_members() {
+  using T = PLIV_ObjectStateHooks;
+  return {M(T, state_of, ViewerStartup, kViewerServices), M(T, group_of, ViewerStartup, kViewerServices),
+          M(T, anat_correct, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> object_variant_members() {
+  using T = PLIV_ObjectVariantHooks;
+  return {M(T, ado_variant, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> graph_link_dataset_members() {
+  using T = PLIV_GraphLinkDatasetHooks;
+  return {M(T, graph_link_dataset, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> controller_window_members() {
+  using T = PLIV_ControllerWindowQueries;
+  return {M(T, controller_on_screen, ViewerGLStartup, kViewerGL),
+          M(T, shared_notebook_last_page, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> common_fields_info_members() {
+  using T = PLIV_CommonFieldsInfoHooks;
+  return {M(T, widget_help_text, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> surf_cont_part_members() {
+  using T = PLIV_SurfContParts;
+  return {
+      M(T, alloc_table, ViewerGLStartup, kViewerGL), M(T, alloc_slice, ViewerGLStartup, kViewerGL),
+      M(T, alloc_vr, ViewerGLStartup, kViewerGL),    M(T, free_table, ViewerGLStartup, kViewerGL),
+      M(T, free_slice, ViewerGLStartup, kViewerGL),  M(T, free_vr, ViewerGLStartup, kViewerGL),
+      M(T, free_list, ViewerGLStartup, kViewerGL),   M(T, graph_link_of, ViewerStartup, kViewerServices),
+      M(T, dataset_of, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> callback_members() {
+  using T = PLIV_CallbackHooks;
+  return {M(T, callback_refresh, ViewerGLStartup, kViewerGL)};
+}
+
+std::vector<Member> transform_members() {
+  using T = PLIV_TransformHooks;
+  return {M(T, xform_create_window, ViewerGLStartup, kViewerGL), M(T, xform_raise_window, ViewerGLStartup, kViewerGL),
+          M(T, xform_initialize_window, ViewerGLStartup, kViewerGL),
+          M(T, dot_preprocess, ViewerStartup, kViewerServices)};
+}
+
+std::vector<Member> text_window_members() {
+  using T = PLIV_TextWindowOps;
+  return {
+      M(T, create, ViewerGLStartup, kViewerGL),         M(T, show, ViewerGLStartup, kViewerGL),
+      M(T, raise, ViewerGLStartup, kViewerGL),          M(T, usage_text, ViewerGLStartup, kViewerGL),
+      M(T, cmap_text, ViewerGLStartup, kViewerGL),      M(T, plot_text, ViewerGLStartup, kViewerGL),
+      M(T, dot_xform_text, ViewerGLStartup, kViewerGL),
+  };
+}
+
+std::vector<Member> key_dispatch_members() {
+  using T = PLIV_KeyDispatchHooks;
+  return {M(T, run_key_handler, ViewerGLStartup, kViewerGL)};
+}
 
 std::vector<Member> colour_bar_ops_members() {
   using T = PLIV_ColourBarWidgetOps;
@@ -904,7 +966,20 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_LinkUpcalls>(surface_link_members(), "surface link");
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_listed<PLIV_ADO_KindQueries>(kind_members(kind), ("kind " + std::to_string(kind)).c_str());
-  expect_listed<PLIV_ViewerUpcalls>(viewer_members(), "viewer");
+  expect_listed<PLIV_KeyWindowHooks>(key_window_members(), "viewer");
+  expect_listed<PLIV_PointerInputHooks>(pointer_input_members(), "viewer");
+  expect_listed<PLIV_PickBufferHooks>(pick_buffer_members(), "viewer");
+  expect_listed<PLIV_BrushStrokeHooks>(brush_stroke_members(), "viewer");
+  expect_listed<PLIV_ObjectStateHooks>(object_state_members(), "viewer");
+  expect_listed<PLIV_ObjectVariantHooks>(object_variant_members(), "viewer");
+  expect_listed<PLIV_GraphLinkDatasetHooks>(graph_link_dataset_members(), "viewer");
+  expect_listed<PLIV_ControllerWindowQueries>(controller_window_members(), "viewer");
+  expect_listed<PLIV_CommonFieldsInfoHooks>(common_fields_info_members(), "viewer");
+  expect_listed<PLIV_SurfContParts>(surf_cont_part_members(), "viewer");
+  expect_listed<PLIV_CallbackHooks>(callback_members(), "viewer");
+  expect_listed<PLIV_TransformHooks>(transform_members(), "viewer");
+  expect_listed<PLIV_TextWindowOps>(text_window_members(), "viewer");
+  expect_listed<PLIV_KeyDispatchHooks>(key_dispatch_members(), "viewer");
   expect_listed<PLIV_ViewerParts>(viewer_parts_members(), "viewer");
   expect_listed<PLIV_ViewerQueryHooks>(viewer_query_members(), "viewer");
   expect_listed<PLIV_ViewerWindowHooks>(viewer_window_members(), "viewer");
@@ -971,7 +1046,20 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_defaults_replaced(PLIV_link_upcalls(), PLIV_default_link_upcalls(), surface_link_members(), "surface link");
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
-  expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
+  expect_replaced<PLIV_KeyWindowHooksScope>(PLIV_key_window(), key_window_members(), "viewer");
+  expect_replaced<PLIV_PointerInputHooksScope>(PLIV_pointer_input_hooks(), pointer_input_members(), "viewer");
+  expect_replaced<PLIV_PickBufferHooksScope>(PLIV_pick_buffer_hooks(), pick_buffer_members(), "viewer");
+  expect_replaced<PLIV_BrushStrokeHooksScope>(PLIV_brush_stroke_hooks(), brush_stroke_members(), "viewer");
+  expect_replaced<PLIV_ObjectStateHooksScope>(PLIV_object_state_hooks(), object_state_members(), "viewer");
+  expect_replaced<PLIV_ObjectVariantHooksScope>(PLIV_object_variant_hooks(), object_variant_members(), "viewer");
+  expect_replaced<PLIV_GraphLinkDatasetHooksScope>(PLIV_graph_link_dataset_hooks(), graph_link_dataset_members(), "viewer");
+  expect_replaced<PLIV_ControllerWindowQueriesScope>(PLIV_controller_window_queries(), controller_window_members(), "viewer");
+  expect_replaced<PLIV_CommonFieldsInfoHooksScope>(PLIV_common_fields_info_hooks(), common_fields_info_members(), "viewer");
+  expect_replaced<PLIV_SurfContPartsScope>(PLIV_surf_cont_parts(), surf_cont_part_members(), "viewer");
+  expect_replaced<PLIV_CallbackHooksScope>(PLIV_callback_hooks(), callback_members(), "viewer");
+  expect_replaced<PLIV_TransformHooksScope>(PLIV_transform_hooks(), transform_members(), "viewer");
+  expect_replaced<PLIV_TextWindowOpsScope>(PLIV_text_window_ops(), text_window_members(), "viewer");
+  expect_replaced<PLIV_KeyDispatchHooksScope>(PLIV_key_dispatch_hooks(), key_dispatch_members(), "viewer");
   expect_replaced<PLIV_ViewerPartsScope>(*PLIV_viewer_parts(), viewer_parts_members(), "viewer");
   expect_replaced<PLIV_ViewerQueryHooksScope>(PLIV_viewer_query_hooks(), viewer_query_members(), "viewer");
   expect_replaced<PLIV_ViewerWindowHooksScope>(PLIV_viewer_window_hooks(), viewer_window_members(), "viewer");

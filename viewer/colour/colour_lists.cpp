@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/trace.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
@@ -13,7 +14,6 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_registration.h"
 
 namespace {
@@ -58,10 +58,19 @@ PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType) {
   return ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type ? nullptr : g_params[ObjectType];
 }
 
-void PLIV_set_graph_link_dataset_source(PLIV_GraphLinkDatasetSource source) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.graph_link_dataset = source;
-  PLIV_install_viewer_upcalls(u);
+namespace {
+
+void *no_dataset(const void *) { return nullptr; }
+
+constexpr PLIV_GraphLinkDatasetHooks kHeadlessLinks = {no_dataset};
+PLIV_GraphLinkDatasetHooks g_links = kHeadlessLinks;
+
+}  // namespace
+
+const PLIV_GraphLinkDatasetHooks &PLIV_graph_link_dataset_hooks(void) { return g_links; }
+
+void PLIV_install_graph_link_dataset_hooks(const PLIV_GraphLinkDatasetHooks &hooks) {
+  g_links = ORNU_with_defaults(hooks, kHeadlessLinks);
 }
 
 bool PLIV_ADO_FillColorList_Params(const void *ado, int *N_points, const char **idcode) {
@@ -89,7 +98,7 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
     return false;
   }
   if (PLIV_ADO_type(ado) == GRAPH_LINK_type) {
-    ado = PLIV_viewer_upcalls().graph_link_dataset ? PLIV_viewer_upcalls().graph_link_dataset(ado) : nullptr;
+    ado = g_links.graph_link_dataset(ado);
     if (ado == nullptr) {
       PLIV_SL_Err("GLDO without dset!");
       return false;
@@ -374,8 +383,7 @@ bool PLIV_SetRemixFlag(const char *idcode, PLIV_SurfaceViewer *SVv, int N) {
         }
       } else if (kind == GDSET_type) {
         if (rk != GRAPH_LINK_type || !PLIV_isRelated(ado, reg, 1)) continue;
-        const void *dset =
-            PLIV_viewer_upcalls().graph_link_dataset ? PLIV_viewer_upcalls().graph_link_dataset(reg) : nullptr;
+        const void *dset = g_links.graph_link_dataset(reg);
         if (dset == nullptr || !flag(sv, PLIV_sdset_id(static_cast<const PLIV_DSET *>(dset)))) {
           PLR_Err("No relative in ColList structs. BAD.");
           return false;

@@ -40,9 +40,17 @@ PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType);
 using PLIV_ColorListParamsSourceScope =
     ORNU_KeyedRoutineScope<PLIV_color_list_params_source, PLIV_set_color_list_params_source>;
 // The graph dataset that a graph link draws, from the graph module; null
-// when it has none.  Null hook: no link has a dataset.
+// when it has none.  The headless default: no link has a dataset.
 typedef void *(*PLIV_GraphLinkDatasetSource)(const void *gldo);
-void PLIV_set_graph_link_dataset_source(PLIV_GraphLinkDatasetSource source);
+typedef struct {
+  PLIV_GraphLinkDatasetSource graph_link_dataset;
+} PLIV_GraphLinkDatasetHooks;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_GraphLinkDatasetHooks &PLIV_graph_link_dataset_hooks(void);
+void PLIV_install_graph_link_dataset_hooks(const PLIV_GraphLinkDatasetHooks &hooks);
+using PLIV_GraphLinkDatasetHooksScope =
+    ORNU_UpcallScope<PLIV_GraphLinkDatasetHooks, PLIV_graph_link_dataset_hooks, PLIV_install_graph_link_dataset_hooks>;
 
 // Point count and identifier (belonging to the object) of ado: surfaces
 // their N_Node and idcode_str, other kinds through their source.  Outputs

@@ -8,12 +8,12 @@
 #include <initializer_list>
 
 #include "runtime/string_join.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/view/standard_views.h"
-#include "viewer/upcalls.h"
 
 const char *const PLIV_SurfCont_TableNames[PLIV_N_CONT_TABLES] = {
     "SetRangeTable", "RangeTable", "MaskTable",        "MaskEvalTable", "MaskLenTable",
@@ -45,18 +45,27 @@ bool on_unless_other(const char *var) {
 }
 
 void *make_field(void *(*maker)(const char *), int do_type, const char *field) {
-  if (maker == nullptr) return nullptr;
   char name[64];
   std::snprintf(name, sizeof name, "%s->%s", PLIV_do_type_2_contwname(do_type), field);
   return maker(name);
 }
 
+void *no_field(const char *) { return nullptr; }
+void release_nothing(void *) {}
+void *no_graph_link(void *, const char *) { return nullptr; }
+void *no_dataset(void *) { return nullptr; }
+
+constexpr PLIV_SurfContParts kHeadlessParts = {no_field,        no_field,        no_field,
+                                               release_nothing, release_nothing, release_nothing,
+                                               release_nothing, no_graph_link,   no_dataset};
+PLIV_SurfContParts g_parts = kHeadlessParts;
+
 }  // namespace
 
-void PLIV_set_surf_cont_parts(const PLIV_SurfContParts *parts) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.surf_cont_parts = parts ? *parts : PLIV_SurfContParts{};
-  PLIV_install_viewer_upcalls(u);
+const PLIV_SurfContParts &PLIV_surf_cont_parts(void) { return g_parts; }
+
+void PLIV_install_surf_cont_parts(const PLIV_SurfContParts &parts) {
+  g_parts = ORNU_with_defaults(parts, kHeadlessParts);
 }
 
 const char *PLIV_do_type_2_contwname(int do_type) {
@@ -90,12 +99,11 @@ PLIV_X_SurfCont *PLIV_CreateSurfContStruct(const char *owner, int do_type) {
   static const char *const order[] = {"XhairTable", "MaskTable", "MaskEvalTable", "MaskLenTable", "SetRangeTable",
                                       "SetThrScaleTable", "RangeTable", "NodeTable", "FaceTable", "DataTable",
                                       "LabelTable", "ColPlaneLabelTable", "SetClustTable"};
-  for (const char *t : order)
-    sc->Tables[table_index(t)] = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_table, do_type, t);
-  sc->Ax_slc = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_slice, do_type, "Ax_slc");
-  sc->Sa_slc = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_slice, do_type, "Sa_slc");
-  sc->Co_slc = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_slice, do_type, "Co_slc");
-  sc->VR = make_field(PLIV_viewer_upcalls().surf_cont_parts.alloc_vr, do_type, "VR");
+  for (const char *t : order) sc->Tables[table_index(t)] = make_field(g_parts.alloc_table, do_type, t);
+  sc->Ax_slc = make_field(g_parts.alloc_slice, do_type, "Ax_slc");
+  sc->Sa_slc = make_field(g_parts.alloc_slice, do_type, "Sa_slc");
+  sc->Co_slc = make_field(g_parts.alloc_slice, do_type, "Co_slc");
+  sc->VR = make_field(g_parts.alloc_vr, do_type, "VR");
   sc->ShowOneOnly = on_unless_other("PLIV_ShowOneOnly");
   sc->GraphHidden = on_unless_other("PLIV_GraphHidden");
   sc->CurrentObjectSlot = static_cast<void **>(std::calloc(1, sizeof(void *)));
@@ -127,12 +135,11 @@ PLIV_X_SurfCont *PLIV_FreeSurfContStruct(PLIV_X_SurfCont *sc) {
   }
   for (auto &f : sc->ArrowFields) std::free(f);
   for (void *t : sc->Tables)
-    if (t && PLIV_viewer_upcalls().surf_cont_parts.free_table) PLIV_viewer_upcalls().surf_cont_parts.free_table(t);
+    if (t) g_parts.free_table(t);
   for (void *f : {sc->Ax_slc, sc->Sa_slc, sc->Co_slc})
-    if (f && PLIV_viewer_upcalls().surf_cont_parts.free_slice) PLIV_viewer_upcalls().surf_cont_parts.free_slice(f);
-  if (sc->VR && PLIV_viewer_upcalls().surf_cont_parts.free_vr) PLIV_viewer_upcalls().surf_cont_parts.free_vr(sc->VR);
-  if (sc->ChooserList && PLIV_viewer_upcalls().surf_cont_parts.free_list)
-    PLIV_viewer_upcalls().surf_cont_parts.free_list(sc->ChooserList);
+    if (f) g_parts.free_slice(f);
+  if (sc->VR) g_parts.free_vr(sc->VR);
+  if (sc->ChooserList) g_parts.free_list(sc->ChooserList);
   if (sc->Nelvost_TextShell) PLIV_SL_Warn("SurfCont->Nelvost_TextShell is not being freed");
   for (auto &m : sc->PanelMenus) m = PLIV_Free_MenuWidget(m);
   for (auto &m : sc->ModeMenus) m = PLIV_Free_MenuWidget(m);
@@ -166,10 +173,7 @@ void *PLIV_SurfCont_GetcurDOp(const PLIV_X_SurfCont *sc) {
   if (sc == nullptr || sc->CurrentObjectSlot == nullptr || sc->CurrentObjectSlot[0] == nullptr) return nullptr;
   void *op = sc->CurrentObjectSlot[0];
   switch (PLIV_ADO_type(op)) {
-    case GDSET_type:
-      return PLIV_viewer_upcalls().surf_cont_parts.graph_link_of
-                 ? PLIV_viewer_upcalls().surf_cont_parts.graph_link_of(op, sc->CurrentVariant)
-                 : nullptr;
+    case GDSET_type: return g_parts.graph_link_of(op, sc->CurrentVariant);
     case GRAPH_LINK_type:
       PLIV_SL_Err("This should not be, See PLIV_SurfCont_SetcurDOp");
       return nullptr;
@@ -194,9 +198,7 @@ bool PLIV_SurfCont_SetcurDOp(PLIV_X_SurfCont *sc, void *DOp) {
       PLIV_SL_Err("You should not set the current DOp to a DO that has\nambiguous rendering\n");
       return false;
     case GRAPH_LINK_type: {
-      void *dset = PLIV_viewer_upcalls().surf_cont_parts.dataset_of
-                       ? PLIV_viewer_upcalls().surf_cont_parts.dataset_of(DOp)
-                       : nullptr;
+      void *dset = g_parts.dataset_of(DOp);
       if (dset == nullptr) {
         PLIV_SL_Err("Graph link without its dataset");
         return false;

@@ -3,10 +3,11 @@
 // multi-domain object), made with the object long before any window
 // exists.  Its widgets stay null until a controller window is built; its
 // table, slice and volume-rendering fields are made by the panel module
-// through the field hooks (null without it).  Owners that share one record
+// through the field hooks (none with their headless defaults).  Owners that share one record
 // (the global mask controller) hold links counted in N_links.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/datasets/linked_records.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/menu_widget.h"
@@ -123,7 +124,9 @@ extern const char *const PLIV_SurfCont_TableNames[PLIV_N_CONT_TABLES];
 struct PLIV_TABLE_FIELD *PLIV_SurfCont_Table(PLIV_X_SurfCont *c, const char *name);
 
 // Makers and releasers of the panel fields, from the panel module.  A
-// maker gets the field's full name ("<controller name>-><field>").
+// maker gets the field's full name ("<controller name>-><field>").  The
+// headless defaults make no field and release nothing, find no graph link
+// and no dataset.
 typedef struct {
   void *(*alloc_table)(const char *name);
   void *(*alloc_slice)(const char *name);
@@ -137,7 +140,12 @@ typedef struct {
   void *(*graph_link_of)(void *dset, const char *variant);
   void *(*dataset_of)(void *gldo);
 } PLIV_SurfContParts;
-void PLIV_set_surf_cont_parts(const PLIV_SurfContParts *parts);  // null removes
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_SurfContParts &PLIV_surf_cont_parts(void);
+void PLIV_install_surf_cont_parts(const PLIV_SurfContParts &parts);
+using PLIV_SurfContPartsScope =
+    ORNU_UpcallScope<PLIV_SurfContParts, PLIV_surf_cont_parts, PLIV_install_surf_cont_parts>;
 
 // A new record for an object of kind do_type with identifier owner (null:
 // empty); ShowOneOnly and GraphHidden on unless PLIV_ShowOneOnly /

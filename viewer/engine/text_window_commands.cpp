@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "runtime/parsed_names.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-#include "viewer/upcalls.h"
 
 void **PLIV_text_window_slot(int kind) {
   if (PLIVg_CF == nullptr || PLIVg_CF->X == nullptr) return nullptr;
@@ -25,6 +25,16 @@ void **PLIV_text_window_slot(int kind) {
 }
 
 namespace {
+
+void *no_window(int, const char *) { return nullptr; }
+void show_nothing(void *, const char *, const char *, int) {}
+void raise_nothing(void *) {}
+char *no_text(void) { return nullptr; }
+char *no_cmap_text(void *) { return nullptr; }
+
+constexpr PLIV_TextWindowOps kHeadlessOps = {no_window,    show_nothing, raise_nothing, no_text,
+                                             no_cmap_text, no_text,      no_text};
+PLIV_TextWindowOps g_ops = kHeadlessOps;
 
 // Writes a help text, made by text_of, followed by a newline.
 bool write_help(FILE *f, char *text, const char *routine, const char *info_name) {
@@ -45,15 +55,16 @@ bool write_help(FILE *f, char *text, const char *routine, const char *info_name)
 
 }  // namespace
 
+const PLIV_TextWindowOps &PLIV_text_window_ops(void) { return g_ops; }
+
+void PLIV_install_text_window_ops(const PLIV_TextWindowOps &ops) { g_ops = ORNU_with_defaults(ops, kHeadlessOps); }
+
 bool PLIV_help_message(FILE *f, int form) {
-  const PLIV_TextWindowOps &o = PLIV_viewer_upcalls().text_windows;
-  return write_help(f, o.usage_text ? o.usage_text() : nullptr, "PLIV_help_message", "PLIV_help_message_Info");
+  return write_help(f, g_ops.usage_text(), "PLIV_help_message", "PLIV_help_message_Info");
 }
 
 bool PLIV_cmap_help_message(FILE *f, int form) {
-  const PLIV_TextWindowOps &o = PLIV_viewer_upcalls().text_windows;
-  return write_help(f, o.cmap_text ? o.cmap_text(nullptr) : nullptr, "PLIV_cmap_help_message",
-                    "PLIV_help_Cmap_message_Info");
+  return write_help(f, g_ops.cmap_text(nullptr), "PLIV_cmap_help_message", "PLIV_help_Cmap_message_Info");
 }
 
 namespace {
@@ -62,12 +73,13 @@ const char FuncName[] = "PLIV_Engine";
 const char kUsageDoc[] = "Velmora viewer: mouse and keyboard";
 const char kCmapDoc[] = "Velmora viewer: colour-map keyboard";
 
-const PLIV_TextWindowOps &ops() { return PLIV_viewer_upcalls().text_windows; }
+const PLIV_TextWindowOps &ops() { return g_ops; }
 
-bool have_windows() { return ops().create != nullptr && ops().show != nullptr; }
+// Windows need a display: none while the headless maker or filler stands.
+bool have_windows() { return ops().create != kHeadlessOps.create && ops().show != kHeadlessOps.show; }
 
 void raise(void *w) {
-  if (w != nullptr && ops().raise != nullptr) ops().raise(w);
+  if (w != nullptr) ops().raise(w);
 }
 
 // The window of that kind, made when missing; null (after the message) when
@@ -98,7 +110,7 @@ PLIV_EngineStep help(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, c
   void *w = window_of(PLIV_TW_HELP, kUsageDoc, &made);
   if (w == nullptr) return PLIV_ENGINE_NEXT;
   if (!made) raise(w);
-  char *text = ops().usage_text ? ops().usage_text() : nullptr;
+  char *text = ops().usage_text();
   if (text == nullptr) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_help_message_Info.\n", FuncName);
     return PLIV_ENGINE_NEXT;
@@ -130,8 +142,8 @@ PLIV_EngineStep fixed_help(int kind, char *(*text_of)(void *), void *arg, const 
   return PLIV_ENGINE_NEXT;
 }
 
-char *cmap_text(void *cmap) { return ops().cmap_text ? ops().cmap_text(cmap) : nullptr; }
-char *plot_text(void *) { return ops().plot_text ? ops().plot_text() : nullptr; }
+char *cmap_text(void *cmap) { return ops().cmap_text(cmap); }
+char *plot_text(void *) { return ops().plot_text(); }
 
 PLIV_EngineStep help_cmap(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
   if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
@@ -157,7 +169,7 @@ PLIV_EngineStep help_xform(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceVie
   if (!made) raise(w);
   char *text = nullptr;
   if (std::strcmp(static_cast<const char *>(ED->vp), "Dot") == 0) {
-    text = ops().dot_xform_text ? ops().dot_xform_text() : nullptr;
+    text = ops().dot_xform_text();
   } else {
     text = PLIV_copy_string("aint no help for this xform honey");
   }
@@ -211,7 +223,7 @@ PLIV_EngineStep log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, co
 // Queued by every logged message: only an open log window is refreshed.
 PLIV_EngineStep update_log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *) {
   void **slot = PLIV_text_window_slot(PLIV_TW_LOG);
-  if (slot == nullptr || *slot == nullptr || ops().show == nullptr) return PLIV_ENGINE_NEXT;
+  if (slot == nullptr || *slot == nullptr) return PLIV_ENGINE_NEXT;
   char *text = log_text();
   show_and_free(*slot, text ? text : PLIV_copy_string(""), "Message Log", 1);
   raise(*slot);

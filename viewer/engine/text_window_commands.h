@@ -3,13 +3,15 @@
 // windows live in the slots of the common fields' window record
 // (PLIVg_CF->X: HelpWindow, CmapHelpWindow, PlotHelpWindow,
 // WhereamiWindow, LogWindow).  Making, filling and raising a window needs a
-// display: that goes through the text_windows member of the viewer's
-// upcall table (viewer/upcalls.h), which the drawing library installs.  Without them (every headless program) no window ever
-// exists, so "UpdateLog" does nothing, and the other commands do nothing
-// either.
+// display: that goes through the record below, which the drawing library
+// installs.  With its headless defaults (every headless program) no window
+// ever exists, so "UpdateLog" does nothing, and the other commands do
+// nothing either.
 #pragma once
 
 #include <cstdio>
+
+#include "runtime/upcall_scope.h"
 
 // The text windows, by slot.
 enum PLIV_TextWindowKind {
@@ -21,7 +23,9 @@ enum PLIV_TextWindowKind {
   PLIV_TW_N_KINDS
 };
 
-// What needs a display.  All members null: no windows.
+// What needs a display.  The headless defaults make no window (a command
+// that finds create or show at its default does nothing), show and raise
+// nothing, and give no help text.
 typedef struct {
   // A new text window of that kind, its "destroyed" routine clearing its
   // slot; doc_url may be null.  Null on failure.
@@ -37,6 +41,12 @@ typedef struct {
   char *(*plot_text)(void);
   char *(*dot_xform_text)(void);
 } PLIV_TextWindowOps;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_TextWindowOps &PLIV_text_window_ops(void);
+void PLIV_install_text_window_ops(const PLIV_TextWindowOps &ops);
+using PLIV_TextWindowOpsScope =
+    ORNU_UpcallScope<PLIV_TextWindowOps, PLIV_text_window_ops, PLIV_install_text_window_ops>;
 
 // The window slot of that kind in the common fields, or null when there is
 // no window record.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
 #include "surface/geometry/mesh_shortest_paths.h"
@@ -12,12 +13,22 @@
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/rois/roi_actions.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
 
 namespace {
 
-const PLIV_BrushStrokeHooks &stroke_hooks() { return PLIV_viewer_upcalls().brush_strokes; }
+void draw_no_line(PLIV_SurfaceViewer *, int, int, int, int, int) {}
+const char *automatic_label(void) { return nullptr; }
+float value_zero(void) { return 0.0f; }
+int no_distance_report(void) { return 0; }
+bool nothing_to_paint(PLIV_SurfaceObject *) { return true; }
+void nothing_to_refresh(PLIV_SurfaceObject *, const char *) {}
+
+constexpr PLIV_BrushStrokeHooks kHeadlessStrokes = {draw_no_line,       automatic_label,  value_zero,
+                                                    no_distance_report, nothing_to_paint, nothing_to_refresh};
+PLIV_BrushStrokeHooks g_strokes = kHeadlessStrokes;
+
+const PLIV_BrushStrokeHooks &stroke_hooks() { return g_strokes; }
 
 PLIV_BS_DATUM *bs(const DListElmt *el) { return static_cast<PLIV_BS_DATUM *>(el->data); }
 
@@ -51,8 +62,8 @@ PLIV_DrawnROI *choose_roi(PLIV_SurfaceObject *SO, int action) {
     PLIV_SLP_Err("NO ROI to close.");
     return nullptr;
   }
-  const char *label = stroke_hooks().roi_label ? stroke_hooks().roi_label() : nullptr;
-  const int value = stroke_hooks().roi_value ? static_cast<int>(stroke_hooks().roi_value()) : 0;
+  const char *label = stroke_hooks().roi_label();
+  const int value = static_cast<int>(stroke_hooks().roi_value());
   ROI = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, label, value);
   if (ROI == nullptr) {
     PLIV_SLP_Crit("Failed to allocate for DrawnROI.");
@@ -112,6 +123,12 @@ PLIV_ROI_DATUM *append_datum(PLIV_SurfaceViewer *sv, PLIV_DrawnROI *ROI, bool *d
 }  // namespace
 
 
+const PLIV_BrushStrokeHooks &PLIV_brush_stroke_hooks(void) { return g_strokes; }
+
+void PLIV_install_brush_strokes(const PLIV_BrushStrokeHooks &hooks) {
+  g_strokes = ORNU_with_defaults(hooks, kHeadlessStrokes);
+}
+
 bool PLIV_CreateBrushStroke(PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_CreateBrushStroke";
   if (sv == nullptr) return false;
@@ -159,7 +176,7 @@ bool PLIV_AddToBrushStroke(PLIV_SurfaceViewer *sv, int x, int y, const double NP
 }
 
 void PLIV_DrawBrushStroke(PLIV_SurfaceViewer *sv, int incremental) {
-  if (sv == nullptr || sv->BS == nullptr || sv->BS->size < 2 || stroke_hooks().draw_window_line == nullptr) return;
+  if (sv == nullptr || sv->BS == nullptr || sv->BS->size < 2) return;
   auto line = [&](const DListElmt *a) {
     const PLIV_BS_DATUM *p = bs(a), *q = bs(a->next);
     stroke_hooks().draw_window_line(sv, static_cast<int>(p->x), static_cast<int>(p->y), static_cast<int>(q->x),
@@ -311,15 +328,15 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
       return ROI;
     }
     ROI->StackPos = pos;
-    const int what_dist = stroke_hooks().what_dist ? stroke_hooks().what_dist() : 0;
+    const int what_dist = stroke_hooks().what_dist();
     if ((action == 1 || action == 3) && (what_dist == 2 || what_dist == 3))
       PLIV_ReportDrawnROIDatumLength(SO, d, nullptr, what_dist);
   }
 
-  if (stroke_hooks().paint_roi_planes && !stroke_hooks().paint_roi_planes(SO)) {
+  if (!stroke_hooks().paint_roi_planes(SO)) {
     PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes_w.");
     return ROI;
   }
-  if (action == 4 && stroke_hooks().refresh_roi_plane) stroke_hooks().refresh_roi_plane(SO, ROI->ColPlaneName);
+  if (action == 4) stroke_hooks().refresh_roi_plane(SO, ROI->ColPlaneName);
   return ROI;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/drawn_rois.h"
 #include "viewer/surface_viewer.h"
 
@@ -19,27 +20,32 @@ typedef struct {
   unsigned char Interpolated;  // 1 when inserted by the tracing between two positions
 } PLIV_BS_DATUM;
 
-// What a stroke needs of the viewer's window and the draw-ROI window.  Any
-// member may be null; the comment says what happens then.
+// What a stroke needs of the viewer's window and the draw-ROI window.  Each
+// member starts with a headless default, which does what its comment says.
 typedef struct {
-  // Draws a window-coordinate line over the viewer's picture.  Null: none.
+  // Draws a window-coordinate line over the viewer's picture.  Default:
+  // none.
   void (*draw_window_line)(PLIV_SurfaceViewer *sv, int x0, int y0, int x1, int y1, int colour);
   // The draw-ROI window's label text (the window keeps it) and ROI value.
-  // Null: an automatic label and value 0.
+  // Default: an automatic label and value 0.
   const char *(*roi_label)(void);
   float (*roi_value)(void);
   // The distance-report mode of the draw-ROI window (2 and 3 report the
-  // length of a new path).  Null: 0, no report.
+  // length of a new path).  Default: 0, no report.
   int (*what_dist)(void);
   // Rebuilds the ROI colour planes of the surface; false on failure.
-  // Null: nothing to rebuild (true).
+  // Default: nothing to rebuild (true).
   bool (*paint_roi_planes)(PLIV_SurfaceObject *SO);
   // Refreshes the colour-plane controls after a fill of the ROI whose
-  // plane is named.  Null: nothing to refresh.
+  // plane is named.  Default: nothing to refresh.
   void (*refresh_roi_plane)(PLIV_SurfaceObject *SO, const char *ColPlaneName);
 } PLIV_BrushStrokeHooks;
-// The hooks are the member brush_strokes of the viewer upcall table
-// (viewer/upcalls.h).
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_BrushStrokeHooks &PLIV_brush_stroke_hooks(void);
+void PLIV_install_brush_strokes(const PLIV_BrushStrokeHooks &hooks);
+using PLIV_BrushStrokeHooksScope =
+    ORNU_UpcallScope<PLIV_BrushStrokeHooks, PLIV_brush_stroke_hooks, PLIV_install_brush_strokes>;
 
 // Starts a stroke: an empty BS list.  False, after the critical message
 // "Brush Stroke not NULL." (pop-up), when one is already there.

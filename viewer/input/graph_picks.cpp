@@ -22,7 +22,7 @@
 #include "viewer/records/graph_bundles.h"
 #include "viewer/records/graph_matrix.h"
 #include "viewer/records/graph_matrix_attributes.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 
 namespace {
 
@@ -86,8 +86,7 @@ bool straight_fraction(PLIV_SurfaceViewer *sv, PLIV_DSET *dset, PLIV_GraphLinkDO
   PLIV_GDSET_NodeXYZ(dset, n2, GLDO->variant, world + 3);
   for (int k = 0; k < 3; ++k) world[6 + k] = static_cast<float>((sv->Pick0[k] + sv->Pick1[k]) / 2.0);
   float scr[9];
-  const auto project = PLIV_viewer_upcalls().pointer_input.world_to_screen;
-  if (project == nullptr || !project(sv, 3, world, scr)) {
+  if (!PLIV_pointer_input_hooks().world_to_screen(sv, 3, world, scr)) {
     PLIV_INPUT_PRINT_ERR("Failed to get screen coords");
     return false;
   }

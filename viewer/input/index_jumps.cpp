@@ -23,7 +23,7 @@
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/records/graph_matrix.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/setup/viewer_setup.h"
 
 namespace {
@@ -38,10 +38,7 @@ int typed_index(float v) {
 
 constexpr int kSideLeft = 2, kSideRight = 3;
 
-void bell(PLIV_SurfaceViewer *sv) {
-  const auto &h = PLIV_viewer_upcalls().pointer_input;
-  if (h.bell) h.bell(sv);
-}
+void bell(PLIV_SurfaceViewer *sv) { PLIV_pointer_input_hooks().bell(sv); }
 
 // The cross-hair commands of a jump to datum index of the object (entry
 // iDO): select it, move the cross hair there, bind and, after a first
@@ -74,8 +71,7 @@ void jump(const char *FuncName, PLIV_SurfaceViewer *sv, void *ado, int iDO, int 
     return;
   }
   sv->ResetGLStateVariables = 1;
-  const auto &h = PLIV_viewer_upcalls().pointer_input;
-  if (h.redisplay_now) h.redisplay_now(sv);
+  PLIV_pointer_input_hooks().redisplay_now(sv);
 }
 
 // Rings the bell and jumps again to the object's selected datum, if any.

@@ -2,11 +2,16 @@
 
 #include <cstdio>
 
+#include "runtime/upcall_defaults.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/printed_errors.h"
-#include "viewer/upcalls.h"
 
 namespace {
+
+int no_key_handler(PLIV_SurfaceViewer *, const PLIV_KeyCall *, void *, void *, void *) { return 0; }
+
+constexpr PLIV_KeyDispatchHooks kHeadlessDispatch = {no_key_handler};
+PLIV_KeyDispatchHooks g_dispatch = kHeadlessDispatch;
 
 constexpr const char *kKeyFunc = "Failed in key func.";
 constexpr const char *kKeyFunction = "Failed in Key function.";
@@ -126,9 +131,16 @@ int PLIV_DispatchKeyPress(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state
   static const char FuncName[] = "PLIV_input";
   PLIV_KeyCall call;
   if (!PLIV_KeyDispatchChoice(keysym, state, dev, clip, &call)) return 1;
-  const PLIV_KeyHandlerRunner run = PLIV_viewer_upcalls().run_key_handler;
-  if (run == nullptr) return 0;
+  const PLIV_KeyHandlerRunner run = g_dispatch.run_key_handler;
   const int r = run(sv, &call, w, client_data, call_data);
-  if (r == 0 && call.form != PLIV_KEY_GL_ERRORS) PLIV_INPUT_PRINT_ERR(call.failure);
+  // Without a window layer no handler ran, so there is no failure to tell.
+  if (r == 0 && call.form != PLIV_KEY_GL_ERRORS && run != kHeadlessDispatch.run_key_handler)
+    PLIV_INPUT_PRINT_ERR(call.failure);
   return r;
+}
+
+const PLIV_KeyDispatchHooks &PLIV_key_dispatch_hooks(void) { return g_dispatch; }
+
+void PLIV_install_key_dispatch(const PLIV_KeyDispatchHooks &hooks) {
+  g_dispatch = ORNU_with_defaults(hooks, kHeadlessDispatch);
 }

@@ -1,12 +1,13 @@
 // Which key handler a key press in a viewer window calls, with which key
 // string and call form.  Alt is Mod1 only (NumLock and the XKB group bit
 // never count).  The handlers themselves belong to the keyboard commands
-// and are reached through PLIV_set_key_handler_runner.
+// and are reached through the runner of the record below.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "runtime/upcall_scope.h"
 #include "viewer/surface_viewer.h"
 
 // How the handler is called.
@@ -34,10 +35,22 @@ bool PLIV_KeyDispatchChoice(int64_t keysym, unsigned state, bool dev, bool clip,
 // Runs a handler by name; returns its result (0 failure).
 typedef int (*PLIV_KeyHandlerRunner)(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data,
                                      void *call_data);
+typedef struct {
+  // The window layer's runner.  Headless default: key presses call no
+  // handler (0, nothing printed).
+  PLIV_KeyHandlerRunner run_key_handler;
+} PLIV_KeyDispatchHooks;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_KeyDispatchHooks &PLIV_key_dispatch_hooks(void);
+void PLIV_install_key_dispatch(const PLIV_KeyDispatchHooks &hooks);
+using PLIV_KeyDispatchHooksScope =
+    ORNU_UpcallScope<PLIV_KeyDispatchHooks, PLIV_key_dispatch_hooks, PLIV_install_key_dispatch>;
 
 // The key-press branch of the input callback: chooses the call and runs it
-// through the viewer upcall table's run_key_handler, printing the call's failure text when the
-// handler returns 0.  Returns the handler's result, 1 for a key that does
-// nothing, 0 when no runner is installed for a key that has a handler.
+// through the runner of the record above, printing the call's failure text
+// when the handler returns 0.  Returns the handler's result, 1 for a key
+// that does nothing, 0 when only the headless runner stands for a key that
+// has a handler.
 int PLIV_DispatchKeyPress(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state, bool dev, bool clip, void *w,
                           void *client_data, void *call_data);

@@ -16,7 +16,7 @@
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/records/pick_result_lists.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/view/view_states.h"
 
 namespace {
@@ -149,7 +149,7 @@ bool PLIV_Bundle_Pick_Intersect(VANDREL_BUNDLE *bundle, char mode, int Tmask, PL
     s[1] = static_cast<float>(H - 1 - sv->PickPix[1]);
     s[2] = 0.0f;
   }
-  const auto project = PLIV_viewer_upcalls().pointer_input.world_to_screen;
+  const auto project = PLIV_pointer_input_hooks().world_to_screen;
   Nearest best;
   std::vector<float> scr;
   for (int t = first; t < last; ++t) {
@@ -157,7 +157,7 @@ bool PLIV_Bundle_Pick_Intersect(VANDREL_BUNDLE *bundle, char mode, int Tmask, PL
     const int n = tr.N_coords / 3;
     if (n < 1 || tr.pts == nullptr) continue;
     scr.assign(tr.pts, tr.pts + 3 * n);
-    if (project == nullptr || !project(sv, n, tr.pts, scr.data())) {
+    if (!project(sv, n, tr.pts, scr.data())) {
       PLIV_INPUT_PRINT_ERR("Failed to get screen coords");
       return false;
     }
@@ -264,8 +264,7 @@ int PLIV_ComputeLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int unuse
     case FramePick::None:
       break;
   }
-  const auto refresh = PLIV_viewer_upcalls().pointer_input.refresh_pick_buffer;
-  if (refresh == nullptr || !refresh(sv)) {
+  if (!PLIV_pointer_input_hooks().refresh_pick_buffer(sv)) {
     PLIV_INPUT_PRINT_ERR("Failed to refresh buffer");
     return -1;
   }

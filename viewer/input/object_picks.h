@@ -18,8 +18,8 @@
 // *point (the segment's first point), *fraction (along the segment) and
 // *dist are -1, -1, -1, -1 on failure and -1, -1, 1, 1000 when nothing is
 // near.  False for no bundle or viewer, a bad mode, a mask past the tracts
-// or when points cannot be projected (needs the viewer upcall
-// pointer_input.world_to_screen).
+// or when points cannot be projected (needs the pointer input's
+// world_to_screen).
 bool PLIV_Bundle_Pick_Intersect(VANDREL_BUNDLE *bundle, char mode, int Tmask, PLIV_SurfaceViewer *sv,
                                 const float *scpx, int only_points, int *tract, int *point, float *fraction,
                                 float *dist);
@@ -38,7 +38,7 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked(PLIV_SurfaceViewer *sv, const unsigned char
 // links of the current view state drawn as matrices, whose frame the
 // selection line crosses at a cell with an edge or beside the matrix
 // (PLIV_WhatWasPicked_FrameSO); else the object of the pick buffer
-// (refreshed through the viewer upcall pointer_input.refresh_pick_buffer).
+// (refreshed through the pointer input's refresh_pick_buffer).
 // 1 filed, 0 nothing (pixel outside the window, background, an id of no
 // object), -1 error.  *hitp (when given) receives the object.
 int PLIV_ComputeLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int unused, void **hitp);

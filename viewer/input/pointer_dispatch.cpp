@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
@@ -34,7 +35,6 @@
 #include "viewer/objects/registered_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
 
@@ -42,7 +42,24 @@ namespace {
 
 constexpr char FuncName[] = "PLIV_input";
 
-const PLIV_PointerInputHooks &hooks() { return PLIV_viewer_upcalls().pointer_input; }
+bool no_selection_line(PLIV_SurfaceViewer *, int, int) { return false; }
+void no_redraw(PLIV_SurfaceViewer *) {}
+int no_zoom(PLIV_SurfaceViewer *, const char *) { return 0; }
+bool no_prying(PLIV_SurfaceViewer *, const float *) { return false; }
+bool no_viewer_step(PLIV_SurfaceViewer *) { return false; }
+bool no_projection(PLIV_SurfaceViewer *, int, const float *, float *) { return false; }
+bool no_clip_scroll(float) { return false; }
+bool clip_mode_off(float *) { return false; }
+bool no_mask_page(void) { return false; }
+void no_controller_refresh(void *) {}
+
+constexpr PLIV_PointerInputHooks kHeadlessPointer = {
+    no_selection_line, no_redraw,      no_redraw,      no_zoom,       no_prying,
+    no_viewer_step,    no_viewer_step, no_viewer_step, no_projection, no_redraw,
+    no_clip_scroll,    clip_mode_off,  no_redraw,      no_mask_page,  no_controller_refresh};
+PLIV_PointerInputHooks g_pointer = kHeadlessPointer;
+
+const PLIV_PointerInputHooks &hooks() { return g_pointer; }
 
 // Press and motion memory, shared by all viewers.
 struct PointerState {
@@ -67,12 +84,8 @@ bool shift(unsigned s) { return held(s, PLIV_ShiftMask); }
 bool control(unsigned s) { return held(s, PLIV_ControlMask); }
 int alt_flag(unsigned s) { return PLIV_StateHasAlt(s) ? 1 : 0; }
 
-void post(PLIV_SurfaceViewer *sv) {
-  if (hooks().post_redisplay) hooks().post_redisplay(sv);
-}
-void redraw_now(PLIV_SurfaceViewer *sv) {
-  if (hooks().redisplay_now) hooks().redisplay_now(sv);
-}
+void post(PLIV_SurfaceViewer *sv) { hooks().post_redisplay(sv); }
+void redraw_now(PLIV_SurfaceViewer *sv) { hooks().redisplay_now(sv); }
 void set_hold_click(unsigned char v) {
   if (PLIVg_CF) PLIVg_CF->SuspendClickCallbacks = v;
 }
@@ -99,7 +112,7 @@ bool momentum_blocks() {
 }
 
 bool selection_line(PLIV_SurfaceViewer *sv, int x, int y) {
-  if (hooks().selection_line && hooks().selection_line(sv, x, y)) return true;
+  if (hooks().selection_line(sv, x, y)) return true;
   std::fprintf(stderr, "Error %s: Failed in PLIV_GetSelectionLine.\n", FuncName);
   return false;
 }
@@ -137,7 +150,7 @@ void rotation_start(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   copy_spin_start(sv);
   if (!g_state.double_click) return;
   if (control(e->state)) {
-    if (hooks().reset_prying) hooks().reset_prying(sv);
+    hooks().reset_prying(sv);
     return;
   }
   float xaxis[3] = {1.0f, 0.0f, 0.0f};
@@ -182,7 +195,7 @@ void resize_held_mask(PLIV_SurfaceViewer *sv, int button) {
     hd[k] = static_cast<float>(button == 5 ? mdo->hdim[k] + step : mdo->hdim[k] - step);
   }
   if (button == 4 && (hd[0] < 0 || hd[1] < 0 || hd[2] < 0)) {
-    if (hooks().bell) hooks().bell(sv);
+    hooks().bell(sv);
     return;
   }
   PLIV_MDO_New_Params(mdo, nullptr, hd, nullptr, nullptr, nullptr, -1.0f, -1.0f, 18);
@@ -211,8 +224,8 @@ void step_matrix_sub_brick(PLIV_SurfaceViewer *sv, int button) {
 
 void wheel(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e, int button) {
   float inc = 0.0f;
-  if ((button == 4 || button == 5) && PLIV_StateHasAlt(e->state) && hooks().clip_plane_mode &&
-      hooks().clip_plane_mode(&inc) && PLIVg_CF && PLIVg_CF->ClipPlaneCount > 0 && hooks().clip_plane_scroll) {
+  if ((button == 4 || button == 5) && PLIV_StateHasAlt(e->state) && hooks().clip_plane_mode(&inc) && PLIVg_CF &&
+      PLIVg_CF->ClipPlaneCount > 0) {
     hooks().clip_plane_scroll(button == 4 ? -inc : inc);
     return;
   }
@@ -229,8 +242,7 @@ void wheel(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e, int button) {
     return;
   }
   if (button != 4 && button != 5) return;
-  if (hooks().zoom_key == nullptr || hooks().zoom_key(sv, button == 4 ? "z" : "Z") == 0)
-    PLIV_INPUT_PRINT_ERR("Failed in key func.");
+  if (hooks().zoom_key(sv, button == 4 ? "z" : "Z") == 0) PLIV_INPUT_PRINT_ERR("Failed in key func.");
 }
 
 // A double click beside a graph whose selected point shows only its own
@@ -242,7 +254,7 @@ bool show_all_connections(PLIV_SurfaceViewer *sv) {
   if (G == nullptr || G->PR == nullptr || G->PR->datum != -1 || G->PR->iAltSel[0] == -1 || G->ShowAllConnections)
     return false;
   G->ShowAllConnections = 1;
-  if (hooks().flush_pick_buffer) hooks().flush_pick_buffer(ado);
+  PLIV_pick_buffer_hooks().flush_pick_buffer(ado);
   return true;
 }
 
@@ -279,7 +291,7 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     if (momentum_blocks()) return;
     const int r = PLIV_ComputeLineDOsIntersect(sv, PLIVg_DOv, 0, nullptr);
     const unsigned any = PLIV_ShiftMask | PLIV_ControlMask | PLIV_Mod1Mask;
-    if ((s & any) == PLIV_ShiftMask && !draw_roi_mode() && hooks().show_pick_buffer) hooks().show_pick_buffer(sv);
+    if ((s & any) == PLIV_ShiftMask && !draw_roi_mode()) hooks().show_pick_buffer(sv);
     if (r < 0) PLIV_INPUT_PRINT_ERR("Failed in PLIV_ComputeLineDOsIntersect.");
     if (PLIV_ComputeLineVOslicesIntersect(sv, PLIVg_DOv, 0, nullptr) < 0)
       std::fprintf(stderr, "Error %s: Failed in PLIV_MarkLineVOslicesIntersect.\n", FuncName);
@@ -360,10 +372,10 @@ void selection_end(PLIV_SurfaceViewer *sv) {
   // The controller that shows what was selected follows the selection.
   if (sv->Focus_DO_ID > 0) {
     PLIV_X_SurfCont *masks = PLIVg_CF && PLIVg_CF->X ? PLIVg_CF->X->AllMaskCont : nullptr;
-    if (masks != nullptr && hooks().mask_page_shown && hooks().mask_page_shown()) {
+    if (masks != nullptr && hooks().mask_page_shown()) {
       if (!PLIV_InitMasksTable(masks)) PLIV_INPUT_PRINT_ERR("Failed to initialize mask table");
     } else if (void *ado = PLIV_SV_Focus_ADO(sv); ado != nullptr && PLIV_ADO_Cont_Window(ado)) {
-      if (hooks().init_controller_params) hooks().init_controller_params(ado);
+      hooks().init_controller_params(ado);
     }
   }
 }
@@ -379,10 +391,7 @@ void release(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     PLIV_GeomViewStruct &g = view(sv);
     bool moved = false;
     for (int k = 0; k < 3; ++k) moved = moved || !(g.LHpry[k] == g.LHpry0[k]);
-    if (moved && hooks().recompute_prying_normals) {
-      hooks().recompute_prying_normals(sv);
-      redraw_now(sv);
-    }
+    if (moved && hooks().recompute_prying_normals(sv)) redraw_now(sv);
     std::memcpy(g.LHpry0, g.LHpry, sizeof g.LHpry0);
   } else if (g_state.release_button == 3) {
     selection_end(sv);
@@ -447,7 +456,7 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     PLIV_add_quats(q, cur, g.currentQuat);
   } else if (PLIV_Event_Ctrl(ev)) {
     const float v[3] = {g.spinDeltaX, g.spinDeltaY, 0.0f};
-    if (hooks().apply_prying) hooks().apply_prying(sv, v);
+    hooks().apply_prying(sv, v);
   } else if (PLIV_Event_Plain(ev)) {
     const float W = static_cast<float>(sv->X ? sv->X->WIDTH : sv->WindWidth);
     const float H = static_cast<float>(sv->X ? sv->X->HEIGHT : sv->WindHeight);
@@ -557,6 +566,12 @@ void motion(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
 }
 
 }  // namespace
+
+const PLIV_PointerInputHooks &PLIV_pointer_input_hooks(void) { return g_pointer; }
+
+void PLIV_install_pointer_input(const PLIV_PointerInputHooks &hooks) {
+  g_pointer = ORNU_with_defaults(hooks, kHeadlessPointer);
+}
 
 bool PLIV_LastPressWasDoubleClick(void) { return g_state.double_click; }
 void PLIV_ResetPointerState(void) { g_state = PointerState{}; }

@@ -110,8 +110,7 @@ int arrow_key(const Arrow &a, PLIV_SurfaceViewer *sv, const char *key) {
   } else if (alt || apl) {
     PLIV_SurfaceObject *so = PLIV_SV_Focus_SO(sv);
     if (so == nullptr || so->SelectedNode < 0 || so->FN == nullptr) return 1;
-    const auto hook = PLIV_key_window().node_neighbour;
-    const int n = hook != nullptr ? hook(sv, so, so->SelectedNode, a.dir) : -2;
+    const int n = PLIV_key_window().node_neighbour(sv, so, so->SelectedNode, a.dir);
     if (n == -1) {
       PLIV_Key_Bell(PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr);
     } else if (n < -1) {

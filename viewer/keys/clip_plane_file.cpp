@@ -88,7 +88,7 @@ void PLIV_ClipPlane_Write(char *name, void *data) {
   if (name != nullptr && stat(name, &st) == 0) {
     const auto ask = PLIV_key_window().ask_yes_no;
     const std::string q = std::string("Replace ") + name + "?";
-    overwrite = ask != nullptr && ask(sv, q.c_str()) == 1;
+    overwrite = ask(sv, q.c_str()) == 1;
     if (!overwrite) {
       std::fprintf(stderr, "Error PLIV_ClipPlane_Write: %s exists; not replaced.\n", name);
       return;

@@ -238,7 +238,7 @@ int PLIV_B_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   } else if (PLIV_KeyHas(key, "ctrl")) {
     if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return 1;
     sv->Blend_Mode = (sv->Blend_Mode + 1) % 3;
-    if (PLIV_key_window().gl_blend != nullptr) PLIV_key_window().gl_blend(sv->Blend_Mode);
+    PLIV_key_window().gl_blend(sv->Blend_Mode);
     const char *text = sv->Blend_Mode == 0   ? "Blending  disabled."
                        : sv->Blend_Mode == 1 ? (interactive ? "Blending mode1." : "Blending  mode1.")
                                              : (interactive ? "Blending mode2." : "Blending  mode2.");
@@ -246,7 +246,7 @@ int PLIV_B_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     PLIV_Key_PostRedisplay(sv);
   } else {
     sv->BF_Cull = static_cast<unsigned char>((sv->BF_Cull + 1) % 3);
-    if (PLIV_key_window().cull != nullptr) PLIV_key_window().cull(sv, interactive ? "Apply" : "Restore");
+    PLIV_key_window().cull(sv, interactive ? "Apply" : "Restore");
     PLIV_Key_PostRedisplay(sv);
   }
   return 1;

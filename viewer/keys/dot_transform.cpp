@@ -26,7 +26,6 @@
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/view/transforms.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
 
 namespace {
@@ -120,8 +119,7 @@ bool make_output(PLIV_Xform *xf, int i, const double *seed, NI_element *opts) {
   PLIV_X_SurfCont *cont = PLIV_SO_SurfCont(so);
   if (cont != nullptr) cont->curColPlane = ov;
   if (so->N_Overlays > 0) PLIV_colour_plane_controls().init_colour_plane_window(so, so->Overlays[so->N_Overlays - 1]);
-  const auto fields = PLIV_key_window().plane_fields;
-  if (fields != nullptr) fields(so, ov);
+  PLIV_key_window().plane_fields(so, ov);
   if (!PLIV_ColorizePlane(ov) || !PLIV_Remixedisplay(so)) return false;
   PLIV_RefreshShownDsetList(so);
   return true;
@@ -243,6 +241,6 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
   PLIV_SetXformActive(xf, 1, 0);
   if (!make_callback(xf)) return 0;
   say(MLK_Notice, __LINE__, "Dot product callback active", callmode);
-  if (PLIV_viewer_upcalls().xform_initialize_window != nullptr) PLIV_viewer_upcalls().xform_initialize_window(xf);
+  PLIV_transform_hooks().xform_initialize_window(xf);
   return 1;
 }

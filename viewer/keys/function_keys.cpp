@@ -89,7 +89,7 @@ int PLIV_F5_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
 int PLIV_F6_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   F_CHECK(6);
   for (int i = 0; i < 3; ++i) sv->clear_color[i] = 1 - sv->clear_color[i];
-  if (PLIV_key_window().crosshair_label != nullptr) PLIV_key_window().crosshair_label(sv);
+  PLIV_key_window().crosshair_label(sv);
   PLIV_KeyCommands cmds(FuncName, sv);
   cmds.at_head(SE_Redisplay);
   cmds.run();
@@ -119,7 +119,7 @@ int PLIV_F8_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   if (sv->FOV != nullptr && sv->iState >= 0) sv->FOV[sv->iState] *= sv->ortho ? 0.5f : 2.0f;
   PLIV_KeyNotice(FuncName, __LINE__, sv->ortho ? "Using orthographic projection viewing" : "Using perspective viewing",
                  PLIV_KeyIsInteractive(callmode) && before < 2);
-  if (PLIV_key_window().gl_projection != nullptr) PLIV_key_window().gl_projection(sv);
+  PLIV_key_window().gl_projection(sv);
   PLIV_Key_PostRedisplay(sv);
   return 1;
 }
@@ -128,7 +128,7 @@ int PLIV_F9_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   F_CHECK(9);
   static int popups = 0;
   sv->ShowLabelAtXhair = !sv->ShowLabelAtXhair;
-  if (PLIV_key_window().crosshair_label != nullptr) PLIV_key_window().crosshair_label(sv);
+  PLIV_key_window().crosshair_label(sv);
   counted_notice(FuncName, __LINE__, sv->ShowLabelAtXhair ? "Showing Label At Xhair" : "Hiding Label At Xhair",
                  callmode, popups);
   PLIV_Key_PostRedisplay(sv);

@@ -1,11 +1,15 @@
 // What the keyboard commands need from the viewer's windows and GL
 // context: redraw requests, the bell, dialogs, GL state changes, the
 // momentum timer and snapshots.  The drawing library installs these
-// routines at its start-up (the member "keys" of the viewer upcall table);
-// a routine nobody installed is skipped, as in a run without windows: no
-// redraw, no bell, no dialog (a yes/no question counts as answered no).
+// routines at its start-up; until then each member holds its headless
+// default, which does what a run without windows does: no redraw, no
+// bell, no dialog (a yes/no question counts as answered no, a prompt
+// cannot be made), no GL state, no picture ("Failed to record image."), no
+// new viewer, no controller, no neighbour found (-2), no state switched,
+// no cross hair, and a graph shown counts as done.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/keys/node_graph.h"
@@ -82,9 +86,12 @@ typedef struct {
   bool (*graph_node)(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g);
 } PLIV_KeyWindowHooks;
 
-// The installed routines (every member null when none).
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
 const PLIV_KeyWindowHooks &PLIV_key_window(void);
-// The routines above with their "skipped when not installed" rule.
+void PLIV_install_key_window(const PLIV_KeyWindowHooks &hooks);
+using PLIV_KeyWindowHooksScope = ORNU_UpcallScope<PLIV_KeyWindowHooks, PLIV_key_window, PLIV_install_key_window>;
+// Shorthands of the routines above.
 void PLIV_Key_PostRedisplay(PLIV_SurfaceViewer *sv);
 void PLIV_Key_RedisplayNow(PLIV_SurfaceViewer *sv);
 void PLIV_Key_Bell(PLIV_SurfaceViewer *sv);

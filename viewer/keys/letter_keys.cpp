@@ -89,8 +89,7 @@ int PLIV_D_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   const bool ctrl = PLIV_KeyHas(key, "ctrl");
   if (ks == 'd') {
     if (ctrl) {
-      const auto open = PLIV_key_window().open_controller;
-      if (open == nullptr || !open(2)) PLIV_KeyError(FuncName, __LINE__, "Failed to open controller");
+      if (!PLIV_key_window().open_controller(2)) PLIV_KeyError(FuncName, __LINE__, "Failed to open controller");
     } else if (PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode) {
       PLIV_Show_DOv(PLIVg_DOv, PLIVg_N_DOv, stdout);
     }
@@ -235,7 +234,7 @@ int PLIV_L_Key(PLIV_SurfaceViewer *sv, const char *key, const char *, const char
       f = static_cast<float>(v);
     }
     std::fprintf(stderr, "%s:  light dim factor now %.3f\n", FuncName, sv->LightDimFactors[0]);
-    if (PLIV_key_window().gl_lights != nullptr) PLIV_key_window().gl_lights(sv);
+    PLIV_key_window().gl_lights(sv);
     PLIV_KeyCommands cmds(FuncName, sv);
     cmds.at_head(SE_Redisplay);
     cmds.run("Error PLIV_input: PLIV_Engine call failed.\n");
@@ -247,7 +246,7 @@ int PLIV_L_Key(PLIV_SurfaceViewer *sv, const char *key, const char *, const char
   }
   if (ks == 'l' && alt) {
     float xyz[3] = {0, 0, 0};
-    if (PLIV_key_window().crosshair_xyz != nullptr) PLIV_key_window().crosshair_xyz(sv, xyz);
+    PLIV_key_window().crosshair_xyz(sv, xyz);
     PLIV_KeyCommands cmds(FuncName, sv);
     if (cmds.at_head(SE_SetLookAt, SEF_fv3, xyz) == nullptr) return 0;
     cmds.run();
@@ -273,7 +272,7 @@ int PLIV_M_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     g->ApplyMomentum = !g->ApplyMomentum;
     PLIV_UpdateViewerTitle(sv);
     if (g->ApplyMomentum) g->spinDeltaX = g->spinDeltaY = g->translateDeltaX = g->translateDeltaY = 0;
-    if (PLIV_key_window().momentum != nullptr) PLIV_key_window().momentum(sv, g->ApplyMomentum);
+    PLIV_key_window().momentum(sv, g->ApplyMomentum);
     return 1;
   }
   if (ks == 'm') {
@@ -324,8 +323,7 @@ int PLIV_N_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
     return 0;
   }
   if (PLIV_KeyHas(key, "ctrl")) {
-    const auto open = PLIV_key_window().new_viewer;
-    if (open == nullptr || !open()) {
+    if (!PLIV_key_window().new_viewer()) {
       PLIV_KeyError(FuncName, __LINE__, "Failed in PLIV_X_SurfaceViewer_Create.");
       return 0;
     }
@@ -390,7 +388,7 @@ int PLIV_P_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     } else {
       sv->PolyMode = (sv->PolyMode + 1) % 5;
       if (sv->PolyMode == 0) sv->PolyMode = 1;
-      if (render_mode != nullptr && sv->PolyMode < 4) render_mode(sv->PolyMode);
+      if (sv->PolyMode < 4) render_mode(sv->PolyMode);
       // The focus surface's controller shows the new mode.
       if (void *ado = PLIV_SV_Focus_ADO(sv); ado != nullptr && PLIV_ADO_type(ado) == SO_type)
         if (PLIV_X_SurfCont *cont = PLIV_ADO_Cont(ado); cont != nullptr && cont->ModeMenus[PLIV_CONT_MODE_RENDER])
@@ -409,7 +407,7 @@ int PLIV_P_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
       so->PolyMode = 0;
       so->Show = 1;
     }
-    if (render_mode != nullptr) render_mode(1);
+    render_mode(1);
     PLIV_Key_PostRedisplay(sv);
     PLIV_KeyNotice(FuncName, __LINE__, "All surfaces displayed as solids", true);
     return 1;
@@ -478,8 +476,7 @@ int PLIV_U_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
     PLIV_KeyError(FuncName, __LINE__, "Il ne faut pas etre ici non plus");
     return 0;
   }
-  if (ks == 'u' && PLIV_KeyHas(key, "ctrl") && PLIV_key_window().open_controller != nullptr)
-    PLIV_key_window().open_controller(1);
+  if (ks == 'u' && PLIV_KeyHas(key, "ctrl")) PLIV_key_window().open_controller(1);
   return 1;
 }
 

@@ -144,6 +144,5 @@ bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir) {
 bool PLIV_OverlayGraphAtNode(PLIV_OVERLAYS *plane, void *ado, int node) {
   PLIV_NodeGraph g;
   if (!PLIV_NodeGraphValues(plane, ado, node, &g)) return false;
-  const auto show = PLIV_key_window().graph_node;
-  return show == nullptr || show(plane, ado, &g);
+  return PLIV_key_window().graph_node(plane, ado, &g);
 }

@@ -59,14 +59,9 @@ int PLIV_R_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     return 1;
   }
   if (ks == 'r') {
-    // The snapshot reports each picture it could not record itself.
-    const auto snap = PLIV_key_window().snapshot;
-    if (snap != nullptr) {
-      (void)snap(sv, ctrl ? 1 : 0, interactive);
-    } else {
-      PLIV_KeyError(FuncName, __LINE__, "Failed to record image.");
-      if (interactive) PLIV_KeyLog(FuncName, "Failed to record image.", MLK_Error, MLA_PopUp);
-    }
+    // The snapshot reports each picture it could not record itself (the
+    // headless one that it has no window).
+    (void)PLIV_key_window().snapshot(sv, ctrl ? 1 : 0, interactive);
     return 1;
   }
   PLIV_KeyError(FuncName, __LINE__, "Il ne faut pas etre ici");

@@ -41,8 +41,7 @@ int step_state(const PLIV_SurfaceViewer *sv, int step) {
 }
 
 bool switch_state(PLIV_SurfaceViewer *sv, int istate) {
-  const auto hook = PLIV_key_window().switch_state;
-  return hook != nullptr && hook(sv, istate, sv->CurGroupName);
+  return PLIV_key_window().switch_state(sv, istate, sv->CurGroupName);
 }
 
 int step_states(PLIV_SurfaceViewer *sv, const char *key, const char *FuncName, const char *expected, int step) {
@@ -248,14 +247,12 @@ int PLIV_escape_key(PLIV_SurfaceViewer *sv, const char *key, const char *, PLIV_
   const bool all = PLIV_KeyHas(key, "shift");
   std::fprintf(stderr, all ? "Shift key in %s\n" : "No shift key in %s\n", FuncName);
   if (warn) {
-    const int yes =
-        win.ask_yes_no != nullptr ? win.ask_yes_no(sv, all ? "Close All Viewers?" : "Close This Viewer?") : 0;
+    const int yes = win.ask_yes_no(sv, all ? "Close All Viewers?" : "Close This Viewer?");
     if (yes != 1) return 1;
   }
-  if (all) {
-    if (win.quit != nullptr) win.quit();
-  } else if (win.close_viewer != nullptr) {
+  if (all)
+    win.quit();
+  else
     win.close_viewer(sv, w, client_data, call_data);
-  }
   return 1;
 }

@@ -40,8 +40,8 @@
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/mapping_reference.h"
 #include "viewer/objects/registered_objects.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/session/view_commands.h"
-#include "viewer/upcalls.h"
 
 namespace {
 // A command list that queues commands and runs them through the engine.
@@ -85,9 +85,7 @@ std::vector<int> registered_surfaces(const PLIV_SurfaceViewer *sv) {
   return out;
 }
 
-void bell(PLIV_SurfaceViewer *w) {
-  if (PLIV_viewer_upcalls().keys.bell != nullptr) PLIV_viewer_upcalls().keys.bell(w);
-}
+void bell(PLIV_SurfaceViewer *w) { PLIV_Key_Bell(w); }
 
 // Moves the mask of a viewer in mask-moving mode to the received position;
 // false when its command could not be queued.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
@@ -16,7 +17,6 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/sphere_point_objects.h"
 #include "viewer/records/pick_result.h"
-#include "viewer/upcalls.h"
 #include "viewer/objects/volume_voxels.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
@@ -399,10 +399,25 @@ bool PLIV_ADO_Cont_has_Shell(void *ado) {
   return c != nullptr && c->TLS != nullptr;
 }
 
+namespace {
+
+bool never_on_screen(const PLIV_X_SurfCont *) { return false; }
+int no_last_page(void) { return -1; }
+
+constexpr PLIV_ControllerWindowQueries kHeadlessControllerWindows = {never_on_screen, no_last_page};
+PLIV_ControllerWindowQueries g_controller_windows = kHeadlessControllerWindows;
+
+}  // namespace
+
+const PLIV_ControllerWindowQueries &PLIV_controller_window_queries(void) { return g_controller_windows; }
+
+void PLIV_install_controller_window_queries(const PLIV_ControllerWindowQueries &queries) {
+  g_controller_windows = ORNU_with_defaults(queries, kHeadlessControllerWindows);
+}
+
 bool PLIV_ADO_Cont_Window(void *ado) {
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
-  auto on_screen = PLIV_viewer_upcalls().controller_on_screen;
-  return c != nullptr && c->TLS != nullptr && on_screen != nullptr && on_screen(c);
+  return c != nullptr && c->TLS != nullptr && g_controller_windows.controller_on_screen(c);
 }
 
 bool PLIV_ADO_Cont_ShowOneOnly(void *ado) {

@@ -5,6 +5,7 @@
 // label) are in viewer/abstract_objects.h.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
 #include "viewer/records/auxiliary_records.h"
@@ -64,9 +65,26 @@ const char *PLIV_ADO_CropLabel(void *ado, int length);
 // The controller's current colour plane (a graph dataset: its plane).
 PLIV_OVERLAYS *PLIV_ADO_CurColPlane(void *ado);
 bool PLIV_ADO_isCurColPlane(const PLIV_OVERLAYS *cp, void *ado);
+// What the window code tells of the controller windows.
+struct PLIV_X_SurfCont;
+typedef struct {
+  // Whether a controller's window is on the screen.  Headless default:
+  // no controller window is.
+  bool (*controller_on_screen)(const PLIV_X_SurfCont *cont);
+  // The last page number of the shared controller notebook, which bounds
+  // the controllers counted for one shared window (PLIV_ADOs_WithSurfCont);
+  // negative for no limit.  Headless default: no limit.
+  int (*shared_notebook_last_page)(void);
+} PLIV_ControllerWindowQueries;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_ControllerWindowQueries &PLIV_controller_window_queries(void);
+void PLIV_install_controller_window_queries(const PLIV_ControllerWindowQueries &queries);
+using PLIV_ControllerWindowQueriesScope = ORNU_UpcallScope<PLIV_ControllerWindowQueries, PLIV_controller_window_queries,
+                                                           PLIV_install_controller_window_queries>;
+
 // The controller's panel has a shell; its window is on the screen (through
-// the upcall table's controller_on_screen, unset headless: never); its
-// show-one-only flag.
+// controller_on_screen above); its show-one-only flag.
 bool PLIV_ADO_Cont_has_Shell(void *ado);
 bool PLIV_ADO_Cont_Window(void *ado);
 bool PLIV_ADO_Cont_ShowOneOnly(void *ado);

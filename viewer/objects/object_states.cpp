@@ -118,6 +118,5 @@ bool anat_correct(int i) { return entry(i) && PLIV_DO_is_AnatCorrect(entry(i)); 
 }  // namespace
 
 void PLIV_install_object_state_hooks(void) {
-  const PLIV_ObjectStateHooks hooks = {PLIV_DO_state_i, PLIV_DO_group_i, anat_correct};
-  PLIV_set_object_state_hooks(&hooks);
+  PLIV_install_object_states({PLIV_DO_state_i, PLIV_DO_group_i, anat_correct});
 }

@@ -12,7 +12,6 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_states.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -157,8 +156,8 @@ int PLIV_ADOs_WithUniqueSurfCont(const PLIV_DO *dov, int n, int *list) {
   // One shared window shows at most its notebook's pages (only when the
   // window exists).
   if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr && PLIVg_CF->X->UseSameSurfCont &&
-      PLIVg_CF->X->SharedContNotebook != nullptr && PLIV_viewer_upcalls().shared_notebook_last_page != nullptr) {
-    const int last = PLIV_viewer_upcalls().shared_notebook_last_page();
+      PLIVg_CF->X->SharedContNotebook != nullptr) {
+    const int last = PLIV_controller_window_queries().shared_notebook_last_page();
     if (last >= 0 && c > last) c = last;
   }
   return c;

@@ -5,6 +5,7 @@
 
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/multi_domain_datasets.h"
@@ -16,7 +17,6 @@
 #include "viewer/records/colour_ids.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 
 
 PLIV_PICK_RESULT *PLIV_New_Pick_Result(PLIV_PICK_RESULT *PR) {
@@ -96,6 +96,21 @@ PLIV_PICK_RESULT **pick_slot(void *ado, const char *primitive, Use use, const ch
 
 }  // namespace
 
+namespace {
+
+bool no_pick_buffer(void *) { return false; }
+
+constexpr PLIV_PickBufferHooks kHeadlessPickBuffers = {no_pick_buffer};
+PLIV_PickBufferHooks g_pick_buffers = kHeadlessPickBuffers;
+
+}  // namespace
+
+const PLIV_PickBufferHooks &PLIV_pick_buffer_hooks(void) { return g_pick_buffers; }
+
+void PLIV_install_pick_buffer_hooks(const PLIV_PickBufferHooks &hooks) {
+  g_pick_buffers = ORNU_with_defaults(hooks, kHeadlessPickBuffers);
+}
+
 bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp) {
   static const char FuncName[] = "PLIV_ADO_StorePickResult";
   if (ado == nullptr || PRp == nullptr || *PRp == nullptr) return false;
@@ -107,8 +122,7 @@ bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp) {
     // An edge pick (datum >= 0, edge 0 included) and a point pick (-1).
     const bool flip = (old->datum < 0) != (now->datum < 0);
     const bool other_point = now->datum == -1 && old->iAltSel[0] != now->iAltSel[0];
-    const auto flush = PLIV_viewer_upcalls().pointer_input.flush_pick_buffer;
-    if ((flip || other_point) && flush != nullptr) flush(PLIV_ADO_GraphDset(ado));
+    if (flip || other_point) g_pick_buffers.flush_pick_buffer(PLIV_ADO_GraphDset(ado));
   }
   // A new graph pick shows only the picked point's connections again.
   if (tp == GDSET_type || tp == GRAPH_LINK_type || tp == ANY_DSET_type)

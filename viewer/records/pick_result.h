@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "runtime/upcall_scope.h"
 #include "surface/mesh/lists.h"
 #include "viewer/records/event_record.h"
 
@@ -34,6 +35,19 @@ typedef struct PLIV_PICK_RESULT PLIV_PICK_RESULT;
 PLIV_PICK_RESULT *PLIV_New_Pick_Result(PLIV_PICK_RESULT *PR);
 // Frees the record and what it owns; null is ignored.
 void PLIV_free_PickResult(PLIV_PICK_RESULT *PR);
+
+// What picking needs of the drawing code.
+typedef struct {
+  // Flushes the pick buffers of the viewers showing ado.  Headless
+  // default: there are none (false).
+  bool (*flush_pick_buffer)(void *ado);
+} PLIV_PickBufferHooks;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_PickBufferHooks &PLIV_pick_buffer_hooks(void);
+void PLIV_install_pick_buffer_hooks(const PLIV_PickBufferHooks &hooks);
+using PLIV_PickBufferHooksScope =
+    ORNU_UpcallScope<PLIV_PickBufferHooks, PLIV_pick_buffer_hooks, PLIV_install_pick_buffer_hooks>;
 
 // Moves *PRp into the object's pick slot (releasing the record there) and
 // clears *PRp; graph links store into their dataset, volumes by primitive

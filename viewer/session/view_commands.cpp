@@ -15,7 +15,6 @@
 #include "viewer/engine/engine.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/view/standard_views.h"
-#include "viewer/upcalls.h"
 #include "viewer/setup/viewer_setup.h"
 
 namespace {

@@ -12,7 +12,6 @@
 
 #include "tests/support/env_guard.h"
 #include "viewer/controllers/scrolled_list.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {

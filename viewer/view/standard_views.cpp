@@ -7,16 +7,24 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/view/trackball.h"
-#include "viewer/upcalls.h"
 
-void PLIV_set_ADO_variant_source(PLIV_ADO_variant_source source) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.ado_variant = source;
-  PLIV_install_viewer_upcalls(u);
+namespace {
+
+const char *no_variant(const void *) { return nullptr; }
+
+constexpr PLIV_ObjectVariantHooks kHeadlessVariants = {no_variant};
+PLIV_ObjectVariantHooks g_variants = kHeadlessVariants;
+
+}  // namespace
+
+const PLIV_ObjectVariantHooks &PLIV_object_variant_hooks(void) { return g_variants; }
+
+void PLIV_install_object_variant_hooks(const PLIV_ObjectVariantHooks &hooks) {
+  g_variants = ORNU_with_defaults(hooks, kHeadlessVariants);
 }
 
 const char *PLIV_ADO_variant(const void *ado) {
-  const char *v = (PLIV_viewer_upcalls().ado_variant && ado) ? PLIV_viewer_upcalls().ado_variant(ado) : nullptr;
+  const char *v = ado ? g_variants.ado_variant(ado) : nullptr;
   return v ? v : "";
 }
 

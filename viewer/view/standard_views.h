@@ -15,9 +15,18 @@
 
 // The drawing variant of an object ("GMATRIX", "TheShadow", ...) as a text
 // that the object keeps; null or "" when it has none.  The graph-link
-// module installs the source; without one no object has a variant.
+// module installs the source; the headless default gives no object a
+// variant.
 typedef const char *(*PLIV_ADO_variant_source)(const void *ado);
-void PLIV_set_ADO_variant_source(PLIV_ADO_variant_source source);
+typedef struct {
+  PLIV_ADO_variant_source ado_variant;
+} PLIV_ObjectVariantHooks;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_ObjectVariantHooks &PLIV_object_variant_hooks(void);
+void PLIV_install_object_variant_hooks(const PLIV_ObjectVariantHooks &hooks);
+using PLIV_ObjectVariantHooksScope =
+    ORNU_UpcallScope<PLIV_ObjectVariantHooks, PLIV_object_variant_hooks, PLIV_install_object_variant_hooks>;
 // The variant of ado through the installed source; "" when none.
 const char *PLIV_ADO_variant(const void *ado);
 

@@ -5,6 +5,7 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/text_buffer.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_element_text.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -13,7 +14,6 @@
 #include "viewer/callbacks.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/parent_report_lines.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -41,36 +41,32 @@ PLIV_Xform *find_by_slot(const char *name, const char *idcode, int *iloc, bool c
   return nullptr;
 }
 
+void no_window(PLIV_Xform *) {}
+bool no_preprocessed_copy(const char *, NI_element *) { return false; }
+
+constexpr PLIV_TransformHooks kHeadlessTransforms = {no_window, no_window, no_window, no_preprocessed_copy};
+PLIV_TransformHooks g_transform_hooks = kHeadlessTransforms;
+
 // Window step of the two switches.
 void show_window(PLIV_Xform *xf, int fromgui, bool initialize) {
+  const PLIV_TransformHooks &h = g_transform_hooks;
   if (xf->gui != nullptr) {
     if (fromgui == 0) {
-      if (PLIV_viewer_upcalls().xform_raise_window != nullptr) PLIV_viewer_upcalls().xform_raise_window(xf);
-      if (initialize && PLIV_viewer_upcalls().xform_initialize_window != nullptr)
-        PLIV_viewer_upcalls().xform_initialize_window(xf);
+      h.xform_raise_window(xf);
+      if (initialize) h.xform_initialize_window(xf);
     }
     return;
   }
-  if (PLIV_viewer_upcalls().xform_create_window != nullptr) PLIV_viewer_upcalls().xform_create_window(xf);
-  if (initialize && fromgui == 0 && xf->gui != nullptr && PLIV_viewer_upcalls().xform_initialize_window != nullptr)
-    PLIV_viewer_upcalls().xform_initialize_window(xf);
+  h.xform_create_window(xf);
+  if (initialize && fromgui == 0 && xf->gui != nullptr) h.xform_initialize_window(xf);
 }
 
 }  // namespace
 
-void PLIV_set_xform_window_hooks(PLIV_XformWindowRoutine create, PLIV_XformWindowRoutine raise,
-                                 PLIV_XformWindowRoutine initialize) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.xform_create_window = create;
-  u.xform_raise_window = raise;
-  u.xform_initialize_window = initialize;
-  PLIV_install_viewer_upcalls(u);
-}
+const PLIV_TransformHooks &PLIV_transform_hooks(void) { return g_transform_hooks; }
 
-void PLIV_set_dot_preprocess_hook(PLIV_DotPreprocessRoutine fn) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.dot_preprocess = fn;
-  PLIV_install_viewer_upcalls(u);
+void PLIV_install_transform_hooks(const PLIV_TransformHooks &hooks) {
+  g_transform_hooks = ORNU_with_defaults(hooks, kHeadlessTransforms);
 }
 
 PLIV_Xform *PLIV_NewXform(const char *name, const char *parent_idcode, const char *parent_domain) {
@@ -259,8 +255,7 @@ bool PLIV_SetXformShowPreProc(PLIV_Xform *xf, int ShowPreProc, int fromgui) {
       PLIV_SL_Err("Parent not found");
       return false;
     }
-    if (PLIV_viewer_upcalls().dot_preprocess == nullptr ||
-        !PLIV_viewer_upcalls().dot_preprocess(xf->parents[i], dotopts)) {
+    if (!g_transform_hooks.dot_preprocess(xf->parents[i], dotopts)) {
       PLIV_SL_Err("PreProcParent not found");
       return false;
     }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "runtime/upcall_scope.h"
 #include "markup/ni_element.h"
 #include "surface/mesh/lists.h"
 #include "viewer/common_fields.h"
@@ -55,13 +56,23 @@ typedef PLIV_Xform PLIV_XFORM;
 // Window hooks.  create builds xf->gui (showing the current values); raise
 // maps and raises an existing window; initialize refreshes its widgets.
 typedef void (*PLIV_XformWindowRoutine)(PLIV_Xform *xf);
-void PLIV_set_xform_window_hooks(PLIV_XformWindowRoutine create, PLIV_XformWindowRoutine raise,
-                                 PLIV_XformWindowRoutine initialize);
 // Hook that finds (building when needed) the preprocessed copy of a "Dot"
-// parent dataset for the "dotopts" element; true when it exists.  Without
-// it no copy can be had.
+// parent dataset for the "dotopts" element; true when it exists.
 typedef bool (*PLIV_DotPreprocessRoutine)(const char *parent_idcode, NI_element *dotopts);
-void PLIV_set_dot_preprocess_hook(PLIV_DotPreprocessRoutine fn);
+typedef struct {
+  // Headless defaults: the transform has no window.
+  PLIV_XformWindowRoutine xform_create_window;
+  PLIV_XformWindowRoutine xform_raise_window;
+  PLIV_XformWindowRoutine xform_initialize_window;
+  // Headless default: no copy can be had (false).
+  PLIV_DotPreprocessRoutine dot_preprocess;
+} PLIV_TransformHooks;
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_TransformHooks &PLIV_transform_hooks(void);
+void PLIV_install_transform_hooks(const PLIV_TransformHooks &hooks);
+using PLIV_TransformHooksScope =
+    ORNU_UpcallScope<PLIV_TransformHooks, PLIV_transform_hooks, PLIV_install_transform_hooks>;
 
 // A new inactive transform with the one parent, an empty "XformOpts" group
 // and no window, appended to the common list.  Null: silently for null

@@ -6,12 +6,12 @@
 
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -27,35 +27,36 @@ int kind_at(int iDO) {
 
 bool same(const char *a, const char *b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
 
-}  // namespace
-
-void PLIV_set_object_state_hooks(const PLIV_ObjectStateHooks *hooks) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.object_states = hooks != nullptr ? *hooks : PLIV_ObjectStateHooks{};
-  PLIV_install_viewer_upcalls(u);
-}
-
-const char *PLIV_DO_state_name(int iDO) {
-  if (kind_at(iDO) < 0) return nullptr;
-  if (PLIV_viewer_upcalls().object_states.state_of != nullptr) return PLIV_viewer_upcalls().object_states.state_of(iDO);
+// The headless answers: the surface's own fields.
+const char *surface_state(int iDO) {
   const PLIV_SurfaceObject *SO = surface_at(iDO);
   return SO != nullptr ? SO->State : nullptr;
 }
-
-const char *PLIV_DO_group_name(int iDO) {
-  if (kind_at(iDO) < 0) return nullptr;
-  if (PLIV_viewer_upcalls().object_states.group_of != nullptr) return PLIV_viewer_upcalls().object_states.group_of(iDO);
+const char *surface_group(int iDO) {
   const PLIV_SurfaceObject *SO = surface_at(iDO);
   return SO != nullptr ? SO->Group : nullptr;
 }
-
-bool PLIV_DO_anat_correct(int iDO) {
-  if (kind_at(iDO) < 0) return false;
-  if (PLIV_viewer_upcalls().object_states.anat_correct != nullptr)
-    return PLIV_viewer_upcalls().object_states.anat_correct(iDO);
+bool surface_anat_correct(int iDO) {
   const PLIV_SurfaceObject *SO = surface_at(iDO);
   return SO != nullptr && SO->AnatCorrect != 0;
 }
+
+constexpr PLIV_ObjectStateHooks kHeadlessStates = {surface_state, surface_group, surface_anat_correct};
+PLIV_ObjectStateHooks g_states = kHeadlessStates;
+
+}  // namespace
+
+const PLIV_ObjectStateHooks &PLIV_object_state_hooks(void) { return g_states; }
+
+void PLIV_install_object_states(const PLIV_ObjectStateHooks &hooks) {
+  g_states = ORNU_with_defaults(hooks, kHeadlessStates);
+}
+
+const char *PLIV_DO_state_name(int iDO) { return kind_at(iDO) < 0 ? nullptr : g_states.state_of(iDO); }
+
+const char *PLIV_DO_group_name(int iDO) { return kind_at(iDO) < 0 ? nullptr : g_states.group_of(iDO); }
+
+bool PLIV_DO_anat_correct(int iDO) { return kind_at(iDO) >= 0 && g_states.anat_correct(iDO); }
 
 bool PLIV_New_ViewState(PLIV_SurfaceViewer *cs) {
   static const char FuncName[] = "PLIV_New_ViewState";

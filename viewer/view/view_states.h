@@ -7,20 +7,26 @@
 
 #include <cstdio>
 
+#include "runtime/upcall_scope.h"
 #include "viewer/surface_viewer.h"
 
 // Where an object of PLIVg_DOv belongs: its view-state name, its group
-// name and whether it is anatomically correct.  The render code installs
-// its routines; without them surfaces answer from their own State, Group
-// and AnatCorrect fields and other objects have no state.
+// name and whether it is anatomically correct.  The object registry
+// installs its routines; the headless defaults answer for surfaces from
+// their own State, Group and AnatCorrect fields, and other objects have no
+// state.
 typedef struct {
   const char *(*state_of)(int iDO);
   const char *(*group_of)(int iDO);
   bool (*anat_correct)(int iDO);
 } PLIV_ObjectStateHooks;
-void PLIV_set_object_state_hooks(const PLIV_ObjectStateHooks *hooks);
-// The answers in force (hooks, else the surface fields); null / false for
-// an index outside the vector.
+// The record in force (never a null member), and its installer (a null
+// member takes its default back).
+const PLIV_ObjectStateHooks &PLIV_object_state_hooks(void);
+void PLIV_install_object_states(const PLIV_ObjectStateHooks &hooks);
+using PLIV_ObjectStateHooksScope =
+    ORNU_UpcallScope<PLIV_ObjectStateHooks, PLIV_object_state_hooks, PLIV_install_object_states>;
+// The answers in force; null / false for an index outside the vector.
 const char *PLIV_DO_state_name(int iDO);
 const char *PLIV_DO_group_name(int iDO);
 bool PLIV_DO_anat_correct(int iDO);

@@ -14,7 +14,8 @@
 #include "surface/stats/stats_upcalls.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/upcalls.h"
+#include "viewer/view/transforms.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 
 bool PLIV_ShowDotPreprocessedDset(PLIV_DSET *prep) {
   static const char FuncName[] = {"PLIV_GetDotPreprocessedDset"};
@@ -65,7 +66,7 @@ void PLIV_install_dot_preprocessing(void) {
   PLIV_StatsUpcalls u = PLIV_stats_upcalls();
   u.show_dot_preprocessed = PLIV_ShowDotPreprocessedDset;
   PLIV_install_stats_upcalls(u);
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.dot_preprocess = PLIV_DotPreprocessParent;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_TransformHooks th = PLIV_transform_hooks();
+  th.dot_preprocess = PLIV_DotPreprocessParent;
+  PLIV_install_transform_hooks(th);
 }

@@ -12,7 +12,6 @@
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/view/standard_views.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -68,7 +67,7 @@ void PLIV_install_graph_link_queries(void) {
   }
   PLIV_set_kind_query(GRAPH_LINK_type, &PLIV_ADO_KindQueries::center, PLIV_GLDO_Center);
   PLIV_set_kind_query(GRAPH_LINK_type, &PLIV_ADO_KindQueries::range, PLIV_GLDO_Range);
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.surf_cont_parts.graph_link_of = graph_link_of;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_SurfContParts parts = PLIV_surf_cont_parts();
+  parts.graph_link_of = graph_link_of;
+  PLIV_install_surf_cont_parts(parts);
 }

@@ -2,7 +2,7 @@
 
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/display_coordinates.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool PLIV_RecomputeNormsPrying(PLIV_SurfaceViewer *sv) {
 }
 
 void PLIV_install_prying_normals(void) {
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.pointer_input.recompute_prying_normals = PLIV_RecomputeNormsPrying;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_PointerInputHooks h = PLIV_pointer_input_hooks();
+  h.recompute_prying_normals = PLIV_RecomputeNormsPrying;
+  PLIV_install_pointer_input(h);
 }

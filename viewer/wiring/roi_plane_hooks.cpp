@@ -3,7 +3,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/graphs/roi_planes.h"
 #include "viewer/rois/drawn_roi_opening.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/brush_strokes.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ bool paint_common_vector(PLIV_SurfaceObject *SO) { return PLIV_Paint_SO_ROIplane
 void PLIV_install_roi_plane_hooks(void) {
   const PLIV_DrawnROIOpeningHooks opening = {PLIV_Paint_SO_ROIplanes_w};
   PLIV_set_drawn_roi_opening_hooks(&opening);
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.brush_strokes.paint_roi_planes = paint_common_vector;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
+  strokes.paint_roi_planes = paint_common_vector;
+  PLIV_install_brush_strokes(strokes);
 }

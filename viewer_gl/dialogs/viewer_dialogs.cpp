@@ -6,7 +6,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/upcalls.h"
 
 // The X headers come after the viewer's (X defines names its records use).
 #include <X11/Intrinsic.h>
@@ -114,10 +113,10 @@ void PLIV_install_viewer_dialogs(void) {
   u.pause_for_user = surface_pause;
   u.drawn_roi_display.ask_replace = ask_replace;
   PLIV_install_format_upcalls(u);
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.keys.ask_yes_no = key_ask;
-  vu.keys.prompt = key_prompt;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_KeyWindowHooks keys = PLIV_key_window();
+  keys.ask_yes_no = key_ask;
+  keys.prompt = key_prompt;
+  PLIV_install_key_window(keys);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.free_prompt_dialog = PLIV_FreePromptDialogStruct;
   PLIV_set_viewer_parts(&parts);

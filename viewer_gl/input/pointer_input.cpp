@@ -8,10 +8,12 @@
 
 #include "viewer/common_fields.h"
 #include "viewer/input/apply_pick.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/input/event_recording.h"
 #include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/records/pick_result_lists.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_context.h"
@@ -167,8 +169,7 @@ void PLIV_input(PLIV_Widget w, void *client_data, void *call_data) {
   switch (e.type) {
     case KeyPress: {
       float inc = 0.0f;
-      const auto &h = PLIV_viewer_upcalls().pointer_input;
-      const bool clip = h.clip_plane_mode && h.clip_plane_mode(&inc);
+      const bool clip = PLIV_pointer_input_hooks().clip_plane_mode(&inc);
       const bool dev = PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode != 0;
       PLIV_DispatchKeyPress(sv, e.keysym, e.state, dev, clip, w, client_data, call_data);
       break;
@@ -183,20 +184,24 @@ void PLIV_input(PLIV_Widget w, void *client_data, void *call_data) {
   }
 }
 
-void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &u) {
-  u.pointer_input.mask_page_shown = mask_page_shown;
-  u.pointer_input.init_controller_params = init_controller_params;
-  u.pointer_input.selection_line = selection_line;
-  u.pointer_input.post_redisplay = post_redisplay;
-  u.pointer_input.redisplay_now = redisplay_now;
-  u.pointer_input.apply_prying = apply_prying;
-  u.pointer_input.reset_prying = PLIV_ResetPrying;
-  u.pointer_input.show_pick_buffer = show_pick_buffer;
-  u.pointer_input.flush_pick_buffer = flush_pick_buffer;
-  u.pointer_input.refresh_pick_buffer = refresh_pick_buffer;
-  u.pointer_input.world_to_screen = world_to_screen;
-  u.pointer_input.bell = bell;
-  u.brush_strokes.draw_window_line = draw_window_line;
+void PLIV_install_input_upcalls(void) {
+  PLIV_PointerInputHooks h = PLIV_pointer_input_hooks();
+  h.mask_page_shown = mask_page_shown;
+  h.init_controller_params = init_controller_params;
+  h.selection_line = selection_line;
+  h.post_redisplay = post_redisplay;
+  h.redisplay_now = redisplay_now;
+  h.apply_prying = apply_prying;
+  h.reset_prying = PLIV_ResetPrying;
+  h.show_pick_buffer = show_pick_buffer;
+  h.refresh_pick_buffer = refresh_pick_buffer;
+  h.world_to_screen = world_to_screen;
+  h.bell = bell;
+  PLIV_install_pointer_input(h);
+  PLIV_install_pick_buffer_hooks({flush_pick_buffer});
+  PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
+  strokes.draw_window_line = draw_window_line;
+  PLIV_install_brush_strokes(strokes);
   const PLIV_PickResultHooks picks = {apply_pick, picked_point, window_depth};
   PLIV_set_pick_result_hooks(&picks);
 }

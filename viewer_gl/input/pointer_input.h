@@ -2,7 +2,7 @@
 // what the headless pointer code needs of the window and GL code.
 #pragma once
 
-#include "viewer/upcalls.h"
+#include "viewer/surface_viewer.h"
 
 // The drawing area's "inputCallback": finds the viewer whose GLXAREA is w,
 // records the event in PLIVg_CF's LastEvent, echoes it when asked, and
@@ -12,6 +12,6 @@
 // PLIV_GLXAREA_WIDGET2SV." and records nothing.
 void PLIV_input(PLIV_Widget w, void *client_data, void *call_data);
 
-// Fills the members of table that the drawing library answers for pointer
-// input, brush strokes and pick results.
-void PLIV_install_input_upcalls(PLIV_ViewerUpcalls &table);
+// Installs what the drawing library answers for pick results, the pointer
+// input, the pick buffers and the brush strokes.
+void PLIV_install_input_upcalls(void);

@@ -5,7 +5,6 @@
 
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/upcalls.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/windows/gl_windows.h"
@@ -141,20 +140,20 @@ int node_neighbour(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *so, int n, const 
 }  // namespace
 
 void PLIV_install_key_window_hooks(void) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.keys.post_redisplay = post_redisplay;
-  u.keys.redisplay_now = redisplay_now;
-  u.keys.bell = bell;
-  u.keys.gl_blend = gl_blend;
-  u.keys.gl_render_mode = gl_render_mode;
-  u.keys.gl_lights = gl_lights;
-  u.keys.gl_projection = gl_projection;
-  u.keys.cull = PLIV_CullOption;
-  u.keys.momentum = momentum;
-  u.keys.snapshot = PLIV_KeySnapshot;
-  u.keys.node_neighbour = node_neighbour;
-  u.keys.crosshair_xyz = crosshair_xyz;
-  u.keys.plane_fields = PLIV_RefreshPlaneFields;
-  u.keys.graph_node = PLIV_ShowNodeGraph;
-  PLIV_install_viewer_upcalls(u);
+  PLIV_KeyWindowHooks u = PLIV_key_window();
+  u.post_redisplay = post_redisplay;
+  u.redisplay_now = redisplay_now;
+  u.bell = bell;
+  u.gl_blend = gl_blend;
+  u.gl_render_mode = gl_render_mode;
+  u.gl_lights = gl_lights;
+  u.gl_projection = gl_projection;
+  u.cull = PLIV_CullOption;
+  u.momentum = momentum;
+  u.snapshot = PLIV_KeySnapshot;
+  u.node_neighbour = node_neighbour;
+  u.crosshair_xyz = crosshair_xyz;
+  u.plane_fields = PLIV_RefreshPlaneFields;
+  u.graph_node = PLIV_ShowNodeGraph;
+  PLIV_install_key_window(u);
 }

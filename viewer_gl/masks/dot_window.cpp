@@ -17,6 +17,7 @@
 #include "viewer/masks/dot_options.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/transform_options_file.h"
+#include "viewer/view/transforms.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/masks/window_display.h"
 // X after the viewer records.
@@ -402,5 +403,9 @@ void initialize_hook(PLIV_Xform *xf) { PLIV_InitializeXformInterface(xf); }
 }  // namespace
 
 void PLIV_install_dot_window(void) {
-  PLIV_set_xform_window_hooks(PLIV_CreateXformInterface, PLIV_RaiseXformInterface, initialize_hook);
+  PLIV_TransformHooks h = PLIV_transform_hooks();
+  h.xform_create_window = PLIV_CreateXformInterface;
+  h.xform_raise_window = PLIV_RaiseXformInterface;
+  h.xform_initialize_window = initialize_hook;
+  PLIV_install_transform_hooks(h);
 }

@@ -21,6 +21,8 @@
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
+#include "viewer/objects/registered_objects.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/masks/roi_actions.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
@@ -29,7 +31,6 @@
 #include "viewer/rois/drawn_roi_opening.h"
 #include "viewer/rois/drawn_roi_saving.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer/upcalls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/text_field.h"
 #include "viewer_gl/controllers/web_help.h"
@@ -427,11 +428,11 @@ void PLIV_install_draw_roi_window(void) {
   h.show_roi = show_roi;
   h.close_switch_list = PLIV_DrawROI_CloseSwitchList;
   PLIV_set_draw_roi_window_hooks(&h);
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.brush_strokes.roi_label = label_for_new_roi;
-  u.brush_strokes.roi_value = value_for_new_roi;
-  u.brush_strokes.what_dist = distance_report;
-  PLIV_install_viewer_upcalls(u);
+  PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
+  strokes.roi_label = label_for_new_roi;
+  strokes.roi_value = value_for_new_roi;
+  strokes.what_dist = distance_report;
+  PLIV_install_brush_strokes(strokes);
   PLIV_DrawROIButtonHooks b{};
   b.set_delete_label = delete_label;
   b.add_timeout = delete_timeout;

@@ -1,7 +1,10 @@
 #include "viewer_gl/window_input/window_input.h"
 
 #include "viewer/objects/display_objects.h"
+#include "viewer/input/key_dispatch.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/clip_planes.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_runner.h"
 #include "viewer_gl/windows/gl_windows.h"
@@ -48,14 +51,18 @@ bool clip_plane_scroll(float offset) {
 
 }  // namespace
 
-void PLIV_install_window_input(PLIV_ViewerUpcalls &u) {
-  u.run_key_handler = run_key_handler;
-  u.keys.close_viewer = close_viewer;
-  u.keys.quit = quit;
-  u.keys.new_viewer = PLIV_X_SurfaceViewer_Create;
-  u.keys.switch_state = switch_state;
-  u.pointer_input.zoom_key = zoom_key;
-  u.pointer_input.clip_plane_mode = clip_plane_mode;
-  u.pointer_input.clip_plane_scroll = clip_plane_scroll;
+void PLIV_install_window_input(void) {
+  PLIV_install_key_dispatch({run_key_handler});
+  PLIV_KeyWindowHooks keys = PLIV_key_window();
+  keys.close_viewer = close_viewer;
+  keys.quit = quit;
+  keys.new_viewer = PLIV_X_SurfaceViewer_Create;
+  keys.switch_state = switch_state;
+  PLIV_install_key_window(keys);
+  PLIV_PointerInputHooks h = PLIV_pointer_input_hooks();
+  h.zoom_key = zoom_key;
+  h.clip_plane_mode = clip_plane_mode;
+  h.clip_plane_scroll = clip_plane_scroll;
+  PLIV_install_pointer_input(h);
   PLIV_set_viewer_input_callback(PLIV_input);
 }

@@ -5,10 +5,9 @@
 // clipping-plane answers of the pointer input.
 #pragma once
 
-#include "viewer/upcalls.h"
-
-// Fills the members of table named above (run_key_handler, keys.close_viewer,
-// keys.quit, keys.new_viewer, keys.switch_state, pointer_input.zoom_key,
-// pointer_input.clip_plane_scroll, pointer_input.clip_plane_mode) and makes
-// PLIV_input the input callback of the viewer windows made from now on.
-void PLIV_install_window_input(PLIV_ViewerUpcalls &table);
+// Installs the key window's answers named above (close_viewer, quit,
+// new_viewer, switch_state), the key runner and the
+// pointer input's zoom_key, clip_plane_scroll and clip_plane_mode, and
+// makes PLIV_input the input callback of the viewer windows made from now
+// on.
+void PLIV_install_window_input(void);

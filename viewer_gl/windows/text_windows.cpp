@@ -4,7 +4,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 #include "widgets/text_window.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
@@ -59,13 +58,5 @@ char *cmap_text(void *) { return not_available(); }
 }  // namespace
 
 void PLIV_install_text_windows(void) {
-  PLIV_ViewerUpcalls u = PLIV_viewer_upcalls();
-  u.text_windows.create = create;
-  u.text_windows.show = show;
-  u.text_windows.raise = raise;
-  u.text_windows.usage_text = not_available;
-  u.text_windows.cmap_text = cmap_text;
-  u.text_windows.plot_text = not_available;
-  u.text_windows.dot_xform_text = not_available;
-  PLIV_install_viewer_upcalls(u);
+  PLIV_install_text_window_ops({create, show, raise, not_available, cmap_text, not_available, not_available});
 }

@@ -10,9 +10,9 @@
 #include "viewer/colour_bar/render_modes.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/engine/engine.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/colour_panel/viewer_xhair_fields.h"
@@ -114,8 +114,8 @@ void PLIV_install_colour_wiring(void) {
   u.mask_saux.new_controller = new_mask_controller;
   u.mask_saux.free_controller = free_mask_controller;
   PLIV_install_object_upcalls(u);
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.keys.open_controller = open_controller;
-  vu.keys.crosshair_label = crosshair_label;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_KeyWindowHooks keys = PLIV_key_window();
+  keys.open_controller = open_controller;
+  keys.crosshair_label = crosshair_label;
+  PLIV_install_key_window(keys);
 }

@@ -5,6 +5,7 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/colour/colour_upcalls.h"
+#include "viewer/callbacks.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/colour/colour_plane_controls.h"
@@ -12,9 +13,9 @@
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/menu_widget.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 // X after the viewer records.
 #include <Xm/ToggleB.h>
 
@@ -108,8 +109,10 @@ void PLIV_install_dataset_load_wiring(void) {
   controls.refresh_dset_list = PLIV_RefreshDsetList;
   controls.init_colour_plane_window = init_colour_plane_window;
   PLIV_set_colour_plane_controls(&controls);
-  PLIV_ViewerUpcalls vu = PLIV_viewer_upcalls();
-  vu.callback_refresh = refresh_callback_target;
-  vu.brush_strokes.refresh_roi_plane = refresh_roi_plane;
-  PLIV_install_viewer_upcalls(vu);
+  PLIV_CallbackHooks cb = PLIV_callback_hooks();
+  cb.callback_refresh = refresh_callback_target;
+  PLIV_install_callback_hooks(cb);
+  PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
+  strokes.refresh_roi_plane = refresh_roi_plane;
+  PLIV_install_brush_strokes(strokes);
 }

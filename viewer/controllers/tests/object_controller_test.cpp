@@ -6,9 +6,9 @@
 #include <string>
 
 #include "tests/support/env_guard.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/view/standard_views.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ TEST(ObjectController, FieldsAreNamedByTheControllerOfTheKind) {
   PLIV_SurfContParts parts = {};
   parts.alloc_table = parts.alloc_slice = parts.alloc_vr = record_name;
   parts.free_table = parts.free_slice = parts.free_vr = free_field;
-  PLIV_ViewerUpcallScope scope;
-  scope.set(&PLIV_ViewerUpcalls::surf_cont_parts, parts);
+  PLIV_SurfContPartsScope scope;
+  scope.set(parts);
   names.clear();
   PLIV_X_SurfCont *sc = PLIV_CreateSurfContStruct(nullptr, 15);
   ASSERT_NE(sc, nullptr);
@@ -97,11 +97,10 @@ TEST(ObjectController, CurrentObjectOfThePanel) {
   PLIV_SurfContParts parts = {};
   parts.graph_link_of = link_of;
   parts.dataset_of = dataset_of;
-  PLIV_ViewerUpcallScope scope;
-  scope.edit([&](PLIV_ViewerUpcalls &u) {
-    u.surf_cont_parts = parts;
-    u.ado_variant = variant_of;
-  });
+  PLIV_SurfContPartsScope scope;
+  scope.set(parts);
+  PLIV_ObjectVariantHooksScope variants;
+  variants.set(&PLIV_ObjectVariantHooks::ado_variant, variant_of);
   PLIV_X_SurfCont *sc = PLIV_CreateSurfContStruct(nullptr, 24);
   ASSERT_TRUE(PLIV_SurfCont_SetcurDOp(sc, &surf));
   EXPECT_EQ(PLIV_SurfCont_GetcurDOp(sc), &surf);

@@ -11,7 +11,6 @@
 #include "surface/log/message_log.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-#include "viewer/upcalls.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/viewer_startup.h"
 
@@ -171,9 +170,8 @@ TEST(TextWindowCommands, HeadlessLogPathAndWindowsThroughTheDisplaySlot) {
   EXPECT_EQ(PLIVg_CF->X->LogWindow, nullptr);
 
   // Stand-ins for the windows: this tests the commands, not the windows.
-  PLIV_ViewerUpcallScope scope;
-  scope.set(&PLIV_ViewerUpcalls::text_windows,
-            {fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot});
+  PLIV_TextWindowOpsScope scope;
+  scope.set({fake_create, fake_show, fake_raise, fake_usage, nullptr, nullptr, fake_dot});
   run_one(SE_UpdateLog);  // no log window yet: nothing made
   EXPECT_TRUE(windows.empty());
   run_one(SE_Log);

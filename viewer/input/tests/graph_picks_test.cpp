@@ -29,7 +29,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/graph_matrix.h"
 #include "viewer/records/pick_result_lists.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/view/view_states.h"
 
 namespace {
@@ -64,9 +64,9 @@ class GraphPicks : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
-    scope_.edit([](PLIV_ViewerUpcalls &u) {
-      u.pointer_input.world_to_screen = identity;
-      u.pointer_input.refresh_pick_buffer = background_buffer;
+    scope_.edit([](PLIV_PointerInputHooks &h) {
+      h.world_to_screen = identity;
+      h.refresh_pick_buffer = background_buffer;
     });
     testing::internal::CaptureStderr();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
@@ -122,7 +122,7 @@ class GraphPicks : public testing::Test {
 
   PLIV_SurfaceViewer *sv = nullptr;
   PLIV_EngineHandlerScope handlers_;
-  PLIV_ViewerUpcallScope scope_;
+  PLIV_PointerInputHooksScope scope_;
 };
 
 struct FrameCase {

@@ -13,6 +13,7 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/engine/engine.h"
 #include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/objects/graph_geometry.h"
 #include "surface/datasets/graph_datasets.h"
@@ -20,7 +21,6 @@
 #include "viewer/records/graph_matrix.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/records/pick_result.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -59,12 +59,12 @@ class TypedText : public ::testing::Test {
   void SetUp() override {
     g_seen = Seen{};
     for (int k = 0; k < 5; ++k) handlers_.set(kCodes[k], record);
-    scope_.edit([](PLIV_ViewerUpcalls &u) { u.pointer_input.bell = bell; });
+    scope_.set(&PLIV_PointerInputHooks::bell, bell);
   }
   static constexpr int kCodes[] = {SE_SetClip, SE_SetSelectedNode, SE_SetCrossHair, SE_BindCrossHair,
                                    SE_LockCrossHair};
   PLIV_EngineHandlerScope handlers_;
-  PLIV_ViewerUpcallScope scope_;
+  PLIV_PointerInputHooksScope scope_;
 };
 
 TEST_F(TypedText, JumpToANode) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "viewer/input/input_events.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -74,8 +73,8 @@ int runner(PLIV_SurfaceViewer *, const PLIV_KeyCall *call, void *, void *, void 
 }
 
 TEST(KeyDispatch, FailuresReportTheirText) {
-  PLIV_ViewerUpcallScope scope;
-  scope.set(&PLIV_ViewerUpcalls::run_key_handler, runner);
+  PLIV_KeyDispatchHooksScope scope;
+  scope.set(&PLIV_KeyDispatchHooks::run_key_handler, runner);
   struct Case {
     int64_t keysym;
     const char *text;

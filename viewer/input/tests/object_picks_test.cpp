@@ -11,7 +11,7 @@
 
 #include "surface/objects/tract_objects.h"
 #include "viewer/input/tests/scene.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 
 namespace {
 
@@ -33,10 +33,8 @@ VANDREL_BUNDLE *bundle_of(const std::vector<std::vector<float>> &pts) {
 
 class ObjectPicks : public ::testing::Test {
  protected:
-  void SetUp() override {
-    scope_.edit([](PLIV_ViewerUpcalls &u) { u.pointer_input.world_to_screen = identity; });
-  }
-  PLIV_ViewerUpcallScope scope_;
+  void SetUp() override { scope_.set(&PLIV_PointerInputHooks::world_to_screen, identity); }
+  PLIV_PointerInputHooksScope scope_;
   const std::vector<std::vector<float>> pts_ = {
       {0, 0, 0, 10, 0, 0, 20, 0, 0}, {0, 20, 0, 20, 20, 0}, {30, 30, 0, 30, 30, 0}};
 };

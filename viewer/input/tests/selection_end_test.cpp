@@ -12,8 +12,8 @@
 #include "viewer/input/pointer_dispatch.h"
 #include "surface/mapping/icosahedron.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/masks/tests/mask_fixture.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -28,14 +28,14 @@ class SelectionEnd : public masks_test::Masks {
     g_mask_page = false;
     g_refreshed = nullptr;
     g_refreshes = 0;
-    scope_.edit([](PLIV_ViewerUpcalls &u) {
-      u.pointer_input.mask_page_shown = [] { return g_mask_page; };
-      u.pointer_input.init_controller_params = [](void *ado) {
+    scope_.edit([](PLIV_PointerInputHooks &h) {
+      h.mask_page_shown = [] { return g_mask_page; };
+      h.init_controller_params = [](void *ado) {
         g_refreshed = ado;
         ++g_refreshes;
       };
-      u.controller_on_screen = [](const PLIV_X_SurfCont *) { return true; };
     });
+    windows_.set(&PLIV_ControllerWindowQueries::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
     PLIV_ResetPointerState();
   }
   // Button 3 pressed and released is what ends a selection; the release
@@ -48,7 +48,8 @@ class SelectionEnd : public masks_test::Masks {
     PLIVg_CF->LastEvent = PLIV_RecordEvent(&e, PLIVg_CF->LastEvent);
     PLIV_PointerEvent(&sv, &e);
   }
-  PLIV_ViewerUpcallScope scope_;
+  PLIV_PointerInputHooksScope scope_;
+  PLIV_ControllerWindowQueriesScope windows_;
 };
 
 TEST_F(SelectionEnd, RefreshesTheMaskTableOrTheFocusController) {

@@ -592,8 +592,8 @@ TEST_F(ClipPlanes, TheWKeyPromptsForANameAndAsksBeforeReplacing) {
   EXPECT_NE(std::string(g_prompt.default_text).find("/clippingPlane"), std::string::npos);
   const std::string name = dir.write("old.zarl.vvs", "old");
   static int yes = 0;
-  PLIV_ViewerUpcallScope scope;
-  scope.edit([](PLIV_ViewerUpcalls &u) { u.keys.ask_yes_no = [](PLIV_SurfaceViewer *, const char *) { return yes; }; });
+  PLIV_KeyWindowHooksScope scope;
+  scope.set(&PLIV_KeyWindowHooks::ask_yes_no, [](PLIV_SurfaceViewer *, const char *) { return yes; });
   testing::internal::CaptureStderr();
   answer(name.c_str());
   EXPECT_EQ(ornu_test::read_file(name), "old");

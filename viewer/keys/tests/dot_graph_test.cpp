@@ -294,9 +294,9 @@ inline int g_graphs = 0;
 inline PLIV_NodeGraph g_graph;
 
 TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
-  PLIV_ViewerUpcallScope scope;
-  scope.edit([](PLIV_ViewerUpcalls &u) {
-    u.keys.graph_node = [](PLIV_OVERLAYS *, void *, const PLIV_NodeGraph *g) {
+  PLIV_KeyWindowHooksScope scope;
+  scope.edit([](PLIV_KeyWindowHooks &u) {
+    u.graph_node = [](PLIV_OVERLAYS *, void *, const PLIV_NodeGraph *g) {
       g_graph = *g;
       ++g_graphs;
       return true;

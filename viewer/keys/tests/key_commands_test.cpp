@@ -332,10 +332,8 @@ TEST_F(Keys, PromptAnswersQueueCommands) {
 // A smoothing prompt that cannot be made: the foreground key says so and
 // fails; the final-smoothing key has no such message.
 TEST_F(Keys, FailedSmoothingPromptIsReported) {
-  PLIV_ViewerUpcallScope failing;
-  failing.edit([](PLIV_ViewerUpcalls &u) {
-    u.keys.prompt = [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *) { return false; };
-  });
+  PLIV_KeyWindowHooksScope failing;
+  failing.set(&PLIV_KeyWindowHooks::prompt, [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *) { return false; });
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Numeral_Key(sv, "8", "interactive"), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failure to create prompt dialog structure"),

@@ -17,7 +17,7 @@
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/viewer.h"
 
 namespace keys_test {
@@ -72,18 +72,18 @@ class Keys : public testing::Test {
     sv->Focus_DO_ID = PLIVg_N_DOv - 1;
     for (int code = 1; code < SE_BadCode; ++code) handlers_.set(code, record);
     g_set_clip = handlers_.saved(SE_SetClip);
-    windows_.edit([](PLIV_ViewerUpcalls &u) {
-      u.keys = PLIV_KeyWindowHooks{};
-      u.keys.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
-      u.pointer_input.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
-      u.keys.post_redisplay = [](PLIV_SurfaceViewer *) { ++g_redraws; };
-      u.keys.prompt = [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *p) {
+    windows_.edit([](PLIV_KeyWindowHooks &u) {
+      u = PLIV_KeyWindowHooks{};
+      u.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
+      u.post_redisplay = [](PLIV_SurfaceViewer *) { ++g_redraws; };
+      u.prompt = [](PLIV_SurfaceViewer *, const PLIV_KeyPrompt *p) {
         g_prompt = *p;
         g_prompt_label = p->label;
         ++g_prompts;
         return true;
       };
     });
+    pointer_.set(&PLIV_PointerInputHooks::bell, [](PLIV_SurfaceViewer *) { ++g_bells; });
     PLIV_ClipPlane_ResetState();
     g_ran.clear();
     g_bells = g_redraws = g_prompts = 0;
@@ -116,7 +116,8 @@ class Keys : public testing::Test {
 
  private:
   PLIV_EngineHandlerScope handlers_;
-  PLIV_ViewerUpcallScope windows_;
+  PLIV_KeyWindowHooksScope windows_;
+  PLIV_PointerInputHooksScope pointer_;
 };
 
 }  // namespace keys_test

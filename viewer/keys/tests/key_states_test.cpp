@@ -234,11 +234,11 @@ TEST_F(KeyStates, ADrawingOrderThatCannotBeParsedKeepsTheOldOne) {
 
 TEST_F(KeyStates, EscapeAsksAndClosesThroughTheWindowCode) {
   static int closed = 0, quits = 0, answer = 0;
-  PLIV_ViewerUpcallScope scope;
-  scope.edit([](PLIV_ViewerUpcalls &u) {
-    u.keys.ask_yes_no = [](PLIV_SurfaceViewer *, const char *) { return answer; };
-    u.keys.close_viewer = [](PLIV_SurfaceViewer *, PLIV_Widget, void *, void *) { ++closed; };
-    u.keys.quit = [] { ++quits; };
+  PLIV_KeyWindowHooksScope scope;
+  scope.edit([](PLIV_KeyWindowHooks &u) {
+    u.ask_yes_no = [](PLIV_SurfaceViewer *, const char *) { return answer; };
+    u.close_viewer = [](PLIV_SurfaceViewer *, PLIV_Widget, void *, void *) { ++closed; };
+    u.quit = [] { ++quits; };
   });
   PLIVg_CF->X->WarnClose = 1;
   quiet_stderr([&] {

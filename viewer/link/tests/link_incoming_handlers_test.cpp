@@ -30,8 +30,8 @@
 #include "surface/objects/surface_object.h"
 #include "surface/tests/link_test_support.h"
 #include "viewer/session/view_commands.h"
-#include "viewer/upcalls.h"
 #include "surface/tests/upcall_scope.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -209,10 +209,10 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   // A position no node is near: a warning and the bell, no crosshair.
   static int bells = 0;
   bells = 0;
-  PLIV_ViewerUpcallScope keys;
+  PLIV_KeyWindowHooksScope keys;
   PLIV_KeyWindowHooks k{};
   k.bell = [](PLIV_SurfaceViewer *) { ++bells; };
-  keys.set(&PLIV_ViewerUpcalls::keys, k);
+  keys.set(k);
   B->AnatCorrect = 0;
   seen.clear();
   testing::internal::CaptureStderr();

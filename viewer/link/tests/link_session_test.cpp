@@ -39,7 +39,6 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/save_list.h"
 #include "viewer/session/view_commands.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -197,8 +196,8 @@ TEST_F(LinkSession, PeerSurfaceIsPreparedColouredAndFollowsTheCrosshair) {
     refreshed.push_back(ado);
     return true;
   });
-  PLIV_ViewerUpcallScope controls;
-  controls.set(&PLIV_ViewerUpcalls::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
+  PLIV_ControllerWindowQueriesScope windows;
+  windows.set(&PLIV_ControllerWindowQueries::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
   PLIV_ViewCommandHooksScope redraws;
   redraws.set(&PLIV_ViewCommandHooks::redisplay_now, [](PLIV_SurfaceViewer *) { ++drawn_now; });
   redraws.set(&PLIV_ViewCommandHooks::post_redisplay, [](PLIV_SurfaceViewer *) {});

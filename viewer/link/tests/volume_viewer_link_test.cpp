@@ -5,7 +5,6 @@
 
 #include "surface/objects/surface_object.h"
 #include "surface/link/volume_parent.h"
-#include "viewer/upcalls.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/link/volume_viewer_link.h"
 
@@ -21,8 +20,8 @@ TEST(VolumeViewerLink, CanTalkOnlyWhenSomeObjectCanBeLinked) {
   SO->LocalDomainParentID = nullptr;
   int volume = 0;
   char g3d[] = "G3D", gmatrix[] = "GMATRIX";
-  PLIV_ViewerUpcallScope scope;
-  scope.set(&PLIV_ViewerUpcalls::ado_variant, variant_of);
+  PLIV_ObjectVariantHooksScope scope;
+  scope.set(&PLIV_ObjectVariantHooks::ado_variant, variant_of);
   PLIV_DO list[3] = {{SO, SO_type, PLIV_LOCAL}, {gmatrix, GRAPH_LINK_type, PLIV_LOCAL}, {&volume, VO_type, PLIV_LOCAL}};
   EXPECT_FALSE(PLIV_CanTalkToOrnu(list, 1));  // volume parent but no local domain parent
   EXPECT_FALSE(PLIV_CanTalkToOrnu(list, 2));  // a graph drawn as a matrix

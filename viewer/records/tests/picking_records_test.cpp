@@ -15,7 +15,6 @@
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "viewer/upcalls.h"
 #include "viewer/common_fields.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/colour_ids.h"
@@ -230,8 +229,8 @@ TEST(PickResults, StoredInTheObjectsSlotsAndReadBack) {
   ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
   PLIV_GraphLinkDO *link = PLIV_Alloc_GLDO("g", "G3D", "graph_dset_id");
   // The flushing itself belongs to the drawing library; here it is counted.
-  PLIV_ViewerUpcallScope scope;
-  scope.edit([](PLIV_ViewerUpcalls &u) { u.pointer_input.flush_pick_buffer = count_flush; });
+  PLIV_PickBufferHooksScope scope;
+  scope.set(&PLIV_PickBufferHooks::flush_pick_buffer, count_flush);
   const struct {
     int64_t datum, alt0;
     int flushes;

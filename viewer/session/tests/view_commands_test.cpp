@@ -15,7 +15,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
 
 namespace {
 

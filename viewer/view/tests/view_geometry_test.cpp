@@ -12,7 +12,6 @@
 
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
-#include "viewer/upcalls.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/trackball.h"
@@ -56,11 +55,11 @@ struct Scene {
   PLIV_ViewState state = {};
   PLIV_SurfaceViewer sv = {};
   PLIV_KindQueriesScope kinds;  // the fakes' kinds weighed by fake_centre
-  PLIV_ViewerUpcallScope viewer;
+  PLIV_ObjectVariantHooksScope variants;
 
   Scene() {
     fakes.reserve(16);
-    viewer.set(&PLIV_ViewerUpcalls::ado_variant, fake_variant);
+    variants.set(&PLIV_ObjectVariantHooks::ado_variant, fake_variant);
     for (int k : {GRAPH_LINK_type, CDOM_type, VO_type}) kinds.set(k, &PLIV_ADO_KindQueries::view_centre, fake_centre);
     for (auto &g : gvs) {
       g.DimSclFac = 1;

@@ -12,7 +12,6 @@
 #include "surface/formats/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "markup/ni_element.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer.h"
 
 // The pick result of the pointer code is opaque here: a test stand-in.
@@ -76,7 +75,6 @@ class Viewers : public testing::Test {
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 2;
-    viewer_.emplace();
     parts_.emplace();
     picks_.emplace();
     PLIV_ViewerParts parts{};
@@ -90,14 +88,12 @@ class Viewers : public testing::Test {
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
-    viewer_.reset();
     parts_.reset();
     picks_.reset();
     PLIV_viewer_shutdown();
   }
   // The fakes' releasers stay until the shut-down has released the vector.
   PLIV_DO_ReleaserScope releasers_;
-  std::optional<PLIV_ViewerUpcallScope> viewer_;
   std::optional<PLIV_ViewerPartsScope> parts_;
   std::optional<PLIV_PickResultHooksScope> picks_;
   int add(void *op, int type) {
@@ -476,7 +472,8 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   EXPECT_EQ(A->N_ColList, 1);
   std::optional<PLIV_ColorListParamsSourceScope> sources(std::in_place);
   sources->set(VO_type, vo_params);
-  viewer_->set(&PLIV_ViewerUpcalls::object_states, {state_of, group_of, vo_anat});
+  std::optional<PLIV_ObjectStateHooksScope> states(std::in_place);
+  states->set({state_of, group_of, vo_anat});
   ASSERT_TRUE(PLIV_New_ViewState(A));
   A->VSv[0].Name = ::strdup("inflated");
   A->VSv[0].Group = ::strdup("subj1");
@@ -526,7 +523,7 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   EXPECT_EQ(B->N_DO, 0);
   EXPECT_EQ(B->N_ColList, 0);
   EXPECT_EQ(PLIV_whichRegistDO(A->RegistDO, A->RegistDO + A->N_DO, 1), 1);
-  viewer_->set(&PLIV_ViewerUpcalls::object_states, viewer_->saved().object_states);
+  states.reset();
   sources.reset();
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = nullptr;
 }

@@ -19,7 +19,7 @@
 #include "surface/stats/seed_correlation.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/upcalls.h"
+#include "viewer/view/transforms.h"
 #include "viewer/viewer_startup.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(DotPreprocessing, TheCopyIsMadeOnceAndShownOnItsSurface) {
   ASSERT_NE(opts, nullptr);
   PLIV_DotXform_SetPending(opts, 1, id.c_str());
 
-  const auto preprocess = PLIV_viewer_upcalls().dot_preprocess;
+  const auto preprocess = PLIV_transform_hooks().dot_preprocess;
   ASSERT_NE(preprocess, nullptr);
   testing::internal::CaptureStderr();
   const bool ok = preprocess(id.c_str(), opts);

@@ -10,7 +10,7 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/upcalls.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/wiring/tests/viewer_records.h"
 
@@ -39,7 +39,7 @@ TEST(PryingNormals, PriedSurfacesGetTheNormalsOfTheirShownCoordinates) {
     PLIV_SurfaceViewer &sv = PLIVg_SVv[0];
     sv.RegistDO[0].iDO = PLIVg_N_DOv - 1;
     sv.N_DO = 1;
-    const auto recompute = PLIV_viewer_upcalls().pointer_input.recompute_prying_normals;
+    const auto recompute = PLIV_pointer_input_hooks().recompute_prying_normals;
     ASSERT_NE(recompute, nullptr);
 
     // Not pried: nothing is recomputed.

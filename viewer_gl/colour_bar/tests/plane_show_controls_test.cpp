@@ -15,7 +15,6 @@
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/input/pick_buffer.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 
 namespace {
 
@@ -23,9 +22,9 @@ using colour_bar_test::Hemispheres;
 
 // Controllers count as opened while it is set.
 struct OpenControllers {
-  PLIV_ViewerUpcallScope scope;
+  PLIV_ControllerWindowQueriesScope scope;
   OpenControllers() {
-    scope.set(&PLIV_ViewerUpcalls::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
+    scope.set(&PLIV_ControllerWindowQueries::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
   }
 };
 

@@ -13,7 +13,6 @@
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_registration.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/windows/engine_window_commands.h"

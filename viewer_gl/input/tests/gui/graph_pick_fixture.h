@@ -18,7 +18,6 @@
 #include "viewer/input/event_recording.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/upcalls.h"
 #include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"

@@ -27,7 +27,6 @@
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/graph_matrix.h"
-#include "viewer/upcalls.h"
 #include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"

@@ -34,7 +34,6 @@
 #include "viewer/masks/roi_actions.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/surface_bound_objects.h"
-#include "viewer/upcalls.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/roi_switch_list.h"
@@ -418,7 +417,7 @@ TEST_F(Controls, SwitchROIRefusesAnEntryWhoseRecordHoldsAnotherROI) {
 // value and the distance report of the "Dist" menu; the ROI they then show
 // joins a shown chooser.
 TEST_F(Controls, NewROIsTakeTheFieldsAndJoinTheChooser) {
-  const PLIV_BrushStrokeHooks &hooks = PLIV_viewer_upcalls().brush_strokes;
+  const PLIV_BrushStrokeHooks &hooks = PLIV_brush_stroke_hooks();
   ASSERT_NE(hooks.roi_label, nullptr);
   EXPECT_EQ(hooks.roi_label(), nullptr);  // no window yet: automatic labels
   open(nullptr);
@@ -583,7 +582,7 @@ TEST_F(Controls, InitialisingWithoutAnROIKeepsTheCurrentOne) {
   EXPECT_EQ(controllers_test::label_text(find("*Parent: N/A")), "Parent: -");
   EXPECT_EQ(controllers_test::text_of(PLIV_DrawROILabelField()->text_field), "-");
   EXPECT_EQ(controllers_test::text_of(PLIV_DrawROIValueField()->text_field), "0");
-  EXPECT_EQ(PLIV_viewer_upcalls().brush_strokes.roi_value(), 42.0f);
+  EXPECT_EQ(PLIV_brush_stroke_hooks().roi_value(), 42.0f);
   EXPECT_NE(find("*WHelp"), nullptr);
   // Deleting the current (and only) ROI leaves none current.
   ASSERT_TRUE(PLIV_DeleteROI(roi));

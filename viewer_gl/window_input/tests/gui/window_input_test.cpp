@@ -32,6 +32,7 @@
 #include "viewer/records/crosshair_record.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/auxiliary_records.h"
+#include "viewer/input/event_recording.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/objects/mappable_surface.h"
