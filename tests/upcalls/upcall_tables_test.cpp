@@ -517,6 +517,36 @@ std::vector<Member> draw_roi_button_members() {
           M(T, remove_timeout, ViewerGLStartup, by)};
 }
 
+// The headless routines a module's record starts with: what it holds once
+// a record of nulls is installed (the record in force is put back).
+template <class Scope>
+typename Scope::table_type defaults_of() {
+  Scope outer;
+  outer.set(typename Scope::table_type{});
+  Scope now;
+  return now.saved();
+}
+
+// Every member has its module's routine; those said to be installed have
+// another after the start-ups, those listed as unset still the module's.
+template <class Scope>
+void expect_replaced(const typename Scope::table_type &table, const std::vector<Member> &members, const char *layer) {
+  const typename Scope::table_type own = defaults_of<Scope>();
+  for (const Member &m : members) {
+    Slot slot = nullptr, headless = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    std::memcpy(&headless, reinterpret_cast<const char *>(&own) + m.offset, sizeof headless);
+    EXPECT_NE(headless, nullptr) << layer << "." << m.name << " has no routine of its module";
+    if (set_after_startup(m.by))
+      EXPECT_NE(slot, headless) << layer << "." << m.name
+                                << " is still its module's routine after the three start-ups; its installer: " << m.who;
+    else
+      EXPECT_EQ(slot, headless) << layer << "." << m.name
+                                << " is replaced after the start-ups although listed as unset (" << m.who
+                                << "): list it with its installer";
+  }
+}
+
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
   return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
@@ -829,8 +859,9 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");
   expect_installed(PLIV_visual_state_window_hooks(), visual_state_members(), "PLIV_VisualStateWindowHooks");
-  expect_installed(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
-  expect_installed(PLIV_draw_roi_button_hooks(), draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_replaced<PLIV_DriverKeyHooksScope>(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
+  expect_replaced<PLIV_DrawROIButtonHooksScope>(PLIV_draw_roi_button_hooks(), draw_roi_button_members(),
+                                                "PLIV_DrawROIButtonHooks");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");
