@@ -856,9 +856,11 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
   expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
-  expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
-  expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");
-  expect_installed(PLIV_visual_state_window_hooks(), visual_state_members(), "PLIV_VisualStateWindowHooks");
+  expect_replaced<PLIV_SliceWidgetOpsScope>(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
+  expect_replaced<PLIV_ViewCommandHooksScope>(PLIV_view_command_hooks(), view_command_members(),
+                                              "PLIV_ViewCommandHooks");
+  expect_replaced<PLIV_VisualStateWindowHooksScope>(PLIV_visual_state_window_hooks(), visual_state_members(),
+                                                    "PLIV_VisualStateWindowHooks");
   expect_replaced<PLIV_DriverKeyHooksScope>(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
   expect_replaced<PLIV_DrawROIButtonHooksScope>(PLIV_draw_roi_button_hooks(), draw_roi_button_members(),
                                                 "PLIV_DrawROIButtonHooks");
