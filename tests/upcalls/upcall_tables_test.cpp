@@ -42,11 +42,7 @@
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/masks/driver_keys.h"
-#include "viewer/masks/mask_delete_press.h"
-#include "viewer/masks/mask_expression.h"
-#include "viewer/masks/mask_list.h"
-#include "viewer/masks/mask_switches.h"
-#include "viewer/masks/mask_table_values.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/masks/roi_actions.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/mask_expressions.h"
@@ -547,6 +543,18 @@ void expect_replaced(const typename Scope::table_type &table, const std::vector<
   }
 }
 
+std::vector<Member> mask_window_members() {
+  using T = PLIV_MaskWindowHooks;
+  const char *const by = "viewer_gl: PLIV_install_mask_controller_services";
+  return {M(T, bell, ViewerGLStartup, by),
+          M(T, resize_table, ViewerGLStartup, by),
+          M(T, show_cell, ViewerGLStartup, by),
+          M(T, show_eval_toggle, ViewerGLStartup, by),
+          M(T, show_len_toggle, ViewerGLStartup, by),
+          M(T, add_timeout, ViewerGLStartup, by),
+          M(T, remove_timeout, ViewerGLStartup, by)};
+}
+
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
   return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
@@ -610,25 +618,12 @@ Slot as_slot(F f) {
 
 // before: the column switch in force before the start-ups (its module's own).
 std::vector<Single> single_routines(Slot switch_before) {
-  PLIV_MaskToggleShowRoutine eval_show = nullptr, len_show = nullptr;
-  PLIV_mask_toggle_show(&eval_show, &len_show);
-  PLIV_MaskTimeoutAdd add = nullptr;
-  PLIV_MaskTimeoutRemove remove = nullptr;
-  PLIV_mask_timeouts(&add, &remove);
   void (*new_viewer)(void) = nullptr;
   void (*quit)(void) = nullptr;
   PLIV_main_controller_actions(&new_viewer, &quit);
-  const char *const masks = "viewer_gl: PLIV_install_mask_controller_services";
   std::vector<Single> v = {
       {"PLIV_controller_option_routine", as_slot(PLIV_controller_option_routine()), By::ViewerGLStartup,
        "viewer_gl: PLIV_install_colour_bar_ops"},
-      {"PLIV_mask_bell", as_slot(PLIV_mask_bell()), By::ViewerGLStartup, masks},
-      {"PLIV_mask_table_resize", as_slot(PLIV_mask_table_resize()), By::ViewerGLStartup, masks},
-      {"PLIV_mask_cell_show", as_slot(PLIV_mask_cell_show()), By::ViewerGLStartup, masks},
-      {"PLIV_mask_toggle_show (expression)", as_slot(eval_show), By::ViewerGLStartup, masks},
-      {"PLIV_mask_toggle_show (length)", as_slot(len_show), By::ViewerGLStartup, masks},
-      {"PLIV_mask_timeouts (add)", as_slot(add), By::ViewerGLStartup, masks},
-      {"PLIV_mask_timeouts (remove)", as_slot(remove), By::ViewerGLStartup, masks},
       {"PLIV_disp_to_eval_expr_hook", as_slot(PLIV_disp_to_eval_expr_hook), By::ViewerStartup,
        "viewer: PLIV_install_mask_expression_translation"},
       {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
@@ -810,6 +805,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_VisualStateWindowHooks>(visual_state_members(), "PLIV_VisualStateWindowHooks");
   expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_listed<PLIV_MaskWindowHooks>(mask_window_members(), "PLIV_MaskWindowHooks");
   expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
@@ -864,6 +860,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_DriverKeyHooksScope>(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
   expect_replaced<PLIV_DrawROIButtonHooksScope>(PLIV_draw_roi_button_hooks(), draw_roi_button_members(),
                                                 "PLIV_DrawROIButtonHooks");
+  expect_replaced<PLIV_MaskWindowHooksScope>(PLIV_mask_window_hooks(), mask_window_members(), "PLIV_MaskWindowHooks");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");

@@ -9,8 +9,6 @@
 //   const char *now = PLIV_GetMaskEvalExpr();                 // "" when off
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 #include <string>
 
 struct PLIV_TABLE_FIELD;
@@ -50,13 +48,6 @@ const char *PLIV_GetMaskEvalExpr(void);
 // The expression cell (row 0, column 1) of the controller's evaluation
 // table, or null.
 PLIV_TABLE_FIELD *PLIV_MaskEvalTable(void);
-
-// Shows a new text in a table cell's widget; installed by the mask
-// controller window (null: only the stored text changes).
-typedef void (*PLIV_MaskCellShowRoutine)(PLIV_TABLE_FIELD *TF, int cell, const char *text);
-void PLIV_set_mask_cell_show(PLIV_MaskCellShowRoutine fn);
-PLIV_MaskCellShowRoutine PLIV_mask_cell_show(void);
-using PLIV_MaskCellShowScope = ORNU_RoutineScope<PLIV_mask_cell_show, PLIV_set_mask_cell_show>;
 
 // Stores text (copied) as cell's stored text and shows it through the cell
 // hook.  False for a null table or a cell outside it.
