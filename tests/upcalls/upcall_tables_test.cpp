@@ -555,6 +555,11 @@ std::vector<Member> mask_window_members() {
           M(T, remove_timeout, ViewerGLStartup, by)};
 }
 
+std::vector<Member> mask_expression_members() {
+  using T = PLIV_MaskExpressionHooks;
+  return {M(T, disp_to_eval, ViewerStartup, "viewer: PLIV_install_mask_expression_translation")};
+}
+
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
   return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
@@ -624,8 +629,6 @@ std::vector<Single> single_routines(Slot switch_before) {
   std::vector<Single> v = {
       {"PLIV_controller_option_routine", as_slot(PLIV_controller_option_routine()), By::ViewerGLStartup,
        "viewer_gl: PLIV_install_colour_bar_ops"},
-      {"PLIV_disp_to_eval_expr_hook", as_slot(PLIV_disp_to_eval_expr_hook), By::ViewerStartup,
-       "viewer: PLIV_install_mask_expression_translation"},
       {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
        "viewer_gl: PLIV_install_controller_wiring"},
       {"PLIV_main_controller_actions (new viewer)", as_slot(new_viewer), By::ViewerGLStartup,
@@ -806,6 +809,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
   expect_listed<PLIV_MaskWindowHooks>(mask_window_members(), "PLIV_MaskWindowHooks");
+  expect_listed<PLIV_MaskExpressionHooks>(mask_expression_members(), "PLIV_MaskExpressionHooks");
   expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
@@ -861,6 +865,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_DrawROIButtonHooksScope>(PLIV_draw_roi_button_hooks(), draw_roi_button_members(),
                                                 "PLIV_DrawROIButtonHooks");
   expect_replaced<PLIV_MaskWindowHooksScope>(PLIV_mask_window_hooks(), mask_window_members(), "PLIV_MaskWindowHooks");
+  expect_replaced<PLIV_MaskExpressionHooksScope>(PLIV_mask_expression_hooks(), mask_expression_members(),
+                                                 "PLIV_MaskExpressionHooks");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");

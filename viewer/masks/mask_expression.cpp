@@ -168,4 +168,7 @@ const char *PLIV_GetMaskEvalExpr(void) {
   return out.c_str();
 }
 
-void PLIV_install_mask_expression_translation(void) { PLIV_disp_to_eval_expr_hook = translate_for_evaluator; }
+void PLIV_install_mask_expression_translation(void) {
+  const PLIV_MaskExpressionHooks hooks = {.disp_to_eval = translate_for_evaluator};
+  PLIV_install_mask_expression_hooks(&hooks);
+}
