@@ -560,6 +560,17 @@ std::vector<Member> mask_expression_members() {
   return {M(T, disp_to_eval, ViewerStartup, "viewer: PLIV_install_mask_expression_translation")};
 }
 
+std::vector<Member> graph_matrix_release_members() {
+  using T = PLIV_GraphMatrixReleaseHooks;
+  return {M(T, release, ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup (PLIV_DeleteGraphMatrixTexture)")};
+}
+
+std::vector<Member> controller_option_members() {
+  using T = PLIV_ControllerOptionHooks;
+  const char *const by = "viewer_gl: PLIV_install_colour_bar_ops";
+  return {M(T, option, ViewerGLStartup, by), M(T, switch_dset, ViewerGLStartup, by)};
+}
+
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
   return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
@@ -627,8 +638,6 @@ std::vector<Single> single_routines(Slot switch_before) {
   void (*quit)(void) = nullptr;
   PLIV_main_controller_actions(&new_viewer, &quit);
   std::vector<Single> v = {
-      {"PLIV_controller_option_routine", as_slot(PLIV_controller_option_routine()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_colour_bar_ops"},
       {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
        "viewer_gl: PLIV_install_controller_wiring"},
       {"PLIV_main_controller_actions (new viewer)", as_slot(new_viewer), By::ViewerGLStartup,
@@ -641,8 +650,6 @@ std::vector<Single> single_routines(Slot switch_before) {
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"PLIV_switch_dset_column", as_slot(PLIV_switch_dset_column), By::ViewerGLStartup,
        "viewer_gl: PLIV_install_colour_wiring (in place of the column lists' own switch)", switch_before},
-      {"PLIV_graph_matrix_release_hook", as_slot(PLIV_graph_matrix_release_hook()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_viewer_gl_startup (PLIV_DeleteGraphMatrixTexture)"},
       {"PLIV_drawing_pass", as_slot(PLIV_drawing_pass()), By::OwnDefault, "viewer_gl: PLIV_display_one"},
   };
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i)
@@ -810,6 +817,8 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
   expect_listed<PLIV_MaskWindowHooks>(mask_window_members(), "PLIV_MaskWindowHooks");
   expect_listed<PLIV_MaskExpressionHooks>(mask_expression_members(), "PLIV_MaskExpressionHooks");
+  expect_listed<PLIV_GraphMatrixReleaseHooks>(graph_matrix_release_members(), "PLIV_GraphMatrixReleaseHooks");
+  expect_listed<PLIV_ControllerOptionHooks>(controller_option_members(), "PLIV_ControllerOptionHooks");
   expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
@@ -867,6 +876,10 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_MaskWindowHooksScope>(PLIV_mask_window_hooks(), mask_window_members(), "PLIV_MaskWindowHooks");
   expect_replaced<PLIV_MaskExpressionHooksScope>(PLIV_mask_expression_hooks(), mask_expression_members(),
                                                  "PLIV_MaskExpressionHooks");
+  expect_replaced<PLIV_GraphMatrixReleaseHooksScope>(PLIV_graph_matrix_release_hooks(), graph_matrix_release_members(),
+                                                     "PLIV_GraphMatrixReleaseHooks");
+  expect_replaced<PLIV_ControllerOptionHooksScope>(PLIV_controller_option_hooks(), controller_option_members(),
+                                                   "PLIV_ControllerOptionHooks");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");
