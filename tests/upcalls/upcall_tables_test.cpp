@@ -571,6 +571,12 @@ std::vector<Member> controller_option_members() {
   return {M(T, option, ViewerGLStartup, by), M(T, switch_dset, ViewerGLStartup, by)};
 }
 
+std::vector<Member> column_switch_members() {
+  using T = PLIV_ColumnSwitchHooks;
+  return {M(T, switch_column, ViewerGLStartup,
+            "viewer_gl: PLIV_install_colour_wiring (in place of the column lists' own switch)")};
+}
+
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
   return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
@@ -632,8 +638,7 @@ Slot as_slot(F f) {
   return s;
 }
 
-// before: the column switch in force before the start-ups (its module's own).
-std::vector<Single> single_routines(Slot switch_before) {
+std::vector<Single> single_routines() {
   void (*new_viewer)(void) = nullptr;
   void (*quit)(void) = nullptr;
   PLIV_main_controller_actions(&new_viewer, &quit);
@@ -648,8 +653,6 @@ std::vector<Single> single_routines(Slot switch_before) {
        "viewer_gl: PLIV_install_window_input"},
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
-      {"PLIV_switch_dset_column", as_slot(PLIV_switch_dset_column), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_colour_wiring (in place of the column lists' own switch)", switch_before},
       {"PLIV_drawing_pass", as_slot(PLIV_drawing_pass()), By::OwnDefault, "viewer_gl: PLIV_display_one"},
   };
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i)
@@ -819,6 +822,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_MaskExpressionHooks>(mask_expression_members(), "PLIV_MaskExpressionHooks");
   expect_listed<PLIV_GraphMatrixReleaseHooks>(graph_matrix_release_members(), "PLIV_GraphMatrixReleaseHooks");
   expect_listed<PLIV_ControllerOptionHooks>(controller_option_members(), "PLIV_ControllerOptionHooks");
+  expect_listed<PLIV_ColumnSwitchHooks>(column_switch_members(), "PLIV_ColumnSwitchHooks");
   expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
@@ -845,7 +849,6 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   char *args[] = {name, arg, nullptr};
   int argc = 2;
   char **argv = args;
-  const Slot switch_before = as_slot(PLIV_switch_dset_column);
   ASSERT_EQ(ORNU_program_startup(kSetup, &argc, &argv), 0);
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
@@ -880,12 +883,14 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                                      "PLIV_GraphMatrixReleaseHooks");
   expect_replaced<PLIV_ControllerOptionHooksScope>(PLIV_controller_option_hooks(), controller_option_members(),
                                                    "PLIV_ControllerOptionHooks");
+  expect_replaced<PLIV_ColumnSwitchHooksScope>(PLIV_column_switch_hooks(), column_switch_members(),
+                                               "PLIV_ColumnSwitchHooks");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");
   expect_installed(PLIV_graph_variant_drawers, graph_drawer_members(), "PLIV_graph_variant_drawers");
   expect_installed(PLIV_graph_matrix_builders, graph_matrix_members(), "PLIV_graph_matrix_builders");
-  expect_singles_installed(single_routines(switch_before));
+  expect_singles_installed(single_routines());
   // Every kind of object that is made is released at shutdown.
   expect_registry(PLIV_DO_releaser_of, 0, N_DO_TYPES - 1, releaser_of);
   expect_registry(PLIV_color_list_params_source, 0, 29, colour_source_of);
