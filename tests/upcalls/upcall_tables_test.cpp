@@ -478,6 +478,16 @@ std::vector<Member> colour_bar_ops_members() {
   };
 }
 
+// The members of the colour-bar operations with a headless routine
+// (headless true) or without one (false): the colouring-mode menu choice
+// and the p-value threshold stay null until the panel installs them.
+std::vector<Member> colour_bar_ops_members(bool headless) {
+  std::vector<Member> out;
+  for (const Member &m : colour_bar_ops_members())
+    if ((m.name == "set_cmode_menu_choice" || m.name == "pval_to_threshold") != headless) out.push_back(m);
+  return out;
+}
+
 std::vector<Member> slice_ops_members() {
   using T = PLIV_SliceWidgetOps;
   const char *const by = "viewer_gl: PLIV_install_slice_widget_ops";
@@ -867,7 +877,9 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
   expect_installed(PLIV_viewer_upcalls(), viewer_members(), "viewer");
-  expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
+  expect_replaced<PLIV_ColourBarWidgetOpsScope>(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(true),
+                                                "PLIV_ColourBarWidgetOps");
+  expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(false), "PLIV_ColourBarWidgetOps");
   expect_replaced<PLIV_SliceWidgetOpsScope>(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_replaced<PLIV_ViewCommandHooksScope>(PLIV_view_command_hooks(), view_command_members(),
                                               "PLIV_ViewCommandHooks");

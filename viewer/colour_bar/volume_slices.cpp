@@ -63,10 +63,7 @@ void bad_text_value(const char *routine) {
   PLIV_RegisterMessage(PLIV_message_log(), "Bad value in text field", routine, MLK_Error, MLA_Log);
 }
 
-void hand_on_render_settings(void *ado) {
-  if (PLIV_colour_bar_widget_ops().volume_render_settings != nullptr)
-    PLIV_colour_bar_widget_ops().volume_render_settings(ado);
-}
+void hand_on_render_settings(void *ado) { PLIV_colour_bar_widget_ops().volume_render_settings(ado); }
 
 }  // namespace
 
