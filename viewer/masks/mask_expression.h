@@ -40,8 +40,8 @@ bool PLIV_DispExpr_To_EvalExpr(const char *display, char *eval, char *compact);
 // expression switch is on, else "".  A text that fails to translate gives
 // "" after the warning "Parsing error encountered. Check command line"
 // (also logged with a pop-up).  An accepted expression is stored back in
-// the expression cell in compact form (and shown there through the cell
-// hook below).  The result is one of ten buffers used in turn: valid until
+// the expression cell in compact form (and shown there through the mask
+// window's show_cell).  The result is one of ten buffers used in turn: valid until
 // ten further calls; never null.  Nothing is cut, whatever the length.
 const char *PLIV_GetMaskEvalExpr(void);
 
@@ -49,8 +49,8 @@ const char *PLIV_GetMaskEvalExpr(void);
 // table, or null.
 PLIV_TABLE_FIELD *PLIV_MaskEvalTable(void);
 
-// Stores text (copied) as cell's stored text and shows it through the cell
-// hook.  False for a null table or a cell outside it.
+// Stores text (copied) as cell's stored text and shows it through the mask
+// window's show_cell (viewer/masks/mask_window_hooks.h).  False for a null table or a cell outside it.
 bool PLIV_MaskTable_SetCellText(PLIV_TABLE_FIELD *TF, int cell, const char *text);
 
 // Installs the translation into the mask evaluator's truth-table printer.
