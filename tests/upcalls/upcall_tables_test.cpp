@@ -47,6 +47,7 @@
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/mask_switches.h"
 #include "viewer/masks/mask_table_values.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/masks/roi_actions.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_geometry.h"
@@ -650,6 +651,16 @@ std::vector<Member> colour_bar_ops_members() {
   };
 }
 
+// The members of the colour-bar operations with a headless routine
+// (headless true) or without one (false): the colouring-mode menu choice
+// and the p-value threshold stay null until the panel installs them.
+std::vector<Member> colour_bar_ops_members(bool headless) {
+  std::vector<Member> out;
+  for (const Member &m : colour_bar_ops_members())
+    if ((m.name == "set_cmode_menu_choice" || m.name == "pval_to_threshold") != headless) out.push_back(m);
+  return out;
+}
+
 std::vector<Member> slice_ops_members() {
   using T = PLIV_SliceWidgetOps;
   const char *const by = "viewer_gl: PLIV_install_slice_widget_ops";
@@ -683,6 +694,40 @@ std::vector<Member> draw_roi_button_members() {
   const char *const by = "viewer_gl: PLIV_install_draw_roi_window";
   return {M(T, set_delete_label, ViewerGLStartup, by), M(T, add_timeout, ViewerGLStartup, by),
           M(T, remove_timeout, ViewerGLStartup, by)};
+}
+
+std::vector<Member> mask_window_members() {
+  using T = PLIV_MaskWindowHooks;
+  const char *const by = "viewer_gl: PLIV_install_mask_controller_services";
+  return {M(T, bell, ViewerGLStartup, by),
+          M(T, resize_table, ViewerGLStartup, by),
+          M(T, show_cell, ViewerGLStartup, by),
+          M(T, show_eval_toggle, ViewerGLStartup, by),
+          M(T, show_len_toggle, ViewerGLStartup, by),
+          M(T, add_timeout, ViewerGLStartup, by),
+          M(T, remove_timeout, ViewerGLStartup, by)};
+}
+
+std::vector<Member> mask_expression_members() {
+  using T = PLIV_MaskExpressionHooks;
+  return {M(T, disp_to_eval, ViewerStartup, "viewer: PLIV_install_mask_expression_translation")};
+}
+
+std::vector<Member> graph_matrix_release_members() {
+  using T = PLIV_GraphMatrixReleaseHooks;
+  return {M(T, release, ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup (PLIV_DeleteGraphMatrixTexture)")};
+}
+
+std::vector<Member> controller_option_members() {
+  using T = PLIV_ControllerOptionHooks;
+  const char *const by = "viewer_gl: PLIV_install_colour_bar_ops";
+  return {M(T, option, ViewerGLStartup, by), M(T, switch_dset, ViewerGLStartup, by)};
+}
+
+std::vector<Member> column_switch_members() {
+  using T = PLIV_ColumnSwitchHooks;
+  return {M(T, switch_column, ViewerGLStartup,
+            "viewer_gl: PLIV_install_colour_wiring (in place of the column lists' own switch)")};
 }
 
 std::vector<Member> panel_members() {
@@ -746,29 +791,11 @@ Slot as_slot(F f) {
   return s;
 }
 
-// before: the column switch in force before the start-ups (its module's own).
-std::vector<Single> single_routines(Slot switch_before) {
-  PLIV_MaskToggleShowRoutine eval_show = nullptr, len_show = nullptr;
-  PLIV_mask_toggle_show(&eval_show, &len_show);
-  PLIV_MaskTimeoutAdd add = nullptr;
-  PLIV_MaskTimeoutRemove remove = nullptr;
-  PLIV_mask_timeouts(&add, &remove);
+std::vector<Single> single_routines() {
   void (*new_viewer)(void) = nullptr;
   void (*quit)(void) = nullptr;
   PLIV_main_controller_actions(&new_viewer, &quit);
-  const char *const masks = "viewer_gl: PLIV_install_mask_controller_services";
   std::vector<Single> v = {
-      {"PLIV_controller_option_routine", as_slot(PLIV_controller_option_routine()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_colour_bar_ops"},
-      {"PLIV_mask_bell", as_slot(PLIV_mask_bell()), By::ViewerGLStartup, masks},
-      {"PLIV_mask_table_resize", as_slot(PLIV_mask_table_resize()), By::ViewerGLStartup, masks},
-      {"PLIV_mask_cell_show", as_slot(PLIV_mask_cell_show()), By::ViewerGLStartup, masks},
-      {"PLIV_mask_toggle_show (expression)", as_slot(eval_show), By::ViewerGLStartup, masks},
-      {"PLIV_mask_toggle_show (length)", as_slot(len_show), By::ViewerGLStartup, masks},
-      {"PLIV_mask_timeouts (add)", as_slot(add), By::ViewerGLStartup, masks},
-      {"PLIV_mask_timeouts (remove)", as_slot(remove), By::ViewerGLStartup, masks},
-      {"PLIV_disp_to_eval_expr_hook", as_slot(PLIV_disp_to_eval_expr_hook), By::ViewerStartup,
-       "viewer: PLIV_install_mask_expression_translation"},
       {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
        "viewer_gl: PLIV_install_controller_wiring"},
       {"PLIV_main_controller_actions (new viewer)", as_slot(new_viewer), By::ViewerGLStartup,
@@ -779,10 +806,6 @@ std::vector<Single> single_routines(Slot switch_before) {
        "viewer_gl: PLIV_install_window_input"},
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
-      {"PLIV_switch_dset_column", as_slot(PLIV_switch_dset_column), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_colour_wiring (in place of the column lists' own switch)", switch_before},
-      {"PLIV_graph_matrix_release_hook", as_slot(PLIV_graph_matrix_release_hook()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_viewer_gl_startup (PLIV_DeleteGraphMatrixTexture)"},
       {"PLIV_drawing_pass", as_slot(PLIV_drawing_pass()), By::OwnDefault, "viewer_gl: PLIV_display_one"},
   };
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i)
@@ -996,6 +1019,11 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_VisualStateWindowHooks>(visual_state_members(), "PLIV_VisualStateWindowHooks");
   expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_listed<PLIV_MaskWindowHooks>(mask_window_members(), "PLIV_MaskWindowHooks");
+  expect_listed<PLIV_MaskExpressionHooks>(mask_expression_members(), "PLIV_MaskExpressionHooks");
+  expect_listed<PLIV_GraphMatrixReleaseHooks>(graph_matrix_release_members(), "PLIV_GraphMatrixReleaseHooks");
+  expect_listed<PLIV_ControllerOptionHooks>(controller_option_members(), "PLIV_ControllerOptionHooks");
+  expect_listed<PLIV_ColumnSwitchHooks>(column_switch_members(), "PLIV_ColumnSwitchHooks");
   expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
@@ -1022,7 +1050,6 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   char *args[] = {name, arg, nullptr};
   int argc = 2;
   char **argv = args;
-  const Slot switch_before = as_slot(PLIV_switch_dset_column);
   ASSERT_EQ(ORNU_program_startup(kSetup, &argc, &argv), 0);
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
@@ -1072,18 +1099,32 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                                  "viewer");
   expect_replaced<PLIV_ViewerSwitchesScope>(PLIV_viewer_switches(), viewer_switch_members(), "viewer");
   expect_replaced<PLIV_TractMaskSettingsScope>(PLIV_tract_mask_settings(), tract_mask_setting_members(), "viewer");
-  expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
-  expect_installed(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
-  expect_installed(PLIV_view_command_hooks(), view_command_members(), "PLIV_ViewCommandHooks");
-  expect_installed(PLIV_visual_state_window_hooks(), visual_state_members(), "PLIV_VisualStateWindowHooks");
-  expect_installed(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
-  expect_installed(PLIV_draw_roi_button_hooks(), draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_replaced<PLIV_ColourBarWidgetOpsScope>(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(true),
+                                                "PLIV_ColourBarWidgetOps");
+  expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(false), "PLIV_ColourBarWidgetOps");
+  expect_replaced<PLIV_SliceWidgetOpsScope>(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
+  expect_replaced<PLIV_ViewCommandHooksScope>(PLIV_view_command_hooks(), view_command_members(),
+                                              "PLIV_ViewCommandHooks");
+  expect_replaced<PLIV_VisualStateWindowHooksScope>(PLIV_visual_state_window_hooks(), visual_state_members(),
+                                                    "PLIV_VisualStateWindowHooks");
+  expect_replaced<PLIV_DriverKeyHooksScope>(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
+  expect_replaced<PLIV_DrawROIButtonHooksScope>(PLIV_draw_roi_button_hooks(), draw_roi_button_members(),
+                                                "PLIV_DrawROIButtonHooks");
+  expect_replaced<PLIV_MaskWindowHooksScope>(PLIV_mask_window_hooks(), mask_window_members(), "PLIV_MaskWindowHooks");
+  expect_replaced<PLIV_MaskExpressionHooksScope>(PLIV_mask_expression_hooks(), mask_expression_members(),
+                                                 "PLIV_MaskExpressionHooks");
+  expect_replaced<PLIV_GraphMatrixReleaseHooksScope>(PLIV_graph_matrix_release_hooks(), graph_matrix_release_members(),
+                                                     "PLIV_GraphMatrixReleaseHooks");
+  expect_replaced<PLIV_ControllerOptionHooksScope>(PLIV_controller_option_hooks(), controller_option_members(),
+                                                   "PLIV_ControllerOptionHooks");
+  expect_replaced<PLIV_ColumnSwitchHooksScope>(PLIV_column_switch_hooks(), column_switch_members(),
+                                               "PLIV_ColumnSwitchHooks");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");
   expect_installed(PLIV_graph_variant_drawers, graph_drawer_members(), "PLIV_graph_variant_drawers");
   expect_installed(PLIV_graph_matrix_builders, graph_matrix_members(), "PLIV_graph_matrix_builders");
-  expect_singles_installed(single_routines(switch_before));
+  expect_singles_installed(single_routines());
   // Every kind of object that is made is released at shutdown.
   expect_registry(PLIV_DO_releaser_of, 0, N_DO_TYPES - 1, releaser_of);
   expect_registry(PLIV_color_list_params_source, 0, 29, colour_source_of);

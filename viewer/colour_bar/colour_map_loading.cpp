@@ -80,11 +80,11 @@ void PLIV_LoadCmapFile(const char *fname, void *ado) {
   const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
   // A chooser on the screen is closed and, with an object, refilled and
   // shown again.
-  const bool was_shown = ops.cmap_chooser_shown != nullptr && ops.cmap_chooser_shown();
-  if (was_shown && ops.close_cmap_chooser != nullptr) ops.close_cmap_chooser();
+  const bool was_shown = ops.cmap_chooser_shown();
+  if (was_shown) ops.close_cmap_chooser();
   if (ado == nullptr) return;
-  if (ops.refresh_cmap_chooser != nullptr) ops.refresh_cmap_chooser(ado, was_shown);
-  if (ops.rebuild_cmap_menu != nullptr) ops.rebuild_cmap_menu(ado);
+  ops.refresh_cmap_chooser(ado, was_shown);
+  ops.rebuild_cmap_menu(ado);
   if (!PLIV_SetCmapMenuChoice(ado, CM->Name)) PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
   PLIV_OVERLAYS *P = PLIV_ADO_CurColPlane(ado);
   if (!PLIV_SwitchColPlaneCmap(ado, CM)) PLIV_SL_Err("Failed in PLIV_SwitchColPlaneCmap");
@@ -95,7 +95,7 @@ void PLIV_LoadCmapFile(const char *fname, void *ado) {
   PLIV_SurfaceObject *A2 = nullptr;
   PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(ado), &A2);
   if (P2 == nullptr || A2 == nullptr) return;
-  if (ops.rebuild_cmap_menu != nullptr) ops.rebuild_cmap_menu(A2);
+  ops.rebuild_cmap_menu(A2);
   if (P2 == PLIV_ADO_CurColPlane(A2) && !PLIV_SetCmapMenuChoice(A2, CM->Name))
     PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
   if (!PLIV_SwitchPlaneCmap(A2, P2, CM)) PLIV_S_Warn("Failed in contralaterality");

@@ -54,7 +54,7 @@ bool PLIV_SwitchPlaneCmap(void *ado, PLIV_OVERLAYS *Q, PLIV_COLOR_MAP *CM) {
   }
   if (Q == K->curColPlane) {
     reset_colour_bar(K);
-    if (PLIV_colour_bar_widget_ops().redraw_colour_bar != nullptr) PLIV_colour_bar_widget_ops().redraw_colour_bar(ado);
+    PLIV_colour_bar_widget_ops().redraw_colour_bar(ado);
   }
   PLIV_Remixedisplay(ado);
   return true;
@@ -79,7 +79,7 @@ bool PLIV_SetCmapMenuChoice(void *ado, const char *str) {
     return false;
   }
   const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
-  PLIV_Widget whist = ops.menu_history != nullptr ? ops.menu_history(menu->mw[0]) : nullptr;
+  PLIV_Widget whist = ops.menu_history(menu->mw[0]);
   if (whist == nullptr) {
     PLIV_SL_Err("NULL whist!");
     PLIV_S_Note("ado(%p), SurfCont(%p), SwitchCmapMenu(%p), %s\n", ado, static_cast<void *>(K),
@@ -88,12 +88,12 @@ bool PLIV_SetCmapMenuChoice(void *ado, const char *str) {
   }
   // Slot 0 is the option menu itself, never a choice.
   for (int i = 1; i < menu->N_mw; ++i) {
-    const char *n = ops.widget_name != nullptr && menu->mw[i] != nullptr ? ops.widget_name(menu->mw[i]) : nullptr;
+    const char *n = menu->mw[i] != nullptr ? ops.widget_name(menu->mw[i]) : nullptr;
     if (n == nullptr) continue;
     const size_t ln = std::strlen(n);
     const bool same = std::strlen(str) > ln ? std::strncmp(str, n, ln) == 0 : std::strcmp(str, n) == 0;
     if (!same) continue;
-    if (ops.set_menu_history != nullptr) ops.set_menu_history(menu->mw[0], menu->mw[i]);
+    ops.set_menu_history(menu->mw[0], menu->mw[i]);
     return true;
   }
   return false;
@@ -104,7 +104,7 @@ int PLIV_SwitchCmap_one(void *ado, PLIV_COLOR_MAP *CM, int set_menu) {
   if (ado == nullptr || CM == nullptr) return 0;
   if (set_menu && !PLIV_SetCmapMenuChoice(ado, CM->Name)) PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
   if (!PLIV_SwitchColPlaneCmap(ado, CM)) PLIV_SL_Err("Failed in PLIV_SwitchColPlaneCmap");
-  if (PLIV_colour_bar_widget_ops().close_cmap_chooser != nullptr) PLIV_colour_bar_widget_ops().close_cmap_chooser();
+  PLIV_colour_bar_widget_ops().close_cmap_chooser();
   PLIV_CB_UpdateLabelField(ado);
   return 1;
 }

@@ -48,10 +48,7 @@ void write_back(PLIV_ARROW_TEXT_FIELD *field, float v, const char *format, bool 
   PLIV_CB_SetText(field->textfield, text);
 }
 
-void linked_controllers(void *ado) {
-  if (PLIV_colour_bar_widget_ops().update_linked_controllers != nullptr)
-    PLIV_colour_bar_widget_ops().update_linked_controllers(ado);
-}
+void linked_controllers(void *ado) { PLIV_colour_bar_widget_ops().update_linked_controllers(ado); }
 
 // The current plane when P is it (or P is null); null otherwise, after the
 // message when P is another plane.

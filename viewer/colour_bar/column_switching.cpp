@@ -104,7 +104,7 @@ bool threshold_follow_up(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P, const 
   if (ops.pval_to_threshold == nullptr || !ops.pval_to_threshold(ado, pval, &thr)) thr = 0.0;
   float t = static_cast<float>(thr);
   if (t == 0.0f) return true;
-  if (ops.set_threshold_one == nullptr || !ops.set_threshold_one(ado, P, &t)) {
+  if (!ops.set_threshold_one(ado, P, &t)) {
     PLIV_SL_Err("Error in PLIV_set_threshold_one");
     return false;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/number_strings.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
@@ -35,9 +36,15 @@
 
 namespace {
 
-PLIV_ControllerOptionRoutine g_outside = nullptr;
-
 const char FuncName[] = {"PLIV_ApplyControllerOptions"};
+
+bool not_available(const char *option, const char *, void *, PLIV_SurfaceViewer *) {
+  PLIV_S_Err("Option %s is not available without the controller windows", option);
+  return false;
+}
+bool no_window_switch(const char *, const char *, void *, PLIV_SurfaceViewer *) { return false; }
+constexpr PLIV_ControllerOptionHooks kHeadless = {not_available, no_window_switch};
+PLIV_ControllerOptionHooks g_outside = kHeadless;
 
 struct Target {
   void *ado;
@@ -103,11 +110,7 @@ bool range_value(const char *v, const char *bad, double r[2]) {
 }
 
 bool outside(const char *option, const char *value, const Target &t) {
-  if (g_outside == nullptr) {
-    PLIV_S_Err("Option %s is not available without the controller windows", option);
-    return false;
-  }
-  return g_outside(option, value, t.ado, t.sv);
+  return g_outside.option(option, value, t.ado, t.sv);
 }
 
 float clamped(const char *v, float lo, float hi) {
@@ -192,7 +195,7 @@ Next apply_switch_dset(const std::string &opt, const char *name, const char *v, 
     return Next::Stop;
   }
   // Without the window code the plane only becomes current.
-  if (g_outside == nullptr || !g_outside(name, v, t.ado, t.sv)) t.K->curColPlane = Q;
+  if (!g_outside.switch_dset(name, v, t.ado, t.sv)) t.K->curColPlane = Q;
   if (t.K->IsOpen) PLIV_Remixedisplay(t.ado);
   return Next::Go;
 }
@@ -559,8 +562,14 @@ PLIV_EngineStep handler(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer
 
 }  // namespace
 
-void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine) { g_outside = routine; }
-PLIV_ControllerOptionRoutine PLIV_controller_option_routine(void) { return g_outside; }
+void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks *hooks) {
+  g_outside = ORNU_with_defaults(hooks, kHeadless);
+}
+const PLIV_ControllerOptionHooks &PLIV_controller_option_hooks(void) { return g_outside; }
+void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine) {
+  const PLIV_ControllerOptionHooks hooks = {routine, routine};
+  PLIV_install_controller_option_hooks(&hooks);
+}
 
 bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *sv) {
   if (ngr == nullptr || ado == nullptr) return false;

@@ -18,11 +18,22 @@
 // menu, map loading, clustering table, alpha toggle, one-only toggle,
 // controller windows, masks, help and snapshot files): the option's name,
 // its value (maybe null), the object and the command's viewer.  Returns
-// true when applied.  Unset: the option is reported as not available.
+// true when applied.
 typedef bool (*PLIV_ControllerOptionRoutine)(const char *option, const char *value, void *ado, PLIV_SurfaceViewer *sv);
+typedef struct {
+  // The options above.  Headless: the option is reported as not available.
+  PLIV_ControllerOptionRoutine option;
+  // "switch_dset" in the window (false: the plane only becomes current).
+  // Headless: false, without a report.
+  PLIV_ControllerOptionRoutine switch_dset;
+} PLIV_ControllerOptionHooks;
+// Installs a copy of hooks (null, or a null member: the headless routine).
+void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks *hooks);
+const PLIV_ControllerOptionHooks &PLIV_controller_option_hooks(void);  // the record in force
+using PLIV_ControllerOptionHooksScope =
+    ORNU_UpcallScope<PLIV_ControllerOptionHooks, PLIV_controller_option_hooks, PLIV_install_controller_option_hooks>;
+// Installs routine as both members (the window code answers both).
 void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine);
-PLIV_ControllerOptionRoutine PLIV_controller_option_routine(void);  // the routine in force
-using PLIV_ControllerOptionRoutineScope = ORNU_RoutineScope<PLIV_controller_option_routine, PLIV_set_controller_option_routine>;
 
 // Applies the options of ngr to ado (its controller and current plane) in
 // their order.  False when the command was ended by a stopping failure,

@@ -55,8 +55,7 @@ bool PLIV_Set_ADO_RenderMode(void *ado, int mode, int step, int update_menu) {
     std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", FuncName);
     return true;
   }
-  if (SO->PolyMode != 4 && PLIV_colour_bar_widget_ops().apply_render_mode != nullptr)
-    PLIV_colour_bar_widget_ops().apply_render_mode(SO->PolyMode);
+  if (SO->PolyMode != 4) PLIV_colour_bar_widget_ops().apply_render_mode(SO->PolyMode);
   return true;
 }
 

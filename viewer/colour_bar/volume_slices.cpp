@@ -11,6 +11,7 @@
 #include "runtime/number_strings.h"
 #include "runtime/number_text.h"
 #include "runtime/string_arrays.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -31,7 +32,11 @@ PLIV_SLICE_FIELD *slice_field(PLIV_X_SurfCont *K, char letter) {
   return static_cast<PLIV_SLICE_FIELD *>(f);
 }
 
-PLIV_SliceWidgetOps g_slice_ops{};
+// Without a window a slider is not yet on the screen and is not moved.
+bool not_realized(PLIV_TableWidget, int *, int *, int *) { return false; }
+void no_scale(PLIV_TableWidget, int) {}
+constexpr PLIV_SliceWidgetOps kHeadlessSliceOps = {not_realized, no_scale};
+PLIV_SliceWidgetOps g_slice_ops = kHeadlessSliceOps;
 
 // The three slice records of the controller, all present.
 bool all_slice_fields(PLIV_X_SurfCont *K) {
@@ -58,15 +63,12 @@ void bad_text_value(const char *routine) {
   PLIV_RegisterMessage(PLIV_message_log(), "Bad value in text field", routine, MLK_Error, MLA_Log);
 }
 
-void hand_on_render_settings(void *ado) {
-  if (PLIV_colour_bar_widget_ops().volume_render_settings != nullptr)
-    PLIV_colour_bar_widget_ops().volume_render_settings(ado);
-}
+void hand_on_render_settings(void *ado) { PLIV_colour_bar_widget_ops().volume_render_settings(ado); }
 
 }  // namespace
 
 void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops) {
-  g_slice_ops = ops != nullptr ? *ops : PLIV_SliceWidgetOps{};
+  g_slice_ops = ORNU_with_defaults(ops, kHeadlessSliceOps);
 }
 const PLIV_SliceWidgetOps &PLIV_slice_widget_ops(void) { return g_slice_ops; }
 
@@ -102,7 +104,7 @@ int PLIV_set_slice_scale(void *ado, const char *variant, float value) {
     if (slice_field(K, l)->Scale == nullptr) return 1;
   const int pos = PLIV_SliceVal2ScalePos(ado, variant, &value);
   PLIV_SLICE_FIELD *SF = slice_field(K, variant[0]);
-  if (SF != nullptr && g_slice_ops.set_scale != nullptr) g_slice_ops.set_scale(SF->Scale, pos);
+  if (SF != nullptr) g_slice_ops.set_scale(SF->Scale, pos);
   return 1;
 }
 
@@ -119,7 +121,7 @@ int PLIV_SliceVal2ScalePos(void *ado, const char *variant, float *value) {
     return 0;
   }
   int dec = 0, lo = 0, hi = 0;
-  if (g_slice_ops.scale_range == nullptr || !g_slice_ops.scale_range(SF->Scale, &dec, &lo, &hi)) {
+  if (!g_slice_ops.scale_range(SF->Scale, &dec, &lo, &hi)) {
     PLIV_S_Note("Slider widget not realized");
     return 0;
   }

@@ -11,7 +11,8 @@
 #include "viewer/controllers/slice_fields.h"
 
 // What the slice setters need from a slice row's slider.  The drawing
-// library installs them; unset, a slider counts as not yet on the screen.
+// library installs them; the headless routines the record starts with
+// count a slider as not yet on the screen.
 typedef struct {
   // False while the slider has no window; otherwise its decimal count
   // (its user data), minimum and maximum.
@@ -19,7 +20,7 @@ typedef struct {
   // Moves the slider to pos without its callbacks.
   void (*set_scale)(PLIV_TableWidget scale, int pos);
 } PLIV_SliceWidgetOps;
-// Installs a copy of ops (null: all unset).
+// Installs a copy of ops (null, or a null member: the headless routines).
 void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops);
 const PLIV_SliceWidgetOps &PLIV_slice_widget_ops(void);  // the record in force
 using PLIV_SliceWidgetOpsScope = ORNU_UpcallScope<PLIV_SliceWidgetOps, PLIV_slice_widget_ops, PLIV_set_slice_widget_ops>;

@@ -1,50 +1,84 @@
 #include "viewer/colour_bar/widget_ops.h"
 
-namespace {
-PLIV_ColourBarWidgetOps g_ops = {};
-}
+#include "runtime/upcall_defaults.h"
 
-void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops) {
-  g_ops = ops != nullptr ? *ops : PLIV_ColourBarWidgetOps{};
-}
+namespace {
+
+// What a run without windows does: nothing; a toggle reads as off; a menu
+// has no selected button and a widget no name; the chooser is not shown.
+void no_menu(PLIV_MENU_WIDGET *, int) {}
+const char *no_name(PLIV_Widget) { return nullptr; }
+PLIV_Widget no_button(PLIV_Widget) { return nullptr; }
+void no_button_set(PLIV_Widget, PLIV_Widget) {}
+bool off(PLIV_Widget) { return false; }
+void no_toggle(PLIV_Widget, bool, bool) {}
+void nothing(void) {}
+bool not_shown(void) { return false; }
+void nothing_for(void *) {}
+void no_refresh(void *, bool) {}
+void no_render_mode(int) {}
+void no_range_table(void *, int) {}
+void no_scale_range(void *, const double *) {}
+bool no_threshold_set(void *, struct PLIV_OVERLAYS *, float *) { return false; }
+void no_text(PLIV_Widget, const char *) {}
+
+// The colouring-mode menu choice and the p-value threshold stay without a
+// headless routine: the driver command reports an option that needs the
+// windows apart from a mode the menu or a threshold the panel refuses.
+constexpr PLIV_ColourBarWidgetOps kHeadless = {
+    .set_menu = no_menu,
+    .widget_name = no_name,
+    .menu_history = no_button,
+    .set_menu_history = no_button_set,
+    .toggle_state = off,
+    .set_toggle = no_toggle,
+    .bell = nothing,
+    .redraw_colour_bar = nothing_for,
+    .close_cmap_chooser = nothing,
+    .cmap_chooser_shown = not_shown,
+    .refresh_cmap_chooser = no_refresh,
+    .rebuild_cmap_menu = nothing_for,
+    .set_cmode_menu_choice = nullptr,
+    .apply_render_mode = no_render_mode,
+    .volume_render_settings = nothing_for,
+    .update_label_field = nothing_for,
+    .update_value_field = nothing_for,
+    .update_node_field = nothing_for,
+    .init_range_table = no_range_table,
+    .set_scale_range = no_scale_range,
+    .flush_pick_buffer = nothing_for,
+    .pval_to_threshold = nullptr,
+    .set_threshold_one = no_threshold_set,
+    .set_text = no_text,
+    .update_linked_controllers = nothing_for,
+};
+PLIV_ColourBarWidgetOps g_ops = kHeadless;
+
+}  // namespace
+
+void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops) { g_ops = ORNU_with_defaults(ops, kHeadless); }
 
 const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void) { return g_ops; }
 
 void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i) {
-  if (menu != nullptr && g_ops.set_menu != nullptr) g_ops.set_menu(menu, i);
+  if (menu != nullptr) g_ops.set_menu(menu, i);
 }
 
-bool PLIV_CB_ToggleState(PLIV_Widget toggle) {
-  return toggle != nullptr && g_ops.toggle_state != nullptr && g_ops.toggle_state(toggle);
-}
+bool PLIV_CB_ToggleState(PLIV_Widget toggle) { return toggle != nullptr && g_ops.toggle_state(toggle); }
 
 void PLIV_CB_SetToggle(PLIV_Widget toggle, bool on, bool notify) {
-  if (toggle != nullptr && g_ops.set_toggle != nullptr) g_ops.set_toggle(toggle, on, notify);
+  if (toggle != nullptr) g_ops.set_toggle(toggle, on, notify);
 }
 
 void PLIV_CB_SetText(PLIV_Widget text, const char *value) {
-  if (text != nullptr && g_ops.set_text != nullptr) g_ops.set_text(text, value);
+  if (text != nullptr) g_ops.set_text(text, value);
 }
 
-void PLIV_CB_Bell(void) {
-  if (g_ops.bell != nullptr) g_ops.bell();
-}
+void PLIV_CB_Bell(void) { g_ops.bell(); }
 
-void PLIV_CB_UpdateLabelField(void *ado) {
-  if (g_ops.update_label_field != nullptr) g_ops.update_label_field(ado);
-}
-void PLIV_CB_UpdateValueField(void *ado) {
-  if (g_ops.update_value_field != nullptr) g_ops.update_value_field(ado);
-}
-void PLIV_CB_UpdateNodeField(void *ado) {
-  if (g_ops.update_node_field != nullptr) g_ops.update_node_field(ado);
-}
-void PLIV_CB_InitRangeTable(void *ado, int autorange) {
-  if (g_ops.init_range_table != nullptr) g_ops.init_range_table(ado, autorange);
-}
-void PLIV_CB_SetScaleRange(void *ado, const double range[2]) {
-  if (g_ops.set_scale_range != nullptr) g_ops.set_scale_range(ado, range);
-}
-void PLIV_CB_FlushPickBuffer(void *ado) {
-  if (g_ops.flush_pick_buffer != nullptr) g_ops.flush_pick_buffer(ado);
-}
+void PLIV_CB_UpdateLabelField(void *ado) { g_ops.update_label_field(ado); }
+void PLIV_CB_UpdateValueField(void *ado) { g_ops.update_value_field(ado); }
+void PLIV_CB_UpdateNodeField(void *ado) { g_ops.update_node_field(ado); }
+void PLIV_CB_InitRangeTable(void *ado, int autorange) { g_ops.init_range_table(ado, autorange); }
+void PLIV_CB_SetScaleRange(void *ado, const double range[2]) { g_ops.set_scale_range(ado, range); }
+void PLIV_CB_FlushPickBuffer(void *ado) { g_ops.flush_pick_buffer(ado); }

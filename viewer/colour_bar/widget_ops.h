@@ -2,9 +2,11 @@
 // window: choosing a menu item, reading and setting toggles, the option
 // menu's selected button, the bell, redrawing the colour bar, the polygon
 // drawing state of a render mode and the hand-over of volume-rendering
-// settings.  The drawing library installs them at start-up; a member left
-// unset does what a run without windows does (nothing; a toggle reads as
-// off; a menu has no selected button).
+// settings.  The drawing library installs them at start-up; the record
+// starts with headless routines that do what a run without windows does
+// (nothing; a toggle reads as off; a menu has no selected button), but for
+// set_cmode_menu_choice and pval_to_threshold, which stay null until the
+// panel installs them.
 #pragma once
 
 #include "runtime/upcall_scope.h"
@@ -66,14 +68,14 @@ typedef struct {
   void (*update_linked_controllers)(void *ado);
 } PLIV_ColourBarWidgetOps;
 
-// Installs a copy of ops (null: all unset).
+// Installs a copy of ops (null, or a null member: the headless routine).
 void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops);
-// The operations in force (members may be null).
+// The operations in force.
 const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void);
 using PLIV_ColourBarWidgetOpsScope =
     ORNU_UpcallScope<PLIV_ColourBarWidgetOps, PLIV_colour_bar_widget_ops, PLIV_set_colour_bar_widget_ops>;
 
-// The members called when set, harmless when not.
+// The members called with a null widget or menu ignored.
 void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i);
 bool PLIV_CB_ToggleState(PLIV_Widget toggle);
 void PLIV_CB_SetToggle(PLIV_Widget toggle, bool on, bool notify);

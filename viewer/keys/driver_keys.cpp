@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/parsed_names.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
@@ -19,7 +20,12 @@
 
 namespace {
 
-PLIV_DriverKeyHooks g_hooks{};
+// Without a window: no redraw, a pause that goes on at once, no notices.
+void no_redisplay(PLIV_SurfaceViewer *) {}
+bool go_on(PLIV_SurfaceViewer *, const char *) { return true; }
+void no_io_notify(int) {}
+constexpr PLIV_DriverKeyHooks kHeadless = {no_redisplay, go_on, no_io_notify};
+PLIV_DriverKeyHooks g_hooks = kHeadless;
 constexpr const char *kCaller = "pelvane";
 constexpr long kMaxRepeats = 100000;  // presses of one key
 constexpr double kMaxPause = 3600.0;  // seconds between presses
@@ -62,7 +68,7 @@ void sleep_ms(long ms) {
 
 }  // namespace
 
-void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks) { g_hooks = hooks ? *hooks : PLIV_DriverKeyHooks{}; }
+void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks) { g_hooks = ORNU_with_defaults(hooks, kHeadless); }
 const PLIV_DriverKeyHooks &PLIV_driver_key_hooks(void) { return g_hooks; }
 
 bool PLIV_DriveKey(PLIV_SurfaceViewer *sv, const char *key, const char *value) {
@@ -155,7 +161,7 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
       PLIV_SL_Err("Bad value of %s for inout_notify, setting to 'n'\n", v);
       all_ok = false;
     }
-    if (g_hooks.set_io_notify) g_hooks.set_io_notify(on);
+    g_hooks.set_io_notify(on);
   }
   if (const char *v = NI_get_attribute(ngr, "bkg_col")) {
     float c[4];
@@ -177,7 +183,7 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
       all_ok = false;
     } else {
       for (int k = 0; k < 4; ++k) sv->clear_color[k] = c[k];
-      if (g_hooks.redisplay_now) g_hooks.redisplay_now(sv);
+      g_hooks.redisplay_now(sv);
     }
   }
   if (const char *v = NI_get_attribute(ngr, "autorecord")) {
@@ -211,11 +217,11 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
     for (long r = 0; r < reps; ++r) {
       const auto start = std::chrono::steady_clock::now();
       if (!PLIV_DriveKey(sv, key, value)) all_ok = false;
-      if ((redis != 0 || pause != 0) && g_hooks.redisplay_now) g_hooks.redisplay_now(sv);
+      if (redis != 0 || pause != 0) g_hooks.redisplay_now(sv);
       if (pause < 0) {
         char text[256];
         std::snprintf(text, sizeof text, "Pausing Pelvane at Key %s, rep=%ld, N_rep=%ld", key, r, reps);
-        if (g_hooks.pause_for_user && !g_hooks.pause_for_user(sv, text)) return all_ok;
+        if (!g_hooks.pause_for_user(sv, text)) return all_ok;
       } else if (pause > 0) {
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (spent < pause) sleep_ms(static_cast<long>((pause - spent) * 1000.0));

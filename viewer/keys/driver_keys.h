@@ -14,8 +14,9 @@
 #include "viewer/surface_viewer.h"
 
 // What the window gives the replay: a redraw of the viewer now, a pause for
-// the user (false when the user stops), and the I/O notice switch.  Null
-// members: not done (a pause then does not wait).
+// the user (false when the user stops), and the I/O notice switch.  The
+// record starts with headless routines that do nothing (a pause then does
+// not wait); a null member installed puts its headless routine back.
 typedef struct {
   void (*redisplay_now)(PLIV_SurfaceViewer *sv);
   bool (*pause_for_user)(PLIV_SurfaceViewer *sv, const char *text);

@@ -9,12 +9,11 @@
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/controllers/object_controller.h"
 
 namespace {
 
-PLIV_MaskTimeoutAdd g_add = nullptr;
-PLIV_MaskTimeoutRemove g_remove = nullptr;
 int g_empty_presses = 0;
 
 void set_title(PLIV_TABLE_FIELD *TF, int row, const char *text) {
@@ -25,7 +24,7 @@ void set_title(PLIV_TABLE_FIELD *TF, int row, const char *text) {
 // to fire after a cancel or a confirmed deletion would disarm a later arming
 // early, or leave the table armed with no row (its next press only cancels).
 void cancel_timer(PLIV_X_SurfCont *sc) {
-  if (sc->DeleteMask_timer != 0 && g_remove) g_remove(sc->DeleteMask_timer);
+  if (sc->DeleteMask_timer != 0) PLIV_mask_window_hooks().remove_timeout(sc->DeleteMask_timer);
   sc->DeleteMask_timer = 0;
 }
 
@@ -36,15 +35,6 @@ void disarm(PLIV_X_SurfCont *sc) {
 }
 
 }  // namespace
-
-void PLIV_set_mask_timeouts(PLIV_MaskTimeoutAdd add, PLIV_MaskTimeoutRemove remove) {
-  g_add = add;
-  g_remove = remove;
-}
-void PLIV_mask_timeouts(PLIV_MaskTimeoutAdd *add, PLIV_MaskTimeoutRemove *remove) {
-  *add = g_add;
-  *remove = g_remove;
-}
 
 void PLIV_MaskDeleteTimeout(int row) {
   PLIV_X_SurfCont *sc = PLIV_MaskCont();
@@ -82,7 +72,7 @@ bool PLIV_MaskDeletePress(const char *idcode) {
     sc->DeleteMask_first = 0;
     sc->DeleteMask_row = row;
     cancel_timer(sc);
-    if (g_add) sc->DeleteMask_timer = g_add(PLIV_MASK_DELETE_WAIT_MS, row);
+    sc->DeleteMask_timer = PLIV_mask_window_hooks().add_timeout(PLIV_MASK_DELETE_WAIT_MS, row);
     return true;
   }
   if (row < 1) {

@@ -9,19 +9,9 @@
 //   PLIV_MaskDeleteTimeout(row);              // what the time-out calls
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
-// Time-out services of the toolkit, installed by the mask controller window:
-// add starts a one-shot time-out of ms milliseconds that calls
-// PLIV_MaskDeleteTimeout(row) and returns its id (nonzero); remove cancels
-// one.  Without them no time-out is started (the deletion stays armed until
-// the next press).
-typedef unsigned long (*PLIV_MaskTimeoutAdd)(unsigned long ms, int row);
-typedef void (*PLIV_MaskTimeoutRemove)(unsigned long id);
-void PLIV_set_mask_timeouts(PLIV_MaskTimeoutAdd add, PLIV_MaskTimeoutRemove remove);
-// The routines in force.
-void PLIV_mask_timeouts(PLIV_MaskTimeoutAdd *add, PLIV_MaskTimeoutRemove *remove);
-using PLIV_MaskTimeoutsScope = ORNU_RoutinePairScope<PLIV_mask_timeouts, PLIV_set_mask_timeouts>;
+// The time-out of an armed deletion comes from the mask window's hooks
+// (viewer/masks/mask_window_hooks.h); without the window none is started
+// (the deletion stays armed until the next press).
 
 // Milliseconds an armed deletion waits for its confirmation.
 #define PLIV_MASK_DELETE_WAIT_MS 5000

@@ -12,12 +12,11 @@
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/mask_expressions.h"
 
 namespace {
-
-PLIV_MaskCellShowRoutine g_show = nullptr;
 
 bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool is_var(char c) { return c >= 'a' && c <= 'z'; }
@@ -132,9 +131,6 @@ bool PLIV_DispExpr_To_EvalExpr(const char *display, char *eval, char *compact) {
 
 PLIV_TABLE_FIELD *PLIV_MaskEvalTable(void) { return PLIV_MaskContTable("MaskEvalTable"); }
 
-void PLIV_set_mask_cell_show(PLIV_MaskCellShowRoutine fn) { g_show = fn; }
-PLIV_MaskCellShowRoutine PLIV_mask_cell_show(void) { return g_show; }
-
 bool PLIV_MaskTable_SetCellText(PLIV_TABLE_FIELD *TF, int cell, const char *text) {
   if (TF == nullptr || cell < 0 || TF->N_Rows < 1 || TF->N_Cols < 1 || cell >= TF->N_Rows * TF->N_Cols) return false;
   if (TF->TextValues) {
@@ -143,7 +139,7 @@ bool PLIV_MaskTable_SetCellText(PLIV_TABLE_FIELD *TF, int cell, const char *text
     std::free(TF->TextValues[cell]);
     TF->TextValues[cell] = copy;
   }
-  if (g_show) g_show(TF, cell, text ? text : "");
+  PLIV_mask_window_hooks().show_cell(TF, cell, text ? text : "");
   return true;
 }
 
@@ -172,4 +168,7 @@ const char *PLIV_GetMaskEvalExpr(void) {
   return out.c_str();
 }
 
-void PLIV_install_mask_expression_translation(void) { PLIV_disp_to_eval_expr_hook = translate_for_evaluator; }
+void PLIV_install_mask_expression_translation(void) {
+  const PLIV_MaskExpressionHooks hooks = {.disp_to_eval = translate_for_evaluator};
+  PLIV_install_mask_expression_hooks(&hooks);
+}

@@ -9,8 +9,6 @@
 //   const char *now = PLIV_GetMaskEvalExpr();                 // "" when off
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 #include <string>
 
 struct PLIV_TABLE_FIELD;
@@ -42,8 +40,8 @@ bool PLIV_DispExpr_To_EvalExpr(const char *display, char *eval, char *compact);
 // expression switch is on, else "".  A text that fails to translate gives
 // "" after the warning "Parsing error encountered. Check command line"
 // (also logged with a pop-up).  An accepted expression is stored back in
-// the expression cell in compact form (and shown there through the cell
-// hook below).  The result is one of ten buffers used in turn: valid until
+// the expression cell in compact form (and shown there through the mask
+// window's show_cell).  The result is one of ten buffers used in turn: valid until
 // ten further calls; never null.  Nothing is cut, whatever the length.
 const char *PLIV_GetMaskEvalExpr(void);
 
@@ -51,15 +49,8 @@ const char *PLIV_GetMaskEvalExpr(void);
 // table, or null.
 PLIV_TABLE_FIELD *PLIV_MaskEvalTable(void);
 
-// Shows a new text in a table cell's widget; installed by the mask
-// controller window (null: only the stored text changes).
-typedef void (*PLIV_MaskCellShowRoutine)(PLIV_TABLE_FIELD *TF, int cell, const char *text);
-void PLIV_set_mask_cell_show(PLIV_MaskCellShowRoutine fn);
-PLIV_MaskCellShowRoutine PLIV_mask_cell_show(void);
-using PLIV_MaskCellShowScope = ORNU_RoutineScope<PLIV_mask_cell_show, PLIV_set_mask_cell_show>;
-
-// Stores text (copied) as cell's stored text and shows it through the cell
-// hook.  False for a null table or a cell outside it.
+// Stores text (copied) as cell's stored text and shows it through the mask
+// window's show_cell (viewer/masks/mask_window_hooks.h).  False for a null table or a cell outside it.
 bool PLIV_MaskTable_SetCellText(PLIV_TABLE_FIELD *TF, int cell, const char *text);
 
 // Installs the translation into the mask evaluator's truth-table printer.

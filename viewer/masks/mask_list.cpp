@@ -22,6 +22,7 @@
 #include "viewer/masks/mask_digits.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_switches.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/surface_viewer.h"
@@ -31,7 +32,6 @@
 namespace {
 
 int g_made = 0;  // default masks made so far
-PLIV_MaskTableResizeRoutine g_resize = nullptr;
 
 int visible_mask_count() { return static_cast<int>(PLIV_MasksInVector(nullptr, 0, false).size()); }
 PLIV_MaskDO *visible_mask(int i) {
@@ -47,7 +47,7 @@ void expression_off(const char *message) {
 
 bool resize(PLIV_TABLE_FIELD *TF, int n) {
   if (TF->N_Rows == n) return true;
-  return g_resize ? g_resize(TF, n) : PLIV_ResizeTableRecord(TF, n);
+  return PLIV_mask_window_hooks().resize_table(TF, n);
 }
 
 // One of 0..10 from a value in 0..1.
@@ -126,9 +126,6 @@ bool PLIV_MaskRedisplayAll(void) {
 bool PLIV_isShadowMask(const PLIV_MaskDO *mdo) {
   return mdo != nullptr && std::strcmp(mdo->mtype, PLIV_SHADOW_MASK_TYPE) == 0;
 }
-
-void PLIV_set_mask_table_resize(PLIV_MaskTableResizeRoutine fn) { g_resize = fn; }
-PLIV_MaskTableResizeRoutine PLIV_mask_table_resize(void) { return g_resize; }
 
 PLIV_X_SurfCont *PLIV_MaskCont(void) { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->AllMaskCont : nullptr; }
 

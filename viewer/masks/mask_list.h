@@ -8,8 +8,6 @@
 //   PLIV_DeleteMask(all[0]->idcode_str);
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 #include <string>
 #include <vector>
 
@@ -59,13 +57,6 @@ PLIV_X_SurfCont *PLIV_MaskCont(void);
 
 // The global mask controller's table of that name, or null.
 PLIV_TABLE_FIELD *PLIV_MaskContTable(const char *name);
-
-// Changes the row count of a table: installed by the mask controller
-// window (which also rebuilds the widgets); headless, the record alone.
-typedef bool (*PLIV_MaskTableResizeRoutine)(PLIV_TABLE_FIELD *TF, int n_rows);
-void PLIV_set_mask_table_resize(PLIV_MaskTableResizeRoutine fn);
-PLIV_MaskTableResizeRoutine PLIV_mask_table_resize(void);  // the routine in force
-using PLIV_MaskTableResizeScope = ORNU_RoutineScope<PLIV_mask_table_resize, PLIV_set_mask_table_resize>;
 
 // Fills row `row` of the masks table from mdo: title "x", letter, label,
 // shape ("sphere" / "box"), centre, size, colour and the one-digit alpha,

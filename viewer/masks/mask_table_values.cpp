@@ -21,12 +21,12 @@
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_digits.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 
 namespace {
 
-void (*g_bell)(void) = nullptr;
 constexpr float kMaxLength = 2000.0f;
 
 // The one integer of text (blanks around allowed).
@@ -69,9 +69,6 @@ void done(int redisplay) {
 }
 
 }  // namespace
-
-void PLIV_set_mask_bell(void (*bell)(void)) { g_bell = bell; }
-auto PLIV_mask_bell(void) -> void (*)(void) { return g_bell; }
 
 bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_back, int redisplay, int units) {
   static const char FuncName[] = {"PLIV_SetMaskTableValueNew"};
@@ -171,15 +168,14 @@ bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write
     std::string ev, cp;
     if (!PLIV_DispExpr_To_EvalForms(PLIV_MaskExpr_Bounded(text, FuncName), &ev, &cp)) {
       const char *kept = TF->TextValues && TF->TextValues[cell] ? TF->TextValues[cell] : "";
-      if (PLIV_MaskCellShowRoutine show = PLIV_mask_cell_show()) show(TF, cell, kept);
+      PLIV_mask_window_hooks().show_cell(TF, cell, kept);
       return false;
     }
     if (TF->TextValues) {
       std::free(TF->TextValues[cell]);
       TF->TextValues[cell] = ::strdup(cp.c_str());
     }
-    if (write_back)
-      if (PLIV_MaskCellShowRoutine show = PLIV_mask_cell_show()) show(TF, cell, cp.c_str());
+    if (write_back) PLIV_mask_window_hooks().show_cell(TF, cell, cp.c_str());
   }
   done(redisplay);
   return true;
@@ -197,7 +193,7 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
     if (TF->NumValues) TF->NumValues[c * TF->N_Rows] = value;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", value);
-    if (PLIV_MaskCellShowRoutine s = PLIV_mask_cell_show()) s(TF, c * TF->N_Rows, buf);
+    PLIV_mask_window_hooks().show_cell(TF, c * TF->N_Rows, buf);
   };
   if (col > 2) {
     PLIV_SL_Err("You make me sick");
@@ -206,7 +202,7 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
   }
   float &limit = col == 1 ? sc->MaskLenMin : sc->MaskLenMax;
   if (!(v >= 0.0f && v <= kMaxLength)) {
-    if (g_bell) g_bell();
+    PLIV_mask_window_hooks().bell();
     show(col, limit, true);
     return false;
   }
@@ -219,7 +215,7 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
     next = col == 1 ? std::min(v, sc->MaskLenMax - 1.0f) : std::max(v, sc->MaskLenMin + 1.0f);
   }
   if (next == limit) {
-    if (g_bell) g_bell();
+    PLIV_mask_window_hooks().bell();
     return true;
   }
   limit = next;

@@ -7,8 +7,6 @@
 //   PLIV_SetMaskTableValueNew(2, 4, "10, 20, 30", 1, 1, PLIV_NO_UNITS);  // row 2's centre
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 // The masks table, row (1 .. rows - 1) and column (1 letter, 2 label, 3
 // type, 4 centre, 5 size, 6 colour, 7 alpha, 8 transparency, 9 dimming).
 // With write_back the cell shows the value applied.  False after a message
@@ -29,8 +27,3 @@ bool PLIV_SetMaskEvalTableValueNew(int row, int col, const char *text, int write
 // lifted to 2000.  A value outside 0..2000 rings the bell, the cell shows
 // the limit in force and the result is false.
 bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redisplay, int units, float v);
-
-// The bell of a refused limit (installed by the window; null: none).
-void PLIV_set_mask_bell(void (*bell)(void));
-auto PLIV_mask_bell(void) -> void (*)(void);  // the bell in force
-using PLIV_MaskBellScope = ORNU_RoutineScope<PLIV_mask_bell, PLIV_set_mask_bell>;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/log/command_lists.h"
@@ -27,7 +28,12 @@ PLIV_DrawnROI *g_current = nullptr;
 int g_refused_label = 0, g_refused_value = 0, g_delete_without = 0;
 bool g_armed = false;
 unsigned long g_timer = 0;
-PLIV_DrawROIButtonHooks g_hooks{};
+// Without a window: no label, no time-out (id 0: none to remove).
+void no_label(const char *) {}
+unsigned long no_timeout(unsigned long) { return 0; }
+void no_removal(unsigned long) {}
+constexpr PLIV_DrawROIButtonHooks kHeadless = {no_label, no_timeout, no_removal};
+PLIV_DrawROIButtonHooks g_hooks = kHeadless;
 
 PLIV_SurfaceObject *parent_of(const PLIV_DrawnROI *roi) {
   if (roi == nullptr || roi->Parent_idcode_str == nullptr) return nullptr;
@@ -44,13 +50,13 @@ bool repaint(const PLIV_DrawnROI *roi, const char *FuncName) {
 }
 
 void cancel_timer() {
-  if (g_timer != 0 && g_hooks.remove_timeout) g_hooks.remove_timeout(g_timer);
+  if (g_timer != 0) g_hooks.remove_timeout(g_timer);
   g_timer = 0;
 }
 
 void disarm() {
   cancel_timer();
-  if (g_armed && g_hooks.set_delete_label) g_hooks.set_delete_label("delete ROI");
+  if (g_armed) g_hooks.set_delete_label("delete ROI");
   g_armed = false;
 }
 
@@ -268,7 +274,7 @@ void PLIV_DrawROI_Save(const char *fname) {
 }
 
 void PLIV_set_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks *hooks) {
-  g_hooks = hooks ? *hooks : PLIV_DrawROIButtonHooks{};
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_DrawROIButtonHooks &PLIV_draw_roi_button_hooks(void) { return g_hooks; }
 
@@ -288,10 +294,10 @@ bool PLIV_DrawROI_DeletePress(void) {
     return false;
   }
   if (!g_armed) {
-    if (g_hooks.set_delete_label) g_hooks.set_delete_label("DELETE ROI");
+    g_hooks.set_delete_label("DELETE ROI");
     g_armed = true;
     cancel_timer();
-    if (g_hooks.add_timeout) g_timer = g_hooks.add_timeout(5000);
+    g_timer = g_hooks.add_timeout(5000);
     return false;
   }
   g_delete_without = 0;

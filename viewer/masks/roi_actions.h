@@ -56,7 +56,8 @@ void PLIV_DrawROI_DeleteTimeout(void);
 bool PLIV_DrawROI_DeleteArmed(void);
 
 // What the window gives: the delete button's label, the time-out, and the
-// repaint of an ROI's parent surface.  Null members: not done.
+// repaint of an ROI's parent surface.  The record starts with headless
+// routines that do nothing; a null member installed puts its one back.
 typedef struct {
   void (*set_delete_label)(const char *label);
   unsigned long (*add_timeout)(unsigned long ms);

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/log/printed_reports.h"
 
-bool (*PLIV_disp_to_eval_expr_hook)(const char *disp, char *out) = nullptr;
-
 namespace {
+
+bool no_conversion(const char *, char *) { return false; }
+constexpr PLIV_MaskExpressionHooks kHeadless = {no_conversion};
+PLIV_MaskExpressionHooks g_hooks = kHeadless;
 
 enum { ST_START, ST_AFTER_OPERAND, ST_AND_OPERAND, ST_OR_OPERAND, ST_AFTER_TERM, ST_TERM_AND_OPERAND };
 
@@ -267,6 +270,11 @@ bool PLIV_bool_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const cha
   return true;
 }
 
+void PLIV_install_mask_expression_hooks(const PLIV_MaskExpressionHooks *hooks) {
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
+}
+const PLIV_MaskExpressionHooks &PLIV_mask_expression_hooks(void) { return g_hooks; }
+
 bool PLIV_bool_eval_truth_table(const char *expr, unsigned char is_eval_form) {
   static const char FuncName[] = "PLIV_bool_eval_truth_table";
   if (expr == nullptr || std::strlen(expr) > 512) {
@@ -278,7 +286,7 @@ bool PLIV_bool_eval_truth_table(const char *expr, unsigned char is_eval_form) {
     eval = expr;
   } else {
     char out[1024] = "";
-    if (PLIV_disp_to_eval_expr_hook == nullptr || !PLIV_disp_to_eval_expr_hook(expr, out)) return false;
+    if (!g_hooks.disp_to_eval(expr, out)) return false;
     out[sizeof out - 1] = '\0';
     eval = out;
   }

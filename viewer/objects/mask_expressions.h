@@ -11,6 +11,8 @@
 //   PLIV_bool_mask_eval(N, 26, vecs, "a | ( b & d )", res, cols, rescol, nullptr);
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include <string>
 
 // Evaluates a text of 0/1 operands.  The value goes to *res (unchanged when
@@ -42,13 +44,21 @@ bool PLIV_bool_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const cha
                          unsigned char *varcol, unsigned char *rescol, char **resstr);
 
 // The conversion from the form a user writes to the evaluation form,
-// installed by the mask controller (writes at most 1024 bytes into out).
-// Null: only expressions already in evaluation form can be tabulated.
-extern bool (*PLIV_disp_to_eval_expr_hook)(const char *disp, char *out);
+// installed by the masks (writes at most 1024 bytes into out).  The
+// headless routine converts nothing: only expressions already in
+// evaluation form can then be tabulated.
+typedef struct {
+  bool (*disp_to_eval)(const char *disp, char *out);
+} PLIV_MaskExpressionHooks;
+// Installs a copy of hooks (null, or a null member: the headless routine).
+void PLIV_install_mask_expression_hooks(const PLIV_MaskExpressionHooks *hooks);
+const PLIV_MaskExpressionHooks &PLIV_mask_expression_hooks(void);  // the record in force
+using PLIV_MaskExpressionHooksScope =
+    ORNU_UpcallScope<PLIV_MaskExpressionHooks, PLIV_mask_expression_hooks, PLIV_install_mask_expression_hooks>;
 
 // Prints the truth table of expr on standard error, one row at a time.
 // is_eval_form non-zero: expr is used as it is; else it is converted
-// through PLIV_disp_to_eval_expr_hook.  False for a null expression or one
+// through the conversion of PLIV_mask_expression_hooks().  False for a null expression or one
 // longer than 512 characters ("NULL expression or too long a string"), a
 // failed conversion or a malformed expression.
 bool PLIV_bool_eval_truth_table(const char *expr, unsigned char is_eval_form);

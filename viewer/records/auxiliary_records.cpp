@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "markup/ni_element.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_types.h"
@@ -264,15 +265,19 @@ bool PLIV_AddDsetSaux(PLIV_DSET *dset) {
 }
 
 namespace {
-void (*g_matrix_release_hook)(PLIV_NIDO *) = nullptr;
+void nothing_made(PLIV_NIDO *) {}
+constexpr PLIV_GraphMatrixReleaseHooks kHeadlessRelease = {nothing_made};
+PLIV_GraphMatrixReleaseHooks g_release = kHeadlessRelease;
 }  // namespace
 
-void PLIV_set_graph_matrix_release_hook(void (*hook)(PLIV_NIDO *nido)) { g_matrix_release_hook = hook; }
-PLIV_GraphMatrixReleaseHook PLIV_graph_matrix_release_hook(void) { return g_matrix_release_hook; }
+void PLIV_install_graph_matrix_release_hooks(const PLIV_GraphMatrixReleaseHooks *hooks) {
+  g_release = ORNU_with_defaults(hooks, kHeadlessRelease);
+}
+const PLIV_GraphMatrixReleaseHooks &PLIV_graph_matrix_release_hooks(void) { return g_release; }
 
 void PLIV_ReleaseGraphMatrix(PLIV_GRAPH_AUX *G) {
   if (G == nullptr || G->nido == nullptr) return;
-  if (g_matrix_release_hook != nullptr) g_matrix_release_hook(G->nido);
+  g_release.release(G->nido);
   PLIV_free_NIDO(G->nido);
   G->nido = nullptr;
 }

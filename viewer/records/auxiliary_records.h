@@ -106,13 +106,18 @@ void PLIV_Free_GSaux(void *Saux);
 
 // Frees the graph record's matrix object (null afterwards).  The drawing
 // code first lets go of what it made for the object (the matrix texture)
-// through the hook installed here; null: nothing to let go of.
+// through the hook installed here; the headless routine has nothing to let
+// go of.
 void PLIV_ReleaseGraphMatrix(PLIV_GRAPH_AUX *G);
-void PLIV_set_graph_matrix_release_hook(void (*hook)(PLIV_NIDO *nido));
-using PLIV_GraphMatrixReleaseHook = void (*)(PLIV_NIDO *nido);
-PLIV_GraphMatrixReleaseHook PLIV_graph_matrix_release_hook(void);  // the hook in force
-using PLIV_GraphMatrixReleaseHookScope =
-    ORNU_RoutineScope<PLIV_graph_matrix_release_hook, PLIV_set_graph_matrix_release_hook>;
+typedef struct {
+  void (*release)(PLIV_NIDO *nido);
+} PLIV_GraphMatrixReleaseHooks;
+// Installs a copy of hooks (null, or a null member: the headless routine).
+void PLIV_install_graph_matrix_release_hooks(const PLIV_GraphMatrixReleaseHooks *hooks);
+const PLIV_GraphMatrixReleaseHooks &PLIV_graph_matrix_release_hooks(void);  // the record in force
+using PLIV_GraphMatrixReleaseHooksScope =
+    ORNU_UpcallScope<PLIV_GraphMatrixReleaseHooks, PLIV_graph_matrix_release_hooks,
+                     PLIV_install_graph_matrix_release_hooks>;
 void PLIV_Free_CSaux(void *Saux);
 void PLIV_Free_SliceListDatum(void *data);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/arrays_2d.h"
@@ -19,7 +20,11 @@
 
 namespace {
 
-PLIV_ViewCommandHooks g_hooks{};
+// Without a window: nothing is drawn, no GL plane to disable.
+void no_redisplay(PLIV_SurfaceViewer *) {}
+void no_clip_plane(int) {}
+constexpr PLIV_ViewCommandHooks kHeadless = {no_redisplay, no_redisplay, no_clip_plane};
+PLIV_ViewCommandHooks g_hooks = kHeadless;
 
 PLIV_GeomViewStruct *current_view(PLIV_SurfaceViewer *sv) {
   return (sv != nullptr && sv->GVS != nullptr && sv->StdView >= 0 && sv->StdView < sv->N_GVS) ? &sv->GVS[sv->StdView]
@@ -30,12 +35,8 @@ void send_light(const PLIV_SurfaceViewer *sv) { PLIV_viewer_parts()->set_light0_
 
 bool visible(const PLIV_SurfaceViewer *sv) { return !sv->isShaded && sv->X != nullptr && sv->X->TOPLEVEL != nullptr; }
 
-void post(PLIV_SurfaceViewer *sv) {
-  if (g_hooks.post_redisplay != nullptr) g_hooks.post_redisplay(sv);
-}
-void draw_now(PLIV_SurfaceViewer *sv) {
-  if (g_hooks.redisplay_now != nullptr) g_hooks.redisplay_now(sv);
-}
+void post(PLIV_SurfaceViewer *sv) { g_hooks.post_redisplay(sv); }
+void draw_now(PLIV_SurfaceViewer *sv) { g_hooks.redisplay_now(sv); }
 
 // Needs the command's viewer and its current view; reports when missing.
 bool have_view(PLIV_SurfaceViewer *sv, const char *name) {
@@ -270,7 +271,7 @@ PLIV_EngineStep PLIV_SetClip_step(DList *list, DListElmt *, EngineData *ED, PLIV
   if (PLIV_SetClipPlane(PLIVg_CF, ED->fv15, ED->s, ED->i, &deleted) < 0) return PLIV_ENGINE_NEXT;
   // After a deletion the table is compacted: the plane that was last is
   // no longer in use.
-  if (deleted && g_hooks.disable_clip_plane != nullptr) g_hooks.disable_clip_plane(before - 1);
+  if (deleted) g_hooks.disable_clip_plane(before - 1);
   EngineData *r = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
   if (r == nullptr || PLIV_RegisterEngineListCommand(list, r, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail,
                                                      nullptr) == nullptr) {
@@ -346,7 +347,7 @@ int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *labe
 }
 
 void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks) {
-  g_hooks = hooks != nullptr ? *hooks : PLIV_ViewCommandHooks{};
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
   PLIV_SetEngineHandler(SE_SetLookAt, set_look_at);
   PLIV_SetEngineHandler(SE_SetLookFrom, set_look_from);
   PLIV_SetEngineHandler(SE_Redisplay, redisplay);

@@ -13,11 +13,11 @@
 #include "viewer/surface_viewer.h"
 
 typedef struct {
-  // Queues one redraw of sv.  Unset: nothing is drawn.
+  // Queues one redraw of sv.  Headless: nothing is drawn.
   void (*post_redisplay)(PLIV_SurfaceViewer *sv);
-  // Draws sv now.  Unset: nothing is drawn.
+  // Draws sv now.  Headless: nothing is drawn.
   void (*redisplay_now)(PLIV_SurfaceViewer *sv);
-  // Disables GL clipping plane i (0 .. 5).  Unset: nothing.
+  // Disables GL clipping plane i (0 .. 5).  Headless: nothing.
   void (*disable_clip_plane)(int i);
 } PLIV_ViewCommandHooks;
 
@@ -25,7 +25,7 @@ typedef struct {
 void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv);
 
 // Installs the handlers of the view commands in the engine with the hooks
-// (copied; null: none).
+// (copied; null, or a null member: the headless routines).
 void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks);
 const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void);  // the record in force
 using PLIV_ViewCommandHooksScope =

@@ -11,6 +11,7 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/number_strings.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/message_log.h"
@@ -21,7 +22,13 @@
 
 namespace {
 
-PLIV_VisualStateWindowHooks g_hooks{};
+// Without a window: no positions to save, nothing moved or resized.
+bool no_shell(PLIV_SurfaceViewer *, int *, int *, int *, int *) { return false; }
+void no_move(PLIV_SurfaceViewer *, int, int) {}
+bool no_controller(PLIV_SurfaceViewer *, int *, int *) { return false; }
+bool no_controller_move(PLIV_SurfaceViewer *, int, int) { return false; }
+constexpr PLIV_VisualStateWindowHooks kHeadless = {no_shell, no_move, no_move, no_controller, no_controller_move};
+PLIV_VisualStateWindowHooks g_hooks = kHeadless;
 
 constexpr size_t kVectorLimit = 2998;
 constexpr long kMaxPosition = 32767;
@@ -107,7 +114,7 @@ void write_position(void *nel, const char *xname, const char *yname, int x, int 
 }  // namespace
 
 void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks) {
-  g_hooks = hooks != nullptr ? *hooks : PLIV_VisualStateWindowHooks{};
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void) { return g_hooks; }
 
@@ -139,10 +146,10 @@ bool PLIV_SaveVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
     set_int(nel, "WindWidth", sv->WindWidth);
     set_int(nel, "WindHeight", sv->WindHeight);
     int x = 0, y = 0, sw = 0, sh = 0;
-    if (g_hooks.shell_position != nullptr && g_hooks.shell_position(sv, &x, &y, &sw, &sh)) {
+    if (g_hooks.shell_position(sv, &x, &y, &sw, &sh)) {
       write_position(nel, "WindX", "WindY", x, y, sw, sh);
       int cx = 0, cy = 0;
-      if (g_hooks.controller_position != nullptr && g_hooks.controller_position(sv, &cx, &cy))
+      if (g_hooks.controller_position(sv, &cx, &cy))
         write_position(nel, "ContX", "ContY", cx, cy, sw, sh);
     }
     set_int(nel, "BF_Cull", sv->BF_Cull);
@@ -245,11 +252,11 @@ bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
   int x = -1, y = -1;
   apply_int(nel, "WindX", &x, 0, kMaxPosition);
   apply_int(nel, "WindY", &y, 0, kMaxPosition);
-  if (x >= 0 && y >= 0 && g_hooks.move_shell != nullptr) g_hooks.move_shell(sv, x, y);
+  if (x >= 0 && y >= 0) g_hooks.move_shell(sv, x, y);
   int cx = -1, cy = -1;
   apply_int(nel, "ContX", &cx, 0, kMaxPosition);
   apply_int(nel, "ContY", &cy, 0, kMaxPosition);
-  if (cx >= 0 && cy >= 0 && g_hooks.move_controller != nullptr) g_hooks.move_controller(sv, cx, cy);
+  if (cx >= 0 && cy >= 0) g_hooks.move_controller(sv, cx, cy);
 
   get_numbers(nel, "clear_color", sv->clear_color, 4);
   apply_int(nel, "BF_Cull", &sv->BF_Cull, 0, 2);
@@ -265,6 +272,6 @@ bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
   apply_int(nel, "ShowBackground", &sv->ShowBackground, 0, 255);
 
   std::fprintf(stderr, "++     Notice %s:\nResizing main window to %d x %d\n", FuncName, sv->WindWidth, sv->WindHeight);
-  if (g_hooks.resize_shell != nullptr) g_hooks.resize_shell(sv, sv->WindWidth, sv->WindHeight);
+  g_hooks.resize_shell(sv, sv->WindWidth, sv->WindHeight);
   return true;
 }

@@ -29,7 +29,8 @@ typedef struct {
   // when it cannot be opened.
   bool (*move_controller)(PLIV_SurfaceViewer *sv, int x, int y);
 } PLIV_VisualStateWindowHooks;
-// Installs the hooks (copied; null removes them).
+// Installs the hooks (copied; null, or a null member: the headless
+// routines, which find no window and move nothing).
 void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks);
 const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void);  // the record in force
 using PLIV_VisualStateWindowHooksScope =

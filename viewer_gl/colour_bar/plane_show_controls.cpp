@@ -43,8 +43,7 @@ int PLIV_ColPlaneShowOneFore_Set_one(void *ado, unsigned char state) {
   if (K->ShowOneOnly == state) return 1;
   K->ShowOneOnly = state;
   PLIV_CB_SetToggle(K->ShowOneForeToggle, state != 0, false);
-  if (PLIV_colour_bar_widget_ops().update_linked_controllers != nullptr)
-    PLIV_colour_bar_widget_ops().update_linked_controllers(ado);
+  PLIV_colour_bar_widget_ops().update_linked_controllers(ado);
   PLIV_Remixedisplay(ado);
   PLIV_CB_UpdateLabelField(ado);
   return 1;
@@ -83,8 +82,7 @@ int PLIV_SelectSwitchColPlane_one(void *ado, PLIV_ScrolledList *L, int k, unsign
   if (L->Entries != nullptr && k >= 0 && k < L->Entries->N_Entries && L->Entries->Objects != nullptr) {
     auto *P = static_cast<PLIV_OVERLAYS *>(L->Entries->Objects[k]);
     PLIV_InitializeColPlaneShell(ado, P);
-    if (PLIV_colour_bar_widget_ops().update_linked_controllers != nullptr)
-      PLIV_colour_bar_widget_ops().update_linked_controllers(ado);
+    PLIV_colour_bar_widget_ops().update_linked_controllers(ado);
     PLIV_UpdateNodeField(ado);
     PLIV_UpdateCrossHairNodeLabelFieldForDO(ado);
     if (K != nullptr && K->ShowOneOnly) PLIV_Remixedisplay(ado);

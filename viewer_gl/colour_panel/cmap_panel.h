@@ -12,6 +12,8 @@
 // All routines run on the toolkit's thread.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+
 #include <X11/Intrinsic.h>
 
 #include <string>
@@ -286,9 +288,17 @@ void PLIV_cb_CloseSwitchLst(PLIV_TableWidget w, void *list, void *call);
 // outside the list or a failed switch.
 bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int row);
 // The column switch the selectors and lists call (kind 0 I, 1 T, 2 B):
-// installed by the column switches; until then the plane takes the column
-// and the range tables are refreshed.
-extern bool (*PLIV_switch_dset_column)(void *ado, int kind, int col);
+// installed by the column switches; the lists' own routine the record
+// starts with lets the plane take the column and refreshes the range
+// tables.
+typedef struct {
+  bool (*switch_column)(void *ado, int kind, int col);
+} PLIV_ColumnSwitchHooks;
+// Installs a copy of hooks (null, or a null member: the lists' own routine).
+void PLIV_install_column_switch_hooks(const PLIV_ColumnSwitchHooks *hooks);
+const PLIV_ColumnSwitchHooks &PLIV_column_switch_hooks(void);  // the record in force
+using PLIV_ColumnSwitchHooksScope =
+    ORNU_UpcallScope<PLIV_ColumnSwitchHooks, PLIV_column_switch_hooks, PLIV_install_column_switch_hooks>;
 
 // ---- mode menus and selector presses ----
 

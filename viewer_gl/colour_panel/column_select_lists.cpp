@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/log/report.h"
 #include "viewer/colour_panel/column_lists.h"
@@ -60,9 +61,15 @@ bool switch_column(void *ado, int kind, int col) {
   return true;
 }
 
+constexpr PLIV_ColumnSwitchHooks kOwnSwitch = {switch_column};
+PLIV_ColumnSwitchHooks g_switch = kOwnSwitch;
+
 }  // namespace
 
-bool (*PLIV_switch_dset_column)(void *ado, int kind, int col) = switch_column;
+void PLIV_install_column_switch_hooks(const PLIV_ColumnSwitchHooks *hooks) {
+  g_switch = ORNU_with_defaults(hooks, kOwnSwitch);
+}
+const PLIV_ColumnSwitchHooks &PLIV_column_switch_hooks(void) { return g_switch; }
 
 void PLIV_ReleaseColumnSelector(PLIV_MENU_WIDGET **rec, bool widgets_gone) {
   if (rec == nullptr || *rec == nullptr) return;
@@ -124,7 +131,7 @@ bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int ro
   if (col < 0) return true;  // a row beyond the contents
   static const char *const kSwitch[3] = {"PLIV_SwitchColPlaneIntensity", "PLIV_SwitchColPlaneThreshold",
                                          "PLIV_SwitchColPlaneBrightness"};
-  if (!PLIV_switch_dset_column(ado, kind, col)) {
+  if (!g_switch.switch_column(ado, kind, col)) {
     PLIV_SL_Err("Failed in %s", kSwitch[kind]);
     return true;
   }

@@ -27,6 +27,7 @@
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/mask_switches.h"
 #include "viewer/masks/mask_table_values.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/masks/multi_mask_file.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
@@ -399,11 +400,14 @@ void PLIV_DestroyMaskController(void) {
 }
 
 void PLIV_install_mask_controller_services(void) {
-  PLIV_set_mask_cell_show(show_cell);
-  PLIV_set_mask_table_resize(resize_rows);
-  PLIV_set_mask_timeouts(add_timeout, remove_timeout);
-  PLIV_set_mask_bell(bell);
-  PLIV_set_mask_toggle_show(show_eval_toggle, show_len_toggle);
+  const PLIV_MaskWindowHooks hooks = {.bell = bell,
+                                      .resize_table = resize_rows,
+                                      .show_cell = show_cell,
+                                      .show_eval_toggle = show_eval_toggle,
+                                      .show_len_toggle = show_len_toggle,
+                                      .add_timeout = add_timeout,
+                                      .remove_timeout = remove_timeout};
+  PLIV_install_mask_window_hooks(&hooks);
   PLIV_SetEngineHandler(SE_OpenMaskFileSelection, open_mask_file_dialog);
   PLIV_SetEngineHandler(SE_SaveMaskFileSelection, save_mask_file_dialog);
   PLIV_SetEngineHandler(SE_OpenMaskFile, open_mask_file);

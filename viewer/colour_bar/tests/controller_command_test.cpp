@@ -235,11 +235,11 @@ TEST(ControllerCommand, ASurfaceSwitchIsMadeOnceAndTheTwinTakesTheExactRange) {
   ASSERT_TRUE(P && P2);
   static std::vector<std::string> outside;
   outside.clear();
-  std::optional<PLIV_ControllerOptionRoutineScope> scope(
-      std::in_place, [](const char *option, const char *, void *, PLIV_SurfaceViewer *) {
-        outside.push_back(option);
-        return true;
-      });
+  std::optional<PLIV_ControllerOptionHooksScope> scope(std::in_place);
+  scope->set(&PLIV_ControllerOptionHooks::option, [](const char *option, const char *, void *, PLIV_SurfaceViewer *) {
+    outside.push_back(option);
+    return true;
+  });
   NI_group *ngr = group({{"switch_surf", "rh"}, {"I_range", "-0.1,0.3"}});
   testing::internal::CaptureStderr();
   const bool first = PLIV_ApplyControllerOptions(ngr, h.L, nullptr);

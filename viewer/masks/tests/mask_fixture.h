@@ -16,6 +16,7 @@
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/masks/mask_window_hooks.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/viewer_startup.h"
 
@@ -58,12 +59,11 @@ class Masks : public testing::Test {
     sc->Tables[slot_of("MaskEvalTable")] = text_table("MaskCont->MaskEvalTable", 1, 2);
     sc->Tables[slot_of("MaskLenTable")] = text_table("MaskCont->MaskLenTable", 1, 3);
     g_timers.clear();
-    timeouts_.set(
-        [](unsigned long, int row) {
-          g_timers.push_back({g_timers.size() + 1, row, true});
-          return static_cast<unsigned long>(g_timers.size());
-        },
-        [](unsigned long id) { g_timers.at(id - 1).live = false; });
+    timeouts_.set(&PLIV_MaskWindowHooks::add_timeout, [](unsigned long, int row) {
+      g_timers.push_back({g_timers.size() + 1, row, true});
+      return static_cast<unsigned long>(g_timers.size());
+    });
+    timeouts_.set(&PLIV_MaskWindowHooks::remove_timeout, [](unsigned long id) { g_timers.at(id - 1).live = false; });
   }
   void TearDown() override {
     for (const char *t : {"MaskTable", "MaskEvalTable", "MaskLenTable"}) {
@@ -75,7 +75,7 @@ class Masks : public testing::Test {
     PLIVg_CF->X->AllMaskCont = nullptr;
     PLIV_viewer_shutdown();
   }
-  PLIV_MaskTimeoutsScope timeouts_;
+  PLIV_MaskWindowHooksScope timeouts_;
   PLIV_TABLE_FIELD *table() { return static_cast<PLIV_TABLE_FIELD *>(sc->Tables[slot_of("MaskTable")]); }
   PLIV_TABLE_FIELD *eval_table() { return static_cast<PLIV_TABLE_FIELD *>(sc->Tables[slot_of("MaskEvalTable")]); }
   // The text of cell (row, col) of the masks table.

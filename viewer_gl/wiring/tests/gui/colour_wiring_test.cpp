@@ -121,7 +121,7 @@ TEST_F(ColourWiring, SelectorsSwitchColumnsAndDriverThresholdsTakePvalues) {
                {2, 0, true, 2, 1}, {2, 0, true, 2, 1}};  // the column already set is no failure
   for (const auto &k : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << k.kind << " col " << k.col);
-    EXPECT_EQ(PLIV_switch_dset_column(p.SO, k.kind, k.col), k.ok);
+    EXPECT_EQ(PLIV_column_switch_hooks().switch_column(p.SO, k.kind, k.col), k.ok);
     EXPECT_EQ(p.plane->OptScl->find, k.find);
     EXPECT_EQ(p.plane->OptScl->tind, k.tind);
   }
