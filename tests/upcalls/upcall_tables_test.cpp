@@ -62,7 +62,7 @@
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/pick_buffer.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"

@@ -12,7 +12,6 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 
-#include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/colour_bar/big_colour_bar.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
@@ -20,6 +19,7 @@
 #include "viewer_gl/colour_bar/plane_show_controls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/render/pick_buffer.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>

@@ -8,7 +8,7 @@
 #include "viewer/upcalls.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/keys/node_graph_window.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
 #include "viewer_gl/render/render_loop.h"

@@ -31,7 +31,7 @@
 #include "viewer/session/startup_position.h"
 #include "viewer/view/view_states.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/glw_area.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/windows/application_end.h"

@@ -13,7 +13,7 @@
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/colour_bar/colour_bar_ops.h"
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/pick_buffer.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/upcalls.h"
 

@@ -39,7 +39,7 @@
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/roi_switch_list.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "surface/link/work_procedures.h"
 #include "viewer_gl/viewer_gl_startup.h"
 

@@ -26,7 +26,7 @@
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/gl_state_track.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/objects/mask_drawing.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
 #include "viewer_gl/render/render_loop.h"

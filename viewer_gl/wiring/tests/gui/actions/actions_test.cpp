@@ -75,7 +75,7 @@
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
-#include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/render/snapshots.h"
 #include "viewer_gl/windows/text_windows.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_window.h"
