@@ -21,7 +21,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/column_menus.h"
 #include "viewer_gl/controllers/controller_parts.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 #include "widgets/widget_helpers.h"
 
 namespace {

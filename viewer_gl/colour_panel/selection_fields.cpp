@@ -29,7 +29,7 @@
 #include "surface/objects/surface_object.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 #include "viewer_gl/objects/crosshair_markers.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/windows/application_end.h"
 #include "viewer_gl/windows/viewer_menus.h"
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/window_placement.h"
 #include "widgets/widget_helpers.h"
 
 namespace {

@@ -46,7 +46,7 @@
 #include "viewer/wiring/tests/viewer_records.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/list_window.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/render/pick_buffer.h"
 #include "viewer_gl/render/snapshots.h"

@@ -55,7 +55,7 @@
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 

@@ -61,7 +61,7 @@
 #include "viewer/objects/graph_links.h"
 #include "viewer/records/auxiliary_records.h"
 #include "surface/datasets/graph_datasets.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer/controllers/scrolled_list.h"

@@ -1,4 +1,4 @@
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/window_placement.h"
 
 #include <Xm/Xm.h>
 
