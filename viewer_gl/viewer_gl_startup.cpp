@@ -47,6 +47,7 @@
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
 #include "viewer_gl/wiring/dataset_load_wiring.h"
+#include "viewer_gl/wiring/object_drawing_wiring.h"
 #include "viewer_gl/wiring/popup_messages.h"
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 #include "viewer_gl/wiring/viewer_window_wiring.h"
@@ -202,6 +203,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_colour_panel();
   PLIV_install_dataset_load_wiring();
   PLIV_install_surface_drawing_wiring();
+  PLIV_install_object_drawing();
   PLIV_install_popup_messages();
   PLIV_install_viewer_window_wiring();
   // The plot windows' save dialog writes these suffixes as images.

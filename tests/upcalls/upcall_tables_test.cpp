@@ -62,6 +62,7 @@
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/pick_buffer.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/render/render_loop.h"
@@ -514,6 +515,18 @@ std::vector<Member> draw_roi_button_members() {
           M(T, remove_timeout, ViewerGLStartup, by)};
 }
 
+std::vector<Member> object_drawing_members() {
+  using T = PLIV_ObjectDrawing;
+  const char *const by = "viewer_gl: PLIV_install_object_drawing";
+  return {M(T, surface, ViewerGLStartup, by),    M(T, surface_masked, ViewerGLStartup, by),
+          M(T, segments, ViewerGLStartup, by),   M(T, nido, ViewerGLStartup, by),
+          M(T, axis, ViewerGLStartup, by),       M(T, spheres, ViewerGLStartup, by),
+          M(T, points, ViewerGLStartup, by),     M(T, plane, ViewerGLStartup, by),
+          M(T, mask, ViewerGLStartup, by),       M(T, tract, ViewerGLStartup, by),
+          M(T, crosshair, ViewerGLStartup, by),  M(T, new_geometry, ViewerGLStartup, by),
+          M(T, state_reset, ViewerGLStartup, by)};
+}
+
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
   return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
@@ -737,6 +750,24 @@ void expect_listed(const std::vector<Member> &members, const char *layer) {
   }
 }
 
+// A record whose members always hold a routine, its own default until
+// installed: the members said to be installed are no longer the defaults
+// (a record installed empty) after the start-ups.
+template <class Table, auto Current>
+void expect_defaults_replaced(const Table &defaults, const std::vector<Member> &members, const char *layer) {
+  const Table &table = Current();
+  for (const Member &m : members) {
+    Slot slot = nullptr, fallback = nullptr;
+    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
+    std::memcpy(&fallback, reinterpret_cast<const char *>(&defaults) + m.offset, sizeof fallback);
+    EXPECT_NE(slot, nullptr) << layer << "." << m.name << " has no routine";
+    if (set_after_startup(m.by)) {
+      EXPECT_NE(slot, fallback) << layer << "." << m.name << " keeps its default after the three start-ups; its "
+                                << "installer: " << m.who;
+    }
+  }
+}
+
 // The members said to be installed are set after the start-ups; those
 // listed as unset are unset (a start-up that installs one must take it off
 // the list).
@@ -777,6 +808,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_VisualStateWindowHooks>(visual_state_members(), "PLIV_VisualStateWindowHooks");
   expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_listed<PLIV_ObjectDrawing>(object_drawing_members(), "PLIV_ObjectDrawing");
   expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
@@ -804,6 +836,12 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   int argc = 2;
   char **argv = args;
   const Slot switch_before = as_slot(PLIV_switch_dset_column);
+  PLIV_ObjectDrawing no_drawing;
+  {
+    PLIV_ObjectDrawingScope scope;
+    PLIV_set_object_drawing(nullptr);
+    no_drawing = PLIV_object_drawing();
+  }
   ASSERT_EQ(ORNU_program_startup(kSetup, &argc, &argv), 0);
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
@@ -828,6 +866,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_installed(PLIV_visual_state_window_hooks(), visual_state_members(), "PLIV_VisualStateWindowHooks");
   expect_installed(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
   expect_installed(PLIV_draw_roi_button_hooks(), draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
+  expect_defaults_replaced<PLIV_ObjectDrawing, PLIV_object_drawing>(no_drawing, object_drawing_members(),
+                                                                    "PLIV_ObjectDrawing");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");

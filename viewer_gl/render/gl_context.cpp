@@ -17,7 +17,7 @@
 #include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/glw_area.h"
 #include "viewer_gl/render/pick_buffer.h"
-#include "viewer_gl/surfaces/mesh_drawing.h"
+#include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/render/render_loop.h"
 

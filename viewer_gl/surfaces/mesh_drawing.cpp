@@ -18,27 +18,6 @@
 #include "viewer_gl/graphs/surface_attachments.h"
 #include "viewer_gl/surfaces/mesh_texture.h"
 
-void PLIV_apply_render_mode(int mode, const char *caller) {
-  switch (mode) {
-    case PLIV_RM_FILL:
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.0f, 1.0f);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      break;
-    case PLIV_RM_LINE:
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-      break;
-    case PLIV_RM_POINTS:
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-      break;
-    case PLIV_RM_VIEWER:
-    case PLIV_RM_HIDE: break;
-    default: std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", caller); break;
-  }
-}
-
 namespace {
 
 // The sphere on the selected node and the outline of the selected
