@@ -27,7 +27,7 @@
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/graphs/graph_3d_drawing.h"
 #include "viewer_gl/graphs/graph_matrix_drawing.h"

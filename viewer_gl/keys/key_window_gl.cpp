@@ -6,7 +6,7 @@
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/upcalls.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/keys/node_graph_window.h"

@@ -13,7 +13,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer/view/geometry_view_services.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/graphs/surface_attachments.h"
 #include "viewer_gl/surfaces/mesh_texture.h"

@@ -25,7 +25,7 @@
 #include "viewer/session/group_commands.h"
 #include "viewer/session/link_commands.h"
 #include "viewer/session/view_commands.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/windows/selection_commands.h"

@@ -27,7 +27,7 @@
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/session/state_choice.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "viewer_gl/graphs/axis_drawing.h"
 #include "viewer_gl/graphs/markup_drawing.h"
-#include "viewer_gl/objects/crosshair_markers.h"
 #include "viewer_gl/objects/mask_drawing.h"
 #include "viewer_gl/objects/masked_mesh_drawing.h"
 #include "viewer_gl/objects/plane_drawing.h"
@@ -10,6 +9,7 @@
 #include "viewer_gl/objects/sphere_point_drawing.h"
 #include "viewer_gl/objects/tract_drawing.h"
 #include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
 #include "viewer_gl/windows/state_switching.h"
 

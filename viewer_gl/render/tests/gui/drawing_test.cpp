@@ -22,7 +22,7 @@
 #include "tests/support/oracle.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/render/convolution_kernels.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/gl_state_track.h"
