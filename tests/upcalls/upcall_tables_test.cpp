@@ -518,12 +518,19 @@ std::vector<Member> draw_roi_button_members() {
 std::vector<Member> object_drawing_members() {
   using T = PLIV_ObjectDrawing;
   const char *const by = "viewer_gl: PLIV_install_object_drawing";
-  return {M(T, surface, ViewerGLStartup, by),    M(T, surface_masked, ViewerGLStartup, by),
-          M(T, segments, ViewerGLStartup, by),   M(T, nido, ViewerGLStartup, by),
-          M(T, axis, ViewerGLStartup, by),       M(T, spheres, ViewerGLStartup, by),
-          M(T, points, ViewerGLStartup, by),     M(T, plane, ViewerGLStartup, by),
-          M(T, mask, ViewerGLStartup, by),       M(T, tract, ViewerGLStartup, by),
-          M(T, crosshair, ViewerGLStartup, by),  M(T, new_geometry, ViewerGLStartup, by),
+  return {M(T, surface, ViewerGLStartup, by),
+          M(T, surface_masked, ViewerGLStartup, by),
+          M(T, surface_attachments, ViewerGLStartup, by),
+          M(T, segments, ViewerGLStartup, by),
+          M(T, nido, ViewerGLStartup, by),
+          M(T, axis, ViewerGLStartup, by),
+          M(T, spheres, ViewerGLStartup, by),
+          M(T, points, ViewerGLStartup, by),
+          M(T, plane, ViewerGLStartup, by),
+          M(T, mask, ViewerGLStartup, by),
+          M(T, tract, ViewerGLStartup, by),
+          M(T, crosshair, ViewerGLStartup, by),
+          M(T, new_geometry, ViewerGLStartup, by),
           M(T, state_reset, ViewerGLStartup, by)};
 }
 

@@ -37,6 +37,7 @@ bool no_view_setup(PLIV_DO *, int, PLIV_SurfaceViewer *) { return true; }
 
 const PLIV_ObjectDrawing kNoDrawing = {draw_no_surface,
                                        draw_no_surface,
+                                       draw_no_surface,
                                        draw_nothing<PLIV_SegmentDO>,
                                        draw_nothing<PLIV_NIDO>,
                                        draw_nothing<PLIV_Axis>,
@@ -80,6 +81,7 @@ void PLIV_set_object_drawing(const PLIV_ObjectDrawing *drawing) {
   g_drawing = drawing != nullptr ? *drawing : kNoDrawing;
   or_default(g_drawing.surface, kNoDrawing.surface);
   or_default(g_drawing.surface_masked, kNoDrawing.surface_masked);
+  or_default(g_drawing.surface_attachments, kNoDrawing.surface_attachments);
   or_default(g_drawing.segments, kNoDrawing.segments);
   or_default(g_drawing.nido, kNoDrawing.nido);
   or_default(g_drawing.axis, kNoDrawing.axis);

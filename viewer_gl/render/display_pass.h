@@ -27,6 +27,9 @@
 typedef struct {
   void (*surface)(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
   void (*surface_masked)(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);  // through the draw patches
+  // What is bound to a surface (markup, segments, spheres, contours), which
+  // the mesh drawing draws with the surface.
+  void (*surface_attachments)(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
   bool (*segments)(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv);
   bool (*nido)(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv);
   bool (*axis)(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv);

@@ -14,8 +14,8 @@
 #include "viewer/records/display_coordinates.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
+#include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_state_track.h"
-#include "viewer_gl/graphs/surface_attachments.h"
 #include "viewer_gl/surfaces/mesh_texture.h"
 
 namespace {
@@ -79,7 +79,7 @@ void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, con
 }
 
 void PLIV_draw_mesh_attachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
-  PLIV_DrawSurfaceAttachments(SO, sv);
+  PLIV_object_drawing().surface_attachments(SO, sv);
   draw_selection_markers(SO, sv);
 }
 

@@ -2,6 +2,7 @@
 
 #include "viewer_gl/graphs/axis_drawing.h"
 #include "viewer_gl/graphs/markup_drawing.h"
+#include "viewer_gl/graphs/surface_attachments.h"
 #include "viewer_gl/objects/mask_drawing.h"
 #include "viewer_gl/objects/masked_mesh_drawing.h"
 #include "viewer_gl/objects/plane_drawing.h"
@@ -17,6 +18,7 @@ void PLIV_install_object_drawing(void) {
   PLIV_ObjectDrawing d = PLIV_object_drawing();
   d.surface = PLIV_DrawMesh;
   d.surface_masked = PLIV_DrawMesh_mask;
+  d.surface_attachments = PLIV_DrawSurfaceAttachments;
   d.segments = PLIV_DrawSegmentDO;
   d.nido = PLIV_DrawNIDO;
   d.axis = PLIV_DrawAxis;
