@@ -58,7 +58,7 @@
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/controls/menu_builder.h"
 #include "viewer_gl/controls/window_placement.h"
 #include "widgets/text_window.h"

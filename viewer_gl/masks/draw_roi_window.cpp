@@ -42,7 +42,7 @@
 #include "viewer_gl/masks/file_dialog_commands.h"
 #include "viewer/controllers/wildcard_choice.h"
 #include "viewer_gl/masks/window_display.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/controls/menu_builder.h"
 #include "viewer_gl/controls/window_placement.h"
 #include "widgets/context_help.h"

@@ -16,7 +16,7 @@
 #include "viewer/controllers/menu_widget.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controls/widget_help.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/controls/menu_builder.h"
 
 // The X and toolkit headers come after GoogleTest's.
