@@ -608,7 +608,7 @@ std::vector<Single> single_routines(Slot switch_before) {
   const char *const masks = "viewer_gl: PLIV_install_mask_controller_services";
   std::vector<Single> v = {
       {"PLIV_controller_option_routine", as_slot(PLIV_controller_option_routine()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_colour_bar_ops"},
+       "viewer_gl: PLIV_install_engine_window_commands"},
       {"PLIV_mask_bell", as_slot(PLIV_mask_bell()), By::ViewerGLStartup, masks},
       {"PLIV_mask_table_resize", as_slot(PLIV_mask_table_resize()), By::ViewerGLStartup, masks},
       {"PLIV_mask_cell_show", as_slot(PLIV_mask_cell_show()), By::ViewerGLStartup, masks},

@@ -13,6 +13,7 @@
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/view/standard_views.h"
+#include "viewer/colour_bar/controller_command.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/registered_objects.h"
@@ -28,6 +29,7 @@
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/windows/controller_window_options.h"
 #include "viewer_gl/windows/selection_commands.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/state_switching.h"
@@ -224,4 +226,5 @@ void PLIV_install_engine_window_commands(void) {
   u.gl_look_at = gl_look_at;
   u.switch_state = PLIV_SwitchState;
   PLIV_install_viewer_upcalls(u);
+  PLIV_set_controller_option_routine(PLIV_ControllerWindowOption);  // the options that need the windows
 }

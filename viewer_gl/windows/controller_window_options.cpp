@@ -1,4 +1,4 @@
-#include "viewer_gl/colour_bar/controller_window_options.h"
+#include "viewer_gl/windows/controller_window_options.h"
 
 #include <cstdio>
 #include <cstring>
