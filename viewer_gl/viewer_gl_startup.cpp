@@ -20,7 +20,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/upcalls.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer_gl/colour_bar/colour_bar_ops.h"
+#include "viewer_gl/colour_panel/colour_bar_ops.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controls/widget_help.h"

@@ -14,7 +14,7 @@
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/colour_bar/cluster_table_events.h"
+#include "viewer_gl/colour_panel/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controls/table_widget.h"

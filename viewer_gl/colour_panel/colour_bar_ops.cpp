@@ -13,9 +13,9 @@
 #include "viewer/surface_viewer.h"
 
 #include "viewer_gl/colour_bar/big_colour_bar.h"
-#include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
-#include "viewer_gl/colour_bar/plane_show_controls.h"
+#include "viewer_gl/colour_panel/colour_bar_ops.h"
+#include "viewer_gl/colour_panel/plane_show_controls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/pick_buffer.h"

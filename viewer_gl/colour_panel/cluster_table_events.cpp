@@ -13,7 +13,7 @@
 #include "viewer/objects/object_accessors.h"
 
 // The drawing library's and the toolkit's headers.
-#include "viewer_gl/colour_bar/cluster_table_events.h"
+#include "viewer_gl/colour_panel/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controls/table_widget.h"
