@@ -35,20 +35,20 @@ bool draw_nothing(Object *, PLIV_SurfaceViewer *) {
 bool draw_no_crosshair(PLIV_SurfaceViewer *) { return true; }
 bool no_view_setup(PLIV_DO *, int, PLIV_SurfaceViewer *) { return true; }
 
-const PLIV_ObjectDrawing kNoDrawing = {draw_no_surface,
-                                       draw_no_surface,
-                                       draw_no_surface,
-                                       draw_nothing<PLIV_SegmentDO>,
-                                       draw_nothing<PLIV_NIDO>,
-                                       draw_nothing<PLIV_Axis>,
-                                       draw_nothing<PLIV_SphereDO>,
-                                       draw_nothing<PLIV_SphereDO>,
-                                       draw_nothing<PLIV_PlaneDO>,
-                                       draw_nothing<PLIV_MaskDO>,
-                                       draw_nothing<PLIV_TractDO>,
-                                       draw_no_crosshair,
-                                       no_view_setup,
-                                       no_view_setup};
+const PLIV_ObjectDrawing kNoDrawing = {.surface = draw_no_surface,
+                                       .surface_masked = draw_no_surface,
+                                       .surface_attachments = draw_no_surface,
+                                       .segments = draw_nothing<PLIV_SegmentDO>,
+                                       .nido = draw_nothing<PLIV_NIDO>,
+                                       .axis = draw_nothing<PLIV_Axis>,
+                                       .spheres = draw_nothing<PLIV_SphereDO>,
+                                       .points = draw_nothing<PLIV_SphereDO>,
+                                       .plane = draw_nothing<PLIV_PlaneDO>,
+                                       .mask = draw_nothing<PLIV_MaskDO>,
+                                       .tract = draw_nothing<PLIV_TractDO>,
+                                       .crosshair = draw_no_crosshair,
+                                       .new_geometry = no_view_setup,
+                                       .state_reset = no_view_setup};
 PLIV_ObjectDrawing g_drawing = kNoDrawing;
 
 template <class Member>
