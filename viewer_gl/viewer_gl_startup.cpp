@@ -25,14 +25,14 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer_gl/colour_bar/colour_bar_ops.h"
+#include "viewer_gl/colour_panel/colour_bar_ops.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/graphs/graph_3d_drawing.h"
 #include "viewer_gl/graphs/graph_matrix_drawing.h"
@@ -46,13 +46,14 @@
 #include "viewer_gl/dialogs/viewer_dialogs.h"
 #include "viewer_gl/window_input/window_input.h"
 #include "viewer_gl/windows/engine_window_commands.h"
-#include "viewer_gl/windows/file_dialog_commands.h"
+#include "viewer_gl/masks/file_dialog_commands.h"
 #include "viewer_gl/windows/text_windows.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/windows/window_parts.h"
 #include "viewer_gl/wiring/controller_wiring.h"
 #include "viewer_gl/wiring/dataset_load_wiring.h"
 #include "viewer_gl/wiring/group_switching.h"
+#include "viewer_gl/wiring/object_drawing_wiring.h"
 #include "viewer_gl/wiring/popup_messages.h"
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 #include "viewer_gl/wiring/viewer_window_wiring.h"
@@ -224,6 +225,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_colour_panel();
   PLIV_install_dataset_load_wiring();
   PLIV_install_surface_drawing_wiring();
+  PLIV_install_object_drawing();
   PLIV_install_popup_messages();
   PLIV_install_viewer_window_wiring();
   // The plot windows' save dialog writes these suffixes as images.

@@ -83,10 +83,12 @@
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/render/pick_buffer.h"
+#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "widgets/plot_window.h"
@@ -720,7 +722,7 @@ std::vector<Member> graph_matrix_release_members() {
 
 std::vector<Member> controller_option_members() {
   using T = PLIV_ControllerOptionHooks;
-  const char *const by = "viewer_gl: PLIV_install_colour_bar_ops";
+  const char *const by = "viewer_gl: PLIV_install_engine_window_commands";
   return {M(T, option, ViewerGLStartup, by), M(T, switch_dset, ViewerGLStartup, by)};
 }
 
@@ -728,6 +730,25 @@ std::vector<Member> column_switch_members() {
   using T = PLIV_ColumnSwitchHooks;
   return {M(T, switch_column, ViewerGLStartup,
             "viewer_gl: PLIV_install_colour_wiring (in place of the column lists' own switch)")};
+}
+
+std::vector<Member> object_drawing_members() {
+  using T = PLIV_ObjectDrawing;
+  const char *const by = "viewer_gl: PLIV_install_object_drawing";
+  return {M(T, surface, ViewerGLStartup, by),
+          M(T, surface_masked, ViewerGLStartup, by),
+          M(T, surface_attachments, ViewerGLStartup, by),
+          M(T, segments, ViewerGLStartup, by),
+          M(T, nido, ViewerGLStartup, by),
+          M(T, axis, ViewerGLStartup, by),
+          M(T, spheres, ViewerGLStartup, by),
+          M(T, points, ViewerGLStartup, by),
+          M(T, plane, ViewerGLStartup, by),
+          M(T, mask, ViewerGLStartup, by),
+          M(T, tract, ViewerGLStartup, by),
+          M(T, crosshair, ViewerGLStartup, by),
+          M(T, new_geometry, ViewerGLStartup, by),
+          M(T, state_reset, ViewerGLStartup, by)};
 }
 
 std::vector<Member> panel_members() {
@@ -1024,6 +1045,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_GraphMatrixReleaseHooks>(graph_matrix_release_members(), "PLIV_GraphMatrixReleaseHooks");
   expect_listed<PLIV_ControllerOptionHooks>(controller_option_members(), "PLIV_ControllerOptionHooks");
   expect_listed<PLIV_ColumnSwitchHooks>(column_switch_members(), "PLIV_ColumnSwitchHooks");
+  expect_listed<PLIV_ObjectDrawing>(object_drawing_members(), "PLIV_ObjectDrawing");
   expect_listed<PLIV_ControllerPanelHooks>(panel_members(), "PLIV_ControllerPanelHooks");
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
@@ -1119,6 +1141,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                                    "PLIV_ControllerOptionHooks");
   expect_replaced<PLIV_ColumnSwitchHooksScope>(PLIV_column_switch_hooks(), column_switch_members(),
                                                "PLIV_ColumnSwitchHooks");
+  expect_replaced<PLIV_ObjectDrawingScope>(PLIV_object_drawing(), object_drawing_members(), "PLIV_ObjectDrawing");
   expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
   expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");

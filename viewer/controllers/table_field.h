@@ -4,7 +4,7 @@
 // callbacks of its owner.  This header holds what needs no display: the
 // record, its allocation and release, cell addressing, the decision on a
 // typed value and the re-indexing of the per-cell arrays when rows change.
-// The widgets are built and edited by viewer_gl/controllers/table_widget.h.
+// The widgets are built and edited by viewer_gl/controls/table_widget.h.
 //
 // Cells are column-major: cell (row i, column j) has index i + j * N_Rows.
 //

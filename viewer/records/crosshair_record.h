@@ -1,7 +1,7 @@
 // The cross hair record of a viewer (PLIV_SurfaceViewer.Ch): where it
 // stands, with and without the display transforms of the surface it lies
 // on, what it lies on, and how it is drawn.  The drawing library makes and
-// draws it (viewer_gl/crosshair_markers.h); headless code reads and sets
+// draws it (viewer_gl/surfaces/crosshair_markers.h); headless code reads and sets
 // its position.
 #pragma once
 

@@ -12,7 +12,7 @@
 #include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
 #include "viewer_gl/render/glw_area.h"

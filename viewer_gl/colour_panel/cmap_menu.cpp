@@ -23,9 +23,9 @@
 #include "viewer/engine/engine.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
+#include "viewer_gl/masks/file_dialog_commands.h"
 #include "viewer_gl/masks/file_dialogs.h"
-#include "viewer_gl/windows/file_dialog_commands.h"
 
 namespace {
 

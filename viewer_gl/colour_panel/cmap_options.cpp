@@ -17,11 +17,11 @@
 #include "viewer/colour_bar/column_switching.h"
 #include "viewer/colour_bar/option_toggles.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/colour_bar/cluster_table_events.h"
+#include "viewer_gl/colour_panel/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/column_menus.h"
 #include "viewer_gl/controllers/controller_parts.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 #include "widgets/widget_helpers.h"
 
 namespace {

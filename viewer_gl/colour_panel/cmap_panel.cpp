@@ -18,7 +18,7 @@
 #include "viewer/colour_bar/option_toggles.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 

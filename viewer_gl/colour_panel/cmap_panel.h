@@ -24,7 +24,7 @@
 #include "viewer/controllers/table_field.h"
 #include "viewer/controllers/menu_widget.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 // The widgets of one controller's colour-mapping panel; all null until
 // made.

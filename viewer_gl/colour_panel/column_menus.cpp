@@ -16,7 +16,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/column_menus.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

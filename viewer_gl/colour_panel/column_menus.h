@@ -7,7 +7,7 @@
 
 #include <X11/Intrinsic.h>
 
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 // A new item vector for selector kind 0 (I), 1 (T) or 2 (B) of ado's
 // current plane: item k stands for column k (label "k: <column label>", or

@@ -34,7 +34,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/surface_relations.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 

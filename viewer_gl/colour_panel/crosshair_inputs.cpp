@@ -26,7 +26,7 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "viewer_gl/colour_panel/cmap_panel.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/colour_bar/cluster_table_events.h"
+#include "viewer_gl/colour_panel/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "viewer/colour_panel/range_tables.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "viewer/objects/registered_objects.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
-#include "viewer_gl/controllers/table_widget.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/controls/table_widget.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 
 namespace {
 

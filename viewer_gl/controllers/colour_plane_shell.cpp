@@ -19,7 +19,7 @@
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/controllers/list_window.h"
-#include "viewer_gl/wiring/dset_list_refresh.h"
+#include "viewer_gl/controllers/dset_list_refresh.h"
 
 namespace {
 

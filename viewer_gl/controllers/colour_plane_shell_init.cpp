@@ -33,7 +33,7 @@
 // X and Motif after the viewer records.
 #include <Xm/TextF.h>
 
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "runtime/prefilter.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

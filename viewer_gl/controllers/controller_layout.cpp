@@ -33,8 +33,8 @@
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
-#include "viewer_gl/controllers/table_widget.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/table_widget.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controllers/widget_tree.h"
 #include "widgets/widget_helpers.h"
 

@@ -19,8 +19,8 @@
 
 #include "runtime/number_strings.h"
 #include "viewer_gl/controllers/web_help.h"
-#include "viewer_gl/controllers/widget_help.h"
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "widgets/context_help.h"
 #include "widgets/widget_helpers.h"
 

@@ -56,7 +56,7 @@ void PLIV_ForgetMenuRecord(PLIV_MENU_WIDGET *rec);
 // Builds an option menu titled title (may be "") whose entries are the rows
 // of table (ended by a null label), with their own callbacks and callback
 // data and ado as their container id (the object controllers' option menus
-// of viewer_gl/windows/controller_menus.h), with the items in rec (slot 0
+// of viewer_gl/controllers/controller_menus.h), with the items in rec (slot 0
 // the option menu, slot k item k; a record of the menu's own when rec is
 // too small).  Registered under help_name with hint.  Returns slot 0,
 // managed.

@@ -14,7 +14,7 @@
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 
 using namespace controller_windows_internal;
 

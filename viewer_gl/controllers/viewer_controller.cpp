@@ -26,7 +26,7 @@
 #include "viewer/setup/viewer_report.h"
 #include "viewer_gl/controllers/list_window.h"
 #include "viewer_gl/controllers/web_help.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "widgets/context_help.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"

@@ -14,7 +14,7 @@
 #include "viewer_gl/controllers/controller_windows_internal.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 
 using namespace controller_windows_internal;
 

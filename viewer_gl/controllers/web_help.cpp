@@ -9,7 +9,7 @@
 #include "atlas/web_queries.h"
 #include "surface/log/message_log.h"
 #include "viewer/common_fields.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/graph_bundles.h"
-#include "viewer_gl/controllers/node_fonts.h"
+#include "viewer_gl/graphs/node_fonts.h"
 #include "viewer_gl/graphs/markup_drawing.h"
 #include "viewer_gl/render/line_stipple.h"
 #include "viewer_gl/render/screen_coords.h"

@@ -23,7 +23,7 @@
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/graph_matrix.h"
-#include "viewer_gl/controllers/node_fonts.h"
+#include "viewer_gl/graphs/node_fonts.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/render/text_box.h"
 

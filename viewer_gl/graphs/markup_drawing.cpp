@@ -29,6 +29,7 @@
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/render/text_box.h"
 #include "viewer_gl/surfaces/mesh_drawing.h"
+#include "viewer_gl/surfaces/mesh_texture.h"
 
 namespace {
 
@@ -75,23 +76,6 @@ bool screen_to_world(PLIV_SurfaceViewer *sv, float *p) {
 }
 
 }  // namespace
-
-int PLIV_texture_mix_mode(const NI_element *nel, int default_mode) {
-  const char *m = nel ? NI_get_attribute(nel, "mix_mode") : nullptr;
-  if (m == nullptr) return default_mode;
-  if (!std::strcmp(m, "decal")) return GL_DECAL;
-  if (!std::strcmp(m, "blend")) return GL_BLEND;
-  if (!std::strcmp(m, "replace")) return GL_REPLACE;
-  if (!std::strcmp(m, "modulate")) return GL_MODULATE;
-  return default_mode;
-}
-
-int PLIV_texture_coord_gen(const NI_element *nel) {
-  const char *m = nel ? NI_get_attribute(nel, "coord_gen") : nullptr;
-  if (m != nullptr && !std::strcmp(m, "object")) return GL_OBJECT_LINEAR;
-  if (m != nullptr && !std::strcmp(m, "eye")) return GL_EYE_LINEAR;
-  return GL_SPHERE_MAP;
-}
 
 int PLIV_quadric_draw_style(const NI_element *nel) {
   const char *m = nel ? NI_get_attribute(nel, "style") : nullptr;

@@ -47,7 +47,6 @@ int PLIV_WordBoxSize(char **words, int N, int *widths, void *font);
 unsigned char *PLIV_WordOverlapMask(int W, int H, int N, char **words, void *font, const float *positions,
                                     float keep, const unsigned char *keep_flags);
 
-// The GL constants of an element's "mix_mode", "coord_gen" and "style".
-int PLIV_texture_mix_mode(const NI_element *nel, int default_mode);
-int PLIV_texture_coord_gen(const NI_element *nel);
+// The GLU constant of an element's "style" (mix_mode and coord_gen:
+// surfaces/mesh_texture.h).
 int PLIV_quadric_draw_style(const NI_element *nel);

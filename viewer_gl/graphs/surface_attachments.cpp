@@ -19,7 +19,7 @@
 #include "viewer/graphs/node_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/surface_bound_objects.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/graphs/axis_drawing.h"
 #include "viewer_gl/graphs/markup_drawing.h"
 #include "viewer_gl/objects/segment_drawing.h"

@@ -19,7 +19,7 @@
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/glw_area.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/pick_buffer.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/render/screen_coords.h"
 

@@ -5,9 +5,10 @@
 
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/keys/node_graph_window.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
 #include "viewer_gl/render/render_loop.h"
@@ -19,10 +20,6 @@
 #include <X11/Intrinsic.h>
 
 namespace {
-
-// The momentum timer's period: about one frame, so that a spinning viewer
-// wakes the program 60 times a second and not a thousand.
-constexpr unsigned long kMomentumPeriodMs = 16;
 
 void post_redisplay(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr) {
@@ -97,21 +94,6 @@ void gl_projection(const PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
-void PLIV_momentum(void *client, unsigned long *) {
-  int isv = -1;
-  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(static_cast<PLIV_Widget>(client), &isv);
-  PLIV_GLWindow *gw = sv != nullptr ? PLIV_gl_window_of(sv) : nullptr;
-  if (sv == nullptr || gw == nullptr) {
-    std::fprintf(stderr, "Error PLIV_momentum: Failed in macro PLIV_ANY_WIDGET2SV.\n");
-    return;
-  }
-  gw->momentum_timer = 0;
-  if (PLIV_MomentumStep(sv)) PLIV_postRedisplay(static_cast<PLIV_Widget>(client), nullptr, nullptr);
-  auto *app =
-      PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
-  if (app != nullptr) gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, PLIV_momentum, client);
-}
-
 namespace {
 
 void momentum(PLIV_SurfaceViewer *sv, int on) {
@@ -124,7 +106,7 @@ void momentum(PLIV_SurfaceViewer *sv, int on) {
   auto *app =
       PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
   if (on && app != nullptr && sv->X->GLXAREA != nullptr)
-    gw->momentum_timer = XtAppAddTimeOut(app, kMomentumPeriodMs, PLIV_momentum, sv->X->GLXAREA);
+    gw->momentum_timer = XtAppAddTimeOut(app, PLIV_MOMENTUM_PERIOD_MS, PLIV_momentum, sv->X->GLXAREA);
 }
 
 bool crosshair_xyz(const PLIV_SurfaceViewer *sv, float xyz[3]) {

@@ -14,7 +14,7 @@
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/masks/window_display.h"
 #include "viewer_gl/windows/viewer_window.h"
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/window_placement.h"
 #include "widgets/plot_window.h"
 #include "widgets/widget_helpers.h"
 

@@ -15,10 +15,10 @@
 
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/windows/frame_recording.h"
-#include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/render/frame_recording.h"
+#include "viewer_gl/render/snapshots.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/render/gl_context.h"
 #include "surface/log/message_log.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>

@@ -33,8 +33,8 @@
 
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
-#include "viewer_gl/controllers/widget_help.h"
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/widget_help.h"
+#include "viewer_gl/controls/window_placement.h"
 
 namespace {
 

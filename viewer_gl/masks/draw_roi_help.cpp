@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "surface/objects/drawn_rois.h"
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
 

@@ -34,11 +34,11 @@
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/controllers/table_widget.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/table_widget.h"
+#include "viewer_gl/controls/widget_help.h"
+#include "viewer_gl/controls/window_placement.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/masks/mask_table_events.h"
-#include "viewer_gl/windows/viewer_window.h"
 #include "widgets/widget_helpers.h"
 
 namespace {

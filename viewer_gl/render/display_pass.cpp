@@ -20,21 +20,41 @@
 #include "viewer/records/colour_ids.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/objects/surface_bound_objects.h"
-#include "viewer_gl/objects/crosshair_markers.h"
-#include "viewer_gl/graphs/axis_drawing.h"
-#include "viewer_gl/graphs/markup_drawing.h"
-#include "viewer_gl/objects/mask_drawing.h"
-#include "viewer_gl/surfaces/mesh_drawing.h"
-#include "viewer_gl/objects/masked_mesh_drawing.h"
-#include "viewer_gl/objects/tract_drawing.h"
-#include "viewer_gl/objects/plane_drawing.h"
 #include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/render/screen_coords.h"
-#include "viewer_gl/objects/segment_drawing.h"
-#include "viewer_gl/objects/sphere_point_drawing.h"
-#include "viewer_gl/windows/state_switching.h"
 
 namespace {
+
+// The members of a record that nothing installed: nothing is drawn.
+void draw_no_surface(PLIV_SurfaceObject *, PLIV_SurfaceViewer *) {}
+template <class Object>
+bool draw_nothing(Object *, PLIV_SurfaceViewer *) {
+  return true;
+}
+bool draw_no_crosshair(PLIV_SurfaceViewer *) { return true; }
+bool no_view_setup(PLIV_DO *, int, PLIV_SurfaceViewer *) { return true; }
+
+const PLIV_ObjectDrawing kNoDrawing = {.surface = draw_no_surface,
+                                       .surface_masked = draw_no_surface,
+                                       .surface_attachments = draw_no_surface,
+                                       .segments = draw_nothing<PLIV_SegmentDO>,
+                                       .nido = draw_nothing<PLIV_NIDO>,
+                                       .axis = draw_nothing<PLIV_Axis>,
+                                       .spheres = draw_nothing<PLIV_SphereDO>,
+                                       .points = draw_nothing<PLIV_SphereDO>,
+                                       .plane = draw_nothing<PLIV_PlaneDO>,
+                                       .mask = draw_nothing<PLIV_MaskDO>,
+                                       .tract = draw_nothing<PLIV_TractDO>,
+                                       .crosshair = draw_no_crosshair,
+                                       .new_geometry = no_view_setup,
+                                       .state_reset = no_view_setup};
+PLIV_ObjectDrawing g_drawing = kNoDrawing;
+
+template <class Member>
+void or_default(Member &m, Member d) {
+  if (m == nullptr) m = d;
+}
 
 bool kind_in_order(const PLIV_SurfaceViewer *sv, int kind) {
   for (int k = 0; k < sv->N_otseq && k < PLIV_MAX_OTSEQ; ++k)
@@ -50,12 +70,31 @@ void draw_surface(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   // Drawing through the draw patches is a developer's option.
   const char *cmask = std::getenv("PLIV_TEMP_NODE_CMASK_EXPR");
   if (PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode && cmask != nullptr && *cmask != '\0')
-    PLIV_DrawMesh_mask(SO, sv);
+    g_drawing.surface_masked(SO, sv);
   else
-    PLIV_DrawMesh(SO, sv);
+    g_drawing.surface(SO, sv);
 }
 
 }  // namespace
+
+void PLIV_set_object_drawing(const PLIV_ObjectDrawing *drawing) {
+  g_drawing = drawing != nullptr ? *drawing : kNoDrawing;
+  or_default(g_drawing.surface, kNoDrawing.surface);
+  or_default(g_drawing.surface_masked, kNoDrawing.surface_masked);
+  or_default(g_drawing.surface_attachments, kNoDrawing.surface_attachments);
+  or_default(g_drawing.segments, kNoDrawing.segments);
+  or_default(g_drawing.nido, kNoDrawing.nido);
+  or_default(g_drawing.axis, kNoDrawing.axis);
+  or_default(g_drawing.spheres, kNoDrawing.spheres);
+  or_default(g_drawing.points, kNoDrawing.points);
+  or_default(g_drawing.plane, kNoDrawing.plane);
+  or_default(g_drawing.mask, kNoDrawing.mask);
+  or_default(g_drawing.tract, kNoDrawing.tract);
+  or_default(g_drawing.crosshair, kNoDrawing.crosshair);
+  or_default(g_drawing.new_geometry, kNoDrawing.new_geometry);
+  or_default(g_drawing.state_reset, kNoDrawing.state_reset);
+}
+const PLIV_ObjectDrawing &PLIV_object_drawing(void) { return g_drawing; }
 
 PLIV_DO_Ref *PLIV_SV_SortedRegistDO(const PLIV_SurfaceViewer *sv, int *N, const PLIV_DO *dov) {
   static const char FuncName[] = "PLIV_SV_SortedRegistDO";
@@ -192,14 +231,14 @@ bool segment_kind(int kind) {
 
 bool draw_segments(const PLIV_DO &d, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_display_one";
-  if (PLIV_DrawSegmentDO(static_cast<PLIV_SegmentDO *>(d.OP), sv)) return true;
+  if (g_drawing.segments(static_cast<PLIV_SegmentDO *>(d.OP), sv)) return true;
   std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSegmentDO.\n", FuncName);
   return false;
 }
 
 bool draw_nido(const PLIV_DO &d, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_display_one";
-  if (PLIV_DrawNIDO(static_cast<PLIV_NIDO *>(d.OP), sv)) return true;
+  if (g_drawing.nido(static_cast<PLIV_NIDO *>(d.OP), sv)) return true;
   std::fprintf(stderr, "Error %s: Failed in PLIV_DrawNIDO.\n", FuncName);
   return false;
 }
@@ -215,7 +254,7 @@ void draw_fixed(const PLIV_DO &d, PLIV_SurfaceViewer *sv) {
   switch (kind) {
     case NOT_SET_type: PLIV_SL_Err("Should not be doing this buidness"); break;
     case AO_type:
-      if (sv->ShowEyeAxis && !PLIV_DrawAxis(static_cast<PLIV_Axis *>(d.OP), sv))
+      if (sv->ShowEyeAxis && !g_drawing.axis(static_cast<PLIV_Axis *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Could not display EYE AXIS\n", FuncName);
       break;
     case SP_type:
@@ -240,7 +279,7 @@ void draw_mobile(const PLIV_DO &d, PLIV_SurfaceViewer *sv, bool *depth_cleared) 
     case NOT_SET_type:
     case not_DO: PLIV_SL_Err("What's cracking?"); break;
     case AO_type:
-      if (sv->ShowMeshAxis && !PLIV_DrawAxis(static_cast<PLIV_Axis *>(d.OP), sv))
+      if (sv->ShowMeshAxis && !g_drawing.axis(static_cast<PLIV_Axis *>(d.OP), sv))
         std::fprintf(stderr, "display error: Could not display Mesh AXIS\n");
       break;
     case LS_type:
@@ -248,19 +287,19 @@ void draw_mobile(const PLIV_DO &d, PLIV_SurfaceViewer *sv, bool *depth_cleared) 
     case DIR_type:
     case ONDIR_type: draw_segments(d, sv); break;
     case SP_type:
-      if (!PLIV_DrawSphereDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
+      if (!g_drawing.spheres(static_cast<PLIV_SphereDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawSphereDO.\n", FuncName);
       break;
     case PNT_type:
-      if (!PLIV_DrawPointDO(static_cast<PLIV_SphereDO *>(d.OP), sv))
+      if (!g_drawing.points(static_cast<PLIV_SphereDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPntDO.\n", FuncName);
       break;
     case PL_type:
-      if (!PLIV_DrawPlaneDO(static_cast<PLIV_PlaneDO *>(d.OP), sv))
+      if (!g_drawing.plane(static_cast<PLIV_PlaneDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawPlaneDO.\n", FuncName);
       break;
     case MASK_type:
-      if (!PLIV_DrawMaskDO(static_cast<PLIV_MaskDO *>(d.OP), sv))
+      if (!g_drawing.mask(static_cast<PLIV_MaskDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawMaskDO.\n", FuncName);
       break;
     case NIDO_type:
@@ -278,7 +317,7 @@ void draw_mobile(const PLIV_DO &d, PLIV_SurfaceViewer *sv, bool *depth_cleared) 
       break;
     }
     case TRACT_type:
-      if (!PLIV_DrawTractDO(static_cast<PLIV_TractDO *>(d.OP), sv))
+      if (!g_drawing.tract(static_cast<PLIV_TractDO *>(d.OP), sv))
         std::fprintf(stderr, "Error %s: Failed in PLIV_DrawTractDO.\n", FuncName);
       break;
     case SO_type: {
@@ -339,10 +378,10 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   // New objects (a viewer's first set among them) fit the view and load
   // its camera before anything is drawn or picked.
   if (sv->NewGeom) {
-    PLIV_NewGeometryInViewer(dov, PLIVg_N_DOv, sv);
+    g_drawing.new_geometry(dov, PLIVg_N_DOv, sv);
     sv->NewGeom = 0;
   } else if (sv->ResetGLStateVariables || open_viewers() > 1) {
-    PLIV_OpenGLStateReset(dov, PLIVg_N_DOv, sv);
+    g_drawing.state_reset(dov, PLIVg_N_DOv, sv);
   }
   sv->ResetGLStateVariables = 0;
   if ((sv->ShowMeshAxis || sv->ShowWorldAxis) && sv->X != nullptr) {
@@ -385,13 +424,13 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   }
   PLIV_push_viewer_transform(sv);
   PLIV_ApplyClipPlanes(PLIV_ALL_OBJECTS_CLIP);
-  if (sv->ShowWorldAxis && !PLIV_DrawAxis(sv->WAx, sv)) std::fprintf(stderr, "display error: Failed to Create WAx\n");
+  if (sv->ShowWorldAxis && !g_drawing.axis(sv->WAx, sv)) std::fprintf(stderr, "display error: Failed to Create WAx\n");
   bool depth_cleared = false;
   for (int i = 0; i < N; ++i) {
     const PLIV_DO &d = dov[list[i].iDO];
     if (d.CoordType == PLIV_LOCAL) draw_mobile(d, sv, &depth_cleared);
   }
-  if (sv->ShowCrossHair && !PLIV_DrawCrossHair(sv))
+  if (sv->ShowCrossHair && !g_drawing.crosshair(sv))
     std::fprintf(stderr, "display error: Failed to Create Cross Hair\n");
   PLIV_pop_viewer_transform();
   if (list != sv->RegistDO) std::free(list);

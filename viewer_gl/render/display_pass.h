@@ -3,10 +3,49 @@
 // registered in the viewer, screen-fixed ones first and then the world
 // ones under the viewer's rotation and translation, each kind in the
 // viewer's rendering order.
+//
+// The pass draws each object through the routine of its kind in the
+// object drawing record, which the start-up fills with the drawings of the
+// parts above (PLIV_install_object_drawing); until then a kind draws
+// nothing.
 #pragma once
 
+#include "runtime/upcall_scope.h"
+#include "surface/objects/mask_objects.h"
+#include "surface/objects/plane_objects.h"
+#include "surface/objects/segment_objects.h"
+#include "surface/objects/sphere_point_objects.h"
+#include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
+
+// The drawing of each kind of object in sv, true when drawn (the pass
+// reports a false one), and the view set-up before a pass: the fit of new
+// objects and the GL state reset.  A member left null draws nothing and
+// succeeds.
+typedef struct {
+  void (*surface)(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
+  void (*surface_masked)(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);  // through the draw patches
+  // What is bound to a surface (markup, segments, spheres, contours), which
+  // the mesh drawing draws with the surface.
+  void (*surface_attachments)(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
+  bool (*segments)(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv);
+  bool (*nido)(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv);
+  bool (*axis)(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv);
+  bool (*spheres)(PLIV_SphereDO *SDO, PLIV_SurfaceViewer *sv);
+  bool (*points)(PLIV_SphereDO *SDO, PLIV_SurfaceViewer *sv);
+  bool (*plane)(PLIV_PlaneDO *PDO, PLIV_SurfaceViewer *sv);
+  bool (*mask)(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv);
+  bool (*tract)(PLIV_TractDO *TDO, PLIV_SurfaceViewer *sv);
+  bool (*crosshair)(PLIV_SurfaceViewer *sv);
+  bool (*new_geometry)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv);
+  bool (*state_reset)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv);
+} PLIV_ObjectDrawing;
+// Installs drawing (null: nothing drawn again); its null members draw nothing.
+void PLIV_set_object_drawing(const PLIV_ObjectDrawing *drawing);
+const PLIV_ObjectDrawing &PLIV_object_drawing(void);  // the record in force, every member set
+using PLIV_ObjectDrawingScope = ORNU_UpcallScope<PLIV_ObjectDrawing, PLIV_object_drawing, PLIV_set_object_drawing>;
 
 // Draws sv into the current context (nothing when sv has no current view
 // state; an error for a closed viewer or a failed colour mix).  The

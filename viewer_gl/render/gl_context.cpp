@@ -13,11 +13,11 @@
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/driver_commands.h"
-#include "viewer_gl/keys/key_window_gl.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer/keys/key_handlers.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/glw_area.h"
-#include "viewer_gl/input/pick_buffer.h"
-#include "viewer_gl/surfaces/mesh_drawing.h"
+#include "viewer_gl/render/pick_buffer.h"
+#include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/render/render_loop.h"
 
@@ -181,6 +181,21 @@ void PLIV_expose(PLIV_Widget w, void *, void *) {
   std::free(PLIVg_CF->DriverCommands);
   PLIVg_CF->DriverCommands = nullptr;
   PLIVg_CF->N_DriverCommands = 0;
+}
+
+void PLIV_momentum(void *client, unsigned long *) {
+  int isv = -1;
+  PLIV_SurfaceViewer *sv = PLIV_widget_viewer(static_cast<PLIV_Widget>(client), &isv);
+  PLIV_GLWindow *gw = sv != nullptr ? PLIV_gl_window_of(sv) : nullptr;
+  if (sv == nullptr || gw == nullptr) {
+    std::fprintf(stderr, "Error PLIV_momentum: Failed in macro PLIV_ANY_WIDGET2SV.\n");
+    return;
+  }
+  gw->momentum_timer = 0;
+  if (PLIV_MomentumStep(sv)) PLIV_postRedisplay(static_cast<PLIV_Widget>(client), nullptr, nullptr);
+  auto *app =
+      PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<XtAppContext>(PLIVg_CF->X->AppContext) : nullptr;
+  if (app != nullptr) gw->momentum_timer = XtAppAddTimeOut(app, PLIV_MOMENTUM_PERIOD_MS, PLIV_momentum, client);
 }
 
 void PLIV_mapStateChanged(PLIV_Widget w, void *, void *event, char *) {

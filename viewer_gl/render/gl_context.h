@@ -1,8 +1,8 @@
 // The GL context of a viewer window: its defaults (lights, material,
 // shading, render and culling modes, camera), the drawing area's callbacks
-// (initialisation, expose, resize) and the window's map-state handler, the
-// window and drawing-area sizes, and the selection line under a window
-// position.
+// (initialisation, expose, resize), the window's map-state handler and the
+// spin's momentum timer, the window and drawing-area sizes, and the
+// selection line under a window position.
 #pragma once
 
 #include "viewer/surface_viewer.h"
@@ -18,6 +18,13 @@ void PLIV_graphicsInit(PLIV_Widget w, void *client_data, void *call_data);
 void PLIV_expose(PLIV_Widget w, void *client_data, void *call_data);
 void PLIV_resize(PLIV_Widget w, void *client_data, void *call_data);
 void PLIV_mapStateChanged(PLIV_Widget w, void *client_data, void *event, char *cont);
+
+// The momentum timer's period: about one frame, so that a spinning viewer
+// wakes the program 60 times a second and not a thousand.
+constexpr unsigned long PLIV_MOMENTUM_PERIOD_MS = 16;
+// The momentum timer's callback (client: a widget of the viewer): one step
+// of the spin, a redraw when it turned, and the next tick.
+void PLIV_momentum(void *client, unsigned long *id);
 
 // The resize work once the context of viewer isv is current: drawing-area
 // size, viewport, camera, aspect, window size, and a queued redraw.

@@ -12,6 +12,27 @@
 #include "surface/objects/gl_state_tracking.h"
 #include "viewer/view/geometry_view.h"
 
+void PLIV_apply_render_mode(int mode, const char *caller) {
+  switch (mode) {
+    case PLIV_RM_FILL:
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.0f, 1.0f);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      break;
+    case PLIV_RM_LINE:
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      break;
+    case PLIV_RM_POINTS:
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+      break;
+    case PLIV_RM_VIEWER:
+    case PLIV_RM_HIDE: break;
+    default: std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", caller); break;
+  }
+}
+
 namespace {
 
 void *as_value(int value) { return reinterpret_cast<void *>(static_cast<intptr_t>(value)); }

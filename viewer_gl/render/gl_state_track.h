@@ -1,5 +1,6 @@
-// GL capability tracking for one drawing call, the GL side of the surface
-// library's state hooks, and the screen-facing plane through a point.
+// GL capability tracking for one drawing call, the render modes, the GL
+// side of the surface library's state hooks, and the screen-facing plane
+// through a point.
 //
 //   DList *stu = nullptr;
 //   PLIV_GLStateTrack("new", &stu, FuncName, nullptr, 0);
@@ -10,6 +11,12 @@
 
 #include "surface/mesh/lists.h"
 #include "viewer/surface_viewer.h"
+
+// The render modes of surfaces and viewers.
+enum { PLIV_RM_VIEWER = 0, PLIV_RM_FILL = 1, PLIV_RM_LINE = 2, PLIV_RM_POINTS = 3, PLIV_RM_HIDE = 4 };
+// Applies render mode mode to the current context (0 and 4 change
+// nothing); "Error <caller>: Wrong Rendering Mode." for a code above 4.
+void PLIV_apply_render_mode(int mode, const char *caller);
 
 // Actions by first letter: 'n' new list in *stu (which must be null); 's'
 // set state to value (recording its value on entry the first time); 'f' as

@@ -10,8 +10,8 @@
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 #include "viewer_gl/render/display_pass.h"
-#include "viewer_gl/windows/frame_recording.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/frame_recording.h"
+#include "viewer_gl/render/gl_windows.h"
 
 unsigned char PLIV_redisplay_flag = 0;
 

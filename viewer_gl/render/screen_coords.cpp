@@ -20,7 +20,7 @@
 #include "surface/smoothing/geodesic_offsets.h"
 #include "viewer/view/trackball.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 
 void PLIV_push_viewer_transform(const PLIV_SurfaceViewer *sv) {
   const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];

@@ -16,8 +16,8 @@
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/controllers/table_widget.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/table_widget.h"
+#include "viewer_gl/controls/widget_help.h"
 
 // X and Motif after the viewer records.
 #include <Xm/Label.h>

@@ -13,31 +13,10 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer/view/geometry_view_services.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
+#include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_state_track.h"
-#include "viewer_gl/graphs/surface_attachments.h"
 #include "viewer_gl/surfaces/mesh_texture.h"
-
-void PLIV_apply_render_mode(int mode, const char *caller) {
-  switch (mode) {
-    case PLIV_RM_FILL:
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.0f, 1.0f);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-      break;
-    case PLIV_RM_LINE:
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-      break;
-    case PLIV_RM_POINTS:
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
-      break;
-    case PLIV_RM_VIEWER:
-    case PLIV_RM_HIDE: break;
-    default: std::fprintf(stderr, "Error %s: Wrong Rendering Mode.\n", caller); break;
-  }
-}
 
 namespace {
 
@@ -100,7 +79,7 @@ void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, con
 }
 
 void PLIV_draw_mesh_attachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
-  PLIV_DrawSurfaceAttachments(SO, sv);
+  PLIV_object_drawing().surface_attachments(SO, sv);
   draw_selection_markers(SO, sv);
 }
 

@@ -7,15 +7,10 @@
 
 #include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
+#include "viewer_gl/render/gl_state_track.h"
 
-// The render modes of surfaces and viewers.
-enum { PLIV_RM_VIEWER = 0, PLIV_RM_FILL = 1, PLIV_RM_LINE = 2, PLIV_RM_POINTS = 3, PLIV_RM_HIDE = 4 };
 // The transparency codes: 0 follow the viewer, 1 opaque, 2..16 stipple, 17 invisible.
 enum { PLIV_TRANS_VIEWER = 0, PLIV_TRANS_OPAQUE = 1, PLIV_TRANS_INVISIBLE = 17 };
-
-// Applies render mode mode to the current context (0 and 4 change
-// nothing); "Error <caller>: Wrong Rendering Mode." for a code above 4.
-void PLIV_apply_render_mode(int mode, const char *caller);
 
 // Draws SO in viewer sv (nothing when either is hidden or invisible, in pick
 // mode, or when SO has no nodes or faces).  Lighting is the caller's.

@@ -10,7 +10,6 @@
 #include "viewer/graphs/markup_elements.h"
 #include "viewer/graphs/node_objects.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer_gl/graphs/markup_drawing.h"
 
 int PLIV_mesh_texture_on(PLIV_SurfaceObject *SO) {
   static const char FuncName[] = "PLIV_DrawMesh";
@@ -60,4 +59,21 @@ void PLIV_mesh_texture_off(void) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_TEXTURE_GEN_T);
   glDisable(GL_TEXTURE_GEN_S);
+}
+
+int PLIV_texture_mix_mode(const NI_element *nel, int default_mode) {
+  const char *m = nel ? NI_get_attribute(nel, "mix_mode") : nullptr;
+  if (m == nullptr) return default_mode;
+  if (!std::strcmp(m, "decal")) return GL_DECAL;
+  if (!std::strcmp(m, "blend")) return GL_BLEND;
+  if (!std::strcmp(m, "replace")) return GL_REPLACE;
+  if (!std::strcmp(m, "modulate")) return GL_MODULATE;
+  return default_mode;
+}
+
+int PLIV_texture_coord_gen(const NI_element *nel) {
+  const char *m = nel ? NI_get_attribute(nel, "coord_gen") : nullptr;
+  if (m != nullptr && !std::strcmp(m, "object")) return GL_OBJECT_LINEAR;
+  if (m != nullptr && !std::strcmp(m, "eye")) return GL_EYE_LINEAR;
+  return GL_SPHERE_MAP;
 }

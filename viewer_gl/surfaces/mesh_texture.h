@@ -3,6 +3,7 @@
 // mixed with the node colours and mapped by generated coordinates.
 #pragma once
 
+#include "markup/ni_element.h"
 #include "surface/objects/surface_object.h"
 
 // What the texture step decided.
@@ -16,3 +17,9 @@ enum { PLIV_TEXTURE_FAILED = -1, PLIV_TEXTURE_NONE = 0, PLIV_TEXTURE_ON = 1 };
 int PLIV_mesh_texture_on(PLIV_SurfaceObject *SO);
 // Disables what PLIV_mesh_texture_on enabled.
 void PLIV_mesh_texture_off(void);
+
+// The GL constants of an element's "mix_mode" (decal, blend, replace or
+// modulate; default_mode otherwise) and "coord_gen" (object, eye, else the
+// sphere map).
+int PLIV_texture_mix_mode(const NI_element *nel, int default_mode);
+int PLIV_texture_coord_gen(const NI_element *nel);

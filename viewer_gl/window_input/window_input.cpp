@@ -7,9 +7,9 @@
 #include "viewer/keys/key_window.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_runner.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/input/pointer_input.h"
-#include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/controllers/application_end.h"
 #include "viewer_gl/windows/state_switching.h"
 #include "viewer_gl/windows/viewer_window.h"
 

@@ -13,6 +13,7 @@
 #include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/view/standard_views.h"
+#include "viewer/colour_bar/controller_command.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/object_display_order.h"
@@ -25,9 +26,10 @@
 #include "viewer/session/group_commands.h"
 #include "viewer/session/link_commands.h"
 #include "viewer/session/view_commands.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/windows/controller_window_options.h"
 #include "viewer_gl/windows/selection_commands.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/state_switching.h"
@@ -226,4 +228,5 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_state = PLIV_SwitchState;
   PLIV_set_viewer_switches(&switches);
+  PLIV_set_controller_option_routine(PLIV_ControllerWindowOption);  // the options that need the windows
 }

@@ -5,5 +5,7 @@
 #pragma once
 
 // Installs the handlers (and the view commands' window hooks) in the
-// engine; called by the drawing library's start-up.
+// engine, and the controller command's options that need the windows
+// (windows/controller_window_options.h); called by the drawing library's
+// start-up.
 void PLIV_install_engine_window_commands(void);

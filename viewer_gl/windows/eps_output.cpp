@@ -15,7 +15,7 @@
 #include "viewer/session/eps_file.h"
 #include "viewer/session/output_names.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 
 int PLIV_generateEPS(const char *fname, int colour, int width, int height) {

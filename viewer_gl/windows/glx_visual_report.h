@@ -5,7 +5,7 @@
 
 // The context switches of the report go through the viewer's record of the
 // current context (and the viewer record must come before the X headers).
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 
 // The whole report (its own display connection and toolkit application;
 // the viewer windows are not touched).

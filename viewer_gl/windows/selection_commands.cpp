@@ -34,7 +34,7 @@
 #include "viewer/objects/surface_relations.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/view/visual_transform_chain.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 

@@ -27,7 +27,8 @@
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
+#include "viewer/setup/state_choice.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
 
 namespace {

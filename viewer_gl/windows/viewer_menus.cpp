@@ -20,7 +20,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/windows/viewer_window.h"
 
 namespace {

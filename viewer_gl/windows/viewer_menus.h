@@ -8,7 +8,7 @@
 #include "runtime/upcall_scope.h"
 
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 // The four tables (each ended by a row of nulls) and their entry counts.
 extern const PLIV_MENU_ITEM PLIV_FileMenu[];

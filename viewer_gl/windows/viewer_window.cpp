@@ -30,12 +30,12 @@
 #include "viewer/session/startup_position.h"
 #include "viewer/view/view_states.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/glw_area.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/controllers/application_end.h"
 #include "viewer_gl/windows/viewer_menus.h"
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/window_placement.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
@@ -44,7 +44,6 @@ int g_openings = 0;            // successful openings (new or re-opened)
 int g_realized = 0;            // shells realized for the first time
 XtAppContext g_app = nullptr;  // the viewers' toolkit application
 Display *g_display = nullptr;  // its display connection
-bool g_expose_busy = false;    // re-entry flag of PLIV_expose_EV
 PLIV_ViewerInputCallback g_input = nullptr;
 
 // The toolkit keeps pointers into argv: it lives for the process.
@@ -476,18 +475,6 @@ int PLIV_XErrHandler(void *display, void *error_event) {
   std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\nTrace At Xerr\n", FuncName, __FILE__, __LINE__, PLIV_time());
   PLIV_PrintTraceStack();
   return 0;
-}
-
-void PLIV_expose_EV(PLIV_Widget w, void *, void *event, char *) {
-  if (g_expose_busy) return;
-  g_expose_busy = true;
-  const auto *ev = static_cast<const XEvent *>(event);
-  if (ev != nullptr && ev->type == ConfigureNotify && w != nullptr) {
-    KDX_force_expose(static_cast<Widget>(w), 0);
-    if (std::getenv("ORNU_X11_REDRAW_VERB") != nullptr)
-      std::printf("++ add ConfigureNotify handler for object controller\n");
-  }
-  g_expose_busy = false;
 }
 
 bool PLIV_PositionWindow_current(PLIV_Widget new_shell, PLIV_Widget reference, int location) {

@@ -50,9 +50,6 @@ unsigned long PLIV_getShareableColormap(PLIV_SurfaceViewer *sv);
 // Xlib error handler: reports the error and the routine trace on standard
 // error and returns 0 so that the program goes on.
 int PLIV_XErrHandler(void *display, void *error_event);
-// Structure-notify handler: a ConfigureNotify redraws the tree of w (the
-// handler's widget) once; nested calls return at once.
-void PLIV_expose_EV(PLIV_Widget w, void *client_data, void *event, char *cont);
 // Places new_shell relative to reference as PLIV_PositionWindowRelative_current
 // does (1 to its right, 6 at the pointer, 8 to its right or left).
 bool PLIV_PositionWindow_current(PLIV_Widget new_shell, PLIV_Widget reference, int location);

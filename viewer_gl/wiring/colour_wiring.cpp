@@ -18,7 +18,7 @@
 #include "viewer_gl/colour_panel/viewer_xhair_fields.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/masks/draw_roi_window.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
-#include "viewer_gl/wiring/dset_list_refresh.h"
+#include "viewer_gl/controllers/dset_list_refresh.h"
 
 namespace {
 

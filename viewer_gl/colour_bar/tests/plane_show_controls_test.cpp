@@ -1,7 +1,7 @@
 // Choosing the current plane from the switch-dataset list makes the twin's
 // matching plane current (not the plane at the same list position), and
 // the show-one-foreground setting follows on both hemispheres.
-#include "viewer_gl/colour_bar/plane_show_controls.h"
+#include "viewer_gl/colour_panel/plane_show_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/viewer.h"
-#include "viewer_gl/colour_bar/colour_bar_ops.h"
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/colour_panel/colour_bar_ops.h"
+#include "viewer_gl/render/pick_buffer.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

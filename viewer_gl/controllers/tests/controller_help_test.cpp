@@ -10,8 +10,8 @@
 #include "runtime/prefilter.h"
 #include "tests/support/env_guard.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/controllers/node_fonts.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
+#include "viewer_gl/graphs/node_fonts.h"
 
 // The font handles after GoogleTest.
 #include <GL/freeglut.h>

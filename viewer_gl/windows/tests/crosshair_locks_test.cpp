@@ -14,7 +14,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/viewer_startup.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/windows/engine_window_commands.h"
 #include "surface/datasets/graph_datasets.h"
 #include "viewer/graphs/graph_link_objects.h"

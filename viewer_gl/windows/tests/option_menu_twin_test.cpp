@@ -20,7 +20,7 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 
 namespace {
 

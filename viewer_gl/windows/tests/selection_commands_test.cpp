@@ -42,7 +42,7 @@
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/controllers/slice_fields.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
-#include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/render/snapshots.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 // X after GoogleTest.
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/window_placement.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/Xm.h>
 
-#include "viewer_gl/colour_bar/cluster_table_events.h"
+#include "viewer_gl/colour_panel/cluster_table_events.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
 

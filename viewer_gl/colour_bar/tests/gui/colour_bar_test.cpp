@@ -18,7 +18,7 @@
 #include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
 // The X, toolkit and GL headers come after GoogleTest's and the viewer's.

@@ -26,7 +26,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

@@ -476,7 +476,7 @@ TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
 
 #include "surface/log/command_lists.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

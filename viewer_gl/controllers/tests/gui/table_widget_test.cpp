@@ -14,9 +14,9 @@
 #include <Xm/Xm.h>
 
 #include "runtime/number_text.h"
-#include "viewer_gl/controllers/table_widget.h"
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/table_widget.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

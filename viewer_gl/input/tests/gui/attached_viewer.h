@@ -8,7 +8,7 @@
 #include "surface/link/work_procedures.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 
 // X after the viewer records.
 #include <GL/glx.h>

@@ -14,7 +14,7 @@
 #include "viewer/input/pick_pixels.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/input/tests/gui/attached_viewer.h"
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/pick_buffer.h"
 #include "viewer_gl/render/render_loop.h"
 
 // The X and GL headers come after GoogleTest's.

@@ -18,8 +18,8 @@
 #include "viewer/common_fields.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/windows/gl_windows.h"
 #include "viewer_gl/input/pointer_input.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/render/screen_coords.h"
 

@@ -17,7 +17,7 @@
 #include "viewer/viewer.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
 

@@ -17,9 +17,9 @@
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
-#include "viewer_gl/windows/gl_windows.h"
 #include "widgets/imseq/snapshot_viewer.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 

@@ -38,7 +38,7 @@
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/roi_switch_list.h"
 #include "viewer_gl/render/gl_context.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "surface/link/work_procedures.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
@@ -54,7 +54,7 @@
 #include <Xm/Xm.h>
 
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 

@@ -11,7 +11,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/objects/tests/gui/gl_viewer_fixture.h"
 
 // The GL headers come after GoogleTest's.

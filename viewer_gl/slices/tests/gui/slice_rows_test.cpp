@@ -23,7 +23,7 @@
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
 #include "viewer_gl/viewer_gl_startup.h"

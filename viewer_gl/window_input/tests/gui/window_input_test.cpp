@@ -41,7 +41,7 @@
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/viewer_startup.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/render/screen_coords.h"
 #include "viewer_gl/viewer_gl_startup.h"

@@ -15,9 +15,9 @@
 #include "viewer/engine/engine.h"
 #include "viewer/controllers/menu_widget.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/controllers/widget_help.h"
-#include "viewer_gl/windows/controller_menus.h"
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/widget_help.h"
+#include "viewer_gl/controllers/controller_menus.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 // The X and toolkit headers come after GoogleTest's.
 #include <X11/Intrinsic.h>

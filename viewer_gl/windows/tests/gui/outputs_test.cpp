@@ -20,10 +20,10 @@
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/render/snapshots.h"
 #include "viewer_gl/windows/eps_output.h"
-#include "viewer_gl/windows/snapshots.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 

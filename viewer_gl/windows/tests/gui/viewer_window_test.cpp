@@ -22,7 +22,7 @@
 #include "viewer/keys/clip_planes.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/windows/view_files.h"
 #include "viewer_gl/windows/viewer_menus.h"
 

@@ -34,9 +34,9 @@
 // X and Motif after GoogleTest and the viewer records.
 #include <X11/Intrinsic.h>
 
+#include "viewer_gl/controllers/dset_list_refresh.h"
 #include "viewer_gl/controllers/list_window.h"
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
-#include "viewer_gl/wiring/dset_list_refresh.h"
 
 namespace {
 

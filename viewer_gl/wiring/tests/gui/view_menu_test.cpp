@@ -31,7 +31,7 @@
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/window_placement.h"
 
 // The X and toolkit headers come after GoogleTest's and the viewer records.
 #include <X11/Intrinsic.h>

@@ -33,8 +33,8 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/render/snapshots.h"
 #include "viewer_gl/viewer_gl_startup.h"
-#include "viewer_gl/windows/snapshots.h"
 #include "viewer_gl/windows/viewer_window.h"
 
 #include <X11/Intrinsic.h>

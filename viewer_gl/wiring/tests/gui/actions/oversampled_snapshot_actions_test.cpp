@@ -20,7 +20,7 @@
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/snapshot_viewer.h"
 #include "viewer_gl/wiring/tests/gui/actions/actions_support.h"

@@ -12,7 +12,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/controllers/main_controller.h"
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 
 // X after GoogleTest and the viewer records.

@@ -12,14 +12,13 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 
-#include "viewer_gl/input/pick_buffer.h"
 #include "viewer_gl/colour_bar/big_colour_bar.h"
-#include "viewer_gl/colour_bar/colour_bar_ops.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
-#include "viewer_gl/colour_bar/controller_window_options.h"
-#include "viewer_gl/colour_bar/plane_show_controls.h"
+#include "viewer_gl/colour_panel/colour_bar_ops.h"
+#include "viewer_gl/colour_panel/plane_show_controls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/render/pick_buffer.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
@@ -119,5 +118,4 @@ void PLIV_install_colour_bar_ops(void) {
   setters.show_uncon = show_uncon;
   setters.select_plane = select_plane;
   PLIV_set_col_plane_setters(&setters);
-  PLIV_set_controller_option_routine(PLIV_ControllerWindowOption);  // the options that need the windows
 }

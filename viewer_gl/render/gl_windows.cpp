@@ -1,4 +1,4 @@
-#include "viewer_gl/windows/gl_windows.h"
+#include "viewer_gl/render/gl_windows.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,10 +1,16 @@
-#include "viewer_gl/wiring/window_placement.h"
+#include "viewer_gl/controls/window_placement.h"
 
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "widgets/widget_helpers.h"
 
 namespace {
+
+bool g_expose_busy = false;  // re-entry flag of PLIV_expose_EV
 
 struct Box {
   int x = 0, y = 0, w = 0, h = 0;
@@ -90,4 +96,16 @@ bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int loc
   XtVaSetValues(shell, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
   if (XtIsRealized(shell)) XMoveWindow(XtDisplay(shell), XtWindow(shell), x, y);
   return true;
+}
+
+void PLIV_expose_EV(Widget w, void *, void *event, char *) {
+  if (g_expose_busy) return;
+  g_expose_busy = true;
+  const auto *ev = static_cast<const XEvent *>(event);
+  if (ev != nullptr && ev->type == ConfigureNotify && w != nullptr) {
+    KDX_force_expose(static_cast<Widget>(w), 0);
+    if (std::getenv("ORNU_X11_REDRAW_VERB") != nullptr)
+      std::printf("++ add ConfigureNotify handler for object controller\n");
+  }
+  g_expose_busy = false;
 }

@@ -1,4 +1,4 @@
-#include "viewer_gl/controllers/node_fonts.h"
+#include "viewer_gl/graphs/node_fonts.h"
 
 #include <GL/freeglut.h>
 

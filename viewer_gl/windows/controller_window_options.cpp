@@ -1,4 +1,4 @@
-#include "viewer_gl/colour_bar/controller_window_options.h"
+#include "viewer_gl/windows/controller_window_options.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +28,7 @@
 #include "viewer/viewer.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
-#include "viewer_gl/colour_bar/plane_show_controls.h"
+#include "viewer_gl/colour_panel/plane_show_controls.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"

@@ -5,7 +5,7 @@
 
 #include <X11/Intrinsic.h>
 
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 // The value type of a plain text field.
 enum { PLIV_TEXT_FIELD_TYPE = 8 };

@@ -1,4 +1,4 @@
-#include "viewer_gl/windows/controller_menus.h"
+#include "viewer_gl/controllers/controller_menus.h"
 
 #include <GL/gl.h>
 #include <Xm/PushB.h>

@@ -1,4 +1,4 @@
-#include "viewer_gl/objects/crosshair_markers.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -14,7 +14,7 @@
 #include "viewer/controllers/object_controller.h"
 #include "viewer/objects/node_cluster.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer_gl/surfaces/mesh_drawing.h"
+#include "viewer_gl/render/gl_state_track.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "viewer_gl/controllers/text_field.h"
+#include "viewer_gl/controls/text_field.h"
 
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer_gl/windows/file_dialog_commands.h"
+#include "viewer_gl/masks/file_dialog_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "viewer_gl/windows/application_end.h"
+#include "viewer_gl/controllers/application_end.h"
 
 #include <cstdio>
 #include <cstdlib>

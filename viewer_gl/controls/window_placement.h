@@ -1,4 +1,5 @@
-// Placing a new top-level window next to another one on the screen.
+// Placing a new top-level window next to another one on the screen, and
+// redrawing a window once after it is resized.
 #pragma once
 
 // X after the viewer records.
@@ -22,3 +23,7 @@ bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int loc
 // below, above, 5 pixels apart; false when it fits in none of them.
 bool PLIV_PlaceBesideBox(int rx, int ry, int rw, int rh, int w, int h, int sw, int sh, bool left_too, int *x,
                          int *y);
+
+// Structure-notify handler: a ConfigureNotify redraws the tree of w (the
+// handler's widget) once; nested calls return at once.
+void PLIV_expose_EV(Widget w, void *client_data, void *event, char *cont);

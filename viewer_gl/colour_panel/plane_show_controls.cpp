@@ -10,10 +10,10 @@
 #include "viewer/common_fields.h"
 #include "viewer/objects/registered_objects.h"
 
-#include "viewer_gl/colour_bar/plane_show_controls.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/colour_panel/plane_show_controls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/pick_buffer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 // The viewer record comes before the X headers (one of its field names is an X macro).
 #include "viewer/surface_viewer.h"
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 extern const PLIV_MENU_ITEM PLIV_RenderModeMenu[];
 extern const PLIV_MENU_ITEM PLIV_TransMode_Menu[];

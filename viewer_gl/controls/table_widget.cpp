@@ -1,4 +1,4 @@
-#include "viewer_gl/controllers/table_widget.h"
+#include "viewer_gl/controls/table_widget.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
@@ -14,7 +14,7 @@
 #include "runtime/pliv_env.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/render/snapshots.h"
 
 #include <GL/glx.h>
 #include <strings.h>

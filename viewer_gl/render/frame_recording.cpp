@@ -1,6 +1,6 @@
-#include "viewer_gl/windows/frame_recording.h"
+#include "viewer_gl/render/frame_recording.h"
 
-#include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/render/snapshots.h"
 #include "widgets/imseq/snapshot_viewer.h"
 
 void PLIV_RecordFrame(PLIV_SurfaceViewer *sv, int record_mode, const unsigned char *frame, int width, int height) {

@@ -1,4 +1,4 @@
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 #include <X11/StringDefs.h>
 

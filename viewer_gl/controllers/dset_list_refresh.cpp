@@ -1,5 +1,5 @@
 // The viewer records come before the X headers (their macros clash).
-#include "viewer_gl/wiring/dset_list_refresh.h"
+#include "viewer_gl/controllers/dset_list_refresh.h"
 
 #include "runtime/trace.h"
 #include "surface/log/report.h"

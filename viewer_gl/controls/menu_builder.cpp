@@ -1,4 +1,4 @@
-#include "viewer_gl/windows/menu_builder.h"
+#include "viewer_gl/controls/menu_builder.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/CascadeB.h>
@@ -18,7 +18,7 @@
 #include "runtime/pliv_env.h"
 #include "surface/log/message_log.h"
 #include "viewer/common_fields.h"
-#include "viewer_gl/controllers/widget_help.h"
+#include "viewer_gl/controls/widget_help.h"
 
 namespace {
 

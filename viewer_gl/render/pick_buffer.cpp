@@ -1,4 +1,4 @@
-#include "viewer_gl/input/pick_buffer.h"
+#include "viewer_gl/render/pick_buffer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "viewer/objects/registered_objects.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/render/render_loop.h"
-#include "viewer_gl/windows/snapshots.h"
+#include "viewer_gl/render/snapshots.h"
 #include "widgets/imseq/snapshot_viewer.h"
 
 namespace {

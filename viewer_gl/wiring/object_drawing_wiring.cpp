@@ -1,0 +1,34 @@
+#include "viewer_gl/wiring/object_drawing_wiring.h"
+
+#include "viewer_gl/graphs/axis_drawing.h"
+#include "viewer_gl/graphs/markup_drawing.h"
+#include "viewer_gl/graphs/surface_attachments.h"
+#include "viewer_gl/objects/mask_drawing.h"
+#include "viewer_gl/objects/masked_mesh_drawing.h"
+#include "viewer_gl/objects/plane_drawing.h"
+#include "viewer_gl/objects/segment_drawing.h"
+#include "viewer_gl/objects/sphere_point_drawing.h"
+#include "viewer_gl/objects/tract_drawing.h"
+#include "viewer_gl/render/display_pass.h"
+#include "viewer_gl/surfaces/crosshair_markers.h"
+#include "viewer_gl/surfaces/mesh_drawing.h"
+#include "viewer_gl/windows/state_switching.h"
+
+void PLIV_install_object_drawing(void) {
+  PLIV_ObjectDrawing d = PLIV_object_drawing();
+  d.surface = PLIV_DrawMesh;
+  d.surface_masked = PLIV_DrawMesh_mask;
+  d.surface_attachments = PLIV_DrawSurfaceAttachments;
+  d.segments = PLIV_DrawSegmentDO;
+  d.nido = PLIV_DrawNIDO;
+  d.axis = PLIV_DrawAxis;
+  d.spheres = PLIV_DrawSphereDO;
+  d.points = PLIV_DrawPointDO;
+  d.plane = PLIV_DrawPlaneDO;
+  d.mask = PLIV_DrawMaskDO;
+  d.tract = PLIV_DrawTractDO;
+  d.crosshair = PLIV_DrawCrossHair;
+  d.new_geometry = PLIV_NewGeometryInViewer;
+  d.state_reset = PLIV_OpenGLStateReset;
+  PLIV_set_object_drawing(&d);
+}
