@@ -18,8 +18,8 @@
 // without them the allocator leaves those fields null.
 #pragma once
 
+#include "surface/log/lists.h"
 #include "surface/objects/axis_objects.h"
-#include "surface/mesh/lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/view/convolution_kernel.h"
 #include "viewer/objects/display_objects.h"

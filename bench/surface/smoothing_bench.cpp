@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/smoothing/heat_kernel_smoothing.h"
 #include "surface/smoothing/heat_kernel_weights.h"

@@ -19,7 +19,7 @@
 
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/stats/surface_clusters.h"
 

@@ -15,10 +15,10 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/mesh_file_reads.h"
 #include "surface/formats/text_file_writes.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/incidence.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/surface_object.h"
 

@@ -12,8 +12,8 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/text_file_writes.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/printed_reports.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/rotations.h"
 
 PLIV_PC_XYZ_PROJ *PLIV_New_PC_XYZ_Proj(void) {

@@ -15,7 +15,7 @@
 #include "surface/link/surface_geometry_elements.h"
 #include "surface/link/volume_parent.h"
 #include "surface/log/report.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "surface/objects/surface_object.h"
 #include "surface/upcalls.h"
 

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "surface/loading/surface_list_file.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // Loads the record into dov (count *N_dov).  vp_name (or null) is the

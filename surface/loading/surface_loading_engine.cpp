@@ -28,9 +28,9 @@
 #include "surface/link/volume_parent_alignment.h"
 #include "surface/loading/geometry_preparation.h"
 #include "surface/loading/predefined_surfaces.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
 #include "surface/mapping/icosahedron.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/inventor_surfaces.h"
 #include "surface/objects/surface_normals.h"
 

@@ -11,7 +11,7 @@
 //   if (!PLIV_Mensoral(SO, "EdgeList", nullptr)) ERROR_exit("...");
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // The dataset list PLIV_Mensoral uses: the common one of the viewer state

@@ -4,7 +4,7 @@
 // engine runs it when no viewer exists: nothing is shown.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // Runs *list through PLIV_log_upcalls().engine, or through
 // PLIV_run_engine_without_viewer when no hook is installed.

@@ -12,9 +12,9 @@
 
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/matrix_print.h"
 #include "surface/mesh/stdin_answers.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/skullstrip/brain_touchups.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"

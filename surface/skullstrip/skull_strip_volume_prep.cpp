@@ -15,9 +15,9 @@
 #include "surface/loading/surface_metrics.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/mesh/regions.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/skullstrip/brain_touchups.h"
 

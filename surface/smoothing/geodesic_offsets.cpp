@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 // Euclidean distances to each node's first neighbours.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // One ring of a neighbourhood: its nodes in discovery order.

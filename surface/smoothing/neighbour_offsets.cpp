@@ -11,9 +11,9 @@
 #include "numeric/covariance.h"
 #include "runtime/text_buffer.h"
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/index_sort.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {

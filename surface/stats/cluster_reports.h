@@ -14,7 +14,7 @@
 
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/stats/surface_clusters.h"
 
 // The options as one command line (new text, caller frees): "%s -i %s

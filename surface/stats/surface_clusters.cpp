@@ -10,7 +10,7 @@
 
 #include "runtime/trace.h"
 #include "surface/log/report.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "surface/smoothing/neighbour_offsets.h"
 #include "surface/stats/node_areas.h"

@@ -15,7 +15,7 @@
 //   free(rank); dlist_destroy(list); free(list); PLIV_free_Brenlow_Opt(opt);
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // One cluster.  CenterOfMass and Centroid hold sums (divide by TotalValue

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/records/event_record.h"
 
 struct PLIV_PICK_RESULT {

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/surface_viewer.h"
 
 // Hooks of the pointer and render code.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "surface/log/arrays_2d.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/rotations.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour/colour_lists.h"

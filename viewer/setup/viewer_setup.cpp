@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/formats/surface_file_codes.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "markup/ni_element.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/common_fields.h"
 
 #define PLIV_XFORM_MAX_PARENTS 32

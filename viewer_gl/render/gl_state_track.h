@@ -8,7 +8,7 @@
 //   PLIV_GLStateTrack("r", &stu, FuncName, nullptr, 0);   // puts back what it found
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/surface_viewer.h"
 
 // Actions by first letter: 'n' new list in *stu (which must be null); 's'

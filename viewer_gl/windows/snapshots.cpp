@@ -14,7 +14,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/formats/replacing_output.h"
 #include "surface/log/printed_reports.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "viewer/common_fields.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/session/output_names.h"

@@ -34,7 +34,7 @@
 #include "surface/link/surface_geometry_elements.h"
 #include "surface/link/volume_parent.h"
 #include "surface/link/volume_viewer_send.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/smoothing/heat_kernel_smoothing.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
 #include "surface/smoothing/taubin_smoothing.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "surface/tests/grid_surface.h"
 #include "tests/support/oracle.h"

@@ -1,4 +1,4 @@
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Clock texts, the stopwatch, named clocks and durations written as text.
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>

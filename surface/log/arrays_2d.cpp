@@ -1,4 +1,4 @@
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Two-dimensional arrays: bad counts and codes give null, rows are separate
 // zero-filled blocks; the fatal reports end the program with status 1.
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 
 #include <gtest/gtest.h>
 
