@@ -14,11 +14,11 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/mesh_file_reads.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "surface/mesh/incidence.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/surface_object.h"
 

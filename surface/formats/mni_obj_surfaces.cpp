@@ -12,8 +12,8 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/surface_file_codes.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
 

@@ -7,8 +7,8 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/replacing_output.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
 #include "surface/upcalls.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/replacing_output.h"
 #include "surface/mesh/edge_list.h"
+#include "surface/mesh/replacing_output.h"
 #include "surface/objects/sphere_point_objects.h"
 #include "surface/upcalls.h"
 

@@ -14,9 +14,9 @@
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_loading_engine.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/upcalls.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/inventor_surfaces.h"
 #include "surface/objects/surface_normals.h"
 

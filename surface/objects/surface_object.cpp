@@ -8,10 +8,10 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/upcalls.h"
 #include "surface/objects/object_kind_queries.h"

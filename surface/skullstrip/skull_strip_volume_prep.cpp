@@ -12,12 +12,12 @@
 #include "surface/geometry/compact_merged_surfaces.h"
 #include "surface/geometry/hull_triangulation.h"
 #include "surface/link/voxel_node_utilities.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/mesh/regions.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/skullstrip/brain_touchups.h"
 

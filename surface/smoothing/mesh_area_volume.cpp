@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 
 double PLIV_Mesh_Area(PLIV_SurfaceObject *SO, const int *FSI, int N_FaceSet) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/smoothing/smoothing_link.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"

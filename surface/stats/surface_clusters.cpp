@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "runtime/trace.h"
+#include "surface/geometry/node_areas.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "surface/smoothing/geodesic_offsets.h"
 #include "surface/smoothing/neighbour_offsets.h"
-#include "surface/stats/node_areas.h"
 
 namespace {
 

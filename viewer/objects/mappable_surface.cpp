@@ -18,12 +18,12 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/loading/surface_list_registry_loading.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/report.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/objects/standard_axes.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/upcalls.h"
 
 // The surface object holds its controller as an opaque record of the

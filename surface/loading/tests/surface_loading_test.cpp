@@ -24,7 +24,7 @@
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_loading_engine.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "surface/upcalls.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "surface/log/mode_names.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/smoothing/neighbour_offsets.h"
 #include "surface/upcalls.h"
 

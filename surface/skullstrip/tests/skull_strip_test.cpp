@@ -14,7 +14,7 @@
 
 #include "dataset/editing/edit_items.h"
 #include "surface/link/volume_parent.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/skullstrip/radial_voxel_statistics.h"

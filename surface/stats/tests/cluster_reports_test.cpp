@@ -19,7 +19,7 @@
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/stats/node_areas.h"
+#include "surface/geometry/node_areas.h"
 #include "surface/tests/grid_surface.h"
 #include "tests/support/oracle.h"
 

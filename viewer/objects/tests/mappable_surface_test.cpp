@@ -15,7 +15,7 @@
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

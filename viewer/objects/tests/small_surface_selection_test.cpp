@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "surface/loading/geometry_preparation.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "surface/log/lists.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/controllers/object_controller.h"

@@ -1,4 +1,4 @@
-#include "surface/mapping/polygon_files.h"
+#include "surface/formats/polygon_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "surface/loading/surface_metrics.h"
+#include "surface/objects/surface_metrics.h"
 
 #include <cmath>
 #include <cstdio>

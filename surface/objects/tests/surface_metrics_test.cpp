@@ -2,7 +2,7 @@
 // convexity of a loaded bumpy sphere checked by numpy; precomputed items,
 // inheritance from a domain parent, the convexity sign and smoothing
 // settings, and the failures that end the call.
-#include "surface/loading/surface_metrics.h"
+#include "surface/objects/surface_metrics.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_values.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/mesh/neighbour_smoothing.h"
+#include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Node areas: the grid's corner and total areas, agreement with an
 // independent numpy sum over triangles, masks, nodes of no triangle, and
 // metrics computed on demand.
-#include "surface/stats/node_areas.h"
+#include "surface/geometry/node_areas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "surface/stats/node_areas.h"
+#include "surface/geometry/node_areas.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/report.h"
 #include "surface/objects/member_face_sets.h"
+#include "surface/objects/surface_metrics.h"
 
 namespace {
 double fwhm_min_area = -1.0;

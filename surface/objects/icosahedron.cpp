@@ -1,4 +1,4 @@
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 
 #include <algorithm>
 #include <climits>

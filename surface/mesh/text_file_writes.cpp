@@ -1,4 +1,4 @@
-#include "surface/formats/text_file_writes.h"
+#include "surface/mesh/text_file_writes.h"
 
 #include <unistd.h>
 

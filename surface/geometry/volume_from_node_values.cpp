@@ -1,4 +1,4 @@
-#include "surface/formats/volume_from_node_values.h"
+#include "surface/geometry/volume_from_node_values.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "surface/formats/replacing_output.h"
+#include "surface/mesh/replacing_output.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "dataset/temporary_output.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/text_file_writes.h"
+#include "surface/mesh/text_file_writes.h"
 
 bool PLIV_write_replacing(const std::string &final_name, const std::string &ext, const char *routine,
                           const std::function<bool(const std::string &tmp)> &write, bool replace_ok) {

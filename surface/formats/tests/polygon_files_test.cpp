@@ -3,7 +3,7 @@
 // reader of the format); the pass-through block layout; lookups and
 // element descriptions; malformed headers and bad pass-through input fail
 // with a message and the process goes on.
-#include "surface/mapping/polygon_files.h"
+#include "surface/formats/polygon_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "surface/link/volume_dataset_names.h"
+#include "surface/datasets/volume_dataset_names.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Volumes from node values: the grid built from sizes and orientation, the
 // placement by indices and by millimetres (checked with numpy on the NIfTI
 // file that nibabel reads), value conversions, masks and the refusals.
-#include "surface/formats/volume_from_node_values.h"
+#include "surface/geometry/volume_from_node_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Icosahedral spheres: counts for both subdivision schemes, nodes on the
 // sphere and outward winding checked by numpy, flat faces without
 // projection, and refusal of depths whose counts do not fit.
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Dataset names and views, the nearest node of each voxel (against numpy)
 // and the skin of a volume.
 
-#include "surface/link/volume_dataset_names.h"
+#include "surface/datasets/volume_dataset_names.h"
 
 #include <gtest/gtest.h>
 
