@@ -23,8 +23,8 @@
 #include "surface/geometry/node_areas.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_from_args.h"
+#include "surface/objects/geodesic_offsets.h"
 #include "surface/objects/surface_metrics.h"
-#include "surface/smoothing/geodesic_offsets.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/smoothing/nn_geometry_smoothing.h"
 
 int PLIV_BuildRotationMatrix(const double *centre, const double *axis, double angle, double M[4][4]) {
   if (axis == nullptr || M == nullptr) return 0;
@@ -107,8 +106,3 @@ int PLIV_ApplyAffine(float *NodeList, int N_Node, float M[3][4], const float *ce
   }
   return 1;
 }
-
-// The smoothing module keeps the one debug node; this is its public setter.
-void PLIV_Set_GeomSmoothDebugNode(int node) { PLIV_NN_GeomSmooth3_set_debug_node(node); }
-
-int PLIV_Get_GeomSmoothDebugNode(void) { return PLIV_NN_GeomSmooth3_get_debug_node(); }

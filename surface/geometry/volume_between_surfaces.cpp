@@ -8,6 +8,7 @@
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/surface_file_codes.h"
+#include "surface/geometry/mesh_area_volume.h"
 #include "surface/geometry/patch_contours.h"
 #include "surface/geometry/surface_patches.h"
 #include "surface/loading/surface_saving.h"
@@ -19,7 +20,6 @@
 #include "surface/mesh/winding.h"
 #include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
-#include "surface/smoothing/mesh_area_volume.h"
 
 namespace {
 

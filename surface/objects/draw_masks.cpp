@@ -4,7 +4,7 @@
 
 #include "surface/log/mode_names.h"
 #include "surface/log/report.h"
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/objects/neighbour_offsets.h"
 #include "surface/upcalls.h"
 
 int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char **mask, int *node) {

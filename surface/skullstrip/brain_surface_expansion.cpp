@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "surface/geometry/mesh_area_volume.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
@@ -20,7 +21,6 @@
 #include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/skullstrip/push_to_edge.h"
 #include "surface/skullstrip/skull_strip_edges.h"
-#include "surface/smoothing/mesh_area_volume.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
 #include "surface/smoothing/surface_matching.h"
 #include "surface/upcalls.h"

@@ -25,8 +25,8 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/index_sort.h"
+#include "surface/objects/geodesic_offsets.h"
 #include "surface/objects/surface_metrics.h"
-#include "surface/smoothing/geodesic_offsets.h"
 #include "surface/smoothing/surface_fwhm.h"
 
 float *PLIV_AvgGradient(const PLIV_SurfaceObject *SO, float **dists, const float *values, unsigned char *mask,

@@ -12,8 +12,8 @@
 #include "surface/geometry/node_areas.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
-#include "surface/smoothing/geodesic_offsets.h"
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/objects/geodesic_offsets.h"
+#include "surface/objects/neighbour_offsets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "surface/log/mode_names.h"
 #include "surface/objects/icosahedron.h"
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/objects/neighbour_offsets.h"
 #include "surface/upcalls.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // sphere's own formula, orientation, the axis-aligned cube's vanishing
 // weights, and the radial rescaling forms (the volume form measuring the
 // rescaled mesh itself, so it grows with the cube of the factor).
-#include "surface/smoothing/mesh_area_volume.h"
+#include "surface/geometry/mesh_area_volume.h"
 
 #include <gtest/gtest.h>
 

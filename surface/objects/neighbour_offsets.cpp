@@ -1,4 +1,4 @@
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/objects/neighbour_offsets.h"
 
 #include <sys/time.h>
 

@@ -1,7 +1,7 @@
 // Geometry preparation of loaded surfaces: patch extent of closed meshes
 // and of meshes with unused nodes, the unit guard and its rescaling,
 // normals and drawing views, markers and the small-surface viewer switch.
-#include "surface/loading/geometry_preparation.h"
+#include "surface/geometry/geometry_preparation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/smoothing/mesh_area_volume.h"
+#include "surface/geometry/mesh_area_volume.h"
 
 #include <cmath>
 #include <cstdlib>

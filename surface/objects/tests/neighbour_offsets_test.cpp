@@ -1,7 +1,7 @@
 // Neighbour tables, ring masks, listings and propagation locations on flat
 // grids: ring numbers agree with the grid's own hop-count formula, kernel
 // weights with the normal density, and bad input fails cleanly.
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/objects/neighbour_offsets.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 //   tab = PLIV_free_NeighbOffset(SO, tab);
 #pragma once
 
-#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/objects/geodesic_offsets.h"
 
 // The neighbours of one node, centre excluded, layer by layer in discovery
 // order.

@@ -2,7 +2,7 @@
 // on a flat grid, the exact edge relaxation agrees with scipy's Dijkstra,
 // distances follow the precursor rule on a hand-made mesh, the stopping
 // rules of the limit and the cover flags, and bad input fails cleanly.
-#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/objects/geodesic_offsets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/loading/geometry_preparation.h"
+#include "surface/geometry/geometry_preparation.h"
 
 #include <algorithm>
 #include <cstdio>

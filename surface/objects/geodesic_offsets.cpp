@@ -1,4 +1,4 @@
-#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/objects/geodesic_offsets.h"
 
 #include <cmath>
 #include <cstdlib>
