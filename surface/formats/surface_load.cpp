@@ -9,12 +9,12 @@
 #include "runtime/parsed_names.h"
 #include "surface/formats/freesurfer_surfaces.h"
 #include "surface/formats/gifti_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
 #include "surface/log/trace_stack.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
 

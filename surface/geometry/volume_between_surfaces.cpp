@@ -7,7 +7,6 @@
 
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/geometry/mesh_area_volume.h"
 #include "surface/geometry/patch_contours.h"
 #include "surface/geometry/surface_patches.h"
@@ -18,6 +17,7 @@
 #include "surface/mesh/matrix_print.h"
 #include "surface/mesh/text_file_writes.h"
 #include "surface/mesh/winding.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 

@@ -22,17 +22,18 @@
 #include "surface/formats/ply_surfaces.h"
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/vec_surfaces.h"
 #include "surface/geometry/geometry_preparation.h"
-#include "surface/link/volume_parent.h"
-#include "surface/link/volume_parent_alignment.h"
 #include "surface/loading/predefined_surfaces.h"
+#include "surface/loading/surface_type_guess.h"
+#include "surface/loading/volume_parent_alignment.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/inventor_surfaces.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_normals.h"
+#include "surface/objects/volume_parent.h"
 
 namespace {
 

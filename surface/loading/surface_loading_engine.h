@@ -11,7 +11,7 @@
 //   PLIV_Free_Surface_Object(SO);
 //
 // Labels, state, group, side and the relations to other surfaces are the
-// specification loader's business (surface/spec_surface_loading.h).
+// specification loader's business (surface/loading/surface_list_entry_loading.h).
 #pragma once
 
 #include "surface/formats/surface_file_names.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "surface/loading/volume_parent_alignment.h"
 #include "surface/log/report.h"
-#include "surface/link/volume_parent_alignment.h"
 
 namespace {
 

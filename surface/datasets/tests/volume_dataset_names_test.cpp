@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "dataset/records.h"
-#include "surface/link/volume_parent.h"
 #include "surface/link/voxel_node_utilities.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/surface_file_codes.h"
+#include "surface/loading/surface_type_guess.h"
+#include "surface/objects/surface_file_codes.h"
+#include "surface/objects/volume_parent.h"
 #include "surface/upcalls.h"
 #include "tests/support/oracle.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_load.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -15,9 +15,9 @@
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/box_ball_surfaces.h"
+#include "surface/objects/surface_file_codes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Surface file type and file format codes: the name of each code, the
-// spellings accepted when a code is given as text, the guess of a type from
-// an option word or a file name, and the names of coordinate-warp kinds.
+// spellings accepted when a code is given as text and the guess of a type
+// from an option word.
 // Every text returned is a constant owned by the library.
 #pragma once
 
@@ -56,18 +56,3 @@ PLIV_SurfFileFormat PLIV_SurfaceFormatCode(const char *cd);
 // "-i_fs"; the first of a fixed order of tests decides; 0 when none matches
 // or the option is null.
 PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str);
-// Type code 0..15 guessed from a file name's ending (case-sensitive), or 13
-// for a standard-mesh sphere name such as ld60 or rd4.  0 for a null name,
-// and, after the error "Bad init for pdsname", when pdsname is given and
-// *pdsname is not null.  psname and pvname (surface-list-file and surface-volume
-// names of a template surface) and pdsname (the resolved surface file, whose
-// ending then decides) receive new texts (caller frees) for names of
-// installed templates, as PLIV_is_predefined_SO_name hands them out; they
-// stay null otherwise.
-PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **psname, char **pvname,
-                                                         char **pdsname);
-// The guess for Name (the fallback when Name is null); when that gives 0
-// and a different fallback was given, the guess for the fallback.
-PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname);
-// Name of a coordinate-warp kind ("No Warp", "Kambrel Warp", ...).
-const char *PLIV_WarpTypeName(int tp);

@@ -1,4 +1,4 @@
-#include "surface/skullstrip/voxels_in_surface.h"
+#include "surface/geometry/voxels_in_surface.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,10 +12,10 @@
 #include "surface/geometry/geometric_primitives.h"
 #include "surface/geometry/voxel_flood_fill.h"
 #include "surface/geometry/voxel_triangle_intersection.h"
-#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/ray_intersection.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "surface/link/volume_parent_alignment.h"
+#include "surface/loading/volume_parent_alignment.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,15 +6,15 @@
 
 #include "dataset/coordinates.h"
 #include "runtime/pliv_basics.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/geometry/flatness_tests.h"
-#include "surface/link/volume_parent.h"
-#include "surface/link/volume_parent_coordinates.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
+#include "surface/objects/volume_parent.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 namespace {
 

@@ -79,6 +79,8 @@ void PLIV_VolDims(THD_3DIM_DATASET *dset, int *nRL, int *nAP, int *nIS);
 
 // A new text describing the record (caller frees); "NULL Volume Parent
 // Pointer.\n" for null.  Null only when memory runs out.
+// Name of a coordinate-warp kind ("No Warp", "Kambrel Warp", ...).
+const char *PLIV_WarpTypeName(int tp);
 char *PLIV_VolPar_Info(const PLIV_VOLPAR *VP);
 // Writes PLIV_VolPar_Info to out (standard output when null).
 void PLIV_Show_VolPar(const PLIV_VOLPAR *VP, FILE *out);

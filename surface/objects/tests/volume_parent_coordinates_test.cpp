@@ -2,7 +2,7 @@
 // checked against nibabel affines on oblique and non-oblique grids;
 // clamping and rounding of voxel indices; reorderings with bad codes;
 // orientation strings and codes.
-#include "surface/link/volume_parent_coordinates.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 #include <gtest/gtest.h>
 

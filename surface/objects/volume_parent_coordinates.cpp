@@ -1,4 +1,4 @@
-#include "surface/link/volume_parent_coordinates.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Voxels inside a closed icosphere by the fast and the slow method against
 // numpy's point-in-sphere counts, and the refusals of the fast method.
-#include "surface/skullstrip/voxels_in_surface.h"
+#include "surface/geometry/voxels_in_surface.h"
 
 #include <gtest/gtest.h>
 

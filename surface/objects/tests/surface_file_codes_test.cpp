@@ -1,11 +1,14 @@
 // Surface file type and format codes: names, spellings and the guesses from
 // option words and file names.
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "surface/loading/surface_type_guess.h"
+#include "surface/objects/volume_parent.h"
 
 namespace {
 

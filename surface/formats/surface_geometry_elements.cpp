@@ -1,4 +1,4 @@
-#include "surface/link/surface_geometry_elements.h"
+#include "surface/formats/surface_geometry_elements.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/link/volume_parent.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 namespace {
 

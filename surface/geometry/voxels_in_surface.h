@@ -11,8 +11,8 @@
 #pragma once
 
 #include "dataset/records.h"
-#include "surface/link/volume_parent.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 // Fast method.  Returns nx*ny*nz shorts in linear-index order (caller
 // frees): 0 outside, 1 outer shell, 2 crossed with the centre on the

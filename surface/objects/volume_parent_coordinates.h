@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "dataset/records.h"
-#include "surface/link/volume_parent.h"
+#include "surface/objects/volume_parent.h"
 
 struct PLIV_SurfaceObject;
 

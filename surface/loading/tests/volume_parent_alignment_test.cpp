@@ -1,7 +1,7 @@
 // Aligning surfaces to their volume parent and back: the format steps, the
 // registration transform (against numpy), its one-time rule and refusals,
 // the affine node transform, template-to-MNI and the forward warp.
-#include "surface/link/volume_parent_alignment.h"
+#include "surface/loading/volume_parent_alignment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "runtime/pliv_basics.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/link/volume_parent.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 

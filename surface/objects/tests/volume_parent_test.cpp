@@ -1,7 +1,7 @@
 // The volume-parent record: transform choice from header attributes,
 // anatomy flag, handedness, DICOM-order sizes, reading from a file written
 // by nibabel, the description text and release with its surface.
-#include "surface/link/volume_parent.h"
+#include "surface/objects/volume_parent.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "dataset/attributes.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/upcalls.h"
 #include "tests/support/oracle.h"

@@ -1,4 +1,4 @@
-#include "surface/link/volume_parent.h"
+#include "surface/objects/volume_parent.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,6 @@
 #include "dataset/open_dataset.h"
 #include "dataset/series/rotation_angles.h"
 #include "runtime/text_buffer.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
@@ -278,4 +277,18 @@ void PLIV_Show_VolPar(const PLIV_VOLPAR *VP, FILE *out) {
   }
   fputs(s, out ? out : stdout);
   free(s);
+}
+
+const char *PLIV_WarpTypeName(int tp) {
+  switch (tp) {
+    case -1: return "Bad Warp";
+    case 0: return "No Warp";
+    case 1: return "Kambrel Warp";
+    case 2: return "Tesmori Warp";
+    case 3: return "Pundavi Warp";
+    case 4: return "Olmeset Warp";
+    case 5: return "Brisquel Warp";
+    case 6: return "Number of Warp Types";
+    default: return "You're a warped type";
+  }
 }
