@@ -9,6 +9,7 @@
 #include "runtime/pliv_env.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "surface/colour/cluster_reports.h"
 #include "surface/colour/colour_listings.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/interactive_colouring.h"
@@ -23,7 +24,6 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "surface/stats/cluster_reports.h"
 #include "surface/upcalls.h"
 
 namespace {

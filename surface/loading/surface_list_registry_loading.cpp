@@ -17,6 +17,7 @@
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/standard_axes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_metrics.h"
 #include "surface/upcalls.h"
 

@@ -1,8 +1,12 @@
 #include "surface/objects/surface_file_codes.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "surface/log/arrays_2d.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {
@@ -129,4 +133,29 @@ PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str) {
     for (const char *w : t.words)
       if (w && PLIV_iswordin_ci(str, w) == 1) return t.code;
   return PLIV_TYPE_NOT_SPECIFIED;
+}
+
+char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path) {
+  static const char FuncName[] = {"PLIV_SurfaceFileName"};
+  if (SO == nullptr) return nullptr;
+  std::string text;
+  if (SO->FileType == PLIV_SUREFIT || SO->FileType == PLIV_VEC) {
+    const PLIV_FileName &c = SO->Name_coord, &t = SO->Name_topo;
+    if (!c.Path || !c.FileName || !t.Path || !t.FileName) return nullptr;
+    text = with_path ? std::string(c.Path) + c.FileName + "__" + t.Path + t.FileName
+                     : std::string(c.FileName) + "__" + t.FileName;
+  } else if (SO->FileType == PLIV_CMAP_SURF || SO->FileType > 15) {
+    PLIV_error_message(FuncName, "SO_FileType not supported", 0);
+    return nullptr;
+  } else {
+    if (!SO->Name.Path || !SO->Name.FileName) return nullptr;
+    text = with_path ? std::string(SO->Name.Path) + SO->Name.FileName : std::string(SO->Name.FileName);
+  }
+  char *out = static_cast<char *>(std::calloc(text.size() + 5, 1));
+  if (out == nullptr) {
+    std::fprintf(stderr, "Error %s: Could not allocate for Name.\n", FuncName);
+    return nullptr;
+  }
+  std::memcpy(out, text.c_str(), text.size());
+  return out;
 }

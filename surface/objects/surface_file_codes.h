@@ -1,8 +1,10 @@
 // Surface file type and file format codes: the name of each code, the
 // spellings accepted when a code is given as text and the guess of a type
-// from an option word.
-// Every text returned is a constant owned by the library.
+// from an option word; and the file name a loaded surface is known by.
+// Every text returned is a constant owned by the library, but that name.
 #pragma once
+
+#include "surface/objects/surface_object.h"
 
 // Surface file types (the FileType field of a surface).
 typedef int PLIV_SurfFileType;
@@ -56,3 +58,10 @@ PLIV_SurfFileFormat PLIV_SurfaceFormatCode(const char *cd);
 // "-i_fs"; the first of a fixed order of tests decides; 0 when none matches
 // or the option is null.
 PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str);
+
+// The file name a loaded surface is known by (new text, caller frees):
+// path and file name (with_path) or the file name alone; for two-file
+// types coordinate and topology names joined by "__".  Null when a needed
+// part is missing, and after "SO_FileType not supported" for type 7 or a
+// type above 15.
+char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path);

@@ -15,7 +15,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_markup.h"
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"

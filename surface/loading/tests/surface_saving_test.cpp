@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"

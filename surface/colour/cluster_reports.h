@@ -14,8 +14,8 @@
 
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/geometry/surface_clusters.h"
 #include "surface/log/lists.h"
-#include "surface/stats/surface_clusters.h"
 
 // The options as one command line (new text, caller frees): "%s -i %s
 // -input %s %d -rmm %f " (program, default "Brenlow"; the surface's file

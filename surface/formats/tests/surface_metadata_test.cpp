@@ -2,7 +2,7 @@
 // form: words from the surface's own fields and from a form, topology
 // words, merging a form's columns (and refusing inconsistent ones), making
 // a form.
-#include "surface/objects/surface_metadata.h"
+#include "surface/formats/surface_metadata.h"
 
 #include <gtest/gtest.h>
 

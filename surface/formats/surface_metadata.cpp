@@ -1,4 +1,4 @@
-#include "surface/objects/surface_metadata.h"
+#include "surface/formats/surface_metadata.h"
 
 #include <cstdio>
 #include <cstdlib>

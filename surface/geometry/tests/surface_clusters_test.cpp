@@ -3,7 +3,7 @@
 // from numpy's per-node third of the triangle areas), ranks follow the
 // sort, all three building methods find the same clusters, and bad input
 // fails with a message instead of a partial list.
-#include "surface/stats/surface_clusters.h"
+#include "surface/geometry/surface_clusters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Cluster reports: the option echo, the text table of three planted blobs
 // against numpy's statistics of each cluster, the markup element, and the
 // rank and masked datasets (full and short forms).
-#include "surface/stats/cluster_reports.h"
+#include "surface/colour/cluster_reports.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/stats/cluster_reports.h"
+#include "surface/colour/cluster_reports.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -17,9 +17,9 @@
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/loading/surface_loading_engine.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 
 namespace {
 

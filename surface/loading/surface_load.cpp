@@ -1,4 +1,4 @@
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "surface/stats/surface_clusters.h"
+#include "surface/geometry/surface_clusters.h"
 
 #include <cmath>
 #include <cstdio>

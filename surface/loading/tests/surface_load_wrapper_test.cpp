@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
