@@ -12,9 +12,9 @@
 #include "runtime/parsed_names.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_list_entry_loading.h"
-#include "surface/loading/volume_parent_alignment.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 

@@ -30,3 +30,10 @@ int PLIV_TriTrig(const float *p1, const float *p2, const float *p3, double *s, d
 // prints the notice "Use PLIV_Apply_Coord_xform instead".  Returns 1; 0
 // after the logged error "Bad Entries." for a null list or N < 1.
 int PLIV_ApplyAffine(float *NodeList, int N_Node, float M[3][4], const float *center);
+
+// x' = R x + t for every node (the first three of each NodeDim floats) with
+// the 3x4 row-major Xform rounded to single precision; with `inverse` the
+// inverse affine; with `centre` (3 doubles) the transform acts about it.  An
+// exact identity leaves the nodes untouched.  False for a null list.
+bool PLIV_Apply_Coord_xform(float *NodeList, int N_Node, int NodeDim, const double *Xform, int inverse,
+                            const double *centre);

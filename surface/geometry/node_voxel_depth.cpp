@@ -12,7 +12,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/loading/volume_parent_alignment.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/mesh/text_file_writes.h"

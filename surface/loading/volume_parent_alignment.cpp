@@ -7,6 +7,7 @@
 #include "dataset/coordinates.h"
 #include "runtime/pliv_basics.h"
 #include "surface/geometry/flatness_tests.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
@@ -40,13 +41,6 @@ void finish_dims(PLIV_SurfaceObject *SO) {
   (void)PLIV_SetSODims(SO);
 }
 
-bool is_identity(const double *X) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (X[4 * r + c] != ((r == c) ? 1.0 : 0.0)) return false;
-  return true;
-}
-
 void shift_nodes(PLIV_SurfaceObject *SO, const double *c, double sign) {
   const int st = stride_of(SO);
   for (int n = 0; n < SO->N_Node; ++n) {
@@ -56,36 +50,6 @@ void shift_nodes(PLIV_SurfaceObject *SO, const double *c, double sign) {
 }
 
 }  // namespace
-
-bool PLIV_Apply_Coord_xform(float *NodeList, int N_Node, int NodeDim, const double *Xform, int inverse,
-                            const double *centre) {
-  if (!NodeList || !Xform) return false;
-  if (is_identity(Xform)) return true;
-  double M[3][4];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) M[r][c] = static_cast<double>(static_cast<float>(Xform[4 * r + c]));
-  if (inverse) {
-    mat44 A;
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 4; ++c) A.m[r][c] = static_cast<float>(M[r][c]);
-    A.m[3][0] = A.m[3][1] = A.m[3][2] = 0.0f;
-    A.m[3][3] = 1.0f;
-    const mat44 B = nifti_mat44_inverse(A);
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 4; ++c) M[r][c] = static_cast<double>(B.m[r][c]);
-  }
-  const int st = NodeDim > 0 ? NodeDim : 3;
-  for (int n = 0; n < N_Node; ++n) {
-    float *p = NodeList + static_cast<size_t>(n) * st;
-    double v[3] = {p[0], p[1], p[2]};
-    if (centre)
-      for (int a = 0; a < 3; ++a) v[a] += centre[a];
-    for (int r = 0; r < 3; ++r) p[r] = static_cast<float>(M[r][0] * v[0] + M[r][1] * v[1] + M[r][2] * v[2] + M[r][3]);
-    if (centre)
-      for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) - centre[a]);
-  }
-  return true;
-}
 
 bool PLIV_Apply_VolReg_Trans(PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_Apply_VolReg_Trans"};

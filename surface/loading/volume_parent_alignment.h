@@ -2,9 +2,9 @@
 // back: the file format's own convention is undone (FreeSurfer's LPI order,
 // SureFit's voxel-index coordinates, BrainVoyager's voxel indices), then the
 // registration transform of the volume's header (VolPar->MATVEC with its
-// centres) is applied at most once.  Also the general affine node
-// transform, the template-to-MNI conversion of node lists and the forward
-// warp of points through a dataset's warp record.
+// centres) is applied at most once.  Also the template-to-MNI conversion
+// of node lists and the forward warp of points through a dataset's warp
+// record.
 //
 //   SO->VolPar = PLIV_VolPar_Attr(volume_name);
 //   if (!PLIV_Align_to_VolPar(SO, nullptr)) ...;   // SO->APPLIED_A2Exp_XFORM says what was applied
@@ -46,12 +46,6 @@ bool PLIV_Apply_VolReg_Trans(PLIV_SurfaceObject *SO);
 // surface without a volume parent, a SureFit shift it cannot undo).
 bool PLIV_Delign_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf);
 
-// x' = R x + t for every node (the first three of each NodeDim floats) with
-// the 3x4 row-major Xform rounded to single precision; with `inverse` the
-// inverse affine; with `centre` (3 doubles) the transform acts about it.  An
-// exact identity leaves the nodes untouched.  False for a null list.
-bool PLIV_Apply_Coord_xform(float *NodeList, int N_Node, int NodeDim, const double *Xform, int inverse,
-                            const double *centre);
 // Template ("RAI" or "LPI" order, three floats per node) to MNI, in place,
 // results in RAI order.  False after a message for any other order text.
 bool PLIV_ORNUtlrc_toMNI(float *NodeList, int N_Node, const char *Coord);

@@ -205,7 +205,7 @@ std::vector<Member> surface_object_members() {
       M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
       M(T, release.node_marker, ViewerGLStartup, kViewerGL),
       M(T, release.faceset_marker, ViewerGLStartup, kViewerGL),
-      M(T, release.volpar, AtLoad, "surface: link/volume_parent"),
+      M(T, release.volpar, AtLoad, "surface: objects/volume_parent"),
       M(T, release.overlay, ViewerStartup, kOverlays),
       M(T, release.surface_controller, ViewerStartup, kMappable),
       M(T, release.object_vector, ViewerStartup, kViewer),

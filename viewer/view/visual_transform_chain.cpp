@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "surface/loading/volume_parent_alignment.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/log/report.h"
 
 namespace {
