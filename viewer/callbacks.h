@@ -11,8 +11,8 @@
 
 #include "runtime/upcall_scope.h"
 #include "markup/ni_element.h"
-#include "surface/mesh/lists.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 #define PLIV_CALLBACK_MAX_PARENTS 32

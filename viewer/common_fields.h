@@ -19,7 +19,7 @@
 
 #include "markup/ni_stream.h"
 #include "runtime/parsed_names.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // Fixed limits of the record.
 #define PLIV_MAX_SURF_VIEWERS 10

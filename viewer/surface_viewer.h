@@ -19,8 +19,8 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
+#include "surface/log/lists.h"
 #include "surface/objects/axis_objects.h"
-#include "surface/mesh/lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/view/convolution_kernel.h"
 #include "viewer/objects/display_objects.h"

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/records/pick_result_lists.h"

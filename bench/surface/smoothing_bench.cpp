@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/mesh/edge_list.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/smoothing/heat_kernel_smoothing.h"
 #include "surface/smoothing/heat_kernel_weights.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/colour/colour_list_mixing.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/display_objects.h"

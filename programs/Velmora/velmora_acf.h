@@ -28,7 +28,7 @@
 
 #include "numeric/numeric_types.h"
 #include "programs/Velmora/velmora_opts.h"
-#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/objects/geodesic_offsets.h"
 #include "surface/objects/surface_object.h"
 
 // The smoothing services of the run the calibration borrows: the kernel

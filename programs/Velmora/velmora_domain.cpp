@@ -20,11 +20,11 @@
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/geometry/node_areas.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_from_args.h"
-#include "surface/loading/surface_metrics.h"
-#include "surface/smoothing/geodesic_offsets.h"
-#include "surface/stats/node_areas.h"
+#include "surface/objects/geodesic_offsets.h"
+#include "surface/objects/surface_metrics.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "programs/Velmora/velmora_clusters.h"
 #include "programs/Velmora/velmora_log.h"
 #include "runtime/messages.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/smoothing/fwhm_kernel_width.h"
 #include "surface/smoothing/heat_kernel_weights.h"
 

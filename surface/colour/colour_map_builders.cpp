@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "surface/colour/colour_map_surface.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 PLIV_COLOR_MAP *PLIV_NewColorMap(int N_Col, int N_Comp, const char *Name) {
   if (N_Col < 1 || N_Comp < 1) return nullptr;

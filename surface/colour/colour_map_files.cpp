@@ -17,8 +17,8 @@
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/colour_map_linearise.h"
-#include "surface/formats/replacing_output.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
 
 PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   static const char FuncName[] = "PLIV_Read_Color_Map_1D";

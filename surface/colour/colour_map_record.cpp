@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 
 void PLIV_Free_ColorMap(PLIV_COLOR_MAP *SM) {

@@ -5,7 +5,7 @@
 //   (void)PLIV_SetConvexityPlaneDefaults(SO, PLIV_CommonDsetList());
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // Sets the defaults of SO's plane "Convexity": colour map (a random map of

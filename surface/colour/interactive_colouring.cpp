@@ -8,6 +8,7 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "surface/colour/cluster_reports.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/colour_map_linearise.h"
 #include "surface/colour/colour_upcalls.h"
@@ -26,11 +27,12 @@
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/geometry/surface_clusters.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "surface/stats/cluster_reports.h"
-#include "surface/stats/surface_clusters.h"
+#include "surface/colour/cluster_reports.h"
+#include "surface/geometry/surface_clusters.h"
 
 const PLIV_COLOR_MAP *PLIV_find_colour_map_in_database(const char *name) { return PLIV_FindNamedColMap(name); }
 

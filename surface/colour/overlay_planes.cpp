@@ -9,6 +9,7 @@
 #include "runtime/pliv_env.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
+#include "surface/colour/cluster_reports.h"
 #include "surface/colour/colour_listings.h"
 #include "surface/colour/colour_upcalls.h"
 #include "surface/colour/dataset_loading.h"
@@ -25,7 +26,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
-#include "surface/stats/cluster_reports.h"
+#include "surface/colour/cluster_reports.h"
 
 namespace {
 

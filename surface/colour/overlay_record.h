@@ -19,9 +19,9 @@
 
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/geometry/surface_clusters.h"
+#include "surface/log/lists.h"
 #include "surface/objects/drawn_rois.h"
-#include "surface/stats/surface_clusters.h"
 
 // Shared-record kind of a colour plane (a dataset is PLIV_LINKED_DSET).
 #define PLIV_LINKED_OVERLAY 2

@@ -14,7 +14,6 @@
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_records.h"
-#include "surface/formats/plane_contour_rois.h"
 #include "surface/log/report.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_labels.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

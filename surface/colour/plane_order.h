@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "surface/colour/overlay_record.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // Element data of an ordered plane list; the list owns the datum, never the
 // plane.

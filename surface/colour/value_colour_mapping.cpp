@@ -8,9 +8,9 @@
 #include "runtime/trace.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/colour_map_linearise.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 #define PLIV_MAX_DSET_DOMAINS 50
 

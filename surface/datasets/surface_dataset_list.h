@@ -16,7 +16,7 @@
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // A new empty list whose element destructor is PLIV_FreeDset; the caller
 // releases it with PLIV_FreeDsetList.  Null when memory runs out.

@@ -12,7 +12,7 @@
 
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // The value of data column `icol` at row `ival` as a double; 0 after
 // "NULL input", "Bad column index", "ival < 0", "ival too large" or "This

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "surface/log/message_log.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // and released when a walk passes its last entry.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // One pending report, owned by the log.  Texts are cut to 38, 998 and 198
 // characters.

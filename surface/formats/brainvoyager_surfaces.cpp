@@ -11,9 +11,9 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "surface/formats/mesh_file_reads.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/geometry/surface_patches.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
+#include "surface/mesh/text_file_writes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

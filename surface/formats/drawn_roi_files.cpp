@@ -23,12 +23,14 @@
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/formats/replacing_output.h"
+#include "surface/mesh/replacing_output.h"
 #include "surface/formats/roi_table_columns.h"
-#include "surface/formats/text_file_writes.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
+#include "surface/mesh/text_file_writes.h"
 
 namespace {
 

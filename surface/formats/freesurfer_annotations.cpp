@@ -17,9 +17,9 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/freesurfer_colour_tables.h"
 #include "surface/formats/mesh_file_reads.h"
-#include "surface/formats/replacing_output.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
+#include "surface/mesh/text_file_writes.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
 #include "surface/log/trace_stack.h"
-#include "surface/mesh/arrays_2d.h"
 
 struct PLIV_FS_LabelHash {
   std::unordered_map<int, int> bin_of;

@@ -11,11 +11,11 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_markup.h"
-#include "surface/formats/surface_file_codes.h"
+#include "surface/formats/surface_metadata.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/gifti/gifti_surface_groups.h"
-#include "surface/link/volume_parent_alignment.h"
 #include "surface/log/report.h"
-#include "surface/objects/surface_metadata.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

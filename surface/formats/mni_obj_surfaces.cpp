@@ -11,9 +11,9 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
+#include "surface/mesh/text_file_writes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
 

@@ -11,11 +11,11 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/formats/mesh_file_reads.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/sphere_point_objects.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

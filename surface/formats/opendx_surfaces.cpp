@@ -6,8 +6,8 @@
 #include "runtime/parsed_names.h"
 #include "surface/datasets/value_types.h"
 #include "surface/formats/opendx_objects.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

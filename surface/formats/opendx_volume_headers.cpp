@@ -15,10 +15,10 @@
 #include "surface/datasets/opendx_files.h"
 #include "surface/datasets/raw_file_reads.h"
 #include "surface/datasets/value_types.h"
+#include "surface/datasets/volume_dataset_names.h"
 #include "surface/formats/opendx_objects.h"
-#include "surface/link/volume_dataset_names.h"
-#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/report.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 namespace {
 

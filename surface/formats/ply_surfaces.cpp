@@ -11,11 +11,11 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "runtime/whole_file_read.h"
-#include "surface/formats/replacing_output.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/text_file_writes.h"
+#include "surface/formats/polygon_files.h"
 #include "surface/log/report.h"
-#include "surface/mapping/polygon_files.h"
+#include "surface/mesh/replacing_output.h"
+#include "surface/mesh/text_file_writes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

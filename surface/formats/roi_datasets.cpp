@@ -13,9 +13,9 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

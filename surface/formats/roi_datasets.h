@@ -10,7 +10,7 @@
 
 #include "surface/colour/colour_map_record.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/drawn_rois.h"
 
 // The nodes of all ROIs that share one integer label.

@@ -16,10 +16,10 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/mesh_file_reads.h"
-#include "surface/formats/replacing_output.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
+#include "surface/mesh/text_file_writes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
 

@@ -14,10 +14,10 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/surefit_text.h"
 #include "surface/formats/temporary_output_file.h"
-#include "surface/formats/text_file_writes.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/mesh/text_file_writes.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

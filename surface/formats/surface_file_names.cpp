@@ -8,8 +8,9 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
-#include "surface/formats/surface_file_codes.h"
+#include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/whole_file_read.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/formats/surface_io_display_args.h"
 #include "surface/link/link_streams.h"
@@ -17,6 +17,9 @@
 #include "surface/loading/surface_list_reader.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/link/link_streams.h"
+#include "surface/loading/surface_type_guess.h"
+#include "surface/objects/surface_file_codes.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/link/surface_geometry_elements.h"
-#include "surface/link/volume_parent.h"
+#include "surface/formats/surface_geometry_elements.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 namespace {
 

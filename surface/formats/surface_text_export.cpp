@@ -8,7 +8,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/formats/replacing_output.h"
+#include "surface/mesh/replacing_output.h"
 #include "surface/log/report.h"
 
 namespace {

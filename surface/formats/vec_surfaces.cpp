@@ -8,8 +8,8 @@
 #include "image/mri_image.h"
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/text_file_writes.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/printed_reports.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/rotations.h"
+#include "surface/mesh/text_file_writes.h"
 
 PLIV_PC_XYZ_PROJ *PLIV_New_PC_XYZ_Proj(void) {
   auto *pcp = static_cast<PLIV_PC_XYZ_PROJ *>(std::calloc(1, sizeof(PLIV_PC_XYZ_PROJ)));

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "surface/geometry/surface_plane_intersection.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 typedef struct {
   char *Parent_idcode_str;  // owned copy of the surface's identifier ("" when none)

@@ -1,12 +1,13 @@
 #include "surface/geometry/geometric_primitives.h"
 
+#include <nifti2_io.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/smoothing/nn_geometry_smoothing.h"
 
 int PLIV_BuildRotationMatrix(const double *centre, const double *axis, double angle, double M[4][4]) {
   if (axis == nullptr || M == nullptr) return 0;
@@ -108,7 +109,43 @@ int PLIV_ApplyAffine(float *NodeList, int N_Node, float M[3][4], const float *ce
   return 1;
 }
 
-// The smoothing module keeps the one debug node; this is its public setter.
-void PLIV_Set_GeomSmoothDebugNode(int node) { PLIV_NN_GeomSmooth3_set_debug_node(node); }
+namespace {
 
-int PLIV_Get_GeomSmoothDebugNode(void) { return PLIV_NN_GeomSmooth3_get_debug_node(); }
+bool is_identity(const double *X) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c)
+      if (X[4 * r + c] != ((r == c) ? 1.0 : 0.0)) return false;
+  return true;
+}
+
+}  // namespace
+
+bool PLIV_Apply_Coord_xform(float *NodeList, int N_Node, int NodeDim, const double *Xform, int inverse,
+                            const double *centre) {
+  if (!NodeList || !Xform) return false;
+  if (is_identity(Xform)) return true;
+  double M[3][4];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) M[r][c] = static_cast<double>(static_cast<float>(Xform[4 * r + c]));
+  if (inverse) {
+    mat44 A;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) A.m[r][c] = static_cast<float>(M[r][c]);
+    A.m[3][0] = A.m[3][1] = A.m[3][2] = 0.0f;
+    A.m[3][3] = 1.0f;
+    const mat44 B = nifti_mat44_inverse(A);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) M[r][c] = static_cast<double>(B.m[r][c]);
+  }
+  const int st = NodeDim > 0 ? NodeDim : 3;
+  for (int n = 0; n < N_Node; ++n) {
+    float *p = NodeList + static_cast<size_t>(n) * st;
+    double v[3] = {p[0], p[1], p[2]};
+    if (centre)
+      for (int a = 0; a < 3; ++a) v[a] += centre[a];
+    for (int r = 0; r < 3; ++r) p[r] = static_cast<float>(M[r][0] * v[0] + M[r][1] * v[1] + M[r][2] * v[2] + M[r][3]);
+    if (centre)
+      for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) - centre[a]);
+  }
+  return true;
+}

@@ -1,5 +1,4 @@
-// Small geometric routines on points, triangles, planes and affine maps,
-// and the debug node of the neighbour-based geometric smoothing.
+// Small geometric routines on points, triangles, planes and affine maps.
 //
 //   double M[4][4];
 //   PLIV_BuildRotationMatrix(centre, axis, angle, M);    // rotation about a line
@@ -32,9 +31,9 @@ int PLIV_TriTrig(const float *p1, const float *p2, const float *p3, double *s, d
 // after the logged error "Bad Entries." for a null list or N < 1.
 int PLIV_ApplyAffine(float *NodeList, int N_Node, float M[3][4], const float *center);
 
-// Sets the node whose diagnostic lines the neighbour-based geometric
-// smoothing prints (-1, the initial value, for none); the same setting as
-// PLIV_NN_GeomSmooth3_set_debug_node.
-void PLIV_Set_GeomSmoothDebugNode(int node);
-// The node set by PLIV_Set_GeomSmoothDebugNode.
-int PLIV_Get_GeomSmoothDebugNode(void);
+// x' = R x + t for every node (the first three of each NodeDim floats) with
+// the 3x4 row-major Xform rounded to single precision; with `inverse` the
+// inverse affine; with `centre` (3 doubles) the transform acts about it.  An
+// exact identity leaves the nodes untouched.  False for a null list.
+bool PLIV_Apply_Coord_xform(float *NodeList, int N_Node, int NodeDim, const double *Xform, int inverse,
+                            const double *centre);

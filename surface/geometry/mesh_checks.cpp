@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/ray_intersection.h"
+#include "surface/objects/surface_metrics.h"
 
 int PLIV_BoundaryTriangles(PLIV_SurfaceObject *SO, int *boundt, int boundt_asmask) {
   static const char FuncName[] = "PLIV_BoundaryTriangles";

@@ -12,11 +12,11 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/text_file_writes.h"
-#include "surface/link/volume_parent_alignment.h"
-#include "surface/link/volume_parent_coordinates.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/index_sort.h"
+#include "surface/mesh/text_file_writes.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "image/random_order.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/objects/surface_metrics.h"
 
 namespace {
 

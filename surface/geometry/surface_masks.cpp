@@ -13,17 +13,17 @@
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/notes.h"
 #include "image/mri_image.h"
-#include "surface/formats/volume_from_node_values.h"
 #include "surface/geometry/mesh_checks.h"
+#include "surface/geometry/volume_from_node_values.h"
 #include "surface/geometry/voxel_flood_fill.h"
 #include "surface/geometry/voxel_triangle_intersection.h"
-#include "surface/link/volume_parent.h"
-#include "surface/link/volume_parent_coordinates.h"
+#include "surface/geometry/voxels_in_surface.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/distances.h"
 #include "surface/mesh/ray_intersection.h"
-#include "surface/skullstrip/voxels_in_surface.h"
+#include "surface/objects/volume_parent.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "surface/loading/geometry_preparation.h"
+#include "surface/geometry/geometry_preparation.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"

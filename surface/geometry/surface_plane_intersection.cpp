@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/replacing_output.h"
+#include "surface/mesh/replacing_output.h"
 #include "surface/geometry/geometry_upcalls.h"
 #include "surface/mesh/edge_list.h"
+#include "surface/mesh/replacing_output.h"
 #include "surface/objects/sphere_point_objects.h"
 
 PLIV_SURF_PLANE_INTERSECT *PLIV_Allocate_SPI(const PLIV_SurfaceObject *SO) {

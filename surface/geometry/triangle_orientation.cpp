@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/objects/surface_metrics.h"
 
 namespace {
 

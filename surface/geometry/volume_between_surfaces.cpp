@@ -7,19 +7,19 @@
 
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/text_file_writes.h"
+#include "surface/geometry/mesh_area_volume.h"
 #include "surface/geometry/patch_contours.h"
 #include "surface/geometry/surface_patches.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/loading/surface_saving.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/matrix_print.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/mesh/winding.h"
+#include "surface/objects/surface_file_codes.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
-#include "surface/smoothing/mesh_area_volume.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "dataset/editing/edit_substitute_brick.h"
 #include "image/mri_image.h"
 #include "surface/geometry/geometric_primitives.h"
-#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/ray_intersection.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 PLIV_VTI *PLIV_CreateVTI(int N, const int *TriIndex) {
   static const char FuncName[] = "PLIV_CreateVTI";

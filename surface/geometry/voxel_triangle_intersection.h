@@ -8,8 +8,8 @@
 #pragma once
 
 #include "dataset/records.h"
-#include "surface/link/volume_parent.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 // Crossings per listed triangle; position t of every per-triangle array
 // belongs to triangle TriIndex[t].  The record owns all its arrays.

@@ -9,15 +9,15 @@
 #include "markup/ni_write.h"
 #include "runtime/ni_memory.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/formats/surface_geometry_elements.h"
 #include "surface/formats/surface_markup_group.h"
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_upcalls.h"
 #include "surface/link/node_colour_elements.h"
-#include "surface/link/surface_geometry_elements.h"
-#include "surface/link/volume_parent.h"
 #include "surface/log/report.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 bool PLIV_process_ZARL_locally(void *nini) { return PLIV_process_ZARL_data(nini, nullptr); }
 

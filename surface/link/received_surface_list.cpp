@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "runtime/parsed_names.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_io_args.h"
 #include "surface/loading/surface_list_from_args.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 
 PLIV_SurfSpecFile *PLIV_SOGroup_2_Spec(PLIV_SurfaceObject **SOv, int n, int *N_Spec) {
   static const char FuncName[] = {"PLIV_SOGroup_2_Spec"};

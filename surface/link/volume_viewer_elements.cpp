@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "markup/ni_columns.h"
-#include "surface/link/volume_parent.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 namespace {
 

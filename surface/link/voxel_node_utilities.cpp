@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 bool PLIV_ClosestNodeToVoxels(const PLIV_SurfaceObject *SO, const PLIV_VOLPAR *VP, int *closest, float *dist,
                               const unsigned char *mask, int verb) {

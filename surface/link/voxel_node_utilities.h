@@ -5,8 +5,8 @@
 #pragma once
 
 #include "dataset/records.h"
-#include "surface/link/volume_parent.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 // For every voxel of VP's grid, the index of the surface node nearest to
 // the voxel centre (DICOM millimetres, the nodes' space) into closest[]

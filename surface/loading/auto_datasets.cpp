@@ -5,11 +5,11 @@
 
 #include "runtime/file_extensions.h"
 #include "surface/colour/dataset_loading.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 
 bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_AutoLoad_SO_Dsets"};

@@ -8,7 +8,7 @@
 
 #include "runtime/upcall_scope.h"
 #include "surface/loading/surface_list_entry_loading.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 typedef struct {

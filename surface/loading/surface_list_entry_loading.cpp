@@ -10,14 +10,14 @@
 #include "surface/datasets/gifti_side_texts.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_loading_engine.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_file_codes.h"
+#include "surface/objects/surface_metrics.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "runtime/file_extensions.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_selection.h"
+#include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 
 namespace {
 

@@ -14,11 +14,12 @@
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_report.h"
 #include "surface/loading/surface_loading_engine.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/standard_axes.h"
+#include "surface/objects/surface_file_codes.h"
+#include "surface/objects/surface_metrics.h"
 
 namespace {
 

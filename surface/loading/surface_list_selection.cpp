@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 
 namespace {
 

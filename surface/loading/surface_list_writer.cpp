@@ -10,8 +10,8 @@
 #include "runtime/parsed_names.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
+#include "surface/mesh/text_file_writes.h"
 
 namespace {
 

@@ -22,17 +22,18 @@
 #include "surface/formats/ply_surfaces.h"
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/vec_surfaces.h"
-#include "surface/link/volume_parent.h"
-#include "surface/link/volume_parent_alignment.h"
-#include "surface/loading/geometry_preparation.h"
+#include "surface/geometry/geometry_preparation.h"
 #include "surface/loading/predefined_surfaces.h"
+#include "surface/loading/surface_type_guess.h"
+#include "surface/loading/volume_parent_alignment.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mapping/icosahedron.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/inventor_surfaces.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_normals.h"
+#include "surface/objects/volume_parent.h"
 
 namespace {
 
@@ -488,27 +489,3 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object(const void *name, int type, int for
   return PLIV_Load_Surface_Object_eng(name, type, format, vp_name, 1);
 }
 
-char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path) {
-  static const char FuncName[] = {"PLIV_SurfaceFileName"};
-  if (SO == nullptr) return nullptr;
-  std::string text;
-  if (SO->FileType == PLIV_SUREFIT || SO->FileType == PLIV_VEC) {
-    const PLIV_FileName &c = SO->Name_coord, &t = SO->Name_topo;
-    if (!c.Path || !c.FileName || !t.Path || !t.FileName) return nullptr;
-    text = with_path ? std::string(c.Path) + c.FileName + "__" + t.Path + t.FileName
-                     : std::string(c.FileName) + "__" + t.FileName;
-  } else if (SO->FileType == PLIV_CMAP_SURF || SO->FileType > 15) {
-    PLIV_error_message(FuncName, "SO_FileType not supported", 0);
-    return nullptr;
-  } else {
-    if (!SO->Name.Path || !SO->Name.FileName) return nullptr;
-    text = with_path ? std::string(SO->Name.Path) + SO->Name.FileName : std::string(SO->Name.FileName);
-  }
-  char *out = static_cast<char *>(std::calloc(text.size() + 5, 1));
-  if (out == nullptr) {
-    std::fprintf(stderr, "Error %s: Could not allocate for Name.\n", FuncName);
-    return nullptr;
-  }
-  std::memcpy(out, text.c_str(), text.size());
-  return out;
-}

@@ -11,7 +11,7 @@
 //   PLIV_Free_Surface_Object(SO);
 //
 // Labels, state, group, side and the relations to other surfaces are the
-// specification loader's business (surface/spec_surface_loading.h).
+// specification loader's business (surface/loading/surface_list_entry_loading.h).
 #pragma once
 
 #include "surface/formats/surface_file_names.h"
@@ -36,10 +36,3 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int
                                                  int debug);
 // PLIV_Load_Surface_Object_eng with debug 1.
 PLIV_SurfaceObject *PLIV_Load_Surface_Object(const void *name, int type, int format, const char *vp_name);
-
-// The file name a loaded surface is known by (new text, caller frees):
-// path and file name (with_path) or the file name alone; for two-file
-// types coordinate and topology names joined by "__".  Null when a needed
-// part is missing, and after "SO_FileType not supported" for type 7 or a
-// type above 15.
-char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path);

@@ -11,9 +11,10 @@
 #include "surface/formats/ply_surfaces.h"
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/vec_surfaces.h"
+#include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // the stack is kept by the region that owns it.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // Directions given to an action routine, and what it answers.
 typedef enum { SAP_Do = 0, SAP_Undo = 1, SAP_Redo = 2 } PLIV_ACTION_POLARITY;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "runtime/trace.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/log/trace_stack.h"
 
 namespace {

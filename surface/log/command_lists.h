@@ -17,7 +17,7 @@
 
 #include "surface/log/engine_command_codes.h"
 #include "surface/log/engine_field_codes.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // The longest text a record's s holds, with its terminator.
 #define PLIV_MAX_STRING_LENGTH 1000

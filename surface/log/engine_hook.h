@@ -4,7 +4,7 @@
 // the engine runs it when no viewer exists: nothing is shown.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // Runs *list through PLIV_log_upcalls().engine (by default
 // PLIV_run_engine_without_viewer).

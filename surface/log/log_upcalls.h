@@ -13,7 +13,7 @@
 
 #include "runtime/upcall_scope.h"
 #include "surface/log/message_log.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 typedef struct {
   // Runs the command list *list in the viewer command engine and consumes

@@ -6,7 +6,7 @@
 // PLIV_message_log.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // Message kinds and what recording a message does beyond storing it.
 enum PLIV_MessageKind { MLK_Notice = 1, MLK_Warning = 2, MLK_Error = 3, MLK_Critical = 4, MLK_Text = 5 };

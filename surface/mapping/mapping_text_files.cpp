@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/mesh/index_sort.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

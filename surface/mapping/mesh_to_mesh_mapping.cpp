@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/ray_intersection.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

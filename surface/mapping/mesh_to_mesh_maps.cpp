@@ -17,9 +17,9 @@
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
 #include "surface/datasets/surface_markup.h"
-#include "surface/formats/replacing_output.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
 
 PLIV_M2M_STRUCT *PLIV_NewM2M(const char *M1_IDcode, int N, const char *M2_IDcode, int M2_N_Nodes) {
   static const char FuncName[] = {"PLIV_NewM2M"};

@@ -9,12 +9,12 @@
 
 #include "runtime/prefilter.h"
 #include "runtime/sorted_search.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/log/report.h"
 #include "surface/mapping/node_grid.h"
 #include "surface/mapping/node_triangle_search.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/mesh/ray_intersection.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_object.h"
 
 MorphInfo *PLIV_Create_MorphInfo(void) {

@@ -11,12 +11,12 @@
 #include "runtime/prefilter.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/colour/value_colour_mapping.h"
-#include "surface/formats/text_file_writes.h"
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/convexity.h"
 #include "surface/mesh/index_sort.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_object.h"
 
 PLIV_SPHERE_QUALITY *PLIV_Alloc_SphereQuality(int N_node, int N_face) {

@@ -9,8 +9,8 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 int PLIV_Point_To_Point_Distance(const float *NodeList, int N_points, const float *P1, float *d2, float *d2min,
                                  int *i2min) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/debug_lines.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/debug_lines.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
 
 PLIV_NODE_FIRST_NEIGHB *PLIV_Build_FirstNeighb(const PLIV_EDGE_LIST *el, int N_Node, const char *owner, int verb) {

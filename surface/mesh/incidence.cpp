@@ -7,8 +7,8 @@
 
 #include "runtime/trace.h"
 
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 bool PLIV_Get_Incident(int n1, int n2, const PLIV_EDGE_LIST *EL, int *Incident, int *N_Incident, int N_Incident_max,
                        int trace_on, bool quiet) {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "surface/log/plain_report.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/typed_array_ops.h"
 
 namespace {

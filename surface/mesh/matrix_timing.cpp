@@ -5,8 +5,8 @@
 
 #include "numeric/matrix.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/matrix_ops.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/mesh/typed_array_ops.h"
 
 namespace {

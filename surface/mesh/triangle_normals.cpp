@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 
 int PLIV_TriNorm(const float *P1, const float *P2, const float *P3, float *norm) {
   const float a[3] = {P1[0] - P2[0], P1[1] - P2[1], P1[2] - P2[2]};

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "surface/datasets/text_dataset_files.h"
-#include "surface/formats/replacing_output.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/matrix_print.h"
+#include "surface/mesh/replacing_output.h"
 
 PLIV_MX_VEC *PLIV_Read1DMxVec(int tp, const char *fname, int *dims, int *N_dims) {
   static const char FuncName[] = "PLIV_Read1DMxVec";

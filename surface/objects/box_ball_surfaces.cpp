@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "surface/log/report.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_normals.h"
 
 namespace {

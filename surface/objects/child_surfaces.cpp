@@ -6,8 +6,8 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/report.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 
 namespace {

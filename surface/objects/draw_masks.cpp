@@ -5,7 +5,7 @@
 #include "surface/log/mode_names.h"
 #include "surface/log/report.h"
 #include "surface/objects/object_upcalls.h"
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/objects/neighbour_offsets.h"
 
 int PLIV_ProcessDODrawMask(const void *sv, PLIV_SurfaceObject *SO, unsigned char **mask, int *node) {
   static const char FuncName[] = {"PLIV_ProcessDODrawMask"};

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // One stroke, fill or node set of a drawn ROI.

@@ -13,7 +13,7 @@
 //   ... PLIV_SetTrackElVal(el, nullptr, "revert"); dlist_destroy(&list);
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 #define PLIV_TRACK_TEXT 32
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/mesh/word_tests.h"
 
 namespace {

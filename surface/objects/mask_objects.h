@@ -15,7 +15,7 @@
 // no surface, controller or pick result is made (nothing opens a display).
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 #define PLIV_MASK_TYPE_LENGTH 64

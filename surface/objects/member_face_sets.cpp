@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 PLIV_MemberFaceSetsRecord *PLIV_MemberFaceSets(int Nind, const int *FaceSetList, int N_FaceSet, int FaceSetDim,
                                                const char *owner) {

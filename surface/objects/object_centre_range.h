@@ -8,7 +8,7 @@
 #pragma once
 
 #include "surface/datasets/object_type_names.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/object_kind_queries.h"
 
 // The centre of ado into cen (3 floats) or the next of ten rotating

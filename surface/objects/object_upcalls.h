@@ -8,7 +8,7 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/draw_masks.h"
 #include "surface/objects/gl_state_tracking.h"

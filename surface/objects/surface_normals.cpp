@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 
 static int g_no_triangle_warned = 0;

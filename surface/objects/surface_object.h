@@ -15,10 +15,10 @@
 
 #include <cstdio>
 
+#include "surface/log/lists.h"
 #include "surface/mesh/curvature.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
-#include "surface/mesh/lists.h"
 #include "surface/objects/member_face_sets.h"
 #include "surface/objects/visual_transforms.h"
 

@@ -5,7 +5,7 @@
 // of elementary transforms.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 struct PLIV_SurfaceObject;
 

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "surface/formats/format_upcalls.h"
+#include "surface/geometry/mesh_area_volume.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/matrix_print.h"
 #include "surface/mesh/stdin_answers.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/skullstrip/brain_touchups.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/skullstrip/push_to_edge.h"
 #include "surface/skullstrip/skull_strip_edges.h"
-#include "surface/smoothing/mesh_area_volume.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
 #include "surface/smoothing/surface_matching.h"
 

@@ -15,9 +15,9 @@
 #include "dataset/slicing/resample_dataset.h"
 #include "image/mri_image.h"
 #include "numeric/order_stats.h"
-#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/polygon_tests.h"
+#include "surface/objects/volume_parent_coordinates.h"
 
 int PLIV_CrudeNonHeadMask(THD_3DIM_DATASET *dset, const float *cm, unsigned char **mask, float *mean, float *stdv) {
   static const char FuncName[] = "PLIV_CrudeNonHeadMask";

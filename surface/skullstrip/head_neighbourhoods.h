@@ -6,7 +6,7 @@
 #pragma once
 
 #include "dataset/records.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // One member of a wedge neighbourhood.
 typedef struct {

@@ -7,8 +7,8 @@
 
 #include "dataset/extract.h"
 #include "dataset/series/centre_of_mass.h"
-#include "surface/link/volume_parent_coordinates.h"
 #include "surface/log/printed_reports.h"
+#include "surface/objects/volume_parent_coordinates.h"
 #include "surface/skullstrip/radial_voxel_statistics.h"
 #include "surface/skullstrip/skull_strip_options.h"
 

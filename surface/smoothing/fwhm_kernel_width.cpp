@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 
 namespace {
 

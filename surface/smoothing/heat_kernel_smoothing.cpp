@@ -11,8 +11,8 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/first_neighbours.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/smoothing/smoothing_link.h"
 #include "surface/smoothing/surface_fwhm.h"
 

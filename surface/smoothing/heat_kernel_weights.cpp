@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "surface/datasets/value_types.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 
 namespace {
 

@@ -227,6 +227,11 @@ bool install(const char *FuncName, PLIV_SurfaceObject *SO, float *out) {
 void PLIV_NN_GeomSmooth3_set_debug_node(int node) { geom_debug_node = node; }
 int PLIV_NN_GeomSmooth3_get_debug_node(void) { return geom_debug_node; }
 
+// The public setter of the one debug node this module keeps.
+void PLIV_Set_GeomSmoothDebugNode(int node) { PLIV_NN_GeomSmooth3_set_debug_node(node); }
+
+int PLIV_Get_GeomSmoothDebugNode(void) { return PLIV_NN_GeomSmooth3_get_debug_node(); }
+
 float *PLIV_NN_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *fin_orig, int vpn, int d_order,
                           float *fout_final_user, PLIV_COMM_STRUCT *cs, const unsigned char *nmask,
                           unsigned char strict) {

@@ -59,6 +59,12 @@ float *PLIV_NN_GeomSmooth3(PLIV_SurfaceObject *SO, int N_iter, const float *fin_
 // The node whose projection is traced by PLIV_NN_GeomSmooth3 (-1: none).
 void PLIV_NN_GeomSmooth3_set_debug_node(int node);
 int PLIV_NN_GeomSmooth3_get_debug_node(void);
+// Sets the node whose diagnostic lines the neighbour-based geometric
+// smoothing prints (-1, the initial value, for none); the same setting as
+// PLIV_NN_GeomSmooth3_set_debug_node.
+void PLIV_Set_GeomSmoothDebugNode(int node);
+// The node set by PLIV_Set_GeomSmoothDebugNode.
+int PLIV_Get_GeomSmoothDebugNode(void);
 
 // Wrappers: smooth SO's own coordinates with N_iter passes (0: 100) and
 // install the result (PLIV_SO_install_smoothed_coords).  False after "NULL

@@ -9,8 +9,8 @@
 #include "surface/log/plain_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/report.h"
-#include "surface/mesh/time_strings.h"
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/log/time_strings.h"
+#include "surface/objects/neighbour_offsets.h"
 #include "surface/smoothing/smoothing_inputs.h"
 #include "surface/smoothing/smoothing_link.h"
 

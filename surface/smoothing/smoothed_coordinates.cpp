@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/plain_report.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 
 void PLIV_SO_install_smoothed_coords(PLIV_SurfaceObject *SO, float *coords, const char *routine) {

@@ -16,13 +16,13 @@
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/geometry/node_areas.h"
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/smoothing/plane_slicing.h"
-#include "surface/stats/node_areas.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // The slice-wise switch: with it set, PLIV_estimate_dset_FWHM_1dif uses

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/geometry/mesh_area_volume.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/smoothing/geodesic_offsets.h"
-#include "surface/smoothing/mesh_area_volume.h"
+#include "surface/objects/geodesic_offsets.h"
 #include "surface/smoothing/smoothing_link.h"
 
 // A talking link gets the coordinates as they change, named by the

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/log/arrays_2d.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/smoothing/smoothing_link.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/incidence.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/smoothing/smoothed_coordinates.h"

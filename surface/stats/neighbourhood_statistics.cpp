@@ -22,12 +22,12 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/geometry/node_areas.h"
 #include "surface/log/plain_report.h"
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/log/report.h"
 #include "surface/smoothing/plane_slicing.h"
 #include "surface/smoothing/surface_fwhm.h"
-#include "surface/stats/node_areas.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
+#include "surface/objects/neighbour_offsets.h"
 #include "surface/objects/surface_object.h"
-#include "surface/smoothing/neighbour_offsets.h"
 
 // Statistic codes.
 enum PLIV_NSTAT_CODE {

@@ -21,12 +21,12 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/index_sort.h"
-#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/objects/geodesic_offsets.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/smoothing/surface_fwhm.h"
 
 float *PLIV_AvgGradient(const PLIV_SurfaceObject *SO, float **dists, const float *values, unsigned char *mask,

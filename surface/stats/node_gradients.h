@@ -12,8 +12,8 @@
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
+#include "surface/geometry/surface_clusters.h"
 #include "surface/objects/surface_object.h"
-#include "surface/stats/surface_clusters.h"
 
 // Gradient of values (one float per node) at every node: the mean of
 // (v[i] - v[m]) / dists[i][k] over the first neighbours m in the mask (0

@@ -25,12 +25,13 @@
 #include "image/upcalls.h"
 #include "runtime/upcalls.h"
 #include "surface/formats/surface_io_args.h"
-#include "surface/link/volume_parent.h"
+#include "surface/objects/volume_parent.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/tests/upcall_scope.h"
 #include "tests/support/gui/private_display.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_bar/controller_command.h"
@@ -227,7 +228,7 @@ std::vector<Member> surface_object_members() {
       M(T, release.axis, AtLoad, "surface: objects/axis_objects"),
       M(T, release.node_marker, ViewerGLStartup, kViewerGL),
       M(T, release.faceset_marker, ViewerGLStartup, kViewerGL),
-      M(T, release.volpar, AtLoad, "surface: link/volume_parent"),
+      M(T, release.volpar, AtLoad, "surface: objects/volume_parent"),
       M(T, release.overlay, ViewerStartup, kOverlays),
       M(T, release.surface_controller, ViewerStartup, kMappable),
       M(T, release.object_vector, ViewerStartup, kViewer),

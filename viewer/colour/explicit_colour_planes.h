@@ -12,7 +12,7 @@
 //   if (!PLIV_iRGB_to_OverlayPointer(SO, "colours.1D", &cp, &ind, PLIVg_DOv, PLIVg_N_DOv, PLIVg_CF->DsetList)) ...
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/objects/display_objects.h"
 
 // The caller's description of the entries; read only.

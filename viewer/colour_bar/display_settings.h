@@ -6,7 +6,7 @@
 // linked objects.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // The road every setter takes, open to the other option menus of the
 // controllers: puts the command `code` with item in its i and the object in

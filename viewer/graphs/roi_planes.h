@@ -6,7 +6,7 @@
 #pragma once
 
 #include "markup/ni_element.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/display_objects.h"
 

@@ -3,7 +3,7 @@
 // along the cut of the mesh by the plane of the view.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/drawn_rois.h"
 #include "viewer/surface_viewer.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // The id at pixel (*x, *y) (y counted from the bottom) of a width x height
 // buffer: its four bytes in colid.  With layers > 0 and an empty pixel the

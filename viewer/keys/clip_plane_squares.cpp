@@ -7,8 +7,8 @@
 #include <string>
 
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/geometry/geometry_preparation.h"
 #include "surface/loading/auto_datasets.h"
-#include "surface/loading/geometry_preparation.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/standard_axes.h"

@@ -8,7 +8,7 @@
 
 #include "markup/ni_element.h"
 #include "surface/colour/overlay_record.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 #include "surface/stats/group_correlation_link.h"
 

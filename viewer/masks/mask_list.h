@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/log/lists.h"
 #include "surface/objects/mask_objects.h"
-#include "surface/mesh/lists.h"
 #include "viewer/objects/display_objects.h"
 
 struct PLIV_X_SurfCont;

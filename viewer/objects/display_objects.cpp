@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"

@@ -19,13 +19,13 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_registry_loading.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/report.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/standard_axes.h"
+#include "surface/objects/surface_metrics.h"
 
 // The surface object holds its controller as an opaque record of the
 // viewer's; this file is where the two names meet.

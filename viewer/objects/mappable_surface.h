@@ -4,7 +4,7 @@
 //   if (!PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, DsetList)) ...;
 //   PLIV_Load_SO_NodeMarker(SO, "marker.zarl.do");
 #pragma once
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/controllers/object_controller.h"

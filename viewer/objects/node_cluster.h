@@ -3,8 +3,8 @@
 #pragma once
 
 #include "surface/colour/overlay_record.h"
+#include "surface/geometry/surface_clusters.h"
 #include "surface/objects/surface_object.h"
-#include "surface/stats/surface_clusters.h"
 
 // The rank (1-based position in the plane's ClustList) of the cluster that
 // holds node, 0 for none: no plane, a negative node, no surface (SO null:

@@ -7,9 +7,9 @@
 #include "runtime/parsed_names.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_file_codes.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 

@@ -17,7 +17,7 @@
 
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/segment_objects.h"

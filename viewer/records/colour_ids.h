@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/surface_viewer.h"
 
 typedef struct {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/text_buffer.h"
-#include "surface/link/volume_parent_alignment.h"
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_normals.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "surface/datasets/linked_records.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // The shared-record kind of draw masks (PLIV_LinkedPtr.LinkedPtrType).

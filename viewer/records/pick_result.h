@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "runtime/upcall_scope.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/records/event_record.h"
 
 struct PLIV_PICK_RESULT {

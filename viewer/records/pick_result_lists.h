@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "runtime/upcall_scope.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/surface_viewer.h"
 
 // Hooks of the pointer and render code.

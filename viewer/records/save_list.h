@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 typedef struct {
   char *id;      // "label:<label>", "filename:<name>", "self_idcode:<code>" or a bare identifier

@@ -4,7 +4,7 @@
 // object-information table of the surface library.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 
 // A new text (caller frees); "NULL Surface Object Pointer." for null.

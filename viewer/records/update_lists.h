@@ -4,7 +4,7 @@
 // command texts whose destructor is PLIV_free_simple2.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 // Frees one datum (the destructor of every update list).
 void PLIV_free_simple2(void *data);

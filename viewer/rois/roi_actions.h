@@ -12,7 +12,7 @@
 #pragma once
 
 #include "surface/log/action_stack.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/drawn_rois.h"
 
 // The data of every ROI action: the datum it adds (null for the finish

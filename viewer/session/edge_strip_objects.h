@@ -5,7 +5,7 @@
 // closed) show.
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/surface_viewer.h"
 

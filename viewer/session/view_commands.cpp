@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "runtime/upcall_defaults.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
-#include "surface/mesh/arrays_2d.h"
 #include "surface/mesh/rotations.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour/colour_lists.h"

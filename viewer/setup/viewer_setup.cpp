@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/objects/object_lookups.h"

@@ -16,7 +16,7 @@
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/formats/surface_io_args.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"

@@ -11,7 +11,7 @@
 
 #include "runtime/upcall_scope.h"
 #include "markup/ni_element.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/common_fields.h"
 
 #define PLIV_XFORM_MAX_PARENTS 32

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "surface/geometry/geometric_primitives.h"
 #include "surface/log/report.h"
-#include "surface/link/volume_parent_alignment.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // "CoordBias" (before "Prying" in VisX) and "Prying" (after "CoordBias").
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "surface/objects/visual_transforms.h"
 
 // The transform kinds under their chain names (same codes as

@@ -6,10 +6,10 @@
 
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_value_vectors.h"
+#include "surface/geometry/surface_clusters.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "surface/stats/surface_clusters.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "markup/ni_rowtype.h"
-#include "surface/loading/surface_metrics.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/markup_object_files.h"
+#include "surface/objects/surface_metrics.h"
 #include "viewer/common_fields.h"
 #include "viewer/graphs/markup_elements.h"
 #include "viewer/objects/display_objects.h"

@@ -9,7 +9,7 @@
 //   PLIV_GLStateTrack("r", &stu, FuncName, nullptr, 0);   // puts back what it found
 #pragma once
 
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 #include "viewer/surface_viewer.h"
 
 // The render modes of surfaces and viewers.

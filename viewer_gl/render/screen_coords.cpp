@@ -17,7 +17,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/index_sort.h"
 #include "surface/mesh/first_neighbours.h"
-#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/objects/geodesic_offsets.h"
 #include "viewer/view/trackball.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/gl_windows.h"

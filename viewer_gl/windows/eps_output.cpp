@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/session/eps_file.h"

@@ -15,7 +15,7 @@
 #include "atlas/web_queries.h"
 #include "runtime/trace.h"
 #include "surface/log/message_log.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"

@@ -18,7 +18,7 @@
 
 #include "runtime/pliv_env.h"
 #include "surface/link/work_procedures.h"
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 #include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/keys/clip_planes.h"

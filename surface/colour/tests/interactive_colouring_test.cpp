@@ -14,7 +14,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/upcall_scope.h"
 

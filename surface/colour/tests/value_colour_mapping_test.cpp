@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "surface/colour/colour_map_linearise.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "tests/support/oracle.h"
 
 namespace {

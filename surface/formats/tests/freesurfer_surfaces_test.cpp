@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"

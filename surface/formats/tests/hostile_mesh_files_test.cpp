@@ -11,8 +11,8 @@
 #include "surface/formats/freesurfer_annotations.h"
 #include "surface/formats/freesurfer_curvature.h"
 #include "surface/formats/freesurfer_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -12,8 +12,8 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/byu_surfaces.h"
 #include "surface/formats/mni_obj_surfaces.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/mesh/edge_list.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
 #include "surface/objects/sphere_point_objects.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

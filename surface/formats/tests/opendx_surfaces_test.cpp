@@ -8,8 +8,8 @@
 #include <string>
 
 #include "surface/formats/opendx_objects.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_loading_engine.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_load.h"
+#include "surface/loading/surface_load.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -14,9 +14,9 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/surface_loading_engine.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "tests/support/oracle.h"
 
 namespace {

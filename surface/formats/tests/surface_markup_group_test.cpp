@@ -12,9 +12,9 @@
 
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/link/volume_parent.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 
 namespace {
 

@@ -109,11 +109,4 @@ TEST(ApplyAffine, IdentityAndRotationAboutACentre) {
   EXPECT_NE(err.find("Bad Entries."), std::string::npos);
 }
 
-TEST(GeomSmoothDebugNode, SetsTheSmoothingDebugNode) {
-  EXPECT_EQ(PLIV_Get_GeomSmoothDebugNode(), -1);
-  PLIV_Set_GeomSmoothDebugNode(12);
-  EXPECT_EQ(PLIV_Get_GeomSmoothDebugNode(), 12);
-  PLIV_Set_GeomSmoothDebugNode(-1);
-}
-
 }  // namespace

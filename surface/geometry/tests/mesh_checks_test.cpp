@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
 #include "surface/mesh/edge_list.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/tests/mesh_geometry_fixtures.h"
 
 namespace {

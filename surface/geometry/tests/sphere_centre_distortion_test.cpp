@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "surface/geometry/approximate_neighbours.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 
 namespace {
 

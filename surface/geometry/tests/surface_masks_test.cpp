@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/tests/mesh_geometry_fixtures.h"
 #include "tests/support/oracle.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "surface/geometry/patch_contours.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/member_face_sets.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
-#include "surface/smoothing/mesh_area_volume.h"
+#include "surface/geometry/mesh_area_volume.h"
+#include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 
 namespace {

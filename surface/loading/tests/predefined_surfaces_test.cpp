@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/surface_file_codes.h"
 #include "surface/formats/surface_io_args.h"
-#include "surface/link/volume_parent.h"
 #include "surface/loading/auto_datasets.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_file.h"
@@ -24,8 +22,11 @@
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_loading_engine.h"
-#include "surface/loading/surface_metrics.h"
+#include "surface/loading/surface_type_guess.h"
+#include "surface/objects/surface_file_codes.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/volume_parent.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "surface/tests/upcall_scope.h"
 #include "tests/support/oracle.h"

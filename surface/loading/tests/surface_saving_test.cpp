@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
-#include "surface/formats/surface_file_codes.h"
-#include "surface/formats/surface_load.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/loading/surface_load.h"
+#include "surface/objects/icosahedron.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"

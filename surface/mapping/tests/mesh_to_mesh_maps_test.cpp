@@ -18,9 +18,9 @@
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/mapping/mesh_to_mesh_data.h"
 #include "surface/mapping/mesh_to_mesh_mapping.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

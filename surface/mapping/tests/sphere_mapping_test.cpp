@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
 #include "surface/mapping/mesh_to_mesh_data.h"
 #include "surface/mapping/mesh_to_mesh_maps.h"
 #include "surface/mapping/node_grid.h"
 #include "surface/mapping/standard_mesh_morph.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/log/time_strings.h"
 #include "surface/mesh/factorial_kronecker.h"
-#include "surface/mesh/time_strings.h"
 #include "surface/mesh/typed_array_ops.h"
 #include "tests/support/oracle.h"
 

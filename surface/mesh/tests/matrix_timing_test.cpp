@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "surface/mesh/time_strings.h"
+#include "surface/log/time_strings.h"
 
 namespace {
 

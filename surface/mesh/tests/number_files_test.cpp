@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/tests/geometry_oracle.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "markup/ni_element.h"
 #include "runtime/ni_uniq.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/objects/object_upcalls.h"
 

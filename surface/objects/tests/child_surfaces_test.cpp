@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "surface/log/mode_names.h"
-#include "surface/mapping/icosahedron.h"
-#include "surface/smoothing/neighbour_offsets.h"
+#include "surface/objects/icosahedron.h"
+#include "surface/objects/neighbour_offsets.h"
 #include "surface/tests/upcall_scope.h"
 
 namespace {

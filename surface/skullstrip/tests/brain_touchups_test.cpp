@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/skullstrip/skull_strip_options.h"
 #include "surface/tests/skull_strip_fixtures.h"
 

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "dataset/editing/edit_items.h"
-#include "surface/link/volume_parent.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/geometry/voxels_in_surface.h"
+#include "surface/objects/icosahedron.h"
+#include "surface/objects/volume_parent.h"
 #include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"
 #include "surface/skullstrip/radial_voxel_statistics.h"
 #include "surface/skullstrip/skull_strip_edges.h"
 #include "surface/skullstrip/skull_strip_options.h"
 #include "surface/skullstrip/skull_strip_volume_prep.h"
-#include "surface/skullstrip/voxels_in_surface.h"
 #include "surface/tests/skull_strip_fixtures.h"
 #include "tests/support/oracle.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "surface/link/link_streams.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/skullstrip/brain_surface_expansion.h"
 #include "surface/skullstrip/skull_mask_gradient.h"
 #include "surface/skullstrip/skull_pushes.h"

@@ -210,4 +210,11 @@ TEST(NNGeomSmooth, WrapperReplacesCoordinatesAndRefreshes) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL input"), std::string::npos);
 }
 
+TEST(GeomSmoothDebugNode, SetsTheSmoothingDebugNode) {
+  EXPECT_EQ(PLIV_Get_GeomSmoothDebugNode(), -1);
+  PLIV_Set_GeomSmoothDebugNode(12);
+  EXPECT_EQ(PLIV_Get_GeomSmoothDebugNode(), 12);
+  PLIV_Set_GeomSmoothDebugNode(-1);
+}
+
 }  // namespace

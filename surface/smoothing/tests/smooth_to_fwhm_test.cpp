@@ -17,7 +17,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/smoothing/fwhm_kernel_width.h"
 #include "surface/smoothing/heat_kernel_smoothing.h"
 #include "surface/smoothing/heat_kernel_weights.h"

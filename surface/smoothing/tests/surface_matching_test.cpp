@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/smoothing/mesh_area_volume.h"
+#include "surface/geometry/mesh_area_volume.h"
 #include "surface/tests/smoothing_test_surface.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 

@@ -21,8 +21,8 @@
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/geometry/node_areas.h"
 #include "surface/smoothing/surface_fwhm.h"
-#include "surface/stats/node_areas.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 

@@ -15,8 +15,8 @@
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/mesh/arrays_2d.h"
-#include "surface/smoothing/geodesic_offsets.h"
+#include "surface/log/arrays_2d.h"
+#include "surface/objects/geodesic_offsets.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 

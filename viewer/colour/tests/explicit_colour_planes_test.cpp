@@ -13,7 +13,7 @@
 #include "surface/colour/plane_contours.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/plane_contour_rois.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"

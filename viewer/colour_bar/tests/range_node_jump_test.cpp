@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "surface/log/engine_command_codes.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "surface/log/command_lists.h"
+#include "surface/log/lists.h"
 #include "surface/log/message_log.h"
-#include "surface/mesh/lists.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
 #include "viewer/controllers/table_field.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/env_guard.h"
 #include "viewer/engine/volume_viewer_surfaces.h"

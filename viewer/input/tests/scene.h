@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
 #include "surface/objects/drawn_rois.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"

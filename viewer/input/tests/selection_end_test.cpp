@@ -10,7 +10,7 @@
 #include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/input/pointer_dispatch.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/masks/tests/mask_fixture.h"

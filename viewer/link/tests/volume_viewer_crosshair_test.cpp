@@ -16,7 +16,7 @@
 #include "dataset/records.h"
 #include "markup/ni_stream.h"
 #include "surface/link/link_streams.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/tracts/tracking_setup.h"
 #include "tests/support/oracle.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "surface/objects/surface_object.h"
-#include "surface/link/volume_parent.h"
+#include "surface/objects/volume_parent.h"
 #include "viewer/view/standard_views.h"
 #include "viewer/link/volume_viewer_link.h"
 

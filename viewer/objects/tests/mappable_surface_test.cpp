@@ -11,11 +11,11 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/formats/surface_file_codes.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
+#include "surface/objects/surface_file_codes.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

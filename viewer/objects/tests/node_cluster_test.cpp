@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/linked_lists.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // prepares no other small surface.
 #include <gtest/gtest.h>
 
-#include "surface/loading/geometry_preparation.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/geometry/geometry_preparation.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
 

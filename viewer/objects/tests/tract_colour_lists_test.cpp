@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/colour/colour_list_mixing.h"

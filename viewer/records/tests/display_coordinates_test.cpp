@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer/view/visual_transform_chain.h"

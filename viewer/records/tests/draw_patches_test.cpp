@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/records/draw_patches.h"

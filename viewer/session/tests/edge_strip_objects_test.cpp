@@ -11,7 +11,7 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/geometry/edge_strips.h"
-#include "surface/mesh/arrays_2d.h"
+#include "surface/log/arrays_2d.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/segment_objects.h"
 #include "viewer/objects/display_objects.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/viewer.h"
 

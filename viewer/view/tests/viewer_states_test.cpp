@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/surface_file_codes.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "markup/ni_element.h"
 #include "viewer/viewer.h"

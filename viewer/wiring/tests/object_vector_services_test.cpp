@@ -25,7 +25,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/surface_text_export.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/visual_transforms.h"
 #include "surface/colour/colour_upcalls.h"
 #include "tests/support/oracle.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "surface/loading/surface_list_file.h"
-#include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/records/pick_result_lists.h"

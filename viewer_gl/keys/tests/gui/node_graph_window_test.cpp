@@ -20,7 +20,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/objects/display_objects.h"

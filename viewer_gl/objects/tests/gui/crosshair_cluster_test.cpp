@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "surface/mapping/icosahedron.h"
-#include "surface/mesh/lists.h"
+#include "surface/log/lists.h"
+#include "surface/objects/icosahedron.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/controllers/object_controller.h"

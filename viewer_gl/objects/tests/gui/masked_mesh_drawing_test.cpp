@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "markup/ni_element.h"
-#include "surface/mapping/icosahedron.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/markup_objects.h"
 #include "tests/support/oracle.h"

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/mapping/icosahedron.h"
 #include "surface/objects/axis_objects.h"
+#include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
 #include "tests/support/gui/private_display.h"

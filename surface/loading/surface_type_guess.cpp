@@ -1,0 +1,71 @@
+#include "surface/loading/surface_type_guess.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/file_extensions.h"
+#include "surface/loading/predefined_surfaces.h"
+#include "surface/log/report.h"
+
+PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char **psname, char **pvname,
+                                                         char **pdsname) {
+  static const char FuncName[] = {"PLIV_GuessSurfFormatFromExtension_core"};
+  if (!Name) return PLIV_TYPE_NOT_SPECIFIED;
+  if (pdsname && *pdsname) {
+    PLIV_SL_Err("Bad init for pdsname");
+    return PLIV_TYPE_NOT_SPECIFIED;
+  }
+  // Predefined names: spheres are type 13; a template surface is guessed
+  // by the file it resolves to.
+  char *resolved = nullptr;
+  const int code = PLIV_is_predefined_SO_name(Name, nullptr, psname, pvname, &resolved);
+  // (a bare "ld" or "rd" names no depth and is no sphere name here)
+  if ((code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO) && std::strlen(Name) > 2) {
+    free(resolved);
+    return PLIV_PREDEFINED;
+  }
+  const char *tested = code == PLIV_PREDEF_TEMPLATE_SURF && resolved ? resolved : Name;
+  PLIV_SurfFileType found = PLIV_TYPE_NOT_SPECIFIED;
+  struct Ending {
+    const char *ext;
+    PLIV_SurfFileType code;
+  };
+  static const Ending endings[] = {
+      {".1D.coord", PLIV_VEC},
+      {".1D.topo", PLIV_VEC},
+      {".1D", PLIV_VEC},
+      {".asc", PLIV_FREE_SURFER},
+      {".topo", PLIV_SUREFIT},
+      {".coord", PLIV_SUREFIT},
+      {".iv", PLIV_GENERIC_INVENTOR},
+      {".dx", PLIV_OPENDX_MESH},
+      {".obj", PLIV_OBJ_MESH},
+      {".stl", PLIV_STL},
+      {".ply", PLIV_PLY},
+      {".srf", PLIV_BRAIN_VOYAGER},
+      {".gii", PLIV_GIFTI},
+      {".byu", PLIV_BYU},
+      {".g", PLIV_BYU},
+      {".go", PLIV_BYU},
+      {".cmap", PLIV_CMAP_SURF},
+  };
+  for (const Ending &e : endings)
+    if (PLIV_isExtension(tested, e.ext)) {
+      found = e.code;
+      break;
+    }
+  if (pdsname)
+    *pdsname = resolved;
+  else
+    free(resolved);
+  return found;
+}
+
+PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname) {
+  const char *tried = Name ? Name : fallbackname;
+  PLIV_SurfFileType tp = PLIV_GuessSurfFormatFromExtension_core(tried, nullptr, nullptr, nullptr);
+  if (tp == PLIV_TYPE_NOT_SPECIFIED && fallbackname && tried != fallbackname &&
+      (!tried || strcmp(tried, fallbackname) != 0))
+    tp = PLIV_GuessSurfFormatFromExtension_core(fallbackname, nullptr, nullptr, nullptr);
+  return tp;
+}

@@ -1,0 +1,67 @@
+// Surface file type and file format codes: the name of each code, the
+// spellings accepted when a code is given as text and the guess of a type
+// from an option word; and the file name a loaded surface is known by.
+// Every text returned is a constant owned by the library, but that name.
+#pragma once
+
+#include "surface/objects/surface_object.h"
+
+// Surface file types (the FileType field of a surface).
+typedef int PLIV_SurfFileType;
+enum {
+  PLIV_TYPE_ERROR = -1,
+  PLIV_TYPE_NOT_SPECIFIED = 0,
+  PLIV_FREE_SURFER = 1,
+  PLIV_FREE_SURFER_PATCH = 2,
+  PLIV_SUREFIT = 3,
+  PLIV_GENERIC_INVENTOR = 4,
+  PLIV_PLY = 5,
+  PLIV_VEC = 6,
+  PLIV_CMAP_SURF = 7,
+  PLIV_BRAIN_VOYAGER = 8,
+  PLIV_OPENDX_MESH = 9,
+  PLIV_BYU = 10,
+  PLIV_GIFTI = 11,
+  PLIV_MNI_OBJ = 12,
+  PLIV_PREDEFINED = 13,
+  PLIV_OBJ_MESH = 14,
+  PLIV_STL = 15,
+  PLIV_N_SO_FILE_TYPE = 16  // one past the last type; never a type
+};
+
+// Surface file formats (the FileFormat field: the encoding inside a type).
+typedef int PLIV_SurfFileFormat;
+enum {
+  PLIV_FORMAT_ERROR = -1,
+  PLIV_FORMAT_NOT_SPECIFIED = 0,
+  PLIV_ASCII = 1,
+  PLIV_BINARY = 2,
+  PLIV_BINARY_BE = 3,
+  PLIV_BINARY_LE = 4,
+  PLIV_XML_SURF = 5,
+  PLIV_XML_ASCII_SURF = 6,
+  PLIV_XML_B64_SURF = 7,
+  PLIV_XML_B64GZ_SURF = 8
+};
+
+// Name text of a type code ("FreeSurfer" for 1 and 2); "Error" for -1, 7
+// and every code outside -1..15.
+const char *PLIV_SurfaceTypeString(PLIV_SurfFileType tp);
+// Type code of an exact (case-sensitive) spelling; -1 for null, "Error" and
+// every unlisted text.
+PLIV_SurfFileType PLIV_SurfaceTypeCode(const char *cd);
+// Name text of a format code; "Error" for -1 and codes outside -1..8.
+const char *PLIV_SurfaceFormatString(PLIV_SurfFileFormat ff);
+// Format code of an exact name text; -1 for null and any other text.
+PLIV_SurfFileFormat PLIV_SurfaceFormatCode(const char *cd);
+// Type named by a word found (ignoring case) anywhere in an option such as
+// "-i_fs"; the first of a fixed order of tests decides; 0 when none matches
+// or the option is null.
+PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str);
+
+// The file name a loaded surface is known by (new text, caller frees):
+// path and file name (with_path) or the file name alone; for two-file
+// types coordinate and topology names joined by "__".  Null when a needed
+// part is missing, and after "SO_FileType not supported" for type 7 or a
+// type above 15.
+char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path);
