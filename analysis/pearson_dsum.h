@@ -2,7 +2,7 @@
 // synchrony programs store it.
 //
 // It differs from the library's THD_pearson_corr_float
-// (dataset/correlation.h) in three ways that change the stored values:
+// (dataset/series/correlation.h) in three ways that change the stored values:
 // the sums run in double (the library's in float), a non-finite value or a
 // series without spread gives NaN (the library's gives 0, which cannot be
 // told from no correlation), and the result is limited to [-1, 1] before it

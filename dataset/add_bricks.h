@@ -18,6 +18,6 @@ int EDIT_add_bricks_from_far(THD_3DIM_DATASET *dset, float **far, int nbr, int o
 // Switch of the finite-impulse-response path of the 3-D Gaussian blur.
 void EDIT_blur_allow_fir(int flag);
 int EDIT_blur_fir_allowed(void);
-// The 3-D Gaussian blur of dataset/gaussian_blur_volume.h with one sigma on
+// The 3-D Gaussian blur of dataset/volume/gaussian_blur_volume.h with one sigma on
 // all three axes; its result (1 done, 0 failure after a message).
 int EDIT_blur_volume(int nx, int ny, int nz, float dx, float dy, float dz, int ftype, void *vfim, float sigma);

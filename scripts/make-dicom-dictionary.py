@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Write image/dicom_dictionary_table.cpp, the DICOM element dictionary of
+"""Write image/dicom/dicom_dictionary_table.cpp, the DICOM element dictionary of
 the image layer, from the public DICOM data dictionary that Debian's
 python3-pydicom ships (pydicom.datadict.DicomDictionary).
 
@@ -121,12 +121,12 @@ def c_text(s):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "image/dicom_dictionary_table.cpp"
+    out = sys.argv[1] if len(sys.argv) > 1 else "image/dicom/dicom_dictionary_table.cpp"
     lines = [
         "// The DICOM element dictionary and the group-name table: constant data",
         "// written by scripts/make-dicom-dictionary.py from the public DICOM data",
         "// dictionary.  Do not edit by hand; run the script again instead.",
-        '#include "image/dicom_dictionary.h"',
+        '#include "image/dicom/dicom_dictionary.h"',
         "",
         "namespace {",
         "",

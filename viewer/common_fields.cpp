@@ -11,16 +11,16 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/number_strings.h"
 #include "runtime/pliv_env.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/log/plain_report.h"
-#include "surface/datasets/surface_dataset.h"
-#include "surface/datasets/surface_dataset_list.h"
 #include "surface/tracts/tracking_setup.h"
 #include "viewer/callbacks.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer/view/transforms.h"
 #include "viewer/setup/viewer_groups.h"
+#include "viewer/view/transforms.h"
 
 PLIV_CommonFields *PLIVg_CF = nullptr;
 

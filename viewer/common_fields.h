@@ -142,7 +142,7 @@ typedef struct {
   int OpenViewerCount;
   unsigned char MemTrace;
   // The inter-program links live in the one link table of the surface
-  // library (PLIV_link_fields(), surface/link_streams.h).
+  // library (PLIV_link_fields(), surface/link/link_streams.h).
   int ViewerLock[PLIV_MAX_SURF_VIEWERS];
   unsigned char ViewPointLocked[PLIV_MAX_SURF_VIEWERS];  // view lock per viewer slot (ViewLock)
   unsigned char SwapButtons_1_3;

@@ -16,10 +16,10 @@
 #include "surface/log/report.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/controllers/scrolled_list.h"
-#include "viewer/view/geometry_view_services.h"
 #include "viewer/objects/object_display_order.h"
-#include "viewer/view/trackball.h"
 #include "viewer/setup/viewer_groups.h"
+#include "viewer/view/geometry_view_services.h"
+#include "viewer/view/trackball.h"
 
 PLIV_SurfaceViewer *PLIVg_SVv = nullptr;
 int PLIVg_N_SVv = 0;

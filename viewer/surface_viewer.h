@@ -22,10 +22,10 @@
 #include "surface/log/lists.h"
 #include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/view/convolution_kernel.h"
-#include "viewer/objects/display_objects.h"
-#include "viewer/view/geometry_view.h"
 #include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/view/convolution_kernel.h"
+#include "viewer/view/geometry_view.h"
 
 #define PLIV_MAX_REGISTERED_DO 1000       // entries of RegistDO and ColList
 #define PLIV_MAX_LOADED_TEXTURES 1001     // entries of LoadedTextures

@@ -1,5 +1,5 @@
 // Dependence measures of two paired vectors from the process-wide joint
-// histogram (dataset/histogram_2d.h): joint entropy, entropy ratio, the
+// histogram (dataset/series/histogram_2d.h): joint entropy, entropy ratio, the
 // correlation ratio in three modes, a Hellinger-type distance from
 // independence, four of them at once, and a divergence of two samples.
 //

@@ -1,4 +1,4 @@
-// Readable forms of a cluster list (surface/surface_clusters.h): the
+// Readable forms of a cluster list (surface/geometry/surface_clusters.h): the
 // options echoed as a command line, a text table of one row per cluster, a
 // markup data element "Brenlow" of one row per cluster, a copy of a surface
 // dataset limited to the clustered nodes, and a "Node_ROI" dataset giving

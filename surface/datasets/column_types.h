@@ -8,7 +8,7 @@
 #include "surface/datasets/surface_dataset_column_types.h"
 
 // The column-type names as code names: the same codes as PLIV_COLTYPE
-// (surface/surface_dataset_column_types.h), spelled as the stored names.
+// (surface/datasets/surface_dataset_column_types.h), spelled as the stored names.
 typedef int PLIV_COL_TYPE;
 enum {
   Error_Col_Type = PLIV_ERROR_COL_TYPE,
@@ -56,7 +56,7 @@ enum {
 int PLIV_Col_Type(const char *name);
 // PLIV_Col_Type_Name (code to name) and PLIV_ColType2TypeCast (the value
 // type a column of a type is stored in) are declared with the dataset's
-// column-type codes in surface/surface_dataset_column_types.h.
+// column-type codes in surface/datasets/surface_dataset_column_types.h.
 
 // The column type of column `col` (from 0) of a dataset in the older
 // single-element form: the element's "TypeCol_<col>" attribute when it has

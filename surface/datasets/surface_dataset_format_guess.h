@@ -2,7 +2,7 @@
 // the extension of each form, stripping a dataset extension, the output
 // form texts of the surface programs and output file names.
 //
-// Format codes are those of surface/file_format_codes.h.  Extensions are
+// Format codes are those of surface/datasets/file_format_codes.h.  Extensions are
 // compared exactly (case-sensitive) at the end of the file part of a name;
 // the directory and any selectors play no part.
 #pragma once

@@ -31,7 +31,7 @@ unsigned char *PLIV_load_1D_n_mask(const char *fname, int N_Node, unsigned char 
 unsigned char *PLIV_load_1D_b_mask(const char *fname, int N_Node, unsigned char *mask, const char *oper, int *N_inmask);
 
 // Expression mask: the calculator mask of the "-cmask" text (EDT_calcmask,
-// dataset/calculator_masks.h) with N_Node as its forced length, which must
+// dataset/editing/calculator_masks.h) with N_Node as its forced length, which must
 // come out N_Node bytes long.  Results as for PLIV_load_1D_n_mask; a
 // refused operator leaves a handed-in mask unchanged and its owner's.
 unsigned char *PLIV_get_c_mask(const char *expr, int N_Node, unsigned char *mask, const char *oper, int *N_inmask);

@@ -4,7 +4,7 @@
 // to datasets, the plain matrix loader and the byte count of a dataset's
 // data columns.
 //
-// Messages go on the work message log (surface/work_log.h); the _ns
+// Messages go on the work message log (surface/datasets/work_log.h); the _ns
 // wrappers print and empty it.
 #pragma once
 

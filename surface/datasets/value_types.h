@@ -31,7 +31,7 @@ int PLIV_CTypeName2VarType(const char *name);
 const char *PLIV_VarType2CTypeName(int code);
 // Bytes of one value: 1, 2, 4, 4, 8, 8 for codes 0 to 5, -1 otherwise.
 int PLIV_SizeOf(int code);
-// The column type (surface/column_types.h) for a type NAME, by the same
+// The column type (surface/datasets/column_types.h) for a type NAME, by the same
 // word tests as PLIV_CTypeName2VarType: Generic_Int, Generic_Float,
 // Generic_Byte, Generic_Double, Generic_Short, Generic_Complex; -1
 // (Error_Col_Type) for none or null.

@@ -1,5 +1,5 @@
 // Look-ups over the objects of an OpenDX file read by PLIV_OpenDX_Read
-// (surface/opendx_files.h).  Texts are kept as written, quotes included,
+// (surface/datasets/opendx_files.h).  Texts are kept as written, quotes included,
 // so names are matched by substring.
 //
 //   int n = 0;

@@ -1,6 +1,6 @@
 // PLY surfaces: the "vertex" element (float x, y, z) and the "face" element
 // (list vertex_indices, count uchar, items int) of an ascii or binary PLY
-// file, through the polygon-file layer (surface/polygon_files.h).
+// file, through the polygon-file layer (surface/formats/polygon_files.h).
 //
 //   if (PLIV_Ply_Read("lh.ply", SO)) ...;   // FaceSetDim = vertices per face
 //   SO->FileFormat = PLIV_BINARY_LE;  PLIV_Ply_Write("lh", SO);  // lh.ply

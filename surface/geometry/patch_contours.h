@@ -1,5 +1,5 @@
 // The contour of a set of selected nodes on a triangulated surface, as a
-// list of mesh edges of its patch (surface/surface_patches.h).
+// list of mesh edges of its patch (surface/geometry/surface_patches.h).
 #pragma once
 
 #include "surface/geometry/surface_patches.h"

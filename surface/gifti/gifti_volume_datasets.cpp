@@ -22,7 +22,7 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/gifti/gifti_globs.h"
 
-// From surface/gifti_datasets.h, whose GIFTI library headers cannot stand
+// From surface/gifti/gifti_datasets.h, whose GIFTI library headers cannot stand
 // beside the dataset headers in one unit.
 NI_group *NI_read_gifti(const char *fname, int read_data);
 int NI_write_gifti(NI_group *ngr, const char *fname, int encoding);

@@ -1,5 +1,5 @@
 // The viewer's listener: one pass over the watched links per idle cycle,
-// run as a work procedure (surface/work_procedures.h).  Each pass opens
+// run as a work procedure (surface/link/work_procedures.h).  Each pass opens
 // the listening links (3-9; links 0 and 2 only while open, link 1 never),
 // notices new connections and links that went bad, and reads at most one
 // element per link for PLIV_process_ZARL_data.

@@ -8,9 +8,9 @@
 //   if (PLIV_AllocSpecFields(&spec) && PLIV_Read_SpecFile("subj/lh.spec", &spec)) { ... }
 //   PLIV_FreeSpecFields(&spec);
 //
-// Reading, checking: surface/spec_file_reader.h; writing:
-// surface/spec_file_writer.h; merge and state removal:
-// surface/spec_file_merge.h; text reports: surface/spec_file_report.h.
+// Reading, checking: surface/loading/surface_list_reader.h; writing:
+// surface/loading/surface_list_writer.h; merge and state removal:
+// surface/loading/surface_list_merge.h; text reports: surface/loading/surface_list_report.h.
 #pragma once
 
 enum {

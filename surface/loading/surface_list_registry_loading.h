@@ -13,7 +13,7 @@
 // further object kinds) run through the hooks below; a missing hook is
 // described at each.  With PLIV_AutoLoad_Matching_Dset YES (its default)
 // every loaded surface also gets the dataset beside it
-// (surface/auto_datasets.h).
+// (surface/loading/auto_datasets.h).
 #pragma once
 
 #include "surface/loading/surface_list_file.h"

@@ -1,5 +1,5 @@
 // Writing a PLIV_SurfSpecFile record as a surface list file that the reader
-// (surface/spec_file_reader.h) reads back into the same surfaces.
+// (surface/loading/surface_list_reader.h) reads back into the same surfaces.
 #pragma once
 
 #include "surface/loading/surface_list_file.h"

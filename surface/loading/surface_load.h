@@ -1,6 +1,6 @@
 // Loading one surface from its file name or names and its type code: the
 // format each type is read in is fixed by the type, and the loading engine
-// (surface/surface_loading_engine.h) reads, checks (counts, triangle
+// (surface/loading/surface_loading_engine.h) reads, checks (counts, triangle
 // indices) and completes (bounds, normals, identifier) the surface.
 // Predefined names (ld20) build their sphere.
 //

@@ -3,7 +3,7 @@
 // adjacent, with each row's triangle and walking direction, the host count
 // of each distinct edge, and tables from a node to its first row and from a
 // triangle to its three rows.  Built once per surface and shared by links
-// (surface/linked_records.h).
+// (surface/datasets/linked_records.h).
 #pragma once
 
 #include <cstdio>

@@ -13,7 +13,7 @@
 #define PLIV_MX_VEC_MAX_DIMS 50
 
 typedef struct {
-  int tp;                              // value-type code (surface/value_types.h)
+  int tp;                              // value-type code (surface/datasets/value_types.h)
   int N_dims;                          // 1 to 49
   int N_vals;                          // product of the extents
   int dims[PLIV_MX_VEC_MAX_DIMS];      // slots N_dims..49 hold 1

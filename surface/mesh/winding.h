@@ -1,7 +1,7 @@
 // Winding consistency of a triangle mesh: re-winds triangles in place so
 // that every triangle reachable from triangle 0 across edges of two
 // triangles walks each shared edge opposite to its neighbour, and a small
-// walk toolkit over the triangle adjacency (surface/incidence.h).
+// walk toolkit over the triangle adjacency (surface/mesh/incidence.h).
 #pragma once
 
 #include "surface/mesh/edge_list.h"

@@ -1,7 +1,7 @@
 // Which node-based objects (spheres, points, segments on the nodes of a
 // surface) a viewer draws: all of them, those around the node under its
 // crosshair, that node alone, or none, by the viewer's draw-mask mode
-// (PLIV_DO_DRAW_MASK of surface/mode_names.h).
+// (PLIV_DO_DRAW_MASK of surface/log/mode_names.h).
 //
 // The viewer record and the displayable-object vector belong to the viewer
 // library, which installs PLIV_object_upcalls().draw_masks at start-up; without a mode

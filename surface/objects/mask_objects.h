@@ -2,7 +2,7 @@
 // viewer's space, each a centre and three half-dimensions, drawn through a
 // surface built from the shapes with a dimmed colour and a transparency
 // mode.  Every mask carries a one-letter variable name for mask
-// expressions (surface/mask_object_parameters.h).
+// expressions (surface/objects/mask_object_parameters.h).
 //
 //   PLIV_MaskDO *mdo = PLIV_Alloc_MaskDO(1, "msk0", "msk0", NULL, 1);
 //   ... fill mtype, cen, hdim, init_col ..., PLIV_AddMaskSaux(mdo);
@@ -57,7 +57,7 @@ typedef struct {
 
 // Builders of the drawing surfaces: (half-dimensions, centres, colours or
 // null, number of shapes) -> new surface or null.  By default the box and
-// ball surfaces of surface/box_ball_surfaces.h; null entries: none.
+// ball surfaces of surface/objects/box_ball_surfaces.h; null entries: none.
 typedef struct {
   PLIV_SurfaceObject *(*box)(float *hdim, float *cen, float *col, int n);
   PLIV_SurfaceObject *(*ball)(float *hdim, float *cen, float *col, int n);

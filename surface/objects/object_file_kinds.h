@@ -4,7 +4,7 @@
 // file ("#spheres", "#node-based_segments", "#mask", "nido_head", ...).
 #pragma once
 
-// The kind code (surface/object_type_names.h) of the file or markup text;
+// The kind code (surface/datasets/object_type_names.h) of the file or markup text;
 // not_DO (0), after a warning or error, when it cannot be told (null
 // argument, unreadable file, markup without "nido_head") and silently for
 // a file without any keyword.

@@ -43,6 +43,6 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
                                       int EdgeThickness, PLIV_DO *dov, int N_dov, bool ForDisplay);
 
 // Contour of a node set on a surface (PLIV_GetContour in mode 0,
-// surface/patch_contours.h): a new block of contour edges the caller owns
+// surface/geometry/patch_contours.h): a new block of contour edges the caller owns
 // and their count in *N_CE, or null.
 void *PLIV_DrawnROI_Contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE);

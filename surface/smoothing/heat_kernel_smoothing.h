@@ -1,5 +1,5 @@
 // Iterative smoothing of node data over first neighbours with the weight
-// tables of surface/heat_kernel_weights.h, built beforehand and only read
+// tables of surface/smoothing/heat_kernel_weights.h, built beforehand and only read
 // here.  Passes alternate between a work buffer and the result buffer, each
 // pass reading only the previous pass's values.
 //

@@ -1,5 +1,5 @@
 // Slicing a surface with a family of parallel planes: the crossed edges of
-// every plane ordered into edge strips (surface/edge_strips.h), and the
+// every plane ordered into edge strips (surface/geometry/edge_strips.h), and the
 // test whether a strip closes on itself.
 //
 //   float plane[4] = {1, 0, 0, -SO->Center[0]};

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "surface/datasets/linked_records.h"
 #include "viewer/surface_viewer.h"
 

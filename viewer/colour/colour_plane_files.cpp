@@ -2,18 +2,17 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/trace.h"
-#include "surface/mesh/number_files.h"
-#include "surface/log/report.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/log/report.h"
+#include "surface/mesh/number_files.h"
 #include "viewer/colour/colour_plane_controls.h"
-#include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/colour/explicit_colour_planes.h"
+#include "viewer/common_fields.h"
 #include "viewer/controllers/dataset_load_hooks.h"
-#include "viewer/objects/mappable_surface.h"
 #include "viewer/controllers/remix.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/mappable_surface.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/controllers/dataset_load_hooks.h"
 
 void PLIV_LoadColorPlaneFile(const char *fname, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_LoadColorPlaneFile"};

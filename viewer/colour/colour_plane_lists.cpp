@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "runtime/trace.h"
-#include "surface/objects/drawn_rois.h"
-#include "surface/datasets/object_type_names.h"
 #include "surface/colour/overlay_planes.h"
-#include "surface/log/plain_report.h"
 #include "surface/colour/plane_order.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/drawn_rois.h"
 #include "viewer/objects/surface_bound_objects.h"
 
 PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleColorPlaneList(void *ado) {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "runtime/trace.h"
-#include "surface/mesh/neighbour_smoothing.h"
-#include "surface/log/plain_report.h"
 #include "surface/colour/plane_mixing.h"
-#include "surface/log/report.h"
 #include "surface/colour/threshold_outline.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
+#include "surface/mesh/neighbour_smoothing.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
 

@@ -6,5 +6,5 @@
 #include "viewer/colour/colour_plane_lists.h"
 #include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/colour/link_overlay_labels.h"
-#include "viewer/objects/overlay_inode_release.h"
 #include "viewer/colour/surface_colour_mixing.h"
+#include "viewer/objects/overlay_inode_release.h"

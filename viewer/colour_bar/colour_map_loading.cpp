@@ -14,9 +14,9 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/object_accessors.h"
 

@@ -10,12 +10,12 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/remix.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

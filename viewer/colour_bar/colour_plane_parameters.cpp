@@ -8,11 +8,11 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/dataset_load_hooks.h"
-#include "viewer/objects/contralateral_objects.h"
 #include "viewer/controllers/remix.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

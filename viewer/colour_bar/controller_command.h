@@ -9,9 +9,8 @@
 // threshold 0..1, dim factor 0.1..2).
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 #include "markup/ni_element.h"
+#include "runtime/upcall_scope.h"
 #include "viewer/surface_viewer.h"
 
 // Options answered by the window code (group switching, colouring-mode

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "viewer/colour_panel/crosshair_jumps.h"
+#include "viewer/keys/key_handlers.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/keys/key_handlers.h"
 #include "viewer/objects/registered_objects.h"
-#include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/menu_mappings.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

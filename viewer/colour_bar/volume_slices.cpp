@@ -18,11 +18,11 @@
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/remix.h"
-#include "viewer/records/crosshair_record.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/surface_viewer.h"
+#include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "viewer/controllers/slice_fields.h"
 
 // What the slice setters need from a slice row's slider.  The drawing

@@ -11,8 +11,8 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/controllers/table_field.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/view/standard_views.h"
 
 const char *const PLIV_SurfCont_TableNames[PLIV_N_CONT_TABLES] = {

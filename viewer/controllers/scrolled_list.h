@@ -8,8 +8,8 @@
 // contents, LastPosition = last_position.
 #pragma once
 
-#include "viewer/setup/assemble_lists.h"
 #include "viewer/controllers/table_field.h"
+#include "viewer/setup/assemble_lists.h"
 
 typedef void (*PLIV_ListCallback)(PLIV_TableWidget w, void *client_data, void *call_data);
 

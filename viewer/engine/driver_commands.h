@@ -13,7 +13,6 @@
 
 #include "markup/ni_element.h"
 
-
 // Runs one "EngineCommand" group on its target viewer and object (see the
 // header comment); every failure is reported and ends the routine with
 // nothing run.  A failed engine run is also logged (with a pop-up).

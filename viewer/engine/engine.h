@@ -15,9 +15,7 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "surface/log/command_lists.h"
-
 #include "viewer/surface_viewer.h"
 
 // What a handler tells the loop.

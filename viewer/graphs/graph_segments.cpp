@@ -13,11 +13,11 @@
 #include "surface/log/printed_reports.h"
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/records/node_geometry_view.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/update_lists.h"
-#include "viewer/objects/object_lookups.h"
-#include "viewer/objects/object_accessors.h"
 
 PLIV_SegmentDO *PLIV_GDSET_UpdateSegments(PLIV_DSET *dset, PLIV_GraphLinkDO *GLDO, float *colv) {
   static const char FuncName[] = "PLIV_DrawGraphDO_G3D";

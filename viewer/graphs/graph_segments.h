@@ -8,8 +8,8 @@
 
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/segment_objects.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
 
 // The record's segment object, made when missing (label
 // "Edges_<label>_G3D", oriented, node based on both ends, parent the link),

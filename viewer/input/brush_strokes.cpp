@@ -3,14 +3,14 @@
 #include <cstdlib>
 
 #include "runtime/upcall_defaults.h"
+#include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
-#include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/objects/roi_fill.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/input/node_strokes.h"
 #include "viewer/input/printed_errors.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/rois/roi_actions.h"
 #include "viewer/setup/viewer_lookups.h"

@@ -12,17 +12,17 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/message_log.h"
 #include "surface/mesh/ray_intersection.h"
-#include "viewer/objects/display_objects.h"
-#include "viewer/records/auxiliary_records.h"
-#include "viewer/records/node_geometry_view.h"
 #include "viewer/input/object_picks.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/objects/datum_coordinates.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/graph_bundles.h"
 #include "viewer/records/graph_matrix.h"
 #include "viewer/records/graph_matrix_attributes.h"
-#include "viewer/input/pointer_dispatch.h"
+#include "viewer/records/node_geometry_view.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // a graph drawn as a matrix that the selection line crosses on its frame.
 #pragma once
 
-#include "viewer/records/pick_result.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/surface_viewer.h"
 
 // Locates the pick PR of graph link GLDO that a colour id decoded into

@@ -1,11 +1,11 @@
 #include "viewer/input/line_marking.h"
 
 #include "surface/log/report.h"
-#include "viewer/records/pick_result.h"
 #include "viewer/input/apply_pick.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/input/object_picks.h"
 #include "viewer/input/volume_picks.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/records/pick_result_lists.h"
 
 namespace {

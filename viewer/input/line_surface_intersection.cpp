@@ -1,9 +1,10 @@
 #include "viewer/input/line_surface_intersection.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,11 +12,11 @@
 
 #include "surface/mesh/ray_intersection.h"
 #include "surface/objects/mask_objects.h"
+#include "viewer/input/printed_errors.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer/records/pick_result.h"
-#include "viewer/input/printed_errors.h"
-#include "viewer/objects/registered_objects.h"
 #include "viewer/records/pick_result_lists.h"
 
 namespace {

@@ -9,14 +9,14 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/tract_objects.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/input/graph_picks.h"
 #include "viewer/input/object_index.h"
 #include "viewer/input/pick_pixels.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/input/printed_errors.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/records/pick_result_lists.h"
-#include "viewer/input/pointer_dispatch.h"
 #include "viewer/view/view_states.h"
 
 namespace {

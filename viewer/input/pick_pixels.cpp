@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "viewer/records/pick_result.h"
 #include "viewer/input/printed_errors.h"
+#include "viewer/records/pick_result.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/view/trackball.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/view/trackball.h"
 
 namespace {
 

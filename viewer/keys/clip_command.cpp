@@ -10,8 +10,8 @@
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/setup/viewer_setup.h"
 #include "viewer/session/view_commands.h"
+#include "viewer/setup/viewer_setup.h"
 
 void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
   static const char FuncName[] = "PLIV_SetScreenClip";

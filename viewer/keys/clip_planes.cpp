@@ -9,11 +9,11 @@
 #include "runtime/number_strings.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/keys/clip_plane_file.h"
 #include "viewer/keys/clip_plane_squares.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/setup/viewer_title.h"
 
 namespace {

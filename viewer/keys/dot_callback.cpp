@@ -20,8 +20,8 @@
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"
-#include "viewer/objects/domain_parents.h"
 #include "viewer/keys/dot_transform.h"
+#include "viewer/objects/domain_parents.h"
 #include "viewer/records/save_list.h"
 #include "viewer/view/transforms.h"
 

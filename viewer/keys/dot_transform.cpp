@@ -17,16 +17,16 @@
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"
-#include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/colour/colour_plane_controls.h"
-#include "viewer/objects/contralateral_objects.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/controllers/remix.h"
-#include "viewer/objects/domain_parents.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
+#include "viewer/objects/contralateral_objects.h"
+#include "viewer/objects/domain_parents.h"
 #include "viewer/objects/mappable_surface.h"
-#include "viewer/view/transforms.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/view/transforms.h"
 
 namespace {
 

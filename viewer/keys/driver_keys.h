@@ -8,9 +8,8 @@
 //   PLIV_ViewerContOptions(sv, ngr);   // "bkg_col", "N_Key", "Key_0", ...
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 #include "markup/ni_element.h"
+#include "runtime/upcall_scope.h"
 #include "viewer/surface_viewer.h"
 
 // What the window gives the replay: a redraw of the viewer now, a pause for

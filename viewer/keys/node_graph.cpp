@@ -17,10 +17,10 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/replacing_output.h"
-#include "viewer/objects/abstract_objects.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/session/output_names.h"
 

@@ -5,20 +5,20 @@
 
 #include "surface/log/message_log.h"
 #include "surface/objects/standard_axes.h"
-#include "viewer/objects/display_objects.h"
-#include "viewer/objects/domain_parents.h"
-#include "viewer/view/geometry_view_services.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/domain_parents.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/registered_objects.h"
-#include "viewer/view/standard_views.h"
-#include "viewer/view/trackball.h"
-#include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_title.h"
+#include "viewer/view/geometry_view_services.h"
+#include "viewer/view/standard_views.h"
+#include "viewer/view/trackball.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 

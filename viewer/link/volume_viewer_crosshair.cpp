@@ -18,14 +18,14 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_parent_coordinates.h"
 #include "surface/tracts/tracking_setup.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/records/crosshair_record.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/engine/mapping_reference.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer/view/standard_views.h"
+#include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/view/standard_views.h"
 
 namespace {
 

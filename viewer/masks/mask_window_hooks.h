@@ -10,7 +10,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "viewer/controllers/table_field.h"
 
 typedef struct {

@@ -13,13 +13,13 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/colour/colour_plane_lists.h"
-#include "viewer/objects/display_objects.h"
-#include "viewer/rois/drawn_roi_saving.h"
+#include "viewer/engine/engine.h"
 #include "viewer/graphs/roi_planes.h"
 #include "viewer/masks/mask_list.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_bound_objects.h"
-#include "viewer/engine/engine.h"
+#include "viewer/rois/drawn_roi_saving.h"
 #include "viewer/rois/roi_actions.h"
 
 namespace {

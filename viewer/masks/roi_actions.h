@@ -10,7 +10,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "surface/log/action_stack.h"
 #include "surface/objects/drawn_rois.h"
 

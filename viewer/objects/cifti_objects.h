@@ -13,16 +13,16 @@
 // PLIVg_DOv and the common dataset list once registered.
 #pragma once
 
-#include "surface/objects/cifti_domain_objects.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
-#include "viewer/objects/display_objects.h"
+#include "surface/objects/cifti_domain_objects.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/objects/display_objects.h"
 
 // The viewer's auxiliary record of a CIFTI object (its Saux).
 #define PLIV_CIFTI_MAX_OVERLAYS 50
 typedef struct {
-  DList *DisplayUpdates;      // draw update list (viewer/draw_records/update_lists.h)
+  DList *DisplayUpdates;      // draw update list (viewer/records/update_lists.h)
   PLIV_X_SurfCont *DOCont;    // controller, or null
   struct PLIV_PICK_RESULT *PR;  // last pick
   PLIV_OVERLAYS **Overlays;   // PLIV_CIFTI_MAX_OVERLAYS slots, planes held by the object

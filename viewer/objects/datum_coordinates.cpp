@@ -1,7 +1,5 @@
 #include "viewer/objects/datum_coordinates.h"
 
-#include "viewer/records/graph_matrix.h"
-
 #include <strings.h>
 
 #include <cstring>
@@ -14,13 +12,12 @@
 #include "surface/objects/surface_object.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/records/node_geometry_view.h"
-#include "viewer/objects/graph_links.h"
-#include "viewer/records/graph_matrix.h"
 #include "viewer/objects/dataset_label.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/graph_matrix.h"
+#include "viewer/records/node_geometry_view.h"
 #include "viewer/view/standard_views.h"
-
 
 namespace {
 

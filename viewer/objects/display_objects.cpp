@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "surface/datasets/surface_dataset.h"
 #include "surface/log/arrays_2d.h"
-#include "surface/objects/drawn_rois.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/datasets/surface_dataset.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/setup/viewer_registration.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
-#include "viewer/setup/viewer_registration.h"
 
 PLIV_DO *DOv = nullptr;
 int N_DOv = 0;

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "surface/datasets/object_type_names.h"
 
 #define PLIV_MAX_DISPLAYABLE_OBJECTS 1000

@@ -18,9 +18,9 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/graph_matrix.h"
 
 PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders = {PLIV_GDSET_matrix_nido, PLIV_Surface_Of_NIDO_Matrix};

@@ -11,9 +11,9 @@
 //   PLIV_bool_mask_eval(N, 26, vecs, "a | ( b & d )", res, cols, rescol, nullptr);
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 #include <string>
+
+#include "runtime/upcall_scope.h"
 
 // Evaluates a text of 0/1 operands.  The value goes to *res (unchanged when
 // the text holds no operand); the result points at the ')' or the end of

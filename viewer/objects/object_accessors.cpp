@@ -8,18 +8,18 @@
 
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/datasets/surface_dataset_types.h"
-#include "surface/datasets/surface_dataset_index_attributes.h"
-#include "surface/log/printed_reports.h"
-#include "surface/tracts/tract_records.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
+#include "surface/datasets/surface_dataset_index_attributes.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/sphere_point_objects.h"
-#include "viewer/records/pick_result.h"
-#include "viewer/objects/volume_voxels.h"
+#include "surface/tracts/tract_records.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/objects/volume_voxels.h"
+#include "viewer/records/pick_result.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // an untyped pointer: its auxiliary record, controller and colour planes,
 // per kind, so that callers need not switch on kinds.  Graph links answer
 // for the graph dataset they show.  Identity accessors (type, identifier,
-// label) are in viewer/abstract_objects.h.
+// label) are in viewer/objects/abstract_objects.h.
 #pragma once
 
 #include "runtime/upcall_scope.h"

@@ -6,12 +6,12 @@
 
 #include "markup/ni_element.h"
 #include "surface/datasets/dataset_identity.h"
-#include "surface/log/plain_report.h"
-#include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/multi_domain_datasets.h"
+#include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "viewer/objects/abstract_objects.h"
+#include "surface/log/plain_report.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/abstract_objects.h"
 
 namespace {
 

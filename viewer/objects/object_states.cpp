@@ -8,8 +8,8 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/view/view_states.h"
 
 namespace {

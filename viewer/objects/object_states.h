@@ -1,7 +1,7 @@
 // Which group and which view state an entry of the displayable-object
 // vector belongs to, and whether it lies in the subject's anatomical
 // space.  The viewer start-up installs these as the object-state answers
-// of viewer/view_states.h.  Returned texts live in static buffers that the
+// of viewer/view/view_states.h.  Returned texts live in static buffers that the
 // next call of the same routine overwrites.
 #pragma once
 
@@ -27,5 +27,5 @@ int PLIV_GLDO_is_G3D(void *gldo);
 // The number of anatomically correct entries of dov (null: PLIVg_DOv and
 // its count), their indices in ascending order into list when given.
 int PLIV_N_AnatCorrect_DOs(const PLIV_DO *dov, int N_dov, int *list);
-// Installs the three answers in viewer/view_states.h.
+// Installs the three answers in viewer/view/view_states.h.
 void PLIV_install_object_state_hooks(void);

@@ -29,7 +29,7 @@ bool PLIV_iDO_is_CentreKind(int i);
 // datasets and other kinds: false after an error.
 bool PLIV_isVisibleDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado);
 // True when this very record is registered in sv (PLIV_isRegisteredADO of
-// viewer/viewer_lookups.h asks by identifier code).
+// viewer/setup/viewer_lookups.h asks by identifier code).
 bool PLIV_isRegisteredDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado);
 bool PLIV_isRegisteredSO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *SO);
 // Of the first n objects of PLIVg_DOv, those with a controller; with a

@@ -4,8 +4,8 @@
 
 #include "surface/log/printed_reports.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 
 float PLIV_TDO_tract_length(PLIV_TractDO *TDO, int itrct) {
   static const char FuncName[] = {"PLIV_TDO_tract_length"};

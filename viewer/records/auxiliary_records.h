@@ -5,7 +5,7 @@
 // (PLIV_SURF_AUX), VSaux of a volume, TSaux of a tract network, MSaux of a
 // mask, CSaux of a CIFTI domain and GSaux of a graph dataset.  The mask record is the
 // surface library's PLIV_MASK_SAUX and the CIFTI record PLIV_CIFTI_SAUX of
-// viewer/cifti_objects.h; the pick slot is named PR (PRc: a volume's cut
+// viewer/objects/cifti_objects.h; the pick slot is named PR (PRc: a volume's cut
 // plane pick).
 //
 //   PLIV_AddTractSaux(TDO);   // creates or refreshes TDO->Saux
@@ -14,7 +14,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/log/lists.h"
@@ -24,8 +23,8 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "viewer/objects/cifti_objects.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/objects/cifti_objects.h"
 
 struct PLIV_PICK_RESULT;
 

@@ -20,11 +20,11 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/markup_object_files.h"
-#include "viewer/records/auxiliary_records.h"
-#include "viewer/records/update_lists.h"
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/graph_matrix_attributes.h"
+#include "viewer/records/update_lists.h"
 
 namespace {
 

@@ -3,21 +3,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "markup/ni_element.h"
 #include "runtime/text_buffer.h"
 #include "runtime/trace.h"
 #include "runtime/upcall_defaults.h"
+#include "surface/datasets/multi_domain_datasets.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/datasets/multi_domain_datasets.h"
-#include "markup/ni_element.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/records/auxiliary_records.h"
-#include "viewer/records/colour_ids.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
-
+#include "viewer/records/auxiliary_records.h"
+#include "viewer/records/colour_ids.h"
 
 PLIV_PICK_RESULT *PLIV_New_Pick_Result(PLIV_PICK_RESULT *PR) {
   if (PR == nullptr) PR = static_cast<PLIV_PICK_RESULT *>(std::calloc(1, sizeof(PLIV_PICK_RESULT)));

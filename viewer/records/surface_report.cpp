@@ -18,9 +18,9 @@
 #include "surface/objects/volume_parent.h"
 #include "viewer/objects/display_objects_info.h"
 #include "viewer/objects/domain_parents.h"
+#include "viewer/objects/surface_relations.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer/records/draw_patches.h"
-#include "viewer/objects/surface_relations.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "surface/log/printed_reports.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 
 void PLIV_free_simple2(void *data) { std::free(data); }
 

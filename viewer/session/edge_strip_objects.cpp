@@ -13,8 +13,8 @@
 #include "surface/objects/sphere_point_objects.h"
 #include "surface/smoothing/plane_slicing.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/setup/viewer_registration.h"
 #include "viewer/session/view_commands.h"
+#include "viewer/setup/viewer_registration.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include "surface/objects/volume_parent.h"
 #include "surface/stats/group_correlation_link.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/volume_viewer_surfaces.h"
 #include "viewer/link/group_correlation_services.h"
-#include "viewer/objects/object_lookups.h"
-#include "viewer/setup/viewer_lookups.h"
 #include "viewer/link/volume_viewer_crosshair.h"
 #include "viewer/link/volume_viewer_link.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_lookups.h"
+#include "viewer/setup/viewer_lookups.h"
 
 namespace {
 

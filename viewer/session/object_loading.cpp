@@ -24,9 +24,9 @@
 #include "surface/objects/tract_objects.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/session/view_commands.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_registration.h"
-#include "viewer/session/view_commands.h"
 
 namespace {
 

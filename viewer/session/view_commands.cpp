@@ -14,9 +14,9 @@
 #include "viewer/colour/colour_lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
+#include "viewer/setup/viewer_setup.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/view/standard_views.h"
-#include "viewer/setup/viewer_setup.h"
 
 namespace {
 

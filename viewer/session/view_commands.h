@@ -8,7 +8,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 

@@ -11,10 +11,9 @@
 // Window positions and sizes reach the windows through the hooks below.
 #pragma once
 
-#include "runtime/upcall_scope.h"
-
 #include <string>
 
+#include "runtime/upcall_scope.h"
 #include "viewer/surface_viewer.h"
 
 typedef struct {

@@ -10,11 +10,11 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
-#include "viewer/records/display_coordinates.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/view/view_states.h"
+#include "viewer/records/display_coordinates.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 

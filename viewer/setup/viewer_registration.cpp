@@ -9,12 +9,12 @@
 #include "surface/log/plain_report.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_reports.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/setup/state_choice.h"
-#include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 

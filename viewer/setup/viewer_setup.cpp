@@ -9,17 +9,17 @@
 #include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_file_codes.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/view/geometry_view_services.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/view/standard_views.h"
-#include "viewer/view/view_point.h"
-#include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
-#include "surface/objects/standard_axes.h"
+#include "viewer/view/geometry_view_services.h"
+#include "viewer/view/standard_views.h"
+#include "viewer/view/view_point.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "surface/log/report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_groups.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Creation of the common fields from the environment, and the group list.
 
+#include "viewer/common_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,9 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/env_guard.h"
 #include "surface/link/link_streams.h"
-#include "viewer/common_fields.h"
+#include "tests/support/env_guard.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/setup/viewer_groups.h"
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/env_guard.h"
-#include "tests/support/oracle.h"
 #include "runtime/pliv_basics.h"
 #include "runtime/pliv_env.h"
+#include "tests/support/env_guard.h"
+#include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 
 namespace {

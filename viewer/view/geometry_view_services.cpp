@@ -1,7 +1,5 @@
 #include "viewer/view/geometry_view_services.h"
 
-#include "viewer/objects/registered_objects.h"
-
 #include <strings.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/object_kind_queries.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/view/standard_views.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "runtime/upcall_scope.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/view/geometry_view.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/view/geometry_view.h"
 
 // The drawing variant of an object ("GMATRIX", "TheShadow", ...) as a text
 // that the object keeps; null or "" when it has none.  The graph-link

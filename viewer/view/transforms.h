@@ -9,8 +9,8 @@
 
 #include <cstdio>
 
-#include "runtime/upcall_scope.h"
 #include "markup/ni_element.h"
+#include "runtime/upcall_scope.h"
 #include "surface/log/lists.h"
 #include "viewer/common_fields.h"
 

@@ -1,5 +1,5 @@
 // The chain of visual transforms of one surface (the Xchain of a
-// PLIV_VisXform, surface/visual_transforms.h): finding a transform by its
+// PLIV_VisXform, surface/objects/visual_transforms.h): finding a transform by its
 // label, making it at a chosen place in the chain, and applying the whole
 // chain to a list of points, forward (head to tail) or undone (tail to
 // head).  Callers keep the labels "Arrange_At_Load" (end of VisX0),

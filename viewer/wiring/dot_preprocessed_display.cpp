@@ -10,12 +10,11 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
-#include "viewer/controllers/dataset_load_hooks.h"
 #include "surface/stats/stats_upcalls.h"
+#include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/view/transforms.h"
-#include "viewer/controllers/dataset_load_hooks.h"
 
 bool PLIV_ShowDotPreprocessedDset(PLIV_DSET *prep) {
   static const char FuncName[] = {"PLIV_GetDotPreprocessedDset"};

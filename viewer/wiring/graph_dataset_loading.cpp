@@ -5,6 +5,7 @@
 #include <string>
 
 #include "markup/ni_element.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
@@ -14,11 +15,9 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/colour/colour_upcalls.h"
-#include "viewer/records/graph_bundles.h"
 #include "viewer/controllers/remix.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/graphs/graph_link_objects.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/graph_bundles.h"
 #include "viewer/surface_viewer.h"
 

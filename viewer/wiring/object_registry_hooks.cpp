@@ -2,8 +2,8 @@
 
 #include "surface/geometry/geometry_upcalls.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 

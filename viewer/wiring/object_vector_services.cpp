@@ -4,27 +4,27 @@
 #include <set>
 
 #include "runtime/environ.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/plane_order.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/log/plain_report.h"
-#include "surface/log/report.h"
-#include "surface/colour/colour_upcalls.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/loading/loading_upcalls.h"
-#include "viewer/objects/abstract_objects.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "viewer/colour/colour_lists.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/objects/object_lookups.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "viewer/wiring/prying_normals.h"
 
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/display_coordinates.h"
-#include "viewer/input/pointer_dispatch.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "viewer/wiring/roi_plane_hooks.h"
 
-#include "viewer/objects/display_objects.h"
 #include "viewer/graphs/roi_planes.h"
-#include "viewer/rois/drawn_roi_opening.h"
 #include "viewer/input/brush_strokes.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/rois/drawn_roi_opening.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "viewer/wiring/selection_callback_hooks.h"
 
+#include "surface/colour/colour_upcalls.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/colour/colour_upcalls.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/callbacks.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 

@@ -10,13 +10,13 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/tracts/tract_records.h"
 #include "surface/objects/object_upcalls.h"
-#include "viewer/objects/abstract_objects.h"
-#include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
+#include "surface/tracts/tract_records.h"
 #include "viewer/colour/explicit_colour_planes.h"
+#include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 
 namespace {

@@ -1,17 +1,17 @@
 // The viewer records come before the X headers, which define one of their
 // field names as a macro.
+#include "viewer_gl/colour_panel/plane_show_controls.h"
+
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/objects/abstract_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/objects/contralateral_objects.h"
-#include "viewer/controllers/remix.h"
-#include "viewer/objects/object_accessors.h"
 #include "viewer/common_fields.h"
+#include "viewer/controllers/remix.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/contralateral_objects.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/objects/registered_objects.h"
-
 #include "viewer_gl/colour_panel/crosshair_fields.h"
-#include "viewer_gl/colour_panel/plane_show_controls.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/render/pick_buffer.h"
 

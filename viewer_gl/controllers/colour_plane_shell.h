@@ -11,7 +11,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "surface/colour/overlay_record.h"
 #include "viewer_gl/controllers/controller_windows.h"
 

@@ -1,6 +1,4 @@
 // Help files and widget snapshots of the controllers.
-#include "viewer_gl/controllers/controller_windows.h"
-
 #include <cstdio>
 #include <string>
 
@@ -8,6 +6,7 @@
 #include "runtime/prefilter.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controls/widget_help.h"
 
 namespace {

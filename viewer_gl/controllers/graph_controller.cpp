@@ -12,10 +12,10 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/view/standard_views.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
-#include "viewer_gl/controllers/controller_menus.h"
 
 using namespace controller_windows_internal;
 

@@ -10,11 +10,11 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
 #include "viewer_gl/slices/render_fields.h"
 #include "viewer_gl/slices/slice_rows.h"
-#include "viewer_gl/controllers/controller_menus.h"
 
 using namespace controller_windows_internal;
 

@@ -4,8 +4,8 @@
 // settings; in the pick pass the same geometry in identity colours.
 #pragma once
 
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/surface_viewer.h"
 
 // Brings the record's segment object up to date and draws it.  True when

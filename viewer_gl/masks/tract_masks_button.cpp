@@ -1,7 +1,7 @@
 #include "viewer_gl/masks/tract_masks_button.h"
 
-#include "surface/log/printed_reports.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
 #include "viewer/colour_bar/mapping_modes.h"
 #include "viewer/common_fields.h"
 #include "viewer/masks/mask_list.h"

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
+#include "viewer/input/pick_pixels.h"
+#include "viewer/input/printed_errors.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/view/geometry_view_services.h"
-#include "viewer/input/pick_pixels.h"
-#include "viewer/input/printed_errors.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/view/geometry_view_services.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/render/snapshots.h"
 #include "widgets/imseq/snapshot_viewer.h"

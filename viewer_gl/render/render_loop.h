@@ -8,9 +8,8 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
-#include "viewer/surface_viewer.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/surface_viewer.h"
 
 // Toolkit callback: asks for one deferred redraw of the viewer owning
 // widget w (client and call data are ignored).  Posts while one is pending

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/controls/menu_builder.h"
 

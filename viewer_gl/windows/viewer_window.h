@@ -15,7 +15,6 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-
 #include "viewer/surface_viewer.h"
 
 // Opens one more viewer window: a shell with a main window, the File,

@@ -9,11 +9,11 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/view/view_states.h"
 #include "viewer/setup/viewer_title.h"
+#include "viewer/view/view_states.h"
 #include "viewer_gl/windows/state_switching.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "surface/datasets/column_types.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/plane_order.h"
-#include "surface/geometry/surface_clusters.h"
-#include "surface/objects/icosahedron.h"
+#include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/geometry/surface_clusters.h"
+#include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 

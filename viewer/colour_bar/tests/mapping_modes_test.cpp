@@ -8,12 +8,12 @@
 #include <string>
 
 #include "viewer/colour/colour_plane_controls.h"
-#include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/colour_plane_parameters.h"
+#include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer/objects/object_accessors.h"
 #include "viewer/controllers/scrolled_list.h"
+#include "viewer/objects/object_accessors.h"
 
 namespace {
 

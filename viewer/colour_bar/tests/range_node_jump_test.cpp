@@ -13,8 +13,8 @@
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
 namespace {

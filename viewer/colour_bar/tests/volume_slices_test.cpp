@@ -9,8 +9,8 @@
 
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 
 namespace {
 

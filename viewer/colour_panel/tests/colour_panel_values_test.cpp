@@ -26,10 +26,10 @@
 #include "viewer/colour_panel/threshold_pvalues.h"
 #include "viewer/colour_panel/threshold_scale.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/table_field.h"
-#include "viewer/records/draw_patches.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/draw_patches.h"
 
 namespace {
 

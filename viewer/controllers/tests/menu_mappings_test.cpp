@@ -1,10 +1,10 @@
 // Display settings, menu items and their words.
+#include "viewer/controllers/menu_mappings.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "viewer/controllers/menu_mappings.h"
 
 namespace {
 

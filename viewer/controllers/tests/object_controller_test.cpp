@@ -1,14 +1,15 @@
 // The object-controller record: creation defaults, links of the global
 // mask controller and the current object of a panel.
 
+#include "viewer/controllers/object_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/env_guard.h"
-#include "viewer/viewer.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/view/standard_views.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // A colour remix marks the object in the viewers that show it and has the
 // engine redraw all visible viewers once.
+#include "viewer/controllers/remix.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "surface/log/engine_hook.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tests/upcall_scope.h"
-#include "viewer/controllers/remix.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/viewer.h"
 

@@ -1,5 +1,7 @@
 // The table-field record without a display: defaults and release, cell
 // addressing, the decision on typed values, and row changes.
+#include "viewer/controllers/table_field.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "surface/log/message_log.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/slice_fields.h"
-#include "viewer/controllers/table_field.h"
 
 namespace {
 

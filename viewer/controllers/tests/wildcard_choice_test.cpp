@@ -1,11 +1,12 @@
 // File-name filters of the open dialogs by file kind and hemisphere.
+#include "viewer/controllers/wildcard_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "tests/support/env_guard.h"
-#include "viewer/controllers/wildcard_choice.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 // environment settings behind the engine-command switch, and Pelvane
 // started without a shell.
 
-#include <gtest/gtest.h>
+#include "viewer/engine/driver_commands.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,6 @@
 
 #include "markup/ni_element.h"
 #include "tests/support/env_guard.h"
-#include "viewer/engine/driver_commands.h"
 
 namespace {
 

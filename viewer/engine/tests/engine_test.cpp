@@ -2,6 +2,8 @@
 // the null list, bad and unknown codes, early stops, and the text-window
 // commands with and without a display.
 
+#include "viewer/engine/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "viewer/common_fields.h"
-#include "viewer/engine/engine.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/viewer_startup.h"
 

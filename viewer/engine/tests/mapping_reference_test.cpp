@@ -1,6 +1,8 @@
 // Carrying points between a surface and its mapping reference through the
 // node nearest to the point.
 
+#include "viewer/engine/mapping_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/engine/mapping_reference.h"
 
 namespace {
 

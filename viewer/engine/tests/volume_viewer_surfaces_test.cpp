@@ -1,5 +1,7 @@
 // The order in which surfaces go to the volume viewer.
 
+#include "viewer/engine/volume_viewer_surfaces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/env_guard.h"
-#include "viewer/engine/volume_viewer_surfaces.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Scale-box axis edges: geometry, order on the screen, ticks and labels.
 
+#include "viewer/graphs/axis_segments.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include "viewer/graphs/axis_segments.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Contours as line strips in the order of their edges: joins, gaps, patches, and the contour of a
 // planted field following its level set on an icosphere.
 
+#include "viewer/graphs/contour_strips.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +17,6 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/graphs/contour_strips.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

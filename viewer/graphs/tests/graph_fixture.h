@@ -13,8 +13,8 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "viewer/common_fields.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/viewer_startup.h"
 
 namespace graph_fixture {

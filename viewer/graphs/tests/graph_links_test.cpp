@@ -13,12 +13,12 @@
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/object_type_names.h"
 #include "viewer/colour/colour_lists.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/tests/graph_fixture.h"
-#include "viewer/surface_viewer.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The segment object of a graph in 3-D and the choice of the edges and
 // points that show.
 
+#include "viewer/graphs/graph_segments.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,11 +12,10 @@
 
 #include "markup/ni_element.h"
 #include "surface/colour/overlay_record.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/update_lists.h"
-#include "viewer/graphs/graph_link_objects.h"
-#include "viewer/graphs/graph_segments.h"
-#include "viewer/graphs/tests/graph_fixture.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Elements of markup-described objects: numbers, position keywords,
 // alignment, box sizes against their pixels, image loading, label overlap.
 
+#include "viewer/graphs/markup_elements.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "markup/ni_element.h"
 #include "markup/ni_rowtype.h"
 #include "tests/support/oracle.h"
-#include "viewer/graphs/markup_elements.h"
 
 namespace {
 

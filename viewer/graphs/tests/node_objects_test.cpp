@@ -1,6 +1,8 @@
 // Node colours copied into a surface's node objects, and the texture a
 // bound markup object offers a surface.
 
+#include "viewer/graphs/node_objects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +16,6 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/graphs/node_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
 

@@ -1,6 +1,8 @@
 // The nodes of drawn ROIs and the colour planes painted from them, on a
 // two-triangle surface and on an icosphere.
 
+#include "viewer/graphs/roi_planes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,9 +18,8 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/graphs/roi_nodes.h"
-#include "viewer/graphs/roi_planes.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

@@ -10,11 +10,11 @@
 
 #include "surface/link/link_streams.h"
 #include "surface/log/engine_command_codes.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/line_marking.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/input/tests/scene.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result_lists.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/datasets/graph_datasets.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
@@ -16,11 +17,10 @@
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/objects/graph_geometry.h"
-#include "surface/datasets/graph_datasets.h"
 #include "viewer/objects/tests/grid_volume.h"
 #include "viewer/records/graph_matrix.h"
-#include "viewer/viewer_startup.h"
 #include "viewer/records/pick_result.h"
+#include "viewer/viewer_startup.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "surface/objects/mask_objects.h"
 #include "tests/support/oracle.h"
-#include "viewer/records/pick_result.h"
 #include "viewer/input/tests/scene.h"
+#include "viewer/records/pick_result.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/viewer_startup.h"
 

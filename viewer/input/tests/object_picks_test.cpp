@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "surface/objects/tract_objects.h"
-#include "viewer/input/tests/scene.h"
 #include "viewer/input/pointer_dispatch.h"
+#include "viewer/input/tests/scene.h"
 
 namespace {
 

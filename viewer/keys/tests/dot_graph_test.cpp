@@ -28,16 +28,16 @@
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/menu_widget.h"
-#include "viewer/objects/object_accessors.h"
 #include "viewer/keys/dot_transform.h"
 #include "viewer/keys/node_graph.h"
 #include "viewer/keys/tests/key_fixture.h"
-#include "viewer/objects/mappable_surface.h"
 #include "viewer/masks/tests/dot_correlation_oracle.h"
+#include "viewer/objects/mappable_surface.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/records/save_list.h"
-#include "viewer/view/transforms.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/view/transforms.h"
 
 namespace keys_test {
 namespace {

@@ -14,10 +14,10 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/input/pointer_dispatch.h"
 #include "viewer/viewer.h"
 
 namespace keys_test {

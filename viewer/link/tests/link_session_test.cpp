@@ -33,7 +33,6 @@
 #include "surface/tests/link_test_support.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour/colour_plane_controls.h"
-#include "viewer/records/save_list.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/link/group_correlation_services.h"
 #include "viewer/objects/object_accessors.h"

@@ -20,11 +20,11 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/tracts/tracking_setup.h"
 #include "tests/support/oracle.h"
-#include "viewer/records/crosshair_record.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/viewer.h"
+#include "viewer/records/crosshair_record.h"
 #include "viewer/session/link_commands.h"
+#include "viewer/viewer.h"
 
 namespace {
 

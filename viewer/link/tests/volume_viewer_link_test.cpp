@@ -1,4 +1,6 @@
 // Which shown objects the volume viewer can follow.
+#include "viewer/link/volume_viewer_link.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_parent.h"
 #include "viewer/view/standard_views.h"
-#include "viewer/link/volume_viewer_link.h"
 
 namespace {
 const char *variant_of(const void *ado) { return static_cast<const char *>(ado); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/disk_delete.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/dataset_identity.h"
@@ -17,16 +18,15 @@
 #include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/objects/surface_file_codes.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_saving.h"
 #include "surface/objects/icosahedron.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/tests/upcall_scope.h"
-#include "dataset/disk_delete.h"
+#include "tests/support/oracle.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/auxiliary_records.h"
-#include "tests/support/oracle.h"
 #include "viewer/viewer.h"
 
 namespace {

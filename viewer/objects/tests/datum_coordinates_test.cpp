@@ -1,6 +1,8 @@
 // Datum counts and coordinates of surfaces, tract points, mask nodes and
 // graph edges.
 
+#include "viewer/objects/datum_coordinates.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,16 +12,15 @@
 #include "markup/ni_element.h"
 #include "runtime/string_arrays.h"
 #include "surface/datasets/graph_datasets.h"
-#include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/objects/datum_coordinates.h"
 #include "viewer/objects/graph_geometry.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 
 namespace {
 

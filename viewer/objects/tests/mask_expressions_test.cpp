@@ -2,6 +2,8 @@
 // its colour blending, refusal of malformed text (run under ASan: no read
 // past the end) and the truth table.
 
+#include "viewer/objects/mask_expressions.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
-#include "viewer/objects/mask_expressions.h"
 
 namespace {
 

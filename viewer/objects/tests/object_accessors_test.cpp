@@ -2,6 +2,8 @@
 // appended up to the limit, selections of volumes, and graph links whose
 // dataset is missing.
 
+#include "viewer/objects/object_accessors.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,11 +18,10 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/records/pick_result.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/objects/object_accessors.h"
-#include "viewer/viewer_startup.h"
 #include "viewer/objects/tests/grid_volume.h"
+#include "viewer/records/pick_result.h"
+#include "viewer/viewer_startup.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Group, view state and anatomical correctness of vector entries (index 0
 // included), and voxel centres of a volume object.
 
+#include "viewer/objects/object_states.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,10 +18,9 @@
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/objects/object_states.h"
+#include "viewer/objects/tests/grid_volume.h"
 #include "viewer/objects/volume_voxels.h"
 #include "viewer/viewer_startup.h"
-#include "viewer/objects/tests/grid_volume.h"
 
 namespace {
 

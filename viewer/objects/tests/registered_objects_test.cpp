@@ -1,5 +1,7 @@
 // Registered, visible and selectable objects of a viewer.
 
+#include "viewer/objects/registered_objects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "viewer/objects/graph_links.h"
-#include "viewer/objects/registered_objects.h"
 #include "viewer/surface_viewer.h"
 
 namespace {

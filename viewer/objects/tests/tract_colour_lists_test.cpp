@@ -13,8 +13,8 @@
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
-#include "viewer/viewer.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "surface/tracts/tract_records.h"
 #include "tests/support/oracle.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/viewer.h"
 
 namespace {

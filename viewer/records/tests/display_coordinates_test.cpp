@@ -1,6 +1,8 @@
 // Visual transforms applied to the drawn copy and in place, the coordinate
 // swap of a drawing pass, the axis box transform and the record report.
 
+#include "viewer/records/display_coordinates.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/records/display_coordinates.h"
 #include "viewer/view/visual_transform_chain.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Face masks and draw patches from node masks on an icosphere, checked
 // against numpy's reading of the same mesh and mask.
 
+#include "viewer/records/draw_patches.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
-#include "viewer/records/draw_patches.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/tracts/network_markup.h"
 #include "tests/support/oracle.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

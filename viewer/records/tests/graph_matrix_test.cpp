@@ -2,6 +2,8 @@
 // positions of cells, rows and columns (against numpy), and the repaint of
 // its pixels.
 
+#include "viewer/records/graph_matrix.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +16,9 @@
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_markup.h"
 #include "tests/support/oracle.h"
-#include "viewer/records/update_lists.h"
 #include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/objects/graph_geometry.h"
-#include "viewer/records/graph_matrix.h"
+#include "viewer/records/update_lists.h"
 
 namespace {
 

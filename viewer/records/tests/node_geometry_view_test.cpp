@@ -1,6 +1,8 @@
 // Node coordinates of the objects node-based segments stand on, and the
 // point coordinates of a graph dataset per drawing variant.
 
+#include "viewer/records/node_geometry_view.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/records/node_geometry_view.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/graph_links.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/colour_ids.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/update_lists.h"
-#include "viewer/objects/graph_links.h"
-#include "viewer/objects/object_accessors.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

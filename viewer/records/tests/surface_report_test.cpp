@@ -1,6 +1,8 @@
 // The surface information report: lists shortened by the shorter lists
 // before them, and the lines of absent parts.
 
+#include "viewer/records/surface_report.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "surface/objects/surface_object.h"
-#include "viewer/records/surface_report.h"
 
 namespace {
 

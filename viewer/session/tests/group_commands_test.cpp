@@ -14,8 +14,8 @@
 #include "surface/loading/surface_list_file.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
-#include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_groups.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "surface/objects/volume_parent.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
+#include "viewer/objects/display_objects.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "surface/tests/upcall_scope.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/apply_pick.h"
 #include "viewer/input/index_jumps.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/input/tests/scene.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/session/link_commands.h"
 

@@ -2,7 +2,6 @@
 // restored, attributes are applied only when complete and in range, names
 // get their extension, and an existing file is not replaced.
 #include "viewer/session/visual_state_file.h"
-#include "viewer/keys/clip_planes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,7 @@
 #include "markup/ni_element.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
 

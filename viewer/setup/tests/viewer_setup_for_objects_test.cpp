@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "surface/objects/axis_objects.h"
 #include "surface/loading/surface_list_file.h"
+#include "surface/objects/axis_objects.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/viewer.h"
 

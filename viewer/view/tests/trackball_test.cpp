@@ -1,6 +1,8 @@
 // The virtual trackball, quaternion composition and the rotation matrix
 // against scipy's rotations.
 
+#include "viewer/view/trackball.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
-#include "viewer/view/trackball.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
-#include "viewer/view/standard_views.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/view/standard_views.h"
 #include "viewer/view/trackball.h"
 #include "viewer/view/view_point.h"
 #include "viewer/view/visual_transform_chain.h"

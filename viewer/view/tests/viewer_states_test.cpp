@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_element.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
-#include "markup/ni_element.h"
 #include "viewer/viewer.h"
 
 // The pick result of the pointer code is opaque here: a test stand-in.

@@ -1,6 +1,8 @@
 // Finding, placing and applying the visual transforms of a surface's chain;
 // coordinates checked against numpy.
 
+#include "viewer/view/visual_transform_chain.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
-#include "viewer/view/visual_transform_chain.h"
 
 namespace {
 

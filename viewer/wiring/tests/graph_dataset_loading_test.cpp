@@ -16,9 +16,9 @@
 #include "surface/tracts/network_markup.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

@@ -1,12 +1,13 @@
 // The tract drawing of a started viewer reads the mask controller's
 // tract-length window and mask expression.
+#include "viewer/wiring/mask_controller_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "surface/datasets/object_type_names.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/viewer_startup.h"
-#include "viewer/wiring/mask_controller_settings.h"
 
 namespace {
 

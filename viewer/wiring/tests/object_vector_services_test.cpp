@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/coordinate_bias.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/overlay_planes.h"
@@ -27,12 +28,11 @@
 #include "surface/formats/surface_text_export.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/visual_transforms.h"
-#include "surface/colour/colour_upcalls.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/viewer.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "surface/objects/surface_object.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/input/pointer_dispatch.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/wiring/tests/viewer_records.h"
 

@@ -10,11 +10,11 @@
 
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/colour_panel/colour_bar_ops.h"
 #include "viewer_gl/render/pick_buffer.h"
-#include "viewer/objects/object_accessors.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The standard kernels of the filtered render.
+#include "viewer_gl/render/convolution_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "viewer_gl/render/convolution_kernels.h"
 
 namespace {
 

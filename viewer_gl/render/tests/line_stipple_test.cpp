@@ -1,10 +1,10 @@
 // Random line-stipple patterns.
+#include "viewer_gl/render/line_stipple.h"
+
 #include <gtest/gtest.h>
 
 #include <bitset>
 #include <cstdlib>
-
-#include "viewer_gl/render/line_stipple.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Text box sizes counted in characters (no font, no display needed).
-#include <gtest/gtest.h>
-
 #include "viewer_gl/render/text_box.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <cstring>
 #include <string>
 
+#include "surface/datasets/graph_datasets.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
-#include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
-#include "viewer/surface_viewer.h"
+#include "viewer/graphs/graph_link_objects.h"
+#include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/objects/graph_links.h"
 #include "viewer/setup/viewer_registration.h"
+#include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/windows/engine_window_commands.h"
-#include "surface/datasets/graph_datasets.h"
-#include "viewer/graphs/graph_link_objects.h"
-#include "viewer/graphs/tests/graph_fixture.h"
-#include "viewer/objects/graph_links.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // Snapshot files, without a display: a given name is only ever a file
 // name (never a program to run), and a write that fails part way leaves
 // neither a truncated picture under the name nor a temporary beside it.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

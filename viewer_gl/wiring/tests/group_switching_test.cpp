@@ -10,8 +10,8 @@
 #include <string>
 
 #include "viewer/common_fields.h"
-#include "viewer/surface_viewer.h"
 #include "viewer/setup/viewer_groups.h"
+#include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/tracts/network_markup.h"
 #include "tests/support/oracle.h"
-#include "viewer/records/auxiliary_records.h"
 #include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/records/graph_bundles.h"
 #include "viewer_gl/input/tests/gui/graph_pick_fixture.h"
 

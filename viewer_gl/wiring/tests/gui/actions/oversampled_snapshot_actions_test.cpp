@@ -19,11 +19,11 @@
 #include "viewer/input/key_dispatch.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
-#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/render/gl_windows.h"
+#include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/snapshot_viewer.h"
-#include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 
 namespace {
 
