@@ -130,9 +130,8 @@ def declared_layers(src, layer, order):
     return {w[len("ornu_"):] for w in call.group(1).split() if w.startswith("ornu_") and w[len("ornu_"):] in order}
 
 
-def included_layers(src, layer, order):
-    """Layer -> first "file:line" of the layer's library sources that includes one of its headers."""
-    uses = {}
+def library_sources(src, layer):
+    """(path, text) of each source file of a layer's library (tests and the like left out)."""
     top = os.path.join(src, layer)
     for root, dirs, files in os.walk(top):
         dirs.sort()
@@ -140,16 +139,21 @@ def included_layers(src, layer, order):
         if rel != "." and LIBRARY_PART.search(rel):
             continue
         for name in sorted(files):
-            if not name.endswith((".cpp", ".c", ".h")):
-                continue
-            path = os.path.join(root, name)
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for m in INCLUDE.finditer(text):
-                other = included_layer(src, path, m.group(1), m.group(2))
-                if other in order and other != layer and other not in uses:
-                    line = text.count("\n", 0, m.start()) + 1
-                    uses[other] = "%s:%d" % (os.path.relpath(path, src), line)
+            if name.endswith((".cpp", ".c", ".h")):
+                path = os.path.join(root, name)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    yield path, f.read()
+
+
+def included_layers(src, layer, order):
+    """Layer -> first "file:line" of the layer's library sources that includes one of its headers."""
+    uses = {}
+    for path, text in library_sources(src, layer):
+        for m in INCLUDE.finditer(text):
+            other = included_layer(src, path, m.group(1), m.group(2))
+            if other in order and other != layer and other not in uses:
+                line = text.count("\n", 0, m.start()) + 1
+                uses[other] = "%s:%d" % (os.path.relpath(path, src), line)
     return uses
 
 
@@ -282,32 +286,22 @@ def part_includes(src, layer):
     """(from part, to part) -> first "file:line" of the layer's library sources that includes it."""
     found = {}
     top = os.path.join(src, layer)
-    for root, dirs, files in os.walk(top):
-        dirs.sort()
-        rel = os.path.relpath(root, top)
-        if rel != "." and LIBRARY_PART.search(rel):
-            continue
-        for name in sorted(files):
-            if not name.endswith((".cpp", ".c", ".h")):
+    for path, text in library_sources(src, layer):
+        mine = part_of(os.path.relpath(path, top))
+        for m in INCLUDE.finditer(text):
+            delim, target = m.group(1), m.group(2)
+            if delim == '"' and (target.startswith(("./", "../")) or "/" not in target):
+                resolved = os.path.relpath(os.path.normpath(os.path.join(os.path.dirname(path), target)), src)
+            elif "/" in target:
+                resolved = target
+            else:
                 continue
-            path = os.path.join(root, name)
-            mine = part_of(os.path.relpath(path, top))
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
-            for m in INCLUDE.finditer(text):
-                delim, target = m.group(1), m.group(2)
-                if delim == '"' and (target.startswith(("./", "../")) or "/" not in target):
-                    resolved = os.path.relpath(os.path.normpath(os.path.join(os.path.dirname(path), target)), src)
-                elif "/" in target:
-                    resolved = target
-                else:
-                    continue
-                if not resolved.startswith(layer + "/") or not os.path.isfile(os.path.join(src, resolved)):
-                    continue
-                other = part_of(resolved[len(layer) + 1:])
-                if other != mine and (mine, other) not in found:
-                    line = text.count("\n", 0, m.start()) + 1
-                    found[(mine, other)] = "%s:%d" % (os.path.relpath(path, src), line)
+            if not resolved.startswith(layer + "/") or not os.path.isfile(os.path.join(src, resolved)):
+                continue
+            other = part_of(resolved[len(layer) + 1:])
+            if other != mine and (mine, other) not in found:
+                line = text.count("\n", 0, m.start()) + 1
+                found[(mine, other)] = "%s:%d" % (os.path.relpath(path, src), line)
     return found
 
 
