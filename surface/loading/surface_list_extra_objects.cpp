@@ -18,11 +18,11 @@ namespace {
 // Messages name the surface-list loader that asked for the object.
 const char FuncName[] = "PLIV_LoadSpec_eng";
 
-// Hands object to the registry; false (the object still the caller's) when
-// there is none or it refuses.
-bool register_object(PLIV_DO *dov, int *N_dov, void *object, int kind) {
+// Hands object to the registry in coordinates coord_type (2: world); false
+// (the object still the caller's) when there is none or it refuses.
+bool register_object(PLIV_DO *dov, int *N_dov, void *object, int kind, int coord_type = 2) {
   const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
-  return N_dov != nullptr && r.add(dov, N_dov, object, kind, 2);
+  return N_dov != nullptr && r.add(dov, N_dov, object, kind, coord_type);
 }
 
 void refused(int kind, const char *file) {
@@ -50,10 +50,9 @@ bool PLIV_LoadVolDO(const char *fname, int coord_type, PLIV_VolumeObject **VOp, 
     return false;
   }
   if (reg) {
-    const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
     int *N_dov = nullptr;
-    PLIV_DO *dov = r.common(&N_dov);
-    if (N_dov == nullptr || !r.add(dov, N_dov, VO, VO_type, coord_type)) {
+    PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&N_dov);
+    if (!register_object(dov, N_dov, VO, VO_type, coord_type)) {
       refused(VO_type, fname);
       PLIV_FreeVolumeObject(VO);
       return false;
