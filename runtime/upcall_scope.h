@@ -224,29 +224,6 @@ class ORNU_KeyedRoutineScope {
   std::vector<std::pair<int, value_type>> saved_;
 };
 
-// A change to a variable that a module exports (a routine pointer or a
-// record of routines) that lasts for one scope.
-//
-//   ORNU_VariableScope drawers(PLIV_graph_variant_drawers);
-//   drawers.value().gmatrix = draw_matrix;
-template <class T>
-class ORNU_VariableScope {
- public:
-  explicit ORNU_VariableScope(T &variable) : variable_(variable), saved_(variable) {}
-  ORNU_VariableScope(T &variable, std::type_identity_t<T> value) : ORNU_VariableScope(variable) { variable_ = value; }
-  ~ORNU_VariableScope() { variable_ = saved_; }
-  ORNU_VariableScope(const ORNU_VariableScope &) = delete;
-  ORNU_VariableScope &operator=(const ORNU_VariableScope &) = delete;
-
-  void set(std::type_identity_t<T> value) { variable_ = value; }
-  T &value() { return variable_; }
-  const T &saved() const { return saved_; }
-
- private:
-  T &variable_;
-  T saved_;
-};
-
 namespace ornu_upcall_detail {
 
 template <class F>

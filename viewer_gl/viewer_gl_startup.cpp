@@ -210,7 +210,8 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_driver_commands();
   PLIV_install_draw_roi_window();
   PLIV_install_dot_window();
-  PLIV_graph_variant_drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
+  const PLIV_GraphVariantDrawers drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
+  PLIV_set_graph_variant_drawers(&drawers);
   const PLIV_GraphMatrixReleaseHooks matrix_release = {.release = PLIV_DeleteGraphMatrixTexture};
   PLIV_install_graph_matrix_release_hooks(&matrix_release);
   PLIV_install_input_upcalls();

@@ -20,6 +20,11 @@
 // Services of the viewer for reading ROIs for display; until the viewer
 // installs them nothing is registered, nobody is asked and no surface can
 // adopt an ROI (see surface/formats/format_upcalls.h).
+// What a replay of one stroke of an ROI answers: done; the stroke's action
+// has no do routine; the push onto the action stack failed; the routine
+// failed and has said why.
+enum { PLIV_ROI_REPLAY_DONE, PLIV_ROI_REPLAY_UNKNOWN_ACTION, PLIV_ROI_REPLAY_PUSH_FAILED, PLIV_ROI_REPLAY_REPORTED };
+
 typedef struct {
   // True when a displayable object of this identifier is registered.
   bool (*is_registered)(const char *idcode);
@@ -31,13 +36,14 @@ typedef struct {
   // The identifier of the local domain parent that adopts an ROI of this
   // side (0 or -1: any), or null when there is none.
   const char *(*adoptive_parent)(int side);
-  // Replays one stroke of an ROI rebuilt for display through the ROI's
-  // action stack, running the do routine of its action (0 or 1 append, 3
-  // close the path, 4 fill), or the finishing action when datum is null, and
-  // moves the ROI's stack position to it.  False when the push failed (the
-  // datum then stays the caller's).  Unset: the strokes are put straight
-  // into the stroke list and the contour is computed here.
-  bool (*replay_action)(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum);
+  // Replays one stroke of an ROI rebuilt for display, or finishes the ROI
+  // when datum is null (dov, N_dov: the objects its parent surface is
+  // looked up in).  The viewer runs each stroke through the ROI's action
+  // stack (the do routine of its action: 0 or 1 append, 3 close the path,
+  // 4 fill; then the finishing action) and moves the ROI's stack position
+  // to it.  Answers one of PLIV_ROI_REPLAY_*; when a stroke is not taken the
+  // datum stays the caller's.
+  int (*replay_action)(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum, PLIV_DO *dov, int N_dov);
 } PLIV_DrawnROIDisplayServices;
 
 // Writes the ROIs as markup elements to filename (".zarl.roi" added when

@@ -121,7 +121,7 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
   memcpy(roi->EdgeColor, z->EdgeColor, sizeof roi->EdgeColor);
   roi->EdgeThickness = z->EdgeThickness;
   roi->N_CE = -1;
-  auto replay = ForDisplay ? PLIV_format_upcalls().drawn_roi_display.replay_action : nullptr;
+  const auto replay = PLIV_format_upcalls().drawn_roi_display.replay_action;
   for (int i = 0; i < z->N_ROI_datum; ++i) {
     PLIV_ROI_DATUM *d = PLIV_AllocROIDatum();
     if (d == nullptr) {
@@ -136,55 +136,56 @@ PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDis
     d->nPath = r.nPath;
     r.nPath = nullptr;
     r.N_n = 0;
-    if (replay == nullptr) {
+    if (!ForDisplay) {
       dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
       continue;
     }
-    // each stroke is redone by its drawing action, so that it can be undone;
-    // a stroke made by a reader rather than by drawing (action 0, as 1-D ROI
-    // files give) is appended like a drawn one instead of being dropped
-    if (d->action != 0 && d->action != 1 && d->action != 3 && d->action != 4) {
-      std::fprintf(stderr, "Error %s: Not ready to deal with this action (%d).\n", FuncName, d->action);
-      PLIV_FreeROIDatum(d);
-      continue;
-    }
-    if (!replay(roi, d)) {
-      std::fprintf(stderr, "Error %s: Failed in PLIV_PushActionStack.\n", FuncName);
-      PLIV_FreeROIDatum(d);
+    switch (replay(roi, d, dov, N_dov)) {
+      case PLIV_ROI_REPLAY_DONE:
+        break;
+      case PLIV_ROI_REPLAY_UNKNOWN_ACTION:
+        std::fprintf(stderr, "Error %s: Not ready to deal with this action (%d).\n", FuncName, d->action);
+        PLIV_FreeROIDatum(d);
+        break;
+      default:
+        std::fprintf(stderr, "Error %s: Failed in PLIV_PushActionStack.\n", FuncName);
+        PLIV_FreeROIDatum(d);
     }
   }
-  if (replay != nullptr) {
-    if (!replay(roi, nullptr)) {
-      PLIV_SL_Err("Failed in PLIV_PushActionStack.\n");
-      PLIV_freeDrawnROI(roi);
-      return nullptr;
-    }
-    return roi;
+  if (!ForDisplay) return roi;
+  const int finished = replay(roi, nullptr, dov, N_dov);
+  if (finished == PLIV_ROI_REPLAY_DONE) return roi;
+  if (finished != PLIV_ROI_REPLAY_REPORTED) PLIV_SL_Err("Failed in PLIV_PushActionStack.\n");
+  PLIV_freeDrawnROI(roi);
+  return nullptr;
+}
+
+int PLIV_ReplayDrawnROIStroke(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum, PLIV_DO *dov, int N_dov) {
+  static const char FuncName[] = {"PLIV_ZARLDrawnROI_to_DrawnROI"};
+  if (datum != nullptr) {
+    dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, datum);
+    return PLIV_ROI_REPLAY_DONE;
   }
-  if (ForDisplay) {
-    // no viewer to replay the strokes: the finished ROI gets its contour here
-    const PLIV_SurfaceObject *SO =
-        dov ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str) : nullptr;
-    if (SO == nullptr) {
-      PLIV_SLP_Err("No surface found");
-      PLIV_freeDrawnROI(roi);
-      return nullptr;
-    }
-    std::vector<int> all;
-    for (DListElmt *el = roi->ROIstrokelist->head; el; el = el->next) {
-      const auto *d = static_cast<const PLIV_ROI_DATUM *>(el->data);
-      for (int k = 0; k < d->N_n; ++k) {
-        if (d->nPath[k] < 0 || d->nPath[k] >= SO->N_Node) {
-          PLIV_SLP_Err("Nodes in ROI negative, or >= SO->N_Node");
-          PLIV_freeDrawnROI(roi);
-          return nullptr;
-        }
-        all.push_back(d->nPath[k]);
+  // the finished ROI gets its contour here
+  const PLIV_SurfaceObject *SO =
+      dov ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str) : nullptr;
+  if (SO == nullptr) {
+    PLIV_SLP_Err("No surface found");
+    return PLIV_ROI_REPLAY_REPORTED;
+  }
+  std::vector<int> all;
+  for (DListElmt *el = roi->ROIstrokelist->head; el; el = el->next) {
+    const auto *d = static_cast<const PLIV_ROI_DATUM *>(el->data);
+    for (int k = 0; k < d->N_n; ++k) {
+      if (d->nPath[k] < 0 || d->nPath[k] >= SO->N_Node) {
+        PLIV_SLP_Err("Nodes in ROI negative, or >= SO->N_Node");
+        return PLIV_ROI_REPLAY_REPORTED;
       }
+      all.push_back(d->nPath[k]);
     }
-    if (!all.empty()) roi->CE = PLIV_DrawnROI_Contour(SO, all.data(), static_cast<int>(all.size()), &roi->N_CE);
   }
-  return roi;
+  if (!all.empty()) roi->CE = PLIV_DrawnROI_Contour(SO, all.data(), static_cast<int>(all.size()), &roi->N_CE);
+  return PLIV_ROI_REPLAY_DONE;
 }
 
 int PLIV_ZarlROIDatumDemo(int flag) {

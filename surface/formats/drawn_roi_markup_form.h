@@ -8,6 +8,7 @@
 //   PLIV_Free_ZARLDrawnROI(z);
 #pragma once
 
+#include "surface/formats/drawn_roi_files.h"
 #include "surface/objects/drawn_rois.h"
 
 // One stroke; the layout of the markup row type.
@@ -51,15 +52,20 @@ PLIV_ZARL_DRAWN_ROI *PLIV_DrawnROI_to_ZARLDrawnROI(const PLIV_DrawnROI *roi);
 // A new finished drawn ROI from the form: its texts copied, its strokes
 // taken over in row order (the rows' paths move to the ROI and are nulled
 // in the form), DrawStatus finished, Type kept from 3 on and 0 for 0 to 2.
-// With ForDisplay and a viewer, each stroke is replayed through the ROI's
-// action stack by its drawing action (0 or 1 append, 3 close, 4 fill;
-// another is skipped with a message), then the finishing action, so the strokes
-// can be undone one by one; without a viewer every node is checked against
-// the parent surface found in dov and the contour is computed
-// (PLIV_DrawnROI_Contour).  Null for a null form; null after a message for
-// no memory, a missing parent, a node outside it or a failed finishing
-// action.  The caller owns it.
+// With ForDisplay each stroke is replayed (the replay_action of the format
+// upcalls): with a viewer through the ROI's action stack by its drawing
+// action (0 or 1 append, 3 close, 4 fill; another is skipped with a
+// message), then the finishing action, so the strokes can be undone one by
+// one; without a viewer by PLIV_ReplayDrawnROIStroke.  Null for a null
+// form; null after a message for no memory, a missing parent, a node
+// outside it or a failed finishing action.  The caller owns it.
 PLIV_DrawnROI *PLIV_ZARLDrawnROI_to_DrawnROI(PLIV_ZARL_DRAWN_ROI *z, bool ForDisplay, PLIV_DO *dov, int N_dov);
+// The replay of a run without a viewer: a stroke goes straight into the
+// stroke list (any action); the finish (datum null) checks every node
+// against the parent surface found in dov and computes the contour
+// (PLIV_DrawnROI_Contour).  PLIV_ROI_REPLAY_REPORTED after "No surface
+// found" or "Nodes in ROI negative, or >= SO->N_Node".
+int PLIV_ReplayDrawnROIStroke(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum, PLIV_DO *dov, int N_dov);
 // Releases the form with its texts and row paths; null is ignored.
 void PLIV_Free_ZARLDrawnROI(PLIV_ZARL_DRAWN_ROI *z);
 

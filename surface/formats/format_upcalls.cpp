@@ -1,6 +1,7 @@
 #include "surface/formats/format_upcalls.h"
 
 #include "runtime/upcall_record.h"
+#include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/colour/colour_listings.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr PLIV_FormatUpcalls kDefaults = {
                           .ask_replace = do_not_replace,
                           .delete_roi = not_deleted,
                           .adoptive_parent = no_adoptive_parent,
-                          .replay_action = nullptr},
+                          .replay_action = PLIV_ReplayDrawnROIStroke},
     .set_clip_plane_verbose = no_common_fields,
 };
 

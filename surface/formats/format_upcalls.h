@@ -1,6 +1,6 @@
 // The routines through which the surface formats call back into the
 // viewer and its windows above them.  The record starts with a routine of
-// this part in every member (but one, said below), doing what a run
+// this part in every member, doing what a run
 // without a viewer does (the comment of each member says what); the viewer
 // installs its own at start-up, and installing a record with a member left
 // null puts that member's default back.
@@ -24,9 +24,9 @@ typedef struct {
   bool (*roi_good_colour)(const char *map_name, int index, float rgb[3]);
   // Registry and questions of drawn-ROI files (see drawn_roi_files.h).
   // Default: nothing is registered (and nothing deleted), no surface
-  // adopts an ROI, and a replacement is answered no.  replay_action has
-  // no default: unset, the reader puts the strokes straight into the
-  // stroke list and computes the contour from its own object vector.
+  // adopts an ROI, and a replacement is answered no; a replayed stroke
+  // goes straight into the stroke list and the finished ROI gets its
+  // contour on its parent surface in dov (PLIV_ReplayDrawnROIStroke).
   PLIV_DrawnROIDisplayServices drawn_roi_display;
   // Sets the clipping-plane verbosity flag of the common fields (the
   // option -clippingPlaneVerbose).  Default: nothing happens.

@@ -654,16 +654,6 @@ std::vector<Member> colour_bar_ops_members() {
   };
 }
 
-// The members of the colour-bar operations with a headless routine
-// (headless true) or without one (false): the colouring-mode menu choice
-// and the p-value threshold stay null until the panel installs them.
-std::vector<Member> colour_bar_ops_members(bool headless) {
-  std::vector<Member> out;
-  for (const Member &m : colour_bar_ops_members())
-    if ((m.name == "set_cmode_menu_choice" || m.name == "pval_to_threshold") != headless) out.push_back(m);
-  return out;
-}
-
 std::vector<Member> slice_ops_members() {
   using T = PLIV_SliceWidgetOps;
   const char *const by = "viewer_gl: PLIV_install_slice_widget_ops";
@@ -786,12 +776,6 @@ std::vector<Member> graph_drawer_members() {
   using T = PLIV_GraphVariantDrawers;
   return {M(T, gmatrix, ViewerGLStartup, kViewerGL), M(T, g3d, ViewerGLStartup, kViewerGL),
           M(T, grelief, ViewerGLStartup, kViewerGL)};
-}
-
-std::vector<Member> graph_matrix_members() {
-  using T = PLIV_GraphMatrixBuilders;
-  const char *const by = "viewer: its own routines";
-  return {M(T, matrix_nido, OwnDefault, by), M(T, frame_of_matrix, OwnDefault, by)};
 }
 
 // A single routine kept in a module: its value after the start-ups.
@@ -970,11 +954,10 @@ void expect_installed(const Table &table, const std::vector<Member> &members, co
   }
 }
 
-// The same for a record that starts with a default in its members: the
-// members said to be installed by a start-up (or by their module when it is
-// linked) differ from their default after the start-ups; a member listed as
-// its module's own routine starts with one; a member listed as unset still
-// holds its default.
+// The same for a record that starts with a default in its members: every
+// member has one; the members said to be installed by a start-up (or by
+// their module when it is linked) differ from their default after the
+// start-ups; a member listed as unset still holds its default.
 template <class Table>
 void expect_defaults_replaced(const Table &table, const Table &defaults, const std::vector<Member> &members,
                               const char *layer) {
@@ -982,10 +965,9 @@ void expect_defaults_replaced(const Table &table, const Table &defaults, const s
     Slot slot = nullptr, fallback = nullptr;
     std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
     std::memcpy(&fallback, reinterpret_cast<const char *>(&defaults) + m.offset, sizeof fallback);
-    if (m.by == By::OwnDefault)  // a start-up may put a routine over it that calls it
-      EXPECT_NE(fallback, nullptr) << layer << "." << m.name << " does not start with its module's own routine ("
-                                   << m.who << ")";
-    else if (set_after_startup(m.by))
+    EXPECT_NE(fallback, nullptr) << layer << "." << m.name << " has no default of its module";
+    if (m.by == By::OwnDefault) continue;  // a start-up may put a routine over it that calls it
+    if (set_after_startup(m.by))
       EXPECT_NE(slot, fallback) << layer << "." << m.name
                                 << " still holds its default after the three start-ups; its installer: " << m.who;
     else
@@ -1051,7 +1033,6 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
   expect_listed<PLIV_GraphVariantDrawers>(graph_drawer_members(), "PLIV_GraphVariantDrawers");
-  expect_listed<PLIV_GraphMatrixBuilders>(graph_matrix_members(), "PLIV_GraphMatrixBuilders");
 }
 
 TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
@@ -1122,9 +1103,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                                  "viewer");
   expect_replaced<PLIV_ViewerSwitchesScope>(PLIV_viewer_switches(), viewer_switch_members(), "viewer");
   expect_replaced<PLIV_TractMaskSettingsScope>(PLIV_tract_mask_settings(), tract_mask_setting_members(), "viewer");
-  expect_replaced<PLIV_ColourBarWidgetOpsScope>(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(true),
+  expect_replaced<PLIV_ColourBarWidgetOpsScope>(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(),
                                                 "PLIV_ColourBarWidgetOps");
-  expect_installed(PLIV_colour_bar_widget_ops(), colour_bar_ops_members(false), "PLIV_ColourBarWidgetOps");
   expect_replaced<PLIV_SliceWidgetOpsScope>(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_replaced<PLIV_ViewCommandHooksScope>(PLIV_view_command_hooks(), view_command_members(),
                                               "PLIV_ViewCommandHooks");
@@ -1143,11 +1123,14 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_ColumnSwitchHooksScope>(PLIV_column_switch_hooks(), column_switch_members(),
                                                "PLIV_ColumnSwitchHooks");
   expect_replaced<PLIV_ObjectDrawingScope>(PLIV_object_drawing(), object_drawing_members(), "PLIV_ObjectDrawing");
-  expect_installed(PLIV_controller_panel_hooks(), panel_members(), "PLIV_ControllerPanelHooks");
-  expect_installed(PLIV_col_plane_setters(), col_plane_setter_members(), "PLIV_ColPlaneSetters");
-  expect_installed(PLIV_viewer_menu_actions(), menu_action_members(), "PLIV_ViewerMenuActions");
-  expect_installed(PLIV_graph_variant_drawers, graph_drawer_members(), "PLIV_graph_variant_drawers");
-  expect_installed(PLIV_graph_matrix_builders, graph_matrix_members(), "PLIV_graph_matrix_builders");
+  expect_replaced<PLIV_ControllerPanelHooksScope>(PLIV_controller_panel_hooks(), panel_members(),
+                                                  "PLIV_ControllerPanelHooks");
+  expect_replaced<PLIV_ColPlaneSettersScope>(PLIV_col_plane_setters(), col_plane_setter_members(),
+                                             "PLIV_ColPlaneSetters");
+  expect_replaced<PLIV_ViewerMenuActionsScope>(PLIV_viewer_menu_actions(), menu_action_members(),
+                                               "PLIV_ViewerMenuActions");
+  expect_replaced<PLIV_GraphVariantDrawersScope>(PLIV_graph_variant_drawers(), graph_drawer_members(),
+                                                 "PLIV_GraphVariantDrawers");
   expect_singles_installed(single_routines());
   // Every kind of object that is made is released at shutdown.
   expect_registry(PLIV_DO_releaser_of, 0, N_DO_TYPES - 1, releaser_of);

@@ -101,7 +101,7 @@ bool threshold_follow_up(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P, const 
   if (pval < 0.0f) return true;
   const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
   double thr = 0.0;
-  if (ops.pval_to_threshold == nullptr || !ops.pval_to_threshold(ado, pval, &thr)) thr = 0.0;
+  if (!ops.pval_to_threshold(ado, pval, &thr)) thr = 0.0;
   float t = static_cast<float>(thr);
   if (t == 0.0f) return true;
   if (!ops.set_threshold_one(ado, P, &t)) {

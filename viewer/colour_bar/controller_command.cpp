@@ -221,11 +221,7 @@ Next apply_load_cmap(const std::string &opt, const char *name, const char *v, co
 Next apply_switch_cmode(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
                         PLIV_HUEMARK_OPT *O) {
   const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
-  if (ops.set_cmode_menu_choice == nullptr) {
-    PLIV_S_Err("Option %s is not available without the controller windows", name);
-  } else if (!ops.set_cmode_menu_choice(t.ado, v)) {
-    PLIV_S_Err("Failed in PLIV_SetCmodeMenuChoice");
-  }
+  if (!ops.set_cmode_menu_choice(t.ado, v)) PLIV_S_Err("Failed in PLIV_SetCmodeMenuChoice");
   PLIV_CB_UpdateLabelField(t.ado);
   return Next::Go;
 }
@@ -366,13 +362,8 @@ Next apply_t_val(const std::string &opt, const char *name, const char *v, const 
   if (unit == 4) {
     x = PLIV_OverlayPercentile(P, 'T', static_cast<float>(x));
   } else if (unit == 2) {
-    const auto to_threshold = PLIV_colour_bar_widget_ops().pval_to_threshold;
     double thr = 0.0;
-    if (to_threshold == nullptr) {
-      PLIV_S_Err("A threshold given as a p-value needs the threshold panel; T_val %s not applied", v);
-      return Next::Go;
-    }
-    if (!to_threshold(t.ado, x, &thr)) return Next::Go;
+    if (!PLIV_colour_bar_widget_ops().pval_to_threshold(t.ado, x, &thr)) return Next::Go;
     x = thr;
   }
   O->ThreshRange[0] = x;

@@ -1,5 +1,7 @@
 #include "viewer/colour_bar/mapping_modes.h"
 
+#include <strings.h>
+
 #include <cstdio>
 
 #include "surface/colour/coordinate_bias.h"
@@ -9,6 +11,7 @@
 #include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "viewer/colour_bar/colour_mapping_mode.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/engine/engine.h"
@@ -33,6 +36,35 @@ void recolour(void *ado, PLIV_OVERLAYS *Q) {
 }
 
 }  // namespace
+
+bool PLIV_SetCmapMode(void *ado, int mode) {
+  static const char FuncName[] = "PLIV_SetCmapMode";
+  PLIV_OVERLAYS *plane = ado != nullptr && PLIV_ADO_Cont(ado) != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
+  if (plane == nullptr || plane->OptScl == nullptr || mode < 1) return false;
+  if (mode > 3) {
+    std::fprintf(stderr, "Error %s: Unexpected widget index.\n", FuncName);
+    return false;
+  }
+  if (plane->OptScl->interpmode != mode) {
+    plane->OptScl->interpmode = mode;
+    if (!PLIV_ColorizePlane(plane)) {
+      PLIV_SLP_Err("Failed to colorize plane.\n");
+      return false;
+    }
+    PLIV_Remixedisplay(ado);
+  }
+  PLIV_CB_UpdateNodeField(ado);
+  PLIV_CB_UpdateLabelField(ado);
+  return true;
+}
+
+bool PLIV_SetCmapModeByName(void *ado, const char *name) {
+  static const char *const kItems[] = {"Dir", "NN", "Int"};
+  if (name == nullptr) return false;
+  for (int mode = 1; mode <= 3; ++mode)
+    if (strcasecmp(kItems[mode - 1], name) == 0) return PLIV_SetCmapMode(ado, mode);
+  return false;
+}
 
 bool PLIV_SetCoordBiasMode(void *ado, int mode) {
   static const char FuncName[] = {"PLIV_cb_SetCoordBias"};

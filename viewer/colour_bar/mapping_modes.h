@@ -2,8 +2,7 @@
 // coordinate bias (1 none, 2 x, 3 y, 4 z, 5 along the normal) and the
 // threshold column's link to the intensity column (1 none, 2 next, 3 same,
 // 4 statistic); and redrawing every viewer that shows an object.  (The
-// colour-mapping mode is set by the colour-mapping panel's
-// PLIV_SetCmapMode.)
+// colour-mapping mode: viewer/colour_bar/colour_mapping_mode.h.)
 #pragma once
 
 #include "viewer/surface_viewer.h"

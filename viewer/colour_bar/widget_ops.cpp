@@ -1,6 +1,8 @@
 #include "viewer/colour_bar/widget_ops.h"
 
 #include "runtime/upcall_defaults.h"
+#include "viewer/colour_bar/colour_mapping_mode.h"
+#include "viewer/colour_panel/threshold_pvalues.h"
 
 namespace {
 
@@ -22,9 +24,13 @@ void no_scale_range(void *, const double *) {}
 bool no_threshold_set(void *, struct PLIV_OVERLAYS *, float *) { return false; }
 void no_text(PLIV_Widget, const char *) {}
 
-// The colouring-mode menu choice and the p-value threshold stay without a
-// headless routine: the driver command reports an option that needs the
-// windows apart from a mode the menu or a threshold the panel refuses.
+// Without a "Col" menu a mode is chosen by its item's name; a p-value's
+// threshold comes from the current plane's threshold column, with no
+// threshold panel to check.
+bool plane_threshold(void *ado, double p, double *thr) {
+  return PLIV_PlanePvalToThreshold(ado, p, thr, "PLIV_PlanePvalToThreshold");
+}
+
 constexpr PLIV_ColourBarWidgetOps kHeadless = {
     .set_menu = no_menu,
     .widget_name = no_name,
@@ -38,7 +44,7 @@ constexpr PLIV_ColourBarWidgetOps kHeadless = {
     .cmap_chooser_shown = not_shown,
     .refresh_cmap_chooser = no_refresh,
     .rebuild_cmap_menu = nothing_for,
-    .set_cmode_menu_choice = nullptr,
+    .set_cmode_menu_choice = PLIV_SetCmapModeByName,
     .apply_render_mode = no_render_mode,
     .volume_render_settings = nothing_for,
     .update_label_field = nothing_for,
@@ -47,7 +53,7 @@ constexpr PLIV_ColourBarWidgetOps kHeadless = {
     .init_range_table = no_range_table,
     .set_scale_range = no_scale_range,
     .flush_pick_buffer = nothing_for,
-    .pval_to_threshold = nullptr,
+    .pval_to_threshold = plane_threshold,
     .set_threshold_one = no_threshold_set,
     .set_text = no_text,
     .update_linked_controllers = nothing_for,

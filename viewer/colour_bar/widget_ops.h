@@ -4,9 +4,10 @@
 // drawing state of a render mode and the hand-over of volume-rendering
 // settings.  The drawing library installs them at start-up; the record
 // starts with headless routines that do what a run without windows does
-// (nothing; a toggle reads as off; a menu has no selected button), but for
-// set_cmode_menu_choice and pval_to_threshold, which stay null until the
-// panel installs them.
+// (nothing; a toggle reads as off; a menu has no selected button; a
+// colouring mode is chosen by its name, PLIV_SetCmapModeByName; a p-value's
+// threshold comes from the plane's threshold column alone,
+// PLIV_PlanePvalToThreshold).
 #pragma once
 
 #include "runtime/upcall_scope.h"

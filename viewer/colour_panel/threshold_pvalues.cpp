@@ -7,6 +7,8 @@
 #include "numeric/stat_convert.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/volume_dataset_headers.h"
+#include "surface/log/report.h"
+#include "viewer/objects/object_accessors.h"
 
 bool PLIV_ThrColumnStat(PLIV_DSET *dset, int tind, int *code, float par[3]) {
   if (dset == nullptr || dset->dnel == nullptr || tind < 0 || tind >= dset->dnel->vec_num) return false;
@@ -51,4 +53,21 @@ void PLIV_ThresholdStats(PLIV_DSET *dset, int tind, float T, float stats[2]) {
     const float z = PLIV_fdrcurve_zval(dset, tind, T);
     if (z > 0) stats[1] = static_cast<float>(2.0 * normal_upper_p(z));
   }
+}
+
+bool PLIV_PlanePvalToThreshold(void *ado, double p, double *thr, const char *FuncName) {
+  PLIV_OVERLAYS *plane = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
+  if (plane == nullptr || plane->dset_link == nullptr || plane->OptScl == nullptr) {
+    PLIV_SL_Err("NULL SurfCont or other things");
+    return false;
+  }
+  const char *why = nullptr;
+  if (!PLIV_PvalToThreshold(plane->dset_link, plane->OptScl->tind, p, thr, &why)) {
+    const char *name = plane->dset_link->ngr ? NI_get_attribute(plane->dset_link->ngr, "filename") : nullptr;
+    PLIV_SLP_Err("No threshold for p = %g on column %d of %s: %s; the threshold is kept", p, plane->OptScl->tind,
+                 name ? name : (plane->Name ? plane->Name : "the dataset"), why);
+    return false;
+  }
+  plane->OptScl->ThreshStats[0] = static_cast<float>(p);
+  return true;
 }

@@ -24,3 +24,12 @@ bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, cons
 // both -1 when the column has no known statistic; q -1 when the dataset
 // carries no FDR curve for the column.
 void PLIV_ThresholdStats(PLIV_DSET *dset, int tind, float T, float stats[2]);
+
+// The threshold whose p-value is p for the threshold column of ado's
+// current colour plane, in *thr, with p kept as the plane's threshold
+// statistic.  False after a message under the caller's name FuncName:
+// "NULL SurfCont or other things" for an object without a current plane,
+// dataset or options; "No threshold for p = ... on column ... of ...: ...;
+// the threshold is kept" naming the dataset's file when the column has no
+// threshold for p.
+bool PLIV_PlanePvalToThreshold(void *ado, double p, double *thr, const char *FuncName);

@@ -4,20 +4,28 @@
 #include <cstring>
 
 #include "markup/ni_element.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/setup/viewer_registration.h"
 
-PLIV_GraphVariantDrawers PLIV_graph_variant_drawers = {};
-
 namespace {
+
+bool draws_nothing(PLIV_GraphLinkDO *, PLIV_SurfaceViewer *) { return true; }
+constexpr PLIV_GraphVariantDrawers kHeadless = {draws_nothing, draws_nothing, draws_nothing};
+PLIV_GraphVariantDrawers g_drawers = kHeadless;
 
 const char *mapped(const char *v) {
   return v == nullptr || *v == '\0' || std::strcmp(v, "default") == 0 ? "GMATRIX" : v;
 }
 
 }  // namespace
+
+void PLIV_set_graph_variant_drawers(const PLIV_GraphVariantDrawers *drawers) {
+  g_drawers = ORNU_with_defaults(drawers, kHeadless);
+}
+const PLIV_GraphVariantDrawers &PLIV_graph_variant_drawers(void) { return g_drawers; }
 
 bool PLIV_DrawGraphLinkDO(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawGraphLinkDO";
@@ -50,14 +58,14 @@ bool PLIV_DrawGraphDO(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv, const char
     }
     GLDO = other;
   }
-  const PLIV_GraphVariantDrawers &d = PLIV_graph_variant_drawers;
+  const PLIV_GraphVariantDrawers &d = g_drawers;
   // A variant routine reports its own failures; the dispatch goes on.
   if (std::strcmp(v, "GMATRIX") == 0) {
-    if (d.gmatrix) d.gmatrix(GLDO, sv);
+    d.gmatrix(GLDO, sv);
   } else if (std::strcmp(v, "G3D") == 0) {
-    if (d.g3d) d.g3d(GLDO, sv);
+    d.g3d(GLDO, sv);
   } else if (std::strcmp(v, "GRELIEF") == 0) {
-    if (d.grelief) d.grelief(GLDO, sv);
+    d.grelief(GLDO, sv);
   } else if (std::strcmp(v, "TheShadow") != 0) {
     PLIV_S_Err("Don't know about variant %s\n", v);
     return false;

@@ -1,10 +1,11 @@
 // Drawing a graph link: find its dataset (dropping the link from the
 // viewer when the dataset has gone), choose the link of the variant asked
 // for and call the drawing routine of that variant.  The routines draw
-// with GL and are installed by the viewer's drawing library; a variant
-// without one draws nothing.
+// with GL and are installed by the viewer's drawing library; until then
+// (and for a null member) a variant draws nothing.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/surface_viewer.h"
 
@@ -12,7 +13,11 @@ typedef bool (*PLIV_GraphVariantDrawer)(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceView
 typedef struct {
   PLIV_GraphVariantDrawer gmatrix, g3d, grelief;
 } PLIV_GraphVariantDrawers;
-extern PLIV_GraphVariantDrawers PLIV_graph_variant_drawers;
+// Installs a copy of drawers (null: the defaults, which draw nothing).
+void PLIV_set_graph_variant_drawers(const PLIV_GraphVariantDrawers *drawers);
+const PLIV_GraphVariantDrawers &PLIV_graph_variant_drawers(void);  // the record in force
+using PLIV_GraphVariantDrawersScope =
+    ORNU_UpcallScope<PLIV_GraphVariantDrawers, PLIV_graph_variant_drawers, PLIV_set_graph_variant_drawers>;
 
 // The redisplay's entry for a kind-24 object.  False after "NULL pointer."
 // for a null link or viewer; a link whose dataset is gone is unregistered

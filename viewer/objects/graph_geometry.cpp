@@ -23,8 +23,6 @@
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/graph_matrix.h"
 
-PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders = {PLIV_GDSET_matrix_nido, PLIV_Surface_Of_NIDO_Matrix};
-
 namespace {
 
 // The numbers of field i of the ";"-separated text cs, at most max of
@@ -186,16 +184,14 @@ PLIV_SurfaceObject *PLIV_GDSET_FrameSO(PLIV_DSET *dset) {
     PLIV_S_Err("Cannot create an SO this early, or dset is not graph");
     return nullptr;
   }
-  if (G->nido == nullptr && PLIV_graph_matrix_builders.matrix_nido != nullptr)
-    G->nido = PLIV_graph_matrix_builders.matrix_nido(dset);
+  if (G->nido == nullptr) G->nido = PLIV_GDSET_matrix_nido(dset);
   if (G->nido == nullptr) {
     PLIV_S_Err("No milk!");
     PLIV_S_Note("%s", FuncName);
     DBG_print_stack(stderr);
     return nullptr;
   }
-  if (G->FrameSO == nullptr && PLIV_graph_matrix_builders.frame_of_matrix != nullptr)
-    G->FrameSO = PLIV_graph_matrix_builders.frame_of_matrix(G->nido);
+  if (G->FrameSO == nullptr) G->FrameSO = PLIV_Surface_Of_NIDO_Matrix(G->nido);
   return G->FrameSO;
 }
 

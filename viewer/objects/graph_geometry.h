@@ -17,11 +17,3 @@ PLIV_SurfaceObject *PLIV_GDSET_FrameSO(PLIV_DSET *dset);
 // The 4x4 row-major affine of the matrix: index to coordinates (dir true)
 // or back.  False while the matrix object does not exist.
 bool PLIV_GDSET_GMATRIX_Aff(PLIV_DSET *dset, double Aff[4][4], bool dir);
-
-// Builders of the matrix object and its frame surface, installed by the
-// matrix drawing code; null: none can be made.
-typedef struct {
-  PLIV_NIDO *(*matrix_nido)(PLIV_DSET *dset);
-  PLIV_SurfaceObject *(*frame_of_matrix)(PLIV_NIDO *nido);
-} PLIV_GraphMatrixBuilders;
-extern PLIV_GraphMatrixBuilders PLIV_graph_matrix_builders;

@@ -168,23 +168,23 @@ void PLIV_OpenDrawnROI(const char *filename, PLIV_SurfaceViewer *sv) {
 namespace {
 
 // A stroke of a loaded ROI pushed on its action stack by its drawing action.
-bool replay_roi_action(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum) {
+int replay_roi_action(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum, PLIV_DO *, int) {
   PLIV_ActionRoutine routine = PLIV_FinishedROI;
-  if (datum != nullptr)
-    routine = datum->action <= 1   ? PLIV_AddToTailROIDatum
-              : datum->action == 3 ? PLIV_AddToTailJunctionROIDatum
-              : datum->action == 4 ? PLIV_AddFillROIDatum
-                                   : nullptr;
-  PLIV_ROI_ACTION_DATA *ad = routine ? PLIV_NewROIActionData(datum, roi) : nullptr;
-  if (ad == nullptr) return false;
+  if (datum != nullptr) {
+    const int a = datum->action;
+    if (a != 0 && a != 1 && a != 3 && a != 4) return PLIV_ROI_REPLAY_UNKNOWN_ACTION;
+    routine = a <= 1 ? PLIV_AddToTailROIDatum : a == 3 ? PLIV_AddToTailJunctionROIDatum : PLIV_AddFillROIDatum;
+  }
+  PLIV_ROI_ACTION_DATA *ad = PLIV_NewROIActionData(datum, roi);
+  if (ad == nullptr) return PLIV_ROI_REPLAY_PUSH_FAILED;
   DListElmt *pos = PLIV_PushActionStack(roi->ActionStack, roi->StackPos, routine, ad, PLIV_DestroyROIActionData);
   if (pos == nullptr) {
     ad->ROId = nullptr;  // the datum stays the caller's
     PLIV_DestroyROIActionData(ad);
-    return false;
+    return PLIV_ROI_REPLAY_PUSH_FAILED;
   }
   roi->StackPos = pos;
-  return true;
+  return PLIV_ROI_REPLAY_DONE;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "surface/colour/colour_map_record.h"
 #include "surface/colour/overlay_record.h"
+#include "viewer/colour_bar/colour_mapping_mode.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/controllers/menu_widget.h"
@@ -302,10 +303,8 @@ using PLIV_ColumnSwitchHooksScope =
 
 // ---- mode menus and selector presses ----
 
-// Sets the colour-mapping mode (1 direct, 2 nearest neighbour, 3
-// interpolate) of ado's current plane and recolours it; false for another
-// mode or without plane.
-bool PLIV_SetCmapMode(void *ado, int mode);
+// (The colour-mapping mode itself: PLIV_SetCmapMode of
+// viewer/colour_bar/colour_mapping_mode.h.)
 // Shows the "Col" menu item named name (any case: "Dir", "NN", "Int") and
 // sets that mode; true also when it is already shown.  False without menu,
 // for a null name or a name that is no item (the menu's own title

@@ -13,27 +13,6 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 
-bool PLIV_SetCmapMode(void *ado, int mode) {
-  static const char FuncName[] = "PLIV_SetCmapMode";
-  PLIV_OVERLAYS *plane = ado != nullptr && PLIV_ADO_Cont(ado) != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
-  if (plane == nullptr || plane->OptScl == nullptr || mode < 1) return false;
-  if (mode > 3) {
-    std::fprintf(stderr, "Error %s: Unexpected widget index.\n", FuncName);
-    return false;
-  }
-  if (plane->OptScl->interpmode != mode) {
-    plane->OptScl->interpmode = mode;
-    if (!PLIV_ColorizePlane(plane)) {
-      PLIV_SLP_Err("Failed to colorize plane.\n");
-      return false;
-    }
-    PLIV_Remixedisplay(ado);
-  }
-  PLIV_UpdateNodeNodeField(ado);
-  PLIV_UpdateNodeLblField(ado);
-  return true;
-}
-
 bool PLIV_SetCmodeMenuChoice(void *ado, const char *name) {
   static const char FuncName[] = "PLIV_SetCmodeMenuChoice";
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(PLIV_ADO_Cont(ado), false);

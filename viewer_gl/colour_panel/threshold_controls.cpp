@@ -137,21 +137,11 @@ bool PLIV_Pval2ThreshVal(void *ado, double p, double *thr) {
     return false;
   }
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
-  PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
-  if (P == nullptr || P->ThrScale == nullptr || plane == nullptr || plane->dset_link == nullptr ||
-      plane->OptScl == nullptr) {
+  if (P == nullptr || P->ThrScale == nullptr) {
     PLIV_SL_Err("NULL SurfCont or other things");
     return false;
   }
-  const char *why = nullptr;
-  if (!PLIV_PvalToThreshold(plane->dset_link, plane->OptScl->tind, p, thr, &why)) {
-    const char *name = plane->dset_link->ngr ? NI_get_attribute(plane->dset_link->ngr, "filename") : nullptr;
-    PLIV_SLP_Err("No threshold for p = %g on column %d of %s: %s; the threshold is kept", p, plane->OptScl->tind,
-                 name ? name : (plane->Name ? plane->Name : "the dataset"), why);
-    return false;
-  }
-  plane->OptScl->ThreshStats[0] = static_cast<float>(p);
-  return true;
+  return PLIV_PlanePvalToThreshold(ado, p, thr, FuncName);
 }
 
 bool PLIV_set_threshold_label(void *ado, float a, float b) {

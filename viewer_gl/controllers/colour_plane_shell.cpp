@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/command_lists.h"
@@ -23,7 +24,29 @@
 
 namespace {
 
-PLIV_ColPlaneSetters g_set{};
+// What happens before the colour-mapping modules install their setters: a
+// change is not applied; a chosen entry of the switch list becomes the
+// current plane and the panel is filled for it.
+bool change_not_applied(void *, PLIV_OVERLAYS *, int, int) { return false; }
+bool value_not_applied(void *, PLIV_OVERLAYS *, float, int) { return false; }
+bool gray_not_applied(void *, float, int) { return false; }
+bool state_not_applied(void *, int) { return false; }
+bool make_entry_current(void *ado, int index);
+
+constexpr PLIV_ColPlaneSetters kHeadless = {
+    .new_order = change_not_applied,
+    .new_opacity = value_not_applied,
+    .new_dim_fact = value_not_applied,
+    .new_node_rad_gain = value_not_applied,
+    .new_edge_thick_gain = value_not_applied,
+    .new_alpha_thresh = value_not_applied,
+    .tract_new_gray = gray_not_applied,
+    .show_one_fore = state_not_applied,
+    .show_bundles = state_not_applied,
+    .show_uncon = state_not_applied,
+    .select_plane = make_entry_current,
+};
+PLIV_ColPlaneSetters g_set = kHeadless;
 
 // The controller, the arrow field in slot and the current plane of ado;
 // false when one is missing.
@@ -42,7 +65,7 @@ void float_field(void *ado, int slot, float PLIV_OVERLAYS::*member,
   PLIV_OVERLAYS *plane = nullptr;
   if (!field_and_plane(ado, slot, &AF, &plane)) return;
   if (AF->value == plane->*member) return;
-  if (g_set.*setter != nullptr) (g_set.*setter)(ado, pass_plane ? plane : nullptr, AF->value, 1);
+  (g_set.*setter)(ado, pass_plane ? plane : nullptr, AF->value, 1);
 }
 
 bool toggle_state(PLIV_Widget w) { return w != nullptr && XmToggleButtonGetState(w); }
@@ -66,7 +89,7 @@ void PLIV_QueueFileDialogCommand(Widget w, void *ado, int command, const char *r
 }
 
 void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters) {
-  g_set = setters != nullptr ? *setters : PLIV_ColPlaneSetters{};
+  g_set = ORNU_with_defaults(setters, kHeadless);
 }
 const PLIV_ColPlaneSetters &PLIV_col_plane_setters(void) { return g_set; }
 
@@ -109,7 +132,7 @@ void PLIV_cb_ColPlane_NewOrder(void *ado) {
   if (!field_and_plane(ado, PLIV_CONT_ARROW_ORDER, &AF, &plane)) return;
   const int order = static_cast<int>(AF->value);
   if (order == plane->PlaneOrder) return;
-  if (g_set.new_order != nullptr) g_set.new_order(ado, nullptr, order, 1);
+  g_set.new_order(ado, nullptr, order, 1);
 }
 
 void PLIV_cb_ColPlane_NewOpacity(void *ado) {
@@ -137,7 +160,7 @@ void PLIV_cb_Tract_NewGray(void *ado) {
   if (T == nullptr || c == nullptr || c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY] == nullptr) return;
   const float v = c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY]->value;
   if (v == T->MaskGray) return;
-  if (g_set.tract_new_gray != nullptr) g_set.tract_new_gray(ado, v, 1);
+  g_set.tract_new_gray(ado, v, 1);
 }
 
 void PLIV_cb_ColPlaneShow_toggled(Widget, XtPointer, XtPointer) {
@@ -148,17 +171,17 @@ void PLIV_cb_ColPlaneShow_toggled(Widget, XtPointer, XtPointer) {
 void PLIV_cb_ColPlaneShowOneFore_toggled(Widget, XtPointer ado, XtPointer) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (c == nullptr || c->curColPlane == nullptr) return;
-  if (g_set.show_one_fore != nullptr) g_set.show_one_fore(ado, toggle_state(c->ShowOneForeToggle));
+  g_set.show_one_fore(ado, toggle_state(c->ShowOneForeToggle));
 }
 
 void PLIV_cb_GDSET_ShowBundles_toggled(Widget, XtPointer ado, XtPointer) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
-  if (c != nullptr && g_set.show_bundles != nullptr) g_set.show_bundles(ado, toggle_state(c->ShowBundlesToggle));
+  if (c != nullptr) g_set.show_bundles(ado, toggle_state(c->ShowBundlesToggle));
 }
 
 void PLIV_cb_GDSET_ShowUncon_toggled(Widget, XtPointer ado, XtPointer) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
-  if (c != nullptr && g_set.show_uncon != nullptr) g_set.show_uncon(ado, toggle_state(c->ShowUnconToggle));
+  if (c != nullptr) g_set.show_uncon(ado, toggle_state(c->ShowUnconToggle));
 }
 
 void PLIV_cb_ToggleManagementColPlaneWidget(Widget, XtPointer ado, XtPointer) {
@@ -229,15 +252,7 @@ void PLIV_cb_SelectSwitchColPlane(Widget w, XtPointer ado, XtPointer call) {
   bool close = false;
   const int choice = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
   if (choice >= 0) {
-    bool ok = true;
-    if (g_set.select_plane != nullptr) {
-      ok = g_set.select_plane(ado, choice);
-    } else if (SL->Entries != nullptr && choice < SL->Entries->N_Entries) {
-      auto *plane = static_cast<PLIV_OVERLAYS *>(SL->Entries->Objects[choice]);
-      c->curColPlane = plane;
-      PLIV_InitializeColPlaneShell(ado, plane);
-    }
-    if (!ok) PLIV_S_Err("I guess failure was an option.");
+    if (!g_set.select_plane(ado, choice)) PLIV_S_Err("I guess failure was an option.");
     SL->LastPosition = choice;
   }
   if (close) PLIV_cb_CloseSwitchColPlane(w, SL, nullptr);
@@ -246,3 +261,18 @@ void PLIV_cb_SelectSwitchColPlane(Widget w, XtPointer ado, XtPointer call) {
 void PLIV_cb_CloseSwitchColPlane(Widget, XtPointer list, XtPointer) {
   PLIV_HideScrolledList(static_cast<PLIV_ScrolledList *>(list));
 }
+
+namespace {
+
+bool make_entry_current(void *ado, int index) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  auto *SL = c != nullptr ? static_cast<PLIV_ScrolledList *>(c->ChooserList) : nullptr;
+  if (SL != nullptr && SL->Entries != nullptr && index < SL->Entries->N_Entries) {
+    auto *plane = static_cast<PLIV_OVERLAYS *>(SL->Entries->Objects[index]);
+    c->curColPlane = plane;
+    PLIV_InitializeColPlaneShell(ado, plane);
+  }
+  return true;
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 // callbacks read one widget, compare with the plane and hand a change to
 // the plane setters, which apply it, remix and redraw; the setters and the
 // per-kind fillers belong to the colour-mapping modules, which install them
-// here (unset: the change is not applied).
+// here (until then, and for a null member: the change is not applied).
 //
 // Plane field names as other descriptions give them: NodeRadGainFactor =
 // NodeRadGain, EdgeThickGainFactor = EdgeThickGain; the tract gray level is
@@ -30,10 +30,11 @@ typedef struct {
   bool (*show_bundles)(void *ado, int state);
   bool (*show_uncon)(void *ado, int state);
   // Makes entry `index` of the switch list the object's current plane;
-  // unset: the plane of that entry becomes current and the panel is filled.
+  // default: the plane of that entry becomes current and the panel is
+  // filled.
   bool (*select_plane)(void *ado, int index);
 } PLIV_ColPlaneSetters;
-void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null removes
+void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null: the defaults
 const PLIV_ColPlaneSetters &PLIV_col_plane_setters(void);  // the record in force
 using PLIV_ColPlaneSettersScope = ORNU_UpcallScope<PLIV_ColPlaneSetters, PLIV_col_plane_setters, PLIV_set_col_plane_setters>;
 

@@ -17,6 +17,7 @@
 #include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "runtime/string_fields.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -42,7 +43,10 @@ using namespace controller_windows_internal;
 
 namespace {
 
-PLIV_ControllerPanelHooks g_hooks{};
+// Before their modules install them the frames stay empty.
+void empty_frame(Widget, void *) {}
+constexpr PLIV_ControllerPanelHooks kHeadless = {empty_frame, empty_frame};
+PLIV_ControllerPanelHooks g_hooks = kHeadless;
 
 void switch_page_CB(void *ado) { PLIV_cb_SurfCont_SwitchPage(ado); }
 
@@ -187,13 +191,13 @@ Widget build_skeleton(Widget w, void *ado, PLIV_X_SurfCont *c, const Kind &k, co
   Widget xrc = nullptr;
   c->XhairFrame =
       PLIV_ControllerSection(*left, "Xhair Info", key(k, "Xhair_Info").c_str(), k.xhair_hint, &xrc);
-  if (g_hooks.create_xhair_widgets != nullptr) g_hooks.create_xhair_widgets(xrc, ado);
+  g_hooks.create_xhair_widgets(xrc, ado);
   XtManageChild(xrc);
   XtManageChild(c->XhairFrame);
   Widget mrc = nullptr;
   c->DsetMapFrame =
       PLIV_ControllerSection(*right, k.mapping, key(k, k.mapping_key).c_str(), k.mapping_hint, &mrc);
-  if (g_hooks.create_cmap_widgets != nullptr) g_hooks.create_cmap_widgets(mrc, ado);
+  g_hooks.create_cmap_widgets(mrc, ado);
   XtManageChild(mrc);
   XtManageChild(c->DsetMapFrame);
   return columns;
@@ -362,6 +366,6 @@ void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado) {
 }
 
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks) {
-  g_hooks = hooks != nullptr ? *hooks : PLIV_ControllerPanelHooks{};
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void) { return g_hooks; }

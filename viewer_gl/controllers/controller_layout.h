@@ -15,12 +15,13 @@
 
 // Panels other modules fill inside a controller: the cross-hair
 // information and the colour mapping (rc: an empty vertical row-column;
-// ado: the object).  Unset: the frames stay empty.
+// ado: the object).  Until installed (and for a null member) the frames
+// stay empty.
 typedef struct {
   void (*create_xhair_widgets)(Widget rc, void *ado);
   void (*create_cmap_widgets)(Widget rc, void *ado);
 } PLIV_ControllerPanelHooks;
-void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null removes
+void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null: the defaults
 const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void);  // the record in force
 using PLIV_ControllerPanelHooksScope =
     ORNU_UpcallScope<PLIV_ControllerPanelHooks, PLIV_controller_panel_hooks, PLIV_set_controller_panel_hooks>;

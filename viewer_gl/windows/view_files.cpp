@@ -107,7 +107,7 @@ bool controller_position(PLIV_SurfaceViewer *sv, int *x, int *y) {
 bool move_controller(PLIV_SurfaceViewer *sv, int x, int y) {
   void *ado = sv != nullptr ? PLIV_SV_Focus_ADO(sv) : nullptr;
   const PLIV_ViewerMenuActions &open = PLIV_viewer_menu_actions();
-  if (ado == nullptr || open.open_object_controller == nullptr || !open.open_object_controller(ado, sv)) return false;
+  if (ado == nullptr || !open.open_object_controller(ado, sv)) return false;
   Widget s = open_controller_shell(sv);
   if (s == nullptr) return false;
   XtVaSetValues(s, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);

@@ -14,6 +14,7 @@
 
 #include "atlas/web_queries.h"
 #include "runtime/trace.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/message_log.h"
 #include "surface/log/time_strings.h"
 #include "viewer/objects/abstract_objects.h"
@@ -29,7 +30,6 @@ WidgetClass *const push = &xmPushButtonWidgetClass;
 WidgetClass *const toggle = &xmToggleButtonWidgetClass;
 WidgetClass *const separator = &xmSeparatorWidgetClass;
 
-PLIV_ViewerMenuActions g_actions{};
 long g_warnings = 0;
 
 // The viewer of a menu callback record, with its index; null when the
@@ -76,6 +76,24 @@ bool run_commands(const char *caller, std::initializer_list<int> codes, int src,
 void not_available(const char *caller, const char *what) {
   std::fprintf(stderr, "Error %s: The %s is not available.\n", caller, what);
 }
+
+// What the menus do before the windows they open are installed: say that
+// the window is not available.
+void no_main_controller(void) { not_available("PLIV_cb_viewPlivCont", "main controller"); }
+bool no_object_controller(void *, PLIV_SurfaceViewer *) {
+  not_available("PLIV_cb_viewSurfaceCont", "object controller");
+  return false;
+}
+void no_viewer_controller(PLIV_SurfaceViewer *) { not_available("PLIV_cb_viewViewerCont", "viewer controller"); }
+void no_draw_roi(PLIV_SurfaceViewer *) { not_available("PLIV_cb_ToolsDrawROI", "ROI drawing window"); }
+void no_common_info(void) { not_available("PLIV_cb_helpPLIVGlobal", "information window"); }
+void no_viewer_info(PLIV_SurfaceViewer *) { not_available("PLIV_cb_helpViewerStruct", "information window"); }
+void no_object_info(void *) { not_available("PLIV_cb_helpSurfaceStruct", "information window"); }
+
+constexpr PLIV_ViewerMenuActions kHeadless = {no_main_controller, no_object_controller, no_viewer_controller,
+                                              no_draw_roi,        no_common_info,       no_viewer_info,
+                                              no_object_info};
+PLIV_ViewerMenuActions g_actions = kHeadless;
 
 // Sets the toggle of slot in the menu of every viewer with a shell whose
 // window is mapped, except the widget used.
@@ -133,7 +151,7 @@ const PLIV_MENU_ITEM PLIV_HelpMenu[] = {
     {nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr}};
 
 void PLIV_set_viewer_menu_actions(const PLIV_ViewerMenuActions *actions) {
-  g_actions = actions != nullptr ? *actions : PLIV_ViewerMenuActions{};
+  g_actions = ORNU_with_defaults(actions, kHeadless);
 }
 const PLIV_ViewerMenuActions &PLIV_viewer_menu_actions(void) { return g_actions; }
 
@@ -213,7 +231,6 @@ void PLIV_cb_FileOpenSurf(Widget, XtPointer, XtPointer) {
 }
 
 void PLIV_cb_viewPlivCont(Widget, XtPointer, XtPointer) {
-  if (g_actions.open_main_controller == nullptr) return not_available("PLIV_cb_viewPlivCont", "main controller");
   g_actions.open_main_controller();
 }
 
@@ -225,7 +242,6 @@ void PLIV_cb_viewSurfaceCont(Widget, XtPointer client, XtPointer) {
     std::fprintf(stderr, "%s: No displayable objects in focus.\n", FuncName);
     return;
   }
-  if (g_actions.open_object_controller == nullptr) return not_available(FuncName, "object controller");
   const char *square = "clippingPlaneIdentificationSquare_";
   auto is_square = [&](const void *ado) {
     const char *l = PLIV_ADO_sLabel(ado);
@@ -267,7 +283,6 @@ void PLIV_cb_viewViewerCont(Widget, XtPointer client, XtPointer) {
     if (XtIsRealized(s)) XMapRaised(XtDisplay(s), XtWindow(s));
     return;
   }
-  if (g_actions.open_viewer_controller == nullptr) return not_available("PLIV_cb_viewViewerCont", "viewer controller");
   g_actions.open_viewer_controller(sv);
 }
 
@@ -297,7 +312,6 @@ void PLIV_cb_ToolsDrawROI(Widget, XtPointer client, XtPointer) {
     std::fprintf(stderr, "--     Error %s (%s:%d):\nBad baby\n", FuncName, __FILE__, __LINE__);
     return;
   }
-  if (g_actions.open_draw_roi == nullptr) return not_available(FuncName, "ROI drawing window");
   g_actions.open_draw_roi(sv);
 }
 
@@ -319,14 +333,12 @@ void PLIV_cb_helpMessageLog(Widget, XtPointer, XtPointer) {
 }
 
 void PLIV_cb_helpPLIVGlobal(Widget, XtPointer, XtPointer) {
-  if (g_actions.show_common_info == nullptr) return not_available("PLIV_cb_helpPLIVGlobal", "information window");
   g_actions.show_common_info();
 }
 
 void PLIV_cb_helpViewerStruct(Widget, XtPointer client, XtPointer) {
   PLIV_SurfaceViewer *sv = menu_viewer(client);
   if (sv == nullptr) return;
-  if (g_actions.show_viewer_info == nullptr) return not_available("PLIV_cb_helpViewerStruct", "information window");
   g_actions.show_viewer_info(sv);
 }
 
@@ -339,7 +351,6 @@ void PLIV_cb_helpSurfaceStruct(Widget, XtPointer client, XtPointer) {
     if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, "No object in focus.\n", FuncName, 3, 2);
     return;
   }
-  if (g_actions.show_object_info == nullptr) return not_available(FuncName, "information window");
   g_actions.show_object_info(ado);
 }
 

@@ -26,8 +26,9 @@ enum {
 };
 
 // Window actions of other windows that the menus open (controllers, the
-// ROI drawing window, the information windows).  Each may be null; the
-// menu entry then says that the window is not available.
+// ROI drawing window, the information windows).  Until they are
+// installed (and for a null member) the menu entry says that the window is
+// not available.
 typedef struct {
   void (*open_main_controller)(void);
   // Opens or raises the controller of object ado for viewer sv; false when

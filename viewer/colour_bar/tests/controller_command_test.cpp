@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "surface/colour/colour_database.h"
+#include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_command_codes.h"
 #include "tests/support/oracle.h"
@@ -28,6 +29,54 @@ NI_group *group(const std::vector<std::pair<const char *, const char *>> &attrs)
   NI_group *ngr = NI_new_group_element();
   for (const auto &[k, v] : attrs) NI_set_attribute(ngr, k, v);
   return ngr;
+}
+
+// Without the controller windows a colouring mode is chosen by its menu
+// item's name, and a threshold given as a p-value comes from the threshold
+// column's statistic (the value scipy gives for a two-sided t test).
+TEST(ControllerCommand, WithoutWindowsModesAndPvalueThresholdsStillApply) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "cmd_modes", {"a", "t"}, 'l');
+  ASSERT_NE(P, nullptr);
+  ASSERT_TRUE(PLIV_AddColAtt_CompString(PLIV_FindDsetAttributeElement(P->dset_link, "COLMS_STATSYM"), 1,
+                                        "Ttest(12)", ";", false));
+  const auto r = ornu_test::run_python("from scipy import stats\nprint(stats.t.isf(0.005, 12))\n");
+  ASSERT_TRUE(r.ok()) << r.err;
+  const double t_at_p = ornu_test::parse_numbers(r.out).at(0);
+  PLIV_HUEMARK_OPT *O = P->OptScl;
+  O->interpmode = 3;
+  O->ThreshRange[0] = 1.5;
+  const struct {
+    const char *option, *value;
+    int tind;
+    int mode;
+    double threshold;
+    const char *message;  // in the messages, or "" for none
+  } cases[] = {
+      {"switch_cmode", "nn", 1, 2, 1.5, ""},
+      {"switch_cmode", "Dir", 1, 1, 1.5, ""},
+      {"switch_cmode", "Col", 1, 1, 1.5, "Failed in PLIV_SetCmodeMenuChoice"},
+      {"T_val", "0.01p", 1, 1, t_at_p, ""},
+      {"T_val", "0.01p", 0, 1, t_at_p, "No threshold for p = 0.01 on column 0 of lh.cmd_modes.niml.dset"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.value);
+    O->tind = c.tind;
+    NI_group *ngr = group({{c.option, c.value}});
+    testing::internal::CaptureStderr();
+    PLIV_ApplyControllerOptions(ngr, h.L, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    NI_free_element(ngr);
+    EXPECT_EQ(O->interpmode, c.mode) << err;
+    EXPECT_NEAR(O->ThreshRange[0], c.threshold, 1e-4 * c.threshold) << err;
+    if (c.message[0] != '\0') {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    } else {  // no viewer shows the surface: only the redraw has something to say
+      EXPECT_EQ(err.find("Failed in PLIV_SetCmodeMenuChoice"), std::string::npos) << err;
+      EXPECT_EQ(err.find("No threshold"), std::string::npos) << err;
+    }
+  }
+  EXPECT_NEAR(O->ThreshStats[0], 0.01, 1e-7);
 }
 
 TEST(ControllerCommand, OptionsApplyInOrderToTheRecords) {

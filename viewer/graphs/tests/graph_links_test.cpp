@@ -54,7 +54,7 @@ class GraphLinks : public testing::Test {
     graph_fixture::release_planes();
     PLIV_viewer_shutdown();
   }
-  ORNU_VariableScope<PLIV_GraphVariantDrawers> drawers{PLIV_graph_variant_drawers};
+  PLIV_GraphVariantDrawersScope drawers;
 };
 
 TEST_F(GraphLinks, CreatedPerVariantWithLabelsAndIdCodes) {
