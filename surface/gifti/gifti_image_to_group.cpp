@@ -1,0 +1,502 @@
+// A GIFTI image as a surface-dataset group: the check of its form, the node
+// list, the column attributes and value ranges, the label table and the
+// data columns.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "image/mri_image.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_rowtype.h"
+#include "markup/ni_stat.h"
+#include "runtime/ni_uniq.h"
+#include "runtime/number_text.h"
+#include "surface/gifti/gifti_datasets.h"
+#include "surface/gifti/gifti_datasets_internal.h"
+
+using namespace gifti_datasets_internal;
+
+namespace {
+
+// The markup column type a data array's values become, or -1 when refused.
+int column_type_of(int datatype) {
+  switch (datatype) {
+    case kUint8: return NI_BYTE;
+    case kInt8:
+    case kInt16:
+    case kUint16:
+    case kInt32:
+    case kUint32: return NI_INT;
+    case kFloat32: return NI_FLOAT;
+    case kFloat64: return NI_DOUBLE;
+    case kComplex64: return NI_COMPLEX;
+    default: return -1;
+  }
+}
+
+const char *column_type_name(int nitype) {
+  switch (nitype) {
+    case NI_BYTE: return "Generic_Byte";
+    case NI_SHORT: return "Generic_Short";
+    case NI_INT: return "Generic_Int";
+    case NI_FLOAT: return "Generic_Float";
+    case NI_DOUBLE: return "Generic_Double";
+    case NI_COMPLEX: return "Generic_Complex";
+    default: return "Col_Type_Undefined";
+  }
+}
+
+const char *dtype_name(int dt) {
+  switch (dt) {
+    case kUint8: return "UINT8";
+    case kInt16: return "INT16";
+    case kInt32: return "INT32";
+    case kFloat32: return "FLOAT32";
+    case kComplex64: return "COMPLEX64";
+    case kFloat64: return "FLOAT64";
+    case kInt8: return "INT8";
+    case kUint16: return "UINT16";
+    case kUint32: return "UINT32";
+    default: return "UNKNOWN";
+  }
+}
+
+// Value i of an array of an integer datatype; false for other datatypes.
+bool integer_at(const giiDataArray *da, size_t i, long long &v) {
+  switch (da->datatype) {
+    case kUint8: v = static_cast<const uint8_t *>(da->data)[i]; return true;
+    case kInt8: v = static_cast<const int8_t *>(da->data)[i]; return true;
+    case kInt16: v = static_cast<const int16_t *>(da->data)[i]; return true;
+    case kUint16: v = static_cast<const uint16_t *>(da->data)[i]; return true;
+    case kInt32: v = static_cast<const int32_t *>(da->data)[i]; return true;
+    case kUint32: v = static_cast<const uint32_t *>(da->data)[i]; return true;
+    case kInt64: v = static_cast<const int64_t *>(da->data)[i]; return true;
+    case kUint64: {
+      uint64_t u = static_cast<const uint64_t *>(da->data)[i];
+      v = u > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<long long>(u);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool is_integer_datatype(int dt) {
+  return dt == kUint8 || dt == kInt8 || dt == kInt16 || dt == kUint16 || dt == kInt32 || dt == kUint32 ||
+         dt == kInt64 || dt == kUint64;
+}
+
+// Values of an integer array widened to int; false when the type is not
+// integer or a value does not fit.
+bool widen_to_int(const giiDataArray *da, std::vector<int> &out) {
+  size_t n = static_cast<size_t>(da->nvals);
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    long long v = 0;
+    if (!integer_at(da, i, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out[i] = static_cast<int>(v);
+  }
+  return true;
+}
+
+// "" when the node-index array da (number `index` among the file's arrays)
+// gives the node of each of the nrows data rows: an integer type, one value
+// per row and, when its values were read, no index negative, beyond the int
+// range or listed twice.  Otherwise the problem, for a message naming the
+// file; `nodes` then holds the indices (empty when the values were not read).
+std::string node_index_problem(const giiDataArray *da, int index, int nrows, std::vector<int> &nodes) {
+  const std::string what = "node-index data array " + std::to_string(index);
+  nodes.clear();
+  if (!is_integer_datatype(da->datatype))
+    return what + " has DataType " + gifti_datatype2str(da->datatype) + ": node indices must be integers";
+  if (nrows >= 0 && da->nvals != nrows)
+    return what + " holds " + std::to_string(da->nvals) + " indices for " + std::to_string(nrows) + " rows of data";
+  if (!da->data) return "";
+  const size_t n = static_cast<size_t>(da->nvals);
+  nodes.resize(n);
+  std::unordered_map<int, size_t> row_of;
+  row_of.reserve(n);
+  for (size_t r = 0; r < n; ++r) {
+    long long v = 0;
+    integer_at(da, r, v);
+    if (v < 0) return what + ": negative node index " + std::to_string(v) + " at row " + std::to_string(r);
+    if (v > INT32_MAX)
+      return what + ": node index " + std::to_string(v) + " at row " + std::to_string(r) + " is too large";
+    nodes[r] = static_cast<int>(v);
+    auto [at, fresh] = row_of.emplace(nodes[r], r);
+    if (!fresh)
+      return what + ": node " + std::to_string(v) + " is listed at rows " + std::to_string(at->second) + " and " +
+             std::to_string(r);
+  }
+  return "";
+}
+
+template <typename T>
+void min_max(const T *v, int n, double *mn, int *mnp, double *mx, int *mxp) {
+  double a = static_cast<double>(v[0]), b = a;
+  int ia = 0, ib = 0;
+  for (int i = 1; i < n; ++i) {
+    double x = static_cast<double>(v[i]);
+    if (x < a) {
+      a = x;
+      ia = i;
+    } else if (x > b) {
+      b = x;
+      ib = i;
+    }
+  }
+  *mn = a;
+  *mnp = ia;
+  *mx = b;
+  *mxp = ib;
+}
+
+bool form_ok(const gifti_image *gim, int read_data) {
+  int verb = gifti_globs.verb;
+  if (!gim->darray) {
+    if (verb >= 1) std::fprintf(stderr, "bad NSD form: GIFTI image has no darray\n");
+    return false;
+  }
+  if (gim->numDA <= 0) {
+    if (verb >= 1) std::fprintf(stderr, "bad NSD form: GIFTI image has no DA elems\n");
+    return false;
+  }
+  for (int i = 0; i < gim->numDA; ++i) {
+    const giiDataArray *da = gim->darray[i];
+    bool bad = false;
+    if (!da) {
+      std::fprintf(stderr, "** missing darray[%d]\n", i);
+      bad = true;
+    } else if (!gifti_valid_dims(da, verb >= 1) || gifti_darray_nvals(da) != da->dims[0]) {
+      std::fprintf(stderr, "** darray[%d] has nvals = %lld, d[0] = %d\n", i, gifti_darray_nvals(da), da->dims[0]);
+      bad = true;
+    } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {  // one axis reads alike in both orders
+      std::fprintf(stderr, "** darray[%d] has ind_ord %d (must be %d)\n", i, da->ind_ord, GIFTI_IND_ORD_ROW_MAJOR);
+      bad = true;
+    } else if (da->nvals > 2147483647LL) {
+      std::fprintf(stderr, "** darray[%d] has length exceeding maxint\n", i);
+      bad = true;
+    } else if (read_data && !da->data) {
+      std::fprintf(stderr, "** darray[%d] has no data\n", i);
+      bad = true;
+    } else if (da->intent != kIntentNodeIndex && column_type_of(da->datatype) < 0) {
+      // refused here, naming the type: a dataset without its values must not pass as read
+      std::fprintf(stderr, "** invalid type for ZARL conversion: %d = %s\n", da->datatype, dtype_name(da->datatype));
+      bad = true;
+    }
+    if (bad) {
+      std::fprintf(stderr, "   (terminating after bad DataArray)\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+void add_label_table(NI_group *ngr, const giiLabelTable &lt) {
+  const int verb = gifti_globs.verb;
+  int n = lt.length;
+  bool rgba = lt.rgba != nullptr;
+  if (verb > 2) std::fprintf(stderr, "++ gNSD: adding LabelTable element\n");
+  NI_group *g = NI_new_group_element();
+  NI_rename_group(g, "ORNU_labeltable");
+  NI_set_attribute(g, "dset_type", "LabelTableObject");
+  std::vector<std::vector<float>> planes;
+  char *range = nullptr;
+  int rlen = 0;
+  double mn, mx;
+  int mnp, mxp;
+  if (rgba) {
+    planes.assign(4, std::vector<float>(static_cast<size_t>(n)));
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < 4; ++c) planes[static_cast<size_t>(c)][static_cast<size_t>(i)] = lt.rgba[4 * i + c];
+    for (int c = 0; c < 4; ++c) {
+      nifti_get_min_max_posn(planes[static_cast<size_t>(c)].data(), kFloat32, n, &mn, &mnp, &mx, &mxp);
+      append_vals(&range, &rlen, mnp, mxp, static_cast<float>(mn), static_cast<float>(mx));
+    }
+  }
+  if (verb > 3) std::fprintf(stderr, "-- have RGBA for LabelTable: %s\n", rgba ? "yes" : "no");
+  nifti_get_min_max_posn(lt.key, kInt32, n, &mn, &mnp, &mx, &mxp);
+  append_vals(&range, &rlen, mnp, mxp, static_cast<float>(mn), static_cast<float>(mx));
+  append_vals(&range, &rlen, -1, -1, 0.0f, 0.0f);
+  if (range) {
+    size_t L = std::strlen(range);
+    if (L && range[L - 1] == ';') range[L - 1] = '\0';
+    gnsd_add_atr_string(g, "COLMS_RANGE", range);
+  }
+  std::free(range);
+  gnsd_add_atr_string(g, "COLMS_LABS", rgba ? "R;G;B;A;key;name" : "key;name");
+  gnsd_add_atr_string(
+      g, "COLMS_TYPE",
+      rgba ? "R_col;G_col;B_col;A_col;Node_Index_Label;Node_String_Label" : "Node_Index_Label;Node_String_Label");
+  gnsd_add_atr_string(g, "COLMS_STATSYM", rgba ? "none;none;none;none;none;none" : "none;none");
+  if (lt.key && lt.label) {
+    if (verb > 3) std::fprintf(stderr, "++ gNSD: adding LT sparse data\n");
+    NI_element *sd = NI_new_data_element("SPARSE_DATA", n);
+    NI_set_attribute(sd, "data_type", "LabelTableObject_data");
+    if (rgba)
+      for (int c = 0; c < 4; ++c) NI_add_column(sd, NI_FLOAT, planes[static_cast<size_t>(c)].data());
+    NI_add_column(sd, NI_INT, lt.key);
+    std::vector<const char *> names(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) names[static_cast<size_t>(i)] = lt.label[i] ? lt.label[i] : "";
+    NI_add_column(sd, NI_STRING, names.data());
+    NI_add_to_group(g, sd);
+    if (verb > 2) std::fprintf(stderr, "-- gNSD: added %d cols of SPARSE_DATA to LT\n", sd->vec_num);
+  } else if (verb > 3) {
+    std::fprintf(stderr, "++ gNSD: no LT sparse data to add\n");
+  }
+  NI_add_to_group(ngr, g);
+  if (verb > 3) std::fprintf(stderr, "-- gNSD: added LabelTable group\n");
+}
+
+}  // namespace
+
+void nifti_get_min_max_posn(const void *vals, int datatype, int n, double *min, int *minpos, double *max, int *maxpos) {
+  if (!min || !minpos || !max || !maxpos) return;
+  if (!vals || n < 1) return;
+  switch (datatype) {
+    case kUint8: min_max(static_cast<const uint8_t *>(vals), n, min, minpos, max, maxpos); break;
+    case kInt16: min_max(static_cast<const int16_t *>(vals), n, min, minpos, max, maxpos); break;
+    case kInt32: min_max(static_cast<const int32_t *>(vals), n, min, minpos, max, maxpos); break;
+    case kFloat32: min_max(static_cast<const float *>(vals), n, min, minpos, max, maxpos); break;
+    case kFloat64: min_max(static_cast<const double *>(vals), n, min, minpos, max, maxpos); break;
+    case kInt8: min_max(static_cast<const int8_t *>(vals), n, min, minpos, max, maxpos); break;
+    case kUint16: min_max(static_cast<const uint16_t *>(vals), n, min, minpos, max, maxpos); break;
+    case kUint32: min_max(static_cast<const uint32_t *>(vals), n, min, minpos, max, maxpos); break;
+    case kComplex64: {
+      const float *c = static_cast<const float *>(vals);
+      std::vector<double> mag(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) mag[static_cast<size_t>(i)] = complex_abs(complex{c[2 * i], c[2 * i + 1]});
+      min_max(mag.data(), n, min, minpos, max, maxpos);
+      break;
+    }
+    default:
+      std::fprintf(stderr, "** GMMP: bad nitype %d\n", datatype);
+      *min = *max = 0;
+      *minpos = *maxpos = 0;
+  }
+  if (gifti_globs.verb > 5)
+    std::fprintf(stderr, "-- min = %lf (@ %d), max = %lf (@ %d)\n", *min, *minpos, *max, *maxpos);
+}
+
+int append_vals(char **str, int *len, int minpos, int maxpos, float min, float max) {
+  if (!str || !len || *len < 0 || (!*str && *len)) return 1;
+  if (!*str) {
+    *str = static_cast<char *>(std::calloc(256, 1));
+    if (!*str) return 1;
+    *len = 256;
+  }
+  std::string smin = format_float_compact_static(min);
+  std::string smax = format_float_compact_static(max);
+  char entry[256];
+  std::snprintf(entry, sizeof entry, "%s %s %d %d%s", smin.c_str(), smax.c_str(), minpos, maxpos, ";");
+  size_t cur = std::strlen(*str), el = std::strlen(entry);
+  if (static_cast<size_t>(*len) < cur + el + 1) {
+    size_t nl = cur + el + 513;
+    char *p = static_cast<char *>(std::realloc(*str, nl));
+    if (!p) {
+      std::fprintf(stderr, "** LAV: failed realloc of len %d string\n", static_cast<int>(nl));
+      return 1;
+    }
+    *str = p;
+    *len = static_cast<int>(nl);
+  }
+  std::memcpy(*str + cur, entry, el + 1);
+  return 0;
+}
+
+void append_str(char **str, int *len, const char *piece, const char *sep) {
+  if (!str || !len || !piece || *len < 0) return;
+  size_t cur = (*str && *len) ? std::strlen(*str) : 0;
+  size_t pl = std::strlen(piece), sl = sep ? std::strlen(sep) : 0;
+  if (!*str || static_cast<size_t>(*len) < cur + pl + sl + 1) {
+    size_t nl = static_cast<size_t>(*str ? *len : 0) + pl + sl + 257;
+    char *p = static_cast<char *>(std::realloc(*len ? *str : nullptr, nl));
+    if (!p) {
+      std::fprintf(stderr, "** append_str alloc failed for %d chars\n", static_cast<int>(nl));
+      std::free(*str);
+      *str = nullptr;
+      *len = 0;
+      return;
+    }
+    if (!*str || !*len) p[0] = '\0';
+    *str = p;
+    *len = static_cast<int>(nl);
+  }
+  std::strcat(*str, piece);
+  if (sep) std::strcat(*str, sep);
+}
+
+void gnsd_add_atr_string(NI_group *ngr, const char *name, const char *str) {
+  if (!ngr || !name || !str) return;
+  NI_element *el = NI_new_data_element("ORNU_atr", 1);
+  el->out_mode = NI_TEXT_MODE;
+  NI_set_attribute(el, "atr_name", name);
+  const char *col[1] = {str};
+  NI_add_column(el, NI_STRING, col);
+  NI_add_to_group(ngr, el);
+}
+
+NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
+  if (!gim || !form_ok(gim, read_data)) return nullptr;
+  int verb = gifti_globs.verb;
+  if (verb > 2) std::fprintf(stderr, "-- gifti_image has valid NSD form\n");
+  // The last NODE_INDEX array gives the node list; every other NODE_INDEX
+  // array is left out of the columns and their attributes alike, so that
+  // each attribute entry stays with the column it describes.
+  int node_da = -1;
+  std::vector<giiDataArray *> cols;
+  for (int i = 0; i < gim->numDA; ++i)
+    if (gim->darray[i]->intent == kIntentNodeIndex) node_da = i;
+  for (int i = 0; i < gim->numDA; ++i)
+    if (gim->darray[i]->intent != kIntentNodeIndex) cols.push_back(gim->darray[i]);
+  if (verb > 2)
+    std::fprintf(stderr, "-- add_index_list: %s N_INTENT_NODE_INDEX\n", node_da >= 0 ? "found" : "did not find");
+  if (read_data) {
+    for (giiDataArray *da : cols) {
+      std::vector<int> tmp;
+      if (column_type_of(da->datatype) == NI_INT && !widen_to_int(da, tmp)) {
+        std::fprintf(stderr, "** read UINT32 as INT32, would overflow\n");
+        return nullptr;
+      }
+    }
+    if (!cols.empty()) {
+      for (giiDataArray *da : cols) {
+        if (da->dims[0] != cols[0]->dims[0]) {
+          std::fprintf(stderr, "** data arrays differ in length (%d and %d)\n", cols[0]->dims[0], da->dims[0]);
+          return nullptr;
+        }
+      }
+    }
+  }
+  std::vector<int> nodes;
+  if (node_da >= 0) {
+    const std::string problem =
+        node_index_problem(gim->darray[node_da], node_da, cols.empty() ? -1 : cols[0]->dims[0], nodes);
+    if (!problem.empty()) {
+      const char *fn = gifti_get_meta_value(&gim->meta, "filename");
+      std::fprintf(stderr, "** ERROR: GIFTI %s%s%s: %s\n", fn ? "file '" : "image", fn ? fn : "", fn ? "'" : "",
+                   problem.c_str());
+      return nullptr;
+    }
+    // The node list now holds its own copy: the array leaves the image.
+    gifti_free_DataArray(gim->darray[node_da]);
+    for (int i = node_da + 1; i < gim->numDA; ++i) gim->darray[i - 1] = gim->darray[i];
+    gim->darray[--gim->numDA] = nullptr;
+  }
+  bool has_lt = gim->labeltable.length > 0;
+  NI_group *ngr = NI_new_group_element();
+  NI_rename_group(ngr, "ORNU_dataset");
+  NI_set_attribute(ngr, "dset_type", has_lt ? "Node_Label" : "Node_Bucket");
+  const char *uid = gifti_get_meta_value(&gim->meta, "UniqueID");
+  if (uid && *uid) {
+    NI_set_attribute(ngr, "self_idcode", uid);
+  } else {
+    char *id = UNIQ_idcode();
+    NI_set_attribute(ngr, "self_idcode", id);
+    std::free(id);
+  }
+  if (const char *fn = gifti_get_meta_value(&gim->meta, "filename")) NI_set_attribute(ngr, "filename", fn);
+
+  if (node_da < 0 && gifti_globs.add_index_list && !cols.empty()) {
+    nodes.resize(static_cast<size_t>(cols[0]->dims[0]));
+    for (size_t i = 0; i < nodes.size(); ++i) nodes[i] = static_cast<int>(i);
+  }
+  if (node_da >= 0 || (gifti_globs.add_index_list && !cols.empty())) {
+    if (verb > 2) std::fprintf(stderr, "++ adding INDEX_LIST, len %d\n", static_cast<int>(nodes.size()));
+    bool sorted = !nodes.empty();
+    for (size_t i = 1; i < nodes.size() && sorted; ++i) sorted = nodes[i] >= nodes[i - 1];
+    NI_element *el = NI_new_data_element("INDEX_LIST", static_cast<int>(nodes.size()));
+    el->out_mode = gifti_globs.write_mode;
+    NI_set_attribute(el, "sorted_node_def", sorted ? "Yes" : "No");
+    NI_add_column(el, NI_INT, nodes.data());
+    NI_add_to_group(ngr, el);
+  }
+  // Column attributes, one entry per data column.
+  std::string labs, types, stats;
+  char *range = nullptr;
+  int rlen = 0;
+  bool range_ok = read_data != 0;
+  for (giiDataArray *da : cols) {
+    const char *nm = gifti_get_meta_value(&da->meta, "Name");
+    labs += (nm && *nm) ? nm : "none";
+    labs += ";";
+    types += column_type_name(column_type_of(da->datatype));
+    types += ";";
+    if (da->intent >= 2 && da->intent <= 24) {
+      float p[3] = {0, 0, 0};
+      const char *pn[3] = {"intent_p1", "intent_p2", "intent_p3"};
+      for (int k = 0; k < 3; ++k) {
+        const char *s = da->meta.length > 0 ? gifti_get_meta_value(&da->meta, pn[k]) : nullptr;
+        if (!s) break;
+        p[k] = static_cast<float>(std::strtod(s, nullptr));
+      }
+      char *enc = NI_stat_encode(da->intent, p[0], p[1], p[2]);
+      stats += enc ? enc : "none";
+      std::free(enc);
+    } else {
+      stats += "none";
+    }
+    stats += ";";
+    if (range_ok) {
+      double mn = 0, mx = 0;
+      int mnp = 0, mxp = 0;
+      nifti_get_min_max_posn(da->data, da->datatype, da->dims[0], &mn, &mnp, &mx, &mxp);
+      if (append_vals(&range, &rlen, mnp, mxp, static_cast<float>(mn), static_cast<float>(mx))) range_ok = false;
+    }
+  }
+  if (!cols.empty()) {
+    if (verb > 3) std::fprintf(stderr, "-- making meta string from '%s', def '%s', sep '%s'\n", "Name", "none", ";");
+    if (verb > 2) std::fprintf(stderr, "++ made meta string from '%s': '%s'\n", "Name", labs.c_str());
+    gnsd_add_atr_string(ngr, "COLMS_LABS", labs.c_str());
+    if (!read_data && verb > 2) std::fprintf(stderr, "-- no data for COLMS_RANGE\n");
+    if (range_ok && range) {
+      if (verb > 3) std::fprintf(stderr, "++ adding COLMS_RANGE element, '%s'\n", range);
+      gnsd_add_atr_string(ngr, "COLMS_RANGE", range);
+    }
+  }
+  std::free(range);
+  if (verb > 3) std::fprintf(stderr, "++ adding COLMS_TYPE element, '%s'\n", types.c_str());
+  gnsd_add_atr_string(ngr, "COLMS_TYPE", types.c_str());
+  if (!cols.empty()) {
+    if (verb > 3) std::fprintf(stderr, "++ adding COLMS_STATSYM element, '%s'\n", stats.c_str());
+    gnsd_add_atr_string(ngr, "COLMS_STATSYM", stats.c_str());
+  }
+  if (const char *h = gifti_get_meta_value(&gim->meta, "ORNU_History")) gnsd_add_atr_string(ngr, "HISTORY_NOTE", h);
+  if (has_lt) add_label_table(ngr, gim->labeltable);
+
+  if (cols.empty()) {
+    if (verb >= 1) std::fprintf(stderr, "** gnsd_add_sparse_data: no data\n");
+    return ngr;
+  }
+  if (verb > 2) std::fprintf(stderr, "++ NSD: adding SPARSE_DATA element\n");
+  NI_element *sd = NI_new_data_element("SPARSE_DATA", cols[0]->dims[0]);
+  if (read_data) {
+    for (giiDataArray *da : cols) {
+      int nt = column_type_of(da->datatype);
+      if (da->datatype == kUint32 && verb > 1) std::fprintf(stderr, "-- reading UINT32 as INT32...\n");
+      if (verb > 4)
+        std::fprintf(stderr, "++ adding col, type %d (from %d = %s)\n", nt, da->datatype, dtype_name(da->datatype));
+      if (nt == NI_INT) {
+        std::vector<int> v;
+        widen_to_int(da, v);
+        NI_add_column(sd, NI_INT, v.data());
+      } else {
+        NI_add_column(sd, nt, da->data);
+      }
+      std::free(da->data);
+      da->data = nullptr;
+    }
+  }
+  NI_set_attribute(sd, "data_type", has_lt ? "Node_Label_data" : "Node_Bucket_data");
+  NI_set_attribute(sd, "ni_form", "lsbfirst");
+  const char *ts = gifti_get_meta_value(&gim->meta, "TimeStep");
+  if (!ts) ts = gifti_get_meta_value(&gim->meta, "ORNU_TimeStep");
+  if (ts) NI_set_attribute(sd, "ni_timestep", ts);
+  sd->out_mode = gifti_globs.write_mode;
+  NI_add_to_group(ngr, sd);
+  if (verb > 2) std::fprintf(stderr, "++ NSD: added %d columns in SPARSE_DATA\n", sd->vec_num);
+  return ngr;
+}
