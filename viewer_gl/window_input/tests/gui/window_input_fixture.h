@@ -2,6 +2,10 @@
 // on first use as the program makes it (a window on two icospheres in two
 // view states), the events sent to its drawing area and waited for, and
 // the toolkit's own loop run until a condition holds.
+//
+// The tests beside it share that viewer and start from what earlier ones
+// left; they run in the order the files' names give them: keep it when
+// adding or renaming a file.
 #pragma once
 
 #include "viewer_gl/window_input/window_input.h"
