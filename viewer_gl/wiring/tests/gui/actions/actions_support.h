@@ -3,6 +3,12 @@
 // does (menu items, toggles, children found by name) and read its state
 // back (dialog titles, labels, mapped windows, pixels).
 //
+// The program's tests share that viewer and later tests use what earlier
+// ones left.  They run in the order the files' names give them (the
+// numbered files first, in their numbers' order; a suite's tests together,
+// the death tests' suites before the rest): keep it when adding or renaming
+// a file.
+//
 // Include it after GoogleTest and the viewer's headers: it brings in the X
 // headers, whose macros clash with both.
 #pragma once
