@@ -172,6 +172,320 @@ void *PLIV_Overlay_OwnerADO(const PLIV_OVERLAYS *Sover) {
   }
 }
 
+namespace {
+
+// What the colouring of one plane carries from step to step.
+struct PlaneColouring {
+  PLIV_OVERLAYS *Sover;
+  PLIV_HUEMARK_OPT *O;
+  PLIV_DSET *D;
+  int N = 0;                 // rows filled
+  int n_alloc = 0;           // rows allocated
+  const int *ind = nullptr;  // datum of each row; null when the row is the datum
+  int owner_kind = -1;
+  PLIV_COLOR_SCALED_VECT *SV = nullptr;
+  float *B = nullptr;  // brightness column
+  double blo = 0.0, bhi = 0.0;
+  int n_box = 0;  // rows of box_mask in use
+};
+
+// Contouring is asked for by the show mode; colour maps of unequal panes
+// cannot give it.
+int contour_mode(const PLIV_OVERLAYS *Sover, const PLIV_COLOR_MAP *M) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  int contour = 0;
+  if (Sover->ShowMode == 2 || Sover->ShowMode == 3) {
+    contour = 1;
+    if (PLIV_NeedsLinearizing(M)) {
+      contour = 0;
+      if (!contour_notice_shown) {
+        PLIV_SLP_Note(
+            "Cannot do contouring with colormaps\nthat panes of unequal sizes.\nNotice shown once per "
+            "session.");
+        contour_notice_shown = true;
+      }
+    }
+  }
+  return contour;
+}
+
+// Rows, and the datum each colours; every datum must lie on the owner.
+bool rows_fit_owner(PlaneColouring &C) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  PLIV_OVERLAYS *Sover = C.Sover;
+  PLIV_DSET *D = C.D;
+  const int N = C.N = D->dnel->vec_filled;
+  C.n_alloc = D->dnel->vec_len;
+  const int *ind = C.ind = PLIV_GetNodeDef(D);
+  if (ind != nullptr && (D->inel == nullptr || D->inel->vec_filled < N)) {
+    PLIV_SL_Err("Dataset %s has fewer node indices than rows", Sover->Label ? Sover->Label : "(unnamed)");
+    return false;
+  }
+  void *owner = PLIV_Overlay_OwnerADO(Sover);
+  if (owner != nullptr) C.owner_kind = *static_cast<int *>(owner);
+  if (C.owner_kind == SO_type) {
+    const int n_node = static_cast<PLIV_SurfaceObject *>(owner)->N_Node;
+    if (N > n_node) {
+      PLIV_SL_Err("Dataset %s has %d rows, more than the %d nodes of its surface.\nIt cannot be shown there.",
+                  Sover->Label ? Sover->Label : "(unnamed)", N, n_node);
+      return false;
+    }
+    for (int i = 0; ind != nullptr && i < N; ++i) {
+      if (ind[i] < 0 || ind[i] >= n_node) {
+        PLIV_SL_Err("Dataset %s names node %d at row %d; its surface has %d nodes.",
+                    Sover->Label ? Sover->Label : "(unnamed)", ind[i], i, n_node);
+        return false;
+      }
+    }
+  }
+  if (N > C.n_alloc) {
+    PLIV_SL_Err("Dataset %s has more filled rows than rows", Sover->Label ? Sover->Label : "(unnamed)");
+    return false;
+  }
+  return true;
+}
+
+// Rows failing the threshold are masked (or only outlined), and listed for
+// the box outline.
+bool mask_by_threshold(PlaneColouring &C) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  PLIV_OVERLAYS *Sover = C.Sover;
+  PLIV_HUEMARK_OPT *O = C.O;
+  const int N = C.N;
+  if (O->tind >= 0 && O->UseThr) {
+    if (N >= 1 && static_cast<size_t>(N) > box_mask.size()) box_mask.assign(N, 0);
+    if (!PLIV_SetOverlay_Vecs(Sover, 'T', O->tind, "update", 0) || Sover->T == nullptr) {
+      PLR_Err("Failed to get T");
+      return false;
+    }
+    if (O->ThrMode < 0 || O->ThrMode > 4) {
+      PLIV_SL_Err("Wrond threshold mode");
+      return false;
+    }
+    const int nt = Sover->N_T < N ? Sover->N_T : N;
+    for (int i = 0; i < nt; ++i) {
+      if (!fails_threshold(Sover->T[i], O->ThrMode, O->ThreshRange)) continue;
+      if (!Sover->AlphaOpacityFalloff) C.SV->isMasked[i] = 1;
+      if (Sover->BoxOutlineThresh) box_mask[C.n_box++] = i;
+    }
+  }
+  return true;
+}
+
+// The intensity column, the clusters of its rows and the range in values.
+bool load_intensity(PlaneColouring &C) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  PLIV_OVERLAYS *Sover = C.Sover;
+  PLIV_HUEMARK_OPT *O = C.O;
+  if (O->find < 0) {
+    PLIV_SL_Crit("Bad column index.\n");
+    return false;
+  }
+  if (!PLIV_SetOverlay_Vecs(Sover, 'V', O->find, "update", 0) || Sover->V == nullptr) {
+    PLR_Err("Failed to get V");
+    return false;
+  }
+  if (Sover->N_V < C.N) {
+    PLIV_SL_Err("Intensity column of %s is shorter than its rows", Sover->Label ? Sover->Label : "(unnamed)");
+    return false;
+  }
+  if (O->Clusterize) {
+    if (!PLIV_ClusterizePlaneRows(Sover, C.N, C.ind, C.SV->isMasked)) return false;
+  } else {
+    drop_clusters(Sover);
+  }
+  if (O->IntRangeUnits == 4) {
+    float P[2] = {static_cast<float>(O->IntRange[0]), static_cast<float>(O->IntRange[1])}, out[2];
+    float *sorted = PLIV_PercRangeVol(Sover->V, nullptr, Sover->N_V, P, 2, out, nullptr, 1, nullptr);
+    if (sorted != nullptr) {
+      O->IntRange[0] = out[0];
+      O->IntRange[1] = out[1];
+      std::free(sorted);
+    }
+    O->IntRangeUnits = 0;
+  } else if (O->IntRangeUnits != 0) {
+    PLR_Warn("Units on IntRange ignored!");
+  }
+  return true;
+}
+
+// Colours of the rows through the map, in the plane's mapping mode.
+bool map_colours(const PlaneColouring &C, const PLIV_COLOR_MAP *M, bool label_dset) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  PLIV_OVERLAYS *Sover = C.Sover;
+  PLIV_HUEMARK_OPT *O = C.O;
+  const int N = C.N;
+  bool ok;
+  if (O->interpmode == PLIV_DIRECT && (label_dset || PLIV_is_Label_dset_col(C.D, O->find))) {
+    ok = PLIV_Huemark_alaHASH(Sover->V, N, M, O, C.SV);
+    if (!ok) PLIV_SL_Err("Failed in PLIV_Huemark_alaHASH");
+  } else if (O->alaORNU) {
+    const float r = static_cast<float>(std::fmax(std::fabs(O->IntRange[0]), std::fabs(O->IntRange[1])));
+    ok = PLIV_Huemark_alaORNU(Sover->V, N, r, M, O, C.SV);
+    if (!ok) PLIV_SL_Err("Failed in PLIV_Huemark_alaORNU");
+  } else {
+    ok = PLIV_Huemark(Sover->V, N, static_cast<float>(O->IntRange[0]), static_cast<float>(O->IntRange[1]), M, O, C.SV);
+    if (!ok) PLIV_SL_Err("Failed in  PLIV_Huemark");
+  }
+  return ok;
+}
+
+// The brightness column, clipped to its range, scales the colours when
+// brightness is in use; its range also serves the alpha of volume planes.
+bool apply_brightness(PlaneColouring &C) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  PLIV_HUEMARK_OPT *O = C.O;
+  PLIV_COLOR_SCALED_VECT *SV = C.SV;
+  const int N = C.N;
+  if (O->bind >= 0 && (O->UseBrt || C.Sover->AlphaVal == 6)) {
+    float *B = C.B = PLIV_DsetCol2Float(C.D, O->bind, 0);
+    if (B == nullptr) {
+      PLIV_SL_Err("Failed to get B");
+      return false;
+    }
+    if (O->BrightRange[0] != 0.0 && O->BrightRange[1] != 0.0) {
+      for (int i = 0; i < N; ++i) {
+        if (SV->isMasked[i]) continue;
+        if (B[i] < O->BrightRange[0])
+          B[i] = static_cast<float>(O->BrightRange[0]);
+        else if (B[i] > O->BrightRange[1])
+          B[i] = static_cast<float>(O->BrightRange[1]);
+      }
+      C.blo = O->BrightRange[0];
+      C.bhi = O->BrightRange[1];
+    } else {
+      double range[2];
+      int loc[2];
+      if (!PLIV_GetDsetColRange(C.D, O->bind, range, loc)) {
+        PLIV_SL_Err("Failed to get ColRange!");
+        return false;
+      }
+      C.blo = range[0];
+      C.bhi = range[1];
+    }
+    if (O->UseBrt) {
+      // A column of one value gives no slope: every row takes the bottom factor.
+      const double blo = C.blo, w = C.bhi - blo;
+      const float dm = O->BrightMap[1] - O->BrightMap[0];
+      for (int i = 0; i < N; ++i) {
+        if (SV->isMasked[i]) continue;
+        const double f = w != 0.0 ? O->BrightMap[0] + (B[i] - blo) * dm / w : O->BrightMap[0];
+        for (int j = 0; j < 3; ++j) SV->cV[3 * i + j] = static_cast<float>(SV->cV[3 * i + j] * f);
+      }
+    }
+  }
+  return true;
+}
+
+// Alpha source bytes of volume planes (left empty when there is no source).
+bool alpha_source_bytes(const PlaneColouring &C, std::vector<unsigned char> &prep) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  PLIV_OVERLAYS *Sover = C.Sover;
+  PLIV_HUEMARK_OPT *O = C.O;
+  const int N = C.N;
+  if (C.owner_kind == VO_type && Sover->AlphaVal >= 4 && Sover->AlphaVal <= 6) {
+    double lo = O->IntRange[0], hi = O->IntRange[1];
+    const float *src = nullptr;
+    if (Sover->AlphaVal == 4 && O->find >= 0) src = Sover->V;
+    double range[2];
+    int loc[2];
+    if (Sover->AlphaVal == 5 && O->tind >= 0 && Sover->T) {
+      if (!PLIV_GetDsetColRange(C.D, O->tind, range, loc)) {
+        PLIV_SL_Err("Failed to get ColRange!");
+        return false;
+      }
+      src = Sover->T;
+      lo = range[0];
+      hi = range[1];
+    }
+    if (Sover->AlphaVal == 6 && O->bind >= 0 && C.B) {
+      src = C.B;
+      lo = C.blo;
+      hi = C.bhi;
+    }
+    if (src != nullptr) {
+      prep.assign(N, 0);
+      const int ns = Sover->AlphaVal == 5 ? (Sover->N_T < N ? Sover->N_T : N) : N;
+      for (int i = 0; i < ns; ++i)
+        if (!C.SV->isMasked[i]) prep[i] = range_byte(src[i], lo, hi);
+    }
+  }
+  return true;
+}
+
+// Plane fill: the unmasked rows, in row order; the bias amounts follow
+// the node list. Gives the number of rows kept.
+int fill_plane(const PlaneColouring &C, std::vector<unsigned char> &prep) {
+  PLIV_OVERLAYS *Sover = C.Sover;
+  PLIV_COLOR_SCALED_VECT *SV = C.SV;
+  int k = 0;
+  for (int g = 0; g < C.N; ++g) {
+    if (SV->isMasked[g]) continue;
+    Sover->NodeDef[k] = C.ind ? C.ind[g] : g;
+    for (int j = 0; j < 3; ++j) Sover->ColVec[3 * k + j] = SV->cV[3 * g + j];
+    if (SV->BiasCoordVec != nullptr) SV->BiasCoordVec[k] = SV->BiasCoordVec[g];
+    if (!prep.empty()) prep[k] = prep[g];
+    ++k;
+  }
+  Sover->N_NodeDef = k;
+  Sover->FullList = 0;
+  return k;
+}
+
+// The alpha of each of the k kept rows of a volume plane.
+bool set_volume_alpha(const PlaneColouring &C, int k, const std::vector<unsigned char> &prep) {
+  static const char FuncName[] = {"PLIV_Huemark_Interactive"};
+  PLIV_OVERLAYS *Sover = C.Sover;
+  const int n_alloc = C.n_alloc;
+  if (Sover->ColAlpha == nullptr) {
+    Sover->ColAlpha = static_cast<unsigned char *>(std::calloc(n_alloc > 0 ? n_alloc : 1, 1));
+    if (Sover->ColAlpha == nullptr) {
+      PLR_Crit("Failed to allocate");
+      return false;
+    }
+  }
+  if (Sover->AlphaVal == 7) {
+    PLR_Note("All zeros!");
+    std::memset(Sover->ColAlpha, 0, static_cast<size_t>(n_alloc));
+  } else {
+    for (int i = 0; i < k; ++i) {
+      const float *c = Sover->ColVec + 3 * i;
+      switch (Sover->AlphaVal) {
+        case 2: Sover->ColAlpha[i] = static_cast<unsigned char>((c[0] + c[1] + c[2]) * 85.0f); break;
+        case 3: Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmin(c[0], std::fmin(c[1], c[2])) * 255.0f); break;
+        case 4:
+        case 5:
+        case 6:
+          if (!prep.empty()) Sover->ColAlpha[i] = prep[i];
+          break;
+        default: Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmax(c[0], std::fmax(c[1], c[2])) * 255.0f);
+      }
+    }
+  }
+  return true;
+}
+
+// Contours of the plane, when its colouring asks for them.
+bool draw_contours(const PlaneColouring &C, bool label_dset) {
+  PLIV_OVERLAYS *Sover = C.Sover;
+  PLIV_HUEMARK_OPT *O = C.O;
+  if (O->ColsContMode) {
+    if (Sover->BoxOutlineThresh && O->interpmode != PLIV_DIRECT) {
+      // An outline that needs no rebuilding stays as it is; that is not an
+      // error of the colouring.
+      if (Sover->BoxOutlineRecompute && !PLIV_ContourateDsetOverlay_Box(C.n_box, box_mask.data(), Sover)) {
+        std::fprintf(stderr, "Error making contours\n");
+        return false;
+      }
+    } else {
+      (void)PLIV_ContourateDsetOverlay(Sover, label_dset ? nullptr : C.SV);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
   static const char FuncName[] = {"PLIV_Huemark_Interactive"};
   ENTRY("PLIV_Huemark_Interactive");
@@ -199,264 +513,45 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
     PLR_Err("Missing ColMap called %s\n", Sover->cmapname);
     RETURN(false);
   }
-  int contour = 0;
-  if (Sover->ShowMode == 2 || Sover->ShowMode == 3) {
-    contour = 1;
-    if (PLIV_NeedsLinearizing(M)) {
-      contour = 0;
-      if (!contour_notice_shown) {
-        PLIV_SLP_Note(
-            "Cannot do contouring with colormaps\nthat panes of unequal sizes.\nNotice shown once per "
-            "session.");
-        contour_notice_shown = true;
-      }
-    }
-  }
+  const int contour = contour_mode(Sover, M);
   O->ColsContMode = contour;
 
-  // Rows, and the datum each colours; every datum must lie on the owner.
-  const int N = D->dnel->vec_filled;
-  const int n_alloc = D->dnel->vec_len;
-  const int *ind = PLIV_GetNodeDef(D);
-  if (ind != nullptr && (D->inel == nullptr || D->inel->vec_filled < N)) {
-    PLIV_SL_Err("Dataset %s has fewer node indices than rows", Sover->Label ? Sover->Label : "(unnamed)");
-    RETURN(false);
-  }
-  int owner_kind = -1;
-  void *owner = PLIV_Overlay_OwnerADO(Sover);
-  if (owner != nullptr) owner_kind = *static_cast<int *>(owner);
-  if (owner_kind == SO_type) {
-    const int n_node = static_cast<PLIV_SurfaceObject *>(owner)->N_Node;
-    if (N > n_node) {
-      PLIV_SL_Err("Dataset %s has %d rows, more than the %d nodes of its surface.\nIt cannot be shown there.",
-                  Sover->Label ? Sover->Label : "(unnamed)", N, n_node);
-      RETURN(false);
-    }
-    for (int i = 0; ind != nullptr && i < N; ++i) {
-      if (ind[i] < 0 || ind[i] >= n_node) {
-        PLIV_SL_Err("Dataset %s names node %d at row %d; its surface has %d nodes.",
-                    Sover->Label ? Sover->Label : "(unnamed)", ind[i], i, n_node);
-        RETURN(false);
-      }
-    }
-  }
-  if (N > n_alloc) {
-    PLIV_SL_Err("Dataset %s has more filled rows than rows", Sover->Label ? Sover->Label : "(unnamed)");
-    RETURN(false);
-  }
-  PLIV_COLOR_SCALED_VECT *SV = PLIV_Create_ColorScaledVect(N, contour);
-  if (SV == nullptr) {
+  PlaneColouring C{Sover, O, D};
+  if (!rows_fit_owner(C)) RETURN(false);
+  C.SV = PLIV_Create_ColorScaledVect(C.N, contour);
+  if (C.SV == nullptr) {
     PLIV_SL_Err("Failed to create the colour vector");
     RETURN(false);
   }
   struct Cleanup {
-    PLIV_COLOR_SCALED_VECT *sv;
-    float *B = nullptr;
+    PlaneColouring &c;
     ~Cleanup() {
-      PLIV_Free_ColorScaledVect(sv);
-      std::free(B);
+      PLIV_Free_ColorScaledVect(c.SV);
+      std::free(c.B);
     }
-  } cleanup{SV};
+  } cleanup{C};
 
-  int n_box = 0;
-  if (O->tind >= 0 && O->UseThr) {
-    if (N >= 1 && static_cast<size_t>(N) > box_mask.size()) box_mask.assign(N, 0);
-    if (!PLIV_SetOverlay_Vecs(Sover, 'T', O->tind, "update", 0) || Sover->T == nullptr) {
-      PLR_Err("Failed to get T");
-      RETURN(false);
-    }
-    if (O->ThrMode < 0 || O->ThrMode > 4) {
-      PLIV_SL_Err("Wrond threshold mode");
-      RETURN(false);
-    }
-    const int nt = Sover->N_T < N ? Sover->N_T : N;
-    for (int i = 0; i < nt; ++i) {
-      if (!fails_threshold(Sover->T[i], O->ThrMode, O->ThreshRange)) continue;
-      if (!Sover->AlphaOpacityFalloff) SV->isMasked[i] = 1;
-      if (Sover->BoxOutlineThresh) box_mask[n_box++] = i;
-    }
-  }
-  if (O->find < 0) {
-    PLIV_SL_Crit("Bad column index.\n");
-    RETURN(false);
-  }
-  if (!PLIV_SetOverlay_Vecs(Sover, 'V', O->find, "update", 0) || Sover->V == nullptr) {
-    PLR_Err("Failed to get V");
-    RETURN(false);
-  }
-  if (Sover->N_V < N) {
-    PLIV_SL_Err("Intensity column of %s is shorter than its rows", Sover->Label ? Sover->Label : "(unnamed)");
-    RETURN(false);
-  }
-  if (O->Clusterize) {
-    if (!PLIV_ClusterizePlaneRows(Sover, N, ind, SV->isMasked)) RETURN(false);
-  } else {
-    drop_clusters(Sover);
-  }
-  if (O->IntRangeUnits == 4) {
-    float P[2] = {static_cast<float>(O->IntRange[0]), static_cast<float>(O->IntRange[1])}, out[2];
-    float *sorted = PLIV_PercRangeVol(Sover->V, nullptr, Sover->N_V, P, 2, out, nullptr, 1, nullptr);
-    if (sorted != nullptr) {
-      O->IntRange[0] = out[0];
-      O->IntRange[1] = out[1];
-      std::free(sorted);
-    }
-    O->IntRangeUnits = 0;
-  } else if (O->IntRangeUnits != 0) {
-    PLR_Warn("Units on IntRange ignored!");
-  }
-
-  bool ok;
+  if (!mask_by_threshold(C)) RETURN(false);
+  if (!load_intensity(C)) RETURN(false);
   const bool label_dset = PLIV_is_Label_dset(D, nullptr) != 0;
-  if (O->interpmode == PLIV_DIRECT && (label_dset || PLIV_is_Label_dset_col(D, O->find))) {
-    ok = PLIV_Huemark_alaHASH(Sover->V, N, M, O, SV);
-    if (!ok) PLIV_SL_Err("Failed in PLIV_Huemark_alaHASH");
-  } else if (O->alaORNU) {
-    const float r = static_cast<float>(std::fmax(std::fabs(O->IntRange[0]), std::fabs(O->IntRange[1])));
-    ok = PLIV_Huemark_alaORNU(Sover->V, N, r, M, O, SV);
-    if (!ok) PLIV_SL_Err("Failed in PLIV_Huemark_alaORNU");
-  } else {
-    ok = PLIV_Huemark(Sover->V, N, static_cast<float>(O->IntRange[0]), static_cast<float>(O->IntRange[1]), M, O, SV);
-    if (!ok) PLIV_SL_Err("Failed in  PLIV_Huemark");
-  }
-  if (!ok) RETURN(false);
-
-  float *B = nullptr;
-  double blo = 0.0, bhi = 0.0;
-  if (O->bind >= 0 && (O->UseBrt || Sover->AlphaVal == 6)) {
-    B = cleanup.B = PLIV_DsetCol2Float(D, O->bind, 0);
-    if (B == nullptr) {
-      PLIV_SL_Err("Failed to get B");
-      RETURN(false);
-    }
-    if (O->BrightRange[0] != 0.0 && O->BrightRange[1] != 0.0) {
-      for (int i = 0; i < N; ++i) {
-        if (SV->isMasked[i]) continue;
-        if (B[i] < O->BrightRange[0])
-          B[i] = static_cast<float>(O->BrightRange[0]);
-        else if (B[i] > O->BrightRange[1])
-          B[i] = static_cast<float>(O->BrightRange[1]);
-      }
-      blo = O->BrightRange[0];
-      bhi = O->BrightRange[1];
-    } else {
-      double range[2];
-      int loc[2];
-      if (!PLIV_GetDsetColRange(D, O->bind, range, loc)) {
-        PLIV_SL_Err("Failed to get ColRange!");
-        RETURN(false);
-      }
-      blo = range[0];
-      bhi = range[1];
-    }
-    if (O->UseBrt) {
-      // A column of one value gives no slope: every row takes the bottom factor.
-      const double w = bhi - blo;
-      const float dm = O->BrightMap[1] - O->BrightMap[0];
-      for (int i = 0; i < N; ++i) {
-        if (SV->isMasked[i]) continue;
-        const double f = w != 0.0 ? O->BrightMap[0] + (B[i] - blo) * dm / w : O->BrightMap[0];
-        for (int j = 0; j < 3; ++j) SV->cV[3 * i + j] = static_cast<float>(SV->cV[3 * i + j] * f);
-      }
-    }
-  }
+  if (!map_colours(C, M, label_dset)) RETURN(false);
+  if (!apply_brightness(C)) RETURN(false);
 
   // The plane's present coordinate bias goes; the new amounts are set below.
   const int bias_mode = O->BiasMode;
   const bool biased = bias_mode >= PLIV_BIAS_X && bias_mode <= PLIV_BIAS_N;
   if (biased) (void)PLIV_RemoveCoordBias(Sover);
 
-  // Alpha source bytes of volume planes.
   std::vector<unsigned char> prep;
-  const bool vol_owner = owner_kind == VO_type;
-  if (vol_owner && Sover->AlphaVal >= 4 && Sover->AlphaVal <= 6) {
-    double lo = O->IntRange[0], hi = O->IntRange[1];
-    const float *src = nullptr;
-    if (Sover->AlphaVal == 4 && O->find >= 0) src = Sover->V;
-    double range[2];
-    int loc[2];
-    if (Sover->AlphaVal == 5 && O->tind >= 0 && Sover->T) {
-      if (!PLIV_GetDsetColRange(D, O->tind, range, loc)) {
-        PLIV_SL_Err("Failed to get ColRange!");
-        RETURN(false);
-      }
-      src = Sover->T;
-      lo = range[0];
-      hi = range[1];
-    }
-    if (Sover->AlphaVal == 6 && O->bind >= 0 && B) {
-      src = B;
-      lo = blo;
-      hi = bhi;
-    }
-    if (src != nullptr) {
-      prep.assign(N, 0);
-      const int ns = Sover->AlphaVal == 5 ? (Sover->N_T < N ? Sover->N_T : N) : N;
-      for (int i = 0; i < ns; ++i)
-        if (!SV->isMasked[i]) prep[i] = range_byte(src[i], lo, hi);
-    }
-  }
-
-  // Plane fill: the unmasked rows, in row order; the bias amounts follow
-  // the node list.
-  int k = 0;
-  for (int g = 0; g < N; ++g) {
-    if (SV->isMasked[g]) continue;
-    Sover->NodeDef[k] = ind ? ind[g] : g;
-    for (int j = 0; j < 3; ++j) Sover->ColVec[3 * k + j] = SV->cV[3 * g + j];
-    if (SV->BiasCoordVec != nullptr) SV->BiasCoordVec[k] = SV->BiasCoordVec[g];
-    if (!prep.empty()) prep[k] = prep[g];
-    ++k;
-  }
-  Sover->N_NodeDef = k;
-  Sover->FullList = 0;
-
-  if (vol_owner) {
-    if (Sover->ColAlpha == nullptr) {
-      Sover->ColAlpha = static_cast<unsigned char *>(std::calloc(n_alloc > 0 ? n_alloc : 1, 1));
-      if (Sover->ColAlpha == nullptr) {
-        PLR_Crit("Failed to allocate");
-        RETURN(false);
-      }
-    }
-    if (Sover->AlphaVal == 7) {
-      PLR_Note("All zeros!");
-      std::memset(Sover->ColAlpha, 0, static_cast<size_t>(n_alloc));
-    } else {
-      for (int i = 0; i < k; ++i) {
-        const float *c = Sover->ColVec + 3 * i;
-        switch (Sover->AlphaVal) {
-          case 2: Sover->ColAlpha[i] = static_cast<unsigned char>((c[0] + c[1] + c[2]) * 85.0f); break;
-          case 3:
-            Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmin(c[0], std::fmin(c[1], c[2])) * 255.0f);
-            break;
-          case 4:
-          case 5:
-          case 6:
-            if (!prep.empty()) Sover->ColAlpha[i] = prep[i];
-            break;
-          default: Sover->ColAlpha[i] = static_cast<unsigned char>(std::fmax(c[0], std::fmax(c[1], c[2])) * 255.0f);
-        }
-      }
-    }
-  }
+  if (!alpha_source_bytes(C, prep)) RETURN(false);
+  const int k = fill_plane(C, prep);
+  if (C.owner_kind == VO_type && !set_volume_alpha(C, k, prep)) RETURN(false);
   // The plane takes the new bias amounts over.
   if (biased) {
-    (void)PLIV_SetCoordBias(Sover, SV->BiasCoordVec, bias_mode);
-    SV->BiasCoordVec = nullptr;
+    (void)PLIV_SetCoordBias(Sover, C.SV->BiasCoordVec, bias_mode);
+    C.SV->BiasCoordVec = nullptr;
   }
-  if (O->ColsContMode) {
-    if (Sover->BoxOutlineThresh && O->interpmode != PLIV_DIRECT) {
-      // An outline that needs no rebuilding stays as it is; that is not an
-      // error of the colouring.
-      if (Sover->BoxOutlineRecompute && !PLIV_ContourateDsetOverlay_Box(n_box, box_mask.data(), Sover)) {
-        std::fprintf(stderr, "Error making contours\n");
-        RETURN(false);
-      }
-    } else {
-      (void)PLIV_ContourateDsetOverlay(Sover, label_dset ? nullptr : SV);
-    }
-  }
+  if (!draw_contours(C, label_dset)) RETURN(false);
   Sover->RemixID += 1;
   RETURN(true);
 }
