@@ -254,6 +254,242 @@ bool PLIV_Write_DrawnROI_1D(PLIV_DrawnROI **ROIv, int N_ROI, const char *filenam
       replacing_asked(fname));
 }
 
+namespace {
+
+// What reading an ROI file's elements gathers, with the answers the user
+// gave on the way.
+struct RoiFileRead {
+  std::vector<NI_element *> kept;
+  bool yes_to_all = false, no_to_all = false, adoption_warned = false;
+  int n_read = 0;
+  std::string skipped_duplicates;  // labels of registered ROIs the file's copies did not replace
+  int n_skipped = 0;
+};
+
+enum class ElementVerdict { keep, skip, fail };
+
+// Whether the file's copy of a registered ROI is to replace it: the user is
+// asked, unless an answer for all was given before. A copy that is not
+// kept is counted and its label listed.
+ElementVerdict duplicate_verdict(RoiFileRead &R, const NI_element *nel) {
+  static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
+  const char *id = attr(nel, "self_idcode");
+  if (!PLIV_format_upcalls().drawn_roi_display.is_registered(id)) return ElementVerdict::keep;
+  bool keep = R.yes_to_all;
+  if (R.no_to_all) {
+    keep = false;
+  } else if (!R.yes_to_all) {
+    const char *lab = attr(nel, "Label");
+    char q[600];
+    snprintf(q, sizeof q, "Found duplicate ROIs.\nReplace ROI %s (%s) by\nversion in file ?", lab ? lab : "", id);
+    const int ans = PLIV_format_upcalls().drawn_roi_display.ask_replace(q);
+    switch (ans) {
+      case 1: keep = true; break;
+      case 2: keep = false; break;
+      case 5: keep = R.yes_to_all = true; break;
+      case 6: keep = false, R.no_to_all = true; break;
+      default: PLIV_SLP_Crit("Don't know what to do with this button."); return ElementVerdict::fail;
+    }
+  }
+  if (!keep) {
+    const char *lab = attr(nel, "Label");
+    R.skipped_duplicates += std::string(R.skipped_duplicates.empty() ? "" : ", ") + (lab ? lab : id);
+    ++R.n_skipped;
+    return ElementVerdict::skip;
+  }
+  return ElementVerdict::keep;
+}
+
+// An element whose parent surface is not loaded takes the adoptive parent
+// of its side; false, after a message and with the element counted as
+// skipped, when there is none.
+bool adopt_parent(RoiFileRead &R, NI_element *nel, const char *filename, PLIV_DO *dov, int N_dov) {
+  static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
+  const char *pid = attr(nel, "domain_parent_idcode");
+  const bool loaded = pid && dov && PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
+  if (loaded) return true;
+  if (!R.adoption_warned) {
+    fprintf(stderr,
+            "ROI's parent surface not loaded, or ROI is\nunparented. Looking for adoptive parents...\n"
+            "(Message muted for remainder of ROIs in:\n %s )\n",
+            filename);
+    R.adoption_warned = true;
+  }
+  const int side = PLIV_ROI_SideCode(attr(nel, "Parent_side"));
+  const char *adopt = PLIV_format_upcalls().drawn_roi_display.adoptive_parent(side);
+  if (adopt == nullptr) {
+    fprintf(stderr,
+            "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
+            "opening ROI\n",
+            FuncName, __FILE__, __LINE__);
+    ++R.n_skipped;
+    return false;
+  }
+  NI_set_attribute(nel, "domain_parent_idcode", adopt);
+  return true;
+}
+
+// The file's "Node_ROI" elements, those kept for display in R.kept; false
+// after a message, with every element freed and the stream closed.
+bool read_roi_elements(NI_stream ns, RoiFileRead &R, const char *filename, int code, bool ForDisplay, PLIV_DO *dov,
+                       int N_dov) {
+  static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
+  auto fail = [&](NI_element *nel) {
+    if (nel) NI_free_element(nel);
+    free_elements(R.kept);
+    NI_stream_close(ns);
+    return false;
+  };
+  for (;;) {
+    void *nini = NI_read_element(ns, 1);
+    if (nini == nullptr) break;
+    ++R.n_read;
+    if (NI_element_type(nini) != 17) {
+      PLIV_SLP_Err("File %s holds a markup group, not \"Node_ROI\" elements.", filename);
+      NI_free_element(nini);
+      return fail(nullptr);
+    }
+    auto *nel = static_cast<NI_element *>(nini);
+    if (nel->vec_num == 0) {
+      NI_free_element(nel);
+      if (R.n_read == 1) {
+        PLIV_SL_Err("Found no elements in file!\n(%s)", filename);
+        return fail(nullptr);
+      }
+      break;
+    }
+    if (nel->name == nullptr || strcmp(nel->name, "Node_ROI") != 0) {
+      PLIV_SLP_Err("ni element not of the \nNode ROI variety.\nElement discarded.\n(file %s)", filename);
+      return fail(nel);
+    }
+    if (nel->vec_type[0] != code) {
+      PLIV_SLP_Err("Datum type mismatch.\n(file %s)", filename);
+      return fail(nel);
+    }
+    apply_alias(nel, "self_idcode", "idcode_str", "Object_ID", true);
+    if (ForDisplay) {
+      const ElementVerdict v = duplicate_verdict(R, nel);
+      if (v == ElementVerdict::fail) return fail(nel);
+      if (v == ElementVerdict::skip) {
+        NI_free_element(nel);
+        continue;
+      }
+    }
+    apply_alias(nel, "domain_parent_idcode", "Parent_idcode_str", "Parent_ID", false);
+    if (ForDisplay && !adopt_parent(R, nel, filename, dov, N_dov)) {
+      NI_free_element(nel);
+      continue;
+    }
+    R.kept.push_back(nel);
+  }
+  return true;
+}
+
+// The strokes of an element copied into z, each node checked against the
+// parent surface when it is loaded; false after a message.
+bool copy_strokes(PLIV_ZARL_DRAWN_ROI *z, const NI_element *nel, const PLIV_SurfaceObject *parent,
+                  const char *filename) {
+  static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
+  const int nrow = nel->vec_len;
+  const auto *rows = static_cast<const PLIV_ZARL_ROI_DATUM *>(nel->vec[0]);
+  z->ROI_datum = nrow > 0 ? static_cast<PLIV_ZARL_ROI_DATUM *>(calloc(nrow, sizeof(PLIV_ZARL_ROI_DATUM))) : nullptr;
+  z->N_ROI_datum = nrow > 0 ? nrow : 0;
+  if (nrow > 0 && (z->ROI_datum == nullptr || rows == nullptr)) {
+    PLIV_SLP_Crit("Failed to allocate");
+    return false;
+  }
+  for (int r = 0; r < nrow; ++r) {
+    const PLIV_ZARL_ROI_DATUM &src = rows[r];
+    PLIV_ZARL_ROI_DATUM &dst = z->ROI_datum[r];
+    if (src.N_n < 0 || (src.N_n > 0 && src.nPath == nullptr)) {
+      PLIV_SLP_Err("Stroke %d of ROI %s in file %s has a bad node count %d.", r, z->idcode_str, filename, src.N_n);
+      return false;
+    }
+    for (int k = 0; k < src.N_n; ++k) {
+      if (src.nPath[k] < 0 || (parent && src.nPath[k] >= parent->N_Node)) {
+        PLIV_SLP_Err("Node index %d of ROI %s in file %s is outside the surface (%d nodes).", src.nPath[k],
+                     z->idcode_str, filename, parent ? parent->N_Node : 0);
+        return false;
+      }
+    }
+    dst.action = src.action;
+    dst.Type = src.Type;
+    dst.N_n = src.N_n;
+    if (src.N_n > 0) {
+      dst.nPath = static_cast<int *>(malloc(sizeof(int) * src.N_n));
+      if (dst.nPath == nullptr) {
+        PLIV_SLP_Crit("Failed to allocate");
+        return false;
+      }
+      memcpy(dst.nPath, src.nPath, sizeof(int) * src.N_n);
+    }
+  }
+  return true;
+}
+
+// The ROI of one kept element, or null after a message.
+PLIV_DrawnROI *roi_of_element(const NI_element *nel, const char *filename, bool ForDisplay, PLIV_DO *dov, int N_dov) {
+  static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
+  const char *pid = attr(nel, "domain_parent_idcode");
+  const PLIV_SurfaceObject *parent =
+      (pid && dov) ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) : nullptr;
+  if (pid == nullptr) {
+    PLIV_SLP_Err("ROI %s in file %s has no parent surface.", attr(nel, "self_idcode"), filename);
+    return nullptr;
+  }
+  PLIV_ZARL_DRAWN_ROI *z = static_cast<PLIV_ZARL_DRAWN_ROI *>(calloc(1, sizeof(PLIV_ZARL_DRAWN_ROI)));
+  if (z == nullptr) {
+    PLIV_SLP_Crit("Failed to allocate");
+    return nullptr;
+  }
+  z->Type = attr_int(nel, "Type");
+  z->idcode_str = attr_copy(nel, "self_idcode");
+  z->Parent_idcode_str = attr_copy(nel, "domain_parent_idcode");
+  z->Label = attr_copy(nel, "Label");
+  z->ColPlaneName = attr_copy(nel, "ColPlaneName");
+  z->iLabel = attr_int(nel, "iLabel");
+  z->EdgeThickness = attr_int(nel, "EdgeThickness");
+  if (read_colour(attr(nel, "FillColor"), z->FillColor) < 3) {
+    PLIV_SLP_Err("Failed in reading FillColor.\n(file %s)", filename);
+    PLIV_Free_ZARLDrawnROI(z);
+    return nullptr;
+  }
+  if (read_colour(attr(nel, "EdgeColor"), z->EdgeColor) < 3) {
+    PLIV_SLP_Err("Failed in reading EdgeColor.\n(file %s)", filename);
+    PLIV_Free_ZARLDrawnROI(z);
+    return nullptr;
+  }
+  if (!copy_strokes(z, nel, parent, filename)) {
+    PLIV_Free_ZARLDrawnROI(z);
+    return nullptr;
+  }
+  PLIV_DrawnROI *roi = PLIV_ZARLDrawnROI_to_DrawnROI(z, ForDisplay, dov, N_dov);
+  PLIV_Free_ZARLDrawnROI(z);
+  if (roi != nullptr) roi->Parent_side = 0;
+  return roi;
+}
+
+// The copies replace registered ROIs of their identifier (the user agreed
+// when reading); a copy whose original cannot be removed is dropped, so
+// that neither is lost and no identifier is registered twice.
+void replace_registered(std::vector<PLIV_DrawnROI *> &out, bool ForDisplay, const char *filename) {
+  static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
+  std::vector<PLIV_DrawnROI *> ready;
+  for (PLIV_DrawnROI *roi : out) {
+    const auto &disp = PLIV_format_upcalls().drawn_roi_display;
+    if (ForDisplay && disp.is_registered(roi->idcode_str) && !disp.delete_roi(roi->idcode_str)) {
+      PLIV_SLP_Err("Failed to delete ROI %s; its copy in %s is not loaded.", roi->Label ? roi->Label : roi->idcode_str,
+                   filename);
+      PLIV_freeDrawnROI(roi);
+      continue;
+    }
+    ready.push_back(roi);
+  }
+  out.swap(ready);
+}
+
+}  // namespace
+
 PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool ForDisplay, PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
   if (N_ROI == nullptr) return nullptr;
@@ -273,111 +509,19 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     PLIV_SL_Err("Can't open ROI file %s", filename);
     return nullptr;
   }
-  std::vector<NI_element *> kept;
-  bool yes_to_all = false, no_to_all = false, adoption_warned = false;
-  int n_read = 0;
-  std::string skipped_duplicates;  // labels of registered ROIs the file's copies did not replace
-  int n_skipped = 0;
-  auto fail = [&](NI_element *nel) -> PLIV_DrawnROI ** {
-    if (nel) NI_free_element(nel);
-    free_elements(kept);
-    NI_stream_close(ns);
-    return nullptr;
-  };
-  for (;;) {
-    void *nini = NI_read_element(ns, 1);
-    if (nini == nullptr) break;
-    ++n_read;
-    if (NI_element_type(nini) != 17) {
-      PLIV_SLP_Err("File %s holds a markup group, not \"Node_ROI\" elements.", filename);
-      NI_free_element(nini);
-      return fail(nullptr);
-    }
-    auto *nel = static_cast<NI_element *>(nini);
-    if (nel->vec_num == 0) {
-      NI_free_element(nel);
-      if (n_read == 1) {
-        PLIV_SL_Err("Found no elements in file!\n(%s)", filename);
-        return fail(nullptr);
-      }
-      break;
-    }
-    if (nel->name == nullptr || strcmp(nel->name, "Node_ROI") != 0) {
-      PLIV_SLP_Err("ni element not of the \nNode ROI variety.\nElement discarded.\n(file %s)", filename);
-      return fail(nel);
-    }
-    if (nel->vec_type[0] != code) {
-      PLIV_SLP_Err("Datum type mismatch.\n(file %s)", filename);
-      return fail(nel);
-    }
-    apply_alias(nel, "self_idcode", "idcode_str", "Object_ID", true);
-    if (ForDisplay) {
-      const char *id = attr(nel, "self_idcode");
-      if (PLIV_format_upcalls().drawn_roi_display.is_registered(id)) {
-        bool keep = yes_to_all;
-        if (no_to_all) {
-          keep = false;
-        } else if (!yes_to_all) {
-          const char *lab = attr(nel, "Label");
-          char q[600];
-          snprintf(q, sizeof q, "Found duplicate ROIs.\nReplace ROI %s (%s) by\nversion in file ?", lab ? lab : "", id);
-          const int ans = PLIV_format_upcalls().drawn_roi_display.ask_replace(q);
-          switch (ans) {
-            case 1: keep = true; break;
-            case 2: keep = false; break;
-            case 5: keep = yes_to_all = true; break;
-            case 6: keep = false, no_to_all = true; break;
-            default: PLIV_SLP_Crit("Don't know what to do with this button."); return fail(nel);
-          }
-        }
-        if (!keep) {
-          const char *lab = attr(nel, "Label");
-          skipped_duplicates += std::string(skipped_duplicates.empty() ? "" : ", ") + (lab ? lab : id);
-          ++n_skipped;
-          NI_free_element(nel);
-          continue;
-        }
-      }
-    }
-    apply_alias(nel, "domain_parent_idcode", "Parent_idcode_str", "Parent_ID", false);
-    if (ForDisplay) {
-      const char *pid = attr(nel, "domain_parent_idcode");
-      const bool loaded = pid && dov && PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
-      if (!loaded) {
-        if (!adoption_warned) {
-          fprintf(stderr,
-                  "ROI's parent surface not loaded, or ROI is\nunparented. Looking for adoptive parents...\n"
-                  "(Message muted for remainder of ROIs in:\n %s )\n",
-                  filename);
-          adoption_warned = true;
-        }
-        const int side = PLIV_ROI_SideCode(attr(nel, "Parent_side"));
-        const char *adopt = PLIV_format_upcalls().drawn_roi_display.adoptive_parent(side);
-        if (adopt == nullptr) {
-          fprintf(stderr,
-                  "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
-                  "opening ROI\n",
-                  FuncName, __FILE__, __LINE__);
-          ++n_skipped;
-          NI_free_element(nel);
-          continue;
-        }
-        NI_set_attribute(nel, "domain_parent_idcode", adopt);
-      }
-    }
-    kept.push_back(nel);
-  }
+  RoiFileRead R;
+  if (!read_roi_elements(ns, R, filename, code, ForDisplay, dov, N_dov)) return nullptr;
   NI_stream_close(ns);
-  if (n_read == 0) {
+  if (R.n_read == 0) {
     PLIV_SL_Err("Found no elements in file!\n(%s)", filename);
     return nullptr;
   }
-  if (!skipped_duplicates.empty())
-    PLIV_SLP_Note("Already loaded, not replaced by the copies in %s:\n%s", filename, skipped_duplicates.c_str());
+  if (!R.skipped_duplicates.empty())
+    PLIV_SLP_Note("Already loaded, not replaced by the copies in %s:\n%s", filename, R.skipped_duplicates.c_str());
   // When the rules above left out every ROI of the file, each with its
   // message, nothing failed: there is just nothing new (the empty array
   // below).
-  if (kept.empty() && n_skipped == 0) return nullptr;
+  if (R.kept.empty() && R.n_skipped == 0) return nullptr;
 
   // Every element is checked and converted before any registered ROI is
   // replaced, so that a bad element later in the file leaves the loaded
@@ -385,100 +529,16 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   std::vector<PLIV_DrawnROI *> out;
   auto fail_convert = [&]() -> PLIV_DrawnROI ** {
     for (PLIV_DrawnROI *r : out) PLIV_freeDrawnROI(r);
-    free_elements(kept);
+    free_elements(R.kept);
     return nullptr;
   };
-  for (size_t e = 0; e < kept.size(); ++e) {
-    NI_element *nel = kept[e];
-    const char *pid = attr(nel, "domain_parent_idcode");
-    const PLIV_SurfaceObject *parent =
-        (pid && dov) ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) : nullptr;
-    if (pid == nullptr) {
-      PLIV_SLP_Err("ROI %s in file %s has no parent surface.", attr(nel, "self_idcode"), filename);
-      return fail_convert();
-    }
-    PLIV_ZARL_DRAWN_ROI *z = static_cast<PLIV_ZARL_DRAWN_ROI *>(calloc(1, sizeof(PLIV_ZARL_DRAWN_ROI)));
-    if (z == nullptr) {
-      PLIV_SLP_Crit("Failed to allocate");
-      return fail_convert();
-    }
-    z->Type = attr_int(nel, "Type");
-    z->idcode_str = attr_copy(nel, "self_idcode");
-    z->Parent_idcode_str = attr_copy(nel, "domain_parent_idcode");
-    z->Label = attr_copy(nel, "Label");
-    z->ColPlaneName = attr_copy(nel, "ColPlaneName");
-    z->iLabel = attr_int(nel, "iLabel");
-    z->EdgeThickness = attr_int(nel, "EdgeThickness");
-    if (read_colour(attr(nel, "FillColor"), z->FillColor) < 3) {
-      PLIV_SLP_Err("Failed in reading FillColor.\n(file %s)", filename);
-      PLIV_Free_ZARLDrawnROI(z);
-      return fail_convert();
-    }
-    if (read_colour(attr(nel, "EdgeColor"), z->EdgeColor) < 3) {
-      PLIV_SLP_Err("Failed in reading EdgeColor.\n(file %s)", filename);
-      PLIV_Free_ZARLDrawnROI(z);
-      return fail_convert();
-    }
-    const int nrow = nel->vec_len;
-    const auto *rows = static_cast<const PLIV_ZARL_ROI_DATUM *>(nel->vec[0]);
-    z->ROI_datum = nrow > 0 ? static_cast<PLIV_ZARL_ROI_DATUM *>(calloc(nrow, sizeof(PLIV_ZARL_ROI_DATUM))) : nullptr;
-    z->N_ROI_datum = nrow > 0 ? nrow : 0;
-    if (nrow > 0 && (z->ROI_datum == nullptr || rows == nullptr)) {
-      PLIV_SLP_Crit("Failed to allocate");
-      PLIV_Free_ZARLDrawnROI(z);
-      return fail_convert();
-    }
-    for (int r = 0; r < nrow; ++r) {
-      const PLIV_ZARL_ROI_DATUM &src = rows[r];
-      PLIV_ZARL_ROI_DATUM &dst = z->ROI_datum[r];
-      if (src.N_n < 0 || (src.N_n > 0 && src.nPath == nullptr)) {
-        PLIV_SLP_Err("Stroke %d of ROI %s in file %s has a bad node count %d.", r, z->idcode_str, filename, src.N_n);
-        PLIV_Free_ZARLDrawnROI(z);
-        return fail_convert();
-      }
-      for (int k = 0; k < src.N_n; ++k) {
-        if (src.nPath[k] < 0 || (parent && src.nPath[k] >= parent->N_Node)) {
-          PLIV_SLP_Err("Node index %d of ROI %s in file %s is outside the surface (%d nodes).", src.nPath[k],
-                       z->idcode_str, filename, parent ? parent->N_Node : 0);
-          PLIV_Free_ZARLDrawnROI(z);
-          return fail_convert();
-        }
-      }
-      dst.action = src.action;
-      dst.Type = src.Type;
-      dst.N_n = src.N_n;
-      if (src.N_n > 0) {
-        dst.nPath = static_cast<int *>(malloc(sizeof(int) * src.N_n));
-        if (dst.nPath == nullptr) {
-          PLIV_SLP_Crit("Failed to allocate");
-          PLIV_Free_ZARLDrawnROI(z);
-          return fail_convert();
-        }
-        memcpy(dst.nPath, src.nPath, sizeof(int) * src.N_n);
-      }
-    }
-    PLIV_DrawnROI *roi = PLIV_ZARLDrawnROI_to_DrawnROI(z, ForDisplay, dov, N_dov);
-    PLIV_Free_ZARLDrawnROI(z);
+  for (NI_element *nel : R.kept) {
+    PLIV_DrawnROI *roi = roi_of_element(nel, filename, ForDisplay, dov, N_dov);
     if (roi == nullptr) return fail_convert();
-    roi->Parent_side = 0;
     out.push_back(roi);
   }
-  free_elements(kept);
-  // The copies replace registered ROIs of their identifier (the user agreed
-  // above); a copy whose original cannot be removed is dropped, so that
-  // neither is lost and no identifier is registered twice.
-  std::vector<PLIV_DrawnROI *> ready;
-  for (PLIV_DrawnROI *roi : out) {
-    const auto &disp = PLIV_format_upcalls().drawn_roi_display;
-    if (ForDisplay && disp.is_registered(roi->idcode_str) && !disp.delete_roi(roi->idcode_str)) {
-      PLIV_SLP_Err("Failed to delete ROI %s; its copy in %s is not loaded.", roi->Label ? roi->Label : roi->idcode_str,
-                   filename);
-      PLIV_freeDrawnROI(roi);
-      continue;
-    }
-    ready.push_back(roi);
-  }
-  out.swap(ready);
+  free_elements(R.kept);
+  replace_registered(out, ForDisplay, filename);
   if (out.empty()) return static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *)));
   auto **arr = static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *) * out.size()));
   if (arr == nullptr) {
