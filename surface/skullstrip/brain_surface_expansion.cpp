@@ -153,6 +153,235 @@ void write_debug_header(FILE *f, const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt) {
   std::fprintf(f, "#t2 = %f, t = %f, tm = %f, t98 = %f\n", Opt->t2, Opt->t, Opt->tm, Opt->t98);
 }
 
+// What one node's move is made of, written to the node's debug line. The
+// extremes along the normal are kept from node to node.
+struct NodeMove {
+  float MinMax[2], MinMax_dist[2], MinMax_over[2], MinMax_over_dist[2], Means[3];
+  float mnc[3], s[3], dp, sn[3], st[3], su2, su3, tb, u[3];
+};
+
+// How far node n at p may expand near the eyes: the distance to the
+// first sharp rise of the intensities beyond it, or to the eye mask;
+// negative for no limit.
+float eye_limit(const FitState &S, int n, const float *p, const float Means[3]) {
+  static const char FuncName[] = "PLIV_StretchToFitLeCerveau";
+  const PLIV_SurfaceObject *SO = S.SO;
+  const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = S.Opt;
+  float c = -1.0f;
+  if (Opt->avoid_eyes && S.it > 0.1 * Opt->n_iter && p[1] - SO->Center[1] < -10 && p[2] < SO->Center[2] &&
+      Opt->Stop[n] == 0.0f) {
+    if (Opt->eye_debug_file) {
+      std::fprintf(Opt->eye_debug_file, "%d\t %f %.3f ", n, Means[2], Means[2] / Means[1]);
+      for (int k = 0; k < S.ShishMax; ++k)
+        if (S.over[k] >= 0) std::fprintf(Opt->eye_debug_file, "%.3f ", S.over[k]);
+      std::fprintf(Opt->eye_debug_file, "\n");
+    }
+    if (Means[2] <= 1.2 * Means[1]) {
+      if (Means[0] >= Opt->t98) c = 0.0f;
+    } else if (Opt->emask == nullptr) {
+      int pos = 0;
+      float best = 0.0f;
+      for (int k = 1; k < S.ShishMax && S.over[k] >= 0; ++k) {
+        const float r = S.over[k] - S.over[k - 1];
+        if (r > best) {
+          best = r;
+          pos = k - 1;
+        }
+        if (r > S.E) {
+          pos = k - 1;
+          break;
+        }
+      }
+      c = pos * Opt->trav_step;
+      if (Opt->debug >= 3) std::fprintf(stderr, "%s: Stopping node %d, fromexpanding beyond %fmm \n", FuncName, n, c);
+    } else {
+      for (int k = 0; k < S.ShishMax && S.ovox[k] >= 0 && k * Opt->trav_step < 2.0f; ++k)
+        if (Opt->emask[S.ovox[k]] != 0.0f) {
+          c = k * Opt->trav_step;
+          if (n == Opt->node_debug)
+            std::fprintf(stderr, "%s: Eye Node %d will not be allowed to grow, too close to an edge!\n", FuncName, n);
+          break;
+        }
+    }
+  }
+  return c;
+}
+
+// The debug line of node n at p, with normal N, to the node's debug file.
+void write_node_debug(const FitState &S, int n, float l, const float *p, const float *N, const NodeMove &m) {
+  const PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = S.Opt;
+  const float cols[42] = {l,
+                          m.MinMax[0],
+                          m.MinMax[1],
+                          m.tb,
+                          m.MinMax_dist[0],
+                          m.MinMax_dist[1],
+                          m.MinMax_over[0],
+                          m.MinMax_over[1],
+                          m.MinMax_over_dist[0],
+                          m.MinMax_over_dist[1],
+                          m.Means[0],
+                          m.Means[1],
+                          m.Means[2],
+                          p[0],
+                          p[1],
+                          p[2],
+                          m.dp,
+                          m.mnc[0],
+                          m.mnc[1],
+                          m.mnc[2],
+                          N[0],
+                          N[1],
+                          N[2],
+                          m.s[0],
+                          m.s[1],
+                          m.s[2],
+                          m.st[0],
+                          m.st[1],
+                          m.st[2],
+                          m.sn[0],
+                          m.sn[1],
+                          m.sn[2],
+                          Opt->su1,
+                          m.su2,
+                          m.su3,
+                          m.u[0],
+                          m.u[1],
+                          m.u[2],
+                          Opt->t2,
+                          Opt->t,
+                          Opt->tm,
+                          Opt->t98};
+  std::fprintf(S.dbg, " %d %d  ", n, S.it);
+  for (int k = 0; k < 42; ++k) std::fprintf(S.dbg, k ? " %.6f" : "%.6f", cols[k]);
+  std::fprintf(S.dbg, "\n");
+}
+
+// The new place of node n in next, from its place in cur: smoothing along
+// the surface, and expansion along the normal by the intensities there.
+// l is the mean edge length, f the shrink factor's scale.
+void move_node(FitState &S, int n, float l, float f, const float *cur, float *next, NodeMove &m) {
+  static const char FuncName[] = "PLIV_StretchToFitLeCerveau";
+  PLIV_SurfaceObject *SO = S.SO;
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = S.Opt;
+  const float *p = cur + 3 * n, *N = SO->NodeNormList + 3 * n;
+  const int nn = SO->FN->N_Neighb[n];
+  float *mnc = m.mnc;
+  mnc[0] = p[0], mnc[1] = p[1], mnc[2] = p[2];
+  if (nn > 0) {
+    float sx = 0, sy = 0, sz = 0;
+    for (int q = 0; q < nn; ++q) {
+      const float *r = cur + 3 * SO->FN->FirstNeighb[n][q];
+      sx += r[0], sy += r[1], sz += r[2];
+    }
+    mnc[0] = sx / nn, mnc[1] = sy / nn, mnc[2] = sz / nn;
+  }
+  float *s = m.s, *sn = m.sn, *st = m.st;
+  for (int a = 0; a < 3; ++a) s[a] = mnc[a] - p[a];
+  const float dp = m.dp = s[0] * N[0] + s[1] * N[1] + s[2] * N[2];
+  for (int a = 0; a < 3; ++a) sn[a] = dp * N[a];
+  for (int a = 0; a < 3; ++a) st[a] = s[a] - sn[a];
+  const float nsn = std::sqrt(sn[0] * sn[0] + sn[1] * sn[1] + sn[2] * sn[2]);
+  float su2 = 0.0f;
+  if (nsn > 0 && l > 0) {
+    const float q = static_cast<float>(static_cast<double>(l * l) / (2.0 * nsn));
+    const float arg = 29.95502f * (1.0f / q - 0.20015015f);
+    su2 = static_cast<float>((std::tanh(static_cast<double>(arg)) + 1.0) * 0.5);
+  }
+  m.su2 = su2;
+  PLIV_Find_IminImax(p, N, Opt, m.MinMax, m.MinMax_dist, m.MinMax_over, m.MinMax_over_dist, m.Means, S.under.data(),
+                     S.over.data(), nullptr, S.ovox.data(), S.ShishMax, Opt->depth_in);
+  const float *MinMax = m.MinMax, *MinMax_over = m.MinMax_over;
+  float sf = Opt->shrink_fac[n] * f;
+  if (p[2] - SO->Center[2] < -25) sf = std::max(Opt->shrink_fac_bot_lim, sf);
+  if (sf > 1) sf = 0.999f;
+  const float base = Opt->exp_frac * l;
+  float o = 0.0f;
+  if (Opt->use_over_extremes) {
+    const float tbo = Opt->t2 + sf * (MinMax_over[1] - Opt->t2);
+    const float den = MinMax_over[1] - Opt->t2;
+    o = den != 0 ? static_cast<float>(2.0 * (MinMax_over[0] - tbo) / den) * base : 0.0f;
+    if (!(o > 0)) o = 0.0f;
+  }
+  const float c = eye_limit(S, n, p, m.Means);
+  const float tb = m.tb = Opt->t2 + sf * (MinMax[1] - Opt->t2);
+  float su3 = 0.0f;
+  if (Opt->Stop[n] < 0) {
+    o = 0.0f;
+    if (Opt->debug >= 3 && n == Opt->node_debug) std::fprintf(stderr, "%s:\nNode %d has been frozen\n", FuncName, n);
+  } else {
+    const float den = MinMax[1] - Opt->t2;
+    su3 = den != 0 ? base * static_cast<float>(2.0 * (MinMax[0] - tb) / den) : 0.0f;
+  }
+  if (c >= 0 && su3 + o > c) {
+    if (Opt->debug >= 3) std::fprintf(stderr, "%s: Expansion reduced from %fmm to %fmm\n", FuncName, su3 + o, c);
+    su3 = c;
+    o = 0.0f;
+  }
+  m.su3 = su3;
+  float *u = m.u;
+  for (int a = 0; a < 3; ++a) u[a] = Opt->su1 * st[a] + su2 * sn[a] + (su3 + o) * N[a];
+  float *q = next + 3 * n;
+  for (int a = 0; a < 3; ++a) q[a] = p[a] + u[a];
+  int clamped = 0;
+  PLIV_LimitCoordToVolume(q, Opt->anat_vol, 3, &clamped);
+  S.MaxExp = std::max(S.MaxExp, std::sqrt(static_cast<double>(u[0] * u[0] + u[1] * u[1] + u[2] * u[2])));
+  if (Opt->debug >= 3 && n == Opt->node_debug) {
+    std::fprintf(stderr, "%s: Node %d, it %d, l %f\n MinMax %f %f, tb %f\n u %f %f %f\n", FuncName, n, S.it, l,
+                 MinMax[0], MinMax[1], tb, u[0], u[1], u[2]);
+    if (S.dbg) write_node_debug(S, n, l, p, N, m);
+  }
+}
+
+// Smoothing of the moved surface, with its size kept: by the mean radius,
+// or by equal areas with the surface before smoothing. False after a
+// message.
+bool smooth_keeping_size(FitState &S) {
+  static const char FuncName[] = "PLIV_StretchToFitLeCerveau";
+  PLIV_SurfaceObject *SO = S.SO;
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = S.Opt;
+  const size_t nbytes = sizeof(float) * 3 * static_cast<size_t>(SO->N_Node);
+  if (S.refNodeList == nullptr) {
+    S.refNodeList = static_cast<float *>(std::malloc(nbytes));
+    if (S.refNodeList == nullptr) {
+      PLIV_SL_Crit("Failed to allocate for refNodeList!");
+      return false;
+    }
+  }
+  std::memcpy(S.refNodeList, SO->NodeList, nbytes);
+  const float R1 = Opt->equate_areas == 0 ? mean_radius(SO) : 0.0f;
+  float *sm = PLIV_NN_GeomSmooth(SO, Opt->nn_smooth, SO->NodeList, 3, PLIV_ROW_MAJOR, S.smooth_buf, S.cs, nullptr, 1);
+  if (sm == nullptr) {
+    PLIV_SL_Err("Failed to smooth the surface");
+    return false;
+  }
+  S.smooth_buf = sm;
+  std::memcpy(SO->NodeList, sm, nbytes);
+  if (Opt->equate_areas == 0) {
+    const float R2 = mean_radius(SO);
+    const float k = R1 != 0 ? (R1 - R2) / R1 : 0.0f;
+    for (int n = 0; n < SO->N_Node; ++n) {
+      float *p = SO->NodeList + 3 * n;
+      const float d[3] = {p[0] - SO->Center[0], p[1] - SO->Center[1], p[2] - SO->Center[2]};
+      const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      if (dist == 0) continue;
+      for (int a = 0; a < 3; ++a) p[a] = SO->Center[a] + d[a] * (1.0f + k);
+    }
+  } else {
+    PLIV_SurfaceObject ref;
+    std::memset(&ref, 0, sizeof ref);
+    ref.NodeList = S.refNodeList;
+    ref.N_Node = SO->N_Node;
+    ref.NodeDim = 3;
+    ref.FaceSetList = SO->FaceSetList;
+    ref.N_FaceSet = SO->N_FaceSet;
+    ref.FaceSetDim = 3;
+    std::memcpy(ref.Center, SO->Center, sizeof ref.Center);
+    (void)PLIV_EquateSurfaceAreas(SO, &ref, 0.1f, S.cs);  // replaces SO->NodeList; S.other stays ours
+  }
+  return true;
+}
+
 // One iteration; false after a message (the fit then ends with 0).
 bool iterate(FitState &S) {
   static const char FuncName[] = "PLIV_StretchToFitLeCerveau";
@@ -168,198 +397,15 @@ bool iterate(FitState &S) {
   if (Opt->var_shrink_fac != 0.0f)
     f = S.it > Opt->n_iter ? 1.2f : static_cast<float>(std::max(0.2, S.it * 1.2 / Opt->n_iter));
   S.MaxExp = 0.0;
-  float MinMax[2], MinMax_dist[2], MinMax_over[2], MinMax_over_dist[2], Means[3];
+  NodeMove m;
   const float *cur = SO->NodeList;
   float *next = S.other;
-  for (int n = 0; n < SO->N_Node; ++n) {
-    const float *p = cur + 3 * n, *N = SO->NodeNormList + 3 * n;
-    const int nn = SO->FN->N_Neighb[n];
-    float mnc[3] = {p[0], p[1], p[2]};
-    if (nn > 0) {
-      float sx = 0, sy = 0, sz = 0;
-      for (int q = 0; q < nn; ++q) {
-        const float *r = cur + 3 * SO->FN->FirstNeighb[n][q];
-        sx += r[0], sy += r[1], sz += r[2];
-      }
-      mnc[0] = sx / nn, mnc[1] = sy / nn, mnc[2] = sz / nn;
-    }
-    const float s[3] = {mnc[0] - p[0], mnc[1] - p[1], mnc[2] - p[2]};
-    const float dp = s[0] * N[0] + s[1] * N[1] + s[2] * N[2];
-    const float sn[3] = {dp * N[0], dp * N[1], dp * N[2]};
-    const float st[3] = {s[0] - sn[0], s[1] - sn[1], s[2] - sn[2]};
-    const float nsn = std::sqrt(sn[0] * sn[0] + sn[1] * sn[1] + sn[2] * sn[2]);
-    float su2 = 0.0f;
-    if (nsn > 0 && l > 0) {
-      const float q = static_cast<float>(static_cast<double>(l * l) / (2.0 * nsn));
-      const float arg = 29.95502f * (1.0f / q - 0.20015015f);
-      su2 = static_cast<float>((std::tanh(static_cast<double>(arg)) + 1.0) * 0.5);
-    }
-    PLIV_Find_IminImax(p, N, Opt, MinMax, MinMax_dist, MinMax_over, MinMax_over_dist, Means, S.under.data(),
-                       S.over.data(), nullptr, S.ovox.data(), S.ShishMax, Opt->depth_in);
-    float sf = Opt->shrink_fac[n] * f;
-    if (p[2] - SO->Center[2] < -25) sf = std::max(Opt->shrink_fac_bot_lim, sf);
-    if (sf > 1) sf = 0.999f;
-    const float base = Opt->exp_frac * l;
-    float o = 0.0f;
-    if (Opt->use_over_extremes) {
-      const float tbo = Opt->t2 + sf * (MinMax_over[1] - Opt->t2);
-      const float den = MinMax_over[1] - Opt->t2;
-      o = den != 0 ? static_cast<float>(2.0 * (MinMax_over[0] - tbo) / den) * base : 0.0f;
-      if (!(o > 0)) o = 0.0f;
-    }
-    float c = -1.0f;
-    if (Opt->avoid_eyes && S.it > 0.1 * Opt->n_iter && p[1] - SO->Center[1] < -10 && p[2] < SO->Center[2] &&
-        Opt->Stop[n] == 0.0f) {
-      if (Opt->eye_debug_file) {
-        std::fprintf(Opt->eye_debug_file, "%d\t %f %.3f ", n, Means[2], Means[2] / Means[1]);
-        for (int k = 0; k < S.ShishMax; ++k)
-          if (S.over[k] >= 0) std::fprintf(Opt->eye_debug_file, "%.3f ", S.over[k]);
-        std::fprintf(Opt->eye_debug_file, "\n");
-      }
-      if (Means[2] <= 1.2 * Means[1]) {
-        if (Means[0] >= Opt->t98) c = 0.0f;
-      } else if (Opt->emask == nullptr) {
-        int pos = 0;
-        float best = 0.0f;
-        for (int k = 1; k < S.ShishMax && S.over[k] >= 0; ++k) {
-          const float r = S.over[k] - S.over[k - 1];
-          if (r > best) {
-            best = r;
-            pos = k - 1;
-          }
-          if (r > S.E) {
-            pos = k - 1;
-            break;
-          }
-        }
-        c = pos * Opt->trav_step;
-        if (Opt->debug >= 3) std::fprintf(stderr, "%s: Stopping node %d, fromexpanding beyond %fmm \n", FuncName, n, c);
-      } else {
-        for (int k = 0; k < S.ShishMax && S.ovox[k] >= 0 && k * Opt->trav_step < 2.0f; ++k)
-          if (Opt->emask[S.ovox[k]] != 0.0f) {
-            c = k * Opt->trav_step;
-            if (n == Opt->node_debug)
-              std::fprintf(stderr, "%s: Eye Node %d will not be allowed to grow, too close to an edge!\n", FuncName, n);
-            break;
-          }
-      }
-    }
-    const float tb = Opt->t2 + sf * (MinMax[1] - Opt->t2);
-    float su3 = 0.0f;
-    if (Opt->Stop[n] < 0) {
-      o = 0.0f;
-      if (Opt->debug >= 3 && n == Opt->node_debug) std::fprintf(stderr, "%s:\nNode %d has been frozen\n", FuncName, n);
-    } else {
-      const float den = MinMax[1] - Opt->t2;
-      su3 = den != 0 ? base * static_cast<float>(2.0 * (MinMax[0] - tb) / den) : 0.0f;
-    }
-    if (c >= 0 && su3 + o > c) {
-      if (Opt->debug >= 3) std::fprintf(stderr, "%s: Expansion reduced from %fmm to %fmm\n", FuncName, su3 + o, c);
-      su3 = c;
-      o = 0.0f;
-    }
-    float u[3];
-    for (int a = 0; a < 3; ++a) u[a] = Opt->su1 * st[a] + su2 * sn[a] + (su3 + o) * N[a];
-    float *q = next + 3 * n;
-    for (int a = 0; a < 3; ++a) q[a] = p[a] + u[a];
-    int clamped = 0;
-    PLIV_LimitCoordToVolume(q, Opt->anat_vol, 3, &clamped);
-    S.MaxExp = std::max(S.MaxExp, std::sqrt(static_cast<double>(u[0] * u[0] + u[1] * u[1] + u[2] * u[2])));
-    if (Opt->debug >= 3 && n == Opt->node_debug) {
-      std::fprintf(stderr, "%s: Node %d, it %d, l %f\n MinMax %f %f, tb %f\n u %f %f %f\n", FuncName, n, S.it, l,
-                   MinMax[0], MinMax[1], tb, u[0], u[1], u[2]);
-      if (S.dbg) {
-        const float cols[42] = {l,
-                                MinMax[0],
-                                MinMax[1],
-                                tb,
-                                MinMax_dist[0],
-                                MinMax_dist[1],
-                                MinMax_over[0],
-                                MinMax_over[1],
-                                MinMax_over_dist[0],
-                                MinMax_over_dist[1],
-                                Means[0],
-                                Means[1],
-                                Means[2],
-                                p[0],
-                                p[1],
-                                p[2],
-                                dp,
-                                mnc[0],
-                                mnc[1],
-                                mnc[2],
-                                N[0],
-                                N[1],
-                                N[2],
-                                s[0],
-                                s[1],
-                                s[2],
-                                st[0],
-                                st[1],
-                                st[2],
-                                sn[0],
-                                sn[1],
-                                sn[2],
-                                Opt->su1,
-                                su2,
-                                su3,
-                                u[0],
-                                u[1],
-                                u[2],
-                                Opt->t2,
-                                Opt->t,
-                                Opt->tm,
-                                Opt->t98};
-        std::fprintf(S.dbg, " %d %d  ", n, S.it);
-        for (int k = 0; k < 42; ++k) std::fprintf(S.dbg, k ? " %.6f" : "%.6f", cols[k]);
-        std::fprintf(S.dbg, "\n");
-      }
-    }
-  }
+  for (int n = 0; n < SO->N_Node; ++n) move_node(S, n, l, f, cur, next, m);
   S.other = SO->NodeList;
   SO->NodeList = next;
-  if (Opt->nn_smooth != 0 && S.it > 0 && S.it % Opt->smooth_every == 0 && S.it < 0.75 * Opt->n_iter) {
-    const size_t nbytes = sizeof(float) * 3 * static_cast<size_t>(SO->N_Node);
-    if (S.refNodeList == nullptr) {
-      S.refNodeList = static_cast<float *>(std::malloc(nbytes));
-      if (S.refNodeList == nullptr) {
-        PLIV_SL_Crit("Failed to allocate for refNodeList!");
-        return false;
-      }
-    }
-    std::memcpy(S.refNodeList, SO->NodeList, nbytes);
-    const float R1 = Opt->equate_areas == 0 ? mean_radius(SO) : 0.0f;
-    float *sm = PLIV_NN_GeomSmooth(SO, Opt->nn_smooth, SO->NodeList, 3, PLIV_ROW_MAJOR, S.smooth_buf, S.cs, nullptr, 1);
-    if (sm == nullptr) {
-      PLIV_SL_Err("Failed to smooth the surface");
-      return false;
-    }
-    S.smooth_buf = sm;
-    std::memcpy(SO->NodeList, sm, nbytes);
-    if (Opt->equate_areas == 0) {
-      const float R2 = mean_radius(SO);
-      const float k = R1 != 0 ? (R1 - R2) / R1 : 0.0f;
-      for (int n = 0; n < SO->N_Node; ++n) {
-        float *p = SO->NodeList + 3 * n;
-        const float d[3] = {p[0] - SO->Center[0], p[1] - SO->Center[1], p[2] - SO->Center[2]};
-        const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        if (dist == 0) continue;
-        for (int a = 0; a < 3; ++a) p[a] = SO->Center[a] + d[a] * (1.0f + k);
-      }
-    } else {
-      PLIV_SurfaceObject ref;
-      std::memset(&ref, 0, sizeof ref);
-      ref.NodeList = S.refNodeList;
-      ref.N_Node = SO->N_Node;
-      ref.NodeDim = 3;
-      ref.FaceSetList = SO->FaceSetList;
-      ref.N_FaceSet = SO->N_FaceSet;
-      ref.FaceSetDim = 3;
-      std::memcpy(ref.Center, SO->Center, sizeof ref.Center);
-      (void)PLIV_EquateSurfaceAreas(SO, &ref, 0.1f, S.cs);  // replaces SO->NodeList; S.other stays ours
-    }
-  }
+  if (Opt->nn_smooth != 0 && S.it > 0 && S.it % Opt->smooth_every == 0 && S.it < 0.75 * Opt->n_iter &&
+      !smooth_keeping_size(S))
+    return false;
   PLIV_SkullStripRebuildNormals(SO);
   ++S.it;
   return true;
