@@ -37,6 +37,7 @@
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/colour_panel/crosshair_jumps.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/engine.h"
@@ -674,6 +675,12 @@ std::vector<Member> link_window_members() {
   return {M(T, bell, ViewerStartup, by), M(T, redisplay_now, ViewerStartup, by)};
 }
 
+std::vector<Member> typed_jump_members() {
+  using T = PLIV_TypedJumpAnswers;
+  const char *const by = "viewer: PLIV_install_typed_jump_wiring (headless services)";
+  return {M(T, jump_index, ViewerStartup, by), M(T, jump_xyz, ViewerStartup, by), M(T, jump_face, ViewerStartup, by)};
+}
+
 std::vector<Member> visual_state_members() {
   using T = PLIV_VisualStateWindowHooks;
   const char *const by = "viewer_gl: PLIV_install_view_file_commands";
@@ -1028,6 +1035,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
   expect_listed<PLIV_LinkWindowHooks>(link_window_members(), "PLIV_LinkWindowHooks");
+  expect_listed<PLIV_TypedJumpAnswers>(typed_jump_members(), "PLIV_TypedJumpAnswers");
   expect_listed<PLIV_VisualStateWindowHooks>(visual_state_members(), "PLIV_VisualStateWindowHooks");
   expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
@@ -1118,6 +1126,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                               "PLIV_ViewCommandHooks");
   expect_replaced<PLIV_LinkWindowHooksScope>(PLIV_link_window_hooks(), link_window_members(),
                                              "PLIV_LinkWindowHooks");
+  expect_replaced<PLIV_TypedJumpAnswersScope>(PLIV_typed_jump_answers(), typed_jump_members(),
+                                              "PLIV_TypedJumpAnswers");
   expect_replaced<PLIV_VisualStateWindowHooksScope>(PLIV_visual_state_window_hooks(), visual_state_members(),
                                                     "PLIV_VisualStateWindowHooks");
   expect_replaced<PLIV_DriverKeyHooksScope>(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
