@@ -62,6 +62,7 @@
 #include "viewer/wiring/dot_preprocessed_display.h"
 #include "viewer/wiring/graph_dataset_loading.h"
 #include "viewer/wiring/graph_link_queries.h"
+#include "viewer/wiring/link_window_wiring.h"
 #include "viewer/wiring/mask_controller_settings.h"
 #include "viewer/wiring/object_plane_hooks.h"
 #include "viewer/wiring/object_registry_hooks.h"
@@ -71,6 +72,7 @@
 #include "viewer/wiring/roi_plane_hooks.h"
 #include "viewer/wiring/selection_callback_hooks.h"
 #include "viewer/wiring/tract_default_planes.h"
+#include "viewer/wiring/typed_jump_wiring.h"
 #include "viewer/wiring/viewer_window_hooks.h"
 
 namespace {
@@ -171,6 +173,8 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_object_registry_hooks();
   PLIV_install_outline_hooks();
   PLIV_install_viewer_window_hooks();
+  PLIV_install_link_window_wiring();
+  PLIV_install_typed_jump_wiring();
   PLIV_install_roi_plane_hooks();
   PLIV_install_tract_default_planes();
   PLIV_install_object_plane_hooks();

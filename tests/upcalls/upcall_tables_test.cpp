@@ -37,12 +37,14 @@
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/volume_slices.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/colour_panel/crosshair_jumps.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/keys/driver_keys.h"
+#include "viewer/link/link_window_hooks.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
@@ -667,6 +669,18 @@ std::vector<Member> view_command_members() {
           M(T, disable_clip_plane, ViewerGLStartup, by)};
 }
 
+std::vector<Member> link_window_members() {
+  using T = PLIV_LinkWindowHooks;
+  const char *const by = "viewer: PLIV_install_link_window_wiring (headless services)";
+  return {M(T, bell, ViewerStartup, by), M(T, redisplay_now, ViewerStartup, by)};
+}
+
+std::vector<Member> typed_jump_members() {
+  using T = PLIV_TypedJumpAnswers;
+  const char *const by = "viewer: PLIV_install_typed_jump_wiring (headless services)";
+  return {M(T, jump_index, ViewerStartup, by), M(T, jump_xyz, ViewerStartup, by), M(T, jump_face, ViewerStartup, by)};
+}
+
 std::vector<Member> visual_state_members() {
   using T = PLIV_VisualStateWindowHooks;
   const char *const by = "viewer_gl: PLIV_install_view_file_commands";
@@ -1020,6 +1034,8 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_ColourBarWidgetOps>(colour_bar_ops_members(), "PLIV_ColourBarWidgetOps");
   expect_listed<PLIV_SliceWidgetOps>(slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_listed<PLIV_ViewCommandHooks>(view_command_members(), "PLIV_ViewCommandHooks");
+  expect_listed<PLIV_LinkWindowHooks>(link_window_members(), "PLIV_LinkWindowHooks");
+  expect_listed<PLIV_TypedJumpAnswers>(typed_jump_members(), "PLIV_TypedJumpAnswers");
   expect_listed<PLIV_VisualStateWindowHooks>(visual_state_members(), "PLIV_VisualStateWindowHooks");
   expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
@@ -1108,6 +1124,10 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_SliceWidgetOpsScope>(PLIV_slice_widget_ops(), slice_ops_members(), "PLIV_SliceWidgetOps");
   expect_replaced<PLIV_ViewCommandHooksScope>(PLIV_view_command_hooks(), view_command_members(),
                                               "PLIV_ViewCommandHooks");
+  expect_replaced<PLIV_LinkWindowHooksScope>(PLIV_link_window_hooks(), link_window_members(),
+                                             "PLIV_LinkWindowHooks");
+  expect_replaced<PLIV_TypedJumpAnswersScope>(PLIV_typed_jump_answers(), typed_jump_members(),
+                                              "PLIV_TypedJumpAnswers");
   expect_replaced<PLIV_VisualStateWindowHooksScope>(PLIV_visual_state_window_hooks(), visual_state_members(),
                                                     "PLIV_VisualStateWindowHooks");
   expect_replaced<PLIV_DriverKeyHooksScope>(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");

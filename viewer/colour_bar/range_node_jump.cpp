@@ -3,7 +3,6 @@
 #include <string>
 
 #include "viewer/colour_panel/crosshair_jumps.h"
-#include "viewer/keys/key_handlers.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/registered_objects.h"
@@ -26,7 +25,7 @@ void jump_one(void *v, void *data) {
   // The jump reads the text in place: each viewer gets its own copy.
   std::string t = j->text;
   if (PLIV_SV_Focus_ADO(sv) == j->ado) {
-    PLIV_JumpIndex(t.data(), sv);
+    PLIV_typed_jump_answers().jump_index(t.data(), sv);
     return;
   }
   const int id = PLIV_whichDO(PLIV_ADO_idcode(j->ado), PLIVg_DOv, PLIVg_N_DOv);
@@ -36,7 +35,7 @@ void jump_one(void *v, void *data) {
   }
   sv->Focus_DO_ID = id;
   if (j->refresh != nullptr) j->refresh(j->ado);
-  PLIV_JumpIndex(t.data(), sv);
+  PLIV_typed_jump_answers().jump_index(t.data(), sv);
   PLIV_UpdateViewerTitle(sv);
 }
 

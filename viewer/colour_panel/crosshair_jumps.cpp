@@ -3,11 +3,26 @@
 #include <string>
 
 #include "runtime/number_text.h"
-#include "viewer/keys/key_handlers.h"
+#include "runtime/upcall_defaults.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/surface_viewer.h"
+
+namespace {
+
+// Without the keys' answers: no jump.
+void no_jump(char *, void *) {}
+constexpr PLIV_TypedJumpAnswers kNoJumps = {no_jump, no_jump, no_jump};
+PLIV_TypedJumpAnswers g_answers = kNoJumps;
+
+}  // namespace
+
+const PLIV_TypedJumpAnswers &PLIV_typed_jump_answers(void) { return g_answers; }
+
+void PLIV_install_typed_jump_answers(const PLIV_TypedJumpAnswers &answers) {
+  g_answers = ORNU_with_defaults(answers, kNoJumps);
+}
 
 int PLIV_ForEachOpenViewerShowing(void *ado, void (*visit)(void *sv, void *data), void *data) {
   if (ado == nullptr || PLIVg_SVv == nullptr) return 0;
@@ -69,7 +84,7 @@ int PLIV_XhairJumpXYZ(void *ado, const float xyz[3]) {
         const float *at = sv->Ch != nullptr ? sv->Ch->Position : nullptr;
         if (at != nullptr && at[0] == jump->xyz[0] && at[1] == jump->xyz[1] && at[2] == jump->xyz[2]) return;
         std::string t = jump->text;
-        PLIV_JumpXYZ(t.data(), sv);
+        g_answers.jump_xyz(t.data(), sv);
         ++jump->moved;
       },
       &j);
@@ -77,11 +92,13 @@ int PLIV_XhairJumpXYZ(void *ado, const float xyz[3]) {
 }
 
 int PLIV_XhairJumpText(void *ado, const char *text) {
-  return text != nullptr ? jump_focus_viewers(ado, text, PLIV_JumpIndex) : 0;
+  return text != nullptr ? jump_focus_viewers(ado, text, g_answers.jump_index) : 0;
 }
 
-int PLIV_XhairJumpIndex(void *ado, int datum) { return jump_focus_viewers(ado, std::to_string(datum), PLIV_JumpIndex); }
+int PLIV_XhairJumpIndex(void *ado, int datum) {
+  return jump_focus_viewers(ado, std::to_string(datum), g_answers.jump_index);
+}
 
 int PLIV_XhairJumpFace(void *ado, const char *text) {
-  return text != nullptr ? jump_focus_viewers(ado, text, PLIV_JumpFocusFace) : 0;
+  return text != nullptr ? jump_focus_viewers(ado, text, g_answers.jump_face) : 0;
 }

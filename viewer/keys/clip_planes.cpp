@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "runtime/number_strings.h"
@@ -18,33 +17,10 @@
 
 namespace {
 
-constexpr float kStartX[PLIV_N_CLIP_PLANES] = {0, 90, 0, 180, 270, 180};
-constexpr float kStartY[PLIV_N_CLIP_PLANES] = {0, 0, 90, 0, 0, 270};
 constexpr double kDegPerRad = 57.295780181884766;
 constexpr float kRadPerDeg = 0.017453292f;
 // The offset of the planes that are out of the way before the first reset.
 constexpr float kFarOffset = 9.9e9f;
-
-PLIV_ClipPlaneState g_state;
-bool g_ready = false;
-
-void start_values(PLIV_ClipPlaneState &s) {
-  std::free(s.clippingPlaneFile);
-  s = PLIV_ClipPlaneState{};
-  s.justEnteredClippingPlaneMode = 1;
-  s.tilt_inc = s.scroll_inc = 1.0f;
-  s.previousSquaresShown = 1;
-  s.clipPlanesActive = 1;
-  for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
-    s.planeActive[k] = 1;
-    s.xRotation[k] = s.x_axis_rotations[k] = kStartX[k];
-    s.yRotation[k] = s.y_axis_rotations[k] = kStartY[k];
-    s.planeC[k] = 1;
-    s.planeD[k] = k < 3 ? 0.0f : 50.0f;
-  }
-  s.planeA[2] = 1;
-  s.planeB[1] = -1;
-}
 
 int plane_count() {
   if (PLIVg_CF == nullptr) return 0;
@@ -122,16 +98,6 @@ void tilt_selected(PLIV_ClipPlaneState &s, float dX, float dY, float dOffset) {
 
 }  // namespace
 
-PLIV_ClipPlaneState *PLIV_clip_planes(void) {
-  if (!g_ready) {
-    start_values(g_state);
-    g_ready = true;
-  }
-  return &g_state;
-}
-
-void PLIV_ClipPlane_ResetState(void) { start_values(*PLIV_clip_planes()); }
-
 void PLIV_ClipPlane_ObjectBox(float box[6]) {
   float lo[3] = {10000, 10000, 10000}, hi[3] = {-10000, -10000, -10000};
   for (int i = 0; PLIVg_DOv != nullptr && i < PLIVg_N_DOv; ++i) {
@@ -163,8 +129,8 @@ void PLIV_ClipPlane_Reset(void) {
     PLIV_ClipPlane_ShowSquare(k, 0);
   }
   for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
-    s.xRotation[k] = kStartX[k];
-    s.yRotation[k] = kStartY[k];
+    s.xRotation[k] = PLIV_ClipPlaneStartX[k];
+    s.yRotation[k] = PLIV_ClipPlaneStartY[k];
   }
   s.planeA[2] = 1;
   s.planeB[1] = -1;

@@ -31,13 +31,12 @@
 #include "viewer/common_fields.h"
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/mapping_reference.h"
-#include "viewer/keys/key_window.h"
+#include "viewer/link/link_window_hooks.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/session/view_commands.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/surface_viewer.h"
@@ -85,7 +84,7 @@ std::vector<int> registered_surfaces(const PLIV_SurfaceViewer *sv) {
   return out;
 }
 
-void bell(PLIV_SurfaceViewer *w) { PLIV_Key_Bell(w); }
+void bell(PLIV_SurfaceViewer *w) { PLIV_link_window_hooks().bell(w); }
 
 // Moves the mask of a viewer in mask-moving mode to the received position;
 // false when its command could not be queued.
@@ -127,7 +126,7 @@ bool add_and_show(const char *FuncName, void *op, int kind, void *sv) {
       return false;
     }
     w->ResetGLStateVariables = 1;
-    PLIV_view_redisplay_now(w);
+    PLIV_link_window_hooks().redisplay_now(w);
   }
   return true;
 }

@@ -17,8 +17,8 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
-#include "viewer/keys/clip_planes.h"
 #include "viewer/session/output_names.h"
+#include "viewer/view/clip_plane_state.h"
 
 namespace {
 

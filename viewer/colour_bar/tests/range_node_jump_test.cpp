@@ -13,9 +13,11 @@
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/colour_panel/crosshair_jumps.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/wiring/typed_jump_wiring.h"
 
 namespace {
 
@@ -67,6 +69,9 @@ TEST(RangeTableJump, ViewersShowingTheObjectJumpToTheNode) {
   }
   svv[2].isShaded = 1;
 
+  // The keys' answers, as the viewer's start-up installs them.
+  PLIV_TypedJumpAnswersScope answers;
+  PLIV_install_typed_jump_wiring();
   std::optional<PLIV_EngineHandlerScope> handlers(std::in_place);
   handlers->set(SE_SetSelectedNode, record);
   g_selected.clear();

@@ -12,8 +12,8 @@
 #include "markup/ni_element.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/keys/clip_planes.h"
 #include "viewer/surface_viewer.h"
+#include "viewer/view/clip_plane_state.h"
 #include "viewer/view/view_states.h"
 
 namespace {
