@@ -33,12 +33,15 @@
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour/surface_colour_mixing.h"
+#include "viewer/colour_bar/controller_command.h"
+#include "viewer/colour_bar/display_setting_commands.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/engine/engine.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/graph_segments.h"
 #include "viewer/input/line_surface_intersection.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/link/link_session_handlers.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/cifti_objects.h"
@@ -251,6 +254,10 @@ void PLIV_viewer_install_hooks(void) {
     return true;
   });
   PLIV_install_link_services();
+  // The engine commands that the colour bar and the clip planes answer.
+  PLIV_install_controller_command();
+  PLIV_install_display_setting_commands();
+  PLIV_install_clip_plane_command();
 }
 
 bool PLIV_viewer_startup(void) {
