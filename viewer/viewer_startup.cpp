@@ -63,6 +63,7 @@
 #include "viewer/view/standard_views.h"
 #include "viewer/view/view_states.h"
 #include "viewer/wiring/dot_preprocessed_display.h"
+#include "viewer/wiring/driver_engine_command.h"
 #include "viewer/wiring/graph_dataset_loading.h"
 #include "viewer/wiring/graph_link_queries.h"
 #include "viewer/wiring/mask_controller_settings.h"
@@ -179,6 +180,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_object_plane_hooks();
   PLIV_install_prying_normals();
   PLIV_install_dot_preprocessing();
+  PLIV_install_driver_engine_command();
   PLIV_install_object_variant_hooks({PLIV_GLDO_variant});
   PLIV_install_graph_link_dataset_hooks(
       {[](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); }});
