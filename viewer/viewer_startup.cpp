@@ -33,12 +33,15 @@
 #include "surface/objects/volume_objects.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour/surface_colour_mixing.h"
+#include "viewer/colour_bar/controller_command.h"
+#include "viewer/colour_bar/display_setting_commands.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/engine/engine.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/graph_segments.h"
 #include "viewer/input/line_surface_intersection.h"
+#include "viewer/keys/clip_planes.h"
 #include "viewer/link/link_session_handlers.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/cifti_objects.h"
@@ -60,6 +63,7 @@
 #include "viewer/view/standard_views.h"
 #include "viewer/view/view_states.h"
 #include "viewer/wiring/dot_preprocessed_display.h"
+#include "viewer/wiring/driver_engine_command.h"
 #include "viewer/wiring/graph_dataset_loading.h"
 #include "viewer/wiring/graph_link_queries.h"
 #include "viewer/wiring/link_window_wiring.h"
@@ -180,6 +184,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_object_plane_hooks();
   PLIV_install_prying_normals();
   PLIV_install_dot_preprocessing();
+  PLIV_install_driver_engine_command();
   PLIV_install_object_variant_hooks({PLIV_GLDO_variant});
   PLIV_install_graph_link_dataset_hooks(
       {[](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); }});
@@ -255,6 +260,10 @@ void PLIV_viewer_install_hooks(void) {
     return true;
   });
   PLIV_install_link_services();
+  // The engine commands that the colour bar and the clip planes answer.
+  PLIV_install_controller_command();
+  PLIV_install_display_setting_commands();
+  PLIV_install_clip_plane_command();
 }
 
 bool PLIV_viewer_startup(void) {

@@ -9,7 +9,8 @@
 //   if (!PLIV_viewer_startup()) { ...fatal... }
 #pragma once
 
-// Installs the hooks only (idempotent).
+// Installs the hooks only, and the engine commands of the colour bar and
+// the clip planes (idempotent).
 void PLIV_viewer_install_hooks(void);
 // The surface-library hooks that the headless viewer services answer: the
 // command engine of the message log, the mask-expression evaluator, the

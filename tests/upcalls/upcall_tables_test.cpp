@@ -696,6 +696,11 @@ std::vector<Member> driver_key_members() {
           M(T, set_io_notify, ViewerGLStartup, by)};
 }
 
+std::vector<Member> driver_command_members() {
+  using T = PLIV_DriverCommandHooks;
+  return {M(T, engine_command, ViewerStartup, "viewer: PLIV_install_driver_engine_command (headless services)")};
+}
+
 std::vector<Member> draw_roi_button_members() {
   using T = PLIV_DrawROIButtonHooks;
   const char *const by = "viewer_gl: PLIV_install_draw_roi_window";
@@ -1038,6 +1043,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_TypedJumpAnswers>(typed_jump_members(), "PLIV_TypedJumpAnswers");
   expect_listed<PLIV_VisualStateWindowHooks>(visual_state_members(), "PLIV_VisualStateWindowHooks");
   expect_listed<PLIV_DriverKeyHooks>(driver_key_members(), "PLIV_DriverKeyHooks");
+  expect_listed<PLIV_DriverCommandHooks>(driver_command_members(), "PLIV_DriverCommandHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
   expect_listed<PLIV_MaskWindowHooks>(mask_window_members(), "PLIV_MaskWindowHooks");
   expect_listed<PLIV_MaskExpressionHooks>(mask_expression_members(), "PLIV_MaskExpressionHooks");
@@ -1131,6 +1137,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_VisualStateWindowHooksScope>(PLIV_visual_state_window_hooks(), visual_state_members(),
                                                     "PLIV_VisualStateWindowHooks");
   expect_replaced<PLIV_DriverKeyHooksScope>(PLIV_driver_key_hooks(), driver_key_members(), "PLIV_DriverKeyHooks");
+  expect_replaced<PLIV_DriverCommandHooksScope>(PLIV_driver_command_hooks(), driver_command_members(),
+                                                "PLIV_DriverCommandHooks");
   expect_replaced<PLIV_DrawROIButtonHooksScope>(PLIV_draw_roi_button_hooks(), draw_roi_button_members(),
                                                 "PLIV_DrawROIButtonHooks");
   expect_replaced<PLIV_MaskWindowHooksScope>(PLIV_mask_window_hooks(), mask_window_members(), "PLIV_MaskWindowHooks");

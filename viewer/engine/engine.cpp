@@ -5,10 +5,7 @@
 #include "runtime/environ.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/colour_bar/controller_command.h"
-#include "viewer/colour_bar/display_setting_commands.h"
 #include "viewer/engine/text_window_commands.h"
-#include "viewer/keys/clip_planes.h"
 
 namespace {
 
@@ -21,9 +18,6 @@ void install_builtins() {
   if (builtins_installed) return;
   builtins_installed = true;
   PLIV_install_text_window_commands();
-  PLIV_install_clip_plane_command();
-  PLIV_install_controller_command();
-  PLIV_install_display_setting_commands();
 }
 
 // Releases whatever is left of the list and the list itself.

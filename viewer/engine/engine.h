@@ -11,7 +11,10 @@
 //
 // A code without an installed handler is refused with a message naming the
 // command and why (PLIV_EngineRefusalReason), and the list goes on; code 92 ("BadCode") reports that the command is not understood.  The window commands of the
-// help and log texts are built in (viewer/engine/text_window_commands.h).
+// help and log texts are built in (viewer/engine/text_window_commands.h);
+// the parts above install the handlers of their own commands, those of the
+// colour bar and the clip planes at the viewer's start-up
+// (PLIV_viewer_install_hooks).
 #pragma once
 
 #include "runtime/upcall_scope.h"

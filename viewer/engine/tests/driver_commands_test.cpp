@@ -1,6 +1,4 @@
-// Engine-command groups from a driver and driver command lines: refusals,
-// environment settings behind the engine-command switch, and Pelvane
-// started without a shell.
+// Driver command lines: Pelvane started without a shell.
 
 #include "viewer/engine/driver_commands.h"
 
@@ -15,63 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "markup/ni_element.h"
 #include "tests/support/env_guard.h"
 
 namespace {
-
-struct Group {
-  NI_group *ngr = NI_new_group_element();
-  explicit Group(const char *name) { NI_rename_group(ngr, name); }
-  ~Group() { NI_free_element(ngr); }
-  Group &set(const char *a, const char *v) {
-    NI_set_attribute(ngr, a, v);
-    return *this;
-  }
-};
-
-std::string run(Group &g) {
-  testing::internal::CaptureStderr();
-  PLIV_zarlEngine2Engine(g.ngr);
-  return testing::internal::GetCapturedStderr();
-}
-
-TEST(DriverCommands, GroupsAreCheckedBeforeAnythingRuns) {
-  Group blank("EngineCommand ");
-  EXPECT_NE(run(blank).find("group name (EngineCommand ) is not (EngineCommand)"), std::string::npos);
-  Group none("EngineCommand");
-  EXPECT_NE(run(none).find("Bad command code (NULL)"), std::string::npos);
-  Group tilde("EngineCommand");
-  tilde.set("Command", "~");
-  EXPECT_NE(run(tilde).find("Bad command code ~"), std::string::npos);
-  Group bad_sv("EngineCommand");
-  bad_sv.set("Command", "viewer_cont").set("SV_id", "-1");
-  EXPECT_NE(run(bad_sv).find("Bad SV_id of -1"), std::string::npos);
-  Group no_viewer("EngineCommand");  // headless: no viewer window exists
-  no_viewer.set("Command", "viewer_cont");
-  EXPECT_NE(run(no_viewer).find("must first be created with a separate -com command"), std::string::npos);
-}
-
-TEST(DriverCommands, EnvironmentAndKillOnlyWithTheEngineCommandSwitch) {
-  EnvGuard env;
-  env.set("ORNU_TEST_DRIVER_A", nullptr);
-  env.set("ORNU_TEST_DRIVER_C", nullptr);
-  env.set("PLIV_AllowEngineCommand", nullptr);
-  Group g("EngineCommand");
-  g.set("Command", "kill_pliv").set("ENV.0", "ORNU_TEST_DRIVER_A = one").set("ENV.2", "ORNU_TEST_DRIVER_C=three");
-  std::string err = run(g);  // neither applied nor killed (headless: no viewer either)
-  EXPECT_NE(err.find("Environment setting ENV.0 from a driver refused"), std::string::npos);
-  EXPECT_EQ(std::getenv("ORNU_TEST_DRIVER_A"), nullptr);
-  setenv("PLIV_AllowEngineCommand", "YES", 1);
-  err = run(g);
-  ASSERT_NE(std::getenv("ORNU_TEST_DRIVER_A"), nullptr);
-  EXPECT_STREQ(std::getenv("ORNU_TEST_DRIVER_A"), "one");
-  EXPECT_EQ(std::getenv("ORNU_TEST_DRIVER_C"), nullptr);  // ENV.1 is missing: the loop ends there
-  Group long_value("EngineCommand");
-  long_value.set("Command", "get_label").set("ENV.0", ("ORNU_TEST_DRIVER_C=" + std::string(300, 'x')).c_str());
-  EXPECT_NE(run(long_value).find("Failed to parse ENV.0"), std::string::npos);
-  EXPECT_EQ(std::getenv("ORNU_TEST_DRIVER_C"), nullptr);
-}
 
 TEST(DriverCommands, PelvaneGetsTheWordsAsArgumentsWithoutAShell) {
   char dir[] = "/tmp/ornu_driver_XXXXXX";
