@@ -749,7 +749,8 @@ std::vector<Member> object_drawing_members() {
 
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
-  return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
+  return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL),
+          M(T, fill_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, fill_cmap_widgets, ViewerGLStartup, kViewerGL)};
 }
 
 std::vector<Member> col_plane_setter_members() {

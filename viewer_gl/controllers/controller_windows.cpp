@@ -14,7 +14,6 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
 #include "viewer_gl/controllers/graph_controller.h"
@@ -143,7 +142,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   place_beside(c, viewer_top);
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
-  PLIV_Init_SurfCont_CrossHair(ado);
+  PLIV_controller_panel_hooks().fill_xhair_widgets(ado);
   PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
   // The controller's windows may have taken the GL context: the next
   // redisplay binds the viewer's again.
