@@ -187,10 +187,13 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_groups = PLIV_SwitchGroups;
   PLIV_set_viewer_switches(&switches);
-  // The cross-hair fields of every controller window.
+  // The cross-hair fields and the colour-mapping panel of every controller
+  // window: building them and filling them.
   PLIV_ControllerPanelHooks panel_hooks{};
   panel_hooks.create_xhair_widgets = [](Widget rc, void *ado) { PLIV_CreateXhairWidgets(rc, ado); };
   panel_hooks.create_cmap_widgets = [](Widget rc, void *ado) { PLIV_CreateCmapWidgets(rc, ado); };
+  panel_hooks.fill_xhair_widgets = [](void *ado) { PLIV_Init_SurfCont_CrossHair(ado); };
+  panel_hooks.fill_cmap_widgets = PLIV_RefreshCmapWidgets;
   PLIV_set_controller_panel_hooks(&panel_hooks);
   PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.controller_open = controller_is_open;

@@ -720,6 +720,11 @@ std::vector<Member> mask_window_members() {
           M(T, remove_timeout, ViewerGLStartup, by)};
 }
 
+std::vector<Member> controller_builder_members() {
+  using T = PLIV_ControllerBuilders;
+  return {M(T, create_mask_controller, ViewerGLStartup, "viewer_gl: PLIV_install_mask_controller_services")};
+}
+
 std::vector<Member> mask_expression_members() {
   using T = PLIV_MaskExpressionHooks;
   return {M(T, disp_to_eval, ViewerStartup, "viewer: PLIV_install_mask_expression_translation")};
@@ -763,7 +768,8 @@ std::vector<Member> object_drawing_members() {
 
 std::vector<Member> panel_members() {
   using T = PLIV_ControllerPanelHooks;
-  return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL)};
+  return {M(T, create_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, create_cmap_widgets, ViewerGLStartup, kViewerGL),
+          M(T, fill_xhair_widgets, ViewerGLStartup, kViewerGL), M(T, fill_cmap_widgets, ViewerGLStartup, kViewerGL)};
 }
 
 std::vector<Member> col_plane_setter_members() {
@@ -1046,6 +1052,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_DriverCommandHooks>(driver_command_members(), "PLIV_DriverCommandHooks");
   expect_listed<PLIV_DrawROIButtonHooks>(draw_roi_button_members(), "PLIV_DrawROIButtonHooks");
   expect_listed<PLIV_MaskWindowHooks>(mask_window_members(), "PLIV_MaskWindowHooks");
+  expect_listed<PLIV_ControllerBuilders>(controller_builder_members(), "PLIV_ControllerBuilders");
   expect_listed<PLIV_MaskExpressionHooks>(mask_expression_members(), "PLIV_MaskExpressionHooks");
   expect_listed<PLIV_GraphMatrixReleaseHooks>(graph_matrix_release_members(), "PLIV_GraphMatrixReleaseHooks");
   expect_listed<PLIV_ControllerOptionHooks>(controller_option_members(), "PLIV_ControllerOptionHooks");
@@ -1142,6 +1149,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_DrawROIButtonHooksScope>(PLIV_draw_roi_button_hooks(), draw_roi_button_members(),
                                                 "PLIV_DrawROIButtonHooks");
   expect_replaced<PLIV_MaskWindowHooksScope>(PLIV_mask_window_hooks(), mask_window_members(), "PLIV_MaskWindowHooks");
+  expect_replaced<PLIV_ControllerBuildersScope>(PLIV_controller_builders(), controller_builder_members(),
+                                                "PLIV_ControllerBuilders");
   expect_replaced<PLIV_MaskExpressionHooksScope>(PLIV_mask_expression_hooks(), mask_expression_members(),
                                                  "PLIV_MaskExpressionHooks");
   expect_replaced<PLIV_GraphMatrixReleaseHooksScope>(PLIV_graph_matrix_release_hooks(), graph_matrix_release_members(),

@@ -74,6 +74,13 @@ PLIV_OVERLAYS *PLIV_ColPlane_Contralateral(void *ado, PLIV_OVERLAYS *plane, void
 // or controller; a second call is refused with "Non null opts_rc\nThis
 // should not be." (logged).
 void PLIV_CreateCmapWidgets(Widget parent, void *ado);
+// Refreshes that area for plane, the controller's current plane, once the
+// colour bar has its context (else, and for a null plane or controller,
+// nothing): hidden for a plane with explicit colours or a label dataset,
+// else shown (when the dataset block is), the bar redrawn, the mapping
+// block refreshed, the plane's map chosen in "Cmp" and the threshold scale
+// fitted to the threshold column's range.
+void PLIV_RefreshCmapWidgets(void *ado, PLIV_OVERLAYS *plane);
 
 // ---- help texts ----
 

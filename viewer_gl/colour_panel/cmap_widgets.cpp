@@ -1,13 +1,18 @@
 // The colour-mapping area of a controller: the threshold block beside the
-// colour-bar column, then the mapping block.
+// colour-bar column, then the mapping block; and its refresh for a plane.
 // The viewer records come before the X headers (their macros clash).
 #include "viewer/controllers/object_controller.h"
 // X after the viewer records.
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>
 
+#include <cstring>
+
+#include "surface/datasets/label_datasets.h"
+#include "surface/datasets/surface_dataset_columns.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_bar/big_colour_bar.h"
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
@@ -50,4 +55,30 @@ void PLIV_CreateCmapWidgets(Widget parent, void *ado) {
   XtManageChild(bar_row);
   XtManageChild(P->cbar_rc);
   PLIV_set_cmap_options(ado, 1, 0);
+}
+
+void PLIV_RefreshCmapWidgets(void *ado, PLIV_OVERLAYS *P) {
+  PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (K == nullptr || K->CmapRender == nullptr || K->CmapRender->CmapContext == nullptr || P == nullptr) return;
+  Widget map = K->DsetMapFrame;
+  const bool explicit_colours = P->cmapname != nullptr && std::strcmp(P->cmapname, "explicit") == 0;
+  if (explicit_colours || (P->dset_link != nullptr && PLIV_is_Label_dset(P->dset_link, nullptr))) {
+    if (map != nullptr && XtIsManaged(map)) {
+      XtUnmanageChild(map);
+      XtUnmanageChild(XtParent(map));
+    }
+    return;
+  }
+  if (map != nullptr && !XtIsManaged(map) && K->ColPlaneFrame != nullptr && XtIsManaged(K->ColPlaneFrame)) {
+    XtManageChild(XtParent(map));
+    XtManageChild(map);
+  }
+  PLIV_cmap_wid_handleRedisplay(ado);
+  PLIV_set_cmap_options(ado, 1, 0);
+  if (P->cmapname != nullptr) PLIV_SetCmapMenuChoice(ado, P->cmapname);
+  double range[2] = {0, 0};
+  int loc[2] = {0, 0};
+  if (P->dset_link != nullptr && P->OptScl != nullptr &&
+      PLIV_GetDsetColRange(P->dset_link, P->OptScl->tind, range, loc))
+    PLIV_SetScaleRange(ado, range);
 }

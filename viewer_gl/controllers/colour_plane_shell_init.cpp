@@ -9,14 +9,11 @@
 
 #include "markup/ni_element.h"
 #include "runtime/string_fields.h"
-#include "surface/datasets/label_datasets.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/datasets/surface_dataset_columns.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/objects/object_lookups.h"
@@ -24,9 +21,6 @@
 #include "viewer/objects/surface_relations.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
-#include "viewer_gl/colour_bar/colour_bar_widget.h"
-#include "viewer_gl/colour_panel/cmap_panel.h"
-#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
 
@@ -39,7 +33,7 @@ namespace {
 
 const char FuncName[] = {"PLIV_InitializeColPlaneShell"};
 
-PLIV_TABLE_FIELD *label_table(PLIV_X_SurfCont *K) { return PLIV_ContTable(K, "ColPlaneLabelTable"); }
+PLIV_TABLE_FIELD *label_table(PLIV_X_SurfCont *K) { return PLIV_SurfCont_Table(K, "ColPlaneLabelTable"); }
 
 // Text into cell (i, j) of a built table: the stored copy and the widget.
 void write_cell(PLIV_TABLE_FIELD *TF, int i, int j, const char *text) {
@@ -69,32 +63,6 @@ void switch_field(PLIV_X_SurfCont *K) {
   field_value(K->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE], static_cast<float>(page), true);
 }
 
-// The colour-mapping block of K for plane P.
-void mapping_block(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P) {
-  if (K->CmapRender == nullptr || K->CmapRender->CmapContext == nullptr || P == nullptr) return;
-  Widget map = K->DsetMapFrame;
-  const bool explicit_colours = P->cmapname != nullptr && std::strcmp(P->cmapname, "explicit") == 0;
-  if (explicit_colours || (P->dset_link != nullptr && PLIV_is_Label_dset(P->dset_link, nullptr))) {
-    if (map != nullptr && XtIsManaged(map)) {
-      XtUnmanageChild(map);
-      XtUnmanageChild(XtParent(map));
-    }
-    return;
-  }
-  if (map != nullptr && !XtIsManaged(map) && K->ColPlaneFrame != nullptr && XtIsManaged(K->ColPlaneFrame)) {
-    XtManageChild(XtParent(map));
-    XtManageChild(map);
-  }
-  PLIV_cmap_wid_handleRedisplay(ado);
-  PLIV_set_cmap_options(ado, 1, 0);
-  if (P->cmapname != nullptr) PLIV_SetCmapMenuChoice(ado, P->cmapname);
-  double range[2] = {0, 0};
-  int loc[2] = {0, 0};
-  if (P->dset_link != nullptr && P->OptScl != nullptr &&
-      PLIV_GetDsetColRange(P->dset_link, P->OptScl->tind, range, loc))
-    PLIV_SetScaleRange(ado, range);
-}
-
 // The controller of ado, or null after the error.
 PLIV_X_SurfCont *controller(void *ado) {
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
@@ -119,9 +87,9 @@ bool init_other(void *ado, PLIV_OVERLAYS *P, bool alpha) {
   write_cell(label_table(K), 0, 1, P->Label != nullptr ? P->Label : "");
   if (alpha) field_value(K->ArrowFields[PLIV_CONT_ARROW_ALPHA_THRESH], P->AlphaThresh, false);
   K->curColPlane = P;
-  PLIV_Init_SurfCont_CrossHair(ado);
+  PLIV_controller_panel_hooks().fill_xhair_widgets(ado);
   switch_field(K);
-  mapping_block(ado, K, P);
+  PLIV_controller_panel_hooks().fill_cmap_widgets(ado, P);
   return true;
 }
 
@@ -176,8 +144,8 @@ bool PLIV_InitializeColPlaneShell_SO(void *ado, PLIV_OVERLAYS *P) {
   K->curColPlane = P;
   PLIV_Set_Menu_Widget(K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(P->ShowMode));
   if (K->ShowOneForeToggle != nullptr) XtSetSensitive(K->ShowOneForeToggle, P->isBackGrnd ? False : True);
-  PLIV_Init_SurfCont_CrossHair(ado);
-  mapping_block(ado, K, P);
+  PLIV_controller_panel_hooks().fill_xhair_widgets(ado);
+  PLIV_controller_panel_hooks().fill_cmap_widgets(ado, P);
   return true;
 }
 

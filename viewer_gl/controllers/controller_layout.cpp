@@ -27,7 +27,6 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/setup/state_choice.h"
-#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_expose.h"
 #include "viewer_gl/controllers/controller_pages.h"
@@ -43,9 +42,15 @@ using namespace controller_windows_internal;
 
 namespace {
 
-// Before their modules install them the frames stay empty.
+// Before their modules install them the frames stay empty and nothing is
+// filled.
 void empty_frame(Widget, void *) {}
-constexpr PLIV_ControllerPanelHooks kHeadless = {empty_frame, empty_frame};
+void no_fields(void *) {}
+void no_mapping(void *, PLIV_OVERLAYS *) {}
+constexpr PLIV_ControllerPanelHooks kHeadless = {.create_xhair_widgets = empty_frame,
+                                                 .create_cmap_widgets = empty_frame,
+                                                 .fill_xhair_widgets = no_fields,
+                                                 .fill_cmap_widgets = no_mapping};
 PLIV_ControllerPanelHooks g_hooks = kHeadless;
 
 void switch_page_CB(void *ado) { PLIV_cb_SurfCont_SwitchPage(ado); }
@@ -218,7 +223,7 @@ PLIV_ArrowFieldSettings settings(int columns, int type, bool wraps, float min, f
 }
 
 void label_table(Widget rc, PLIV_X_SurfCont *c, const Kind &k, bool with_parent, const char *hint) {
-  PLIV_TABLE_FIELD *TF = PLIV_ContTable(c, "ColPlaneLabelTable");
+  PLIV_TABLE_FIELD *TF = PLIV_SurfCont_Table(c, "ColPlaneLabelTable");
   if (TF == nullptr) return;
   Widget row = PLIV_ControllerRow(rc, 0);
   static const char *row_titles[] = {"Lbl", "Par"};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
+#include "surface/colour/overlay_record.h"
 
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
@@ -15,11 +16,15 @@
 
 // Panels other modules fill inside a controller: the cross-hair
 // information and the colour mapping (rc: an empty vertical row-column;
-// ado: the object).  Until installed (and for a null member) the frames
-// stay empty.
+// ado: the object), built once and then filled: the cross-hair fields for
+// the object's selection, the colour-mapping block for plane, the
+// controller's current plane.  Until installed (and for a null member) the
+// frames stay empty and nothing is filled.
 typedef struct {
   void (*create_xhair_widgets)(Widget rc, void *ado);
   void (*create_cmap_widgets)(Widget rc, void *ado);
+  void (*fill_xhair_widgets)(void *ado);
+  void (*fill_cmap_widgets)(void *ado, PLIV_OVERLAYS *plane);
 } PLIV_ControllerPanelHooks;
 void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null: the defaults
 const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void);  // the record in force

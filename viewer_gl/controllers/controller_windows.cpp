@@ -7,13 +7,13 @@
 #include <cstdlib>
 
 #include "runtime/trace.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/object_centre_range.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/setup/viewer_lookups.h"
-#include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
 #include "viewer_gl/controllers/graph_controller.h"
@@ -24,7 +24,6 @@
 #include "viewer_gl/controls/table_widget.h"
 #include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controllers/widget_tree.h"
-#include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/controls/menu_builder.h"
 #include "viewer_gl/controls/window_placement.h"
@@ -35,6 +34,20 @@
 #include "widgets/widget_helpers.h"
 
 using namespace controller_windows_internal;
+
+namespace {
+
+// Before the mask module installs its builder a mask builds no window.
+void no_window(Widget, XtPointer, XtPointer) {}
+constexpr PLIV_ControllerBuilders kHeadless = {.create_mask_controller = no_window};
+PLIV_ControllerBuilders g_builders = kHeadless;
+
+}  // namespace
+
+void PLIV_set_controller_builders(const PLIV_ControllerBuilders *builders) {
+  g_builders = ORNU_with_defaults(builders, kHeadless);
+}
+const PLIV_ControllerBuilders &PLIV_controller_builders(void) { return g_builders; }
 
 void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data) {
   static const char FuncName[] = {"PLIV_cb_createSurfaceCont"};
@@ -52,7 +65,7 @@ void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data) {
       break;
     case TRACT_type: PLIV_cb_createSurfaceCont_TDO(w, ado, nullptr); break;
     case GRAPH_LINK_type: PLIV_cb_createSurfaceCont_GLDO(w, ado, nullptr); break;
-    case MASK_type: PLIV_cb_createSurfaceCont_MDO(w, ado, nullptr); break;
+    case MASK_type: g_builders.create_mask_controller(w, ado, nullptr); break;
     case CDOM_type: break;
     default: {
       const int t = PLIV_ADO_type(ado);
@@ -129,7 +142,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   place_beside(c, viewer_top);
   PLIV_MarkSurfContOpen(1, ado);
   PLIV_Init_SurfCont_SurfParam(ado);
-  PLIV_Init_SurfCont_CrossHair(ado);
+  PLIV_controller_panel_hooks().fill_xhair_widgets(ado);
   PLIV_InitializeColPlaneShell(ado, static_cast<PLIV_OVERLAYS *>(c->curColPlane));
   // The controller's windows may have taken the GL context: the next
   // redisplay binds the viewer's again.

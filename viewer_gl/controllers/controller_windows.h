@@ -21,6 +21,7 @@
 
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
+#include "runtime/upcall_scope.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/controllers/menu_mappings.h"
@@ -39,9 +40,20 @@
 // ---- building, opening and closing ----
 
 // Builds the controller of ado with the builder of its kind: surfaces,
-// volumes, tracts and graph links; a graph dataset (no variant) and other
-// kinds are refused with a message; a CIFTI domain builds nothing quietly.
+// volumes, tracts and graph links, and masks with the installed builder
+// below; a graph dataset (no variant) and other kinds are refused with a
+// message; a CIFTI domain builds nothing quietly.
 void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data);
+// The builders of the kinds whose windows the mask module makes: the mask
+// controller's (w gives the display, ado is the mask).  Until the mask
+// module installs it a mask builds no window.
+typedef struct {
+  void (*create_mask_controller)(Widget w, XtPointer ado, XtPointer data);
+} PLIV_ControllerBuilders;
+void PLIV_set_controller_builders(const PLIV_ControllerBuilders *builders);  // null: the defaults
+const PLIV_ControllerBuilders &PLIV_controller_builders(void);  // the record in force
+using PLIV_ControllerBuildersScope =
+    ORNU_UpcallScope<PLIV_ControllerBuilders, PLIV_controller_builders, PLIV_set_controller_builders>;
 // CIFTI objects have no controller of their own: refuses with a message.
 void PLIV_cb_createSurfaceCont_CO(Widget w, XtPointer ado, XtPointer data);
 // Opens the controller of ado: builds it the first time, raises it later,

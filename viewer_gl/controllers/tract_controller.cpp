@@ -17,7 +17,7 @@
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows_internal.h"
-#include "viewer_gl/masks/tract_masks_button.h"
+#include "viewer_gl/controllers/tract_masks_button.h"
 #include "viewer_gl/controllers/controller_menus.h"
 
 using namespace controller_windows_internal;

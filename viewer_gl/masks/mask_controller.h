@@ -32,9 +32,10 @@ void PLIV_cb_Masks_Save(Widget w, XtPointer client_data, XtPointer call_data);
 
 // Installs what the headless mask code asks of the window: cell texts shown
 // in their widgets, table rows changed with the widgets, the time-out of
-// the two-press delete, the overwrite question, and the engine's mask file
+// the two-press delete, the overwrite question, the engine's mask file
 // commands ("OpenMaskFileSelection", "SaveMaskFileSelection",
-// "OpenMaskFile").
+// "OpenMaskFile"), and the mask controller's builder for the controller
+// dispatch.
 void PLIV_install_mask_controller_services(void);
 
 // Takes the window down and releases it (the controller's settings stay);

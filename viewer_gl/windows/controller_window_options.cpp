@@ -33,7 +33,7 @@
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_windows.h"
-#include "viewer_gl/masks/tract_masks_button.h"
+#include "viewer_gl/controllers/tract_masks_button.h"
 #include "viewer_gl/windows/state_switching.h"
 
 // X and Motif after the viewer records.

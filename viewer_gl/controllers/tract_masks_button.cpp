@@ -1,4 +1,4 @@
-#include "viewer_gl/masks/tract_masks_button.h"
+#include "viewer_gl/controllers/tract_masks_button.h"
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
