@@ -7,8 +7,8 @@
 #pragma once
 
 #include "surface/objects/drawn_rois.h"
+#include "viewer/objects/assemble_lists.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/setup/assemble_lists.h"
 
 // A new list (caller frees with PLIV_FreeAssembleListStruct) of all the
 // planes of the displayable object ado in stacking order: background bottom

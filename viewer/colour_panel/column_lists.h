@@ -4,7 +4,7 @@
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
-#include "viewer/setup/assemble_lists.h"
+#include "viewer/objects/assemble_lists.h"
 
 // A new list of the columns of dset (row N-1-c holds column c; its object
 // is the column index c), whose Content_idcode is the dataset's

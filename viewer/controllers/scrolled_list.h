@@ -9,7 +9,7 @@
 #pragma once
 
 #include "viewer/controllers/table_field.h"
-#include "viewer/setup/assemble_lists.h"
+#include "viewer/objects/assemble_lists.h"
 
 typedef void (*PLIV_ListCallback)(PLIV_TableWidget w, void *client_data, void *call_data);
 

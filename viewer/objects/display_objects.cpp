@@ -14,7 +14,7 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/setup/viewer_registration.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/view_states.h"
 

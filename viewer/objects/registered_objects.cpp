@@ -52,6 +52,11 @@ bool in_group(const PLIV_SurfaceViewer *sv, const PLIV_DO &d) {
 
 }  // namespace
 
+bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv) {
+  if (sv == nullptr) return false;
+  return PLIV_RegistDO_Refresh(sv->RegistDO, &sv->N_DO);
+}
+
 int PLIV_RegisteredSOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int *SO_IDs) {
   return over_registered(sv, dov, SO_IDs, [&](int i) { return in_group(sv, dov[i]); });
 }

@@ -1,14 +1,19 @@
 // What a viewer's list of registered objects (RegistDO, entries of the
 // displayable-object vector) holds: its registered and visible surfaces,
 // its visible masks, the objects that can be selected, whether one object
-// is registered or visible, and the objects that have controllers.  The
-// routines only read.  Lists, when given, receive vector indices in
-// RegistDO order (room for N_dov entries always suffices).
+// is registered or visible, and the objects that have controllers, and
+// the refresh of the list after the vector changed.  The other routines
+// only read.  Lists, when given, receive vector indices in RegistDO order
+// (room for N_dov entries always suffices).
 #pragma once
 
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
+// Brings sv's RegistDO up to date with DOv after the vector changed
+// (PLIV_RegistDO_Refresh): indices follow their objects, entries of
+// removed objects are dropped.  False only for a null viewer.
+bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv);
 // Registered surfaces of the viewer's current group.
 int PLIV_RegisteredSOs(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int *SO_IDs);
 // Those that are visible (shown, not hidden by render or transparency

@@ -10,8 +10,8 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/objects/assemble_lists.h"
 #include "viewer/objects/display_objects.h"
-#include "viewer/setup/assemble_lists.h"
 
 // A new assemble list (caller frees with PLIV_FreeAssembleListStruct) of
 // every drawn ROI of dov: texts "parent:ROI" (sort_by_label 0) or

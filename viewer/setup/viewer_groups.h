@@ -5,7 +5,7 @@
 
 #include "surface/loading/surface_list_file.h"
 #include "viewer/common_fields.h"
-#include "viewer/setup/assemble_lists.h"
+#include "viewer/objects/assemble_lists.h"
 
 // Adds a copy of gname to cf's group list (making the list of 100 slots on
 // the first call).  True when the name is in the list afterwards (also when

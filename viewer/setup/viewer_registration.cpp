@@ -186,11 +186,6 @@ bool PLIV_UnRegisterDO_idcode(const char *idcode, PLIV_SurfaceViewer *sv) {
   return true;
 }
 
-bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv) {
-  if (sv == nullptr) return false;
-  return PLIV_RegistDO_Refresh(sv->RegistDO, &sv->N_DO);
-}
-
 int PLIV_whichRegistDO(const PLIV_RegisteredDO *first, const PLIV_RegisteredDO *last, int dov_id) {
   if (first == nullptr) return -1;
   for (const PLIV_RegisteredDO *p = first; p < last; ++p)

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/surface_viewer.h"
 
 // True when the entry's ObjectType is Surface (1).
@@ -28,10 +29,6 @@ bool PLIV_UnRegisterDO(int dov_id, PLIV_SurfaceViewer *sv);
 // The same by identifier code, with sv or (null) every viewer; true when
 // the code names no object.
 bool PLIV_UnRegisterDO_idcode(const char *idcode, PLIV_SurfaceViewer *sv);
-// Brings sv's RegistDO up to date with DOv after the vector changed
-// (PLIV_RegistDO_Refresh): indices follow their objects, entries of
-// removed objects are dropped.  False only for a null viewer.
-bool PLIV_SV_RegisteredDO_Refresh(PLIV_SurfaceViewer *sv);
 // Position of the first entry of [first, last) with index dov_id, or -1.
 int PLIV_whichRegistDO(const PLIV_RegisteredDO *first, const PLIV_RegisteredDO *last, int dov_id);
 

@@ -13,14 +13,14 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/objects/abstract_objects.h"
-#include "viewer/setup/assemble_lists.h"
 #include "viewer/controllers/scrolled_list.h"
-#include "viewer/records/auxiliary_records.h"
+#include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/assemble_lists.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
-#include "viewer_gl/controllers/list_window.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer_gl/controllers/dset_list_refresh.h"
+#include "viewer_gl/controllers/list_window.h"
 
 namespace {
 

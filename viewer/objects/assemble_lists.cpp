@@ -1,4 +1,4 @@
-#include "viewer/setup/assemble_lists.h"
+#include "viewer/objects/assemble_lists.h"
 
 #include <cstdlib>
 
