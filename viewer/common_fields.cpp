@@ -16,10 +16,10 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/tracts/tracking_setup.h"
 #include "viewer/callbacks.h"
 #include "viewer/controllers/object_controller.h"
-#include "viewer/setup/viewer_groups.h"
 #include "viewer/view/transforms.h"
 
 PLIV_CommonFields *PLIVg_CF = nullptr;
@@ -367,6 +367,45 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
   }
   std::free(cf);
   return true;
+}
+
+bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname) {
+  static const char FuncName[] = "PLIV_RegisterGroup";
+  if (gname == nullptr || cf == nullptr) {
+    PLIV_SL_Err("NULL gname or !cf");
+    return false;
+  }
+  if (cf->GroupList == nullptr) {
+    cf->GroupList = static_cast<char **>(std::calloc(PLIV_MAX_N_GROUPS, sizeof(char *)));
+    if (cf->GroupList == nullptr) {
+      PLIV_SL_Err("Failed to allocate for the group list.");
+      return false;
+    }
+    cf->N_Group = 0;
+  }
+  for (int i = 0; i < cf->N_Group; ++i)
+    if (std::strcmp(cf->GroupList[i], gname) == 0) return true;
+  if (cf->N_Group >= PLIV_MAX_N_GROUPS) {
+    PLIV_SL_Err("Exceeding maximum number of groups allowed.\n");
+    return false;
+  }
+  char *copy = ::strdup(gname);
+  if (copy == nullptr) return false;
+  cf->GroupList[cf->N_Group++] = copy;
+  return true;
+}
+
+int PLIV_WhichGroup(PLIV_CommonFields *cf, const char *nm) {
+  static const char FuncName[] = "PLIV_WhichGroup";
+  if (cf == nullptr) {
+    PLIV_SL_Err("Null nm");
+    return -1;
+  }
+  if (cf->N_Group <= 0 || cf->GroupList == nullptr) return -1;
+  if (nm == nullptr) nm = "ANY";
+  for (int i = 0; i < cf->N_Group; ++i)
+    if (std::strcmp(cf->GroupList[i], nm) == 0) return i;
+  return -1;
 }
 
 const char *PLIV_ClipTypeName(int tp) {

@@ -210,6 +210,16 @@ PLIV_CommonFields *PLIV_Create_CommonFields(void);
 // layer was handed, when it was this record's).
 bool PLIV_Free_CommonFields(PLIV_CommonFields *cf);
 
+// Adds a copy of gname to cf's group list (making the list of 100 slots on
+// the first call).  True when the name is in the list afterwards (also when
+// it was there already); false after an error report for a null name or
+// record, or a 101st distinct group ("Exceeding maximum number of groups
+// allowed.\n", also logged).
+bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname);
+// Index of the group named nm ("ANY" for null), or -1 (no groups, not found;
+// a null record is reported and logged).
+int PLIV_WhichGroup(PLIV_CommonFields *cf, const char *nm);
+
 // The main controller's state with its 10 x 3 lock radio group and its
 // view-lock toggles; null, after a message, when the radio group cannot be
 // made.  Released with PLIV_FreePlivContStruct (null accepted).

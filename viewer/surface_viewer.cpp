@@ -17,7 +17,6 @@
 #include "viewer/colour/colour_lists.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/object_display_order.h"
-#include "viewer/setup/viewer_groups.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/view/trackball.h"
 

@@ -9,32 +9,6 @@
 #include "runtime/text_tools.h"
 #include "surface/log/report.h"
 
-bool PLIV_RegisterGroup(PLIV_CommonFields *cf, const char *gname) {
-  static const char FuncName[] = "PLIV_RegisterGroup";
-  if (gname == nullptr || cf == nullptr) {
-    PLIV_SL_Err("NULL gname or !cf");
-    return false;
-  }
-  if (cf->GroupList == nullptr) {
-    cf->GroupList = static_cast<char **>(std::calloc(PLIV_MAX_N_GROUPS, sizeof(char *)));
-    if (cf->GroupList == nullptr) {
-      PLIV_SL_Err("Failed to allocate for the group list.");
-      return false;
-    }
-    cf->N_Group = 0;
-  }
-  for (int i = 0; i < cf->N_Group; ++i)
-    if (std::strcmp(cf->GroupList[i], gname) == 0) return true;
-  if (cf->N_Group >= PLIV_MAX_N_GROUPS) {
-    PLIV_SL_Err("Exceeding maximum number of groups allowed.\n");
-    return false;
-  }
-  char *copy = ::strdup(gname);
-  if (copy == nullptr) return false;
-  cf->GroupList[cf->N_Group++] = copy;
-  return true;
-}
-
 bool PLIV_RegisterSpecGroup(PLIV_CommonFields *cf, const PLIV_SurfSpecFile *spec) {
   static const char FuncName[] = "PLIV_RegisterSpecGroup";
   if (spec == nullptr || spec->N_GroupCount != 1 || spec->Group == nullptr || spec->Group[0] == nullptr) {
@@ -42,19 +16,6 @@ bool PLIV_RegisterSpecGroup(PLIV_CommonFields *cf, const PLIV_SurfSpecFile *spec
     return false;
   }
   return PLIV_RegisterGroup(cf, spec->Group[0]);
-}
-
-int PLIV_WhichGroup(PLIV_CommonFields *cf, const char *nm) {
-  static const char FuncName[] = "PLIV_WhichGroup";
-  if (cf == nullptr) {
-    PLIV_SL_Err("Null nm");
-    return -1;
-  }
-  if (cf->N_Group <= 0 || cf->GroupList == nullptr) return -1;
-  if (nm == nullptr) nm = "ANY";
-  for (int i = 0; i < cf->N_Group; ++i)
-    if (std::strcmp(cf->GroupList[i], nm) == 0) return i;
-  return -1;
 }
 
 PLIV_ASSEMBLE_LIST_STRUCT *PLIV_AssembleGroupList(void) {
