@@ -280,6 +280,24 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
 void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts) { g_parts = ORNU_with_defaults(parts, kHeadlessParts); }
 const PLIV_ViewerParts *PLIV_viewer_parts(void) { return &g_parts; }
 
+int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv) {
+  static const char FuncName[] = "PLIV_WhichSV";
+  if (sv == nullptr || SVv == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL SVv or sv.\n", FuncName);
+    return -1;
+  }
+  for (int i = 0; i < N_SVv; ++i)
+    if (&SVv[i] == sv) return i;
+  return -1;
+}
+
+int PLIV_WhichSVg(const PLIV_SurfaceViewer *sv) { return PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv); }
+
+char PLIV_WhichSVc(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv) {
+  const int i = PLIV_WhichSV(sv, SVv, N_SVv);
+  return i < 0 ? 0 : static_cast<char>('A' + i);
+}
+
 PLIV_SurfaceViewer *PLIV_Alloc_SurfaceViewer_Struct(int N) {
   static const char FuncName[] = {"PLIV_Alloc_SurfaceViewer_Struct"};
   auto *SVv = static_cast<PLIV_SurfaceViewer *>(std::calloc(N > 0 ? N : 1, sizeof(PLIV_SurfaceViewer)));

@@ -206,6 +206,13 @@ typedef struct {
 extern PLIV_SurfaceViewer *PLIVg_SVv;
 extern int PLIVg_N_SVv;
 
+// Index of the record (by address) in the array, -1 when absent ("Error
+// PLIV_WhichSV: NULL SVv or sv.\n" for null arguments).
+int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv);
+int PLIV_WhichSVg(const PLIV_SurfaceViewer *sv);
+// 'A' plus the index; 0 when absent.
+char PLIV_WhichSVc(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv);
+
 // Makers and releasers of records owned by viewers whose modules live in
 // the window and render code.  The record starts with headless routines:
 // a maker then leaves its field null, a releaser, a toggle and the light

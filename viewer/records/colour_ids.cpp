@@ -16,7 +16,7 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
-#include "viewer/setup/viewer_lookups.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 

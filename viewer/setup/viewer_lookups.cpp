@@ -53,24 +53,6 @@ PLIV_SurfaceViewer *registered(const void *ado) {
 void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks) { g_hooks = ORNU_with_defaults(hooks, kHeadless); }
 const PLIV_ViewerQueryHooks &PLIV_viewer_query_hooks(void) { return g_hooks; }
 
-int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv) {
-  static const char FuncName[] = "PLIV_WhichSV";
-  if (sv == nullptr || SVv == nullptr) {
-    std::fprintf(stderr, "Error %s: NULL SVv or sv.\n", FuncName);
-    return -1;
-  }
-  for (int i = 0; i < N_SVv; ++i)
-    if (&SVv[i] == sv) return i;
-  return -1;
-}
-
-int PLIV_WhichSVg(const PLIV_SurfaceViewer *sv) { return PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv); }
-
-char PLIV_WhichSVc(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv) {
-  const int i = PLIV_WhichSV(sv, SVv, N_SVv);
-  return i < 0 ? 0 : static_cast<char>('A' + i);
-}
-
 bool PLIV_isViewerOpen(const PLIV_SurfaceViewer *sv) {
   return sv != nullptr && !sv->isShaded && sv->X != nullptr && sv->X->TOPLEVEL != nullptr;
 }

@@ -5,7 +5,8 @@
 // read PLIVg_SVv and PLIVg_DOv and change nothing.  Visibility and open
 // controllers belong to the render and controller code and are asked
 // through hooks; with the headless ones nothing is visible and no
-// controller open.
+// controller open.  A viewer's index and letter stand with the viewer
+// record (PLIV_WhichSV of viewer/surface_viewer.h).
 #pragma once
 
 #include "runtime/upcall_scope.h"
@@ -23,12 +24,6 @@ const PLIV_ViewerQueryHooks &PLIV_viewer_query_hooks(void);  // the record in fo
 using PLIV_ViewerQueryHooksScope =
     ORNU_UpcallScope<PLIV_ViewerQueryHooks, PLIV_viewer_query_hooks, PLIV_set_viewer_query_hooks>;
 
-// Index of the record (by address) in the array, -1 when absent ("Error
-// PLIV_WhichSV: NULL SVv or sv.\n" for null arguments).
-int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv);
-int PLIV_WhichSVg(const PLIV_SurfaceViewer *sv);
-// 'A' plus the index; 0 when absent.
-char PLIV_WhichSVc(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv);
 // Open: not shaded, with a window record whose TOPLEVEL is set.
 bool PLIV_isViewerOpen(const PLIV_SurfaceViewer *sv);
 // True when the object's identifier code is in the viewer's RegistDO.
