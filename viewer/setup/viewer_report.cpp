@@ -8,8 +8,8 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
-#include "viewer/colour/colour_lists.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/colour/colour_list_mixing.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/setup/viewer_registration.h"

@@ -1,4 +1,4 @@
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,6 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_relations.h"
-#include "viewer/setup/viewer_registration.h"
 
 namespace {
 
