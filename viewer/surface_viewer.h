@@ -22,8 +22,8 @@
 #include "surface/log/lists.h"
 #include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/menu_widget.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/menu_widget.h"
 #include "viewer/view/convolution_kernel.h"
 #include "viewer/view/geometry_view.h"
 

@@ -1,4 +1,4 @@
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 
 #include <strings.h>
 
@@ -11,7 +11,6 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
-#include "viewer/controllers/table_field.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/view/standard_views.h"
 
