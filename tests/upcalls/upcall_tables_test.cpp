@@ -386,6 +386,7 @@ std::vector<Member> viewer_parts_members() {
                                 M(T, free_crosshair, ViewerGLStartup, kViewerGL),
                                 M(T, free_prompt_dialog, ViewerGLStartup, kViewerGL),
                                 M(T, free_scrolled_list, ViewerGLStartup, kViewerGL),
+                                M(T, destroy_list_window, ViewerGLStartup, kViewerGL),
                                 M(T, free_pick_result, ViewerStartup, kViewerServices),
                                 M(T, destroy_widget, ViewerGLStartup, kViewerGL),
                                 M(T, set_toggle, ViewerGLStartup, kViewerGL),
