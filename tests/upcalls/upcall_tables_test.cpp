@@ -604,7 +604,7 @@ std::vector<Member> surf_cont_part_members() {
       M(T, alloc_vr, ViewerGLStartup, kViewerGL),    M(T, free_table, ViewerGLStartup, kViewerGL),
       M(T, free_slice, ViewerGLStartup, kViewerGL),  M(T, free_vr, ViewerGLStartup, kViewerGL),
       M(T, free_list, ViewerGLStartup, kViewerGL),   M(T, graph_link_of, ViewerStartup, kViewerServices),
-      M(T, dataset_of, ViewerGLStartup, kViewerGL),
+      M(T, dataset_of, ViewerGLStartup, kViewerGL),  M(T, remix_redisplay, ViewerStartup, kViewerServices),
   };
 }
 

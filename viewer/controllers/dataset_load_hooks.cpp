@@ -3,6 +3,7 @@
 #include "surface/colour/colour_upcalls.h"
 #include "viewer/colour/colour_plane_controls.h"
 #include "viewer/controllers/object_controller.h"
+#include "viewer/controllers/remix.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/display_objects.h"
@@ -23,6 +24,9 @@ void PLIV_install_dataset_load_hooks(void) {
   u.dset_load.contralateral_surface = contralateral_surface;
   u.dset_load.contralateral_file = PLIV_Contralateral_file;
   PLIV_install_colour_upcalls(u);
+  PLIV_SurfContParts parts = PLIV_surf_cont_parts();
+  parts.remix_redisplay = PLIV_Remixedisplay;
+  PLIV_install_surf_cont_parts(parts);
 }
 
 bool PLIV_DsetList_shown(void *ado) {

@@ -3,7 +3,8 @@
 // plane-switch list of a controller is up.
 #pragma once
 
-// Installs the other-hemisphere lookups of the dataset loader.
+// Installs the other-hemisphere lookups of the dataset loader and the
+// remix of the controller records.
 void PLIV_install_dataset_load_hooks(void);
 
 // True when the controller of ado has a plane-switch list whose window has

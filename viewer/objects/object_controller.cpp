@@ -53,10 +53,11 @@ void *no_field(const char *) { return nullptr; }
 void release_nothing(void *) {}
 void *no_graph_link(void *, const char *) { return nullptr; }
 void *no_dataset(void *) { return nullptr; }
+bool no_remix(void *) { return true; }
 
-constexpr PLIV_SurfContParts kHeadlessParts = {no_field,        no_field,        no_field,
-                                               release_nothing, release_nothing, release_nothing,
-                                               release_nothing, no_graph_link,   no_dataset};
+constexpr PLIV_SurfContParts kHeadlessParts = {no_field,        no_field,        no_field,        release_nothing,
+                                               release_nothing, release_nothing, release_nothing, no_graph_link,
+                                               no_dataset,      no_remix};
 PLIV_SurfContParts g_parts = kHeadlessParts;
 
 }  // namespace

@@ -126,7 +126,7 @@ struct PLIV_TABLE_FIELD *PLIV_SurfCont_Table(PLIV_X_SurfCont *c, const char *nam
 // Makers and releasers of the panel fields, from the panel module.  A
 // maker gets the field's full name ("<controller name>-><field>").  The
 // headless defaults make no field and release nothing, find no graph link
-// and no dataset.
+// and no dataset, and remix nothing.
 typedef struct {
   void *(*alloc_table)(const char *name);
   void *(*alloc_slice)(const char *name);
@@ -139,6 +139,10 @@ typedef struct {
   // link shows; null when none.
   void *(*graph_link_of)(void *dset, const char *variant);
   void *(*dataset_of)(void *gldo);
+  // Marks object ado for a remix in every viewer that shows it and
+  // redisplays them (PLIV_Remixedisplay); false when either failed.
+  // Headless default: true, no viewer to remix.
+  bool (*remix_redisplay)(void *ado);
 } PLIV_SurfContParts;
 // The record in force (never a null member), and its installer (a null
 // member takes its default back).
