@@ -605,6 +605,7 @@ std::vector<Member> surf_cont_part_members() {
       M(T, free_slice, ViewerGLStartup, kViewerGL),  M(T, free_vr, ViewerGLStartup, kViewerGL),
       M(T, free_list, ViewerGLStartup, kViewerGL),   M(T, graph_link_of, ViewerStartup, kViewerServices),
       M(T, dataset_of, ViewerGLStartup, kViewerGL),  M(T, remix_redisplay, ViewerStartup, kViewerServices),
+      M(T, dset_list_shown, ViewerStartup, kViewerServices),
   };
 }
 

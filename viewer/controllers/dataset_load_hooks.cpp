@@ -26,6 +26,7 @@ void PLIV_install_dataset_load_hooks(void) {
   PLIV_install_colour_upcalls(u);
   PLIV_SurfContParts parts = PLIV_surf_cont_parts();
   parts.remix_redisplay = PLIV_Remixedisplay;
+  parts.dset_list_shown = PLIV_DsetList_shown;
   PLIV_install_surf_cont_parts(parts);
 }
 
@@ -33,8 +34,4 @@ bool PLIV_DsetList_shown(void *ado) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   const auto *SL = c != nullptr ? static_cast<const PLIV_ScrolledList *>(c->ChooserList) : nullptr;
   return SL != nullptr && SL->ListShell != nullptr && !SL->Hidden;
-}
-
-void PLIV_RefreshShownDsetList(void *ado) {
-  if (PLIV_DsetList_shown(ado)) PLIV_colour_plane_controls().refresh_dset_list(ado);
 }

@@ -54,10 +54,11 @@ void release_nothing(void *) {}
 void *no_graph_link(void *, const char *) { return nullptr; }
 void *no_dataset(void *) { return nullptr; }
 bool no_remix(void *) { return true; }
+bool no_dset_list(void *) { return false; }
 
 constexpr PLIV_SurfContParts kHeadlessParts = {no_field,        no_field,        no_field,        release_nothing,
                                                release_nothing, release_nothing, release_nothing, no_graph_link,
-                                               no_dataset,      no_remix};
+                                               no_dataset,      no_remix,        no_dset_list};
 PLIV_SurfContParts g_parts = kHeadlessParts;
 
 }  // namespace

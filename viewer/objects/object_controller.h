@@ -126,7 +126,7 @@ struct PLIV_TABLE_FIELD *PLIV_SurfCont_Table(PLIV_X_SurfCont *c, const char *nam
 // Makers and releasers of the panel fields, from the panel module.  A
 // maker gets the field's full name ("<controller name>-><field>").  The
 // headless defaults make no field and release nothing, find no graph link
-// and no dataset, and remix nothing.
+// and no dataset, remix nothing and show no plane-switch list.
 typedef struct {
   void *(*alloc_table)(const char *name);
   void *(*alloc_slice)(const char *name);
@@ -143,6 +143,9 @@ typedef struct {
   // redisplays them (PLIV_Remixedisplay); false when either failed.
   // Headless default: true, no viewer to remix.
   bool (*remix_redisplay)(void *ado);
+  // True when the controller of ado has a plane-switch list whose window
+  // has been made and is shown (PLIV_DsetList_shown).
+  bool (*dset_list_shown)(void *ado);
 } PLIV_SurfContParts;
 // The record in force (never a null member), and its installer (a null
 // member takes its default back).
