@@ -14,7 +14,6 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
-#include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/objects/object_display_order.h"
 #include "viewer/view/geometry_view_services.h"
@@ -33,6 +32,7 @@ bool no_crosshair(PLIV_CrossHair **made) {
 void keep_crosshair(PLIV_CrossHair *) {}
 void keep_prompt_dialog(PLIV_PROMPT_DIALOG_STRUCT *) {}
 void keep_scrolled_list(PLIV_SCROLL_LIST *) {}
+void no_list_window(PLIV_SCROLL_LIST *) {}
 void keep_pick_result(PLIV_PICK_RESULT *) {}
 void keep_widget(PLIV_Widget) {}
 void no_menu_widgets(PLIV_MENU_WIDGET *) {}
@@ -46,6 +46,7 @@ constexpr PLIV_ViewerParts kHeadlessParts = {
     .free_crosshair = keep_crosshair,
     .free_prompt_dialog = keep_prompt_dialog,
     .free_scrolled_list = keep_scrolled_list,
+    .destroy_list_window = no_list_window,
     .free_pick_result = keep_pick_result,
     .destroy_widget = keep_widget,
     .forget_menu_record = no_menu_widgets,
@@ -461,14 +462,9 @@ PLIV_MENU_WIDGET *PLIV_Free_MenuWidget(PLIV_MENU_WIDGET *mw) {
   if (mw == nullptr) return nullptr;
   const PLIV_ViewerParts &parts = g_parts;
   parts.forget_menu_record(mw);
-  if (auto *SL = static_cast<PLIV_ScrolledList *>(mw->lw)) {
-    // The chooser's window calls back with the list record: the window
-    // goes before the record.
-    if (SL->ListShell != nullptr) {
-      parts.destroy_widget(SL->ListShell);
-      SL->ListShell = SL->RowCol = SL->ListWidget = nullptr;
-    }
-  }
+  // The chooser's window calls back with the list record: the window goes
+  // before the record.
+  if (mw->lw) parts.destroy_list_window(static_cast<PLIV_SCROLL_LIST *>(mw->lw));
   if (mw->mw) {
     if (mw->N_mw > 0 && mw->mw[0]) parts.destroy_widget(mw->mw[0]);
     std::free(mw->mw);

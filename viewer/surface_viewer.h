@@ -22,8 +22,8 @@
 #include "surface/log/lists.h"
 #include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/menu_widget.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/menu_widget.h"
 #include "viewer/view/convolution_kernel.h"
 #include "viewer/view/geometry_view.h"
 
@@ -225,6 +225,9 @@ typedef struct {
   void (*free_crosshair)(struct PLIV_CrossHair *);
   void (*free_prompt_dialog)(struct PLIV_PROMPT_DIALOG_STRUCT *);
   void (*free_scrolled_list)(struct PLIV_SCROLL_LIST *);
+  // The window of a menu record's chooser list goes before the list: it is
+  // destroyed and the list's widget fields cleared, the list kept.
+  void (*destroy_list_window)(struct PLIV_SCROLL_LIST *);
   void (*free_pick_result)(struct PLIV_PICK_RESULT *);
   void (*destroy_widget)(PLIV_Widget);                        // a menu and its children
   // The menu record is about to be freed: widgets that still refer to it

@@ -102,6 +102,11 @@ bool controller_is_open(void *ado) {
 }
 void *graph_link_dataset(void *gldo) { return PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(gldo)); }
 void free_scrolled_list(PLIV_SCROLL_LIST *p) { PLIV_FreeScrolledList(p); }
+void destroy_list_window(PLIV_SCROLL_LIST *SL) {
+  if (SL->ListShell == nullptr) return;
+  PLIV_viewer_parts()->destroy_widget(SL->ListShell);
+  SL->ListShell = SL->RowCol = SL->ListWidget = nullptr;
+}
 void free_list(void *p) { PLIV_FreeScrolledList(static_cast<PLIV_ScrolledList *>(p)); }
 int shared_notebook_last_page() {
   return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr
@@ -203,6 +208,7 @@ void PLIV_viewer_gl_startup(void) {
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
   parts.free_scrolled_list = free_scrolled_list;
+  parts.destroy_list_window = destroy_list_window;
   parts.set_toggle = PLIV_set_toggle_widget;
   parts.destroy_widget = PLIV_destroy_widget;
   parts.forget_menu_record = PLIV_ForgetMenuRecord;

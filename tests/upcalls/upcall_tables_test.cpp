@@ -386,6 +386,7 @@ std::vector<Member> viewer_parts_members() {
                                 M(T, free_crosshair, ViewerGLStartup, kViewerGL),
                                 M(T, free_prompt_dialog, ViewerGLStartup, kViewerGL),
                                 M(T, free_scrolled_list, ViewerGLStartup, kViewerGL),
+                                M(T, destroy_list_window, ViewerGLStartup, kViewerGL),
                                 M(T, free_pick_result, ViewerStartup, kViewerServices),
                                 M(T, destroy_widget, ViewerGLStartup, kViewerGL),
                                 M(T, set_toggle, ViewerGLStartup, kViewerGL),
@@ -603,7 +604,8 @@ std::vector<Member> surf_cont_part_members() {
       M(T, alloc_vr, ViewerGLStartup, kViewerGL),    M(T, free_table, ViewerGLStartup, kViewerGL),
       M(T, free_slice, ViewerGLStartup, kViewerGL),  M(T, free_vr, ViewerGLStartup, kViewerGL),
       M(T, free_list, ViewerGLStartup, kViewerGL),   M(T, graph_link_of, ViewerStartup, kViewerServices),
-      M(T, dataset_of, ViewerGLStartup, kViewerGL),
+      M(T, dataset_of, ViewerGLStartup, kViewerGL),  M(T, remix_redisplay, ViewerStartup, kViewerServices),
+      M(T, dset_list_shown, ViewerStartup, kViewerServices),
   };
 }
 

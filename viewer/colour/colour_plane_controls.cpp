@@ -1,6 +1,7 @@
 #include "viewer/colour/colour_plane_controls.h"
 
 #include "runtime/upcall_defaults.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 
@@ -26,3 +27,7 @@ void PLIV_set_colour_plane_controls(const PLIV_ColourPlaneControls *controls) {
 }
 
 const PLIV_ColourPlaneControls &PLIV_colour_plane_controls(void) { return g_controls; }
+
+void PLIV_RefreshShownDsetList(void *ado) {
+  if (PLIV_surf_cont_parts().dset_list_shown(ado)) g_controls.refresh_dset_list(ado);
+}

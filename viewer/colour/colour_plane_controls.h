@@ -36,3 +36,7 @@ void PLIV_set_colour_plane_controls(const PLIV_ColourPlaneControls *controls);
 const PLIV_ColourPlaneControls &PLIV_colour_plane_controls(void);  // the record in force
 using PLIV_ColourPlaneControlsScope =
     ORNU_UpcallScope<PLIV_ColourPlaneControls, PLIV_colour_plane_controls, PLIV_set_colour_plane_controls>;
+
+// Refreshes the plane-switch list of the controller of ado (refresh_dset_list)
+// when it is shown; nothing otherwise or without a window library.
+void PLIV_RefreshShownDsetList(void *ado);

@@ -8,8 +8,6 @@
 #include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/dataset_load_hooks.h"
-#include "viewer/controllers/remix.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/surface_viewer.h"
@@ -58,7 +56,7 @@ void PLIV_LoadColorPlaneFile(const char *fname, PLIV_SurfaceObject *SO) {
   if (cont != nullptr && plane != nullptr) cont->curColPlane = plane;
   // Without a viewer there is nothing to remix or redisplay.
   if (PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0) EXRETURN;
-  if (!PLIV_Remixedisplay(SO)) EXRETURN;
+  if (!PLIV_surf_cont_parts().remix_redisplay(SO)) EXRETURN;
   PLIV_RefreshShownDsetList(SO);
   if (plane != nullptr) PLIV_colour_plane_controls().init_colour_plane_window(SO, plane);
   EXRETURN;

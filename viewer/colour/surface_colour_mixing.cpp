@@ -12,7 +12,7 @@
 #include "surface/log/report.h"
 #include "surface/mesh/neighbour_smoothing.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 // plane-switch list of a controller is up.
 #pragma once
 
-// Installs the other-hemisphere lookups of the dataset loader.
+// PLIV_RefreshShownDsetList stands with the colour-plane controls.
+#include "viewer/colour/colour_plane_controls.h"
+
+// Installs the other-hemisphere lookups of the dataset loader and the
+// remix and plane-switch list query of the controller records.
 void PLIV_install_dataset_load_hooks(void);
 
 // True when the controller of ado has a plane-switch list whose window has
 // been made and is shown.
 bool PLIV_DsetList_shown(void *ado);
-// Refreshes that list (the colour-plane controls' refresh_dset_list) when
-// it is shown; nothing otherwise or without a window library.
-void PLIV_RefreshShownDsetList(void *ado);

@@ -34,7 +34,6 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/remix.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/mappable_surface.h"
 #include "viewer/objects/object_accessors.h"
@@ -69,7 +68,7 @@ bool remix_subdomain(void *ado, PLIV_OVERLAYS *plane) {
   const auto redisplay = PLIV_colour_upcalls().dset_load.redisplay;
   if (PLIV_ADO_type(ado) == SO_type && redisplay != nullptr)
     return redisplay(static_cast<PLIV_SurfaceObject *>(ado), plane);
-  return PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0 || PLIV_Remixedisplay(ado);
+  return PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0 || PLIV_surf_cont_parts().remix_redisplay(ado);
 }
 
 // True when this very record is an entry of PLIVg_DOv (another surface

@@ -16,8 +16,8 @@
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/cifti_domain_objects.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_controller.h"
 
 // The viewer's auxiliary record of a CIFTI object (its Saux).
 #define PLIV_CIFTI_MAX_OVERLAYS 50

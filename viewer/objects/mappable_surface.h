@@ -6,8 +6,8 @@
 #pragma once
 #include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_controller.h"
 
 // In this order: the surface becomes its own local domain parent; its
 // convexity, and an edge list or member face sets when missing, are

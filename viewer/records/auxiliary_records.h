@@ -23,8 +23,8 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/cifti_objects.h"
+#include "viewer/objects/object_controller.h"
 
 struct PLIV_PICK_RESULT;
 

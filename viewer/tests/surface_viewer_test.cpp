@@ -272,6 +272,12 @@ TEST(SurfaceViewer, MenuWidgetRecords) {
 // before the list record it calls back with is freed.
 std::string release_order;
 void destroy_recorded(PLIV_Widget w) { release_order += *reinterpret_cast<const char *>(w); }
+// The window layer's routine: destroys the list's window, clears its fields.
+void destroy_list_window_recorded(PLIV_SCROLL_LIST *SL) {
+  if (SL->ListShell == nullptr) return;
+  destroy_recorded(SL->ListShell);
+  SL->ListShell = SL->RowCol = SL->ListWidget = nullptr;
+}
 void free_list_recorded(PLIV_SCROLL_LIST *SL) {
   release_order += SL->ListShell == nullptr ? 'L' : '!';
   PLIV_FreeScrolledList(SL);
@@ -282,6 +288,7 @@ TEST(SurfaceViewer, MenuChooserWindowGoesBeforeItsList) {
   PLIV_ViewerParts parts = {};
   parts.destroy_widget = destroy_recorded;
   parts.free_scrolled_list = free_list_recorded;
+  parts.destroy_list_window = destroy_list_window_recorded;
   scope.set(parts);
   release_order.clear();
   char shell = 'W', menu = 'M';

@@ -1,4 +1,4 @@
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 
 #include <strings.h>
 
@@ -11,7 +11,6 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
-#include "viewer/controllers/table_field.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/view/standard_views.h"
 
@@ -54,10 +53,12 @@ void *no_field(const char *) { return nullptr; }
 void release_nothing(void *) {}
 void *no_graph_link(void *, const char *) { return nullptr; }
 void *no_dataset(void *) { return nullptr; }
+bool no_remix(void *) { return true; }
+bool no_dset_list(void *) { return false; }
 
-constexpr PLIV_SurfContParts kHeadlessParts = {no_field,        no_field,        no_field,
-                                               release_nothing, release_nothing, release_nothing,
-                                               release_nothing, no_graph_link,   no_dataset};
+constexpr PLIV_SurfContParts kHeadlessParts = {no_field,        no_field,        no_field,        release_nothing,
+                                               release_nothing, release_nothing, release_nothing, no_graph_link,
+                                               no_dataset,      no_remix,        no_dset_list};
 PLIV_SurfContParts g_parts = kHeadlessParts;
 
 }  // namespace
