@@ -23,14 +23,11 @@
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/mesh/replacing_output.h"
 #include "surface/formats/roi_table_columns.h"
-#include "surface/mesh/text_file_writes.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
+#include "surface/objects/object_registry.h"
 
 namespace {
 
@@ -342,7 +339,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     apply_alias(nel, "domain_parent_idcode", "Parent_idcode_str", "Parent_ID", false);
     if (ForDisplay) {
       const char *pid = attr(nel, "domain_parent_idcode");
-      const bool loaded = pid && dov && PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
+      const bool loaded = pid && dov && PLIV_object_registry().find_surface(dov, N_dov, pid) != nullptr;
       if (!loaded) {
         if (!adoption_warned) {
           fprintf(stderr,
@@ -391,8 +388,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   for (size_t e = 0; e < kept.size(); ++e) {
     NI_element *nel = kept[e];
     const char *pid = attr(nel, "domain_parent_idcode");
-    const PLIV_SurfaceObject *parent =
-        (pid && dov) ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) : nullptr;
+    const PLIV_SurfaceObject *parent = (pid && dov) ? PLIV_object_registry().find_surface(dov, N_dov, pid) : nullptr;
     if (pid == nullptr) {
       PLIV_SLP_Err("ROI %s in file %s has no parent surface.", attr(nel, "self_idcode"), filename);
       return fail_convert();
@@ -514,9 +510,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
     return nullptr;
   }
   const float *v = MRI_FLOAT_PTR(im);
-  const PLIV_SurfaceObject *parent = (Parent_idcode_str && dov)
-                                         ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
-                                         : nullptr;
+  const PLIV_SurfaceObject *parent =
+      (Parent_idcode_str && dov) ? PLIV_object_registry().find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
   std::vector<std::vector<float>> cols(ncol, std::vector<float>(nrow));
   for (int r = 0; r < nrow; ++r) {
     for (int c = 0; c < ncol; ++c) {

@@ -16,6 +16,7 @@
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_metrics.h"
 
@@ -164,7 +165,7 @@ bool take_attributes(PLIV_SurfSpecFile *spec, int i, PLIV_SurfaceObject *SO) {
 }  // namespace
 
 bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO) {
-  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry();
   if (!SO || !SO->idcode_str) return false;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);
@@ -201,7 +202,7 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
 
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf_unregistered(spec, i, vp_name, debug);
-  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry();
   if (SO == nullptr) return SO;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);

@@ -10,24 +10,13 @@
 //
 // Loaded surfaces are registered in the displayable-object vector of the
 // viewer state, which a module above this library installs through
-// PLIV_loading_upcalls().registry; the vector then owns them.
+// PLIV_loading_upcalls().registry (read through PLIV_object_registry());
+// the vector then owns them.
 #pragma once
 
 #include "surface/loading/surface_list_file.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/surface_object.h"
-
-// The displayable-object vector, installed by the viewer-state module.
-// Every member may be null; with common or add null there is no vector and
-// loaded surfaces stay with their caller.
-typedef struct {
-  // The common vector of the viewer state and the address of its count.
-  PLIV_DO *(*common)(int **N_dov);
-  // Registers object (of kind do_type, coordinate type 1 fixed or 2
-  // world) in dov; the vector owns it from then on.  False when it cannot.
-  bool (*add)(PLIV_DO *dov, int *N_dov, void *object, int do_type, int coord_type);
-  // The registered surface of that identifier in dov, or null.
-  PLIV_SurfaceObject *(*find_surface)(PLIV_DO *dov, int N_dov, const char *idcode);
-} PLIV_ObjectRegistry;
 
 // True when SO is registered in the installed vector (then the vector owns
 // it); false without a vector.
