@@ -21,8 +21,8 @@
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/geometry/node_areas.h"
+#include "surface/link/surface_list_from_args.h"
 #include "surface/loading/surface_list_entry_loading.h"
-#include "surface/loading/surface_list_from_args.h"
 #include "surface/objects/geodesic_offsets.h"
 #include "surface/objects/surface_metrics.h"
 

@@ -24,7 +24,7 @@
 #include "dataset/upcalls.h"
 #include "image/upcalls.h"
 #include "runtime/upcalls.h"
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
