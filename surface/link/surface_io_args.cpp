@@ -14,6 +14,7 @@
 #include "surface/link/surface_io_display_args.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_name_prefixes.h"
 #include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"

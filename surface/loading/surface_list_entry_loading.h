@@ -37,10 +37,3 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
 // Null, silently, for a null record; null after "Failed to find surface
 // ..." when the load fails.
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf_with_Metrics(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug);
-
-// The side a surface's file names (or its GIFTI metadata) tell: 0 no side,
-// 1 both (GIFTI metadata only), 2 left, 3 right.
-int PLIV_GuessSide(const PLIV_SurfaceObject *SO);
-// 'Y' when the surface's file names (or GIFTI geometric type) say it is
-// anatomically correct, 'N' when not, 0 when its type gives no rule.
-char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO);
