@@ -24,6 +24,7 @@
 #include "dataset/upcalls.h"
 #include "image/upcalls.h"
 #include "runtime/upcalls.h"
+#include "surface/link/group_correlation_link.h"
 #include "surface/link/surface_io_args.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/axis_objects.h"
@@ -1084,6 +1085,11 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                            "surface geometry");
   expect_defaults_replaced(PLIV_stats_upcalls(), PLIV_default_stats_upcalls(), surface_stats_members(),
                            "surface stats");
+  // The link reads the group correlation's hooks that the stats record installs.
+  EXPECT_EQ(PLIV_GAVCOR_hooks().find_surfaces, PLIV_stats_upcalls().group_correlation.find_surfaces);
+  EXPECT_EQ(PLIV_GAVCOR_hooks().datasets, PLIV_stats_upcalls().group_correlation.datasets);
+  EXPECT_EQ(PLIV_GAVCOR_hooks().show, PLIV_stats_upcalls().group_correlation.show);
+  EXPECT_EQ(PLIV_GAVCOR_hooks().is_related, PLIV_stats_upcalls().group_correlation.is_related);
   expect_defaults_replaced(PLIV_link_upcalls(), PLIV_default_link_upcalls(), surface_link_members(), "surface link");
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
