@@ -24,6 +24,7 @@
 #include "dataset/upcalls.h"
 #include "image/upcalls.h"
 #include "runtime/upcalls.h"
+#include "surface/colour/roi_table_columns.h"
 #include "surface/link/group_correlation_link.h"
 #include "surface/link/surface_io_args.h"
 #include "surface/log/engine_command_codes.h"
@@ -1079,6 +1080,8 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                            "surface objects");
   expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
                            "surface formats");
+  // The ROI table columns ask the good-colour hook that the format record installs.
+  EXPECT_EQ(PLIV_roi_good_colour_hook(), PLIV_format_upcalls().roi_good_colour);
   expect_defaults_replaced(PLIV_colour_upcalls(), PLIV_default_colour_upcalls(), surface_colour_members(),
                            "surface colour");
   expect_defaults_replaced(PLIV_geometry_upcalls(), PLIV_default_geometry_upcalls(), surface_geometry_members(),

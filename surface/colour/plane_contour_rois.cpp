@@ -1,8 +1,8 @@
-#include "surface/formats/plane_contour_rois.h"
+#include "surface/colour/plane_contour_rois.h"
 
 #include <vector>
 
-#include "surface/formats/roi_table_columns.h"
+#include "surface/colour/roi_table_columns.h"
 #include "surface/objects/object_registry.h"
 
 PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm, int direct,
