@@ -13,7 +13,7 @@
 
 #include "programs/Velmora/velmora_buffer.h"
 #include "programs/Velmora/velmora_stages.h"
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
 #include "surface/objects/surface_object.h"
 
 // Which nodes touch for clustering, in compressed rows: the links of node i

@@ -2,7 +2,7 @@
 
 #include "runtime/upcall_record.h"
 #include "surface/colour/interactive_colouring.h"
-#include "surface/formats/plane_contour_rois.h"
+#include "surface/colour/plane_contour_rois.h"
 
 namespace {
 

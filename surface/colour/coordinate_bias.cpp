@@ -9,9 +9,8 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/visual_transforms.h"
 
 namespace {
@@ -206,8 +205,8 @@ PLIV_SurfaceObject *PLIV_SO_of_ColPlane(const PLIV_OVERLAYS *ovr) {
   const char *id = PLIV_sdset_idmdom(ovr->dset_link);
   if (id == nullptr || *id == '\0') RETURN(nullptr);
   int *np = nullptr;
-  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
-  RETURN(PLIV_loading_upcalls().registry.find_surface(dov, np ? *np : 0, id));
+  PLIV_DO *dov = PLIV_object_registry().common(&np);
+  RETURN(PLIV_object_registry().find_surface(dov, np ? *np : 0, id));
 }
 
 bool PLIV_Show_ColorOverlayPlanes(PLIV_OVERLAYS **Overlays, int N_Overlays, int detail) {

@@ -20,17 +20,17 @@
 #include "surface/colour/plane_order.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/dataset_identity.h"
+#include "surface/datasets/dataset_load_parent.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_columns.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/gifti/surface_dataset_files.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_registry.h"
 #include "surface/tracts/tract_records.h"
 
 namespace {
@@ -44,7 +44,7 @@ void set_parents(PLIV_DSET *dset, const char *id) {
 PLIV_DO *common_vector(int *N) {
   *N = 0;
   int *np = nullptr;
-  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
+  PLIV_DO *dov = PLIV_object_registry().common(&np);
   *N = np ? *np : 0;
   return dov;
 }
@@ -222,9 +222,9 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       } else {
         int N_dov = 0;
         PLIV_DO *dov = common_vector(&N_dov);
-        PLIV_SurfaceObject *parent =
-            SO->LocalDomainParentID ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, SO->LocalDomainParentID)
-                                    : nullptr;
+        PLIV_SurfaceObject *parent = SO->LocalDomainParentID
+                                         ? PLIV_object_registry().find_surface(dov, N_dov, SO->LocalDomainParentID)
+                                         : nullptr;
         if (parent == nullptr || parent == SO) {
           PLIV_SLP_Err("Cannot assign dset to SO.");
           PLIV_FreeDset(dset);

@@ -9,6 +9,7 @@
 #include "runtime/trace.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
@@ -17,7 +18,6 @@
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/value_types.h"
-#include "surface/objects/object_kind_queries.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "runtime/file_extensions.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/dataset_load_parent.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/work_log.h"
 

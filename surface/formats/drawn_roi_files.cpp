@@ -20,17 +20,14 @@
 #include "runtime/file_system.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/prefilter.h"
+#include "surface/colour/roi_table_columns.h"
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/mesh/replacing_output.h"
-#include "surface/formats/roi_table_columns.h"
-#include "surface/mesh/text_file_writes.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
+#include "surface/objects/object_registry.h"
 
 namespace {
 
@@ -306,7 +303,7 @@ ElementVerdict duplicate_verdict(RoiFileRead &R, const NI_element *nel) {
 bool adopt_parent(RoiFileRead &R, NI_element *nel, const char *filename, PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
   const char *pid = attr(nel, "domain_parent_idcode");
-  const bool loaded = pid && dov && PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) != nullptr;
+  const bool loaded = pid && dov && PLIV_object_registry().find_surface(dov, N_dov, pid) != nullptr;
   if (loaded) return true;
   if (!R.adoption_warned) {
     fprintf(stderr,
@@ -432,7 +429,7 @@ PLIV_DrawnROI *roi_of_element(const NI_element *nel, const char *filename, bool 
   static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
   const char *pid = attr(nel, "domain_parent_idcode");
   const PLIV_SurfaceObject *parent =
-      (pid && dov) ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, pid) : nullptr;
+      (pid && dov) ? PLIV_object_registry().find_surface(dov, N_dov, pid) : nullptr;
   if (pid == nullptr) {
     PLIV_SLP_Err("ROI %s in file %s has no parent surface.", attr(nel, "self_idcode"), filename);
     return nullptr;
@@ -574,9 +571,8 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_1D(const char *filename, const char *Parent_id
     return nullptr;
   }
   const float *v = MRI_FLOAT_PTR(im);
-  const PLIV_SurfaceObject *parent = (Parent_idcode_str && dov)
-                                         ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str)
-                                         : nullptr;
+  const PLIV_SurfaceObject *parent =
+      (Parent_idcode_str && dov) ? PLIV_object_registry().find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
   std::vector<std::vector<float>> cols(ncol, std::vector<float>(nrow));
   for (int r = 0; r < nrow; ++r) {
     for (int c = 0; c < ncol; ++c) {

@@ -13,9 +13,8 @@
 #include "markup/ni_write.h"
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/roi_fill.h"
 
 namespace {
@@ -168,7 +167,7 @@ int PLIV_ReplayDrawnROIStroke(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum, PLIV_DO
   }
   // the finished ROI gets its contour here
   const PLIV_SurfaceObject *SO =
-      dov ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, roi->Parent_idcode_str) : nullptr;
+      dov ? PLIV_object_registry().find_surface(dov, N_dov, roi->Parent_idcode_str) : nullptr;
   if (SO == nullptr) {
     PLIV_SLP_Err("No surface found");
     return PLIV_ROI_REPLAY_REPORTED;

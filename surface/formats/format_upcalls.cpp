@@ -1,8 +1,8 @@
 #include "surface/formats/format_upcalls.h"
 
 #include "runtime/upcall_record.h"
+#include "surface/colour/roi_table_columns.h"
 #include "surface/formats/drawn_roi_markup_form.h"
-#include "surface/colour/colour_listings.h"
 
 namespace {
 
@@ -16,20 +16,11 @@ bool not_deleted(const char *) { return false; }
 const char *no_adoptive_parent(int) { return nullptr; }
 void no_common_fields(void) {}
 
-// The good colour of entry index for a map name (the ROI label maps by
-// size): the first three components of PLIV_a_good_col.
-bool good_roi_colour(const char *map_name, int index, float rgb[3]) {
-  float c[4];
-  if (!PLIV_a_good_col(map_name, index, c)) return false;
-  for (int k = 0; k < 3; ++k) rgb[k] = c[k];
-  return true;
-}
-
 constexpr PLIV_FormatUpcalls kDefaults = {
     .viewer_colour_list = no_colour_list,
     .ask_yes_no = answer_no,
     .pause_for_user = no_pause_dialog,
-    .roi_good_colour = good_roi_colour,
+    .roi_good_colour = PLIV_ROI_good_colour,
     .drawn_roi_display = {.is_registered = not_registered,
                           .ask_replace = do_not_replace,
                           .delete_roi = not_deleted,
@@ -44,4 +35,8 @@ constinit ORNU_UpcallRecord<PLIV_FormatUpcalls> record{kDefaults};
 
 const PLIV_FormatUpcalls &PLIV_format_upcalls(void) { return record.current(); }
 const PLIV_FormatUpcalls &PLIV_default_format_upcalls(void) { return record.defaults(); }
-void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &r) { record.install(r); }
+void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &r) {
+  record.install(r);
+  // the ROI table columns of the colour part ask the hook where they live
+  PLIV_install_roi_good_colour_hook(record.current().roi_good_colour);
+}

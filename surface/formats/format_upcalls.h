@@ -20,7 +20,10 @@ typedef struct {
   // Default: false (the caller pauses in text form).
   bool (*pause_for_user)(const char *text);
   // Colour of entry index of the good label map for map_name; false when
-  // none.  Default: the first three components of PLIV_a_good_col.
+  // none.  Installed with this record as the good-colour hook of the ROI
+  // table columns (surface/colour/roi_table_columns.h), where it is asked.
+  // Default: the first three components of PLIV_a_good_col
+  // (PLIV_ROI_good_colour).
   bool (*roi_good_colour)(const char *map_name, int index, float rgb[3]);
   // Registry and questions of drawn-ROI files (see drawn_roi_files.h).
   // Default: nothing is registered (and nothing deleted), no surface

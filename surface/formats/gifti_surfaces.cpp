@@ -45,14 +45,6 @@ const char *structure_of_side(int side) {
 
 }  // namespace
 
-PLIV_ORNU_SURFACE *PLIV_FreeOrnuSurfaceForm(PLIV_ORNU_SURFACE *form) {
-  if (form) {
-    PLIV_FreeOrnuSurfaceObject(form->ngr);
-    free(form);
-  }
-  return nullptr;
-}
-
 NI_group *PLIV_SO_markup_group(const PLIV_SurfaceObject *SO) { return SO && SO->aSO ? SO->aSO->ngr : nullptr; }
 
 bool PLIV_isSOinXformedSpace(PLIV_SurfaceObject *SO, NI_element **nelxyzr) {

@@ -11,18 +11,9 @@
 #pragma once
 
 #include "markup/ni_element.h"
+#include "surface/objects/surface_markup_form.h"
 
 struct PLIV_SurfaceObject;
-
-// The markup form of a surface, held in PLIV_SurfaceObject::aSO and
-// released with the surface.
-struct PLIV_ORNU_SURFACE {
-  NI_group *ngr;  // the "SurfaceObject" group
-};
-
-// Releases a markup form and its group (null: nothing); returns null.  The
-// surface releaser's member for markup forms starts with it.
-PLIV_ORNU_SURFACE *PLIV_FreeOrnuSurfaceForm(PLIV_ORNU_SURFACE *form);
 
 // The markup form's group of a surface, or null (owned by the surface).
 NI_group *PLIV_SO_markup_group(const PLIV_SurfaceObject *SO);

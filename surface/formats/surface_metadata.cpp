@@ -1,8 +1,10 @@
 #include "surface/formats/surface_metadata.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "dataset/notes.h"
@@ -10,13 +12,15 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/gifti_side_texts.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/geometry/geometric_primitives.h"
-#include "surface/loading/predefined_surfaces.h"
-#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_file_codes.h"
+#include "surface/objects/visual_transforms.h"
 
 namespace {
 
@@ -31,6 +35,26 @@ bool attach_form(PLIV_SurfaceObject *SO, NI_group *ngr) {
 }
 
 bool holds_word(const char *text, const char *word) { return text && PLIV_iswordin_ci(text, word) == 1; }
+
+bool has(const char *text, const char *word) { return PLIV_iswordin(text, word) == 1; }
+bool has_ci(const char *text, const char *word) { return PLIV_iswordin_ci(text, word) == 1; }
+bool has_any(const char *text, std::initializer_list<const char *> words, bool ci) {
+  for (const char *w : words)
+    if (ci ? has_ci(text, w) : has(text, w)) return true;
+  return false;
+}
+
+const char *node_xyz_attr(const PLIV_SurfaceObject *SO, const char *attr) {
+  NI_group *ngr = PLIV_SO_markup_group(SO);
+  return ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", attr) : nullptr;
+}
+
+// Surface file types consulted by the sphere test.
+enum { FT_FREE_SURFER = 1, FT_FREE_SURFER_PATCH = 2, FT_SURE_FIT = 3, FT_GIFTI = 11, FT_PREDEFINED = 13 };
+
+bool name_says_sphere(const char *name) {
+  return name && (PLIV_iswordin_ci(name, "sphere.reg") == 1 || PLIV_iswordin(name, "sphere") == 1);
+}
 
 // The first column of an element when it has one of the given type and
 // exactly n values; null otherwise.
@@ -251,5 +275,170 @@ bool PLIV_OrnuSO_SetIdentityCoordSystem(NI_group *ngr) {
   }
   NI_set_attribute(cs, "dataspace", "NIFTI_XFORM_UNKNOWN");
   NI_set_attribute(cs, "xformspace", "NIFTI_XFORM_UNKNOWN");
+  return true;
+}
+
+int PLIV_GuessSide(const PLIV_SurfaceObject *SO) {
+  if (SO == nullptr) return PLIV_NO_SIDE;
+  const char *fn = SO->Name.FileName;
+  const char *cfn = SO->Name_coord.FileName;
+  switch (SO->FileType) {
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH:
+      if (has(fn, "lh")) return PLIV_LEFT;
+      if (has(fn, "rh")) return PLIV_RIGHT;
+      if (has_any(fn, {"_lh", ".lh", "lh_", "lh."}, true)) return PLIV_LEFT;
+      if (has_any(fn, {"_rh", ".rh", "rh_", "rh."}, true)) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_SUREFIT:
+      if (has_ci(cfn, "left") || has(cfn, ".L.")) return PLIV_LEFT;
+      if (has_ci(cfn, "right") || has(cfn, ".R.")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_VEC:
+      if (has(cfn, "lh") || has(cfn, "left")) return PLIV_LEFT;
+      if (has(cfn, "rh") || has(cfn, "right")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_BRAIN_VOYAGER:
+      if (has(fn, "_LH")) return PLIV_LEFT;
+      if (has(fn, "_RH")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    case PLIV_GIFTI: {
+      if (PLIV_SO_markup_group(SO) == nullptr) return PLIV_NO_SIDE;
+      const char *s = node_xyz_attr(SO, "AnatomicalStructurePrimary");
+      if (s && std::strcmp(s, "Unknown") != 0) {
+        std::string text = s;
+        return PLIV_giiStringToNumSide(text.data());
+      }
+      if (has(fn, "lh")) return PLIV_LEFT;
+      if (has(fn, "rh")) return PLIV_RIGHT;
+      if (has(cfn, "lh")) return PLIV_LEFT;
+      if (has(cfn, "rh")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    }
+    case PLIV_PLY:
+    case PLIV_OPENDX_MESH:
+    case PLIV_BYU:
+    case PLIV_MNI_OBJ:
+    case PLIV_PREDEFINED:
+    case PLIV_OBJ_MESH:
+    case PLIV_STL:
+      if (has(fn, "lh") || has(fn, "left")) return PLIV_LEFT;
+      if (has(fn, "rh") || has(fn, "right")) return PLIV_RIGHT;
+      return PLIV_NO_SIDE;
+    default: return PLIV_NO_SIDE;
+  }
+}
+
+char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO) {
+  if (SO == nullptr) return 0;
+  const char *fn = SO->Name.FileName;
+  const char *cfn = SO->Name_coord.FileName;
+  switch (SO->FileType) {
+    case PLIV_FREE_SURFER:
+    case PLIV_FREE_SURFER_PATCH:
+    case PLIV_GENERIC_INVENTOR:
+    case PLIV_PLY:
+    case PLIV_BRAIN_VOYAGER:
+    case PLIV_OPENDX_MESH:
+    case PLIV_BYU:
+    case PLIV_MNI_OBJ:
+    case PLIV_PREDEFINED:
+    case PLIV_OBJ_MESH:
+    case PLIV_STL:
+      if (has_any(fn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
+          has_any(fn, {"_WM", "_GM"}, true))
+        return 'Y';
+      if (has(fn, "_RECO") && !has(fn, "_inf")) return 'Y';
+      return 'N';
+    case PLIV_SUREFIT:
+    case PLIV_VEC:
+      if (has_any(cfn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
+          has_any(cfn, {".Fiducial", ".Raw"}, true) || has_any(fn, {"_WM", "_GM"}, false))
+        return 'Y';
+      return 'N';
+    case PLIV_GIFTI: {
+      const char *g = node_xyz_attr(SO, "GeometricType");
+      if (g && (PLIV_iswordsame_ci(g, "Reconstruction") == 1 || PLIV_iswordsame_ci(g, "Anatomical") == 1)) return 'Y';
+      return 'N';
+    }
+    default: return 0;
+  }
+}
+
+bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
+  static const char FuncName[] = {"PLIV_SetSphereParams"};
+  if (!SO || SO->EmbedDim == 1 || SO->EmbedDim == 2) return false;
+  bool fit_now = false;
+  if (SO->isSphere == 1 || SO->isSphere == 2) {
+    if (SO->SphereRadius >= 0.0f) return true;
+    fit_now = true;
+  }
+  if (!fit_now) {
+    int hint = -1;
+    const char *fname = SO->Name.FileName;
+    switch (SO->FileType) {
+      case FT_FREE_SURFER:
+      case FT_FREE_SURFER_PATCH:
+        if (name_says_sphere(fname)) hint = 1;
+        break;
+      case FT_SURE_FIT:
+        if (SO->Name_coord.FileName && PLIV_iswordin_ci(SO->Name_coord.FileName, "sphere") == 1) hint = 1;
+        break;
+      case FT_GIFTI: {
+        NI_group *ngr = SO->aSO ? PLIV_SO_markup_group(SO) : nullptr;
+        const char *gt = ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", "GeometricType") : nullptr;
+        if (gt)
+          hint = PLIV_iswordsame_ci(gt, "spherical") == 1 ? 1 : -1;
+        else if (name_says_sphere(fname))
+          hint = 1;
+        break;
+      }
+      case FT_PREDEFINED:
+        if (fname && strncmp(fname, "ld", 2) == 0) hint = 1;
+        break;
+      default: break;
+    }
+    if (!PLIV_SO_dims_block_set(SO) && !PLIV_SetSODims(SO)) {
+      PLIV_SL_Err("Failed to set dims!");
+      return false;
+    }
+    const double ex = static_cast<double>(SO->MaxDims[0]) - SO->MinDims[0];
+    const double ey = static_cast<double>(SO->MaxDims[1]) - SO->MinDims[1];
+    const double ez = static_cast<double>(SO->MaxDims[2]) - SO->MinDims[2];
+    const double m = (ex + ey + ez) / 3.0;
+    if (ex < 0.001 || ey < 0.001 || ez < 0.001 || ex / m < 0.8 || ey / m < 0.8 || ez / m < 0.8) {
+      SO->isSphere = 0;
+      return true;
+    }
+    if (hint == 1 && SO->SphereRadius >= 0.0f) {
+      SO->isSphere = 1;
+      return true;
+    }
+  }
+  double mean_c[3], c[3];
+  if (!SO->NodeList || !PLIV_GetCenterOfSphereSurface(SO, 500, mean_c, c)) {
+    PLIV_SL_Warn("Failed to guess at spheriosity.");
+    return false;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (!(SO->MinDims[i] < c[i] && c[i] < SO->MaxDims[i])) {
+      SO->isSphere = 0;
+      return true;
+    }
+  auto dist = [&](int n) {
+    const float *p = SO->NodeList + 3 * static_cast<size_t>(n);
+    return std::sqrt((p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]));
+  };
+  const double r = dist(0), t = tol < 0.0f ? 0.2 : tol;
+  for (int n = 1; n < SO->N_Node; ++n) {
+    const double d = dist(n);
+    if (d < (100.0 - t) * r / 100.0 || d > (100.0 + t) * r / 100.0) {
+      SO->isSphere = 0;
+      return true;
+    }
+  }
+  SO->SphereRadius = static_cast<float>(r);
+  for (int i = 0; i < 3; ++i) SO->SphereCenter[i] = static_cast<float>(c[i]);
+  SO->isSphere = 1;
   return true;
 }

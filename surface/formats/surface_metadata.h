@@ -1,7 +1,9 @@
 // The type words of a surface (geometric type, primary and secondary
 // anatomical structure, topological type) and the conversion between a
 // surface and its markup form (SO->aSO: the "SurfaceObject" group with the
-// elements "Node_XYZ", "Mesh_IJK", "Node_Normals" and "Coord_System").
+// elements "Node_XYZ", "Mesh_IJK", "Node_Normals" and "Coord_System"), and
+// the guesses of a surface's side, anatomical correctness and sphere
+// parameters from its file names and its markup form.
 //
 //   const char *topo = PLIV_SO_TopologicalType(SO);   // "Closed", "Open", ...
 #pragma once
@@ -45,3 +47,18 @@ bool PLIV_MergeOrnuSO_In_PlivSO(NI_group **ngrp, PLIV_SurfaceObject *SO);
 // "dataspace" and "xformspace" to "NIFTI_XFORM_UNKNOWN".  Null does
 // nothing.  Always true.
 bool PLIV_OrnuSO_SetIdentityCoordSystem(NI_group *ngr);
+
+// The side a surface's file names (or its GIFTI metadata) tell: 0 no side,
+// 1 both (GIFTI metadata only), 2 left, 3 right.
+int PLIV_GuessSide(const PLIV_SurfaceObject *SO);
+// 'Y' when the surface's file names (or GIFTI geometric type) say it is
+// anatomically correct, 'N' when not, 0 when its type gives no rule.
+char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO);
+// Decides whether SO is a sphere and, when it is, sets SphereCenter and
+// SphereRadius and isSphere 1; otherwise isSphere 0.  tol is the allowed
+// spread of node distances in percent of the radius (negative: 0.2).
+// Measures the bounding box when it is missing.  True when the decision
+// was made; false, isSphere unchanged, for a flat surface (EmbedDim 1 or
+// 2), a null one, or after "Failed to set dims!" or "Failed to guess at
+// spheriosity.".
+bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol);

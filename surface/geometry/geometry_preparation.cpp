@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
-#include "surface/loading/loading_upcalls.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
+#include "surface/objects/surface_preparation_hooks.h"
 #include "surface/objects/visual_transforms.h"
 
 namespace {
@@ -164,13 +164,14 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
   SO->glar_NodeNormList = SO->NodeNormList;
   SO->RotationWeight = SO->N_Node;
   SO->ViewCenterWeight = SO->N_Node;
-  if (show_selection && PLIV_loading_upcalls().show_selection_for_small_surface(SO)) g_small_surface_shown = true;
+  if (show_selection && PLIV_surface_preparation_hooks().show_selection_for_small_surface(SO))
+    g_small_surface_shown = true;
   SO->SelectedFaceSet = -1;
   SO->SelectedNode = -1;
 
   bool failed = false;
   if (!SO->NodeMarker) {
-    SO->NodeMarker = PLIV_loading_upcalls().alloc_node_marker(&failed);
+    SO->NodeMarker = PLIV_surface_preparation_hooks().alloc_node_marker(&failed);
     if (failed) {
       fprintf(stderr, "Error%s: Could not allocate for SO->NodeMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);
@@ -178,7 +179,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
     }
   }
   if (!SO->FaceSetMarker) {
-    SO->FaceSetMarker = PLIV_loading_upcalls().alloc_faceset_marker(&failed);
+    SO->FaceSetMarker = PLIV_surface_preparation_hooks().alloc_faceset_marker(&failed);
     if (failed) {
       fprintf(stderr, "Error%s: Could not allocate for SO->FaceSetMarker\n", FuncName);
       PLIV_Free_Surface_Object(SO);

@@ -7,13 +7,13 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/pliv_env.h"
+#include "surface/link/group_correlation_link.h"
 #include "surface/link/link_streams.h"
 #include "surface/link/link_upcalls.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/stats/group_correlation_link.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "runtime/parsed_names.h"
-#include "surface/formats/surface_io_args.h"
-#include "surface/loading/surface_list_from_args.h"
+#include "surface/link/surface_io_args.h"
+#include "surface/link/surface_list_from_args.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
 

@@ -8,6 +8,7 @@
 #include "surface/formats/surface_file_names.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_loading_engine.h"
+#include "surface/loading/surface_name_prefixes.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
 

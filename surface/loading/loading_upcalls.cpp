@@ -5,35 +5,27 @@
 #include "surface/colour/label_dataset_loading.h"
 #include "surface/loading/surface_list_extra_objects.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "surface/objects/object_registry.h"
+#include "surface/objects/surface_preparation_hooks.h"
 
 namespace {
 
 // What a run without a viewer does.
-PLIV_DrawMasks *no_draw_masks(const char *) { return nullptr; }
-PLIV_SphereMarker *no_node_marker(bool *) { return nullptr; }
-PLIV_FaceSetMarker *no_faceset_marker(bool *) { return nullptr; }
-bool no_viewer_to_show(PLIV_SurfaceObject *) { return false; }
 bool markers_not_loaded(PLIV_SurfaceObject *, const char *) { return false; }
 bool nothing_given(PLIV_SurfaceObject *, PLIV_SurfaceObject *) { return false; }
-PLIV_DO *no_common_vector(int **N_dov) {
-  if (N_dov != nullptr) *N_dov = nullptr;
-  return nullptr;
-}
-bool not_added(PLIV_DO *, int *, void *, int, int) { return false; }
-PLIV_SurfaceObject *no_surface_found(PLIV_DO *, int, const char *) { return nullptr; }
 
 constexpr PLIV_LoadingUpcalls kDefaults = {
-    .new_draw_masks = no_draw_masks,
-    .alloc_node_marker = no_node_marker,
-    .alloc_faceset_marker = no_faceset_marker,
-    .show_selection_for_small_surface = no_viewer_to_show,
+    .new_draw_masks = PLIV_NoDrawMasks,
+    .alloc_node_marker = PLIV_NoNodeMarker,
+    .alloc_faceset_marker = PLIV_NoFaceSetMarker,
+    .show_selection_for_small_surface = PLIV_NoViewerToShowSelection,
     .prep_add_mappable_SO = PLIV_PrepAddMappableSOWithoutViewer,
     .load_label_dset = PLIV_LoadLabelDsetOntoSO,
     .load_node_marker = markers_not_loaded,
     .mappable_extras = nothing_given,
     .load_extra_do = PLIV_LoadSpecExtraObject,
     .load_dset_onto_SO = PLIV_LoadDsetOntoSO,
-    .registry = {.common = no_common_vector, .add = not_added, .find_surface = no_surface_found},
+    .registry = {.common = PLIV_NoObjectVector, .add = PLIV_ObjectNotAdded, .find_surface = PLIV_NoSurfaceFound},
     .load_tract_file = PLIV_LoadSpecTractFile,
     .load_mask_file = PLIV_LoadSpecMaskFile,
 };
@@ -44,4 +36,14 @@ constinit ORNU_UpcallRecord<PLIV_LoadingUpcalls> record{kDefaults};
 
 const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void) { return record.current(); }
 const PLIV_LoadingUpcalls &PLIV_default_loading_upcalls(void) { return record.defaults(); }
-void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &r) { record.install(r); }
+void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &r) {
+  record.install(r);
+  // the parts below loading read the registry and the surface preparation's
+  // hooks where the objects live
+  const PLIV_LoadingUpcalls &u = record.current();
+  PLIV_install_object_registry(u.registry);
+  PLIV_install_surface_preparation_hooks({.new_draw_masks = u.new_draw_masks,
+                                          .alloc_node_marker = u.alloc_node_marker,
+                                          .alloc_faceset_marker = u.alloc_faceset_marker,
+                                          .show_selection_for_small_surface = u.show_selection_for_small_surface});
+}

@@ -12,16 +12,14 @@
 #include "surface/objects/surface_object.h"
 
 typedef struct {
-  // An empty draw-mask record for a surface (owner id as given).
-  // Default: none (null); surfaces get no draw-mask record of their own.
+  // The draw-mask record, the two selection-marker makers and the showing
+  // of a small surface's selection, installed with this record as the
+  // hooks of the surface preparation, where they are read and described
+  // (PLIV_SurfacePreparationHooks, surface/objects/surface_preparation_hooks.h).
+  // Defaults: none made, no viewer.
   PLIV_DrawMasks *(*new_draw_masks)(const char *owner_id);
-  // Makers of the node and face-set selection markers; *failed set when
-  // memory runs out, which fails the preparation.  Default: the surface
-  // gets no markers (null), which is not a failure.
   PLIV_SphereMarker *(*alloc_node_marker)(bool *failed);
   PLIV_FaceSetMarker *(*alloc_faceset_marker)(bool *failed);
-  // Switches the best-suited viewer's show-selected-node and face-set
-  // settings on for SO; false without a viewer.  Default: no viewer.
   bool (*show_selection_for_small_surface)(PLIV_SurfaceObject *SO);
   // Full preparation and registration in dov of a surface that is its own
   // domain parent.  Default: PLIV_PrepAddMappableSOWithoutViewer computes
@@ -44,7 +42,9 @@ typedef struct {
   // PLIV_LoadDsetOntoSO.
   bool (*load_dset_onto_SO)(const char *file, PLIV_SurfaceObject *SO);
   // The registry of the common displayable-object vector (common vector,
-  // add, find surface).  Default: no vector (null, no count), nothing is
+  // add, find surface), installed with this record as the registry of the
+  // objects (PLIV_object_registry(), surface/objects/object_registry.h),
+  // where it is read.  Default: no vector (null, no count), nothing is
   // added, no surface is found; loaded surfaces stay with their caller.
   PLIV_ObjectRegistry registry;
   // The loaders of the tract and mask files a surface list names, for the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,20 +14,13 @@
 #include "runtime/parsed_names.h"
 #include "runtime/program_lookup.h"
 #include "runtime/string_arrays.h"
-#include "surface/datasets/surface_markup.h"
-#include "surface/formats/gifti_surfaces.h"
-#include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/loading/surface_list_file.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_selection.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
-#include "surface/objects/visual_transforms.h"
 
 namespace {
-
-// Surface file types consulted by the sphere test.
-enum { FT_FREE_SURFER = 1, FT_FREE_SURFER_PATCH = 2, FT_SURE_FIT = 3, FT_GIFTI = 11, FT_PREDEFINED = 13 };
 
 // The leading decimal integer of text (after white space and a sign), 0
 // when there is none; clamped to the int range.
@@ -65,10 +57,6 @@ int unique_spec_surface_file(const char *spec, const char *word, char **file) {
   }
   (void)PLIV_FreeSpecFields(&S);
   return got;
-}
-
-bool name_says_sphere(const char *name) {
-  return name && (PLIV_iswordin_ci(name, "sphere.reg") == 1 || PLIV_iswordin(name, "sphere") == 1);
 }
 
 }  // namespace
@@ -186,82 +174,4 @@ std::string PLIV_predefined_name_problem(const char *name) {
            "recursive depth of 0 to 100 (at most 5 characters).";
   }
   return "";
-}
-
-bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
-  static const char FuncName[] = {"PLIV_SetSphereParams"};
-  if (!SO || SO->EmbedDim == 1 || SO->EmbedDim == 2) return false;
-  bool fit_now = false;
-  if (SO->isSphere == 1 || SO->isSphere == 2) {
-    if (SO->SphereRadius >= 0.0f) return true;
-    fit_now = true;
-  }
-  if (!fit_now) {
-    int hint = -1;
-    const char *fname = SO->Name.FileName;
-    switch (SO->FileType) {
-      case FT_FREE_SURFER:
-      case FT_FREE_SURFER_PATCH:
-        if (name_says_sphere(fname)) hint = 1;
-        break;
-      case FT_SURE_FIT:
-        if (SO->Name_coord.FileName && PLIV_iswordin_ci(SO->Name_coord.FileName, "sphere") == 1) hint = 1;
-        break;
-      case FT_GIFTI: {
-        NI_group *ngr = SO->aSO ? PLIV_SO_markup_group(SO) : nullptr;
-        const char *gt = ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", "GeometricType") : nullptr;
-        if (gt)
-          hint = PLIV_iswordsame_ci(gt, "spherical") == 1 ? 1 : -1;
-        else if (name_says_sphere(fname))
-          hint = 1;
-        break;
-      }
-      case FT_PREDEFINED:
-        if (fname && strncmp(fname, "ld", 2) == 0) hint = 1;
-        break;
-      default: break;
-    }
-    if (!PLIV_SO_dims_block_set(SO) && !PLIV_SetSODims(SO)) {
-      PLIV_SL_Err("Failed to set dims!");
-      return false;
-    }
-    const double ex = static_cast<double>(SO->MaxDims[0]) - SO->MinDims[0];
-    const double ey = static_cast<double>(SO->MaxDims[1]) - SO->MinDims[1];
-    const double ez = static_cast<double>(SO->MaxDims[2]) - SO->MinDims[2];
-    const double m = (ex + ey + ez) / 3.0;
-    if (ex < 0.001 || ey < 0.001 || ez < 0.001 || ex / m < 0.8 || ey / m < 0.8 || ez / m < 0.8) {
-      SO->isSphere = 0;
-      return true;
-    }
-    if (hint == 1 && SO->SphereRadius >= 0.0f) {
-      SO->isSphere = 1;
-      return true;
-    }
-  }
-  double mean_c[3], c[3];
-  if (!SO->NodeList || !PLIV_GetCenterOfSphereSurface(SO, 500, mean_c, c)) {
-    PLIV_SL_Warn("Failed to guess at spheriosity.");
-    return false;
-  }
-  for (int i = 0; i < 3; ++i)
-    if (!(SO->MinDims[i] < c[i] && c[i] < SO->MaxDims[i])) {
-      SO->isSphere = 0;
-      return true;
-    }
-  auto dist = [&](int n) {
-    const float *p = SO->NodeList + 3 * static_cast<size_t>(n);
-    return std::sqrt((p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) + (p[2] - c[2]) * (p[2] - c[2]));
-  };
-  const double r = dist(0), t = tol < 0.0f ? 0.2 : tol;
-  for (int n = 1; n < SO->N_Node; ++n) {
-    const double d = dist(n);
-    if (d < (100.0 - t) * r / 100.0 || d > (100.0 + t) * r / 100.0) {
-      SO->isSphere = 0;
-      return true;
-    }
-  }
-  SO->SphereRadius = static_cast<float>(r);
-  for (int i = 0; i < 3; ++i) SO->SphereCenter[i] = static_cast<float>(c[i]);
-  SO->isSphere = 1;
-  return true;
 }

@@ -1,5 +1,5 @@
-// Surfaces that need no file of their own, and the sphere test of loaded
-// surfaces.
+// Surfaces that need no file of their own (the sphere test of loaded
+// surfaces stands with the surface metadata, formats/surface_metadata.h).
 //
 // Predefined names are words joined by ':' in any order: "ldN" (icosahedron
 // of linear depth N, 0..1000) or "rdN" (recursive depth N, 0..100), the
@@ -46,12 +46,3 @@ int PLIV_is_predefined_SO_name(const char *name, int *depth, char **specfile, ch
 // "ld-5", "rd2000"), a sentence naming the word and the accepted depths;
 // empty when there is no such word.
 std::string PLIV_predefined_name_problem(const char *name);
-
-// Decides whether SO is a sphere and, when it is, sets SphereCenter and
-// SphereRadius and isSphere 1; otherwise isSphere 0.  tol is the allowed
-// spread of node distances in percent of the radius (negative: 0.2).
-// Measures the bounding box when it is missing.  True when the decision
-// was made; false, isSphere unchanged, for a flat surface (EmbedDim 1 or
-// 2), a null one, or after "Failed to set dims!" or "Failed to guess at
-// spheriosity.".
-bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol);

@@ -3,19 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "runtime/parsed_names.h"
-#include "surface/datasets/gifti_side_texts.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/formats/surface_metadata.h"
 #include "surface/loading/loading_upcalls.h"
-#include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_metrics.h"
 
@@ -24,12 +23,6 @@ namespace {
 const char kLoader[] = "PLIV_Load_Spec_Surf";
 
 bool has(const char *text, const char *word) { return PLIV_iswordin(text, word) == 1; }
-bool has_ci(const char *text, const char *word) { return PLIV_iswordin_ci(text, word) == 1; }
-bool has_any(const char *text, std::initializer_list<const char *> words, bool ci) {
-  for (const char *w : words)
-    if (ci ? has_ci(text, w) : has(text, w)) return true;
-  return false;
-}
 
 // A copy of a surface list text, null for an empty one.
 char *copy_unless_empty(const char *s) { return s && s[0] ? PLIV_copy_string(s) : nullptr; }
@@ -37,11 +30,6 @@ char *copy_unless_empty(const char *s) { return s && s[0] ? PLIV_copy_string(s) 
 void replace_text(char **field, char *value) {
   std::free(*field);
   *field = value;
-}
-
-const char *node_xyz_attr(const PLIV_SurfaceObject *SO, const char *attr) {
-  NI_group *ngr = PLIV_SO_markup_group(SO);
-  return ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", attr) : nullptr;
 }
 
 // Loader type and format from the entry's words; false after a message.
@@ -164,7 +152,7 @@ bool take_attributes(PLIV_SurfSpecFile *spec, int i, PLIV_SurfaceObject *SO) {
 }  // namespace
 
 bool PLIV_SO_is_registered(const PLIV_SurfaceObject *SO) {
-  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry();
   if (!SO || !SO->idcode_str) return false;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);
@@ -201,7 +189,7 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
 
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug) {
   PLIV_SurfaceObject *SO = PLIV_Load_Spec_Surf_unregistered(spec, i, vp_name, debug);
-  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry();
   if (SO == nullptr) return SO;
   int *N_dov = nullptr;
   PLIV_DO *dov = r.common(&N_dov);
@@ -229,91 +217,4 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_with_Metrics(PLIV_SurfSpecFile *spec, in
   if (!SO->EL) (void)PLIV_Mensoral_eng(SO, "EdgeList", nullptr, debug, PLIV_Mensoral_dset_list());
   if (!SO->MF) (void)PLIV_Mensoral_eng(SO, "MemberFace", nullptr, debug, PLIV_Mensoral_dset_list());
   return SO;
-}
-
-int PLIV_GuessSide(const PLIV_SurfaceObject *SO) {
-  if (SO == nullptr) return PLIV_NO_SIDE;
-  const char *fn = SO->Name.FileName;
-  const char *cfn = SO->Name_coord.FileName;
-  switch (SO->FileType) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH:
-      if (has(fn, "lh")) return PLIV_LEFT;
-      if (has(fn, "rh")) return PLIV_RIGHT;
-      if (has_any(fn, {"_lh", ".lh", "lh_", "lh."}, true)) return PLIV_LEFT;
-      if (has_any(fn, {"_rh", ".rh", "rh_", "rh."}, true)) return PLIV_RIGHT;
-      return PLIV_NO_SIDE;
-    case PLIV_SUREFIT:
-      if (has_ci(cfn, "left") || has(cfn, ".L.")) return PLIV_LEFT;
-      if (has_ci(cfn, "right") || has(cfn, ".R.")) return PLIV_RIGHT;
-      return PLIV_NO_SIDE;
-    case PLIV_VEC:
-      if (has(cfn, "lh") || has(cfn, "left")) return PLIV_LEFT;
-      if (has(cfn, "rh") || has(cfn, "right")) return PLIV_RIGHT;
-      return PLIV_NO_SIDE;
-    case PLIV_BRAIN_VOYAGER:
-      if (has(fn, "_LH")) return PLIV_LEFT;
-      if (has(fn, "_RH")) return PLIV_RIGHT;
-      return PLIV_NO_SIDE;
-    case PLIV_GIFTI: {
-      if (PLIV_SO_markup_group(SO) == nullptr) return PLIV_NO_SIDE;
-      const char *s = node_xyz_attr(SO, "AnatomicalStructurePrimary");
-      if (s && std::strcmp(s, "Unknown") != 0) {
-        std::string text = s;
-        return PLIV_giiStringToNumSide(text.data());
-      }
-      if (has(fn, "lh")) return PLIV_LEFT;
-      if (has(fn, "rh")) return PLIV_RIGHT;
-      if (has(cfn, "lh")) return PLIV_LEFT;
-      if (has(cfn, "rh")) return PLIV_RIGHT;
-      return PLIV_NO_SIDE;
-    }
-    case PLIV_PLY:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_MNI_OBJ:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL:
-      if (has(fn, "lh") || has(fn, "left")) return PLIV_LEFT;
-      if (has(fn, "rh") || has(fn, "right")) return PLIV_RIGHT;
-      return PLIV_NO_SIDE;
-    default: return PLIV_NO_SIDE;
-  }
-}
-
-char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO) {
-  if (SO == nullptr) return 0;
-  const char *fn = SO->Name.FileName;
-  const char *cfn = SO->Name_coord.FileName;
-  switch (SO->FileType) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH:
-    case PLIV_GENERIC_INVENTOR:
-    case PLIV_PLY:
-    case PLIV_BRAIN_VOYAGER:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_MNI_OBJ:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL:
-      if (has_any(fn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
-          has_any(fn, {"_WM", "_GM"}, true))
-        return 'Y';
-      if (has(fn, "_RECO") && !has(fn, "_inf")) return 'Y';
-      return 'N';
-    case PLIV_SUREFIT:
-    case PLIV_VEC:
-      if (has_any(cfn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
-          has_any(cfn, {".Fiducial", ".Raw"}, true) || has_any(fn, {"_WM", "_GM"}, false))
-        return 'Y';
-      return 'N';
-    case PLIV_GIFTI: {
-      const char *g = node_xyz_attr(SO, "GeometricType");
-      if (g && (PLIV_iswordsame_ci(g, "Reconstruction") == 1 || PLIV_iswordsame_ci(g, "Anatomical") == 1)) return 'Y';
-      return 'N';
-    }
-    default: return 0;
-  }
 }

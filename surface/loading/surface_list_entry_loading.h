@@ -10,24 +10,13 @@
 //
 // Loaded surfaces are registered in the displayable-object vector of the
 // viewer state, which a module above this library installs through
-// PLIV_loading_upcalls().registry; the vector then owns them.
+// PLIV_loading_upcalls().registry (read through PLIV_object_registry());
+// the vector then owns them.
 #pragma once
 
 #include "surface/loading/surface_list_file.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/surface_object.h"
-
-// The displayable-object vector, installed by the viewer-state module.
-// Every member may be null; with common or add null there is no vector and
-// loaded surfaces stay with their caller.
-typedef struct {
-  // The common vector of the viewer state and the address of its count.
-  PLIV_DO *(*common)(int **N_dov);
-  // Registers object (of kind do_type, coordinate type 1 fixed or 2
-  // world) in dov; the vector owns it from then on.  False when it cannot.
-  bool (*add)(PLIV_DO *dov, int *N_dov, void *object, int do_type, int coord_type);
-  // The registered surface of that identifier in dov, or null.
-  PLIV_SurfaceObject *(*find_surface)(PLIV_DO *dov, int N_dov, const char *idcode);
-} PLIV_ObjectRegistry;
 
 // True when SO is registered in the installed vector (then the vector owns
 // it); false without a vector.
@@ -48,10 +37,3 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
 // Null, silently, for a null record; null after "Failed to find surface
 // ..." when the load fails.
 PLIV_SurfaceObject *PLIV_Load_Spec_Surf_with_Metrics(PLIV_SurfSpecFile *spec, int i, const char *vp_name, int debug);
-
-// The side a surface's file names (or its GIFTI metadata) tell: 0 no side,
-// 1 both (GIFTI metadata only), 2 left, 3 right.
-int PLIV_GuessSide(const PLIV_SurfaceObject *SO);
-// 'Y' when the surface's file names (or GIFTI geometric type) say it is
-// anatomically correct, 'N' when not, 0 when its type gives no rule.
-char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO);

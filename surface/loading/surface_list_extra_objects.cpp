@@ -10,6 +10,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/objects/mask_object_files.h"
 #include "surface/objects/mask_objects.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 
@@ -21,7 +22,7 @@ const char FuncName[] = "PLIV_LoadSpec_eng";
 // Hands object to the registry in coordinates coord_type (2: world); false
 // (the object still the caller's) when there is none or it refuses.
 bool register_object(PLIV_DO *dov, int *N_dov, void *object, int kind, int coord_type = 2) {
-  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry();
   return N_dov != nullptr && r.add(dov, N_dov, object, kind, coord_type);
 }
 
@@ -51,7 +52,7 @@ bool PLIV_LoadVolDO(const char *fname, int coord_type, PLIV_VolumeObject **VOp, 
   }
   if (reg) {
     int *N_dov = nullptr;
-    PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&N_dov);
+    PLIV_DO *dov = PLIV_object_registry().common(&N_dov);
     if (!register_object(dov, N_dov, VO, VO_type, coord_type)) {
       refused(VO_type, fname);
       PLIV_FreeVolumeObject(VO);

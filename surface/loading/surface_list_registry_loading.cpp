@@ -17,6 +17,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/axis_objects.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_metrics.h"
@@ -27,12 +28,12 @@ const char kLoadSpec[] = "PLIV_LoadSpec_eng";
 int g_verb = 0;
 
 PLIV_SurfaceObject *find_registered(PLIV_DO *dov, const int *N_dov, const char *id) {
-  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry();
   return id && N_dov ? r.find_surface(dov, *N_dov, id) : nullptr;
 }
 
 bool add_surface(PLIV_DO *dov, int *N_dov, PLIV_SurfaceObject *SO) {
-  const PLIV_ObjectRegistry &r = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &r = PLIV_object_registry();
   return N_dov && r.add(dov, N_dov, SO, SO->do_type, 2);
 }
 

@@ -7,7 +7,7 @@
 //
 //   if (!PLIV_LoadSpec_eng(&spec, dov, &N_dov, nullptr, 0, PLIV_Mensoral_dset_list())) ...
 //
-// The vector is the one of PLIV_loading_upcalls().registry (surface/loading/surface_list_entry_loading.h).
+// The vector is the one of PLIV_object_registry() (surface/objects/object_registry.h).
 // Steps that belong to modules above this library (mappable-surface
 // preparation, label datasets, node markers, controllers,
 // further object kinds) run through the hooks below; a missing hook is

@@ -22,6 +22,7 @@
 #include "surface/formats/ply_surfaces.h"
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
+#include "surface/formats/surface_metadata.h"
 #include "surface/formats/vec_surfaces.h"
 #include "surface/geometry/geometry_preparation.h"
 #include "surface/loading/predefined_surfaces.h"

@@ -12,6 +12,7 @@
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/vec_surfaces.h"
+#include "surface/loading/surface_name_prefixes.h"
 #include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"

@@ -6,6 +6,7 @@
 
 #include "dataset/coordinates.h"
 #include "runtime/pliv_basics.h"
+#include "surface/formats/surface_metadata.h"
 #include "surface/geometry/flatness_tests.h"
 #include "surface/geometry/geometric_primitives.h"
 #include "surface/loading/predefined_surfaces.h"

@@ -5,10 +5,10 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/object_centre_range.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/volume_objects.h"

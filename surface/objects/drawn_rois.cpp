@@ -10,12 +10,11 @@
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
 #include "surface/geometry/mesh_shortest_paths.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/objects/object_registry.h"
 
 namespace {
 
@@ -47,9 +46,9 @@ const char *side_name(int side) {
 const PLIV_SurfaceObject *registered_surface(const char *idcode) {
   if (!idcode) return nullptr;
   int *N_dov = nullptr;
-  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&N_dov);
+  PLIV_DO *dov = PLIV_object_registry().common(&N_dov);
   if (!dov || !N_dov) return nullptr;
-  return PLIV_loading_upcalls().registry.find_surface(dov, *N_dov, idcode);
+  return PLIV_object_registry().find_surface(dov, *N_dov, idcode);
 }
 
 void print_list(FILE *out, const int *v, int n) {

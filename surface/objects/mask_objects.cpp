@@ -7,11 +7,11 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/box_ball_surfaces.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/object_upcalls.h"
 
 PLIV_SurfaceObject *PLIV_mask_box_builder(float *hdim, float *cen, float *col, int n) {

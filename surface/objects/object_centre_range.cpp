@@ -1,14 +1,12 @@
 #include "surface/objects/object_centre_range.h"
 
-#include "surface/objects/surface_object.h"
-
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/parsed_names.h"
 #include "runtime/text_buffer.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/log/plain_report.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/surface_object.h"
 
 namespace {

@@ -7,9 +7,9 @@
 //   char *txt = PLIV_ADO_Info(ado, dset_list, 1); ... free(txt);
 #pragma once
 
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/lists.h"
-#include "surface/objects/object_kind_queries.h"
 
 // The centre of ado into cen (3 floats) or the next of ten rotating
 // buffers: (0, 0, 0) for null (silently), for a kind without a routine

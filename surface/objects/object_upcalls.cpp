@@ -1,8 +1,8 @@
 #include "surface/objects/object_upcalls.h"
 
 #include "runtime/upcall_record.h"
-#include "surface/formats/gifti_surfaces.h"
 #include "surface/log/mode_names.h"
+#include "surface/objects/surface_markup_form.h"
 
 namespace {
 

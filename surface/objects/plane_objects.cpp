@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "runtime/ni_uniq.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/objects/segment_object_files.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/point_set_geometry.h"
+#include "surface/objects/segment_object_files.h"
 
 PLIV_PlaneDO *PLIV_Alloc_PlaneDO(int N, const char *Label, int kind) {
   static const char FuncName[] = {"PLIV_Alloc_PlaneDO"};

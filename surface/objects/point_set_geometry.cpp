@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "surface/loading/loading_upcalls.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/surface_object.h"
 
 void PLIV_PointSet::add(const float *xyz) {
@@ -19,7 +19,7 @@ void PLIV_PointSet::add(const float *xyz) {
 }
 
 bool PLIV_PointSet::add_node(const char *parent_id, int n) {
-  const PLIV_ObjectRegistry &reg = PLIV_loading_upcalls().registry;
+  const PLIV_ObjectRegistry &reg = PLIV_object_registry();
   if (!parent_id) return false;
   int *N_dov = nullptr;
   PLIV_DO *dov = reg.common(&N_dov);

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "surface/geometry/patch_contours.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/int_vectors.h"
+#include "surface/objects/object_registry.h"
 
 void *PLIV_DrawnROI_Contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) {
   return PLIV_GetContour(SO, Nodes, N_Nodes, N_CE, 0, nullptr, nullptr, 1);
@@ -136,8 +135,7 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
   // The outline is taken from the one datum just made, which holds all the ROI's nodes: the general node
   // gathering of ROIs sits in a layer above.
   if (ForDisplay) {
-    const PLIV_SurfaceObject *SO =
-        dov ? PLIV_loading_upcalls().registry.find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
+    const PLIV_SurfaceObject *SO = dov ? PLIV_object_registry().find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
     if (!SO) {
       PLIV_SLP_Err("No surface found");
       PLIV_freeDrawnROI(roi);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "runtime/ni_uniq.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/int_vectors.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/point_set_geometry.h"
 

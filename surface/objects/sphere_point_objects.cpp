@@ -7,10 +7,10 @@
 #include <string>
 
 #include "runtime/ni_uniq.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/log/report.h"
-#include "surface/objects/segment_object_files.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/point_set_geometry.h"
+#include "surface/objects/segment_object_files.h"
 
 namespace {
 

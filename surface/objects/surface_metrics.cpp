@@ -14,7 +14,6 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_values.h"
-#include "surface/loading/loading_upcalls.h"
 #include "surface/log/report.h"
 #include "surface/mesh/convexity.h"
 #include "surface/mesh/curvature.h"
@@ -25,6 +24,7 @@
 #include "surface/mesh/winding.h"
 #include "surface/objects/member_face_sets.h"
 #include "surface/objects/object_upcalls.h"
+#include "surface/objects/surface_preparation_hooks.h"
 
 namespace {
 
@@ -262,7 +262,7 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
     if (parent->DW) SO->DW = static_cast<PLIV_DrawMasks *>(PLIV_LinkToPointer(parent->DW));
   } else {
     release_draw_masks(SO);
-    SO->DW = PLIV_loading_upcalls().new_draw_masks(SO->idcode_str ? SO->idcode_str : "");
+    SO->DW = PLIV_surface_preparation_hooks().new_draw_masks(SO->idcode_str ? SO->idcode_str : "");
   }
 
   if (want_el && (!SO->EL || !SO->FN)) {

@@ -8,15 +8,13 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/log/arrays_2d.h"
-#include "surface/objects/surface_metrics.h"
-#include "surface/objects/surface_normals.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/segment_objects.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
 
 PLIV_SurfaceObject *PLIV_Alloc_SurfObject_Struct(int n) {

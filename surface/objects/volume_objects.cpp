@@ -8,11 +8,11 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/plain_report.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/object_upcalls.h"
 
 namespace {

@@ -8,15 +8,16 @@
 
 #include "runtime/upcall_scope.h"
 #include "surface/datasets/surface_dataset.h"
-#include "surface/stats/group_correlation_link.h"
+#include "surface/link/group_correlation_link.h"
 
 typedef struct {
   // Shows a new preprocessed dataset copy on its domain surface; false
   // stops PLIV_GetDotPreprocessedDset.  Default: the copy is not shown
   // (true).
   bool (*show_dot_preprocessed)(PLIV_DSET *prep);
-  // Surfaces, datasets and display of the group correlation link (see
-  // group_correlation_link.h).  Default: the link finds no surfaces and
+  // Surfaces, datasets and display of the group correlation link,
+  // installed with this record as the link's hooks (PLIV_GAVCOR_hooks(),
+  // surface/link/group_correlation_link.h), where they are read.  Default: the link finds no surfaces and
   // no datasets (false, the caller reports), shows nothing (true), and a
   // surface is related to itself only.
   PLIV_GAVCOR_HOOKS group_correlation;

@@ -11,12 +11,12 @@
 
 #include "runtime/upcall_scope.h"
 #include "surface/colour/colour_upcalls.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/geometry/geometry_upcalls.h"
 #include "surface/link/link_upcalls.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/log/log_upcalls.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/stats/stats_upcalls.h"
 

@@ -22,8 +22,8 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_attributes.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/gifti/surface_dataset_files.h"
 
 namespace {
 

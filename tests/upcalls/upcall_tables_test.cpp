@@ -24,14 +24,18 @@
 #include "dataset/upcalls.h"
 #include "image/upcalls.h"
 #include "runtime/upcalls.h"
-#include "surface/formats/surface_io_args.h"
-#include "surface/objects/volume_parent.h"
+#include "surface/colour/roi_table_columns.h"
+#include "surface/link/group_correlation_link.h"
+#include "surface/link/surface_io_args.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_objects.h"
+#include "surface/objects/object_registry.h"
+#include "surface/objects/surface_preparation_hooks.h"
+#include "surface/objects/volume_parent.h"
 #include "surface/tests/upcall_scope.h"
 #include "tests/support/gui/private_display.h"
-#include "viewer/objects/display_objects.h"
+#include "viewer/callbacks.h"
 #include "viewer/colour/colour_lists.h"
 #include "viewer/colour/colour_plane_controls.h"
 #include "viewer/colour_bar/controller_command.h"
@@ -39,11 +43,17 @@
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/colour_panel/crosshair_jumps.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_info.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/engine/driver_commands.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
+#include "viewer/input/brush_strokes.h"
+#include "viewer/input/key_dispatch.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/driver_keys.h"
+#include "viewer/keys/key_window.h"
 #include "viewer/link/link_window_hooks.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
@@ -69,29 +79,21 @@
 #include "viewer/setup/viewer_title.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/standard_views.h"
-#include "viewer/callbacks.h"
-#include "viewer/common_fields_info.h"
-#include "viewer/controllers/object_controller.h"
-#include "viewer/input/brush_strokes.h"
-#include "viewer/input/key_dispatch.h"
-#include "viewer/input/pointer_dispatch.h"
-#include "viewer/keys/key_window.h"
 #include "viewer/view/transforms.h"
 #include "viewer/view/view_states.h"
 #include "viewer/viewer_startup.h"
 #include "viewer/wiring/mask_controller_settings.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
+#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controllers/main_controller.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/pick_buffer.h"
-#include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
-#include "viewer_gl/controllers/controller_menus.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
 #include "widgets/plot_window.h"
@@ -1095,16 +1097,33 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
   expect_defaults_replaced(PLIV_loading_upcalls(), PLIV_default_loading_upcalls(), surface_loading_members(),
                            "surface loading");
+  // The parts below loading read the registry and the surface preparation's
+  // hooks that the loading record installs.
+  EXPECT_EQ(PLIV_object_registry().common, PLIV_loading_upcalls().registry.common);
+  EXPECT_EQ(PLIV_object_registry().add, PLIV_loading_upcalls().registry.add);
+  EXPECT_EQ(PLIV_object_registry().find_surface, PLIV_loading_upcalls().registry.find_surface);
+  EXPECT_EQ(PLIV_surface_preparation_hooks().new_draw_masks, PLIV_loading_upcalls().new_draw_masks);
+  EXPECT_EQ(PLIV_surface_preparation_hooks().alloc_node_marker, PLIV_loading_upcalls().alloc_node_marker);
+  EXPECT_EQ(PLIV_surface_preparation_hooks().alloc_faceset_marker, PLIV_loading_upcalls().alloc_faceset_marker);
+  EXPECT_EQ(PLIV_surface_preparation_hooks().show_selection_for_small_surface,
+            PLIV_loading_upcalls().show_selection_for_small_surface);
   expect_defaults_replaced(PLIV_object_upcalls(), PLIV_default_object_upcalls(), surface_object_members(),
                            "surface objects");
   expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
                            "surface formats");
+  // The ROI table columns ask the good-colour hook that the format record installs.
+  EXPECT_EQ(PLIV_roi_good_colour_hook(), PLIV_format_upcalls().roi_good_colour);
   expect_defaults_replaced(PLIV_colour_upcalls(), PLIV_default_colour_upcalls(), surface_colour_members(),
                            "surface colour");
   expect_defaults_replaced(PLIV_geometry_upcalls(), PLIV_default_geometry_upcalls(), surface_geometry_members(),
                            "surface geometry");
   expect_defaults_replaced(PLIV_stats_upcalls(), PLIV_default_stats_upcalls(), surface_stats_members(),
                            "surface stats");
+  // The link reads the group correlation's hooks that the stats record installs.
+  EXPECT_EQ(PLIV_GAVCOR_hooks().find_surfaces, PLIV_stats_upcalls().group_correlation.find_surfaces);
+  EXPECT_EQ(PLIV_GAVCOR_hooks().datasets, PLIV_stats_upcalls().group_correlation.datasets);
+  EXPECT_EQ(PLIV_GAVCOR_hooks().show, PLIV_stats_upcalls().group_correlation.show);
+  EXPECT_EQ(PLIV_GAVCOR_hooks().is_related, PLIV_stats_upcalls().group_correlation.is_related);
   expect_defaults_replaced(PLIV_link_upcalls(), PLIV_default_link_upcalls(), surface_link_members(), "surface link");
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
     expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");

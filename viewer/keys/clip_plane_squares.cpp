@@ -7,6 +7,7 @@
 #include <string>
 
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/formats/surface_metadata.h"
 #include "surface/geometry/geometry_preparation.h"
 #include "surface/loading/auto_datasets.h"
 #include "surface/loading/surface_list_entry_loading.h"

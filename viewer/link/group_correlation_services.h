@@ -8,9 +8,9 @@
 
 #include "markup/ni_element.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/link/group_correlation_link.h"
 #include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
-#include "surface/stats/group_correlation_link.h"
 
 // Finds the local domain parents of the set among PLIVg_DOv: SO[0] with
 // nnode_domain[0] nodes (on the left side when there are two domains, any

@@ -9,9 +9,9 @@
 
 #include "runtime/file_extensions.h"
 #include "surface/datasets/file_format_codes.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/gifti/surface_dataset_files.h"
 #include "surface/log/report.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"

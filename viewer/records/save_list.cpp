@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/gifti/surface_dataset_files.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 

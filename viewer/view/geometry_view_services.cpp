@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/pliv_env.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/view/standard_views.h"

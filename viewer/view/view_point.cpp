@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/log/report.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/view/visual_transform_chain.h"

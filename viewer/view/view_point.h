@@ -11,7 +11,7 @@
 // object of a kind without one does not count.
 #pragma once
 
-#include "surface/objects/object_kind_queries.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/view/standard_views.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/object_upcalls.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/graphs/graph_link_objects.h"

@@ -14,13 +14,13 @@
 #include "surface/datasets/opendx_files.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/text_dataset_files.h"
 #include "surface/datasets/work_log.h"
+#include "surface/gifti/surface_dataset_files.h"
 #include "tests/support/oracle.h"
 
 namespace {

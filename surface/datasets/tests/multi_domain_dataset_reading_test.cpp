@@ -8,8 +8,8 @@
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/multi_domain_datasets.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/gifti/surface_dataset_files.h"
 #include "tests/support/oracle.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "runtime/text_tools.h"
-#include "surface/datasets/surface_dataset_files.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/work_log.h"
+#include "surface/gifti/surface_dataset_files.h"
 #include "tests/support/oracle.h"
 
 namespace {

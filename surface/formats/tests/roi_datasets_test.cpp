@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/roi_table_columns.h"
+#include "surface/colour/roi_table_columns.h"
 #include "surface/log/command_lists.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "surface/loading/surface_name_prefixes.h"
 #include "surface/objects/surface_file_codes.h"
 #include "tests/support/oracle.h"
 

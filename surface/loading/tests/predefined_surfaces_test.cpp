@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "surface/formats/surface_metadata.h"
 #include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
+#include "surface/link/surface_list_from_args.h"
 #include "surface/loading/auto_datasets.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_file.h"
-#include "surface/loading/surface_list_from_args.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_registry_loading.h"
 #include "surface/loading/surface_loading_engine.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "runtime/ni_uniq.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/object_centre_range.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/objects/plane_objects.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/sphere_point_objects.h"

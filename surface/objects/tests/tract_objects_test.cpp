@@ -11,8 +11,8 @@
 
 #include "dataset/records.h"
 #include "runtime/ni_uniq.h"
+#include "surface/datasets/object_kind_queries.h"
 #include "surface/objects/object_centre_range.h"
-#include "surface/objects/object_kind_queries.h"
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
 #include "tests/support/oracle.h"

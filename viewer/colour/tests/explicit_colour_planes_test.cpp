@@ -10,9 +10,9 @@
 
 #include "surface/colour/colour_upcalls.h"
 #include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_contour_rois.h"
 #include "surface/colour/plane_contours.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/formats/plane_contour_rois.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/oracle.h"

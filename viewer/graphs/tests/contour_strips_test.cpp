@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "surface/formats/plane_contour_rois.h"
+#include "surface/colour/plane_contour_rois.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/drawn_rois.h"

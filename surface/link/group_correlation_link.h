@@ -6,8 +6,10 @@
 // Everything that needs the viewer (finding the surfaces in the
 // displayable objects, creating or finding the output datasets and their
 // colour planes, showing and saving results) goes through the hooks the
-// viewer installs (the group_correlation upcalls, surface/stats/stats_upcalls.h); until then the set-up and the
-// result steps fail after their message and nothing else happens.
+// viewer installs (the group_correlation upcalls of
+// surface/stats/stats_upcalls.h, which install them here); until then the
+// set-up and the result steps fail after their message and nothing else
+// happens.
 //
 // Peer input is checked before use: the grid is at most
 // PLIV_GAVCOR_MAX_GRID points, set indices must ascend inside the grid,
@@ -60,6 +62,20 @@ typedef struct {
   bool (*show)(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *seed_text);
   bool (*is_related)(const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b);
 } PLIV_GAVCOR_HOOKS;
+
+// The hooks in force; a reference stays valid for the whole run, its
+// members change when hooks are installed.
+const PLIV_GAVCOR_HOOKS &PLIV_GAVCOR_hooks(void);
+// Installs a copy of hooks, with the default in each null member.
+void PLIV_install_GAVCOR_hooks(const PLIV_GAVCOR_HOOKS &hooks);
+// The hooks of a run without a viewer: no surfaces and no datasets are
+// found (false, the caller reports), nothing is shown (true), and a
+// surface is related to itself only.
+bool PLIV_GAVCOR_NoSurfaces(const PLIV_GAVSET *set, PLIV_SurfaceObject *SO[2]);
+bool PLIV_GAVCOR_NoDatasets(PLIV_SurfaceObject *SO[2], PLIV_GAVSET *set, const char *target_name, PLIV_DSET *dset[2],
+                            NI_element *setup);
+bool PLIV_GAVCOR_NothingShown(PLIV_SurfaceObject *SO[2], PLIV_DSET *dset[2], const char *seed_text);
+bool PLIV_GAVCOR_SameSurface(const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b);
 
 // The process's set record (null before the first set-up).
 PLIV_GAVSET *PLIV_GAVCOR_set(void);

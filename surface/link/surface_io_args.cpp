@@ -1,4 +1,4 @@
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,16 +9,15 @@
 #include "runtime/file_extensions.h"
 #include "runtime/whole_file_read.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/objects/surface_file_codes.h"
 #include "surface/formats/surface_file_names.h"
-#include "surface/formats/surface_io_display_args.h"
 #include "surface/link/link_streams.h"
+#include "surface/link/surface_io_display_args.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_list_reader.h"
+#include "surface/loading/surface_name_prefixes.h"
+#include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
-#include "surface/link/link_streams.h"
-#include "surface/loading/surface_type_guess.h"
 #include "surface/objects/surface_file_codes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 // One ROI per distinct value of `values` (null: one ROI of every point)
 // over the n points `nodes` (null: points 0..n-1), coloured by the map row
 // of the value (direct 1: the value itself; 0: the row keyed by it), on
-// the surface parent_id as registered (PLIV_loading_upcalls().registry), without
+// the surface parent_id as registered (PLIV_object_registry()), without
 // stroke lists; label names them.  A new array of new ROIs the caller
 // frees, *N_out their count; null after a message (no points, a negative
 // node index).

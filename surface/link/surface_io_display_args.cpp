@@ -1,4 +1,4 @@
-#include "surface/formats/surface_io_display_args.h"
+#include "surface/link/surface_io_display_args.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,9 +8,9 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
+#include "runtime/parsed_names.h"
 #include "runtime/pliv_basics.h"
 #include "runtime/text_buffer.h"
-#include "runtime/parsed_names.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/colour_map_files.h"
 #include "surface/colour/resource_file_colours.h"

@@ -1,4 +1,4 @@
-#include "surface/loading/surface_list_from_args.h"
+#include "surface/link/surface_list_from_args.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "surface/formats/roi_table_columns.h"
+#include "surface/colour/roi_table_columns.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runtime/parsed_names.h"
-#include "surface/formats/format_upcalls.h"
+#include "surface/colour/colour_listings.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
@@ -143,7 +143,7 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
       for (int k = 0; k < 3; ++k) c[k] = row < 0 ? -1.0f : ColMap->M[row][k];
     } else {
       float g[3];
-      if (PLIV_format_upcalls().roi_good_colour(map_name.c_str(), labels[r0], g)) {
+      if (PLIV_roi_good_colour_hook()(map_name.c_str(), labels[r0], g)) {
         for (int k = 0; k < 3; ++k) c[k] = g[k];
       } else if (u > 0) {
         for (int k = 0; k < 3; ++k) c[k] = run_rgb[3 * (u - 1) + k];
@@ -180,4 +180,22 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
   }
   *N_ROI = D;
   return rois;
+}
+
+bool PLIV_ROI_good_colour(const char *map_name, int index, float rgb[3]) {
+  float c[4];
+  if (!PLIV_a_good_col(map_name, index, c)) return false;
+  for (int k = 0; k < 3; ++k) rgb[k] = c[k];
+  return true;
+}
+
+namespace {
+
+PLIV_ROIGoodColour good_colour_hook = PLIV_ROI_good_colour;
+
+}  // namespace
+
+PLIV_ROIGoodColour PLIV_roi_good_colour_hook(void) { return good_colour_hook; }
+void PLIV_install_roi_good_colour_hook(PLIV_ROIGoodColour hook) {
+  good_colour_hook = hook != nullptr ? hook : PLIV_ROI_good_colour;
 }

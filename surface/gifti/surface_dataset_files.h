@@ -30,12 +30,6 @@ PLIV_DSET *PLIV_far2dset_s(const char *FullName, const char *dset_id, const char
                            int vec_num, int ptr_cpy);
 float *PLIV_Load1D_s(const char *name, int *ncol, int *nrow, int transpose, int verb);
 
-// The load parent: a text put in front of a 1-D file's name when its id
-// code is hashed, so that one file loaded for two surfaces gets two codes.
-// The text is copied; null clears it.  The getter gives the copy or null.
-void PLIV_set_dset_load_parent(const char *parent);
-const char *PLIV_get_dset_load_parent(void);
-
 // Writes the dataset to `name` (null: its "filename") in form `form` (0:
 // guessed from the name, markup when nothing can be told).  An existing
 // file is replaced only with `overwrite`.  With `autoid` an id code made

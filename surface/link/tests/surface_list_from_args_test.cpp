@@ -1,7 +1,7 @@
 // Command-line surfaces turned into specification records: the entry the
 // builder makes for each surface option, states and groups, surface list files
 // narrowed by selectors, and the failures that give no record.
-#include "surface/loading/surface_list_from_args.h"
+#include "surface/link/surface_list_from_args.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
 #include "surface/loading/surface_list_file.h"
 #include "tests/support/oracle.h"
 

@@ -1,6 +1,6 @@
 // The colour-map, mask, dataset, object and link options of the shared
 // surface parser, the errors that stop a program, and the help text's sections.
-#include "surface/formats/surface_io_display_args.h"
+#include "surface/link/surface_io_display_args.h"
 
 #include <gtest/gtest.h>
 

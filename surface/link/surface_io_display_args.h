@@ -9,7 +9,7 @@
 // used.  A bad option stops the program (exit status 1) after its message.
 #pragma once
 
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
 
 // Handles argv[*k] when it is an option of a family on in ps: "-cmap",
 // "-cmapfile", "-cmapdb" (colour maps), "-n_mask", "-cmask", "-c_mask",

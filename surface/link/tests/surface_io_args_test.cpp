@@ -2,7 +2,7 @@
 // surfaces recorded with their types and formats, argument accounting
 // (unknown arguments stay for the program), the option errors that end the
 // program with status 1, and the -setenv routine.
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "surface/formats/format_upcalls.h"
-#include "surface/objects/surface_file_codes.h"
 #include "surface/loading/surface_type_guess.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/volume_parent.h"
 #include "tests/support/oracle.h"
 

@@ -1,10 +1,9 @@
-#include "surface/formats/plane_contour_rois.h"
+#include "surface/colour/plane_contour_rois.h"
 
 #include <vector>
 
-#include "surface/formats/roi_table_columns.h"
-#include "surface/loading/loading_upcalls.h"
-#include "surface/loading/surface_list_entry_loading.h"
+#include "surface/colour/roi_table_columns.h"
+#include "surface/objects/object_registry.h"
 
 PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm, int direct,
                                           const char *label, const char *parent_id, int *N_out) {
@@ -15,7 +14,7 @@ PLIV_DrawnROI **PLIV_ColumnsToContourROIs(int n, const int *nodes, const int *va
     nodes = all.data();
   }
   int *np = nullptr;
-  PLIV_DO *dov = PLIV_loading_upcalls().registry.common(&np);
+  PLIV_DO *dov = PLIV_object_registry().common(&np);
   int N_dov = np ? *np : 0;
   int N = 0;
   PLIV_DrawnROI **rois =

@@ -1,4 +1,4 @@
-#include "surface/stats/group_correlation_link.h"
+#include "surface/link/group_correlation_link.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +9,26 @@
 #include "markup/ni_rowtype.h"
 #include "markup/ni_write.h"
 #include "runtime/messages.h"
+#include "runtime/upcall_record.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/report.h"
-#include "surface/stats/stats_upcalls.h"
+
+bool PLIV_GAVCOR_NoSurfaces(const PLIV_GAVSET *, PLIV_SurfaceObject *[2]) { return false; }
+bool PLIV_GAVCOR_NoDatasets(PLIV_SurfaceObject *[2], PLIV_GAVSET *, const char *, PLIV_DSET *[2], NI_element *) {
+  return false;
+}
+bool PLIV_GAVCOR_NothingShown(PLIV_SurfaceObject *[2], PLIV_DSET *[2], const char *) { return true; }
+bool PLIV_GAVCOR_SameSurface(const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b) { return a == b; }
 
 namespace {
+
+constexpr PLIV_GAVCOR_HOOKS kHeadlessHooks = {.find_surfaces = PLIV_GAVCOR_NoSurfaces,
+                                              .datasets = PLIV_GAVCOR_NoDatasets,
+                                              .show = PLIV_GAVCOR_NothingShown,
+                                              .is_related = PLIV_GAVCOR_SameSurface};
+
+constinit ORNU_UpcallRecord<PLIV_GAVCOR_HOOKS> hooks{kHeadlessHooks};
 
 PLIV_GAVSET *the_set = nullptr;
 
@@ -72,6 +86,9 @@ void link_gone() {
 }
 
 }  // namespace
+
+const PLIV_GAVCOR_HOOKS &PLIV_GAVCOR_hooks(void) { return hooks.current(); }
+void PLIV_install_GAVCOR_hooks(const PLIV_GAVCOR_HOOKS &h) { hooks.install(h); }
 
 PLIV_GAVSET *PLIV_GAVCOR_set(void) { return the_set; }
 
@@ -170,14 +187,13 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (!PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
+  if (!PLIV_GAVCOR_hooks().find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   const char *tn = NI_get_attribute(nel, "target_name");
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (!PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset,
-                                                       nel)) {
+  if (!PLIV_GAVCOR_hooks().datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset, nel)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
@@ -251,12 +267,12 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
     return false;
   }
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
-  if (!PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, SO)) {
+  if (!PLIV_GAVCOR_hooks().find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (!PLIV_stats_upcalls().group_correlation.datasets(SO, the_set, nullptr, dset, nullptr)) {
+  if (!PLIV_GAVCOR_hooks().datasets(SO, the_set, nullptr, dset, nullptr)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
@@ -267,7 +283,7 @@ bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
   const char *seed = NI_get_attribute(nel, "boomerang_msg");
   std::string text = seed != nullptr ? seed : "seed_XXXX";
   if (text.size() > 297) text.resize(297);
-  return PLIV_stats_upcalls().group_correlation.show(SO, dset, text.c_str());
+  return PLIV_GAVCOR_hooks().show(SO, dset, text.c_str());
 }
 
 int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
@@ -279,13 +295,13 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   if (node < 0) return 0;
   if (!PLIV_GAVCOR_ready()) return -1;
   PLIV_SurfaceObject *S[2] = {nullptr, nullptr};
-  if (!PLIV_stats_upcalls().group_correlation.find_surfaces(the_set, S)) {
+  if (!PLIV_GAVCOR_hooks().find_surfaces(the_set, S)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return -1;
   }
   auto related = [](const PLIV_SurfaceObject *a, const PLIV_SurfaceObject *b) {
     if (b == nullptr) return false;
-    return PLIV_stats_upcalls().group_correlation.is_related(a, b);
+    return PLIV_GAVCOR_hooks().is_related(a, b);
   };
   long long index;
   if (related(SO, S[0]) && node < the_set->nnode_domain[0]) {

@@ -30,3 +30,15 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
                                             int tp4, const PLIV_COLOR_MAP *ColMap, int NoStroke, const char *FileName,
                                             const char *Parent_idcode_str, int *N_ROI, bool ForDisplay, int DirectIndex,
                                             PLIV_DO *dov, int N_dov);
+
+// The colour of entry index of the good label map for map_name (the ROI
+// label maps by size): the first three components of PLIV_a_good_col;
+// false when there is none.  The default of the good-colour hook.
+bool PLIV_ROI_good_colour(const char *map_name, int index, float rgb[3]);
+// The good-colour hook PLIV_MultiColumnsToDrawnROI asks for a label row
+// without a colour map.  It is installed with the format record
+// (PLIV_FormatUpcalls::roi_good_colour, surface/formats/format_upcalls.h);
+// null puts PLIV_ROI_good_colour back.
+using PLIV_ROIGoodColour = bool (*)(const char *map_name, int index, float rgb[3]);
+PLIV_ROIGoodColour PLIV_roi_good_colour_hook(void);
+void PLIV_install_roi_good_colour_hook(PLIV_ROIGoodColour hook);

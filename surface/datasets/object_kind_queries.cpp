@@ -1,4 +1,4 @@
-#include "surface/objects/object_kind_queries.h"
+#include "surface/datasets/object_kind_queries.h"
 
 namespace {
 

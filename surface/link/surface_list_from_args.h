@@ -3,7 +3,7 @@
 // each -spec file one more, narrowed by the -surf_ selectors.
 #pragma once
 
-#include "surface/formats/surface_io_args.h"
+#include "surface/link/surface_io_args.h"
 #include "surface/loading/surface_list_file.h"
 
 // Builds the records from a parse record of PLIV_Parse_IO_Args: first the

@@ -14,7 +14,7 @@
 // "-talk;" viewer link, "-m;"/"-mask;" masks, "-dset;"/"-d;" datasets,
 // "-do;"/"-d;" displayable objects, "-cmap;" colour maps.  The colour-map,
 // mask, dataset and object options are handled by
-// surface/formats/surface_io_display_args.h; the viewer-link options, like every
+// surface/link/surface_io_display_args.h; the viewer-link options, like every
 // argument the parser does not know, stay unconsumed.
 #pragma once
 

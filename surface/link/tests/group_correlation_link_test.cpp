@@ -1,7 +1,7 @@
 // Group-correlation link: set-up checks on peer input, the report text,
 // result rows written at the nodes they stand for (and refused before any
 // write when one falls outside), and the steps without viewer hooks.
-#include "surface/stats/group_correlation_link.h"
+#include "surface/link/group_correlation_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "surface/datasets/surface_dataset_files.h"
+#include "surface/gifti/surface_dataset_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +37,6 @@
 
 namespace {
 
-std::string load_parent;
-bool have_load_parent = false;
 int node_index_output = 0;
 
 constexpr int kGraphDoType = 21;
@@ -129,13 +127,6 @@ bool write_group(const char *FuncName, const char *stream, PLIV_DSET *dset, int 
 }
 
 }  // namespace
-
-void PLIV_set_dset_load_parent(const char *parent) {
-  have_load_parent = parent != nullptr;
-  load_parent = parent ? parent : "";
-}
-
-const char *PLIV_get_dset_load_parent(void) { return have_load_parent ? load_parent.c_str() : nullptr; }
 
 void PLIV_Set1DNodeIndexOutput(int v) { node_index_output = v; }
 int PLIV_Get1DNodeIndexOutput(void) { return node_index_output; }

@@ -2,7 +2,7 @@
 // labels and column types; GIFTI is checked against nibabel both ways; the
 // loader's format guess, fall-back chain and selectors; broken input fails
 // cleanly with the file named; writers keep existing files.
-#include "surface/datasets/surface_dataset_files.h"
+#include "surface/gifti/surface_dataset_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
+#include "surface/datasets/dataset_load_parent.h"
 #include "surface/datasets/file_format_codes.h"
 #include "surface/datasets/markup_dataset_files.h"
 #include "surface/datasets/surface_dataset.h"
