@@ -826,26 +826,52 @@ Slot as_slot(F f) {
   return s;
 }
 
+// The routine a single-routine setting falls back to: what it holds once
+// null is installed (the routine in force is put back).
+template <class Scope, class Read, class Install>
+Slot own_routine(Read read, Install install) {
+  Scope keep;
+  install();
+  return as_slot(read());
+}
+
 std::vector<Single> single_routines() {
   void (*new_viewer)(void) = nullptr;
   void (*quit)(void) = nullptr;
   PLIV_main_controller_actions(&new_viewer, &quit);
+  void (*own_new_viewer)(void) = nullptr;
+  void (*own_quit)(void) = nullptr;
+  {
+    PLIV_MainControllerActionsScope keep;
+    PLIV_set_main_controller_actions(nullptr, nullptr);
+    PLIV_main_controller_actions(&own_new_viewer, &own_quit);
+  }
   std::vector<Single> v = {
       {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_controller_wiring"},
+       "viewer_gl: PLIV_install_controller_wiring",
+       own_routine<PLIV_GroupSwitcherScope>(PLIV_group_switcher, [] { PLIV_set_group_switcher(nullptr); })},
       {"PLIV_main_controller_actions (new viewer)", as_slot(new_viewer), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_controller_wiring"},
+       "viewer_gl: PLIV_install_controller_wiring", as_slot(own_new_viewer)},
       {"PLIV_main_controller_actions (quit)", as_slot(quit), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_controller_wiring"},
+       "viewer_gl: PLIV_install_controller_wiring", as_slot(own_quit)},
       {"PLIV_viewer_input_callback", as_slot(PLIV_viewer_input_callback()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_window_input"},
+       "viewer_gl: PLIV_install_window_input",
+       own_routine<PLIV_ViewerInputCallbackScope>(PLIV_viewer_input_callback,
+                                                  [] { PLIV_set_viewer_input_callback(nullptr); })},
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"PLIV_drawing_pass", as_slot(PLIV_drawing_pass()), By::OwnDefault, "viewer_gl: PLIV_display_one"},
   };
-  for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i)
+  for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i) {
+    Slot own = nullptr;
+    {
+      PLIV_DsetSetterScope keep;
+      keep.set(i, nullptr);
+      own = as_slot(PLIV_dset_setter(i));
+    }
     v.push_back({"PLIV_dset_setter " + std::to_string(i), as_slot(PLIV_dset_setter(i)), By::ViewerGLStartup,
-                 "viewer_gl: PLIV_install_colour_wiring (controller wiring)"});
+                 "viewer_gl: PLIV_install_colour_wiring (controller wiring)", own});
+  }
   return v;
 }
 

@@ -4,6 +4,7 @@
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,7 +22,17 @@
 namespace {
 
 WidgetClass *const push = &xmPushButtonWidgetClass;
-PLIV_DsetSetterRoutine g_setters[PLIV_N_DSET_SETTERS] = {};
+// Until the colour wiring installs them, a setting is not available.
+int setting_not_available(void *, int, int) {
+  std::fprintf(stderr, "Error PLIV_dset_setter: The controller's setting is not available.\n");
+  return 0;
+}
+constexpr auto kNoSetters = [] {
+  std::array<PLIV_DsetSetterRoutine, PLIV_N_DSET_SETTERS> a{};
+  a.fill(setting_not_available);
+  return a;
+}();
+std::array<PLIV_DsetSetterRoutine, PLIV_N_DSET_SETTERS> g_setters = kNoSetters;
 
 const PLIV_MENU_CALLBACK_DATA *record_of(XtPointer client) {
   return static_cast<const PLIV_MENU_CALLBACK_DATA *>(client);
@@ -45,10 +56,6 @@ bool run_mode_command(const char *caller, int code, int mode, void *ado) {
 bool call_setter(const char *caller, int which, XtPointer client) {
   const PLIV_MENU_CALLBACK_DATA *cb = record_of(client);
   if (cb == nullptr) return false;
-  if (g_setters[which] == nullptr) {
-    std::fprintf(stderr, "Error %s: The controller's setting is not available.\n", caller);
-    return false;
-  }
   if (!g_setters[which](cb->container_id, static_cast<int>(cb->callback_data), 0)) {
     std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to set view mode\n", caller, __FILE__, __LINE__);
     return false;
@@ -243,7 +250,7 @@ const PLIV_MENU_ITEM PLIV_DrawROI_WhatDist_Menu[] = {
     {nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr}};
 
 void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter) {
-  if (which >= 0 && which < PLIV_N_DSET_SETTERS) g_setters[which] = setter;
+  if (which >= 0 && which < PLIV_N_DSET_SETTERS) g_setters[which] = setter != nullptr ? setter : setting_not_available;
 }
 PLIV_DsetSetterRoutine PLIV_dset_setter(int which) {
   return which >= 0 && which < PLIV_N_DSET_SETTERS ? g_setters[which] : nullptr;

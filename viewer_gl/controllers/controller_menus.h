@@ -50,7 +50,7 @@ enum PLIV_DsetSetter {
   PLIV_N_DSET_SETTERS
 };
 typedef int (*PLIV_DsetSetterRoutine)(void *ado, int entry, int update_menu);
-void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter);
+void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter);  // null: "not available" again
 PLIV_DsetSetterRoutine PLIV_dset_setter(int which);  // the routine in force (null outside the range)
 using PLIV_DsetSetterScope = ORNU_KeyedRoutineScope<PLIV_dset_setter, PLIV_set_dset_setter>;
 

@@ -48,8 +48,6 @@ const char *const kViewLockHelp =
     "rotation and translation in one viewer is reflected in all linked viewers.:LR:\n   * Liking is NOT done across "
     "viewers that are displaying objects of different embedding dimensions such as 3D and 2D surfaces.\n";
 
-void (*g_new_viewer)(void) = nullptr;
-void (*g_quit)(void) = nullptr;
 XtIntervalId g_quit_timer = 0;
 
 PLIV_X_PlivCont *record() {
@@ -59,6 +57,16 @@ Display *controller_display() {
   return PLIVg_CF != nullptr && PLIVg_CF->X != nullptr ? static_cast<Display *>(PLIVg_CF->X->ControllerDisplay)
                                                        : nullptr;
 }
+
+// Until the viewer windows install theirs: "Viewer" does nothing, and
+// quitting closes the controller display and ends the application.
+void no_new_viewer(void) {}
+void end_application(void) {
+  if (Display *dpy = controller_display()) XtCloseDisplay(dpy);  // the toolkit's display
+  PLIV_end_application(0);
+}
+void (*g_new_viewer)(void) = no_new_viewer;
+void (*g_quit)(void) = end_application;
 
 Widget named(const char *name) {
   PLIV_X_PlivCont *pc = record();
@@ -182,7 +190,7 @@ void PLIV_LockToggles_Show(void) {
 
 void PLIV_cb_newPlivCont(Widget, XtPointer, XtPointer) {
   std::printf("PLIV_cb_newPlivCont: Opening a new controller...\n");
-  if (g_new_viewer != nullptr) g_new_viewer();
+  g_new_viewer();
 }
 
 void PLIV_quit_timeout_CB(XtPointer, XtIntervalId *) {
@@ -191,8 +199,8 @@ void PLIV_quit_timeout_CB(XtPointer, XtIntervalId *) {
 }
 
 void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void)) {
-  g_new_viewer = new_viewer;
-  g_quit = quit;
+  g_new_viewer = new_viewer != nullptr ? new_viewer : no_new_viewer;
+  g_quit = quit != nullptr ? quit : end_application;
 }
 void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void)) {
   *new_viewer = g_new_viewer;
@@ -386,12 +394,7 @@ void PLIV_cb_donePlivCont(Widget w, XtPointer, XtPointer call) {
   }
   if (g_quit_timer != 0) XtRemoveTimeOut(g_quit_timer);
   g_quit_timer = 0;
-  if (g_quit != nullptr) {
-    g_quit();
-    return;
-  }
-  if (Display *dpy = controller_display()) XtCloseDisplay(dpy);  // the toolkit's display
-  PLIV_end_application(0);
+  g_quit();
 }
 
 int PLIV_viewPlivCont(int flag) {

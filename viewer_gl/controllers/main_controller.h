@@ -21,9 +21,9 @@
 #include <X11/Intrinsic.h>
 
 // What opens a new viewer ("Viewer") and what ends the program (the second
-// press of "done"); installed by the viewer windows.  Unset: "Viewer" does
-// nothing and quitting closes the controller display and ends the
-// application with status 0.
+// press of "done"); installed by the viewer windows.  Until then (and for
+// a null routine): "Viewer" does nothing and quitting closes the controller
+// display and ends the application with status 0.
 void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void));
 // The routines in force.
 void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void));

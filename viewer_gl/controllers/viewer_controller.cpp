@@ -34,7 +34,9 @@
 namespace {
 
 const char *const kModule = "PLIV_display";
-PLIV_GroupSwitcher g_switcher = nullptr;
+// Until the viewer windows install theirs, a choice switches nothing and fails.
+bool no_group_switch(PLIV_SurfaceViewer *, const char *) { return false; }
+PLIV_GroupSwitcher g_switcher = no_group_switch;
 PLIV_SurfaceViewer *SV(XtPointer p) { return static_cast<PLIV_SurfaceViewer *>(p); }
 
 char letter_of(const PLIV_SurfaceViewer *sv) {
@@ -89,7 +91,7 @@ void set_help_toggles(int slot, bool on) {
 
 }  // namespace
 
-void PLIV_set_group_switcher(PLIV_GroupSwitcher f) { g_switcher = f; }
+void PLIV_set_group_switcher(PLIV_GroupSwitcher f) { g_switcher = f != nullptr ? f : no_group_switch; }
 PLIV_GroupSwitcher PLIV_group_switcher(void) { return g_switcher; }
 
 void PLIV_cb_createViewerCont(Widget w, XtPointer client, XtPointer) {
@@ -262,7 +264,7 @@ void PLIV_cb_SelectSwitchGroup(Widget w, XtPointer client, XtPointer call) {
   bool close = false;
   const int choice = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
   if (SL->Entries != nullptr && choice >= 0 && choice < SL->Entries->N_Entries) {
-    if (g_switcher == nullptr || !g_switcher(sv, SL->Entries->Entries[choice])) PLIV_SLP_Err("Failed to switch groups");
+    if (!g_switcher(sv, SL->Entries->Entries[choice])) PLIV_SLP_Err("Failed to switch groups");
   }
   if (close) PLIV_cb_CloseSwitchGroup(w, sv, nullptr);
 }

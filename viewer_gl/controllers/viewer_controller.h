@@ -16,7 +16,7 @@
 #include <X11/Intrinsic.h>
 
 // Switches sv to the group named name; installed by the viewer windows
-// (unset: a choice switches nothing and fails).
+// (until then, and when set to null: a choice switches nothing and fails).
 typedef bool (*PLIV_GroupSwitcher)(PLIV_SurfaceViewer *sv, const char *name);
 void PLIV_set_group_switcher(PLIV_GroupSwitcher f);
 PLIV_GroupSwitcher PLIV_group_switcher(void);  // the routine in force

@@ -44,7 +44,9 @@ int g_openings = 0;            // successful openings (new or re-opened)
 int g_realized = 0;            // shells realized for the first time
 XtAppContext g_app = nullptr;  // the viewers' toolkit application
 Display *g_display = nullptr;  // its display connection
-PLIV_ViewerInputCallback g_input = nullptr;
+// Until the window input is installed, input events of the drawing area do nothing.
+void no_input(PLIV_Widget, void *, void *) {}
+PLIV_ViewerInputCallback g_input = no_input;
 
 // The toolkit keeps pointers into argv: it lives for the process.
 char g_arg0[] = "[A] PLIV";
@@ -66,7 +68,7 @@ void expose_handler(Widget w, XtPointer client, XEvent *ev, Boolean *cont) {
 }
 void close_cb(Widget w, XtPointer client, XtPointer call) { PLIV_ButtClose_pushed(w, client, call); }
 void input_cb(Widget w, XtPointer client, XtPointer call) {
-  if (g_input != nullptr) g_input(w, client, call);
+  g_input(w, client, call);
 }
 int x_error_handler(Display *dpy, XErrorEvent *ev) { return PLIV_XErrHandler(dpy, ev); }
 void xt_warning_handler(String msg) { PLIV_XtWarn_handler(msg); }
@@ -180,7 +182,7 @@ void PLIV_install_viewer_workproc(bool (*callback)(void *)) {
   XtAppAddWorkProc(g_app, workproc_trampoline, reinterpret_cast<XtPointer>(callback));
 }
 
-void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb) { g_input = cb; }
+void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb) { g_input = cb != nullptr ? cb : no_input; }
 PLIV_ViewerInputCallback PLIV_viewer_input_callback(void) { return g_input; }
 
 bool PLIV_X_SurfaceViewer_Create(void) {
