@@ -11,6 +11,7 @@
 #include "surface/link/work_procedures.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/gl_windows.h"
@@ -36,7 +37,7 @@ class GLViewer : public ::testing::Test {
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
     dpy_ = ornu_test::private_display();
-    PLIV_viewer_gl_startup();
+    ASSERT_TRUE(ornu_test::run_real_startups());
     int attrs[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16,
                    GLX_DOUBLEBUFFER, None};
     vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
@@ -76,6 +77,7 @@ class GLViewer : public ::testing::Test {
     if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
+    PLIV_viewer_shutdown();
     if (ctx_ != nullptr) glXDestroyContext(dpy_, ctx_);
     if (win_ != 0) XDestroyWindow(dpy_, win_);
     if (cmap_ != 0) XFreeColormap(dpy_, cmap_);

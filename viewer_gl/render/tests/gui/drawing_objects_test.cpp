@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -395,17 +394,10 @@ TEST_F(GLViewer, PlanesShowFromBothSidesAndLeaveModesAsFound) {
 // "Hold" and "Restore" change the GL state in silence, and a plane index
 // past the sixth gives the first plane with a logged error.
 TEST_F(GLViewer, CullingApplyIsAnnouncedAndLogged) {
-  DList *log = PLIV_CreateMessageList();
+  // The log the viewer's start-up put in force: the reports reach it only
+  // through that connection.
+  DList *log = PLIV_message_log();
   ASSERT_NE(log, nullptr);
-  // The test's log is in force until the end of the test, also when an
-  // assertion ends it early.
-  struct LogInForce {
-    DList *previous = PLIV_message_log();
-    explicit LogInForce(DList *l) { PLIV_set_message_log(l); }
-    ~LogInForce() { PLIV_set_message_log(previous); }
-  };
-  std::unique_ptr<DList, void (*)(DList *)> owned(log, [](DList *l) { PLIV_EmptyDestroyList(l); });
-  LogInForce in_force(log);
   auto texts = [&] {
     std::vector<std::string> out;
     for (DListElmt *e = log->head; e != nullptr; e = e->next)

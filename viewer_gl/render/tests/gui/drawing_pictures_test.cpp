@@ -36,9 +36,8 @@ namespace {
 // The drawing pass of a redraw: a registered surface in the viewer's view,
 // drawn or left out by the side the viewer shows.
 TEST_F(GLViewer, RedrawDrawsTheRegisteredSurfacesOfTheShownSides) {
-  PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
-  ASSERT_NE(PLIVg_DOv, nullptr);
-  PLIVg_N_DOv = 0;
+  ASSERT_NE(PLIVg_DOv, nullptr);  // the object vector of the viewer's start-up
+  ASSERT_EQ(PLIVg_N_DOv, 0);
   PLIV_SurfaceObject *SO = square();
   ASSERT_NE(SO, nullptr);
   ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
@@ -290,9 +289,8 @@ double window_of(double x) { return (x + kOrthoHalf) / (2 * kOrthoHalf) * kSize;
 // its centre) and the object pass the world axis (the edges of its box,
 // which the orthographic view shows as a square outline).
 TEST_F(GLViewer, RedrawDrawsTheEyeAxisAndTheWorldAxis) {
-  PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
-  ASSERT_NE(PLIVg_DOv, nullptr);
-  PLIVg_N_DOv = 0;
+  ASSERT_NE(PLIVg_DOv, nullptr);  // the object vector of the viewer's start-up
+  ASSERT_EQ(PLIVg_N_DOv, 0);
   PLIV_Axis *eye = PLIV_Alloc_Axis("Eye Axis", AO_type);
   ASSERT_NE(eye, nullptr);
   ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, eye, AO_type, PLIV_SCREEN));
@@ -372,8 +370,7 @@ TEST_F(GLViewer, RedrawDrawsTheEyeAxisAndTheWorldAxis) {
     }
   EXPECT_GE(on_outline, static_cast<int>(hi - lo));  // at least one whole side
 
-  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);
-  PLIV_Free_Axis(eye);  // axes are their owners' to release
+  PLIV_Free_Displayable_Object_Vect(PLIVg_DOv, PLIVg_N_DOv);  // the eye axis with it (the viewer's releaser)
   PLIVg_DOv = nullptr;
   PLIVg_N_DOv = 0;
   sv_->N_DO = 0;
