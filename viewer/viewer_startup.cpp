@@ -78,6 +78,8 @@
 #include "viewer/wiring/tract_default_planes.h"
 #include "viewer/wiring/typed_jump_wiring.h"
 #include "viewer/wiring/viewer_window_hooks.h"
+#include "surface/objects/surface_preparation_hooks.h"
+#include "surface/objects/object_registry.h"
 
 namespace {
 
@@ -146,9 +148,9 @@ void PLIV_viewer_install_headless_hooks(void) {
     PLIV_install_format_upcalls(u);
   }
   {
-    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
-    u.new_draw_masks = PLIV_NewDrawMasks;
-    PLIV_install_loading_upcalls(u);
+    PLIV_SurfacePreparationHooks h = PLIV_surface_preparation_hooks();
+    h.new_draw_masks = PLIV_NewDrawMasks;
+    PLIV_install_surface_preparation_hooks(h);
   }
   {
     PLIV_ObjectUpcalls u = PLIV_object_upcalls();
@@ -230,10 +232,10 @@ void PLIV_viewer_install_hooks(void) {
   }
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
-    u.registry = {common_vector, PLIV_AddDO, find_surface};
     u.load_tract_file = [](const char *fname, PLIV_DO *, int *) { return PLIV_LoadSegDO(fname, nullptr); };
     u.load_mask_file = [](const char *fname, PLIV_DO *, int *) { return PLIV_LoadMaskDO(fname, nullptr); };
     PLIV_install_loading_upcalls(u);
+    PLIV_install_object_registry({common_vector, PLIV_AddDO, find_surface});
   }
   {
     PLIV_ColourUpcalls u = PLIV_colour_upcalls();
@@ -283,11 +285,11 @@ void PLIV_viewer_shutdown(void) {
   PLIV_ReleaseLineIntersectRecords();
   {
     PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
-    u.registry = {nullptr, nullptr, nullptr};
     u.prep_add_mappable_SO = nullptr;
     u.load_node_marker = nullptr;
     u.mappable_extras = nullptr;
     PLIV_install_loading_upcalls(u);
+    PLIV_install_object_registry({nullptr, nullptr, nullptr});
   }
   {
     PLIV_ObjectUpcalls u = PLIV_object_upcalls();

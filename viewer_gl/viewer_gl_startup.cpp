@@ -58,6 +58,7 @@
 #include "viewer_gl/wiring/surface_drawing_wiring.h"
 #include "viewer_gl/wiring/viewer_window_wiring.h"
 #include "widgets/plot_window.h"
+#include "surface/objects/surface_preparation_hooks.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void PLIV_viewer_gl_startup(void) {
     PLIV_install_object_upcalls(u);
   }
   {
-    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    PLIV_SurfacePreparationHooks u = PLIV_surface_preparation_hooks();
     u.alloc_node_marker = [](bool *failed) {
       PLIV_SphereMarker *m = PLIV_Alloc_SphereMarker();
       *failed = m == nullptr;
@@ -158,7 +159,7 @@ void PLIV_viewer_gl_startup(void) {
       *failed = m == nullptr;
       return m;
     };
-    PLIV_install_loading_upcalls(u);
+    PLIV_install_surface_preparation_hooks(u);
   }
   {
     PLIV_ColourUpcalls u = PLIV_colour_upcalls();

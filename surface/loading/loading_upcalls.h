@@ -12,15 +12,6 @@
 #include "surface/objects/surface_object.h"
 
 typedef struct {
-  // The draw-mask record, the two selection-marker makers and the showing
-  // of a small surface's selection, installed with this record as the
-  // hooks of the surface preparation, where they are read and described
-  // (PLIV_SurfacePreparationHooks, surface/objects/surface_preparation_hooks.h).
-  // Defaults: none made, no viewer.
-  PLIV_DrawMasks *(*new_draw_masks)(const char *owner_id);
-  PLIV_SphereMarker *(*alloc_node_marker)(bool *failed);
-  PLIV_FaceSetMarker *(*alloc_faceset_marker)(bool *failed);
-  bool (*show_selection_for_small_surface)(PLIV_SurfaceObject *SO);
   // Full preparation and registration in dov of a surface that is its own
   // domain parent.  Default: PLIV_PrepAddMappableSOWithoutViewer computes
   // the edge list and member face sets and registers the surface as it is.
@@ -41,12 +32,6 @@ typedef struct {
   // Loads a surface dataset file onto SO as a colour plane.  Default:
   // PLIV_LoadDsetOntoSO.
   bool (*load_dset_onto_SO)(const char *file, PLIV_SurfaceObject *SO);
-  // The registry of the common displayable-object vector (common vector,
-  // add, find surface), installed with this record as the registry of the
-  // objects (PLIV_object_registry(), surface/objects/object_registry.h),
-  // where it is read.  Default: no vector (null, no count), nothing is
-  // added, no surface is found; loaded surfaces stay with their caller.
-  PLIV_ObjectRegistry registry;
   // The loaders of the tract and mask files a surface list names, for the
   // vector dov of the surface-list loader; true when the object was added.
   // The viewer's load into the common vector and register the object with

@@ -10,7 +10,7 @@
 //
 // Loaded surfaces are registered in the displayable-object vector of the
 // viewer state, which a module above this library installs through
-// PLIV_loading_upcalls().registry (read through PLIV_object_registry());
+// PLIV_install_object_registry (read through PLIV_object_registry());
 // the vector then owns them.
 #pragma once
 

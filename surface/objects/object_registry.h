@@ -1,7 +1,6 @@
 // The registry of the common displayable-object vector: the vector of the
 // viewer state, adding an object to it and finding a registered surface.
-// The module of the viewer state installs it (through the loading upcalls'
-// registry member, which installs it here); a run without a viewer has no
+// The module of the viewer state installs it; a run without a viewer has no
 // vector, adds nothing and finds no surface, so loaded objects stay with
 // their caller.
 //
@@ -10,6 +9,7 @@
 //   if (dov && N_dov) SO = PLIV_object_registry().find_surface(dov, *N_dov, id);
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/surface_object.h"
 
 // The displayable-object vector, installed by the viewer-state module.  A
@@ -30,6 +30,7 @@ typedef struct {
 const PLIV_ObjectRegistry &PLIV_object_registry(void);
 // Installs a copy of registry, with the default in each null member.
 void PLIV_install_object_registry(const PLIV_ObjectRegistry &registry);
+using PLIV_ObjectRegistryScope = ORNU_UpcallScope<PLIV_ObjectRegistry, PLIV_object_registry, PLIV_install_object_registry>;
 
 // The members of a run without a viewer: no vector (null, *N_dov set to
 // null when given), nothing is added, no surface is found.

@@ -1,10 +1,11 @@
 // The viewer's parts of a surface that the preparation of a surface for
 // display asks for: its draw-mask record, its node and face-set selection
 // markers, and the viewer settings that show the selection of a small
-// surface.  The viewer installs them through the loading upcalls, which
-// install them here; a run without a viewer makes none of them.
+// surface.  The viewer installs them; a run without a viewer makes none of
+// them.
 #pragma once
 
+#include "runtime/upcall_scope.h"
 #include "surface/objects/surface_object.h"
 
 typedef struct {
@@ -26,6 +27,8 @@ typedef struct {
 const PLIV_SurfacePreparationHooks &PLIV_surface_preparation_hooks(void);
 // Installs a copy of hooks, with the default in each null member.
 void PLIV_install_surface_preparation_hooks(const PLIV_SurfacePreparationHooks &hooks);
+using PLIV_SurfacePreparationHooksScope =
+    ORNU_UpcallScope<PLIV_SurfacePreparationHooks, PLIV_surface_preparation_hooks, PLIV_install_surface_preparation_hooks>;
 
 // The members of a run without a viewer: no draw-mask record, no markers
 // (not a failure), no viewer to show the selection in.

@@ -17,17 +17,21 @@
 #include "surface/link/link_upcalls.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/log/log_upcalls.h"
+#include "surface/objects/object_registry.h"
 #include "surface/objects/object_upcalls.h"
+#include "surface/objects/surface_preparation_hooks.h"
 #include "surface/stats/stats_upcalls.h"
 
 class PLIV_UpcallScope
     : public ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope,
                                PLIV_FormatUpcallScope, PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope,
-                               PLIV_StatsUpcallScope, PLIV_LinkUpcallScope>,
+                               PLIV_StatsUpcallScope, PLIV_LinkUpcallScope, PLIV_ObjectRegistryScope,
+                               PLIV_SurfacePreparationHooksScope>,
       public PLIV_KindQueriesScope {
   using Records =
       ORNU_UpcallScopes<PLIV_LogUpcallScope, PLIV_LoadingUpcallScope, PLIV_ObjectUpcallScope, PLIV_FormatUpcallScope,
-                        PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope, PLIV_StatsUpcallScope, PLIV_LinkUpcallScope>;
+                        PLIV_ColourUpcallScope, PLIV_GeometryUpcallScope, PLIV_StatsUpcallScope, PLIV_LinkUpcallScope,
+                        PLIV_ObjectRegistryScope, PLIV_SurfacePreparationHooksScope>;
 
  public:
   using PLIV_KindQueriesScope::set;

@@ -184,22 +184,28 @@ std::vector<Member> surface_log_members() {
 std::vector<Member> surface_loading_members() {
   using T = PLIV_LoadingUpcalls;
   return {
-      M(T, new_draw_masks, ViewerStartup, kViewerServices),
-      M(T, alloc_node_marker, ViewerGLStartup, kViewerGL),
-      M(T, alloc_faceset_marker, ViewerGLStartup, kViewerGL),
-      M(T, show_selection_for_small_surface, ViewerStartup, kViewerServices),
       M(T, prep_add_mappable_SO, ViewerStartup, kMappable),
       M(T, load_label_dset, OwnDefault, kSurface),
       M(T, load_node_marker, ViewerStartup, kMappable),
       M(T, mappable_extras, ViewerStartup, kMappable),
       M(T, load_extra_do, OwnDefault, "surface: its own routine; the viewer adds CIFTI objects"),
       M(T, load_dset_onto_SO, OwnDefault, kSurface),
-      M(T, registry.common, ViewerStartup, kViewer),
-      M(T, registry.add, ViewerStartup, kViewer),
-      M(T, registry.find_surface, ViewerStartup, kViewer),
       M(T, load_tract_file, ViewerStartup, kViewerServices),
       M(T, load_mask_file, ViewerStartup, kViewerServices),
   };
+}
+
+std::vector<Member> object_registry_members() {
+  using T = PLIV_ObjectRegistry;
+  return {M(T, common, ViewerStartup, kViewer), M(T, add, ViewerStartup, kViewer),
+          M(T, find_surface, ViewerStartup, kViewer)};
+}
+
+std::vector<Member> surface_preparation_members() {
+  using T = PLIV_SurfacePreparationHooks;
+  return {M(T, new_draw_masks, ViewerStartup, kViewerServices), M(T, alloc_node_marker, ViewerGLStartup, kViewerGL),
+          M(T, alloc_faceset_marker, ViewerGLStartup, kViewerGL),
+          M(T, show_selection_for_small_surface, ViewerStartup, kViewerServices)};
 }
 
 std::vector<Member> surface_object_members() {
@@ -1040,6 +1046,8 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<THD_Upcalls>(dataset_members(), "dataset");
   expect_listed<PLIV_LogUpcalls>(surface_log_members(), "surface log");
   expect_listed<PLIV_LoadingUpcalls>(surface_loading_members(), "surface loading");
+  expect_listed<PLIV_ObjectRegistry>(object_registry_members(), "surface object registry");
+  expect_listed<PLIV_SurfacePreparationHooks>(surface_preparation_members(), "surface preparation");
   expect_listed<PLIV_ObjectUpcalls>(surface_object_members(), "surface objects");
   expect_listed<PLIV_FormatUpcalls>(surface_format_members(), "surface formats");
   expect_listed<PLIV_ColourUpcalls>(surface_colour_members(), "surface colour");
@@ -1123,16 +1131,10 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
   expect_defaults_replaced(PLIV_loading_upcalls(), PLIV_default_loading_upcalls(), surface_loading_members(),
                            "surface loading");
-  // The parts below loading read the registry and the surface preparation's
-  // hooks that the loading record installs.
-  EXPECT_EQ(PLIV_object_registry().common, PLIV_loading_upcalls().registry.common);
-  EXPECT_EQ(PLIV_object_registry().add, PLIV_loading_upcalls().registry.add);
-  EXPECT_EQ(PLIV_object_registry().find_surface, PLIV_loading_upcalls().registry.find_surface);
-  EXPECT_EQ(PLIV_surface_preparation_hooks().new_draw_masks, PLIV_loading_upcalls().new_draw_masks);
-  EXPECT_EQ(PLIV_surface_preparation_hooks().alloc_node_marker, PLIV_loading_upcalls().alloc_node_marker);
-  EXPECT_EQ(PLIV_surface_preparation_hooks().alloc_faceset_marker, PLIV_loading_upcalls().alloc_faceset_marker);
-  EXPECT_EQ(PLIV_surface_preparation_hooks().show_selection_for_small_surface,
-            PLIV_loading_upcalls().show_selection_for_small_surface);
+  expect_replaced<PLIV_ObjectRegistryScope>(PLIV_object_registry(), object_registry_members(),
+                                            "surface object registry");
+  expect_replaced<PLIV_SurfacePreparationHooksScope>(PLIV_surface_preparation_hooks(), surface_preparation_members(),
+                                                     "surface preparation");
   expect_defaults_replaced(PLIV_object_upcalls(), PLIV_default_object_upcalls(), surface_object_members(),
                            "surface objects");
   expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),

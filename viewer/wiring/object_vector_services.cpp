@@ -25,6 +25,7 @@
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/surface_viewer.h"
+#include "surface/objects/surface_preparation_hooks.h"
 
 namespace {
 
@@ -165,9 +166,9 @@ void PLIV_install_object_vector_services(void) {
     PLIV_install_format_upcalls(u);
   }
   {
-    PLIV_LoadingUpcalls u = PLIV_loading_upcalls();
+    PLIV_SurfacePreparationHooks u = PLIV_surface_preparation_hooks();
     u.show_selection_for_small_surface = PLIV_ShowSelectionForSmallSurface;
-    PLIV_install_loading_upcalls(u);
+    PLIV_install_surface_preparation_hooks(u);
   }
   for (int kind : {VO_type, TRACT_type, MASK_type, CDOM_type})
     (void)PLIV_set_color_list_params_source(kind, datum_colour_params);

@@ -86,7 +86,7 @@ TEST(DrawnROIFiles, OneDBlockLayoutIsExact) {
   // Read back on a registered grid: one ROI per label, nodes and labels kept.
   grid_test::Grid g(4, 4);
   PLIV_UpcallScope upcalls;
-  upcalls.edit([&](PLIV_LoadingUpcalls &u) { u.registry.find_surface = fake_find; });
+  upcalls.edit([&](PLIV_ObjectRegistry &u) { u.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   int n = -1;
@@ -277,7 +277,7 @@ TEST(DrawnROIFiles, MarkupReaderAcceptsOldIdsAndRefusesBadContent) {
 
   grid_test::Grid g(3, 3);
   PLIV_UpcallScope upcalls;
-  upcalls.edit([&](PLIV_LoadingUpcalls &u) { u.registry.find_surface = fake_find; });
+  upcalls.edit([&](PLIV_ObjectRegistry &u) { u.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   const std::string parent = std::string("domain_parent_idcode=\"") + g.SO->idcode_str + "\" ";
@@ -320,7 +320,7 @@ TEST(DrawnROIFiles, DisplayReadingReplacesRegisteredROIsOnlyWhenAllIsRead) {
   ornu_test::TempDir tmp;
   grid_test::Grid g(3, 3);
   PLIV_UpcallScope upcalls;
-  upcalls.edit([&](PLIV_LoadingUpcalls &u) { u.registry.find_surface = fake_find; });
+  upcalls.edit([&](PLIV_ObjectRegistry &u) { u.find_surface = fake_find; });
   upcalls.edit([&](PLIV_FormatUpcalls &u) {
     u.drawn_roi_display.is_registered = [](const char *id) {
       return id && std::find(g_registered.begin(), g_registered.end(), id) != g_registered.end();

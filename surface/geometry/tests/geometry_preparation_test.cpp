@@ -142,13 +142,13 @@ TEST(GeometryPreparation, BadTrianglesMarkersAndTheSmallSurfaceSwitch) {
   SO->FaceSetList[7] = 0;
 
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_LoadingUpcalls::show_selection_for_small_surface, fake_viewer);
+  upcalls.set(&PLIV_SurfacePreparationHooks::show_selection_for_small_surface, fake_viewer);
   ASSERT_TRUE(PLIV_PrepSO_GeomProp_GL(SO));
   ASSERT_TRUE(PLIV_PrepSO_GeomProp_GL(SO));
   EXPECT_EQ(g_viewer_calls, 1);  // once per run
-  upcalls.set(&PLIV_LoadingUpcalls::show_selection_for_small_surface, nullptr);
+  upcalls.set(&PLIV_SurfacePreparationHooks::show_selection_for_small_surface, nullptr);
 
-  upcalls.set(&PLIV_LoadingUpcalls::alloc_node_marker, no_marker);
+  upcalls.set(&PLIV_SurfacePreparationHooks::alloc_node_marker, no_marker);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_PrepSO_GeomProp_GL(SO));  // released by the preparation
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not allocate for SO->NodeMarker"), std::string::npos);

@@ -480,7 +480,7 @@ PLIV_SurfaceObject *find_in_vector(PLIV_DO *, int, const char *id) {
 
 TEST_F(SurfaceLoading, LoadedSurfacesAreRegistered) {
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_LoadingUpcalls::registry, {common_vector, add_to_vector, find_in_vector});
+  upcalls.edit([](PLIV_ObjectRegistry &r) { r = {common_vector, add_to_vector, find_in_vector}; });
   {
     Loaded a({"-i_fs", f("lh.pial.asc")});
     ASSERT_NE(a.SO(), nullptr);
@@ -510,7 +510,7 @@ TEST_F(SurfaceLoading, SpecIntoTheObjectVector) {
              // the last block takes its type over from the one before
              "NewSurface\nSurfaceName = lh.smoothwm.asc\nSurfaceState = smoothwm\nLocalDomainParent = SAME\n");
   PLIV_UpcallScope upcalls;
-  upcalls.set(&PLIV_LoadingUpcalls::registry, {common_vector, add_to_vector, find_in_vector});
+  upcalls.edit([](PLIV_ObjectRegistry &r) { r = {common_vector, add_to_vector, find_in_vector}; });
   PLIV_SurfSpecFile spec;
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   testing::internal::CaptureStderr();

@@ -31,9 +31,9 @@ PLIV_SurfaceObject *fake_find(PLIV_DO *, int, const char *idcode) {
 struct WithRegistry : testing::Test {
   PLIV_UpcallScope upcalls;
   void SetUp() override {
-    upcalls.edit([](PLIV_LoadingUpcalls &u) {
-      u.registry.common = fake_common;
-      u.registry.find_surface = fake_find;
+    upcalls.edit([](PLIV_ObjectRegistry &u) {
+      u.common = fake_common;
+      u.find_surface = fake_find;
     });
   }
   void TearDown() override { known_surface = nullptr; }

@@ -131,15 +131,15 @@ TEST_F(Objects, CentresAndRangesByKind) {
 // free ends of segments, sphere and point centres, plane centres, nodes of
 // a registered parent surface, and an axis its centre and its lines.
 TEST_F(Objects, PointObjectsAnswerTheirPointsCentreAndBox) {
-  upcalls.edit([](PLIV_LoadingUpcalls &u) {
-    u.registry.common = [](int **N) {
+  upcalls.edit([](PLIV_ObjectRegistry &u) {
+    u.common = [](int **N) {
       static int n = 0;
       *N = &n;
       // an empty vector: its record type belongs to the viewer layer
       alignas(std::max_align_t) static unsigned char none[1];
       return reinterpret_cast<PLIV_DO *>(none);
     };
-    u.registry.find_surface = [](PLIV_DO *, int, const char *id) {
+    u.find_surface = [](PLIV_DO *, int, const char *id) {
       auto it = registered.find(id ? id : "");
       return it == registered.end() ? nullptr : static_cast<PLIV_SurfaceObject *>(it->second);
     };

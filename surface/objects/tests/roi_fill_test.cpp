@@ -121,7 +121,7 @@ TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
   grid_test::Grid g(3, 3);
   ASSERT_NE(g.SO, nullptr);
   PLIV_UpcallScope upcalls;
-  upcalls.edit([&](PLIV_LoadingUpcalls &u) { u.registry.find_surface = fake_find; });
+  upcalls.edit([&](PLIV_ObjectRegistry &u) { u.find_surface = fake_find; });
   known = g.SO;
   char dov[8];
   const float fill[4] = {0.1f, 0.2f, 0.3f, 1}, edge[4] = {1, 1, 0, 1};
