@@ -1,5 +1,6 @@
 #include "analysis/domain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -85,20 +86,39 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
   if (!first_brick_values(atlas, val)) return nullptr;
   const int64_t nvox = (int64_t)val.size();
   std::vector<int> lab((size_t)nvox, 0);
+  std::vector<int> labels;  // the positive labels present, ascending
   int L = 0;
   for (int64_t v = 0; v < nvox; v++) {
     float x = val[(size_t)v];
     // non-finite or out-of-range values are background
-    if (!std::isfinite(x) || std::fabs(x) > 2.0e9f) continue;
+    if (!std::isfinite(x) || std::fabs(x) > (float)THD_ROI_MAX_LABEL) continue;
     int l = (int)std::nearbyint(x);  // default rounding: ties to even
     lab[(size_t)v] = l;
+    if (l >= 1) labels.push_back(l);
     if (l > L) L = l;
   }
   if (L < 1) return nullptr;
-  std::vector<int> count((size_t)L + 1, 0);
-  for (int l : lab)
-    if (l >= 1) count[(size_t)l]++;
-  std::vector<char> keep((size_t)L + 1, 1);
+  // The region arrays are sized by the labels present, not by the largest.
+  std::sort(labels.begin(), labels.end());
+  std::vector<int> count;
+  {
+    size_t k = 0;
+    for (size_t i = 0; i < labels.size(); i++) {
+      if (k > 0 && labels[k - 1] == labels[i]) {
+        count[k - 1]++;
+        continue;
+      }
+      labels[k++] = labels[i];
+      count.push_back(1);
+    }
+    labels.resize(k);
+  }
+  auto index_of = [&labels](int l) {
+    const auto it = std::lower_bound(labels.begin(), labels.end(), l);
+    return it != labels.end() && *it == l ? int(it - labels.begin()) : -1;
+  };
+  const size_t K = labels.size();
+  std::vector<char> keep(K, 1);
   if (sel) {
     int *list = THD_intlist_parse(L + 1, sel);
     if (!list || list[0] < 1) {
@@ -106,23 +126,25 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
       return nullptr;
     }
     std::fill(keep.begin(), keep.end(), 0);
-    for (int i = 1; i <= list[0]; i++)
-      if (list[i] >= 0 && list[i] <= L) keep[(size_t)list[i]] = 1;
+    for (int i = 1; i <= list[0]; i++) {
+      const int k = list[i] >= 1 ? index_of(list[i]) : -1;
+      if (k >= 0) keep[(size_t)k] = 1;
+    }
     free(list);
   }
-  std::vector<int> roi_of((size_t)L + 1, -1);
+  std::vector<int> roi_of(K, -1);
   int nroi = 0;
-  for (int l = 1; l <= L; l++)
-    if (keep[(size_t)l] && count[(size_t)l] > 0) roi_of[(size_t)l] = nroi++;
+  for (size_t k = 0; k < K; k++)
+    if (keep[k]) roi_of[k] = nroi++;
   if (nroi == 0) return nullptr;
   THD_roi_domain *d = alloc_domain(nroi);
   if (!d) return nullptr;
-  for (int l = 1; l <= L; l++) {
-    int r = roi_of[(size_t)l];
+  for (size_t k = 0; k < K; k++) {
+    int r = roi_of[k];
     if (r < 0) continue;
-    d->label[r] = l;
+    d->label[r] = labels[k];
     d->center[r] = -1;
-    d->vlist[r].ijk = (int *)malloc((size_t)count[(size_t)l] * sizeof(int));
+    d->vlist[r].ijk = (int *)malloc((size_t)count[k] * sizeof(int));
     if (!d->vlist[r].ijk) {
       THD_roi_domain_free(d);
       return nullptr;
@@ -131,7 +153,7 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
   for (int64_t v = 0; v < nvox; v++) {
     int l = lab[(size_t)v];
     if (l < 1) continue;
-    int r = roi_of[(size_t)l];
+    int r = roi_of[(size_t)index_of(l)];
     if (r < 0) continue;
     d->vlist[r].ijk[d->vlist[r].nvox++] = (int)v;
   }

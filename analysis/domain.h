@@ -22,6 +22,10 @@ typedef struct THD_roi_domain {
   int *center;           // searchlight: centre index; atlas: -1
 } THD_roi_domain;
 
+// The largest atlas label counted as a region; larger magnitudes are
+// background here, and programs refuse them before building a domain.
+inline constexpr int THD_ROI_MAX_LABEL = 2000000000;
+
 // One ROI per label 1..L (value rounded to nearest, ties to even) of the
 // atlas's first sub-brick that has voxels and, when sel is given, is named
 // by THD_intlist_parse(L + 1, sel).  Names come from the atlas's

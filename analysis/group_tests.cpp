@@ -47,7 +47,9 @@ THD_rdm_test failed(float stat, const THD_perm_set *set) {
 }  // namespace
 
 float THD_onesample_t(int n, const float *values) {
-  if (n < 2 || values == nullptr) return 0.0f;
+  // One value has a NaN spread (0 / 0): the 1e30 convention by the sign of
+  // its mean.  No values at all have no mean either: 0.
+  if (n < 1 || values == nullptr) return 0.0f;
   return t_of(n, values, true);
 }
 

@@ -6,8 +6,9 @@
 // index k*|isign| of each, so interleaved data are passed as (x, x+1) with
 // isign = -2 or +2.  The first dimension varies fastest.
 //
-// The work storage is shared process state (grown on demand, never shrunk,
-// released by fftnf_free): only one transform may run at a time.
+// The passes run on the general engine of the time-series library
+// (fftradixf of dataset/series/fft.h), whose work storage is grown on demand,
+// never shrunk, released by fftnf_free, and kept per thread.
 #pragma once
 
 // Transforms every dimension in order.  dims null: one dimension of length

@@ -12,6 +12,7 @@
 #include "analysis/directory_entries.h"
 #include "dataset/temporary_output.h"
 #include "dataset/write.h"
+#include "runtime/dataset_names.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
@@ -43,11 +44,15 @@ std::vector<std::string> dataset_files(const std::string &prefix) {
     f = {plain, plain + ".gz"};
   } else if (ends_with(prefix, ".hdr")) {
     f = {prefix, prefix.substr(0, prefix.size() - 4) + ".img"};
-  } else if (prefix.find('.') != std::string::npos && base_part(prefix).find('.') != std::string::npos &&
-             !ends_with(prefix, "+orig") && !ends_with(prefix, "+tlrc") && !ends_with(prefix, "+acpc")) {
+  } else if (storage_mode_from_filename(prefix.c_str()) != STORAGE_UNDEFINED &&
+             storage_mode_from_filename(prefix.c_str()) != STORAGE_BY_BRICK) {
     f = {prefix};  // a text, surface or other single-file format
   } else {
+    // Any other name, dotted ones such as "sub-01.ttest" among them, is
+    // written as a header and brick under the name.
     std::string p = prefix;
+    for (const char *v : {".HEAD", ".BRIK.gz", ".BRIK"})
+      if (ends_with(p, v)) p.erase(p.size() - strlen(v));
     for (const char *v : {"+orig", "+tlrc", "+acpc"})
       if (ends_with(p, v)) p.erase(p.size() - strlen(v));
     for (const char *v : {"+orig", "+tlrc", "+acpc"}) {

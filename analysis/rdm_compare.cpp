@@ -51,44 +51,120 @@ float rhoa(int P, const float *rx, const float *ry) {
 
 }  // namespace
 
+namespace {
+
+bool valid_metric(int metric) { return metric >= 1 && metric <= 7; }
+bool rank_metric(int metric) { return metric == RDM_CMP_SPEARMAN || metric == RDM_CMP_RHOA; }
+
+// Checks x and fills the mean and sum of squares of out->val, as
+// THD_pearson_corr_float forms them: float sums in index order, the mean the
+// sum over the float count.
+void finish_prepared(int P, const float *x, THD_rdm_prepared *out) {
+  out->finite = 1;
+  for (int k = 0; k < P; k++)
+    if (!std::isfinite(x[k])) {
+      out->finite = 0;
+      return;
+    }
+  if (out->metric != RDM_CMP_SPEARMAN && out->metric != RDM_CMP_PEARSON) return;
+  const float *v = out->val;
+  float sum = 0.0f;
+  for (int k = 0; k < P; k++) sum += v[k];
+  const float mean = sum / P;
+  float ss = 0.0f;
+  for (int k = 0; k < P; k++) {
+    const float d = v[k] - mean;
+    ss += d * d;
+  }
+  out->mean = mean;
+  out->ss = ss;
+}
+
+int refuse_prepared(int P, int metric, THD_rdm_prepared *out) {
+  *out = THD_rdm_prepared{P, metric, 0, nullptr, 0.0f, 0.0f};
+  return 1;
+}
+
+}  // namespace
+
+int THD_rdm_prepare(int P, const float *x, int metric, float *rank_store, THD_rdm_prepared *out) {
+  if (out == nullptr) return 1;
+  if (P < 2 || x == nullptr || !valid_metric(metric) || (rank_metric(metric) && rank_store == nullptr))
+    return refuse_prepared(P, metric, out);
+  *out = THD_rdm_prepared{P, metric, 0, x, 0.0f, 0.0f};
+  // A non-finite x compares as NaN before any ranking.
+  for (int k = 0; k < P; k++)
+    if (!std::isfinite(x[k])) return 0;
+  if (rank_metric(metric)) {
+    THD_rdm_rank(P, x, rank_store);
+    out->val = rank_store;
+  }
+  finish_prepared(P, x, out);
+  return 0;
+}
+
+int THD_rdm_prepare_ranked(int P, const float *x, const float *ranks, int metric, THD_rdm_prepared *out) {
+  if (out == nullptr) return 1;
+  if (P < 2 || x == nullptr || ranks == nullptr || !rank_metric(metric)) return refuse_prepared(P, metric, out);
+  *out = THD_rdm_prepared{P, metric, 0, ranks, 0.0f, 0.0f};
+  finish_prepared(P, x, out);
+  return 0;
+}
+
+float THD_rdm_compare_prepared(const THD_rdm_prepared *x, const THD_rdm_prepared *y, float *scratch1,
+                               float *scratch2) {
+  if (x == nullptr || y == nullptr || x->P != y->P || x->metric != y->metric || !x->finite || !y->finite)
+    return NAN;
+  const int P = x->P;
+  const float *a = x->val, *b = y->val;
+  switch (x->metric) {
+    case RDM_CMP_SPEARMAN:
+    case RDM_CMP_PEARSON: {
+      // THD_pearson_corr_float's cross sum, from the means and sums of
+      // squares made once.
+      if (x->ss <= 0.0f || y->ss <= 0.0f) return 0.0f;
+      const float ma = x->mean, mb = y->mean;
+      float xy = 0.0f;
+      for (int k = 0; k < P; k++) xy += (a[k] - ma) * (b[k] - mb);
+      return xy / std::sqrt(x->ss * y->ss);
+    }
+    case RDM_CMP_KTAUB:
+      if (scratch1 == nullptr || scratch2 == nullptr) return NAN;
+      std::memcpy(scratch1, a, sizeof(float) * (size_t)P);
+      std::memcpy(scratch2, b, sizeof(float) * (size_t)P);
+      return THD_ktaub_corr(P, scratch1, scratch2);
+    case RDM_CMP_KTAUA: return ktaua(P, a, b);
+    case RDM_CMP_CORR_COV: return second_moment_cosine(P, a, b, 1);
+    case RDM_CMP_COSINE_COV: return second_moment_cosine(P, a, b, 0);
+    default: return rhoa(P, a, b);
+  }
+}
+
 float THD_rdm_compare(int P, const float *x, const float *y, int metric, float *scratch1,
                       float *scratch2) {
-  if (P < 2 || x == nullptr || y == nullptr || metric < 1 || metric > 7) return NAN;
-  for (int k = 0; k < P; k++)
-    if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return NAN;
+  if (P < 2 || x == nullptr || y == nullptr || !valid_metric(metric)) return NAN;
   if ((metric == 1 || metric == 3 || metric == 7) && (scratch1 == nullptr || scratch2 == nullptr))
     return NAN;
-  switch (metric) {
-    case 1:
-      THD_rdm_rank(P, x, scratch1);
-      THD_rdm_rank(P, y, scratch2);
-      return THD_pearson_corr_float(P, scratch1, scratch2);
-    case 2: return THD_pearson_corr_float(P, x, y);
-    case 3:
-      std::memcpy(scratch1, x, sizeof(float) * (size_t)P);
-      std::memcpy(scratch2, y, sizeof(float) * (size_t)P);
-      return THD_ktaub_corr(P, scratch1, scratch2);
-    case 4: return ktaua(P, x, y);
-    case 5: return second_moment_cosine(P, x, y, 1);
-    case 6: return second_moment_cosine(P, x, y, 0);
-    default:
-      THD_rdm_rank(P, x, scratch1);
-      THD_rdm_rank(P, y, scratch2);
-      return rhoa(P, scratch1, scratch2);
-  }
+  THD_rdm_prepared a, b;
+  THD_rdm_prepare(P, x, metric, scratch1, &a);
+  if (!a.finite) return NAN;
+  THD_rdm_prepare(P, y, metric, scratch2, &b);
+  return THD_rdm_compare_prepared(&a, &b, scratch1, scratch2);
 }
 
 float THD_rdm_compare_ranked(int P, const float *x, const float *y, const float *rx, const float *ry, int metric,
                              float *scratch1) {
-  if (P < 2 || x == nullptr || y == nullptr || ry == nullptr || (metric != 1 && metric != 7)) return NAN;
-  for (int k = 0; k < P; k++)
-    if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return NAN;
-  if (rx == nullptr) {
-    if (scratch1 == nullptr) return NAN;
-    THD_rdm_rank(P, x, scratch1);
-    rx = scratch1;
-  }
-  return metric == 1 ? THD_pearson_corr_float(P, rx, ry) : rhoa(P, rx, ry);
+  if (P < 2 || x == nullptr || y == nullptr || ry == nullptr || !rank_metric(metric)) return NAN;
+  THD_rdm_prepared a, b;
+  THD_rdm_prepare_ranked(P, y, ry, metric, &b);
+  if (!b.finite) return NAN;
+  if (rx != nullptr)
+    THD_rdm_prepare_ranked(P, x, rx, metric, &a);
+  else if (scratch1 == nullptr)
+    return NAN;
+  else
+    THD_rdm_prepare(P, x, metric, scratch1, &a);
+  return THD_rdm_compare_prepared(&a, &b, nullptr, nullptr);
 }
 
 const char *THD_rdm_neural_metric_name(int code) {

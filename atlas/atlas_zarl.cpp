@@ -12,7 +12,9 @@
 #include "dataset/dataset.h"
 #include "markup/zarl.h"
 #include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/program_lookup.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -38,39 +40,17 @@ bool is_regular(const std::string& p) {
   return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::vector<std::string> split_dirs(const char* list) {
-  std::vector<std::string> out;
-  if (!list) return out;
-  std::string s = list;
-  size_t b = 0;
-  while (b <= s.size()) {
-    size_t e = s.find(':', b);
-    if (e == std::string::npos) e = s.size();
-    if (e > b) out.push_back(s.substr(b, e - b));
-    b = e + 1;
-  }
-  return out;
-}
-
-// The first regular file of that name in the directories, or empty.
-std::string find_in_dirs(const std::vector<std::string>& dirs, const char* name) {
-  for (const std::string& d : dirs) {
-    std::string p = d;
-    if (p.empty()) continue;
-    if (p.back() != '/') p += '/';
-    p += name;
-    if (is_regular(p)) return p;
-  }
+// The name looked up in a ':'-separated directory list: the path of a
+// regular file, or empty ("found" and "failed to open" at level 2).
+std::string find_on_list(const char* name, const char* list) {
+  char* hit = THD_find_regular_file(name, list);
+  if (!hit) return std::string();
+  std::string p = hit;
+  std::free(hit);
+  if (dbg() > 1) INFO_message("found %s in %s", name, p.c_str());
+  if (is_regular(p)) return p;
+  if (dbg() > 1) INFO_message("failed to open %s as %s\n", name, p.c_str());
   return std::string();
-}
-
-const char* supp_atlas_dir() {
-  static std::string dir;
-  const char* v = std::getenv("ORNU_SUPP_ATLAS_DIR");
-  dir = v ? v : "";
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (dir.size() > 510) dir.clear();
-  return dir.c_str();
 }
 
 template <class L, class T>
@@ -259,17 +239,15 @@ int read_atlas_space_files(void) {
       WARNING_message("Bad local atlas zarl file %s\n", custom.c_str());
   }
 
-  // Session atlases live in the supplemental atlas directory the user
-  // names, not in whatever directory the program happens to run in.
-  const char* sdir = supp_atlas_dir();
-  if (sdir[0]) {
-    std::string sess = std::string(sdir) + "/SessionAtlases.zarl";
-    if (is_regular(sess)) {
-      THD_STRING_LIST* sar = get_session_atlas_name_list(1);
-      if (dbg() > 1) INFO_message("opening SessionAtlases.zarl for session atlases");
-      nel += read_space_zarl_file(sess.c_str(), global_xform_list, global_atlas_list,
+  if (THD_is_file("SessionAtlases.zarl")) {
+    THD_STRING_LIST* sar = get_session_atlas_name_list(1);
+    if (dbg() > 1) INFO_message("opening SessionAtlases.zarl for session atlases");
+    std::string p = find_atlas_zarl_file("SessionAtlases.zarl", 0);
+    if (!p.empty())
+      nel += read_space_zarl_file(p.c_str(), global_xform_list, global_atlas_list,
                                   global_space_list, global_template_list, sar);
-    }
+    else
+      WARNING_message("Bad local atlas zarl file SessionAtlases.zarl\n");
   }
 
   const char* local = my_getenv("ORNU_LOCAL_ATLAS");
@@ -315,24 +293,12 @@ char* find_atlas_zarl_file(const char* name, int file_flag) {
       if (dbg() > 1)
         INFO_message("trying to open %s in ORNU_ATLAS_PATH or ORNU_PLUGINPATH directory %s\n",
                      name, list);
-      found = find_in_dirs(split_dirs(list), nm.c_str());
-      if (!found.empty() && dbg() > 1) INFO_message("found %s in %s", name, found.c_str());
+      found = find_on_list(nm.c_str(), list);
     }
     const char* path = std::getenv("PATH");
     if (found.empty() && path) {
       if (dbg() > 1) INFO_message("trying to open %s in path as regular file\n  %s\n", name, path);
-      found = find_in_dirs(split_dirs(path), nm.c_str());
-      if (!found.empty() && dbg() > 1) INFO_message("found %s in %s", name, found.c_str());
-    }
-    // Beyond the search path, the user's home directory and its .ornu folder
-    // are searched last, so a personal installation of the atlases is found.
-    if (found.empty()) {
-      const char* home = std::getenv("HOME");
-      if (home && *home) {
-        std::vector<std::string> dirs = {home, std::string(home) + "/.ornu"};
-        found = find_in_dirs(dirs, nm.c_str());
-        if (!found.empty() && dbg() > 1) INFO_message("found %s in %s", name, found.c_str());
-      }
+      found = find_on_list(nm.c_str(), path);
     }
     if (found.empty()) RETURN(out);
   }
@@ -347,9 +313,13 @@ char* THD_supp_atlas_file(const char* path) {
   char* out = buf[icall];
   out[0] = '\0';
   if (!path) path = std::getenv("ORNU_SUPP_ATLAS");
-  const char* dir = supp_atlas_dir();
+  const char* dir = THD_custom_atlas_dir(0);
   if (!path) {
-    if (!dir[0]) return out;
+    if (is_regular("CustomAtlases.zarl")) {
+      std::snprintf(out, 1024, "CustomAtlases.zarl");
+      return out;
+    }
+    if (!dir[0]) return out;  // no directory set: "/CustomAtlases.zarl" is not looked for
     std::string p = std::string(dir) + "/CustomAtlases.zarl";
     if (is_regular(p)) std::snprintf(out, 1024, "%.1019s", p.c_str());
     return out;

@@ -68,6 +68,7 @@ int Atlas_Space_Name_to_Atlas_Space_Code(const char* space_name) {
 
 int THD_space_code(const char* space) {
   ENTRY("THD_space_code");
+  // "at any debug level": a non-zero level, as everywhere in the atlas code
   if (atlas_debug_level()) WARNING_message("Better not use codes anymore");
   if (!space) RETURN(0);
   if (!std::strcmp(space, "TLRC")) RETURN(1);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "numeric/matrix.h"
+#include "numeric/matrix_solve.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -38,47 +40,49 @@ void from_m4(const M4 m, float* v) {
     for (int c = 0; c < 4; ++c) v[4 * r + c] = (float)m[r][c];
 }
 
+// The 4 x 4 matrix as a record of the matrix package, and back.
+void to_matrix(const M4 m, matrix* out) {
+  if (!matrix_create(4, 4, out)) return;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out->elts[r][c] = m[r][c];
+}
+
+void from_matrix(const matrix& m, M4 out) {
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) out[r][c] = m.elts[r][c];
+}
+
+// out = a * b with matrix_multiply.
 void mul_m4(const M4 a, const M4 b, M4 out) {
-  M4 t;
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) {
-      double s = 0.0;
-      for (int k = 0; k < 4; ++k) s += a[r][k] * b[k][c];
-      t[r][c] = s;
-    }
-  std::memcpy(out, t, sizeof(M4));
+  matrix ma, mb, mp;
+  matrix_initialize(&ma);
+  matrix_initialize(&mb);
+  matrix_initialize(&mp);
+  to_matrix(a, &ma);
+  to_matrix(b, &mb);
+  if (matrix_multiply(ma, mb, &mp)) from_matrix(mp, out);
+  matrix_destroy(&ma);
+  matrix_destroy(&mb);
+  matrix_destroy(&mp);
 }
 
-// Gauss-Jordan inversion with partial pivoting; false when a pivot falls
-// below 1e-10 in magnitude (the matrix is taken as singular).
+// The inverse with matrix_inverse; false when a pivot falls below 1e-10 in
+// magnitude after partial pivoting (the matrix is taken as singular).
 bool invert_m4(const M4 a, M4 inv) {
-  double w[4][8];
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) {
-      w[r][c] = a[r][c];
-      w[r][c + 4] = (r == c) ? 1.0 : 0.0;
-    }
-  for (int col = 0; col < 4; ++col) {
-    int piv = col;
-    for (int r = col + 1; r < 4; ++r)
-      if (std::fabs(w[r][col]) > std::fabs(w[piv][col])) piv = r;
-    if (std::fabs(w[piv][col]) < 1e-10) return false;
-    if (piv != col)
-      for (int c = 0; c < 8; ++c) std::swap(w[piv][c], w[col][c]);
-    double p = w[col][col];
-    for (int c = 0; c < 8; ++c) w[col][c] /= p;
-    for (int r = 0; r < 4; ++r) {
-      if (r == col) continue;
-      double f = w[r][col];
-      if (f == 0.0) continue;
-      for (int c = 0; c < 8; ++c) w[r][c] -= f * w[col][c];
-    }
-  }
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) inv[r][c] = w[r][c + 4];
-  return true;
+  matrix m, mi;
+  matrix_initialize(&m);
+  matrix_initialize(&mi);
+  to_matrix(a, &m);
+  const bool ok = matrix_inverse(m, &mi) != 0;
+  if (ok) from_matrix(mi, inv);
+  matrix_destroy(&m);
+  matrix_destroy(&mi);
+  return ok;
 }
 
+// The shortest path is searched here rather than by PLIV_Dijkstra_generic:
+// that routine lives in the surface library, above this layer.  It keeps
+// the same rules, below.
 // Shortest path over the space graph: a node's tentative distance and
 // predecessor change only for a strictly smaller distance, and neighbours
 // are relaxed in the order of the node's link array (ascending index).

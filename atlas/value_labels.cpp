@@ -117,6 +117,8 @@ int ORNU_get_dset_label_val(THD_3DIM_DATASET* dset, double* val, char* str) {
   int k = dset_atlas_label_lookup(dset, str, &afound);
   if (afound && k != 0) *val = k;
   if (afound) found = true;
+  // 1 for a label no table knows (0 when found): a selector then refuses
+  // the label instead of silently selecting the value 0.
   RETURN(found ? 0 : 1);
 }
 
@@ -134,6 +136,7 @@ int ORNU_get_dset_label_ival(THD_3DIM_DATASET* dset, int* val, char* str) {
   }
   int afound = 0;
   *val = dset_atlas_label_lookup(dset, str, &afound);
+  // 0 for a label no table knows, so that it cannot pass for the key 0.
   RETURN(afound ? 1 : 0);
 }
 
@@ -147,7 +150,9 @@ int thd_LT_label_to_int_list(THD_3DIM_DATASET* dset, int_list* ilist, char* str)
   int key = 0;
   int r = ORNU_get_dset_label_ival(dset, &key, str);
   if (r < 0) RETURN(-1);
-  if (r == 0) RETURN(0);  // not found: nothing selected
+  // A label no table knows gives 0 and an empty list, not [0] and 1: the
+  // label selectors refuse it instead of selecting the value 0.
+  if (r == 0) RETURN(0);
   if (add_to_int_list(ilist, key, 16) < 0) {
     ERROR_message("TLLTIL: failed to add 1 val to int list, n=%d\n", ilist->num);
     RETURN(-1);

@@ -51,6 +51,8 @@ bool may_write(const char* fname) {
 
 char* label_page(const char* prefix, const char* type, const char* label) {
   if (!prefix || !label) return nullptr;
+  // The label is URL-encoded, not joined as it stands: a blank, '#', '?' or
+  // '&' in a label would otherwise break the address or change its query.
   char* enc = url_encode_text(label);
   if (!enc) return nullptr;
   std::string s = std::string(prefix) + enc + (type ? type : ".html");
@@ -133,6 +135,8 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
 int send_linkrbrain_request(const char* post_fname, const char* reply_fname) {
   if (!post_fname || !reply_fname) return 1;
   if (!may_write(reply_fname)) return 1;
+  // Posted over HTTPS rather than plain HTTP (the standard safe transport),
+  // and curl runs with -s so that its progress meter does not fill the log.
   std::string url = std::string("https://api.") + linkrbrain_site() + "/";
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::fprintf(stderr, "Sending %s request\n", linkrbrain_site());

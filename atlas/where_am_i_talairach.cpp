@@ -167,11 +167,18 @@ int whereami_9yards(ATLAS_QUERY** wamip, ATLAS_LIST* atlas_alist, ATLAS_COORD ac
     RETURN(0);
   }
   float tx = t.xyz[0], ty = t.xyz[1], tz = t.xyz[2];
+  // the working coordinate's space name (a name of 64 characters or more is not copied)
+  char space_name[65] = "";
+  const size_t nlen = strnlen(ac.space_name, sizeof ac.space_name);
+  if (nlen >= 64)
+    ERROR_message("Bad space name of >>%.*s<<", (int)nlen, ac.space_name);
+  else
+    std::memcpy(space_name, ac.space_name, nlen + 1);
   int max_find = get_wami_max_find();
   if (dbg() >= 2) INFO_message("New wami");
   ATLAS_QUERY* wami = Add_To_Atlas_Query(nullptr, nullptr);
   if (!wami) RETURN(0);
-  if (dbg() >= 2) INFO_message("Coords: %f %f %f (%s)\n", tx, ty, tz, ac.space_name);
+  if (dbg() >= 2) INFO_message("Coords: %f %f %f (%s)\n", tx, ty, tz, space_name);
   for (int ia = 0; ia < atlas_alist->natlases; ++ia) {
     ATLAS* entry = atlas_alist->atlas + ia;
     if (dbg()) INFO_message("Now Processing atlas %s (%d)", entry->dset_name ? entry->dset_name : "NULL", ia);

@@ -54,7 +54,7 @@ int orient_of(const THD_DATAXES *ax, int a, const char *routine) {
   int c = a == 0 ? ax->xxorient : a == 1 ? ax->yyorient : ax->zzorient;
   if (c < 0 || c > 5) {
     // the dataset checks at open refuse such codes: this is a broken record
-    ORNU_fatal_stop(routine, "illegal %c%corient code %d", "xyz"[a], "xyz"[a], c);
+    ORNU_fatal_stop(routine, "illegal %c%corient code", "xyz"[a], "xyz"[a]);
   }
   return c;
 }
@@ -379,14 +379,14 @@ mat33 THD_int_reorient_perm_mat33(mat33 *out, const int *from, const int *to) {
   if (!is_valid_orient_int(from[0], from[1], from[2])) {
     char s[4];
     THD_int_to_orient_rlpais(from[0], from[1], from[2], s);
-    ERROR_message("THD_int_reorient_perm_mat33: Dset has invalid orientation for permuting: %s", s);
+    ERROR_message("Dset has invalid orientation for permuting: %s", s);
     if (out != nullptr) *out = res;
     return res;
   }
   if (!is_valid_orient_int(to[0], to[1], to[2])) {
     char s[4];
     THD_int_to_orient_rlpais(to[0], to[1], to[2], s);
-    ERROR_message("THD_int_reorient_perm_mat33: Specified orientation is invalid for permuting: %s", s);
+    ERROR_message("Specified orientation is invalid for permuting: %s", s);
     if (out != nullptr) *out = res;
     return res;
   }
@@ -413,7 +413,7 @@ mat33 THD_int_reorient_perm_mat33(mat33 *out, const int *from, const int *to) {
 mat33 THD_char_reorient_perm_mat33(mat33 *out, const char *from, const char *to) {
   INFO_message("CHECKING %s -> %s", from ? from : "(null)", to ? to : "(null)");
   if (!is_valid_orient_char(from) || !is_valid_orient_char(to)) {
-    ERROR_message("THD_char_reorient_perm_mat33: Invalid orientation for permuting: %s -> %s",
+    ERROR_message("Invalid orientation for permuting: %s -> %s",
                   from ? from : "(null)", to ? to : "(null)");
     mat33 zero;
     memset(&zero, 0, sizeof zero);

@@ -87,8 +87,19 @@ bool parse_range(THD_3DIM_DATASET *dset, const std::string &s, float &bot, float
   return true;
 }
 
-// Integer keys a label stands for in the dataset's label table.
+// Integer keys a label stands for in the dataset's label tables: through
+// the atlas layer's label list when it is installed.
 int label_keys(THD_3DIM_DATASET *dset, const std::string &lab, std::vector<int> &keys) {
+  if (THD_upcalls().label_int_list != nullptr) {
+    std::string t = lab;
+    int_list il;
+    init_int_list(&il, 0);
+    const int r = THD_upcalls().label_int_list(dset, &il, t.data());
+    const int n = r == 1 ? il.num : 0;
+    for (int i = 0; i < n; i++) keys.push_back(il.list[i]);
+    free_int_list(&il);
+    return n;
+  }
   float v;
   if (!label_value(dset, lab, v)) return 0;
   keys.push_back((int)v);

@@ -74,9 +74,14 @@ void THD_delete_datablock(THD_DATABLOCK *dblk) {
       // the shared segment and its images stay as they are
     } else {
       STATUS("count bricks");
-      if (THD_count_databricks(dblk) > 0)
+      if (THD_count_databricks(dblk) > 0) {
         fprintf(stderr, "** attempt to delete non-NULL unknown type of datablock **\n");
-      FREE_IMARR(dblk->brick);
+        FREE_IMARR(dblk->brick);
+      } else {
+        // No brick holds data (a header whose brick file is not there yet):
+        // the image records themselves are freed, not left behind.
+        DESTROY_IMARR(dblk->brick);
+      }
     }
   }
   STATUS("free brick_ stuff");

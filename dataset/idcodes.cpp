@@ -31,7 +31,8 @@ void KDX_hash_idcode(const char *path, THD_3DIM_DATASET *dset) {
   if (hc == nullptr) return;
   size_t hl = strlen(hc);
   const char *tail = (hl > 3) ? hc + 3 : "";
-  // Keep the prefix (the first three characters of the old code).
+  // Keep the prefix (the first three characters of the old code). A shorter old code is padded
+  // with '_': its terminator would otherwise end the code before the hash and hide it.
   char *s = dset->idcode.str;
   size_t ol = strnlen(s, 3);
   for (size_t i = ol; i < 3; i++) s[i] = '_';

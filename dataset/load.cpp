@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "dataset/formats/time_concatenation.h"
 #include "dataset/upcalls.h"
 #include "markup/ni_dtable.h"
+#include "net/io_channels.h"
 #include "markup/ni_stat.h"
 #include "dataset/disk_internal.h"
 #include "dataset/file_names.h"
@@ -330,6 +332,7 @@ void THD_swap_datablock(THD_DATABLOCK *blk) {
       case MRI_short: mri_swap2(n, static_cast<short *>(d)); break;
       case MRI_int: case MRI_float: mri_swap4(n, static_cast<int *>(d)); break;
       case MRI_complex: mri_swap4(2 * n, static_cast<int *>(d)); break;
+      // Doubles are swapped as the writer swaps them: both follow the recorded byte order.
       case MRI_double: mri_swap8(im->nvox, d); break;
       default: break;
     }
@@ -348,7 +351,7 @@ void THD_set_load_verbose(int flag) { load_verbose = flag; }
 void THD_forbid_mmap(void) { nomap = 2; }
 void THD_set_freeup_callback(void (*freeup)(void)) { freeup_callback = freeup; }
 
-bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what) {
+bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what, bool as_error) {
   const int nv = blk->nvals;
   int nfail = 0;
   for (int k = 0; k < nv; ++k) {
@@ -360,7 +363,10 @@ bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what) {
     }
   }
   if (nfail == 0) return true;
-  fprintf(stderr, "\n** failed to malloc %d %s bricks out of %d\n\a", nfail, what, nv);
+  if (as_error)
+    ERROR_message("failed to malloc %d %s bricks out of %d\n\a", nfail, what, nv);
+  else
+    fprintf(stderr, "\n** failed to malloc %d %s bricks out of %d\n\a", nfail, what, nv);
   for (int k = 0; k < nv; ++k) {
     MRI_IMAGE *im = DBLK_BRICK(blk, k);
     free(im->data);
@@ -410,30 +416,32 @@ bool THD_alloc_datablock(THD_DATABLOCK *blk) {
     RETURN(false);
   }
   if (blk->malloc_type == DATABLOCK_MEM_SHARED) {
-    // One System V segment for all sub-bricks, for the owner only. It is
-    // marked for removal as soon as it is attached, so that it goes away
-    // with the last process using it instead of outliving the program.
+    // One System V segment for all sub-bricks, keyed by the datablock's
+    // shared-memory name; shm_create makes it for the owner only (0600,
+    // exclusive creation). Once attached it outlives this load.
     if (blk->shm_name[0] == '\0') {
+      // shm_create takes an int size: a larger total is refused, never cut short.
+      if (blk->total_bytes > INT_MAX) {
+        ERROR_message("cannot create a shared-memory segment of %lld bytes: too large",
+                      static_cast<long long>(blk->total_bytes));
+        RETURN(false);
+      }
       UNIQ_idcode_fill(blk->shm_name);
-      int id = shmget(IPC_PRIVATE, static_cast<size_t>(blk->total_bytes > 0 ? blk->total_bytes : 1),
-                      IPC_CREAT | IPC_EXCL | 0600);
+      int id = shm_create(blk->shm_name, static_cast<int>(blk->total_bytes > 0 ? blk->total_bytes : 1));
       if (id < 0) {
         blk->shm_name[0] = '\0';
-        ERROR_message("cannot create a shared-memory segment of %lld bytes: %s",
-                      static_cast<long long>(blk->total_bytes), strerror(errno));
         RETURN(false);
       }
       blk->shm_id = id;
     }
-    void *addr = shmat(blk->shm_id, nullptr, 0);
-    if (addr == reinterpret_cast<void *>(-1)) {
+    char *addr = shm_attach(blk->shm_id);
+    if (addr == nullptr) {
       shmctl(blk->shm_id, IPC_RMID, nullptr);
       blk->shm_id = -1;
       blk->shm_name[0] = '\0';
       RETURN(false);
     }
-    shmctl(blk->shm_id, IPC_RMID, nullptr);
-    char *base = static_cast<char *>(addr);
+    char *base = addr;
     int64_t off = 0;
     for (int i = 0; i < nv; i++) {
       mri_set_data_pointer(base + off, DBLK_BRICK(blk, i));
@@ -490,6 +498,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
       snprintf(why, sizeof why, "dataset %s == STORAGE_UNDEFINED", dk->filecode);
       STATUS(why);
     }
+    // Named here: the load would otherwise fail without a word when the brick file has gone.
     fprintf(stderr, "** cannot load dataset %s: its brick file %s is not on disk (plain or compressed)\n",
             dk->filecode, dk->brick_name);
     RETURN(false);
@@ -527,8 +536,16 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
         fixfloats = true;
         unread = "can't read ANALYZE file?!";
         break;
-      case STORAGE_BY_CTFMRI: THD_load_ctfmri(blk); unread = "can't read CTF MRI file?!"; break;
-      case STORAGE_BY_CTFSAM: THD_load_ctfsam(blk); unread = "can't read CTF SAM file?!"; break;
+      case STORAGE_BY_CTFMRI:
+        THD_load_ctfmri(blk);
+        fixfloats = true;
+        unread = "can't read CTF MRI file?!";
+        break;
+      case STORAGE_BY_CTFSAM:
+        THD_load_ctfsam(blk);
+        fixfloats = true;
+        unread = "can't read CTF SAM file?!";
+        break;
       case STORAGE_BY_MPEG: THD_load_mpeg(blk); unread = "can't read MPEG dataset file?!"; break;
       case STORAGE_BY_1D: THD_load_1D(blk); unread = "can't read 1D dataset file?!"; break;
       case STORAGE_BY_3D: THD_load_3D(blk); unread = "can't read 3D dataset file?!"; break;
@@ -548,7 +565,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
         unread = "can't read ZARL dataset file?!";
         break;
       case STORAGE_BY_NI_SURF_DSET:
-        if (THD_load_zarl(blk) != 0) ok = false;
+        (void)THD_load_zarl(blk);  // judged only by the sub-bricks it filled
         unread = "can't read NI_SURF_DSET dataset file?!";
         break;
       case STORAGE_BY_GIFTI:
@@ -623,6 +640,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
   if (sm == STORAGE_BY_BRICK && !mastered && COMPRESS_filecode(dk->brick_name) == COMPRESS_NONE) {
     int64_t fsz = THD_filesize(dk->brick_name);
     if (fsz < blk->total_bytes) {
+      // No system call failed here, so there is no system error text to add (nor a trace).
       fprintf(stderr, "\n*** failure while reading from brick file %s\n*** desired %lld bytes but only got %lld\n",
               dk->brick_name, static_cast<long long>(blk->total_bytes), static_cast<long long>(fsz));
       RETURN(false);

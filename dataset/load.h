@@ -13,8 +13,9 @@ bool THD_load_datablock(THD_DATABLOCK *blk);
 bool THD_alloc_datablock(THD_DATABLOCK *blk);
 // Zeroed arrays for the sub-bricks without data (a foreign-format reader
 // filling them itself); false, every sub-brick's array freed after the
-// message "failed to malloc N <what> bricks out of M", when any fails.
-bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what);
+// message "failed to malloc N <what> bricks out of M", when any fails (raw on
+// standard error, or as an error message when as_error is set).
+bool THD_alloc_missing_bricks(THD_DATABLOCK *blk, const char *what, bool as_error = false);
 void THD_set_memory_type(THD_DATABLOCK *blk, int mem_type);
 void THD_set_load_verbose(int flag);
 void THD_forbid_mmap(void);

@@ -243,6 +243,8 @@ THD_3DIM_DATASET *THD_localstat(THD_3DIM_DATASET *dset, const uint8_t *mask, con
             break;
           }
           case 43: {
+            // Each histogram entry uses its own parameters, not the first entry's: with others its bins
+            // would not match the sub-bricks it fills.
             histogram(n, x.data(), rec, &arr[cc], v);
             cc += (int)rec[3];
             break;
@@ -281,7 +283,7 @@ THD_3DIM_DATASET *THD_localstat(THD_3DIM_DATASET *dset, const uint8_t *mask, con
     THD_3DIM_DATASET *back = r_new_resam_dset(out, dset, 0.0, 0.0, 0.0, nullptr, restore, nullptr, 1, 0);
     THD_free_dataset(out);
     if (back == nullptr) {
-      ERROR_message("Failed to restore output grid");
+      ERROR_message("Failed to reduce output grid");
       return nullptr;
     }
     if (mask != nullptr) THD_applydsetmask(back, mask);

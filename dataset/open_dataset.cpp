@@ -18,6 +18,7 @@
 #include "dataset/formats/text_datasets.h"
 #include "dataset/formats/time_concatenation.h"
 #include "dataset/mastery.h"
+#include "runtime/arg_lists.h"
 #include "runtime/ni_uniq.h"
 #include "runtime/runtime.h"
 
@@ -182,16 +183,16 @@ THD_3DIM_DATASET *THD_open_trennix(const char *pathname) {
   }
 
   // The argument vector: no shell ever sees these words.
-  std::vector<std::string> args{"trennix"};
+  std::vector<std::string> args;
   {
-    const char *p = cmd.c_str();
-    while (*p != '\0') {
-      while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) ++p;
-      const char *q = p;
-      while (*q != '\0' && !std::isspace(static_cast<unsigned char>(*q))) ++q;
-      if (q > p) args.emplace_back(p, q);
-      p = q;
-    }
+    char first[] = "trennix";
+    char *head[] = {first};
+    int nw = 0;
+    char **words = nullptr;
+    args_append_tokens(cmd.c_str(), 1, head, &nw, &words);
+    if (words == nullptr) args.emplace_back(first);
+    for (int i = 0; words != nullptr && i < nw; ++i) args.emplace_back(words[i]);
+    free_arg_list(nw, words);
   }
   for (const char *w : {"-session", dir.c_str(), "-prefix", prefix.c_str(), "-verbose"}) args.emplace_back(w);
   if (args.size() <= 2) RETURN(nullptr);

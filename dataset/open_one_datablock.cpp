@@ -250,8 +250,7 @@ bool THD_datablock_from_atr(THD_DATABLOCK *dblk, const char *dirname, const char
   } else if (!no_order_warn && DBLK_BRICK_TYPE(dblk, 0) != MRI_byte &&
              dkptr->storage_mode == STORAGE_BY_BRICK) {
     if (!advice_printed) {
-      fprintf(stderr, "\n*** Datasets whose header lacks BYTEORDER_STRING are read in the order shown below;\n"
-                      "*** the header-editing program can record the right order in the header.\n");
+      fprintf(stderr, "\n*** The header-editing program can record the byte order in a header that lacks it.\n");
       advice_printed = true;
     }
     const char *on = dkptr->byte_order == LSB_FIRST ? "LSB_FIRST"

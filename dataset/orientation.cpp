@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "dataset/series/matrix33.h"
+
 const char ORIENT_first[7] = "RLPAIS";
 
 bool THD_orient_codes_distinct(THD_ivec3 codes) {
@@ -216,12 +218,12 @@ static float det33_of44(const mat44 &A) {
 mat44 mat44_nearest_orthogonal(mat44 A) {
   mat44 out = mat44_identity();
   if (det33_of44(A) == 0.0f) return out;
-  // The orthogonal factor of the polar decomposition is U*V' of the SVD
-  // A = U*S*V', the orthogonal matrix nearest to A.
-  nifti_dmat33 d;
+  // The orthogonal matrix nearest to A is U*V' of its SVD A = U*S*V'. mat33_nearest_orthogonal
+  // gives V*U' of its argument, so it is handed A', whose SVD is V*S*U'.
+  dmat3x3 d;
   for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) d.m[r][c] = A.m[r][c];
-  nifti_dmat33 q = nifti_dmat33_polar(d);
+    for (int c = 0; c < 3; c++) d.m[r][c] = A.m[c][r];
+  const dmat3x3 q = mat33_nearest_orthogonal(d);
   for (int r = 0; r < 3; r++)
     for (int c = 0; c < 3; c++) out.m[r][c] = (float)q.m[r][c];
   return out;

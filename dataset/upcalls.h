@@ -13,6 +13,7 @@
 #pragma once
 
 #include "dataset/records.h"
+#include "numeric/typed_lists.h"
 #include "runtime/upcall_scope.h"
 
 typedef struct {
@@ -38,6 +39,14 @@ typedef struct {
   // The value a label stands for in a dataset's atlas labels: 0 found
   // (*val set), 1 not found.  Unset: the value-label table alone.
   int (*label_value)(THD_3DIM_DATASET *dset, double *val, char *str);
+  // The keys a label stands for, into an emptied list: 1 found, 0 not
+  // found, -1 on a failure.  Unset: the key of label_value.
+  int (*label_int_list)(THD_3DIM_DATASET *dset, int_list *ilist, char *str);
+
+  // ---- integral sub-bricks (series/integral_bricks.h) ----
+  // The sorted distinct values of y[0..ysz-1] in a new malloc'ed array, their
+  // count in *kunq (UniqueInt).  Unset: the same sort-and-unique is done in place.
+  int *(*unique_int)(int *y, int ysz, int *kunq, int is_sorted);
 } THD_Upcalls;
 
 // The table in force; the reference stays valid for the whole run.

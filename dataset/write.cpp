@@ -29,6 +29,7 @@
 #include "dataset/series/entropy.h"
 #include "dataset/template_spaces.h"
 #include "dataset/upcalls.h"
+#include "image/files/mri_write.h"
 #include "image/mri_purge.h"
 #include "markup/ni_dtable.h"
 #include "markup/ni_stat.h"
@@ -263,6 +264,7 @@ bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
         case MRI_short: mri_swap2(n, static_cast<short *>(d)); break;
         case MRI_int: case MRI_float: mri_swap4(n, static_cast<int *>(d)); break;
         case MRI_complex: mri_swap4(2 * n, static_cast<int *>(d)); break;
+        // Doubles follow the recorded byte order too, so a reader that honours BYTEORDER_STRING reads them right.
         case MRI_double: mri_swap8(im->nvox, d); break;
         default: break;
       }
@@ -438,8 +440,14 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
   }
   if ((thd_ends_with_ci(pfx, ".jpg") || thd_ends_with_ci(pfx, ".png")) && DSET_NX(dset) >= 2 &&
       DSET_NY(dset) >= 2 && DSET_NZ(dset) == 1 && DSET_NVALS(dset) == 1) {
-    ERROR_message("cannot write '%s': picture output is not available in this build", pfx);
-    RETURN(fail_count());
+    // Written in the dataset's directory, not the working one, so that a prefix with a path lands there.
+    const std::string picture = std::string(dkptr->directory_name) + pfx;
+    if (DSET_ARRAY(dset, 0) == nullptr) THD_load_datablock(blk);
+    if (DSET_ARRAY(dset, 0) == nullptr) {
+      ERROR_message("cannot write '%s': its values are not in memory", picture.c_str());
+      RETURN(fail_count());
+    }
+    RETURN(mri_write_jpg(picture.c_str(), DSET_BRICK(dset, 0)) > 0 ? true : fail_count());
   }
   bool ok = THD_write_datablock(blk, write_brick);
   RETURN(ok ? true : fail_count());

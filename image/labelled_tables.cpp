@@ -193,7 +193,7 @@ NI_element *read_table(const char *fname, const reader_kind &kind) {
         break;
       }
       if (dbg) {
-        if (selector != nullptr && int(cols.size()) != nlab - 1)
+        if (selector != nullptr)
           ININFO_message("  deciding format of %d chosen columns", int(cols.size()));
         else
           ININFO_message("  deciding format of %d columns", nlab - 1);

@@ -7,7 +7,9 @@
 namespace {
 
 // The source pixels when the image is an rgb image at least min_size pixels
-// wide and tall, else null.
+// wide and tall, else null.  The interpolating routines refuse an image
+// without a pixel pair where they would compute no pixel (their result would
+// be the zero fill): mri_dup2D then enlarges it channel by channel.
 const rgbyte *rgb_source(MRI_IMAGE *im, int min_size) {
   if (im == nullptr || im->kind != MRI_rgb) return nullptr;
   if (im->nx < min_size || im->ny < min_size) return nullptr;
@@ -85,8 +87,10 @@ MRI_IMAGE *mri_dup2D_rgb2(MRI_IMAGE *im) {
 
 MRI_IMAGE *mri_dup2D_rgb3(MRI_IMAGE *im) {
   ENTRY("mri_dup2D_rgb3");
-  const rgbyte *in = rgb_source(im, 2);
-  if (in == nullptr) RETURN(nullptr);
+  // One pixel tall is handled in full by the last-row group; one pixel wide
+  // would leave the last two output rows uncomputed.
+  const rgbyte *in = rgb_source(im, 1);
+  if (in == nullptr || im->nx < 2) RETURN(nullptr);
   const int nx = im->nx, ny = im->ny, nxo = 3 * nx, nyo = 3 * ny;
   MRI_IMAGE *out = mri_new(nxo, nyo, MRI_rgb);
   const rgb_plane o{mri_rgb_ptr(out), nxo};

@@ -244,7 +244,11 @@ void mri_unpurge(MRI_IMAGE *im) {
 
 void mri_killpurge(MRI_IMAGE *im) {
   ENTRY("mri_killpurge");
-  STATUS("check if im==NULL");
+  {
+    char st[64];
+    std::snprintf(st, sizeof st, "check if im==NULL %p", static_cast<void *>(im));
+    STATUS(st);
+  }
   if (im == nullptr) EXRETURN;
   if (mri_internal::trace_full()) {
     STATUS("check fondisk");
@@ -265,10 +269,8 @@ void mri_killpurge(MRI_IMAGE *im) {
     std::remove(im->fname);
     im->fondisk = 0;
     mri_purge_forget_file(im->fname);
-    if (mri_internal::trace_full()) {
-      std::string st = mri_internal::format("removed file %s", im->fname);
-      STATUS(st.c_str());
-    }
+    std::string st = mri_internal::format("removed file %s", im->fname);
+    STATUS(st.c_str());
   }
   EXRETURN;
 }

@@ -37,7 +37,8 @@ MRI_IMAGE *mri_sobel(int nsup, int ridge, MRI_IMAGE *im) {
   if (im == nullptr || im->ny < 2 || im->nz != 1) {
     // reported and refused with a null result rather than ending the run:
     // the image comes from the caller's data, and the caller decides
-    ERROR_message("mri_sobel only works on 2D images!");
+    std::fprintf(stderr, "\n*** mri_sobel only works on 2D images!\n");
+    DBG_traceback();
     return nullptr;
   }
   const int nx = im->nx, ny = im->ny;

@@ -6,15 +6,10 @@
 
 #include "image/mri_fvect.h"
 #include "image/mri_internal.h"
+#include "image/mri_nonfinite.h"
 #include "runtime/trace.h"
 
 namespace {
-
-// Replaces NaN and infinities by 0.
-void zero_nonfinite(float *far, int64_t n) {
-  for (int64_t i = 0; i < n; ++i)
-    if (!std::isfinite(far[i])) far[i] = 0.0f;
-}
 
 MRI_IMAGE *new_float_like(const MRI_IMAGE *im) {
   return mri_new_7D_generic(im->nx, im->ny, im->nz, im->nt, im->nu, im->nv, im->nw, MRI_float, 1);
@@ -77,7 +72,7 @@ MRI_IMAGE *mri_to_float(MRI_IMAGE *im) {
   }
 
   mri_copy_aux(out, im);
-  zero_nonfinite(far, n);
+  mri_zero_nonfinite(out);
   RETURN(out);
 }
 
@@ -150,7 +145,7 @@ MRI_IMAGE *mri_scale_to_float(float scl, MRI_IMAGE *im) {
   }
 
   mri_copy_aux(out, im);
-  zero_nonfinite(far, n);
+  mri_zero_nonfinite(out);
   RETURN(out);
 }
 
@@ -196,6 +191,6 @@ MRI_IMAGE *mri_mult_to_float(const float *fac, MRI_IMAGE *im) {
     } break;
   }
   mri_copy_aux(out, im);
-  zero_nonfinite(far, n);
+  mri_zero_nonfinite(out);
   RETURN(out);
 }

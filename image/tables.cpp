@@ -359,6 +359,7 @@ NI_element *THD_string_table_read(const char *fname, int flags) {
     LineStatus stat = next_line(fp, line);
     if (stat == LineStatus::End) break;
     ++lineno;
+    // A line too long fails the read rather than ending it: the rows after it would be lost unseen.
     if (stat == LineStatus::TooLong) {
       ERROR_message("Table: line %d of file %s is longer than %d bytes", lineno, path.c_str(),
                     kLineBuf - 2);

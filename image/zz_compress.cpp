@@ -204,6 +204,7 @@ int zz_uncompress_some(int count, const void *src, int capacity, char *out) {
   if (count > 0) {
     if (g_inf.busy) {
       ERROR_message("zz_uncompress_some: Start call in busy state!");
+      // The abandoned stream is ended, not merely dropped: its zlib state is freed.
       inflateEnd(&g_inf.strm);
     }
     g_inf.busy = false;

@@ -619,7 +619,7 @@ int NI_read_columns(NI_stream ns, int col_num, const int *col_typ, int col_len, 
     }
     cap = ncap;
   };
-  auto next_cap = [&](long long limit) { return (int)std::min<long long>((long long)(1.5 * cap + 32), limit); };
+  auto next_cap = [&](long long limit) { return (int)std::min<long long>((long long)(1.2 * cap + 32), limit); };
   std::vector<bool> allocated(col_num, false);
   for (int c = 0; c < col_num; c++) {
     size_t nb = (size_t)(col_len > 0 ? cap : 1) * rt[c]->size;

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -23,6 +24,16 @@ constexpr int kHeader = 128;
 constexpr int kCreatorWait = 1000;
 
 int wait_limit(int msec) { return msec < 0 ? 999999999 : msec; }
+
+// Removes the segment of a key when this user owns it and no process is
+// attached to it; true when it was removed.
+bool remove_stale_segment(int key) {
+  const int id = shmget((key_t)key, 0, 0600);
+  struct shmid_ds ds;
+  if (id < 0 || shmctl(id, IPC_STAT, &ds) != 0) return false;
+  if (ds.shm_perm.uid != geteuid() || ds.shm_nattch != 0) return false;
+  return shmctl(id, IPC_RMID, nullptr) == 0;
+}
 
 void unmap_and_remove(NI_shm_channel *ioc) {
   if (ioc->segment != nullptr) shmdt(ioc->segment);
@@ -146,12 +157,14 @@ int SHM_attach(NI_shm_channel *ioc) {
   // The creator makes the segment, then attaches it, then writes the
   // header.  On a busy machine it can be held up between those steps, so a
   // count of 1 or an unwritten header is waited for (up to a second) rather
-  // than taken for a broken pair; more than 2 attached fails at once.
+  // than taken for a broken pair.  A count above 2 is waited on as well,
+  // as the system counts an attach in progress twice; a third party that
+  // stays attached fails the pair.
   int na = SHM_nattach(ioc->id);
   if (na != 2) {
     NI_sleep(10);
     na = SHM_nattach(ioc->id);
-    for (int spent = 10, pause = 0; na >= 0 && na < 2 && spent < kCreatorWait; spent += pause) {
+    for (int spent = 10, pause = 0; na >= 0 && na != 2 && spent < kCreatorWait; spent += pause) {
       pause = NI_backoff_next(pause);
       NI_sleep(pause);
       na = SHM_nattach(ioc->id);
@@ -207,7 +220,13 @@ NI_shm_channel *SHM_init(const char *name, const char *mode) {
       size2 = size1;
     }
     ioc->role = SHM_CREATOR;
-    ioc->id = shmget((key_t)key, (size_t)size1 + size2 + 132, 0600 | IPC_CREAT | IPC_EXCL);
+    // Created exclusively (never a live segment of another pair or user);
+    // a stale segment of this user's that nobody is attached to is removed
+    // and made afresh, so a crashed run does not block the name.
+    const size_t bytes = (size_t)size1 + size2 + 132;
+    ioc->id = shmget((key_t)key, bytes, 0600 | IPC_CREAT | IPC_EXCL);
+    if (ioc->id < 0 && errno == EEXIST && remove_stale_segment(key))
+      ioc->id = shmget((key_t)key, bytes, 0600 | IPC_CREAT | IPC_EXCL);
     if (ioc->id < 0) {
       perror("SHM_create");
       NI_free(ioc);
@@ -232,6 +251,14 @@ NI_shm_channel *SHM_init(const char *name, const char *mode) {
     int na = SHM_nattach(ioc->id);
     if (na <= 1) {
       NI_sleep(3);
+      na = SHM_nattach(ioc->id);
+    }
+    // While a partner is inside its attach call the system holds one more
+    // count than there are attachments, so a count of 3 read at that moment
+    // is read again before it is taken for a third party.
+    for (int spent = 0, pause = 0; na > 2 && spent < kCreatorWait; spent += pause) {
+      pause = NI_backoff_next(pause);
+      NI_sleep(pause);
       na = SHM_nattach(ioc->id);
     }
     if (na > 2) {

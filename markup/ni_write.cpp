@@ -172,7 +172,8 @@ int NI_write_element(NI_stream ns, void *nini, int tmode) {
       if (NI_rowtype_has_string(NI_rowtype_by_code(nel->vec_type[i]))) form = 0;
   }
   if (nel->vec_label != nullptr) NI_set_veclab_attribute(nel, nullptr);
-  w.put(std::string(L.tag_prefix) + "<" + nel->name, "z");
+  w.put(L.tag_prefix, "y");
+  w.put(std::string("<") + nel->name, "z");
 
   auto put_attr = [&](const char *nm, const std::string &qval, const char *code) {
     w.put(std::string(L.att_prefix) + nm + L.att_equals + qval, code);

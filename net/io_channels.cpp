@@ -123,11 +123,15 @@ IOCHAN *read_ring(IOCHAN *ioc) { return (ioc->role == IOC_CREATOR && ioc->partne
 IOCHAN *write_ring(IOCHAN *ioc) { return (ioc->role == IOC_ACCEPTOR && ioc->partner) ? ioc->partner : ioc; }
 
 // Accepting side: attaches an existing, initialised segment.  0 when it is
-// not there yet, 1 when attached, -1 when it exists but cannot be used.
+// not there yet, 1 when attached, -1 when it exists but cannot be used, -2
+// when its ring would have no bytes at all.
 int shm_attach_existing(IOCHAN *ioc) {
   const int id = shm_lookup(segment_name(ioc->name).c_str());
   if (id < 0) return 0;
   const int size = shm_size(id);
+  if (size >= 0 && size - 8 <= 0) return -2;
+  // A one-byte ring holds nothing (one slot always stays free): every send
+  // would wait for ever, so such a segment is refused as unusable.
   if (size - 8 < 2) return -1;
   char *seg = shm_attach(id);
   if (seg == nullptr) return -1;
@@ -300,7 +304,7 @@ IOCHAN *init_shm(const char *name, bool accepting, const char *mode) {
     }
     if (r < 0) {
       iochan_release(ioc);
-      last_error = "iochan_init: shm_attach fails";
+      last_error = r == -2 ? "iochan_init: bufsize < 0" : "iochan_init: shm_attach fails";
       return nullptr;
     }
     if (r == 0) ioc->state = 9;

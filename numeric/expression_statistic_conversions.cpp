@@ -8,12 +8,16 @@ extern "C" {
 
 #include "numeric/expression_names.h"
 #include "numeric/stat_convert.h"
+#include "numeric/upcalls.h"
 
-// The rules below are those of the dataset layer's statistic conversions
-// (which sit above this layer), applied to the same distribution routines.
+// The conversions are the dataset layer's THD_stat_to_pval, THD_pval_to_stat
+// and THD_stat_to_zscore, reached through the upcalls it installs (it sits
+// above this layer).  Without them the rules below, the same as theirs on
+// the same distribution routines, serve.
 
 double parser_stat_t2p(double value, int code, const float* p) {
   float thr = static_cast<float>(value);
+  if (NUM_upcalls().stat_to_pval != nullptr) return NUM_upcalls().stat_to_pval(thr, code, p);
   if (p == nullptr && code != 5) return -1.0;
   if (thr == 0.0f) return 1.0;
   double v;
@@ -34,7 +38,8 @@ double parser_stat_t2p(double value, int code, const float* p) {
 
 double parser_stat_p2t(double pv, int code, const float* p) {
   float pval = static_cast<float>(pv);
-  if (pval >= 0.999999f) return 0.0;
+  if (NUM_upcalls().pval_to_stat != nullptr) return NUM_upcalls().pval_to_stat(pval, code, p);
+  if (static_cast<double>(pval) >= 0.999999) return 0.0;
   if (p == nullptr && code != 5) return pval;
   double v;
   switch (code) {
@@ -54,6 +59,7 @@ double parser_stat_p2t(double pv, int code, const float* p) {
 
 double parser_stat_t2z(double value, int code, const float* p) {
   float thr = static_cast<float>(value);
+  if (NUM_upcalls().stat_to_zscore != nullptr) return NUM_upcalls().stat_to_zscore(thr, code, p);
   if (p == nullptr && code != 5) return thr;
   double v;
   switch (code) {

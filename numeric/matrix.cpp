@@ -4,13 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "image/files/mri_read_1D.h"
 #include "runtime/messages.h"
+#include "runtime/trace.h"
 
 namespace {
 double g_flops = 0.0, g_dot_len = 0.0, g_dot_num = 0.0;
 }  // namespace
+
+void matrix_error(const char* message) {
+  // Report and return (the caller gets status 0 and an empty result) where
+  // the package once ended the program; on standard error, as every message.
+  std::fprintf(stderr, "Matrix error: %s \n", message ? message : "");
+  DBG_traceback();
+}
 
 void matrix_add_flops(double count) { g_flops += count; }
 double matrix_flop_count(void) { return g_flops; }
@@ -31,7 +40,7 @@ void matrix_destroy(matrix* m) {
 int matrix_create(int rows, int cols, matrix* m) {
   matrix_destroy(m);
   if (rows < 0 || cols < 0) {
-    ERROR_message("matrix_create: Illegal dimensions for new matrix: %d x %d", rows, cols);
+    matrix_error("Illegal dimensions for new matrix");
     return 0;
   }
   m->rows = rows;
@@ -40,7 +49,7 @@ int matrix_create(int rows, int cols, matrix* m) {
     m->elts = static_cast<double**>(std::malloc(sizeof(double*) * static_cast<size_t>(rows)));
     m->mat = static_cast<double*>(std::calloc(static_cast<size_t>(rows) * cols, sizeof(double)));
     if (m->elts == nullptr || m->mat == nullptr)
-      ORNU_fatal_stop("matrix_create", "out of memory for a %d x %d matrix", rows, cols);
+      ORNU_fatal_stop("matrix_create", "Memory allocation error");  // exhaustion ends the program
     for (int i = 0; i < rows; ++i) m->elts[i] = m->mat + static_cast<size_t>(i) * cols;
   }
   return 1;
@@ -60,22 +69,21 @@ namespace {
 int vector_make(const char* routine, int dim, vector* v, bool zero) {
   vector_destroy(v);
   if (dim < 0) {
-    ERROR_message("%s: Illegal dimensions for new vector: %d", routine, dim);
+    matrix_error("Illegal dimensions for new vector");
     return 0;
   }
   v->dim = dim;
   if (dim > 0) {
     v->elts = static_cast<double*>(zero ? std::calloc(static_cast<size_t>(dim), sizeof(double))
                                         : std::malloc(sizeof(double) * static_cast<size_t>(dim)));
-    if (v->elts == nullptr) ORNU_fatal_stop(routine, "out of memory for a vector of %d", dim);
+    if (v->elts == nullptr) ORNU_fatal_stop(routine, "Memory allocation error");
   }
   return 1;
 }
 
 // Refuses operands of different shapes: a message and an emptied result.
-int refuse_matrix(matrix* c, const char* routine, const char* what, matrix a, matrix b) {
-  ERROR_message("%s: Incompatible dimensions for %s: %d x %d and %d x %d", routine, what, a.rows, a.cols, b.rows,
-                b.cols);
+int refuse_matrix(matrix* c, const char* message) {
+  matrix_error(message);
   matrix_destroy(c);
   return 0;
 }
@@ -92,7 +100,7 @@ void matrix_equate(matrix a, matrix* b) {
 
 int matrix_identity(int n, matrix* a) {
   if (n < 0) {
-    ERROR_message("matrix_identity: Illegal dimensions for identity matrix: %d", n);
+    matrix_error("Illegal dimensions for identity matrix");
     matrix_destroy(a);
     return 0;
   }
@@ -102,7 +110,7 @@ int matrix_identity(int n, matrix* a) {
 }
 
 int matrix_add(matrix a, matrix b, matrix* c) {
-  if (a.rows != b.rows || a.cols != b.cols) return refuse_matrix(c, "matrix_add", "matrix addition", a, b);
+  if (a.rows != b.rows || a.cols != b.cols) return refuse_matrix(c, "Incompatible dimensions for matrix addition");
   if (!matrix_create(a.rows, a.cols, c)) return 0;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < a.cols; ++j) c->elts[i][j] = a.elts[i][j] + b.elts[i][j];
@@ -112,7 +120,7 @@ int matrix_add(matrix a, matrix b, matrix* c) {
 
 int matrix_subtract(matrix a, matrix b, matrix* c) {
   if (a.rows != b.rows || a.cols != b.cols)
-    return refuse_matrix(c, "matrix_subtract", "matrix subtraction", a, b);
+    return refuse_matrix(c, "Incompatible dimensions for matrix subtraction");
   if (!matrix_create(a.rows, a.cols, c)) return 0;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < a.cols; ++j) c->elts[i][j] = a.elts[i][j] - b.elts[i][j];
@@ -121,7 +129,7 @@ int matrix_subtract(matrix a, matrix b, matrix* c) {
 }
 
 int matrix_multiply(matrix a, matrix b, matrix* c) {
-  if (a.cols != b.rows) return refuse_matrix(c, "matrix_multiply", "matrix multiplication", a, b);
+  if (a.cols != b.rows) return refuse_matrix(c, "Incompatible dimensions for matrix multiplication");
   if (!matrix_create(a.rows, b.cols, c)) return 0;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < b.cols; ++j) {
@@ -180,10 +188,8 @@ int matrix_augment_01_columns(matrix a, int n, const int* list, matrix* b) {
   }
   for (int i = 0; i < n; ++i)
     if (list[i] < 0 || list[i] >= a.rows) {
-      ERROR_message("matrix_augment_01_columns: bad index in matrix_augment_01_columns: %d for a matrix of %d rows",
-                    list[i], a.rows);
-      matrix_destroy(b);
-      return 0;
+      std::fprintf(stderr, "** ERROR: bad index in matrix_augment_01_columns\n");
+      return 0;  // b unchanged
     }
   if (!matrix_create(a.rows, a.cols + n, b)) return 0;
   for (int r = 0; r < a.rows; ++r)
@@ -252,15 +258,15 @@ void vector_from_row(matrix a, int i, vector* v) {
 }
 
 namespace {
-int refuse_vector(vector* c, const char* routine, const char* what, int na, int nb) {
-  ERROR_message("%s: Incompatible dimensions for %s: %d and %d", routine, what, na, nb);
+int refuse_vector(vector* c, const char* message) {
+  matrix_error(message);
   vector_destroy(c);
   return 0;
 }
 }  // namespace
 
 int vector_add(vector a, vector b, vector* c) {
-  if (a.dim != b.dim) return refuse_vector(c, "vector_add", "vector addition", a.dim, b.dim);
+  if (a.dim != b.dim) return refuse_vector(c, "Incompatible dimensions for vector addition");
   if (!vector_create_uninit(a.dim, c)) return 0;
   for (int i = 0; i < a.dim; ++i) c->elts[i] = a.elts[i] + b.elts[i];
   g_flops += a.dim;
@@ -268,7 +274,7 @@ int vector_add(vector a, vector b, vector* c) {
 }
 
 int vector_subtract(vector a, vector b, vector* c) {
-  if (a.dim != b.dim) return refuse_vector(c, "vector_subtract", "vector subtraction", a.dim, b.dim);
+  if (a.dim != b.dim) return refuse_vector(c, "Incompatible dimensions for vector subtraction");
   if (!vector_create_uninit(a.dim, c)) return 0;
   for (int i = 0; i < a.dim; ++i) c->elts[i] = a.elts[i] - b.elts[i];
   g_flops += a.dim;
@@ -290,8 +296,10 @@ inline double row_dot(const double* r, const double* b, int n) {
 
 int vector_multiply(matrix a, vector b, vector* c) {
   if (a.cols != b.dim) {
-    ERROR_message("vector_multiply: Incompatible dimensions for vector multiplication: %dx%d X %d", a.rows, a.cols,
+    char text[128];
+    std::snprintf(text, sizeof text, "Incompatible dimensions for vector multiplication: %dx%d X %d", a.rows, a.cols,
                   b.dim);
+    matrix_error(text);
     vector_destroy(c);
     return 0;
   }
@@ -305,8 +313,10 @@ int vector_multiply(matrix a, vector b, vector* c) {
 
 int vector_multiply_transpose(matrix a, vector b, vector* c) {
   if (a.rows != b.dim) {
-    ERROR_message("vector_multiply_transpose: Incompatible dimensions for vector_multiply_transpose: [%dx%d]' X %d",
-                  a.rows, a.cols, b.dim);
+    char text[128];
+    std::snprintf(text, sizeof text, "Incompatible dimensions for vector_multiply_transpose: [%dx%d]' X %d", a.rows,
+                  a.cols, b.dim);
+    matrix_error(text);
     vector_destroy(c);
     return 0;
   }
@@ -323,9 +333,7 @@ int vector_multiply_transpose(matrix a, vector b, vector* c) {
 
 double vector_multiply_subtract(matrix a, vector b, vector c, vector* d) {
   if (a.cols != b.dim || a.rows != c.dim) {
-    ERROR_message("vector_multiply_subtract: Incompatible dimensions for vector multiplication-subtraction: "
-                  "%dx%d X %d - %d",
-                  a.rows, a.cols, b.dim, c.dim);
+    matrix_error("Incompatible dimensions for vector multiplication-subtraction");
     vector_destroy(d);
     return -1.0;
   }
@@ -347,7 +355,7 @@ double vector_multiply_subtract(matrix a, vector b, vector c, vector* d) {
 
 double vector_dot(vector a, vector b) {
   if (a.dim != b.dim) {
-    ERROR_message("vector_dot: Incompatible dimensions for vector dot product: %d and %d", a.dim, b.dim);
+    matrix_error("Incompatible dimensions for vector dot product");
     return std::nan("");
   }
   double s = 0.0;
@@ -433,7 +441,7 @@ void vector_print_titled(const char* title, vector v) {
 
 int matrix_write_file(const char* name, matrix a) {
   if (name == nullptr) {
-    ERROR_message("matrix_write_file: Missing matrix file name");
+    matrix_error("Missing matrix file name");
     return -1;
   }
   FILE* fp = std::fopen(name, "w");
@@ -458,18 +466,24 @@ int matrix_write_file(const char* name, matrix a) {
 int matrix_read_file(const char* name, int rows, int cols, matrix* m, int report) {
   matrix_destroy(m);
   if (name == nullptr) {
-    ERROR_message("matrix_read_file: Missing matrix file name");
+    matrix_error("Missing matrix file name");
     return 0;
   }
   MRI_IMAGE* im = mri_read_1D(name);
   if (im == nullptr) {
-    if (report) ERROR_message("matrix_read_file: Unable to read matrix from file: %s", name);
+    if (report) {
+      std::string text = std::string("Unable to read matrix from file: ") + name;
+      matrix_error(text.c_str());
+    }
     return 0;
   }
   if (im->nx != rows || im->ny != cols) {
-    if (report)
-      ERROR_message("matrix_read_file: In matrix file: %s   Expected: %d x %d   Actual: %d x %d", name, rows, cols,
-                    im->nx, im->ny);
+    if (report) {
+      char text[1200];
+      std::snprintf(text, sizeof text, "In matrix file: %.1000s   Expected: %d x %d   Actual: %d x %d", name, rows,
+                    cols, im->nx, im->ny);
+      matrix_error(text);
+    }
     mri_free(im);
     return 0;
   }

@@ -10,9 +10,9 @@
 //
 // Routines that can be handed inconsistent operands (negative sizes,
 // mismatched dimensions, an unreadable file) return a status: 1 when the
-// result is made, 0 after a message beginning with the routine's name, with
-// the result record left empty (0 x 0).  Callers test it; a refused product
-// is never a value.  Running out of memory stops the program.
+// result is made, 0 after matrix_error's message, with the result record
+// left empty (0 x 0).  Callers test it; a refused product is never a value.
+// Running out of memory stops the program.
 
 typedef struct matrix {
   int rows, cols;
@@ -24,6 +24,10 @@ typedef struct vector {
   int dim;
   double* elts;
 } vector;
+
+// Prints "Matrix error: TEXT " and the routine traceback on standard error;
+// the refusing routine then returns its failure status.
+void matrix_error(const char* message);
 
 void matrix_initialize(matrix* m);
 void matrix_destroy(matrix* m);
@@ -45,7 +49,8 @@ void matrix_transpose(matrix a, matrix* t);
 void matrix_grow(matrix* a, int extra_rows, int extra_cols);
 [[nodiscard]] int matrix_select_columns(matrix a, int n, const int* list, matrix* b);
 [[nodiscard]] int matrix_select_rows(matrix a, int n, const int* list, matrix* b);
-// 0 (b emptied) when a listed row is outside a.
+// 0 (b unchanged, "** ERROR: bad index ..." printed) when a listed row is
+// outside a.
 [[nodiscard]] int matrix_augment_01_columns(matrix a, int n, const int* list, matrix* b);
 int matrix_drop_zero_rows(matrix a, matrix* b);
 [[nodiscard]] int matrix_from_float_rows(int rows, int cols, const float* const* data, matrix* a);

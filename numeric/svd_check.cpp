@@ -56,7 +56,9 @@ int svd_double(int m, int n, double* a, double* s, double* u, double* v) {
   int status = 0;
   if (!accepted(err, threshold)) {
     std::fprintf(stderr, "\n **** SVD avg err=%g; recomputing ...", err);
-    // Perturb a private copy: the caller's matrix stays as it was.
+    // Perturb a private copy: the caller's matrix stays as it was.  The
+    // perturbation draws from a private generator seeded from the process
+    // seed, not drand48: the process-wide sequence is never disturbed.
     static unsigned short state[3];
     static bool seeded = false;
     if (!seeded) {
@@ -137,6 +139,8 @@ int svd_double_by_eigen(int m, int n, double* a, double* s, double* u, double* v
 int svd_floor_singular_values(int m, int n, double* a) {
   if (n < 1 || m < 1 || a == nullptr) return -1;
   std::vector<double> s(n), u(static_cast<size_t>(m) * n), v(static_cast<size_t>(n) * n);
+  // A decomposition that ended "**BAD**" leaves a untouched (-1): a rebuild
+  // from it would replace the caller's matrix with a wrong one.
   if (svd_double(m, n, a, s.data(), u.data(), v.data()) != 0) return -1;
   double smax = s[0];
   for (int k = 1; k < n; ++k) smax = std::fmax(smax, s[k]);

@@ -242,6 +242,8 @@ int symeigval_double(int n, double* a, double* e) {
 
 int symeig_index_range(int n, double* a, double* e, int bot, int top, int novec) {
   if (n <= 0 || a == nullptr || e == nullptr || bot < 0 || bot > top || top >= n) return -66666;
+  // A full-range decomposition that did not converge gives -1, not 0: a
+  // failed decomposition is never reported as success.
   if (bot == 0 && top == n - 1) return symeig_double(n, a, e) > 0 ? -1 : 0;
   int m = top - bot + 1, m11 = bot + 1, nm = n, ierr = 0;
   std::vector<double> d(n), ee(n), e2(n), rv4(n), rv5(n);

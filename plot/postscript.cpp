@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/temporary_output.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
@@ -25,6 +27,7 @@ struct ps_state {
   FILE *out = nullptr;
   pid_t child = -1;  // the print command, when the output is its pipe
   std::string name;
+  std::string tmp;  // a file output is written here and renamed to name when closed
   int cx = 0, cy = 0;
   bool in_path = false;
   int pending = 0;
@@ -128,6 +131,7 @@ bool start_command(const std::vector<std::string> &words) {
 }
 
 bool open_output(const char *name) {
+  // An open output is finished first (trailer, close, rename), not dropped: replacing it would lose the file.
   if (ps.out != nullptr) ps_closepl();
   if (name == nullptr || name[0] == '\0') return false;
   ps.name = name;
@@ -152,9 +156,29 @@ bool open_output(const char *name) {
     ERROR_message("(FAILED) attempt to over-write file %s", name);
     return false;
   }
-  ps.out = std::fopen(name, "w");
+  // A device or pipe at the name (/dev/null, /dev/stdout) is no file to
+  // replace: it is written as it is.
+  struct stat st {};
+  if (lstat(name, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    ps.out = std::fopen(name, "w");
+    if (ps.out == nullptr) {
+      ERROR_message("Can't open PostScript output %s: %s", name, std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+  // Written beside the final name and renamed over it when closed: a failed
+  // write never leaves a damaged file, nor writes through a link.
+  const std::string n = name;
+  const size_t slash = n.rfind('/'), dot = n.rfind('.');
+  const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : n.substr(dot);
+  const int fd = THD_create_temporary_output(n, ext, ps.tmp);
+  ps.out = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (ps.out == nullptr) {
     ERROR_message("Can't open PostScript output %s: %s", name, std::strerror(errno));
+    if (fd >= 0) close(fd);
+    THD_discard_temporary_output(ps.tmp);
+    ps.tmp.clear();
     return false;
   }
   return true;
@@ -371,9 +395,12 @@ int ps_closepl(void) {
                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
       ok = false;
     }
-  } else if (!ok) {
-    ERROR_message("writing PostScript output %s failed", ps.name.c_str());
+  } else if (!ps.tmp.empty()) {
+    if (ok && !THD_commit_temporary_output(ps.tmp, ps.name)) ok = false;
+    if (!ok) THD_discard_temporary_output(ps.tmp);
+    ps.tmp.clear();
   }
+  if (!ok && ps.child <= 0) ERROR_message("writing PostScript output %s failed", ps.name.c_str());
   ps.out = nullptr;
   ps.child = -1;
   return ok ? 1 : 0;

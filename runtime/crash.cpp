@@ -94,6 +94,19 @@ void fatal_signal_line(int fd, int sig, const char* name) {
 }  // namespace
 
 void DBG_crash_handler(int sig) {
+  if (sig == SIGPIPE) {
+    // A reader that closed the output pipe (a "| head") is no crash: the
+    // partial outputs go and the program ends as a broken pipe ends it,
+    // without messages or a crash log.
+    ORNU_remove_temporary_files();
+    struct sigaction dfl;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGPIPE, &dfl, nullptr);
+    ::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);
+  }
   if (dbg_running) ::_exit(1);
   dbg_running = 1;
   ORNU_remove_temporary_files();  // partial outputs of writes in progress

@@ -236,8 +236,11 @@ char *THD_supp_atlas_dir(int withslash) {
   return b;
 }
 
+char *THD_custom_atlas_dir(int withslash) { return THD_supp_atlas_dir(withslash); }
+
 char *THD_make_supp_atlas_dir(int withslash) {
   char *d = THD_supp_atlas_dir(withslash);
+  // "/" is an unset name with its slash appended: counted as none, so no atlas file goes to the root.
   if (d[0] == '\0' || strcmp(d, "/") == 0) {
     ERROR_message("Have no custom atlas directory\n");
     return nullptr;

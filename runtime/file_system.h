@@ -37,6 +37,8 @@ char *THD_homedir(int withslash);
 char *THD_ornurc_path(void);
 char *THD_supp_atlas_dir(int withslash);
 char *THD_make_supp_atlas_dir(int withslash);
+// The same directory under the name the atlas registry uses.
+char *THD_custom_atlas_dir(int withslash);
 char *THD_helpdir_name(int withslash);
 char *THD_helpdir(int withslash);
 char *THD_datadir(int withslash);

@@ -6,16 +6,16 @@
 #include <string>
 
 #include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/program_lookup.h"
 #include "runtime/text_tools.h"
 #include "runtime/trace.h"
 
 namespace {
-const char kModule[] = "pliv_string_manip";
-
+// The header names the source file that the line number belongs to.
 void err_header(const char* rout, int line, const char* msg) {
-  std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", rout, kModule, line, msg);
+  std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", rout, THD_trailname(__FILE__, 0), line, msg);
 }
 void warn_header(const char* rout, const std::string& msg) {
   std::fprintf(stderr, "Warning %s:\n %s\n", rout, msg.c_str());

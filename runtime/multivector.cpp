@@ -116,6 +116,8 @@ multivector* multivector_read(const char* fname) {
   const char* err = nullptr;
   for (;;) {
     if (ornu_fgets(buf, kLineSize, fp) == nullptr) {
+      // A line longer than the buffer fails the read with an error rather
+      // than ending it quietly with the rows so far: no table is cut silently.
       if (ornu_fgets_overlong()) err = "line too long";
       break;
     }

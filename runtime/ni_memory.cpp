@@ -30,7 +30,9 @@ void *old_NI_malloc(size_t n) {
     p = calloc(1, nn);
   }
   if (p == nullptr) {
-    ORNU_fatal_stop("old_NI_malloc", "fails. Aauugghh!");
+    NI_sleep(333);
+    // a fatal stop: "** FATAL ERROR: " rather than "** ERROR: " before the text
+    ORNU_fatal_stop(nullptr, "old_NI_malloc() fails. Aauugghh!");
   }
   return p;
 }
@@ -43,7 +45,8 @@ void *old_NI_realloc(void *fred, size_t n) {
   }
   void *p = user_realloc ? user_realloc(fred, n) : realloc(fred, n);
   if (p == nullptr) {
-    ORNU_fatal_stop(__func__, "old_NI_realloc() fails. Ooooogg!");
+    NI_sleep(333);
+    ORNU_fatal_stop(nullptr, "old_NI_realloc() fails. Ooooogg!");
   }
   return p;
 }

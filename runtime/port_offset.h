@@ -4,14 +4,15 @@
 // offset serves the argument pre-filter, the markup library's
 // shared-memory keys and the named port table (runtime/port_names.h).
 
-// Sets the offset: 0 clears it, -1 reads ORNU_PORT_BLOC or else
-// ORNU_PORT_OFFSET (neither: 0), 1024..65500 is taken as it is.  Returns
-// the offset now in force; another value is reported and gives 0.
+// Sets the offset: 0 clears it, -1 reads ORNU_PORT_BLOC (0 or more) or else
+// ORNU_PORT_OFFSET (below 1024: no offset) and never leaves the offset -1;
+// 1024..65500 is taken as it is.  Returns the offset now in force; another
+// value is reported and gives 0.
 int set_port_offset(int off);
 // The offset in force (read from the environment on first use).
 int get_port_offset(void);
 // Sets the offset to 1024 + bloc * 24; returns it, or 0 after a message
-// when bloc is outside 0..max_port_bloc().
+// when bloc is above max_port_bloc() (a negative bloc draws the range error).
 int set_port_bloc(int bloc);
 // The largest bloc number.
 int max_port_bloc(void);

@@ -71,6 +71,8 @@ char* phelp(const char* prog, int style, int verb) {
     ERROR_message("Failed to get help command");
     return nullptr;
   }
+  // The program runs with an argument vector, its output into the private
+  // file: no "echo '' | prog opt > file" shell command is built.
   int st = THD_run_program(prog, {opt}, fd, kHelpRunLimitSeconds);
   close(fd);
   char* text = (st >= 0) ? ORNU_suck_file(tout) : nullptr;

@@ -14,6 +14,9 @@
 #include "runtime/program_options.h"
 #include "runtime/string_edit.h"
 
+// The compiled-in table (poptslist), as the option table writer made it.
+#include "runtime/program_option_table.h"
+
 namespace {
 
 const PROG_OPTS* find_record(const char* prog) {
@@ -74,9 +77,17 @@ void free_words(char** ws, int N_ws, float* scores) {
   std::free(scores);
 }
 
-char* record_text(const char* prog, const std::string& opts, int count) {
+// The table line of a record; null (with the message) when it reaches
+// limit characters, the length of the line buffer that holds it.
+char* record_text(const char* prog, const std::string& opts, int count, size_t limit) {
   std::string s = std::string("{ \"") + prog + "\", \"" + opts + "\", " + std::to_string(count) + "}";
-  return strdup(s.c_str());
+  if (s.size() >= limit) {
+    ERROR_message("Truncated complete string possible");
+    return nullptr;
+  }
+  char* out = strdup(s.c_str());
+  if (!out) ERROR_message("Failed to allocate for %d chars!", (int)limit + 2);
+  return out;
 }
 
 }  // namespace
@@ -122,17 +133,14 @@ int progopt_table_has_option(const char* prog, const char* opt) {
 char* progopt_record_line(PROG_OPTS po) {
   if (!po.program) return nullptr;
   std::string opts = po.options ? po.options : "";
-  char* s = record_text(po.program, opts, po.N_options);
-  if (!s) {
-    ERROR_message("Failed to allocate for %d chars!", (int)(std::strlen(po.program) + opts.size() + 101));
-    return nullptr;
-  }
-  return s;
+  // the buffer holds the two texts plus 101 bytes; 99 more characters than
+  // the texts may be a cut line
+  return record_text(po.program, opts, po.N_options, std::strlen(po.program) + opts.size() + 99);
 }
 
 char* progopt_options_line(const char* prog, char** ws, int N_ws) {
   if (!prog || !ws) return nullptr;
-  line_size(ws, N_ws);
+  const int size = line_size(ws, N_ws);
   std::string opts;
   int count = 0;
   for (int i = 0; i < N_ws; ++i) {
@@ -142,34 +150,21 @@ char* progopt_options_line(const char* prog, char** ws, int N_ws) {
       ++count;
     }
   }
-  return record_text(prog, opts, count);
+  return record_text(prog, opts, count, (size_t)size - 1);
 }
 
-int progopt_C_array(FILE* fout, int verb, const char* prog, int append) {
-  if (!fout) fout = stdout;
-  std::vector<std::string> progs;
-  if (prog) {
-    if (!append) {
-      WARNING_message("Forcing append mode for one program");
-      append = 1;
-    }
-    progs.emplace_back(prog);
-  } else {
-    THD_STRING_LIST* el = THD_get_all_ornu_executables();
-    if (!el || el->num == 0) {
-      ERROR_message("Could not get list of executables");
-      if (el) THD_destroy_string_list(el);
-      return 1;
-    }
-    for (int i = 0; i < el->num; ++i) progs.emplace_back(el->ar[i]);
-    THD_destroy_string_list(el);
-  }
+namespace {
+
+// Writes the table's source text for the listed programs; in append mode the
+// compiled-in records of every other program are copied first.
+void write_C_array(FILE* fout, int verb, const std::vector<std::string>& progs, int append) {
   std::fputs(
       "#ifndef PROG_OPTS_INCLUDED\n#define PROG_OPTS_INCLUDED\n\n"
       "/* Made automatically by progopt_C_array: manual edits may be overwritten.\n"
-      "   Regenerate the whole table with the help-search program's -C_all_prog_opt_array\n"
-      "   option (or one program's entry with -C_prog_opt_array PROG), writing the file\n"
-      "   prog_opts, then rebuild the program-lookup module that includes it. */\n\n"
+      "   Regenerate the whole table from the built programs' help with\n"
+      "   'cmake --build BUILD --target program_option_table' (the option table\n"
+      "   writer, which writes this file, runtime/program_option_table.h), then\n"
+      "   rebuild the program-lookup module that includes it. */\n\n"
       "#if 0\nstatic PROG_OPTS poptslist[] = {\n   {NULL, NULL, 0}\n}\n#else\n"
       "static PROG_OPTS poptslist[] = {\n",
       fout);
@@ -203,6 +198,43 @@ int progopt_C_array(FILE* fout, int verb, const char* prog, int append) {
     free_words(ws, nw, sc);
   }
   std::fputs("   {  NULL, NULL, 0  }\n};\n\n#endif\n\n\n#endif /* For #ifdef PROG_OPTS_INCLUDED */\n", fout);
+}
+
+}  // namespace
+
+int progopt_C_array(FILE* fout, int verb, const char* prog, int append) {
+  if (!fout) fout = stdout;
+  std::vector<std::string> progs;
+  if (prog) {
+    if (!append) {
+      WARNING_message("Forcing append mode for one program");
+      append = 1;
+    }
+    progs.emplace_back(prog);
+  } else {
+    THD_STRING_LIST* el = THD_get_all_ornu_executables();
+    if (!el || el->num == 0) {
+      ERROR_message("Could not get list of executables");
+      if (el) THD_destroy_string_list(el);
+      return 1;
+    }
+    for (int i = 0; i < el->num; ++i) progs.emplace_back(el->ar[i]);
+    THD_destroy_string_list(el);
+  }
+  write_C_array(fout, verb, progs, append);
+  return 0;
+}
+
+int progopt_C_array_of(FILE* fout, int verb, const char* const* progs, int nprogs) {
+  if (!fout) fout = stdout;
+  std::vector<std::string> list;
+  for (int i = 0; progs && i < nprogs; ++i)
+    if (progs[i] && *progs[i]) list.emplace_back(progs[i]);
+  if (list.empty()) {
+    ERROR_message("Could not get list of executables");
+    return 1;
+  }
+  write_C_array(fout, verb, list, 0);
   return 0;
 }
 
@@ -237,7 +269,7 @@ char* find_popt(char* sh, const char* opt, int* nb) {
 
 char* build_completion_line(const char* prog, char** ws, int N_ws, int shtp) {
   if (!prog || !ws || shtp < 0) return nullptr;
-  line_size(ws, N_ws);
+  const int size = line_size(ws, N_ws);
   bool any = false;
   for (int i = 0; i < N_ws; ++i) any = any || ws[i];
   if (!any) {
@@ -262,7 +294,13 @@ char* build_completion_line(const char* prog, char** ws, int N_ws, int shtp) {
     return nullptr;
   }
   s += tail;
-  return strdup(s.c_str());
+  if (s.size() >= (size_t)size - 1) {
+    ERROR_message("Truncated complete string possible");
+    return nullptr;
+  }
+  char* out = strdup(s.c_str());
+  if (!out) ERROR_message("Failed to allocate for %d chars!", size + 1);
+  return out;
 }
 
 int prog_complete_to_file(const char* prog, const char* ofile, int shtp) {

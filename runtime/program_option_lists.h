@@ -14,8 +14,8 @@ struct PROG_OPTS {
   int N_options;
 };
 
-// The compiled-in table, ended by a record of nulls and 0.
-extern const PROG_OPTS poptslist[];
+// The compiled-in table (poptslist, ended by a record of nulls and 0) is
+// runtime/program_option_table.h, included by program_option_lists.cpp.
 
 // The number of programs whose table record lists opt followed by ';'
 // ("ALL": every package program); a program without a record counts 0.
@@ -28,6 +28,10 @@ int progopt_table_has_option(const char* prog, const char* opt);
 // package programs or, with prog, for that one program appended to the
 // existing table.  0 on success, 1 when no program list could be made.
 int progopt_C_array(FILE* fout, int verb, const char* prog, int append);
+// The same for the listed programs alone (paths or names on the path): the
+// whole table, no append.  The option table writer makes the compiled-in
+// table with it from the built programs.  0, or 1 when the list is empty.
+int progopt_C_array_of(FILE* fout, int verb, const char* const* progs, int nprogs);
 
 // The table line "{ "prog", "opts", n}" of a record, or of option words
 // (split at '/'); new text (caller frees) or null.

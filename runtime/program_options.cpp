@@ -22,6 +22,7 @@ extern char** environ;
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/permutation_sorts.h"
+#include "runtime/program_help.h"
 #include "runtime/program_lookup.h"
 #include "runtime/program_option_lists.h"
 #include "runtime/text_helpers.h"
@@ -56,11 +57,11 @@ bool line_is_option_like(const char* ranked) {
   return true;
 }
 
-// Starts prog with {prog, "-help"}: standard input from /dev/null, both
+// Starts prog with {prog, opt}: standard input from /dev/null, both
 // output streams into out_fd, and ORNU_NO_OPTION_HINT set so that a help
 // printer never starts a suggestion search of its own.  Everything the
 // child needs is prepared before the fork.  Returns the pid, or -1.
-pid_t spawn_help(const char* prog, int out_fd, int close_fd) {
+pid_t spawn_help(const char* prog, const char* opt, int out_fd, int close_fd) {
   std::vector<std::string> envs;
   for (char** e = environ; e && *e; ++e)
     if (std::strncmp(*e, "ORNU_NO_OPTION_HINT=", 20)) envs.emplace_back(*e);
@@ -68,7 +69,7 @@ pid_t spawn_help(const char* prog, int out_fd, int close_fd) {
   std::vector<char*> envp;
   for (auto& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(prog), const_cast<char*>("-help"), nullptr};
+  char* argv[] = {const_cast<char*>(prog), const_cast<char*>(opt), nullptr};
   int nul = open("/dev/null", O_RDONLY | O_CLOEXEC);
   pid_t pid = fork();
   if (pid == 0) {
@@ -107,9 +108,14 @@ const long long kHelpLogCapBytes = 1000000;
 
 char* prog_help_text(const char* prog) {
   if (!prog || !*prog) return nullptr;
+  // The help option comes from phelp_cmd (style 2: the plain help); the
+  // text is read through a pipe, so its temporary file is not needed.
+  char opt[500], tout[128];
+  if (!phelp_cmd(prog, 2, opt, tout, 0)) return nullptr;
+  unlink(tout);
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
-  pid_t pid = spawn_help(prog, fds[1], fds[0]);
+  pid_t pid = spawn_help(prog, opt, fds[1], fds[0]);
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);
@@ -356,7 +362,7 @@ char* get_updated_help_file(int recreate, unsigned char verb, const char* progna
     hout[0] = '\0';
     return hout;
   }
-  pid_t pid = spawn_help(progname, fd, -1);
+  pid_t pid = spawn_help(progname, "-help", fd, -1);
   reap_child(pid, kHelpTimeLimitMs);
   close(fd);
   if (THD_is_file(hout)) chmod(hout, 0644);

@@ -15,6 +15,7 @@
 #include "runtime/file_name_lists.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "runtime/number_text.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -33,18 +34,6 @@ char* dup_or_null(const char* s) {
   char* d = (char*)std::malloc(n + 1);
   if (d) std::memcpy(d, s, n + 1);
   return d;
-}
-
-// Substring search ignoring the case of ASCII letters.
-const char* find_ci(const char* hay, const char* needle) {
-  size_t nn = std::strlen(needle);
-  if (nn == 0) return hay;
-  for (const char* p = hay; *p; ++p) {
-    size_t k = 0;
-    while (k < nn && p[k] && lower_ascii(p[k]) == lower_ascii(needle[k])) ++k;
-    if (k == nn) return p;
-  }
-  return nullptr;
 }
 
 STR_DIFF_WEIGHTS default_weights() {
@@ -134,7 +123,7 @@ STR_DIFF LevenshteinStringDistance(const char* s1, const char* s2, unsigned char
     }
     int nshort = len1 < len2 ? len1 : len2;
     if (nshort >= 4 || (nshort >= 2 && s1[0] == '-' && s2[0] == '-')) {
-      const char* hit = ci ? find_ci(hay, needle) : std::strstr(hay, needle);
+      const char* hit = ci ? ORNU_strcasestr(hay, needle) : std::strstr(hay, needle);
       if (hit) {
         float q = (float)(hit - hay) / (float)std::strlen(hay);
         int v = (int)((double)q * 10.0);

@@ -62,6 +62,10 @@ expect_fail "Dravik: duplicate Subj 'a' in rows 1 and 3" -dataTable Subj InputFi
 expect_fail "Dravik: group 'B' has 2 subjects; need at least 3" -dataTable Subj Group InputFile a A x b A y c A z d B u e B v
 expect_fail "Dravik: group permutation requires exactly two groups" $T -exact
 expect_fail "Dravik: -condition_column 'Run' is absent" $T -condition_column Run
+# A long table's cells come from the shared table index, with its messages.
+L="Subj Condition InputFile"
+expect_fail "duplicate key {Subj=a, Condition=A} in rows 1 and 3" -dataTable $L a A x.nii b A y.nii a A z.nii a B u.nii b B v.nii
+expect_fail "incomplete Cartesian table; missing {Subj=b, Condition=B}" -dataTable $L a A x.nii b A y.nii c A z.nii a B u.nii c B v.nii
 # Names reach the opener only as plain existing files.
 expect_fail "Can't open dataset 'trennix(-a x.nii -expr a)'" -dataTable Subj InputFile a 'trennix(-a x.nii -expr a)' b y.nii c z.nii
 

@@ -14,3 +14,4 @@ trap 'rm -rf "$W"' EXIT
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/float16" float16
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/zcensor" zcensor
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/inputs" inputs
+"$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/stores" stores

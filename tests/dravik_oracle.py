@@ -272,6 +272,16 @@ def check_roi(bin_dir, work, method):
     if sorted(os.listdir(work)) != before:
         print("a refused run wrote", set(os.listdir(work)) - set(before))
         bad += 1
+    # a label beyond the largest region label is refused, naming the value
+    huge = atlas.astype(np.float32)
+    huge[3, 0, 0] = 3e9
+    nib.save(nib.Nifti1Image(huge, np.eye(4)), os.path.join(work, "huge_%s.nii" % method))
+    r = subprocess.run([os.path.join(bin_dir, "Dravik"), "-dataTable", "@" + tab, "-prefix",
+                        os.path.join(work, "huge_" + method + "_out.nii"), "-isc_method", method, "-quiet", "-atlas",
+                        os.path.join(work, "huge_%s.nii" % method)], capture_output=True, text=True)
+    if r.returncode != 1 or "has label 3000000000 at voxel 3, beyond the largest label 2000000000" not in r.stderr:
+        print("label 3e9: status", r.returncode, r.stderr[-300:])
+        bad += 1
     if lines[0] != "Condition ROI ROI_Label Group ISC N ValidTR NVoxel Correlation Estimator Summary":
         print("bad summary header", lines[0])
         bad += 1
@@ -776,6 +786,78 @@ def check_input_kinds(bin_dir, work):
     return bad
 
 
+def check_stores(bin_dir, work):
+    """The full grid (no mask; 16-bit inputs under a 60% mask) and the
+    compact float store (float inputs under a mask smaller than the grid)
+    give the same maps, bit for bit, for every in-mask voxel; the
+    subject-data line is printed only when a store is used."""
+    rng = np.random.default_rng(23)
+    n, shape = 6, (5, 2, 2)
+    base = fixture(rng, n, shape=shape, T=20)
+    for s in range(3):
+        base[s][1, 1, 1, :] += np.sin(np.arange(20)).astype(np.float32) * 2
+    ints = [np.round(d * 40.0).astype(np.float32) for d in base]
+    groups = ["pat"] * 3 + ["ctl"] * 3
+    V = int(np.prod(shape))
+    big = np.ones(shape, np.float32)
+    big[0, 0, 0] = 0  # all voxels but one: compact float store (4V > 4(V-1))
+    sixty = np.zeros(V, np.float32)
+    sixty[: (3 * V) // 5] = 1  # 60%: int16 inputs keep the full grid (2V <= 4*0.6V)
+    sixty = sixty.reshape(shape)
+
+    def dataset(sub, data, dtype):
+        os.makedirs(os.path.join(work, sub), exist_ok=True)
+        names = []
+        for k, d in enumerate(data):
+            name = os.path.join(work, sub, "s%d.nii" % k)
+            img = nib.Nifti1Image(d.astype(dtype), np.eye(4))
+            img.header.set_slope_inter(1.0, 0.0)
+            nib.save(img, name)
+            names.append(name)
+        tab = os.path.join(work, sub, "table.txt")
+        with open(tab, "w") as f:
+            f.write("Subj Group InputFile\n")
+            for k, name in enumerate(names):
+                f.write("sub%d %s %s\n" % (k, groups[k], name))
+        return tab
+
+    def mask_file(name, m):
+        path = os.path.join(work, name)
+        nib.save(nib.Nifti1Image(m, np.eye(4)), path)
+        return path
+
+    float_tab = dataset("f", base, np.float32)
+    int_float_tab = dataset("if", ints, np.float32)
+    short_tab = dataset("i", ints, np.int16)
+    big_mask, sixty_mask = mask_file("big.nii", big), mask_file("sixty.nii", sixty)
+    bad = 0
+    runs = 0
+    for method in ("pairwise", "loo"):
+        for extra in ([], ["-exact"]):
+            pairs = [(short_tab, sixty_mask, int_float_tab, sixty_mask)]
+            if not extra:  # the family-wise maps depend on the voxels analysed
+                pairs.append((float_tab, None, float_tab, big_mask))
+            for tab_a, mask_a, tab_b, mask_b in pairs:
+                outs = []
+                for k, (tab, mask) in enumerate(((tab_a, mask_a), (tab_b, mask_b))):
+                    runs += 1
+                    prefix = os.path.join(work, "stores_%d.nii" % runs)
+                    args = ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method] + extra
+                    if mask:
+                        args += ["-mask", mask]
+                    r = run(bin_dir, args)
+                    if ("subject data held as" in r.stderr) != (k == 1):
+                        print("stores: subject-data line", k, "for", tab, mask, r.stderr)
+                        bad += 1
+                    outs.append(np.asarray(nib.load(prefix).dataobj, np.float32).reshape(shape + (-1,)))
+                a, b = outs
+                inside = (nib.load(mask_b).get_fdata() > 0) if mask_a is None else np.ones(shape, bool)
+                if a.shape != b.shape or not np.array_equal(a[inside], b[inside]):
+                    print("stores differ:", method, extra, tab_a, np.max(np.abs(a[inside] - b[inside])))
+                    bad += 1
+    return bad
+
+
 def main():
     bin_dir, work, case = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -836,6 +918,8 @@ def main():
             bad += check_roi_only(bin_dir, work, method)
     elif case == "inputs":
         bad += check_input_kinds(bin_dir, work)
+    elif case == "stores":
+        bad += check_stores(bin_dir, work)
     elif case == "float16":
         for method in ("pairwise", "loo"):
             bad += check_float16(bin_dir, work, method)

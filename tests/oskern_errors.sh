@@ -69,6 +69,8 @@ Oskern: -time_axis mixes units 's' and 'ms'|sed -i 's/^2 0.1 s/2 0.1 ms/' time.t
 Oskern: duplicate time_label 'b'|sed -i 's/^2 0.1 s c/2 0.1 s b/' time.txt|$REQ -metric corr
 Oskern: time_label at row 1 exceeds 511 characters|sed -i "s/^0 -0.1 s a/0 -0.1 s \$(printf '%0512d' 0)/" time.txt|$REQ -metric corr
 can't open dataTable file 'missing.txt'|:|$REQ -metric corr -time_axis missing.txt
+Oskern: cannot read a nonempty -dataTable 'd/tab.txt'|rm d/tab.txt|$REQ -metric corr
+Oskern: cannot read a nonempty -model_conditions 'mc.txt'|rm mc.txt|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
 Oskern: -feature_axis 'feat.txt' needs a feature_label column|sed -i 's/feature_label/label/' feat.txt|$REQ -metric corr
 Oskern: duplicate feature_label 'Fz'|sed -i 's/^Pz/Fz/' feat.txt|$REQ -metric corr
 Oskern: neighborhood 'front' names unknown Feature 'fz'|sed -i 's/front Fz/front fz/' nb.txt|$REQ -metric corr -feature_neighborhoods nb.txt

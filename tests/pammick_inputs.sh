@@ -99,6 +99,12 @@ touch gz.nii.gz
 "$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o5.log 2>&1
 "$BIN" -conditions 1 -stat onesample -input $A -prefix nat > o6.log 2>&1
 [ $? = 1 ] && grep -q "already exists" o6.log || { echo "FAIL existing native output"; cat o6.log; fail=1; }
+# a dotted name with no known ending is a header and brick too: kept
+"$BIN" -conditions 1 -stat onesample -input $A -prefix sub-01.ttest > o5.log 2>&1 || { echo "FAIL dotted"; cat o5.log; fail=1; }
+before=$(cksum < sub-01.ttest+orig.BRIK)
+"$BIN" -conditions 1 -stat onesample -sided 1sided -input $A -prefix sub-01.ttest > o6.log 2>&1
+[ $? = 1 ] && grep -q "the file 'sub-01.ttest+orig.HEAD' already exists" o6.log &&
+  [ "$(cksum < sub-01.ttest+orig.BRIK)" = "$before" ] || { echo "FAIL existing dotted output"; cat o6.log; fail=1; }
 # an output name that is a dangling link exists: refused without -overwrite
 # (nothing created through it); with it the link itself is replaced
 ln -s nowhere.nii dangling.nii

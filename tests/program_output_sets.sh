@@ -46,6 +46,13 @@ cp ok.nii.rsa.1D keep.1D && cp ok.nii keep.nii
 cmp -s keep.1D ok.nii.rsa.1D && cmp -s keep.nii ok.nii || bad "a failed -overwrite run changed the older set"
 "$Q" $RUN -prefix ok.nii -save_rdm sv -nperm 30 -overwrite -quiet > out.txt 2> err.txt || bad "overwrite run: $(tail -3 err.txt)"
 cmp -s keep.1D ok.nii.rsa.1D && bad "-overwrite did not replace the report"
+# a dotted prefix with no known ending names a header and brick: a second
+# run without -overwrite is refused and the first run's set stays
+"$Q" $RUN -prefix grp.rsa -quiet > out.txt 2> err.txt || bad "dotted prefix run: $(tail -3 err.txt)"
+cp grp.rsa+orig.BRIK keep.BRIK && rm -f grp.rsa.rsa.1D
+"$Q" $RUN -prefix grp.rsa -nperm 30 -quiet > out.txt 2> err.txt; rc=$?
+[ $rc = 1 ] && grep -q "grp.rsa+orig.HEAD.* already exists" err.txt || bad "dotted prefix rerun: $rc $(tail -3 err.txt)"
+cmp -s keep.BRIK grp.rsa+orig.BRIK || bad "a refused run changed the dotted prefix's dataset"
 no_temps Quorrel
 
 # Oskern: a late refusal (one subject file exists) writes none of the set

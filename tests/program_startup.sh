@@ -60,5 +60,23 @@ for prog in Quorrel Pammick; do
   case "$first" in "$want"*) ;; *) echo "FAIL $prog: first line \"$first\", wanted \"$want\""; fail=1 ;; esac
 done
 
+# A closed output pipe ends a program quietly, as a broken pipe ends any
+# program: no "Fatal Signal" message and no crash log.
+for prog in Quorrel Pammick Velmora Dravik Oskern; do
+  rm -rf home && mkdir home
+  HOME="$W/home" "${ORNU_PYTHON:-/usr/bin/python3}" - "$ORNU_BIN/$prog" > err.txt 2>&1 <<'PY'
+import os, signal, subprocess, sys
+r, w = os.pipe()
+os.close(r)  # the reader is gone before the first line is written
+p = subprocess.run([sys.argv[1], '-help'], stdout=w, stderr=subprocess.PIPE, text=True)
+sys.stdout.write(p.stderr)
+sys.exit(0 if p.returncode in (0, -signal.SIGPIPE) else 9)
+PY
+  rc=$?
+  [ $rc = 0 ] || { echo "FAIL $prog -help into a closed pipe: status $rc"; cat err.txt; fail=1; }
+  grep -q -e "Fatal Signal" -e "Program Death" err.txt && { echo "FAIL $prog: a closed pipe reported as a crash"; fail=1; }
+  [ -e home/.ornu.crashlog ] && { echo "FAIL $prog: a closed pipe wrote a crash log"; fail=1; }
+done
+
 [ $fail = 0 ] && echo "program_startup: all start-ups as specified"
 exit $fail

@@ -39,6 +39,7 @@ Quorrel: -runwiseTable supplies cross-validated condition RDMs.\n       Use '-mo
 Quorrel: -runwiseTable supplies cross-validated condition RDMs.\n       Use '-mode RSA', or '-mode IS-RSA -featuretype rdm'\n       for second-order crossnobis IS-RSA.|-mask atlas.nii -runwiseTable plain.txt -featuretype pattern -model_mat g model.1D
 Quorrel: -runwiseTable 'norun.txt' failed to load (see message above)|-mask atlas.nii -runwiseTable norun.txt $C
 Quorrel: -runwiseTable 'onerun.txt' failed to load (see message above)|-mask atlas.nii -runwiseTable onerun.txt $C
+Quorrel: -runwiseTable 'missing.txt' failed to load (see message above)|-mask atlas.nii -runwiseTable missing.txt $C
 Quorrel: -noise_norm diag needs a 'ResidFile' column in the\n       -runwiseTable to estimate the noise covariance|-mask atlas.nii -runwiseTable noresid.txt -noise_norm diag $C
 Quorrel: -noise_norm shrinkage needs a 'ResidFile' column in the\n       -runwiseTable to estimate the noise covariance|-mask atlas.nii -runwiseTable noresid.txt -noise_norm shrink $C
 Quorrel: can't open -mask 'nomask.nii'|-mask nomask.nii -runwiseTable plain.txt $C
@@ -63,6 +64,10 @@ EOT
 "$BIN" -mask atlas.nii -runwiseTable onerun.txt $C > out.txt 2> err.txt
 contains "** ERROR: runwiseTable: subject 'sub1' has only 1 run; cross-validation needs >= 2\n" ||
   { echo "FAIL run-count message of the table"; cat err.txt; fail=1; }
+# A table the reader cannot open: its message, then the load failure.
+"$BIN" -mask atlas.nii -runwiseTable missing.txt $C > out.txt 2> err.txt
+contains "** ERROR: can't open dataTable file 'missing.txt'\n** FATAL ERROR: Quorrel: -runwiseTable 'missing.txt' failed to load" ||
+  { echo "FAIL missing runwise table messages"; cat err.txt; fail=1; }
 
 # The summary is on standard output before stage 2; -quiet silences it.
 "$BIN" -mask atlas.nii -runwiseTable cond.txt -noise_norm diag $C -prefix s1 > out.txt 2> err.txt

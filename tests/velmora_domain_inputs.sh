@@ -58,6 +58,12 @@ def zarl(name, nodes):
         f.writelines('%d 1\n' % k for k in nodes)
         f.write('</ORNU_dataset>\n')
 zarl('half.zarl.dset', inside)
+# a label column before the mask column: the mask is the first numeric one
+with open('labelled.zarl.dset', 'w') as f:
+    f.write('<ORNU_dataset ni_type="int,int,int" ni_dimen="%d" TypeCol_0="Node_Index" '
+            'TypeCol_1="Node_Index_Label" TypeCol_2="Generic_Int">\n' % (n * n))
+    f.writelines('%d 7 %d\n' % (k, half[k]) for k in range(n * n))
+    f.write('</ORNU_dataset>\n')
 zarl('beyond.zarl.dset', [3, 40])
 with open('grid.iv', 'w') as f:
     f.write('#Inventor V2.1 ascii\nSeparator {\n Coordinate3 { point [ ')
@@ -67,6 +73,10 @@ with open('grid.iv', 'w') as f:
     f.write(' ] }\n}\n')
 PYEOF
 printf "#!ascii\n3 0\n0 0 0 0\n1 0 0 0\n0 1 0 0\n" > nodes_only.asc
+# the grid in units so large or so small that single-precision areas
+# overflow or vanish
+sed -e '3,27s/^\([0-9]*\) \([0-9]*\) 0 0$/\1e10 \2e10 0 0/' grid.asc > huge.asc
+sed -e '3,27s/^\([0-9]*\) \([0-9]*\) 0 0$/\1e-12 \2e-12 0 0/' grid.asc > tiny.asc
 printf "#!ascii\n0 0\n" > nothing.asc
 read ring1 ring2 < expected.txt
 RUN="-fixed -sigma 1 -Niter 2 -niter 30 -selfcheck -1sided -2sided -bisided -legacy_sided"
@@ -97,12 +107,16 @@ done <<CASES
 1|Failed to load -surf_A|-i_fs nodes_only.asc $RUN
 1|Failed to load -surf_A|-i_fs nothing.asc $RUN
 1|Need 2 selected surfaces (-surf_A and -surf_B)|-i_fs grid.asc $RUN -vol_mask vol+orig
+1|Area at surface node 0 is not a finite number|-i_fs huge.asc $RUN
+1|The surface's node areas sum to 0, not a finite positive area|-i_fs tiny.asc $RUN
+1|-rmm -3e+09: an edge count must be at most 2147483647 edges|-i_fs grid.asc $RUN -rmm -3e9
+1|-rmm -2.14748e+09: an edge count must be at most 2147483647 edges|-i_fs grid.asc $RUN -rmm -2147483648
 CASES
 
 # The half mask, as 1-D text, GIFTI and a markup dataset listing its nodes
-# backwards: 15 of 25 nodes in the tables' header, the same tables, also
+# backwards or carrying a label column first: 15 of 25 nodes in the tables' header, the same tables, also
 # on the grid read as an OpenInventor file.
-for m in half.1D half.gii half.zarl.dset; do
+for m in half.1D half.gii half.zarl.dset labelled.zarl.dset; do
   for s in "-i_fs grid.asc" "-i_iv grid.iv"; do
     rm -f Velmora.*
     "$BIN" $s $RUN -surf_mask $m 2> err.txt

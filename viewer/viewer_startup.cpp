@@ -38,6 +38,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/engine/engine.h"
+#include "surface/link/link_streams.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/graph_segments.h"
 #include "viewer/input/line_surface_intersection.h"
@@ -274,6 +275,11 @@ bool PLIV_viewer_startup(void) {
   if (PLIVg_CF == nullptr) return false;
   PLIV_set_message_log(PLIVg_CF->MessageList);
   PLIV_SetCommonDsetList(PLIVg_CF->DsetList);
+  // The links named on the loopback address, so that the listening key
+  // opens its ports (a link already named by the program keeps its name).
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  for (int k = 0; k < PLIV_N_LINKS; ++k)
+    if (lf->ZarlStream[k][0] == '\0') PLIV_Assign_HostName(lf, nullptr, k);
   if (PLIVg_DOv == nullptr) {
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
     PLIVg_N_DOv = 0;

@@ -60,6 +60,9 @@
 #include "widgets/plot_window.h"
 #include "surface/objects/surface_preparation_hooks.h"
 
+// After the viewer headers, whose names X11's macros would shadow.
+#include <X11/Intrinsic.h>
+
 namespace {
 
 void set_light0_position(const float position[4]) { glLightfv(GL_LIGHT0, GL_POSITION, position); }
@@ -96,7 +99,13 @@ PLIV_OVERLAYS *controller_plane(PLIV_SurfaceObject *SO) {
 void set_controller_plane(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane) {
   if (PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO)) c->curColPlane = plane;
 }
-bool open_surface_controller(PLIV_SurfaceObject *SO) { return PLIV_OpenCloseSurfaceCont(nullptr, SO, nullptr); }
+// Without a viewer window to open it from there is no controller to open:
+// nothing is done, as in a run without windows.
+bool open_surface_controller(PLIV_SurfaceObject *SO) {
+  const PLIV_SurfaceViewer *sv = PLIV_BestViewerForADO(SO);
+  if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return true;
+  return PLIV_OpenCloseSurfaceCont(nullptr, SO, nullptr);
+}
 bool controller_is_open(void *ado) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   return c != nullptr && c->IsOpen && controller_on_screen(c);
@@ -120,6 +129,13 @@ bool alloc_crosshair(PLIV_CrossHair **made) {
   return *made != nullptr;
 }
 void free_crosshair(PLIV_CrossHair *Ch) { PLIV_Free_CrossHair(Ch); }
+
+// The link's bell: on the first viewer's top-level window, at volume 50.
+void ring_link_bell(void) {
+  if (PLIVg_SVv == nullptr || PLIVg_N_SVv < 1 || PLIVg_SVv[0].X == nullptr || PLIVg_SVv[0].X->TOPLEVEL == nullptr)
+    return;
+  XBell(XtDisplay(static_cast<Widget>(PLIVg_SVv[0].X->TOPLEVEL)), 50);
+}
 
 }  // namespace
 
@@ -171,6 +187,7 @@ void PLIV_viewer_gl_startup(void) {
   {
     PLIV_LinkUpcalls u = PLIV_link_upcalls();
     u.workproc_install = PLIV_install_viewer_workproc;
+    u.ring_bell = ring_link_bell;
     PLIV_install_link_upcalls(u);
   }
   // The table, slice and volume-render fields of the controller records.

@@ -38,6 +38,7 @@ void forget_help_CB(Widget, XtPointer, XtPointer) {
 void free_text_CB(Widget, XtPointer text, XtPointer) { std::free(text); }
 
 void add_help(Widget w, const char *text) {
+  // A copy, not the caller's pointer: callers pass texts built for the call (the help registry's), which would dangle.
   char *copy = strdup(text);
   XtAddCallback(w, XmNhelpCallback, KDX_help_CB, copy);
   XtAddCallback(w, XmNdestroyCallback, free_text_CB, copy);

@@ -178,9 +178,8 @@ bool KDX_notice_expired(const char *expiry) {
 const char *KDX_recordings_file(void) {
   static std::string name;
   const char *home = std::getenv("HOME");
-  // without a home directory nothing is recorded, rather than leaving the file in whatever directory the run is in
-  if (home == nullptr || home[0] == '\0') return "";
-  name = std::string(home) + "/.ornu.recordings";
+  // An empty HOME counts as unset: it would put the file at the root.
+  name = std::string(home != nullptr && home[0] != '\0' ? home : ".") + "/.ornu.recordings";
   return name.c_str();
 }
 

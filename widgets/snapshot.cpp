@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "image/files/mri_write.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
+#include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
 namespace {
@@ -28,18 +28,6 @@ int snapshot_xerror_handler(Display *, XErrorEvent *) {
   std::fprintf(stderr, "** X11 error trying to snapshot window!\n");
   g_snapshot_error = 1;
   return 0;
-}
-
-void short_sleep_ms(long ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&t, nullptr);
-}
-
-// Whether the widget's window is mapped and all its ancestors are.
-bool widget_visible(Widget w) {
-  XWindowAttributes a;
-  if (XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) == 0) return false;
-  return a.map_state == IsViewable;
 }
 
 bool usable(Widget w) {
@@ -92,11 +80,11 @@ MRI_IMAGE *SNAP_grab_image(Widget w, KDX_DC *dc) {
     if (!usable(w)) return nullptr;
     XFlush(XtDisplay(w));
     XmUpdateDisplay(w);
-    if (!widget_visible(w)) return nullptr;
+    if (!KDX_widget_visible(w)) return nullptr;
     display = XtDisplay(w);
     window = XtWindow(w);
   }
-  short_sleep_ms(20);  // lets the server finish drawing
+  XVQ_sleep(20);  // lets the server finish drawing
 
   XWindowAttributes a;
   if (XGetWindowAttributes(display, window, &a) == 0) return nullptr;

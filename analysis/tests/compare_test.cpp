@@ -1,12 +1,15 @@
 // The seven comparison metrics, their name tables, and random cases against
 // scipy.
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "analysis/rdm.h"
 #include "analysis/rdm_compare.h"
+#include "dataset/series/correlation.h"
 #include "numpy_fixtures.h"
 
 namespace {
@@ -91,3 +94,69 @@ print(' '.join('%.9g' % v for v in out))
 }
 
 }  // namespace
+
+// The prepared form against the routines the plain comparison is defined by
+// (Pearson in float of the values or of their average ranks; Kendall's tau-b
+// on copies) and against THD_rdm_compare, bit for bit: random vectors,
+// heavy ties, a constant vector and a NaN, one prepared x against many y.
+namespace {
+
+bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+float defining_value(const std::vector<float> &x, const std::vector<float> &y, int metric) {
+  const int P = (int)x.size();
+  for (int k = 0; k < P; k++)
+    if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return NAN;
+  std::vector<float> a(x), b(y);
+  if (metric == RDM_CMP_PEARSON) return THD_pearson_corr_float(P, a.data(), b.data());
+  if (metric == RDM_CMP_SPEARMAN) {
+    THD_rdm_rank(P, x.data(), a.data());
+    THD_rdm_rank(P, y.data(), b.data());
+    return THD_pearson_corr_float(P, a.data(), b.data());
+  }
+  if (metric == RDM_CMP_KTAUB) return THD_ktaub_corr(P, a.data(), b.data());
+  return cmp(x, y, metric);
+}
+
+}  // namespace
+
+TEST(RdmComparePrepared, GivesThePlainCallsFloatsExactly) {
+  std::mt19937 gen(11);
+  std::normal_distribution<float> nd(0.0f, 1.0f);
+  std::uniform_int_distribution<int> tie(0, 3);
+  for (int P : {3, 6, 15, 45}) {
+    std::vector<std::vector<float>> vecs;
+    for (int v = 0; v < 6; v++) {
+      std::vector<float> x((size_t)P);
+      for (float &e : x) e = v % 2 == 0 ? nd(gen) : float(tie(gen));  // odd vectors: heavy ties
+      vecs.push_back(x);
+    }
+    vecs.push_back(std::vector<float>((size_t)P, 2.5f));  // constant
+    std::vector<float> bad = vecs[0];
+    bad[(size_t)P / 2] = NAN;
+    vecs.push_back(bad);
+    for (int metric = 1; metric <= 7; metric++) {
+      std::vector<float> rx((size_t)P), ry((size_t)P), s1((size_t)P), s2((size_t)P);
+      for (const auto &x : vecs) {
+        THD_rdm_prepared px, py;
+        ASSERT_EQ(THD_rdm_prepare(P, x.data(), metric, rx.data(), &px), 0);
+        for (const auto &y : vecs) {
+          ASSERT_EQ(THD_rdm_prepare(P, y.data(), metric, ry.data(), &py), 0);
+          const float got = THD_rdm_compare_prepared(&px, &py, s1.data(), s2.data());
+          EXPECT_TRUE(same_float(got, cmp(x, y, metric))) << "P " << P << " metric " << metric;
+          if (metric <= RDM_CMP_KTAUB) {
+            EXPECT_TRUE(same_float(got, defining_value(x, y, metric))) << "P " << P << " metric " << metric;
+          }
+        }
+      }
+    }
+  }
+  // Forms of different lengths or metrics, and a refused form, compare as NaN.
+  std::vector<float> x = {1, 2, 3, 4}, r(4);
+  THD_rdm_prepared a, b;
+  THD_rdm_prepare(4, x.data(), RDM_CMP_PEARSON, nullptr, &a);
+  THD_rdm_prepare(3, x.data(), RDM_CMP_PEARSON, nullptr, &b);
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_prepared(&a, &b, nullptr, nullptr)));
+  EXPECT_EQ(THD_rdm_prepare(4, x.data(), RDM_CMP_SPEARMAN, nullptr, &b), 1);
+  EXPECT_TRUE(std::isnan(THD_rdm_compare_prepared(&b, &b, nullptr, nullptr)));
+}

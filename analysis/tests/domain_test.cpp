@@ -12,6 +12,7 @@
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
 #include "markup/ni_dtable.h"
+#include "tests/support/memory_growth.h"
 
 namespace {
 
@@ -81,6 +82,30 @@ TEST(AnalysisDomain, AtlasLabelsRoundToEvenAndFollowSelection) {
   THD_roi_domain_free(d);
   s[0] = s[1] = 0;
   EXPECT_EQ(THD_roi_domain_from_atlas(ds, nullptr), nullptr);  // no label above 0
+  free_dset(ds);
+}
+
+// One voxel labelled 300000000 makes one region, in memory in proportion to
+// the labels present rather than to the largest label.
+TEST(AnalysisDomain, AtlasMemoryFollowsTheLabelsPresent) {
+  THD_3DIM_DATASET *ds = make_dset(4, 1, 1, {MRI_float});
+  float *a = arr<float>(ds, 0);
+  a[0] = 0;
+  a[1] = 300000000.0f;
+  a[2] = 7;
+  a[3] = 300000000.0f;
+  const long mb = ornu_test::peak_growth_mb([ds] {
+    THD_roi_domain *d = THD_roi_domain_from_atlas(ds, nullptr);
+    if (d == nullptr || d->nroi != 2 || d->label[0] != 7 || d->label[1] != 300000000 || d->vlist[1].nvox != 2 ||
+        d->vlist[1].ijk[1] != 3)
+      _exit(2);
+    THD_roi_domain_free(d);
+    d = THD_roi_domain_from_atlas(ds, "300000000");
+    if (d == nullptr || d->nroi != 1 || d->label[0] != 300000000) _exit(3);
+    THD_roi_domain_free(d);
+  });
+  EXPECT_GE(mb, 0) << "the domain was wrong or the build failed";
+  EXPECT_LT(mb, 64) << "memory sized by the largest label";
   free_dset(ds);
 }
 

@@ -33,6 +33,11 @@ TEST(GroupTests, OneSampleTAndStudentP) {
   EXPECT_EQ(THD_onesample_t(4, half), 1e30f);
   float zero[] = {0, 0, 0};
   EXPECT_EQ(THD_onesample_t(3, zero), 0.0f);
+  // A single value: its spread is NaN, so the sign of the mean decides.
+  const float one_pos[1] = {0.3f}, one_neg[1] = {-2.0f};
+  EXPECT_EQ(THD_onesample_t(1, one_pos), 1e30f);
+  EXPECT_EQ(THD_onesample_t(1, one_neg), -1e30f);
+  EXPECT_EQ(THD_onesample_t(1, zero), 0.0f);
   // A NaN subject value (an undefined correlation) gives p 1 and z 0.
   float undefined[] = {0.2f, std::nanf(""), 0.4f};
   t = THD_group_signflip_ttest(3, undefined, nullptr, nullptr);

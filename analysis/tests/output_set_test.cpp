@@ -45,6 +45,7 @@ class OutputSet : public ::testing::Test {
 TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
   tmp_.write("old.1D", "old\n");
   tmp_.write("r.nii.gz", "x");
+  tmp_.write("sub-01.ttest+orig.HEAD", "x");
   struct Case {
     std::string name;
     bool dataset;
@@ -55,6 +56,10 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
       {tmp_.file("no/such/m.txt"), false, "output directory '"},
       {tmp_.file("r.nii"), true, "r.nii.gz'"},  // the file that exists is named
       {tmp_.file("r"), true, nullptr},
+      // a dotted name with no known ending is written as header and brick
+      {tmp_.file("sub-01.ttest"), true, "sub-01.ttest+orig.HEAD'"},
+      {tmp_.file("sub-01.ttest+orig"), true, "sub-01.ttest+orig.HEAD'"},
+      {tmp_.file("sub-01.ttest.gii.dset"), true, nullptr},
       {tmp_.path() + "/", false, "names no file"},
   };
   for (const Case &c : cases) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atlas/atlas_catalog.h"
+#include "atlas/atlas_hooks.h"
 #include "atlas/atlas_labels.h"
 #include "atlas/atlas_load.h"
 #include "atlas/atlas_points.h"
@@ -18,6 +19,7 @@
 #include "atlas/where_am_i_coords.h"
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
+#include "dataset/dataset_selectors.h"
 #include "markup/zarl.h"
 #include "numeric/typed_lists.h"
 
@@ -211,6 +213,29 @@ TEST(ValueLabels, BothWaysAndNotFound) {
   EXPECT_EQ(ORNU_get_dset_val_label(ds, 5.0, buf), 0);
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(ORNU_get_dset_val_label(nullptr, 1.0, buf), 1);
+  delete_dset(ds);
+}
+
+// The "<a,b>" label selector takes each label's key from the label list
+// (the value-label table first), refusing a label that no table knows.
+TEST(ValueLabels, SelectorListsTakeTheValueTableKey) {
+  THD_install_atlas_hooks();
+  THD_3DIM_DATASET* ds = line_dataset(MRI_short, {0, 2, 7, 9});
+  Dtable* dt = Dtable_new(8);
+  Dtable_add_pair("2", "Left_Caudate", dt);
+  char* txt = Dtable_to_zarl_text(dt, "VALUE_LABEL_DTABLE");
+  THD_set_string_atr(ds->dblk, "VALUE_LABEL_DTABLE", txt);
+  std::free(txt);
+  Dtable_destroy(dt);
+  set_label_table(ds, {point(7, "Left_Caudate"), point(9, "Putamen")});
+
+  ASSERT_EQ(thd_get_labeltable_intlist(ds, "Left_Caudate,Putamen"), 0);
+  ASSERT_EQ(ds->dblk->master_value_count, 2);
+  EXPECT_EQ(ds->dblk->master_values[0], 2);  // the value table's key, not the atlas VAL 7
+  EXPECT_EQ(ds->dblk->master_values[1], 9);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(thd_get_labeltable_intlist(ds, "Nowhere,Putamen"), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("invalid label Nowhere"), std::string::npos);
   delete_dset(ds);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -83,7 +84,7 @@ TEST_F(RegistryEnv, WorkingDirectoryFileIsNotPickedUp) {
 }
 
 TEST_F(RegistryEnv, DescriptionFileFoundOnProgramPath) {
-  // without an atlas path the program search path is tried, before the home directory
+  // without an atlas path the program search path is tried; the home directory never is
   unsetenv("ORNU_ATLAS_PATH");
   write_spaces(space_el("HOMESPACE", "HOMESPACE"));
   atlas_test::write_file(dir_ + "/bin/ORNU_atlas_spaces.zarl", space_el("BINSPACE", "BINSPACE"));
@@ -316,6 +317,36 @@ TEST_F(RegistryEnv, CustomAtlasFileNamesGoToSessionList) {
   THD_STRING_LIST* sess = get_session_atlas_name_list(0);
   ASSERT_NE(sess, nullptr);
   EXPECT_GE(THD_sarr_find(sess, "Mine", 0), 0);
+}
+
+// The custom and session atlas files of the working directory: the custom
+// file before the custom atlas directory, the session file read with its
+// atlas names going to the session list.
+TEST_F(RegistryEnv, CustomAndSessionFilesOfTheWorkingDirectory) {
+  std::string cwd = std::filesystem::current_path();
+  std::filesystem::create_directory(dir_ + "/work");
+  std::filesystem::create_directory(dir_ + "/custom");
+  std::filesystem::current_path(dir_ + "/work");
+  setenv("ORNU_SUPP_ATLAS_DIR", (dir_ + "/custom//").c_str(), 1);
+  atlas_test::write_file(dir_ + "/custom/CustomAtlases.zarl", "");
+  EXPECT_EQ(std::string(THD_supp_atlas_file(nullptr)), dir_ + "/custom/CustomAtlases.zarl");
+  atlas_test::write_file("CustomAtlases.zarl",
+                         "<ATLAS atlas_name=\"Here\" dset_name=\"here_missing\" template_space=\"TLRC\" />\n");
+  EXPECT_STREQ(THD_supp_atlas_file(nullptr), "CustomAtlases.zarl");
+  atlas_test::write_file("SessionAtlases.zarl",
+                         "<ATLAS atlas_name=\"Sess\" dset_name=\"sess_missing\" template_space=\"TLRC\" />\n");
+  write_spaces(space_el("TLRC", "TLRC"));
+  ATLAS_LIST* al = get_global_atlas_list();
+  unsetenv("ORNU_SUPP_ATLAS_DIR");
+  std::filesystem::current_path(cwd);
+  ASSERT_NE(al, nullptr);
+  std::vector<std::string> names;
+  for (int i = 0; i < al->natlases; ++i) names.push_back(al->atlas[i].atlas_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Here", "Sess"}));
+  THD_STRING_LIST* sess = get_session_atlas_name_list(0);
+  ASSERT_NE(sess, nullptr);
+  EXPECT_GE(THD_sarr_find(sess, "Here", 0), 0);
+  EXPECT_GE(THD_sarr_find(sess, "Sess", 0), 0);
 }
 
 TEST(RegistryPrinting, WrappedTextAndCoordinates) {

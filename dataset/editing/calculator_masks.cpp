@@ -14,6 +14,7 @@
 #include "dataset/records.h"
 #include "image/integer_lists.h"
 #include "numeric/expression_parser.h"
+#include "runtime/arg_lists.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -30,6 +31,7 @@ struct Shift {
 // The state of one call.
 struct CalcState {
   THD_3DIM_DATASET* ds[26] = {nullptr};
+  THD_3DIM_DATASET* grid = nullptr;  // the empty copy that gives the predefined letters' grid
   int kind[26] = {0};
   float fac[26] = {0};
   const void* data[26] = {nullptr};
@@ -44,20 +46,19 @@ struct CalcState {
       THD_free_dataset(d);
       d = nullptr;
     }
+    THD_free_dataset(grid);
     std::free(code);
   }
 };
 
+// The command's words, split by the shared argument-list splitter.
 std::vector<std::string> split_tokens(const char* text) {
   std::vector<std::string> tok;
-  const char* ws = " \t\n\r\f\v";
-  std::string s(text);
-  size_t p = s.find_first_not_of(ws);
-  while (p != std::string::npos) {
-    size_t q = s.find_first_of(ws, p);
-    tok.push_back(s.substr(p, q == std::string::npos ? std::string::npos : q - p));
-    p = q == std::string::npos ? q : s.find_first_not_of(ws, q);
-  }
+  int n = 0;
+  char** words = nullptr;
+  args_append_tokens(text, 0, nullptr, &n, &words);
+  for (int i = 0; words != nullptr && i < n; ++i) tok.emplace_back(words[i]);
+  free_arg_list(n, words);
   return tok;
 }
 
@@ -268,14 +269,15 @@ unsigned char* EDT_calcmask(const char* cmd, int* ninmask, int forced_mask_lengt
       }
     }
   }
-  // The grid of the predefined letters: that of the first bound dataset.
-  const THD_3DIM_DATASET* g = st.ds[first];
+  // The grid of the predefined letters: an empty copy of the first bound dataset.
+  st.grid = EDIT_empty_copy(st.ds[first]);
+  const THD_3DIM_DATASET* g = st.grid;
   const int gnx = DSET_NX(g), gny = DSET_NY(g);
   const float org[3] = {g->daxes->xxorg, g->daxes->yyorg, g->daxes->zzorg};
   const float del[3] = {g->daxes->xxdel, g->daxes->yydel, g->daxes->zzdel};
 
   // Surface nodes: check the forced length before any work.
-  const THD_DATABLOCK* blk = g->dblk;
+  const THD_DATABLOCK* blk = st.ds[first]->dblk;
   const bool nodes = blk->node_list != nullptr && blk->nnodes > 0;
   if (nodes && forced_mask_length > 0) {
     int nodemax = *std::max_element(blk->node_list, blk->node_list + blk->nnodes);

@@ -114,8 +114,13 @@ THD_3DIM_DATASET *EDIT_geometry_constructor(const char *gstr, const char *prefix
     org.xyz[a] = M.m[code / 2][3];
   }
   THD_ivec3 nxyz{{n[0], n[1], n[2]}};
-  EDIT_dset_items(dset, EKV_nxyz, nxyz, EKV_none);
-  EDIT_dset_items(dset, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient, orc, EKV_none);
+  // A grid the editor refuses (counts, spacings or orientation) gives no dataset, never one on the default grid.
+  if (EDIT_dset_items(dset, EKV_nxyz, nxyz, EKV_none) != 0 ||
+      EDIT_dset_items(dset, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient, orc, EKV_none) != 0) {
+    ERROR_message("EDIT_geometry_constructor: the grid of '%s' is refused", gstr);
+    THD_free_dataset(dset);
+    RETURN(nullptr);
+  }
   const char *pfx = (prefix != nullptr && THD_filename_is_safe(prefix)) ? prefix : "gggeom";
   EDIT_dset_items(dset, EKV_prefix, pfx, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_view_type, view, EKV_type,
                   HEAD_FUNC_TYPE, EKV_func_type, FUNC_BUCK_TYPE, EKV_none);

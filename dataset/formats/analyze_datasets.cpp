@@ -281,7 +281,7 @@ void THD_load_analyze(THD_DATABLOCK *dblk) {
   FILE *fp = std::fopen(dk->brick_name, "rb");
   if (fp == nullptr) EXRETURN;
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
-  if (!THD_alloc_missing_bricks(dblk, "ANALYZE")) {
+  if (!THD_alloc_missing_bricks(dblk, "ANALYZE", true)) {
     std::fclose(fp);
     EXRETURN;
   }

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,31 +127,7 @@ THD_3DIM_DATASET *THD_fetch_dset(const char *url) {
   if (head.empty()) RETURN(nullptr);
   std::fprintf(stderr, ": %d bytes read\n ++ Trying to initialize dataset %s\n", n, head.c_str());
 
-  // A header-and-brick dataset: the brick goes beside the header, under the
-  // name the header implies, before the header is opened.
-  std::string brick, brick_file;
-  int nbrick = -1;
-  if (!single) {
-    brick = name.substr(0, name.rfind(".HEAD")) + ".BRIK.gz";
-    std::fprintf(stderr, " ++ Trying to fetch %s", brick.c_str());
-    iochan_sleep_ms(100);
-    nbrick = fetch(brick, &data);
-    if (nbrick < 0) {
-      brick.resize(brick.size() - 3);
-      std::fprintf(stderr, " ** FAILED!\n ++ Trying to fetch %s", brick.c_str());
-      iochan_sleep_ms(100);
-      nbrick = fetch(brick, &data);
-    }
-    if (nbrick >= 0) {
-      std::fprintf(stderr, ": %d bytes read\n", nbrick);
-      brick_file = dir.write(local.substr(0, local.rfind(".HEAD")) + ".BRIK", data, (size_t)nbrick);
-      std::free(data);
-      if (brick_file.empty()) RETURN(nullptr);
-    } else {
-      std::fprintf(stderr, " ** FAILED\n");
-    }
-  }
-
+  // The header is decoded first: a refused header costs no brick fetch.
   THD_set_skip_warp_check(1);
   THD_3DIM_DATASET *dset = THD_open_one_dataset(head.c_str());
   THD_set_skip_warp_check(0);
@@ -163,15 +140,41 @@ THD_3DIM_DATASET *THD_fetch_dset(const char *url) {
     RETURN(fail_with(dset));
   }
   if (!single) {
-    if (nbrick < 0) RETURN(fail_with(dset));
+    // A header-and-brick dataset: the brick goes beside the header, under
+    // the name the header implies.
+    std::string brick = name.substr(0, name.rfind(".HEAD")) + ".BRIK.gz";
+    std::fprintf(stderr, " ++ Trying to fetch %s", brick.c_str());
+    iochan_sleep_ms(100);
+    int nbrick = fetch(brick, &data);
+    if (nbrick < 0) {
+      brick.resize(brick.size() - 3);
+      std::fprintf(stderr, " ** FAILED!\n ++ Trying to fetch %s", brick.c_str());
+      iochan_sleep_ms(100);
+      nbrick = fetch(brick, &data);
+    }
+    if (nbrick < 0) {
+      std::fprintf(stderr, " ** FAILED\n");
+      RETURN(fail_with(dset));
+    }
     const long long need = (long long)DSET_TOTALBYTES(dset);
     if ((long long)nbrick < need) {
+      std::free(data);
       std::fprintf(stderr, "\n ** Got %s but only had %d bytes, but needed %lld\n", brick.c_str(), nbrick, need);
       RETURN(fail_with(dset));
     }
+    std::fprintf(stderr, ": %d bytes read\n", nbrick);
     // more than needed is accepted: the surplus is dropped
-    if ((long long)nbrick > need && truncate(brick_file.c_str(), (off_t)need) != 0) {
-      ERROR_message("Can't trim temporary file %s", brick_file.c_str());
+    const std::string brick_file =
+        dir.write(local.substr(0, local.rfind(".HEAD")) + ".BRIK", data, (size_t)std::min<long long>(nbrick, need));
+    std::free(data);
+    if (brick_file.empty()) RETURN(fail_with(dset));
+    // opened again now that its brick lies beside it, so the datablock finds it
+    THD_free_dataset(dset);
+    THD_set_skip_warp_check(1);
+    dset = THD_open_one_dataset(head.c_str());
+    THD_set_skip_warp_check(0);
+    if (dset == nullptr || !ISVALID_DSET(dset)) {
+      std::fprintf(stderr, " ** Can't decode %s\n", name.c_str());
       RETURN(fail_with(dset));
     }
   }

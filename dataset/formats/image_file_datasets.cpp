@@ -7,10 +7,12 @@
 #include "dataset/load.h"
 #include "dataset/open_dataset.h"
 #include "dataset/records.h"
+#include "dataset/statistics.h"
 #include "dataset/volume/image_blur.h"
 #include "image/mri_catvol.h"
 #include "image/mri_fvect.h"
 #include "image/upcalls.h"
+#include "numeric/upcalls.h"
 
 MRI_IMARR *THD_dataset_image_slices(const char *name) {
   THD_3DIM_DATASET *ds = THD_open_dataset(name);
@@ -62,4 +64,10 @@ void THD_install_image_reader_hooks(void) {
   u.byte_blur2D = mri_byte_blur2D;
   u.rgb_blur2D = mri_rgb_blur2D;
   MRI_install_upcalls(u);
+  // the expression language's statistic conversions are the dataset layer's
+  NUM_Upcalls n = NUM_upcalls();
+  n.stat_to_pval = THD_stat_to_pval;
+  n.pval_to_stat = THD_pval_to_stat;
+  n.stat_to_zscore = THD_stat_to_zscore;
+  NUM_install_upcalls(n);
 }

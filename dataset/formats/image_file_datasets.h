@@ -17,6 +17,7 @@ MRI_IMAGE *THD_dataset_image_volume(const char *name);
 int THD_dataset_image_count(const char *name);
 
 // Installs the image layer's upcalls (image/upcalls.h) that this layer
-// answers: the three routines above and the byte and rgb 2-D blurs.
+// answers: the three routines above and the byte and rgb 2-D blurs; and the
+// numeric layer's statistic conversions (numeric/upcalls.h).
 // Idempotent; the program start-up calls it.
 void THD_install_image_reader_hooks(void);

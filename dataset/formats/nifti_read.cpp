@@ -14,6 +14,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/formats/nifti_header_once.h"
+#include "dataset/idcodes.h"
 #include "dataset/formats/refused_header.h"
 #include "dataset/formats/zarl_datasets.h"
 #include "dataset/purge.h"
@@ -82,6 +83,10 @@ bool data_offset_ok(const THD_nifti_header &stored, const char *name) {
       for (int i = 0; i < nim->num_ext; ++i) need += nim->ext_list[i].esize;
     }
   }
+  if (std::isinf(stored.vox_offset)) {
+    ERROR_message("NIfTI file %s: vox_offset %g is not a finite number", name, stored.vox_offset);
+    return false;
+  }
   if (!(stored.vox_offset >= static_cast<double>(need))) {
     ERROR_message("NIfTI file %s: vox_offset %g lies inside its header (the data must start at byte %lld or later)",
                   name, stored.vox_offset, static_cast<long long>(need));
@@ -89,14 +94,20 @@ bool data_offset_ok(const THD_nifti_header &stored, const char *name) {
   }
   const int64_t off = nim->iname_offset;
   const char *data_file = nim->iname != nullptr ? nim->iname : name;
+  if (static_cast<double>(off) + 1.0 < stored.vox_offset) {
+    ERROR_message("NIfTI file %s: vox_offset %.17g is too large to be read", name, stored.vox_offset);
+    return false;
+  }
   if (nifti_is_gzfile(data_file)) return true;  // a short compressed file fails when it is read
   // A file cut short after the offset opens, and fails when it is loaded.
   // A single file's size is known from reading its header.
   const bool same_file = stored.file_size >= 0 && std::strcmp(data_file, header_file) == 0;
   const int64_t have = same_file ? stored.file_size : THD_filesize(data_file);
-  if (have >= 0 && off >= have && nim->nvox > 0) {
-    ERROR_message("NIfTI file %s: vox_offset %lld lies past the end of %s (%lld bytes)", name,
-                  static_cast<long long>(off), data_file, static_cast<long long>(have));
+  // The stored offset is compared as well as the library's: an offset too
+  // large for the library's integer comes back from it as a small one.
+  if (have >= 0 && (off >= have || stored.vox_offset >= static_cast<double>(have)) && nim->nvox > 0) {
+    ERROR_message("NIfTI file %s: vox_offset %.17g lies past the end of %s (%lld bytes)", name, stored.vox_offset,
+                  data_file, static_cast<long long>(have));
     return false;
   }
   return true;
@@ -489,7 +500,10 @@ THD_3DIM_DATASET *THD_open_nifti(const char *fname) {
                       EKV_xyzorg, org, EKV_view_type, view, EKV_xyzorient, orient, EKV_malloc_type,
                       DATABLOCK_MEM_MALLOC, EKV_type, statcode != 0 ? HEAD_FUNC_TYPE : HEAD_ANAT_TYPE, EKV_none) != 0)
     RETURN(THD_refuse_dataset_header(dset, nm));
-  // The new prefix gives the dataset a fresh identifier code.
+  // The identifier code is made from the file's real path (after the renaming above, which draws a
+  // fresh one), so every open of one file gives one code; one kept in the extension overrides it.
+  std::memcpy(dset->idcode.str, "NII", 3);
+  KDX_hash_idcode(nm, dset);
   dset->daxes->ijk_to_dicom_real = M;
 
   if (ntt == 1) {
@@ -591,6 +605,43 @@ void report_short_data(const char *name, const char *data_file, int64_t end) {
                   static_cast<long long>(have), static_cast<long long>(end));
   else
     ERROR_message("file %s: read error in the voxel data of %s", name, data_file);
+}
+
+// The most bytes deflate makes of one compressed byte (its longest runs).
+constexpr int64_t kMostInflation = 1032;
+
+// False after a message when the data file of nim is too short for the
+// file bricks read (those of list, ascending, or the first `last`), of
+// bsize bytes each: checked before any brick is allocated, so that a small
+// file whose header declares a huge grid costs no memory.  A plain file is
+// reported as the readers report it, at the first brick it cannot hold; a
+// compressed file is held to the most its bytes can inflate to.
+bool data_fits_file(const nifti_image *nim, const char *name, int64_t bsize, const std::vector<int64_t> &list,
+                    int64_t last) {
+  const char *data_file = nim->iname;
+  if (data_file == nullptr || data_file[0] == '\0') return true;  // reported by the readers
+  const int64_t have = THD_filesize(data_file), off = nim->iname_offset;
+  if (have < 0) return true;  // the readers say why it cannot be opened
+  const int64_t top = list.empty() ? last : list.back() + 1;
+  const int64_t end = off + top * bsize;
+  if (!nifti_is_gzfile(data_file)) {
+    if (have >= end) return true;
+    int64_t b = have >= off ? (have - off) / bsize : 0;  // the first brick cut short
+    for (int64_t l : list)
+      if (off + (l + 1) * bsize > have) {
+        b = l;
+        break;
+      }
+    report_short_data(name, data_file, off + (b + 1) * bsize);
+    return false;
+  }
+  if (have <= (INT64_MAX - 4096) / kMostInflation && have * kMostInflation + 4096 < end) {
+    ERROR_message("file %s: the compressed file %s (%lld bytes) cannot hold the %lld bytes of voxel data its header "
+                  "needs",
+                  name, data_file, static_cast<long long>(have), static_cast<long long>(end));
+    return false;
+  }
+  return true;
 }
 
 // Reads the float32, complex64 or float64 voxel data of sub-bricks 0..n-1
@@ -810,6 +861,21 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
     default: break;
   }
   const int64_t nxyz = static_cast<int64_t>(dk->dimsizes[0]) * dk->dimsizes[1] * dk->dimsizes[2];
+  {
+    // The file must hold the bricks read before any is allocated.
+    const int64_t last = nim->nt * nim->nu * nim->nv * nim->nw;
+    std::vector<int64_t> list;
+    if (mastered) {
+      for (int i = 0; i < dblk->nvals; ++i) list.push_back(dblk->master_index[i]);
+      std::sort(list.begin(), list.end());
+    }
+    const int64_t top = list.empty() ? last : list.back() + 1;
+    const int64_t bsize = nim->nx * nim->ny * nim->nz * nim->nbyper;
+    if (nim->iname_offset >= 0 && bsize > 0 && top > 0 && (list.empty() || list.front() >= 0) &&
+        top <= INT64_MAX / bsize && top * bsize <= INT64_MAX - nim->iname_offset &&
+        !data_fits_file(nim, dk->brick_name, bsize, list, last))
+      RETURN(1);
+  }
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
 
   int64_t nbad = 0;

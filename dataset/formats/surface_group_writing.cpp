@@ -47,7 +47,8 @@ const char *column_type_name(int kind) {
 
 // The column kind sub-brick k is written as: complex stays complex;
 // unscaled byte and short stay as stored when floats are not asked for;
-// everything else becomes float times its factor.
+// everything else becomes float times its factor. Scaled bricks are written with their true values,
+// floats too: a node group has no factor record, and the reader keeps the columns' values as read.
 int written_kind(const THD_DATABLOCK *blk, int k, int to_float) {
   const int kind = DBLK_BRICK_TYPE(blk, k);
   if (kind == MRI_complex) return MRI_complex;
@@ -284,14 +285,16 @@ int nsd_add_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset) {
   THD_DATABLOCK *blk = dset->dblk;
   const int n = static_cast<int>(DSET_NVOX(dset));
   const int nv = DSET_NVALS(dset);
+  // Every kind with a float form is written as floats, also int and double with floats not asked for
+  // (no group is left without its data); a sub-brick without values in memory, or of a kind with no
+  // float form, fails the group, since a file written from it would hold no data.
   for (int k = 0; k < nv; ++k) {
     const int kind = DBLK_BRICK_TYPE(blk, k);
     if (DBLK_ARRAY(blk, k) == nullptr) {
       std::fprintf(stderr, "** ERROR: sub-brick %d is not in memory, no values to write\n", k);
       RETURN(1);
     }
-    if (kind != MRI_byte && kind != MRI_short && kind != MRI_int && kind != MRI_float && kind != MRI_double &&
-        kind != MRI_complex) {
+    if (kind < MRI_byte || kind > MRI_rgb) {
       std::fprintf(stderr, "** ERROR: sub-brick %d holds %s values, which a surface dataset cannot hold\n", k,
                    mri_kind_name(kind));
       RETURN(1);
@@ -318,6 +321,12 @@ int nsd_add_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset) {
       case MRI_short: scaled_floats<short>(data, n, fac, buf.data()); break;
       case MRI_int: scaled_floats<int>(data, n, fac, buf.data()); break;
       case MRI_double: scaled_floats<double>(data, n, fac, buf.data()); break;
+      case MRI_rgb:
+        for (int i = 0; i < n; ++i) {
+          const unsigned char *c = static_cast<const unsigned char *>(data) + 3 * i;
+          buf[static_cast<size_t>(i)] = (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) * fac;
+        }
+        break;
       default: scaled_floats<float>(data, n, fac, buf.data()); break;
     }
     NI_add_column(nel, NI_FLOAT, buf.data());
@@ -330,6 +339,9 @@ int nsd_add_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset) {
   RETURN(0);
 }
 
+// Pads the group's own INDEX_LIST and SPARSE_DATA in place, not through a padded copy of the
+// surface-dataset record: that copy takes a new id code and name and keeps only TR and the label
+// table of the group's attributes, so the written file would lose its history, grid and statistics.
 NI_group *nsd_pad_to_node(NI_group *ngr) {
   ENTRY("nsd_pad_to_node");
   const int pad = get_ni_dset_pad_to_node();
@@ -405,6 +417,7 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
   if (!ISVALID_DSET(dset)) RETURN(nullptr);
   THD_DATABLOCK *blk = dset->dblk;
   const int64_t nxyz = DSET_NVOX(dset);
+  // The markup columns count rows in int: a larger grid is refused rather than cut.
   if (nxyz > 2147483647LL) {
     std::fprintf(stderr, "** ERROR: a grid of %lld values is too large for a surface dataset\n",
                  static_cast<long long>(nxyz));
@@ -437,8 +450,8 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
   nsd_add_colms_range(ngr, dset);
   const int nv = DSET_NVALS(dset);
   if (nv >= 1) {
-    // The kinds the columns are written as (they differ only when some
-    // sub-bricks are scaled or of different kinds).
+    // The kinds the columns are written as, per column where they differ (some sub-bricks scaled or
+    // of other kinds), so that COLMS_TYPE names each column as it stands in SPARSE_DATA.
     const int to_float = get_ni_dset_to_float();
     std::string types;
     bool uniform = true;
@@ -461,6 +474,7 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
     nsd_add_atr_to_group(name, blk, ngr);
   }
   nsd_fill_index_list(ngr, dset);
+  // A sub-brick with no values to write fails the group (see nsd_add_sparse_data).
   if (write_data && nsd_add_sparse_data(ngr, dset) != 0) {
     NI_free_element(ngr);
     RETURN(nullptr);

@@ -530,7 +530,9 @@ bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
     std::fputs(binary ? " >" : "# >\n", fp);
   }
 
-  // data: voxel by voxel, sub-brick by sub-brick, factors applied
+  // data: voxel by voxel, sub-brick by sub-brick, factors applied.
+  // Every kind is scaled by its factor, float, complex and rgb too: a text file has no place to
+  // carry a factor, and these are the values the dataset's float extraction gives.
   const int64_t nvox = DSET_NVOX(dset);
   bool ok = true;
   std::vector<float> vals;

@@ -321,6 +321,8 @@ void THD_generic_detrend_L1(int npt, float *far, int polort, int nort, float **o
   const float e = cl1_solve(n, nref, far, rg.list.data(), c.data(), 0);
   if (e < 0.0f) {
     ERROR_message("THD_generic_detrend_L1: fit fails - no detrending!");
+    if (fit)
+      for (int k = 0; k < nref; k++) fit[k] = 0.0f;
     EXRETURN;
   }
   if (npt > 0) subtract_fit(n, far, rg, c.data());

@@ -53,7 +53,12 @@ void fft_5dec(int mode, int n, complex *x);
 
 // The general engine: one pass over one dimension of an array of nTotal
 // complex values (stride |sign| floats between values; sign > 0: positive
-// exponent). 0, or -1 after a message on standard error.
+// exponent), in place.  maxFactors and maxPerm are the scratch capacities
+// the pass needs (the length of the longest dimension always suffices); the
+// scratch grows to them, is kept per thread, and is released by
+// fftradixf_free and by every failure.  0, or -1 after a message on
+// standard error (more than 11 factors; a general odd factor above
+// maxFactors; more square-free cycle marks than maxPerm).
 int fftradixf(float Re[], float Im[], uint64_t nTotal, uint64_t nPass, uint64_t nSpan, int sign, int maxFactors,
               int maxPerm);
 void fftradixf_free(void);

@@ -15,6 +15,7 @@
 #include "dataset/purge.h"
 #include "dataset/series/mask.h"
 #include "dataset/series/output_beside.h"
+#include "dataset/upcalls.h"
 #include "image/mri_image.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
@@ -76,7 +77,10 @@ bool working_copy(THD_3DIM_DATASET *dset, int ival, const uint8_t *mask, std::ve
   return true;
 }
 
-int *distinct_of(const std::vector<int> &v, int *n) {
+// The sorted distinct values through the atlas layer's UniqueInt, which that
+// layer installs above this one; without it the same sort-and-unique is done here.
+int *distinct_of(std::vector<int> &v, int *n) {
+  if (THD_upcalls().unique_int != nullptr) return THD_upcalls().unique_int(v.data(), int(v.size()), n, 0);
   std::vector<int> u(v);
   std::sort(u.begin(), u.end());
   u.erase(std::unique(u.begin(), u.end()), u.end());

@@ -23,8 +23,8 @@ int THD_dset_is_integral(THD_3DIM_DATASET *dset, int check_factor);
 int *THD_subbrick_unique_values(THD_3DIM_DATASET *dset, int ival, int *n, const uint8_t *mask);
 
 // A new array of nvox ranks (voxels outside the mask keep 0), or null after
-// a message.  A non-empty map_file receives the rank-map table (replacing
-// an older file).  *unq (which must hold null) receives the distinct values
+// a message.  A non-empty map_file receives the rank-map table (an existing
+// file only when overwriting is allowed).  *unq (which must hold null) receives the distinct values
 // and *n their count when those pointers are given.
 int *THD_subbrick_rank_map(THD_3DIM_DATASET *dset, int ival, const uint8_t *mask, const char *map_file, int **unq,
                            int *n);

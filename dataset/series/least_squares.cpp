@@ -208,8 +208,9 @@ double *mri_startup_lsqfit(MRI_IMARR *refim, MRI_IMAGE *wtim) {
     RETURN(nullptr);
   }
   const int veclen = (int)refim->imarr[0]->nvox;
-  if (wtim != nullptr && wtim->nvox < veclen) {  // weights must cover every sample
-    ERROR_message("mri_startup_lsqfit: non-float wtim");
+  // Weights must cover every sample: fewer would be read past their end.
+  if (wtim != nullptr && wtim->nvox < veclen) {
+    ERROR_message("mri_startup_lsqfit: wtim has %d values, fewer than the %d samples", (int)wtim->nvox, veclen);
     RETURN(nullptr);
   }
   std::vector<float *> refar((size_t)nref);

@@ -163,10 +163,17 @@ MRI_IMAGE *mri_matrix_svprod(MRI_IMAGE *A, int uselog) {
   if (!is_float(A)) RETURN(nullptr);
   MRI_IMAGE *out = mri_new(1, 1, MRI_float);
   std::vector<double> s;
-  if (A->nx == 1 && A->ny == 1)
-    s.assign(1, std::fabs(double(F(A)[0])));
-  else
+  if (A->nx == 1 && A->ny == 1) {
+    // The single singular value |a|: only its logarithm of a zero is a breakdown.
+    const double a = std::fabs(double(F(A)[0]));
+    if (!uselog) {
+      F(out)[0] = float(a);
+      RETURN(out);
+    }
+    s.assign(1, a);
+  } else {
     singular_values(A, &s);
+  }
   double smax = 0.0;
   for (double v : s) smax = std::max(smax, v);
   if (smax <= 0.0) {

@@ -25,6 +25,8 @@ const THD_DATAXES *current_axes(const THD_3DIM_DATASET *ds) {
   return (ds->ondemand_active && ds->ondemand_axes != nullptr) ? ds->ondemand_axes : ds->daxes;
 }
 
+// Doubles are sliced as the other kinds are, not refused: the copy and slicers exist for them, and a
+// null slice would leave a double dataset with no view at all.
 bool sliceable_kind(int k) {
   return k == MRI_byte || k == MRI_short || k == MRI_float || k == MRI_double || k == MRI_complex || k == MRI_rgb;
 }

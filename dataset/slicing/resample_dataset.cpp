@@ -46,12 +46,14 @@ int letter_code(char ch) {
   }
 }
 
-// Codes of the first three letters; true when each pair is named once.
+// Codes of the first three letters, all three stored even when invalid; true when each pair is
+// named once. Stricter than pair numbers adding up to 3, which would pass "APA" or "PPP" as valid.
 bool parse_orient(const char *s, int codes[3]) {
   bool pair[3] = {false, false, false};
-  bool ok = true;
+  bool ok = true, ended = false;
   for (int j = 0; j < 3; j++) {
-    codes[j] = (ok && s[j] != '\0') ? letter_code(s[j]) : -1;
+    ended = ended || s[j] == '\0';
+    codes[j] = ended ? -1 : letter_code(s[j]);
     if (codes[j] < 0) {
       ok = false;
       continue;
@@ -90,12 +92,12 @@ bool r_orient_str_valid(const char *ostr) {
 
 int r_orient_str2vec(const char *ostr, int codes[3]) {
   if (ostr == nullptr || codes == nullptr) {
-    ERROR_message("%s: r_orient_str2vec - invalid parameter pair (%p,%p)", kModule, static_cast<const void *>(ostr),
+    fprintf(stderr, "%s: r_orient_str2vec - invalid parameter pair (%p,%p)\n", kModule, static_cast<const void *>(ostr),
                   static_cast<void *>(codes));
     return -1;
   }
   if (!parse_orient(ostr, codes)) {
-    ERROR_message("%s: r_orient_str2vec - bad ostr <%.4s>", kModule, ostr);
+    fprintf(stderr, "%s: r_orient_str2vec - bad ostr <%.4s>\n", kModule, ostr);
     return -2;
   }
   return 0;
@@ -104,11 +106,11 @@ int r_orient_str2vec(const char *ostr, int codes[3]) {
 int daxis_resam_preserve(int n, int *new_n, double *offset, int bound_type, double delta, double new_delta) {
   if (delta == 0.0 || new_delta == 0.0 || new_n == nullptr || offset == nullptr || delta * new_delta < 0.0 ||
       !std::isfinite(delta) || !std::isfinite(new_delta) || n < 1) {
-    ERROR_message("daxis_resam_preserve: invalid args");
+    fprintf(stderr, "** daxis_resam_preserve: invalid args\n");
     return 1;
   }
   if (bound_type != RESAM_BOUND_CENT_ORIG && bound_type != RESAM_BOUND_CENT) {
-    ERROR_message("daxis_resam_preserve: invalid btype %d", bound_type);
+    fprintf(stderr, "** daxis_resam_preserve: invalid btype %d\n", bound_type);
     return 1;
   }
   const double ad = std::fabs(delta), an = std::fabs(new_delta);
@@ -225,15 +227,15 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
                                          int bound_type) {
   ENTRY("r_new_resam_dset");
   if (!ISVALID_DSET(din) || !ISVALID_DATAXES(din->daxes)) {
-    ERROR_message("<%s> - invalid input dataset", kModule);
+    fprintf(stderr, "ERROR: <%s> - invalid input dataset\n", kModule);
     RETURN(nullptr);
   }
   if (resam < RESAM_NN_TYPE || resam > RESAM_BLOCK_TYPE) {
-    ERROR_message("<%s> - invalid resample mode of %d", kModule, resam);
+    fprintf(stderr, "ERROR: <%s> - invalid resample mode of %d\n", kModule, resam);
     RETURN(nullptr);
   }
   if (bound_type < RESAM_BOUND_FOV || bound_type > RESAM_BOUND_CENT) {
-    ERROR_message("<%s> - invalid bound type %d", kModule, bound_type);
+    fprintf(stderr, "ERROR: <%s> - invalid bound type %d\n", kModule, bound_type);
     RETURN(nullptr);
   }
   bool reorient = false, regrid = false;
@@ -241,13 +243,13 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
   const char *ostr = orient_in;
   if (min != nullptr) {
     if (!ISVALID_DSET(min) || !ISVALID_DATAXES(min->daxes)) {
-      ERROR_message("<%s> - invalid master dataset", kModule);
+      fprintf(stderr, "ERROR: <%s> - invalid master dataset\n", kModule);
       RETURN(nullptr);
     }
     const int oc[3] = {min->daxes->xxorient, min->daxes->yyorient, min->daxes->zzorient};
     for (int j = 0; j < 3; j++) {
       if (oc[j] < 0 || oc[j] > 5) {
-        ERROR_message("<%s> - invalid master dataset", kModule);
+        fprintf(stderr, "ERROR: <%s> - invalid master dataset\n", kModule);
         RETURN(nullptr);
       }
       orient[j] = ORIENT_typestr[oc[j]][0];
@@ -255,20 +257,20 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
     ostr = orient;
     reorient = regrid = true;
     if (dx != 0.0 && !(dx > 0.0 && dy > 0.0 && dz > 0.0)) {
-      ERROR_message("<%s> - invalid (dx,dy,dz) = (%f,%f,%f)", kModule, dx, dy, dz);
+      fprintf(stderr, "ERROR: <%s> - invalid (dx,dy,dz) = (%f,%f,%f)\n", kModule, dx, dy, dz);
       RETURN(nullptr);
     }
   } else {
     if (!(dx == 0.0 && dy == 0.0 && dz == 0.0)) {
       if (!(dx > 0.0 && dy > 0.0 && dz > 0.0)) {
-        ERROR_message("<%s> - invalid (dx,dy,dz) = (%f,%f,%f)", kModule, dx, dy, dz);
+        fprintf(stderr, "ERROR: <%s> - invalid (dx,dy,dz) = (%f,%f,%f)\n", kModule, dx, dy, dz);
         RETURN(nullptr);
       }
       regrid = true;
     }
     if (ostr != nullptr) {
       if (!r_orient_str_valid(ostr)) {
-        ERROR_message("<%s> - invalid orientation string <%.6s>", kModule, ostr);
+        fprintf(stderr, "ERROR: <%s> - invalid orientation string <%.6s>\n", kModule, ostr);
         RETURN(nullptr);
       }
       reorient = true;
@@ -277,7 +279,7 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
   // without fill the result reads its slices from the source on demand, so
   // a private copy of listed sub-bricks would have to outlive it
   if (sublist != nullptr && !fill) {
-    ERROR_message("<%s> - a sub-brick list needs the result to be filled", kModule);
+    fprintf(stderr, "ERROR: <%s> - a sub-brick list needs the result to be filled\n", kModule);
     RETURN(nullptr);
   }
 
@@ -285,7 +287,7 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
   if (sublist != nullptr) {
     src = THD_copy_dset_subs(din, sublist);
     if (src == nullptr) {
-      ERROR_message("<%s> - failed to copy the listed sub-bricks", kModule);
+      fprintf(stderr, "ERROR: <%s> - failed to copy the listed sub-bricks\n", kModule);
       RETURN(nullptr);
     }
   }
@@ -295,7 +297,7 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
 
   THD_3DIM_DATASET *dout = EDIT_empty_copy(src);
   if (!ISVALID_DSET(dout) || !ISVALID_DATAXES(dout->daxes)) {
-    ERROR_message("<%s> - failed to duplicate dataset at %p", kModule, static_cast<void *>(din));
+    fprintf(stderr, "ERROR: <%s> - failed to duplicate dataset at %p\n", kModule, static_cast<void *>(din));
     THD_free_dataset(dout);
     drop_source();
     RETURN(nullptr);
@@ -314,7 +316,7 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
   if (reorient) {
     FD_brick *br = THD_oriented_brick(dout, ostr);
     if (br == nullptr) {
-      ERROR_message("<%s>: failed to create THD_brick with orient string <%.6s>", kModule, ostr);
+      fprintf(stderr, "<%s>: failed to create THD_brick with orient string <%.6s>\n", kModule, ostr);
       RETURN(fail());
     }
     const int rc = r_apply_brick_orientation(dout, br, ostr);
@@ -343,7 +345,7 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
   dout->daxes->parent = dout;
   THD_WARP *w = THD_new_identity_warp();
   if (w == nullptr) {
-    ERROR_message("<%s> - out of memory", kModule);
+    fprintf(stderr, "ERROR: <%s> - out of memory\n", kModule);
     RETURN(fail());
   }
   THD_kill_add(&dout->kill_list, w);
@@ -380,7 +382,7 @@ int r_fill_resampled_data_brick(THD_3DIM_DATASET *dset, int resam) {
   }
   THD_DATABLOCK *dblk = dset->dblk;
   if (THD_count_databricks(dblk) == dblk->nvals) {
-    ERROR_message("<%s>: trying to fill pre-loaded dataset", kModule);
+    fprintf(stderr, "error <%s>: trying to fill pre-loaded dataset\n", kModule);
     RETURN(-1);
   }
   DBLK_lock(dblk);
@@ -396,12 +398,12 @@ int r_fill_resampled_data_brick(THD_3DIM_DATASET *dset, int resam) {
       RETURN(-1);
     }
     if (bytes > INT32_MAX) {
-      ERROR_message("r frdb: volume alloc exceeds max signed int, want %lld bytes", static_cast<long long>(bytes));
+      fprintf(stderr, "** r frdb: volume alloc exceeds max signed int, want %lld bytes\n", static_cast<long long>(bytes));
       RETURN(-1);
     }
     char *arr = static_cast<char *>(malloc(static_cast<size_t>(bytes > 0 ? bytes : 1)));
     if (arr == nullptr) {
-      ERROR_message("r frdb: alloc failure: %lld bytes", static_cast<long long>(bytes));
+      fprintf(stderr, "** r frdb: alloc failure: %lld bytes\n", static_cast<long long>(bytes));
       RETURN(-1);
     }
     const float fac = DBLK_BRICK_FACTOR(dblk, i);

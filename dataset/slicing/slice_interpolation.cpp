@@ -25,7 +25,7 @@ inline Acc3 operator+(Acc3 a, Acc3 b) { return {a.r + b.r, a.g + b.g, a.b + b.b}
 
 inline int16_t store_short(double v) {
   if (!(v == v)) return 0;
-  if (v <= -32768.0) return -32768;
+  if (v <= -32767.0) return -32767;
   if (v >= 32767.0) return 32767;
   return static_cast<int16_t>(v < 0.0 ? std::trunc(v - 0.5) : std::trunc(v + 0.5));
 }

@@ -114,6 +114,8 @@ h = bytearray(664)
 struct.pack_into(bo+'i', h, 0, 2)
 struct.pack_into(bo+'7d', h, 272, -0.05, 0.05, 0.0, 0.02, -0.01, 0.01, step)
 v = (np.arange(3 * 3 * 11) * 0.5 - 7).astype(bo+'f8')
+if len(sys.argv) > 4:
+    v[int(sys.argv[4])] = np.nan
 open(path, 'wb').write(b"SAMIMAGE" + bytes(h) + b'\0' * 40 + v.tobytes())
 )PY";
 
@@ -136,6 +138,18 @@ TEST(CtfSam, GridFromTheLimitsInBothByteOrders) {
     for (int i : {0, 1, 50, 98}) EXPECT_FLOAT_EQ(v[i], i * 0.5f - 7) << bo << " " << i;
     THD_free_dataset(ds);
   }
+  // A non-finite value read from the file becomes 0, with a warning naming the file.
+  const std::string nan = dir.file("nan.svl");
+  ASSERT_TRUE(run_python(kSamWriter, {nan, "<", "0.01", "5"}).ok());
+  THD_3DIM_DATASET *nds = THD_open_dataset(nan.c_str());
+  ASSERT_NE(nds, nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(DSET_load(nds));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("fixed 1 bad floats in " + nan), std::string::npos);
+  EXPECT_EQ(static_cast<const float *>(DSET_ARRAY(nds, 0))[5], 0.0f);
+  EXPECT_FLOAT_EQ(static_cast<const float *>(DSET_ARRAY(nds, 0))[6], 6 * 0.5f - 7);
+  THD_free_dataset(nds);
+
   const std::string bad = dir.file("bad.svl");
   ASSERT_TRUE(run_python(kSamWriter, {bad, "<", "0"}).ok());
   testing::internal::CaptureStderr();

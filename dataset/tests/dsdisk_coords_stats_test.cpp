@@ -87,6 +87,15 @@ TEST(DsdiskCoords, OrderCodesAndMatrices) {
   THD_int_reorient_perm_mat33(&m, rai, lai);
   EXPECT_EQ(m.m[0][0], -1.0f);
   EXPECT_EQ(m.m[2][2], 1.0f);
+  // Invalid codes give the zero matrix after the message for the side at fault.
+  int bad[3] = {0, 1, 4};
+  testing::internal::CaptureStderr();
+  THD_int_reorient_perm_mat33(&m, bad, rai);
+  THD_int_reorient_perm_mat33(&m, rai, bad);
+  const std::string perm_err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(m.m[0][0], 0.0f);
+  EXPECT_NE(perm_err.find(" Dset has invalid orientation for permuting: "), std::string::npos) << perm_err;
+  EXPECT_NE(perm_err.find(" Specified orientation is invalid for permuting: "), std::string::npos) << perm_err;
 
   mat44 r;
   memset(&r, 0, sizeof r);

@@ -12,6 +12,7 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/tests/dsdisk_util.h"
+#include "net/io_channels.h"
 #include "runtime/trace.h"
 
 #include <unistd.h>
@@ -245,6 +246,12 @@ TEST(DsdiskLoad, SharedMemoryDatablock) {
   EXPECT_EQ(in->dblk->malloc_type, DATABLOCK_MEM_SHARED);
   ASSERT_TRUE(THD_load_datablock(in->dblk));
   EXPECT_NE(in->dblk->shm_name[0], '\0');
+  // the segment is found by its name, and only its owner may use it
+  const int seg = shm_lookup(in->dblk->shm_name);
+  EXPECT_EQ(seg, in->dblk->shm_id);
+  struct shmid_ds info;
+  ASSERT_EQ(shmctl(seg, IPC_STAT, &info), 0);
+  EXPECT_EQ(info.shm_perm.mode & 0777, 0600);
   EXPECT_EQ(static_cast<float *>(DSET_ARRAY(in, 0))[255], 63.75f);
   EXPECT_EQ(static_cast<char *>(DSET_ARRAY(in, 1)) - static_cast<char *>(DSET_ARRAY(in, 0)), 256 * 4);
   void *base = DSET_ARRAY(in, 0);
@@ -254,6 +261,7 @@ TEST(DsdiskLoad, SharedMemoryDatablock) {
   for (int i = 0; i < arr->num; i++) mri_set_data_pointer(nullptr, arr->imarr[i]);
   mri_imarr_destroy(arr);
   shmdt(base);
+  shmctl(seg, IPC_RMID, nullptr);
 }
 
 TEST(DsdiskLoad, MemoryTypeProgressAndOverwriteWarning) {

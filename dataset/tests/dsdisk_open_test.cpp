@@ -206,6 +206,12 @@ TEST(DsdiskOpen, MissingByteOrderIsAssumedWithANotice) {
     EXPECT_NE(err.find(" ** Dataset " + td.file("bo+orig.HEAD") + ": assuming byteorder LSB_FIRST"),
               std::string::npos)
         << err;
+    if (pass == 0 && err.find("header-editing program") != std::string::npos) {  // one line, first time only
+      EXPECT_EQ(err.find("\n*** The header-editing program can record the byte order in a header that lacks it.\n "
+                         "** Dataset"),
+                0u)
+          << err;
+    }
     if (pass == 1) {
       EXPECT_EQ(err.find("header-editing program"), std::string::npos) << err;
     }

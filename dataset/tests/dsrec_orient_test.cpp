@@ -161,4 +161,24 @@ TEST(DsrecOrient, SmallMatrixHelpers) {
   mat44 o = mat44_nearest_orthogonal(z);
   EXPECT_EQ(o.m[0][0], 1);
   EXPECT_EQ(o.m[1][1], 1);
+  // The polar factor R of A = R P: orthogonal, with R' A symmetric (P).
+  mat44 a{};
+  const float av[3][3] = {{2, 1, 0}, {0, 1, 0.5f}, {0.2f, 0, 3}};
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) a.m[r][c] = av[r][c];
+  a.m[0][3] = 7;
+  a.m[3][3] = 1;
+  const mat44 q = mat44_nearest_orthogonal(a);
+  EXPECT_EQ(q.m[0][3], 0.0f);
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      double qq = 0, qa = 0, qa_t = 0;
+      for (int k = 0; k < 3; k++) {
+        qq += double(q.m[k][r]) * q.m[k][c];
+        qa += double(q.m[k][r]) * a.m[k][c];
+        qa_t += double(q.m[k][c]) * a.m[k][r];
+      }
+      EXPECT_NEAR(qq, r == c ? 1.0 : 0.0, 1e-5) << r << c;
+      EXPECT_NEAR(qa, qa_t, 1e-5) << r << c;
+    }
 }

@@ -159,19 +159,27 @@ TEST_F(OpenByName, OneDimensionalTables) {
 TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:3,0,1,1,0,1,1,0,1", "w");
   ASSERT_NE(ds, nullptr);
-  EDIT_dset_items(ds, EKV_nvals, 3, EKV_none);
+  EDIT_dset_items(ds, EKV_nvals, 5, EKV_none);
   short *s = static_cast<short *>(std::malloc(3 * sizeof(short)));
   int *n = static_cast<int *>(std::malloc(3 * sizeof(int)));
   double *d = static_cast<double *>(std::malloc(3 * sizeof(double)));
+  float *fl = static_cast<float *>(std::malloc(3 * sizeof(float)));
+  uint8_t *rgb = static_cast<uint8_t *>(std::malloc(9));
   for (int i = 0; i < 3; ++i) {
     s[i] = static_cast<short>(10 * (i + 1));
     n[i] = 100000 + i;
     d[i] = 0.25 * i;
+    fl[i] = static_cast<float>(i + 1);
+    rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = static_cast<uint8_t>(100 * i);
   }
   EDIT_substitute_brick(ds, 0, MRI_short, s);
   EDIT_substitute_brick(ds, 1, MRI_int, n);
   EDIT_substitute_brick(ds, 2, MRI_double, d);
+  EDIT_substitute_brick(ds, 3, MRI_float, fl);
+  EDIT_substitute_brick(ds, 4, MRI_rgb, rgb);
+  // Every kind is written with its factor applied: the text has no place for it.
   EDIT_dset_items(ds, EKV_brick_fac_one + 0, 0.01, EKV_none);
+  for (int k = 2; k < 5; ++k) EDIT_dset_items(ds, EKV_brick_fac_one + k, 10.0, EKV_none);
   EXPECT_TRUE(THD_write_1D(dir_.c_str(), "out.1D", ds));
   // A file that cannot be made is a failure the caller sees, with a message.
   testing::internal::CaptureStderr();
@@ -188,13 +196,16 @@ TEST_F(OpenByName, TextDatasetsWriteWithFactorsAndAllKinds) {
   MRI_IMAGE *im = mri_read_1D((dir_ + "/out.1D").c_str());
   ASSERT_NE(im, nullptr);
   ASSERT_EQ(im->nx, 3);
-  ASSERT_EQ(im->ny, 3);
+  ASSERT_EQ(im->ny, 5);
   const float *f = mri_float_ptr(im);
   EXPECT_NEAR(f[0], 0.1f, 1e-6);
   EXPECT_NEAR(f[2], 0.3f, 1e-6);
   EXPECT_FLOAT_EQ(f[3], 100000.0f);
   EXPECT_FLOAT_EQ(f[5], 100002.0f);
-  EXPECT_FLOAT_EQ(f[8], 0.5f);
+  EXPECT_FLOAT_EQ(f[8], 5.0f);
+  EXPECT_FLOAT_EQ(f[9], 10.0f);
+  EXPECT_FLOAT_EQ(f[11], 30.0f);
+  EXPECT_NEAR(f[14], 2000.0f, 1e-2);
   mri_free(im);
 }
 
@@ -367,6 +378,14 @@ TEST(Geometry, StringsAndDatasets) {
   EXPECT_LT(EDIT_geomstring_diff(back, "MATRIX(1,0,0,-80,0,1,0,-80,0,0,1,-65):161,191,151"), 1e-4f);
   std::free(back);
   THD_free_dataset(ds);
+
+  // Counts (or a zero-length axis) the editor refuses give no dataset, not one on the default grid.
+  for (const char *bad : {"MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):0,5,5", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):-3,5,5",
+                          "MATRIX(0,0,0,0,0,1,0,0,0,0,1,0):2,2,2"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EDIT_geometry_constructor(bad, "x"), nullptr) << bad;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is refused"), std::string::npos) << bad;
+  }
 
   EXPECT_FLOAT_EQ(EDIT_geomstring_diff("MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):2,2,2", "matrix(1,0,0,0,0,1,0,0,0,0,1,0):2,2,2"), 0.0f);
   EXPECT_FLOAT_EQ(EDIT_geomstring_diff("MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):2,2,2", nullptr), 666.0f);

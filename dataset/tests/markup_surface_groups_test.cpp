@@ -568,3 +568,25 @@ TEST(MarkupSurfaceGroups, PaddingStreamsAndUnknownModes) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("of mode 8"), std::string::npos);
   THD_free_dataset(ds);
 }
+
+// An rgb sub-brick is written as its luminance, in a float column.
+TEST(MarkupSurfaceGroups, ColourSubBricksAreWrittenAsLuminance) {
+  Settings restore;
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  const THD_ivec3 n{{2, 1, 1}};
+  ASSERT_EQ(EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_datum_all, MRI_rgb, EKV_none), 0);
+  unsigned char *c = static_cast<unsigned char *>(std::calloc(6, 1));
+  c[0] = 100;  // red only
+  c[3] = c[4] = c[5] = 50;
+  EDIT_substitute_brick(ds, 0, MRI_rgb, c);
+  NI_group *ngr = THD_dset_to_ni_surf_dset(ds, 1);
+  ASSERT_NE(ngr, nullptr);
+  NI_element *data = part_named(ngr, "SPARSE_DATA");
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->vec_type[0], NI_FLOAT);
+  EXPECT_NEAR(static_cast<float *>(data->vec[0])[0], 29.9f, 1e-4);
+  EXPECT_NEAR(static_cast<float *>(data->vec[0])[1], 50.0f, 1e-4);
+  EXPECT_STREQ(atr_text(ngr, "COLMS_TYPE"), "Generic_Float");
+  NI_free_element(ngr);
+  THD_free_dataset(ds);
+}

@@ -1,9 +1,12 @@
-// Identifier codes of datasets opened from NIfTI files: a fresh code for
-// every open; a header whose grid the editor refuses opens no dataset.
+// Identifier codes of datasets opened from NIfTI files: the code made from the
+// file's real path, the same at every open; a header whose grid the editor
+// refuses opens no dataset.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "dataset/dataset.h"
 #include "dataset/idcodes.h"
@@ -64,17 +67,23 @@ class NiftiIdentifierCodes : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(NiftiIdentifierCodes, FreshForEachOpenOrMadeFromThePath) {
+TEST_F(NiftiIdentifierCodes, MadeFromThePathAtEveryOpen) {
   const std::string plain = make("plain", "plain.nii");
   std::string err;
   const THD_IDCODE a = open_code(plain, &err), b = open_code(plain, &err);
-  const std::string prefix = std::string(UNIQ_idcode_prefix()) + "_";
-  for (const THD_IDCODE &id : {a, b}) {
-    EXPECT_EQ(std::string(id.str).compare(0, prefix.size(), prefix), 0) << id.str;
-    EXPECT_EQ(std::strlen(id.str), prefix.size() + 22) << id.str;
-    EXPECT_GT(std::strlen(id.date), 0u);
-  }
-  EXPECT_STRNE(a.str, b.str);
+  EXPECT_STREQ(a.str, b.str);
+  EXPECT_GT(std::strlen(a.date), 0u);
+  // "NII" and the hash of the real path, reached here through a link of another name.
+  const std::string link = tmp_.file("link.nii");
+  ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+  THD_3DIM_DATASET *probe = EDIT_empty_copy(nullptr);
+  std::memcpy(probe->idcode.str, "NII", 3);
+  KDX_hash_idcode(link.c_str(), probe);
+  EXPECT_STREQ(a.str, probe->idcode.str);
+  EXPECT_EQ(std::strncmp(a.str, "NII", 3), 0);
+  THD_free_dataset(probe);
+  const std::string other = make("plain", "other.nii");
+  EXPECT_STRNE(open_code(other, &err).str, a.str);
 
   // A grid the editor refuses (a spacing of 0 once in millimetres) fails
   // the open with the file named: no dataset on the default grid.

@@ -20,6 +20,7 @@
 #include "dataset/dataset.h"
 #include "dataset/extract_keeping_nonfinite.h"
 #include "runtime/crash.h"
+#include "tests/support/memory_growth.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -61,6 +62,15 @@ elif kind == 'pair':
 elif kind == 'analyze':
     d = np.arange(24, dtype=np.float32).reshape(2, 3, 4)
     nib.save(nib.AnalyzeImage(d, aff), path)
+elif kind == 'huge_grid':
+    # a header declaring 1280^3 bytes of data, and 100 bytes of them
+    import gzip
+    h = nib.Nifti1Header()
+    h.set_data_shape((1280, 1280, 1280))
+    h.set_data_dtype(np.uint8)
+    h['vox_offset'] = 352
+    b = h.binaryblock + b'\0' * 104
+    open(path, 'wb').write(gzip.compress(b) if path.endswith('.gz') else b)
 elif kind == '7d':
     nib.save(nib.Nifti1Image(np.zeros((2, 2, 2, 2, 2, 2, 2), dtype=np.float32), aff), path)
 )PY";
@@ -189,7 +199,10 @@ TEST_F(NiftiSafety, DataOffsetInsideHeaderOrPastEndIsRefused) {
   } cases[] = {{"offset1", "100"},   {"offset1", "-352"},   {"offset1", "nan"},    {"offset1", "1000000"},
                {"offset2", "-1"},    {"offset2", "100"},    {"offset2", "5000000"},
                {"offset2", "400"},     // inside the 540-byte NIfTI-2 header
-               {"offset1be", "100"}, {"offset2be", "400"}, {"offset1be", "1000000"}};
+               {"offset1be", "100"}, {"offset2be", "400"}, {"offset1be", "1000000"},
+               // past what a 32-bit integer holds, or not finite
+               {"offset1", "3e9"},   {"offset1", "1e30"},   {"offset1", "inf"},    {"offset1be", "3e9"},
+               {"offset2", "3000000000"}};
   int i = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.offset);
@@ -208,6 +221,30 @@ TEST_F(NiftiSafety, DataOffsetInsideHeaderOrPastEndIsRefused) {
   EXPECT_EQ(load_values(make("offset2", "ok2.nii", "544"), &err).size(), 24u) << err;
   EXPECT_EQ(load_values(make("offset1be", "ok1be.nii", "352"), &err).size(), 24u) << err;
   EXPECT_EQ(load_values(make("offset2be", "ok2be.nii", "544"), &err).size(), 24u) << err;
+}
+
+// A small file whose header declares a huge grid is refused by its size
+// before any brick is allocated: the plain file is shorter than its data,
+// the compressed one cannot inflate to them.
+TEST_F(NiftiSafety, DataSizeIsCheckedAgainstTheFileBeforeAllocating) {
+  for (const char *name : {"huge.nii", "huge.nii.gz"}) {
+    SCOPED_TRACE(name);
+    const std::string path = make("huge_grid", name);
+    const int status = ornu_test::run_with_allocation_limit(256, [&path] {
+      testing::internal::CaptureStderr();
+      THD_3DIM_DATASET *ds = THD_open_nifti(path.c_str());
+      if (ds == nullptr) _exit(2);
+      const int rc = THD_load_nifti(ds->dblk);
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (rc == 0) _exit(3);
+      if (err.find(path) == std::string::npos ||
+          (err.find("is shorter than its header says") == std::string::npos &&
+           err.find("cannot hold the 2097152352 bytes of voxel data") == std::string::npos))
+        _exit(4);
+      _exit(0);
+    });
+    EXPECT_EQ(status, 0) << (status == ornu_test::kAllocationTooLarge ? "allocated before the size check" : "");
+  }
 }
 
 // A pair with the NIfTI magic opens as NIfTI by either name; a real

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -68,3 +69,40 @@ TEST(PictureDatasets, OpenByNameAsOneSliceInMemory) {
 }
 
 }  // namespace
+
+// A one-slice, one-sub-brick dataset written with a picture prefix becomes a
+// picture file in the directory named with the prefix (the converter here
+// passes the PNM stream through).
+TEST(PictureDatasets, WrittenAsAPictureWhereThePrefixSays) {
+  ornu_test::TempDir dir("picture_write");
+  ASSERT_TRUE(dir.ok());
+  ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.file("out").c_str(), 0755), 0);
+  const std::string conv = dir.write("bin/pnmtopng", "#!/bin/sh\nexec /bin/cat\n");
+  ASSERT_EQ(chmod(conv.c_str(), 0755), 0);
+  LookupsAfresh afresh;
+  EnvGuard env;
+  env.set("PATH", dir.file("bin").c_str());
+  mri_forget_converters();
+
+  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:3,0,1,2,0,1,1,0,1", "x");
+  ASSERT_NE(ds, nullptr);
+  unsigned char *rgb = static_cast<unsigned char *>(std::calloc(18, 1));
+  for (int i = 0; i < 18; ++i) rgb[i] = static_cast<unsigned char>(7 * i);
+  EDIT_substitute_brick(ds, 0, MRI_rgb, rgb);
+  EXPECT_TRUE(THD_write_3dim_dataset(nullptr, dir.file("out/pic.png").c_str(), ds, true));
+  THD_free_dataset(ds);
+  // A dataset with no values to draw is refused with the file named, not drawn from nothing.
+  THD_3DIM_DATASET *empty = EDIT_geometry_constructor("RAI:3,0,1,2,0,1,1,0,1", "y");
+  ASSERT_NE(empty, nullptr);
+  EDIT_substitute_brick(empty, 0, MRI_float, nullptr);
+  mri_clear_data(DSET_BRICK(empty, 0));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_3dim_dataset(nullptr, dir.file("out/none.png").c_str(), empty, true));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("none.png': its values are not in memory"), std::string::npos);
+  THD_free_dataset(empty);
+  const std::string got = ornu_test::read_file(dir.file("out/pic.png"));
+  ASSERT_GE(got.size(), 18u);
+  EXPECT_EQ(got.compare(0, 2, "P6"), 0);
+  EXPECT_EQ(static_cast<unsigned char>(got[got.size() - 1]), 7 * 17);
+}

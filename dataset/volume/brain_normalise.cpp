@@ -234,6 +234,7 @@ MRI_IMAGE *to_bytes(MRI_IMAGE *std_im, int verb) {
       b[q] = static_cast<uint8_t>(std::clamp(val, 0, 255));
     }
   } else {
+    // Clamped, not wrapped modulo 256: a negative value left by the distance step would become bright.
     for (int64_t q = 0; q < std_im->nvox; ++q) b[q] = static_cast<uint8_t>(std::clamp(static_cast<int>(v[q]), 0, 255));
   }
   return out;

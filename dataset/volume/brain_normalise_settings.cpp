@@ -64,9 +64,9 @@ int mri_brainormalize_initialize(float dx, float dy, float dz) {
   // A marmoset is refused with -1 rather than ending the process: the
   // calling program decides whether to stop.
   if (s.species == BRAINORM_MARMOSET) {
-    ERROR_message(
-        "mri_brainormalize_initialize:\nMARMOSET is handled only in Tormelin via XYZ scaling\n"
-        "and MONKEY options.");
+    fprintf(stderr,
+            "Error mri_brainormalize_initialize:\nMARMOSET is handled only in Tormelin via XYZ scaling\n"
+            "and MONKEY options.\n");
     return -1;
   }
   brainorm_presets p;

@@ -63,6 +63,7 @@ MRI_IMAGE *mri_scalize(MRI_IMAGE *inim, int kind, float *sfac) {
   MRI_IMAGE *out = mri_new_7D_generic(inim->nx, inim->ny, inim->nz, inim->nt, inim->nu, inim->nv, inim->nw, kind, 1);
   if (s > 0.0f) {
     const float f = 1.0f / s;
+    // Ints are rounded here: the scaled coercion has no int output and would leave them all zero.
     if (kind == MRI_int) {
       int32_t *iar = mri_int_ptr(out);
       for (int64_t i = 0; i < inim->nvox; i++) {

@@ -161,6 +161,8 @@ int FIR_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, flo
   if (!(fac >= 2.0) || !std::isfinite(fac)) fac = 2.5;
   if (vol == nullptr) return 1;
   if (!(sx > 0.0f) && !(sy > 0.0f) && !(sz > 0.0f)) return 1;
+  // Bad sizes, non-finite sigmas or spacings, and non-finite voxels are refused with a message: a blur of
+  // them would spread NaN to every voxel within the kernel's reach, or run its kernels over no grid.
   if (!blur_check_dimensions("FIR_blur_volume_3d", nx, ny, nz)) return 0;
   if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sz) || !std::isfinite(dx) || !std::isfinite(dy) ||
       !std::isfinite(dz)) {

@@ -16,6 +16,7 @@
 #include "dataset/statistics.h"
 #include "dataset/volume/flip_scale.h"
 #include "dataset/zero_pad.h"
+#include "image/mri_nonfinite.h"
 #include "image/mri_to_float.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -170,8 +171,10 @@ THD_3DIM_DATASET *THD_warp3D(THD_3DIM_DATASET *inset, warp3D_point_map fwd, warp
   bool use_voxel = false;
   THD_3DIM_DATASET *tmpl = nullptr;
   if (gflag == WARP3D_GRID_VOXEL && grid != nullptr) {
-    vsize = *static_cast<const float *>(grid);
-    use_voxel = std::isfinite(vsize) && vsize > 0.0f;
+    float *d = static_cast<float *>(grid);
+    THD_zero_nonfinite_floats(1, d);  // a non-finite size becomes 0 in the caller's variable, and is dropped
+    vsize = *d;
+    use_voxel = vsize > 0.0f;
   } else if (gflag == WARP3D_GRID_TEMPLATE && grid != nullptr) {
     THD_3DIM_DATASET *t = static_cast<THD_3DIM_DATASET *>(grid);
     if (ISVALID_DSET(t)) tmpl = t;

@@ -1,6 +1,10 @@
 // The DICOM element dictionary and the group-name table: constant data
 // written by scripts/make-dicom-dictionary.py from the public DICOM data
 // dictionary.  Do not edit by hand; run the script again instead.
+// The dictionary is the edition this platform ships (pydicom's), newer than
+// the 1,456-entry one the toolkit once held: the same 36 groups, but more
+// elements in them, so elements such as (0020,9057) are named instead of
+// giving DCM_WARN_UNKNOWN_ELEMENT.
 #include "image/dicom/dicom_dictionary.h"
 
 namespace {

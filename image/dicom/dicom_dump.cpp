@@ -10,7 +10,7 @@
 #include "image/dicom/dicom_dictionary.h"
 #include "runtime/trace.h"
 
-int DCM_debug_flag = 0;
+long DCM_debug_flag = 0;
 
 namespace {
 
@@ -154,8 +154,12 @@ void find_slice_times(const unsigned char *v, long len) {
           if (L >= 2) fprintf(stderr, " %.*s", static_cast<int>(k), text.c_str());
           char *end = nullptr;
           const double x = strtod(text.c_str(), &end);
-          if (end != text.c_str())
+          if (end != text.c_str()) {
+            // the store grows by 5 each time the count reaches its capacity
+            const int count = static_cast<int>(g_slice_times.size());
+            if (count >= g_slice_capacity) g_slice_capacity = count + 5;
             g_slice_times.push_back(static_cast<float>(x));
+          }
           else if (L >= 3)
             fprintf(stderr, " <empty item>");
         } else if (L >= 3) {
@@ -187,8 +191,6 @@ void find_slice_times(const unsigned char *v, long len) {
     }
     fprintf(stderr, "(end)done\n");
   }
-  if (static_cast<int>(g_slice_times.size()) > g_slice_capacity)
-    g_slice_capacity = static_cast<int>(g_slice_times.size()) + 5;
   if (L >= 2) fprintf(stderr, "\n++ found %d slice times\n", static_cast<int>(g_slice_times.size()));
 }
 
@@ -519,4 +521,4 @@ void mri_dicom_show_offsets(int flag) { g_show_offsets = flag; }
 void mri_dicom_no_descriptions(int flag) { g_no_descriptions = flag != 0; }
 void mri_dicom_decimal_values(int flag) { g_decimal_values = flag != 0; }
 void mri_dicom_dump_verbosity(int level) { g_dump_verbosity = level; }
-void DCM_DebugSwitch(long flag) { DCM_debug_flag = flag != 0; }
+void DCM_DebugSwitch(long flag) { DCM_debug_flag = flag; }

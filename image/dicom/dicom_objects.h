@@ -165,4 +165,4 @@ void updateObjectKind(DCM_ObjectRecord *object, unsigned short group);
 DCM_CONDITION DCM_CloseObject(DCM_OBJECT *handle);
 
 // The toolkit's debug switch (dicom_dump.cpp): nonzero writes trace lines.
-extern int DCM_debug_flag;
+extern long DCM_debug_flag;

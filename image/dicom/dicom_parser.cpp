@@ -55,6 +55,7 @@ struct Parse {
   int64_t *offset;  // running stream offset (shared with nested calls)
   int keepOpen = 0;
   bool fromFile = false;  // DCM_OpenFile: the "DICM" seen in the file asks for a preamble
+  bool bufferReader = false;  // readFile over a caller's buffer: no oversize budget message
 };
 
 // Reads exactly n bytes; false on a short read.
@@ -240,7 +241,7 @@ DCM_CONDITION readVRLength(Parse &p, uint64_t *remaining, int order, DCM_OBJECT 
     if (room != kUnknown && length > room) {
       debug_dump(object);
       (void)DCM_CloseObject(object);
-      if (g_vr_budget > 0) {
+      if (g_vr_budget > 0 && !p.bufferReader) {
         fprintf(stderr, "** DICOM ERROR: oversize length=%d in element (%04x,%04x)\n", static_cast<int>(length), group,
                 element);
         g_vr_budget--;
@@ -761,6 +762,7 @@ DCM_CONDITION readFile(const unsigned char *buffer, uint64_t length, uint64_t al
   Parse p;
   p.src = &src;
   p.offset = &offset;
+  p.bufferReader = true;
   return readFile1(p, length >= kUnknown ? kUnknown : length, level, opt, nullptr, object, scanned);
 }
 

@@ -152,6 +152,7 @@ int process_siemens_mosaic(Siemens_extra_info *mi, char **str, char **posns, con
     if (bad_dims_count <= 1) {
       fprintf(stderr, "\n** DICOM WARNING: bad Siemens Mosaic dims: nx=%d ny=%d ix=%d iy=%d imx=%d imy=%d\n",
               mi->mos_nx, mi->mos_ny, ix, ix, imx, imy);
+      // one more line names the file and what becomes of it (warnings name their file)
       fprintf(stderr, "   (consider the option -use_last_elem)\n   file %s is read as one ordinary image\n", fname);
     } else if (bad_dims_count == 2) {
       fprintf(stderr, "++ NOTICE: no more Mosaic dims messages\n");
@@ -336,6 +337,8 @@ int read_mosaic_data_checked(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemen
       return 1;
     }
     if (fread(mosaic.data(), 1, static_cast<size_t>(nbytes), fp) != static_cast<size_t>(nbytes)) {
+      // A short read fails the file rather than leaving the rest zero: no
+      // slice is made of missing pixel data.
       ERROR_message("DICOM file %s: pixel data ends early (mosaic of %lld bytes)", fname,
                     static_cast<long long>(nbytes));
       return 1;

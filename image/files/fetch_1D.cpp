@@ -28,6 +28,8 @@ MRI_IMAGE *THD_fetch_1D(const char *url) {
     std::fprintf(stderr, " **Can't read as a .1D file!\n");
     RETURN(nullptr);
   }
+  // Values of magnitude 33333 or more are kept as they are, not replaced by
+  // 1.0e10: a fetched table holds the same numbers as the file.
   mri_add_name(url, im);
   std::fprintf(stderr, ": %dx%d file\n", im->nx, im->ny);
   RETURN(im);

@@ -80,6 +80,8 @@ const char *usable_decoder(const char *name, const char *caller) {
   if (name == nullptr || *name == '\0' || THD_filesize(name) <= 0) return nullptr;
   DecoderSettings &s = settings();
   if (s.decoder.empty()) {
+    // Each failure is also named, not only given as the null or 0 result:
+    // a movie that yields nothing says why.
     ERROR_message("%s: can't decode %s: program mpegtoppm not found", caller, name);
     return nullptr;
   }
@@ -96,6 +98,7 @@ MRI_IMARR *mri_read_mpeg(const char *name) {
   if (dec == nullptr) RETURN(nullptr);
   FrameDirectory dir(settings().base);
   if (!dir.ok()) {
+    // named, as the missing decoder is (above)
     ERROR_message("mri_read_mpeg: can't make a frame directory under %s", settings().base.c_str());
     RETURN(nullptr);
   }
@@ -124,6 +127,7 @@ MRI_IMARR *mri_read_mpeg(const char *name) {
     mri_imarr_add(arr, im);
   }
   if (arr->num == 0) {
+    // named, as the missing decoder is (above)
     ERROR_message("mri_read_mpeg: no frames decoded from %s", name);
     mri_imarr_destroy(arr);
     RETURN(nullptr);

@@ -147,7 +147,7 @@ char *mri_read_1D_headerlines(const char *name) {
   RETURN(out);
 }
 
-THD_STRING_LIST *mri_read_1D_headerline(const char *name) {
+THD_STRING_LIST *mri_read_1D_headerline(const char *name, int allow_sel) {
   ENTRY("mri_read_1D_headerline");
   if (name == nullptr || name[0] == '\0' || names_stdin(name) || std::strncmp(name, "1D:", 3) == 0) RETURN(nullptr);
   std::string copy(name);
@@ -189,7 +189,7 @@ THD_STRING_LIST *mri_read_1D_headerline(const char *name) {
   if (words.empty()) RETURN(nullptr);
 
   std::vector<int> pick;
-  if (cpos != std::string::npos) {
+  if (allow_sel && cpos != std::string::npos) {
     int *list = THD_intlist_parse(static_cast<int>(words.size()), copy.c_str() + cpos);
     if (list != nullptr && list[0] > 0) {
       for (int i = 1; i <= list[0]; ++i)

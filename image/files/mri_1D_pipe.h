@@ -33,5 +33,6 @@ char *mri_read_1D_headerlines(const char *name);
 
 // The words of the header line of a table file (the first "#" line with
 // text, or the first data line), picked by a [column] selector when the name
-// has one; a new string array (free with DESTROY_SARR), or null.
-THD_STRING_LIST *mri_read_1D_headerline(const char *name);
+// has one and selectors are allowed (allow_sel non-zero; with 0 every word
+// comes back); a new string array (free with DESTROY_SARR), or null.
+THD_STRING_LIST *mri_read_1D_headerline(const char *name, int allow_sel);

@@ -35,6 +35,9 @@ namespace {
 constexpr int kLineSize = 5048576;  // physical and logical line buffers
 constexpr int kTokenMax = 63;       // longest token of the token reader
 constexpr int kMessageLimit = 8;    // parse messages per kind per process
+// Values the "count@value" form may make in one file: the count is a number
+// in the file, and it must not size memory far beyond the file itself.
+constexpr long kRepeatLimit = 10000000;
 
 struct ModuleState {
   // Module line buffer of the line reader.  Left uninitialised: the reader
@@ -49,6 +52,8 @@ struct ModuleState {
   int text_found = 0;
   int msg_first = 0;  // first-row messages printed
   int msg_later = 0;  // later-row messages printed
+  long repeated = 0;    // values made by "count@value" in this file so far
+  bool repeat_over = false;  // a count passed kRepeatLimit
 };
 
 ModuleState &state() {
@@ -178,6 +183,12 @@ bool parse_floats(char *line, std::vector<float> &vals) {
       char *end = nullptr;
       long count = std::strtol(tok, &end, 10);
       if (count < 1) count = 1;
+      if (count > kRepeatLimit - s.repeated) {
+        s.repeat_over = true;
+        vals.clear();
+        return false;
+      }
+      s.repeated += count;
       float value = 0.0f;
       if (*end != '\0') {
         const char *vp = end + 1;  // exactly one character is skipped
@@ -340,7 +351,13 @@ char *mri_1D_read_line(char *buf, int nbuf, FILE *fp) {
 
 floatvec *mri_1D_parse_floats(char *line) {
   std::vector<float> vals;
-  if (!parse_floats(line, vals)) return nullptr;
+  state().repeated = 0;
+  state().repeat_over = false;
+  if (!parse_floats(line, vals)) {
+    if (state().repeat_over)
+      ERROR_message("mri_1D_parse_floats: a count@value repeats more than %ld values", kRepeatLimit);
+    return nullptr;
+  }
   floatvec *fv = MAKE_floatvec(static_cast<int>(vals.size()));
   if (fv == nullptr) return nullptr;
   if (fv->values != nullptr) std::memcpy(fv->values, vals.data(), vals.size() * sizeof(float));
@@ -387,7 +404,12 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
   s.fill = 0.0f;
 
   std::vector<float> vals;
+  s.repeated = 0;
+  s.repeat_over = false;
   if (!parse_floats(line, vals)) {
+    if (s.repeat_over)
+      ERROR_message("mri_read_ascii: file %s: its count@value forms repeat more than %ld values (the limit)", path,
+                    kRepeatLimit);
     if (s.text_found) parse_message(0, path, line);
     free_module_line();
     std::fclose(fp);
@@ -400,12 +422,15 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
   rows.reserve(std::max<size_t>(128, nc));
   int nr = 0;
   bool failed_text = false;
+  bool repeat_over = false;
   int ragged_row = -1;
   size_t ragged_count = 0;
+  s.repeated = 0;  // the first line is read again
   while ((line = mri_1D_read_line(buf.get(), kLineSize, fp)) != nullptr) {
     if (line[0] == '\0') break;
     if (!parse_floats(line, vals)) {
       failed_text = s.text_found != 0;
+      repeat_over = s.repeat_over;
       break;
     }
     if (vals.size() != nc) {
@@ -423,6 +448,11 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
 
   if (failed_text) {
     parse_message(nr, path, line);
+    RETURN(nullptr);
+  }
+  if (repeat_over) {
+    ERROR_message("mri_read_ascii: file %s: its count@value forms repeat more than %ld values (the limit)", path,
+                  kRepeatLimit);
     RETURN(nullptr);
   }
   if (ragged_row >= 0) {

@@ -130,6 +130,9 @@ TEST_F(DicomReader, MosaicIsCutIntoSlicesWithSliceTimes) {
   float *times = nullptr;
   EXPECT_EQ(siemens_slice_times_get(&cap, &count, &times), 0);
   ASSERT_EQ(count, 3);
+  // the capacity grows in steps of 5 as the count reaches it (and persists)
+  EXPECT_GE(cap, 5);
+  EXPECT_EQ(cap % 5, 0);
   EXPECT_FLOAT_EQ(times[0], 0.0f);
   EXPECT_FLOAT_EQ(times[1], 500.0f);
   EXPECT_FLOAT_EQ(times[2], 1000.0f);

@@ -147,6 +147,29 @@ TEST_F(Table1D, FailuresGiveNull) {
   EXPECT_EQ(mri_read_1D(nullptr), nullptr);
 }
 
+// A repeat count is a number in the file: counts that would make far more
+// values than the file holds are refused with the limit named, in one
+// token, across a row or across rows; counts within it still read.
+TEST_F(Table1D, RepeatCountsAreBounded) {
+  for (const char *text : {"150000000@1\n", "1000000000@1 1 2\n", "6000000@1 6000000@2\n",
+                           "4000000@1\n4000000@1\n4000000@1\n"}) {
+    SCOPED_TRACE(text);
+    const std::string path = file("big.1D", text);
+    testing::internal::CaptureStderr();
+    MRI_IMAGE *im = mri_read_1D(path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(im, nullptr);
+    if (im != nullptr) mri_free(im);
+    EXPECT_NE(err.find(path + ": its count@value forms repeat more than 10000000 values (the limit)"),
+              std::string::npos)
+        << err;
+  }
+  MRI_IMAGE *im = mri_read_1D(file("within.1D", "3000000@1 1\n3000000@2 2\n").c_str());
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nvox, 6000002);
+  mri_free(im);
+}
+
 // Runs read in a thread and gives it a deadline; a reader that is still
 // blocked then (in open(), waiting for a writer) is released by opening the
 // pipe for writing, and the case fails.
@@ -275,10 +298,15 @@ TEST_F(Table1D, StreamReaderAndHeaders) {
   std::free(lines);
 
   std::string sel = path + "[1]";
-  THD_STRING_LIST *words = mri_read_1D_headerline(sel.c_str());
+  THD_STRING_LIST *words = mri_read_1D_headerline(sel.c_str(), 1);
   ASSERT_NE(words, nullptr);
   ASSERT_EQ(words->num, 1);
   EXPECT_STREQ(words->ar[0], "b");
+  THD_destroy_string_list(words);
+  words = mri_read_1D_headerline(sel.c_str(), 0);  // selectors not allowed: every word
+  ASSERT_NE(words, nullptr);
+  ASSERT_EQ(words->num, 2);
+  EXPECT_STREQ(words->ar[0], "a");
   THD_destroy_string_list(words);
 
   MRI_IMAGE *t = mri_new(2, 2, MRI_float);

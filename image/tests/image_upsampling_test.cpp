@@ -305,6 +305,26 @@ TEST(ImageUpsampling, ColourEdgeCases) {
     EXPECT_EQ(f(thin.get()), nullptr);
   }
   EXPECT_EQ(mri_dup2D_rgb_NN(fl.get(), 2), nullptr);
+  // A one-pixel-tall image: factor 3 takes it whole through the last-row
+  // group (all three rows alike); factors 2 and 4 refuse it.
+  Im flat_row = random_rgb(4, 1, 6);
+  EXPECT_EQ(mri_dup2D_rgb2(flat_row.get()), nullptr);
+  EXPECT_EQ(mri_dup2D_rgb4(flat_row.get()), nullptr);
+  Im row3(mri_dup2D_rgb3(flat_row.get()));
+  ASSERT_NE(row3, nullptr);
+  ASSERT_EQ(row3->nx, 12);
+  ASSERT_EQ(row3->ny, 3);
+  const rgbyte *ri = mri_rgb_ptr(flat_row.get()), *ro = mri_rgb_ptr(row3.get());
+  int want_row[12];
+  for (int i = 0; i < 3; ++i) {
+    want_row[3 * i + 1] = ri[i].r;
+    want_row[3 * i + 2] = (171 * ri[i].r + 85 * ri[i + 1].r) >> 8;
+    want_row[3 * i + 3] = (85 * ri[i].r + 171 * ri[i + 1].r) >> 8;
+  }
+  want_row[0] = want_row[1];
+  want_row[10] = want_row[11] = want_row[9];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 12; ++c) EXPECT_EQ(ro[r * 12 + c].r, want_row[c]) << r << "," << c;
   // mri_dup2D then enlarges the thin image channel by channel.
   Im thin3(mri_dup2D(3, thin.get()));
   ASSERT_NE(thin3, nullptr);

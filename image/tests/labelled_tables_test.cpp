@@ -7,6 +7,7 @@
 #include "image/labelled_tables.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -74,6 +75,19 @@ TEST(LabelledTables, MixedTableAndRefusals) {
   EXPECT_EQ(cell_value(t, 2, 1), 0.0f);
   EXPECT_NE(err.find("value 'word'"), std::string::npos);
   NI_free_element(t);
+
+  // With debugging, a selector (here one that keeps the count of value columns) gives the "chosen" form.
+  {
+    EnvGuard env;
+    env.set("ORNU_DEBUG_TABLE", "YES");
+    const std::string sel = f + "[0,2,1]";
+    testing::internal::CaptureStderr();
+    t = THD_mixed_table_read(sel.c_str());
+    const std::string dbg = testing::internal::GetCapturedStderr();
+    ASSERT_NE(t, nullptr);
+    NI_free_element(t);
+    EXPECT_NE(dbg.find("deciding format of 2 chosen columns"), std::string::npos) << dbg;
+  }
 
   struct Case {
     std::string name, text;

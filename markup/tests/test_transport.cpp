@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "markup/zarl.h"
@@ -39,17 +38,35 @@ int free_port() {
   return port;
 }
 
-// A key name no segment uses yet.  Keys are sums of the name's characters,
-// so names built from similar numbers (process ids of tests run side by
-// side) can share a key: the name is drawn at random and checked free.
-std::string free_shm_name(const char *tag) {
-  static std::mt19937 rng(std::random_device{}());
+// A key name no other test's segment can have.  A segment's key is the sum
+// of its name's characters (shifted by position mod 3), so random names of
+// tests that ctest runs side by side can share a key: a reader then
+// attaches another test's segment, and the writer finds its key taken.
+// The name here spells its key instead: each of the key's three bytes is
+// the sum of 11 letters of one position class, so that the key is a fixed
+// base plus (process id * 256 + a serial), different for every process
+// alive and every name one process takes.  A key still held by a segment
+// left over from an earlier process is stepped over.
+std::string free_shm_name(const char *) {
+  static unsigned serial = 0;
   auto in_use = [](const std::string &n) {
     return shmget((key_t)SHM_key_from_name(n.c_str()), 0, 0) >= 0 || errno != ENOENT;
   };
   for (;;) {
-    std::string name = tag;
-    for (int i = 0; i < 9; i++) name += "abcdefghijklmnopqrstuvwxyz"[rng() % 26];
+    const unsigned n = (static_cast<unsigned>(getpid()) % 32768u) * 256u + (serial++ % 256u);
+    std::string name = "ornukey";  // 7 characters: pad to a multiple of 3
+    name += "__";
+    std::string digits[3];
+    for (int lane = 0; lane < 3; lane++) {
+      unsigned left = (n >> (8 * lane)) & 255u;
+      for (int k = 0; k < 11; k++) {
+        const unsigned step = left < 25u ? left : 25u;
+        digits[lane] += static_cast<char>('a' + step);
+        left -= step;
+      }
+    }
+    for (int k = 0; k < 11; k++)
+      for (int lane = 0; lane < 3; lane++) name += digits[lane][static_cast<size_t>(k)];
     if (!in_use(name)) return name;
   }
 }
@@ -252,6 +269,16 @@ TEST(MarkupTransport, WriterWaitsAndSurvivesClosedPeer) {
   NI_stream_closenow(w);
 }
 
+// The test names spell their keys: consecutive names of one process are
+// consecutive keys, and the process id picks the block of 256.
+TEST(MarkupTransport, ShmTestNamesSpellDistinctKeys) {
+  const std::string a = free_shm_name("a"), b = free_shm_name("b");
+  EXPECT_EQ(SHM_key_from_name(b.c_str()) - SHM_key_from_name(a.c_str()), 1) << a << " " << b;
+  EXPECT_EQ(a.find(':'), std::string::npos);
+  const int block = SHM_key_from_name(a.c_str()) - SHM_key_from_name("ornukey__aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+  EXPECT_EQ(block / 256, getpid() % 32768) << a;
+}
+
 TEST(MarkupTransport, ShmDataOutlivesTheWriter) {
   std::string key = "shm:" + free_shm_name("out");
   NI_free_element(payload(1));  // this side knows the user type already
@@ -277,6 +304,38 @@ TEST(MarkupTransport, ShmDataOutlivesTheWriter) {
   EXPECT_EQ(NI_stream_write(ns, "x", 1), -1);  // the partner is gone
   EXPECT_EQ(NI_read_element(ns, 100), nullptr);
   NI_stream_close(ns);
+}
+
+// While a partner is inside its attach call the system counts it twice:
+// a creator that reads 3 then must read again, not give the pair up.  A
+// helper attaches twice as soon as the segment exists and lets one go
+// 50 ms later; the creator then has its partner.
+TEST(MarkupTransport, ShmCreatorRereadsABriefThirdCount) {
+  const std::string key = free_shm_name("three");
+  const key_t k = (key_t)SHM_key_from_name(key.c_str());
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int id = -1;
+    for (int i = 0; id < 0 && i < 200000; i++) {
+      id = shmget(k, 0, 0600);
+      if (id < 0) usleep(50);
+    }
+    if (id < 0) _exit(3);
+    void *a = shmat(id, nullptr, 0), *b = shmat(id, nullptr, 0);
+    if (a == (void *)-1 || b == (void *)-1) _exit(4);
+    NI_sleep(50);
+    shmdt(b);
+    NI_sleep(500);
+    shmdt(a);
+    _exit(0);
+  }
+  NI_stream w = NI_stream_open(("shm:" + key + ":4K").c_str(), "w");
+  EXPECT_NE(w, nullptr) << "a passing third count ended the pair";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (w != nullptr) NI_stream_closenow(w);
 }
 
 TEST(MarkupTransport, ShmRingSizesFromTheName) {

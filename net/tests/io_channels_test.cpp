@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/io_channels.h"
@@ -151,6 +152,22 @@ TEST(IoChannels, BadNamesAreRefusedWithTheirTexts) {
       EXPECT_EQ(iochan_last_error(), nullptr) << c.name;
   }
   EXPECT_EQ(iochan_control(nullptr, 501, 1), -1);
+}
+
+// An accepting side finding a segment without room for a ring: a segment of
+// 8 bytes (no data area) gives "bufsize < 0", one of 9 (a ring that holds
+// nothing) is refused as unusable.
+TEST(IoChannels, AcceptorRefusesSegmentsWithoutARing) {
+  for (const auto &[bytes, error] : {std::pair<int, const char *>{8, "iochan_init: bufsize < 0"},
+                                     std::pair<int, const char *>{9, "iochan_init: shm_attach fails"}}) {
+    const std::string key = uniq("tiny") + std::to_string(bytes);
+    const std::string seg = key + "_u" + std::to_string((long)getuid());
+    const int id = shm_create(seg.c_str(), bytes);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(iochan_init(("shm:" + key + ":4").c_str(), "accept"), nullptr) << bytes;
+    EXPECT_STREQ(iochan_last_error(), error) << bytes;
+    shmctl(id, IPC_RMID, nullptr);
+  }
 }
 
 TEST(IoChannels, SegmentKeysFollowTheNameHash) {

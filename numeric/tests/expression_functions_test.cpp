@@ -10,8 +10,10 @@
 #include "numeric/expression_kernels.h"
 #include "numeric/expression_list_functions.h"
 #include "numeric/expression_parser.h"
+#include "numeric/expression_statistic_conversions.h"
 #include "numeric/expression_math_functions.h"
 #include "numeric/tests/py_oracle.h"
+#include "numeric/upcalls.h"
 
 namespace {
 
@@ -180,4 +182,15 @@ TEST(ExpressionFunctions, StatisticConversionsMatchScipy) {
   EXPECT_NEAR(eval("stat2cdf(1.3,3,8,0,0)"), want[12], 1e-8);
   EXPECT_NEAR(eval("cdf2stat(stat2cdf(1.3,3,8,0,0),3,8,0,0)"), 1.3, 1e-6);
   EXPECT_EQ(eval("fizt_t2z(1.25)"), 1.25);
+  // just below the cut-off of 0.999999 (compared in double): the statistic,
+  // not 0 (scipy: t.isf(p/2, 10) = 1.30205e-06)
+  const float ten[1] = {10.0f};
+  EXPECT_NEAR(parser_stat_p2t((double)0.999999f, 3, ten), 1.3020523e-06, 1e-10);
+  EXPECT_EQ(parser_stat_p2t(0.9999995, 3, ten), 0.0);
+  // through the upcalls when a higher layer installs them
+  NUM_UpcallScope scope;
+  NUM_Upcalls u = NUM_upcalls();
+  u.pval_to_stat = [](float, int, const float *) { return 42.0f; };
+  NUM_install_upcalls(u);
+  EXPECT_EQ(parser_stat_p2t(0.5, 3, ten), 42.0);
 }

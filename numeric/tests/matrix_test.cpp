@@ -235,7 +235,6 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
   int fd = mkstemp(path);
   close(fd);
   ASSERT_EQ(matrix_write_file(path, sing), 0);
-  const int bad_row[1] = {2};
   struct Case {
     const char* name;
     std::function<int(matrix*)> call;
@@ -244,17 +243,17 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
   };
   const Case cases[] = {
       {"negative rows", [&](matrix* m) { return matrix_create(-1, 2, m); }, 0,
-       "matrix_create: Illegal dimensions for new matrix: -1 x 2"},
+       "Matrix error: Illegal dimensions for new matrix \n"},
       {"negative columns", [&](matrix* m) { return matrix_create(2, -3, m); }, 0,
-       "matrix_create: Illegal dimensions for new matrix: 2 x -3"},
+       "Matrix error: Illegal dimensions for new matrix \n"},
       {"negative identity", [&](matrix* m) { return matrix_identity(-2, m); }, 0,
-       "matrix_identity: Illegal dimensions for identity matrix: -2"},
+       "Matrix error: Illegal dimensions for identity matrix \n"},
       {"sum of mismatched shapes", [&](matrix* m) { return matrix_add(a23, a32, m); }, 0,
-       "matrix_add: Incompatible dimensions for matrix addition: 2 x 3 and 3 x 2"},
+       "Matrix error: Incompatible dimensions for matrix addition \n"},
       {"difference of mismatched shapes", [&](matrix* m) { return matrix_subtract(a23, a32, m); }, 0,
-       "matrix_subtract: Incompatible dimensions for matrix subtraction: 2 x 3 and 3 x 2"},
+       "Matrix error: Incompatible dimensions for matrix subtraction \n"},
       {"product of mismatched shapes", [&](matrix* m) { return matrix_multiply(a23, a23, m); }, 0,
-       "matrix_multiply: Incompatible dimensions for matrix multiplication: 2 x 3 and 2 x 3"},
+       "Matrix error: Incompatible dimensions for matrix multiplication \n"},
       {"singular inverse", [&](matrix* m) { return matrix_inverse(sing, m); }, 0, ""},
       {"singular scaled inverse", [&](matrix* m) { return matrix_inverse_scaled(sing, m); }, 0, ""},
       {"non-square inverse", [&](matrix* m) { return matrix_inverse(a23, m); }, 0,
@@ -266,13 +265,11 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
       {"pseudo-inverse of zero", [&](matrix* m) { return matrix_psinv(zero, nullptr, m); }, -1, ""},
       {"unreadable matrix file",
        [&](matrix* m) { return matrix_read_file("/nonexistent/numeric_matrix.1D", 2, 2, m, 1); }, 0,
-       "matrix_read_file: Unable to read matrix from file: /nonexistent/numeric_matrix.1D"},
+       "Matrix error: Unable to read matrix from file: /nonexistent/numeric_matrix.1D \n"},
       {"matrix file of another size", [&](matrix* m) { return matrix_read_file(path, 3, 2, m, 1); }, 0,
-       "Expected: 3 x 2   Actual: 2 x 2"},
+       "Matrix error: In matrix file: " + std::string(path) + "   Expected: 3 x 2   Actual: 2 x 2 \n"},
       {"no matrix file name", [&](matrix* m) { return matrix_read_file(nullptr, 2, 2, m, 0); }, 0,
-       "matrix_read_file: Missing matrix file name"},
-      {"augment outside the rows", [&](matrix* m) { return matrix_augment_01_columns(sing, 1, bad_row, m); }, 0,
-       "matrix_augment_01_columns: bad index in matrix_augment_01_columns: 2"},
+       "Matrix error: Missing matrix file name \n"},
       {"triangular solve with zero diagonal", [&](matrix* m) { return matrix_solve_upper(flat, rhs, m); }, 0,
        "matrix_solve_upper: singular triangular matrix"},
       {"triangular solve with a long right side",
@@ -296,6 +293,16 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
     matrix_destroy(&out);
   }
   unlink(path);
+  // a bad augmentation index is reported and leaves b as it was
+  const int bad_row[1] = {2};
+  matrix kept = make(1, 1, {7});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(matrix_augment_01_columns(sing, 1, bad_row, &kept), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "** ERROR: bad index in matrix_augment_01_columns\n");
+  ASSERT_EQ(kept.rows, 1);
+  ASSERT_EQ(kept.cols, 1);
+  EXPECT_EQ(kept.elts[0][0], 7.0);
+  matrix_destroy(&kept);
   for (matrix* m : {&a23, &a32, &sing, &zero, &flat, &rhs}) matrix_destroy(m);
 }
 
@@ -313,20 +320,20 @@ TEST(MatrixFailures, RefusedVectorResultsAreEmptyAndReported) {
   };
   const Case cases[] = {
       {"negative length", [&](vector* v) { return vector_create(-1, v); },
-       "vector_create: Illegal dimensions for new vector: -1"},
+       "Matrix error: Illegal dimensions for new vector \n"},
       {"negative uninitialised length", [&](vector* v) { return vector_create_uninit(-4, v); },
-       "vector_create_uninit: Illegal dimensions for new vector: -4"},
+       "Matrix error: Illegal dimensions for new vector \n"},
       {"sum of mismatched lengths", [&](vector* v) { return vector_add(v2, v3, v); },
-       "vector_add: Incompatible dimensions for vector addition: 2 and 3"},
+       "Matrix error: Incompatible dimensions for vector addition \n"},
       {"difference of mismatched lengths", [&](vector* v) { return vector_subtract(v3, v2, v); },
-       "vector_subtract: Incompatible dimensions for vector subtraction: 3 and 2"},
+       "Matrix error: Incompatible dimensions for vector subtraction \n"},
       {"product with a short vector", [&](vector* v) { return vector_multiply(a23, v2, v); },
-       "vector_multiply: Incompatible dimensions for vector multiplication: 2x3 X 2"},
+       "Matrix error: Incompatible dimensions for vector multiplication: 2x3 X 2 \n"},
       {"transposed product with a long vector", [&](vector* v) { return vector_multiply_transpose(a23, v3, v); },
-       "vector_multiply_transpose: Incompatible dimensions for vector_multiply_transpose: [2x3]' X 3"},
+       "Matrix error: Incompatible dimensions for vector_multiply_transpose: [2x3]' X 3 \n"},
       {"multiply-subtract of mismatched sizes",
        [&](vector* v) { return vector_multiply_subtract(a23, v2, v2, v) == -1.0 ? 0 : 1; },
-       "vector_multiply_subtract: Incompatible dimensions"},
+       "Matrix error: Incompatible dimensions for vector multiplication-subtraction \n"},
       {"triangular solve with a long right side", [&](vector* v) { return vector_solve_upper(up, v3, v); },
        "vector_solve_upper: Incompatible dimensions for triangular solve: 2 x 2 with 3 rows"},
       {"transposed solve with non-square factor",
@@ -349,7 +356,7 @@ TEST(MatrixFailures, RefusedVectorResultsAreEmptyAndReported) {
   }
   testing::internal::CaptureStderr();
   EXPECT_TRUE(std::isnan(vector_dot(v2, v3)));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("vector_dot: Incompatible dimensions"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Matrix error: Incompatible dimensions for vector dot product \n"), std::string::npos);
   for (matrix* m : {&a23, &up}) matrix_destroy(m);
   vector_destroy(&v2);
   vector_destroy(&v3);

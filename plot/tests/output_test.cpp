@@ -1,5 +1,9 @@
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -147,7 +151,7 @@ TEST_F(OutputTest, PostScriptOutputsThatCannotBeWrittenAreReported) {
   } cases[] = {
       {dir.file("no/such/dir/x.ps"), "Can't open PostScript output", nullptr},
       {"|touch " + dir.file("ran"), "only the ORNU_PSPRINT setting", nullptr},
-      {"/dev/full", "writing PostScript output /dev/full failed", "OVERWRITE"},
+      {"/dev/full", "writing PostScript output /dev/full failed", "OVERWRITE"},  // a device is written as it is
   };
   for (const Case &c : cases) {
     env.set("ORNU_DECONFLICT", c.deconflict);
@@ -164,6 +168,38 @@ TEST_F(OutputTest, PostScriptOutputsThatCannotBeWrittenAreReported) {
   EXPECT_EQ(memplot_to_postscript(dir.file("old.ps").c_str(), mp), 0);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(dir.read("old.ps"), "keep");
+  // A failed write leaves neither the file nor its temporary.
+  {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const int written = memplot_to_postscript(dir.file("big.ps").c_str(), mp);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("writing PostScript output"), std::string::npos);
+    EXPECT_EQ(written, 0);
+    EXPECT_NE(stat(dir.file("big.ps").c_str(), &st), 0);
+  }
+  // With overwriting allowed, a link at the name is replaced, its target untouched.
+  dir.write("target", "keep");
+  ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("link.ps").c_str()), 0);
+  env.set("ORNU_DECONFLICT", "OVERWRITE");
+  EXPECT_EQ(memplot_to_postscript(dir.file("link.ps").c_str(), mp), 1);
+  env.set("ORNU_DECONFLICT", nullptr);
+  EXPECT_EQ(dir.read("target"), "keep");
+  ASSERT_EQ(lstat(dir.file("link.ps").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.read("link.ps").compare(0, 4, "%!PS"), 0);
+  size_t names = 0;
+  if (DIR *d = opendir(dir.path().c_str())) {
+    while (dirent *e = readdir(d)) names += e->d_name[0] != '.';
+    closedir(d);
+  }
+  EXPECT_EQ(names, 3u) << "old.ps, target and link.ps, no temporaries";
   // Empty plots and names write nothing.
   EXPECT_EQ(memplot_to_postscript("", mp), 0);
   EXPECT_EQ(memplot_to_postscript(dir.file("n.ps").c_str(), nullptr), 0);

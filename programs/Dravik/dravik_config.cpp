@@ -81,12 +81,14 @@ const ORNU_option_row kRows[] = {
     {.names = "-summary", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need median or fisher_mean after -summary",
      .bad = "Dravik: -summary must be median or fisher_mean", .keywords = "median|fisher_mean|mean",
      .set = [](void *c, ORNU_option_value &v) { run(c).summary = v.keyword == 0 ? 1 : 2; },
-     .head = "-summary median|fisher_mean  ", .help = "summary over pairs or subjects [median]"},
+     .head = "-summary median|fisher_mean  ",
+     .help = "summary over pairs or subjects; also mean for\nfisher_mean [median]"},
     {.names = "-correlation", .kind = ORNU_OPT_KEYWORD,
      .missing = "Dravik: need pearson or spearman after -correlation",
      .bad = "Dravik: -correlation must be pearson or spearman", .keywords = "pearson|corr|spearman|scorr",
      .set = [](void *c, ORNU_option_value &v) { run(c).correlation = v.keyword < 2 ? 1 : 2; },
-     .head = "-correlation pearson|spearman", .help = "correlation of two series [pearson]"},
+     .head = "-correlation pearson|spearman",
+     .help = "correlation of two series; also corr, scorr [pearson]"},
     DRAVIK_STRING("-censor", "Dravik: need a 1D file after -censor", censor, "-censor FILE",
                   "common 0/1 censor vector"),
     DRAVIK_FLAG("-zcensor", zcensor, "-zcensor", "drop time points where any input volume is all zero"),
@@ -114,10 +116,9 @@ const ORNU_option_row kRows[] = {
     DRAVIK_FLAG("-float16", float16, "-float16", "16-bit z-scored subject store"),
     DRAVIK_STRING("-save_matrix", "Dravik: need a filename after -save_matrix", save_matrix, "-save_matrix FILE",
                   "long-form ROI subject matrices"),
-    DRAVIK_FLAG("-edges", edge.edges, "-edges, -edges_matrix, -edges_rss, -edges_events FRAC, -edges_nnull N\n",
-                "edge co-fluctuation ISC of ROI pairs"),
-    DRAVIK_FLAG("-edges_matrix", edge.matrix, nullptr, nullptr),
-    DRAVIK_FLAG("-edges_rss", edge.rss, nullptr, nullptr),
+    DRAVIK_FLAG("-edges", edge.edges, "-edges", "edge (co-fluctuation) ISC of every ROI pair (needs -atlas)"),
+    DRAVIK_FLAG("-edges_matrix", edge.matrix, "-edges_matrix", "square matrix files of edge ISC (needs -edges)"),
+    DRAVIK_FLAG("-edges_rss", edge.rss, "-edges_rss", "ISC of the co-fluctuation amplitude (needs -atlas)"),
     {.names = "-edges_events", .kind = ORNU_OPT_FLOAT, .missing = "Dravik: need a fraction after -edges_events",
      .bad = "Dravik: -edges_events FRAC must be in (0,0.5]",
      .set =
@@ -125,9 +126,12 @@ const ORNU_option_row kRows[] = {
            if (!(v.real > 0.0 && v.real <= 0.5)) ERROR_exit("Dravik: -edges_events FRAC must be in (0,0.5]");
            run(c).edge.events = true;
            run(c).edge.event_frac = float(v.real);
-         }},
+         },
+     .head = "-edges_events FRAC",
+     .help = "event frames: the FRAC fraction of highest-amplitude\nframes, 0 < FRAC <= 0.5 [off]"},
     {.names = "-edges_nnull", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -edges_nnull",
-     .set = [](void *c, ORNU_option_value &v) { run(c).edge.nnull = count_at_least(v, 20); }},
+     .set = [](void *c, ORNU_option_value &v) { run(c).edge.nnull = count_at_least(v, 20); },
+     .head = "-edges_nnull N", .help = "N >= 20 edge surrogate sets [0: none]"},
     {.names = "-memory_limit", .kind = ORNU_OPT_FLOAT, .missing = "Dravik: need GiB after -memory_limit",
      .bad = "Dravik: -memory_limit must be a positive finite GiB value",
      .set =
@@ -168,11 +172,14 @@ const ORNU_option_row kRows[] = {
            run(c).ncondperm = count_at_least(v, 20);
            run(c).ncondperm_given = true;
          },
-     .head = "-ncondperm P, -condition_exact, -condition_tail two|one  ", .help = "condition swaps"},
-    DRAVIK_FLAG("-condition_exact", condition_exact, nullptr, nullptr),
+     .head = "-ncondperm P",
+     .help = "P >= 20 within-subject condition swaps (needs\n-condition_contrast) [10000 with -condition_exact alone]"},
+    DRAVIK_FLAG("-condition_exact", condition_exact, "-condition_exact", "enumerate all condition swaps when feasible"),
     {.names = "-condition_tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need two or one after -condition_tail",
      .bad = "Dravik: -condition_tail must be two or one", .keywords = "two|two-sided|one|upper|one-sided",
-     .set = [](void *c, ORNU_option_value &v) { run(c).condition_tail = v.keyword < 2 ? 0 : 1; }},
+     .set = [](void *c, ORNU_option_value &v) { run(c).condition_tail = v.keyword < 2 ? 0 : 1; },
+     .head = "-condition_tail two|one",
+     .help = "sidedness of the condition tests; also two-sided,\nupper, one-sided [two]"},
     {.names = "-save_pairwise", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a prefix after -save_pairwise",
      .set =
          [](void *c, ORNU_option_value &v) {
@@ -209,7 +216,8 @@ const ORNU_option_row kRows[] = {
     {.names = "-tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need 1sided, 2sided, or bisided after -tail",
      .bad = "Dravik: -tail must be 1sided, 2sided, or bisided",
      .keywords = "2sided|two|two-sided|1sided|one|upper|one-sided|bisided", .set = set_tail,
-     .head = "-tail 2sided|1sided|bisided (or -2sided, -1sided, -bisided) ", .help = "[2sided]"},
+     .head = "-tail 2sided|1sided|bisided",
+     .help = "group-permutation tail; also two, two-sided, one,\nupper, one-sided, or -2sided, -1sided, -bisided [2sided]"},
     {.names = "-1sided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 1; }},
     {.names = "-2sided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 0; }},
     {.names = "-bisided", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).tail = 2; }},
@@ -217,9 +225,11 @@ const ORNU_option_row kRows[] = {
      .missing = "Dravik: need timeshift or phase after -temporal_null",
      .bad = "Dravik: -temporal_null must be timeshift or phase", .keywords = "timeshift|shift|phase",
      .set = [](void *c, ORNU_option_value &v) { run(c).temporal_null = v.keyword < 2 ? 1 : 2; },
-     .head = "-temporal_null timeshift|phase, -nnull N, -min_shift K, -temporal_tail one|two"},
+     .head = "-temporal_null timeshift|phase",
+     .help = "temporal null of each group's ISC: circular shifts\n(also shift) or phase randomisation (needs -nnull) [none]"},
     {.names = "-nnull", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nnull",
-     .set = [](void *c, ORNU_option_value &v) { run(c).nnull = count_at_least(v, 20); }},
+     .set = [](void *c, ORNU_option_value &v) { run(c).nnull = count_at_least(v, 20); },
+     .head = "-nnull N", .help = "N >= 20 temporal-null sets, the identity set included"},
     {.names = "-min_shift", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -min_shift",
      .set =
          [](void *c, ORNU_option_value &v) {
@@ -227,14 +237,17 @@ const ORNU_option_row kRows[] = {
            if (k < 1) ERROR_exit("Dravik: -min_shift must be positive");
            run(c).min_shift = clamp_int(k);
            run(c).min_shift_given = true;
-         }},
+         },
+     .head = "-min_shift K", .help = "K >= 1: smallest circular shift (timeshift, edges) [1]"},
     {.names = "-temporal_tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need one or two after -temporal_tail",
      .bad = "Dravik: -temporal_tail must be one or two", .keywords = "one|upper|one-sided|two|two-sided",
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).temporal_tail = v.keyword < 3 ? 1 : 0;
            run(c).temporal_tail_given = true;
-         }},
+         },
+     .head = "-temporal_tail one|two",
+     .help = "sidedness of the temporal tests; also upper, one-sided,\ntwo-sided [one]"},
     DRAVIK_FLAG("-show_table", show_table, "-show_table", "print the parsed data table"),
     {.names = "-help|-h", .kind = ORNU_OPT_FLAG,
      .set =

@@ -133,10 +133,9 @@ void isc_corr_fill_lanes(int nsubj, int T, int corr, int nlanes, const float *co
     fill_avx2(nsubj, T, corr, nlanes, rows, mats, ok, w);
     return;
   }
-  isc_corr_work one;
   std::vector<float> block(size_t(std::max(nsubj, 0)) * size_t(std::max(T, 0)));
   for (int l = 0; l < nlanes; l++) {
     for (int s = 0; s < nsubj; s++) std::copy(rows[size_t(l) * nsubj + s], rows[size_t(l) * nsubj + s] + T, block.begin() + long(s) * T);
-    ok[l] = isc_corr_fill(nsubj, T, block.data(), corr, mats[l], one) == 0;
+    ok[l] = isc_corr_fill(nsubj, T, block.data(), corr, mats[l]) == 0;
   }
 }

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <map>
 
+#include "analysis/datatable_index.h"
 #include "programs/Dravik/dravik_output.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -40,35 +40,18 @@ void refuse_existing(const std::string &name, const char *msg) {
 void long_condition_design(const dravik_tbl::THD_datatable *t, int cc, isc_design &d) {
   if (t->subj_col < 0) ERROR_exit("Dravik: a long condition table requires Subj");
   if (cc == t->subj_col || cc == t->inputfile_col) ERROR_exit("Dravik: -condition_column must name a separate column");
-  std::map<std::string, int> sidx, cidx;
-  for (int r = 0; r < t->nrow; r++) {
-    const std::string &s = t->at(r, t->subj_col), &c = t->at(r, cc);
-    if (s.empty() || c.empty()) ERROR_exit("Dravik: empty key cell in data-table row %d", r + 1);
-    if (!sidx.count(s)) {
-      sidx[s] = int(d.subj.size());
-      d.subj.push_back(s);
-    }
-    if (!cidx.count(c)) {
-      cidx[c] = int(d.cond.size());
-      d.cond.push_back(c);
-    }
-  }
+  // The Cartesian index over (Subj, condition), levels in order of first
+  // appearance: every cell held by exactly one row, with the index's own
+  // messages for a duplicate, a missing cell or an empty key.
+  const char *keys[2] = {t->colname[t->subj_col].c_str(), t->colname[cc].c_str()};
+  THD_datatable_index *ix = THD_datatable_index_build(t->shared, 2, keys, nullptr, nullptr);
+  if (ix == nullptr) ERROR_exit("%s", THD_datatable_error());
+  d.subj.assign(ix->level[0], ix->level[0] + ix->nlevel[0]);
+  d.cond.assign(ix->level[1], ix->level[1] + ix->nlevel[1]);
   d.n = int(d.subj.size());
   d.nc = int(d.cond.size());
-  d.cell_row.assign(size_t(d.n) * d.nc, -1);
-  for (int r = 0; r < t->nrow; r++) {
-    const int s = sidx[t->at(r, t->subj_col)], c = cidx[t->at(r, cc)];
-    int &slot = d.cell_row[size_t(s) * d.nc + c];
-    if (slot >= 0)
-      ERROR_exit("Dravik: data-table rows %d and %d both hold Subj %s, %s %s", slot + 1, r + 1, d.subj[s].c_str(),
-                 t->colname[cc].c_str(), d.cond[c].c_str());
-    slot = r;
-  }
-  for (int s = 0; s < d.n; s++)
-    for (int c = 0; c < d.nc; c++)
-      if (d.cell_row[size_t(s) * d.nc + c] < 0)
-        ERROR_exit("Dravik: data table has no row for Subj %s, %s %s", d.subj[s].c_str(), t->colname[cc].c_str(),
-                   d.cond[c].c_str());
+  d.cell_row.assign(ix->cellrow, ix->cellrow + ix->ncell);
+  THD_datatable_index_free(ix);
   if (d.nc < 2) ERROR_exit("Dravik: condition column '%s' has only one level", t->colname[cc].c_str());
   for (int s = 0; s < d.n; s++) {
     const int r0 = d.cell_row[size_t(s) * d.nc];

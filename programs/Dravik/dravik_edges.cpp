@@ -41,17 +41,24 @@ struct edge_run {
   std::vector<float> R;   // per condition, region and subject its series (Tr, then Tp frames)
   std::vector<int> keep;  // retained frames common to every series
   std::vector<int> eshift, sshift;
-  std::vector<float> mat, buf, block, giv;
+  std::vector<float> block, giv;
   std::vector<int> gn;
-  isc_corr_work cw;
+  // The groups' sizes and member lists, and the estimators' workspace for
+  // subjects x Tp blocks.
+  std::vector<int> gsize;
+  std::vector<const int *> glist;
+  isc_workspace ws{};
 
   edge_run(const isc_config &c, const isc_design &dd, const isc_inputs &ii) : cfg(c), d(dd), in(ii) {}
+  ~edge_run() { isc_workspace_free(&ws); }
+  edge_run(const edge_run &) = delete;
+  edge_run &operator=(const edge_run &) = delete;
   float *series(int roi, int c, int s, int len) { return R.data() + ((size_t(roi) + size_t(n) * c) * ns + s) * len; }
   const float *zs(int roi, int c, int s) { return series(roi, c, s, Tp); }
   // The group estimates of one subjects x Tp block into giv and gn.
   void groups_of(const float *b) {
-    isc_series_groups(b, ns, Tp, cfg.correlation, cfg.estimator, cfg.summary, G, d.members, mat, cw, buf, giv.data(),
-                      gn.data());
+    isc_series_groups(b, ns, Tp, cfg.correlation, cfg.estimator, cfg.summary, G, gsize.data(), glist.data(), &ws,
+                      giv.data(), gn.data());
   }
 };
 
@@ -495,6 +502,12 @@ void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inp
   find_regions(x);
   region_series(x);
   common_timeline(x);
+  for (int g = 0; g < x.G; g++) {
+    x.gsize.push_back(int(d.members[g].size()));
+    x.glist.push_back(d.members[g].data());
+  }
+  if (isc_workspace_init(&x.ws, x.ns, std::max(x.Tp, 1), cfg.correlation == 2) != 0)
+    ERROR_exit("Dravik: cannot allocate edge workers (or more than 64 groups)");
   if (eo.edges) edge_outputs(x);
   if (eo.rss || eo.events) frame_outputs(x);
   EXRETURN;

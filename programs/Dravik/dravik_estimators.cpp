@@ -244,53 +244,26 @@ float isc_fisher_z(float r) {
   return std::atanh(r);
 }
 
-int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, isc_corr_work &w) {
-  const size_t n = size_t(nsubj);
-  for (size_t i = 0; i < n * size_t(T); i++)
-    if (!std::isfinite(block[i])) return 1;
-  const float *series = block;
-  if (corr == 2) {
-    w.ranked.resize(n * size_t(T));
-    for (size_t i = 0; i < n; i++) THD_rdm_rank(T, block + i * T, w.ranked.data() + i * T);
-    series = w.ranked.data();
-  }
-  w.pairs.resize(n * (n - 1) / 2);
-  // Bit-identical to THD_pearson_corr_allpairs, without its allocations.
-  if (n >= 2 && THD_rdm_corr_allpairs(T, nsubj, series, w.pairs.data()) != 0)
-    THD_pearson_corr_allpairs(T, nsubj, series, w.pairs.data());
-  size_t p = 0;
-  for (size_t i = 0; i < n; i++) {
-    mat[i * n + i] = 1.0f;
-    for (size_t j = i + 1; j < n; j++, p++) {
-      const float v = w.pairs[p];
-      if (!std::isfinite(v)) return 1;
-      mat[i * n + j] = v;
-      mat[j * n + i] = v;
-    }
-  }
-  return 0;
+int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat) {
+  THD_rdm m{nsubj, mat, 0};
+  return THD_rdm_fill_patterns(&m, T, block, corr, nullptr, nullptr) == 0 ? 0 : 1;
 }
 
 void isc_series_groups(const float *block, int nsubj, int T, int corr, int estimator, int summary, int ngroups,
-                       const std::vector<std::vector<int>> &members, std::vector<float> &mat, isc_corr_work &cw,
-                       std::vector<float> &buf, float *isc_out, int *n_out) {
+                       const int *sizes, const int *const *members, isc_workspace *ws, float *isc_out, int *n_out) {
   for (int g = 0; g < ngroups; g++) {
     isc_out[g] = kNaN;
     if (n_out) n_out[g] = 0;
   }
-  if (T <= 2) return;
-  const size_t need = std::max<size_t>(size_t(T) * 3 + size_t(nsubj), size_t(nsubj) * (nsubj - 1) / 2 + size_t(nsubj));
-  if (buf.size() < need) buf.resize(need);
+  if (T <= 2 || ws == nullptr) return;
   if (estimator == 1) {
-    mat.resize(size_t(nsubj) * nsubj);
-    if (isc_corr_fill(nsubj, T, block, corr, mat.data(), cw) != 0) return;
+    if (THD_rdm_fill_patterns(ws->mat, T, block, corr, ws->rank1, ws->rank2) != 0) return;
     for (int g = 0; g < ngroups; g++)
-      isc_out[g] = isc_pairwise(nsubj, mat.data(), int(members[g].size()), members[g].data(), summary, buf.data(),
+      isc_out[g] = isc_pairwise(nsubj, ws->mat->mat, sizes[g], members[g], summary, ws->pairbuf,
                                 n_out ? &n_out[g] : nullptr);
     return;
   }
-  float *mean = buf.data(), *r1 = mean + T, *r2 = r1 + T, *mem = r2 + T;
   for (int g = 0; g < ngroups; g++)
-    isc_out[g] = isc_loo(nsubj, T, block, int(members[g].size()), members[g].data(), summary, corr, mean, mem, r1, r2,
-                         n_out ? &n_out[g] : nullptr);
+    isc_out[g] = isc_loo(nsubj, T, block, sizes[g], members[g], summary, corr, ws->meanbuf, ws->membuf, ws->rank1,
+                         ws->rank2, n_out ? &n_out[g] : nullptr);
 }

@@ -23,25 +23,12 @@ float isc_quantile(float *values, int n, double p);
 // 0.999999; non-finite r gives 0.
 float isc_fisher_z(float r);
 
-// Reusable buffers of one worker, sized for nsubj series of T points.
-struct isc_corr_work {
-  std::vector<float> ranked;  // nsubj x T average ranks (Spearman)
-  std::vector<float> pairs;   // nsubj (nsubj - 1) / 2 correlations, row order
-};
-
 // Fills the nsubj x nsubj similarity matrix (unit diagonal) of the
-// subject-major block: Pearson of the series (corr 1) or of their average
-// ranks (corr 2), as THD_pearson_corr_allpairs forms it (single-precision
-// sums in time order, a zero-variance series correlating 0).  0 on success;
-// 1 when any value or correlation is non-finite.
-int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat, isc_corr_work &w);
-
-// Every group's ISC and N of one series family (subject-major block of
-// nsubj x T): NaN / 0 for every group when T <= 2 or, under the pairwise
-// estimator, when the correlation matrix cannot be filled.
-void isc_series_groups(const float *block, int nsubj, int T, int corr, int estimator, int summary, int ngroups,
-                       const std::vector<std::vector<int>> &members, std::vector<float> &mat, isc_corr_work &cw,
-                       std::vector<float> &buf, float *isc_out, int *n_out);
+// subject-major block with THD_rdm_fill_patterns: Pearson of the series
+// (corr 1) or of their average ranks (corr 2), single-precision sums in time
+// order, a zero-variance series correlating 0.  0 on success; 1 when any
+// value or correlation is non-finite, or T < 2 or nsubj < 2.
+int isc_corr_fill(int nsubj, int T, const float *block, int corr, float *mat);
 
 // The buffers one caller reuses at every location: the subject correlation
 // matrix (size nsubj), a pair buffer of max(nsubj, nsubj (nsubj - 1) / 2)
@@ -66,6 +53,13 @@ void isc_workspace_free(isc_workspace *ws);
 float isc_pairwise_label(int nsubj, const float *mat, const int *labels, int label, int kind, float *buf, int *N);
 float isc_loo_label(int nsubj, int T, const float *block, const int *labels, int label, int kind, int corr,
                     float *meanbuf, float *membuf, float *rank1, float *rank2, int *N);
+// Every group's ISC and N of one series family (subject-major block of
+// nsubj x T): group g has sizes[g] members listed in members[g].  NaN / 0
+// for every group when T <= 2 or, under the pairwise estimator, when the
+// workspace matrix cannot be filled (THD_rdm_fill_patterns with the
+// workspace rank buffers).
+void isc_series_groups(const float *block, int nsubj, int T, int corr, int estimator, int summary, int ngroups,
+                       const int *sizes, const int *const *members, isc_workspace *ws, float *isc_out, int *n_out);
 // The Pearson forms of isc_loo and isc_loo_label.
 float isc_loo_pearson(int nsubj, int T, const float *block, int nmem, const int *members, int kind, float *meanbuf,
                       float *membuf, int *N);

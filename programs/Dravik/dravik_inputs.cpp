@@ -61,6 +61,28 @@ void rebuild_retained(isc_inputs &in) {
     if (in.keep[t]) in.retained.push_back(t);
 }
 
+// Bytes of the subject data as held: the full-grid datasets, or the store.
+double held_bytes(const isc_config &cfg, double nd, const isc_inputs &in) {
+  const double U = in.U, T = in.T, V = double(in.V);
+  if (in.full_grid) return nd * V * T * in.B;
+  return cfg.float16 ? nd * U * (T * 2.0 + 8.0) : nd * U * (T * 4.0);
+}
+
+// Datasets loaded at once: the threads of the run (ORNU_thread_count:
+// ORNU_NUM_THREADS, OMP_NUM_THREADS or the processors, at most 16), as
+// many as the memory limit allows beside the store.
+int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
+  int nt = std::max(1, std::min({ORNU_thread_count(), 16, d.nd}));
+  const int B = in.B;
+  const double U = in.U, T = in.T, V = double(in.V);
+  const double input = in.full_grid ? 0.0 : held_bytes(cfg, d.nd, in);
+  const double per = V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0) + 16.0 * 4.0 * V;
+  const double ram = double(ORNU_get_memsize());
+  const double limit = cfg.memory_limit_given ? cfg.memory_limit * 1073741824.0 : (ram > 0 ? 0.8 * ram : 0.0);
+  if (limit > 0 && per > 0) nt = std::max(1, std::min(nt, int(std::max(0.0, (limit - input - 8.0 * V) / per))));
+  return nt;
+}
+
 }  // namespace
 
 void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
@@ -78,6 +100,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
         if (in.T < 3) ERROR_exit("Dravik: input datasets need at least 3 time points");
         continue;
       }
+      // The line naming what differs is added: a grid off only by a rounding is otherwise hard to see.
       if (!same_grid(in.ref, ds))
         ERROR_exit("Dravik: input for Subj %s, condition %s is off-grid\n       differs in: %s", d.subj[s].c_str(),
                    d.cond[c].c_str(), THD_grid_difference(ds, in.ref).c_str());
@@ -86,6 +109,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
                    d.cond[c].c_str(), DSET_NVALS(ds), in.T);
     }
   in.V = DSET_NVOX(in.ref);
+  for (auto *ds : in.dsets) in.B = std::max(in.B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
   in.keep.assign(size_t(in.T), 1);
   if (!cfg.censor.empty()) {
     MRI_IMAGE *im = mri_read_1D(cfg.censor.c_str());
@@ -116,6 +140,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
     THD_load_datablock(m->dblk);
     if (THD_count_databricks(m->dblk) != DSET_NVALS(m))
       ERROR_exit("Can't load dataset '%s': is it complete?", brik_name(m));
+    // The line naming what differs is added: a grid off only by a rounding is otherwise hard to see.
     if (!same_grid(in.ref, m))
       ERROR_exit("Dravik: mask is not on the input grid\n       differs in: %s",
                  THD_grid_difference(m, in.ref).c_str());
@@ -160,6 +185,10 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
       in.unit_to_grid.push_back(v);
     }
   in.U = int(in.unit_to_grid.size());
+  // The store choice: -float16 gives the compact 16-bit store; with a mask
+  // the compact float store when it is smaller than the grid (V*B > 4*Umask);
+  // otherwise the full grid.
+  in.full_grid = !cfg.float16 && !(!cfg.mask.empty() && double(in.V) * in.B > 4.0 * double(in.U));
   EXRETURN;
 }
 
@@ -190,35 +219,37 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
                           int ns, int neffects) {
   ENTRY("isc_memory_preflight");
   const double n = d.n, nd = d.nd, U = in.U, T = in.T, V = double(in.V), Tp = double(in.retained.size());
-  int B = 1;
-  for (auto *ds : in.dsets) B = std::max(B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
+  const int B = in.B;
   const double full = nd * V * T * B;
-  // The subject data are always held in the compact store (every voxel of
-  // the grid without a mask): it is never larger than the full grid, and it
-  // lets every input be read once.
-  const double input = cfg.float16 ? nd * U * (T * 2.0 + 8.0) : nd * U * (T * 4.0);
+  const bool store = !in.full_grid;
+  const double input = held_bytes(cfg, nd, in);
   const bool atlas = !cfg.atlas.empty();
-  const double index = (in.roi_mode ? 4.0 * V : 4.0 * V + 4.0 * U) + (atlas ? 4.0 * V : 0.0);
+  const double index = (!store ? 0.0 : in.roi_mode ? 4.0 * V : 4.0 * V + 4.0 * U) + (atlas ? 4.0 * V : 0.0);
   double shared = n * (4.0 * nb + 5.0 * np + 5.0 * ns) + (cfg.tail == 2 ? 4.0 * np : 0.0);
   if (atlas) shared += 4.0 * (3 * Tp + 2 * n + nd * Tp + n * n);
   const double npm = cfg.save_pairwise_given ? double(d.nc) * d.nc * n * (n - 1) / 2 : 0.0;
-  const double output = 4.0 * (U + V) * (npm + nmaps);
+  // Full grid: U = V units and no voxel index (V' = 0).
+  const double output = 4.0 * (store ? U + V : V) * (npm + nmaps);
   double worker = 4.0 * (Tp * n * (n - 1) / 2 + 2 * Tp + 2 * n * Tp + nd * Tp + 2 * n * n + 2 * n);
   if (np > 0) worker += 4.0 * np * (cfg.tail == 2 ? 3 : 2);
   if (ns > 0) worker += 4.0 * (double(neffects) * ns + ns);
   if (cfg.temporal_null != 0) worker += 4.0 * (n * Tp + double(d.ng) * cfg.nnull + cfg.nnull);
   double peak = input + index + shared + output + worker;
-  const double load_peak = input + index + V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0);
-  if (load_peak > peak) peak = load_peak;
+  // The loader keeps up to loader_count datasets in memory at once (one per
+  // loading thread), each as stored plus its 16-bit staging copy.
+  const double load_peak =
+      input + index + double(loader_count(cfg, d, in)) * (V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0));
+  if (store && load_peak > peak) peak = load_peak;
   const double gib = 1073741824.0;
   const double ram = double(ORNU_get_memsize());
   double limit = cfg.memory_limit_given ? cfg.memory_limit * gib : (ram > 0 ? 0.8 * ram : 0.0);
   if (!cfg.quiet) {
-    INFO_message(
-        "Dravik: subject data held as %s: %d %s x %d time points x %d arrays = %.3f GiB (full-grid datasets would "
-        "need %.3f GiB)",
-        cfg.float16 ? "16-bit floats" : "32-bit floats", in.U, in.roi_mode ? "ROIs" : "in-mask voxels", in.T, d.nd,
-        input / gib, full / gib);
+    if (store)
+      INFO_message(
+          "Dravik: subject data held as %s: %d %s x %d time points x %d arrays = %.3f GiB (full-grid datasets would "
+          "need %.3f GiB)",
+          cfg.float16 ? "16-bit floats" : "32-bit floats", in.U, in.roi_mode ? "ROIs" : "in-mask voxels", in.T, d.nd,
+          input / gib, full / gib);
     if (cfg.save_pairwise_given || cfg.memory_limit_given || ram <= 0 || peak > 0.5 * ram) {
       if (limit > 0)
         INFO_message(
@@ -392,6 +423,21 @@ bool store_float16(isc_inputs &in, int dd, const isc_float_rows &rows, load_stat
   return true;
 }
 
+// Marks the all-zero volumes of the loaded dataset ds (full grid, -zcensor):
+// every mask voxel's THD_voxel_value exactly 0.
+void zero_volumes_in_place(const isc_inputs &in, THD_3DIM_DATASET *ds, load_status &st_out) {
+  st_out.zflag.assign(size_t(in.T), 0);
+  for (int t = 0; t < in.T; t++) {
+    bool zero = true;
+    for (int64_t v = 0; v < in.V && zero; v++)
+      if (in.mask[v] && !(THD_voxel_value(ds, v, t) == 0.0f)) zero = false;
+    if (zero) {
+      st_out.zcount++;
+      st_out.zflag[size_t(t)] = 1;
+    }
+  }
+}
+
 // Loads dataset dd into its store (time-major volumes gathered into unit
 // rows a block of time points at a time), z-scores it into binary16 with
 // -float16, and releases its bricks (dataset 0, when loaded first, keeps them
@@ -404,8 +450,8 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   // A float NIfTI file without scale factors is read a few volumes at a time
   // straight into a small buffer (the same values as loading it), so that
   // its bricks are never held whole; other datasets are loaded.
-  std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(streamable(in, ds) ? THD_nifti_float_reader_open(ds)
-                                                                                   : nullptr);
+  std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(
+      !in.full_grid && streamable(in, ds) ? THD_nifti_float_reader_open(ds) : nullptr);
   if (!reader && stream_only) {
     st_out.error = -1;
     return;
@@ -416,6 +462,11 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
       st_out.error = 1;
       return;
     }
+  }
+  if (in.full_grid) {
+    // The dataset stays loaded; only its all-zero volumes are looked for.
+    if (cfg.zcensor) zero_volumes_in_place(in, ds, st_out);
+    return;
   }
   const int64_t V = std::max<int64_t>(in.V, 1);
   isc_float_rows staging;
@@ -478,29 +529,19 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   if (dd != 0) THD_purge_datablock(ds->dblk, DATABLOCK_MEM_ANY);
 }
 
-// Datasets loaded at once: the threads of the run (ORNU_thread_count:
-// ORNU_NUM_THREADS, OMP_NUM_THREADS or the processors, at most 16), as
-// many as the memory limit allows beside the store.
-int loader_count(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
-  int nt = std::max(1, std::min({ORNU_thread_count(), 16, d.nd}));
-  int B = 1;
-  for (auto *ds : in.dsets) B = std::max(B, mri_kind_bytes(DSET_BRICK_TYPE(ds, 0)));
-  const double U = in.U, T = in.T, V = double(in.V);
-  const double input = cfg.float16 ? d.nd * U * (T * 2.0 + 8.0) : d.nd * U * (T * 4.0);
-  const double per = V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0) + 16.0 * 4.0 * V;
-  const double ram = double(ORNU_get_memsize());
-  const double limit = cfg.memory_limit_given ? cfg.memory_limit * 1073741824.0 : (ram > 0 ? 0.8 * ram : 0.0);
-  if (limit > 0 && per > 0) nt = std::max(1, std::min(nt, int(std::max(0.0, (limit - input - 8.0 * V) / per))));
-  return nt;
-}
-
 }  // namespace
+
+void isc_file_block(const int64_t *grid, int U, int T, int t0, int t1, const float *const *vols, float *st) {
+  file_block(grid, U, T, t0, t1, vols, st);
+}
 
 void isc_store_free(isc_store &st) {
   // Swapped with empty arrays so that the memory really goes back.
   std::vector<isc_float_rows>().swap(st.rows);
   std::vector<std::vector<_Float16>>().swap(st.rows16);
   std::vector<std::vector<float>>().swap(st.scale);
+  std::vector<std::vector<isc_store::grid_brick>>().swap(st.bricks);
+  std::vector<unsigned char>().swap(st.float_bricks);
 }
 
 void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
@@ -508,7 +549,9 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
   const int T = in.T;
   in.store.nd = d.nd, in.store.T = T, in.store.U = in.U;
   in.store.f16 = cfg.float16;
-  in.store.rows.assign(size_t(d.nd), {});
+  in.store.grid = in.full_grid;
+  if (in.full_grid) in.store.dsets = in.dsets, in.store.unit_to_grid = in.unit_to_grid.data();
+  in.store.rows.assign(size_t(in.full_grid ? 0 : d.nd), {});
   if (in.store.f16) {
     in.store.rows16.assign(size_t(d.nd), {});
     in.store.scale.assign(size_t(d.nd), {});
@@ -525,7 +568,7 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     // dataset is filed into the store, and the others read, on several
     // threads.
     bool all_stream = true;
-    for (auto *ds : in.dsets) all_stream = all_stream && streamable(in, ds);
+    for (auto *ds : in.dsets) all_stream = all_stream && !in.full_grid && streamable(in, ds);
     if (!all_stream) THD_load_datablock(in.dsets[0]->dblk);
     const int nl = loader_count(cfg, d, in);
     std::atomic<int> next{0};
@@ -569,7 +612,18 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     zcount[size_t(dd)] = ls.zcount;
     for (size_t t = 0; t < ls.zflag.size(); t++) zflag[t] |= ls.zflag[t];
   }
-  if (in.ref) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
+  if (in.ref && !in.full_grid) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
+  if (in.full_grid) {
+    in.store.bricks.assign(size_t(d.nd), {});
+    in.store.float_bricks.assign(size_t(d.nd), 0);
+    for (int dd = 0; dd < d.nd; dd++) {
+      THD_3DIM_DATASET *ds = in.dsets[dd];
+      in.store.float_bricks[size_t(dd)] = unscaled_floats(ds) ? 1 : 0;
+      in.store.all_float = (dd == 0 || in.store.all_float) && in.store.float_bricks[size_t(dd)];
+      for (int t = 0; t < T; t++)
+        in.store.bricks[size_t(dd)].push_back({DSET_ARRAY(ds, t), DSET_BRICK_TYPE(ds, t), DSET_BRICK_FACTOR(ds, t)});
+    }
+  }
   if (cfg.zcensor) {
     int found = 0, removed = 0;
     for (int t = 0; t < T; t++)

@@ -1,6 +1,7 @@
 // Inputs of a Dravik run: every subject x condition dataset opened on one
 // grid, the common censor timeline, the mask, the memory pre-flight and the
-// compact subject store (every analysed voxel's full series per dataset).
+// subject store (every analysed unit's full series per dataset) or the
+// full grid (the datasets kept loaded).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dataset/load.h"
 #include "dataset/records.h"
 #include "programs/Dravik/dravik_config.h"
 #include "programs/Dravik/dravik_design.h"
@@ -55,18 +57,57 @@ using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 // The subject store: every analysed unit's full series (all T points, not
 // only the retained ones) per dataset d = s*nc + c.  Exactly one of the
 // float and 16-bit array sets is in use; in ROI-only mode the float arrays
-// hold ROI mean series.  The store owns its arrays (isc_store_free).
+// hold ROI mean series.  The store owns its arrays (isc_store_free).  In
+// full-grid mode no array is used: the datasets stay loaded and every value
+// is read from them with THD_voxel_value.
 struct isc_store {
   int nd = 0;                                // datasets
   int T = 0;                                 // time points
   int U = 0;                                 // units
   bool f16 = false;                          // the 16-bit arrays are in use
+  bool grid = false;                         // full grid: values read from the loaded datasets
+  std::vector<THD_3DIM_DATASET *> dsets;     // full grid: dataset d, loaded
+  const int64_t *unit_to_grid = nullptr;     // full grid: grid voxel of each unit
+  // Full grid: each loaded sub-brick's array, datum kind and scale factor
+  // (bricks[d][t]), so that a series is read without THD_voxel_value's
+  // per-call checks.
+  struct grid_brick {
+    const void *data;
+    int kind;
+    float fac;
+  };
+  std::vector<std::vector<grid_brick>> bricks;
+  std::vector<unsigned char> float_bricks;   // full grid: dataset d is float throughout, unscaled
+  bool all_float = false;                    // full grid: every dataset is
   std::vector<isc_float_rows> rows;          // rows[d]: U rows of T floats, unit-major
   std::vector<std::vector<_Float16>> rows16;  // rows16[d]: U rows of T binary16 z-scores
   std::vector<std::vector<float>> scale;     // scale[d]: (mean, SD) per unit
 
   // Copies the series of unit u of dataset d (all T points) to out.
   void series(int d, int u, float *out) const {
+    if (grid) {
+      // The values of THD_voxel_value (the scale factor applied when
+      // positive); kinds other than the plain numeric ones go through it.
+      const int64_t g = unit_to_grid[u];
+      const grid_brick *br = bricks[size_t(d)].data();
+      if (float_bricks[size_t(d)]) {  // float sub-bricks without a scale factor
+        for (int t = 0; t < T; t++) out[t] = static_cast<const float *>(br[t].data)[g];
+        return;
+      }
+      for (int t = 0; t < T; t++) {
+        float v;
+        switch (br[t].kind) {
+          case MRI_byte: v = static_cast<const uint8_t *>(br[t].data)[g]; break;
+          case MRI_short: v = static_cast<const int16_t *>(br[t].data)[g]; break;
+          case MRI_int: v = static_cast<float>(static_cast<const int32_t *>(br[t].data)[g]); break;
+          case MRI_float: v = static_cast<const float *>(br[t].data)[g]; break;
+          case MRI_double: v = static_cast<float>(static_cast<const double *>(br[t].data)[g]); break;
+          default: out[t] = THD_voxel_value(dsets[size_t(d)], g, t); continue;
+        }
+        out[t] = br[t].fac > 0.0f ? v * br[t].fac : v;
+      }
+      return;
+    }
     if (!f16) {
       const float *src = rows[d].data() + size_t(u) * T;
       for (int t = 0; t < T; t++) out[t] = src[t];
@@ -77,6 +118,10 @@ struct isc_store {
     for (int t = 0; t < T; t++) out[t] = float(src[t]) * sd + m;
   }
 };
+
+// Files time points t0..t1-1 of the volumes vols[t - t0] of the grid
+// voxels grid[0..U-1] into U unit rows of T floats (st).
+void isc_file_block(const int64_t *grid, int U, int T, int t0, int t1, const float *const *vols, float *st);
 
 // Frees every dataset's arrays of the store and its pointer arrays.
 void isc_store_free(isc_store &st);
@@ -92,6 +137,11 @@ struct isc_inputs {
   std::vector<int64_t> unit_to_grid;
   std::vector<int> grid_to_unit;  // V entries, -1 outside the mask
   int U = 0;
+  // No store: the datasets stay loaded (the rule of isc_open_inputs).  The
+  // units are still the mask voxels in grid order, which visits the same
+  // voxels in the same order as a loop over the grid skipping the others.
+  bool full_grid = false;
+  int B = 1;        // largest bytes per value of the inputs' first sub-bricks
   isc_store store;  // filled by isc_load_store
   // ROI-only mode: the units are atlas regions.
   bool roi_mode = false;
@@ -110,6 +160,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
 void isc_resample_preflight(const isc_config &cfg, const isc_design &d);
 void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_inputs &in, int nmaps, int nperm_rows,
                           int nboot_rows, int nswap_rows, int neffects);
-// Loads every dataset into the store (one dataset in memory at a time) and
-// applies -zcensor.
+// Loads every dataset into the store (a few datasets in memory at a time,
+// each released once filed), or in full-grid mode keeps every dataset
+// loaded, and applies -zcensor.
 void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in);

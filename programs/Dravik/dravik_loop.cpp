@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "analysis/perm_results.h"
 #include "analysis/resample_sets.h"
 #include "dataset/series/fft.h"
 #include "programs/Dravik/dravik_corr_lanes.h"
@@ -76,7 +77,7 @@ void contrast(ctx &x, worker &w, int u, const float *unit, int Tv) {
   std::copy(unit + long(d.ci1) * n * Tv, unit + long(d.ci1 + 1) * n * Tv, w.cblock.begin());
   std::copy(unit + long(d.ci2) * n * Tv, unit + long(d.ci2 + 1) * n * Tv, w.cblock.begin() + long(n) * Tv);
   bool ok = true;
-  if (x.cfg.estimator == 1) ok = isc_corr_fill(2 * n, Tv, w.cblock.data(), x.cfg.correlation, w.cmat.data(), w.cw) == 0;
+  if (x.cfg.estimator == 1) ok = isc_corr_fill(2 * n, Tv, w.cblock.data(), x.cfg.correlation, w.cmat.data()) == 0;
   if (!ok) return;
   std::vector<float> eff(size_t(E), kNaN);
   for (int g = 0; g < ng; g++) {
@@ -176,6 +177,25 @@ void build_pair_lists(ctx &x) {
   }
 }
 
+// Full grid with float inputs: the series of unit u of dataset dd, from the
+// worker's tile (refilled when u lies outside it).
+const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
+  const int T = in.T, nd = in.store.nd;
+  if (w.tile_u0 < 0 || u < w.tile_u0 || u >= w.tile_u0 + worker::kGridTile) {
+    const int nu = std::min(worker::kGridTile, in.U - u);
+    w.tile.resize(size_t(nd) * worker::kGridTile * T);
+    w.tile_vols.resize(size_t(T));
+    for (int e = 0; e < nd; e++) {
+      for (int t = 0; t < T; t++)
+        w.tile_vols[size_t(t)] = static_cast<const float *>(in.store.bricks[size_t(e)][t].data);
+      isc_file_block(in.unit_to_grid.data() + u, nu, T, 0, T, w.tile_vols.data(),
+                     w.tile.data() + size_t(e) * worker::kGridTile * T);
+    }
+    w.tile_u0 = u;
+  }
+  return w.tile.data() + (size_t(dd) * worker::kGridTile + size_t(u - w.tile_u0)) * T;
+}
+
 // Gathers unit u into unit (nd x T' retained points, condition-major) and
 // applies the -missing policy: the number of time points Tv kept, or -1 for
 // a unit that is not analysed (counted as invalid).
@@ -192,7 +212,10 @@ int gather_unit(ctx &x, worker &w, int u, float *unit) {
     for (int s = 0; s < n; s++) {
       const int dd = s * nc + c;
       const float *src = w.full.data();
-      if (in.store.f16) in.store.series(dd, u, w.full.data());
+      if (in.store.grid && in.store.all_float)
+        src = grid_tile_series(in, w, dd, u);
+      else if (in.store.f16 || in.store.grid)
+        in.store.series(dd, u, w.full.data());
       else src = in.store.rows[size_t(dd)].data() + size_t(u) * T;
       float *dst = unit + (size_t(c) * n + s) * Tr;
       for (int k = 0; k < Tr; k++) {
@@ -248,7 +271,7 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
   const size_t U = size_t(in.U);
   auto &maps = x.res.maps;
   const isc_map_layout &lay = x.res.lay;
-  if (!x.res.pairmaps.empty() && isc_corr_fill(d.nd, Tv, unit, x.cfg.correlation, w.bigmat.data(), w.cw) == 0) {
+  if (!x.res.pairmaps.empty() && isc_corr_fill(d.nd, Tv, unit, x.cfg.correlation, w.bigmat.data()) == 0) {
     const int np = d.npairs, ndd = d.nd;
     for (int c1 = 0; c1 < nc; c1++)
       for (int c2 = 0; c2 < nc; c2++) {
@@ -276,7 +299,7 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
         mat = pre + size_t(c) * n * n;
         mat_ok = pre_ok[c] != 0;
       } else {
-        mat_ok = isc_corr_fill(n, Tv, block, x.cfg.correlation, w.mat.data(), w.cw) == 0;
+        mat_ok = isc_corr_fill(n, Tv, block, x.cfg.correlation, w.mat.data()) == 0;
       }
     }
     for (int g = 0; g < ng; g++) {
@@ -444,20 +467,30 @@ void finish_family(const isc_config &cfg, family &f, isc_results &res, int nbloc
     const auto it = std::lower_bound(s.begin(), s.end(), v);
     return double(s.end() - it) / double(f.nrow);
   };
-  for (int k = 0; k < f.ntest; k++) {
+  if (f.tail != 2) {
+    // The one- and two-sided families through the shared finishing, on a
+    // record over the family's own arrays (the maxima sorted in their copy).
+    THD_perm_result r{};
+    r.ntest = f.ntest;
+    r.nperm = f.nrow;
+    r.dof = -1;
+    r.one_sided = f.tail == 1;
+    r.stat = f.stat.data();
+    r.p_unc = p.data();
+    r.p_fwe = pf.data();
+    r.z_unc = z.data();
+    r.z_fwe = zf.data();
+    r.max_null = sorted_pos.data();
+    r.exceed = f.exceed.data();
+    THD_perm_result_finish(&r, f.valid.data());
+  }
+  for (int k = 0; k < f.ntest && f.tail == 2; k++) {
     if (!f.valid[k]) continue;
     const float st = f.stat[k];
-    if (f.tail == 2) {
-      p[k] = float(std::min(1.0, 2.0 * f.exceed[k] / double(f.nrow)));
-      pf[k] = float(std::min(1.0, 2.0 * frac_ge(st >= 0 ? sorted_pos : sorted_neg, std::fabs(st))));
-      z[k] = isc_perm_p2z(p[k], st, 1);
-      zf[k] = isc_perm_p2z(pf[k], st, 1);
-    } else {
-      p[k] = float(double(f.exceed[k]) / double(f.nrow));
-      pf[k] = float(frac_ge(sorted_pos, f.tail == 0 ? std::fabs(st) : st));
-      z[k] = isc_perm_p2z(p[k], st, f.tail == 0);
-      zf[k] = isc_perm_p2z(pf[k], st, f.tail == 0);
-    }
+    p[k] = float(std::min(1.0, 2.0 * f.exceed[k] / double(f.nrow)));
+    pf[k] = float(std::min(1.0, 2.0 * frac_ge(st >= 0 ? sorted_pos : sorted_neg, std::fabs(st))));
+    z[k] = isc_perm_p2z(p[k], st, 1);
+    zf[k] = isc_perm_p2z(pf[k], st, 1);
   }
   isc_fdr_qvalues_mask(f.ntest, p.data(), f.valid.data(), q.data());
   for (int blk = 0; blk < nblocks; blk++)
@@ -537,19 +570,15 @@ void size_worker(worker &w, const isc_config &cfg, const isc_design &d, const is
   if (N > 0) {
     w.dmat.resize(size_t(n) * n);
     w.surr.resize(size_t(n) * Tr);
-    if (cfg.temporal_null == 1) w.shiftmod.resize(size_t(n));
     if (cfg.temporal_null == 1 && cfg.estimator == 1) {
       w.lag.resize(size_t(d.npairs) * Tr);
-      w.lagbuf.resize(size_t(2) * Tr + 8);
+      w.lagbuf.resize(size_t(n) * Tr + size_t(n));
     }
     if (cfg.temporal_null == 2) {
       w.spec.resize(size_t(n) * Tr);
       w.work.resize(size_t(Tr));
       w.lanes8.resize(size_t(16) * Tr);
       w.lanesurr.resize(size_t(8) * n * Tr);
-      w.lanedev.resize(size_t(8) * n * Tr);
-      w.laness.resize(size_t(8) * n);
-      w.dmat8.resize(size_t(8) * n * n);
       w.surr8.resize(size_t(8) * n * Tr);
     }
   }
@@ -691,14 +720,14 @@ void isc_run_units(const isc_config &cfg, const isc_design &d, const isc_inputs 
   const null_rows rows{sets.perm ? sets.perm->nrow : 0, sets.nnull, sets.swaps ? sets.swaps->nrow : 0};
   const int np = rows.np, N = rows.N, S = rows.S;
   const int E = res.lay.E;
-  if (np > 0) fperm.init(U * d.nc, np, cfg.tail);
+  if (np > 0) fperm.init(U * d.nc, np, cfg.tail, "Dravik: cannot allocate group-permutation results");
   if (N > 0) ftemp.init(U * d.nc * d.ng, N, cfg.temporal_tail == 1 ? 1 : 0);
   if (S > 0) fswap.init(U * E, S, cfg.condition_tail == 1 ? 1 : 0);
   ctx x{cfg, d, in, sets, res, {&fperm, &ftemp, &fswap}, {}, {}, {}, 0, {}, {}};
   if (N > 1 && cfg.temporal_null == 2 && sets.phase != nullptr) build_phase_table(x, N);
   if (cfg.estimator == 1) build_pair_lists(x);
   x.direct_lanes = cfg.estimator == 1 && n <= kMaxLaneSubjects && res.pairmaps.empty() && res.lay.contrast < 0 &&
-                   N == 0 && !in.store.f16 && Tr == in.T;
+                   N == 0 && !in.store.f16 && !in.store.grid && Tr == in.T;
   if (N > 0 && cfg.temporal_null == 1 && cfg.estimator == 1) mark_shift_lags(x, N);
   const int nt = thread_count(cfg, U);
   std::vector<worker> workers(static_cast<size_t>(nt));

@@ -27,7 +27,7 @@ struct family {
   std::vector<int> exceed;
   std::vector<unsigned char> valid;
   std::vector<float> rowmax, rowmax_neg;
-  void init(int nt, int nr, int t) {
+  void init(int nt, int nr, int t, const char *failure = "Dravik: cannot allocate inference results") {
     try {
       ntest = nt;
       nrow = nr;
@@ -38,7 +38,7 @@ struct family {
       rowmax.assign(size_t(nr), kLowest);
       if (t == 2) rowmax_neg.assign(size_t(nr), kLowest);
     } catch (...) {
-      ERROR_exit("Dravik: cannot allocate inference results");
+      ERROR_exit("%s", failure);
     }
   }
 };
@@ -54,29 +54,32 @@ struct worker {
   std::vector<float> dmat;    // n x n (temporal draw)
   std::vector<float> surr;    // n x T' (temporal surrogates)
   std::vector<float> lag;     // npairs x T' (timeshift lag table)
-  std::vector<float> lagbuf;  // 2 T' + 8 (one series twice)
-  std::vector<unsigned char> markall;  // every lag (shortened units)
+  std::vector<float> lagbuf;  // n x T' + n (lag table: centred series, sums of squares)
   std::vector<complex> spec, work;
   std::vector<float> pairbuf, meanbuf, membuf, rank1, rank2, bootvals;
   std::vector<int> list, list2;
   std::vector<float> nulls, cnulls;
   std::vector<unsigned char> validt;
   std::vector<float> rowmax[3], rowmax_neg[3];
-  isc_corr_work cw;
   isc_pair_table ptab;
   long long invalid = 0, short_boot = 0, invalid_temporal = 0, invalid_effects = 0;
   long long bad_pos = std::numeric_limits<long long>::max();
   // Phase null, eight draws side by side: one subject's spectra (T' x 16),
-  // the surrogates and their deviations (n x T' x 8), sums of squares
-  // (n x 8), the draws' matrices (8 x n x n) and surrogate blocks (8 x n x T').
-  std::vector<float> lanes8, lanesurr, lanedev, laness, dmat8, surr8;
-  std::vector<int> shiftmod;  // n (timeshift null: one draw's shifts mod T')
+  // the surrogates (n x T' x 8) and the draws' surrogate blocks (8 x n x T').
+  std::vector<float> lanes8, lanesurr, surr8;
   // Pairwise estimator: kIscLanes gathered units, their nc subject matrices
   // each and those matrices' validity, formed together.
   std::vector<float> lane_units;       // kIscLanes x nd x T'
   std::vector<float> lane_mats;        // kIscLanes x nc x n x n
   std::vector<unsigned char> lane_ok;  // kIscLanes x nc
   isc_corr_lanes_work lanes;
+  // Full grid with float inputs: the series of kGridTile consecutive units
+  // of every dataset (nd x kGridTile x T), filed as the compact store files
+  // them, starting at unit tile_u0.
+  static constexpr int kGridTile = 16;
+  std::vector<float> tile;
+  std::vector<const float *> tile_vols;  // T
+  int tile_u0 = -1;
 };
 
 enum { FAM_PERM = 0, FAM_TEMP = 1, FAM_SWAP = 2 };

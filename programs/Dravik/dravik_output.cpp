@@ -51,9 +51,9 @@ void isc_outputs_check(void) {
   if (!THD_outset_check(outputs())) ERROR_exit("Dravik: no output was written");
 }
 
-FILE *isc_output_open(const std::string &name) {
+FILE *isc_output_open(const std::string &name, const char *cant_msg) {
   FILE *f = THD_outset_open(outputs(), output_slot(name, false));
-  if (f == nullptr) ERROR_exit("Dravik: cannot write '%s'", name.c_str());
+  if (f == nullptr) ERROR_exit(cant_msg != nullptr ? cant_msg : "Dravik: cannot write '%s'", name.c_str());
   return f;
 }
 

@@ -36,8 +36,9 @@ void isc_output_add(const std::string &name, bool dataset);
 // the run before anything is written.
 void isc_outputs_check(void);
 // Opens the temporary of text output `name` (entered when new); a failure
-// ends the run naming the output.
-FILE *isc_output_open(const std::string &name);
+// ends the run with cant_msg (a format taking the name), or "Dravik: cannot
+// write '%s'" without one.
+FILE *isc_output_open(const std::string &name, const char *cant_msg = nullptr);
 // Closes a stream of isc_output_open; a write error ends the run.
 void isc_output_close(FILE *f, const std::string &name);
 // Renames the whole set into place; a failure ends the run.

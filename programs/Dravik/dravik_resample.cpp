@@ -44,15 +44,15 @@ bool exact_assignments(int n, const int *gcode, isc_perm_rows &out) {
 
 }  // namespace
 
-bool isc_build_group_perms(int n, const int *gcode, bool exact_pref, int draws, int64_t seed, isc_perm_rows &out) {
+int isc_build_group_perms(int n, const int *gcode, bool exact_pref, int draws, int64_t seed, isc_perm_rows &out) {
   THD_perm_scheme *sc = THD_perm_scheme_new(n);
-  if (sc == nullptr) return false;
+  if (sc == nullptr) return 2;
   sc->kind = PERM_KIND_RELABEL;
   sc->seed = uint64_t(seed);
   sc->nperm = draws;
   if (THD_perm_scheme_set_labels(sc, gcode) != 2) {
     THD_perm_scheme_free(sc);
-    return false;
+    return 1;
   }
   // Exact enumeration when feasible and asked for, or when the draw count
   // reaches the number of distinct assignments.
@@ -62,18 +62,18 @@ bool isc_build_group_perms(int n, const int *gcode, bool exact_pref, int draws, 
     // distinct assignment once (the shared labelled enumeration repeats
     // assignments, so it is not used here).
     THD_perm_scheme_free(sc);
-    return exact_assignments(n, gcode, out);
+    return exact_assignments(n, gcode, out) ? 0 : 2;
   }
   sc->prefer_exact = 0;
   THD_perm_set *set = THD_perm_set_build(sc);
   THD_perm_scheme_free(sc);
-  if (set == nullptr) return false;
+  if (set == nullptr) return 2;
   out.n = n;
   out.nrow = set->nperm;
   out.exact = set->exact != 0;
   out.rows.assign(set->perm, set->perm + size_t(set->nperm) * n);
   THD_perm_set_free(set);
-  return true;
+  return 0;
 }
 
 bool isc_build_boot(int n, const int *gcode, int nb, int64_t seed, std::vector<int> &out) {

@@ -19,8 +19,9 @@ struct isc_perm_rows {
 // Group relabellings from the shared exchangeability scheme: exact when the
 // number of distinct assignments is at most 200000 and either exact_pref or
 // draws reaches it; else random relabellings with row 0 the identity.
-// gcode holds 0/1 per subject.  False when the set cannot be built.
-bool isc_build_group_perms(int n, const int *gcode, bool exact_pref, int draws, int64_t seed, isc_perm_rows &out);
+// gcode holds 0/1 per subject.  0 on success; 1 when the codes do not give
+// two distinct labels; 2 when the set cannot be built.
+int isc_build_group_perms(int n, const int *gcode, bool exact_pref, int draws, int64_t seed, isc_perm_rows &out);
 
 // nb draws (shared bootstrap tables within strata); position i holds a
 // subject drawn with replacement from the group of subject i.  False when

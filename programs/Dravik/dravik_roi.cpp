@@ -42,8 +42,7 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 file_ptr open_text(const std::string &name, const char *exists_msg, const char *cant_msg) {
   if (!THD_overwrite_allowed() && THD_name_exists(name.c_str())) ERROR_exit(exists_msg, name.c_str());
-  (void)cant_msg;
-  return file_ptr(isc_output_open(name));
+  return file_ptr(isc_output_open(name, cant_msg));
 }
 
 void close_checked(file_ptr &f, const std::string &name) { isc_output_close(f.release(), name); }
@@ -78,6 +77,7 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
   }
   if (THD_count_databricks(a->dblk) != DSET_NVALS(a))
     ERROR_exit("Can't load dataset '%s': is it complete?", (a->dblk && a->dblk->diskptr) ? DSET_BRIKNAME(a) : "");
+  // The line naming what differs is added: a grid off only by a rounding is otherwise hard to see.
   if (ref == nullptr || !ISVALID_DSET(ref) || !same_grid(a, ref))
     ERROR_exit("Dravik: -atlas is not on the input grid\n       differs in: %s", THD_grid_difference(a, ref).c_str());
   float *v = THD_extract_to_float_keep_nonfinite(0, a);
@@ -86,6 +86,11 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
     if (!std::isfinite(v[k]) || (v[k] > 0 && v[k] != std::floor(v[k])))
       ERROR_exit("Dravik: atlas '%s' has invalid label %.7g at voxel %d; positive labels must be finite integers",
                  name.c_str(), double(v[k]), int(k));
+  // Larger labels would be taken for background by the region count.
+  for (int64_t k = 0; k < DSET_NVOX(a); k++)
+    if (v[k] > float(THD_ROI_MAX_LABEL))
+      ERROR_exit("Dravik: atlas '%s' has label %.10g at voxel %d, beyond the largest label %d", name.c_str(),
+                 double(v[k]), int(k), THD_ROI_MAX_LABEL);
   free(v);
   if (!isc_roi_domain_from_atlas(a, sel, dom)) ERROR_exit("Dravik: -atlas/-roi_sel selected no positive ROIs");
   *atlas_out = a;
@@ -113,7 +118,6 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
   std::vector<float> block(size_t(nc) * n * Tr), mat(size_t(n) * n), pairbuf(size_t(std::max(n, n * (n - 1) / 2))),
       meanbuf(static_cast<size_t>(Tr)), membuf(static_cast<size_t>(n)), r1(static_cast<size_t>(Tr)), r2(static_cast<size_t>(Tr));
   std::vector<unsigned char> valid(static_cast<size_t>(Tr));
-  isc_corr_work cw;
   std::vector<float> full(static_cast<size_t>(T));
   const char *cname = cfg.correlation == 1 ? "pearson" : "spearman";
   const char *ename = cfg.estimator == 1 ? "pairwise" : "loo";
@@ -167,7 +171,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
     }
     for (int c = 0; c < nc; c++) {
       const float *b = block.data() + size_t(c) * n * Tv;
-      const bool fill_ok = Tv >= 3 && isc_corr_fill(n, Tv, b, cfg.correlation, mat.data(), cw) == 0;
+      const bool fill_ok = Tv >= 3 && isc_corr_fill(n, Tv, b, cfg.correlation, mat.data()) == 0;
       for (int g = 0; g < d.ng; g++) {
         float isc = std::numeric_limits<float>::quiet_NaN();
         int N = 0;

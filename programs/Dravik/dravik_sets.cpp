@@ -25,8 +25,9 @@ isc_sets isc_draws::sets(const isc_config &cfg) const {
 
 void isc_draw_subject_sets(const isc_config &cfg, const isc_design &d, isc_draws &out) {
   if (cfg.want_perm) {
-    if (!isc_build_group_perms(d.n, d.gcode.data(), cfg.exact, cfg.perm_draws, cfg.seed, out.perm))
-      ERROR_exit("Dravik: cannot build group permutations");
+    const int built = isc_build_group_perms(d.n, d.gcode.data(), cfg.exact, cfg.perm_draws, cfg.seed, out.perm);
+    if (built == 1) ERROR_exit("Dravik: cannot encode groups");
+    if (built != 0) ERROR_exit("Dravik: cannot build group permutations");
     if (!cfg.quiet)
       INFO_message("Dravik: using %d %s group assignments", out.perm.nrow, out.perm.exact ? "exact" : "sampled");
   }

@@ -1,7 +1,5 @@
 #include "programs/Dravik/dravik_table.h"
 
-#include <strings.h>
-
 #include "analysis/datatable.h"
 #include "runtime/messages.h"
 
@@ -26,7 +24,7 @@ THD_datatable *copy_of(::THD_datatable *src) {
   t->inputfile_col = src->inputfile_col;
   t->source = src->source ? src->source : "";
   t->from_cmdline = src->from_cmdline;
-  ::THD_datatable_free(src);
+  t->shared = src;
   return t;
 }
 
@@ -40,9 +38,7 @@ THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const c
 
 int THD_datatable_colindex(const THD_datatable *t, const char *name) {
   if (t == nullptr || name == nullptr) return -1;
-  for (int c = 0; c < t->ncol; c++)
-    if (strcasecmp(t->colname[c].c_str(), name) == 0) return c;
-  return -1;
+  return ::THD_datatable_colindex(t->shared, name);
 }
 
 void THD_datatable_print(const THD_datatable *t, FILE *fp) {
@@ -62,6 +58,9 @@ void THD_datatable_print(const THD_datatable *t, FILE *fp) {
   fprintf(fp, "\n");
 }
 
-void THD_datatable_free(THD_datatable *t) { delete t; }
+void THD_datatable_free(THD_datatable *t) {
+  if (t != nullptr) ::THD_datatable_free(t->shared);
+  delete t;
+}
 
 }  // namespace dravik_tbl

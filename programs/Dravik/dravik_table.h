@@ -1,12 +1,16 @@
 // The data table of a Dravik run, held as C++ strings: a header of column
 // names, then one row of words per subject (or subject x condition cell).
 // It is read by the shared data-table reader (file or command-line words,
-// with that reader's messages) and copied here.
+// with that reader's messages) and copied here for the program's string
+// handling; the shared record is kept beside the copy, and the column lookup
+// and the cell index go through the shared table routines on it.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+struct THD_datatable;
 
 namespace dravik_tbl {
 
@@ -22,6 +26,7 @@ struct THD_datatable {
   int inputfile_col = -1;
   std::string source;
   int from_cmdline = 0;
+  ::THD_datatable *shared = nullptr;  // the record read (owned; freed with the copy)
   const std::string &at(int r, int c) const { return cell[size_t(r) * ncol + c]; }
 };
 
@@ -29,7 +34,8 @@ struct THD_datatable {
 THD_datatable *THD_datatable_read(const char *path);
 // Words from argv[start]: "@file" or a flat word list ended by a stop option.
 THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char *const *stop, int *nused);
-// First column whose name equals name ignoring case, else -1.
+// First column whose name equals name ignoring case, else -1
+// (THD_datatable_colindex on the shared record).
 int THD_datatable_colindex(const THD_datatable *t, const char *name);
 void THD_datatable_print(const THD_datatable *t, FILE *fp);
 void THD_datatable_free(THD_datatable *t);

@@ -54,7 +54,10 @@ struct Progress {
     if (!terminal)
       THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_LINE, 0);
   }
-  // Relabelings [k0, k1) are complete.
+  // Relabelings [k0, k1) are complete.  The bar is redrawn at the end of a
+  // chunk, not after every relabeling: the relabelings of a chunk finish
+  // together across the worker threads, and the percentages crossed inside
+  // it would only be overwritten at once.
   void advance(long long k0, long long k1) {
     (void)k0;
     if (!terminal) {
@@ -270,6 +273,7 @@ void dispatch_sided(int sided, F &&f) {
 pammick_family::pammick_family(int64_t nvox) {
   for (float *&a : arr) {
     a = static_cast<float *>(calloc(static_cast<size_t>(nvox > 0 ? nvox : 1), sizeof(float)));
+    // Says what could not be had and what to do, in place of a bare "malloc failure".
     if (a == nullptr) ERROR_exit("cannot allocate memory for the output maps; analyse fewer voxels with -mask");
   }
 }

@@ -200,6 +200,8 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   const rsa_opts &o = *run.opts;
   THD_3DIM_DATASET *sd = THD_open_dataset(o.seed_mask);
   if (sd == nullptr) ERROR_exit("Quorrel: can't open -seed_mask dataset '%s'", o.seed_mask);
+  // The line naming what differs is added to the message: a grid that
+  // differs only by a rounding of its spacing or origin is otherwise hard to see.
   if (DSET_NVOX(sd) != DSET_NVOX(mask) || !rsa_same_grid(sd, mask))
     ERROR_exit("Quorrel: -seed_mask '%s' must match the target mask/data grid\n       differs in: %s", o.seed_mask,
                THD_grid_difference(sd, mask).c_str());

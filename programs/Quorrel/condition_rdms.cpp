@@ -9,13 +9,6 @@
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
 
-float rsa_cz(float r) {
-  if (std::isnan(r)) return r;
-  if (r < -0.99932897f) return -4.0f;
-  if (r > 0.99932897f) return 4.0f;
-  return (float)atanh(r);
-}
-
 rsa_classic_state::~rsa_classic_state() {
   THD_perm_set_free(subj_perm);
   THD_perm_set_free(cond_perm);

@@ -72,18 +72,17 @@ THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *
   // The second-moment metrics are refused, too, without the matrices and scratch they read.
   if (cov && (m2 == nullptr || scratchA == nullptr || (B != nullptr && scratchB == nullptr))) return refused(set);
   float *va = work->vec[0], *vb = work->vec[1], *s1 = work->vec[2], *s2 = work->vec[3];
-  // The rank comparisons take each subject's ranks, made once, and the
-  // model's, made once per relabelling: the values of the full comparison.
+  // Each subject is prepared for the comparison once (finite flag, ranks,
+  // mean and sum of squares) and the relabelled model once per relabelling;
+  // a comparison is then one pass, with the floats of THD_rdm_compare.
   const bool ranked = metric == RDM_CMP_SPEARMAN || metric == RDM_CMP_RHOA;
-  std::vector<float> subject_ranks(ranked ? (size_t)S * P : 0);
-  for (int s = 0; s < S && ranked; s++) THD_rdm_rank(P, tri + (size_t)s * P, subject_ranks.data() + (size_t)s * P);
+  std::vector<float> subject_ranks(ranked && !cov ? (size_t)S * P : 0);
+  std::vector<THD_rdm_prepared> subject(cov ? 0 : (size_t)S);
+  for (int s = 0; s < S && !cov; s++)
+    THD_rdm_prepare(P, tri + (size_t)s * P, metric, ranked ? subject_ranks.data() + (size_t)s * P : nullptr,
+                    &subject[(size_t)s]);
   float *ra = work->vec[4], *rb = work->vec[5];
-  auto compare = [&](int s, const float *model, const float *model_ranks) {
-    const float *subject = tri + (size_t)s * P;
-    return ranked ? THD_rdm_compare_ranked(P, subject, model, subject_ranks.data() + (size_t)s * P, model_ranks,
-                                           metric, s1)
-                  : THD_rdm_compare(P, subject, model, metric, s1, s2);
-  };
+  THD_rdm_prepared pa, pb;
   auto stat_of_row = [&](int r) -> float {
     const int *map = r >= 0 ? set->perm + (size_t)r * set->n : nullptr;
     if (map != nullptr)
@@ -96,11 +95,10 @@ THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *
       else
         THD_rdm_to_vector(B, vb);
     }
-    if (ranked) {
-      THD_rdm_rank(P, va, ra);
-      if (B != nullptr) THD_rdm_rank(P, vb, rb);
-    }
-    if (cov) {
+    if (!cov) {
+      THD_rdm_prepare(P, va, metric, ra, &pa);
+      if (B != nullptr) THD_rdm_prepare(P, vb, metric, rb, &pb);
+    } else {
       THD_rdm_to_second_moment(K, va, metric == 5, scratchA);
       if (B != nullptr) THD_rdm_to_second_moment(K, vb, metric == 5, scratchB);
     }
@@ -111,8 +109,8 @@ THD_rdm_test rsa_cond_relabel_test(int S, int K, const float *tri, const float *
         a = THD_matrix_cosine(K, m2 + (size_t)s * K * K, scratchA);
         if (B != nullptr) b = THD_matrix_cosine(K, m2 + (size_t)s * K * K, scratchB);
       } else {
-        a = compare(s, va, ra);
-        if (B != nullptr) b = compare(s, vb, rb);
+        a = THD_rdm_compare_prepared(&subject[(size_t)s], &pa, s1, s2);
+        if (B != nullptr) b = THD_rdm_compare_prepared(&subject[(size_t)s], &pb, s1, s2);
       }
       sum += B != nullptr ? (double)rsa_cz(a) - (double)rsa_cz(b) : (double)rsa_cz(a);
     }
@@ -125,8 +123,17 @@ THD_rdm_test rsa_cond_relabel_test_subject(int S, int K, const float *tri, const
                                            const THD_perm_set *set, THD_rdm_work *work, float *null_store) {
   if (work == nullptr || model_tri == nullptr || tri == nullptr || K <= 1 || S <= 0) return refused(set);
   const int P = K * (K - 1) / 2;
-  float *vm = work->vec[0], *s1 = work->vec[2], *s2 = work->vec[3];
+  float *vm = work->vec[0], *s1 = work->vec[2], *s2 = work->vec[3], *rm = work->vec[4];
   auto pos = [K](int i, int j) { return i * K - i * (i + 1) / 2 + (j - i - 1); };
+  // The subjects are prepared once; each subject's relabelled model once per
+  // relabelling.
+  const bool ranked = metric == RDM_CMP_SPEARMAN || metric == RDM_CMP_RHOA;
+  std::vector<float> subject_ranks(ranked ? (size_t)S * P : 0);
+  std::vector<THD_rdm_prepared> subject((size_t)S);
+  for (int s = 0; s < S; s++)
+    THD_rdm_prepare(P, tri + (size_t)s * P, metric, ranked ? subject_ranks.data() + (size_t)s * P : nullptr,
+                    &subject[(size_t)s]);
+  THD_rdm_prepared pm;
   auto stat_of_row = [&](int r) -> float {
     const int *map = r >= 0 ? set->perm + (size_t)r * set->n : nullptr;
     double sum = 0.0;
@@ -142,7 +149,8 @@ THD_rdm_test rsa_cond_relabel_test_subject(int S, int K, const float *tri, const
           }
         use = vm;
       }
-      sum += rsa_cz(THD_rdm_compare(P, tri + (size_t)s * P, use, metric, s1, s2));
+      THD_rdm_prepare(P, use, metric, rm, &pm);
+      sum += rsa_cz(THD_rdm_compare_prepared(&subject[(size_t)s], &pm, s1, s2));
     }
     return (float)(sum / S);
   };

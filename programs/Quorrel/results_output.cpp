@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/domain.h"
 #include "analysis/intervals.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
@@ -437,6 +438,21 @@ bool report_feature_table(const report_out &r) {
   return false;
 }
 
+// A template stored as a surface dataset gives the result its own copy of
+// the node-index list (EDIT_empty_copy does not carry it).
+void copy_node_list(THD_3DIM_DATASET *out, const THD_3DIM_DATASET *tmpl) {
+  const THD_DATABLOCK *from = tmpl->dblk;
+  const int mode = DSET_STORAGE_MODE(tmpl);
+  if ((mode != STORAGE_BY_NI_SURF_DSET && mode != STORAGE_BY_GIFTI) || from->nnodes <= 0 || from->node_list == nullptr)
+    return;
+  int *copy = (int *)malloc(sizeof(int) * (size_t)from->nnodes);
+  if (copy == nullptr) ERROR_exit("Quorrel: cannot allocate the output dataset");
+  std::memcpy(copy, from->node_list, sizeof(int) * (size_t)from->nnodes);
+  free(out->dblk->node_list);
+  out->dblk->node_list = copy;
+  out->dblk->nnodes = from->nnodes;
+}
+
 }  // namespace
 
 void rsa_write_report(const rsa_run &run, const rsa_features &fs, const char *path) {
@@ -490,20 +506,23 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   const bool calibrated = perm || classic;  // classic RSA has a Student-t p without a null
   const char *zword = calibrated ? "Z" : "FZ";
   int b = 0;
+  // The locations kept, as a domain record over the run's voxel lists: an
+  // atlas ROI paints all its voxels, a searchlight only its centre.
+  const size_t L = run.loc.size();
+  std::vector<THD_roi_vlist> lists(L);
+  std::vector<int> centres(L, -1);
+  for (size_t l = 0; l < L; l++) {
+    lists[l].nvox = (int)run.vox[l].size();
+    lists[l].ijk = const_cast<int *>(run.vox[l].data());
+    if (run.searchlight) centres[l] = run.center[l];
+  }
+  const THD_roi_domain painted{(int)L, nullptr, lists.data(), nullptr, centres.data()};
+  std::vector<float> shown_vals(L);
   auto put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
     float *arr = (float *)calloc((size_t)nvox, sizeof(float));
     if (arr == nullptr) ERROR_exit("Quorrel: cannot allocate the output dataset");
-    // An atlas ROI paints all its voxels, a searchlight only its centre.
-    for (size_t l = 0; l < run.loc.size(); l++) {
-      const float val = std::isfinite(vals[l]) ? vals[l] : 0.0f;
-      if (run.searchlight) {
-        const int v = run.center[l];
-        if (v >= 0 && v < nvox) arr[v] = val;
-        continue;
-      }
-      for (int v : run.vox[l])
-        if (v >= 0 && v < nvox) arr[v] = val;
-    }
+    for (size_t l = 0; l < L; l++) shown_vals[l] = std::isfinite(vals[l]) ? vals[l] : 0.0f;
+    THD_roi_domain_scatter(arr, &painted, shown_vals.data());
     EDIT_substitute_brick(out, b, MRI_float, arr);
     EDIT_dset_items(out, EKV_brick_label_one + b, label.c_str(), EKV_none);
     if (zmark) {
@@ -567,6 +586,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   feature_bricks_at(RSA_BRICKS_INTERVALS);
   feature_bricks_at(RSA_BRICKS_LAST);  // fitted models and contrasts, then the run-resolved maps
   THD_copy_labeltable_atr(out->dblk, run.tmpl->dblk);
+  copy_node_list(out, run.tmpl);
   THD_copy_history_note(run.tmpl, out);
   THD_append_history_cmdline("Quorrel", argc, argv, out);
   THD_refresh_brick_stats(out);

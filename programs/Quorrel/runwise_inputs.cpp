@@ -103,7 +103,7 @@ void build_seed(rsa_run &run) {
 
 THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   THD_runwise_table *rt = THD_runwise_table_read(o.runwise_table);
-  if (rt == nullptr && *THD_datatable_error()) ERROR_exit("%s", THD_datatable_error());
+  if (rt == nullptr && *THD_datatable_error()) ERROR_message("%s", THD_datatable_error());
   if (rt == nullptr) ERROR_exit("Quorrel: -runwiseTable '%s' failed to load (see message above)", o.runwise_table);
   if (o.noise_norm != RSA_NOISE_NONE && !rt->has_resid)
     ERROR_exit(
@@ -114,6 +114,8 @@ THD_runwise_table *rsa_runwise_stage1(const rsa_opts &o) {
   if (mask == nullptr) ERROR_exit("Quorrel: can't open -mask '%s'", o.mask);
   if (DSET_NVOX(mask) != rt->grid_nvox)
     ERROR_exit("Quorrel: -mask has %d voxels but the runwise datasets have %d", (int)DSET_NVOX(mask), rt->grid_nvox);
+  // The line naming what differs is added to the message: a grid that
+  // differs only by a rounding of its spacing or origin is otherwise hard to see.
   if (rt->nrow < 1 || !rsa_same_grid(mask, rt->input_dset[0]))
     ERROR_exit(
         "Quorrel: -mask and runwise datasets are on different grids;\n"

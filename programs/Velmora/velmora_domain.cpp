@@ -17,6 +17,7 @@
 #include "runtime/messages.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/geometry/node_areas.h"
@@ -99,7 +100,7 @@ PLIV_SurfaceObject *load_surface(PLIV_SurfSpecFile *spec, int i, const char *sv,
   return SO;
 }
 
-// The mask of a surface dataset (markup or GIFTI): the first data column;
+// The mask of a surface dataset (markup or GIFTI): the first numeric data column;
 // with a node index in the file, row r belongs to the node it names and
 // nodes no row names are out; without one, row i is node i and every node
 // needs a row.
@@ -111,7 +112,11 @@ void load_dataset_node_mask(velmora_domain *d, const char *name) {
     ERROR_exit("Failed to load surface mask %s: not a readable surface dataset", name);
   }
   const int rows = dset->dnel->vec_filled > 0 ? dset->dnel->vec_filled : dset->dnel->vec_len;
-  float *v = dset->dnel->vec_num > 0 ? PLIV_DsetCol2Float(dset, 0, 1) : nullptr;
+  // The first numeric data column: a label or text column before it is skipped.
+  int n_numeric = 0;
+  int *numeric = PLIV_FindNumericDataDsetCols(dset, &n_numeric);
+  float *v = n_numeric > 0 ? PLIV_DsetCol2Float(dset, numeric[0], 1) : nullptr;
+  free(numeric);
   // A node index that the reader inferred (rows 0, 1, 2, ... of a file
   // without one, such as most GIFTI files) is no node index of the file.
   const char *index_label = dset->inel != nullptr ? NI_get_attribute(dset->inel, "COLMS_LABS") : nullptr;
@@ -120,7 +125,7 @@ void load_dataset_node_mask(velmora_domain *d, const char *name) {
   const char *problem = nullptr;
   char text[160] = "";
   if (v == nullptr) {
-    problem = "it has no numeric first column";
+    problem = "it has no numeric data column";
   } else if (nodes != nullptr && dset->inel->vec_len < rows) {
     snprintf(text, sizeof text, "its node index has %d rows for %d rows of data", dset->inel->vec_len, rows);
     problem = text;
@@ -270,10 +275,20 @@ velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_sur
   d->node_areas.assign(areas, areas + d->n_nodes);
   free(areas);
 
+  // The node areas are in single precision: a mesh in huge or tiny units
+  // can give areas that overflow or vanish there, and tables of them mean
+  // nothing.
   for (int i = 0; i < d->n_nodes; i++) {
-    if (d->node_areas[size_t(i)] < 0.0f) ERROR_exit("Negative area at surface node %d", i);
-    d->total_area += double(d->node_areas[size_t(i)]);
+    const float a = d->node_areas[size_t(i)];
+    if (!std::isfinite(a))
+      ERROR_exit("Area at surface node %d is not a finite number (are the coordinates in sensible units?)", i);
+    if (a < 0.0f) ERROR_exit("Negative area at surface node %d", i);
+    d->total_area += double(a);
   }
+  if (!(d->total_area > 0.0) || !std::isfinite(d->total_area))
+    ERROR_exit("The surface's node areas sum to %g, not a finite positive area (are the coordinates in sensible "
+               "units?)",
+               d->total_area);
   if (SO->PolyArea != nullptr) {
     double tri = 0.0;
     for (int t = 0; t < SO->N_FaceSet; t++) tri += double(SO->PolyArea[t]);

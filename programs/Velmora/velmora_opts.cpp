@@ -215,6 +215,9 @@ void velmora_check_options(velmora_opts *o) {
     ERROR_exit("-niter, -itersize, and -max_Niter must be positive");
   if (o->rmm == 0.0f || (o->rmm < 0.0f && std::floor(o->rmm) != o->rmm))
     ERROR_exit("-rmm must be positive or a negative integer edge count");
+  // An edge count is an int; -2147483648 and beyond do not fit.
+  if (o->rmm <= -2147483648.0f)
+    ERROR_exit("-rmm %g: an edge count must be at most 2147483647 edges", double(o->rmm));
   if (o->f_steps < 1) ERROR_exit("-f_steps must be positive");
   if (o->n_threads < 0) ERROR_exit("-nthreads cannot be negative");
   if (!o->acf_mode && !o->compat_mode && (o->sigma <= 0.0 || o->n_passes < 0))

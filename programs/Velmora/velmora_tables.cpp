@@ -64,6 +64,8 @@ std::string common_header(const velmora_header &h) {
           h.total_area, domain_name(h));
   appendf(s, "# Smoothing: %s; sigma=%.8g; Niter range=%d..%d; simulations=%d; threads=%d\n", smoothing_name(h),
           h.sigma, h.min_passes, h.max_passes, h.n_sims, h.threads);
+  // Added line, only when adaptive blocks stopped below the target FWHM: the table
+  // then holds smaller clusters than that smoothness gives, and says so in the file.
   s += velmora_ceiling_header_line(h.ceiling);
   appendf(s, "# Connection radius rmm=%g; seed=%llu\n", double(h.rmm), (unsigned long long)h.seed);
   return s;
@@ -239,6 +241,7 @@ NI_element *velmora_table_element(const velmora_header &h, const double *pthr, i
   set("rmm", ORNU_format_text("%g", double(h.rmm)));
   set("seed", ORNU_format_text("%llu", (unsigned long long)h.seed));
   set("threads", ORNU_format_text("%d", h.threads));
+  // Added attributes, only when blocks stopped below the target FWHM (as the text header's added line).
   if (h.ceiling.n_short > 0) {
     set("fwhm_target", ORNU_format_text("%.9g", h.ceiling.target));
     set("fwhm_reached", ORNU_format_text("%.9g,%.9g", h.ceiling.lo, h.ceiling.hi));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -370,12 +371,18 @@ TEST_F(Driver, InterruptAndTerminateWriteNoLog) {
   EXPECT_NE(::stat(home.file(".ornu.crashlog").c_str(), &st), 0);
 }
 
-TEST_F(Driver, AbortAndPipeAreNamed) {
+TEST_F(Driver, AbortIsNamedAndAClosedPipeIsQuiet) {
   auto r = run({"abort"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("\nFatal Signal 6 (SIGABRT) received\n", 0), 0u);
+  // A closed output pipe is no crash: the program ends as a broken pipe
+  // ends it, quietly and without a crash log.
+  ::unlink(home.file(".ornu.crashlog").c_str());  // the abort's
   r = run({"pipe"});
-  EXPECT_EQ(r.err.rfind("\nFatal Signal 13 (SIGPIPE) received\n", 0), 0u);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.status, 0);
+  struct stat st;
+  EXPECT_NE(::stat(home.file(".ornu.crashlog").c_str(), &st), 0);
 }
 
 TEST_F(Driver, SurfaceHandlerExitsWithSignalNumber) {

@@ -73,6 +73,26 @@ TEST(ProgramHelp, HelpTextOfAPackageProgram) {
   EXPECT_NE(err.find("Cannot run program /nonexistent/dir/prog"), std::string::npos);
 }
 
+// The compiled-in table holds the five programs' option words, as the
+// option table writer took them from their help.
+TEST(ProgramHelp, CompiledTableKnowsThePrograms) {
+  EXPECT_EQ(program_supports("Quorrel", "-mask", nullptr, 0), 1);
+  EXPECT_EQ(program_supports("/any/dir/Velmora", "-nthreads", nullptr, 0), 1);
+  EXPECT_EQ(program_supports("Quorrel", "-mas", nullptr, 0), 0) << "a shorter beginning counts 0";
+  EXPECT_EQ(progopt_table_has_option("Pammick", "-stat"), 1);
+  EXPECT_EQ(progopt_table_has_option("Dravik", "-h_raw"), 0);
+  for (const char* p : {"Dravik", "Oskern", "Pammick", "Quorrel", "Velmora"})
+    EXPECT_EQ(progopt_table_has_option(p, "-prefix"), 1) << p;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(program_supports("Oskern", "-nperm", "100", 1), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Oskern -- OK for -nperm 100 (quick)\n");
+  // no program offers -h_raw, -h_spx or -HELP: the raw help comes from -help
+  char opt[500], tout[128];
+  ASSERT_EQ(phelp_cmd(pammick().c_str(), 1, opt, tout, 0), 1);
+  EXPECT_STREQ(opt, "-help");
+  unlink(tout);
+}
+
 // The option words of Pammick, as a completion file, against the options
 // python finds at the start of its help lines.
 TEST(ProgramHelp, CompletionFilesHoldTheProgramsOptions) {
@@ -143,6 +163,22 @@ TEST(ProgramHelp, TableAndCompletionLines) {
   EXPECT_EQ(progopt_table_has_option(nullptr, "-a"), -2);
   EXPECT_EQ(progopt_table_has_option("no_such_tool", "-a"), -1);
   EXPECT_EQ(program_supports("no_such_tool", "-h_raw", nullptr, 0), 0);
+
+  // words that split into many pieces outgrow the line buffer: refused, not cut
+  std::string many = "-a";
+  for (int k = 0; k < 59; ++k) many += "/b";
+  std::vector<std::string> big(4, many);
+  std::vector<char*> bw;
+  for (auto& b : big) bw.push_back(b.data());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(progopt_options_line("tool", bw.data(), (int)bw.size()), nullptr);
+  EXPECT_EQ(build_completion_line("tool", bw.data(), (int)bw.size(), 1), nullptr);
+  std::string cut = testing::internal::GetCapturedStderr();
+  EXPECT_NE(cut.find("Truncated complete string possible"), std::string::npos) << cut;
+  line = progopt_options_line("tool", bw.data(), 1);  // one such word still fits
+  ASSERT_NE(line, nullptr);
+  EXPECT_NE(std::string(line).find("\", 60}"), std::string::npos) << line;
+  std::free(line);
 
   char text[] = "Usage: tool\n  -in FILE  input\n  -out F\n  -in again\n";
   int nb = -1;

@@ -68,7 +68,7 @@ TEST(HelpMarkup, FormCodes) {
   CaptureStderr();
   EXPECT_EQ(edit("a:LR:b", 6), "a:LR:b");
   std::string err = GetCapturedStderr();
-  EXPECT_EQ(err.rfind("Error PLIV_Sphinx_String_Edit (pliv_string_manip:", 0), 0u);
+  EXPECT_EQ(err.rfind("Error PLIV_Sphinx_String_Edit (help_markup.cpp:", 0), 0u);
   EXPECT_NE(err.find("):\nWhat is TFORM of 6?\n"), std::string::npos);
   CaptureStderr();
   EXPECT_EQ(edit("a:LR:b", 1), "a:LR:b");

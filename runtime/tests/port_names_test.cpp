@@ -100,6 +100,74 @@ TEST_F(PortRegistry, EnvironmentOffsetAndOverridesAreHonoured) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("bad ORNU_PLUGOUT_TCP_BASE 70000"), std::string::npos);
 }
 
+// The environment's bloc and offset: a refused bloc leaves no offset (the
+// table starts at 53211) and is reported once; a negative bloc falls
+// through to the offset; an offset below 1024 means none, silently.
+TEST_F(PortRegistry, EnvironmentBlocAndOffsetRules) {
+  setenv("ORNU_PORT_BLOC", "9999", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(set_port_offset(-1), 0);
+  EXPECT_EQ(get_port_offset(), 0);
+  EXPECT_EQ(port_number_by_name("ORNU_PLIV_ZARL"), 53211);
+  EXPECT_EQ(get_port_bloc(), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  const std::string bloc_error = "Port bloc 9999 is not an integer between 0 and 2686";
+  ASSERT_NE(err.find(bloc_error), std::string::npos) << err;
+  EXPECT_EQ(err.find(bloc_error, err.find(bloc_error) + 1), std::string::npos) << "reported once: " << err;
+
+  setenv("ORNU_PORT_BLOC", "-3", 1);
+  setenv("ORNU_PORT_OFFSET", "3000", 1);
+  EXPECT_EQ(set_port_offset(-1), 3000);
+  setenv("ORNU_PORT_BLOC", "2", 1);
+  EXPECT_EQ(set_port_offset(-1), 1072) << "a bloc of 0 or more wins over the offset";
+  unsetenv("ORNU_PORT_BLOC");
+  for (const char *low : {"500", "-7", "junk"}) {
+    setenv("ORNU_PORT_OFFSET", low, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_port_offset(-1), 0) << low;
+    EXPECT_EQ(get_port_offset(), 0) << low;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << low;
+  }
+  setenv("ORNU_PORT_OFFSET", "70000", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(set_port_offset(-1), 0);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("User -np, or ORNU_PORT_OFFSET environment variable\nOutside of range 1024..65500. Have 70000"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(get_port_offset(), 0);
+}
+
+TEST_F(PortRegistry, OffsetRangeAndNegativeBloc) {
+  EXPECT_EQ(set_port_offset(1024), 1024);
+  EXPECT_EQ(set_port_offset(65500), 65500);
+  for (int bad : {1023, 65501}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(set_port_offset(bad), 0) << bad;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Have " + std::to_string(bad)), std::string::npos);
+    EXPECT_EQ(get_port_offset(), 0);
+  }
+  // a negative bloc passes the bloc test and is refused as an offset
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(set_port_bloc(-1), 0);
+  EXPECT_EQ(set_port_bloc(-2147483647), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Outside of range 1024..65500. Have 1000"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Port bloc"), std::string::npos) << err;
+}
+
+TEST(PortHelp, DocumentsEveryPortOption) {
+  const std::string h = port_options_help();
+  size_t at = 0;
+  for (const char *item : {"-np PORT_OFFSET", "about\n", "-npq PORT_OFFSET", "-npb PORT_OFFSET_BLOC", "2000",
+                           "ORNU_PORT_OFFSET", "-max_port_bloc:", "-max_port_bloc_quiet", "-num_assigned_ports:",
+                           "-num_assigned_ports_quiet", "-npb 0", "-npb 1", "-npb 2", "title bar"}) {
+    const size_t p = h.find(item, at);
+    ASSERT_NE(p, std::string::npos) << item;
+    at = p;
+  }
+}
+
 TEST(PifText, KeptUntilReplacedOrCleared) {
   EXPECT_EQ(set_pif_string("viewer one"), 1);
   ASSERT_NE(get_pif_string(), nullptr);

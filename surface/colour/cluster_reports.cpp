@@ -116,8 +116,10 @@ char *PLIV_ClustCommandLineFromOpt(const char *prog, const PLIV_SurfaceObject *S
       default: s += "NO_COMPARABLE_THRESHOLD "; break;
     }
   }
+  // A negative area is a node count: written whole, without a conversion
+  // to int that a huge one would overflow.
   if (opt->MinArea < 0)
-    add(s, "-n %d ", static_cast<int>(-opt->MinArea));
+    add(s, "-n %.0f ", std::trunc(-static_cast<double>(opt->MinArea)));
   else if (opt->MinArea > 0)
     add(s, "-amm2 %f ", opt->MinArea);
   s += opt->SortBy == 2 ? "-sort_n_nodes " : opt->SortBy == 3 ? "-sort_area " : "-sort_none ";

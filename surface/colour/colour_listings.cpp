@@ -205,6 +205,7 @@ PLIV_COLOR_MAP *PLIV_LabelsKeys2Cmap(char **labels, int N, const int *keys, floa
     PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Colour rows hold %d values; 0 to 4 allowed", ncol);
     return nullptr;
   }
+  // Duplicate keys are refused: the map's key lookup would reach only one of the rows.
   if (keys != nullptr) {
     std::unordered_map<int, int> seen;
     for (int r = 0; r < N; ++r)

@@ -90,6 +90,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   const float top = scale ? 255.0f : 1.0f;
   for (int i = 0; i < nrow; ++i) {
     for (int c = 0; c < 3; ++c) {
+      // Refused, not taken: a value outside the file's colour range is no colour.
       if (cm->M[i][c] < 0.0f || cm->M[i][c] > top) {
         PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__,
                     "Colormap file %s: colour value %f in data line %d is outside 0..%s.", path,

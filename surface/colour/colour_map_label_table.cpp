@@ -9,6 +9,7 @@
 
 #include "markup/ni_rowtype.h"
 #include "runtime/parsed_names.h"
+#include "runtime/text_tools.h"
 #include "surface/colour/colour_map_builders.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset.h"
@@ -89,20 +90,6 @@ NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM) {
 }
 
 namespace {
-
-// Reads up to n numbers of an attribute text; the count read.
-int read_floats(const char *text, float *out, int n) {
-  int got = 0;
-  const char *p = text;
-  while (p != nullptr && got < n) {
-    char *end = nullptr;
-    const float v = std::strtof(p, &end);
-    if (end == p) break;
-    out[got++] = v;
-    p = end;
-  }
-  return got;
-}
 
 int int_attribute(NI_group *ngr, const char *name) {
   const char *s = NI_get_attribute(ngr, name);
@@ -186,6 +173,7 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
   for (int r = 0; r < N; ++r)
     for (int c = 0; c < nc; ++c) {
       const float v = col[c][r];
+      // Refused, not taken: a colour outside 0..1 is no colour, and the table is malformed.
       if (!(v >= 0.0f && v <= 1.0f)) {
         PLIV_SL_Err("Colour value %f of row %d outside 0..1", static_cast<double>(v), r);
         return done(nullptr);
@@ -199,6 +187,7 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
       if (names[r] != nullptr && (cm->cname[r] = strdup(names[r])) == nullptr) return done(nullptr);
   }
   if (keys != nullptr) {
+    // Duplicate keys are refused: a key lookup would reach only one of the rows.
     std::unordered_map<int, int> seen;
     for (int r = 0; r < N; ++r) {
       const auto ins = seen.emplace(keys[r], r);
@@ -221,10 +210,16 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
   const char *tf = NI_get_attribute(ngr, "top_frac");
   cm->top_frac = tf ? std::strtof(tf, nullptr) : 0.0f;
   if (const char *m0 = NI_get_attribute(ngr, "M0")) {
-    float v[4] = {0, 0, 0, 0};
-    const int got = read_floats(m0, v, nc);
-    if (got < nc) PLIV_SL_Warn("Fewer values in field\nProceeding...");
-    for (int c = 0; c < got; ++c) cm->M0[c] = v[c];
+    for (int c = 0; c < nc; ++c) cm->M0[c] = 0.0f;
+    int got = 0;
+    auto *v = static_cast<float *>(PLIV_strtol_vec(m0, nc, &got, 3, nullptr));
+    if (v == nullptr) {
+      PLIV_SL_Warn("NULL vec, filling with zeros");
+    } else {
+      if (got < nc) PLIV_SL_Warn("Fewer values in field\nProceeding...");
+      for (int c = 0; c < got; ++c) cm->M0[c] = v[c];
+      std::free(v);
+    }
   }
   if (const char *nm = NI_get_attribute(ngr, "Name")) {
     cm->Name = strdup(nm);

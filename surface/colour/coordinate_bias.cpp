@@ -16,25 +16,9 @@
 namespace {
 
 // SO's "CoordBias" entry, made when missing just before "Prying" (or at
-// the head of the chain).  Null when SO has no chain.
+// the head of the chain).  Null after a message when SO has no chain.
 PLIV_VisXdatum *coord_bias_entry(PLIV_SurfaceObject *SO) {
-  DList *dl = SO->VisX.Xchain;
-  if (dl == nullptr) return nullptr;
-  DListElmt *prying = nullptr;
-  for (DListElmt *el = dl->head; el != nullptr; el = el->next) {
-    auto *d = static_cast<PLIV_VisXdatum *>(el->data);
-    if (d == nullptr) continue;
-    if (std::strcmp(d->label, "CoordBias") == 0) return d;
-    if (prying == nullptr && std::strcmp(d->label, "Prying") == 0) prying = el;
-  }
-  PLIV_VisXdatum *d = PLIV_NewVisXdatum("CoordBias");
-  if (d == nullptr) return nullptr;
-  const int rc = prying ? dlist_ins_prev(dl, prying, d) : dlist_ins_prev(dl, dl->head, d);
-  if (rc != 0) {
-    PLIV_FreeVisXdatum(d);
-    return nullptr;
-  }
-  return d;
+  return PLIV_Fetch_VisX_Datum("CoordBias", SO->VisX.Xchain, -1, "Prying");
 }
 
 void apply_chain(PLIV_SurfaceObject *SO, int direction) {

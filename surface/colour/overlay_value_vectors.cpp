@@ -11,6 +11,7 @@
 #include "surface/colour/colour_upcalls.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/index_sort.h"
 
@@ -59,7 +60,7 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
   ENTRY("PLIV_SetOverlay_Vecs");
   if (task == nullptr) task = "update";
   if (Sover == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     RETURN(false);
   }
   PLIV_DSET *dset = Sover->dset_link;
@@ -80,28 +81,28 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
     } else if (vec == 'T' || vec == 'V') {
       clear_fields(fields_of(Sover, vec));
     } else {
-      PLIV_SL_Err("Bad vec=%c", vec);
+      PLR_Err("Bad vec=%c", vec);
       RETURN(false);
     }
     RETURN(true);
   }
   if (vec != 'T' && vec != 'V') {
-    PLIV_SL_Err("vec of %c not valid down here", vec);
+    PLR_Err("vec of %c not valid down here", vec);
     RETURN(false);
   }
   if (std::strcmp(task, "reset") == 0) {
     if (!PLIV_SetOverlay_Vecs(Sover, vec, icol, "clear", perc)) {
-      PLIV_SL_Err("Failed to clear");
+      PLR_Err("Failed to clear");
       RETURN(false);
     }
     if (!PLIV_SetOverlay_Vecs(Sover, vec, icol, "update", perc)) {
-      PLIV_SL_Err("Failed to update under reset");
+      PLR_Err("Failed to update under reset");
       RETURN(false);
     }
     RETURN(true);
   }
   if (std::strcmp(task, "update") != 0) {
-    PLIV_SL_Err("Bad task %s", task);
+    PLR_Err("Bad task %s", task);
     RETURN(false);
   }
   const VecFields f = fields_of(Sover, vec);
@@ -112,7 +113,7 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
     clear_fields(f);
     *f.vec = PLIV_DsetCol2Float(dset, icol, 0);
     if (*f.vec == nullptr) {
-      PLIV_SL_Err("Failed to get %c", vec);
+      PLIV_SL_Err("Failed to get %c", vec);  // the one error entered in the message log
       RETURN(false);
     }
     *f.n = dset->dnel ? dset->dnel->vec_filled : 0;
@@ -121,7 +122,7 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
   } else if (perc && *f.perc == nullptr) {
     *f.perc = PLIV_PercFullRangeVol(*f.vec, *f.n, 3, 1, f.n_perc);
     if (*f.perc == nullptr) {
-      PLIV_SL_Err("Failed in PLIV_PercFullRangeVol for %c", vec);
+      PLR_Err("Failed in PLIV_PercFullRangeVol for %c", vec);
       RETURN(false);
     }
   }
@@ -138,17 +139,17 @@ float PLIV_OverlayPercentile(PLIV_OVERLAYS *Sover, char vec, float p) {
   static const char FuncName[] = {"PLIV_OverlayPercentile"};
   ENTRY("PLIV_OverlayPercentile");
   if (Sover == nullptr || (vec != 'T' && vec != 'V') || !(p >= 0.0f) || p > 100.0f || Sover->OptScl == nullptr) {
-    PLIV_SL_Err("NULL or bad input %p, %c, %f, %p", static_cast<void *>(Sover), vec, p,
+    PLR_Err("NULL or bad input %p, %c, %f, %p", static_cast<void *>(Sover), vec, p,
                 Sover ? static_cast<void *>(Sover->OptScl) : nullptr);
     RETURN(0.0f);
   }
   const int icol = vec == 'V' ? Sover->OptScl->find : Sover->OptScl->tind;
   if (icol < 0) {
-    PLIV_SL_Err(vec == 'V' ? "No find?" : "No tind?");
+    PLR_Err(vec == 'V' ? "No find?" : "No tind?");
     RETURN(0.0f);
   }
   if (!PLIV_SetOverlay_Vecs(Sover, vec, icol, "update", 1)) {
-    PLIV_SL_Err("Failed to update");
+    PLR_Err("Failed to update");
     RETURN(0.0f);
   }
   const int c = vec == 'V' ? Sover->N_Vperc : Sover->N_Tperc;
@@ -156,7 +157,7 @@ float PLIV_OverlayPercentile(PLIV_OVERLAYS *Sover, char vec, float p) {
   const float f = static_cast<float>((c - 1) / 100.0);
   const int i = static_cast<int>(f * p);
   if (table == nullptr || i < 0 || i >= c) {
-    PLIV_SL_Err("How can this be? ii=%d", i);
+    PLR_Err("How can this be? ii=%d", i);
     RETURN(0.0f);
   }
   RETURN(table[i]);
@@ -167,11 +168,11 @@ float *PLIV_PercFullRangeVol(const float *V, int N_V, int p10, int exclude_zeros
   ENTRY("PLIV_PercFullRangeVol");
   if (N_p) *N_p = -1;
   if (V == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     RETURN(nullptr);
   }
   if (p10 < 1 || p10 > 6) {
-    PLIV_SL_Err("I suspect you jest p10 = %d", p10);
+    PLR_Err("I suspect you jest p10 = %d", p10);
     RETURN(nullptr);
   }
   const int m = static_cast<int>(std::pow(10.0, p10));
@@ -180,12 +181,12 @@ float *PLIV_PercFullRangeVol(const float *V, int N_V, int p10, int exclude_zeros
   for (int i = 0; i <= m; ++i) P[i] = static_cast<float>(i) * s;
   auto *out = static_cast<float *>(std::malloc(sizeof(float) * (static_cast<size_t>(m) + 1)));
   if (out == nullptr) {
-    PLIV_SL_Err("Failed to allocate");
+    PLR_Err("Failed to allocate");
     RETURN(nullptr);
   }
   float *sorted = PLIV_PercRangeVol(V, nullptr, N_V, P.data(), m + 1, out, nullptr, exclude_zeros, nullptr);
   if (sorted == nullptr) {
-    PLIV_SL_Err("Failed to get percentiles");
+    PLR_Err("Failed to get percentiles");
     std::free(out);
     RETURN(nullptr);
   }
@@ -200,12 +201,12 @@ float *PLIV_PercRangeVol(const float *V, unsigned char *mask, int N_V, const flo
   ENTRY("PLIV_PercRangeVol");
   if (N_Vmsort) *N_Vmsort = -1;
   if (V == nullptr || PercRange == nullptr || PercRangeVal == nullptr || N_V < 0 || N_PercRange < 0) {
-    PLIV_SL_Err("NULL or bad input");
+    PLR_Err("NULL or bad input");
     RETURN(nullptr);
   }
   for (int j = 0; j < N_PercRange; ++j) {
     if (!(PercRange[j] >= 0.0f && PercRange[j] <= 100.0f)) {
-      PLIV_SL_Err("Values in PercRange (%d=%f) must be between 0 and 100.", j, PercRange[j]);
+      PLR_Err("Values in PercRange (%d=%f) must be between 0 and 100.", j, PercRange[j]);
       RETURN(nullptr);
     }
   }
@@ -219,7 +220,7 @@ float *PLIV_PercRangeVol(const float *V, unsigned char *mask, int N_V, const flo
     if (keep) ++n;
   }
   if (n == 0) {  // nothing kept: refused rather than read past an empty copy
-    PLIV_SL_Err("No values left to take percentiles of");
+    PLR_Err("No values left to take percentiles of");
     RETURN(nullptr);
   }
   auto *Vmsort = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(n)));
@@ -253,18 +254,18 @@ float *PLIV_PercRange(const float *V, float *Vsort, int N_V, float *PercRange, f
   ENTRY("PLIV_PercRange");
   const float P0 = PercRange[0], P1 = PercRange[1];
   if (!(P0 >= 0.0f && P0 <= 100.0f && P1 >= 0.0f && P1 <= 100.0f)) {
-    PLIV_SL_Err("Values in PercRange must be between 0 and 100.\nVsort will be freed.");
+    PLR_Err("Values in PercRange must be between 0 and 100.\nVsort will be freed.");
     std::free(Vsort);
     RETURN(nullptr);
   }
   if (N_V < 1) {  // no values: refused rather than read past an empty copy
-    PLIV_SL_Err("No values to take percentiles of");
+    PLR_Err("No values to take percentiles of");
     std::free(Vsort);
     RETURN(nullptr);
   }
   if (Vsort == nullptr) {
     if (V == nullptr) {
-      PLIV_SL_Err("NULL input");
+      PLR_Err("NULL input");
       RETURN(nullptr);
     }
     Vsort = static_cast<float *>(std::malloc(sizeof(float) * static_cast<size_t>(N_V)));

@@ -32,11 +32,8 @@ struct Tokens {
       return true;
     }
   }
-  bool at_end() const {
-    const char *q = p;
-    while (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || *q == '\f' || *q == '\v') ++q;
-    return *q == '\0';
-  }
+  // True when the token just read ends exactly at the end of the text.
+  bool token_ends_text() const { return *p == '\0'; }
 };
 
 bool is_header(const std::string &t) { return t.compare(0, 3, "***") == 0; }
@@ -100,6 +97,13 @@ int PLIV_ORNU_Extract_Colors(const char *fname, PLIV_ORNU_COLORS *db) {
     } else if (section == "***PALETTES") {
       while (have && !is_header(tok)) {
         std::string count = tok;
+        // The first token of an item ending the text exactly gives -1; a label
+        // followed by blanks only ends the reading normally.
+        if (tk.token_ends_text()) {
+          result = -1;
+          have = false;
+          break;
+        }
         if (tok[0] != '[') {
           label = tok;
           if (!THD_filename_is_safe(label.c_str())) {
@@ -118,10 +122,6 @@ int PLIV_ORNU_Extract_Colors(const char *fname, PLIV_ORNU_COLORS *db) {
             std::free(text);
             return -1;
           }
-        } else if (tk.at_end()) {
-          result = -1;
-          have = false;
-          break;
         }
         int n = 0;
         char kind = 0;

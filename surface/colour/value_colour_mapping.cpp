@@ -46,8 +46,8 @@ bool yes_no_env(const char *FuncName, const char *env) {
   const char *v = std::getenv(env);
   if (v == nullptr || std::strcmp(v, "YES") == 0) return true;
   if (std::strcmp(v, "NO") == 0) return false;
-  // The warning names the variable actually read (PLIV_AbsThreshold too),
-  // never a variable that does not exist.
+  // The warning names the variable actually read: for the threshold mode that is
+  // PLIV_AbsThreshold, not "PLIV_AbsThresh_tbold", which no user could set.
   std::fprintf(stderr, "Warning %s:\nBad value for environment variable %s\nAssuming default of YES", FuncName, env);
   return true;
 }

@@ -8,11 +8,12 @@
 #include "runtime/ni_lists.h"
 #include "runtime/trace.h"
 #include "surface/datasets/value_types.h"
+#include "surface/log/plain_report.h"
 
 namespace {
 
 void col_error(const char *routine, int line, const char *msg) {
-  std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", routine, __FILE__, line, msg);
+  std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", routine, PLIV_source_file_name(__FILE__), line, msg);
 }
 
 }  // namespace

@@ -181,6 +181,8 @@ bool PLIV_Dset_to_GDSET(PLIV_DSET **dsetp, const char *mat_shape, int stack, con
       shape = MAT_FULL;
       size[0] = size[1] = s;
     } else if (named == MAT_TRI || named == MAT_TRI_DIAG || lower || lower_diag) {
+      // The named triangle is kept, not detected: detection never gives "tri_diag",
+      // so a stored 4 x 4 "tri_diag" matrix (10 values) would come back as a 5 x 5 "tri".
       const bool diag = named == MAT_TRI_DIAG || lower_diag;
       const int64_t s = triangle_side(N, diag);
       if (s < 1) {

@@ -69,7 +69,14 @@ int PLIV_init_TELSET_setup(NI_stream ns, NI_element *nel, TELVOR_setup *setup, i
     return 0;
   }
   const long long nvox = DSET_NVOX(gd);
-  setup->nvox = nvox > 2147483647LL ? 0 : static_cast<int>(nvox);
+  // Peer numbers size the index vector and the domain datasets: a grid or a
+  // vector beyond any scan is refused before anything is allocated for it.
+  if (nvox > PLIV_GAVCOR_MAX_GRID || setup->nvec > PLIV_GAVCOR_MAX_GRID) {
+    THD_free_dataset(gd);
+    PLIV_SL_Err("Grid of %lld points or nvec=%d is larger than %lld", nvox, setup->nvec, PLIV_GAVCOR_MAX_GRID);
+    return 0;
+  }
+  setup->nvox = static_cast<int>(nvox);
   if (keep_geom) {
     setup->dset = gd;
   } else {
@@ -180,16 +187,18 @@ int PLIV_PopulateDsetsFromTELVORnel(NI_element *nel, TELVOR_setup *setup, PLIV_D
   for (int dom = 0; dom < 2; ++dom) {
     if (setup->nnode_domain[dom] == 0) continue;
     PLIV_DSET *d = sdset[dom];
-    for (int c = 0; c < ncol; ++c) {
-      const float *src = static_cast<const float *>(nel->vec[c]);
-      float *dst = static_cast<float *>(d->dnel->vec[c]);
-      for (const RowMove &m : moves[dom]) dst[m.to] = src[m.from];
-      if (!PLIV_UpdateDsetColRange(d, c)) {
+    for (int p = 0; 2 * p + 1 < ncol; ++p) {
+      for (int c = 2 * p; c <= 2 * p + 1; ++c) {
+        const float *src = static_cast<const float *>(nel->vec[c]);
+        float *dst = static_cast<float *>(d->dnel->vec[c]);
+        for (const RowMove &m : moves[dom]) dst[m.to] = src[m.from];
+      }
+      if (!PLIV_UpdateDsetColRange(d, -1)) {
         PLIV_SL_Err("Failed to update range");
         return 0;
       }
+      NI_set_attribute(d->dnel, "ResetOverlay_Vecs", "yes");
     }
-    NI_set_attribute(d->dnel, "ResetOverlay_Vecs", "yes");
   }
   return 1;
 }

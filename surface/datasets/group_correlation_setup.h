@@ -10,6 +10,10 @@
 #include "markup/ni_stream.h"
 #include "surface/datasets/surface_dataset.h"
 
+// Largest grid and vector length of a set-up (points): the peer's numbers
+// size the index vector and the datasets made for the domains.
+#define PLIV_GAVCOR_MAX_GRID (512LL * 512 * 512)
+
 // The set-up record, allocated zero-filled and owned by the correlation
 // code; the texts and arrays it holds are owned by it.
 typedef struct {
@@ -36,8 +40,8 @@ typedef struct {
 // Fills `setup` from the set-up element; the geometry dataset is kept in
 // setup->dset with `keep_geom` (the caller releases it), else released.
 // 1 when filled; 0 for a missing or too small "ndset_A", "ndset_B",
-// "nvec" or grid, and after "No geometry string" or a geometry string that
-// makes no dataset.  Fields read before a failure stay set.
+// "nvec" or grid, and after "No geometry string", a geometry string that
+// makes no dataset, or a grid or "nvec" above PLIV_GAVCOR_MAX_GRID.  Fields read before a failure stay set.
 int PLIV_init_TELSET_setup(NI_stream ns, NI_element *nel, TELVOR_setup *setup, int keep_geom);
 
 // Copies the column pairs of a result element into the datasets of the

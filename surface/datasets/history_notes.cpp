@@ -11,6 +11,7 @@
 #include "runtime/ni_memory.h"
 #include "runtime/parsed_names.h"
 #include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/log/plain_report.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ int PLIV_AddNgrHist(NI_group *ngr, const char *pname, int argc, char **argv) {
   char **slot = history_slot(nel);
   char *text = PLIV_HistString(pname, argc, argv, slot ? *slot : nullptr);
   if (text == nullptr) {
-    std::fprintf(stderr, "Error %s (%s:%d):\nFailed to create string!\n", FuncName, __FILE__, __LINE__);
+    std::fprintf(stderr, "Error %s (%s:%d):\nFailed to create string!\n", FuncName, PLIV_source_file_name(__FILE__),
+                 __LINE__);
     return 0;
   }
   if (slot == nullptr) {
@@ -86,7 +88,8 @@ int PLIV_AddNgrHist(NI_group *ngr, const char *pname, int argc, char **argv) {
     if (slot == nullptr) {
       NI_free_element(nel);
       std::free(text);
-      std::fprintf(stderr, "Error %s (%s:%d):\nFailed to create string!\n", FuncName, __FILE__, __LINE__);
+      std::fprintf(stderr, "Error %s (%s:%d):\nFailed to create string!\n", FuncName, PLIV_source_file_name(__FILE__),
+                   __LINE__);
       return 0;
     }
     NI_element *broken = find_history_element(ngr);

@@ -20,6 +20,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -258,8 +259,8 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
   std::string rtext = range;  // the reader blanks the separators in place
   const int got = PLIV_StringToNum(rtext.data(), rv.data(), 4 * N, 2);
   if (got != 4 * N) {
-    std::fprintf(stderr, "Error %s (%s:%d):\nFailed to read %d nums from range string %s. Got %d\n", FuncName, __FILE__,
-                 __LINE__, 4 * N, range, got);
+    std::fprintf(stderr, "Error %s (%s:%d):\nFailed to read %d nums from range string %s. Got %d\n", FuncName,
+                 PLIV_source_file_name(__FILE__), __LINE__, 4 * N, range, got);
     rv.assign(rv.size(), -1.0);
   }
   for (int i = 0; i < N; ++i) {

@@ -1,5 +1,7 @@
 #include "surface/datasets/opendx_files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -402,11 +404,51 @@ void read_header(const char *op, int n, PLIV_OPENDX_STRUCT *dx) {
 
 }  // namespace
 
+bool PLIV_OpenDX_starts_with_object(const char *fname) {
+  std::FILE *fp = fname ? std::fopen(fname, "rb") : nullptr;
+  if (!fp) return false;
+  // Remarks and blanks may come first; a long remark is read past in pieces.
+  bool in_remark = false;
+  char buf[4096];
+  std::string word;
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (in_remark) {
+        in_remark = c != '\n';
+        continue;
+      }
+      if (word.empty() && c == '#') {
+        in_remark = true;
+        continue;
+      }
+      if (is_blank(c) || c == '#') {
+        if (word.empty()) continue;
+        std::fclose(fp);
+        return word == "object";
+      }
+      word += c;
+      if (word.size() > 6) {
+        std::fclose(fp);
+        return false;
+      }
+    }
+  }
+  std::fclose(fp);
+  return word == "object";
+}
+
 PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
   static const char FuncName[] = {"PLIV_OpenDX_Read"};
   int dummy = 0;
   if (!nobj) nobj = &dummy;
   *nobj = 0;
+  // The file's start tells whether it holds objects before all of it is
+  // read: a file of something else has none.
+  struct stat st;
+  if (fname && stat(fname, &st) == 0 && st.st_size > 0 && !PLIV_OpenDX_starts_with_object(fname))
+    return static_cast<PLIV_OPENDX_STRUCT **>(std::calloc(PLIV_MAX_OPEN_DX_OBJECTS, sizeof(PLIV_OPENDX_STRUCT *)));
   char *text = nullptr;
   const int nread = fname ? PLIV_suck_file(fname, &text) : 0;
   if (nread < 1 || !text) {

@@ -62,6 +62,9 @@ PLIV_OPENDX_STRUCT *PLIV_Free_OpenDX_Struct(PLIV_OPENDX_STRUCT *dx);
 // could be read (bad_data set when its data failed).  Null with *nobj 0
 // after "Failed to read file." for a missing, empty or unreadable file.
 PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj);
+// True when the file's first word, after blanks and "#" remarks, is
+// "object": what every OpenDX file starts with.  Reads only that far.
+bool PLIV_OpenDX_starts_with_object(const char *fname);
 
 // The parsers of one object's text (op, nchar characters: the object's
 // span in the file).  Words and values are blank-separated tokens; quoted

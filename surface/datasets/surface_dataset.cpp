@@ -9,65 +9,13 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/string_fields.h"
 #include "runtime/trace.h"
+#include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_info.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 
 namespace {
-
-// A new zero-filled record with the dataset's header values.
-PLIV_DSET *new_dset_record() {
-  static const char FuncName[] = "PLIV_NewDsetPointer";
-  auto *dset = static_cast<PLIV_DSET *>(std::calloc(1, sizeof(PLIV_DSET)));
-  if (dset == nullptr) {
-    PLIV_DSET_ERR("Failed to allocate for dset");
-    return nullptr;
-  }
-  dset->do_type = PLIV_ANY_DSET_DO_TYPE;
-  dset->LinkedPtrType = PLIV_LINKED_DSET;
-  return dset;
-}
-
-// The group's "label": the name cut to 20 characters, or "No label".
-void label_dset(PLIV_DSET *dset, const char *filename) {
-  if (filename == nullptr) {
-    NI_set_attribute(dset->ngr, "label", "No label");
-    return;
-  }
-  char *lab = PLIV_truncate_string(filename, 20);
-  NI_set_attribute(dset->ngr, "label", lab ? lab : filename);
-  std::free(lab);
-}
-
-void free_aux(PLIV_DSET_AUX *aux) {
-  static const char FuncName[] = "PLIV_FreeDsetContent";
-  if (aux->Saux != nullptr) {
-    if (aux->FreeSaux != nullptr)
-      aux->FreeSaux(aux->Saux);
-    else
-      PLIV_DSET_ERR("You're leaky, you're leaky");
-    aux->Saux = nullptr;
-  }
-  if (aux->doms != nullptr) {
-    for (int i = 0; i < aux->domain_count; ++i) {
-      if (aux->doms[i] == nullptr) continue;
-      std::free(aux->doms[i]->edset_id);
-      std::free(aux->doms[i]->Source);
-      std::free(aux->doms[i]);
-    }
-    std::free(aux->doms);
-  }
-  std::free(aux);
-}
-
-void free_dset_content(PLIV_DSET *dset) {
-  dset->dnel = nullptr;
-  dset->inel = nullptr;
-  if (dset->ngr != nullptr) NI_free_element(dset->ngr);
-  dset->ngr = nullptr;
-  if (dset->Aux != nullptr) free_aux(dset->Aux);
-  dset->Aux = nullptr;
-}
 
 // The identifier code of a new dataset (caller frees with free()).
 char *choose_idcode(const char *idcode, const char *filename) {
@@ -173,13 +121,13 @@ PLIV_DSET *PLIV_CreateDsetPointer(const char *filename, int tp, const char *idco
                                   int rows) {
   ENTRY("PLIV_CreateDsetPointer");
   static const char FuncName[] = "PLIV_CreateDsetPointer";
-  PLIV_DSET *dset = new_dset_record();
+  PLIV_DSET *dset = PLIV_NewDsetPointer();
   if (dset != nullptr && PLIV_NewDsetGrp(dset, tp, domain_idcode, domain_idcode, rows, filename, idcode)) {
-    label_dset(dset, filename);
+    (void)PLIV_LabelDset(dset, filename);
     return dset;
   }
   if (dset != nullptr) {
-    free_dset_content(dset);
+    (void)PLIV_FreeDsetContent(dset);
     std::free(dset);
   }
   PLIV_DSET_CRIT("Failed to create dset.\n");
@@ -197,7 +145,7 @@ void PLIV_FreeDset(PLIV_DSET *dset) {
   }
   if (dset->ngr != nullptr && PLIV_isCIFTIDset(dset))
     PLIV_DSET_WARN("Note that objects defining domain of the dataset\nbeing deleted are not being freed\n");
-  free_dset_content(dset);
+  (void)PLIV_FreeDsetContent(dset);
   std::free(dset);
 }
 

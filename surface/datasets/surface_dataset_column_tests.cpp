@@ -272,9 +272,7 @@ int PLIV_FillNelCol(NI_element *nel, const char *label, int ctp, const void *val
   }
   NI_fill_column_stride(nel, tp, vals, icol, stride);
   if (ctp == PLIV_NODE_INDEX) NI_set_attribute(nel, "sorted_node_def", sorted_answer(vals, nel->vec_filled, stride));
-  PLIV_set_dset_quiet(1);
   PLIV_AddGenColAttr(nel, ctp, nel->vec[icol], 1, icol);
-  PLIV_set_dset_quiet(1);
   PLIV_AddColAttr(nel, label, ctp, nullptr, icol);
   PLIV_set_dset_quiet(0);
   return 1;

@@ -267,8 +267,14 @@ PLIV_DSET *PLIV_VcatDset(PLIV_DSET *src, const unsigned char *rowmask, const uns
       std::free(joined);
       return nullptr;
     }
+    if (joined == nullptr) {
+      PLIV_DSET_ERR("No data got catenated.");
+      return nullptr;
+    }
     ctp = t;
   }
+  // A column mask that selects no column gets the same refusal here, rather
+  // than a copy of -1 rows whose column addition then fails.
   if (joined == nullptr) {
     PLIV_DSET_ERR("No data got catenated.");
     return nullptr;

@@ -9,11 +9,12 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/trace.h"
+#include "surface/log/plain_report.h"
 
 namespace {
 
 void markup_error(const char *routine, int line, const char *msg) {
-  std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", routine, __FILE__, line, msg);
+  std::fprintf(stderr, "Error %s (%s:%d):\n%s\n", routine, PLIV_source_file_name(__FILE__), line, msg);
 }
 
 NI_group *named_group(const char *name) {

@@ -197,6 +197,8 @@ THD_3DIM_DATASET *PLIV_plivdset2ornudset(PLIV_DSET **dsetp, int copy_data, int c
       THD_free_dataset(ds);
       return nullptr;
     }
+    // Beyond the plain conversion: rows with a node list are placed at their
+    // nodes, so voxel k is node k for the volume code, which reads no node list.
     if (!spread_to_node_grid(ds)) {
       PLIV_SL_Err("Failed to place the rows of %s at their nodes", lab);
       THD_free_dataset(ds);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "surface/log/message_log.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/time_strings.h"
 
 namespace {
@@ -35,14 +36,17 @@ const KindRow *find_kind(const char *name) {
   return nullptr;
 }
 
+// The heads name this source file, not the path it was built from.
+const char *const kSource = PLIV_source_file_name(__FILE__);
+
 void print_head(int kind, const char *routine, int line) {
   switch (kind) {
-    case MLK_Error: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, __FILE__, line); break;
-    case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, __FILE__, line); break;
+    case MLK_Error: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, kSource, line); break;
+    case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, kSource, line); break;
     case MLK_Notice:
-      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, __FILE__, line, PLIV_time());
+      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, kSource, line, PLIV_time());
       break;
-    default: std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, __FILE__, line); break;
+    default: std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, kSource, line); break;
   }
 }
 
@@ -95,7 +99,7 @@ void WorkErrLog_s(void) {
     std::snprintf(routine, sizeof routine, "%s", entry->FuncName);
     const KindRow *k = find_kind(entry->macroname);
     if (k == nullptr) {
-      std::fprintf(stderr, "--     Error %s (%s:%d):\n", "WorkErrLog_s", __FILE__, __LINE__);
+      std::fprintf(stderr, "--     Error %s (%s:%d):\n", "WorkErrLog_s", kSource, __LINE__);
       std::fprintf(stderr, "Bad macroname %s\n", entry->macroname);
       continue;
     }
@@ -116,15 +120,15 @@ void WorkErrLog_ns(void) {
     const auto *entry = static_cast<const PLIV_WorkErrLogEntry *>(el->data);
     const KindRow *k = find_kind(entry->macroname);
     if (k == nullptr) {
-      std::fprintf(stderr, "Error %s (%s:%d):\n", FuncName, __FILE__, __LINE__);
+      std::fprintf(stderr, "Error %s (%s:%d):\n", FuncName, kSource, __LINE__);
       std::fprintf(stderr, "Bad macroname %.254s\n", entry->macroname);
       continue;
     }
     switch (k->kind) {
-      case MLK_Error: std::fprintf(stderr, "Error %s (%s:%d):\n", entry->FuncName, __FILE__, __LINE__); break;
+      case MLK_Error: std::fprintf(stderr, "Error %s (%s:%d):\n", entry->FuncName, kSource, __LINE__); break;
       case MLK_Warning: std::fprintf(stderr, "Warning %s:\n ", entry->FuncName); break;
       case MLK_Notice: std::fprintf(stderr, "Notice %s:\n", entry->FuncName); break;
-      default: std::fprintf(stderr, "Critical error %s (%s:%d):\n", entry->FuncName, __FILE__, __LINE__); break;
+      default: std::fprintf(stderr, "Critical error %s (%s:%d):\n", entry->FuncName, kSource, __LINE__); break;
     }
     std::fprintf(stderr, "%s\n", entry->msg);
   }

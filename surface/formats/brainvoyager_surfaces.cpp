@@ -90,7 +90,7 @@ bool read_body(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO,
   }
   if (debug >= 2) std::fprintf(stderr, "%s: File %s exists and will be read.\n", FuncName, f_name);
   std::string bytes;
-  if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) return false;
+  if (!PLIV_read_mesh_file(FuncName, f_name, bytes, "Failed to open file for reading.\n")) return false;
   SO->N_Node = SO->N_FaceSet = 0;
   if (bytes.size() < 28) {
     PLIV_SL_Err("File %s holds %zu bytes, too few for a BrainVoyager header.", f_name, bytes.size());
@@ -113,6 +113,8 @@ bool read_body(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO,
     PLIV_SL_Err("Negative values for N_Node and N_FaceSet.");
     return false;
   }
+  // A truncated file is refused here, never read into a partly zero surface: the short-read warnings
+  // of the node and colour arrays ("Failed to read all node X info" ...) cannot arise after it.
   if (!fits(h, bytes.size())) {
     PLIV_SL_Err("File %s is truncated: %zu bytes cannot hold %d nodes and %d triangles.", f_name, bytes.size(), h.n,
                 h.f);

@@ -24,6 +24,7 @@
 #include "surface/formats/drawn_roi_1d_form.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 #include "surface/formats/format_upcalls.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
@@ -318,7 +319,7 @@ bool adopt_parent(RoiFileRead &R, NI_element *nel, const char *filename, PLIV_DO
     fprintf(stderr,
             "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
             "opening ROI\n",
-            FuncName, __FILE__, __LINE__);
+            FuncName, PLIV_source_file_name(__FILE__), __LINE__);
     ++R.n_skipped;
     return false;
   }

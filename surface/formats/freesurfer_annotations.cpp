@@ -118,12 +118,7 @@ TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in,
 // largest structure number + 1, the table's file name (length, bytes), the
 // number of entries, then per entry its structure number, name (length,
 // bytes), r, g, b, flag.
-TableRead read_table_v2(const char *FuncName, const char *fname, AnnotBytes &in, int version,
-                        PLIV_FS_ColorTable **ctp) {
-  if (version != -2) {
-    PLIV_SL_Warn("Color table version %d of %s is not supported.\nColor table will not be created.", -version, fname);
-    return TableRead::none;
-  }
+TableRead read_table_v2(const char *FuncName, const char *fname, AnnotBytes &in, PLIV_FS_ColorTable **ctp) {
   int32_t maxstruct = 0, len = 0, nentries = 0;
   std::string text;
   if (!in.next(&maxstruct) || !in.next(&len) || len < 0 || !in.bytes(static_cast<size_t>(len), &text) ||
@@ -287,10 +282,11 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
         PLIV_SL_Err("Truncated color table in %s", f_name);
         return fail();
       }
-      // Besides the older form, the versioned table current FreeSurfer writes
-      // is read, so its annotations keep their labels.
+      // Version -2 is the table FreeSurfer and nibabel write today, and the only
+      // one their annotations hold: it is read, or no such file would keep its
+      // label names and colours. Every other bin count below 1 gets the warning.
       const TableRead got =
-          nbins < 0 ? read_table_v2(FuncName, f_name, in, nbins, &ct) : read_table_v1(FuncName, f_name, in, nbins, &ct);
+          nbins == -2 ? read_table_v2(FuncName, f_name, in, &ct) : read_table_v1(FuncName, f_name, in, nbins, &ct);
       if (got == TableRead::failed) return fail();
       if (got == TableRead::none) break;
       have = true;

@@ -12,6 +12,7 @@
 #include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
+#include "surface/datasets/raw_file_reads.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
 #include "surface/log/trace_stack.h"
@@ -218,8 +219,8 @@ bool PLIV_readFScolorLUT(const char *fname, PLIV_FS_ColorTable **ctp) {
     PLIV_SL_Err("File %s not found.\n", name.c_str());
     return false;
   }
-  char *raw = nullptr;
-  const int nraw = PLIV_suck_file(name.c_str(), &raw);
+  int64_t nraw = 0;
+  char *raw = PLIV_file_suck(name.c_str(), &nraw);
   if (nraw <= 0 || raw == nullptr) {
     std::free(raw);
     PLIV_SL_Err("Faile to read %s\n", name.c_str());

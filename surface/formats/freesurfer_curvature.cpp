@@ -12,6 +12,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/whole_file_read.h"
 #include "surface/formats/mesh_file_reads.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -92,7 +93,7 @@ float *read_binary_curv(const char *f_name, int *nrows, int K, bool rowmajor) {
 float *PLIV_readFScurv(const char *f_name, int *nrows, int *ncols, bool rowmajor, bool SkipCoords) {
   static const char FuncName[] = "PLIV_readFScurv";
   if (f_name == nullptr || nrows == nullptr || ncols == nullptr || !PLIV_filexists(f_name)) {
-    PLIV_SL_Err("File %s does not exist or cannot be read.\n", f_name ? f_name : "(null)");
+    PLR_Err("File %s does not exist or cannot be read.\n", f_name ? f_name : "(null)");
     return nullptr;
   }
   const int K = SkipCoords ? 2 : 5;
@@ -111,7 +112,7 @@ float *PLIV_readFScurv(const char *f_name, int *nrows, int *ncols, bool rowmajor
     return nullptr;
   }
   if (cols != 5) {
-    PLIV_SL_Err("Must have 5 columns in data file.\n(%s has %d)", f_name, cols);
+    PLIV_SL_Err("Must have 5 columns in data file.\n(%s)", f_name);
     mri_free(im);
     return nullptr;
   }

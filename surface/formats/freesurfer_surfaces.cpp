@@ -1,5 +1,6 @@
 #include "surface/formats/freesurfer_surfaces.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -13,8 +14,10 @@
 #include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "runtime/whole_file_read.h"
 #include "surface/formats/mesh_file_reads.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "surface/mesh/incidence.h"
@@ -27,6 +30,12 @@ namespace {
 // Largest node index a patch may name: beyond any real cortical mesh, small
 // enough that laying the nodes out in the parent numbering stays modest.
 constexpr long kMaxPatchNodeIndex = 1L << 24;
+// The parent numbering holds every node up to the patch's largest id: a
+// patch numbered beyond this many times its own node count (and beyond
+// kPatchSpanFloor, which any cortical mesh fits) would size the mesh by one
+// number in a small file, and is refused.
+constexpr long kPatchSpanRatio = 64;
+constexpr long kPatchSpanFloor = 1L << 19;
 // Largest count the binary format allows.
 constexpr uint32_t kMaxBinaryCount = 2000000;
 
@@ -86,7 +95,7 @@ T *zeroed(size_t n) {
 }
 
 void debug_note(const char *func, int line, const char *text) {
-  fprintf(stderr, "##      %s (%s:%d  @%s):\n%s\n", func, __FILE__, line, PLIV_time(), text);
+  fprintf(stderr, "##      %s (%s:%d  @%s):\n%s\n", func, PLIV_source_file_name(__FILE__), line, PLIV_time(), text);
 }
 
 uint32_t big_endian_word(const unsigned char *p) {
@@ -144,6 +153,11 @@ bool read_patch_records(const char *FuncName, const char *f_name, std::string_vi
     fprintf(stderr, "Error %s: Could not allocate for FS->FaceSetIndexInParent\n", FuncName);
     return false;
   }
+  // The patch records come from the text read at the open, once for both kinds.
+  if (text.empty()) {
+    PLIV_SL_Err("Failed to read patch file.");
+    return false;
+  }
   WordReader rd(text, pos);
   std::string w;
   auto bad = [&](const char *what, int i) {
@@ -199,6 +213,14 @@ bool read_patch_records(const char *FuncName, const char *f_name, std::string_vi
     return false;
   }
   const size_t n = static_cast<size_t>(M) + 1;
+  const long span = std::max(kPatchSpanFloor, kPatchSpanRatio * FS->N_Node);
+  if (static_cast<long>(n) > span) {
+    fprintf(stderr,
+            "Error %s: File %s; the patch's %d nodes are numbered up to %ld: a patch numbered beyond %ld times its "
+            "node count (and beyond %ld) is refused.\n",
+            FuncName, f_name, FS->N_Node, M, kPatchSpanRatio, kPatchSpanFloor);
+    return false;
+  }
   float *nodes = zeroed<float>(3 * n);
   int *ids = zeroed<int>(n);
   if (!nodes || !ids) {
@@ -300,8 +322,12 @@ bool PLIV_FreeSurfer_Read_eng(const char *f_name, PLIV_FreeSurferMesh *FS, int d
     return false;
   }
   if (debug > 1) fprintf(stderr, "%s: File %s exists and will be read.\n", FuncName, f_name);
-  std::string text;
-  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return false;
+  std::string text, why;
+  if (!ORNU_read_whole_file(f_name, text, why)) {
+    // The file's name and why it cannot be read (missing, a directory, a device) follow the text.
+    PLIV_error_message(FuncName, ("Could not open input file " + std::string(f_name) + ": it " + why).c_str(), 0);
+    return false;
+  }
   snprintf(FS->name, sizeof(FS->name), "%s", f_name);
 
   size_t pos = 0;

@@ -10,9 +10,10 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/formats/mesh_file_reads.h"
-#include "surface/log/report.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/formats/mesh_file_reads.h"
+#include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/sphere_point_objects.h"
 #include "surface/objects/surface_file_codes.h"
@@ -95,7 +96,7 @@ class Parser {
 
   bool fail(const char *what) {
     const int len = static_cast<int>(std::min<size_t>(100, n_ - start_));
-    PLIV_SL_Err("%s at %.*s ...\n(file %s)", what, len, s_ + start_, f_name_);
+    PLR_Err("%s at %.*s ...\n(file %s)", what, len, s_ + start_, f_name_);
     return false;
   }
 
@@ -113,7 +114,7 @@ class Parser {
     if (!number(d) || std::fabs(d) > 2e9) return false;
     k = static_cast<int>(d);
     if (pos_ < n_ && s_[pos_] == '/') {
-      if (!warned_slash_) PLIV_SL_Warn("Ignoring additional face parameters");
+      if (!warned_slash_) PLR_Warn("Ignoring additional face parameters");
       warned_slash_ = true;
       while (pos_ < n_ && !is_white(s_[pos_])) ++pos_;
     }
@@ -161,8 +162,7 @@ bool numbers_in_range(const char *FuncName, const char *f_name, const int *value
                       const char *what) {
   for (long long k = 0; k < count; ++k) {
     if (values[k] < 1 || values[k] > n) {
-      PLIV_SL_Err("File %s: %s %lld names vertex %d, outside 1..%d.", f_name ? f_name : "(memory)", what, k, values[k],
-                  n);
+      PLR_Err("File %s: %s %lld names vertex %d, outside 1..%d.", f_name ? f_name : "(memory)", what, k, values[k], n);
       return false;
     }
   }
@@ -181,7 +181,7 @@ void mark_points(const char *FuncName, const char *f_name, PLIV_SurfaceObject *S
                 SO->Label ? SO->Label : "", SO->idcode_str ? SO->idcode_str : "");
   PLIV_NIDO *ball = PLIV_ReadNIDO(text, SO->idcode_str);
   if (!ball) {
-    PLIV_SL_Err("Failed to create ball datum");
+    PLR_Err("Failed to create ball datum");
   } else {
     PLIV_NIDO **per_node = PLIV_Multiply_NodeNIDOObjects(SO, ball, NIDO_type, obj->points, obj->N_points);
     if (per_node) {
@@ -193,7 +193,7 @@ void mark_points(const char *FuncName, const char *f_name, PLIV_SurfaceObject *S
     PLIV_free_NIDO(ball);
   }
   if (!sphdo) return;
-  PLIV_SL_Warn("Losing link of points to node ids here");
+  PLR_Warn("Losing link of points to node ids here");
   PLIV_SphereDO *sdo = PLIV_Alloc_SphereDO(obj->N_points, f_name, nullptr, SP_type);
   if (!sdo) return;
   for (int k = 0; k < obj->N_points; ++k) {
@@ -210,9 +210,9 @@ void mark_points(const char *FuncName, const char *f_name, PLIV_SurfaceObject *S
 PLIV_OBJ *PLIV_OBJ_Read(const char *f_name) {
   static const char FuncName[] = {"PLIV_OBJ_Read"};
   std::string text;
-  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return nullptr;
+  if (!PLIV_read_mesh_file(FuncName, f_name, text, "Failed to read file.")) return nullptr;
   if (text.empty()) {
-    PLIV_SL_Err("File %s is empty.", f_name);
+    PLIV_SL_Err("Failed to read file.\n(%s is empty)", f_name);
     return nullptr;
   }
   auto *obj = static_cast<PLIV_OBJ *>(std::calloc(1, sizeof(PLIV_OBJ)));
@@ -229,12 +229,12 @@ bool PLIV_OBJ_Read_SO(const char *f_name, PLIV_SurfaceObject *SO, void **sphdo) 
   static const char FuncName[] = {"PLIV_OBJ_Read_SO"};
   if (!f_name || !SO) return false;
   if (sphdo && *sphdo) {
-    PLIV_SL_Err("*sphdo must be NULL at input");
+    PLR_Err("*sphdo must be NULL at input");
     return false;
   }
   PLIV_OBJ *obj = PLIV_OBJ_Read(f_name);
   if (!obj) {
-    PLIV_SL_Err("Failed in PLIV_OBJ_Read");
+    PLR_Err("Failed in PLIV_OBJ_Read");
     return false;
   }
   if (!numbers_in_range(FuncName, f_name, obj->faces, 3LL * obj->N_faces, obj->N_vertices, "face value")) {
@@ -260,7 +260,7 @@ bool PLIV_OBJ_Read_SO(const char *f_name, PLIV_SurfaceObject *SO, void **sphdo) 
   if (!SO->idcode_str)
     SO->idcode_str = UNIQ_hashcode(f_name);
   else
-    PLIV_SL_Err("newcode pointer must be null");
+    PLR_Err("newcode pointer must be null");
   if (obj->N_points > 0) mark_points(FuncName, f_name, SO, obj, sphdo);
   PLIV_Free_OBJ(obj);
   return true;
@@ -275,7 +275,7 @@ PLIV_SurfaceObject *PLIV_OBJ_2_SO(PLIV_OBJ *obj) {
   PLIV_SurfaceObject *SO = PLIV_NewSO(&obj->vertices, obj->N_vertices, &obj->faces, obj->N_faces, nullptr);
   if (!SO) {
     for (long long k = 0; k < 3LL * obj->N_faces; ++k) ++obj->faces[k];
-    PLIV_SL_Err("Failed to get new SO");
+    PLR_Err("Failed to get new SO");
     return nullptr;
   }
   SO->FileType = PLIV_OBJ_MESH;

@@ -12,6 +12,7 @@
 #include "runtime/prefilter.h"
 #include "runtime/whole_file_read.h"
 #include "surface/formats/polygon_files.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
@@ -196,14 +197,14 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     std::free(SO->FaceSetList);
     SO->FaceSetList = static_cast<int *>(std::calloc(faces.size() * SO->FaceSetDim, sizeof(int)));
     if (!SO->FaceSetList) {
-      PLIV_SL_Err("Failed to allocate for SO->NodeList.\n");
+      PLR_Err("Failed to allocate for SO->NodeList.\n");
       std::free(SO->NodeList);
       SO->NodeList = nullptr;
       return fail();
     }
     for (size_t i = 0; i < faces.size(); ++i) {
       bool bad = faces[i].nverts != SO->FaceSetDim;
-      if (bad) PLIV_SL_Err("All FaceSets must have the same dimension for PLIV.\n(file %s, face %zu)", file, i);
+      if (bad) PLR_Err("All FaceSets must have the same dimension for PLIV.\n(file %s, face %zu)", file, i);
       for (int k = 0; !bad && k < SO->FaceSetDim; ++k) {
         const int v = faces[i].verts[k];
         if (v < 0 || v >= SO->N_Node) {
@@ -227,7 +228,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     case PLY_ASCII: SO->FileFormat = PLIV_ASCII; break;
     case PLY_BINARY_BE: SO->FileFormat = PLIV_BINARY_BE; break;
     case PLY_BINARY_LE: SO->FileFormat = PLIV_BINARY_LE; break;
-    default: PLIV_SL_Err("PLY_TYPE %d not recognized.\n", file_type); break;
+    default: PLR_Err("PLY_TYPE %d not recognized.\n", file_type); break;
   }
   PLIV_PATH_FILE pf = PLIV_StripPath(file);
   std::free(SO->Name.Path);

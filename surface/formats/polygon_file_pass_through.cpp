@@ -1,5 +1,7 @@
 // The pass-through of polygon files: the properties and elements a reader
 // did not request, kept in blocks and lists and written back by a writer.
+// Every error text here carries the suite's error prefix "** ERROR: ", as all
+// error messages on standard error do, so that scripts find them alike.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,8 @@
 // Reading polygon files: the header of a file or an open stream, the
 // element descriptions, the requested properties and the items of ascii and
 // binary files.
+// Every error text here carries the suite's error prefix "** ERROR: ", as all
+// error messages on standard error do, so that scripts find them alike.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "surface/formats/polygon_files.h"
 #include "surface/formats/polygon_files_internal.h"
+#include "surface/log/plain_report.h"
 
 using namespace polygon_files_internal;
 
@@ -99,7 +102,7 @@ bool read_value(PLY_HANDLE *ply, int t, const std::vector<std::string> *words, s
 
 // Reports a failed allocation at a line of this file.
 void allocation_bombed(int line) {
-  std::fprintf(stderr, "** ERROR: Memory allocation bombed on line %d in %s\n", line, __FILE__);
+  std::fprintf(stderr, "** ERROR: Memory allocation bombed on line %d in %s\n", line, PLIV_source_file_name(__FILE__));
 }
 
 // Parses the header of the open stream fp (named name in messages) into a

@@ -1,5 +1,7 @@
 // The type table of polygon files and the conversions of one value between
 // its memory form, its ascii words and its binary bytes in either byte order.
+// Every error text here carries the suite's error prefix "** ERROR: ", as all
+// error messages on standard error do, so that scripts find them alike.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

@@ -1,5 +1,7 @@
 // Writing polygon files: the handle for a new file or an open stream, the
 // element and property descriptions, comments, the header and the items.
+// Every error text here carries the suite's error prefix "** ERROR: ", as all
+// error messages on standard error do, so that scripts find them alike.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

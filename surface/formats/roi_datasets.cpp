@@ -9,12 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "surface/colour/colour_map_key_hash.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/command_lists.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -31,55 +33,56 @@ std::vector<int> distinct_nodes(const PLIV_DrawnROI *roi) {
   return v;
 }
 
-// A colour map "Holtmere" of one row per distinct label in ROI order, plus
-// an optional last row "NothingHere" keyed pad_key.
-PLIV_COLOR_MAP *label_colour_map(PLIV_DrawnROI **ROIv, int N, bool nothing_row, int pad_key) {
-  std::vector<int> first;  // ROI index of each new label
-  for (int i = 0; i < N; ++i) {
-    bool seen = false;
-    for (int f : first) seen = seen || ROIv[f]->iLabel == ROIv[i]->iLabel;
-    if (!seen) first.push_back(i);
-  }
-  const int rows = static_cast<int>(first.size()) + (nothing_row ? 1 : 0);
+// An empty label map "Holtmere" with room for `room` rows.
+PLIV_COLOR_MAP *new_label_map(int room) {
   auto *cm = static_cast<PLIV_COLOR_MAP *>(calloc(1, sizeof(PLIV_COLOR_MAP)));
-  if (cm == nullptr || rows < 1) {
-    free(cm);
-    return nullptr;
-  }
+  if (cm == nullptr) return nullptr;
   cm->Name = strdup("Holtmere");
-  cm->N_Col = rows;
   cm->N_Comp = 4;
-  cm->M = static_cast<float **>(PLIV_allocate2D(rows, 4, 4));
-  cm->cname = static_cast<char **>(calloc(rows, sizeof(char *)));
-  cm->idvec = static_cast<int *>(calloc(rows, sizeof(int)));
+  cm->M = static_cast<float **>(PLIV_allocate2D(room, 4, 4));
+  cm->cname = static_cast<char **>(calloc(room, sizeof(char *)));
+  cm->idvec = static_cast<int *>(calloc(room, sizeof(int)));
   if (cm->Name == nullptr || cm->M == nullptr || cm->cname == nullptr || cm->idvec == nullptr) {
+    if (cm->M != nullptr) PLIV_free2D(cm->M, room);
+    cm->M = nullptr;
     PLIV_Free_ColorMap(cm);
     return nullptr;
   }
-  for (size_t r = 0; r < first.size(); ++r) {
-    const PLIV_DrawnROI *roi = ROIv[first[r]];
-    for (int k = 0; k < 4; ++k) cm->M[r][k] = roi->FillColor[k];
-    cm->idvec[r] = roi->iLabel;
-    cm->cname[r] = strdup(roi->Label ? roi->Label : "");
-  }
-  if (nothing_row) {
-    cm->idvec[rows - 1] = pad_key;
-    cm->cname[rows - 1] = strdup("NothingHere");
-  }
-  for (int k = 0; k < 4; ++k) cm->M0[k] = cm->M[0][k];
   return cm;
 }
 
-void report_map(const char *FuncName, int rows, int N) {
-  char when[16];
-  const time_t now = time(nullptr);
-  strftime(when, sizeof when, "%H:%M:%S", localtime(&now));
-  fprintf(stderr, "++     Notice %s (%s:%d @%s):\nHave %d/%d new entries in colormap\n", FuncName, __FILE__, __LINE__,
-          when, rows, N);
+// Appends the row (colour, key, name) and enters its key in the map's hash.
+void add_label_row(PLIV_COLOR_MAP *cm, const float colour[4], int key, const char *name) {
+  const int r = cm->N_Col++;
+  for (int k = 0; k < 4; ++k) cm->M[r][k] = colour[k];
+  cm->idvec[r] = key;
+  cm->cname[r] = strdup(name ? name : "");
+  (void)PLIV_CreateCmapHash(cm);
 }
 
-// With multi set, a failed node range gets the multi-column builder's message.
-bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N, bool multi = false) {
+// The ROI's row in the map: one is made for the first ROI of each label.
+void add_roi_row(PLIV_COLOR_MAP *cm, const PLIV_DrawnROI *roi) {
+  if (cm->N_Col == 0 || PLIV_CmapKeyRow(cm, roi->iLabel) < 0)
+    add_label_row(cm, roi->FillColor, roi->iLabel, roi->Label);
+}
+
+// The notice of the rows made, the map shrunk from `room` rows to those,
+// and handed out.
+void hand_out_map(const char *FuncName, PLIV_COLOR_MAP *cm, int room, int N, PLIV_COLOR_MAP **cmapp) {
+  PLR_Note("Have %d/%d new entries in colormap\n", cm->N_Col, N);
+  // Rows past those made were never filled: released here, so the map frees
+  // what it holds by its row count.
+  for (int r = cm->N_Col; r < room; ++r) {
+    std::free(cm->M[r]);
+    cm->M[r] = nullptr;
+  }
+  *cmapp = cm;
+}
+
+// A failed node range (a missing ROI) is told on standard error only, as
+// the builders that take node ranges tell it; the label-dataset builder,
+// which takes none, logs "Null ROI".
+bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N, bool takes_ranges = true) {
   if (ROIv == nullptr || N < 1) {
     PLIV_SL_Err("No ROIs");
     return false;
@@ -87,17 +90,18 @@ bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N, bool multi = 
   for (int i = 0; i < N; ++i) {
     int mn = -1, mx = -1;
     const int cnt = ROIv[i] ? PLIV_NodeRange_DrawnROI(ROIv[i], &mn, &mx) : -1;
-    if (cnt < 0 && multi) {
+    if (cnt < 0 && !takes_ranges) {
+      PLIV_SL_Err("Null ROI %d", i);
+      return false;
+    }
+    if (cnt < 0) {
       std::fprintf(stderr,
                    "Error %s: Cannot handle failure in NodeRange function\nMust have as many elements in ddl as in "
                    "ROIv\n",
                    FuncName);
       return false;
     }
-    if (cnt < 0) {
-      PLIV_SL_Err("Null ROI %d", i);
-      return false;
-    }
+    // A negative node would index before the rows and flags it is placed in: refused.
     if (cnt > 0 && mn < 0) {
       PLIV_SL_Err("ROI %d holds a negative node index", i);
       return false;
@@ -215,15 +219,26 @@ DList *PLIV_ROIv2NodeLists(PLIV_DrawnROI **ROIv, int N_ROIv, int Unique) {
 PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to,
                                 int Pad_val, PLIV_COLOR_MAP **cmapp) {
   static const char FuncName[] = {"PLIV_ROIv2Grpdataset"};
-  if (!check_rois(FuncName, ROIv, N_ROIv)) return nullptr;
+  if (!check_rois(FuncName, ROIv, N_ROIv, false)) return nullptr;
+  PLIV_COLOR_MAP *cm = nullptr;
+  if (cmapp && (cm = new_label_map(N_ROIv)) == nullptr) {
+    PLIV_SL_Err("Failed to allocate.");
+    return nullptr;
+  }
+  // Each ROI gives its colour-map row and its nodes, and is released.
   std::vector<int> nodes, labels;
   int maxnode = -1;
-  for (int i = 0; i < N_ROIv; ++i)
+  for (int i = 0; i < N_ROIv; ++i) {
+    if (cm) add_roi_row(cm, ROIv[i]);
     for (int v : distinct_nodes(ROIv[i])) {
       nodes.push_back(v);
       labels.push_back(ROIv[i]->iLabel);
       maxnode = std::max(maxnode, v);
     }
+    PLIV_freeDrawnROI(ROIv[i]);
+    ROIv[i] = nullptr;
+  }
+  if (cm) hand_out_map(FuncName, cm, N_ROIv, N_ROIv, cmapp);
   // Sort by node; the first entry of each node survives.
   std::vector<int> perm(nodes.size());
   std::iota(perm.begin(), perm.end(), 0);
@@ -256,23 +271,30 @@ PLIV_DSET *PLIV_ROIv2Grpdataset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Pa
   }
   (void)PLIV_FindDsetDataElement(dset);
   (void)PLIV_FindSDsetNodeIndexElement(dset);
-  if (cmapp) {
-    *cmapp = label_colour_map(ROIv, N_ROIv, false, 0);
-    if (*cmapp) report_map(FuncName, (*cmapp)->N_Col, N_ROIv);
-  }
-  release_rois(ROIv, N_ROIv);
   return dset;
 }
 
 PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Parent_idcode_str, int Pad_to, int Pad_val,
                                PLIV_COLOR_MAP **cmapp) {
   static const char FuncName[] = {"PLIV_ROIv2MultiDset"};
-  if (!check_rois(FuncName, ROIv, N_ROIv, true)) return nullptr;
+  if (!check_rois(FuncName, ROIv, N_ROIv)) return nullptr;
   std::vector<int> order;  // ROI index of each new label
   for (int i = 0; i < N_ROIv; ++i) {
     bool seen = false;
     for (int f : order) seen = seen || ROIv[f]->iLabel == ROIv[i]->iLabel;
     if (!seen) order.push_back(i);
+  }
+  // The colour map: a row per label, then the padding row.
+  if (cmapp) {
+    PLIV_COLOR_MAP *cm = new_label_map(N_ROIv + 1);
+    if (cm == nullptr) {
+      PLIV_SL_Err("Failed to allocate.");
+      return nullptr;
+    }
+    for (int i = 0; i < N_ROIv; ++i) add_roi_row(cm, ROIv[i]);
+    const float nothing[4] = {0, 0, 0, 0};
+    add_label_row(cm, nothing, Pad_val, "NothingHere");
+    hand_out_map(FuncName, cm, N_ROIv + 1, N_ROIv, cmapp);
   }
   std::vector<int> rows_nodes;
   if (Pad_to < 0) {
@@ -309,8 +331,8 @@ PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Par
             r = it == row_of.end() ? -1 : it->second;
           }
           if (r < 0) {
-            fprintf(stderr, "--     Error %s (%s:%d):\nFailed to get row for node %d\n", FuncName, __FILE__, __LINE__,
-                    v);
+            fprintf(stderr, "--     Error %s (%s:%d):\nFailed to get row for node %d\n", FuncName,
+                    PLIV_source_file_name(__FILE__), __LINE__, v);
             PLIV_FreeDset(dset);
             return nullptr;
           }
@@ -327,10 +349,6 @@ PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Par
   (void)PLIV_FindDsetDataElement(dset);
   (void)PLIV_FindSDsetNodeIndexElement(dset);
   for (size_t c = 0; c < order.size(); ++c) (void)PLIV_UpdateDsetColRange(dset, static_cast<int>(c));
-  if (cmapp) {
-    *cmapp = label_colour_map(ROIv, N_ROIv, true, Pad_val);
-    if (*cmapp) report_map(FuncName, (*cmapp)->N_Col, N_ROIv);
-  }
   release_rois(ROIv, N_ROIv);
   return dset;
 }

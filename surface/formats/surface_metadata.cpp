@@ -164,7 +164,7 @@ bool merge_group(NI_group **ngrp, PLIV_SurfaceObject *SO) {
   const char *geom = NI_get_attribute(nxyz, "GeometricType");
   const char *second = NI_get_attribute(nxyz, "AnatomicalStructureSecondary");
   free(SO->State);
-  SO->State = PLIV_copy_string((std::string(geom ? geom : "") + "." + (second ? second : "")).c_str());
+  SO->State = PLIV_append_replace_string(const_cast<char *>(geom), const_cast<char *>(second), ".", 0);
   return true;
 }
 

@@ -8,8 +8,9 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/format_upcalls.h"
-#include "surface/mesh/replacing_output.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
     if (PLIV_write_replacing(
             name, exts[f], FuncName, [&](const std::string &tmp) { return write_text(tmp, text); }, replace_ok))
       return true;
-    fprintf(stderr, "--     Error %s (%s:%d):\nCould not open file %s for writing.\n\n", FuncName, __FILE__, __LINE__,
-            name.c_str());
+    fprintf(stderr, "--     Error %s (%s:%d):\nCould not open file %s for writing.\n\n", FuncName,
+            PLIV_source_file_name(__FILE__), __LINE__, name.c_str());
     return false;
   };
   char line[256];
@@ -102,6 +103,7 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
   if (!save(1, tri)) return;
   const float *col = PLIV_format_upcalls().viewer_colour_list(sv, SO->idcode_str);
   if (col == nullptr) {
+    // The colour file is not opened first: opening it would empty a file this call then never writes.
     fprintf(stderr, "Error %s: NULL glar_ColorList. BAD.\n", FuncName);
     return;
   }

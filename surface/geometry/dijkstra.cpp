@@ -150,8 +150,9 @@ int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList
       } else if (dist_metric == 0) {
         double s = 0.0;
         for (int d = 0; d < NodeDim; ++d) {
-          const double dd = static_cast<double>(NodeList[static_cast<size_t>(w) * NodeDim + d]) -
-                            static_cast<double>(NodeList[static_cast<size_t>(v) * NodeDim + d]);
+          // The difference in single precision, its square in double.
+          const double dd = static_cast<double>(NodeList[static_cast<size_t>(w) * NodeDim + d] -
+                                                NodeList[static_cast<size_t>(v) * NodeDim + d]);
           s += dd * dd;
         }
         edge = std::sqrt(s);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/environ.h"
+#include "surface/geometry/surface_patches.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_preparation_hooks.h"
@@ -69,7 +70,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
     PLIV_SL_Err("Failed to set dims!");
     return false;
   }
-  unsigned char *mask = PLIV_NodesUsedByTriangles(SO, &SO->N_patchNode);
+  unsigned char *mask = PLIV_MaskOfNodesInPatch(SO, &SO->N_patchNode);
   const int ndim = std::min(SO->NodeDim > 0 ? SO->NodeDim : 3, 3);
   if (mask && SO->N_patchNode != 0 && SO->N_patchNode != SO->N_Node) {
     double sum[3] = {0, 0, 0};

@@ -9,6 +9,8 @@
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/incidence.h"
+#include "surface/objects/surface_metrics.h"
+#include "surface/objects/surface_object.h"
 
 namespace {
 
@@ -30,11 +32,26 @@ bool find_bow_ties(const char *FuncName, const int *Nodes, int N_Nodes, int N_Su
                    const std::vector<int> &BeenSelected, int MinHits, int BowTieMode, int verb, std::set<int> *repair) {
   repair->clear();
   if (n_patch <= 0) return true;
-  PLIV_EDGE_LIST *EL = PLIV_Make_Edge_List_eng(P->FaceSetList, n_patch, N_SurfNodes, nullptr, 0, nullptr);
-  if (!EL) {
+  // A surface holding only the patch's triangles (borrowed), for its edge list.
+  PLIV_SurfaceObject *tmp = PLIV_Alloc_SurfObject_Struct(1);
+  if (tmp != nullptr) {
+    tmp->FaceSetList = P->FaceSetList;
+    tmp->N_FaceSet = n_patch;
+    tmp->N_Node = N_SurfNodes;
+    tmp->NodeDim = tmp->FaceSetDim = 3;
+  }
+  const auto release = [&tmp] {
+    if (tmp == nullptr) return;
+    tmp->FaceSetList = nullptr;  // the patch's own
+    PLIV_Free_Surface_Object(tmp);
+  };
+  if (tmp == nullptr || !PLIV_Mensoral_eng(tmp, "EdgeList", nullptr, 0, PLIV_Mensoral_dset_list()) ||
+      tmp->EL == nullptr) {
     PLR_Err("Failed to create EdgeList");
+    release();
     return false;
   }
+  const PLIV_EDGE_LIST *EL = tmp->EL;
   bool ok = true;
   for (int i = 0; i < N_Nodes && ok; ++i) {
     const int n = Nodes[i];
@@ -76,7 +93,7 @@ bool find_bow_ties(const char *FuncName, const int *Nodes, int N_Nodes, int N_Su
       }
     }
   }
-  PLIV_free_Edge_List(EL);
+  release();
   return ok;
 }
 
@@ -187,6 +204,15 @@ unsigned char *PLIV_MaskOfNodesInPatch(const PLIV_SurfaceObject *SO, int *N_Used
   }
   // The geometry preparation's node-use mask is the one implementation.
   unsigned char *mask = PLIV_NodesUsedByTriangles(SO, N_Used);
-  if (!mask) PLIV_SL_Crit("Failed to allocate for NodesInPatchMesh (or a triangle names a node outside the surface)");
+  if (!mask) {
+    // A triangle naming a node outside the surface also gives no mask: told as such, not as memory.
+    bool outside = false;
+    for (int k = 0; k < 3 * SO->N_FaceSet && !outside; ++k)
+      outside = SO->FaceSetList[k] < 0 || SO->FaceSetList[k] >= SO->N_Node;
+    if (outside)
+      PLIV_SL_Err("A triangle names a node outside the surface's %d nodes", SO->N_Node);
+    else
+      PLIV_SL_Crit("Failed to allocate for NodesInPatchMesh");
+  }
   return mask;
 }

@@ -54,7 +54,7 @@ void list_trouble_edges(const char *FuncName, const PLIV_EDGE_LIST *EL) {
     if (hosts > 2) {
       int inc[PLIV_MAX_EDGE_HOSTS], n_inc = 0;
       if (!PLIV_Get_Incident(EL->EL[i][0], EL->EL[i][1], EL, inc, &n_inc, PLIV_MAX_EDGE_HOSTS, 0, true)) {
-        fprintf(stderr, "Failed to get incident triangle!\n");
+        PLIV_SL_Err("Failed to get incident triangle!");
         return;
       }
       fprintf(stderr, "Trouble triangles on edge [%d %d]\n", EL->EL[i][0], EL->EL[i][1]);

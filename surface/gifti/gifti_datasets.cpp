@@ -114,7 +114,7 @@ PLIV_DSET *PLIV_LoadGIFTIDset(const char *name, int verb) {
   }
   NI_group *ngr = NI_read_gifti(fname.c_str(), 1);
   if (!ngr) {
-    PLIV_DSET_ERR("Failed to read dset file %s.", fname.c_str());
+    if (verb) PLIV_DSET_ERR("Failed to read dset file %s.", fname.c_str());
     return nullptr;
   }
   if (!NI_get_attribute(ngr, "filename")) NI_set_attribute(ngr, "filename", fname.c_str());

@@ -25,9 +25,12 @@ namespace {
 // The markup column type a data array's values become, or -1 when refused.
 int column_type_of(int datatype) {
   switch (datatype) {
+    // UINT8 and UINT16 are read, not refused: unsigned byte holds UINT8 as it
+    // is and int holds UINT16, so such files load with their values.
     case kUint8: return NI_BYTE;
+    case kInt16: return NI_SHORT;
+    // INT8 widens to int: the markup's byte is unsigned and would turn -1 into 255.
     case kInt8:
-    case kInt16:
     case kUint16:
     case kInt32:
     case kUint32: return NI_INT;
@@ -38,31 +41,35 @@ int column_type_of(int datatype) {
   }
 }
 
-const char *column_type_name(int nitype) {
-  switch (nitype) {
-    case NI_BYTE: return "Generic_Byte";
-    case NI_SHORT: return "Generic_Short";
-    case NI_INT: return "Generic_Int";
-    case NI_FLOAT: return "Generic_Float";
-    case NI_DOUBLE: return "Generic_Double";
-    case NI_COMPLEX: return "Generic_Complex";
-    default: return "Col_Type_Undefined";
+// The "COLMS_TYPE" entry of a data array by its datatype; null adds no entry.
+const char *column_type_name(int datatype) {
+  switch (datatype) {
+    case 0: return "Col_Type_Undefined";
+    case kInt16: return "Generic_Short";
+    case kInt32:
+    case kUint32: return "Generic_Int";
+    case kFloat32: return "Generic_Float";
+    case kComplex64: return "Generic_Complex";
+    case kFloat64: return "Generic_Double";
+    // The entry names the column as stored: INT8 and UINT16 become int columns, UINT8 byte.
+    case kInt8:
+    case kUint16: return "Generic_Int";
+    case kUint8: return "Generic_Byte";
+    default: return nullptr;
   }
 }
 
-const char *dtype_name(int dt) {
-  switch (dt) {
-    case kUint8: return "UINT8";
-    case kInt16: return "INT16";
-    case kInt32: return "INT32";
-    case kFloat32: return "FLOAT32";
-    case kComplex64: return "COMPLEX64";
-    case kFloat64: return "FLOAT64";
-    case kInt8: return "INT8";
-    case kUint16: return "UINT16";
-    case kUint32: return "UINT32";
-    default: return "UNKNOWN";
+// True when one of the n values, read as signed 32-bit numbers, is negative,
+// or when there are no values to read.
+bool has_negatives(const void *data, long long n) {
+  if (data == nullptr || n < 0) {
+    std::fprintf(stderr, "** has_negatives, bad inputs (%p,%lld)\n", data, n);
+    return true;
   }
+  const auto *v = static_cast<const int32_t *>(data);
+  for (long long i = 0; i < n; ++i)
+    if (v[i] < 0) return true;
+  return false;
 }
 
 // Value i of an array of an integer datatype; false for other datatypes.
@@ -168,27 +175,30 @@ bool form_ok(const gifti_image *gim, int read_data) {
     const giiDataArray *da = gim->darray[i];
     bool bad = false;
     if (!da) {
-      std::fprintf(stderr, "** missing darray[%d]\n", i);
+      if (verb >= 1) std::fprintf(stderr, "** missing darray[%d]\n", i);
       bad = true;
     } else if (!gifti_valid_dims(da, verb >= 1) || gifti_darray_nvals(da) != da->dims[0]) {
-      std::fprintf(stderr, "** darray[%d] has nvals = %lld, d[0] = %d\n", i, gifti_darray_nvals(da), da->dims[0]);
+      if (verb >= 1)
+        std::fprintf(stderr, "** darray[%d] has nvals = %lld, d[0] = %d\n", i, gifti_darray_nvals(da), da->dims[0]);
       bad = true;
     } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {  // one axis reads alike in both orders
-      std::fprintf(stderr, "** darray[%d] has ind_ord %d (must be %d)\n", i, da->ind_ord, GIFTI_IND_ORD_ROW_MAJOR);
+      if (verb >= 1)
+        std::fprintf(stderr, "** darray[%d] has ind_ord %d (must be %d)\n", i, da->ind_ord, GIFTI_IND_ORD_ROW_MAJOR);
       bad = true;
     } else if (da->nvals > 2147483647LL) {
-      std::fprintf(stderr, "** darray[%d] has length exceeding maxint\n", i);
+      if (verb >= 1) std::fprintf(stderr, "** darray[%d] has length exceeding maxint\n", i);
       bad = true;
-    } else if (read_data && !da->data) {
-      std::fprintf(stderr, "** darray[%d] has no data\n", i);
+    } else if (read_data && !da->data) {  // values asked for but absent: refused, not read as none
+      if (verb >= 1) std::fprintf(stderr, "** darray[%d] has no data\n", i);
       bad = true;
     } else if (da->intent != kIntentNodeIndex && column_type_of(da->datatype) < 0) {
       // refused here, naming the type: a dataset without its values must not pass as read
-      std::fprintf(stderr, "** invalid type for ZARL conversion: %d = %s\n", da->datatype, dtype_name(da->datatype));
+      std::fprintf(stderr, "** invalid type for ZARL conversion: %d = %s\n", da->datatype,
+                   nifti_datatype_string(da->datatype));
       bad = true;
     }
     if (bad) {
-      std::fprintf(stderr, "   (terminating after bad DataArray)\n");
+      if (verb >= 1) std::fprintf(stderr, "   (terminating after bad DataArray)\n");
       return false;
     }
   }
@@ -350,18 +360,26 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   std::vector<giiDataArray *> cols;
   for (int i = 0; i < gim->numDA; ++i)
     if (gim->darray[i]->intent == kIntentNodeIndex) node_da = i;
-  for (int i = 0; i < gim->numDA; ++i)
-    if (gim->darray[i]->intent != kIntentNodeIndex) cols.push_back(gim->darray[i]);
+  std::vector<int> skipped;  // earlier NODE_INDEX arrays, by their place once the node list has left
+  for (int i = 0; i < gim->numDA; ++i) {
+    if (gim->darray[i]->intent != kIntentNodeIndex)
+      cols.push_back(gim->darray[i]);
+    else if (i != node_da)
+      skipped.push_back(i < node_da ? i : i - 1);
+  }
   if (verb > 2)
     std::fprintf(stderr, "-- add_index_list: %s N_INTENT_NODE_INDEX\n", node_da >= 0 ? "found" : "did not find");
   if (read_data) {
     for (giiDataArray *da : cols) {
-      std::vector<int> tmp;
-      if (column_type_of(da->datatype) == NI_INT && !widen_to_int(da, tmp)) {
+      // A UINT32 value beyond int refuses the whole image, not only its data
+      // element: a dataset without its values must not pass as read.
+      if (da->datatype == kUint32 && has_negatives(da->data, da->nvals)) {
         std::fprintf(stderr, "** read UINT32 as INT32, would overflow\n");
         return nullptr;
       }
     }
+    // Columns of unequal length cannot share one element of dims[0] rows:
+    // refused, rather than read past the end of a shorter array.
     if (!cols.empty()) {
       for (giiDataArray *da : cols) {
         if (da->dims[0] != cols[0]->dims[0]) {
@@ -375,6 +393,10 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   if (node_da >= 0) {
     const std::string problem =
         node_index_problem(gim->darray[node_da], node_da, cols.empty() ? -1 : cols[0]->dims[0], nodes);
+    // A node list that cannot be used (values not integers, a count unlike the
+    // data's, a negative or repeated node) refuses the image, not only its
+    // "INDEX_LIST": the values would land on nodes 0, 1, ... and not on the
+    // nodes the file names.  Any integer type is read, not INT32 alone.
     if (!problem.empty()) {
       const char *fn = gifti_get_meta_value(&gim->meta, "filename");
       std::fprintf(stderr, "** ERROR: GIFTI %s%s%s: %s\n", fn ? "file '" : "image", fn ? fn : "", fn ? "'" : "",
@@ -423,17 +445,25 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
     const char *nm = gifti_get_meta_value(&da->meta, "Name");
     labs += (nm && *nm) ? nm : "none";
     labs += ";";
-    types += column_type_name(column_type_of(da->datatype));
-    types += ";";
+    if (const char *tn = column_type_name(da->datatype)) {
+      types += tn;
+      types += ";";
+    }
     if (da->intent >= 2 && da->intent <= 24) {
       float p[3] = {0, 0, 0};
       const char *pn[3] = {"intent_p1", "intent_p2", "intent_p3"};
+      int found = 0;
       for (int k = 0; k < 3; ++k) {
         const char *s = da->meta.length > 0 ? gifti_get_meta_value(&da->meta, pn[k]) : nullptr;
         if (!s) break;
         p[k] = static_cast<float>(std::strtod(s, nullptr));
+        ++found;
+        if (verb > 5) std::fprintf(stderr, "++ setting intent_p%d to %lf from '%s'\n", k + 1, double(p[k]), s);
       }
       char *enc = NI_stat_encode(da->intent, p[0], p[1], p[2]);
+      if (verb > 5)
+        std::fprintf(stderr, "++ add_stat_codes, found %d: %lf, %lf, %lf\n   (stat_encode = '%s')\n", found,
+                     double(p[0]), double(p[1]), double(p[2]), enc ? enc : "");
       stats += enc ? enc : "none";
       std::free(enc);
     } else {
@@ -474,11 +504,14 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   if (verb > 2) std::fprintf(stderr, "++ NSD: adding SPARSE_DATA element\n");
   NI_element *sd = NI_new_data_element("SPARSE_DATA", cols[0]->dims[0]);
   if (read_data) {
+    if (verb > 3)
+      for (int i : skipped) std::fprintf(stderr, "-- sparse_data: skipping nodes @ ind %d\n", i);
     for (giiDataArray *da : cols) {
       int nt = column_type_of(da->datatype);
       if (da->datatype == kUint32 && verb > 1) std::fprintf(stderr, "-- reading UINT32 as INT32...\n");
       if (verb > 4)
-        std::fprintf(stderr, "++ adding col, type %d (from %d = %s)\n", nt, da->datatype, dtype_name(da->datatype));
+        std::fprintf(stderr, "++ adding col, type %d (from %d = %s)\n", nt, da->datatype,
+                     nifti_datatype_string(da->datatype));
       if (nt == NI_INT) {
         std::vector<int> v;
         widen_to_int(da, v);

@@ -61,11 +61,21 @@ void attr_restore(void *nini, const char *name, const std::optional<std::string>
 
 bool is_stream_form(int code) { return code >= PLIV_1D_STDOUT && code <= PLIV_1D_PURE_TRANSPOSE_STDERR; }
 
+// Whether 1-D output carries node indices: the switch is on and the dataset
+// has a node-index element of its rows; without one the switch goes off
+// for the rest of the run, after its error.
+bool node_indices_written(const char *FuncName, const PLIV_DSET *dset) {
+  if (!node_index_output) return false;
+  if (dset->inel && dset->inel->vec_num > 0 && dset->inel->vec_len == dset->dnel->vec_len) return true;
+  PLIV_DSET_ERR("No inel in dset! No node indices written!\n");
+  node_index_output = 0;
+  return false;
+}
+
 // Pure numbers, one line per row (rows) or per column (!rows).
 void write_numbers(FILE *fp, const PLIV_DSET *dset, bool rows, bool with_nodes) {
   const NI_element *nel = dset->dnel;
-  const int *ni =
-      (with_nodes && dset->inel && dset->inel->vec_num > 0) ? static_cast<const int *>(dset->inel->vec[0]) : nullptr;
+  const int *ni = with_nodes ? static_cast<const int *>(dset->inel->vec[0]) : nullptr;
   if (rows) {
     for (int r = 0; r < nel->vec_len; ++r) {
       if (ni) std::fprintf(fp, "%d   ", ni[r]);
@@ -91,16 +101,8 @@ bool write_1d_element(const char *FuncName, const char *stream, PLIV_DSET *dset)
     PLIV_DSET_ERR("Failed to open stream %s", stream);
     return false;
   }
-  bool inserted = false;
-  if (node_index_output) {
-    if (dset->inel && dset->inel->vec_num > 0 && dset->inel->vec_len == dset->dnel->vec_len) {
-      NI_insert_column(dset->dnel, dset->inel->vec_type[0], dset->inel->vec[0], 0);
-      inserted = true;
-    } else {
-      PLIV_DSET_ERR("No inel in dset! No node indices written!\n");
-      node_index_output = 0;
-    }
-  }
+  const bool inserted = node_indices_written(FuncName, dset);
+  if (inserted) NI_insert_column(dset->dnel, dset->inel->vec_type[0], dset->inel->vec[0], 0);
   int rv = NI_write_element(ns, dset->dnel, NI_TEXT_MODE | NI_HEADERSHARP_FLAG);
   if (inserted) NI_remove_column(dset->dnel, 0);
   NI_stream_close(ns);
@@ -170,7 +172,10 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
         if (form) *form = PLIV_ASCII_OPEN_DX_DSET;
       }
       break;
-    case PLIV_ASCII_OPEN_DX_DSET: dset = PLIV_LoadDXDset_eng(full.c_str(), verb); break;
+    case PLIV_ASCII_OPEN_DX_DSET:
+      dset = PLIV_LoadDXDset_eng(full.c_str(), verb);
+      WorkErrLog_ns();
+      break;
     case PLIV_ASCII_ZARL:
     case PLIV_BINARY_ZARL:
     case PLIV_ZARL: dset = PLIV_LoadZarlDset(full.c_str(), verb); break;
@@ -325,22 +330,6 @@ int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FO
     PLIV_PushWorkErrLog("SL_Err", "NULL Name", FuncName);
     return -1;
   }
-  if (form == PLIV_NO_DSET_FORMAT) {
-    int last = -1;
-    for (int code : {1, 2, 3, 4, 5, 7, 16, 17, 18, 19}) {
-      if (NameOut) {
-        std::free(*NameOut);
-        *NameOut = nullptr;
-      }
-      last = PLIV_WriteDset_NameCheck_eng(name, dset, code, verb, NameOut);
-      if (last == 1) break;
-    }
-    return last;
-  }
-  if (form < 0 || form == PLIV_ASCII_OPEN_DX_DSET || form > PLIV_XML_B64GZ_DSET) {
-    PLIV_PushWorkErrLog("SLP_Err", "Bad format specification", FuncName);
-    return -1;
-  }
   int code = form;
   char *stripped = PLIV_RemoveDsetExtension_eng(name, &code);
   WorkErrLog_ns();
@@ -348,7 +337,31 @@ int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FO
     PLIV_PushWorkErrLog("SL_Err", "Failed clean dset name", FuncName);
     return -1;
   }
-  char *out = PLIV_Extension(stripped, PLIV_WrittenDsetExtension(form, name), 0);
+  if (code == PLIV_NO_DSET_FORMAT) code = PLIV_GuessFormatFromExtension(name, nullptr);
+  if (code == PLIV_NO_DSET_FORMAT) {
+    // No form from the name: the first form whose output file exists, else the last tried.
+    std::free(stripped);
+    int last = -1;
+    for (int c = PLIV_ASCII_ZARL; c <= PLIV_XML_B64GZ_DSET; ++c) {
+      if (NameOut) {
+        std::free(*NameOut);
+        *NameOut = nullptr;
+      }
+      last = PLIV_WriteDset_NameCheck_eng(name, dset, c, verb, NameOut);
+      if (last == 1) break;
+    }
+    return last;
+  }
+  if (is_stream_form(code)) {
+    std::free(stripped);
+    return 0;
+  }
+  if (code < 0 || code == PLIV_ASCII_OPEN_DX_DSET || code > PLIV_XML_B64GZ_DSET) {
+    std::free(stripped);
+    PLIV_PushWorkErrLog("SLP_Err", "Bad format specification", FuncName);
+    return -1;
+  }
+  char *out = PLIV_Extension(stripped, PLIV_WrittenDsetExtension(code, name), 0);
   std::free(stripped);
   int exists = PLIV_filexists(out) ? 1 : 0;
   if (NameOut)
@@ -391,7 +404,9 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
     PLIV_PushWorkErrLog("SL_Err", "NULL Name and no filename", FuncName);
     return nullptr;
   }
-  // What a failed write must give back.
+  // A failed or refused write gives back the name, id and label: left renamed,
+  // the dataset would carry the name (and the id derived from it) of a file
+  // it never wrote, often another dataset's, and a later save would go there.
   auto old_fname = attr_copy(dset->ngr, "filename");
   auto old_id = attr_copy(dset->ngr, "self_idcode");
   auto old_label = attr_copy(dset->ngr, "label");
@@ -473,7 +488,7 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
           PLIV_DSET_ERR("Failed to open file for output %s", out);
           break;
         }
-        write_numbers(fp, dset, code == PLIV_1D_PURE, node_index_output != 0);
+        write_numbers(fp, dset, code == PLIV_1D_PURE, node_indices_written(FuncName, dset));
         ok = std::fclose(fp) == 0;
         break;
       }
@@ -484,7 +499,7 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
         bool to_out = code == PLIV_1D_PURE_STDOUT || code == PLIV_1D_PURE_TRANSPOSE_STDOUT;
         NI_set_attribute(dset->ngr, "filename", to_out ? "stdout" : "stderr");
         FILE *fp = to_out ? stdout : stderr;
-        write_numbers(fp, dset, code <= PLIV_1D_PURE_STDERR, node_index_output != 0);
+        write_numbers(fp, dset, code <= PLIV_1D_PURE_STDERR, node_indices_written(FuncName, dset));
         std::fflush(fp);
         ok = true;
         break;
@@ -536,7 +551,6 @@ char *PLIV_WriteDset_PreserveID(const char *name, PLIV_DSET *dset, PLIV_DSET_FOR
   }
   auto old_fname = attr_copy(dset->ngr, "filename");
   auto old_id = attr_copy(dset->ngr, "self_idcode");
-  auto old_label = attr_copy(dset->ngr, "label");
   if (name) PLIV_NewDsetID2(dset, name);
   char *r = PLIV_WriteDset_eng(name, dset, form, overwrite, verb, 1);
   attr_restore(dset->ngr, "self_idcode", old_id);
@@ -544,6 +558,5 @@ char *PLIV_WriteDset_PreserveID(const char *name, PLIV_DSET *dset, PLIV_DSET_FOR
     NI_set_attribute(dset->ngr, "filename", old_fname->c_str());
   else
     NI_set_attribute(dset->ngr, "filename", nullptr);
-  attr_restore(dset->ngr, "label", old_label);
   return r;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/geometry_strings.h"
 #include "markup/ni_rowtype.h"
 #include "markup/ni_write.h"
@@ -35,47 +36,8 @@ PLIV_GAVSET *the_set = nullptr;
 void clear_set(PLIV_GAVSET *set) {
   std::free(set->ivec);
   std::free(set->target_labels);
+  if (set->dset != nullptr) THD_free_dataset(set->dset);
   std::memset(set, 0, sizeof *set);
-}
-
-bool int_attr(const NI_element *nel, const char *name, int *out) {
-  const char *v = NI_get_attribute(nel, name);
-  if (v == nullptr) return false;
-  char *end = nullptr;
-  const long x = std::strtol(v, &end, 10);
-  if (end == v || x < -2147483647L || x > 2147483647L) return false;
-  *out = static_cast<int>(x);
-  return true;
-}
-
-// "a,b" into two non-negative ints.
-bool int_pair(const char *v, int out[2]) {
-  if (v == nullptr) return false;
-  char *end = nullptr;
-  const long a = std::strtol(v, &end, 10);
-  if (end == v || *end != ',') return false;
-  const char *p = end + 1;
-  const long b = std::strtol(p, &end, 10);
-  if (end == p || a < 0 || b < 0 || a > 2147483647L || b > 2147483647L) return false;
-  out[0] = static_cast<int>(a);
-  out[1] = static_cast<int>(b);
-  return true;
-}
-
-// Domain and node of a set point.
-bool point_node(const PLIV_GAVSET *set, long long idx, int *dom, int *node) {
-  if (idx < 0) return false;
-  if (idx < set->nnode_domain[0]) {
-    *dom = 0;
-    *node = static_cast<int>(idx);
-    return true;
-  }
-  if (set->nnode_domain[1] > 0 && idx < static_cast<long long>(set->nnode_domain[0]) + set->nnode_domain[1]) {
-    *dom = 1;
-    *node = static_cast<int>(idx - set->nnode_domain[0]);
-    return true;
-  }
-  return false;
 }
 
 // The link to the group-correlation program is dead: its stream (7) is no
@@ -102,79 +64,7 @@ void PLIV_GAVCOR_free_set(void) {
 }
 
 bool PLIV_init_GAVSET_setup(PLIV_GAVSET *set, NI_stream ns, const NI_element *nel) {
-  static const char FuncName[] = {"PLIV_init_GAVSET_setup"};
-  if (set == nullptr || nel == nullptr) return false;
-  clear_set(set);
-  set->ns = ns;
-  if (!int_attr(nel, "ndset_A", &set->ndset_A) || set->ndset_A < 2) return false;
-  if (!int_attr(nel, "ndset_B", &set->ndset_B) || set->ndset_B < 0) return false;
-  if (!int_attr(nel, "nvec", &set->nvec) || set->nvec < 2) return false;
-  const char *gs = NI_get_attribute(nel, "geometry_string");
-  if (gs == nullptr) {
-    ERROR_message("No geometry string");
-    return false;
-  }
-  EDIT_GEOMETRY geom;
-  if (EDIT_geomstring_to_mat44(&geom, gs) == nullptr || geom.nx < 1 || geom.ny < 1 || geom.nz < 1) {
-    ERROR_message("%s: Could not construct dset from %s\n", FuncName, gs);
-    return false;
-  }
-  const long long nvox = static_cast<long long>(geom.nx) * geom.ny * geom.nz;
-  if (nvox <= 1) return false;
-  if (nvox > PLIV_GAVCOR_MAX_GRID) {
-    ERROR_message("%s: grid of %lld points is larger than %lld", FuncName, nvox, PLIV_GAVCOR_MAX_GRID);
-    return false;
-  }
-  set->nvox = static_cast<int>(nvox);
-  const char *v = NI_get_attribute(nel, "seedrad");
-  if (v != nullptr) set->seedrad = static_cast<float>(std::atof(v));
-  int op = 0;
-  if (int_attr(nel, "ttest_opcode", &op)) set->ttestopcode = op;
-  if (NI_get_attribute(nel, "LRpair_nnode") != nullptr) {
-    if (!int_pair(NI_get_attribute(nel, "LRpair_nnode"), set->nnode_domain)) {
-      ERROR_message("%s: bad LRpair_nnode", FuncName);
-      return false;
-    }
-  } else {
-    set->nnode_domain[0] = set->nvox;
-    set->nnode_domain[1] = 0;
-  }
-  if (NI_get_attribute(nel, "LRpair_ninmask") != nullptr) {
-    if (!int_pair(NI_get_attribute(nel, "LRpair_ninmask"), set->nnode_mask)) {
-      ERROR_message("%s: bad LRpair_ninmask", FuncName);
-      return false;
-    }
-  } else {
-    set->nnode_mask[0] = set->nnode_domain[0];
-    set->nnode_mask[1] = set->nnode_domain[1];
-  }
-  if (static_cast<long long>(set->nnode_domain[0]) + set->nnode_domain[1] > nvox) {
-    ERROR_message("%s: domains of %d and %d nodes do not fit a grid of %lld points", FuncName, set->nnode_domain[0],
-                  set->nnode_domain[1], nvox);
-    return false;
-  }
-  v = NI_get_attribute(nel, "target_labels");
-  set->target_labels = strdup(v != nullptr ? v : "");
-  int nv = 1;
-  if (int_attr(nel, "target_nvals", &nv)) set->target_nvals = nv < 1 ? 1 : nv;
-  if (nel->vec_num > 0 && nel->vec_len > 0) {
-    if (nel->vec_type[0] != NI_INT || nel->vec_len > set->nvec) {
-      ERROR_message("%s: set points must be one int column of at most nvec=%d entries", FuncName, set->nvec);
-      return false;
-    }
-    set->ivec = static_cast<int *>(std::calloc(static_cast<size_t>(set->nvec), sizeof(int)));
-    if (set->ivec == nullptr) return false;
-    const int *iv = static_cast<const int *>(nel->vec[0]);
-    for (int i = 0; i < nel->vec_len; ++i) {
-      if (iv[i] < 0 || iv[i] >= set->nvox || (i > 0 && iv[i] <= iv[i - 1])) {
-        ERROR_message("%s: set point %d (%d) is not ascending inside the grid", FuncName, i, iv[i]);
-        return false;
-      }
-      set->ivec[i] = iv[i];
-    }
-    set->nivec = nel->vec_len;
-  }
-  return true;
+  return PLIV_init_TELSET_setup(ns, const_cast<NI_element *>(nel), set, 0) == 1;
 }
 
 bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
@@ -182,6 +72,7 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
   if (the_set != nullptr && the_set->ready) return true;
   if (the_set == nullptr && (the_set = static_cast<PLIV_GAVSET *>(std::calloc(1, sizeof(PLIV_GAVSET)))) == nullptr)
     return false;
+  clear_set(the_set);  // a set-up element fills the record afresh
   if (!PLIV_init_GAVSET_setup(the_set, ns, nel)) {
     PLIV_GAVCOR_free_set();
     return false;
@@ -202,54 +93,7 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
 }
 
 bool PLIV_PopulateDsetsFromGAVCORnel(const NI_element *nel, const PLIV_GAVSET *set, PLIV_DSET *dset[2]) {
-  static const char FuncName[] = {"PLIV_PopulateDsetsFromGAVCORnel"};
-  if (nel == nullptr || set == nullptr || dset == nullptr || dset[0] == nullptr) {
-    PLIV_SL_Err("NULL input");
-    return false;
-  }
-  const long long want = set->ivec != nullptr ? set->nivec : set->nvox;
-  if (nel->vec_len != want) {
-    PLIV_SL_Err("Result of %d rows, the set has %lld points", nel->vec_len, want);
-    return false;
-  }
-  for (int c = 0; c < nel->vec_num; ++c)
-    if (nel->vec_type[c] != NI_FLOAT) {
-      PLIV_SL_Err("Result column %d is not float", c);
-      return false;
-    }
-  for (int d = 0; d < 2; ++d) {
-    if (dset[d] == nullptr) continue;
-    const NI_element *dn = dset[d]->dnel;
-    if (dn == nullptr || dn->vec_num < nel->vec_num) {
-      PLIV_SL_Err("Result has %d columns, dataset %d room for %d", nel->vec_num, d, dn != nullptr ? dn->vec_num : 0);
-      return false;
-    }
-    for (int c = 0; c < nel->vec_num; ++c)
-      if (dn->vec_type[c] != NI_FLOAT) {
-        PLIV_SL_Err("Dataset %d column %d is not float", d, c);
-        return false;
-      }
-  }
-  // Check every row before writing any.
-  for (int r = 0; r < nel->vec_len; ++r) {
-    int dom = 0, node = 0;
-    const long long idx = set->ivec != nullptr ? set->ivec[r] : r;
-    if (!point_node(set, idx, &dom, &node)) continue;  // a grid point outside both domains
-    if (dset[dom] == nullptr || node >= dset[dom]->dnel->vec_len) {
-      PLIV_SL_Err("Set point %lld names node %d, outside its dataset", idx, node);
-      return false;
-    }
-  }
-  for (int r = 0; r < nel->vec_len; ++r) {
-    int dom = 0, node = 0;
-    const long long idx = set->ivec != nullptr ? set->ivec[r] : r;
-    if (!point_node(set, idx, &dom, &node)) continue;
-    for (int c = 0; c < nel->vec_num; ++c)
-      static_cast<float *>(dset[dom]->dnel->vec[c])[node] = static_cast<const float *>(nel->vec[c])[r];
-  }
-  for (int d = 0; d < 2; ++d)
-    if (dset[d] != nullptr) PLIV_UpdateDsetColRange(dset[d], -1);
-  return true;
+  return PLIV_PopulateDsetsFromTELVORnel(const_cast<NI_element *>(nel), const_cast<PLIV_GAVSET *>(set), dset) == 1;
 }
 
 bool PLIV_GAVCOR_process_dataset(NI_element *nel) {
@@ -368,10 +212,11 @@ char *PLIV_GAVSET_Info(const PLIV_GAVSET *set, int detail) {
                   "     seedrad: %f\n     ns: %p\n     session: %p, dset: %p (%s)\n     nds:%d, nvox: %d\n"
                   "     nivec: %d, ivec: %p\n     sdset_ID: %s, %s\n     nnode_domain: %d, %d\n"
                   "     nnode_mask: %d %d\n",
-                  set->ready, set->ndset_A, set->ndset_B, set->nvec, set->ttestopcode, set->vmul, set->seedrad,
-                  static_cast<void *>(set->ns), set->session, set->dset, set->dset != nullptr ? "" : "NULL", set->nds,
-                  set->nvox, set->nivec, static_cast<void *>(set->ivec), set->sdset_ID[0], set->sdset_ID[1],
-                  set->nnode_domain[0], set->nnode_domain[1], set->nnode_mask[0], set->nnode_mask[1]);
+                  set->ready, set->ndset[0], set->ndset[1], set->nvec, set->ttestopcode, set->vmul, set->seedrad,
+                  static_cast<void *>(set->ns), set->session, static_cast<void *>(set->dset),
+                  set->dset != nullptr ? "" : "NULL", set->nds, set->nvox, set->nivec, static_cast<void *>(set->ivec),
+                  set->sdset_ID[0], set->sdset_ID[1], set->nnode_domain[0], set->nnode_domain[1], set->nnode_mask[0],
+                  set->nnode_mask[1]);
     s = buf;
   }
   return strdup(s.c_str());

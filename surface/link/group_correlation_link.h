@@ -11,43 +11,22 @@
 // set-up and the result steps fail after their message and nothing else
 // happens.
 //
-// Peer input is checked before use: the grid is at most
-// PLIV_GAVCOR_MAX_GRID points, set indices must ascend inside the grid,
-// and every result row must name a node of its dataset.
+// Peer input is checked before use: the grid and the vector length are at
+// most PLIV_GAVCOR_MAX_GRID points, and every result row must land on a row
+// of its dataset.
 #pragma once
 
 #include <cstdio>
 
 #include "markup/ni_element.h"
 #include "markup/ni_stream.h"
+#include "surface/datasets/group_correlation_setup.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/objects/surface_object.h"
 
-// Largest grid of a set-up (points), and room of a label text.
-#define PLIV_GAVCOR_MAX_GRID (512LL * 512 * 512)
-
-// The set record, one per process (PLIV_GAVCOR_set).
-typedef struct {
-  int ready;
-  int ndset_A;
-  int ndset_B;
-  int nvec;
-  int ttestopcode;
-  int vmul;
-  float seedrad;
-  NI_stream ns;
-  void *session;  // null
-  void *dset;     // null: the grid is not kept
-  int nds;
-  int nvox;
-  int nivec;
-  int *ivec;  // nvec slots, nivec ascending indices, or null
-  char sdset_ID[2][50];
-  int nnode_domain[2];
-  int nnode_mask[2];
-  char *target_labels;
-  int target_nvals;
-} PLIV_GAVSET;
+// The set record, one per process (PLIV_GAVCOR_set): the set-up record of
+// the group-correlation set-up routines, under the link's name.
+typedef TELVOR_setup PLIV_GAVSET;
 
 // The viewer's services.  find_surfaces fills SO[0] (left or only domain,
 // nnode_domain[0] nodes) and SO[1] (right, when nnode_domain[1]); datasets
@@ -85,13 +64,8 @@ void PLIV_GAVCOR_free_set(void);
 // that set references can be sent.
 bool PLIV_GAVCOR_ready(void);
 
-// Fills set from a "Gavelon_setup" element (attributes ndset_A > 1,
-// ndset_B, nvec > 1, geometry_string of more than 1 and at most
-// PLIV_GAVCOR_MAX_GRID points, optional seedrad, ttest_opcode,
-// LRpair_nnode, LRpair_ninmask, target_labels, target_nvals; first column,
-// when present, the ascending indices of the set, at most nvec).  False
-// after a message for every missing or bad value; set is then partly
-// filled.
+// The link's name of PLIV_init_TELSET_setup (the geometry dataset is not
+// kept): true when set is filled.
 bool PLIV_init_GAVSET_setup(PLIV_GAVSET *set, NI_stream ns, const NI_element *nel);
 
 // The set-up step: true at once when the set is ready; otherwise the set
@@ -100,12 +74,7 @@ bool PLIV_init_GAVSET_setup(PLIV_GAVSET *set, NI_stream ns, const NI_element *ne
 // surfaces for gavset", "Failed to find/create dsets for gavset").
 bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel);
 
-// Copies the column pairs of a "Gavelon_dataset" element into data
-// columns 2i and 2i+1 of the datasets at the nodes its rows stand for
-// (ivec entries, or every grid point: left nodes first, then right ones
-// offset by nnode_domain[0]); recomputes the column ranges.  False after a
-// message for a row count that fits neither, a node outside its dataset,
-// or more column pairs than the datasets have room for.
+// The link's name of PLIV_PopulateDsetsFromTELVORnel: true when copied.
 bool PLIV_PopulateDsetsFromGAVCORnel(const NI_element *nel, const PLIV_GAVSET *set, PLIV_DSET *dset[2]);
 
 // The result step: checks the element (at least 2 and an even number of

@@ -8,6 +8,7 @@
 #include "runtime/pliv_env.h"
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_streams.h"
+#include "surface/link/link_upcalls.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/printed_reports.h"
@@ -144,9 +145,11 @@ bool PLIV_zarl_workproc(void *sv) {
         const char *tid = NI_get_attribute(nini, "Tracking_ID");
         if (cf->TrackingId[c] != 0 && tid != nullptr) {
           const int n = std::atoi(tid);
-          if (n != cf->TrackingId[c] + 1)
+          if (n != cf->TrackingId[c] + 1) {
             std::fprintf(stderr, "Warning %s:\n Expected element %d, received element %d.\n", FuncName,
                          cf->TrackingId[c] + 1, n);
+            PLIV_link_upcalls().ring_bell();
+          }
           cf->TrackingId[c] = n;
         }
         if (!PLIV_process_ZARL_data(nini, sv))

@@ -9,6 +9,7 @@
 #include "runtime/ni_memory.h"
 #include "runtime/pliv_env.h"
 #include "runtime/port_names.h"
+#include "surface/link/link_upcalls.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
@@ -45,7 +46,8 @@ int wait_from_env(const char *name, int dflt) {
 }
 
 // A name for the shared-memory channel of link 0 that carries the user id,
-// so no other local user can attach to or pre-create it.
+// so no other local user can attach to or pre-create it (not one fixed
+// name shared by every user of the host).
 void shm_name(char *buf, size_t n) { std::snprintf(buf, n, "shm:PlivLink_u%u:3M", (unsigned)getuid()); }
 
 // A host name is taken only when it is letters, digits, '.', '-', '_' and
@@ -159,6 +161,7 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
       PLIV_SLP_Err("NI_stream_open failed (1p).");
     else
       PLIV_SL_Err("NI_stream_open failed (1).");
+    PLIV_link_upcalls().ring_bell();
     cf->Connected[k] = !cf->Connected[k];
     return false;
   }
@@ -197,6 +200,7 @@ bool PLIV_zarl_call(PLIV_LinkFields *cf, int k, int popup) {
         PLIV_SLP_Err("NI_stream_open failed (2p)");
       else
         PLIV_SL_Err("NI_stream_open failed (2)");
+      PLIV_link_upcalls().ring_bell();
       cf->Connected[k] = !cf->Connected[k];
       cf->StreamFlags[k] = 0;
       cf->TrackingId[k] = 0;

@@ -8,6 +8,9 @@ namespace {
 // Without a toolkit there is no event loop to hand the callback to.
 void no_event_loop(bool (*)(void *)) {}
 
+// Without a viewer window there is no bell to ring.
+void no_bell(void) {}
+
 constexpr PLIV_ZarlHandler kRefused = PLIV_ZarlHandlerWithoutViewer;
 
 constexpr PLIV_LinkUpcalls kDefaults = {
@@ -22,6 +25,7 @@ constexpr PLIV_LinkUpcalls kDefaults = {
                       .Segment_DO = kRefused,
                       .Network = kRefused,
                       .TrackingGrid = kRefused},
+    .ring_bell = no_bell,
 };
 
 constinit ORNU_UpcallRecord<PLIV_LinkUpcalls> record{kDefaults};

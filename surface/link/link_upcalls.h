@@ -20,6 +20,9 @@ typedef struct {
   // Default: PLIV_ZarlHandlerWithoutViewer refuses such elements with a
   // message.
   PLIV_ZarlViewerHandlers zarl_handlers;
+  // Rings the bell of the first viewer's top-level window (a link that
+  // failed to open, an element out of order).  Default: no window, no bell.
+  void (*ring_bell)(void);
 } PLIV_LinkUpcalls;
 
 // The record in force; a reference stays valid for the whole run, its

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
+#include "runtime/string_fields.h"
 #include "runtime/whole_file_read.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/formats/surface_file_names.h"
@@ -277,6 +278,8 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     last = pos + row->names - 1;
     pos += row->names;
   }
+  // A name given to -i that is no surface stops the run with the reason, rather than staying unconsumed
+  // while the program goes on without the surface the user named.
   if (last < 0 && unusable) stop(__LINE__, "%s %s: %s", opt, unusable, why_not_a_surface(unusable).c_str());
   if (last < 0) return false;
   k = last;
@@ -446,13 +449,16 @@ bool PLIV_setenv_option(const char *s) {
     PLIV_SL_Err("You must enclose env expression with ' or \" quotes\nHave >>%s<<\n", s);
     return false;
   }
-  const char *close = std::strchr(s + 1, s[0]);
-  std::string inner = close ? std::string(s + 1, size_t(close - s - 1)) : std::string(s + 1);
-  if (inner.empty() && close) {
+  std::string text = s;
+  int closed = 0;
+  char *part = PLIV_copy_quoted(text.data(), nullptr, 0, 0, 0, 0, &closed);
+  if (part == nullptr) {
     PLIV_SL_Err("Failed to get env value");
     return false;
   }
-  if (close == nullptr) {
+  const std::string inner = part;
+  std::free(part);
+  if (!closed) {
     PLIV_SL_Err("You must enclose env expression with ' or \" quotes\nHave unterminated %s\n", inner.c_str());
     return false;
   }
@@ -478,7 +484,7 @@ PLIV_GenericArgParse *PLIV_Parse_IO_Args(int argc, char *argv[], const char *opt
   }
   ps->N_arguments = argc;
   ps->N_do = 0;
-  if (ps->accept_talk_pliv && !ps->comm) ps->comm = PLIV_Create_CommSrtuct();
+  if (!ps->comm) ps->comm = PLIV_Create_CommSrtuct();
   for (int k = 1; k < argc; ++k) {
     const char *a = argv[k];
     bool done = false;

@@ -172,6 +172,8 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
     S->N_DefinedStates = 1;
     for (int i = 1; i < S->N_Surfs; ++i) {
       std::string w = std::string(S->State[i]) + "|";
+      // A whole-state match in the list, not the substring test of PLIV_iswordin,
+      // which would take a state "S" for one already in "iS|" and drop it.
       if (("|" + list).find("|" + w) == std::string::npos) {
         list += w;
         ++S->N_DefinedStates;

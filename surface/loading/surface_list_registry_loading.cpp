@@ -168,6 +168,11 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
   if (j >= 0 && (parent = find_registered(dov, N_dov, spec->IDcode[j]))) {
     std::free(SO->LocalDomainParentID);
     SO->LocalDomainParentID = PLIV_copy_string(parent->idcode_str);
+    if (SO->LocalDomainParentID == nullptr) {
+      std::fprintf(stderr, "Error %s: Failed to allocate for SO->LocalDomainParentID. \nThat is pretty bad.\n",
+                   FuncName);
+      return false;
+    }
   } else if (j >= 0) {
     std::fprintf(stderr, "MappingRef unavailable, that should not happen here.\n");
     if (!PLIV_ShowSpecStruct(spec, stdout, 3)) {

@@ -78,7 +78,7 @@ void PLIV_error_message(const char *origin, const char *message, int exit_flag) 
     std::fflush(stdout);
     ORNU_fatal_stop(origin, "%s", message ? message : "");
   }
-  std::fprintf(stderr, "\n\nError: %s\nError origin: %s\n\n", message ? message : "", origin ? origin : "");
+  std::fprintf(stderr, "\n\n\aError: %s\nError origin: %s\n\n", message ? message : "", origin ? origin : "");
 }
 
 void PLIV_ShowMemTrace(void) {

@@ -1,31 +1,20 @@
 #include "surface/log/plain_report.h"
 
 #include <cstdarg>
-#include <ctime>
 
-namespace {
+#include "surface/log/time_strings.h"
 
-const char *base_name(const char *file) {
+const char *PLIV_source_file_name(const char *file) {
   const char *b = file ? file : "";
   for (const char *p = b; *p; ++p)
     if (*p == '/') b = p + 1;
   return b;
 }
 
-}  // namespace
-
 void PLIV_report_nolog(int kind, const char *routine, const char *file, int line, const char *fmt, ...) {
-  const char *src = base_name(file);
+  const char *src = PLIV_source_file_name(file);
   switch (kind) {
-    case MLK_Notice: {
-      std::time_t t = std::time(nullptr);
-      std::tm parts{};
-      localtime_r(&t, &parts);
-      char now[16];
-      std::strftime(now, sizeof now, "%H:%M:%S", &parts);
-      std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, now);
-      break;
-    }
+    case MLK_Notice: std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time()); break;
     case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, src, line); break;
     case MLK_Critical: std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, src, line); break;
     default: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, src, line); break;

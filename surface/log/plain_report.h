@@ -7,6 +7,10 @@
 
 #include "surface/log/report.h"
 
+// The last part of a source path (after its last '/'), as the heads print
+// it; "" for null.
+const char *PLIV_source_file_name(const char *file);
+
 // Prints the head of `kind` (MLK_*) for routine, file and line, then the
 // formatted text and a line end; nothing is logged.
 __attribute__((format(printf, 5, 6))) void PLIV_report_nolog(int kind, const char *routine, const char *file, int line,

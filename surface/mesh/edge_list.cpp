@@ -25,10 +25,11 @@ struct RowKey {
 };
 
 // Sorts the keys, made in row order, by smaller node, then larger node, then
-// row: two stable counting passes over the node indices (below n_nodes),
-// by the larger node and then by the smaller; std::sort where the node
-// indices spread far wider than the rows or there is no memory for the
-// passes.
+// row: the order PLIV_dqsortrow gives the rows, here in linear time on
+// meshes through two stable counting passes over the node indices (below
+// n_nodes), by the larger node and then by the smaller; std::sort where the
+// node indices spread far wider than the rows or there is no memory for
+// the passes.
 void sort_rows(std::vector<RowKey> *keys, int n_nodes) {
   const auto by_key = [](const RowKey &x, const RowKey &y) { return x.key != y.key ? x.key < y.key : x.row < y.row; };
   const size_t n = keys->size();
@@ -92,6 +93,7 @@ PLIV_EDGE_LIST *PLIV_Make_Edge_List_eng(const int *FL, int N_FL, int N_Node, con
   int m = -1;
   for (int i = 0; i < N_EL; ++i) {
     const int n = FL[i];
+    // With coordinates, a node past N_Node would be read beyond the node list: refused.
     if (n < 0 || (NodeList != nullptr && n >= N_Node)) {
       PLIV_SL_Err("Node index %d of triangle %d is out of range (%d nodes).", n, i / 3, N_Node);
       return nullptr;

@@ -24,8 +24,33 @@ Got read_value(FILE *f, const char *fmt, void *out, const char *FuncName, const 
   return Got::NotANumber;
 }
 
-// A missing file or a short read is reported and returned to the caller: a
-// library routine neither asks on standard input nor ends the program.
+// After a short read: asks on standard error whether to end, reading the
+// answer from standard input until it is 0 or 1.  At the end of standard
+// input nobody can answer: the read goes on with the points it has.
+void ask_after_short_read(int count) {
+  for (;;) {
+    std::fprintf(stderr, "End Execution (Yes (1) No (0) ? : ");
+    int answer = -1;
+    const int r = std::scanf("%d", &answer);
+    if (r == EOF) break;
+    if (r != 1) {  // a word that is no number: skip it and ask again
+      int c;
+      while ((c = std::getchar()) != EOF && c != '\n') {
+      }
+      continue;
+    }
+    if (answer == 1) {
+      std::fprintf(stderr, "Exiting @ PLIV_Read_file function\n");
+      std::exit(1);  // the user's answer ends the run; status 1, as every stop on a failed read
+    }
+    if (answer == 0) break;
+  }
+  std::fprintf(stderr, "\nContinuing execution with %d points\n", count);
+}
+
+// A missing file is reported and returned to the caller (a library routine
+// does not end the program there); text that is not a number ends the read
+// with its message, where counting it would give values never read.
 template <typename T>
 int read_list(T *x, const char *fname, int n, const char *fmt, const char *FuncName) {
   FILE *f = fname ? std::fopen(fname, "r") : nullptr;
@@ -40,7 +65,10 @@ int read_list(T *x, const char *fname, int n, const char *fmt, const char *FuncN
     x[count++] = v;
   }
   std::fclose(f);
-  if (count < n) PLR_Warn("Attempt to read %d points failed,\n file contains %d points only.", n, count);
+  if (count < n) {
+    std::fprintf(stderr, "\a\nAttempt to read %d points failed,\n file contains %d points only.\n", n, count);
+    ask_after_short_read(count);
+  }
   return count;
 }
 

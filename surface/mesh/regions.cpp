@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "surface/log/arrays_2d.h"
+
 namespace {
 
-void out_of_memory(const char *FuncName) {
-  std::fprintf(stderr, "Error %s: Failed to allocate for the nodes found.\n", FuncName);
-}
+// No memory for the nodes found: the count is 0 and the program stops.
+void out_of_memory(const char *FuncName) { PLIV_alloc_problem(FuncName); }
 
 // Copies the first n entries of the scratch arrays into exact-size arrays;
 // false when memory runs out (nothing is then left allocated).

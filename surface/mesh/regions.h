@@ -18,9 +18,10 @@ typedef struct {
   float *dist;
 } PLIV_IsInBox;
 
-// Nodes within radius of the centre (on the sphere too when BoundIn).  When
-// memory runs out, or for null coordinates with N > 0, a message is printed
-// and the record is empty (N_nodes 0, both arrays null).
+// Nodes within radius of the centre (on the sphere too when BoundIn).  For
+// null coordinates with N > 0 a message is printed and the record is empty
+// (N_nodes 0, both arrays null); when memory runs out the program stops
+// (PLIV_alloc_problem).
 PLIV_IsInSphere PLIV_isinsphere(const float *NodeList, int nr, const float *S_cent, float S_rad, int BoundIn);
 // The same as a new mask of nr bytes (1 inside) the caller frees; null for
 // null coordinates, nr < 1 or when memory runs out.
@@ -29,7 +30,7 @@ unsigned char *PLIV_isinsphere_bm(const float *NodeList, int nr, const float *S_
 int PLIV_Free_IsInSphere(PLIV_IsInSphere *IB);
 
 // Nodes inside the box of full edge lengths S_dim around the centre (on its
-// faces too when BoundIn).  Empty record (no arrays) on failure, as above.
+// faces too when BoundIn).  Empty record (no arrays) or a stop, as above.
 PLIV_IsInBox PLIV_isinbox(const float *NodeList, int nr, const float *S_cent, const float *S_dim, int BoundIn);
 int PLIV_Free_IsInBox(PLIV_IsInBox *IB);
 

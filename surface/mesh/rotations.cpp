@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/trace.h"
+
 namespace {
 
 bool normalise(float *v) {
@@ -99,4 +101,46 @@ int PLIV_mattoquat(float **m, float *q) {
     q[k] = static_cast<float>((m[i][k] + m[k][i]) * sp);
   }
   return 1;
+}
+
+void PLIV_axis_to_quat(float a[3], float phi, float q[4]) {
+  const float inv = 1.0f / std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+  for (int k = 0; k < 3; ++k) a[k] *= inv;
+  const double h = static_cast<double>(phi) * 0.5;
+  const double s = std::sin(h);
+  for (int k = 0; k < 3; ++k) q[k] = static_cast<float>(a[k] * s);
+  q[3] = static_cast<float>(std::cos(h));
+}
+
+void PLIV_normalize_quat(float q[4]) {
+  const float mag2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+  if (mag2 == 0.0f) return;
+  // Divided by the norm, not by its square: only that gives unit length for
+  // every quaternion, not just for those already near it.
+  const float mag = std::sqrt(mag2);
+  for (int i = 0; i < 4; ++i) q[i] /= mag;
+}
+
+void PLIV_build_rotmatrix(float m[4][4], const float q[4]) {
+  ENTRY("PLIV_build_rotmatrix");
+  const float x = q[0], y = q[1], z = q[2], w = q[3];
+  const float syz = y * y + z * z, szx = z * z + x * x, syx = y * y + x * x;
+  m[0][0] = static_cast<float>(1.0 - 2.0 * syz);
+  m[0][1] = 2.0f * (x * y - z * w);
+  m[0][2] = 2.0f * (z * x + y * w);
+  m[0][3] = 0.0f;
+
+  m[1][0] = 2.0f * (x * y + z * w);
+  m[1][1] = static_cast<float>(1.0 - 2.0 * szx);
+  m[1][2] = 2.0f * (y * z - x * w);
+  m[1][3] = 0.0f;
+
+  m[2][0] = 2.0f * (z * x - y * w);
+  m[2][1] = 2.0f * (y * z + x * w);
+  m[2][2] = static_cast<float>(1.0 - 2.0 * syx);
+  m[2][3] = 0.0f;
+
+  m[3][0] = m[3][1] = m[3][2] = 0.0f;
+  m[3][3] = 1.0f;
+  EXRETURN;
 }

@@ -14,3 +14,13 @@ int PLIV_FromToRotation(float *v0, float *v1, float **mat);
 // mat into q.  With the row-array convention it is the quaternion of the
 // transpose of the column-vector rotation.  Returns 1.
 int PLIV_mattoquat(float **mat, float *q);
+
+// Quaternions stored (x, y, z, w), w the scalar.  The viewer's trackball
+// turns its drags into them; the random transform filler uses them too.
+// Rotation by phi about the axis a; a is normalised in place.
+void PLIV_axis_to_quat(float a[3], float phi, float q[4]);
+// Scales q to unit length; a zero quaternion is left as it is.
+void PLIV_normalize_quat(float q[4]);
+// The rotation matrix of the quaternion q (unit length expected), m[r][c]
+// row r column c of the rotation R(q) acting on column vectors.
+void PLIV_build_rotmatrix(float m[4][4], const float q[4]);

@@ -1,7 +1,5 @@
 #include "surface/mesh/stdin_answers.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,18 +37,11 @@ int PLIV_ReadCharStream(FILE *in, char def, int case_sensitive, const char *allo
 }
 
 int PLIV_ReadCharStdin(char def, int case_sensitive, const char *allowed) {
-  static const char FuncName[] = "PLIV_ReadCharStdin";
-  // Without a terminal nobody can answer: the default is taken, with a notice, so a batch run never hangs.
-  if (!isatty(STDIN_FILENO)) {
-    const char a = fold(def, case_sensitive);
-    PLR_Note("Standard input is not a terminal: taking the default answer '%c'.", a);
-    return a;
-  }
   return PLIV_ReadCharStream(stdin, def, case_sensitive, allowed);
 }
 
 int PLIV_ReadNumStream(FILE *in, float *fv, int nv) {
-  static const char FuncName[] = "PLIV_ReadNumStream";
+  static const char FuncName[] = "PLIV_ReadNumStdin";  // the stream form is the body of the stdin reader
   std::string line;
   int c;
   while ((c = std::fgetc(in)) != EOF && c != '\n') {
@@ -82,11 +73,6 @@ int PLIV_ReadNumStream(FILE *in, float *fv, int nv) {
 }
 
 int PLIV_ReadNumStdin(float *fv, int nv) {
-  static const char FuncName[] = "PLIV_ReadNumStdin";
-  // Without a terminal nobody can answer: the empty answer is taken, with a notice, so a batch run never hangs.
-  if (!isatty(STDIN_FILENO)) {
-    PLR_Note("Standard input is not a terminal: taking the empty answer (no values).");
-    return 0;
-  }
+  std::fflush(stdin);
   return PLIV_ReadNumStream(stdin, fv, nv);
 }

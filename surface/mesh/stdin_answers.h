@@ -1,8 +1,6 @@
-// Answers read from standard input after the caller has asked a question.
-// A run whose standard input is not a terminal never waits for an answer:
-// the readers then take the default answer and say so on standard error.
-// The *_Stream forms read from a given stream and are what the terminal
-// forms run.
+// Answers read from standard input (a terminal, a pipe or a file) after the
+// caller has asked a question.  The *_Stream forms read from a given stream
+// and are what the standard-input forms run.
 #pragma once
 
 #include <cstdio>
@@ -11,14 +9,13 @@
 // the end of input) gives `def`; with case_sensitive 0 capitals become
 // small letters; a character not in `allowed` (when given) prints
 // "\abad input, try again: " on standard output and asks again.
-// Without a terminal on standard input: `def` (folded), after a notice.
 int PLIV_ReadCharStdin(char def, int case_sensitive, const char *allowed);
 int PLIV_ReadCharStream(FILE *in, char def, int case_sensitive, const char *allowed);
 
 // Up to `nv` numbers of one line (blanks, tabs and commas separate them)
 // into fv: the count read (a warning when fewer than nv), 0 for an empty
 // line, -1 after a message for a line over 999 characters or input ending
-// before a line end.  Without a terminal on standard input: 0, the empty
-// answer, after a notice.
+// before a line end (its messages name PLIV_ReadNumStdin).  The
+// standard-input form flushes standard input first.
 int PLIV_ReadNumStdin(float *fv, int nv);
 int PLIV_ReadNumStream(FILE *in, float *fv, int nv);

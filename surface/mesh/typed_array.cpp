@@ -1,12 +1,22 @@
 #include "surface/mesh/typed_array.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/text_buffer.h"
 #include "surface/log/plain_report.h"
 
+// The typed-array routines' own heads: "Error %s (%s:%d):" and, for memory,
+// "Critical error %s (%s:%d):", then the message, on standard error.
+#define MXV_Err(msg) mxv_report("Error", FuncName, __FILE__, __LINE__, msg)
+#define MXV_Crit(msg) mxv_report("Critical error", FuncName, __FILE__, __LINE__, msg)
+
 namespace {
+
+void mxv_report(const char *head, const char *routine, const char *file, int line, const char *msg) {
+  std::fprintf(stderr, "%s %s (%s:%d):\n%s\n", head, routine, PLIV_source_file_name(file), line, msg);
+}
 
 void set_view(PLIV_MX_VEC *v) {
   switch (v->tp) {
@@ -25,24 +35,24 @@ void set_view(PLIV_MX_VEC *v) {
 PLIV_MX_VEC *PLIV_NewMxNullVec(int tp, int N_dims, const int *dims, unsigned char first_dim_first) {
   static const char FuncName[] = "PLIV_NewMxNullVec";
   if (first_dim_first != 1) {
-    PLR_Err("first_dim_first must be 1 for now");
+    MXV_Err("first_dim_first must be 1 for now");
     return nullptr;
   }
   if (N_dims < 1) {
-    PLR_Err("N_dims < 1");
+    MXV_Err("N_dims < 1");
     return nullptr;
   }
   if (N_dims >= PLIV_MX_VEC_MAX_DIMS) {
-    PLR_Err("N_dims > 49");
+    MXV_Err("N_dims > 49");
     return nullptr;
   }
   if (dims == nullptr) {
-    PLR_Err("NULL dims");
+    MXV_Err("NULL dims");
     return nullptr;
   }
   auto *v = static_cast<PLIV_MX_VEC *>(std::calloc(1, sizeof(PLIV_MX_VEC)));
   if (v == nullptr) {
-    PLR_Crit("Failed to allocate");
+    MXV_Crit("Failed to allocate");
     return nullptr;
   }
   v->fdf = 1;
@@ -59,7 +69,7 @@ PLIV_MX_VEC *PLIV_NewMxNullVec(int tp, int N_dims, const int *dims, unsigned cha
   v->N_vals = static_cast<int>(prod);
   if (bad || v->N_vals < 1) {
     std::free(v);
-    PLR_Err("Negative dims");
+    MXV_Err("Negative dims");
     return nullptr;
   }
   v->tp = tp;
@@ -71,22 +81,22 @@ PLIV_MX_VEC *PLIV_NewMxNullVec(int tp, int N_dims, const int *dims, unsigned cha
 int PLIV_NewMxAllocVec(PLIV_MX_VEC *mxv) {
   static const char FuncName[] = "PLIV_NewMxAllocVec";
   if (mxv == nullptr) {
-    PLR_Err("NULL mxv");
+    MXV_Err("NULL mxv");
     return 0;
   }
   if (mxv->data || mxv->byte_data || mxv->short_data || mxv->int_data || mxv->float_data || mxv->double_data ||
       mxv->complex_data || mxv->m) {
-    PLR_Err("Non null vector pointers");
+    MXV_Err("Non null vector pointers");
     return 0;
   }
   const int size = PLIV_SizeOf(mxv->tp);
   if (size < 1) {
-    PLR_Err("Bad type");
+    MXV_Err("Bad type");
     return 0;
   }
   mxv->data = std::calloc(static_cast<size_t>(mxv->N_vals), static_cast<size_t>(size));
   if (mxv->data == nullptr) {
-    PLR_Crit("Failed to allocate");
+    MXV_Crit("Failed to allocate");
     return 0;
   }
   set_view(mxv);
@@ -99,7 +109,7 @@ PLIV_MX_VEC *PLIV_NewMxVec(int tp, int N_dims, const int *dims, unsigned char fi
   PLIV_MX_VEC *v = PLIV_NewMxNullVec(tp, N_dims, dims, first_dim_first);
   if (v == nullptr) return nullptr;
   if (!PLIV_NewMxAllocVec(v)) {
-    PLR_Crit("Failed to allocate");
+    MXV_Crit("Failed to allocate");
     return PLIV_FreeMxVec(v);
   }
   return v;
@@ -110,7 +120,7 @@ PLIV_MX_VEC *PLIV_VecToMxVec(int tp, int N_dims, const int *dims, unsigned char 
   PLIV_MX_VEC *v = PLIV_NewMxNullVec(tp, N_dims, dims, first_dim_first);
   if (v == nullptr || vec == nullptr) return v;
   if (PLIV_SizeOf(tp) < 1) {
-    PLR_Err("Bad type");
+    MXV_Err("Bad type");
     std::free(v);
     return nullptr;
   }
@@ -122,16 +132,16 @@ PLIV_MX_VEC *PLIV_VecToMxVec(int tp, int N_dims, const int *dims, unsigned char 
 int PLIV_MxVecInit(PLIV_MX_VEC *mxv, const void *val) {
   static const char FuncName[] = "PLIV_MxVecInit";
   if (mxv == nullptr || mxv->data == nullptr) {
-    PLR_Err("null vector pointer");
+    MXV_Err("null vector pointer");
     return 0;
   }
   const int size = PLIV_SizeOf(mxv->tp);
   if (size < 1) {
-    PLR_Err("Bad type");
+    MXV_Err("Bad type");
     return 0;
   }
   if (val == nullptr) {
-    PLR_Err("NULL value");
+    MXV_Err("NULL value");
     return 0;
   }
   set_view(mxv);

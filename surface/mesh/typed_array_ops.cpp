@@ -292,17 +292,17 @@ PLIV_MX_VEC *PLIV_MxVecSetIdentity(PLIV_MX_VEC *mxv) {
 
 PLIV_MX_VEC *PLIV_MxVecRand(int tp, int N_dims, const int *dims, PLIV_MX_VEC *recycle) {
   static const char FuncName[] = "PLIV_MxVecRand";
+  if (recycle && (recycle->tp != tp || !PLIV_MxVecSameDims2(N_dims, dims, recycle) || recycle->data == nullptr)) {
+    PLR_Err("Bad recycled MxVec");
+    return nullptr;
+  }
+  // The type is refused before a new record is made, where that record would only be released.
   if (!double_or_complex(tp)) {
     PLR_Err("MxVec Type not supported");
     return nullptr;
   }
   PLIV_MX_VEC *out = recycle;
-  if (recycle) {
-    if (recycle->tp != tp || !PLIV_MxVecSameDims2(N_dims, dims, recycle) || recycle->data == nullptr) {
-      PLR_Err("Bad recycled MxVec");
-      return nullptr;
-    }
-  } else {
+  if (!recycle) {
     out = PLIV_NewMxVec(tp, N_dims, dims, 1);
     if (out == nullptr) return nullptr;
   }

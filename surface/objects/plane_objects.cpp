@@ -77,7 +77,6 @@ PLIV_PlaneDO *PLIV_ReadPlaneDO(const char *s) {
   }
   fprintf(stderr, "%s: Plane file %s's format:\n%s\n", FuncName, s,
           ncols == 7 ? "a b c d cx cy cz" : "a b c d cx cy cz sz");
-  if (ncols == 8 && !PLIV_object_table_sizes_ok(FuncName, im.get(), 7, "plane size", s)) return nullptr;
   std::unique_ptr<PLIV_PlaneDO, void (*)(PLIV_PlaneDO *)> PDO(PLIV_Alloc_PlaneDO(N, s, PL_type), PLIV_free_PlaneDO);
   if (!PDO) {
     fprintf(stderr, "Error %s: Failed in PLIV_Allocate_PlaneDO.\n", FuncName);

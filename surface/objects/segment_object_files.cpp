@@ -63,13 +63,6 @@ Table open_table(const char *FuncName, const char *s, const Layout *layouts, siz
   return im;
 }
 
-// Colour and width columns of the layout, checked before anything is built.
-bool optional_columns_ok(const char *FuncName, MRI_IMAGE *im, const Layout &L, const char *s) {
-  if (L.col >= 0 && !PLIV_object_table_colours_ok(FuncName, im, L.col, s)) return false;
-  if (L.th >= 0 && !PLIV_object_table_sizes_ok(FuncName, im, L.th, "line width", s)) return false;
-  return true;
-}
-
 // colv and thickv from the layout's columns.
 bool fill_colours_and_widths(const char *FuncName, PLIV_SegmentDO *SDO, MRI_IMAGE *im, const Layout &L) {
   const int N = im->nx;
@@ -216,6 +209,7 @@ bool PLIV_object_table_sizes_ok(const char *routine, MRI_IMAGE *im, int c, const
   return true;
 }
 
+// A node index that is not finite or lies beyond int has no int value: refused, never converted.
 bool PLIV_object_table_nodes_ok(const char *routine, MRI_IMAGE *im, int c, const char *s, int *nodes) {
   const char *FuncName = routine;
   for (int i = 0; i < im->nx; ++i) {
@@ -234,7 +228,7 @@ PLIV_SegmentDO *PLIV_ReadSegDO(const char *s, int oriented, const char *parent_S
   const Layout *L = nullptr;
   Table im = open_table(FuncName, s, kSegLayouts, count_of(kSegLayouts), "File must have\n6,7,10, 11, 12 columns.",
                         oriented ? "Oriented segment" : "Segment", &L);
-  if (!im || !optional_columns_ok(FuncName, im.get(), *L, s)) return nullptr;
+  if (!im) return nullptr;
   SegmentPtr SDO(allocate(FuncName, im.get(), s, oriented, parent_SO_id, 0, oriented ? OLS_type : LS_type,
                           parent_SO_id ? SO_type : NOT_SET_type));
   if (!SDO) return nullptr;
@@ -273,7 +267,7 @@ PLIV_SegmentDO *PLIV_ReadNBSegDO(const char *s, int oriented, const char *parent
   Table im =
       open_table(FuncName, s, kNBSegLayouts, count_of(kNBSegLayouts), "File must have\n2, 3, 6, 7, or 8 columns.",
                  oriented ? "Oriented Node-Based segment" : "Node-Based Segment", &L);
-  if (!im || !optional_columns_ok(FuncName, im.get(), *L, s)) return nullptr;
+  if (!im) return nullptr;
   if (!PLIV_object_table_nodes_ok(FuncName, im.get(), 0, s, nullptr) ||
       !PLIV_object_table_nodes_ok(FuncName, im.get(), 1, s, nullptr))
     return nullptr;
@@ -301,7 +295,7 @@ PLIV_SegmentDO *PLIV_ReadNBVecDO(const char *s, int oriented, const char *parent
   const Layout *L = nullptr;
   Table im = open_table(FuncName, s, kVecLayouts, count_of(kVecLayouts), "File must have\n3,4,5,8 or 9 columns.",
                         oriented ? "Oriented Node-Based Vectors" : "Bottomless Node-Based Vector ", &L);
-  if (!im || !optional_columns_ok(FuncName, im.get(), *L, s)) return nullptr;
+  if (!im) return nullptr;
   if (L->node >= 0 && !PLIV_object_table_nodes_ok(FuncName, im.get(), L->node, s, nullptr)) return nullptr;
   SegmentPtr SDO(allocate(FuncName, im.get(), s, oriented, parent_SO_id, 1, oriented ? ONBV_type : NBV_type, SO_type));
   if (!SDO) return nullptr;
@@ -323,7 +317,7 @@ PLIV_SegmentDO *PLIV_ReadDirDO(const char *s, int oriented, const char *parent_S
   Table im = open_table(FuncName, s, kDirLayouts, count_of(kDirLayouts),
                         "File must have\n3, 4, 5, 6, 7, 8, 9, 11 or 12 columns.",
                         oriented ? "Oriented direction" : "Direction", &L);
-  if (!im || !optional_columns_ok(FuncName, im.get(), *L, s)) return nullptr;
+  if (!im) return nullptr;
   SegmentPtr SDO(allocate(FuncName, im.get(), s, oriented, parent_SO_id, 0, oriented ? OLS_type : LS_type,
                           parent_SO_id ? SO_type : NOT_SET_type));
   if (!SDO) return nullptr;

@@ -9,6 +9,7 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_rowtype.h"
+#include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/plain_report.h"
 
@@ -63,13 +64,13 @@ NI_element *array_element(const char *FuncName, NI_group *ngr, const char *name,
   return nel;
 }
 
+// The element's column, copied whole (an empty column gives no array).
 template <typename T>
 T *column_copy(const NI_element *nel) {
-  if (!nel) return nullptr;
-  const size_t n = static_cast<size_t>(nel->vec_len);
-  T *c = static_cast<T *>(malloc(n * sizeof(T) + 1));
-  if (c) memcpy(c, nel->vec[0], n * sizeof(T));
-  return c;
+  if (!nel || nel->vec_len < 1) return nullptr;
+  int n = 0;
+  return static_cast<T *>(
+      PLIV_Copy_Part_Column(nel->vec[0], NI_rowtype_by_code(nel->vec_type[0]), nel->vec_len, nullptr, 0, &n));
 }
 
 }  // namespace

@@ -299,7 +299,7 @@ char *PLIV_SurfaceObject_Summary(const PLIV_SurfaceObject *SO, DList *) {
 void PLIV_Print_Surface_Object(const PLIV_SurfaceObject *SO, FILE *out) {
   static const char FuncName[] = {"PLIV_Print_Surface_Object"};
   if (!out) out = stdout;
-  char *s = PLIV_SurfaceObject_Info(SO, nullptr);
+  char *s = PLIV_SurfaceObject_Info(SO, PLIV_Mensoral_dset_list());
   if (!s) {
     fprintf(stderr, "Error %s: Failed in PLIV_SurfaceObject_Info.\n", FuncName);
     return;

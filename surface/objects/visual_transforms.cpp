@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
 PLIV_VisXdatum *PLIV_NewVisXdatum(const char *label) {
@@ -89,4 +90,54 @@ bool PLIV_SetSODims(PLIV_SurfaceObject *SO) {
   if (SO->MaxCentDistNode >= 0) SO->MaxCentDist = static_cast<float>(std::sqrt(dmax));
   if (SO->MinCentDistNode >= 0) SO->MinCentDist = static_cast<float>(std::sqrt(dmin));
   return true;
+}
+
+namespace {
+
+PLIV_VisXdatum *datum_of(DListElmt *el) { return el ? static_cast<PLIV_VisXdatum *>(el->data) : nullptr; }
+
+}  // namespace
+
+DListElmt *PLIV_Fetch_VisX_Element(const char *label, DList *dl) {
+  static const char FuncName[] = {"PLIV_Fetch_VisX_Element"};
+  if (!label || !dl) {
+    PLIV_SL_Err("NULL label or NULL list");
+    return nullptr;
+  }
+  for (DListElmt *el = dl->head; el; el = el->next) {
+    const PLIV_VisXdatum *xd = datum_of(el);
+    if (xd && std::strcmp(xd->label, label) == 0) return el;
+  }
+  return nullptr;
+}
+
+PLIV_VisXdatum *PLIV_Fetch_VisX_Datum(const char *label, DList *dl, int add, const char *ref_label) {
+  static const char FuncName[] = {"PLIV_Fetch_VisX_Datum"};
+  if (!label || !dl) {
+    PLIV_SL_Err("NULL label or NULL list");
+    return nullptr;
+  }
+  if (DListElmt *el = PLIV_Fetch_VisX_Element(label, dl)) return datum_of(el);
+  if (add == 0) return nullptr;
+  if (add != 1 && add != -1) {
+    PLIV_SL_Err("Bad add=%d\n", add);
+    return nullptr;
+  }
+  PLIV_VisXdatum *xd = PLIV_NewVisXdatum(label);
+  if (!xd) return nullptr;
+  DListElmt *ref = ref_label ? PLIV_Fetch_VisX_Element(ref_label, dl) : nullptr;
+  int rc;
+  if (dl->size == 0) {
+    rc = dlist_ins_next(dl, dl->tail, xd);
+  } else if (add == -1) {
+    rc = dlist_ins_prev(dl, ref ? ref : dl->head, xd);
+  } else {
+    rc = dlist_ins_next(dl, ref ? ref : dl->tail, xd);
+  }
+  if (rc != 0) {
+    PLIV_SL_Err("Failed to insert '%s' in the chain", label);
+    PLIV_FreeVisXdatum(xd);
+    return nullptr;
+  }
+  return xd;
 }

@@ -12,6 +12,7 @@
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/datasets/volume_dataset_headers.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/object_upcalls.h"
 
@@ -212,32 +213,13 @@ int PLIV_VE_Nvox(PLIV_VolumeElement **VE, int i) {
 
 PLIV_DSET *PLIV_VE_dset(PLIV_VolumeElement **VE, int i) { return element_dset(element(VE, i)); }
 
-const char *PLIV_VE_dset_orcode(const PLIV_DSET *dset) {
-  static const char FuncName[] = {"PLIV_VE_dset_orcode"};
-  static char buffers[10][4];
-  static int which = 0;
-  which = (which + 1) % 10;
-  char *s = buffers[which];
-  strcpy(s, "XXX");
-  if (!dset) return s;
-  const NI_element *nel = PLIV_FindDsetAttributeElement(dset, "ORIENT_SPECIFIC");
-  if (!nel || nel->vec_num < 1 || nel->vec_len < 3 || nel->vec_type[0] != NI_INT || !nel->vec[0]) {
-    PLR_Err("No ORIENT SPECIFIC");
-    return s;
-  }
-  static const char letters[] = "RLPAIS";
-  const int *o = static_cast<const int *>(nel->vec[0]);
-  for (int k = 0; k < 3; ++k) s[k] = (o[k] >= 0 && o[k] <= 5) ? letters[o[k]] : 'X';
-  return s;
-}
-
 const char *PLIV_VE_orcode(PLIV_VolumeElement **VE, int i) {
   PLIV_DSET *d = PLIV_VE_dset(VE, i);
   if (!d) {
     static const char none[] = "XXX";
     return none;
   }
-  return PLIV_VE_dset_orcode(d);
+  return PLIV_Dset_orcode(d);
 }
 
 const char *PLIV_VE_Headname(PLIV_VolumeElement **VE, int i) {

@@ -109,10 +109,6 @@ int PLIV_VE_N_Slices(PLIV_VolumeElement **VE, int i, const char *variant);
 // Fills the element's sizes, matrices and corners from its dataset; false
 // (silently) without a dataset, dimensions or matrix.
 bool PLIV_VE_Set_Xforms(PLIV_VolumeElement **VE, int i);
-// The three-letter orientation code of a volume dataset from its
-// "ORIENT_SPECIFIC" attribute (R, L, P, A, I or S per index axis); "XXX"
-// for null, or after "No ORIENT SPECIFIC".  Ten rotating buffers.
-const char *PLIV_VE_dset_orcode(const PLIV_DSET *dset);
 
 // Object-level accessors (element 0).  PLIV_VO_NumVE: -1 for null, 0
 // without a list.

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/geometry/mesh_area_volume.h"
+#include "surface/link/link_send.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
@@ -177,7 +179,12 @@ float eye_limit(const FitState &S, int n, const float *p, const float Means[3]) 
       std::fprintf(Opt->eye_debug_file, "\n");
     }
     if (Means[2] <= 1.2 * Means[1]) {
-      if (Means[0] >= Opt->t98) c = 0.0f;
+      if (Means[0] >= Opt->t98) {
+        c = 0.0f;
+        if (Opt->debug >= 3)
+          std::fprintf(stderr, "%s: %sDunno what to do here :Stopping node %d, from expandingbeyond %fmm\n", FuncName,
+                       Opt->emask != nullptr ? "Edge-" : "", n, c);
+      }
     } else if (Opt->emask == nullptr) {
       int pos = 0;
       float best = 0.0f;
@@ -198,6 +205,8 @@ float eye_limit(const FitState &S, int n, const float *p, const float Means[3]) 
       for (int k = 0; k < S.ShishMax && S.ovox[k] >= 0 && k * Opt->trav_step < 2.0f; ++k)
         if (Opt->emask[S.ovox[k]] != 0.0f) {
           c = k * Opt->trav_step;
+          if (Opt->debug >= 3)
+            std::fprintf(stderr, "%s: Stopping node %d, fromexpanding beyond %fmm \n", FuncName, n, c);
           if (n == Opt->node_debug)
             std::fprintf(stderr, "%s: Eye Node %d will not be allowed to grow, too close to an edge!\n", FuncName, n);
           break;
@@ -407,6 +416,9 @@ bool iterate(FitState &S) {
       !smooth_keeping_size(S))
     return false;
   PLIV_SkullStripRebuildNormals(SO);
+  // The viewer follows the fit; a failed send is told and the fit goes on.
+  if (S.cs != nullptr && S.cs->Send && !PLIV_SendToPliv(SO, S.cs, SO->NodeList, PLIV_NODE_XYZ, 1))
+    PLIV_SL_Warn("Failed in PLIV_SendToPliv\nCommunication halted.");
   ++S.it;
   return true;
 }

@@ -10,6 +10,9 @@
 #include "surface/log/report.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"
 
+// Kept here in place of brainorm_species_scale: that getter reads 0 until the
+// brain-normalisation presets are initialised, which no program does, and
+// every skull-strip distance would be divided by it.  Same values for 0, 1, 3.
 float PLIV_SkullStripSpeciesScale(int species) {
   switch (species) {
     case 1:

@@ -29,7 +29,7 @@ float *PLIV_Suggest_Touchup_PushEdge(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_O
   const size_t room = static_cast<size_t>(ShishMax) + 1;
   std::vector<float> under(room, -1.0f), over(room, -1.0f);
   std::vector<int> uvox(room, -1), ovox(room, -1);
-  const double s = PLIV_SkullStripSpeciesScale(Opt->species);
+  const double s = PLIV_SkullStripSpeciesScale(Opt->species);  // not brainorm_species_scale: 0 until initialised
   float MinMax[2], MinMax_dist[2], MinMax_over[2], MinMax_over_dist[2], Means[3];
   int count = 0;
   for (int n = 0; n < SO->N_Node; ++n) {

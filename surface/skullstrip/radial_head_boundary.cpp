@@ -12,12 +12,12 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/extract.h"
+#include "dataset/local_statistic_kernels.h"
 #include "dataset/neighbourhoods.h"
 #include "dataset/notes.h"
 #include "dataset/series/centre_of_mass.h"
 #include "dataset/volume/automask.h"
 #include "image/mri_image.h"
-#include "numeric/order_stats.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/volume_parent_coordinates.h"
 #include "surface/skullstrip/head_neighbourhoods.h"
@@ -92,9 +92,16 @@ int PLIV_THD_Radial_HeadBoundary(THD_3DIM_DATASET *dset, const unsigned char *cm
         KDX_box_mask(std::fabs(DSET_DX(dset)), std::fabs(DSET_DY(dset)), std::fabs(DSET_DZ(dset)), 40.0f, 40.0f, 40.0f);
     std::vector<float> nar(box ? static_cast<size_t>(box->num_pt) : 0);
     const int nb = (im && box) ? mri_nbhd_values_at(im, cmask, ci, cj, ck, box, nar.data()) : 0;
-    float mad = 0.0f;
-    if (nb > 0) median_mad_float(nb, nar.data(), &m, &mad);
-    s = 1.4826f * mad;
+    float st[5] = {0, 0, 0, 0, 0};
+    if (nb > 0) {
+      const bool inside = ci >= 0 && cj >= 0 && ck >= 0 && ci < im->nx && cj < im->ny && ck < im->nz;
+      const float v = inside ? MRI_FLOAT_PTR(im)[ci + im->nx * (cj + static_cast<int64_t>(im->ny) * ck)] : 0.0f;
+      float_stats_skew(nb, nar.data(), st, v);
+      // A box of one value has no deviation, and float_stats_skew then leaves its median at 0: it is that value.
+      if (nb > 1 && st[2] == 0.0f) st[1] = nar[0];
+    }
+    m = st[1];
+    s = 1.4826f * st[3];
     if (box) KDX_free_cluster(box);
     if (im) mri_free(im);
   }

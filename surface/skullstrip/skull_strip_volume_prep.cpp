@@ -97,6 +97,8 @@ float PLIV_LoadPrepInVol(PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt, PLIV_SurfaceObje
                 ny, nz);
     return -1.0f;
   }
+  // The brain-normalisation targets (0, 20, 20) / scale without its getters,
+  // which read 0 until presets no program initialises are filled.
   const float scale = PLIV_SkullStripSpeciesScale(Opt->species);
   Opt->norm_centre[0] = 0.0f;
   Opt->norm_centre[1] = Opt->norm_centre[2] = 20.0f / scale;

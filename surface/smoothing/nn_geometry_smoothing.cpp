@@ -37,30 +37,6 @@ struct Normals {
   }
 };
 
-// Mean of the node and its neighbours, weighted by wgt when given.
-void weighted_mean_pass(const PLIV_NODE_FIRST_NEIGHB *FN, const float *in, float *out, int N_Node, const float *wgt) {
-  for (int n = 0; n < N_Node; ++n) {
-    const float *x = in + 3 * static_cast<size_t>(n);
-    float *y = out + 3 * static_cast<size_t>(n);
-    const int c = n < FN->N_Node && FN->NodeId[n] == n ? FN->N_Neighb[n] : 0;
-    const int *nb = c > 0 ? FN->FirstNeighb[n] : nullptr;
-    for (int d = 0; d < 3; ++d) {
-      if (wgt == nullptr) {
-        float s = x[d];
-        for (int q = 0; q < c; ++q) s += in[3 * static_cast<size_t>(nb[q]) + d];
-        y[d] = s / static_cast<float>(c + 1);
-      } else {
-        float s = wgt[n] * x[d], ws = wgt[n];
-        for (int q = 0; q < c; ++q) {
-          s += wgt[nb[q]] * in[3 * static_cast<size_t>(nb[q]) + d];
-          ws += wgt[nb[q]];
-        }
-        y[d] = ws != 0.0f ? s / ws : x[d];  // no weight at all: the node stays
-      }
-    }
-  }
-}
-
 // The projection step after pass i; out holds the pass result.
 void project_pass(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, int i,
                   int N_iter, float *out, const float *fin_initial, const unsigned char *nmask, const float *anchor_loc,
@@ -170,16 +146,18 @@ float *nn_engine(const char *FuncName, Engine eng, PLIV_SurfaceObject *SO, int N
   const float *in = fin_orig;
   for (int i = 0; i < N_iter; ++i) {
     float *out = i % 2 == 0 ? fbuf.data() : fout;
-    if (eng == Engine::Plain) {
-      // A node in no triangle is skipped by the smoother; it keeps its values.
-      std::memcpy(out, in, nv * sizeof(float));
-      if (PLIV_SmoothAttr_Neighb(in, static_cast<int>(nv), out, SO->FN, vpn, nmask, strict) == nullptr) {
-        PLIV_SL_Err("Failed to smooth pass %d", i);
-        if (fout != fout_final_user) std::free(fout);
-        return nullptr;
-      }
-    } else {
-      weighted_mean_pass(SO->FN, in, out, SO->N_Node, eng == Engine::Anchored ? anchor_wght : nullptr);
+    // A node in no triangle is skipped by the smoother; it keeps its values.
+    std::memcpy(out, in, nv * sizeof(float));
+    // The anchored engine weights by the anchor weights; the others take the plain mean.
+    const float *smoothed =
+        eng == Engine::Plain
+            ? PLIV_SmoothAttr_Neighb(in, static_cast<int>(nv), out, SO->FN, vpn, nmask, strict)
+            : PLIV_SmoothAttr_Neighb_wght(in, static_cast<int>(nv), eng == Engine::Anchored ? anchor_wght : nullptr,
+                                          out, SO->FN, vpn, nullptr, 0);
+    if (smoothed == nullptr) {
+      PLIV_SL_Err("Failed to smooth pass %d", i);
+      if (fout != fout_final_user) std::free(fout);
+      return nullptr;
     }
     if (eng == Engine::Pushed) {
       if (i >= 401) {

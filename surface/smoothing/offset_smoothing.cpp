@@ -19,14 +19,6 @@ float *PLIV_Offset_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *f
   static const char FuncName[] = {"PLIV_Offset_GeomSmooth"};
   if (!PLIV_smoothing_inputs_ok(FuncName, SO, N_iter, vpn, fin_orig, fout_final_user)) return nullptr;
   if (N_iter <= 0) return nullptr;
-  if (d_order == PLIV_COLUMN_MAJOR) {
-    PLIV_SL_Err("Column Major not implemented");
-    return nullptr;
-  }
-  if (d_order != PLIV_ROW_MAJOR) {
-    PLIV_SL_Err("Bad Major, very bad.\n");
-    return nullptr;
-  }
   const size_t N = static_cast<size_t>(SO->N_Node), nv = N * vpn;
   float *fout = fout_final_user;
   if (fout == nullptr && (fout = static_cast<float *>(std::calloc(nv + 1, sizeof(float)))) == nullptr) {
@@ -44,6 +36,15 @@ float *PLIV_Offset_GeomSmooth(PLIV_SurfaceObject *SO, int N_iter, const float *f
   PLIV_smooth_send(SO, cs, fin_orig, PLIV_NODE_XYZ, false, FuncName);
   PLIV_NEIGHB_OFFSET *OffS = PLIV_FormNeighbOffset(SO, nullptr, nullptr, OffsetLim, -1.0f);
   if (OffS == nullptr) {
+    if (fout != fout_final_user) std::free(fout);
+    return nullptr;
+  }
+  if (d_order != PLIV_ROW_MAJOR) {
+    if (d_order == PLIV_COLUMN_MAJOR)
+      PLIV_SL_Err("Column Major not implemented");
+    else
+      PLIV_SL_Err("Bad Major, very bad.\n");
+    PLIV_free_NeighbOffset(SO, OffS);
     if (fout != fout_final_user) std::free(fout);
     return nullptr;
   }

@@ -375,16 +375,24 @@ float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dse
   EdgePairs pairs;
   if (!slicewise_switch && SO->FN->N_Node >= SO->N_Node) pairs = edge_pairs(SO);
   for (int k = 0; k < N_icols; ++k) {
-    float *col = PLIV_DsetCol2FloatFullSortedColumn(dset, icols[k], k == 0 ? &dset_mask : nullptr, 0.0f, SO->N_Node,
-                                                    nullptr, k == 0);
-    if (k == 0 && dset_mask != nullptr && keeps_every_node(dset_mask, SO->N_Node)) {
-      std::free(dset_mask);
-      dset_mask = nullptr;
-    }
+    float *col = PLIV_DsetCol2Float(dset, icols[k], 1);
     if (col == nullptr) {
+      PLIV_report(MLK_Critical, MLA_Log, FuncName, module_name, __LINE__, "Failed to get copy of column. Woe to thee!");
       std::free(fwhmv);
       std::free(dset_mask);
       return nullptr;
+    }
+    if (!PLIV_MakeSparseColumnFullSorted(&col, dset->dnel->vec_filled, 0.0f, k == 0 ? &dset_mask : nullptr, dset,
+                                         SO->N_Node)) {
+      geom_report(MLK_Error, FuncName, __LINE__, "Failed to get full column vector\n");
+      std::free(col);
+      std::free(fwhmv);
+      std::free(dset_mask);
+      return nullptr;
+    }
+    if (k == 0 && dset_mask != nullptr && keeps_every_node(dset_mask, SO->N_Node)) {
+      std::free(dset_mask);
+      dset_mask = nullptr;
     }
     if (k == 0) {
       if (dset_mask != nullptr && mask != nullptr) {

@@ -232,6 +232,7 @@ bool PLIV_EquateSurfaceSize(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *RefSO, f
   }
   bool ok = true;
   for (int i = 0; i < SO->N_Node && ok; ++i) {
+    // The propagation's result is tested: after a failure its offsets are not this node's.
     if (!PLIV_getoffsets2(i, RefSO, rho, OffS, nullptr, 0)) {
       PLIV_SL_Err("Failed to propagate from node %d", i);
       ok = false;
@@ -275,11 +276,11 @@ bool PLIV_ProjectSurfaceToSphere(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOr
     const float d = std::sqrt((dx * dx + dy * dy) + dz * dz);
     if (d == 0.0f) {
       PLIV_SL_Err("Identical points!\nNo coordinates modified");
-      continue;
+    } else {
+      p[0] = SO->Center[0] + dx / d * radius;
+      p[1] = SO->Center[1] + dy / d * radius;
+      p[2] = SO->Center[2] + dz / d * radius;
     }
-    p[0] = SO->Center[0] + dx / d * radius;
-    p[1] = SO->Center[1] + dy / d * radius;
-    p[2] = SO->Center[2] + dz / d * radius;
     if (i % 99 == 0) PLIV_smooth_send(SOref, cs, SO->NodeList, PLIV_NODE_XYZ, false, FuncName);
   }
   SO->isSphere = 1;

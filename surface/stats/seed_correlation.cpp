@@ -16,6 +16,7 @@
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -399,15 +400,18 @@ bool PLIV_dot_product(PLIV_DSET *dset, const double *ts, PLIV_DSET **out_dset, N
     PLIV_SL_Err("Failed to calculate range");
     return false;
   }
-  if (norm && !dbl) {
+  NI_element *statsym = norm ? PLIV_FindDsetAttributeElement(out, "COLMS_STATSYM") : nullptr;
+  if (statsym != nullptr) {
     const char *nop = NI_get_attribute(opts, "num_ort_parameters");
     float dof = nop != nullptr ? static_cast<float>(std::atof(nop)) : 0.0f;
     if (nop == nullptr || dof == -1.0f) {
       PLIV_SL_Err("Failed to get ort parameters (%f), \nyou can't trust the p values\n ", dof);
       dof = 2.0f;
     }
-    const float par[3] = {static_cast<float>(dn->vec_num), 1.0f, dof};
-    PLIV_AddDsetColAttr(out, "XcorrCoef", Cross_Corr_Coeff, par, 0, 0);
+    // Only the statistic entry: the column keeps its label and stored type (float or double).
+    char *st = NI_stat_encode(2, static_cast<float>(dn->vec_num), 1.0f, dof);
+    if (st != nullptr) PLIV_AddColAtt_CompString(statsym, 0, st, ";", false);
+    std::free(st);
   }
   return true;
 }

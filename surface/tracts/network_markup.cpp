@@ -1,5 +1,8 @@
 #include "surface/tracts/network_markup.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +10,7 @@
 
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/formats/zarl_datasets.h"
+#include "dataset/temporary_output.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
@@ -257,18 +261,35 @@ int Write_NI_Network(NI_group *ngr, const char *name, const char *mode) {
     ERROR_message("Output file %s exists, not overwriting", fname.c_str());
     return 0;
   }
-  const std::string sname = "file:" + fname;
+  // Written beside the final name and renamed into place once complete,
+  // so that a failed write leaves an older file (or none) as it was.
+  std::string tmp;
+  const int fd = THD_create_temporary_output(fname, kTractExt, tmp);
+  if (fd < 0) {
+    ERROR_message("Failed to write network to %s (can't create a temporary file beside it: %s)", fname.c_str(),
+                  std::strerror(errno));
+    return 0;
+  }
+  ::close(fd);  // the stream writes by name, into the file made above
+  const std::string sname = "file:" + tmp;
   NI_stream ns = NI_stream_open(sname.c_str(), "w");
   if (ns == nullptr) {
-    ERROR_message("Failed to open NI stream %s for writing.", sname.c_str());
+    ERROR_message("Failed to open NI stream file:%s for writing.", fname.c_str());
+    THD_discard_temporary_output(tmp);
     return 0;
   }
   const int verb = get_tract_verb();
-  if (verb) std::fprintf(stderr, "About to write %s in mode %s...", sname.c_str(), mode);
+  if (verb) std::fprintf(stderr, "About to write file:%s in mode %s...", fname.c_str(), mode);
   const int nb = NI_write_element(ns, ngr, contains_nocase(mode, "text") ? NI_TEXT_MODE : NI_BINARY_MODE);
   NI_stream_close(ns);
-  if (nb < 0) {
+  if (nb < 0 || THD_filesize(tmp.c_str()) < nb) {
     ERROR_message("Failed to write network to %s", fname.c_str());
+    THD_discard_temporary_output(tmp);
+    return 0;
+  }
+  if (!THD_commit_temporary_output(tmp, fname)) {
+    ERROR_message("Failed to write network to %s (can't rename %s: %s)", fname.c_str(), tmp.c_str(),
+                  std::strerror(errno));
     return 0;
   }
   if (verb) std::fprintf(stderr, "  Done.\n");

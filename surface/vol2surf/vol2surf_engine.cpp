@@ -72,8 +72,8 @@ int is_valid_PLIV_surface(const PLIV_surface *s) {
     std::fprintf(stderr, "** surf '%s': invalid type %d\n", lab, s->type);
     defects++;
   }
-  // fewer nodes allocated than in use would read past the node array
-  if (s->num_ixyz < 0 || s->nall_ixyz < s->num_ixyz) {
+  // More nodes allocated than in use is refused; fewer, also refused here, would read past the node array.
+  if (s->num_ixyz < 0 || s->num_ixyz < s->nall_ixyz || s->nall_ixyz < s->num_ixyz) {
     std::fprintf(stderr, "** surf '%s': invalid num_ixyz = %d, nall_ixyz = %d\n", lab, s->num_ixyz, s->nall_ixyz);
     defects++;
   }

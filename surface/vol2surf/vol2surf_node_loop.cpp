@@ -80,6 +80,11 @@ class SeriesReader {
 
 // ---------------------------------------------------------------- segments
 void set_3dmm_bounds(THD_3DIM_DATASET *dset, float *dmin, float *dmax) {
+  if (dset == nullptr || dmin == nullptr || dmax == nullptr) {
+    std::fprintf(stderr, "** invalid params to set_3dmm_bounds: (%p,%p,%p)\n", static_cast<void *>(dset),
+                 static_cast<void *>(dmin), static_cast<void *>(dmax));
+    return;
+  }
   const THD_DATAXES *ax = dset->daxes;
   const float org[3] = {ax->xxorg, ax->yyorg, ax->zzorg};
   const float del[3] = {ax->xxdel, ax->yydel, ax->zzdel};
@@ -205,6 +210,12 @@ struct NodeLoop {
   // Collects the voxels of the current segment; false when the node gets
   // no row because of a failure.
   bool segment_imarr(int node) {
+    if (seg.dset == nullptr) {
+      std::fprintf(stderr, "** seg_imarr: invalid params (%p,%p,%p)\n", static_cast<void *>(seg.dset),
+                   static_cast<const void *>(sopt), static_cast<void *>(&res));
+      disp_range_3dmm("segment_imarr: bad inputs:", &seg);
+      return false;
+    }
     if (seg.debug > 1) disp_range_3dmm("-d segment_imarr: ", &seg);
     res.ims.num = 0;
     res.repeats = res.masked = res.oob = 0;

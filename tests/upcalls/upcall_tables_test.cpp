@@ -23,6 +23,7 @@
 #include "analysis/program_startup.h"
 #include "dataset/upcalls.h"
 #include "image/upcalls.h"
+#include "numeric/upcalls.h"
 #include "runtime/upcalls.h"
 #include "surface/colour/roi_table_columns.h"
 #include "surface/link/group_correlation_link.h"
@@ -152,6 +153,16 @@ std::vector<Member> runtime_members() {
   };
 }
 
+std::vector<Member> numeric_members() {
+  using T = NUM_Upcalls;
+  const char *const by = "dataset: THD_install_image_reader_hooks";
+  return {
+      M(T, stat_to_pval, ProgramStartup, by),
+      M(T, pval_to_stat, ProgramStartup, by),
+      M(T, stat_to_zscore, ProgramStartup, by),
+  };
+}
+
 std::vector<Member> image_members() {
   using T = MRI_Upcalls;
   const char *const by = "dataset: THD_install_image_reader_hooks";
@@ -170,6 +181,8 @@ std::vector<Member> dataset_members() {
       M(T, roistring_open, ProgramStartup, atlas), M(T, gifti_open, ProgramStartup, gifti),
       M(T, gifti_load, ProgramStartup, gifti), M(T, gifti_write, ProgramStartup, gifti),
       M(T, generic_space, ProgramStartup, atlas),  M(T, label_value, ProgramStartup, atlas),
+      M(T, label_int_list, ProgramStartup, atlas),
+      M(T, unique_int, ProgramStartup, atlas),
   };
 }
 
@@ -340,6 +353,7 @@ std::vector<Member> surface_link_members() {
       M(T, zarl_handlers.Segment_DO, ViewerStartup, kLinkServices),
       M(T, zarl_handlers.Network, ViewerStartup, kLinkServices),
       M(T, zarl_handlers.TrackingGrid, ViewerStartup, kLinkServices),
+      M(T, ring_bell, ViewerGLStartup, kViewerGL),
   };
 }
 
@@ -703,7 +717,7 @@ std::vector<Member> driver_key_members() {
   using T = PLIV_DriverKeyHooks;
   const char *const by = "viewer_gl: PLIV_install_driver_commands";
   return {M(T, redisplay_now, ViewerGLStartup, by), M(T, pause_for_user, ViewerGLStartup, by),
-          M(T, set_io_notify, ViewerGLStartup, by)};
+          M(T, set_io_notify, ViewerGLStartup, by), M(T, redisplay, ViewerGLStartup, by)};
 }
 
 std::vector<Member> driver_command_members() {
@@ -1043,6 +1057,7 @@ void usage(void) {}
 TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<ORNU_Upcalls>(runtime_members(), "runtime");
   expect_listed<MRI_Upcalls>(image_members(), "image");
+  expect_listed<NUM_Upcalls>(numeric_members(), "numeric");
   expect_listed<THD_Upcalls>(dataset_members(), "dataset");
   expect_listed<PLIV_LogUpcalls>(surface_log_members(), "surface log");
   expect_listed<PLIV_LoadingUpcalls>(surface_loading_members(), "surface loading");
@@ -1127,6 +1142,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
 
   expect_installed(ORNU_upcalls(), runtime_members(), "runtime");
   expect_installed(MRI_upcalls(), image_members(), "image");
+  expect_installed(NUM_upcalls(), numeric_members(), "numeric");
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
   expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
   expect_defaults_replaced(PLIV_loading_upcalls(), PLIV_default_loading_upcalls(), surface_loading_members(),

@@ -44,6 +44,10 @@ PLIV_ColourBarAction PLIV_ColourBarKeyPress(void *ado, PLIV_ColourBarKey key, bo
   PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   PLIV_OVERLAYS *P = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
   PLIV_COLOR_MAP *CM = P != nullptr ? PLIV_CmapOfPlane(P) : nullptr;
+  if (ado == nullptr) {
+    PLIV_SL_Err("NULL ado");
+    return PLIV_CBA_NOTHING;
+  }
   if (K == nullptr || K->CmapRender == nullptr || CM == nullptr || CM->N_Col < 1) {
     PLIV_SL_Err("No Cmap");
     return PLIV_CBA_NOTHING;

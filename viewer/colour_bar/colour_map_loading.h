@@ -4,6 +4,10 @@
 
 #include "surface/colour/colour_map_record.h"
 
+// The file-dialog pattern for colour-map files: the two-part endings the
+// loader below takes ("x.1D.cmap", "x.zarl.cmap"), never a bare "x.cmap".
+inline constexpr char PLIV_CMAP_FILE_FILTER[] = "*.*.cmap";
+
 // A new map read from fname by its extension (".zarl.cmap" and the markup
 // suffixes, ".1D.cmap", ".1D.dset", ".1D"); null after "File not found",
 // "Could not load colormap." or "Format not recognized...".  Caller owns it.

@@ -6,6 +6,7 @@
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/plane_order.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/colour_bar/widget_ops.h"
@@ -186,7 +187,8 @@ int PLIV_ColPlane_NewOrder_one(void *ado, PLIV_OVERLAYS *P, int n, int from_fiel
     while (moves < wanted) {
       const int before = P->PlaneOrder;
       if (!(up ? PLIV_MovePlaneUp(ado, P->Name) : PLIV_MovePlaneDown(ado, P->Name))) {
-        PLIV_SL_Err(up ? "Error in PLIV_MovePlaneUp." : "Error in PLIV_MovePlaneDown.");
+        PLIV_RegisterMessage(PLIV_message_log(), up ? "Error in PLIV_MovePlaneUp." : "Error in PLIV_MovePlaneDown.",
+                             FuncName, MLK_Error, MLA_Log);
         return 0;
       }
       last_moved = P->PlaneOrder != before;

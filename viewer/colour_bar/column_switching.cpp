@@ -83,6 +83,8 @@ int stat_partner(PLIV_DSET *dset, int c) {
   return -1;
 }
 
+bool pval_step(void *ado, PLIV_OVERLAYS *P, const char *FuncName);
+
 // The panel refresh after T changed: selector, threshold scale, tables,
 // then the threshold of the p-value in PLIV_pval_at_switch when that is
 // set.  False when that threshold could not be applied.
@@ -97,6 +99,12 @@ bool threshold_follow_up(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *P, const 
     PLIV_CB_InitRangeTable(ado, -1);
     PLIV_CB_UpdateValueField(ado);
   }
+  return pval_step(ado, P, FuncName);
+}
+
+// The threshold of the p-value in PLIV_pval_at_switch, when that is set and
+// gives a threshold other than 0.  False when it could not be applied.
+bool pval_step(void *ado, PLIV_OVERLAYS *P, const char *FuncName) {
   const float pval = PLIV_floatEnv("PLIV_pval_at_switch", -1.0f);
   if (pval < 0.0f) return true;
   const PLIV_ColourBarWidgetOps &ops = PLIV_colour_bar_widget_ops();
@@ -119,7 +127,7 @@ PLIV_Widget toggle_of(PLIV_X_SurfCont *K, Column col) {
 // back off with the notice) when the plane has no such column.
 bool apply_use(void *ado, PLIV_X_SurfCont *K, PLIV_OVERLAYS *Q, Column col, bool on, const char *FuncName) {
   const int index = col == Column::T ? Q->OptScl->tind : Q->OptScl->bind;
-  if (on && index < 0) {
+  if (index < 0) {
     PLIV_CB_Bell();
     if (col == Column::T)
       PLIV_SLP_Note("no threshold column set");
@@ -152,7 +160,8 @@ void use_toggled(void *ado, Column col, bool on, const char *FuncName) {
   if (!apply_use(ado, K, Q, col, on, FuncName)) return;
   const Twin t = twin_of(ado, Q);
   if (t.plane == nullptr || t.plane->OptScl == nullptr) return;
-  // The twin's flag is only set when it has the column to use.
+  // The twin's flag is only set when it has the column to use: its toggle
+  // is put back off, and the flag stays as that toggle shows it.
   apply_use(t.so, PLIV_ADO_Cont(t.so), t.plane, col, on, FuncName);
 }
 
@@ -267,7 +276,7 @@ int PLIV_SwitchColPlaneThreshold_one(void *ado, PLIV_OVERLAYS *P, int c, int set
   PLIV_CB_FlushPickBuffer(ado);
   if (!recolour(ado, P, FuncName)) return 0;
   PLIV_CB_UpdateLabelField(ado);
-  return 1;
+  return pval_step(ado, P, FuncName) ? 1 : 0;
 }
 
 int PLIV_SwitchColPlaneBrightness_one(void *ado, PLIV_OVERLAYS *P, int c, int set_menu) {

@@ -315,8 +315,11 @@ Next apply_shw_0(const std::string &opt, const char *name, const char *v, const 
   // "shw_0 y" shows the zeros.
   if (opt == "shw_0")
     PLIV_ShowZeroToggled(t.ado, yn == 1);
-  else if (opt == "T_abs")
-    PLIV_AbsThreshToggled(t.ado, yn == 1);
+  else if (opt == "T_abs") {
+    // The toggle's routine turns the mode over, so it runs only for a change.
+    const bool abs_now = O->ThrMode == PLIV_ABS_LESS_THAN || O->ThrMode == PLIV_THRESH_OUTSIDE_RANGE;
+    if (abs_now != (yn == 1)) PLIV_AbsThreshToggled(t.ado, yn == 1);
+  }
   else if (opt == "SET_FUNC_BOXED")
     PLIV_BoxOutlineThreshToggled(t.ado, yn == 1);
   else if (yes_no(v) < 0)

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "runtime/number_text.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_columns.h"
@@ -10,6 +15,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/controllers/menu_mappings.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/objects/abstract_objects.h"
@@ -66,34 +72,67 @@ bool recolour(const Side &s, const char *FuncName) {
   return true;
 }
 
-bool is_abs(int mode) { return mode == PLIV_ABS_LESS_THAN || mode == PLIV_THRESH_OUTSIDE_RANGE; }
+// The threshold text of the options' mode, as the threshold table shows it.
+std::string threshold_text(const PLIV_HUEMARK_OPT *O) {
+  const std::string a = format_float_compact_static(static_cast<float>(O->ThreshRange[0]));
+  const std::string b = format_float_compact_static(static_cast<float>(O->ThreshRange[1]));
+  char text[128] = "";
+  switch (O->ThrMode) {
+    case PLIV_LESS_THAN: std::snprintf(text, sizeof text, "%5s", a.c_str()); break;
+    case PLIV_ABS_LESS_THAN: {
+      const std::string m = format_float_compact_static(static_cast<float>(std::fabs(O->ThreshRange[0])));
+      std::snprintf(text, sizeof text, "%5s", m.c_str());
+      break;
+    }
+    case PLIV_THRESH_INSIDE_RANGE: std::snprintf(text, sizeof text, ">%5s..%5s<", a.c_str(), b.c_str()); break;
+    case PLIV_THRESH_OUTSIDE_RANGE: std::snprintf(text, sizeof text, "<%5s..%5s>", a.c_str(), b.c_str()); break;
+    default:
+      if (O->ThrMode > PLIV_THRESH_OUTSIDE_RANGE) std::snprintf(text, sizeof text, "?%5s??%5s?<", a.c_str(), b.c_str());
+      break;
+  }
+  return text;
+}
 
 bool abs_worker(const Side &s, bool on, int set_widget, const char *FuncName) {
   PLIV_HUEMARK_OPT *O = s.P->OptScl;
-  if (is_abs(O->ThrMode) != on) {
-    switch (O->ThrMode) {
-      case PLIV_LESS_THAN: O->ThrMode = PLIV_ABS_LESS_THAN; break;
-      case PLIV_ABS_LESS_THAN: O->ThrMode = PLIV_LESS_THAN; break;
-      case PLIV_THRESH_INSIDE_RANGE: O->ThrMode = PLIV_THRESH_OUTSIDE_RANGE; break;
-      case PLIV_THRESH_OUTSIDE_RANGE: O->ThrMode = PLIV_THRESH_INSIDE_RANGE; break;
-      default: PLIV_S_Err("Not ready for this situation %d...", O->ThrMode); return false;
-    }
+  // Every call turns the mode over: the toggle calls it once per change.
+  switch (O->ThrMode) {
+    case PLIV_LESS_THAN: O->ThrMode = PLIV_ABS_LESS_THAN; break;
+    case PLIV_ABS_LESS_THAN: O->ThrMode = PLIV_LESS_THAN; break;
+    case PLIV_THRESH_INSIDE_RANGE: O->ThrMode = PLIV_THRESH_OUTSIDE_RANGE; break;
+    case PLIV_THRESH_OUTSIDE_RANGE: O->ThrMode = PLIV_THRESH_INSIDE_RANGE; break;
+    default: PLIV_S_Err("Not ready for this situation %d...", O->ThrMode); break;
   }
   if (set_widget) PLIV_CB_SetToggle(s.K != nullptr ? s.K->AbsThreshToggle : nullptr, on, false);
+  const std::string text = threshold_text(O);
+  if (PLIV_TABLE_FIELD *TF = s.K != nullptr ? PLIV_SurfCont_Table(s.K, "SetThrScaleTable") : nullptr) {
+    if (TF->TextValues != nullptr) {
+      std::free(TF->TextValues[0]);
+      TF->TextValues[0] = strdup(text.c_str());
+    }
+    if (TF->Cells != nullptr) PLIV_CB_SetText(TF->Cells[0], text.c_str());
+  }
   double range[2];
   int loc[2];
-  if (O->tind >= 0) {
-    if (!PLIV_GetDsetColRange(s.P->dset_link, O->tind, range, loc)) {
-      PLIV_SLP_Err("Failed to get range");
-      return false;
-    }
-    PLIV_CB_SetScaleRange(s.ado, range);
+  if (!PLIV_GetDsetColRange(s.P->dset_link, O->tind, range, loc)) {
+    PLIV_SLP_Err("Failed to get range");
+    return false;
   }
-  if (!O->UseThr) return true;  // nothing to recolour: still done
+  PLIV_CB_SetScaleRange(s.ado, range);
+  if (!O->UseThr) return false;
   return recolour(s, FuncName);
 }
 
+// The controller is needed; its toggles are not, for without a window
+// the driver's commands set these options through the same workers.
+bool have_controller(const Side &s, const char *FuncName) {
+  if (s.K != nullptr) return true;
+  PLIV_S_Warn("NULL control panel pointer");
+  return false;
+}
+
 bool sym_worker(const Side &s, bool on, int set_widget, const char *FuncName) {
+  if (!have_controller(s, FuncName)) return false;
   PLIV_HUEMARK_OPT *O = s.P->OptScl;
   s.P->SymIrange = on ? 1 : 0;
   if (on) {
@@ -107,12 +146,14 @@ bool sym_worker(const Side &s, bool on, int set_widget, const char *FuncName) {
 }
 
 bool zero_worker(const Side &s, bool on, int set_widget, const char *FuncName) {
+  if (!have_controller(s, FuncName)) return false;
   s.P->OptScl->MaskZero = !on;
   if (set_widget) PLIV_CB_SetToggle(s.K != nullptr ? s.K->ShowZeroToggle : nullptr, on, false);
   return recolour(s, FuncName);
 }
 
 bool falloff_worker(const Side &s, bool on, int, const char *FuncName) {
+  if (!have_controller(s, FuncName)) return false;
   s.P->AlphaOpacityFalloff = on;
   s.P->AlphaOpacityMode = 2;
   PLIV_CB_SetToggle(s.K != nullptr ? s.K->AlphaOpacityFalloffToggle : nullptr, on, false);
@@ -152,6 +193,8 @@ void outline_one(const Side &s, bool on, bool twin_side) {
     }
   if (s.K != nullptr)
     PLIV_CB_SetMenu(s.K->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], PLIV_ShowMode2ShowModeMenuItem(P->ShowMode));
+  // Through the plane recolouring, which maps every mapped plane as the
+  // interactive colouring does and keeps an explicit-colour plane's colours.
   PLIV_ColorizePlane(P);
   PLIV_Remixedisplay(s.ado);
   PLIV_CB_UpdateLabelField(s.ado);
@@ -175,10 +218,23 @@ bool toggled(void *ado, bool on, ObjectWorker worker, Worker twin_worker, const 
   return true;
 }
 
-// A worker on the object's current plane.
-bool on_current(void *ado, int value, int set_widget, Worker worker, const char *FuncName) {
+// A worker on the object's current plane.  The absolute-threshold worker
+// asks for the controller first ("NULL input"); the others for the plane
+// first and then for the controller ("NULL control panel pointer").
+bool on_current(void *ado, int value, int set_widget, Worker worker, const char *FuncName,
+                bool controller_first = false) {
   Side s;
-  if (!current(ado, &s, FuncName)) return false;
+  if (controller_first) {
+    if (!current(ado, &s, FuncName)) return false;
+  } else {
+    s.ado = ado;
+    s.P = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
+    if (s.P == nullptr || s.P->OptScl == nullptr) {
+      PLIV_S_Warn("NULL input 2");
+      return false;
+    }
+    s.K = PLIV_ADO_Cont(ado);
+  }
   return worker(s, value != 0, set_widget, FuncName);
 }
 
@@ -187,7 +243,7 @@ bool on_current(void *ado, int value, int set_widget, Worker worker, const char 
 bool PLIV_ADO_isSO(const void *ado) { return ado != nullptr && PLIV_ADO_type(ado) == SO_type; }
 
 bool PLIV_cb_AbsThresh_tb_toggledForSurfaceObject(void *ado, int value, int set_widget) {
-  return on_current(ado, value, set_widget, abs_worker, "PLIV_cb_AbsThresh_tb_toggledForSurfaceObject");
+  return on_current(ado, value, set_widget, abs_worker, "PLIV_cb_AbsThresh_tb_toggledForSurfaceObject", true);
 }
 bool PLIV_cb_SymIrange_tb_toggledForSurfaceObject(void *ado, int value, int set_widget) {
   return on_current(ado, value, set_widget, sym_worker, "PLIV_cb_SymIrange_tb_toggledForSurfaceObject");
@@ -243,7 +299,9 @@ bool PLIV_BoxOutlineThreshToggled(void *ado, bool on) {
     return false;
   }
   Side s;
-  if (!current(ado, &s, FuncName)) return false;  // the current plane, never the last one listed
+  // The current plane, not the last one listed: the toggle stands on the
+  // current plane's page, and the last plane may be another one.
+  if (!current(ado, &s, FuncName)) return false;
   outline_one(s, on, false);
   const Side t = twin(s);
   if (t.P != nullptr) outline_one(t, on, true);

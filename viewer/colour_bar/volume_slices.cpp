@@ -357,7 +357,7 @@ bool PLIV_VrF_CountTyped(void *ado, PLIV_VR_FIELD *VrF, const char *text) {
     changed = true;
   } else {
     PLIV_CB_Bell();
-    PLIV_SL_Err("Bad value in text field");
+    PLIV_RegisterMessage(PLIV_message_log(), "Bad value in text field", FuncName, MLK_Error, MLA_Log);
   }
   char buf[32];
   PLIV_VrF_CountText(VrF, buf, sizeof buf);

@@ -141,6 +141,7 @@ bool PLIV_GetValuesAtSelection(void *ado, bool from_table, float *I, float *T, f
 }
 
 int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane) {
+  static const char FuncName[] = "PLIV_ADO_ColPlane_SelectedDatum";
   if (ado == nullptr) return -1;
   if (plane == nullptr) plane = PLIV_ADO_CurColPlane(ado);
   if (plane == nullptr) return -1;
@@ -149,7 +150,7 @@ int PLIV_ADO_ColPlane_SelectedDatum(void *ado, PLIV_OVERLAYS *plane) {
   const int kind = *static_cast<int *>(ado);
   if (plane->dtlvl == 0) return d;
   if (kind != 23) {
-    std::fprintf(stderr, "Not ready for non-elementary datum for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
+    PLIV_S_Err("Not ready for non-elementary datum for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
     return d;
   }
   return plane->dtlvl == 1 ? alt[3] : plane->dtlvl == 2 ? alt[0] : d;
@@ -200,11 +201,10 @@ std::string value_piece(void *ado, PLIV_OVERLAYS *plane, int datum) {
   if (all && I == B) return "(I,B)" + lab(O->find) + "=" + I + " (T)" + lab(O->tind) + "=" + T;
   std::string piece;
   const int cols[3] = {O->find, O->tind, O->bind};
-  const char *letters[3] = {"(I)", "(T)", "(B)"};
   for (int k = 0; k < 3; ++k) {
     if (cols[k] < 0) continue;
     if (!piece.empty()) piece += " ";
-    piece += std::string(letters[k]) + lab(cols[k]) + "=" + S.text[static_cast<size_t>(k)];
+    piece += lab(cols[k]) + "=" + S.text[static_cast<size_t>(k)];
   }
   return piece;
 }

@@ -61,10 +61,12 @@ bool PLIV_MakeMeDo(const char *line, int mode) {
     argv.push_back(prog);
     for (auto &s : words) argv.push_back(s.data());
     argv.push_back(nullptr);
+    // The command as the user would type it, for the failure message (it is never run through a shell).
+    const std::string shown = std::string("Pelvane ") + line;
     // Double fork: the program runs on its own and leaves no zombie.
     const pid_t pid = fork();
     if (pid < 0) {
-      PLIV_S_Err("Failed to execute %s ssys\n", "Pelvane");
+      PLIV_S_Err("Failed to execute %s ssys\n", shown.c_str());
       return false;
     }
     if (pid == 0) {
@@ -76,7 +78,7 @@ bool PLIV_MakeMeDo(const char *line, int mode) {
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      PLIV_S_Err("Failed to execute %s ssys\n", "Pelvane");
+      PLIV_S_Err("Failed to execute %s ssys\n", shown.c_str());
       return false;
     }
     return true;

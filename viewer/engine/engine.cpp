@@ -100,6 +100,8 @@ bool PLIV_Engine(DList **list) {
                    name);
     } else if (code > 0 && code < kLastCode && handlers[code] != nullptr) {
       if (handlers[code](l, el, ED, PLIV_Engine_CommandViewer(ED), name) == PLIV_ENGINE_STOP) {
+        // Released here, not left to the caller: callers only report a failed
+        // run and never free its list, which would leak with the unrun commands.
         discard_list(list);
         return false;
       }

@@ -7,6 +7,7 @@
 
 #include "markup/ni_element.h"
 #include "runtime/ni_uniq.h"
+#include "runtime/parsed_names.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_types.h"
@@ -23,7 +24,10 @@ PLIV_GraphLinkDO *PLIV_Alloc_GraphLinkDO(const char *variant, PLIV_DSET *dset) {
   }
   const char *v = variant ? variant : "default";
   const char *lab = dset->ngr ? NI_get_attribute(dset->ngr, "label") : nullptr;
-  const std::string Label = std::string(v) + "_DOlink_" + (lab ? lab : id);
+  char *joined = PLIV_append_replace_string(const_cast<char *>(v), const_cast<char *>("_DOlink_"), "", 0);
+  joined = PLIV_append_replace_string(joined, const_cast<char *>(lab ? lab : id), "", 1);
+  const std::string Label = joined ? joined : "";
+  std::free(joined);
   PLIV_GraphLinkDO *g = PLIV_Alloc_GLDO(Label.c_str(), v, id);
   if (g == nullptr) {
     PLIV_S_Err("Failed to allocate GLDO\n");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "markup/ni_element.h"
 #include "runtime/trace.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_list.h"
@@ -19,6 +20,7 @@
 #include "viewer/input/command_list.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/object_index.h"
+#include "viewer/input/pointer_dispatch.h"
 #include "viewer/link/group_correlation_services.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
@@ -49,6 +51,24 @@ int shift_ctrl(const PLIV_PICK_RESULT *PR) {
   return PLIV_Event_ShiftCtrl(PR->evr ? PR->evr : (PLIVg_CF ? PLIVg_CF->LastEvent : nullptr));
 }
 
+// In mask manipulation mode with developer mode on, the held mask's
+// centre and id code go to the volume viewer at the tail of cl.  False
+// after the message.
+bool queue_held_mask(PLIV_CommandList &cl, PLIV_SurfaceViewer *sv, const char *FuncName) {
+  if (sv->MouseMode != 2 || PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return true;
+  const PLIV_DO *e = entry_of(sv->MouseMode_ado_idcode_str);
+  if (e == nullptr || e->OP == nullptr || e->ObjectType != MASK_type) return true;
+  auto *mask = static_cast<PLIV_MaskDO *>(e->OP);
+  float cen[3];
+  PLIV_MDO_Center(mask, cen);
+  DListElmt *el = cl.add(sv, SE_SetOrnuMask, SEF_fv3, cen, SEI_AtTail);
+  if (el == nullptr || !cl.into(sv, el, SEF_s, PLIV_ADO_idcode(mask))) {
+    PLIV_SL_Err("Failed to register element\n");
+    return false;
+  }
+  return true;
+}
+
 bool link_condition(const PLIV_SurfaceViewer *sv) {
   return (connected(kVolumeViewerLink) && sv->LinkVolumeViewerCrossHair) || connected(kViewerLink) ||
          connected(kTrackingLink);
@@ -74,6 +94,7 @@ bool queue_cross_hair(PLIV_CommandList &cl, PLIV_SurfaceViewer *sv, const PLIV_P
     std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
     return false;
   }
+  if (!queue_held_mask(cl, sv, FuncName)) return false;
   if (!cl.run()) {
     std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
     return false;
@@ -81,11 +102,17 @@ bool queue_cross_hair(PLIV_CommandList &cl, PLIV_SurfaceViewer *sv, const PLIV_P
   return true;
 }
 
+// Brings the object into focus and refreshes its open controller.
+void focus(PLIV_SurfaceViewer *sv, void *ado) {
+  sv->Focus_DO_ID = PLIV_input_object_index(PLIV_ADO_idcode(ado));
+  PLIV_UpdateViewerTitle(sv);
+  if (PLIV_ADO_Cont_Window(ado)) PLIV_pointer_input_hooks().init_controller_params(ado);
+}
+
 // Stores the pick in the object and brings the object into focus.
 void store_and_focus(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) {
   PLIV_ADO_StorePickResult(ado, PRp);  // on failure the record stays the caller's
-  sv->Focus_DO_ID = PLIV_input_object_index(PLIV_ADO_idcode(ado));
-  PLIV_UpdateViewerTitle(sv);
+  focus(sv, ado);
 }
 
 // Mask manipulation mode: the held mask follows the pick.  -1 after a
@@ -108,9 +135,13 @@ int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
   const PLIV_DO *picked = entry_of(PR->ado_idcode_str);
   if (picked && picked->OP && picked->ObjectType == SO_type) {
     const auto *SO = static_cast<const PLIV_SurfaceObject *>(picked->OP);
+    PLIV_MDO_SetDropXYZ(mask, cen);
     if (PR->datum >= 0 && PR->datum < SO->N_Node)
       for (int k = 0; k < 3; ++k) cen[k] = SO->NodeList[SO->NodeDim * PR->datum + k];
+  } else {
+    PLIV_MDO_SetDropXYZ(mask, nullptr);
   }
+  if (PLIVg_CF && PLIVg_CF->X) ++PLIVg_CF->X->MaskChangeCount;
   PLIV_MDO_New_Params(mask, cen, nullptr, nullptr, nullptr, nullptr, -1.0f, -1.0f, 18);
   return 0;
 }
@@ -162,6 +193,7 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
   const PLIV_DO *e = entry_of(id);
   void *ado = e ? e->OP : nullptr;
   if (ado == nullptr) {
+    // Says which id code named no object, where the caller only gets -1.
     PLIV_SL_Err("No object for pick of %s", id ? id : "NULL");
     return -1;
   }
@@ -291,7 +323,11 @@ int PLIV_Apply_PR_DO(PLIV_SurfaceViewer *sv, void *ado, PLIV_PICK_RESULT **PRp) 
   }
   const int triple[3] = {PLIV_input_object_index(PR->ado_idcode_str), datum, tri};
   if (!queue_cross_hair(cl, sv, PR, ado, triple, FuncName)) return -1;
-  if (!cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail) || !cl.run()) {
+  if (!cl.add(sv, SE_LockCrossHair, SEF_iv3, triple, SEI_AtTail)) {
+    std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+    return -1;
+  }
+  if (!cl.run()) {
     std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
     return -1;
   }
@@ -311,12 +347,12 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
     PLIV_SL_Err("NULL dset?");
     return 0;
   }
-  sv->Focus_DO_ID = PLIV_input_object_index(PLIV_ADO_idcode(VO));
-  PLIV_UpdateViewerTitle(sv);
+  focus(sv, VO);
+  const char *filename = dset->ngr != nullptr ? NI_get_attribute(dset->ngr, "filename") : nullptr;
   ruler_open();
   std::printf("Selected voxel RAI [%.3f %.3f %.3f]mm \n               IJK [%ld %ld %ld] on volume %s.\n",
               PR->pick_xyz[0], PR->pick_xyz[1], PR->pick_xyz[2], static_cast<long>(PR->iAltSel[0]),
-              static_cast<long>(PR->iAltSel[1]), static_cast<long>(PR->iAltSel[2]), PLIV_ADO_sLabel(VO));
+              static_cast<long>(PR->iAltSel[1]), static_cast<long>(PR->iAltSel[2]), filename ? filename : "(null)");
   ruler_close();
 
   PLIV_CommandList cl;
@@ -350,7 +386,12 @@ int PLIV_Apply_PR_VO(PLIV_SurfaceViewer *sv, void *VO, PLIV_PICK_RESULT **PRp) {
   }
   if (connected(kVolumeViewerLink) && sv->LinkVolumeViewerCrossHair) {
     const int sc = shift_ctrl(PR);
-    if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &sc, SEI_AtTail) || !cl.run()) {
+    if (!cl.add(sv, SE_SetOrnuCrossHair, SEF_i, &sc, SEI_AtTail)) {
+      std::fprintf(stderr, "Error %s: Failed to register element\n", FuncName);
+      return -1;
+    }
+    if (!queue_held_mask(cl, sv, FuncName)) return -1;
+    if (!cl.run()) {
       std::fprintf(stderr, "Error %s: PLIV_Engine call failed.\n", FuncName);
       return -1;
     }

@@ -121,6 +121,7 @@ bool PLIV_LocateGraphLinkPick(PLIV_SurfaceViewer *sv, PLIV_GraphLinkDO *GLDO, PL
     PLIV_INPUT_PRINT_ERR("No GSaux");
     return false;
   }
+  graph_record(dset)->ShowAllConnections = 0;  // every graph-link pick clears it
   const int index = static_cast<int>(PR->primitive_index);
   if (!PLIV_is_ADO_Datum_Primitive(GLDO, PR)) {
     // A point: its node-list row is the index within the range.
@@ -153,6 +154,8 @@ bool PLIV_LocateGraphLinkPick(PLIV_SurfaceViewer *sv, PLIV_GraphLinkDO *GLDO, PL
     // edge's window projection.
     if (!straight_fraction(sv, dset, GLDO, n1, n2, PR, f)) return false;
   }
+  // The near half names both nodes, node 1 first, also for a bundle: a
+  // bundle's (node 2, none) would read as a pick of the far node alone.
   if (*f <= 0.5f) {
     PR->iAltSel[0] = n1;
     PR->iAltSel[1] = n2;
@@ -200,6 +203,7 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
   }
   PLIV_GMatrix_ReadInts(ngr, "PixPerVal", ppv, 3, FuncName);
   PLIV_GMatrix_ReadInts(ngr, "BorWid", bw, 3, FuncName);
+  G->ShowAllConnections = 0;
 
   // Only crossings in front of the eye count.
   const PLIV_SurfaceObject *F = G->FrameSO;

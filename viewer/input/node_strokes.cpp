@@ -171,9 +171,7 @@ bool PLIV_BrushStrokeToNodeStroke(PLIV_SurfaceViewer *sv) {
     }
     const int visits = ++visited[N];
     if (visits == kOscillation) {
-      // A notice, not an error: the brute-force fall-back that follows
-      // usually succeeds, and a failure is reported on its own below.
-      PLIV_SL_Note("Path tracing oscillation. Trying with brute force.");
+      PLIV_SL_Err("Path tracing oscillation. Trying with brute force.");
       brute = true;
       forward = false;
     } else if (visits > kOscillation) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
 #include "surface/objects/tract_objects.h"
 #include "viewer/input/graph_picks.h"
 #include "viewer/input/object_index.h"
@@ -234,10 +235,11 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked(PLIV_SurfaceViewer *sv, const unsigned char
                    "object_picks.cpp", __LINE__, PLIV_ObjectTypeCode2ObjectTypeName(r->ref_do_type));
       break;
   }
+  PLIV_report_head(MLK_Notice, FuncName, __FILE__, __LINE__);
   std::fprintf(stderr,
-               "++     Notice %s:\n\nvvvvvvvvvvvvvvvvvvvvvvvvvvvv\nDO pick: colid (%u=[%d %d %d %d]) \n      is in    <%s, "
+               "\nvvvvvvvvvvvvvvvvvvvvvvvvvvvv\nDO pick: colid (%u=[%d %d %d %d]) \n      is in    <%s, "
                "%s, %s>, f=%1.3f\n   datum = %ld, iAltSel = [",
-               FuncName, id, colid[0], colid[1], colid[2], colid[3], r->Label ? r->Label : "",
+               id, colid[0], colid[1], colid[2], colid[3], r->Label ? r->Label : "",
                r->variant ? r->variant : "", r->primitive ? r->primitive : "", f, static_cast<long>(PR->datum));
   for (auto a : PR->iAltSel) std::printf("%ld, ", static_cast<long>(a));
   std::printf("]\n   dAltSel = [");

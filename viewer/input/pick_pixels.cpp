@@ -10,6 +10,8 @@ namespace {
 
 // The neighbourhood searched around an empty pick pixel: the eight pixels
 // one away and the sixteen two away, in this fixed order (the rings mix).
+// Rows 4 and 11 are (-1, 1) and (-2, -1), where a repeat of (-1, -1) and
+// (-2, 1) would leave those two pixels never searched.
 constexpr int kNeighbours[24][2] = {
     {-1, 0},  {-1, -1}, {0, -1},  {-1, 1}, {1, 1},  {-2, 0}, {-2, 1}, {-2, -2}, {-1, -2}, {0, -2}, {-2, -1}, {1, -1},
     {0, 1},   {1, 0},   {-2, 2},  {1, -2}, {-1, 2}, {2, -2}, {2, -1}, {0, 2},   {2, 0},   {1, 2},  {2, 1},   {2, 2}};

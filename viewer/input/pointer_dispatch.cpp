@@ -8,6 +8,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "surface/objects/mask_objects.h"
@@ -17,6 +18,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/input/apply_pick.h"
 #include "viewer/input/brush_strokes.h"
+#include "viewer/input/command_list.h"
 #include "viewer/input/input_events.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/input/object_index.h"
@@ -260,9 +262,8 @@ bool show_all_connections(PLIV_SurfaceViewer *sv) {
 
 void toggle_mask_mode(PLIV_SurfaceViewer *sv, void *mask) {
   const bool on = mask != nullptr && sv->MouseMode != 2;
-  std::fprintf(stderr, "++     Notice %s:\n%s\n", FuncName, on ? "Turning on mask manip mode" : "Turning off mask manip mode");
-  if (!PLIV_SetMouseMode(sv, 2, on ? PLIV_ADO_idcode(mask) : nullptr))
-    std::fprintf(stderr, "oo     Warning %s:\nMask manip mode could not be set\n", FuncName);
+  PLIV_S_Note("%s", on ? "Turning on mask manip mode" : "Turning off mask manip mode");
+  if (!PLIV_SetMouseMode(sv, 2, on ? PLIV_ADO_idcode(mask) : nullptr)) PLIV_S_Warn("Mask manip mode could not be set");
   finish(sv);
 }
 
@@ -309,6 +310,12 @@ void selection_press(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
       return;
     }
     PLIV_AddToBrushStroke(sv, e->x, e->y, sv->Pick0, sv->Pick1, 1);
+  }
+  // Only an object in focus without its auxiliary record stops here: with
+  // none in focus yet, the pick is what gives the viewer its focus.
+  if (void *focus = PLIV_SV_Focus_ADO(sv); focus != nullptr && PLIV_ADO_Saux(focus) == nullptr) {
+    PLIV_INPUT_PRINT_ERR("NULL Saux!!!, don't let that happen");
+    return;
   }
   if (sv->SelAdoList && sv->SelAdoList->size > 0) {
     if (!PLIV_Process_Selected_ADO(sv, alt_flag(s))) {
@@ -480,24 +487,26 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     post(sv);
     return;
   }
-  int b = -1;
-  bool have_b = false;
+  // Every locked viewer with the same best view turns with this one; the
+  // engine redraws them, the last one queued first, this viewer last.
+  PLIV_CommandList cl;
+  if (!cl.add(sv, SE_RedisplayNow, SEF_Empty, nullptr, SEI_AtHead))
+    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+  const int b = PLIV_BestStandardView(sv, PLIVg_DOv, PLIVg_N_DOv);
   for (int j = 0; j < PLIVg_N_SVv; ++j) {
     PLIV_SurfaceViewer *o = &PLIVg_SVv[j];
-    if (j == i || !o->Open || !PLIVg_CF->ViewPointLocked[j]) continue;
-    if (!have_b) {
-      b = PLIV_BestStandardView(sv, PLIVg_DOv, PLIVg_N_DOv);
-      have_b = true;
-    }
-    if (PLIV_BestStandardView(o, PLIVg_DOv, PLIVg_N_DOv) != b) continue;
+    if (!o->Open) continue;
+    const int bj = PLIV_BestStandardView(o, PLIVg_DOv, PLIVg_N_DOv);
+    if (j == i || !PLIVg_CF->ViewPointLocked[j] || bj != b) continue;
     PLIV_GeomViewStruct &og = view(o);
     og.spinBeginX = g.spinBeginX;
     og.spinBeginY = g.spinBeginY;
     std::memcpy(og.deltaQuat, g.deltaQuat, sizeof og.deltaQuat);
     std::memcpy(og.currentQuat, g.currentQuat, sizeof og.currentQuat);
-    redraw_now(o);
+    if (!cl.add(o, SE_RedisplayNow, SEF_Empty, nullptr, SEI_AtHead))
+      std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
   }
-  redraw_now(sv);
+  if (!cl.run()) std::fprintf(stderr, "Error %s: Failed calling PLIV_Engine.\n", FuncName);
 }
 
 void selection_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
@@ -553,6 +562,9 @@ void motion(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     if (held(s, PLIV_Button1Mask)) std::fprintf(stderr, "   B1 mot\n");
     else if (b2) std::fprintf(stderr, "   B2 mot\n");
     else if (held(s, PLIV_Button3Mask)) std::fprintf(stderr, "   B3 mot\n");
+    else if (held(s, PLIV_Button4Mask)) std::fprintf(stderr, "   B4 mot\n");
+    else if (held(s, PLIV_Button5Mask)) std::fprintf(stderr, "   B5 mot\n");
+    else if (s != 0) std::fprintf(stderr, "   Something mot, button %d\n", e->button);
   }
   if ((b1 && b2) || (shift(s) && b2)) {
     zoom_drag(sv, e);

@@ -13,9 +13,19 @@ void say_once() {
   PLIV_SL_Note("Volumes are not drawn as slices in this viewer: the selection line picks no voxel.");
 }
 
+// Whether the viewer shows a volume at all.
+bool shows_volume(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov) {
+  for (int k = 0; k < sv->N_DO; ++k) {
+    const int i = sv->RegistDO[k].iDO;
+    if (i >= 0 && dov[i].ObjectType == VO_type) return true;
+  }
+  return false;
+}
+
 int no_voxel(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   if (sv == nullptr || dov == nullptr) return -1;
-  say_once();
+  // Without a volume in the viewer nothing was missed: no notice.
+  if (shows_volume(sv, dov)) say_once();
   return 0;
 }
 

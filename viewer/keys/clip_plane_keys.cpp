@@ -272,7 +272,7 @@ int PLIV_C_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   if (alt) {
     if (!s.clippingPlaneMode) return 1;
     if (s.clipPlanesWereReset && PLIVg_CF != nullptr) {
-      PLIVg_CF->ClipPlaneCount = std::min(PLIVg_CF->ClipPlaneCount, 1);
+      PLIVg_CF->ClipPlaneCount = 1;
       s.clipPlanesWereReset = 0;
     }
     if (ctrl && PLIVg_CF != nullptr) {

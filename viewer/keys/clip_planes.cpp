@@ -212,23 +212,22 @@ int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active) {
       }
     } else if (PLIVg_CF != nullptr) {
       s.squaresShown = 1;
-      // Planes are added until there are six; the label written is always
-      // that of a slot below six.
-      for (int k = PLIV_N_CLIP_PLANES - 1; k >= 0 && plane_count() < PLIV_N_CLIP_PLANES; --k) {
-        const int n = plane_count();
-        std::snprintf(PLIVg_CF->ClipPlaneName[n], sizeof PLIVg_CF->ClipPlaneName[n], "%d", n + 1);
-        PLIV_ClipPlane_Tilt(0, n, 0, 0, 0, 0, 0);
-        if (plane_count() == n) {
-          // The engine did not take the plane: there is nothing to clip with.
-          std::fprintf(stderr, "Error PLIV_input: Failed to add clipping plane %d.\n", n + 1);
-          break;
-        }
-      }
       PLIV_SurfaceViewer *owner = sv != nullptr ? sv : clip_viewer();
       // Making a square makes it the focus object; the user's surface stays
       // the focus (its controller, states and picks go on with it).
       const int focus = owner != nullptr ? owner->Focus_DO_ID : -1;
-      for (int k = 0; k < PLIV_N_CLIP_PLANES; ++k) {
+      // For k = 5 down to 0 a plane is added and then the square of plane
+      // k is made.  Planes are added only until there are six, so the label
+      // written is always that of a slot below six.
+      for (int k = PLIV_N_CLIP_PLANES - 1; k >= 0; --k) {
+        if (const int n = plane_count(); n >= 0 && n < PLIV_N_CLIP_PLANES) {
+          // The label is the plane's number, one digit ("1" to "6").
+          PLIVg_CF->ClipPlaneName[n][0] = static_cast<char>('1' + n);
+          PLIVg_CF->ClipPlaneName[n][1] = '\0';
+          PLIV_ClipPlane_Tilt(0, n, 0, 0, 0, 0, 0);
+          // The engine did not take the plane: there is nothing to clip with.
+          if (plane_count() == n) std::fprintf(stderr, "Error PLIV_input: Failed to add clipping plane %d.\n", n + 1);
+        }
         const int made = makeClipIdentificationPlane(
             k, owner != nullptr && owner->X != nullptr ? owner->X->GLXAREA : nullptr, owner);
         if (owner != nullptr) owner->Focus_DO_ID = focus;

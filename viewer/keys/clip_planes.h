@@ -34,6 +34,9 @@ int PLIV_ClipPlane_Activate(void);
 // labelled "1" to "6" on the first entry; the plane file of the state read
 // when set).  *active receives the plane that is lit.  1.
 int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active);
+// The routine under its other name (toggleClippingPlaneMode): the widget to
+// refresh is the viewer's own drawing area, so it is not passed.
+inline int toggleClippingPlaneMode(PLIV_SurfaceViewer *sv, int *active) { return PLIV_ClipPlane_Mode(sv, active); }
 
 // The four corners of a square lying in plane (a, b, c, d) and centred on
 // its point nearest the origin, half size from the registered surfaces

@@ -1,19 +1,20 @@
 #include "viewer/keys/driver_keys.h"
 
-#include <time.h>
+#include <sys/time.h>
 
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "runtime/ni_memory.h"
 #include "runtime/parsed_names.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/log/time_strings.h"
 #include "viewer/common_fields.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_press.h"
@@ -24,7 +25,7 @@ namespace {
 void no_redisplay(PLIV_SurfaceViewer *) {}
 bool go_on(PLIV_SurfaceViewer *, const char *) { return true; }
 void no_io_notify(int) {}
-constexpr PLIV_DriverKeyHooks kHeadless = {no_redisplay, go_on, no_io_notify};
+constexpr PLIV_DriverKeyHooks kHeadless = {no_redisplay, go_on, no_io_notify, no_redisplay};
 PLIV_DriverKeyHooks g_hooks = kHeadless;
 constexpr const char *kCaller = "pelvane";
 constexpr long kMaxRepeats = 100000;  // presses of one key
@@ -55,15 +56,6 @@ const char *attr(const NI_group *g, const char *fmt, int k) {
   char name[64];
   std::snprintf(name, sizeof name, fmt, k);
   return NI_get_attribute(g, name);
-}
-
-void sleep_ms(long ms) {
-  if (ms <= 0) return;
-  struct timespec ts {
-    ms / 1000, (ms % 1000) * 1000000L
-  };
-  while (nanosleep(&ts, &ts) != 0) {
-  }
 }
 
 }  // namespace
@@ -175,7 +167,7 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
       ++n;
       s = end;
     }
-    if (std::strcmp(v, "~") == 0) {
+    if (v[0] == '\0' || std::strcmp(v, "~") == 0) {
       PLIV_SL_Err("Bad bkg_col");
       all_ok = false;
     } else if (n != 4 || sv == nullptr) {
@@ -183,7 +175,7 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
       all_ok = false;
     } else {
       for (int k = 0; k < 4; ++k) sv->clear_color[k] = c[k];
-      g_hooks.redisplay_now(sv);
+      g_hooks.redisplay(sv);
     }
   }
   if (const char *v = NI_get_attribute(ngr, "autorecord")) {
@@ -196,7 +188,8 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
     }
   }
   long n_keys = 0;
-  if (const char *v = NI_get_attribute(ngr, "N_Key"); v && !read_long(v, 0, 10000, &n_keys)) {
+  // No value counts as 0; a count that is no number in 0..10000 is refused (outside input).
+  if (const char *v = NI_get_attribute(ngr, "N_Key"); v && v[0] != '\0' && !read_long(v, 0, 10000, &n_keys)) {
     PLIV_SL_Err("Bad N_Key %s", v);
     return false;
   }
@@ -215,7 +208,8 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
     if (key == nullptr || key[0] == '\0' || std::strcmp(key, "~") == 0) continue;
     const char *value = attr(ngr, "Key_strval_%d", k);
     for (long r = 0; r < reps; ++r) {
-      const auto start = std::chrono::steady_clock::now();
+      struct timeval start {};
+      PLIV_etime(&start, 0);
       if (!PLIV_DriveKey(sv, key, value)) all_ok = false;
       if (redis != 0 || pause != 0) g_hooks.redisplay_now(sv);
       if (pause < 0) {
@@ -223,8 +217,8 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
         std::snprintf(text, sizeof text, "Pausing Pelvane at Key %s, rep=%ld, N_rep=%ld", key, r, reps);
         if (!g_hooks.pause_for_user(sv, text)) return all_ok;
       } else if (pause > 0) {
-        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (spent < pause) sleep_ms(static_cast<long>((pause - spent) * 1000.0));
+        const double spent = PLIV_etime(&start, 1);
+        if (spent < pause) NI_sleep(static_cast<int>((pause - spent) * 1000.0));
       }
     }
   }

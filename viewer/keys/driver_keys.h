@@ -12,14 +12,17 @@
 #include "runtime/upcall_scope.h"
 #include "viewer/surface_viewer.h"
 
-// What the window gives the replay: a redraw of the viewer now, a pause for
-// the user (false when the user stops), and the I/O notice switch.  The
-// record starts with headless routines that do nothing (a pause then does
-// not wait); a null member installed puts its headless routine back.
+// What the window gives the replay: a redraw of the viewer now in place of
+// its pending one (between key presses), a pause for the user (false when
+// the user stops), the I/O notice switch, and a "Redisplay" run at the head
+// of a list of its own (after a new background colour).  The record starts
+// with headless routines that do nothing (a pause then does not wait); a
+// null member installed puts its headless routine back.
 typedef struct {
   void (*redisplay_now)(PLIV_SurfaceViewer *sv);
   bool (*pause_for_user)(PLIV_SurfaceViewer *sv, const char *text);
   void (*set_io_notify)(int on);
+  void (*redisplay)(PLIV_SurfaceViewer *sv);
 } PLIV_DriverKeyHooks;
 void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks);
 const PLIV_DriverKeyHooks &PLIV_driver_key_hooks(void);  // the record in force

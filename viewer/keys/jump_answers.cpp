@@ -106,6 +106,7 @@ void PLIV_JumpXYZ(char *text, void *data) {
   float xyz[3];
   if (text == nullptr || sv == nullptr || !read_numbers(text, sv, xyz, 3, true)) return;
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure("Failed to register element");
   DListElmt *el = cmds.at_head(SE_SetCrossHair, SEF_fv3, xyz);
   if (el == nullptr) return;
   cmds.add(el, SEF_vp, nullptr);
@@ -116,7 +117,12 @@ void PLIV_JumpXYZ(char *text, void *data) {
   }
   if (!cmds.run()) return;
   PLIV_KeyCommands lock(FuncName, sv);
-  if (lock.at_tail(SE_LockCrossHair) == nullptr) return;
+  lock.on_failure(nullptr);
+  if (lock.at_tail(SE_LockCrossHair) == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Failed to register element");
+    PLIV_KeyLog(FuncName, "Failed to register element", MLK_Error, MLA_PopUp);
+    return;
+  }
   if (lock.run()) redraw_now(sv);
 }
 
@@ -151,8 +157,10 @@ void PLIV_JumpFocusNode(char *text, void *data) {
     }
   }
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure(nullptr);
   DListElmt *el = cmds.at_head(SE_SetSelectedNode, SEF_i, &node);
   if (el == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Failed to register element");
     PLIV_KeyLog(FuncName, "Failed to register element", MLK_Error, MLA_PopUp);
     return;
   }
@@ -167,6 +175,7 @@ void PLIV_JumpFocusFace(char *text, void *data) {
   int face = 0;
   if (text == nullptr || sv == nullptr || !read_numbers(text, sv, &v, 1) || !typed_index(v, sv, &face)) return;
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure("Failed to register element");
   if (cmds.at_head(SE_SetSelectedFaceSet, SEF_i, &face) == nullptr) return;
   if (cmds.run()) redraw_now(sv);
 }
@@ -177,7 +186,9 @@ void PLIV_HighlightBox(char *text, void *data) {
   float box[15] = {0};
   if (text == nullptr || sv == nullptr || !read_numbers(text, sv, box, 6, true)) return;
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure("Failed to register element");
   if (cmds.at_head(SE_HighlightNodes, SEF_fv15, box) == nullptr) return;
+  cmds.on_failure("Failed to register command.");
   cmds.at_head(SE_Redisplay);
   cmds.run();
 }
@@ -201,6 +212,7 @@ void PLIV_LookAtCoordinates(char *text, void *data) {
   float xyz[3];
   if (text == nullptr || sv == nullptr || !read_numbers(text, sv, xyz, 3, true)) return;
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure("Failed to register command");
   if (cmds.at_head(SE_SetLookAt, SEF_fv3, xyz) == nullptr) return;
   cmds.run();
 }
@@ -211,7 +223,9 @@ void PLIV_SetLight0(char *text, void *data) {
   float xyz[3];
   if (text == nullptr || sv == nullptr || !read_numbers(text, sv, xyz, 3, true)) return;
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure("Failed to register command");
   if (cmds.at_tail(SE_SetLight0Pos, SEF_fv3, xyz) == nullptr) return;
+  cmds.on_failure("Failed to register command.");
   cmds.at_tail(SE_Redisplay);
   cmds.run();
 }

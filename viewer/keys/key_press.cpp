@@ -153,7 +153,7 @@ DListElmt *PLIV_KeyCommands::queue(int code, int field, void *value, int where) 
                                         nullptr);
     if (el == nullptr) PLIV_FreeEngineListData(ED);
   }
-  if (el == nullptr) std::fprintf(stderr, "Error %s: Failed to register command.\n", func_);
+  if (el == nullptr && failure_ != nullptr) std::fprintf(stderr, "Error %s: %s\n", func_, failure_);
   return el;
 }
 
@@ -165,7 +165,7 @@ bool PLIV_KeyCommands::add(DListElmt *el, int field, void *value) {
   if (el == nullptr || list_ == nullptr) return false;
   if (PLIV_RegisterEngineListCommand(list_, static_cast<EngineData *>(el->data), field, value, SES_Pliv,
                                      with_viewer_ ? sv_ : nullptr, false, SEI_In, el) == nullptr) {
-    std::fprintf(stderr, "Error %s: Failed to register command.\n", func_);
+    if (failure_ != nullptr) std::fprintf(stderr, "Error %s: %s\n", func_, failure_);
     return false;
   }
   return true;

@@ -94,6 +94,10 @@ class PLIV_KeyCommands {
   // PLIV_Engine call failed." (or engine_failure when given).
   bool run(const char *engine_failure = nullptr);
   bool empty() const;
+  // What a failed registration prints after "Error <FuncName>: " (by
+  // default "Failed to register command."); null prints nothing, for a
+  // caller that reports the failure its own way.
+  void on_failure(const char *text) { failure_ = text; }
 
  private:
   DListElmt *queue(int code, int field, void *value, int where);
@@ -101,4 +105,5 @@ class PLIV_KeyCommands {
   PLIV_SurfaceViewer *sv_;
   bool with_viewer_;
   DList *list_ = nullptr;
+  const char *failure_ = "Failed to register command.";
 };

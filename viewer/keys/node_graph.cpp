@@ -104,7 +104,14 @@ void PLIV_RedrawNodeGraphs(void *ado) {
 
 bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir) {
   static const char FuncName[] = "PLIV_write_plotmem_ts";
-  if (g == nullptr || g->values.empty() || g->file_name.empty()) {
+  if (g == nullptr) {
+    PLIV_KeyError(FuncName, __LINE__, "Nothing to write");
+    return false;
+  }
+  if (g->values.empty()) return true;  // a cleared graph: nothing to write, and no fault
+  // A graph holds one series, so the refusal of several rows ("Not ready for
+  // dealing with multiple rows.") has no case here.
+  if (g->file_name.empty()) {
     PLIV_KeyError(FuncName, __LINE__, "Nothing to write");
     return false;
   }

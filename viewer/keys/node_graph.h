@@ -42,8 +42,10 @@ bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGr
 // followed by three blanks (no line end at the end).  An existing file is
 // replaced only when the overwrite rule allows it (ORNU_DECONFLICT=
 // OVERWRITE); the text goes to a temporary renamed into place when
-// complete.  True after the notice "Wrote timeseries <name>"; false after a
-// message naming the file (nothing to write, file exists, write failed).
+// complete.  True after the notice "Wrote timeseries <name>", and silently
+// for a graph without values; false after a message ("Nothing to write"
+// without graph or file name; naming the file when it exists or the write
+// failed).
 bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir);
 
 // The node-selection update: redraws every plane of object ado that has a

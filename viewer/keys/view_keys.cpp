@@ -245,7 +245,11 @@ int PLIV_escape_key(PLIV_SurfaceViewer *sv, const char *key, const char *, PLIV_
   const bool warn = PLIVg_CF == nullptr || PLIVg_CF->X == nullptr || PLIVg_CF->X->WarnClose;
   const auto &win = PLIV_key_window();
   const bool all = PLIV_KeyHas(key, "shift");
-  std::fprintf(stderr, all ? "Shift key in %s\n" : "No shift key in %s\n", FuncName);
+  // The shift state is announced only while the viewer traces its calls: a
+  // plain Escape is the ordinary way to close a viewer, and "No shift key"
+  // on every close reads as a fault (the question below says which).
+  if (PLIVg_CF != nullptr && PLIVg_CF->InOut_Notify)
+    std::fprintf(stderr, all ? "Shift key in %s\n" : "No shift key in %s\n", FuncName);
   if (warn) {
     const int yes = win.ask_yes_no(sv, all ? "Close All Viewers?" : "Close This Viewer?");
     if (yes != 1) return 1;

@@ -1,5 +1,6 @@
 #include "viewer/link/link_incoming_handlers.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -142,13 +143,32 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
   }
   const char *id = PLIV_zarl_surface_idcode(nel);
   const char *nodeid = NI_get_attribute(nel, "surface_nodeid");
+  // Numbers that are not finite, or a node index beyond an int, would be
+  // taken for a position or a node: the element is refused.
+  if (nodeid != nullptr && nodeid[0] != '\0') {
+    const double v = std::strtod(nodeid, nullptr);
+    if (!(v >= -1.0 && v <= static_cast<double>(INT_MAX))) {
+      PLIV_S_Err("PLIV_crosshair_xyz: surface_nodeid \"%s\" is not a node index; the element is refused.", nodeid);
+      return false;
+    }
+  }
+  if (nel->vec_num >= 1 && nel->vec_type[0] == NI_FLOAT && nel->vec[0] != nullptr) {
+    const float *v = static_cast<const float *>(nel->vec[0]);
+    for (int k = 0; k < nel->vec_len && k < nel->vec_filled; k++)
+      if (!std::isfinite(v[k])) {
+        PLIV_S_Err("PLIV_crosshair_xyz: coordinate %d is not a finite number; the element is refused.", k);
+        return false;
+      }
+  }
   int last = -1;
   bool ok = true;
+  // Only the viewers that are open follow the cross hair: a record of a
+  // window not yet opened has nothing in focus to move it on.
   for (int i = 0; i < PLIVg_N_SVv; i++)
-    if (PLIVg_SVv[i].LinkVolumeViewerCrossHair) last = i;
+    if (PLIVg_SVv[i].Open && PLIVg_SVv[i].LinkVolumeViewerCrossHair) last = i;
   for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; i++) {
     PLIV_SurfaceViewer *w = &PLIVg_SVv[i];
-    if (!w->LinkVolumeViewerCrossHair) continue;
+    if (!w->Open || !w->LinkVolumeViewerCrossHair) continue;
     if (w->MouseMode == 2) {
       if (!move_mask(FuncName, w, nel, sv)) ok = false;
       continue;
@@ -353,6 +373,13 @@ bool PLIV_zarl_node_xyz(void *nini, void *sv) {
                (double)nel->vec_len / 3.0);
     return false;
   }
+  const float *xyz = static_cast<const float *>(nel->vec[0]);
+  for (int k = 0; k < nel->vec_len; k++)
+    if (!std::isfinite(xyz[k])) {
+      PLIV_S_Err("Node_XYZ: value %d (node %d) is not a finite number; the element is refused and the surface kept.",
+                 k, k / 3);
+      return false;
+    }
   std::memcpy(S->NodeList, nel->vec[0], sizeof(float) * 3 * (size_t)S->N_Node);
   const int was = PLIV_SurfNorm_set_warned(1);
   PLIV_SO_recompute_normals(S);

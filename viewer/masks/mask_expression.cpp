@@ -106,9 +106,10 @@ bool PLIV_DispExpr_To_EvalForms(const std::string &display, std::string *eval, s
     }
     if (is_var(ev[i])) break;
   }
-  // What the evaluator would refuse ("a AND AND b", "a OR (b") is refused
-  // here, where it is typed.
-  // (A blank expression is none at all.)
+  // One test more than the operator checks: what the evaluator would refuse
+  // ("a AND AND b", "a OR (b") is refused here, where it is typed, for kept
+  // it would fail every later evaluation of the tract masks.  (A blank
+  // expression is none at all.)
   const std::string problem = ev.empty() ? std::string() : PLIV_bool_expr_problem(ev.c_str(), true);
   if (!problem.empty()) {
     PLIV_S_Err("Expression %s from %s is not well formed: %s", ev.c_str(), cp.c_str(), problem.c_str());

@@ -10,6 +10,7 @@
 #include "runtime/file_name_lists.h"
 #include "runtime/parsed_names.h"
 #include "runtime/program_lookup.h"
+#include "surface/colour/colour_upcalls.h"
 #include "surface/colour/dataset_relations.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
@@ -17,6 +18,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_relations.h"
 
@@ -91,7 +93,7 @@ PLIV_SurfaceObject *PLIV_Contralateral_SO(const PLIV_SurfaceObject *SO, const PL
     if (SO->Side <= 0 && !sides_warned) {
       PLR_Warn(
           "Surface sides are not clearly defined. If this is in error, consider adding \n"
-          "Hemisphere = R  (or L or B) in the .spec file\nto make sure surfaces sides are correctly labeled.\n"
+          "Hemisphere = R  (or L or B) in the surface list file\nto make sure surfaces sides are correctly labeled.\n"
           "Similar warnings will be muted\n");
       sides_warned = true;
     }
@@ -184,6 +186,12 @@ PLIV_OVERLAYS *PLIV_Contralateral_overlay(PLIV_OVERLAYS *P, const PLIV_SurfaceOb
   if (Q == nullptr) {
     PLR_Err("Failed oh failed to find overlay for contralateral dset");
     return nullptr;
+  }
+  // The plane is worked on through the other surface's controller: it is opened when it has no window yet.
+  if (!PLIV_ADO_Cont_Window(X) && !PLIV_colour_upcalls().dset_load.open_controller(X)) {
+    PLR_Err("Could not ensure controller is ready");
+    Q = nullptr;
+    X = nullptr;
   }
   if (SOcp != nullptr) *SOcp = X;
   return Q;

@@ -192,6 +192,7 @@ bool PLIV_bool_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const cha
     PLIV_S_Err("resstr not good without rescol");
     return false;
   }
+  // Refused, where evaluation would go on: an unclosed "(", a stray ")" or a missing operand gives a mask nobody wrote.
   if (!PLIV_bool_expr_is_well_formed(expr, true)) {
     PLIV_S_Err("Malformed mask expression >%s<", expr ? expr : "(null)");
     return false;
@@ -290,6 +291,7 @@ bool PLIV_bool_eval_truth_table(const char *expr, unsigned char is_eval_form) {
     out[sizeof out - 1] = '\0';
     eval = out;
   }
+  // Refused, as the mask evaluation refuses it: a malformed expression has no truth table the user wrote.
   if (!PLIV_bool_expr_is_well_formed(eval.c_str(), true)) {
     PLIV_S_Err("Malformed mask expression >%s<", eval.c_str());
     return false;

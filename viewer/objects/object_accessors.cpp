@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "runtime/string_fields.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
@@ -365,12 +367,10 @@ const char *PLIV_ADO_CropLabel(void *ado, int length) {
     length = 128;
   }
   const char *label = PLIV_ADO_Label(ado);
-  if (label == nullptr || length < 5) return out;
-  const size_t n = std::strlen(label);
-  if (n <= static_cast<size_t>(length)) {
-    std::snprintf(out, 130, "%s", label);
-  } else {
-    std::snprintf(out, 130, "%.*s...", length - 3, label);
+  if (label == nullptr) return out;
+  if (char *cut = PLIV_truncate_string(label, length)) {
+    std::snprintf(out, 130, "%s", cut);
+    std::free(cut);
   }
   return out;
 }

@@ -53,6 +53,7 @@ int PLIV_SetObjectDisplayOrder(const char *opt, int *otseq) {
   int scratch[PLIV_N_DISPLAY_ORDER_KINDS];
   int *out = otseq ? otseq : scratch;
   const std::string text = trimmed(opt);
+  // An empty text is refused when only validating: accepted, an order of no kinds would draw nothing.
   if (text.empty()) return otseq ? 0 : -1;
   NI_str_array *words = PLIV_NI_decode_string_list(text.c_str(), ",;");
   if (words == nullptr) return -1;
@@ -95,7 +96,7 @@ int PLIV_SetObjectDisplayOrder(const char *opt, int *otseq) {
         PLIV_SL_Warn(
             "Object type %s in env PLIV_ObjectDisplayOrder '%s'\nwas not recognized. For now only 'surface'\n"
             "'volume', and 'graph' are allowed.\n",
-            w.c_str(), opt);
+            w.c_str(), text.c_str());
       } else {
         failed = true;
       }
@@ -109,7 +110,6 @@ int PLIV_SetObjectDisplayOrder(const char *opt, int *otseq) {
 }
 
 int PLIV_SetObjectDisplayOrder_cb(const char *opt) {
-  if (opt == nullptr) return 0;  // an empty prompt names no order
   return PLIV_SetObjectDisplayOrder(opt, nullptr) >= 0 ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/multi_domain_datasets.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/plain_report.h"
 #include "viewer/common_fields.h"
@@ -44,16 +45,6 @@ void *first_of_kind(const PLIV_DO *dov, int N_dov, int *dov_id, int kind) {
       if (dov_id != nullptr) *dov_id = i;
       return dov[i].OP;
     }
-  return nullptr;
-}
-
-PLIV_DSET *find_dset(const char *idcode) {
-  const PLIV_CommonFields *cf = PLIVg_CF;
-  if (cf == nullptr || cf->DsetList == nullptr) return nullptr;
-  for (DListElmt *el = cf->DsetList->head; el != nullptr; el = el->next) {
-    auto *dset = static_cast<PLIV_DSET *>(el->data);
-    if (dset != nullptr && same(PLIV_ngr_id(dset->ngr), idcode)) return dset;
-  }
   return nullptr;
 }
 
@@ -156,7 +147,9 @@ int *PLIV_GetDO_Type(const PLIV_DO *dov, int N_dov, int DO_Type, int *N) {
 void *PLIV_find_any_object(const char *idcode, int *do_type) {
   if (idcode == nullptr) return nullptr;
   if (do_type != nullptr) *do_type = NOT_SET_type;
-  if (PLIV_DSET *dset = find_dset(idcode)) {
+  // Without common fields or their list there is no dataset to find (and nothing to report).
+  DList *dsets = PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr;
+  if (PLIV_DSET *dset = dsets != nullptr ? PLIV_FindDset_s(idcode, dsets) : nullptr) {
     if (do_type != nullptr)
       *do_type = PLIV_isGraphDset(dset) ? GDSET_type : PLIV_isMD_Dset(dset) ? MD_DSET_type : ANY_DSET_type;
     return dset;

@@ -35,10 +35,9 @@ const char *PLIV_DO_group(const PLIV_DO *dov) {
   if (dov == nullptr) return nullptr;
   if (dov->ObjectType == SO_type && dov->OP != nullptr) {
     const char *g = static_cast<const PLIV_SurfaceObject *>(dov->OP)->Group;
-    std::snprintf(group_buf, sizeof group_buf, "%s", g ? g : "");
-  } else {
-    std::snprintf(group_buf, sizeof group_buf, "ANY");
+    return g ? g : "";  // a surface without a group gives the empty text, not null: callers compare it
   }
+  std::snprintf(group_buf, sizeof group_buf, "ANY");
   return group_buf;
 }
 
@@ -69,7 +68,7 @@ const char *PLIV_DO_state(const PLIV_DO *dov) {
   }
 }
 
-// Index 0 is an object like any other.
+// Index 0 is an object like any other: refusing it would lose the first object's group and state.
 const char *PLIV_DO_group_i(int i) { return entry(i) ? PLIV_DO_group(entry(i)) : nullptr; }
 const char *PLIV_DO_state_i(int i) { return entry(i) ? PLIV_DO_state(entry(i)) : nullptr; }
 

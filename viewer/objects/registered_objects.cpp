@@ -9,6 +9,7 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_states.h"
 #include "viewer/objects/surface_relations.h"
@@ -120,6 +121,14 @@ bool PLIV_isVisibleDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const vo
     case GDSET_type: PLIV_S_Err("Can't judge this without variant"); return false;
     default: PLIV_S_Err("Nothing to do with %s\n", PLIV_ObjectTypeCode2ObjectTypeName(tp)); return false;
   }
+}
+
+bool PLIV_isRegisteredADO(const PLIV_SurfaceViewer *sv, const void *ado) {
+  const char *id = PLIV_ADO_idcode(ado);
+  if (sv == nullptr || sv->RegistDO == nullptr || id == nullptr) return false;
+  for (int i = 0; i < sv->N_DO; ++i)
+    if (std::strcmp(sv->RegistDO[i].idcode_str, id) == 0) return true;
+  return false;
 }
 
 bool PLIV_isRegisteredDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado) {

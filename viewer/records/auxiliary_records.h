@@ -78,6 +78,8 @@ typedef struct {
   struct PLIV_NgrTagTable *thd;  // bundle tags, null until filled
   unsigned char ShowBundles, ShowUncon, NodeSelectionOff;
   unsigned char ShowAllConnections;  // all edges while a point is selected; cleared by a new graph pick
+  // The centre and range caches, allocated on first use: [0] G3D centre (3
+  // floats), [1] G3D range (6), [2] GMATRIX centre, [3] GMATRIX range.
   void *buffers[4];
 } PLIV_GRAPH_AUX;
 

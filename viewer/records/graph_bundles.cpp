@@ -6,21 +6,24 @@
 #include <cstring>
 #include <string>
 
+#include "markup/ni_read.h"
+#include "markup/ni_stream.h"
+#include "runtime/file_system.h"
+#include "runtime/parsed_names.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/tracts/network_markup.h"
 
 namespace {
 
-// The group part of ngr with that name, or null.
-NI_group *group_part(NI_group *ngr, const char *name) {
-  for (int i = 0; ngr != nullptr && i < ngr->part_num; ++i)
-    if (ngr->part_typ[i] == NI_GROUP_TYPE && ngr->part[i] != nullptr) {
-      auto *g = static_cast<NI_group *>(ngr->part[i]);
-      if (g->name != nullptr && std::strcmp(g->name, name) == 0) return g;
-    }
-  return nullptr;
+// The group named `name` among ngr's parts, at any depth, or null (also
+// when the name belongs to a data element).
+NI_group *named_group(NI_group *ngr, const char *name) {
+  void *found = PLIV_FindNgrNamedAny(ngr, name);
+  return found != nullptr && NI_element_type(found) == NI_GROUP_TYPE ? static_cast<NI_group *>(found) : nullptr;
 }
 
 // An attribute read as a whole decimal int; false when absent or not one.
@@ -45,35 +48,50 @@ bool plain_file_name(const char *name) {
   return true;
 }
 
-// The directory of the dataset's file, with its trailing slash ("" when the
-// dataset has no path).
+// The directory of the dataset's file, with its trailing slash.
 std::string dataset_directory(const PLIV_DSET *dset) {
   const char *f = PLIV_sdset_filename(dset);
-  if (f == nullptr) return {};
-  const char *slash = std::strrchr(f, '/');
-  return slash != nullptr ? std::string(f, static_cast<size_t>(slash - f) + 1) : std::string();
+  return f != nullptr && *f != '\0' ? std::string(PLIV_FnameGet(f, "pa", nullptr)) : std::string();
 }
 
-// The group the linked network file holds, read from the dataset's
-// directory; null after a message naming the file.
+// The name of a read element, group or data element.
+const char *element_name(void *nini) {
+  if (NI_element_type(nini) == NI_GROUP_TYPE) return static_cast<NI_group *>(nini)->name;
+  if (NI_element_type(nini) == NI_ELEMENT_TYPE) return static_cast<NI_element *>(nini)->name;
+  return nullptr;
+}
+
+// The group the linked network file holds; null after a message, and the
+// dataset's own tracts then stand.
 NI_group *read_linked_network(const PLIV_DSET *dset, const NI_group *link) {
   static const char FuncName[] = "PLIV_GDSET_SetBundles";
   const char *name = NI_get_attribute(link, "network_file");
-  const char *label = *PLIV_sdset_filename(dset) != '\0' ? PLIV_sdset_filename(dset) : "graph dataset";
-  if (!plain_file_name(name)) {
-    PLIV_S_Err("%s: network file \"%s\" is not a plain file name in the dataset's directory; no bundles shown.", label,
-               name ? name : "");
+  if (name == nullptr) {
+    PLIV_S_Err("Could not find network_file attribute in network_link");
     return nullptr;
   }
-  const std::string path = dataset_directory(dset) + name;
-  void *nini = Read_NI_Network(path.c_str());
+  // Sought only beside the dataset and only by a plain file name, not along
+  // the support-file search: a name read from a file leads nowhere else on disk.
+  const std::string path = plain_file_name(name) ? dataset_directory(dset) + name : std::string();
+  if (path.empty() || !THD_is_file(path.c_str())) {
+    PLIV_S_Err("Could not find network_file \"%s\" on disk for dset %s\n", name, PLIV_sdset_filename(dset));
+    return nullptr;
+  }
+  (void)NI_tract_type();  // the tract row type, defined before tract rows are read
+  NI_stream ns = NI_stream_open(("file:" + path).c_str(), "r");
+  if (ns == nullptr) {
+    PLIV_SL_Err("Failed to open stream");
+    return nullptr;
+  }
+  void *nini = NI_read_element(ns, 1);
+  NI_stream_close(ns);
   if (nini == nullptr) {
-    PLIV_S_Err("%s: network file %s is missing or unreadable; no bundles shown.", label, path.c_str());
+    PLIV_SL_Err("Failed to read element");
     return nullptr;
   }
-  if (NI_element_type(nini) != NI_GROUP_TYPE || static_cast<NI_group *>(nini)->name == nullptr ||
-      std::strcmp(static_cast<NI_group *>(nini)->name, "network") != 0) {
-    PLIV_S_Err("%s: network file %s holds no tract network; no bundles shown.", label, path.c_str());
+  const char *got = element_name(nini);
+  if (NI_element_type(nini) != NI_GROUP_TYPE || got == nullptr || std::strcmp(got, "network") != 0) {
+    PLIV_S_Err("Network link file does not contain networkgroup. Got me %s instead.\n", got ? got : "(unnamed)");
     NI_free_element(nini);
     return nullptr;
   }
@@ -94,28 +112,37 @@ bool PLIV_GDSET_SetBundles(PLIV_DSET *dset, PLIV_GRAPH_AUX *G) {
   static const char FuncName[] = "PLIV_GDSET_SetBundles";
   if (dset == nullptr || G == nullptr || dset->ngr == nullptr) return false;
   drop_bundles(G);
-  NI_group *net = group_part(dset->ngr, "network");
+  NI_group *net = named_group(dset->ngr, "network");
   if (net == nullptr) {
-    if (const NI_group *link = group_part(dset->ngr, "network_link")) {
+    if (const NI_group *link = named_group(dset->ngr, "network_link")) {
       net = read_linked_network(dset, link);
-      if (net == nullptr) return false;
       G->own_net = net;
     }
   }
   if (net != nullptr) G->net = net;
   NI_group *ngr = net != nullptr ? net : dset->ngr;
+  const int tract_type = NI_tract_type();
   for (int i = 0; i < ngr->part_num; ++i) {
     if (ngr->part_typ[i] != NI_ELEMENT_TYPE || ngr->part[i] == nullptr) continue;
     const auto *nel = static_cast<const NI_element *>(ngr->part[i]);
     if (nel->name == nullptr || std::strcmp(nel->name, "tracts") != 0) continue;
-    int tag = -1;
-    if (!int_attribute(nel, "Bundle_Tag", &tag) || tag < 0) {
-      PLIV_S_Warn("Bundle %d of the network has no usable Bundle_Tag; it is not tied to an edge.", i);
+    const int have = nel->vec_num > 0 && nel->vec_type != nullptr ? nel->vec_type[0] : -1;
+    if (have != tract_type) {
+      PLIV_S_Err("Bad vec_type, have %d, expected %d\n", have, tract_type);
       continue;
     }
-    bool ok = PLIV_AddNgrHashDatum(&G->thd, tag, i);
-    int alt = -1;
-    if (ok && int_attribute(nel, "Bundle_Alt_Tag", &alt) && alt >= 0) ok = PLIV_AddNgrHashDatum(&G->thd, alt, i);
+    bool ok = true;
+    int tag = 0;
+    if (NI_get_attribute(nel, "Bundle_Tag") == nullptr) {
+      PLIV_S_Warn("Loose tracts element in dataset");
+    } else if (!int_attribute(nel, "Bundle_Tag", &tag)) {
+      // A tag that is no whole number ties the bundle to no edge, rather than to edge 0.
+      PLIV_S_Warn("Bundle %d of the network has an unusable Bundle_Tag; it is not tied to an edge.", i);
+    } else {
+      ok = PLIV_AddNgrHashDatum(&G->thd, tag, i);
+    }
+    int alt = 0;
+    if (ok && int_attribute(nel, "Bundle_Alt_Tag", &alt)) ok = PLIV_AddNgrHashDatum(&G->thd, alt, i);
     if (!ok) {
       PLIV_S_Err("Out of memory for the bundle tags.");
       drop_bundles(G);

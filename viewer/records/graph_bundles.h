@@ -16,13 +16,14 @@
 // a "network_link" part, the group read from the file its "network_file"
 // attribute names (a plain file name, no directory part, looked up in the
 // dataset's own directory; the record owns that group); else the dataset's
-// own group.  Every "tracts" element among the network's parts adds its
-// "Bundle_Tag", and its "Bundle_Alt_Tag" when present and not negative,
-// pointing at its part index.  A link that names no usable file, or a file
-// that cannot be read as a network, is reported on standard error naming
-// the file and the dataset keeps no bundles (false); true otherwise, also
-// when there are no bundles.  Any earlier network and table are dropped
-// first.  Null input: false.
+// own group.  A link without the attribute, naming no file found, or whose
+// file cannot be read as a network group is reported and the dataset's own
+// group is used.  Every "tracts" element of tract rows among the container's
+// parts adds its "Bundle_Tag" ("Loose tracts element in dataset" without
+// one), and its "Bundle_Alt_Tag" when present, pointing at its part index;
+// an element of another row type is reported and skipped.  Any earlier
+// network and table are dropped first.  False for null input and after an
+// allocation failure (no table then); true otherwise, also with no bundles.
 bool PLIV_GDSET_SetBundles(PLIV_DSET *dset, PLIV_GRAPH_AUX *G);
 
 // A borrowed view of a "tracts" element as a bundle (N_tracts, tracts; the

@@ -14,6 +14,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "viewer/colour/colour_plane_controls.h"
+#include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/domain_parents.h"
@@ -46,7 +47,18 @@ bool delete_registered_roi(const char *idcode) {
   return PLIV_DeleteROI(static_cast<PLIV_DrawnROI *>(PLIVg_DOv[at].OP));
 }
 
-const char *adoptive_parent_for_reading(int side) { return PLIV_ROI_AdoptiveParent(g_reading_viewer, side); }
+// The surface library's reader takes no viewer: the one a read is made for
+// reaches it through this hook.  A read made for no viewer adopts in the
+// viewer where the pointer was last seen when there are two or more, else
+// in the first.
+PLIV_SurfaceViewer *reading_viewer() {
+  if (g_reading_viewer != nullptr) return g_reading_viewer;
+  const int last = PLIVg_CF != nullptr ? PLIVg_CF->PointerLastInViewer : -1;
+  if (PLIVg_SVv != nullptr && PLIVg_N_SVv >= 2 && last >= 0 && last < PLIVg_N_SVv) return &PLIVg_SVv[last];
+  return viewer_or_first(nullptr);
+}
+
+const char *adoptive_parent_for_reading(int side) { return PLIV_ROI_AdoptiveParent(reading_viewer(), side); }
 
 const char *idcode_at(int i) {
   return i >= 0 ? static_cast<const PLIV_SurfaceObject *>(PLIVg_DOv[i].OP)->idcode_str : nullptr;

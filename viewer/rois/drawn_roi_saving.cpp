@@ -19,7 +19,10 @@ PLIV_DrawnROI **find_rois(const char *FuncName, PLIV_SurfaceObject *SO, PLIV_DO 
   if (N != nullptr) *N = -1;
   if (SO == nullptr || N == nullptr || (dov == nullptr && N_dov > 0) || N_dov < 0) return nullptr;
   auto *out = static_cast<PLIV_DrawnROI **>(std::malloc(sizeof(PLIV_DrawnROI *) * static_cast<size_t>(N_dov + 1)));
-  if (out == nullptr) return nullptr;
+  if (out == nullptr) {
+    PLIV_SL_Crit("Failed to allocate for ROIv");
+    return nullptr;
+  }
   int n = 0;
   for (int i = 0; i < N_dov; ++i) {
     if (dov[i].ObjectType == ROIO_type) {
@@ -29,8 +32,15 @@ PLIV_DrawnROI **find_rois(const char *FuncName, PLIV_SurfaceObject *SO, PLIV_DO 
       if (roi != nullptr && belongs(roi)) out[n++] = roi;
     }
   }
+  // Shrunk to the ROIs found (one entry at least, so that an empty result is not taken for a failure).
+  auto *fit = static_cast<PLIV_DrawnROI **>(std::realloc(out, sizeof(PLIV_DrawnROI *) * static_cast<size_t>(n > 0 ? n : 1)));
+  if (fit == nullptr) {
+    std::free(out);
+    PLIV_SL_Crit("Failed to reallocate for ROIv");
+    return nullptr;
+  }
   *N = n;
-  return out;
+  return fit;
 }
 
 bool has_nodes(const PLIV_DrawnROI *roi) {

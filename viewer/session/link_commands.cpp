@@ -18,6 +18,7 @@
 #include "surface/link/work_procedures.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
@@ -30,6 +31,7 @@
 #include "viewer/link/volume_viewer_link.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
+#include "viewer/objects/object_states.h"
 #include "viewer/setup/viewer_lookups.h"
 
 namespace {
@@ -147,9 +149,11 @@ PLIV_EngineStep send_surfaces(DList *list, DListElmt *, EngineData *, PLIV_Surfa
   if (n >= 1 && ids != nullptr) {
     char what[] = "NodeList, FaceSetList, NodeNormList";
     queue_surface_list(list, ids, n, what, 1);
-  } else if (n < 0) {
-    std::fprintf(stderr, "Warning %s: None of the surfaces were marked as 'Anatomical'\nSo none were sent to ORNU.\n",
-                 kName);
+  } else if (n < 0 && PLIV_N_AnatCorrect_DOs(PLIVg_DOv, PLIVg_N_DOv, nullptr) == 0) {
+    static const char FuncName[] = "PLIV_Engine";
+    PLIV_SLP_Warn(
+        "None of the surfaces were marked as 'Anatomical'\nSo none were sent to ORNU. You can label a surface\n"
+        "as Anatomical by adding 'Anatomical = Y' where the \nsurface is declared in the .spec file.");
   }
   std::free(ids);
   return PLIV_ENGINE_NEXT;
@@ -464,7 +468,7 @@ PLIV_EngineStep send_group_correlation_node(DList *, DListElmt *, EngineData *, 
   if (sv == nullptr || !PLIV_GAVCOR_TakesNodes()) return PLIV_ENGINE_NEXT;
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
   if (SO == nullptr) return PLIV_ENGINE_NEXT;
-  if (PLIV_ORNU_gavcor_setref(SO, SO->SelectedNode) < 0) PLIV_S_Err("Failed in PLIV_ORNU_dezid_setref");
+  if (PLIV_ORNU_gavcor_setref(SO, SO->SelectedNode) < 0) PLIV_S_Err("Failed in PLIV_ORNU_gavcor_setref");
   return PLIV_ENGINE_NEXT;
 }
 

@@ -30,8 +30,10 @@
 
 namespace {
 
-bool logged_error(const char *routine, const char *text) {
-  std::fprintf(stderr, "--     Error %s:\n%s%s", routine, text, text[std::strlen(text) - 1] == '\n' ? "" : "\n");
+bool logged_error(const char *routine, const char *file, int line, const char *text) {
+  const size_t n = std::strlen(text);
+  const int shown = static_cast<int>(n > 0 && text[n - 1] == '\n' ? n - 1 : n);  // the head's form adds the newline
+  PLIV_report_printed(MLK_Error, routine, file, line, "%.*s", shown, text);
   if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, text, routine, 3, 1);
   return false;
 }
@@ -73,16 +75,16 @@ const char *focus_id(PLIV_SurfaceViewer *sv) {
 bool dress_mask(PLIV_MaskDO *mdo, const char *routine) {
   if (strcasecmp(mdo->mtype, "box") == 0 || strcasecmp(mdo->mtype, "cube") == 0) {
     mdo->SO = PLIV_box_surface(mdo->hdim, mdo->cen, mdo->dcolv, mdo->N_obj);
-    if (mdo->SO == nullptr) std::fprintf(stderr, "Error %s: Failed to create box SO!\n", routine);
+    if (mdo->SO == nullptr) PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Failed to create box SO!");
     return mdo->SO != nullptr;
   }
   if (strcasecmp(mdo->mtype, "ball") == 0 || strcasecmp(mdo->mtype, "sphere") == 0) {
-    std::fprintf(stderr, "Warning %s: Not ready for multi obj, or spheroidal objects\n", routine);
+    PLIV_report_printed(MLK_Warning, routine, __FILE__, __LINE__, "Not ready for multi obj, or spheroidal objects");
     mdo->SO = PLIV_Bexalite(mdo->hdim[0], 2, mdo->cen, "n", 1);
-    if (mdo->SO == nullptr) std::fprintf(stderr, "Error %s: Failed to create sphere SO!\n", routine);
+    if (mdo->SO == nullptr) PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Failed to create sphere SO!");
     return mdo->SO != nullptr;
   }
-  std::fprintf(stderr, "Error %s: Not ready for prime time\n", routine);
+  PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Not ready for prime time");
   return false;
 }
 
@@ -93,7 +95,7 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
   if (fname == nullptr) return false;
   int kind = PLIV_Guess_DO_Type(fname);
   if (kind == 0) {
-    std::fprintf(stderr, "Warning %s: Could not determine DO type of %s, assuming segments.\n", FuncName, fname);
+    PLIV_S_Warn("Could not determine DO type of %s, assuming segments.", fname);
     kind = LS_type;
   }
   const char *parent = focus_id(sv);
@@ -101,16 +103,16 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
     case NBV_type:
     case ONBV_type:
       if (parent == nullptr)
-        return logged_error(FuncName, "No surface in focus to which the vector would be attached.\n");
+        return logged_error(FuncName, __FILE__, __LINE__, "No surface in focus to which the vector would be attached.\n");
       break;
     case NBSP_type:
       if (parent == nullptr)
-        return logged_error(FuncName, "No surface in focus to which the spheres would be attached.\n");
+        return logged_error(FuncName, __FILE__, __LINE__, "No surface in focus to which the spheres would be attached.\n");
       break;
     case NBLS_type:
     case NBOLS_type:
       if (parent == nullptr)
-        return logged_error(FuncName, "No surface in focus to which the segments would be attached.\n");
+        return logged_error(FuncName, __FILE__, __LINE__, "No surface in focus to which the segments would be attached.\n");
       break;
     default: break;
   }
@@ -126,7 +128,7 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
         coord = nido_coord_type(n);
         if (coord == 0) {
           PLIV_free_NIDO(n);
-          return logged_error(FuncName, "Bad coord_type");
+          return logged_error(FuncName, __FILE__, __LINE__, "Bad coord_type");
         }
       }
       op = n;
@@ -177,7 +179,7 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
       break;
     }
     case MASK_type: {
-      std::fprintf(stderr, "Warning %s: Why the duplication with PLIV_LoadMaskDO?...\n", FuncName);
+      PLIV_S_Warn("Why the duplication with PLIV_LoadMaskDO?...");
       PLIV_MaskDO *m = PLIV_ReadMaskDO(fname, nullptr);
       failure = "Failed to read masks file.\n";
       if (m != nullptr) {
@@ -191,11 +193,11 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
       break;
     }
     default:
-      std::fprintf(stderr, "Error %s: Should not get here, type %d\n", FuncName, kind);
+      PLIV_S_Err("Should not get here, type %d", kind);
       DBG_print_stack(stderr);
       return false;
   }
-  if (op == nullptr) return logged_error(FuncName, failure);
+  if (op == nullptr) return logged_error(FuncName, __FILE__, __LINE__, failure);
   return add_and_register(op, kind, coord, sv, FuncName);
 }
 
@@ -204,28 +206,28 @@ bool PLIV_LoadMaskDO(const char *fname, PLIV_SurfaceViewer *sv) {
   if (fname == nullptr) return false;
   int kind = PLIV_Guess_DO_Type(fname);
   if (kind == 0) {
-    std::fprintf(stderr, "Warning %s: Could not determine DO type of %s, assuming MASK.\n", FuncName, fname);
+    PLIV_S_Warn("Could not determine DO type of %s, assuming MASK.", fname);
     kind = MASK_type;
   }
   if (kind == NIDO_type) {
     PLIV_NIDO *n = PLIV_ReadNIDO(fname, nullptr);
-    if (n == nullptr) return logged_error(FuncName, "Failed to read markup object file.\n");
+    if (n == nullptr) return logged_error(FuncName, __FILE__, __LINE__, "Failed to read markup object file.\n");
     n->do_type = NIDO_type;
     const int coord = nido_coord_type(n);
     if (coord == 0) {
       PLIV_free_NIDO(n);
-      return logged_error(FuncName, "Bad coord_type");
+      return logged_error(FuncName, __FILE__, __LINE__, "Bad coord_type");
     }
     return add_and_register(n, NIDO_type, coord, sv, FuncName);
   }
-  if (kind != MASK_type) return logged_error(FuncName, "Should not get here");
+  if (kind != MASK_type) return logged_error(FuncName, __FILE__, __LINE__, "Should not get here");
   PLIV_MaskDO *m = PLIV_ReadMaskDO(fname, nullptr);
-  if (m == nullptr) return logged_error(FuncName, "Failed to read masks file.\n");
+  if (m == nullptr) return logged_error(FuncName, __FILE__, __LINE__, "Failed to read masks file.\n");
   if (PLIVg_CF != nullptr && PLIVg_CF->X != nullptr) ++PLIVg_CF->X->MaskChangeCount;
   m->do_type = MASK_type;
   if (!PLIV_AccessorizeMDO(m)) {
     PLIV_free_MaskDO(m);
-    return logged_error(FuncName, "Failed to get lipstick on that pig.\n");
+    return logged_error(FuncName, __FILE__, __LINE__, "Failed to get lipstick on that pig.\n");
   }
   return add_and_register(m, MASK_type, 2, sv, FuncName);
 }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,15 +28,30 @@ PLIV_StartupPosition PLIV_parse_startup_position(const char *value) {
     std::fprintf(stderr, "Ignored ill formatted env 'PLIV_Position_Original=%s'\n", value);
     return p;
   }
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(v[k])) {
+      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", FuncName, __FILE__, __LINE__);
+      std::fprintf(stderr, "Ignored ill formatted env 'PLIV_Position_Original=%s'\n", value);
+      return p;
+    }
+  // Window places and sizes are 16-bit in X: a value beyond is brought
+  // within, and a size below 1 pixel raised to 1, with a notice.
+  auto within = [&](double x, double lo, const char *what) {
+    const double hi = PLIV_STARTUP_LIMIT;
+    if (x >= lo && x <= hi) return static_cast<int>(x);
+    const double kept = x < lo ? lo : hi;
+    std::fprintf(stderr, "oo     Warning %s: the %s %g in 'PLIV_Position_Original=%s' is taken as %g\n", FuncName,
+                 what, x, value, kept);
+    return static_cast<int>(kept);
+  };
   p.has_position = 1;
-  p.x = static_cast<int>(v[0]);
-  p.y = static_cast<int>(v[1]);
-  if (p.x < 1) p.x = 0;
-  if (p.y < 1) p.y = 0;
+  // x and y below 1 are 0 as before, without a notice
+  p.x = v[0] < 1 ? 0 : within(v[0], 0, "x position");
+  p.y = v[1] < 1 ? 0 : within(v[1], 0, "y position");
   if (n == 4) {
     p.has_size = 1;
-    p.width = static_cast<int>(v[2]);
-    p.height = static_cast<int>(v[3]);
+    p.width = within(v[2], 1, "width");
+    p.height = within(v[3], 1, "height");
   }
   return p;
 }

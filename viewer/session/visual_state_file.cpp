@@ -1,5 +1,6 @@
 #include "viewer/session/visual_state_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/formats/temporary_output_file.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
@@ -162,13 +164,22 @@ bool PLIV_SaveVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
     set_int(nel, "ShowCrossHair", sv->ShowCrossHair);
     set_int(nel, "ShowForeground", sv->ShowForeground);
     set_int(nel, "ShowBackground", sv->ShowBackground);
-    NI_stream ns = NI_stream_open(("file:" + file).c_str(), "w");
-    if (ns == nullptr) {
+    // The element is formed in memory and written beside the file, which
+    // it replaces only once whole: a failed write leaves the old file.
+    PLIV_TemporaryOutput out;
+    if (!out.open(file)) {
       std::fprintf(stderr, "%s: Can't open file\n", FuncName);
       ok = false;
     } else {
-      ok = NI_write_element(ns, nel, NI_TEXT_MODE | NI_HEADERSHARP_FLAG) > 0;
-      NI_stream_close(ns);
+      NI_stream ns = NI_stream_open("str:", "w");
+      ok = ns != nullptr && NI_write_element(ns, nel, NI_TEXT_MODE | NI_HEADERSHARP_FLAG) > 0;
+      if (ok) {
+        const char *text = NI_stream_getbuf(ns);
+        const size_t n = text != nullptr ? strnlen(text, static_cast<size_t>(std::max(NI_stream_getbufsize(ns), 0))) : 0;
+        ok = n > 0 && std::fwrite(text, 1, n, out.fp()) == n;
+      }
+      if (ns != nullptr) NI_stream_close(ns);
+      ok = ok && out.commit(true);  // the overwrite rule was applied above
       if (!ok) std::fprintf(stderr, "Error %s: Failed to write %s.\n", FuncName, file.c_str());
     }
   }

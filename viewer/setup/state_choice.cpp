@@ -36,7 +36,7 @@ int step_state(const PLIV_SurfaceViewer *sv, int dir) {
 }
 
 void log_error(const char *routine, const char *text) {
-  std::fprintf(stderr, "--     Error %s:\n%s\n", routine, text);
+  PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "%s", text);
   if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, text, routine, 3, 1);
 }
 
@@ -50,7 +50,7 @@ int PLIV_FirstGoodAnatCorrState(const PLIV_SurfaceViewer *sv) {
 
 int PLIV_NextState(const PLIV_SurfaceViewer *sv) {
   const int r = sv != nullptr ? step_state(sv, 1) : -1;
-  if (r < 0) std::fprintf(stderr, "--     Error PLIV_NextState:\nPLIV_WhichState failed.\n");
+  if (r < 0) PLIV_report_printed(MLK_Error, "PLIV_NextState", __FILE__, __LINE__, "PLIV_WhichState failed.");
   return r;
 }
 

@@ -57,14 +57,6 @@ bool PLIV_isViewerOpen(const PLIV_SurfaceViewer *sv) {
   return sv != nullptr && !sv->isShaded && sv->X != nullptr && sv->X->TOPLEVEL != nullptr;
 }
 
-bool PLIV_isRegisteredADO(const PLIV_SurfaceViewer *sv, const void *ado) {
-  const char *id = PLIV_ADO_idcode(ado);
-  if (sv == nullptr || sv->RegistDO == nullptr || id == nullptr) return false;
-  for (int i = 0; i < sv->N_DO; ++i)
-    if (std::strcmp(sv->RegistDO[i].idcode_str, id) == 0) return true;
-  return false;
-}
-
 PLIV_SurfaceViewer *PLIV_OneViewerWithSOinFocus(const PLIV_SurfaceObject *SO) { return in_focus(SO); }
 PLIV_SurfaceViewer *PLIV_OneViewerWithADOinFocus(const void *ado) { return in_focus(ado); }
 PLIV_SurfaceViewer *PLIV_OneViewerWithSOVisible(const PLIV_SurfaceObject *SO) { return is_visible(SO); }

@@ -11,6 +11,7 @@
 
 #include "runtime/upcall_scope.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/objects/registered_objects.h"  // PLIV_isRegisteredADO
 #include "viewer/surface_viewer.h"
 
 typedef struct {
@@ -26,8 +27,6 @@ using PLIV_ViewerQueryHooksScope =
 
 // Open: not shaded, with a window record whose TOPLEVEL is set.
 bool PLIV_isViewerOpen(const PLIV_SurfaceViewer *sv);
-// True when the object's identifier code is in the viewer's RegistDO.
-bool PLIV_isRegisteredADO(const PLIV_SurfaceViewer *sv, const void *ado);
 
 // The first open viewer of PLIVg_SVv passing the test, or null.
 PLIV_SurfaceViewer *PLIV_OneViewerWithSOinFocus(const PLIV_SurfaceObject *SO);

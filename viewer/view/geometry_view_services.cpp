@@ -88,6 +88,37 @@ bool object_box(const void *ado, int kind, float box[6]) {
   return box[0] <= box[1] && box[2] <= box[3] && box[4] <= box[5];
 }
 
+// The angle (degrees) of the cone from the eye that holds the sphere about
+// the view centre enclosing the nodes of every listed surface (the other
+// objects keep the box angle alone), with a small margin; on a window taller than wide the
+// vertical angle grows so that the horizontal one holds it too.  0 when the
+// sphere reaches the eye.
+float framing_angle(const PLIV_SurfaceViewer *sv, const PLIV_GeomViewStruct &g, const PLIV_DO *dov, const int *idx,
+                    int n, double dist) {
+  double r2 = 0;
+  auto take = [&](double x, double y, double z) {
+    const double dx = x - g.ViewCenter[0], dy = y - g.ViewCenter[1], dz = z - g.ViewCenter[2];
+    const double q = dx * dx + dy * dy + dz * dz;
+    if (std::isfinite(q) && q > r2) r2 = q;
+  };
+  for (int k = 0; k < n; ++k) {
+    const PLIV_DO &d = dov[idx[k]];
+    if (d.ObjectType == SO_type) {
+      const auto *SO = static_cast<const PLIV_SurfaceObject *>(d.OP);
+      if (SO->NodeList == nullptr || SO->NodeDim < 3) continue;
+      for (int i = 0; i < SO->N_Node; ++i) {
+        const float *p = SO->NodeList + static_cast<size_t>(i) * SO->NodeDim;
+        take(p[0], p[1], p[2]);
+      }
+    }
+  }
+  const double r = 1.05 * g.DimSclFac * std::sqrt(r2);
+  if (!(dist > 0) || !(r < dist)) return 0.0f;
+  double half = std::asin(r / dist);
+  if (sv->Aspect > 0 && sv->Aspect < 1) half = std::atan(std::tan(half) / sv->Aspect);
+  return static_cast<float>(2.0 * half * 180.0 / M_PI);
+}
+
 }  // namespace
 
 bool PLIV_CopyGeomViewStruct(const PLIV_GeomViewStruct *src, PLIV_GeomViewStruct *dest) {
@@ -175,6 +206,11 @@ float PLIV_sv_auto_fov(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
     const double d = (maxdim / avgdim <= 2.2f) ? maxdim : avgdim;
     // An eye on the centre sees every box under the widest angle.
     result = static_cast<float>(2.0 * std::atan(g.DimSclFac * d * 1.1 * 0.5 / dist) * 180.0 / M_PI);
+    // That angle frames the largest dimension about the box's middle; the
+    // near side of a deep object, or a view centre away from the box's
+    // middle, can still fall outside it and cut the first picture.  Widen
+    // it to the cone that holds every object from any side.
+    result = std::fmax(result, framing_angle(sv, g, dov, idx.data(), n, dist));
   }
   sv->auto_FOV_val[sv->iState] = result;
   return result;

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "runtime/trace.h"
-
 void PLIV_v3_zero(float *v) { v[0] = v[1] = v[2] = 0.0f; }
 
 void PLIV_v3_set(float *v, float x, float y, float z) {
@@ -69,17 +67,6 @@ void drag_axis(float p1x, float p1y, float p2x, float p2y, float axis[3], float 
   *t = PLIV_v3_length(d) / 2.0f;
 }
 
-// (axis sin(phi/2), cos(phi/2)) with the axis normalised in place.
-void quat_of_axis(float axis[3], float phi, float q[4]) {
-  PLIV_v3_normalize(axis);
-  const double h = static_cast<double>(phi) * 0.5;
-  const double s = std::sin(h);
-  q[0] = static_cast<float>(axis[0] * s);
-  q[1] = static_cast<float>(axis[1] * s);
-  q[2] = static_cast<float>(axis[2] * s);
-  q[3] = static_cast<float>(std::cos(h));
-}
-
 void set_identity(float q[4]) {
   q[0] = q[1] = q[2] = 0.0f;
   q[3] = 1.0f;
@@ -104,7 +91,7 @@ void PLIV_trackball(float q[4], float p1x, float p1y, float p2x, float p2y) {
   if (t > 1.0f) t = 1.0f;
   if (t < -1.0f) t = -1.0f;
   const float phi = static_cast<float>(2.0 * std::asin(static_cast<double>(t)));
-  quat_of_axis(a, phi, q);
+  PLIV_axis_to_quat(a, phi, q);
 }
 
 void PLIV_trackball_angle(float q[4], float p1x, float p1y, float p2x, float p2y, float angle) {
@@ -120,10 +107,8 @@ void PLIV_trackball_angle(float q[4], float p1x, float p1y, float p2x, float p2y
   }
   if (t > 1.0f) angle = static_cast<float>(2.0 * std::asin(1.0));
   if (t < -1.0f) angle = static_cast<float>(2.0 * std::asin(-1.0));
-  quat_of_axis(a, angle, q);
+  PLIV_axis_to_quat(a, angle, q);
 }
-
-void PLIV_axis_to_quat(float a[3], float phi, float q[4]) { quat_of_axis(a, phi, q); }
 
 void PLIV_add_quats(const float q1[4], const float q2[4], float dest[4]) {
   const float x1 = q1[0], y1 = q1[1], z1 = q1[2], w1 = q1[3];
@@ -139,15 +124,6 @@ void PLIV_add_quats(const float q1[4], const float q2[4], float dest[4]) {
   }
 }
 
-void PLIV_normalize_quat(float q[4]) {
-  const float mag2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-  if (mag2 == 0.0f) return;
-  // Divided by the norm, not by its square: only that gives unit length for
-  // every quaternion, not just for those already near it.
-  const float mag = std::sqrt(mag2);
-  for (int i = 0; i < 4; ++i) q[i] /= mag;
-}
-
 void PLIV_quat_inverse_scalar_first(float q[4]) {
   const float mag2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
   if (mag2 == 0.0f) return;
@@ -157,26 +133,3 @@ void PLIV_quat_inverse_scalar_first(float q[4]) {
   q[3] = -q[3] / mag2;
 }
 
-void PLIV_build_rotmatrix(float m[4][4], const float q[4]) {
-  ENTRY("PLIV_build_rotmatrix");
-  const float x = q[0], y = q[1], z = q[2], w = q[3];
-  const float syz = y * y + z * z, szx = z * z + x * x, syx = y * y + x * x;
-  m[0][0] = static_cast<float>(1.0 - 2.0 * syz);
-  m[0][1] = 2.0f * (x * y - z * w);
-  m[0][2] = 2.0f * (z * x + y * w);
-  m[0][3] = 0.0f;
-
-  m[1][0] = 2.0f * (x * y + z * w);
-  m[1][1] = static_cast<float>(1.0 - 2.0 * szx);
-  m[1][2] = 2.0f * (y * z - x * w);
-  m[1][3] = 0.0f;
-
-  m[2][0] = 2.0f * (z * x - y * w);
-  m[2][1] = 2.0f * (y * z + x * w);
-  m[2][2] = static_cast<float>(1.0 - 2.0 * syx);
-  m[2][3] = 0.0f;
-
-  m[3][0] = m[3][1] = m[3][2] = 0.0f;
-  m[3][3] = 1.0f;
-  EXRETURN;
-}

@@ -14,6 +14,10 @@
 //   PLIV_build_rotmatrix(m, view->currentQuat);  // glMultMatrixf(&m[0][0])
 #pragma once
 
+// PLIV_axis_to_quat, PLIV_normalize_quat and PLIV_build_rotmatrix, shared
+// with the surface library below.
+#include "surface/mesh/rotations.h"
+
 // 3-vector helpers.
 void PLIV_v3_zero(float *v);                                   // v = 0
 void PLIV_v3_set(float *v, float x, float y, float z);         // v = (x, y, z)
@@ -35,18 +39,11 @@ void PLIV_trackball(float q[4], float p1x, float p1y, float p2x, float p2y);
 // The same axis as PLIV_trackball, turned by `angle` instead (by pi when
 // the half chord exceeds 1).
 void PLIV_trackball_angle(float q[4], float p1x, float p1y, float p2x, float p2y, float angle);
-// Rotation by phi about the axis a; a is normalised in place.
-void PLIV_axis_to_quat(float a[3], float phi, float q[4]);
 // dest = rotation q1 followed by rotation q2 (the product q2 q1); dest may
 // be q1 or q2.  Every 98th call of the process renormalises the result so
 // that drift from long drags does not accumulate.
 void PLIV_add_quats(const float q1[4], const float q2[4], float dest[4]);
-// Scales q to unit length; a zero quaternion is left as it is.
-void PLIV_normalize_quat(float q[4]);
 // Inverse of a quaternion stored scalar first (q[0] the scalar):
 // (q0, -q1, -q2, -q3) / |q|^2.  Not the inverse of the scalar-last
 // quaternions above; a zero quaternion is left as it is.
 void PLIV_quat_inverse_scalar_first(float q[4]);
-// The rotation matrix of the quaternion q (unit length expected), m[r][c]
-// row r column c of the rotation R(q) acting on column vectors.
-void PLIV_build_rotmatrix(float m[4][4], const float q[4]);

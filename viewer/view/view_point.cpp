@@ -6,6 +6,7 @@
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/view/visual_transform_chain.h"
 
 namespace {
@@ -129,9 +130,7 @@ bool PLIV_UpdateViewPoint_RegisteredADO(const void *ado, int KeepZoom) {
   for (int s = 0; s < PLIVg_N_SVv; ++s) {
     PLIV_SurfaceViewer *sv = &PLIVg_SVv[s];
     if (!sv->RegistDO) continue;
-    bool registered = false;
-    for (int k = 0; k < sv->N_DO && !registered; ++k) registered = std::strcmp(sv->RegistDO[k].idcode_str, id) == 0;
-    if (!registered) continue;
+    if (!PLIV_isRegisteredADO(sv, ado)) continue;
     (void)PLIV_UpdateViewPoint(sv, PLIVg_DOv, PLIVg_N_DOv, KeepZoom);
     (void)PLIV_SetGLHome(sv);
   }

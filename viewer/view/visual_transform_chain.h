@@ -18,21 +18,8 @@ enum {
   PLIV_XF_DISPLACEMENT = DISP
 };
 
-// The first element, from the head, whose datum has exactly this label;
-// null when there is none or the chain is empty.  Null label or chain: an
-// error "NULL label or NULL list" and null.  The element belongs to the
-// chain.
-DListElmt *PLIV_Fetch_VisX_Element(const char *label, DList *dl);
-
-// The datum labelled `label` in the chain.  With add 0 only looks (null
-// when missing).  With add 1 or -1 a missing datum is made
-// (PLIV_NewVisXdatum, an identity for the caller to fill) and linked after
-// (1) or before (-1) the element labelled ref_label, or at the end (1) or
-// start (-1) of the chain when ref_label is null or not in the chain.  An
-// existing datum is returned as it is, whatever add is.  The datum belongs
-// to the chain.  Null after an error for a null label or chain, and for
-// any other add ("Bad add=%d"; nothing is made or linked).
-PLIV_VisXdatum *PLIV_Fetch_VisX_Datum(const char *label, DList *dl, int add, const char *ref_label);
+// PLIV_Fetch_VisX_Element and PLIV_Fetch_VisX_Datum are in
+// surface/objects/visual_transforms.h, for the colour planes' bias too.
 
 // Applies the chain to N points of three floats each, in place: forward
 // from head to tail, or (inv nonzero) each transform undone from tail to

@@ -80,7 +80,8 @@ PLIV_SurfaceViewer *target_viewer(const char *FuncName, NI_group *ngr) {
     else
       i = std::atoi(id);
   }
-  if (i < 0 || i > PLIVg_N_SVv) {
+  // The index one past the viewers names the next free slot; with every slot in use it names none.
+  if (i < 0 || i > PLIVg_N_SVv || (i == PLIVg_N_SVv && PLIVg_N_SVv >= PLIV_MAX_SURF_VIEWERS)) {
     PLIV_S_Err("Bad SV_id of %s\n", id ? id : "(null)");
     return nullptr;
   }

@@ -56,7 +56,8 @@ bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOver
   // made before takes the matrix shape and index ranges, the network and the
   // bundle tags of the new content, whether or not the plane is set up again
   // (a new record takes them as it is made).  Stale ranges would reach past
-  // the new content; without bundles the edges are drawn straight.
+  // the new content; without bundles the edges are drawn straight.  So the
+  // bundles are set here also when no plane is set up, not only with the plane.
   if (dset->Aux->Saux != nullptr && PLIV_isGraphDset(dset)) {
     (void)PLIV_GDSET_Set_Aux_matrix_shape(dset);
     (void)PLIV_GDSET_SetBundles(dset, static_cast<PLIV_GRAPH_AUX *>(dset->Aux->Saux));

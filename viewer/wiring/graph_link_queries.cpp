@@ -1,5 +1,6 @@
 #include "viewer/wiring/graph_link_queries.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "surface/datasets/object_kind_queries.h"
@@ -11,6 +12,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/view/standard_views.h"
 
 namespace {
@@ -34,6 +36,23 @@ PLIV_DSET *drawn_dataset(const void *ado, const char **variant, const char *Func
   return dset;
 }
 
+// The dataset's cache of `n` floats for the variant's centre (range false)
+// or range, filled by `compute` on first use; null without the graph's
+// auxiliary record or memory (then the value is computed each time).
+float *cached(PLIV_DSET *dset, const char *variant, bool range, int n,
+              float *(*compute)(PLIV_DSET *, const char *, float *)) {
+  auto *G = static_cast<PLIV_GRAPH_AUX *>(dset->Aux->Saux);
+  if (G == nullptr) return nullptr;
+  void *&slot = G->buffers[(std::strcmp(variant, "GMATRIX") == 0 ? 2 : 0) + (range ? 1 : 0)];
+  if (slot == nullptr) {
+    auto *v = static_cast<float *>(std::malloc(static_cast<size_t>(n) * sizeof(float)));
+    if (v == nullptr) return nullptr;
+    compute(dset, variant, v);
+    slot = v;
+  }
+  return static_cast<float *>(slot);
+}
+
 void *graph_link_of(void *dset, const char *variant) {
   return PLIV_find_Dset_GLDO(static_cast<PLIV_DSET *>(dset), variant, nullptr);
 }
@@ -45,7 +64,12 @@ float *PLIV_GLDO_Center(const void *ado, float *cen) {
   cen[0] = cen[1] = cen[2] = 0.0f;
   const char *variant = nullptr;
   PLIV_DSET *dset = ado != nullptr ? drawn_dataset(ado, &variant, FuncName) : nullptr;
-  return dset != nullptr ? PLIV_GDSET_XYZ_Center(dset, variant, cen) : cen;
+  if (dset == nullptr) return cen;
+  if (const float *c = cached(dset, variant, false, 3, PLIV_GDSET_XYZ_Center)) {
+    std::memcpy(cen, c, 3 * sizeof(float));
+    return cen;
+  }
+  return PLIV_GDSET_XYZ_Center(dset, variant, cen);
 }
 
 float *PLIV_GLDO_Range(const void *ado, float *mM) {
@@ -56,7 +80,12 @@ float *PLIV_GLDO_Range(const void *ado, float *mM) {
   }
   const char *variant = nullptr;
   PLIV_DSET *dset = ado != nullptr ? drawn_dataset(ado, &variant, FuncName) : nullptr;
-  return dset != nullptr ? PLIV_GDSET_XYZ_Range(dset, variant, mM) : mM;
+  if (dset == nullptr) return mM;
+  if (const float *r = cached(dset, variant, true, 6, PLIV_GDSET_XYZ_Range)) {
+    std::memcpy(mM, r, 6 * sizeof(float));
+    return mM;
+  }
+  return PLIV_GDSET_XYZ_Range(dset, variant, mM);
 }
 
 void PLIV_install_graph_link_queries(void) {

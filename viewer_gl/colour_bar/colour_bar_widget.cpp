@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/trace.h"
 #include "surface/colour/colour_map_surface.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/link/work_procedures.h"
@@ -12,6 +13,8 @@
 #include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/widget_ops.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_windows.h"
 
 #include "viewer_gl/colour_bar/colour_bar_widget.h"
@@ -44,7 +47,7 @@ bool make_current(PLIV_CmapRender *R, const char *caller, const char *label, con
   if (!bar_ready(R)) return false;
   auto w = static_cast<Widget>(R->CmapWidget);
   if (PLIV_glXMakeCurrent(XtDisplay(w), XtWindow(w), R->CmapContext, caller, label, 1)) return true;
-  if (failed != nullptr) std::fprintf(stderr, "Error %s: %s", caller, failed);
+  if (failed != nullptr) PLIV_report_printed(MLK_Error, caller, __FILE__, __LINE__, "%s", failed);
   return false;
 }
 
@@ -155,9 +158,14 @@ void PLIV_DrawCmap(const PLIV_COLOR_MAP *CM) {
 
 void PLIV_cmap_wid_display(void *ado) {
   static const char FuncName[] = {"PLIV_cmap_wid_display"};
-  PLIV_CmapRender *R = render_of(ado);
+  // A closed controller is opened first; without it there is no bar.
+  PLIV_X_SurfCont *K = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  const bool open = K != nullptr && (K->IsOpen || PLIV_viewSurfaceCont(nullptr, ado, PLIV_BestViewerForADO(ado)));
+  PLIV_CmapRender *R = open ? render_of(ado) : nullptr;
   if (R == nullptr) {
     PLIV_S_Warn("No SurfCont");
+    PLIV_S_Note("No SurfCont");
+    DBG_traceback();
     return;
   }
   glClearColor(0.8f, 0.8f, 0.8f, 0.0f);
@@ -197,7 +205,7 @@ bool PLIV_cmap_wid_handleRedisplay(void *ado) {
   PLIV_CmapRender *R = render_of(ado);
   // A failed make-current ends the redraw here: drawing on would paint the
   // bar into whatever context is current, a viewer's picture.
-  if (R == nullptr || !make_current(R, FuncName, "some cmap resize", "Failed in PLIV_glXMakeCurrent.\n \tContinuing ...\n"))
+  if (R == nullptr || !make_current(R, FuncName, "some cmap resize", "Failed in PLIV_glXMakeCurrent.\n \tContinuing ..."))
     return true;
   PLIV_cmap_wid_display(ado);
   auto w = static_cast<Widget>(R->CmapWidget);
@@ -240,7 +248,7 @@ void PLIV_cmap_wid_input(Widget w, XtPointer ado, XtPointer call_data) {
   static const char FuncName[] = {"PLIV_cmap_wid_input"};
   XEvent *ev = PLIV_glw_callback_event(call_data);
   PLIV_CmapRender *R = render_of(ado);
-  if (R != nullptr && bar_ready(R) && !make_current(R, FuncName, "some cmap input", "Failed in PLIV_glXMakeCurrent.\n \n"))
+  if (R != nullptr && bar_ready(R) && !make_current(R, FuncName, "some cmap input", "Failed in PLIV_glXMakeCurrent.\n "))
     return;
   if (ev == nullptr || ev->type != KeyPress) {
     PLIV_forget_current_context();

@@ -72,7 +72,10 @@ bool PLIV_SetClustTableTit(void *ado, PLIV_OVERLAYS *plane, int i, int j, int bu
   // the hemispheres never end in different states.
   const bool turn = i == 1 && j == 0 && button == 1;
   const int b = turn && tp->OptScl->Clusterize == cur->OptScl->Clusterize ? 3 : button;
-  if (!PLIV_SetClustTableTit_one(twin, tp, i, j, b)) PLIV_S_Err("Failed on the contralateral surface");
+  if (!PLIV_SetClustTableTit_one(twin, tp, i, j, b)) {
+    PLIV_S_Err("Failed on the contralateral surface");
+    return false;
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
+#include "viewer_gl/controllers/widget_tree.h"
 #include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/masks/file_dialog_commands.h"
 #include "viewer_gl/masks/file_dialogs.h"
@@ -38,6 +40,29 @@ PLIV_ORNU_COLORS *colour_database() {
 
 void map_file_chosen(const char *fname, void *ado) { PLIV_LoadCmapFile(fname, ado); }
 
+// Lays the pull-down pane of the colour-map menu out in as many columns as
+// keep it within nine tenths of the screen's height, so that every map can
+// be reached with the pointer (the maps outnumber what one column of a
+// screen holds).
+void fit_pane_to_screen(Widget pane) {
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(pane, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  Dimension tallest = 0;
+  for (Cardinal i = 0; i < n; ++i) {
+    XtWidgetGeometry pref{};
+    XtQueryGeometry(kids[i], nullptr, &pref);
+    if ((pref.request_mode & CWHeight) && pref.height > tallest) tallest = pref.height;
+  }
+  const int screen = HeightOfScreen(XtScreen(pane));
+  if (tallest == 0 || n == 0 || screen <= 0) return;
+  const int per_column = std::max(1, (screen * 9 / 10) / (static_cast<int>(tallest) + 2));
+  const int columns = (static_cast<int>(n) + per_column - 1) / per_column;
+  if (columns > 1)
+    XtVaSetValues(pane, XmNpacking, XmPACK_COLUMN, XmNorientation, XmVERTICAL, XmNnumColumns,
+                  static_cast<short>(columns), nullptr);
+}
+
 // "OpenCmapFileSelection": the colour-map file dialog over the given shell
 // for the given object.
 PLIV_EngineStep open_cmap_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv,
@@ -46,8 +71,10 @@ PLIV_EngineStep open_cmap_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV
   // Without a widget or a viewer window, over the object's controller.
   PLIV_X_SurfCont *c = ED->vp != nullptr ? PLIV_ADO_Cont(ED->vp) : nullptr;
   Widget parent = static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name, c != nullptr ? c->TLS : nullptr));
+  // The filter shows the names the loader takes ("x.1D.cmap", "x.zarl.cmap"):
+  // a bare "x.cmap" would be listed only to be refused.
   if (parent != nullptr)
-    PLIV_OpenFileSelection(parent, PLIV_FILE_OPEN, "Select Cmap File", "*.cmap", map_file_chosen, ED->vp);
+    PLIV_OpenFileSelection(parent, PLIV_FILE_OPEN, "Select Cmap File", PLIV_CMAP_FILE_FILTER, map_file_chosen, ED->vp);
   return PLIV_ENGINE_NEXT;
 }
 
@@ -125,6 +152,9 @@ void PLIV_CreateUpdatableCmapMenu(void *ado) {
     PLIV_BuildMenuReset(0);
     if (c->SwitchCmapMenu != nullptr && c->SwitchCmapMenu->mw != nullptr && c->SwitchCmapMenu->mw[0] != nullptr) {
       Widget option = static_cast<Widget>(c->SwitchCmapMenu->mw[0]);
+      Widget maps = nullptr;
+      XtVaGetValues(option, XmNsubMenuId, &maps, nullptr);
+      if (maps != nullptr) fit_pane_to_screen(maps);
       XtInsertEventHandler(option, ButtonPressMask, False, PLIV_optmenu_EV, ado, XtListTail);
       PLIV_RegisterMappingHelp(option, ado, "Cmp");
       XtManageChild(option);
@@ -144,24 +174,6 @@ void PLIV_cb_Cmap_Load(Widget, XtPointer ado, XtPointer) {
   PLIV_QueueFileDialogCommand(static_cast<Widget>(c->TLS), ado, SE_OpenCmapFileSelection, FuncName);
 }
 
-std::string PLIV_WidgetChildrenText(Widget w) {
-  std::string out;
-  if (w == nullptr || !XtIsComposite(w)) return out;
-  WidgetList kids = nullptr;
-  Cardinal n = 0;
-  XtVaGetValues(w, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
-  for (Cardinal i = 0; i < n; ++i) {
-    out += XtName(kids[i]);
-    out += " (";
-    out += XtClass(kids[i])->core_class.class_name;
-    out += XtIsManaged(kids[i]) ? ", managed)\n" : ")\n";
-  }
-  return out;
-}
-
-void PLIV_PrintWidgetChildren(Widget w) {
-  const std::string text = PLIV_WidgetChildrenText(w);
-  std::fputs(text.c_str(), stdout);
-}
+void PLIV_PrintWidgetChildren(Widget w) { PLIV_DoForTheChildren(w, 0, 0, 0); }
 
 void PLIV_install_cmap_file_dialog(void) { PLIV_SetEngineHandler(SE_OpenCmapFileSelection, open_cmap_file_dialog); }

@@ -144,9 +144,8 @@ bool PLIV_SelectSwitchCmap_one(void *ado, PLIV_ScrolledList *SL, int row, bool c
 // shows the matching dataset takes the map.  False (warning "Failed in
 // contralaterality") when the twin's switch fails.
 bool PLIV_SelectSwitchCmap(void *ado, PLIV_ScrolledList *SL, int row, bool close);
-// The direct children of w, one line each: name, class, "managed".
-std::string PLIV_WidgetChildrenText(Widget w);
-// Prints them on standard output (a debugging aid).
+// Lists the direct children of w on standard error (PLIV_DoForTheChildren's
+// listing; a debugging aid).
 void PLIV_PrintWidgetChildren(Widget w);
 // Installs the engine's "OpenCmapFileSelection" handler and the
 // colour-panel members of the colour-bar widget operations; the panel's

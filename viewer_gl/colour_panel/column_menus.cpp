@@ -122,7 +122,6 @@ Widget PLIV_BuildModeMenu(Widget parent, const char *title, const char *const *i
   PLIV_BuildMenu(parent, PLIV_MENU_OPTION, title, '\0', true, table.data(), ado, help_name, hint, nullptr, rec);
   Widget option = static_cast<Widget>(rec->mw[0]);
   if (option == nullptr) return nullptr;
-  PLIV_Register_Widget_Help(option, PLIV_HELP_WIDGET, help_name, hint, nullptr);
   XtManageChild(option);
   return option;
 }

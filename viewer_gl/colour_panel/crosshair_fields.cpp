@@ -132,6 +132,8 @@ FieldTexts field_texts(int kind, const char *field) {
         return {"Data Values at point in focus", "Data values at node in focus", "Data values at tract point in focus",
                 "Data values at point in focus.\nFor now, the three cells show the RGB values of the selected "
                 "point."};
+      // The reference ends "BTP.r0", not "BTP.r00": the table registers its row titles as ".r<row>", and a
+      // reference to "BTP.r00" would name no help entry.
       return {"Label at selected point",
               "Labels at selected point. For now, nothing more than a regurgitation of "
               ":ref:`BTP<TractCont->Xhair_Info->BTP.r0>`",

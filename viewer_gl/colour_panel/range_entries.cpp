@@ -22,6 +22,8 @@
 namespace {
 
 constexpr const char *kModule = "PLIV_xColBar";
+// The largest minimum node count (a negative area) of the cluster table.
+constexpr int kClustMaxNodeCount = 2147483647;
 
 // Why the last refusal (-1 or -2) of the range setter happened, so that the
 // table's callback names the real cause.  Values are set and read on the
@@ -192,7 +194,11 @@ int PLIV_SetClustValue_one(void *ado, PLIV_OVERLAYS *plane, int row, int col, fl
   if (O->ClustOpt == nullptr) return 0;
   // A distance or area that is no number would make every clustering
   // meaningless: refused, with the value in force to show again.
-  if (row == 1 && (col == 1 || col == 2 || col == -1) && (!std::isfinite(x) || (col == -1 && !std::isfinite(y)))) {
+  // A negative area is a node count, an int: one beyond is refused too.
+  const float area_in = col == 2 ? x : y;
+  if (row == 1 && (col == 1 || col == 2 || col == -1) &&
+      (!std::isfinite(x) || (col == -1 && !std::isfinite(y)) ||
+       (col != 1 && area_in <= -static_cast<float>(kClustMaxNodeCount)))) {
     *reset = col == 2 ? O->ClustOpt->MinArea : O->ClustOpt->MinDistance;
     return -1;
   }
@@ -233,8 +239,12 @@ void PLIV_cb_SetClustValue(void *ado) {
   if (PLIV_SetClustValue(ado, nullptr, cell % TF->N_Rows, cell / TF->N_Rows, TF->NumValues[cell], 0, 0, 1, &reset) >= 0)
     return;
   PLIV_CB_Bell();
+  const float typed = TF->NumValues[cell];
   PLIV_TableF_SetNumber(TF, cell, reset);
-  PLIV_SLP_Err("Cluster values must be finite numbers");
+  if (std::isfinite(typed))
+    PLIV_SLP_Err("A cluster node count (a negative area) must be at most %d nodes", kClustMaxNodeCount);
+  else
+    PLIV_SLP_Err("Cluster values must be finite numbers");
 }
 
 bool PLIV_InitClustTable(void *ado) {

@@ -19,6 +19,7 @@
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/auxiliary_records.h"
+#include "viewer_gl/controllers/controller_pages.h"
 #include "viewer_gl/controllers/dset_list_refresh.h"
 #include "viewer_gl/controllers/list_window.h"
 
@@ -256,6 +257,7 @@ void PLIV_cb_SelectSwitchColPlane(Widget w, XtPointer ado, XtPointer call) {
     SL->LastPosition = choice;
   }
   if (close) PLIV_cb_CloseSwitchColPlane(w, SL, nullptr);
+  PLIV_SurfCont_SyncPlaneToggles(ado, PLIV_ADO_CurColPlane(ado));
 }
 
 void PLIV_cb_CloseSwitchColPlane(Widget, XtPointer list, XtPointer) {

@@ -5,6 +5,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/formats/temporary_output_file.h"
 #include "surface/log/printed_reports.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controls/widget_help.h"
@@ -32,6 +33,9 @@ const char *help_prefix(int kind) {
 int PLIV_WriteCont_Help(int kind, int format, const char *fname) {
   static const char FuncName[] = {"PLIV_WriteCont_Help"};
   const char *prefix = help_prefix(kind);
+  // An unknown kind is refused before the file is opened: the file is
+  // written beside its name and moved in only when whole, so a refusal
+  // neither leaves an empty file nor empties one that was there.
   if (prefix == nullptr) {
     PLIV_S_Err("Nothing for this controller");
     return 0;
@@ -51,14 +55,15 @@ int PLIV_WriteCont_Help(int kind, int format, const char *fname) {
     PLIV_S_Err("File %s exists, not overwritten", name.c_str());
     return 0;
   }
-  FILE *f = std::fopen(name.c_str(), "w");
-  if (f == nullptr) {
+  // Written beside its name and moved into place once whole.
+  PLIV_TemporaryOutput out;
+  if (!out.open(name)) {
     PLIV_S_Err("Failed to open help file %s in write mode", name.c_str());
     return 0;
   }
   const std::string text = PLIV_Widget_Help_Text(prefix, format);
-  const bool ok = std::fprintf(f, "%s\n", text.c_str()) >= 0;
-  if (std::fclose(f) != 0 || !ok) {
+  const bool ok = std::fprintf(out.fp(), "%s\n", text.c_str()) >= 0;
+  if (!ok || !out.commit(true)) {
     PLIV_S_Err("Failed to write help file %s", name.c_str());
     return 0;
   }
@@ -73,9 +78,9 @@ int PLIV_Snap_AllCont(int kind, const char *root) {
     PLIV_S_Err("Nothing for this controller");
     return 0;
   }
-  // The snapshot routines report their own failures without changing the
-  // result; here none is made, and the notice says so instead of claiming
-  // a save.
+  // The snapshots (and the page turn of a tract or mask controller that
+  // serves them) belong to the help and dialog services, not built here;
+  // the notice says none was made instead of claiming a save.
   PLIV_report_printed(MLK_Notice, FuncName, kModule, __LINE__,
                       "Widget snapshots are not made in this build (root %s)", r);
   return 1;

@@ -1,6 +1,7 @@
 #include "viewer_gl/controllers/controller_pages.h"
 
 #include <Xm/Notebook.h>
+#include <Xm/ToggleB.h>
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "surface/log/printed_reports.h"
+#include "viewer/colour_bar/option_toggles.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/objects/abstract_objects.h"
@@ -166,6 +168,7 @@ void PLIV_cb_SurfCont_SwitchPage(void *ado) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   PLIV_ARROW_TEXT_FIELD *AF = c != nullptr ? c->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE] : nullptr;
   if (AF == nullptr) return;
+  PLIV_OVERLAYS *cp = PLIV_ADO_CurColPlane(ado);
   if (!same_window()) {
     std::fprintf(stderr, "Error %s: UseSameSurfCont is not set\n", FuncName);
     return;
@@ -173,4 +176,15 @@ void PLIV_cb_SurfCont_SwitchPage(void *ado) {
   Widget nb = shared()->SharedContNotebook;
   if (!PLIV_SetSurfContPageNumber(nb, static_cast<int>(AF->value)))
     PLIV_ArrowField_SetValue(AF, static_cast<float>(PLIV_PageWidgetToNumber(nb, c->NotebookPage)));
+  PLIV_SurfCont_SyncPlaneToggles(ado, cp);
+}
+
+void PLIV_SurfCont_SyncPlaneToggles(void *ado, PLIV_OVERLAYS *cp) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (c == nullptr || cp == nullptr || !PLIV_ADO_isSO(ado)) return;
+  if (c->AlphaOpacityFalloffToggle != nullptr)
+    XmToggleButtonSetState(static_cast<Widget>(c->AlphaOpacityFalloffToggle), cp->AlphaOpacityFalloff ? True : False,
+                           True);
+  if (c->BoxOutlineThreshToggle != nullptr)
+    XmToggleButtonSetState(static_cast<Widget>(c->BoxOutlineThreshToggle), cp->BoxOutlineThresh ? True : False, False);
 }

@@ -33,3 +33,7 @@ bool PLIV_ADO_isCurColPlane_Shown(const PLIV_OVERLAYS *cp, void *ado);
 int PLIV_SetSurfContPageNumber(Widget notebook, int page);
 // Value callback of the "Switch" field of ado's controller.
 void PLIV_cb_SurfCont_SwitchPage(void *ado);
+// For a surface with a current plane cp: sets the controller's "A" toggle
+// to cp's AlphaOpacityFalloff with notification (its callback runs), then
+// the "B" toggle to cp's BoxOutlineThresh without; nothing otherwise.
+void PLIV_SurfCont_SyncPlaneToggles(void *ado, PLIV_OVERLAYS *cp);

@@ -312,7 +312,6 @@ Widget build_option_menu(Widget parent, OptionMenuData *d, const PLIV_MENU_ITEM 
   }
   if (fits) lend(d, rec);
   XtAddCallback(option, XmNdestroyCallback, free_menu_data, d);
-  PLIV_Register_Widget_Help(option, PLIV_HELP_WIDGET, help_name, hint, nullptr);
   XtManageChild(option);
   return option;
 }

@@ -41,6 +41,7 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                         PLIV_ADO_Label(ado) ? PLIV_ADO_Label(ado) : "NULL");
     return;
   }
+  const PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(ado);
   PLIV_OVERLAYS *p = nullptr;
   PLIV_X_SurfCont *c = start_build(FuncName, ado, &p);
   if (c == nullptr) return;
@@ -62,12 +63,12 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   const std::string title = title_of(ado, (std::string(PLIV_ObjectKind_Label(ado)) + " Dset Controller").c_str());
   Widget columns = build_skeleton(w, ado, c, k, title, summary, &left, &right, &props);
   if (columns == nullptr) return;
-  Widget rc = dataset_frame(c, props, left, k, "Graph Dset Controls");
+  Widget rc = dataset_frame(c, props, left, k, "Control appearance of 3D graphs and matrices");
   label_table(rc, c, k, false, "Label of Graph Dset");
   Widget row = PLIV_ControllerRow(rc, 1);
   dim_field(row, c, ado, k);
   c->ShowBundlesToggle =
-      make_toggle(row, "Bundles", false, PLIV_cb_GDSET_ShowBundles_toggled, ado, key(k, k.dset_key, "Bundles").c_str(),
+      make_toggle(row, "Bundles", G->ShowBundles != 0, PLIV_cb_GDSET_ShowBundles_toggled, ado, key(k, k.dset_key, "Bundles").c_str(),
                   "Show bundles instead of edges if possible.", nullptr);
   PLIV_MENU_WIDGET *cn = menu_slot(c->PanelMenus[PLIV_CONT_MENU_THROUGH], 6);
   PLIV_ControllerTableMenu(row, "CN", PLIV_DsetThrough_Menu, ado, key(k, k.dset_key, "CN").c_str(),
@@ -78,7 +79,7 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
   PLIV_ControllerTableMenu(row, "Rd", PLIV_DsetNodeRad_Menu, ado, key(k, k.dset_key, "Rd").c_str(),
                            "Choose the sizing option for graph nodes.",
                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_NODE_RAD], 4));
-  PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
+  PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, true, 0, 200, 1, ado, PLIV_cb_ColPlane_NewNodeRadGain),
                             key(k, k.dset_key, "Rd->Gn").c_str(), "Gain factor to apply to node radius.",
                             "Gain to apply to node radius.\nThis multiplier is always applied to whatever\nradius "
                             "value the node gets, whether is it constant\nor data derived.\n",
@@ -100,14 +101,14 @@ void PLIV_cb_createSurfaceCont_GLDO(Widget w, XtPointer ado, XtPointer) {
                            "Choose the shading options for node labels.",
                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_TXT_SHAD], 7));
   c->ShowUnconToggle =
-      make_toggle(row, "U", false, PLIV_cb_GDSET_ShowUncon_toggled, ado, key(k, k.dset_key, "U").c_str(),
+      make_toggle(row, "U", G->ShowUncon != 0, PLIV_cb_GDSET_ShowUncon_toggled, ado, key(k, k.dset_key, "U").c_str(),
                   "Show Unconnected graph nodes.", "Show graph nodes even if unconnected to other nodes.\n");
   XtManageChild(row);
   row = PLIV_ControllerRow(rc, 1);
   PLIV_ControllerTableMenu(row, "Th", PLIV_DsetEdgeThick_Menu, ado, key(k, k.dset_key, "Th").c_str(),
                            "Choose the thickness option for graph edges.",
                            menu_slot(c->PanelMenus[PLIV_CONT_MENU_EDGE_THICK], 3));
-  PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, false, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
+  PLIV_CreateContArrowField(row, "Gn", 1, settings(3, 3, true, 0, 200, 1, ado, PLIV_cb_ColPlane_NewEdgeThickGain),
                             key(k, k.dset_key, "Th->Gn").c_str(), "Gain factor to apply to edge thickness.",
                             "Gain to apply to edge thickness.\nThis multiplier is always applied to whatever\n"
                             "thickness value the edge gets, whether is it constant\nor data derived.\n",

@@ -46,7 +46,8 @@ const char *const kLockHelp =
 const char *const kViewLockHelp =
     "Lock the view point of all viewers. Depress toggle button to link view point across viewers.:LR:\n   * Surface "
     "rotation and translation in one viewer is reflected in all linked viewers.:LR:\n   * Liking is NOT done across "
-    "viewers that are displaying objects of different embedding dimensions such as 3D and 2D surfaces.\n";
+    "viewers that are displaying objects of different :ref:`embedding dimensions<EmbedDim>` such as 3D and 2D "
+    "surfaces.\n";
 
 XtIntervalId g_quit_timer = 0;
 
@@ -249,8 +250,9 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
                                  XmNmarginWidth, 1, XmNshadowThickness, 2, XmNshadowType, XmSHADOW_ETCHED_IN, nullptr);
   PLIV_Register_Widget_Help(form, 0, "PlivCont", "Pliv Controller",
                             "The pliv controller is for controlling parameters common to across viewers and objects. "
-                            "Launch it with ctrl+u or the View menu item 'PLIV Controller'.");
-  Widget lock = XtVaCreateWidget("LockFrame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+                            "Launch it with ctrl+u or the View menu item 'PLIV Controller'.\n"
+                            ":SPX:\n\n.. figure:: media/PlivCont.jpg\n   :align: center\n\n:SPX:");
+  Widget lock = XtVaCreateWidget("dialog", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
                                  XmNtopAttachment, XmATTACH_FORM, XmNshadowType, XmSHADOW_ETCHED_IN,
                                  XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
   XtVaCreateManagedWidget("Lock", xmLabelWidgetClass, lock, XmNchildType, XmFRAME_TITLE_CHILD,
@@ -284,19 +286,18 @@ void PLIV_cb_createPlivCont(Widget, XtPointer, XtPointer) {
                                        XmNpacking, XmPACK_TIGHT, nullptr);
   XtVaCreateManagedWidget("All", xmLabelWidgetClass, all, nullptr);
   Widget all_toggles[3];
-  radio_box(all, "AllRadioBox", all_toggles, PLIV_cb_XHalock_toggled, 0);
+  radio_box(all, "radiobox", all_toggles, PLIV_cb_XHalock_toggled, 0);
   for (int k = 0; k < 3; ++k) {
     rb->AllToggles[k] = all_toggles[k];
     PLIV_Register_Widget_Help(all_toggles[k], PLIV_HELP_WIDGET, "PlivCont->Lock->All", nullptr, kLockHelp);
   }
   PLIV_set_Lock_arb(rb);
   XtVaCreateManagedWidget("sep", xmSeparatorWidgetClass, all, nullptr);
-  Widget av = XtVaCreateManagedWidget("AllViewLock", xmToggleButtonWidgetClass, all, nullptr);
-  set_label(av, "v");
+  Widget av = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, all, nullptr);
   pc->AllViewLockToggle = av;
   PLIV_set_LockView_atb();
   XtAddCallback(av, XmNvalueChangedCallback, PLIV_cb_XHaviewlock_toggled, nullptr);
-  Widget buttons = XtVaCreateWidget("ButtonFrame", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+  Widget buttons = XtVaCreateWidget("dialog", xmFrameWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
                                     XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, lock, XmNshadowType,
                                     XmSHADOW_ETCHED_IN, XmNshadowThickness, 5, XmNtraversalOn, False, nullptr);
   Widget brc = XtVaCreateManagedWidget("rowcolumn", xmRowColumnWidgetClass, buttons, XmNpacking, XmPACK_COLUMN,

@@ -43,9 +43,11 @@ void PLIV_cb_createSurfaceCont_VO(Widget w, XtPointer ado, XtPointer) {
   char summary[256];
   const std::string label = padded_label(ado, 27);
   if (VO->VE != nullptr && VO->VE[0] != nullptr)
-    std::snprintf(summary, sizeof summary, "%s\n%d x %d x %d (%d vox)", label.c_str(), PLIV_VE_Ni(VO->VE, 0),
-                  PLIV_VE_Nj(VO->VE, 0), PLIV_VE_Nk(VO->VE, 0), PLIV_ADO_N_Datum(ado));
-  else
+    std::snprintf(summary, sizeof summary,
+                  PLIV_ADO_Label(ado) != nullptr ? "%s\n%d x %d x %d (%d vox)" : "%s\n%d x %d x %d = %d voxels.",
+                  label.c_str(), PLIV_VE_Ni(VO->VE, 0), PLIV_VE_Nj(VO->VE, 0), PLIV_VE_Nk(VO->VE, 0),
+                  PLIV_ADO_N_Datum(ado));
+  else  // a volume without a first element has no grid sizes to show
     std::snprintf(summary, sizeof summary, "%s\n%d voxels", label.c_str(), PLIV_ADO_N_Datum(ado));
   Widget left = nullptr, right = nullptr, props = nullptr;
   Widget columns = build_skeleton(w, ado, c, k, title_of(ado, "Volume Controller"), summary, &left, &right, &props);

@@ -173,9 +173,12 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
     XtWarning("Invalid menu type passed to BuildMenu()");
     return -1;
   }
-  (void)widget_name;
-  (void)hint;
-  (void)help;  // help registration belongs to the widget-help registry
+  // The head widget's help, under the widget name, when a hint or help is
+  // given.  A hint alone is registered too (its callers give no help text).
+  auto register_head = [&](Widget head) {
+    if (widget_name != nullptr && (hint != nullptr || help != nullptr))
+      PLIV_Register_Widget_Help(head, PLIV_HELP_WIDGET, widget_name, hint, help);
+  };
 
   if (arrow) {
     Widget rc =
@@ -183,6 +186,7 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
                          XmATTACH_FORM, XmNorientation, XmHORIZONTAL, XmNmarginHeight, 0, XmNmarginWidth, 0, nullptr);
     if (mw != nullptr) mw->mw_type = PLIV_MENU_ARROW_FIELD;
     put_slot(mw, rc);
+    register_head(rc);
     if (mw == nullptr) return g_slot;
     if (mw->af == nullptr) mw->af = std::calloc(1, sizeof(PLIV_ARROW_FIELD));
     PLIV_MENU_CALLBACK_DATA *cb = new_callback_record(rc);
@@ -223,6 +227,7 @@ int PLIV_BuildMenu(Widget parent, int menu_type, const char *title, char, bool t
   XmStringFree(xtitle);
   if (mw != nullptr) mw->mw_type = menu_type;
   put_slot(mw, head);
+  register_head(head);
 
   for (int i = 0; i < n; ++i) {
     const PLIV_MENU_ITEM &it = items[i];
@@ -285,6 +290,8 @@ void PLIV_CreateArrowField(Widget parent, const char *label, float value, float 
   af->modified = 0;
   af->container = XtVaCreateManagedWidget("Container", xmRowColumnWidgetClass, parent, XmNpacking, XmPACK_TIGHT,
                                           XmNorientation, XmHORIZONTAL, nullptr);
+  if (widget_name != nullptr && (hint != nullptr || help != nullptr))
+    PLIV_Register_Widget_Help(af->container, PLIV_HELP_WIDGET, widget_name, hint, help);
   af->label = nullptr;
   if (label != nullptr)
     af->label = XtVaCreateManagedWidget(label, xmLabelWidgetClass, af->container, XmNmarginHeight, 0, XmNmarginTop, 0,

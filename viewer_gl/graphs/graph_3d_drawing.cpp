@@ -124,6 +124,11 @@ struct GraphDraw {
   size_t n_edges = 0;  // edge indices with a colour
   PLIV_GSegSelection s;
   const float *colv = nullptr;
+  // The point columns of the dataset's node list (null when absent).
+  char **names = nullptr;
+  int N_names = 0, N_groups = 0;
+  const int *groups = nullptr;
+  const float *gR = nullptr, *gG = nullptr, *gB = nullptr;
 
   // The colour of data row r, edge index e.
   void colour_of(int r, int e) const {
@@ -135,7 +140,32 @@ struct GraphDraw {
   }
 };
 
-// The graph set, colour plane and view points of G's segments into d.
+// The point columns of the node list into d; the colour columns go
+// together (R needs G, and both need B).  False after a message.
+bool point_columns(GraphDraw &d) {
+  d.names = PLIV_GDSET_GetPointNamesColumn(d.dset, &d.N_names, nullptr);
+  int N_ind = 0, N_col = 0;
+  if (PLIV_GDSET_GetPointIndexColumn(d.dset, &N_ind, nullptr) == nullptr && N_ind == -2) {
+    PLIV_S_Err("Bad news for indices!!");
+    return false;
+  }
+  d.groups = PLIV_GDSET_GetPointGroupColumn(d.dset, &d.N_groups, nullptr);
+  d.gR = PLIV_GDSET_GetPointColumn_f(d.dset, &N_col, nullptr, "Gnode R");
+  d.gG = PLIV_GDSET_GetPointColumn_f(d.dset, &N_col, nullptr, "Gnode G");
+  d.gB = PLIV_GDSET_GetPointColumn_f(d.dset, &N_col, nullptr, "Gnode B");
+  if (d.gR != nullptr && d.gG == nullptr) {
+    PLIV_S_Err("What? Have R but not G?");
+    return false;
+  }
+  if (d.gR != nullptr && d.gB == nullptr) {
+    PLIV_S_Err("What? Have R but not B?");
+    return false;
+  }
+  return true;
+}
+
+// The graph set, colour plane, view points and point columns of G's
+// segments into d.
 // False after a message.
 bool find_graph(GraphDraw &d) {
   PLIV_SegmentDO *SDO = d.SDO;
@@ -169,7 +199,7 @@ bool find_graph(GraphDraw &d) {
     PLIV_S_Err("SDO is node based but could not get a NodeList");
     return false;
   }
-  return true;
+  return point_columns(d);
 }
 
 // The edges' line style of the colour plane, or the pick pass's
@@ -301,7 +331,8 @@ std::vector<unsigned char> point_visibility(const GraphDraw &d, void *font, char
           "Graph %s has one node!\nThis node will be displayed regardless of thresholding, etc.\n"
           "Further such warnings will be muted.\n",
           d.SDO->Label ? d.SDO->Label : "");
-    if (N > 0) vis[order[0]] = std::max<unsigned char>(vis[order[0]], 1);
+    // The first point's visibility is 1 where there is a mask or labels (255 stands for none).
+    if (N > 0 && (labels || !s.mask.empty())) vis[order[0]] = 1;
   }
   return vis;
 }
@@ -325,12 +356,9 @@ PointColours point_colours(const GraphDraw &d) {
 // Points coloured by their group: its own colour columns, else the group's
 // entry of the ROI map.
 void group_colours(const GraphDraw &d, PointColours &c) {
-  int N_col = 0;
-  c.groups = d.cp->NodeCol == 9 ? PLIV_GDSET_GetPointGroupColumn(d.dset, &c.N_groups, nullptr) : nullptr;
-  c.gR = c.groups ? PLIV_GDSET_GetPointColumn_f(d.dset, &N_col, nullptr, "Gnode R") : nullptr;
-  c.gG = c.gR ? PLIV_GDSET_GetPointColumn_f(d.dset, &N_col, nullptr, "Gnode G") : nullptr;
-  c.gB = c.gG ? PLIV_GDSET_GetPointColumn_f(d.dset, &N_col, nullptr, "Gnode B") : nullptr;
-  if (N_col < c.N_groups) c.gR = c.gG = c.gB = nullptr;
+  c.groups = d.cp->NodeCol == 9 ? d.groups : nullptr;
+  c.N_groups = d.N_groups;
+  c.gR = d.gR, c.gG = d.gG, c.gB = d.gB;
 }
 
 // The material of the shown ball of view point i (data point p): its pick
@@ -460,10 +488,8 @@ void draw_points(const GraphDraw &d, GLUquadric *quad) {
   glMaterialfv(GL_FRONT, GL_EMISSION, kZero);
   const int N = d.DDO.N_Node;
   void *font = PLIV_Font2GLFont(cp->Font);
-  int N_names = 0;
-  NI_element *pnel = nullptr;
-  char **names = font ? PLIV_GDSET_GetPointNamesColumn(d.dset, &N_names, &pnel) : nullptr;
-  const bool labels = names != nullptr && N_names >= N;
+  char **names = font ? d.names : nullptr;
+  const bool labels = names != nullptr && d.N_names >= N;
   std::vector<int> order;
   const std::vector<unsigned char> vis = point_visibility(d, font, names, labels, order);
   group_colours(d, c);

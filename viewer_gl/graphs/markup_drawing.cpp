@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "markup/ni_rowtype.h"
+#include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
@@ -561,6 +562,12 @@ bool PLIV_DrawNIDO(PLIV_NIDO *nido, PLIV_SurfaceViewer *sv) {
     if (kind == NI_GROUP_TYPE) continue;
     if (kind != NI_ELEMENT_TYPE) {
       PLIV_S_Err("Don't know what to make of this group element %d, ignoring.", kind);
+      // The first such part in a run shows the whole group once.
+      static bool shown = false;
+      if (!shown) {
+        shown = true;
+        PLIV_ShowNel(ngr);
+      }
       continue;
     }
     auto *nel = static_cast<NI_element *>(ngr->part[i]);

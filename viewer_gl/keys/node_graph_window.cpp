@@ -68,7 +68,7 @@ memplot_window *PLIV_memplot_to_window(Display *dpy, memplot_record *mp, memplot
     if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- Added event handler for PLIV plot window resize\n");
   }
   XtRemoveCallback(w->drawing, XmNinputCallback, memplot_window_input_CB, w);
-  XtAddCallback(w->drawing, XmNinputCallback, PLIV_NodeGraphWindowInput, w);
+  XtAddCallback(w->drawing, XmNinputCallback, PLIV_pm_input_CB, w);
   w->alive = 1;
   w->userdata = nullptr;
   return w;
@@ -96,6 +96,10 @@ void PLIV_rowgraph_mtdkill(memplot_window *w) {
 
 void PLIV_memplot_clone(memplot_window *w) {
   static const char FuncName[] = "PLIV_memplot_clone";
+  if (w != nullptr && w->cloned && w->userdata == nullptr) {
+    std::fprintf(stderr, "Error %s:\n What the hell\n", FuncName);
+    return;
+  }
   if (w == nullptr || w->userdata == nullptr) {
     std::fprintf(stderr, "Error %s:\n NULL input at clone!\n", FuncName);
     return;
@@ -129,7 +133,6 @@ bool PLIV_write_plotmem_ts(memplot_window *w) {
     std::fprintf(stderr, "Error %s:\n No graph to write\n", FuncName);
     return false;
   }
-  // A cleared graph has nothing to write: the writer says so.
   return PLIV_WriteNodeGraph(static_cast<const PLIV_NodeGraph *>(w->userdata), nullptr);
 }
 
@@ -151,7 +154,7 @@ void PLIV_Show_Rowgraph_MTD(const memplot_window *w) {
               static_cast<const void *>(p));
 }
 
-void PLIV_NodeGraphWindowInput(Widget w, XtPointer window, XtPointer call_data) {
+void PLIV_pm_input_CB(Widget w, XtPointer window, XtPointer call_data) {
   static const char FuncName[] = "PLIV_pm_input_CB";
   auto *mw = static_cast<memplot_window *>(window);
   const auto *cbs = static_cast<XmDrawingAreaCallbackStruct *>(call_data);

@@ -18,13 +18,13 @@ bool PLIV_ShowNodeGraph(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g
 // (Widget and XtPointer spelled out: the X headers clash with the viewer
 // records that come with this header.)
 struct _WidgetRec;
-void PLIV_NodeGraphWindowInput(struct _WidgetRec *w, void *window, void *call_data);
+void PLIV_pm_input_CB(struct _WidgetRec *w, void *window, void *call_data);
 
 struct memplot_window;
 struct memplot_record;
 struct _XDisplay;
 // The graph window of the viewer: the plotting library's plot window with a
-// "Freeze" button, this window's key input (PLIV_NodeGraphWindowInput) and,
+// "Freeze" button, this window's key input (PLIV_pm_input_CB) and,
 // when the X11 redraw mode is on, the viewer's forced redraw on resizing
 // ("-- Added event handler for PLIV plot window resize" in verbose mode).
 // Alive, with no user data, on return; null without a display or plot.
@@ -38,11 +38,12 @@ void PLIV_rowgraph_mtdkill(memplot_window *w);
 // selected node of every surface carrying the plane, which opens a new
 // live window 10 pixels right of and below the frozen one.  Nothing for a
 // window that is not its plane's live window; "NULL input at clone!" for a
-// null window or record.
+// null window or a live one without record, "What the hell" for a frozen
+// copy without record.
 void PLIV_memplot_clone(memplot_window *w);
 // Writes the window's graphed series (PLIV_WriteNodeGraph into the working
-// directory).  False without window or record, for a cleared graph
-// ("Nothing to write") or when the write failed; true when written.
+// directory).  False without window or record or when the write failed;
+// true when written, and without a word for a cleared graph.
 bool PLIV_write_plotmem_ts(memplot_window *w);
 // Describes the window's graph record on standard output.
 void PLIV_Show_Rowgraph_MTD(const memplot_window *w);

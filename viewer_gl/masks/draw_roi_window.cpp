@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/drawn_roi_files.h"
@@ -202,6 +203,11 @@ Widget placement_reference() {
   return nullptr;
 }
 
+// Redraws the form after a resize (the X redraw workaround).
+void resize_EV(Widget w, XtPointer client, XEvent *ev, Boolean *go_on) {
+  PLIV_expose_EV(w, client, ev, go_on);
+}
+
 void build(Display *dpy) {
   const char *app = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "font9" : "font8";
   g.shell = XtVaAppCreateShell(app, "Pliv", topLevelShellWidgetClass, dpy, XmNtitle, "Draw ROI", XmNdeleteResponse,
@@ -259,6 +265,10 @@ void build(Display *dpy) {
   KDX_set_widget_bg(g.del, KDX_hotcolor(g.del), 0);
   XtManageChild(box);
   XtManageChild(frame);
+  if (KDX_x11_redraw_mode() != 0) {
+    XtInsertEventHandler(form, StructureNotifyMask, False, resize_EV, form, XtListHead);
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB")) std::printf("-- Added event handler for Draw ROI resize\n");
+  }
   XtManageChild(form);
   PLIV_DrawROI_RegisterHelp(g.shell);
   PLIV_DrawROI_RegisterHelpFor(g.shell, "ROICont");

@@ -10,12 +10,15 @@
 
 #include "runtime/parsed_names.h"
 #include "surface/log/printed_reports.h"
+#include "surface/link/work_procedures.h"
 #include "surface/log/report.h"
 #include "viewer/engine/engine.h"
 #include "viewer/keys/driver_keys.h"
 #include "viewer/keys/key_press.h"
 #include "viewer_gl/controllers/viewer_controller.h"
 #include "viewer_gl/dialogs/viewer_dialogs.h"
+#include "viewer_gl/render/gl_windows.h"
+#include "viewer_gl/render/render_loop.h"
 #include "widgets/imseq/imseq.h"
 #include "widgets/imseq/snapshot_viewer.h"
 
@@ -32,9 +35,22 @@ int int_attr(const NI_group *g, const char *name) {
   return static_cast<int>(x);
 }
 
+// The viewer drawn now, in place of the redraw it has pending, before the
+// next key press.
 void redisplay_now(PLIV_SurfaceViewer *sv) {
+  if (sv != nullptr && sv->X != nullptr && sv->X->GLXAREA != nullptr) {
+    PLIV_remove_workproc2(PLIV_handleRedisplay, sv->X->GLXAREA);
+    // The removed request is no longer pending: a later one must be queued again.
+    if (PLIV_GLWindow *gw = PLIV_gl_window_of(sv)) gw->redisplay_pending = 0;
+  }
   PLIV_KeyCommands cmds("PLIV_ViewerContOptions", sv);
   if (cmds.at_tail(SE_RedisplayNow) != nullptr) cmds.run("");
+}
+
+// A new list with one "Redisplay" at its head, run at once.
+void redisplay(PLIV_SurfaceViewer *sv) {
+  PLIV_KeyCommands cmds("PLIV_ViewerContOptions", sv);
+  if (cmds.at_head(SE_Redisplay) != nullptr) cmds.run();
 }
 
 PLIV_EngineStep viewer_cont(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
@@ -111,6 +127,7 @@ bool PLIV_RecorderContOptions(const NI_group *ngr) {
 void PLIV_install_driver_commands(void) {
   PLIV_DriverKeyHooks h{};
   h.redisplay_now = redisplay_now;
+  h.redisplay = redisplay;
   h.set_io_notify = PLIV_setIO_notify;
   h.pause_for_user = PLIV_viewer_pause_for_user;
   PLIV_set_driver_key_hooks(&h);

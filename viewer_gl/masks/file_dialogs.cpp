@@ -43,8 +43,12 @@ void on_ok(Widget w, XtPointer, XtPointer call) {
 
 void on_cancel(Widget, XtPointer, XtPointer) { PLIV_FileSelection_Cancel(); }
 
-// The dialog is gone (its shell was destroyed with its parent).
-void on_destroy(Widget, XtPointer, XtPointer) { g = DialogState{}; }
+// The dialog is gone (its shell was destroyed with its parent).  Xt runs
+// this in its destroy phase, after a newer dialog may have been recorded
+// in place of the one destroyed: only the recorded dialog's end clears it.
+void on_destroy(Widget w, XtPointer, XtPointer) {
+  if (w == g.dialog) g = DialogState{};
+}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "runtime/environ.h"
+#include "runtime/string_fields.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -218,8 +219,9 @@ void PLIV_cb_createSurfaceCont_MDO(Widget w, XtPointer ado, XtPointer) {
     PLIV_S_Err("The mask controller has no tables");
     return;
   }
-  std::string label = PLIV_ADO_sLabel(ado);
-  if (label.size() > 40) label = label.substr(0, 37) + "...";
+  char *cut = PLIV_truncate_string(PLIV_ADO_sLabel(ado), 40);
+  const std::string label = cut != nullptr ? cut : "";
+  std::free(cut);
   const std::string title = "[" + label + "] Mask Controller";
   Widget holder = PLIV_ControllerWindow(w, ado, sc, title.c_str(), close_CB, nullptr);
   if (holder == nullptr || sc->TLS == nullptr) {

@@ -141,8 +141,9 @@ bool PLIV_DrawMaskDO(PLIV_MaskDO *mdo, PLIV_SurfaceViewer *sv) {
     return true;
   }
   // Six square faces per box (its nodes 8i .. 8i+7 are the corners of the
-  // unit cube in the usual order), so a wire box shows no diagonals.
-  static const int kFaces[24] = {0, 3, 2, 1, 4, 5, 6, 7, 0, 1, 5, 4, 1, 2, 6, 5, 2, 3, 7, 6, 3, 0, 4, 7};
+  // unit cube in the usual order), so a wire box shows no diagonals; each
+  // quad winds as the box surface's own two triangles over it.
+  static const int kFaces[24] = {0, 1, 2, 3, 1, 5, 6, 2, 4, 7, 6, 5, 3, 2, 6, 7, 0, 3, 7, 4, 0, 4, 5, 1};
   const int boxes = SO->N_Node / 8;
   std::vector<int> quads(static_cast<size_t>(boxes) * 24);
   for (int b = 0; b < boxes; ++b)

@@ -139,6 +139,7 @@ bool PLIV_DrawPointDO(PLIV_SphereDO *SDO, PLIV_SurfaceViewer *sv) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kNoColour);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, SDO->DefaultCol);
   }
+  // Saved as a float, not with the integer query: that would round a fractional size in force, not restore it.
   GLfloat point_size = 1.0f;
   glGetFloatv(GL_POINT_SIZE, &point_size);
   if (SDO->radv != nullptr) {

@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -172,8 +173,8 @@ void PLIV_expose(PLIV_Widget w, void *, void *) {
   if (PLIVg_CF == nullptr || PLIVg_CF->N_DriverCommands == 0) return;
   // The commands queued for the first exposure run once, in order.
   for (int k = 0; k < PLIVg_CF->N_DriverCommands; ++k) {
-    std::fprintf(stderr, "Notice %s: Executing driver command %d: %s\n\n", FuncName, k,
-                 PLIVg_CF->DriverCommands[k] != nullptr ? PLIVg_CF->DriverCommands[k] : "");
+    PLIV_S_Note("Executing driver command %d: %s\n", k,
+                PLIVg_CF->DriverCommands[k] != nullptr ? PLIVg_CF->DriverCommands[k] : "");
     PLIV_MakeMeDo(PLIVg_CF->DriverCommands[k], 0);
     std::free(PLIVg_CF->DriverCommands[k]);
     PLIVg_CF->DriverCommands[k] = nullptr;
@@ -241,10 +242,13 @@ bool PLIV_SV_measure_DrawAreaOffsets(PLIV_SurfaceViewer *sv) {
   // Any difference the widgets show is the offset: a drawing area filling
   // its window (0) or under tall menus (100 or more) is measured as well,
   // rather than failing every later resize.
+  // A window asked smaller than its drawing area and menu bar (a 1x1
+  // start-up size) has not yet grown to hold them: no offset yet, so 0 is
+  // taken rather than failing the resize that follows.
   const int dw = static_cast<int>(ww) - aw, dh = static_cast<int>(wh) - ah;
-  if (dw >= 0) sv->DrawAreaWidthOffset = dw;
-  if (dh >= 0) sv->DrawAreaHeightOffset = dh;
-  return sv->DrawAreaWidthOffset >= 0 && sv->DrawAreaHeightOffset >= 0;
+  sv->DrawAreaWidthOffset = dw >= 0 ? dw : std::max(sv->DrawAreaWidthOffset, 0);
+  sv->DrawAreaHeightOffset = dh >= 0 ? dh : std::max(sv->DrawAreaHeightOffset, 0);
+  return true;
 }
 
 namespace {

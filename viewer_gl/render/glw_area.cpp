@@ -1,5 +1,7 @@
 #include "viewer_gl/render/glw_area.h"
 
+#include <cstdio>
+
 #include <X11/Intrinsic.h>
 #include <X11/StringDefs.h>
 #include <GL/glx.h>
@@ -63,14 +65,17 @@ void *PLIV_glw_visual_info(Widget w) {
 namespace {
 
 // An RGBA double-buffered visual with depth (and 8 alpha bits where the
-// screen has them at the parent's depth); null when there is none.
-XVisualInfo *area_visual(Widget parent) {
+// screen has them at the parent's depth); null when there is none.  A
+// viewer window also asks for a stencil bit and, when no double-buffered
+// visual exists, says so and takes a single-buffered one.
+XVisualInfo *area_visual(Widget parent, bool viewer = false) {
   Display *dpy = XtDisplay(parent);
   const int scr = XScreenNumberOfScreen(XtScreen(parent));
+  const int stencil = viewer ? 1 : 0;
   int with_alpha[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8,
-                      GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+                      GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, stencil, GLX_DOUBLEBUFFER, None};
   int without_alpha[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                         GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
+                         GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, stencil, GLX_DOUBLEBUFFER, None};
   XVisualInfo *vi = glXChooseVisual(dpy, scr, with_alpha);
   // A visual deeper than the shell's would need a window tree of its own:
   // keep to the parent's depth.
@@ -79,7 +84,11 @@ XVisualInfo *area_visual(Widget parent) {
     vi = nullptr;
   }
   if (vi == nullptr) vi = glXChooseVisual(dpy, scr, without_alpha);
-  return vi;
+  if (vi != nullptr || !viewer) return vi;
+  std::printf("trying lame single buffer visual\n");
+  XtAppWarning(XtWidgetToApplicationContext(parent), "trying lame single buffer visual");
+  int single[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_RED_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_GREEN_SIZE, 1, None};
+  return glXChooseVisual(dpy, scr, single);
 }
 
 // A drawing area with visual vi and a colormap of its own, made on the
@@ -101,7 +110,7 @@ Widget make_area(Widget parent, const char *name, XVisualInfo *vi) {
 
 Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
   if (parent == nullptr) return nullptr;
-  XVisualInfo *vi = area_visual(parent);
+  XVisualInfo *vi = area_visual(parent, true);
   if (vi == nullptr) return nullptr;
   Widget area = make_area(parent, name, vi);
   XtAddCallback(area, GLwNginitCallback, init_cb, nullptr);

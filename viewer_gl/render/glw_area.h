@@ -18,11 +18,14 @@ XEvent *PLIV_glw_callback_event(const void *call_data);
 void *PLIV_glw_visual_info(Widget w);
 
 // A new Motif GL drawing area named name under parent, on an RGBA,
-// double-buffered visual with a depth buffer and, where the screen has one,
-// 8 alpha bits (so that picking reads back all four bytes of a colour
-// identity); its initialisation, expose and resize callbacks are the
-// viewer's (PLIV_graphicsInit, PLIV_expose, PLIV_resize).  Null when no such
-// visual exists.  The visual is the widget's; released with the widget.
+// double-buffered visual with depth and stencil buffers and, where the
+// screen has one, 8 alpha bits (so that picking reads back all four bytes
+// of a colour identity); without a double-buffered visual, after "trying
+// lame single buffer visual" on standard output and as a toolkit warning,
+// on a single-buffered one.  Its initialisation, expose and resize
+// callbacks are the viewer's (PLIV_graphicsInit, PLIV_expose, PLIV_resize).
+// Null when no visual exists.  The visual is the widget's; released with
+// the widget.
 Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name);
 
 // The callbacks of a drawing area made with PLIV_create_gl_drawing_area

@@ -10,6 +10,7 @@
 
 #include "runtime/file_extensions.h"
 #include "surface/log/time_strings.h"
+#include "surface/mesh/word_tests.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/session/eps_file.h"
@@ -29,10 +30,12 @@ int PLIV_generateEPS(const char *fname, int colour, int width, int height) {
 
 std::string PLIV_offscreen_eps_name(const char *label) {
   const std::string stem = label != nullptr ? PLIV_safe_name_component(label) + "_" : std::string("pliv_img");
-  char num[16];
+  char digits[16];
   for (int k = 0; k < 1000000; ++k) {
-    std::snprintf(num, sizeof num, "%04d", k);
-    const std::string name = stem + num + ".eps";
+    std::snprintf(digits, sizeof digits, "%d", k);
+    char *num = PLIV_pad_str(digits, '0', 4, 0);
+    const std::string name = stem + (num != nullptr ? num : digits) + ".eps";
+    std::free(num);
     if (!PLIV_filexists(name.c_str())) return name;
   }
   return "";

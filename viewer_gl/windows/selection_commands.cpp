@@ -186,9 +186,7 @@ PLIV_EngineStep bind_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
   sv->Ch->ObjectIndex = ED->iv3[0];
   sv->Ch->DatumIndex = ED->iv3[1];
   sv->Ch->SecondDatumIndex = ED->iv3[2];
-  // The label at the cross hair is not remade at every bind: the keys and
-  // the colour controls refresh it.  Made here, its text drawn before a
-  // textured graph matrix leaves memory behind in Mesa's software GL driver.
+  (void)PLIV_UpdateCrossHairNodeLabelField(sv);
   return PLIV_ENGINE_NEXT;
 }
 

@@ -104,7 +104,7 @@ bool carry_from_precursor(PLIV_DO *dov, int N_dov, int m, const char *FuncName) 
     return true;
   }
   if (!PLIV_GetOverlaysFromParent(SO, prec)) {
-    std::fprintf(stderr, "--     Error %s:\nFailed to get overlays from parents\n", FuncName);
+    PLIV_S_Err("Failed to get overlays from parents");
     if (PLIVg_CF != nullptr)
       PLIV_RegisterMessage(PLIVg_CF->MessageList, "Failed to get overlays from parents", FuncName, 3, 1);
     return false;
@@ -183,7 +183,7 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   }
   if (group != nullptr && (sv->CurGroupName == nullptr || std::strcmp(sv->CurGroupName, group) != 0) &&
       !PLIV_AdoptGroup(sv, group)) {
-    std::fprintf(stderr, "--     Error %s:\nFailed to adopt new group\n", FuncName);
+    PLIV_S_Err("Failed to adopt new group");
     if (PLIVg_CF != nullptr) PLIV_RegisterMessage(PLIVg_CF->MessageList, "Failed to adopt new group", FuncName, 3, 2);
     return false;
   }
@@ -199,7 +199,7 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
     auto *a = static_cast<PLIV_SurfaceObject *>(dov[sos[0]].OP);
     auto *b = static_cast<PLIV_SurfaceObject *>(dov[sos[1]].OP);
     if (!(a->VisX0.Applied && b->VisX0.Applied) && !PLIV_ComputeVisX(a, b, sv, "VisX0", 1))
-      std::fprintf(stderr, "--     Error %s:\nFailed to compute or apply overlap avoidance xform\n", FuncName);
+      PLIV_S_Err("Failed to compute or apply overlap avoidance xform");
   }
   if (!PLIV_SetShownLocalRemixFlag(sv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_SetShownLocalRemixFlag.\n", FuncName);
@@ -209,13 +209,13 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   int N_membs = 0;
   int *membs = PLIV_ViewState_Membs(&sv->VSv[s], kinds, &N_membs);
   if (membs == nullptr || N_membs == 0)
-    std::fprintf(stderr, "--     Error %s:\nNo members found for state %s, what gives?\n", FuncName, sv->VSv[s].Name);
+    PLIV_S_Err("No members found for state %s, what gives?", sv->VSv[s].Name);
   for (int k = 0; k < N_membs; ++k) {
     const int m = membs[k];
     if (m < 0 || m >= N_dov) continue;
     if (dov[m].ObjectType == GRAPH_LINK_type) continue;
     if (dov[m].ObjectType != SO_type) {
-      std::fprintf(stderr, "--     Error %s:\nShould not be here\n", FuncName);
+      PLIV_S_Err("Should not be here");
       continue;
     }
     if (!carry_from_precursor(dov, N_dov, m, FuncName)) {
@@ -270,7 +270,7 @@ bool PLIV_NewGeometryInViewer(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv) {
   if (sv == nullptr) return false;
   best_view(dov, N_dov, sv, FuncName);
   if (!PLIV_UpdateRotaCenter(sv, dov, N_dov)) {
-    std::fprintf(stderr, "--     Error %s:\nFailed to update center of rotation\n", FuncName);
+    PLIV_S_Err("Failed to update center of rotation");
     return false;
   }
   if (!PLIV_UpdateViewPoint(sv, dov, N_dov, 0)) {

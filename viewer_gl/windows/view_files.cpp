@@ -87,16 +87,16 @@ void resize_shell(PLIV_SurfaceViewer *sv, int w, int h) {
   if (Widget s = shell_of(sv)) PLIV_WidgetResize(s, w, h);
 }
 
-// The shell of the focus object's controller while it is open on screen.
-Widget open_controller_shell(PLIV_SurfaceViewer *sv) {
-  void *ado = sv != nullptr ? PLIV_SV_Focus_ADO(sv) : nullptr;
+// The shell of the object's controller while it is open on screen.
+Widget open_controller_shell(void *ado) {
   PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (c == nullptr || !c->IsOpen || c->TLS == nullptr) return nullptr;
   Widget s = static_cast<Widget>(c->TLS);
   return XtIsRealized(s) ? s : nullptr;
 }
+// The controller saved: the focus object's when open, else the first open one.
 bool controller_position(PLIV_SurfaceViewer *sv, int *x, int *y) {
-  Widget s = open_controller_shell(sv);
+  Widget s = sv != nullptr ? open_controller_shell(PLIV_SV_ADO_with_open_Cont(sv, nullptr, -1)) : nullptr;
   if (s == nullptr) return false;
   Position px = 0, py = 0;
   XtVaGetValues(s, XmNx, &px, XmNy, &py, nullptr);
@@ -104,11 +104,12 @@ bool controller_position(PLIV_SurfaceViewer *sv, int *x, int *y) {
   *y = py;
   return true;
 }
+// The controller placed: that of the focus object, or of any object.
 bool move_controller(PLIV_SurfaceViewer *sv, int x, int y) {
-  void *ado = sv != nullptr ? PLIV_SV_Focus_ADO(sv) : nullptr;
+  void *ado = sv != nullptr ? PLIV_SV_Focus_any_ADO(sv, nullptr) : nullptr;
   const PLIV_ViewerMenuActions &open = PLIV_viewer_menu_actions();
-  if (ado == nullptr || !open.open_object_controller(ado, sv)) return false;
-  Widget s = open_controller_shell(sv);
+  if (ado == nullptr || PLIV_ADO_Cont(ado) == nullptr || !open.open_object_controller(ado, sv)) return false;
+  Widget s = open_controller_shell(ado);
   if (s == nullptr) return false;
   XtVaSetValues(s, XmNx, static_cast<Position>(x), XmNy, static_cast<Position>(y), nullptr);
   return true;

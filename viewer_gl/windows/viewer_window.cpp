@@ -12,6 +12,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,9 +150,20 @@ void setup_like_open_viewers(int ic) {
 void apply_startup_position(Widget shell, const PLIV_StartupPosition &p) {
   if (!p.has_position) return;
   XtVaSetValues(shell, XmNx, static_cast<Position>(p.x), XmNy, static_cast<Position>(p.y), nullptr);
-  if (p.has_size)
-    XtVaSetValues(shell, XmNwidth, static_cast<Dimension>(p.width), XmNheight, static_cast<Dimension>(p.height),
-                  nullptr);
+  if (!p.has_size) return;
+  // A window larger than the screen is made the screen's size.
+  Screen *screen = XtScreen(shell);
+  int width = p.width, height = p.height;
+  if (screen != nullptr && (width > WidthOfScreen(screen) || height > HeightOfScreen(screen))) {
+    width = std::min(width, WidthOfScreen(screen));
+    height = std::min(height, HeightOfScreen(screen));
+    std::fprintf(stderr,
+                 "oo     Warning PLIV_Position_Original: the size %d x %d is larger than the screen; the window is %d "
+                 "x %d\n",
+                 p.width, p.height, width, height);
+  }
+  XtVaSetValues(shell, XmNwidth, static_cast<Dimension>(std::max(width, 1)),
+                XmNheight, static_cast<Dimension>(std::max(height, 1)), nullptr);
 }
 
 }  // namespace
@@ -302,8 +314,12 @@ bool PLIV_X_SurfaceViewer_Create(void) {
                    "   the local build of libGLws.a.\n");
       PLIV_end_application(1);
     }
+    // Each window asks for the visual itself: the lists are the same, so
+    // it gets slot 0's, and no window keeps a record another one frees.
     Widget area = PLIV_create_viewer_drawing_area(frame, "glxarea");
     if (area == nullptr) {
+      // A warning, not the toolkit's error, which would end the program:
+      // the window is refused and the viewer goes on.
       XtAppWarning(g_app, "no good visual");
       std::fprintf(stderr, "Error %s: no good visual\n", FuncName);
       XtDestroyWidget(shell);

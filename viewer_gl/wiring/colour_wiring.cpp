@@ -49,7 +49,10 @@ void set_scale_range(void *ado, const double range[2]) {
 
 // The transparency commands: the object's code of the command's kind
 // (48 a surface code, 88 a volume code), converted when the object is of
-// the other kind, with the controller's menu following.
+// the other kind, with the controller's menu following.  Both differ from
+// passing the code as it is with the menu left alone: a surface code read as
+// a volume code (or the reverse) sets another transparency than asked, and a
+// menu left alone shows a mode the object no longer has.
 PLIV_EngineStep set_trans_mode(EngineData *ED, const char *name, bool volume_code) {
   if (!PLIV_Engine_Destined(ED, ED->vp_destination, name) || !PLIV_Engine_Destined(ED, ED->i_destination, name) ||
       ED->vp == nullptr)

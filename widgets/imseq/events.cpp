@@ -92,6 +92,7 @@ void key_press(KDX_imseq *seq, Widget w, XEvent *ev) {
 }
 
 void bar_press(KDX_imseq *seq, Widget w, XEvent *ev) {
+  g_clear_modifiers = false;
   const unsigned button = ev->xbutton.button;
   if (button == Button3) {
     if (seq->bar_menu != nullptr) {
@@ -118,9 +119,9 @@ void bar_press(KDX_imseq *seq, Widget w, XEvent *ev) {
 }
 
 void image_press(KDX_imseq *seq, Widget w, XEvent *ev) {
+  g_clear_modifiers = false;
   if (seq->is_recorder || seq->panning) return;
   XButtonEvent *be = &ev->xbutton;
-  g_clear_modifiers = false;
   seq->stroke_x = be->x;
   seq->stroke_y = be->y;
   seq->stroking = 0;

@@ -23,6 +23,7 @@
 #include "numeric/image_quantile.h"
 #include "runtime/environ.h"
 #include "runtime/prefilter.h"
+#include "runtime/messages.h"
 #include "runtime/trace.h"
 #include "widgets/button_box.h"
 #include "widgets/widget_helpers.h"
@@ -264,7 +265,9 @@ MRI_IMAGE *process_filtered(KDX_imseq *seq, MRI_IMAGE *lim, int flags) {
     if (bits & 2) replace(&cur, mri_sharpen(seq->sharpen_factor, 0, cur), lim);
     if (bits & 4) {
       replace(&cur, mri_edit_image(cur, 0.1f, 1.0f), lim);
-      replace(&cur, mri_sobel(0, 2, cur), lim);
+      MRI_IMAGE *edges = mri_sobel(0, 2, cur);
+      if (edges == nullptr) WARNING_message("Edge detection refused: the image is shown without it");
+      replace(&cur, edges, lim);
     }
   }
   if (seq->shown.make_float_copy) set_float_copy(seq, cur);

@@ -37,13 +37,20 @@ std::string find(const char *name) {
   return p != nullptr ? std::string(p) : std::string();
 }
 
+// A command as the debug lines show it: its words with single blanks.
+std::string command_text(const std::vector<std::string> &argv) {
+  std::string text;
+  for (size_t a = 0; a < argv.size(); ++a) text += (a ? " " : "") + argv[a];
+  return text;
+}
+
 void add_filter(ISQ_save_table *t, ISQ_save_filter f, bool debug) {
   f.bit_value = 4 << t->count;
   if (debug) {
     std::string text;
     for (size_t s = 0; s < f.stages.size(); ++s) {
       if (s > 0) text += " | ";
-      for (size_t a = 0; a < f.stages[s].size(); ++a) text += (a ? " " : "") + f.stages[s][a];
+      text += command_text(f.stages[s]);
     }
     std::fprintf(stderr, "IMSAVE: filter '%s' for suffix '%s'\n", text.c_str(), f.suffix.c_str());
   }
@@ -77,7 +84,8 @@ void ISQ_build_save_filters(ISQ_save_table *t, FILE *warn) {
     const std::string ffmpeg = find("ffmpeg");
     if (!ffmpeg.empty()) {
       t->mpeg = {ffmpeg, "-loglevel", "quiet", "-y"};
-      if (debug) std::fprintf(stderr, "IMSAVE: animation filter '%s' for suffix '%s'\n", ffmpeg.c_str(), "mpg");
+      if (debug)
+        std::fprintf(stderr, "IMSAVE: animation filter '%s' for suffix '%s'\n", command_text(t->mpeg).c_str(), "mpg");
     } else {
       w.missing("ffmpeg", "MPEG-1");
     }
@@ -121,7 +129,7 @@ void ISQ_build_save_filters(ISQ_save_table *t, FILE *warn) {
     if (t->agif.empty()) {
       w.missing("gifsicle OR whirlgif", "Animated GIF");
     } else if (debug) {
-      std::fprintf(stderr, "IMSAVE: animation filter '%s' for suffix '%s'\n", t->agif[0].c_str(), "gif");
+      std::fprintf(stderr, "IMSAVE: animation filter '%s' for suffix '%s'\n", command_text(t->agif).c_str(), "gif");
     }
   } else {
     w.missing("ppmtogif AND/OR ppmquant", "GIF");

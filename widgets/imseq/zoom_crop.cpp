@@ -14,6 +14,7 @@
 #include "widgets/imseq/pointer.h"
 #include "widgets/imseq/save_button_label.h"
 #include "widgets/imseq/show.h"
+#include "widgets/plot_x11.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -112,8 +113,12 @@ int ISQ_show_zoom(KDX_imseq *seq) {
     }
     redraw_pixmap = true;
   }
-  if (redraw_pixmap && seq->zoom_ximage != nullptr)
+  if (redraw_pixmap && seq->zoom_ximage != nullptr) {
     XPutImage(dc->display, seq->zoom_pixmap, dc->default_gc, seq->zoom_ximage, 0, 0, 0, 0, pw, ph);
+    // The overlay is drawn magnified with the image, over the whole pixmap.
+    if (!seq->options.hide_overlay && seq->shown.plot != nullptr)
+      memplot_to_X11(dc->display, seq->zoom_pixmap, seq->shown.plot, 0, 0, MEMPLOT_FREE_ASPECT);
+  }
   const int sx = ISQ_zoom_source(pw, wx, seq->zoom_h), sy = ISQ_zoom_source(ph, hy, seq->zoom_v);
   XCopyArea(dc->display, seq->zoom_pixmap, XtWindow(seq->image_area), dc->default_gc, sx, sy, wx, hy, 0, 0);
   if (label_inverted) KDX_invert_widget(seq->zoom_field->label);

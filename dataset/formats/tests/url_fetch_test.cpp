@@ -347,6 +347,8 @@ TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
   srv.replies["/e/anat+orig.BRIK.gz"] = ok_reply(gzip_bytes(brik.substr(0, brik.size() - 1)));
   srv.replies["/d/list.txt"] = ok_reply("# a comment line anat+orig\nanat+orig\n  table.1D\n");
   srv.replies["/d/table.1D"] = ok_reply("1 2\n3 4\n5 6\n");
+  srv.replies["/f/bad+orig.HEAD"] = ok_reply("not a dataset header\n");
+  srv.replies["/f/bad+orig.BRIK"] = ok_reply(brik);
   srv.start();
   testing::internal::CaptureStderr();
   THD_3DIM_DATASET *got = THD_open_dataset(srv.url("/d/anat+orig").c_str());
@@ -369,6 +371,13 @@ TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("only had 335 bytes, but needed 336"), std::string::npos) << err;
   EXPECT_EQ(THD_fetch_dset(srv.url("/e/anat.hdr").c_str()), nullptr);
+
+  // a header that does not decode is refused before any brick is fetched
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_fetch_dset(srv.url("/f/bad+orig").c_str()), nullptr);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(" ** Can't decode "), std::string::npos) << err;
+  for (const std::string &a : srv.asked) EXPECT_EQ(a.find("/f/bad+orig.BRIK"), std::string::npos) << a;
 
   // a list of names relative to the list's own directory
   testing::internal::CaptureStderr();

@@ -114,6 +114,17 @@ TEST(MatrixProjections, SmallCases) {
   EXPECT_NEAR(MRI_FLOAT_PTR(s)[0], 0.0f, 1e-6f);
   mri_free(s);
   mri_free(a);
+  // A 1 x 1 matrix gives |a| without the logarithm, also for 0, with no message.
+  for (double v : {-3.0, 0.0}) {
+    const double one[1] = {v};
+    a = matrix(1, 1, one);
+    testing::internal::CaptureStderr();
+    s = mri_matrix_svprod(a, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << v;
+    EXPECT_EQ(MRI_FLOAT_PTR(s)[0], float(std::fabs(v)));
+    mri_free(s);
+    mri_free(a);
+  }
   const double z[4] = {0, 0, 0, 0};
   a = matrix(2, 2, z);
   testing::internal::CaptureStderr();

@@ -218,6 +218,11 @@ TEST(SeriesRoutines, LeastSquaresImageForms) {
   EXPECT_NEAR(cf[1], -0.5f, 1e-5);
   free(cf);
   free(cc);
+  // Weights shorter than the references are refused with their own message.
+  ImPtr few(mri_new(n - 1, 1, MRI_float));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_startup_lsqfit(refs, few.get()), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("fewer than the"), std::string::npos);
   float *list[2] = {mri_float_ptr(r0), mri_float_ptr(r1)};
   EXPECT_EQ(lsqfit_check_refs(n, 2, list, "test"), 0);
   DESTROY_IMARR(refs);

@@ -299,7 +299,9 @@ TEST(ResampleGrid, BoundTypesFitTheOldExtent) {
   EXPECT_EQ(r_regrid_axes(&a, &b, RESAM_BOUND_FOV, 1, 0, 1), -1);
   int nn = 0;
   double off = 0;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(daxis_resam_preserve(10, &nn, &off, 1, 4, 1), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "** daxis_resam_preserve: invalid btype 1\n");
   EXPECT_EQ(daxis_resam_preserve(10, &nn, &off, 2, 4, -1), 1);
 }
 
@@ -319,8 +321,16 @@ TEST(ResampleNames, ModesBoundsAndOrientations) {
   EXPECT_EQ(r_orient_str2vec("lpi", c), 0);
   EXPECT_EQ(c[0], ORI_L2R_TYPE);
   EXPECT_EQ(c[1], ORI_P2A_TYPE);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(r_orient_str2vec("APA", c), -2);  // one pair named twice
+  EXPECT_EQ(c[0], ORI_A2P_TYPE);              // every code is stored, also after a bad one
+  EXPECT_EQ(c[1], ORI_P2A_TYPE);
+  EXPECT_EQ(c[2], ORI_A2P_TYPE);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "r_new_resam_dset: r_orient_str2vec - bad ostr <APA>\n");
+  testing::internal::CaptureStderr();
   EXPECT_EQ(r_orient_str2vec(nullptr, c), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("r_orient_str2vec - invalid parameter pair"),
+            std::string::npos);
   EXPECT_TRUE(r_orient_str_valid("SAR"));
   EXPECT_FALSE(r_orient_str_valid("SA"));
 }

@@ -169,7 +169,7 @@ TEST(LmapSlicers, StoresRoundAndClipWithoutWrapping) {
   EXPECT_EQ(orr[3 + 6 * 1].b, 0);
   // pixel (1, 1): parent x = 1.5, undershoot below the bottom value
   EXPECT_EQ(ob[1 + 6 * 1], 0);
-  EXPECT_EQ(os[1 + 6 * 1], -32768);
+  EXPECT_EQ(os[1 + 6 * 1], -32767);  // short results clip at -32767
   EXPECT_EQ(orr[1 + 6 * 1].b, 255);
 
   // rounding: a blend of two equal values returns them; halves round away from zero

@@ -216,7 +216,9 @@ TEST(BrainNormalise, SpeciesPresetsAndSettings) {
   mri_brainormalize_set_species(BRAINORM_MARMOSET);
   testing::internal::CaptureStderr();
   EXPECT_EQ(mri_brainormalize_initialize(1.0f, 1.0f, 1.0f), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("MARMOSET"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error mri_brainormalize_initialize:\nMARMOSET is handled only in Tormelin via XYZ scaling\n"
+            "and MONKEY options.\n");
   EXPECT_EQ(brainorm_nx(), 40);
   mri_brainormalize_set_species(BRAINORM_HUMAN);
 

@@ -123,6 +123,15 @@ TEST(WarpDataset, PermutedAxesAndTemplateGrids) {
     for (int j = 0; j < 6; ++j)
       for (int i = 0; i < 5; ++i) ASSERT_EQ(o[i + 5 * (j + 6 * k)], 1.0f + j + 10 * i + 100 * k);
 
+  // A non-finite voxel size is set to 0 where the caller keeps it, and dropped: the input's grid stays.
+  float bad = std::nanf("");
+  DsetPtr in3(coded(6, 5, 4));
+  DsetPtr same(THD_warp3D(in3.get(), identity_point, identity_point, &bad, "same", 0, WARP3D_GRID_VOXEL));
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(bad, 0.0f);
+  EXPECT_EQ(DSET_NX(same.get()), 6);
+  EXPECT_EQ(DSET_NY(same.get()), 5);
+
   // A template of 2 mm voxels: output voxel (i, j, k) reads input (2i, 2j, 2k).
   DsetPtr tmpl(coded(3, 3, 2));
   THD_fvec3 del{{2.0f, 2.0f, 2.0f}};

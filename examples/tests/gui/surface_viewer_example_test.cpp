@@ -81,17 +81,25 @@ const char kList[] =
     "Anatomical = Y\n"
     "LocalDomainParent = SAME\n";
 
-TEST(SurfaceViewerExample, ShowsBothHemispheresOfTheList) {
-  ORNU_REQUIRE_DISPLAY();
-  ornu_test::TempDir dir("viewer_example");
-  ASSERT_FALSE(dir.path().empty());
-  ASSERT_TRUE(ornu_test::write_file(dir.file("lh.ico.asc"), freesurfer_text(icosahedron(-60))));
+// The two hemispheres of the surface list in dir: lh.ico.asc (FreeSurfer
+// text) and rh.ico.gii (GIFTI written by nibabel).
+testing::AssertionResult write_hemispheres(const ornu_test::TempDir &dir) {
+  if (!ornu_test::write_file(dir.file("lh.ico.asc"), freesurfer_text(icosahedron(-60))))
+    return testing::AssertionFailure() << "cannot write lh.ico.asc";
   const Mesh rh = icosahedron(60);
   std::string tri_text;
   for (int i : rh.tri) tri_text += std::to_string(i) + " ";
   const ornu_test::RunResult g =
       ornu_test::run_python(kWriteGifti, {dir.file("rh.ico.gii"), numbers(rh.xyz), tri_text});
-  ASSERT_TRUE(g.ok()) << g.out;
+  if (!g.ok()) return testing::AssertionFailure() << g.out;
+  return testing::AssertionSuccess();
+}
+
+TEST(SurfaceViewerExample, ShowsBothHemispheresOfTheList) {
+  ORNU_REQUIRE_DISPLAY();
+  ornu_test::TempDir dir("viewer_example");
+  ASSERT_FALSE(dir.path().empty());
+  ASSERT_TRUE(write_hemispheres(dir));
   ASSERT_TRUE(ornu_test::write_file(dir.file("subj.spec"), kList));
 
   // The program's environment: the test's, with the window's place and size.
@@ -105,6 +113,54 @@ TEST(SurfaceViewerExample, ShowsBothHemispheresOfTheList) {
                                                         {"subj.spec", "--once"}, opt);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("surfaces shown: 2"), std::string::npos) << r.out << r.err;
+}
+
+// One surface file, or a predefined sphere, in place of a surface list: read
+// as the programs' -i option reads it.
+TEST(SurfaceViewerExample, ShowsOneSurfaceFileOrSphere) {
+  ORNU_REQUIRE_DISPLAY();
+  ornu_test::TempDir dir("viewer_example_one");
+  ASSERT_FALSE(dir.path().empty());
+  ASSERT_TRUE(write_hemispheres(dir));
+  for (const char *input : {"lh.ico.asc", "rh.ico.gii", "ld20"}) {
+    ornu_test::RunOptions opt = ornu_test::error_to(ornu_test::ErrorStream::capture);
+    opt.cwd = dir.path();
+    const ornu_test::RunResult r = ornu_test::run_program(
+        std::string(ORNU_BINARY_ROOT) + "/bin/surface_viewer_example", {input, "--once"}, opt);
+    EXPECT_EQ(r.status, 0) << input << "\n" << r.err;
+    EXPECT_NE(r.out.find("surfaces shown: 1"), std::string::npos) << input << "\n" << r.out << r.err;
+  }
+  // A name that is neither a surface list nor a surface: a clear refusal.
+  ornu_test::RunOptions opt = ornu_test::error_to(ornu_test::ErrorStream::capture);
+  opt.cwd = dir.path();
+  const ornu_test::RunResult r = ornu_test::run_program(std::string(ORNU_BINARY_ROOT) + "/bin/surface_viewer_example",
+                                                        {"missing.gii", "--once"}, opt);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("could not show the surfaces of missing.gii"), std::string::npos) << r.err;
+}
+
+// Sizes below 1 pixel or beyond the screen, and places beyond X's limits,
+// start the README's program all the same, with a notice.
+TEST(SurfaceViewerExample, StartsWithSizesOutsideTheScreensLimits) {
+  ORNU_REQUIRE_DISPLAY();
+  ornu_test::TempDir dir("viewer_example");
+  ASSERT_FALSE(dir.path().empty());
+  ASSERT_TRUE(ornu_test::write_file(dir.file("lh.ico.asc"), freesurfer_text(icosahedron(-60))));
+  ASSERT_TRUE(ornu_test::write_file(dir.file("one.spec"), std::string(kList).substr(0, std::string(kList).find("\nNewSurface\nSurfaceType = GIFTI"))));
+  for (const char *value : {"10 10 -5 -5", "10 10 40000 40000", "1e20 1e20"}) {
+    SCOPED_TRACE(value);
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.emplace_back(std::string("PLIV_Position_Original=") + value);
+    ornu_test::RunOptions opt = ornu_test::error_to(ornu_test::ErrorStream::capture);
+    opt.env = &env;
+    opt.cwd = dir.path();
+    const ornu_test::RunResult r = ornu_test::run_program(
+        std::string(ORNU_BINARY_ROOT) + "/bin/surface_viewer_example", {"one.spec", "--once"}, opt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("surfaces shown: 1"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.err.find("Warning PLIV_Position_Original"), std::string::npos) << r.err;
+  }
 }
 
 // The README shows the program whole and the surface list it is run on.

@@ -374,10 +374,14 @@ TEST(DicomStreams, ImportStreamDecodesExplicitVRs) {
   EXPECT_EQ(pixels->value, bytes + pix.size() - 4);
   EXPECT_EQ(pixels->length, 4u);
   EXPECT_EQ(DCM_CloseObject(&obj), DCM_OK);
-  // cut short: a failure, and nothing left to free
+  // cut short: a failure, and nothing left to free; the buffer reader
+  // prints no oversize budget line
+  mri_dicom_vr_error_limit(3);
+  testing::internal::CaptureStderr();
   ASSERT_NE(DCM_ImportStream(reinterpret_cast<const unsigned char *>(buf.data()), buf.size() - 3,
                              DCM_EXPLICITLITTLEENDIAN, &obj),
             DCM_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("oversize length"), std::string::npos);
   if (obj != nullptr) (void)DCM_CloseObject(&obj);
   (void)PopCondition(1);
 }

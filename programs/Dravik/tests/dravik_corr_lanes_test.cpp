@@ -54,8 +54,7 @@ TEST(DravikCorrLanes, MatchesTheOneUnitRoutineBitForBit) {
           isc_corr_fill_lanes(n, T, corr, nl, rows.data(), mp, ok, w);
           for (int l = 0; l < nl; l++) {
             std::vector<float> ref(size_t(n) * n);
-            isc_corr_work cw;
-            const int rc = isc_corr_fill(n, T, blocks[size_t(l)].data(), corr, ref.data(), cw);
+            const int rc = isc_corr_fill(n, T, blocks[size_t(l)].data(), corr, ref.data());
             SCOPED_TRACE(testing::Message() << "corr " << corr << " n " << n << " T " << T << " lane " << l);
             ASSERT_EQ(int(ok[l]), rc == 0 ? 1 : 0);
             if (rc != 0) continue;

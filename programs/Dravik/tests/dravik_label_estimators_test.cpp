@@ -52,9 +52,8 @@ for L in (1, 2):
   isc_workspace ws;
   ASSERT_EQ(isc_workspace_init(&ws, f.n, f.T, 0), 0);
   EXPECT_EQ(ws.rank1, nullptr);
-  isc_corr_work cw;
   std::vector<float> mat(size_t(f.n) * f.n);
-  ASSERT_EQ(isc_corr_fill(f.n, f.T, f.block.data(), 1, mat.data(), cw), 0);
+  ASSERT_EQ(isc_corr_fill(f.n, f.T, f.block.data(), 1, mat.data()), 0);
   int k = 0;
   for (int label : {1, 2}) {
     for (int kind : {1, 2}) {
@@ -96,4 +95,38 @@ TEST(DravikLabelForms, TooFewLabelledSubjectsOrMissingArraysGiveNaNAndNoCount) {
                                        nullptr, nullptr, &N)));
   isc_workspace_free(&ws);
   EXPECT_EQ(ws.mat, nullptr);
+}
+
+// The group routine on its workspace: the label forms' values for the same
+// subjects (pairwise from the workspace matrix, leave-one-out from the
+// block), and NaN with N = 0 for every group at T = 2.
+TEST(DravikSeriesGroups, WorkspaceGroupsMatchTheLabelFormsAndShortSeriesGiveNaN) {
+  Fixture f;
+  const std::vector<int> g1{0, 2, 4}, g2{1, 3};
+  const int sizes[2] = {3, 2};
+  const int *lists[2] = {g1.data(), g2.data()};
+  for (int corr : {1, 2})
+    for (int est : {1, 2}) {
+      isc_workspace ws;
+      ASSERT_EQ(isc_workspace_init(&ws, f.n, f.T, corr == 2), 0);
+      float isc[2];
+      int N[2];
+      isc_series_groups(f.block.data(), f.n, f.T, corr, est, 1, 2, sizes, lists, &ws, isc, N);
+      std::vector<float> mat(size_t(f.n) * f.n), buf(64), mean(f.T), mem(f.n), r1(f.T), r2(f.T);
+      ASSERT_EQ(isc_corr_fill(f.n, f.T, f.block.data(), corr, mat.data()), 0);
+      for (int g = 0; g < 2; g++) {
+        int want_n = 0;
+        const float want = est == 1 ? isc_pairwise_label(f.n, mat.data(), f.labels.data(), g + 1, 1, buf.data(), &want_n)
+                                    : isc_loo_label(f.n, f.T, f.block.data(), f.labels.data(), g + 1, 1, corr,
+                                                    mean.data(), mem.data(), r1.data(), r2.data(), &want_n);
+        EXPECT_EQ(isc[g], want) << "corr " << corr << " estimator " << est << " group " << g;
+        EXPECT_EQ(N[g], want_n);
+      }
+      isc_series_groups(f.block.data(), f.n, 2, corr, est, 1, 2, sizes, lists, &ws, isc, N);
+      for (int g = 0; g < 2; g++) {
+        EXPECT_TRUE(std::isnan(isc[g]));
+        EXPECT_EQ(N[g], 0);
+      }
+      isc_workspace_free(&ws);
+    }
 }

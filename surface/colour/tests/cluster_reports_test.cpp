@@ -90,6 +90,16 @@ TEST(ClusterReports, CommandLineEcho) {
     EXPECT_STREQ(s + std::strlen(s) - 6, "-extra");
     std::free(s);
   }
+  // a node count beyond an int is written whole
+  opt->MinArea = -1e30f;
+  s = PLIV_ClustCommandLineFromOpt(nullptr, nullptr, opt, nullptr);
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(std::strstr(s, "-n 1000000015047466219876688855040 "), nullptr) << s;
+  std::free(s);
+  opt->MinArea = -7.9f;
+  s = PLIV_ClustCommandLineFromOpt(nullptr, nullptr, opt, nullptr);
+  EXPECT_NE(std::strstr(s, "-n 7 "), nullptr) << s;
+  std::free(s);
   EXPECT_EQ(PLIV_ClustCommandLineFromOpt("x", nullptr, nullptr, nullptr), nullptr);
   opt->InputName = nullptr;
   PLIV_free_Brenlow_Opt(opt);

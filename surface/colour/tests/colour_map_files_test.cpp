@@ -323,6 +323,26 @@ TEST(ResourceFileColours, ColoursAndPalettes) {
     EXPECT_NE(e.find(c.message), std::string::npos) << e;
     EXPECT_NE(e.find(p), std::string::npos) << e;
   }
+  // The first token of an item that ends the text exactly gives -1; one
+  // followed by blanks reads on (a pane count then drops its palette, a
+  // label ends the reading).
+  struct End {
+    const char *tail;
+    int result;
+  } ends[] = {{"[3+]", -1}, {"[3+]\n", 1}, {"lastlabel", -1}, {"lastlabel\n", 1}};
+  for (const End &c : ends) {
+    const std::string p = d.write("end", std::string("***PALETTES\nx [2]\n 1 -> red\n 0 -> blue\n") + c.tail);
+    PLIV_ORNU_COLORS one{};
+    one.Cv = PLIV_Add_Color("red", 1, 0, 0, 1, one.Cv, &one.N_cols);
+    one.Cv = PLIV_Add_Color("blue", 0, 0, 1, 1, one.Cv, &one.N_cols);
+    int got = 0;
+    const std::string e = capture_err([&] { got = PLIV_ORNU_Extract_Colors(p.c_str(), &one); });
+    EXPECT_EQ(got, c.result) << c.tail << "\n" << e;
+    EXPECT_EQ(one.N_maps, 1) << c.tail;
+    for (int i = 0; i < one.N_maps; ++i) PLIV_Free_ColorMap(one.CMv[i]);
+    std::free(one.CMv);
+    std::free(one.Cv);
+  }
   const std::string empty = d.write("empty", "");
   const std::string e = capture_err([&] { EXPECT_EQ(PLIV_ORNU_Extract_Colors(empty.c_str(), &db), -1); });
   EXPECT_NE(e.find("File could not be read: " + empty), std::string::npos);

@@ -498,6 +498,16 @@ TEST(DsetColumnTests, SupersededBareElementForms) {
   EXPECT_STREQ(NI_get_attribute(nel, "sorted_node_def"), "No");
   const float *got = static_cast<const float *>(nel->vec[1]);
   EXPECT_EQ(std::vector<float>(got, got + 3), (std::vector<float>{7, 8, 9}));
+  // The obsolete attribute forms it calls warn too, unless the caller is quiet.
+  CaptureStderr();
+  EXPECT_EQ(PLIV_FillNelCol(nel, "w", PLIV_NODE_FLOAT, w, nullptr, 1), 1);
+  const std::string again = GetCapturedStderr();
+  size_t warnings = 0;
+  for (size_t at = again.find("Obsolete, use new version."); at != std::string::npos;
+       at = again.find("Obsolete, use new version.", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 4u) << again;  // its own, the column lookup's, and the two attribute forms'
+  EXPECT_NE(again.find("Warning PLIV_AddColAttr"), std::string::npos);
   EXPECT_FALSE(PLIV_dset_quiet());
   NI_free_element(nel);
 }

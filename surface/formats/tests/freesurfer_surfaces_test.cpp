@@ -284,6 +284,9 @@ TEST(FreeSurferSurfaces, PatchesUseTheParentNumbering) {
       {"letters.asc", "#patch\n1 1\n1\n0 y 0\n0\n1 1 1\n", "not a valid number"},
       {"bigid.asc", "#patch\n1 1\n8\n0 0 0\n0\n1 2 3\n", "larger than Ids"},
       {"short.asc", "#patch\n2 1\n1\n0 0 0\n", "Expected 2 nodes, 1 read"},
+      // 73 bytes whose ids would make a 4000001-node mesh
+      {"span.asc", "#!ascii version of patch\n3 1\n0\n0 0 0\n1\n1 0 0\n4000000\n0 1 0\n0\n0 1 4000000\n",
+       "the patch's 3 nodes are numbered up to 4000000"},
   };
   for (const auto &c : bad) {
     const std::string p = dir.write(c.name, c.content);

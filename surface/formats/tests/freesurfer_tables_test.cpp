@@ -18,6 +18,8 @@
 #include "surface/formats/freesurfer_annotations.h"
 #include "surface/formats/freesurfer_colour_tables.h"
 #include "surface/formats/freesurfer_curvature.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "tests/support/oracle.h"
 
 using namespace std::string_literals;
@@ -270,15 +272,18 @@ TEST(FreeSurferAnnotation, OlderTableAndMissingTable) {
   ASSERT_TRUE(PLIV_readFSannot(file.c_str(), dir.file("roi2").c_str(), nullptr, nullptr, 0, nullptr, -1, -1, nullptr));
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("not found in cmap"), std::string::npos);
 
-  // Bin counts of 0, -2 (a versioned table cut short is an error, below) and
-  // 501 give no table: annotation values, no dataset.
-  for (int nbins : {0, 501}) {
+  // Bin counts of 0, -1 and 501 give the warning and no table: annotation
+  // values, no dataset (-2, a versioned table, is read; cut short, an error).
+  for (int nbins : {0, -1, 501}) {
     SCOPED_TRACE(nbins);
     const std::string f = dir.write("nobins.annot", nodes + be({1, nbins, 4}) + "lut\0"s);
     const std::string roi = dir.file("roi" + std::to_string(nbins));
     d = nullptr;
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(PLIV_readFSannot(f.c_str(), roi.c_str(), dir.file("cm" + std::to_string(nbins)).c_str(), nullptr, 0,
                                  nullptr, -1, -1, &d));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("bad nbins (" + std::to_string(nbins) + ") or len (4)"),
+              std::string::npos);
     EXPECT_EQ(d, nullptr);
     const std::string text = ornu_test::read_file(roi);
     EXPECT_EQ(text.rfind("#NodeID  Annotation  r  g  b \n", 0), 0u);
@@ -354,13 +359,28 @@ TEST(FreeSurferCurvature, TextTableLayouts) {
     EXPECT_EQ(std::vector<float>(v, v + rows * cols), c.want);
     std::free(v);
   }
+  DList *log = PLIV_CreateMessageList();
+  ASSERT_NE(log, nullptr);
+  PLIV_set_message_log(log);
   for (const char *bad : {"0 1 2 3\n", "0 1 2 3 4 5\n"}) {
     int rows = -7, cols = 0;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_readFScurv(dir.write("bad.asc", bad).c_str(), &rows, &cols, true, true), nullptr);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(rows, -7);
+    ASSERT_NE(log->tail, nullptr);
+    EXPECT_EQ(std::string(static_cast<PLIV_MessageData *>(log->tail->data)->text),
+              "Must have 5 columns in data file.\n(" + dir.file("bad.asc") + ")");
   }
+  // A missing file is told on standard error only.
   int rows = 0, cols = 0;
+  const int logged = log->size;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_readFScurv(dir.file("absent").c_str(), &rows, &cols, true, true), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("does not exist or cannot be read."), std::string::npos);
+  EXPECT_EQ(log->size, logged);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 }
 
 TEST(FreeSurferCurvature, NibabelBinaryFile) {

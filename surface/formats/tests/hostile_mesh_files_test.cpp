@@ -37,15 +37,16 @@ TEST(HostileMeshFiles, DirectoriesAndDevicesAreRefusedNamingTheFile) {
     const char *what, *name;
     int type;
     const char *second;
+    const char *reader_text;  // the reader's own open-failure text, where it has one
   } kinds[] = {
-      {"FreeSurfer binary", "lh.white", PLIV_FREE_SURFER, nullptr},
-      {"FreeSurfer ASCII", "lh.asc", PLIV_FREE_SURFER, nullptr},
-      {"STL", "m.stl", PLIV_STL, nullptr},
-      {"OBJ", "m.obj", PLIV_OBJ_MESH, nullptr},
-      {"BrainVoyager", "m.srf", PLIV_BRAIN_VOYAGER, nullptr},
-      {"PLY", "m.ply", PLIV_PLY, nullptr},
-      {"SureFit", "m.coord", PLIV_SUREFIT, "topo"},
-      {"VEC", "m.1D.coord", PLIV_VEC, "vec"},
+      {"FreeSurfer binary", "lh.white", PLIV_FREE_SURFER, nullptr, ""},
+      {"FreeSurfer ASCII", "lh.asc", PLIV_FREE_SURFER, nullptr, "Error: Could not open input file "},
+      {"STL", "m.stl", PLIV_STL, nullptr, ""},
+      {"OBJ", "m.obj", PLIV_OBJ_MESH, nullptr, "Failed to read file.\n("},
+      {"BrainVoyager", "m.srf", PLIV_BRAIN_VOYAGER, nullptr, "Failed to open file for reading.\n\n("},
+      {"PLY", "m.ply", PLIV_PLY, nullptr, ""},
+      {"SureFit", "m.coord", PLIV_SUREFIT, "topo", ""},
+      {"VEC", "m.1D.coord", PLIV_VEC, "vec", ""},
   };
   for (const auto &k : kinds) {
     SCOPED_TRACE(k.what);
@@ -69,6 +70,7 @@ TEST(HostileMeshFiles, DirectoriesAndDevicesAreRefusedNamingTheFile) {
       if (r.SO) PLIV_Free_Surface_Object(r.SO);
       const std::string want = name + ": it " + (name == d ? "is a directory" : "is a device");
       EXPECT_NE(r.err.find(want), std::string::npos) << name << ": " << r.err;
+      EXPECT_NE(r.err.find(k.reader_text), std::string::npos) << name << ": " << r.err;
     }
   }
 }

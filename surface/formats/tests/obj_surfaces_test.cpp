@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "surface/loading/surface_load.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/sphere_point_objects.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
@@ -52,6 +54,10 @@ TEST(ObjSurfaces, ReadsVerticesFacesAndPointsSkippingTheRest) {
 
 TEST(ObjSurfaces, BadRecordsFail) {
   ornu_test::TempDir dir;
+  // Parse errors are printed only; the read failure alone enters the message log.
+  DList *log = PLIV_CreateMessageList();
+  ASSERT_NE(log, nullptr);
+  PLIV_set_message_log(log);
   const struct {
     const char *text, *message;
   } cases[] = {
@@ -76,6 +82,14 @@ TEST(ObjSurfaces, BadRecordsFail) {
     }
     PLIV_Free_OBJ(obj);
   }
+  EXPECT_EQ(log->size, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_OBJ_Read(dir.file("absent.obj").c_str()), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to read file.\n("), std::string::npos);
+  ASSERT_EQ(log->size, 1);
+  EXPECT_EQ(std::string(static_cast<PLIV_MessageData *>(log->head->data)->text).rfind("Failed to read file.", 0), 0u);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
   // Vertex numbers outside 1..N_vertices fail the surface read.
   for (const char *text : {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n"}) {
     SCOPED_TRACE(text);

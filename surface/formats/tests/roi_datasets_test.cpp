@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/roi_table_columns.h"
 #include "surface/log/command_lists.h"
 
@@ -114,13 +115,12 @@ TEST(ROIDatasets, LabelDatasetWithAndWithoutPadding) {
   EXPECT_EQ(column(d, 0), (std::vector<int>{-1, -1, 7, 7, -1, -1, -1, -1, -1, -1, -1}));
   PLIV_FreeDset(d);
 
-  // Beyond the padding limit: refused, and the ROIs stay the caller's.
+  // Beyond the padding limit: refused, and the ROIs are already released.
   PLIV_DrawnROI *x[1] = {make_roi(7, {{12}})};
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_ROIv2Grpdataset(x, 1, "P", 10, -1, nullptr), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("node index > padding limit"), std::string::npos);
-  ASSERT_NE(x[0], nullptr);
-  PLIV_freeDrawnROI(x[0]);
+  EXPECT_EQ(x[0], nullptr);
 }
 
 TEST(ROIDatasets, ColourMapsAndMultiColumnDataset) {
@@ -139,6 +139,14 @@ TEST(ROIDatasets, ColourMapsAndMultiColumnDataset) {
     EXPECT_EQ(cm->idvec[1], 2);
     EXPECT_FLOAT_EQ(cm->M[1][1], 0.5f);
     EXPECT_STREQ(cm->cname[0], "one");
+    // Every key finds its row through the map's hash, the padding key too.
+    EXPECT_EQ(PLIV_CmapKeyRow(cm, 1), 0);
+    EXPECT_EQ(PLIV_CmapKeyRow(cm, 2), 1);
+    EXPECT_EQ(PLIV_CmapKeyRow(cm, 0), multi ? 2 : -1);
+    // The map's notice comes before the rows are made (and their warnings).
+    if (!multi) {
+      EXPECT_LT(err.find("Have 2/3"), err.find("duplicate entries")) << err;
+    }
     if (multi) {
       EXPECT_STREQ(cm->cname[2], "NothingHere");
       EXPECT_EQ(node_index(d), (std::vector<int>{0, 1, 3, 5}));
@@ -184,6 +192,12 @@ TEST(ROIDatasets, NodeListsAndRanges) {
     EXPECT_EQ(PLIV_GetROIExtractLabeled(l, 1), nullptr);
     l = PLIV_EmptyDestroyList(l);
   }
+  // A missing ROI is a failed node range, told on standard error.
+  PLIV_DrawnROI *w[2] = {v[0], nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ROIv2NodeLists(w, 2, 1), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot handle failure in NodeRange function"),
+            std::string::npos);
   PLIV_freeDrawnROI(v[0]);
   PLIV_freeDrawnROI(v[1]);
 }

@@ -28,6 +28,7 @@
 #include "surface/datasets/text_dataset_files.h"
 #include "surface/datasets/work_log.h"
 #include "surface/gifti/gifti_datasets.h"
+#include "tests/support/memory_growth.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -266,6 +267,39 @@ TEST_F(DatasetFiles, WritersKeepExistingFilesAndFailedWritesChangeNothing) {
   EXPECT_EQ(PLIV_WriteDset_ns(dir.file("x").c_str(), d, 6, 0, 0), nullptr);
   PLIV_FreeDset(d);
   PLIV_FreeDset(d2);
+}
+
+TEST_F(DatasetFiles, NameCheckTakesTheFormFromTheNameAndPureNumbersNeedNodeIndices) {
+  PLIV_DSET *d = make_dataset(dir.file("src.zarl.dset"));
+  char *out = nullptr;
+  // Code 0: the form of the name's extension, not the first form tried.
+  EXPECT_EQ(PLIV_WriteDset_NameCheck_eng(dir.file("x.1D.dset").c_str(), d, 0, 0, &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(std::string(out), dir.file("x.1D.dset"));
+  std::free(out);
+  // No form from the name: every code in turn, the last name made is code 19's.
+  EXPECT_EQ(PLIV_WriteDset_NameCheck_eng(dir.file("y").c_str(), d, 0, 0, &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(std::string(out), dir.file("y.gii.dset"));
+  std::free(out);
+  WorkErrLog_ns();
+  PLIV_FreeDset(d);
+
+  // Pure numbers with the node-index switch on and no node indices: the
+  // error, the switch off, the numbers written.
+  PLIV_DSET *bare = PLIV_CreateDsetPointer(dir.file("bare.zarl.dset").c_str(), PLIV_NODE_BUCKET, nullptr, nullptr, 4);
+  ASSERT_TRUE(PLIV_AddDsetNelCol(bare, "thick", PLIV_NODE_FLOAT, kThick.data(), nullptr, 1));
+  if (bare->inel && bare->inel->vec_num > 0) GTEST_SKIP() << "the dataset has node indices of its own";
+  PLIV_Set1DNodeIndexOutput(1);
+  testing::internal::CaptureStderr();
+  out = PLIV_WriteDset_ns(dir.file("p").c_str(), bare, 5, 0, 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No inel in dset! No node indices written!"),
+            std::string::npos);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(PLIV_Get1DNodeIndexOutput(), 0);
+  EXPECT_EQ(ornu_test::parse_numbers(ornu_test::read_file(out)).size(), 4u);
+  std::free(out);
+  PLIV_FreeDset(bare);
 }
 
 TEST_F(DatasetFiles, PreserveIdWritesTheNewIdentityButKeepsTheOldOneInMemory) {
@@ -581,6 +615,37 @@ TEST_F(DatasetFiles, NibabelGiftiFilesLoadWithTheirValues) {
   }
 }
 
+// Small integer datatypes keep every value: INT16 as a short column, INT8
+// and UINT16 widened to int (the markup's byte is unsigned), each with the
+// column type it is stored as.
+TEST_F(DatasetFiles, GiftiSmallIntegerArraysKeepTheirValuesAndTypes) {
+  const char *write = R"(
+import sys, numpy as np, nibabel as nib
+from nibabel.gifti import GiftiImage, GiftiDataArray
+das = [GiftiDataArray(np.array(v, dtype=t), datatype=d) for v, t, d in
+       [([-300, 5, 32767, -32768], np.int16, 'NIFTI_TYPE_INT16'),
+        ([-1, 127, -128, 0], np.int8, 'NIFTI_TYPE_INT8'),
+        ([65535, 0, 1, 40000], np.uint16, 'NIFTI_TYPE_UINT16')]]
+nib.save(GiftiImage(darrays=das), sys.argv[1])
+)";
+  std::string f = dir.file("small_ints.gii");
+  ASSERT_TRUE(ornu_test::run_python(write, {f}).ok());
+  int form = 0;
+  PLIV_DSET *d = PLIV_LoadDset_ns(f.c_str(), &form, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->dnel->vec_num, 3);
+  EXPECT_EQ(d->dnel->vec_type[0], NI_SHORT);
+  EXPECT_EQ(d->dnel->vec_type[1], NI_INT);
+  EXPECT_EQ(d->dnel->vec_type[2], NI_INT);
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 0), PLIV_NODE_SHORT);
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 1), PLIV_NODE_INT);
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 2), PLIV_NODE_INT);
+  EXPECT_EQ(column(d, 0), (std::vector<double>{-300, 5, 32767, -32768}));
+  EXPECT_EQ(column(d, 1), (std::vector<double>{-1, 127, -128, 0}));
+  EXPECT_EQ(column(d, 2), (std::vector<double>{65535, 0, 1, 40000}));
+  PLIV_FreeDset(d);
+}
+
 TEST_F(DatasetFiles, GiftiWeWriteLoadsInNibabelWithDataIntentsAndMetadata) {
   struct {
     int form;
@@ -769,3 +834,32 @@ TEST_F(DatasetFiles, LargeBinaryMarkupFilesAreReadWhole) {
 }
 
 }  // namespace
+
+// A large file of words named like a dataset is none: every reader refuses
+// it from its start, and none takes the whole file in (the OpenDX reader,
+// tried last, only reads a file that starts with an object).
+TEST_F(DatasetFiles, LargeFileThatIsNoDatasetIsRefusedFromItsStart) {
+  const std::string path = dir.file("x.niml.dset");
+  {
+    FILE *fp = std::fopen(path.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    const std::string line(63, 'w');
+    for (int i = 0; i < (32 << 20) / 64; ++i) std::fprintf(fp, "%s\n", line.c_str());
+    std::fclose(fp);
+  }
+  const long mb = ornu_test::peak_growth_mb([&path] {
+    PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
+    PLIV_DSET *d = PLIV_LoadDset_eng(path.c_str(), &form, 0);
+    if (d != nullptr) _exit(2);
+  });
+  EXPECT_GE(mb, 0) << "a dataset was read, or the reader crashed";
+  EXPECT_LT(mb, 24) << "the file was read whole";
+  // an OpenDX file still loads by its start
+  const std::string dx = dir.file("ok.dset");
+  ASSERT_TRUE(ornu_test::write_file(dx, "# remark\nobject 1 class array type float rank 0 items 3 data follows 1.5 -2 4\n"));
+  PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
+  PLIV_DSET *d = PLIV_LoadDset_eng(dx.c_str(), &form, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(form, PLIV_ASCII_OPEN_DX_DSET);
+  PLIV_FreeDset(d);
+}

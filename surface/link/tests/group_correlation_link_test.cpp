@@ -1,4 +1,4 @@
-// Group-correlation link: set-up checks on peer input, the report text,
+// Group-correlation link: set-up refusals of peer input, the report text,
 // result rows written at the nodes they stand for (and refused before any
 // write when one falls outside), and the steps without viewer hooks.
 #include "surface/link/group_correlation_link.h"
@@ -54,21 +54,12 @@ TEST(GroupCorrelationLink, SetupChecksPeerInput) {
   };
   for (const Case c : {Case{"ndset_A", "1"}, Case{"nvec", "1"}, Case{"geometry_string", "nonsense"},
                        Case{"geometry_string", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):1024,1024,1024"},
-                       Case{"geometry_string", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):1,1,1"}, Case{"LRpair_nnode", "90,20"},
-                       Case{"LRpair_nnode", "-3,2"}}) {
+                       Case{"geometry_string", "MATRIX(1,0,0,0,0,1,0,0,0,0,1,0):1,1,1"}, Case{"nvec", "200000000"}}) {
     Element e = setup_element();
     e.set(c.attr, c.value);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(PLIV_init_GAVSET_setup(&set, nullptr, e.el)) << c.attr << "=" << c.value;
     testing::internal::GetCapturedStderr();
-  }
-  for (const std::vector<int> &iv : {std::vector<int>{3, 2, 5}, std::vector<int>{1, 2, 100}}) {
-    Element e = setup_element();
-    NI_alter_veclen(e.el, static_cast<int>(iv.size()));
-    NI_add_column(e.el, NI_INT, iv.data());
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(PLIV_init_GAVSET_setup(&set, nullptr, e.el));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not ascending inside the grid"), std::string::npos);
   }
   std::free(set.ivec);
   std::free(set.target_labels);
@@ -85,9 +76,12 @@ TEST(GroupCorrelationLink, ResultRowsLandOnTheirNodes) {
   PLIV_GAVSET set{};
   Element s = setup_element();
   const std::vector<int> iv = {0, 7, 29, 30, 49};  // three left nodes, then right nodes 0 and 19
+  s.set("LRpair_ninmask", "3,2");
   NI_alter_veclen(s.el, 5);
   NI_add_column(s.el, NI_INT, iv.data());
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_init_GAVSET_setup(&set, nullptr, s.el));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("DEBUG: TELVOR_setup_func has ivec=int[5]"), std::string::npos);
   PLIV_DSET *dset[2] = {output(30, 4), output(20, 4)};
   Element r("Gavelon_dataset", 5);
   const std::vector<float> delta = {1, 2, 3, 4, 5}, z = {-1, -2, -3, -4, -5};
@@ -104,10 +98,6 @@ TEST(GroupCorrelationLink, ResultRowsLandOnTheirNodes) {
   PLIV_DSET *small[2] = {output(30, 4), output(10, 4)};
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_PopulateDsetsFromGAVCORnel(r.el, &set, small));
-  Element wrong("Gavelon_dataset", 4);
-  NI_add_column(wrong.el, NI_FLOAT, delta.data());
-  NI_add_column(wrong.el, NI_FLOAT, z.data());
-  EXPECT_FALSE(PLIV_PopulateDsetsFromGAVCORnel(wrong.el, &set, dset));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(static_cast<const float *>(small[0]->dnel->vec[0])[7], 0.0f);
   for (PLIV_DSET *d : {dset[0], dset[1], small[0], small[1]}) PLIV_FreeDset(d);

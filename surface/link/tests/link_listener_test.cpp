@@ -76,12 +76,18 @@ TEST_F(Listener, TrackingAndUnknownElements) {
   send(st);
   EXPECT_EQ(cf->TrackingId[3], 1);
 
+  // An element out of order is warned of with the viewer's bell.
+  static int bells = 0;
+  bells = 0;
+  PLIV_UpcallScope upcalls;
+  upcalls.set(&PLIV_LinkUpcalls::ring_bell, +[] { ++bells; });
   NI_element *u = element("underlay_array");
   NI_set_attribute(u, "Tracking_ID", "3");
   testing::internal::CaptureStderr();
   send(u);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(err, "Expected element 2, received element 3.")) << err;
+  EXPECT_EQ(bells, 1);
   EXPECT_TRUE(has(err, "Have underlay array!"));
   EXPECT_EQ(cf->TrackingId[3], 3);
 

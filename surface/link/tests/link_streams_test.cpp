@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "markup/ni_stream.h"
 #include "runtime/port_names.h"
+#include "surface/link/link_upcalls.h"
 #include "surface/link/work_procedures.h"
 #include "surface/tests/link_test_support.h"
 
@@ -103,6 +105,22 @@ TEST_F(LinkStreams, CallAndHangup) {
   EXPECT_EQ(cf->OpenStream[5], nullptr);
   EXPECT_EQ(cf->StreamFlags[5], 0);
   EXPECT_EQ(cf->Connected[5], 1);
+
+  // A stream name the markup library cannot open: the call fails and rings
+  // the viewer's bell once.
+  static int bells = 0;
+  bells = 0;
+  PLIV_LinkUpcallScope upcalls;
+  upcalls.set(&PLIV_LinkUpcalls::ring_bell, +[] { ++bells; });
+  std::snprintf(cf->ZarlStream[6], sizeof cf->ZarlStream[6], "%s", "nosuchkind:127.0.0.1:1");
+  cf->Connected[6] = 0;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_zarl_call(cf, 6, 0));
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "NI_stream_open failed (1)."));
+  EXPECT_EQ(bells, 1);
+  EXPECT_EQ(cf->Connected[6], 1);
 
   // A listener of the test's own: the call connects.
   cf->Port[4] = link_test::free_port();

@@ -95,8 +95,10 @@ TEST(SurfaceIODisplayArgs, RecordsDatasetsObjectsMasksAndMaps) {
     EXPECT_FLOAT_EQ(q.ps->comm->ElemsPerSec, -1.0f);
     Parsed r({"-ni_binary"}, "-talk;");
     EXPECT_FLOAT_EQ(r.ps->comm->ElemsPerSec, 0.0f);
+    // The link family off: a link settings record all the same, not talking; the option stays the program's.
     Parsed none({"-talk_pliv"}, "-i;");
-    EXPECT_EQ(none.ps->comm, nullptr);
+    ASSERT_NE(none.ps->comm, nullptr);
+    EXPECT_EQ(none.ps->comm->Talk, 0);
     EXPECT_EQ(none.consumed(), "0");
   }
   {  // families that are off leave the options to the program

@@ -1,8 +1,12 @@
-// Number files: short and garbage files give the count actually stored and
-// a message, never a prompt or an exit; node-colour files of four columns.
+// Number files: short files give the count stored after asking whether to
+// end (answered from standard input), garbage files the count stored and a
+// message; node-colour files of four columns.
 #include "surface/mesh/number_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio_ext.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -15,6 +19,24 @@ namespace {
 class NumberFiles : public testing::Test {
  protected:
   std::string write(const std::string &name, const std::string &text) { return dir_.write(name, text); }
+  // Standard input from a file holding the answers (given back at the end).
+  void answer(const std::string &text) {
+    const int fd = open(write("answers", text).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    if (saved_stdin_ < 0) saved_stdin_ = dup(STDIN_FILENO);
+    __fpurge(stdin);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    std::clearerr(stdin);
+  }
+  void TearDown() override {
+    if (saved_stdin_ < 0) return;
+    __fpurge(stdin);  // what the answers left in the stream's buffer goes too
+    dup2(saved_stdin_, STDIN_FILENO);
+    close(saved_stdin_);
+    std::clearerr(stdin);
+  }
+  int saved_stdin_ = -1;
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
   ornu_test::TempDir dir_{"number_files"};
 };
@@ -27,11 +49,29 @@ TEST_F(NumberFiles, ListReadersStopAtEndOrGarbage) {
   x[2] = -7;
   EXPECT_EQ(PLIV_Read_dfile(x, f123.c_str(), 2), 2);
   EXPECT_EQ(x[2], -7);
+  // Short: the question is asked again until 0 or 1; 0 goes on with what was read.
+  answer("yes\n7\n0\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Read_dfile(x, f123.c_str(), 5), 3);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Attempt to read 5 points failed,\n file contains 3 points only."), std::string::npos);
-  EXPECT_EQ(err.find("End Execution"), std::string::npos);
+  EXPECT_NE(err.find("Attempt to read 5 points failed,\n file contains 3 points only.\n"), std::string::npos);
+  size_t asked = 0;
+  for (size_t at = err.find("End Execution (Yes (1) No (0) ? : "); at != std::string::npos;
+       at = err.find("End Execution", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 3u) << err;
+  EXPECT_NE(err.find("\nContinuing execution with 3 points\n"), std::string::npos);
+  // No answer at all (end of input) goes on the same way; 1 ends the run.
+  answer("");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Read_dfile(x, f123.c_str(), 5), 3);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Continuing execution with 3 points"), std::string::npos);
+  EXPECT_EXIT(
+      {
+        answer("1\n");
+        PLIV_Read_dfile(x, f123.c_str(), 5);
+      },
+      testing::ExitedWithCode(1), "Exiting @ PLIV_Read_file function");
 
   // Garbage counts only what was stored, and names the bad text.
   float f[5] = {9, 9, 9, 9, 9};
@@ -43,6 +83,7 @@ TEST_F(NumberFiles, ListReadersStopAtEndOrGarbage) {
   EXPECT_FLOAT_EQ(f[1], 2.5f);
   EXPECT_FLOAT_EQ(f[2], 9.0f);
 
+  answer("0\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Read_file(f, write("e.txt", "").c_str(), 1), 0);
   EXPECT_EQ(PLIV_Read_file(f, dir_.file("missing").c_str(), 1), -1);

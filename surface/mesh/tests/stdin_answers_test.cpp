@@ -1,5 +1,5 @@
-// Answers from a stream, and from standard input that is not a terminal:
-// the default is taken at once and said, never waited for.
+// Answers from a stream, and from standard input that is a pipe: the
+// answer lines are read as from a terminal.
 #include "surface/mesh/stdin_answers.h"
 
 #include <fcntl.h>
@@ -72,26 +72,23 @@ TEST(StdinAnswers, NumberAnswers) {
   std::fclose(f);
 }
 
-TEST(StdinAnswers, NoTerminalTakesTheDefault) {
-  // Standard input becomes a pipe that holds an answer but is never closed:
-  // a reader that waited would hang; it must take the default instead.
+TEST(StdinAnswers, PipedInputIsRead) {
+  // Standard input becomes a pipe that holds the answers.
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "s\n1 2\n", 6), 6);
   const int saved = dup(STDIN_FILENO);
   dup2(fds[0], STDIN_FILENO);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_ReadCharStdin('C', 0, "csp"), 'c');
+  std::clearerr(stdin);  // an end of input met before (another test) is forgotten
+  EXPECT_EQ(PLIV_ReadCharStdin('C', 0, "csp"), 's');
   float v[2] = {5, 5};
-  EXPECT_EQ(PLIV_ReadNumStdin(v, 2), 0);
-  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PLIV_ReadNumStdin(v, 2), 2);
   dup2(saved, STDIN_FILENO);
   close(saved);
   close(fds[0]);
   close(fds[1]);
-  EXPECT_NE(err.find("not a terminal"), std::string::npos);
-  EXPECT_NE(err.find("'c'"), std::string::npos);
-  EXPECT_FLOAT_EQ(v[0], 5.0f);
+  EXPECT_FLOAT_EQ(v[0], 1.0f);
+  EXPECT_FLOAT_EQ(v[1], 2.0f);
 }
 
 }  // namespace

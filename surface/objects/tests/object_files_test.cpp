@@ -154,15 +154,11 @@ TEST(ObjectFiles, RefusesBadFiles) {
       {"no rows", &kSeg, "#segments\n", "Failed to read 1D file"},
       {"no rows, planes", &kPlane, "#planes\n", "Failed to read 1D file"},
       // bad colours, sizes and node indices
-      {"colour above 1", &kSeg, "0 0 0 1 1 1 0.2 1.5 0 1\n", "Bad colour value 1.5 in row 1, column 8"},
       {"colour beyond floats", &kSph, "0 0 0 0.1 0.2 0.3 1\n1 1 1 1e39 0 0 1\n",
        "Bad colour value inf in row 2, column 4"},
       {"negative colour", &kNBSph, "3 -0.1 0 0 1\n", "Bad colour value -0.1 in row 1, column 2"},
-      {"negative width", &kSeg, "0 0 0 1 1 1 -2\n", "Bad line width -2 in row 1, column 7"},
-      {"negative vector width", &kVec, "1 1 0 0 -1\n", "Bad line width -1 in row 1, column 5"},
       {"negative radius", &kSph, "0 0 0 3\n0 0 0 -1\n", "Bad radius -1 in row 2, column 4"},
       {"negative point size", &kPnt, "0 0 0 -5\n", "Bad point size -5 in row 1, column 4"},
-      {"negative plane size", &kPlane, "0 0 1 0 0 0 0 -3.5\n", "Bad plane size -3.5 in row 1, column 8"},
       {"negative node", &kNBSeg, "3 -2\n", "Bad node index -2 in row 1, column 2"},
       {"node beyond floats", &kVec, "-1e39 1 0 0\n", "Bad node index -inf in row 1, column 1"},
       {"huge node", &kNBSph, "1e12\n", "Bad node index 1e+12 in row 1, column 1"},
@@ -172,6 +168,18 @@ TEST(ObjectFiles, RefusesBadFiles) {
     auto [ok, err] = run(*c.reader, dir, c.text);
     EXPECT_FALSE(ok);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  // Segment, vector and plane files keep colours, widths and sizes as read.
+  const Case stored[] = {
+      {"colour above 1", &kSeg, "0 0 0 1 1 1 0.2 1.5 0 1\n", ""},
+      {"negative width", &kSeg, "0 0 0 1 1 1 -2\n", ""},
+      {"negative vector width", &kVec, "1 1 0 0 -1\n", ""},
+      {"negative plane size", &kPlane, "0 0 1 0 0 0 0 -3.5\n", ""},
+  };
+  for (const Case &c : stored) {
+    SCOPED_TRACE(c.what);
+    auto [ok, err] = run(*c.reader, dir, c.text);
+    EXPECT_TRUE(ok) << err;
   }
   // A file that does not exist, and no file name at all.
   testing::internal::CaptureStderr();

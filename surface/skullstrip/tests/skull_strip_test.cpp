@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "dataset/editing/edit_items.h"
 #include "surface/geometry/voxels_in_surface.h"
+#include "surface/link/link_streams.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/volume_parent.h"
 #include "surface/skullstrip/brain_surface_expansion.h"
@@ -92,7 +94,16 @@ TEST(SkullStrip, SyntheticHeadBrainMaskOverlapsTheTrueBrain) {
   Opt->shrink_fac = static_cast<float *>(std::malloc(sizeof(float) * SO->N_Node));
   Opt->Stop = static_cast<float *>(std::calloc(SO->N_Node, sizeof(float)));
   for (int n = 0; n < SO->N_Node; ++n) Opt->shrink_fac[n] = 0.6f;
-  ASSERT_EQ(PLIV_StretchToFitLeCerveau(SO, Opt, nullptr), 1);
+  // With the link's send flag set and no viewer, every iteration tries to
+  // send the nodes, warns, and the fit goes on.
+  PLIV_COMM_STRUCT *cs = PLIV_Create_CommSrtuct();
+  ASSERT_NE(cs, nullptr);
+  cs->Send = 1;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(PLIV_StretchToFitLeCerveau(SO, Opt, cs), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed in PLIV_SendToPliv\nCommunication halted."), std::string::npos) << err;
+  PLIV_Free_CommSrtuct(cs);
   EXPECT_FALSE(PLIV_StretchStopRequested());
 
   PLIV_VOLPAR *vp = PLIV_VolParFromDset(ds);

@@ -160,7 +160,7 @@ TEST(SurfaceFwhm, DatasetFormNarrowsTheCallerMask) {
   PLIV_FreeDset(d);
 }
 
-TEST(SurfaceFwhm, DatasetNodeOutsideTheSurfaceIsRefused) {
+TEST(SurfaceFwhm, DatasetNodeOutsideTheSurfaceOrAMissingColumnIsRefused) {
   auto SO = smoothing_test::icosphere(1, 50.0f);
   ASSERT_TRUE(SO);
   std::vector<int> nodes;
@@ -174,6 +174,13 @@ TEST(SurfaceFwhm, DatasetNodeOutsideTheSurfaceIsRefused) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_estimate_dset_FWHM_1dif(SO.get(), d, &col, 1, nullptr, 1), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get full column vector"), std::string::npos);
+  // A column the dataset does not have is a critical failure, told by name.
+  const int missing = 4;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_estimate_dset_FWHM_1dif(SO.get(), d, &missing, 1, nullptr, 1), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("**     Critical PLIV_estimate_dset_FWHM_1dif"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to get copy of column. Woe to thee!"), std::string::npos) << err;
   PLIV_FreeDset(d);
 }
 

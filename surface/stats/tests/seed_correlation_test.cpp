@@ -207,6 +207,21 @@ print(' '.join('%.9g' % np.corrcoef(R[n], R[1])[0, 1] for n in range(N)))
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(list->size, 1);
   EXPECT_STREQ(NI_get_attribute(o.el, "pending"), "");
+  // A double-precision output carries the correlation statistic too.
+  Opts o2;
+  testing::internal::CaptureStderr();
+  o2.el = PLIV_set_dotopts(nullptr, s.T, 1, 2, 2, nullptr, -1, -1);
+  PLIV_DSET *out2 = nullptr;
+  const bool ok2 = PLIV_dot_product(d, seed, &out2, o2.el);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok2);
+  EXPECT_EQ(out2->dnel->vec_type[0], NI_DOUBLE);
+  EXPECT_EQ(PLIV_TypeOfDsetColNumb(out2, 0), Generic_Double);  // the statistic does not retype the column
+  code = -1;
+  ASSERT_EQ(PLIV_GetDsetColStatAttr(out2, 0, &code, par), 1);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(par[0], static_cast<float>(s.T));
+  PLIV_FreeDset(out2);
   std::free(seed);
   PLIV_FreeDset(out);
   PLIV_FreeDset(d);

@@ -1,7 +1,13 @@
 #include "surface/tracts/network_markup.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +15,7 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "runtime/file_system.h"
+#include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -162,4 +169,40 @@ TEST(NetworkMarkup, ElementsAndGroups) {
   link = Network_link("run1.zarl.tract");
   EXPECT_STREQ(NI_get_attribute(link, "network_file"), "run1.zarl.tract");
   NI_free_element(link);
+}
+
+// A network is written beside its final name and renamed into place: a
+// write cut short (here by a file-size limit) under -overwrite leaves the
+// older file whole and no temporary behind.
+TEST(NetworkMarkup, FailedWriteKeepsTheOlderFile) {
+  ornu_test::TempDir dir;
+  VANDREL_NETWORK *small = make_network({{2}}, {"a<->b"});
+  const std::string name = dir.file("net.zarl.tract");
+  ASSERT_EQ(Write_Network(small, name.c_str(), "NI_fast_text"), 1);
+  const std::string old = ornu_test::read_file(name);
+  ASSERT_FALSE(old.empty());
+  VANDREL_NETWORK *big = make_network({{5000, 5000}}, {"a<->b"});
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{static_cast<rlim_t>(old.size() + 64), static_cast<rlim_t>(old.size() + 64)};
+    setrlimit(RLIMIT_FSIZE, &cap);
+    std::freopen("/dev/null", "w", stderr);
+    THD_set_overwrite(1);
+    _exit(Write_Network(big, name.c_str(), "NI_fast_text") == 1 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "a cut write was reported as written";
+  EXPECT_EQ(ornu_test::read_file(name), old);
+  int entries = 0;
+  if (DIR *d = opendir(dir.path().c_str())) {
+    while (const dirent *e = readdir(d)) entries += std::strncmp(e->d_name, "net", 3) == 0;
+    closedir(d);
+  }
+  EXPECT_EQ(entries, 1) << "a temporary was left";
+  Free_Network(big);
+  Free_Network(small);
 }

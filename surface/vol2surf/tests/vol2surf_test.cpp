@@ -453,10 +453,12 @@ TEST(Vol2SurfEngine, Refusals) {
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
     free_tvk_results(r);
   }
-  // a record with more nodes allocated than in use is accepted
+  // a record with more nodes allocated than in use is refused too
   PLIV_surface roomy = sa.s;
   roomy.nall_ixyz = roomy.num_ixyz + 5;
-  EXPECT_EQ(is_valid_PLIV_surface(&roomy), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(is_valid_PLIV_surface(&roomy), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("invalid num_ixyz = 23, nall_ixyz = 28"), std::string::npos);
   // "mask2" is not ready: rows of zeros with a message per node
   tvk_opts_t o = velmora_like_options("mask", 4, 0);
   o.map = TVK_MAP_MASK2;

@@ -68,6 +68,12 @@ TEST(ColourBarKeys, WrittenMapHoldsTheMapsColoursUnderASafeName) {
   PLIV_ColourBarKeyPress(f.h.L, PLIV_CBK_WRITE, false, false, dir.c_str());
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Failed to write colmap"), std::string::npos) << err;
+  // a key on no object says so
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ColourBarKeyPress(nullptr, PLIV_CBK_WRITE, false, false, dir.c_str()), PLIV_CBA_NOTHING);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("NULL ado"), std::string::npos) << err;
+  EXPECT_EQ(err.find("No Cmap"), std::string::npos) << err;
 }
 
 TEST(ColourBarKeys, ZoomAndPanStopAtTheirLimits) {

@@ -1,5 +1,5 @@
-// The option toggles on both hemispheres: |T| switches the threshold test
-// also without thresholding on (and on the twin), the symmetric range, the
+// The option toggles on both hemispheres: |T| turns the threshold test
+// over (and on the twin, unless thresholding is off), the symmetric range, the
 // zero mask, variable opacity on one plane only, and the box outline on
 // the current plane with the show modes that follow.
 #include "viewer/colour_bar/option_toggles.h"
@@ -30,12 +30,15 @@ TEST(OptionToggles, AbsoluteThresholdOnBothHemispheres) {
   const struct {
     int mode;
     bool on, use;
-    int expected;
+    int expected, twin_expected;
   } cases[] = {
-      {PLIV_LESS_THAN, true, false, PLIV_ABS_LESS_THAN},  // without thresholding: switched, no failure
-      {PLIV_ABS_LESS_THAN, false, true, PLIV_LESS_THAN},
-      {PLIV_THRESH_INSIDE_RANGE, true, true, PLIV_THRESH_OUTSIDE_RANGE},
-      {PLIV_THRESH_OUTSIDE_RANGE, true, true, PLIV_THRESH_OUTSIDE_RANGE},  // already absolute
+      // Without thresholding the mode turns over, nothing is recoloured, the
+      // call fails and the twin is left alone.
+      {PLIV_LESS_THAN, true, false, PLIV_ABS_LESS_THAN, PLIV_LESS_THAN},
+      {PLIV_ABS_LESS_THAN, false, true, PLIV_LESS_THAN, PLIV_LESS_THAN},
+      {PLIV_THRESH_INSIDE_RANGE, true, true, PLIV_THRESH_OUTSIDE_RANGE, PLIV_THRESH_OUTSIDE_RANGE},
+      // Every call turns the mode over, as the toggle calls it once a change.
+      {PLIV_THRESH_OUTSIDE_RANGE, true, true, PLIV_THRESH_INSIDE_RANGE, PLIV_THRESH_INSIDE_RANGE},
   };
   for (const auto &c : cases) {
     for (PLIV_OVERLAYS *P : {p.L, p.R}) {
@@ -43,11 +46,11 @@ TEST(OptionToggles, AbsoluteThresholdOnBothHemispheres) {
       P->OptScl->UseThr = c.use;
     }
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(PLIV_AbsThreshToggled(p.h.L, c.on));
+    EXPECT_EQ(PLIV_AbsThreshToggled(p.h.L, c.on), c.use);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("Error toggling"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Error toggling |T| for current surface") != std::string::npos, !c.use) << err;
     EXPECT_EQ(p.L->OptScl->ThrMode, c.expected) << c.mode;
-    EXPECT_EQ(p.R->OptScl->ThrMode, c.expected) << c.mode;
+    EXPECT_EQ(p.R->OptScl->ThrMode, c.twin_expected) << c.mode;
   }
 }
 
@@ -96,7 +99,7 @@ TEST(OptionToggles, WorkersLeaveTheTwinAlone) {
   EXPECT_TRUE(PLIV_cb_AlphaOpacityFalloff_tb_toggledForSurfaceObject(p.h.L, 1, 0));
   EXPECT_FALSE(PLIV_cb_SymIrange_tb_toggledForSurfaceObject(nullptr, 1, 0));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("NULL input"), std::string::npos) << err;
+  EXPECT_NE(err.find("NULL input 2"), std::string::npos) << err;  // the plane is asked for first
   EXPECT_EQ(p.L->OptScl->ThrMode, PLIV_ABS_LESS_THAN);
   EXPECT_EQ(p.R->OptScl->ThrMode, PLIV_LESS_THAN);
   EXPECT_TRUE(p.L->OptScl->MaskZero);

@@ -186,6 +186,18 @@ TEST(ColumnSwitching, LinkedThresholdTakesThePvalueAtSwitch) {
     }
     EXPECT_EQ(err.find("Error in PLIV_set_threshold_one") != std::string::npos, !c.ok) << err;
   }
+  // A threshold switch ends with the same step.
+  setenv("PLIV_pval_at_switch", "0.01", 1);
+  given_thr = 2.5;
+  for (const bool ok : {true, false}) {
+    set_ok = ok;
+    set_thresholds.clear();
+    P->OptScl->tind = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_SwitchColPlaneThreshold_one(h.L, P, 2, 1), ok ? 1 : 0);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(set_thresholds, std::vector<float>{2.5f});
+  }
   unsetenv("PLIV_pval_at_switch");
 }
 
@@ -261,6 +273,12 @@ TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnStaysOff) {
   PLIV_SwitchThrToggled(h.L, true);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(P->OptScl->UseThr);
+  // turning it off without a column rings and says so too
+  const int rung = bells;
+  testing::internal::CaptureStderr();
+  PLIV_SwitchThrToggled(h.L, false);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("no threshold column set"), std::string::npos);
+  EXPECT_EQ(bells, rung + 1);
   // the intensity toggle hides with 4 and shows again with the magnitude
   P->ShowMode = -3;
   testing::internal::CaptureStderr();

@@ -301,7 +301,7 @@ TEST(SelectionValues, ValuesAndLabelsAtNodes) {
   } cases[] = {
       {0, 0, 0, 2, "(I,T,B)a=2.5"},      {0, 1, 1, 2, "(I)a=2.5 (B,T)b=7"},
       {1, 1, 0, 2, "(I,T)b=7 (B)a=2.5"}, {0, 1, 0, 2, "(I,B)a=2.5 (T)b=7"},
-      {0, 1, -1, 8, "(I)a=5.5 (T)b=7"},  {0, 1, -1, 5, ""},  // a node without a row says nothing
+      {0, 1, -1, 8, "a=5.5 b=7"},  {0, 1, -1, 5, ""},  // a node without a row says nothing
   };
   for (const auto &c : cases) {
     s.plane->OptScl->find = c.find, s.plane->OptScl->tind = c.tind, s.plane->OptScl->bind = c.bind;
@@ -309,6 +309,14 @@ TEST(SelectionValues, ValuesAndLabelsAtNodes) {
   }
   PLIV_ADO_Set_SelectedDatum(s.SO, 6, nullptr, nullptr);
   EXPECT_EQ(PLIV_ADO_ColPlane_SelectedDatum(s.SO, nullptr), 6);
+  // A tract or bundle level on a surface's plane gives the node, after the error.
+  s.plane->dtlvl = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ADO_ColPlane_SelectedDatum(s.SO, nullptr), 6);
+  const std::string err = testing::internal::GetCapturedStderr();
+  s.plane->dtlvl = 0;
+  EXPECT_NE(err.find("Error PLIV_ADO_ColPlane_SelectedDatum"), std::string::npos) << err;
+  EXPECT_NE(err.find("Not ready for non-elementary datum for type Surface"), std::string::npos) << err;
   const float xyz[3] = {1.5f, -2.0f, 30.25f};
   EXPECT_EQ(PLIV_CompactTriplet(xyz), "1.5, -2, 30.25");
 }

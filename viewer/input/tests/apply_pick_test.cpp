@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "surface/link/link_streams.h"
 #include "surface/log/engine_command_codes.h"
+#include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/line_marking.h"
 #include "viewer/input/line_surface_intersection.h"
+#include "viewer/input/pointer_dispatch.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
+#include "surface/objects/mask_objects.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/pick_result_lists.h"
@@ -24,6 +30,8 @@ struct Seen {
   std::vector<int> codes;
   float crosshair[3] = {0, 0, 0};
   int triangle = -1;
+  float mask_cen[3] = {0, 0, 0};
+  std::string mask_id;
 };
 Seen g_seen;
 
@@ -44,6 +52,10 @@ PLIV_EngineStep record(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer 
     case SE_SetCrossHair:
       for (int k = 0; k < 3; ++k) g_seen.crosshair[k] = ED->fv3[k];
       break;
+    case SE_SetOrnuMask:
+      for (int k = 0; k < 3; ++k) g_seen.mask_cen[k] = ED->fv3[k];
+      g_seen.mask_id = ED->s;
+      break;
     default:
       break;
   }
@@ -54,7 +66,7 @@ class ApplyPick : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seen = Seen{};
-    for (int k = 0; k < 6; ++k) handlers_.set(kCodes[k], record);
+    for (int code : kCodes) handlers_.set(code, record);
   }
   void TearDown() override {
     PLIV_link_fields()->Connected[8] = 0;
@@ -69,7 +81,8 @@ class ApplyPick : public ::testing::Test {
     return PLIV_Get_From_PickResult_List(&s.sv(), SO, nullptr);
   }
   static constexpr int kCodes[] = {SE_SetCrossHair,    SE_SetSelectedNode, SE_SetSelectedFaceSet,
-                                   SE_SetOrnuCrossHair, SE_BindCrossHair,  SE_LockCrossHair};
+                                   SE_SetOrnuCrossHair, SE_BindCrossHair,  SE_LockCrossHair,
+                                   SE_SetOrnuMask};
   PLIV_EngineHandlerScope handlers_;
 };
 
@@ -106,6 +119,78 @@ TEST_F(ApplyPick, PickedNodeIsSelectedAndTheCrossHairMoves) {
   (void)testing::internal::GetCapturedStdout();
   EXPECT_EQ(g_seen.codes, (std::vector<int>{SE_BindCrossHair, SE_SetCrossHair, SE_SetSelectedFaceSet,
                                             SE_SetOrnuCrossHair, SE_LockCrossHair}));
+}
+
+// In mask manipulation mode the held mask moves to the picked node, the
+// mask counter steps, and with developer mode the volume viewer hears of the
+// mask after its cross hair; the open controller of the picked surface is
+// refreshed.
+TEST_F(ApplyPick, MaskManipulationMovesTheHeldMaskAndTellsTheVolumeViewer) {
+  input_test::Scene s;
+  s.sphere(10.0f, 6);
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  ASSERT_TRUE(PLIV_AddSurfSaux(SO));
+  PLIV_CommonFields *saved_cf = PLIVg_CF;
+  testing::internal::CaptureStderr();
+  PLIVg_CF = PLIV_Create_CommonFields();
+  (void)testing::internal::GetCapturedStderr();
+  ASSERT_NE(PLIVg_CF->X, nullptr);
+  PLIV_MaskDO *mdo = PLIV_Alloc_MaskDO(1, "msk0", "msk0", nullptr, 1);
+  ASSERT_NE(mdo, nullptr);
+  ASSERT_TRUE(PLIV_Set_MaskDO_Type(mdo, "box"));
+  // The surface's controller, with a window on the screen.
+  PLIV_X_SurfCont *cont = PLIV_CreateSurfContStruct(SO->idcode_str, SO_type);
+  SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(cont);
+  int shell = 0;
+  cont->TLS = reinterpret_cast<PLIV_Widget>(&shell);  // never dereferenced headless
+  s.add_object(mdo, MASK_type);
+  s.sv().MouseMode = 2;
+  s.sv().MouseMode_ado_idcode_str = strdup(mdo->idcode_str);
+  PLIVg_CF->DeveloperMode = 1;
+  PLIV_link_fields()->Connected[8] = 1;
+  std::vector<void *> refreshed;
+  static std::vector<void *> *sink;
+  sink = &refreshed;
+  PLIV_PointerInputHooksScope hooks;
+  hooks.set(&PLIV_PointerInputHooks::init_controller_params, [](void *ado) { sink->push_back(ado); });
+  PLIV_ControllerWindowQueriesScope windows;
+  windows.set(&PLIV_ControllerWindowQueries::controller_on_screen, [](const PLIV_X_SurfCont *) { return true; });
+
+  PLIV_PICK_RESULT *PR = pick(s, 0);
+  ASSERT_NE(PR, nullptr);
+  const float *node = SO->NodeList + SO->NodeDim * PR->datum;
+  const float at[3] = {node[0], node[1], node[2]};
+  const int before = PLIVg_CF->X->MaskChangeCount;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), 1);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_EQ(PLIVg_CF->X->MaskChangeCount, before + 1);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(mdo->cen[k], at[k]) << k;
+    EXPECT_FLOAT_EQ(g_seen.mask_cen[k], at[k]) << k;
+  }
+  EXPECT_EQ(g_seen.mask_id, mdo->idcode_str);
+  EXPECT_EQ(g_seen.codes, (std::vector<int>{SE_BindCrossHair, SE_SetCrossHair, SE_SetSelectedFaceSet,
+                                            SE_SetSelectedNode, SE_SetOrnuCrossHair, SE_SetOrnuMask,
+                                            SE_LockCrossHair}));
+  EXPECT_EQ(refreshed, (std::vector<void *>{SO}));
+
+  // Without developer mode the mask still moves, but nothing is sent.
+  PLIVg_CF->DeveloperMode = 0;
+  g_seen.codes.clear();
+  PR = pick(s, 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PLIV_Apply_PR(&s.sv(), &PR), 1);
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_EQ(PLIVg_CF->X->MaskChangeCount, before + 2);
+  EXPECT_EQ(std::count(g_seen.codes.begin(), g_seen.codes.end(), SE_SetOrnuMask), 0);
+  s.sv().MouseMode = 0;
+  PLIV_free_MaskDO(mdo);
+  cont->TLS = nullptr;
+  SO->SurfCont = nullptr;
+  PLIV_FreeSurfContStruct(cont);
+  PLIV_Free_CommonFields(PLIVg_CF);
+  PLIVg_CF = saved_cf;
 }
 
 // The single-step form: the nearest surface pick applied at once.

@@ -101,6 +101,8 @@ TEST_F(ObjectPicks, ColourIdOfATract) {
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_NE(PR, nullptr);
   EXPECT_NE(err.find("DO pick: colid"), std::string::npos) << err;
+  EXPECT_EQ(err.rfind("++     Notice PLIV_WhatWasPicked (object_picks.cpp:", 0), 0u) << err;  // the notice head, with time
+  EXPECT_NE(err.find(" @"), std::string::npos) << err;
   ASSERT_NE(r, nullptr);
   EXPECT_STREQ(PR->ado_idcode_str, TDO->idcode_str);
   EXPECT_STREQ(PR->primitive, "tracts");

@@ -409,7 +409,7 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
     PLIV_SurfaceObject *sq = s.clipSquares[k];
     ASSERT_NE(sq, nullptr) << k;
     EXPECT_EQ(std::string(sq->idcode_str), "ClipSquare" + std::to_string(k + 1));
-    EXPECT_EQ(PLIV_whichDO(sq->idcode_str, PLIVg_DOv, PLIVg_N_DOv), before + k);
+    EXPECT_EQ(PLIV_whichDO(sq->idcode_str, PLIVg_DOv, PLIVg_N_DOv), before + 5 - k);  // made from plane 6 down
     EXPECT_EQ(sq->N_Node, 4);
     EXPECT_EQ(sq->N_FaceSet, 3);
     EXPECT_EQ(std::string(sq->LocalDomainParent), "SAME");

@@ -15,7 +15,7 @@ namespace {
 
 using keys_test::Keys;
 
-int g_redraws_now = 0;
+int g_redraws_now = 0, g_redraws = 0;
 
 struct Group {
   NI_group *g = NI_new_group_element();
@@ -30,9 +30,10 @@ class DriverKeys : public Keys {
  protected:
   void SetUp() override {
     Keys::SetUp();
-    g_redraws_now = 0;
+    g_redraws_now = g_redraws = 0;
     PLIV_DriverKeyHooks h{};
     h.redisplay_now = [](PLIV_SurfaceViewer *) { ++g_redraws_now; };
+    h.redisplay = [](PLIV_SurfaceViewer *) { ++g_redraws; };
     hooks_.set(h);
   }
   PLIV_DriverKeyHooksScope hooks_;
@@ -71,22 +72,31 @@ TEST_F(DriverKeys, BackgroundAndRefusals) {
     const char *key, *value;
     bool ok;
     const char *message;
+    int redraws;
   } cases[] = {
-      {"bkg_col", "0.1 0.2 0.3 1", true, nullptr},
-      {"bkg_col", "0.5 0.5 0.5", false, "Bad bkg_col string."},
-      {"bkg_col", "~", false, "Bad bkg_col"},
-      {"inout_notify", "maybe", false, "Bad value of maybe for inout_notify"},
-      {"N_Key", "many", false, "Bad N_Key many"},
+      {"bkg_col", "0.1 0.2 0.3 1", true, nullptr, 1},
+      {"bkg_col", "0.5 0.5 0.5", false, "Bad bkg_col string.", 0},
+      {"bkg_col", "~", false, "Bad bkg_col\n", 0},
+      {"bkg_col", "", false, "Bad bkg_col\n", 0},
+      {"inout_notify", "maybe", false, "Bad value of maybe for inout_notify", 0},
+      {"N_Key", "many", false, "Bad N_Key many", 0},
+      {"N_Key", "", true, nullptr, 0},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " '" + c.value + "'");
+    g_redraws = 0;
     Group o;
     o.set(c.key, c.value);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(PLIV_ViewerContOptions(sv, o.g), c.ok) << c.key << " " << c.value;
+    EXPECT_EQ(PLIV_ViewerContOptions(sv, o.g), c.ok);
     const std::string err = testing::internal::GetCapturedStderr();
     if (c.message) {
       EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
     }
+    EXPECT_EQ(g_redraws, c.redraws);  // the new colour's "Redisplay", not a key's redraw
+    EXPECT_EQ(g_redraws_now, 0);
   }
   EXPECT_FLOAT_EQ(sv->clear_color[0], 0.1f);  // the refused colours left it
   EXPECT_FLOAT_EQ(sv->clear_color[2], 0.3f);

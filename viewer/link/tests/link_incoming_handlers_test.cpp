@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ class LinkIncomingViewer : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
+    sv->Open = 1;  // a window on screen: only open viewers follow the cross hair
     std::free(sv->CurGroupName);  // the viewer starts in group "ANY"
     sv->CurGroupName = ::strdup("subj");
     PLIV_install_link_handlers();
@@ -239,6 +241,29 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   EXPECT_TRUE(has(err, "Empty crosshair xyz."));
   EXPECT_TRUE(has(err, "Missing bare minimum of crosshair group"));
   EXPECT_EQ(find(SE_SetCrossHair), nullptr);
+
+  // Numbers that are not finite, or a node beyond an int, are refused,
+  // naming the element; no crosshair moves.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char *node;
+    std::vector<float> xyz;
+    const char *message;
+  } refused[] = {
+      {nullptr, {nan, nan, nan}, "PLIV_crosshair_xyz: coordinate 0 is not a finite number"},
+      {nullptr, {1.0f, inf, 2.0f}, "PLIV_crosshair_xyz: coordinate 1 is not a finite number"},
+      {"1e30", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"1e30\" is not a node index"},
+      {"nan", {1.0f, 2.0f, 3.0f}, "PLIV_crosshair_xyz: surface_nodeid \"nan\" is not a node index"},
+  };
+  for (const auto &c : refused) {
+    seen.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_process_ZARL_data(crosshair_keep = crosshair("surfB", c.node, c.xyz), sv)) << c.message;
+    NI_free_element(crosshair_keep);
+    const std::string e = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has(e, c.message)) << e;
+    EXPECT_EQ(find(SE_SetCrossHair), nullptr) << c.message;
+  }
 }
 
 // A viewer moving a mask takes the position as the mask's centre, forgets
@@ -314,6 +339,19 @@ TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {
   send(n);
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Expected 5 * 3 = 15 values, found 12 (4.000000 * 3)"));
   EXPECT_EQ(S->NodeList[0], 1.25f);
+
+  // A value that is not finite refuses the element and keeps the surface.
+  std::vector<float> bad(15, 2.5f);
+  bad[7] = std::numeric_limits<float>::quiet_NaN();
+  n = NI_new_data_element("Node_XYZ", 15);
+  NI_add_column(n, NI_FLOAT, bad.data());
+  NI_set_attribute(n, "surface_idcode", "peer_surface_1");
+  seen.clear();
+  testing::internal::CaptureStderr();
+  send(n);
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "Node_XYZ: value 7 (node 2) is not a finite number"));
+  EXPECT_EQ(S->NodeList[0], 1.25f);
+  EXPECT_EQ(find(SE_Redisplay_AllVisible), nullptr);
   EXPECT_EQ(cf->StreamFlags[4], 2);
 }
 

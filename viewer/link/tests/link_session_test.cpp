@@ -54,6 +54,7 @@ class LinkSession : public testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv = &PLIVg_SVv[0];
+    sv->Open = 1;  // a window on screen: only open viewers follow the cross hair
     sv->LinkVolumeViewerCrossHair = 1;
     this->link = link;
     port = link_test::listen_only_on(link);

@@ -29,7 +29,7 @@ TEST(DisplayOrder, ParsesWordsLettersAndReportsRepeats) {
       {"SVS", 2, {1, 15}, -1, "Duplicate reference to surfaces in SVS"},
       {"", 0, {}, -1, nullptr},
       {"   ", 0, {}, -1, nullptr},
-      {"DEFAULT ", 0, {}, -1, "Object type DEFAULT in env"},
+      {"DEFAULT ", 0, {}, -1, "Object type DEFAULT in env PLIV_ObjectDisplayOrder 'DEFAULT'\n"},  // quoted trimmed
       {"vol,Volume", 1, {15}, -1, "Duplicate reference to volumes in Volume"},
   };
   for (const Case &c : cases) {
@@ -52,6 +52,7 @@ TEST(DisplayOrder, ParsesWordsLettersAndReportsRepeats) {
   int out[3];
   EXPECT_EQ(PLIV_SetObjectDisplayOrder(nullptr, out), 3);
   EXPECT_EQ(out[2], 24);
+  EXPECT_EQ(PLIV_SetObjectDisplayOrder_cb(nullptr), 1);  // no text is the default order
 }
 
 TEST(DisplayOrder, LockNames) {

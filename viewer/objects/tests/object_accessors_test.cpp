@@ -34,7 +34,12 @@ TEST(ObjectAccessors, CroppedLabelsInRotatingBuffers) {
     int length;
     const char *want;
   } cases[] = {{10, "abcdefg..."}, {21, "abcdefghijklmnopqrstu"}, {3, ""}, {5, "ab..."}};
-  for (const auto &c : cases) EXPECT_STREQ(PLIV_ADO_CropLabel(&so, c.length), c.want) << c.length;
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_STREQ(PLIV_ADO_CropLabel(&so, c.length), c.want) << c.length;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Not worth the effort. N < 5.") != std::string::npos, c.length < 5) << err;
+  }
   const char *first = PLIV_ADO_CropLabel(&so, 10);
   for (int k = 0; k < 9; ++k) PLIV_ADO_CropLabel(&so, 10);
   EXPECT_EQ(PLIV_ADO_CropLabel(&so, 10), first);

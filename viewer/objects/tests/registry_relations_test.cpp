@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "markup/ni_element.h"
+#include "surface/colour/colour_upcalls.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -494,6 +498,34 @@ TEST_F(Registry, ContralateralSurfacesFilesAndDatasets) {
   PLIV_SurfaceObject *out = nullptr;
   EXPECT_EQ(PLIV_Contralateral_dset(dl, nullptr, &out), dr);
   EXPECT_EQ(out, R);
+  // the plane showing the other hemisphere's dataset, its controller opened
+  // first when it has no window
+  PLIV_OVERLAYS *pl = PLIV_CreateOverlayPointer("lh.thick.niml.dset", dl, L->idcode_str, nullptr);
+  PLIV_OVERLAYS *pr = PLIV_CreateOverlayPointer("rh.thick.niml.dset", dr, R->idcode_str, nullptr);
+  ASSERT_TRUE(PLIV_AddNewPlane(L, pl, PLIVg_DOv, PLIVg_N_DOv, 0));
+  ASSERT_TRUE(PLIV_AddNewPlane(R, pr, PLIVg_DOv, PLIVg_N_DOv, 0));
+  static std::vector<PLIV_SurfaceObject *> opened;
+  static bool opens;
+  PLIV_ColourUpcalls u = PLIV_colour_upcalls();
+  u.dset_load.open_controller = [](PLIV_SurfaceObject *SO) {
+    opened.push_back(SO);
+    return opens;
+  };
+  PLIV_install_colour_upcalls(u);
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok);
+    opened.clear();
+    opens = ok;
+    out = L;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Contralateral_overlay(pl, L, &out), ok ? pr : nullptr);
+    const std::string e = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, ok ? R : nullptr);
+    EXPECT_EQ(opened, std::vector<PLIV_SurfaceObject *>{R});
+    EXPECT_EQ(has(e, "Could not ensure controller is ready"), !ok) << e;
+  }
+  PLIV_install_colour_upcalls(PLIV_default_colour_upcalls());
+
   add_dset("DX", "orphan", "NOSUCH");
   PLIV_DSET *dx = nullptr;
   ASSERT_TRUE(PLIV_is_ID_4_DSET("DX", &dx));

@@ -1,6 +1,7 @@
 // The bundles a graph's edges stand for: where the network comes from (the
 // dataset's own group, a linked network file beside the dataset), every
-// tag reaching its element, and links that name no usable file.
+// tag reaching its element, links that name no usable file (the dataset's
+// own tracts then stand) and tracts elements that are told and left out.
 #include "viewer/records/graph_bundles.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_columns.h"
 #include "markup/ni_element.h"
+#include "markup/ni_write.h"
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/tracts/network_markup.h"
@@ -122,40 +125,83 @@ TEST_F(GraphBundles, NetworkFileBesideTheDatasetIsReadAndRefreshedOnReload) {
   expect_tags(d);
 }
 
-TEST_F(GraphBundles, LinksToNoUsableFileAreReportedAndLeaveNoBundles) {
+// A tracts element of one tract, tagged when tag is not null.
+NI_element *tracts(const char *tag) {
+  static std::vector<float> p = {0, 0, 0, 1, 1, 1};
+  VANDREL_TRACT t[1] = {{0, 6, p.data()}};
+  NI_element *nel = Tracts_2_NIel(t, 1);
+  if (nel != nullptr && tag != nullptr) NI_set_attribute(nel, "Bundle_Tag", tag);
+  return nel;
+}
+
+TEST_F(GraphBundles, LinksToNoUsableFileAreReportedAndTheDatasetsOwnTractsStand) {
   // A real network one directory above the dataset, and its absolute path:
-  // names that reach it through a directory part are refused.
+  // names that reach it through a directory part are not sought.  A markup
+  // file beside the dataset that holds no network group.
   ASSERT_EQ(Write_Network(net, dir.file("net").c_str(), "NI_fast_binary"), 1);
   std::filesystem::create_directory(dir.file("sub"));
+  NI_element *other = NI_new_data_element("weights", 0);
+  NI_write_element_tofile(dir.file("sub/other.zarl.tract").c_str(), other, NI_TEXT_MODE);
+  NI_free_element(other);
   const std::string absolute = dir.file("net.zarl.tract");
+  const std::string dset = dir.file("sub/g.niml.dset");
+  const auto missing = [&](const std::string &f) {
+    return "Could not find network_file \"" + f + "\" on disk for dset " + dset;
+  };
   const struct {
-    std::string file;  // the link's network_file
-    const char *why;   // part of the message
+    const char *file;  // the link's network_file, null for none
+    std::string message;
   } cases[] = {
-      {"absent.zarl.tract", "missing or unreadable"},
-      {"../net.zarl.tract", "not a plain file name"},
-      {absolute, "not a plain file name"},
-      {"", "not a plain file name"},
+      {"absent.zarl.tract", missing("absent.zarl.tract")},
+      {"../net.zarl.tract", missing("../net.zarl.tract")},
+      {absolute.c_str(), missing(absolute)},
+      {"", missing("")},
+      {nullptr, "Could not find network_file attribute in network_link"},
+      {"other.zarl.tract", "Network link file does not contain networkgroup. Got me weights instead."},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.file);
-    PLIV_DSET *d = keep(graph(dir.file("sub/g.niml.dset")));
+    SCOPED_TRACE(c.message);
+    PLIV_DSET *d = keep(graph(dset));
     ASSERT_NE(d, nullptr);
     NI_group *link = NI_new_group_element();
     NI_rename_group(link, "network_link");
-    NI_set_attribute(link, "network_file", c.file.c_str());
+    if (c.file != nullptr) NI_set_attribute(link, "network_file", c.file);
     NI_add_to_group(d->ngr, link);
+    NI_add_to_group(d->ngr, tracts("4"));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(PLIV_AddDsetSaux(d));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(c.file), std::string::npos) << err;
-    EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
     PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
     ASSERT_NE(G, nullptr);
     EXPECT_EQ(G->net, nullptr);
     EXPECT_EQ(G->own_net, nullptr);
-    EXPECT_EQ(G->thd, nullptr);
+    // The tracts element of the dataset's own group, its last part.
+    EXPECT_EQ(PLIV_GSeg_pick(d, G, 4, -1), d->ngr->part[d->ngr->part_num - 1]);
   }
+}
+
+TEST_F(GraphBundles, TractsOfAnotherRowTypeOrWithoutTagAreTold) {
+  PLIV_DSET *d = keep(graph(dir.file("g.niml.dset")));
+  ASSERT_NE(d, nullptr);
+  NI_element *bad = NI_new_data_element("tracts", 1);
+  const float v = 1.0f;
+  NI_add_column(bad, NI_FLOAT, &v);
+  NI_set_attribute(bad, "Bundle_Tag", "6");
+  NI_add_to_group(d->ngr, bad);
+  NI_add_to_group(d->ngr, tracts(nullptr));
+  NI_add_to_group(d->ngr, tracts("7"));
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_AddDsetSaux(d));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Bad vec_type, have " + std::to_string(NI_FLOAT) + ", expected " +
+                     std::to_string(NI_tract_type())),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Loose tracts element in dataset"), std::string::npos) << err;
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  EXPECT_EQ(PLIV_GSeg_pick(d, G, 6, -1), nullptr);
+  EXPECT_EQ(PLIV_GSeg_pick(d, G, 7, -1), d->ngr->part[d->ngr->part_num - 1]);
 }
 
 TEST(GraphBundleView, RefusesWhatIsNotATractsElement) {

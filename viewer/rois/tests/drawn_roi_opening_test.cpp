@@ -16,6 +16,7 @@
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/log/engine_command_codes.h"
 #include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/rois/roi_actions.h"
 #include "viewer/viewer.h"
@@ -139,6 +140,32 @@ TEST_F(Opening, ParentlessMarkupROIsAreAdoptedAndDuplicatesKeptOut) {
   got = registered();
   ASSERT_EQ(got.size(), 1u) << err;
   EXPECT_STREQ(got[0]->Parent_idcode_str, "R");
+}
+
+TEST_F(Opening, AReadForNoViewerAdoptsInTheViewerThePointerWasLastIn) {
+  const auto zarl = [](PLIV_DrawnROI **v, int n, const char *name) { return PLIV_Write_DrawnROI_ZARL(v, n, name, 1); };
+  const std::string f = file("any.zarl.roi", {roi("gone", 4, 0, {1, 2})}, zarl);
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  testing::internal::CaptureStderr();
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
+  testing::internal::GetCapturedStderr();
+  PLIVg_N_SVv = 2;
+  PLIVg_SVv[0].Focus_DO_ID = 1;  // R in the first viewer, L in the second
+  PLIVg_SVv[1].Focus_DO_ID = at_L;
+  const int was = PLIVg_CF->PointerLastInViewer;
+  for (const int last : {1, -1}) {
+    PLIVg_CF->PointerLastInViewer = last;
+    int n = 0;
+    testing::internal::CaptureStderr();
+    PLIV_DrawnROI **got = PLIV_OpenDrawnROI_ZARL(f.c_str(), &n, true, PLIVg_DOv, PLIVg_N_DOv);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(got, nullptr) << err;
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(got[0]->Parent_idcode_str, last == 1 ? "L" : "R") << last;
+    PLIV_freeDrawnROI(got[0]);
+    std::free(got);
+  }
+  PLIVg_CF->PointerLastInViewer = was;
 }
 
 TEST_F(Opening, RefusedFilesRegisterNothing) {

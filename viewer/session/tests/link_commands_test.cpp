@@ -101,6 +101,28 @@ TEST_F(Surfaces, AFailedConnectionIsNotConnected) {
   EXPECT_TRUE(g_queued.empty());
 }
 
+// With no surface marked anatomical nothing is sent, and the warning says how to mark one.
+TEST_F(Surfaces, NoAnatomicalSurfaceSaysHowToMarkOne) {
+  for (PLIV_DO &d : dov) static_cast<PLIV_SurfaceObject *>(d.OP)->AnatCorrect = 0;
+  g_queued.clear();
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurf);
+  ASSERT_NE(PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr),
+            nullptr);
+  PLIV_EngineHandlerScope handlers;
+  handlers.set(SE_SetOrnuSurfList, record);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Engine(&list));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(g_queued.empty());
+  EXPECT_NE(err.find("None of the surfaces were marked as 'Anatomical'\nSo none were sent to ORNU. You can label a "
+                     "surface\nas Anatomical by adding 'Anatomical = Y' where the \nsurface is declared in the .spec "
+                     "file."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Warning PLIV_Engine ("), std::string::npos) << err;
+}
+
 TEST_F(Surfaces, SentWithLineColoursAndOneUnderlayPerPrefix) {
   ornu_test::TempDir dir("link");
   PLIV_LinkFields *lf = PLIV_link_fields();

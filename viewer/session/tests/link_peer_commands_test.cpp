@@ -216,7 +216,7 @@ TEST_F(LinkPeer, NoNodeGoesWithoutAReadySetUpALinkOrWhileClicksAreHeld) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g.s.surfaces[0]->SelectedNode, 12);
     EXPECT_TRUE(g.p.nothing_more());
-    EXPECT_EQ(err.find("Failed in PLIV_ORNU_dezid_setref"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Failed in PLIV_ORNU_gavcor_setref"), std::string::npos) << err;
     PLIV_GAVCOR_free_set();
   }
 }
@@ -232,7 +232,7 @@ TEST_F(LinkPeer, ANodeOfASurfaceOutsideTheSetIsAnErrorReport) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_Engine(&list));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Failed in PLIV_ORNU_dezid_setref"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed in PLIV_ORNU_gavcor_setref"), std::string::npos) << err;
   EXPECT_TRUE(g.p.nothing_more());
 }
 

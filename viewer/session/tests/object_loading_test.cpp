@@ -63,6 +63,10 @@ TEST_F(Loading, KindsFromTheirFilesRegisteredWithEveryViewer) {
     EXPECT_EQ(PLIV_LoadSegDO(dir.write(c.name, c.text).c_str(), nullptr), c.loads) << c.name;
     const std::string err = testing::internal::GetCapturedStderr();
     if (*c.message != '\0') {
+      // Under the library's head: a warning for the guess, else an error.
+      const std::string head = std::string(c.loads ? "oo     Warning" : "--     Error") +
+                               " PLIV_LoadSegDO (object_loading.cpp:";
+      EXPECT_NE(err.find(head), std::string::npos) << c.name << ": " << err;
       EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
     }
     EXPECT_EQ(PLIVg_N_DOv, before + (c.loads ? 1 : 0)) << c.name;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -83,6 +87,7 @@ TEST_F(VisualState, WrittenAndReadBackRestoresTheView) {
   const std::string text = ornu_test::read_file(name + ".zarl.vvs");
   EXPECT_NE(text.find("Viewer_Visual_Setting"), std::string::npos);
   EXPECT_EQ(text[0], '#');
+  EXPECT_EQ(text.back(), '\n');
 
   // Saving again over it is refused unless overwriting is allowed.
   a->PolyMode = 1;
@@ -92,8 +97,23 @@ TEST_F(VisualState, WrittenAndReadBackRestoresTheView) {
   EXPECT_EQ(ornu_test::read_file(name + ".zarl.vvs"), text);
   setenv("ORNU_DECONFLICT", "OVERWRITE", 1);
   EXPECT_TRUE(PLIV_SaveVisualState(name.c_str(), a));
-  unsetenv("ORNU_DECONFLICT");
   EXPECT_NE(ornu_test::read_file(name + ".zarl.vvs"), text);
+  // A link in the file's place is replaced, never written through.
+  const std::string target = dir.file("target"), linked = dir.file("linked.zarl.vvs");
+  {
+    std::FILE *fp = std::fopen(target.c_str(), "w");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("kept\n", fp);
+    std::fclose(fp);
+  }
+  ASSERT_EQ(symlink(target.c_str(), linked.c_str()), 0);
+  EXPECT_TRUE(PLIV_SaveVisualState(linked.c_str(), a));
+  unsetenv("ORNU_DECONFLICT");
+  EXPECT_EQ(ornu_test::read_file(target), "kept\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(linked.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(ornu_test::read_file(linked).find("PolyMode = \"1\""), std::string::npos);
 }
 
 TEST_F(VisualState, NamesGetTheirExtension) {

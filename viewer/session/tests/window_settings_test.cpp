@@ -27,6 +27,13 @@ TEST(StartupPosition, ValuesGivePositionsSizesOrAWarning) {
       {"10", 0, 0, 0, 0, 0, 0, true},
       {"1 2 3", 0, 0, 0, 0, 0, 0, true},
       {"topleft", 0, 0, 0, 0, 0, 0, true},
+      // sizes below 1 and values past X's 16 bits are brought within
+      {"10 10 -5 -5", 1, 1, 10, 10, 1, 1, false},
+      {"10 10 40000 40000", 1, 1, 10, 10, 32767, 32767, false},
+      {"1e20 1e20", 1, 0, 32767, 32767, 0, 0, false},
+      {"-1e20 5", 1, 0, 0, 5, 0, 0, false},
+      {"nan 5", 0, 0, 0, 0, 0, 0, true},
+      {"5 5 inf 10", 0, 0, 0, 0, 0, 0, true},
   };
   for (const Case &c : cases) {
     testing::internal::CaptureStderr();
@@ -45,6 +52,8 @@ TEST(StartupPosition, ValuesGivePositionsSizesOrAWarning) {
     }
     EXPECT_EQ(err.find("Ignored ill formatted env 'PLIV_Position_Original=" + v + "'") != std::string::npos, c.warns)
         << v << ": " << err;
+    const bool brought = (c.has_size && (c.w == 1 || c.w == 32767)) || c.x == 32767;
+    EXPECT_EQ(err.find("is taken as") != std::string::npos, brought) << v << ": " << err;
   }
 }
 

@@ -56,6 +56,11 @@ TEST(StateChoice, NextAndPreviousSkipShadowsAndOtherGroups) {
     sv->State = nullptr;
     PLIV_Free_SurfaceViewer_Struct_Vect(sv, 1);
   }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_NextState(nullptr), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--     Error PLIV_NextState (state_choice.cpp:"), std::string::npos) << err;
+  EXPECT_NE(err.find("):\nPLIV_WhichState failed.\n"), std::string::npos) << err;
 }
 
 TEST(StateChoice, NextSurfaceWrapsAndRefusesBadInput) {

@@ -11,6 +11,8 @@
 
 #include "markup/ni_element.h"
 #include "tests/support/env_guard.h"
+#include "viewer/common_fields.h"
+#include "viewer/surface_viewer.h"
 #include "viewer/engine/driver_commands.h"
 
 namespace {
@@ -52,6 +54,21 @@ TEST_F(DriverEngineCommand, GroupsAreCheckedBeforeAnythingRuns) {
   Group no_viewer("EngineCommand");  // headless: no viewer window exists
   no_viewer.set("Command", "viewer_cont");
   EXPECT_NE(run(no_viewer).find("must first be created with a separate -com command"), std::string::npos);
+  // The index one past the viewers is the next free slot, a bad id when every slot is in use.
+  PLIV_SurfaceViewer *saved = PLIVg_SVv;
+  const int saved_n = PLIVg_N_SVv;
+  PLIVg_SVv = nullptr;
+  for (const int n : {3, PLIV_MAX_SURF_VIEWERS}) {
+    PLIVg_N_SVv = n;
+    Group past("EngineCommand");
+    const std::string id = std::to_string(n);
+    past.set("Command", "viewer_cont").set("SV_id", id.c_str());
+    const std::string err = run(past);
+    EXPECT_EQ(err.find("Bad SV_id of " + id) != std::string::npos, n == PLIV_MAX_SURF_VIEWERS) << err;
+    EXPECT_EQ(err.find("must first be created") != std::string::npos, n != PLIV_MAX_SURF_VIEWERS) << err;
+  }
+  PLIVg_SVv = saved;
+  PLIVg_N_SVv = saved_n;
 }
 
 TEST_F(DriverEngineCommand, EnvironmentAndKillOnlyWithTheEngineCommandSwitch) {

@@ -1,5 +1,5 @@
 // A started viewer answers the centre and range of a graph link from the
-// graph dataset it draws, in the link's variant.
+// graph dataset it draws, in the link's variant, and keeps them cached.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "surface/objects/object_centre_range.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/viewer_startup.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST(GraphLinkQueries, CentreAndRangeFollowTheLinksVariant) {
   const float X[3] = {10, 20, 30}, Y[3] = {-4, 0, 4}, Z[3] = {1, 2, 3};
   ASSERT_NE(PLIV_AddGDsetNodeListElement(g, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
   ASSERT_TRUE(PLIV_DsetEnsureAux(g));
+  ASSERT_TRUE(PLIV_AddDsetSaux(g));  // as a loaded graph dataset gets it
   PLIV_DSET *listed = g;
   ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
   const std::string id = PLIV_sdset_id(g);
@@ -55,6 +57,19 @@ TEST(GraphLinkQueries, CentreAndRangeFollowTheLinksVariant) {
     }
     PLIV_free_GLDO(GLDO);
   }
+  // The G3D centre and range are kept in the graph's record after the first
+  // call, and later calls are served from there.
+  auto *G = static_cast<PLIV_GRAPH_AUX *>(g->Aux->Saux);
+  ASSERT_NE(G, nullptr);
+  ASSERT_NE(G->buffers[0], nullptr);
+  ASSERT_NE(G->buffers[1], nullptr);
+  EXPECT_EQ(G->buffers[2], nullptr);
+  static_cast<float *>(G->buffers[0])[0] = 77.0f;
+  static_cast<float *>(G->buffers[1])[0] = -77.0f;
+  PLIV_GraphLinkDO *GLDO = PLIV_Alloc_GLDO("link", "G3D", id.c_str());
+  EXPECT_FLOAT_EQ(PLIV_ADO_Center(GLDO, nullptr)[0], 77.0f);
+  EXPECT_FLOAT_EQ(PLIV_ADO_Range(GLDO, nullptr)[0], -77.0f);
+  PLIV_free_GLDO(GLDO);
   PLIV_viewer_shutdown();
 }
 

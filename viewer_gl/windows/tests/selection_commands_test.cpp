@@ -21,6 +21,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/markup_object_files.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour/colour_lists.h"
@@ -28,6 +29,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/slice_fields.h"
+#include "viewer/colour_panel/crosshair_label.h"
 #include "viewer/engine/engine.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/tests/graph_fixture.h"
@@ -324,8 +326,8 @@ TEST(SelectionCommands, BadDatumIndexTellsWhence) {
   EXPECT_EQ(v.SO->SelectedNode, 1);
 }
 
-// BindCrossHair names the object and datum under the cross hair;
-// SetCrossHair then moves only the
+// BindCrossHair names the object and datum under the cross hair and puts
+// the viewer's cross-hair label up; SetCrossHair then moves only the
 // position, and the slices of a volume that follows the cross hair go
 // with it (its voxel at 2 mm on an R-A-I grid).
 TEST(SelectionCommands, CrossHairBindingPositionAndFollowingSlices) {
@@ -339,6 +341,13 @@ TEST(SelectionCommands, CrossHairBindingPositionAndFollowingSlices) {
   run_field(v.sv, SE_BindCrossHair, SEF_iv3, iv3);
   EXPECT_EQ(v.sv->Ch->ObjectIndex, 0);
   EXPECT_EQ(v.sv->Ch->DatumIndex, 2);
+  int labels = 0;
+  for (int k = 0; k < PLIVg_N_DOv; ++k)
+    if (PLIVg_DOv[k].ObjectType == NIDO_type &&
+        std::strcmp(static_cast<PLIV_NIDO *>(PLIVg_DOv[k].OP)->Label, PLIV_XHAIR_LABEL_NAME) == 0)
+      ++labels;
+  EXPECT_EQ(labels, 1) << "the cross-hair label of the viewer";
+
   // A volume of 4 x 5 x 6 voxels of 2 mm from (-3, -4, -5), its slices
   // following the cross hair.
   PLIV_DSET *d = PLIV_CreateDsetPointer("xh.zarl.dset", PLIV_NODE_BUCKET, "XHVOL", nullptr, 120);

@@ -134,6 +134,25 @@ TEST(ImseqSaveFilters, SettingsForQualityDelayAndWarnings) {
   THD_forget_path_programs();
 }
 
+// The debug switch shows every command whole, the animation ones too.
+TEST(ImseqSaveFilters, TheDebugSwitchShowsTheWholeCommands) {
+  tools t;
+  for (const char *p : {"cat", "ffmpeg", "ppmtogif", "ppmquant", "gifsicle"}) t.add(p);
+  EnvGuard env;
+  env.set("ORNU_IMSAVE_DEBUG", "YES");
+  env.set("ORNU_AGIF_DELAY", nullptr);
+  ISQ_save_table table;
+  testing::internal::CaptureStderr();
+  build(&table, t.dir.path());
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string d = t.dir.path() + "/";
+  for (const std::string &line :
+       {"IMSAVE: filter '" + d + "ppmquant 255 | " + d + "ppmtogif' for suffix 'gif'\n",
+        "IMSAVE: animation filter '" + d + "ffmpeg -loglevel quiet -y' for suffix 'mpg'\n",
+        "IMSAVE: animation filter '" + d + "gifsicle -O2 -d 20 -k 127 -l' for suffix 'gif'\n"})
+    EXPECT_NE(err.find(line), std::string::npos) << line << err;
+}
+
 TEST(ImseqSaveFilters, ProcessTableWarnsOnceAndFindsBySuffix) {
   EnvGuard env;
   env.set("PATH", "/nonexistent");

@@ -175,16 +175,19 @@ TEST(OneTimeNotice, RecordedOnceWhenShownAndNeverWithoutHome) {
   KDX_popup_message_once(b, "old notice", "Jan 1 2001", "code-old");
   EXPECT_EQ(popups(), before + 2) << "an expired notice is not shown";
 
-  // Without HOME the notice shows and nothing is written anywhere.
+  // Without HOME the record is kept in the working directory.
   const std::string work = make_temp_dir();
   char old_dir[4096];
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   ASSERT_EQ(chdir(work.c_str()), 0);
   env.set("HOME", nullptr);
+  EXPECT_STREQ(KDX_recordings_file(), "./.ornu.recordings");
   KDX_popup_message_once(b, "homeless notice", nullptr, "code-homeless");
   EXPECT_EQ(popups(), before + 3);
-  struct stat st;
-  EXPECT_NE(stat((work + "/.ornu.recordings").c_str(), &st), 0);
+  KDX_popup_message_once(b, "homeless notice", nullptr, "code-homeless");
+  EXPECT_EQ(popups(), before + 3) << "recorded in the working directory";
+  EXPECT_EQ(count_of(slurp(work + "/.ornu.recordings"), "<ORNU_saw_message"), 1);
+  unlink((work + "/.ornu.recordings").c_str());
   ASSERT_EQ(chdir(old_dir), 0);
   rmdir(work.c_str());
   unlink(file.c_str());

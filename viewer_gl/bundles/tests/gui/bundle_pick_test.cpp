@@ -99,9 +99,11 @@ TEST_F(BundlePick, MissingNetworkFileIsReportedAndTheEdgesStayStraight) {
   NI_add_to_group(d->ngr, Network_link("absent"));
   PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(PLIV_GDSET_SetBundles(d, G));
+  EXPECT_TRUE(PLIV_GDSET_SetBundles(d, G));  // loading goes on with the dataset's own tracts
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(dir.file("absent.zarl.tract")), std::string::npos) << err;
+  EXPECT_NE(err.find("Could not find network_file \"absent.zarl.tract\" on disk for dset " + dir.file("g.niml.dset")),
+            std::string::npos)
+      << err;
   EXPECT_EQ(G->thd, nullptr);
   G->ShowBundles = 1;
   const float eye[3] = {0, 0, 50};

@@ -168,6 +168,8 @@ TEST(ClusterTable, TypedValuesReachBothPlanesAndBadOnesAreRefusedAndRestored) {
       {1, "3", 3, nullptr},    {2, "25", 25, nullptr},    {1, "-2", -2, nullptr},  // -2: two edges
       {1, "nan", -2, nullptr}, {2, "inf", 25, nullptr},    // no finite number: the table keeps the value
       {2, "abc", 25, nullptr}, {2, "1e39", 25, "finite"},  // no number: the table restores it
+      // a node count (a negative area) beyond an int: refused and restored
+      {2, "-1e30", 25, "must be at most 2147483647 nodes"},
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.typed);

@@ -68,6 +68,15 @@ TEST(ColourBar, PixelsAreTheMapsBandsInOrder) {
                                     XtNheight, PLIV_CMAP_BAR_HEIGHT, nullptr);
   Widget area = PLIV_CreateCmapArea(shell, h.L);
   ASSERT_NE(area, nullptr);
+  // The bar of a closed controller opens it first; this one has no window
+  // to open, so nothing is drawn.
+  testing::internal::CaptureStderr();
+  PLIV_cmap_wid_display(h.L);
+  const std::string none = testing::internal::GetCapturedStderr();
+  EXPECT_NE(none.find("oo     Warning PLIV_cmap_wid_display"), std::string::npos) << none;
+  EXPECT_NE(none.find("++     Notice PLIV_cmap_wid_display"), std::string::npos) << none;
+  // The shell stands for the open controller the bar belongs to.
+  PLIV_SO_SurfCont(h.L)->IsOpen = 1;
   XtRealizeWidget(shell);
   PLIV_CmapRender *R = PLIV_SO_SurfCont(h.L)->CmapRender;
   auto pump = [&] {

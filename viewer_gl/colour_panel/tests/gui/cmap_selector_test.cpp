@@ -128,7 +128,7 @@ TEST(CmapSelector, MenuFollowsTheDatabaseAndLoadedFiles) {
   XtVaGetValues(dialog, XmNpattern, &pattern, nullptr);
   char *pat =
       static_cast<char *>(XmStringUnparse(pattern, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-  EXPECT_STREQ(pat, "*.cmap");
+  EXPECT_STREQ(pat, "*.*.cmap");  // the names the loader takes
   XtFree(pat);
   XmStringFree(pattern);
   const int before = PLIV_ColorDb_Get()->N_maps;
@@ -278,10 +278,21 @@ TEST(CmapSelector, AreaIsBuiltOnceWithItsHelp) {
   PLIV_X_SurfCont *c = Area::cont(a.h.L);
   ASSERT_NE(P->opts_rc, nullptr);
   // threshold column, colour-bar column, mapping block, in that order
-  const std::string kids = PLIV_WidgetChildrenText(P->opts_rc);
-  EXPECT_EQ(kids,
-            "rowcolumn (XmRowColumn, managed)\nrowcolumn (XmRowColumn, managed)\n"
-            "rowcolumn (XmRowColumn, managed)\n");
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(P->opts_rc, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  ASSERT_EQ(n, 3u);
+  for (Cardinal i = 0; i < n; ++i) {
+    EXPECT_STREQ(XtName(kids[i]), "rowcolumn");
+    EXPECT_TRUE(XtIsSubclass(kids[i], xmRowColumnWidgetClass));
+    EXPECT_TRUE(XtIsManaged(kids[i]));
+  }
+  // The debugging list names them, through the children walker.
+  testing::internal::CaptureStderr();
+  PLIV_PrintWidgetChildren(P->opts_rc);
+  const std::string listed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(listed.find("0.2: rowcolumn"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("has (3) children"), std::string::npos) << listed;
   ASSERT_NE(c->CmapArea, nullptr);
   EXPECT_STREQ(XtName(static_cast<Widget>(c->CmapArea)), "glxarea");
   EXPECT_EQ(XtParent(XtParent(static_cast<Widget>(c->CmapArea))), P->cbar_rc);

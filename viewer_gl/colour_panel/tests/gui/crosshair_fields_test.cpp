@@ -60,8 +60,8 @@ TEST(CrosshairFields, ShowTheSelectedNodeAndFollowATypedIndex) {
     EXPECT_NEAR(std::atof(text_of(DT->Cells[1 * 2 + 1]).c_str()), p.cols[0][static_cast<size_t>(node)], 1e-5);
     EXPECT_EQ(text_of(DT->Cells[3 * 2 + 1]), "X");  // no brightness column
     const std::string want =
-        std::string("(I)c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
-        " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]) + "; col=0.1, 0.2, 0.3";
+        std::string("c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
+        " c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]) + "; col=0.1, 0.2, 0.3";
     EXPECT_EQ(text_of(LT->Cells[1]), want);
   };
   ASSERT_NE(p.plane->ColVec, nullptr);

@@ -83,8 +83,8 @@ TEST(SelectionLabels, LabelDatasetNamesValuesAndCluster) {
   Panel p;
   label_dataset_on(p);
   const auto values = [&](int node) {
-    return std::string("(I)c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
-           " (T)c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]);
+    return std::string("c0=") + format_float_compact_width(5, p.cols[0][static_cast<size_t>(node)]) +
+           " c1=" + format_float_compact_width(5, p.cols[1][static_cast<size_t>(node)]);
   };
   EXPECT_EQ(PLIV_GetLabelsAtSelection(p.SO, 4, -1), "ROI_0002\n" + values(4));
   EXPECT_EQ(PLIV_GetLabelsAtSelection(p.SO, 9, -1), "ROI_0001\n" + values(9));

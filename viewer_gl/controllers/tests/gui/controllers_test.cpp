@@ -625,6 +625,8 @@ TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
   // The graph record owns its plane and releases it with the dataset.
   PLIV_ADO_GSaux(d)->Overlay = static_cast<PLIV_OVERLAYS *>(calloc(1, sizeof(PLIV_OVERLAYS)));
   PLIV_ADO_GSaux(d)->Overlay->Through = 2;
+  PLIV_ADO_GSaux(d)->ShowBundles = 1;  // the toggles start as the record says
+  PLIV_ADO_GSaux(d)->ShowUncon = 0;
   PLIV_DSET *listed = d;
   ASSERT_TRUE(PLIV_InsertDsetPointer(&listed, PLIVg_CF->DsetList, 0));
   PLIV_GraphLinkDO *link = PLIV_Alloc_GLDO("connectome", "G3D", "graph_dset_id");
@@ -647,8 +649,10 @@ TEST(Controllers, GraphLinksOpenTheGraphDatasetController) {
   EXPECT_NE(std::string(summary).find("4 edges, variant G3D."), std::string::npos) << summary;
   XtFree(summary);
   XmStringFree(s);
-  EXPECT_NE(c->ShowBundlesToggle, nullptr);
-  EXPECT_NE(c->ShowUnconToggle, nullptr);
+  ASSERT_NE(c->ShowBundlesToggle, nullptr);
+  ASSERT_NE(c->ShowUnconToggle, nullptr);
+  EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(c->ShowBundlesToggle)));
+  EXPECT_FALSE(XmToggleButtonGetState(static_cast<Widget>(c->ShowUnconToggle)));
   EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_THROUGH]), "Col");
   EXPECT_EQ(menu_choice(c->PanelMenus[PLIV_CONT_MENU_FONT]), "9");  // font 0 is a bad mode
   for (int slot : {PLIV_CONT_MENU_NODE_RAD, PLIV_CONT_MENU_GMAT_BORD, PLIV_CONT_MENU_NODE_COL, PLIV_CONT_MENU_TXT_SHAD,
@@ -720,19 +724,57 @@ TEST(Controllers, SwitchDsetListsThePlanesAndMakesTheChosenOneCurrent) {
   ASSERT_EQ(SL->Entries->N_Entries, 2);
   const std::set<std::string> rows = {SL->Entries->Entries[0], SL->Entries->Entries[1]};
   EXPECT_EQ(rows, (std::set<std::string>{"fg:curvature", "fg:thickness"}));
+  // The "A" and "B" toggles follow the chosen plane: "A" with its callback
+  // run, "B" without.
+  a.AlphaOpacityFalloff = 1;
+  b.BoxOutlineThresh = 1;
+  Widget A = static_cast<Widget>(c->AlphaOpacityFalloffToggle), B = static_cast<Widget>(c->BoxOutlineThreshToggle);
+  ASSERT_NE(A, nullptr);
+  ASSERT_NE(B, nullptr);
+  int a_calls = 0, b_calls = 0;
+  XtCallbackProc count = [](Widget, XtPointer n, XtPointer) { ++*static_cast<int *>(n); };
+  XtAddCallback(A, XmNvalueChangedCallback, count, &a_calls);
+  XtAddCallback(B, XmNvalueChangedCallback, count, &b_calls);
+  XmToggleButtonSetState(A, True, False);
   XmListCallbackStruct cbs{};
   cbs.reason = XmCR_SINGLE_SELECT;
   cbs.item = XmStringCreateLocalized(const_cast<char *>("fg:curvature"));
+  testing::internal::CaptureStderr();
   PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
+  testing::internal::GetCapturedStderr();
   EXPECT_EQ(c->curColPlane, &b);
   EXPECT_EQ(SL->Hidden, 0);
+  EXPECT_FALSE(XmToggleButtonGetState(A));
+  EXPECT_TRUE(XmToggleButtonGetState(B));
+  EXPECT_EQ(a_calls, 1);
+  EXPECT_EQ(b_calls, 0);
   cbs.reason = XmCR_DEFAULT_ACTION;
   XmStringFree(cbs.item);
   cbs.item = XmStringCreateLocalized(const_cast<char *>("fg:thickness"));
+  testing::internal::CaptureStderr();
   PLIV_cb_SelectSwitchColPlane(SL->ListWidget, o.SO, &cbs);
+  testing::internal::GetCapturedStderr();
   XmStringFree(cbs.item);
   EXPECT_EQ(c->curColPlane, &a);
   EXPECT_EQ(SL->Hidden, 1);
+  EXPECT_TRUE(XmToggleButtonGetState(A));
+  EXPECT_FALSE(XmToggleButtonGetState(B));
+  EXPECT_EQ(a_calls, 2);
+  EXPECT_EQ(b_calls, 0);
+  // A page switch of the surface's "Switch" field brings them back to the
+  // current plane too.
+  XmToggleButtonSetState(A, False, False);
+  XmToggleButtonSetState(B, True, False);
+  PLIV_ArrowField_SetValue(c->ArrowFields[PLIV_CONT_ARROW_SWITCH_PAGE], 1.0f);
+  testing::internal::CaptureStderr();
+  PLIV_cb_SurfCont_SwitchPage(o.SO);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(XmToggleButtonGetState(A));
+  EXPECT_FALSE(XmToggleButtonGetState(B));
+  EXPECT_EQ(a_calls, 3);
+  EXPECT_EQ(b_calls, 0);
+  XtRemoveCallback(A, XmNvalueChangedCallback, count, &a_calls);
+  XtRemoveCallback(B, XmNvalueChangedCallback, count, &b_calls);
   XtDestroyWidget(SL->ListShell);
   SL->ListShell = nullptr;
   c->curColPlane = o.planes[0];

@@ -92,7 +92,10 @@ TEST(MainController, LockRowsTheAllRowAndTheEngineAgree) {
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_CF->ViewPointLocked[i] = 0, PLIVg_CF->ViewerLock[i] = 0;
   ASSERT_EQ(PLIV_viewPlivCont(1), 1);
   pump();
-  Widget all_v = XtNameToWidget(static_cast<Widget>(pc->AppShell), "*AllViewLock");
+  Widget all_v = static_cast<Widget>(pc->AllViewLockToggle);
+  ASSERT_NE(all_v, nullptr);
+  EXPECT_STREQ(XtName(all_v), "v");
+  EXPECT_STREQ(XtName(XtParent(static_cast<Widget>(pc->Lock_rbg->AllToggles[0]))), "radiobox");
   ASSERT_NE(all_v, nullptr);
   auto row_v = [&](int i) { return static_cast<Widget>(pc->ViewLockToggles[i]); };
   // Turning on every row's "v" turns on All's with the tenth; one off

@@ -15,6 +15,7 @@
 #include "surface/colour/plane_order.h"
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
+#include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/objects/surface_object.h"
 #include "surface/tracts/network_markup.h"
@@ -270,6 +271,75 @@ TEST_F(GraphDrawing, PointsColouredByGroupTakeTheirGroupColumnsAtHalfIntensity) 
   ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
   EXPECT_EQ(world_pixel(-6.5, 0.5), 0x800000UL);
   EXPECT_EQ(world_pixel(6.5, 0.5), 0x000080UL);
+
+  // a colour column missing from the node list refuses the drawing
+  NI_element *nl = PLIV_FindGDsetNodeListElement(d);
+  ASSERT_NE(nl, nullptr);
+  const std::string labs = NI_get_attribute(nl, "COLMS_LABS");
+  const struct {
+    const char *renamed, *message;
+  } cases[] = {{"Gnode G", "What? Have R but not G?"}, {"Gnode B", "What? Have R but not B?"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.renamed);
+    std::string changed = ";" + labs + ";";
+    const size_t at = changed.find(";" + std::string(c.renamed) + ";");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at + 1, std::strlen(c.renamed), "Gnode X");
+    NI_set_attribute(nl, "COLMS_LABS", changed.substr(1, changed.size() - 2).c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_DrawGSegmentDO(G, sv_));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos);
+  }
+  NI_set_attribute(nl, "COLMS_LABS", labs.c_str());
+  EXPECT_TRUE(PLIV_DrawGSegmentDO(G, sv_));
+}
+
+TEST_F(GraphDrawing, TheOnePointOfAGraphShowsItsBallAndOnlyAnAlwaysShownLabel) {
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0}, {0});
+  ASSERT_NE(d, nullptr);
+  const int I[1] = {0};
+  const float X[1] = {0}, Y[1] = {0}, Z[1] = {0};
+  char name[] = "WWWW";
+  char *names[1] = {name};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, names, nullptr, nullptr, 1), nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  PLIV_OVERLAYS *cp = G->Overlay;
+  cp->ShowMode = 1;
+  cp->EdgeThick = 1;
+  cp->EdgeThickGain = 1;
+  cp->EdgeStip = 1;
+  cp->Through = 1;
+  cp->NodeRad = 1;
+  cp->NodeRadGain = 1;
+  cp->NodeCol = 4;
+  cp->Font = 2;
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  sv_->WindWidth = sv_->WindHeight = kSize;
+  PLIV_GraphLinkDO *g3 = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(g3, nullptr);
+  // Every point shown: "T" draws labels more than 210 of 255 uncovered, and
+  // the one point's visibility of 1 leaves it out; "Ta" draws it always.
+  G->ShowUncon = 1;
+  const struct {
+    int shadow;
+    bool label;
+  } cases[] = {{1, false}, {5, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.shadow);
+    cp->TxtShad = c.shadow;
+    look_down_z();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(world_pixel(0.5, -0.5), 0x008000UL);  // the ball, of radius 1
+    std::vector<unsigned char> px(3 * 40 * 40);
+    glFinish();
+    glReadPixels(kSize / 2 + 10, kSize / 2 + 10, 40, 40, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    int white = 0;
+    for (size_t k = 0; k + 2 < px.size(); k += 3) white += px[k] == 255 && px[k + 1] == 255 && px[k + 2] == 255;
+    EXPECT_EQ(white > 5, c.label);
+  }
 }
 
 TEST_F(GraphDrawing, EdgesShownAsBundlesDrawTheirTracts) {

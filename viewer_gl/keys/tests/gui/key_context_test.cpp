@@ -7,11 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "markup/ni_element.h"
 #include "surface/link/work_procedures.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/keys/clip_planes.h"
+#include "viewer/keys/driver_keys.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
@@ -192,6 +194,38 @@ TEST_F(KeyContext, KeysSetTheRenderAndBlendingModesOfTheContext) {
   EXPECT_EQ(PLIV_B_Key(sv_, "Shift+ctrl+B", "pelvane"), 1);
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+// The driver's key replay draws the viewer in place of its pending redraw:
+// the queued request is gone and none is left pending; a new background
+// colour queues a redraw instead of drawing at once.
+TEST_F(KeyContext, DriverKeysDrawInPlaceOfThePendingRedrawAndANewBackgroundQueuesOne) {
+  PLIV_GLWindow *w = PLIV_gl_window(0);
+  ASSERT_EQ(PLIV_workproc_count(), 0);
+  PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);
+  ASSERT_EQ(PLIV_workproc_count(), 1);
+  ASSERT_EQ(w->redisplay_pending, 1);
+  NI_group *keys = NI_new_group_element();
+  NI_set_attribute(keys, "N_Key", "1");
+  NI_set_attribute(keys, "Key_0", "b");
+  NI_set_attribute(keys, "Key_rep_0", "1");
+  NI_set_attribute(keys, "Key_redis_0", "1");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ViewerContOptions(sv_, keys));
+  testing::internal::GetCapturedStderr();
+  NI_free_element(keys);
+  EXPECT_EQ(PLIV_workproc_count(), 0) << "the pending redraw was dropped";
+  EXPECT_EQ(w->redisplay_pending, 0);
+
+  NI_group *bkg = NI_new_group_element();
+  NI_set_attribute(bkg, "bkg_col", "0.1 0.2 0.3 1");
+  EXPECT_TRUE(PLIV_ViewerContOptions(sv_, bkg));
+  NI_free_element(bkg);
+  EXPECT_FLOAT_EQ(sv_->clear_color[2], 0.3f);
+  EXPECT_EQ(w->redisplay_pending, 1) << "a Redisplay queues the redraw";
+  while (!PLIV_workproc_callback(nullptr)) {
+  }
+  EXPECT_EQ(w->redisplay_pending, 0);
 }
 
 }  // namespace

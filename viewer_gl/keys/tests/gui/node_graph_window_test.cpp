@@ -121,14 +121,13 @@ TEST(NodeGraphWindow, OneLiveWindowPerPlaneRedrawnUntilClosed) {
   EXPECT_EQ(
       dir.read("lh.ts.00003.1D").rfind("# Output from PLIV_write_plotmem_ts, 4 values (1 per line).\n5.000000   ", 0),
       0u);
-  // A cleared graph has nothing to write, and w says so.
+  // A cleared graph has nothing to write: w writes nothing and says nothing.
   PLIV_clear_mpud_contents(static_cast<PLIV_NodeGraph *>(w->userdata));
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(PLIV_write_plotmem_ts(w));
+  EXPECT_TRUE(PLIV_write_plotmem_ts(w));
   press(XK_w);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("Nothing to write"), std::string::npos) << said;
-  EXPECT_EQ(said.find("Wrote timeseries"), std::string::npos) << said;
+  EXPECT_EQ(said, "");
   press(XK_q);
   ASSERT_EQ(chdir(here), 0);
   EXPECT_EQ(plane->rowgraph_mtd, nullptr);
@@ -259,6 +258,15 @@ TEST(NodeGraphWindow, LiveWindowFollowsTheSelectionAndFreezeKeepsACopy) {
   ASSERT_NE(live, nullptr);
   ASSERT_NE(live, frozen2);
   ASSERT_NE(live, frozen);
+  // A frozen copy that has lost its graph record is told, and nothing moves.
+  void *record = frozen2->userdata;
+  frozen2->userdata = nullptr;
+  testing::internal::CaptureStderr();
+  PLIV_memplot_clone(frozen2);
+  const std::string hell = testing::internal::GetCapturedStderr();
+  EXPECT_NE(hell.find("What the hell"), std::string::npos) << hell;
+  EXPECT_EQ(plane->rowgraph_mtd, live);
+  frozen2->userdata = record;
 
   // Closing a frozen copy (Q, as q) leaves the plane's live window; it
   // still follows.

@@ -118,6 +118,40 @@ print(len(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
   for (DListElmt *e = roi->ROIstrokelist->head; e; e = e->next) nodes += static_cast<PLIV_ROI_DATUM *>(e->data)->N_n;
   EXPECT_EQ(r.out, std::to_string(nodes - 3) + " [5]\n");  // each joint node once
 
+  // A dialog made for another window (as Load Dset makes one), cancelled
+  // by its button; then Save again through the real buttons: the new Save
+  // dialog is the one recorded, and its OK writes the file.
+  Widget other = widget_kit_test::shell(700, 500, 100, 100);
+  XtRealizeWidget(other);
+  pump();
+  Widget od = PLIV_OpenFileSelection(other, PLIV_FILE_OPEN, "Select Dset", "*", [](const char *, void *) {}, nullptr);
+  ASSERT_NE(od, nullptr);
+  Widget od_cancel = XmFileSelectionBoxGetChild(od, XmDIALOG_CANCEL_BUTTON);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(od_cancel); }, 5000, nullptr, pump));
+  controllers_test::xtest_click(od_cancel);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsManaged(od); }, 5000, nullptr, pump));
+  Widget save = XtNameToWidget(PLIV_DrawROIWindowShell(), "*Save");
+  ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(save); }, 5000, nullptr, pump));
+  controllers_test::xtest_click(save);
+  Widget nd = nullptr;
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] {
+        nd = PLIV_FileSelectionDialog();
+        return nd != nullptr && XtIsManaged(nd) &&
+               controllers_test::viewable(XmFileSelectionBoxGetChild(nd, XmDIALOG_OK_BUTTON));
+      },
+      5000, nullptr, pump))
+      << "no Save dialog is recorded after a dialog for another window";
+  const std::string again = dir.file("again.1D.roi");
+  XmTextFieldSetString(XmFileSelectionBoxGetChild(nd, XmDIALOG_TEXT), const_cast<char *>(again.c_str()));
+  controllers_test::xtest_click(XmFileSelectionBoxGetChild(nd, XmDIALOG_OK_BUTTON));
+  EXPECT_TRUE(ornu_test::wait_until([&] { return ornu_test::read_file(again) == ornu_test::read_file(path); }, 5000,
+                                    nullptr, pump))
+      << "the Save dialog's OK wrote nothing";
+  EXPECT_TRUE(ornu_test::wait_until([&] { return !XtIsManaged(nd); }, 5000, nullptr, pump));
+  XtDestroyWidget(other);
+  pump();
+
   // The time-out of a first press disarms the button and deletes nothing.
   press("*delete ROI");
   EXPECT_TRUE(PLIV_DrawROI_DeleteArmed());

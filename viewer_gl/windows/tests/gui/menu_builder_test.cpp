@@ -152,6 +152,10 @@ TEST(MenuBuilder, ArrowFieldWheelAndPartHelp) {
   }
   int kind = 0;
   const char *hint = nullptr, *help = nullptr;
+  // The field itself under its name, and each of its parts.
+  ASSERT_TRUE(PLIV_Widget_Help_Entry("Test->Field", &kind, &hint, &help));
+  EXPECT_STREQ(hint, "A hint");
+  EXPECT_STREQ(help, "The help");
   ASSERT_TRUE(PLIV_Widget_Help_Entry("Test->Field->up", &kind, &hint, &help));
   EXPECT_STREQ(help, "The help");
   ASSERT_TRUE(PLIV_Widget_Help_Entry("Test->Field->val", &kind, &hint, &help));
@@ -167,6 +171,20 @@ TEST(MenuBuilder, ArrowFieldWheelAndPartHelp) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(text.find("Test->Field->val", at), std::string::npos);
   XtDestroyWidget(af.container);
+  // A menu's head gets the help it is built with; an arrow-field selector's
+  // head and field the selector's own hint.
+  for (const int n : {3, 200}) {
+    PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(n + 1);
+    auto items = table(n);
+    const std::string name = "Test->Menu" + std::to_string(n);
+    PLIV_BuildMenuReset(0);
+    PLIV_BuildMenu(tk.form, PLIV_MENU_OPTION, "I", 0, true, items.data(), nullptr, name.c_str(), "Menu hint", nullptr,
+                   mw);
+    ASSERT_TRUE(PLIV_Widget_Help_Entry(name.c_str(), &kind, &hint, &help)) << n;
+    EXPECT_STREQ(hint, n == 3 ? "Menu hint" : "A way to switch sub-bricks in dsets with lots of them.") << n;
+    XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
+    PLIV_Free_MenuWidget(mw);
+  }
 }
 
 TEST(MenuBuilder, EntriesCutTogglesAndRefusedSubMenus) {

@@ -104,6 +104,16 @@ TEST(ImseqEvents, KeysWheelAndClicks) {
   ISQ_drawing_EV(seq->image_area, seq, &ctrl, nullptr);
   EXPECT_EQ(c.codes, std::vector<int>{ISQ_NOTE_BUTTON});
   EXPECT_EQ(ctrl.xbutton.button, static_cast<unsigned>(Button3));
+  // A Shift+Ctrl+Button-1 press takes Shift and Control off the next
+  // click's release, unless a press on the colour bar came between.
+  for (const bool bar_between : {false, true}) {
+    XEvent press = button(seq, ButtonPress, Button1, 40, 40, ShiftMask | ControlMask);
+    ISQ_drawing_EV(seq->image_area, seq, &press, nullptr);
+    if (bar_between) send(seq, button(seq, ButtonPress, Button2, 2, 2), seq->colour_bar);
+    XEvent release = button(seq, ButtonRelease, Button1, 40, 40, ShiftMask | ControlMask);
+    ISQ_drawing_EV(seq->image_area, seq, &release, nullptr);
+    EXPECT_EQ(release.xbutton.state, bar_between ? static_cast<unsigned>(ShiftMask | ControlMask) : 0u) << bar_between;
+  }
   // The mapped position: the top-left pixel of the window is image pixel (0, 0).
   int x = -1, y = -1, nim = -1;
   seq->press_win_width = -1;

@@ -738,6 +738,38 @@ TEST_F(ImseqSavers, SavesAndTheRecorderCarryTheLabel) {
   close_viewer(seq);  // the recorder and its plot copies go with it
 }
 
+// A zoomed view shows the label magnified with the image: panned to the
+// upper left, the label colour is in the window.
+TEST_F(ImseqSavers, TheZoomedViewShowsTheLabel) {
+  ORNU_REQUIRE_DISPLAY();
+  labelled c;
+  KDX_imseq *seq = open_shown(c, labelled::get);
+  ASSERT_NE(seq, nullptr);
+  AV_assign_ival(seq->label_mode_menu, 1);
+  AV_assign_ival(seq->label_size_menu, 3);
+  ISQ_redisplay(seq, 1, ISQ_DRIVE_REDISPLAY);
+  pump();
+  ASSERT_NE(seq->shown.plot, nullptr);
+  int z = 2;
+  ASSERT_TRUE(drive_KDX_imseq(seq, ISQ_DRIVE_SET_ZOOM, &z));
+  float pan[2] = {0, 0};
+  ASSERT_TRUE(drive_KDX_imseq(seq, ISQ_DRIVE_SET_PAN, pan));
+  pump();
+  int w = 0, h = 0;
+  KDX_widget_geom(seq->image_area, &w, &h, nullptr, nullptr);
+  XImage *xi = XGetImage(connection().dpy, XtWindow(seq->image_area), 0, 0, w, h, AllPlanes, ZPixmap);
+  ASSERT_NE(xi, nullptr);
+  int label = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long p = XGetPixel(xi, x, y);
+      label += ((p >> 16) & 0xff) == 255 && ((p >> 8) & 0xff) == 255 && std::abs(static_cast<int>(p & 0xff) - 178) <= 1;
+    }
+  XDestroyImage(xi);
+  EXPECT_GT(label, 5) << "the label in the zoomed view";
+  close_viewer(seq);
+}
+
 // The window already shows the painting effect: Save One writes that
 // picture as it is, not painted a second time.
 TEST_F(ImseqSavers, SaveOneWritesThePaintedWindow) {

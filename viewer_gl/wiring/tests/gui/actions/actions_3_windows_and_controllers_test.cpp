@@ -96,7 +96,8 @@ TEST(Actions, MainControllerLocksAndButtons) {
   EXPECT_NE(PLIVg_CF->ViewPointLocked[0], locked);
   switch_toggle(pc->ViewLockToggles[0], locked != 0);
   EXPECT_EQ(PLIVg_CF->ViewPointLocked[0], locked);
-  Widget all_v = find_child(static_cast<Widget>(pc->AppShell), "AllViewLock");
+  Widget all_v = static_cast<Widget>(pc->AllViewLockToggle);
+  ASSERT_STREQ(XtName(all_v), "v");
   switch_toggle(all_v, true);
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) EXPECT_EQ(PLIVg_CF->ViewPointLocked[i], 1) << i;
   EXPECT_TRUE(XmToggleButtonGetState(static_cast<Widget>(pc->ViewLockToggles[3])));

@@ -162,15 +162,15 @@ class ClosingDeathTest : public testing::Test {
 };
 
 TEST_F(ClosingDeathTest, EscapeClosesTheOnlyViewerAndEndsTheProgram) {
-  EXPECT_EXIT(type_escape(false), testing::ExitedWithCode(0), "No shift key in PLIV_escape_key");
+  EXPECT_EXIT(type_escape(false), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ClosingDeathTest, ShiftEscapeClosesAllViewers) {
-  EXPECT_EXIT(type_escape(true), testing::ExitedWithCode(0), "Shift key in PLIV_escape_key");
+  EXPECT_EXIT(type_escape(true), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ClosingDeathTest, EscapeAskedFirstAndAnsweredYesEndsTheProgram) {
-  EXPECT_EXIT(escape_answered_yes(), testing::ExitedWithCode(0), "No shift key in PLIV_escape_key");
+  EXPECT_EXIT(escape_answered_yes(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ClosingDeathTest, FileCloseClosesTheOnlyViewerAndEndsTheProgram) {
@@ -202,7 +202,7 @@ TEST(Closing, EscapeAskedFirstAndAnsweredNoKeepsTheViewer) {
   const std::string err = testing::internal::GetCapturedStderr();
   PLIVg_CF->X->WarnClose = warned;
   EXPECT_EQ(g_answer.question, "Close This Viewer?");
-  EXPECT_NE(err.find("No shift key in PLIV_escape_key"), std::string::npos) << err;
+  EXPECT_EQ(err.find("shift key"), std::string::npos) << "a plain Escape says nothing of the shift key: " << err;
   EXPECT_EQ(v.sv->Open, 1);
   EXPECT_TRUE(viewable(v.sv->X->TOPLEVEL));
 }

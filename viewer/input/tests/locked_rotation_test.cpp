@@ -1,0 +1,92 @@
+// A rotation drag in a viewer whose view is locked turns the other locked
+// viewers with it; the engine redraws them, this viewer last.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "surface/log/engine_command_codes.h"
+#include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
+#include "viewer/input/event_recording.h"
+#include "viewer/input/input_events.h"
+#include "viewer/input/pointer_dispatch.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/view/view_states.h"
+
+namespace {
+
+std::vector<PLIV_SurfaceViewer *> g_redrawn;
+
+PLIV_EngineStep record(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  g_redrawn.push_back(sv);
+  return PLIV_ENGINE_NEXT;
+}
+
+TEST(LockedRotation, TheLockedViewersTurnTogetherAndTheEngineRedrawsThem) {
+  PLIV_CommonFields *saved_cf = PLIVg_CF;
+  PLIV_SurfaceViewer *saved_svv = PLIVg_SVv;
+  const int saved_n = PLIVg_N_SVv;
+  testing::internal::CaptureStderr();
+  PLIVg_CF = PLIV_Create_CommonFields();
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
+  (void)testing::internal::GetCapturedStderr();
+  PLIVg_N_SVv = 3;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(PLIV_New_ViewState(&PLIVg_SVv[i]));
+    PLIVg_SVv[i].iState = 0;
+    PLIVg_SVv[i].Open = 1;
+    PLIVg_SVv[i].WindWidth = PLIVg_SVv[i].WindHeight = 200;
+    if (PLIVg_SVv[i].X != nullptr) PLIVg_SVv[i].X->WIDTH = PLIVg_SVv[i].X->HEIGHT = 200;
+  }
+  PLIVg_CF->ViewPointLocked[0] = PLIVg_CF->ViewPointLocked[1] = 1;
+  PLIVg_CF->ViewPointLocked[2] = 0;
+  PLIV_EngineHandlerScope handlers;
+  handlers.set(SE_RedisplayNow, record);
+  g_redrawn.clear();
+  PLIV_ResetPointerState();
+
+  PLIV_SurfaceViewer *a = &PLIVg_SVv[0];
+  float before[4];
+  for (int k = 0; k < 4; ++k) before[k] = a->GVS[a->StdView].currentQuat[k];
+  PLIV_InputEvent e{};
+  e.type = PLIV_ButtonPressEvent;
+  e.button = 1;
+  e.x = 100;
+  e.y = 100;
+  e.time = 1000;
+  PLIVg_CF->LastEvent = PLIV_RecordEvent(&e, PLIVg_CF->LastEvent);
+  PLIV_PointerEvent(a, &e);
+  e.type = PLIV_MotionEvent;
+  e.state = PLIV_Button1Mask;
+  e.x = 130;
+  e.y = 90;
+  e.time = 1100;
+  PLIVg_CF->LastEvent = PLIV_RecordEvent(&e, PLIVg_CF->LastEvent);
+  testing::internal::CaptureStderr();  // no objects, so no best view: said for each viewer
+  PLIV_PointerEvent(a, &e);
+  (void)testing::internal::GetCapturedStderr();
+
+  const PLIV_GeomViewStruct &ga = a->GVS[a->StdView], &gb = PLIVg_SVv[1].GVS[PLIVg_SVv[1].StdView],
+                            &gc = PLIVg_SVv[2].GVS[PLIVg_SVv[2].StdView];
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(gb.currentQuat[k], ga.currentQuat[k]) << k;
+  EXPECT_EQ(gb.spinBeginX, 130.0f);
+  bool turned = false;
+  for (int k = 0; k < 4; ++k) {
+    turned = turned || ga.currentQuat[k] != before[k];
+    EXPECT_EQ(gc.currentQuat[k], before[k]) << k;  // not locked
+  }
+  EXPECT_TRUE(turned);
+  EXPECT_EQ(g_redrawn, (std::vector<PLIV_SurfaceViewer *>{&PLIVg_SVv[1], a}));
+
+  PLIV_ResetPointerState();
+  std::free(PLIVg_CF->LastEvent);
+  PLIVg_CF->LastEvent = nullptr;
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 3);
+  PLIV_Free_CommonFields(PLIVg_CF);
+  PLIVg_CF = saved_cf;
+  PLIVg_SVv = saved_svv;
+  PLIVg_N_SVv = saved_n;
+}
+
+}  // namespace

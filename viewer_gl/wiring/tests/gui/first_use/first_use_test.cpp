@@ -1,0 +1,449 @@
+// A first use of the viewer, as the README's example program opens it on one
+// surface file: the whole surface is in the first picture, the listening
+// key opens the link and a peer's cross hair moves the viewer's, the
+// colour-map menu fits on the screen, the colour-map dialog lists what the
+// loader takes, disk recording writes a picture with the default converter,
+// and ordinary use prints nothing that reads as a fault.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "surface/colour/colour_database.h"
+#include "surface/colour/overlay_record.h"
+#include "surface/link/surface_io_args.h"
+#include "surface/link/surface_list_from_args.h"
+#include "surface/loading/surface_list_file.h"
+#include "surface/loading/surface_list_registry_loading.h"
+#include "surface/objects/surface_object.h"
+#include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
+#include "tests/support/oracle.h"
+#include "viewer/colour_bar/colour_map_loading.h"
+#include "viewer/common_fields.h"
+#include "viewer/controllers/menu_widget.h"
+#include "viewer/input/key_dispatch.h"
+#include "viewer/input/volume_picks.h"
+#include "viewer/records/crosshair_record.h"
+#include "viewer/setup/viewer_lookups.h"
+#include "viewer/setup/viewer_setup.h"
+#include "viewer/surface_viewer.h"
+#include "viewer/viewer_startup.h"
+#include "viewer_gl/masks/file_dialogs.h"
+#include "viewer_gl/render/gl_context.h"
+#include "viewer_gl/render/render_loop.h"
+#include "viewer_gl/render/snapshots.h"
+#include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/viewer_window.h"
+
+// X and Motif after GoogleTest and the viewer records.
+#include <X11/Intrinsic.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <Xm/FileSB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/List.h>
+#include <Xm/Xm.h>
+
+#include "viewer/colour_bar/colour_map_switching.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer_gl/controllers/controller_windows.h"
+
+namespace {
+
+// A closed ellipsoid with the extents of a left pial surface (x -70..-2,
+// y -107..72, z -48..80) whose nodes crowd towards its top, so that their
+// mean, where the view is centred, lies well above the middle of its box.
+std::string pial_like_surface() {
+  const int nu = 60, nv = 80;
+  const double lo[3] = {-70, -107, -48}, hi[3] = {-2, 72, 80};
+  std::vector<double> xyz;
+  for (int i = 0; i <= nu; ++i) {
+    const double th = M_PI * (double(i) / nu) * (double(i) / nu);
+    for (int j = 0; j < nv; ++j) {
+      const double ph = 2 * M_PI * j / nv;
+      const double p[3] = {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+      for (int c = 0; c < 3; ++c) xyz.push_back((p[c] + 1) / 2 * (hi[c] - lo[c]) + lo[c]);
+    }
+  }
+  std::vector<int> tri;
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      const int a = i * nv + j, b = i * nv + (j + 1) % nv, c = (i + 1) * nv + j, d = (i + 1) * nv + (j + 1) % nv;
+      tri.insert(tri.end(), {a, c, b, b, c, d});
+    }
+  std::string out = "#!ascii pial-like\n" + std::to_string(xyz.size() / 3) + " " + std::to_string(tri.size() / 3) + "\n";
+  char line[128];
+  for (size_t i = 0; i < xyz.size(); i += 3) {
+    std::snprintf(line, sizeof line, "%f %f %f 0\n", xyz[i], xyz[i + 1], xyz[i + 2]);
+    out += line;
+  }
+  for (size_t i = 0; i < tri.size(); i += 3)
+    out += std::to_string(tri[i]) + " " + std::to_string(tri[i + 1]) + " " + std::to_string(tri[i + 2]) + " 0\n";
+  return out;
+}
+
+void settle() {
+  for (int i = 0; i < 3; ++i) PLIV_viewer_process_pending();
+}
+
+// A port offset whose listening port (offset + 3) is free now, so that test
+// programs run side by side do not meet on the default ports.
+int free_port_offset() {
+  std::mt19937 gen(static_cast<unsigned>(getpid()));
+  std::uniform_int_distribution<int> pick(20000, 60000);
+  for (int tries = 0; tries < 200; ++tries) {
+    const int offset = pick(gen);
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(offset + 3));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    close(s);
+    if (free) return offset;
+  }
+  return 0;
+}
+
+// The example program's steps, on one surface file: the start-ups, the file
+// read as the programs' -i option reads it, a viewer opened and set up.
+struct FirstViewer {
+  ornu_test::TempDir dir{"first_use"};
+  PLIV_SurfaceViewer *sv = nullptr;
+  int port_offset = 0;
+  std::string errors;
+  FirstViewer() {
+    if (!dir.ok()) return;
+    const std::string surface = dir.write("lh.pial.asc", pial_like_surface());
+    port_offset = free_port_offset();
+    setenv("ORNU_PORT_OFFSET", std::to_string(port_offset).c_str(), 1);
+    setenv("PLIV_Position_Original", "10 10 420 360", 1);
+    if (!ornu_test::run_real_startups()) return;
+    char prog[] = "surface_viewer", opt[] = "-i";
+    char *args[] = {prog, opt, const_cast<char *>(surface.c_str())};
+    PLIV_GenericArgParse *ps = PLIV_Parse_IO_Args(3, args, "-spec;-i;");
+    int n_spec = 0;
+    PLIV_SurfSpecFile *spec = ps != nullptr ? PLIV_IO_args_2_spec(ps, &n_spec) : nullptr;
+    PLIV_FreeGenericArgParse(ps);
+    testing::internal::CaptureStderr();
+    const bool shown = spec != nullptr &&
+                       PLIV_LoadSpec_eng(spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
+                       PLIV_X_SurfaceViewer_Create() && PLIV_SetupSVforDOs(spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+    for (int k = 0; k < n_spec; ++k) PLIV_FreeSpecFields(&spec[k]);
+    std::free(spec);
+    PLIV_viewer_process_pending();
+    settle();
+    errors = testing::internal::GetCapturedStderr();
+    unsetenv("PLIV_Position_Original");
+    if (shown) sv = &PLIVg_SVv[0];
+  }
+  static FirstViewer &get() {
+    static FirstViewer v;
+    return v;
+  }
+};
+
+// Whether pixel (x, y) of the picture differs from the background.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  int bg[3] = {0, 0, 0};
+  bool lit(int x, int y) const {
+    const unsigned char *p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 6;
+  }
+};
+
+Picture picture(PLIV_SurfaceViewer *sv) {
+  PLIV_handleRedisplay(sv->X->GLXAREA);
+  Picture pic;
+  pic.w = sv->X->aWIDTH;
+  pic.h = sv->X->aHEIGHT;
+  unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, pic.w, pic.h, 1);
+  if (pix == nullptr) return pic;
+  pic.rgb.assign(pix, pix + static_cast<size_t>(pic.w) * pic.h * 3);
+  std::free(pix);
+  for (int k = 0; k < 3; ++k) pic.bg[k] = static_cast<int>(std::lround(sv->clear_color[k] * 255));
+  return pic;
+}
+
+int press(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state) {
+  const int r = PLIV_DispatchKeyPress(sv, keysym, state, false, false, sv->X->GLXAREA, nullptr, nullptr);
+  settle();
+  return r;
+}
+
+TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  const Picture pic = picture(v.sv);
+  ASSERT_GT(pic.w, 40);
+  ASSERT_FALSE(pic.rgb.empty());
+  // The surface is drawn, and nowhere does it touch the picture's edge (the
+  // cross hair stays inside the surface's outline).
+  int lit = 0, edge = 0;
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) {
+      if (!pic.lit(x, y)) continue;
+      ++lit;
+      if (x < 2 || y < 2 || x >= pic.w - 2 || y >= pic.h - 2) ++edge;
+    }
+  EXPECT_GT(lit, pic.w * pic.h / 20);
+  EXPECT_EQ(edge, 0) << "the first picture cuts the surface off at its edge";
+}
+
+TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  ASSERT_GT(v.port_offset, 0);
+  testing::internal::CaptureStderr();
+  press(v.sv, XK_T, ShiftMask);
+  // The viewer's default listening port on the loopback address.
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(v.port_offset + 3));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ornu_test::wait_until(
+      [&] {
+        settle();
+        return connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+      },
+      20000);
+  ASSERT_TRUE(connected) << testing::internal::GetCapturedStderr();
+  // A node of the surface's side, where the peer's cross hair stands.
+  const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  ASSERT_NE(SO, nullptr);
+  const float *top = SO->NodeList + 3 * (30 * 80 + 5);
+  char xyz[128];
+  std::snprintf(xyz, sizeof xyz, " %f %f %f\n", top[0], top[1], top[2]);
+  const std::string element = std::string("<PLIV_crosshair ni_form=\"ni_group\">\n") +
+                              "<PLIV_crosshair_xyz ni_type=\"float\" ni_dimen=\"3\">\n" + xyz +
+                              "</PLIV_crosshair_xyz>\n</PLIV_crosshair>\n";
+  ASSERT_EQ(write(s, element.data(), element.size()), static_cast<ssize_t>(element.size()));
+  const float *at = v.sv->Ch->Position;
+  const bool moved = ornu_test::wait_until(
+      [&] {
+        settle();
+        return std::fabs(at[0] - top[0]) < 0.5f && std::fabs(at[1] - top[1]) < 0.5f && std::fabs(at[2] - top[2]) < 0.5f;
+      },
+      20000);
+  close(s);
+  settle();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(moved) << at[0] << " " << at[1] << " " << at[2] << " for " << top[0] << " " << top[1] << " " << top[2]
+                     << "\n" << err;
+  EXPECT_NE(err.find("Starting to listen"), std::string::npos) << err;
+  EXPECT_EQ(err.find("open returned NULL"), std::string::npos) << err;
+  EXPECT_EQ(err.find("No SO/DO in focus"), std::string::npos) << err;
+}
+
+TEST(FirstUse, TheColourMapMenuFitsOnTheScreenAndHoldsEveryMap) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  ASSERT_NE(SO, nullptr);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, SO, v.sv));
+  settle();
+  testing::internal::GetCapturedStderr();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->SwitchCmapMenu, nullptr);
+  Widget option = static_cast<Widget>(c->SwitchCmapMenu->mw[0]);
+  Widget pane = nullptr;
+  XtVaGetValues(option, XmNsubMenuId, &pane, nullptr);
+  ASSERT_NE(pane, nullptr);
+  Cardinal n = 0;
+  XtVaGetValues(pane, XmNnumChildren, &n, nullptr);
+  EXPECT_GE(static_cast<int>(n), PLIV_ColorDb_Get()->N_maps);
+  XtWidgetGeometry pref{};
+  XtQueryGeometry(pane, nullptr, &pref);
+  ASSERT_TRUE(pref.request_mode & CWHeight);
+  EXPECT_GT(pref.height, 0);
+  EXPECT_LE(pref.height, HeightOfScreen(XtScreen(pane))) << n << " maps";
+}
+
+// The root position of the middle of widget w.
+void middle_on_root(Widget w, int *x, int *y) {
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Position px = 0, py = 0;
+  XtTranslateCoords(w, static_cast<Position>(wd / 2), static_cast<Position>(ht / 2), &px, &py);
+  *x = px;
+  *y = py;
+}
+
+bool mapped(Widget w) {
+  if (w == nullptr || !XtIsRealized(w)) return false;
+  XWindowAttributes a{};
+  XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+  return a.map_state == IsViewable;
+}
+
+// A click of the real pointer (the menu grabs it) on the "Cmp" button opens
+// the menu on the screen whole; its last map chosen there switches the
+// surface's plane to that map.
+TEST(FirstUse, TheColourMenuOpensWholeOnTheScreenAndItsLastMapSwitchesThePlane) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  ASSERT_NE(SO, nullptr);
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  if (c == nullptr || c->SwitchCmapMenu == nullptr) {
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, SO, v.sv));
+    settle();
+    testing::internal::GetCapturedStderr();
+    c = PLIV_ADO_Cont(SO);
+  }
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->SwitchCmapMenu, nullptr);
+  auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+  ASSERT_NE(plane, nullptr);
+  Widget option = static_cast<Widget>(c->SwitchCmapMenu->mw[0]);
+  Widget pane = nullptr;
+  XtVaGetValues(option, XmNsubMenuId, &pane, nullptr);
+  ASSERT_NE(pane, nullptr);
+  WidgetList kids = nullptr;
+  Cardinal n = 0;
+  XtVaGetValues(pane, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  ASSERT_GT(n, 1u);
+  Widget last = kids[n - 1];
+  const std::string wanted = XtName(last);
+  Display *dpy = XtDisplay(option);
+  for (Widget s = option; s != nullptr; s = XtParent(s))
+    if (XtIsShell(s)) XRaiseWindow(dpy, XtWindow(s));
+  settle();
+  int x = 0, y = 0;
+  // A click on the "Cmp" button opens its menu and leaves it open.
+  middle_on_root(XmOptionButtonGadget(option), &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return mapped(XtParent(pane)); }, 10000, nullptr, settle))
+      << "the menu did not open";
+  settle();
+  // Every map lies whole on the screen, where the pointer reaches it.
+  const int sw = WidthOfScreen(XtScreen(pane)), sh = HeightOfScreen(XtScreen(pane));
+  for (Cardinal i = 0; i < n; ++i) {
+    Dimension wd = 0, ht = 0;
+    XtVaGetValues(kids[i], XmNwidth, &wd, XmNheight, &ht, nullptr);
+    Position x0 = 0, y0 = 0;
+    XtTranslateCoords(kids[i], 0, 0, &x0, &y0);
+    EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x0 + wd <= sw && y0 + ht <= sh)
+        << XtName(kids[i]) << " at " << x0 << "," << y0 << " size " << wd << "x" << ht;
+  }
+  // The last map chosen, as its button in the open menu is chosen.
+  XtCallCallbacks(last, XmNactivateCallback, nullptr);
+  XtUnmapWidget(XtParent(pane));
+  settle();
+  testing::internal::CaptureStderr();
+  const bool switched = ornu_test::wait_until(
+      [&] { return plane->cmapname != nullptr && wanted.rfind(plane->cmapname, 0) == 0; }, 10000, nullptr, settle);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(switched) << "plane map " << (plane->cmapname ? plane->cmapname : "(none)") << ", wanted " << wanted << "\n" << err;
+}
+
+TEST(FirstUse, TheColourMapDialogListsTheFilesTheLoaderTakes) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  ornu_test::TempDir maps("first_use_maps");
+  const std::string two = maps.write("warm.1D.cmap", "1 0 0\n1 1 0\n");
+  maps.write("bare.cmap", "1 0 0\n1 1 0\n");
+  Widget dlg = PLIV_OpenFileSelection(static_cast<Widget>(v.sv->X->TOPLEVEL), PLIV_FILE_OPEN, "Select Cmap File",
+                                      PLIV_CMAP_FILE_FILTER, [](const char *, void *) {}, nullptr);
+  ASSERT_NE(dlg, nullptr);
+  XmString dirmask = XmStringCreateLocalized(const_cast<char *>((maps.path() + "/" + PLIV_CMAP_FILE_FILTER).c_str()));
+  XmFileSelectionDoSearch(dlg, dirmask);
+  XmStringFree(dirmask);
+  settle();
+  Widget list = XmFileSelectionBoxGetChild(dlg, XmDIALOG_LIST);
+  XmStringTable items = nullptr;
+  int count = 0;
+  XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char *t = static_cast<char *>(
+        XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    names.push_back(std::filesystem::path(t != nullptr ? t : "").filename().string());
+    XtFree(t);
+  }
+  XtUnmanageChild(dlg);
+  settle();
+  EXPECT_EQ(names, std::vector<std::string>{"warm.1D.cmap"});
+  // What the dialog lists, the loader takes.
+  testing::internal::CaptureStderr();
+  PLIV_COLOR_MAP *cm = PLIV_LoadCmapFile_eng(two.c_str());
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(cm, nullptr) << err;
+  EXPECT_EQ(cm->N_Col, 2);
+  PLIV_Free_ColorMap(cm);
+}
+
+TEST(FirstUse, DiskRecordingWritesAPictureWithTheDefaultConverter) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  ornu_test::TempDir out("first_use_record");
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);
+  // The default record name, "./autorecord", in the directory of the run.
+  PLIV_Free_Parsed_Name(PLIVg_CF->autorecord);
+  PLIVg_CF->autorecord = PLIV_SetAutoRecord(nullptr);
+  testing::internal::CaptureStderr();
+  press(v.sv, XK_R, ControlMask);
+  (void)picture(v.sv);
+  press(v.sv, XK_R, ControlMask);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(chdir(cwd), 0);
+  std::vector<std::string> jpegs;
+  for (const auto &e : std::filesystem::directory_iterator(out.path()))
+    if (e.path().extension() == ".jpg") jpegs.push_back(e.path().string());
+  ASSERT_FALSE(jpegs.empty()) << err;
+  const std::string bytes = ornu_test::read_file(jpegs[0]);
+  ASSERT_GE(bytes.size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << "a JPEG file";
+  EXPECT_EQ(err.find("missing program"), std::string::npos) << err;
+}
+
+TEST(FirstUse, OrdinaryUsePrintsNothingThatReadsAsAFault) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  EXPECT_EQ(v.errors.find("Error"), std::string::npos) << v.errors;
+  testing::internal::CaptureStderr();
+  // A window shrunk to a single pixel, then back.
+  PLIV_resize_viewer(0, 1, 1);
+  settle();
+  PLIV_resize_viewer(0, 418, 300);
+  settle();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Failed to set window dims"), std::string::npos) << err;
+  // A selection line with no volume in the viewer: no voxel was missed.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ComputeLineVOslicesIntersect(v.sv, PLIVg_DOv, 0, nullptr), 0);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Volumes are not drawn"), std::string::npos) << err;
+}
+
+}  // namespace
