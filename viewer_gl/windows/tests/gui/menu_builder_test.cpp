@@ -182,8 +182,7 @@ TEST(MenuBuilder, ArrowFieldWheelAndPartHelp) {
                    mw);
     ASSERT_TRUE(PLIV_Widget_Help_Entry(name.c_str(), &kind, &hint, &help)) << n;
     EXPECT_STREQ(hint, n == 3 ? "Menu hint" : "A way to switch sub-bricks in dsets with lots of them.") << n;
-    XtDestroyWidget(static_cast<Widget>(mw->mw[0]));
-    PLIV_Free_MenuWidget(mw);
+    PLIV_Free_MenuWidget(mw);  // destroys the head widget too
   }
 }
 
