@@ -440,8 +440,18 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
     NI_set_attribute(ngr, "dset_type", "Node_Bucket");
   } else {
     NI_set_attribute(ngr, "dset_type", "Voxel_Bucket");
-    for (const char *a : {"DATASET_DIMENSIONS", "IJK_TO_DICOM_REAL", "BRICK_FLOAT_FACS", "ORIENT_SPECIFIC"})
-      nsd_add_atr_to_group(a, blk, ngr);
+    for (const char *a : {"DATASET_DIMENSIONS", "IJK_TO_DICOM_REAL", "ORIENT_SPECIFIC"}) nsd_add_atr_to_group(a, blk, ngr);
+    // The columns are written with their true values (scaled above), so the
+    // factors the group records are all 0 (none): the datablock's own would
+    // scale them a second time in a reader that applies them.
+    if (const int nv = DSET_NVALS(dset); nv >= 1) {
+      NI_element *facs = NI_new_data_element("ORNU_atr", nv);
+      facs->out_mode = NI_TEXT_MODE;
+      NI_set_attribute(facs, "atr_name", "BRICK_FLOAT_FACS");
+      std::vector<float> none(static_cast<size_t>(nv), 0.0f);
+      NI_add_column(facs, NI_FLOAT, none.data());
+      NI_add_to_group(ngr, facs);
+    }
   }
   NI_set_attribute(ngr, "self_idcode", dset->idcode.str);
   NI_set_attribute(ngr, "filename",

@@ -207,6 +207,8 @@ TEST(MarkupSurfaceGroups, VoxelGridsAndDefaultNodeLists) {
   float *v = static_cast<float *>(std::calloc(6, sizeof(float)));
   for (int i = 0; i < 6; ++i) v[i] = static_cast<float>(i * i);
   EDIT_substitute_brick(ds, 0, MRI_float, v);
+  // A factor of 2: the group holds the true values and records no factor.
+  ASSERT_EQ(EDIT_dset_items(ds, EKV_brick_fac_one + 0, 2.0, EKV_none), 0);
   for (int add = 0; add < 2; ++add) {
     set_ni_dset_add_nodes(add);
     NI_group *ngr = THD_dset_to_ni_surf_dset(ds, 1);
@@ -214,6 +216,9 @@ TEST(MarkupSurfaceGroups, VoxelGridsAndDefaultNodeLists) {
     EXPECT_STREQ(NI_get_attribute(ngr, "dset_type"), "Voxel_Bucket");
     for (const char *a : {"DATASET_DIMENSIONS", "IJK_TO_DICOM_REAL", "ORIENT_SPECIFIC"})
       EXPECT_NE(NI_find_element_by_aname(ngr, "ORNU_atr", "atr_name", a), nullptr) << a;
+    const NI_element *facs = NI_find_element_by_aname(ngr, "ORNU_atr", "atr_name", "BRICK_FLOAT_FACS");
+    ASSERT_NE(facs, nullptr);
+    EXPECT_EQ(static_cast<const float *>(facs->vec[0])[0], 0.0f);
     EXPECT_EQ(part_named(ngr, "INDEX_LIST") != nullptr, add == 1);
     testing::internal::CaptureStderr();
     THD_3DIM_DATASET *back = THD_ni_surf_dset_to_ornu(ngr);
@@ -223,7 +228,7 @@ TEST(MarkupSurfaceGroups, VoxelGridsAndDefaultNodeLists) {
     EXPECT_EQ(DSET_NX(back), 6);
     EXPECT_EQ(back->dblk->nnodes, add ? 6 : 0);
     ASSERT_EQ(THD_add_sparse_data(back, ngr), 1);
-    EXPECT_FLOAT_EQ(static_cast<float *>(DSET_ARRAY(back, 0))[5], 25.0f);
+    EXPECT_FLOAT_EQ(static_cast<float *>(DSET_ARRAY(back, 0))[5], 50.0f);
     THD_free_dataset(back);
     NI_free_element(ngr);
   }

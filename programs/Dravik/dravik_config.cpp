@@ -229,7 +229,7 @@ const ORNU_option_row kRows[] = {
      .help = "temporal null of each group's ISC: circular shifts\n(also shift) or phase randomisation (needs -nnull) [none]"},
     {.names = "-nnull", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nnull",
      .set = [](void *c, ORNU_option_value &v) { run(c).nnull = count_at_least(v, 20); },
-     .head = "-nnull N", .help = "N >= 20 temporal-null sets, the identity set included"},
+     .head = "-nnull N", .help = "N >= 20 temporal-null sets, the identity set included [0: none]"},
     {.names = "-min_shift", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -min_shift",
      .set =
          [](void *c, ORNU_option_value &v) {

@@ -89,7 +89,7 @@ bool check_rois(const char *FuncName, PLIV_DrawnROI **ROIv, int N, bool takes_ra
   }
   for (int i = 0; i < N; ++i) {
     int mn = -1, mx = -1;
-    const int cnt = ROIv[i] ? PLIV_NodeRange_DrawnROI(ROIv[i], &mn, &mx) : -1;
+    const int cnt = takes_ranges || ROIv[i] ? PLIV_NodeRange_DrawnROI(ROIv[i], &mn, &mx) : -1;
     if (cnt < 0 && !takes_ranges) {
       PLIV_SL_Err("Null ROI %d", i);
       return false;

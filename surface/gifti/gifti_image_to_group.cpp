@@ -360,13 +360,22 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   std::vector<giiDataArray *> cols;
   for (int i = 0; i < gim->numDA; ++i)
     if (gim->darray[i]->intent == kIntentNodeIndex) node_da = i;
-  std::vector<int> skipped;  // earlier NODE_INDEX arrays, by their place once the node list has left
+  // Earlier NODE_INDEX arrays, by their place once the node list has left,
+  // kept with the column they come before so that they are reported in
+  // the arrays' order.
+  std::vector<std::vector<int>> skipped(1);
   for (int i = 0; i < gim->numDA; ++i) {
-    if (gim->darray[i]->intent != kIntentNodeIndex)
+    if (gim->darray[i]->intent != kIntentNodeIndex) {
       cols.push_back(gim->darray[i]);
-    else if (i != node_da)
-      skipped.push_back(i < node_da ? i : i - 1);
+      skipped.emplace_back();
+    } else if (i != node_da) {
+      skipped.back().push_back(i < node_da ? i : i - 1);
+    }
   }
+  auto report_skipped = [&](size_t before_col) {
+    if (verb > 3)
+      for (int i : skipped[before_col]) std::fprintf(stderr, "-- sparse_data: skipping nodes @ ind %d\n", i);
+  };
   if (verb > 2)
     std::fprintf(stderr, "-- add_index_list: %s N_INTENT_NODE_INDEX\n", node_da >= 0 ? "found" : "did not find");
   if (read_data) {
@@ -504,9 +513,9 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   if (verb > 2) std::fprintf(stderr, "++ NSD: adding SPARSE_DATA element\n");
   NI_element *sd = NI_new_data_element("SPARSE_DATA", cols[0]->dims[0]);
   if (read_data) {
-    if (verb > 3)
-      for (int i : skipped) std::fprintf(stderr, "-- sparse_data: skipping nodes @ ind %d\n", i);
-    for (giiDataArray *da : cols) {
+    for (size_t c = 0; c < cols.size(); ++c) {
+      giiDataArray *da = cols[c];
+      report_skipped(c);
       int nt = column_type_of(da->datatype);
       if (da->datatype == kUint32 && verb > 1) std::fprintf(stderr, "-- reading UINT32 as INT32...\n");
       if (verb > 4)
@@ -522,6 +531,7 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
       std::free(da->data);
       da->data = nullptr;
     }
+    report_skipped(cols.size());
   }
   NI_set_attribute(sd, "data_type", has_lt ? "Node_Label_data" : "Node_Bucket_data");
   NI_set_attribute(sd, "ni_form", "lsbfirst");

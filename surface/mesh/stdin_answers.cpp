@@ -47,6 +47,8 @@ int PLIV_ReadNumStream(FILE *in, float *fv, int nv) {
   while ((c = std::fgetc(in)) != EOF && c != '\n') {
     if (line.size() >= static_cast<size_t>(kMaxLine)) {
       PLR_Err("No more than %d characters are allowed on stdin.\n", kMaxLine);
+      // The rest of the line is read and dropped: flushing an input stream is
+      // undefined, and this is what clears the answer on any stream.
       while ((c = std::fgetc(in)) != EOF && c != '\n') {
       }
       return -1;

@@ -292,6 +292,7 @@ PLIV_MX_VEC *PLIV_MxVecSetIdentity(PLIV_MX_VEC *mxv) {
 
 PLIV_MX_VEC *PLIV_MxVecRand(int tp, int N_dims, const int *dims, PLIV_MX_VEC *recycle) {
   static const char FuncName[] = "PLIV_MxVecRand";
+  // A recycled record without storage is refused too: there is nothing to fill.
   if (recycle && (recycle->tp != tp || !PLIV_MxVecSameDims2(N_dims, dims, recycle) || recycle->data == nullptr)) {
     PLR_Err("Bad recycled MxVec");
     return nullptr;

@@ -64,10 +64,11 @@ NI_element *array_element(const char *FuncName, NI_group *ngr, const char *name,
   return nel;
 }
 
-// The element's column, copied whole (an empty column gives no array).
+// The element's column, copied whole; an empty column gives no array, with
+// the copier's message.
 template <typename T>
 T *column_copy(const NI_element *nel) {
-  if (!nel || nel->vec_len < 1) return nullptr;
+  if (!nel || nel->vec_num < 1) return nullptr;
   int n = 0;
   return static_cast<T *>(
       PLIV_Copy_Part_Column(nel->vec[0], NI_rowtype_by_code(nel->vec_type[0]), nel->vec_len, nullptr, 0, &n));

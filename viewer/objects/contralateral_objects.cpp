@@ -93,7 +93,7 @@ PLIV_SurfaceObject *PLIV_Contralateral_SO(const PLIV_SurfaceObject *SO, const PL
     if (SO->Side <= 0 && !sides_warned) {
       PLR_Warn(
           "Surface sides are not clearly defined. If this is in error, consider adding \n"
-          "Hemisphere = R  (or L or B) in the surface list file\nto make sure surfaces sides are correctly labeled.\n"
+          "Hemisphere = R  (or L or B) in the spec file\nto make sure surfaces sides are correctly labeled.\n"
           "Similar warnings will be muted\n");
       sides_warned = true;
     }

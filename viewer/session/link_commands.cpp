@@ -468,6 +468,7 @@ PLIV_EngineStep send_group_correlation_node(DList *, DListElmt *, EngineData *, 
   if (sv == nullptr || !PLIV_GAVCOR_TakesNodes()) return PLIV_ENGINE_NEXT;
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
   if (SO == nullptr) return PLIV_ENGINE_NEXT;
+  // The message names the routine called, under the name it has here.
   if (PLIV_ORNU_gavcor_setref(SO, SO->SelectedNode) < 0) PLIV_S_Err("Failed in PLIV_ORNU_gavcor_setref");
   return PLIV_ENGINE_NEXT;
 }
