@@ -75,7 +75,8 @@ bool process_index_list(NI_group *ngr, THD_DATABLOCK *blk, int dbg) {
     RETURN(false);
   }
   if (nel->vec_type[0] != NI_INT) {
-    std::fprintf(stderr, "** ERROR: INDEX_LIST has bad type %d (node indices must be int)\n", nel->vec_type[0]);
+    // Said in every run, not only when debugging: a node list of another type fails the read.
+    std::fprintf(stderr, "** INDEX_LIST has bad type %d\n", nel->vec_type[0]);
     RETURN(false);
   }
   if (nel->vec[0] == nullptr || nel->vec_filled < nel->vec_len) {
@@ -120,7 +121,8 @@ bool process_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset, int dbg) {
   ENTRY("process_NSD_sparse_data");
   NI_element *nel = first_element(ngr, "SPARSE_DATA");
   if (nel == nullptr || nel->vec_num < 1 || nel->vec_len < 1) {
-    std::fprintf(stderr, "** ERROR: missing SPARSE_DATA element\n");
+    // Said in every run, not only when debugging: the read fails here.
+    std::fprintf(stderr, "** missing SPARSE_DATA element\n");
     RETURN(false);
   }
   if (dbg > 1) std::fprintf(stderr, "-d found SPARSE_DATA in NI_SURF_DSET\n");

@@ -70,18 +70,19 @@ void domain_summary(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
   const char *what = run.searchlight ? "searchlight spheres" : "ROIs";
+  const char *mask = o.mask != nullptr ? o.mask : "(whole surface mesh)";
   const rsa_condition_layout *cl = rsa_condition_layout_get();
   if (run.runs.design != nullptr)
-    INFO_message("Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows)", (int)run.loc.size(), what, o.mask,
+    INFO_message("Quorrel: %d %s in '%s', %d subjects x %d runs (%d table rows)", (int)run.loc.size(), what, mask,
                  run.runs.design->nsubj, run.runs.design->nrun, run.runs.design->nrow);
   else if (cl != nullptr)
     INFO_message(
         "Quorrel: %d %s in '%s', %d subjects x %d conditions (%d table rows);\n"
         "       condition order for -model_mat: %s",
-        (int)run.loc.size(), what, o.mask, cl->nsubj, cl->ncond, cl->full ? cl->full->nrow : 0,
+        (int)run.loc.size(), what, mask, cl->nsubj, cl->ncond, cl->full ? cl->full->nrow : 0,
         o.condition_order ? o.condition_order : "");
   else
-    INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(), what, o.mask,
+    INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(), what, mask,
                  run.opts->table->nrow);
 }
 

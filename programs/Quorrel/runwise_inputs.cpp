@@ -251,7 +251,8 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   (void)rsa_open_mask_domain(run);
   if (!o.quiet)
     INFO_message("Quorrel: %d %s in '%s', %d rows in the data table", (int)run.loc.size(),
-                 run.searchlight ? "searchlight spheres" : "ROIs", o.mask, rt->nsubj);
+                 run.searchlight ? "searchlight spheres" : "ROIs",
+                 o.mask != nullptr ? o.mask : "(whole surface mesh)", rt->nsubj);
 
   // Subjects and the item count: conditions in classic RSA, subjects in
   // second-order IS-RSA.
