@@ -335,14 +335,23 @@ DCM_CONDITION DCM_GetElementValueList(DCM_OBJECT *object, uint32_t tag, uint64_t
   return DCM_OK;
 }
 
-DCM_CONDITION DCM_GetSequenceList(DCM_OBJECT *object, uint32_t tag, DCM_ListHead **list) {
-  DCM_CONDITION c = checkObject(object, "DCM_GetSequenceList");
+namespace {
+
+// The item list of a sequence element; a failure names the routine that asked.
+DCM_CONDITION sequence_list(DCM_OBJECT *object, uint32_t tag, DCM_ListHead **list, const char *routine) {
+  DCM_CONDITION c = checkObject(object, routine);
   if (c != DCM_OK) return c;
   DCM_ElementItem *it = locateElement(object, tag);
   // the not-found message names this routine also when the group has no elements, not a sequence routine
-  if (it == nullptr) return not_found(tag, "DCM_GetSequenceList");
+  if (it == nullptr) return not_found(tag, routine);
   *list = static_cast<DCM_ListHead *>(it->element.value);
   return DCM_OK;
+}
+
+}  // namespace
+
+DCM_CONDITION DCM_GetSequenceList(DCM_OBJECT *object, uint32_t tag, DCM_ListHead **list) {
+  return sequence_list(object, tag, list, "DCM_GetSequenceList");
 }
 
 DCM_CONDITION DCM_GetSequenceElement(DCM_OBJECT *object, uint32_t sequenceTag, DCM_ElementRecord *e) {
@@ -362,7 +371,7 @@ DCM_CONDITION DCM_GetSequenceElement(DCM_OBJECT *object, uint32_t sequenceTag, D
 
 DCM_CONDITION DCM_PrintSequenceList(DCM_OBJECT *object, uint32_t tag) {
   DCM_ListHead *l = nullptr;
-  DCM_CONDITION c = DCM_GetSequenceList(object, tag, &l);
+  DCM_CONDITION c = sequence_list(object, tag, &l, "DCM_PrintSequenceList");
   if (c != DCM_OK) return c;
   if (l == nullptr) return DCM_OK;
   for (auto *si = static_cast<DCM_SequenceItem *>(l->first); si != nullptr;
@@ -374,7 +383,7 @@ DCM_CONDITION DCM_PrintSequenceList(DCM_OBJECT *object, uint32_t tag) {
 
 DCM_CONDITION DCM_FindSequenceItem(DCM_OBJECT *object, uint32_t tag, uint64_t offset, DCM_OBJECT *item) {
   DCM_ListHead *l = nullptr;
-  DCM_CONDITION c = DCM_GetSequenceList(object, tag, &l);
+  DCM_CONDITION c = sequence_list(object, tag, &l, "DCM_FindSequenceItem");
   if (c != DCM_OK) return c;
   if (l == nullptr) return 0;
   for (auto *si = static_cast<DCM_SequenceItem *>(l->first); si != nullptr;

@@ -523,6 +523,7 @@ void allocate_maps(const isc_config &cfg, const isc_design &d, int U, isc_result
   }
   if (cfg.save_pairwise_given) {
     const long long npm = (long long)d.nc * d.nc * d.npairs;
+    // Npm*U always fits 64 bits (both are below 2^31), so no "pair-map array is too large" case arises.
     if (npm > 2147483647LL) ERROR_exit("Dravik: too many pair-map bricks");
     try {
       res.pairmaps.assign(size_t(npm), std::vector<float>(size_t(U), 0.0f));

@@ -283,6 +283,8 @@ bool run_one_unit(velmora_domain *d, const velmora_opts *o, velmora_worker *w, i
 int velmora_worker_count(const velmora_opts *o, int n_nodes) {
   const long long unit = unit_size(o);
   const long long nunits = (static_cast<long long>(o->n_sims) + unit - 1) / unit;
+  // The simulations run on threads here: no "no OpenMP support" warning and no "used one thread" line; the
+  // running line names the thread count.
   const int want = o->n_threads > 0 ? o->n_threads : ORNU_thread_count();
   long long n = std::max(1LL, std::min<long long>(want, nunits));
   // A unit in flight holds its fields, two double buffers, the adaptive

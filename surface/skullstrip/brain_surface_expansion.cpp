@@ -564,6 +564,10 @@ int PLIV_StretchToFitLeCerveau(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS
           std::fprintf(stderr, "%s: \n Stage %d, type %d: %f change in troubled nodes.\n", FuncName, stage, Stage2Type,
                        change);
         converged = !(change > 0.01f);
+        if (Opt->debug)
+          std::fprintf(stderr, converged ? "%s: \n Stage converged. Moving to new Stage or Type.\n"
+                                         : "%s: \n Continuing with Stage.\n",
+                       FuncName);
       }
       if (!converged && stage < 3) {
         pastN_troub = N_troub;

@@ -172,6 +172,17 @@ TEST(DicomAccess, PixelDataLeftInABigEndianFile) {
            static_cast<int>(first->object->startOffset), static_cast<int>(first->object->pixelDataOffset));
   EXPECT_EQ(std::string(listing).rfind(want, 0), 0U) << listing;
   free(listing);
+  // a sequence that is not there: the condition names the routine asked
+  for (const char *routine : {"DCM_PrintSequenceList", "DCM_FindSequenceItem"}) {
+    const bool print = std::strcmp(routine, "DCM_PrintSequenceList") == 0;
+    EXPECT_NE(print ? DCM_PrintSequenceList(&obj, 0x00089215) : DCM_FindSequenceItem(&obj, 0x00089215, 0, &found),
+              DCM_OK);
+    char text[256] = {0};
+    DCM_CONDITION code = 0;
+    (void)PeekCondition(&code, text, sizeof text);
+    EXPECT_NE(std::strstr(text, routine), nullptr) << text;
+    (void)PopCondition(1);
+  }
   (void)DCM_CloseObject(&obj);
   (void)PopCondition(1);
 }
