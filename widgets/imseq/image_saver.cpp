@@ -213,6 +213,7 @@ void save_range(KDX_imseq *seq, int first, int last) {
   job.first = first;
   job.last = last;
   job.meter = meter;
+  job.voice = ISQ_pipe_voice::range_frame;
   if (o.save_gif_anim || o.save_movie) {
     job.kind = o.save_gif_anim ? ISQ_range_kind::agif : ISQ_range_kind::mpeg;
     ISQ_save_range(seq, seq->aux.saver_prefix, job);
@@ -414,7 +415,7 @@ bool ISQ_save_image(KDX_imseq *seq, const char *name, const ISQ_save_filter *fil
     return false;
   }
   INFO_message("Writing one %dx%d image to filter '%s'", im->nx, im->ny, filter->stages[0][0].c_str());
-  const bool ok = ISQ_write_picture(*filter, file, im);
+  const bool ok = ISQ_write_picture(*filter, file, im, ISQ_pipe_voice::save_routine);
   mri_free(im);
   return ok;
 }

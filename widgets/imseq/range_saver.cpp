@@ -107,7 +107,7 @@ bool save_numbered(KDX_imseq *seq, const std::string &prefix, const ISQ_range_jo
       std::fflush(stdout);
     }
     const std::string name = numbered_name(prefix, job.digits, k, job.filter->suffix);
-    if (ISQ_write_picture(*job.filter, name, im)) {
+    if (ISQ_write_picture(*job.filter, name, im, job.voice)) {
       if (written == 0) first_name = name;
       last_name = name;
       ++written;
@@ -135,6 +135,8 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
 
   ISQ_save_filter frame_filter = gif ? t->gif_map : t->ppm;
   if (gif) {
+    // The colour map lives in the private frame directory under its own
+    // name, not as a fixed name in the working directory.
     const std::string palette = dir.file("palette.ppm");
     MRI_IMAGE *cube = mri_colorcube_palette(76, 6, 6, 5);
     const bool made = cube != nullptr && mri_write_pnm(palette.c_str(), cube) == 1;
@@ -164,7 +166,7 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
       char name[32];
       std::snprintf(name, sizeof name, gif ? "frame.%05d.gif" : "frame.%06d.ppm", static_cast<int>(frames.size()));
       const std::string file = dir.file(name);
-      if (!ISQ_write_picture(frame_filter, file, im)) {
+      if (!ISQ_write_picture(frame_filter, file, im, job.voice)) {
         ERROR_message("Can't write frame %s of %s", name, output.c_str());
         break;
       }

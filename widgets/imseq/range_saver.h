@@ -25,6 +25,9 @@ struct ISQ_range_job {
   // summary: "writing W x H .suffix files" at the first numbered image and
   // "." for each image whose number ends in 5.
   bool saver_lines = false;
+  // The words of a failed frame: the Save button's, or a save routine's
+  // (with the bell).
+  ISQ_pipe_voice voice = ISQ_pipe_voice::routine_frame;
 };
 
 // The MPEG encoder's arguments after its program: frame rate, input frame

@@ -12,6 +12,7 @@
 
 #include "dataset/temporary_output.h"
 #include "runtime/environ.h"
+#include "runtime/messages.h"
 #include "runtime/prefilter.h"
 #include "runtime/program_lookup.h"
 
@@ -263,9 +264,49 @@ std::string name_extension(const char *file_name) {
   return n.substr(dot);
 }
 
+// A filter that could not be started.
+void say_open_failed(ISQ_pipe_voice voice, const std::string &command) {
+  const int err = errno;
+  switch (voice) {
+    case ISQ_pipe_voice::save_one: std::fprintf(stderr, "** Can't open output filter: %s\a\n", command.c_str()); break;
+    case ISQ_pipe_voice::save_routine: ERROR_message("Can't open output filter: %s", command.c_str()); break;
+    case ISQ_pipe_voice::range_frame: ERROR_message("Can't open output filter %s", command.c_str()); return;
+    case ISQ_pipe_voice::routine_frame: ERROR_message("Can't open output filter %s\a", command.c_str()); return;
+  }
+  errno = err;
+  if (errno != 0) perror("** Unix error message");
+}
+
+// perror with the text, or the text alone when no system error is known.
+void say_pipe_error(const char *text) {
+  if (errno != 0)
+    perror(text);
+  else
+    std::fprintf(stderr, "%s\n", text);
+}
+
+// A filter that failed or could not be fed.
+void say_pipe_failed(ISQ_pipe_voice voice, const std::string &command) {
+  const int err = errno;
+  switch (voice) {
+    case ISQ_pipe_voice::save_one:
+      say_pipe_error("** Error in image output pipe");
+      std::fprintf(stderr, "** filter command was %s\n", command.c_str());
+      break;
+    case ISQ_pipe_voice::save_routine:
+      ERROR_message("Image save filter command was %s", command.c_str());
+      errno = err;
+      if (errno != 0) perror("** Unix error in image output pipe");
+      break;
+    case ISQ_pipe_voice::range_frame:
+    case ISQ_pipe_voice::routine_frame: say_pipe_error("Error in image output pipe"); break;
+  }
+}
+
 }  // namespace
 
-int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, const void *data, size_t length) {
+int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, const void *data, size_t length,
+                        ISQ_pipe_voice voice) {
   if (!ISQ_save_name_ok(file_name)) {
     std::fprintf(stderr, "** ERROR: image save name '%s' is not a usable file name\n",
                  file_name != nullptr ? file_name : "(null)");
@@ -308,8 +349,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   errno = 0;
   int feed[2];
   if (pipe(feed) != 0) {
-    std::fprintf(stderr, "** Can't open output filter: %s\a\n", command.c_str());
-    if (errno != 0) perror("** Unix error message");
+    say_open_failed(voice, command);
     if (outfd >= 0) close(outfd);
     sigaction(SIGPIPE, &old, nullptr);
     THD_discard_temporary_output(temp);
@@ -354,11 +394,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   }
   sigaction(SIGPIPE, &old, nullptr);
   if (!ok) {
-    if (errno != 0)
-      perror("** Error in image output pipe");
-    else
-      std::fprintf(stderr, "** Error in image output pipe\n");
-    std::fprintf(stderr, "** filter command was %s\n", command.c_str());
+    say_pipe_failed(voice, command);
     THD_discard_temporary_output(temp);
     return -1;
   }

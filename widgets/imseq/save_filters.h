@@ -61,4 +61,11 @@ bool ISQ_save_name_ok(const char *name);
 // on standard error (bad name, existing file, program not started or
 // failed, write error); a failed run leaves no partial output behind and
 // an older file as it was.
-int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, const void *data, size_t length);
+//
+// The words of the pipe failures depend on who saves: the Save button's
+// single image, a save routine's single image (ISQ_save_jpeg/png), or a
+// frame or numbered image of a range (with the bell when a save routine
+// asked for the range).
+enum class ISQ_pipe_voice { save_one, save_routine, range_frame, routine_frame };
+int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, const void *data, size_t length,
+                        ISQ_pipe_voice voice = ISQ_pipe_voice::save_one);

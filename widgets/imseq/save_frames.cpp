@@ -233,14 +233,15 @@ std::string ISQ_ppm_stream(const MRI_IMAGE *rgb) {
   return s;
 }
 
-bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, const MRI_IMAGE *rgb) {
+bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, const MRI_IMAGE *rgb,
+                       ISQ_pipe_voice voice) {
   const std::string ppm = ISQ_ppm_stream(rgb);
   if (ppm.empty()) {
     std::fprintf(stderr, "** ERROR: image save to %s: no colour image to write\n", file.c_str());
     return false;
   }
   ISQ_imsave_debug("  piping image to '%s'\n", filter.stages.empty() ? "" : filter.stages[0][0].c_str());
-  const bool ok = ISQ_run_save_filter(filter, file.c_str(), ppm.data(), ppm.size()) == 0;
+  const bool ok = ISQ_run_save_filter(filter, file.c_str(), ppm.data(), ppm.size(), voice) == 0;
   ISQ_imsave_debug("  pipe done\n");
   return ok;
 }

@@ -55,7 +55,9 @@ std::string ISQ_ppm_stream(const MRI_IMAGE *rgb);
 // Pipes an rgb image through the filter into the file (the save filter's
 // rules: no shell, the overwrite rule, nothing partial left behind).  True
 // when the file was written.
-bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, const MRI_IMAGE *rgb);
+// `voice` chooses the words of a pipe failure (see ISQ_run_save_filter).
+bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, const MRI_IMAGE *rgb,
+                       ISQ_pipe_voice voice = ISQ_pipe_voice::save_one);
 
 // True when `name` may be written: it does not exist, or the overwrite
 // setting is on.  Otherwise false after an error naming the file.

@@ -227,6 +227,23 @@ TEST(ImseqSaveFilters, PipelinesRunWithoutAShellAndNeverReplaceFiles) {
       << failure;
   struct stat st;
   EXPECT_NE(stat(failed.c_str(), &st), 0);  // no partial output left
+  // A save routine's single image and the frames of a range word the
+  // failure their own way.
+  const struct {
+    ISQ_pipe_voice voice;
+    const char *said;
+    const char *not_said;
+  } voices[] = {{ISQ_pipe_voice::save_routine, "Image save filter command was ", "** filter command was"},
+                {ISQ_pipe_voice::range_frame, "Error in image output pipe", "filter command was"},
+                {ISQ_pipe_voice::routine_frame, "Error in image output pipe", "** Error"}};
+  for (const auto &v : voices) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ISQ_run_save_filter(bad, failed.c_str(), "abc", 3, v.voice), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(v.said), std::string::npos) << said;
+    EXPECT_EQ(said.find(v.not_said), std::string::npos) << said;
+    EXPECT_NE(stat(failed.c_str(), &st), 0);
+  }
 
   ISQ_save_filter arg;
   arg.stages = {{t.dir.file("toarg")}};
