@@ -44,6 +44,8 @@ const PLIV_ROI_DATUM *roi_datum(const DListElmt *el) {
 
 PLIV_DrawnROI *window_roi() { return PLIV_draw_roi_window_hooks().current_roi(); }
 
+// Showing an ROI in the draw-ROI window cannot fail (without a window it
+// only becomes the current ROI), so no "Failed to initialize DrawWindow."
 void show_in_window(PLIV_DrawnROI *ROI) { PLIV_draw_roi_window_hooks().show_roi(ROI); }
 
 // The ROI the stroke goes to: the window's when it is on this surface and
