@@ -194,7 +194,7 @@ const PLIV_ENV_SPEC PLIV_env_table[PLIV_N_ENV + 1] = {
      "PLIV_pval_at_switch", "-1.0"},
     {"Keep the viewer quiet (YES/NO)",
      "PLIV_PelvaneQuiet", "NO"},
-    {"Show pop-up messages (YES/NO)",
+    {"If YES, then show popup message windows in pliv\nChoose from YES or NO",
      "PLIV_SHOWPOPUPS", "NO"},
     {nullptr, nullptr, nullptr},
 };

@@ -237,7 +237,10 @@ TEST(SurfaceSettings, Listings) {
                            "   PLIV_ArrowRotAngle = 5\n",
                            0),
             0u);
-  EXPECT_NE(defaults.find("// 087-PLIV_SHOWPOPUPS:"), std::string::npos);
+  EXPECT_NE(defaults.find("// 087-PLIV_SHOWPOPUPS:\n"
+                          "//     If YES, then show popup message windows in pliv\n"
+                          "//      Choose from YES or NO\n"),
+            std::string::npos);
   EXPECT_NE(defaults.find("Original FOV. Set between 1.0 and 100.0 \n//       Default is 30.0, -1 == auto\n"),
             std::string::npos);
   // the plain form keeps the plain part of the markup
