@@ -54,6 +54,7 @@ MRI_IMAGE *mri_nsize(MRI_IMAGE *im) {
     fprintf(stderr, "\n*** mri_nsize: NULL image passed as input!\n");
     return nullptr;
   }
+  // a fatal stop ("** FATAL ERROR: " for "\n*** ", with the routine trace), as every fatal error is
   if (im->ny <= 1 || im->nz != 1)
     ORNU_fatal_stop(nullptr, "mri_nsize only works on 2D images!");
   const int m = im->nx > im->ny ? im->nx : im->ny;

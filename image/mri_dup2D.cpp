@@ -190,6 +190,7 @@ MRI_IMAGE *mri_dup2D(int U, MRI_IMAGE *im) {
 
   if (im->kind == MRI_complex) {
     MRI_IMARR *pair = mri_complex_to_pair(im);
+    // a fatal stop ("** FATAL ERROR: " for "*** ", with the routine trace), as every fatal error is
     if (pair == nullptr) ORNU_fatal_stop(nullptr, "mri_complex_to_pair fails in mri_dup2D!");
     MRI_IMAGE *re = IMARR_SUBIM(pair, 0), *ip = IMARR_SUBIM(pair, 1);
     FREE_IMARR(pair);

@@ -62,6 +62,7 @@ MRI_IMAGE *mri_new_7D_generic(int nx, int ny, int nz, int nt, int nu, int nv, in
   ENTRY("mri_new_7D_generic");
 
   auto *newim = static_cast<MRI_IMAGE *>(std::calloc(1, sizeof(MRI_IMAGE)));
+  // the fatal stop's "** FATAL ERROR: " stands in place of the text's own "** "
   if (newim == nullptr) MRI_FATAL("malloc failure for new image pointer");
 
   if (nx < 1) nx = 1;

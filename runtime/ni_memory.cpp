@@ -46,6 +46,7 @@ void *old_NI_realloc(void *fred, size_t n) {
   void *p = user_realloc ? user_realloc(fred, n) : realloc(fred, n);
   if (p == nullptr) {
     NI_sleep(333);
+    // a fatal stop: "** FATAL ERROR: " rather than "** ERROR: " before the text
     ORNU_fatal_stop(nullptr, "old_NI_realloc() fails. Ooooogg!");
   }
   return p;

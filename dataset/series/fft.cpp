@@ -167,7 +167,8 @@ void csfft_build_tables(int n) {
       pos_tab.assign((size_t)(n > 0 ? n : 1), complex{0, 0});
       neg_tab.assign((size_t)(n > 0 ? n : 1), complex{0, 0});
     } catch (...) {
-      ORNU_fatal_stop("csfft", "cannot malloc space!");
+      // a fatal stop ("** FATAL ERROR: " for "\n*** ", with the routine trace), as every fatal error is
+      ORNU_fatal_stop(nullptr, "csfft cannot malloc space! ***");
     }
   }
   built_n = n;
@@ -239,6 +240,7 @@ void csfft_kernel_512(int mode, complex *x) {
 }
 
 void fft_4dec(int mode, int n, complex *x) {
+  // the fatal stops here print "** FATAL ERROR: " for "\n*** " and the routine trace, as every fatal error does
   if (level4 >= 3) ORNU_fatal_stop("fft_4dec", "too many recursions!");
   void (*sub)(int, int, complex *) = nullptr;
   switch (n) {
@@ -263,6 +265,7 @@ void fft_4dec(int mode, int n, complex *x) {
 }
 
 void fft_3dec(int mode, int n, complex *x) {
+  // a fatal stop: "** FATAL ERROR: " for "\n*** "
   if (level3 >= 3) ORNU_fatal_stop("fft_3dec", "too many recursions!");
   const int m = n / 3;
   LevelCache &lc = cache3[level3];
@@ -288,6 +291,7 @@ void fft_3dec(int mode, int n, complex *x) {
 }
 
 void fft_5dec(int mode, int n, complex *x) {
+  // a fatal stop: "** FATAL ERROR: " for "\n*** "
   if (level5 >= 3) ORNU_fatal_stop("fft_5dec", "too many recursions!");
   const int m = n / 5;
   LevelCache &lc = cache5[level5];

@@ -184,6 +184,7 @@ int *THD_subbrick_rank_map(THD_3DIM_DATASET *dset, int ival, const uint8_t *mask
   }
   for (size_t i = 0; i < v.size(); i++) {
     if (mask != nullptr && mask[i] == 0) continue;
+    // every value is in the sorted distinct list it came from: no key can be missing ("Failed to find key")
     ranks[i] = int(std::lower_bound(u, u + nu, v[i]) - u);
   }
   if (unq != nullptr)

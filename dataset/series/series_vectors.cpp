@@ -78,6 +78,8 @@ void scan_nonfinite(THD_vectim *mv) {
 }
 
 // The ascending indices of the set mask bytes (all voxels without a mask).
+// A null mask is read as all ones here, so no working mask is made or freed
+// (no "out of memory A/C/F/I" refusal and no "free(mmm)" status).
 std::vector<int> mask_indices(int64_t nvox, const uint8_t *mask) {
   std::vector<int> v;
   for (int64_t i = 0; i < nvox; i++)
