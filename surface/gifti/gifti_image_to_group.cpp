@@ -399,6 +399,7 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
     }
   }
   std::vector<int> nodes;
+  bool index_list = false;  // whether the group gets "INDEX_LIST"
   if (node_da >= 0) {
     const std::string problem =
         node_index_problem(gim->darray[node_da], node_da, cols.empty() ? -1 : cols[0]->dims[0], nodes);
@@ -412,6 +413,12 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
                    problem.c_str());
       return nullptr;
     }
+    // Without its values (a read of the header only) the array gives no
+    // node list: the group goes on without "INDEX_LIST".
+    if (gim->darray[node_da]->data == nullptr)
+      std::fprintf(stderr, "** NODE_INDEX missing data\n");
+    else
+      index_list = true;
     // The node list now holds its own copy: the array leaves the image.
     gifti_free_DataArray(gim->darray[node_da]);
     for (int i = node_da + 1; i < gim->numDA; ++i) gim->darray[i - 1] = gim->darray[i];
@@ -431,11 +438,18 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   }
   if (const char *fn = gifti_get_meta_value(&gim->meta, "filename")) NI_set_attribute(ngr, "filename", fn);
 
-  if (node_da < 0 && gifti_globs.add_index_list && !cols.empty()) {
-    nodes.resize(static_cast<size_t>(cols[0]->dims[0]));
-    for (size_t i = 0; i < nodes.size(); ++i) nodes[i] = static_cast<int>(i);
+  if (node_da < 0 && gifti_globs.add_index_list) {
+    if (cols.empty()) {
+      std::fprintf(stderr, "** cannot make index list from empty DA\n");
+    } else if (cols[0]->nvals > 2147483647LL) {
+      std::fprintf(stderr, "** DA nvals exceeds MRI_maxint, bailing\n");
+    } else {
+      nodes.resize(static_cast<size_t>(cols[0]->dims[0]));
+      for (size_t i = 0; i < nodes.size(); ++i) nodes[i] = static_cast<int>(i);
+      index_list = true;
+    }
   }
-  if (node_da >= 0 || (gifti_globs.add_index_list && !cols.empty())) {
+  if (index_list) {
     if (verb > 2) std::fprintf(stderr, "++ adding INDEX_LIST, len %d\n", static_cast<int>(nodes.size()));
     bool sorted = !nodes.empty();
     for (size_t i = 1; i < nodes.size() && sorted; ++i) sorted = nodes[i] >= nodes[i - 1];
@@ -450,6 +464,14 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
   char *range = nullptr;
   int rlen = 0;
   bool range_ok = read_data != 0;
+  if (range_ok && !cols.empty()) {
+    if ((range = static_cast<char *>(std::calloc(512, 1))) == nullptr) {
+      std::fprintf(stderr, "** NADGR: failed alloc of len %d string\n", 512);
+      range_ok = false;
+    } else {
+      rlen = 512;
+    }
+  }
   for (giiDataArray *da : cols) {
     const char *nm = gifti_get_meta_value(&da->meta, "Name");
     labs += (nm && *nm) ? nm : "none";

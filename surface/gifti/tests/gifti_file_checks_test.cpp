@@ -70,6 +70,8 @@ put('ext_missing.gii', gifti([ext('nothere.bin')]))
 put('ext_short.gii', gifti([ext('vals.bin', dim0=100)]))
 put('ext_offset.gii', gifti([ext('vals.bin', offset=20)]))
 put('ext_good.gii', gifti([ext('vals.bin'), array('5 6 7 8'), ext('vals.bin', offset=16)]))
+put('sparse.gii', gifti([array('3 1 2 0', dtype='NIFTI_TYPE_INT32').replace('NIFTI_INTENT_NONE', 'NIFTI_INTENT_NODE_INDEX'),
+                         array('1 2 3 4')]))
 )";
 
 std::vector<double> first_column(NI_group *ngr) {
@@ -204,4 +206,29 @@ TEST(GiftiVolumeDatasets, MisfittingAttributesAreReported) {
   clear_gifti_pointers(gim);
   gifti_free_image(gim);
   NI_free_element(ngr);
+}
+
+// A node-index array read without its values (the header only) gives no
+// node list, says so, and the rest of the group is still made; with its
+// values it gives the list.
+TEST_F(GiftiFileChecks, NodeIndexWithoutValuesGivesNoIndexList) {
+  const std::string f = dir.file("sparse.gii");
+  testing::internal::CaptureStderr();
+  NI_group *hdr = NI_read_gifti(f.c_str(), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(hdr, nullptr) << err;
+  EXPECT_NE(err.find("** NODE_INDEX missing data\n"), std::string::npos) << err;
+  EXPECT_EQ(PLIV_FindNgrNamedElement(hdr, "INDEX_LIST"), nullptr);
+  EXPECT_NE(PLIV_FindNgrNamedElement(hdr, "SPARSE_DATA"), nullptr);
+  NI_free_element(hdr);
+
+  NI_group *ds = NI_read_gifti(f.c_str(), 1);
+  ASSERT_NE(ds, nullptr);
+  NI_element *il = PLIV_FindNgrNamedElement(ds, "INDEX_LIST");
+  ASSERT_NE(il, nullptr);
+  ASSERT_EQ(il->vec_len, 4);
+  const int *nodes = static_cast<const int *>(il->vec[0]);
+  EXPECT_EQ(nodes[0], 3);
+  EXPECT_EQ(nodes[3], 0);
+  NI_free_element(ds);
 }
