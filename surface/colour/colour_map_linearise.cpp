@@ -34,6 +34,8 @@ PLIV_COLOR_MAP *PLIV_Linearize_Color_Map(const PLIV_COLOR_MAP *SM, int N_lin) {
   const int N = N_lin < 0 ? 2048 : N_lin;
   const std::string name = std::string(SM->Name ? SM->Name : "") + "_lin";
   PLIV_COLOR_MAP *L = PLIV_NewColorMap(N, SM->N_Comp, name.c_str());
+  // One routine makes the record, its name and its rows, so one failure is
+  // told, as the rows' ("LSM" and "LSM->Name" have no failure of their own).
   if (L == nullptr) {
     std::fprintf(stderr, "Error %s: Failed to allocate for LSM->M.\n", FuncName);
     return nullptr;

@@ -154,6 +154,8 @@ char *PLIV_PlaneOrder_Info(void *ado) {
     const char *tag, *empty;
   } stacks[2] = {{-1, "BK", "Empty Background list\n"}, {1, "FG", "Empty Foreground list\n"}};
   for (const auto &st : stacks) {
+    // The ordered list is never null (running out of memory ends in
+    // PLIV_alloc_problem), so "NULL Background list" and "NULL Foreground list" have no case.
     DList *list = PLIV_OverlaysToOrderedList(ado, st.sel);
     if (list->size == 0) SS = PLIV_StringAppend(SS, st.empty);
     for (DListElmt *el = list->head; el; el = el->next) {
@@ -241,6 +243,7 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
     PLIV_SL_Crit("Too many color overlays.");
     RETURN(false);
   }
+  // Never null (see PLIV_PlaneOrder_Info): "NULL ForeList" and "NULL BackList" have no case.
   DList *fore = PLIV_OverlaysToOrderedList(ado, 1);
   DList *back = PLIV_OverlaysToOrderedList(ado, -1);
   DList *own = Overlay->isBackGrnd ? back : fore;

@@ -179,6 +179,8 @@ int *PLIV_NodePath_to_TriPath_Inters(const PLIV_SurfaceObject *SO, const PLIV_SU
     return nullptr;
   }
   const PLIV_EDGE_LIST *EL = SO->EL;
+  // The path grows as it needs: no fixed room of 2·N triangles, so the
+  // "N_tPath = %d > %d allocated." overflow has no case.
   std::vector<int> path;
   path.reserve(2 * static_cast<size_t>(N_nPath));
   for (int i = 0; i + 1 < N_nPath; ++i) {

@@ -157,6 +157,8 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
     }
     off += static_cast<size_t>(w);
   }
+  // The points go to the descriptor with write(2), not through a stream, so
+  // no " fdopen fails": a failed write names the file and the cause instead.
   if (!wrote || lseek(fd, 0, SEEK_SET) != 0) {
     PLIV_SL_Err(" Failed to write the point file %s: %s\n", tmpl, std::strerror(errno));
     close(fd);
@@ -165,7 +167,8 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   }
   // The program runs from an argument vector with the point file as its
   // standard input, never through a shell command line, so option text
-  // cannot change what runs; its exit status counts as well as its output.
+  // cannot change what runs; its exit status counts as well as its output
+  // (so no " popen fails": a program that cannot start is named instead).
   std::vector<std::string> args{qprog};
   {
     std::istringstream words(qopt ? qopt : "");
