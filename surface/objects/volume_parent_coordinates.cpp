@@ -18,7 +18,6 @@ const char *const kAxisCodeName[3] = {"xxorient", "yyorient", "zzorient"};
 bool codes_ok(const char *FuncName, const int codes[3]) {
   for (int a = 0; a < 3; ++a) {
     if (codes[a] < 0 || codes[a] > 5) {
-      // Reported and refused, not " Exiting.": the library returns false and its caller stops.
       fprintf(stderr, "Error %s: illegal %s code (%d).\n", FuncName, kAxisCodeName[a], codes[a]);
       return false;
     }
