@@ -141,7 +141,7 @@ void PLIV_dot_product_CB(void *callback) {
   PLIV_SurfaceObject *event_so = nullptr;
   if (given != nullptr && given->vec_num > 0 && given->vec_type[0] == NI_FLOAT) {
     if (given->vec_len != columns(ts0)) {
-      // The second line starts with one blank, not an alignment of blanks.
+      // The second line starts with one blank, not a run of 29 that would only push it right.
       PLIV_SL_Err("ts_vec exists, but is of different length (%d) \n than in_dset (%d)\n", given->vec_len,
                   columns(ts0));
       return;
