@@ -153,7 +153,6 @@ bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const
   }
 
   // Written beside the final name and renamed into place; a file that cannot be written fails the call
-  // instead of ending the program.  Its open failure reads "Error PLIV_Write_SpecFile: Failed in opening
-  // %s for writing.": the routine's name leads it, as in every text writer that shares this one.
-  return PLIV_write_text_file_whole(out.c_str(), t, FuncName);
+  // instead of ending the program.  Its open failure is printed bare, "Failed in opening %s for writing.".
+  return PLIV_write_text_file_whole(out.c_str(), t, FuncName, false);
 }

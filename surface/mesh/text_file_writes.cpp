@@ -10,11 +10,14 @@
 #include "dataset/temporary_output.h"
 #include "runtime/file_system.h"
 
-bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine) {
+bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine, bool headed) {
   std::string tmp;
   const int fd = (path != nullptr && path[0] != '\0') ? THD_create_temporary_output(path, "", tmp) : -1;
   if (fd < 0) {
-    std::fprintf(stderr, "Error %s: Failed in opening %s for writing.\n", routine, path ? path : "(null)");
+    if (headed)
+      std::fprintf(stderr, "Error %s: Failed in opening %s for writing.\n", routine, path ? path : "(null)");
+    else
+      std::fprintf(stderr, "Failed in opening %s for writing.\n", path ? path : "(null)");
     return false;
   }
   bool ok = true;

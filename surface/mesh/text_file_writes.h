@@ -13,8 +13,9 @@
 // file gets mode 0644 (less the umask's bits).  False after "Error %s:
 // Failed in opening %s for writing." (routine is the caller's name) or a
 // message naming the file when writing or renaming fails; the temporary is
-// removed then.
-bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine);
+// removed then.  With `headed` false the open failure is printed bare,
+// "Failed in opening %s for writing." (the spec-file writer's form).
+bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine, bool headed = true);
 
 // True when name exists in any form, a dangling link included: such a name
 // is replaced only when overwriting is allowed.

@@ -115,7 +115,8 @@ TEST_F(SpecRecord, WriterRefusals) {
   std::snprintf(a.Group[1], PLIV_SPEC_TEXT_SIZE, "subj");
   EXPECT_FALSE(PLIV_Write_SpecFile(&a, dir.file("no/such/dir/x").c_str(), nullptr, nullptr));
   err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Failed in opening"), std::string::npos);
+  EXPECT_NE(err.find("Failed in opening " + dir.file("no/such/dir/x")), std::string::npos) << err;
+  EXPECT_EQ(err.find("Error PLIV_Write_SpecFile: Failed in opening"), std::string::npos) << err;
 }
 
 TEST_F(SpecRecord, MergeAndRemoveState) {
