@@ -11,6 +11,7 @@
 #include "surface/colour/colour_listings.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/roi_fill.h"
 
@@ -61,12 +62,12 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
                                             PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_MultiColumnsToDrawnROI"};
   if (nodecol == nullptr || N <= 0) {
-    fprintf(stderr, "--     Error %s (%s:%d):\nNULL index (%p), or no nodes (%d)\n", FuncName, __FILE__, __LINE__,
-            nodecol, N);
+    fprintf(stderr, "--     Error %s (%s:%d):\nNULL index (%p), or no nodes (%d)\n", FuncName,
+            PLIV_source_file_name(__FILE__), __LINE__, nodecol, N);
     return nullptr;
   }
   if (nodetp != 2 && nodetp != 3) {
-    fprintf(stderr, "--     Error %s (%s:%d):\nBad index type\n", FuncName, __FILE__, __LINE__);
+    fprintf(stderr, "--     Error %s (%s:%d):\nBad index type\n", FuncName, PLIV_source_file_name(__FILE__), __LINE__);
     return nullptr;
   }
   const void *cols[4] = {col1, col2, col3, col4};
@@ -75,13 +76,15 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
   for (int c = 0; c < 4; ++c) {
     if (cols[c] == nullptr) continue;
     if (tps[c] != 2 && tps[c] != 3) {
-      fprintf(stderr, "--     Error %s (%s:%d):\nBad col%d type\n", FuncName, __FILE__, __LINE__, c);
+      fprintf(stderr, "--     Error %s (%s:%d):\nBad col%d type\n", FuncName, PLIV_source_file_name(__FILE__), __LINE__,
+              c);
       return nullptr;
     }
     ++npresent;
   }
   if (npresent == 3) {
-    fprintf(stderr, "--     Error %s (%s:%d):\nBad number of input columns\n", FuncName, __FILE__, __LINE__);
+    fprintf(stderr, "--     Error %s (%s:%d):\nBad number of input columns\n", FuncName,
+            PLIV_source_file_name(__FILE__), __LINE__);
     return nullptr;
   }
   // Present columns, from the left.

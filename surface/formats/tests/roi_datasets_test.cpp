@@ -93,7 +93,12 @@ TEST(ColumnsToDrawnROI, Refusals) {
     EXPECT_EQ(PLIV_MultiColumnsToDrawnROI(c.N, nodes, 2, labels, 2, c.c2, c.c2 ? 2 : -1, c.c3, -1, nullptr, -1, nullptr,
                                           0, "x", "P", &n, false, 0, nullptr, 0),
               nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.msg), std::string::npos) << c.msg;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.msg), std::string::npos) << c.msg;
+    // The head names the source file, not the path it was built from.
+    if (c.N == 0) {
+      EXPECT_NE(err.find("(roi_table_columns.cpp:"), std::string::npos) << err;
+    }
     EXPECT_EQ(n, 99);
   }
 }
