@@ -183,32 +183,6 @@ float PLIV_object_table_value(MRI_IMAGE *im, int i, int c) {
   return mri_float_ptr(im)[static_cast<size_t>(i) + static_cast<size_t>(im->nx) * static_cast<size_t>(c)];
 }
 
-bool PLIV_object_table_colours_ok(const char *routine, MRI_IMAGE *im, int c, const char *s) {
-  const char *FuncName = routine;
-  for (int i = 0; i < im->nx; ++i)
-    for (int k = 0; k < 4; ++k) {
-      const float v = PLIV_object_table_value(im, i, c + k);
-      if (!(v >= 0.0f && v <= 1.0f)) {
-        PLIV_SLP_Err("Bad colour value %g in row %d, column %d of %s:\ncolour values must lie between 0 and 1.", v,
-                     i + 1, c + k + 1, s);
-        return false;
-      }
-    }
-  return true;
-}
-
-bool PLIV_object_table_sizes_ok(const char *routine, MRI_IMAGE *im, int c, const char *what, const char *s) {
-  const char *FuncName = routine;
-  for (int i = 0; i < im->nx; ++i) {
-    const float v = PLIV_object_table_value(im, i, c);
-    if (!(std::isfinite(v) && v >= 0.0f)) {
-      PLIV_SLP_Err("Bad %s %g in row %d, column %d of %s:\nsizes must be 0 or more.", what, v, i + 1, c + 1, s);
-      return false;
-    }
-  }
-  return true;
-}
-
 // A node index that is not finite or lies beyond int has no int value: refused, never converted.
 bool PLIV_object_table_nodes_ok(const char *routine, MRI_IMAGE *im, int c, const char *s, int *nodes) {
   const char *FuncName = routine;

@@ -55,11 +55,7 @@ PLIV_SegmentDO *PLIV_ReadNBVecDO_on_surface(const char *s, int oriented, const P
 MRI_IMAGE *PLIV_read_object_table(const char *routine, const char *s);
 // Value of row i, column c.
 float PLIV_object_table_value(MRI_IMAGE *im, int i, int c);
-// True when columns c .. c+3 of every row hold colours between 0 and 1.
-bool PLIV_object_table_colours_ok(const char *routine, MRI_IMAGE *im, int c, const char *s);
-// True when column c of every row is a finite value of 0 or more; `what`
-// names it in the error ("line width", "radius", ...).
-bool PLIV_object_table_sizes_ok(const char *routine, MRI_IMAGE *im, int c, const char *what, const char *s);
+// Colours, widths, radii and sizes are stored as read: nothing here checks them.
 // True when column c of every row is a node index (a finite value whose
 // truncation is 0 .. INT_MAX-1), then written into nodes[i] when given.
 bool PLIV_object_table_nodes_ok(const char *routine, MRI_IMAGE *im, int c, const char *s, int *nodes);

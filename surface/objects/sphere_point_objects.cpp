@@ -74,7 +74,7 @@ const Layout *find_layout(const Layout (&table)[K], int ncols) {
 // The table, its layout and the notice; null after the report.
 template <size_t K>
 Table open_table(const char *FuncName, const char *s, const Layout (&layouts)[K], const char *count_error,
-                 const char *kind_label, const char *size_name, const Layout **found) {
+                 const char *kind_label, const Layout **found) {
   Table im(PLIV_read_object_table(FuncName, s));
   if (!im) return nullptr;
   *found = find_layout(layouts, im->ny);
@@ -83,9 +83,6 @@ Table open_table(const char *FuncName, const char *s, const Layout (&layouts)[K]
     return nullptr;
   }
   fprintf(stderr, "%s: %s file %s's format:\n%s\n", FuncName, kind_label, s, (*found)->legend);
-  const Layout &L = **found;
-  if (L.col >= 0 && !PLIV_object_table_colours_ok(FuncName, im.get(), L.col, s)) return nullptr;
-  if (L.rad >= 0 && !PLIV_object_table_sizes_ok(FuncName, im.get(), L.rad, size_name, s)) return nullptr;
   return im;
 }
 
@@ -199,7 +196,7 @@ void PLIV_free_SphereDO(PLIV_SphereDO *SDO) {
 PLIV_SphereDO *PLIV_ReadSphDO(const char *s) {
   static const char FuncName[] = {"PLIV_ReadSphDO"};
   const Layout *L = nullptr;
-  Table im = open_table(FuncName, s, kSphereLayouts, "File must have\n3,4,5,7,8 or 9 columns.", "Sphere", "radius", &L);
+  Table im = open_table(FuncName, s, kSphereLayouts, "File must have\n3,4,5,7,8 or 9 columns.", "Sphere", &L);
   if (!im) return nullptr;
   return free_read(FuncName, im.get(), s, *L);
 }
@@ -207,7 +204,7 @@ PLIV_SphereDO *PLIV_ReadSphDO(const char *s) {
 PLIV_SphereDO *PLIV_ReadPntDO(const char *s) {
   static const char FuncName[] = {"PLIV_ReadPntDO"};
   const Layout *L = nullptr;
-  Table im = open_table(FuncName, s, kPointLayouts, "File must have\n3,4,7 or 8  columns.", "Point", "point size", &L);
+  Table im = open_table(FuncName, s, kPointLayouts, "File must have\n3,4,7 or 8  columns.", "Point", &L);
   if (!im) return nullptr;
   SpherePtr SDO(free_read(FuncName, im.get(), s, *L));
   if (!SDO) return nullptr;
@@ -248,7 +245,7 @@ PLIV_SphereDO *PLIV_ReadNBSphDO(const char *s, const char *parent_SO_id) {
   }
   const Layout *L = nullptr;
   Table im = open_table(FuncName, s, kNodeSphereLayouts, "Node-Based Sphere File must have\n1,2,3,5,6 or 7 columns.",
-                        "Node-Based Sphere", "radius", &L);
+                        "Node-Based Sphere", &L);
   if (!im) return nullptr;
   if (!PLIV_object_table_nodes_ok(FuncName, im.get(), 0, s, nullptr)) return nullptr;
   SpherePtr SDO(PLIV_Alloc_SphereDO(im->nx, s, parent_SO_id, NBSP_type));

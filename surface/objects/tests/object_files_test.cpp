@@ -153,12 +153,7 @@ TEST(ObjectFiles, RefusesBadFiles) {
       // no rows: the table reader finds no data
       {"no rows", &kSeg, "#segments\n", "Failed to read 1D file"},
       {"no rows, planes", &kPlane, "#planes\n", "Failed to read 1D file"},
-      // bad colours, sizes and node indices
-      {"colour beyond floats", &kSph, "0 0 0 0.1 0.2 0.3 1\n1 1 1 1e39 0 0 1\n",
-       "Bad colour value inf in row 2, column 4"},
-      {"negative colour", &kNBSph, "3 -0.1 0 0 1\n", "Bad colour value -0.1 in row 1, column 2"},
-      {"negative radius", &kSph, "0 0 0 3\n0 0 0 -1\n", "Bad radius -1 in row 2, column 4"},
-      {"negative point size", &kPnt, "0 0 0 -5\n", "Bad point size -5 in row 1, column 4"},
+      // node indices that have no int value
       {"negative node", &kNBSeg, "3 -2\n", "Bad node index -2 in row 1, column 2"},
       {"node beyond floats", &kVec, "-1e39 1 0 0\n", "Bad node index -inf in row 1, column 1"},
       {"huge node", &kNBSph, "1e12\n", "Bad node index 1e+12 in row 1, column 1"},
@@ -169,8 +164,12 @@ TEST(ObjectFiles, RefusesBadFiles) {
     EXPECT_FALSE(ok);
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
-  // Segment, vector and plane files keep colours, widths and sizes as read.
+  // Every object file keeps colours, widths, radii and sizes as read.
   const Case stored[] = {
+      {"colour beyond floats", &kSph, "0 0 0 0.1 0.2 0.3 1\n1 1 1 1e39 0 0 1\n", ""},
+      {"negative colour", &kNBSph, "3 -0.1 0 0 1\n", ""},
+      {"negative radius", &kSph, "0 0 0 3\n0 0 0 -1\n", ""},
+      {"negative point size", &kPnt, "0 0 0 -5\n", ""},
       {"colour above 1", &kSeg, "0 0 0 1 1 1 0.2 1.5 0 1\n", ""},
       {"negative width", &kSeg, "0 0 0 1 1 1 -2\n", ""},
       {"negative vector width", &kVec, "1 1 0 0 -1\n", ""},
@@ -442,6 +441,13 @@ TEST(SphereFiles, SpheresAndTheirDefaults) {
     EXPECT_EQ(S->stv[i], want[i]);
     EXPECT_FLOAT_EQ(S->radv[i], i + 1.0f);
   }
+  PLIV_free_SphereDO(S);
+  // A negative radius and a colour above 1 are kept as read.
+  const std::string odd = dir.write("s8.1D", "0 0 0 1.5 0 0 1 2\n0 0 0 1 1 1 1 -1\n");
+  S = quiet([&] { return PLIV_ReadSphDO(odd.c_str()); });
+  ASSERT_TRUE(S && S->colv && S->radv);
+  EXPECT_FLOAT_EQ(S->colv[0], 1.5f);
+  EXPECT_FLOAT_EQ(S->radv[1], -1.0f);
   PLIV_free_SphereDO(S);
 
   // Allocation with no objects and a parent: nothing node-based remains.
