@@ -456,11 +456,29 @@ bool PLIV_ADO_Append_Overlay(void *ado, PLIV_OVERLAYS **plane) {
     case TRACT_type: { auto *TSaux = PLIV_ADO_TSaux(ado); TSaux->Overlays[TSaux->N_Overlays++] = *plane; break; }
     case MASK_type: { auto *MSaux = PLIV_ADO_MSaux(ado); MSaux->Overlays[MSaux->N_Overlays++] = *plane; break; }
     case CDOM_type: { auto *CSaux = PLIV_ADO_CSaux(ado); CSaux->Overlays[CSaux->N_Overlays++] = *plane; break; }
-    case GDSET_type:
-    case GRAPH_LINK_type:
+    case GDSET_type: {
       PLIV_S_Warn("Case not tested yet");
-      PLIV_S_Err("Not ready or shouldn't add more than one overlay \nfor dsets");
-      return false;
+      auto *GSaux = PLIV_ADO_GSaux(ado);
+      if (GSaux == nullptr) {
+        PLIV_S_Err("NULL GSaux");
+        return false;
+      }
+      if (N >= 1) {
+        PLIV_S_Err("Not ready or shouldn't add more than one overlay \nfor dsets");
+        return false;
+      }
+      GSaux->Overlay = *plane;
+      break;
+    }
+    case GRAPH_LINK_type: {
+      PLIV_S_Warn("Case not tested yet");
+      PLIV_DSET *d = PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado));
+      if (d == nullptr) {
+        PLIV_S_Err("Failed to find dset for gldo %s!!!\n", link_label(ado));
+        return false;
+      }
+      return PLIV_ADO_Append_Overlay(d, plane);
+    }
     default: PLIV_S_Err("Not ready for %d\n", tp); return false;
   }
   *plane = nullptr;
