@@ -263,8 +263,15 @@ bool PLIV_Paint_SO_ROIplanes(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, uns
     for (NI_element *e : nelv) NI_free_element(e);
     return ok;
   }
+  auto **out = static_cast<NI_element **>(std::calloc(nelv.size() + 1, sizeof(NI_element *)));
+  // Reported and refused, not written through a null array.
+  if (out == nullptr) {
+    for (NI_element *e : nelv) NI_free_element(e);
+    PLIV_SLP_Err("Failed to allocate\nfor nelv.");
+    return false;
+  }
   *N_nelv = static_cast<int>(nelv.size());
-  *nelvp = static_cast<NI_element **>(std::calloc(nelv.size() + 1, sizeof(NI_element *)));
+  *nelvp = out;
   for (size_t k = 0; k < nelv.size(); ++k) (*nelvp)[k] = nelv[k];
   return true;
 }
