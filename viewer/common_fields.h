@@ -184,7 +184,8 @@ typedef struct {
   // The engine clears it once a selection used it.
   unsigned char YokeIntToNode;
   int PointerLastInViewer;
-  // The group-correlation set-up is kept by its link: PLIV_GAVCOR_set().
+  // The group-correlation set-up is kept by its link (PLIV_GAVCOR_set(), in the surface library below): freeing
+  // these fields leaves it, so there is no "dset is not being freed" warning here.
   PLIV_TractSetup *VimboTractSetup;
   PLIV_PARSED_NAME *autorecord;
   DList *SaveList;

@@ -86,6 +86,7 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
   s += "\n";
   if (cf->DsetList != nullptr) {
     add(s, "DsetList (Allow Replacement = %d):\n", cf->AllowDsetReplacement);
+    // Every element is reached through its neighbour's link, so no "Unexpected nullness" case can arise.
     for (const DListElmt *el = cf->DsetList->head; el != nullptr; el = el->next) {
       const auto *dset = static_cast<const PLIV_DSET *>(el->data);
       if (dset == nullptr) {

@@ -27,6 +27,7 @@ void XVQ_pluck_sound(int n) {
     have_sox = sox_path != nullptr ? 1 : 0;
   }
   if (have_sox == 0) return;
+  // Run as argument words, not a shell line; the output is discarded as "&> /dev/null" would discard it.
   for (int i = 0; i < n; ++i) THD_run_program(sox_path, XVQ_pluck_arguments(i), -1, 10);
 }
 
