@@ -266,6 +266,7 @@ MRI_IMAGE *process_filtered(KDX_imseq *seq, MRI_IMAGE *lim, int flags) {
     if (bits & 4) {
       replace(&cur, mri_edit_image(cur, 0.1f, 1.0f), lim);
       MRI_IMAGE *edges = mri_sobel(0, 2, cur);
+      // Said, where the steps are silent: the user asked for edges and would see the image without them.
       if (edges == nullptr) WARNING_message("Edge detection refused: the image is shown without it");
       replace(&cur, edges, lim);
     }
