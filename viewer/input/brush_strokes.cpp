@@ -291,7 +291,8 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
     case 4: {
       const PLIV_BS_DATUM *start = first_traced(sv->BS);
       const int seed = start ? start->SurfNode : -1;
-      // A fill is bounded by this ROI only.
+      // A fill is bounded by this ROI only: the fill mode starts at 1 and
+      // nothing changes it, so the all-ROI bound and "No such mode." have no case.
       int *mask = static_cast<int *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(int)));
       if (mask) PLIV_Build_Mask_DrawnROI(ROI, mask, SO->N_Node);
       if (mask == nullptr) {

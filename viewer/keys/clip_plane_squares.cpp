@@ -271,6 +271,7 @@ bool grey_focus_plane(int k, bool switch_map, const char *FuncName) {
 }  // namespace
 
 void PLIV_ClipPlane_Lighten(int k) {
+  if (PLIV_ClipPlane_Traces(2)) std::fprintf(stderr, "### Lighten active clip plane square\n");
   if (grey_focus_plane(k, true, "PLIV_ClipPlane_Lighten")) PLIV_ClipPlane_ColourSquare(k, 1);
 }
 

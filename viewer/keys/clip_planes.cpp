@@ -182,7 +182,12 @@ void PLIV_ClipPlane_Tilt(int flip, int planeIndex, int toggle, int reset, float 
   hand_on();
 }
 
+bool PLIV_ClipPlane_Traces(int level) {
+  return PLIVg_CF != nullptr && PLIVg_CF->ClipPlaneVerbose && PLIVg_CF->ClipPlaneVerbosity >= level;
+}
+
 int PLIV_ClipPlane_Activate(void) {
+  if (PLIV_ClipPlane_Traces(2)) std::fprintf(stderr, "### Activate clipping planes\n");
   const PLIV_ClipPlaneState &s = *PLIV_clip_planes();
   for (int k = 0; k < plane_count(); ++k)
     if (s.planeActive[k]) return 1;
@@ -354,6 +359,7 @@ void PLIV_ClipPlane_ColourSquare(int k, int lit) {
 PLIV_SurfaceViewer *PLIV_ClipPlane_Viewer(void) { return clip_viewer(); }
 
 void PLIV_ClipPlane_Darken(int active) {
+  if (PLIV_ClipPlane_Traces(2)) std::fprintf(stderr, "### Darken inactive clipping plane squares\n");
   for (int k = 0; k < plane_count(); ++k)
     if (k != active) PLIV_ClipPlane_DarkenSquare(k);
 }

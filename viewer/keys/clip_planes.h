@@ -30,6 +30,9 @@ void PLIV_ClipPlane_Reset(void);
 void PLIV_ClipPlane_ObjectBox(float box[6]);
 // 1 when any of the first plane-count planes is on.
 int PLIV_ClipPlane_Activate(void);
+// Whether clipping-plane tracing is on at the given level or above
+// (ClipPlaneVerbose with ClipPlaneVerbosity >= level).
+bool PLIV_ClipPlane_Traces(int level);
 // Enters or leaves clipping-plane mode for the viewer (six planes made and
 // labelled "1" to "6" on the first entry; the plane file of the state read
 // when set).  *active receives the plane that is lit.  1.

@@ -80,6 +80,8 @@ unsigned long PLIV_KeyPress(const char *key, char *keyname) {
   for (const NamedKey &k : kNamed)
     if (PLIV_iswordsame_ci(name.c_str(), k.name) == 1) return k.keysym;
   if (const unsigned long f = function_key(name.c_str())) return f;
+  // The key decoder's own words; the keyboard services' summary words this
+  // refusal "What kind of key is %s!!!".
   PLIV_report_head(MLK_Error, FuncName, "PLIV_input", __LINE__);
   std::fprintf(stderr, "Key '%s' not yet supported, complain to author.\n", name.c_str());
   return PLIV_NO_KEY;

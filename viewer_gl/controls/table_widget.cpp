@@ -141,7 +141,7 @@ void PLIV_CreateTable(Widget parent, int n_rows, int n_cols, const char *name, c
     return;
   }
   if (value_type != PLIV_VT_INT && value_type != PLIV_VT_FLOAT && value_type != PLIV_VT_TEXT) {
-    PLIV_SL_Err("Comme tu es bete!");
+    PLIV_SL_Err("Comme tu es bete!");  // the table routine's own words; the services summary says "Bad cell type"
     return;
   }
   const int n_cells = n_rows * n_cols;

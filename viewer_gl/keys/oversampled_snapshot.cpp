@@ -219,6 +219,8 @@ bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive) {
     ++recorded;
     if (n > 1) joined.add(i, j, tile, w, h);
   });
+  // The tiles are joined here in memory, so no "HighRes_Photo___tmp" tile
+  // files are saved, tiled through a shell or removed.
   if (n > 1 && !joined.rgb.empty()) {
     PLIV_KeyNotice(FuncName, __LINE__, "Writing resultant image\n to HighRes_Pliv_tmp.ppm ...", interactive);
     (void)PLIV_WritePPM_NoReplace("HighRes_Pliv_tmp.ppm", joined.rgb.data(), n * joined.w, n * joined.h);

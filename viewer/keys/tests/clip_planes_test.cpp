@@ -61,6 +61,23 @@ TEST_F(ClipPlanes, FirstEntryMakesSixPlanesWithPlaneOneAtTheBottom) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(s.squareShow[k], 0);
 }
 
+// The square and activation traces come at tracing level 2 and above only.
+TEST_F(ClipPlanes, TracingLevelTwoTracesTheSquaresAndTheActivation) {
+  PLIVg_CF->ClipPlaneVerbose = 1;
+  for (int level : {1, 2}) {
+    PLIVg_CF->ClipPlaneVerbosity = level;
+    int active = -1;
+    testing::internal::CaptureStderr();
+    PLIV_ClipPlane_Mode(sv, &active);
+    PLIV_ClipPlane_Activate();
+    const std::string err = testing::internal::GetCapturedStderr();
+    PLIV_ClipPlane_Mode(sv, &active);
+    for (const char *trace : {"### Activate clipping planes\n", "### Darken inactive clipping plane squares\n",
+                              "### Lighten active clip plane square\n"})
+      EXPECT_EQ(err.find(trace) != std::string::npos, level == 2) << level << ": " << trace;
+  }
+}
+
 TEST_F(ClipPlanes, TiltScrollAndFlipAgreeWithNumpy) {
   enter();
   // Operations on the selected plane: (kind, plane, dx, dy, offset).
