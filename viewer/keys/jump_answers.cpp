@@ -201,7 +201,9 @@ void PLIV_NearestNodeToBox(char *text, void *data) {
   std::printf("Parsed Input:\n\tCenter %f, %f, %f.\n\tBox Size %f, %f, %f\n", box[0], box[1], box[2], box[3], box[4],
               box[5]);
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure("Failed to register command");
   if (cmds.at_head(SE_GetNearestNode, SEF_fv15, box) == nullptr) return;
+  cmds.on_failure("Failed to register command.");
   cmds.at_head(SE_Redisplay);
   cmds.run();
 }
