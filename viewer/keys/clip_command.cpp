@@ -45,12 +45,13 @@ void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
     return;
   }
   PLIV_KeyCommands cmds(FuncName, sv);
+  cmds.on_failure("Failed to register command");
   DListElmt *el = cmds.at_head(SE_SetClip, SEF_fv15, eq);
   if (el == nullptr) return;
-  cmds.add(el, SEF_i, &type);
+  if (!cmds.add(el, SEF_i, &type)) return;
   char s[16];
   std::snprintf(s, sizeof s, "%s", label.c_str());
-  cmds.add(el, SEF_s, s);
+  if (!cmds.add(el, SEF_s, s)) return;
   cmds.run();
 }
 

@@ -263,9 +263,13 @@ int PLIV_C_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
   const bool alt = PLIV_KeyHas(key, "alt") || PLIV_KeyHas(key, "apl");
   if (ks == 'c') {
     if (so == nullptr) return 1;
+    // A failed registration is reported under the key handlers' error header.
     PLIV_KeyCommands cmds(FuncName, sv);
+    cmds.on_failure(nullptr);
     DListElmt *el = cmds.at_head(SE_OpenColFileSelection, SEF_vp, so);
-    if (el != nullptr && sv->X != nullptr) cmds.add(el, SEF_ip, sv->X->TOPLEVEL);
+    if (el == nullptr) PLIV_KeyError(FuncName, __LINE__, "Failed to register command.");
+    if (el != nullptr && sv->X != nullptr && !cmds.add(el, SEF_ip, sv->X->TOPLEVEL))
+      PLIV_KeyError(FuncName, __LINE__, "Failed to register command.");
     cmds.run();
     return 1;
   }

@@ -248,6 +248,7 @@ int PLIV_L_Key(PLIV_SurfaceViewer *sv, const char *key, const char *, const char
     float xyz[3] = {0, 0, 0};
     PLIV_key_window().crosshair_xyz(sv, xyz);
     PLIV_KeyCommands cmds(FuncName, sv);
+    cmds.on_failure("Failed to register command");
     if (cmds.at_head(SE_SetLookAt, SEF_fv3, xyz) == nullptr) return 0;
     cmds.run();
     return 1;
