@@ -136,10 +136,14 @@ void PLIV_CreateTable(Widget parent, int n_rows, int n_cols, const char *name, c
     PLIV_SL_Err("NULL TF");
     return;
   }
+  // A table without cells or column widths would be built past its arrays:
+  // refused, an added check.
   if (n_rows < 1 || n_cols < 1 || col_widths == nullptr) {
     PLIV_SL_Err("Bad table size %d x %d or no column widths", n_rows, n_cols);
     return;
   }
+  // An unknown cell type is refused before the record is filled, so no
+  // half-filled record (sizes without value arrays) is left behind.
   if (value_type != PLIV_VT_INT && value_type != PLIV_VT_FLOAT && value_type != PLIV_VT_TEXT) {
     PLIV_SL_Err("Comme tu es bete!");  // the table routine's own words; the services summary says "Bad cell type"
     return;
