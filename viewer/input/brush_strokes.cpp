@@ -68,7 +68,7 @@ PLIV_DrawnROI *choose_roi(PLIV_SurfaceObject *SO, int action) {
   const int value = static_cast<int>(stroke_hooks().roi_value());
   ROI = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, label, value);
   if (ROI == nullptr) {
-    PLIV_SLP_Crit("Failed to allocate for DrawnROI.");
+    PLIV_RegisterMessage(PLIV_message_log(), "Failed to allocate for DrawnROI.", FuncName, MLK_Critical, MLA_PopUp);
     return nullptr;
   }
   if (PLIVg_DOv == nullptr || !PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, ROI, ROIdO_type, PLIV_LOCAL)) {
@@ -257,7 +257,7 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
   if (ROI != window_roi()) show_in_window(ROI);
 
   if (!PLIV_BrushStrokeToNodeStroke(sv)) {
-    PLIV_SLP_Err("Failed in PLIV_BrushStrokeToNodeStroke.");
+    PLIV_RegisterMessage(PLIV_message_log(), "Failed in PLIV_BrushStrokeToNodeStroke.", FuncName, MLK_Error, MLA_PopUp);
     return nullptr;
   }
 

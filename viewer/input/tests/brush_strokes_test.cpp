@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "surface/log/message_log.h"
 #include "surface/mesh/first_neighbours.h"
 #include "viewer/common_fields.h"
 #include "viewer/input/node_strokes.h"
@@ -176,6 +178,22 @@ TEST(BrushStrokes, RefusedStrokes) {
   EXPECT_EQ(s.sv().BS->size, 1);
   PLIV_ClearBrushStroke(&s.sv());
   EXPECT_EQ(s.sv().BS, nullptr);
+  // A trace that cannot start: the tracing prints its reason, and the
+  // stroke's end only logs its own failure (with pop-up).
+  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
+  PLIV_set_message_log(log);
+  s.stroke({4, 2}, {6, 2});
+  s.SO->SelectedNode = -1;
+  EXPECT_EQ(s.release(2), nullptr);
+  EXPECT_NE(s.err.find("no selected node to start from"), std::string::npos) << s.err;
+  EXPECT_EQ(s.err.find("Failed in PLIV_BrushStrokeToNodeStroke."), std::string::npos) << s.err;
+  ASSERT_NE(log->tail, nullptr);
+  const auto *last = static_cast<const PLIV_MessageData *>(log->tail->data);
+  EXPECT_STREQ(last->text, "Failed in PLIV_BrushStrokeToNodeStroke.");
+  EXPECT_EQ(last->action, MLA_PopUp);
+  PLIV_set_message_log(saved_log);
+  dlist_destroy(log);
+  std::free(log);
   // Out of ROI mode nothing happens.
   PLIVg_CF->ROI_DrawMode = 0;
   s.stroke({4, 2}, {6, 2});
