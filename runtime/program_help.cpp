@@ -45,14 +45,18 @@ int phelp_cmd(const char* prog, int style, char* cmd, char* tout, int verb) {
       ERROR_message("I hate myself for failing you with %d", style);
       return 0;
   }
+  // The temporary name is "/tmp/__sorvank.<unique>.txt" with its unique part
+  // from mkstemps, so the file is made owner-only and exclusively.
   char name[128];
-  std::snprintf(name, sizeof name, "/tmp/__morvaxen.XXXXXX");
-  int fd = mkstemp(name);
+  std::snprintf(name, sizeof name, "/tmp/__sorvank.XXXXXX.txt");
+  int fd = mkstemps(name, 4);
   if (fd < 0) {
     ERROR_message("Cannot create a temporary file for the help of %s", prog);
     return 0;
   }
   close(fd);
+  // cmd gets the help option alone, not an "echo '' | prog opt > file" shell
+  // line: the help program is run with an argument vector.
   std::snprintf(cmd, 500, "%s", opt);
   std::snprintf(tout, 128, "%s", name);
   return 1;

@@ -464,6 +464,8 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
 
   float *data = static_cast<float *>(std::malloc(rows.size() * sizeof(float)));
   if (data == nullptr) {
+    // In the one fatal-stop form ("** FATAL ERROR: mri_read_ascii: final realloc error"), not
+    // "*** final realloc error in mri_read_ascii ***": fatal errors share one prefix.
     ORNU_fatal_stop("mri_read_ascii", "final realloc error");
   }
   std::memcpy(data, rows.data(), rows.size() * sizeof(float));

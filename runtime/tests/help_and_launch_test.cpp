@@ -62,6 +62,9 @@ TEST(ProgramHelp, HelpTextOfAPackageProgram) {
   struct stat st;
   ASSERT_EQ(stat(tout, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // private, made exclusively
+  const std::string tname = tout;
+  EXPECT_EQ(tname.rfind("/tmp/__sorvank.", 0), 0u) << tname;
+  EXPECT_EQ(tname.substr(tname.size() - 4), ".txt") << tname;
   unlink(tout);
 
   testing::internal::CaptureStderr();
