@@ -126,6 +126,7 @@ int daxis_resam_preserve(int n, int *new_n, double *offset, int bound_type, doub
     const double q = std::floor(0.5 * ((n - 1) * ad - std::trunc(h) * an) / ad + 0.0001);
     off = std::trunc(q) * delta;
   }
+  // An added refusal: a size past the voxel limit would overflow the int count or size a huge brick.
   if (!(nn >= 1.0 && nn <= double(kMaxVoxels))) {
     ERROR_message("daxis_resam_preserve: new axis size %.0f is out of range", nn);
     return 1;
@@ -164,7 +165,8 @@ int r_regrid_axes(const THD_DATAXES *A, THD_DATAXES *B, int bound_type, double d
       nsize = std::trunc(fov / dn + 0.499);
       o = org[a] + 0.5 * (double(fov) - del[a]) - 0.5 * (nsize - 1.0) * dn;
     }
-    // a voxel size of about twice the field of view or more leaves no voxel
+    // a voxel size of about twice the field of view or more leaves no voxel; refused with a message
+    // (not silently) so that the caller's null result says why
     if (!(nsize >= 1.0 && nsize <= double(kMaxVoxels))) {
       ERROR_message("r_regrid_axes: new voxel size %g on axis %c gives %.0f voxels", d[a], "xyz"[a], nsize);
       return -1;
@@ -173,6 +175,7 @@ int r_regrid_axes(const THD_DATAXES *A, THD_DATAXES *B, int bound_type, double d
     oo[a] = static_cast<float>(o);
     dd[a] = static_cast<float>(dn);
   }
+  // An added refusal: a grid past the voxel limit would size bricks beyond what an int index reaches.
   if (static_cast<int64_t>(nn[0]) * nn[1] * nn[2] > kMaxVoxels) {
     ERROR_message("r_regrid_axes: new grid %d x %d x %d is too large", nn[0], nn[1], nn[2]);
     return -1;
@@ -376,6 +379,7 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
 
 int r_fill_resampled_data_brick(THD_3DIM_DATASET *dset, int resam) {
   ENTRY("r_fill_resampled_data_brick");
+  // An added guard: a dataset without axes or bricks would be read through null pointers.
   if (!ISVALID_DSET(dset) || !ISVALID_DATAXES(dset->daxes) || dset->dblk->brick == nullptr) {
     ERROR_message("r_fill_resampled_data_brick: invalid dataset");
     RETURN(-1);
@@ -393,6 +397,7 @@ int r_fill_resampled_data_brick(THD_3DIM_DATASET *dset, int resam) {
     const int kind = DSET_BRICK_TYPE(dset, i);
     const int64_t vbytes = mri_kind_bytes(kind);
     const int64_t bytes = nxy * nz * vbytes;
+    // An added guard: a sub-brick of another size would be filled past its end.
     if (DSET_BRICK(dset, i) == nullptr || DSET_BRICK(dset, i)->nvox != nxy * nz) {
       ERROR_message("r_fill_resampled_data_brick: sub-brick #%d does not match the grid", i);
       RETURN(-1);
@@ -411,7 +416,7 @@ int r_fill_resampled_data_brick(THD_3DIM_DATASET *dset, int resam) {
     for (int z = 0; z < nz; z++) {
       MRI_IMAGE *im = ORNU_dataset_slice(dset, 3, z, i, resam);
       if (im == nullptr || im->kind != kind) {
-        ERROR_message("r_fill_resampled_data_brick: failure to compute dataset slice %d", z);
+        fprintf(stderr, "r_fill_resampled_data_brick: failure to compute dataset slice %d\n", z);
         mri_free(im);
         free(arr);
         if (dblk->brick_fac != nullptr) dblk->brick_fac[i] = fac;
@@ -422,6 +427,7 @@ int r_fill_resampled_data_brick(THD_3DIM_DATASET *dset, int resam) {
     }
     if (dblk->brick_fac != nullptr) dblk->brick_fac[i] = fac;
     EDIT_substitute_brick(dset, i, kind, arr);
+    // An added check: a refused substitution would otherwise be reported as a filled dataset.
     if (DSET_ARRAY(dset, i) != arr) {
       ERROR_message("r_fill_resampled_data_brick: could not attach sub-brick #%d", i);
       free(arr);
