@@ -106,6 +106,8 @@ int mri_brainormalize_initialize(float dx, float dy, float dz) {
     p.height = 170.0f;
     p.scale = 1.0f;
   }
+  // Added refusals (the presets alone refuse nothing): a zero, non-finite or tiny voxel size
+  // would size the normalised grid past any int count.
   if (!(p.d > 0.0f) || !std::isfinite(p.d)) {
     ERROR_message("mri_brainormalize_initialize: bad voxel spacings %g %g %g", dx, dy, dz);
     return -1;
