@@ -24,6 +24,8 @@ void copy_masked(const T *in, T *out, int64_t n, const uint8_t *mask) {
 
 THD_3DIM_DATASET *THD_masked_copy_dataset(THD_3DIM_DATASET *dset, const uint8_t *mask, const char *prefix) {
   ENTRY("THD_masked_copy_dataset");
+  // Each null result below comes with a message (the routine's refusals are otherwise silent), so a
+  // caller's failure says why; the missing, unloaded and unstored cases are added guards.
   if (!ISVALID_DSET(dset) || mask == nullptr) {
     ERROR_message("THD_masked_copy_dataset: missing dataset or mask");
     RETURN(nullptr);

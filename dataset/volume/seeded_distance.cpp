@@ -9,6 +9,8 @@
 int16_t *mask_seed_distance(int nx, int ny, int nz, uint8_t *mask, const uint8_t *seeds) {
   ENTRY("mask_seed_distance");
   if (mask == nullptr || seeds == nullptr) RETURN(nullptr);
+  // The bad-grid, over-long-distance and memory refusals are added, each with a message: a bad grid
+  // would index outside the mask, and a distance past 32766 cannot be stored in 16 bits.
   if (nx < 1 || ny < 1 || nz < 1) {
     ERROR_message("mask_seed_distance: bad grid %d x %d x %d", nx, ny, nz);
     RETURN(nullptr);

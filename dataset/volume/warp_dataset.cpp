@@ -128,6 +128,7 @@ THD_3DIM_DATASET *voxel_grid_dataset(THD_3DIM_DATASET *work, warp3D_point_map fw
   THD_fvec3 org;
   for (int e = 0; e < 3; ++e) {
     const double cells = static_cast<double>(hi[e] - lo[e]) / d + 0.999;
+    // An added refusal: a box that is not finite or past the int range would give a nonsense grid size.
     if (!std::isfinite(cells) || cells > 2147483647.0) {
       fprintf(stderr, "** ERROR: THD_warp3D: warped box is not finite or too large\n");
       return nullptr;
@@ -140,6 +141,7 @@ THD_3DIM_DATASET *voxel_grid_dataset(THD_3DIM_DATASET *work, warp3D_point_map fw
     fprintf(stderr, "** ERROR: THD_warp3D has nxout=%d nyout=%d nzout=%d!\n", n[0], n[1], n[2]);
     return nullptr;
   }
+  // An added refusal: an output grid past the image limit could not be allocated.
   if (nvox > static_cast<double>(MRI_MAX_NVOX)) {
     fprintf(stderr, "** ERROR: THD_warp3D: output grid %d x %d x %d is too large\n", n[0], n[1], n[2]);
     return nullptr;
@@ -204,6 +206,7 @@ THD_3DIM_DATASET *THD_warp3D(THD_3DIM_DATASET *inset, warp3D_point_map fwd, warp
     RETURN(nullptr);
   }
   g_state.in_ijk_to_xyz = index_to_coords(work->daxes);
+  // An added refusal: a singular index-to-coordinate map would map every point to NaN or infinity.
   if (!invert_affine(g_state.in_ijk_to_xyz, &g_state.in_xyz_to_ijk)) {
     fprintf(stderr, "** ERROR: THD_warp3D: input grid has a zero or non-finite voxel size\n");
     release_working(work, inset);
@@ -264,6 +267,7 @@ THD_3DIM_DATASET *THD_warp3D(THD_3DIM_DATASET *inset, warp3D_point_map fwd, warp
     EDIT_dset_items(out, EKV_brick_fac_one + k, static_cast<double>(fac), EKV_none);
     void *arr = mri_data_pointer(w);
     EDIT_substitute_brick(out, k, w->kind, arr);
+    // An added check: a refused substitution would otherwise return a dataset without that sub-brick.
     if (arr == nullptr || DSET_ARRAY(out, k) != arr) {
       fprintf(stderr, "** ERROR: THD_warp3D can't store sub-brick %d\n", k);
       mri_free(w);
@@ -284,6 +288,7 @@ THD_3DIM_DATASET *THD_warp3D_by_matrix(THD_3DIM_DATASET *inset, THD_affine_map o
                                        int zpad, int flag) {
   ENTRY("THD_warp3D_by_matrix");
   THD_affine_map inv{};
+  // An added refusal: a singular or non-finite matrix has no inverse map to warp with.
   if (!invert_affine(out2in, &inv)) {
     ERROR_message("THD_warp3D_by_matrix: the matrix is singular or not finite");
     RETURN(nullptr);

@@ -68,6 +68,7 @@ MRI_IMAGE *watershed_body(MRI_IMAGE *im, const int16_t *v, float prefac) {
   int64_t npos = 0;
   for (int64_t q = 0; q < nxyz; ++q) npos += v[q] > 0;
   if (npos <= 999) return nullptr;
+  // An added refusal: the basin lists count voxels in int.
   if (npos > 2147483647LL) {
     ERROR_message("watershedize: too many voxels");
     return nullptr;
@@ -182,6 +183,8 @@ MRI_IMAGE *watershedize(MRI_IMAGE *im, float prefac) {
   try {
     RETURN(watershed_body(im, v, prefac));
   } catch (const std::bad_alloc &) {
+    // Memory is taken by containers here; its exhaustion is reported and gives null, as the routine's
+    // other failures do, instead of ending the program.
     ERROR_message("watershedize: out of memory for an image of %lld voxels", static_cast<long long>(im->nxyz));
     RETURN(nullptr);
   }
