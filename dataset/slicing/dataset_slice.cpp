@@ -172,6 +172,7 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
       }
     }
     const MRI_IMAGE *sim = (src == mri_data_pointer(dblk->vedim)) ? dblk->vedim : DSET_BRICK(dset, ival);
+    // An added guard: a sub-brick smaller than its grid would be read past its end.
     if (sim->nvox < static_cast<int64_t>(cax->nxx) * cax->nyy * cax->nzz) {
       ERROR_message("ORNU_dataset_slice: sub-brick #%d is smaller than its grid", ival);
       mri_free(im);
@@ -261,7 +262,7 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
       RETURN(nullptr);
     }
   }
-  // the parent's brick must hold its whole grid
+  // the parent's brick must hold its whole grid (an added guard: it would be read past its end)
   const MRI_IMAGE *pim =
       (src == mri_data_pointer(dblk->vedim) && parent == dset) ? dblk->vedim : DSET_BRICK(parent, ival);
   if (pim->nvox < static_cast<int64_t>(parent->daxes->nxx) * parent->daxes->nyy * parent->daxes->nzz) {

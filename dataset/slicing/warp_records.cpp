@@ -118,6 +118,9 @@ THD_WARP *THD_new_identity_warp(void) {
 
 THD_lmap *ORNU_voxel_lmap(const THD_lmap *map, const THD_DATAXES *p, const THD_DATAXES *c) {
   ENTRY("ORNU_voxel_lmap");
+  // The refusals below are added, each with a message: missing axes would be read through null
+  // pointers; bad orientation codes, a zero or non-finite spacing or a singular map would give NaN
+  // or infinite entries.
   if (map == nullptr || !ISVALID_DATAXES(p) || !ISVALID_DATAXES(c)) {
     ERROR_message("ORNU_voxel_lmap: missing map or grid axes");
     RETURN(nullptr);
@@ -176,6 +179,7 @@ THD_lmap *ORNU_voxel_lmap(const THD_lmap *map, const THD_DATAXES *p, const THD_D
 
 THD_WARP *ORNU_make_voxel_warp(const THD_WARP *warp, THD_3DIM_DATASET *parent, THD_3DIM_DATASET *child) {
   ENTRY("ORNU_make_voxel_warp");
+  // Added guards, each with a message: a missing record or grid would be read through null pointers.
   if (warp == nullptr || parent == nullptr || child == nullptr) {
     ERROR_message("ORNU_make_voxel_warp: missing warp or dataset");
     RETURN(nullptr);
