@@ -100,6 +100,8 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
       RETURN(-1);
     }
   }
+  // An existing request file is replaced only with the overwrite switch, and a file that cannot be
+  // opened or written is named in a message rather than failing silently.
   if (!may_write(fname)) {
     free_xform_list(chain);
     free_xform_list(cchain);

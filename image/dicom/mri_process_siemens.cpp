@@ -316,6 +316,8 @@ int read_mosaic_data_checked(FILE *fp, MRI_IMARR *imar, int *flip_slices, Siemen
   if (v >= 2)
     fprintf(stderr, "-- read_mosaic_data flip_slices %d mos_nx,ny,nz = %d,%d,%d  mos_ix = %d\n", flip, nx, ny, ix * ix,
             ix);
+  // Added refusals: a layout from the header that cannot hold its slices, or pixel data longer than
+  // the file, would index outside the mosaic or size memory from a bad header.
   if (ix < 1 || nx < 1 || ny < 1 || mi->mos_nslice < 1 || mi->mos_nslice > ix * ix || bpp < 1) {
     ERROR_message("DICOM file %s: impossible mosaic layout (%d slices in %dx%d tiles of %dx%d)", fname, mi->mos_nslice,
                   ix, ix, nx, ny);

@@ -517,6 +517,8 @@ MRI_IMARR *mri_read_dicom(char *fname) {
     ERROR_message("DICOM file %s: can't open!?", fname);
     return fail();
   }
+  // A failed seek or a short frame fails the file with a message, rather than giving images of
+  // missing pixel data.
   if (fseeko(fp, static_cast<off_t>(poff), SEEK_SET) != 0) {
     ERROR_message("DICOM file %s: can't seek to pixel data at %lld", fname, static_cast<long long>(poff));
     return fail();
