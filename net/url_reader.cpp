@@ -24,6 +24,9 @@
 
 extern char **environ;
 
+// Every failed fetch is named in an error message ("url_read: ..."), whatever the trace flag: a
+// reader that only returned -1 would leave the user nothing to go on.  The trace lines still
+// follow the trace flag.
 namespace {
 int http_form = 10;  // 10: HTTP/1.0, 11: HTTP/1.1
 std::string user_agent = "read_URL";
