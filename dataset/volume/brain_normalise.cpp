@@ -522,6 +522,8 @@ MRI_IMAGE *mri_brainormalize(MRI_IMAGE *im, int xcode, int ycode, int zcode, MRI
     ERROR_message("Too few slices (< 16) in at least one dimension.");
     RETURN(nullptr);
   }
+  // Added refusals, each with a message: without initialised presets, pixel data or finite values, or
+  // with a vector kind, the pipeline would size its grid from zeros or spread NaN through the image.
   if (brainorm_nx() < 1 || brainorm_ny() < 1 || brainorm_nz() < 1 || !(brainorm_voxel_size() > 0.0f)) {
     ERROR_message("mri_brainormalize: the species presets are not initialised");
     RETURN(nullptr);

@@ -166,6 +166,9 @@ int EDIT_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, in
   if (vfim == nullptr) return 1;
   if (!(sx > 0.0f) && !(sy > 0.0f) && !(sz > 0.0f)) return 1;
   if (ftype != MRI_byte && ftype != MRI_short && ftype != MRI_float && ftype != MRI_complex) return 1;
+  // Added refusals, each with a message (the brick left as it was, or only partly blurred after a
+  // failed FFT): bad sizes, non-finite sigmas, spacings or voxels, a sigma too wide for its axis, or a
+  // failed work-space allocation would otherwise spread NaN, index past the brick or fail unseen.
   if (!blur_check_dimensions("EDIT_blur_volume_3d", nx, ny, nz)) return 0;
   if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sz) || !std::isfinite(dx) || !std::isfinite(dy) ||
       !std::isfinite(dz)) {
