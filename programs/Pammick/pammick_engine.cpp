@@ -273,8 +273,7 @@ void dispatch_sided(int sided, F &&f) {
 pammick_family::pammick_family(int64_t nvox) {
   for (float *&a : arr) {
     a = static_cast<float *>(calloc(static_cast<size_t>(nvox > 0 ? nvox : 1), sizeof(float)));
-    // Says what could not be had and what to do, in place of a bare "malloc failure".
-    if (a == nullptr) ERROR_exit("cannot allocate memory for the output maps; analyse fewer voxels with -mask");
+    if (a == nullptr) ERROR_exit("malloc failure");
   }
 }
 
