@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,18 +118,20 @@ int free_port_offset() {
 }
 
 // The example program's steps, on one surface file: the start-ups, the file
-// read as the programs' -i option reads it, a viewer opened and set up.
+// read as the programs' -i option reads it, a viewer opened and set up, its
+// window placed and sized by PLIV_Position_Original ("x y w h", as the
+// README runs it).  Only the first viewer of a process takes that place.
 struct FirstViewer {
   ornu_test::TempDir dir{"first_use"};
   PLIV_SurfaceViewer *sv = nullptr;
   int port_offset = 0;
-  std::string errors;
-  FirstViewer() {
+  std::string errors;  // what the start-up printed
+  explicit FirstViewer(const char *position = "10 10 420 360") {
     if (!dir.ok()) return;
     const std::string surface = dir.write("lh.pial.asc", pial_like_surface());
     port_offset = free_port_offset();
     setenv("ORNU_PORT_OFFSET", std::to_string(port_offset).c_str(), 1);
-    setenv("PLIV_Position_Original", "10 10 420 360", 1);
+    setenv("PLIV_Position_Original", position, 1);
     if (!ornu_test::run_real_startups()) return;
     char prog[] = "surface_viewer", opt[] = "-i";
     char *args[] = {prog, opt, const_cast<char *>(surface.c_str())};
@@ -184,15 +187,33 @@ int press(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state) {
   return r;
 }
 
-TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
-  ORNU_REQUIRE_DISPLAY();
-  FirstViewer &v = FirstViewer::get();
-  ASSERT_NE(v.sv, nullptr) << v.errors;
+// A start-up at another place or size needs a process of its own: the
+// child opens the README's viewer at `position` (with a private X server of
+// its own) and ends with status 0 when check(viewer) finds nothing, else
+// with status 1 after printing what it found.
+[[noreturn]] void in_own_first_viewer(const char *position, const std::function<std::string(FirstViewer &)> &check) {
+  std::string finding;
+  if (ornu_test::private_display() == nullptr) {
+    finding = "no private X server: " + ornu_test::private_display_error();
+  } else {
+    FirstViewer v(position);
+    finding = v.sv == nullptr ? "no viewer: " + v.errors : check(v);
+  }
+  if (!finding.empty()) std::fprintf(stderr, "%s\n", finding.c_str());
+  std::fflush(stderr);
+  std::exit(finding.empty() ? 0 : 1);
+}
+
+// The window has the asked size, the surface is drawn in its first
+// picture, and nowhere does it touch the picture's edge (the cross hair
+// stays inside the surface's outline).
+std::string whole_surface_in_first_picture(FirstViewer &v, int width, int height) {
+  Dimension ww = 0, wh = 0;
+  XtVaGetValues(static_cast<Widget>(v.sv->X->TOPLEVEL), XmNwidth, &ww, XmNheight, &wh, nullptr);
+  if (ww != width || wh != height)
+    return "the window is " + std::to_string(ww) + "x" + std::to_string(wh) + ", not the size asked";
   const Picture pic = picture(v.sv);
-  ASSERT_GT(pic.w, 40);
-  ASSERT_FALSE(pic.rgb.empty());
-  // The surface is drawn, and nowhere does it touch the picture's edge (the
-  // cross hair stays inside the surface's outline).
+  if (pic.w <= 40 || pic.rgb.empty()) return "no picture of " + std::to_string(pic.w) + "x" + std::to_string(pic.h);
   int lit = 0, edge = 0;
   for (int y = 0; y < pic.h; ++y)
     for (int x = 0; x < pic.w; ++x) {
@@ -200,8 +221,27 @@ TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
       ++lit;
       if (x < 2 || y < 2 || x >= pic.w - 2 || y >= pic.h - 2) ++edge;
     }
-  EXPECT_GT(lit, pic.w * pic.h / 20);
-  EXPECT_EQ(edge, 0) << "the first picture cuts the surface off at its edge";
+  const std::string counts = std::to_string(lit) + " pixels lit, " + std::to_string(edge) + " at the edge of " +
+                             std::to_string(pic.w) + "x" + std::to_string(pic.h);
+  if (lit <= pic.w * pic.h / 20) return "the surface is hardly drawn: " + counts;
+  if (edge != 0) return "the first picture cuts the surface off at its edge: " + counts;
+  return "";
+}
+
+// The first picture holds the whole pial-like surface in both window sizes
+// a first use met, each a start-up of its own.
+TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
+  ORNU_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char *position;
+    int width, height;
+  } sizes[] = {{"10 10 420 360", 420, 360}, {"10 10 600 500", 600, 500}};
+  for (const auto &s : sizes)
+    EXPECT_EXIT(in_own_first_viewer(s.position,
+                                    [&](FirstViewer &v) { return whole_surface_in_first_picture(v, s.width, s.height); }),
+                testing::ExitedWithCode(0), "")
+        << s.position;
 }
 
 TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
