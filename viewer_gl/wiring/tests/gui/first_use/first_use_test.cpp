@@ -466,6 +466,23 @@ TEST(FirstUse, DiskRecordingWritesAPictureWithTheDefaultConverter) {
   EXPECT_EQ(err.find("missing program"), std::string::npos) << err;
 }
 
+// A viewer started in a window of a single pixel (PLIV_Position_Original
+// "x y 1 1", read by the real start-up) prints no failure of its window's
+// dimensions: the window has not yet grown to hold its menus, and nothing
+// is wrong.
+TEST(FirstUse, AOnePixelStartUpPrintsNoFault) {
+  ORNU_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(in_own_first_viewer("10 10 1 1",
+                                  [](FirstViewer &v) {
+                                    return v.errors.find("Failed to set window dims") == std::string::npos &&
+                                                   v.errors.find("Error") == std::string::npos
+                                               ? std::string()
+                                               : "the start-up printed:\n" + v.errors;
+                                  }),
+              testing::ExitedWithCode(0), "");
+}
+
 TEST(FirstUse, OrdinaryUsePrintsNothingThatReadsAsAFault) {
   ORNU_REQUIRE_DISPLAY();
   FirstViewer &v = FirstViewer::get();
