@@ -22,6 +22,7 @@
 
 #include "surface/colour/colour_database.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/link/link_streams.h"
 #include "surface/link/surface_io_args.h"
 #include "surface/link/surface_list_from_args.h"
 #include "surface/loading/surface_list_file.h"
@@ -187,6 +188,47 @@ int press(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state) {
   return r;
 }
 
+// The root position of the middle of widget w.
+void middle_on_root(Widget w, int *x, int *y) {
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  Position px = 0, py = 0;
+  XtTranslateCoords(w, static_cast<Position>(wd / 2), static_cast<Position>(ht / 2), &px, &py);
+  *x = px;
+  *y = py;
+}
+
+bool mapped(Widget w) {
+  if (w == nullptr || !XtIsRealized(w)) return false;
+  XWindowAttributes a{};
+  XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
+  return a.map_state == IsViewable;
+}
+
+// A key typed in the viewer window as a user types it: real key events
+// (XTest) with the pointer over the middle of the drawing area of the raised
+// window, the modifier keys of `mods` (ShiftMask, ControlMask) held down
+// meanwhile; the events are on the viewer's queue when it returns.
+void type_key(PLIV_SurfaceViewer *sv, KeySym key, unsigned mods) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
+  int x = 0, y = 0;
+  middle_on_root(area, &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XSync(dpy, False);
+  settle();
+  std::vector<KeyCode> held;
+  if (mods & ShiftMask) held.push_back(XKeysymToKeycode(dpy, XK_Shift_L));
+  if (mods & ControlMask) held.push_back(XKeysymToKeycode(dpy, XK_Control_L));
+  for (KeyCode k : held) XTestFakeKeyEvent(dpy, k, True, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(dpy, key);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  for (auto k = held.rbegin(); k != held.rend(); ++k) XTestFakeKeyEvent(dpy, *k, False, CurrentTime);
+  XSync(dpy, False);
+}
+
 // A start-up at another place or size needs a process of its own: the
 // child opens the README's viewer at `position` (with a private X server of
 // its own) and ends with status 0 when check(viewer) finds nothing, else
@@ -244,14 +286,16 @@ TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
         << s.position;
 }
 
-TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
-  ORNU_REQUIRE_DISPLAY();
-  FirstViewer &v = FirstViewer::get();
-  ASSERT_NE(v.sv, nullptr) << v.errors;
+// T typed in the viewer window makes it listen on the loopback address
+// (or, when it listens already, closes its links and keeps listening); a
+// peer then connects to the port the README gives (the offset plus 3) and
+// sends the README's cross-hair group, and the viewer's cross hair moves
+// to the node, with no message that reads as a fault.
+void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
   ASSERT_GT(v.port_offset, 0);
+  const bool listening = PLIV_link_fields()->Listening != 0;
   testing::internal::CaptureStderr();
-  press(v.sv, XK_T, ShiftMask);
-  // The viewer's default listening port on the loopback address.
+  type_key(v.sv, XK_T, ShiftMask);
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -260,9 +304,10 @@ TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
   const bool connected = ornu_test::wait_until(
       [&] {
         settle();
-        return connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        return PLIV_link_fields()->Listening != 0 && connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
       },
       20000);
+  if (!connected) close(s);
   ASSERT_TRUE(connected) << testing::internal::GetCapturedStderr();
   // A node of the surface's side, where the peer's cross hair stands.
   const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
@@ -273,22 +318,32 @@ TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
   const std::string element = std::string("<PLIV_crosshair ni_form=\"ni_group\">\n") +
                               "<PLIV_crosshair_xyz ni_type=\"float\" ni_dimen=\"3\">\n" + xyz +
                               "</PLIV_crosshair_xyz>\n</PLIV_crosshair>\n";
-  ASSERT_EQ(write(s, element.data(), element.size()), static_cast<ssize_t>(element.size()));
+  const ssize_t sent = write(s, element.data(), element.size());
   const float *at = v.sv->Ch->Position;
-  const bool moved = ornu_test::wait_until(
-      [&] {
-        settle();
-        return std::fabs(at[0] - top[0]) < 0.5f && std::fabs(at[1] - top[1]) < 0.5f && std::fabs(at[2] - top[2]) < 0.5f;
-      },
-      20000);
+  const bool moved = sent == static_cast<ssize_t>(element.size()) &&
+                     ornu_test::wait_until(
+                         [&] {
+                           settle();
+                           return std::fabs(at[0] - top[0]) < 0.5f && std::fabs(at[1] - top[1]) < 0.5f &&
+                                  std::fabs(at[2] - top[2]) < 0.5f;
+                         },
+                         20000);
   close(s);
   settle();
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sent, static_cast<ssize_t>(element.size()));
   EXPECT_TRUE(moved) << at[0] << " " << at[1] << " " << at[2] << " for " << top[0] << " " << top[1] << " " << top[2]
                      << "\n" << err;
-  EXPECT_NE(err.find("Starting to listen"), std::string::npos) << err;
+  EXPECT_NE(err.find(listening ? "still listening" : "Starting to listen"), std::string::npos) << err;
   EXPECT_EQ(err.find("open returned NULL"), std::string::npos) << err;
   EXPECT_EQ(err.find("No SO/DO in focus"), std::string::npos) << err;
+}
+
+TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  listen_and_take_a_peers_cross_hair(v);
 }
 
 TEST(FirstUse, TheColourMapMenuFitsOnTheScreenAndHoldsEveryMap) {
@@ -316,23 +371,6 @@ TEST(FirstUse, TheColourMapMenuFitsOnTheScreenAndHoldsEveryMap) {
   ASSERT_TRUE(pref.request_mode & CWHeight);
   EXPECT_GT(pref.height, 0);
   EXPECT_LE(pref.height, HeightOfScreen(XtScreen(pane))) << n << " maps";
-}
-
-// The root position of the middle of widget w.
-void middle_on_root(Widget w, int *x, int *y) {
-  Dimension wd = 0, ht = 0;
-  XtVaGetValues(w, XmNwidth, &wd, XmNheight, &ht, nullptr);
-  Position px = 0, py = 0;
-  XtTranslateCoords(w, static_cast<Position>(wd / 2), static_cast<Position>(ht / 2), &px, &py);
-  *x = px;
-  *y = py;
-}
-
-bool mapped(Widget w) {
-  if (w == nullptr || !XtIsRealized(w)) return false;
-  XWindowAttributes a{};
-  XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
-  return a.map_state == IsViewable;
 }
 
 // A click of the real pointer (the menu grabs it) on the "Cmp" button opens
