@@ -1,9 +1,12 @@
 // A first use of the viewer, as the README's example program opens it on one
-// surface file: the whole surface is in the first picture, the listening
+// surface file, driven by real keys and pointer events: the whole surface
+// is in the first picture (at either size a first use met), the listening
 // key opens the link and a peer's cross hair moves the viewer's, the
-// colour-map menu fits on the screen, the colour-map dialog lists what the
-// loader takes, disk recording writes a picture with the default converter,
-// and ordinary use prints nothing that reads as a fault.
+// colour-map menu fits on the screen and its maps are chosen with the
+// pointer, the colour-map dialog lists what the loader takes, disk
+// recording writes a picture with the default converter, ordinary use (a
+// one-pixel start-up among it) prints nothing that reads as a fault, and
+// the README's "Using the viewer" runs in its order on one viewer.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -34,13 +37,15 @@
 #include "viewer/colour_bar/colour_map_loading.h"
 #include "viewer/common_fields.h"
 #include "viewer/controllers/menu_widget.h"
-#include "viewer/input/key_dispatch.h"
 #include "viewer/input/volume_picks.h"
+#include "viewer/masks/roi_actions.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"
+#include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/render_loop.h"
@@ -55,6 +60,7 @@
 #include <Xm/FileSB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/List.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include "viewer/colour_bar/colour_map_switching.h"
@@ -98,6 +104,22 @@ std::string pial_like_surface() {
 void settle() {
   for (int i = 0; i < 3; ++i) PLIV_viewer_process_pending();
 }
+
+// Standard error captured from now on: take() ends the capture and gives
+// what was printed; a capture not taken (an assertion returned early) ends
+// with the scope, so that none is left behind for the next test.
+struct Printed {
+  bool on = true;
+  Printed() { testing::internal::CaptureStderr(); }
+  Printed(const Printed &) = delete;
+  Printed &operator=(const Printed &) = delete;
+  std::string take() {
+    if (!on) return "";
+    on = false;
+    return testing::internal::GetCapturedStderr();
+  }
+  ~Printed() { take(); }
+};
 
 // A port offset whose listening port (offset + 3) is free now, so that test
 // programs run side by side do not meet on the default ports.
@@ -182,12 +204,6 @@ Picture picture(PLIV_SurfaceViewer *sv) {
   return pic;
 }
 
-int press(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state) {
-  const int r = PLIV_DispatchKeyPress(sv, keysym, state, false, false, sv->X->GLXAREA, nullptr, nullptr);
-  settle();
-  return r;
-}
-
 // The root position of the middle of widget w.
 void middle_on_root(Widget w, int *x, int *y) {
   Dimension wd = 0, ht = 0;
@@ -198,7 +214,9 @@ void middle_on_root(Widget w, int *x, int *y) {
   *y = py;
 }
 
+// Whether w (a gadget: its parent) is on the screen.
 bool mapped(Widget w) {
+  if (w != nullptr && !XtIsWidget(w)) w = XtParent(w);
   if (w == nullptr || !XtIsRealized(w)) return false;
   XWindowAttributes a{};
   XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a);
@@ -294,7 +312,7 @@ TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
 void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
   ASSERT_GT(v.port_offset, 0);
   const bool listening = PLIV_link_fields()->Listening != 0;
-  testing::internal::CaptureStderr();
+  Printed printed;
   type_key(v.sv, XK_T, ShiftMask);
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -308,7 +326,7 @@ void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
       },
       20000);
   if (!connected) close(s);
-  ASSERT_TRUE(connected) << testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(connected) << printed.take();
   // A node of the surface's side, where the peer's cross hair stands.
   const PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
   ASSERT_NE(SO, nullptr);
@@ -330,7 +348,7 @@ void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
                          20000);
   close(s);
   settle();
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = printed.take();
   EXPECT_EQ(sent, static_cast<ssize_t>(element.size()));
   EXPECT_TRUE(moved) << at[0] << " " << at[1] << " " << at[2] << " for " << top[0] << " " << top[1] << " " << top[2]
                      << "\n" << err;
@@ -346,25 +364,88 @@ TEST(FirstUse, TheListeningKeyOpensTheLinkAndAPeersCrossHairMovesTheViewers) {
   listen_and_take_a_peers_cross_hair(v);
 }
 
+// A real click of button 1 (XTest) on the middle of widget w (a widget or a
+// gadget), its windows raised first; queued, the caller pumps.  The press
+// comes `pause_ms` after the pointer arrives, as a person's does: a menu
+// takes a release within the double-click time of its posting for the end
+// of the click that posted it, not for a choice.
+void click(Widget w, unsigned long pause_ms = 0) {
+  Display *dpy = XtDisplayOfObject(w);
+  std::vector<Widget> shells;  // innermost first: a dialog's shell, then its parent's
+  for (Widget s = w; s != nullptr; s = XtParent(s))
+    if (XtIsShell(s) && XtIsRealized(s)) shells.push_back(s);
+  for (auto s = shells.rbegin(); s != shells.rend(); ++s) XRaiseWindow(dpy, XtWindow(*s));
+  settle();
+  int x = 0, y = 0;
+  middle_on_root(w, &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, pause_ms);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// The surface's controller, opened (as the program's own calls open it)
+// when it is not open yet.
+PLIV_X_SurfCont *surface_controller(FirstViewer &v) {
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  if (SO == nullptr) return nullptr;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  if (c == nullptr || c->SwitchCmapMenu == nullptr) {
+    testing::internal::CaptureStderr();
+    const bool opened = PLIV_OpenCloseSurfaceCont(nullptr, SO, v.sv);
+    settle();
+    testing::internal::GetCapturedStderr();
+    if (!opened) return nullptr;
+    c = PLIV_ADO_Cont(SO);
+  }
+  return c;
+}
+
+// The pane of the controller's "Cmp" menu, with its entries.
+Widget cmap_pane(PLIV_X_SurfCont *c, WidgetList *kids, Cardinal *n) {
+  Widget pane = nullptr;
+  XtVaGetValues(static_cast<Widget>(c->SwitchCmapMenu->mw[0]), XmNsubMenuId, &pane, nullptr);
+  if (pane != nullptr) XtVaGetValues(pane, XmNchildren, kids, XmNnumChildren, n, nullptr);
+  return pane;
+}
+
+// A click of the real pointer (the menu grabs it) on the "Cmp" button
+// opens its menu and leaves it open; true once it is on the screen.
+bool open_cmap_menu(PLIV_X_SurfCont *c, Widget pane) {
+  click(XmOptionButtonGadget(static_cast<Widget>(c->SwitchCmapMenu->mw[0])));
+  return ornu_test::wait_until([&] { return mapped(XtParent(pane)); }, 10000, nullptr, settle) && (settle(), true);
+}
+
+// The open menu's entry `map` clicked with the real pointer: the plane
+// shows that map once the menu has closed.
+void choose_map_with_the_pointer(PLIV_X_SurfCont *c, Widget pane, Widget map) {
+  auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+  ASSERT_NE(plane, nullptr);
+  const std::string wanted = XtName(map);
+  Printed printed;
+  click(map, XtGetMultiClickTime(XtDisplayOfObject(map)) + 100);
+  const bool switched = ornu_test::wait_until(
+      [&] {
+        return !mapped(XtParent(pane)) && plane->cmapname != nullptr &&
+               std::string(plane->cmapname).rfind(wanted, 0) == 0;
+      },
+      10000, nullptr, settle);
+  const std::string err = printed.take();
+  EXPECT_TRUE(switched) << "plane map " << (plane->cmapname ? plane->cmapname : "(none)") << ", wanted " << wanted
+                        << (mapped(XtParent(pane)) ? ", the menu still open" : "") << "\n" << err;
+}
+
 TEST(FirstUse, TheColourMapMenuFitsOnTheScreenAndHoldsEveryMap) {
   ORNU_REQUIRE_DISPLAY();
   FirstViewer &v = FirstViewer::get();
   ASSERT_NE(v.sv, nullptr) << v.errors;
-  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
-  ASSERT_NE(SO, nullptr);
-  testing::internal::CaptureStderr();
-  ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, SO, v.sv));
-  settle();
-  testing::internal::GetCapturedStderr();
-  PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
+  PLIV_X_SurfCont *c = surface_controller(v);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->SwitchCmapMenu, nullptr);
-  Widget option = static_cast<Widget>(c->SwitchCmapMenu->mw[0]);
-  Widget pane = nullptr;
-  XtVaGetValues(option, XmNsubMenuId, &pane, nullptr);
-  ASSERT_NE(pane, nullptr);
+  WidgetList kids = nullptr;
   Cardinal n = 0;
-  XtVaGetValues(pane, XmNnumChildren, &n, nullptr);
+  Widget pane = cmap_pane(c, &kids, &n);
+  ASSERT_NE(pane, nullptr);
   EXPECT_GE(static_cast<int>(n), PLIV_ColorDb_Get()->N_maps);
   XtWidgetGeometry pref{};
   XtQueryGeometry(pane, nullptr, &pref);
@@ -373,51 +454,21 @@ TEST(FirstUse, TheColourMapMenuFitsOnTheScreenAndHoldsEveryMap) {
   EXPECT_LE(pref.height, HeightOfScreen(XtScreen(pane))) << n << " maps";
 }
 
-// A click of the real pointer (the menu grabs it) on the "Cmp" button opens
-// the menu on the screen whole; its last map chosen there switches the
-// surface's plane to that map.
+// A click on the "Cmp" button opens the menu on the screen whole; its last
+// map chosen there with the pointer switches the surface's plane to it.
 TEST(FirstUse, TheColourMenuOpensWholeOnTheScreenAndItsLastMapSwitchesThePlane) {
   ORNU_REQUIRE_DISPLAY();
   FirstViewer &v = FirstViewer::get();
   ASSERT_NE(v.sv, nullptr) << v.errors;
-  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
-  ASSERT_NE(SO, nullptr);
-  PLIV_X_SurfCont *c = PLIV_ADO_Cont(SO);
-  if (c == nullptr || c->SwitchCmapMenu == nullptr) {
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(PLIV_OpenCloseSurfaceCont(nullptr, SO, v.sv));
-    settle();
-    testing::internal::GetCapturedStderr();
-    c = PLIV_ADO_Cont(SO);
-  }
+  PLIV_X_SurfCont *c = surface_controller(v);
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->SwitchCmapMenu, nullptr);
-  auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
-  ASSERT_NE(plane, nullptr);
-  Widget option = static_cast<Widget>(c->SwitchCmapMenu->mw[0]);
-  Widget pane = nullptr;
-  XtVaGetValues(option, XmNsubMenuId, &pane, nullptr);
-  ASSERT_NE(pane, nullptr);
   WidgetList kids = nullptr;
   Cardinal n = 0;
-  XtVaGetValues(pane, XmNchildren, &kids, XmNnumChildren, &n, nullptr);
+  Widget pane = cmap_pane(c, &kids, &n);
+  ASSERT_NE(pane, nullptr);
   ASSERT_GT(n, 1u);
-  Widget last = kids[n - 1];
-  const std::string wanted = XtName(last);
-  Display *dpy = XtDisplay(option);
-  for (Widget s = option; s != nullptr; s = XtParent(s))
-    if (XtIsShell(s)) XRaiseWindow(dpy, XtWindow(s));
-  settle();
-  int x = 0, y = 0;
-  // A click on the "Cmp" button opens its menu and leaves it open.
-  middle_on_root(XmOptionButtonGadget(option), &x, &y);
-  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
-  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-  XFlush(dpy);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return mapped(XtParent(pane)); }, 10000, nullptr, settle))
-      << "the menu did not open";
-  settle();
+  ASSERT_TRUE(open_cmap_menu(c, pane)) << "the menu did not open";
   // Every map lies whole on the screen, where the pointer reaches it.
   const int sw = WidthOfScreen(XtScreen(pane)), sh = HeightOfScreen(XtScreen(pane));
   for (Cardinal i = 0; i < n; ++i) {
@@ -428,15 +479,7 @@ TEST(FirstUse, TheColourMenuOpensWholeOnTheScreenAndItsLastMapSwitchesThePlane) 
     EXPECT_TRUE(x0 >= 0 && y0 >= 0 && x0 + wd <= sw && y0 + ht <= sh)
         << XtName(kids[i]) << " at " << x0 << "," << y0 << " size " << wd << "x" << ht;
   }
-  // The last map chosen, as its button in the open menu is chosen.
-  XtCallCallbacks(last, XmNactivateCallback, nullptr);
-  XtUnmapWidget(XtParent(pane));
-  settle();
-  testing::internal::CaptureStderr();
-  const bool switched = ornu_test::wait_until(
-      [&] { return plane->cmapname != nullptr && wanted.rfind(plane->cmapname, 0) == 0; }, 10000, nullptr, settle);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(switched) << "plane map " << (plane->cmapname ? plane->cmapname : "(none)") << ", wanted " << wanted << "\n" << err;
+  choose_map_with_the_pointer(c, pane, kids[n - 1]);
 }
 
 TEST(FirstUse, TheColourMapDialogListsTheFilesTheLoaderTakes) {
@@ -476,32 +519,43 @@ TEST(FirstUse, TheColourMapDialogListsTheFilesTheLoaderTakes) {
   PLIV_Free_ColorMap(cm);
 }
 
-TEST(FirstUse, DiskRecordingWritesAPictureWithTheDefaultConverter) {
-  ORNU_REQUIRE_DISPLAY();
-  FirstViewer &v = FirstViewer::get();
-  ASSERT_NE(v.sv, nullptr) << v.errors;
+// ctrl+R typed in the viewer window records every redraw to disk under the
+// default name ("./autorecord" in the directory the program runs in, here
+// a fresh one), one redraw is made, and ctrl+R again stops: a JPEG file is
+// written, through the default converter, with no missing program.
+void record_a_frame_with_the_defaults(FirstViewer &v) {
   ornu_test::TempDir out("first_use_record");
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(out.path().c_str()), 0);
-  // The default record name, "./autorecord", in the directory of the run.
   PLIV_Free_Parsed_Name(PLIVg_CF->autorecord);
   PLIVg_CF->autorecord = PLIV_SetAutoRecord(nullptr);
-  testing::internal::CaptureStderr();
-  press(v.sv, XK_R, ControlMask);
+  Printed printed;
+  type_key(v.sv, XK_R, ShiftMask | ControlMask);
+  const bool on = ornu_test::wait_until([&] { return v.sv->Record == 2; }, 10000, nullptr, settle);
   (void)picture(v.sv);
-  press(v.sv, XK_R, ControlMask);
-  const std::string err = testing::internal::GetCapturedStderr();
+  type_key(v.sv, XK_R, ShiftMask | ControlMask);
+  const bool off = ornu_test::wait_until([&] { return v.sv->Record == 0; }, 10000, nullptr, settle);
+  const std::string err = printed.take();
   ASSERT_EQ(chdir(cwd), 0);
+  ASSERT_TRUE(on && off) << "ctrl+R did not turn disk recording on and off\n" << err;
   std::vector<std::string> jpegs;
   for (const auto &e : std::filesystem::directory_iterator(out.path()))
     if (e.path().extension() == ".jpg") jpegs.push_back(e.path().string());
   ASSERT_FALSE(jpegs.empty()) << err;
+  EXPECT_EQ(jpegs[0].rfind(out.path() + "/autorecord.A.", 0), 0u) << jpegs[0];
   const std::string bytes = ornu_test::read_file(jpegs[0]);
   ASSERT_GE(bytes.size(), 3u);
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8) << "a JPEG file";
   EXPECT_EQ(err.find("missing program"), std::string::npos) << err;
+}
+
+TEST(FirstUse, DiskRecordingWritesAPictureWithTheDefaultConverter) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  record_a_frame_with_the_defaults(v);
 }
 
 // A viewer started in a window of a single pixel (PLIV_Position_Original
@@ -539,6 +593,221 @@ TEST(FirstUse, OrdinaryUsePrintsNothingThatReadsAsAFault) {
   EXPECT_EQ(PLIV_ComputeLineVOslicesIntersect(v.sv, PLIVg_DOv, 0, nullptr), 0);
   err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("Volumes are not drawn"), std::string::npos) << err;
+}
+
+// The file dialog now up answered as a user answers it: the file's name in
+// its selection field, then a click on its OK button; the dialog is down
+// when it returns.
+void answer_file_dialog(const std::string &path) {
+  Widget d = nullptr;
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] {
+        d = PLIV_FileSelectionDialog();
+        return d != nullptr && XtIsManaged(d) && mapped(XmFileSelectionBoxGetChild(d, XmDIALOG_OK_BUTTON));
+      },
+      10000, nullptr, settle))
+      << "no file dialog came up";
+  XmTextFieldSetString(XmFileSelectionBoxGetChild(d, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
+  click(XmFileSelectionBoxGetChild(d, XmDIALOG_OK_BUTTON));
+  ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsManaged(d); }, 10000, nullptr, settle))
+      << "the dialog's OK left it up for " << path;
+}
+
+// The drawn ROIs of the surface.
+std::vector<PLIV_DrawnROI *> rois_on(const PLIV_SurfaceObject *SO) {
+  std::vector<PLIV_DrawnROI *> out;
+  for (int i = 0; i < PLIVg_N_DOv; ++i)
+    if (PLIVg_DOv[i].ObjectType == ROIdO_type) {
+      auto *roi = static_cast<PLIV_DrawnROI *>(PLIVg_DOv[i].OP);
+      if (roi->Parent_idcode_str != nullptr && std::strcmp(roi->Parent_idcode_str, SO->idcode_str) == 0)
+        out.push_back(roi);
+    }
+  return out;
+}
+
+// The node paths of the ROI's strokes, one after another.
+std::vector<int> paths_of(const PLIV_DrawnROI *roi) {
+  std::vector<int> nodes;
+  for (DListElmt *e = roi->ROIstrokelist->head; e != nullptr; e = e->next) {
+    const auto *d = static_cast<const PLIV_ROI_DATUM *>(e->data);
+    nodes.insert(nodes.end(), d->nPath, d->nPath + d->N_n);
+  }
+  return nodes;
+}
+
+// The node paths an ROI file in markup form holds: the rows of its data
+// (outside the "#" lines) are strokes, "action type count" and that many
+// nodes.
+std::vector<int> saved_paths(const std::string &text) {
+  std::vector<long> values;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    if (line.find('#') == std::string::npos)
+      for (double v : ornu_test::parse_numbers(line)) values.push_back(std::lround(v));
+    at = end + 1;
+  }
+  std::vector<int> nodes;
+  for (size_t k = 0; k + 2 < values.size();) {
+    const size_t n = static_cast<size_t>(values[k + 2]);
+    for (size_t j = 0; j < n && k + 3 + j < values.size(); ++j) nodes.push_back(static_cast<int>(values[k + 3 + j]));
+    k += 3 + n;
+  }
+  return nodes;
+}
+
+// A stroke of button 3 across the middle of the surface as the picture
+// shows it: pressed on the surface, dragged along the middle row of the
+// drawing area, let go on the surface.
+void stroke_with_button_3(PLIV_SurfaceViewer *sv) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
+  settle();
+  const Picture pic = picture(sv);
+  ASSERT_FALSE(pic.rgb.empty());
+  // The middle row reads the same from the top or the bottom: its longest
+  // run of surface pixels, less a margin at each end.
+  const int row = pic.h / 2;
+  int best = 0, best_from = 0;
+  for (int x = 0, from = 0; x <= pic.w; ++x) {
+    if (x < pic.w && pic.lit(x, row)) continue;
+    if (x - from > best) best = x - from, best_from = from;
+    from = x + 1;
+  }
+  ASSERT_GT(best, 40) << "no surface across the middle of the picture";
+  const int x0 = best_from + best / 5, x1 = best_from + best * 4 / 5;
+  auto move = [&](int x) {
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(area, static_cast<Position>(x), static_cast<Position>(row), &rx, &ry);
+    XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+    XSync(dpy, False);
+    settle();
+  };
+  move(x0);
+  XTestFakeButtonEvent(dpy, 3, True, CurrentTime);
+  XSync(dpy, False);
+  settle();
+  for (int x = x0 + 3; x < x1; x += 3) move(x);
+  move(x1);
+  XTestFakeButtonEvent(dpy, 3, False, CurrentTime);
+  XSync(dpy, False);
+  settle();
+}
+
+// The README's "Using the viewer", in its order, on one viewer opened on a
+// surface file: the controller opened with ctrl+s loads a dataset through
+// its "Load Dset" button and file dialog, a map is picked from its "Cmp"
+// menu with the pointer, ctrl+d opens the Draw ROI window, a stroke of
+// button 3 draws an ROI that its "Save" button and dialog write to a file,
+// ctrl+R records a frame to disk with the defaults, and T listens for a
+// peer whose cross hair moves the viewer's.
+TEST(FirstUse, TheReadmesFirstUseRunsInOrderOnOneViewer) {
+  ORNU_REQUIRE_DISPLAY();
+  FirstViewer &v = FirstViewer::get();
+  ASSERT_NE(v.sv, nullptr) << v.errors;
+  PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+  ASSERT_NE(SO, nullptr);
+  ornu_test::TempDir files("first_use_files");
+  std::string said;  // what the steps printed
+
+  {
+    Printed printed;
+    // ctrl+s opens the surface's controller (closed first, as at start-up).
+    if (PLIV_ADO_Cont_Window(SO)) PLIV_cb_closeSurfaceCont(nullptr, SO, nullptr);
+    settle();
+    type_key(v.sv, XK_s, ControlMask);
+    PLIV_X_SurfCont *c = nullptr;
+    ASSERT_TRUE(ornu_test::wait_until(
+        [&] {
+          c = PLIV_ADO_Cont(SO);
+          return PLIV_ADO_Cont_Window(SO) && c != nullptr && c->TLS != nullptr && mapped(static_cast<Widget>(c->TLS));
+        },
+        10000, nullptr, settle))
+        << "ctrl+s opened no controller\n" << printed.take();
+
+    // "Load Dset" and its dialog load a dataset of one value a node.
+    std::string rows;
+    for (int i = 0; i < SO->N_Node; ++i) rows += std::to_string(SO->NodeList[3 * i + 2]) + "\n";
+    const std::string dset = files.write("height.1D.dset", rows);
+    Widget load = XtNameToWidget(static_cast<Widget>(c->TLS), "*Load Dset");
+    ASSERT_NE(load, nullptr);
+    ASSERT_TRUE(ornu_test::wait_until([&] { return mapped(load); }, 10000, nullptr, settle));
+    click(load);
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(dset)) << printed.take();
+    auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+    ASSERT_TRUE(ornu_test::wait_until(
+        [&] {
+          plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
+          return plane != nullptr && plane->dset_link != nullptr && plane->Name != nullptr &&
+                 std::strstr(plane->Name, "height") != nullptr;
+        },
+        10000, nullptr, settle))
+        << "the dataset is not the controller's plane\n" << printed.take();
+    said += printed.take();
+
+    // A map picked from the "Cmp" menu with the pointer colours that plane:
+    // one whose whole name the menu shows, other than the plane's.
+    WidgetList kids = nullptr;
+    Cardinal n = 0;
+    Widget pane = cmap_pane(c, &kids, &n);
+    ASSERT_NE(pane, nullptr);
+    Widget pick = nullptr;
+    const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+    for (Cardinal i = n / 2; i < n && pick == nullptr; ++i)
+      for (int k = 0; k < db->N_maps && pick == nullptr; ++k)
+        if (db->CMv[k]->Name != nullptr && std::strcmp(db->CMv[k]->Name, XtName(kids[i])) == 0 &&
+            (plane->cmapname == nullptr || std::strcmp(plane->cmapname, db->CMv[k]->Name) != 0))
+          pick = kids[i];
+    ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(open_cmap_menu(c, pane)) << "the menu did not open";
+    ASSERT_NO_FATAL_FAILURE(choose_map_with_the_pointer(c, pane, pick));
+  }
+
+  {
+    Printed printed;
+    // ctrl+d opens the Draw ROI window, in drawing mode; a stroke of button
+    // 3 on the surface draws an ROI of its nodes.
+    const size_t before = rois_on(SO).size();
+    type_key(v.sv, XK_d, ControlMask);
+    ASSERT_TRUE(ornu_test::wait_until(
+        [&] {
+          return PLIV_DrawROIWindowShell() != nullptr && mapped(PLIV_DrawROIWindowShell()) && PLIVg_CF->ROI_DrawMode;
+        },
+        10000, nullptr, settle))
+        << "ctrl+d opened no Draw ROI window\n" << printed.take();
+    ASSERT_NO_FATAL_FAILURE(stroke_with_button_3(v.sv));
+    PLIV_DrawnROI *roi = nullptr;
+    ASSERT_TRUE(ornu_test::wait_until(
+        [&] {
+          const std::vector<PLIV_DrawnROI *> now = rois_on(SO);
+          roi = now.size() > before ? now.back() : nullptr;
+          return roi != nullptr && paths_of(roi).size() > 1 && PLIV_DrawROI_Current() == roi;
+        },
+        10000, nullptr, settle))
+        << "the stroke drew no ROI\n" << printed.take();
+
+    // "Save" and its dialog write the surface's ROIs in markup form: this
+    // one, with its nodes.
+    const std::string saved = files.file("drawn.zarl.roi");
+    Widget save = XtNameToWidget(PLIV_DrawROIWindowShell(), "*Save");
+    ASSERT_NE(save, nullptr);
+    click(save);
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(saved)) << printed.take();
+    ASSERT_TRUE(ornu_test::wait_until([&] { return !ornu_test::read_file(saved).empty(); }, 10000, nullptr, settle))
+        << "Save wrote nothing\n" << printed.take();
+    const std::string text = ornu_test::read_file(saved);
+    EXPECT_NE(text.find(std::string("self_idcode = \"") + roi->idcode_str + "\""), std::string::npos) << text;
+    EXPECT_EQ(saved_paths(text), paths_of(roi)) << text;
+    said += printed.take();
+  }
+  EXPECT_EQ(said.find("Error"), std::string::npos) << said;
+
+  // ctrl+R records a frame to disk; T listens and a peer's cross hair
+  // moves the viewer's.
+  ASSERT_NO_FATAL_FAILURE(record_a_frame_with_the_defaults(v));
+  listen_and_take_a_peers_cross_hair(v);
 }
 
 }  // namespace
