@@ -1,12 +1,15 @@
 // The draw-ROI window on the private server: its buttons undo, redo, join
 // and finish the current ROI of a fixture sphere, its label field renames
-// it, "Save" writes it through the file dialog, and "delete ROI" needs two
-// presses.
+// it, "Save" writes it through the file dialog (also after the sphere's
+// controller's "Load Dset" dialog was cancelled), and "delete ROI" needs
+// two presses.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "surface/colour/overlay_record.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/geometry/mesh_shortest_paths.h"
 #include "surface/tests/smoothing_test_surface.h"
@@ -14,9 +17,12 @@
 #include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/masks/roi_actions.h"
 #include "viewer/viewer_startup.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/masks/draw_roi_window.h"
 #include "viewer_gl/viewer_gl_startup.h"
 
@@ -37,6 +43,27 @@ void press(const char *name) {
   Widget b = XtNameToWidget(PLIV_DrawROIWindowShell(), name);
   ASSERT_NE(b, nullptr) << name;
   XtCallCallbacks(b, XmNactivateCallback, nullptr);
+}
+
+// The shell a dialog stands in.
+Widget od_shell_of(Widget w) {
+  Widget s = XtParent(w);  // the dialog's own shell
+  for (s = XtParent(s); s != nullptr && !XtIsShell(s); s = XtParent(s)) {
+  }
+  return s;
+}
+
+// A real click (XTest) on w, its window raised over the others first (the
+// windows here overlap).
+void raise_and_click(Widget w) {
+  Display *dpy = XtDisplayOfObject(w);
+  std::vector<Widget> shells;  // innermost first
+  for (Widget s = w; s != nullptr; s = XtParent(s))
+    if (XtIsShell(s) && XtIsRealized(s)) shells.push_back(s);
+  for (auto s = shells.rbegin(); s != shells.rend(); ++s) XRaiseWindow(dpy, XtWindow(*s));
+  XSync(dpy, False);
+  pump();
+  controllers_test::xtest_click(w);
 }
 
 std::string label_of(const char *name) {
@@ -118,21 +145,42 @@ print(len(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
   for (DListElmt *e = roi->ROIstrokelist->head; e; e = e->next) nodes += static_cast<PLIV_ROI_DATUM *>(e->data)->N_n;
   EXPECT_EQ(r.out, std::to_string(nodes - 3) + " [5]\n");  // each joint node once
 
-  // A dialog made for another window (as Load Dset makes one), cancelled
-  // by its button; then Save again through the real buttons: the new Save
-  // dialog is the one recorded, and its OK writes the file.
-  Widget other = widget_kit_test::shell(700, 500, 100, 100);
-  XtRealizeWidget(other);
+  // The sphere's controller, in a window of its own: its "Load Dset" button
+  // opens the file dialog over that window, and the dialog's Cancel takes
+  // it down; then Save again through the real buttons: the new Save dialog
+  // is the one recorded, and its OK writes the file.
+  PLIV_X_Shared *X = PLIVg_CF->X;
+  X->UseSameSurfCont = 0;
+  X->ControllerDisplay = widget_kit_test::display();
+  if (PLIV_ADO_Cont(SO) == nullptr)
+    SO->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct(SO->idcode_str, SO_type));
+  auto *plane = static_cast<PLIV_OVERLAYS *>(std::calloc(1, sizeof(PLIV_OVERLAYS)));
+  plane->ShowMode = 2;
+  PLIV_ADO_Cont(SO)->curColPlane = plane;
+  PLIV_cb_createSurfaceCont(top, SO, nullptr);
   pump();
-  Widget od = PLIV_OpenFileSelection(other, PLIV_FILE_OPEN, "Select Dset", "*", [](const char *, void *) {}, nullptr);
-  ASSERT_NE(od, nullptr);
+  Widget cont = PLIV_ADO_Cont(SO)->TLS;
+  ASSERT_NE(cont, nullptr);
+  Widget load = XtNameToWidget(cont, "*Load Dset");
+  ASSERT_NE(load, nullptr);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(load); }, 5000, nullptr, pump));
+  raise_and_click(load);
+  Widget od = nullptr;
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] {
+        od = PLIV_FileSelectionDialog();
+        return od != nullptr && XtIsManaged(od) && od_shell_of(od) != PLIV_DrawROIWindowShell();
+      },
+      5000, nullptr, pump))
+      << "Load Dset opened no dialog of its own";
+  EXPECT_EQ(od_shell_of(od), cont);
   Widget od_cancel = XmFileSelectionBoxGetChild(od, XmDIALOG_CANCEL_BUTTON);
   ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(od_cancel); }, 5000, nullptr, pump));
-  controllers_test::xtest_click(od_cancel);
+  raise_and_click(od_cancel);
   ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsManaged(od); }, 5000, nullptr, pump));
   Widget save = XtNameToWidget(PLIV_DrawROIWindowShell(), "*Save");
   ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(save); }, 5000, nullptr, pump));
-  controllers_test::xtest_click(save);
+  raise_and_click(save);
   Widget nd = nullptr;
   ASSERT_TRUE(ornu_test::wait_until(
       [&] {
@@ -144,13 +192,15 @@ print(len(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
       << "no Save dialog is recorded after a dialog for another window";
   const std::string again = dir.file("again.1D.roi");
   XmTextFieldSetString(XmFileSelectionBoxGetChild(nd, XmDIALOG_TEXT), const_cast<char *>(again.c_str()));
-  controllers_test::xtest_click(XmFileSelectionBoxGetChild(nd, XmDIALOG_OK_BUTTON));
+  raise_and_click(XmFileSelectionBoxGetChild(nd, XmDIALOG_OK_BUTTON));
   EXPECT_TRUE(ornu_test::wait_until([&] { return ornu_test::read_file(again) == ornu_test::read_file(path); }, 5000,
                                     nullptr, pump))
       << "the Save dialog's OK wrote nothing";
   EXPECT_TRUE(ornu_test::wait_until([&] { return !XtIsManaged(nd); }, 5000, nullptr, pump));
-  XtDestroyWidget(other);
+  XtDestroyWidget(cont);
+  PLIV_ADO_Cont(SO)->TLS = nullptr;
   pump();
+  std::free(plane);
 
   // The time-out of a first press disarms the button and deletes nothing.
   press("*delete ROI");
