@@ -2,11 +2,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace ornu_test {
@@ -201,7 +205,59 @@ void start_server(Server &s) {
   if (s.dpy == nullptr) s.error = "cannot open the private display " + s.name + "; server log: " + read_log(log);
 }
 
+// The ports a viewer of this program may listen on lie within this span
+// above the port offset (the port table assigns 24).
+constexpr int kPortSpan = 32;
+
+// The lowest port the system hands out to a program that asks for any free
+// one (tests do so for their peers): a port picked that way and then
+// listened on must never be one a viewer of this program listens on.
+int ephemeral_ports_start() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int low = 0;
+  if (range >> low && low > 1024) return low;
+  return 32768;
+}
+
+// True when every port of [first, first + count) can be bound on the
+// loopback address now.
+bool ports_free(int first, int count) {
+  for (int p = first; p < first + count; ++p) {
+    const int sd = socket(AF_INET, SOCK_STREAM, 0);
+    if (sd < 0) return false;
+    const int on = 1;
+    setsockopt(sd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(p));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = bind(sd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    close(sd);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A port offset of this program's own: a span of free ports below the
+// system's ephemeral ports, drawn from the process id, so that test
+// programs run side by side never meet on the link's ports.  0 when none
+// is found (the default ports then stand).
+int choose_port_offset() {
+  const int spans = (ephemeral_ports_start() - 1024) / kPortSpan;
+  if (spans < 1) return 0;
+  unsigned pick = static_cast<unsigned>(getpid()) * 2654435761u;
+  for (int tries = 0; tries < 200; ++tries, pick = pick * 1103515245u + 12345u) {
+    const int offset = 1024 + static_cast<int>((pick >> 8) % static_cast<unsigned>(spans)) * kPortSpan;
+    if (ports_free(offset, kPortSpan)) return offset;
+  }
+  return 0;
+}
+
+int g_port_offset = 0;
+
 }  // namespace
+
+int private_port_offset() { return g_port_offset; }
 
 Display *private_display() {
   Server &s = server();
@@ -209,6 +265,13 @@ Display *private_display() {
     s.tried = true;
     start_server(s);
     g_server_owner = getpid();
+    // The link's ports are the program's own too, unless the environment
+    // names them.  A viewer that listens (the T key) then takes no port
+    // another test program listens on or picked for a peer.
+    if (std::getenv("ORNU_PORT_OFFSET") == nullptr && std::getenv("ORNU_PORT_BLOC") == nullptr) {
+      g_port_offset = choose_port_offset();
+      if (g_port_offset > 0) setenv("ORNU_PORT_OFFSET", std::to_string(g_port_offset).c_str(), 1);
+    }
     std::atexit(stop_server);
     if (s.dpy == nullptr) s.name.clear();
   }

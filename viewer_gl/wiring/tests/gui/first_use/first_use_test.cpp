@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -121,24 +120,9 @@ struct Printed {
   ~Printed() { take(); }
 };
 
-// A port offset whose listening port (offset + 3) is free now, so that test
-// programs run side by side do not meet on the default ports.
-int free_port_offset() {
-  std::mt19937 gen(static_cast<unsigned>(getpid()));
-  std::uniform_int_distribution<int> pick(20000, 60000);
-  for (int tries = 0; tries < 200; ++tries) {
-    const int offset = pick(gen);
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(offset + 3));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    close(s);
-    if (free) return offset;
-  }
-  return 0;
-}
+// The program's own port offset, which the harness chose free and below
+// the system's ephemeral ports: the listening port is offset + 3.
+int free_port_offset() { return ornu_test::private_port_offset(); }
 
 // The example program's steps, on one surface file: the start-ups, the file
 // read as the programs' -i option reads it, a viewer opened and set up, its
