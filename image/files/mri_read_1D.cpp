@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -50,16 +51,21 @@ struct ModuleState {
   float fill = 0.0f;
   int zero_text = 0;
   int text_found = 0;
-  int msg_first = 0;  // first-row messages printed
-  int msg_later = 0;  // later-row messages printed
   long repeated = 0;    // values made by "count@value" in this file so far
   bool repeat_over = false;  // a count passed kRepeatLimit
 };
 
+// Each thread reads with a line buffer and state of its own: programs load
+// several text datasets at once, on several threads.
 ModuleState &state() {
-  static ModuleState s;
+  static thread_local ModuleState s;
   return s;
 }
+
+// Parse-failure messages printed so far, for the whole process: first rows
+// and later rows.
+std::atomic<int> g_msg_first{0};
+std::atomic<int> g_msg_later{0};
 
 void free_module_line() {
   ModuleState &s = state();
@@ -208,8 +214,8 @@ bool parse_floats(char *line, std::vector<float> &vals) {
 
 // The parse-failure message of mri_read_ascii, written straight to stderr.
 void parse_message(int row, const char *path, const char *line) {
-  ModuleState &s = state();
-  int &count = (row == 0) ? s.msg_first : s.msg_later;
+  std::atomic<int> &printed = (row == 0) ? g_msg_first : g_msg_later;
+  const int count = printed++;
   if (count >= kMessageLimit) return;
   std::string shown = line ? line : "";
   if (shown.size() > 64) shown = shown.substr(0, 60) + " ...";
@@ -223,7 +229,6 @@ void parse_message(int row, const char *path, const char *line) {
                  "          You can have text entries set to 0 with -ok_1D_text or by \n"
                  "          setting environment variable ORNU_1D_ZERO_TEXT to YES.\n");
   }
-  ++count;
 }
 
 char *dup_cstr(const std::string &s) {

@@ -108,6 +108,35 @@ TEST_F(Table1D, AsciiKeepsFileOrientationAndComments) {
   mri_free(im);
 }
 
+// Programs load several text datasets at once, on several threads: each
+// read keeps its own line buffer and comments.
+TEST_F(Table1D, FilesReadOnSeveralThreadsAtOnceKeepTheirValues) {
+  constexpr int kFiles = 8, kRows = 400;
+  std::vector<std::string> paths;
+  for (int f = 0; f < kFiles; ++f) {
+    std::string text = "# file " + std::to_string(f) + "\n";
+    for (int r = 0; r < kRows; ++r) text += std::to_string(f * 1000 + r) + " " + std::to_string(r) + "\n";
+    paths.push_back(file("t" + std::to_string(f) + ".1D", text));
+  }
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::future<std::string>> reads;
+    for (int f = 0; f < kFiles; ++f)
+      reads.push_back(std::async(std::launch::async, [&, f] {
+        MRI_IMAGE *im = mri_read_ascii(paths[size_t(f)].c_str());
+        if (im == nullptr) return std::string("no image");
+        std::string bad;
+        const float *v = mri_float_ptr(im);
+        for (int r = 0; r < kRows && bad.empty(); ++r)
+          if (v[2 * r] != float(f * 1000 + r) || v[2 * r + 1] != float(r)) bad = "row " + std::to_string(r);
+        if (im->comments == nullptr || std::string(im->comments) != "# file " + std::to_string(f) + "\n")
+          bad += " comments";
+        mri_free(im);
+        return bad;
+      }));
+    for (int f = 0; f < kFiles; ++f) EXPECT_EQ(reads[size_t(f)].get(), "") << "file " << f << " round " << round;
+  }
+}
+
 TEST_F(Table1D, TextFailsUnlessZeroTextIsOn) {
   std::string bad = file("x.1D", "1 2 x\n");
   EXPECT_EQ(mri_read_1D(bad.c_str()), nullptr);
