@@ -26,9 +26,18 @@ constexpr float kFarthest = 10000000.0f;
 // records of surfaces that are gone do not pile up.
 constexpr size_t kMaxKeptRecords = 64;
 
+// The records kept per surface; whatever is still kept when the program
+// ends is freed with them.
+struct KeptRecords {
+  std::map<const PLIV_SurfaceObject *, PLIV_MT_INTERSECT_TRIANGLE *> map;
+  ~KeptRecords() {
+    for (auto &kv : map) PLIV_Free_MT_intersect_triangle(kv.second);
+  }
+};
+
 std::map<const PLIV_SurfaceObject *, PLIV_MT_INTERSECT_TRIANGLE *> &kept_records() {
-  static std::map<const PLIV_SurfaceObject *, PLIV_MT_INTERSECT_TRIANGLE *> records;
-  return records;
+  static KeptRecords records;
+  return records.map;
 }
 
 // Restores the surface's own coordinates when the scope ends.
