@@ -187,88 +187,117 @@ void appendf(std::string *s, const char *fmt, ...) {
 
 float unit(int c) { return static_cast<float>(c) / 255.0f; }
 
-}  // namespace
+// The node records of an annotation: node index, annotation value and the
+// value's colour bytes.
+struct AnnotNodes {
+  std::vector<int> node, annot, r, g, b;
+};
 
-bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap, const char *f_col, int Showct,
-                      const char *ctfile, int lbl1, int lbl2, PLIV_DSET **dset) {
-  static const char FuncName[] = "PLIV_readFSannot";
-  if (dset != nullptr) *dset = nullptr;
-  if (f_name == nullptr || !PLIV_filexists(f_name)) {
-    PLIV_SL_Err("File %s does not exist or cannot be read.\n", f_name ? f_name : "(null)");
-    return false;
-  }
+// One reading of an annotation file, step by step; a step that fails has
+// given its message. The colour table always goes with the reading; the
+// dataset and the files written go too unless the reading succeeded.
+struct AnnotRead {
+  static constexpr char FuncName[] = "PLIV_readFSannot";
+
+  const char *f_name;
+  const char *ctfile;
   PLIV_FS_ColorTable *ct = nullptr;
-  auto fail = [&ct]() {
+  PLIV_DSET *out = nullptr;
+  bool dataset_begun = false;  // out is freed (also when null) from here on
+  std::vector<std::string> written{};
+  AnnotBytes in{};
+  int32_t N = 0;
+  AnnotNodes nodes{};
+
+  AnnotRead(const char *name, const char *table) : f_name(name), ctfile(table) {}
+  AnnotRead(const AnnotRead &) = delete;
+  AnnotRead &operator=(const AnnotRead &) = delete;
+  ~AnnotRead() {
+    for (const std::string &w : written) std::remove(w.c_str());
+    if (dataset_begun) PLIV_FreeDset(out);
     PLIV_FreeFS_ColorTable(ct);
-    return false;
-  };
-  if (ctfile != nullptr && !PLIV_readFScolorLUT(ctfile, &ct)) {
-    PLIV_SL_Err("Failed to read FS color table %s\n", ctfile);
-    return fail();
-  }
-  for (const char *out : {f_ROI, f_cmap, f_col}) {
-    if (out != nullptr && PLIV_output_name_taken(out) && !THD_overwrite_allowed()) {
-      std::fprintf(stderr, "Error %s: File %s exists, will not overwrite.\n", FuncName, out);
-      return fail();
-    }
   }
 
-  AnnotBytes in;
-  {
-    std::string bytes;
-    if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) {
-      PLIV_SL_Err("Failed to open file for reading.\n");
-      return fail();
+  // The colour table file, and outputs that may be written.
+  bool inputs(const char *f_ROI, const char *f_cmap, const char *f_col) {
+    if (ctfile != nullptr && !PLIV_readFScolorLUT(ctfile, &ct)) {
+      PLIV_SL_Err("Failed to read FS color table %s\n", ctfile);
+      return false;
     }
-    in.data.assign(bytes.begin(), bytes.end());
-  }
-  if (in.data.size() < 4) {
-    PLIV_SL_Err("File %s is too short for an annotation file (%zu bytes)", f_name, in.data.size());
-    return fail();
-  }
-  // The format is big-endian; a little-endian file is accepted only when
-  // its node count fits the file and the big-endian one does not.
-  const size_t room = (in.data.size() - 4) / 8;
-  auto fits = [room](int32_t n) { return n >= 0 && static_cast<size_t>(n) <= room; };
-  int32_t N = in.decode(0);
-  if (!fits(N)) {
-    in.big_endian = false;
-    const int32_t little = in.decode(0);
-    if (!fits(little)) {
-      in.big_endian = true;
-      PLIV_SL_Err("Node count %d of %s is negative or larger than the file holds (room for %zu records)", N, f_name,
-                  room);
-      return fail();
+    for (const char *o : {f_ROI, f_cmap, f_col}) {
+      if (o != nullptr && PLIV_output_name_taken(o) && !THD_overwrite_allowed()) {
+        std::fprintf(stderr, "Error %s: File %s exists, will not overwrite.\n", FuncName, o);
+        return false;
+      }
     }
-    N = little;
-  }
-  in.pos = 4;
-
-  const size_t n = static_cast<size_t>(N);
-  std::vector<int> node(n), annot(n), r(n), g(n), b(n);
-  for (size_t i = 0; i < n; ++i) {
-    int32_t idx = 0, val = 0;
-    (void)in.next(&idx);  // the count was checked against the file size
-    (void)in.next(&val);
-    if (idx < 0 || idx >= N) {
-      std::fprintf(stderr, "Error %s:\n Read a node index of %d. Bad because  < 0 or > %d\n(file %s, record %zu)\n",
-                   FuncName, idx, N, f_name, i);
-      return fail();
-    }
-    node[i] = idx;
-    annot[i] = val;
-    r[i] = val & 0xFF;
-    g[i] = (val >> 8) & 0xFF;
-    b[i] = (val >> 16) & 0xFF;
+    return true;
   }
 
-  if (ctfile == nullptr) {
+  // The file's bytes, its byte order and node count.
+  bool header() {
+    {
+      std::string bytes;
+      if (!PLIV_read_mesh_file(FuncName, f_name, bytes)) {
+        PLIV_SL_Err("Failed to open file for reading.\n");
+        return false;
+      }
+      in.data.assign(bytes.begin(), bytes.end());
+    }
+    if (in.data.size() < 4) {
+      PLIV_SL_Err("File %s is too short for an annotation file (%zu bytes)", f_name, in.data.size());
+      return false;
+    }
+    // The format is big-endian; a little-endian file is accepted only when
+    // its node count fits the file and the big-endian one does not.
+    const size_t room = (in.data.size() - 4) / 8;
+    auto fits = [room](int32_t n) { return n >= 0 && static_cast<size_t>(n) <= room; };
+    N = in.decode(0);
+    if (!fits(N)) {
+      in.big_endian = false;
+      const int32_t little = in.decode(0);
+      if (!fits(little)) {
+        in.big_endian = true;
+        PLIV_SL_Err("Node count %d of %s is negative or larger than the file holds (room for %zu records)", N, f_name,
+                    room);
+        return false;
+      }
+      N = little;
+    }
+    in.pos = 4;
+    return true;
+  }
+
+  bool node_records() {
+    const size_t n = static_cast<size_t>(N);
+    for (std::vector<int> *v : {&nodes.node, &nodes.annot, &nodes.r, &nodes.g, &nodes.b}) v->resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      int32_t idx = 0, val = 0;
+      (void)in.next(&idx);  // the count was checked against the file size
+      (void)in.next(&val);
+      if (idx < 0 || idx >= N) {
+        std::fprintf(stderr, "Error %s:\n Read a node index of %d. Bad because  < 0 or > %d\n(file %s, record %zu)\n",
+                     FuncName, idx, N, f_name, i);
+        return false;
+      }
+      nodes.node[i] = idx;
+      nodes.annot[i] = val;
+      nodes.r[i] = val & 0xFF;
+      nodes.g[i] = (val >> 8) & 0xFF;
+      nodes.b[i] = (val >> 16) & 0xFF;
+    }
+    return true;
+  }
+
+  // The colour table after the records (tag 1), the first one only; none
+  // is read when a table file was given.
+  bool embedded_table() {
+    if (ctfile != nullptr) return true;
     bool have = false;
     while (in.left() > 0) {
       int32_t tag = 0;
       if (!in.next(&tag)) {
         PLIV_SL_Err("Truncated tag at the end of %s", f_name);
-        return fail();
+        return false;
       }
       if (tag != 1) continue;
       if (have) {
@@ -280,132 +309,156 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
       int32_t nbins = 0;
       if (!in.next(&nbins)) {
         PLIV_SL_Err("Truncated color table in %s", f_name);
-        return fail();
+        return false;
       }
       // Version -2 is the table FreeSurfer and nibabel write today, and the only
       // one their annotations hold: it is read, or no such file would keep its
       // label names and colours. Every other bin count below 1 gets the warning.
       const TableRead got =
           nbins == -2 ? read_table_v2(FuncName, f_name, in, &ct) : read_table_v1(FuncName, f_name, in, nbins, &ct);
-      if (got == TableRead::failed) return fail();
+      if (got == TableRead::failed) return false;
       if (got == TableRead::none) break;
       have = true;
     }
     // A repeated label is reported and left out of the hash; not a failure.
     if (ct != nullptr) (void)PLIV_FS_ColorTable_BuildHash(ct);
+    return true;
   }
 
-  // Everything is read; build the products in memory first.
-  PLIV_DSET *out = nullptr;
-  auto fail_dset = [&]() {
-    PLIV_FreeDset(out);
-    return fail();
-  };
-  if (dset != nullptr && ct != nullptr) {
+  // The label dataset of the nodes with the table as its label table.
+  bool label_dataset(int lbl1, int lbl2) {
     PLIV_COLOR_MAP *cm = PLIV_FScolutToColorMap_eng(ct, ctfile ? lbl1 : -1, ctfile ? lbl2 : -1, 0, 0);
     if (cm == nullptr) {
       PLIV_SL_Err("Failed to make a colour map of the table for %s", f_name);
-      return fail();
+      return false;
     }
+    dataset_begun = true;
     out = PLIV_CreateDsetPointer("PLIV_readFSannot", PLIV_NODE_LABEL, nullptr, nullptr, N);
-    if (out == nullptr || !PLIV_AddDsetNelCol(out, "node index", Node_Index, node.data(), nullptr, 1) ||
-        !PLIV_AddDsetNelCol(out, "node label", Node_Index_Label, annot.data(), nullptr, 1)) {
+    if (out == nullptr || !PLIV_AddDsetNelCol(out, "node index", Node_Index, nodes.node.data(), nullptr, 1) ||
+        !PLIV_AddDsetNelCol(out, "node label", Node_Index_Label, nodes.annot.data(), nullptr, 1)) {
       PLIV_Free_ColorMap(cm);
       PLIV_SL_Err("Failed to add the node columns of %s (repeated node index?)", f_name);
-      return fail_dset();
+      return false;
     }
     if (!PLIV_SetUniqueValsAttr(out, 0, 1)) {
       PLIV_Free_ColorMap(cm);
       PLIV_SL_Err("Failed to add unique vals attribute");
-      return fail_dset();
+      return false;
     }
     NI_group *lt = PLIV_CmapToNICmap(cm);
     PLIV_Free_ColorMap(cm);
     if (lt == nullptr) {
       PLIV_SL_Err("Failed to attach the label table to the dataset of %s", f_name);
-      return fail_dset();
+      return false;
     }
     NI_add_to_group(out->ngr, lt);
+    return true;
   }
 
-  std::vector<std::string> written;
-  auto fail_files = [&]() {
-    for (const std::string &w : written) std::remove(w.c_str());
-    return fail_dset();
-  };
-  const char *source = ctfile ? ctfile : "annotation file";
-  if (f_cmap != nullptr) {
-    std::string text;
-    if (ct != nullptr) {
-      appendf(&text,
-              "#Cmap from %s.\n#Comment line content:\n  #name (ilabel) (r g b) (surf annotation)\n#Data line "
-              "content:\n  #bin  r  g  b  flag \n",
-              source);
-      for (int k = 0; k < ct->nbins; ++k) {
-        const PLIV_FS_ColorTableEntry &e = ct->bins[k];
-        const long long packed = e.r + 256LL * e.g + 65536LL * e.b;
-        appendf(&text, "#%s (%d) (%d %d %d) (%lld)\n", e.name, e.iLabel, e.r, e.g, e.b, packed);
-        appendf(&text, "%d   %f %f %f %d\n", k, static_cast<double>(unit(e.r)), static_cast<double>(unit(e.g)),
-                static_cast<double>(unit(e.b)), e.flag);
-      }
-    }
-    if (!write_output(FuncName, f_cmap, text)) return fail_files();
-    written.emplace_back(f_cmap);
+  // Writes one output file; it is removed again when a later step fails.
+  bool write(const char *path, const std::string &text) {
+    if (!write_output(FuncName, path, text)) return false;
+    written.emplace_back(path);
+    return true;
   }
-  if (f_ROI != nullptr) {
+
+  std::string cmap_text() const {
     std::string text;
-    if (ct != nullptr) {
-      if (ctfile)
-        appendf(&text, "#NodeID  ROI(indexed into labels cmap %s)  r  g  b \n", ctfile);
-      else
-        text = "#NodeID  ROI(indexed into labels cmap)  r  g  b \n";
-      std::unordered_map<int64_t, int> lowest_bin;
-      for (int k = ct->nbins - 1; k >= 0; --k) {
-        const PLIV_FS_ColorTableEntry &e = ct->bins[k];
-        const bool bytes = e.r >= 0 && e.r < 256 && e.g >= 0 && e.g < 256 && e.b >= 0 && e.b < 256;
-        if (bytes) lowest_bin[e.r + 256LL * e.g + 65536LL * e.b] = k;
-      }
-      static bool warned = false;  // once in a run of the program
-      for (size_t i = 0; i < n; ++i) {
-        const auto it = lowest_bin.find(r[i] + 256LL * g[i] + 65536LL * b[i]);
-        int label = annot[i];
-        if (it != lowest_bin.end()) {
-          label = it->second;
-        } else if (!warned) {
-          PLIV_SL_Warn(
-              "Node Color (label) not found in cmap.\nMarking with annotation value.\nFurther occurrences will not "
-              "be reported.\n(node %d, annotation value %d, file %s)",
-              node[i], annot[i], f_name);
-          warned = true;
-        }
-        appendf(&text, "%d  %d  %f %f %f   \n", node[i], label, static_cast<double>(unit(r[i])),
-                static_cast<double>(unit(g[i])), static_cast<double>(unit(b[i])));
-      }
-    } else {
+    if (ct == nullptr) return text;
+    appendf(&text,
+            "#Cmap from %s.\n#Comment line content:\n  #name (ilabel) (r g b) (surf annotation)\n#Data line "
+            "content:\n  #bin  r  g  b  flag \n",
+            ctfile ? ctfile : "annotation file");
+    for (int k = 0; k < ct->nbins; ++k) {
+      const PLIV_FS_ColorTableEntry &e = ct->bins[k];
+      const long long packed = e.r + 256LL * e.g + 65536LL * e.b;
+      appendf(&text, "#%s (%d) (%d %d %d) (%lld)\n", e.name, e.iLabel, e.r, e.g, e.b, packed);
+      appendf(&text, "%d   %f %f %f %d\n", k, static_cast<double>(unit(e.r)), static_cast<double>(unit(e.g)),
+              static_cast<double>(unit(e.b)), e.flag);
+    }
+    return text;
+  }
+
+  // One ROI line: the node, its label and its colour.
+  void roi_line(std::string *text, size_t i, int label) const {
+    appendf(text, "%d  %d  %f %f %f   \n", nodes.node[i], label, static_cast<double>(unit(nodes.r[i])),
+            static_cast<double>(unit(nodes.g[i])), static_cast<double>(unit(nodes.b[i])));
+  }
+
+  // The ROI lines label each node by the lowest bin of its colour, or by
+  // its annotation value when no bin has it (or there is no table).
+  std::string roi_text() const {
+    std::string text;
+    const size_t n = nodes.node.size();
+    if (ct == nullptr) {
       text = "#NodeID  Annotation  r  g  b \n";
-      for (size_t i = 0; i < n; ++i)
-        appendf(&text, "%d  %d  %f %f %f   \n", node[i], annot[i], static_cast<double>(unit(r[i])),
-                static_cast<double>(unit(g[i])), static_cast<double>(unit(b[i])));
+      for (size_t i = 0; i < n; ++i) roi_line(&text, i, nodes.annot[i]);
+      return text;
     }
-    if (!write_output(FuncName, f_ROI, text)) return fail_files();
-    written.emplace_back(f_ROI);
-  }
-  if (f_col != nullptr) {
-    std::string text = "#NodeID  r  g  b \n";
-    for (size_t i = 0; i < n; ++i)
-      appendf(&text, "%d  %f %f %f   \n", node[i], static_cast<double>(unit(r[i])), static_cast<double>(unit(g[i])),
-              static_cast<double>(unit(b[i])));
-    if (!write_output(FuncName, f_col, text)) return fail_files();
-    written.emplace_back(f_col);
+    if (ctfile)
+      appendf(&text, "#NodeID  ROI(indexed into labels cmap %s)  r  g  b \n", ctfile);
+    else
+      text = "#NodeID  ROI(indexed into labels cmap)  r  g  b \n";
+    std::unordered_map<int64_t, int> lowest_bin;
+    for (int k = ct->nbins - 1; k >= 0; --k) {
+      const PLIV_FS_ColorTableEntry &e = ct->bins[k];
+      const bool bytes = e.r >= 0 && e.r < 256 && e.g >= 0 && e.g < 256 && e.b >= 0 && e.b < 256;
+      if (bytes) lowest_bin[e.r + 256LL * e.g + 65536LL * e.b] = k;
+    }
+    static bool warned = false;  // once in a run of the program
+    for (size_t i = 0; i < n; ++i) {
+      const auto it = lowest_bin.find(nodes.r[i] + 256LL * nodes.g[i] + 65536LL * nodes.b[i]);
+      int label = nodes.annot[i];
+      if (it != lowest_bin.end()) {
+        label = it->second;
+      } else if (!warned) {
+        PLIV_SL_Warn(
+            "Node Color (label) not found in cmap.\nMarking with annotation value.\nFurther occurrences will not "
+            "be reported.\n(node %d, annotation value %d, file %s)",
+            nodes.node[i], nodes.annot[i], f_name);
+        warned = true;
+      }
+      roi_line(&text, i, label);
+    }
+    return text;
   }
 
+  std::string colour_text() const {
+    std::string text = "#NodeID  r  g  b \n";
+    for (size_t i = 0; i < nodes.node.size(); ++i)
+      appendf(&text, "%d  %f %f %f   \n", nodes.node[i], static_cast<double>(unit(nodes.r[i])),
+              static_cast<double>(unit(nodes.g[i])), static_cast<double>(unit(nodes.b[i])));
+    return text;
+  }
+};
+
+}  // namespace
+
+bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap, const char *f_col, int Showct,
+                      const char *ctfile, int lbl1, int lbl2, PLIV_DSET **dset) {
+  static const char FuncName[] = "PLIV_readFSannot";
+  if (dset != nullptr) *dset = nullptr;
+  if (f_name == nullptr || !PLIV_filexists(f_name)) {
+    PLIV_SL_Err("File %s does not exist or cannot be read.\n", f_name ? f_name : "(null)");
+    return false;
+  }
+  AnnotRead rd(f_name, ctfile);
+  if (!rd.inputs(f_ROI, f_cmap, f_col) || !rd.header() || !rd.node_records() || !rd.embedded_table()) return false;
+  // Everything is read; build the products in memory first.
+  if (dset != nullptr && rd.ct != nullptr && !rd.label_dataset(lbl1, lbl2)) return false;
+  if (f_cmap != nullptr && !rd.write(f_cmap, rd.cmap_text())) return false;
+  if (f_ROI != nullptr && !rd.write(f_ROI, rd.roi_text())) return false;
+  if (f_col != nullptr && !rd.write(f_col, rd.colour_text())) return false;
   if (Showct) {
-    if (ct != nullptr)
-      (void)PLIV_Show_FS_ColorTable(ct, nullptr);
+    if (rd.ct != nullptr)
+      (void)PLIV_Show_FS_ColorTable(rd.ct, nullptr);
     else
       std::fprintf(stdout, "No color table found.\n");
   }
-  PLIV_FreeFS_ColorTable(ct);
-  if (dset != nullptr) *dset = out;
+  // The files stay, the dataset is the caller's (made only when asked for).
+  rd.written.clear();
+  if (dset != nullptr) *dset = rd.out;
+  rd.out = nullptr;
+  rd.dataset_begun = false;
   return true;
 }

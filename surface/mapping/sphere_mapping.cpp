@@ -143,114 +143,150 @@ float tri_area(const float *P, const float *a, const float *b) {
   return 0.5f * std::sqrt(x * x + y * y + z * z);
 }
 
-}  // namespace
+// One mapping of surface 1 onto the sphere of surface 2, step by step; a
+// step that fails has given its message.
+struct SurfaceMapping {
+  static constexpr char FuncName[] = "PLIV_MapSurface";
 
-MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceObject *surf2, int verbose,
-                           const char *prefix, int classic) {
-  static const char FuncName[] = {"PLIV_MapSurface"};
-  if (!surf1 || !surf2) {
-    fprintf(stderr, "Error %s: NULL surface.\n", FuncName);
-    return nullptr;
-  }
-  MorphInfo *MI = PLIV_Create_MorphInfo();
-  if (!MI) {
-    fprintf(stderr, "Error %s: Failed to allocate for MorphInfo.\n", FuncName);
-    return nullptr;
-  }
-  const int N1 = surf1->N_Node, N2 = surf2->N_Node;
-  if (N1 < 0 || N2 < 0) {
-    PLIV_SL_Err("invalid negative numNodes (1 or 2)");
-    PLIV_Free_MorphInfo(MI);
-    return nullptr;
-  }
-  if (N2 < 3 || !surf2->NodeList || !surf2->FaceSetList || (N1 > 0 && !surf1->NodeList)) {
-    fprintf(stderr, "Error %s: surface 2 (%s) has fewer than 3 nodes or no triangles.\n", FuncName,
-            surf2->Label ? surf2->Label : "<noname>");
-    PLIV_Free_MorphInfo(MI);
-    return nullptr;
-  }
-  MI->ClsNodes = static_cast<int *>(calloc(3 * static_cast<size_t>(N1) + 1, sizeof(int)));
-  MI->Weight = static_cast<float *>(calloc(3 * static_cast<size_t>(N1) + 1, sizeof(float)));
-  if (!MI->ClsNodes || !MI->Weight) {
-    fprintf(stderr, "Error %s: Failed to allocate for clsNodes || weight.\n", FuncName);
-    PLIV_Free_MorphInfo(MI);
-    return nullptr;
-  }
-  float c1[3], c2[3];
-  surface_centre(surf1, c1);
-  surface_centre(surf2, c2);
-  std::vector<float> ctr1(3 * static_cast<size_t>(N1)), ctr2(3 * static_cast<size_t>(N2));
-  for (int i = 0; i < N1; ++i)
-    for (int a = 0; a < 3; ++a) ctr1[3 * i + a] = surf1->NodeList[surf1->NodeDim * i + a] - c1[a];
-  for (int i = 0; i < N2; ++i)
-    for (int a = 0; a < 3; ++a) ctr2[3 * i + a] = surf2->NodeList[surf2->NodeDim * i + a] - c2[a];
-  double mn, mean, mx;
-  if (verbose) {
-    radius_stats(ctr1, &mn, &mean, &mx);
-    fprintf(stderr, "-- MI: surf 1 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
-            surf1->Label ? surf1->Label : "<noname>", c1[0], c1[1], c1[2], mn, mean, mx);
-  }
-  radius_stats(ctr2, &mn, &mean, &mx);
-  if (verbose)
-    fprintf(stderr, "-- MI: surf 2 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
-            surf2->Label ? surf2->Label : "<noname>", c2[0], c2[1], c2[2], mn, mean, mx);
-  const float R = static_cast<float>(mean);
-  const double A = static_cast<double>(R) * R * static_cast<double>(12.566371f) / N2;
-  const float h = classic ? static_cast<float>(A) : static_cast<float>(std::sqrt(A));
-
-  int reset = 0;
-  for (int i = 0; i < N2; ++i) {
-    float *p = &ctr2[3 * i];
-    const float rho = static_cast<float>(std::sqrt(static_cast<double>(p[0]) * p[0] + static_cast<double>(p[1]) * p[1] +
-                                                   static_cast<double>(p[2]) * p[2]));
-    if (std::fabs(rho - R) > R / 10) {
-      if (reset > N2 / 1000 || !(rho > 0.0f)) {
-        fprintf(stderr, "\nError %s: Too many outliers. Surface considered to be non-spherical.\n\n", FuncName);
-        PLIV_Free_MorphInfo(MI);
-        return nullptr;
-      }
-      fprintf(stderr, "Warning %s: Outlier detected! \nResetting to lie on sphere...\n", FuncName);
-      for (int a = 0; a < 3; ++a) p[a] *= R / rho;
-      ++reset;
-    }
-  }
-
-  std::vector<float> justX(static_cast<size_t>(N2));
-  for (int i = 0; i < N2; ++i) justX[i] = ctr2[3 * i];
-  int *perm = PLIV_z_qsort(justX.data(), N2);
-  if (!perm) {
-    fprintf(stderr, "Error %s: Failed in PLIV_z_qsort.\n", FuncName);
-    PLIV_Free_MorphInfo(MI);
-    return nullptr;
-  }
-  std::vector<float> sorted2(3 * static_cast<size_t>(N2));
-  for (int k = 0; k < N2; ++k)
-    for (int a = 0; a < 3; ++a) sorted2[3 * k + a] = ctr2[3 * perm[k] + a];
-
+  const PLIV_SurfaceObject *surf1, *surf2;
+  int verbose;
+  int classic;
+  MorphInfo *MI = nullptr;
+  int N1 = 0, N2 = 0;
+  float c1[3] = {0, 0, 0}, c2[3] = {0, 0, 0};
+  std::vector<float> ctr1{}, ctr2{};  // the centred node lists
+  float R = 0.0f;                     // the mean radius of surface 2
+  double A = 0.0;                     // the area per node of that sphere
+  float h = 0.0f;
+  std::vector<float> justX{};    // surface 2's x coordinates, sorted
+  int *perm = nullptr;           // their nodes
+  std::vector<float> sorted2{};  // surface 2's centred nodes in that order
   PLIV_NodeGrid *grid = nullptr;
-  if (classic) {
-    if (verbose) fprintf(stderr, "-- MI: classic slab search, restriction scale %f\n", A);
-  } else {
+  PLIV_MT_INTERSECT_TRIANGLE *MTI = nullptr;
+  FILE *dist_fp = nullptr;
+  char *dist_text = nullptr;
+  size_t dist_len = 0;
+  std::string dist_name{};
+
+  SurfaceMapping(const PLIV_SurfaceObject *s1, const PLIV_SurfaceObject *s2, int verb, int cls)
+      : surf1(s1), surf2(s2), verbose(verb), classic(cls) {}
+  SurfaceMapping(const SurfaceMapping &) = delete;
+  SurfaceMapping &operator=(const SurfaceMapping &) = delete;
+
+  // Null, with MI freed.
+  MorphInfo *fail() {
+    PLIV_Free_MorphInfo(MI);
+    MI = nullptr;
+    return nullptr;
+  }
+
+  // The surfaces' sizes and the morph record's node arrays.
+  bool morph_record() {
+    N1 = surf1->N_Node;
+    N2 = surf2->N_Node;
+    if (N1 < 0 || N2 < 0) {
+      PLIV_SL_Err("invalid negative numNodes (1 or 2)");
+      return false;
+    }
+    if (N2 < 3 || !surf2->NodeList || !surf2->FaceSetList || (N1 > 0 && !surf1->NodeList)) {
+      fprintf(stderr, "Error %s: surface 2 (%s) has fewer than 3 nodes or no triangles.\n", FuncName,
+              surf2->Label ? surf2->Label : "<noname>");
+      return false;
+    }
+    MI->ClsNodes = static_cast<int *>(calloc(3 * static_cast<size_t>(N1) + 1, sizeof(int)));
+    MI->Weight = static_cast<float *>(calloc(3 * static_cast<size_t>(N1) + 1, sizeof(float)));
+    if (!MI->ClsNodes || !MI->Weight) {
+      fprintf(stderr, "Error %s: Failed to allocate for clsNodes || weight.\n", FuncName);
+      return false;
+    }
+    return true;
+  }
+
+  // Both node lists about their centres; the sphere's radius and the node
+  // spacing from surface 2's mean radius.
+  void centre_surfaces() {
+    surface_centre(surf1, c1);
+    surface_centre(surf2, c2);
+    ctr1.assign(3 * static_cast<size_t>(N1), 0.0f);
+    ctr2.assign(3 * static_cast<size_t>(N2), 0.0f);
+    for (int i = 0; i < N1; ++i)
+      for (int a = 0; a < 3; ++a) ctr1[3 * i + a] = surf1->NodeList[surf1->NodeDim * i + a] - c1[a];
+    for (int i = 0; i < N2; ++i)
+      for (int a = 0; a < 3; ++a) ctr2[3 * i + a] = surf2->NodeList[surf2->NodeDim * i + a] - c2[a];
+    double mn, mean, mx;
+    if (verbose) {
+      radius_stats(ctr1, &mn, &mean, &mx);
+      fprintf(stderr,
+              "-- MI: surf 1 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
+              surf1->Label ? surf1->Label : "<noname>", c1[0], c1[1], c1[2], mn, mean, mx);
+    }
+    radius_stats(ctr2, &mn, &mean, &mx);
+    if (verbose)
+      fprintf(stderr,
+              "-- MI: surf 2 (%s) radius ...\n       from center %f, %f, %f :\n       min %f, mean %f, max %f\n",
+              surf2->Label ? surf2->Label : "<noname>", c2[0], c2[1], c2[2], mn, mean, mx);
+    R = static_cast<float>(mean);
+    A = static_cast<double>(R) * R * static_cast<double>(12.566371f) / N2;
+    h = classic ? static_cast<float>(A) : static_cast<float>(std::sqrt(A));
+  }
+
+  // Nodes of surface 2 off the sphere by more than a tenth of its radius
+  // are put back on it; more than a few make it no sphere.
+  bool onto_sphere() {
+    int reset = 0;
+    for (int i = 0; i < N2; ++i) {
+      float *p = &ctr2[3 * i];
+      const float rho = static_cast<float>(std::sqrt(
+          static_cast<double>(p[0]) * p[0] + static_cast<double>(p[1]) * p[1] + static_cast<double>(p[2]) * p[2]));
+      if (std::fabs(rho - R) > R / 10) {
+        if (reset > N2 / 1000 || !(rho > 0.0f)) {
+          fprintf(stderr, "\nError %s: Too many outliers. Surface considered to be non-spherical.\n\n", FuncName);
+          return false;
+        }
+        fprintf(stderr, "Warning %s: Outlier detected! \nResetting to lie on sphere...\n", FuncName);
+        for (int a = 0; a < 3; ++a) p[a] *= R / rho;
+        ++reset;
+      }
+    }
+    return true;
+  }
+
+  bool sort_by_x() {
+    justX.assign(static_cast<size_t>(N2), 0.0f);
+    for (int i = 0; i < N2; ++i) justX[i] = ctr2[3 * i];
+    perm = PLIV_z_qsort(justX.data(), N2);
+    if (!perm) {
+      fprintf(stderr, "Error %s: Failed in PLIV_z_qsort.\n", FuncName);
+      return false;
+    }
+    sorted2.assign(3 * static_cast<size_t>(N2), 0.0f);
+    for (int k = 0; k < N2; ++k)
+      for (int a = 0; a < 3; ++a) sorted2[3 * k + a] = ctr2[3 * perm[k] + a];
+    return true;
+  }
+
+  // The node grid of the grid search (none for the slab search).
+  bool search_grid() {
+    if (classic) {
+      if (verbose) fprintf(stderr, "-- MI: classic slab search, restriction scale %f\n", A);
+      return true;
+    }
     grid = PLIV_Make_NodeGrid(sorted2.data(), N2, 2.0f * h);
     if (!grid) {
       fprintf(stderr, "Error %s: Failed to create node grid.\n", FuncName);
-      free(perm);
-      PLIV_Free_MorphInfo(MI);
-      return nullptr;
+      return false;
     }
     if (verbose)
       fprintf(stderr, "-- MI: node spacing %f, grid of %d x %d x %d cells of %f\n", h, grid->Nx, grid->Ny, grid->Nz,
               grid->CellSize);
+    return true;
   }
 
   // The distortions are gathered in memory and written beside the final
-  // name when the loop ends; an existing file is replaced only when
+  // name when the mapping ends; an existing file is replaced only when
   // overwriting is allowed.
-  FILE *dist_fp = nullptr;
-  char *dist_text = nullptr;
-  size_t dist_len = 0;
-  std::string dist_name;
-  if (prefix) {
+  void open_distortions(const char *prefix) {
+    if (!prefix) return;
     dist_name = std::string(prefix) + "." + (surf2->Label ? surf2->Label : "surf2labl") + ".txt";
     fprintf(stderr, "++ %s: will write distortions to %s\n", FuncName, dist_name.c_str());
     const bool taken = PLIV_output_name_taken(dist_name.c_str()) && !THD_overwrite_allowed();
@@ -260,19 +296,32 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
       if (taken) fprintf(stderr, "   (the file exists and overwriting is not allowed)\n");
     }
   }
-  if (verbose) fprintf(stderr, "\nComputing intersections...\n\n");
 
-  bool ok = true;
-  PLIV_MT_INTERSECT_TRIANGLE *MTI = nullptr;
-  const float origin[3] = {0.0f, 0.0f, 0.0f};
-  for (int i = 0; i < N1 && ok; ++i) {
+  // The three nodes of surface 2 closest to P (in sorted order).
+  bool closest_three(const float P[3], int pos[3]) {
+    if (classic) {
+      if (!PLIV_SlabSearch_3NN(P, sorted2.data(), justX.data(), N2, R, static_cast<float>(A), pos)) return false;
+    } else {
+      float d3[3];
+      PLIV_GridSearch_3NN(grid, sorted2.data(), P, pos, d3);
+    }
+    if (pos[0] < 0 || pos[1] < 0 || pos[2] < 0) {
+      fprintf(stderr, "Error %s: Unable to acquire 3 closest nodes ?!?\n\n", FuncName);
+      return false;
+    }
+    return true;
+  }
+
+  // Node i of surface 1 projected onto the sphere: the triangle of surface
+  // 2 it falls in and its weights there.
+  bool map_node(int i) {
+    static const float origin[3] = {0.0f, 0.0f, 0.0f};
     const float *q = &ctr1[3 * i];
     const float nq = static_cast<float>(std::sqrt(static_cast<double>(q[0]) * q[0] + static_cast<double>(q[1]) * q[1] +
                                                   static_cast<double>(q[2]) * q[2]));
     if (!(nq > 0.0f)) {
       fprintf(stderr, "Error %s: node %d of surface 1 lies at its centre; it has no direction.\n", FuncName, i);
-      ok = false;
-      break;
+      return false;
     }
     const float s = R / nq;
     float P[3] = {s * q[0], s * q[1], s * q[2]};
@@ -281,32 +330,17 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
     // every node one direction and no measure of its distortion.
     if (dist_fp) fprintf(dist_fp, "%8.3f  %8.3f  %8.3f\n", (1.0f - s) * q[0], (1.0f - s) * q[1], (1.0f - s) * q[2]);
     int pos[3];
-    if (classic) {
-      if (!PLIV_SlabSearch_3NN(P, sorted2.data(), justX.data(), N2, R, static_cast<float>(A), pos)) {
-        ok = false;
-        break;
-      }
-    } else {
-      float d3[3];
-      PLIV_GridSearch_3NN(grid, sorted2.data(), P, pos, d3);
-    }
-    if (pos[0] < 0 || pos[1] < 0 || pos[2] < 0) {
-      fprintf(stderr, "Error %s: Unable to acquire 3 closest nodes ?!?\n\n", FuncName);
-      ok = false;
-      break;
-    }
+    if (!closest_three(P, pos)) return false;
     int tri[3] = {perm[pos[0]], perm[pos[1]], perm[pos[2]]};
     if (!surf2->FN) {
       fprintf(stderr, "%s: Surf2->FN is NULL.\n", FuncName);
-      ok = false;
-      break;
+      return false;
     }
     if (!PLIV_inNodeNeighb(surf2, ctr2.data(), tri, origin, P)) {
       MTI = PLIV_MT_intersect_triangle(P, origin, ctr2.data(), N2, surf2->FaceSetList, surf2->N_FaceSet, MTI, 0);
       if (!MTI || MTI->N_hit < 1 || MTI->minFace < 0) {
         fprintf(stderr, "Error %s: !!!!!!!!!! intersected triangle not found.\n", FuncName);
-        ok = false;
-        break;
+        return false;
       }
       for (int a = 0; a < 3; ++a) {
         tri[a] = surf2->FaceSetList[3 * MTI->minFace + a];
@@ -324,27 +358,64 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
       MI->Weight[3 * i + 1] = a1 / T;
       MI->Weight[3 * i + 2] = a2 / T;
     }
+    return true;
   }
-  PLIV_Free_MT_intersect_triangle(MTI);
-  if (dist_fp) (void)PLIV_write_memstream_whole(dist_fp, &dist_text, &dist_len, dist_name.c_str(), FuncName);
-  PLIV_Free_NodeGrid(grid);
-  free(perm);
-  if (!ok) {
-    PLIV_Free_MorphInfo(MI);
+
+  // Every node of surface 1 mapped; the distortions written and the
+  // search's records freed, also when a node fails.
+  bool map_nodes() {
+    bool ok = true;
+    for (int i = 0; i < N1 && ok; ++i) ok = map_node(i);
+    PLIV_Free_MT_intersect_triangle(MTI);
+    if (dist_fp) (void)PLIV_write_memstream_whole(dist_fp, &dist_text, &dist_len, dist_name.c_str(), FuncName);
+    PLIV_Free_NodeGrid(grid);
+    free(perm);
+    return ok;
+  }
+
+  // Surface 1's triangles, copied into the morph record.
+  bool copy_faces() {
+    MI->N_Node_1 = N1;
+    MI->N_Node_2 = N2;
+    MI->N_FaceSet_1 = surf1->N_FaceSet;
+    MI->FaceSetList = static_cast<int *>(malloc((3 * static_cast<size_t>(surf1->N_FaceSet) + 1) * sizeof(int)));
+    if (!MI->FaceSetList) {
+      fprintf(stderr, "Error %s: Failed to allocate for MI->FaceSetList.\n", FuncName);
+      return false;
+    }
+    if (surf1->N_FaceSet > 0 && surf1->FaceSetList)
+      memcpy(MI->FaceSetList, surf1->FaceSetList, 3 * static_cast<size_t>(surf1->N_FaceSet) * sizeof(int));
+    return true;
+  }
+};
+
+}  // namespace
+
+MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceObject *surf2, int verbose,
+                           const char *prefix, int classic) {
+  static const char FuncName[] = {"PLIV_MapSurface"};
+  if (!surf1 || !surf2) {
+    fprintf(stderr, "Error %s: NULL surface.\n", FuncName);
     return nullptr;
   }
-  MI->N_Node_1 = N1;
-  MI->N_Node_2 = N2;
-  MI->N_FaceSet_1 = surf1->N_FaceSet;
-  MI->FaceSetList = static_cast<int *>(malloc((3 * static_cast<size_t>(surf1->N_FaceSet) + 1) * sizeof(int)));
-  if (!MI->FaceSetList) {
-    fprintf(stderr, "Error %s: Failed to allocate for MI->FaceSetList.\n", FuncName);
-    PLIV_Free_MorphInfo(MI);
+  SurfaceMapping map(surf1, surf2, verbose, classic);
+  map.MI = PLIV_Create_MorphInfo();
+  if (!map.MI) {
+    fprintf(stderr, "Error %s: Failed to allocate for MorphInfo.\n", FuncName);
     return nullptr;
   }
-  if (surf1->N_FaceSet > 0 && surf1->FaceSetList)
-    memcpy(MI->FaceSetList, surf1->FaceSetList, 3 * static_cast<size_t>(surf1->N_FaceSet) * sizeof(int));
-  return MI;
+  if (!map.morph_record()) return map.fail();
+  map.centre_surfaces();
+  if (!map.onto_sphere()) return map.fail();
+  if (!map.sort_by_x()) return map.fail();
+  if (!map.search_grid()) {
+    free(map.perm);
+    return map.fail();
+  }
+  map.open_distortions(prefix);
+  if (verbose) fprintf(stderr, "\nComputing intersections...\n\n");
+  if (!map.map_nodes() || !map.copy_faces()) return map.fail();
+  return map.MI;
 }
 
 MorphInfo *PLIV_MapSurfaceGrid(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceObject *surf2, int verbose,

@@ -326,251 +326,360 @@ void PLIV_world_stats_node_dbg_f(const PLIV_NEIGHB_OFFSET *OffS, int node, int c
   write_node_debug(FuncName, "node", OffS, node, count, label, mask, strict_mask, rhood, fin, fout);
 }
 
-PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsigned char *nmask,
-                                    unsigned char strict_mask, float rhood, PLIV_NEIGHB_OFFSET *OffS_in, int ncode,
-                                    const int *code, PLIV_DSET *UseThisDout, int dnode, PLIV_SurfaceObject *SOsph) {
-  static const char FuncName[] = {"PLIV_CalculateLocalStats"};
-  if (din == nullptr || SO == nullptr || !(rhood > 0.0f) || ncode < 1 || code == nullptr || din->dnel == nullptr) {
-    PLR_Err("Bad input: SO=%p, din=%p, nmask=%p, rhood=%f, ncode=%d,code=%p, UseThisDout=%p\n", static_cast<void *>(SO),
-            static_cast<void *>(din), static_cast<void *>(nmask), rhood, ncode, static_cast<const void *>(code),
-            static_cast<void *>(UseThisDout));
-    return nullptr;
+namespace {
+
+// The three strip lists of the slice-wise geodesic FWHM, cut once when
+// first needed and destroyed with the run.
+struct Strips {
+  DList *l[3] = {nullptr, nullptr, nullptr};
+  bool made = false;
+  Strips() = default;
+  Strips(const Strips &) = delete;
+  Strips &operator=(const Strips &) = delete;
+  ~Strips() {
+    for (DList *x : l)
+      if (x != nullptr) {
+        dlist_destroy(x);
+        std::free(x);
+      }
   }
-  const int N = SO->N_Node;
-  int N_cols = 0;
-  int *cp = PLIV_FindNumericDataDsetCols(din, &N_cols);
-  if (cp == nullptr || N_cols <= 0) {
+};
+
+// What one statistic works with over its columns: the effective mask (set
+// by the first column) and the neighbour offsets, the caller's or built
+// here.
+struct StatState {
+  int c = 0;  // the statistic's code
+  bool fwhm = false;
+  const char *prefix = "mean_";
+  unsigned char *mask = nullptr;
+  std::vector<unsigned char> presence;
+  PLIV_NEIGHB_OFFSET *built = nullptr;
+  const PLIV_NEIGHB_OFFSET *OffS = nullptr;
+};
+
+// One call of PLIV_CalculateLocalStats, step by step; a step that fails
+// has given its message.
+struct LocalStats {
+  static constexpr char FuncName[] = "PLIV_CalculateLocalStats";
+
+  PLIV_SurfaceObject *SO;
+  PLIV_DSET *din;
+  unsigned char *nmask;
+  unsigned char strict_mask;
+  float rhood;
+  PLIV_NEIGHB_OFFSET *OffS_in;
+  int ncode;
+  const int *code;
+  PLIV_DSET *UseThisDout;
+  int dnode;
+  PLIV_SurfaceObject *SOsph;
+
+  int N = 0;
+  std::vector<int> cols{};
+  int in_rows = 0;
+  int *ind = nullptr;
+  std::vector<int> out_nodes{};  // the output rows' nodes
+  PLIV_DSET *dout = nullptr;
+  float min_area = 0.0f;
+  std::vector<float> areas{};
+  Strips strips{};
+  bool debug_on = false;
+
+  bool inputs_ok() const {
+    if (din == nullptr || SO == nullptr || !(rhood > 0.0f) || ncode < 1 || code == nullptr || din->dnel == nullptr) {
+      PLR_Err("Bad input: SO=%p, din=%p, nmask=%p, rhood=%f, ncode=%d,code=%p, UseThisDout=%p\n",
+              static_cast<void *>(SO), static_cast<void *>(din), static_cast<void *>(nmask), rhood, ncode,
+              static_cast<const void *>(code), static_cast<void *>(UseThisDout));
+      return false;
+    }
+    return true;
+  }
+
+  bool numeric_columns() {
+    int N_cols = 0;
+    int *cp = PLIV_FindNumericDataDsetCols(din, &N_cols);
+    if (cp == nullptr || N_cols <= 0) {
+      std::free(cp);
+      PLIV_SL_Err("No appropriate data columns in dset");
+      return false;
+    }
+    cols.assign(cp, cp + N_cols);
     std::free(cp);
-    PLIV_SL_Err("No appropriate data columns in dset");
-    return nullptr;
+    return true;
   }
-  const std::vector<int> cols(cp, cp + N_cols);
-  std::free(cp);
-  for (int i = 0; i < ncode; ++i)
-    if (code[i] != NSTAT_MEAN && code[i] != NSTAT_MODE && code[i] != NSTAT_NUM && code[i] != NSTAT_FWHM_GEODESIC &&
-        code[i] != NSTAT_FWHM_SPHERE) {
-      PLR_Err("Should not be here, not ready to deal with this stat (%d)\n", code[i]);
-      return nullptr;
-    }
-  const int in_rows = din->dnel->vec_len;
-  int *ind = PLIV_GetNodeDef(din);
-  if (ind == nullptr) {
-    PLIV_report_nolog(MLK_Notice, FuncName, __FILE__, __LINE__, "Trying to populate the node index element");
-    if (!PLIV_PopulateDsetNodeIndexNel(din, 0)) {
-      PLR_Err("Failed to populate NodeIndex Nel");
-      return nullptr;
-    }
-    if ((ind = PLIV_GetNodeDef(din)) == nullptr) {
-      PLR_Err("Do not have node indices in input dset!\n and could not create one.");
-      return nullptr;
-    }
+
+  bool codes_known() const {
+    for (int i = 0; i < ncode; ++i)
+      if (code[i] != NSTAT_MEAN && code[i] != NSTAT_MODE && code[i] != NSTAT_NUM && code[i] != NSTAT_FWHM_GEODESIC &&
+          code[i] != NSTAT_FWHM_SPHERE) {
+        PLR_Err("Should not be here, not ready to deal with this stat (%d)\n", code[i]);
+        return false;
+      }
+    return true;
   }
-  for (int r = 0; r < in_rows; ++r)
-    if (ind[r] < 0 || ind[r] >= N) {
-      PLR_Err("Node index %d of the dataset is outside the surface's %d nodes", ind[r], N);
-      return nullptr;
+
+  // The dataset's node indices, made when it has none, all on the surface.
+  bool node_indices() {
+    in_rows = din->dnel->vec_len;
+    ind = PLIV_GetNodeDef(din);
+    if (ind == nullptr) {
+      PLIV_report_nolog(MLK_Notice, FuncName, __FILE__, __LINE__, "Trying to populate the node index element");
+      if (!PLIV_PopulateDsetNodeIndexNel(din, 0)) {
+        PLR_Err("Failed to populate NodeIndex Nel");
+        return false;
+      }
+      if ((ind = PLIV_GetNodeDef(din)) == nullptr) {
+        PLR_Err("Do not have node indices in input dset!\n and could not create one.");
+        return false;
+      }
     }
-  // Output rows and their nodes.
-  std::vector<int> out_nodes;
-  PLIV_DSET *dout = UseThisDout;
-  if (dout != nullptr) {
+    for (int r = 0; r < in_rows; ++r)
+      if (ind[r] < 0 || ind[r] >= N) {
+        PLR_Err("Node index %d of the dataset is outside the surface's %d nodes", ind[r], N);
+        return false;
+      }
+    return true;
+  }
+
+  // A recycled dataset must hold one column per (statistic, column) and is
+  // refilled in place, so a second call with it passes this check too.
+  bool recycled_output() {
+    dout = UseThisDout;
     const int rows = dout->dnel != nullptr ? dout->dnel->vec_len : -1;
     const int ncol = dout->dnel != nullptr ? dout->dnel->vec_num : -1;
     if (rows != in_rows) {
       PLR_Err("Mismatch in recycled dset (%d rows) and input dset (%d rows)\n", rows, in_rows);
       PLIV_FreeDset(dout);
-      return nullptr;
+      return false;
     }
-    // A recycled dataset must hold one column per (statistic, column) and is
-    // refilled in place, so a second call with it passes this check too.
+    const int N_cols = static_cast<int>(cols.size());
     if (ncol != ncode * N_cols) {
       PLR_Err("Mismatch in recycled dset (%d cols) and input dset (%d cols)\n", ncol, ncode * N_cols);
       PLIV_FreeDset(dout);
-      return nullptr;
+      return false;
     }
     out_nodes.assign(ind, ind + in_rows);
-  } else {
+    return true;
+  }
+
+  // A new dataset of the rows whose nodes are in the mask, with their
+  // node index column.
+  bool new_output() {
     for (int r = 0; r < in_rows; ++r)
       if (in_mask(nmask, ind[r])) out_nodes.push_back(ind[r]);
     if (out_nodes.empty()) {
       PLIV_SL_Err("No index data got copied.");
-      return nullptr;
+      return false;
     }
     dout = PLIV_CreateDsetPointer("LocalStat", PLIV_NODE_BUCKET, nullptr, PLIV_sdset_idmdom(din),
                                   static_cast<int>(out_nodes.size()));
-    if (dout == nullptr) return nullptr;
+    if (dout == nullptr) return false;
     const char *lab = din->inel != nullptr ? NI_get_attribute(din->inel, "COLMS_LABS") : nullptr;
     if (!PLIV_AddDsetNelCol(dout, lab != nullptr ? lab : "Node Index", PLIV_NODE_INDEX, out_nodes.data(), nullptr, 1)) {
       PLIV_SL_Crit("Failed in PLIV_AddDsetNelCol");
       PLIV_FreeDset(dout);
-      return nullptr;
+      dout = nullptr;
+      return false;
     }
+    return true;
   }
+
   // A recycled dataset stays the caller's on failure; one made here goes.
-  auto fail = [&]() -> PLIV_DSET * {
+  PLIV_DSET *fail() {
     if (dout != UseThisDout) PLIV_FreeDset(dout);
     return nullptr;
-  };
-  const float min_area = static_cast<float>(PLIV_GetFWHMMinArea());
-  std::vector<float> areas;
-  if (min_area > 0.0f) {
-    float *a = PLIV_CalculateNodeAreas(SO, nullptr);
-    if (a == nullptr) return fail();
-    areas.assign(a, a + N);
-    std::free(a);
   }
-  // The three strip lists of the slice-wise geodesic FWHM, cut once when
-  // first needed and destroyed on every way out.
-  struct Strips {
-    DList *l[3] = {nullptr, nullptr, nullptr};
-    bool made = false;
-    ~Strips() {
-      for (DList *x : l)
-        if (x != nullptr) {
-          dlist_destroy(x);
-          std::free(x);
-        }
+
+  bool node_areas() {
+    min_area = static_cast<float>(PLIV_GetFWHMMinArea());
+    if (min_area > 0.0f) {
+      float *a = PLIV_CalculateNodeAreas(SO, nullptr);
+      if (a == nullptr) return false;
+      areas.assign(a, a + N);
+      std::free(a);
     }
-  } strips;
-  const bool debug_on = dnode >= 0 && dnode < N;
-  for (int ic = 0; ic < ncode; ++ic) {
-    const int c = code[ic];
-    const bool fwhm = c == NSTAT_FWHM_GEODESIC || c == NSTAT_FWHM_SPHERE;
-    const char *prefix = fwhm ? "fwhm_" : "mean_";
-    unsigned char *mask = nullptr;
-    std::vector<unsigned char> presence;
-    PLIV_NEIGHB_OFFSET *built = nullptr;
-    const PLIV_NEIGHB_OFFSET *OffS = OffS_in;
-    for (int k = 0; k < N_cols; ++k) {
-      unsigned char *rows = nullptr;
-      float *v = PLIV_DsetCol2FloatFullSortedColumn(din, cols[k], k == 0 ? &rows : nullptr, 0.0f, N, nullptr, k == 0);
-      if (v == nullptr) {
-        PLR_Err("Failed to get full column vector");
-        PLIV_free_NeighbOffset(SO, built);
-        return fail();
-      }
-      std::vector<float> fin(v, v + N);
-      std::free(v);
-      if (k == 0) {
-        if (rows != nullptr) presence.assign(rows, rows + N);
-        std::free(rows);
-        if (nmask != nullptr && !presence.empty()) {
-          for (int n = 0; n < N; ++n)
-            if (!presence[n]) nmask[n] = 0;
-          mask = nmask;
-        } else if (nmask != nullptr) {
-          mask = nmask;
-        } else if (!presence.empty()) {
-          mask = presence.data();
-        }
-        if (mask != nullptr) {
-          bool any = false;
-          for (int n = 0; n < N && !any; ++n) any = mask[n] != 0;
-          if (!any) PLR_Warn("Empty mask, nothing to do");
-        }
-        if (OffS == nullptr && c != NSTAT_FWHM_SPHERE) {
-          built = PLIV_FormNeighbOffset(SO, nullptr, mask, rhood, -1.0f);
-          OffS = built;
-        }
-      }
-      if (OffS == nullptr && c == NSTAT_FWHM_GEODESIC) {
-        PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<void *>(din),
-                static_cast<void *>(dout), nullptr, nullptr);
-        return fail();
-      }
-      char *inlab = PLIV_DsetColLabelCopy(din, cols[k], 1);
-      const std::string label = std::string(prefix) + (inlab != nullptr ? inlab : "");
-      std::free(inlab);
-      std::vector<float> fout(static_cast<size_t>(N), 0.0f);
-      std::vector<unsigned char> fmask;
-      if (fwhm) fmask.assign(static_cast<size_t>(N), 0);
-      if (c == NSTAT_FWHM_GEODESIC && PLIV_FWHM_get_slicewise() && !strips.made) {
-        for (int a = 0; a < 3; ++a) {
-          float plane[4] = {a == 0 ? 1.0f : 0.0f, a == 1 ? 1.0f : 0.0f, a == 2 ? 1.0f : 0.0f, -SO->Center[a]};
-          strips.l[a] = SO->EL != nullptr ? PLIV_SliceAlongPlane(SO, plane, SO->EL->AvgLe) : nullptr;
-          if (strips.l[a] == nullptr) {
-            PLR_Err("Failed to slice along plane");
-            PLIV_free_NeighbOffset(SO, built);
-            return fail();
-          }
-        }
-        strips.made = true;
-      }
-      if (fwhm && mask != nullptr && !strict_mask)
-        PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
-      if (c == NSTAT_FWHM_SPHERE) {
-        if (!sphere_fwhm(SO, SOsph, fin, mask, strict_mask, rhood, OffS, debug_on ? dnode : -1, label, fmask, fout)) {
-          PLIV_free_NeighbOffset(SO, built);
-          return fail();
-        }
-      }
-      if (c == NSTAT_MEAN || c == NSTAT_NUM || c == NSTAT_MODE) {
-        const Counted in{din, dout, OffS, cols[k], N, fin, mask, strict_mask, rhood, debug_on ? dnode : -1, label};
-        const bool ok = c == NSTAT_MEAN ? PLIV_nstat_mean(in, fout)
-                        : c == NSTAT_NUM ? PLIV_nstat_num(in, fout)
-                                         : PLIV_nstat_mode(in, fout);
-        if (!ok) {
-          PLIV_free_NeighbOffset(SO, built);
-          return fail();
-        }
-      }
-      for (int n = 0; n < N && c == NSTAT_FWHM_GEODESIC; ++n) {
-        if (!in_mask(mask, n)) continue;
-        const PLIV_NEIGHB_OFFSET &o = OffS[n];
-        const bool dbg = debug_on && n == dnode;
-        {  // geodesic FWHM
-          fmask[n] = 1;
-          float area = areas.empty() ? -1.0f : areas[n];
-          int marked = 1;
-          for (int j = 0; j < o.N_Neighb; ++j)
-            if (counts(o, j, mask, strict_mask, rhood)) {
-              if (!areas.empty()) area += areas[o.Neighb[j]];
-              fmask[o.Neighb[j]] = 1;
-              ++marked;
-            }
-          const bool too_small = area > 0.0f && area < min_area;
-          if (too_small) {
-            fout[n] = -1.0f;
-          } else {
-            if (dbg) PLIV_FWHM_set_debug(1);
-            fout[n] = strips.made ? PLIV_estimate_slice_FWHM_1dif(SO, fin.data(), fmask.data(), 1, nullptr, strips.l)
-                                  : PLIV_estimate_FWHM_1dif(SO, fin.data(), fmask.data(), 1);
-            if (dbg) PLIV_FWHM_set_debug(0);
-          }
-          if (dbg) {
-            if (too_small && mask != nullptr)
-              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum accepted\n", n, area,
-                       min_area);
-            else if (too_small)
-              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Bad for node.\n", n,
-                       area, min_area);
-            else
-              PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Looks good.\n", n,
-                       area, min_area);
-            fwhm_debug_file(OffS, n, marked, label.c_str(), mask, strict_mask, rhood, fin.data(), fout.data());
-          }
-          fmask[n] = 0;
-          for (int j = 0; j < o.N_Neighb; ++j) fmask[o.Neighb[j]] = 0;
-        }
-      }
-      // Rows of nodes in the effective mask get their node's value.
-      std::vector<float> col(out_nodes.size() + 1, 0.0f);
-      for (size_t r = 0; r < out_nodes.size(); ++r)
-        if (in_mask(mask, out_nodes[r])) col[r] = fout[out_nodes[r]];
-      if (UseThisDout != nullptr) {
-        const int oc = ic * N_cols + k;
-        if (!PLIV_Float2DsetCol(dout, oc, fout.data(), 1, mask, N)) {
-          PLR_Err("Failed to update dset's values");
-          PLIV_free_NeighbOffset(SO, built);
-          return fail();
-        }
-      } else if (!PLIV_AddDsetNelCol(dout, label.c_str(), PLIV_NODE_FLOAT, col.data(), nullptr, 1)) {
-        PLR_Crit("Failed to add dset column");
-        PLIV_free_NeighbOffset(SO, built);
-        return fail();
+    return true;
+  }
+
+  // The first column's rows present in the dataset narrow the caller's mask
+  // (or are the mask); the offsets are built over it when none were given.
+  void effective_mask(StatState &st, unsigned char *rows) {
+    if (rows != nullptr) st.presence.assign(rows, rows + N);
+    std::free(rows);
+    if (nmask != nullptr && !st.presence.empty()) {
+      for (int n = 0; n < N; ++n)
+        if (!st.presence[n]) nmask[n] = 0;
+      st.mask = nmask;
+    } else if (nmask != nullptr) {
+      st.mask = nmask;
+    } else if (!st.presence.empty()) {
+      st.mask = st.presence.data();
+    }
+    if (st.mask != nullptr) {
+      bool any = false;
+      for (int n = 0; n < N && !any; ++n) any = st.mask[n] != 0;
+      if (!any) PLR_Warn("Empty mask, nothing to do");
+    }
+    if (st.OffS == nullptr && st.c != NSTAT_FWHM_SPHERE) {
+      st.built = PLIV_FormNeighbOffset(SO, nullptr, st.mask, rhood, -1.0f);
+      st.OffS = st.built;
+    }
+  }
+
+  // Column k of the input as one value per node.
+  bool column_values(StatState &st, int k, std::vector<float> &fin) {
+    unsigned char *rows = nullptr;
+    float *v = PLIV_DsetCol2FloatFullSortedColumn(din, cols[k], k == 0 ? &rows : nullptr, 0.0f, N, nullptr, k == 0);
+    if (v == nullptr) {
+      PLR_Err("Failed to get full column vector");
+      return false;
+    }
+    fin.assign(v, v + N);
+    std::free(v);
+    if (k == 0) effective_mask(st, rows);
+    if (st.OffS == nullptr && st.c == NSTAT_FWHM_GEODESIC) {
+      PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<void *>(din),
+              static_cast<void *>(dout), nullptr, nullptr);
+      return false;
+    }
+    return true;
+  }
+
+  bool cut_strips() {
+    for (int a = 0; a < 3; ++a) {
+      float plane[4] = {a == 0 ? 1.0f : 0.0f, a == 1 ? 1.0f : 0.0f, a == 2 ? 1.0f : 0.0f, -SO->Center[a]};
+      strips.l[a] = SO->EL != nullptr ? PLIV_SliceAlongPlane(SO, plane, SO->EL->AvgLe) : nullptr;
+      if (strips.l[a] == nullptr) {
+        PLR_Err("Failed to slice along plane");
+        return false;
       }
     }
-    PLIV_free_NeighbOffset(SO, built);
+    strips.made = true;
+    return true;
   }
-  return dout;
+
+  // The geodesic FWHM of node n over itself and its counted neighbours.
+  void geodesic_fwhm_node(const StatState &st, int n, std::vector<float> &fin, const std::string &label,
+                          std::vector<unsigned char> &fmask, std::vector<float> &fout) {
+    const PLIV_NEIGHB_OFFSET &o = st.OffS[n];
+    const unsigned char *mask = st.mask;
+    const bool dbg = debug_on && n == dnode;
+    fmask[n] = 1;
+    float area = areas.empty() ? -1.0f : areas[n];
+    int marked = 1;
+    for (int j = 0; j < o.N_Neighb; ++j)
+      if (counts(o, j, mask, strict_mask, rhood)) {
+        if (!areas.empty()) area += areas[o.Neighb[j]];
+        fmask[o.Neighb[j]] = 1;
+        ++marked;
+      }
+    const bool too_small = area > 0.0f && area < min_area;
+    if (too_small) {
+      fout[n] = -1.0f;
+    } else {
+      if (dbg) PLIV_FWHM_set_debug(1);
+      fout[n] = strips.made ? PLIV_estimate_slice_FWHM_1dif(SO, fin.data(), fmask.data(), 1, nullptr, strips.l)
+                            : PLIV_estimate_FWHM_1dif(SO, fin.data(), fmask.data(), 1);
+      if (dbg) PLIV_FWHM_set_debug(0);
+    }
+    if (dbg) {
+      if (too_small && mask != nullptr)
+        PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum accepted\n", n, area,
+                 min_area);
+      else if (too_small)
+        PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Bad for node.\n", n, area,
+                 min_area);
+      else
+        PLR_Note("At node %d,\ndata for FWHM estimate spans %g mm2, need %g mm2 for minimum. Looks good.\n", n, area,
+                 min_area);
+      fwhm_debug_file(st.OffS, n, marked, label.c_str(), mask, strict_mask, rhood, fin.data(), fout.data());
+    }
+    fmask[n] = 0;
+    for (int j = 0; j < o.N_Neighb; ++j) fmask[o.Neighb[j]] = 0;
+  }
+
+  // The statistic of one column into fout, for every node of the mask.
+  bool compute(const StatState &st, int k, std::vector<float> &fin, const std::string &label,
+               std::vector<unsigned char> &fmask, std::vector<float> &fout) {
+    const int c = st.c;
+    if (c == NSTAT_FWHM_SPHERE &&
+        !sphere_fwhm(SO, SOsph, fin, st.mask, strict_mask, rhood, st.OffS, debug_on ? dnode : -1, label, fmask, fout))
+      return false;
+    if (c == NSTAT_MEAN || c == NSTAT_NUM || c == NSTAT_MODE) {
+      const Counted in{din, dout, st.OffS, cols[k], N, fin, st.mask, strict_mask, rhood, debug_on ? dnode : -1, label};
+      const bool ok = c == NSTAT_MEAN  ? PLIV_nstat_mean(in, fout)
+                      : c == NSTAT_NUM ? PLIV_nstat_num(in, fout)
+                                       : PLIV_nstat_mode(in, fout);
+      if (!ok) return false;
+    }
+    for (int n = 0; n < N && c == NSTAT_FWHM_GEODESIC; ++n)
+      if (in_mask(st.mask, n)) geodesic_fwhm_node(st, n, fin, label, fmask, fout);
+    return true;
+  }
+
+  // Rows of nodes in the effective mask get their node's value: refilled in
+  // a recycled dataset, added as a new column otherwise.
+  bool store_column(const StatState &st, int ic, int k, const std::string &label, std::vector<float> &fout) {
+    std::vector<float> col(out_nodes.size() + 1, 0.0f);
+    for (size_t r = 0; r < out_nodes.size(); ++r)
+      if (in_mask(st.mask, out_nodes[r])) col[r] = fout[out_nodes[r]];
+    if (UseThisDout != nullptr) {
+      const int oc = ic * static_cast<int>(cols.size()) + k;
+      if (!PLIV_Float2DsetCol(dout, oc, fout.data(), 1, st.mask, N)) {
+        PLR_Err("Failed to update dset's values");
+        return false;
+      }
+    } else if (!PLIV_AddDsetNelCol(dout, label.c_str(), PLIV_NODE_FLOAT, col.data(), nullptr, 1)) {
+      PLR_Crit("Failed to add dset column");
+      return false;
+    }
+    return true;
+  }
+
+  bool one_column(StatState &st, int ic, int k) {
+    std::vector<float> fin;
+    if (!column_values(st, k, fin)) return false;
+    char *inlab = PLIV_DsetColLabelCopy(din, cols[k], 1);
+    const std::string label = std::string(st.prefix) + (inlab != nullptr ? inlab : "");
+    std::free(inlab);
+    std::vector<float> fout(static_cast<size_t>(N), 0.0f);
+    std::vector<unsigned char> fmask;
+    if (st.fwhm) fmask.assign(static_cast<size_t>(N), 0);
+    if (st.c == NSTAT_FWHM_GEODESIC && PLIV_FWHM_get_slicewise() && !strips.made && !cut_strips()) return false;
+    if (st.fwhm && st.mask != nullptr && !strict_mask)
+      PLR_Warn("For fwhm, masking must be STRICT!\nProceeding with foolishness.");
+    if (!compute(st, k, fin, label, fmask, fout)) return false;
+    return store_column(st, ic, k, label, fout);
+  }
+
+  // Statistic ic over every column; the offsets built for it go with it.
+  bool one_statistic(int ic) {
+    StatState st;
+    st.c = code[ic];
+    st.fwhm = st.c == NSTAT_FWHM_GEODESIC || st.c == NSTAT_FWHM_SPHERE;
+    st.prefix = st.fwhm ? "fwhm_" : "mean_";
+    st.OffS = OffS_in;
+    bool ok = true;
+    for (int k = 0; k < static_cast<int>(cols.size()) && ok; ++k) ok = one_column(st, ic, k);
+    PLIV_free_NeighbOffset(SO, st.built);
+    return ok;
+  }
+};
+
+}  // namespace
+
+PLIV_DSET *PLIV_CalculateLocalStats(PLIV_SurfaceObject *SO, PLIV_DSET *din, unsigned char *nmask,
+                                    unsigned char strict_mask, float rhood, PLIV_NEIGHB_OFFSET *OffS_in, int ncode,
+                                    const int *code, PLIV_DSET *UseThisDout, int dnode, PLIV_SurfaceObject *SOsph) {
+  LocalStats run{SO, din, nmask, strict_mask, rhood, OffS_in, ncode, code, UseThisDout, dnode, SOsph};
+  if (!run.inputs_ok()) return nullptr;
+  run.N = SO->N_Node;
+  if (!run.numeric_columns() || !run.codes_known() || !run.node_indices()) return nullptr;
+  if (!(UseThisDout != nullptr ? run.recycled_output() : run.new_output())) return nullptr;
+  if (!run.node_areas()) return run.fail();
+  run.debug_on = dnode >= 0 && dnode < run.N;
+  for (int ic = 0; ic < ncode; ++ic)
+    if (!run.one_statistic(ic)) return run.fail();
+  return run.dout;
 }
