@@ -357,6 +357,7 @@ struct AnnotRead {
 
   // Writes one output file; it is removed again when a later step fails.
   bool write(const char *path, const std::string &text) {
+    dataset_begun = true;  // a failed write frees the dataset too, also when none was made
     if (!write_output(FuncName, path, text)) return false;
     written.emplace_back(path);
     return true;
