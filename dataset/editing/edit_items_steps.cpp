@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "dataset/auxiliary_data.h"
 #include "dataset/disk.h"
@@ -289,13 +288,7 @@ void step_brick_keywords_append_one(EDIT_item_edit &e, int code, va_list *ap) {
 
 // ---------------------------------------------------------------- the table
 
-struct ItemRow {
-  int code;
-  int count;  // codes code .. code + count - 1
-  EDIT_item_step step;
-};
-
-const ItemRow kItemSteps[] = {
+const EDIT_item_row kItemSteps[] = {
     {EKV_prefix, 1, step_prefix},
     {EKV_directory_name, 1, step_directory_name},
     {EKV_brick_fac, 1, step_brick_fac},
@@ -340,8 +333,10 @@ const ItemRow kItemSteps[] = {
 
 }  // namespace
 
+std::span<const EDIT_item_row> EDIT_item_rows() { return kItemSteps; }
+
 EDIT_item_step EDIT_find_item_step(int code) {
-  for (const ItemRow &r : kItemSteps)
+  for (const EDIT_item_row &r : kItemSteps)
     if (code >= r.code && code - r.code < r.count) return r.step;
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <span>
 
 #include "dataset/editing/edit_items.h"
 
@@ -68,6 +69,17 @@ struct EDIT_item_edit {
 // The step of one item: takes the item's value from the list (always, also
 // when it refuses it) and counts a refusal in edit.nerr.
 using EDIT_item_step = void (*)(EDIT_item_edit &edit, int code, va_list *ap);
+
+// One row of the item codes' table: codes code .. code + count - 1 (a
+// per-sub-brick code's range) and their step.
+struct EDIT_item_row {
+  int code;
+  int count;
+  EDIT_item_step step;
+};
+
+// The table's rows, in the order a code is looked up.
+std::span<const EDIT_item_row> EDIT_item_rows();
 
 // The step of an item code, the per-sub-brick codes by their range; null
 // for a code that is no item.
