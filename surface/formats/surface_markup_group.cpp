@@ -7,6 +7,7 @@
 
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/formats/surface_geometry_elements.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"

@@ -15,6 +15,7 @@
 #include "surface/datasets/gifti_side_texts.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/geometry/geometric_primitives.h"
 #include "surface/geometry/sphere_centre_distortion.h"
 #include "surface/log/report.h"
@@ -49,8 +50,12 @@ const char *node_xyz_attr(const PLIV_SurfaceObject *SO, const char *attr) {
   return ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", attr) : nullptr;
 }
 
-// Surface file types consulted by the sphere test.
-enum { FT_FREE_SURFER = 1, FT_FREE_SURFER_PATCH = 2, FT_SURE_FIT = 3, FT_GIFTI = 11, FT_PREDEFINED = 13 };
+// The rules a surface's file type gives for telling what its files are.
+const PLIV_SurfaceFileType &type_row(const PLIV_SurfaceObject *SO) {
+  static const PLIV_SurfaceFileType untold{};
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
+  return t ? *t : untold;
+}
 
 bool name_says_sphere(const char *name) {
   return name && (PLIV_iswordin_ci(name, "sphere.reg") == 1 || PLIV_iswordin(name, "sphere") == 1);
@@ -282,27 +287,26 @@ int PLIV_GuessSide(const PLIV_SurfaceObject *SO) {
   if (SO == nullptr) return PLIV_NO_SIDE;
   const char *fn = SO->Name.FileName;
   const char *cfn = SO->Name_coord.FileName;
-  switch (SO->FileType) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH:
+  switch (type_row(SO).side_rule) {
+    case PLIV_SIDE_FREESURFER:
       if (has(fn, "lh")) return PLIV_LEFT;
       if (has(fn, "rh")) return PLIV_RIGHT;
       if (has_any(fn, {"_lh", ".lh", "lh_", "lh."}, true)) return PLIV_LEFT;
       if (has_any(fn, {"_rh", ".rh", "rh_", "rh."}, true)) return PLIV_RIGHT;
       return PLIV_NO_SIDE;
-    case PLIV_SUREFIT:
+    case PLIV_SIDE_SUREFIT:
       if (has_ci(cfn, "left") || has(cfn, ".L.")) return PLIV_LEFT;
       if (has_ci(cfn, "right") || has(cfn, ".R.")) return PLIV_RIGHT;
       return PLIV_NO_SIDE;
-    case PLIV_VEC:
+    case PLIV_SIDE_VEC:
       if (has(cfn, "lh") || has(cfn, "left")) return PLIV_LEFT;
       if (has(cfn, "rh") || has(cfn, "right")) return PLIV_RIGHT;
       return PLIV_NO_SIDE;
-    case PLIV_BRAIN_VOYAGER:
+    case PLIV_SIDE_BRAIN_VOYAGER:
       if (has(fn, "_LH")) return PLIV_LEFT;
       if (has(fn, "_RH")) return PLIV_RIGHT;
       return PLIV_NO_SIDE;
-    case PLIV_GIFTI: {
+    case PLIV_SIDE_GIFTI: {
       if (PLIV_SO_markup_group(SO) == nullptr) return PLIV_NO_SIDE;
       const char *s = node_xyz_attr(SO, "AnatomicalStructurePrimary");
       if (s && std::strcmp(s, "Unknown") != 0) {
@@ -315,54 +319,39 @@ int PLIV_GuessSide(const PLIV_SurfaceObject *SO) {
       if (has(cfn, "rh")) return PLIV_RIGHT;
       return PLIV_NO_SIDE;
     }
-    case PLIV_PLY:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_MNI_OBJ:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL:
+    case PLIV_SIDE_FILE_NAME:
       if (has(fn, "lh") || has(fn, "left")) return PLIV_LEFT;
       if (has(fn, "rh") || has(fn, "right")) return PLIV_RIGHT;
       return PLIV_NO_SIDE;
-    default: return PLIV_NO_SIDE;
+    case PLIV_SIDE_UNTOLD: return PLIV_NO_SIDE;
   }
+  return PLIV_NO_SIDE;
 }
 
 char PLIV_GuessAnatCorrect(const PLIV_SurfaceObject *SO) {
   if (SO == nullptr) return 0;
   const char *fn = SO->Name.FileName;
   const char *cfn = SO->Name_coord.FileName;
-  switch (SO->FileType) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH:
-    case PLIV_GENERIC_INVENTOR:
-    case PLIV_PLY:
-    case PLIV_BRAIN_VOYAGER:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_MNI_OBJ:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL:
+  switch (type_row(SO).anat_rule) {
+    case PLIV_ANAT_FILE_NAME:
       if (has_any(fn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
           has_any(fn, {"_WM", "_GM"}, true))
         return 'Y';
       if (has(fn, "_RECO") && !has(fn, "_inf")) return 'Y';
       return 'N';
-    case PLIV_SUREFIT:
-    case PLIV_VEC:
+    case PLIV_ANAT_COORD_NAME:
       if (has_any(cfn, {".white", ".smoothwm", ".pial", ".orig", ".fiducial"}, false) ||
           has_any(cfn, {".Fiducial", ".Raw"}, true) || has_any(fn, {"_WM", "_GM"}, false))
         return 'Y';
       return 'N';
-    case PLIV_GIFTI: {
+    case PLIV_ANAT_GIFTI: {
       const char *g = node_xyz_attr(SO, "GeometricType");
       if (g && (PLIV_iswordsame_ci(g, "Reconstruction") == 1 || PLIV_iswordsame_ci(g, "Anatomical") == 1)) return 'Y';
       return 'N';
     }
-    default: return 0;
+    case PLIV_ANAT_UNTOLD: return 0;
   }
+  return 0;
 }
 
 bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
@@ -376,15 +365,14 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
   if (!fit_now) {
     int hint = -1;
     const char *fname = SO->Name.FileName;
-    switch (SO->FileType) {
-      case FT_FREE_SURFER:
-      case FT_FREE_SURFER_PATCH:
+    switch (type_row(SO).sphere_rule) {
+      case PLIV_SPHERE_FILE_NAME:
         if (name_says_sphere(fname)) hint = 1;
         break;
-      case FT_SURE_FIT:
+      case PLIV_SPHERE_COORD_NAME:
         if (SO->Name_coord.FileName && PLIV_iswordin_ci(SO->Name_coord.FileName, "sphere") == 1) hint = 1;
         break;
-      case FT_GIFTI: {
+      case PLIV_SPHERE_GIFTI: {
         NI_group *ngr = SO->aSO ? PLIV_SO_markup_group(SO) : nullptr;
         const char *gt = ngr ? PLIV_NI_AttrOfNamedElement(ngr, "Node_XYZ", "GeometricType") : nullptr;
         if (gt)
@@ -393,7 +381,7 @@ bool PLIV_SetSphereParams(PLIV_SurfaceObject *SO, float tol) {
           hint = 1;
         break;
       }
-      case FT_PREDEFINED:
+      case PLIV_SPHERE_PREDEFINED:
         if (fname && strncmp(fname, "ld", 2) == 0) hint = 1;
         break;
       default: break;

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/file_extensions.h"
 #include "runtime/string_fields.h"
 #include "runtime/whole_file_read.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/link/link_streams.h"
 #include "surface/link/surface_io_display_args.h"
 #include "surface/loading/predefined_surfaces.h"
@@ -56,87 +58,61 @@ bool accepts(const char *optflags, const char *word) {
   return optflags == nullptr || PLIV_iswordin(optflags, word) == 1;
 }
 
-// One row of the surface-file option tables.
+// One row of the surface-file option tables, made of the type's row.
 struct SurfRow {
-  const char *words[4];
+  std::vector<std::string> words;
   int type;
   int format;      // PLIV_FORMAT_NOT_SPECIFIED with fs_format: by ".asc"
   bool fs_format;  // ASCII for a name ending in ".asc", else BINARY_BE
   int names;
-  const char *missing;
+  std::string missing;
 };
 
-const SurfRow kInputRows[] = {
-    {{"-i_fs", "-i_FS"}, PLIV_FREE_SURFER, 0, true, 1, "need argument after -i_fs "},
-    {{"-i_sf", "-i_SF"}, PLIV_SUREFIT, PLIV_ASCII, false, 2, "need 2 arguments after -i_sf"},
-    {{"-i_vec", "-i_1d", "-i_VEC", "-i_1D"}, PLIV_VEC, PLIV_ASCII, false, 2, "need 2 argument after -i_vec or -i_1d"},
-    {{"-i_ply", "-i_Ply", "-i_PLY"}, PLIV_PLY, PLIV_FORMAT_NOT_SPECIFIED, false, 1, "need argument after -i_ply "},
-    {{"-i_stl", "-i_Stl", "-i_STL"}, PLIV_STL, PLIV_FORMAT_NOT_SPECIFIED, false, 1, "need argument after -i_stl "},
-    {{"-i_mni", "-i_Mni", "-i_MNI"}, PLIV_MNI_OBJ, PLIV_ASCII, false, 1, "need argument after -i_mni "},
-    {{"-i_byu", "-i_BYU"}, PLIV_BYU, PLIV_ASCII, false, 1, "need argument after -i_byu "},
-    {{"-i_bv", "-i_BV"}, PLIV_BRAIN_VOYAGER, PLIV_BINARY, false, 1, "need argument after -i_bv "},
-    {{"-i_dx", "-i_DX", "-i_Dx"}, PLIV_OPENDX_MESH, PLIV_ASCII, false, 1, "need argument after -i_dx "},
-    {{"-i_gii", "-i_GII"}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -i_gii "},
-    {{"-i_obj", "-i_OBJ", "-i_Obj"}, PLIV_OBJ_MESH, PLIV_ASCII, false, 1, "need argument after -i_obj "},
-    {{"-i_iv", "-i_IV"}, PLIV_GENERIC_INVENTOR, PLIV_ASCII, false, 1, "need argument after -i_iv "},
-    {{"-i_pre", "-i_PRE", "-i_Pre"}, PLIV_PREDEFINED, PLIV_ASCII, false, 1, "need argument after -i_pre "},
-};
+enum class Option { input, parent, output };
 
-const SurfRow kParentRows[] = {
-    {{"-ipar_fs", "-ipar_FS"}, PLIV_FREE_SURFER, 0, true, 1, "need argument after -ipar_fs "},
-    {{"-ipar_sf", "-ipar_SF"}, PLIV_SUREFIT, PLIV_ASCII, false, 2, "need 2 arguments after -ipar_sf"},
-    {{"-ipar_vec", "-ipar_1d", "-ipar_VEC", "-ipar_1D"},
-     PLIV_VEC,
-     PLIV_ASCII,
-     false,
-     2,
-     "need 2 argument after -ipar_vec or -ipar_1d"},
-    {{"-ipar_ply", "-ipar_Ply", "-ipar_PLY"},
-     PLIV_PLY,
-     PLIV_FORMAT_NOT_SPECIFIED,
-     false,
-     1,
-     "need argument after -ipar_ply "},
-    {{"-ipar_stl", "-ipar_Stl", "-ipar_STL"},
-     PLIV_STL,
-     PLIV_FORMAT_NOT_SPECIFIED,
-     false,
-     1,
-     "need argument after -ipar_stl "},
-    {{"-ipar_mni", "-ipar_Mni", "-ipar_MNI"}, PLIV_MNI_OBJ, PLIV_ASCII, false, 1, "need argument after -ipar_mni "},
-    {{"-ipar_byu", "-ipar_BYU"}, PLIV_BYU, PLIV_ASCII, false, 1, "need argument after -ipar_byu "},
-    {{"-ipar_bv", "-ipar_BV"}, PLIV_BRAIN_VOYAGER, PLIV_BINARY, false, 1, "need argument after -ipar_bv "},
-    {{"-ipar_dx", "-ipar_DX", "-ipar_Dx"}, PLIV_OPENDX_MESH, PLIV_ASCII, false, 1, "need argument after -ipar_dx "},
-    {{"-ipar_gii", "-ipar_GII"}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -ipar_gii "},
-    {{"-ipar_obj", "-ipar_OBJ", "-ipar_Obj"}, PLIV_OBJ_MESH, PLIV_ASCII, false, 1, "need argument after -ipar_obj "},
-    {{"-ipar_iv", "-ipar_IV"}, PLIV_GENERIC_INVENTOR, PLIV_ASCII, false, 1, "need argument after -ipar_iv "},
-};
+std::vector<SurfRow> make_rows(Option kind) {
+  const char *lead = kind == Option::input ? "-i_" : kind == Option::parent ? "-ipar_" : "-o_";
+  std::vector<SurfRow> rows;
+  for (const PLIV_SurfaceFileType &t : PLIV_surface_file_types()) {
+    const bool has = kind == Option::input ? t.input_option : kind == Option::parent ? t.parent_option : t.output_option;
+    if (!has) continue;
+    SurfRow row;
+    for (const char *w : t.option_words_after)
+      if (w) row.words.push_back(std::string(lead) + w);
+    row.type = t.code;
+    const int format = kind == Option::output ? t.output_format : t.input_format;
+    row.fs_format = format == PLIV_FORMAT_BY_NAME;
+    row.format = row.fs_format ? PLIV_FORMAT_NOT_SPECIFIED : format;
+    row.names = kind != Option::output && t.two_files ? 2 : 1;
+    row.missing = kind == Option::output ? t.output_missing : t.input_missing;
+    if (kind == Option::parent)  // the input option's text, of "-ipar_"
+      for (size_t at = 0; (at = row.missing.find("-i_", at)) != std::string::npos; at += 6)
+        row.missing.replace(at, 3, "-ipar_");
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
 
-const SurfRow kOutputRows[] = {
-    {{"-o_fs", "-o_FS"}, PLIV_FREE_SURFER, PLIV_ASCII, false, 1, "need argument after -o_fs "},
-    {{"-o_fsp", "-o_FSP"}, PLIV_FREE_SURFER_PATCH, PLIV_BINARY, false, 1, "need argument after -o_fsp "},
-    {{"-o_sf", "-o_SF"}, PLIV_SUREFIT, PLIV_ASCII, false, 1, "need 1 or 2 argument after -o_sf "},
-    {{"-o_vec", "-o_1d", "-o_VEC", "-o_1D"}, PLIV_VEC, PLIV_ASCII, false, 1, "need argument after -o_vec or -o_1d "},
-    {{"-o_dx", "-o_DX", "-o_Dx"}, PLIV_OPENDX_MESH, PLIV_ASCII, false, 1, "need argument after -o_dx \n"},
-    {{"-o_obj", "-o_OBJ", "-o_Obj"}, PLIV_OBJ_MESH, PLIV_ASCII, false, 1, "need argument after -o_obj \n"},
-    {{"-o_ply", "-o_PLY", "-o_Ply"}, PLIV_PLY, PLIV_ASCII, false, 1, "need argument after -o_ply \n"},
-    {{"-o_stl", "-o_STL", "-o_Stl"}, PLIV_STL, PLIV_ASCII, false, 1, "need argument after -o_stl \n"},
-    {{"-o_mni", "-o_MNI", "-o_Mni"}, PLIV_MNI_OBJ, PLIV_ASCII, false, 1, "need argument after -o_mni \n"},
-    {{"-o_byu", "-o_BYU"}, PLIV_BYU, PLIV_ASCII, false, 1, "need argument after -o_byu \n"},
-};
+const std::vector<SurfRow> &option_rows(Option kind) {
+  static const std::vector<SurfRow> input = make_rows(Option::input), parent = make_rows(Option::parent),
+                                    output = make_rows(Option::output);
+  return kind == Option::input ? input : kind == Option::parent ? parent : output;
+}
+
 const char *const kGiftiOutputWords[] = {"-o_gii", "-o_GII", "-o_gifti", "-o_GIFTI"};
 
-const SurfRow *row_of_word(const SurfRow *rows, size_t n, const char *opt) {
-  for (size_t r = 0; r < n; ++r)
-    for (const char *w : rows[r].words)
-      if (w && std::strcmp(w, opt) == 0) return &rows[r];
+const SurfRow *row_of_word(const std::vector<SurfRow> &rows, const char *opt) {
+  for (const SurfRow &r : rows)
+    for (const std::string &w : r.words)
+      if (w == opt) return &r;
   return nullptr;
 }
 
-const SurfRow *row_of_type(const SurfRow *rows, size_t n, int type) {
-  if (type == PLIV_FREE_SURFER_PATCH) type = PLIV_FREE_SURFER;
-  for (size_t r = 0; r < n; ++r)
-    if (rows[r].type == type) return &rows[r];
+const SurfRow *row_of_type(const std::vector<SurfRow> &rows, int type) {
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(type);
+  if (t != nullptr) type = t->reads_as;
+  for (const SurfRow &r : rows)
+    if (r.type == type) return &r;
   return nullptr;
 }
 
@@ -147,20 +123,10 @@ int row_format(const SurfRow &row, const char *name) {
 
 // Format that goes with a type given by name (-tn, -tsn).
 int format_of_type(int type, const char *name) {
-  switch (type) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH: return PLIV_isExtension(name, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
-    case PLIV_SUREFIT:
-    case PLIV_GENERIC_INVENTOR:
-    case PLIV_VEC:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_MNI_OBJ:
-    case PLIV_OBJ_MESH: return PLIV_ASCII;
-    case PLIV_BRAIN_VOYAGER: return PLIV_BINARY;
-    case PLIV_GIFTI: return PLIV_XML_SURF;
-    default: return PLIV_FORMAT_NOT_SPECIFIED;
-  }
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(type);
+  if (t == nullptr) return PLIV_FORMAT_NOT_SPECIFIED;
+  if (t->typed_format == PLIV_FORMAT_BY_NAME) return PLIV_isExtension(name, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
+  return t->typed_format;
 }
 
 // The name without the file extensions of its surface type (output
@@ -210,14 +176,13 @@ int store_surface(Block b, const SurfRow &row, char **names) {
 // rows cannot take template surfaces (reported, the name kept as given).
 void resolve_template(PLIV_GenericArgParse *ps, const SurfRow &row, int n) {
   static const char FuncName[] = {"PLIV_Parse_IO_Args"};
-  if (row.type == PLIV_SUREFIT) return;
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(row.type);
+  if (t->two_files && t->template_refusal == nullptr) return;
   char *spec = nullptr, *vol = nullptr, *file = nullptr;
   (void)PLIV_GuessSurfFormatFromExtension_core(ps->i_surfnames[n], &spec, &vol, &file);
   if (file != nullptr) {
-    if (row.type == PLIV_VEC) {
-      PLIV_SL_Err("Cannot load template surfs of 1D or VEC format");
-    } else if (row.type == PLIV_PREDEFINED) {
-      PLIV_SL_Err("Cannot load template surfs of predefined format");
+    if (t->template_refusal != nullptr) {
+      PLIV_SL_Err("%s", t->template_refusal);
     } else {
       std::free(ps->i_surfnames[n]);
       ps->i_surfnames[n] = file;
@@ -247,14 +212,14 @@ std::string why_not_a_surface(const char *name) {
 bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   const char *opt = argv[k];
   bool guess = std::strcmp(opt, "-i") == 0 || std::strcmp(opt, "-i_") == 0;
-  const size_t nrows = sizeof kInputRows / sizeof kInputRows[0];
-  const SurfRow *fixed = guess ? nullptr : row_of_word(kInputRows, nrows, opt);
+  const std::vector<SurfRow> &rows = option_rows(Option::input);
+  const SurfRow *fixed = guess ? nullptr : row_of_word(rows, opt);
   if (!guess && !fixed) return false;
   int pos = k + 1, last = -1;
   const char *unusable = nullptr;  // the first name, when no type goes with it
   for (bool first = true;; first = false) {
     if (first) {
-      if (pos >= argc) stop(__LINE__, "%s", guess ? "need argument after -i_ " : fixed->missing);
+      if (pos >= argc) stop(__LINE__, "%s", guess ? "need argument after -i_ " : fixed->missing.c_str());
     } else if (pos >= argc || argv[pos][0] == '-' ||
                !(PLIV_filexists(argv[pos]) ||
                  PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr) == PLIV_PREDEFINED)) {
@@ -262,15 +227,14 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     }
     const SurfRow *row = fixed;
     if (guess) {
-      row =
-          row_of_type(kInputRows, nrows, PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr));
+      row = row_of_type(rows, PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr));
       if (row == nullptr) {  // a name of no known type is passed over
         if (first) unusable = argv[pos];
         ++pos;
         continue;
       }
     }
-    if (pos + row->names > argc) stop(__LINE__, "%s", row->missing);
+    if (pos + row->names > argc) stop(__LINE__, "%s", row->missing.c_str());
     const int n = store_surface(input_block(ps), *row, argv + pos);
     resolve_template(ps, *row, n);
     ps->arg_consumed[k] = 1;
@@ -287,9 +251,9 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
 }
 
 bool parent_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
-  const SurfRow *row = row_of_word(kParentRows, sizeof kParentRows / sizeof kParentRows[0], argv[k]);
+  const SurfRow *row = row_of_word(option_rows(Option::parent), argv[k]);
   if (row == nullptr) return false;
-  if (k + row->names >= argc) stop(__LINE__, "%s", row->missing);
+  if (k + row->names >= argc) stop(__LINE__, "%s", row->missing.c_str());
   store_surface(parent_block(ps), *row, argv + k + 1);
   for (int j = 0; j <= row->names; ++j) ps->arg_consumed[k + j] = 1;
   k += row->names;
@@ -313,7 +277,7 @@ bool typed_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     state = argv[at];
     ps->arg_consumed[at++] = 1;
   }
-  int names = (type == PLIV_SUREFIT || type == PLIV_VEC) ? 2 : 1;
+  int names = PLIV_surface_type_has_two_files(type) ? 2 : 1;
   if (at + names > argc) {
     if (with_state) stop_plain("Error %s:\nneed %d elements for NAME \n", kParser, names);
     stop_plain("need %d elements for NAME \n", names);
@@ -343,16 +307,17 @@ bool typed_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
 
 bool output_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   const char *opt = argv[k];
-  const size_t nrows = sizeof kOutputRows / sizeof kOutputRows[0];
-  SurfRow gifti{{nullptr}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -o_gii \n"};
+  const std::vector<SurfRow> &rows = option_rows(Option::output);
+  // GIFTI output options carry the encoding in the option word.
+  SurfRow gifti{{}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -o_gii \n"};
   const SurfRow *row = nullptr;
   if (std::strcmp(opt, "-o") == 0 || std::strcmp(opt, "-o_") == 0) {
     if (k + 1 >= argc) stop(__LINE__, "need argument after -o_ ");
     int type = PLIV_GuessSurfFormatFromExtension_core(argv[k + 1], nullptr, nullptr, nullptr);
-    row = type == PLIV_GIFTI ? &gifti : row_of_type(kOutputRows, nrows, type);
+    row = type == PLIV_GIFTI ? &gifti : row_of_type(rows, type);
     if (row == nullptr) return false;
   } else {
-    row = row_of_word(kOutputRows, nrows, opt);
+    row = row_of_word(rows, opt);
     for (const char *w : kGiftiOutputWords)
       if (row == nullptr && std::strncmp(opt, w, std::strlen(w)) == 0) {
         gifti.format = PLIV_iswordin_ci(opt, "asc") == 1   ? PLIV_XML_ASCII_SURF
@@ -362,7 +327,7 @@ bool output_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
         row = &gifti;
       }
     if (row == nullptr) return false;
-    if (k + 1 >= argc) stop(__LINE__, "%s", row->missing);
+    if (k + 1 >= argc) stop(__LINE__, "%s", row->missing.c_str());
   }
   Block b = output_block(ps);
   if (*b.N >= PLIV_MAX_SURF_ON_COMMAND) stop(__LINE__, "Exceeding maximum number of allowed surfaces...");
@@ -372,7 +337,7 @@ bool output_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   b.types[n] = row->type;
   b.formats[n] = row->format;
   k += 1;
-  if (row->type == PLIV_SUREFIT || row->type == PLIV_VEC) {
+  if (PLIV_surface_type_has_two_files(row->type)) {
     if (k + 1 < argc && argv[k + 1][0] != '-') {
       b.toponames[n] = prefix_of(argv[k + 1], row->type);
       ps->arg_consumed[++k] = 1;

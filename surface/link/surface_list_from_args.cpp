@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/file_extensions.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_selection.h"
 #include "surface/loading/surface_type_guess.h"
@@ -78,7 +79,7 @@ bool add_block(PLIV_SurfSpecFile *S, const PLIV_GenericArgParse *ps, const Block
     int k = S->N_Surfs;
     bool ok = put(S->Type[k], PLIV_SurfaceTypeString(b.types[j]), PLIV_SPEC_TEXT_SIZE, "Type") &&
               put(S->Format[k], surface_format_word(b.formats[j]), PLIV_SPEC_TEXT_SIZE, "Format");
-    if (b.types[j] == PLIV_SUREFIT || b.types[j] == PLIV_VEC) {
+    if (PLIV_surface_type_has_two_files(b.types[j])) {
       ok = ok && put(S->TopoFile[k], topo ? topo : "", PLIV_SPEC_NAME_SIZE, "Topology file") &&
            put(S->CoordFile[k], name, PLIV_SPEC_NAME_SIZE, "Coordinate file");
       if (j < ps->N_vp && ps->vp[j]) ok = ok && put(S->SureFitVolParam[k], ps->vp[j], PLIV_SPEC_NAME_SIZE, "File");

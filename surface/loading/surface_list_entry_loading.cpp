@@ -9,6 +9,7 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/formats/surface_metadata.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_loading_engine.h"
@@ -37,51 +38,30 @@ struct Choice {
   int type = PLIV_TYPE_NOT_SPECIFIED;
   int format = PLIV_FORMAT_NOT_SPECIFIED;
   bool two_files = false;
+  bool takes_param_file = false;
 };
 
 bool choose_reader(const PLIV_SurfSpecFile *spec, int i, const char *vp_name, Choice *c) {
   const char *tp = spec->Type[i];
   const char *ff = spec->Format[i];
   const bool ascii = has(ff, "ASCII");
-  struct Row {
-    const char *word;
-    int type;
-    int format;  // -2: decided below
-  };
-  static const Row rows[] = {{"SureFit", PLIV_SUREFIT, -2},
-                             {"1D", PLIV_VEC, -2},
-                             {"FreeSurfer", PLIV_FREE_SURFER, -2},
-                             {"Ply", PLIV_PLY, PLIV_FORMAT_NOT_SPECIFIED},
-                             {"STL", PLIV_STL, PLIV_FORMAT_NOT_SPECIFIED},
-                             {"MNI", PLIV_MNI_OBJ, PLIV_ASCII},
-                             {"OpenDX", PLIV_OPENDX_MESH, PLIV_ASCII},
-                             {"OBJ", PLIV_OBJ_MESH, PLIV_ASCII},
-                             {"Predefined", PLIV_PREDEFINED, PLIV_ASCII},
-                             {"BrainVoyager", PLIV_BRAIN_VOYAGER, PLIV_FORMAT_NOT_SPECIFIED},
-                             {"BYU", PLIV_BYU, PLIV_FORMAT_NOT_SPECIFIED},
-                             {"GIFTI", PLIV_GIFTI, PLIV_FORMAT_NOT_SPECIFIED},
-                             {"GenericInventor", PLIV_GENERIC_INVENTOR, -2}};
-  for (const Row &r : rows) {
-    if (!has(tp, r.word)) continue;
-    c->type = r.type;
-    c->format = r.format;
-    c->two_files = r.type == PLIV_SUREFIT || r.type == PLIV_VEC;
-    switch (r.type) {
-      case PLIV_SUREFIT:
-        if (!ascii) {
-          std::fprintf(stderr, "Error %s: Only ASCII surfaces can be read for now.\n", kLoader);
-          return false;
-        }
-        c->format = PLIV_ASCII;
-        break;
-      case PLIV_VEC:
-        if (!ascii) {
-          std::fprintf(stderr, "Error %s: Only ASCII allowed for 1D files.\n", kLoader);
-          return false;
-        }
-        c->format = PLIV_ASCII;
-        break;
-      case PLIV_FREE_SURFER:
+  // The rows by their rank in the entry's type text.
+  for (int rank = 1; rank < PLIV_N_SO_FILE_TYPE; ++rank) {
+    for (const PLIV_SurfaceFileType &t : PLIV_surface_file_types()) {
+      if (t.spec_rank != rank || !has(tp, t.name)) continue;
+      c->type = t.code;
+      c->format = t.spec_format;
+      c->two_files = t.two_files;
+      c->takes_param_file = t.takes_param_file;
+      if (t.spec_volume_parent_refusal && vp_name) {
+        std::fprintf(stderr, "Error %s: %s\n", kLoader, t.spec_volume_parent_refusal);
+        return false;
+      }
+      if (t.spec_ascii_only && !ascii) {
+        std::fprintf(stderr, "Error %s: %s\n", kLoader, t.spec_ascii_only);
+        return false;
+      }
+      if (t.spec_format == PLIV_FORMAT_BY_WORD) {
         if (ascii) {
           c->format = PLIV_ASCII;
         } else if (has(ff, "BINARY")) {
@@ -90,22 +70,9 @@ bool choose_reader(const PLIV_SurfSpecFile *spec, int i, const char *vp_name, Ch
           std::fprintf(stderr, "Error %s: could not load SO\n", kLoader);
           return false;
         }
-        break;
-      case PLIV_GENERIC_INVENTOR:
-        if (vp_name) {
-          std::fprintf(stderr, "Error %s: Sorry, but Parent volumes are not supported for generic inventor surfaces.\n",
-                       kLoader);
-          return false;
-        }
-        if (!ascii) {
-          std::fprintf(stderr, "Error %s: Only ASCII surfaces can be read for now.\n", kLoader);
-          return false;
-        }
-        c->format = PLIV_ASCII;
-        break;
-      default: break;
+      }
+      return true;
     }
-    return true;
   }
   std::fprintf(stderr, "Error %s: Unknown SurfaceFormat %s.\n(Format syntax is case sensitive)\n", kLoader, tp);
   return false;
@@ -169,12 +136,12 @@ PLIV_SurfaceObject *PLIV_Load_Spec_Surf_unregistered(PLIV_SurfSpecFile *spec, in
   PLIV_SurfaceObject *SO = nullptr;
   if (c.two_files) {
     PLIV_CoordTopoNames *names = PLIV_New_SurfFileNames(spec->CoordFile[i], spec->TopoFile[i],
-                                                        c.type == PLIV_SUREFIT ? spec->SureFitVolParam[i] : nullptr);
+                                                        c.takes_param_file ? spec->SureFitVolParam[i] : nullptr);
     if (names) SO = PLIV_Load_Surface_Object_eng(names, c.type, c.format, vp_name, debug);
     std::free(names);
   } else {
-    SO = PLIV_Load_Surface_Object_eng(spec->SurfFileName[i], c.type, c.format,
-                                      c.type == PLIV_GENERIC_INVENTOR ? nullptr : vp_name, debug);
+    // (a type that refuses a volume parent has been refused one above)
+    SO = PLIV_Load_Surface_Object_eng(spec->SurfFileName[i], c.type, c.format, vp_name, debug);
   }
   if (SO == nullptr) {
     std::fprintf(stderr, "Error %s: could not load SO\n", kLoader);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "surface/formats/surface_file_types.h"
 #include "surface/objects/surface_file_codes.h"
 
 namespace {
@@ -155,7 +156,7 @@ const char *coord_file(const PLIV_SurfSpecFile *spec, int i) {
   }
   const int tp = PLIV_SurfaceTypeCode(spec->Type[i]);
   if (tp == PLIV_TYPE_NOT_SPECIFIED) return nullptr;
-  return (tp == PLIV_SUREFIT || tp == PLIV_VEC) ? spec->CoordFile[i] : spec->SurfFileName[i];
+  return PLIV_surface_type_has_two_files(tp) ? spec->CoordFile[i] : spec->SurfFileName[i];
 }
 
 const char *unique_coord_file(const PLIV_SurfSpecFile *spec, const char *name) {

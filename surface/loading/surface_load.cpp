@@ -8,8 +8,8 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/formats/freesurfer_surfaces.h"
-#include "surface/formats/gifti_surfaces.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
@@ -39,52 +39,38 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
     PLIV_SL_Err("NULL file name");
     return nullptr;
   }
-  const bool two_files = SO_FT == PLIV_SUREFIT || SO_FT == PLIV_VEC;
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO_FT);
+  const bool two_files = t && t->two_files;
   if (two_files && (!if_name2 || !*if_name2)) {
     PLIV_SL_Err("Surface %s of type %s needs a second (topology) file name.", if_name, PLIV_SurfaceTypeString(SO_FT));
     return nullptr;
   }
-  if (debug >= 1) {
+  const bool loads = t && t->read && t->wrapper_progress;
+  if (debug >= 1 && loads) {
     if (two_files)
-      fprintf(stdout, "Reading %s and %s...\n", if_name, if_name2);
-    else if (SO_FT == PLIV_PREDEFINED)
-      fprintf(stdout, "Creating %s ...\n", if_name);
-    else if (SO_FT >= PLIV_FREE_SURFER && SO_FT <= PLIV_STL && SO_FT != PLIV_GENERIC_INVENTOR &&
-             SO_FT != PLIV_CMAP_SURF)
-      fprintf(stdout, "Reading %s ...\n", if_name);
+      fprintf(stdout, "%s %s and %s...\n", t->wrapper_progress, if_name, if_name2);
+    else
+      fprintf(stdout, "%s %s ...\n", t->wrapper_progress, if_name);
+  }
+  if (loads && two_files) {
+    // Only SureFit surfaces take a volume-parameter file.
+    PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, t->takes_param_file ? vp_name : nullptr);
+    if (!names) return nullptr;
+    PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, t->wrapper_format, sv_name, 1);
+    free(names);
+    return SO;
   }
   // Every type but binary FreeSurfer is loaded at debug level 1, whatever
   // the wrapper's own level, which only governs its progress line.
-  switch (SO_FT) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH:
-      if (PLIV_isExtension(if_name, ".asc")) return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_ASCII, sv_name, 1);
-      return load_with_engine(if_name, PLIV_FREE_SURFER, PLIV_BINARY_BE, sv_name, 0);
-    case PLIV_PLY:
-    case PLIV_GIFTI:
-    case PLIV_STL: return load_with_engine(if_name, SO_FT, PLIV_FORMAT_NOT_SPECIFIED, sv_name, 1);
-    case PLIV_BRAIN_VOYAGER: return load_with_engine(if_name, SO_FT, PLIV_BINARY, sv_name, 1);
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_MNI_OBJ:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH: return load_with_engine(if_name, SO_FT, PLIV_ASCII, sv_name, 1);
-    case PLIV_SUREFIT:
-    case PLIV_VEC: {
-      // Only SureFit surfaces take a volume-parameter file.
-      PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, SO_FT == PLIV_SUREFIT ? vp_name : nullptr);
-      if (!names) return nullptr;
-      PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, PLIV_ASCII, sv_name, 1);
-      free(names);
-      return SO;
-    }
-    case PLIV_GENERIC_INVENTOR:
-      // This loader takes no Inventor files; the loading engine reads them.
-      PLIV_SL_Err("Bad format %d.\nCannot read %s: load OpenInventor surfaces through the loading engine.", SO_FT,
-                  if_name);
-      break;
-    default: PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name); break;
+  if (loads && t->wrapper_format == PLIV_FORMAT_BY_NAME) {
+    if (PLIV_isExtension(if_name, ".asc")) return load_with_engine(if_name, t->reads_as, PLIV_ASCII, sv_name, 1);
+    return load_with_engine(if_name, t->reads_as, PLIV_BINARY_BE, sv_name, 0);
   }
+  if (loads) return load_with_engine(if_name, SO_FT, t->wrapper_format, sv_name, 1);
+  if (t && t->wrapper_refusal)
+    PLIV_SL_Err("Bad format %d.\nCannot read %s: %s.", SO_FT, if_name, t->wrapper_refusal);
+  else
+    PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name);
   // A type this loader cannot read fails the load instead of ending the program: the caller decides.
   PLIV_SL_Note("Trace at Bad format");
   PLIV_print_trace_stack();

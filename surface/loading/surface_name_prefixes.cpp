@@ -4,57 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
-
-namespace {
-
-// The extensions removed from a name of the type, in order.
-std::vector<const char *> stripped_extensions(int type) {
-  switch (type) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH: return {".asc"};
-    case PLIV_SUREFIT: return {".coord", ".topo"};
-    case PLIV_GENERIC_INVENTOR: return {".iv"};
-    case PLIV_PLY: return {".ply"};
-    case PLIV_VEC: return {".1D.coord", ".1D.topo"};
-    case PLIV_BRAIN_VOYAGER: return {".srf"};
-    case PLIV_OPENDX_MESH: return {".dx"};
-    case PLIV_BYU: return {".byu", ".g"};
-    case PLIV_GIFTI: return {".gii"};
-    case PLIV_MNI_OBJ:
-    case PLIV_OBJ_MESH: return {".obj"};
-    case PLIV_STL: return {".stl"};
-    default: return {};
-  }
-}
-
-// The extension added to a prefix for a one-file type; null for types
-// without one.
-const char *added_extension(int type) {
-  switch (type) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH: return ".asc";
-    case PLIV_GENERIC_INVENTOR: return ".iv";
-    case PLIV_PLY: return ".ply";
-    case PLIV_BRAIN_VOYAGER: return ".srf";
-    case PLIV_OPENDX_MESH: return ".dx";
-    case PLIV_BYU: return ".g";
-    case PLIV_GIFTI:
-    case PLIV_PREDEFINED: return ".gii";
-    case PLIV_MNI_OBJ:
-    case PLIV_OBJ_MESH: return ".obj";
-    case PLIV_STL: return ".stl";
-    default: return nullptr;
-  }
-}
-
-}  // namespace
 
 char *PLIV_RemoveSurfNameExtension(const char *Name, int oType) {
   static const char FuncName[] = {"PLIV_RemoveSurfNameExtension"};
@@ -64,7 +20,10 @@ char *PLIV_RemoveSurfNameExtension(const char *Name, int oType) {
   }
   if (oType == PLIV_TYPE_NOT_SPECIFIED) oType = PLIV_GuessSurfFormatFromExtension(Name, nullptr);
   char *out = PLIV_copy_string(Name);
-  for (const char *ext : stripped_extensions(oType)) {
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(oType);
+  if (t == nullptr) return out;
+  for (const char *ext : t->stripped_endings) {
+    if (ext == nullptr) break;
     char *next = PLIV_Extension(out, ext, 1);
     free(out);
     out = next;
@@ -93,11 +52,12 @@ void *PLIV_Prefix2SurfaceName(const char *prefix_in, const char *path, const cha
   base += stripped;
   free(stripped);
 
-  if (oType == PLIV_SUREFIT || oType == PLIV_VEC) {
-    const bool sf = oType == PLIV_SUREFIT;
-    const std::string coord = base + (sf ? ".coord" : ".1D.coord");
-    const std::string topo = base + (sf ? ".topo" : ".1D.topo");
-    PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(coord.c_str(), topo.c_str(), sf ? vp_name : nullptr);
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(oType);
+  if (t && t->two_files) {
+    const std::string coord = base + t->coord_ending;
+    const std::string topo = base + t->topo_ending;
+    PLIV_SurfFileNames *names =
+        PLIV_New_SurfFileNames(coord.c_str(), topo.c_str(), t->takes_param_file ? vp_name : nullptr);
     if (!names) {
       fprintf(stderr, "Error %s: Failed to allocate\n", FuncName);
       return nullptr;
@@ -105,7 +65,7 @@ void *PLIV_Prefix2SurfaceName(const char *prefix_in, const char *path, const cha
     if (exists) *exists = (PLIV_filexists(names->topo_name) || PLIV_filexists(names->coord_name)) ? 1 : 0;
     return names;
   }
-  const char *ext = added_extension(oType);
+  const char *ext = t ? t->added_ending : nullptr;
   if (ext)
     base += ext;
   else
@@ -121,7 +81,7 @@ void *PLIV_2Prefix2SurfaceName(const char *namecoord_in, const char *nametopo_in
   if (!namecoord_in && !nametopo_in) return nullptr;
   if (!namecoord_in || !nametopo_in || strcmp(namecoord_in, nametopo_in) == 0)
     return PLIV_Prefix2SurfaceName(namecoord_in ? namecoord_in : nametopo_in, path, vp_name, oType, exists);
-  if (oType != PLIV_SUREFIT && oType != PLIV_VEC) {
+  if (!PLIV_surface_type_has_two_files(oType)) {
     PLIV_SL_Err(
         "Wrong usage of function, namecoord and nametopo \nare different but surface type is neither PLIV_SUREFIT "
         "nor PLIV_VEC");

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/file_extensions.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/loading/predefined_surfaces.h"
 #include "surface/log/report.h"
 
@@ -25,35 +25,7 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char 
     return PLIV_PREDEFINED;
   }
   const char *tested = code == PLIV_PREDEF_TEMPLATE_SURF && resolved ? resolved : Name;
-  PLIV_SurfFileType found = PLIV_TYPE_NOT_SPECIFIED;
-  struct Ending {
-    const char *ext;
-    PLIV_SurfFileType code;
-  };
-  static const Ending endings[] = {
-      {".1D.coord", PLIV_VEC},
-      {".1D.topo", PLIV_VEC},
-      {".1D", PLIV_VEC},
-      {".asc", PLIV_FREE_SURFER},
-      {".topo", PLIV_SUREFIT},
-      {".coord", PLIV_SUREFIT},
-      {".iv", PLIV_GENERIC_INVENTOR},
-      {".dx", PLIV_OPENDX_MESH},
-      {".obj", PLIV_OBJ_MESH},
-      {".stl", PLIV_STL},
-      {".ply", PLIV_PLY},
-      {".srf", PLIV_BRAIN_VOYAGER},
-      {".gii", PLIV_GIFTI},
-      {".byu", PLIV_BYU},
-      {".g", PLIV_BYU},
-      {".go", PLIV_BYU},
-      {".cmap", PLIV_CMAP_SURF},
-  };
-  for (const Ending &e : endings)
-    if (PLIV_isExtension(tested, e.ext)) {
-      found = e.code;
-      break;
-    }
+  const PLIV_SurfFileType found = PLIV_surface_type_of_ending(tested);
   if (pdsname)
     *pdsname = resolved;
   else

@@ -6,6 +6,7 @@
 
 #include "dataset/coordinates.h"
 #include "runtime/pliv_basics.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/formats/surface_metadata.h"
 #include "surface/geometry/flatness_tests.h"
 #include "surface/geometry/geometric_primitives.h"
@@ -48,6 +49,14 @@ void shift_nodes(PLIV_SurfaceObject *SO, const double *c, double sign) {
     float *p = SO->NodeList + static_cast<size_t>(n) * st;
     for (int a = 0; a < 3; ++a) p[a] = static_cast<float>(static_cast<double>(p[a]) + sign * c[a]);
   }
+}
+
+// The convention of the coordinates in the surface's files, to be undone
+// (back: to be put back); unstated for types without a row.
+PLIV_SurfaceCoords coords_of(const PLIV_SurfaceObject *SO, bool back) {
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
+  if (t == nullptr || (back && t->coords_unstated_back)) return PLIV_COORDS_UNSTATED;
+  return t->coords;
 }
 
 }  // namespace
@@ -135,9 +144,8 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     SO->APPLIED_A2Exp_XFORM = 0;
     return true;
   }
-  switch (SO->FileType) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH: {
+  switch (coords_of(SO, false)) {
+    case PLIV_COORDS_LPI: {
       THD_COORDER cord;
       THD_coorder_fill("LPI", &cord);
       for (int n = 0; n < SO->N_Node; ++n) {
@@ -146,7 +154,7 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
       }
       break;
     }
-    case PLIV_SUREFIT: {
+    case PLIV_COORDS_SUREFIT: {
       float D[3], version;
       surefit_shift(sf, D, &version);
       if (version < 5.2f) {
@@ -178,7 +186,7 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
       }
       break;
     }
-    case PLIV_BRAIN_VOYAGER:
+    case PLIV_COORDS_VOXEL_INDEX:
       if (SO->VolPar && st == 3 && !PLIV_vec_3dfind_to_dicomm(SO->NodeList, SO->N_Node, SO->VolPar)) {
         PLR_Err("Failed to xform coords.");
         return false;
@@ -188,16 +196,8 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
         return false;
       }
       break;
-    case PLIV_GENERIC_INVENTOR:
-    case PLIV_PLY:
-    case PLIV_VEC:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_GIFTI:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL: break;
-    default:
+    case PLIV_COORDS_DICOM: break;
+    case PLIV_COORDS_UNSTATED:
       fprintf(stderr, "Warning %s: Unknown SO->FileType.\nAssuming coordinates are in DICOM already.\n", FuncName);
       break;
   }
@@ -216,9 +216,8 @@ bool PLIV_Delign_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     return false;
   }
   const int st = stride_of(SO);
-  switch (SO->FileType) {
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH: {
+  switch (coords_of(SO, true)) {
+    case PLIV_COORDS_LPI: {
       THD_COORDER cord;
       THD_coorder_fill("LPI", &cord);
       for (int n = 0; n < SO->N_Node; ++n) {
@@ -227,7 +226,7 @@ bool PLIV_Delign_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
       }
       break;
     }
-    case PLIV_SUREFIT: {
+    case PLIV_COORDS_SUREFIT: {
       float D[3], version;
       surefit_shift(sf, D, &version);
       if (version < 5.2f) {
@@ -244,7 +243,7 @@ bool PLIV_Delign_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
       }
       break;
     }
-    case PLIV_BRAIN_VOYAGER:
+    case PLIV_COORDS_VOXEL_INDEX:
       if (!SO->VolPar) {
         fprintf(stderr, "Error %s: Can't delign without a volpar.\n", FuncName);
         return false;
@@ -254,15 +253,8 @@ bool PLIV_Delign_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
         return false;
       }
       break;
-    case PLIV_GENERIC_INVENTOR:
-    case PLIV_PLY:
-    case PLIV_VEC:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL: break;
-    default:
+    case PLIV_COORDS_DICOM: break;
+    case PLIV_COORDS_UNSTATED:
       fprintf(stderr, "Warning %s: Unknown SO->FileType. Assuming coordinates are in DICOM already.\n", FuncName);
       break;
   }

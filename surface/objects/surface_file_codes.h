@@ -1,7 +1,8 @@
-// Surface file type and file format codes: the name of each code, the
-// spellings accepted when a code is given as text and the guess of a type
-// from an option word; and the file name a loaded surface is known by.
-// Every text returned is a constant owned by the library, but that name.
+// Surface file type and file format codes: the name of each format code
+// and the code of a format name; and the file name a loaded surface is
+// known by.  What each type is (its names, files, reader and writer) is
+// its row in surface/formats/surface_file_types.h.  Every text returned is
+// a constant owned by the library, but that file name.
 #pragma once
 
 #include "surface/objects/surface_object.h"
@@ -44,21 +45,10 @@ enum {
   PLIV_XML_B64GZ_SURF = 8
 };
 
-// Name text of a type code ("FreeSurfer" for 1 and 2); "Error" for -1, 7
-// and every code outside -1..15.
-const char *PLIV_SurfaceTypeString(PLIV_SurfFileType tp);
-// Type code of an exact (case-sensitive) spelling; -1 for null, "Error" and
-// every unlisted text.
-PLIV_SurfFileType PLIV_SurfaceTypeCode(const char *cd);
 // Name text of a format code; "Error" for -1 and codes outside -1..8.
 const char *PLIV_SurfaceFormatString(PLIV_SurfFileFormat ff);
 // Format code of an exact name text; -1 for null and any other text.
 PLIV_SurfFileFormat PLIV_SurfaceFormatCode(const char *cd);
-// Type named by a word found (ignoring case) anywhere in an option such as
-// "-i_fs"; the first of a fixed order of tests decides; 0 when none matches
-// or the option is null.
-PLIV_SurfFileType PLIV_guess_surftype_argv(const char *str);
-
 // The file name a loaded surface is known by (new text, caller frees):
 // path and file name (with_path) or the file name alone; for two-file
 // types coordinate and topology names joined by "__".  Null when a needed

@@ -9,6 +9,7 @@
 #include "runtime/pliv_env.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
@@ -58,15 +59,8 @@ bool PLIV_isNIDOrelated(const PLIV_NIDO *nido, const PLIV_SurfaceObject *SO) {
 
 int PLIV_isTypicalSOforVolSurf(const PLIV_SurfaceObject *SO) {
   if (SO == nullptr) return 0;
-  switch (SO->FileType) {
-    case PLIV_FREE_SURFER:
-    case PLIV_PLY:
-    case PLIV_VEC:
-    case PLIV_STL:
-      break;
-    default:
-      return 0;
-  }
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
+  if (t == nullptr || !t->typical_for_vol_surf) return 0;
   const char *fn = SO->Name.FileName;
   if (fn == nullptr) return 0;
   if (PLIV_iswordin(fn, "smoothwm")) return -1;

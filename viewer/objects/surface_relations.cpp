@@ -6,6 +6,7 @@
 
 #include "runtime/parsed_names.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
@@ -80,31 +81,14 @@ const char *ado_first_label(const char *code, const PLIV_DO *dov, int N_dov) {
   return i >= 0 ? PLIV_ADO_sLabel(dov[i].OP) : "";
 }
 
-// The name a surface is found by, for its file type; null when the type has
-// none.  *supported is false for such types.
+// The name a surface is found by, for its file type (the coordinate file
+// of a two-file type); null when the type is read from no file.  *supported
+// is false for such types.
 const char *compared_name(const PLIV_SurfaceObject *SO, bool *supported) {
-  *supported = true;
-  switch (SO->FileType) {
-    case PLIV_SUREFIT:
-    case PLIV_VEC:
-      return SO->Name_coord.FileName;
-    case PLIV_FREE_SURFER:
-    case PLIV_FREE_SURFER_PATCH:
-    case PLIV_GENERIC_INVENTOR:
-    case PLIV_PLY:
-    case PLIV_BRAIN_VOYAGER:
-    case PLIV_OPENDX_MESH:
-    case PLIV_BYU:
-    case PLIV_GIFTI:
-    case PLIV_MNI_OBJ:
-    case PLIV_PREDEFINED:
-    case PLIV_OBJ_MESH:
-    case PLIV_STL:
-      return SO->Name.FileName;
-    default:
-      *supported = false;
-      return nullptr;
-  }
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
+  *supported = t != nullptr && t->read != nullptr;
+  if (!*supported) return nullptr;
+  return t->two_files ? SO->Name_coord.FileName : SO->Name.FileName;
 }
 
 int level2_mismatches = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "surface/datasets/object_type_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
@@ -51,8 +52,8 @@ bool PLIV_SetViewerLightsForSO(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject 
     }
     return true;
   }
-  const int ft = SO->FileType;
-  const bool inward_file = ft == PLIV_SUREFIT || ft == PLIV_BRAIN_VOYAGER || ft == PLIV_OPENDX_MESH || ft == PLIV_OBJ_MESH;
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
+  const bool inward_file = t != nullptr && t->normals_inward;
   if (SO->normdir == -1 || (SO->normdir == 0 && inward_file)) turn_light0(sv);
   return true;
 }

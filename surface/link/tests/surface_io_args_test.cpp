@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface/formats/format_upcalls.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_type_guess.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/volume_parent.h"

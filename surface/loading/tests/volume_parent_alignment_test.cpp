@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/pliv_basics.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/geometry/geometric_primitives.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_type_guess.h"
 #include "surface/objects/volume_parent.h"
 
