@@ -4,7 +4,8 @@
 // and the surface notes need to know of its files.  Every routine that acts
 // on a type code reads the type's row; adding a file type is adding its
 // code (surface/objects/surface_file_codes.h), its row in
-// surface_file_types.cpp and its reading and writing routines.
+// surface_file_types.cpp and its reading and writing routines (beside the
+// others in surface_type_reads.h and surface_type_writes.h).
 //
 //   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
 //   if (t && t->write) ok = t->write(names, SO, format, nullptr);
@@ -53,7 +54,8 @@ enum { PLIV_FORMAT_BY_NAME = -2 };
 enum { PLIV_FORMAT_BY_WORD = -3 };
 
 // The convention of the coordinates in a type's files, undone by the
-// alignment to a volume parent.
+// alignment to a volume parent (each convention's steps are its row in
+// surface/loading/volume_parent_alignment.cpp).
 enum PLIV_SurfaceCoords {
   PLIV_COORDS_UNSTATED = 0,   // not stated: taken as DICOM with a warning
   PLIV_COORDS_DICOM,          // DICOM (RAI) already
@@ -117,18 +119,20 @@ struct PLIV_SurfaceFileType {
   bool two_files{};
   const char *coord_ending{};
   const char *topo_ending{};
-  // Whether a volume-parameter file goes with the coordinates (SureFit).
+  // Whether a volume-parameter file goes with the coordinates (SureFit),
+  // and whether its surfaces are built from their name, with no file
+  // (predefined spheres).
   bool takes_param_file{};
+  bool built_from_name{};
   // Reading and writing; null where the type has none.
   PLIV_SurfaceReader read{};
   PLIV_SurfaceWriter write{};
-  // The format the load wrapper (surface/loading/surface_load.h) reads the
-  // type in: PLIV_FORMAT_NOT_SPECIFIED leaves it to the reader; for
-  // FreeSurfer, ASCII for names ending in ".asc", else BINARY_BE.  The
-  // wrapper's progress line before the reading ("Reading" or "Creating";
-  // null: none).
-  // A type the wrapper leaves to the loading engine says so with
-  // wrapper_refusal.
+  // The load wrapper (surface/loading/surface_load.h): the format it reads
+  // the type in (PLIV_FORMAT_NOT_SPECIFIED leaves it to the reader;
+  // PLIV_FORMAT_BY_NAME: ASCII for names ending in ".asc", else BINARY_BE);
+  // its progress line before the reading ("Reading" or "Creating"; null:
+  // the wrapper does not read the type); and why it does not (null: no
+  // reason given).
   int wrapper_format{};
   const char *wrapper_progress{};
   const char *wrapper_refusal{};
@@ -151,11 +155,16 @@ struct PLIV_SurfaceFileType {
   // input option (the parent option says the same of "-ipar_") and after
   // an output option; the refusal of a template surface name given to an
   // input option (null: taken, but for SureFit surfaces, whose names are
-  // never template names).
+  // never template names).  Where the output option differs, its own words
+  // after "-o_" (null: the same), and whether the option is any word that
+  // begins with one of them, the rest telling the encoding ("asc", "gz",
+  // "b64"; GIFTI).
   const char *option_words_after[4]{};
   bool input_option{};
   bool parent_option{};
   bool output_option{};
+  const char *output_words_after[4]{};
+  bool output_encoding_in_word{};
   int input_format{};
   int output_format{};
   const char *input_missing{};
@@ -175,6 +184,11 @@ struct PLIV_SurfaceFileType {
   // steps typically take.
   bool normals_inward{};
   bool typical_for_vol_surf{};
+  // The viewer's surface report: the line that says the type (null:
+  // "Unknown surface type."), and for two-file types the words its
+  // coordinate and topology file lines begin with.
+  const char *report_line{};
+  const char *report_file_words[2]{};
 };
 
 // Every row, in the order of the codes (code 0, not specified, first).

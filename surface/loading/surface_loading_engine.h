@@ -2,7 +2,7 @@
 // specification file becomes a new, fully prepared surface object.  It
 // resolves predefined names (ld20, rd4, template surfaces), settles the
 // type (the caller's, or the one the file name's extension tells), runs the
-// reader of the type, gives the surface its identifier, attaches the volume
+// reader of the type's row (surface/formats/surface_file_types.h), gives the surface its identifier, attaches the volume
 // parent, fixes the direction of the normals, checks the mesh (counts and
 // every triangle index), and prepares its geometry.
 //
@@ -29,7 +29,8 @@ typedef PLIV_SurfFileNames PLIV_CoordTopoNames;
 // vp_name (or null) names the volume parent.  debug is handed to the
 // FreeSurfer readers; 2 or more also dumps their record.  Returns a new
 // surface the caller owns (PLIV_Free_Surface_Object), or null after a
-// message naming the file: unsupported type, reader failure, no nodes or
+// message naming the file: unsupported type, one file name for a type of
+// two files (a type told by the extension), reader failure, no nodes or
 // triangles, a triangle naming a node outside the surface, failed
 // geometry preparation.  Nothing is left allocated on failure.
 PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int format, const char *vp_name,

@@ -13,14 +13,15 @@
 
 struct PLIV_SurfaceObject;
 
-// Writes SO with the writer of `type`: FreeSurfer (1, ASCII), FreeSurfer
-// patch (2, ASCII; needs SOparent with its edge list), PLY (5), 1D (6, the
-// coordinate and topology names), BYU (10, 1-based), GIFTI (11, format as
-// the encoding), MNI (12), predefined (13, as GIFTI), STL (15).  The
-// single-file writers use names->coord_name.  ASCII-only types warn when
-// format is 2 or more and write ASCII.  SureFit (3), OpenDX (9), Inventor
-// (4), BrainVoyager (8) and OBJ (14) have no writer and are refused, as are
-// type 0, 7 and types above 15.  True when the writer succeeded; false
+// Writes SO with the writer of the row of `type`
+// (surface/formats/surface_file_types.h): FreeSurfer (1, ASCII), FreeSurfer
+// patch (2, ASCII; needs SOparent with its edge list), SureFit (3) and 1D
+// (6, the coordinate and topology names), PLY (5), BYU (10, 1-based), GIFTI
+// (11, format as the encoding), MNI (12), predefined (13, as GIFTI), STL
+// (15).  The single-file writers use names->coord_name.  ASCII-only types
+// warn when format is 2 or more and write ASCII.  The writers of OpenDX
+// (9), Inventor (4), BrainVoyager (8) and OBJ (14) refuse, and type 0, 7
+// and types above 15 are refused as a bad surface type.  True when the writer succeeded; false
 // after a message otherwise (null names included).
 bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObject *SO, int type, int format,
                               const PLIV_SurfaceObject *SOparent);

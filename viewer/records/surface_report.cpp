@@ -11,6 +11,7 @@
 #include "surface/datasets/gifti_side_texts.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/formats/gifti_surfaces.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/objects/member_face_sets.h"
@@ -37,24 +38,8 @@ PLIV_STRING *id_line(PLIV_STRING *SS, const char *name, const char *value) {
   return value ? PLIV_StringAppend_va(SS, "%s: %s\n", name, value) : PLIV_StringAppend_va(SS, "%s is NULL\n", name);
 }
 
-const char *file_type_text(int ft) {
-  switch (ft) {
-    case 0: return "File Type not specified.\n";
-    case 1: case 2: return "FreeSurfer surface.\n";
-    case 3: return "SureFit surface.\n";
-    case 4: return "Inventor generic surface.\n";
-    case 5: return "PLY surface.\n";
-    case 6: return "VEC surface.\n";
-    case 8: return "Brain Voyager surface.\n";
-    case 9: return "OpenDX surface.\n";
-    case 10: return "BYU surface.\n";
-    case 11: return "GIFTI surface.\n";
-    case 12: return "MNI OBJ surface.\n";
-    case 13: return "Predefined surface.\n";
-    case 14: return "OBJ surface.\n";
-    case 15: return "STL surface.\n";
-    default: return "Unknown surface type.\n";
-  }
+const char *file_type_text(const PLIV_SurfaceFileType *t) {
+  return t && t->report_line ? t->report_line : "Unknown surface type.\n";
 }
 
 // The count of list elements shown: five at the most, and never more than
@@ -79,14 +64,15 @@ PLIV_STRING *identity_lines(PLIV_STRING *SS, const PLIV_SurfaceObject *SO) {
     case 3: SS = PLIV_StringAppend_va(SS, "Right hemisphere.\n"); break;
     default: SS = PLIV_StringAppend_va(SS, "Chimchunga.\n"); break;
   }
-  SS = PLIV_StringAppend_va(SS, "%s", file_type_text(SO->FileType));
-  if (SO->FileType == 3 || SO->FileType == 6) {
-    const bool sf = SO->FileType == 3;
-    SS = PLIV_StringAppend_va(SS, sf ? "Coord FileName: %s \n" : "NodeList FileName: %s \n", or_null(SO->Name_coord.FileName));
-    SS = PLIV_StringAppend_va(SS, sf ? "Coord Path: %s \n" : "NodeList Path: %s \n", or_null(SO->Name_coord.Path));
-    SS = PLIV_StringAppend_va(SS, sf ? "Topo FileName: %s \n" : "FaceSetList FileName: %s \n", or_null(SO->Name_topo.FileName));
-    SS = PLIV_StringAppend_va(SS, sf ? "Topo Path: %s \n" : "FaceSetList Path: %s \n", or_null(SO->Name_topo.Path));
-  } else if (SO->FileType != 0 && SO->FileType != 7 && SO->FileType > 0 && SO->FileType <= 15) {
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
+  SS = PLIV_StringAppend_va(SS, "%s", file_type_text(t));
+  if (t && t->two_files) {
+    const char *coord = t->report_file_words[0], *topo = t->report_file_words[1];
+    SS = PLIV_StringAppend_va(SS, "%s FileName: %s \n", coord, or_null(SO->Name_coord.FileName));
+    SS = PLIV_StringAppend_va(SS, "%s Path: %s \n", coord, or_null(SO->Name_coord.Path));
+    SS = PLIV_StringAppend_va(SS, "%s FileName: %s \n", topo, or_null(SO->Name_topo.FileName));
+    SS = PLIV_StringAppend_va(SS, "%s Path: %s \n", topo, or_null(SO->Name_topo.Path));
+  } else if (t && t->read) {
     SS = PLIV_StringAppend_va(SS, "FileName: %s\n", or_null(SO->Name.FileName));
     SS = PLIV_StringAppend_va(SS, "Path: %s\n", or_null(SO->Name.Path));
   }

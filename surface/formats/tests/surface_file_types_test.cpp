@@ -15,25 +15,19 @@
 #include "surface/loading/surface_name_prefixes.h"
 #include "surface/loading/surface_saving.h"
 #include "surface/loading/surface_type_guess.h"
-#include "surface/mesh/edge_list.h"
 #include "surface/objects/surface_object.h"
-#include "surface/tests/curvature_test_mesh.h"
 #include "tests/support/oracle.h"
 
 namespace {
 
 std::string text_of(const char *s) { return s ? s : "(null)"; }
 
-PLIV_SurfaceObject *icosphere_surface(const curvature_test::Mesh &m) {
-  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
-  SO->NodeDim = SO->FaceSetDim = 3;
-  SO->N_Node = m.n_node();
-  SO->N_FaceSet = m.n_face();
-  SO->NodeList = static_cast<float *>(std::malloc(m.nodes.size() * sizeof(float)));
-  SO->FaceSetList = static_cast<int *>(std::malloc(m.faces.size() * sizeof(int)));
-  std::memcpy(SO->NodeList, m.nodes.data(), m.nodes.size() * sizeof(float));
-  std::memcpy(SO->FaceSetList, m.faces.data(), m.faces.size() * sizeof(int));
-  SO->Label = strdup("icosphere");
+// A prepared sphere (with its edge list), as the engine builds it from a
+// predefined name.
+PLIV_SurfaceObject *sphere_surface() {
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng("ld4", PLIV_PREDEFINED, PLIV_ASCII, nullptr, 0);
+  testing::internal::GetCapturedStderr();
   return SO;
 }
 
@@ -70,9 +64,14 @@ TEST(SurfaceFileTypes, EveryRowSpeaksForItsCode) {
       EXPECT_TRUE(named);
     }
     EXPECT_EQ(PLIV_surface_type_has_two_files(t.code), t.two_files);
-    // A type with a reader reads the files it is named for.
+    // A type with a reader reads the files it is named for, and the
+    // viewer's report says what it is and names its files.
     if (t.read) {
       EXPECT_TRUE(t.two_files ? t.coord_ending && t.topo_ending : t.added_ending != nullptr);
+      EXPECT_NE(t.report_line, nullptr);
+    }
+    if (t.two_files) {
+      EXPECT_TRUE(t.report_file_words[0] && t.report_file_words[1]);
     }
   }
   EXPECT_EQ(PLIV_surface_file_type(PLIV_TYPE_ERROR), nullptr);
@@ -144,17 +143,14 @@ TEST(SurfaceFileTypes, EveryRowNamesItsFiles) {
 // them back through the loading engine; types without a writer or reader
 // are refused by the saving and the engine.
 TEST(SurfaceFileTypes, EveryRowWritesAndReadsItsFiles) {
-  curvature_test::Mesh m;
-  curvature_test::icosphere(m, 1, 50.0f);
   ornu_test::TempDir dir;
   ASSERT_TRUE(dir.ok());
   for (const PLIV_SurfaceFileType &t : PLIV_surface_file_types()) {
     SCOPED_TRACE("type " + std::to_string(t.code));
-    PLIV_SurfaceObject *SO = icosphere_surface(m);
-    // A patch is written of the surface it was cut from (here the whole
-    // surface), which holds its edge list.
-    if (t.code == PLIV_FREE_SURFER_PATCH)
-      SO->EL = PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, 0, nullptr);
+    // (a patch is written of the surface it was cut from: here the whole surface)
+    PLIV_SurfaceObject *SO = sphere_surface();
+    ASSERT_NE(SO, nullptr);
+    const int n_node = SO->N_Node, n_face = SO->N_FaceSet;
     const std::string prefix = dir.file("s" + std::to_string(t.code));
     const int format = t.code == PLIV_GIFTI ? PLIV_XML_ASCII_SURF : PLIV_ASCII;
     testing::internal::CaptureStderr();
@@ -188,8 +184,8 @@ TEST(SurfaceFileTypes, EveryRowWritesAndReadsItsFiles) {
       const std::string read_err = testing::internal::GetCapturedStderr();
       ASSERT_NE(back, nullptr) << read_err;
       EXPECT_EQ(back->FileType, t.code);
-      EXPECT_EQ(back->N_Node, m.n_node());
-      EXPECT_EQ(back->N_FaceSet, m.n_face());
+      EXPECT_EQ(back->N_Node, n_node);
+      EXPECT_EQ(back->N_FaceSet, n_face);
       PLIV_Free_Surface_Object(back);
     } else if (!names) {
       // The engine takes the type to its reader (which fails on an empty
@@ -209,7 +205,7 @@ TEST(SurfaceFileTypes, EveryRowWritesAndReadsItsFiles) {
     std::free(names);
   }
   // Predefined names build their sphere.
-  PLIV_SurfaceObject *sphere = PLIV_Load_Surface_Object_eng("ld4", PLIV_PREDEFINED, PLIV_ASCII, nullptr, 0);
+  PLIV_SurfaceObject *sphere = sphere_surface();
   ASSERT_NE(sphere, nullptr);
   EXPECT_EQ(sphere->FileType, PLIV_PREDEFINED);
   EXPECT_EQ(sphere->N_Node, 162);
