@@ -59,6 +59,146 @@ PLIV_SurfaceCoords coords_of(const PLIV_SurfaceObject *SO, bool back) {
   return t->coords;
 }
 
+// The steps of each coordinate convention: to DICOM after the reading
+// (alignment) and back to the files' convention (delignment).  They speak
+// as the routine that runs them (FuncName); false after a message.
+typedef bool (*ConventionStep)(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf, const char *FuncName);
+
+bool unstated_to_dicom(PLIV_SurfaceObject *, const PLIV_SureFitAC *, const char *FuncName) {
+  fprintf(stderr, "Warning %s: Unknown SO->FileType.\nAssuming coordinates are in DICOM already.\n", FuncName);
+  return true;
+}
+
+bool unstated_from_dicom(PLIV_SurfaceObject *, const PLIV_SureFitAC *, const char *FuncName) {
+  fprintf(stderr, "Warning %s: Unknown SO->FileType. Assuming coordinates are in DICOM already.\n", FuncName);
+  return true;
+}
+
+bool dicom_as_is(PLIV_SurfaceObject *, const PLIV_SureFitAC *, const char *) { return true; }
+
+bool lpi_to_dicom(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *, const char *) {
+  const int st = stride_of(SO);
+  THD_COORDER cord;
+  THD_coorder_fill("LPI", &cord);
+  for (int n = 0; n < SO->N_Node; ++n) {
+    float *p = SO->NodeList + static_cast<size_t>(n) * st;
+    THD_coorder_to_dicom(&cord, &p[0], &p[1], &p[2]);
+  }
+  return true;
+}
+
+bool lpi_from_dicom(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *, const char *) {
+  const int st = stride_of(SO);
+  THD_COORDER cord;
+  THD_coorder_fill("LPI", &cord);
+  for (int n = 0; n < SO->N_Node; ++n) {
+    float *p = SO->NodeList + static_cast<size_t>(n) * st;
+    THD_dicom_to_coorder(&cord, &p[0], &p[1], &p[2]);
+  }
+  return true;
+}
+
+bool surefit_to_dicom(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf, const char *FuncName) {
+  const int st = stride_of(SO);
+  float D[3], version;
+  surefit_shift(sf, D, &version);
+  if (version < 5.2f) {
+    const PLIV_VOLPAR *VP = SO->VolPar;
+    if (!VP) {
+      fprintf(stderr,
+              "Error %s: A SureFit surface of caret version %g needs a volume parent\n"
+              "to be aligned. Coordinates left untouched.\n",
+              FuncName, version);
+      return false;
+    }
+    THD_fvec3 probe{{0.0f, 0.0f, 0.0f}}, dic;
+    if (!PLIV_THD_3dmm_to_dicomm(VP->xxorient, VP->yyorient, VP->zzorient, probe, &dic)) return false;
+    for (int n = 0; n < SO->N_Node; ++n) {
+      float *p = SO->NodeList + static_cast<size_t>(n) * st;
+      const THD_fvec3 idx{{p[0] + D[0], p[1] + D[1], p[2] + D[2]}};
+      const THD_fvec3 mm = PLIV_THD_3dfind_to_3dmm(SO, idx);
+      (void)PLIV_THD_3dmm_to_dicomm(VP->xxorient, VP->yyorient, VP->zzorient, mm, &dic);
+      p[0] = dic.xyz[0];
+      p[1] = dic.xyz[1];
+      p[2] = dic.xyz[2];
+    }
+  } else {
+    if (std::fabs(D[0]) > 1e-7f || std::fabs(D[1]) > 1e-7f || std::fabs(D[2]) > 1e-7f) {
+      PLR_Note("Shift Values: [%f, %f, %f]\n", D[0], D[1], D[2]);
+      PLR_Note("If surface alignment is off,\nnotify authors and send sample data.\n");
+    }
+    negate_xy(SO);
+  }
+  return true;
+}
+
+bool surefit_from_dicom(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf, const char *FuncName) {
+  float D[3], version;
+  surefit_shift(sf, D, &version);
+  if (version < 5.2f) {
+    PLIV_SL_Warn(
+        "Reverse implementation not finished for SureFit surfaces\nof caret versions before 5.2.\n"
+        "Coordinates left untouched.");
+  } else {
+    if (D[0] != 0.0f || D[1] != 0.0f || D[2] != 0.0f) {
+      fprintf(stderr, "Error %s: Shift Values: [%f, %f, %f]\n", FuncName, D[0], D[1], D[2]);
+      fprintf(stderr, "Never encountered this case. Please notify authors and send sample data.\n");
+      return false;
+    }
+    negate_xy(SO);
+  }
+  return true;
+}
+
+bool voxel_index_to_dicom(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *, const char *FuncName) {
+  const int st = stride_of(SO);
+  if (SO->VolPar && st == 3 && !PLIV_vec_3dfind_to_dicomm(SO->NodeList, SO->N_Node, SO->VolPar)) {
+    PLR_Err("Failed to xform coords.");
+    return false;
+  }
+  if (SO->VolPar && st != 3) {
+    PLR_Err("Failed to xform coords.");
+    return false;
+  }
+  return true;
+}
+
+bool voxel_index_from_dicom(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *, const char *FuncName) {
+  if (!SO->VolPar) {
+    fprintf(stderr, "Error %s: Can't delign without a volpar.\n", FuncName);
+    return false;
+  }
+  if (stride_of(SO) != 3 || !PLIV_vec_dicomm_to_3dfind(SO->NodeList, SO->N_Node, SO->VolPar)) {
+    PLR_Err("Failed to xform coords.");
+    return false;
+  }
+  return true;
+}
+
+struct ConventionSteps {
+  PLIV_SurfaceCoords coords;
+  ConventionStep to_dicom;
+  ConventionStep from_dicom;
+};
+
+// One row per convention, in the order of PLIV_SurfaceCoords.
+constexpr ConventionSteps kConventions[] = {
+    {PLIV_COORDS_UNSTATED, unstated_to_dicom, unstated_from_dicom},
+    {PLIV_COORDS_DICOM, dicom_as_is, dicom_as_is},
+    {PLIV_COORDS_LPI, lpi_to_dicom, lpi_from_dicom},
+    {PLIV_COORDS_SUREFIT, surefit_to_dicom, surefit_from_dicom},
+    {PLIV_COORDS_VOXEL_INDEX, voxel_index_to_dicom, voxel_index_from_dicom},
+};
+
+constexpr bool conventions_in_order() {
+  for (size_t i = 0; i < sizeof kConventions / sizeof kConventions[0]; ++i)
+    if (kConventions[i].coords != static_cast<PLIV_SurfaceCoords>(i)) return false;
+  return true;
+}
+static_assert(conventions_in_order(), "the conventions stand in the order of their codes");
+
+const ConventionSteps &steps_of(const PLIV_SurfaceObject *SO, bool back) { return kConventions[coords_of(SO, back)]; }
+
 }  // namespace
 
 bool PLIV_Apply_VolReg_Trans(PLIV_SurfaceObject *SO) {
@@ -144,63 +284,7 @@ bool PLIV_Align_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     SO->APPLIED_A2Exp_XFORM = 0;
     return true;
   }
-  switch (coords_of(SO, false)) {
-    case PLIV_COORDS_LPI: {
-      THD_COORDER cord;
-      THD_coorder_fill("LPI", &cord);
-      for (int n = 0; n < SO->N_Node; ++n) {
-        float *p = SO->NodeList + static_cast<size_t>(n) * st;
-        THD_coorder_to_dicom(&cord, &p[0], &p[1], &p[2]);
-      }
-      break;
-    }
-    case PLIV_COORDS_SUREFIT: {
-      float D[3], version;
-      surefit_shift(sf, D, &version);
-      if (version < 5.2f) {
-        const PLIV_VOLPAR *VP = SO->VolPar;
-        if (!VP) {
-          fprintf(stderr,
-                  "Error %s: A SureFit surface of caret version %g needs a volume parent\n"
-                  "to be aligned. Coordinates left untouched.\n",
-                  FuncName, version);
-          return false;
-        }
-        THD_fvec3 probe{{0.0f, 0.0f, 0.0f}}, dic;
-        if (!PLIV_THD_3dmm_to_dicomm(VP->xxorient, VP->yyorient, VP->zzorient, probe, &dic)) return false;
-        for (int n = 0; n < SO->N_Node; ++n) {
-          float *p = SO->NodeList + static_cast<size_t>(n) * st;
-          const THD_fvec3 idx{{p[0] + D[0], p[1] + D[1], p[2] + D[2]}};
-          const THD_fvec3 mm = PLIV_THD_3dfind_to_3dmm(SO, idx);
-          (void)PLIV_THD_3dmm_to_dicomm(VP->xxorient, VP->yyorient, VP->zzorient, mm, &dic);
-          p[0] = dic.xyz[0];
-          p[1] = dic.xyz[1];
-          p[2] = dic.xyz[2];
-        }
-      } else {
-        if (std::fabs(D[0]) > 1e-7f || std::fabs(D[1]) > 1e-7f || std::fabs(D[2]) > 1e-7f) {
-          PLR_Note("Shift Values: [%f, %f, %f]\n", D[0], D[1], D[2]);
-          PLR_Note("If surface alignment is off,\nnotify authors and send sample data.\n");
-        }
-        negate_xy(SO);
-      }
-      break;
-    }
-    case PLIV_COORDS_VOXEL_INDEX:
-      if (SO->VolPar && st == 3 && !PLIV_vec_3dfind_to_dicomm(SO->NodeList, SO->N_Node, SO->VolPar)) {
-        PLR_Err("Failed to xform coords.");
-        return false;
-      }
-      if (SO->VolPar && st != 3) {
-        PLR_Err("Failed to xform coords.");
-        return false;
-      }
-      break;
-    case PLIV_COORDS_DICOM: break;
-    case PLIV_COORDS_UNSTATED:
-      fprintf(stderr, "Warning %s: Unknown SO->FileType.\nAssuming coordinates are in DICOM already.\n", FuncName);
-      break;
-  }
+  if (!steps_of(SO, false).to_dicom(SO, sf, FuncName)) return false;
   if (SO->VolPar && !PLIV_Apply_VolReg_Trans(SO)) {
     fprintf(stderr, "Error %s: Failed in PLIV_Apply_VolReg_Trans.\n", FuncName);
     return false;
@@ -215,49 +299,7 @@ bool PLIV_Delign_to_VolPar(PLIV_SurfaceObject *SO, const PLIV_SureFitAC *sf) {
     fprintf(stderr, "Error %s: NULL surface or node list\n", FuncName);
     return false;
   }
-  const int st = stride_of(SO);
-  switch (coords_of(SO, true)) {
-    case PLIV_COORDS_LPI: {
-      THD_COORDER cord;
-      THD_coorder_fill("LPI", &cord);
-      for (int n = 0; n < SO->N_Node; ++n) {
-        float *p = SO->NodeList + static_cast<size_t>(n) * st;
-        THD_dicom_to_coorder(&cord, &p[0], &p[1], &p[2]);
-      }
-      break;
-    }
-    case PLIV_COORDS_SUREFIT: {
-      float D[3], version;
-      surefit_shift(sf, D, &version);
-      if (version < 5.2f) {
-        PLIV_SL_Warn(
-            "Reverse implementation not finished for SureFit surfaces\nof caret versions before 5.2.\n"
-            "Coordinates left untouched.");
-      } else {
-        if (D[0] != 0.0f || D[1] != 0.0f || D[2] != 0.0f) {
-          fprintf(stderr, "Error %s: Shift Values: [%f, %f, %f]\n", FuncName, D[0], D[1], D[2]);
-          fprintf(stderr, "Never encountered this case. Please notify authors and send sample data.\n");
-          return false;
-        }
-        negate_xy(SO);
-      }
-      break;
-    }
-    case PLIV_COORDS_VOXEL_INDEX:
-      if (!SO->VolPar) {
-        fprintf(stderr, "Error %s: Can't delign without a volpar.\n", FuncName);
-        return false;
-      }
-      if (st != 3 || !PLIV_vec_dicomm_to_3dfind(SO->NodeList, SO->N_Node, SO->VolPar)) {
-        PLR_Err("Failed to xform coords.");
-        return false;
-      }
-      break;
-    case PLIV_COORDS_DICOM: break;
-    case PLIV_COORDS_UNSTATED:
-      fprintf(stderr, "Warning %s: Unknown SO->FileType. Assuming coordinates are in DICOM already.\n", FuncName);
-      break;
-  }
+  if (!steps_of(SO, true).from_dicom(SO, sf, FuncName)) return false;
   finish_dims(SO);
   return true;
 }

@@ -333,6 +333,37 @@ TEST(VolumeParentAlignment, DelignUndoesTheFormatStep) {
   PLIV_Free_Surface_Object(SO);
 }
 
+// Every file type's row: its coordinate convention is undone by the
+// alignment and put back by the delignment, and an unstated one is said
+// both ways.
+TEST(VolumeParentAlignment, EveryFileTypeRoundTripsItsConvention) {
+  const PLIV_SureFitAC unshifted = {{40, 50, 60}, {40, 50, 60}, 5.5f};
+  for (const PLIV_SurfaceFileType &t : PLIV_surface_file_types()) {
+    SCOPED_TRACE("type " + std::to_string(t.code));
+    PLIV_SurfaceObject *SO = tetra(t.code);
+    SO->VolPar = volpar(0, {});
+    SO->VolPar->dx = -2.0f;
+    SO->VolPar->xorg = 90.0f;
+    SO->VolPar->xxorient = 1;
+    const std::vector<float> before = nodes_of(SO);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_Align_to_VolPar(SO, &unshifted));
+    const std::string align_err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nodes_of(SO) == before, t.coords == PLIV_COORDS_DICOM || t.coords == PLIV_COORDS_UNSTATED);
+    EXPECT_EQ(align_err.find("Unknown SO->FileType.\nAssuming") != std::string::npos, t.coords == PLIV_COORDS_UNSTATED)
+        << align_err;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_Delign_to_VolPar(SO, &unshifted));
+    const std::string delign_err = testing::internal::GetCapturedStderr();
+    const std::vector<float> after = nodes_of(SO);
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-5) << i;
+    EXPECT_EQ(delign_err.find("Unknown SO->FileType. Assuming") != std::string::npos,
+              t.coords == PLIV_COORDS_UNSTATED || t.coords_unstated_back)
+        << delign_err;
+    PLIV_Free_Surface_Object(SO);
+  }
+}
+
 TEST(VolumeParentAlignment, AffineNodeTransform) {
   float xyz[8] = {0.1f, 0.2f, 0.3f, 99.0f, -1.7f, 2.9f, 1e-7f, 99.0f};  // stride 4
   const float keep[8] = {0.1f, 0.2f, 0.3f, 99.0f, -1.7f, 2.9f, 1e-7f, 99.0f};
