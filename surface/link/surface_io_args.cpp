@@ -66,6 +66,7 @@ struct SurfRow {
   bool fs_format;  // ASCII for a name ending in ".asc", else BINARY_BE
   int names;
   std::string missing;
+  bool encoding_in_word = false;  // any option beginning with a word, the rest telling the encoding
 };
 
 enum class Option { input, parent, output };
@@ -77,9 +78,11 @@ std::vector<SurfRow> make_rows(Option kind) {
     const bool has = kind == Option::input ? t.input_option : kind == Option::parent ? t.parent_option : t.output_option;
     if (!has) continue;
     SurfRow row;
-    for (const char *w : t.option_words_after)
+    const bool own_words = kind == Option::output && t.output_words_after[0] != nullptr;
+    for (const char *w : own_words ? t.output_words_after : t.option_words_after)
       if (w) row.words.push_back(std::string(lead) + w);
     row.type = t.code;
+    row.encoding_in_word = kind == Option::output && t.output_encoding_in_word;
     const int format = kind == Option::output ? t.output_format : t.input_format;
     row.fs_format = format == PLIV_FORMAT_BY_NAME;
     row.format = row.fs_format ? PLIV_FORMAT_NOT_SPECIFIED : format;
@@ -99,13 +102,33 @@ const std::vector<SurfRow> &option_rows(Option kind) {
   return kind == Option::input ? input : kind == Option::parent ? parent : output;
 }
 
-const char *const kGiftiOutputWords[] = {"-o_gii", "-o_GII", "-o_gifti", "-o_GIFTI"};
-
+// The row one of whose words is opt; failing that, a row whose options
+// tell the encoding, one of whose words begins opt.
 const SurfRow *row_of_word(const std::vector<SurfRow> &rows, const char *opt) {
   for (const SurfRow &r : rows)
     for (const std::string &w : r.words)
       if (w == opt) return &r;
+  for (const SurfRow &r : rows)
+    if (r.encoding_in_word)
+      for (const std::string &w : r.words)
+        if (std::strncmp(opt, w.c_str(), w.size()) == 0) return &r;
   return nullptr;
+}
+
+// True when name is one a surface is built from without a file (a
+// predefined sphere).
+bool built_from_name(const char *name) {
+  const PLIV_SurfaceFileType *t =
+      PLIV_surface_file_type(PLIV_GuessSurfFormatFromExtension_core(name, nullptr, nullptr, nullptr));
+  return t != nullptr && t->built_from_name;
+}
+
+// The encoding an output option word tells ("-o_gii_asc", "-o_gii_b64gz").
+int encoding_of_word(const char *opt) {
+  return PLIV_iswordin_ci(opt, "asc") == 1   ? PLIV_XML_ASCII_SURF
+         : PLIV_iswordin_ci(opt, "gz") == 1  ? PLIV_XML_B64GZ_SURF
+         : PLIV_iswordin_ci(opt, "b64") == 1 ? PLIV_XML_B64_SURF
+                                             : PLIV_XML_SURF;
 }
 
 const SurfRow *row_of_type(const std::vector<SurfRow> &rows, int type) {
@@ -220,9 +243,7 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   for (bool first = true;; first = false) {
     if (first) {
       if (pos >= argc) stop(__LINE__, "%s", guess ? "need argument after -i_ " : fixed->missing.c_str());
-    } else if (pos >= argc || argv[pos][0] == '-' ||
-               !(PLIV_filexists(argv[pos]) ||
-                 PLIV_GuessSurfFormatFromExtension_core(argv[pos], nullptr, nullptr, nullptr) == PLIV_PREDEFINED)) {
+    } else if (pos >= argc || argv[pos][0] == '-' || !(PLIV_filexists(argv[pos]) || built_from_name(argv[pos]))) {
       break;
     }
     const SurfRow *row = fixed;
@@ -308,25 +329,17 @@ bool typed_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
 bool output_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   const char *opt = argv[k];
   const std::vector<SurfRow> &rows = option_rows(Option::output);
-  // GIFTI output options carry the encoding in the option word.
-  SurfRow gifti{{}, PLIV_GIFTI, PLIV_XML_SURF, false, 1, "need argument after -o_gii \n"};
   const SurfRow *row = nullptr;
+  int format = PLIV_FORMAT_NOT_SPECIFIED;
   if (std::strcmp(opt, "-o") == 0 || std::strcmp(opt, "-o_") == 0) {
     if (k + 1 >= argc) stop(__LINE__, "need argument after -o_ ");
-    int type = PLIV_GuessSurfFormatFromExtension_core(argv[k + 1], nullptr, nullptr, nullptr);
-    row = type == PLIV_GIFTI ? &gifti : row_of_type(rows, type);
+    row = row_of_type(rows, PLIV_GuessSurfFormatFromExtension_core(argv[k + 1], nullptr, nullptr, nullptr));
     if (row == nullptr) return false;
+    format = row->format;
   } else {
     row = row_of_word(rows, opt);
-    for (const char *w : kGiftiOutputWords)
-      if (row == nullptr && std::strncmp(opt, w, std::strlen(w)) == 0) {
-        gifti.format = PLIV_iswordin_ci(opt, "asc") == 1   ? PLIV_XML_ASCII_SURF
-                       : PLIV_iswordin_ci(opt, "gz") == 1  ? PLIV_XML_B64GZ_SURF
-                       : PLIV_iswordin_ci(opt, "b64") == 1 ? PLIV_XML_B64_SURF
-                                                           : PLIV_XML_SURF;
-        row = &gifti;
-      }
     if (row == nullptr) return false;
+    format = row->encoding_in_word ? encoding_of_word(opt) : row->format;
     if (k + 1 >= argc) stop(__LINE__, "%s", row->missing.c_str());
   }
   Block b = output_block(ps);
@@ -335,7 +348,7 @@ bool output_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   ps->arg_consumed[k] = ps->arg_consumed[k + 1] = 1;
   b.surfnames[n] = prefix_of(argv[k + 1], row->type);
   b.types[n] = row->type;
-  b.formats[n] = row->format;
+  b.formats[n] = format;
   k += 1;
   if (PLIV_surface_type_has_two_files(row->type)) {
     if (k + 1 < argc && argv[k + 1][0] != '-') {

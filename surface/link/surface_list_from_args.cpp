@@ -42,7 +42,9 @@ const char *surface_format_word(int format) {
 }
 
 bool is_predefined_name(const char *name) {
-  return PLIV_GuessSurfFormatFromExtension_core(name, nullptr, nullptr, nullptr) == PLIV_PREDEFINED;
+  const PLIV_SurfaceFileType *t =
+      PLIV_surface_file_type(PLIV_GuessSurfFormatFromExtension_core(name, nullptr, nullptr, nullptr));
+  return t != nullptr && t->built_from_name;
 }
 
 void release_all(PLIV_SurfSpecFile *specs, int n) {

@@ -6,11 +6,26 @@
 #include "runtime/file_extensions.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/formats/surface_file_names.h"
+#include "surface/formats/surface_file_types.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/loading/surface_name_prefixes.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
+
+namespace {
+
+// True when ext is an ending of the surface's own files (a GIFTI surface's
+// ".gii"), which are not loaded onto it as a dataset.
+bool own_ending(const PLIV_SurfaceObject *SO, const char *ext) {
+  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
+  if (t == nullptr) return false;
+  for (const char *e : t->stripped_endings)
+    if (e && std::string(e) == ext) return true;
+  return false;
+}
+
+}  // namespace
 
 bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_AutoLoad_SO_Dsets"};
@@ -22,7 +37,7 @@ bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
   const std::string base = stripped ? stripped : name;
   std::free(stripped);
   for (const char *ext : {".zarl.dset", ".1D.dset", ".gii.dset", ".gii"}) {
-    if (SO->FileType == PLIV_GIFTI && std::string(ext) == ".gii") continue;
+    if (own_ending(SO, ext)) continue;
     const std::string file = base + ext;
     if (!PLIV_filexists(file.c_str())) continue;
     PLIV_SL_Note("Auto Loading %s onto %s\n", file.c_str(), name.c_str());
