@@ -2,7 +2,10 @@
 // is given by, the file-name endings it is guessed from and named with, its
 // reader and writer, the convention of its coordinates and what the viewer
 // and the surface notes need to know of its files.  Every routine that acts
-// on a type code reads the type's row; adding a file type is adding its
+// on a type code reads the type's row (but two in the surface objects part,
+// which lies below this one: the name a loaded surface is known by, in
+// surface/objects/surface_file_codes.h, and the sign of the convexity of a
+// SureFit surface); adding a file type is adding its
 // code (surface/objects/surface_file_codes.h), its row in
 // surface_file_types.cpp and its reading and writing routines (beside the
 // others in surface_type_reads.h and surface_type_writes.h).

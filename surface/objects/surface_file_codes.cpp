@@ -31,6 +31,9 @@ char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path) {
   static const char FuncName[] = {"PLIV_SurfaceFileName"};
   if (SO == nullptr) return nullptr;
   std::string text;
+  // This part lies below the file type table, so the two-file types and the
+  // unnamed colour-map type are told by their codes here; the file type
+  // test holds this naming to every row of the table.
   if (SO->FileType == PLIV_SUREFIT || SO->FileType == PLIV_VEC) {
     const PLIV_FileName &c = SO->Name_coord, &t = SO->Name_topo;
     if (!c.Path || !c.FileName || !t.Path || !t.FileName) return nullptr;

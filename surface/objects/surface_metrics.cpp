@@ -28,6 +28,8 @@
 
 namespace {
 
+// SureFit surfaces whose normals go unstated point them in; the surface file
+// type table lies above this part, so the code is named here.
 enum { FT_SURE_FIT = 3 };
 
 bool has_word(const char *text, const char *word) { return text && strstr(text, word) != nullptr; }
