@@ -12,9 +12,9 @@
 #include "runtime/program_start.h"
 #include "runtime/startup.h"
 #include "runtime/upcalls.h"
-#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/pad_node_lookup.h"
 #include "surface/gifti/gifti_volume_datasets.h"
+#include "surface/objects/object_kind_installers.h"
 
 int ORNU_program_prelude(const ORNU_program_setup &setup, int argc, char **argv) {
   (void)argv;

@@ -307,3 +307,19 @@ void PLIV_Show_Callbacks(DList *cbl, FILE *out, int detail) {
   std::fputs(s, out != nullptr ? out : stdout);
   std::free(s);
 }
+
+bool PLIV_SetXformActive(PLIV_Xform *xf, int active, int fromgui) {
+  if (xf == nullptr) return false;
+  xf->active = active;
+  PLIV_ShowXformWindow(xf, fromgui, false);
+  DList *cbl = PLIVg_CF != nullptr ? PLIVg_CF->CallbackList : nullptr;
+  if (cbl != nullptr) {
+    for (DListElmt *el = cbl->head; el != nullptr; el = el->next) {
+      auto *cb = static_cast<PLIV_Callback *>(el->data);
+      if (cb == nullptr || std::strcmp(cb->creator_xform_id, xf->idcode_str) != 0) continue;
+      cb->active = active;
+      if (active != 0) (void)PLIV_SetCallbackPending(cb, false, 0);
+    }
+  }
+  return true;
+}

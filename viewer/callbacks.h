@@ -14,6 +14,7 @@
 #include "surface/datasets/surface_dataset.h"
 #include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
+#include "viewer/view/transforms.h"
 
 #define PLIV_CALLBACK_MAX_PARENTS 32
 #define PLIV_CALLBACK_CODE_LENGTH 50
@@ -80,6 +81,11 @@ bool PLIV_AddCallbackParent(PLIV_Callback *cb, const char *idcode, const char *d
 // gets a notice and true; a pending one or source 0 is an error, false),
 // or clears it (always true).  False for null.
 bool PLIV_SetCallbackPending(PLIV_Callback *cb, bool pending, int src);
+// Sets a transform's active value, shows its window (raised unless the
+// call comes from it) and copies the value into the callbacks the
+// transform created, clearing their pending state for a nonzero value.
+// False for null.
+bool PLIV_SetXformActive(PLIV_Xform *xf, int active, int fromgui);
 // After a run of an event-1 callback: saves "event.new_node",
 // "event.SO_idcode" and "event.overlay_name" under "last_event." and resets
 // them ("-1", empty, empty).  True (with a warning, nothing changed) for

@@ -5,9 +5,7 @@
 // planes, named timers and the transform and callback lists.  It does not
 // hold the viewers or the displayable-object vector.
 //
-//   PLIVg_CF = PLIV_Create_CommonFields();   // once, at start-up
-//   ...
-//   PLIV_Free_CommonFields(PLIVg_CF); PLIVg_CF = nullptr;
+// The record is made and freed with its lists by common_fields_lifetime.h.
 //
 // Handles of windows, widgets and GL contexts are opaque pointers that stay
 // null until a viewer window exists; nothing here opens a display.
@@ -199,17 +197,6 @@ typedef struct {
 
 // The process's record; null until the program creates it.
 extern PLIV_CommonFields *PLIVg_CF;
-
-// A new record with every default, read from the environment (bad values
-// are warned about and replaced by their defaults).  The caller owns it and
-// keeps it in PLIVg_CF.  Null, after "Error PLIV_Create_CommonFields: ...",
-// when memory runs out or the drawn-ROI datum type cannot be defined.
-PLIV_CommonFields *PLIV_Create_CommonFields(void);
-// Releases everything the record owns and the record (null is accepted).
-// True.  Help windows, the shared controller window and viewers are not
-// released here.  The caller clears PLIVg_CF (and the message log this
-// layer was handed, when it was this record's).
-bool PLIV_Free_CommonFields(PLIV_CommonFields *cf);
 
 // Adds a copy of gname to cf's group list (making the list of 100 slots on
 // the first call).  True when the name is in the list afterwards (also when

@@ -24,7 +24,7 @@
 
 #include "surface/objects/icosahedron.h"
 #include "viewer/colour/colour_list_mixing.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/objects/mappable_surface.h"

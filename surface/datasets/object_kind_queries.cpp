@@ -17,19 +17,6 @@ bool PLIV_install_kind_queries(int ObjectType, const PLIV_ADO_KindQueries &q) {
   return true;
 }
 
-void PLIV_install_object_kind_queries(void) {
-  PLIV_install_surface_object_queries();
-  PLIV_install_axis_queries();
-  PLIV_install_segment_queries();
-  PLIV_install_sphere_point_queries();
-  PLIV_install_plane_queries();
-  PLIV_install_volume_object_queries();
-  PLIV_install_tract_queries();
-  PLIV_install_mask_queries();
-  PLIV_install_cifti_domain_queries();
-  PLIV_install_dataset_queries();
-}
-
 PLIV_KindQueriesScope::PLIV_KindQueriesScope() : saved_(records) {}
 
 PLIV_KindQueriesScope::~PLIV_KindQueriesScope() { records = saved_; }

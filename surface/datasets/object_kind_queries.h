@@ -1,7 +1,8 @@
 // The record of routines of one kind of displayable object: its centre,
 // range and information text, filled by the module that owns the kind when
-// the program starts (PLIV_install_object_kind_queries for the kinds of
-// this library; the viewer adds graph links and the reports it writes).
+// the program starts (PLIV_install_object_kind_queries, of
+// surface/objects/object_kind_installers.h, for the kinds of this library;
+// the viewer adds graph links and the reports it writes).
 // The dispatchers of object_centre_range.h hand an object to the record of
 // its kind.
 //
@@ -52,22 +53,9 @@ bool PLIV_set_kind_query(int ObjectType, Member PLIV_ADO_KindQueries::*slot, std
   return PLIV_install_kind_queries(ObjectType, q);
 }
 
-// Installs the records of the kinds this library owns (surfaces, axes,
-// segments and directions, spheres and points, planes, volumes, tracts,
-// masks, CIFTI domains and datasets), each through the installer of its
-// module.  Called by the program start-up.
-void PLIV_install_object_kind_queries(void);
-
-// The installers of the owning modules (see PLIV_install_object_kind_queries).
-void PLIV_install_surface_object_queries(void);
-void PLIV_install_axis_queries(void);
-void PLIV_install_segment_queries(void);
-void PLIV_install_sphere_point_queries(void);
-void PLIV_install_plane_queries(void);
-void PLIV_install_volume_object_queries(void);
-void PLIV_install_tract_queries(void);
-void PLIV_install_mask_queries(void);
-void PLIV_install_cifti_domain_queries(void);
+// Installs the record of the surface datasets' kind; the other kinds'
+// installers stand with their modules, all called by
+// PLIV_install_object_kind_queries (surface/objects/object_kind_installers.h).
 void PLIV_install_dataset_queries(void);
 
 // A change to the kinds' records that lasts for one scope: every record is

@@ -7,6 +7,7 @@
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
 #include "surface/datasets/object_kind_queries.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
 

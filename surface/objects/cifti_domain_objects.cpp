@@ -9,6 +9,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/volume_objects.h"

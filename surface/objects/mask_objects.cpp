@@ -12,6 +12,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/box_ball_surfaces.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 
 PLIV_SurfaceObject *PLIV_mask_box_builder(float *hdim, float *cen, float *col, int n) {

@@ -10,6 +10,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/point_set_geometry.h"
 #include "surface/objects/segment_object_files.h"
 

@@ -10,6 +10,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/int_vectors.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/point_set_geometry.h"
 

@@ -9,6 +9,7 @@
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/object_kind_queries.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/point_set_geometry.h"
 #include "surface/objects/segment_object_files.h"
 

@@ -12,6 +12,7 @@
 #include "surface/log/arrays_2d.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/surface_metrics.h"

@@ -11,6 +11,7 @@
 #include "surface/datasets/object_kind_queries.h"
 #include "surface/geometry/tract_mask_selection.h"
 #include "surface/log/plain_report.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"

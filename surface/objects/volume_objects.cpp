@@ -14,6 +14,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/volume_dataset_headers.h"
 #include "surface/log/plain_report.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "runtime/upcall_scope.h"
-#include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/menu_widget.h"
 
 typedef struct {
   // Makes item i (from 1) the current item of menu without its callback.

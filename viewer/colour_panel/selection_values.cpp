@@ -27,12 +27,12 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/colour/colour_plane_controls.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/node_cluster.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/records/pick_result.h"
 
 PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, int datum, int find, int tind, int bind,

@@ -2,12 +2,12 @@
 
 #include "surface/colour/colour_upcalls.h"
 #include "viewer/colour/colour_plane_controls.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/remix.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/contralateral_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/colour/colour_lists.h"
 #include "viewer/objects/abstract_objects.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/surface_viewer.h"
 

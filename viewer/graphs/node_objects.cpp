@@ -10,7 +10,7 @@
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/markup_objects.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/surface_bound_objects.h"
 
 namespace {

@@ -23,11 +23,11 @@
 #include "surface/log/report.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/volume_parent.h"
-#include "viewer/colour/colour_lists.h"
 #include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/graphs/roi_nodes.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/surface_viewer.h"
 

@@ -10,11 +10,11 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/mask_window_hooks.h"
 #include "viewer/objects/mask_expressions.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "viewer/masks/mask_switches.h"
 
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/mask_window_hooks.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_digits.h"
 #include "viewer/masks/mask_expression.h"
@@ -23,6 +22,7 @@
 #include "viewer/masks/mask_window_hooks.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "surface/mesh/replacing_output.h"
 #include "surface/objects/mask_object_markup.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
@@ -26,6 +25,7 @@
 #include "viewer/masks/mask_table_values.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/setup/viewer_registration.h"
 

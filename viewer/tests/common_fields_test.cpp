@@ -14,6 +14,7 @@
 #include "surface/link/link_streams.h"
 #include "tests/support/env_guard.h"
 #include "viewer/common_fields_info.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/setup/viewer_groups.h"
 
 namespace {

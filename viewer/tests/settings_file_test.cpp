@@ -15,6 +15,7 @@
 #include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 
 namespace {
 

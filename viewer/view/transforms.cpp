@@ -11,7 +11,6 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/report.h"
-#include "viewer/callbacks.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/parent_report_lines.h"
 
@@ -47,8 +46,9 @@ bool no_preprocessed_copy(const char *, NI_element *) { return false; }
 constexpr PLIV_TransformHooks kHeadlessTransforms = {no_window, no_window, no_window, no_preprocessed_copy};
 PLIV_TransformHooks g_transform_hooks = kHeadlessTransforms;
 
-// Window step of the two switches.
-void show_window(PLIV_Xform *xf, int fromgui, bool initialize) {
+}  // namespace
+
+void PLIV_ShowXformWindow(PLIV_Xform *xf, int fromgui, bool initialize) {
   const PLIV_TransformHooks &h = g_transform_hooks;
   if (xf->gui != nullptr) {
     if (fromgui == 0) {
@@ -60,8 +60,6 @@ void show_window(PLIV_Xform *xf, int fromgui, bool initialize) {
   h.xform_create_window(xf);
   if (initialize && fromgui == 0 && xf->gui != nullptr) h.xform_initialize_window(xf);
 }
-
-}  // namespace
 
 const PLIV_TransformHooks &PLIV_transform_hooks(void) { return g_transform_hooks; }
 
@@ -219,27 +217,11 @@ bool PLIV_AddXformChild(PLIV_Xform *xf, const char *idcode) {
   return true;
 }
 
-bool PLIV_SetXformActive(PLIV_Xform *xf, int active, int fromgui) {
-  if (xf == nullptr) return false;
-  xf->active = active;
-  show_window(xf, fromgui, false);
-  DList *cbl = PLIVg_CF != nullptr ? PLIVg_CF->CallbackList : nullptr;
-  if (cbl != nullptr) {
-    for (DListElmt *el = cbl->head; el != nullptr; el = el->next) {
-      auto *cb = static_cast<PLIV_Callback *>(el->data);
-      if (cb == nullptr || std::strcmp(cb->creator_xform_id, xf->idcode_str) != 0) continue;
-      cb->active = active;
-      if (active != 0) (void)PLIV_SetCallbackPending(cb, false, 0);
-    }
-  }
-  return true;
-}
-
 bool PLIV_SetXformShowPreProc(PLIV_Xform *xf, int ShowPreProc, int fromgui) {
   static const char FuncName[] = "PLIV_SetXformShowPreProc";
   if (xf == nullptr) return false;
   xf->ShowPreProc = ShowPreProc;
-  show_window(xf, fromgui, true);
+  PLIV_ShowXformWindow(xf, fromgui, true);
   if (PLIVg_CF == nullptr || PLIVg_CF->CallbackList == nullptr) return true;
   if (std::strcmp(xf->name, "Dot") != 0) {
     PLIV_SL_Err("Don't know how to do this for %s\n", xf->name);

@@ -102,10 +102,11 @@ bool PLIV_is_XformChild(const PLIV_Xform *xf, const char *idcode, int *iloc);
 bool PLIV_AddXformParent(PLIV_Xform *xf, const char *idcode, const char *domain);
 bool PLIV_AddXformChild(PLIV_Xform *xf, const char *idcode);
 
-// Sets active, shows the window (raised unless the call comes from it) and
-// copies the value into the callbacks the transform created, clearing
-// their pending state for a nonzero value.  False for null.
-bool PLIV_SetXformActive(PLIV_Xform *xf, int active, int fromgui);
+// Shows the transform's window: made when there is none; else, unless the
+// call comes from the window (fromgui), raised and, with initialize, its
+// widgets refreshed.  PLIV_SetXformActive (callbacks.h) and
+// PLIV_SetXformShowPreProc show it so.
+void PLIV_ShowXformWindow(PLIV_Xform *xf, int fromgui, bool initialize);
 // Sets ShowPreProc, shows the window, then makes sure every parent of a
 // "Dot" transform has its preprocessed copy.  False for null, for another
 // name, without "dotopts", for a parent that is no dataset or has no copy.

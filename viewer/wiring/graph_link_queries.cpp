@@ -7,11 +7,11 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
 #include "surface/objects/object_upcalls.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_geometry.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/view/standard_views.h"
 

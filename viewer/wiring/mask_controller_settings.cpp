@@ -2,8 +2,8 @@
 
 #include "runtime/upcall_defaults.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/masks/mask_expression.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "surface/loading/loading_upcalls.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_links.h"

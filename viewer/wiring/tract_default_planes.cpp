@@ -14,10 +14,10 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

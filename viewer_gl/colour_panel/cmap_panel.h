@@ -23,8 +23,8 @@
 #include "viewer/colour_bar/colour_mapping_mode.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/controllers/table_field.h"
-#include "viewer/controllers/menu_widget.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/menu_widget.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer_gl/controls/menu_builder.h"
 
 // The widgets of one controller's colour-mapping panel; all null until

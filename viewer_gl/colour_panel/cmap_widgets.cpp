@@ -1,7 +1,7 @@
 // The colour-mapping area of a controller: the threshold block beside the
 // colour-bar column, then the mapping block; and its refresh for a plane.
 // The viewer records come before the X headers (their macros clash).
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 // X after the viewer records.
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>

@@ -22,9 +22,9 @@
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_panel/crosshair_jumps.h"
 #include "viewer/colour_panel/selection_values.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controls/table_widget.h"
 

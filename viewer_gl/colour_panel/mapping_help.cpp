@@ -1,6 +1,6 @@
 // Help names, hints and help texts of the colour-mapping panel's widgets.
 // The viewer records come before the X headers (their macros clash).
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 // X after the viewer records.
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>

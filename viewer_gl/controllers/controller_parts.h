@@ -7,7 +7,7 @@
 #include <X11/Intrinsic.h>
 
 #include "viewer/common_fields.h"
-#include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/menu_widget.h"
 
 // Builds (managed) the "Disp. Cont." frame in parent: Close (close_cb with
 // close_data), BHelp (click-for-help), WHelp and, when help_cb is given, a

@@ -13,7 +13,7 @@
 // CommonContShell = SharedContShell, SurfContNotebook = SharedContNotebook,
 // ShowCurForeOnly = ShowOneOnly, SwitchDsetList = ChooserList; the arrow
 // fields and option menus live in the slots named in
-// viewer/controllers/object_controller.h.
+// viewer/objects/object_controller.h.
 //
 // All run on the toolkit's thread.  A closed controller keeps its widgets
 // (its shell is only unrealised), so its settings survive a reopening.
@@ -25,7 +25,7 @@
 #include "surface/colour/overlay_record.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/controllers/menu_mappings.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/controllers/controller_expose.h"
 #include "viewer_gl/controllers/controller_layout.h"

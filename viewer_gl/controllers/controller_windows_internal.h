@@ -10,8 +10,8 @@
 // The viewer records come before the X headers, whose macros (CursorShape)
 // clash with their field names.
 #include "surface/colour/overlay_record.h"
-#include "viewer/controllers/menu_widget.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/menu_widget.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/controllers/controller_parts.h"
 // X after the viewer records.

@@ -4,9 +4,9 @@
 #include "runtime/trace.h"
 #include "surface/log/report.h"
 #include "viewer/colour/colour_plane_lists.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 // X after the viewer records.
 #include "viewer_gl/controllers/list_window.h"
 

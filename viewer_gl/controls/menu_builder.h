@@ -12,7 +12,7 @@
 
 #include <X11/Intrinsic.h>
 
-#include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/menu_widget.h"
 
 // Menu types of PLIV_BuildMenu (the toolkit's row-column types, and the
 // arrow field).

@@ -4,8 +4,8 @@
 
 #include "surface/formats/format_upcalls.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/keys/key_window.h"
+#include "viewer/objects/object_controller.h"
 
 // The X headers come after the viewer's (X defines names its records use).
 #include <X11/Intrinsic.h>

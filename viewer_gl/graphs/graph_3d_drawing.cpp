@@ -21,7 +21,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/colour_ids.h"
 #include "viewer/records/node_geometry_view.h"

@@ -17,7 +17,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/graph_geometry.h"

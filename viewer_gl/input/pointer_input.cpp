@@ -14,7 +14,7 @@
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/records/pick_result.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/glw_area.h"

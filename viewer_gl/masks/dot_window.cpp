@@ -31,6 +31,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include "viewer/callbacks.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controls/widget_help.h"

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "surface/objects/mask_objects.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>

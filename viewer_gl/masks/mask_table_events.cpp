@@ -11,7 +11,6 @@
 #include "surface/log/report.h"
 #include "surface/objects/mask_object_parameters.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_digits.h"
@@ -20,6 +19,7 @@
 #include "viewer/masks/mask_table_values.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/objects/object_lookups.h"
 
 namespace {

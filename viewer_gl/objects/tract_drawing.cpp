@@ -11,7 +11,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/tracts/tract_records.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/colour_ids.h"

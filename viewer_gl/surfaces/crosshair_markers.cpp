@@ -11,7 +11,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/view/geometry_view_services.h"
 #include "viewer/objects/mappable_surface.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/objects/node_cluster.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/render/gl_state_track.h"

@@ -9,7 +9,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/stipple_masks.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/display_coordinates.h"
 #include "viewer/view/geometry_view_services.h"

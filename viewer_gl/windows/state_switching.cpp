@@ -12,7 +12,7 @@
 #include "surface/log/printed_reports.h"
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/mapping_reference.h"
@@ -28,7 +28,6 @@
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
-#include "viewer/setup/state_choice.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "surface/log/time_strings.h"
 #include "surface/objects/axis_objects.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/setup/viewer_setup.h"

@@ -2,7 +2,7 @@
 // destroying a menu with its entries.
 #pragma once
 
-#include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/menu_widget.h"
 
 // Sets toggle button w to value, calling its callbacks when notify is set.
 void PLIV_set_toggle_widget(PLIV_Widget w, unsigned char value, unsigned char notify);

@@ -3,8 +3,8 @@
 
 #include "surface/colour/colour_upcalls.h"
 #include "surface/geometry/geometry_upcalls.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/surface_viewer.h"
 // X and GL after the viewer records.
 #include <GL/gl.h>

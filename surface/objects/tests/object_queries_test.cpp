@@ -14,6 +14,7 @@
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/plane_objects.h"
 #include "surface/objects/segment_objects.h"
 #include "surface/objects/sphere_point_objects.h"

@@ -13,6 +13,7 @@
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/object_kind_queries.h"
 #include "surface/objects/object_centre_range.h"
+#include "surface/objects/object_kind_installers.h"
 #include "surface/tracts/network_markup.h"
 #include "surface/tracts/tract_records.h"
 #include "tests/support/oracle.h"

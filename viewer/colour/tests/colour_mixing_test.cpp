@@ -14,6 +14,7 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/viewer.h"
 
 namespace {

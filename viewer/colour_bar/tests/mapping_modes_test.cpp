@@ -11,9 +11,9 @@
 #include "viewer/colour_bar/colour_plane_parameters.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/scrolled_list.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

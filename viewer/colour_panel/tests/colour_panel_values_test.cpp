@@ -26,9 +26,10 @@
 #include "viewer/colour_panel/threshold_pvalues.h"
 #include "viewer/colour_panel/threshold_scale.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/records/draw_patches.h"
 
 namespace {

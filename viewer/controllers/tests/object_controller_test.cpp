@@ -1,7 +1,7 @@
 // The object-controller record: creation defaults, links of the global
 // mask controller and the current object of a panel.
 
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "surface/objects/markup_object_files.h"
 #include "surface/objects/markup_objects.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"

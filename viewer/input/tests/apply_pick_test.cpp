@@ -12,6 +12,7 @@
 #include "surface/link/link_streams.h"
 #include "surface/log/engine_command_codes.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/line_marking.h"
 #include "viewer/input/line_surface_intersection.h"

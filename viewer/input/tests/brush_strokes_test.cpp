@@ -15,6 +15,7 @@
 #include "surface/log/message_log.h"
 #include "surface/mesh/first_neighbours.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/input/node_strokes.h"
 #include "viewer/input/tests/scene.h"
 #include "viewer/rois/roi_actions.h"

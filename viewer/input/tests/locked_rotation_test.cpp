@@ -7,6 +7,7 @@
 
 #include "surface/log/engine_command_codes.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/event_recording.h"
 #include "viewer/input/input_events.h"

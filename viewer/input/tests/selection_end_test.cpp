@@ -8,12 +8,12 @@
 
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_object.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/masks/tests/mask_fixture.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/masks/mask_window_hooks.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/viewer_startup.h"
 
 namespace masks_test {

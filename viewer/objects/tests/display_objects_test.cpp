@@ -16,6 +16,7 @@
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/viewer.h"
 

@@ -13,6 +13,7 @@
 
 #include "surface/loading/surface_list_file.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/engine/engine.h"
 #include "viewer/setup/viewer_groups.h"
 #include "viewer/surface_viewer.h"

@@ -21,6 +21,7 @@
 #include "surface/tests/upcall_scope.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/engine/engine.h"
 #include "viewer/input/apply_pick.h"
 #include "viewer/input/index_jumps.h"

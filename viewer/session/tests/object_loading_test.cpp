@@ -12,6 +12,7 @@
 #include "surface/objects/sphere_point_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer_startup.h"

@@ -13,6 +13,7 @@
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/engine/engine.h"
 #include "viewer/surface_viewer.h"
 

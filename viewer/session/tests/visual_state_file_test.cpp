@@ -16,6 +16,7 @@
 #include "markup/ni_element.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/clip_plane_state.h"
 #include "viewer/view/view_states.h"

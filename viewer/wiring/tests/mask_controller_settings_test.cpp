@@ -6,7 +6,7 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/viewer_startup.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/visual_transforms.h"
 #include "tests/support/oracle.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/viewer.h"

@@ -10,6 +10,7 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/engine/engine.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/tests/graph_fixture.h"

@@ -11,7 +11,7 @@
 
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 
 #include "viewer/records/pick_result.h"
 #include "viewer/surface_viewer.h"

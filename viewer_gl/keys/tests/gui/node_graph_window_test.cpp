@@ -26,7 +26,7 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/mappable_surface.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer/setup/viewer_registration.h"

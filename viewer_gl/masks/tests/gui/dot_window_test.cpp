@@ -26,6 +26,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include "viewer/callbacks.h"
 #include "widgets/tests/gui/widget_kit_support.h"
 
 namespace {

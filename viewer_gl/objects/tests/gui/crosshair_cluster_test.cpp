@@ -10,7 +10,7 @@
 #include "surface/objects/icosahedron.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/mappable_surface.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/objects/tests/gui/gl_viewer_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/colour_ids.h"

@@ -22,6 +22,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 
+#include "viewer/common_fields_lifetime.h"
 #include "viewer_gl/render/glw_area.h"
 
 namespace {

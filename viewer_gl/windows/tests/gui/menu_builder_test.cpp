@@ -13,7 +13,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/engine/engine.h"
-#include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/menu_widget.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controls/widget_help.h"
 #include "viewer_gl/controllers/controller_menus.h"

@@ -29,7 +29,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/masks/mask_list.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/viewer_gl_startup.h"

@@ -21,7 +21,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/object_controller.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/colour/link_overlay_labels.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"

@@ -12,7 +12,7 @@
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/gui/private_display.h"
-#include "viewer/colour/colour_lists.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/graphs/graph_link_objects.h"

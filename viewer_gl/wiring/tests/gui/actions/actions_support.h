@@ -31,7 +31,7 @@
 #include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/controllers/menu_widget.h"
+#include "viewer/objects/menu_widget.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
