@@ -10,10 +10,10 @@
 #include "runtime/number_strings.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/log/message_log.h"
-#include "viewer/colour/colour_lists.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
+#include "viewer/objects/colour_lists.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_title.h"
 

@@ -17,11 +17,11 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/mesh/replacing_output.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 #include "viewer/session/output_names.h"
 
 bool PLIV_NodeGraphValues(PLIV_OVERLAYS *plane, void *ado, int node, PLIV_NodeGraph *g) {

@@ -19,13 +19,13 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "tests/support/oracle.h"
 #include "viewer/colour_bar/colour_map_switching.h"
-#include "viewer/controllers/object_controller.h"
 #include "viewer/keys/clip_plane_file.h"
 #include "viewer/keys/clip_plane_geometry.h"
 #include "viewer/keys/clip_plane_squares.h"
 #include "viewer/keys/tests/key_fixture.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 
 namespace keys_test {
 namespace {
