@@ -3,7 +3,7 @@
 or when a layer uses a lower layer that its CMakeLists.txt does not name.
 
 Usage: check-layers.py [--source SRC_DIR] BUILD_DIR [LAYER ...]
-       check-layers.py [--source SRC_DIR] --parts
+       check-layers.py [--source SRC_DIR] --parts [BUILD_DIR]
 
 The layers are given lowest first (default: the order in layers.txt beside
 this script).  For each layer the script reads the static library
@@ -29,11 +29,18 @@ Inside a layer that parts.txt beside this script names, the parts (its
 folders and its top-level files, a file by its name without extension) stand
 in an order too, lowest first, and a part's library sources include headers
 of its own part and of parts below it only.  An include of a higher part is
-a back edge; part-back-edges.txt lists the back edges that stand today, each
-with the reason it stands, and may only shrink: a back edge it does not list
-fails the check, and so does a listed one that no longer stands.  A folder
-or top-level file that parts.txt does not place fails the check as well.
---parts runs this check alone (it reads only the sources).
+a back edge.  So is a symbol that an object of a part leaves undefined and
+an object of a higher part defines (strongly), read with nm from the
+objects below BUILD_DIR/<layer>/CMakeFiles/ornu_<layer>.dir/, whose paths
+name their sources (an object whose source is gone is left out): a
+declaration moved into a lower part than its definition hides the
+dependency from the includes, not from the symbols.  part-back-edges.txt
+lists the back edges that stand today, each with the reason it stands, and
+may only shrink: a back edge it does not list fails the check, and so does
+a listed one that no longer stands (by include or by symbol).  A folder or
+top-level file that parts.txt does not place fails the check as well.
+--parts runs this check alone, over the objects of BUILD_DIR (default:
+build-test under the source root).
 """
 import re
 import os
@@ -68,8 +75,8 @@ def objects_of(build, layer):
     return sorted(found)
 
 
-def read_symbols(paths):
-    """Map of member name -> (defined strong, defined weak, undefined)."""
+def read_symbols(paths, keep_path=False):
+    """Map of member name (with keep_path, the object file's path) -> (defined strong, defined weak, undefined)."""
     members = {}
     if not paths:
         return members
@@ -84,7 +91,8 @@ def read_symbols(paths):
         sym, kind = parts[0], parts[1]
         if "[" in where and where.endswith("]"):
             where = where[where.index("[") + 1:-1]
-        where = os.path.basename(where)
+        if not keep_path:
+            where = os.path.basename(where)
         strong, weak, undef = members.setdefault(where, (set(), set(), set()))
         if kind == "U" or kind in ("w", "v") or (kind in ("V", "W") and len(parts) < 3):
             # A weak reference is a use like any other: the program that
@@ -320,10 +328,62 @@ def library_parts(src, layer):
     return parts
 
 
-def check_parts(src):
+def part_objects(build, src, layer):
+    """Source path inside the layer -> object file, for each object of the layer's library whose
+    source is in the tree (an object left behind by a source that moved or went is not read)."""
+    top = os.path.join(build, layer, "CMakeFiles", "ornu_%s.dir" % layer)
+    found = {}
+    for root, dirs, files in os.walk(top):
+        dirs.sort()
+        for f in sorted(files):
+            if f.endswith(".o"):
+                path = os.path.join(root, f)
+                rel = os.path.relpath(path, top)[:-len(".o")]
+                # sources outside the layer's folder (generated ones) belong to no part
+                if not rel.startswith("..") and os.path.isfile(os.path.join(src, layer, rel)):
+                    found[rel] = path
+    return found
+
+
+def part_symbol_uses(build, src, layer):
+    """(from part, to part) -> (using source, symbol, defining source) for the first symbol that
+    an object of one part leaves undefined and an object of another part of the layer defines."""
+    objects = part_objects(build, src, layer)
+    members = read_symbols(sorted(objects.values()), keep_path=True)
+    source = {path: rel for rel, path in objects.items()}
+    definer = {}
+    for path in sorted(members):
+        for s in members[path][0]:
+            definer.setdefault(s, source[path])
+    found = {}
+    for path in sorted(members):
+        rel = source[path]
+        mine = part_of(rel)
+        for s in sorted(members[path][2]):
+            where = definer.get(s)
+            if where is None:
+                continue
+            other = part_of(where)
+            if other != mine and (mine, other) not in found:
+                found[(mine, other)] = (rel, s, where)
+    return found
+
+
+def demangled(symbol):
+    out = subprocess.run(["c++filt", symbol], capture_output=True, text=True)
+    text = out.stdout.strip()
+    return text if out.returncode == 0 and text else symbol
+
+
+def check_parts(src, build):
     orders = read_part_orders()
     allowed = read_back_edges()
     faults = []
+    for layer in orders:
+        if not part_objects(build, src, layer):
+            print("check-layers: no objects for the parts of %s under %s" % (
+                layer, os.path.join(build, layer, "CMakeFiles", "ornu_%s.dir" % layer)), file=sys.stderr)
+            return 2
     for layer, order in orders.items():
         rank = {p: i for i, p in enumerate(order)}
         for p in sorted(library_parts(src, layer) - set(order)):
@@ -338,6 +398,13 @@ def check_parts(src):
             standing.add((layer, mine, other))
             if (layer, mine, other) not in allowed:
                 faults.append("%s: part %s includes the higher part %s (%s)" % (layer, mine, other, where))
+        for (mine, other), (user, symbol, where) in sorted(part_symbol_uses(build, src, layer).items()):
+            if mine not in rank or other not in rank or rank[other] < rank[mine]:
+                continue
+            standing.add((layer, mine, other))
+            if (layer, mine, other) not in allowed:
+                faults.append("%s: part %s uses %s of the higher part %s (%s/%s uses it, %s/%s defines it)" % (
+                    layer, mine, demangled(symbol), other, layer, user, layer, where))
         for edge in sorted(allowed):
             if edge[0] == layer and edge not in standing:
                 faults.append("%s: %s -> %s is listed in scripts/part-back-edges.txt but no longer stands:"
@@ -350,7 +417,7 @@ def check_parts(src):
     if faults:
         print("check-layers: %d fault(s) in the order of parts" % len(faults), file=sys.stderr)
         return 1
-    print("check-layers: the parts of %s include only lower parts, but for %d listed back edge(s)" % (
+    print("check-layers: the parts of %s include and use only lower parts, but for %d listed back edge(s)" % (
         ", ".join(orders), len(allowed)))
     return 0
 
@@ -360,14 +427,14 @@ def main(argv):
     src = os.path.dirname(HERE)
     if len(args) >= 2 and args[0] == "--source":
         src, args = args[1], args[2:]
-    if args == ["--parts"]:
-        return check_parts(src)
+    if args[:1] == ["--parts"] and len(args) <= 2:
+        return check_parts(src, args[1] if len(args) == 2 else os.path.join(src, "build-test"))
     if not args:
         print(__doc__, file=sys.stderr)
         return 2
     order = args[1:] or read_layer_order()
     status = check(args[0], order, src)
-    return status or check_parts(src)
+    return status or check_parts(src, args[0])
 
 
 if __name__ == "__main__":

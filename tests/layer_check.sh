@@ -4,9 +4,12 @@
 # libraries into whose runtime archive one upward call is planted (a runtime
 # object that opens a dataset), once as an ordinary and once as a weak
 # reference: each must fail and name the symbol, the planted file and the
-# dataset file that defines it.  Last, an nm reading of its own
-# (layer_graph.py) must find the graph of which folder uses which acyclic,
-# and must find the cycle that the planted weak reference closes.
+# dataset file that defines it.  The order of parts inside a layer must
+# fail on a planted include of a higher part and on a planted declaration
+# moved below its definition (seen by the symbols alone).  Last, an nm
+# reading of its own (layer_graph.py) must find the graph of which folder
+# uses which acyclic, and must find the cycle that the planted weak
+# reference closes.
 set -u
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 SRC=${ORNU_SOURCE_ROOT:?}
@@ -95,13 +98,13 @@ for form in '"surface/objects/surface_object.h"' '<surface/objects/surface_objec
   rm "$W/src/$PLANTED"
 done
 # The order of parts inside a layer, checked on the same copy with a copy of
-# the scripts beside it: an include of a higher part, a listed back edge that
-# no longer stands and a folder that the order does not place each fail and
-# are named.
+# the scripts beside it and this build's objects: an include of a higher
+# part, a listed back edge that no longer stands and a folder that the order
+# does not place each fail and are named.
 cp -r "$SRC/scripts" "$W/src/scripts"
 PCHECK="$W/src/scripts/check-layers.py"
-part_fault() {  # part_fault WHAT EXPECTED-LINE
-  "$PY" "$PCHECK" --source "$W/src" --parts 2> "$W/parts.err" > /dev/null
+part_fault() {  # part_fault WHAT EXPECTED-LINE [BUILD]
+  "$PY" "$PCHECK" --source "$W/src" --parts "${3:-$BUILD}" 2> "$W/parts.err" > /dev/null
   rc=$?
   if [ "$rc" -ne 1 ] || ! grep -qF "$2" "$W/parts.err"; then
     echo "FAIL: $1 gave status $rc and not the fault: $2" >&2
@@ -121,7 +124,32 @@ cp "$W/edges.txt" "$W/src/scripts/part-back-edges.txt"
 mkdir "$W/src/viewer/planted_folder" && : > "$W/src/viewer/planted_folder/planted.h"
 part_fault "a folder the order does not place" "** part order: viewer/planted_folder is not placed in scripts/parts.txt"
 rm -r "$W/src/viewer/planted_folder"
-if ! "$PY" "$PCHECK" --source "$W/src" --parts > /dev/null 2> "$W/parts.err"; then
+# A declaration moved below its definition: a records header declares a
+# routine of the viewer's start-up and a records file calls it.  No include
+# names the higher part, so only the symbols show the edge; its object goes
+# into a copy of this build's object trees (links to the objects).  Listed,
+# the edge stands by its symbol alone.
+for layer in $(sed -n 's/^\[\(.*\)\][ \t]*$/\1/p' "$SRC/scripts/parts.txt"); do
+  mkdir -p "$W/objects/$layer/CMakeFiles"
+  cp -rs "$BUILD/$layer/CMakeFiles/ornu_$layer.dir" "$W/objects/$layer/CMakeFiles/" || exit 1
+done
+printf 'bool PLIV_viewer_startup(void);\n' > "$W/src/viewer/records/planted_declaration.h"
+printf '#include "viewer/records/planted_declaration.h"\nbool planted_start(void) { return PLIV_viewer_startup(); }\n' \
+  > "$W/src/viewer/records/planted_declaration.cpp"
+c++ -c -I "$W/src" "$W/src/viewer/records/planted_declaration.cpp" \
+  -o "$W/objects/viewer/CMakeFiles/ornu_viewer.dir/records/planted_declaration.cpp.o" || exit 1
+part_fault "a declaration moved below its definition" \
+  "** part order: viewer: part records uses PLIV_viewer_startup() of the higher part viewer_startup (viewer/records/planted_declaration.cpp uses it, viewer/viewer_startup.cpp defines it)" \
+  "$W/objects"
+printf 'viewer: records -> viewer_startup  # planted\n' >> "$W/src/scripts/part-back-edges.txt"
+if ! "$PY" "$PCHECK" --source "$W/src" --parts "$W/objects" > /dev/null 2> "$W/parts.err"; then
+  echo "FAIL: a listed back edge that stands by a symbol alone is refused:" >&2
+  cat "$W/parts.err" >&2
+  fail=1
+fi
+cp "$W/edges.txt" "$W/src/scripts/part-back-edges.txt"
+rm "$W/src/viewer/records/planted_declaration.h" "$W/src/viewer/records/planted_declaration.cpp"
+if ! "$PY" "$PCHECK" --source "$W/src" --parts "$BUILD" > /dev/null 2> "$W/parts.err"; then
   echo "FAIL: the unchanged copy breaks the order of parts:" >&2
   cat "$W/parts.err" >&2
   fail=1
