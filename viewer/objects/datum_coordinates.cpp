@@ -15,9 +15,9 @@
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_variants.h"
 #include "viewer/records/graph_matrix.h"
 #include "viewer/records/node_geometry_view.h"
-#include "viewer/view/standard_views.h"
 
 namespace {
 

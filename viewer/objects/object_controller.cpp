@@ -12,7 +12,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
 #include "viewer/objects/abstract_objects.h"
-#include "viewer/view/standard_views.h"
+#include "viewer/objects/object_variants.h"
 
 const char *const PLIV_SurfCont_TableNames[PLIV_N_CONT_TABLES] = {
     "SetRangeTable", "RangeTable", "MaskTable",        "MaskEvalTable", "MaskLenTable",

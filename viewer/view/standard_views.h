@@ -10,25 +10,9 @@
 
 #include "runtime/upcall_scope.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/objects/object_variants.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/view/geometry_view.h"
-
-// The drawing variant of an object ("GMATRIX", "TheShadow", ...) as a text
-// that the object keeps; null or "" when it has none.  The graph-link
-// module installs the source; the headless default gives no object a
-// variant.
-typedef const char *(*PLIV_ADO_variant_source)(const void *ado);
-typedef struct {
-  PLIV_ADO_variant_source ado_variant;
-} PLIV_ObjectVariantHooks;
-// The record in force (never a null member), and its installer (a null
-// member takes its default back).
-const PLIV_ObjectVariantHooks &PLIV_object_variant_hooks(void);
-void PLIV_install_object_variant_hooks(const PLIV_ObjectVariantHooks &hooks);
-using PLIV_ObjectVariantHooksScope =
-    ORNU_UpcallScope<PLIV_ObjectVariantHooks, PLIV_object_variant_hooks, PLIV_install_object_variant_hooks>;
-// The variant of ado through the installed source; "" when none.
-const char *PLIV_ADO_variant(const void *ado);
 
 // Called in place of glMatrixMode(GL_MODELVIEW), glLoadIdentity() and
 // gluLookAt(eye, centre, up) when a viewer goes home or its camera moves.
