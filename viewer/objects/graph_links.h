@@ -21,5 +21,5 @@ void PLIV_free_GLDO(PLIV_GraphLinkDO *GLDO);
 // The dataset the link shows (PLIVg_CF's dataset list), or null.
 PLIV_DSET *PLIV_find_GLDO_Dset(const PLIV_GraphLinkDO *GLDO);
 // The variant of a graph link; null for any other object.  Installed as
-// the variant source of viewer/view/standard_views.h.
+// the variant source of viewer/objects/object_variants.h.
 const char *PLIV_GLDO_variant(const void *ado);
