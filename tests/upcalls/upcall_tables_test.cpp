@@ -49,7 +49,6 @@
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/graph_link_dispatch.h"
 #include "viewer/input/brush_strokes.h"
-#include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/driver_keys.h"
 #include "viewer/keys/key_window.h"
@@ -589,6 +588,7 @@ std::vector<Member> key_window_members() {
       M(T, open_controller, ViewerGLStartup, kViewerGL),
       M(T, plane_fields, ViewerGLStartup, kViewerGL),
       M(T, graph_node, ViewerGLStartup, kViewerGL),
+      M(T, gl_errors, ViewerGLStartup, kViewerGL),
   };
 }
 
@@ -651,11 +651,6 @@ std::vector<Member> text_window_members() {
       M(T, cmap_text, ViewerGLStartup, kViewerGL),      M(T, plot_text, ViewerGLStartup, kViewerGL),
       M(T, dot_xform_text, ViewerGLStartup, kViewerGL),
   };
-}
-
-std::vector<Member> key_dispatch_members() {
-  using T = PLIV_KeyDispatchHooks;
-  return {M(T, run_key_handler, ViewerGLStartup, kViewerGL)};
 }
 
 std::vector<Member> colour_bar_ops_members() {
@@ -1084,7 +1079,6 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_CallbackHooks>(callback_members(), "viewer");
   expect_listed<PLIV_TransformHooks>(transform_members(), "viewer");
   expect_listed<PLIV_TextWindowOps>(text_window_members(), "viewer");
-  expect_listed<PLIV_KeyDispatchHooks>(key_dispatch_members(), "viewer");
   expect_listed<PLIV_ViewerParts>(viewer_parts_members(), "viewer");
   expect_listed<PLIV_ViewerQueryHooks>(viewer_query_members(), "viewer");
   expect_listed<PLIV_ViewerWindowHooks>(viewer_window_members(), "viewer");
@@ -1184,7 +1178,6 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_CallbackHooksScope>(PLIV_callback_hooks(), callback_members(), "viewer");
   expect_replaced<PLIV_TransformHooksScope>(PLIV_transform_hooks(), transform_members(), "viewer");
   expect_replaced<PLIV_TextWindowOpsScope>(PLIV_text_window_ops(), text_window_members(), "viewer");
-  expect_replaced<PLIV_KeyDispatchHooksScope>(PLIV_key_dispatch_hooks(), key_dispatch_members(), "viewer");
   expect_replaced<PLIV_ViewerPartsScope>(*PLIV_viewer_parts(), viewer_parts_members(), "viewer");
   expect_replaced<PLIV_ViewerQueryHooksScope>(PLIV_viewer_query_hooks(), viewer_query_members(), "viewer");
   expect_replaced<PLIV_ViewerWindowHooksScope>(PLIV_viewer_window_hooks(), viewer_window_members(), "viewer");

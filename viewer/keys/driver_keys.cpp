@@ -16,8 +16,8 @@
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "viewer/common_fields.h"
-#include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_press.h"
+#include "viewer/keys/key_table.h"
 
 namespace {
 
@@ -71,70 +71,18 @@ bool PLIV_DriveKey(PLIV_SurfaceViewer *sv, const char *key, const char *value) {
   if (k.find("Shift") != std::string::npos && !k.empty())
     k.back() = static_cast<char>(std::toupper(static_cast<unsigned char>(k.back())));
   const char *t = k.c_str();
-  int ok = -1;
   if (ks == PLIV_NO_KEY) {
     PLIV_SL_Err("No good key for %s\n", t);
     return false;
   }
-  const unsigned long lower = (ks >= 'A' && ks <= 'Z') ? ks - 'A' + 'a' : ks;
-  switch (lower) {
-    case ' ': ok = PLIV_space_Key(sv, t, kCaller); break;
-    case '+': ok = PLIV_plus_Key(sv, t, kCaller); break;
-    case ',': ok = PLIV_comma_Key(sv, t, kCaller); break;
-    case '-': ok = PLIV_minus_Key(sv, t, kCaller); break;
-    case '.': ok = PLIV_period_Key(sv, t, kCaller); break;
-    case '/': ok = PLIV_slash_Key(sv, t, kCaller); break;
-    case '=': ok = PLIV_equal_Key(sv, t, kCaller); break;
-    case '[': ok = PLIV_bracketleft_Key(sv, t, kCaller); break;
-    case ']': ok = PLIV_bracketright_Key(sv, t, kCaller); break;
-    case 'a': ok = PLIV_A_Key(sv, t, kCaller); break;
-    case 'b': ok = PLIV_B_Key(sv, t, kCaller); break;
-    case 'c': ok = PLIV_C_Key(sv, t, kCaller); break;
-    case 'd': ok = PLIV_D_Key(sv, t, kCaller); break;
-    case 'f': ok = PLIV_F_Key(sv, t, kCaller); break;
-    case 'g': ok = PLIV_G_Key(sv, t, kCaller); break;
-    case 'h': ok = PLIV_H_Key(sv, t, kCaller); break;
-    case 'j': ok = PLIV_J_Key(sv, t, kCaller, value); break;
-    case 'l': ok = PLIV_L_Key(sv, t, kCaller, value); break;
-    case 'm': ok = PLIV_M_Key(sv, t, kCaller); break;
-    case 'n': ok = PLIV_N_Key(sv, t, kCaller); break;
-    case 'o': ok = PLIV_O_Key(sv, t, kCaller); break;
-    case 'p': ok = PLIV_P_Key(sv, t, kCaller); break;
-    case 'r': ok = PLIV_R_Key(sv, t, kCaller); break;
-    case 's': ok = PLIV_S_Key(sv, t, kCaller); break;
-    case 't': ok = PLIV_T_Key(sv, t, kCaller); break;
-    case 'u': ok = PLIV_U_Key(sv, t, kCaller); break;
-    case 'w': ok = PLIV_W_Key(sv, t, kCaller); break;
-    case 'z': ok = PLIV_Z_Key(sv, t, kCaller); break;
-    case PLIV_KS_Left: ok = PLIV_Left_Key(sv, t, kCaller); break;
-    case PLIV_KS_Up: ok = PLIV_Up_Key(sv, t, kCaller); break;
-    case PLIV_KS_Right: ok = PLIV_Right_Key(sv, t, kCaller); break;
-    case PLIV_KS_Down: ok = PLIV_Down_Key(sv, t, kCaller); break;
-    default:
-      if (ks >= '0' && ks <= '9') {
-        ok = PLIV_Numeral_Key(sv, t, kCaller);
-      } else if (ks >= PLIV_KS_F1 && ks < PLIV_KS_F1 + 12) {
-        switch (ks - PLIV_KS_F1) {
-          case 0: ok = PLIV_F1_Key(sv, t, kCaller); break;
-          case 1: ok = PLIV_F2_Key(sv, t, kCaller); break;
-          case 2: ok = PLIV_F3_Key(sv, t, kCaller); break;
-          case 3: ok = PLIV_F4_Key(sv, t, kCaller); break;
-          case 4: ok = PLIV_F5_Key(sv, t, kCaller); break;
-          case 5: ok = PLIV_F6_Key(sv, t, kCaller); break;
-          case 6: ok = PLIV_F7_Key(sv, t, kCaller); break;
-          case 7: ok = PLIV_F8_Key(sv, t, kCaller); break;
-          case 8: ok = PLIV_F9_Key(sv, t, kCaller); break;
-          case 9: ok = PLIV_F10_Key(sv, t, kCaller); break;
-          case 10: ok = PLIV_F11_Key(sv, t, kCaller, value); break;
-          default: ok = PLIV_F12_Key(sv, t, kCaller); break;
-        }
-      }
-  }
-  if (ok < 0) {
+  // The table's driver rows only: a key without one is not replayed,
+  // whatever a window press of it does.
+  const PLIV_KeyRow *row = PLIV_DriverKeyRow(static_cast<int64_t>(ks));
+  if (row == nullptr) {
     PLIV_SL_Err("Don't know how to deal with %s in drive mode\n", t);
     return false;
   }
-  if (ok == 0) {
+  if (PLIV_CallKeyRoutine(row->routine, sv, t, kCaller, value, nullptr, nullptr, nullptr) == 0) {
     PLIV_SL_Err("Failed in Key function.");
     return false;
   }

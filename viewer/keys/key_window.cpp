@@ -29,12 +29,13 @@ bool no_crosshair(const PLIV_SurfaceViewer *, float *) { return false; }
 bool no_controller(int) { return false; }
 void no_plane_fields(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {}
 bool graph_not_drawn(PLIV_OVERLAYS *, void *, const PLIV_NodeGraph *) { return true; }
+void no_gl_errors(const char *) {}
 
 constexpr PLIV_KeyWindowHooks kHeadlessKeys = {
     no_redraw, no_redraw,     no_redraw,       answer_no,      no_prompt,       no_close,
     no_quit,   no_new_viewer, no_gl_mode,      no_gl_mode,     no_gl_viewer,    no_gl_viewer,
     no_cull,   no_momentum,   no_snapshot,     no_neighbour,   no_state_switch, no_crosshair,
-    no_redraw, no_controller, no_plane_fields, graph_not_drawn};
+    no_redraw, no_controller, no_plane_fields, graph_not_drawn, no_gl_errors};
 PLIV_KeyWindowHooks g_keys = kHeadlessKeys;
 
 }  // namespace

@@ -6,7 +6,8 @@
 // bell, no dialog (a yes/no question counts as answered no, a prompt
 // cannot be made), no GL state, no picture ("Failed to record image."), no
 // new viewer, no controller, no neighbour found (-2), no state switched,
-// no cross hair, and a graph shown counts as done.
+// no cross hair, a graph shown counts as done, and there are no OpenGL
+// errors to list.
 #pragma once
 
 #include "runtime/upcall_scope.h"
@@ -84,6 +85,9 @@ typedef struct {
   // Draws graph g of object ado in the plane's graph window, making the
   // window on first use; false when the plot can't be made.
   bool (*graph_node)(PLIV_OVERLAYS *plane, void *ado, const PLIV_NodeGraph *g);
+  // Lists the OpenGL errors of the current context under the caller's
+  // name.
+  void (*gl_errors)(const char *caller);
 } PLIV_KeyWindowHooks;
 
 // The record in force (never a null member), and its installer (a null

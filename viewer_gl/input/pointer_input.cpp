@@ -10,7 +10,7 @@
 #include "viewer/input/apply_pick.h"
 #include "viewer/input/brush_strokes.h"
 #include "viewer/input/event_recording.h"
-#include "viewer/input/key_dispatch.h"
+#include "viewer/keys/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/records/pick_result_lists.h"
 #include "viewer/records/pick_result.h"

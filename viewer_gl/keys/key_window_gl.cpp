@@ -137,5 +137,6 @@ void PLIV_install_key_window_hooks(void) {
   u.crosshair_xyz = crosshair_xyz;
   u.plane_fields = PLIV_RefreshPlaneFields;
   u.graph_node = PLIV_ShowNodeGraph;
+  u.gl_errors = PLIV_GL_ERRS;
   PLIV_install_key_window(u);
 }

@@ -1,28 +1,16 @@
 #include "viewer_gl/window_input/window_input.h"
 
-#include "viewer/input/key_dispatch.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_handlers.h"
-#include "viewer/keys/key_runner.h"
 #include "viewer/keys/key_window.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer_gl/controllers/application_end.h"
 #include "viewer_gl/input/pointer_input.h"
-#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/windows/state_switching.h"
 #include "viewer_gl/windows/viewer_window.h"
 
 namespace {
-
-// The OpenGL error form is answered here, where there is a context.
-int run_key_handler(PLIV_SurfaceViewer *sv, const PLIV_KeyCall *call, void *w, void *client_data, void *call_data) {
-  if (call != nullptr && call->form == PLIV_KEY_GL_ERRORS) {
-    PLIV_GL_ERRS("PLIV_input");
-    return 1;
-  }
-  return PLIV_RunKeyHandler(sv, call, static_cast<PLIV_Widget>(w), client_data, call_data);
-}
 
 // The key's widget is the drawing area; without one, the viewer's shell.
 void close_viewer(PLIV_SurfaceViewer *sv, PLIV_Widget w, void *client_data, void *call_data) {
@@ -52,7 +40,6 @@ bool clip_plane_scroll(float offset) {
 }  // namespace
 
 void PLIV_install_window_input(void) {
-  PLIV_install_key_dispatch({run_key_handler});
   PLIV_KeyWindowHooks keys = PLIV_key_window();
   keys.close_viewer = close_viewer;
   keys.quit = quit;

@@ -25,7 +25,7 @@
 #include "viewer/engine/text_window_commands.h"
 #include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/input/input_events.h"
-#include "viewer/input/key_dispatch.h"
+#include "viewer/keys/key_dispatch.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/display_objects.h"
@@ -124,11 +124,11 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
         for (unsigned st : states) {
           PLIV_KeyCall call;
           if (!PLIV_KeyDispatchChoice(k, st, dev, clip, &call)) continue;
-          const std::string name = std::string(call.handler ? call.handler : "GL errors") + " " + call.key;
+          const std::string name = std::string(call.row->handler) + " " + call.key;
           // Closing the viewer (and with it the program) is tested apart;
           // ctrl+n opens further viewers.
           if (k == 0xff1b || !seen.insert(name + (dev ? " dev" : "") + (clip ? " clip" : "")).second) continue;
-          if (call.handler != nullptr && std::strcmp(call.handler, "PLIV_N_Key") == 0 && call.key == "ctrl+n")
+          if (std::strcmp(call.row->handler, "PLIV_N_Key") == 0 && call.key == "ctrl+n")
             continue;
           testing::internal::CaptureStderr();
           testing::internal::CaptureStdout();

@@ -16,7 +16,7 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
-#include "viewer/input/key_dispatch.h"
+#include "viewer/keys/key_dispatch.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/keys/oversampled_snapshot.h"
 #include "viewer_gl/render/gl_windows.h"

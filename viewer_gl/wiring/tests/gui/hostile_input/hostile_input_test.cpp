@@ -25,7 +25,7 @@
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/overlay_record.h"
 #include "viewer/input/input_events.h"
-#include "viewer/input/key_dispatch.h"
+#include "viewer/keys/key_dispatch.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/surface_viewer.h"

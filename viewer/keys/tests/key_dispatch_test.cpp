@@ -1,7 +1,8 @@
 // Which key handler a key press calls with which key string: a table of
 // keys and modifier states, NumLock (Mod2) and the XKB group bit held
-// throughout half of the cases, which must change nothing.
-#include "viewer/input/key_dispatch.h"
+// throughout half of the cases, which must change nothing; and the text a
+// handler's failure prints.
+#include "viewer/keys/key_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -60,34 +61,34 @@ TEST(KeyDispatch, HandlersAndKeyStrings) {
       const bool called = PLIV_KeyDispatchChoice(c.keysym, c.state | extra, c.dev, c.clip, &call);
       ASSERT_EQ(called, c.handler != nullptr);
       if (!called) continue;
-      EXPECT_STREQ(call.handler, c.handler);
+      EXPECT_STREQ(call.row->handler, c.handler);
       EXPECT_EQ(call.key, c.key);
     }
 }
 
-int g_result = 0;
-std::string g_key;
-int runner(PLIV_SurfaceViewer *, const PLIV_KeyCall *call, void *, void *, void *) {
-  g_key = call->key;
-  return g_result;
-}
-
+// Without a viewer each handler fails its first check, and the press
+// prints the failure text of its key after the handler's own message.
 TEST(KeyDispatch, FailuresReportTheirText) {
-  PLIV_KeyDispatchHooksScope scope;
-  scope.set(&PLIV_KeyDispatchHooks::run_key_handler, runner);
   struct Case {
     int64_t keysym;
-    const char *text;
+    const char *handler, *text;
   };
-  for (const Case &c : {Case{0xff52, "Error in key func."}, Case{'3', "Failed in Key function."},
-                        Case{'p', "Failed in key func."}}) {
+  for (const Case &c : {Case{0xff52, "PLIV_Up_Key", "Error in key func."},
+                        Case{'@', "PLIV_at_Key", "Failed in Key function."},
+                        Case{'p', "PLIV_P_Key", "Failed in key func."}}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_DispatchKeyPress(nullptr, c.keysym, 0, false, false, nullptr, nullptr, nullptr), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.text), std::string::npos) << c.text;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t own = err.find(std::string("Error ") + c.handler), failure = err.find(c.text);
+    EXPECT_NE(own, std::string::npos) << err;
+    EXPECT_NE(failure, std::string::npos) << err;
+    EXPECT_LT(own, failure) << err;
+    EXPECT_NE(err.find("--     Error PLIV_input (key_dispatch.cpp:"), std::string::npos) << err;
   }
-  g_result = 1;
-  EXPECT_EQ(PLIV_DispatchKeyPress(nullptr, 'z', 0, false, false, nullptr, nullptr, nullptr), 1);
-  EXPECT_EQ(g_key, "z");
+  // A key that does nothing calls nothing and prints nothing.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_DispatchKeyPress(nullptr, 'q', 0, false, false, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
