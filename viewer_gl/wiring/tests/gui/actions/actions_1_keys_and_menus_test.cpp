@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -109,7 +108,7 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
   std::vector<int64_t> keys;
   for (int64_t k = 0x20; k <= 0x7e; ++k) keys.push_back(k);
   for (int64_t k = 0xffbe; k <= 0xffca; ++k) keys.push_back(k);
-  for (int64_t k : {0xff50, 0xff51, 0xff52, 0xff53, 0xff54, 0xfe51}) keys.push_back(k);
+  for (int64_t k : {0xff1b, 0xff50, 0xff51, 0xff52, 0xff53, 0xff54, 0xfe51}) keys.push_back(k);
   const unsigned states[] = {0, PLIV_ShiftMask, PLIV_ControlMask, PLIV_Mod1Mask, PLIV_ControlMask | PLIV_Mod1Mask,
                              PLIV_ShiftMask | PLIV_ControlMask};
   ornu_test::TempDir out("viewer_keys");
@@ -118,17 +117,19 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
   ASSERT_EQ(chdir(out.path().c_str()), 0);
   int run = 0;
   std::set<std::string> seen;
+  std::set<const PLIV_KeyRow *> chosen;
   for (bool clip : {false, true})
     for (bool dev : {false, true})
       for (int64_t k : keys)
         for (unsigned st : states) {
           PLIV_KeyCall call;
           if (!PLIV_KeyDispatchChoice(k, st, dev, clip, &call)) continue;
+          chosen.insert(call.row);
           const std::string name = std::string(call.row->handler) + " " + call.key;
           // Closing the viewer (and with it the program) is tested apart;
           // ctrl+n opens further viewers.
           if (k == 0xff1b || !seen.insert(name + (dev ? " dev" : "") + (clip ? " clip" : "")).second) continue;
-          if (std::strcmp(call.row->handler, "PLIV_N_Key") == 0 && call.key == "ctrl+n")
+          if (call.row->routine.plain == PLIV_N_Key && call.key == "ctrl+n")
             continue;
           testing::internal::CaptureStderr();
           testing::internal::CaptureStdout();
@@ -147,6 +148,13 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
         }
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_GT(run, 150);
+  // The sweep reaches every row of the key table that a window press can
+  // choose.
+  for (const PLIV_KeyRow &row : PLIV_key_table()) {
+    if ((row.flags & PLIV_KEY_IN_WINDOW) != 0 && row.key != nullptr) {
+      EXPECT_EQ(chosen.count(&row), 1u) << row.handler << " " << row.key;
+    }
+  }
   if (SNAP_viewer() != nullptr) drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);
   settle();
 }
