@@ -181,7 +181,7 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_mask_controller_settings();
   PLIV_install_object_registry_hooks();
   PLIV_install_outline_hooks();
-  PLIV_install_viewer_window_hooks();
+  PLIV_install_viewer_window_services();
   PLIV_install_link_window_wiring();
   PLIV_install_typed_jump_wiring();
   PLIV_install_roi_plane_hooks();

@@ -248,12 +248,12 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_text_windows();
   PLIV_install_colour_bar_ops();
   PLIV_install_colour_plane_shell_refresh();
-  PLIV_install_slice_widget_ops();
+  PLIV_install_slice_widget_wiring();
   PLIV_install_controller_wiring();
   PLIV_install_colour_panel();
   PLIV_install_dataset_load_wiring();
   PLIV_install_surface_drawing_wiring();
-  PLIV_install_object_drawing();
+  PLIV_install_object_drawing_wiring();
   PLIV_install_popup_messages();
   PLIV_install_viewer_window_wiring();
   // The plot windows' save dialog writes these suffixes as images.

@@ -677,7 +677,7 @@ std::vector<Member> colour_bar_ops_members() {
 
 std::vector<Member> slice_ops_members() {
   using T = PLIV_SliceWidgetOps;
-  const char *const by = "viewer_gl: PLIV_install_slice_widget_ops";
+  const char *const by = "viewer_gl: PLIV_install_slice_widget_wiring";
   return {M(T, scale_range, ViewerGLStartup, by), M(T, set_scale, ViewerGLStartup, by)};
 }
 
@@ -768,7 +768,7 @@ std::vector<Member> column_switch_members() {
 
 std::vector<Member> object_drawing_members() {
   using T = PLIV_ObjectDrawing;
-  const char *const by = "viewer_gl: PLIV_install_object_drawing";
+  const char *const by = "viewer_gl: PLIV_install_object_drawing_wiring";
   return {M(T, surface, ViewerGLStartup, by),
           M(T, surface_masked, ViewerGLStartup, by),
           M(T, surface_attachments, ViewerGLStartup, by),

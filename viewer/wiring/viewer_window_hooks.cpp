@@ -14,7 +14,7 @@ bool is_visible(PLIV_SurfaceViewer *sv, void *ado) {
 
 }  // namespace
 
-void PLIV_install_viewer_window_hooks(void) {
+void PLIV_install_viewer_window_services(void) {
   PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.is_visible = is_visible;
   PLIV_set_viewer_query_hooks(&queries);

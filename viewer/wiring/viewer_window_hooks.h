@@ -4,4 +4,4 @@
 
 // Installs the visibility query (PLIV_isVisibleDO over the common object
 // vector) and the port bloc (get_port_bloc).
-void PLIV_install_viewer_window_hooks(void);
+void PLIV_install_viewer_window_services(void);

@@ -6,7 +6,7 @@
 //
 // The pass draws each object through the routine of its kind in the
 // object drawing record, which the start-up fills with the drawings of the
-// parts above (PLIV_install_object_drawing); until then a kind draws
+// parts above (PLIV_install_object_drawing_wiring); until then a kind draws
 // nothing.
 #pragma once
 

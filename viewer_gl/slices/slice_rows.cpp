@@ -257,7 +257,7 @@ void PLIV_cb_ShowAxSlice_toggled(Widget, XtPointer ado, XtPointer) { show_toggle
 void PLIV_cb_ShowSaSlice_toggled(Widget, XtPointer ado, XtPointer) { show_toggled(ado, "Sa"); }
 void PLIV_cb_ShowCoSlice_toggled(Widget, XtPointer ado, XtPointer) { show_toggled(ado, "Co"); }
 
-void PLIV_install_slice_widget_ops(void) {
+void PLIV_install_slice_widget_wiring(void) {
   PLIV_SliceWidgetOps ops{};
   ops.scale_range = scale_range;
   ops.set_scale = set_scale;

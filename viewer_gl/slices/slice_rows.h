@@ -5,7 +5,7 @@
 // controller's slice records (viewer/controllers/slice_fields.h); the
 // setters that keep records, widgets and drawing in step are the headless
 // ones of viewer/colour_bar/volume_slices.h, whose slider operations
-// PLIV_install_slice_widget_ops supplies.
+// PLIV_install_slice_widget_wiring supplies.
 #pragma once
 
 #include <X11/Intrinsic.h>
@@ -47,4 +47,4 @@ void PLIV_cb_ShowSaSlice_toggled(Widget w, XtPointer ado, XtPointer call_data);
 void PLIV_cb_ShowCoSlice_toggled(Widget w, XtPointer ado, XtPointer call_data);
 
 // Installs the slider operations of the slice setters.
-void PLIV_install_slice_widget_ops(void);
+void PLIV_install_slice_widget_wiring(void);

@@ -14,7 +14,7 @@
 #include "viewer_gl/surfaces/mesh_drawing.h"
 #include "viewer_gl/windows/state_switching.h"
 
-void PLIV_install_object_drawing(void) {
+void PLIV_install_object_drawing_wiring(void) {
   PLIV_ObjectDrawing d = PLIV_object_drawing();
   d.surface = PLIV_DrawMesh;
   d.surface_masked = PLIV_DrawMesh_mask;

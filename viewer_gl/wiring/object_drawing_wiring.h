@@ -4,4 +4,4 @@
 #pragma once
 
 // Installs the record (again on a repeated call).
-void PLIV_install_object_drawing(void);
+void PLIV_install_object_drawing_wiring(void);
