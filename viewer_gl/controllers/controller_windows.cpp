@@ -44,7 +44,7 @@ PLIV_ControllerBuilders g_builders = kHeadless;
 
 }  // namespace
 
-void PLIV_set_controller_builders(const PLIV_ControllerBuilders *builders) {
+void PLIV_install_controller_builders(const PLIV_ControllerBuilders &builders) {
   g_builders = ORNU_with_defaults(builders, kHeadless);
 }
 const PLIV_ControllerBuilders &PLIV_controller_builders(void) { return g_builders; }

@@ -50,10 +50,10 @@ void PLIV_cb_createSurfaceCont(Widget w, XtPointer ado, XtPointer data);
 typedef struct {
   void (*create_mask_controller)(Widget w, XtPointer ado, XtPointer data);
 } PLIV_ControllerBuilders;
-void PLIV_set_controller_builders(const PLIV_ControllerBuilders *builders);  // null: the defaults
+void PLIV_install_controller_builders(const PLIV_ControllerBuilders &builders);
 const PLIV_ControllerBuilders &PLIV_controller_builders(void);  // the record in force
 using PLIV_ControllerBuildersScope =
-    ORNU_UpcallScope<PLIV_ControllerBuilders, PLIV_controller_builders, PLIV_set_controller_builders>;
+    ORNU_UpcallScope<PLIV_ControllerBuilders, PLIV_controller_builders, PLIV_install_controller_builders>;
 // CIFTI objects have no controller of their own: refuses with a message.
 void PLIV_cb_createSurfaceCont_CO(Widget w, XtPointer ado, XtPointer data);
 // Opens the controller of ado: builds it the first time, raises it later,

@@ -414,5 +414,5 @@ void PLIV_install_mask_controller_services(void) {
   PLIV_SetEngineHandler(SE_SaveMaskFileSelection, save_mask_file_dialog);
   PLIV_SetEngineHandler(SE_OpenMaskFile, open_mask_file);
   const PLIV_ControllerBuilders builders = {.create_mask_controller = PLIV_cb_createSurfaceCont_MDO};
-  PLIV_set_controller_builders(&builders);
+  PLIV_install_controller_builders(builders);
 }
