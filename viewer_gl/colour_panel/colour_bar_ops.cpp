@@ -117,5 +117,5 @@ void PLIV_install_colour_bar_ops(void) {
   setters.show_bundles = show_bundles;
   setters.show_uncon = show_uncon;
   setters.select_plane = select_plane;
-  PLIV_set_col_plane_setters(&setters);
+  PLIV_install_col_plane_setters(setters);
 }

@@ -89,7 +89,7 @@ void PLIV_QueueFileDialogCommand(Widget w, void *ado, int command, const char *r
   PLIV_EmptyDestroyList(list);
 }
 
-void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters) {
+void PLIV_install_col_plane_setters(const PLIV_ColPlaneSetters &setters) {
   g_set = ORNU_with_defaults(setters, kHeadless);
 }
 const PLIV_ColPlaneSetters &PLIV_col_plane_setters(void) { return g_set; }

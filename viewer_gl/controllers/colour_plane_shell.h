@@ -34,9 +34,10 @@ typedef struct {
   // filled.
   bool (*select_plane)(void *ado, int index);
 } PLIV_ColPlaneSetters;
-void PLIV_set_col_plane_setters(const PLIV_ColPlaneSetters *setters);  // null: the defaults
+void PLIV_install_col_plane_setters(const PLIV_ColPlaneSetters &setters);
 const PLIV_ColPlaneSetters &PLIV_col_plane_setters(void);  // the record in force
-using PLIV_ColPlaneSettersScope = ORNU_UpcallScope<PLIV_ColPlaneSetters, PLIV_col_plane_setters, PLIV_set_col_plane_setters>;
+using PLIV_ColPlaneSettersScope =
+    ORNU_UpcallScope<PLIV_ColPlaneSetters, PLIV_col_plane_setters, PLIV_install_col_plane_setters>;
 
 // Fills ado's panel for plane by the kind's filler: 1 when filled; 0 after
 // "NULL input, what gives?", "No init for a DO that cannot be displayed
