@@ -217,7 +217,7 @@ void PLIV_viewer_gl_startup(void) {
   panel_hooks.create_cmap_widgets = [](Widget rc, void *ado) { PLIV_CreateCmapWidgets(rc, ado); };
   panel_hooks.fill_xhair_widgets = [](void *ado) { PLIV_Init_SurfCont_CrossHair(ado); };
   panel_hooks.fill_cmap_widgets = PLIV_RefreshCmapWidgets;
-  PLIV_set_controller_panel_hooks(&panel_hooks);
+  PLIV_install_controller_panel_hooks(panel_hooks);
   PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.controller_open = controller_is_open;
   PLIV_set_viewer_query_hooks(&queries);

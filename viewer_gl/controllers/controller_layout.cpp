@@ -370,7 +370,7 @@ void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado) {
   PLIV_MarkSurfContOpen(1, ado);
 }
 
-void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks) {
+void PLIV_install_controller_panel_hooks(const PLIV_ControllerPanelHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void) { return g_hooks; }

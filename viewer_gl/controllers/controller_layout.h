@@ -26,10 +26,10 @@ typedef struct {
   void (*fill_xhair_widgets)(void *ado);
   void (*fill_cmap_widgets)(void *ado, PLIV_OVERLAYS *plane);
 } PLIV_ControllerPanelHooks;
-void PLIV_set_controller_panel_hooks(const PLIV_ControllerPanelHooks *hooks);  // null: the defaults
+void PLIV_install_controller_panel_hooks(const PLIV_ControllerPanelHooks &hooks);
 const PLIV_ControllerPanelHooks &PLIV_controller_panel_hooks(void);  // the record in force
 using PLIV_ControllerPanelHooksScope =
-    ORNU_UpcallScope<PLIV_ControllerPanelHooks, PLIV_controller_panel_hooks, PLIV_set_controller_panel_hooks>;
+    ORNU_UpcallScope<PLIV_ControllerPanelHooks, PLIV_controller_panel_hooks, PLIV_install_controller_panel_hooks>;
 
 // The widget a controller's form goes into, with c->TLS set.  Shared mode:
 // the shared shell (made on first use with its notebook "ControllerBook",
