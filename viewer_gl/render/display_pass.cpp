@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/stipple_masks.h"
@@ -51,11 +52,6 @@ const PLIV_ObjectDrawing kNoDrawing = {.surface = draw_no_surface,
                                        .state_reset = no_view_setup};
 PLIV_ObjectDrawing g_drawing = kNoDrawing;
 
-template <class Member>
-void or_default(Member &m, Member d) {
-  if (m == nullptr) m = d;
-}
-
 bool kind_in_order(const PLIV_SurfaceViewer *sv, int kind) {
   for (int k = 0; k < sv->N_otseq && k < PLIV_MAX_OTSEQ; ++k)
     if (sv->otseq[k] == kind) return true;
@@ -77,22 +73,8 @@ void draw_surface(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
-void PLIV_set_object_drawing(const PLIV_ObjectDrawing *drawing) {
-  g_drawing = drawing != nullptr ? *drawing : kNoDrawing;
-  or_default(g_drawing.surface, kNoDrawing.surface);
-  or_default(g_drawing.surface_masked, kNoDrawing.surface_masked);
-  or_default(g_drawing.surface_attachments, kNoDrawing.surface_attachments);
-  or_default(g_drawing.segments, kNoDrawing.segments);
-  or_default(g_drawing.nido, kNoDrawing.nido);
-  or_default(g_drawing.axis, kNoDrawing.axis);
-  or_default(g_drawing.spheres, kNoDrawing.spheres);
-  or_default(g_drawing.points, kNoDrawing.points);
-  or_default(g_drawing.plane, kNoDrawing.plane);
-  or_default(g_drawing.mask, kNoDrawing.mask);
-  or_default(g_drawing.tract, kNoDrawing.tract);
-  or_default(g_drawing.crosshair, kNoDrawing.crosshair);
-  or_default(g_drawing.new_geometry, kNoDrawing.new_geometry);
-  or_default(g_drawing.state_reset, kNoDrawing.state_reset);
+void PLIV_install_object_drawing(const PLIV_ObjectDrawing &drawing) {
+  g_drawing = ORNU_with_defaults(drawing, kNoDrawing);
 }
 const PLIV_ObjectDrawing &PLIV_object_drawing(void) { return g_drawing; }
 

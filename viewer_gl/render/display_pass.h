@@ -42,10 +42,10 @@ typedef struct {
   bool (*new_geometry)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv);
   bool (*state_reset)(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv);
 } PLIV_ObjectDrawing;
-// Installs drawing (null: nothing drawn again); its null members draw nothing.
-void PLIV_set_object_drawing(const PLIV_ObjectDrawing *drawing);
+// Installs a copy of drawing; its null members draw nothing.
+void PLIV_install_object_drawing(const PLIV_ObjectDrawing &drawing);
 const PLIV_ObjectDrawing &PLIV_object_drawing(void);  // the record in force, every member set
-using PLIV_ObjectDrawingScope = ORNU_UpcallScope<PLIV_ObjectDrawing, PLIV_object_drawing, PLIV_set_object_drawing>;
+using PLIV_ObjectDrawingScope = ORNU_UpcallScope<PLIV_ObjectDrawing, PLIV_object_drawing, PLIV_install_object_drawing>;
 
 // Draws sv into the current context (nothing when sv has no current view
 // state; an error for a closed viewer or a failed colour mix).  The

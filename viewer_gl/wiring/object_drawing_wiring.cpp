@@ -30,5 +30,5 @@ void PLIV_install_object_drawing_wiring(void) {
   d.crosshair = PLIV_DrawCrossHair;
   d.new_geometry = PLIV_NewGeometryInViewer;
   d.state_reset = PLIV_OpenGLStateReset;
-  PLIV_set_object_drawing(&d);
+  PLIV_install_object_drawing(d);
 }

@@ -84,14 +84,14 @@ TEST(StateTracking, RefusesMisuse) {
 // caller installs, the draw-nothing default for the rest and after a reset.
 TEST(ObjectDrawing, UnsetMembersKeepTheirDefaults) {
   PLIV_ObjectDrawingScope scope;
-  PLIV_set_object_drawing(nullptr);
+  PLIV_install_object_drawing(PLIV_ObjectDrawing{});
   const PLIV_ObjectDrawing none = PLIV_object_drawing();
   EXPECT_TRUE(none.tract(nullptr, nullptr));  // draws nothing and succeeds
   EXPECT_TRUE(none.new_geometry(nullptr, 0, nullptr));
   static int drawn = 0;
   PLIV_ObjectDrawing mine{};
   mine.surface = [](PLIV_SurfaceObject *, PLIV_SurfaceViewer *) { ++drawn; };
-  PLIV_set_object_drawing(&mine);
+  PLIV_install_object_drawing(mine);
   const PLIV_ObjectDrawing &in_force = PLIV_object_drawing();
   in_force.surface(nullptr, nullptr);
   EXPECT_EQ(drawn, 1);
