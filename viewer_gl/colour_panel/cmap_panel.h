@@ -301,8 +301,8 @@ bool PLIV_SelectSwitchDsetCol(void *ado, PLIV_ScrolledList *SL, int kind, int ro
 typedef struct {
   bool (*switch_column)(void *ado, int kind, int col);
 } PLIV_ColumnSwitchHooks;
-// Installs a copy of hooks (null, or a null member: the lists' own routine).
-void PLIV_install_column_switch_hooks(const PLIV_ColumnSwitchHooks *hooks);
+// Installs a copy of hooks (a null member: the lists' own routine).
+void PLIV_install_column_switch_hooks(const PLIV_ColumnSwitchHooks &hooks);
 const PLIV_ColumnSwitchHooks &PLIV_column_switch_hooks(void);  // the record in force
 using PLIV_ColumnSwitchHooksScope =
     ORNU_UpcallScope<PLIV_ColumnSwitchHooks, PLIV_column_switch_hooks, PLIV_install_column_switch_hooks>;

@@ -66,7 +66,7 @@ PLIV_ColumnSwitchHooks g_switch = kOwnSwitch;
 
 }  // namespace
 
-void PLIV_install_column_switch_hooks(const PLIV_ColumnSwitchHooks *hooks) {
+void PLIV_install_column_switch_hooks(const PLIV_ColumnSwitchHooks &hooks) {
   g_switch = ORNU_with_defaults(hooks, kOwnSwitch);
 }
 const PLIV_ColumnSwitchHooks &PLIV_column_switch_hooks(void) { return g_switch; }

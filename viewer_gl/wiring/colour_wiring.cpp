@@ -90,7 +90,7 @@ void crosshair_label(PLIV_SurfaceViewer *sv) {
 
 void PLIV_install_colour_wiring(void) {
   const PLIV_ColumnSwitchHooks columns = {.switch_column = switch_column};
-  PLIV_install_column_switch_hooks(&columns);
+  PLIV_install_column_switch_hooks(columns);
   PLIV_ColourBarWidgetOps ops = PLIV_colour_bar_widget_ops();
   ops.update_label_field = update_label_field;
   ops.update_value_field = update_value_field;
