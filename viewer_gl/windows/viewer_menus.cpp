@@ -150,7 +150,7 @@ const PLIV_MENU_ITEM PLIV_HelpMenu[] = {
     {"MemTrace", toggle, 'M', nullptr, nullptr, PLIV_cb_helpMemTrace, 11, nullptr},
     {nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr}};
 
-void PLIV_set_viewer_menu_actions(const PLIV_ViewerMenuActions *actions) {
+void PLIV_install_viewer_menu_actions(const PLIV_ViewerMenuActions &actions) {
   g_actions = ORNU_with_defaults(actions, kHeadless);
 }
 const PLIV_ViewerMenuActions &PLIV_viewer_menu_actions(void) { return g_actions; }

@@ -40,10 +40,10 @@ typedef struct {
   void (*show_viewer_info)(PLIV_SurfaceViewer *sv);
   void (*show_object_info)(void *ado);
 } PLIV_ViewerMenuActions;
-void PLIV_set_viewer_menu_actions(const PLIV_ViewerMenuActions *actions);
+void PLIV_install_viewer_menu_actions(const PLIV_ViewerMenuActions &actions);
 const PLIV_ViewerMenuActions &PLIV_viewer_menu_actions(void);  // the record in force
 using PLIV_ViewerMenuActionsScope =
-    ORNU_UpcallScope<PLIV_ViewerMenuActions, PLIV_viewer_menu_actions, PLIV_set_viewer_menu_actions>;
+    ORNU_UpcallScope<PLIV_ViewerMenuActions, PLIV_viewer_menu_actions, PLIV_install_viewer_menu_actions>;
 
 // Builds the four menus of viewer isv into the menu bar and its menu
 // records, makes Help the menu bar's help entry and sets the toggles from

@@ -80,7 +80,7 @@ void PLIV_install_controller_wiring(void) {
   actions.show_common_info = show_common_info;
   actions.show_viewer_info = show_viewer_info;
   actions.show_object_info = show_object_info;
-  PLIV_set_viewer_menu_actions(&actions);
+  PLIV_install_viewer_menu_actions(actions);
   PLIV_set_main_controller_actions(new_viewer, quit);
   PLIV_set_group_switcher(PLIV_SwitchGroups);
   PLIV_install_colour_wiring();
