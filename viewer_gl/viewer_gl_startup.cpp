@@ -240,7 +240,7 @@ void PLIV_viewer_gl_startup(void) {
   const PLIV_GraphVariantDrawers drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
   PLIV_set_graph_variant_drawers(&drawers);
   const PLIV_GraphMatrixReleaseHooks matrix_release = {.release = PLIV_DeleteGraphMatrixTexture};
-  PLIV_install_graph_matrix_release_hooks(&matrix_release);
+  PLIV_install_graph_matrix_release_hooks(matrix_release);
   PLIV_install_input_upcalls();
   PLIV_install_window_input();
   PLIV_install_engine_window_commands();

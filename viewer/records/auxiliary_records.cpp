@@ -270,7 +270,7 @@ constexpr PLIV_GraphMatrixReleaseHooks kHeadlessRelease = {nothing_made};
 PLIV_GraphMatrixReleaseHooks g_release = kHeadlessRelease;
 }  // namespace
 
-void PLIV_install_graph_matrix_release_hooks(const PLIV_GraphMatrixReleaseHooks *hooks) {
+void PLIV_install_graph_matrix_release_hooks(const PLIV_GraphMatrixReleaseHooks &hooks) {
   g_release = ORNU_with_defaults(hooks, kHeadlessRelease);
 }
 const PLIV_GraphMatrixReleaseHooks &PLIV_graph_matrix_release_hooks(void) { return g_release; }

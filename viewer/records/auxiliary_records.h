@@ -113,8 +113,8 @@ void PLIV_ReleaseGraphMatrix(PLIV_GRAPH_AUX *G);
 typedef struct {
   void (*release)(PLIV_NIDO *nido);
 } PLIV_GraphMatrixReleaseHooks;
-// Installs a copy of hooks (null, or a null member: the headless routine).
-void PLIV_install_graph_matrix_release_hooks(const PLIV_GraphMatrixReleaseHooks *hooks);
+// Installs a copy of hooks (a null member: the headless routine).
+void PLIV_install_graph_matrix_release_hooks(const PLIV_GraphMatrixReleaseHooks &hooks);
 const PLIV_GraphMatrixReleaseHooks &PLIV_graph_matrix_release_hooks(void);  // the record in force
 using PLIV_GraphMatrixReleaseHooksScope =
     ORNU_UpcallScope<PLIV_GraphMatrixReleaseHooks, PLIV_graph_matrix_release_hooks,
