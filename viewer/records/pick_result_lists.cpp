@@ -45,7 +45,7 @@ void apply(PLIV_PICK_RESULT *PR, PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
-void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *h) { g_hooks = ORNU_with_defaults(h, kHeadless); }
+void PLIV_install_pick_result_hooks(const PLIV_PickResultHooks &h) { g_hooks = ORNU_with_defaults(h, kHeadless); }
 const PLIV_PickResultHooks &PLIV_pick_result_hooks(void) { return g_hooks; }
 
 bool PLIV_Add_To_PickResult_List(PLIV_SurfaceViewer *sv, void *ado, const char *variant, PLIV_PICK_RESULT **PRp) {

@@ -25,12 +25,12 @@ typedef struct {
   // viewer's current rotation and translation applied.
   bool (*window_depth)(PLIV_SurfaceViewer *sv, const float xyz[3], float *depth);
 } PLIV_PickResultHooks;
-// Installs the hooks (copied); a null hook, or a null record, puts back
+// Installs the hooks (copied); a null hook puts back
 // the headless one (nothing is applied, no result has a point).
-void PLIV_set_pick_result_hooks(const PLIV_PickResultHooks *hooks);
+void PLIV_install_pick_result_hooks(const PLIV_PickResultHooks &hooks);
 const PLIV_PickResultHooks &PLIV_pick_result_hooks(void);  // the record in force
 using PLIV_PickResultHooksScope =
-    ORNU_UpcallScope<PLIV_PickResultHooks, PLIV_pick_result_hooks, PLIV_set_pick_result_hooks>;
+    ORNU_UpcallScope<PLIV_PickResultHooks, PLIV_pick_result_hooks, PLIV_install_pick_result_hooks>;
 
 // Files a pick result for an object (the result moves into the list and
 // *PRp becomes null); variant null means "none".  Without an object the

@@ -203,5 +203,5 @@ void PLIV_install_input_upcalls(void) {
   strokes.draw_window_line = draw_window_line;
   PLIV_install_brush_strokes(strokes);
   const PLIV_PickResultHooks picks = {apply_pick, picked_point, window_depth};
-  PLIV_set_pick_result_hooks(&picks);
+  PLIV_install_pick_result_hooks(picks);
 }
