@@ -238,7 +238,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_draw_roi_window();
   PLIV_install_dot_window();
   const PLIV_GraphVariantDrawers drawers = {PLIV_DrawGraphDO_GMATRIX, PLIV_DrawGraphDO_G3D, PLIV_DrawGraphDO_GRELIEF};
-  PLIV_set_graph_variant_drawers(&drawers);
+  PLIV_install_graph_variant_drawers(drawers);
   const PLIV_GraphMatrixReleaseHooks matrix_release = {.release = PLIV_DeleteGraphMatrixTexture};
   PLIV_install_graph_matrix_release_hooks(matrix_release);
   PLIV_install_input_upcalls();

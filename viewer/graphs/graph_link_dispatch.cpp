@@ -22,7 +22,7 @@ const char *mapped(const char *v) {
 
 }  // namespace
 
-void PLIV_set_graph_variant_drawers(const PLIV_GraphVariantDrawers *drawers) {
+void PLIV_install_graph_variant_drawers(const PLIV_GraphVariantDrawers &drawers) {
   g_drawers = ORNU_with_defaults(drawers, kHeadless);
 }
 const PLIV_GraphVariantDrawers &PLIV_graph_variant_drawers(void) { return g_drawers; }

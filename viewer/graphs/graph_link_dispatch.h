@@ -13,11 +13,11 @@ typedef bool (*PLIV_GraphVariantDrawer)(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceView
 typedef struct {
   PLIV_GraphVariantDrawer gmatrix, g3d, grelief;
 } PLIV_GraphVariantDrawers;
-// Installs a copy of drawers (null: the defaults, which draw nothing).
-void PLIV_set_graph_variant_drawers(const PLIV_GraphVariantDrawers *drawers);
+// Installs a copy of drawers (a null member: its default, which draws nothing).
+void PLIV_install_graph_variant_drawers(const PLIV_GraphVariantDrawers &drawers);
 const PLIV_GraphVariantDrawers &PLIV_graph_variant_drawers(void);  // the record in force
 using PLIV_GraphVariantDrawersScope =
-    ORNU_UpcallScope<PLIV_GraphVariantDrawers, PLIV_graph_variant_drawers, PLIV_set_graph_variant_drawers>;
+    ORNU_UpcallScope<PLIV_GraphVariantDrawers, PLIV_graph_variant_drawers, PLIV_install_graph_variant_drawers>;
 
 // The redisplay's entry for a kind-24 object.  False after "NULL pointer."
 // for a null link or viewer; a link whose dataset is gone is unregistered
