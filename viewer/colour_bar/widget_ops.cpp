@@ -62,7 +62,9 @@ PLIV_ColourBarWidgetOps g_ops = kHeadless;
 
 }  // namespace
 
-void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops) { g_ops = ORNU_with_defaults(ops, kHeadless); }
+void PLIV_install_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps &ops) {
+  g_ops = ORNU_with_defaults(ops, kHeadless);
+}
 
 const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void) { return g_ops; }
 

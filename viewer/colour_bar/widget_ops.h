@@ -68,12 +68,12 @@ typedef struct {
   void (*update_linked_controllers)(void *ado);
 } PLIV_ColourBarWidgetOps;
 
-// Installs a copy of ops (null, or a null member: the headless routine).
-void PLIV_set_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps *ops);
+// Installs a copy of ops (a null member: the headless routine).
+void PLIV_install_colour_bar_widget_ops(const PLIV_ColourBarWidgetOps &ops);
 // The operations in force.
 const PLIV_ColourBarWidgetOps &PLIV_colour_bar_widget_ops(void);
 using PLIV_ColourBarWidgetOpsScope =
-    ORNU_UpcallScope<PLIV_ColourBarWidgetOps, PLIV_colour_bar_widget_ops, PLIV_set_colour_bar_widget_ops>;
+    ORNU_UpcallScope<PLIV_ColourBarWidgetOps, PLIV_colour_bar_widget_ops, PLIV_install_colour_bar_widget_ops>;
 
 // The members called with a null widget or menu ignored.
 void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i);

@@ -104,7 +104,7 @@ void PLIV_install_colour_bar_ops(void) {
   // What an object shows changed: every open viewer that holds it draws its
   // pick pass anew at the next pick.
   ops.flush_pick_buffer = [](void *ado) { PLIV_ADO_Flush_Pick_Buffer(ado, nullptr); };
-  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_install_colour_bar_widget_ops(ops);
   PLIV_ColPlaneSetters setters = {};
   setters.new_order = new_order;
   setters.new_opacity = new_opacity;

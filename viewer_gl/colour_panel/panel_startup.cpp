@@ -21,7 +21,7 @@ void PLIV_install_colour_panel(void) {
   ops.refresh_cmap_chooser = refresh_chooser;
   ops.rebuild_cmap_menu = rebuild_menu;
   ops.set_cmode_menu_choice = cmode_choice;
-  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_install_colour_bar_widget_ops(ops);
   PLIV_install_cmap_file_dialog();
   PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
   controls.refresh_node_val_field = PLIV_UpdateNodeValField;

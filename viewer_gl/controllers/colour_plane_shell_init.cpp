@@ -189,5 +189,5 @@ bool PLIV_UpdateColPlaneShellAsNeeded(void *ado) {
 void PLIV_install_colour_plane_shell_refresh(void) {
   PLIV_ColourBarWidgetOps ops = PLIV_colour_bar_widget_ops();
   ops.update_linked_controllers = [](void *ado) { PLIV_UpdateColPlaneShellAsNeeded(ado); };
-  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_install_colour_bar_widget_ops(ops);
 }

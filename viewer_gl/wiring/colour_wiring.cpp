@@ -99,7 +99,7 @@ void PLIV_install_colour_wiring(void) {
   ops.set_scale_range = set_scale_range;
   ops.pval_to_threshold = PLIV_Pval2ThreshVal;
   ops.set_threshold_one = PLIV_set_threshold_one;
-  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_install_colour_bar_widget_ops(ops);
   PLIV_set_dset_setter(PLIV_SET_DSET_VIEW_MODE, PLIV_SetDsetViewMode);
   PLIV_set_dset_setter(PLIV_SET_DSET_FONT, PLIV_SetDsetFont);
   PLIV_set_dset_setter(PLIV_SET_DSET_NODE_COL, PLIV_SetDsetNodeCol);

@@ -148,7 +148,7 @@ TEST(ColumnSwitching, LinkedThresholdTakesThePvalueAtSwitch) {
     set_thresholds.push_back(*thr);
     return set_ok;
   };
-  PLIV_set_colour_bar_widget_ops(&more);  // restored by the scope of ops
+  PLIV_install_colour_bar_widget_ops(more);  // restored by the scope of ops
   Hemispheres h;
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "pvals", {"a", "b", "c"}, 'l');
   ASSERT_NE(P, nullptr);

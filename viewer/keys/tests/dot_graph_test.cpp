@@ -454,7 +454,7 @@ TEST_F(PlaneKeys, PlainPShowsTheNewModeInTheFocusSurfacesMenu) {
   const PLIV_ColourBarWidgetOps saved = PLIV_colour_bar_widget_ops();
   PLIV_ColourBarWidgetOps ops = saved;
   ops.set_menu = [](PLIV_MENU_WIDGET *m, int i) { shown.emplace_back(m, i); };
-  PLIV_set_colour_bar_widget_ops(&ops);
+  PLIV_install_colour_bar_widget_ops(ops);
   sv->PolyMode = 4;
   for (int item : {2, 3, 4, 5, 2}) {  // Fill, Line, Points, Hide, Fill
     EXPECT_EQ(PLIV_P_Key(sv, "p", "interactive"), 1);
@@ -463,7 +463,7 @@ TEST_F(PlaneKeys, PlainPShowsTheNewModeInTheFocusSurfacesMenu) {
     EXPECT_EQ(shown.back().second, item);
     EXPECT_EQ(sv->PolyMode, item - 1);
   }
-  PLIV_set_colour_bar_widget_ops(&saved);
+  PLIV_install_colour_bar_widget_ops(saved);
   c->ModeMenus[PLIV_CONT_MODE_RENDER] = kept;
   PLIV_Free_MenuWidget(menu);
 }
