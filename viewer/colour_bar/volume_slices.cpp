@@ -67,7 +67,7 @@ void hand_on_render_settings(void *ado) { PLIV_colour_bar_widget_ops().volume_re
 
 }  // namespace
 
-void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops) {
+void PLIV_install_slice_widget_ops(const PLIV_SliceWidgetOps &ops) {
   g_slice_ops = ORNU_with_defaults(ops, kHeadlessSliceOps);
 }
 const PLIV_SliceWidgetOps &PLIV_slice_widget_ops(void) { return g_slice_ops; }

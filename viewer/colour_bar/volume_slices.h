@@ -19,10 +19,11 @@ typedef struct {
   // Moves the slider to pos without its callbacks.
   void (*set_scale)(PLIV_TableWidget scale, int pos);
 } PLIV_SliceWidgetOps;
-// Installs a copy of ops (null, or a null member: the headless routines).
-void PLIV_set_slice_widget_ops(const PLIV_SliceWidgetOps *ops);
+// Installs a copy of ops (a null member: the headless routines).
+void PLIV_install_slice_widget_ops(const PLIV_SliceWidgetOps &ops);
 const PLIV_SliceWidgetOps &PLIV_slice_widget_ops(void);  // the record in force
-using PLIV_SliceWidgetOpsScope = ORNU_UpcallScope<PLIV_SliceWidgetOps, PLIV_slice_widget_ops, PLIV_set_slice_widget_ops>;
+using PLIV_SliceWidgetOpsScope =
+    ORNU_UpcallScope<PLIV_SliceWidgetOps, PLIV_slice_widget_ops, PLIV_install_slice_widget_ops>;
 
 // Sets the slice of variant ("Ax", "Sa", "Co" by their first letter; "VR"
 // the render slice count) of ado.  value null: the last slice; caller (by

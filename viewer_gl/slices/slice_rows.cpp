@@ -261,5 +261,5 @@ void PLIV_install_slice_widget_wiring(void) {
   PLIV_SliceWidgetOps ops{};
   ops.scale_range = scale_range;
   ops.set_scale = set_scale;
-  PLIV_set_slice_widget_ops(&ops);
+  PLIV_install_slice_widget_ops(ops);
 }
