@@ -556,13 +556,13 @@ PLIV_EngineStep handler(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer
 
 }  // namespace
 
-void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks *hooks) {
+void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks &hooks) {
   g_outside = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_ControllerOptionHooks &PLIV_controller_option_hooks(void) { return g_outside; }
 void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine) {
   const PLIV_ControllerOptionHooks hooks = {routine, routine};
-  PLIV_install_controller_option_hooks(&hooks);
+  PLIV_install_controller_option_hooks(hooks);
 }
 
 bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *sv) {

@@ -27,7 +27,7 @@ typedef struct {
   PLIV_ControllerOptionRoutine switch_dset;
 } PLIV_ControllerOptionHooks;
 // Installs a copy of hooks (null, or a null member: the headless routine).
-void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks *hooks);
+void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks &hooks);
 const PLIV_ControllerOptionHooks &PLIV_controller_option_hooks(void);  // the record in force
 using PLIV_ControllerOptionHooksScope =
     ORNU_UpcallScope<PLIV_ControllerOptionHooks, PLIV_controller_option_hooks, PLIV_install_controller_option_hooks>;
