@@ -117,7 +117,7 @@ void PLIV_DrawROI_SetCurrent(PLIV_DrawnROI *roi) {
     PLIV_DrawROIWindowHooks h = PLIV_draw_roi_window_hooks();
     h.current_roi = hook_current;
     h.show_roi = hook_show;
-    PLIV_set_draw_roi_window_hooks(&h);
+    PLIV_install_draw_roi_window_hooks(h);
   }
 }
 

@@ -239,7 +239,7 @@ PLIV_DrawROIWindowHooks g_roi_window = kHeadlessROIWindow;
 
 }  // namespace
 
-void PLIV_set_draw_roi_window_hooks(const PLIV_DrawROIWindowHooks *hooks) {
+void PLIV_install_draw_roi_window_hooks(const PLIV_DrawROIWindowHooks &hooks) {
   g_roi_window = ORNU_with_defaults(hooks, kHeadlessROIWindow);
 }
 const PLIV_DrawROIWindowHooks &PLIV_draw_roi_window_hooks(void) { return g_roi_window; }

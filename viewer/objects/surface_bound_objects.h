@@ -51,12 +51,12 @@ typedef struct {
   void (*close_switch_list)(void);              // closes the ROI switch list if shown
   void (*show_roi)(PLIV_DrawnROI *next);        // makes next (may be null) the current ROI
 } PLIV_DrawROIWindowHooks;
-// Installs copies of the routines; a null routine, or a null record, puts
+// Installs copies of the routines; a null routine puts
 // back the headless one.
-void PLIV_set_draw_roi_window_hooks(const PLIV_DrawROIWindowHooks *hooks);
+void PLIV_install_draw_roi_window_hooks(const PLIV_DrawROIWindowHooks &hooks);
 const PLIV_DrawROIWindowHooks &PLIV_draw_roi_window_hooks(void);  // the record in force
 using PLIV_DrawROIWindowHooksScope =
-    ORNU_UpcallScope<PLIV_DrawROIWindowHooks, PLIV_draw_roi_window_hooks, PLIV_set_draw_roi_window_hooks>;
+    ORNU_UpcallScope<PLIV_DrawROIWindowHooks, PLIV_draw_roi_window_hooks, PLIV_install_draw_roi_window_hooks>;
 // True while the current ROI is the headless one's (none installed).
 bool PLIV_draw_roi_window_headless(void);
 // Removes the drawn ROI from PLIVg_DOv and frees it; when it was the
