@@ -171,5 +171,5 @@ const char *PLIV_GetMaskEvalExpr(void) {
 
 void PLIV_install_mask_expression_translation(void) {
   const PLIV_MaskExpressionHooks hooks = {.disp_to_eval = translate_for_evaluator};
-  PLIV_install_mask_expression_hooks(&hooks);
+  PLIV_install_mask_expression_hooks(hooks);
 }

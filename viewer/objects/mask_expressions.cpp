@@ -271,7 +271,7 @@ bool PLIV_bool_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const cha
   return true;
 }
 
-void PLIV_install_mask_expression_hooks(const PLIV_MaskExpressionHooks *hooks) {
+void PLIV_install_mask_expression_hooks(const PLIV_MaskExpressionHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_MaskExpressionHooks &PLIV_mask_expression_hooks(void) { return g_hooks; }

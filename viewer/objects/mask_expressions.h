@@ -50,8 +50,8 @@ bool PLIV_bool_mask_eval(int N_vals, int N_vars, unsigned char **vecs, const cha
 typedef struct {
   bool (*disp_to_eval)(const char *disp, char *out);
 } PLIV_MaskExpressionHooks;
-// Installs a copy of hooks (null, or a null member: the headless routine).
-void PLIV_install_mask_expression_hooks(const PLIV_MaskExpressionHooks *hooks);
+// Installs a copy of hooks (a null member: the headless routine).
+void PLIV_install_mask_expression_hooks(const PLIV_MaskExpressionHooks &hooks);
 const PLIV_MaskExpressionHooks &PLIV_mask_expression_hooks(void);  // the record in force
 using PLIV_MaskExpressionHooksScope =
     ORNU_UpcallScope<PLIV_MaskExpressionHooks, PLIV_mask_expression_hooks, PLIV_install_mask_expression_hooks>;
