@@ -33,12 +33,12 @@ bool PLIV_TractLengthWindow(float *min, float *max) {
   return true;
 }
 
-void PLIV_set_tract_mask_settings(const PLIV_TractMaskSettings *settings) {
+void PLIV_install_tract_mask_settings(const PLIV_TractMaskSettings &settings) {
   g_settings = ORNU_with_defaults(settings, kHeadless);
 }
 const PLIV_TractMaskSettings &PLIV_tract_mask_settings(void) { return g_settings; }
 
 void PLIV_install_mask_controller_settings(void) {
   const PLIV_TractMaskSettings settings = {PLIV_TractMaskExpression, PLIV_TractLengthWindow};
-  PLIV_set_tract_mask_settings(&settings);
+  PLIV_install_tract_mask_settings(settings);
 }

@@ -11,12 +11,12 @@ typedef struct {
   // The tract-length window: true with *min and *max when its toggle is on.
   bool (*tract_length_window)(float *min, float *max);
 } PLIV_TractMaskSettings;
-// Installs the routines (copied); a null routine, or a null record, puts
+// Installs the routines (copied); a null routine puts
 // back the headless one.
-void PLIV_set_tract_mask_settings(const PLIV_TractMaskSettings *settings);
+void PLIV_install_tract_mask_settings(const PLIV_TractMaskSettings &settings);
 const PLIV_TractMaskSettings &PLIV_tract_mask_settings(void);  // the record in force
 using PLIV_TractMaskSettingsScope =
-    ORNU_UpcallScope<PLIV_TractMaskSettings, PLIV_tract_mask_settings, PLIV_set_tract_mask_settings>;
+    ORNU_UpcallScope<PLIV_TractMaskSettings, PLIV_tract_mask_settings, PLIV_install_tract_mask_settings>;
 
 // Installs PLIV_TractMaskExpression and PLIV_TractLengthWindow.
 void PLIV_install_mask_controller_settings(void);
