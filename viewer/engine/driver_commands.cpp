@@ -31,7 +31,7 @@ PLIV_DriverCommandHooks g_hooks = kHeadless;
 
 }  // namespace
 
-void PLIV_install_driver_command_hooks(const PLIV_DriverCommandHooks *hooks) {
+void PLIV_install_driver_command_hooks(const PLIV_DriverCommandHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 

@@ -20,8 +20,8 @@ typedef struct {
   // and nothing run.
   void (*engine_command)(NI_group *ngr);
 } PLIV_DriverCommandHooks;
-// Installs a copy of hooks (null, or a null member: the headless routine).
-void PLIV_install_driver_command_hooks(const PLIV_DriverCommandHooks *hooks);
+// Installs a copy of hooks (a null member: the headless routine).
+void PLIV_install_driver_command_hooks(const PLIV_DriverCommandHooks &hooks);
 const PLIV_DriverCommandHooks &PLIV_driver_command_hooks(void);  // the record in force
 using PLIV_DriverCommandHooksScope =
     ORNU_UpcallScope<PLIV_DriverCommandHooks, PLIV_driver_command_hooks, PLIV_install_driver_command_hooks>;

@@ -261,5 +261,5 @@ void run_engine_command(NI_group *ngr) {
 
 void PLIV_install_driver_engine_command(void) {
   const PLIV_DriverCommandHooks hooks = {run_engine_command};
-  PLIV_install_driver_command_hooks(&hooks);
+  PLIV_install_driver_command_hooks(hooks);
 }
