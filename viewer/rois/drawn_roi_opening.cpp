@@ -125,7 +125,7 @@ const char *PLIV_ROI_AdoptiveParent(PLIV_SurfaceViewer *sv, int side) {
   return idcode_at(PLIV_BiggestLocalDomainParent(PLIVg_DOv, PLIVg_N_DOv));
 }
 
-void PLIV_set_drawn_roi_opening_hooks(const PLIV_DrawnROIOpeningHooks *hooks) {
+void PLIV_install_drawn_roi_opening_hooks(const PLIV_DrawnROIOpeningHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_DrawnROIOpeningHooks &PLIV_drawn_roi_opening_hooks(void) { return g_hooks; }

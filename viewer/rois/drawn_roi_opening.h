@@ -17,12 +17,12 @@ typedef struct {
   // on failure.
   bool (*paint_roi_planes)(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_dov);
 } PLIV_DrawnROIOpeningHooks;
-// Installs the hooks (copied); a null hook, or a null record, puts back
+// Installs the hooks (copied); a null hook puts back
 // the headless one.
-void PLIV_set_drawn_roi_opening_hooks(const PLIV_DrawnROIOpeningHooks *hooks);
+void PLIV_install_drawn_roi_opening_hooks(const PLIV_DrawnROIOpeningHooks &hooks);
 const PLIV_DrawnROIOpeningHooks &PLIV_drawn_roi_opening_hooks(void);  // the record in force
 using PLIV_DrawnROIOpeningHooksScope =
-    ORNU_UpcallScope<PLIV_DrawnROIOpeningHooks, PLIV_drawn_roi_opening_hooks, PLIV_set_drawn_roi_opening_hooks>;
+    ORNU_UpcallScope<PLIV_DrawnROIOpeningHooks, PLIV_drawn_roi_opening_hooks, PLIV_install_drawn_roi_opening_hooks>;
 
 // Opens filename in viewer sv (null: the first viewer, or no viewer).
 // ".zarl.roi": ROIs of the file's parents; a registered ROI of the same

@@ -13,7 +13,7 @@ bool paint_common_vector(PLIV_SurfaceObject *SO) { return PLIV_Paint_SO_ROIplane
 
 void PLIV_install_roi_plane_hooks(void) {
   const PLIV_DrawnROIOpeningHooks opening = {PLIV_Paint_SO_ROIplanes_w};
-  PLIV_set_drawn_roi_opening_hooks(&opening);
+  PLIV_install_drawn_roi_opening_hooks(opening);
   PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
   strokes.paint_roi_planes = paint_common_vector;
   PLIV_install_brush_strokes(strokes);
