@@ -115,7 +115,7 @@ void write_position(void *nel, const char *xname, const char *yname, int x, int 
 
 }  // namespace
 
-void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks) {
+void PLIV_install_visual_state_window_hooks(const PLIV_VisualStateWindowHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void) { return g_hooks; }

@@ -28,12 +28,12 @@ typedef struct {
   // when it cannot be opened.
   bool (*move_controller)(PLIV_SurfaceViewer *sv, int x, int y);
 } PLIV_VisualStateWindowHooks;
-// Installs the hooks (copied; null, or a null member: the headless
+// Installs the hooks (copied; a null member: the headless
 // routines, which find no window and move nothing).
-void PLIV_set_visual_state_window_hooks(const PLIV_VisualStateWindowHooks *hooks);
+void PLIV_install_visual_state_window_hooks(const PLIV_VisualStateWindowHooks &hooks);
 const PLIV_VisualStateWindowHooks &PLIV_visual_state_window_hooks(void);  // the record in force
-using PLIV_VisualStateWindowHooksScope =
-    ORNU_UpcallScope<PLIV_VisualStateWindowHooks, PLIV_visual_state_window_hooks, PLIV_set_visual_state_window_hooks>;
+using PLIV_VisualStateWindowHooksScope = ORNU_UpcallScope<PLIV_VisualStateWindowHooks, PLIV_visual_state_window_hooks,
+                                                          PLIV_install_visual_state_window_hooks>;
 
 // The stream file name of fname: fname with ".zarl.vvs" appended unless it
 // ends with it; "test.zarl.vvs" for null or empty.

@@ -130,5 +130,5 @@ void PLIV_install_view_file_commands(void) {
   PLIV_SetEngineHandler(SE_LoadViewFileSelection, load_selection);
   const PLIV_VisualStateWindowHooks hooks{shell_position, move_shell, resize_shell, controller_position,
                                           move_controller};
-  PLIV_set_visual_state_window_hooks(&hooks);
+  PLIV_install_visual_state_window_hooks(hooks);
 }

@@ -239,7 +239,7 @@ TEST_F(VisualState, WindowPositionsAreRangeCheckedBeforeConversion) {
     return true;
   };
   h.resize_shell = nullptr;
-  PLIV_set_visual_state_window_hooks(&h);
+  PLIV_install_visual_state_window_hooks(h);
   struct Case {
     const char *x, *y, *prefix;
     const char *move;  // "" for none
@@ -266,7 +266,7 @@ TEST_F(VisualState, WindowPositionsAreRangeCheckedBeforeConversion) {
       EXPECT_EQ(moves, std::vector<std::string>{c.move}) << what;
     }
   }
-  PLIV_set_visual_state_window_hooks(&saved);
+  PLIV_install_visual_state_window_hooks(saved);
 }
 
 }  // namespace
