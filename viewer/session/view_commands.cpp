@@ -346,7 +346,7 @@ int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *labe
   return target;
 }
 
-void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks) {
+void PLIV_install_view_commands(const PLIV_ViewCommandHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
   PLIV_SetEngineHandler(SE_SetLookAt, set_look_at);
   PLIV_SetEngineHandler(SE_SetLookFrom, set_look_from);

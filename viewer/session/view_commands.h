@@ -24,8 +24,8 @@ typedef struct {
 void PLIV_view_redisplay_now(PLIV_SurfaceViewer *sv);
 
 // Installs the handlers of the view commands in the engine with the hooks
-// (copied; null, or a null member: the headless routines).
-void PLIV_install_view_commands(const PLIV_ViewCommandHooks *hooks);
+// (copied; a null member: the headless routines).
+void PLIV_install_view_commands(const PLIV_ViewCommandHooks &hooks);
 const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void);  // the record in force
 using PLIV_ViewCommandHooksScope =
     ORNU_UpcallScope<PLIV_ViewCommandHooks, PLIV_view_command_hooks, PLIV_install_view_commands>;

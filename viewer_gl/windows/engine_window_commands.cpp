@@ -209,7 +209,7 @@ void gl_look_at(const double eye[3], const double centre[3], const double up[3])
 
 void PLIV_install_engine_window_commands(void) {
   const PLIV_ViewCommandHooks hooks{post_redisplay, redisplay_now, disable_clip_plane};
-  PLIV_install_view_commands(&hooks);
+  PLIV_install_view_commands(hooks);
   PLIV_install_group_commands();
   PLIV_install_link_commands();
   PLIV_SetEngineHandler(SE_ToggleCrossHair, toggle_crosshair);
