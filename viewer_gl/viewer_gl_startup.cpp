@@ -206,7 +206,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
   controls.init_colour_plane_shell = PLIV_InitializeColPlaneShell;
   controls.update_colour_plane_shells = PLIV_UpdateColPlaneShellAsNeeded;
-  PLIV_set_colour_plane_controls(&controls);
+  PLIV_install_colour_plane_controls(controls);
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_groups = PLIV_SwitchGroups;
   PLIV_set_viewer_switches(&switches);

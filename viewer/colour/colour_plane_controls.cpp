@@ -22,7 +22,7 @@ PLIV_ColourPlaneControls g_controls = kHeadless;
 
 }  // namespace
 
-void PLIV_set_colour_plane_controls(const PLIV_ColourPlaneControls *controls) {
+void PLIV_install_colour_plane_controls(const PLIV_ColourPlaneControls &controls) {
   g_controls = ORNU_with_defaults(controls, kHeadless);
 }
 

@@ -30,12 +30,12 @@ typedef struct {
   int (*refresh_node_val_field)(void *ado);
 } PLIV_ColourPlaneControls;
 
-// Installs the routines (copied); a null routine, or a null record, puts
+// Installs the routines (copied); a null routine puts
 // back the headless one.
-void PLIV_set_colour_plane_controls(const PLIV_ColourPlaneControls *controls);
+void PLIV_install_colour_plane_controls(const PLIV_ColourPlaneControls &controls);
 const PLIV_ColourPlaneControls &PLIV_colour_plane_controls(void);  // the record in force
 using PLIV_ColourPlaneControlsScope =
-    ORNU_UpcallScope<PLIV_ColourPlaneControls, PLIV_colour_plane_controls, PLIV_set_colour_plane_controls>;
+    ORNU_UpcallScope<PLIV_ColourPlaneControls, PLIV_colour_plane_controls, PLIV_install_colour_plane_controls>;
 
 // Refreshes the plane-switch list of the controller of ado (refresh_dset_list)
 // when it is shown; nothing otherwise or without a window library.

@@ -25,5 +25,5 @@ void PLIV_install_colour_panel(void) {
   PLIV_install_cmap_file_dialog();
   PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
   controls.refresh_node_val_field = PLIV_UpdateNodeValField;
-  PLIV_set_colour_plane_controls(&controls);
+  PLIV_install_colour_plane_controls(controls);
 }

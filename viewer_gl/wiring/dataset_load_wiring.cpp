@@ -108,7 +108,7 @@ void PLIV_install_dataset_load_wiring(void) {
   PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
   controls.refresh_dset_list = PLIV_RefreshDsetList;
   controls.init_colour_plane_window = init_colour_plane_window;
-  PLIV_set_colour_plane_controls(&controls);
+  PLIV_install_colour_plane_controls(controls);
   PLIV_CallbackHooks cb = PLIV_callback_hooks();
   cb.callback_refresh = refresh_callback_target;
   PLIV_install_callback_hooks(cb);
