@@ -16,7 +16,7 @@ PLIV_StandardViewHooks g_hooks = kHeadless;
 
 }  // namespace
 
-void PLIV_set_standard_view_hooks(const PLIV_StandardViewHooks *hooks) {
+void PLIV_install_standard_view_hooks(const PLIV_StandardViewHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_StandardViewHooks &PLIV_standard_view_hooks(void) { return g_hooks; }

@@ -22,12 +22,12 @@ typedef void (*PLIV_GL_LookAt_hook)(const double eye[3], const double centre[3],
 typedef struct {
   PLIV_GL_LookAt_hook gl_look_at;
 } PLIV_StandardViewHooks;
-// Installs the hooks (copied); a null hook, or a null record, puts back
+// Installs the hooks (copied); a null hook puts back
 // the headless one.
-void PLIV_set_standard_view_hooks(const PLIV_StandardViewHooks *hooks);
+void PLIV_install_standard_view_hooks(const PLIV_StandardViewHooks &hooks);
 const PLIV_StandardViewHooks &PLIV_standard_view_hooks(void);  // the record in force
 using PLIV_StandardViewHooksScope =
-    ORNU_UpcallScope<PLIV_StandardViewHooks, PLIV_standard_view_hooks, PLIV_set_standard_view_hooks>;
+    ORNU_UpcallScope<PLIV_StandardViewHooks, PLIV_standard_view_hooks, PLIV_install_standard_view_hooks>;
 // Sends the camera of gv (view from, centre and up) to GL through the hook.
 void PLIV_GL_LookAtView(const PLIV_GeomViewStruct *gv);
 

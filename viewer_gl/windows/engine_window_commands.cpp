@@ -224,7 +224,7 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_install_selection_commands();
   PLIV_StandardViewHooks views = PLIV_standard_view_hooks();
   views.gl_look_at = gl_look_at;
-  PLIV_set_standard_view_hooks(&views);
+  PLIV_install_standard_view_hooks(views);
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_state = PLIV_SwitchState;
   PLIV_set_viewer_switches(&switches);
