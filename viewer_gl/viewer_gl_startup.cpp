@@ -209,7 +209,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_colour_plane_controls(controls);
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_groups = PLIV_SwitchGroups;
-  PLIV_set_viewer_switches(&switches);
+  PLIV_install_viewer_switches(switches);
   // The cross-hair fields and the colour-mapping panel of every controller
   // window: building them and filling them.
   PLIV_ControllerPanelHooks panel_hooks{};

@@ -92,7 +92,7 @@ bool PLIV_AdoptSurfGroup(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO) {
   return adopt_surface_group(sv, SO != nullptr ? SO->Group : nullptr);
 }
 
-void PLIV_set_viewer_switches(const PLIV_ViewerSwitches *switches) {
+void PLIV_install_viewer_switches(const PLIV_ViewerSwitches &switches) {
   g_switches = ORNU_with_defaults(switches, kHeadless);
 }
 const PLIV_ViewerSwitches &PLIV_viewer_switches(void) { return g_switches; }

@@ -30,11 +30,12 @@ typedef struct {
   // and index of the group only, as PLIV_AdoptSurfGroup.
   bool (*switch_groups)(PLIV_SurfaceViewer *sv, const char *group);
 } PLIV_ViewerSwitches;
-// Installs the routines (copied); a null routine, or a null record, puts
+// Installs the routines (copied); a null routine puts
 // back the headless one.
-void PLIV_set_viewer_switches(const PLIV_ViewerSwitches *switches);
+void PLIV_install_viewer_switches(const PLIV_ViewerSwitches &switches);
 const PLIV_ViewerSwitches &PLIV_viewer_switches(void);  // the record in force
-using PLIV_ViewerSwitchesScope = ORNU_UpcallScope<PLIV_ViewerSwitches, PLIV_viewer_switches, PLIV_set_viewer_switches>;
+using PLIV_ViewerSwitchesScope =
+    ORNU_UpcallScope<PLIV_ViewerSwitches, PLIV_viewer_switches, PLIV_install_viewer_switches>;
 // Builds sv's view states and their member lists from dov: every surface of
 // the .spec file's one group, and every volume, tract, graph link, mask
 // and domain object (with the state, group and anatomical flag the object

@@ -227,6 +227,6 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_install_standard_view_hooks(views);
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_state = PLIV_SwitchState;
-  PLIV_set_viewer_switches(&switches);
+  PLIV_install_viewer_switches(switches);
   PLIV_set_controller_option_routine(PLIV_ControllerWindowOption);  // the options that need the windows
 }
