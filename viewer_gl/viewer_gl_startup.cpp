@@ -220,7 +220,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_controller_panel_hooks(panel_hooks);
   PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.controller_open = controller_is_open;
-  PLIV_set_viewer_query_hooks(&queries);
+  PLIV_install_viewer_query_hooks(queries);
   PLIV_ViewerParts parts = *PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;

@@ -50,7 +50,9 @@ PLIV_SurfaceViewer *registered(const void *ado) {
 
 }  // namespace
 
-void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks) { g_hooks = ORNU_with_defaults(hooks, kHeadless); }
+void PLIV_install_viewer_query_hooks(const PLIV_ViewerQueryHooks &hooks) {
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
+}
 const PLIV_ViewerQueryHooks &PLIV_viewer_query_hooks(void) { return g_hooks; }
 
 bool PLIV_isViewerOpen(const PLIV_SurfaceViewer *sv) {

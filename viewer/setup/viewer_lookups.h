@@ -18,12 +18,12 @@ typedef struct {
   bool (*is_visible)(PLIV_SurfaceViewer *sv, void *ado);  // drawn in the viewer now
   bool (*controller_open)(void *ado);                     // its controller window is up
 } PLIV_ViewerQueryHooks;
-// Installs the hooks (copied); a null hook, or a null record, puts back
+// Installs the hooks (copied); a null hook puts back
 // the headless one (nothing is visible, no controller open).
-void PLIV_set_viewer_query_hooks(const PLIV_ViewerQueryHooks *hooks);
+void PLIV_install_viewer_query_hooks(const PLIV_ViewerQueryHooks &hooks);
 const PLIV_ViewerQueryHooks &PLIV_viewer_query_hooks(void);  // the record in force
 using PLIV_ViewerQueryHooksScope =
-    ORNU_UpcallScope<PLIV_ViewerQueryHooks, PLIV_viewer_query_hooks, PLIV_set_viewer_query_hooks>;
+    ORNU_UpcallScope<PLIV_ViewerQueryHooks, PLIV_viewer_query_hooks, PLIV_install_viewer_query_hooks>;
 
 // Open: not shaded, with a window record whose TOPLEVEL is set.
 bool PLIV_isViewerOpen(const PLIV_SurfaceViewer *sv);

@@ -17,7 +17,7 @@ bool is_visible(PLIV_SurfaceViewer *sv, void *ado) {
 void PLIV_install_viewer_window_services(void) {
   PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.is_visible = is_visible;
-  PLIV_set_viewer_query_hooks(&queries);
+  PLIV_install_viewer_query_hooks(queries);
   PLIV_ViewerWindowHooks window = PLIV_viewer_window_hooks();
   window.port_bloc = get_port_bloc;
   PLIV_set_viewer_window_hooks(&window);
