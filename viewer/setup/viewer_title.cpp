@@ -55,7 +55,7 @@ void set_title(PLIV_SurfaceViewer *sv, PLIV_STRING *SS) {
 
 }  // namespace
 
-void PLIV_set_viewer_window_hooks(const PLIV_ViewerWindowHooks *hooks) {
+void PLIV_install_viewer_window_hooks(const PLIV_ViewerWindowHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_ViewerWindowHooks &PLIV_viewer_window_hooks(void) { return g_hooks; }

@@ -20,13 +20,13 @@ typedef struct {
   // The port bloc of the process (negative when none).
   int (*port_bloc)(void);
 } PLIV_ViewerWindowHooks;
-// Installs the hooks (copied); a null hook, or a null record, puts back
+// Installs the hooks (copied); a null hook puts back
 // the headless one (titles and cursors are kept in the record only; no
 // port bloc).
-void PLIV_set_viewer_window_hooks(const PLIV_ViewerWindowHooks *hooks);
+void PLIV_install_viewer_window_hooks(const PLIV_ViewerWindowHooks &hooks);
 const PLIV_ViewerWindowHooks &PLIV_viewer_window_hooks(void);  // the record in force
 using PLIV_ViewerWindowHooksScope =
-    ORNU_UpcallScope<PLIV_ViewerWindowHooks, PLIV_viewer_window_hooks, PLIV_set_viewer_window_hooks>;
+    ORNU_UpcallScope<PLIV_ViewerWindowHooks, PLIV_viewer_window_hooks, PLIV_install_viewer_window_hooks>;
 
 // The glyph the ROI modes of PLIVg_CF call for (arrow when not drawing,
 // pencil in pen mode, target otherwise).

@@ -20,5 +20,5 @@ void PLIV_install_viewer_window_services(void) {
   PLIV_install_viewer_query_hooks(queries);
   PLIV_ViewerWindowHooks window = PLIV_viewer_window_hooks();
   window.port_bloc = get_port_bloc;
-  PLIV_set_viewer_window_hooks(&window);
+  PLIV_install_viewer_window_hooks(window);
 }

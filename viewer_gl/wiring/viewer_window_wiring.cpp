@@ -24,5 +24,5 @@ void PLIV_install_viewer_window_wiring(void) {
   PLIV_ViewerWindowHooks window = PLIV_viewer_window_hooks();
   window.set_widget_cursor = set_widget_cursor;
   window.set_shell_title = set_shell_title;
-  PLIV_set_viewer_window_hooks(&window);
+  PLIV_install_viewer_window_hooks(window);
 }
