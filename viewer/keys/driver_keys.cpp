@@ -60,7 +60,7 @@ const char *attr(const NI_group *g, const char *fmt, int k) {
 
 }  // namespace
 
-void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks) { g_hooks = ORNU_with_defaults(hooks, kHeadless); }
+void PLIV_install_driver_key_hooks(const PLIV_DriverKeyHooks &hooks) { g_hooks = ORNU_with_defaults(hooks, kHeadless); }
 const PLIV_DriverKeyHooks &PLIV_driver_key_hooks(void) { return g_hooks; }
 
 bool PLIV_DriveKey(PLIV_SurfaceViewer *sv, const char *key, const char *value) {

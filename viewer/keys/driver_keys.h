@@ -24,9 +24,10 @@ typedef struct {
   void (*set_io_notify)(int on);
   void (*redisplay)(PLIV_SurfaceViewer *sv);
 } PLIV_DriverKeyHooks;
-void PLIV_set_driver_key_hooks(const PLIV_DriverKeyHooks *hooks);
+void PLIV_install_driver_key_hooks(const PLIV_DriverKeyHooks &hooks);
 const PLIV_DriverKeyHooks &PLIV_driver_key_hooks(void);  // the record in force
-using PLIV_DriverKeyHooksScope = ORNU_UpcallScope<PLIV_DriverKeyHooks, PLIV_driver_key_hooks, PLIV_set_driver_key_hooks>;
+using PLIV_DriverKeyHooksScope =
+    ORNU_UpcallScope<PLIV_DriverKeyHooks, PLIV_driver_key_hooks, PLIV_install_driver_key_hooks>;
 
 // Presses key (a key text such as "ctrl+r", "Shift+a", "Left", "F3") on sv
 // with value for the keys that take a text (J, L, F11).  False after "No

@@ -130,7 +130,7 @@ void PLIV_install_driver_commands(void) {
   h.redisplay = redisplay;
   h.set_io_notify = PLIV_setIO_notify;
   h.pause_for_user = PLIV_viewer_pause_for_user;
-  PLIV_set_driver_key_hooks(&h);
+  PLIV_install_driver_key_hooks(h);
   PLIV_SetEngineHandler(SE_viewer_cont, viewer_cont);
   PLIV_SetEngineHandler(SE_recorder_cont, recorder_cont);
 }
