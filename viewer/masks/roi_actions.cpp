@@ -273,7 +273,7 @@ void PLIV_DrawROI_Save(const char *fname) {
   PLIV_SaveDrawnROI(fname, g_current);
 }
 
-void PLIV_set_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks *hooks) {
+void PLIV_install_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_DrawROIButtonHooks &PLIV_draw_roi_button_hooks(void) { return g_hooks; }

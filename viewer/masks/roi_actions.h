@@ -62,7 +62,7 @@ typedef struct {
   unsigned long (*add_timeout)(unsigned long ms);
   void (*remove_timeout)(unsigned long id);
 } PLIV_DrawROIButtonHooks;
-void PLIV_set_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks *hooks);
+void PLIV_install_draw_roi_button_hooks(const PLIV_DrawROIButtonHooks &hooks);
 const PLIV_DrawROIButtonHooks &PLIV_draw_roi_button_hooks(void);  // the record in force
 using PLIV_DrawROIButtonHooksScope =
-    ORNU_UpcallScope<PLIV_DrawROIButtonHooks, PLIV_draw_roi_button_hooks, PLIV_set_draw_roi_button_hooks>;
+    ORNU_UpcallScope<PLIV_DrawROIButtonHooks, PLIV_draw_roi_button_hooks, PLIV_install_draw_roi_button_hooks>;

@@ -447,7 +447,7 @@ void PLIV_install_draw_roi_window(void) {
   b.set_delete_label = delete_label;
   b.add_timeout = delete_timeout;
   b.remove_timeout = delete_timeout_remove;
-  PLIV_set_draw_roi_button_hooks(&b);
+  PLIV_install_draw_roi_button_hooks(b);
   PLIV_SetEngineHandler(SE_OpenDrawROI, open_draw_roi);
   PLIV_SetEngineHandler(SE_SaveDrawnROIFileSelection, save_roi_dialog);
   PLIV_SetEngineHandler(SE_OpenDrawnROIFileSelection, open_roi_dialog);
