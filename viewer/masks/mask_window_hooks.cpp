@@ -15,7 +15,7 @@ PLIV_MaskWindowHooks g_hooks = kHeadless;
 
 }  // namespace
 
-void PLIV_install_mask_window_hooks(const PLIV_MaskWindowHooks *hooks) {
+void PLIV_install_mask_window_hooks(const PLIV_MaskWindowHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_MaskWindowHooks &PLIV_mask_window_hooks(void) { return g_hooks; }

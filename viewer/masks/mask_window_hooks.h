@@ -29,8 +29,8 @@ typedef struct {
   void (*remove_timeout)(unsigned long id);
 } PLIV_MaskWindowHooks;
 
-// Installs a copy of hooks (null, or a null member: the headless routines).
-void PLIV_install_mask_window_hooks(const PLIV_MaskWindowHooks *hooks);
+// Installs a copy of hooks (a null member: the headless routines).
+void PLIV_install_mask_window_hooks(const PLIV_MaskWindowHooks &hooks);
 const PLIV_MaskWindowHooks &PLIV_mask_window_hooks(void);  // the record in force
 using PLIV_MaskWindowHooksScope =
     ORNU_UpcallScope<PLIV_MaskWindowHooks, PLIV_mask_window_hooks, PLIV_install_mask_window_hooks>;

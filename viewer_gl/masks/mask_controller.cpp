@@ -409,7 +409,7 @@ void PLIV_install_mask_controller_services(void) {
                                       .show_len_toggle = show_len_toggle,
                                       .add_timeout = add_timeout,
                                       .remove_timeout = remove_timeout};
-  PLIV_install_mask_window_hooks(&hooks);
+  PLIV_install_mask_window_hooks(hooks);
   PLIV_SetEngineHandler(SE_OpenMaskFileSelection, open_mask_file_dialog);
   PLIV_SetEngineHandler(SE_SaveMaskFileSelection, save_mask_file_dialog);
   PLIV_SetEngineHandler(SE_OpenMaskFile, open_mask_file);
