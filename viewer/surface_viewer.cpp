@@ -224,7 +224,7 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
     return false;
   }
   sv->WAx->Style = 1;
-  if (!PLIV_viewer_parts()->alloc_crosshair(&sv->Ch)) {
+  if (!PLIV_viewer_parts().alloc_crosshair(&sv->Ch)) {
     PLIV_SL_Err("Failed in PLIV_Alloc_CrossHair");
     return false;
   }
@@ -278,8 +278,8 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
 
 }  // namespace
 
-void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts) { g_parts = ORNU_with_defaults(parts, kHeadlessParts); }
-const PLIV_ViewerParts *PLIV_viewer_parts(void) { return &g_parts; }
+void PLIV_install_viewer_parts(const PLIV_ViewerParts &parts) { g_parts = ORNU_with_defaults(parts, kHeadlessParts); }
+const PLIV_ViewerParts &PLIV_viewer_parts(void) { return g_parts; }
 
 int PLIV_WhichSV(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceViewer *SVv, int N_SVv) {
   static const char FuncName[] = "PLIV_WhichSV";

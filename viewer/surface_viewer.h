@@ -238,12 +238,11 @@ typedef struct {
   void (*set_light0_position)(const float position[4]);            // glLightfv(GL_LIGHT0, GL_POSITION)
   void (*set_mask_selection)(void *mask, const char *text, int n);  // a mask's selection text and number
 } PLIV_ViewerParts;
-// Installs the hooks (copied); a null hook, or a null record, puts the
-// headless routine back.
-void PLIV_set_viewer_parts(const PLIV_ViewerParts *parts);
-// The hooks in force (never null, nor any of its hooks).
-const PLIV_ViewerParts *PLIV_viewer_parts(void);
-using PLIV_ViewerPartsScope = ORNU_UpcallScope<PLIV_ViewerParts, PLIV_viewer_parts, PLIV_set_viewer_parts>;
+// Installs the hooks (copied); a null hook puts its headless routine back.
+void PLIV_install_viewer_parts(const PLIV_ViewerParts &parts);
+// The hooks in force (none of them null).
+const PLIV_ViewerParts &PLIV_viewer_parts(void);
+using PLIV_ViewerPartsScope = ORNU_UpcallScope<PLIV_ViewerParts, PLIV_viewer_parts, PLIV_install_viewer_parts>;
 
 // An array of N initialised viewers (defaults, several read from the
 // environment: PLIV_ArrowRotAngle, PLIV_KeyZoomGain, PLIV_KeyNodeJump,

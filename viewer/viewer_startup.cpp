@@ -212,10 +212,10 @@ void PLIV_viewer_install_headless_hooks(void) {
     PLIV_free_PlaneDO(static_cast<PLIV_PlaneDO *>(op));
     return true;
   });
-  PLIV_ViewerParts parts = *PLIV_viewer_parts();
+  PLIV_ViewerParts parts = PLIV_viewer_parts();
   parts.free_pick_result = PLIV_free_PickResult;
   parts.view_state_info = [](const PLIV_ViewState *vs, int) { return PLIV_ViewStateInfo(vs); };
-  PLIV_set_viewer_parts(&parts);
+  PLIV_install_viewer_parts(parts);
 }
 
 void PLIV_viewer_install_hooks(void) {

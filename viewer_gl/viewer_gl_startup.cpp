@@ -114,7 +114,7 @@ void *graph_link_dataset(void *gldo) { return PLIV_find_GLDO_Dset(static_cast<PL
 void free_scrolled_list(PLIV_SCROLL_LIST *p) { PLIV_FreeScrolledList(p); }
 void destroy_list_window(PLIV_SCROLL_LIST *SL) {
   if (SL->ListShell == nullptr) return;
-  PLIV_viewer_parts()->destroy_widget(SL->ListShell);
+  PLIV_viewer_parts().destroy_widget(SL->ListShell);
   SL->ListShell = SL->RowCol = SL->ListWidget = nullptr;
 }
 void free_list(void *p) { PLIV_FreeScrolledList(static_cast<PLIV_ScrolledList *>(p)); }
@@ -221,7 +221,7 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_ViewerQueryHooks queries = PLIV_viewer_query_hooks();
   queries.controller_open = controller_is_open;
   PLIV_install_viewer_query_hooks(queries);
-  PLIV_ViewerParts parts = *PLIV_viewer_parts();
+  PLIV_ViewerParts parts = PLIV_viewer_parts();
   parts.set_light0_position = set_light0_position;
   parts.alloc_crosshair = alloc_crosshair;
   parts.free_crosshair = free_crosshair;
@@ -230,7 +230,7 @@ void PLIV_viewer_gl_startup(void) {
   parts.set_toggle = PLIV_set_toggle_widget;
   parts.destroy_widget = PLIV_destroy_widget;
   parts.forget_menu_record = PLIV_ForgetMenuRecord;
-  PLIV_set_viewer_parts(&parts);
+  PLIV_install_viewer_parts(parts);
   PLIV_install_key_window_hooks();
   PLIV_install_viewer_dialogs();
   PLIV_install_mask_controller_services();

@@ -1178,7 +1178,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_CallbackHooksScope>(PLIV_callback_hooks(), callback_members(), "viewer");
   expect_replaced<PLIV_TransformHooksScope>(PLIV_transform_hooks(), transform_members(), "viewer");
   expect_replaced<PLIV_TextWindowOpsScope>(PLIV_text_window_ops(), text_window_members(), "viewer");
-  expect_replaced<PLIV_ViewerPartsScope>(*PLIV_viewer_parts(), viewer_parts_members(), "viewer");
+  expect_replaced<PLIV_ViewerPartsScope>(PLIV_viewer_parts(), viewer_parts_members(), "viewer");
   expect_replaced<PLIV_ViewerQueryHooksScope>(PLIV_viewer_query_hooks(), viewer_query_members(), "viewer");
   expect_replaced<PLIV_ViewerWindowHooksScope>(PLIV_viewer_window_hooks(), viewer_window_members(), "viewer");
   expect_replaced<PLIV_StandardViewHooksScope>(PLIV_standard_view_hooks(), standard_view_members(), "viewer");

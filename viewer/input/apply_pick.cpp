@@ -130,7 +130,7 @@ int move_held_mask(PLIV_SurfaceViewer *sv, const PLIV_PICK_RESULT *PR) {
     return -1;
   }
   auto *mask = static_cast<PLIV_MaskDO *>(PLIVg_DOv[im].OP);
-  PLIV_viewer_parts()->set_mask_selection(mask, PR->ado_idcode_str, static_cast<int>(PR->datum));
+  PLIV_viewer_parts().set_mask_selection(mask, PR->ado_idcode_str, static_cast<int>(PR->datum));
   float cen[3] = {PR->pick_xyz[0], PR->pick_xyz[1], PR->pick_xyz[2]};
   const PLIV_DO *picked = entry_of(PR->ado_idcode_str);
   if (picked && picked->OP && picked->ObjectType == SO_type) {

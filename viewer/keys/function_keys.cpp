@@ -209,7 +209,7 @@ int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) 
   const float kept = sv->light0_position[2];
   PLIV_KeyNotice(FuncName, __LINE__, "Timing Display speed\n(20 displays): \n", interactive);
   if (report != nullptr) std::fprintf(report, "Timing Display speed (20 displays):\n");
-  auto set_light = [sv] { PLIV_viewer_parts()->set_light0_position(sv->light0_position); };
+  auto set_light = [sv] { PLIV_viewer_parts().set_light0_position(sv->light0_position); };
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {
     std::printf("%d\t", i);

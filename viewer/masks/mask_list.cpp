@@ -83,9 +83,9 @@ void record_mask_selection(void *mask, const char *idcode, int datum) {
 }  // namespace
 
 void PLIV_install_mask_services(void) {
-  PLIV_ViewerParts parts = *PLIV_viewer_parts();
+  PLIV_ViewerParts parts = PLIV_viewer_parts();
   parts.set_mask_selection = record_mask_selection;
-  PLIV_set_viewer_parts(&parts);
+  PLIV_install_viewer_parts(parts);
   PLIV_GeometryUpcalls u = PLIV_geometry_upcalls();
   u.tract_masks.N_masks = visible_mask_count;
   u.tract_masks.mask = visible_mask;

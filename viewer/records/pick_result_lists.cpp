@@ -18,7 +18,7 @@
 namespace {
 
 void free_pick_result(PLIV_PICK_RESULT *PR) {
-  if (PR != nullptr) PLIV_viewer_parts()->free_pick_result(PR);
+  if (PR != nullptr) PLIV_viewer_parts().free_pick_result(PR);
 }
 
 // Frees an entry's texts and the entry; the pick result is the caller's.

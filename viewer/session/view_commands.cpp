@@ -31,7 +31,7 @@ PLIV_GeomViewStruct *current_view(PLIV_SurfaceViewer *sv) {
                                                                                               : nullptr;
 }
 
-void send_light(const PLIV_SurfaceViewer *sv) { PLIV_viewer_parts()->set_light0_position(sv->light0_position); }
+void send_light(const PLIV_SurfaceViewer *sv) { PLIV_viewer_parts().set_light0_position(sv->light0_position); }
 
 bool visible(const PLIV_SurfaceViewer *sv) { return !sv->isShaded && sv->X != nullptr && sv->X->TOPLEVEL != nullptr; }
 

@@ -177,7 +177,7 @@ char *PLIV_SurfaceViewer_StructInfo(const PLIV_SurfaceViewer *sv, int detail) {
   for (int i = 0; sv->VSv && i < sv->N_VSv; ++i) {
     add(s, "\nView State %d/%d (FOV = %f) (autoFOVval = %f):\n", i, sv->N_VSv - 1, sv->FOV ? sv->FOV[i] : 0.0,
         sv->auto_FOV_val ? sv->auto_FOV_val[i] : 0.0);
-    char *vsi = PLIV_viewer_parts()->view_state_info(&sv->VSv[i], 0);
+    char *vsi = PLIV_viewer_parts().view_state_info(&sv->VSv[i], 0);
     if (vsi) {
       s += vsi;
       std::free(vsi);

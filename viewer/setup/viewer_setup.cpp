@@ -27,7 +27,7 @@ namespace {
 void turn_light0(PLIV_SurfaceViewer *sv) {
   sv->light0_position[0] = -sv->light0_position[0];
   sv->light0_position[2] = -sv->light0_position[2];
-  PLIV_viewer_parts()->set_light0_position(sv->light0_position);
+  PLIV_viewer_parts().set_light0_position(sv->light0_position);
 }
 
 // The mask named by idcode (null: none) in PLIVg_DOv, or null.
@@ -38,7 +38,7 @@ void *mask_named(const char *idcode) {
 }
 
 void set_mask_selection(void *mask, const char *text) {
-  if (mask) PLIV_viewer_parts()->set_mask_selection(mask, text, -1);
+  if (mask) PLIV_viewer_parts().set_mask_selection(mask, text, -1);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ void PLIV_install_viewer_dialogs(void) {
   keys.ask_yes_no = key_ask;
   keys.prompt = key_prompt;
   PLIV_install_key_window(keys);
-  PLIV_ViewerParts parts = *PLIV_viewer_parts();
+  PLIV_ViewerParts parts = PLIV_viewer_parts();
   parts.free_prompt_dialog = PLIV_FreePromptDialogStruct;
-  PLIV_set_viewer_parts(&parts);
+  PLIV_install_viewer_parts(parts);
 }
