@@ -99,7 +99,7 @@ void PLIV_ParseInput_basics(char* argv[], int argc) {
   ENTRY("PLIV_ParseInput_basics");
   if (!PLIV_ParseInput_basics_eng(argv, argc)) EXRETURN;
   if (io_trace != 0) {
-    if (ORNU_upcalls().io_notify != nullptr) ORNU_upcalls().io_notify(1);
+    ORNU_upcalls().io_notify(1);
     DBG_trace = 1;
   }
   if (io_trace == 2) DBG_trace = 2;

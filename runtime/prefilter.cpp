@@ -280,7 +280,7 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
       } else if (strncasecmp(v, "d:", 2) == 0) {
         if (v[2] == '\0') fail("** need a dataset right after d: (like d:hello.zarl.dset)\n");
         int mx = -1;
-        if (ORNU_upcalls().pad_node_lookup != nullptr && ORNU_upcalls().pad_node_lookup(v + 2, &mx)) {
+        if (ORNU_upcalls().pad_node_lookup(v + 2, &mx)) {
           ORNU_pad_to_node = mx;
           if (verb) std::fprintf(stderr, "d: pad_to_node %d\n", ORNU_pad_to_node);
         } else {

@@ -1,11 +1,18 @@
 #include "runtime/upcalls.h"
 
+#include "runtime/upcall_defaults.h"
+
 namespace {
 
-constinit ORNU_Upcalls table = {};
+// What a program without the viewer and the surface library does.
+void no_io_notify(int) {}
+int no_pad_node_lookup(const char *, int *) { return 0; }
+
+constexpr ORNU_Upcalls kDefaults = {.io_notify = no_io_notify, .pad_node_lookup = no_pad_node_lookup};
+constinit ORNU_Upcalls table = kDefaults;
 
 }  // namespace
 
 const ORNU_Upcalls &ORNU_upcalls(void) { return table; }
 
-void ORNU_install_upcalls(const ORNU_Upcalls &t) { table = t; }
+void ORNU_install_upcalls(const ORNU_Upcalls &t) { table = ORNU_with_defaults(t, kDefaults); }

@@ -1,7 +1,8 @@
 // The routines through which the runtime calls back into the libraries
 // above it, in one table.  A higher library installs the members it
-// answers once at start-up; a member nobody installed is null and its
-// caller does what the comment of the member says.
+// answers once at start-up; a member nobody installed holds the runtime's
+// default, which does what the comment of the member says ("Unset").
+// Installing a record with a null member puts that member's default back.
 //
 //   ORNU_Upcalls u = ORNU_upcalls();
 //   u.io_notify = set_io_notify;
@@ -29,7 +30,8 @@ typedef struct {
 // The table in force; the reference stays valid for the whole run.
 const ORNU_Upcalls &ORNU_upcalls(void);
 
-// Installs a copy of table as the table in force (every member).
+// Installs a copy of table as the table in force (every member; a null
+// member: its default).
 void ORNU_install_upcalls(const ORNU_Upcalls &table);
 
 using ORNU_RuntimeUpcallScope = ORNU_UpcallScope<ORNU_Upcalls, ORNU_upcalls, ORNU_install_upcalls>;

@@ -1134,7 +1134,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
 
-  expect_installed(ORNU_upcalls(), runtime_members(), "runtime");
+  expect_replaced<ORNU_RuntimeUpcallScope>(ORNU_upcalls(), runtime_members(), "runtime");
   expect_installed(MRI_upcalls(), image_members(), "image");
   expect_installed(NUM_upcalls(), numeric_members(), "numeric");
   expect_installed(THD_upcalls(), dataset_members(), "dataset");
