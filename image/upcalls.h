@@ -1,8 +1,9 @@
 // The routines through which the image layer calls back into the layers
 // above it, in one table.  The dataset layer installs them at start-up
 // (THD_install_image_reader_hooks, called by every program's start-up); a
-// member nobody installed is null and its caller does what the comment of
-// the member says.
+// member nobody installed holds the image layer's default, which does what
+// the comment of the member says ("Unset"); installing a record with a null
+// member puts that member's default back.
 //
 //   MRI_Upcalls u = MRI_upcalls();
 //   u.dataset_count = THD_dataset_image_count;
@@ -39,7 +40,8 @@ typedef struct {
 // The table in force; the reference stays valid for the whole run.
 const MRI_Upcalls &MRI_upcalls(void);
 
-// Installs a copy of table as the table in force (every member).
+// Installs a copy of table as the table in force (every member; a null
+// member: its default).
 void MRI_install_upcalls(const MRI_Upcalls &table);
 
 using MRI_UpcallScope = ORNU_UpcallScope<MRI_Upcalls, MRI_upcalls, MRI_install_upcalls>;

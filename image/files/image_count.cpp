@@ -128,7 +128,7 @@ int mri_imcount(const char *fname) {
   const std::string r(rn);
   free(rn);
 
-  if ((has(r, ".HEAD") || has(r, ".nii")) && MRI_upcalls().dataset_count != nullptr) {
+  if (has(r, ".HEAD") || has(r, ".nii")) {
     const int n = MRI_upcalls().dataset_count(r.c_str());
     if (n >= 0) RETURN(n);
   }

@@ -76,7 +76,7 @@ MRI_IMAGE *mri_read(const char *fname) {
     if (im != nullptr) RETURN(im);
   }
 
-  if (has_any(fname, {".HEAD", ".BRIK", ".nii"}) && MRI_upcalls().dataset_volume != nullptr) {
+  if (has_any(fname, {".HEAD", ".BRIK", ".nii"})) {
     MRI_IMAGE *im = MRI_upcalls().dataset_volume(fname);
     if (im != nullptr) RETURN(im);
   }
@@ -174,7 +174,7 @@ MRI_IMARR *mri_read_file(const char *fname) {
     }
   }
   if (!done && has_any(fname, {".HEAD", ".nii"})) {
-    MRI_IMARR *ds = MRI_upcalls().dataset_slices != nullptr ? MRI_upcalls().dataset_slices(fname) : nullptr;
+    MRI_IMARR *ds = MRI_upcalls().dataset_slices(fname);
     if (ds != nullptr) RETURN(ds);  // dataset images keep their own names
     done = true;                    // did not open: fallback
   }

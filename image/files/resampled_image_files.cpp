@@ -17,8 +17,8 @@ namespace {
 // no blur for its kind.
 MRI_IMAGE *blur_before_shrink(MRI_IMAGE *im, float f) {
   const float sigma = 0.3456789f / f;
-  if (im->kind == MRI_byte && MRI_upcalls().byte_blur2D != nullptr) return MRI_upcalls().byte_blur2D(sigma, im);
-  if (im->kind == MRI_rgb && MRI_upcalls().rgb_blur2D != nullptr) return MRI_upcalls().rgb_blur2D(sigma, im);
+  if (im->kind == MRI_byte) return MRI_upcalls().byte_blur2D(sigma, im);
+  if (im->kind == MRI_rgb) return MRI_upcalls().rgb_blur2D(sigma, im);
   return nullptr;
 }
 
