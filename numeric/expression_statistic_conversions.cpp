@@ -13,13 +13,23 @@ extern "C" {
 // The conversions are the dataset layer's THD_stat_to_pval, THD_pval_to_stat
 // and THD_stat_to_zscore, reached through the upcalls it installs (it sits
 // above this layer).  Without them the rules below, the same as theirs on
-// the same distribution routines, serve.
+// the same distribution routines, serve: they are the upcalls' defaults.
 
 double parser_stat_t2p(double value, int code, const float* p) {
-  float thr = static_cast<float>(value);
-  if (NUM_upcalls().stat_to_pval != nullptr) return NUM_upcalls().stat_to_pval(thr, code, p);
-  if (p == nullptr && code != 5) return -1.0;
-  if (thr == 0.0f) return 1.0;
+  return NUM_upcalls().stat_to_pval(static_cast<float>(value), code, p);
+}
+
+double parser_stat_p2t(double pv, int code, const float* p) {
+  return NUM_upcalls().pval_to_stat(static_cast<float>(pv), code, p);
+}
+
+double parser_stat_t2z(double value, int code, const float* p) {
+  return NUM_upcalls().stat_to_zscore(static_cast<float>(value), code, p);
+}
+
+float NUM_rule_stat_to_pval(float thr, int code, const float* p) {
+  if (p == nullptr && code != 5) return -1.0f;
+  if (thr == 0.0f) return 1.0f;
   double v;
   switch (code) {
     case 2: v = correl_t2p(thr, p[0], p[1], p[2]); break;
@@ -31,15 +41,13 @@ double parser_stat_t2p(double value, int code, const float* p) {
     case 8: v = binom_t2p(thr, p[0], p[1]); break;
     case 9: v = gamma_t2p(thr, p[0], p[1]); break;
     case 10: v = poisson_t2p(thr, p[0]); break;
-    default: return -1.0;
+    default: return -1.0f;
   }
   return static_cast<float>(v);
 }
 
-double parser_stat_p2t(double pv, int code, const float* p) {
-  float pval = static_cast<float>(pv);
-  if (NUM_upcalls().pval_to_stat != nullptr) return NUM_upcalls().pval_to_stat(pval, code, p);
-  if (static_cast<double>(pval) >= 0.999999) return 0.0;
+float NUM_rule_pval_to_stat(float pval, int code, const float* p) {
+  if (static_cast<double>(pval) >= 0.999999) return 0.0f;
   if (p == nullptr && code != 5) return pval;
   double v;
   switch (code) {
@@ -52,14 +60,12 @@ double parser_stat_p2t(double pv, int code, const float* p) {
     case 8: v = binom_p2t(pval, p[0], p[1]); break;
     case 9: v = gamma_p2t(pval, p[0], p[1]); break;
     case 10: v = poisson_p2t(pval, p[0]); break;
-    default: return -1.0;
+    default: return -1.0f;
   }
   return static_cast<float>(v);
 }
 
-double parser_stat_t2z(double value, int code, const float* p) {
-  float thr = static_cast<float>(value);
-  if (NUM_upcalls().stat_to_zscore != nullptr) return NUM_upcalls().stat_to_zscore(thr, code, p);
+float NUM_rule_stat_to_zscore(float thr, int code, const float* p) {
   if (p == nullptr && code != 5) return thr;
   double v;
   switch (code) {

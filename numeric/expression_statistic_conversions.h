@@ -11,6 +11,13 @@ double parser_stat_t2p(double value, int code, const float* par);
 double parser_stat_p2t(double p, int code, const float* par);
 double parser_stat_t2z(double value, int code, const float* par);
 
+// The same conversions in single precision by this layer's own rules: the
+// defaults of the numeric upcalls, which the dataset layer replaces by its
+// own (the same rules on the same distribution routines).
+float NUM_rule_stat_to_pval(float thr, int code, const float* par);
+float NUM_rule_pval_to_stat(float pval, int code, const float* par);
+float NUM_rule_stat_to_zscore(float thr, int code, const float* par);
+
 // The statistic conversion of a function word's table position
 // (PARSER_FN_FICO_T2P..PARSER_FN_FIPT_T2Z) applied to its operands
 // (value first, then the family's parameters).

@@ -1,8 +1,9 @@
 // The routines through which the numeric layer calls back into the layers
 // above it, in one table.  The dataset layer installs them at start-up
 // (THD_install_image_reader_hooks, called by every program's start-up); a
-// member nobody installed is null and its caller does what the comment of
-// the member says.
+// member nobody installed holds this layer's default, which does what the
+// comment of the member says ("Unset"); installing a record with a null
+// member puts that member's default back.
 //
 // Tests change members for one scope through NUM_UpcallScope.
 #pragma once
@@ -22,7 +23,8 @@ typedef struct {
 // The table in force; the reference stays valid for the whole run.
 const NUM_Upcalls &NUM_upcalls(void);
 
-// Installs a copy of table as the table in force (every member).
+// Installs a copy of table as the table in force (every member; a null
+// member: its default).
 void NUM_install_upcalls(const NUM_Upcalls &table);
 
 using NUM_UpcallScope = ORNU_UpcallScope<NUM_Upcalls, NUM_upcalls, NUM_install_upcalls>;
