@@ -21,7 +21,10 @@ namespace {
 }  // namespace
 
 int THD_dset_label_value(THD_3DIM_DATASET *dset, double *val, char *str) {
-  if (THD_upcalls().label_value != nullptr) return THD_upcalls().label_value(dset, val, str);
+  return THD_upcalls().label_value(dset, val, str);
+}
+
+int THD_dset_value_label_key(THD_3DIM_DATASET *dset, double *val, char *str) {
   if (str == nullptr || val == nullptr) return 1;
   *val = 0.0;
   if (dset == nullptr) return 1;
@@ -90,21 +93,26 @@ bool parse_range(THD_3DIM_DATASET *dset, const std::string &s, float &bot, float
 // Integer keys a label stands for in the dataset's label tables: through
 // the atlas layer's label list when it is installed.
 int label_keys(THD_3DIM_DATASET *dset, const std::string &lab, std::vector<int> &keys) {
-  if (THD_upcalls().label_int_list != nullptr) {
-    std::string t = lab;
-    int_list il;
-    init_int_list(&il, 0);
-    const int r = THD_upcalls().label_int_list(dset, &il, t.data());
-    const int n = r == 1 ? il.num : 0;
-    for (int i = 0; i < n; i++) keys.push_back(il.list[i]);
-    free_int_list(&il);
-    return n;
-  }
+  std::string t = lab;
+  int_list il;
+  init_int_list(&il, 0);
+  const int r = THD_upcalls().label_int_list(dset, &il, t.data());
+  const int n = r == 1 ? il.num : 0;
+  for (int i = 0; i < n; i++) keys.push_back(il.list[i]);
+  free_int_list(&il);
+  return n;
+}
+
+}  // namespace
+
+int THD_dset_value_label_keys(THD_3DIM_DATASET *dset, int_list *ilist, char *str) {
   float v;
-  if (!label_value(dset, lab, v)) return 0;
-  keys.push_back((int)v);
+  if (!label_value(dset, str, v)) return 0;
+  add_to_int_list(ilist, (int)v, 1);
   return 1;
 }
+
+namespace {
 
 std::string angle_body(const char *str) {
   std::string s(str);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dataset/records.h"
+#include "numeric/typed_lists.h"
 
 int *THD_intlist_parse_dataset(THD_3DIM_DATASET *dset, const char *str);
 
@@ -19,3 +20,10 @@ int thd_get_labeltable_intlist(THD_3DIM_DATASET *dset, const char *str);
 // Through the label_value upcall (dataset/upcalls.h) when installed, else
 // the key of the label in the dataset's value-label table.
 int THD_dset_label_value(THD_3DIM_DATASET *dset, double *val, char *str);
+// The same from the dataset's value-label table alone: the label_value
+// upcall's default.
+int THD_dset_value_label_key(THD_3DIM_DATASET *dset, double *val, char *str);
+// The key of str in the dataset's value-label table (blanks around str
+// ignored) added to ilist: 1 found, 0 not found.  The label_int_list
+// upcall's default.
+int THD_dset_value_label_keys(THD_3DIM_DATASET *dset, int_list *ilist, char *str);

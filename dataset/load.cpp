@@ -526,10 +526,6 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
   if (sm >= STORAGE_BY_ANALYZE && sm <= LAST_STORAGE_MODE && sm != STORAGE_BY_MINC) {
     bool fixfloats = false, ok = true;
     const char *unread = nullptr;  // the trace status when the loader leaves bricks without data
-    auto missing = [&](const char *what) {
-      ERROR_message("dataset %s: %s files cannot be loaded in this build", dk->brick_name, what);
-      ok = false;
-    };
     switch (sm) {
       case STORAGE_BY_ANALYZE:
         THD_load_analyze(blk);
@@ -569,9 +565,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
         unread = "can't read NI_SURF_DSET dataset file?!";
         break;
       case STORAGE_BY_GIFTI:
-        if (int (*load)(THD_DATABLOCK *) = THD_upcalls().gifti_load) {
-          if (load(blk) != 0) ok = false;
-        } else missing("GIFTI");
+        if (THD_upcalls().gifti_load(blk) != 0) ok = false;
         unread = "can't read GIFTI dataset file?!";
         break;
       case STORAGE_BY_NI_TRACT: ERROR_message("Cannot handle tracts here"); ok = false; break;

@@ -54,10 +54,6 @@ bool can_read_any(const char *name) {
   return false;
 }
 
-void missing_reader(const char *fmt, const char *name) {
-  ERROR_message("cannot open '%s': %s files are not supported in this build", name, fmt);
-}
-
 }  // namespace
 
 THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
@@ -92,29 +88,29 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
       RETURN(nullptr);
     }
     using Opener = THD_3DIM_DATASET *(*)(const char *);
-    struct Row { bool match; Opener open; const char *what; bool sizetest; };
+    struct Row {
+      bool match;
+      Opener open;
+      bool sizetest;
+    };
     const Row rows[] = {
         // A .hdr/.img pair carrying the NIfTI magic is read as NIfTI, not as ANALYZE, which would lose
         // its orientation and scaling.
-        {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, "NIfTI", false},
-        {ends(".hdr"), THD_open_analyze, "ANALYZE", true},
-        {ends(".mri"), THD_open_ctfmri, "CTF MRI", true},
-        {ends(".svl"), THD_open_ctfsam, "CTF SAM", true},
-        {ends(".1D") || ends(".1D.dset"), THD_open_1D, "1-D text", true},
-        {ends(".3D"), THD_open_3D, "3-D text", true},
-        {ends(".nii") || ends(".nii.gz") || ends(".nia"), THD_open_nifti, "NIfTI", false},
-        {ends_ci(".mpg") || ends_ci(".mpeg"), THD_open_mpeg, "MPEG", true},
-        {ends_ci(".jpg") || ends_ci(".png") || ends_ci(".jpeg") || ends_ci(".heic"), THD_open_image, "picture", true},
-        {ends(".zarl") || ends(".zarl.dset"), THD_open_zarl, "ZARL", true},
-        {ends(".gii") || ends(".gii.dset"), THD_upcalls().gifti_open, "GIFTI", true},
+        {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, false},
+        {ends(".hdr"), THD_open_analyze, true},
+        {ends(".mri"), THD_open_ctfmri, true},
+        {ends(".svl"), THD_open_ctfsam, true},
+        {ends(".1D") || ends(".1D.dset"), THD_open_1D, true},
+        {ends(".3D"), THD_open_3D, true},
+        {ends(".nii") || ends(".nii.gz") || ends(".nia"), THD_open_nifti, false},
+        {ends_ci(".mpg") || ends_ci(".mpeg"), THD_open_mpeg, true},
+        {ends_ci(".jpg") || ends_ci(".png") || ends_ci(".jpeg") || ends_ci(".heic"), THD_open_image, true},
+        {ends(".zarl") || ends(".zarl.dset"), THD_open_zarl, true},
+        {ends(".gii") || ends(".gii.dset"), THD_upcalls().gifti_open, true},
     };
     for (const Row &r : rows) {
       if (!r.match) continue;
       if (r.sizetest && !can_read_any(name)) RETURN(nullptr);
-      if (r.open == nullptr) {
-        missing_reader(r.what, name);
-        RETURN(nullptr);
-      }
       THD_3DIM_DATASET *ds = patched(r.open(name));
       if (r.open == THD_open_nifti) THD_report_obliquity(ds);
       RETURN(ds);
@@ -152,7 +148,6 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
     }
   } else if (!THD_is_file(head.c_str())) {
     // possibly an atlas region expression
-    if (THD_upcalls().roistring_open == nullptr) RETURN(nullptr);
     RETURN(patched(THD_upcalls().roistring_open(name)));
   } else {
     dblk = THD_init_one_datablock(dirpart.c_str(), head.c_str());

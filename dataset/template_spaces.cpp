@@ -38,7 +38,7 @@ const char* THD_get_generic_space(THD_3DIM_DATASET* dset) {
   ENTRY("THD_get_generic_space");
   if (!ISVALID_DSET(dset)) RETURN((const char*)nullptr);
   const char* sp = THD_get_space(dset);
-  if (sp && *sp && THD_upcalls().generic_space) {
+  if (sp && *sp) {
     const char* g = THD_upcalls().generic_space(sp);
     if (g) RETURN(g);
   }

@@ -2,8 +2,9 @@
 // above it, in one table.  The atlas layer (THD_install_atlas_hooks) and
 // the surface library (PLIV_install_gifti_volume_readers) install theirs at
 // start-up, both called by every program's start-up; a member nobody
-// installed is null and its caller does what the comment of the member
-// says.
+// installed holds this layer's default, which does what the comment of the
+// member says ("Unset"); installing a record with a null member puts that
+// member's default back.
 //
 //   THD_Upcalls u = THD_upcalls();
 //   u.generic_space = gen_space_str;
@@ -52,7 +53,8 @@ typedef struct {
 // The table in force; the reference stays valid for the whole run.
 const THD_Upcalls &THD_upcalls(void);
 
-// Installs a copy of table as the table in force (every member).
+// Installs a copy of table as the table in force (every member; a null
+// member: its default).
 void THD_install_upcalls(const THD_Upcalls &table);
 
 using THD_UpcallScope = ORNU_UpcallScope<THD_Upcalls, THD_upcalls, THD_install_upcalls>;

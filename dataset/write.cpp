@@ -428,12 +428,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
   }
   if (thd_ends_with(pfx, ".zarl") || dkptr->storage_mode == STORAGE_BY_ZARL || is_surf) {
     if (is_gifti) {
-      bool (*write_gifti)(THD_3DIM_DATASET *, int, int) = THD_upcalls().gifti_write;
-      if (write_gifti == nullptr) {
-        ERROR_message("cannot write '%s': this format is not available in this build", pfx);
-        RETURN(fail_count());
-      }
-      RETURN(write_gifti(dset, write_brick ? 1 : 0, 0) ? true : fail_count());
+      RETURN(THD_upcalls().gifti_write(dset, write_brick ? 1 : 0, 0) ? true : fail_count());
     }
     bool ok = THD_write_zarl(dset, write_brick ? 1 : 0);
     RETURN(ok ? true : fail_count());

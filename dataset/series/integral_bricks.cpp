@@ -78,18 +78,9 @@ bool working_copy(THD_3DIM_DATASET *dset, int ival, const uint8_t *mask, std::ve
 }
 
 // The sorted distinct values through the atlas layer's UniqueInt, which that
-// layer installs above this one; without it the same sort-and-unique is done here.
-int *distinct_of(std::vector<int> &v, int *n) {
-  if (THD_upcalls().unique_int != nullptr) return THD_upcalls().unique_int(v.data(), int(v.size()), n, 0);
-  std::vector<int> u(v);
-  std::sort(u.begin(), u.end());
-  u.erase(std::unique(u.begin(), u.end()), u.end());
-  int *out = static_cast<int *>(malloc(sizeof(int) * (u.empty() ? 1 : u.size())));
-  if (out == nullptr) return nullptr;
-  std::copy(u.begin(), u.end(), out);
-  *n = int(u.size());
-  return out;
-}
+// layer installs above this one; without it the upcall's default does the
+// same sort-and-unique.
+int *distinct_of(std::vector<int> &v, int *n) { return THD_upcalls().unique_int(v.data(), int(v.size()), n, 0); }
 
 }  // namespace
 

@@ -1137,7 +1137,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<ORNU_RuntimeUpcallScope>(ORNU_upcalls(), runtime_members(), "runtime");
   expect_replaced<MRI_UpcallScope>(MRI_upcalls(), image_members(), "image");
   expect_replaced<NUM_UpcallScope>(NUM_upcalls(), numeric_members(), "numeric");
-  expect_installed(THD_upcalls(), dataset_members(), "dataset");
+  expect_replaced<THD_UpcallScope>(THD_upcalls(), dataset_members(), "dataset");
   expect_defaults_replaced(PLIV_log_upcalls(), PLIV_default_log_upcalls(), surface_log_members(), "surface log");
   expect_defaults_replaced(PLIV_loading_upcalls(), PLIV_default_loading_upcalls(), surface_loading_members(),
                            "surface loading");
