@@ -18,9 +18,3 @@ Record ORNU_with_defaults(Record record, const Record &defaults) {
   ORNU_fill_upcall_defaults(record, defaults);
   return record;
 }
-
-// The same for a record given by pointer; null gives the defaults.
-template <class Record>
-Record ORNU_with_defaults(const Record *record, const Record &defaults) {
-  return record == nullptr ? defaults : ORNU_with_defaults(*record, defaults);
-}

@@ -1,44 +1,19 @@
 #pragma once
 // A change to a layer's upcall table that lasts for one scope.  Each layer
 // that a higher one calls back into keeps one table of named routines
-// (<layer>/upcalls.h) with a routine that gives the table in force and one
-// that installs a whole table.  A scope remembers the table in force when
-// it starts, lets its owner change members, and installs the remembered
-// table again when it ends, so that a test or a nested start-up leaves the
-// process as it found it.
+// (<layer>/upcalls.h), and each module that a higher one completes keeps a
+// record of them: each with a default in every member, a routine that
+// gives the record in force by const reference and one that installs a
+// whole record taken by const reference (a null member: its default).  A
+// scope remembers the table in force when it starts, lets its owner change
+// members, and installs the remembered table again when it ends, so that a
+// test or a nested start-up leaves the process as it found it.
 
 #include <cstddef>
 #include <cstring>
 #include <tuple>
-#include <vector>
 #include <type_traits>
 #include <utility>
-
-namespace ornu_upcall_detail {
-
-// The record in force, whether its accessor gives a reference, a copy or a
-// pointer (a null pointer: an empty record).
-template <class Table, auto Current>
-Table current() {
-  if constexpr (std::is_pointer_v<decltype(Current())>) {
-    const Table *t = Current();
-    return t != nullptr ? *t : Table{};
-  } else {
-    return Current();
-  }
-}
-
-// Installs a record through an installer that takes it by reference or by
-// pointer.
-template <class Table, auto Install>
-void install(const Table &t) {
-  if constexpr (std::is_invocable_v<decltype(Install), const Table &>)
-    Install(t);
-  else
-    Install(&t);
-}
-
-}  // namespace ornu_upcall_detail
 
 // Gives each null member of record (a record of routines only) the member
 // of defaults, so that a record installed never holds null: installing a
@@ -56,36 +31,35 @@ void ORNU_fill_upcall_defaults(Table &record, const Table &defaults) {
   }
 }
 
-// Current() gives the record in force (a reference, a copy or a pointer);
-// Install installs a whole record (by reference or by pointer).
-template <class Table, auto Current, auto Install>
+// Current() gives the record in force, Install(record) installs a whole
+// record: const Table &Current(void), void Install(const Table &).
+template <class Table, const Table &(*Current)(void), void (*Install)(const Table &)>
 class ORNU_UpcallScope {
  public:
   using table_type = Table;
 
-  ORNU_UpcallScope() : saved_(ornu_upcall_detail::current<Table, Current>()) {}
-  ~ORNU_UpcallScope() { ornu_upcall_detail::install<Table, Install>(saved_); }
+  ORNU_UpcallScope() : saved_(Current()) {}
+  ~ORNU_UpcallScope() { Install(saved_); }
   ORNU_UpcallScope(const ORNU_UpcallScope &) = delete;
   ORNU_UpcallScope &operator=(const ORNU_UpcallScope &) = delete;
 
-  // Sets one member of the table in force (null unsets it, or puts its
-  // default back in a table with defaults).
+  // Sets one member of the table in force (null puts its default back).
   template <class Member>
   void set(Member Table::*slot, std::type_identity_t<Member> value) {
-    Table t = ornu_upcall_detail::current<Table, Current>();
+    Table t = Current();
     t.*slot = value;
-    ornu_upcall_detail::install<Table, Install>(t);
+    Install(t);
   }
 
   // Installs a whole record.
-  void set(const Table &t) { ornu_upcall_detail::install<Table, Install>(t); }
+  void set(const Table &t) { Install(t); }
 
   // Changes the table in force through edit(Table &).
   template <class Edit>
   void edit(Edit &&edit) {
-    Table t = ornu_upcall_detail::current<Table, Current>();
+    Table t = Current();
     edit(t);
-    ornu_upcall_detail::install<Table, Install>(t);
+    Install(t);
   }
 
   // The table that was in force when the scope began.
@@ -153,108 +127,4 @@ class ORNU_UpcallScopes {
 
  private:
   std::tuple<Scopes...> scopes_;
-};
-
-// A change to one installable routine (or any value of a module) that lasts
-// for one scope: Current() gives the value in force, Install(value)
-// installs one.
-//
-//   PLIV_DrawingPassScope pass;
-//   pass.set(count_frames);
-template <auto Current, auto Install>
-class ORNU_RoutineScope {
- public:
-  using value_type = std::remove_cvref_t<decltype(Current())>;
-
-  ORNU_RoutineScope() : saved_(Current()) {}
-  explicit ORNU_RoutineScope(value_type value) : ORNU_RoutineScope() { set(value); }
-  ~ORNU_RoutineScope() { Install(saved_); }
-  ORNU_RoutineScope(const ORNU_RoutineScope &) = delete;
-  ORNU_RoutineScope &operator=(const ORNU_RoutineScope &) = delete;
-
-  void set(value_type value) { Install(value); }
-  // The value that was in force when the scope began.
-  const value_type &saved() const { return saved_; }
-
- private:
-  value_type saved_;
-};
-
-// Changes to a registry of routines by key (a command code, a kind of
-// object) that last for one scope: Current(key) gives the routine in force,
-// Install(key, routine) installs one (an installer with a further argument
-// for the previous routine is called with null there).  Each key set is
-// remembered the first time and installed again when the scope ends.
-//
-//   PLIV_EngineHandlerScope handlers;
-//   handlers.set(SE_Redisplay, count_redraws);
-template <auto Current, auto Install>
-class ORNU_KeyedRoutineScope {
- public:
-  using value_type = std::remove_cvref_t<decltype(Current(0))>;
-
-  ORNU_KeyedRoutineScope() = default;
-  ~ORNU_KeyedRoutineScope() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) install(it->first, it->second);
-  }
-  ORNU_KeyedRoutineScope(const ORNU_KeyedRoutineScope &) = delete;
-  ORNU_KeyedRoutineScope &operator=(const ORNU_KeyedRoutineScope &) = delete;
-
-  void set(int key, value_type value) {
-    bool seen = false;
-    for (const auto &s : saved_) seen = seen || s.first == key;
-    if (!seen) saved_.emplace_back(key, Current(key));
-    install(key, value);
-  }
-  // The routine of key when the scope began (the one in force for a key
-  // not set through the scope).
-  value_type saved(int key) const {
-    for (const auto &s : saved_)
-      if (s.first == key) return s.second;
-    return Current(key);
-  }
-
- private:
-  static void install(int key, value_type value) {
-    if constexpr (std::is_invocable_v<decltype(Install), int, value_type>)
-      (void)Install(key, value);
-    else
-      (void)Install(key, value, nullptr);
-  }
-  std::vector<std::pair<int, value_type>> saved_;
-};
-
-namespace ornu_upcall_detail {
-
-template <class F>
-struct pair_installer;
-template <class R, class A, class B>
-struct pair_installer<R (*)(A, B)> {
-  using first = A;
-  using second = B;
-};
-
-}  // namespace ornu_upcall_detail
-
-// A change to a pair of routines installed together (Install(a, b), and
-// Current(&a, &b) gives the pair in force) that lasts for one scope.
-template <auto Current, auto Install>
-class ORNU_RoutinePairScope {
- public:
-  using first_type = typename ornu_upcall_detail::pair_installer<decltype(Install)>::first;
-  using second_type = typename ornu_upcall_detail::pair_installer<decltype(Install)>::second;
-
-  ORNU_RoutinePairScope() { Current(&first_, &second_); }
-  ORNU_RoutinePairScope(first_type a, second_type b) : ORNU_RoutinePairScope() { Install(a, b); }
-  ~ORNU_RoutinePairScope() { Install(first_, second_); }
-  ORNU_RoutinePairScope(const ORNU_RoutinePairScope &) = delete;
-  ORNU_RoutinePairScope &operator=(const ORNU_RoutinePairScope &) = delete;
-
-  void set(first_type a, second_type b) { Install(a, b); }
-  first_type saved_first() const { return first_; }
-  second_type saved_second() const { return second_; }
-
- private:
-  first_type first_ = nullptr;
-  second_type second_ = nullptr;
 };

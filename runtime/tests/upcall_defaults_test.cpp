@@ -1,6 +1,6 @@
 // A record installed over a module's headless defaults: the routines it
 // gives stay, every member it leaves null (nested records' included) takes
-// the default, and no record at all is the defaults.
+// the default, and an empty record is the defaults.
 #include "runtime/upcall_defaults.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +25,19 @@ struct Record {
 constexpr Record kDefaults = {one, nothing, {two}};
 
 TEST(UpcallDefaults, NullMembersTakeTheDefaultAndGivenOnesStay) {
-  const Record none = ORNU_with_defaults<Record>(nullptr, kDefaults);
+  const Record none = ORNU_with_defaults(Record{}, kDefaults);
   EXPECT_EQ(none.first, one);
   EXPECT_EQ(none.second, nothing);
   EXPECT_EQ(none.inner.value, two);
 
   const Record part = {three, nullptr, {nullptr}};
-  const Record r = ORNU_with_defaults(&part, kDefaults);
+  const Record r = ORNU_with_defaults(part, kDefaults);
   EXPECT_EQ(r.first, three);
   EXPECT_EQ(r.second, nothing);
   EXPECT_EQ(r.inner.value, two);
 
   const Record all = {three, given, {one}};
-  const Record s = ORNU_with_defaults(&all, kDefaults);
+  const Record s = ORNU_with_defaults(all, kDefaults);
   EXPECT_EQ(s.first, three);
   EXPECT_EQ(s.second, given);
   EXPECT_EQ(s.inner.value, one);

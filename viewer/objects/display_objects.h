@@ -8,7 +8,7 @@
 // identifier code.
 #pragma once
 
-#include "runtime/upcall_scope.h"
+#include "runtime/routine_scopes.h"
 #include "surface/datasets/object_type_names.h"
 
 #define PLIV_MAX_DISPLAYABLE_OBJECTS 1000

@@ -14,7 +14,7 @@
 // "*AllViewLock", "*done").
 #pragma once
 
-#include "runtime/upcall_scope.h"
+#include "runtime/routine_scopes.h"
 
 #include "viewer/common_fields.h"
 // X after the viewer records.

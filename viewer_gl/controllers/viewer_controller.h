@@ -9,7 +9,7 @@
 // SwitchStateList = SwitchStatelst (PLIV_X_ViewCont, viewer/surface_viewer.h).
 #pragma once
 
-#include "runtime/upcall_scope.h"
+#include "runtime/routine_scopes.h"
 
 #include "viewer/surface_viewer.h"
 // X after the viewer records.

@@ -7,7 +7,7 @@
 //   PLIV_handleRedisplay(sv->X->GLXAREA);                   // redraw now
 #pragma once
 
-#include "runtime/upcall_scope.h"
+#include "runtime/routine_scopes.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 

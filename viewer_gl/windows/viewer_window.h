@@ -14,7 +14,7 @@
 // the program has not made them.
 #pragma once
 
-#include "runtime/upcall_scope.h"
+#include "runtime/routine_scopes.h"
 #include "viewer/surface_viewer.h"
 
 // Opens one more viewer window: a shell with a main window, the File,
