@@ -1,6 +1,6 @@
 #include "surface/colour/colour_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/plane_contour_rois.h"
 
@@ -72,10 +72,10 @@ constexpr PLIV_ColourUpcalls kDefaults = {
                             .set_pending = not_pending},
 };
 
-constinit ORNU_UpcallRecord<PLIV_ColourUpcalls> record{kDefaults};
+constinit PLIV_ColourUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_ColourUpcalls &PLIV_colour_upcalls(void) { return record.current(); }
-const PLIV_ColourUpcalls &PLIV_default_colour_upcalls(void) { return record.defaults(); }
-void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &r) { record.install(r); }
+const PLIV_ColourUpcalls &PLIV_colour_upcalls(void) { return record; }
+const PLIV_ColourUpcalls &PLIV_default_colour_upcalls(void) { return kDefaults; }
+void PLIV_install_colour_upcalls(const PLIV_ColourUpcalls &r) { record = ORNU_with_defaults(r, kDefaults); }

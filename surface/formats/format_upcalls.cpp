@@ -1,6 +1,6 @@
 #include "surface/formats/format_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/roi_table_columns.h"
 #include "surface/formats/drawn_roi_markup_form.h"
 
@@ -29,14 +29,14 @@ constexpr PLIV_FormatUpcalls kDefaults = {
     .set_clip_plane_verbose = no_common_fields,
 };
 
-constinit ORNU_UpcallRecord<PLIV_FormatUpcalls> record{kDefaults};
+constinit PLIV_FormatUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_FormatUpcalls &PLIV_format_upcalls(void) { return record.current(); }
-const PLIV_FormatUpcalls &PLIV_default_format_upcalls(void) { return record.defaults(); }
+const PLIV_FormatUpcalls &PLIV_format_upcalls(void) { return record; }
+const PLIV_FormatUpcalls &PLIV_default_format_upcalls(void) { return kDefaults; }
 void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &r) {
-  record.install(r);
+  record = ORNU_with_defaults(r, kDefaults);
   // the ROI table columns of the colour part ask the hook where they live
-  PLIV_install_roi_good_colour_hook(record.current().roi_good_colour);
+  PLIV_install_roi_good_colour_hook(record.roi_good_colour);
 }

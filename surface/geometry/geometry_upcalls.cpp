@@ -1,6 +1,6 @@
 #include "surface/geometry/geometry_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ constexpr PLIV_GeometryUpcalls kDefaults = {
     .plane_intersection = {.add_do = not_added, .register_last = not_registered, .redisplay = no_redisplay},
 };
 
-constinit ORNU_UpcallRecord<PLIV_GeometryUpcalls> record{kDefaults};
+constinit PLIV_GeometryUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void) { return record.current(); }
-const PLIV_GeometryUpcalls &PLIV_default_geometry_upcalls(void) { return record.defaults(); }
-void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &r) { record.install(r); }
+const PLIV_GeometryUpcalls &PLIV_geometry_upcalls(void) { return record; }
+const PLIV_GeometryUpcalls &PLIV_default_geometry_upcalls(void) { return kDefaults; }
+void PLIV_install_geometry_upcalls(const PLIV_GeometryUpcalls &r) { record = ORNU_with_defaults(r, kDefaults); }

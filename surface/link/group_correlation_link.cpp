@@ -10,7 +10,7 @@
 #include "markup/ni_rowtype.h"
 #include "markup/ni_write.h"
 #include "runtime/messages.h"
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/report.h"
@@ -29,7 +29,7 @@ constexpr PLIV_GAVCOR_HOOKS kHeadlessHooks = {.find_surfaces = PLIV_GAVCOR_NoSur
                                               .show = PLIV_GAVCOR_NothingShown,
                                               .is_related = PLIV_GAVCOR_SameSurface};
 
-constinit ORNU_UpcallRecord<PLIV_GAVCOR_HOOKS> hooks{kHeadlessHooks};
+constinit PLIV_GAVCOR_HOOKS hooks = kHeadlessHooks;
 
 PLIV_GAVSET *the_set = nullptr;
 
@@ -49,8 +49,8 @@ void link_gone() {
 
 }  // namespace
 
-const PLIV_GAVCOR_HOOKS &PLIV_GAVCOR_hooks(void) { return hooks.current(); }
-void PLIV_install_GAVCOR_hooks(const PLIV_GAVCOR_HOOKS &h) { hooks.install(h); }
+const PLIV_GAVCOR_HOOKS &PLIV_GAVCOR_hooks(void) { return hooks; }
+void PLIV_install_GAVCOR_hooks(const PLIV_GAVCOR_HOOKS &h) { hooks = ORNU_with_defaults(h, kHeadlessHooks); }
 
 PLIV_GAVSET *PLIV_GAVCOR_set(void) { return the_set; }
 

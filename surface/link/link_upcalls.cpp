@@ -1,6 +1,6 @@
 #include "surface/link/link_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/link/link_send.h"
 
 namespace {
@@ -28,10 +28,10 @@ constexpr PLIV_LinkUpcalls kDefaults = {
     .ring_bell = no_bell,
 };
 
-constinit ORNU_UpcallRecord<PLIV_LinkUpcalls> record{kDefaults};
+constinit PLIV_LinkUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_LinkUpcalls &PLIV_link_upcalls(void) { return record.current(); }
-const PLIV_LinkUpcalls &PLIV_default_link_upcalls(void) { return record.defaults(); }
-void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &r) { record.install(r); }
+const PLIV_LinkUpcalls &PLIV_link_upcalls(void) { return record; }
+const PLIV_LinkUpcalls &PLIV_default_link_upcalls(void) { return kDefaults; }
+void PLIV_install_link_upcalls(const PLIV_LinkUpcalls &r) { record = ORNU_with_defaults(r, kDefaults); }

@@ -1,6 +1,6 @@
 #include "surface/loading/loading_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/dataset_loading.h"
 #include "surface/colour/label_dataset_loading.h"
 #include "surface/loading/surface_list_extra_objects.h"
@@ -23,10 +23,10 @@ constexpr PLIV_LoadingUpcalls kDefaults = {
     .load_mask_file = PLIV_LoadSpecMaskFile,
 };
 
-constinit ORNU_UpcallRecord<PLIV_LoadingUpcalls> record{kDefaults};
+constinit PLIV_LoadingUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void) { return record.current(); }
-const PLIV_LoadingUpcalls &PLIV_default_loading_upcalls(void) { return record.defaults(); }
-void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &r) { record.install(r); }
+const PLIV_LoadingUpcalls &PLIV_loading_upcalls(void) { return record; }
+const PLIV_LoadingUpcalls &PLIV_default_loading_upcalls(void) { return kDefaults; }
+void PLIV_install_loading_upcalls(const PLIV_LoadingUpcalls &r) { record = ORNU_with_defaults(r, kDefaults); }

@@ -1,6 +1,6 @@
 #include "surface/log/log_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/engine_hook.h"
 
 namespace {
@@ -10,10 +10,10 @@ void no_popup(PLIV_MessageData *) {}
 
 constexpr PLIV_LogUpcalls kDefaults = {.engine = PLIV_run_engine_without_viewer, .popup_message = no_popup};
 
-constinit ORNU_UpcallRecord<PLIV_LogUpcalls> record{kDefaults};
+constinit PLIV_LogUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_LogUpcalls &PLIV_log_upcalls(void) { return record.current(); }
-const PLIV_LogUpcalls &PLIV_default_log_upcalls(void) { return record.defaults(); }
-void PLIV_install_log_upcalls(const PLIV_LogUpcalls &r) { record.install(r); }
+const PLIV_LogUpcalls &PLIV_log_upcalls(void) { return record; }
+const PLIV_LogUpcalls &PLIV_default_log_upcalls(void) { return kDefaults; }
+void PLIV_install_log_upcalls(const PLIV_LogUpcalls &r) { record = ORNU_with_defaults(r, kDefaults); }

@@ -1,6 +1,6 @@
 #include "surface/objects/object_registry.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 
 PLIV_DO *PLIV_NoObjectVector(int **N_dov) {
   if (N_dov != nullptr) *N_dov = nullptr;
@@ -16,9 +16,9 @@ namespace {
 constexpr PLIV_ObjectRegistry kDefaults = {
     .common = PLIV_NoObjectVector, .add = PLIV_ObjectNotAdded, .find_surface = PLIV_NoSurfaceFound};
 
-constinit ORNU_UpcallRecord<PLIV_ObjectRegistry> record{kDefaults};
+constinit PLIV_ObjectRegistry record = kDefaults;
 
 }  // namespace
 
-const PLIV_ObjectRegistry &PLIV_object_registry(void) { return record.current(); }
-void PLIV_install_object_registry(const PLIV_ObjectRegistry &r) { record.install(r); }
+const PLIV_ObjectRegistry &PLIV_object_registry(void) { return record; }
+void PLIV_install_object_registry(const PLIV_ObjectRegistry &r) { record = ORNU_with_defaults(r, kDefaults); }

@@ -1,6 +1,6 @@
 #include "surface/objects/object_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/mode_names.h"
 #include "surface/objects/surface_markup_form.h"
 
@@ -77,10 +77,10 @@ constexpr PLIV_ObjectUpcalls kDefaults = {
                 .viewer_records = viewer_records_left},
 };
 
-constinit ORNU_UpcallRecord<PLIV_ObjectUpcalls> record{kDefaults};
+constinit PLIV_ObjectUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_ObjectUpcalls &PLIV_object_upcalls(void) { return record.current(); }
-const PLIV_ObjectUpcalls &PLIV_default_object_upcalls(void) { return record.defaults(); }
-void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &r) { record.install(r); }
+const PLIV_ObjectUpcalls &PLIV_object_upcalls(void) { return record; }
+const PLIV_ObjectUpcalls &PLIV_default_object_upcalls(void) { return kDefaults; }
+void PLIV_install_object_upcalls(const PLIV_ObjectUpcalls &r) { record = ORNU_with_defaults(r, kDefaults); }

@@ -1,6 +1,6 @@
 #include "surface/objects/surface_preparation_hooks.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 
 PLIV_DrawMasks *PLIV_NoDrawMasks(const char *) { return nullptr; }
 PLIV_SphereMarker *PLIV_NoNodeMarker(bool *) { return nullptr; }
@@ -16,9 +16,11 @@ constexpr PLIV_SurfacePreparationHooks kDefaults = {
     .show_selection_for_small_surface = PLIV_NoViewerToShowSelection,
 };
 
-constinit ORNU_UpcallRecord<PLIV_SurfacePreparationHooks> record{kDefaults};
+constinit PLIV_SurfacePreparationHooks record = kDefaults;
 
 }  // namespace
 
-const PLIV_SurfacePreparationHooks &PLIV_surface_preparation_hooks(void) { return record.current(); }
-void PLIV_install_surface_preparation_hooks(const PLIV_SurfacePreparationHooks &h) { record.install(h); }
+const PLIV_SurfacePreparationHooks &PLIV_surface_preparation_hooks(void) { return record; }
+void PLIV_install_surface_preparation_hooks(const PLIV_SurfacePreparationHooks &h) {
+  record = ORNU_with_defaults(h, kDefaults);
+}

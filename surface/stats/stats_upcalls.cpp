@@ -1,6 +1,6 @@
 #include "surface/stats/stats_upcalls.h"
 
-#include "runtime/upcall_record.h"
+#include "runtime/upcall_defaults.h"
 
 namespace {
 
@@ -15,15 +15,15 @@ constexpr PLIV_StatsUpcalls kDefaults = {
                           .is_related = PLIV_GAVCOR_SameSurface},
 };
 
-constinit ORNU_UpcallRecord<PLIV_StatsUpcalls> record{kDefaults};
+constinit PLIV_StatsUpcalls record = kDefaults;
 
 }  // namespace
 
-const PLIV_StatsUpcalls &PLIV_stats_upcalls(void) { return record.current(); }
-const PLIV_StatsUpcalls &PLIV_default_stats_upcalls(void) { return record.defaults(); }
+const PLIV_StatsUpcalls &PLIV_stats_upcalls(void) { return record; }
+const PLIV_StatsUpcalls &PLIV_default_stats_upcalls(void) { return kDefaults; }
 void PLIV_install_stats_upcalls(const PLIV_StatsUpcalls &r) {
-  record.install(r);
+  record = ORNU_with_defaults(r, kDefaults);
   // the link reads the group correlation's hooks where the link to that
   // program lives
-  PLIV_install_GAVCOR_hooks(record.current().group_correlation);
+  PLIV_install_GAVCOR_hooks(record.group_correlation);
 }
