@@ -506,6 +506,7 @@ void expect_replaced(const typename Scope::table_type &table, const std::vector<
     std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
     std::memcpy(&headless, reinterpret_cast<const char *>(&own) + m.offset, sizeof headless);
     EXPECT_NE(headless, nullptr) << layer << "." << m.name << " has no routine of its module";
+    if (m.by == By::OwnDefault) continue;  // the module's routine is the one the start-ups leave
     if (set_after_startup(m.by))
       EXPECT_NE(slot, headless) << layer << "." << m.name
                                 << " is still its module's routine after the three start-ups; its installer: " << m.who;
@@ -822,6 +823,11 @@ std::vector<Member> graph_drawer_members() {
           M(T, grelief, ViewerGLStartup, kViewerGL)};
 }
 
+std::vector<Member> drawing_pass_members() {
+  using T = PLIV_DrawingPassHooks;
+  return {M(T, pass, OwnDefault, "viewer_gl: PLIV_display_one")};
+}
+
 // A single routine kept in a module: its value after the start-ups.
 struct Single {
   std::string name;
@@ -875,7 +881,6 @@ std::vector<Single> single_routines() {
                                                   [] { PLIV_set_viewer_input_callback(nullptr); })},
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
-      {"PLIV_drawing_pass", as_slot(PLIV_drawing_pass()), By::OwnDefault, "viewer_gl: PLIV_display_one"},
   };
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i) {
     Slot own = nullptr;
@@ -1109,6 +1114,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_ColPlaneSetters>(col_plane_setter_members(), "PLIV_ColPlaneSetters");
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
   expect_listed<PLIV_GraphVariantDrawers>(graph_drawer_members(), "PLIV_GraphVariantDrawers");
+  expect_listed<PLIV_DrawingPassHooks>(drawing_pass_members(), "PLIV_DrawingPassHooks");
 }
 
 TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
@@ -1226,6 +1232,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                                "PLIV_ViewerMenuActions");
   expect_replaced<PLIV_GraphVariantDrawersScope>(PLIV_graph_variant_drawers(), graph_drawer_members(),
                                                  "PLIV_GraphVariantDrawers");
+  expect_replaced<PLIV_DrawingPassScope>(PLIV_drawing_pass(), drawing_pass_members(), "PLIV_DrawingPassHooks");
   expect_singles_installed(single_routines());
   // Every kind of object that is made is released at shutdown.
   expect_registry(PLIV_DO_releaser_of, 0, N_DO_TYPES - 1, releaser_of);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/link/work_procedures.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
@@ -18,7 +19,8 @@ unsigned char PLIV_redisplay_flag = 0;
 namespace {
 
 int g_last_viewer_index = -1;
-PLIV_DrawingPass g_pass = nullptr;
+const PLIV_DrawingPassHooks kOwnPass = {.pass = PLIV_display_one};
+PLIV_DrawingPassHooks g_pass = kOwnPass;
 
 // Presents what was drawn: a swap for a double-buffered window outside
 // picking, else a flush.
@@ -31,13 +33,11 @@ void present(PLIV_SurfaceViewer *sv, const PLIV_GLWindow *w) {
 
 }  // namespace
 
-void PLIV_set_drawing_pass(PLIV_DrawingPass pass) { g_pass = pass; }
-PLIV_DrawingPass PLIV_drawing_pass(void) { return g_pass != nullptr ? g_pass : PLIV_display_one; }
+void PLIV_install_drawing_pass(const PLIV_DrawingPassHooks &hooks) { g_pass = ORNU_with_defaults(hooks, kOwnPass); }
+const PLIV_DrawingPassHooks &PLIV_drawing_pass(void) { return g_pass; }
 void PLIV_set_redisplay_flag(void) { PLIV_redisplay_flag = 1; }
 
-void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
-  (g_pass != nullptr ? g_pass : PLIV_display_one)(sv, dov);
-}
+void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) { g_pass.pass(sv, dov); }
 
 void PLIV_convolve_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov, const PLIV_ConvKernel *kern) {
   if (sv == nullptr || sv->X == nullptr || kern == nullptr || kern->weights == nullptr) return;

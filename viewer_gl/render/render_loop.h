@@ -7,7 +7,7 @@
 //   PLIV_handleRedisplay(sv->X->GLXAREA);                   // redraw now
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/upcall_scope.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
@@ -43,12 +43,16 @@ unsigned char *PLIV_SwapBuffers_grab(PLIV_SurfaceViewer *sv, int depth, int widt
 // 36053, the status of a complete framebuffer.
 int PLIV_framebuffer_complete_status(void);
 
-// The drawing pass the redraw runs (PLIV_display_one unless replaced; tests
-// count redraws with their own).
+// The drawing pass the redraw runs (default PLIV_display_one; tests count
+// redraws with their own).
 typedef void (*PLIV_DrawingPass)(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
-void PLIV_set_drawing_pass(PLIV_DrawingPass pass);
-PLIV_DrawingPass PLIV_drawing_pass(void);  // the pass in force
-using PLIV_DrawingPassScope = ORNU_RoutineScope<PLIV_drawing_pass, PLIV_set_drawing_pass>;
+typedef struct {
+  PLIV_DrawingPass pass;
+} PLIV_DrawingPassHooks;
+// Installs a copy of hooks (a null member: its default).
+void PLIV_install_drawing_pass(const PLIV_DrawingPassHooks &hooks);
+const PLIV_DrawingPassHooks &PLIV_drawing_pass(void);  // the record in force
+using PLIV_DrawingPassScope = ORNU_UpcallScope<PLIV_DrawingPassHooks, PLIV_drawing_pass, PLIV_install_drawing_pass>;
 // Runs the drawing pass in force on sv.
 void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov);
 

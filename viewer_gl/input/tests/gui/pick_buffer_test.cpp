@@ -104,7 +104,7 @@ class PickBuffer : public ::testing::Test {
     sv_ = &PLIVg_SVv[0];
     sv_->Open = 1;
     ASSERT_TRUE(input_gui_test::attach_viewer(sv_, dpy_, win_, ctx_, &area_, kSize, 10));
-    pass_.set(pick_pass);
+    pass_.set(&PLIV_DrawingPassHooks::pass, pick_pass);
     g_passes = 0;
   }
   void TearDown() override {

@@ -45,7 +45,8 @@ TEST(ViewerDrawingArea, RealisedAreaHasADirectContextInTheViewerDefaults) {
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
   sv->Open = 1;
   PLIV_reset_gl_windows();
-  std::optional<PLIV_DrawingPassScope> pass(std::in_place, counting_pass);
+  std::optional<PLIV_DrawingPassScope> pass(std::in_place);
+  pass->set(&PLIV_DrawingPassHooks::pass, counting_pass);
 
   Widget shell = XtVaAppCreateShell("viewer", "Viewer", applicationShellWidgetClass, dpy, XtNwidth, 80, XtNheight, 60,
                                     nullptr);

@@ -31,7 +31,7 @@ int g_redraws = 0;
 void counting_pass(PLIV_SurfaceViewer *, PLIV_DO *) { ++g_redraws; }
 
 TEST_F(GLViewer, ABurstOfRedisplayRequestsGivesOneRedraw) {
-  pass_.set(counting_pass);
+  pass_.set(&PLIV_DrawingPassHooks::pass, counting_pass);
   g_redraws = 0;
   for (int k = 0; k < 10; ++k) PLIV_postRedisplay(reinterpret_cast<PLIV_Widget>(&area_), nullptr, nullptr);
   EXPECT_EQ(PLIV_workproc_count(), 1);
@@ -76,7 +76,7 @@ void viewport_pass(PLIV_SurfaceViewer *, PLIV_DO *) {
 }
 
 TEST_F(GLViewer, FilteredRenderShiftsTheViewportPerKernelCell) {
-  pass_.set(viewport_pass);
+  pass_.set(&PLIV_DrawingPassHooks::pass, viewport_pass);
   g_viewports.clear();
   PLIV_ConvKernel *k = PLIV_kernel(1, 1);
   ASSERT_NE(k, nullptr);
