@@ -823,6 +823,22 @@ std::vector<Member> graph_drawer_members() {
           M(T, grelief, ViewerGLStartup, kViewerGL)};
 }
 
+std::vector<Member> viewer_controller_members() {
+  using T = PLIV_ViewerControllerHooks;
+  return {M(T, switch_group, ViewerGLStartup, "viewer_gl: PLIV_install_controller_wiring")};
+}
+
+std::vector<Member> main_controller_action_members() {
+  using T = PLIV_MainControllerActions;
+  const char *const by = "viewer_gl: PLIV_install_controller_wiring";
+  return {M(T, new_viewer, ViewerGLStartup, by), M(T, quit, ViewerGLStartup, by)};
+}
+
+std::vector<Member> viewer_input_members() {
+  using T = PLIV_ViewerInputHooks;
+  return {M(T, input, ViewerGLStartup, "viewer_gl: PLIV_install_window_input")};
+}
+
 std::vector<Member> drawing_pass_members() {
   using T = PLIV_DrawingPassHooks;
   return {M(T, pass, OwnDefault, "viewer_gl: PLIV_display_one")};
@@ -847,38 +863,8 @@ Slot as_slot(F f) {
   return s;
 }
 
-// The routine a single-routine setting falls back to: what it holds once
-// null is installed (the routine in force is put back).
-template <class Scope, class Read, class Install>
-Slot own_routine(Read read, Install install) {
-  Scope keep;
-  install();
-  return as_slot(read());
-}
-
 std::vector<Single> single_routines() {
-  void (*new_viewer)(void) = nullptr;
-  void (*quit)(void) = nullptr;
-  PLIV_main_controller_actions(&new_viewer, &quit);
-  void (*own_new_viewer)(void) = nullptr;
-  void (*own_quit)(void) = nullptr;
-  {
-    PLIV_MainControllerActionsScope keep;
-    PLIV_set_main_controller_actions(nullptr, nullptr);
-    PLIV_main_controller_actions(&own_new_viewer, &own_quit);
-  }
   std::vector<Single> v = {
-      {"PLIV_group_switcher", as_slot(PLIV_group_switcher()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_controller_wiring",
-       own_routine<PLIV_GroupSwitcherScope>(PLIV_group_switcher, [] { PLIV_set_group_switcher(nullptr); })},
-      {"PLIV_main_controller_actions (new viewer)", as_slot(new_viewer), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_controller_wiring", as_slot(own_new_viewer)},
-      {"PLIV_main_controller_actions (quit)", as_slot(quit), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_controller_wiring", as_slot(own_quit)},
-      {"PLIV_viewer_input_callback", as_slot(PLIV_viewer_input_callback()), By::ViewerGLStartup,
-       "viewer_gl: PLIV_install_window_input",
-       own_routine<PLIV_ViewerInputCallbackScope>(PLIV_viewer_input_callback,
-                                                  [] { PLIV_set_viewer_input_callback(nullptr); })},
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
   };
@@ -1115,6 +1101,9 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
   expect_listed<PLIV_GraphVariantDrawers>(graph_drawer_members(), "PLIV_GraphVariantDrawers");
   expect_listed<PLIV_DrawingPassHooks>(drawing_pass_members(), "PLIV_DrawingPassHooks");
+  expect_listed<PLIV_ViewerControllerHooks>(viewer_controller_members(), "PLIV_ViewerControllerHooks");
+  expect_listed<PLIV_MainControllerActions>(main_controller_action_members(), "PLIV_MainControllerActions");
+  expect_listed<PLIV_ViewerInputHooks>(viewer_input_members(), "PLIV_ViewerInputHooks");
 }
 
 TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
@@ -1233,6 +1222,12 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_GraphVariantDrawersScope>(PLIV_graph_variant_drawers(), graph_drawer_members(),
                                                  "PLIV_GraphVariantDrawers");
   expect_replaced<PLIV_DrawingPassScope>(PLIV_drawing_pass(), drawing_pass_members(), "PLIV_DrawingPassHooks");
+  expect_replaced<PLIV_ViewerControllerHooksScope>(PLIV_viewer_controller_hooks(), viewer_controller_members(),
+                                                   "PLIV_ViewerControllerHooks");
+  expect_replaced<PLIV_MainControllerActionsScope>(PLIV_main_controller_actions(), main_controller_action_members(),
+                                                   "PLIV_MainControllerActions");
+  expect_replaced<PLIV_ViewerInputHooksScope>(PLIV_viewer_input_hooks(), viewer_input_members(),
+                                              "PLIV_ViewerInputHooks");
   expect_singles_installed(single_routines());
   // Every kind of object that is made is released at shutdown.
   expect_registry(PLIV_DO_releaser_of, 0, N_DO_TYPES - 1, releaser_of);

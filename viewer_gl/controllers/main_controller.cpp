@@ -19,6 +19,7 @@
 
 #include "runtime/environ.h"
 #include "runtime/pliv_env.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/engine/engine.h"
@@ -66,8 +67,8 @@ void end_application(void) {
   if (Display *dpy = controller_display()) XtCloseDisplay(dpy);  // the toolkit's display
   PLIV_end_application(0);
 }
-void (*g_new_viewer)(void) = no_new_viewer;
-void (*g_quit)(void) = end_application;
+const PLIV_MainControllerActions kHeadless = {.new_viewer = no_new_viewer, .quit = end_application};
+PLIV_MainControllerActions g_actions = kHeadless;
 
 Widget named(const char *name) {
   PLIV_X_PlivCont *pc = record();
@@ -191,7 +192,7 @@ void PLIV_LockToggles_Show(void) {
 
 void PLIV_cb_newPlivCont(Widget, XtPointer, XtPointer) {
   std::printf("PLIV_cb_newPlivCont: Opening a new controller...\n");
-  g_new_viewer();
+  g_actions.new_viewer();
 }
 
 void PLIV_quit_timeout_CB(XtPointer, XtIntervalId *) {
@@ -199,14 +200,10 @@ void PLIV_quit_timeout_CB(XtPointer, XtIntervalId *) {
   PLIV_cb_donePlivCont(nullptr, nullptr, nullptr);
 }
 
-void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void)) {
-  g_new_viewer = new_viewer != nullptr ? new_viewer : no_new_viewer;
-  g_quit = quit != nullptr ? quit : end_application;
+void PLIV_install_main_controller_actions(const PLIV_MainControllerActions &actions) {
+  g_actions = ORNU_with_defaults(actions, kHeadless);
 }
-void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void)) {
-  *new_viewer = g_new_viewer;
-  *quit = g_quit;
-}
+const PLIV_MainControllerActions &PLIV_main_controller_actions(void) { return g_actions; }
 
 void PLIV_set_Lock_rb(PLIV_LockRadioGroup *rb, int i, int mode) {
   if (rb == nullptr || i < 0 || i >= rb->N_Groups || rb->ToggleButtons == nullptr) return;
@@ -395,7 +392,7 @@ void PLIV_cb_donePlivCont(Widget w, XtPointer, XtPointer call) {
   }
   if (g_quit_timer != 0) XtRemoveTimeOut(g_quit_timer);
   g_quit_timer = 0;
-  g_quit();
+  g_actions.quit();
 }
 
 int PLIV_viewPlivCont(int flag) {

@@ -14,7 +14,7 @@
 // "*AllViewLock", "*done").
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/upcall_scope.h"
 
 #include "viewer/common_fields.h"
 // X after the viewer records.
@@ -22,13 +22,17 @@
 
 // What opens a new viewer ("Viewer") and what ends the program (the second
 // press of "done"); installed by the viewer windows.  Until then (and for
-// a null routine): "Viewer" does nothing and quitting closes the controller
+// a null member): "Viewer" does nothing and quitting closes the controller
 // display and ends the application with status 0.
-void PLIV_set_main_controller_actions(void (*new_viewer)(void), void (*quit)(void));
-// The routines in force.
-void PLIV_main_controller_actions(void (**new_viewer)(void), void (**quit)(void));
+typedef struct {
+  void (*new_viewer)(void);
+  void (*quit)(void);
+} PLIV_MainControllerActions;
+// Installs a copy of actions (a null member: its default).
+void PLIV_install_main_controller_actions(const PLIV_MainControllerActions &actions);
+const PLIV_MainControllerActions &PLIV_main_controller_actions(void);  // the record in force
 using PLIV_MainControllerActionsScope =
-    ORNU_RoutinePairScope<PLIV_main_controller_actions, PLIV_set_main_controller_actions>;
+    ORNU_UpcallScope<PLIV_MainControllerActions, PLIV_main_controller_actions, PLIV_install_main_controller_actions>;
 
 void PLIV_cb_createPlivCont(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_closePlivCont(Widget w, XtPointer client, XtPointer call);

@@ -17,6 +17,7 @@
 #include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -36,7 +37,8 @@ namespace {
 const char *const kModule = "PLIV_display";
 // Until the viewer windows install theirs, a choice switches nothing and fails.
 bool no_group_switch(PLIV_SurfaceViewer *, const char *) { return false; }
-PLIV_GroupSwitcher g_switcher = no_group_switch;
+const PLIV_ViewerControllerHooks kHeadless = {.switch_group = no_group_switch};
+PLIV_ViewerControllerHooks g_hooks = kHeadless;
 PLIV_SurfaceViewer *SV(XtPointer p) { return static_cast<PLIV_SurfaceViewer *>(p); }
 
 char letter_of(const PLIV_SurfaceViewer *sv) {
@@ -91,8 +93,10 @@ void set_help_toggles(int slot, bool on) {
 
 }  // namespace
 
-void PLIV_set_group_switcher(PLIV_GroupSwitcher f) { g_switcher = f != nullptr ? f : no_group_switch; }
-PLIV_GroupSwitcher PLIV_group_switcher(void) { return g_switcher; }
+void PLIV_install_viewer_controller_hooks(const PLIV_ViewerControllerHooks &hooks) {
+  g_hooks = ORNU_with_defaults(hooks, kHeadless);
+}
+const PLIV_ViewerControllerHooks &PLIV_viewer_controller_hooks(void) { return g_hooks; }
 
 void PLIV_cb_createViewerCont(Widget w, XtPointer client, XtPointer) {
   static const char FuncName[] = {"PLIV_cb_createViewerCont"};
@@ -264,7 +268,7 @@ void PLIV_cb_SelectSwitchGroup(Widget w, XtPointer client, XtPointer call) {
   bool close = false;
   const int choice = PLIV_GetListIchoice(static_cast<XmListCallbackStruct *>(call), SL, &close);
   if (SL->Entries != nullptr && choice >= 0 && choice < SL->Entries->N_Entries) {
-    if (!g_switcher(sv, SL->Entries->Entries[choice])) PLIV_SLP_Err("Failed to switch groups");
+    if (!g_hooks.switch_group(sv, SL->Entries->Entries[choice])) PLIV_SLP_Err("Failed to switch groups");
   }
   if (close) PLIV_cb_CloseSwitchGroup(w, sv, nullptr);
 }

@@ -9,18 +9,23 @@
 // SwitchStateList = SwitchStatelst (PLIV_X_ViewCont, viewer/surface_viewer.h).
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/upcall_scope.h"
 
 #include "viewer/surface_viewer.h"
 // X after the viewer records.
 #include <X11/Intrinsic.h>
 
 // Switches sv to the group named name; installed by the viewer windows
-// (until then, and when set to null: a choice switches nothing and fails).
+// (until then, and for a null member: a choice switches nothing and fails).
 typedef bool (*PLIV_GroupSwitcher)(PLIV_SurfaceViewer *sv, const char *name);
-void PLIV_set_group_switcher(PLIV_GroupSwitcher f);
-PLIV_GroupSwitcher PLIV_group_switcher(void);  // the routine in force
-using PLIV_GroupSwitcherScope = ORNU_RoutineScope<PLIV_group_switcher, PLIV_set_group_switcher>;
+typedef struct {
+  PLIV_GroupSwitcher switch_group;
+} PLIV_ViewerControllerHooks;
+// Installs a copy of hooks (a null member: its default).
+void PLIV_install_viewer_controller_hooks(const PLIV_ViewerControllerHooks &hooks);
+const PLIV_ViewerControllerHooks &PLIV_viewer_controller_hooks(void);  // the record in force
+using PLIV_ViewerControllerHooksScope =
+    ORNU_UpcallScope<PLIV_ViewerControllerHooks, PLIV_viewer_controller_hooks, PLIV_install_viewer_controller_hooks>;
 
 // Callbacks; the client data is the viewer record.
 void PLIV_cb_createViewerCont(Widget w, XtPointer sv, XtPointer call_data);

@@ -51,5 +51,5 @@ void PLIV_install_window_input(void) {
   h.clip_plane_mode = clip_plane_mode;
   h.clip_plane_scroll = clip_plane_scroll;
   PLIV_install_pointer_input(h);
-  PLIV_set_viewer_input_callback(PLIV_input);
+  PLIV_install_viewer_input_hooks({.input = PLIV_input});
 }

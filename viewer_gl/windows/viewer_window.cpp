@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "runtime/pliv_env.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/link/work_procedures.h"
 #include "surface/log/time_strings.h"
 #include "surface/objects/axis_objects.h"
@@ -48,7 +49,8 @@ XtAppContext g_app = nullptr;  // the viewers' toolkit application
 Display *g_display = nullptr;  // its display connection
 // Until the window input is installed, input events of the drawing area do nothing.
 void no_input(PLIV_Widget, void *, void *) {}
-PLIV_ViewerInputCallback g_input = no_input;
+const PLIV_ViewerInputHooks kHeadless = {.input = no_input};
+PLIV_ViewerInputHooks g_input = kHeadless;
 
 // The toolkit keeps pointers into argv: it lives for the process.
 char g_arg0[] = "[A] PLIV";
@@ -69,9 +71,7 @@ void expose_handler(Widget w, XtPointer client, XEvent *ev, Boolean *cont) {
   PLIV_expose_EV(static_cast<Widget>(client != nullptr ? client : w), client, ev, reinterpret_cast<char *>(cont));
 }
 void close_cb(Widget w, XtPointer client, XtPointer call) { PLIV_ButtClose_pushed(w, client, call); }
-void input_cb(Widget w, XtPointer client, XtPointer call) {
-  g_input(w, client, call);
-}
+void input_cb(Widget w, XtPointer client, XtPointer call) { g_input.input(w, client, call); }
 int x_error_handler(Display *dpy, XErrorEvent *ev) { return PLIV_XErrHandler(dpy, ev); }
 void xt_warning_handler(String msg) { PLIV_XtWarn_handler(msg); }
 
@@ -195,8 +195,10 @@ void PLIV_install_viewer_workproc(bool (*callback)(void *)) {
   XtAppAddWorkProc(g_app, workproc_trampoline, reinterpret_cast<XtPointer>(callback));
 }
 
-void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb) { g_input = cb != nullptr ? cb : no_input; }
-PLIV_ViewerInputCallback PLIV_viewer_input_callback(void) { return g_input; }
+void PLIV_install_viewer_input_hooks(const PLIV_ViewerInputHooks &hooks) {
+  g_input = ORNU_with_defaults(hooks, kHeadless);
+}
+const PLIV_ViewerInputHooks &PLIV_viewer_input_hooks(void) { return g_input; }
 
 bool PLIV_X_SurfaceViewer_Create(void) {
   static const char FuncName[] = "PLIV_X_SurfaceViewer_Create";

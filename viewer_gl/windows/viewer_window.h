@@ -14,7 +14,7 @@
 // the program has not made them.
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/upcall_scope.h"
 #include "viewer/surface_viewer.h"
 
 // Opens one more viewer window: a shell with a main window, the File,
@@ -67,8 +67,13 @@ void PLIV_viewer_process_pending(void);
 void PLIV_install_viewer_workproc(bool (*callback)(void *client_data));
 
 // The drawing area's input callback, installed by the keyboard and pointer
-// code (nothing happens on input without it).
+// code (nothing happens on input without it, nor for a null member).
 typedef void (*PLIV_ViewerInputCallback)(PLIV_Widget w, void *client_data, void *call_data);
-void PLIV_set_viewer_input_callback(PLIV_ViewerInputCallback cb);
-PLIV_ViewerInputCallback PLIV_viewer_input_callback(void);  // the callback in force
-using PLIV_ViewerInputCallbackScope = ORNU_RoutineScope<PLIV_viewer_input_callback, PLIV_set_viewer_input_callback>;
+typedef struct {
+  PLIV_ViewerInputCallback input;
+} PLIV_ViewerInputHooks;
+// Installs a copy of hooks (a null member: its default).
+void PLIV_install_viewer_input_hooks(const PLIV_ViewerInputHooks &hooks);
+const PLIV_ViewerInputHooks &PLIV_viewer_input_hooks(void);  // the record in force
+using PLIV_ViewerInputHooksScope =
+    ORNU_UpcallScope<PLIV_ViewerInputHooks, PLIV_viewer_input_hooks, PLIV_install_viewer_input_hooks>;

@@ -81,7 +81,7 @@ void PLIV_install_controller_wiring(void) {
   actions.show_viewer_info = show_viewer_info;
   actions.show_object_info = show_object_info;
   PLIV_install_viewer_menu_actions(actions);
-  PLIV_set_main_controller_actions(new_viewer, quit);
-  PLIV_set_group_switcher(PLIV_SwitchGroups);
+  PLIV_install_main_controller_actions({.new_viewer = new_viewer, .quit = quit});
+  PLIV_install_viewer_controller_hooks({.switch_group = PLIV_SwitchGroups});
   PLIV_install_colour_wiring();
 }
