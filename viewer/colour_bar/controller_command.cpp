@@ -560,10 +560,6 @@ void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks &hook
   g_outside = ORNU_with_defaults(hooks, kHeadless);
 }
 const PLIV_ControllerOptionHooks &PLIV_controller_option_hooks(void) { return g_outside; }
-void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine) {
-  const PLIV_ControllerOptionHooks hooks = {routine, routine};
-  PLIV_install_controller_option_hooks(hooks);
-}
 
 bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *sv) {
   if (ngr == nullptr || ado == nullptr) return false;

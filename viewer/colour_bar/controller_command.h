@@ -26,13 +26,11 @@ typedef struct {
   // Headless: false, without a report.
   PLIV_ControllerOptionRoutine switch_dset;
 } PLIV_ControllerOptionHooks;
-// Installs a copy of hooks (null, or a null member: the headless routine).
+// Installs a copy of hooks (a null member: the headless routine).
 void PLIV_install_controller_option_hooks(const PLIV_ControllerOptionHooks &hooks);
 const PLIV_ControllerOptionHooks &PLIV_controller_option_hooks(void);  // the record in force
 using PLIV_ControllerOptionHooksScope =
     ORNU_UpcallScope<PLIV_ControllerOptionHooks, PLIV_controller_option_hooks, PLIV_install_controller_option_hooks>;
-// Installs routine as both members (the window code answers both).
-void PLIV_set_controller_option_routine(PLIV_ControllerOptionRoutine routine);
 
 // Applies the options of ngr to ado (its controller and current plane) in
 // their order.  False when the command was ended by a stopping failure,

@@ -228,5 +228,7 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_state = PLIV_SwitchState;
   PLIV_install_viewer_switches(switches);
-  PLIV_set_controller_option_routine(PLIV_ControllerWindowOption);  // the options that need the windows
+  // the options that need the windows: the window code answers both
+  PLIV_install_controller_option_hooks(
+      {.option = PLIV_ControllerWindowOption, .switch_dset = PLIV_ControllerWindowOption});
 }
