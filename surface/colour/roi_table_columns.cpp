@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/parsed_names.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/colour_listings.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
@@ -146,7 +147,7 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
       for (int k = 0; k < 3; ++k) c[k] = row < 0 ? -1.0f : ColMap->M[row][k];
     } else {
       float g[3];
-      if (PLIV_roi_good_colour_hook()(map_name.c_str(), labels[r0], g)) {
+      if (PLIV_roi_table_hooks().good_colour(map_name.c_str(), labels[r0], g)) {
         for (int k = 0; k < 3; ++k) c[k] = g[k];
       } else if (u > 0) {
         for (int k = 0; k < 3; ++k) c[k] = run_rgb[3 * (u - 1) + k];
@@ -194,11 +195,10 @@ bool PLIV_ROI_good_colour(const char *map_name, int index, float rgb[3]) {
 
 namespace {
 
-PLIV_ROIGoodColour good_colour_hook = PLIV_ROI_good_colour;
+constexpr PLIV_ROITableHooks kOwn = {.good_colour = PLIV_ROI_good_colour};
+constinit PLIV_ROITableHooks g_hooks = kOwn;
 
 }  // namespace
 
-PLIV_ROIGoodColour PLIV_roi_good_colour_hook(void) { return good_colour_hook; }
-void PLIV_install_roi_good_colour_hook(PLIV_ROIGoodColour hook) {
-  good_colour_hook = hook != nullptr ? hook : PLIV_ROI_good_colour;
-}
+const PLIV_ROITableHooks &PLIV_roi_table_hooks(void) { return g_hooks; }
+void PLIV_install_roi_table_hooks(const PLIV_ROITableHooks &hooks) { g_hooks = ORNU_with_defaults(hooks, kOwn); }

@@ -38,7 +38,10 @@ bool PLIV_ROI_good_colour(const char *map_name, int index, float rgb[3]);
 // The good-colour hook PLIV_MultiColumnsToDrawnROI asks for a label row
 // without a colour map.  It is installed with the format record
 // (PLIV_FormatUpcalls::roi_good_colour, surface/formats/format_upcalls.h);
-// null puts PLIV_ROI_good_colour back.
+// its default, and what a null member puts back, is PLIV_ROI_good_colour.
 using PLIV_ROIGoodColour = bool (*)(const char *map_name, int index, float rgb[3]);
-PLIV_ROIGoodColour PLIV_roi_good_colour_hook(void);
-void PLIV_install_roi_good_colour_hook(PLIV_ROIGoodColour hook);
+typedef struct {
+  PLIV_ROIGoodColour good_colour;
+} PLIV_ROITableHooks;
+void PLIV_install_roi_table_hooks(const PLIV_ROITableHooks &hooks);
+const PLIV_ROITableHooks &PLIV_roi_table_hooks(void);  // the record in force

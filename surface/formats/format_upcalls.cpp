@@ -38,5 +38,5 @@ const PLIV_FormatUpcalls &PLIV_default_format_upcalls(void) { return kDefaults; 
 void PLIV_install_format_upcalls(const PLIV_FormatUpcalls &r) {
   record = ORNU_with_defaults(r, kDefaults);
   // the ROI table columns of the colour part ask the hook where they live
-  PLIV_install_roi_good_colour_hook(record.roi_good_colour);
+  PLIV_install_roi_table_hooks({.good_colour = record.roi_good_colour});
 }

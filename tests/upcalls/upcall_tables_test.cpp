@@ -865,8 +865,10 @@ Slot as_slot(F f) {
 
 std::vector<Single> single_routines() {
   std::vector<Single> v = {
-      {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
-      {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup, "viewer_gl: PLIV_viewer_gl_startup"},
+      {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup,
+       "viewer_gl: PLIV_viewer_gl_startup"},
+      {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup,
+       "viewer_gl: PLIV_viewer_gl_startup"},
   };
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i) {
     Slot own = nullptr;
@@ -1145,7 +1147,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_defaults_replaced(PLIV_format_upcalls(), PLIV_default_format_upcalls(), surface_format_members(),
                            "surface formats");
   // The ROI table columns ask the good-colour hook that the format record installs.
-  EXPECT_EQ(PLIV_roi_good_colour_hook(), PLIV_format_upcalls().roi_good_colour);
+  EXPECT_EQ(PLIV_roi_table_hooks().good_colour, PLIV_format_upcalls().roi_good_colour);
   expect_defaults_replaced(PLIV_colour_upcalls(), PLIV_default_colour_upcalls(), surface_colour_members(),
                            "surface colour");
   expect_defaults_replaced(PLIV_geometry_upcalls(), PLIV_default_geometry_upcalls(), surface_geometry_members(),
