@@ -12,6 +12,7 @@
 #include "image/mri_image.h"
 #include "markup/ni_columns.h"
 #include "runtime/environ.h"
+#include "runtime/upcall_defaults.h"
 #include "widgets/chooser_frame.h"
 #include "widgets/choosers.h"
 #include "widgets/context_help.h"
@@ -35,7 +36,8 @@ void plot_series_in_window(Display *dpy, int points, int series, float **rows, c
   plot_ts_window(dpy, points, nullptr, series, rows, x_label, nullptr, title, nullptr, nullptr);
 }
 
-KDX_series_plotter series_plotter = plot_series_in_window;
+const KDX_ChooserHooks kOwn = {.plot_series = plot_series_in_window};
+KDX_ChooserHooks g_hooks = kOwn;
 
 constexpr const char *kNoName = "** NO NAME ??";
 
@@ -115,9 +117,8 @@ std::string KDX_chooser_entry_text(const char *name, int a, int b, int name_widt
   return buf;
 }
 
-void KDX_set_series_plotter(KDX_series_plotter plotter) {
-  series_plotter = plotter != nullptr ? plotter : plot_series_in_window;
-}
+void KDX_install_chooser_hooks(const KDX_ChooserHooks &hooks) { g_hooks = ORNU_with_defaults(hooks, kOwn); }
+const KDX_ChooserHooks &KDX_chooser_hooks(void) { return g_hooks; }
 
 namespace {
 
@@ -198,7 +199,7 @@ void KDX_chooser_plot_CB(Widget w, XtPointer client_data, XtPointer) {
   auto *pixels = static_cast<float *>(mri_data_pointer(im));
   std::vector<float *> rows(static_cast<size_t>(im->ny));
   for (int j = 0; j < im->ny; ++j) rows[static_cast<size_t>(j)] = pixels + static_cast<size_t>(j) * im->nx;
-  series_plotter(XtDisplay(w), im->nx, im->ny, rows.data(), "index", im->name);
+  g_hooks.plot_series(XtDisplay(w), im->nx, im->ny, rows.data(), "index", im->name);
 }
 
 void KDX_chooser_view_CB(Widget w, XtPointer client_data, XtPointer) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "markup/ni_element.h"
+#include "runtime/upcall_scope.h"
 #include "widgets/arrow_value.h"
 
 struct KDX_DC;
@@ -177,10 +178,16 @@ void KDX_choose_tcsv(Widget caller, const char *label, KDX_table_array *tables, 
 std::string KDX_chooser_entry_text(const char *name, int a, int b, int name_width, int a_width, int b_width);
 // Draws series in a plot window: n points of each of the series rows on
 // the display, with the x-axis label and the title.  By default a plot
-// window of the plot library's time-series plot; null puts the default back.
+// window of the plot library's time-series plot; a null member puts the
+// default back.
 typedef void (*KDX_series_plotter)(Display *dpy, int points, int series, float **rows, const char *x_label,
                                    const char *title);
-void KDX_set_series_plotter(KDX_series_plotter plotter);
+typedef struct {
+  KDX_series_plotter plot_series;
+} KDX_ChooserHooks;
+void KDX_install_chooser_hooks(const KDX_ChooserHooks &hooks);
+const KDX_ChooserHooks &KDX_chooser_hooks(void);  // the record in force
+using KDX_ChooserHooksScope = ORNU_UpcallScope<KDX_ChooserHooks, KDX_chooser_hooks, KDX_install_chooser_hooks>;
 // Plot and View buttons of the two choosers (client data: the record);
 // KDX_choose_CB hands their presses on.
 void KDX_chooser_plot_CB(Widget w, XtPointer record, XtPointer call_data);

@@ -96,6 +96,7 @@
 #include "viewer_gl/viewer_gl_startup.h"
 #include "viewer_gl/windows/viewer_menus.h"
 #include "viewer_gl/windows/viewer_window.h"
+#include "widgets/choosers.h"
 #include "widgets/plot_window.h"
 
 namespace {
@@ -839,6 +840,11 @@ std::vector<Member> viewer_input_members() {
   return {M(T, input, ViewerGLStartup, "viewer_gl: PLIV_install_window_input")};
 }
 
+std::vector<Member> chooser_members() {
+  using T = KDX_ChooserHooks;
+  return {M(T, plot_series, OwnDefault, "widgets: plot_series_in_window")};
+}
+
 std::vector<Member> drawing_pass_members() {
   using T = PLIV_DrawingPassHooks;
   return {M(T, pass, OwnDefault, "viewer_gl: PLIV_display_one")};
@@ -1103,6 +1109,7 @@ TEST(UpcallTables, EveryMemberIsListedWithItsInstaller) {
   expect_listed<PLIV_ViewerMenuActions>(menu_action_members(), "PLIV_ViewerMenuActions");
   expect_listed<PLIV_GraphVariantDrawers>(graph_drawer_members(), "PLIV_GraphVariantDrawers");
   expect_listed<PLIV_DrawingPassHooks>(drawing_pass_members(), "PLIV_DrawingPassHooks");
+  expect_listed<KDX_ChooserHooks>(chooser_members(), "KDX_ChooserHooks");
   expect_listed<PLIV_ViewerControllerHooks>(viewer_controller_members(), "PLIV_ViewerControllerHooks");
   expect_listed<PLIV_MainControllerActions>(main_controller_action_members(), "PLIV_MainControllerActions");
   expect_listed<PLIV_ViewerInputHooks>(viewer_input_members(), "PLIV_ViewerInputHooks");
@@ -1224,6 +1231,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   expect_replaced<PLIV_GraphVariantDrawersScope>(PLIV_graph_variant_drawers(), graph_drawer_members(),
                                                  "PLIV_GraphVariantDrawers");
   expect_replaced<PLIV_DrawingPassScope>(PLIV_drawing_pass(), drawing_pass_members(), "PLIV_DrawingPassHooks");
+  expect_replaced<KDX_ChooserHooksScope>(KDX_chooser_hooks(), chooser_members(), "KDX_ChooserHooks");
   expect_replaced<PLIV_ViewerControllerHooksScope>(PLIV_viewer_controller_hooks(), viewer_controller_members(),
                                                    "PLIV_ViewerControllerHooks");
   expect_replaced<PLIV_MainControllerActionsScope>(PLIV_main_controller_actions(), main_controller_action_members(),

@@ -711,7 +711,8 @@ TEST(SeriesChooser, EntriesChoiceAndPlot) {
   EXPECT_EQ(c.reason, 207);
   EXPECT_EQ(c.int_value, 1);
 
-  KDX_set_series_plotter(test_plotter);
+  KDX_ChooserHooksScope plotter;
+  plotter.set(&KDX_ChooserHooks::plot_series, test_plotter);
   // (Plot of the integer series pops up a message; that is left out here
   // because the popup tests expect to show the process's first message.)
   XmListSelectPos(list, 1, False);
@@ -725,7 +726,7 @@ TEST(SeriesChooser, EntriesChoiceAndPlot) {
   // Plot goes through the common handler but makes no choice.
   EXPECT_EQ(c.calls, 1);
   EXPECT_EQ(KDX_chooser_shell(KDX_SHELL_TIMESERIES), shell);
-  KDX_set_series_plotter(nullptr);
+  plotter.set(&KDX_ChooserHooks::plot_series, nullptr);
 
   // An empty array opens nothing and closes the chooser.
   MRI_IMARR *empty = mri_imarr_new();
