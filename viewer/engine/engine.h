@@ -17,7 +17,7 @@
 // (PLIV_viewer_install_hooks).
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/keyed_routine_scope.h"
 #include "surface/log/command_lists.h"
 #include "viewer/surface_viewer.h"
 

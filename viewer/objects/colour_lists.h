@@ -6,7 +6,7 @@
 // after the first of PLIVg_SVv links to the first viewer's record.
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/keyed_routine_scope.h"
 #include "runtime/upcall_scope.h"
 #include "surface/datasets/linked_records.h"
 #include "viewer/surface_viewer.h"

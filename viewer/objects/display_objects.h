@@ -8,7 +8,7 @@
 // identifier code.
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/keyed_routine_scope.h"
 #include "surface/datasets/object_type_names.h"
 
 #define PLIV_MAX_DISPLAYABLE_OBJECTS 1000

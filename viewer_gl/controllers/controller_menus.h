@@ -6,7 +6,7 @@
 // choices are stored in the ROI window's record.
 #pragma once
 
-#include "runtime/routine_scopes.h"
+#include "runtime/keyed_routine_scope.h"
 
 // The viewer record comes before the X headers (one of its field names is an X macro).
 #include "viewer/surface_viewer.h"
