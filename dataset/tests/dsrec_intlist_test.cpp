@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dataset/attributes.h"
 #include "dataset/dataset.h"
 #include "dataset/tests/dsrec_test_util.h"
+#include "dataset/upcalls.h"
+#include "markup/ni_dtable.h"
 
 using dsrec_test::make_dataset;
 using DsetPtr = std::unique_ptr<THD_3DIM_DATASET, dsrec_test::DsetFree>;
@@ -161,4 +164,39 @@ TEST(DsrecIntlist, AngleSelectors) {
   EXPECT_FLOAT_EQ(top, 2.5f);
   EXPECT_EQ(KDX_get_angle_range(ds.get(), "", &bot, &top), 0);
   EXPECT_GT(bot, top);
+}
+
+// Without the atlas layer the label upcalls' defaults answer from the
+// dataset's value-label table alone: a label selector takes each label's
+// key there and refuses one the table does not know, as when no label
+// upcall was installed; a null member installed puts the default back.
+TEST(DsrecIntlist, LabelsWithoutTheAtlasLayerComeFromTheValueTable) {
+  DsetPtr ds(make_dataset(4, 1, 1, 1, MRI_short, false));
+  Dtable *dt = Dtable_new(8);
+  Dtable_add_pair("2", "Left_Caudate", dt);
+  Dtable_add_pair("9", "Putamen", dt);
+  char *txt = Dtable_to_zarl_text(dt, "VALUE_LABEL_DTABLE");
+  THD_set_string_atr(ds->dblk, "VALUE_LABEL_DTABLE", txt);
+  std::free(txt);
+  Dtable_destroy(dt);
+
+  THD_UpcallScope upcalls;
+  upcalls.edit([](THD_Upcalls &u) {
+    u.label_value = nullptr;
+    u.label_int_list = nullptr;
+  });
+  double v = -1;
+  char putamen[] = "Putamen";
+  EXPECT_EQ(THD_dset_label_value(ds.get(), &v, putamen), 0);
+  EXPECT_EQ(v, 9.0);
+  char nowhere[] = "Nowhere";
+  EXPECT_EQ(THD_dset_label_value(ds.get(), &v, nowhere), 1);
+
+  ASSERT_EQ(thd_get_labeltable_intlist(ds.get(), "Left_Caudate,Putamen"), 0);
+  ASSERT_EQ(ds->dblk->master_value_count, 2);
+  EXPECT_EQ(ds->dblk->master_values[0], 2);
+  EXPECT_EQ(ds->dblk->master_values[1], 9);
+  Quiet q;
+  EXPECT_EQ(thd_get_labeltable_intlist(ds.get(), "Nowhere,Putamen"), 1);
+  EXPECT_NE(q.text().find("invalid label Nowhere"), std::string::npos);
 }
