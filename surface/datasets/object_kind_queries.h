@@ -24,8 +24,12 @@ enum PLIV_ViewCentreResult {
   PLIV_CENTRE_OK = 1        // centre and weights filled
 };
 
-// Null members: not available for that kind.  center and range fill the
-// caller's buffer and return it.
+// Every member holds a routine: a kind's record starts with the defaults,
+// which answer for a kind that has no such routine (center and range fill
+// nothing and return null, info gives the "Not ready" text, view_centre
+// says the object does not count), and installing a record with a member
+// null puts that member's default back.  A kind's own center and range
+// fill the caller's buffer and return it.
 typedef struct {
   float *(*center)(const void *ado, float *cen);
   float *(*range)(const void *ado, float *mM);
@@ -37,15 +41,17 @@ typedef struct {
   int (*view_centre)(const void *ado, float centre[3], int *view_weight, int *rota_weight);
 } PLIV_ADO_KindQueries;
 
-// The record of a kind in force; an empty record for a code outside
+// The record of a kind in force; the defaults for a code outside
 // 0..N_DO_TYPES-1.  The reference stays valid for the whole run.
 const PLIV_ADO_KindQueries &PLIV_kind_queries(int ObjectType);
-// Installs a copy of q as the record of a kind; false (nothing installed)
-// for a code outside 0..N_DO_TYPES-1.
+// The defaults every kind's record starts with.
+const PLIV_ADO_KindQueries &PLIV_default_kind_queries(void);
+// Installs a copy of q as the record of a kind (a null member: its
+// default); false (nothing installed) for a code outside 0..N_DO_TYPES-1.
 bool PLIV_install_kind_queries(int ObjectType, const PLIV_ADO_KindQueries &q);
 
-// Sets one member of a kind's record (null unsets it); false for a code
-// outside 0..N_DO_TYPES-1.
+// Sets one member of a kind's record (null puts its default back); false
+// for a code outside 0..N_DO_TYPES-1.
 template <class Member>
 bool PLIV_set_kind_query(int ObjectType, Member PLIV_ADO_KindQueries::*slot, std::type_identity_t<Member> value) {
   PLIV_ADO_KindQueries q = PLIV_kind_queries(ObjectType);
@@ -67,7 +73,7 @@ class PLIV_KindQueriesScope {
   PLIV_KindQueriesScope(const PLIV_KindQueriesScope &) = delete;
   PLIV_KindQueriesScope &operator=(const PLIV_KindQueriesScope &) = delete;
 
-  // Sets one member of a kind's record (null unsets it).
+  // Sets one member of a kind's record (null puts its default back).
   template <class Member>
   void set(int ObjectType, Member PLIV_ADO_KindQueries::*slot, std::type_identity_t<Member> value) {
     (void)PLIV_set_kind_query(ObjectType, slot, value);

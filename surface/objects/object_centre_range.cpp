@@ -37,7 +37,7 @@ float *PLIV_ADO_Center(const void *ado, float *cen) {
   if (!ado) return cen;
   const int kind = kind_of(ado);
   const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
-  if (q.center) return q.center(ado, cen);
+  if (float *c = q.center(ado, cen)) return c;  // null: the kind has no centre
   PLR_Err("Not ready to return center for type %s", PLIV_ObjectTypeCode2ObjectTypeName(kind));
   return cen;
 }
@@ -57,7 +57,7 @@ float *PLIV_ADO_Range(const void *ado, float *mM) {
   if (!ado) return mM;
   const int kind = kind_of(ado);
   const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
-  if (q.range) return q.range(ado, mM);
+  if (float *r = q.range(ado, mM)) return r;  // null: the kind has no range
   PLR_Err("Not ready to return range for type %s", PLIV_ObjectTypeCode2ObjectTypeName(kind));
   return mM;
 }
@@ -67,7 +67,6 @@ char *PLIV_ADO_Info(const void *ado, DList *dset_list, int detail) {
   const int kind = kind_of(ado);
   // A surface's report searches the given datasets for its convexity.
   if (kind == SO_type) return PLIV_SurfaceObject_Info(static_cast<const PLIV_SurfaceObject *>(ado), dset_list);
-  const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
-  if (q.info) return q.info(ado, detail);
-  return message_text("Not ready to give info for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind));
+  // A kind without a report gives the "Not ready" text of its record's default.
+  return PLIV_kind_queries(kind).info(ado, detail);
 }

@@ -36,8 +36,8 @@ bool object_range(const void *ado, float mM[6]) {
     case CDOM_type: PLIV_ADO_Range(ado, mM); return true;
     case TRACT_type:
     case GRAPH_LINK_type:
-      if (!PLIV_kind_queries(kind).range) return false;
-      PLIV_kind_queries(kind).range(ado, mM);
+      // A kind's record without a range gives none: the object adds nothing.
+      if (PLIV_kind_queries(kind).range(ado, mM) == nullptr) return false;
       return true;
     default: return false;
   }

@@ -358,7 +358,8 @@ std::vector<Member> surface_link_members() {
 }
 
 // The record of each kind of object: who fills each member, or why the
-// kind has no such routine (the dispatchers then answer "Not ready ...").
+// kind has no such routine (the member then keeps its default, which the
+// dispatchers answer "Not ready ..." for).
 std::vector<Member> kind_members(int kind) {
   using T = PLIV_ADO_KindQueries;
   const char *const program = "surface: PLIV_install_object_kind_queries (ORNU_program_startup)";
@@ -1006,24 +1007,7 @@ void expect_listed(const std::vector<Member> &members, const char *layer) {
   }
 }
 
-// The members said to be installed are set after the start-ups; those
-// listed as unset are unset (a start-up that installs one must take it off
-// the list).
-template <class Table>
-void expect_installed(const Table &table, const std::vector<Member> &members, const char *layer) {
-  for (const Member &m : members) {
-    Slot slot = nullptr;
-    std::memcpy(&slot, reinterpret_cast<const char *>(&table) + m.offset, sizeof slot);
-    if (set_after_startup(m.by))
-      EXPECT_NE(slot, nullptr) << layer << "." << m.name << " is unset after the three start-ups; its installer: "
-                               << m.who;
-    else
-      EXPECT_EQ(slot, nullptr) << layer << "." << m.name << " is set after the start-ups although listed as unset ("
-                               << m.who << "): list it with its installer";
-  }
-}
-
-// The same for a record that starts with a default in its members: every
+// A record that starts with a default in its members: every
 // member has one; the members said to be installed by a start-up (or by
 // their module when it is linked) differ from their default after the
 // start-ups; a member listed as unset still holds its default.
@@ -1168,7 +1152,7 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   EXPECT_EQ(PLIV_GAVCOR_hooks().is_related, PLIV_stats_upcalls().group_correlation.is_related);
   expect_defaults_replaced(PLIV_link_upcalls(), PLIV_default_link_upcalls(), surface_link_members(), "surface link");
   for (int kind = 0; kind < N_DO_TYPES; ++kind)
-    expect_installed(PLIV_kind_queries(kind), kind_members(kind), "surface");
+    expect_defaults_replaced(PLIV_kind_queries(kind), PLIV_default_kind_queries(), kind_members(kind), "surface");
   expect_replaced<PLIV_KeyWindowHooksScope>(PLIV_key_window(), key_window_members(), "viewer");
   expect_replaced<PLIV_PointerInputHooksScope>(PLIV_pointer_input_hooks(), pointer_input_members(), "viewer");
   expect_replaced<PLIV_PickBufferHooksScope>(PLIV_pick_buffer_hooks(), pick_buffer_members(), "viewer");

@@ -75,16 +75,16 @@ bool counts_in_fov(int kind) {
   return kind == VO_type || kind == TRACT_type || kind == MASK_type || kind == CDOM_type || kind == GRAPH_LINK_type;
 }
 
-// The box of an object from its kind's record; false when it has none (no
-// routine, or an empty box: a shadow graph link, one without dataset).
+// The box of an object from its kind's record; false when it has none (a
+// kind without a range routine, whose record's default gives null, or an
+// empty box: a shadow graph link, one without dataset).
 bool object_box(const void *ado, int kind, float box[6]) {
   const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
-  if (!q.range) return false;
   for (int j = 0; j < 3; ++j) {
     box[2 * j] = 1.0e24f;
     box[2 * j + 1] = -1.0e24f;
   }
-  q.range(ado, box);
+  if (q.range(ado, box) == nullptr) return false;
   return box[0] <= box[1] && box[2] <= box[3] && box[4] <= box[5];
 }
 

@@ -50,7 +50,7 @@ bool weighted_centre(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov
       surface_centre(sv, SO, why, c);
     } else {
       const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
-      if (!q.view_centre || !dov[i].OP) continue;
+      if (!dov[i].OP) continue;  // a kind without a view centre answers PLIV_CENTRE_SKIP
       if (kind == GRAPH_LINK_type && std::strncmp(PLIV_ADO_variant(dov[i].OP), "TheShadow", 9) == 0) continue;
       int wv = 0, wr = 0;
       const int rc = q.view_centre(dov[i].OP, c, &wv, &wr);

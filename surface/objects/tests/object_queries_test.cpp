@@ -193,6 +193,38 @@ TEST_F(Objects, PointObjectsAnswerTheirPointsCentreAndBox) {
   PLIV_Free_Axis(ax);
 }
 
+// A kind's record installed with null members holds the defaults, which
+// the dispatchers answer as for a kind without such routines.
+TEST_F(Objects, AKindsRecordInstalledWithNullMembersHoldsTheDefaults) {
+  PLIV_KindQueriesScope keep;
+  ASSERT_TRUE(PLIV_install_kind_queries(AO_type, PLIV_ADO_KindQueries{}));
+  const PLIV_ADO_KindQueries &d = PLIV_default_kind_queries();
+  const int kinds[] = {AO_type, -1, N_DO_TYPES};  // the last two outside the codes
+  for (int kind : kinds) {
+    const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
+    EXPECT_EQ(q.center, d.center) << kind;
+    EXPECT_EQ(q.range, d.range) << kind;
+    EXPECT_EQ(q.info, d.info) << kind;
+    EXPECT_EQ(q.view_centre, d.view_centre) << kind;
+  }
+  int axis_kind = AO_type;
+  float c[3] = {5, 5, 5};
+  int wv = 1, wr = 1;
+  EXPECT_EQ(d.view_centre(&axis_kind, c, &wv, &wr), PLIV_CENTRE_SKIP);
+  EXPECT_EQ(v(c, 3), (std::vector<float>{5, 5, 5}));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(v(PLIV_ADO_Center(&axis_kind, nullptr), 3), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(v(PLIV_ADO_Range(&axis_kind, nullptr), 6),
+            (std::vector<float>{1e24f, -1e24f, 1e24f, -1e24f, 1e24f, -1e24f}));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string name = PLIV_ObjectTypeCode2ObjectTypeName(AO_type);
+  EXPECT_NE(err.find("Not ready to return center for type " + name), std::string::npos) << err;
+  EXPECT_NE(err.find("Not ready to return range for type " + name), std::string::npos) << err;
+  char *t = PLIV_ADO_Info(&axis_kind, nullptr, 0);
+  EXPECT_EQ(std::string(t), "Not ready to give info for " + name + "\n");
+  free(t);
+}
+
 TEST_F(Objects, InformationTexts) {
   char *t = PLIV_ADO_Info(nullptr, nullptr, 0);
   EXPECT_STREQ(t, "NULL input to PLIV_ADO_Info\n");
