@@ -66,7 +66,7 @@ PLIV_X_SurfCont *controller_of(void *ado) { return PLIV_ADO_Cont(ado); }
 // Without a viewer there is nothing to remix, which fails no load.
 bool remix_subdomain(void *ado, PLIV_OVERLAYS *plane) {
   const auto redisplay = PLIV_colour_upcalls().dset_load.redisplay;
-  if (PLIV_ADO_type(ado) == SO_type && redisplay != nullptr)
+  if (PLIV_ADO_type(ado) == SO_type)
     return redisplay(static_cast<PLIV_SurfaceObject *>(ado), plane);
   return PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0 || PLIV_surf_cont_parts().remix_redisplay(ado);
 }
