@@ -186,7 +186,7 @@ void PLIV_viewer_gl_startup(void) {
   }
   {
     PLIV_LinkUpcalls u = PLIV_link_upcalls();
-    u.workproc_install = PLIV_install_viewer_workproc;
+    u.workproc_install = PLIV_add_viewer_workproc;
     u.ring_bell = ring_link_bell;
     PLIV_install_link_upcalls(u);
   }

@@ -186,7 +186,7 @@ void PLIV_viewer_process_pending(void) {
   }
 }
 
-void PLIV_install_viewer_workproc(bool (*callback)(void *)) {
+void PLIV_add_viewer_workproc(bool (*callback)(void *)) {
   if (callback == nullptr) return;
   if (g_app == nullptr) {
     g_pending_workproc = callback;
@@ -265,7 +265,7 @@ bool PLIV_X_SurfaceViewer_Create(void) {
       XtAppSetWarningHandler(app, xt_warning_handler);
       PLIVg_CF->X->ControllerDisplay = dpy;
       XSetErrorHandler(x_error_handler);
-      if (g_pending_workproc != nullptr) PLIV_install_viewer_workproc(g_pending_workproc);
+      if (g_pending_workproc != nullptr) PLIV_add_viewer_workproc(g_pending_workproc);
       g_pending_workproc = nullptr;
     } else {
       // Common fields made again after a shut-down keep the application's

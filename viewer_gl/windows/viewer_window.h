@@ -64,7 +64,7 @@ void PLIV_viewer_process_pending(void);
 // The idle-time hand-over of the work-procedure registry: runs callback
 // at idle times of the viewers' toolkit application (installed as the
 // surface library's workproc_install; kept until the application opens).
-void PLIV_install_viewer_workproc(bool (*callback)(void *client_data));
+void PLIV_add_viewer_workproc(bool (*callback)(void *client_data));
 
 // The drawing area's input callback, installed by the keyboard and pointer
 // code (nothing happens on input without it, nor for a null member).
