@@ -74,7 +74,6 @@ constexpr PLIV_SurfaceFileType kTypes[] = {
      .option_words = {"SureFit", "sf", "caret"},
      .guessed_endings = {".topo", ".coord"},
      .stripped_endings = {".coord", ".topo"},
-     .two_files = true,
      .coord_ending = ".coord",
      .topo_ending = ".topo",
      .takes_param_file = true,
@@ -163,7 +162,6 @@ constexpr PLIV_SurfaceFileType kTypes[] = {
      .option_words = {"vec", "1d"},
      .guessed_endings = {".1D.coord", ".1D.topo", ".1D"},
      .stripped_endings = {".1D.coord", ".1D.topo"},
-     .two_files = true,
      .coord_ending = ".1D.coord",
      .topo_ending = ".1D.topo",
      .read = PLIV_read_vec_surface,
@@ -448,10 +446,7 @@ const PLIV_SurfaceFileType *PLIV_surface_file_type(int code) {
   return &kTypes[code];
 }
 
-bool PLIV_surface_type_has_two_files(int code) {
-  const PLIV_SurfaceFileType *t = PLIV_surface_file_type(code);
-  return t != nullptr && t->two_files;
-}
+bool PLIV_surface_type_has_two_files(int code) { return PLIV_surface_file_facts(code).two_files; }
 
 const char *PLIV_SurfaceTypeString(PLIV_SurfFileType tp) {
   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(tp);

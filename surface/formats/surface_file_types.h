@@ -2,11 +2,11 @@
 // is given by, the file-name endings it is guessed from and named with, its
 // reader and writer, the convention of its coordinates and what the viewer
 // and the surface notes need to know of its files.  Every routine that acts
-// on a type code reads the type's row (but two in the surface objects part,
-// which lies below this one: the name a loaded surface is known by, in
-// surface/objects/surface_file_codes.h, and the sign of the convexity of a
-// SureFit surface); adding a file type is adding its
-// code (surface/objects/surface_file_codes.h), its row in
+// on a type code reads the type's row; the surface objects part, which lies
+// below this one, reads the few facts it needs (two files, no name, the
+// sign of the convexity) from the facts of the code, which the rows read
+// too.  Adding a file type is adding its code and any facts of its files
+// (surface/objects/surface_file_codes.h), its row in
 // surface_file_types.cpp and its reading and writing routines (beside the
 // others in surface_type_reads.h and surface_type_writes.h).
 //
@@ -115,11 +115,12 @@ struct PLIV_SurfaceFileType {
   const char *guessed_endings[4]{};
   // Naming: the endings removed from a name to make its prefix, in order;
   // the ending put after a prefix (null: none for one-file types);
-  // two-file types take coord_ending and topo_ending, and a loaded
-  // surface of such a type is known by its coordinate and topology names.
+  // two-file types (the facts of the code) take coord_ending and
+  // topo_ending, and a loaded surface of such a type is known by its
+  // coordinate and topology names.
   const char *stripped_endings[2]{};
   const char *added_ending{};
-  bool two_files{};
+  bool two_files() const { return PLIV_surface_file_facts(code).two_files; }
   const char *coord_ending{};
   const char *topo_ending{};
   // Whether a volume-parameter file goes with the coordinates (SureFit),

@@ -86,7 +86,7 @@ std::vector<SurfRow> make_rows(Option kind) {
     const int format = kind == Option::output ? t.output_format : t.input_format;
     row.fs_format = format == PLIV_FORMAT_BY_NAME;
     row.format = row.fs_format ? PLIV_FORMAT_NOT_SPECIFIED : format;
-    row.names = kind != Option::output && t.two_files ? 2 : 1;
+    row.names = kind != Option::output && t.two_files() ? 2 : 1;
     row.missing = kind == Option::output ? t.output_missing : t.input_missing;
     if (kind == Option::parent)  // the input option's text, of "-ipar_"
       for (size_t at = 0; (at = row.missing.find("-i_", at)) != std::string::npos; at += 6)
@@ -200,7 +200,7 @@ int store_surface(Block b, const SurfRow &row, char **names) {
 void resolve_template(PLIV_GenericArgParse *ps, const SurfRow &row, int n) {
   static const char FuncName[] = {"PLIV_Parse_IO_Args"};
   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(row.type);
-  if (t->two_files && t->template_refusal == nullptr) return;
+  if (t->two_files() && t->template_refusal == nullptr) return;
   char *spec = nullptr, *vol = nullptr, *file = nullptr;
   (void)PLIV_GuessSurfFormatFromExtension_core(ps->i_surfnames[n], &spec, &vol, &file);
   if (file != nullptr) {

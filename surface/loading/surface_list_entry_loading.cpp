@@ -51,7 +51,7 @@ bool choose_reader(const PLIV_SurfSpecFile *spec, int i, const char *vp_name, Ch
       if (t.spec_rank != rank || !has(tp, t.name)) continue;
       c->type = t.code;
       c->format = t.spec_format;
-      c->two_files = t.two_files;
+      c->two_files = t.two_files();
       c->takes_param_file = t.takes_param_file;
       if (t.spec_volume_parent_refusal && vp_name) {
         std::fprintf(stderr, "Error %s: %s\n", kLoader, t.spec_volume_parent_refusal);

@@ -40,7 +40,7 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
     return nullptr;
   }
   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO_FT);
-  const bool two_files = t && t->two_files;
+  const bool two_files = t && t->two_files();
   if (two_files && (!if_name2 || !*if_name2)) {
     PLIV_SL_Err("Surface %s of type %s needs a second (topology) file name.", if_name, PLIV_SurfaceTypeString(SO_FT));
     return nullptr;

@@ -160,7 +160,7 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int
     PLIV_error_message(FuncName, "SO_FileType not supported", 0);
     return nullptr;
   }
-  if (row->two_files && names == nullptr) {
+  if (row->two_files() && names == nullptr) {
     // A single name whose ending tells a two-file type has no topology file to go with it.
     PLIV_SL_Err("Cannot read %s: surfaces of type %s are read from a coordinate and a topology file.", file.c_str(),
                 PLIV_SurfaceTypeString(type));

@@ -53,7 +53,7 @@ void *PLIV_Prefix2SurfaceName(const char *prefix_in, const char *path, const cha
   free(stripped);
 
   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(oType);
-  if (t && t->two_files) {
+  if (t && t->two_files()) {
     const std::string coord = base + t->coord_ending;
     const std::string topo = base + t->topo_ending;
     PLIV_SurfFileNames *names =

@@ -1,5 +1,6 @@
 #include "surface/objects/surface_file_codes.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,22 @@ namespace {
 const char *const kFormatNames[] = {"NotSpecified", "ASCII",          "BINARY",       "BINARY_BE",     "BINARY_LE",
                                     "XML_SURF",     "XML_ASCII_SURF", "XML_B64_SURF", "XML_B64GZ_SURF"};
 
+// The codes given facts; every other code has none.
+constexpr auto kFacts = [] {
+  std::array<PLIV_SurfaceFileFacts, PLIV_N_SO_FILE_TYPE> f{};
+  f[PLIV_SUREFIT] = {.two_files = true, .convexity_turned = true};
+  f[PLIV_VEC] = {.two_files = true};
+  f[PLIV_CMAP_SURF] = {.nameless = true};
+  return f;
+}();
+
 }  // namespace
+
+const PLIV_SurfaceFileFacts &PLIV_surface_file_facts(PLIV_SurfFileType code) {
+  static constexpr PLIV_SurfaceFileFacts kNone{}, kNoType{.nameless = true};
+  if (code < 0) return kNone;
+  return code < PLIV_N_SO_FILE_TYPE ? kFacts[code] : kNoType;
+}
 
 const char *PLIV_SurfaceFormatString(PLIV_SurfFileFormat ff) {
   if (ff < PLIV_FORMAT_NOT_SPECIFIED || ff > PLIV_XML_B64GZ_SURF) return "Error";
@@ -31,15 +47,13 @@ char *PLIV_SurfaceFileName(const PLIV_SurfaceObject *SO, bool with_path) {
   static const char FuncName[] = {"PLIV_SurfaceFileName"};
   if (SO == nullptr) return nullptr;
   std::string text;
-  // This part lies below the file type table, so the two-file types and the
-  // unnamed colour-map type are told by their codes here; the file type
-  // test holds this naming to every row of the table.
-  if (SO->FileType == PLIV_SUREFIT || SO->FileType == PLIV_VEC) {
+  const PLIV_SurfaceFileFacts &facts = PLIV_surface_file_facts(SO->FileType);
+  if (facts.two_files) {
     const PLIV_FileName &c = SO->Name_coord, &t = SO->Name_topo;
     if (!c.Path || !c.FileName || !t.Path || !t.FileName) return nullptr;
     text = with_path ? std::string(c.Path) + c.FileName + "__" + t.Path + t.FileName
                      : std::string(c.FileName) + "__" + t.FileName;
-  } else if (SO->FileType == PLIV_CMAP_SURF || SO->FileType > 15) {
+  } else if (facts.nameless) {
     PLIV_error_message(FuncName, "SO_FileType not supported", 0);
     return nullptr;
   } else {

@@ -24,13 +24,10 @@
 #include "surface/mesh/winding.h"
 #include "surface/objects/member_face_sets.h"
 #include "surface/objects/object_upcalls.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_preparation_hooks.h"
 
 namespace {
-
-// SureFit surfaces whose normals go unstated point them in; the surface file
-// type table lies above this part, so the code is named here.
-enum { FT_SURE_FIT = 3 };
 
 bool has_word(const char *text, const char *word) { return text && strstr(text, word) != nullptr; }
 
@@ -201,7 +198,7 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
     if (!Cx) {
       fprintf(stderr, "Error %s: Failed in PLIV_Convexity\n", FuncName);
     } else {
-      if (SO->normdir == -1 || (SO->normdir == 0 && SO->FileType == FT_SURE_FIT))
+      if (SO->normdir == -1 || (SO->normdir == 0 && PLIV_surface_file_facts(SO->FileType).convexity_turned))
         for (int i = 0; i < SO->N_Node; ++i) Cx[i] = -Cx[i];
       bool ok = true;
       const int passes = convexity_smoothing_passes();

@@ -88,7 +88,7 @@ const char *compared_name(const PLIV_SurfaceObject *SO, bool *supported) {
   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
   *supported = t != nullptr && t->read != nullptr;
   if (!*supported) return nullptr;
-  return t->two_files ? SO->Name_coord.FileName : SO->Name.FileName;
+  return t->two_files() ? SO->Name_coord.FileName : SO->Name.FileName;
 }
 
 int level2_mismatches = 0;

@@ -66,7 +66,7 @@ PLIV_STRING *identity_lines(PLIV_STRING *SS, const PLIV_SurfaceObject *SO) {
   }
   const PLIV_SurfaceFileType *t = PLIV_surface_file_type(SO->FileType);
   SS = PLIV_StringAppend_va(SS, "%s", file_type_text(t));
-  if (t && t->two_files) {
+  if (t && t->two_files()) {
     const char *coord = t->report_file_words[0], *topo = t->report_file_words[1];
     SS = PLIV_StringAppend_va(SS, "%s FileName: %s \n", coord, or_null(SO->Name_coord.FileName));
     SS = PLIV_StringAppend_va(SS, "%s Path: %s \n", coord, or_null(SO->Name_coord.Path));

@@ -63,14 +63,14 @@ TEST(SurfaceFileTypes, EveryRowSpeaksForItsCode) {
         if (w) named = named || PLIV_guess_surftype_argv((std::string("-i_") + w).c_str()) == t.code;
       EXPECT_TRUE(named);
     }
-    EXPECT_EQ(PLIV_surface_type_has_two_files(t.code), t.two_files);
+    EXPECT_EQ(PLIV_surface_type_has_two_files(t.code), t.two_files());
     // A type with a reader reads the files it is named for, and the
     // viewer's report says what it is and names its files.
     if (t.read) {
-      EXPECT_TRUE(t.two_files ? t.coord_ending && t.topo_ending : t.added_ending != nullptr);
+      EXPECT_TRUE(t.two_files() ? t.coord_ending && t.topo_ending : t.added_ending != nullptr);
       EXPECT_NE(t.report_line, nullptr);
     }
-    if (t.two_files) {
+    if (t.two_files()) {
       EXPECT_TRUE(t.report_file_words[0] && t.report_file_words[1]);
     }
   }
@@ -92,7 +92,7 @@ TEST(SurfaceFileTypes, EveryRowNamesItsFiles) {
     EXPECT_EQ(exists, 0);
     PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
     SO->FileType = t.code;
-    if (t.two_files) {
+    if (t.two_files()) {
       const auto *names = static_cast<const PLIV_SurfFileNames *>(made);
       EXPECT_EQ(std::string(names->coord_name), std::string("no_such_dir/lh.smooth") + t.coord_ending);
       EXPECT_EQ(std::string(names->topo_name), std::string("no_such_dir/lh.smooth") + t.topo_ending);
@@ -171,14 +171,14 @@ TEST(SurfaceFileTypes, EveryRowWritesAndReadsItsFiles) {
     }
     if (names) {
       EXPECT_TRUE(PLIV_filexists(names->coord_name)) << names->coord_name;
-      if (t.two_files) {
+      if (t.two_files()) {
         EXPECT_TRUE(PLIV_filexists(names->topo_name)) << names->topo_name;
       }
     }
     // A predefined surface is read from its name, not from a file.
     const bool read_back = names && t.read && t.code != PLIV_PREDEFINED && t.code != PLIV_FREE_SURFER_PATCH;
     if (read_back) {
-      const void *what = t.two_files ? static_cast<const void *>(names) : names->coord_name;
+      const void *what = t.two_files() ? static_cast<const void *>(names) : names->coord_name;
       testing::internal::CaptureStderr();
       PLIV_SurfaceObject *back = PLIV_Load_Surface_Object_eng(what, t.code, PLIV_FORMAT_NOT_SPECIFIED, nullptr, 0);
       const std::string read_err = testing::internal::GetCapturedStderr();
@@ -194,7 +194,7 @@ TEST(SurfaceFileTypes, EveryRowWritesAndReadsItsFiles) {
       PLIV_SurfFileNames pair{};
       std::snprintf(pair.coord_name, sizeof pair.coord_name, "%s", empty.c_str());
       std::snprintf(pair.topo_name, sizeof pair.topo_name, "%s", empty.c_str());
-      const void *what = t.two_files ? static_cast<const void *>(&pair) : empty.c_str();
+      const void *what = t.two_files() ? static_cast<const void *>(&pair) : empty.c_str();
       testing::internal::CaptureStderr();
       PLIV_SurfaceObject *none = PLIV_Load_Surface_Object_eng(what, t.code, PLIV_ASCII, nullptr, 0);
       const std::string read_err = testing::internal::GetCapturedStderr();

@@ -78,7 +78,7 @@ TEST(SurfaceReport, EveryFileTypeIsSaidWithItsFiles) {
     std::free(t);
     const std::string said = ft.report_line ? ft.report_line : "Unknown surface type.\n";
     std::string files;
-    if (ft.two_files)
+    if (ft.two_files())
       files = std::string(ft.report_file_words[0]) + " FileName: coord \n" + ft.report_file_words[0] +
               " Path: c/ \n" + ft.report_file_words[1] + " FileName: topo \n" + ft.report_file_words[1] +
               " Path: t/ \n";
