@@ -1,6 +1,8 @@
 // Every row of the surface file type table against the routines that act on
 // a type: its names and words, the guess from a file name, the naming of
-// its files, its writer and its reader through the loading engine.
+// its files, its writer and its reader through the loading engine, and the
+// facts of its code that the surface objects read (the name a loaded
+// surface is known by, the sign of the convexity).
 #include "surface/formats/surface_file_types.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
@@ -15,6 +18,10 @@
 #include "surface/loading/surface_name_prefixes.h"
 #include "surface/loading/surface_saving.h"
 #include "surface/loading/surface_type_guess.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_values.h"
+#include "surface/objects/icosahedron.h"
+#include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_object.h"
 #include "tests/support/oracle.h"
 
@@ -64,6 +71,14 @@ TEST(SurfaceFileTypes, EveryRowSpeaksForItsCode) {
       EXPECT_TRUE(named);
     }
     EXPECT_EQ(PLIV_surface_type_has_two_files(t.code), t.two_files());
+    // The facts the surface objects read of the code fit the row: the
+    // nameless type is the one without a name, and a type whose convexity
+    // is turned over keeps its normals pointing in.
+    const PLIV_SurfaceFileFacts &facts = PLIV_surface_file_facts(t.code);
+    EXPECT_EQ(facts.nameless, t.name == nullptr);
+    if (facts.convexity_turned) {
+      EXPECT_TRUE(t.normals_inward);
+    }
     // A type with a reader reads the files it is named for, and the
     // viewer's report says what it is and names its files.
     if (t.read) {
@@ -77,6 +92,46 @@ TEST(SurfaceFileTypes, EveryRowSpeaksForItsCode) {
   EXPECT_EQ(PLIV_surface_file_type(PLIV_TYPE_ERROR), nullptr);
   EXPECT_EQ(PLIV_surface_file_type(PLIV_N_SO_FILE_TYPE), nullptr);
   EXPECT_FALSE(PLIV_surface_type_has_two_files(-7));
+  // A code past the last names no type: its surface is known by no name.
+  EXPECT_TRUE(PLIV_surface_file_facts(PLIV_N_SO_FILE_TYPE).nameless);
+  EXPECT_FALSE(PLIV_surface_file_facts(PLIV_TYPE_ERROR).nameless);
+}
+
+// The convexity of a surface of every type whose file leaves its normals
+// unstated: turned over for the types whose facts say so, as it is for
+// normals stated to point in, and left as it is for the others.
+TEST(SurfaceFileTypes, EveryRowSignsTheConvexityOfUnstatedNormals) {
+  auto convexity = [](int file_type, int normdir) {
+    PLIV_SurfaceObject *ico = PLIV_Bexalite(30.0f, 4, nullptr, "n", 1);
+    float *nodes = static_cast<float *>(std::malloc(3 * sizeof(float) * ico->N_Node));
+    int *tris = static_cast<int *>(std::malloc(3 * sizeof(int) * ico->N_FaceSet));
+    std::memcpy(nodes, ico->NodeList, 3 * sizeof(float) * ico->N_Node);
+    std::memcpy(tris, ico->FaceSetList, 3 * sizeof(int) * ico->N_FaceSet);
+    const int nn = ico->N_Node, nf = ico->N_FaceSet;
+    PLIV_Free_Surface_Object(ico);
+    PLIV_NewSOOpt *opt = PLIV_NewNewSOOpt();
+    opt->ComputeMetrics = 0;
+    PLIV_SurfaceObject *SO = PLIV_NewSO(&nodes, nn, &tris, nf, opt);
+    PLIV_FreeNewSOOpt(opt);
+    SO->FileType = file_type;
+    SO->normdir = normdir;
+    DList dsets;
+    dlist_init(&dsets, [](void *d) { PLIV_FreeDset(static_cast<PLIV_DSET *>(d)); });
+    EXPECT_TRUE(PLIV_Mensoral_eng(SO, "Convexity", nullptr, 0, &dsets));
+    const float *cx = static_cast<const float *>(PLIV_GetCx(SO->idcode_str, &dsets, 0));
+    std::vector<float> out = cx ? std::vector<float>(cx, cx + nn) : std::vector<float>();
+    dlist_destroy(&dsets);
+    PLIV_Free_Surface_Object(SO);
+    return out;
+  };
+  unsetenv("PLIV_NumConvSmooth");
+  const std::vector<float> out = convexity(PLIV_TYPE_NOT_SPECIFIED, 1), in = convexity(PLIV_TYPE_NOT_SPECIFIED, -1);
+  ASSERT_FALSE(out.empty());
+  ASSERT_NE(out[0], 0.0f);
+  for (const PLIV_SurfaceFileType &t : PLIV_surface_file_types()) {
+    SCOPED_TRACE("type " + std::to_string(t.code));
+    EXPECT_EQ(convexity(t.code, 0), PLIV_surface_file_facts(t.code).convexity_turned ? in : out);
+  }
 }
 
 // The names a type's files are made with from a prefix, what is taken off
@@ -127,7 +182,7 @@ TEST(SurfaceFileTypes, EveryRowNamesItsFiles) {
       char *known = PLIV_SurfaceFileName(SO, false);
       testing::internal::GetCapturedStderr();
       // Colour-map surfaces are never loaded, so they are known by no name.
-      if (t.code == PLIV_CMAP_SURF) {
+      if (t.name == nullptr) {
         EXPECT_EQ(known, nullptr);
       } else {
         EXPECT_EQ(text_of(known), text_of(f.FileName));
