@@ -168,7 +168,11 @@ void PLIV_viewer_install_headless_hooks(void) {
     u.segment_graph_points = PLIV_GSeg_GraphPoints;
     PLIV_install_object_upcalls(u);
   }
-  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::info, surface_report);
+  {
+    PLIV_KindQueryTable t = PLIV_kind_query_table();
+    t.kind[SO_type].info = surface_report;
+    PLIV_install_kind_query_table(t);
+  }
   PLIV_install_object_vector_services();
   PLIV_install_drawn_roi_open_hooks();
   PLIV_install_mask_services();
@@ -246,9 +250,13 @@ void PLIV_viewer_install_hooks(void) {
     u.colour_mix_mode = PLIV_ColMixMode_Current;
     PLIV_install_colour_upcalls(u);
   }
-  PLIV_set_kind_query(VO_type, &PLIV_ADO_KindQueries::info, PLIV_VolumeObjectInfo);
-  PLIV_set_kind_query(TRACT_type, &PLIV_ADO_KindQueries::info, PLIV_TractDOInfo);
-  PLIV_set_kind_query(MASK_type, &PLIV_ADO_KindQueries::info, PLIV_MaskDOInfo);
+  {
+    PLIV_KindQueryTable t = PLIV_kind_query_table();
+    t.kind[VO_type].info = PLIV_VolumeObjectInfo;
+    t.kind[TRACT_type].info = PLIV_TractDOInfo;
+    t.kind[MASK_type].info = PLIV_MaskDOInfo;
+    PLIV_install_kind_query_table(t);
+  }
 
   // the members answered by the modules of their objects
   PLIV_viewer_install_headless_hooks();

@@ -28,27 +28,27 @@ int no_view_centre(const void *, float *, int *, int *) { return PLIV_CENTRE_SKI
 
 constexpr PLIV_ADO_KindQueries kDefaults{no_centre, no_range, not_ready_info, no_view_centre};
 
-constexpr std::array<PLIV_ADO_KindQueries, N_DO_TYPES> all_defaults() {
-  std::array<PLIV_ADO_KindQueries, N_DO_TYPES> a{};
-  for (auto &r : a) r = kDefaults;
-  return a;
+constexpr PLIV_KindQueryTable all_defaults() {
+  PLIV_KindQueryTable t{};
+  for (auto &r : t.kind) r = kDefaults;
+  return t;
 }
 
-constinit std::array<PLIV_ADO_KindQueries, N_DO_TYPES> records = all_defaults();
+constinit PLIV_KindQueryTable records = all_defaults();
 
 }  // namespace
 
+const PLIV_KindQueryTable &PLIV_kind_query_table(void) { return records; }
+
+void PLIV_install_kind_query_table(const PLIV_KindQueryTable &t) {
+  for (int k = 0; k < N_DO_TYPES; ++k) records.kind[k] = ORNU_with_defaults(t.kind[k], kDefaults);
+}
+
 const PLIV_ADO_KindQueries &PLIV_kind_queries(int ObjectType) {
-  return (ObjectType >= 0 && ObjectType < N_DO_TYPES) ? records[ObjectType] : kDefaults;
+  return (ObjectType >= 0 && ObjectType < N_DO_TYPES) ? records.kind[ObjectType] : kDefaults;
 }
 
 const PLIV_ADO_KindQueries &PLIV_default_kind_queries(void) { return kDefaults; }
-
-bool PLIV_install_kind_queries(int ObjectType, const PLIV_ADO_KindQueries &q) {
-  if (ObjectType < 0 || ObjectType >= N_DO_TYPES) return false;
-  records[ObjectType] = ORNU_with_defaults(q, kDefaults);
-  return true;
-}
 
 PLIV_KindQueriesScope::PLIV_KindQueriesScope() : saved_(records) {}
 

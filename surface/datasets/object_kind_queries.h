@@ -6,9 +6,9 @@
 // The dispatchers of object_centre_range.h hand an object to the record of
 // its kind.
 //
-//   PLIV_ADO_KindQueries q = PLIV_kind_queries(SP_type);
-//   q.center = sphere_centre;
-//   PLIV_install_kind_queries(SP_type, q);
+//   PLIV_KindQueryTable t = PLIV_kind_query_table();
+//   t.kind[SP_type].center = sphere_centre;
+//   PLIV_install_kind_query_table(t);
 #pragma once
 
 #include <array>
@@ -41,23 +41,22 @@ typedef struct {
   int (*view_centre)(const void *ado, float centre[3], int *view_weight, int *rota_weight);
 } PLIV_ADO_KindQueries;
 
-// The record of a kind in force; the defaults for a code outside
-// 0..N_DO_TYPES-1.  The reference stays valid for the whole run.
+// The records of every kind, indexed by kind code: the one record the
+// kinds' modules install.
+typedef struct {
+  PLIV_ADO_KindQueries kind[N_DO_TYPES];
+} PLIV_KindQueryTable;
+
+// The records in force; the reference stays valid for the whole run.
+const PLIV_KindQueryTable &PLIV_kind_query_table(void);
+// Installs a copy of t (a null member of any kind's record: its default).
+void PLIV_install_kind_query_table(const PLIV_KindQueryTable &t);
+
+// The record of one kind in the records in force; the defaults for a code
+// outside 0..N_DO_TYPES-1.  The reference stays valid for the whole run.
 const PLIV_ADO_KindQueries &PLIV_kind_queries(int ObjectType);
 // The defaults every kind's record starts with.
 const PLIV_ADO_KindQueries &PLIV_default_kind_queries(void);
-// Installs a copy of q as the record of a kind (a null member: its
-// default); false (nothing installed) for a code outside 0..N_DO_TYPES-1.
-bool PLIV_install_kind_queries(int ObjectType, const PLIV_ADO_KindQueries &q);
-
-// Sets one member of a kind's record (null puts its default back); false
-// for a code outside 0..N_DO_TYPES-1.
-template <class Member>
-bool PLIV_set_kind_query(int ObjectType, Member PLIV_ADO_KindQueries::*slot, std::type_identity_t<Member> value) {
-  PLIV_ADO_KindQueries q = PLIV_kind_queries(ObjectType);
-  q.*slot = value;
-  return PLIV_install_kind_queries(ObjectType, q);
-}
 
 // Installs the record of the surface datasets' kind; the other kinds'
 // installers stand with their modules, all called by
@@ -73,12 +72,16 @@ class PLIV_KindQueriesScope {
   PLIV_KindQueriesScope(const PLIV_KindQueriesScope &) = delete;
   PLIV_KindQueriesScope &operator=(const PLIV_KindQueriesScope &) = delete;
 
-  // Sets one member of a kind's record (null puts its default back).
+  // Sets one member of a kind's record (null puts its default back); a
+  // code outside 0..N_DO_TYPES-1 changes nothing.
   template <class Member>
   void set(int ObjectType, Member PLIV_ADO_KindQueries::*slot, std::type_identity_t<Member> value) {
-    (void)PLIV_set_kind_query(ObjectType, slot, value);
+    if (ObjectType < 0 || ObjectType >= N_DO_TYPES) return;
+    PLIV_KindQueryTable t = PLIV_kind_query_table();
+    t.kind[ObjectType].*slot = value;
+    PLIV_install_kind_query_table(t);
   }
 
  private:
-  std::array<PLIV_ADO_KindQueries, N_DO_TYPES> saved_;
+  PLIV_KindQueryTable saved_;
 };

@@ -198,6 +198,7 @@ char *dataset_info(const void *ado, int detail) {
 }  // namespace
 
 void PLIV_install_dataset_queries(void) {
-  for (int kind : {ANY_DSET_type, GDSET_type, MD_DSET_type})
-    PLIV_set_kind_query(kind, &PLIV_ADO_KindQueries::info, dataset_info);
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  for (int kind : {ANY_DSET_type, GDSET_type, MD_DSET_type}) t.kind[kind].info = dataset_info;
+  PLIV_install_kind_query_table(t);
 }

@@ -87,8 +87,9 @@ float *axis_range(const void *ado, float *mM) {
 }  // namespace
 
 void PLIV_install_axis_queries(void) {
-  PLIV_ADO_KindQueries q = PLIV_kind_queries(AO_type);
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  PLIV_ADO_KindQueries &q = t.kind[AO_type];
   q.center = axis_centre;
   q.range = axis_range;
-  PLIV_install_kind_queries(AO_type, q);
+  PLIV_install_kind_query_table(t);
 }

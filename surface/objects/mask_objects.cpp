@@ -347,8 +347,9 @@ float *mask_range(const void *ado, float *mM) { return PLIV_MDO_XYZ_Range(static
 
 // The report of a mask is the viewer's (it adds it at start-up).
 void PLIV_install_mask_queries(void) {
-  PLIV_ADO_KindQueries q = PLIV_kind_queries(MASK_type);
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  PLIV_ADO_KindQueries &q = t.kind[MASK_type];
   q.center = mask_centre;
   q.range = mask_range;
-  PLIV_install_kind_queries(MASK_type, q);
+  PLIV_install_kind_query_table(t);
 }

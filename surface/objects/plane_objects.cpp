@@ -116,8 +116,9 @@ float *plane_range(const void *ado, float *mM) {
 }  // namespace
 
 void PLIV_install_plane_queries(void) {
-  PLIV_ADO_KindQueries q = PLIV_kind_queries(PL_type);
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  PLIV_ADO_KindQueries &q = t.kind[PL_type];
   q.center = plane_centre;
   q.range = plane_range;
-  PLIV_install_kind_queries(PL_type, q);
+  PLIV_install_kind_query_table(t);
 }

@@ -299,9 +299,10 @@ float *segment_range(const void *ado, float *mM) {
 
 void PLIV_install_segment_queries(void) {
   for (int kind : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type}) {
-    PLIV_ADO_KindQueries q = PLIV_kind_queries(kind);
+    PLIV_KindQueryTable t = PLIV_kind_query_table();
+    PLIV_ADO_KindQueries &q = t.kind[kind];
     q.center = segment_centre;
     q.range = segment_range;
-    PLIV_install_kind_queries(kind, q);
+    PLIV_install_kind_query_table(t);
   }
 }

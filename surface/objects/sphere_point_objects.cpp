@@ -298,9 +298,10 @@ float *sphere_range(const void *ado, float *mM) {
 
 void PLIV_install_sphere_point_queries(void) {
   for (int kind : {SP_type, NBSP_type, PNT_type}) {
-    PLIV_ADO_KindQueries q = PLIV_kind_queries(kind);
+    PLIV_KindQueryTable t = PLIV_kind_query_table();
+    PLIV_ADO_KindQueries &q = t.kind[kind];
     q.center = sphere_centre;
     q.range = sphere_range;
-    PLIV_install_kind_queries(kind, q);
+    PLIV_install_kind_query_table(t);
   }
 }

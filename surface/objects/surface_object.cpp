@@ -325,7 +325,11 @@ char *surface_info(const void *ado, int) {
 }  // namespace
 
 void PLIV_install_surface_object_queries(void) {
-  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::center, surface_centre);
-  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::range, surface_range);
-  PLIV_set_kind_query(SO_type, &PLIV_ADO_KindQueries::info, surface_info);
+  {
+    PLIV_KindQueryTable t = PLIV_kind_query_table();
+    t.kind[SO_type].center = surface_centre;
+    t.kind[SO_type].range = surface_range;
+    t.kind[SO_type].info = surface_info;
+    PLIV_install_kind_query_table(t);
+  }
 }

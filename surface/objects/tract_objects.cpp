@@ -268,8 +268,9 @@ float *tract_range(const void *ado, float *mM) {
 
 // The report of a tract object is the viewer's (it adds it at start-up).
 void PLIV_install_tract_queries(void) {
-  PLIV_ADO_KindQueries q = PLIV_kind_queries(TRACT_type);
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  PLIV_ADO_KindQueries &q = t.kind[TRACT_type];
   q.center = tract_centre;
   q.range = tract_range;
-  PLIV_install_kind_queries(TRACT_type, q);
+  PLIV_install_kind_query_table(t);
 }

@@ -366,8 +366,9 @@ float *volume_range(const void *ado, float *mM) {
 
 // The report of a volume object is the viewer's (it adds it at start-up).
 void PLIV_install_volume_object_queries(void) {
-  PLIV_ADO_KindQueries q = PLIV_kind_queries(VO_type);
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  PLIV_ADO_KindQueries &q = t.kind[VO_type];
   q.center = volume_centre;
   q.range = volume_range;
-  PLIV_install_kind_queries(VO_type, q);
+  PLIV_install_kind_query_table(t);
 }

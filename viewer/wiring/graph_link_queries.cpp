@@ -94,8 +94,12 @@ void PLIV_install_graph_link_queries(void) {
     u.axis_ado_variant = PLIV_ADO_variant;
     PLIV_install_object_upcalls(u);
   }
-  PLIV_set_kind_query(GRAPH_LINK_type, &PLIV_ADO_KindQueries::center, PLIV_GLDO_Center);
-  PLIV_set_kind_query(GRAPH_LINK_type, &PLIV_ADO_KindQueries::range, PLIV_GLDO_Range);
+  {
+    PLIV_KindQueryTable t = PLIV_kind_query_table();
+    t.kind[GRAPH_LINK_type].center = PLIV_GLDO_Center;
+    t.kind[GRAPH_LINK_type].range = PLIV_GLDO_Range;
+    PLIV_install_kind_query_table(t);
+  }
   PLIV_SurfContParts parts = PLIV_surf_cont_parts();
   parts.graph_link_of = graph_link_of;
   PLIV_install_surf_cont_parts(parts);

@@ -197,7 +197,9 @@ TEST_F(Objects, PointObjectsAnswerTheirPointsCentreAndBox) {
 // the dispatchers answer as for a kind without such routines.
 TEST_F(Objects, AKindsRecordInstalledWithNullMembersHoldsTheDefaults) {
   PLIV_KindQueriesScope keep;
-  ASSERT_TRUE(PLIV_install_kind_queries(AO_type, PLIV_ADO_KindQueries{}));
+  PLIV_KindQueryTable all = PLIV_kind_query_table();
+  all.kind[AO_type] = PLIV_ADO_KindQueries{};
+  PLIV_install_kind_query_table(all);
   const PLIV_ADO_KindQueries &d = PLIV_default_kind_queries();
   const int kinds[] = {AO_type, -1, N_DO_TYPES};  // the last two outside the codes
   for (int kind : kinds) {
