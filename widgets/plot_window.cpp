@@ -74,6 +74,21 @@ bool ends_with(const std::string &s, const std::string &suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The saver of a name that no registered suffix ends: PostScript, ".ps"
+// appended unless the name ends in "ps".
+int save_as_postscript(const char *name, const memplot_record *plot) {
+  std::string file = name;
+  if (!ends_with(file, "ps")) file += ".ps";
+  return memplot_to_postscript(file.c_str(), plot);
+}
+
+// The first saver whose suffix ends the name, else the PostScript one.
+memplot_saver saver_for_name(const std::string &name) {
+  for (const auto &s : g_savers)
+    if (ends_with(name, s.first)) return s.second;
+  return save_as_postscript;
+}
+
 }  // namespace
 
 void memplot_parse_geometry(const char *text, int *width, int *height, int *x, int *y) {
@@ -109,11 +124,12 @@ void memplot_register_saver(const char *suffix, memplot_saver saver) {
   g_savers.emplace_back(suffix, saver);
 }
 memplot_saver memplot_saver_for(const char *suffix) {
-  if (suffix == nullptr) return nullptr;
+  if (suffix == nullptr) return save_as_postscript;
   for (const auto &s : g_savers)
     if (s.first == suffix) return s.second;
-  return nullptr;
+  return save_as_postscript;
 }
+memplot_saver memplot_default_saver(void) { return save_as_postscript; }
 
 void memplot_window_set_title(const char *title) {
   g_title = title == nullptr ? "ORNU" : std::string(title, strnlen(title, 124));
@@ -349,17 +365,7 @@ void memplot_save_CB(Widget, XtPointer window, XtPointer) {
     XBell(display, 100);
     return;
   }
-  int ok = -1;
-  for (const auto &s : g_savers)
-    if (ends_with(name, s.first)) {
-      ok = s.second(name.c_str(), mw->plot);
-      break;
-    }
-  if (ok < 0) {
-    if (!ends_with(name, "ps")) name += ".ps";
-    ok = memplot_to_postscript(name.c_str(), mw->plot);
-  }
-  if (!ok) {
+  if (!saver_for_name(name)(name.c_str(), mw->plot)) {
     XBell(display, 100);  // the writer said why; the user may try another name
     return;
   }

@@ -75,8 +75,12 @@ void memplot_save_cancel_CB(Widget w, XtPointer window, XtPointer call_data);
 void memplot_save_ps_CB(Widget w, XtPointer window, XtPointer call_data);
 // Adds a saver for a suffix; the first registration of a suffix stays.
 void memplot_register_saver(const char *suffix, memplot_saver saver);
-// The saver registered for a suffix, or null.
+// The saver registered for a suffix, or the default for any other: it
+// writes PostScript (".ps" appended unless the name ends in "ps").  Never
+// null.
 memplot_saver memplot_saver_for(const char *suffix);
+// The default saver (PostScript).
+memplot_saver memplot_default_saver(void);
 // Title of windows opened afterwards (at most 124 characters; null: "ORNU").
 void memplot_window_set_title(const char *title);
 void memplot_window_set_nodbe(int on);

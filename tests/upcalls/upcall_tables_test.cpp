@@ -60,6 +60,7 @@
 #include "viewer/masks/mask_table_values.h"
 #include "viewer/masks/mask_window_hooks.h"
 #include "viewer/masks/roi_actions.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/graph_geometry.h"
@@ -873,9 +874,9 @@ Slot as_slot(F f) {
 std::vector<Single> single_routines() {
   std::vector<Single> v = {
       {"memplot saver .jpg", as_slot(memplot_saver_for(".jpg")), By::ViewerGLStartup,
-       "viewer_gl: PLIV_viewer_gl_startup"},
+       "viewer_gl: PLIV_viewer_gl_startup", as_slot(memplot_default_saver())},
       {"memplot saver .png", as_slot(memplot_saver_for(".png")), By::ViewerGLStartup,
-       "viewer_gl: PLIV_viewer_gl_startup"},
+       "viewer_gl: PLIV_viewer_gl_startup", as_slot(memplot_default_saver())},
   };
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i) {
     Slot own = nullptr;
@@ -969,11 +970,14 @@ Member releaser_of(int kind) {
   }
 }
 
+// Every slot of a registry holds a routine; a slot is set when its routine
+// is no longer the registry's default for the key.
 template <class Routine>
-void expect_registry(Routine (*of)(int), int first, int last, Member (*member)(int)) {
+void expect_registry(Routine (*of)(int), Routine (*default_of)(int), int first, int last, Member (*member)(int)) {
   for (int key = first; key <= last; ++key) {
     const Member m = member(key);
-    const bool set = of(key) != nullptr;
+    ASSERT_NE(of(key), nullptr) << m.name;
+    const bool set = of(key) != default_of(key);
     if (set_after_startup(m.by))
       EXPECT_TRUE(set) << m.name << " is unset after the three start-ups; its installer: " << m.who;
     else
@@ -1224,12 +1228,12 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                               "PLIV_ViewerInputHooks");
   expect_singles_installed(single_routines());
   // Every kind of object that is made is released at shutdown.
-  expect_registry(PLIV_DO_releaser_of, 0, N_DO_TYPES - 1, releaser_of);
-  expect_registry(PLIV_color_list_params_source, 0, 29, colour_source_of);
+  expect_registry(PLIV_DO_releaser_of, PLIV_default_DO_releaser, 0, N_DO_TYPES - 1, releaser_of);
+  expect_registry(PLIV_color_list_params_source, PLIV_default_color_list_params_source, 0, 29, colour_source_of);
   // Every command code of the engine has its handler (the program's,
   // the viewer's or the drawing library's).
   for (int code = 1; code < SE_BadCode; ++code)
-    EXPECT_NE(PLIV_EngineHandlerOf(code), nullptr)
+    EXPECT_NE(PLIV_EngineHandlerOf(code), PLIV_DefaultEngineHandler())
         << "engine command " << code << " (" << PLIV_CommandString(code) << ") has no handler after the start-ups";
 
   PLIV_viewer_shutdown();
@@ -1249,6 +1253,57 @@ TEST(UpcallTables, TheViewerStartUpTakesTheClippingPlaneVerboseOption) {
   EXPECT_EQ(PLIVg_CF->ClipPlaneVerbose, 1);
   PLIV_FreeGenericArgParse(ps);
   PLIV_viewer_shutdown();
+}
+
+// Every slot of the registries by key holds a routine; a slot emptied
+// holds its default again, which does what an empty slot did: an engine
+// command is refused with a message naming it, an object of a kind without
+// a releaser is left alone, an object without a colour-list source is
+// reported as not ready, and a plot name without a saver's suffix is
+// written as PostScript.
+TEST(UpcallTables, EveryRegistrySlotHoldsItsDefaultUntilInstalled) {
+  {
+    PLIV_EngineHandlerScope handlers;
+    handlers.set(SE_SetLookAt, nullptr);
+    EXPECT_EQ(PLIV_EngineHandlerOf(SE_SetLookAt), PLIV_DefaultEngineHandler());
+    for (int code : {0, -1, int(SE_BadCode)}) EXPECT_EQ(PLIV_EngineHandlerOf(code), PLIV_DefaultEngineHandler());
+    EngineData ED{};
+    ED.CommandCode = SE_SetLookAt;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_DefaultEngineHandler()(nullptr, nullptr, &ED, nullptr, "SetLookAt"), PLIV_ENGINE_NEXT);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Error PLIV_Engine: Command ->SetLookAt<- (1) refused: ") +
+                                                          PLIV_EngineRefusalReason(SE_SetLookAt) + ".\n");
+  }
+  {
+    PLIV_DO_ReleaserScope releasers;
+    releasers.set(AO_type, nullptr);
+    EXPECT_EQ(PLIV_DO_releaser_of(AO_type), PLIV_default_DO_releaser(AO_type));
+    EXPECT_EQ(PLIV_DO_releaser_of(-1), PLIV_default_DO_releaser(AO_type));
+    int untouched = 7;
+    EXPECT_TRUE(PLIV_default_DO_releaser(AO_type)(&untouched));
+    EXPECT_EQ(untouched, 7);
+    // The surface library's kinds are freed by its own routines.
+    for (int kind : {ROIdO_type, ROIO_type, TRACT_type})
+      EXPECT_NE(PLIV_default_DO_releaser(kind), PLIV_default_DO_releaser(AO_type)) << kind;
+  }
+  {
+    PLIV_ColorListParamsSourceScope sources;
+    sources.set(VO_type, nullptr);
+    EXPECT_EQ(PLIV_color_list_params_source(VO_type), PLIV_default_color_list_params_source(VO_type));
+    EXPECT_EQ(PLIV_color_list_params_source(SO_type), PLIV_default_color_list_params_source(SO_type));
+    PLIV_DO_Header volume{};
+    volume.do_type = VO_type;
+    int n = 3;
+    const char *id = "x";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_ADO_FillColorList_Params(&volume, &n, &id));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Not ready for type " + std::to_string(VO_type) + " (VO)"), std::string::npos) << err;
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(id, nullptr);
+  }
+  EXPECT_EQ(memplot_saver_for(".no-such-suffix"), memplot_default_saver());
+  EXPECT_EQ(memplot_saver_for(nullptr), memplot_default_saver());
 }
 
 TEST(UpcallTables, AScopeInstallsAndThenRestoresTheRecords) {

@@ -1,5 +1,6 @@
 #include "viewer/engine/engine.h"
 
+#include <array>
 #include <cstdio>
 
 #include "runtime/environ.h"
@@ -10,7 +11,25 @@
 namespace {
 
 constexpr int kLastCode = SE_BadCode;  // 92
-PLIV_EngineHandler handlers[kLastCode + 1];
+
+// The handler of a code nothing answers: the command is refused with a
+// message naming it, never dropped in silence (the user asked for
+// something), and the engine goes on.
+PLIV_EngineStep refuse_command(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
+  static const char FuncName[] = "PLIV_Engine";
+  const int code = ED->CommandCode;
+  std::fprintf(stderr, "Error %s: Command ->%s<- (%d) refused: %s.\n", FuncName, name, code,
+               PLIV_EngineRefusalReason(code));
+  return PLIV_ENGINE_NEXT;
+}
+
+constexpr std::array<PLIV_EngineHandler, kLastCode + 1> refusals() {
+  std::array<PLIV_EngineHandler, kLastCode + 1> a{};
+  for (auto &h : a) h = refuse_command;
+  return a;
+}
+
+constinit std::array<PLIV_EngineHandler, kLastCode + 1> handlers = refusals();
 bool builtins_installed = false;
 int talk_mode = -1;  // unset
 
@@ -29,8 +48,10 @@ void discard_list(DList **list) {
 
 PLIV_EngineHandler PLIV_EngineHandlerOf(int code) {
   install_builtins();
-  return code >= 1 && code < kLastCode ? handlers[code] : nullptr;
+  return code >= 1 && code < kLastCode ? handlers[size_t(code)] : refuse_command;
 }
+
+PLIV_EngineHandler PLIV_DefaultEngineHandler(void) { return refuse_command; }
 
 const char *PLIV_EngineRefusalReason(int code) {
   (void)code;
@@ -40,8 +61,8 @@ const char *PLIV_EngineRefusalReason(int code) {
 bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old) {
   install_builtins();
   if (code < 1 || code >= kLastCode) return false;
-  if (old != nullptr) *old = handlers[code];
-  handlers[code] = handler;
+  if (old != nullptr) *old = handlers[size_t(code)];
+  handlers[size_t(code)] = handler ? handler : refuse_command;
   return true;
 }
 
@@ -98,17 +119,11 @@ bool PLIV_Engine(DList **list) {
                    "Error PLIV_Engine: Command ->%s<- Not understood. Perhaps Code is not defined in "
                    "PLIV_CommandCode\n",
                    name);
-    } else if (code > 0 && code < kLastCode && handlers[code] != nullptr) {
-      if (handlers[code](l, el, ED, PLIV_Engine_CommandViewer(ED), name) == PLIV_ENGINE_STOP) {
-        // Released here, not left to the caller: callers only report a failed
-        // run and never free its list, which would leak with the unrun commands.
-        discard_list(list);
-        return false;
-      }
-    } else {
-      // Never dropped in silence: the user asked for something.
-      std::fprintf(stderr, "Error %s: Command ->%s<- (%d) refused: %s.\n", FuncName, name, code,
-                   PLIV_EngineRefusalReason(code));
+    } else if (handlers[size_t(code)](l, el, ED, PLIV_Engine_CommandViewer(ED), name) == PLIV_ENGINE_STOP) {
+      // Released here, not left to the caller: callers only report a failed
+      // run and never free its list, which would leak with the unrun commands.
+      discard_list(list);
+      return false;
     }
     if (!PLIV_ReleaseEngineListElement(l, el)) {
       std::fprintf(stderr, "Error PLIV_Engine: Failed to Release element \n");

@@ -33,14 +33,19 @@ enum PLIV_EngineStep {
 typedef PLIV_EngineStep (*PLIV_EngineHandler)(DList *list, DListElmt *el, EngineData *ED,
                                               PLIV_SurfaceViewer *sv, const char *name);
 
-// Installs (or, with null, removes) the handler of command code 1 to 91;
-// false for any other code.  Returns the previous handler through *old
+// Every code 1 to 91 holds a handler: by default the one that refuses the
+// command with a message naming it ("Error PLIV_Engine: Command ->name<-
+// (code) refused: reason.").
+// Installs (null puts the refusal back) the handler of command code 1 to
+// 91; false for any other code.  Returns the previous handler through *old
 // when old is given.
 bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old = nullptr);
 
-// The handler installed for code (null when none or for a code outside 1
-// to 91).
+// The handler in force for code (the refusal for a code outside 1 to 91);
+// never null.
 PLIV_EngineHandler PLIV_EngineHandlerOf(int code);
+// The refusal: the handler of a code nothing installed one for.
+PLIV_EngineHandler PLIV_DefaultEngineHandler(void);
 
 // Handlers changed for one scope (each code set is restored when it ends).
 using PLIV_EngineHandlerScope = ORNU_KeyedRoutineScope<PLIV_EngineHandlerOf, PLIV_SetEngineHandler>;

@@ -1,5 +1,6 @@
 #include "viewer/objects/colour_lists.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,21 @@
 
 namespace {
 
-PLIV_ColorListParamsSource g_params[30] = {};
+// The source of a kind without its own: the object cannot have a colour list.
+bool no_colour_list(const void *ado, int *, const char **) {
+  static const char FuncName[] = {"PLIV_ADO_FillColorList_Params"};
+  const int t = PLIV_ADO_type(ado);
+  PLIV_SL_Err("Not ready for type %d (%s)\n", t, PLIV_ObjectTypeCode2ObjectTypeName(t));
+  return false;
+}
+
+constexpr std::array<PLIV_ColorListParamsSource, 30> no_sources() {
+  std::array<PLIV_ColorListParamsSource, 30> a{};
+  for (auto &r : a) r = no_colour_list;
+  return a;
+}
+
+constinit std::array<PLIV_ColorListParamsSource, 30> g_params = no_sources();
 
 // Kinds whose second registration keeps the record it has.
 bool shares_record(int t) {
@@ -49,13 +64,15 @@ PLIV_ColorListStruct *lookup(PLIV_SurfaceViewer *sv, const char *idcode, const c
 
 bool PLIV_set_color_list_params_source(int ObjectType, PLIV_ColorListParamsSource source) {
   if (ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type) return false;
-  g_params[ObjectType] = source;
+  g_params[size_t(ObjectType)] = source ? source : no_colour_list;
   return true;
 }
 
 PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType) {
-  return ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type ? nullptr : g_params[ObjectType];
+  return ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type ? no_colour_list : g_params[size_t(ObjectType)];
 }
+
+PLIV_ColorListParamsSource PLIV_default_color_list_params_source(int) { return no_colour_list; }
 
 namespace {
 
@@ -73,7 +90,6 @@ void PLIV_install_graph_link_dataset_hooks(const PLIV_GraphLinkDatasetHooks &hoo
 }
 
 bool PLIV_ADO_FillColorList_Params(const void *ado, int *N_points, const char **idcode) {
-  static const char FuncName[] = {"PLIV_ADO_FillColorList_Params"};
   if (ado == nullptr || N_points == nullptr || idcode == nullptr) return false;
   *N_points = -1;
   *idcode = nullptr;
@@ -84,9 +100,7 @@ bool PLIV_ADO_FillColorList_Params(const void *ado, int *N_points, const char **
     *idcode = SO->idcode_str;
     return true;
   }
-  if (t >= 0 && t < 30 && g_params[t]) return g_params[t](ado, N_points, idcode);
-  PLIV_SL_Err("Not ready for type %d (%s)\n", t, PLIV_ObjectTypeCode2ObjectTypeName(t));
-  return false;
+  return PLIV_color_list_params_source(t)(ado, N_points, idcode);
 }
 
 bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {

@@ -31,12 +31,16 @@ struct PLIV_ColorListStruct {
 // from the module of that kind (a graph link gives its dataset's).  False
 // after its own message when the object cannot have a colour list.
 typedef bool (*PLIV_ColorListParamsSource)(const void *ado, int *N_points, const char **idcode);
-// Installs (null removes) the source of a kind 0..29 other than surfaces;
-// false for other kinds.
+// Every kind holds a source: by default one that reports the object cannot
+// have a colour list ("Not ready for type ...") and returns false.
+// Installs (null puts the default back) the source of a kind 0..29 other
+// than surfaces; false for other kinds.
 bool PLIV_set_color_list_params_source(int ObjectType, PLIV_ColorListParamsSource source);
-// The source installed for a kind (null when none, or for surfaces and
-// kinds out of range).
+// The source in force for a kind (the default for surfaces and kinds out
+// of range); never null.
 PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType);
+// The source a kind holds when nothing is installed for it.
+PLIV_ColorListParamsSource PLIV_default_color_list_params_source(int ObjectType);
 using PLIV_ColorListParamsSourceScope =
     ORNU_KeyedRoutineScope<PLIV_color_list_params_source, PLIV_set_color_list_params_source>;
 // The graph dataset that a graph link draws, from the graph module; null

@@ -1,5 +1,6 @@
 #include "viewer/objects/display_objects.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,29 +24,40 @@ int N_DOv = 0;
 
 namespace {
 
-PLIV_DO_releaser releasers[N_DO_TYPES] = {};
-
-bool release_with(int type, void *op) {
-  if (type < 0 || type >= N_DO_TYPES || releasers[type] == nullptr) return true;
-  return releasers[type](op);
+// What a kind without an installed routine does: the kinds whose release
+// routine is in the surface library are freed by it; an object of any other
+// kind is left alone (it cannot exist without its module, which installs
+// its routine).
+bool leave_alone(void *) { return true; }
+bool free_drawn_roi(void *op) { return PLIV_freeDrawnROI(static_cast<PLIV_DrawnROI *>(op)); }
+bool free_roi(void *op) { return PLIV_freeROI(static_cast<PLIV_ROI *>(op)); }
+bool free_tract(void *op) {
+  PLIV_free_TractDO(static_cast<PLIV_TractDO *>(op));
+  return true;
 }
 
-// Kinds whose release routine is in the surface library; an installed
-// routine takes precedence.
-bool release_builtin(int type, void *op) {
-  if (type >= 0 && type < N_DO_TYPES && releasers[type] != nullptr) return releasers[type](op);
+constexpr PLIV_DO_releaser default_releaser(int type) {
   switch (type) {
     case ROIdO_type:
-      return PLIV_freeDrawnROI(static_cast<PLIV_DrawnROI *>(op));
+      return free_drawn_roi;
     case ROIO_type:
-      return PLIV_freeROI(static_cast<PLIV_ROI *>(op));
+      return free_roi;
     case TRACT_type:
-      PLIV_free_TractDO(static_cast<PLIV_TractDO *>(op));
-      return true;
+      return free_tract;
     default:
-      return true;
+      return leave_alone;
   }
 }
+
+constexpr std::array<PLIV_DO_releaser, N_DO_TYPES> default_releasers() {
+  std::array<PLIV_DO_releaser, N_DO_TYPES> a{};
+  for (int k = 0; k < N_DO_TYPES; ++k) a[size_t(k)] = default_releaser(k);
+  return a;
+}
+
+constinit std::array<PLIV_DO_releaser, N_DO_TYPES> releasers = default_releasers();
+
+bool release(int type, void *op) { return PLIV_DO_releaser_of(type)(op); }
 
 // Kinds that carry their own idcode_str and that PLIV_whichDO compares.
 bool checked_by_whichDO(int type) {
@@ -74,7 +86,11 @@ int replacement_count = 0;  // replacements made by PLIV_AddDO in this process
 }  // namespace
 
 void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release) {
-  if (ObjectType > 0 && ObjectType < N_DO_TYPES) releasers[ObjectType] = release;
+  if (ObjectType > 0 && ObjectType < N_DO_TYPES) releasers[ObjectType] = release ? release : default_releaser(ObjectType);
+}
+
+PLIV_DO_releaser PLIV_default_DO_releaser(int ObjectType) {
+  return ObjectType > 0 && ObjectType < N_DO_TYPES ? default_releaser(ObjectType) : leave_alone;
 }
 
 void PLIV_install_volume_object_releaser(void) {
@@ -85,7 +101,7 @@ void PLIV_install_volume_object_releaser(void) {
 }
 
 PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType) {
-  return ObjectType > 0 && ObjectType < N_DO_TYPES ? releasers[ObjectType] : nullptr;
+  return ObjectType > 0 && ObjectType < N_DO_TYPES ? releasers[ObjectType] : leave_alone;
 }
 
 PLIV_DO *PLIV_Alloc_DisplayObject_Struct(int N) {
@@ -109,16 +125,16 @@ bool PLIV_Free_Displayable_Object(PLIV_DO *dov) {
         std::fprintf(stderr, "Error PLIV_Free_Displayable_Object, could not free surface\n");
       break;
     case ROIdO_type:
-      if (!release_builtin(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeDrawnROI, could not free  ROI.\n");
+      if (!release(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeDrawnROI, could not free  ROI.\n");
       break;
     case ROIO_type:
-      if (!release_builtin(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeROI, could not free  ROI.\n");
+      if (!release(t, dov->OP)) std::fprintf(stderr, "Error PLIV_freeROI, could not free  ROI.\n");
       break;
     case GO_type:
       std::fprintf(stderr, "Error PLIV_Free_Displayable_Object, Not trained to free GO objects\n");
       break;
     case VO_type:
-      if (!release_with(t, dov->OP)) PLR_Err("could not free volume");
+      if (!release(t, dov->OP)) PLR_Err("could not free volume");
       break;
     case NBT_type:
     case SBT_type:
@@ -147,10 +163,10 @@ bool PLIV_Free_Displayable_Object(PLIV_DO *dov) {
     case GRAPH_LINK_type:
     case MASK_type:
     case CDOM_type:
-      (void)release_with(t, dov->OP);
+      (void)release(t, dov->OP);
       break;
     case TRACT_type:
-      (void)release_builtin(t, dov->OP);
+      (void)release(t, dov->OP);
       break;
     default:
       PLR_Err("Type %d not accounted for!", t);

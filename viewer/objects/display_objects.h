@@ -48,17 +48,19 @@ extern int N_DOv;
 inline PLIV_DO *&PLIVg_DOv = DOv;
 inline int &PLIVg_N_DOv = N_DOv;
 
-// Release routine of one kind of object (true when it released it).  The
-// surface, dataset, drawn-ROI, plain-ROI and tract kinds are built in (an
-// installed routine of those kinds takes precedence; null restores the
-// built-in one); the module of any other kind installs its routine with
-// PLIV_set_DO_releaser (an object of a kind without one is left alone: it
-// cannot exist without its module).
+// Release routine of one kind of object (true when it released it).  Every
+// kind holds one: by default the surface library's routine for drawn ROIs,
+// plain ROIs and tracts, and for any other kind one that leaves the object
+// alone (it cannot exist without its module, which installs its routine
+// with PLIV_set_DO_releaser; null puts the kind's default back).  Surfaces
+// and datasets are freed by the object vector itself.
 typedef bool (*PLIV_DO_releaser)(void *OP);
 void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release);
-// The routine installed for a kind (null when none is, or for a kind out
-// of range).
+// The routine in force for a kind (the one that leaves the object alone
+// for a kind out of range); never null.
 PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType);
+// The routine a kind holds when nothing is installed for it.
+PLIV_DO_releaser PLIV_default_DO_releaser(int ObjectType);
 // Installs the releaser of volume objects (PLIV_FreeVolumeObject, which
 // also lets go of the volume's viewer record); the viewer's start-up calls it.
 void PLIV_install_volume_object_releaser(void);

@@ -428,7 +428,7 @@ TEST_F(ObjectVector, GraphLinkReportNamesVariantAndParent) {
 // the vector goes with it (the leak check of the test run sees anything left).
 TEST(ObjectVectorRelease, TheViewerStartUpReleasesVolumeObjects) {
   PLIV_viewer_install_hooks();
-  ASSERT_NE(PLIV_DO_releaser_of(VO_type), nullptr);
+  ASSERT_NE(PLIV_DO_releaser_of(VO_type), PLIV_default_DO_releaser(VO_type));
   PLIV_DO *dov = PLIV_Alloc_DisplayObject_Struct(2);
   int n = 0;
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anatomy");
