@@ -11,7 +11,6 @@
 //   PLIV_install_kind_query_table(t);
 #pragma once
 
-#include <array>
 #include <type_traits>
 
 #include "surface/datasets/object_type_names.h"

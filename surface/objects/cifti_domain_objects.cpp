@@ -141,11 +141,9 @@ char *cifti_info(const void *, int) {
 }  // namespace
 
 void PLIV_install_cifti_domain_queries(void) {
-  {
-    PLIV_KindQueryTable t = PLIV_kind_query_table();
-    t.kind[CDOM_type].center = cifti_centre;
-    t.kind[CDOM_type].range = cifti_range;
-    t.kind[CDOM_type].info = cifti_info;
-    PLIV_install_kind_query_table(t);
-  }
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  t.kind[CDOM_type].center = cifti_centre;
+  t.kind[CDOM_type].range = cifti_range;
+  t.kind[CDOM_type].info = cifti_info;
+  PLIV_install_kind_query_table(t);
 }

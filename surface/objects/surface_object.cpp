@@ -325,11 +325,9 @@ char *surface_info(const void *ado, int) {
 }  // namespace
 
 void PLIV_install_surface_object_queries(void) {
-  {
-    PLIV_KindQueryTable t = PLIV_kind_query_table();
-    t.kind[SO_type].center = surface_centre;
-    t.kind[SO_type].range = surface_range;
-    t.kind[SO_type].info = surface_info;
-    PLIV_install_kind_query_table(t);
-  }
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  t.kind[SO_type].center = surface_centre;
+  t.kind[SO_type].range = surface_range;
+  t.kind[SO_type].info = surface_info;
+  PLIV_install_kind_query_table(t);
 }

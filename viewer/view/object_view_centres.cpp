@@ -60,13 +60,11 @@ int domain_centre(const void *ado, float c[3], int *wv, int *wr) {
 }  // namespace
 
 void PLIV_install_view_centres(void) {
-  {
-    PLIV_KindQueryTable t = PLIV_kind_query_table();
-    t.kind[VO_type].view_centre = volume_centre;
-    t.kind[TRACT_type].view_centre = tract_centre;
-    t.kind[GRAPH_LINK_type].view_centre = graph_link_centre;
-    t.kind[MASK_type].view_centre = mask_centre;
-    t.kind[CDOM_type].view_centre = domain_centre;
-    PLIV_install_kind_query_table(t);
-  }
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
+  t.kind[VO_type].view_centre = volume_centre;
+  t.kind[TRACT_type].view_centre = tract_centre;
+  t.kind[GRAPH_LINK_type].view_centre = graph_link_centre;
+  t.kind[MASK_type].view_centre = mask_centre;
+  t.kind[CDOM_type].view_centre = domain_centre;
+  PLIV_install_kind_query_table(t);
 }

@@ -253,7 +253,7 @@ void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter) {
   if (which >= 0 && which < PLIV_N_DSET_SETTERS) g_setters[which] = setter != nullptr ? setter : setting_not_available;
 }
 PLIV_DsetSetterRoutine PLIV_dset_setter(int which) {
-  return which >= 0 && which < PLIV_N_DSET_SETTERS ? g_setters[which] : nullptr;
+  return which >= 0 && which < PLIV_N_DSET_SETTERS ? g_setters[which] : setting_not_available;
 }
 
 void PLIV_cb_SetRenderMode(Widget, XtPointer client, XtPointer) {

@@ -51,7 +51,7 @@ enum PLIV_DsetSetter {
 };
 typedef int (*PLIV_DsetSetterRoutine)(void *ado, int entry, int update_menu);
 void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter);  // null: "not available" again
-PLIV_DsetSetterRoutine PLIV_dset_setter(int which);  // the routine in force (null outside the range)
+PLIV_DsetSetterRoutine PLIV_dset_setter(int which);  // the routine in force ("not available" outside the range)
 using PLIV_DsetSetterScope = ORNU_KeyedRoutineScope<PLIV_dset_setter, PLIV_set_dset_setter>;
 
 void PLIV_cb_SetRenderMode(Widget w, XtPointer client, XtPointer call);
