@@ -14,7 +14,7 @@
 // Failed in opening %s for writing." (routine is the caller's name) or a
 // message naming the file when writing or renaming fails; the temporary is
 // removed then.  With `headed` false the open failure is printed bare,
-// "Failed in opening %s for writing." (the spec-file writer's form).
+// "Failed in opening %s for writing." (the surface list writer's form).
 bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine, bool headed = true);
 
 // True when name exists in any form, a dangling link included: such a name

@@ -93,9 +93,10 @@ const char *compared_name(const PLIV_SurfaceObject *SO, bool *supported) {
 
 int level2_mismatches = 0;
 
+// The file the user edits is named as this system names it: the surface list file.
 const char *const kSidesUnclear =
     "Surface sides are not clearly defined. If this is in error, consider adding \n"
-    "Hemisphere = R  (or L or B) in the spec file\nto make sure surfaces sides are correctly labeled.\n";
+    "Hemisphere = R  (or L or B) in the surface list file\nto make sure surfaces sides are correctly labeled.\n";
 
 // The parent code objects are related by.
 const char *relation_parent_code(const void *ado) { return PLIV_ADO_Parent_idcode(const_cast<void *>(ado)); }
