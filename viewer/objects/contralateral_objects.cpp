@@ -91,11 +91,7 @@ PLIV_SurfaceObject *PLIV_Contralateral_SO(const PLIV_SurfaceObject *SO, const PL
     want = PLIV_LEFT;
   } else {
     if (SO->Side <= 0 && !sides_warned) {
-      // The file the user edits is named as this system names it: the surface list file.
-      PLR_Warn(
-          "Surface sides are not clearly defined. If this is in error, consider adding \n"
-          "Hemisphere = R  (or L or B) in the surface list file\nto make sure surfaces sides are correctly labeled.\n"
-          "Similar warnings will be muted\n");
+      PLR_Warn("%sSimilar warnings will be muted\n", PLIV_SIDES_UNCLEAR_NOTICE);
       sides_warned = true;
     }
     return nullptr;

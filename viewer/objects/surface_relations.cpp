@@ -93,15 +93,15 @@ const char *compared_name(const PLIV_SurfaceObject *SO, bool *supported) {
 
 int level2_mismatches = 0;
 
-// The file the user edits is named as this system names it: the surface list file.
-const char *const kSidesUnclear =
-    "Surface sides are not clearly defined. If this is in error, consider adding \n"
-    "Hemisphere = R  (or L or B) in the surface list file\nto make sure surfaces sides are correctly labeled.\n";
-
 // The parent code objects are related by.
 const char *relation_parent_code(const void *ado) { return PLIV_ADO_Parent_idcode(const_cast<void *>(ado)); }
 
 }  // namespace
+
+// The file the user edits is named as this system names it: the surface list file.
+const char PLIV_SIDES_UNCLEAR_NOTICE[] =
+    "Surface sides are not clearly defined. If this is in error, consider adding \n"
+    "Hemisphere = R  (or L or B) in the surface list file\nto make sure surfaces sides are correctly labeled.\n";
 
 const char *PLIV_find_SOLabel_from_idcode(const char *idcode, const PLIV_DO *dov, int N_dov) {
   return label_from_code(idcode, dov, N_dov, SO_type);
@@ -234,7 +234,7 @@ bool PLIV_isRelated_SO(const PLIV_SurfaceObject *SO1, const PLIV_SurfaceObject *
       if (k < PLIV_KIN_SAME || k > PLIV_KIN_SAME_PARENT) return false;
       if (SO1->Side == SO2->Side) return true;
       PLR_Note("Surfaces appear related at level 2 but sides are not the same.\nKinship level is being ignored.\n");
-      if (sides_unclear()) PLR_Note("%s", kSidesUnclear);
+      if (sides_unclear()) PLR_Note("%s", PLIV_SIDES_UNCLEAR_NOTICE);
       return false;
     case 2:
       if (k == PLIV_KIN_NOT_RELATED) return false;
@@ -243,7 +243,7 @@ bool PLIV_isRelated_SO(const PLIV_SurfaceObject *SO1, const PLIV_SurfaceObject *
         PLR_Note(
             "Surfaces appear related at level 2 but sides are not the same.\nKinship level is being ignored.\n"
             "(Message shown intermittenly)\n");
-      if (sides_unclear()) PLR_Note("%s", kSidesUnclear);
+      if (sides_unclear()) PLR_Note("%s", PLIV_SIDES_UNCLEAR_NOTICE);
       ++level2_mismatches;
       return false;
     case 3:

@@ -25,6 +25,9 @@ enum PLIV_DOMAIN_KINSHIPS {
   PLIV_KIN_SAME_NODE_COUNT = 9
 };
 
+// The notice given when a surface's side is not known.
+extern const char PLIV_SIDES_UNCLEAR_NOTICE[];
+
 // Label of the first surface (volume object) whose idcode_str equals the
 // code; null for a null code or no match.  No message.
 const char *PLIV_find_SOLabel_from_idcode(const char *idcode, const PLIV_DO *dov, int N_dov);
