@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,17 +24,11 @@ PLIV_StartupPosition PLIV_parse_startup_position(const char *value) {
   std::string copy(value);
   double v[4] = {0, 0, 0, 0};
   const int n = PLIV_StringToNum(copy.data(), v, 4, 2);
-  if (n != 2 && n != 4) {
+  if ((n != 2 && n != 4) || !std::all_of(v, v + n, [](double x) { return std::isfinite(x); })) {
     std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", FuncName, __FILE__, __LINE__);
     std::fprintf(stderr, "Ignored ill formatted env 'PLIV_Position_Original=%s'\n", value);
     return p;
   }
-  for (int k = 0; k < n; ++k)
-    if (!std::isfinite(v[k])) {
-      std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", FuncName, __FILE__, __LINE__);
-      std::fprintf(stderr, "Ignored ill formatted env 'PLIV_Position_Original=%s'\n", value);
-      return p;
-    }
   // Window places and sizes are 16-bit in X: a value beyond is brought
   // within, and a size below 1 pixel raised to 1, with a notice.
   auto within = [&](double x, double lo, const char *what) {
