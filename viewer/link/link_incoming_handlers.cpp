@@ -145,12 +145,14 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
   const char *nodeid = NI_get_attribute(nel, "surface_nodeid");
   // Numbers that are not finite, or a node index beyond an int, would be
   // taken for a position or a node: the element is refused.
+  int node = -1;  // the node named, -1 for none
   if (nodeid != nullptr && nodeid[0] != '\0') {
     const double v = std::strtod(nodeid, nullptr);
     if (!(v >= -1.0 && v <= static_cast<double>(INT_MAX))) {
       PLIV_S_Err("PLIV_crosshair_xyz: surface_nodeid \"%s\" is not a node index; the element is refused.", nodeid);
       return false;
     }
+    node = static_cast<int>(v);
   }
   if (nel->vec_num >= 1 && nel->vec_type[0] == NI_FLOAT && nel->vec[0] != nullptr) {
     const float *v = static_cast<const float *>(nel->vec[0]);
@@ -214,7 +216,7 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
       return false;
     }
     PLIV_SurfaceObject *S = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[iS].OP);
-    int n = (nodeid != nullptr && nodeid[0] != '\0') ? (int)std::strtod(nodeid, nullptr) : -1;
+    int n = node;
     if (nel->vec_len < 1 || nel->vec_filled < 1) {
       PLIV_SLP_Warn("Empty crosshair xyz.\n");
       return true;
