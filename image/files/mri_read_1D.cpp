@@ -212,6 +212,13 @@ bool parse_floats(char *line, std::vector<float> &vals) {
   return !vals.empty();
 }
 
+// The message of mri_read_ascii when a file's "count@value" forms pass
+// kRepeatLimit, on its first line or on any row.
+void repeat_limit_message(const char *path) {
+  ERROR_message("mri_read_ascii: file %s: its count@value forms repeat more than %ld values (the limit)", path,
+                kRepeatLimit);
+}
+
 // The parse-failure message of mri_read_ascii, written straight to stderr.
 void parse_message(int row, const char *path, const char *line) {
   std::atomic<int> &printed = (row == 0) ? g_msg_first : g_msg_later;
@@ -413,8 +420,7 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
   s.repeat_over = false;
   if (!parse_floats(line, vals)) {
     if (s.repeat_over)
-      ERROR_message("mri_read_ascii: file %s: its count@value forms repeat more than %ld values (the limit)", path,
-                    kRepeatLimit);
+      repeat_limit_message(path);
     if (s.text_found) parse_message(0, path, line);
     free_module_line();
     std::fclose(fp);
@@ -427,7 +433,6 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
   rows.reserve(std::max<size_t>(128, nc));
   int nr = 0;
   bool failed_text = false;
-  bool repeat_over = false;
   int ragged_row = -1;
   size_t ragged_count = 0;
   s.repeated = 0;  // the first line is read again
@@ -435,7 +440,6 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
     if (line[0] == '\0') break;
     if (!parse_floats(line, vals)) {
       failed_text = s.text_found != 0;
-      repeat_over = s.repeat_over;
       break;
     }
     if (vals.size() != nc) {
@@ -455,9 +459,8 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
     parse_message(nr, path, line);
     RETURN(nullptr);
   }
-  if (repeat_over) {
-    ERROR_message("mri_read_ascii: file %s: its count@value forms repeat more than %ld values (the limit)", path,
-                  kRepeatLimit);
+  if (s.repeat_over) {
+    repeat_limit_message(path);
     RETURN(nullptr);
   }
   if (ragged_row >= 0) {
