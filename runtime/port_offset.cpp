@@ -34,11 +34,7 @@ int set_port_offset(int off) {
     // a refused bloc is reported once and the table is built from 53211.
     port_offset = 0;
     const int bloc = port_env("ORNU_PORT_BLOC");
-    if (bloc >= 0) {
-      if (bloc < 64511 / kNumPorts) return set_port_offset(1024 + bloc * kNumPorts);
-      ERROR_message("** Port bloc %d is not an integer between 0 and %d\n", bloc, max_port_bloc());
-      return 0;
-    }
+    if (bloc >= 0) return set_port_bloc(bloc);
     const int env_off = port_env("ORNU_PORT_OFFSET");
     if (env_off < 1024) return port_offset;
     return set_port_offset(env_off);
