@@ -77,10 +77,9 @@ void free_words(char** ws, int N_ws, float* scores) {
   std::free(scores);
 }
 
-// The table line of a record; null (with the message) when it reaches
-// limit characters, the length of the line buffer that holds it.
-char* record_text(const char* prog, const std::string& opts, int count, size_t limit) {
-  std::string s = std::string("{ \"") + prog + "\", \"" + opts + "\", " + std::to_string(count) + "}";
+// A copy of a made line; null (with the message) when it reaches limit
+// characters, the length of the line buffer that holds it.
+char* bounded_copy(const std::string& s, size_t limit) {
   if (s.size() >= limit) {
     ERROR_message("Truncated complete string possible");
     return nullptr;
@@ -88,6 +87,11 @@ char* record_text(const char* prog, const std::string& opts, int count, size_t l
   char* out = strdup(s.c_str());
   if (!out) ERROR_message("Failed to allocate for %d chars!", (int)limit + 2);
   return out;
+}
+
+// The table line of a record, bounded as bounded_copy bounds it.
+char* record_text(const char* prog, const std::string& opts, int count, size_t limit) {
+  return bounded_copy(std::string("{ \"") + prog + "\", \"" + opts + "\", " + std::to_string(count) + "}", limit);
 }
 
 }  // namespace
@@ -294,13 +298,7 @@ char* build_completion_line(const char* prog, char** ws, int N_ws, int shtp) {
     return nullptr;
   }
   s += tail;
-  if (s.size() >= (size_t)size - 1) {
-    ERROR_message("Truncated complete string possible");
-    return nullptr;
-  }
-  char* out = strdup(s.c_str());
-  if (!out) ERROR_message("Failed to allocate for %d chars!", size + 1);
-  return out;
+  return bounded_copy(s, (size_t)size - 1);
 }
 
 int prog_complete_to_file(const char* prog, const char* ofile, int shtp) {
