@@ -39,13 +39,13 @@ bool ends_with(const std::string &s, const char *e) {
 std::vector<std::string> dataset_files(const std::string &prefix) {
   std::vector<std::string> f;
   const char *zs[] = {"", ".gz", ".bz2", ".Z"};
+  const int mode = storage_mode_from_filename(prefix.c_str());
   if (ends_with(prefix, ".nii") || ends_with(prefix, ".nii.gz")) {
     const std::string plain = ends_with(prefix, ".gz") ? prefix.substr(0, prefix.size() - 3) : prefix;
     f = {plain, plain + ".gz"};
   } else if (ends_with(prefix, ".hdr")) {
     f = {prefix, prefix.substr(0, prefix.size() - 4) + ".img"};
-  } else if (storage_mode_from_filename(prefix.c_str()) != STORAGE_UNDEFINED &&
-             storage_mode_from_filename(prefix.c_str()) != STORAGE_BY_BRICK) {
+  } else if (mode != STORAGE_UNDEFINED && mode != STORAGE_BY_BRICK) {
     f = {prefix};  // a text, surface or other single-file format
   } else {
     // Any other name, dotted ones such as "sub-01.ttest" among them, is
