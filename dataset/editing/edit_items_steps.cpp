@@ -213,20 +213,24 @@ void step_keywords_append(EDIT_item_edit &e, int, va_list *ap) {
 
 // ---------------------------------------------------------------- parents, statistics, warp
 
+// A parent dataset recorded with its name and identifier code.
+void take_parent(EDIT_item_edit &e, va_list *ap, THD_3DIM_DATASET *&slot, char (&name)[THD_MAX_NAME],
+                 THD_IDCODE &idcode, const char *refusal) {
+  THD_3DIM_DATASET *parent = va_arg(*ap, THD_3DIM_DATASET *);
+  if (!ISVALID_DSET(parent)) return refuse(e, refusal);
+  slot = parent;
+  THD_STRCPY(name, parent->self_name);
+  idcode = parent->idcode;
+}
+
 void step_warp_parent(EDIT_item_edit &e, int, va_list *ap) {
-  THD_3DIM_DATASET *wp = va_arg(*ap, THD_3DIM_DATASET *);
-  if (!ISVALID_DSET(wp)) return refuse(e, "illegal new warp_parent");
-  e.dset->warp_parent = wp;
-  THD_STRCPY(e.dset->warp_parent_name, wp->self_name);
-  e.dset->warp_parent_idcode = wp->idcode;
+  take_parent(e, ap, e.dset->warp_parent, e.dset->warp_parent_name, e.dset->warp_parent_idcode,
+              "illegal new warp_parent");
 }
 
 void step_anat_parent(EDIT_item_edit &e, int, va_list *ap) {
-  THD_3DIM_DATASET *parent = va_arg(*ap, THD_3DIM_DATASET *);
-  if (!ISVALID_DSET(parent)) return refuse(e, "illegal new anat_parent");
-  e.dset->anat_parent = parent;
-  THD_STRCPY(e.dset->anat_parent_name, parent->self_name);
-  e.dset->anat_parent_idcode = parent->idcode;
+  take_parent(e, ap, e.dset->anat_parent, e.dset->anat_parent_name, e.dset->anat_parent_idcode,
+              "illegal new anat_parent");
 }
 
 void step_stat_aux(EDIT_item_edit &e, int, va_list *ap) {
