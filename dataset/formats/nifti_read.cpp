@@ -611,18 +611,17 @@ void report_short_data(const char *name, const char *data_file, int64_t end) {
 constexpr int64_t kMostInflation = 1032;
 
 // False after a message when the data file of nim is too short for the
-// file bricks read (those of list, ascending, or the first `last`), of
+// file bricks read (those of list, ascending, or else the first `top`), of
 // bsize bytes each: checked before any brick is allocated, so that a small
 // file whose header declares a huge grid costs no memory.  A plain file is
 // reported as the readers report it, at the first brick it cannot hold; a
 // compressed file is held to the most its bytes can inflate to.
 bool data_fits_file(const nifti_image *nim, const char *name, int64_t bsize, const std::vector<int64_t> &list,
-                    int64_t last) {
+                    int64_t top) {
   const char *data_file = nim->iname;
   if (data_file == nullptr || data_file[0] == '\0') return true;  // reported by the readers
   const int64_t have = THD_filesize(data_file), off = nim->iname_offset;
   if (have < 0) return true;  // the readers say why it cannot be opened
-  const int64_t top = list.empty() ? last : list.back() + 1;
   const int64_t end = off + top * bsize;
   if (!nifti_is_gzfile(data_file)) {
     if (have >= end) return true;
@@ -873,7 +872,7 @@ int THD_load_nifti(THD_DATABLOCK *dblk) {
     const int64_t bsize = nim->nx * nim->ny * nim->nz * nim->nbyper;
     if (nim->iname_offset >= 0 && bsize > 0 && top > 0 && (list.empty() || list.front() >= 0) &&
         top <= INT64_MAX / bsize && top * bsize <= INT64_MAX - nim->iname_offset &&
-        !data_fits_file(nim, dk->brick_name, bsize, list, last))
+        !data_fits_file(nim, dk->brick_name, bsize, list, top))
       RETURN(1);
   }
   dblk->malloc_type = DATABLOCK_MEM_MALLOC;
