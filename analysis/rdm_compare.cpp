@@ -56,16 +56,17 @@ namespace {
 bool valid_metric(int metric) { return metric >= 1 && metric <= 7; }
 bool rank_metric(int metric) { return metric == RDM_CMP_SPEARMAN || metric == RDM_CMP_RHOA; }
 
-// Checks x and fills the mean and sum of squares of out->val, as
+bool all_finite(int P, const float *x) {
+  for (int k = 0; k < P; k++)
+    if (!std::isfinite(x[k])) return false;
+  return true;
+}
+
+// Marks out finite and fills the mean and sum of squares of out->val, as
 // THD_pearson_corr_float forms them: float sums in index order, the mean the
 // sum over the float count.
-void finish_prepared(int P, const float *x, THD_rdm_prepared *out) {
+void finish_prepared(int P, THD_rdm_prepared *out) {
   out->finite = 1;
-  for (int k = 0; k < P; k++)
-    if (!std::isfinite(x[k])) {
-      out->finite = 0;
-      return;
-    }
   if (out->metric != RDM_CMP_SPEARMAN && out->metric != RDM_CMP_PEARSON) return;
   const float *v = out->val;
   float sum = 0.0f;
@@ -93,13 +94,12 @@ int THD_rdm_prepare(int P, const float *x, int metric, float *rank_store, THD_rd
     return refuse_prepared(P, metric, out);
   *out = THD_rdm_prepared{P, metric, 0, x, 0.0f, 0.0f};
   // A non-finite x compares as NaN before any ranking.
-  for (int k = 0; k < P; k++)
-    if (!std::isfinite(x[k])) return 0;
+  if (!all_finite(P, x)) return 0;
   if (rank_metric(metric)) {
     THD_rdm_rank(P, x, rank_store);
     out->val = rank_store;
   }
-  finish_prepared(P, x, out);
+  finish_prepared(P, out);
   return 0;
 }
 
@@ -107,7 +107,7 @@ int THD_rdm_prepare_ranked(int P, const float *x, const float *ranks, int metric
   if (out == nullptr) return 1;
   if (P < 2 || x == nullptr || ranks == nullptr || !rank_metric(metric)) return refuse_prepared(P, metric, out);
   *out = THD_rdm_prepared{P, metric, 0, ranks, 0.0f, 0.0f};
-  finish_prepared(P, x, out);
+  if (all_finite(P, x)) finish_prepared(P, out);
   return 0;
 }
 
