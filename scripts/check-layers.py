@@ -345,10 +345,10 @@ def part_objects(build, src, layer):
     return found
 
 
-def part_symbol_uses(build, src, layer):
+def part_symbol_uses(objects):
     """(from part, to part) -> (using source, symbol, defining source) for the first symbol that
-    an object of one part leaves undefined and an object of another part of the layer defines."""
-    objects = part_objects(build, src, layer)
+    an object of one part leaves undefined and an object of another part of the layer defines;
+    objects as part_objects gives them."""
     members = read_symbols(sorted(objects.values()), keep_path=True)
     source = {path: rel for rel, path in objects.items()}
     definer = {}
@@ -379,8 +379,9 @@ def check_parts(src, build):
     orders = read_part_orders()
     allowed = read_back_edges()
     faults = []
+    objects = {layer: part_objects(build, src, layer) for layer in orders}
     for layer in orders:
-        if not part_objects(build, src, layer):
+        if not objects[layer]:
             print("check-layers: no objects for the parts of %s under %s" % (
                 layer, os.path.join(build, layer, "CMakeFiles", "ornu_%s.dir" % layer)), file=sys.stderr)
             return 2
@@ -398,7 +399,7 @@ def check_parts(src, build):
             standing.add((layer, mine, other))
             if (layer, mine, other) not in allowed:
                 faults.append("%s: part %s includes the higher part %s (%s)" % (layer, mine, other, where))
-        for (mine, other), (user, symbol, where) in sorted(part_symbol_uses(build, src, layer).items()):
+        for (mine, other), (user, symbol, where) in sorted(part_symbol_uses(objects[layer]).items()):
             if mine not in rank or other not in rank or rank[other] < rank[mine]:
                 continue
             standing.add((layer, mine, other))
