@@ -297,11 +297,10 @@ float *sphere_range(const void *ado, float *mM) {
 }  // namespace
 
 void PLIV_install_sphere_point_queries(void) {
+  PLIV_KindQueryTable t = PLIV_kind_query_table();
   for (int kind : {SP_type, NBSP_type, PNT_type}) {
-    PLIV_KindQueryTable t = PLIV_kind_query_table();
-    PLIV_ADO_KindQueries &q = t.kind[kind];
-    q.center = sphere_centre;
-    q.range = sphere_range;
-    PLIV_install_kind_query_table(t);
+    t.kind[kind].center = sphere_centre;
+    t.kind[kind].range = sphere_range;
   }
+  PLIV_install_kind_query_table(t);
 }
