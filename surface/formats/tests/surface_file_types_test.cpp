@@ -70,7 +70,8 @@ TEST(SurfaceFileTypes, EveryRowSpeaksForItsCode) {
         if (w) named = named || PLIV_guess_surftype_argv((std::string("-i_") + w).c_str()) == t.code;
       EXPECT_TRUE(named);
     }
-    EXPECT_EQ(PLIV_surface_type_has_two_files(t.code), t.two_files());
+    // The code's facts say two files exactly where the row names a topology ending.
+    EXPECT_EQ(t.two_files(), t.topo_ending != nullptr) << t.code;
     // The facts the surface objects read of the code fit the row: the
     // nameless type is the one without a name, and a type whose convexity
     // is turned over keeps its normals pointing in.
