@@ -5,6 +5,10 @@
 // record of them: each with a default in every member, a routine that
 // gives the record in force by const reference and one that installs a
 // whole record taken by const reference (a null member: its default).  A
+// registry of routines by key (the engine's command codes, the kinds of
+// object) is such a record too, with one array member holding a slot per
+// key; a module installs its keys by copying the record in force, setting
+// their slots and installing the copy.  A
 // scope remembers the table in force when it starts, lets its owner change
 // members, and installs the remembered table again when it ends, so that a
 // test or a nested start-up leaves the process as it found it.
@@ -31,6 +35,15 @@ void ORNU_fill_upcall_defaults(Table &record, const Table &defaults) {
   }
 }
 
+// A record of routines by key (one array member, slots) whose every slot
+// holds routine: the defaults of a registry whose keys share one default.
+template <class Table, class Routine, std::size_t N>
+constexpr Table ORNU_record_filled_with(Routine (Table::*slots)[N], Routine routine) {
+  Table record{};
+  for (auto &slot : record.*slots) slot = routine;
+  return record;
+}
+
 // Current() gives the record in force, Install(record) installs a whole
 // record: const Table &Current(void), void Install(const Table &).
 template <class Table, const Table &(*Current)(void), void (*Install)(const Table &)>
@@ -48,6 +61,17 @@ class ORNU_UpcallScope {
   void set(Member Table::*slot, std::type_identity_t<Member> value) {
     Table t = Current();
     t.*slot = value;
+    Install(t);
+  }
+
+  // Sets the slot of key in an array member of the table in force (a
+  // record of routines by key: a command code, a kind of object; null puts
+  // the slot's default back).  A key outside the array changes nothing.
+  template <class Routine, std::size_t N>
+  void set(Routine (Table::*slots)[N], int key, std::type_identity_t<Routine> value) {
+    if (key < 0 || std::size_t(key) >= N) return;
+    Table t = Current();
+    (t.*slots)[key] = value;
     Install(t);
   }
 

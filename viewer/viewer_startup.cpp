@@ -197,25 +197,29 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_object_variant_hooks({PLIV_GLDO_variant});
   PLIV_install_graph_link_dataset_hooks(
       {[](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); }});
-  PLIV_set_DO_releaser(GRAPH_LINK_type, [](void *op) {
-    PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
-    return true;
-  });
-  // The segment, sphere, point and plane objects the object loader makes.
-  for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type})
-    PLIV_set_DO_releaser(t, [](void *op) {
-      PLIV_free_SegmentDO(static_cast<PLIV_SegmentDO *>(op));
+  {
+    PLIV_DO_Releasers r = PLIV_DO_releasers();
+    r.by_kind[GRAPH_LINK_type] = [](void *op) {
+      PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
       return true;
-    });
-  for (int t : {SP_type, NBSP_type, PNT_type})
-    PLIV_set_DO_releaser(t, [](void *op) {
-      PLIV_free_SphereDO(static_cast<PLIV_SphereDO *>(op));
+    };
+    // The segment, sphere, point and plane objects the object loader makes.
+    for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type})
+      r.by_kind[t] = [](void *op) {
+        PLIV_free_SegmentDO(static_cast<PLIV_SegmentDO *>(op));
+        return true;
+      };
+    for (int t : {SP_type, NBSP_type, PNT_type})
+      r.by_kind[t] = [](void *op) {
+        PLIV_free_SphereDO(static_cast<PLIV_SphereDO *>(op));
+        return true;
+      };
+    r.by_kind[PL_type] = [](void *op) {
+      PLIV_free_PlaneDO(static_cast<PLIV_PlaneDO *>(op));
       return true;
-    });
-  PLIV_set_DO_releaser(PL_type, [](void *op) {
-    PLIV_free_PlaneDO(static_cast<PLIV_PlaneDO *>(op));
-    return true;
-  });
+    };
+    PLIV_install_DO_releasers(r);
+  }
   PLIV_ViewerParts parts = PLIV_viewer_parts();
   parts.free_pick_result = PLIV_free_PickResult;
   parts.view_state_info = [](const PLIV_ViewState *vs, int) { return PLIV_ViewStateInfo(vs); };
@@ -265,13 +269,17 @@ void PLIV_viewer_install_hooks(void) {
   PLIV_install_mappable_surface_hooks();
   PLIV_install_cifti_object_hooks();
   PLIV_install_volume_object_releaser();
-  PLIV_set_DO_releaser(MASK_type, PLIV_free_MaskDO_object);
-  PLIV_set_DO_releaser(GRAPH_LINK_type, free_graph_link);
-  // The eye axis that the first viewer window makes.
-  PLIV_set_DO_releaser(AO_type, [](void *op) {
-    PLIV_Free_Axis(static_cast<PLIV_Axis *>(op));
-    return true;
-  });
+  {
+    PLIV_DO_Releasers r = PLIV_DO_releasers();
+    r.by_kind[MASK_type] = PLIV_free_MaskDO_object;
+    r.by_kind[GRAPH_LINK_type] = free_graph_link;
+    // The eye axis that the first viewer window makes.
+    r.by_kind[AO_type] = [](void *op) {
+      PLIV_Free_Axis(static_cast<PLIV_Axis *>(op));
+      return true;
+    };
+    PLIV_install_DO_releasers(r);
+  }
   PLIV_install_link_services();
   // The engine commands that the colour bar and the clip planes answer.
   PLIV_install_controller_command();

@@ -881,11 +881,11 @@ std::vector<Single> single_routines() {
   for (int i = 0; i < PLIV_N_DSET_SETTERS; ++i) {
     Slot own = nullptr;
     {
-      PLIV_DsetSetterScope keep;
-      keep.set(i, nullptr);
-      own = as_slot(PLIV_dset_setter(i));
+      PLIV_DsetSettersScope keep;
+      keep.set(&PLIV_DsetSetters::by_setting, i, nullptr);
+      own = as_slot(PLIV_dset_setters().by_setting[i]);
     }
-    v.push_back({"PLIV_dset_setter " + std::to_string(i), as_slot(PLIV_dset_setter(i)), By::ViewerGLStartup,
+    v.push_back({"PLIV_dset_setter " + std::to_string(i), as_slot(PLIV_dset_setters().by_setting[i]), By::ViewerGLStartup,
                  "viewer_gl: PLIV_install_colour_wiring (controller wiring)", own});
   }
   return v;
@@ -972,12 +972,12 @@ Member releaser_of(int kind) {
 
 // Every slot of a registry holds a routine; a slot is set when its routine
 // is no longer the registry's default for the key.
-template <class Routine>
-void expect_registry(Routine (*of)(int), Routine (*default_of)(int), int first, int last, Member (*member)(int)) {
-  for (int key = first; key <= last; ++key) {
+template <class Routine, std::size_t N>
+void expect_registry(const Routine (&in_force)[N], const Routine (&defaults)[N], Member (*member)(int)) {
+  for (int key = 0; key < int(N); ++key) {
     const Member m = member(key);
-    ASSERT_NE(of(key), nullptr) << m.name;
-    const bool set = of(key) != default_of(key);
+    ASSERT_NE(in_force[key], nullptr) << m.name;
+    const bool set = in_force[key] != defaults[key];
     if (set_after_startup(m.by))
       EXPECT_TRUE(set) << m.name << " is unset after the three start-ups; its installer: " << m.who;
     else
@@ -985,7 +985,6 @@ void expect_registry(Routine (*of)(int), Routine (*default_of)(int), int first, 
                         << "): list it with its installer";
   }
 }
-
 
 // Every member listed once, and every slot of the table is a member.
 template <class Table>
@@ -1228,12 +1227,13 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
                                               "PLIV_ViewerInputHooks");
   expect_singles_installed(single_routines());
   // Every kind of object that is made is released at shutdown.
-  expect_registry(PLIV_DO_releaser_of, PLIV_default_DO_releaser, 0, N_DO_TYPES - 1, releaser_of);
-  expect_registry(PLIV_color_list_params_source, PLIV_default_color_list_params_source, 0, 29, colour_source_of);
+  expect_registry(PLIV_DO_releasers().by_kind, PLIV_default_DO_releasers().by_kind, releaser_of);
+  expect_registry(PLIV_color_list_params_sources().by_kind, PLIV_default_color_list_params_sources().by_kind,
+                  colour_source_of);
   // Every command code of the engine has its handler (the program's,
   // the viewer's or the drawing library's).
   for (int code = 1; code < SE_BadCode; ++code)
-    EXPECT_NE(PLIV_EngineHandlerOf(code), PLIV_DefaultEngineHandler())
+    EXPECT_NE(PLIV_engine_handlers().by_code[code], PLIV_DefaultEngineHandler())
         << "engine command " << code << " (" << PLIV_CommandString(code) << ") has no handler after the start-ups";
 
   PLIV_viewer_shutdown();
@@ -1263,10 +1263,18 @@ TEST(UpcallTables, TheViewerStartUpTakesTheClippingPlaneVerboseOption) {
 // written as PostScript.
 TEST(UpcallTables, EveryRegistrySlotHoldsItsDefaultUntilInstalled) {
   {
-    PLIV_EngineHandlerScope handlers;
-    handlers.set(SE_SetLookAt, nullptr);
-    EXPECT_EQ(PLIV_EngineHandlerOf(SE_SetLookAt), PLIV_DefaultEngineHandler());
-    for (int code : {0, -1, int(SE_BadCode)}) EXPECT_EQ(PLIV_EngineHandlerOf(code), PLIV_DefaultEngineHandler());
+    PLIV_EngineHandlersScope handlers;
+    handlers.set(&PLIV_EngineHandlers::by_code, SE_SetLookAt, nullptr);
+    EXPECT_EQ(PLIV_engine_handlers().by_code[SE_SetLookAt], PLIV_DefaultEngineHandler());
+    // The two codes that are not commands keep the refusal whatever a record holds.
+    PLIV_EngineHandlers all = PLIV_engine_handlers();
+    const PLIV_EngineHandler help = handlers.saved().by_code[SE_Help];
+    ASSERT_NE(help, PLIV_DefaultEngineHandler());  // built in from the first call
+    for (auto &h : all.by_code) h = help;
+    handlers.set(all);
+    for (int code : {0, int(SE_BadCode)}) EXPECT_EQ(PLIV_engine_handlers().by_code[code], PLIV_DefaultEngineHandler());
+    EXPECT_EQ(PLIV_engine_handlers().by_code[SE_Home], help);
+    handlers.set(handlers.saved());
     EngineData ED{};
     ED.CommandCode = SE_SetLookAt;
     testing::internal::CaptureStderr();
@@ -1275,22 +1283,28 @@ TEST(UpcallTables, EveryRegistrySlotHoldsItsDefaultUntilInstalled) {
                                                           PLIV_EngineRefusalReason(SE_SetLookAt) + ".\n");
   }
   {
-    PLIV_DO_ReleaserScope releasers;
-    releasers.set(AO_type, nullptr);
-    EXPECT_EQ(PLIV_DO_releaser_of(AO_type), PLIV_default_DO_releaser(AO_type));
-    EXPECT_EQ(PLIV_DO_releaser_of(-1), PLIV_default_DO_releaser(AO_type));
+    PLIV_DO_ReleasersScope releasers;
+    const PLIV_DO_Releasers &defaults = PLIV_default_DO_releasers();
+    releasers.set(&PLIV_DO_Releasers::by_kind, AO_type, nullptr);
+    EXPECT_EQ(PLIV_DO_releasers().by_kind[AO_type], defaults.by_kind[AO_type]);
+    // Slot 0 is no kind: it leaves an object alone whatever a record holds.
+    releasers.set(&PLIV_DO_Releasers::by_kind, not_DO, defaults.by_kind[ROIO_type]);
+    EXPECT_EQ(PLIV_DO_releasers().by_kind[not_DO], defaults.by_kind[AO_type]);
     int untouched = 7;
-    EXPECT_TRUE(PLIV_default_DO_releaser(AO_type)(&untouched));
+    EXPECT_TRUE(defaults.by_kind[AO_type](&untouched));
     EXPECT_EQ(untouched, 7);
     // The surface library's kinds are freed by its own routines.
     for (int kind : {ROIdO_type, ROIO_type, TRACT_type})
-      EXPECT_NE(PLIV_default_DO_releaser(kind), PLIV_default_DO_releaser(AO_type)) << kind;
+      EXPECT_NE(defaults.by_kind[kind], defaults.by_kind[AO_type]) << kind;
   }
   {
-    PLIV_ColorListParamsSourceScope sources;
-    sources.set(VO_type, nullptr);
-    EXPECT_EQ(PLIV_color_list_params_source(VO_type), PLIV_default_color_list_params_source(VO_type));
-    EXPECT_EQ(PLIV_color_list_params_source(SO_type), PLIV_default_color_list_params_source(SO_type));
+    PLIV_ColorListParamsSourcesScope sources;
+    const PLIV_ColorListParamsSources &defaults = PLIV_default_color_list_params_sources();
+    sources.set(&PLIV_ColorListParamsSources::by_kind, VO_type, nullptr);
+    EXPECT_EQ(PLIV_color_list_params_sources().by_kind[VO_type], defaults.by_kind[VO_type]);
+    // Surfaces are answered without a source: their slot keeps the default.
+    sources.set(&PLIV_ColorListParamsSources::by_kind, SO_type, [](const void *, int *, const char **) { return true; });
+    EXPECT_EQ(PLIV_color_list_params_sources().by_kind[SO_type], defaults.by_kind[SO_type]);
     PLIV_DO_Header volume{};
     volume.do_type = VO_type;
     int n = 3;

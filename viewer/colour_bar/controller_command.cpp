@@ -587,6 +587,8 @@ bool PLIV_ApplyControllerOptions(NI_group *ngr, void *ado, PLIV_SurfaceViewer *s
 }
 
 void PLIV_install_controller_command(void) {
-  PLIV_SetEngineHandler(SE_surf_cont, handler);
-  PLIV_SetEngineHandler(SE_object_cont, handler);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_surf_cont] = handler;
+  commands.by_code[SE_object_cont] = handler;
+  PLIV_install_engine_handlers(commands);
 }

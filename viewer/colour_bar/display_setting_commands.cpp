@@ -184,12 +184,14 @@ bool PLIV_ApplyDsetViewMode(void *ado, int item) {
 }
 
 void PLIV_install_display_setting_commands(void) {
-  for (const PlaneField &f : kFields) PLIV_SetEngineHandler(f.code, plane_field);
-  PLIV_SetEngineHandler(SE_SetDsetViewMode, view_mode);
-  PLIV_SetEngineHandler(SE_SetDsetAlphaVal, alpha_value);
-  PLIV_SetEngineHandler(SE_SetTractMask, tract_mask);
-  PLIV_SetEngineHandler(SE_load_dset, load_file);
-  PLIV_SetEngineHandler(SE_load_col, load_file);
-  PLIV_SetEngineHandler(SE_Unnamed70, one_only_or_open);
-  PLIV_SetEngineHandler(SE_Unnamed71, one_only_or_open);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  for (const PlaneField &f : kFields) commands.by_code[f.code] = plane_field;
+  commands.by_code[SE_SetDsetViewMode] = view_mode;
+  commands.by_code[SE_SetDsetAlphaVal] = alpha_value;
+  commands.by_code[SE_SetTractMask] = tract_mask;
+  commands.by_code[SE_load_dset] = load_file;
+  commands.by_code[SE_load_col] = load_file;
+  commands.by_code[SE_Unnamed70] = one_only_or_open;
+  commands.by_code[SE_Unnamed71] = one_only_or_open;
+  PLIV_install_engine_handlers(commands);
 }

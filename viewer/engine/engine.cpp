@@ -1,6 +1,5 @@
 #include "viewer/engine/engine.h"
 
-#include <array>
 #include <cstdio>
 
 #include "runtime/environ.h"
@@ -23,13 +22,8 @@ PLIV_EngineStep refuse_command(DList *, DListElmt *, EngineData *ED, PLIV_Surfac
   return PLIV_ENGINE_NEXT;
 }
 
-constexpr std::array<PLIV_EngineHandler, kLastCode + 1> refusals() {
-  std::array<PLIV_EngineHandler, kLastCode + 1> a{};
-  for (auto &h : a) h = refuse_command;
-  return a;
-}
-
-constinit std::array<PLIV_EngineHandler, kLastCode + 1> handlers = refusals();
+constexpr PLIV_EngineHandlers kRefusals = ORNU_record_filled_with(&PLIV_EngineHandlers::by_code, &refuse_command);
+constinit PLIV_EngineHandlers handlers = kRefusals;
 bool builtins_installed = false;
 int talk_mode = -1;  // unset
 
@@ -46,9 +40,18 @@ void discard_list(DList **list) {
 
 }  // namespace
 
-PLIV_EngineHandler PLIV_EngineHandlerOf(int code) {
+const PLIV_EngineHandlers &PLIV_engine_handlers(void) {
   install_builtins();
-  return code >= 1 && code < kLastCode ? handlers[size_t(code)] : refuse_command;
+  return handlers;
+}
+
+void PLIV_install_engine_handlers(const PLIV_EngineHandlers &record) {
+  install_builtins();
+  PLIV_EngineHandlers r = record;
+  ORNU_fill_upcall_defaults(r, kRefusals);
+  r.by_code[0] = refuse_command;  // no command has code 0 or BadCode
+  r.by_code[kLastCode] = refuse_command;
+  handlers = r;
 }
 
 PLIV_EngineHandler PLIV_DefaultEngineHandler(void) { return refuse_command; }
@@ -56,14 +59,6 @@ PLIV_EngineHandler PLIV_DefaultEngineHandler(void) { return refuse_command; }
 const char *PLIV_EngineRefusalReason(int code) {
   (void)code;
   return "no handler is installed for it (the viewer's windows are not started in this program)";
-}
-
-bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old) {
-  install_builtins();
-  if (code < 1 || code >= kLastCode) return false;
-  if (old != nullptr) *old = handlers[size_t(code)];
-  handlers[size_t(code)] = handler ? handler : refuse_command;
-  return true;
 }
 
 int PLIV_Engine_TalkMode(void) {
@@ -119,7 +114,7 @@ bool PLIV_Engine(DList **list) {
                    "Error PLIV_Engine: Command ->%s<- Not understood. Perhaps Code is not defined in "
                    "PLIV_CommandCode\n",
                    name);
-    } else if (handlers[size_t(code)](l, el, ED, PLIV_Engine_CommandViewer(ED), name) == PLIV_ENGINE_STOP) {
+    } else if (handlers.by_code[code](l, el, ED, PLIV_Engine_CommandViewer(ED), name) == PLIV_ENGINE_STOP) {
       // Released here, not left to the caller: callers only report a failed
       // run and never free its list, which would leak with the unrun commands.
       discard_list(list);

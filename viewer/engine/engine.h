@@ -17,7 +17,8 @@
 // (PLIV_viewer_install_hooks).
 #pragma once
 
-#include "runtime/keyed_routine_scope.h"
+#include "runtime/upcall_scope.h"
+#include "surface/log/engine_command_codes.h"
 #include "surface/log/command_lists.h"
 #include "viewer/surface_viewer.h"
 
@@ -33,22 +34,28 @@ enum PLIV_EngineStep {
 typedef PLIV_EngineStep (*PLIV_EngineHandler)(DList *list, DListElmt *el, EngineData *ED,
                                               PLIV_SurfaceViewer *sv, const char *name);
 
-// Every code 1 to 91 holds a handler: by default the one that refuses the
-// command with a message naming it ("Error PLIV_Engine: Command ->name<-
-// (code) refused: reason.").
-// Installs (null puts the refusal back) the handler of command code 1 to
-// 91; false for any other code.  Returns the previous handler through *old
-// when old is given.
-bool PLIV_SetEngineHandler(int code, PLIV_EngineHandler handler, PLIV_EngineHandler *old = nullptr);
-
-// The handler in force for code (the refusal for a code outside 1 to 91);
-// never null.
-PLIV_EngineHandler PLIV_EngineHandlerOf(int code);
+// The handlers of the command codes, one slot per code.  Every code 1 to
+// 91 holds a handler: by default the one that refuses the command with a
+// message naming it ("Error PLIV_Engine: Command ->name<- (code) refused:
+// reason.").  Slots 0 and 92 (BadCode) are not commands and always hold
+// the refusal.
+typedef struct {
+  PLIV_EngineHandler by_code[SE_BadCode + 1];
+} PLIV_EngineHandlers;
+// The record in force (never a null slot; the built-in window commands of
+// the help and log texts are in it from the first call), and its
+// installer (a null slot takes the refusal back).  A module installs its
+// commands by taking a copy of the record in force, setting its codes'
+// slots and installing the copy.
+const PLIV_EngineHandlers &PLIV_engine_handlers(void);
+void PLIV_install_engine_handlers(const PLIV_EngineHandlers &handlers);
 // The refusal: the handler of a code nothing installed one for.
 PLIV_EngineHandler PLIV_DefaultEngineHandler(void);
 
-// Handlers changed for one scope (each code set is restored when it ends).
-using PLIV_EngineHandlerScope = ORNU_KeyedRoutineScope<PLIV_EngineHandlerOf, PLIV_SetEngineHandler>;
+// Handlers changed for one scope (the record in force when it began is
+// installed again when it ends).
+using PLIV_EngineHandlersScope =
+    ORNU_UpcallScope<PLIV_EngineHandlers, PLIV_engine_handlers, PLIV_install_engine_handlers>;
 
 // Why a command of that code without a handler is refused, for messages.
 const char *PLIV_EngineRefusalReason(int code);

@@ -233,11 +233,13 @@ PLIV_EngineStep update_log(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewe
 }  // namespace
 
 void PLIV_install_text_window_commands(void) {
-  PLIV_SetEngineHandler(SE_Help, help);
-  PLIV_SetEngineHandler(SE_Help_Cmap, help_cmap);
-  PLIV_SetEngineHandler(SE_Help_Plot, help_plot);
-  PLIV_SetEngineHandler(SE_Help_Xform, help_xform);
-  PLIV_SetEngineHandler(SE_Whereami, whereami);
-  PLIV_SetEngineHandler(SE_Log, log);
-  PLIV_SetEngineHandler(SE_UpdateLog, update_log);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_Help] = help;
+  commands.by_code[SE_Help_Cmap] = help_cmap;
+  commands.by_code[SE_Help_Plot] = help_plot;
+  commands.by_code[SE_Help_Xform] = help_xform;
+  commands.by_code[SE_Whereami] = whereami;
+  commands.by_code[SE_Log] = log;
+  commands.by_code[SE_UpdateLog] = update_log;
+  PLIV_install_engine_handlers(commands);
 }

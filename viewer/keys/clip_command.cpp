@@ -57,4 +57,8 @@ void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
 
 void PLIV_SetObjectClip(const char *text, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(text, sv, 2); }
 
-void PLIV_install_clip_plane_command(void) { PLIV_SetEngineHandler(SE_SetClip, PLIV_SetClip_step); }
+void PLIV_install_clip_plane_command(void) {
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_SetClip] = PLIV_SetClip_step;
+  PLIV_install_engine_handlers(commands);
+}

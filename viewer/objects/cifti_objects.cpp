@@ -437,7 +437,9 @@ void PLIV_install_cifti_object_hooks(void) {
   o.cifti.find_object = find_registered;
   o.cifti.add_saux = PLIV_AddCIFTISaux;
   PLIV_install_object_upcalls(o);
-  PLIV_set_DO_releaser(CDOM_type, release_cifti);
+  PLIV_DO_Releasers r = PLIV_DO_releasers();
+  r.by_kind[CDOM_type] = release_cifti;
+  PLIV_install_DO_releasers(r);
   PLIV_ColourUpcalls u = PLIV_colour_upcalls();
   if (u.object_overlays != cifti_overlays) {
     g_prev_overlays = u.object_overlays;

@@ -1,6 +1,5 @@
 #include "viewer/objects/colour_lists.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +25,9 @@ bool no_colour_list(const void *ado, int *, const char **) {
   return false;
 }
 
-constexpr std::array<PLIV_ColorListParamsSource, 30> no_sources() {
-  std::array<PLIV_ColorListParamsSource, 30> a{};
-  for (auto &r : a) r = no_colour_list;
-  return a;
-}
-
-constinit std::array<PLIV_ColorListParamsSource, 30> g_params = no_sources();
+constexpr PLIV_ColorListParamsSources kNoSources =
+    ORNU_record_filled_with(&PLIV_ColorListParamsSources::by_kind, &no_colour_list);
+constinit PLIV_ColorListParamsSources g_params = kNoSources;
 
 // Kinds whose second registration keeps the record it has.
 bool shares_record(int t) {
@@ -62,17 +57,16 @@ PLIV_ColorListStruct *lookup(PLIV_SurfaceViewer *sv, const char *idcode, const c
 
 }  // namespace
 
-bool PLIV_set_color_list_params_source(int ObjectType, PLIV_ColorListParamsSource source) {
-  if (ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type) return false;
-  g_params[size_t(ObjectType)] = source ? source : no_colour_list;
-  return true;
+const PLIV_ColorListParamsSources &PLIV_color_list_params_sources(void) { return g_params; }
+
+void PLIV_install_color_list_params_sources(const PLIV_ColorListParamsSources &sources) {
+  PLIV_ColorListParamsSources r = sources;
+  ORNU_fill_upcall_defaults(r, kNoSources);
+  r.by_kind[SO_type] = no_colour_list;  // surfaces are answered without a source
+  g_params = r;
 }
 
-PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType) {
-  return ObjectType < 0 || ObjectType >= 30 || ObjectType == SO_type ? no_colour_list : g_params[size_t(ObjectType)];
-}
-
-PLIV_ColorListParamsSource PLIV_default_color_list_params_source(int) { return no_colour_list; }
+const PLIV_ColorListParamsSources &PLIV_default_color_list_params_sources(void) { return kNoSources; }
 
 namespace {
 
@@ -100,7 +94,8 @@ bool PLIV_ADO_FillColorList_Params(const void *ado, int *N_points, const char **
     *idcode = SO->idcode_str;
     return true;
   }
-  return PLIV_color_list_params_source(t)(ado, N_points, idcode);
+  const PLIV_ColorListParamsSource source = t >= 0 && t < N_DO_TYPES ? g_params.by_kind[t] : no_colour_list;
+  return source(ado, N_points, idcode);
 }
 
 bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {

@@ -6,7 +6,6 @@
 // after the first of PLIVg_SVv links to the first viewer's record.
 #pragma once
 
-#include "runtime/keyed_routine_scope.h"
 #include "runtime/upcall_scope.h"
 #include "surface/datasets/linked_records.h"
 #include "viewer/surface_viewer.h"
@@ -31,18 +30,22 @@ struct PLIV_ColorListStruct {
 // from the module of that kind (a graph link gives its dataset's).  False
 // after its own message when the object cannot have a colour list.
 typedef bool (*PLIV_ColorListParamsSource)(const void *ado, int *N_points, const char **idcode);
-// Every kind holds a source: by default one that reports the object cannot
-// have a colour list ("Not ready for type ...") and returns false.
-// Installs (null puts the default back) the source of a kind 0..29 other
-// than surfaces; false for other kinds.
-bool PLIV_set_color_list_params_source(int ObjectType, PLIV_ColorListParamsSource source);
-// The source in force for a kind (the default for surfaces and kinds out
-// of range); never null.
-PLIV_ColorListParamsSource PLIV_color_list_params_source(int ObjectType);
-// The source a kind holds when nothing is installed for it.
-PLIV_ColorListParamsSource PLIV_default_color_list_params_source(int ObjectType);
-using PLIV_ColorListParamsSourceScope =
-    ORNU_KeyedRoutineScope<PLIV_color_list_params_source, PLIV_set_color_list_params_source>;
+// The sources of the kinds of object, one slot per kind.  Every kind holds
+// a source: by default one that reports the object cannot have a colour
+// list ("Not ready for type ...") and returns false.  Surfaces are answered
+// without a source: their slot always holds the default.
+typedef struct {
+  PLIV_ColorListParamsSource by_kind[N_DO_TYPES];
+} PLIV_ColorListParamsSources;
+// The record in force (never a null slot), and its installer (a null slot
+// takes the default back).  A module installs its kinds' sources by taking
+// a copy of the record in force, setting their slots and installing it.
+const PLIV_ColorListParamsSources &PLIV_color_list_params_sources(void);
+void PLIV_install_color_list_params_sources(const PLIV_ColorListParamsSources &sources);
+// The sources the kinds hold when nothing is installed for them.
+const PLIV_ColorListParamsSources &PLIV_default_color_list_params_sources(void);
+using PLIV_ColorListParamsSourcesScope =
+    ORNU_UpcallScope<PLIV_ColorListParamsSources, PLIV_color_list_params_sources, PLIV_install_color_list_params_sources>;
 // The graph dataset that a graph link draws, from the graph module; null
 // when it has none.  The headless default: no link has a dataset.
 typedef void *(*PLIV_GraphLinkDatasetSource)(const void *gldo);

@@ -1,6 +1,5 @@
 #include "viewer/objects/display_objects.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,15 +48,18 @@ constexpr PLIV_DO_releaser default_releaser(int type) {
   }
 }
 
-constexpr std::array<PLIV_DO_releaser, N_DO_TYPES> default_releasers() {
-  std::array<PLIV_DO_releaser, N_DO_TYPES> a{};
-  for (int k = 0; k < N_DO_TYPES; ++k) a[size_t(k)] = default_releaser(k);
-  return a;
+constexpr PLIV_DO_Releasers default_releasers() {
+  PLIV_DO_Releasers r{};
+  for (int k = 0; k < N_DO_TYPES; ++k) r.by_kind[k] = default_releaser(k);
+  return r;
 }
 
-constinit std::array<PLIV_DO_releaser, N_DO_TYPES> releasers = default_releasers();
+constexpr PLIV_DO_Releasers kDefaultReleasers = default_releasers();
+constinit PLIV_DO_Releasers releasers = kDefaultReleasers;
 
-bool release(int type, void *op) { return PLIV_DO_releaser_of(type)(op); }
+bool release(int type, void *op) {
+  return type > 0 && type < N_DO_TYPES ? releasers.by_kind[type](op) : leave_alone(op);
+}
 
 // Kinds that carry their own idcode_str and that PLIV_whichDO compares.
 bool checked_by_whichDO(int type) {
@@ -85,23 +87,24 @@ int replacement_count = 0;  // replacements made by PLIV_AddDO in this process
 
 }  // namespace
 
-void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release) {
-  if (ObjectType > 0 && ObjectType < N_DO_TYPES) releasers[ObjectType] = release ? release : default_releaser(ObjectType);
+const PLIV_DO_Releasers &PLIV_DO_releasers(void) { return releasers; }
+
+void PLIV_install_DO_releasers(const PLIV_DO_Releasers &record) {
+  PLIV_DO_Releasers r = record;
+  ORNU_fill_upcall_defaults(r, kDefaultReleasers);
+  r.by_kind[not_DO] = leave_alone;  // no kind of object
+  releasers = r;
 }
 
-PLIV_DO_releaser PLIV_default_DO_releaser(int ObjectType) {
-  return ObjectType > 0 && ObjectType < N_DO_TYPES ? default_releaser(ObjectType) : leave_alone;
-}
+const PLIV_DO_Releasers &PLIV_default_DO_releasers(void) { return kDefaultReleasers; }
 
 void PLIV_install_volume_object_releaser(void) {
-  PLIV_set_DO_releaser(VO_type, [](void *op) {
+  PLIV_DO_Releasers r = PLIV_DO_releasers();
+  r.by_kind[VO_type] = [](void *op) {
     (void)PLIV_FreeVolumeObject(static_cast<PLIV_VolumeObject *>(op));
     return true;
-  });
-}
-
-PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType) {
-  return ObjectType > 0 && ObjectType < N_DO_TYPES ? releasers[ObjectType] : leave_alone;
+  };
+  PLIV_install_DO_releasers(r);
 }
 
 PLIV_DO *PLIV_Alloc_DisplayObject_Struct(int N) {

@@ -8,7 +8,7 @@
 // identifier code.
 #pragma once
 
-#include "runtime/keyed_routine_scope.h"
+#include "runtime/upcall_scope.h"
 #include "surface/datasets/object_type_names.h"
 
 #define PLIV_MAX_DISPLAYABLE_OBJECTS 1000
@@ -48,24 +48,31 @@ extern int N_DOv;
 inline PLIV_DO *&PLIVg_DOv = DOv;
 inline int &PLIVg_N_DOv = N_DOv;
 
-// Release routine of one kind of object (true when it released it).  Every
+// Release routine of one kind of object (true when it released it).
+typedef bool (*PLIV_DO_releaser)(void *OP);
+// The release routines of the kinds of object, one slot per kind.  Every
 // kind holds one: by default the surface library's routine for drawn ROIs,
 // plain ROIs and tracts, and for any other kind one that leaves the object
-// alone (it cannot exist without its module, which installs its routine
-// with PLIV_set_DO_releaser; null puts the kind's default back).  Surfaces
-// and datasets are freed by the object vector itself.
-typedef bool (*PLIV_DO_releaser)(void *OP);
-void PLIV_set_DO_releaser(int ObjectType, PLIV_DO_releaser release);
-// The routine in force for a kind (the one that leaves the object alone
-// for a kind out of range); never null.
-PLIV_DO_releaser PLIV_DO_releaser_of(int ObjectType);
-// The routine a kind holds when nothing is installed for it.
-PLIV_DO_releaser PLIV_default_DO_releaser(int ObjectType);
+// alone (it cannot exist without its module, which installs its routine).
+// Surfaces and datasets are freed by the object vector itself; slot 0 is
+// no kind and always leaves the object alone.
+typedef struct {
+  PLIV_DO_releaser by_kind[N_DO_TYPES];
+} PLIV_DO_Releasers;
+// The record in force (never a null slot), and its installer (a null slot
+// takes the kind's default back).  A module installs its kinds' routines
+// by taking a copy of the record in force, setting their slots and
+// installing the copy.
+const PLIV_DO_Releasers &PLIV_DO_releasers(void);
+void PLIV_install_DO_releasers(const PLIV_DO_Releasers &releasers);
+// The routines the kinds hold when nothing is installed for them.
+const PLIV_DO_Releasers &PLIV_default_DO_releasers(void);
 // Installs the releaser of volume objects (PLIV_FreeVolumeObject, which
 // also lets go of the volume's viewer record); the viewer's start-up calls it.
 void PLIV_install_volume_object_releaser(void);
-// Releasers changed for one scope (each kind set is restored when it ends).
-using PLIV_DO_ReleaserScope = ORNU_KeyedRoutineScope<PLIV_DO_releaser_of, PLIV_set_DO_releaser>;
+// Releasers changed for one scope (the record in force when it began is
+// installed again when it ends).
+using PLIV_DO_ReleasersScope = ORNU_UpcallScope<PLIV_DO_Releasers, PLIV_DO_releasers, PLIV_install_DO_releasers>;
 
 // A new vector of N uninitialised entries, released with free (or with
 // PLIV_Free_Displayable_Object_Vect, which also releases the objects).  Ends

@@ -51,7 +51,11 @@ void free_surface_controller(PLIV_SurfaceViewerController *cont) {
 }  // namespace
 
 void PLIV_install_mappable_surface_hooks(void) {
-  PLIV_set_DO_releaser(NIDO_type, free_nido_object);
+  {
+    PLIV_DO_Releasers r = PLIV_DO_releasers();
+    r.by_kind[NIDO_type] = free_nido_object;
+    PLIV_install_DO_releasers(r);
+  }
   {
     PLIV_ObjectUpcalls u = PLIV_object_upcalls();
     u.release.surface_controller = free_surface_controller;

@@ -111,6 +111,8 @@ PLIV_EngineStep set_focus(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceView
 }  // namespace
 
 void PLIV_install_group_commands(void) {
-  PLIV_SetEngineHandler(SE_Load_Group, load_group);
-  PLIV_SetEngineHandler(SE_SetSOinFocus, set_focus);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_Load_Group] = load_group;
+  commands.by_code[SE_SetSOinFocus] = set_focus;
+  PLIV_install_engine_handlers(commands);
 }

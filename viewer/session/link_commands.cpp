@@ -483,15 +483,17 @@ const char *PLIV_volume_viewer_line_colour(int k) {
 void PLIV_forget_sent_underlay(void) { g_last_underlay = "nuda"; }
 
 void PLIV_install_link_commands(void) {
-  PLIV_SetEngineHandler(SE_ToggleConnected, toggle_connected);
-  PLIV_SetEngineHandler(SE_SetOrnuSurf, send_surfaces);
-  PLIV_SetEngineHandler(SE_SetOrnuSurfList, send_surface_list);
-  PLIV_SetEngineHandler(SE_SetOrnuThisSurf, send_this_surface);
-  PLIV_SetEngineHandler(SE_SetForceOrnuSurf, force_surfaces);
-  PLIV_SetEngineHandler(SE_CloseStream4All, close_stream);
-  PLIV_SetEngineHandler(SE_StartListening, start_listening);
-  PLIV_SetEngineHandler(SE_SendColorMapToOrnu, send_colour_map);
-  PLIV_SetEngineHandler(SE_SetOrnuCrossHair, send_crosshair);
-  PLIV_SetEngineHandler(SE_SetOrnuMask, send_mask);
-  PLIV_SetEngineHandler(SE_SetGICORnode, send_group_correlation_node);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_ToggleConnected] = toggle_connected;
+  commands.by_code[SE_SetOrnuSurf] = send_surfaces;
+  commands.by_code[SE_SetOrnuSurfList] = send_surface_list;
+  commands.by_code[SE_SetOrnuThisSurf] = send_this_surface;
+  commands.by_code[SE_SetForceOrnuSurf] = force_surfaces;
+  commands.by_code[SE_CloseStream4All] = close_stream;
+  commands.by_code[SE_StartListening] = start_listening;
+  commands.by_code[SE_SendColorMapToOrnu] = send_colour_map;
+  commands.by_code[SE_SetOrnuCrossHair] = send_crosshair;
+  commands.by_code[SE_SetOrnuMask] = send_mask;
+  commands.by_code[SE_SetGICORnode] = send_group_correlation_node;
+  PLIV_install_engine_handlers(commands);
 }

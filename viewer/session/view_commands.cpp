@@ -348,24 +348,26 @@ int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *labe
 
 void PLIV_install_view_commands(const PLIV_ViewCommandHooks &hooks) {
   g_hooks = ORNU_with_defaults(hooks, kHeadless);
-  PLIV_SetEngineHandler(SE_SetLookAt, set_look_at);
-  PLIV_SetEngineHandler(SE_SetLookFrom, set_look_from);
-  PLIV_SetEngineHandler(SE_Redisplay, redisplay);
-  PLIV_SetEngineHandler(SE_Home, home);
-  PLIV_SetEngineHandler(SE_FlipLight0Pos, flip_light);
-  PLIV_SetEngineHandler(SE_SetLookAtNode, look_at_node);
-  PLIV_SetEngineHandler(SE_SetRotMatrix, set_rot_matrix);
-  PLIV_SetEngineHandler(SE_ToggleForeground, toggle_foreground);
-  PLIV_SetEngineHandler(SE_ToggleBackground, toggle_background);
-  PLIV_SetEngineHandler(SE_FOVreset, fov_reset);
-  PLIV_SetEngineHandler(SE_Redisplay_AllVisible, redisplay_all);
-  PLIV_SetEngineHandler(SE_RedisplayNow, redisplay_now);
-  PLIV_SetEngineHandler(SE_ResetOpenGLState, reset_gl_state);
-  PLIV_SetEngineHandler(SE_Home_AllVisible, home_all);
-  PLIV_SetEngineHandler(SE_SetRenderMode, set_render_mode);
-  PLIV_SetEngineHandler(SE_RedisplayNow_AllVisible, redisplay_now_all);
-  PLIV_SetEngineHandler(SE_RedisplayNow_AllOtherVisible, redisplay_now_all_other);
-  PLIV_SetEngineHandler(SE_SetLight0Pos, set_light);
-  PLIV_SetEngineHandler(SE_SetClip, PLIV_SetClip_step);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_SetLookAt] = set_look_at;
+  commands.by_code[SE_SetLookFrom] = set_look_from;
+  commands.by_code[SE_Redisplay] = redisplay;
+  commands.by_code[SE_Home] = home;
+  commands.by_code[SE_FlipLight0Pos] = flip_light;
+  commands.by_code[SE_SetLookAtNode] = look_at_node;
+  commands.by_code[SE_SetRotMatrix] = set_rot_matrix;
+  commands.by_code[SE_ToggleForeground] = toggle_foreground;
+  commands.by_code[SE_ToggleBackground] = toggle_background;
+  commands.by_code[SE_FOVreset] = fov_reset;
+  commands.by_code[SE_Redisplay_AllVisible] = redisplay_all;
+  commands.by_code[SE_RedisplayNow] = redisplay_now;
+  commands.by_code[SE_ResetOpenGLState] = reset_gl_state;
+  commands.by_code[SE_Home_AllVisible] = home_all;
+  commands.by_code[SE_SetRenderMode] = set_render_mode;
+  commands.by_code[SE_RedisplayNow_AllVisible] = redisplay_now_all;
+  commands.by_code[SE_RedisplayNow_AllOtherVisible] = redisplay_now_all_other;
+  commands.by_code[SE_SetLight0Pos] = set_light;
+  commands.by_code[SE_SetClip] = PLIV_SetClip_step;
+  PLIV_install_engine_handlers(commands);
 }
 const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void) { return g_hooks; }

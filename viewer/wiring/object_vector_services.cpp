@@ -170,9 +170,12 @@ void PLIV_install_object_vector_services(void) {
     u.show_selection_for_small_surface = PLIV_ShowSelectionForSmallSurface;
     PLIV_install_surface_preparation_hooks(u);
   }
-  for (int kind : {VO_type, TRACT_type, MASK_type, CDOM_type})
-    (void)PLIV_set_color_list_params_source(kind, datum_colour_params);
-  (void)PLIV_set_color_list_params_source(ANY_DSET_type, graph_dataset_colour_params);
-  (void)PLIV_set_color_list_params_source(GDSET_type, graph_dataset_colour_params);
-  (void)PLIV_set_color_list_params_source(GRAPH_LINK_type, graph_link_colour_params);
+  {
+    PLIV_ColorListParamsSources s = PLIV_color_list_params_sources();
+    for (int kind : {VO_type, TRACT_type, MASK_type, CDOM_type}) s.by_kind[kind] = datum_colour_params;
+    s.by_kind[ANY_DSET_type] = graph_dataset_colour_params;
+    s.by_kind[GDSET_type] = graph_dataset_colour_params;
+    s.by_kind[GRAPH_LINK_type] = graph_link_colour_params;
+    PLIV_install_color_list_params_sources(s);
+  }
 }

@@ -176,4 +176,8 @@ void PLIV_cb_Cmap_Load(Widget, XtPointer ado, XtPointer) {
 
 void PLIV_PrintWidgetChildren(Widget w) { PLIV_DoForTheChildren(w, 0, 0, 0); }
 
-void PLIV_install_cmap_file_dialog(void) { PLIV_SetEngineHandler(SE_OpenCmapFileSelection, open_cmap_file_dialog); }
+void PLIV_install_cmap_file_dialog(void) {
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_OpenCmapFileSelection] = open_cmap_file_dialog;
+  PLIV_install_engine_handlers(commands);
+}

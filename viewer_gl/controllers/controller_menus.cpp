@@ -4,7 +4,6 @@
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,12 +26,8 @@ int setting_not_available(void *, int, int) {
   std::fprintf(stderr, "Error PLIV_dset_setter: The controller's setting is not available.\n");
   return 0;
 }
-constexpr auto kNoSetters = [] {
-  std::array<PLIV_DsetSetterRoutine, PLIV_N_DSET_SETTERS> a{};
-  a.fill(setting_not_available);
-  return a;
-}();
-std::array<PLIV_DsetSetterRoutine, PLIV_N_DSET_SETTERS> g_setters = kNoSetters;
+constexpr PLIV_DsetSetters kNoSetters = ORNU_record_filled_with(&PLIV_DsetSetters::by_setting, &setting_not_available);
+constinit PLIV_DsetSetters g_setters = kNoSetters;
 
 const PLIV_MENU_CALLBACK_DATA *record_of(XtPointer client) {
   return static_cast<const PLIV_MENU_CALLBACK_DATA *>(client);
@@ -56,7 +51,7 @@ bool run_mode_command(const char *caller, int code, int mode, void *ado) {
 bool call_setter(const char *caller, int which, XtPointer client) {
   const PLIV_MENU_CALLBACK_DATA *cb = record_of(client);
   if (cb == nullptr) return false;
-  if (!g_setters[which](cb->container_id, static_cast<int>(cb->callback_data), 0)) {
+  if (!g_setters.by_setting[which](cb->container_id, static_cast<int>(cb->callback_data), 0)) {
     std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to set view mode\n", caller, __FILE__, __LINE__);
     return false;
   }
@@ -249,11 +244,10 @@ const PLIV_MENU_ITEM PLIV_DrawROI_WhatDist_Menu[] = {
     {"all", push, 0, nullptr, nullptr, PLIV_cb_SetDrawROI_WhatDist, 3, nullptr},
     {nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr}};
 
-void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter) {
-  if (which >= 0 && which < PLIV_N_DSET_SETTERS) g_setters[which] = setter != nullptr ? setter : setting_not_available;
-}
-PLIV_DsetSetterRoutine PLIV_dset_setter(int which) {
-  return which >= 0 && which < PLIV_N_DSET_SETTERS ? g_setters[which] : setting_not_available;
+const PLIV_DsetSetters &PLIV_dset_setters(void) { return g_setters; }
+void PLIV_install_dset_setters(const PLIV_DsetSetters &setters) {
+  g_setters = setters;
+  ORNU_fill_upcall_defaults(g_setters, kNoSetters);
 }
 
 void PLIV_cb_SetRenderMode(Widget, XtPointer client, XtPointer) {
@@ -336,7 +330,7 @@ void PLIV_cb_SetDsetViewMode(Widget, XtPointer c, XtPointer) {
   PLIV_SurfaceObject *other = nullptr;
   if (PLIV_Contralateral_overlay(cur, static_cast<PLIV_SurfaceObject *>(ado), &other) == nullptr || other == nullptr)
     return;
-  if (!g_setters[PLIV_SET_DSET_VIEW_MODE](other, static_cast<int>(cb->callback_data), 1))
+  if (!g_setters.by_setting[PLIV_SET_DSET_VIEW_MODE](other, static_cast<int>(cb->callback_data), 1))
     std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed to set view mode\n", FuncName, __FILE__, __LINE__);
 }
 void PLIV_cb_SetDsetFont(Widget, XtPointer c, XtPointer) { call_setter("PLIV_cb_SetDsetFont", PLIV_SET_DSET_FONT, c); }

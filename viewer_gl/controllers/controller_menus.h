@@ -6,7 +6,7 @@
 // choices are stored in the ROI window's record.
 #pragma once
 
-#include "runtime/keyed_routine_scope.h"
+#include "runtime/upcall_scope.h"
 
 // The viewer record comes before the X headers (one of its field names is an X macro).
 #include "viewer/surface_viewer.h"
@@ -50,9 +50,16 @@ enum PLIV_DsetSetter {
   PLIV_N_DSET_SETTERS
 };
 typedef int (*PLIV_DsetSetterRoutine)(void *ado, int entry, int update_menu);
-void PLIV_set_dset_setter(int which, PLIV_DsetSetterRoutine setter);  // null: "not available" again
-PLIV_DsetSetterRoutine PLIV_dset_setter(int which);  // the routine in force ("not available" outside the range)
-using PLIV_DsetSetterScope = ORNU_KeyedRoutineScope<PLIV_dset_setter, PLIV_set_dset_setter>;
+// The setters, one slot per PLIV_DsetSetter; each holds "not available"
+// until the colour wiring installs the record.
+typedef struct {
+  PLIV_DsetSetterRoutine by_setting[PLIV_N_DSET_SETTERS];
+} PLIV_DsetSetters;
+// The record in force (never a null slot), and its installer (a null slot
+// is "not available" again).
+const PLIV_DsetSetters &PLIV_dset_setters(void);
+void PLIV_install_dset_setters(const PLIV_DsetSetters &setters);
+using PLIV_DsetSettersScope = ORNU_UpcallScope<PLIV_DsetSetters, PLIV_dset_setters, PLIV_install_dset_setters>;
 
 void PLIV_cb_SetRenderMode(Widget w, XtPointer client, XtPointer call);
 void PLIV_cb_SetTransMode(Widget w, XtPointer client, XtPointer call);

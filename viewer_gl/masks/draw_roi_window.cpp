@@ -448,7 +448,9 @@ void PLIV_install_draw_roi_window(void) {
   b.add_timeout = delete_timeout;
   b.remove_timeout = delete_timeout_remove;
   PLIV_install_draw_roi_button_hooks(b);
-  PLIV_SetEngineHandler(SE_OpenDrawROI, open_draw_roi);
-  PLIV_SetEngineHandler(SE_SaveDrawnROIFileSelection, save_roi_dialog);
-  PLIV_SetEngineHandler(SE_OpenDrawnROIFileSelection, open_roi_dialog);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_OpenDrawROI] = open_draw_roi;
+  commands.by_code[SE_SaveDrawnROIFileSelection] = save_roi_dialog;
+  commands.by_code[SE_OpenDrawnROIFileSelection] = open_roi_dialog;
+  PLIV_install_engine_handlers(commands);
 }

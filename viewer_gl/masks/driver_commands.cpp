@@ -131,6 +131,8 @@ void PLIV_install_driver_commands(void) {
   h.set_io_notify = PLIV_setIO_notify;
   h.pause_for_user = PLIV_viewer_pause_for_user;
   PLIV_install_driver_key_hooks(h);
-  PLIV_SetEngineHandler(SE_viewer_cont, viewer_cont);
-  PLIV_SetEngineHandler(SE_recorder_cont, recorder_cont);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_viewer_cont] = viewer_cont;
+  commands.by_code[SE_recorder_cont] = recorder_cont;
+  PLIV_install_engine_handlers(commands);
 }

@@ -137,8 +137,10 @@ void *PLIV_EngineDialogParent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool
 }
 
 void PLIV_install_file_dialog_commands(void) {
-  for (const SimpleDialog &d : kSimpleDialogs) PLIV_SetEngineHandler(d.code, simple_dialog);
-  PLIV_SetEngineHandler(SE_SaveSOFileSelection, save_surface_tables);
-  PLIV_SetEngineHandler(SE_LoadSegDO, load_objects_file);
-  PLIV_SetEngineHandler(SE_OpenDsetFileSelection, open_dataset_file);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  for (const SimpleDialog &d : kSimpleDialogs) commands.by_code[d.code] = simple_dialog;
+  commands.by_code[SE_SaveSOFileSelection] = save_surface_tables;
+  commands.by_code[SE_LoadSegDO] = load_objects_file;
+  commands.by_code[SE_OpenDsetFileSelection] = open_dataset_file;
+  PLIV_install_engine_handlers(commands);
 }

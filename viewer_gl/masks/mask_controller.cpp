@@ -410,9 +410,11 @@ void PLIV_install_mask_controller_services(void) {
                                       .add_timeout = add_timeout,
                                       .remove_timeout = remove_timeout};
   PLIV_install_mask_window_hooks(hooks);
-  PLIV_SetEngineHandler(SE_OpenMaskFileSelection, open_mask_file_dialog);
-  PLIV_SetEngineHandler(SE_SaveMaskFileSelection, save_mask_file_dialog);
-  PLIV_SetEngineHandler(SE_OpenMaskFile, open_mask_file);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_OpenMaskFileSelection] = open_mask_file_dialog;
+  commands.by_code[SE_SaveMaskFileSelection] = save_mask_file_dialog;
+  commands.by_code[SE_OpenMaskFile] = open_mask_file;
+  PLIV_install_engine_handlers(commands);
   const PLIV_ControllerBuilders builders = {.create_mask_controller = PLIV_cb_createSurfaceCont_MDO};
   PLIV_install_controller_builders(builders);
 }

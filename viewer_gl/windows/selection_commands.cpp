@@ -346,11 +346,13 @@ PLIV_EngineStep set_selected_faceset(DList *, DListElmt *, EngineData *ED, PLIV_
 }  // namespace
 
 void PLIV_install_selection_commands(void) {
-  PLIV_SetEngineHandler(SE_SetNodeColor, set_node_color);
-  PLIV_SetEngineHandler(SE_GetNearestNode, get_nearest_node);
-  PLIV_SetEngineHandler(SE_HighlightNodes, highlight_nodes);
-  PLIV_SetEngineHandler(SE_SetCrossHair, set_crosshair);
-  PLIV_SetEngineHandler(SE_BindCrossHair, bind_crosshair);
-  PLIV_SetEngineHandler(SE_SetSelectedNode, set_selected_node);
-  PLIV_SetEngineHandler(SE_SetSelectedFaceSet, set_selected_faceset);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_SetNodeColor] = set_node_color;
+  commands.by_code[SE_GetNearestNode] = get_nearest_node;
+  commands.by_code[SE_HighlightNodes] = highlight_nodes;
+  commands.by_code[SE_SetCrossHair] = set_crosshair;
+  commands.by_code[SE_BindCrossHair] = bind_crosshair;
+  commands.by_code[SE_SetSelectedNode] = set_selected_node;
+  commands.by_code[SE_SetSelectedFaceSet] = set_selected_faceset;
+  PLIV_install_engine_handlers(commands);
 }

@@ -126,8 +126,10 @@ void PLIV_WidgetResize(PLIV_Widget w, int width, int height) {
 PLIV_Widget PLIV_view_file_dialog(void) { return g_dialog; }
 
 void PLIV_install_view_file_commands(void) {
-  PLIV_SetEngineHandler(SE_SaveViewFileSelection, save_selection);
-  PLIV_SetEngineHandler(SE_LoadViewFileSelection, load_selection);
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_SaveViewFileSelection] = save_selection;
+  commands.by_code[SE_LoadViewFileSelection] = load_selection;
+  PLIV_install_engine_handlers(commands);
   const PLIV_VisualStateWindowHooks hooks{shell_position, move_shell, resize_shell, controller_position,
                                           move_controller};
   PLIV_install_visual_state_window_hooks(hooks);

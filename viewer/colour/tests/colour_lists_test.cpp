@@ -36,7 +36,7 @@ struct Scene {
   std::vector<PLIV_DO> dov;
   PLIV_DO *saved_dov = PLIVg_DOv;
   int saved_n = PLIVg_N_DOv;
-  PLIV_ColorListParamsSourceScope sources;
+  PLIV_ColorListParamsSourcesScope sources;
   Scene() {
     testing::internal::CaptureStderr();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
@@ -44,7 +44,7 @@ struct Scene {
     PLIVg_N_SVv = 2;
     volumes.reserve(8);
     dov.reserve(1100);
-    sources.set(VO_type, volume_params);
+    sources.set(&PLIV_ColorListParamsSources::by_kind, VO_type, volume_params);
   }
   ~Scene() {
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);

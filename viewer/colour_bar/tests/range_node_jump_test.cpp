@@ -72,8 +72,8 @@ TEST(RangeTableJump, ViewersShowingTheObjectJumpToTheNode) {
   // The keys' answers, as the viewer's start-up installs them.
   PLIV_TypedJumpAnswersScope answers;
   PLIV_install_typed_jump_wiring();
-  std::optional<PLIV_EngineHandlerScope> handlers(std::in_place);
-  handlers->set(SE_SetSelectedNode, record);
+  std::optional<PLIV_EngineHandlersScope> handlers(std::in_place);
+  handlers->set(&PLIV_EngineHandlers::by_code, SE_SetSelectedNode, record);
   g_selected.clear();
   g_refreshed = 0;
   testing::internal::CaptureStderr();

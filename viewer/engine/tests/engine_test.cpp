@@ -49,10 +49,10 @@ void add(DList *list, int code) {
 
 struct Handlers {
   Handlers(std::initializer_list<std::pair<int, PLIV_EngineHandler>> hs) {
-    for (auto [code, h] : hs) scope.set(code, h);
+    for (auto [code, h] : hs) scope.set(&PLIV_EngineHandlers::by_code, code, h);
     ran.clear();
   }
-  PLIV_EngineHandlerScope scope;
+  PLIV_EngineHandlersScope scope;
 };
 
 TEST(Engine, RunsCommandsInOrderIncludingThoseAHandlerQueues) {

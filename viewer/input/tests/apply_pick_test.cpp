@@ -67,7 +67,7 @@ class ApplyPick : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seen = Seen{};
-    for (int code : kCodes) handlers_.set(code, record);
+    for (int code : kCodes) handlers_.set(&PLIV_EngineHandlers::by_code, code, record);
   }
   void TearDown() override {
     PLIV_link_fields()->Connected[8] = 0;
@@ -84,7 +84,7 @@ class ApplyPick : public ::testing::Test {
   static constexpr int kCodes[] = {SE_SetCrossHair,    SE_SetSelectedNode, SE_SetSelectedFaceSet,
                                    SE_SetOrnuCrossHair, SE_BindCrossHair,  SE_LockCrossHair,
                                    SE_SetOrnuMask};
-  PLIV_EngineHandlerScope handlers_;
+  PLIV_EngineHandlersScope handlers_;
 };
 
 TEST_F(ApplyPick, PickedNodeIsSelectedAndTheCrossHairMoves) {

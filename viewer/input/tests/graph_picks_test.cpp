@@ -75,8 +75,8 @@ class GraphPicks : public testing::Test {
     sv = &PLIVg_SVv[0];
     sv->X->WIDTH = sv->X->HEIGHT = 100;
     sv->PickPix[0] = sv->PickPix[1] = 50;
-    g_set_cross_hair = PLIV_EngineHandlerOf(SE_SetCrossHair);
-    handlers_.set(SE_SetCrossHair, seen_cross_hair);
+    g_set_cross_hair = PLIV_engine_handlers().by_code[SE_SetCrossHair];
+    handlers_.set(&PLIV_EngineHandlers::by_code, SE_SetCrossHair, seen_cross_hair);
   }
   void TearDown() override {
     sv->PickRenderBuffer = nullptr;
@@ -121,7 +121,7 @@ class GraphPicks : public testing::Test {
   }
 
   PLIV_SurfaceViewer *sv = nullptr;
-  PLIV_EngineHandlerScope handlers_;
+  PLIV_EngineHandlersScope handlers_;
   PLIV_PointerInputHooksScope scope_;
 };
 

@@ -58,12 +58,12 @@ class TypedText : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seen = Seen{};
-    for (int k = 0; k < 5; ++k) handlers_.set(kCodes[k], record);
+    for (int k = 0; k < 5; ++k) handlers_.set(&PLIV_EngineHandlers::by_code, kCodes[k], record);
     scope_.set(&PLIV_PointerInputHooks::bell, bell);
   }
   static constexpr int kCodes[] = {SE_SetClip, SE_SetSelectedNode, SE_SetCrossHair, SE_BindCrossHair,
                                    SE_LockCrossHair};
-  PLIV_EngineHandlerScope handlers_;
+  PLIV_EngineHandlersScope handlers_;
   PLIV_PointerInputHooksScope scope_;
 };
 

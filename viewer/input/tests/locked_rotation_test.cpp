@@ -42,8 +42,8 @@ TEST(LockedRotation, TheLockedViewersTurnTogetherAndTheEngineRedrawsThem) {
   }
   PLIVg_CF->ViewPointLocked[0] = PLIVg_CF->ViewPointLocked[1] = 1;
   PLIVg_CF->ViewPointLocked[2] = 0;
-  PLIV_EngineHandlerScope handlers;
-  handlers.set(SE_RedisplayNow, record);
+  PLIV_EngineHandlersScope handlers;
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_RedisplayNow, record);
   g_redrawn.clear();
   PLIV_ResetPointerState();
 

@@ -70,8 +70,10 @@ class Keys : public testing::Test {
     so->aMaxDims = 32;
     ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, so, SO_type, PLIV_LOCAL));
     sv->Focus_DO_ID = PLIVg_N_DOv - 1;
-    for (int code = 1; code < SE_BadCode; ++code) handlers_.set(code, record);
-    g_set_clip = handlers_.saved(SE_SetClip);
+    g_set_clip = PLIV_engine_handlers().by_code[SE_SetClip];
+    handlers_.edit([](PLIV_EngineHandlers &h) {
+      for (int code = 1; code < SE_BadCode; ++code) h.by_code[code] = record;
+    });
     windows_.edit([](PLIV_KeyWindowHooks &u) {
       u = PLIV_KeyWindowHooks{};
       u.bell = [](PLIV_SurfaceViewer *) { ++g_bells; };
@@ -115,7 +117,7 @@ class Keys : public testing::Test {
   PLIV_SurfaceObject *so = nullptr;
 
  private:
-  PLIV_EngineHandlerScope handlers_;
+  PLIV_EngineHandlersScope handlers_;
   PLIV_KeyWindowHooksScope windows_;
   PLIV_PointerInputHooksScope pointer_;
 };

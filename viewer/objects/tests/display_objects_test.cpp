@@ -70,7 +70,7 @@ class ObjectVector : public testing::Test {
  protected:
   void SetUp() override {
     PLIV_viewer_install_hooks();
-    for (int t : kFaked) releasers_.set(t, release_fake);
+    for (int t : kFaked) releasers_.set(&PLIV_DO_Releasers::by_kind, t, release_fake);
     fake_released = 0;
     PLIVg_DOv = PLIV_Alloc_DisplayObject_Struct(PLIV_MAX_DISPLAYABLE_OBJECTS);
     PLIVg_N_DOv = 0;
@@ -81,7 +81,7 @@ class ObjectVector : public testing::Test {
     PLIVg_N_DOv = 0;
   }
   static constexpr int kFaked[] = {ROIdO_type, PL_type, VO_type, TRACT_type, MASK_type, NIDO_type, SP_type};
-  PLIV_DO_ReleaserScope releasers_;  // the real releasers again after each test
+  PLIV_DO_ReleasersScope releasers_;  // the real releasers again after each test
   bool add(void *op, int type, int coord = PLIV_LOCAL) { return PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, coord); }
 };
 
@@ -428,7 +428,7 @@ TEST_F(ObjectVector, GraphLinkReportNamesVariantAndParent) {
 // the vector goes with it (the leak check of the test run sees anything left).
 TEST(ObjectVectorRelease, TheViewerStartUpReleasesVolumeObjects) {
   PLIV_viewer_install_hooks();
-  ASSERT_NE(PLIV_DO_releaser_of(VO_type), PLIV_default_DO_releaser(VO_type));
+  ASSERT_NE(PLIV_DO_releasers().by_kind[VO_type], PLIV_default_DO_releasers().by_kind[VO_type]);
   PLIV_DO *dov = PLIV_Alloc_DisplayObject_Struct(2);
   int n = 0;
   PLIV_VolumeObject *VO = PLIV_CreateVolumeObject("anatomy");

@@ -56,12 +56,12 @@ PLIV_DrawnROI *roi(const char *parent, int ilabel, int side, const std::vector<i
 // r2 (6 nodes) and a patch P of L, registered; one viewer.
 struct Opening : testing::Test {
   ornu_test::TempDir dir{"drawn_roi_opening"};
-  PLIV_DO_ReleaserScope releasers;
-  PLIV_EngineHandlerScope handlers;
+  PLIV_DO_ReleasersScope releasers;
+  PLIV_EngineHandlersScope handlers;
   int at_L = -1, at_P = -1;
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
-    releasers.set(ROIdO_type, nullptr);  // the surface library's own release routine
+    releasers.set(&PLIV_DO_Releasers::by_kind, ROIdO_type, nullptr);  // the surface library's own release routine
     testing::internal::CaptureStderr();
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
     testing::internal::GetCapturedStderr();
@@ -74,7 +74,7 @@ struct Opening : testing::Test {
     at_L = 0;
     at_P = 3;
     g_redraws = 0;
-    handlers.set(SE_Redisplay_AllVisible, count_redraw);
+    handlers.set(&PLIV_EngineHandlers::by_code, SE_Redisplay_AllVisible, count_redraw);
   }
   void TearDown() override {
     PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);

@@ -51,8 +51,8 @@ class DrawnROIs : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
     // the surface library's own release routines
-    releasers_.set(ROIdO_type, nullptr);
-    releasers_.set(ROIO_type, nullptr);
+    releasers_.set(&PLIV_DO_Releasers::by_kind, ROIdO_type, nullptr);
+    releasers_.set(&PLIV_DO_Releasers::by_kind, ROIO_type, nullptr);
     L = surface("L", "lh", 10, PLIV_LEFT);
     R = surface("R", "rh", 12, PLIV_RIGHT);
     add(L, SO_type);
@@ -61,7 +61,7 @@ class DrawnROIs : public testing::Test {
     shows = 0;
   }
   void TearDown() override { PLIV_viewer_shutdown(); }
-  PLIV_DO_ReleaserScope releasers_;
+  PLIV_DO_ReleasersScope releasers_;
   PLIV_DrawROIWindowHooksScope window_;
   void add(void *op, int type) { ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, op, type, PLIV_LOCAL)); }
   PLIV_DrawnROI *roi(const char *parent, const char *label, int status = 1) {

@@ -47,9 +47,9 @@ std::string load_group(PLIV_SurfSpecFile *spec, float f) {
 TEST(GroupCommands, LoadGroupRegistersOrRefusesAndReturns) {
   PLIVg_CF = PLIV_Create_CommonFields();
   PLIV_install_group_commands();
-  std::optional<PLIV_EngineHandlerScope> handlers(std::in_place);
-  handlers->set(SE_Home_AllVisible, record);
-  handlers->set(SE_Redisplay_AllVisible, record);
+  std::optional<PLIV_EngineHandlersScope> handlers(std::in_place);
+  handlers->set(&PLIV_EngineHandlers::by_code, SE_Home_AllVisible, record);
+  handlers->set(&PLIV_EngineHandlers::by_code, SE_Redisplay_AllVisible, record);
   PLIV_SurfSpecFile spec{};
   ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
   struct Case {

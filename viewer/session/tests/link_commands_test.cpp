@@ -84,8 +84,8 @@ TEST_F(Surfaces, AFailedConnectionIsNotConnected) {
   PLIV_Assign_HostName(lf, nullptr, -1);
   lf->ConnectWait[0] = 400;
   lf->Connected[0] = 0;
-  std::optional<PLIV_EngineHandlerScope> handlers(std::in_place);
-  handlers->set(SE_SetOrnuSurf, record);
+  std::optional<PLIV_EngineHandlersScope> handlers(std::in_place);
+  handlers->set(&PLIV_EngineHandlers::by_code, SE_SetOrnuSurf, record);
   g_queued.clear();
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_ToggleConnected);
@@ -109,8 +109,8 @@ TEST_F(Surfaces, NoAnatomicalSurfaceSaysHowToMarkOne) {
   EngineData *ED = PLIV_InitializeEngineListData(SE_SetOrnuSurf);
   ASSERT_NE(PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr),
             nullptr);
-  PLIV_EngineHandlerScope handlers;
-  handlers.set(SE_SetOrnuSurfList, record);
+  PLIV_EngineHandlersScope handlers;
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_SetOrnuSurfList, record);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_Engine(&list));
   const std::string err = testing::internal::GetCapturedStderr();

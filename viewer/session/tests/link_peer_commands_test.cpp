@@ -92,7 +92,7 @@ class LinkPeer : public ::testing::Test {
  protected:
   void SetUp() override {
     PLIV_install_link_commands();
-    for (int k = 0; k < 5; ++k) handlers_.set(kStandIns[k], select_node);
+    for (int k = 0; k < 5; ++k) handlers_.set(&PLIV_EngineHandlers::by_code, kStandIns[k], select_node);
     saved_cf_ = PLIVg_CF;
     PLIVg_CF = PLIV_Create_CommonFields();
     link_test::reset_links();
@@ -104,7 +104,7 @@ class LinkPeer : public ::testing::Test {
     PLIVg_CF = saved_cf_;
     PLIV_ReleaseLineIntersectRecords();
   }
-  PLIV_EngineHandlerScope handlers_;
+  PLIV_EngineHandlersScope handlers_;
   PLIV_CommonFields *saved_cf_ = nullptr;
 };
 

@@ -71,7 +71,7 @@ class Viewers : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
-    for (int t : {VO_type, TRACT_type, GRAPH_LINK_type, PL_type}) releasers_.set(t, release_fake);
+    for (int t : {VO_type, TRACT_type, GRAPH_LINK_type, PL_type}) releasers_.set(&PLIV_DO_Releasers::by_kind, t, release_fake);
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 2;
@@ -93,7 +93,7 @@ class Viewers : public testing::Test {
     PLIV_viewer_shutdown();
   }
   // The fakes' releasers stay until the shut-down has released the vector.
-  PLIV_DO_ReleaserScope releasers_;
+  PLIV_DO_ReleasersScope releasers_;
   std::optional<PLIV_ViewerPartsScope> parts_;
   std::optional<PLIV_PickResultHooksScope> picks_;
   int add(void *op, int type) {
@@ -470,8 +470,8 @@ TEST_F(Viewers, RegistrationListsStatesColourListsAndTitles) {
   ASSERT_TRUE(PLIV_RegisterDO(1, A));
   EXPECT_EQ(A->N_DO, 2);
   EXPECT_EQ(A->N_ColList, 1);
-  std::optional<PLIV_ColorListParamsSourceScope> sources(std::in_place);
-  sources->set(VO_type, vo_params);
+  std::optional<PLIV_ColorListParamsSourcesScope> sources(std::in_place);
+  sources->set(&PLIV_ColorListParamsSources::by_kind, VO_type, vo_params);
   std::optional<PLIV_ObjectStateHooksScope> states(std::in_place);
   states->set({state_of, group_of, vo_anat});
   ASSERT_TRUE(PLIV_New_ViewState(A));

@@ -37,10 +37,8 @@ int record_setter(void *ado, int entry, int update_menu) {
 
 // Replaces one of the controllers' setters for the test's lifetime.
 struct SetterScope {
-  int which;
-  PLIV_DsetSetterRoutine saved;
-  explicit SetterScope(int w) : which(w), saved(PLIV_dset_setter(w)) { PLIV_set_dset_setter(w, record_setter); }
-  ~SetterScope() { PLIV_set_dset_setter(which, saved); }
+  PLIV_DsetSettersScope setters;
+  explicit SetterScope(int w) { setters.set(&PLIV_DsetSetters::by_setting, w, record_setter); }
 };
 
 class TwinPlanes : public testing::Test {

@@ -124,15 +124,15 @@ TEST(SelectionCommands, NodeColoursAndHighlights) {
 
   // The nodes 0 and 2 lie in the box around the origin: their colours are
   // set, and the redraw asked for runs after that.
-  PLIV_EngineHandlerScope handlers;
-  handlers.set(SE_Redisplay, record);
-  handlers.set(SE_SetNodeColor, record);
+  PLIV_EngineHandlersScope handlers;
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_Redisplay, record);
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_SetNodeColor, record);
   g_order.clear();
   float box[15] = {0, 0, 0, 2, 2, 2};
   const std::string out = run(SE_HighlightNodes, SEF_fv15, box);
   EXPECT_NE(out.find("2 nodes (out of 3) found in box"), std::string::npos) << out;
   EXPECT_EQ(g_order, (std::vector<int>{SE_Redisplay, SE_SetNodeColor}));
-  handlers.set(SE_SetNodeColor, handlers.saved(SE_SetNodeColor));
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_SetNodeColor, handlers.saved().by_code[SE_SetNodeColor]);
   g_order.clear();
   run(SE_HighlightNodes, SEF_fv15, box);
   // Rows (node, 0, 0.4, 0.4): red 0, green and blue 0.4.
@@ -291,8 +291,8 @@ TEST(SelectionCommands, NearestNodeIsLookedAtAfterATimedSearch) {
   SO->NodeNormList = static_cast<float *>(std::malloc(sizeof nrm));
   std::memcpy(SO->NodeNormList, nrm, sizeof nrm);
   ASSERT_TRUE(v.focus());
-  PLIV_EngineHandler old = nullptr;
-  PLIV_SetEngineHandler(SE_SetLookAtNode, record_look_at, &old);
+  PLIV_EngineHandlersScope handlers;
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_SetLookAtNode, record_look_at);
   g_look_at.clear();
   float box[15] = {0, 0, 0, 5, 5, 5};
   const auto out = run_field(v.sv, SE_GetNearestNode, SEF_fv15, box).first;
@@ -305,7 +305,6 @@ TEST(SelectionCommands, NearestNodeIsLookedAtAfterATimedSearch) {
   const auto none = run_field(v.sv, SE_GetNearestNode, SEF_fv15, empty_box).first;
   EXPECT_NE(none.find("\t0 nodes (out of 3) found in box\n"), std::string::npos) << none;
   EXPECT_TRUE(g_look_at.empty());
-  PLIV_SetEngineHandler(SE_SetLookAtNode, old);
 }
 
 // A datum index past the object's data is refused, and the report says

@@ -94,7 +94,7 @@ TEST(Actions, EveryEngineCommandCodeHasAHandler) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_NE(ReadmeViewer::get().sv, nullptr);
   for (int code = 1; code < SE_BadCode; ++code) {
-    EXPECT_NE(PLIV_EngineHandlerOf(code), PLIV_DefaultEngineHandler()) << PLIV_CommandString(code) << " (" << code << ")";
+    EXPECT_NE(PLIV_engine_handlers().by_code[code], PLIV_DefaultEngineHandler()) << PLIV_CommandString(code) << " (" << code << ")";
   }
 }
 
