@@ -64,6 +64,11 @@ THD_fatal_signals_held::THD_fatal_signals_held() {
 
 THD_fatal_signals_held::~THD_fatal_signals_held() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
+std::string THD_name_ending(const std::string &name) {
+  const size_t slash = name.rfind('/'), dot = name.rfind('.');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : name.substr(dot);
+}
+
 int THD_create_temporary_output(const std::string &final_name, const std::string &ext, std::string &tmp) {
   const bool has_ext = !ext.empty() && final_name.size() > ext.size() &&
                        final_name.compare(final_name.size() - ext.size(), ext.size(), ext) == 0;

@@ -19,6 +19,9 @@
 // (O_WRONLY, close-on-exec; the caller closes it); tmp gets the name.
 // Returns -1 with errno set when no file could be created.
 int THD_create_temporary_output(const std::string &final_name, const std::string &ext, std::string &tmp);
+// The ending of a file name from the last dot of its last component (".gif",
+// ".ps"), to keep at the end of its temporary; "" when that has no dot.
+std::string THD_name_ending(const std::string &name);
 // Registers an existing temporary created by other code of the dataset
 // layer (the native-format writer), so that a fatal signal removes it.
 void THD_register_temporary_output(const std::string &tmp);

@@ -170,9 +170,7 @@ bool open_output(const char *name) {
   // Written beside the final name and renamed over it when closed: a failed
   // write never leaves a damaged file, nor writes through a link.
   const std::string n = name;
-  const size_t slash = n.rfind('/'), dot = n.rfind('.');
-  const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : n.substr(dot);
-  const int fd = THD_create_temporary_output(n, ext, ps.tmp);
+  const int fd = THD_create_temporary_output(n, THD_name_ending(n), ps.tmp);
   ps.out = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (ps.out == nullptr) {
     ERROR_message("Can't open PostScript output %s: %s", name, std::strerror(errno));

@@ -12,6 +12,7 @@
 
 #include "dataset/dataset.h"
 #include "dataset/editing/edit_empty_copy.h"
+#include "dataset/temporary_output.h"
 #include "dataset/tests/dsdisk_util.h"
 
 using dsdisk_test::exists;
@@ -60,6 +61,15 @@ TEST(DsdiskNames, DiskPointerNames) {
   EXPECT_STREQ(dk->brick_name, "d/anat.nii");
   THD_delete_datablock(b);
   free(b);
+}
+
+// The ending a temporary keeps is taken from the last component only.
+TEST(DsdiskNames, TheEndingOfANameIsThatOfItsLastComponent) {
+  const struct {
+    const char *name, *ending;
+  } cases[] = {{"movie.mpg", ".mpg"}, {"out/plot.ps", ".ps"}, {"x.nii.gz", ".gz"}, {"run.d/plot", ""},
+               {"plot", ""},           {"/tmp/.hidden", ".hidden"}, {"", ""}};
+  for (const auto &c : cases) EXPECT_EQ(THD_name_ending(c.name), c.ending) << c.name;
 }
 
 TEST(DsdiskNames, DeconflictNames) {

@@ -254,16 +254,6 @@ pid_t spawn(const std::vector<std::string> &argv, int in, int out, int close_a, 
 
 namespace {
 
-// The file-name extension kept at the end of the temporary (".gif",
-// ".mpg", ...), so that programs choosing the format by name still can.
-std::string name_extension(const char *file_name) {
-  const std::string n = file_name;
-  const size_t slash = n.rfind('/');
-  const size_t dot = n.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return n.substr(dot);
-}
-
 // A filter that could not be started.
 void say_open_failed(ISQ_pipe_voice voice, const std::string &command) {
   const int err = errno;
@@ -326,7 +316,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
   // when every one of them succeeded: a failing program never leaves a
   // damaged file where an older good one was.
   std::string temp;
-  int outfd = THD_create_temporary_output(file_name, name_extension(file_name), temp);
+  int outfd = THD_create_temporary_output(file_name, THD_name_ending(file_name), temp);  // the ending kept: programs choose the format by name
   if (outfd < 0) {
     std::fprintf(stderr, "** ERROR: can't create %s: %s\n", file_name, std::strerror(errno));
     return -1;
