@@ -22,41 +22,46 @@ using namespace gifti_datasets_internal;
 
 namespace {
 
-// The markup column type a data array's values become, or -1 when refused.
-int column_type_of(int datatype) {
-  switch (datatype) {
+// What a data array of each datatype becomes: the markup column type of its
+// values (-1: refused) and its "COLMS_TYPE" entry, which names the column as
+// stored.
+struct ColumnKind {
+  int datatype;
+  int column_type;
+  const char *entry;
+};
+constexpr ColumnKind kColumnKinds[] = {
+    {0, -1, "Col_Type_Undefined"},
     // UINT8 and UINT16 are read, not refused: unsigned byte holds UINT8 as it
     // is and int holds UINT16, so such files load with their values.
-    case kUint8: return NI_BYTE;
-    case kInt16: return NI_SHORT;
+    {kUint8, NI_BYTE, "Generic_Byte"},
+    {kUint16, NI_INT, "Generic_Int"},
     // INT8 widens to int: the markup's byte is unsigned and would turn -1 into 255.
-    case kInt8:
-    case kUint16:
-    case kInt32:
-    case kUint32: return NI_INT;
-    case kFloat32: return NI_FLOAT;
-    case kFloat64: return NI_DOUBLE;
-    case kComplex64: return NI_COMPLEX;
-    default: return -1;
-  }
+    {kInt8, NI_INT, "Generic_Int"},
+    {kInt16, NI_SHORT, "Generic_Short"},
+    {kInt32, NI_INT, "Generic_Int"},
+    {kUint32, NI_INT, "Generic_Int"},
+    {kFloat32, NI_FLOAT, "Generic_Float"},
+    {kFloat64, NI_DOUBLE, "Generic_Double"},
+    {kComplex64, NI_COMPLEX, "Generic_Complex"},
+};
+
+const ColumnKind *column_kind(int datatype) {
+  for (const ColumnKind &k : kColumnKinds)
+    if (k.datatype == datatype) return &k;
+  return nullptr;
+}
+
+// The markup column type a data array's values become, or -1 when refused.
+int column_type_of(int datatype) {
+  const ColumnKind *k = column_kind(datatype);
+  return k != nullptr ? k->column_type : -1;
 }
 
 // The "COLMS_TYPE" entry of a data array by its datatype; null adds no entry.
 const char *column_type_name(int datatype) {
-  switch (datatype) {
-    case 0: return "Col_Type_Undefined";
-    case kInt16: return "Generic_Short";
-    case kInt32:
-    case kUint32: return "Generic_Int";
-    case kFloat32: return "Generic_Float";
-    case kComplex64: return "Generic_Complex";
-    case kFloat64: return "Generic_Double";
-    // The entry names the column as stored: INT8 and UINT16 become int columns, UINT8 byte.
-    case kInt8:
-    case kUint16: return "Generic_Int";
-    case kUint8: return "Generic_Byte";
-    default: return nullptr;
-  }
+  const ColumnKind *k = column_kind(datatype);
+  return k != nullptr ? k->entry : nullptr;
 }
 
 // True when one of the n values, read as signed 32-bit numbers, is negative,
