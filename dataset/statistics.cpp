@@ -7,7 +7,7 @@
 
 #include "dataset/brick_minmax.h"
 #include "dataset/file_system.h"
-#include "numeric/stat_convert.h"
+#include "numeric/expression_statistic_conversions.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -157,60 +157,13 @@ void THD_update_one_brick_stats(THD_3DIM_DATASET *dset, int iv) {
   EXRETURN;
 }
 
-float THD_pval_to_stat(float pval, int statcode, const float *p) {
-  if (static_cast<double>(pval) >= 0.999999) return 0.0f;
-  if (p == nullptr && statcode != FUNC_ZT_TYPE) return pval;
-  double v;
-  switch (statcode) {
-    case FUNC_COR_TYPE: v = correl_p2t(pval, p[0], p[1], p[2]); break;
-    case FUNC_TT_TYPE: v = ttest_p2t(pval, p[0]); break;
-    case FUNC_FT_TYPE: v = ftest_p2t(pval, p[0], p[1]); break;
-    case FUNC_ZT_TYPE: v = zscore_p2t(pval); break;
-    case FUNC_CT_TYPE: v = chisq_p2t(pval, p[0]); break;
-    case FUNC_BT_TYPE: v = beta_p2t(pval, p[0], p[1]); break;
-    case FUNC_BN_TYPE: v = binom_p2t(pval, p[0], p[1]); break;
-    case FUNC_GT_TYPE: v = gamma_p2t(pval, p[0], p[1]); break;
-    case FUNC_PT_TYPE: v = poisson_p2t(pval, p[0]); break;
-    default: return -1.0f;
-  }
-  return static_cast<float>(v);
-}
+// The statistic codes 2..10 are the numeric layer's codes: one set of
+// rules serves the dataset statistics and the expression language.
+float THD_pval_to_stat(float pval, int statcode, const float *p) { return NUM_rule_pval_to_stat(pval, statcode, p); }
 
-float THD_stat_to_pval(float thr, int statcode, const float *p) {
-  if (p == nullptr && statcode != FUNC_ZT_TYPE) return -1.0f;
-  if (thr == 0.0f) return 1.0f;
-  double v;
-  switch (statcode) {
-    case FUNC_COR_TYPE: v = correl_t2p(thr, p[0], p[1], p[2]); break;
-    case FUNC_TT_TYPE: v = ttest_t2p(thr, p[0]); break;
-    case FUNC_FT_TYPE: v = ftest_t2p(thr, p[0], p[1]); break;
-    case FUNC_ZT_TYPE: v = zscore_t2p(thr); break;
-    case FUNC_CT_TYPE: v = chisq_t2p(thr, p[0]); break;
-    case FUNC_BT_TYPE: v = beta_t2p(thr, p[0], p[1]); break;
-    case FUNC_BN_TYPE: v = binom_t2p(thr, p[0], p[1]); break;
-    case FUNC_GT_TYPE: v = gamma_t2p(thr, p[0], p[1]); break;
-    case FUNC_PT_TYPE: v = poisson_t2p(thr, p[0]); break;
-    default: return -1.0f;
-  }
-  return static_cast<float>(v);
-}
+float THD_stat_to_pval(float thr, int statcode, const float *p) { return NUM_rule_stat_to_pval(thr, statcode, p); }
 
-float THD_stat_to_zscore(float thr, int statcode, const float *p) {
-  if (p == nullptr && statcode != FUNC_ZT_TYPE) return thr;
-  double v;
-  switch (statcode) {
-    case FUNC_COR_TYPE: v = correl_t2z(thr, p[0], p[1], p[2]); break;
-    case FUNC_TT_TYPE: v = ttest_t2z(thr, p[0]); break;
-    case FUNC_FT_TYPE: v = ftest_t2z(thr, p[0], p[1]); break;
-    case FUNC_CT_TYPE: v = chisq_t2z(thr, p[0]); break;
-    case FUNC_BT_TYPE: v = beta_t2z(thr, p[0], p[1]); break;
-    case FUNC_BN_TYPE: v = binom_t2z(thr, p[0], p[1]); break;
-    case FUNC_GT_TYPE: v = gamma_t2z(thr, p[0], p[1]); break;
-    case FUNC_PT_TYPE: v = poisson_t2z(thr, p[0]); break;
-    default: return thr;  // z itself, or an unknown code
-  }
-  return static_cast<float>(v);
-}
+float THD_stat_to_zscore(float thr, int statcode, const float *p) { return NUM_rule_stat_to_zscore(thr, statcode, p); }
 
 float THD_pval_to_stat_brick(THD_3DIM_DATASET *dset, int ival, int one_sided, float pval) {
   if (!ISVALID_DSET(dset) || !(pval > 0.0f && pval < 1.0f) || ival < 0 || ival >= DSET_NVALS(dset)) return -1.0f;

@@ -11,9 +11,9 @@ double parser_stat_t2p(double value, int code, const float* par);
 double parser_stat_p2t(double p, int code, const float* par);
 double parser_stat_t2z(double value, int code, const float* par);
 
-// The same conversions in single precision by this layer's own rules: the
-// defaults of the numeric upcalls, which the dataset layer replaces by its
-// own (the same rules on the same distribution routines).
+// The same conversions in single precision: the rules that the dataset
+// statistics use too (its THD_ conversions call them) and the defaults of
+// the numeric upcalls.
 float NUM_rule_stat_to_pval(float thr, int code, const float* par);
 float NUM_rule_pval_to_stat(float pval, int code, const float* par);
 float NUM_rule_stat_to_zscore(float thr, int code, const float* par);

@@ -60,6 +60,14 @@ def read_layer_order():
     return order
 
 
+def object_dir(build, layer):
+    """The folder of the object files of one layer's library."""
+    top = os.path.join(build, layer, "CMakeFiles", "ornu_%s.dir" % layer)
+    if not os.path.isdir(top):
+        top = os.path.join(build, layer, "CMakeFiles", "ornu%s.dir" % layer)
+    return top
+
+
 def objects_of(build, layer):
     """The archive or object files that hold one layer's code."""
     for name in ("libornu_%s.a" % layer, "libornu%s.a" % layer):
@@ -67,10 +75,7 @@ def objects_of(build, layer):
         if os.path.isfile(lib):
             return [lib]
     found = []
-    top = os.path.join(build, layer, "CMakeFiles", "ornu_%s.dir" % layer)
-    if not os.path.isdir(top):
-        top = os.path.join(build, layer, "CMakeFiles", "ornu%s.dir" % layer)
-    for root, _dirs, files in os.walk(top):
+    for root, _dirs, files in os.walk(object_dir(build, layer)):
         found.extend(os.path.join(root, f) for f in files if f.endswith(".o"))
     return sorted(found)
 
@@ -331,7 +336,7 @@ def library_parts(src, layer):
 def part_objects(build, src, layer):
     """Source path inside the layer -> object file, for each object of the layer's library whose
     source is in the tree (an object left behind by a source that moved or went is not read)."""
-    top = os.path.join(build, layer, "CMakeFiles", "ornu_%s.dir" % layer)
+    top = object_dir(build, layer)
     found = {}
     for root, dirs, files in os.walk(top):
         dirs.sort()

@@ -2,7 +2,6 @@
 // each code by its step, and then applied stage by stage.
 #include "dataset/editing/edit_items.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -20,16 +19,16 @@ int ncall = 0;
 int EDIT_dset_items(THD_3DIM_DATASET *dset, ...) {
   ENTRY("EDIT_dset_items");
   ncall++;
+  EDIT_item_edit edit;
+  edit.call = ncall;
   if (!ISVALID_DSET(dset)) {
-    ERROR_message("EDIT_dset_items[%d]: %s\n", ncall, "invalid input dataset");
+    EDIT_item_report(edit, "invalid input dataset");
     RETURN(1);
   }
-  EDIT_item_edit edit;
   edit.dset = dset;
   edit.dblk = dset->dblk;
   edit.dkptr = dset->dblk->diskptr;
   edit.daxes = dset->daxes;
-  edit.call = ncall;
 
   va_list ap;
   va_start(ap, dset);

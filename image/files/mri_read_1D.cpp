@@ -49,7 +49,6 @@ struct ModuleState {
   bool have_comments = false;
   bool collect = false;  // on only while mri_read_ascii reads line 0
   float fill = 0.0f;
-  int zero_text = 0;
   int text_found = 0;
   long repeated = 0;    // values made by "count@value" in this file so far
   bool repeat_over = false;  // a count passed kRepeatLimit
@@ -61,6 +60,10 @@ ModuleState &state() {
   static thread_local ModuleState s;
   return s;
 }
+
+// The zero-text switch, for the whole process: the complex reader uses it as
+// the last table read, on any thread, left it.
+std::atomic<int> g_zero_text{0};
 
 // Parse-failure messages printed so far, for the whole process: first rows
 // and later rows.
@@ -177,7 +180,7 @@ bool parse_floats(char *line, std::vector<float> &vals) {
     while (pos < len && !is_blank(line[pos]) && nt < kTokenMax) tok[nt++] = line[pos++];
     tok[nt] = '\0';
 
-    if (!s.zero_text && mri_1D_char_is_text(line, static_cast<int>(tstart))) {
+    if (!g_zero_text.load() && mri_1D_char_is_text(line, static_cast<int>(tstart))) {
       if (tok[0] == '#') break;  // the rest of the line is a comment
       s.text_found = 1;
       vals.clear();
@@ -290,8 +293,8 @@ MRI_IMAGE *random_table(const std::string &name) {
 
 float mri_1D_get_fill_value(void) { return state().fill; }
 void mri_1D_set_fill_value(float v) { state().fill = v; }
-int mri_1D_get_zero_text(void) { return state().zero_text; }
-void mri_1D_set_zero_text(int on) { state().zero_text = on ? 1 : 0; }
+int mri_1D_get_zero_text(void) { return g_zero_text.load(); }
+void mri_1D_set_zero_text(int on) { g_zero_text.store(on ? 1 : 0); }
 int mri_1D_text_found(void) { return state().text_found; }
 
 bool mri_1D_char_is_text(const char *str, int pos) {
@@ -379,7 +382,7 @@ floatvec *mri_1D_parse_floats(char *line) {
 MRI_IMAGE *mri_read_ascii(const char *path) {
   ENTRY("mri_read_ascii");
   ModuleState &s = state();
-  s.zero_text = ORNU_yesenv("ORNU_1D_ZERO_TEXT") ? 1 : 0;
+  g_zero_text.store(ORNU_yesenv("ORNU_1D_ZERO_TEXT") ? 1 : 0);
   if (path == nullptr || path[0] == '\0') RETURN(nullptr);
 
   if (std::strncmp(path, "1D:", 3) == 0) {

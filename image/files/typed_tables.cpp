@@ -1,6 +1,7 @@
 #include "image/files/typed_tables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,8 @@ constexpr int kMessageLimit = 8;
 // A repetition N@V may not take one row past this many values.
 constexpr size_t kRowLimit = 100000000;
 
-int g_double_text_found = 0;
+// Whether the last line the double parser read on this thread failed on text.
+thread_local int g_double_text_found = 0;
 
 inline bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 inline bool is_alpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
@@ -108,13 +110,14 @@ bool parse_doubles(char *line, std::vector<double> &vals) {
 }
 
 // Row-parse message counters of one reader.
+// Per process, whichever thread reads.
 struct MessageCounts {
-  int first = 0;
-  int later = 0;
+  std::atomic<int> first{0};
+  std::atomic<int> later{0};
 };
 
 void parse_message(MessageCounts &mc, int row, const char *path, const char *line) {
-  int &count = (row == 0) ? mc.first : mc.later;
+  std::atomic<int> &count = (row == 0) ? mc.first : mc.later;
   if (count >= kMessageLimit) return;
   std::string shown = line ? line : "";
   if (shown.size() > 64) shown = shown.substr(0, 60) + " ...";

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "runtime/file_name_lists.h"
+#include "image/files/typed_tables.h"
 #include "image/floatvec.h"
 #include "image/image.h"
 #include "runtime/program_paths.h"
@@ -153,6 +154,28 @@ TEST_F(Table1D, TextFailsUnlessZeroTextIsOn) {
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(values(im), (std::vector<float>{1, 2, 0, 0}));
   mri_free(im);
+}
+
+// The complex reader does not read the environment: it takes the zero-text
+// switch as the last table read left it, on whichever thread that ran.
+TEST_F(Table1D, TheComplexReaderTakesTheZeroTextSwitchTheLastReadLeft) {
+  const std::string plain = file("p.1D", "1 2\n"), pairs = file("c.1D", "1 2 x 4\n");
+  setenv("ORNU_1D_ZERO_TEXT", "YES", 1);
+  std::thread([&] { mri_free(mri_read_ascii(plain.c_str())); }).join();
+  unsetenv("ORNU_1D_ZERO_TEXT");
+  MRI_IMAGE *im = mri_read_complex_ascii(pairs.c_str());
+  ASSERT_NE(im, nullptr);
+  ASSERT_EQ(im->nvox, 2);
+  const complex *c = mri_complex_ptr(im);
+  EXPECT_EQ(c[0].r, 1);
+  EXPECT_EQ(c[0].i, 2);
+  EXPECT_EQ(c[1].r, 0);
+  EXPECT_EQ(c[1].i, 4);
+  mri_free(im);
+  mri_free(mri_read_ascii(plain.c_str()));  // the switch off again
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_read_complex_ascii(pairs.c_str()), nullptr);
+  (void)testing::internal::GetCapturedStderr();
 }
 
 TEST_F(Table1D, FailuresGiveNull) {

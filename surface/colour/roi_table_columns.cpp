@@ -63,12 +63,11 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
                                             PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_MultiColumnsToDrawnROI"};
   if (nodecol == nullptr || N <= 0) {
-    fprintf(stderr, "--     Error %s (%s:%d):\nNULL index (%p), or no nodes (%d)\n", FuncName,
-            PLIV_source_file_name(__FILE__), __LINE__, nodecol, N);
+    PLR_Err("NULL index (%p), or no nodes (%d)", nodecol, N);
     return nullptr;
   }
   if (nodetp != 2 && nodetp != 3) {
-    fprintf(stderr, "--     Error %s (%s:%d):\nBad index type\n", FuncName, PLIV_source_file_name(__FILE__), __LINE__);
+    PLR_Err("Bad index type");
     return nullptr;
   }
   const void *cols[4] = {col1, col2, col3, col4};
@@ -77,15 +76,13 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
   for (int c = 0; c < 4; ++c) {
     if (cols[c] == nullptr) continue;
     if (tps[c] != 2 && tps[c] != 3) {
-      fprintf(stderr, "--     Error %s (%s:%d):\nBad col%d type\n", FuncName, PLIV_source_file_name(__FILE__), __LINE__,
-              c);
+      PLR_Err("Bad col%d type", c);
       return nullptr;
     }
     ++npresent;
   }
   if (npresent == 3) {
-    fprintf(stderr, "--     Error %s (%s:%d):\nBad number of input columns\n", FuncName,
-            PLIV_source_file_name(__FILE__), __LINE__);
+    PLR_Err("Bad number of input columns");
     return nullptr;
   }
   // Present columns, from the left.

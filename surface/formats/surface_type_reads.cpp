@@ -183,7 +183,6 @@ bool PLIV_read_surefit_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceReadC
     SF->FaceSetList = nullptr;
     set_two_names(SO, names);
     give_hash_id(SO, std::string(names->coord_name) + names->topo_name);
-    SO->PLIV_VolPar_Aligned = 0;
     call.attach_surefit_volume_parent(SO, SF->AC_WholeVolume, SF->AC, SF->caret_version, vp_name);
     SO->normdir = static_cast<int>(SF->tag_version) == 1 ? 1 : -1;
   }

@@ -115,14 +115,6 @@ const SurfRow *row_of_word(const std::vector<SurfRow> &rows, const char *opt) {
   return nullptr;
 }
 
-// True when name is one a surface is built from without a file (a
-// predefined sphere).
-bool built_from_name(const char *name) {
-  const PLIV_SurfaceFileType *t =
-      PLIV_surface_file_type(PLIV_GuessSurfFormatFromExtension_core(name, nullptr, nullptr, nullptr));
-  return t != nullptr && t->built_from_name;
-}
-
 // The encoding an output option word tells ("-o_gii_asc", "-o_gii_b64gz").
 int encoding_of_word(const char *opt) {
   return PLIV_iswordin_ci(opt, "asc") == 1   ? PLIV_XML_ASCII_SURF
@@ -243,7 +235,7 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
   for (bool first = true;; first = false) {
     if (first) {
       if (pos >= argc) stop(__LINE__, "%s", guess ? "need argument after -i_ " : fixed->missing.c_str());
-    } else if (pos >= argc || argv[pos][0] == '-' || !(PLIV_filexists(argv[pos]) || built_from_name(argv[pos]))) {
+    } else if (pos >= argc || argv[pos][0] == '-' || !(PLIV_filexists(argv[pos]) || PLIV_surface_name_is_built_in(argv[pos]))) {
       break;
     }
     const SurfRow *row = fixed;

@@ -41,12 +41,6 @@ const char *surface_format_word(int format) {
   }
 }
 
-bool is_predefined_name(const char *name) {
-  const PLIV_SurfaceFileType *t =
-      PLIV_surface_file_type(PLIV_GuessSurfFormatFromExtension_core(name, nullptr, nullptr, nullptr));
-  return t != nullptr && t->built_from_name;
-}
-
 void release_all(PLIV_SurfSpecFile *specs, int n) {
   if (specs == nullptr) return;
   for (int i = 0; i < n; ++i) PLIV_FreeSpecFields(&specs[i]);
@@ -70,7 +64,7 @@ bool add_block(PLIV_SurfSpecFile *S, const PLIV_GenericArgParse *ps, const Block
   for (int j = 0; j < b.N; ++j) {
     const char *name = b.names[j] ? b.names[j] : "";
     const char *topo = b.topos[j];
-    if (ps->check_files && !is_predefined_name(name) &&
+    if (ps->check_files && !PLIV_surface_name_is_built_in(name) &&
         (!PLIV_filexists(name) || (topo && topo[0] && !PLIV_filexists(topo)))) {
       if (topo && topo[0])
         std::fprintf(stderr, "Error %s:\nCould not locate surface %s %s\n", kBuilder, name, topo);

@@ -32,18 +32,25 @@ struct OwnedText {
   ~OwnedText() { std::free(p); }
 };
 
-// Attaches and applies the volume parent vp_name (none when null or empty).
-// None of the formats but SureFit needs a reader record for the alignment.
-void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name) {
+// Attaches and applies the volume parent vp_name (none when null or empty),
+// aligned with the reader record ac when one is given (only SureFit's files
+// need one).  Without a volume parent only newer Caret coordinates can be
+// aligned: older ones need the parent's grid, so they stay as read.
+void attach_parent(PLIV_SurfaceObject *SO, const char *vp_name, const PLIV_SureFitAC *ac) {
   SO->PLIV_VolPar_Aligned = 0;
-  if (vp_name == nullptr || vp_name[0] == '\0') return;
-  SO->VolPar = PLIV_VolPar_Attr(vp_name);
-  if (SO->VolPar == nullptr) {
-    std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
-    return;
+  if (vp_name != nullptr && vp_name[0] != '\0') {
+    SO->VolPar = PLIV_VolPar_Attr(vp_name);
+    if (SO->VolPar == nullptr) {
+      std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
+      return;
+    }
+    SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, ac) ? 1 : 0;
+  } else if (ac != nullptr && ac->caret_version >= 5.2f) {
+    SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, ac) ? 1 : 0;
   }
-  SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, nullptr) ? 1 : 0;
 }
+
+void attach_volume_parent(PLIV_SurfaceObject *SO, const char *vp_name) { attach_parent(SO, vp_name, nullptr); }
 
 // Counts, dimensions and every triangle index of a freshly read surface,
 // then its coordinates, areas and repeated triangles.
@@ -79,17 +86,7 @@ void attach_surefit_volume_parent(PLIV_SurfaceObject *SO, const float AC_WholeVo
     ac.AC[a] = AC[a];
   }
   ac.caret_version = caret_version;
-  if (vp_name && vp_name[0] != '\0') {
-    SO->VolPar = PLIV_VolPar_Attr(vp_name);
-    if (SO->VolPar == nullptr)
-      std::fprintf(stderr, "Error %s: Failed to load parent volume attributes.\n", kEngine);
-    else
-      SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, &ac) ? 1 : 0;
-  } else if (ac.caret_version >= 5.2f) {
-    // Without a volume parent only newer Caret coordinates can be aligned:
-    // older ones need the parent's grid, so they stay as read.
-    SO->PLIV_VolPar_Aligned = PLIV_Align_to_VolPar(SO, &ac) ? 1 : 0;
-  }
+  attach_parent(SO, vp_name, &ac);
 }
 
 // The sphere of a predefined name into *SO (which it replaces); a name of

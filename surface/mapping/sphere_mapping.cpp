@@ -173,8 +173,10 @@ struct SurfaceMapping {
   SurfaceMapping(const SurfaceMapping &) = delete;
   SurfaceMapping &operator=(const SurfaceMapping &) = delete;
 
-  // Null, with MI freed.
+  // Null, with the sort's order and MI freed.
   MorphInfo *fail() {
+    free(perm);
+    perm = nullptr;
     PLIV_Free_MorphInfo(MI);
     MI = nullptr;
     return nullptr;
@@ -370,6 +372,7 @@ struct SurfaceMapping {
     if (dist_fp) (void)PLIV_write_memstream_whole(dist_fp, &dist_text, &dist_len, dist_name.c_str(), FuncName);
     PLIV_Free_NodeGrid(grid);
     free(perm);
+    perm = nullptr;
     return ok;
   }
 
@@ -408,10 +411,7 @@ MorphInfo *PLIV_MapSurface(const PLIV_SurfaceObject *surf1, const PLIV_SurfaceOb
   map.centre_surfaces();
   if (!map.onto_sphere()) return map.fail();
   if (!map.sort_by_x()) return map.fail();
-  if (!map.search_grid()) {
-    free(map.perm);
-    return map.fail();
-  }
+  if (!map.search_grid()) return map.fail();
   map.open_distortions(prefix);
   if (verbose) fprintf(stderr, "\nComputing intersections...\n\n");
   if (!map.map_nodes() || !map.copy_faces()) return map.fail();

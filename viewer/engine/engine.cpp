@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/environ.h"
+#include "runtime/upcall_defaults.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/engine/text_window_commands.h"
@@ -47,8 +48,7 @@ const PLIV_EngineHandlers &PLIV_engine_handlers(void) {
 
 void PLIV_install_engine_handlers(const PLIV_EngineHandlers &record) {
   install_builtins();
-  PLIV_EngineHandlers r = record;
-  ORNU_fill_upcall_defaults(r, kRefusals);
+  PLIV_EngineHandlers r = ORNU_with_defaults(record, kRefusals);
   r.by_code[0] = refuse_command;  // no command has code 0 or BadCode
   r.by_code[kLastCode] = refuse_command;
   handlers = r;

@@ -60,8 +60,7 @@ PLIV_ColorListStruct *lookup(PLIV_SurfaceViewer *sv, const char *idcode, const c
 const PLIV_ColorListParamsSources &PLIV_color_list_params_sources(void) { return g_params; }
 
 void PLIV_install_color_list_params_sources(const PLIV_ColorListParamsSources &sources) {
-  PLIV_ColorListParamsSources r = sources;
-  ORNU_fill_upcall_defaults(r, kNoSources);
+  PLIV_ColorListParamsSources r = ORNU_with_defaults(sources, kNoSources);
   r.by_kind[SO_type] = no_colour_list;  // surfaces are answered without a source
   g_params = r;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
@@ -90,8 +91,7 @@ int replacement_count = 0;  // replacements made by PLIV_AddDO in this process
 const PLIV_DO_Releasers &PLIV_DO_releasers(void) { return releasers; }
 
 void PLIV_install_DO_releasers(const PLIV_DO_Releasers &record) {
-  PLIV_DO_Releasers r = record;
-  ORNU_fill_upcall_defaults(r, kDefaultReleasers);
+  PLIV_DO_Releasers r = ORNU_with_defaults(record, kDefaultReleasers);
   r.by_kind[not_DO] = leave_alone;  // no kind of object
   releasers = r;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/upcall_defaults.h"
 #include "surface/colour/threshold_outline.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/colour_bar/display_settings.h"
@@ -246,8 +247,7 @@ const PLIV_MENU_ITEM PLIV_DrawROI_WhatDist_Menu[] = {
 
 const PLIV_DsetSetters &PLIV_dset_setters(void) { return g_setters; }
 void PLIV_install_dset_setters(const PLIV_DsetSetters &setters) {
-  g_setters = setters;
-  ORNU_fill_upcall_defaults(g_setters, kNoSetters);
+  g_setters = ORNU_with_defaults(setters, kNoSetters);
 }
 
 void PLIV_cb_SetRenderMode(Widget, XtPointer client, XtPointer) {

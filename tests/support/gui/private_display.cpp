@@ -253,11 +253,7 @@ int choose_port_offset() {
   return 0;
 }
 
-int g_port_offset = 0;
-
 }  // namespace
-
-int private_port_offset() { return g_port_offset; }
 
 Display *private_display() {
   Server &s = server();
@@ -269,8 +265,8 @@ Display *private_display() {
     // names them.  A viewer that listens (the T key) then takes no port
     // another test program listens on or picked for a peer.
     if (std::getenv("ORNU_PORT_OFFSET") == nullptr && std::getenv("ORNU_PORT_BLOC") == nullptr) {
-      g_port_offset = choose_port_offset();
-      if (g_port_offset > 0) setenv("ORNU_PORT_OFFSET", std::to_string(g_port_offset).c_str(), 1);
+      const int offset = choose_port_offset();
+      if (offset > 0) setenv("ORNU_PORT_OFFSET", std::to_string(offset).c_str(), 1);
     }
     std::atexit(stop_server);
     if (s.dpy == nullptr) s.name.clear();

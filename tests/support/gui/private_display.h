@@ -4,7 +4,9 @@
 // software GL from Mesa; screen 1 of 16 bits and screen 2 of 8 bits for
 // tests of other depths), found on the server's number it reports itself (-displayfd),
 // so programs run side by side under ctest never share or collide on a
-// display, nor meet on the link's ports (see private_port_offset).  The
+// display, nor meet on the link's ports: unless the environment names the
+// ports, the program gets a span of free ports below the system's ephemeral
+// ports as its ORNU_PORT_OFFSET when the server starts.  The
 // server accepts only clients that show a cookie written for this program
 // into a private authority file; it listens on no TCP port.
 // DISPLAY and XAUTHORITY point at it for the whole test program, and the
@@ -32,10 +34,6 @@ Display *private_display();
 const std::string &private_display_error();
 // The server's display name (":N"), "" when none runs.
 const std::string &private_display_name();
-// The port offset the harness gave the program (ORNU_PORT_OFFSET, set when
-// the private server starts unless the environment names the ports): a span
-// of free ports below the system's ephemeral ports.  0 when none was set.
-int private_port_offset();
 
 // Calls pump (when given) and then cond until cond is true or timeout_ms
 // have passed; true when cond became true.  Between tries it waits for X

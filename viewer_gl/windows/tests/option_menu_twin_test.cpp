@@ -35,12 +35,6 @@ int record_setter(void *ado, int entry, int update_menu) {
   return 1;
 }
 
-// Replaces one of the controllers' setters for the test's lifetime.
-struct SetterScope {
-  PLIV_DsetSettersScope setters;
-  explicit SetterScope(int w) { setters.set(&PLIV_DsetSetters::by_setting, w, record_setter); }
-};
-
 class TwinPlanes : public testing::Test {
  protected:
   PLIV_SurfaceObject *L = nullptr, *R = nullptr;
@@ -100,7 +94,8 @@ class TwinPlanes : public testing::Test {
 };
 
 TEST_F(TwinPlanes, ViewModeGoesToTheContralateralPlaneToo) {
-  SetterScope scope(PLIV_SET_DSET_VIEW_MODE);
+  PLIV_DsetSettersScope setters;
+  setters.set(&PLIV_DsetSetters::by_setting, PLIV_SET_DSET_VIEW_MODE, record_setter);
   choose(PLIV_cb_SetDsetViewMode, L, 2);
   ASSERT_EQ(g_calls.size(), 2u);
   EXPECT_EQ(g_calls[0].ado, L);
@@ -119,7 +114,8 @@ TEST_F(TwinPlanes, ViewModeGoesToTheContralateralPlaneToo) {
 }
 
 TEST_F(TwinPlanes, OtherDatasetMenusSetTheirObjectOnly) {
-  SetterScope scope(PLIV_SET_DSET_FONT);
+  PLIV_DsetSettersScope setters;
+  setters.set(&PLIV_DsetSetters::by_setting, PLIV_SET_DSET_FONT, record_setter);
   choose(PLIV_cb_SetDsetFont, L, 8);  // "XXX"
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].ado, L);

@@ -200,6 +200,7 @@ print(len(set(rows[:, 0].astype(int))), sorted(set(rows[:, 1].astype(int))))
   XtDestroyWidget(cont);
   PLIV_ADO_Cont(SO)->TLS = nullptr;
   pump();
+  PLIV_ADO_Cont(SO)->curColPlane = nullptr;
   std::free(plane);
 
   // The time-out of a first press disarms the button and deletes nothing.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/port_offset.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/link/link_streams.h"
@@ -120,10 +121,6 @@ struct Printed {
   ~Printed() { take(); }
 };
 
-// The program's own port offset, which the harness chose free and below
-// the system's ephemeral ports: the listening port is offset + 3.
-int free_port_offset() { return ornu_test::private_port_offset(); }
-
 // The example program's steps, on one surface file: the start-ups, the file
 // read as the programs' -i option reads it, a viewer opened and set up, its
 // window placed and sized by PLIV_Position_Original ("x y w h", as the
@@ -136,8 +133,9 @@ struct FirstViewer {
   explicit FirstViewer(const char *position = "10 10 420 360") {
     if (!dir.ok()) return;
     const std::string surface = dir.write("lh.pial.asc", pial_like_surface());
-    port_offset = free_port_offset();
-    setenv("ORNU_PORT_OFFSET", std::to_string(port_offset).c_str(), 1);
+    // The program's port offset (the harness gives it one of its own unless
+    // the environment names the ports): the listening port is offset + 3.
+    port_offset = get_port_offset();
     setenv("PLIV_Position_Original", position, 1);
     if (!ornu_test::run_real_startups()) return;
     char prog[] = "surface_viewer", opt[] = "-i";
@@ -401,20 +399,20 @@ bool open_cmap_menu(PLIV_X_SurfCont *c, Widget pane) {
 }
 
 // The open menu's entry `map` clicked with the real pointer: the plane
-// shows that map once the menu has closed.
-void choose_map_with_the_pointer(PLIV_X_SurfCont *c, Widget pane, Widget map) {
+// shows that map once the menu has closed.  What the choice printed is
+// added to *said when given.
+void choose_map_with_the_pointer(PLIV_X_SurfCont *c, Widget pane, Widget map, std::string *said = nullptr) {
   auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
   ASSERT_NE(plane, nullptr);
   const std::string wanted = XtName(map);
+  auto shows_wanted = [&] { return plane->cmapname != nullptr && std::string(plane->cmapname).rfind(wanted, 0) == 0; };
+  ASSERT_FALSE(shows_wanted()) << "the plane shows " << wanted << " before the choice";
   Printed printed;
   click(map, XtGetMultiClickTime(XtDisplayOfObject(map)) + 100);
-  const bool switched = ornu_test::wait_until(
-      [&] {
-        return !mapped(XtParent(pane)) && plane->cmapname != nullptr &&
-               std::string(plane->cmapname).rfind(wanted, 0) == 0;
-      },
-      10000, nullptr, settle);
+  const bool switched =
+      ornu_test::wait_until([&] { return !mapped(XtParent(pane)) && shows_wanted(); }, 10000, nullptr, settle);
   const std::string err = printed.take();
+  if (said != nullptr) *said += err;
   EXPECT_TRUE(switched) << "plane map " << (plane->cmapname ? plane->cmapname : "(none)") << ", wanted " << wanted
                         << (mapped(XtParent(pane)) ? ", the menu still open" : "") << "\n" << err;
 }
@@ -746,7 +744,7 @@ TEST(FirstUse, TheReadmesFirstUseRunsInOrderOnOneViewer) {
           pick = kids[i];
     ASSERT_NE(pick, nullptr);
     ASSERT_TRUE(open_cmap_menu(c, pane)) << "the menu did not open";
-    ASSERT_NO_FATAL_FAILURE(choose_map_with_the_pointer(c, pane, pick));
+    ASSERT_NO_FATAL_FAILURE(choose_map_with_the_pointer(c, pane, pick, &said));
   }
 
   {
