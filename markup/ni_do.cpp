@@ -1,6 +1,10 @@
 #include "markup/ni_do.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,10 +21,24 @@ bool is_do_name(const char *nm) {
   return strcmp(nm, "ni_do") == 0 || (nm[0] != '\0' && strcmp(nm + 1, "ni_do") == 0);
 }
 
-// Streams a peer may move this side to: only further link channels.  A
-// peer cannot make this program open files, descriptors or URLs.
+// A host part of a "tcp:" name that names this machine's loopback
+// interface: none (the loopback default), "localhost" or 127.x.x.x.
+bool loopback_host(const std::string &host) {
+  if (host.empty() || host == "localhost") return true;
+  struct in_addr ia;
+  return inet_pton(AF_INET, host.c_str(), &ia) == 1 && (ntohl(ia.s_addr) >> 24) == 127;
+}
+
+// Streams a peer may move this side to: only further link channels on
+// this machine, a TCP port on the loopback address or a shared-memory
+// channel (which attaches only to this user's own segments).  A peer can
+// neither open this side to the network nor make it open files,
+// descriptors or URLs.
 bool allowed_reopen_target(const char *name) {
-  return strncmp(name, "tcp:", 4) == 0 || strncmp(name, "shm:", 4) == 0;
+  if (strncmp(name, "shm:", 4) == 0) return true;
+  if (strncmp(name, "tcp:", 4) != 0) return false;
+  const char *colon = strchr(name + 4, ':');
+  return colon != nullptr && loopback_host(std::string(name + 4, colon));
 }
 }  // namespace
 
@@ -62,7 +80,12 @@ int NI_handle_do(NI_stream ns, NI_element *nel) {
   int result = -1;
   if (verb_s == "reopen_this") {
     if (obj_s.empty()) return -1;
-    if ((ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE) || !allowed_reopen_target(obj_s.c_str())) return -1;
+    if (ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE) return -1;
+    if (!allowed_reopen_target(obj_s.c_str())) {
+      fprintf(stderr, "** NI_handle_do: reopen_this '%.200s' refused: a link moves only to the loopback address or shared memory\n",
+              obj_s.c_str());
+      return -1;
+    }
     NI_stream nsnew = NI_stream_open(obj_s.c_str(), "r");
     if (nsnew == nullptr) return -1;
     NI_stream_close_flags(ns, 0);

@@ -146,6 +146,18 @@ int SHM_nattach(int shmid) {
 
 int SHM_attach(NI_shm_channel *ioc) {
   if (ioc == nullptr || ioc->id < 0) return -1;
+  // Only a segment this user made for this user alone is joined: one that
+  // another user made (or that others may open) under the name could feed
+  // or read the link.
+  {
+    struct shmid_ds ds;
+    if (shmctl(ioc->id, IPC_STAT, &ds) == 0 &&
+        (ds.shm_perm.uid != geteuid() || ds.shm_perm.cuid != geteuid() || (ds.shm_perm.mode & 0077) != 0)) {
+      fprintf(stderr, "** SHM_attach: segment '%s' is not this user's own; refused\n", ioc->key_name);
+      ioc->state = SHM_IS_DEAD;
+      return -1;
+    }
+  }
   NI_sleep(2);
   ioc->segment = SHM_map_segment(ioc->id);
   if (ioc->segment == nullptr) return -1;

@@ -1,5 +1,6 @@
 // TCP and shared-memory streams between two processes on this machine.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
@@ -373,6 +374,91 @@ TEST(MarkupTransport, KillMarksThePeerDead) {
   EXPECT_EQ(NI_read_element(r, 2000), nullptr);
   EXPECT_EQ(r->state, MARKED_FOR_DEATH);
   NI_stream_close(r);
+}
+
+// A listening pair on the loopback address, connected.
+struct LoopbackPair {
+  NI_stream r = nullptr, w = nullptr;
+  LoopbackPair() {
+    const std::string name = "tcp:127.0.0.1:" + std::to_string(free_port());
+    r = NI_stream_open(name.c_str(), "r");
+    w = NI_stream_open(name.c_str(), "w");
+  }
+  bool ready() const {
+    return r && w && NI_stream_goodcheck(r, kReadyMs) == 1 && NI_stream_goodcheck(w, kReadyMs) == 1;
+  }
+  ~LoopbackPair() {
+    NI_stream_closenow(w);
+    NI_stream_closenow(r);
+  }
+};
+
+int peer_reopen(NI_stream ns, const std::string &target) {
+  NI_element *e = NI_new_data_element("ni_do", 0);
+  NI_set_attribute(e, "ni_verb", "reopen_this");
+  NI_set_attribute(e, "ni_object", target.c_str());
+  const int rc = NI_handle_do(ns, e);
+  NI_free_element(e);
+  return rc;
+}
+
+// A peer's reopen_this may move a link only to another port on the
+// loopback address (or to shared memory): never to every interface or to
+// another host's address, which would open this side to the network.
+TEST(MarkupTransport, PeerMovesALinkOnlyOnThisMachine) {
+  for (const char *host : {"0.0.0.0", "192.168.1.7", "10.0.0.1", "example.invalid"}) {
+    SCOPED_TRACE(host);
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    const std::string target = std::string("tcp:") + host + ":" + std::to_string(free_port());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(peer_reopen(p.r, target), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("reopen_this '" + target + "' refused"), std::string::npos) << err;
+    // the link stays as it was: still connected to its peer
+    EXPECT_EQ(p.r->state, 0);
+    EXPECT_EQ(NI_stream_write(p.w, "<a>1</a>", 8), 8);
+    NI_element *nel = static_cast<NI_element *>(NI_read_element(p.r, kReadyMs));
+    ASSERT_NE(nel, nullptr);
+    EXPECT_STREQ(nel->name, "a");
+    NI_free_element(nel);
+  }
+  for (const char *host : {"", "localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    const int port = free_port();
+    EXPECT_EQ(peer_reopen(p.r, std::string("tcp:") + host + ":" + std::to_string(port)), 0);
+    EXPECT_EQ(p.r->state, TCP_WAIT_ACCEPT);
+    EXPECT_EQ(p.r->port, port);
+    // the new listener is bound to the loopback address
+    struct sockaddr_in sin;
+    socklen_t len = sizeof sin;
+    ASSERT_EQ(getsockname(p.r->socket, (struct sockaddr *)&sin, &len), 0);
+    EXPECT_EQ(ntohl(sin.sin_addr.s_addr), (uint32_t)INADDR_LOOPBACK);
+  }
+}
+
+// A shared-memory reader joins only a segment this user made for itself:
+// one that others may open too is refused, even when it is laid out and
+// held as a creator would hold it.
+TEST(MarkupTransport, ShmReaderJoinsOnlyAPrivateSegment) {
+  const std::string key = free_shm_name("own");
+  const int size = 4096;
+  const int id = shmget((key_t)SHM_key_from_name(key.c_str()), 2 * size + 132, 0666 | IPC_CREAT | IPC_EXCL);
+  ASSERT_GE(id, 0);
+  int *h = static_cast<int *>(shmat(id, nullptr, 0));
+  ASSERT_NE(h, (int *)-1);
+  const int header[6] = {size, 0, size - 1, size, 0, size - 1};
+  memcpy(h, header, sizeof header);
+  testing::internal::CaptureStderr();
+  NI_stream ns = NI_stream_open(("shm:" + key).c_str(), "r");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ns, nullptr);
+  EXPECT_NE(err.find("is not this user's own; refused"), std::string::npos) << err;
+  if (ns != nullptr) NI_stream_closenow(ns);
+  shmdt(h);
+  shmctl(id, IPC_RMID, nullptr);
 }
 
 TEST(MarkupTransport, TrustedHostsAndRingArithmetic) {
