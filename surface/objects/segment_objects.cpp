@@ -186,6 +186,20 @@ bool PLIV_SDO_is_oriented(const PLIV_SegmentDO *SDO) {
   }
 }
 
+bool PLIV_is_SDO_kind(int do_type) {
+  switch (do_type) {
+    case LS_type:
+    case NBLS_type:
+    case OLS_type:
+    case NBOLS_type:
+    case NBV_type:
+    case ONBV_type:
+    case DIR_type:
+    case ONDIR_type: return true;
+    default: return false;
+  }
+}
+
 int PLIV_Set_N_SegNodes_SegmentDO(PLIV_SegmentDO *SDO, int N) {
   static const char FuncName[] = {"PLIV_Set_N_SegNodes_SegmentDO"};
   if (!SDO) return -2;

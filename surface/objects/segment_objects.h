@@ -91,6 +91,10 @@ void PLIV_free_SegmentDO(PLIV_SegmentDO *SDO);
 // True for the oriented kinds (8, 9, 11, 27) or a record holding topobj.
 bool PLIV_SDO_is_oriented(const PLIV_SegmentDO *SDO);
 
+// True for the kinds a segment record is drawn and released as (6 to 11,
+// 26, 27).
+bool PLIV_is_SDO_kind(int do_type);
+
 // Number of distinct nodes of NodeID and NodeID1: N >= 0 sets it, a
 // negative N returns the stored count, counting it on first request.  -2
 // for null, for a record without node indices, or when memory runs out.

@@ -411,6 +411,14 @@ bool PLIV_zarl_segment_object(void *nini, void *sv) {
   static const char FuncName[] = {"PLIV_zarl_segment_object"};
   PLIV_SegmentDO *D = PLIV_niSDO2SDO(static_cast<NI_group *>(nini));
   if (D == nullptr) return false;
+  // The record is added as the kind it names, and every routine that meets
+  // it (the releasers above all) takes it for that kind: a segment record
+  // named a surface, volume or mask would be read as one.
+  if (!PLIV_is_SDO_kind(D->do_type)) {
+    PLIV_S_Err("Segment_DO: do_type %d is not a segment kind; the object is refused.", D->do_type);
+    PLIV_free_SegmentDO(D);
+    return false;
+  }
   if (!PLIVg_DOv || !add_and_show(FuncName, D, D->do_type, sv)) {
     if (PLIV_whichDO(D->idcode_str, PLIVg_DOv, PLIVg_N_DOv) < 0) PLIV_free_SegmentDO(D);
     return false;

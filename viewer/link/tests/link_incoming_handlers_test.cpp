@@ -396,6 +396,28 @@ TEST_F(LinkIncomingViewer, SegmentsAndNetworksAreAddedAndDrawn) {
   EXPECT_EQ(drawn, 2);
 }
 
+// A segment group naming another kind of object (a surface, a volume, a
+// mask, or none) is refused, naming the group: it never joins the object
+// list as that kind, where releasing or drawing it would read it as one.
+TEST_F(LinkIncomingViewer, SegmentsOfAnotherKindAreRefused) {
+  for (int kind : {int(SO_type), int(VO_type), int(MASK_type), 0}) {
+    SCOPED_TRACE(kind);
+    PLIV_SegmentDO *S = PLIV_Alloc_SegmentDO(1, "peer.odd", 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
+    ASSERT_NE(S, nullptr);
+    for (int i = 0; i < 3; ++i) S->n0[i] = S->n1[i] = static_cast<float>(i);
+    S->do_type = kind;
+    NI_group *g = PLIV_SDO2niSDO(S);
+    PLIV_free_SegmentDO(S);
+    const int before = PLIVg_N_DOv;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_process_ZARL_data(g, sv));
+    NI_free_element(g);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has(err, "Segment_DO: do_type")) << err;
+    EXPECT_EQ(PLIVg_N_DOv, before);
+  }
+}
+
 }  // namespace
 
 namespace {
