@@ -307,6 +307,17 @@ bool PLIV_zarl_surface_object(void *nini, void *sv) {
     PLIV_Free_Surface_Object(S);
     return false;
   }
+  // Coordinates that are not finite would replace a shown mesh (or add
+  // one) that nothing can draw or pick: the group is refused, as Node_XYZ
+  // elements are.
+  if (S->NodeList != nullptr)
+    for (long long k = 0; k < (long long)S->N_Node * S->NodeDim; k++)
+      if (!std::isfinite(S->NodeList[k])) {
+        PLIV_S_Err("SurfaceObject: coordinate %lld (node %lld) is not a finite number; the surface is refused.", k,
+                   S->NodeDim > 0 ? k / S->NodeDim : k);
+        PLIV_Free_Surface_Object(S);
+        return false;
+      }
   PLIV_SurfaceObject *E = static_cast<PLIV_SurfaceObject *>(
       S->idcode_str ? PLIV_findSOp_inDOv(S->idcode_str, PLIVg_DOv, PLIVg_N_DOv) : nullptr);
   if (E == nullptr) {

@@ -353,6 +353,16 @@ TEST_F(LinkIncomingViewer, SurfaceArrivesWhole) {
   EXPECT_EQ(S->NodeList[0], 1.25f);
   EXPECT_EQ(find(SE_Redisplay_AllVisible), nullptr);
   EXPECT_EQ(cf->StreamFlags[4], 2);
+
+  // So does a whole surface group of the same identifier: the shown mesh
+  // keeps its coordinates.
+  std::vector<float> nan_xyz = xyz;
+  nan_xyz[4] = std::numeric_limits<float>::infinity();
+  testing::internal::CaptureStderr();
+  send(surface_group("peer_surface_1", nan_xyz, ijk));
+  EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "SurfaceObject: coordinate 4 (node 1) is not a finite number"));
+  EXPECT_EQ(S->NodeList[0], 1.25f);
+  EXPECT_EQ(S->NodeList[4], 1.25f);
 }
 
 // A segment object and a tract network from a peer join the object list,
