@@ -53,6 +53,18 @@ NI_rowtype *make_basic(int code) {
   return rt;
 }
 
+// Largest number of parts a defined row type may have (as many as the
+// largest automatic vector type).
+constexpr long long kMaxRowtypeParts = 1000000;
+
+// A repeat count read from the start of text: 0 when it is not a positive
+// decimal number, and also when it exceeds kMaxRowtypeParts (so that no
+// count wraps around an int).
+int repeat_count(const char *text) {
+  const long long n = strtoll(text, nullptr, 10);
+  return (n < 1 || n > kMaxRowtypeParts) ? 0 : (int)n;
+}
+
 int round_up(int o, int a) { return (a > 1 && o % a != 0) ? o + (a - o % a) : o; }
 
 bool name_char(char c) {
@@ -111,6 +123,7 @@ int NI_rowtype_define(const char *tname, const char *tdef) {
   }
 
   std::vector<int> comp_typ, comp_dim;
+  long long nparts = 0;
   bool varsize = false;
   const char *err = nullptr;
   for (int tt = 0; tt < sar->num && err == nullptr; tt++) {
@@ -126,7 +139,7 @@ int NI_rowtype_define(const char *tname, const char *tdef) {
       err = "two repeat counts?";
       break;
     } else if (star != std::string::npos) {
-      nrep = (int)strtol(tok.c_str(), nullptr, 10);
+      nrep = repeat_count(tok.c_str());
       if (nrep < 1) {
         err = "bad repeat number";
         break;
@@ -146,7 +159,7 @@ int NI_rowtype_define(const char *tname, const char *tdef) {
         }
         kdim = k - 1;
       } else {
-        nrep = (int)strtol(tok.c_str() + brak + 1, nullptr, 10);
+        nrep = repeat_count(tok.c_str() + brak + 1);
         if (nrep < 1) {
           err = "bad repeat number";
           break;
@@ -162,6 +175,13 @@ int NI_rowtype_define(const char *tname, const char *tdef) {
     NI_rowtype *ct = NI_rowtype_by_name(tnam.c_str());
     if (ct == nullptr) {
       err = "bad component type";
+      break;
+    }
+    // The flattened parts are bounded as column lists are: a definition of
+    // a few bytes must not ask for gigabytes of part tables.
+    nparts += (long long)nrep * (kdim >= 0 ? 1 : ct->part_num);
+    if (nparts > kMaxRowtypeParts) {
+      err = "more parts than a row type may hold (1000000)";
       break;
     }
     if (kdim >= 0) {

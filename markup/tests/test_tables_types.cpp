@@ -168,7 +168,18 @@ TEST(MarkupRowtype, DefinitionsLayoutAndErrors) {
              {"b5", "0*int", "bad repeat number"},
              {"b6", "int,foo", "bad component type"},
              {"9bad", "int", "bad typename"},
-             {"b7", "", "empty type definition"}};
+             {"b7", "", "empty type definition"},
+             // counts too large to lay out are refused before any table is
+             // grown (one that wraps around an int is not taken as 1)
+             {"b8", "float[2000000000]", "bad repeat number"},
+             {"b9", "2000000000*float", "bad repeat number"},
+             {"b10", "int,float[4294967297]", "bad repeat number"},
+             {"b11", "1001*kilo", "more parts than a row type may hold (1000000)"},
+             {"b12", "int,mega", "more parts than a row type may hold (1000000)"}};
+  ASSERT_GE(NI_rowtype_define("kilo", "float[1000]"), 0);
+  // the largest count taken is that of the largest automatic vector type
+  ASSERT_GE(NI_rowtype_define("mega", "float[1000000]"), 0);
+  EXPECT_EQ(NI_rowtype_by_name("mega")->part_num, 1000000);
   for (auto &b : bad) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(NI_rowtype_define(b.name, b.def), -1) << b.def;
