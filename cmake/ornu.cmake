@@ -18,7 +18,6 @@ function(ornu_layer name)
   endif()
   add_library(ornu_${name} STATIC ${_src})
   target_include_directories(ornu_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${NIFTI_INCLUDE_DIR} ${GIFTI_INCLUDE_DIR})
-  target_compile_definitions(ornu_${name} PRIVATE ORNU_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
   # Privately: a layer sees only the layers it names itself (a static
   # library still passes them on to the programs that link it).
   target_link_libraries(ornu_${name} PRIVATE ${ARGN})
