@@ -313,6 +313,8 @@ int ORNU_setenv(const char* str) {
     std::sscanf(copy.c_str(), "%255s %1023s", name, value);
   }
   if (name[0] == '\0' || value[0] == '\0') return -1;
+  // setenv refuses a name holding "=" ("X=a b"): putting "X=a=b" would give X the value
+  // "a=b" the text never held and report success.
   if (::setenv(name, value, 1) != 0) return -1;
   if (std::strcmp(name, "ORNU_DEBUG") == 0) {
     DBG_trace = value[0] == 'y' ? 1 : value[0] == 'Y' ? 2 : 0;
