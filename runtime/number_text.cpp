@@ -212,9 +212,13 @@ char* elapsed_time_string(int ms) {
 
 namespace {
 // Checks a user number format: exactly one conversion, of the floating
-// (AEFGaefg) or integer (Xcdiouxs minus s) kind, with flags, width and
-// precision as digits only (no '*', no length modifier, no %n or %s).
-// Returns 'f', 'i' or 0.
+// (AEFGaefg) or integer (Xcdioux) kind, with flags (the "'" grouping flag
+// among them), width and precision as digits only, and only the length
+// modifiers the value passed can take: "l" before a floating conversion,
+// "h" or "hh" before an integer one other than c.  "*", %n, %s, a second
+// conversion and any other length modifier ("L" with a double, "l", "ll",
+// "j", "z", "t" with an int) are refused: they would read an argument
+// that is not passed, or write through one.  Returns 'f', 'i' or 0.
 char user_format_kind(const std::string& f) {
   char kind = 0;
   for (size_t i = 0; i < f.size(); ++i) {
@@ -225,17 +229,24 @@ char user_format_kind(const std::string& f) {
     }
     if (kind != 0) return 0;  // a second conversion
     size_t j = i + 1;
-    while (j < f.size() && std::strchr("-+ #0", f[j])) ++j;
+    while (j < f.size() && std::strchr("-+ #0'", f[j])) ++j;
     while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
     if (j < f.size() && f[j] == '.') {
       ++j;
       while (j < f.size() && std::isdigit(static_cast<unsigned char>(f[j]))) ++j;
     }
+    char length = 0;
+    if (j < f.size() && (f[j] == 'l' || f[j] == 'h')) {
+      length = f[j++];
+      if (length == 'h' && j < f.size() && f[j] == 'h') ++j;
+    }
     if (j >= f.size()) return 0;
     char c = f[j];
-    if (std::strchr("AEFGaefg", c))
+    if (std::strchr("AEFGaefg", c) && length != 'h')
       kind = 'f';
-    else if (std::strchr("Xcdioux", c))
+    else if (std::strchr("Xdioux", c) && length != 'l')
+      kind = 'i';
+    else if (c == 'c' && length == 0)
       kind = 'i';
     else
       return 0;

@@ -85,8 +85,14 @@ TEST(NumberText, ValueByMode) {
   char fmt[] = "%g\\n";
   EXPECT_STREQ(format_value_by_mode(6, fmt, 1.5), "1.5 \n");
   EXPECT_STREQ(fmt, "%g\\n");  // the caller's format is left alone
+  // length modifiers the passed double or int can take
+  EXPECT_STREQ(format_value_by_mode(6, "%lf", 2.5), "2.500000");
+  EXPECT_STREQ(format_value_by_mode(6, "%.3lg", 2.5), "2.5");
+  EXPECT_STREQ(format_value_by_mode(6, "%hd", 42.0), "42");
+  EXPECT_STREQ(format_value_by_mode(6, "%hhx", 255.0), "ff");
+  EXPECT_STREQ(format_value_by_mode(6, "%'d", 1234.0), "1234");
   // formats that could read or write memory the value does not supply
-  for (const char* bad : {"%", "%s", "%n", "%*d", "%d %d", "%ld", "%.*f", "%q"}) {
+  for (const char* bad : {"%", "%s", "%n", "%*d", "%d %d", "%ld", "%lld", "%Lf", "%hf", "%zd", "%lc", "%.*f", "%q"}) {
     CaptureStderr();
     EXPECT_STREQ(format_value_by_mode(6, bad, 1.0), "") << bad;
     EXPECT_EQ(GetCapturedStderr(), "unknown format specifier.\nTry %d, %c, %f or %g instead.\n") << bad;
