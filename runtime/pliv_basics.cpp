@@ -55,8 +55,7 @@ void PLIV_process_environ(void) {
   no_plivrc = false;
   char* path = static_cast<char*>(std::calloc(kPathSize, 1));
   if (path == nullptr) EXRETURN;
-  // .plivrc is read line by line, so one malformed line is reported and
-  // skipped instead of shifting every setting after it
+  // .plivrc is read line by line: a malformed line is reported and skipped
   if (resource_path(path, ".plivrc") && exists(path))
     PLIV_read_resource_file(path);
   else

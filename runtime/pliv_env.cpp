@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/help_markup.h"
 #include "runtime/messages.h"
 #include "runtime/string_arrays.h"
@@ -318,20 +320,14 @@ char* PLIV_env_list_help(int defaults_only, int target_form) {
 
 namespace {
 
-bool env_name_ok(const std::string& s) {
-  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-  for (char c : s)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
-  return true;
-}
-
-// The tokens of one line up to a comment.
+// The tokens of one line up to a comment: a token that begins with "!" or
+// "//", or a lone "#" ("#NAME" is a token like any other).
 std::vector<std::string> line_tokens(const std::string& line) {
   std::vector<std::string> toks;
   std::istringstream in(line);
   std::string t;
   while (in >> t) {
-    if (t[0] == '!' || t.compare(0, 2, "//") == 0 || t[0] == '#') break;
+    if (t[0] == '!' || t.compare(0, 2, "//") == 0 || t == "#") break;
     toks.push_back(t);
   }
   return toks;
@@ -346,10 +342,21 @@ int PLIV_read_resource_file(const char* path) {
   if (!in) RETURN(-1);
   const char* reset = std::getenv("ORNU_ENVIRON_RESET");
   const bool overwrite = reset != nullptr && (reset[0] == 'Y' || reset[0] == 'y');
+  const char* quiet = std::getenv("ORNU_ENVIRON_WARNINGS");
+  const bool warnings_off = quiet != nullptr && (quiet[0] == 'N' || quiet[0] == 'n');
   bool in_env = false;
   int nused = 0, lineno = 0;
   std::string line;
   std::vector<std::pair<int, std::string>> bad;
+  struct Kept {
+    std::string name, old, value;
+  };
+  std::vector<Kept> kept;  // values already set, for the notices
+  // The name test looks up a setting, which would load the other resource
+  // files ahead of this one: lookups see the environment as it stands until
+  // this file's settings are in.
+  const bool was_done = ORNU_environ_done() != 0;
+  ORNU_mark_environ_done();
   while (std::getline(in, line)) {
     ++lineno;
     std::vector<std::string> toks = line_tokens(line);
@@ -361,18 +368,31 @@ int PLIV_read_resource_file(const char* path) {
     }
     if (!in_env) continue;
     bool ok = toks.size() % 3 == 0;
-    for (size_t i = 0; ok && i < toks.size(); i += 3) ok = env_name_ok(toks[i]) && toks[i + 1] == "=";
+    for (size_t i = 0; ok && i < toks.size(); i += 3) ok = THD_filename_pure(toks[i].c_str()) && toks[i + 1] == "=";
     if (!ok) {
       bad.emplace_back(lineno, line);
       continue;
     }
     for (size_t i = 0; i < toks.size(); i += 3) {
-      if (overwrite || std::getenv(toks[i].c_str()) == nullptr) ::setenv(toks[i].c_str(), toks[i + 2].c_str(), 1);
+      const char* name = toks[i].c_str();
+      const char* value = toks[i + 2].c_str();
+      const char* old = std::getenv(name);
+      if (overwrite || old == nullptr) {
+        ::setenv(name, value, 1);
+      } else if (toks[i + 2] != old && !warnings_off) {
+        kept.push_back({toks[i], old, toks[i + 2]});
+      }
       ++nused;
     }
   }
+  if (!was_done) ORNU_unmark_environ_done();
   // reported after the settings are in place: printing a message may load
   // the other resource files, which must not get ahead of this one
+  for (const Kept& k : kept)
+    INFO_message(
+        "Environment variable %s already set to '%s'. Value of '%s' from %s is ignored. \n"
+        "To kill such warnings Set ORNU_ENVIRON_WARNINGS to NO",
+        k.name.c_str(), k.old.c_str(), k.value.c_str(), path);
   for (const auto& [n, text] : bad)
     WARNING_message("%s line %d: not of the form NAME = VALUE; line skipped: %s", path, n, text.c_str());
   RETURN(nused);

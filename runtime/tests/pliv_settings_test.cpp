@@ -68,6 +68,32 @@ TEST(SurfaceBasics, ResourceFilesPlivrcFirst) {
   if (!was_done) ORNU_unmark_environ_done();
 }
 
+// Well-formed lines of a .plivrc follow the user resource file's rules:
+// names are tested as pure file names, only a lone "#" starts a comment, and
+// a value already set is kept with a notice naming both values.
+TEST(SurfaceBasics, PlivrcLinesFollowResourceFileRules) {
+  TempDir dir;
+  dir.write("rc",
+            "***ENVIRONMENT\n"
+            "  RT2_TEST_D = 7\n"
+            "  # RT2_TEST_E = commented\n"
+            "  #RT2_TEST_E = hashed\n"
+            "  9RT2_TEST_F = digits\n");
+  const std::string rc = dir.path + "/rc";
+  EnvGuard d("RT2_TEST_D", "5"), e("#RT2_TEST_E", nullptr), f("9RT2_TEST_F", nullptr),
+      w("ORNU_ENVIRON_WARNINGS", nullptr), r("ORNU_ENVIRON_RESET", nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_read_resource_file(rc.c_str()), 3);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(std::getenv("RT2_TEST_D"), "5");
+  EXPECT_STREQ(std::getenv("#RT2_TEST_E"), "hashed");
+  EXPECT_STREQ(std::getenv("9RT2_TEST_F"), "digits");
+  EXPECT_NE(err.find("Environment variable RT2_TEST_D already set to '5'. Value of '7' from " + rc + " is ignored."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("not of the form"), std::string::npos) << err;
+}
+
 TEST(SurfaceBasics, ResourceFilesWithoutHome) {
   TempDir dir;
   dir.write(".ornurc", "***ENVIRONMENT\n  RT2_TEST_C = cwd_file\n");

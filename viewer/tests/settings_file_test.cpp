@@ -31,7 +31,7 @@ TEST(SettingsFile, PlivrcFromHomeEnvironmentWinsMalformedLinesSkipped) {
              "   PLIV_BackgroundColor = 0.1 0.2 0.3\n"
              "   PLIV_LockViewers = NO  ! viewers move alone\n"
              "   PLIV_SnapshotOverSampling = 3\n"
-             "   9bad = 1\n"
+             "   bad/name = 1\n"
              "\n"
              "   PLIV_NumFinalSmoothing = 4\n");
   home.write(".ornurc", "***ENVIRONMENT\n  PLIV_NumFinalSmoothing = 7\n  PLIV_ViewOrthographicProjection = YES\n");
@@ -58,7 +58,7 @@ TEST(SettingsFile, PlivrcFromHomeEnvironmentWinsMalformedLinesSkipped) {
   // the malformed lines set nothing, and do not swallow the lines after them
   EXPECT_EQ(std::getenv("PLIV_ThresholdScalePower"), nullptr);
   EXPECT_EQ(std::getenv("PLIV_BackgroundColor"), nullptr);
-  EXPECT_EQ(std::getenv("9bad"), nullptr);
+  EXPECT_EQ(std::getenv("bad/name"), nullptr);
   const std::string file = home.file(".plivrc");
   for (int line : {4, 6, 9}) {
     char want[64];
