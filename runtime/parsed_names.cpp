@@ -206,7 +206,7 @@ PLIV_PARSED_NAME* PLIV_ParseFname_eng(const char* name, const char* cwd, int dis
   std::string FileName = nm.substr(size_t(s), size_t(FirstSel - s));
   std::string NoExt, Ext;
   if (ext_found && iExt != s) {
-    NoExt = nm.substr(size_t(s), size_t(std::min(iExt, FirstSel) - s));
+    NoExt = nm.substr(size_t(s), size_t(iExt - s));
     if (iExt < FirstSel) Ext = nm.substr(size_t(iExt), size_t(FirstSel - iExt));
   } else {
     NoExt = FileName;
@@ -475,21 +475,19 @@ PLIV_PARSED_NAME* PLIV_ModifyParsedName(PLIV_PARSED_NAME* pn, const char* what, 
 }
 
 PLIV_PARSED_NAME* PLIV_ParseModifyName(const char* fname, const char* what, const char* val, const char* cwd) {
-  ENTRY("PLIV_ParseModifyName");
-  if (fname == nullptr || what == nullptr) RETURN(nullptr);
+  if (fname == nullptr || what == nullptr) return nullptr;
   PLIV_PARSED_NAME* pn = PLIV_ParseFname(fname, cwd);
-  if (pn == nullptr) RETURN(nullptr);
+  if (pn == nullptr) return nullptr;
   PLIV_PARSED_NAME* out = PLIV_ModifyParsedName(pn, what, val);
   PLIV_Free_Parsed_Name(pn);
-  RETURN(out);
+  return out;
 }
 
 char* PLIV_ModifyName(const char* name, const char* what, const char* val, const char* cwd) {
-  ENTRY("PLIV_ModifyName");
   PLIV_PARSED_NAME* pn = PLIV_ParseModifyName(name, what, val, cwd);
-  if (pn == nullptr) RETURN(nullptr);
+  if (pn == nullptr) return nullptr;
   char* out = dup(str(pn->Path) + str(pn->FileName) + str(pn->NodeSelector) + str(pn->RowSelector) +
                   str(pn->ColSelector));
   PLIV_Free_Parsed_Name(pn);
-  RETURN(out);
+  return out;
 }

@@ -90,6 +90,17 @@ TEST(ParsedNames, TableOfNames) {
   }
 }
 
+// An extension dot after the first selector: the name without extension
+// runs up to that dot, selector included, and the extension is empty.
+TEST(ParsedNames, ExtensionDotAfterSelector) {
+  PLIV_PARSED_NAME* pn = PLIV_ParseFname_eng("file[1].x", "/home/u", 0);
+  ASSERT_NE(pn, nullptr);
+  EXPECT_EQ(s(pn->FileName), "file");
+  EXPECT_EQ(s(pn->FileName_NoExt), "file[1]");
+  EXPECT_EQ(s(pn->Ext), "");
+  PLIV_Free_Parsed_Name(pn);
+}
+
 TEST(ParsedNames, RootWorkingDirectoryAndErrors) {
   PLIV_PARSED_NAME* pn = PLIV_ParseFname_eng("x.1D", "/", 0);
   ASSERT_NE(pn, nullptr);
