@@ -295,7 +295,7 @@ const char kMarkupExample[] =
     ":SPX:\n\n.. figure:: media/face.jpg\n   :align: center\n\n:SPX:\n"
     "Example 2: press :SPX::ref:`a <LC_a>`:DEF:'a':SPX: to record.\n"
     "Example 3: the same key with a label, :ref:`Record key <LC_a>`.\n"
-    "Example 4: values :LR:\n   1 ::one:LR:\n   2 ::two\n"
+    "Example 4: values :LR:\n   1 :  :one:LR:\n   2 :  :two\n"
     "Example 5: an escaped bar \\|T\\| stays a bar.\n"
     "Example 6: a sample file:LIT:\n   a b c\n";
 }  // namespace

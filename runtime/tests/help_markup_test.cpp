@@ -123,6 +123,9 @@ TEST(HelpMarkup, HelpPrintersRunThroughTheirExamples) {
   EXPECT_NE(h.find("\nAs would be displayed by SPHINX once compiled:\n\n"), std::string::npos);
   EXPECT_NE(h.find("press 'a' to record."), std::string::npos);
   EXPECT_NE(h.find("press :ref:`a <LC_a>` to record."), std::string::npos);
+  // the value list's spacers: blanks and a new line in the plain form, gone in sphinx
+  EXPECT_NE(h.find("values \n   1\n    one\n   2\n    two\n"), std::string::npos) << h;
+  EXPECT_NE(h.find("   1 one\n"), std::string::npos) << h;
   EXPECT_NE(h.find("=============\nClipping Plane Mode\n=============\n\n"), std::string::npos);
 }
 
