@@ -119,7 +119,7 @@ MRI_IMAGE *mri_new_7D_generic(int nx, int ny, int nz, int nt, int nu, int nv, in
     newim->data = std::calloc(static_cast<size_t>(newim->nvox), static_cast<size_t>(newim->pixel_size));
     if (newim->data == nullptr) {
       ERROR_message("malloc failure for image space: %lld bytes\n", nbytes);
-      MRI_FATAL_ERR("mri_new: nx=%d ny=%d nz=%d npix=%lld", nx, ny, nz,
+      MRI_FATAL_ERR(" nx=%d ny=%d nz=%d npix=%lld", nx, ny, nz,
                     static_cast<long long>(newim->nvox));
     }
   }
