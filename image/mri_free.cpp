@@ -53,6 +53,7 @@ void mri_clear_data(MRI_IMAGE *im) {
 
 void mri_move_guts(MRI_IMAGE *dst, MRI_IMAGE *src) {
   ENTRY("mri_move_guts");
+  // moving an image onto itself would free its own name, pixels and comments
   if (dst == nullptr || src == nullptr || dst == src) EXRETURN;
 
   // The destination's contents are discarded: its purge file goes now

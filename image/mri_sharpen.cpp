@@ -148,6 +148,7 @@ MRI_IMAGE *mri_sobel(int nsup, int ridge, MRI_IMAGE *im) {
 MRI_IMAGE *mri_sharpen(float phi, int logify, MRI_IMAGE *im) {
   ENTRY("mri_sharpen");
   if (im == nullptr) RETURN(nullptr);
+  // a NaN phi makes phi/(-9) and 1/(1-phi) NaN, and with them every interior pixel
   if (phi <= 0.0f || phi >= 1.0f || std::isnan(phi)) {
     ERROR_message("mri_sharpen: illegal phi=%g\n", static_cast<double>(phi));
     phi = (phi >= 1.0f) ? 0.9f : 0.1f;
