@@ -171,8 +171,9 @@ void dup_bytes_by4(int N, const uint8_t *in, uint8_t *out) {
 
 MRI_IMAGE *mri_dup2D(int U, MRI_IMAGE *im) {
   ENTRY("mri_dup2D");
-  if (U < 1 || im == nullptr || mri_data_pointer(im) == nullptr) RETURN(nullptr);
+  if (U < 1 || im == nullptr) RETURN(nullptr);
   if (U == 1) RETURN(mri_to_mri(im->kind, im));
+  if (mri_data_pointer(im) == nullptr) RETURN(nullptr);
   // an enlargement beyond the largest image is refused with a message
   // instead of ending the run in the image creation
   if ((int64_t)im->nx * U * (int64_t)im->ny * U > MRI_MAX_NVOX) {

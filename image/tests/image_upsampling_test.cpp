@@ -187,6 +187,15 @@ np.array([up(col,ny) for col in r.T]).T.astype(np.uint8).tofile(OUT)
   EXPECT_EQ(std::memcmp(mri_short_ptr(copy.get()), sv, sizeof sv), 0);
   EXPECT_EQ(mri_dup2D(0, sim.get()), nullptr);
   EXPECT_EQ(mri_dup2D(2, nullptr), nullptr);
+  // Without a pixel array: factor 1 still copies (a copy without pixels),
+  // a real enlargement gives null.
+  Im bare(mri_new_vol_empty(4, 4, 1, MRI_short));
+  Im bare1(mri_dup2D(1, bare.get()));
+  ASSERT_NE(bare1, nullptr);
+  EXPECT_EQ(bare1->kind, MRI_short);
+  EXPECT_EQ(bare1->nx, 4);
+  EXPECT_EQ(mri_data_pointer(bare1.get()), nullptr);
+  EXPECT_EQ(mri_dup2D(2, bare.get()), nullptr);
 
   // A one-pixel-wide float image repeats its single column.
   MRI_IMAGE *col = mri_new(1, 3, MRI_float);
