@@ -152,16 +152,13 @@ MRI_IMAGE *mri_scale_to_float(float scl, MRI_IMAGE *im) {
 MRI_IMAGE *mri_mult_to_float(const float *fac, MRI_IMAGE *im) {
   ENTRY("mri_mult_to_float");
   if (im == nullptr) RETURN(nullptr);
+  const void *par = mri_data_pointer(im);
+  if (par == nullptr || fac == nullptr) RETURN(nullptr);
   MRI_IMAGE *out = new_float_like(im);
   if (im->kind < 0 || im->kind > MRI_complex)
     MRI_FATAL("mri_to_float:  unrecognized image kind\n");
   float *far = static_cast<float *>(out->data);
-  const void *par = mri_data_pointer(im);
   const int64_t n = im->nvox;
-  if (par == nullptr || fac == nullptr) {
-    mri_copy_aux(out, im);
-    RETURN(out);
-  }
 
   auto f = [fac](int64_t i) -> double { return (fac[i] != 0.0f) ? static_cast<double>(fac[i]) : 1.0; };
   switch (im->kind) {

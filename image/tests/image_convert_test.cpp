@@ -99,6 +99,11 @@ TEST(ToFloat, ScaleAndMultiply) {
   EXPECT_EQ(mri_float_ptr(m)[0], -3.0f);  // factor 0 means unscaled
   EXPECT_EQ(mri_float_ptr(m)[1], 0.0f);   // NaN product becomes 0
   mri_free(m);
+  // no factors, or no pixels: a failure, never a zero image passed off as converted
+  EXPECT_EQ(mri_mult_to_float(nullptr, s), nullptr);
+  MRI_IMAGE *bare = mri_new_vol_empty(2, 1, 1, MRI_short);
+  EXPECT_EQ(mri_mult_to_float(fac, bare), nullptr);
+  mri_free(bare);
   mri_free(s);
 
   MRI_IMAGE *d = make<double>(MRI_double, {1e30});
