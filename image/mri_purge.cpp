@@ -16,6 +16,7 @@
 #include "image/mri_internal.h"
 #include "markup/ni_base.h"
 #include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -34,16 +35,6 @@ std::string fresh_idcode() {
   return s;
 }
 
-bool is_directory(const char *path) {
-  struct stat st;
-  return path != nullptr && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool path_exists(const std::string &path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
 // Opens a new file for writing, created exclusively and for the owner only.
 FILE *create_private_file(const std::string &path) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -56,7 +47,7 @@ FILE *create_private_file(const std::string &path) {
 // A candidate directory is usable when it exists and a test file of 8 bytes
 // can be created and written in it.
 bool mri_temp_directory_usable(const char *dir) {
-  if (dir == nullptr || *dir == '\0' || !is_directory(dir)) return false;
+  if (dir == nullptr || *dir == '\0' || !THD_is_directory(dir)) return false;
   std::string path = std::string(dir) + "/" + fresh_idcode();
   FILE *fp = create_private_file(path);
   if (fp == nullptr) return false;
@@ -135,9 +126,11 @@ char *mri_unique_temp_path(const char *prefix) {
   if (base.empty() || base.back() != '/') base += "/";
   if (prefix != nullptr) { base += prefix; base += "_"; }
   std::string path;
+  // links not followed: a dangling link at the drawn name counts as taken,
+  // since the exclusive create would fail on it
   do {
     path = base + fresh_idcode();
-  } while (path_exists(path));
+  } while (THD_name_exists(path.c_str()));
   return strdup(path.c_str());
 }
 
