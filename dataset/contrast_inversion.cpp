@@ -10,10 +10,20 @@
 #include "numeric/sort.h"
 #include "runtime/messages.h"
 
+namespace {
+
+void warn_unknown_kind(int kind) {
+  WARNING_message("unknown image type %s in mri_invertcontrast_inplace()",
+                  kind >= 0 && kind <= MRI_rgba ? mri_kind_name(kind) : "unknown");
+}
+
+}  // namespace
+
 void mri_invertcontrast_inplace(MRI_IMAGE *im, float uperc, const uint8_t *mask) {
   if (im == nullptr || im->ny == 1) return;
-  if (im->kind != MRI_short && im->kind != MRI_float && im->kind != MRI_rgb) {
-    WARNING_message("unknown image type %s in mri_invertcontrast_inplace()", mri_kind_name(im->kind));
+  // a kind code no image routine knows would end the program in the float copy
+  if (im->kind < 0 || im->kind > MRI_fvect) {
+    warn_unknown_kind(im->kind);
     return;
   }
   uperc = std::clamp(uperc, 90.0f, 100.0f);
@@ -72,6 +82,7 @@ void mri_invertcontrast_inplace(MRI_IMAGE *im, float uperc, const uint8_t *mask)
       break;
     }
     default:
+      warn_unknown_kind(im->kind);
       break;
   }
   std::free(own);

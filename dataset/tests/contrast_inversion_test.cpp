@@ -38,7 +38,19 @@ TEST(ContrastInversion, MaskedValuesBecomeCutMinusValue) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("unknown image type byte in mri_invertcontrast_inplace()"), std::string::npos) << err;
   EXPECT_EQ(mri_byte_ptr(b)[3], 9);
+  // with fewer than 100 masked pixels a byte image returns before the warning
+  testing::internal::CaptureStderr();
+  mri_invertcontrast_inplace(b, 95.0f, few.data());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   mri_free(b);
+
+  // kind 8 is not one of the named kinds: "unknown"
+  MRI_IMAGE *v = mri_new_fvect_3D(20, 10, 1, 2);
+  testing::internal::CaptureStderr();
+  mri_invertcontrast_inplace(v, 95.0f, mask.data());
+  const std::string verr = testing::internal::GetCapturedStderr();
+  EXPECT_NE(verr.find("unknown image type unknown in mri_invertcontrast_inplace()"), std::string::npos) << verr;
+  mri_free(v);
 }
 
 }  // namespace
