@@ -7,7 +7,6 @@
 #include "dataset/file_system.h"
 #include "dataset/image_acf.h"
 #include "dataset/load.h"
-#include "dataset/series/mask.h"
 #include "image/mri_allzero.h"
 #include "image/mri_to_float.h"
 #include "numeric/acf_model.h"
@@ -49,7 +48,7 @@ struct normaliser {
 
 // Loads and prepares a dataset; false when it cannot be used.
 bool prepare_dataset(THD_3DIM_DATASET *dset, int demed, int unif, normaliser *nm) {
-  if (!THD_mask_dset_ok(dset)) return false;
+  if (!ISVALID_DSET(dset)) return false;
   THD_load_datablock(dset->dblk);
   if (THD_count_databricks(dset->dblk) != DSET_NVALS(dset)) return false;
   if (unif) {

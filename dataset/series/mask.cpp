@@ -13,10 +13,7 @@
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
-bool THD_mask_dset_ok(const THD_3DIM_DATASET *dset) {
-  return dset != nullptr && dset->type >= 0 && dset->type <= LAST_3DIM_TYPE && dset->view_type >= 0 &&
-         dset->view_type < get_nspaces() && ISVALID_DATABLOCK(dset->dblk);
-}
+bool THD_mask_dset_ok(const THD_3DIM_DATASET *dset) { return ISVALID_DSET(dset); }
 
 bool THD_mask_brick_ok(const THD_3DIM_DATASET *dset, int ival) {
   return THD_mask_dset_ok(dset) && ival >= 0 && ival < dset->dblk->nvals;
