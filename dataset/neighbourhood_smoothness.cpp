@@ -40,9 +40,10 @@ float positive_mean(THD_fvec3 f) {
 }  // namespace
 
 THD_fvec3 mri_nbhd_FWHM_diff1(int i, int j, int k, MRI_IMAGE *im, const uint8_t *mask, const KDX_CLUSTER *nbhd) {
-  if (im == nullptr || nbhd == nullptr || im->kind != MRI_float || nbhd->num_pt < 19 || im->data == nullptr)
-    return rejected();
-  const Grid g{im->nx, im->ny, im->nz, mri_float_ptr(im), mask};
+  if (im == nullptr || nbhd == nullptr || im->kind != MRI_float || nbhd->num_pt < 19) return rejected();
+  const float *pix = mri_float_ptr(im);
+  if (pix == nullptr) return rejected();
+  const Grid g{im->nx, im->ny, im->nz, pix, mask};
   if (!centre_ok(g, i, j, k)) return rejected();
   int n = 0;
   double S = 0.0, Q = 0.0;
@@ -84,9 +85,10 @@ THD_fvec3 mri_nbhd_FWHM_diff1(int i, int j, int k, MRI_IMAGE *im, const uint8_t 
 
 THD_fvec3 mri_nbhd_FWHM_diffmad(int i, int j, int k, MRI_IMAGE *im, const uint8_t *mask, const KDX_CLUSTER *nbhd,
                                 float *ws) {
-  if (im == nullptr || nbhd == nullptr || im->kind != MRI_float || nbhd->num_pt < 9 || im->data == nullptr)
-    return rejected();
-  const Grid g{im->nx, im->ny, im->nz, mri_float_ptr(im), mask};
+  if (im == nullptr || nbhd == nullptr || im->kind != MRI_float || nbhd->num_pt < 9) return rejected();
+  const float *pix = mri_float_ptr(im);
+  if (pix == nullptr) return rejected();
+  const Grid g{im->nx, im->ny, im->nz, pix, mask};
   if (!centre_ok(g, i, j, k)) return rejected();
   const int np = nbhd->num_pt;
   std::vector<float> own;

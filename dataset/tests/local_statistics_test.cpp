@@ -10,6 +10,7 @@
 
 #include "dataset/neighbourhood_smoothness.h"
 #include "dataset/tests/dsrec_test_util.h"
+#include "image/mri_purge.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -169,6 +170,17 @@ TEST(NeighbourhoodSmoothness, RejectionsAndMeans) {
   }
   const THD_fvec3 w = mri_nbhd_FWHM_diff1(4, 4, 4, im, nullptr, nb);
   for (int a = 0; a < 3; ++a) EXPECT_GT(w.xyz[a], 0.0f) << a;
+  // a purged image is brought back; one without pixels is rejected
+  mri_purge(im);
+  ASSERT_EQ(im->data, nullptr);
+  const THD_fvec3 wp = mri_nbhd_FWHM_diff1(4, 4, 4, im, nullptr, nb);
+  for (int a = 0; a < 3; ++a) EXPECT_EQ(wp.xyz[a], w.xyz[a]) << a;
+  mri_purge(im);
+  EXPECT_GT(mri_nbhd_FWHM_diffmad(4, 4, 4, im, nullptr, nb, nullptr).xyz[0], 0.0f);
+  MRI_IMAGE *bare = mri_new_vol_empty(8, 8, 8, MRI_float);
+  EXPECT_EQ(mri_nbhd_FWHM_diff1(4, 4, 4, bare, nullptr, nb).xyz[0], -1.0f);
+  EXPECT_EQ(mri_nbhd_FWHM_diffmad(4, 4, 4, bare, nullptr, nb, nullptr).xyz[0], -1.0f);
+  mri_free(bare);
   KDX_CLUSTER *small = KDX_new_cluster();
   for (int q = 0; q < 18; ++q) KDX_add_point(small, short(q % 3 - 1), short(q / 3 % 3 - 1), short(q / 9 - 1), 0.0f);
   EXPECT_EQ(mri_nbhd_FWHM_diff1(4, 4, 4, im, nullptr, small).xyz[0], -1.0f);
