@@ -31,11 +31,6 @@ double value_at(const void* data, int kind, int k) {
   }
 }
 
-// Sign class of element k: -1, 0 or +1.
-int sign_at(const void* data, int kind, int k) {
-  double v = value_at(data, kind, k);
-  return v > 0 ? 1 : (v < 0 ? -1 : 0);
-}
 
 }  // namespace
 
@@ -88,14 +83,14 @@ void* Percentate(void* values, const unsigned char* mask, int n, int kind, const
     }
     own_sel = true;
     if (p && ng) {
-      for (int k = 0; k < n; ++k) sel[k] = sign_at(data, kind, k) != 0;
+      for (int k = 0; k < n; ++k) sel[k] = value_at(data, kind, k) != 0;
     } else {
       if (z)
         for (int k = 0; k < n; ++k)
-          if (sign_at(data, kind, k) == 0) sel[k] = 1;
+          if (value_at(data, kind, k) == 0) sel[k] = 1;
       if (p)
         for (int k = 0; k < n; ++k)
-          if (sign_at(data, kind, k) > 0) sel[k] = 1;
+          if (value_at(data, kind, k) > 0) sel[k] = 1;
       if (ng) {
         if (kind == 0) {
           WARNING_message("Not possible to have negative values with byte data.\nYou'll get zeros for that.");
@@ -103,7 +98,7 @@ void* Percentate(void* values, const unsigned char* mask, int n, int kind, const
           byte_negative = true;
         } else {
           for (int k = 0; k < n; ++k)
-            if (sign_at(data, kind, k) < 0) sel[k] = 1;
+            if (value_at(data, kind, k) < 0) sel[k] = 1;
         }
       }
     }

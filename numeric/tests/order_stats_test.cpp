@@ -185,6 +185,12 @@ TEST(Percentate, FractionsMasksAndSigns) {
   EXPECT_EQ(o2[0], -3);
   EXPECT_EQ(o2[1], -1);
   std::free(rr);
+  // NaN is not equal to 0: the zero class alone leaves it out
+  float nz[3] = {NAN, 0.0f, 2.0f};
+  void* rn = Percentate(nz, nullptr, 3, 3, fr2, 2, 1, o2, 1, 0, 0);
+  EXPECT_EQ(o2[0], 0);
+  EXPECT_EQ(o2[1], 0);
+  std::free(rn);
   // Byte data asked for negatives: warning and zeros.
   unsigned char by[3] = {1, 2, 3};
   testing::internal::CaptureStderr();
