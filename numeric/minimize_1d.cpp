@@ -1,7 +1,7 @@
 #include "numeric/minimize_1d.h"
 
 double minimize_in_1D(powell_objective ufunc, double a, double b) {
-  if (ufunc == nullptr || !(a < b)) return -666.0;
+  if (ufunc == nullptr || a >= b) return -666.0;
   for (int pass = 0; pass < 5; ++pass) {
     double step = (b - a) / 25.0;
     int best = 0;

@@ -60,6 +60,9 @@ TEST(Minimize1D, GridPassesAndEdges) {
   EXPECT_EQ(minimize_in_1D(parabola, 2, 2), -666.0);
   EXPECT_EQ(minimize_in_1D(nullptr, 0, 1), -666.0);
   EXPECT_EQ(g_evals, 0);
+  // a NaN bound is not refused: the grid runs and gives NaN
+  EXPECT_TRUE(std::isnan(minimize_in_1D(parabola, std::nan(""), 1)));
+  EXPECT_EQ(g_evals, 130);
 }
 
 TEST(GammaFit, PeakAndWidthAreMatched) {
