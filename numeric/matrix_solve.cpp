@@ -15,7 +15,7 @@ int g_qr_desing = 0;
 
 int matrix_inverse(matrix a, matrix* ainv) {
   if (a.rows != a.cols) {
-    ERROR_message("matrix_inverse: Illegal dimensions for matrix inversion: %d x %d", a.rows, a.cols);
+    matrix_error("Illegal dimensions for matrix inversion");
     matrix_destroy(ainv);
     return 0;
   }
@@ -59,7 +59,7 @@ int matrix_inverse(matrix a, matrix* ainv) {
 
 int matrix_inverse_scaled(matrix a, matrix* ainv) {
   if (a.rows != a.cols) {
-    ERROR_message("matrix_inverse_scaled: Illegal dimensions for matrix inversion: %d x %d", a.rows, a.cols);
+    matrix_error("Illegal dimensions for matrix inversion");
     matrix_destroy(ainv);
     return 0;
   }
@@ -85,7 +85,7 @@ int matrix_inverse_scaled(matrix a, matrix* ainv) {
 
 int matrix_sqrt(matrix a, matrix* s) {
   if (a.rows != a.cols) {
-    ERROR_message("matrix_sqrt: Illegal dimensions for matrix square root: %d x %d", a.rows, a.cols);
+    matrix_error("Illegal dimensions for matrix square root");
     matrix_destroy(s);
     return 0;
   }
@@ -285,15 +285,13 @@ int matrix_qr_r(matrix X, matrix* R) {
 }
 
 namespace {
-// Checks a triangular system: R square with no zero on its diagonal and nb
-// right-hand rows.  On refusal prints a message naming the routine.
-bool triangular_ok(const char* routine, matrix R, int nb) {
+// Checks a triangular system: R square with no zero on its diagonal and
+// enough right-hand rows (exactly n for the matrix forms, at least n for a
+// vector, whose first n values are solved).  A bad shape is refused
+// silently; a zero diagonal element is reported, naming the routine.
+bool triangular_ok(const char* routine, matrix R, int nb, bool exact) {
   const int n = R.rows;
-  if (n < 1 || R.cols != n || nb != n) {
-    ERROR_message("%s: Incompatible dimensions for triangular solve: %d x %d with %d rows", routine, R.rows, R.cols,
-                  nb);
-    return false;
-  }
+  if (n < 1 || R.cols != n || nb < n || (exact && nb != n)) return false;
   for (int i = 0; i < n; ++i)
     if (R.elts[i][i] == 0.0) {
       ERROR_message("%s: singular triangular matrix: zero diagonal element %d", routine, i);
@@ -305,7 +303,7 @@ bool triangular_ok(const char* routine, matrix R, int nb) {
 
 int vector_solve_upper(matrix R, vector b, vector* x) {
   if (x == nullptr) return 0;
-  if (!triangular_ok("vector_solve_upper", R, b.dim)) {
+  if (!triangular_ok("vector_solve_upper", R, b.dim, false)) {
     vector_destroy(x);
     return 0;
   }
@@ -321,7 +319,7 @@ int vector_solve_upper(matrix R, vector b, vector* x) {
 
 int vector_solve_upper_transposed(matrix R, vector b, vector* x) {
   if (x == nullptr) return 0;
-  if (!triangular_ok("vector_solve_upper_transposed", R, b.dim)) {
+  if (!triangular_ok("vector_solve_upper_transposed", R, b.dim, false)) {
     vector_destroy(x);
     return 0;
   }
@@ -337,7 +335,7 @@ int vector_solve_upper_transposed(matrix R, vector b, vector* x) {
 namespace {
 int solve_columns(const char* routine, matrix R, matrix B, matrix* X, bool transposed) {
   if (X == nullptr) return 0;
-  if (!triangular_ok(routine, R, B.rows) || !matrix_create(R.rows, B.cols, X)) {
+  if (!triangular_ok(routine, R, B.rows, true) || !matrix_create(R.rows, B.cols, X)) {
     matrix_destroy(X);
     return 0;
   }

@@ -176,8 +176,8 @@ TEST(MatrixSolve, SingularCasesQrAndTriangular) {
   EXPECT_EQ(matrix_inverse_scaled(wide, &inv), 0);
   EXPECT_EQ(matrix_sqrt(wide, &inv), 0);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("matrix_inverse: Illegal dimensions for matrix inversion: 2 x 3"), std::string::npos) << err;
-  EXPECT_NE(err.find("matrix_sqrt: Illegal dimensions"), std::string::npos) << err;
+  EXPECT_NE(err.find("Matrix error: Illegal dimensions for matrix inversion \n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Matrix error: Illegal dimensions for matrix square root \n"), std::string::npos) << err;
   matrix_destroy(&wide);
   matrix id, root;
   matrix_initialize(&id);
@@ -219,6 +219,23 @@ TEST(MatrixSolve, SingularCasesQrAndTriangular) {
   ASSERT_EQ(vector_solve_upper_transposed(U, b, &x), 1);  // [2 0; 1 4] x = b
   EXPECT_EQ(x.elts[0], 2.0);
   EXPECT_EQ(x.elts[1], 1.5);
+  // a longer right side: its first n values are solved
+  vector b3;
+  vector_initialize(&b3);
+  ASSERT_EQ(vector_create(3, &b3), 1);
+  b3.elts[0] = 4;
+  b3.elts[1] = 8;
+  b3.elts[2] = 99;
+  ASSERT_EQ(vector_solve_upper(U, b3, &x), 1);
+  ASSERT_EQ(x.dim, 2);
+  EXPECT_EQ(x.elts[0], 1.0);
+  EXPECT_EQ(x.elts[1], 2.0);
+  ASSERT_EQ(vector_solve_upper_transposed(U, b3, &x), 1);
+  ASSERT_EQ(x.dim, 3);
+  EXPECT_EQ(x.elts[0], 2.0);
+  EXPECT_EQ(x.elts[1], 1.5);
+  EXPECT_EQ(x.elts[2], 99.0);
+  vector_destroy(&b3);
   for (matrix* m : {&sw, &sing, &tiny, &inv, &dz, &id, &root, &c3, &one, &col, &R, &X, &Xt, &XtX, &Rt, &RtR, &U})
     matrix_destroy(m);
   vector_destroy(&b);
@@ -257,11 +274,11 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
       {"singular inverse", [&](matrix* m) { return matrix_inverse(sing, m); }, 0, ""},
       {"singular scaled inverse", [&](matrix* m) { return matrix_inverse_scaled(sing, m); }, 0, ""},
       {"non-square inverse", [&](matrix* m) { return matrix_inverse(a23, m); }, 0,
-       "matrix_inverse: Illegal dimensions for matrix inversion: 2 x 3"},
+       "Matrix error: Illegal dimensions for matrix inversion \n"},
       {"non-square scaled inverse", [&](matrix* m) { return matrix_inverse_scaled(a32, m); }, 0,
-       "matrix_inverse_scaled: Illegal dimensions for matrix inversion: 3 x 2"},
+       "Matrix error: Illegal dimensions for matrix inversion \n"},
       {"non-square root", [&](matrix* m) { return matrix_sqrt(a32, m); }, 0,
-       "matrix_sqrt: Illegal dimensions for matrix square root: 3 x 2"},
+       "Matrix error: Illegal dimensions for matrix square root \n"},
       {"pseudo-inverse of zero", [&](matrix* m) { return matrix_psinv(zero, nullptr, m); }, -1, ""},
       {"unreadable matrix file",
        [&](matrix* m) { return matrix_read_file("/nonexistent/numeric_matrix.1D", 2, 2, m, 1); }, 0,
@@ -273,8 +290,7 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
       {"triangular solve with zero diagonal", [&](matrix* m) { return matrix_solve_upper(flat, rhs, m); }, 0,
        "matrix_solve_upper: singular triangular matrix"},
       {"triangular solve with a long right side",
-       [&](matrix* m) { return matrix_solve_upper_transposed(sing, a32, m); }, 0,
-       "matrix_solve_upper_transposed: Incompatible dimensions for triangular solve: 2 x 2 with 3 rows"},
+       [&](matrix* m) { return matrix_solve_upper_transposed(sing, a32, m); }, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,9 +324,11 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
 
 TEST(MatrixFailures, RefusedVectorResultsAreEmptyAndReported) {
   matrix a23 = make(2, 3, {1, 2, 3, 4, 5, 6}), up = make(2, 2, {2, 1, 0, 4});
-  vector v2, v3;
+  vector v1, v2, v3;
+  vector_initialize(&v1);
   vector_initialize(&v2);
   vector_initialize(&v3);
+  ASSERT_EQ(vector_create(1, &v1), 1);
   ASSERT_EQ(vector_create(2, &v2), 1);
   ASSERT_EQ(vector_create(3, &v3), 1);
   struct Case {
@@ -334,11 +352,9 @@ TEST(MatrixFailures, RefusedVectorResultsAreEmptyAndReported) {
       {"multiply-subtract of mismatched sizes",
        [&](vector* v) { return vector_multiply_subtract(a23, v2, v2, v) == -1.0 ? 0 : 1; },
        "Matrix error: Incompatible dimensions for vector multiplication-subtraction \n"},
-      {"triangular solve with a long right side", [&](vector* v) { return vector_solve_upper(up, v3, v); },
-       "vector_solve_upper: Incompatible dimensions for triangular solve: 2 x 2 with 3 rows"},
+      {"triangular solve with a short right side", [&](vector* v) { return vector_solve_upper(up, v1, v); }, ""},
       {"transposed solve with non-square factor",
-       [&](vector* v) { return vector_solve_upper_transposed(a23, v2, v); },
-       "vector_solve_upper_transposed: Incompatible dimensions"},
+       [&](vector* v) { return vector_solve_upper_transposed(a23, v2, v); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,13 +367,17 @@ TEST(MatrixFailures, RefusedVectorResultsAreEmptyAndReported) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.dim, 0);
     EXPECT_EQ(out.elts, nullptr);
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (c.message.empty())
+      EXPECT_EQ(err, "");  // bad shapes for a triangular solve are no error
+    else
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
     vector_destroy(&out);
   }
   testing::internal::CaptureStderr();
   EXPECT_TRUE(std::isnan(vector_dot(v2, v3)));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Matrix error: Incompatible dimensions for vector dot product \n"), std::string::npos);
   for (matrix* m : {&a23, &up}) matrix_destroy(m);
+  vector_destroy(&v1);
   vector_destroy(&v2);
   vector_destroy(&v3);
 }
