@@ -153,8 +153,9 @@ int NI_stream_readbuf64(NI_stream ns, void *buffer, int tsiz) {
       if (++refills > 4) break;
       compact_buffer(ns);
       if (ns->nbuf >= ns->bufsize) break;  // no room to complete it
-      int got = NI_stream_fillbuf(ns, 1, 1666);
-      if (got <= 0) break;
+      int need = 5 - ns->nbuf;
+      NI_stream_fillbuf(ns, need > 2 ? need : 2, 1666);
+      if (ns->nbuf - ns->read_pos < 4) break;
       continue;
     }
     refills = 0;
