@@ -375,15 +375,17 @@ int NI_read_URL(const char *url, char **data) {
 
 int NI_read_URL_tmpdir(const char *url, char **tname) {
   if (url == nullptr || tname == nullptr) return -1;
-  // The saved name comes from the URL: it must be a plain file name.
+  // The saved name is the URL's last part, a trailing "/" staying with it
+  // (such a name cannot be created, and the open below says so); before the
+  // trailing "/" it must be a plain file name.
   std::string u = url;
   std::string body = u;
   while (!body.empty() && body.back() == '/') body.pop_back();
   size_t ls = body.rfind('/');
-  std::string last = (ls == std::string::npos) ? body : body.substr(ls + 1);
+  std::string last = (ls == std::string::npos) ? u : u.substr(ls + 1);
+  std::string name = (ls == std::string::npos) ? body : body.substr(ls + 1);
   if (ends_gz(last)) last.resize(last.size() - 3);
-  if (last.empty() || last == "." || last == ".." || last.find('/') != std::string::npos || !clean_text(last))
-    return -1;
+  if (name.empty() || name == "." || name == ".." || !clean_text(name)) return -1;
   char *data = nullptr;
   int nn = NI_read_URL(url, &data);
   if (nn <= 0) return -1;

@@ -120,6 +120,17 @@ TEST(MarkupUrl, NotFoundGzipAndSavedCopy) {
   unlink(tname);
   free(tname);
   gz.wait();
+
+  // a trailing "/" stays with the last part: that name cannot be created
+  OneShotServer dir(doc, "GET /d/folder_7731/");
+  tname = nullptr;
+  url = "http://127.0.0.1:" + std::to_string(dir.port) + "/d/folder_7731/";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(NI_read_URL_tmpdir(url.c_str(), &tname), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "** Can't open temporary file " + std::string(ni_tmpdir_prefix()) + "folder_7731/\n");
+  EXPECT_EQ(tname, nullptr);
+  dir.wait();
 }
 
 TEST(MarkupUrl, MalformedUrlsAreRefused) {
