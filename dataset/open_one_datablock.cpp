@@ -95,7 +95,7 @@ void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym) {
         float p[3] = {0, 0, 0};
         NI_stat_decode(sar->str[k], &code, &p[0], &p[1], &p[2]);
         if (code >= FIRST_STAT_TYPE && code <= LAST_STAT_TYPE)
-          THD_store_brick_stataux(dblk, k, code, FUNC_need_stat_param(code), p);
+          THD_store_brick_stataux(dblk, k, code, NI_stat_param_count(code), p);
       }
       NI_delete_str_array(sar);
     }
