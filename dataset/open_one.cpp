@@ -94,9 +94,9 @@ THD_3DIM_DATASET *THD_open_one_dataset(const char *pathname) {
       bool sizetest;
     };
     const Row rows[] = {
-        // A .hdr/.img pair carrying the NIfTI magic is read as NIfTI, not as ANALYZE, which would lose
+        // A .hdr carrying the NIfTI magic is read as NIfTI, not as ANALYZE, which would lose
         // its orientation and scaling.
-        {(ends(".hdr") || ends(".img")) && THD_nifti_header_has_magic(name), THD_open_nifti, false},
+        {ends(".hdr") && THD_nifti_header_has_magic(name), THD_open_nifti, false},
         {ends(".hdr"), THD_open_analyze, true},
         {ends(".mri"), THD_open_ctfmri, true},
         {ends(".svl"), THD_open_ctfsam, true},

@@ -247,19 +247,22 @@ TEST_F(NiftiSafety, DataSizeIsCheckedAgainstTheFileBeforeAllocating) {
   }
 }
 
-// A pair with the NIfTI magic opens as NIfTI by either name; a real
-// ANALYZE header goes to the ANALYZE reader.
+// A pair with the NIfTI magic opens as NIfTI by its header's name; its
+// ".img" name is no header and takes the dataset-header route, which does not
+// open it; a real ANALYZE header goes to the ANALYZE reader.
 TEST_F(NiftiSafety, NiftiPairsOpenAndAnalyzeGoesToItsReader) {
   const std::string hdr = make("pair", "pair.hdr");
-  for (const std::string &name : {hdr, tmp_.file("pair.img")}) {
-    SCOPED_TRACE(name);
-    THD_3DIM_DATASET *ds = THD_open_one_dataset(name.c_str());
-    ASSERT_NE(ds, nullptr);
-    ASSERT_TRUE(THD_load_datablock(ds->dblk));
-    EXPECT_EQ(DSET_NVOX(ds), 24);
-    EXPECT_FLOAT_EQ(THD_voxel_value(ds, 23, 0), 23.0f);
-    release(ds);
-  }
+  THD_3DIM_DATASET *pair = THD_open_one_dataset(hdr.c_str());
+  ASSERT_NE(pair, nullptr);
+  ASSERT_TRUE(THD_load_datablock(pair->dblk));
+  EXPECT_EQ(DSET_NVOX(pair), 24);
+  EXPECT_FLOAT_EQ(THD_voxel_value(pair, 23, 0), 23.0f);
+  release(pair);
+  testing::internal::CaptureStderr();
+  THD_3DIM_DATASET *img = THD_open_one_dataset(tmp_.file("pair.img").c_str());
+  const std::string img_err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(img, nullptr) << img_err;
+  if (img != nullptr) release(img);
   const std::string ana = make("analyze", "plain.hdr");
   EXPECT_EQ(THD_nifti_header_has_magic(ana.c_str()), 0);
   testing::internal::CaptureStderr();
