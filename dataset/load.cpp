@@ -498,9 +498,6 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
       snprintf(why, sizeof why, "dataset %s == STORAGE_UNDEFINED", dk->filecode);
       STATUS(why);
     }
-    // Named here: the load would otherwise fail without a word when the brick file has gone.
-    fprintf(stderr, "** cannot load dataset %s: its brick file %s is not on disk (plain or compressed)\n",
-            dk->filecode, dk->brick_name);
     RETURN(false);
   }
   if (dk->rank != 3) {
@@ -599,7 +596,7 @@ bool THD_load_datablock(THD_DATABLOCK *blk) {
     bool need = false;
     for (int i = 0; i < blk->nvals; i++) {
       int k = DBLK_BRICK_TYPE(blk, i);
-      if (k != MRI_byte && k != MRI_rgb && k != MRI_rgba) need = true;
+      if (k != MRI_byte && k != MRI_rgb) need = true;
     }
     if (!need) dk->byte_order = host_order;
   }

@@ -93,6 +93,32 @@ TEST(DsdiskLoad, ForeignByteOrderIsSwappedOnWriteAndRead) {
   free_dset(in);
 }
 
+// Only byte and rgb sub-bricks let a foreign order count as the host's;
+// rgba keeps the foreign order (its bytes are still never swapped).
+TEST(DsdiskLoad, ForeignOrderOfColourBricks) {
+  TempDir td;
+  for (int kind : {MRI_rgb, MRI_rgba}) {
+    SCOPED_TRACE(kind);
+    const std::string prefix = kind == MRI_rgb ? "c3" : "c4";
+    THD_3DIM_DATASET *ds = new_dset(td.path(), prefix, 2, 2, 1, {kind});
+    uint8_t *p = static_cast<uint8_t *>(DSET_ARRAY(ds, 0));
+    const int nbytes = 4 * mri_kind_bytes(kind);
+    for (int b = 0; b < nbytes; b++) p[b] = static_cast<uint8_t>(b * 7 + 1);
+    THD_set_write_byteorder(MSB_FIRST);
+    bool ok = THD_write_3dim_dataset(nullptr, nullptr, ds, true);
+    THD_set_write_byteorder(-1);
+    ASSERT_TRUE(ok);
+    free_dset(ds);
+    THD_3DIM_DATASET *in = THD_open_one_dataset(td.file(prefix + "+orig").c_str());
+    ASSERT_NE(in, nullptr);
+    ASSERT_TRUE(THD_load_datablock(in->dblk));
+    EXPECT_EQ(in->dblk->diskptr->byte_order, kind == MRI_rgb ? mri_short_order() : MSB_FIRST);
+    const uint8_t *q = static_cast<const uint8_t *>(DSET_ARRAY(in, 0));
+    for (int b = 0; b < nbytes; b++) EXPECT_EQ(q[b], b * 7 + 1) << b;
+    free_dset(in);
+  }
+}
+
 TEST(DsdiskLoad, LargeBricksAreMappedSmallOnesRead) {
   TempDir td;
   struct Case { int nx, ny; int mem; };
