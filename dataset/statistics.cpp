@@ -60,7 +60,7 @@ int brick_stat(THD_3DIM_DATASET *dset, int ival, const float **par) {
     *par = db->brick_stataux != nullptr ? db->brick_stataux[ival] : nullptr;
     return db->brick_statcode[ival];
   }
-  if (ISFUNCTYPE(dset->type) && FUNC_IS_STAT(dset->func_type) && ival == 1) {
+  if (ISFUNCTYPE(dset->type) && ival >= 0 && ival == THD_func_threshold_subbrick(dset->func_type)) {
     *par = dset->stat_aux;
     return dset->func_type;
   }

@@ -167,6 +167,17 @@ TEST(DsdiskStats, MinMaxAndConversions) {
   EXPECT_EQ(THD_statcode_sidedness(4, 1), 1);
   EXPECT_EQ(THD_statcode_sidedness(11, 0), -1);
 
+  // an old functional kind without per-sub-brick codes: its threshold
+  // sub-brick takes the function type as the code, whatever it is
+  THD_3DIM_DATASET *fith = grid(4, 1, 1, 1, 1, 1, THD_ivec3{{0, 3, 4}});
+  EDIT_dset_items(fith, EKV_type, HEAD_FUNC_TYPE, EKV_func_type, FUNC_THR_TYPE, EKV_nvals, 2, EKV_none);
+  ASSERT_EQ(fith->dblk->brick_statcode, nullptr);
+  EXPECT_EQ(THD_pval_to_stat_brick(fith, 1, 0, 0.9999995f), 0.0f);
+  EXPECT_EQ(THD_stat_to_pval_brick(fith, 1, 0, 0.0f), 1.0f);
+  EXPECT_EQ(THD_stat_to_pval_brick(fith, 1, 0, 2.0f), -1.0f);
+  EXPECT_EQ(THD_stat_to_pval_brick(fith, 0, 0, 0.0f), -1.0f);  // not the threshold sub-brick
+  free_dset(fith);
+
   // scaling: the short through its factor, the float in place, the int untouched
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_dset_scale(ds, 2.0f), 1);
