@@ -291,7 +291,7 @@ void THD_daxes_regrid(const THD_DATAXES *old_daxes, THD_DATAXES *new_daxes, floa
   auto regrid_axis = [vsize](int n, float org, float del, int &nn, float &norg, float &ndel) {
     ndel = (del > 0.0f) ? vsize : -vsize;
     nn = (int)((float)n * del / ndel + 0.499f);
-    if (nn < 1) nn = 1;
+    if (nn < 1) nn = 1;  // a count of 0 is an axis without voxels, a divisor in the index arithmetic
     norg = org + 0.5f * (float)(n - 1) * del - 0.5f * (float)(nn - 1) * ndel;
   };
   regrid_axis(old_daxes->nxx, old_daxes->xxorg, old_daxes->xxdel, new_daxes->nxx, new_daxes->xxorg,
