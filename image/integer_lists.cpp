@@ -213,8 +213,7 @@ int *THD_count_selector_list(const char *str, int *nret, int top_allowed, int ne
     seed = strtol(sp + 6, &end, 10);
     i = (size_t)(end - str);
   } else {
-    const char *kp = has_ornu ? strstr(str, "count_ornu ") : strstr(str, "count ");
-    i = (size_t)(kp - str) + (has_ornu ? 11 : 6);
+    i = has_ornu ? 11 : 6;
   }
   skip_blanks(str, i);
   if (str[i] == '[') {
@@ -342,8 +341,9 @@ int *THD_lorvet_selector_list(const char *str, int *nret, int top_allowed, int n
   out.reserve((size_t)n);
   for (int64_t k = 0; k < n; k++) {
     float f = far[k];
-    int v = (f >= -2147483648.0f && f < 2147483648.0f) ? (int)f : -1;
-    if ((v < 0 && !negative_ok) || (top_allowed >= 0 && v > top_allowed) || !(f == f)) {
+    const bool fits = f >= -2147483648.0f && f < 2147483648.0f;  // false for NaN too
+    int v = fits ? (int)f : -1;
+    if (!fits || (v < 0 && !negative_ok) || (top_allowed >= 0 && v > top_allowed)) {
       ERROR_message("Bad lorvet brick selection value in 1D file '%s'\n   value %d is %g (max=%d)\n",
                     fname.c_str(), (int)k, (double)f, top_allowed);
       mri_free(im);

@@ -112,7 +112,10 @@ TEST(DsrecIntlist, CountGenerator) {
   Quiet q;
   EXPECT_EQ(THD_intlist_parse(10, "[count 0 12]"), nullptr);
   EXPECT_EQ(THD_intlist_parse(10, "[count 1 5 x]"), nullptr);
+  // parsing starts 6 characters into the text, wherever the keyword stands
+  EXPECT_EQ(THD_count_selector_list("[ count 0 4]", &n, 9, 0), nullptr);
   std::string err = q.text();
+  EXPECT_NE(err.find("selector syntax error 1 't 0 4]'"), std::string::npos) << err;
   EXPECT_NE(err.find("count top selector index 12 exceeds max 9"), std::string::npos) << err;
   EXPECT_NE(err.find("No qualifiers allowed for step, other than 'S'. Have x."), std::string::npos) << err;
 }
@@ -129,6 +132,16 @@ TEST(DsrecIntlist, LorvetFile) {
   EXPECT_EQ(THD_intlist_parse(2, sel.c_str()), nullptr);  // 2 exceeds max 1
   std::string err = q.text();
   EXPECT_NE(err.find("Bad lorvet"), std::string::npos) << err;
+  // with negatives allowed, a value beyond the int range is still refused, never taken as -1
+  fp = fopen(fn.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  fprintf(fp, "-2\n3e9\n");
+  fclose(fp);
+  int n = 0;
+  Quiet q2;
+  EXPECT_EQ(THD_lorvet_selector_list(sel.c_str(), &n, -1, 1), nullptr);
+  err = q2.text();
+  EXPECT_NE(err.find("value 1 is 3e+09"), std::string::npos) << err;
   remove(fn.c_str());
 }
 
