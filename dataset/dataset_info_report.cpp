@@ -48,7 +48,7 @@ const char *unit_name(int units) {
   }
 }
 
-const char *orient_name(int code) { return code >= 0 && code < 7 ? ORIENT_typestr[code] : "?"; }
+const char *orient_name(int code) { return ORIENT_typestr[code >= 0 && code < 6 ? code : 6]; }
 
 // Side tag of a coordinate along DICOM axis a (0 x, 1 y, 2 z).
 const char *side_tag(int a, float v) {
