@@ -66,7 +66,7 @@ int THD_volDXYZscale(THD_DATAXES *daxes, float xyzscale, int reuse_shift) {
   int is = std::abs(THD_get_axis_direction(daxes, ORI_I2S_TYPE));
   if (rl == 0 || ap == 0 || is == 0) {
     // Reported and returned as a failure for the caller to decide, not a program stop: libraries do not exit.
-    ERROR_message("THD_volDXYZscale: -xyzscale: Indeterminate axis directions!");
+    ERROR_message("-xyzscale: Indeterminate axis directions!");
     return 0;
   }
   int *n[3] = {&daxes->nxx, &daxes->nyy, &daxes->nzz};

@@ -230,7 +230,7 @@ TEST(DsrecItems, VoxelSizeScaleRefusesIndeterminateAxes) {
   EXPECT_EQ(THD_volDXYZscale(&ax, 0.5f, 0), 0);
   std::string msgs = captured();
   set_message_capture(0);
-  EXPECT_NE(msgs.find("THD_volDXYZscale: -xyzscale: Indeterminate axis directions!"), std::string::npos) << msgs;
+  EXPECT_NE(msgs.find("** ERROR: -xyzscale: Indeterminate axis directions!"), std::string::npos) << msgs;
   EXPECT_FLOAT_EQ(ax.xxdel, xdel);
   EXPECT_FLOAT_EQ(ax.xxorg, xorg);
 }
