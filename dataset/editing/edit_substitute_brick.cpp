@@ -33,7 +33,7 @@ void EDIT_substitute_brick(THD_3DIM_DATASET *dset, int k, int kind, void *arr) {
   DBLK_BRICK(db, k) = nullptr;
   if (arr == nullptr) {
     arr = calloc(1, (size_t)(nbytes > 0 ? nbytes : 1));
-    if (arr == nullptr) ORNU_fatal_stop(__func__, "malloc (out of memory) error for dataset sub-brick #%d", k);
+    if (arr == nullptr) ORNU_fatal_stop(nullptr, "malloc (out of memory) error for dataset sub-brick #%d", k);
   }
   mri_set_data_pointer(arr, nim);
   DBLK_BRICK(db, k) = nim;
