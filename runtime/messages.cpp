@@ -1,5 +1,7 @@
 #include "runtime/messages.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +51,8 @@ void message_core(bool copy_to_file, const char* prefix, const char* fmt, va_lis
   // settings from the resource files count too, so these go through my_getenv
   bool want_colour = colour_request && !begins_with_n(my_getenv("ORNU_MESSAGE_COLORIZE"));
   bool have_prefix = prefix != nullptr && prefix[0] != '\0';
-  bool make_colour = want_colour && have_prefix && !capture_on;
+  // Reverse video only on a terminal: in a log file the escapes are clutter.
+  bool make_colour = want_colour && have_prefix && !capture_on && isatty(fileno(stderr)) != 0;
 
   const char* user = my_getenv("ORNU_MESSAGE_PREFIX");
   std::string body = vformat(fmt, ap);

@@ -53,11 +53,11 @@ std::string mask_ms(const std::string& s) { return std::regex_replace(s, std::re
 TEST_F(Driver, MessagePrefixesColourAndUserPrefix) {
   auto r = run({"messages"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err,
+  EXPECT_EQ(r.err,  // standard error is a pipe: no reverse video
             "++ info 1\n"
             " + more info\n"
-            "\x1b[7m*+ WARNING:\x1b[0m careful\n"
-            "\x1b[7m** ERROR:\x1b[0m broken thing\n");
+            "*+ WARNING: careful\n"
+            "** ERROR: broken thing\n");
 
   r = run({"messages"}, {"ORNU_MESSAGE_COLORIZE=no", "ORNU_MESSAGE_PREFIX=abc"});
   EXPECT_EQ(r.err,

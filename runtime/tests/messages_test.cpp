@@ -2,8 +2,13 @@
 
 #include "runtime/messages.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +22,33 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
+
+// What one printer writes while standard error is a pseudo-terminal (raw,
+// so newlines arrive as written).
+std::string on_terminal(void (*print)(const char*, ...), const char* text) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no pseudo-terminal";
+  const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) return "no pseudo-terminal";
+  termios tio{};
+  tcgetattr(slave, &tio);
+  cfmakeraw(&tio);
+  tcsetattr(slave, TCSANOW, &tio);
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ::dup2(slave, 2);
+  print("%s", text);
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  ::close(slave);
+  std::string got;
+  char buf[256];
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  ::close(master);
+  return got;
+}
 
 struct Messages : ::testing::Test {
   void SetUp() override {
@@ -42,8 +74,8 @@ TEST_F(Messages, PrefixesAndNewlines) {
       {INFO_message, "done", "++ done\n"},
       {INFO_message, "done\n", "++ done\n"},
       {ININFO_message, "more", " + more\n"},
-      {WARNING_message, "careful", "\x1b[7m*+ WARNING:\x1b[0m careful\n"},
-      {ERROR_message, "x", "\x1b[7m** ERROR:\x1b[0m x\n"},
+      {WARNING_message, "careful", "*+ WARNING: careful\n"},
+      {ERROR_message, "x", "** ERROR: x\n"},
   };
   for (auto& c : cases) {
     CaptureStderr();
@@ -56,18 +88,16 @@ TEST_F(Messages, UserPrefixAndColourSwitch) {
   ::setenv("ORNU_MESSAGE_PREFIX", "abc", 1);
   CaptureStderr();
   ERROR_message("x");
-  EXPECT_EQ(GetCapturedStderr(), "abc::\x1b[7m** ERROR:\x1b[0m x\n");
+  EXPECT_EQ(GetCapturedStderr(), "abc::** ERROR: x\n");  // a file: no escapes
+  EXPECT_EQ(on_terminal(ERROR_message, "x"), "abc::\x1b[7m** ERROR:\x1b[0m x\n");
   for (const char* off : {"no", "No", "NO"}) {
     ::setenv("ORNU_MESSAGE_COLORIZE", off, 1);
-    CaptureStderr();
-    WARNING_message("w %d", 3);
-    EXPECT_EQ(GetCapturedStderr(), "abc::*+ WARNING: w 3\n");
+    EXPECT_EQ(on_terminal(WARNING_message, "w 3"), "abc::*+ WARNING: w 3\n");
   }
   ::setenv("ORNU_MESSAGE_COLORIZE", "yes", 1);
   ::unsetenv("ORNU_MESSAGE_PREFIX");
-  CaptureStderr();
-  WARNING_message("w");
-  EXPECT_EQ(GetCapturedStderr(), "\x1b[7m*+ WARNING:\x1b[0m w\n");
+  EXPECT_EQ(on_terminal(WARNING_message, "w"), "\x1b[7m*+ WARNING:\x1b[0m w\n");
+  EXPECT_EQ(on_terminal(INFO_message, "i"), "++ i\n");
 }
 
 TEST_F(Messages, EmptyFormatPrintsNothingAndLeavesNoColour) {
@@ -78,7 +108,7 @@ TEST_F(Messages, EmptyFormatPrintsNothingAndLeavesNoColour) {
   ERROR_message("");
 #pragma GCC diagnostic pop
   INFO_message("after");
-  EXPECT_EQ(GetCapturedStderr(), "\x1b[7m*+ WARNING:\x1b[0m \n++ after\n");
+  EXPECT_EQ(GetCapturedStderr(), "*+ WARNING: \n++ after\n");
 }
 
 TEST_F(Messages, LongMessageIsNotCut) {
