@@ -116,6 +116,13 @@ int THD_outset_check(const THD_output_set *os) {
   const bool ow = THD_overwrite_allowed() != 0;
   int ok = 1;
   std::vector<std::string> seen;
+  // A directory that is missing or not writable is named once, with its
+  // first output and how many others it holds, not once per output.
+  struct BadDir {
+    std::string dir, first, problem;
+    int others = 0;
+  };
+  std::vector<BadDir> bad_dirs;
   for (const auto &e : os->out) {
     if (e.name.empty() || ends_with(e.name, "/")) {
       ERROR_message("%s: output name '%s' names no file", P, e.name.c_str());
@@ -123,14 +130,18 @@ int THD_outset_check(const THD_output_set *os) {
       continue;
     }
     const std::string dir = dir_part(e.name);
-    if (!THD_is_directory(dir.c_str())) {
-      ERROR_message("%s: output directory '%s' (for '%s') does not exist", P, dir.c_str(), e.name.c_str());
+    const char *problem = !THD_is_directory(dir.c_str())            ? "does not exist"
+                          : access(dir.c_str(), W_OK | X_OK) != 0 ? "is not writable"
+                                                                   : nullptr;
+    if (problem != nullptr) {
       ok = 0;
-      continue;
-    }
-    if (access(dir.c_str(), W_OK | X_OK) != 0) {
-      ERROR_message("%s: output directory '%s' (for '%s') is not writable", P, dir.c_str(), e.name.c_str());
-      ok = 0;
+      bool known = false;
+      for (auto &b : bad_dirs)
+        if (b.dir == dir) {
+          b.others++;
+          known = true;
+        }
+      if (!known) bad_dirs.push_back({dir, e.name, problem});
       continue;
     }
     const std::vector<std::string> files = e.dataset ? dataset_files(e.name) : std::vector<std::string>{e.name};
@@ -153,6 +164,13 @@ int THD_outset_check(const THD_output_set *os) {
         ok = 0;
       }
     }
+  }
+  for (const auto &b : bad_dirs) {
+    if (b.others == 0)
+      ERROR_message("%s: output directory '%s' (for '%s') %s", P, b.dir.c_str(), b.first.c_str(), b.problem.c_str());
+    else
+      ERROR_message("%s: output directory '%s' (for '%s' and %d other output%s) %s", P, b.dir.c_str(),
+                    b.first.c_str(), b.others, b.others == 1 ? "" : "s", b.problem.c_str());
   }
   return ok;
 }

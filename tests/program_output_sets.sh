@@ -31,7 +31,7 @@ while IFS='|' read -r pfx srdm setup want; do
   rm -f r.nii.gz sv_roi0001.1D
 done <<'CASES'
 r.nii||touch r.nii.gz|output 'r.nii': the file 'r.nii.gz' already exists
-r.nii|no/such/sv||output directory 'no/such' (for 'no/such/sv_roi0001.1D') does not exist
+r.nii|no/such/sv||output directory 'no/such' (for 'no/such/sv_roi0001.1D' and 2 other outputs) does not exist
 missing/r.nii|||output directory 'missing'
 r.nii|sv|touch sv_roi0001.1D|output file 'sv_roi0001.1D' already exists
 CASES

@@ -90,6 +90,21 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
   THD_outset_free(os);
 }
 
+TEST_F(OutputSet, AMissingDirectoryIsNamedOnce) {
+  THD_output_set *os = THD_outset_new("Tester");
+  for (const char *n : {"gone/a.1D", "gone/b.1D", "other/c.1D", "gone/d.1D"})
+    (void)THD_outset_add_file(os, tmp_.file(n).c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_outset_check(os), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  THD_outset_free(os);
+  const std::string gone = "Tester: output directory '" + tmp_.file("gone") + "' (for '" + tmp_.file("gone/a.1D") +
+                           "' and 2 other outputs) does not exist\n";
+  const std::string other = "Tester: output directory '" + tmp_.file("other") + "' (for '" +
+                            tmp_.file("other/c.1D") + "') does not exist\n";
+  EXPECT_EQ(err, "** ERROR: " + gone + "** ERROR: " + other);
+}
+
 TEST_F(OutputSet, CommitReplacesTheWholeSetAndAbortKeepsTheOldOne) {
   tmp_.write("a.1D", "old a\n");
   tmp_.write("b.1D", "old b\n");
