@@ -257,7 +257,7 @@ def check_roi(bin_dir, work, method):
     run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-isc_method", method, "-quiet",
                   "-atlas", os.path.join(work, "atlas.nii"), "-roi_sel", "1,2,4", "-mask",
                   os.path.join(work, "mask.nii"), "-save_matrix", mfile])
-    lines = open(prefix + ".nii.roi.1D").read().splitlines()
+    lines = open(prefix + ".roi.1D").read().splitlines()
     bad = 0
     # an output in a missing directory is refused before the computation and
     # before any other output is written
@@ -542,15 +542,16 @@ def check_roi_only(bin_dir, work, method):
     atlas[2:4, 0] = 5
     nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "atl.nii"))
     prefix = os.path.join(work, "ro_%s" % method)
-    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-isc_method", method, "-roi_only",
+    # the table's name drops the dataset's ending: ro_X.roi.1D beside ro_X.nii.gz
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii.gz", "-isc_method", method, "-roi_only",
                   "-atlas", os.path.join(work, "atl.nii"), "-quiet"])
-    lines = open(prefix + ".nii.roi.1D").read().splitlines()
+    lines = open(prefix + ".roi.1D").read().splitlines()
     bad = 0
     want_head = "ROI ROI_Label NVoxel ISC_pat N_pat ISC_ctl N_ctl ISC_pat-ctl"
     if lines[0] != want_head or len(lines) != 3:
         print("roi_only table", lines[:1], len(lines))
         return 1
-    out = np.asarray(nib.load(prefix + ".nii").get_fdata(), np.float64).reshape(shape + (-1,))
+    out = np.asarray(nib.load(prefix + ".nii.gz").get_fdata(), np.float64).reshape(shape + (-1,))
     for row, lab in zip(lines[1:], (3, 5)):
         f = row.split()
         sel = atlas == lab
@@ -597,7 +598,7 @@ def check_edges(bin_dir, work, method):
         ser = (ser - ser.mean(1, keepdims=True)) / ser.std(1, ddof=1, keepdims=True)
         z.append(ser.astype(np.float32))
     bad = 0
-    lines = open(prefix + ".nii.edge.1D").read().splitlines()
+    lines = open(prefix + ".edge.1D").read().splitlines()
     if lines[0] != "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC" or len(lines) != 4:
         print("edge table", lines[:1], len(lines))
         return 1
@@ -611,7 +612,7 @@ def check_edges(bin_dir, work, method):
                 abs(float(f[9]) - node[j]) > 3e-5:
             print("edge row", f, v, N, node[i], node[j])
             bad += 1
-    net = open(prefix + ".nii_edge_All.netcc").read().splitlines()
+    net = open(prefix + "_edge_All.netcc").read().splitlines()
     if net[0] != "# 3  # Number of network ROIs" or net[1] != "# 2  # Number of netcc matrices" or \
             net[2] != "# WITH_ROI_LABELS" or net[5] != "# CC" or net[9] != "# FZ" or len(net) != 13:
         print("netcc layout", net[:6], len(net))
@@ -629,7 +630,7 @@ def check_edges(bin_dir, work, method):
     for s in range(n):
         order = sorted(range(T), key=lambda t: (-rss[s, t], t))
         events[s, order[:k]] = 1
-    fr = open(prefix + ".nii.frames.1D").read().splitlines()
+    fr = open(prefix + ".frames.1D").read().splitlines()
     if fr[0] != "Condition Group TR OrigTR MeanRSS RSS_ISC RSS_N NHigh NSubj Frac" or len(fr) != T + 1:
         print("frames table", fr[:1], len(fr))
         return bad + 1
@@ -657,7 +658,7 @@ def check_edge_null(bin_dir, work):
     prefix = os.path.join(work, "enull")
     run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "nat.nii"),
                   "-edges", "-edges_nnull", "20", "-quiet"])
-    lines = open(prefix + ".nii.edge.1D").read().splitlines()
+    lines = open(prefix + ".edge.1D").read().splitlines()
     head = "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC NullMean Excess P Z Q PFWE ZFWE"
     if lines[0] != head:
         print("edge-null header", lines[0])

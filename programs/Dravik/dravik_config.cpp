@@ -327,6 +327,15 @@ void isc_check_options(isc_config &cfg) {
   if ((cfg.ncondperm_given || cfg.condition_exact) && !cfg.contrast)
     ERROR_exit("Dravik: -ncondperm/-condition_exact require -condition_contrast C1 C2");
   if (!THD_filename_is_safe(cfg.prefix.c_str())) ERROR_exit("Dravik: illegal -prefix '%s'", cfg.prefix.c_str());
+  // "isc.nii.gz" names the dataset; its tables are "isc.roi.1D", not "isc.nii.gz.roi.1D".
+  cfg.side_prefix = cfg.prefix;
+  for (const char *ending : {".nii.gz", ".nii"}) {
+    const size_t n = strlen(ending);
+    if (cfg.side_prefix.size() > n && cfg.side_prefix.compare(cfg.side_prefix.size() - n, n, ending) == 0) {
+      cfg.side_prefix.erase(cfg.side_prefix.size() - n);
+      break;
+    }
+  }
   if (cfg.save_pairwise_given && !THD_filename_is_safe(cfg.save_pairwise.c_str()))
     ERROR_exit("Dravik: illegal -save_pairwise prefix '%s'", cfg.save_pairwise.c_str());
   if (cfg.table == nullptr) ERROR_exit("Dravik: -dataTable or -dataTableFile is required");

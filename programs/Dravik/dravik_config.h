@@ -22,6 +22,7 @@ struct isc_edge_options {
 struct isc_config {
   dravik_tbl::THD_datatable *table = nullptr;
   std::string prefix = "Dravik";
+  std::string side_prefix;  // the prefix without a .nii or .nii.gz ending: where the side tables' names start
   std::string mask;  // empty: none
   int estimator = 1;    // 1 pairwise, 2 loo
   int summary = 1;      // 1 median, 2 fisher mean

@@ -70,12 +70,13 @@ void long_condition_design(const dravik_tbl::THD_datatable *t, int cc, isc_desig
 // Existing text outputs stop the run before any input is read.
 void refuse_text_outputs(const isc_config &cfg, const isc_design &d) {
   if (!cfg.atlas.empty()) {
-    refuse_existing(fmt("%s.roi.1D", cfg.prefix), "Dravik: ROI summary '%s' already exists");
+    refuse_existing(fmt("%s.roi.1D", cfg.side_prefix), "Dravik: ROI summary '%s' already exists");
     if (!cfg.save_matrix.empty()) refuse_existing(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists");
   }
-  if (cfg.edge.edges) refuse_existing(fmt("%s.%s.1D", cfg.prefix, "edge"), "Dravik: edge output '%s' already exists");
+  if (cfg.edge.edges)
+    refuse_existing(fmt("%s.%s.1D", cfg.side_prefix, "edge"), "Dravik: edge output '%s' already exists");
   if (cfg.edge.rss || cfg.edge.events)
-    refuse_existing(fmt("%s.%s.1D", cfg.prefix, "frames"), "Dravik: edge output '%s' already exists");
+    refuse_existing(fmt("%s.%s.1D", cfg.side_prefix, "frames"), "Dravik: edge output '%s' already exists");
   if (cfg.save_pairwise_given) {
     const std::string &P = cfg.save_pairwise;
     const char *msg = "Dravik: Sarvelt table '%s' already exists";
@@ -160,9 +161,9 @@ void isc_build_design(const isc_config &cfg, isc_design &d) {
   if (cfg.edge.edges && cfg.edge.matrix) {
     for (int c = 0; c < d.nc; c++)
       for (int g = 0; g < d.ng; g++) {
-        std::string name = d.nc > 1 ? fmt("%s_edge_%s_%s.netcc", cfg.prefix, isc_sanitize(d.cond[c], 127),
+        std::string name = d.nc > 1 ? fmt("%s_edge_%s_%s.netcc", cfg.side_prefix, isc_sanitize(d.cond[c], 127),
                                           isc_sanitize(d.group[g], 127))
-                                    : fmt("%s_edge_%s.netcc", cfg.prefix, isc_sanitize(d.group[g], 127));
+                                    : fmt("%s_edge_%s.netcc", cfg.side_prefix, isc_sanitize(d.group[g], 127));
         refuse_existing(name, "Dravik: edge matrix '%s' already exists");
       }
   }

@@ -258,7 +258,7 @@ void edge_synchrony(edge_run &x, edge_results &er) {
 // PREFIX.edge.1D: one line per condition, group and edge.
 void write_edge_table(const edge_run &x, const edge_results &er) {
   const int n = x.n, G = x.G, N = x.N;
-  const std::string ename = x.cfg.prefix + ".edge.1D";
+  const std::string ename = x.cfg.side_prefix + ".edge.1D";
   FILE *f = open_out(ename);
   fprintf(f, "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC");
   if (N > 0) fprintf(f, " NullMean Excess P Z Q PFWE ZFWE");
@@ -291,7 +291,7 @@ void write_edge_table(const edge_run &x, const edge_results &er) {
 // and PFWE matrices.
 void write_edge_matrix(const edge_run &x, const edge_results &er, int c, int g) {
   const int n = x.n, N = x.N;
-  const std::string &prefix = x.cfg.prefix;
+  const std::string &prefix = x.cfg.side_prefix;
   const std::string mname =
       x.nc > 1 ? prefix + "_edge_" + isc_sanitize(x.d.cond[c], 127) + "_" + isc_sanitize(x.d.group[g], 127) + ".netcc"
                : prefix + "_edge_" + isc_sanitize(x.d.group[g], 127) + ".netcc";
@@ -330,9 +330,9 @@ void edge_outputs(edge_run &x) {
       for (int g = 0; g < x.G; g++) write_edge_matrix(x, er, c, g);
     if (!quiet)
       INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D and %d .netcc matri%s", x.E,
-                   x.cfg.prefix.c_str(), x.nc * x.G, x.nc * x.G == 1 ? "x" : "ces");
+                   x.cfg.side_prefix.c_str(), x.nc * x.G, x.nc * x.G == 1 ? "x" : "ces");
   } else if (!quiet) {
-    INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D", x.E, x.cfg.prefix.c_str());
+    INFO_message("Dravik: wrote edge ISC for %lu edges to %s.edge.1D", x.E, x.cfg.side_prefix.c_str());
   }
   if (er.invalid > 0) WARNING_message("Dravik: %lld edge group estimates were invalid and stored as zero", er.invalid);
 }
@@ -437,7 +437,7 @@ void event_frames(edge_run &x, frame_results &fr) {
 void write_frames(const edge_run &x, const frame_results &fr) {
   const isc_edge_options &eo = x.cfg.edge;
   const int G = x.G, N = x.N, Tp = x.Tp, ns = x.ns;
-  const std::string fname = x.cfg.prefix + ".frames.1D";
+  const std::string fname = x.cfg.side_prefix + ".frames.1D";
   FILE *f = open_out(fname);
   fprintf(f, "Condition Group TR OrigTR MeanRSS");
   if (eo.rss) fprintf(f, " RSS_ISC RSS_N%s", N > 0 ? " RSS_NullMean RSS_P" : "");

@@ -162,7 +162,7 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
     ERROR_exit("Dravik: cannot set up the output dataset");
   if (in.roi_mode) {
     // The per-region statistics table, from the compact values.
-    const std::string name = cfg.prefix + ".roi.1D";
+    const std::string name = cfg.side_prefix + ".roi.1D";
     if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
       ERROR_exit("Dravik: output '%s' already exists", name.c_str());
     FILE *f = isc_output_open(name);

@@ -107,7 +107,7 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
   THD_3DIM_DATASET *atlas = nullptr;
   isc_roi_domain dom;
   isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
-  const std::string sumname = cfg.prefix + ".roi.1D";
+  const std::string sumname = cfg.side_prefix + ".roi.1D";
   file_ptr fs = open_text(sumname, "Dravik: ROI summary '%s' already exists", "Dravik: cannot write ROI summary '%s'");
   file_ptr fm;
   if (!cfg.save_matrix.empty())
