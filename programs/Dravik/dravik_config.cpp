@@ -104,7 +104,8 @@ const ORNU_option_row kRows[] = {
      .set = [](void *c, ORNU_option_value &v) { run(c).missing = v.keyword; }, .head = "-missing error|common",
      .help = "non-finite retained data: fatal, or drop the time point\nfrom every series at that voxel [error]"},
     DRAVIK_STRING("-atlas", "Dravik: need a dataset after -atlas", atlas, "-atlas DSET",
-                  "integer-label atlas for ROI summaries"),
+                  "integer-label atlas: PREFIX.roi.1D holds the ISC of each\nregion's mean series (descriptive, no "
+                  "inference)"),
     {.names = "-roi_sel", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a label list after -roi_sel",
      .set =
          [](void *c, ORNU_option_value &v) {
