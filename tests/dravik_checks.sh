@@ -55,6 +55,9 @@ expect_fail "Dravik: illegal -prefix 'a;b'" $T -prefix 'a;b'
 expect_fail "Dravik: illegal -save_pairwise prefix 'p q'" $T -save_pairwise 'p q'
 expect_fail "Dravik: -dataTable or -dataTableFile is required" -prefix x
 expect_fail "Dravik: data table requires InputFile" -dataTableFile noinput.txt
+# A table file named without '@': the reader's message, then what was meant.
+expect_fail "'noinput.txt' is a file: did you mean -dataTable @noinput.txt ?" -dataTable noinput.txt -prefix x
+expect_fail "'InputFile' must be" -dataTable noinput.txt -prefix x
 # An inline table ends at the first option name, in any case.
 expect_fail "Dravik: need at least 3 subjects; found 2" -dataTable Subj InputFile a x.nii b y.nii -PREFIX q
 # Design checks.

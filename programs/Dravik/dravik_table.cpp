@@ -1,6 +1,7 @@
 #include "programs/Dravik/dravik_table.h"
 
 #include "analysis/datatable.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 
 namespace dravik_tbl {
@@ -33,7 +34,13 @@ THD_datatable *copy_of(::THD_datatable *src) {
 THD_datatable *THD_datatable_read(const char *path) { return copy_of(::THD_datatable_read(path)); }
 
 THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const char *const *stop, int *nused) {
-  return copy_of(::THD_datatable_from_argv(argc, argv, start, const_cast<const char **>(stop), nused));
+  ::THD_datatable *t = ::THD_datatable_from_argv(argc, argv, start, const_cast<const char **>(stop), nused);
+  // A table file named without its '@' reads as a one-word table: the
+  // reader's message is kept and one line says what was probably meant.
+  const char *first = start < argc ? argv[start] : nullptr;
+  if (t == nullptr && first != nullptr && first[0] != '@' && THD_is_file(first))
+    ERROR_exit("%s\n       '%s' is a file: did you mean -dataTable @%s ?", THD_datatable_error(), first, first);
+  return copy_of(t);
 }
 
 int THD_datatable_colindex(const THD_datatable *t, const char *name) {
