@@ -31,6 +31,8 @@ void draw_bar(const THD_progress *p, double percent, double rate) {
 
 }  // namespace
 
+double THD_progress_rate(double done, double elapsed) { return done / (elapsed > 0.001 ? elapsed : 0.001); }
+
 void THD_progress_start(THD_progress *p, const char *label, const char *bar_label, const char *unit,
                         long long total, int mode, int quiet) {
   memset(p, 0, sizeof *p);
@@ -55,7 +57,7 @@ void THD_progress_set(THD_progress *p, long long done) {
   p->done = done > p->total ? p->total : done;
   const double el = now_s() - p->start;
   const double percent = double(p->done) * 100.0 / double(p->total);
-  const double rate = el > 0 ? double(p->done) / el : 0.0;
+  const double rate = THD_progress_rate(double(p->done), el);
   const bool fin = p->done == p->total;
   if (p->bar) {
     const int cells = int(p->done * kCells / p->total);

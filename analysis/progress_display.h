@@ -32,6 +32,11 @@ typedef struct THD_progress {
 // shown when quiet, in OFF mode or when total < 1.
 void THD_progress_start(THD_progress *p, const char *label, const char *bar_label, const char *unit,
                         long long total, int mode, int quiet);
+// Units per second after `elapsed` seconds of the millisecond clock.  Below
+// its resolution the elapsed time counts as one millisecond: a rate of 0
+// for work already done would read as a stall.
+double THD_progress_rate(double done, double elapsed);
+
 // Records that `done` units are complete (a count, not an increment) and
 // shows what the mode asks for.
 void THD_progress_set(THD_progress *p, long long done);

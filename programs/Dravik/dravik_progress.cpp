@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "analysis/progress_display.h"
 #include "runtime/messages.h"
 #include "runtime/ni_memory.h"
 
@@ -48,7 +49,8 @@ void isc_progress_step(isc_progress &p) {
   const double now = now_s();
   const int step = int((long long)p.done * 10 / p.total);
   const double percent = double(p.done) * 100.0 / double(p.total);
-  const double rate = now - p.start > 0 ? double(p.done) / (now - p.start) : 0.0;
+  // Not 0 when the millisecond clock shows no time yet: that read as a stall.
+  const double rate = THD_progress_rate(double(p.done), now - p.start);
   const bool finished = p.done == p.total;
   if (p.mode == 2) {
     if (finished || step > p.last_step) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "analysis/progress_display.h"
 #include "programs/Quorrel/options.h"
 #include "runtime/messages.h"
 #include "runtime/ni_memory.h"
@@ -53,7 +54,8 @@ void rsa_progress_step(rsa_progress *p) {
     if (p->style == 1 && t - p->last_time < 1.0) return;
   }
   const double elapsed = t - p->start_time;
-  const double rate = elapsed > 0 ? shown / elapsed : 0.0;
+  // Not 0 when the millisecond clock shows no time yet: that read as a stall.
+  const double rate = THD_progress_rate(shown, elapsed);
   const double eta = rate > 0 ? (total - shown) / rate : 0.0;
   char et[32], etat[32];
   rsa_time_text(elapsed, et, sizeof et);
