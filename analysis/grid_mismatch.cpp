@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dataset/coordinates.h"
 #include "dataset/records.h"
 
 namespace {
@@ -10,6 +11,17 @@ namespace {
 char orient_letter(int code) {
   static const char letters[] = "RLPAIS";
   return code >= 0 && code < 6 ? letters[code] : '?';
+}
+
+// The centre of voxel (0,0,0) in NIfTI world coordinates (x right, y
+// anterior, z superior).
+THD_fvec3 first_voxel_ras(const THD_3DIM_DATASET *d) {
+  THD_ivec3 zero;
+  zero.ijk[0] = zero.ijk[1] = zero.ijk[2] = 0;
+  THD_fvec3 v = THD_3dind_to_dicomm_no_wod(const_cast<THD_3DIM_DATASET *>(d), zero);
+  v.xyz[0] = -v.xyz[0];
+  v.xyz[1] = -v.xyz[1];
+  return v;
 }
 
 void add(std::string &out, const char *text) {
@@ -36,8 +48,11 @@ std::string THD_grid_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASE
   }
   if (std::fabs(x->xxorg - y->xxorg) >= 0.01f || std::fabs(x->yyorg - y->yyorg) >= 0.01f ||
       std::fabs(x->zzorg - y->zzorg) >= 0.01f) {
-    snprintf(t, sizeof t, "origin (%g,%g,%g) vs (%g,%g,%g)", x->xxorg, x->yyorg, x->zzorg, y->xxorg, y->yyorg,
-             y->zzorg);
+    // Said as nibabel and the NIfTI header say it (RAS+), not in the
+    // dataset's internal RAI order, where x and y have the other sign.
+    const THD_fvec3 fa = first_voxel_ras(a), fb = first_voxel_ras(b);
+    snprintf(t, sizeof t, "origin: first voxel at (%g,%g,%g) vs (%g,%g,%g) mm, NIfTI RAS+", fa.xyz[0], fa.xyz[1],
+             fa.xyz[2], fb.xyz[0], fb.xyz[1], fb.xyz[2]);
     add(out, t);
   }
   if (x->xxorient != y->xxorient || x->yyorient != y->yyorient || x->zzorient != y->zzorient) {

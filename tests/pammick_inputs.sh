@@ -85,7 +85,9 @@ fi
 rc=$?
 # grid messages say what differs
 "$BIN" -conditions 2 -input $A -input shifted.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii -contrast 1 2 -prefix x.nii > o8.log 2>&1
-grep -q "differs in: origin (" o8.log || { echo "FAIL grid difference not named"; cat o8.log; fail=1; }
+# origins as nibabel's affine gives them (first voxel at (-3,-2,-1) and, shifted, (-2.98,-2,-1))
+grep -qE "differs in: origin: first voxel at \((-3|-2.98),-2,-1\) vs \((-2.98|-3),-2,-1\) mm, NIfTI RAS\+" o8.log ||
+  { echo "FAIL grid difference not named"; cat o8.log; fail=1; }
 "$BIN" -conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii -prefix x.nii > o8.log 2>&1
 grep -q "differs in: dimensions [0-9]*x[0-9]*x[0-9]* vs " o8.log || { echo "FAIL mask grid difference not named"; cat o8.log; fail=1; }
 # a missing output directory is named before any computation
