@@ -130,7 +130,7 @@ const ORNU_option_row kRows[] = {
      .help = "the one value of -seed_mask used as the seed"},
     {.names = "-searchlight", .kind = ORNU_OPT_STRING, .missing = NEED("a radius or SHAPE()", "-searchlight"),
      .set = [](void *c, ORNU_option_value &v) { opt(c).searchlight = word(v); }, .head = "-searchlight SPEC",
-     .help = "searchlight radius or SHAPE() neighbourhood"},
+     .help = "searchlight radius in mm, or SPHERE(r),\nRECT(a,b,c), RHDD(r) or TOHD(r), all in mm"},
     {.names = "-surf", .kind = ORNU_OPT_STRING, .missing = NEED("a surface file", "-surf"),
      .set = [](void *c, ORNU_option_value &v) { opt(c).surf = word(v); }, .head = "-surf FILE",
      .help = "surface for a surface searchlight"},
@@ -228,7 +228,9 @@ const ORNU_option_row kRows[] = {
            opt(c).mat_label.push_back(v.words[0]);
            opt(c).mat_file.push_back(v.words[1]);
          },
-     .head = "-model_mat LABEL FILE", .help = "model matrix read from a file"},
+     .head = "-model_mat LABEL FILE",
+     .help = "model matrix from a file, read as a SIMILARITY\n(larger = more alike): for a dissimilarity\n"
+             "matrix D give 1 - D"},
     {.names = "-model_series", .kind = ORNU_OPT_STRING, .missing = NEED("a list file", "-model_series"),
      .once = true, .repeated = TWICE("-model_series"),
      .set = [](void *c, ORNU_option_value &v) { opt(c).model_series = word(v); }, .head = "-model_series FILE",
@@ -349,7 +351,7 @@ const ORNU_option_row kRows[] = {
      .head = "-boot_ci P", .help = "interval level in % (95)"},
     {.names = "-seed", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-seed"),
      .set = [](void *c, ORNU_option_value &v) { opt(c).seed = rsa_parse_int("-seed", word(v), INT64_MIN, INT64_MAX); },
-     .head = "-seed S", .help = "random seed (0 = drawn and reported)"},
+     .head = "-seed S", .help = "random seed (0 = drawn from the clock and\nreported; -seed N repeats a run)"},
 
     // Output
     {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-prefix"), .set = set_prefix,

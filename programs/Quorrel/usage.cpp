@@ -15,11 +15,20 @@ const char intro_text[] =
     "Usage: Quorrel [options]\n"
     "\n"
     "Representational-similarity analysis of a group of subjects.  In\n"
-    "inter-subject RSA (IS-RSA, the default) each ROI of an atlas gives one\n"
-    "subject-by-subject neural dissimilarity matrix, which is compared with\n"
-    "model matrices built from subject variables; subject labels are\n"
-    "relabelled to give permutation p-values, with FWE and FDR corrections\n"
-    "across ROIs.\n";
+    "inter-subject RSA (IS-RSA, the default) each ROI of an atlas (or each\n"
+    "searchlight) gives one subject-by-subject neural matrix, which is\n"
+    "compared with model matrices built from subject variables; subject\n"
+    "labels are relabelled to give permutation p-values, with FWE and FDR\n"
+    "corrections across ROIs.  In classic RSA (-mode RSA) each subject's\n"
+    "condition-by-condition matrix is compared with condition models.\n"
+    "\n"
+    "The neural matrices hold similarities (the correlation or cosine of\n"
+    "the patterns) unless -neural_metric is euclid.  -model_mat and\n"
+    "-model_series files are read as similarities too: a distance model\n"
+    "given as it is gets a negative r (give 1 - D).  The per-subject files\n"
+    "of -model_series_subjects are read as dissimilarities.  Unless -quiet,\n"
+    "a run starts by saying how each model's sign reads.  Relative\n"
+    "InputFile names are taken from the working folder.\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
