@@ -355,7 +355,9 @@ const ORNU_option_row kRows[] = {
 
     // Output
     {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-prefix"), .set = set_prefix,
-     .head = "-prefix P", .help = "output prefix (RSA): P.rsa.1D and P+tlrc"},
+     .head = "-prefix P",
+     .help = "output prefix: the table P.rsa.1D and the\ndataset P (P+orig or P+tlrc as the mask's, or\n"
+             "a P.nii or P.nii.gz file)"},
     {.names = "-no_dset", .set = [](void *c, ORNU_option_value &) { opt(c).no_dset = 1; }, .head = "-no_dset",
      .help = "write no result dataset"},
     {.names = "-save_rdm", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-save_rdm"),
