@@ -438,6 +438,35 @@ void zero_volumes_in_place(const isc_inputs &in, THD_3DIM_DATASET *ds, load_stat
   }
 }
 
+// Full grid: reads dataset dd's T volumes (a float NIfTI file, through
+// reader) into one large block, the dataset's bricks in the store, and looks
+// for its all-zero volumes with -zcensor.  A block that cannot be had is
+// "no store memory" (error 2), an unreadable file error 1.
+void read_grid_block(const isc_config &cfg, isc_inputs &in, int dd, THD_nifti_float_reader *reader,
+                     load_status &st_out) {
+  const int T = in.T;
+  const size_t V = size_t(in.V);
+  float *block = V > size_t(-1) / sizeof(float) / size_t(T)
+                     ? nullptr
+                     : static_cast<float *>(ORNU_large_buffer_alloc(V * size_t(T) * sizeof(float)));
+  if (block == nullptr) {
+    st_out.error = 2;
+    return;
+  }
+  in.store.blocks[size_t(dd)] = block;
+  if (!THD_nifti_float_reader_next(reader, T, block)) {
+    st_out.error = 1;
+    return;
+  }
+  if (!cfg.zcensor) return;
+  st_out.zflag.assign(size_t(T), 0);
+  for (int t = 0; t < T; t++)
+    if (all_zero_in_mask(in, block + size_t(t) * V)) {
+      st_out.zcount++;
+      st_out.zflag[size_t(t)] = 1;
+    }
+}
+
 // Loads dataset dd into its store (time-major volumes gathered into unit
 // rows a block of time points at a time), z-scores it into binary16 with
 // -float16, and releases its bricks (dataset 0, when loaded first, keeps them
@@ -447,13 +476,18 @@ void zero_volumes_in_place(const isc_inputs &in, THD_3DIM_DATASET *ds, load_stat
 void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, bool stream_only = false) {
   const int T = in.T, U = in.U;
   THD_3DIM_DATASET *ds = in.dsets[dd];
-  // A float NIfTI file without scale factors is read a few volumes at a time
-  // straight into a small buffer (the same values as loading it), so that
-  // its bricks are never held whole; other datasets are loaded.
-  std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(
-      !in.full_grid && streamable(in, ds) ? THD_nifti_float_reader_open(ds) : nullptr);
+  // A float NIfTI file without scale factors is read straight from the file
+  // (the same values as loading it): into the store a few volumes at a time,
+  // so that its bricks are never held whole, or in full-grid mode whole into
+  // one block; other datasets are loaded.
+  std::unique_ptr<THD_nifti_float_reader, reader_closer> reader(streamable(in, ds) ? THD_nifti_float_reader_open(ds)
+                                                                                   : nullptr);
   if (!reader && stream_only) {
     st_out.error = -1;
+    return;
+  }
+  if (in.full_grid && reader) {
+    read_grid_block(cfg, in, dd, reader.get(), st_out);
     return;
   }
   if (!reader) {
@@ -542,6 +576,9 @@ void isc_store_free(isc_store &st) {
   std::vector<std::vector<float>>().swap(st.scale);
   std::vector<std::vector<isc_store::grid_brick>>().swap(st.bricks);
   std::vector<unsigned char>().swap(st.float_bricks);
+  std::vector<const float *>().swap(st.vols);
+  for (float *b : st.blocks) ORNU_large_buffer_free(b);
+  std::vector<float *>().swap(st.blocks);
 }
 
 void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
@@ -550,7 +587,10 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
   in.store.nd = d.nd, in.store.T = T, in.store.U = in.U;
   in.store.f16 = cfg.float16;
   in.store.grid = in.full_grid;
-  if (in.full_grid) in.store.dsets = in.dsets, in.store.unit_to_grid = in.unit_to_grid.data();
+  if (in.full_grid) {
+    in.store.dsets = in.dsets, in.store.unit_to_grid = in.unit_to_grid.data();
+    in.store.blocks.assign(size_t(d.nd), nullptr);
+  }
   in.store.rows.assign(size_t(in.full_grid ? 0 : d.nd), {});
   if (in.store.f16) {
     in.store.rows16.assign(size_t(d.nd), {});
@@ -568,7 +608,7 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     // dataset is filed into the store, and the others read, on several
     // threads.
     bool all_stream = true;
-    for (auto *ds : in.dsets) all_stream = all_stream && !in.full_grid && streamable(in, ds);
+    for (auto *ds : in.dsets) all_stream = all_stream && streamable(in, ds);
     if (!all_stream) THD_load_datablock(in.dsets[0]->dblk);
     const int nl = loader_count(cfg, d, in);
     std::atomic<int> next{0};
@@ -618,10 +658,21 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     in.store.float_bricks.assign(size_t(d.nd), 0);
     for (int dd = 0; dd < d.nd; dd++) {
       THD_3DIM_DATASET *ds = in.dsets[dd];
-      in.store.float_bricks[size_t(dd)] = unscaled_floats(ds) ? 1 : 0;
+      const float *block = in.store.blocks[size_t(dd)];
+      in.store.float_bricks[size_t(dd)] = block != nullptr || unscaled_floats(ds) ? 1 : 0;
       in.store.all_float = (dd == 0 || in.store.all_float) && in.store.float_bricks[size_t(dd)];
       for (int t = 0; t < T; t++)
-        in.store.bricks[size_t(dd)].push_back({DSET_ARRAY(ds, t), DSET_BRICK_TYPE(ds, t), DSET_BRICK_FACTOR(ds, t)});
+        in.store.bricks[size_t(dd)].push_back(block != nullptr ? isc_store::grid_brick{block + size_t(t) * size_t(in.V),
+                                                                                      MRI_float, 0.0f}
+                                                               : isc_store::grid_brick{DSET_ARRAY(ds, t),
+                                                                                      DSET_BRICK_TYPE(ds, t),
+                                                                                      DSET_BRICK_FACTOR(ds, t)});
+    }
+    if (in.store.all_float) {
+      in.store.vols.resize(size_t(d.nd) * size_t(T));
+      for (int dd = 0; dd < d.nd; dd++)
+        for (int t = 0; t < T; t++)
+          in.store.vols[size_t(dd) * T + t] = static_cast<const float *>(in.store.bricks[size_t(dd)][t].data);
     }
   }
   if (cfg.zcensor) {

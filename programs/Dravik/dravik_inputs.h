@@ -58,8 +58,10 @@ using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 // only the retained ones) per dataset d = s*nc + c.  Exactly one of the
 // float and 16-bit array sets is in use; in ROI-only mode the float arrays
 // hold ROI mean series.  The store owns its arrays (isc_store_free).  In
-// full-grid mode no array is used: the datasets stay loaded and every value
-// is read from them with THD_voxel_value.
+// full-grid mode no row array is used: every dataset stays whole, its values
+// those of THD_voxel_value.  A float NIfTI dataset is held as one block of
+// its T volumes (blocks[d], its bricks pointing into it); any other dataset
+// stays loaded as its own sub-bricks.
 struct isc_store {
   int nd = 0;                                // datasets
   int T = 0;                                 // time points
@@ -79,6 +81,10 @@ struct isc_store {
   std::vector<std::vector<grid_brick>> bricks;
   std::vector<unsigned char> float_bricks;   // full grid: dataset d is float throughout, unscaled
   bool all_float = false;                    // full grid: every dataset is
+  // Full grid, every dataset float: the T volume pointers of dataset d at
+  // vols[d*T], for gathering a tile of units over all time points at once.
+  std::vector<const float *> vols;
+  std::vector<float *> blocks;  // full grid: dataset d's volumes in one block, or null
   std::vector<isc_float_rows> rows;          // rows[d]: U rows of T floats, unit-major
   std::vector<std::vector<_Float16>> rows16;  // rows16[d]: U rows of T binary16 z-scores
   std::vector<std::vector<float>> scale;     // scale[d]: (mean, SD) per unit

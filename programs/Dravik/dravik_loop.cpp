@@ -184,13 +184,9 @@ const float *grid_tile_series(const isc_inputs &in, worker &w, int dd, int u) {
   if (w.tile_u0 < 0 || u < w.tile_u0 || u >= w.tile_u0 + worker::kGridTile) {
     const int nu = std::min(worker::kGridTile, in.U - u);
     w.tile.resize(size_t(nd) * worker::kGridTile * T);
-    w.tile_vols.resize(size_t(T));
-    for (int e = 0; e < nd; e++) {
-      for (int t = 0; t < T; t++)
-        w.tile_vols[size_t(t)] = static_cast<const float *>(in.store.bricks[size_t(e)][t].data);
-      isc_file_block(in.unit_to_grid.data() + u, nu, T, 0, T, w.tile_vols.data(),
+    for (int e = 0; e < nd; e++)
+      isc_file_block(in.unit_to_grid.data() + u, nu, T, 0, T, in.store.vols.data() + size_t(e) * T,
                      w.tile.data() + size_t(e) * worker::kGridTile * T);
-    }
     w.tile_u0 = u;
   }
   return w.tile.data() + (size_t(dd) * worker::kGridTile + size_t(u - w.tile_u0)) * T;

@@ -78,7 +78,6 @@ struct worker {
   // them, starting at unit tile_u0.
   static constexpr int kGridTile = 16;
   std::vector<float> tile;
-  std::vector<const float *> tile_vols;  // T
   int tile_u0 = -1;
 };
 
