@@ -96,26 +96,13 @@ void region_series(edge_run &x) {
   } catch (...) {
     ERROR_exit("Dravik: cannot allocate %.2f GiB for ROI series; restrict with -roi_sel", gib);
   }
-  std::vector<float> full(static_cast<size_t>(x.in.T));
+  std::vector<unsigned char> ok(static_cast<size_t>(Tr));
   int bad_roi = -1, bad_s = 0, bad_c = 0, bad_t = 0;
   for (int roi = 0; roi < n; roi++)
     for (int c = 0; c < nc; c++)
       for (int s = 0; s < ns; s++) {
-        std::vector<double> sum(static_cast<size_t>(Tr), 0.0);
-        std::vector<char> ok(static_cast<size_t>(Tr), 1);
-        for (int u : x.units[roi]) {
-          x.in.store.series(s * nc + c, u, full.data());
-          for (int k = 0; k < Tr; k++) {
-            const float v = full[x.in.retained[k]];
-            if (!std::isfinite(v))
-              ok[k] = 0;
-            else
-              sum[k] += v;
-          }
-        }
-        float *dst = x.series(roi, c, s, Tr);
+        isc_region_means(x.in.store, s * nc + c, x.units[roi], x.in.retained, x.series(roi, c, s, Tr), ok.data());
         for (int k = 0; k < Tr; k++) {
-          dst[k] = ok[k] ? float(sum[k] / double(x.units[roi].size())) : std::numeric_limits<float>::quiet_NaN();
           if (!ok[k] && x.cfg.missing == 0 && bad_roi < 0) {
             bad_roi = roi;
             bad_c = c;

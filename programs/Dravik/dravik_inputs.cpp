@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -567,6 +568,45 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
 
 void isc_file_block(const int64_t *grid, int U, int T, int t0, int t1, const float *const *vols, float *st) {
   file_block(grid, U, T, t0, t1, vols, st);
+}
+
+void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
+                      float *dst, unsigned char *ok) {
+  const size_t Tr = retained.size();
+  const double count = double(units.size());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  if (st.grid && st.all_float) {
+    // Each volume read once, across the region's voxels.
+    const float *const *vols = st.vols.data() + size_t(d) * size_t(st.T);
+    for (size_t k = 0; k < Tr; k++) {
+      const float *vol = vols[retained[k]];
+      double sum = 0.0;
+      bool fin = true;
+      for (int u : units) {
+        const float x = vol[st.unit_to_grid[u]];
+        if (!std::isfinite(x)) {
+          fin = false;
+          break;
+        }
+        sum += x;
+      }
+      ok[k] = fin ? 1 : 0;
+      dst[k] = fin ? float(sum / count) : nan;
+    }
+    return;
+  }
+  std::vector<double> sum(Tr, 0.0);
+  std::vector<float> full(size_t(st.T));
+  std::fill(ok, ok + Tr, 1);
+  for (int u : units) {
+    st.series(d, u, full.data());
+    for (size_t k = 0; k < Tr; k++) {
+      const float x = full[size_t(retained[k])];
+      if (!std::isfinite(x)) ok[k] = 0;
+      else sum[k] += x;
+    }
+  }
+  for (size_t k = 0; k < Tr; k++) dst[k] = ok[k] ? float(sum[k] / count) : nan;
 }
 
 void isc_store_free(isc_store &st) {

@@ -125,6 +125,12 @@ struct isc_store {
   }
 };
 
+// The mean over the units (in their order, summed in double) of dataset d's
+// values at each retained time point into dst (retained.size() values);
+// where a unit's value is not finite the mean is NaN and ok[k] is 0.
+void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
+                      float *dst, unsigned char *ok);
+
 // Files time points t0..t1-1 of the volumes vols[t - t0] of the grid
 // voxels grid[0..U-1] into U unit rows of T floats (st).
 void isc_file_block(const int64_t *grid, int U, int T, int t0, int t1, const float *const *vols, float *st);

@@ -114,11 +114,10 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
     fm = open_text(cfg.save_matrix, "Dravik: ROI matrix '%s' already exists", "Dravik: cannot write ROI matrix '%s'");
   fprintf(fs.get(), "Condition ROI ROI_Label Group ISC N ValidTR NVoxel Correlation Estimator Summary\n");
   if (fm) fprintf(fm.get(), "Condition ROI ROI_Label Subj1 Subj2 Group1 Group2 Correlation\n");
-  const int n = d.n, nc = d.nc, T = in.T, Tr = int(in.retained.size());
+  const int n = d.n, nc = d.nc, Tr = int(in.retained.size());
   std::vector<float> block(size_t(nc) * n * Tr), mat(size_t(n) * n), pairbuf(size_t(std::max(n, n * (n - 1) / 2))),
       meanbuf(static_cast<size_t>(Tr)), membuf(static_cast<size_t>(n)), r1(static_cast<size_t>(Tr)), r2(static_cast<size_t>(Tr));
   std::vector<unsigned char> valid(static_cast<size_t>(Tr));
-  std::vector<float> full(static_cast<size_t>(T));
   const char *cname = cfg.correlation == 1 ? "pearson" : "spearman";
   const char *ename = cfg.estimator == 1 ? "pairwise" : "loo";
   const char *sname = cfg.summary == 1 ? "median" : "fisher_mean";
@@ -132,25 +131,11 @@ void isc_roi_summaries(const isc_config &cfg, const isc_design &d, const isc_inp
     for (int c = 0; c < nc; c++)
       for (int s = 0; s < n; s++) {
         float *dst = block.data() + (size_t(c) * n + s) * Tr;
-        std::vector<double> sum(static_cast<size_t>(Tr), 0.0);
-        std::vector<char> okv(static_cast<size_t>(Tr), 1);
-        for (int u : units) {
-          in.store.series(s * nc + c, u, full.data());
-          for (int k = 0; k < Tr; k++) {
-            const float x = full[in.retained[k]];
-            if (!okv[k]) continue;
-            if (!std::isfinite(x)) okv[k] = 0;
-            else sum[k] += x;
-          }
-        }
-        for (int k = 0; k < Tr; k++) {
-          const int t = in.retained[k];
-          const bool ok = okv[k] != 0;
-          if (!ok && cfg.missing == 0)
+        isc_region_means(in.store, s * nc + c, units, in.retained, dst, valid.data());
+        for (int k = 0; k < Tr; k++)
+          if (!valid[k] && cfg.missing == 0)
             ERROR_exit("Dravik: nonfinite atlas input for ROI %d, Subj %s, condition %s, time %d", dom.label[r],
-                       d.subj[s].c_str(), d.cond[c].c_str(), t + 1);
-          dst[k] = ok ? float(sum[k] / double(units.size())) : std::numeric_limits<float>::quiet_NaN();
-        }
+                       d.subj[s].c_str(), d.cond[c].c_str(), in.retained[k] + 1);
       }
     int Tv = Tr;
     if (cfg.missing == 1) {
