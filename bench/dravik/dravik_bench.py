@@ -24,24 +24,26 @@ NS, T, SHAPE = 20, 300, (50, 50, 20)
 NS_T, T_T, SHAPE_T = 10, 100, (24, 24, 30)
 
 
+def write_subjects(rng, table, names, ns, shape, t, groups=None):
+    """ns float32 subjects of shape x t, a shared signal plus noise each, as
+    the files names % s, and the data table naming them (each subject by
+    its file's name, with a Group column when groups gives their groups)."""
+    shared = rng.standard_normal(shape + (t,)).astype(np.float32)
+    with open(table, "w") as f:
+        f.write("Subj Group InputFile\n" if groups else "Subj InputFile\n")
+        for s in range(ns):
+            d = (0.5 * shared + rng.standard_normal(shape + (t,), dtype=np.float32)).astype(np.float32)
+            name = names % s
+            nib.save(nib.Nifti1Image(d, np.eye(4)), name)
+            label = os.path.basename(name).split(".")[0]
+            f.write("%s %s%s\n" % (label, groups[s] + " " if groups else "", name))
+
+
 def make(work):
     rng = np.random.default_rng(1)
-    shared = rng.standard_normal(SHAPE + (T,)).astype(np.float32)
-    with open(os.path.join(work, "table.txt"), "w") as f:
-        f.write("Subj Group InputFile\n")
-        for s in range(NS):
-            d = (0.5 * shared + rng.standard_normal(SHAPE + (T,), dtype=np.float32)).astype(np.float32)
-            name = os.path.join(work, "s%02d.nii" % s)
-            nib.save(nib.Nifti1Image(d, np.eye(4)), name)
-            f.write("s%02d %s %s\n" % (s, "A" if s < 10 else "B", name))
-    shared = rng.standard_normal(SHAPE_T + (T_T,)).astype(np.float32)
-    with open(os.path.join(work, "temporal.txt"), "w") as f:
-        f.write("Subj InputFile\n")
-        for s in range(NS_T):
-            d = (0.5 * shared + rng.standard_normal(SHAPE_T + (T_T,), dtype=np.float32)).astype(np.float32)
-            name = os.path.join(work, "t%02d.nii.gz" % s)
-            nib.save(nib.Nifti1Image(d, np.eye(4)), name)
-            f.write("t%02d %s\n" % (s, name))
+    write_subjects(rng, os.path.join(work, "table.txt"), os.path.join(work, "s%02d.nii"), NS, SHAPE, T,
+                   ["A" if s < 10 else "B" for s in range(NS)])
+    write_subjects(rng, os.path.join(work, "temporal.txt"), os.path.join(work, "t%02d.nii.gz"), NS_T, SHAPE_T, T_T)
     mask = np.zeros(SHAPE_T, np.uint8)
     mask[:, :, :1] = 1
     mask.reshape(-1)[np.flatnonzero(mask.reshape(-1))[480:]] = 0
