@@ -856,6 +856,29 @@ def check_stores(bin_dir, work):
                 if a.shape != b.shape or not np.array_equal(a[inside], b[inside]):
                     print("stores differ:", method, extra, tab_a, np.max(np.abs(a[inside] - b[inside])))
                     bad += 1
+    # Atlas region tables from the full grid and from the compact store, with
+    # a NaN in region 1 under -missing common: the same text, region 1
+    # without that time point.
+    atlas = np.ones(shape, np.int16)
+    atlas[3:] = 2
+    atlas[0, 0, 0] = 0  # the voxel outside the big mask is in no region
+    atlas_file = mask_file("stores_atlas.nii", atlas)
+    nan_data = [d.copy() for d in base]
+    nan_data[1][1, 1, 0, 5] = np.nan
+    nan_tab = dataset("nan", nan_data, np.float32)
+    for method in ("pairwise", "loo"):
+        tables = []
+        for mask in (None, big_mask):
+            runs += 1
+            prefix = os.path.join(work, "stores_%d.nii" % runs)
+            args = ["-dataTable", "@" + nan_tab, "-prefix", prefix, "-isc_method", method, "-atlas", atlas_file,
+                    "-missing", "common", "-quiet"]
+            run(bin_dir, args + (["-mask", mask] if mask else []))
+            tables.append(open(prefix + ".roi.1D").read())
+        valid = sorted({(int(f[1]), int(f[6])) for f in (l.split() for l in tables[0].splitlines()[1:])})
+        if tables[0] != tables[1] or valid != [(1, 19), (2, 20)]:
+            print("stores: region tables", method, valid, tables)
+            bad += 1
     return bad
 
 
