@@ -874,7 +874,7 @@ def check_stores(bin_dir, work):
             args = ["-dataTable", "@" + nan_tab, "-prefix", prefix, "-isc_method", method, "-atlas", atlas_file,
                     "-missing", "common", "-quiet"]
             run(bin_dir, args + (["-mask", mask] if mask else []))
-            tables.append(open(prefix + ".roi.1D").read())
+            tables.append(open(prefix[:-len(".nii")] + ".roi.1D").read())  # the table drops the .nii
         valid = sorted({(int(f[1]), int(f[6])) for f in (l.split() for l in tables[0].splitlines()[1:])})
         if tables[0] != tables[1] or valid != [(1, 19), (2, 20)]:
             print("stores: region tables", method, valid, tables)
