@@ -68,10 +68,10 @@ const ORNU_option_row kRows[] = {
      .head = "-sigma S",
      .help = "Kernel bandwidth of one pass (default: chosen by the\n"
              "program from the target FWHM and the mesh).  When the\n"
-             "notice 'Large Delta' shows, as on a coarse mesh, the\n"
-             "choice is FWHM/10, which may not reach the target in\n"
-             "-max_Niter passes: give at least about half the average\n"
-             "edge length."},
+             "notice 'Large Delta' shows without 'Low Sigma/AvgLe', as\n"
+             "on a coarse mesh, the choice is FWHM/10, which may not\n"
+             "reach the target in -max_Niter passes: give at least\n"
+             "about half the average edge length."},
     {.names = "-target_fwhm|-blur", .kind = ORNU_OPT_FLOAT, .missing = kNeedValue, .bad = kIllegal,
      .set = [](void *c, ORNU_option_value &v) { cfg(c).target_fwhm = v.real; },
      .head = "-target_fwhm F, -blur F\n",
