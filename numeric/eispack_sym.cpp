@@ -29,7 +29,8 @@ double pythag_(const double* a, const double* b) {
   // A NaN would keep the iteration below from ever settling.
   if (std::isnan(*a) || std::isnan(*b)) return std::nan("");
   double p = std::fmax(std::fabs(*a), std::fabs(*b));
-  if (p == 0.0) return p;
+  // Zero, or infinite: the ratio below would be inf/inf, a NaN that never settles.
+  if (p == 0.0 || std::isinf(p)) return p;
   double r = std::fmin(std::fabs(*a), std::fabs(*b)) / p;
   r = r * r;
   for (;;) {

@@ -171,6 +171,11 @@ TEST(Eispack, TridiagonalSplitAndHelpers) {
   EXPECT_NEAR(pythag_(&p, &q), 5.0, 1e-15);
   EXPECT_EQ(pythag_(&zero, &zero), 0.0);
   EXPECT_NEAR(pythag_(&big, &big) / 1e300, std::sqrt(2.0), 1e-15);
+  // Infinite sides give an infinite hypotenuse and return at once.
+  double inf = HUGE_VAL, minf = -HUGE_VAL;
+  EXPECT_EQ(pythag_(&inf, &inf), HUGE_VAL);
+  EXPECT_EQ(pythag_(&minf, &inf), HUGE_VAL);
+  EXPECT_EQ(pythag_(&inf, &p), HUGE_VAL);
   // rs_ refuses n > nm.
   int nm = 2, n3 = 3, matz = 1;
   double a[9] = {0}, ww[3] = {7, 7, 7}, fv1[3], fv2[3];
