@@ -32,6 +32,8 @@ printf '0 1 0.5\n1 0.8 0.4\n' > table.acf
 printf '0.6 3 8\n# fit a=0.6 b=3 c=8\n' > plain_then_comment.acf
 printf '# header\n\n  1.5 3 8\n' > out_of_range.acf
 printf '1 0.8 0.4\n# a=0.7 b=2.5 c=6\n' > comment_later.acf
+printf '0.6 inf 8\n' > infinite.acf
+printf '# a=0.6 b=1e400 c=8\n' > overflow.acf
 # Outputs that already exist: a run that passes every check stops at them.
 for f in Velmora.1sided.1D D.legacy.1D E.2sided.1D F.acfdebug.1D G.bisided.max.area.0.01 H.1sided.zarl; do
   echo keep > $f
@@ -92,6 +94,8 @@ done <<EOT
 1|Need a filename after -acf_file|-acf_file
 1|Could not read ACF parameters from table.acf|-acf_file table.acf
 1|Could not read ACF parameters from out_of_range.acf|-acf_file out_of_range.acf
+1|Could not read ACF parameters from infinite.acf|-acf_file infinite.acf
+1|Could not read ACF parameters from overflow.acf|-acf_file overflow.acf
 1|Could not read ACF parameters from missing.acf|-acf_file missing.acf
 1|Can't read /dev/zero: it is a device, not a regular file|-acf_file /dev/zero
 1|Can't read /: it is a directory, not a file|-acf_file /

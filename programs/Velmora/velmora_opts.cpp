@@ -45,7 +45,10 @@ bool read_line(FILE *fp, char **buf, size_t *cap) {
   return n >= 0;
 }
 
-bool acf_in_range(double a, double b, double c) { return a >= 0.0 && a <= 1.0 && b > 0.0 && c > 0.0; }
+// A file's "inf" or "1e400" reads as infinity: refused, as on the command line.
+bool acf_in_range(double a, double b, double c) {
+  return a >= 0.0 && a <= 1.0 && b > 0.0 && c > 0.0 && std::isfinite(b) && std::isfinite(c);
+}
 
 }  // namespace
 
