@@ -8,6 +8,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +62,7 @@ struct Walk {
   std::string token;
   long long matrix_values = 0;
   bool bad_token = false;
+  std::string out_of_range;  // the first value its DataType cannot hold
   int quad = 0, pad = 0;
   unsigned acc = 0;
   bool bad_chars = false, gz_error = false;
@@ -133,20 +137,51 @@ bool is_integer_type(int dt) {
   }
 }
 
-// True when the text is one number of the array's kind.
-bool number_token(const std::string &t, bool integer) {
-  if (t.empty() || t.size() > 64) return false;
+// What a word of ASCII data is for an array of a DataType.
+enum class Token { kNumber, kNotNumber, kOutOfRange };
+
+// The range of an integer DataType.
+void integer_range(int dt, long long &lo, unsigned long long &hi) {
+  switch (dt) {
+    case NIFTI_TYPE_UINT8: lo = 0, hi = UINT8_MAX; break;
+    case NIFTI_TYPE_INT8: lo = INT8_MIN, hi = INT8_MAX; break;
+    case NIFTI_TYPE_INT16: lo = INT16_MIN, hi = INT16_MAX; break;
+    case NIFTI_TYPE_UINT16: lo = 0, hi = UINT16_MAX; break;
+    case NIFTI_TYPE_INT32: lo = INT32_MIN, hi = INT32_MAX; break;
+    case NIFTI_TYPE_UINT32: lo = 0, hi = UINT32_MAX; break;
+    case NIFTI_TYPE_INT64: lo = INT64_MIN, hi = INT64_MAX; break;
+    default: lo = 0, hi = UINT64_MAX; break;
+  }
+}
+
+// Whether the text is one number of the array's kind, and one its
+// DataType holds: a wider value would be cut to its low bits (256 read as
+// a UINT8 gives 0, 2^32 + 11 as a triangle index gives 11).
+Token number_token(const std::string &t, int datatype) {
+  if (t.empty() || t.size() > 64) return Token::kNotNumber;
   errno = 0;
   char *end = nullptr;
-  if (integer) {
-    if (t[0] == '-')
-      (void)std::strtoll(t.c_str(), &end, 10);
-    else
-      (void)std::strtoull(t.c_str(), &end, 10);
-  } else {
-    (void)std::strtod(t.c_str(), &end);
+  if (is_integer_type(datatype)) {
+    long long lo = 0;
+    unsigned long long hi = 0;
+    integer_range(datatype, lo, hi);
+    bool inside = true;
+    if (t[0] == '-') {
+      const long long v = std::strtoll(t.c_str(), &end, 10);
+      inside = v >= lo;
+    } else {
+      const unsigned long long v = std::strtoull(t.c_str(), &end, 10);
+      inside = v <= hi;
+    }
+    if (!end || *end != '\0') return Token::kNotNumber;
+    return errno == 0 && inside ? Token::kNumber : Token::kOutOfRange;
   }
-  return errno == 0 && end && *end == '\0';
+  const double v = std::strtod(t.c_str(), &end);
+  if (!end || *end != '\0') return Token::kNotNumber;
+  if (errno == ERANGE && std::isinf(v)) return Token::kOutOfRange;
+  if (errno != 0) return Token::kNotNumber;
+  if (datatype == NIFTI_TYPE_FLOAT32 && std::isfinite(v) && std::fabs(v) > FLT_MAX) return Token::kOutOfRange;
+  return Token::kNumber;
 }
 
 void begin_array(Walk &w, const XML_Char **atts) {
@@ -212,6 +247,7 @@ void begin_data(Walk &w) {
   w.in_data = true;
   w.token.clear();
   w.bad_token = false;
+  w.out_of_range.clear();
   w.quad = w.pad = 0;
   w.acc = 0;
   w.bad_chars = w.gz_error = false;
@@ -263,9 +299,11 @@ int b64_value(char c) {
   return -1;
 }
 
-void end_token(Walk &w, bool integer, long long &counter) {
+void end_token(Walk &w, int datatype, long long &counter) {
   if (w.token.empty()) return;
-  if (!number_token(w.token, integer)) w.bad_token = true;
+  const Token kind = number_token(w.token, datatype);
+  if (kind == Token::kNotNumber) w.bad_token = true;
+  if (kind == Token::kOutOfRange && w.out_of_range.empty()) w.out_of_range = w.token;
   ++counter;
   w.token.clear();
 }
@@ -273,10 +311,9 @@ void end_token(Walk &w, bool integer, long long &counter) {
 void data_text(Walk &w, const XML_Char *s, int len) {
   ArrayFacts *a = w.current();
   if (a->encoding == GIFTI_ENCODING_ASCII) {
-    const bool integer = is_integer_type(a->datatype);
     for (int i = 0; i < len; ++i) {
       if (std::isspace(static_cast<unsigned char>(s[i])))
-        end_token(w, integer, a->count);
+        end_token(w, a->datatype, a->count);
       else if (w.token.size() <= 64)
         w.token += s[i];
     }
@@ -315,8 +352,11 @@ void end_data(Walk &w) {
   ArrayFacts *a = w.current();
   const std::string label = w.array_label();
   if (a->encoding == GIFTI_ENCODING_ASCII) {
-    end_token(w, is_integer_type(a->datatype), a->count);
+    end_token(w, a->datatype, a->count);
     if (w.bad_token) return w.fail(label + " has ASCII data that are not all numbers of its DataType");
+    if (!w.out_of_range.empty())
+      return w.fail(label + " holds the value " + w.out_of_range + ", outside the range of its DataType " +
+                    gifti_datatype2str(a->datatype));
     if (a->count != a->nvals)
       return w.fail(label + " holds " + std::to_string(a->count) + " values where its dimensions need " +
                     std::to_string(a->nvals));
@@ -387,6 +427,7 @@ void XMLCALL on_start(void *ud, const XML_Char *name, const XML_Char **atts) {
     w.in_matrix = true;
     w.token.clear();
     w.bad_token = false;
+    w.out_of_range.clear();
     w.matrix_values = 0;
   }
 }
@@ -399,8 +440,9 @@ void XMLCALL on_end(void *ud, const XML_Char *name) {
     end_data(w);
   } else if (el == "MatrixData") {
     w.in_matrix = false;
-    end_token(w, false, w.matrix_values);
-    if (w.bad_token || w.matrix_values != 16) w.fail("has a MatrixData that is not 16 numbers");
+    end_token(w, NIFTI_TYPE_FLOAT64, w.matrix_values);
+    if (w.bad_token || !w.out_of_range.empty() || w.matrix_values != 16)
+      w.fail("has a MatrixData that is not 16 numbers");
   } else if (el == "DataArray") {
     if (w.current() && w.current()->data_elements != 1) w.fail(w.array_label() + " has no Data element");
   }
@@ -414,7 +456,7 @@ void XMLCALL on_text(void *ud, const XML_Char *s, int len) {
   if (w.in_matrix) {
     for (int i = 0; i < len; ++i) {
       if (std::isspace(static_cast<unsigned char>(s[i])))
-        end_token(w, false, w.matrix_values);
+        end_token(w, NIFTI_TYPE_FLOAT64, w.matrix_values);
       else if (w.token.size() <= 64)
         w.token += s[i];
     }

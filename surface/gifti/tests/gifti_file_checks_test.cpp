@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,15 @@ put('dims.gii', gifti([array('1 2 3 4').replace('Dimensionality="1"', 'Dimension
 put('word.gii', gifti([array('1 2 three 4')]))
 put('fraction_int.gii', gifti([array('1 2 3.5 4', dtype='NIFTI_TYPE_INT32')]))
 put('short_ascii.gii', gifti([array('1 2 3')]))
+for name, dtype, words in [('u8_wide', 'UINT8', '1 256 3 4'), ('u8_negative', 'UINT8', '1 -1 3 4'),
+                          ('i8_wide', 'INT8', '1 -129 3 4'), ('i16_wide', 'INT16', '39000 1 2 3'),
+                          ('u16_wide', 'UINT16', '0 1 65536 3'), ('i32_wide', 'INT32', '0 1 2 4294967307'),
+                          ('u32_negative', 'UINT32', '0 -4294967296 2 3'),
+                          ('i64_wide', 'INT64', '0 1 2 9223372036854775808'), ('f32_wide', 'FLOAT32', '0 1 2 1e39')]:
+    put(name + '.gii', gifti([array(words, dtype='NIFTI_TYPE_' + dtype)]))
+put('edges.gii', gifti([array('0 255 -0 +7', dtype='NIFTI_TYPE_UINT8'), array('-128 127 0 1', dtype='NIFTI_TYPE_INT8'),
+                        array('-2147483648 2147483647 0 1', dtype='NIFTI_TYPE_INT32'),
+                        array('3.4e38 -3.4e38 1e-30 0', dtype='NIFTI_TYPE_FLOAT32')]))
 put('bad_b64.gii', gifti([array(b64(vals)[:-4] + '!!!!', 'Base64Binary')]))
 bad = bytearray(packed); bad[4] ^= 0xff; bad[7] ^= 0x55
 put('gz_corrupt.gii', gifti([array(b64(bytes(bad)), 'GZipBase64Binary')]))
@@ -107,6 +117,11 @@ TEST_F(GiftiFileChecks, BrokenAndHostileFilesAreRefusedOnEveryRoad) {
       {"gz_cut.gii", nullptr},       {"gz_trailing.gii", nullptr},   {"gz_bomb.gii", nullptr},
       {"ext_absolute.gii", "/etc/passwd"}, {"ext_parent.gii", "_outside.bin"}, {"ext_link.gii", "link.bin"},
       {"ext_missing.gii", "nothere.bin"},  {"ext_short.gii", "vals.bin"},      {"ext_offset.gii", "vals.bin"},
+      // values their DataType cannot hold, named
+      {"u8_wide.gii", "value 256,"},       {"u8_negative.gii", "value -1,"},    {"i8_wide.gii", "value -129,"},
+      {"i16_wide.gii", "value 39000,"},    {"u16_wide.gii", "value 65536,"},    {"i32_wide.gii", "value 4294967307,"},
+      {"u32_negative.gii", "value -4294967296,"}, {"i64_wide.gii", "value 9223372036854775808,"},
+      {"f32_wide.gii", "value 1e39,"},
   };
   for (const auto &c : cases) {
     const std::string f = dir.file(c.file);
@@ -141,6 +156,22 @@ TEST_F(GiftiFileChecks, ExternalDataComeFromTheGiftiFilesOwnDirectory) {
   ASSERT_NE(ngr, nullptr);
   EXPECT_EQ(first_column(ngr), (std::vector<double>{1.5, -2.0, 3.25, 4.0, 5, 6, 7, 8, 10, 20, 30, 40}));
   NI_free_element(ngr);
+}
+
+// Values at the ends of their DataType's range read as written.
+TEST_F(GiftiFileChecks, ValuesAtTheEndsOfTheirTypeRead) {
+  gifti_image *gim = gifti_read_checked(dir.file("edges.gii").c_str(), 1);
+  ASSERT_NE(gim, nullptr);
+  ASSERT_EQ(gim->numDA, 4);
+  const auto *u8 = static_cast<const uint8_t *>(gim->darray[0]->data);
+  const auto *i8 = static_cast<const int8_t *>(gim->darray[1]->data);
+  const auto *i32 = static_cast<const int32_t *>(gim->darray[2]->data);
+  const auto *f32 = static_cast<const float *>(gim->darray[3]->data);
+  EXPECT_EQ(std::vector<int>(u8, u8 + 4), (std::vector<int>{0, 255, 0, 7}));
+  EXPECT_EQ(std::vector<int>(i8, i8 + 4), (std::vector<int>{-128, 127, 0, 1}));
+  EXPECT_EQ(std::vector<int32_t>(i32, i32 + 4), (std::vector<int32_t>{INT32_MIN, INT32_MAX, 0, 1}));
+  EXPECT_EQ(std::vector<float>(f32, f32 + 4), (std::vector<float>{3.4e38f, -3.4e38f, 1e-30f, 0}));
+  gifti_free_image(gim);
 }
 
 TEST_F(GiftiFileChecks, ValidFilesReadCorrectlyOnManyThreads) {
