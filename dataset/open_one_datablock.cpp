@@ -68,6 +68,9 @@ MRI_IMAGE *copy_bare_image(const MRI_IMAGE *im) {
   return out;
 }
 
+// True when the float's truncation toward zero is an int.
+bool int_sized(float f) { return f > -2147483904.0f && f < 2147483648.0f; }
+
 }  // namespace
 
 void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym) {
@@ -104,13 +107,21 @@ void THD_dblk_apply_subbrick_atr(THD_DATABLOCK *dblk, bool use_statsym) {
     if (a != nullptr && a->nin >= 3) {
       int ipos = 0;
       while (a->nin - ipos >= 3) {
-        int iv = static_cast<int>(a->fl[ipos]);
-        int code = static_cast<int>(a->fl[ipos + 1]);
-        int np = static_cast<int>(a->fl[ipos + 2]);
-        int left = a->nin - ipos - 3;
-        if (np < 0) np = 0;
-        if (np > left) np = left;
-        if (iv >= 0 && iv < nv) THD_store_brick_stataux(dblk, iv, code, np, a->fl + ipos + 3);
+        // Each value is range-checked before it is truncated: casting 1e10
+        // or a NaN to int is undefined.  A record whose index or code is no
+        // int is skipped as one naming no sub-brick; a count beyond the
+        // values left uses what is left.
+        const float fiv = a->fl[ipos], fcode = a->fl[ipos + 1], fnp = a->fl[ipos + 2];
+        const int left = a->nin - ipos - 3;
+        int np = 0;
+        if (fnp >= static_cast<float>(left))
+          np = left;
+        else if (fnp > 0.0f)
+          np = static_cast<int>(fnp);
+        if (int_sized(fiv) && int_sized(fcode)) {
+          const int iv = static_cast<int>(fiv);
+          if (iv >= 0 && iv < nv) THD_store_brick_stataux(dblk, iv, static_cast<int>(fcode), np, a->fl + ipos + 3);
+        }
         ipos += np + 3;
       }
     }

@@ -219,3 +219,24 @@ TEST(DsdiskOpen, MissingByteOrderIsAssumedWithANotice) {
     free_dset(in);
   }
 }
+
+// Statistic records whose index, code or count is beyond an int (1e10, a
+// NaN) neither overflow nor store a code: a record naming no sub-brick is
+// skipped, a count beyond the values left takes what is left.
+TEST(DsdiskOpen, StatisticRecordsWithValuesBeyondAnInt) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = small(td.path(), "st", 3, MRI_float);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  free_dset(ds);
+  spit(td.file("st+orig.HEAD"), slurp(td.file("st+orig.HEAD")) +
+                                    "\ntype = float-attribute\nname = BRICK_STATAUX\ncount = 11\n"
+                                    " 1e10 3 1 9  0 nan 0  2 3 1e10 7\n");
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("st+orig.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(DSET_BRICK_STATCODE(in, 0), 0);
+  EXPECT_EQ(DSET_BRICK_STATCODE(in, 1), 0);
+  EXPECT_EQ(DSET_BRICK_STATCODE(in, 2), 3);
+  ASSERT_NE(DSET_BRICK_STATAUX(in, 2), nullptr);
+  EXPECT_EQ(DSET_BRICK_STATAUX(in, 2)[0], 7.0f);
+  free_dset(in);
+}
