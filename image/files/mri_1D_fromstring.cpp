@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/files/mri_read_1D.h"
 #include "image/image.h"
 #include "runtime/messages.h"
 #include "runtime/ni_lists.h"
@@ -44,6 +45,17 @@ struct StrArray {
   StrArray &operator=(const StrArray &) = delete;
 };
 
+// Counts a repeat form's values against the limit of one table; false
+// (after the message) past it.
+bool within_repeat_limit(long count, long &made) {
+  if (count > mri_1D_repeat_limit - made) {
+    ERROR_message("1D: string: its repeat forms make more than %ld values (the limit)", mri_1D_repeat_limit);
+    return false;
+  }
+  made += count;
+  return true;
+}
+
 }  // namespace
 
 MRI_IMAGE *mri_1D_fromstring(const char *str) {
@@ -58,6 +70,7 @@ MRI_IMAGE *mri_1D_fromstring(const char *str) {
     RETURN(nullptr);
   }
   std::vector<std::vector<float>> cols(1);
+  long made = 0;  // values made by the repeat forms
   for (int t = 0; t < sa.sar->num; ++t) {
     const char *tok = sa.sar->str[t];
     if (is_column_break(tok)) {
@@ -72,6 +85,7 @@ MRI_IMAGE *mri_1D_fromstring(const char *str) {
         ERROR_message("Illegal 1D: value '%s'", tok);
         RETURN(nullptr);
       }
+      if (!within_repeat_limit(count, made)) RETURN(nullptr);
       cols.back().insert(cols.back().end(), static_cast<size_t>(count), v);
     } else if (std::strchr(tok, '%') != nullptr) {
       int count = 0;
@@ -81,6 +95,7 @@ MRI_IMAGE *mri_1D_fromstring(const char *str) {
         ERROR_message("Illegal 1D: value '%s'", tok);
         RETURN(nullptr);
       }
+      if (!within_repeat_limit(count, made)) RETURN(nullptr);
       for (int j = 0; j < count; ++j) cols.back().push_back(static_cast<float>(j) * step + start);
     } else {
       float v = 0.0f;
@@ -99,6 +114,7 @@ MRI_IMAGE *mri_read_ragged_fromstring(const char *str, float filler) {
   StrArray sa(NI_decode_string_list(str, ","));
   if (sa.sar == nullptr || sa.sar->num < 1) RETURN(nullptr);
   std::vector<std::vector<float>> cols(1);
+  long made = 0;  // values made by the repeat form
   auto value_of = [filler](const char *s) -> float {
     if (s[0] == '*' || std::isalpha(static_cast<unsigned char>(s[0]))) return filler;
     return static_cast<float>(std::strtod(s, nullptr));
@@ -114,6 +130,7 @@ MRI_IMAGE *mri_read_ragged_fromstring(const char *str, float filler) {
       char c = 0;
       std::vector<char> vtext(std::strlen(tok) + 1, '\0');
       if (std::sscanf(tok, "%d%c%s", &count, &c, vtext.data()) != 3 || count < 1) RETURN(nullptr);
+      if (!within_repeat_limit(count, made)) RETURN(nullptr);
       const float v = (vtext[0] == '*') ? filler : static_cast<float>(std::strtod(vtext.data(), nullptr));
       cols.back().insert(cols.back().end(), static_cast<size_t>(count), v);
     } else {

@@ -36,9 +36,7 @@ namespace {
 constexpr int kLineSize = 5048576;  // physical and logical line buffers
 constexpr int kTokenMax = 63;       // longest token of the token reader
 constexpr int kMessageLimit = 8;    // parse messages per kind per process
-// Values the "count@value" form may make in one file: the count is a number
-// in the file, and it must not size memory far beyond the file itself.
-constexpr long kRepeatLimit = 10000000;
+constexpr long kRepeatLimit = mri_1D_repeat_limit;
 
 struct ModuleState {
   // Module line buffer of the line reader.  Left uninitialised: the reader

@@ -44,6 +44,11 @@ char *mri_1D_read_line(char *buf, int nbuf, FILE *fp);
 // failed on text.
 floatvec *mri_1D_parse_floats(char *line);
 
+// Values the repeat forms ("count@value", and "count%start%step" in "1D:"
+// text) may make in one table: the count is a number in the input, and it
+// must not size memory far beyond the input itself.
+constexpr long mri_1D_repeat_limit = 10000000;
+
 // True when the character at position pos of str cannot begin a number.
 bool mri_1D_char_is_text(const char *str, int pos);
 

@@ -220,6 +220,27 @@ TEST_F(Table1D, RepeatCountsAreBounded) {
   ASSERT_NE(im, nullptr);
   EXPECT_EQ(im->nvox, 6000002);
   mri_free(im);
+  // Inline text has the same bound, over all its repeat forms and columns.
+  for (const char *text : {"1D:2000000000@1", "1D:6000000@1,6000000@2", "1D:6000000@1 | 6000000x2",
+                           "1D:20000000%0%1", "1D:9000000@1,2000000%0%1"}) {
+    SCOPED_TRACE(text);
+    testing::internal::CaptureStderr();
+    im = mri_read_1D(text);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(im, nullptr);
+    if (im != nullptr) mri_free(im);
+    EXPECT_NE(err.find("1D: string: its repeat forms make more than 10000000 values (the limit)"), std::string::npos)
+        << err;
+  }
+  testing::internal::CaptureStderr();
+  im = mri_read_ragged_fromstring("6000000@1 | 6000000@*", -1.0f);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("(the limit)"), std::string::npos);
+  EXPECT_EQ(im, nullptr);
+  if (im != nullptr) mri_free(im);
+  im = mri_read_1D("1D:5000000@1,5000000%0%1");
+  ASSERT_NE(im, nullptr);
+  EXPECT_EQ(im->nvox, 10000000);
+  mri_free(im);
 }
 
 // Runs read in a thread and gives it a deadline; a reader that is still
