@@ -45,6 +45,35 @@ struct Row {
   int line;
 };
 
+// One physical line of fp, without what follows a "#" and without its
+// trailing white space, into text; false at the end of the input.  Text
+// before a "#" is read only up to kLogicalMax characters (the row limit:
+// the caller then refuses the line), so a line without an end (a device,
+// a huge file without newlines) never grows memory; a comment of any
+// length is passed over.
+bool read_physical_line(FILE *fp, std::string &text) {
+  text.clear();
+  std::string blanks;  // trailing white space, kept once more text follows
+  bool comment = false, any = false;
+  int c;
+  while ((c = getc(fp)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (comment) continue;
+    if (c == '#') {
+      comment = true;
+    } else if (is_strip_space(static_cast<char>(c))) {
+      if (text.size() + blanks.size() < kLogicalMax) blanks += static_cast<char>(c);
+    } else {
+      text += blanks;
+      blanks.clear();
+      text += static_cast<char>(c);
+      if (text.size() >= kLogicalMax) break;  // the caller refuses the line
+    }
+  }
+  return any;
+}
+
 // Builds the record from a header and rows of words.
 THD_datatable *make_table(const std::vector<std::string> &header,
                           const std::vector<std::vector<std::string>> &rows, const char *source,
@@ -116,10 +145,9 @@ THD_datatable *THD_datatable_read(const char *path) {
   std::string logical;
   bool pending = false;
   int start_line = 0, lineno = 0;
-  // Physical lines of any length are read whole (a fixed buffer would cut
-  // a long line into two rows); only the joined row has a length limit.
-  char *line = nullptr;
-  size_t cap = 0;
+  // Physical lines are read whole (a fixed buffer would cut a long line
+  // into two rows); the joined row has a length limit.
+  std::string text;
 
   auto complete = [&]() {
     std::vector<std::string> w = split_words(logical);
@@ -128,14 +156,8 @@ THD_datatable *THD_datatable_read(const char *path) {
     pending = false;
   };
 
-  ssize_t got;
-  while ((got = getline(&line, &cap, fp)) >= 0) {
+  while (read_physical_line(fp, text)) {
     lineno++;
-    std::string text(line, (size_t)got);
-
-    size_t hash = text.find('#');
-    if (hash != std::string::npos) text.erase(hash);
-    while (!text.empty() && is_strip_space(text.back())) text.pop_back();
     bool cont = false;
     if (!text.empty() && text.back() == '\\') {
       text.pop_back();
@@ -143,7 +165,6 @@ THD_datatable *THD_datatable_read(const char *path) {
     }
     if (!pending) start_line = lineno;
     if (logical.size() + text.size() >= kLogicalMax) {
-      free(line);
       fclose(fp);
       return fail("dataTable file '%s': line %d is absurdly long", path, lineno);
     }
@@ -155,8 +176,9 @@ THD_datatable *THD_datatable_read(const char *path) {
   // A row continued by a backslash on the last line is still a row: the
   // user wrote it, and dropping it would silently lose data.
   if (pending) complete();
-  free(line);
+  const bool read_error = ferror(fp) != 0;
   fclose(fp);
+  if (read_error) return fail("dataTable file '%s' could not be read to its end", path);
 
   if (rows.empty()) return fail("dataTable file '%s' is empty", path);
   if (rows.size() == 1) return fail("dataTable file '%s' has a header but no data rows", path);

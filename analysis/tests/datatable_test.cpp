@@ -4,10 +4,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,37 @@ TEST_F(DataTable, LongPhysicalLinesAreNeverSplit) {
   }
   const std::string huge = write("huge.txt", "Subj InputFile\ns1 " + std::string(70000, 'f') + "\n");
   EXPECT_REFUSED(THD_datatable_read(huge.c_str()), "dataTable file '" + huge + "': line 2 is absurdly long");
+}
+
+// A line without an end (a device, a writer that never ends the line) is
+// refused at the row limit, without reading on; a comment of any length is
+// passed over.
+TEST_F(DataTable, LinesWithoutAnEndStopAtTheRowLimit) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string name = "/dev/fd/" + std::to_string(fds[0]);
+  auto read = std::async(std::launch::async, [&] {
+    THD_datatable *dt = THD_datatable_read(name.c_str());
+    return std::make_pair(dt, std::string(THD_datatable_error()));
+  });
+  const std::string line = "Subj InputFile " + std::string(70000, 'x');
+  EXPECT_EQ(::write(fds[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  const bool stopped = read.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  ::close(fds[1]);  // releases a reader still waiting for the end of the line
+  const auto [dt, err] = read.get();
+  ::close(fds[0]);
+  EXPECT_TRUE(stopped) << "the reader waited for the end of the line";
+  EXPECT_EQ(dt, nullptr);
+  if (dt != nullptr) THD_datatable_free(dt);
+  EXPECT_NE(err.find("dataTable file '" + name + "': line 1 is absurdly long"), std::string::npos) << err;
+
+  EXPECT_REFUSED(THD_datatable_read("/dev/zero"), "dataTable file '/dev/zero': line 1 is absurdly long");
+  const std::string remark = write("remark.txt", "Subj InputFile # " + std::string(200000, 'r') +
+                                                     "\ns1 f1.nii    \t \\\n # cont\ns2 f2.nii\n");
+  THD_datatable *ok = THD_datatable_read(remark.c_str());
+  ASSERT_NE(ok, nullptr) << THD_datatable_error();
+  EXPECT_EQ(ok->nrow, 2);
+  THD_datatable_free(ok);
 }
 
 TEST_F(DataTable, CommandLineWords) {
