@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -23,6 +22,8 @@ namespace {
 
 const char kReader[] = "PLIV_Read_SpecFile";
 const int kMaxLine = 1999;
+// A spec file's largest size: at most 1,000 surfaces of a few lines each.
+constexpr size_t kMaxSpecBytes = size_t(64) << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -430,9 +431,21 @@ bool PLIV_Read_SpecFile(const char *f_name, PLIV_SurfSpecFile *spec) {
     std::fprintf(stderr, "Error %s: Could not open file for read\n", FuncName);
     return false;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  std::string text = buf.str();
+  // Read up to a size no spec file comes near (a device or a huge file
+  // would otherwise be read into memory whole).
+  std::string text;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, size_t(in.gcount()));
+    if (text.size() > kMaxSpecBytes) {
+      std::fprintf(stderr, "Error %s: Spec file %s is larger than %zu bytes.\n", FuncName, f_name, kMaxSpecBytes);
+      return false;
+    }
+  }
+  if (in.bad()) {
+    std::fprintf(stderr, "Error %s: Spec file %s could not be read to its end.\n", FuncName, f_name);
+    return false;
+  }
   spec->StateDefList[0] = '\0';
   spec->Group[0][0] = '\0';
   spec->N_GroupCount = spec->N_Surfs = spec->N_DefinedStates = 0;

@@ -126,6 +126,24 @@ TEST_F(SpecFixture, DirectoryAsSpecFile) {
   EXPECT_NE(err.find("dir.spec"), std::string::npos) << err;
 }
 
+// A spec file is read only up to a size no spec file comes near: a huge
+// file or a device is refused, naming it, without being read whole.
+TEST_F(SpecFixture, HugeFilesAndDevicesAreRefusedAtTheSizeLimit) {
+  const std::string huge = in_dir("huge.spec");
+  FILE *fp = std::fopen(huge.c_str(), "w");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(ftruncate(fileno(fp), (off_t(64) << 20) + 1), 0);  // sparse
+  std::fclose(fp);
+  for (const std::string &name : {huge, std::string("/dev/zero")}) {
+    PLIV_FreeSpecFields(&spec);
+    ASSERT_TRUE(PLIV_AllocSpecFields(&spec));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_Read_SpecFile(name.c_str(), &spec)) << name;
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Spec file " + name + " is larger than 67108864 bytes."), std::string::npos) << err;
+  }
+}
+
 TEST_F(SpecFixture, ValuesCommentsQuotesAndLastLine) {
   ASSERT_TRUE(read("# head\n" + kHead +
                    "NewSurface\n  SurfaceType = FreeSurfer\r\n SurfaceState = pial\n"
