@@ -93,6 +93,10 @@ THD_3DIM_DATASET *PLIV_VoxelToSurfaceDistances(PLIV_SurfaceObject *SO, THD_3DIM_
     return nullptr;
   }
   const bool sides_from_codes = voxcodes != nullptr && inside_thr != 0;
+  if (SO->N_FaceSet < 1 || SO->FaceSetList == nullptr || SO->NodeList == nullptr) {
+    PLIV_S_Err("Surface has no triangles to measure distances to");
+    return nullptr;
+  }
   if (!sides_from_codes && SO->FaceNormList == nullptr) {
     PLIV_S_Err("Surface has no triangle normals to tell the sides apart");
     return nullptr;

@@ -108,6 +108,20 @@ int PLIV_THD_WedgeNeighborhood(THD_3DIM_DATASET *dset, const unsigned char *cmas
   if (dset == nullptr || visited == nullptr || Pv == nullptr || cm == nullptr) return -1;
   const int nx = DSET_NX(dset), ny = DSET_NY(dset), nz = DSET_NZ(dset);
   const size_t nvox = static_cast<size_t>(nx) * ny * nz;
+  // The first member is the voxel of Pv, found clamped to the grid of the
+  // coordinate routines; a NaN has no voxel (its index would be a cast of
+  // a NaN), and neither has a point those routines place beyond the grid
+  // the voxels are counted on.
+  if (std::isnan(Pv[0]) || std::isnan(Pv[1]) || std::isnan(Pv[2])) {
+    PLIV_S_Err("Point has a NaN coordinate");
+    return -1;
+  }
+  int ijk3[3];
+  const int64_t v0 = PLIV_THD_dicomm_to_1dind(dset, Pv[0], Pv[1], Pv[2], ijk3);
+  if (ijk3[0] < 0 || ijk3[0] >= nx || ijk3[1] < 0 || ijk3[1] >= ny || ijk3[2] < 0 || ijk3[2] >= nz) {
+    PLIV_S_Err("Point outside the volume");
+    return -1;
+  }
   if (*visited == nullptr) {
     *visited = static_cast<unsigned char *>(std::malloc(nvox));
     if (*visited == nullptr) {
@@ -125,8 +139,6 @@ int PLIV_THD_WedgeNeighborhood(THD_3DIM_DATASET *dset, const unsigned char *cmas
   const float d[3] = {Pv[0] - cm[0], Pv[1] - cm[1], Pv[2] - cm[2]};
   const float G = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   const float axis[3] = {G > 0 ? d[0] / G : 0.0f, G > 0 ? d[1] / G : 0.0f, G > 0 ? d[2] / G : 0.0f};
-  int ijk3[3];
-  const int64_t v0 = PLIV_THD_dicomm_to_1dind(dset, Pv[0], Pv[1], Pv[2], ijk3);
   auto append = [&](int64_t v, int i, int j, int k, float d2, float cs) {
     auto *w = static_cast<PLIV_WEDGE_VOXEL *>(std::malloc(sizeof(PLIV_WEDGE_VOXEL)));
     *w = PLIV_WEDGE_VOXEL{static_cast<int>(v), i, j, k, d2, cs};

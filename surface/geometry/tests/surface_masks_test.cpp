@@ -159,6 +159,26 @@ TEST_F(Sphere, BadChoicesAndMixedInputsAreRefused) {
   EXPECT_NE(err.find("Not supposed to mix the two"), std::string::npos) << err;
 }
 
+// A surface without triangles has nothing to measure distances to: refused
+// on every road, normals or not.
+TEST_F(Sphere, SurfaceWithoutTrianglesIsRefusedForDistances) {
+  std::vector<float> nodes(SO->NodeList, SO->NodeList + 3 * SO->N_Node);
+  PLIV_SurfaceObject *bare = mesh_fixture::surface(nodes, {});
+  ASSERT_NE(bare, nullptr);
+  std::vector<unsigned char> mask(kN * kN * kN, 1);
+  std::vector<short> codes(kN * kN * kN, 1);
+  const int n_faces = SO->N_FaceSet;
+  SO->N_FaceSet = 0;  // normals and a face list, but no triangle counted
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_VoxelToSurfaceDistances(bare, ds, nullptr, codes.data(), 2), nullptr);
+  EXPECT_EQ(PLIV_VoxelToSurfaceDistances(SO, ds, mask.data(), nullptr, 0), nullptr);
+  EXPECT_EQ(PLIV_VoxelToSurfaceDistances(SO, ds, nullptr, codes.data(), 2), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  SO->N_FaceSet = n_faces;
+  EXPECT_NE(err.find("Surface has no triangles to measure distances to"), std::string::npos) << err;
+  PLIV_Free_Surface_Object(bare);
+}
+
 TEST_F(Sphere, SurfaceWithAHoleIsRefusedWhereTheInsideIsNeeded) {
   std::vector<float> nodes(SO->NodeList, SO->NodeList + 3 * SO->N_Node);
   std::vector<int> tris(SO->FaceSetList + 9, SO->FaceSetList + 3 * SO->N_FaceSet);  // three triangles gone

@@ -124,6 +124,19 @@ TEST(HeadNeighbourhoods, WedgeAroundAVoxel) {
   // A mask without the neighbours: the voxel alone.
   std::vector<unsigned char> mask(21 * 21 * 21, 0);
   EXPECT_EQ(PLIV_THD_WedgeNeighborhood(ds, mask.data(), &visited, P, cm, nullptr, 3.0f, 40.0f), 1);
+  // A NaN point has no voxel to start from; a point beyond the grid starts
+  // from the nearest voxel of the grid's edge.
+  testing::internal::CaptureStderr();
+  for (const auto &nan : {std::vector<float>{NAN, 0, 0}, {0, 0, NAN}}) {
+    EXPECT_EQ(PLIV_THD_WedgeNeighborhood(ds, nullptr, &visited, nan.data(), cm, nullptr, 3.0f, 40.0f), -1);
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Point has a NaN coordinate"), std::string::npos);
+  const float beyond[3] = {0, 0, 30};
+  DList *edge = nullptr;
+  ASSERT_GE(PLIV_THD_WedgeNeighborhood(ds, nullptr, &visited, beyond, cm, &edge, 3.0f, 40.0f), 1);
+  EXPECT_EQ(static_cast<const PLIV_WEDGE_VOXEL *>(edge->head->data)->k, 20);
+  dlist_destroy(edge);
+  std::free(edge);
   std::free(visited);
   THD_free_dataset(ds);
 }
