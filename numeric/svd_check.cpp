@@ -57,14 +57,12 @@ int svd_double(int m, int n, double* a, double* s, double* u, double* v) {
   if (!accepted(err, threshold)) {
     std::fprintf(stderr, "\n **** SVD avg err=%g; recomputing ...", err);
     // Perturb a private copy: the caller's matrix stays as it was.  The
-    // perturbation draws from a private generator seeded from the process
-    // seed, not drand48: the process-wide sequence is never disturbed.
-    static unsigned short state[3];
-    static bool seeded = false;
-    if (!seeded) {
-      numeric_seed_private_state(state, 0x5D1u);
-      seeded = true;
-    }
+    // perturbation draws from a generator state of this call, seeded from
+    // the process seed, not drand48: the process-wide sequence is never
+    // disturbed, and a result depends neither on earlier retries nor on
+    // the thread that made them.
+    unsigned short state[3];
+    numeric_seed_private_state(state, 0x5D1u);
     std::vector<double> ap(a, a + mn);
     for (size_t k = 0; k < mn; ++k) ap[k] += (erand48(state) - 0.5) * 1.0e-13 * aavg;
     svd_engine_alt_(&m, &n, &m, ap.data(), s, &one, &m, uu, &one, &ldn, vv, &ierr, rv1.data());

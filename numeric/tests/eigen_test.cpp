@@ -3,6 +3,8 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "numeric/eispack.h"
@@ -347,4 +349,27 @@ TEST(SvdDouble, CheckFallbacksSortAndFloor) {
   EXPECT_EQ(svd_floor_singular_values(2, 2, dg), 1);
   EXPECT_NEAR(dg[3], 0.25 * 1e-18 / 5e-7 + 5e-7, 1e-15);
   EXPECT_EQ(svd_floor_singular_values(0, 2, dg), -1);
+}
+
+// The retry perturbs with a generator state of its own for each call: a
+// matrix gives the same result however many retries ran before it, on
+// whichever thread.  Subnormal entries fail the first check and the
+// perturbation then dominates the values, so any shared state shows.
+TEST(SvdDouble, RetryResultsDoNotDependOnEarlierRetries) {
+  const double tiny[6] = {3e-310, -1e-310, 2e-310, 5e-311, -4e-310, 1e-310};
+  auto run = [&] {
+    std::vector<double> a(tiny, tiny + 6), s(2), u(6), v(4);
+    EXPECT_EQ(svd_double(3, 2, a.data(), s.data(), u.data(), v.data()), 0);
+    s.insert(s.end(), u.begin(), u.end());
+    s.insert(s.end(), v.begin(), v.end());
+    return s;
+  };
+  testing::internal::CaptureStderr();
+  const std::vector<double> first = run(), second = run();
+  std::vector<double> elsewhere;
+  std::thread([&] { elsewhere = run(); }).join();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("recomputing ... new avg error="), std::string::npos) << err;
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, elsewhere);
 }
