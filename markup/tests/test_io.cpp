@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "markup/zarl.h"
@@ -193,6 +195,62 @@ TEST(MarkupReadWrite, ByteOrderSwapOnRead) {
   EXPECT_EQ(((int *)nel->vec[1])[1], 8);
   EXPECT_STREQ(NI_get_attribute(nel, "ni_form"), "binary.msbfirst");
   NI_free_element(nel);
+}
+
+// Opposite-byte-order columns of each width: a double is one 8-byte value
+// (not two 4-byte words), a short one 2-byte value, a complex two 4-byte
+// floats.  Hand-written big-endian rows, as binary and as base64, read
+// value by value.
+TEST(MarkupReadWrite, ByteOrderSwapOfDoublesShortsAndComplexes) {
+  struct Row {
+    double d;
+    short s;
+    float re, im;
+  };
+  const Row rows[2] = {{1.5, 258, 1.25f, -3.5f}, {-1234.0625, -2, 6.0f, 0.375f}};
+  std::string raw;
+  auto put_be = [&](const void *v, size_t n) {
+    const unsigned char *b = static_cast<const unsigned char *>(v);
+    for (size_t k = n; k-- > 0;) raw += static_cast<char>(b[k]);  // this host is little-endian
+  };
+  for (const Row &r : rows) {
+    put_be(&r.d, 8);
+    put_be(&r.s, 2);
+    put_be(&r.re, 4);
+    put_be(&r.im, 4);
+  }
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string b64;
+  for (size_t i = 0; i < raw.size(); i += 3) {
+    unsigned v = 0;
+    const size_t n = std::min<size_t>(3, raw.size() - i);
+    for (size_t k = 0; k < 3; k++) v = (v << 8) | (k < n ? static_cast<unsigned char>(raw[i + k]) : 0u);
+    for (size_t k = 0; k < 4; k++) b64 += k <= n ? kAlphabet[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  TempDir td;
+  for (const auto &[form, body] : {std::pair<std::string, std::string>{"binary.msbfirst", raw}, {"base64.msbfirst", b64}}) {
+    SCOPED_TRACE(form);
+    const std::string txt = "<x ni_type=\"double,short,complex\" ni_dimen=\"2\" ni_form=\"" + form + "\">" + body + "</x>";
+    const std::string fn = td.file("be.zarl");
+    FILE *fp = fopen(fn.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    fwrite(txt.data(), 1, txt.size(), fp);
+    fclose(fp);
+    NI_element *nel = (NI_element *)NI_read_element_fromfile(fn.c_str());
+    ASSERT_NE(nel, nullptr);
+    ASSERT_EQ(nel->vec_num, 3);
+    ASSERT_EQ(nel->vec_filled, 2);
+    const double *d = static_cast<const double *>(nel->vec[0]);
+    const short *sh = static_cast<const short *>(nel->vec[1]);
+    const float *c = static_cast<const float *>(nel->vec[2]);
+    for (int r = 0; r < 2; r++) {
+      EXPECT_EQ(d[r], rows[r].d) << "row " << r;
+      EXPECT_EQ(sh[r], rows[r].s) << "row " << r;
+      EXPECT_EQ(c[2 * r], rows[r].re) << "row " << r;
+      EXPECT_EQ(c[2 * r + 1], rows[r].im) << "row " << r;
+    }
+    NI_free_element(nel);
+  }
 }
 
 TEST(MarkupReadWrite, GroupsAndProcessingInstructions) {
