@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/file_name_lists.h"
@@ -351,6 +353,37 @@ TEST_F(Table1D, RandomTable) {
     EXPECT_LT(v, 1.0f);
   }
   mri_free(im);
+}
+
+// The draw sequence of a generated table against the 48-bit generator's
+// own formula (x <- 0x5DEECE66D x + 11 mod 2^48, seeded with s: x =
+// s * 2^16 + 0x330E): each value 2u - 1 of the next draw u, row by row;
+// after each row but the last of a width that is a multiple of 8, eleven
+// draws are passed over.
+TEST_F(Table1D, RandomTableFollowsTheReferenceStream) {
+  for (const auto &[nx, ny] : {std::pair<int, int>{8, 3}, {16, 2}, {12, 2}, {5, 3}}) {
+    SCOPED_TRACE(std::to_string(nx) + "," + std::to_string(ny));
+    srand48(20261231);
+    uint64_t x = (uint64_t{20261231} << 16) | 0x330E;
+    auto draw = [&x] {
+      x = (0x5DEECE66DULL * x + 0xB) & ((uint64_t{1} << 48) - 1);
+      return static_cast<double>(x) / static_cast<double>(uint64_t{1} << 48);
+    };
+    std::vector<float> want;
+    for (int j = 0; j < ny; ++j) {
+      for (int i = 0; i < nx; ++i) want.push_back(2.0f * static_cast<float>(draw()) - 1.0f);
+      if (j < ny - 1 && nx % 8 == 0)
+        for (int k = 0; k < 11; ++k) draw();
+    }
+    MRI_IMAGE *im = mri_read_1D(("jRandom1D:" + std::to_string(nx) + "," + std::to_string(ny)).c_str());
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->nx, nx);
+    EXPECT_EQ(im->ny, ny);
+    EXPECT_EQ(values(im), want);
+    mri_free(im);
+    // The table's draws were the process sequence's: the next one follows them.
+    EXPECT_EQ(drand48(), draw());
+  }
 }
 
 TEST_F(Table1D, StreamReaderAndHeaders) {
