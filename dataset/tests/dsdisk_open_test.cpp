@@ -9,6 +9,7 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/template_spaces.h"
 #include "dataset/tests/dsdisk_util.h"
 
 using dsdisk_test::exists;
@@ -239,4 +240,40 @@ TEST(DsdiskOpen, StatisticRecordsWithValuesBeyondAnInt) {
   ASSERT_NE(DSET_BRICK_STATAUX(in, 2), nullptr);
   EXPECT_EQ(DSET_BRICK_STATAUX(in, 2)[0], 7.0f);
   free_dset(in);
+}
+
+// A header of the AC-PC view without TEMPLATE_SPACE lies in the space
+// "ACPC": the dataset says so, a header written from it records it, and
+// the NIfTI file made from it carries the scanner code in both of its
+// coordinate codes (read by nibabel).
+TEST(DsdiskOpen, AcpcViewWithoutTemplateSpaceIsInTheAcpcSpace) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = small(td.path(), "ac", 1, MRI_float);
+  EDIT_dset_items(ds, EKV_view_type, VIEW_ACPCALIGNED_TYPE, EKV_none);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  free_dset(ds);
+  std::string h = slurp(td.file("ac+acpc.HEAD"));
+  const size_t p = h.find("\ntype = string-attribute\nname = TEMPLATE_SPACE");
+  if (p != std::string::npos) {
+    const size_t e = h.find("\n\ntype", p + 1);
+    h.erase(p, e == std::string::npos ? std::string::npos : e + 1 - p);
+    spit(td.file("ac+acpc.HEAD"), h);
+  }
+  ASSERT_EQ(slurp(td.file("ac+acpc.HEAD")).find("TEMPLATE_SPACE"), std::string::npos);
+  THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("ac+acpc.HEAD").c_str());
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->view_type, VIEW_ACPCALIGNED_TYPE);
+  EXPECT_STREQ(THD_get_space(in), "ACPC");
+  EXPECT_STREQ(THD_get_generic_space(in), "ACPC");
+  ASSERT_TRUE(THD_load_datablock(in->dblk));
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, "again", in, true));
+  EXPECT_NE(slurp(td.file("again+acpc.HEAD")).find("name = TEMPLATE_SPACE\ncount = 5\n'ACPC~"), std::string::npos)
+      << slurp(td.file("again+acpc.HEAD"));
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, "ac.nii", in, true));
+  free_dset(in);
+  const ornu_test::RunResult r = ornu_test::run_python(
+      "import sys, nibabel as nb; h = nb.load(sys.argv[1]).header; print(int(h['qform_code']), int(h['sform_code']))",
+      {td.file("ac.nii")});
+  ASSERT_TRUE(r.ok()) << r.err;
+  EXPECT_EQ(r.out, "1 1\n");
 }
