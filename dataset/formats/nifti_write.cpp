@@ -80,12 +80,12 @@ bool verify_written(const char *fname, const nifti_image *want) {
   return have >= need;
 }
 
-// Sequential output onto a descriptor, gzip-compressed (level 1) or plain.
+// Sequential output onto a descriptor, gzip-compressed (zlib's default level) or plain.
 class DescriptorSink {
  public:
   DescriptorSink(int fd, bool gz) {
     if (gz) {
-      gz_ = gzdopen(fd, "wb1");
+      gz_ = gzdopen(fd, "wb");
       if (gz_ == nullptr) ::close(fd);
     } else {
       fp_ = fdopen(fd, "wb");
@@ -594,8 +594,6 @@ int THD_write_nifti(THD_3DIM_DATASET *dset, int debug, const char *fname) {
   }
 
   add_ornu_attributes_extension(dset, nim);
-  // Compressed files are written at a fast level (gzip level 1): the
-  // default level costs several times the time for a few per cent of size.
   const bool gz = ends_with(tmpname, ".gz");
   if (!pair) {
     write_nifti_single(nim, &nbl, fd, gz);

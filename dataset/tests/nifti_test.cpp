@@ -401,6 +401,14 @@ TEST_F(Nifti, DatasetWriterChoosesNiftiByPrefix) {
   std::string text;
   EXPECT_EQ(python({"check", dir_ + "/viaprefix.nii.gz", dir_ + "/float32", "{\"datatype\": 16}"}, &text), 0)
       << text;
+  // zlib's default level, as nifticlib writes: the gzip header's extra-flags byte is 0 (4 at level 1)
+  FILE *gzf = fopen((dir_ + "/viaprefix.nii.gz").c_str(), "rb");
+  ASSERT_NE(gzf, nullptr);
+  unsigned char head[10] = {0};
+  EXPECT_EQ(fread(head, 1, sizeof head, gzf), sizeof head);
+  fclose(gzf);
+  EXPECT_EQ(head[0], 0x1f);
+  EXPECT_EQ(head[8], 0);
   THD_free_dataset(copy);
   THD_free_dataset(ds);
 }
