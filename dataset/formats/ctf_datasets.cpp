@@ -161,7 +161,7 @@ void THD_load_ctfmri(THD_DATABLOCK *dblk) {
     default:
       // A library load reports and returns (no fatal exit); the opener only makes byte and short bricks.
       std::fclose(fp);
-      ERROR_message("THD_load_ctfmri: Unrecognized type in CTF file %s", dk->brick_name);
+      ERROR_message("Unrecognized type in CTF file %s", dk->brick_name);
       EXRETURN;
   }
   const int64_t need = static_cast<int64_t>(dk->dimsizes[0]) * dk->dimsizes[1] * dk->dimsizes[2] * dk->nvals * vsize;
@@ -212,7 +212,7 @@ THD_3DIM_DATASET *THD_open_ctfsam(const char *fname) {
   if (std::memcmp(ident, "SAMIMAGE", 8) != 0) RETURN(fail("Identity != SAMIMAGE"));
   int32_t version = get32(h, 0, false);
   if (version == 0) RETURN(fail("bad header Version"));
-  // A version above 3 (or negative) as read means the other byte order.
+  // Above 3 or negative: the other byte order (a negative one unswapped would load swapped, corrupted voxels).
   const bool swap = version < 0 || version > 3;
   if (swap) version = get32(h, 0, true);
   double lim[6];
