@@ -55,11 +55,7 @@ THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
   set_ni_globs_from_env();
   const int dbg = get_ni_dset_debug();
   void *nini = read_zarl_file(fname, 1);
-  if (nini == nullptr) {
-    // A file that cannot be read is named on standard error, not only under debugging.
-    std::fprintf(stderr, "** ERROR: cannot read markup dataset file '%s'\n", fname ? fname : "");
-    RETURN(nullptr);
-  }
+  if (nini == nullptr) RETURN(nullptr);
   const int smode = storage_mode_from_zarl(nini);
   THD_3DIM_DATASET *dset = nullptr;
   switch (smode) {
@@ -87,11 +83,7 @@ THD_3DIM_DATASET *THD_open_zarl(const char *fname) {
       break;
   }
   if (nini != nullptr) NI_free_element(nini);
-  if (dset == nullptr) {
-    // A file that holds no dataset is named on standard error, not only under debugging.
-    std::fprintf(stderr, "** ERROR: '%s' holds no dataset that can be opened\n", fname);
-    RETURN(nullptr);
-  }
+  if (dset == nullptr) RETURN(nullptr);
   // Renaming gives a new identifier code: the file's own one is kept.
   const THD_IDCODE id = dset->idcode;
   EDIT_dset_items(dset, EKV_prefix, THD_trailname(fname, 0), EKV_none);
@@ -126,7 +118,8 @@ int THD_load_zarl(THD_DATABLOCK *blk) {
       }
       if (nbr < blk->nvals) {
         std::fprintf(stderr, "** loaded only %d bricks for '%s'\n", nbr, fname);
-        clear_bricks(blk);  // a failed load leaves no partly filled sub-bricks behind
+        // kept filled, the next load would put the file's index-less volumes into the empty ones: mixed sub-bricks
+        clear_bricks(blk);
         RETURN(1);
       }
       RETURN(0);
