@@ -94,6 +94,7 @@ int zarl_get_major_label_order(const char *fname) {
   RETURN(order);
 }
 
+// bytes are UINT8 (2) both ways: INT8 (256) would record markup bytes 128-255 as negative values
 int nifti_dtype_to_ni_type(int nifti_type) {
   switch (nifti_type) {
     case 2:

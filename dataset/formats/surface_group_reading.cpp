@@ -103,6 +103,7 @@ bool process_index_list(NI_group *ngr, THD_DATABLOCK *blk, int dbg) {
   RETURN(true);
 }
 
+// byte and short too: int-or-float only would refuse the unconverted and GIFTI INT16/UINT8 columns written here
 bool numeric_column(int t) { return t == NI_BYTE || t == NI_SHORT || t == NI_INT || t == NI_FLOAT; }
 
 // An empty ni_type would have the markup reader take the data as one byte
@@ -142,9 +143,10 @@ bool process_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset, int dbg) {
   bool known = false;
   for (const char *k : kinds) known = known || (dt != nullptr && std::strcmp(dt, k) == 0);
   if (!known) {
-    std::fprintf(stderr,
-                 "** SPARSE_DATA without data_type Node_Bucket_data or Node_ROI_data or Node_Label_data or "
-                 "Node_Bucket_data\n");
+    if (dbg)
+      std::fprintf(stderr,
+                   "** SPARSE_DATA without data_type Node_Bucket_data or Node_ROI_data or Node_Label_data or "
+                   "Node_Bucket_data\n");
     RETURN(false);
   }
   if (std::strcmp(dt, "Graph_Bucket_data") == 0 && dbg)
