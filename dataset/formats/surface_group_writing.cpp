@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataset/attributes.h"
+#include "dataset/editing/edit_coerce.h"
 #include "dataset/formats/dataset_attributes.h"
 #include "dataset/formats/zarl_files.h"
 #include "dataset/temporary_output.h"
@@ -316,18 +317,13 @@ int nsd_add_sparse_data(NI_group *ngr, THD_3DIM_DATASET *dset) {
       buf.resize(static_cast<size_t>(n));
     }
     const float fac = factor_of(blk, k);
-    switch (kind) {
-      case MRI_byte: scaled_floats<unsigned char>(data, n, fac, buf.data()); break;
-      case MRI_short: scaled_floats<short>(data, n, fac, buf.data()); break;
-      case MRI_int: scaled_floats<int>(data, n, fac, buf.data()); break;
-      case MRI_double: scaled_floats<double>(data, n, fac, buf.data()); break;
-      case MRI_rgb:
-        for (int i = 0; i < n; ++i) {
-          const unsigned char *c = static_cast<const unsigned char *>(data) + 3 * i;
-          buf[static_cast<size_t>(i)] = (0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]) * fac;
-        }
-        break;
-      default: scaled_floats<float>(data, n, fac, buf.data()); break;
+    if (kind == MRI_int) {
+      // the conversion routine takes no int input: the buffer would keep zeros or the last column's values
+      scaled_floats<int>(data, n, fac, buf.data());
+    } else {
+      EDIT_convert_dtype(n, kind, const_cast<void *>(data), MRI_float, buf.data(), 0);
+      if (fac != 1.0f)
+        for (float &v : buf) v *= fac;
     }
     NI_add_column(nel, NI_FLOAT, buf.data());
   }
