@@ -77,10 +77,6 @@ THD_3DIM_DATASET *THD_open_tcat(const char *dlist) {
     for (char &c : dloc)
       if (c == '\r' || c == '\n') c = ' ';
   }
-  // Trailing blanks end no member: "a+orig[1] " is the dataset a+orig[1].
-  const size_t last = dloc.find_last_not_of(" \t");
-  dloc.resize(last == std::string::npos ? 0 : last + 1);
-  if (dloc.empty()) RETURN(nullptr);
   if (dloc.find_first_of(" *?") == std::string::npos) RETURN(THD_open_dataset(dloc.c_str()));
   // "~" also separates members, so a home-directory name ("~/a+orig") is
   // expanded first; split at "~" it would name a file at the root.

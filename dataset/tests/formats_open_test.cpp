@@ -330,11 +330,17 @@ TEST_F(OpenByName, TimeConcatenation) {
   EXPECT_EQ(DSET_NVALS(ds), 7);
   THD_free_dataset(ds);
 
-  // a trailing blank ends no member: the selector stays the name's own
-  ds = THD_open_dataset((a + "[1] ").c_str());
+  // a name and a blank is a one-member list: that member; with a selector
+  // before the blank, the selector is taken as a general one and leaves a
+  // name without blank or wild card
+  ds = THD_open_dataset((a + " ").c_str());
   ASSERT_NE(ds, nullptr);
-  EXPECT_EQ(DSET_NVALS(ds), 1);
+  EXPECT_EQ(DSET_NVALS(ds), 4);
   THD_free_dataset(ds);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_open_dataset((a + "[1] ").c_str()), nullptr);
+  const std::string tcat_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(tcat_err.find("THD_open_tcat: should find wildcard or space in " + a), std::string::npos) << tcat_err;
 
   // home-directory names are expanded before "~" splits the list, at the
   // open and again at the load
