@@ -25,22 +25,15 @@ constexpr int kRowChunk = 666;      // rows added to the string table at a time
 
 enum class LineStatus { Ok, End, TooLong };
 
-// The next line of fp without its end (LF, CR, CR-LF or LF-CR).
-LineStatus next_line(FILE *fp, std::string &line) {
+// The next line of fp without its end (LF, CR, CR-LF or LF-CR), read by
+// the line reader into a buffer of kLineBuf bytes.
+LineStatus next_line(FILE *fp, std::vector<char> &buf, std::string &line) {
   line.clear();
-  int c = std::getc(fp);
-  if (c == EOF) return LineStatus::End;
-  bool too_long = false;
-  while (c != EOF && c != '\n' && c != '\r') {
-    if (static_cast<int>(line.size()) + 2 >= kLineBuf) too_long = true;
-    if (!too_long) line.push_back(static_cast<char>(c));
-    c = std::getc(fp);
-  }
-  if (c == '\n' || c == '\r') {
-    int d = std::getc(fp);
-    if (!((c == '\n' && d == '\r') || (c == '\r' && d == '\n')) && d != EOF) std::ungetc(d, fp);
-  }
-  return too_long ? LineStatus::TooLong : LineStatus::Ok;
+  if (ornu_fgets(buf.data(), kLineBuf, fp) == nullptr)
+    return ornu_fgets_overlong() ? LineStatus::TooLong : LineStatus::End;
+  line = buf.data();
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return LineStatus::Ok;
 }
 
 // Splits one line at sep; empty cells are kept; a cell starting with a
@@ -351,12 +344,13 @@ NI_element *THD_string_table_read(const char *fname, int flags) {
   NI_element *nel = NI_new_data_element("ORNU_table", kRowChunk);
   int nrow = 0, ncol = 0;
   std::string line;
+  std::vector<char> linebuf(kLineBuf);
   std::vector<std::string> cells;
   std::vector<bool> quoted;
   int lineno = 0;
   bool failed = false;
   while (true) {
-    LineStatus stat = next_line(fp, line);
+    LineStatus stat = next_line(fp, linebuf, line);
     if (stat == LineStatus::End) break;
     ++lineno;
     // A line too long fails the read rather than ending it: the rows after it would be lost unseen.

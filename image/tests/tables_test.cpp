@@ -129,7 +129,23 @@ TEST_F(Tables, FailuresAreErrors) {
   EXPECT_EQ(THD_read_tsv(file("e.tsv", "# only\n\n").c_str()), nullptr);
   // an over-long line is an error, not a shorter table
   std::string big = "a\tb\n1\t2\n" + std::string(40000, '7') + "\t1\n3\t4\n";
+  testing::internal::CaptureStderr();
   EXPECT_EQ(THD_read_tsv(file("long.tsv", big).c_str()), nullptr);
+  const std::string long_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(long_err.find("**Error: Line too long for buffer of 32766 chars."), std::string::npos) << long_err;
+  EXPECT_NE(long_err.find("line 3 of file"), std::string::npos) << long_err;
+  // every usual line end, and a last line without one
+  for (const char *end : {"\n", "\r", "\r\n", "\n\r"}) {
+    const std::string e = end;
+    NI_element *t = THD_read_tsv(file("ends.tsv", "a\tb" + e + "1\t2" + e + "3\t4").c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->vec_num, 2);
+    EXPECT_EQ(t->vec_len, 2);
+    if (t->vec_num == 2 && t->vec_len == 2) {
+      EXPECT_EQ(column(t, 1), (std::vector<float>{2, 4}));
+    }
+    NI_free_element(t);
+  }
   // a header alone gives a table without rows, which is no image
   NI_element *nel = THD_read_tsv(file("h.tsv", "a\tb\n").c_str());
   ASSERT_NE(nel, nullptr);
