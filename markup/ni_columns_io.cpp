@@ -341,7 +341,8 @@ int read_text_number(NI_stream ns, double *val, int ltend) {
       NI_debug_print(" {fill buf}");
       int got = NI_stream_fillbuf(ns, 1, 666);
       if (got <= 0) {
-        if (ns->nbuf - ns->read_pos <= 0 || in_comment) return 0;
+        // (a token cut by a bounded read's deadline is read again whole later)
+        if (ns->nbuf - ns->read_pos <= 0 || in_comment || NI_stream_bound_cut(ns)) return 0;
         tstart = ns->read_pos;
         tend = ns->nbuf;
         // the token still must not run into a tag or blank

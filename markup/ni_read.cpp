@@ -118,6 +118,7 @@ bool declared_columns_ok(NI_stream ns, const header_stuff *hs, int msec) {
   if (cols <= kModestColumns) return true;  // a count out of range is refused by the type check
   const long long left = NI_stream_bytes_left(ns);
   if (left >= 0 ? cols <= left : bytes_arrive(ns, cols, msec)) return true;
+  if (NI_stream_bound_cut(ns)) return false;  // kept for the next read
   fprintf(stderr, "** ERROR: ZARL element '%s': ni_type declares %lld columns, more than the %lld bytes of input %s\n",
           hs->name, cols, left >= 0 ? left : (long long)(ns->nbuf - ns->read_pos),
           left >= 0 ? "that follow can hold" : "that arrived can hold");
@@ -279,6 +280,7 @@ int scan_for_angles(NI_stream ns, int msec) {
   NI_debug_print("ENTER scan_for_angles\n");
   int t0 = NI_clock_time();
   if (ns->buf == nullptr || ns->state == MARKED_FOR_DEATH) return -1;
+  msec = NI_stream_bound_wait(ns, msec);
   int epos = ns->read_pos;
   char goal = '<';
   bool filled = false;
@@ -495,12 +497,20 @@ void *read_group(NI_stream ns, header_stuff *hs) {
     NI_free_element(ngr);
     return nullptr;
   };
+  // A bounded read whose wait ran out leaves the group for the next read:
+  // nothing is said, and the read is undone.
+  auto cut = [&]() -> void * {
+    part_refused = true;
+    NI_free_element(ngr);
+    return nullptr;
+  };
   int start = NI_clock_time(), nretry = 0;
   while (true) {
     NI_debug_print("NI_read_element: ni_group scan_for_angles; num_restart=%d\n", nretry);
     int nn = scan_for_angles(ns, 10);
     int remaining = start + 9999 - NI_clock_time();
     if (nn < 0) {
+      if (NI_stream_bound_cut(ns)) return cut();
       if (NI_stream_readcheck(ns, 0) < 0) return unclosed();
       if (nretry < 2 || remaining > 0) {
         nretry++;
@@ -513,6 +523,10 @@ void *read_group(NI_stream ns, header_stuff *hs) {
       return ngr;
     }
     void *part = NI_read_element(ns, remaining > 0 ? remaining : 0);
+    if (NI_stream_bound_cut(ns)) {
+      if (part != nullptr) NI_free_element(part);
+      return cut();
+    }
     if (part_refused) {
       if (part != nullptr) NI_free_element(part);
       if (group_depth == 1)
@@ -557,12 +571,24 @@ bool closing_tag_follows(NI_stream ns, const char *name, int msec) {
   return after == '>' || isspace(static_cast<unsigned char>(after));
 }
 
+// Carries out an instruction read from ns and releases it.  A bounded read
+// does not repeat it: at the top level what came before is done with; inside
+// a group the group can no longer be read again from its start.
+void done_instruction(NI_stream ns, NI_element *nel) {
+  NI_handle_do(ns, nel);
+  NI_free_element(nel);
+  if (group_depth == 0)
+    NI_stream_bound_restart(ns);
+  else
+    NI_stream_bound_forget(ns);
+}
+
 void read_closing_tag(NI_stream ns) {
   for (int tries = 0; tries < 98; tries++) {
     NI_debug_print("NI_read_element: TailRestart scan_for_angles; num_restart=%d\n", tries);
     int nn = scan_for_angles(ns, 99);
     if (nn < 0) {
-      if (NI_stream_readcheck(ns, 0) < 0) return;
+      if (NI_stream_bound_cut(ns) || NI_stream_readcheck(ns, 0) < 0) return;
       continue;
     }
     bool closing = ns->buf[ns->read_pos + 1] == '/';
@@ -588,7 +614,7 @@ void *NI_read_element(NI_stream ns, int msec) {
     int nn = scan_for_angles(ns, 0);
     if (nn < 0) {
       NI_debug_print("NI_read_element: scan_for_angles() returns %d", nn);
-      if (NI_stream_readcheck(ns, 1) < 0) RETURN(nullptr);
+      if (NI_stream_readcheck(ns, 1) < 0 || NI_stream_bound_cut(ns)) RETURN(nullptr);
       NI_debug_print("                 trying again");
       NI_sleep(2);
     } else {
@@ -615,8 +641,7 @@ void *NI_read_element(NI_stream ns, int msec) {
               hs->empty = 1;
               NI_element *nel = make_empty_data_element(hs);
               destroy_header_stuff(hs);
-              NI_handle_do(ns, nel);
-              NI_free_element(nel);
+              done_instruction(ns, nel);
               if (stream_gone(ns)) RETURN(nullptr);
               num_restart = 0;
               continue;
@@ -695,7 +720,8 @@ void *NI_read_element(NI_stream ns, int msec) {
             if (tmode == 1 && declared_rows > 0 && nrow == declared_rows) {
               const long long left = deadline - NI_clock_time();
               if (!closing_tag_follows(ns, nel->name, left > 0 ? static_cast<int>(std::min(left, 999999999LL)) : 0)) {
-                fprintf(stderr,
+                if (!NI_stream_bound_cut(ns))
+                  fprintf(stderr,
                         "** ERROR: ZARL stream '%s', element '%s': the binary data do not end at the element's "
                         "closing tag (the block is shorter or longer than ni_type and ni_dimen declare)\n",
                         ns->name, nel->name);
@@ -712,8 +738,7 @@ void *NI_read_element(NI_stream ns, int msec) {
               RETURN(nullptr);
             }
             if (strcmp(nel->name, "ni_do") == 0) {
-              NI_handle_do(ns, nel);
-              NI_free_element(nel);
+              done_instruction(ns, nel);
               if (stream_gone(ns)) RETURN(nullptr);
               num_restart = 0;
               continue;
@@ -722,8 +747,7 @@ void *NI_read_element(NI_stream ns, int msec) {
             RETURN(nel);
           }
           if (strcmp(nel->name, "ni_do") == 0) {
-            NI_handle_do(ns, nel);
-            NI_free_element(nel);
+            done_instruction(ns, nel);
             if (stream_gone(ns)) RETURN(nullptr);
             num_restart = 0;
             continue;
@@ -744,6 +768,40 @@ void *NI_read_element(NI_stream ns, int msec) {
     bool in_memory = (ns->kind == NI_STRING_TYPE || ns->kind == NI_REMOTE_TYPE) && ns->read_pos < ns->nbuf;
     if (num_restart > 0 && !in_memory && NI_clock_time() >= deadline) RETURN(nullptr);
   }
+}
+
+void *NI_read_element_within(NI_stream ns, int msec) {
+  if (ns == nullptr || stream_gone(ns) || msec < 0 ||
+      (ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE && ns->kind != NI_FD_TYPE))
+    return NI_read_element(ns, msec);
+  // An unfinished record kept by the last read is read again only once
+  // more input has come (or the peer has gone: it then ends as it stands).
+  if (ns->kept_bytes > 0 && ns->read_pos == 0 && ns->nbuf == ns->kept_bytes && NI_stream_readcheck(ns, 0) == 0)
+    return nullptr;
+  NI_stream_bound_begin(ns, (int64_t)NI_clock_time() + msec, NI_max_element_bytes());
+  void *nini = NI_read_element(ns, msec);
+  const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
+  if (cut && nini != nullptr) {
+    NI_free_element(nini);
+    nini = nullptr;
+  }
+  const bool kept = NI_stream_bound_end(ns, cut);
+  if (cut && !kept)
+    fprintf(stderr, "** ERROR: ZARL stream '%s': a record that had not all arrived within %d ms is dropped\n",
+            ns->name, msec);
+  if (cut && kept && !stream_gone(ns)) {
+    // Bytes before the first tag are never part of a record (the reader
+    // skips them): only the record that has begun is kept.
+    const char *lt = static_cast<const char *>(memchr(ns->buf, '<', (size_t)ns->nbuf));
+    const int skip = lt != nullptr ? (int)(lt - ns->buf) : ns->nbuf;
+    if (skip > 0) {
+      ns->read_pos = skip;
+      compact_buffer(ns);
+      if (ns->read_pos >= ns->nbuf) ns->nbuf = ns->read_pos = 0;
+    }
+  }
+  ns->kept_bytes = (cut && kept && !stream_gone(ns)) ? ns->nbuf : 0;
+  return nini;
 }
 
 void *NI_read_element_header(NI_stream ns, int msec) {

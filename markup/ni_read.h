@@ -16,6 +16,13 @@ typedef struct {
 // was read within msec (negative: no limit), the stream is bad or the
 // input ended.  The caller frees the record with NI_free_element.
 void *NI_read_element(NI_stream ns, int msec);
+// As NI_read_element, but the whole read never waits past msec, also inside
+// a group (whose parts NI_read_element gives 9999 ms each).  On a link (TCP,
+// shared memory, descriptor) a record that has not all arrived by then is
+// kept in the stream's buffer and read again, whole, by a later call once
+// more input has come; one too large to keep is dropped with a message.
+// Other streams are read as by NI_read_element.
+void *NI_read_element_within(NI_stream ns, int msec);
 void *NI_read_element_fromstring(const char *nstr);
 void *NI_read_element_fromfile(const char *fname);
 void *NI_read_element_header(NI_stream ns, int msec);

@@ -606,7 +606,31 @@ NI_stream NI_stream_open(const char *name, const char *mode) {
   return ns;
 }
 
+namespace {
+int goodcheck_within(NI_stream ns, int msec);
+int readcheck_within(NI_stream ns, int msec);
+}  // namespace
+
+// The waits of a bounded read end at its deadline; a wait so shortened that
+// found the stream not ready is noted as cut.
 int NI_stream_goodcheck(NI_stream ns, int msec) {
+  bool limited = false;
+  msec = NI_stream_bound_wait(ns, msec, &limited);
+  const int r = goodcheck_within(ns, msec);
+  if (r == 0 && limited) NI_stream_bound_mark_cut(ns);
+  return r;
+}
+
+int NI_stream_readcheck(NI_stream ns, int msec) {
+  bool limited = false;
+  msec = NI_stream_bound_wait(ns, msec, &limited);
+  const int r = readcheck_within(ns, msec);
+  if (r == 0 && limited) NI_stream_bound_mark_cut(ns);
+  return r;
+}
+
+namespace {
+int goodcheck_within(NI_stream ns, int msec) {
   if (ns == nullptr || ns->state == MARKED_FOR_DEATH) return -1;
   switch (ns->kind) {
     case NI_TCP_TYPE: {
@@ -663,7 +687,7 @@ int NI_stream_goodcheck(NI_stream ns, int msec) {
   return -1;
 }
 
-int NI_stream_readcheck(NI_stream ns, int msec) {
+int readcheck_within(NI_stream ns, int msec) {
   if (ns == nullptr || ns->state == MARKED_FOR_DEATH) return -1;
   switch (ns->kind) {
     case NI_TCP_TYPE: {
@@ -707,6 +731,8 @@ int NI_stream_readcheck(NI_stream ns, int msec) {
   }
   return -1;
 }
+
+}  // namespace
 
 int NI_stream_writecheck(NI_stream ns, int msec) {
   if (ns == nullptr || ns->state == MARKED_FOR_DEATH) return -1;

@@ -66,6 +66,7 @@ typedef struct NI_stream_type {
   int b64_left_count;
   unsigned char b64_left[4];
   int64_t buf_alloc;  // bytes allocated for buf by a writing "str:" stream
+  int kept_bytes;     // bytes of an unfinished record a bounded read left in buf (0: none)
 } NI_stream_type;
 
 typedef NI_stream_type *NI_stream;
@@ -104,6 +105,29 @@ int64_t NI_stream_bytes_left(NI_stream ns);
 // After a stream record's contents were moved into another record: the
 // open-stream list entry of oldp is removed and newp is listed instead.
 void NI_stream_list_replace(NI_stream oldp, NI_stream newp);
+
+// A bounded read of one record from ns (NI_read_element_within): while it
+// runs, no wait on ns goes past the deadline (an NI_clock_time value), and
+// the bytes that enter the stream's buffer are kept (up to keep_limit
+// bytes) so that an unfinished read can be undone.  One bounded read at a
+// time per thread.
+void NI_stream_bound_begin(NI_stream ns, int64_t deadline, int64_t keep_limit);
+// msec, shortened to what is left of a bounded read on ns; *limited (when
+// given) tells whether it was shortened.  Other streams get msec as it is.
+int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited = nullptr);
+// True once a wait of the bounded read on ns ended at its deadline with
+// less input than was asked for.
+bool NI_stream_bound_cut(NI_stream ns);
+void NI_stream_bound_mark_cut(NI_stream ns);
+// The bytes read so far are done with (an instruction carried out): only
+// what is still unread would be put back.
+void NI_stream_bound_restart(NI_stream ns);
+// The read so far cannot be repeated (an instruction carried out inside a
+// record): it is not put back.
+void NI_stream_bound_forget(NI_stream ns);
+// Ends the bounded read on ns.  With undo, the bytes it read go back into
+// the buffer, unread, for the next read; false when they could not be.
+bool NI_stream_bound_end(NI_stream ns, bool undo);
 
 // Trusted peers of listening TCP streams.
 int NI_host_trusted(const char *hostid);

@@ -1,10 +1,93 @@
 // Buffered input of markup streams: filling the buffer within a time
 // limit, delivering raw bytes through it, and decoding base64 text in it.
 #include <cstring>
+#include <string>
 
 #include "runtime/ni_base64.h"
 #include "runtime/ni_memory.h"
 #include "markup/ni_stream.h"
+
+namespace {
+// The bounded read under way on this thread.
+struct BoundRead {
+  NI_stream ns = nullptr;
+  int64_t deadline = 0;
+  int64_t keep_limit = 0;
+  bool cut = false;
+  bool replayable = false;
+  std::string bytes;  // every byte of the read from its start, consumed or not
+};
+thread_local BoundRead bound;
+
+bool bounded(NI_stream ns) { return ns != nullptr && bound.ns == ns; }
+
+void keep_bytes(NI_stream ns, const char *p, int n) {
+  if (!bounded(ns) || !bound.replayable || n <= 0) return;
+  if ((int64_t)bound.bytes.size() + n > bound.keep_limit) {
+    bound.replayable = false;
+    std::string().swap(bound.bytes);
+    return;
+  }
+  bound.bytes.append(p, (size_t)n);
+}
+}  // namespace
+
+void NI_stream_bound_begin(NI_stream ns, int64_t deadline, int64_t keep_limit) {
+  bound = BoundRead{};
+  if (ns == nullptr || ns->buf == nullptr) return;
+  bound.ns = ns;
+  bound.deadline = deadline;
+  bound.keep_limit = keep_limit;
+  bound.replayable = true;
+  NI_stream_bound_restart(ns);
+}
+
+int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited) {
+  if (limited != nullptr) *limited = false;
+  if (!bounded(ns) || msec == 0) return msec;
+  int64_t left = bound.deadline - NI_clock_time();
+  if (left < 0) left = 0;
+  if (msec > 0 && msec <= left) return msec;
+  if (limited != nullptr) *limited = true;
+  return (int)left;
+}
+
+bool NI_stream_bound_cut(NI_stream ns) { return bounded(ns) && bound.cut; }
+
+void NI_stream_bound_mark_cut(NI_stream ns) {
+  if (bounded(ns)) bound.cut = true;
+}
+
+void NI_stream_bound_restart(NI_stream ns) {
+  if (!bounded(ns) || !bound.replayable) return;
+  if (ns->buf == nullptr || ns->read_pos >= ns->nbuf)
+    bound.bytes.clear();
+  else
+    bound.bytes.assign(ns->buf + ns->read_pos, (size_t)(ns->nbuf - ns->read_pos));
+}
+
+void NI_stream_bound_forget(NI_stream ns) {
+  if (!bounded(ns)) return;
+  bound.replayable = false;
+  std::string().swap(bound.bytes);
+}
+
+bool NI_stream_bound_end(NI_stream ns, bool undo) {
+  if (!bounded(ns)) return !undo;
+  bool done = !undo;
+  if (undo && bound.replayable && ns->state != MARKED_FOR_DEATH && ns->buf != nullptr) {
+    const int64_t n = (int64_t)bound.bytes.size();
+    if (n <= 1000000000 && (n <= ns->bufsize || NI_stream_setbufsize(ns, (int)n) > 0)) {
+      if (n > 0) memcpy(ns->buf, bound.bytes.data(), (size_t)n);
+      ns->nbuf = (int)n;
+      ns->read_pos = 0;
+      ns->b64_left_count = 0;
+      done = true;
+    }
+  }
+  bound = BoundRead{};
+  return done;
+}
 
 int NI_stream_fillbuf(NI_stream ns, int minread, int msec) {
   if (ns == nullptr) return -1;
@@ -16,7 +99,8 @@ int NI_stream_fillbuf(NI_stream ns, int minread, int msec) {
   }
   if (ns->kind == NI_STRING_TYPE || ns->kind == NI_REMOTE_TYPE) return -1;
   if (ns->buf == nullptr || ns->nbuf >= ns->bufsize) return 0;
-  int lim = msec < 0 ? 999999999 : msec;
+  bool limited = false;
+  int lim = NI_stream_bound_wait(ns, msec < 0 ? 999999999 : msec, &limited);
   int start = NI_clock_time();
   int wait = 0, got = 0;
   int check = NI_stream_readcheck(ns, 0);
@@ -28,6 +112,7 @@ int NI_stream_fillbuf(NI_stream ns, int minread, int msec) {
       NI_debug_print("      NI_stream_fillbuf trying to read data");
       n = NI_stream_read(ns, ns->buf + ns->nbuf, ns->bufsize - ns->nbuf);
       if (n > 0) {
+        keep_bytes(ns, ns->buf + ns->nbuf, n);
         ns->nbuf += n;
         got += n;
         NI_debug_print("      NI_stream_fillbuf got %d bytes", n);
@@ -38,7 +123,10 @@ int NI_stream_fillbuf(NI_stream ns, int minread, int msec) {
       }
     }
     if (n == 0 && minread <= 0) return got;
-    if (NI_clock_time() - start >= lim) return got;
+    if (NI_clock_time() - start >= lim) {
+      if (limited && got < minread) bound.cut = true;
+      return got;
+    }
     if (n < 4096 && wait < 9) wait++;
     check = NI_stream_readcheck(ns, wait);
     NI_debug_print("      NI_stream_fillbuf gets readcheck = %d", check);

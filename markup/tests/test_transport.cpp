@@ -439,6 +439,70 @@ TEST(MarkupTransport, PeerMovesALinkOnlyOnThisMachine) {
   }
 }
 
+// The record read in one piece from a fresh pair, as the reference.
+void *read_whole(const std::string &msg) {
+  LoopbackPair p;
+  if (!p.ready() || NI_stream_write(p.w, msg.data(), (int)msg.size()) != (int)msg.size()) return nullptr;
+  return NI_read_element(p.r, kReadyMs);
+}
+
+void expect_same_record(void *want, void *got) {
+  ASSERT_NE(want, nullptr);
+  ASSERT_NE(got, nullptr);
+  ASSERT_EQ(NI_element_type(got), NI_element_type(want));
+  if (NI_element_type(want) == NI_GROUP_TYPE) {
+    NI_group *a = static_cast<NI_group *>(want), *b = static_cast<NI_group *>(got);
+    EXPECT_STREQ(b->name, a->name);
+    ASSERT_EQ(b->part_num, a->part_num);
+    for (int i = 0; i < a->part_num; i++) expect_same_record(a->part[i], b->part[i]);
+  } else {
+    EXPECT_STREQ(static_cast<NI_element *>(got)->name, static_cast<NI_element *>(want)->name);
+    markup_test::expect_same_data(static_cast<NI_element *>(want), static_cast<NI_element *>(got));
+  }
+}
+
+// A bounded read never waits past its time, also for a record that is still
+// arriving (a group's opening tag alone, half a number, half a binary
+// block): the unfinished record is kept and read whole once the rest has
+// come, as if it had arrived at once; what follows it is read next.
+TEST(MarkupTransport, BoundedReadKeepsAnUnfinishedRecord) {
+  const float three[3] = {1.5f, -2.0f, 4.25f};
+  const std::string bin((const char *)three, sizeof three);
+  const std::string cases[] = {
+      "<g ni_form=\"ni_group\"><a ni_type=\"int\" ni_dimen=\"3\">10 20 30</a>"
+      "<b ni_type=\"float\" ni_dimen=\"3\" ni_form=\"binary.lsbfirst\">" + bin + "</b></g>",
+      "<c ni_type=\"float,int\" ni_dimen=\"2\">1.25 7\n-3.5 8</c>",
+      "<d ni_type=\"float\" ni_dimen=\"3\" ni_form=\"binary.lsbfirst\">" + bin + "</d>",
+      "<e ni_type=\"float\" ni_dimen=\"3\" ni_form=\"base64\">" "AADAPwAAAMAAAIhA" "</e>",
+      "<?ni_do ni_verb=\"typedef\" ni_object=\"bw_pair int,float\" ?><f ni_type=\"bw_pair\" ni_dimen=\"2\">1 2.5 3 4.5</f>",
+  };
+  for (const std::string &msg : cases) {
+    void *want = read_whole(msg);
+    const std::string after = "<next>5</next>";
+    for (size_t cut : {msg.find('>') + 1, msg.size() / 3, msg.size() / 2, msg.size() - 5}) {
+      SCOPED_TRACE(msg.substr(0, 30) + " cut at " + std::to_string(cut));
+      LoopbackPair p;
+      ASSERT_TRUE(p.ready());
+      ASSERT_EQ(NI_stream_write(p.w, msg.data(), (int)cut), (int)cut);
+      // wait until the first piece is here, then read it: nothing is whole
+      ASSERT_EQ(NI_stream_readcheck(p.r, kReadyMs), 1);
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      const std::string rest = msg.substr(cut) + after;
+      ASSERT_EQ(NI_stream_write(p.w, rest.data(), (int)rest.size()), (int)rest.size());
+      void *got = nullptr;
+      for (int k = 0; k < 3000 && got == nullptr; k++) got = NI_read_element_within(p.r, 10);
+      expect_same_record(want, got);
+      NI_free_element(got);
+      NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+      ASSERT_NE(next, nullptr);
+      EXPECT_STREQ(next->name, "next");
+      NI_free_element(next);
+    }
+    NI_free_element(want);
+  }
+}
+
 // A shared-memory reader joins only a segment this user made for itself:
 // one that others may open too is refused, even when it is laid out and
 // held as a creator would hold it.

@@ -131,7 +131,9 @@ bool PLIV_zarl_workproc(void *sv) {
       }
     }
     if (NI_stream_hasinput(cf->OpenStream[c], 1) > 0) {
-      void *nini = NI_read_element(cf->OpenStream[c], 1);
+      // Never waits past its 1 ms: a record still arriving is kept for the
+      // next pass.
+      void *nini = NI_read_element_within(cf->OpenStream[c], 1);
       if (nini != nullptr) {
         if (const NI_element *bad = incomplete_element(nini)) {
           PLIV_S_Err(

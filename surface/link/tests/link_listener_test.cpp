@@ -23,6 +23,10 @@ namespace {
 
 bool has(const std::string &s, const char *w) { return s.find(w) != std::string::npos; }
 
+// How long a wait for bytes already sent on loopback may take on a loaded
+// machine; it returns as soon as they are there.
+constexpr int kWaitMs = 30000;
+
 class Listener : public testing::Test {
  protected:
   void SetUp() override {
@@ -155,6 +159,26 @@ TEST_F(Listener, WrongCountsAndVanishedPeersTurnTheLinkOff) {
   EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
   err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(err, "Stream 3 gone bad. Stream closed.")) << err;
+}
+
+// A peer that sends a group a piece at a time never holds a pass of the
+// listener past its own wait: each pass leaves the unfinished group for a
+// later one, and the group is acted on whole once its closing tag has come.
+TEST_F(Listener, AGroupArrivingSlowlyIsReadWholeLater) {
+  connect();
+  testing::internal::CaptureStderr();
+  const std::string pieces[] = {"<Whatever ni_form=\"ni_group\">",
+                                "<underlay_array ni_type=\"int\" ni_dimen=\"2\">4 ", "5</underlay_array>",
+                                "</Whatever>"};
+  for (const std::string &piece : pieces) {
+    ASSERT_EQ(NI_stream_write(sender, piece.data(), (int)piece.size()), (int)piece.size());
+    ASSERT_EQ(NI_stream_readcheck(cf->OpenStream[3], kWaitMs), 1);
+    pump([&] { return false; }, 3);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Have underlay array!")) << err;
+  EXPECT_FALSE(has(err, "refused")) << err;
+  EXPECT_EQ(cf->StreamFlags[3], 2);
 }
 
 TEST_F(Listener, PortInUseIsAClearError) {
