@@ -8,7 +8,8 @@
 #   roi      -atlas -roi_only: the ROI-mean store (16 regions)
 #   atlas    -atlas with no mask: the full grid and the ROI summaries
 # Every case checks that both builds wrote the same bytes (apart from each
-# run's identity code and dates), then prints the median wall time of each
+# run's identity code and dates, and the names of the side files), then
+# prints the median wall time of each
 # side and the median of the paired ratios (today / base).
 # Usage: bench/dravik/store_paths.sh TODAY_BINDIR BASE_BINDIR [WORKDIR] [RUNS] [CASES]
 #   (BINDIRs of Release builds holding Dravik, e.g. the base a worktree of an
@@ -56,6 +57,8 @@ for name in $CASES; do
   run today "$TODAY" "$name"
   for f in run_"${name}"_base/*; do
     g=run_${name}_today/$(basename "$f")
+    # Side files named after the prefix lost its .nii (out.nii.roi.1D became out.roi.1D).
+    [ -e "$g" ] || g=run_${name}_today/$(basename "$f" | sed 's/\.nii\././')
     if ! "$PY" "$HERE/store_paths.py" same "$f" "$g"; then echo "** $name: $(basename "$f") differs between the builds"; exit 1; fi
   done
   echo "$name: the two builds wrote the same bytes ($(ls run_"${name}"_base | tr '\n' ' '))"

@@ -372,6 +372,45 @@ void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *c
   }
 }
 
+// The conversions to and from binary16 below are rounded to nearest even
+// either way; on processors with F16C they are single instructions in
+// place of library calls, with the same results.
+bool has_f16c() {
+  static const bool yes = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// The binary16 z-scores of the n values x (mean fm, standard deviation fsd;
+// non-finite values keep their class) into h; the count of finite values
+// whose binary16 value is infinite.
+[[gnu::always_inline]] inline int z_scores_f16_body(const float *x, int n, float fm, float fsd, _Float16 *h) {
+  int overflow = 0;
+  for (int t = 0; t < n; t++) {
+    if (!std::isfinite(x[t])) {
+      h[t] = _Float16(x[t]);
+      continue;
+    }
+    const float z = float((double(x[t]) - double(fm)) / double(fsd));
+    const _Float16 hv = _Float16(z);
+    if (std::isinf(float(hv))) overflow++;
+    h[t] = hv;
+  }
+  return overflow;
+}
+__attribute__((target("avx2,f16c"))) int z_scores_f16_hw(const float *x, int n, float fm, float fsd, _Float16 *h) {
+  return z_scores_f16_body(x, n, fm, fsd, h);
+}
+int z_scores_f16(const float *x, int n, float fm, float fsd, _Float16 *h) {
+  return has_f16c() ? z_scores_f16_hw(x, n, fm, fsd, h) : z_scores_f16_body(x, n, fm, fsd, h);
+}
+
+[[gnu::always_inline]] inline void f16_series_body(const _Float16 *src, int n, float m, float sd, float *out) {
+  for (int t = 0; t < n; t++) out[t] = float(src[t]) * sd + m;
+}
+__attribute__((target("avx2,f16c"))) void f16_series_hw(const _Float16 *src, int n, float m, float sd, float *out) {
+  f16_series_body(src, n, m, sd, out);
+}
+
 // Z-scores every unit row of rows by its finite values into dataset dd's
 // binary16 store and keeps each unit's mean and standard deviation; false
 // (error 4 or 5, with the count of overflowing values) on failure.
@@ -405,16 +444,7 @@ bool store_float16(isc_inputs &in, int dd, const isc_float_rows &rows, load_stat
     const float fm = float(mean), fsd = float(sd);
     sc[2 * size_t(u)] = fm;
     sc[2 * size_t(u) + 1] = fsd;
-    for (int t = 0; t < T; t++) {
-      if (!std::isfinite(x[t])) {
-        h[size_t(u) * T + t] = _Float16(x[t]);
-        continue;
-      }
-      const float z = float((double(x[t]) - double(fm)) / double(fsd));
-      const _Float16 hv = _Float16(z);
-      if (std::isinf(float(hv))) overflow++;
-      h[size_t(u) * T + t] = hv;
-    }
+    overflow += z_scores_f16(x, T, fm, fsd, h.data() + size_t(u) * T);
   }
   if (overflow > 0) {
     st_out.error = 5;
@@ -474,7 +504,15 @@ void read_grid_block(const isc_config &cfg, isc_inputs &in, int dd, THD_nifti_fl
 // until every dataset is in).
 // With stream_only, a dataset that cannot be read a block at a time is left
 // for a later call (error -1) instead of being loaded.
-void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, bool stream_only = false) {
+// A loading thread's working arrays, kept from one dataset to the next so
+// that their memory is had and touched once: the float rows of a dataset
+// before their binary16 z-scores.
+struct loader_buffers {
+  isc_float_rows staging;
+};
+
+void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, loader_buffers &bufs,
+              bool stream_only = false) {
   const int T = in.T, U = in.U;
   THD_3DIM_DATASET *ds = in.dsets[dd];
   // A float NIfTI file without scale factors is read straight from the file
@@ -504,7 +542,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
     return;
   }
   const int64_t V = std::max<int64_t>(in.V, 1);
-  isc_float_rows staging;
+  isc_float_rows &staging = bufs.staging;
   isc_float_rows &st = in.store.f16 ? staging : in.store.rows[dd];
   std::vector<float> buffer;
   try {
@@ -568,6 +606,11 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
 
 void isc_file_block(const int64_t *grid, int U, int T, int t0, int t1, const float *const *vols, float *st) {
   file_block(grid, U, T, t0, t1, vols, st);
+}
+
+void isc_f16_series(const _Float16 *src, int n, float m, float sd, float *out) {
+  if (has_f16c()) f16_series_hw(src, n, m, sd, out);
+  else f16_series_body(src, n, m, sd, out);
 }
 
 void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
@@ -654,8 +697,9 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     auto body = [&]() {
+      loader_buffers bufs;
       for (int dd = next.fetch_add(1); dd < d.nd && !failed.load(); dd = next.fetch_add(1)) {
-        load_one(cfg, in, dd, status[size_t(dd)], all_stream);
+        load_one(cfg, in, dd, status[size_t(dd)], bufs, all_stream);
         if (dd == 0 && status[0].error > 0) failed = true;
       }
     };
@@ -663,10 +707,11 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     for (int k = 1; k < nl; k++) threads.emplace_back(body);
     body();
     for (auto &th : threads) th.join();
+    loader_buffers bufs;
     for (int dd = 0; dd < d.nd && !failed.load(); dd++)
       if (status[size_t(dd)].error == -1) {
         status[size_t(dd)] = load_status();
-        load_one(cfg, in, dd, status[size_t(dd)]);
+        load_one(cfg, in, dd, status[size_t(dd)], bufs);
       }
   }
   std::vector<int> zcount(size_t(d.nd), 0);

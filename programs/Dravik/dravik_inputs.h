@@ -54,6 +54,10 @@ struct isc_unset_alloc {
 };
 using isc_float_rows = std::vector<float, isc_unset_alloc<float>>;
 
+// The values of n binary16 z-scores src (unit mean m, standard deviation
+// sd): each converted to float, times sd, plus m, in float.
+void isc_f16_series(const _Float16 *src, int n, float m, float sd, float *out);
+
 // The subject store: every analysed unit's full series (all T points, not
 // only the retained ones) per dataset d = s*nc + c.  Exactly one of the
 // float and 16-bit array sets is in use; in ROI-only mode the float arrays
@@ -119,9 +123,7 @@ struct isc_store {
       for (int t = 0; t < T; t++) out[t] = src[t];
       return;
     }
-    const _Float16 *src = rows16[d].data() + size_t(u) * T;
-    const float m = scale[d][2 * size_t(u)], sd = scale[d][2 * size_t(u) + 1];
-    for (int t = 0; t < T; t++) out[t] = float(src[t]) * sd + m;
+    isc_f16_series(rows16[d].data() + size_t(u) * T, T, scale[d][2 * size_t(u)], scale[d][2 * size_t(u) + 1], out);
   }
 };
 
