@@ -112,6 +112,45 @@ TEST(DsdiskOpen, DeleteWithFiles) {
   EXPECT_FALSE(exists(td.file("gone+orig.BRIK.gz")));
 }
 
+// Deleting a dataset with its files removes only the native header and
+// brick: the files of every other format (a user's NIfTI file, a surface
+// dataset, ...) stay.  Opened files first, then each such storage mode
+// given by hand to a dataset that names two files.
+TEST(DsdiskOpen, DeleteWithFilesKeepsTheFilesOfOtherFormats) {
+  TempDir td;
+  THD_3DIM_DATASET *ds = small(td.path(), "x", 1, MRI_float);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, "user.nii", ds, true));
+  free_dset(ds);
+  spit(td.file("user.zarl.dset"),
+       "<ORNU_dataset dset_type=\"Node_Bucket\" ni_form=\"ni_group\">\n"
+       "<INDEX_LIST ni_type=\"int\" ni_dimen=\"2\">\n0\n1\n</INDEX_LIST>\n"
+       "<SPARSE_DATA ni_type=\"float\" ni_dimen=\"2\" data_type=\"Node_Bucket_data\">\n1.5\n2\n</SPARSE_DATA>\n"
+       "</ORNU_dataset>\n");
+  for (const char *name : {"user.nii", "user.zarl.dset"}) {
+    THD_3DIM_DATASET *in = THD_open_one_dataset(td.file(name).c_str());
+    ASSERT_NE(in, nullptr) << name;
+    ASSERT_TRUE(THD_load_datablock(in->dblk)) << name;
+    THD_delete_3dim_dataset(in, true);
+    free(in);
+    EXPECT_TRUE(exists(td.file(name))) << name;
+  }
+  for (int mode : {STORAGE_BY_MINC, STORAGE_BY_VOLUMES, STORAGE_BY_ANALYZE, STORAGE_BY_CTFMRI, STORAGE_BY_CTFSAM,
+                   STORAGE_BY_1D, STORAGE_BY_3D, STORAGE_BY_NIFTI, STORAGE_BY_ZARL, STORAGE_BY_NI_SURF_DSET,
+                   STORAGE_BY_GIFTI}) {
+    spit(td.file("kept.hdr"), "header");
+    spit(td.file("kept.img"), "data");
+    ds = small(td.path(), "kept", 1, MRI_float);
+    THD_DISKPTR *dk = ds->dblk->diskptr;
+    dk->storage_mode = mode;
+    snprintf(dk->header_name, sizeof dk->header_name, "%s", td.file("kept.hdr").c_str());
+    snprintf(dk->brick_name, sizeof dk->brick_name, "%s", td.file("kept.img").c_str());
+    THD_delete_3dim_dataset(ds, true);
+    free(ds);
+    EXPECT_TRUE(exists(td.file("kept.hdr"))) << "storage mode " << mode;
+    EXPECT_TRUE(exists(td.file("kept.img"))) << "storage mode " << mode;
+  }
+}
+
 TEST(DsdiskOpen, FloatScanAndWriteRules) {
   TempDir td;
   THD_3DIM_DATASET *ds = small(td.path(), "nan", 1, MRI_float);
