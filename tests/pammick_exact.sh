@@ -103,5 +103,33 @@ if codes != want:
     raise SystemExit('FAIL statistic codes %r' % codes)
 print('ok   labels and statistic codes')
 PY
+# The pooled two-sample t of the contrast: its statistic code and degrees of
+# freedom (nA + nB - 2 = 9) read back with nibabel, and its values those of
+# scipy's pooled-variance t on the inputs.
+"$BIN" -conditions 2 -cond_labels patient control -input $A -input $G -stat twosample -method shuffle \
+    -contrast patient control -prefix pooled > pooled.log 2>&1 || { echo "FAIL pooled run"; cat pooled.log; fail=1; }
+"$PY" - $A -- $G <<'PY' || fail=1
+import sys, nibabel as nib, numpy as np
+from scipy import stats
+cut = sys.argv.index('--')
+a = np.stack([np.asarray(nib.load(f).dataobj, dtype=np.float64) for f in sys.argv[1:cut]])
+g = np.stack([np.asarray(nib.load(f).dataobj, dtype=np.float64) for f in sys.argv[cut + 1:]])
+img = nib.load('pooled+orig.HEAD')
+aux = [float(x) for x in img.header.info['BRICK_STATAUX']]
+codes = {}
+i = 0
+while i < len(aux):
+    codes[int(aux[i])] = (int(aux[i + 1]), aux[i + 3:i + 3 + int(aux[i + 2])])
+    i += 3 + int(aux[i + 2])
+if codes.get(13) != (3, [float(len(a) + len(g) - 2)]):
+    raise SystemExit('FAIL pooled contrast t code %r, expected (3, [%d])' % (codes.get(13), len(a) + len(g) - 2))
+t = np.asarray(img.dataobj, dtype=np.float64)[..., 13]
+with np.errstate(all='ignore'):
+    want = stats.ttest_ind(a, g, axis=0, equal_var=True).statistic
+ok = np.isfinite(want)
+if ok.sum() < 0.5 * ok.size or not np.allclose(t[ok], want[ok], rtol=1e-4, atol=1e-4):
+    raise SystemExit('FAIL pooled t differs from scipy: %r vs %r' % (t[ok][:5], want[ok][:5]))
+print('ok   pooled two-sample t, code and degrees of freedom')
+PY
 [ $fail = 0 ] && echo "all exact-mode checks passed"
 exit $fail
