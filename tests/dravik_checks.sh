@@ -99,6 +99,17 @@ expect_fail "Dravik: estimated peak" $R -prefix res2.nii -memory_limit 0.0000001
 [ "$(grep -c '^++ Dravik: inference [0-4]/4 voxels complete' err.txt)" = 5 ] &&
   grep -qE '^\+\+ Dravik: inference 4/4 voxels complete \(100\.0%, [0-9.]+ voxels/s\)$' err.txt ||
   { echo "FAILED: progress lines"; cat err.txt; fail=1; }
+# On 40 voxels a line per tenth differs from a line per voxel: the start and
+# one line at each fourth voxel, in order.
+"${ORNU_PYTHON:-/usr/bin/python3}" - <<'PYEOF'
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(4)
+for s in range(3):
+    nib.save(nib.Nifti1Image(rng.standard_normal((5, 4, 2, 8)).astype(np.float32), np.eye(4)), "w%d.nii" % s)
+PYEOF
+"$D" -dataTable Subj InputFile a w0.nii b w1.nii c w2.nii -prefix res40.nii -progress line >/dev/null 2>err.txt
+[ "$(sed -n 's|^++ Dravik: inference \([0-9]*\)/40 voxels complete.*|\1|p' err.txt | tr '\n' ' ')" = \
+  "0 4 8 12 16 20 24 28 32 36 40 " ] || { echo "FAILED: progress lines on 40 voxels"; cat err.txt; fail=1; }
 "$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res5.nii -progress bar >/dev/null 2>err.txt
 tr '\r' '\n' < err.txt > bar.txt
 grep -qx '++ Dravik \[--------------------\] 0/4' bar.txt &&
