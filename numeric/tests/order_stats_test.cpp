@@ -131,6 +131,22 @@ TEST(Median, WeightedMedianIsComputed) {
   EXPECT_EQ(median_weighted_float(4, b, wb), 4.0f);
   float c[3] = {3, 1, 2};
   EXPECT_EQ(median_weighted_float(3, c, nullptr), 2.0f);
+  // A tie, where the running weight reaches exactly half the total: the
+  // value at which it does (the lower one), whatever the input order.
+  struct Tie {
+    std::vector<float> a, w;
+    float want;
+  } ties[] = {
+      {{1, 2}, {1, 1}, 1.0f},
+      {{2, 1}, {1, 1}, 1.0f},
+      {{4, 3, 2, 1}, {1, 1, 1, 1}, 2.0f},
+      {{1, 2, 3}, {1, 2, 3}, 2.0f},
+      {{1, 2, 3, 4}, {-5, 1, 1, 1}, 3.0f},  // a weight that is not positive counts for nothing
+  };
+  for (Tie &t : ties) {
+    EXPECT_EQ(median_weighted_float(static_cast<int>(t.a.size()), t.a.data(), t.w.data()), t.want)
+        << t.a[0] << " " << t.a[1];
+  }
 }
 
 TEST(Comparators, OrderingRules) {
