@@ -12,8 +12,8 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/formats/surefit_text.h"
-#include "surface/formats/temporary_output_file.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/report.h"
 #include "surface/mesh/text_file_writes.h"

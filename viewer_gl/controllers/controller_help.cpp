@@ -4,8 +4,8 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/datasets/object_type_names.h"
-#include "surface/formats/temporary_output_file.h"
 #include "surface/log/printed_reports.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/controls/widget_help.h"

@@ -1,9 +1,9 @@
-#include "surface/formats/temporary_output_file.h"
+#include "runtime/temporary_output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dataset/temporary_output.h"
+#include "runtime/temporary_output.h"
 
 PLIV_TemporaryOutput::~PLIV_TemporaryOutput() { discard(); }
 
