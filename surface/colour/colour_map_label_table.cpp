@@ -164,6 +164,12 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
     PLIV_SL_Err("NIC2CM 0: Invalid colormap dimensions");
     return done(nullptr);
   }
+  // A table whose data ends before its declared rows is cut short: the
+  // missing rows would be taken as black colours without a word.
+  if (nel->vec_filled < N) {
+    PLIV_SL_Err("Label table holds %d of its %d declared rows", nel->vec_filled, N);
+    return done(nullptr);
+  }
   const int nc = col[3] ? 4 : 3;
   cm = PLIV_NewColorMap(N, nc, nullptr);
   if (cm == nullptr) {

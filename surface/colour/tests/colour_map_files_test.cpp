@@ -279,6 +279,24 @@ TEST(ColourMapLabelTables, DuplicateKeysInAFileNameTheFile) {
   PLIV_Free_ColorMap(cm);
 }
 
+TEST(ColourMapLabelTables, TableShorterThanItsDeclaredRowsIsRefused) {
+  TempDir d;
+  const int keys[] = {1, 2, 3};
+  PLIV_COLOR_MAP *cm = PLIV_LabelsKeys2Cmap(nullptr, 3, keys, nullptr, 0, "lt");
+  ASSERT_NE(cm, nullptr);
+  const std::string base = d.file("lt");
+  ASSERT_TRUE(PLIV_Write_Color_Map_ZARL(cm, base.c_str()));
+  PLIV_Free_ColorMap(cm);
+  std::string text = d.read("lt.zarl.cmap");
+  const size_t at = text.find("ni_dimen=\"3\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 12, "ni_dimen=\"1000\"");
+  d.write("lt.zarl.cmap", text);
+  const std::string err = capture_err([&] { EXPECT_EQ(PLIV_Read_Color_Map_ZARL(base.c_str()), nullptr); });
+  EXPECT_NE(err.find("holds 3 of its 1000 declared rows"), std::string::npos) << err;
+  EXPECT_NE(err.find(base + ".zarl.cmap"), std::string::npos) << err;
+}
+
 TEST(ResourceFileColours, ColoursAndPalettes) {
   TempDir d;
   PLIV_ORNU_COLORS db{};
