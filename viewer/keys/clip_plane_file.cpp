@@ -1,8 +1,5 @@
 #include "viewer/keys/clip_plane_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +10,9 @@
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
+#include "runtime/file_system.h"
 #include "runtime/number_strings.h"
+#include "runtime/temporary_output_file.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_window.h"
 
@@ -54,14 +53,19 @@ bool PLIV_ClipPlane_WriteFile(const char *name, bool overwrite) {
     return false;
   }
   std::fprintf(stderr, "s = %s\n", name);
-  std::FILE *f = std::fopen(name, overwrite ? "w" : "wx");
-  if (f == nullptr) {
-    if (errno == EEXIST)
-      std::fprintf(stderr, "Error PLIV_ClipPlane_Write: %s exists; not replaced.\n", name);
-    else
-      std::perror("Error opening output file");
+  // Written beside the name and moved into place only once whole: a failed
+  // write leaves the old file, and a link at the name is replaced, never
+  // written through.
+  if (!overwrite && THD_name_exists(name)) {
+    std::fprintf(stderr, "Error PLIV_ClipPlane_Write: %s exists; not replaced.\n", name);
     return false;
   }
+  PLIV_TemporaryOutput out;
+  if (!out.open(name)) {
+    std::perror("Error opening output file");
+    return false;
+  }
+  std::FILE *f = out.fp();
   const PLIV_ClipPlaneState &s = *PLIV_clip_planes();
   const int n = plane_count();
   std::fprintf(f, "# <Viewer_Visual_Setting\n");
@@ -73,9 +77,11 @@ bool PLIV_ClipPlane_WriteFile(const char *name, bool overwrite) {
   write_list(f, "normal_offsets", n, [&](int k) { return common_offset(k); });
   for (int k = 0; k < n; ++k) std::fprintf(f, "# plane_%d_act   = \"%d\"\n", k + 1, s.planeActive[k]);
   std::fprintf(f, "# />\n");
-  const bool ok = !std::ferror(f);
-  if (std::fclose(f) != 0 || !ok) {
-    std::fprintf(stderr, "Error PLIV_ClipPlane_Write: Failed to write %s.\n", name);
+  if (!out.commit(overwrite)) {
+    if (!overwrite && THD_name_exists(name))
+      std::fprintf(stderr, "Error PLIV_ClipPlane_Write: %s exists; not replaced.\n", name);
+    else
+      std::fprintf(stderr, "Error PLIV_ClipPlane_Write: Failed to write %s.\n", name);
     return false;
   }
   return true;
@@ -83,9 +89,10 @@ bool PLIV_ClipPlane_WriteFile(const char *name, bool overwrite) {
 
 void PLIV_ClipPlane_Write(char *name, void *data) {
   auto *sv = static_cast<PLIV_SurfaceViewer *>(data);
-  struct stat st;
   bool overwrite = false;
-  if (name != nullptr && stat(name, &st) == 0) {
+  // A name taken in any form (a dangling link too) is replaced only when
+  // the user says so.
+  if (name != nullptr && THD_name_exists(name)) {
     const auto ask = PLIV_key_window().ask_yes_no;
     const std::string q = std::string("Replace ") + name + "?";
     overwrite = ask(sv, q.c_str()) == 1;

@@ -2,6 +2,9 @@
 // the selected plane against numpy's rotation of the starting normal, the
 // "SetClip" table in the common fields, and the plane file.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -617,6 +620,34 @@ TEST_F(ClipPlanes, TheWKeyPromptsForANameAndAsksBeforeReplacing) {
   yes = 1;
   answer(name.c_str());
   testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ornu_test::read_file(name).rfind("# <Viewer_Visual_Setting\n", 0), 0u);
+}
+
+// A link at the name is replaced by the plane file, never written
+// through, and a dangling link counts as a file that exists.
+TEST_F(ClipPlanes, ReplacingALinkLeavesItsTargetAlone) {
+  ornu_test::TempDir dir("keys_planes");
+  PLIV_clip_planes()->clippingPlaneMode = 1;
+  ASSERT_EQ(PLIV_W_Key(sv, "w", "interactive"), 1);
+  const std::string target = dir.write("precious.txt", "precious");
+  const std::string name = dir.file("linked.zarl.vvs"), dangling = dir.file("dangling.zarl.vvs");
+  ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+  ASSERT_EQ(symlink(dir.file("nowhere").c_str(), dangling.c_str()), 0);
+  static int yes = 0, asked = 0;
+  PLIV_KeyWindowHooksScope scope;
+  scope.set(&PLIV_KeyWindowHooks::ask_yes_no, [](PLIV_SurfaceViewer *, const char *) { return ++asked, yes; });
+  testing::internal::CaptureStderr();
+  answer(dangling.c_str());
+  EXPECT_EQ(asked, 1);
+  struct stat st;
+  ASSERT_EQ(lstat(dangling.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  yes = 1;
+  answer(name.c_str());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ornu_test::read_file(target), "precious");
+  ASSERT_EQ(lstat(name.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(ornu_test::read_file(name).rfind("# <Viewer_Visual_Setting\n", 0), 0u);
 }
 
