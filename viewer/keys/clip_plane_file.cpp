@@ -1,5 +1,10 @@
 #include "viewer/keys/clip_plane_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +22,9 @@
 #include "viewer/keys/key_window.h"
 
 namespace {
+
+// A plane file holds a few hundred bytes.
+constexpr off_t kMaxPlaneFileBytes = 1 << 20;
 
 constexpr float kStartX[PLIV_N_CLIP_PLANES] = {0, 90, 0, 180, 270, 180};
 constexpr float kStartY[PLIV_N_CLIP_PLANES] = {0, 0, 90, 0, 0, 270};
@@ -191,16 +199,33 @@ bool PLIV_ClipPlane_Read(const char *name, int *active) {
     std::fprintf(stderr, "Invalid clipping plane file name.\n");
     return false;
   }
-  const std::string stream = std::string("file:") + name;
-  NI_stream ns = NI_stream_open(stream.c_str(), "r");
-  if (ns == nullptr) {
+  // Only a regular file is read: the open does not wait (a FIFO named
+  // here would otherwise hold the viewer until someone writes to it).
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     std::perror("Error opening clipping plane file.");
     return false;
   }
-  void *nel = NI_read_element(ns, 1);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPlaneFileBytes) {
+    ::close(fd);
+    std::fprintf(stderr, "Error PLIV_ClipPlane_Read: %s is not a plane file (a regular file of at most %ld bytes).\n",
+                 name, static_cast<long>(kMaxPlaneFileBytes));
+    return false;
+  }
+  std::string text(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  text.resize(got);
+  void *nel = NI_read_element_fromstring(text.c_str());
   if (nel == nullptr) {
     std::fprintf(stderr, "Failed to read nel from %s.\n", name);
-    NI_stream_close(ns);
     return false;
   }
   // Every value is read and checked before any is applied: a file holding
@@ -225,7 +250,6 @@ bool PLIV_ClipPlane_Read(const char *name, int *active) {
   const int nx = PLIV_ClipPlane_GetParams(nel, "x_axis_rotations", x);
   const int ny = PLIV_ClipPlane_GetParams(nel, "y_axis_rotations", y);
   const int nd = PLIV_ClipPlane_GetParams(nel, "normal_offsets", d);
-  NI_stream_close(ns);
   NI_free_element(nel);
   const char *bad = nullptr;
   auto check = [&](const char *attr, bool has, const float *v, int n) {

@@ -187,6 +187,10 @@ bool PLIV_SaveVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
   return ok;
 }
 
+namespace {
+bool apply_visual_state(void *nel, PLIV_SurfaceViewer *sv, const std::string &dir);
+}  // namespace
+
 bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_LoadVisualState";
   if (sv == nullptr) return false;
@@ -202,7 +206,8 @@ bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
     PLIV_S_Err("Failed to read nel.\n");
     log_error(FuncName, "Failed to read nel.\n");
   } else {
-    ok = PLIV_ApplyVisualState(nel, sv);
+    const size_t slash = file.rfind('/');
+    ok = apply_visual_state(nel, sv, slash == std::string::npos ? std::string() : file.substr(0, slash));
     if (!ok) PLIV_S_Err("Failed to apply state");
     NI_free_element(nel);
   }
@@ -210,7 +215,9 @@ bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
   return ok;
 }
 
-bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
+namespace {
+
+bool apply_visual_state(void *nel, PLIV_SurfaceViewer *sv, const std::string &dir) {
   static const char FuncName[] = "PLIV_ApplyVisualState";
   if (nel == nullptr || sv == nullptr) {
     PLIV_S_Err("NULL input");
@@ -218,11 +225,20 @@ bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
   }
   std::fprintf(stderr, "*** Reading from VVS file\n");
   // The clipping-plane file is read when clipping-plane mode is next
-  // switched on; a state that names none clears the one pending.
+  // switched on; a state that names none clears the one pending.  The name
+  // is taken only as a plain file name in the state file's directory: a
+  // path given there could lead anywhere (a FIFO, a device).
   PLIV_ClipPlaneState *clip_state = PLIV_clip_planes();
   const char *clip = NI_get_attribute(nel, "clippingPlaneFile");
   std::free(clip_state->clippingPlaneFile);
-  clip_state->clippingPlaneFile = clip != nullptr ? strdup(clip) : nullptr;
+  clip_state->clippingPlaneFile = nullptr;
+  if (clip != nullptr) {
+    const std::string plain(clip);
+    if (plain.empty() || plain == "." || plain == ".." || plain.find('/') != std::string::npos)
+      std::fprintf(stderr, "Warning %s: clippingPlaneFile %s is not a plain file name; not used.\n", FuncName, clip);
+    else
+      clip_state->clippingPlaneFile = strdup((dir.empty() ? plain : dir + "/" + plain).c_str());
+  }
   float mode = 0;
   if (get_numbers(nel, "clippingPlaneMode", &mode, 1)) clip_state->clippingPlaneMode = mode > 0.5f ? 1 : 0;
 
@@ -286,3 +302,7 @@ bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) {
   g_hooks.resize_shell(sv, sv->WindWidth, sv->WindHeight);
   return true;
 }
+
+}  // namespace
+
+bool PLIV_ApplyVisualState(void *nel, PLIV_SurfaceViewer *sv) { return apply_visual_state(nel, sv, ""); }

@@ -45,7 +45,8 @@ std::string PLIV_visual_state_file_name(const char *fname);
 bool PLIV_SaveVisualState(const char *fname, PLIV_SurfaceViewer *sv);
 // Reads the first element of the file of fname and applies it to sv; false
 // after a message when the file cannot be opened or read or the apply
-// fails.
+// fails.  A clipping-plane file it names is a plain file name in the
+// directory of fname (PLIV_ApplyVisualState: in the current directory).
 bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv);
 // Applies the attributes of markup element nel to sv (see the file
 // comment).  Values out of their range (window sizes from 1 to 10000,

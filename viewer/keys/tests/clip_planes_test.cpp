@@ -2,6 +2,7 @@
 // the selected plane against numpy's rotation of the starting normal, the
 // "SetClip" table in the common fields, and the plane file.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,6 +285,36 @@ TEST_F(ClipPlanes, ThePlaneFileRoundTrips) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Clipping plane file not supplied."), std::string::npos);
   EXPECT_NE(err.find("Invalid clipping plane file name."), std::string::npos);
+}
+
+// Only a regular file is read as a plane file: a FIFO (which would hold
+// the viewer until written to) or a directory is refused without waiting.
+TEST_F(ClipPlanes, OnlyARegularFileIsReadAsAPlaneFile) {
+  ornu_test::TempDir dir("keys_planes");
+  ASSERT_TRUE(dir.ok());
+  enter();
+  const std::string plain = dir.file("plain.zarl.vvs");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_ClipPlane_WriteFile(plain.c_str(), false));
+  testing::internal::GetCapturedStderr();
+  const std::string text = ornu_test::read_file(plain);
+  const std::string fifo = dir.file("fifo.zarl.vvs"), folder = dir.file("folder.zarl.vvs");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  // The FIFO holds a whole plane file, so that a reader that takes it
+  // returns at once rather than waiting.
+  const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  int active = -1;
+  for (const std::string &name : {fifo, folder}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_ClipPlane_Read(name.c_str(), &active)) << name;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(name + " is not a plane file"), std::string::npos) << err;
+  }
+  close(fd);
+  ASSERT_TRUE(PLIV_ClipPlane_Read(plain.c_str(), &active));
 }
 
 // The plane-equation helpers: angles from a normal, angles and offsets

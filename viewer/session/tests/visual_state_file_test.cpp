@@ -42,6 +42,35 @@ struct VisualState : testing::Test {
   ornu_test::TempDir dir{"vvs"};
 };
 
+// A plane file named in a state file is a plain name in that file's
+// directory; a path (which could name a FIFO or a device anywhere) is
+// refused.
+TEST_F(VisualState, APlaneFileNamedInsideIsAPlainNameBesideIt) {
+  const struct {
+    const char *given;
+    std::string pending;
+  } cases[] = {
+      {"planes.zarl.vvs", dir.file("planes.zarl.vvs")},
+      {"/tmp/fifo.zarl.vvs", ""},
+      {"../planes.zarl.vvs", ""},
+      {"sub/planes.zarl.vvs", ""},
+      {"..", ""},
+  };
+  for (const auto &c : cases) {
+    const std::string state = dir.write("state.zarl.vvs", std::string("<Viewer_Visual_Setting clippingPlaneFile=\"") +
+                                                               c.given + "\" />\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_LoadVisualState(state.c_str(), &svv[0]));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const char *pending = PLIV_clip_planes()->clippingPlaneFile;
+    EXPECT_EQ(pending != nullptr ? std::string(pending) : std::string(), c.pending) << c.given;
+    if (c.pending.empty()) {
+      EXPECT_NE(err.find("is not a plain file name"), std::string::npos) << c.given << err;
+    }
+  }
+  PLIV_ClipPlane_ResetState();
+}
+
 TEST_F(VisualState, WrittenAndReadBackRestoresTheView) {
   PLIV_SurfaceViewer *a = &svv[0], *b = &svv[1];
   PLIV_GeomViewStruct &g = a->GVS[a->StdView];
