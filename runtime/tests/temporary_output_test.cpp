@@ -88,4 +88,14 @@ TEST(TemporaryOutput, AFailedWriteLeavesTheOldFile) {
   EXPECT_FALSE(none.open(dir.file("no/such/dir/out.txt")));
 }
 
+TEST(TemporaryOutput, ADeviceIsWrittenInPlace) {
+  EXPECT_FALSE(PLIV_TemporaryOutput::taken("/dev/null"));
+  EXPECT_TRUE(PLIV_TemporaryOutput::taken("/tmp"));
+  EXPECT_TRUE(write_through("/dev/null", "gone", false));
+  EXPECT_FALSE(write_through("/dev/full", "no room", true));  // the failed flush is reported
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 }  // namespace
