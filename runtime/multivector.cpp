@@ -10,7 +10,10 @@
 
 #include "runtime/file_system.h"
 #include "runtime/line_reader.h"
+#include "runtime/messages.h"
 #include "runtime/number_text.h"
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -218,8 +221,16 @@ int multivector_write(const char* fname, multivector* mv) {
       if (int(col.back().size()) > width[size_t(j)]) width[size_t(j)] = int(col.back().size());
     }
   }
-  FILE* fp = to_stdout ? stdout : std::fopen(fname, "w");
-  if (fp == nullptr) RETURN(0);
+  // A file is written beside its name and moved into place once whole; a
+  // name taken in any form (a dangling link too) is replaced only under
+  // the overwrite switch.
+  if (!to_stdout && PLIV_TemporaryOutput::taken(fname) && !THD_overwrite_allowed()) {
+    ERROR_message("(FAILED) attempt to over-write file %s", fname);
+    RETURN(0);
+  }
+  PLIV_TemporaryOutput out;
+  if (!to_stdout && !out.open(fname)) RETURN(0);
+  FILE* fp = to_stdout ? stdout : out.fp();
   if (mv->name != nullptr) std::fprintf(fp, "#NAME %s\n", mv->name);
   if (mv->label != nullptr) {
     std::fputs("#LABEL", fp);
@@ -240,11 +251,9 @@ int multivector_write(const char* fname, multivector* mv) {
     line += '\n';
     std::fputs(line.c_str(), fp);
   }
-  if (to_stdout)
-    std::fflush(fp);
-  else
-    std::fclose(fp);
-  RETURN(1);
+  const bool ok = to_stdout ? std::fflush(fp) == 0 && !std::ferror(fp) : out.commit(THD_overwrite_allowed() != 0);
+  if (!ok && !to_stdout) ERROR_message("multivector_write: failed writing %s", fname);
+  RETURN(ok ? 1 : 0);
 }
 
 void multivector_set_name(multivector* mv, const char* nname) {

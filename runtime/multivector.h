@@ -30,9 +30,11 @@ typedef struct {
 // caller releases the result with multivector_free.
 multivector* multivector_read(const char* fname);
 
-// Writes the table to fname ("-" for standard output); 1 when written, 0
-// (and no message) for an unsafe name, an empty or incomplete table, or a
-// file that cannot be opened.
+// Writes the table to fname ("-" for standard output), beside the name and
+// then moved into place; 1 when written, 0 (and no message) for an unsafe
+// name, an empty or incomplete table, or a file that cannot be made; 0
+// after a message naming the file when the name is taken (in any form, a
+// dangling link too) without the overwrite switch or a write fails.
 int multivector_write(const char* fname, multivector* mv);
 
 // Replaces the name with a copy of nname (null clears it).

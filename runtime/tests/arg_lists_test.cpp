@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "child_process.h"
 #include "runtime/arg_lists.h"
 #include "runtime/multivector.h"
+#include "runtime/prefilter.h"
 
 // GCC 12 at -O2 reports a possible overlap in the memcpy that std::string's
 // insert and replace inline (GCC bugs 105329 and 105651) for the string
@@ -266,6 +268,24 @@ TEST_F(Table, WriteLayoutAndRoundTrip) {
   EXPECT_EQ(multivector_write(out.c_str(), mv), 0);
   mv->nvec = rows;
   EXPECT_EQ(multivector_write(out.c_str(), nullptr), 0);
+
+  // An existing name, a dangling link included, is replaced only under the
+  // overwrite switch, and a link is replaced, never written through.
+  const std::string target = dir.file("target.mv"), link = dir.file("link.mv");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(multivector_write(out.c_str(), mv), 0);
+  EXPECT_EQ(multivector_write(link.c_str(), mv), 0);
+  const std::string refused = testing::internal::GetCapturedStderr();
+  EXPECT_NE(refused.find("attempt to over-write file " + out), std::string::npos) << refused;
+  EXPECT_NE(refused.find("attempt to over-write file " + link), std::string::npos) << refused;
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  dir.write("target.mv", "precious");
+  THD_set_overwrite(1);
+  EXPECT_EQ(multivector_write(link.c_str(), mv), 1);
+  THD_set_overwrite(0);
+  EXPECT_EQ(dir.read("target.mv"), "precious");
+  EXPECT_EQ(dir.read("link.mv").rfind("#NAME mytab\n", 0), 0u);
   multivector_set_name(mv, nullptr);
   EXPECT_EQ(mv->name, nullptr);
   testing::internal::CaptureStdout();
