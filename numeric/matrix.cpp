@@ -8,6 +8,8 @@
 
 #include "image/files/mri_read_1D.h"
 #include "runtime/messages.h"
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -444,11 +446,19 @@ int matrix_write_file(const char* name, matrix a) {
     matrix_error("Missing matrix file name");
     return -1;
   }
-  FILE* fp = std::fopen(name, "w");
-  if (fp == nullptr) {
+  // Written beside the name and moved into place once whole; a name taken
+  // in any form (a dangling link too) is replaced only under the overwrite
+  // switch.
+  if (PLIV_TemporaryOutput::taken(name) && !THD_overwrite_allowed()) {
+    ERROR_message("(FAILED) attempt to over-write file %s", name);
+    return -1;
+  }
+  PLIV_TemporaryOutput out;
+  if (!out.open(name)) {
     ERROR_message("matrix_write_file: Can't open matrix file %s for writing", name);
     return -1;
   }
+  FILE* fp = out.fp();
   bool ok = true;
   for (int i = 0; i < a.rows; ++i) {
     for (int j = 0; j < a.cols; ++j) ok = std::fprintf(fp, "  %g", a.elts[i][j]) >= 0 && ok;
@@ -456,7 +466,7 @@ int matrix_write_file(const char* name, matrix a) {
   }
   ok = std::fprintf(fp, " \n") >= 0 && ok;
   // A failed write or close (a full disk) is reported, never taken for a written file.
-  if (std::fclose(fp) != 0 || !ok) {
+  if (!out.commit(THD_overwrite_allowed() != 0) || !ok) {
     ERROR_message("matrix_write_file: failed to write matrix file %s", name);
     return -1;
   }

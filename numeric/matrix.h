@@ -76,8 +76,10 @@ void matrix_print(matrix a);
 void matrix_print_titled(const char* title, matrix a);
 void vector_print(vector v);
 void vector_print_titled(const char* title, vector v);
-// Writes the rows in "  %g" form; returns 0, or -1 (after a message) when
-// there is no name or the file cannot be opened.
+// Writes the rows in "  %g" form, beside the name and then moved into
+// place; returns 0, or -1 (after a message) when there is no name, the
+// name is taken (in any form) without the overwrite switch, or the file
+// cannot be made or written.
 int matrix_write_file(const char* name, matrix a);
 // Reads a numeric table into a rows x cols matrix: 1, or 0 with m emptied
 // when the file is unreadable or its size differs (with a message when

@@ -11,6 +11,8 @@
 #include "numeric/matrix.h"
 #include "numeric/matrix_solve.h"
 #include "numeric/tests/py_oracle.h"
+#include "runtime/prefilter.h"
+#include "tests/support/oracle.h"
 
 namespace {
 matrix make(int r, int c, std::initializer_list<double> v) {
@@ -94,9 +96,9 @@ TEST(Matrix, PrintFormats) {
   matrix_print(b);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, std::string("   1   2 \n   3  99 \n \n") + "          1          2 \n          3        100 \n \n");
-  char path[] = "/tmp/numeric_matrix_XXXXXX";
-  int fd = mkstemp(path);
-  close(fd);
+  ornu_test::TempDir dir("numeric_matrix");
+  const std::string name = dir.file("b.1D");
+  const char* path = name.c_str();
   EXPECT_EQ(matrix_write_file(path, b), 0);
   matrix back;
   matrix_initialize(&back);
@@ -107,7 +109,23 @@ TEST(Matrix, PrintFormats) {
   EXPECT_EQ(matrix_read_file(path, 3, 2, &back, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // a quiet read says nothing
   EXPECT_EQ(back.rows, 0);
-  unlink(path);
+  // A taken name (a dangling link too) is replaced only under the overwrite
+  // switch, and a link is replaced, never written through.
+  const std::string link = dir.file("link.1D"), target = dir.file("target.1D");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(matrix_write_file(path, a), -1);
+  EXPECT_EQ(matrix_write_file(link.c_str(), a), -1);
+  const std::string refused = testing::internal::GetCapturedStderr();
+  EXPECT_NE(refused.find("attempt to over-write file " + name), std::string::npos) << refused;
+  EXPECT_NE(refused.find("attempt to over-write file " + link), std::string::npos) << refused;
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  THD_set_overwrite(1);
+  EXPECT_EQ(matrix_write_file(path, a), 0);
+  EXPECT_EQ(matrix_write_file(link.c_str(), a), 0);
+  THD_set_overwrite(0);
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  EXPECT_EQ(dir.read("link.1D"), dir.read("b.1D"));
   // A write that cannot be completed (a full device) is refused, with a message.
   testing::internal::CaptureStderr();
   EXPECT_EQ(matrix_write_file("/dev/full", b), -1);
@@ -248,9 +266,9 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
   matrix a23 = make(2, 3, {1, 2, 3, 4, 5, 6}), a32 = make(3, 2, {1, 2, 3, 4, 5, 6});
   matrix sing = make(2, 2, {1, 2, 2, 4}), zero = make(3, 2, {0, 0, 0, 0, 0, 0});
   matrix flat = make(2, 2, {1, 2, 0, 0}), rhs = make(2, 1, {1, 1});
-  char path[] = "/tmp/numeric_matrix_XXXXXX";
-  int fd = mkstemp(path);
-  close(fd);
+  ornu_test::TempDir dir("numeric_matrix");
+  const std::string name = dir.file("sing.1D");
+  const char* path = name.c_str();
   ASSERT_EQ(matrix_write_file(path, sing), 0);
   struct Case {
     const char* name;
@@ -308,7 +326,6 @@ TEST(MatrixFailures, RefusedMatrixResultsAreEmptyAndReported) {
       EXPECT_NE(err.find(c.message), std::string::npos) << err;
     matrix_destroy(&out);
   }
-  unlink(path);
   // a bad augmentation index is reported and leaves b as it was
   const int bad_row[1] = {2};
   matrix kept = make(1, 1, {7});
