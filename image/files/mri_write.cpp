@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@
 #include "markup/ni_base.h"
 #include "runtime/file_system.h"
 #include "runtime/program_lookup.h"
+#include "runtime/prefilter.h"
 #include "runtime/runtime.h"
+#include "runtime/temporary_output_file.h"
 
 namespace {
 
@@ -55,23 +60,11 @@ bool write_pnm_stream(FILE *fp, MRI_IMAGE *im) {
 // feed() writes the stream.  No shell is involved, so nothing in the file
 // name is interpreted.  True when the stream was written and the program
 // exited with status 0.
-bool pipe_to_program(const std::vector<std::string> &args, const char *outfile,
-                     const std::function<bool(FILE *)> &feed) {
+bool pipe_to_program(const std::vector<std::string> &args, int outfd, const std::function<bool(FILE *)> &feed) {
   if (args.empty()) return false;
   signal(SIGPIPE, SIG_IGN);
-  int outfd = -1;
-  if (outfile != nullptr) {
-    outfd = open(outfile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (outfd < 0) {
-      ERROR_message("Can't open for output: %s", outfile);
-      return false;
-    }
-  }
   int fds[2];
-  if (pipe(fds) != 0) {
-    if (outfd >= 0) close(outfd);
-    return false;
-  }
+  if (pipe(fds) != 0) return false;
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
@@ -79,22 +72,17 @@ bool pipe_to_program(const std::vector<std::string> &args, const char *outfile,
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    if (outfd >= 0) close(outfd);
     return false;
   }
   if (pid == 0) {
     dup2(fds[0], STDIN_FILENO);
     close(fds[0]);
     close(fds[1]);
-    if (outfd >= 0) {
-      dup2(outfd, STDOUT_FILENO);
-      close(outfd);
-    }
+    if (outfd >= 0) dup2(outfd, STDOUT_FILENO);
     execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[0]);
-  if (outfd >= 0) close(outfd);
   FILE *fp = fdopen(fds[1], "w");
   bool ok = false;
   if (fp != nullptr) {
@@ -110,9 +98,10 @@ bool pipe_to_program(const std::vector<std::string> &args, const char *outfile,
   return ok;
 }
 
-// The overwrite rule of the opener, for outputs written by other programs.
+// The overwrite rule of the opener: a name taken in any form (a dangling
+// link too) is replaced only under the overwrite switch.
 bool output_allowed(const char *name) {
-  if (!THD_path_exists(name)) return true;
+  if (!PLIV_TemporaryOutput::taken(name)) return true;
   if (THD_overwrite_allowed()) {
     WARNING_message("over-writing file %s", name);
     return true;
@@ -130,11 +119,25 @@ int write_with_converter(const char *prog, std::vector<std::string> opts, const 
   if (!output_allowed(name)) return 0;
   std::vector<std::string> args{path};
   args.insert(args.end(), opts.begin(), opts.end());
-  if (pipe_to_program(args, name, [im](FILE *fp) { return write_pnm_stream(fp, im); })) return 1;
+  // The program writes a temporary beside the name, moved into place only
+  // when it succeeded: no partial picture is left behind, and an older file
+  // stays as it was.
+  PLIV_TemporaryOutput out;
+  if (!out.open(name)) {
+    ERROR_message("Can't open for output: %s", name);
+    return 0;
+  }
+  if (pipe_to_program(args, fileno(out.fp()), [im](FILE *fp) { return write_pnm_stream(fp, im); }) &&
+      out.commit(THD_overwrite_allowed() != 0))
+    return 1;
   ERROR_message("%s failed, cannot write %s", prog, name);
-  std::remove(name);  // no partial picture is left behind
   return 0;
 }
+
+// The files opened by fopen_output_or_std, written beside their names
+// until fclose_output_or_std moves them into place.
+std::mutex g_outputs_lock;
+std::map<FILE *, std::unique_ptr<PLIV_TemporaryOutput>> g_outputs;
 
 }  // namespace
 
@@ -145,7 +148,10 @@ FILE *fopen_output_or_std(const char *name) {
   if (test == "-" || test == "stdout" || test.compare(0, 7, "stdout:") == 0) return stdout;
   if (test == "stderr" || test.compare(0, 7, "stderr:") == 0) return stderr;
 
-  if (THD_path_exists(name)) {
+  // A name taken in any form (a dangling link too) is replaced only under
+  // the overwrite switch; the file is written beside it and moved into
+  // place by fclose_output_or_std.
+  if (PLIV_TemporaryOutput::taken(name)) {
     if (THD_overwrite_allowed()) {
       WARNING_message("over-writing file %s", name);
     } else {
@@ -153,12 +159,19 @@ FILE *fopen_output_or_std(const char *name) {
       return nullptr;
     }
   }
-  FILE *fp = std::fopen(name, "w");
-  for (int k = 1; fp == nullptr && k <= 3; ++k) {
+  auto out = std::make_unique<PLIV_TemporaryOutput>();
+  bool opened = out->open(name);
+  for (int k = 1; !opened && k <= 3; ++k) {
     NI_sleep(33 * k);
-    fp = std::fopen(name, "w");
+    opened = out->open(name);
   }
-  if (fp == nullptr) ERROR_message("Can't open for output: %s", name);
+  if (!opened) {
+    ERROR_message("Can't open for output: %s", name);
+    return nullptr;
+  }
+  FILE *fp = out->fp();
+  std::lock_guard<std::mutex> hold(g_outputs_lock);
+  g_outputs[fp] = std::move(out);
   return fp;
 }
 
@@ -166,7 +179,20 @@ int fclose_output_or_std(FILE *fp) {
   if (fp == nullptr) return 0;
   if (fp == stdout) return std::fflush(stdout);
   if (fp == stderr) return 0;
-  return std::fclose(fp);
+  std::unique_ptr<PLIV_TemporaryOutput> out;
+  {
+    std::lock_guard<std::mutex> hold(g_outputs_lock);
+    auto it = g_outputs.find(fp);
+    if (it != g_outputs.end()) {
+      out = std::move(it->second);
+      g_outputs.erase(it);
+    }
+  }
+  if (out == nullptr) return std::fclose(fp);
+  // A stream with a failed write is dropped: its temporary is removed and
+  // the name keeps what it held.
+  if (std::ferror(fp)) return EOF;
+  return out->commit(THD_overwrite_allowed() != 0) ? 0 : EOF;
 }
 
 int mri_write(const char *name, MRI_IMAGE *im) {
@@ -248,7 +274,7 @@ int mri_write_pnm_pipe(const char *command, MRI_IMAGE *im) {
     p = q;
   }
   if (args.empty()) RETURN(0);
-  RETURN(pipe_to_program(args, nullptr, [im](FILE *fp) { return write_pnm_stream(fp, im); }) ? 1 : 0);
+  RETURN(pipe_to_program(args, -1, [im](FILE *fp) { return write_pnm_stream(fp, im); }) ? 1 : 0);
 }
 
 int mri_write_jpg(const char *name, MRI_IMAGE *im) {

@@ -13,11 +13,14 @@ struct floatvec;
 
 // "-", "stdout", "stdout:..." -> standard output; "stderr", "stderr:..." ->
 // standard error (a final ".1D" is ignored for this test); anything else
-// is a file opened for writing.  An existing file is replaced only when
-// overwriting is allowed.  Null on failure after a message.
+// is a file written beside its name (a device in place) until
+// fclose_output_or_std moves it there.  A name taken in any form (a
+// dangling link too) is replaced only when overwriting is allowed.  Null
+// on failure after a message.
 FILE *fopen_output_or_std(const char *name);
-// Flushes standard output, leaves standard error, closes anything else.
-// Returns 0 on success, EOF when flushing or closing failed.
+// Flushes standard output, leaves standard error; a file is closed and
+// moved to its name only when every write and the close succeeded (else
+// the name keeps what it held).  Returns 0 on success, EOF otherwise.
 int fclose_output_or_std(FILE *fp);
 
 // Raw 2-D format ("MRI kind nx ny" header) for 2-D non-byte/rgb images,

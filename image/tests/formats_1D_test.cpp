@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -24,6 +27,7 @@
 #include "image/files/typed_tables.h"
 #include "image/floatvec.h"
 #include "image/image.h"
+#include "runtime/prefilter.h"
 #include "runtime/program_paths.h"
 #include "tests/support/oracle.h"
 
@@ -508,6 +512,47 @@ TEST_F(Table1D, WriteThenReadBack) {
   EXPECT_EQ(fopen_output_or_std(out.c_str()), nullptr);
   // a directory that cannot be written is a failure, not a success
   EXPECT_EQ(mri_write_1D("/proc/no/such/dir/x.1D", im), 0);
+  mri_free(im);
+}
+
+// A table file is written beside its name: a taken name (a dangling link
+// too) is replaced only under the overwrite switch, a link is replaced and
+// never written through, and a write that fails (here at the file-size
+// limit) leaves the old file as it was and no temporary beside it.
+TEST_F(Table1D, WritesGoBesideTheNameAndReplaceOnlyWhenWhole) {
+  MRI_IMAGE *im = mri_new(3000, 1, MRI_float);
+  const std::string target = dir_ + "/target.1D", link = dir_ + "/link.1D", old = dir_ + "/old.1D";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_write_1D(link.c_str(), im), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("attempt to over-write file " + link), std::string::npos);
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  ornu_test::write_file(target, "precious");
+  ornu_test::write_file(old, "old");
+  THD_set_overwrite(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_write_1D(link.c_str(), im), 1);
+  struct rlimit keep;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &keep), 0);
+  struct rlimit small = keep;
+  small.rlim_cur = 4096;
+  void (*was)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int written = mri_write_1D(old.c_str(), im);
+  setrlimit(RLIMIT_FSIZE, &keep);
+  signal(SIGXFSZ, was);
+  testing::internal::GetCapturedStderr();
+  THD_set_overwrite(0);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(ornu_test::read_file(old), "old");
+  EXPECT_EQ(ornu_test::read_file(target), "precious");
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  int temporaries = 0;
+  for (const auto &e : std::filesystem::directory_iterator(dir_))
+    if (e.path().filename().string().find(".tmp") != std::string::npos) ++temporaries;
+  EXPECT_EQ(temporaries, 0);
   mri_free(im);
 }
 
