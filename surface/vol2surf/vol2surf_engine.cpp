@@ -9,6 +9,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/vol2surf/vol2surf_engine_internal.h"
 #include "surface/vol2surf/vol2surf_outputs.h"
 
@@ -142,12 +143,12 @@ tvk_results *opt_tarvish(THD_3DIM_DATASET *gpar, tvk_opts_t *sopt, const PLIV_su
 
   if (r != nullptr) {
     if (sopt->outfile_1D != nullptr) {
-      if (THD_is_file(sopt->outfile_1D) && THD_overwrite_allowed())
+      if (PLIV_TemporaryOutput::taken(sopt->outfile_1D) && THD_overwrite_allowed())
         std::fprintf(stderr, "** over-writing 1D output file '%s'\n", sopt->outfile_1D);
       (void)tvk_write_outfile_1D(sopt, r, p.surf[0].label);
     }
     if (sopt->outfile_zarl != nullptr) {
-      if (THD_is_file(sopt->outfile_zarl) && THD_overwrite_allowed())
+      if (PLIV_TemporaryOutput::taken(sopt->outfile_zarl) && THD_overwrite_allowed())
         std::fprintf(stderr, "** over-writing zarl output file '%s'\n", sopt->outfile_zarl);
       (void)tvk_write_outfile_NSD(r, sopt, &p, 0);
     }

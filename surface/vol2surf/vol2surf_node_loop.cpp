@@ -13,6 +13,8 @@
 #include "dataset/open_one.h"
 #include "dataset/series/mask.h"
 #include "dataset/series/series.h"
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/vol2surf/vol2surf_engine.h"
 #include "surface/vol2surf/vol2surf_engine_internal.h"
 #include "surface/vol2surf/vol2surf_filters.h"
@@ -151,12 +153,16 @@ struct NodeLoop {
   range_3dmm seg{};
   range_3dmm_res res{};
   SeriesReader reader;
+  // The segment-coordinates file, written beside its name and moved into
+  // place when the pass ends.
+  PLIV_TemporaryOutput coord_out;
   FILE *coord_fp = nullptr;
   int nx = 0, ny = 0;
 
   NodeLoop(tvk_opts_t *o, tvk_param_t *pp, tvk_results *rr) : sopt(o), p(pp), r(rr), reader(pp->gpar) {}
   ~NodeLoop() {
-    if (coord_fp != nullptr) std::fclose(coord_fp);
+    if (coord_fp != nullptr && !coord_out.commit(THD_overwrite_allowed() != 0))
+      std::fprintf(stderr, "** failed to write coord file '%s'\n", sopt->segc_file);
     for (int s = 0; s < res.ims.nall; s++)
       if (res.ims.imarr[s] != nullptr) mri_free(res.ims.imarr[s]);
     std::free(res.ims.imarr);
@@ -440,7 +446,7 @@ struct NodeLoop {
   // Fills the result rows node by node.
   void dump_surf_3dt() {
     if (sopt->segc_file != nullptr) {
-      if (tvk_output_may_be_written(sopt->segc_file)) coord_fp = std::fopen(sopt->segc_file, "w");
+      if (tvk_output_may_be_written(sopt->segc_file) && coord_out.open(sopt->segc_file)) coord_fp = coord_out.fp();
       if (coord_fp == nullptr)
         std::fprintf(stderr, "** failed to open coord file '%s', continuing...\n", sopt->segc_file);
     }

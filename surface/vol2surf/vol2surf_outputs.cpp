@@ -17,6 +17,7 @@
 #include "runtime/ni_memory.h"
 #include "runtime/number_text.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/history_notes.h"
 #include "surface/datasets/surface_dataset.h"
@@ -45,7 +46,8 @@ std::string fmt_text(const char *fmt, const char *s, int i, float a, float b) {
 }  // namespace
 
 int tvk_output_may_be_written(const char *fname) {
-  if (fname == nullptr || !THD_is_file(fname) || THD_overwrite_allowed()) return 1;
+  // a name taken in any form counts, a dangling link too
+  if (fname == nullptr || !PLIV_TemporaryOutput::taken(fname) || THD_overwrite_allowed()) return 1;
   std::fprintf(stderr, "** refusing to over-write '%s' (use -overwrite)\n", fname);
   return 0;
 }
@@ -202,11 +204,13 @@ int tvk_write_outfile_1D(const tvk_opts_t *sopt, const tvk_results *r, const cha
   if (sopt == nullptr || r == nullptr || sopt->outfile_1D == nullptr) return -1;
   const char *fname = sopt->outfile_1D;
   if (!tvk_output_may_be_written(fname)) return -1;
-  FILE *fp = std::fopen(fname, "w");
-  if (fp == nullptr) {
+  // written beside the name and moved into place once whole
+  PLIV_TemporaryOutput out;
+  if (!out.open(fname)) {
     std::fprintf(stderr, "** failure to open '%s' for writing\n", fname);
     return -1;
   }
+  FILE *fp = out.fp();
   const int nv = (r->vals != nullptr) ? r->max_vals : 0;
   if (!sopt->no_head) {
     const char *mname = (sopt->map >= 0 && sopt->map < TVK_MAP_FINAL) ? gtvk_map_names[sopt->map] : "none";
@@ -244,7 +248,7 @@ int tvk_write_outfile_1D(const tvk_opts_t *sopt, const tvk_results *r, const cha
       if (r->vals[c] != nullptr) std::fprintf(fp, "  %10s", format_float_compact_static(r->vals[c][row]));
     std::fputc('\n', fp);
   }
-  if (std::fclose(fp) != 0) {
+  if (!out.commit(THD_overwrite_allowed() != 0)) {
     std::fprintf(stderr, "** failure to open '%s' for writing\n", fname);
     return -1;
   }
@@ -357,8 +361,10 @@ int tvk_write_outfile_zarl(const tvk_opts_t *sopt, tvk_results *r, int free_vals
     std::fprintf(stderr, "** file NI_new_data_element, n = '%s', len = %d\n", "Quennet_dataset", r->nused);
     return 1;
   }
+  // The element is formed in memory, then written beside the name and
+  // moved into place once whole: a failed write leaves the name as it was.
   const std::string sname = std::string("file:") + sopt->outfile_zarl;
-  NI_stream ns = NI_stream_open(sname.c_str(), "w");
+  NI_stream ns = NI_stream_open("str:", "w");
   if (ns == nullptr) {
     std::fprintf(stderr, "** ni_name failed\n");
     NI_free_element(nel);
@@ -367,14 +373,19 @@ int tvk_write_outfile_zarl(const tvk_opts_t *sopt, tvk_results *r, int free_vals
   NI_add_column(nel, NI_INT, r->nodes);
   for (int c = 0; c < r->max_vals; c++)
     if (r->vals[c] != nullptr) NI_add_column(nel, NI_FLOAT, r->vals[c]);
-  if (NI_write_element(ns, nel, NI_BINARY_MODE) < 0) {
+  const bool formed = NI_write_element(ns, nel, NI_BINARY_MODE) >= 0;
+  NI_free_element(nel);
+  const char *bytes = formed ? NI_stream_getbuf(ns) : nullptr;
+  const int size = formed ? NI_stream_getbufsize(ns) - 1 : 0;  // the buffer's size counts its closing NUL
+  PLIV_TemporaryOutput out;
+  const bool ok = bytes != nullptr && size > 0 && out.open(sopt->outfile_zarl) &&
+                  std::fwrite(bytes, 1, static_cast<size_t>(size), out.fp()) == static_cast<size_t>(size) &&
+                  out.commit(THD_overwrite_allowed() != 0);
+  NI_stream_close(ns);
+  if (!ok) {
     std::fprintf(stderr, "** NI_write_element failed for: '%s'\n", sname.c_str());
-    NI_free_element(nel);
-    NI_stream_close(ns);
     return 1;
   }
-  NI_free_element(nel);
-  NI_stream_close(ns);
   if (free_vals) {
     for (int c = 0; c < r->max_vals; c++) std::free(r->vals[c]);
     std::free(r->vals);

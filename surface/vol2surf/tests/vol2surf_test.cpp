@@ -2,6 +2,7 @@
 // the engine against a numpy oracle on a nibabel volume between two flat
 // surfaces, its refusals, and the output files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -676,6 +677,28 @@ TEST(Vol2SurfOutputs, FilesAndTheOverwriteRule) {
   ASSERT_NE(nel, nullptr);
   EXPECT_STREQ(nel->name, "Quennet_dataset");
   EXPECT_EQ(nel->vec_num, 4);
+  EXPECT_EQ(nel->vec_len, r->nused);
+  NI_free_element(nel);
+  // A dangling link at an output name counts as taken; replacing a link,
+  // under the overwrite switch, leaves its target alone.
+  const std::string target = dir.file("target.niml"), link = dir.file("link.niml");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  z.outfile_zarl = z.outfile_1D = const_cast<char *>(link.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(tvk_write_outfile_zarl(&z, r, 0), 1);
+  EXPECT_EQ(tvk_write_outfile_1D(&z, r, "flat_A"), -1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("** refusing to over-write '" + link + "'"), std::string::npos) << err;
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  ornu_test::write_file(target, "precious");
+  THD_set_overwrite(1);
+  EXPECT_EQ(tvk_write_outfile_1D(&z, r, "flat_A"), 0);
+  EXPECT_NE(ornu_test::read_file(link).find("\n"), std::string::npos) << ornu_test::read_file(link);
+  EXPECT_EQ(tvk_write_outfile_zarl(&z, r, 0), 0);
+  THD_set_overwrite(0);
+  EXPECT_EQ(ornu_test::read_file(target), "precious");
+  nel = static_cast<NI_element *>(read_zarl_file(link.c_str(), 1));
+  ASSERT_NE(nel, nullptr);
   EXPECT_EQ(nel->vec_len, r->nused);
   NI_free_element(nel);
   free_tvk_results(r);
