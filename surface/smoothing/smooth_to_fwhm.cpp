@@ -1,7 +1,5 @@
 #include "surface/smoothing/smooth_to_fwhm.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/log/arrays_2d.h"
@@ -227,24 +226,27 @@ bool PLIV_WriteSmoothingRecord(PLIV_SurfaceObject *SO, const float *hist, int Ni
     PLR_Err("File name %s is too long", name.c_str());
     return false;
   }
-  struct stat st;
-  if (stat(name.c_str(), &st) == 0 && !THD_overwrite_allowed()) {
+  // A name taken in any form (a dangling link too) is replaced only under
+  // the overwrite switch; the record is written beside it and moved into
+  // place once whole.
+  if (PLIV_TemporaryOutput::taken(name) && !THD_overwrite_allowed()) {
     PLR_Err("Output file %s exists; not replaced without -overwrite.", name.c_str());
     return false;
   }
   PLR_Note("Writing FWHM progression history to %s ...\n", name.c_str());
-  FILE *f = std::fopen(name.c_str(), "w");
-  if (f == nullptr) {
+  PLIV_TemporaryOutput out;
+  if (!out.open(name)) {
     PLR_Err("Failed to open %s for writing", name.c_str());
     return false;
   }
+  FILE *f = out.fp();
   std::fprintf(f,
                "#History of FWHM versus iteration number.\n#Surface %s had average segment length of %f \n#Initial "
                "FWHM of %f\n#Col.0 : iteration number\n#Col.1 : estimated fwhm\n#Col.2 : kernel bandwidth "
                "(sigma)\n",
                SO->Label != nullptr ? SO->Label : "NULL", SO->EL->AvgLe, hist[0]);
   for (int i = 0; i <= Niter; ++i) std::fprintf(f, "%d   %f   %f\n", i, hist[i], constant_sigma ? sigma[0] : sigma[i]);
-  if (std::fclose(f) != 0) {
+  if (!out.commit(THD_overwrite_allowed() != 0)) {
     PLR_Err("Failed to write %s", name.c_str());
     return false;
   }

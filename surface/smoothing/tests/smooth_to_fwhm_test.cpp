@@ -5,6 +5,7 @@
 #include "surface/smoothing/smooth_to_fwhm.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -217,6 +218,22 @@ TEST(SmoothToFWHM, SmoothingRecordFile) {
   testing::internal::GetCapturedStderr();
   THD_set_overwrite(0);
   EXPECT_NE(ornu_test::read_file(prefix + ".1D.smrec").find("2   3.500000   0.900000\n"), std::string::npos);
+  // A dangling link at the name counts as taken; replacing a link leaves
+  // its target alone.
+  const std::string target = dir.file("target"), link = dir.file("linked.1D.smrec");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_WriteSmoothingRecord(SO.get(), hist, 2, sig, 0, dir.file("linked").c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists"), std::string::npos);
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  ornu_test::write_file(target, "precious");
+  THD_set_overwrite(1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_WriteSmoothingRecord(SO.get(), hist, 2, sig, 0, dir.file("linked").c_str()));
+  testing::internal::GetCapturedStderr();
+  THD_set_overwrite(0);
+  EXPECT_EQ(ornu_test::read_file(target), "precious");
+  EXPECT_EQ(ornu_test::read_file(link).find("#History of FWHM"), 0u);
 }
 
 int count_ties(const PLIV_SurfaceObject *SO, const std::vector<float> &v, bool skip_zeros) {
