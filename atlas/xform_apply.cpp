@@ -8,6 +8,8 @@
 #include "atlas/builtin_xforms.h"
 #include "atlas/space_chain.h"
 #include "runtime/messages.h"
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -195,14 +197,20 @@ int wami_xform_coords_print(float* coords, int ncoords, const char* srcspace, co
       RETURN(-1);
     }
   }
+  // A file is written beside its name and moved into place once whole; a
+  // name taken in any form (a dangling link too) is replaced only under
+  // the overwrite switch.
   FILE* fp = stdout;
+  PLIV_TemporaryOutput out;
   if (outfile) {
-    fp = std::fopen(outfile, "w");
-    if (!fp) {
+    const bool refused = PLIV_TemporaryOutput::taken(outfile) && !THD_overwrite_allowed();
+    if (refused) ERROR_message("(FAILED) attempt to over-write file %s", outfile);
+    if (refused || !out.open(outfile)) {
       free_xform_list(xfl);
       free_xform_list(cxfl);
       RETURN(-1);
     }
+    fp = out.fp();
   }
   for (int i = 0; i < ncoords; ++i) {
     float x = coords[3 * i], y = coords[3 * i + 1], z = coords[3 * i + 2];
@@ -211,7 +219,7 @@ int wami_xform_coords_print(float* coords, int ncoords, const char* srcspace, co
     std::fprintf(fp, "%.3f %.3f %.3f\n", xo, yo, zo);
   }
   int rc = 0;
-  if (fp != stdout && std::fclose(fp) != 0) rc = -1;
+  if (fp != stdout && !out.commit(THD_overwrite_allowed() != 0)) rc = -1;
   free_xform_list(xfl);
   free_xform_list(cxfl);
   RETURN(rc);

@@ -21,6 +21,7 @@ int wami_xform_coords_xyz(const char* srcspace, const char* destspace, float x, 
                           float* xout, float* yout, float* zout);
 
 // n points (x,y,z each) printed as "%.3f %.3f %.3f" to the named file
-// (replaced) or standard output; 0 done, -1 failed.
+// (written beside its name and moved into place; a taken name is replaced
+// only under the overwrite switch) or standard output; 0 done, -1 failed.
 int wami_xform_coords_print(float* coords, int ncoords, const char* srcspace, const char* destspace,
                             const char* outfile);

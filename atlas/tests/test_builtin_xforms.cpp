@@ -1,5 +1,6 @@
 // Built-in MNI/Talairach formulas, the 12-piece warp and transform application.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include "atlas/builtin_xforms.h"
 #include "atlas/space_chain.h"
 #include "atlas/xform_apply.h"
+#include "runtime/prefilter.h"
+#include "tests/support/oracle.h"
 
 #include <vector>
 
@@ -127,6 +130,31 @@ TEST(XformApply, ChainsAndFailures) {
   EXPECT_FLOAT_EQ(z, ez);
   free_xform_fields(&d);
   for (auto& xf : xs) free_xform_fields(&xf);
+}
+
+// Printed points go beside the named file and are moved into place; a
+// taken name (a dangling link too) is replaced only under the overwrite
+// switch, and a link is replaced, never written through.
+TEST(XformApply, PrintedPointsFollowTheOverwriteRule) {
+  ornu_test::TempDir dir("xform_print");
+  float p[6] = {1, 2, 3, -4.5f, 0, 10};
+  const std::string out = dir.file("points.txt"), link = dir.file("link.txt"), target = dir.file("target.txt");
+  ASSERT_EQ(wami_xform_coords_print(p, 2, "MNI", "MNI", out.c_str()), 0);
+  EXPECT_EQ(ornu_test::read_file(out), "1.000 2.000 3.000\n-4.500 0.000 10.000\n");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(wami_xform_coords_print(p, 1, "MNI", "MNI", out.c_str()), -1);
+  EXPECT_EQ(wami_xform_coords_print(p, 1, "MNI", "MNI", link.c_str()), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("attempt to over-write file " + link), std::string::npos) << err;
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  ornu_test::write_file(target, "precious");
+  THD_set_overwrite(1);
+  EXPECT_EQ(wami_xform_coords_print(p, 1, "MNI", "MNI", link.c_str()), 0);
+  THD_set_overwrite(0);
+  EXPECT_EQ(ornu_test::read_file(target), "precious");
+  EXPECT_EQ(ornu_test::read_file(link), "1.000 2.000 3.000\n");
+  EXPECT_EQ(ornu_test::read_file(out), "1.000 2.000 3.000\n-4.500 0.000 10.000\n");
 }
 
 namespace {
