@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "viewer/session/output_names.h"
 
 namespace {
@@ -66,16 +68,17 @@ std::string PLIV_eps_text(const unsigned char *pixels, int c, int W, int H) {
 int PLIV_write_eps_file(const char *path, const unsigned char *pixels, int c, int W, int H) {
   static const char FuncName[] = "PLIV_generateEPS";
   if (path == nullptr || !PLIV_may_write_output(path, FuncName)) return 2;
-  std::FILE *f = std::fopen(path, "w");
-  if (f == nullptr) {
+  // Written beside the name and moved into place once whole: a failed
+  // write leaves no partial picture and an older file as it was.
+  PLIV_TemporaryOutput out;
+  if (!out.open(path)) {
     std::fprintf(stderr, "Error %s: Cannot open %s for writing.\n", FuncName, path);
     return 2;
   }
   const std::string t = PLIV_eps_text(pixels, c, W, H);
-  const bool wrote = std::fwrite(t.data(), 1, t.size(), f) == t.size();
-  if (std::fclose(f) != 0 || !wrote) {
+  const bool wrote = std::fwrite(t.data(), 1, t.size(), out.fp()) == t.size();
+  if (!wrote || !out.commit(THD_overwrite_allowed() != 0)) {
     std::fprintf(stderr, "Error %s: Failed to write %s.\n", FuncName, path);
-    std::remove(path);
     return 2;
   }
   return 0;

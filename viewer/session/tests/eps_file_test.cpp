@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 #include "viewer/session/output_names.h"
 
@@ -116,6 +117,24 @@ TEST(EpsFile, GhostscriptRendersThePictureUpright) {
   const std::vector<unsigned char> top(k3x2 + 9, k3x2 + 18), bottom(k3x2, k3x2 + 9);
   EXPECT_EQ(std::vector<unsigned char>(rgb.begin(), rgb.begin() + 9), top);
   EXPECT_EQ(std::vector<unsigned char>(rgb.begin() + 9, rgb.end()), bottom);
+}
+
+// Under the overwrite switch a link at the name is replaced by the
+// picture, never written through; a dangling one is a taken name.
+TEST(EpsFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
+  ornu_test::TempDir dir("eps");
+  const std::string target = dir.file("target.eps"), link = dir.file("link.eps");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_write_eps_file(link.c_str(), k3x2, 3, 3, 2), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists; not replaced"), std::string::npos);
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  ornu_test::write_file(target, "precious");
+  THD_set_overwrite(1);
+  EXPECT_EQ(PLIV_write_eps_file(link.c_str(), k3x2, 3, 3, 2), 0);
+  THD_set_overwrite(0);
+  EXPECT_EQ(ornu_test::read_file(target), "precious");
+  EXPECT_EQ(ornu_test::read_file(link), PLIV_eps_text(k3x2, 3, 3, 2));
 }
 
 TEST(OutputNames, SafeComponentsAndNextFreeNames) {
