@@ -7,6 +7,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/number_strings.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/object_type_names.h"
@@ -241,17 +242,20 @@ bool PLIV_ControllerWindowOption(const char *option, const char *value, void *ad
   }
   for (const auto &k : kKeybHelp) {
     if (opt != k.option) continue;
-    if (value != nullptr && PLIV_filexists(value) && !THD_overwrite_allowed()) {
+    // A name taken in any form (a dangling link too) is replaced only under
+    // the overwrite switch; the help goes beside it and is moved into place
+    // once whole.
+    if (value != nullptr && PLIV_TemporaryOutput::taken(value) && !THD_overwrite_allowed()) {
       PLIV_S_Err("File %s exists, not overwritten", value);
       return false;
     }
-    FILE *f = value != nullptr ? std::fopen(value, "w") : nullptr;
-    if (f == nullptr) {
+    PLIV_TemporaryOutput out;
+    if (value == nullptr || !out.open(value)) {
       PLIV_S_Err("Failed to open %s for writing", text(value));
       return false;
     }
-    bool ok = k.cmap ? PLIV_cmap_help_message(f, k.form) : PLIV_help_message(f, k.form);
-    if (std::fclose(f) != 0) ok = false;
+    bool ok = k.cmap ? PLIV_cmap_help_message(out.fp(), k.form) : PLIV_help_message(out.fp(), k.form);
+    ok = out.commit(THD_overwrite_allowed() != 0) && ok;
     if (!ok) PLIV_S_Err("Failed to write help to %s", value);
     return ok;
   }

@@ -5,6 +5,7 @@
 // GoogleTest first: the X headers define names that it uses.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "markup/ni_element.h"
+#include "runtime/prefilter.h"
 #include "tests/support/gui/private_display.h"
 #include "viewer/colour_bar/controller_command.h"
 #include "viewer/objects/object_accessors.h"
@@ -172,6 +174,33 @@ TEST(DriverOptions, MouseAndKeyboardHelpFilesAreWrittenAndNeverReplaced) {
     EXPECT_EQ(kept, "kept");
     unlink(file.c_str());
   }
+  // A dangling link at the name is a taken name; under the overwrite switch
+  // a link is replaced by the help, never written through.
+  const std::string target = std::string(dir) + "/target", link = std::string(dir) + "/link";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  Options o({{"Write_Mouse_Keyb_Help", link.c_str()}});
+  testing::internal::CaptureStderr();
+  PLIV_ApplyControllerOptions(o.ngr, v.VO, &PLIVg_SVv[0]);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("exists, not overwritten"), std::string::npos);
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  {
+    std::ofstream mark(target);
+    mark << "precious";
+  }
+  THD_set_overwrite(1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ApplyControllerOptions(o.ngr, v.VO, &PLIVg_SVv[0]));
+  testing::internal::GetCapturedStderr();
+  THD_set_overwrite(0);
+  std::ifstream kept(target);
+  std::string word;
+  kept >> word;
+  EXPECT_EQ(word, "precious");
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  unlink(target.c_str());
+  unlink(link.c_str());
   rmdir(dir);
 }
 
