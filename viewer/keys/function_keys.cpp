@@ -163,14 +163,9 @@ void PLIV_SV_SetRenderOrder(char *text, void *data) {
     PLIV_KeyError(FuncName, __LINE__, "Null sv");
     return;
   }
-  // A text the checking parse refuses (repeats, unknown kinds, nothing)
-  // keeps the viewer's order and its count as they were.
-  if (PLIV_SetObjectDisplayOrder(text, nullptr) < 0) return;
-  int order[PLIV_MAX_OTSEQ];
-  const int n = PLIV_SetObjectDisplayOrder(text, order);
-  if (n < 0) return;
-  std::memcpy(sv->otseq, order, sizeof order);
-  sv->N_otseq = n;
+  // The parse prints its own messages; its count, also 0 or -1 for a text
+  // it refuses, is the viewer's (a drawing pass orders nothing then).
+  sv->N_otseq = PLIV_SetObjectDisplayOrder(text, sv->otseq);
 }
 
 int PLIV_F11_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode, const char *order) {

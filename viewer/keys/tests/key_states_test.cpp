@@ -218,14 +218,27 @@ TEST_F(KeyStates, LightDimmingWrapsAround) {
   EXPECT_FLOAT_EQ(sv->LightDimFactors[1], 0.1f);  // 1.125 is above 1
 }
 
-TEST_F(KeyStates, ADrawingOrderThatCannotBeParsedKeepsTheOldOne) {
+// The drawing order takes what the parse gives, its messages printed: a
+// repeat or a text without a kind leaves no order to draw by.
+TEST_F(KeyStates, ADrawingOrderTakesTheParsesCount) {
   PLIV_F11_Key(sv, "F11", "pelvane", "gra,vol");
   ASSERT_EQ(sv->N_otseq, 2);
-  const int first = sv->otseq[0];
-  for (const char *bad : {"surf,surf", "", "nothing"}) {
-    quiet_stderr([&] { PLIV_F11_Key(sv, "F11", "pelvane", bad); });
-    EXPECT_EQ(sv->N_otseq, 2) << bad;
-    EXPECT_EQ(sv->otseq[0], first) << bad;
+  EXPECT_EQ(sv->otseq[0], 24);
+  EXPECT_EQ(sv->otseq[1], 15);
+  const struct {
+    const char *text;
+    int count;
+    const char *message;
+  } cases[] = {
+      {"surf,surf", 1, "Duplicate reference to surfaces"},
+      {"", 0, ""},
+      {"nothing", 0, "PLIV_ObjectDisplayOrder"},
+  };
+  for (const auto &c : cases) {
+    sv->N_otseq = 2;
+    const std::string err = quiet_stderr([&] { PLIV_F11_Key(sv, "F11", "pelvane", c.text); });
+    EXPECT_EQ(sv->N_otseq, c.count) << c.text;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.text << ": " << err;
   }
   PLIV_F11_Key(sv, "F11", "interactive", "gra,vol");
   EXPECT_NE(g_prompt_label.find("Set Object Display Order"), std::string::npos);
