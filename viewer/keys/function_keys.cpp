@@ -263,8 +263,9 @@ int PLIV_F13_Key(PLIV_SurfaceViewer *sv, const char *key, const char *) {
   std::fprintf(stderr, "Kill me!\nEq:[%f %f %f %f], step: %f\n", plane[0], plane[1], plane[2], plane[3], so->EL->AvgLe);
   DList *strips = PLIV_SliceAlongPlane(so, plane, so->EL->AvgLe);
   if (strips == nullptr) return 1;
-  // The contours are shown in the viewer whose key was pressed.
-  PLIV_display_edge_striplist(strips, sv, so, "ShowConnectedPoints");
+  // The contours are shown in the first viewer of the viewer array.
+  PLIV_display_edge_striplist(strips, PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : sv, so,
+                              "ShowConnectedPoints");
   dlist_destroy(strips);
   std::free(strips);
   return 1;

@@ -387,7 +387,7 @@ TEST_F(PlaneKeys, GraphKeyShowsTheSelectedNodesValues) {
   EXPECT_EQ(g.title.rfind("No Data: ", 0), 0u) << g.title;
 }
 
-TEST_F(PlaneKeys, ContourCutShowsStripsInThePressedViewerInDeveloperModeOnly) {
+TEST_F(PlaneKeys, ContourCutShowsStripsInTheFirstViewerInDeveloperModeOnly) {
   // Two viewers show the sphere; the key is pressed in the second.
   PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
@@ -410,9 +410,9 @@ TEST_F(PlaneKeys, ContourCutShowsStripsInThePressedViewerInDeveloperModeOnly) {
     EXPECT_NE(err.find("Eq:[0.000000 0.000000 1.000000"), std::string::npos) << err;
     ASSERT_EQ(PLIVg_N_DOv, objects + 1) << err;
     EXPECT_EQ(PLIVg_DOv[objects].ObjectType, OLS_type);
-    EXPECT_TRUE(PLIV_isRegisteredDO(sv, PLIVg_DOv, PLIVg_DOv[objects].OP))
-        << "shown in the viewer whose key was pressed";
-    EXPECT_FALSE(PLIV_isRegisteredDO(&PLIVg_SVv[0], PLIVg_DOv, PLIVg_DOv[objects].OP));
+    EXPECT_TRUE(PLIV_isRegisteredDO(&PLIVg_SVv[0], PLIVg_DOv, PLIVg_DOv[objects].OP))
+        << "shown in the first viewer of the array";
+    EXPECT_FALSE(PLIV_isRegisteredDO(sv, PLIVg_DOv, PLIVg_DOv[objects].OP));
   }
 }
 
