@@ -1,5 +1,6 @@
 // Function keys F1 .. F13.
-#include <chrono>
+#include <sys/time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/message_log.h"
 #include "surface/log/mode_names.h"
 #include "surface/log/printed_reports.h"
+#include "surface/log/time_strings.h"
 #include "surface/smoothing/plane_slicing.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
@@ -193,10 +197,12 @@ int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) 
   F_CHECK(12);
   static const char kReport[] = "__PLIV.speedtest.txt";
   const bool interactive = PLIV_KeyIsInteractive(callmode);
+  // The report goes beside its name and is moved there once whole; a run
+  // that finds one keeps it unless the overwrite rule allows replacing it.
+  PLIV_TemporaryOutput out;
   std::FILE *report = nullptr;
   if (callmode != nullptr && std::strcmp(callmode, "pelvane") == 0) {
-    // The report file is never replaced: a run that finds one keeps it.
-    report = std::fopen(kReport, "wx");
+    if ((!PLIV_TemporaryOutput::taken(kReport) || THD_overwrite_allowed()) && out.open(kReport)) report = out.fp();
     if (report == nullptr)
       std::fprintf(stderr, "Error %s: %s exists or cannot be made; not written.\n", FuncName, kReport);
   }
@@ -205,17 +211,18 @@ int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) 
   PLIV_KeyNotice(FuncName, __LINE__, "Timing Display speed\n(20 displays): \n", interactive);
   if (report != nullptr) std::fprintf(report, "Timing Display speed (20 displays):\n");
   auto set_light = [sv] { PLIV_viewer_parts().set_light0_position(sv->light0_position); };
-  const auto t0 = std::chrono::steady_clock::now();
+  struct timeval t0;
+  PLIV_etime(&t0, 0);
   for (int i = 0; i < 20; ++i) {
     std::printf("%d\t", i);
     std::fflush(stdout);
     // The light flips on every drawing, so no two drawings are alike.
     sv->light0_position[2] = -sv->light0_position[2];
     set_light();
-    PLIV_Key_RedisplayNow(sv);
+    PLIV_key_window().draw_and_finish(sv);
   }
   std::printf("\n");
-  double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  double t = PLIV_etime(&t0, 1);
   sv->light0_position[2] = kept;
   set_light();
   PLIV_Key_PostRedisplay(sv);
@@ -239,7 +246,7 @@ int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) 
   PLIV_KeyNotice(FuncName, __LINE__, text.c_str(), interactive);
   if (report != nullptr) {
     std::fprintf(report, "%s\n", text.c_str());
-    if (std::fclose(report) == 0) {
+    if (out.commit(THD_overwrite_allowed() != 0)) {
       std::snprintf(line, sizeof line, "Timing results written to file: %s", kReport);
       PLIV_KeyNotice(FuncName, __LINE__, line, false);
     } else {

@@ -35,7 +35,7 @@ constexpr PLIV_KeyWindowHooks kHeadlessKeys = {
     no_redraw, no_redraw,     no_redraw,       answer_no,      no_prompt,       no_close,
     no_quit,   no_new_viewer, no_gl_mode,      no_gl_mode,     no_gl_viewer,    no_gl_viewer,
     no_cull,   no_momentum,   no_snapshot,     no_neighbour,   no_state_switch, no_crosshair,
-    no_redraw, no_controller, no_plane_fields, graph_not_drawn, no_gl_errors};
+    no_redraw, no_controller, no_plane_fields, graph_not_drawn, no_gl_errors, no_redraw};
 PLIV_KeyWindowHooks g_keys = kHeadlessKeys;
 
 }  // namespace

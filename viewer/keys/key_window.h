@@ -88,6 +88,9 @@ typedef struct {
   // Lists the OpenGL errors of the current context under the caller's
   // name.
   void (*gl_errors)(const char *caller);
+  // Draws the viewer at once in its own GL context and waits until the
+  // drawing is done (the timing key's renderings).
+  void (*draw_and_finish)(PLIV_SurfaceViewer *sv);
 } PLIV_KeyWindowHooks;
 
 // The record in force (never a null member), and its installer (a null

@@ -35,6 +35,16 @@ void redisplay_now(PLIV_SurfaceViewer *sv) {
   if (sv != nullptr && sv->X != nullptr && sv->X->GLXAREA != nullptr) PLIV_handleRedisplay(sv->X->GLXAREA);
 }
 
+void draw_and_finish(PLIV_SurfaceViewer *sv) {
+  PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
+  if (gw == nullptr || !sv->Open || gw->drawable == 0 || gw->context == nullptr) return;
+  // Bound first: a bare drawing would go to the context current now, the colour bar's or another viewer's.
+  if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, "PLIV_F12_Key", "GLXAREA of the timed viewer", 0))
+    return;
+  PLIV_display(sv, PLIVg_DOv);
+  glFinish();
+}
+
 void bell(PLIV_SurfaceViewer *sv) {
   if (sv == nullptr && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
   if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return;
@@ -138,5 +148,6 @@ void PLIV_install_key_window_hooks(void) {
   u.plane_fields = PLIV_RefreshPlaneFields;
   u.graph_node = PLIV_ShowNodeGraph;
   u.gl_errors = PLIV_GL_ERRS;
+  u.draw_and_finish = draw_and_finish;
   PLIV_install_key_window(u);
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "runtime/prefilter.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "tests/support/oracle.h"
@@ -296,22 +297,43 @@ TEST_F(KeyStates, ArrowKeysTurnShiftAndJumpToCardinalViews) {
   EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 0);
 }
 
-TEST_F(KeyStates, TheTimingReportIsWrittenOnceAndNeverReplaced) {
+// The timing key draws the viewer 20 times, each drawing done before the
+// next; its report is written beside its name and moved there, replacing
+// an older one (or a link, never written through) only under the
+// overwrite switch.
+TEST_F(KeyStates, TheTimingReportIsReplacedOnlyUnderTheOverwriteSwitch) {
   ornu_test::TempDir dir("keys_timing");
+  static int drawn = 0;
+  PLIV_KeyWindowHooksScope scope;
+  scope.set(&PLIV_KeyWindowHooks::draw_and_finish, [](PLIV_SurfaceViewer *) { ++drawn; });
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   quiet_stderr([&] { PLIV_F12_Key(sv, "F12", "interactive"); });
+  const int drawn_once = drawn;
   const bool none_interactively = access("__PLIV.speedtest.txt", F_OK) != 0;
   quiet_stderr([&] { PLIV_F12_Key(sv, "F12", "pelvane"); });
   const std::string report = ornu_test::read_file("__PLIV.speedtest.txt");
-  quiet_stderr([&] { PLIV_F12_Key(sv, "F12", "pelvane"); });
+  ornu_test::write_file("__PLIV.speedtest.txt", "older");
+  const std::string refused = quiet_stderr([&] { PLIV_F12_Key(sv, "F12", "pelvane"); });
   const std::string again = ornu_test::read_file("__PLIV.speedtest.txt");
+  unlink("__PLIV.speedtest.txt");
+  ASSERT_EQ(symlink("precious", "__PLIV.speedtest.txt"), 0);
+  ornu_test::write_file("precious", "precious");
+  THD_set_overwrite(1);
+  quiet_stderr([&] { PLIV_F12_Key(sv, "F12", "pelvane"); });
+  THD_set_overwrite(0);
+  const std::string replaced = ornu_test::read_file("__PLIV.speedtest.txt");
+  const std::string target = ornu_test::read_file("precious");
   ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(drawn_once, 20);
   EXPECT_TRUE(none_interactively);
   EXPECT_EQ(report.rfind("Timing Display speed (20 displays):\nElapsed time: ", 0), 0u) << report;
   EXPECT_NE(report.find("displays/second.\n"), std::string::npos);
-  EXPECT_EQ(again, report);
+  EXPECT_EQ(again, "older");
+  EXPECT_NE(refused.find("__PLIV.speedtest.txt exists or cannot be made; not written."), std::string::npos) << refused;
+  EXPECT_EQ(replaced.rfind("Timing Display speed (20 displays):\n", 0), 0u) << replaced;
+  EXPECT_EQ(target, "precious");
 }
 
 TEST_F(KeyStates, TheSaveListKeepsOneEntryPerIdAndEmptiesOnCtrlW) {
