@@ -1,9 +1,8 @@
 // The recording key: continuous recording to the image recorder or to
 // disk, the snapshot oversampling factor, and single snapshots.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
+#include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "viewer/keys/key_handlers.h"
 #include "viewer/keys/key_window.h"
@@ -29,9 +28,7 @@ int PLIV_R_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) {
     if (ar == nullptr) ar = PLIV_SetAutoRecord(nullptr);
     char text[256];
     if (sv->Record) {
-      std::error_code ec;
-      if (ar->Path != nullptr && ar->Path[0] != '\0') std::filesystem::create_directories(ar->Path, ec);
-      if (ec) {
+      if (ar->Path != nullptr && ar->Path[0] != '\0' && !THD_mkdir_path(ar->Path)) {
         char err[256];
         std::snprintf(err, sizeof err, "Failed to create directory %s, resorting to local directory.\n", ar->Path);
         PLIV_KeyError(FuncName, __LINE__, err);

@@ -1,11 +1,9 @@
 #include "viewer_gl/keys/oversampled_snapshot.h"
 
 #include <GL/gl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/temporary_output_file.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
 #include "viewer_gl/render/gl_windows.h"
@@ -171,31 +170,28 @@ unsigned char *PLIV_OversampledPicture(PLIV_SurfaceViewer *sv, int n, int *width
   return out;
 }
 
-std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height) {
+std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height,
+                                    const std::function<void(const std::string &)> &chosen) {
   std::string stem = name;
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ppm") == 0) stem.resize(stem.size() - 4);
   for (int k = 0; k < 10000; ++k) {
     const std::string path = k == 0 ? stem + ".ppm" : stem + "_" + std::to_string(k) + ".ppm";
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
+    if (PLIV_TemporaryOutput::taken(path)) continue;
+    if (chosen) chosen(path);
+    // Written beside the name and moved there once whole; the move never
+    // replaces a file that took the name meanwhile (the next one is tried).
+    PLIV_TemporaryOutput out;
+    if (!out.open(path)) {
       std::perror(path.c_str());
       return "";
     }
-    std::FILE *f = fdopen(fd, "wb");
-    if (f == nullptr) {
-      close(fd);
-      return "";
-    }
-    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-    for (int y = height - 1; y >= 0; --y) std::fwrite(rgb + static_cast<size_t>(y) * width * 3, 1, width * 3u, f);
-    const bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) {
-      std::fprintf(stderr, "Error PLIV_R_Key: Failed to write %s\n", path.c_str());
-      unlink(path.c_str());
-      return "";
-    }
-    return path;
+    std::fprintf(out.fp(), "P6\n%d %d\n255\n", width, height);
+    for (int y = height - 1; y >= 0; --y)
+      std::fwrite(rgb + static_cast<size_t>(y) * width * 3, 1, width * 3u, out.fp());
+    if (out.commit(false)) return path;
+    if (PLIV_TemporaryOutput::taken(path)) continue;
+    std::fprintf(stderr, "Error PLIV_R_Key: Failed to write %s\n", path.c_str());
+    return "";
   }
   std::fprintf(stderr, "Error PLIV_R_Key: No free name for %s\n", name.c_str());
   return "";
@@ -205,7 +201,7 @@ bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive) {
   static const char FuncName[] = "PLIV_R_Key";
   if (sv == nullptr || sv->X == nullptr || PLIVg_CF == nullptr) return false;
   if (to_disk) return PLIV_SnapToDisk(sv, 1, 0);
-  const int n = std::clamp(PLIVg_CF->SnapshotOverSampling, 1, 4);
+  const int n = std::max(PLIVg_CF->SnapshotOverSampling, 1);
   Joined joined;
   joined.n = n;
   int recorded = 0;
@@ -222,8 +218,13 @@ bool PLIV_KeySnapshot(PLIV_SurfaceViewer *sv, int to_disk, bool interactive) {
   // The tiles are joined here in memory, so no "HighRes_Photo___tmp" tile
   // files are saved, tiled through a shell or removed.
   if (n > 1 && !joined.rgb.empty()) {
-    PLIV_KeyNotice(FuncName, __LINE__, "Writing resultant image\n to HighRes_Pliv_tmp.ppm ...", interactive);
-    (void)PLIV_WritePPM_NoReplace("HighRes_Pliv_tmp.ppm", joined.rgb.data(), n * joined.w, n * joined.h);
+    // The notice names the file written: the next numbered name when an
+    // older picture holds "HighRes_Pliv_tmp.ppm", which is never replaced.
+    auto notice = [&](const std::string &path) {
+      const std::string text = "Writing resultant image\n to " + path + " ...";
+      PLIV_KeyNotice(FuncName, __LINE__, text.c_str(), interactive);
+    };
+    (void)PLIV_WritePPM_NoReplace("HighRes_Pliv_tmp.ppm", joined.rgb.data(), n * joined.w, n * joined.h, notice);
   }
   return recorded > 0;
 }

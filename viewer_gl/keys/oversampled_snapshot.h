@@ -4,6 +4,7 @@
 // memory into one picture.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "viewer/surface_viewer.h"
@@ -16,11 +17,14 @@
 // current.  The caller frees the result; null when a tile cannot be read.
 unsigned char *PLIV_OversampledPicture(PLIV_SurfaceViewer *sv, int n, int *width, int *height);
 
-// Writes an RGB picture (rows bottom first) as a binary PPM file.  An
-// existing file is never replaced: the first free name among name,
-// <stem>_1.ppm, <stem>_2.ppm, ... is taken.  The name written, or "" after
-// a message when nothing could be written.
-std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height);
+// Writes an RGB picture (rows bottom first) as a binary PPM file, beside
+// its name and then moved there.  An existing file (a link in any form
+// too) is never replaced: the first free name among name, <stem>_1.ppm,
+// <stem>_2.ppm, ... is taken, and chosen, when given, is told it before
+// the writing.  The name written, or "" after a message when nothing
+// could be written.
+std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char *rgb, int width, int height,
+                                    const std::function<void(const std::string &)> &chosen = {});
 
 // The r key's snapshot: to_disk, the viewer's drawing area written under
 // the automatic snapshot name (PLIV_SnapToDisk); else the scene oversampled

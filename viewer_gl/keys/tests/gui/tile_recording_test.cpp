@@ -140,6 +140,27 @@ TEST_F(TileRecording, EveryTileGoesToTheRecorderAndTheJoinedFileIsWritten) {
   EXPECT_EQ(SNAP_count(), before + 4);
 }
 
+// The factor is taken as set (up to 10 from the environment), and the
+// notice names the file written: the next numbered name when an older
+// picture, or a link, holds the first.
+TEST_F(TileRecording, TheFactorIsTakenAsSetAndTheNoticeNamesTheFileWritten) {
+  ASSERT_TRUE(ornu_test::write_file(dir_.file("HighRes_Pliv_tmp.ppm"), "keep me"));
+  ASSERT_EQ(symlink("nowhere", dir_.file("HighRes_Pliv_tmp_1.ppm").c_str()), 0);
+  const int before = SNAP_count();
+  PLIVg_CF->SnapshotOverSampling = 5;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_R_Key(sv_, "r", "interactive"), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIVg_CF->SnapshotOverSampling = 1;
+  EXPECT_EQ(SNAP_count(), before + 25) << err;
+  EXPECT_NE(err.find("Writing resultant image\n to HighRes_Pliv_tmp_2.ppm ..."), std::string::npos) << err;
+  EXPECT_EQ(err.find("to HighRes_Pliv_tmp.ppm"), std::string::npos) << err;
+  EXPECT_EQ(ornu_test::read_file(dir_.file("HighRes_Pliv_tmp.ppm")), "keep me");
+  EXPECT_NE(access(dir_.file("nowhere").c_str(), F_OK), 0);
+  const std::string ppm = ornu_test::read_file(dir_.file("HighRes_Pliv_tmp_2.ppm"));
+  EXPECT_EQ(ppm.rfind("P6\n200 120\n255\n", 0), 0u);
+}
+
 TEST_F(TileRecording, WithoutOversamplingOnePictureAndNoFile) {
   const int before = SNAP_count();
   PLIVg_CF->SnapshotOverSampling = 1;
