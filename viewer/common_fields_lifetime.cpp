@@ -11,6 +11,7 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/number_strings.h"
 #include "runtime/pliv_env.h"
+#include "surface/colour/colour_database.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/command_lists.h"
@@ -250,6 +251,7 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
     std::free(cf->GroupList);
   }
   cf->ROI_ColorMap = nullptr;  // owned by the colour database
+  PLIV_ColorDb_Release();
   if (PLIV_X_Shared *X = cf->X) {
     std::free(X->GLX_Current);
     PLIV_FreePlivContStruct(X->PlivCont);

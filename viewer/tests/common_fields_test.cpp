@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "surface/colour/standard_colour_maps.h"
 #include "surface/link/link_streams.h"
 #include "tests/support/env_guard.h"
 #include "viewer/common_fields_info.h"
@@ -191,6 +192,24 @@ TEST(CommonFields, EnvironmentValuesAndTheirFallbacks) {
     else
       EXPECT_NE(err.find(c.warning), std::string::npos) << err;
   }
+}
+
+// Releasing the fields takes the colour database with them and empties its
+// slot, so the next look-up builds a new one instead of reading freed maps.
+TEST(CommonFields, ReleaseTakesTheColourDatabase) {
+  CleanEnv clean;
+  EnvGuard env;
+  env.set("PLIV_CmapsDir", nullptr);
+  PLIV_CommonFields *cf = PLIV_Create_CommonFields();
+  ASSERT_NE(cf, nullptr);
+  ASSERT_NE(PLIV_FindNamedColMap("byr64"), nullptr);
+  ASSERT_NE(PLIV_ColorDb_Get(), nullptr);
+  EXPECT_TRUE(PLIV_Free_CommonFields(cf));
+  EXPECT_EQ(PLIV_ColorDb_Get(), nullptr);
+  PLIV_COLOR_MAP *again = PLIV_FindNamedColMap("byr64");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->N_Col, 64);
+  PLIV_ColorDb_Release();
 }
 
 TEST(CommonFields, AutoRecordPrefixIsParsed) {
