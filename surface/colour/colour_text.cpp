@@ -1,6 +1,7 @@
 #include "surface/colour/colour_text.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "surface/colour/colour_map_builders.h"
+#include "plot/colour_scales.h"
 #include "surface/colour/computed_colour_scales.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -74,31 +77,58 @@ bool PLIV_Interpret_ORNUColor(const char *Name, float rgb[3]) {
 
 namespace {
 
+// The nine scales of the display context, held from the first identifier
+// that needs them until the identifier of the last scale is converted.
+char **ScaleNames = nullptr;
+uint8_t **ScaleMaps = nullptr;
+
+void release_scales() {
+  if (ScaleMaps == nullptr) return;
+  for (int s = 0; s < DC_BIGMAP_COUNT; ++s) {
+    std::free(ScaleNames[s]);
+    std::free(ScaleMaps[s]);
+  }
+  std::free(ScaleNames);
+  std::free(ScaleMaps);
+  ScaleNames = nullptr;
+  ScaleMaps = nullptr;
+}
+
 PLIV_COLOR_MAP *scale_map(const char *FuncName, const char *cmd) {
+  PLIV_COLOR_MAP *cm = PLIV_NewColorMap(PLIV_BIGMAP_LENGTH, 4, nullptr);
+  if (cm == nullptr) {
+    PLIV_SL_Crit("Failed to allocate for CM");
+    return nullptr;
+  }
+  if (ScaleMaps == nullptr && DC_init_bigmaps(DC_BIGMAP_COUNT, &ScaleNames, &ScaleMaps) != 0) {
+    PLIV_S_Err("That Vediz Sure Sucks!");
+    PLIV_Free_ColorMap(cm);
+    return nullptr;
+  }
+  bool found = false;
   for (int K = 0; K < PLIV_N_COMPUTED_SCALES; ++K) {
     char id[32];
     std::snprintf(id, sizeof id, "init_bigmaps_%d", K);
     if (std::strcmp(cmd, id) != 0) continue;
-    unsigned char rgb[256][3];
-    if (!PLIV_ComputedScale(K, rgb)) {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "That Vediz Sure Sucks!");
-      return nullptr;
-    }
-    PLIV_COLOR_MAP *cm = PLIV_NewColorMap(PLIV_BIGMAP_LENGTH, 4, PLIV_ComputedScaleName(K));
-    if (cm == nullptr) {
-      PLIV_SL_Crit("Failed to allocate for CM");
-      return nullptr;
-    }
-    for (int i = 0; i < 256; ++i) {
-      float *row = cm->M[255 - i];
-      for (int c = 0; c < 3; ++c) row[c] = static_cast<float>(rgb[i][c]) / 255.0f;
+    found = true;
+    std::free(cm->Name);
+    cm->Name = strdup(PLIV_ComputedScaleName(K));
+    const uint8_t *rgb = ScaleMaps[K];
+    for (int i = 0; i < PLIV_BIGMAP_LENGTH; ++i) {
+      float *row = cm->M[PLIV_BIGMAP_LENGTH - 1 - i];
+      for (int c = 0; c < 3; ++c) row[c] = static_cast<float>(rgb[3 * i + c]) / 255.0f;
       row[3] = 1.0f;
     }
-    for (int c = 0; c < 4; ++c) cm->M0[c] = cm->M[0][c];
-    return cm;
+    if (K == PLIV_N_COMPUTED_SCALES - 1) release_scales();
+    break;
   }
-  PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Bad deal. No bigmap constructed.");
-  return nullptr;
+  if (!found) {
+    PLIV_S_Err("Bad deal. No bigmap constructed.");
+    PLIV_Free_ColorMap(cm);
+    return nullptr;
+  }
+  for (int c = 0; c < 4; ++c) cm->M0[c] = cm->M[0][c];
+  return cm;
 }
 
 }  // namespace
@@ -117,22 +147,21 @@ PLIV_COLOR_MAP *PLIV_pbardef_to_CM(const char *cmd) {
   if (std::sscanf(p, "%127s", probe) != 1) return nullptr;  // no colour at all
   const bool plain = std::isalpha(static_cast<unsigned char>(probe[0])) || probe[0] == '#';
   std::vector<float> cols;  // r, g, b per colour, in text order
+  // Each token's colour word may run to the end of the text.
+  std::vector<char> tok(std::strlen(p) + 1);
   while (cols.size() / 3 < PLIV_BIGMAP_LENGTH) {
-    char tok[128];
     int n = 0;
-    if (std::sscanf(p, "%127s%n", tok, &n) != 1) break;
-    p += n;
-    const char *colour = tok;
-    if (!plain) {
-      char *eq = std::strchr(tok, '=');
-      if (eq == nullptr || eq[1] == '\0') return nullptr;
-      char *end = nullptr;
-      (void)std::strtod(tok, &end);
-      if (end != eq) return nullptr;
-      colour = eq + 1;
+    if (plain) {
+      if (std::sscanf(p, "%s%n", tok.data(), &n) != 1) break;
+    } else {
+      float value = 0.0f;  // read and not used
+      const int got = std::sscanf(p, "%f=%s%n", &value, tok.data(), &n);
+      if (got == EOF) break;
+      if (got != 2) return nullptr;
     }
+    p += n;
     float rgb[3];
-    (void)PLIV_Interpret_ORNUColor(colour, rgb);
+    (void)PLIV_Interpret_ORNUColor(tok.data(), rgb);
     cols.insert(cols.end(), rgb, rgb + 3);
   }
   const int c = static_cast<int>(cols.size() / 3);

@@ -5,5 +5,3 @@
 static_assert(PLIV_N_COMPUTED_SCALES == DC_BIGMAP_COUNT && DC_BIGMAP_SIZE == 256);
 
 const char *PLIV_ComputedScaleName(int k) { return DC_bigmap_name(k); }
-
-bool PLIV_ComputedScale(int k, unsigned char rgb[256][3]) { return DC_fill_bigmap(k, rgb) == 0; }

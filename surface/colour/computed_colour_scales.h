@@ -11,7 +11,3 @@
 
 // Name of scale k (static text), or null for k outside 0..8.
 const char *PLIV_ComputedScaleName(int k);
-
-// Fills rgb with 256 red, green, blue byte triples of scale k; false for k
-// outside 0..8.
-bool PLIV_ComputedScale(int k, unsigned char rgb[256][3]);

@@ -11,6 +11,7 @@
 #include "surface/colour/colour_listings.h"
 #include "surface/colour/colour_text.h"
 #include "surface/colour/default_colour_database.h"
+#include "surface/tests/logged_messages.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -152,6 +153,21 @@ TEST(StandardColourMaps, DefaultDatabaseContent) {
   }
   const PLIV_COLOR_MAP *g256 = map("ROI_glasbey_256", -2), *g2048 = map("ROI_glasbey_2048", -2);
   for (int r = 0; r < 256; ++r) EXPECT_EQ(g256->M[r][1], g2048->M[r][1]);
+  // The two CytoArch maps differ in 99 of their 256 colours, the first
+  // (top) colour shared and the last (#1a1a1a against #000000) among them.
+  const PLIV_COLOR_MAP *cy = map("CytoArch_ROI_i256", -2), *cyg = map("CytoArch_ROI_i256_gap", -2);
+  ASSERT_NE(cy, nullptr);
+  ASSERT_NE(cyg, nullptr);
+  ASSERT_EQ(cy->N_Col, 256);
+  ASSERT_EQ(cyg->N_Col, 256);
+  int differ = 0;
+  for (int r = 0; r < 256; ++r)
+    if (cy->M[r][0] != cyg->M[r][0] || cy->M[r][1] != cyg->M[r][1] || cy->M[r][2] != cyg->M[r][2]) ++differ;
+  EXPECT_EQ(differ, 99);
+  EXPECT_NEAR(cy->M[255][0], 0x84 / 255.0, 1e-6);
+  EXPECT_EQ(cy->M[255][1], cyg->M[255][1]);
+  EXPECT_NEAR(cy->M[0][0], 0x1a / 255.0, 1e-6);
+  EXPECT_EQ(cyg->M[0][0], 0.0f);
   EXPECT_TRUE(map("gray_scale", -2)->flipped);
   PLIV_DestroyOrnuColors(db);
 }
@@ -166,9 +182,22 @@ TEST(StandardColourMaps, ComputedScales) {
   ASSERT_NE(cm, nullptr);
   for (int i = 120; i <= 136; ++i) EXPECT_EQ(cm->M[255 - i][0] + cm->M[255 - i][1] + cm->M[255 - i][2], 0.0f);
   PLIV_Free_ColorMap(cm);
+  // The last scale releases the held tables; the next identifier builds them again.
+  cm = PLIV_pbardef_to_CM("init_bigmaps_8");
+  ASSERT_NE(cm, nullptr);
+  EXPECT_STREQ(cm->Name, "Reds_and_Blues_w_Green");
+  PLIV_Free_ColorMap(cm);
+  cm = PLIV_pbardef_to_CM("init_bigmaps_0");
+  ASSERT_NE(cm, nullptr);
+  EXPECT_STREQ(cm->Name, "Spectrum:red_to_blue");
+  PLIV_Free_ColorMap(cm);
+  InstalledLog log;
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_pbardef_to_CM("init_bigmaps_9"), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad deal. No bigmap constructed."), std::string::npos);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--     Error PLIV_pbardef_to_CM"), std::string::npos) << err;
+  EXPECT_NE(err.find("Bad deal. No bigmap constructed."), std::string::npos);
+  EXPECT_EQ(log.size(), 0);  // printed only
 }
 
 TEST(StandardColourMaps, DefinitionTexts) {
@@ -196,6 +225,30 @@ TEST(StandardColourMaps, DefinitionTexts) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Try Ncols = 256"), std::string::npos);
   EXPECT_EQ(PLIV_pbardef_to_CM("one #ff0000"), nullptr);
   EXPECT_EQ(PLIV_pbardef_to_CM("bad 1=#ff0000 2"), nullptr);
+  // Value tokens: a number, "=" right after it, then the colour after any blanks.
+  struct ValueCase {
+    const char *def;
+    bool made;
+  } cases[] = {{"sp 1= #ff0000 0=  #0000ff", true},
+               {"eq =#ff0000 =#0000ff", false},
+               {"gap 1 =#ff0000 0=#0000ff", false},
+               {"end 1=#ff0000 0=", false}};
+  for (const ValueCase &c : cases) {
+    PLIV_COLOR_MAP *v = PLIV_pbardef_to_CM(c.def);
+    EXPECT_EQ(v != nullptr, c.made) << c.def;
+    if (v != nullptr) {
+      EXPECT_EQ(v->N_Col, 257);
+      EXPECT_EQ(v->M[256][0], 1.0f);
+      EXPECT_EQ(v->M[0][2], 1.0f);
+    }
+    PLIV_Free_ColorMap(v);
+  }
+  // A colour word longer than any fixed token buffer is read whole.
+  const std::string longdef = "long 1=#ff0000 0=#0000ff" + std::string(400, 'f');
+  PLIV_COLOR_MAP *l = PLIV_pbardef_to_CM(longdef.c_str());
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->M[0][2], 1.0f);
+  PLIV_Free_ColorMap(l);
 }
 
 TEST(StandardColourMaps, BuildAndLookups) {
