@@ -153,8 +153,8 @@ std::string PLIV_TextMapDefinition(int i) {
       c = m.anchors.back();  // the long glasbey lists repeat their first 256 colours
     } else {
       const int jj = (m.variant == 5) ? j % 256 : j;
-      // the two CytoArch maps share every colour but the last and one in three others
-      const int variant = (m.variant == 2 && jj % 3 != 0) ? 1 : m.variant;
+      // the two CytoArch maps share every colour but the last and 98 others, spread evenly
+      const int variant = (m.variant == 2 && jj * 98 % 254 >= 98) ? 1 : m.variant;
       c = distinct_colour(jj, variant);
     }
     append_hex(s, c);
