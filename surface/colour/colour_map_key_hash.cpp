@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "runtime/trace.h"
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 
 struct PLIV_CmapKeyHash {
   std::unordered_map<int, int> rows;
@@ -20,8 +20,8 @@ bool PLIV_DestroyCmapHash(PLIV_COLOR_MAP *SM) {
 bool PLIV_CreateCmapHash(PLIV_COLOR_MAP *SM) {
   static const char FuncName[] = "PLIV_CreateCmapHash";
   if (SM == nullptr || SM->idvec == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Null colormap or no id vector");
-    PLIV_report(MLK_Notice, 0, FuncName, __FILE__, __LINE__, "%s", FuncName);
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Null colormap or no id vector");
+    PLIV_report_printed(MLK_Notice, FuncName, __FILE__, __LINE__, "%s", FuncName);
     DBG_print_stack(stderr);
     return false;
   }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "surface/colour/colour_map_builders.h"
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 
 bool PLIV_NeedsLinearizing(const PLIV_COLOR_MAP *SM) {
   if (SM == nullptr || SM->frac == nullptr || SM->N_Col <= 2) return false;
@@ -21,7 +21,7 @@ bool PLIV_NeedsLinearizing(const PLIV_COLOR_MAP *SM) {
 PLIV_COLOR_MAP *PLIV_Linearize_Color_Map(const PLIV_COLOR_MAP *SM, int N_lin) {
   static const char FuncName[] = "PLIV_Linearize_Color_Map";
   auto refuse = [&](const char *why) -> PLIV_COLOR_MAP * {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "%s", why);
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "%s", why);
     return nullptr;
   };
   if (SM == nullptr) return refuse("NULL color map");

@@ -8,6 +8,7 @@
 
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/colour_map_linearise.h"
+#include "surface/tests/logged_messages.h"
 
 namespace {
 
@@ -137,9 +138,19 @@ TEST(ColourMapBuilders, FlipTwiceRestoresAndDuplicateDropsHash) {
   EXPECT_EQ(dup->chd, nullptr);
   EXPECT_EQ(dup->idvec[4], 40);
   EXPECT_FLOAT_EQ(dup->frac[4], 1.0f);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Linearize_Color_Map(cm, -1), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("No hash, and no idvecs please."), std::string::npos);
+  {
+    // Refusals of both routines are printed, never logged.
+    InstalledLog log;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_Linearize_Color_Map(cm, -1), nullptr);
+    EXPECT_EQ(PLIV_Linearize_Color_Map(nullptr, -1), nullptr);
+    EXPECT_FALSE(PLIV_CreateCmapHash(nullptr));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("No hash, and no idvecs please."), std::string::npos);
+    EXPECT_NE(err.find("NULL color map"), std::string::npos);
+    EXPECT_NE(err.find("Null colormap or no id vector"), std::string::npos);
+    EXPECT_EQ(log.size(), 0);
+  }
   PLIV_Free_ColorMap(dup);
   PLIV_Free_ColorMap(cm);
   EXPECT_EQ(PLIV_DuplicateColorMap(nullptr, "x"), nullptr);
