@@ -17,30 +17,31 @@
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/colour_map_linearise.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 
 PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   static const char FuncName[] = "PLIV_Read_Color_Map_1D";
   if (path == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "NULL file name");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "NULL file name");
     return nullptr;
   }
   MRI_IMAGE *im = mri_read_1D(path);
   // Refusals here name the file, and an empty table or a bad number is refused too.
   if (im == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to read file %s", path);
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to read file %s", path);
     return nullptr;
   }
   std::unique_ptr<MRI_IMAGE, void (*)(MRI_IMAGE *)> hold(im, mri_free);
   const int nrow = im->nx, ncol = im->ny;
   if (ncol < 3 || ncol > 5) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Colormap file %s must contain 3, 4, or 5 columns only.\n",
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Colormap file %s must contain 3, 4, or 5 columns only.\n",
                 path);
     return nullptr;
   }
   if (nrow < 1) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Colormap file %s holds no colours.", path);
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Colormap file %s holds no colours.", path);
     return nullptr;
   }
   const float *v = MRI_FLOAT_PTR(im);
@@ -48,15 +49,14 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   for (int j = 0; j < nrow; ++j)
     for (int c = 0; c < ncol; ++c)
       if (!std::isfinite(at(j, c))) {
-        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__,
-                    "Colormap file %s: bad number in data line %d, column %d.", path, j, c);
+        PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Colormap file %s: bad number in data line %d, column %d.", path, j, c);
         return nullptr;
       }
   PLIV_COLOR_MAP *cm = PLIV_NewColorMap(nrow, 4, path);
   if (cm != nullptr && ncol == 4)
     cm->frac = static_cast<float *>(std::calloc(static_cast<size_t>(nrow), sizeof(float)));
   if (cm == nullptr || (ncol == 4 && cm->frac == nullptr)) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to allocate for the map of %s", path);
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to allocate for the map of %s", path);
     PLIV_Free_ColorMap(cm);
     return nullptr;
   }
@@ -79,33 +79,20 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
       const double x = at(j, 0);
       if (std::fabs(x - std::trunc(x)) > 0.000001) {
         warned = true;
-        PLIV_report(MLK_Warning, 0, FuncName, __FILE__, __LINE__,
-                    "Colormap %s does not appear to be a 1D versionof a freesurfer colormap.\nAssuming format to "
+        PLIV_report_printed(MLK_Warning, FuncName, __FILE__, __LINE__, "Colormap %s does not appear to be a 1D versionof a freesurfer colormap.\nAssuming format to "
                     "be:\n  icol r g b key \nData line %d is:\n  %f    %f %f %f    %f\n",
                     path, j, at(j, 0), at(j, 1), at(j, 2), at(j, 3), at(j, 4));
       }
     }
   }
   const bool scale = static_cast<float>(sum / (3.0 * nrow)) > 1.0f;
-  const float top = scale ? 255.0f : 1.0f;
-  for (int i = 0; i < nrow; ++i) {
-    for (int c = 0; c < 3; ++c) {
-      // Refused, not taken: a value outside the file's colour range is no colour.
-      if (cm->M[i][c] < 0.0f || cm->M[i][c] > top) {
-        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__,
-                    "Colormap file %s: colour value %f in data line %d is outside 0..%s.", path,
-                    static_cast<double>(cm->M[i][c]), nrow - 1 - i, scale ? "255" : "1");
-        PLIV_Free_ColorMap(cm);
-        return nullptr;
-      }
-      if (scale) cm->M[i][c] /= 255.0f;
-    }
-  }
+  if (scale)
+    for (int i = 0; i < nrow; ++i)
+      for (int c = 0; c < 3; ++c) cm->M[i][c] /= 255.0f;
   if (ncol == 4) {
     for (int i = 0; i + 1 < nrow; ++i) {
       if (cm->frac[i] > cm->frac[i + 1]) {
-        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__,
-                    "Fractions must be specified in monotonic\n descending order from the top to the bottom of the "
+        PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Fractions must be specified in monotonic\n descending order from the top to the bottom of the "
                     "column (file %s)",
                     path);
         PLIV_Free_ColorMap(cm);
@@ -125,7 +112,7 @@ const PLIV_COLOR_MAP *map_to_write(const char *FuncName, const PLIV_COLOR_MAP *C
   if (!PLIV_NeedsLinearizing(CM)) return CM;
   lin = PLIV_Linearize_Color_Map(CM, -1);
   if (lin == nullptr)
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Map %s needs linearising and cannot be linearised.",
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Map %s needs linearising and cannot be linearised.",
                 CM->Name ? CM->Name : "(no name)");
   return lin;
 }
@@ -145,7 +132,7 @@ std::string with_extension(const char *name, const char *ext) {
 bool PLIV_Write_Color_Map_1D(const PLIV_COLOR_MAP *CM, const char *name) {
   static const char FuncName[] = "PLIV_Write_Color_Map_1D";
   if (CM == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "NULL colmap");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "NULL colmap");
     return false;
   }
   PLIV_COLOR_MAP *lin = nullptr;
@@ -153,7 +140,7 @@ bool PLIV_Write_Color_Map_1D(const PLIV_COLOR_MAP *CM, const char *name) {
   if (m == nullptr) return false;
   const std::string fname = with_extension(name ? name : m->Name, ".1D.cmap");
   if (fname.empty()) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
     PLIV_Free_ColorMap(lin);
     return false;
   }
@@ -162,7 +149,7 @@ bool PLIV_Write_Color_Map_1D(const PLIV_COLOR_MAP *CM, const char *name) {
   const bool ok = PLIV_write_replacing(fname, ".1D.cmap", FuncName, [&](const std::string &tmp) {
     FILE *fp = std::fopen(tmp.c_str(), "w");
     if (fp == nullptr) {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to open %s for writing\n", fname.c_str());
+      PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to open %s for writing\n", fname.c_str());
       return false;
     }
     bool good = true;
@@ -170,7 +157,7 @@ bool PLIV_Write_Color_Map_1D(const PLIV_COLOR_MAP *CM, const char *name) {
       good = std::fprintf(fp, "%.5f   %.5f   %.5f   \n", static_cast<double>(m->M[i][0]),
                           static_cast<double>(m->M[i][1]), static_cast<double>(m->M[i][2])) > 0;
     if (std::fclose(fp) != 0) good = false;
-    if (!good) PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write %s", fname.c_str());
+    if (!good) PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to write %s", fname.c_str());
     return good;
   });
   PLIV_Free_ColorMap(lin);
@@ -187,7 +174,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_ZARL(const char *path) {
   if (!PLIV_filexists(path)) {
     fname = with_extension(path, ".zarl.cmap");
     if (!PLIV_filexists(fname.c_str())) {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to find cmap file %s or %s", path, fname.c_str());
+      PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to find cmap file %s or %s", path, fname.c_str());
       return nullptr;
     }
   }
@@ -203,9 +190,9 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_ZARL(const char *path) {
   const int kind = nini ? NI_element_type(nini) : -1;
   if (kind == 18) {
     cm = PLIV_NICmapToCmap(static_cast<NI_group *>(nini));
-    if (cm == nullptr) PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Bad colour map in %s", fname.c_str());
+    if (cm == nullptr) PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Bad colour map in %s", fname.c_str());
   } else if (kind == 17) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Bad format (%s)", fname.c_str());
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Bad format (%s)", fname.c_str());
   } else {
     std::fprintf(stderr, "Note %s: %s has no element and no group. \n", FuncName, fname.c_str());
   }
@@ -216,7 +203,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_ZARL(const char *path) {
 bool PLIV_Write_Color_Map_ZARL(const PLIV_COLOR_MAP *CM, const char *name) {
   static const char FuncName[] = "PLIV_Write_Color_Map_ZARL";
   if (CM == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "NULL colmap");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "NULL colmap");
     return false;
   }
   PLIV_COLOR_MAP *lin = nullptr;
@@ -225,7 +212,7 @@ bool PLIV_Write_Color_Map_ZARL(const PLIV_COLOR_MAP *CM, const char *name) {
   // The file keeps the directory of its name and gets the extension only once.
   const std::string fname = with_extension(name ? name : m->Name, ".zarl.cmap");
   if (fname.empty()) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
     PLIV_Free_ColorMap(lin);
     return false;
   }
@@ -240,16 +227,16 @@ bool PLIV_Write_Color_Map_ZARL(const PLIV_COLOR_MAP *CM, const char *name) {
       NI_stream ns = NI_stream_open(sname.c_str(), "w");
       bool good = true;
       if (ns == nullptr) {
-        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to open stream");
+        PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to open stream");
         good = false;
       } else {
         if (NI_write_element(ns, ngr, NI_TEXT_MODE) < 0) {
-          PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write element");
+          PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to write element");
           good = false;
         }
         NI_stream_close(ns);
       }
-      if (!good) PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to write %s\n", fname.c_str());
+      if (!good) PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to write %s\n", fname.c_str());
       return good;
     });
   }

@@ -1,5 +1,6 @@
 #include "surface/colour/colour_map_label_table.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +18,13 @@
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM) {
   static const char FuncName[] = "PLIV_CmapToNICmap";
   if (CM == nullptr || CM->Name == nullptr) {
-    PLIV_SL_Err("Null Name");
+    PLIV_S_Err("Null Name");
     return nullptr;
   }
   PLIV_PARSED_NAME *pn = PLIV_ParseFname(CM->Name, nullptr);
@@ -33,7 +35,7 @@ NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM) {
     return nullptr;
   }
   auto fail = [&](const char *what) -> NI_group * {
-    PLIV_SL_Err("%s", what);
+    PLIV_S_Err("%s", what);
     PLIV_FreeDset(dset);
     PLIV_Free_Parsed_Name(pn);
     return nullptr;
@@ -67,7 +69,7 @@ NI_group *PLIV_CmapToNICmap(PLIV_COLOR_MAP *CM) {
   for (int c = 0; c < CM->N_Comp && c < 4; ++c) {
     std::snprintf(buf, sizeof buf, " %f", static_cast<double>(CM->M0[c]));
     if (m0.size() + std::string(buf).size() > 349) {
-      PLIV_SL_Warn("Too long a vector, might get truncated");
+      PLIV_S_Warn("Too long a vector, might get truncated");
       break;
     }
     m0 += buf;
@@ -104,7 +106,7 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
   const char *dtype = NI_get_attribute(ngr, "dset_type");
   const int tp = dtype ? PLIV_Dset_Type(dtype) : -1;
   if (tp != PLIV_LABEL_TABLE_OBJECT) {
-    PLIV_SL_Err("Not a colormap object (%d,%d)\n", tp, static_cast<int>(PLIV_LABEL_TABLE_OBJECT));
+    PLIV_S_Err("Not a colormap object (%d,%d)\n", tp, static_cast<int>(PLIV_LABEL_TABLE_OBJECT));
     return nullptr;
   }
   // Look at the group through a borrowing dataset record.
@@ -123,7 +125,7 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
   };
   NI_element *nel = dset->dnel;
   if (nel == nullptr) {
-    PLIV_SL_Err("Missing columns");
+    PLIV_S_Err("Missing columns");
     return done(nullptr);
   }
   const int N = nel->vec_len;
@@ -152,12 +154,12 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
     } else if (ctp == Generic_Float && is_float) {
       frac = static_cast<const float *>(nel->vec[i]);
     } else {
-      PLIV_SL_Err("Bad column (#%d) type %d for colormap\n", i, ctp);
+      PLIV_S_Err("Bad column (#%d) type %d for colormap\n", i, ctp);
       return done(nullptr);
     }
   }
   if (!col[0] || !col[1] || !col[2]) {
-    PLIV_SL_Err("Missing columns");
+    PLIV_S_Err("Missing columns");
     return done(nullptr);
   }
   if (N < 1) {
@@ -167,21 +169,20 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
   // A table whose data ends before its declared rows is cut short: the
   // missing rows would be taken as black colours without a word.
   if (nel->vec_filled < N) {
-    PLIV_SL_Err("Label table holds %d of its %d declared rows", nel->vec_filled, N);
+    PLIV_S_Err("Label table holds %d of its %d declared rows", nel->vec_filled, N);
     return done(nullptr);
   }
   const int nc = col[3] ? 4 : 3;
   cm = PLIV_NewColorMap(N, nc, nullptr);
   if (cm == nullptr) {
-    PLIV_SL_Crit("Failed to allocate for the colour map.");
+    PLIV_S_Crit("Failed to allocate for the colour map.");
     return done(nullptr);
   }
   for (int r = 0; r < N; ++r)
     for (int c = 0; c < nc; ++c) {
       const float v = col[c][r];
-      // Refused, not taken: a colour outside 0..1 is no colour, and the table is malformed.
-      if (!(v >= 0.0f && v <= 1.0f)) {
-        PLIV_SL_Err("Colour value %f of row %d outside 0..1", static_cast<double>(v), r);
+      if (!std::isfinite(v)) {
+        PLIV_S_Err("Colour value %f of row %d is not a number", static_cast<double>(v), r);
         return done(nullptr);
       }
       cm->M[r][c] = v;
@@ -198,7 +199,7 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
     for (int r = 0; r < N; ++r) {
       const auto ins = seen.emplace(keys[r], r);
       if (!ins.second) {
-        PLIV_SL_Err("Duplicate key %d in rows %d and %d of the label table", keys[r], ins.first->second, r);
+        PLIV_S_Err("Duplicate key %d in rows %d and %d of the label table", keys[r], ins.first->second, r);
         return done(nullptr);
       }
     }
@@ -220,9 +221,9 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
     int got = 0;
     auto *v = static_cast<float *>(PLIV_strtol_vec(m0, nc, &got, 3, nullptr));
     if (v == nullptr) {
-      PLIV_SL_Warn("NULL vec, filling with zeros");
+      PLIV_S_Warn("NULL vec, filling with zeros");
     } else {
-      if (got < nc) PLIV_SL_Warn("Fewer values in field\nProceeding...");
+      if (got < nc) PLIV_S_Warn("Fewer values in field\nProceeding...");
       for (int c = 0; c < got; ++c) cm->M0[c] = v[c];
       std::free(v);
     }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/resource_file_colours.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/tests/logged_messages.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -56,6 +58,10 @@ TEST(ColourMapFiles, TextFormsReadAsSpecified) {
       {"1 0 0 1\n0 1 0 0.5\n0 0 1 0.5\n1 1 1 0\n", 4, 1, {1, 1, 1}, true},
       {"1 0 0 1\n0 0 1 -1\n", 2, -1, {0, 0, 1}, true},
       {"0 255 0 0 0\n1 0 0 255 1\n", 2, 1, {0, 0, 1}, false},
+      // Values are taken as they are: "no colour" rows of -1 and values past the range.
+      {"1 0 0\n-1 -1 -1\n", 2, 0, {-1, -1, -1}, false},
+      {"1 0 0\n0 0 2.5e4\n", 2, 0, {0, 0, 2.5e4f / 255}, false},
+      {"0 0 1.5\n0 0 0.1\n", 2, 0, {0, 0, 0.1f}, false},
   };
   int k = 0;
   for (const Case &c : cases) {
@@ -65,16 +71,11 @@ TEST(ColourMapFiles, TextFormsReadAsSpecified) {
     const std::string p = d.write(nm, c.text);
     PLIV_COLOR_MAP *cm = nullptr;
     const std::string err = capture_err([&] { cm = PLIV_Read_Color_Map_1D(p.c_str()); });
-    if (std::string(c.text) == "0 0 3\n") {  // 3 is a value outside 0..1 once unscaled
-      EXPECT_EQ(cm, nullptr);
-      EXPECT_NE(err.find(p), std::string::npos);
-      continue;
-    }
     ASSERT_NE(cm, nullptr) << err;
     EXPECT_EQ(cm->N_Col, c.rows);
     EXPECT_EQ(cm->Sgn, c.sgn);
     EXPECT_EQ(cm->frac != nullptr, c.has_frac);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(cm->M[0][i], c.row0[i], 1e-6);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(cm->M[0][i], c.row0[i], 1e-4);
     EXPECT_EQ(cm->M0[2], cm->M[0][2]);
     EXPECT_STREQ(cm->Name, p.c_str());
     PLIV_Free_ColorMap(cm);
@@ -89,10 +90,8 @@ TEST(ColourMapFiles, BadTextFilesNameTheFile) {
       {"1 0\n0 1\n", "must contain 3, 4, or 5 columns only"},
       {"1 0 0 1 1 1\n", "must contain 3, 4, or 5 columns only"},
       {"0.5 0.5 0.5 1\n1 1 1 0.2\n0 0 0 0.7\n", "Fractions must be specified in monotonic"},
-      {"1 0 0\n0 0 2.5e4\n", "outside 0..255"},
       {"1 0 0\n0 0 1e40\n", "bad number in data line 1"},
       {"1 0 zz\n0 0 1\n", ""},
-      {"0 0 1.5\n0 0 0.1\n", "outside 0..1"},
       {"", ""},
   };
   int k = 0;
@@ -106,6 +105,19 @@ TEST(ColourMapFiles, BadTextFilesNameTheFile) {
     EXPECT_EQ(cm, nullptr);
     EXPECT_NE(err.find(p), std::string::npos) << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  {
+    // The reader's errors are printed only; "Null Name" of the markup reader is logged.
+    InstalledLog log;
+    const std::string two = d.write("two.1D.cmap", "1 0\n");
+    capture_err([&] {
+      EXPECT_EQ(PLIV_Read_Color_Map_1D(two.c_str()), nullptr);
+      EXPECT_EQ(PLIV_Read_Color_Map_1D(nullptr), nullptr);
+      EXPECT_EQ(PLIV_Read_Color_Map_ZARL(d.file("absent").c_str()), nullptr);
+    });
+    EXPECT_EQ(log.size(), 0);
+    capture_err([&] { EXPECT_EQ(PLIV_Read_Color_Map_ZARL(nullptr), nullptr); });
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"Null Name"});
   }
   const std::string p = d.write("frac.1D.cmap", "0.5 0.5 0.5 3\n");
   PLIV_COLOR_MAP *cm = PLIV_Read_Color_Map_1D(p.c_str());  // one pane: fine
@@ -242,6 +254,29 @@ TEST(ColourMapLabelTables, RoundTripThroughElementForm) {
   e0 = capture_err([&] { EXPECT_EQ(PLIV_NICmapToCmap(ngr), nullptr); });
   EXPECT_NE(e0.find("Not a colormap object"), std::string::npos);
   NI_free_element(ngr);
+
+  // A "no colour" row of -1 reads through; a colour that is not a number is
+  // refused.  None of these messages is logged.
+  {
+    InstalledLog log;
+    cm->M[0][0] = cm->M[0][1] = cm->M[0][2] = -1.0f;
+    ngr = PLIV_CmapToNICmap(cm);
+    back = PLIV_NICmapToCmap(ngr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->M[0][2], -1.0f);
+    PLIV_Free_ColorMap(back);
+    NI_free_element(ngr);
+    cm->M[2][1] = std::nanf("");
+    ngr = PLIV_CmapToNICmap(cm);
+    e0 = capture_err([&] { EXPECT_EQ(PLIV_NICmapToCmap(ngr), nullptr); });
+    EXPECT_NE(e0.find("is not a number"), std::string::npos) << e0;
+    NI_set_attribute(ngr, "dset_type", "Node_Bucket");
+    e0 = capture_err([&] { EXPECT_EQ(PLIV_NICmapToCmap(ngr), nullptr); });
+    EXPECT_NE(e0.find("Not a colormap object"), std::string::npos);
+    NI_free_element(ngr);
+    EXPECT_EQ(log.size(), 0);
+    cm->M[2][1] = 0.5f;
+  }
 
   // Duplicate keys are refused when a table is read back.
   cm->idvec[2] = 4;
