@@ -15,6 +15,7 @@
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/file_format_codes.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 const char *const PLIV_StandardMapBuildList[12] = {"rgybr20", "bgyr19", "gray02", "gray_i02", "gray20",   "ngray20",
@@ -116,9 +117,9 @@ PLIV_ORNU_COLORS *PLIV_Build_Color_maps(void) {
   // User map files join only from the directory PLIV_CmapsDir names (the
   // working directory too only when it is named there).
   const char *dir = PLIV_EnvVal("PLIV_CmapsDir");
-  if (dir != nullptr && dir[0] != '\0' && std::strcmp(dir, "None") != 0) {
+  if (dir != nullptr && std::strcmp(dir, "None") != 0) {
     if (PLIV_LoadUserCmapsDir(dir, db) < 0)
-      PLIV_report(MLK_Warning, 0, FuncName, __FILE__, __LINE__, "Failed reading user colormaps\n");
+      PLIV_report_printed(MLK_Warning, FuncName, __FILE__, __LINE__, "Failed reading user colormaps\n");
   }
   return db;
 }
@@ -145,13 +146,13 @@ int PLIV_LoadUserCmapsDir(const char *dname, PLIV_ORNU_COLORS *db) {
     } else if (form == 4) {
       cm = PLIV_Read_Color_Map_1D(name);
       if (cm == nullptr) {
-        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Could not load colormap.");
+        PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Could not load colormap.");
         THD_destroy_string_list(files);
         return -1;
       }
     } else {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__,
-                  "Format not recognized.\nI won't try to guess.\nDo use the proper extension.");
+      PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__,
+                          "Format not recognized.\nI won't try to guess.\nDo use the proper extension.");
       continue;
     }
     if (cm->Name == nullptr) {  // a markup map without a stored name takes its file's
