@@ -12,6 +12,7 @@
 #include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -159,7 +160,7 @@ bool row_of(const PLIV_COLOR_MAP *cm, int i, float acol[4]) {
 bool PLIV_a_good_col(const char *Name, int i, float acol[4]) {
   static const char FuncName[] = "PLIV_a_good_col";
   if (i < 0 || acol == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Give me a break!");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Give me a break!");
     return false;
   }
   if (Name != nullptr) {
@@ -179,7 +180,7 @@ bool PLIV_a_good_col(const char *Name, int i, float acol[4]) {
         pick = "ROI_i256";
       if (pick != nullptr && row_of(PLIV_FindNamedColMap(pick), i, acol)) return true;
     }
-    PLIV_report(MLK_Warning, 0, FuncName, __FILE__, __LINE__,
+    PLIV_report_printed(MLK_Warning, FuncName, __FILE__, __LINE__,
                 "No colormap named %s was found, returning random colors.\n", Name);
   }
   // A private generator seeded from the process seed (ORNU_RANDOM_SEEDVAL)
@@ -198,11 +199,11 @@ PLIV_COLOR_MAP *PLIV_LabelsKeys2Cmap(char **labels, int N, const int *keys, floa
                                      const char *Name) {
   static const char FuncName[] = "PLIV_LabelsKeys2Cmap";
   if (N < 1) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "NULL or empty input");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "NULL or empty input");
     return nullptr;
   }
   if (colours != nullptr && (ncol < 0 || ncol > 4)) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Colour rows hold %d values; 0 to 4 allowed", ncol);
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Colour rows hold %d values; 0 to 4 allowed", ncol);
     return nullptr;
   }
   // Duplicate keys are refused: the map's key lookup would reach only one of the rows.
@@ -210,7 +211,7 @@ PLIV_COLOR_MAP *PLIV_LabelsKeys2Cmap(char **labels, int N, const int *keys, floa
     std::unordered_map<int, int> seen;
     for (int r = 0; r < N; ++r)
       if (!seen.emplace(keys[r], r).second) {
-        PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Duplicate key %d (rows %d and %d)", keys[r],
+        PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Duplicate key %d (rows %d and %d)", keys[r],
                     seen[keys[r]], r);
         return nullptr;
       }
@@ -219,7 +220,7 @@ PLIV_COLOR_MAP *PLIV_LabelsKeys2Cmap(char **labels, int N, const int *keys, floa
   if (colours == nullptr) {
     roi = PLIV_FindNamedColMap("ROI_i256");
     if (roi == nullptr || roi->N_Col < 1) {
-      PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Found no colmap %s in %p\n", "ROI_i256",
+      PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Found no colmap %s in %p\n", "ROI_i256",
                   static_cast<void *>(PLIV_ColorDb_Get()));
       if (PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get()) PLIV_Show_ColorMapVec(db->CMv, db->N_maps, nullptr, 1);
       return nullptr;
@@ -231,7 +232,7 @@ PLIV_COLOR_MAP *PLIV_LabelsKeys2Cmap(char **labels, int N, const int *keys, floa
     cm->cname = static_cast<char **>(std::calloc(static_cast<size_t>(N), sizeof(char *)));
   }
   if (cm == nullptr || cm->idvec == nullptr || cm->cname == nullptr) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Failed to allocate for the label map");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Failed to allocate for the label map");
     PLIV_Free_ColorMap(cm);
     return nullptr;
   }
@@ -259,7 +260,7 @@ PLIV_COLOR_MAP *PLIV_LabelsKeys2Cmap(char **labels, int N, const int *keys, floa
   }
   for (int c = 0; c < 4; ++c) cm->M0[c] = cm->M[0][c];
   if (!PLIV_CreateCmapHash(cm)) {
-    PLIV_report(MLK_Error, 0, FuncName, __FILE__, __LINE__, "Cannot create hash!");
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Cannot create hash!");
     PLIV_Free_ColorMap(cm);
     return nullptr;
   }

@@ -291,12 +291,16 @@ TEST(StandardColourMaps, BuildAndLookups) {
   ASSERT_TRUE(PLIV_a_good_col(nullptr, 7, d));
   EXPECT_EQ(c[0], d[0]);
   EXPECT_EQ(c[3], 1.0f);
+  InstalledLog log;
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_a_good_col("300", 1, c));
   EXPECT_FALSE(PLIV_a_good_col("ROI_i32", -1, c));
+  EXPECT_EQ(PLIV_LabelsKeys2Cmap(nullptr, 0, nullptr, nullptr, 0, "none"), nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("returning random colors"), std::string::npos);
   EXPECT_NE(err.find("Give me a break!"), std::string::npos);
+  EXPECT_NE(err.find("NULL or empty input"), std::string::npos);
+  EXPECT_EQ(log.size(), 0);  // printed only
   PLIV_ColorDb_Release();
 }
 
@@ -324,6 +328,30 @@ TEST(StandardColourMaps, UserMapDirectory) {
   EXPECT_EQ(db->N_maps, 88);  // replaced itself in place
   EXPECT_EQ(PLIV_LoadUserCmapsDir("", db), -1);
   PLIV_DestroyOrnuColors(db);
+  // An empty directory name reaches the loader, which refuses it; the
+  // build warns and goes on.  The loader's and the build's messages are
+  // printed, not logged.
+  InstalledLog log;
+  setenv("PLIV_CmapsDir", "", 1);
+  testing::internal::CaptureStderr();
+  db = PLIV_Build_Color_maps();
+  const std::string empty = testing::internal::GetCapturedStderr();
+  ASSERT_NE(db, nullptr);
+  EXPECT_NE(empty.find("oo     Warning PLIV_Build_Color_maps"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("Failed reading user colormaps"), std::string::npos);
+  EXPECT_EQ(db->N_maps, 87);
+  PLIV_DestroyOrnuColors(db);
+  ornu_test::TempDir bad;
+  bad.write("short.1D.cmap", "1 0\n");
+  setenv("PLIV_CmapsDir", bad.path().c_str(), 1);
+  testing::internal::CaptureStderr();
+  db = PLIV_Build_Color_maps();
+  const std::string unread = testing::internal::GetCapturedStderr();
+  unsetenv("PLIV_CmapsDir");
+  ASSERT_NE(db, nullptr);
+  EXPECT_NE(unread.find("Could not load colormap."), std::string::npos);
+  PLIV_DestroyOrnuColors(db);
+  EXPECT_EQ(log.size(), 0);
 }
 
 TEST(ColourDatabase, AddAndFind) {
