@@ -3,6 +3,9 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/colour/interactive_colouring.h"
 #include "surface/colour/plane_contour_rois.h"
+#include "surface/datasets/object_type_names.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
 
 namespace {
 
@@ -19,6 +22,14 @@ PLIV_OVERLAYS **no_object_planes(void *, int *N_Overlays) {
 PLIV_SurfaceObject *no_registered_surface(int) { return nullptr; }
 bool chain_not_applied(PLIV_SurfaceObject *, const char *, int, int) { return false; }
 void no_view_to_tell(PLIV_SurfaceObject *) {}
+
+int font_9(const char *) { return 2; }
+int edge_through(const char *) { return 1; }
+int network_max_point(void *ado, int) {
+  if (ado == nullptr || *static_cast<const int *>(ado) != TRACT_type) return -1;
+  VANDREL_NETWORK *net = static_cast<PLIV_TractDO *>(ado)->net;
+  return net != nullptr ? Network_N_points(net, false) - 1 : -1;
+}
 
 float unit_thickness(const void *) { return 1.0f; }
 bool no_selection_segment(const void *, double[3], double[3]) { return false; }
@@ -52,6 +63,9 @@ constexpr PLIV_ColourUpcalls kDefaults = {
     .apply_visx = chain_not_applied,
     .new_geometry = no_view_to_tell,
     .columns_to_drawn_rois = PLIV_ColumnsToContourROIs,
+    .font_menu_item = font_9,
+    .through_menu_item = edge_through,
+    .max_datum_index_lev = network_max_point,
     .outline = {.contour_thickness = unit_thickness,
                 .selection_segment = no_selection_segment,
                 .line_strip = no_line_strip,

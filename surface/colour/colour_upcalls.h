@@ -51,6 +51,16 @@ typedef struct {
   // PLIV_ColumnsToContourROIs.
   PLIV_DrawnROI **(*columns_to_drawn_rois)(int n, const int *nodes, const int *values, PLIV_COLOR_MAP *cm, int direct,
                                            const char *label, const char *parent_id, int *N_out);
+  // Font code of the dataset display controls for a font name
+  // (PLIV_FontStr2FontMenuItem).  Default: no controls, Font 9 (2).
+  int (*font_menu_item)(const char *name);
+  // Connection display code for a name (PLIV_ThroughStr2ThroughMenuItem).
+  // Default: no controls, Edge (1).
+  int (*through_menu_item)(const char *name);
+  // The largest datum index of an object at a datum level
+  // (PLIV_ADO_Max_Datum_Index_Lev).  Default: for a tract object, one less
+  // than its network's point count; -1 otherwise.
+  int (*max_datum_index_lev)(void *ado, int lev);
   // Threshold outlines in a viewer (see threshold_outline.h).  Default: no
   // outline is drawn, thickness 1, no selection segment.
   PLIV_OutlineViewerHooks outline;

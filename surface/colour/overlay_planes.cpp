@@ -23,6 +23,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
@@ -32,30 +33,12 @@ namespace {
 
 void release_for_surface(PLIV_OVERLAYS *Sover) { (void)PLIV_FreeOverlayPointer(Sover); }
 
-// Font code of the dataset display controls for a font name.
-int font_code(const char *s) {
-  ENTRY("PLIV_FreeOverlayPointer");
-  static const char *const names[] = {"f8", "f9", "tr10", "tr24", "he10", "he12", "he18", "xxx"};
-  for (int i = 0; s != nullptr && i < 8; ++i)
-    if (strcasecmp(s, names[i]) == 0) return i + 1;
-  return 2;
-}
-
-// Connection display code for a name.
-int through_code(const char *s) {
-  static const char *const names[][2] = {
-      {"edge", "edg"}, {"color", "col"}, {"radius", "rad"}, {"c&r", "c&r"}, {"xxx", "xxx"}};
-  for (int i = 0; s != nullptr && i < 5; ++i)
-    if (strcasecmp(s, names[i][0]) == 0 || strcasecmp(s, names[i][1]) == 0) return i + 1;
-  return 1;
-}
-
 // The map named by env when the database knows it, else the default.
 char *map_from_env(const char *FuncName, const char *env, const char *dflt) {
   const char *v = std::getenv(env);
   if (v == nullptr) return PLIV_copy_string(dflt);
   if (PLIV_FindNamedColMap(v) != nullptr) return PLIV_copy_string(v);
-  PLIV_SL_Err("Colormap %s not found.\nUsing %s instead.\n", v, dflt);
+  PLIV_S_Err("Colormap %s not found.\nUsing %s instead.\n", v, dflt);
   return PLIV_copy_string(dflt);
 }
 
@@ -65,9 +48,9 @@ char *map_from_env(const char *FuncName, const char *env, const char *dflt) {
 bool label_map(const char *FuncName, PLIV_OVERLAYS *Sover, PLIV_DSET *dset, NI_group *cmap) {
   if (cmap == nullptr) {
     cmap = PLIV_CreateCmapForLabelDset(dset, nullptr, -1);
-    if (cmap == nullptr) PLIV_SL_Err("Failed to create new label dset cmap");
+    if (cmap == nullptr) PLIV_S_Err("Failed to create new label dset cmap");
     if (!PLIV_Insert_Cmap_of_Dset(dset)) {
-      PLIV_SL_Err("Failed to insert Cmap");
+      PLIV_S_Err("Failed to insert Cmap");
       return false;
     }
   }
@@ -118,7 +101,7 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Nam
   static const char FuncName[] = {"PLIV_CreateOverlayPointerIdentifiers"};
   ENTRY("PLIV_CreateOverlayPointerIdentifiers");
   if (Name == nullptr) {
-    PLIV_SL_Err("Bad boy! Name should never be NULL here.");
+    PLIV_S_Err("Bad boy! Name should never be NULL here.");
     RETURN(nullptr);
   }
   auto *Sover = static_cast<PLIV_OVERLAYS *>(std::calloc(1, sizeof(PLIV_OVERLAYS)));
@@ -135,7 +118,7 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Nam
     if (dset == nullptr || dset->dnel == nullptr)
       PLIV_SL_Err("No nel yet !");
     else
-      PLIV_SL_Err("N_Nodes (%d) not equal to vec_len (%d)", N_Nodes, dset->dnel->vec_len);
+      PLIV_S_Err("N_Nodes (%d) not equal to vec_len (%d)", N_Nodes, dset->dnel->vec_len);
     if (Sover->dset_link) Sover->dset_link = static_cast<PLIV_DSET *>(PLIV_UnlinkFromPointer(Sover->dset_link));
     std::free(Sover);
     RETURN(nullptr);
@@ -152,7 +135,7 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Nam
     Sover->LinkMode = 2;
   else if (PLIV_EnvEquals("PLIV_IxT_LinkMode", "Same", 1, nullptr))
     Sover->LinkMode = 3;
-  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_SL_Err("Failed to clear T/V");
+  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_S_Err("Failed to clear T/V");
   Sover->AlphaThresh = 0.1f;
   Sover->AlphaVal = 1;
   RETURN(Sover);
@@ -174,7 +157,7 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, cons
   } else {
     Sover = PLIV_CreateOverlayPointerIdentifiers(N, Name, dset, ownerid);
     if (Sover == nullptr) {
-      PLIV_SL_Err("Failed to create overlay pointer identifiers.");
+      PLIV_S_Err("Failed to create overlay pointer identifiers.");
       RETURN(nullptr);
     }
   }
@@ -190,7 +173,7 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, cons
   Sover->ColVec = static_cast<float *>(std::calloc(3 * n, sizeof(float)));
   Sover->ColAlpha = nullptr;
   Sover->RemixID = 0;
-  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_SL_Err("Failed to clear T/V");
+  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_S_Err("Failed to clear T/V");
   Sover->LocalOpacity = static_cast<float *>(std::calloc(n, sizeof(float)));
   if (Sover->NodeDef == nullptr || Sover->ColVec == nullptr || Sover->LocalOpacity == nullptr) {
     std::fprintf(stderr, "Error %s: Could not allocate for Sover fields.\n", FuncName);
@@ -204,9 +187,9 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, cons
 
   Sover->GlobalOpacity = -1.0f;
   Sover->ShowMode = -1;
-  Sover->Font = font_code(PLIV_EnvVal("PLIV_Dset_Font"));
+  Sover->Font = PLIV_colour_upcalls().font_menu_item(PLIV_EnvVal("PLIV_Dset_Font"));
   Sover->NodeRad = 1;
-  Sover->Through = through_code(PLIV_EnvVal("PLIV_Dset_NodeConnections"));
+  Sover->Through = PLIV_colour_upcalls().through_menu_item(PLIV_EnvVal("PLIV_Dset_NodeConnections"));
   Sover->NodeRadGain = 1.0f;
   Sover->NodeCol = 6;
   Sover->GmatBord = 1;
@@ -293,7 +276,7 @@ bool PLIV_FreeOverlayPointerRecyclables(PLIV_OVERLAYS *Sover) {
   std::free(Sover->ColAlpha);
   Sover->ColAlpha = nullptr;
   Sover->RemixID += 1;
-  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_SL_Err("Failed to clear T/V");
+  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_S_Err("Failed to clear T/V");
   std::free(Sover->LocalOpacity);
   Sover->LocalOpacity = nullptr;
   destroy_clusters(Sover);
@@ -326,7 +309,7 @@ bool PLIV_FreeOverlayPointer(PLIV_OVERLAYS *Sover) {
   }
   // The caches are emptied while the dataset link still stands: without a
   // dataset the cache routine does nothing, and the columns would be lost.
-  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_SL_Err("Failed to clear T/V");
+  if (!PLIV_SetOverlay_Vecs(Sover, 'A', -1, "clear", 0)) PLIV_S_Err("Failed to clear T/V");
   if (Sover->dset_link) Sover->dset_link = static_cast<PLIV_DSET *>(PLIV_UnlinkFromPointer(Sover->dset_link));
   std::free(Sover->Label);
   std::free(Sover->Name);
@@ -379,9 +362,9 @@ PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer(void *ado, const char *Name, int *OverI
   const int kind = *static_cast<int *>(ado);
   switch (kind) {
     case VO_type: RETURN(nullptr);
-    case ANY_DSET_type: PLIV_SL_Err("Why any here?"); RETURN(nullptr);
+    case ANY_DSET_type: PLIV_S_Err("Why any here?"); RETURN(nullptr);
     case MD_DSET_type:
-      PLIV_SL_Warn(
+      PLIV_S_Warn(
           "You could get an overlay pointer associated with a subdomain, but that is usually not done "
           "with this function. One uses CDOM_type instead.");
       RETURN(nullptr);
@@ -394,7 +377,7 @@ PLIV_OVERLAYS *PLIV_Fetch_OverlayPointer(void *ado, const char *Name, int *OverI
       if (!object_planes(ado, &planes, &N)) RETURN(nullptr);
       RETURN(PLIV_Fetch_OverlayPointer_arr(planes, N, Name, OverInd));
     }
-    default: PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); RETURN(nullptr);
+    default: PLIV_S_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); RETURN(nullptr);
   }
 }
 
@@ -430,8 +413,8 @@ PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset(void *ado, const PLIV_DSET *dset,
   }
   const int kind = *static_cast<int *>(ado);
   switch (kind) {
-    case ANY_DSET_type: PLIV_SL_Err("Why any?"); RETURN(nullptr);
-    case MD_DSET_type: PLIV_SL_Err("Why MD?"); RETURN(nullptr);
+    case ANY_DSET_type: PLIV_S_Err("Why any?"); RETURN(nullptr);
+    case MD_DSET_type: PLIV_S_Err("Why MD?"); RETURN(nullptr);
     case SO_type:
     case VO_type:
     case CDOM_type:
@@ -442,7 +425,7 @@ PLIV_OVERLAYS *PLIV_Fetch_OverlayPointerByDset(void *ado, const PLIV_DSET *dset,
       RETURN(PLIV_Fetch_OverlayPointerByDset_arr(planes, N, dset, OverInd));
     }
     default:
-      PLIV_SL_Err("Not ready for type %s (%d)\n", PLIV_ObjectTypeCode2ObjectTypeName(kind), kind);
+      PLIV_S_Err("Not ready for type %s (%d)\n", PLIV_ObjectTypeCode2ObjectTypeName(kind), kind);
       RETURN(nullptr);
   }
 }

@@ -15,6 +15,7 @@
 #include "surface/loading/loading_upcalls.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "viewer/controllers/menu_mappings.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
@@ -158,6 +159,9 @@ void PLIV_install_object_vector_services(void) {
     u.overlay_visit = PLIV_VisitAllOverlays;
     u.share_surface_overlay = PLIV_ShareOverlayWithRelated;
     u.new_geometry = PLIV_MarkNewGeometry;
+    u.font_menu_item = PLIV_FontStr2FontMenuItem;
+    u.through_menu_item = PLIV_ThroughStr2ThroughMenuItem;
+    u.max_datum_index_lev = PLIV_ADO_Max_Datum_Index_Lev;
     PLIV_install_colour_upcalls(u);
   }
   {

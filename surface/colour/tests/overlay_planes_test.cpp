@@ -22,6 +22,9 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/lists.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/logged_messages.h"
+#include "surface/tests/upcall_scope.h"
+#include "tests/support/env_guard.h"
 
 namespace {
 
@@ -170,6 +173,66 @@ TEST(OverlayPlanes, MapByDatasetKind) {
   std::free(info);
   EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
   PLIV_FreeDset(lab);
+}
+
+// Without a viewer a plane gets the controls' default codes, whatever the
+// names; with one, the controls' tables decide (the hook is reached).
+TEST(OverlayPlanes, DisplayCodesComeThroughTheControlsHook) {
+  EnvGuard env;
+  env.set("PLIV_Dset_Font", "tr24");
+  env.set("PLIV_Dset_NodeConnections", "radius");
+  PLIV_DSET *d = float_dset("codes.niml.dset", {1, 2});
+  PLIV_OVERLAYS *S = PLIV_CreateOverlayPointer("codes.niml.dset", d, nullptr, nullptr);
+  ASSERT_NE(S, nullptr);
+  EXPECT_EQ(S->Font, 2);
+  EXPECT_EQ(S->Through, 1);
+  EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
+  {
+    PLIV_UpcallScope upcalls;
+    static std::string font_asked, through_asked;
+    upcalls.set(&PLIV_ColourUpcalls::font_menu_item, [](const char *s) {
+      font_asked = s;
+      return 7;
+    });
+    upcalls.set(&PLIV_ColourUpcalls::through_menu_item, [](const char *s) {
+      through_asked = s;
+      return 3;
+    });
+    S = PLIV_CreateOverlayPointer("codes.niml.dset", d, nullptr, nullptr);
+    ASSERT_NE(S, nullptr);
+    EXPECT_EQ(S->Font, 7);
+    EXPECT_EQ(S->Through, 3);
+    EXPECT_EQ(font_asked, "tr24");
+    EXPECT_EQ(through_asked, "radius");
+    EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
+  }
+  PLIV_FreeDset(d);
+}
+
+// Of the planes' messages only five are logged; the others are printed.
+TEST(OverlayPlanes, OnlyTheFiveRefusalsAreLogged) {
+  PLIV_DSET *d = float_dset("log.niml.dset", {1, 2});
+  InstalledLog log;
+  Surface s;
+  int any = ANY_DSET_type, md = MD_DSET_type;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CreateOverlayPointerIdentifiers(2, nullptr, d, nullptr), nullptr);  // "Bad boy!"
+  EXPECT_EQ(PLIV_CreateOverlayPointerIdentifiers(5, "log", d, nullptr), nullptr);    // "N_Nodes (5) ..."
+  EXPECT_EQ(PLIV_Fetch_OverlayPointer(&any, "x", nullptr), nullptr);                 // "Why any here?"
+  EXPECT_EQ(PLIV_Fetch_OverlayPointer(&md, "x", nullptr), nullptr);                  // subdomain warning
+  EXPECT_EQ(PLIV_Fetch_OverlayPointerByDset(&any, d, nullptr), nullptr);             // "Why any?"
+  EXPECT_EQ(PLIV_Fetch_OverlayPointerByDset(&md, d, nullptr), nullptr);              // "Why MD?"
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Bad boy! Name should never be NULL here."), std::string::npos) << err;
+  EXPECT_NE(err.find("N_Nodes (5) not equal to vec_len (2)"), std::string::npos);
+  EXPECT_NE(err.find("Why MD?"), std::string::npos);
+  EXPECT_EQ(log.size(), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CreateOverlayPointer(nullptr, d, nullptr, nullptr), nullptr);
+  EXPECT_EQ(PLIV_Fetch_OverlayPointerByDset(s.SO, nullptr, nullptr), nullptr);
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{"Need dset, need name.", "NULL dset"}));
+  PLIV_FreeDset(d);
 }
 
 TEST(OverlayPlanes, LookupsByNameAndDataset) {

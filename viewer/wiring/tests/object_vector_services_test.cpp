@@ -28,6 +28,7 @@
 #include "surface/gifti/surface_dataset_files.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/visual_transforms.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/objects/object_lookups.h"
@@ -176,6 +177,43 @@ TEST_F(RelatedPair, NewGeometryFlagsOnlyOpenViewersShowingTheSurface) {
   PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
   PLIVg_SVv = nullptr;
   PLIVg_N_SVv = 0;
+}
+
+// A new plane's font and connection codes come from the controls' menu
+// tables (their codes and warnings), not from a table of the colour planes.
+TEST(PlaneDisplayCodes, FontAndConnectionNamesGoThroughTheMenuTables) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  std::vector<float> v = {1, 2, 3};
+  PLIV_DSET *d = PLIV_CreateDsetPointer("codes.niml.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 3);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);
+  struct Case {
+    const char *font, *through;
+    int Font, Through;
+    const char *warning;
+  } cases[] = {{"tr24", "radius", 7, 3, nullptr},
+               {"he10", "c&r", 4, 4, nullptr},
+               {"He18", "col", 6, 2, nullptr},
+               {"f8", "xxx", 1, 5, nullptr},
+               {"zz", "edge", 2, 1, "'zz' is not a valid Font, returning Font 9"},
+               {"f9", "sideways", 2, 1, "'sideways' is not a valid show mode, returning Edge"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.font);
+    EnvGuard env;
+    env.set("PLIV_Dset_Font", c.font);
+    env.set("PLIV_Dset_NodeConnections", c.through);
+    testing::internal::CaptureStderr();
+    PLIV_OVERLAYS *S = PLIV_CreateOverlayPointer("codes.niml.dset", d, nullptr, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(S, nullptr) << err;
+    EXPECT_EQ(S->Font, c.Font);
+    EXPECT_EQ(S->Through, c.Through);
+    if (c.warning != nullptr) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+    }
+    EXPECT_TRUE(PLIV_FreeOverlayPointer(S));
+  }
+  PLIV_FreeDset(d);
+  PLIV_viewer_shutdown();
 }
 
 }  // namespace
