@@ -131,7 +131,8 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
 
 bool PLIV_DSET_ClearOverlay_Vecs(PLIV_DSET *dset) {
   ENTRY("PLIV_DSET_ClearOverlay_Vecs");
-  if (dset != nullptr) PLIV_colour_upcalls().overlay_visit(clear_plane_of, dset);
+  if (dset == nullptr) RETURN(false);
+  PLIV_colour_upcalls().overlay_visit(clear_plane_of, dset);
   RETURN(true);
 }
 

@@ -22,7 +22,8 @@ bool PLIV_SetOverlay_Vecs(PLIV_OVERLAYS *Sover, char vec, int icol, const char *
 
 // Empties both caches of every plane that shows `dset`: the plane given to
 // PLIV_SetOverlay_Vecs directly, and those of all displayable objects
-// through PLIV_colour_upcalls().overlay_visit when the viewer has installed it.  True.
+// through PLIV_colour_upcalls().overlay_visit when the viewer has installed it.  True,
+// or false for a null dataset.
 bool PLIV_DSET_ClearOverlay_Vecs(PLIV_DSET *dset);
 
 // The value at percentile p (0..100, floored to tenths) of the plane's

@@ -338,6 +338,8 @@ TEST(OverlayValueVectors, CacheKeysStaleMarkAndPercentiles) {
   PLIV_DSET *d = float_dset("vv.dset", v, t);
   PLIV_OVERLAYS *S = PLIV_CreateOverlayPointer("vv.dset", d, nullptr, nullptr);
   ASSERT_NE(S, nullptr);
+  EXPECT_FALSE(PLIV_DSET_ClearOverlay_Vecs(nullptr));
+  EXPECT_TRUE(PLIV_DSET_ClearOverlay_Vecs(d));
   ASSERT_TRUE(PLIV_SetOverlay_Vecs(S, 'T', 1, "update", 0));
   float *first = S->T;
   ASSERT_NE(first, nullptr);
