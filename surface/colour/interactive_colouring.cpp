@@ -363,15 +363,13 @@ bool apply_brightness(PlaneColouring &C) {
       C.blo = range[0];
       C.bhi = range[1];
     }
-    if (O->UseBrt) {
-      // A column of one value gives no slope: every row takes the bottom factor.
-      const double blo = C.blo, w = C.bhi - blo;
-      const float dm = O->BrightMap[1] - O->BrightMap[0];
-      for (int i = 0; i < N; ++i) {
-        if (SV->isMasked[i]) continue;
-        const double f = w != 0.0 ? O->BrightMap[0] + (B[i] - blo) * dm / w : O->BrightMap[0];
-        for (int j = 0; j < 3; ++j) SV->cV[3 * i + j] = static_cast<float>(SV->cV[3 * i + j] * f);
-      }
+    // A column of one value gives no slope: every row takes the bottom factor.
+    const double blo = C.blo, w = C.bhi - blo;
+    const float dm = O->BrightMap[1] - O->BrightMap[0];
+    for (int i = 0; i < N; ++i) {
+      if (SV->isMasked[i]) continue;
+      const double f = w != 0.0 ? O->BrightMap[0] + (B[i] - blo) * dm / w : O->BrightMap[0];
+      for (int j = 0; j < 3; ++j) SV->cV[3 * i + j] = static_cast<float>(SV->cV[3 * i + j] * f);
     }
   }
   return true;
@@ -542,6 +540,9 @@ bool PLIV_Huemark_Interactive(PLIV_OVERLAYS *Sover) {
   const bool biased = bias_mode >= PLIV_BIAS_X && bias_mode <= PLIV_BIAS_N;
   if (biased) (void)PLIV_RemoveCoordBias(Sover);
 
+  // The owner is looked up again here, its warning with it.
+  void *owner = PLIV_Overlay_OwnerADO(Sover);
+  C.owner_kind = owner != nullptr ? *static_cast<int *>(owner) : -1;
   std::vector<unsigned char> prep;
   if (!alpha_source_bytes(C, prep)) RETURN(false);
   const int k = fill_plane(C, prep);

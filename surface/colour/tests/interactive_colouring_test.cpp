@@ -139,6 +139,46 @@ TEST(InteractiveColouring, NodeIndicesAndRowsThatDoNotFit) {
   EXPECT_FALSE(PLIV_ColorizePlane(p.S));
 }
 
+// The brightness column dims the colours when it is in use, and also when
+// the plane's alpha comes from it (AlphaVal 6) with brightness off.
+TEST(InteractiveColouring, BrightnessDimsForUseOrAlphaSix) {
+  Fixture f(2);
+  struct Case {
+    bool use_brt;
+    int alpha_val;
+    float top;  // colour of row 1, whose brightness is the column's top
+    float bottom;
+  } cases[] = {{true, 1, 0.5f, 0.0f}, {false, 6, 0.5f, 0.0f}, {false, 1, 0.5f, 0.5f}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.use_brt << " " << c.alpha_val);
+    Plane p({1.5f, 1.5f}, {0.0f, 2.0f});
+    p.S->OptScl->bind = 1;
+    p.S->OptScl->UseBrt = c.use_brt;
+    p.S->AlphaVal = c.alpha_val;
+    p.S->OptScl->BrightMap[0] = 0.0f;
+    p.S->OptScl->BrightMap[1] = 1.0f;
+    ASSERT_TRUE(PLIV_ColorizePlane(p.S));
+    ASSERT_EQ(p.nodes(), (std::vector<int>{0, 1}));
+    EXPECT_FLOAT_EQ(p.S->ColVec[0], c.bottom);
+    EXPECT_FLOAT_EQ(p.S->ColVec[3], c.top);
+  }
+}
+
+// The owner is looked up twice per colouring: before the rows are checked
+// against it and again before the alpha bytes.
+TEST(InteractiveColouring, OwnerIsLookedUpTwice) {
+  Fixture f(3);
+  static int lookups = 0;
+  f.upcalls.set(&PLIV_ColourUpcalls::find_object, [](const char *id, int *kind) -> void * {
+    ++lookups;
+    return find_object(id, kind);
+  });
+  Plane p({1, 2, 3}, {1, 1, 1});
+  lookups = 0;
+  ASSERT_TRUE(PLIV_ColorizePlane(p.S));
+  EXPECT_EQ(lookups, 2);
+}
+
 TEST(InteractiveColouring, ExplicitColourPlane) {
   PLIV_DSET *d = PLIV_CreateDsetPointer("rgb.dset", PLIV_NODE_RGB, nullptr, nullptr, 2);
   std::vector<int> idx = {4, 1};
