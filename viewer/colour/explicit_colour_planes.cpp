@@ -28,6 +28,7 @@
 #include "surface/tracts/tract_records.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/domain_parents.h"
+#include "viewer/objects/object_accessors.h"
 
 namespace {
 
@@ -220,15 +221,11 @@ bool PLIV_iRGB_to_TDO_OverlayPointer(void *ado, const char *Name, const PLIV_COL
   ENTRY(FuncName);
   auto *TDO = static_cast<PLIV_TractDO *>(ado);
   if (TDO == nullptr || Name == nullptr || cpd == nullptr) RETURN(false);
-  int limit = -1;
-  switch (cpd->dtlvl) {
-    case 0: limit = TDO->net ? Network_N_points(TDO->net, false) : -1; break;
-    case 1: limit = TDO->net ? Network_N_tracts(TDO->net, false) : -1; break;
-    case 2: limit = TDO->net ? Network_N_bundles(TDO->net) : -1; break;
-    default:
-      std::fprintf(stderr, "Error %s:\nNot ready for this crazy level %d\n", FuncName, cpd->dtlvl);
-      RETURN(false);
+  if (cpd->dtlvl < 0 || cpd->dtlvl > 2) {
+    PLIV_S_Err("Not ready for this crazy level %d\n", cpd->dtlvl);
+    RETURN(false);
   }
+  int limit = PLIV_ADO_N_Datum_Lev(TDO, cpd->dtlvl);
   if (limit < 0) limit = 0;
   RETURN(fill_plane(FuncName, TDO, TDO->idcode_str, TDO->idcode_str, limit, false, Name, cpd, PlaneInd, dov, N_dov,
                     DsetList));

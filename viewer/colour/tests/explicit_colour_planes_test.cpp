@@ -14,6 +14,7 @@
 #include "surface/colour/plane_contours.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/icosahedron.h"
+#include "surface/objects/tract_objects.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/oracle.h"
 #include "viewer/viewer.h"
@@ -193,6 +194,18 @@ TEST(ExplicitColourPlanes, RefusedInputs) {
   EXPECT_EQ(ind, -1);
   PLIV_FreeVolumeObject(VO);
   PLIV_Free_Surface_Object(child);
+  // A tract object refuses a level past bundles under the error header.
+  PLIV_TractDO *TDO = PLIV_Alloc_TractDO("tracts", nullptr);
+  ASSERT_NE(TDO, nullptr);
+  PLIV_COLOR_PLANE_DATA crazy = cpd;
+  crazy.dtlvl = 3;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_iRGB_to_OverlayPointer(TDO, "t", &crazy, &ind, PLIVg_DOv, PLIVg_N_DOv, PLIVg_CF->DsetList));
+  const std::string terr = testing::internal::GetCapturedStderr();
+  EXPECT_NE(terr.find("--     Error PLIV_iRGB_to_TDO_OverlayPointer (explicit_colour_planes.cpp:"), std::string::npos)
+      << terr;
+  EXPECT_NE(terr.find("Not ready for this crazy level 3\n"), std::string::npos) << terr;
+  PLIV_free_TractDO(TDO);
   PLIV_viewer_shutdown();
 }
 
