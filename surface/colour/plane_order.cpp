@@ -10,6 +10,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_labels.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
@@ -57,7 +58,7 @@ bool move_plane(void *ado, const char *Name, bool up, const char *FuncName) {
   int ind = -1;
   PLIV_OVERLAYS *S = PLIV_Fetch_OverlayPointer(ado, Name, &ind);
   if (S == nullptr) {
-    PLIV_SL_Err(up ? "Plane does not exist in SO->Overlays. (identified by name)"
+    PLIV_S_Err(up ? "Plane does not exist in SO->Overlays. (identified by name)"
                    : "Plane does not exist in Object's Overlays. (identified by name)");
     return false;
   }
@@ -65,7 +66,7 @@ bool move_plane(void *ado, const char *Name, bool up, const char *FuncName) {
   DListElmt *el = list->head;
   while (el != nullptr && datum_plane(el) != S) el = el->next;
   if (el == nullptr) {
-    PLIV_SL_Err("Strange, real strange.");
+    PLIV_S_Err("Strange, real strange.");
     free_list(list);
     return false;
   }
@@ -177,7 +178,7 @@ void PLIV_Print_PlaneOrder(void *ado, FILE *Out) {
   ENTRY("PLIV_Print_PlaneOrder");
   char *s = PLIV_PlaneOrder_Info(ado);
   if (s == nullptr) {
-    PLIV_SL_Err("Failed in PLIV_PlaneOrder_Info.");
+    PLIV_S_Err("Failed in PLIV_PlaneOrder_Info.");
     EXRETURN;
   }
   std::fprintf(Out ? Out : stdout, "%s", s);
@@ -201,7 +202,7 @@ PLIV_OVERLAYS *PLIV_NewPlaneSearch(void *ado, PLIV_OVERLAYS *Overlay) {
   static const char FuncName[] = {"PLIV_NewPlaneSearch"};
   ENTRY("PLIV_NewPlaneSearch");
   if (ado == nullptr || Overlay == nullptr) {
-    PLIV_SL_Err("You sent me NULLS!");
+    PLIV_S_Err("You sent me NULLS!");
     RETURN(nullptr);
   }
   int N = 0;
@@ -216,19 +217,19 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
   static const char FuncName[] = {"PLIV_AddNewPlane"};
   ENTRY("PLIV_AddNewPlane");
   if (ado == nullptr || Overlay == nullptr) {
-    PLIV_SL_Err("You sent me NULLS!");
+    PLIV_S_Err("You sent me NULLS!");
     RETURN(false);
   }
   if (PLIV_NewPlaneSearch(ado, Overlay) != nullptr) {
     if (DuplicateFlag) {
-      PLIV_SL_Note("Plane exists in Overlays. Preserving old one.");
+      PLIV_S_Note("Plane exists in Overlays. Preserving old one.");
       RETURN(true);
     }
-    PLIV_SL_Err(
+    PLIV_S_Err(
         "Plane exists in Overlays either \nby pointer %p or by name (%s).\nBoth of these must be unique "
         "because DuplicateFlag=%d\n",
         static_cast<void *>(Overlay), Overlay->Name ? Overlay->Name : "NULL", DuplicateFlag);
-    PLIV_SL_Note("Allora");
+    PLIV_S_Note("Allora");
     DBG_print_stack(stderr);
     RETURN(false);
   }
@@ -254,7 +255,7 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
     case SO_type: {
       auto *SO = static_cast<PLIV_SurfaceObject *>(ado);
       if (SO->Overlays == nullptr) {
-        PLIV_SL_Err("Surface has no colour-plane slots");
+        PLIV_S_Err("Surface has no colour-plane slots");
         break;
       }
       SO->Overlays[SO->N_Overlays++] = Overlay;
@@ -266,10 +267,10 @@ bool PLIV_AddNewPlane(void *ado, PLIV_OVERLAYS *Overlay, void *dov, int N_dov, i
     case TRACT_type:
     case CDOM_type:
       attached = PLIV_colour_upcalls().append_object_overlay(ado, Overlay);
-      if (!attached) PLIV_SL_Err("Failed to append Overlay");
+      if (!attached) PLIV_S_Err("Failed to append Overlay");
       break;
-    case GDSET_type: PLIV_SL_Warn("Should not have multiple planes for graph dsets"); break;
-    default: PLIV_SL_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); break;
+    case GDSET_type: PLIV_S_Warn("Should not have multiple planes for graph dsets"); break;
+    default: PLIV_S_Err("Not ready for type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind)); break;
   }
   // A plane that was not attached is reported as not added, its order as it was.
   if (!attached) Overlay->PlaneOrder = old_order;

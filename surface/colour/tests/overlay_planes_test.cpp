@@ -277,6 +277,7 @@ TEST(OverlayPlanes, LookupsByNameAndDataset) {
 }
 
 TEST(PlaneOrder, AddMoveAndRefuse) {
+  InstalledLog log;
   Surface s;
   PLIV_DSET *d = float_dset("o.dset", {1, 2, 3});
   std::vector<PLIV_OVERLAYS *> p;
@@ -293,7 +294,10 @@ TEST(PlaneOrder, AddMoveAndRefuse) {
   EXPECT_EQ(p[0]->PlaneOrder, 0);
   EXPECT_TRUE(PLIV_MovePlaneUp(s.SO, "p1"));  // already on top
   EXPECT_EQ(p[1]->PlaneOrder, 2);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_MovePlaneUp(s.SO, "nope"));
+  EXPECT_FALSE(PLIV_AddNewPlane(nullptr, p[0], nullptr, 0, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("You sent me NULLS!"), std::string::npos);
 
   PLIV_OVERLAYS *bk = PLIV_CreateOverlayPointer("bk", d, nullptr, nullptr);
   bk->isBackGrnd = 1;
@@ -306,8 +310,13 @@ TEST(PlaneOrder, AddMoveAndRefuse) {
 
   // Duplicates: kept with the flag, refused without it.
   PLIV_OVERLAYS *dup = PLIV_CreateOverlayPointer("p1", d, nullptr, nullptr);
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_AddNewPlane(s.SO, dup, nullptr, 0, 1));
   EXPECT_FALSE(PLIV_AddNewPlane(s.SO, dup, nullptr, 0, 0));
+  const std::string dup_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(dup_err.find("Preserving old one."), std::string::npos);
+  EXPECT_NE(dup_err.find("Allora"), std::string::npos);
+  EXPECT_EQ(log.size(), 0);  // the refusals so far are printed only
   EXPECT_EQ(dup->PlaneOrder, -1);
   EXPECT_EQ(s.SO->N_Overlays, 4);
   // A graph dataset object holds its single plane itself: not added.
@@ -324,7 +333,10 @@ TEST(PlaneOrder, AddMoveAndRefuse) {
     ASSERT_TRUE(PLIV_AddNewPlane(s.SO, x, nullptr, 0, 0));
   }
   PLIV_OVERLAYS *extra = PLIV_CreateOverlayPointer("extra", d, nullptr, nullptr);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_AddNewPlane(s.SO, extra, nullptr, 0, 0));
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"Too many color overlays."});
   EXPECT_TRUE(PLIV_FreeOverlayPointer(extra));
   (void)PLIV_Free_Surface_Object(s.SO);
   s.SO = PLIV_Alloc_SurfObject_Struct(1);
