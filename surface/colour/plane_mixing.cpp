@@ -26,7 +26,7 @@ bool PLIV_ElementarizeOverlay(PLIV_OVERLAYS *Sover, float **ColVec, int **NodeDe
   static const char FuncName[] = {"PLIV_ElementarizeOverlay"};
   ENTRY("PLIV_ElementarizeOverlay");
   if (Sover == nullptr || ColVec == nullptr || NodeDef == nullptr || N_NodeDef == nullptr || LocalOpacity == nullptr) {
-    std::fprintf(stderr, "Error %s: NULL Overlay, or NULL return slots\n", FuncName);
+    PLR_Err("NULL Overlay, or NULL return slots");
     RETURN(false);
   }
   if (Sover->dtlvl == 0) {
@@ -60,7 +60,7 @@ bool PLIV_ElementarizeOverlay(PLIV_OVERLAYS *Sover, float **ColVec, int **NodeDe
     RETURN(false);
   }
   VANDREL_NETWORK *net = static_cast<PLIV_TractDO *>(ado)->net;
-  const int P = net != nullptr ? Network_N_points(net, false) : 0;
+  const int P = PLIV_colour_upcalls().max_datum_index_lev(ado, 0) + 1;
   const size_t n_slots = P > 0 ? static_cast<size_t>(P) : 1;
   float *col = static_cast<float *>(std::calloc(3 * n_slots, sizeof(float)));
   int *def = static_cast<int *>(std::calloc(n_slots, sizeof(int)));

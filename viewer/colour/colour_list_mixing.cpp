@@ -35,7 +35,7 @@ bool mix_graph(PLIV_DSET *dset, float *glcolar) {
     return false;
   }
   const int N = PLIV_GetDsetNodeIndexColMax(dset) + 1;
-  if (N <= 0 || glcolar == nullptr) return true;
+  if (N <= 0) return true;
   std::free(G->isColored);
   G->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N), 1));
   if (G->isColored == nullptr) {
@@ -65,7 +65,7 @@ bool mix_tracts(PLIV_TractDO *TDO, float *glcolar) {
     return false;
   }
   const int N = PLIV_ADO_Max_Datum_Index_Lev(TDO, 0) + 1;
-  if (N <= 0 || glcolar == nullptr) return true;
+  if (N <= 0) return true;
   if (T->isColored == nullptr) {
     T->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N), 1));
     if (T->isColored == nullptr) {
@@ -122,7 +122,7 @@ bool PLIV_Overlays_2_GLCOLAR4(void *ado, PLIV_SurfaceViewer *sv, float *glcolar)
     default:
       PLR_Err("Not ready for type %d (%s)\n", kind, PLIV_ObjectTypeCode2ObjectTypeName(kind));
       PLR_Note("Where did that type come from?");
-      DBG_traceback();
+      DBG_print_stack(stderr);
       RETURN(false);
   }
 }

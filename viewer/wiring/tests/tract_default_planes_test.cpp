@@ -143,6 +143,15 @@ TEST(TractDefaultPlanes, TractAndBundlePlanesExpandToPointsAndMix) {
   const int owner[6] = {0, 0, 1, 1, 1, 2};
   for (int p = 0; p < 6; ++p)
     for (int j = 0; j < 3; ++j) EXPECT_EQ(glcolar[4 * p + j], mid->ColVec[3 * owner[p] + j]) << p;
+  // No colour array to mix into is refused by the mixing, not passed as done;
+  // missing return slots are refused under the error header.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Overlays_2_GLCOLAR4(TDO, &PLIVg_SVv[0], nullptr));
+  EXPECT_FALSE(PLIV_ElementarizeOverlay(mid, nullptr, &def, &n, &locop));
+  const std::string refused = testing::internal::GetCapturedStderr();
+  EXPECT_NE(refused.find("Null glcolar!"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("--     Error PLIV_ElementarizeOverlay (plane_mixing.cpp:"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("NULL Overlay, or NULL return slots\n"), std::string::npos) << refused;
   PLIV_viewer_shutdown();
 }
 
