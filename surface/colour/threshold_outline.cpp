@@ -10,6 +10,7 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/first_neighbours.h"
 #include "surface/mesh/ray_intersection.h"
@@ -86,7 +87,7 @@ bool drawThresholdOutline(PLIV_SurfaceObject *SO, const void *sv) {
     PLIV_OVERLAYS *Sover = PLIV_Fetch_OverlayPointerByDset(SO, dset, &ind);
     if (Sover == nullptr) {
       const char *label = NI_get_attribute(dset->ngr, "label");
-      PLIV_SL_Err("Failed to fetch existing %s dset's overlay pointer", label ? label : "(null)");
+      PLIV_S_Err("Failed to fetch existing %s dset's overlay pointer", label ? label : "(null)");
       RETURN(false);
     }
     if (!(Sover->ShowMode == 2 || Sover->ShowMode == 3 || Sover->BoxOutlineThresh)) continue;
@@ -108,7 +109,7 @@ float *alphaOpacitiesForOverlay(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *Sover) {
   ENTRY(FuncName);
   if (Sover == nullptr || Sover->OptScl == nullptr) RETURN(nullptr);
   if (Sover->AlphaOpacityFalloff && Sover->ShowMode == 4) {
-    PLIV_SL_Err("Invalid overlay for alpha\n");
+    PLIV_S_Err("Invalid overlay for alpha\n");
     RETURN(nullptr);
   }
   // One entry per threshold row that exists: the loop and the array agree.
@@ -139,16 +140,16 @@ int *boxThresholdOutline(PLIV_SurfaceObject *SO, int *N) {
   for (int i = SO->N_Overlays - 1; i >= 0 && top == nullptr; --i)
     if (SO->Overlays[i] != nullptr && SO->Overlays[i]->ShowMode != 4) top = SO->Overlays[i];
   if (top == nullptr || top->OptScl == nullptr) {
-    PLIV_SL_Err("Could not find valid overlay\n");
+    PLIV_S_Err("Could not find valid overlay\n");
     RETURN(nullptr);
   }
   if (top->T == nullptr || top->N_T <= 0) {
-    PLIV_SL_Err("Plane %s has no threshold values loaded", top->Label ? top->Label : "(null)");
+    PLIV_S_Err("Plane %s has no threshold values loaded", top->Label ? top->Label : "(null)");
     RETURN(nullptr);
   }
   const PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
   if (FN == nullptr || FN->FirstNeighb == nullptr || FN->N_Neighb == nullptr || FN->N_Node < SO->N_Node) {
-    PLIV_SL_Err("Surface has no first-neighbour lists");
+    PLIV_S_Err("Surface has no first-neighbour lists");
     RETURN(nullptr);
   }
   const int n = SO->N_Node < top->N_T ? SO->N_Node : top->N_T;

@@ -13,6 +13,7 @@
 #include "surface/mesh/first_neighbours.h"
 #include "surface/objects/contour_edges.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/logged_messages.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -146,7 +147,11 @@ TEST(ThresholdOutline, OpacityRampMatchesNumpy) {
   BarePlane hidden({1, 2}, 1.0);
   hidden.S->AlphaOpacityFalloff = 1;
   hidden.S->ShowMode = 4;
+  InstalledLog log;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(alphaOpacitiesForOverlay(nullptr, hidden.S), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Invalid overlay for alpha"), std::string::npos);
+  EXPECT_EQ(log.size(), 0);  // told on standard error only
   BarePlane none({}, 1.0);
   EXPECT_EQ(alphaOpacitiesForOverlay(nullptr, none.S), nullptr);
 }
@@ -171,9 +176,11 @@ TEST(ThresholdOutline, BoundaryNodesOfTheTopShownPlane) {
   std::free(b);
 
   shown.S->ShowMode = 4;
+  InstalledLog log;
   testing::internal::CaptureStderr();
   EXPECT_EQ(boxThresholdOutline(SO, &N), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not find valid overlay"), std::string::npos);
+  EXPECT_EQ(log.size(), 0);  // a refused plane is told on standard error only
   SO->Overlays[0] = SO->Overlays[1] = nullptr;
   SO->N_Overlays = 0;
 
@@ -186,5 +193,6 @@ TEST(ThresholdOutline, BoundaryNodesOfTheTopShownPlane) {
   EXPECT_EQ(PLIV_NodeIndexOnSegment(SO, Q0, Q1), -1);
   EXPECT_EQ(getNodeIndex(SO, nullptr), -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to get node index!"), std::string::npos);
+  EXPECT_GE(log.size(), 1);  // the node look-up registers its failure
   (void)PLIV_Free_Surface_Object(SO);
 }
