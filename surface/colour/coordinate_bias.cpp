@@ -9,6 +9,7 @@
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/object_registry.h"
 #include "surface/objects/visual_transforms.h"
@@ -44,23 +45,23 @@ bool PLIV_AddVisX_CoordBias(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *ovr, int dir,
   // Three components per node are written: any other layout would be
   // written past its end.
   if (SO->NodeDim != 3) {
-    PLIV_SL_Err("Coordinate bias needs 3 values per node, surface has %d", SO->NodeDim);
+    PLR_Err("Coordinate bias needs 3 values per node, surface has %d", SO->NodeDim);
     RETURN(false);
   }
   if (dir == PLIV_BIAS_N && SO->NodeNormList == nullptr) {  // refused rather than read normals that are missing
-    PLIV_SL_Err("Surface has no node normals for a bias along the normal");
+    PLR_Err("Surface has no node normals for a bias along the normal");
     RETURN(false);
   }
   PLIV_VisXdatum *xd = coord_bias_entry(SO);
   if (xd == nullptr) {
-    PLIV_SL_Err("Did not expect to fail here\n");
+    PLR_Err("Did not expect to fail here\n");
     RETURN(false);
   }
   const size_t n3 = 3 * static_cast<size_t>(SO->N_Node);
   if (xd->dxyz == nullptr) {
     xd->dxyz = static_cast<float *>(std::calloc(n3 > 0 ? n3 : 1, sizeof(float)));
     if (xd->dxyz == nullptr) {
-      PLIV_SL_Crit("Failed to allocate for coord bias!\n");
+      PLR_Crit("Failed to allocate for coord bias!\n");
       RETURN(false);
     }
   }
@@ -77,7 +78,7 @@ bool PLIV_AddVisX_CoordBias(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *ovr, int dir,
       case PLIV_BIAS_N:
         for (int k = 0; k < 3; ++k) d[b + k] = bias[i] * SO->NodeNormList[b + k];
         break;
-      default: PLIV_SL_Err("This should not be.\nWhy, oh why ?\n"); RETURN(true);
+      default: PLIV_SL_Err("This should not be.\nWhy, oh why ?\n"); break;
     }
   }
   RETURN(true);
@@ -126,7 +127,7 @@ bool PLIV_RemoveSO_CoordBias(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *ovr) {
   }
   PLIV_VisXdatum *xd = coord_bias_entry(SO);
   if (xd == nullptr) RETURN(true);  // no chain: nothing to empty
-  if (xd->XformType != DISP) PLIV_SL_Warn("Did not expect CoordBias xform to be != displacement\n");
+  if (xd->XformType != DISP) PLR_Warn("Did not expect CoordBias xform to be != displacement\n");
   xd->XformType = ID;
   std::free(xd->dxyz);
   xd->dxyz = nullptr;

@@ -10,6 +10,7 @@
 
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
+#include "surface/tests/logged_messages.h"
 #include "surface/tests/upcall_scope.h"
 
 namespace {
@@ -112,13 +113,25 @@ TEST(CoordinateBias, FillPlacementDirectionsAndRemoval) {
     EXPECT_EQ(bias_entry(S)->dxyz, nullptr);
     EXPECT_TRUE(PLIV_isOverlayOfDO(S, &pl.p));
   }
-  // A surface whose nodes are not three floats is never given a bias.
+  // A surface whose nodes are not three floats is never given a bias; the
+  // refusal is printed, not logged.
+  InstalledLog log;
   A->NodeDim = 2;
   float b2[3] = {1, 1, 1};
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_AddVisX_CoordBias(A, &pl.p, PLIV_BIAS_X, b2));
   (void)testing::internal::GetCapturedStderr();
   A->NodeDim = 3;
+  EXPECT_EQ(log.size(), 0);
+  // An unknown direction code is told for each row and the fill goes on,
+  // with nothing written; each message is registered.
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_AddVisX_CoordBias(A, &pl.p, 99, b2));
+  const std::string err = testing::internal::GetCapturedStderr();
+  size_t told = 0;
+  for (size_t at = err.find("Why, oh why ?"); at != std::string::npos; at = err.find("Why, oh why ?", at + 1)) ++told;
+  EXPECT_EQ(told, 2u) << err;  // the two rows of nodes on the surface
+  EXPECT_EQ(log.size(), 2);
 
   g_surfaces.clear();
   for (PLIV_SurfaceObject *S : {A, B}) {
