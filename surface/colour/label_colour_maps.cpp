@@ -19,6 +19,7 @@
 #include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/surface_dataset_attributes.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -80,20 +81,20 @@ bool PLIV_IsCmapOKForLabelDset(PLIV_DSET *dset, PLIV_COLOR_MAP *cm) {
   int N = 0;
   const int *u = PLIV_UniqueValuesInLabelDset(dset, &N);
   if (u == nullptr) {
-    PLIV_SL_Err("Cannot get unique set ");
+    PLIV_S_Err("Cannot get unique set ");
     RETURN(false);
   }
   if (N > cm->N_Col) {
-    PLIV_SL_Err("Have %d unique values, \nhave no colormap big enough for this\n", N);
+    PLIV_S_Err("Have %d unique values, \nhave no colormap big enough for this\n", N);
     RETURN(false);
   }
   if (cm->chd == nullptr && !PLIV_CreateCmapHash(cm)) {
-    PLIV_SL_Err("Cannot create hash.");
+    PLIV_S_Err("Cannot create hash.");
     RETURN(false);
   }
   for (int i = 0; i < N; ++i)
     if (PLIV_ColMapKeyIndex(u[i], cm) < 0) {
-      PLIV_SL_Err("Key[%d] %d has no entry in cmap %s\n", i, u[i], cm->Name ? cm->Name : "(null)");
+      PLIV_S_Err("Key[%d] %d has no entry in cmap %s\n", i, u[i], cm->Name ? cm->Name : "(null)");
       RETURN(false);
     }
   RETURN(true);
@@ -107,7 +108,7 @@ NI_group *PLIV_CreateCmapForLabelDset(PLIV_DSET *dset, PLIV_COLOR_MAP *cm, int s
   NI_group *ngr = nullptr;
   if (cm != nullptr) {
     if (!PLIV_IsCmapOKForLabelDset(dset, cm)) {
-      PLIV_SL_Err("Provided cmap is no good ");
+      PLIV_S_Err("Provided cmap is no good ");
       RETURN(nullptr);
     }
     ngr = PLIV_CmapToNICmap(cm);
@@ -118,20 +119,19 @@ NI_group *PLIV_CreateCmapForLabelDset(PLIV_DSET *dset, PLIV_COLOR_MAP *cm, int s
     PLIV_COLOR_MAP *B = PLIV_FindNamedColMap("ROI_i256");
     if (B == nullptr) {
       PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
-      PLIV_SL_Err("Found no colmap %s in %p\n", "ROI_i256", static_cast<void *>(db));
+      PLIV_S_Err("Found no colmap %s in %p\n", "ROI_i256", static_cast<void *>(db));
       if (db) PLIV_Show_ColorMapVec(db->CMv, db->N_maps, stderr, 1);
       free_atlas_point_list(apl);
       RETURN(nullptr);
     }
     if (vals == nullptr || u > B->N_Col) {
-      PLIV_SL_Err("Either no unique values or too many of them:\n  %p, %d (%d)\n", static_cast<const void *>(vals), u,
+      PLIV_S_Err("Either no unique values or too many of them:\n  %p, %d (%d)\n", static_cast<const void *>(vals), u,
                   B->N_Col);
       free_atlas_point_list(apl);
       RETURN(nullptr);
     }
     const int vmax = u > 0 ? vals[u - 1] : 0;
-    // No non-zero value: classic colours with keys from 1.
-    if (style == -1) style = (vmax > 0 && vmax < 255) ? 1 : 0;
+    if (style == -1) style = vmax < 255 ? 1 : 0;
     const bool classic = PLIV_isEnv("PLIV_Classic_Label_Colors", "YES") != nullptr || style == 0;
     PLIV_COLOR_MAP *W = B;
     if (!classic) {
@@ -178,7 +178,7 @@ NI_group *PLIV_CreateCmapForLabelDset(PLIV_DSET *dset, PLIV_COLOR_MAP *cm, int s
     free_atlas_point_list(apl);
   }
   if (ngr == nullptr) {
-    PLIV_SL_Err("Have no cmap!");
+    PLIV_S_Err("Have no cmap!");
     RETURN(nullptr);
   }
   NI_add_to_group(dset->ngr, ngr);
@@ -190,7 +190,7 @@ bool PLIV_dset_to_Label_dset_cmap(PLIV_DSET *dset, PLIV_COLOR_MAP *cm) {
   ENTRY(FuncName);
   if (!PLIV_dset_to_Label_dset(dset)) RETURN(false);
   if (PLIV_CreateCmapForLabelDset(dset, cm, -1) == nullptr) {
-    PLIV_SL_Err("Failed to add colormap");
+    PLIV_S_Err("Failed to add colormap");
     RETURN(false);
   }
   RETURN(true);

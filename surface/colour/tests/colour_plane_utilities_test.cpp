@@ -21,6 +21,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/tests/logged_messages.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST(LabelColourMaps, KeysNamesAndColoursFromTheBaseMap) {
       {{0, 3, 7, 3}, false, {3, 7, 8, 9}, {253, 249}, "parc_ROI_i256"},
       {{0, 3, 7, 3}, true, {3, 7, 8, 9}, {0, 1, 2}, "ROI_i256"},
       {{0, 5, 300}, false, {5, 300, 301}, {0, 1}, "ROI_i256"},  // largest not below 255: classic
-      {{0, 0}, false, {1, 2, 3}, {0, 1}, "ROI_i256"},           // no key: classic from 1
+      {{0, 0}, false, {1, 2, 3}, {0, 1}, "parc_ROI_i256"},      // no key: keys from 1
+      {{-3, -1}, false, {-3, -1, 0}, {255, 255}, "parc_ROI_i256"},  // largest below 255, even negative
   };
   for (const auto &c : cases) {
     if (c.classic_env) setenv("PLIV_Classic_Label_Colors", "YES", 1);
@@ -101,10 +103,12 @@ TEST(LabelColourMaps, KeysNamesAndColoursFromTheBaseMap) {
   std::vector<int> many(300);
   for (int i = 0; i < 300; ++i) many[i] = i + 1;
   d = label_dset(many);
+  InstalledLog log;
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_CreateCmapForLabelDset(d, nullptr, -1), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Either no unique values or too many of them"),
             std::string::npos);
+  EXPECT_EQ(log.size(), 0);  // printed only
   PLIV_FreeDset(d);
 }
 
