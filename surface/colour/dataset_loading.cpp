@@ -163,7 +163,7 @@ bool PLIV_PreserveOverlaySettings(const PLIV_OVERLAYS *old_plane, const PLIV_OVE
   return PLIV_isSameDsetColTypes(new_plane->dset_link, old_plane->dset_link);
 }
 
-bool PLIV_LoadGraphDsetWithoutViewer(const char *fname, PLIV_DSET *, int SetupOverlay, int) {
+bool PLIV_LoadGraphDsetWithoutViewer(const char *fname, PLIV_DSET *, int SetupOverlay, int, bool) {
   static const char FuncName[] = {"PLIV_LoadDsetOntoSO_eng"};
   PLR_Err("Graph datasets are not displayed in this program: %s stays listed without a plane.", fname);
   return SetupOverlay == 0;
@@ -255,7 +255,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
     RETURN(false);
   }
   if (graph) {
-    RETURN(vh.load_graph_dset(fname, dset, SetupOverlay, LaunchDisplay));
+    RETURN(vh.load_graph_dset(fname, dset, SetupOverlay, LaunchDisplay, reload));
   }
 
   PLIV_OVERLAYS *plane = nullptr;

@@ -33,15 +33,16 @@ typedef struct {
   bool (*open_controller)(PLIV_SurfaceObject *SO);
   // Turns the controller's opacity fall-off and outline toggles off.
   void (*reset_outline_toggles)(PLIV_SurfaceObject *SO);
-  // Sets up a graph dataset (already listed) with its plane and display
-  // objects; false on failure.
-  bool (*load_graph_dset)(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay);
+  // Sets up a graph dataset (already listed; reload: it was listed before
+  // this load) with its plane and display objects; false on failure.
+  bool (*load_graph_dset)(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay, bool reload);
 } PLIV_DsetLoadViewerHooks;
 
 // What loading a graph dataset does without a viewer: "Graph datasets are
 // not displayed in this program: FILE stays listed without a plane."; true
 // when no plane was asked for (SetupOverlay 0).
-bool PLIV_LoadGraphDsetWithoutViewer(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay);
+bool PLIV_LoadGraphDsetWithoutViewer(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay,
+                                     bool reload);
 
 // True when the old plane's display settings may go to the new plane: the
 // same plane, or two planes whose datasets have the same columns and

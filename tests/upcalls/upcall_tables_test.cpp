@@ -475,6 +475,7 @@ std::vector<Member> colour_plane_control_members() {
       M(T, init_colour_plane_shell, ViewerGLStartup, kViewerGL),
       M(T, update_colour_plane_shells, ViewerGLStartup, kViewerGL),
       M(T, refresh_dset_list, ViewerGLStartup, kViewerGL),
+      M(T, refresh_column_lists, ViewerGLStartup, kViewerGL),
       M(T, refresh_node_val_field, ViewerGLStartup, kViewerGL),
   };
 }

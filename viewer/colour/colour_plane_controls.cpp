@@ -9,6 +9,7 @@ void no_window(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {}
 int no_shell(void *, PLIV_OVERLAYS *) { return 0; }
 bool no_shells(void *) { return true; }
 void no_list(void *) {}
+bool no_column_menus(void *) { return false; }
 int no_fields(void *) { return 0; }
 
 constexpr PLIV_ColourPlaneControls kHeadless = {
@@ -16,6 +17,7 @@ constexpr PLIV_ColourPlaneControls kHeadless = {
     .init_colour_plane_shell = no_shell,
     .update_colour_plane_shells = no_shells,
     .refresh_dset_list = no_list,
+    .refresh_column_lists = no_column_menus,
     .refresh_node_val_field = no_fields,
 };
 PLIV_ColourPlaneControls g_controls = kHeadless;

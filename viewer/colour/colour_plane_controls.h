@@ -23,6 +23,11 @@ typedef struct {
   // Rebuilds the plane-switch list of the controller of ado and shows it
   // (PLIV_RefreshDsetList).
   void (*refresh_dset_list)(void *ado);
+  // Rebuilds, when the controller of ado has its column-switch menus, the
+  // list of each menu whose list window is shown (intensity, threshold,
+  // brightness; PLIV_DsetColSelectList); true when it has the menus.
+  // Headless: false, no menus.
+  bool (*refresh_column_lists)(void *ado);
   // Fills the value fields (DataTable) of the controller of ado with the
   // values at its selection (PLIV_UpdateNodeValField); 0 when they could
   // not be filled.  Headless: 0, and the values at the selection are read

@@ -15,7 +15,9 @@
 #include "surface/datasets/surface_markup.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "viewer/colour/colour_plane_controls.h"
 #include "viewer/controllers/remix.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer/records/graph_bundles.h"
@@ -23,12 +25,14 @@
 
 namespace {
 
-bool setup_plane(const char *fname, PLIV_DSET *dset) {
+bool setup_plane(const char *fname, PLIV_DSET *dset, bool reload) {
   static const char FuncName[] = {"PLIV_LoadGraphDsetDisplay"};
-  const bool reload = dset->Aux != nullptr && dset->Aux->Saux != nullptr;
-  if (!reload && !PLIV_AddDsetSaux(dset)) {
-    PLIV_S_Err("Failed to create Saux struct");
-    return false;
+  if (dset->Aux->Saux == nullptr) {
+    if (reload) PLIV_S_Warn("That is weird, should this happen?");
+    if (!PLIV_AddDsetSaux(dset)) {
+      PLIV_S_Err("Failed to create Saux struct");
+      return false;
+    }
   }
   auto *G = static_cast<PLIV_GRAPH_AUX *>(dset->Aux->Saux);
   PLIV_OVERLAYS *old = G->Overlay;
@@ -45,7 +49,7 @@ bool setup_plane(const char *fname, PLIV_DSET *dset) {
 
 }  // namespace
 
-bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay) {
+bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOverlay, int LaunchDisplay, bool reload) {
   static const char FuncName[] = {"PLIV_LoadGraphDsetDisplay"};
   if (dset == nullptr || dset->Aux == nullptr) {
     PLIV_S_Err("NULL input");
@@ -62,7 +66,7 @@ bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOver
     (void)PLIV_GDSET_Set_Aux_matrix_shape(dset);
     (void)PLIV_GDSET_SetBundles(dset, static_cast<PLIV_GRAPH_AUX *>(dset->Aux->Saux));
   }
-  if (SetupOverlay != 0 && !setup_plane(fname, dset)) return false;
+  if (SetupOverlay != 0 && !setup_plane(fname, dset, reload)) return false;
   if (dset->Aux->matrix_shape == 0) (void)PLIV_GDSET_Set_Aux_matrix_shape(dset);
   if (!PLIV_CreateGraphDOs(dset)) {
     PLIV_S_Err("Failed to create DOs for graph dset");
@@ -79,6 +83,8 @@ bool PLIV_LoadGraphDsetDisplay(const char *fname, PLIV_DSET *dset, int SetupOver
   }
   // Without a viewer there is nothing to remix.
   if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && !PLIV_Remixedisplay(dset)) return false;
+  const PLIV_ColourPlaneControls &controls = PLIV_colour_plane_controls();
+  if (controls.refresh_column_lists(dset)) (void)controls.init_colour_plane_shell(dset, PLIV_ADO_Overlay0(dset));
   return true;
 }
 

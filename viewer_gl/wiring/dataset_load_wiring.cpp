@@ -31,6 +31,18 @@ bool list_window_shown(const PLIV_MENU_WIDGET *menu) {
   return SL != nullptr && SL->ListShell != nullptr && !SL->Hidden;
 }
 
+// The column lists of the controller of ado that are up, when it has its
+// column-switch menus (all three); true when it has them.
+bool refresh_column_lists(void *ado) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  PLIV_CmapPanel *P = c != nullptr ? PLIV_ContCmapPanel(c, false) : nullptr;
+  if (P == nullptr || P->SwitchMenu[0] == nullptr || P->SwitchMenu[1] == nullptr || P->SwitchMenu[2] == nullptr)
+    return false;
+  for (int kind = 0; kind < 3; ++kind)
+    if (list_window_shown(P->SwitchMenu[kind])) (void)PLIV_DsetColSelectList(ado, kind, 0, 1);
+  return true;
+}
+
 // After a load: remix and redisplay, then the controller's plane-switch
 // list and column lists that are up, and the plane widgets of plane.
 bool redisplay_after_load(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane) {
@@ -39,11 +51,7 @@ bool redisplay_after_load(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane) {
   // Without a viewer there is nothing to remix, which fails no load.
   if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && !PLIV_Remixedisplay(SO)) return false;
   PLIV_RefreshShownDsetList(SO);
-  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
-  if (P == nullptr || P->SwitchMenu[0] == nullptr || P->SwitchMenu[1] == nullptr || P->SwitchMenu[2] == nullptr)
-    return true;
-  for (int kind = 0; kind < 3; ++kind)
-    if (list_window_shown(P->SwitchMenu[kind])) (void)PLIV_DsetColSelectList(SO, kind, 0, 1);
+  if (!refresh_column_lists(SO)) return true;
   if (plane != nullptr) (void)PLIV_InitializeColPlaneShell(SO, plane);
   return true;
 }
@@ -107,6 +115,7 @@ void PLIV_install_dataset_load_wiring(void) {
   PLIV_install_colour_upcalls(u);
   PLIV_ColourPlaneControls controls = PLIV_colour_plane_controls();
   controls.refresh_dset_list = PLIV_RefreshDsetList;
+  controls.refresh_column_lists = refresh_column_lists;
   controls.init_colour_plane_window = init_colour_plane_window;
   PLIV_install_colour_plane_controls(controls);
   PLIV_CallbackHooks cb = PLIV_callback_hooks();

@@ -49,6 +49,7 @@ TEST(GraphDatasetLoading, LoadGivesThePlaneAndLinksAndAReloadKeepsThePlane) {
   const bool ok = PLIV_LoadDsetOntoSO_eng(file.c_str(), nullptr, 1, 0, 1, nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(ok) << err;
+  EXPECT_EQ(err.find("That is weird"), std::string::npos) << "a first load makes its record silently";
   ASSERT_EQ(PLIVg_CF->DsetList->size, 1);
   auto *dset = static_cast<PLIV_DSET *>(PLIVg_CF->DsetList->head->data);
   PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(dset);
@@ -71,6 +72,50 @@ TEST(GraphDatasetLoading, LoadGivesThePlaneAndLinksAndAReloadKeepsThePlane) {
   EXPECT_FLOAT_EQ(plane->OptScl->BrightFact, 0.3f) << "a reload keeps the plane's settings";
 
   // The plane holds a link to the dataset; drop it so the shutdown frees both.
+  PLIV_FreeOverlayPointer(G->Overlay);
+  G->Overlay = nullptr;
+  PLIV_viewer_shutdown();
+}
+
+// A dataset listed before without a plane, loaded again with one: the
+// reload finds no graph record, warns and makes one.
+TEST(GraphDatasetLoading, AReloadWithoutARecordWarnsAndMakesOne) {
+  ornu_test::TempDir dir("graph_reload_no_record");
+  ASSERT_TRUE(dir.ok());
+  std::string file;
+  {
+    float w[2] = {0.5f, 1.5f};
+    float *vec[1] = {w};
+    const int i0[2] = {0, 1}, i1[2] = {1, 0};
+    PLIV_DSET *g = PLIV_FloatVec_to_GDSET(vec, 1, 2, "sparse", nullptr, nullptr, i0, i1);
+    ASSERT_NE(g, nullptr);
+    testing::internal::CaptureStderr();
+    char *written = PLIV_WriteDset_s(dir.file("bare").c_str(), g, PLIV_ASCII_ZARL, 1, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(written, nullptr);
+    file = written;
+    std::free(written);
+    PLIV_FreeDset(g);
+  }
+  ASSERT_TRUE(PLIV_viewer_startup());
+  auto dset_of = [] { return static_cast<PLIV_DSET *>(PLIVg_CF->DsetList->head->data); };
+  testing::internal::CaptureStderr();
+  const bool first = PLIV_LoadDsetOntoSO_eng(file.c_str(), nullptr, 0, 0, 0, nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first) << err;
+  ASSERT_EQ(PLIVg_CF->DsetList->size, 1);
+  PLIV_DSET *dset = dset_of();
+  ASSERT_NE(dset->Aux, nullptr);
+  ASSERT_EQ(dset->Aux->Saux, nullptr);  // no plane, no record
+  testing::internal::CaptureStderr();
+  const bool again = PLIV_LoadDsetOntoSO_eng(file.c_str(), nullptr, 1, 0, 0, nullptr);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(again) << err;
+  EXPECT_NE(err.find("oo     Warning PLIV_LoadGraphDsetDisplay"), std::string::npos) << err;
+  EXPECT_NE(err.find("That is weird, should this happen?"), std::string::npos) << err;
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(dset_of());
+  ASSERT_NE(G, nullptr);
+  ASSERT_NE(G->Overlay, nullptr);
   PLIV_FreeOverlayPointer(G->Overlay);
   G->Overlay = nullptr;
   PLIV_viewer_shutdown();
