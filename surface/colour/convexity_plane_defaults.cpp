@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "numeric/private_random.h"
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
 #include "surface/colour/colour_database.h"
@@ -13,23 +12,6 @@
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/log/report.h"
-
-namespace {
-
-// A random map index from this module's own generator state (seeded from
-// the process seed), so the pick neither depends on nor changes the
-// process-wide generators.
-int random_map_index(int N_maps) {
-  static unsigned short state[3];
-  static bool seeded = false;
-  if (!seeded) {
-    numeric_seed_private_state(state, 0x0C0Eu);
-    seeded = true;
-  }
-  return static_cast<int>(nrand48(state) % N_maps);
-}
-
-}  // namespace
 
 bool PLIV_SetConvexityPlaneDefaults(PLIV_SurfaceObject *SO, DList *DsetList) {
   static const char FuncName[] = {"PLIV_SetConvexityPlaneDefaults"};
@@ -52,7 +34,7 @@ bool PLIV_SetConvexityPlaneDefaults(PLIV_SurfaceObject *SO, DList *DsetList) {
   }
   const char *name = "ngray20";
   if (SO->Group != nullptr && std::strcmp(SO->Group, "DeDe") == 0) {
-    const PLIV_COLOR_MAP *cm = db->CMv[random_map_index(db->N_maps)];
+    const PLIV_COLOR_MAP *cm = db->CMv[std::rand() % db->N_maps];
     if (cm != nullptr && cm->Name != nullptr) name = cm->Name;
   } else if (const char *env = std::getenv("PLIV_ConvColorMap")) {
     if (PLIV_Find_ColorMap(env, db->CMv, db->N_maps, -2) >= 0)

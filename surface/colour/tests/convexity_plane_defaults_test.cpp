@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "markup/ni_element.h"
+#include "surface/colour/colour_database.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -83,4 +84,37 @@ TEST(ConvexityPlaneDefaults, RangeFromPercentilesAndEnvironment) {
     (void)PLIV_Free_Surface_Object(SO);
     (void)PLIV_FreeDsetList(list);
   }
+}
+
+// A surface of the "DeDe" group takes the map that rand() modulo the map
+// count picks, from the C library's generator as it stands.
+TEST(ConvexityPlaneDefaults, DeDeGroupPicksAMapWithRand) {
+  PLIV_install_overlay_releaser();
+  DList *list = PLIV_NewDsetList();
+  std::vector<float> cx = {-0.5f, 0.25f, 0.75f};
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->N_Node = 3;
+  SO->idcode_str = strdup("DEDE_SURF");
+  SO->Group = strdup("DeDe");
+  PLIV_DSET *d = PLIV_CreateDsetPointer("cx.dset", PLIV_NODE_CONVEXITY, nullptr, "DEDE_SURF", 3);
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "Convexity", PLIV_NODE_CX, cx.data(), nullptr, 1), 1);
+  ASSERT_TRUE(PLIV_InsertDsetPointer(&d, list, 0));
+  PLIV_OVERLAYS *ov = PLIV_CreateOverlayPointer("Convexity", d, "DEDE_SURF", nullptr);
+  ASSERT_NE(ov, nullptr);
+  SO->Overlays[0] = ov;
+  SO->N_Overlays = 1;
+  const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
+  ASSERT_NE(db, nullptr);
+  for (unsigned seed : {7u, 12345u}) {
+    std::srand(seed);
+    const int pick = std::rand() % db->N_maps;
+    std::srand(seed);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_SetConvexityPlaneDefaults(SO, list));
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_NE(db->CMv[pick], nullptr);
+    EXPECT_STREQ(ov->cmapname, db->CMv[pick]->Name) << seed;
+  }
+  (void)PLIV_Free_Surface_Object(SO);
+  (void)PLIV_FreeDsetList(list);
 }
