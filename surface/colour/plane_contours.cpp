@@ -14,6 +14,7 @@
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_columns.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool PLIV_ContourateDsetOverlay(PLIV_OVERLAYS *cp, PLIV_COLOR_SCALED_VECT *SV) {
     PLIV_KillOverlayContours(cp);
     int n = cp->N_NodeDef;
     if (SV->N_VCont != cp->N_NodeDef) {
-      PLIV_SL_Warn("I expected N_VCont and N_NodeDef to match!\nBad things might happen.");
+      PLIV_S_Warn("I expected N_VCont and N_NodeDef to match!\nBad things might happen.");
       // Only entries that both hold are outlined.
       if (SV->N_VCont < n) n = SV->N_VCont;
     }
@@ -64,7 +65,7 @@ bool PLIV_ContourateDsetOverlay(PLIV_OVERLAYS *cp, PLIV_COLOR_SCALED_VECT *SV) {
   if (PLIV_is_Label_dset(dset, nullptr) || PLIV_is_Label_dset_col(dset, find)) {
     if (cp->Contours != nullptr) {
       const char *label = NI_get_attribute(dset->ngr, "label");
-      PLIV_SL_Note("Wiping out existing contours for label dset %s\n", label ? label : "(null)");
+      PLIV_S_Note("Wiping out existing contours for label dset %s\n", label ? label : "(null)");
     }
     PLIV_KillOverlayContours(cp);
     const std::vector<int> keys = int_column(dset, find);

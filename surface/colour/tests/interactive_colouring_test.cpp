@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_contours.h"
+#include "surface/colour/value_colour_mapping.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -16,6 +19,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/logged_messages.h"
 #include "surface/tests/upcall_scope.h"
 
 namespace {
@@ -239,4 +243,29 @@ TEST(InteractiveColouring, CoordinateBiasAndContours) {
     EXPECT_EQ(g_contour_nodes, (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(g_contour_values, (std::vector<int>{1, 3, 2}));
   }
+}
+
+// Contour rows that do not match the plane's node list are warned about,
+// and outlined where both hold; the warning is printed, not logged.
+TEST(PlaneContours, MismatchedContourRowsWarnWithoutLogging) {
+  Fixture f(4);
+  f.upcalls.set(&PLIV_ColourUpcalls::columns_to_drawn_rois, record_contours);
+  Plane p({1.5f, 0.5f, 3.5f}, {1, 1, 1});
+  ASSERT_TRUE(PLIV_ColorizePlane(p.S));
+  ASSERT_EQ(p.S->N_NodeDef, 3);
+  PLIV_COLOR_SCALED_VECT *SV = PLIV_Create_ColorScaledVect(2, 1);
+  ASSERT_NE(SV, nullptr);
+  SV->VCont[0] = 4;
+  SV->VCont[1] = 5;
+  SV->N_VCont = 2;
+  InstalledLog log;
+  g_contour_calls = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_ContourateDsetOverlay(p.S, SV));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("I expected N_VCont and N_NodeDef to match!"), std::string::npos) << err;
+  EXPECT_EQ(log.size(), 0);
+  EXPECT_EQ(g_contour_calls, 1);
+  EXPECT_EQ(g_contour_values, (std::vector<int>{4, 5}));
+  PLIV_Free_ColorScaledVect(SV);
 }
