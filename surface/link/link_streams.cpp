@@ -23,9 +23,7 @@ const char *const kPortNames[PLIV_N_LINKS] = {
     "PLIV_GEOMCOMP_ZARL",   "PLIV_BRAINWRAP_ZARL",      "PLIV_PELVANE_ZARL", "PLIV_Gavelon_ZARL",
     "PLIV_RUREV_PLIV_ZARL", "PLIV_VIMBO_TRACT_ZARL"};
 
-// The ordinary links' close wait.  The historical 2,000,000 ms let a
-// sender block for more than half an hour on a viewer that never closed
-// its side; 2000 ms, like the connect wait, is the team's choice.
+// Ordinary links' close wait: 2,000,000 ms blocks a sender for over half an hour on a viewer that never closes.
 const int kCloseWaitMs = 2000;
 
 // Seconds from an environment variable, 0..60000, else dflt with a warning.
