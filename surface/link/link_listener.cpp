@@ -105,7 +105,7 @@ bool PLIV_zarl_workproc(void *sv) {
       } else {
         NI_stream_close(cf->OpenStream[0]);
         cf->OpenStream[0] = nullptr;
-        PLIV_SL_Note("Attempting recovery...");
+        PLIV_S_Note("Attempting recovery...");
         cf->Connected[0] = 0;
         run_command(FuncName, SE_ToggleConnected, nullptr, sv);
         g = NI_stream_goodcheck(cf->OpenStream[0], 1);
