@@ -7,6 +7,7 @@
 
 #include "markup/ni_columns.h"
 #include "runtime/ni_uniq.h"
+#include "runtime/number_strings.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/report.h"
@@ -235,18 +236,11 @@ std::string blank_led(const double *v, int n) {
   return s;
 }
 
-// Up to n numbers of a text; the count read.
-int read_numbers(const char *text, double *out, int n) {
-  int k = 0;
-  const char *p = text;
-  while (k < n) {
-    char *end = nullptr;
-    const double d = std::strtod(p, &end);
-    if (end == p) break;
-    out[k++] = d;
-    p = end;
-  }
-  return k;
+// The numbers of an attribute's text through PLIV_StringToNum, which
+// cleans the text it reads: it is given a copy.  prec 1 float, 2 double.
+int read_numbers(const char *text, void *out, int n, int prec) {
+  std::string copy = text;
+  return PLIV_StringToNum(copy.data(), out, n, prec);
 }
 
 }  // namespace
@@ -332,26 +326,26 @@ bool PLIV_VolPar_nel2SOVolPar(PLIV_SurfaceObject *SO, const NI_element *nel) {
                {"vol_idcode_date", &VP->vol_idcode_date}};
   for (const auto &t : texts)
     if (const char *s = given(nel, t.name)) replace_text(t.dst, s);
-  double v[12];
-  if (const char *s = given(nel, "nxyz"); s && read_numbers(s, v, 3) == 3) {
-    VP->nx = static_cast<int>(static_cast<float>(v[0]));
-    VP->ny = static_cast<int>(static_cast<float>(v[1]));
-    VP->nz = static_cast<int>(static_cast<float>(v[2]));
+  float v[3];
+  if (const char *s = given(nel, "nxyz"); s && read_numbers(s, v, 3, 1) >= 3) {
+    VP->nx = static_cast<int>(v[0]);
+    VP->ny = static_cast<int>(v[1]);
+    VP->nz = static_cast<int>(v[2]);
   }
-  if (const char *s = given(nel, "xyzorient"); s && read_numbers(s, v, 3) == 3) {
+  if (const char *s = given(nel, "xyzorient"); s && read_numbers(s, v, 3, 1) >= 3) {
     VP->xxorient = static_cast<int>(v[0]);
     VP->yyorient = static_cast<int>(v[1]);
     VP->zzorient = static_cast<int>(v[2]);
   }
-  if (const char *s = given(nel, "dxyz"); s && read_numbers(s, v, 3) == 3) {
-    VP->dx = static_cast<float>(v[0]);
-    VP->dy = static_cast<float>(v[1]);
-    VP->dz = static_cast<float>(v[2]);
+  if (const char *s = given(nel, "dxyz"); s && read_numbers(s, v, 3, 1) >= 3) {
+    VP->dx = v[0];
+    VP->dy = v[1];
+    VP->dz = v[2];
   }
-  if (const char *s = given(nel, "xyzorg"); s && read_numbers(s, v, 3) == 3) {
-    VP->xorg = static_cast<float>(v[0]);
-    VP->yorg = static_cast<float>(v[1]);
-    VP->zorg = static_cast<float>(v[2]);
+  if (const char *s = given(nel, "xyzorg"); s && read_numbers(s, v, 3, 1) >= 3) {
+    VP->xorg = v[0];
+    VP->yorg = v[1];
+    VP->zorg = v[2];
   }
   struct {
     const char *name;
@@ -366,7 +360,7 @@ bool PLIV_VolPar_nel2SOVolPar(PLIV_SurfaceObject *SO, const NI_element *nel) {
       PLIV_SL_Crit("Failed to allocate");
       return false;
     }
-    (void)read_numbers(s, arr, a.n);
+    (void)read_numbers(s, arr, a.n, 2);
     std::free(*a.dst);
     *a.dst = arr;
   }

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
+#include "surface/formats/surface_geometry_elements.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_parent.h"
@@ -127,6 +129,37 @@ TEST(SurfaceMarkupGroup, LimitedFormRoundTrip) {
     if (arrived) NI_free_element(arrived);
   }
   NI_free_element(ngr);
+  PLIV_Free_Surface_Object(SO);
+}
+
+// The volume parent's number attributes are read as number lists: the
+// grid sizes and orientation codes through single precision, truncated
+// toward zero; a list short of three numbers leaves its fields alone.
+TEST(SurfaceMarkupGroup, VolumeParentNumbersFromTheirTexts) {
+  PLIV_SurfaceObject *SO = square(false);
+  NI_element *nel = NI_new_data_element("SurfaceVolumeParent", 0);
+  NI_set_attribute(nel, "nxyz", "64.9 32 -3.7");
+  NI_set_attribute(nel, "xyzorient", "[1, 2, 4]");
+  NI_set_attribute(nel, "dxyz", "0.5 0.5");
+  NI_set_attribute(nel, "xyzorg", " -80.25 100.5 3e1");
+  NI_set_attribute(nel, "CENTER_OLD", " 1.5 2.5");
+  NI_set_attribute(nel, "MATVEC", " 1 0 0 10 0 1 0 20 0 0 1 30.125");
+  ASSERT_TRUE(PLIV_VolPar_nel2SOVolPar(SO, nel));
+  const PLIV_VolPar *VP = SO->VolPar;
+  ASSERT_NE(VP, nullptr);
+  EXPECT_EQ(std::vector<int>({VP->nx, VP->ny, VP->nz}), (std::vector<int>{64, 32, -3}));
+  EXPECT_EQ(std::vector<int>({VP->xxorient, VP->yyorient, VP->zzorient}), (std::vector<int>{1, 2, 4}));
+  PLIV_VolPar *fresh = PLIV_Alloc_VolPar();
+  EXPECT_EQ(VP->dx, fresh->dx);  // two numbers: left alone
+  EXPECT_FLOAT_EQ(VP->xorg, -80.25f);
+  EXPECT_FLOAT_EQ(VP->zorg, 30.0f);
+  ASSERT_NE(VP->CENTER_OLD, nullptr);
+  EXPECT_EQ(std::vector<double>(VP->CENTER_OLD, VP->CENTER_OLD + 3), (std::vector<double>{1.5, 2.5, 0}));
+  ASSERT_NE(VP->MATVEC, nullptr);
+  EXPECT_EQ(VP->MATVEC[3], 10.0);
+  EXPECT_EQ(VP->MATVEC[11], 30.125);
+  PLIV_Free_VolPar(fresh);
+  NI_free_element(nel);
   PLIV_Free_Surface_Object(SO);
 }
 
