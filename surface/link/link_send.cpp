@@ -212,20 +212,16 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
   static const char FuncName[] = {"PLIV_SendToPliv"};
   if (call_count <= 1) {
     PLIV_SL_Err("You must call PLIV_SendToPliv with action 0 and 1 before action 2.\nNo Communication cleanup done.");
-    if (cs) {
-      cs->Send = 0;
-      // An opened link is not left open behind the refusal.
-      if (call_count == 1) {
-        PLIV_zarl_hangup_link(PLIV_link_fields(), cs->ViewerStream);
-        call_count = 0;
-      }
-    }
+    if (cs) cs->Send = 0;
     return false;
   }
   call_count = 0;
   elapsed = 0.0f;
   PLIV_NodeVal2irgba_nel(nullptr, nullptr, nullptr, PLIV_IRGBA_RELEASE);
   if (!cs) return true;
+  // Sending was turned off on a sound link: the stream and the settings stay as they are.
+  if (!cs->Send && !cs->GoneBad) return true;
+  bool told = true;
   NI_stream ns = link_stream(cs->ViewerStream);
   if (ns && cs->Send && !cs->GoneBad) {
     NI_element *nel = tracking_element("StopTracking", cs->ViewerStream);
@@ -233,22 +229,23 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
     NI_free_element(nel);
     nel = tracking_element("CloseKillStream", cs->ViewerStream);
     if (nel == nullptr) {
-      // Reported, and the link closed below; the calling program decides whether to end.
+      // Reported and returned as a failure, the link closed below; the calling program decides whether to end.
       PLIV_SL_Err("Failed to create nel");
+      told = false;
     } else {
       (void)NI_write_element(ns, nel, cs->ZarlMode);
       NI_free_element(nel);
       PLIV_Wait_Till_Stream_Goes_Bad(cs, 1000, PLIV_link_fields()->CloseWait[cs->ViewerStream], 1);
     }
   }
-  // The link is closed in every case, also when it had gone bad.
+  // Closed also when gone bad: left open, the next action 0 would answer "Connected" and true on a dead stream.
   PLIV_zarl_hangup_link(PLIV_link_fields(), cs->ViewerStream);
   cs->GoneBad = 0;
   cs->Send = 0;
   cs->ElemsPerSec = -1;
   cs->TrackId = 0;
   cs->ViewerStream = -1;
-  return true;
+  return told;
 }
 
 }  // namespace

@@ -247,6 +247,41 @@ TEST(LinkSend, PeerClosingMidSendIsDetected) {
   EXPECT_EQ(name_of(viewer.objs[1]), "Node_XYZ");
 }
 
+// Action 2 too early is refused without touching the link; with sending
+// turned off on a sound link it closes nothing and sends nothing.
+TEST(LinkSend, ActionTwoLeavesTheLinkWhenRefusedOrWithSendingOff) {
+  grid_test::Grid g(5, 4);
+  ASSERT_NE(g.SO, nullptr);
+  const int port = free_port();
+  ASSERT_GT(port, 0);
+  Listener viewer(port, 2);  // "StartTracking" and one update
+  ASSERT_TRUE(viewer.listening());
+  PLIV_LinkFields *lf = links_with_port(kLink, port);
+  PLIV_COMM_STRUCT cs = settings(kLink);
+  ASSERT_TRUE(PLIV_SendToPliv(g.SO, &cs, nullptr, 0, 0));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SendToPliv(g.SO, &cs, nullptr, 0, 2));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("before action 2.\nNo Communication cleanup done."),
+            std::string::npos);
+  EXPECT_FALSE(cs.Send);
+  EXPECT_NE(lf->OpenStream[kLink], nullptr);  // not hung up
+  EXPECT_EQ(PLIV_SendToPliv_CallCount(), 1);  // nor the count reset
+
+  cs.Send = 1;
+  ASSERT_TRUE(PLIV_SendToPliv(g.SO, &cs, g.SO->NodeList, PLIV_NODE_XYZ, 1));
+  ASSERT_TRUE(viewer.wait_closed());
+  cs.Send = 0;  // the caller stopped sending
+  EXPECT_TRUE(PLIV_SendToPliv(g.SO, &cs, nullptr, 0, 2));
+  EXPECT_NE(lf->OpenStream[kLink], nullptr);
+  EXPECT_EQ(cs.ViewerStream, kLink);
+  EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
+  viewer.join();
+  std::vector<std::string> names;
+  for (void *o : viewer.objs) names.push_back(name_of(o));
+  EXPECT_EQ(names, (std::vector<std::string>{"StartTracking", "Node_XYZ"}));
+  link_test::reset_links();
+}
+
 // A smoother talking to the viewer: the column as read, every fifth update
 // and the last pass, which goes out whatever the send-every-k-th count.
 TEST(LinkSend, SmootherSendsItsProgressAndAlwaysItsLastPass) {
