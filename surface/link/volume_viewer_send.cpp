@@ -65,6 +65,7 @@ bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w) {
     return false;
   }
   NI_set_attribute(hdr, "ORNU_prefix", dataset_prefix(dset));
+  // Each write is checked: a write the link refused would otherwise pass as sent.
   bool ok = NI_write_procins(s, "keep_reading") >= 0;
   ok = ok && NI_write_element(s, hdr, NI_BINARY_MODE) >= 0;
   NI_free_element(hdr);
@@ -129,10 +130,6 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
         PLIV_SL_Err(
             "You must call PLIV_SendToOrnu with action 0 and 1 before action 2.\nNo Communication cleanup done.");
         cs->OrnuSend = 0;
-        if (ornu_call_count == 1) {
-          PLIV_zarl_hangup_link(PLIV_link_fields(), cs->OrnuStream);
-          ornu_call_count = 0;
-        }
         return false;
       }
       ornu_call_count = 0;

@@ -461,6 +461,15 @@ TEST(LinkSend, VolumeViewerReceivesTheDatasetAsOneGroup) {
   const PLIV_ORNU_DSET ref = {ds, 0};
   ASSERT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 0));
   EXPECT_TRUE(cs.OrnuSend);
+  // Action 2 before any dataset is refused: sending off, the link left open.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SendToOrnu(&cs, nullptr, 2));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("before action 2.\nNo Communication cleanup done."),
+            std::string::npos);
+  EXPECT_FALSE(cs.OrnuSend);
+  EXPECT_NE(lf->OpenStream[0], nullptr);
+  EXPECT_EQ(PLIV_SendToOrnu_CallCount(), 1);
+  cs.OrnuSend = 1;
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, &ref, 1));
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 2));
   EXPECT_EQ(lf->OpenStream[0], nullptr);
