@@ -184,6 +184,7 @@ int replay_roi_action(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *datum, PLIV_DO *, int)
   PLIV_ActionRoutine routine = PLIV_FinishedROI;
   if (datum != nullptr) {
     const int a = datum->action;
+    // Action 0 replays as appended: node-list ROIs (every 1-D ROI file) store it; dropping it loses their nodes.
     if (a != 0 && a != 1 && a != 3 && a != 4) return PLIV_ROI_REPLAY_UNKNOWN_ACTION;
     routine = a <= 1 ? PLIV_AddToTailROIDatum : a == 3 ? PLIV_AddToTailJunctionROIDatum : PLIV_AddFillROIDatum;
   }

@@ -18,6 +18,7 @@
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
+#include "viewer/objects/surface_bound_objects.h"
 #include "viewer/rois/roi_actions.h"
 #include "viewer/viewer.h"
 
@@ -120,6 +121,43 @@ TEST_F(Opening, OneDimensionalROIsGoToThePatchsDomainParent) {
   EXPECT_EQ(labels, (std::vector<int>{3, 7}));
   EXPECT_NE(err.find("Assigning ROI to domain parent"), std::string::npos) << err;
   EXPECT_EQ(g_redraws, 1);
+}
+
+// A 1-D ROI opened in the viewer, saved in the markup form and opened
+// again for display keeps its nodes: its node-list strokes (action 0) are
+// replayed, not dropped.
+TEST_F(Opening, OneDimensionalROIsSurviveTheMarkupRoundTrip) {
+  const std::string f = file("nodes.1D.roi", {roi("L", 6, 0, {1, 2, 5})}, PLIV_Write_DrawnROI_1D);
+  testing::internal::CaptureStderr();
+  PLIV_OpenDrawnROI(f.c_str(), focus(at_L));
+  std::string err = testing::internal::GetCapturedStderr();
+  auto got = registered();
+  ASSERT_EQ(got.size(), 1u) << err;
+  ASSERT_NE(got[0]->ROIstrokelist->head, nullptr);
+  EXPECT_EQ(static_cast<PLIV_ROI_DATUM *>(got[0]->ROIstrokelist->head->data)->action, 0);
+  const std::string saved = dir.file("nodes.zarl.roi");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_Write_DrawnROI_ZARL(got.data(), 1, saved.c_str(), 1));
+  testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_DeleteROI(got[0]));  // the copy in the file is read, not the one loaded
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(registered().empty());
+  int n = 0;
+  testing::internal::CaptureStderr();
+  PLIV_DrawnROI **back = PLIV_OpenDrawnROI_ZARL(saved.c_str(), &n, true, PLIVg_DOv, PLIVg_N_DOv);
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(back, nullptr) << err;
+  ASSERT_EQ(n, 1) << err;
+  std::vector<int> nodes;
+  for (DListElmt *e = back[0]->ROIstrokelist->head; e != nullptr; e = e->next) {
+    const auto *d = static_cast<const PLIV_ROI_DATUM *>(e->data);
+    nodes.insert(nodes.end(), d->nPath, d->nPath + d->N_n);
+  }
+  std::sort(nodes.begin(), nodes.end());
+  EXPECT_EQ(nodes, (std::vector<int>{1, 2, 5})) << err;
+  PLIV_freeDrawnROI(back[0]);
+  std::free(back);
 }
 
 TEST_F(Opening, ParentlessMarkupROIsAreAdoptedAndDuplicatesKeptOut) {
