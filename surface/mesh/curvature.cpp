@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "runtime/file_system.h"
@@ -14,80 +13,6 @@
 #include "surface/mesh/incidence.h"
 
 namespace {
-
-// Eigen-decomposition of the symmetric 2x2 matrix [[a, b], [b, d]] by one
-// Jacobi rotation: eigenvalues l1 (for eigenvector (c, -s)) and l2 (for
-// (s, c)).  A diagonal matrix (b = 0) keeps c = 1, s = 0.
-void symmetric_eigen2(float a, float b, float d, float &l1, float &l2, float &c, float &s) {
-  if (b == 0.0f) {
-    l1 = a;
-    l2 = d;
-    c = 1.0f;
-    s = 0.0f;
-    return;
-  }
-  const double theta = (static_cast<double>(d) - a) / (2.0 * b);
-  const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-  const double cc = 1.0 / std::sqrt(t * t + 1.0);
-  l1 = static_cast<float>(a - t * b);
-  l2 = static_cast<float>(d + t * b);
-  c = static_cast<float>(cc);
-  s = static_cast<float>(t * cc);
-}
-
-// Eigenvalues l1 >= l2 of [[a, b], [b, d]] with unit eigenvectors e1, e2 in
-// the same basis.
-void principal_pair(float a, float b, float d, float &l1, float &l2, float e1[2], float e2[2]) {
-  float cs, sn;
-  symmetric_eigen2(a, b, d, l1, l2, cs, sn);
-  e1[0] = cs, e1[1] = -sn;
-  e2[0] = sn, e2[1] = cs;
-  if (l2 > l1) {
-    std::swap(l1, l2);
-    for (int k = 0; k < 2; ++k) std::swap(e1[k], e2[k]);
-  }
-}
-
-// Weighted least-squares fit of the second fundamental form [[a, b], [b, d]]
-// to n normal curvatures K[j] along unit tangent directions (U[j], V[j]):
-// minimises sum_j W[j] (a U^2 + 2 b U V + d V^2 - K[j])^2.  The directions
-// need not be spread evenly.  False (outputs untouched) with fewer than 3
-// directions or when they lie on fewer than 3 distinct lines, which leaves
-// the fit singular.
-bool fit_second_form(const double *U, const double *V, const float *K, const float *W, int n, double &a, double &b,
-                     double &d) {
-  if (n < 3) return false;
-  double M[3][3] = {}, r[3] = {};
-  for (int j = 0; j < n; ++j) {
-    const double f[3] = {U[j] * U[j], 2.0 * U[j] * V[j], V[j] * V[j]};
-    for (int p = 0; p < 3; ++p) {
-      for (int q = 0; q < 3; ++q) M[p][q] += W[j] * f[p] * f[q];
-      r[p] += W[j] * f[p] * K[j];
-    }
-  }
-  auto det3 = [](const double A[3][3]) {
-    return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
-           A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
-  };
-  // The normal matrix is positive semi-definite; against the cube of its
-  // trace its determinant measures how far the directions are from lying
-  // on two lines only.
-  const double tr = M[0][0] + M[1][1] + M[2][2];
-  const double D = det3(M);
-  if (!(tr > 0.0) || !(D > 1e-6 * tr * tr * tr) || !std::isfinite(D)) return false;
-  double x[3];
-  for (int k = 0; k < 3; ++k) {
-    double A[3][3];
-    for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q) A[p][q] = q == k ? r[p] : M[p][q];
-    x[k] = det3(A) / D;
-  }
-  if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) return false;
-  a = x[0];
-  b = x[1];
-  d = x[2];
-  return true;
-}
 
 // Opens a text output under the overwrite rule: an existing file is replaced
 // only when overwriting is allowed.  Null when refused or not creatable.
@@ -131,15 +56,13 @@ int PLIV_Householder(const float *N, float Q[3][3]) {
   const float Wd[3] = {1.0f - N[0], -N[1], -N[2]};
   const float ns = Ws[0] * Ws[0] + Ws[1] * Ws[1] + Ws[2] * Ws[2];
   const float nd = Wd[0] * Wd[0] + Wd[1] * Wd[1] + Wd[2] * Wd[2];
-  // Only the larger of ns and nd is used, so a normal of (+-1, 0, 0) is not refused.
-  // ns + nd = 2 + 2|N|^2, so the larger of the two is never 0 for a finite
-  // normal: the reflection exists for every direction, (+-1, 0, 0) included.
-  const float *W0 = nd > ns ? Wd : Ws;
-  const float rn = std::sqrt(nd > ns ? nd : ns);
-  if (!(rn > 0.0f) || !std::isfinite(rn)) {
+  // A non-finite normal is refused too: its reflection would be NaN.
+  if (ns == 0.0f || nd == 0.0f || !std::isfinite(ns) || !std::isfinite(nd)) {
     std::fprintf(stderr, "Error %s: nd || ns = 0\n", FuncName);
     return 0;
   }
+  const float *W0 = nd > ns ? Wd : Ws;
+  const float rn = std::sqrt(nd > ns ? nd : ns);
   const float W[3] = {W0[0] / rn, W0[1] / rn, W0[2] / rn};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) Q[r][c] = (r == c ? 1.0f : 0.0f) - 2.0f * W[r] * W[c];
@@ -191,7 +114,6 @@ PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node
     return nullptr;
   }
   std::vector<float> Wij(nmax), Kij(nmax);
-  std::vector<double> Uj(nmax), Vj(nmax);
   int Incident[PLIV_MAX_EDGE_HOSTS];
 
   if (verbose) std::fprintf(stderr, "%s: Beginning curvature computations:\n", FuncName);
@@ -251,45 +173,42 @@ PLIV_SURFACE_CURVATURE *PLIV_Surface_Curvature(const float *NodeList, int N_Node
       continue;  // the row stays zero
     }
 
-    // Each neighbour's direction in the tangent basis t1, t2 (second and
-    // third columns of Q).
+    // Mi = sum_j Wij Kij Tij Tij^T with the weights normalised to sum 1.
+    float Mi[3][3] = {};
     for (int j = 0; j < c; ++j) {
       const float *T = Tij[j];
-      Uj[j] = Q[0][1] * T[0] + Q[1][1] * T[1] + Q[2][1] * T[2];
-      Vj[j] = Q[0][2] * T[0] + Q[1][2] * T[1] + Q[2][2] * T[2];
+      const float wk = Wij[j] / Wsum * Kij[j];
+      for (int r = 0; r < 3; ++r)
+        for (int q = 0; q < 3; ++q) Mi[r][q] += wk * T[r] * T[q];
     }
-    float l1, l2, e1[2], e2[2];
-    double fa, fb, fd;
-    // The principal values come from a true diagonalisation (a fitted second form, else the ring tensor's
-    // eigenvalues), not from a one-sided rotation, whose first value is never negative: a concave and a convex
-    // node would read alike.
-    if (fit_second_form(Uj.data(), Vj.data(), Kij.data(), Wij.data(), c, fa, fb, fd)) {
-      // The fitted second fundamental form: its eigenvalues are the
-      // principal curvatures.
-      principal_pair(static_cast<float>(fa), static_cast<float>(fb), static_cast<float>(fd), l1, l2, e1, e2);
-      SC->Kp1[i] = l1;
-      SC->Kp2[i] = l2;
-    } else {
-      // Too few directions to fit: the ring tensor
-      // m_ab = sum_j w K (t_a.T)(t_b.T), whose eigenvalues l1 >= l2 give
-      // 3 l1 - l2 and 3 l2 - l1 when the neighbours are spread evenly in
-      // direction.  Its mean curvature holds for any spread.
-      float m11 = 0.0f, m12 = 0.0f, m22 = 0.0f;
-      for (int j = 0; j < c; ++j) {
-        const float a = static_cast<float>(Uj[j]), b = static_cast<float>(Vj[j]);
-        const float wk = Wij[j] / Wsum * Kij[j];
-        m11 += wk * a * a;
-        m12 += wk * a * b;
-        m22 += wk * b * b;
+    // The tangent block of Q^T Mi Q (rows and columns 1 and 2).
+    float B[3][3];
+    for (int r = 1; r < 3; ++r)
+      for (int q = 1; q < 3; ++q) {
+        float sum = 0.0f;
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) sum += Q[a][r] * Mi[a][b] * Q[b][q];
+        B[r][q] = sum;
       }
-      principal_pair(m11, m12, m22, l1, l2, e1, e2);
-      SC->Kp1[i] = 3.0f * l1 - l2;
-      SC->Kp2[i] = 3.0f * l2 - l1;
+    const float m11 = B[1][1], m12 = B[1][2], m21 = B[2][1], m22 = B[2][2];
+    const float r = std::sqrt(m11 * m11 + m21 * m21);
+    float cs = 1.0f, sn = 0.0f;
+    if (r == 0.0f) {
+      // r = 0 (a flat ring, or no neighbours): 0/0 would put NaN curvatures and directions into the record.
+      SC->Kp1[i] = 0.0f;
+      SC->Kp2[i] = 0.0f;
+    } else {
+      cs = m11 / r;
+      sn = m21 / r;
+      // G = H [[m11, m12], [m21, m22]] with H = [[c, s], [-s, c]].
+      const float G00 = cs * m11 + sn * m21;
+      const float G11 = -sn * m12 + cs * m22;
+      SC->Kp1[i] = 3.0f * G00 - G11;
+      SC->Kp2[i] = 3.0f * G11 - G00;
     }
-    // The eigenvectors back in space.
     for (int k = 0; k < 3; ++k) {
-      SC->P1[i][k] = e1[0] * Q[k][1] + e1[1] * Q[k][2];
-      SC->P2[i][k] = e2[0] * Q[k][1] + e2[1] * Q[k][2];
+      SC->P1[i][k] = cs * Q[k][1] - sn * Q[k][2];
+      SC->P2[i][k] = sn * Q[k][1] + cs * Q[k][2];
     }
   }
 

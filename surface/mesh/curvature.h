@@ -1,11 +1,9 @@
 // Principal curvatures and principal directions of a triangle mesh, per
 // node, from each node's first-neighbour ring: every neighbour gives a
 // normal curvature along its edge and a unit tangent direction, weighted by
-// the areas of the triangles sharing the edge.  In the tangent plane (a
-// Householder reflection of the node normal gives its basis) a weighted
-// least-squares fit of the second fundamental form to these curvatures is
-// diagonalised to give both curvatures and both directions; the fit does
-// not need the neighbours spread evenly in direction.
+// the areas of the triangles sharing the edge and summed into a curvature
+// tensor.  A Householder reflection of the node normal brings the tensor into
+// the tangent plane, where a 2x2 block gives both curvatures and directions.
 #pragma once
 
 #include "surface/datasets/surface_dataset.h"
@@ -18,8 +16,8 @@ typedef struct {
   int N_Node;     // number of nodes
   float **P1;     // N_Node rows of 3 (PLIV_allocate2D): first principal direction
   float **P2;     // N_Node rows of 3: second principal direction
-  float *Kp1;     // N_Node values: first (larger) principal curvature
-  float *Kp2;     // N_Node values: second (smaller) principal curvature
+  float *Kp1;     // N_Node values: first principal curvature
+  float *Kp2;     // N_Node values: second principal curvature
   int N_Skipped;  // nodes without an estimate
 } PLIV_SURFACE_CURVATURE;
 
@@ -28,21 +26,18 @@ typedef struct {
 // floats, at least one per triangle of SEL), first-neighbour rings FN and
 // edge list SEL of the same mesh.
 // The normal curvature of edge i-j is 2 N.(vj - vi) / |vj - vi|^2: positive
-// when the neighbour lies on the side the normal points to, so a sphere of
-// radius R gives -1/R with outward normals and +1/R with inward ones.
-// For neighbour j with tangent direction (u, v) and normal curvature k_j,
-// [a b c] minimises sum_j w_j (a u^2 + 2 b u v + c v^2 - k_j)^2; Kp1 >= Kp2
-// are the eigenvalues of [[a, b], [b, c]]; P1 and P2 are unit tangent
-// vectors, P1 along Kp1.  A node whose fitted form has no off-diagonal term
-// and equal diagonal ones (a flat ring) gets its tangent basis as directions.
-// A node with fewer than 3 neighbours, or whose neighbour directions lie on
-// fewer than 3 lines (a singular fit), keeps the ring-tensor estimate
-// instead: the eigenvalues l1 >= l2 of sum_j w_j k_j t_j t_j^T / sum_j w_j
-// give Kp1 = 3 l1 - l2 and Kp2 = 3 l2 - l1, right for neighbours spread
-// evenly in direction; their mean is the weighted mean of the k_j.
+// when the neighbour lies on the side the normal points to.
+// With Tij the unit tangent of edge i-j and Wij the area weights scaled to
+// sum 1, Mi = sum_j Wij Kij Tij Tij^T; with Q the reflection of the normal,
+// m = the block of rows and columns 1, 2 of Q^T Mi Q, r = |(m11, m21)|,
+// c = m11 / r, s = m21 / r, G00 = r and G11 = c m22 - s m12:
+// Kp1 = 3 G00 - G11, Kp2 = 3 G11 - G00, P1 = c t1 - s t2, P2 = s t1 + c t2
+// (t1, t2 the second and third columns of Q).  A node with r = 0 (a flat ring
+// or no neighbours) gets Kp1 = Kp2 = 0, P1 = t1 and P2 = t2.  A sphere of
+// radius R gives 1/R for both whichever way its normals point.
 // Per-node problems skip the node: a neighbour along the normal, an edge
-// with no incident triangle or more than two, zero weights, a non-finite
-// normal.
+// with no incident triangle or more than two, zero weights, a normal the
+// reflection refuses.
 // With OutName, writes "%f %f\n" (Kp1, Kp2) per node to that file; an
 // existing file is replaced only when overwriting is allowed (-overwrite).
 // verbose prints progress and the skipped nodes on standard error.
@@ -67,6 +62,6 @@ PLIV_DSET *PLIV_CurvatureToDset(const PLIV_SURFACE_CURVATURE *SC, const char *Ou
 // Householder reflection Q = I - 2 W W^T that takes (1, 0, 0) to the unit
 // normal N up to sign: Q is symmetric and orthogonal, its first column is
 // +-N and its second and third columns span the plane perpendicular to N.
-// Returns 1 for every finite N ((+-1, 0, 0) included), or 0 with
-// "Error PLIV_Householder: nd || ns = 0" for a non-finite one.
+// Returns 1, or 0 with "Error PLIV_Householder: nd || ns = 0" for N exactly
+// (1, 0, 0) or (-1, 0, 0) and for a non-finite N.
 int PLIV_Householder(const float *N, float Q[3][3]);
