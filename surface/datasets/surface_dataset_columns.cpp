@@ -228,13 +228,12 @@ int PLIV_UpdateDsetColRange(PLIV_DSET *dset, int icol) {
   if (dset == nullptr || dset->dnel == nullptr || icol >= dset->dnel->vec_num) return 0;
   const int first = icol < 0 ? 0 : icol, last = icol < 0 ? dset->dnel->vec_num - 1 : icol;
   for (int k = first; k <= last; ++k) {
-    NI_element *nel = attr_element(dset, "COLMS_RANGE");
     char *text = PLIV_CreateDsetColRangeCompString(dset, k, PLIV_TypeOfDsetColNumb(dset, k));
     if (text == nullptr) {
       PLIV_DSET_ERR("Failed to calculate range");
       return 0;
     }
-    PLIV_AddColAtt_CompString(nel, k, text, ";", false);
+    PLIV_AddColAtt_CompString(PLIV_FindNgrAttributeElement(dset->ngr, "COLMS_RANGE"), k, text, ";", false);
     std::free(text);
   }
   return 1;

@@ -19,6 +19,7 @@
 #include "surface/datasets/surface_dataset_copy_support.h"
 #include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_dataset_labels.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 
@@ -306,7 +307,7 @@ PLIV_DSET *PLIV_MaskedCopyofDset(PLIV_DSET *src, const unsigned char *rowmask, c
 int *PLIV_CreateNodeIndexToRowIndexMap(PLIV_DSET *dset, int maxn, double *range) {
   ENTRY("PLIV_CreateNodeIndexToRowIndexMap");
   static const char FuncName[] = "PLIV_CreateNodeIndexToRowIndexMap";
-  const int *nodes = PLIV_DsetNodeIndexValues(dset);
+  const int *nodes = PLIV_GetNodeDef(dset);
   if (nodes == nullptr) {
     PLIV_DSET_ERR("Failed to find node index column in dset");
     return nullptr;
@@ -413,9 +414,7 @@ PLIV_DSET *PLIV_MaskedByOrderedNodeIndexCopyofDset(PLIV_DSET *src, const int *in
   if (rows < N_indexlist) {
     order.clear();
     for (int i = 0; i < N_indexlist; ++i)
-      if (indexlist[i] >= range[0] && indexlist[i] <= range[1] &&
-          std::find(order.begin(), order.end(), indexlist[i]) == order.end())
-        order.push_back(indexlist[i]);  // a node listed twice counts once
+      if (indexlist[i] >= range[0] && indexlist[i] <= range[1]) order.push_back(indexlist[i]);
     if (int(order.size()) > rows) {
       PLIV_DSET_ERR("Unexpected N_indexlist > SDSET_VECLEN");
       std::free(map);

@@ -11,6 +11,9 @@ namespace {
 int dim_slots[10][5];
 int dim_slot = 0;
 
+// An attribute column of another datum counts as absent: its bytes read as
+// int or float would give wrong values (and a byte or short column would be
+// read past its end).
 const NI_element *typed_attr(const PLIV_DSET *dset, const char *name, int datum) {
   if (dset == nullptr) return nullptr;
   const NI_element *nel = PLIV_FindDsetAttributeElement(dset, name);
@@ -27,9 +30,7 @@ bool column_ok(const PLIV_DSET *dset, int icol) {
 int PLIV_GetBrickType(const PLIV_DSET *dset, int icol) {
   ENTRY("PLIV_GetBrickType");
   if (!column_ok(dset, icol)) return 0;
-  const int ctp = PLIV_TypeOfDsetColNumb(dset, icol);
-  if (ctp < 1) return -1;
-  switch (PLIV_ColType2TypeCast(ctp)) {
+  switch (PLIV_ColType2TypeCast(PLIV_TypeOfDsetColNumb(dset, icol))) {
     case NI_BYTE: return 0;
     case NI_SHORT: return 1;
     case NI_FLOAT: return 3;

@@ -8,6 +8,7 @@
 #include "runtime/sorted_search.h"
 #include "runtime/trace.h"
 #include "surface/datasets/surface_dataset_dimensions.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/work_log.h"
 #include "surface/log/trace_stack.h"
@@ -37,8 +38,8 @@ int PLIV_GetNodeRow_FromNodeIndex_eng(const PLIV_DSET *dset, int node, int Max_N
     log_err(FuncName, "Nasty dset");
     return -1;
   }
-  int ncol = 0;
-  const int *ndef = PLIV_NodeIndexColumn(dset, &ncol);
+  const int *ndef = PLIV_GetNodeDef(const_cast<PLIV_DSET *>(dset));
+  const int ncol = ndef != nullptr ? dset->inel->vec_len : 0;
   if (ndef != nullptr) {
     // Only the entries the column really has are read.
     int n = nel->vec_filled < ncol ? nel->vec_filled : ncol;
@@ -92,8 +93,8 @@ int PLIV_GetNodeIndex_FromNodeRow_eng(const PLIV_DSET *dset, int row, int N_Node
     log_err(FuncName, "row index >= nel->vec_len\nBad logic!");
     return -1;
   }
-  int ncol = 0;
-  const int *ndef = PLIV_NodeIndexColumn(dset, &ncol);
+  const int *ndef = PLIV_GetNodeDef(const_cast<PLIV_DSET *>(dset));
+  const int ncol = ndef != nullptr ? dset->inel->vec_len : 0;
   if (ndef != nullptr) {
     if (row >= nel->vec_filled || row >= ncol) {
       log_err(FuncName, "row >= nel->vec_filled.\n");

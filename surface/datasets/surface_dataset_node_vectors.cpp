@@ -7,7 +7,8 @@
 
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_columns.h"
-#include "surface/datasets/surface_dataset_lookups.h"
+#include "surface/datasets/surface_dataset_copies.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/value_types.h"
 
@@ -79,8 +80,8 @@ bool make_nodes(const char *FuncName, const PLIV_DSET *dset, const int *nodes, i
     p->nodes.assign(nodes, nodes + N_nodes);
     return true;
   }
-  int n = 0;
-  const int *ndef = PLIV_NodeIndexColumn(dset, &n);
+  const int *ndef = PLIV_GetNodeDef(const_cast<PLIV_DSET *>(dset));
+  int n = ndef != nullptr ? dset->inel->vec_len : 0;
   const int rows = dset->dnel->vec_filled < dset->dnel->vec_len ? dset->dnel->vec_filled : dset->dnel->vec_len;
   if (rows < n) n = rows;
   p->nodes.assign(ndef, ndef + (n > 0 ? n : 0));
@@ -126,70 +127,73 @@ bool column_types(const char *FuncName, const PLIV_DSET *dset, const Plan &p, st
   return true;
 }
 
-bool make_map(const char *FuncName, const PLIV_DSET *dset, int Max_Node_Index, Plan *p) {
-  int n = 0;
-  int *map = PLIV_NodeIndexToRowMap(dset, Max_Node_Index, &n, &p->min_node, &p->max_node);
-  if (map == nullptr) {
-    PLIV_DSET_ERR("Nothing to work with");
-    return false;
-  }
-  p->map.assign(map, map + n);
-  std::free(map);
-  return true;
-}
-
-}  // namespace
-
-int *PLIV_NodeIndexToRowMap(const PLIV_DSET *dset, int Max_Node_Index, int *N_map, int *min_node, int *max_node) {
-  static const char FuncName[] = "PLIV_NodeIndexToRowMap";
-  if (N_map) *N_map = 0;
-  if (min_node) *min_node = 0;
-  if (max_node) *max_node = -1;
-  int n = 0;
-  const int *ndef = PLIV_NodeIndexColumn(dset, &n);
-  if (ndef == nullptr || dset->dnel == nullptr) {
-    PLIV_DSET_ERR("Failed to find node index column in dset");
-    return nullptr;
-  }
+// Refusals of node-index columns the map cannot serve: shorter than the
+// data, negative, above Max_Node_Index or repeated indices.  A dataset
+// without the column passes: the map routine reports it.
+bool node_column_ok(const char *FuncName, const PLIV_DSET *dset, int Max_Node_Index, int *lo, int *hi) {
+  const int *ndef = PLIV_GetNodeDef(const_cast<PLIV_DSET *>(dset));
+  if (ndef == nullptr) return true;
+  const int n = dset->inel->vec_len;
   int rows = dset->dnel->vec_filled < dset->dnel->vec_len ? dset->dnel->vec_filled : dset->dnel->vec_len;
   if (rows < 0) rows = 0;
   if (n < rows) {
     PLIV_DSET_ERR("Node index column shorter than the data");
-    return nullptr;
+    return false;
   }
-  int lo = 0, hi = -1;
+  *lo = 0, *hi = -1;
   for (int r = 0; r < rows; ++r) {
     if (ndef[r] < 0) {
       PLIV_DSET_ERR("Negative node index %d at row %d", ndef[r], r);
-      return nullptr;
+      return false;
     }
     if (Max_Node_Index >= 0 && ndef[r] > Max_Node_Index) {
       PLIV_DSET_ERR("Node index %d at row %d above Max_Node_Index %d", ndef[r], r, Max_Node_Index);
-      return nullptr;
+      return false;
     }
-    if (r == 0 || ndef[r] < lo) lo = ndef[r];
-    if (ndef[r] > hi) hi = ndef[r];
+    if (r == 0 || ndef[r] < *lo) *lo = ndef[r];
+    if (ndef[r] > *hi) *hi = ndef[r];
   }
-  const int len = (Max_Node_Index > hi ? Max_Node_Index : hi) + 1;
-  int *map = static_cast<int *>(std::malloc(sizeof(int) * size_t(len > 0 ? len : 1)));
-  if (map == nullptr) {
-    PLIV_DSET_CRIT("Failed to allocate");
-    return nullptr;
-  }
-  for (int k = 0; k < len; ++k) map[k] = -1;
+  std::vector<int> first_row(size_t(*hi + 1), -1);
   for (int r = 0; r < rows; ++r) {
-    if (map[ndef[r]] >= 0) {
-      PLIV_DSET_ERR("Node index %d repeated at rows %d and %d", ndef[r], map[ndef[r]], r);
-      std::free(map);
-      return nullptr;
+    if (first_row[size_t(ndef[r])] >= 0) {
+      PLIV_DSET_ERR("Node index %d repeated at rows %d and %d", ndef[r], first_row[size_t(ndef[r])], r);
+      return false;
     }
-    map[ndef[r]] = r;
+    first_row[size_t(ndef[r])] = r;
   }
-  if (N_map) *N_map = len;
-  if (min_node) *min_node = lo;
-  if (max_node) *max_node = hi;
-  return map;
+  return true;
 }
+
+bool make_map(const char *FuncName, const PLIV_DSET *dset, int Max_Node_Index, Plan *p) {
+  int lo = 0, hi = -1;
+  double range[2] = {0, -1};
+  int *map = nullptr;
+  if (node_column_ok(FuncName, dset, Max_Node_Index, &lo, &hi))
+    map = PLIV_CreateNodeIndexToRowIndexMap(const_cast<PLIV_DSET *>(dset), Max_Node_Index, range);
+  // The map routine takes its range from the stored range attribute, which a
+  // file can hold stale: the map would then miss the higher nodes.
+  if (map != nullptr && hi >= lo && (range[0] != lo || range[1] != hi)) {
+    PLIV_DSET_ERR("Stored node index range %g to %g differs from the node index column's %d to %d", range[0], range[1],
+                  lo, hi);
+    std::free(map);
+    map = nullptr;
+  }
+  if (map == nullptr) {
+    PLIV_DSET_ERR("Nothing to work with");
+    return false;
+  }
+  // The routine's length: max(vec_len, Max_Node_Index + 1, range max + 1).
+  long len = dset->dnel->vec_len;
+  if (Max_Node_Index >= len) len = long(Max_Node_Index) + 1;
+  if (long(range[1]) + 1 > len) len = long(range[1]) + 1;
+  p->map.assign(map, map + (len > 0 ? len : 0));
+  std::free(map);
+  p->min_node = int(range[0]);
+  p->max_node = int(range[1]);
+  return true;
+}
+
+}  // namespace
 
 void **PLIV_Dset2VecArray(const PLIV_DSET *dset, const int *cols, int N_cols, const int *nodes, int N_nodes,
                           int Max_Node_Index, int *vec_len, int otype) {
@@ -226,7 +230,8 @@ void **PLIV_Dset2VecArray(const PLIV_DSET *dset, const int *cols, int N_cols, co
   for (size_t j = 0; j < ncol; ++j) {
     const void *col = dset->dnel->vec[p.cols[j]];
     for (size_t i = 0; i < N; ++i) {
-      const int row = p.map[size_t(p.nodes[i])];
+      const size_t node = size_t(p.nodes[i]);
+      const int row = node < p.map.size() ? p.map[node] : -1;
       if (row < 0) continue;
       write_value(vecs[i], otype, int(j), read_value(col, types[j], row));
     }
@@ -269,7 +274,8 @@ PLIV_DSET *PLIV_VecArray2Dset(void **vecs, PLIV_DSET *dset, const int *cols, int
   for (size_t j = 0; j < p.cols.size(); ++j) {
     void *col = dset->dnel->vec[p.cols[j]];
     for (size_t i = 0; i < p.nodes.size(); ++i) {
-      const int row = p.map[size_t(p.nodes[i])];
+      const size_t node = size_t(p.nodes[i]);
+      const int row = node < p.map.size() ? p.map[node] : -1;
       if (row < 0) continue;
       write_value(col, types[j], row, read_value(vecs[i], vtype, int(j)));
     }

@@ -9,16 +9,6 @@
 
 #include "surface/datasets/surface_dataset.h"
 
-// A new node-to-row map of the dataset's node-index column: entry n is the
-// row of node n, or -1; its length (largest node index + 1, at least
-// Max_Node_Index + 1 when given) and the smallest and largest node index
-// go through the pointers.  The caller frees it.  Null after "Failed to
-// find node index column in dset", "Node index column shorter than the
-// data", "Negative node index %d at row %d", "Node index %d at row %d
-// above Max_Node_Index %d", "Node index %d repeated at rows %d and %d" or
-// "Failed to allocate".
-int *PLIV_NodeIndexToRowMap(const PLIV_DSET *dset, int Max_Node_Index, int *N_map, int *min_node, int *max_node);
-
 // A new array of one vector per listed node (node list null: the nodes of
 // the node-index column in row order; N_nodes ignored), each of one value
 // per listed column (column list null: every column; N_cols ignored) in

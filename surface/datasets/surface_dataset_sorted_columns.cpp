@@ -216,10 +216,7 @@ double *PLIV_DsetCol2Double(const PLIV_DSET *dset, int icol, int filled_only) {
       if (n > 0) std::memcpy(v, col, sizeof(double) * static_cast<size_t>(n));
       break;
     case NI_COMPLEX:
-      for (int i = 0; i < n; ++i) {
-        const complex z = static_cast<const complex *>(col)[i];
-        v[i] = std::hypot(static_cast<double>(z.r), static_cast<double>(z.i));
-      }
+      for (int i = 0; i < n; ++i) v[i] = complex_abs(static_cast<const complex *>(col)[i]);
       break;
     default:
       PLIV_DSET_ERR("This type is not supported.\n");

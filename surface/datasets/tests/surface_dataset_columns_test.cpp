@@ -98,6 +98,14 @@ TEST(DsetColumns, RangesOfSmallColumns) {
   EXPECT_EQ(part(d, 1, "COLMS_RANGE"), "-2.000000 9.000000 1 2");
   ASSERT_EQ(PLIV_UpdateDsetColLabel(d, -1, "same"), 1);
   EXPECT_EQ(comp(d, "COLMS_LABS"), "same;same;same;same;");
+  // Without its range element the update makes none: it fails.
+  NI_set_attribute(PLIV_FindNgrAttributeElement(d->ngr, "COLMS_RANGE"), "atr_name", "gone");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_UpdateDsetColRange(d, 1), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to find column range attribute"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to calculate range"), std::string::npos) << err;
+  EXPECT_EQ(comp(d, "COLMS_RANGE"), "(absent)");
   PLIV_FreeDset(d);
 }
 

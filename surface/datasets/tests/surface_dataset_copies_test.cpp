@@ -313,15 +313,18 @@ TEST(DsetMaskedCopies, NodeListsAndTheirMap) {
   EXPECT_EQ(node_indices(c), (std::vector<int>{3, 7}));
   EXPECT_EQ(column<float>(c, 0), (std::vector<float>{30, 70}));
   PLIV_FreeDset(c);
-  for (const int *l : {list, twice}) {
-    c = PLIV_MaskedByOrderedNodeIndexCopyofDset(d, l, l == list ? 2 : 3, nullptr, 1, 0);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(node_indices(c), (std::vector<int>{7, 3}));
-    EXPECT_EQ(column<float>(c, 0), (std::vector<float>{70, 30}));
-    EXPECT_STREQ(NI_get_attribute(c->inel, "sorted_node_def"), "No");
-    EXPECT_EQ(part(c, 0, "COLMS_RANGE"), "30.000000 70.000000 1 0");
-    PLIV_FreeDset(c);
-  }
+  c = PLIV_MaskedByOrderedNodeIndexCopyofDset(d, list, 2, nullptr, 1, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(node_indices(c), (std::vector<int>{7, 3}));
+  EXPECT_EQ(column<float>(c, 0), (std::vector<float>{70, 30}));
+  EXPECT_STREQ(NI_get_attribute(c->inel, "sorted_node_def"), "No");
+  EXPECT_EQ(part(c, 0, "COLMS_RANGE"), "30.000000 70.000000 1 0");
+  PLIV_FreeDset(c);
+  // A node listed twice stays twice in the order list: three nodes for a
+  // copy of two rows.
+  CaptureStderr();
+  EXPECT_EQ(PLIV_MaskedByOrderedNodeIndexCopyofDset(d, twice, 3, nullptr, 1, 0), nullptr);
+  EXPECT_NE(GetCapturedStderr().find("Unexpected N_indexlist > SDSET_VECLEN"), std::string::npos);
   CaptureStderr();
   c = PLIV_MaskedByNodeIndexCopyofDset(d, gap, 3, nullptr, 1, 0);
   const std::string err = GetCapturedStderr();

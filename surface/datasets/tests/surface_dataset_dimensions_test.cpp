@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "markup/ni_columns.h"
@@ -90,6 +91,20 @@ TEST(DsetDimensions, MatrixFactorsAndBrickTypes) {
   EXPECT_EQ(m[2][3], 12.0f);
   EXPECT_EQ(m[3][3], 1.0f);
   EXPECT_EQ(m[3][0], 0.0f);
+
+  // A column whose type cannot be told goes through the type cast, which
+  // reports the bad type.
+  for (int i = 0; i < d->ngr->part_num; ++i)
+    if (d->ngr->part_typ[i] == NI_ELEMENT_TYPE) {
+      NI_element *el = static_cast<NI_element *>(d->ngr->part[i]);
+      const char *nm = NI_get_attribute(el, "atr_name");
+      if (nm && std::string(nm) == "COLMS_TYPE") NI_set_attribute(el, "atr_name", "gone");
+    }
+  NI_set_attribute(d->dnel, "ni_type", "int");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_GetBrickType(d, 2), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error PLIV_ColType2TypeCast: Bad column type -1"),
+            std::string::npos);
   PLIV_FreeDset(d);
 }
 

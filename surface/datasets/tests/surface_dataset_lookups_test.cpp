@@ -124,9 +124,18 @@ TEST(DsetLookups, LoggedFailures) {
 TEST(DsetLookups, ShortIndexColumnIsNotReadPastItsEnd) {
   PLIV_DSET *d = make_dset(3, {4, 5, 6});
   d->dnel->vec_filled = d->dnel->vec_len = 8;  // data claims more rows than the index holds
+  testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_GetNodeRow_FromNodeIndex_eng(d, 6, -1), 2);
   EXPECT_EQ(PLIV_GetNodeRow_FromNodeIndex_eng(d, 7, -1), -1);
   EXPECT_EQ(PLIV_GetNodeIndex_FromNodeRow_eng(d, 5, -1), -1);
+  // The index column comes through the node-definition routine, which
+  // reports the short column each time.
+  const std::string err = testing::internal::GetCapturedStderr();
+  size_t n = 0;
+  for (size_t at = err.find("Discrepancy in veclen"); at != std::string::npos;
+       at = err.find("Discrepancy in veclen", at + 1))
+    ++n;
+  EXPECT_EQ(n, 3u) << err;
   d->dnel->vec_filled = d->dnel->vec_len = 3;
   drain_log();
   PLIV_FreeDset(d);

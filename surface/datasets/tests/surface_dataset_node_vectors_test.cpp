@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -160,6 +161,27 @@ TEST(DsetNodeVectors, BrokenNodeIndexColumnIsRefused) {
   EXPECT_EQ(PLIV_Dset2VecArray(d, nullptr, 0, nullptr, 0, -1, &len, PLIV_float), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Node index column shorter than the data"), std::string::npos);
   d->inel->vec_len = 3;
+  // A stale stored range (a file's "0 3" for nodes 0 5 9 20) would leave the
+  // higher nodes out of the map.
+  PLIV_DSET *s = PLIV_CreateDsetPointer("stale.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
+  const float v[4] = {1, 2, 3, 4};
+  const int nodes[4] = {0, 5, 9, 20};
+  ASSERT_EQ(PLIV_AddDsetNelCol(s, "v", PLIV_NODE_FLOAT, v, nullptr, 1), 1);
+  ASSERT_EQ(PLIV_AddDsetNelIndexCol(s, "n", PLIV_NODE_INDEX, nodes, nullptr, 1), 1);
+  NI_set_attribute(s->inel, "COLMS_RANGE", "0 3 0 0");
+  const int listed[1] = {20};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Dset2VecArray(s, nullptr, 0, nullptr, 0, -1, &len, PLIV_float), nullptr);
+  EXPECT_EQ(PLIV_Dset2VecArray(s, nullptr, 0, listed, 1, -1, &len, PLIV_float), nullptr);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Stored node index range 0 to 3 differs from the node index column's 0 to 20"), std::string::npos)
+      << err;
+  NI_set_attribute(s->inel, "COLMS_RANGE", "0 20 0 3");
+  void **vec = PLIV_Dset2VecArray(s, nullptr, 0, listed, 1, -1, &len, PLIV_float);
+  ASSERT_NE(vec, nullptr);
+  EXPECT_EQ(static_cast<float *>(vec[0])[0], 4.0f);
+  free_vecs(vec, 1);
+  PLIV_FreeDset(s);
   PLIV_FreeDset(d);
 }
 

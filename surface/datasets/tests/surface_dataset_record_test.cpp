@@ -11,6 +11,8 @@
 #include "surface/datasets/linked_records.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "tests/support/trace_ring.h"
 
 namespace {
@@ -160,6 +162,25 @@ TEST(DsetRecord, LinkedRecordIsNotFreed) {
   PLIV_UnlinkFromPointer(d);
   PLIV_FreeDset(d);
   PLIV_FreeDset(nullptr);
+}
+
+// The link counters print their errors and leave the message log alone.
+TEST(DsetRecord, LinkCounterErrorsArePrintedOnly) {
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
+  PLIV_LinkedPtr rec{};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_LinkToPointer(nullptr), nullptr);
+  EXPECT_EQ(PLIV_UnlinkFromPointer(nullptr), nullptr);
+  EXPECT_EQ(PLIV_UnlinkFromPointer(&rec), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_LinkToPointer (linked_records.cpp:"), std::string::npos) << err;
+  EXPECT_NE(err.find("Error PLIV_UnlinkFromPointer (linked_records.cpp:"), std::string::npos) << err;
+  EXPECT_NE(err.find("N_links ==0\nThis should not happen here."), std::string::npos) << err;
+  EXPECT_EQ(err.find("--     "), std::string::npos) << err;
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
 }
 
 TEST(DsetRecord, BadRowCountFails) {

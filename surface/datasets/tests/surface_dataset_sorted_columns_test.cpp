@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "image/mri_image.h"
 #include "markup/ni_element.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -243,6 +244,19 @@ TEST(FullSortedColumns, DoubleCopyIsExact) {
   EXPECT_NE(err.find("This type is not supported."), std::string::npos) << err;
   EXPECT_NE(err.find("Bad index"), std::string::npos) << err;
   EXPECT_EQ(PLIV_DsetCol2Double(nullptr, 0, 1), nullptr);
+  PLIV_FreeDset(d);
+}
+
+// Complex values give their single-precision magnitude, widened.
+TEST(FullSortedColumns, ComplexColumnGivesTheFloatMagnitude) {
+  PLIV_DSET *d = PLIV_CreateDsetPointer(nullptr, PLIV_NODE_BUCKET, nullptr, "SURF", 2);
+  const complex zv[] = {{3, 4}, {1, 1e-4f}};
+  ASSERT_EQ(PLIV_AddDsetNelCol(d, "z", PLIV_NODE_COMPLEX, zv, nullptr, 1), 1);
+  double *v = PLIV_DsetCol2Double(d, 0, 1);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v[0], 5.0);
+  EXPECT_EQ(v[1], 1.0);  // the magnitude in double would be 1.000000005
+  std::free(v);
   PLIV_FreeDset(d);
 }
 
