@@ -24,19 +24,12 @@
 
 namespace {
 
-// Dataset of a just-read group, with the node-index check shared by the
-// markup and GIFTI readers.  Takes the group over in every case.
-PLIV_DSET *dataset_from_group(NI_group *ngr, int verb, const char *FuncName, const char *fname) {
-  PLIV_DSET *dset = PLIV_ngr_2_dset(ngr, verb);
-  if (!dset) {
-    PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Failed to go from ngr to dset (file %s)", fname);
-    NI_free_element(ngr);
-    return nullptr;
-  }
-  // A file without node indices (most GIFTI files) holds nodes 0, 1, 2, ...
-  if (dset->inel && dset->inel->vec_num < 1 && dset->inel->vec_filled >= 1 && dset->dnel && dset->dnel->vec_num >= 1)
-    PLIV_PopulateDsetNodeIndexNel(dset, 0);
-  if (!dset->inel || dset->inel->vec_num < 1 || dset->inel->vec_len < 1 || dset->inel->vec_filled < 1) {
+// The node-index check of a read dataset: an index element with at least
+// one row (a GIFTI dataset also needs its index column).  Frees the dataset
+// after the reports when it fails.
+PLIV_DSET *checked_dataset(PLIV_DSET *dset, bool need_column, const char *FuncName, const char *fname) {
+  if (!dset->inel || dset->inel->vec_len < 1 || dset->inel->vec_filled < 1 ||
+      (need_column && dset->inel->vec_num < 1)) {
     PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Bad dset->inel\nOld zarl dset? (file %s)", fname);
     PLIV_ShowDset(dset, 0, stderr);
     PLIV_DsetReport(PLIV_DREP_NOTICE, FuncName, __FILE__, __LINE__, "Bad dset->inel, dumping trace for debug:");
@@ -47,10 +40,26 @@ PLIV_DSET *dataset_from_group(NI_group *ngr, int verb, const char *FuncName, con
   return dset;
 }
 
+// Dataset of a just-read group (PLIV_ngr_2_dset), then the node-index
+// check.  Takes the group over in every case.
+PLIV_DSET *dataset_from_group(NI_group *ngr, int verb, bool gifti, const char *FuncName, const char *fname) {
+  PLIV_DSET *dset = PLIV_ngr_2_dset(ngr, verb);
+  if (!dset) {
+    PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Failed to go from ngr to dset (file %s)", fname);
+    NI_free_element(ngr);
+    return nullptr;
+  }
+  // A GIFTI file without node indices (most of them) holds nodes 0, 1, 2, ...
+  if (gifti && dset->inel && dset->inel->vec_num < 1 && dset->inel->vec_filled >= 1 && dset->dnel &&
+      dset->dnel->vec_num >= 1)
+    PLIV_PopulateDsetNodeIndexNel(dset, 0);
+  return checked_dataset(dset, gifti, FuncName, fname);
+}
+
 }  // namespace
 
 PLIV_DSET *PLIV_dataset_from_read_group(NI_group *ngr, int verb, const char *routine, const char *fname) {
-  return dataset_from_group(ngr, verb, routine, fname);
+  return dataset_from_group(ngr, verb, true, routine, fname);
 }
 
 PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
@@ -81,17 +90,21 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
   int kind = NI_element_type(nini);
   if (kind == NI_ELEMENT_TYPE) {
     NI_element *nel = static_cast<NI_element *>(nini);
-    NI_group *ngr = PLIV_oDsetNel2nDsetNgr(nel);
-    NI_free_element(nel);
-    if (!ngr) {
-      // One error naming the file, where an empty record would only give the
-      // missing-element warnings and the bad-index rejection.
-      PLIV_DSET_ERR("Failed to convert the old dataset form of %s", fname.c_str());
+    PLIV_DSET *dset = PLIV_NewDsetPointer();
+    if (!dset) {
+      NI_free_element(nel);
       return nullptr;
     }
-    return dataset_from_group(ngr, verb, FuncName, fname.c_str());
+    dset->ngr = PLIV_oDsetNel2nDsetNgr(nel);
+    dset->dnel = PLIV_FindDsetDataElement(dset);
+    if (!dset->dnel) PLIV_DSET_WARN("Failed to find dset data element");
+    dset->inel = PLIV_FindDsetDatumIndexElement(dset);
+    if (!dset->inel) PLIV_DSET_WARN("Failed to find dset node index element");
+    NI_free_element(nel);
+    return checked_dataset(dset, false, FuncName, fname.c_str());
   }
-  if (kind == NI_GROUP_TYPE) return dataset_from_group(static_cast<NI_group *>(nini), verb, FuncName, fname.c_str());
+  if (kind == NI_GROUP_TYPE)
+    return dataset_from_group(static_cast<NI_group *>(nini), verb, false, FuncName, fname.c_str());
   if (nini) NI_free_element(nini);
   std::fprintf(stderr, "Note %s: %s has no element and no group. \nPerhaps it is a .1D read in as a zarl dset.\n",
                FuncName, name);

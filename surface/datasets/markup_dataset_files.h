@@ -21,7 +21,7 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb);
 // "Bad column type." or "Have inel column already...".
 NI_group *PLIV_oDsetNel2nDsetNgr(NI_element *nel);
 
-// The dataset of a group just read from file `fname` (markup or GIFTI):
+// The dataset of a group just read from GIFTI file `fname`:
 // PLIV_ngr_2_dset, then the check that it has node indices (a dataset
 // with rows but no node-index column gets the nodes 0, 1, 2, ...).  Takes the
 // group over in every case; null after an error naming the file and the

@@ -19,9 +19,9 @@
 #include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/plain_report.h"
-#include "surface/log/report.h"
 
 namespace {
 
@@ -62,9 +62,9 @@ std::vector<int> read_ints(const char *FuncName, const char *txt, int want) {
     p = end;
   }
   if (got < want)
-    PLIV_SL_Warn("Fewer values in field\nProceeding...");
+    PLIV_DSET_WARN("Fewer values in field\nProceeding...");
   else if (got > want)
-    PLIV_SL_Warn("More values in field\nProceeding...");
+    PLIV_DSET_WARN("More values in field\nProceeding...");
   return out;
 }
 
@@ -92,17 +92,17 @@ int PLIV_CIFTI_Set_Domains(PLIV_DSET *dset, int N_doms, const int *NodeIndex, co
                            const int *N_Data, const int *ModelType, char **Sources) {
   static const char FuncName[] = {"PLIV_CIFTI_Set_Domains"};
   if (!dset || !dset->inel) {
-    PLIV_SL_Err("dset or dset->inel is NULL");
+    PLIV_DSET_ERR("dset or dset->inel is NULL");
     return 0;
   }
   const int rows = rows_of(dset);
   if (N_doms < 0 || N_doms > PLIV_MAX_DSET_DOMAINS || (N_doms > 0 && (!IndexOffsets || !N_Data || !ModelType)) ||
       (rows > 0 && !NodeIndex)) {
-    PLIV_SL_Err("Bad domain count %d or missing domain arrays", N_doms);
+    PLIV_DSET_ERR("Bad domain count %d or missing domain arrays", N_doms);
     return 0;
   }
   if (N_doms > 0 && !offsets_ok(IndexOffsets, N_doms, rows)) {
-    PLIV_SL_Err("Index offsets must be non-decreasing and within the %d rows", rows);
+    PLIV_DSET_ERR("Index offsets must be non-decreasing and within the %d rows", rows);
     return 0;
   }
   NI_element *inel = dset->inel;
@@ -165,7 +165,7 @@ PLIV_DSET *PLIV_CIFTI_2_edset(PLIV_DSET *dset, int idom, const unsigned char *co
   static const char FuncName[] = {"PLIV_CIFTI_2_edset"};
   if (!dset || !dset->Aux || !dset->Aux->doms || idom < 0 || idom >= dset->Aux->domain_count ||
       !dset->Aux->doms[idom]) {
-    PLIV_SL_Err("Bad input to  PLIV_CIFTI_2_edset");
+    PLIV_DSET_ERR("Bad input to  PLIV_CIFTI_2_edset");
     return nullptr;
   }
   const PLIV_DSET_DOMAIN *dom = dset->Aux->doms[idom];
@@ -175,7 +175,7 @@ PLIV_DSET *PLIV_CIFTI_2_edset(PLIV_DSET *dset, int idom, const unsigned char *co
     if (r >= 0) rowmask[static_cast<size_t>(r)] = 1;
   PLIV_DSET *ed = PLIV_MaskedCopyofDset(dset, rowmask.data(), colmask, 1, 1);
   if (!ed) {
-    PLIV_SL_Err("Failed to extract edset");
+    PLIV_DSET_ERR("Failed to extract edset");
     return nullptr;
   }
   const std::string fname = ed_name(NI_get_attribute(dset->ngr, "filename"), idom);
@@ -193,7 +193,7 @@ PLIV_DSET *PLIV_CIFTI_2_edset(PLIV_DSET *dset, int idom, const unsigned char *co
   NI_set_attribute(ed->ngr, "MD_parent_subdomain_index", std::to_string(idom).c_str());
   if (list) {
     if (!PLIV_InsertDsetPointer(&ed, list, replace)) {
-      PLIV_SL_Err("Failed to add new dset to list");
+      PLIV_DSET_ERR("Failed to add new dset to list");
       if (ed) PLIV_FreeDset(ed);
       return nullptr;
     }
@@ -204,20 +204,20 @@ PLIV_DSET *PLIV_CIFTI_2_edset(PLIV_DSET *dset, int idom, const unsigned char *co
 int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DSET **ret_edset) {
   static const char FuncName[] = {"PLIV_CIFTI_DomainsFromNgr"};
   if (!dset || !PLIV_isCIFTIDset(dset) || !dset->Aux || !dset->inel) {
-    PLIV_SL_Err("I'm calling my lawyer");
+    PLIV_DSET_ERR("I'm calling my lawyer");
     return 0;
   }
   PLIV_DSET_AUX *aux = dset->Aux;
   if (aux->doms) {
-    PLIV_SL_Note("Have doms already, freeing them but you might not like itif reloading a CIFTI in PLIV...");
+    PLIV_DSET_NOTE("Have doms already, freeing them but you might not like itif reloading a CIFTI in PLIV...");
     PLIV_Free_CIFTI_Domains(dset);
   }
   if (!list && !ret_edset) {
-    PLIV_SL_Err("No way to preserve your edset!");
+    PLIV_DSET_ERR("No way to preserve your edset!");
     return 0;
   }
   if (ret_edset && *ret_edset) {
-    PLIV_SL_Err("*ret_edset must be NULL");
+    PLIV_DSET_ERR("*ret_edset must be NULL");
     return 0;
   }
   NI_element *inel = dset->inel;
@@ -225,7 +225,7 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
   const int N = nd ? static_cast<int>(std::strtol(nd, nullptr, 10)) : 0;
   aux->domain_count = N;
   if (N > PLIV_MAX_DSET_DOMAINS || N < 0) {
-    PLIV_SL_Err("No setup to deal with so many doms. Fix me");
+    PLIV_DSET_ERR("No setup to deal with so many doms. Fix me");
     aux->domain_count = -1;
     return 0;
   }
@@ -233,9 +233,9 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
   const std::vector<int> ndata = read_ints(FuncName, NI_get_attribute(inel, "Domain_N_Data"), N);
   const int rows = rows_of(dset);
   if (!offsets_ok(off.data(), N, rows)) {
-    PLIV_SL_Err("\"Index_Offsets\" of %s must hold %d non-decreasing row offsets within its %d rows",
-                NI_get_attribute(dset->ngr, "filename") ? NI_get_attribute(dset->ngr, "filename") : "dataset", N + 1,
-                rows);
+    PLIV_DSET_ERR("\"Index_Offsets\" of %s must hold %d non-decreasing row offsets within its %d rows",
+                  NI_get_attribute(dset->ngr, "filename") ? NI_get_attribute(dset->ngr, "filename") : "dataset", N + 1,
+                  rows);
     aux->domain_count = -1;
     return 0;
   }
@@ -244,14 +244,14 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
   const char *sources = taken(NI_get_attribute(inel, "Domain_Sources"));
   const char *range = taken(NI_get_attribute(inel, "COLMS_RANGE"));
   if (!types || !sources || !range) {
-    PLIV_SL_Err("Malformation suspected");
+    PLIV_DSET_ERR("Malformation suspected");
     aux->domain_count = -1;
     return 0;
   }
   aux->doms =
       static_cast<PLIV_DSET_DOMAIN **>(std::calloc(static_cast<size_t>(N > 0 ? N : 1), sizeof(PLIV_DSET_DOMAIN *)));
   if (!aux->doms) {
-    PLIV_SL_Crit("Failed to allocate");
+    PLIV_DSET_CRIT("Failed to allocate");
     aux->domain_count = -1;
     return 0;
   }
@@ -266,7 +266,7 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
   for (int i = 0; i < N; ++i) {
     auto *dom = static_cast<PLIV_DSET_DOMAIN *>(std::calloc(1, sizeof(PLIV_DSET_DOMAIN)));
     if (!dom) {
-      PLIV_SL_Crit("Failed to allocate");
+      PLIV_DSET_CRIT("Failed to allocate");
       return 0;
     }
     aux->doms[i] = dom;
@@ -296,16 +296,16 @@ int PLIV_CIFTI_DomainsFromNgr(PLIV_DSET *dset, DList *list, int replace, PLIV_DS
 int PLIV_CIFTI_NgrFromDomains(PLIV_DSET *dset) {
   static const char FuncName[] = {"PLIV_CIFTI_NgrFromDomains"};
   if (!dset || !PLIV_isCIFTIDset(dset) || !dset->Aux || !dset->Aux->doms) {
-    PLIV_SL_Err("I'm calling my mom!");
+    PLIV_DSET_ERR("I'm calling my mom!");
     return 0;
   }
-  PLIV_SL_Warn(
+  PLIV_DSET_WARN(
       "Function not ready to take elementary datasets and recreate the multidomain version. See "
       "PLIV_CIFTI_2_Edset() ");
   const PLIV_DSET_AUX *aux = dset->Aux;
   const int N = aux->domain_count;
   if (N > PLIV_MAX_DSET_DOMAINS) {
-    PLIV_SL_Err("No setup to deal with so many doms. Fix me");
+    PLIV_DSET_ERR("No setup to deal with so many doms. Fix me");
     return 0;
   }
   if (N < 0) return 0;

@@ -17,9 +17,9 @@
 #include "runtime/text_tools.h"
 #include "surface/datasets/dataset_load_parent.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/value_types.h"
 #include "surface/datasets/work_log.h"
-#include "surface/log/report.h"
 
 namespace {
 
@@ -104,10 +104,9 @@ bool storable_type(int vt) { return vt >= 0 && vt <= 4; }
 // Longest field text an object may hold.
 const size_t kMaxField = 5000;
 
-bool too_large(const std::string &tok) {
-  static const char FuncName[] = {"PLIV_OpenDX_Read"};
+bool too_large(const char *FuncName, const std::string &tok) {
   if (tok.size() <= kMaxField) return false;
-  PLIV_SL_Err("Unexpectedly large field!");
+  PLIV_DSET_ERR("Unexpectedly large field!");
   return true;
 }
 
@@ -143,6 +142,7 @@ bool read_data(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
   const size_t dpos = find_word(t, b, e, "data");
   if (dpos + 1 >= e) return true;
   const std::string &what = t[dpos + 1];
+  if (what.size() > kMaxField) PLIV_DSET_WARN("Unexpectedly large field!");  // still used
   dx->data = dup(what);
   if (what.find("follows") != std::string::npos) {
     const int vt = PLIV_CTypeName2VarType(dx->type);
@@ -189,12 +189,12 @@ bool read_attributes(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx
   for (size_t k = find_word(t, b, e, "attribute"); k < e; k = find_word(t, k + 1, e, "attribute")) {
     if (k + 1 >= e) break;
     if (dx->n_attr >= PLIV_MAX_OPEN_DX_FIELD_ATTRIBUTES) {
-      PLIV_SL_Err("More than %d attributes in object %s, ignoring the rest", PLIV_MAX_OPEN_DX_FIELD_ATTRIBUTES,
-                  dx->object ? dx->object : "(no name)");
+      PLIV_DSET_ERR("More than %d attributes in object %s, ignoring the rest", PLIV_MAX_OPEN_DX_FIELD_ATTRIBUTES,
+                    dx->object ? dx->object : "(no name)");
       break;
     }
     const size_t s = find_word(t, k + 2, e, "string");
-    if (too_large(t[k + 1]) || (s + 1 < e && too_large(t[s + 1]))) return false;
+    if (too_large(FuncName, t[k + 1]) || (s + 1 < e && too_large(FuncName, t[s + 1]))) return false;
     dx->attr_name[dx->n_attr] = dup(t[k + 1]);
     if (s + 1 < e) {
       dx->attr_string[dx->n_attr] = dup(t[s + 1]);
@@ -212,12 +212,13 @@ bool read_components(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx
   for (size_t k = find_word(t, b, e, "component"); k < e; k = find_word(t, k + 1, e, "component")) {
     if (k + 1 >= e) break;
     if (dx->n_comp >= PLIV_MAX_OPEN_DX_FIELD_COMPONENTS) {
-      PLIV_SL_Err("More than %d components in object %s, ignoring the rest", PLIV_MAX_OPEN_DX_FIELD_COMPONENTS,
-                  dx->object ? dx->object : "(no name)");
+      PLIV_DSET_ERR("More than %d components in object %s, ignoring the rest", PLIV_MAX_OPEN_DX_FIELD_COMPONENTS,
+                    dx->object ? dx->object : "(no name)");
       break;
     }
     const size_t v = find_word(t, k + 2, e, "value");
-    if (too_large(t[k + 1]) || (v + 1 < e && too_large(t[v + 1])) || (v >= e && k + 2 < e && too_large(t[k + 2])))
+    if (too_large(FuncName, t[k + 1]) || (v + 1 < e && too_large(FuncName, t[v + 1])) ||
+        (v >= e && k + 2 < e && too_large(FuncName, t[k + 2])))
       return false;
     dx->comp_name[dx->n_comp] = dup(t[k + 1]);
     size_t at = k + 1;
@@ -226,14 +227,14 @@ bool read_components(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx
         dx->comp_value[dx->n_comp] = dup(t[v + 1]);
         at = v + 1;
       } else {
-        PLIV_SL_Err("No value!");
+        PLIV_DSET_ERR("No value!");
         at = v;
       }
     } else if (k + 2 < e) {
       dx->comp_value[dx->n_comp] = dup(t[k + 2]);
       at = k + 2;
     } else {
-      PLIV_SL_Err("No value at all");
+      PLIV_DSET_ERR("No value at all");
     }
     ++dx->n_comp;
     k = at;
@@ -299,7 +300,7 @@ void *PLIV_OpenDx_Object_Header_Field(const char *op, int nchar, const char *att
     if (vec == nullptr || vals == nullptr) {
       std::free(vec);
       std::free(vals);
-      PLIV_SL_Crit("Failed To Allocate");
+      PLIV_DSET_CRIT("Failed To Allocate");
       return nullptr;
     }
     if (n)
@@ -310,7 +311,7 @@ void *PLIV_OpenDx_Object_Header_Field(const char *op, int nchar, const char *att
     if (n) end = spans[k + n].second;
     value = vec;
   } else {
-    if (too_large(t[k + 1])) return nullptr;
+    if (too_large(FuncName, t[k + 1])) return nullptr;
     value = dup(t[k + 1]);
   }
   if (opeofield) *opeofield = op + end;
@@ -381,13 +382,13 @@ void read_header(const char *op, int n, PLIV_OPENDX_STRUCT *dx) {
     auto *vec = static_cast<PLIV_VALUE_VEC *>(
         PLIV_OpenDx_Object_Header_Field(from, n - static_cast<int>(from - op), "delta", &end));
     if (vec == nullptr) {
-      if (i > 0) PLIV_SL_Warn("Expect as many deltas as counts!\nThat was not the case.");
+      if (i > 0) PLIV_DSET_WARN("Expect as many deltas as counts!\nThat was not the case.");
       break;
     }
     if (vec->n < nc)
-      PLIV_SL_Warn("Bad assumption about delta field.\nExpect disasters!");
+      PLIV_DSET_WARN("Bad assumption about delta field.\nExpect disasters!");
     else if (vec->n > nc)
-      PLIV_SL_Err("More values in delta that counts! Limiting to counts.\nExpect tragedy.");
+      PLIV_DSET_ERR("More values in delta that counts! Limiting to counts.\nExpect tragedy.");
     if (i == 0) {
       dx->delta = static_cast<float *>(std::calloc(static_cast<size_t>(nc) * static_cast<size_t>(nc), sizeof(float)));
       if (dx->delta) dx->n_delta = nc * nc;
@@ -453,7 +454,7 @@ PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
   const int nread = fname ? PLIV_suck_file(fname, &text) : 0;
   if (nread < 1 || !text) {
     std::free(text);
-    PLIV_SL_Err("Failed to read file.");
+    PLIV_DSET_ERR("Failed to read file.");
     return nullptr;
   }
   // Objects start at the word "object" outside quotes and "#" remarks (a
@@ -464,13 +465,13 @@ PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
   for (size_t i = 0; i < t.size(); ++i)
     if (t[i] == "object") starts.push_back(spans[i].first);
   if (starts.size() > PLIV_MAX_OPEN_DX_OBJECTS) {
-    PLIV_SL_Warn("Too many objects, processing first PLIV_MAX_OPEN_DX_OBJECTS only");
+    PLIV_DSET_WARN("Too many objects, processing first PLIV_MAX_OPEN_DX_OBJECTS only");
     starts.resize(PLIV_MAX_OPEN_DX_OBJECTS);
   }
   auto **dxv = static_cast<PLIV_OPENDX_STRUCT **>(std::calloc(PLIV_MAX_OPEN_DX_OBJECTS, sizeof(PLIV_OPENDX_STRUCT *)));
   if (!dxv) {
     std::free(text);
-    PLIV_SL_Crit("Failed To Allocate");
+    PLIV_DSET_CRIT("Failed To Allocate");
     return nullptr;
   }
   auto span_of = [&](size_t o) {
@@ -480,13 +481,13 @@ PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
   for (size_t o = 0; o < starts.size(); ++o) {
     PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
     if (!dx) {
-      PLIV_SL_Crit("Failed To Allocate");
+      PLIV_DSET_CRIT("Failed To Allocate");
       break;
     }
     const char *op = text + starts[o];
     read_header(op, span_of(o), dx);
     if (!PLIV_OpenDx_Object_Data(op, span_of(o), dx)) {
-      PLIV_SL_Err("Failed to get data");
+      PLIV_DSET_ERR("Failed to get data");
       dx->bad_data = 1;
     }
     dxv[(*nobj)++] = dx;
@@ -494,9 +495,9 @@ PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
   for (int o = 0; o < *nobj; ++o) {
     const char *op = text + starts[static_cast<size_t>(o)];
     if (!PLIV_OpenDx_Object_Attr(op, span_of(static_cast<size_t>(o)), dxv[o]))
-      PLIV_SL_Err("Failed in PLIV_OpenDx_Object_Attr");
+      PLIV_DSET_ERR("Failed in PLIV_OpenDx_Object_Attr");
     if (!PLIV_OpenDx_Object_Components(op, span_of(static_cast<size_t>(o)), dxv[o]))
-      PLIV_SL_Err("Failed in PLIV_OpenDx_Object_Components");
+      PLIV_DSET_ERR("Failed in PLIV_OpenDx_Object_Components");
   }
   std::free(text);
   return dxv;
@@ -587,16 +588,16 @@ void PLIV_Show_OpenDX_Struct(PLIV_OPENDX_STRUCT **dxv, int N_dxv, std::FILE *out
 PLIV_DSET *PLIV_OpenDX2dset(const char *FullName, const char *dset_id, const char *dom_id, PLIV_OPENDX_STRUCT *dx) {
   static const char FuncName[] = {"PLIV_OpenDX2dset"};
   if (!FullName) {
-    PLIV_SL_Err("Need a FullName");
+    PLIV_DSET_ERR("Need a FullName");
     return nullptr;
   }
   if (!dx) {
-    PLIV_SL_Err("NULL dx");
+    PLIV_DSET_ERR("NULL dx");
     return nullptr;
   }
   const int vt = PLIV_CTypeName2VarType(dx->type);
   if (!dx->datap || dx->items < 1 || !storable_type(vt)) {
-    PLIV_SL_Err("Object %s of %s has no usable data", dx->object ? dx->object : "(no name)", FullName);
+    PLIV_DSET_ERR("Object %s of %s has no usable data", dx->object ? dx->object : "(no name)", FullName);
     return nullptr;
   }
   PLIV_DSET *dset = PLIV_CreateDsetPointer(FullName, 1, dset_id, dom_id, dx->items);
@@ -616,7 +617,7 @@ PLIV_DSET *PLIV_OpenDX2dset(const char *FullName, const char *dset_id, const cha
   for (int c = 0; c < m; ++c) {
     const void *col = static_cast<const char *>(base) + static_cast<size_t>(c) * size;
     if (!PLIV_AddDsetNelCol(dset, "dx_col", ctype, col, nullptr, m)) {
-      PLIV_SL_Crit("Failed in PLIV_AddDsetNelCol");
+      PLIV_DSET_CRIT("Failed in PLIV_AddDsetNelCol");
       PLIV_FreeDset(dset);
       return nullptr;
     }
@@ -657,7 +658,7 @@ PLIV_DSET *PLIV_LoadDXDset_eng(const char *Name, int verb) {
     release();
     return nullptr;
   }
-  if (n > 1) PLIV_SL_Warn("More than one object found in file.\nUsing first applicable one.");
+  if (n > 1) PLIV_DSET_WARN("More than one object found in file.\nUsing first applicable one.");
   PLIV_OPENDX_STRUCT *pick = nullptr;
   for (int i = 0; i < n && !pick; ++i)
     if (dxv[i]->datap && dxv[i]->items > 0 && !dxv[i]->bad_data) pick = dxv[i];

@@ -7,8 +7,8 @@
 
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
+#include "surface/datasets/surface_dataset_report.h"
 #include "surface/datasets/value_types.h"
-#include "surface/log/report.h"
 
 namespace {
 
@@ -38,59 +38,59 @@ void *PLIV_BinarySuck(const char *fname, int data_type, int endian, int64_t star
   if (!N_Vals) N_Vals = &dummy;
   *N_Vals = 0;
   if (!fname || !PLIV_filexists(fname)) {
-    PLIV_SL_Err("File not found or could not be read");
+    PLIV_DSET_ERR("File not found or could not be read");
     return nullptr;
   }
   if (start < 0) {
-    PLIV_SL_Err("Neg start val!");
+    PLIV_DSET_ERR("Neg start val!");
     return nullptr;
   }
   std::FILE *fp = std::fopen(fname, "rb");
   if (!fp) {
-    PLIV_SL_Err("Failed to open file for read op.");
+    PLIV_DSET_ERR("Failed to open file for read op.");
     return nullptr;
   }
   FileCloser closer{fp};
   const int sz = PLIV_SizeOf(data_type);
   if (sz < 1) {
-    PLIV_SL_Err("Bad data type");
+    PLIV_DSET_ERR("Bad data type");
     return nullptr;
   }
   const int64_t fsize = THD_filesize(fname);
   if (start > fsize) {
-    PLIV_SL_Err("Start offset %lld is past the end of %s (%lld bytes)", static_cast<long long>(start), fname,
-                static_cast<long long>(fsize));
+    PLIV_DSET_ERR("Start offset %lld is past the end of %s (%lld bytes)", static_cast<long long>(start), fname,
+                  static_cast<long long>(fsize));
     return nullptr;
   }
   const int64_t stop = end > 0 ? end : fsize;
-  if (stop < start) {
-    PLIV_SL_Err("Bad end, start values");
+  const int64_t n = (stop - start) / sz;
+  if (n < 0) {
+    PLIV_DSET_ERR("Bad end, start values");
     return nullptr;
   }
-  const int64_t n = (stop - start) / sz;
   if (n > 0x7fffffff) {
-    PLIV_SL_Err("Too many values in %s", fname);
+    PLIV_DSET_ERR("Too many values in %s", fname);
     return nullptr;
   }
   if (data_type == 4) {
-    PLIV_SL_Err("data type not supported");
+    PLIV_DSET_ERR("data type not supported");
     return nullptr;
   }
   if (data_type == 5) {
-    PLIV_SL_Err("Complex data type not supported");
+    PLIV_DSET_ERR("Complex data type not supported");
     return nullptr;
   }
   if (start > 0 && fseeko(fp, static_cast<off_t>(start), SEEK_SET) != 0) {
-    PLIV_SL_Err("Failed to seek to %lld in %s", static_cast<long long>(start), fname);
+    PLIV_DSET_ERR("Failed to seek to %lld in %s", static_cast<long long>(start), fname);
     return nullptr;
   }
   void *ans = std::malloc(static_cast<size_t>(std::max<int64_t>(n, 1)) * static_cast<size_t>(sz));
   if (!ans) {
-    PLIV_SL_Err("Failed to allocate");
+    PLIV_DSET_ERR("Failed to allocate");
     return nullptr;
   }
   if (n > 0 && std::fread(ans, static_cast<size_t>(sz), static_cast<size_t>(n), fp) != static_cast<size_t>(n)) {
-    PLIV_SL_Err("Failed to read all data!");
+    PLIV_DSET_ERR("Failed to read all data!");
     std::free(ans);
     return nullptr;
   }

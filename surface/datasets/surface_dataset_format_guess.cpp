@@ -233,9 +233,7 @@ char *PLIV_OutputDsetFileStatus(const char *prefix, const char *inname, PLIV_DSE
       name = m;
     }
   }
-  // The written extension is the writer's own, so the existence test looks
-  // at the file the writer would make.
-  char *out = PLIV_Extension(name, PLIV_WrittenDsetExtension(code, prefix), 0);
+  char *out = PLIV_append_string(name, PLIV_ExtensionOfDsetFormat(code));
   std::free(name);
   if (exists) *exists = (out && THD_is_file(out)) ? 1 : 0;
   if (form) *form = code;

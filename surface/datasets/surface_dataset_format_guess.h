@@ -41,8 +41,9 @@ int PLIV_FormatFromFormString(const char *arg);
 // The output file name for `prefix` in form *form (0 or null form: guessed
 // from the prefix, then from `inname`, else markup), with `pre` put before
 // and `app` after the file's prefix (either may be null) and the form's
-// written extension.  *exists (when given) receives 1 when that is an
-// existing regular file; *form (when given) the form used.  New text the
-// caller frees; null for a null prefix.
+// extension (PLIV_ExtensionOfDsetFormat; none for the pure 1-D forms).
+// *exists (when given) receives 1 when that is an existing regular file;
+// *form (when given) the form used.  New text the caller frees; null for a
+// null prefix.
 char *PLIV_OutputDsetFileStatus(const char *prefix, const char *inname, PLIV_DSET_FORMAT *form, const char *pre,
                                 const char *app, int *exists);

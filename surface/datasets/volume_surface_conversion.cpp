@@ -2,13 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "dataset/editing/edit_empty_copy.h"
-#include "dataset/editing/edit_items.h"
-#include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/extract.h"
 #include "dataset/formats/surface_group_reading.h"
 #include "dataset/formats/surface_group_writing.h"
@@ -56,52 +52,6 @@ PLIV_DSET *convert(THD_3DIM_DATASET *ds, int copy_data) {
   PLIV_DSET *d = PLIV_ngr_2_dset(ngr, 0);
   if (!d) NI_free_element(ngr);  // refused groups stay ours
   return d;
-}
-
-// Spreads the rows of a dataset read with a node list onto a grid of
-// (largest node index + 1) nodes, row r going to node node_list[r]; a
-// dataset whose rows are nodes 0..n-1 in order is left as it is.
-bool spread_to_node_grid(THD_3DIM_DATASET *ds) {
-  THD_DATABLOCK *blk = ds->dblk;
-  const int rows = DSET_NX(ds);
-  if (blk->nnodes != rows || !blk->node_list) return true;
-  int nx = 0;
-  bool explicit_rows = true;
-  for (int r = 0; r < rows; ++r) {
-    if (blk->node_list[r] < 0 || blk->node_list[r] == 2147483647) return false;
-    explicit_rows = explicit_rows && blk->node_list[r] == r;
-    if (blk->node_list[r] + 1 > nx) nx = blk->node_list[r] + 1;
-  }
-  if (explicit_rows) return true;
-  const int nv = DSET_NVALS(ds);
-  const int kind = DSET_BRICK_TYPE(ds, 0);
-  const size_t sz = static_cast<size_t>(mri_kind_bytes(kind));
-  std::vector<void *> grids(static_cast<size_t>(nv), nullptr);
-  for (int k = 0; k < nv; ++k) {
-    grids[static_cast<size_t>(k)] = std::calloc(static_cast<size_t>(nx), sz);
-    const auto *in = static_cast<const unsigned char *>(DSET_ARRAY(ds, k));
-    if (!grids[static_cast<size_t>(k)] || !in) {
-      for (void *g : grids) std::free(g);
-      return false;
-    }
-    auto *out = static_cast<unsigned char *>(grids[static_cast<size_t>(k)]);
-    for (int r = 0; r < rows; ++r) std::memcpy(out + sz * static_cast<size_t>(blk->node_list[r]), in + sz * r, sz);
-  }
-  for (int k = 0; k < nv; ++k) {  // the row arrays are done with: empty the bricks to regrid them
-    MRI_IMAGE *im = DSET_BRICK(ds, k);
-    std::free(im->data);
-    mri_set_data_pointer(nullptr, im);
-  }
-  const THD_ivec3 nxyz{{nx, 1, 1}};
-  if (EDIT_dset_items(ds, EKV_nxyz, nxyz, EKV_none) != 0) {
-    for (void *g : grids) std::free(g);
-    return false;
-  }
-  for (int k = 0; k < nv; ++k) EDIT_substitute_brick(ds, k, kind, grids[static_cast<size_t>(k)]);
-  std::free(blk->node_list);
-  blk->node_list = nullptr;
-  blk->nnodes = 0;
-  return true;
 }
 
 }  // namespace
@@ -194,13 +144,6 @@ THD_3DIM_DATASET *PLIV_plivdset2ornudset(PLIV_DSET **dsetp, int copy_data, int c
     }
     if (nbr < DSET_NVALS(ds)) {
       std::fprintf(stderr, "Error %s: loaded only %d vols for '%s'\n", FuncName, nbr, lab);
-      THD_free_dataset(ds);
-      return nullptr;
-    }
-    // Beyond the plain conversion: rows with a node list are placed at their
-    // nodes, so voxel k is node k for the volume code, which reads no node list.
-    if (!spread_to_node_grid(ds)) {
-      PLIV_SL_Err("Failed to place the rows of %s at their nodes", lab);
       THD_free_dataset(ds);
       return nullptr;
     }

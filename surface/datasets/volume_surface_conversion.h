@@ -6,8 +6,8 @@
 // a grid of ny = 1, else "Voxel_Bucket" with the grid attributes such as
 // "ORIENT_SPECIFIC", and the FDR curves "FDRCURVE_%06d"), with the group
 // attribute "DSET_HEADNAME" giving the header name.  Surface to volume:
-// the dataset reader's record of the group, its rows then placed on a grid
-// of (largest node index + 1) x 1 x 1 voxels, each row's values at its node.
+// the dataset reader's record of the group: its rows in row order, with
+// the group's node list.
 #pragma once
 
 #include "dataset/records.h"

@@ -21,6 +21,8 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/volume_dataset_headers.h"
 #include "surface/datasets/work_log.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 
 namespace {
 
@@ -115,12 +117,21 @@ TEST(MultiDomain, SplitIntoElementaryDatasets) {
   EXPECT_EQ(d->dnel->vec_num, 0);  // emptied
   EXPECT_EQ(d->inel->vec_num, 0);
   // A second call on the emptied dataset gives the notice about old records.
+  // Notices and errors are printed in the dataset forms, never logged.
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   testing::internal::CaptureStderr();
   PLIV_CIFTI_DomainsFromNgr(d, list, 1, nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Have doms already"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Notice PLIV_CIFTI_DomainsFromNgr:\nHave doms already"),
+            std::string::npos);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_CIFTI_2_edset(d, 3, nullptr, nullptr, 0), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Bad input to  PLIV_CIFTI_2_edset"), std::string::npos);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_CIFTI_2_edset (multi_domain_datasets.cpp:"), std::string::npos) << err;
+  EXPECT_NE(err.find("Bad input to  PLIV_CIFTI_2_edset"), std::string::npos);
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
   PLIV_FreeDset(d);
   PLIV_FreeDsetList(list);
   WorkErrLog_ns();

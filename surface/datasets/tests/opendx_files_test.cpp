@@ -15,6 +15,8 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/datasets/work_log.h"
 #include "surface/gifti/surface_dataset_files.h"
+#include "surface/log/command_lists.h"
+#include "surface/log/message_log.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -179,9 +181,29 @@ TEST(OpenDX, ObjectLimitAndUnreadableFiles) {
     EXPECT_NE(f.v, nullptr);
     EXPECT_EQ(f.n, 0);
   }
+  // The reader's reports are printed in the dataset forms and never
+  // entered in the message log.
+  DList *log = PLIV_CreateMessageList();
+  PLIV_set_message_log(log);
   DxFile e(dir.file("empty.dx"), "");
   EXPECT_EQ(e.v, nullptr);
+  EXPECT_NE(e.err.find("Error PLIV_OpenDX_Read (opendx_files.cpp:"), std::string::npos) << e.err;
   EXPECT_NE(e.err.find("Failed to read file."), std::string::npos);
+  const std::string big = "object 1 class array type int items 1 data " + std::string(5001, 'f') + "ollows 5\n";
+  PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
+  dx->type = strdup("int");
+  dx->items = 1;
+  testing::internal::CaptureStderr();
+  PLIV_OpenDx_Object_Data(big.c_str(), static_cast<int>(big.size()), dx);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Warning PLIV_OpenDx_Object_Data:\n Unexpectedly large field!"), std::string::npos) << err;
+  ASSERT_NE(dx->data, nullptr);
+  EXPECT_EQ(std::strlen(dx->data), 5007u);  // still used
+  PLIV_Free_OpenDX_Struct(dx);
+  EXPECT_EQ(e.err.find("--     "), std::string::npos) << e.err;
+  EXPECT_EQ(log->size, 0);
+  PLIV_set_message_log(nullptr);
+  PLIV_EmptyDestroyList(log);
   WorkErrLog_ns();
 }
 

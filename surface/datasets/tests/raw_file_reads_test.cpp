@@ -57,6 +57,12 @@ TEST(RawFileReads, BinaryStretchesAndByteOrders) {
   EXPECT_EQ(bv[0], 3);
   EXPECT_EQ(bv[2], 5);
   std::free(bv);
+  // An end one byte below the start is no whole value back: zero values.
+  n = 7;
+  void *none = PLIV_BinarySuck(t.c_str(), 2, 0, 8, 7, &n);
+  EXPECT_NE(none, nullptr);
+  EXPECT_EQ(n, 0);
+  std::free(none);
 }
 
 TEST(RawFileReads, RefusedStretchesLeaveNothing) {
@@ -84,7 +90,7 @@ TEST(RawFileReads, RefusedStretchesLeaveNothing) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(v, nullptr) << c.type << " " << c.start << " " << c.end;
     EXPECT_EQ(n, 0);
-    EXPECT_NE(err.find("PLIV_BinarySuck"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error PLIV_BinarySuck (raw_file_reads.cpp:"), std::string::npos) << err;
     std::free(v);
   }
 }

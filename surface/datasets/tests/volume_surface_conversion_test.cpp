@@ -86,9 +86,12 @@ TEST(VolumeSurfaceConversion, SparseNodesAndRefusals) {
   THD_3DIM_DATASET *ds = PLIV_plivdset2ornudset(&d, 1, 0);
   ASSERT_NE(ds, nullptr);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(ds->dblk->diskptr->dimsizes[0], 6);
+  // The record keeps its rows in order with their node list.
+  EXPECT_EQ(ds->dblk->diskptr->dimsizes[0], 3);
   const float *b = mri_float_ptr(DBLK_BRICK(ds->dblk, 0));
-  EXPECT_EQ(std::vector<float>(b, b + 6), (std::vector<float>{2.5f, 0, 3.5f, 0, 0, 1.5f}));
+  EXPECT_EQ(std::vector<float>(b, b + 3), (std::vector<float>{1.5f, 2.5f, 3.5f}));
+  ASSERT_EQ(ds->dblk->nnodes, 3);
+  EXPECT_EQ(std::vector<int>(ds->dblk->node_list, ds->dblk->node_list + 3), (std::vector<int>{5, 0, 2}));
   THD_free_dataset(ds);
   const char *txt[] = {"a", "b", "c"};
   ASSERT_EQ(PLIV_AddDsetNelCol(d, "t", Generic_String, txt, nullptr, 1), 1);

@@ -144,16 +144,16 @@ TEST(DatasetFormatGuess, ExtensionsStripsFormTextsAndOutputNames) {
   for (auto &t : texts) EXPECT_EQ(PLIV_FormatFromFormString(t.text), t.form) << t.text;
   EXPECT_EQ(PLIV_FormatFromFormString(nullptr), -1);
 
-  // The output name is the name the writer writes, pure 1-D forms included.
+  // The output name carries the form's own extension; pure 1-D forms have none.
   struct {
     const char *prefix;
     int in;
     int out_form;
     const char *out;
   } outs[] = {{"out", 0, 3, "out.zarl.dset"},
-              {"out", 5, 5, "out.1D.dset"},
+              {"out", 5, 5, "out"},
               {"out.1D.dset", 4, 4, "out.1D.dset"},
-              {"y.gii", 0, 16, "y.gii"}};
+              {"y.gii", 0, 16, "y.gii.dset"}};
   for (auto &o : outs) {
     int f = o.in, ex = -1;
     char *n = PLIV_OutputDsetFileStatus(o.prefix, nullptr, &f, nullptr, nullptr, &ex);
@@ -800,9 +800,45 @@ TEST_F(DatasetFiles, OlderSingleElementFormIsConverted) {
   std::string f2 = dir.write("old2.zarl.dset",
                              "<ORNU_dataset ni_type=\"int,int\" ni_dimen=\"2\" TypeCol_0=\"Node_Index\" "
                              "TypeCol_1=\"Node_Index\">\n1 2\n3 4\n</ORNU_dataset>\n");
+  // A failed conversion leaves a record without elements: both are missed,
+  // and the record is refused for its node indices.
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_LoadDset_ns(f2.c_str(), nullptr, 0), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Have inel column already"), std::string::npos);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const size_t have = err.find("Have inel column already"), data = err.find("Failed to find dset data element"),
+               index = err.find("Failed to find dset node index element"), bad = err.find("Bad dset->inel");
+  ASSERT_NE(have, std::string::npos) << err;
+  ASSERT_NE(data, std::string::npos) << err;
+  ASSERT_NE(index, std::string::npos) << err;
+  ASSERT_NE(bad, std::string::npos) << err;
+  EXPECT_TRUE(have < data && data < index && index < bad) << err;
+  EXPECT_NE(err.find("Warning PLIV_LoadZarlDset:\n Failed to find dset data element"), std::string::npos) << err;
+
+  // An older-form element without a node-index column keeps its rows
+  // without node indices.
+  std::string f3 = dir.write("old3.zarl.dset",
+                             "<ORNU_dataset ni_type=\"float\" ni_dimen=\"2\" TypeCol_0=\"Generic_Float\">\n"
+                             "0.5\n1.5\n</ORNU_dataset>\n");
+  d = PLIV_LoadDset_ns(f3.c_str(), nullptr, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->inel->vec_num, 0);
+  EXPECT_EQ(d->inel->vec_len, 2);
+  EXPECT_EQ(column(d, 0), (std::vector<double>{0.5, 1.5}));
+  PLIV_FreeDset(d);
+
+  // So does a markup file written from a dataset without node indices.
+  PLIV_DSET *w = PLIV_CreateDsetPointer(dir.file("noidx.zarl.dset").c_str(), PLIV_NODE_BUCKET, nullptr, nullptr, 3);
+  const float vals[3] = {1, 2, 3};
+  ASSERT_TRUE(PLIV_AddDsetNelCol(w, "v", PLIV_NODE_FLOAT, vals, nullptr, 1));
+  char *out = PLIV_WriteDset_ns(nullptr, w, PLIV_ASCII_ZARL, 0, 0);
+  ASSERT_NE(out, nullptr);
+  PLIV_FreeDset(w);
+  d = PLIV_LoadDset_ns(out, nullptr, 0);
+  std::free(out);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->inel->vec_num, 0);
+  EXPECT_EQ(column(d, 0), (std::vector<double>{1, 2, 3}));
+  PLIV_FreeDset(d);
 }
 
 }  // namespace
@@ -856,7 +892,8 @@ TEST_F(DatasetFiles, LargeFileThatIsNoDatasetIsRefusedFromItsStart) {
   EXPECT_LT(mb, 24) << "the file was read whole";
   // an OpenDX file still loads by its start
   const std::string dx = dir.file("ok.dset");
-  ASSERT_TRUE(ornu_test::write_file(dx, "# remark\nobject 1 class array type float rank 0 items 3 data follows 1.5 -2 4\n"));
+  ASSERT_TRUE(
+      ornu_test::write_file(dx, "# remark\nobject 1 class array type float rank 0 items 3 data follows 1.5 -2 4\n"));
   PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
   PLIV_DSET *d = PLIV_LoadDset_eng(dx.c_str(), &form, 0);
   ASSERT_NE(d, nullptr);
