@@ -9,7 +9,7 @@ namespace {
 
 bool sizes_agree(const char *routine, int N_attr, int nr, const PLIV_NODE_FIRST_NEIGHB *fn, bool located) {
   const long long want = static_cast<long long>(nr) * fn->N_Node;
-  if (nr >= 1 && want == N_attr) return true;
+  if (want == N_attr) return true;
   if (located)
     PLIV_report(MLK_Error, MLA_Log, routine, __FILE__, __LINE__,
                 "N_attr (%d) must be equal to nr * fn->N_Node (%d * %d = %lld).\n", N_attr, nr, fn->N_Node, want);

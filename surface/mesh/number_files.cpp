@@ -55,7 +55,7 @@ template <typename T>
 int read_list(T *x, const char *fname, int n, const char *fmt, const char *FuncName) {
   FILE *f = fname ? std::fopen(fname, "r") : nullptr;
   if (f == nullptr) {
-    PLR_Err("Could not open %s", fname ? fname : "(null)");
+    std::fprintf(stderr, "\aCould not open %s \n", fname ? fname : "(null)");
     return -1;
   }
   int count = 0;
@@ -78,7 +78,7 @@ template <typename T>
 int read_matrix(const char *fname, T **x, int n_rows, int n_cols, const char *fmt, const char *FuncName) {
   FILE *f = fname ? std::fopen(fname, "r") : nullptr;
   if (f == nullptr) {
-    std::fprintf(stderr, "%s: Could not open %s \n", FuncName, fname ? fname : "(null)");
+    std::fprintf(stderr, "%s: \aCould not open %s \n", FuncName, fname ? fname : "(null)");
     return -1;
   }
   for (int r = 0; r < n_rows; ++r)
@@ -114,7 +114,7 @@ int PLIV_float_file_size(const char *fname) {
   static const char FuncName[] = "PLIV_float_file_size";
   FILE *f = fname ? std::fopen(fname, "r") : nullptr;
   if (f == nullptr) {
-    PLR_Err("Could not open %s", fname ? fname : "(null)");
+    std::fprintf(stderr, "\aCould not open %s \n", fname ? fname : "(null)");
     return -1;
   }
   int count = 0;

@@ -16,26 +16,31 @@ unsigned char *PLIV_isinpoly(const float *P, const float *NodeList, const int *F
     PLIV_SL_Err("NULL input or no faces (%d).", N_FaceSet);
     return nullptr;
   }
-  if (FaceSetDim > 99) {
-    PLIV_SL_Err("max FaceSetDim = 99");
-    return nullptr;
-  }
-  if (dims[0] < 0 || dims[0] > 2 || dims[1] < 0 || dims[1] > 2) {
-    PLIV_SL_Err("dims is a 2x1 vector with allowed values of 0 1 or 2 only.");
-    return nullptr;
-  }
-  for (long i = 0; FaceSetDim > 0 && i < static_cast<long>(FaceSetDim) * N_FaceSet; ++i) {
-    if (FaceSets[i] < 0) {
-      PLIV_SL_Err("Negative node index %d in face %ld.", FaceSets[i], i / FaceSetDim);
-      return nullptr;
-    }
-  }
   unsigned char *res = mask;
   if (res == nullptr) {
     res = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N_FaceSet), 1));
     if (res == nullptr) {
       PLIV_SL_Crit("Failed to allocate!");
       return nullptr;
+    }
+  }
+  // A mask made here goes with a refusal; the caller's stays the caller's.
+  auto refuse = [&]() -> unsigned char * {
+    if (res != mask) std::free(res);
+    return nullptr;
+  };
+  if (FaceSetDim > 99) {
+    PLIV_SL_Err("max FaceSetDim = 99");
+    return refuse();
+  }
+  if (dims[0] < 0 || dims[0] > 2 || dims[1] < 0 || dims[1] > 2) {
+    PLIV_SL_Err("dims is a 2x1 vector with allowed values of 0 1 or 2 only.");
+    return refuse();
+  }
+  for (long i = 0; FaceSetDim > 0 && i < static_cast<long>(FaceSetDim) * N_FaceSet; ++i) {
+    if (FaceSets[i] < 0) {
+      PLIV_SL_Err("Negative node index %d in face %ld.", FaceSets[i], i / FaceSetDim);
+      return refuse();
     }
   }
   const int du = dims[0], dv = dims[1];
@@ -84,12 +89,7 @@ int PLIV_is_in_wedge(const float *A, const float *S, const float *P, const float
   } else {
     const float w[3] = {A[0] - S[0], A[1] - S[1], A[2] - S[2]};
     const float wl = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-    if (wl == 0.0f) {
-      // No axis can be drawn from S to A itself.
-      if (cosf) *cosf = -2.0f;
-      return 0;
-    }
-    c = (u[0] * w[0] + u[1] * w[1] + u[2] * w[2]) / wl;
+    c = (u[0] * w[0] + u[1] * w[1] + u[2] * w[2]) / wl;  // A = S: 0/0, no cosine passes the test below
   }
   if (c >= cosmin) {
     if (cosf) *cosf = c;

@@ -31,9 +31,8 @@ bool PLIV_MakeConsistent(int *FL, int N_FL, PLIV_EDGE_LIST *EL, int detail, int 
     PLIV_SL_Err("Failed to allocate for isflip");
     return false;
   }
-  int checked = 0, flips = 0, bad = 0, iterations = 0, Miss = 0;
+  int checked = 1, flips = 0, bad = 0, iterations = 0, Miss = 0;  // triangle 0 is the reference
   if (NT > 0) {
-    checked = 1;
     // Edges of three or more triangles carry no winding; name them once.
     for (int k = 0; k < EL->N_EL; ++k) {
       if (EL->ELps[k][2] < 3) continue;
@@ -88,7 +87,7 @@ bool PLIV_MakeConsistent(int *FL, int N_FL, PLIV_EDGE_LIST *EL, int detail, int 
   if (detail >= 2) std::fprintf(stderr, "%s: %d iterations required to check the surface.\n", FuncName, iterations);
   if (detail >= 1)
     std::fprintf(stderr, "%s: %d/%d (%f%%) triangles checked.\n", FuncName, checked, NT,
-                 NT > 0 ? 100.0 * static_cast<float>(checked) / static_cast<float>(NT) : 0.0);
+                 100.0 * (static_cast<float>(checked) / static_cast<float>(NT)));
   if (checked != NT) *trouble = 1;
   if (flips) {
     *trouble = 1;

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "surface/datasets/linked_records.h"
+#include "surface/mesh/index_sort.h"
 
 namespace {
 
@@ -129,8 +132,10 @@ TEST(EdgeList, DenseAndSpreadNodeIndicesSortAlike) {
   std::vector<int> tris;
   for (int i = 0; i < 12; ++i) {
     const int a = i, b = i + 1, c = i + 14, d = i + 15;
-    if (i % 2 == 0) tris.insert(tris.end(), {a, b, d, a, d, c});
-    else tris.insert(tris.end(), {b, a, c, c, d, b});
+    if (i % 2 == 0)
+      tris.insert(tris.end(), {a, b, d, a, d, c});
+    else
+      tris.insert(tris.end(), {b, a, c, c, d, b});
   }
   tris.insert(tris.end(), {0, 1, 40, 1, 0, 41});  // 0-1 now has three triangles
   std::vector<int> spread(tris.size());
@@ -156,4 +161,61 @@ TEST(EdgeList, DenseAndSpreadNodeIndicesSortAlike) {
   EXPECT_EQ(dense->max_N_Hosts, 3);
   PLIV_free_Edge_List(dense);
   PLIV_free_Edge_List(wide);
+}
+
+// The list's row order is the named row sort's: the rows formed from each
+// triangle, sorted with PLIV_dqsortrow, give the same node pairs at every
+// position and the same flags and triangles among the copies of an edge,
+// for dense and for widely spread node indices.
+TEST(EdgeList, RowOrderIsTheRowSortsOrder) {
+  std::vector<int> tris;
+  for (int i = 0; i < 12; ++i) {
+    const int a = i, b = i + 1, c = i + 14, d = i + 15;
+    if (i % 2 == 0)
+      tris.insert(tris.end(), {a, d, b, c, d, a});
+    else
+      tris.insert(tris.end(), {b, a, c, c, d, b});
+  }
+  tris.insert(tris.end(), {0, 1, 40, 1, 0, 41, 7, 3, 30});
+  const int n_tri = static_cast<int>(tris.size() / 3);
+  for (int scale : {1, 5000}) {
+    std::vector<int> fl(tris.size());
+    for (size_t k = 0; k < tris.size(); ++k) fl[k] = scale * tris[k] + (scale > 1 ? 3 : 0);
+    // Rows (a, b), (b, c), (a, c) of each triangle, smaller node first, with
+    // the walk's flag and the triangle.
+    std::vector<std::vector<int>> rows;
+    for (int t = 0; t < n_tri; ++t) {
+      const int a = fl[3 * t], b = fl[3 * t + 1], c = fl[3 * t + 2];
+      const int walk[3][2] = {{a, b}, {b, c}, {a, c}};
+      for (int e = 0; e < 3; ++e) {
+        const int from = e == 2 ? c : walk[e][0], to = e == 2 ? a : walk[e][1];
+        rows.push_back({std::min(from, to), std::max(from, to), from > to ? 1 : -1, t});
+      }
+    }
+    std::vector<int *> ptr;
+    for (auto &r : rows) ptr.push_back(r.data());
+    int *pos = PLIV_dqsortrow(ptr.data(), static_cast<int>(ptr.size()), 2);
+    ASSERT_NE(pos, nullptr);
+    std::free(pos);
+    testing::internal::CaptureStderr();
+    PLIV_EDGE_LIST *el = PLIV_Make_Edge_List_eng(fl.data(), n_tri, scale * 42 + 3, nullptr, 0, nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(el, nullptr);
+    ASSERT_EQ(el->N_EL, static_cast<int>(ptr.size()));
+    for (int k = 0; k < el->N_EL;) {
+      int end = k;
+      std::vector<std::vector<int>> mine, named;
+      while (end < el->N_EL && ptr[end][0] == ptr[k][0] && ptr[end][1] == ptr[k][1]) {
+        EXPECT_EQ(row(el->EL, end, 2), (std::vector<int>{ptr[k][0], ptr[k][1]})) << scale << " row " << end;
+        mine.push_back({el->ELps[end][0], el->ELps[end][1]});
+        named.push_back({ptr[end][2], ptr[end][3]});
+        ++end;
+      }
+      std::sort(mine.begin(), mine.end());
+      std::sort(named.begin(), named.end());
+      EXPECT_EQ(mine, named) << scale << " rows " << k << "-" << end;
+      k = end;
+    }
+    PLIV_free_Edge_List(el);
+  }
 }

@@ -87,7 +87,8 @@ TEST_F(NumberFiles, ListReadersStopAtEndOrGarbage) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Read_file(f, write("e.txt", "").c_str(), 1), 0);
   EXPECT_EQ(PLIV_Read_file(f, dir_.file("missing").c_str(), 1), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not open"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("\aCould not open " + dir_.file("missing") + " \n"),
+            std::string::npos);
 }
 
 TEST_F(NumberFiles, MatrixReadersCountFullRows) {
@@ -108,7 +109,8 @@ TEST_F(NumberFiles, MatrixReadersCountFullRows) {
   EXPECT_EQ(d[1][0], 4);
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Read_2Ddfile(dir_.file("missing").c_str(), d, 2, 3), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("PLIV_Read_2Ddfile: Could not open"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("PLIV_Read_2Ddfile: \aCould not open " + dir_.file("missing")),
+            std::string::npos);
   PLIV_free2D(d, 2);
 }
 

@@ -55,6 +55,16 @@ TEST(PointInPolygon, BadArgumentsFail) {
   EXPECT_NE(err.find("--     Error PLIV_isinpoly ("), std::string::npos) << err;
   EXPECT_NE(err.find("dims is a 2x1 vector with allowed values of 0 1 or 2 only."), std::string::npos);
   EXPECT_NE(err.find("max FaceSetDim = 99"), std::string::npos);
+
+  // The face dimension is checked before the axes; a caller's mask survives
+  // a refusal untouched.
+  unsigned char mask[1] = {7};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_isinpoly(p, nodes, tri, 1, 100, bad_dims, &n, mask, nullptr), nullptr);
+  const std::string both = testing::internal::GetCapturedStderr();
+  EXPECT_NE(both.find("max FaceSetDim = 99"), std::string::npos) << both;
+  EXPECT_EQ(both.find("dims is a 2x1 vector"), std::string::npos) << both;
+  EXPECT_EQ(mask[0], 7);
 }
 
 TEST(Wedge, ShellAndCone) {
@@ -72,7 +82,13 @@ TEST(Wedge, ShellAndCone) {
       EXPECT_FLOAT_EQ(cosv, c.cosv);
     }
   }
+  // With A = S and no axis the cone has no direction: in the shell, outside
+  // the cone.
   float d2 = 0, cosv = 0;
+  const float P[3] = {0, 0, 1.5f};
+  EXPECT_EQ(PLIV_is_in_wedge(S, S, P, nullptr, &d2, &cosv, 1, 4, 0.5f), 0);
+  EXPECT_EQ(cosv, 2.0f);
+  EXPECT_FLOAT_EQ(d2, 2.25f);
   EXPECT_EQ(PLIV_is_in_wedge(nullptr, S, A, axis, &d2, &cosv, 1, 4, 0.5f), 0);
   EXPECT_EQ(d2, -1.0f);
   EXPECT_EQ(cosv, -2.0f);

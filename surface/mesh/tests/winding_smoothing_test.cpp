@@ -66,7 +66,17 @@ TEST(Winding, RepairsAndReports) {
   EXPECT_NE(r.report.find("Bad edge (#1: 0--1), part of more than 2 triangles"), std::string::npos);
   EXPECT_EQ(r.report.find("Bad edge", r.report.find("Bad edge") + 1), std::string::npos);
 
+  // An empty list: triangle 0 still counts as checked, against none.
+  PLIV_EDGE_LIST empty{};
+  int no_faces[3] = {0, 0, 0};
   int trouble = 7;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_MakeConsistent(no_faces, 0, &empty, 1, &trouble));
+  const std::string none = testing::internal::GetCapturedStderr();
+  EXPECT_NE(none.find("PLIV_MakeConsistent: 1/0 (inf%) triangles checked."), std::string::npos) << none;
+  EXPECT_EQ(trouble, 1);
+
+  trouble = 7;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_MakeConsistent(nullptr, 0, nullptr, 0, &trouble));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL input!"), std::string::npos);
@@ -176,6 +186,13 @@ TEST_F(NeighbourSmoothing, RefusesBadArguments) {
   EXPECT_NE(err.find("fn is null, nothing to do."), std::string::npos);
   EXPECT_NE(err.find("N_rep < 1"), std::string::npos);
   EXPECT_NE(err.find("attr = attr_sm_orig && N_rep == 1. BAD."), std::string::npos);
+
+  // No components and no values agree in size: nothing to smooth, no error.
+  testing::internal::CaptureStderr();
+  float *none = PLIV_SmoothAttr_Neighb(attr_, 0, nullptr, fn_, 0, nullptr, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(none, nullptr);
+  std::free(none);
 }
 
 }  // namespace
