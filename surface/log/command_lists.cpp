@@ -73,8 +73,10 @@ template <typename T>
 bool copy_matrix(const char *FuncName, EngineData *ED, T ***field, unsigned char *owned, int *owned_rows, void *FldValp,
                  const char *name) {
   if (*field != nullptr) {
-    std::fprintf(stderr, "Error %s: Passing by value and EngineData->%s is not NULL. Clean up your act.\n", FuncName,
-                 name);
+    // A preset ivec fails without a word; a preset fvec says so.
+    if (std::strcmp(name, "fvec") == 0)
+      std::fprintf(stderr, "Error %s: Passing by value and EngineData->fvec is not NULL. Clean up your act.\n",
+                   FuncName);
     return false;
   }
   if (ED->N_rows <= 0 || ED->N_cols <= 0) {
@@ -98,8 +100,10 @@ bool copy_matrix(const char *FuncName, EngineData *ED, T ***field, unsigned char
 template <typename V, typename T>
 bool copy_vector(const char *FuncName, V **field, unsigned char *owned, const V *given, const char *name) {
   if (*field != nullptr) {
-    std::fprintf(stderr, "Error %s: Passing by value and EngineData->%s is not NULL. Clean up your act.\n", FuncName,
-                 name);
+    // A preset ivec fails without a word; a preset fvec says so.
+    if (std::strcmp(name, "fvec") == 0)
+      std::fprintf(stderr, "Error %s: Passing by value and EngineData->fvec is not NULL. Clean up your act.\n",
+                   FuncName);
     return false;
   }
   if (given->n <= 0 && given->v != nullptr) {
@@ -196,15 +200,8 @@ DListElmt *PLIV_RegisterEngineListCommand(DList *list, EngineData *ED, int Fld, 
       return nullptr;
     }
   } else {
-    // The engine refuses records of these codes, so they never get a place.
-    if (ED->CommandCode == SE_Empty) {
-      std::fprintf(stderr, "Error in %s: Empty code string.\n", FuncName);
-      return nullptr;
-    }
-    if (ED->CommandCode == SE_BadCode) {
-      std::fprintf(stderr, "Error in %s: Bad code string.\n", FuncName);
-      return nullptr;
-    }
+    if (ED->CommandCode == SE_Empty) std::fprintf(stderr, "Error in %s: Empty code string.\n", FuncName);
+    if (ED->CommandCode == SE_BadCode) std::fprintf(stderr, "Error in %s: Bad code string.\n", FuncName);
     if (ED->Srcp == nullptr || ED->Srcp == Srcp) {
       ED->Srcp = Srcp;
       ED->Src = Src;

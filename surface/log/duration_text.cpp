@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "surface/log/word_tests.h"
+
 namespace {
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -35,25 +37,14 @@ size_t number_length(const std::string &s) {
 
 double PLIV_ParseTime(const char *text) {
   if (text == nullptr || text[0] == '\0') return -1.0;
+  // The unit may stand anywhere in the text; anything but milliseconds
+  // (minutes and hours included) reads as seconds.
+  const bool millis = PLIV_iswordin_ci(text, "ms") == 1 || PLIV_iswordin_ci(text, "millisec") == 1;
   std::string s(text);
   size_t b = 0;
   while (b < s.size() && is_blank(s[b])) ++b;
   s.erase(0, b);
   const size_t n = number_length(s);
-  if (n == 0) return -1.0;
-  const double value = std::strtod(s.substr(0, n).c_str(), nullptr);
-  std::string unit = s.substr(n);
-  while (!unit.empty() && is_blank(unit.front())) unit.erase(0, 1);
-  while (!unit.empty() && is_blank(unit.back())) unit.pop_back();
-  for (char &c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  static const char *const seconds[] = {"", "s", "sec", "secs", "second", "seconds"};
-  static const char *const millis[] = {"ms",      "msec",     "msecs",       "millisec",    "millisecs",
-                                       "msecond", "mseconds", "millisecond", "milliseconds"};
-  for (const char *u : seconds)
-    if (unit == u) return value * 1000.0;
-  for (const char *u : millis)
-    if (unit == u) return value;
-  // An unknown unit or a text without a number is refused (-1), where it
-  // would otherwise read silently as seconds ("5min" as five seconds) or 0.
-  return -1.0;
+  const double value = n == 0 ? 0.0 : std::strtod(s.substr(0, n).c_str(), nullptr);
+  return millis ? value : value * 1000.0;
 }

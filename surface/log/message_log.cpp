@@ -16,10 +16,7 @@ namespace {
 DList *common_log = nullptr;
 
 // PLIV_SHOWPOPUPS beginning with y, in either case (default "NO").
-bool popups_allowed() {
-  const char *v = PLIV_EnvVal("PLIV_SHOWPOPUPS");
-  return v != nullptr && (v[0] == 'y' || v[0] == 'Y');
-}
+bool popups_allowed() { return PLIV_isEnv("PLIV_SHOWPOPUPS", "y") != nullptr; }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "surface/mesh/word_tests.h"
+#include "surface/log/word_tests.h"
 
 #include <cstring>
 #include <string>
@@ -43,9 +43,9 @@ int PLIV_iswordsame(const char *a, const char *b) {
 }
 
 int PLIV_iswordsame_ci(const char *a, const char *b) {
-  const int n = null_code(a, b);
-  if (n < 0) return n;
-  return folded(a) == folded(b) ? 1 : 0;
+  const int n = PLIV_iswordin_ci(a, b);
+  if (n != 1) return n;
+  return std::strlen(a) == std::strlen(b) ? 1 : 0;
 }
 
 int PLIV_wordswap_ci(const char *text, const char *word, const char *replacement, char *out, size_t out_size) {

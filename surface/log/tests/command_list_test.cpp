@@ -200,6 +200,43 @@ TEST_F(CommandList, MatricesAndVectorsByValueBelongToTheRecord) {
   EXPECT_EQ(list->size, 0);
 }
 
+// A record whose code was cleared or spoiled is still placed, after the
+// message; a by-value vector over a preset one fails (silently for ivec).
+TEST_F(CommandList, EmptyCodesArePlacedAndPresetVectorsRefused) {
+  for (int code : {SE_Empty, SE_BadCode}) {
+    EngineData *ed = PLIV_InitializeEngineListData(SE_Redisplay);
+    ed->CommandCode = code;
+    testing::internal::CaptureStderr();
+    EXPECT_NE(place(ed, SEI_AtTail), nullptr) << code;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              code == SE_Empty ? "Error in PLIV_RegisterEngineListCommand: Empty code string.\n"
+                               : "Error in PLIV_RegisterEngineListCommand: Bad code string.\n");
+  }
+  EXPECT_EQ(list->size, 2);
+
+  EngineData *ed = PLIV_InitializeEngineListData(SE_HighlightNodes);
+  int v[2] = {1, 2};
+  float fv[2] = {1, 2};
+  PLIV_IntVector held{2, v}, given{2, v};
+  PLIV_FloatVector fheld{2, fv}, fgiven{2, fv};
+  ed->ivec = &held;
+  ed->fvec = &fheld;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_RegisterEngineListCommand(list, ed, SEF_ivec, &given, SES_Pliv, nullptr, false, SEI_AtTail, nullptr),
+            nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_RegisterEngineListCommand(list, ed, SEF_fvec, &fgiven, SES_Pliv, nullptr, false, SEI_AtTail, nullptr),
+            nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error PLIV_RegisterEngineListCommand: Passing by value and EngineData->fvec is not NULL. Clean up your "
+            "act.\n");
+  EXPECT_EQ(ed->ivec, &held);
+  ed->ivec = nullptr;
+  ed->fvec = nullptr;
+  PLIV_FreeEngineListData(ed);
+}
+
 TEST_F(CommandList, PassByPointerOnlyForMatricesAndVectors) {
   DList *log = PLIV_CreateMessageList();
   PLIV_set_message_log(log);

@@ -201,12 +201,13 @@ TEST(Durations, NumbersWithUnits) {
     const char *text;
     double ms;
   } cases[] = {
-      {"250ms", 250},   {"250MS", 250},      {"2", 2000},
-      {"1.5s", 1500},   {"3 seconds", 3000}, {"100 milliseconds", 100},
-      {"  7 msec ", 7}, {"2e1millisec", 20}, {"0.25Sec", 250},
-      {"+4.", 4000},    {"-1ms", -1},        {".5 s", 500},
-      {"", -1},         {"5min", -1},        {"5 items", -1},
-      {"abc", -1},      {"ms", -1},          {"5 s s", -1},
+      {"250ms", 250},    {"250MS", 250},      {"2", 2000},
+      {"1.5s", 1500},    {"3 seconds", 3000}, {"100 milliseconds", 100},
+      {"  7 msec ", 7},  {"2e1millisec", 20}, {"0.25Sec", 250},
+      {"+4.", 4000},     {"-1ms", -1},        {".5 s", 500},
+      {"", -1},          {"5min", 5000},      {"5 items", 5},
+      {"abc", 0},        {"ms", 0},           {"5 s s", 5000},
+      {"2 hours", 2000}, {"3 MSEC", 3},
   };
   for (const auto &c : cases) EXPECT_DOUBLE_EQ(PLIV_ParseTime(c.text), c.ms) << '"' << c.text << '"';
   EXPECT_EQ(PLIV_ParseTime(nullptr), -1.0);

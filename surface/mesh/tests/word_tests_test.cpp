@@ -1,6 +1,6 @@
 // Word tests are real substring tests (the text aab contains ab), equality
 // tests fold only A-Z, and the word swap never writes past its buffer.
-#include "surface/mesh/word_tests.h"
+#include "surface/log/word_tests.h"
 
 #include <gtest/gtest.h>
 
