@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "surface/log/time_strings.h"
+#include "surface/log/printed_reports.h"
 
 const char *PLIV_source_file_name(const char *file) {
   const char *b = file ? file : "";
@@ -12,13 +12,9 @@ const char *PLIV_source_file_name(const char *file) {
 }
 
 void PLIV_report_nolog(int kind, const char *routine, const char *file, int line, const char *fmt, ...) {
-  const char *src = PLIV_source_file_name(file);
-  switch (kind) {
-    case MLK_Notice: std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time()); break;
-    case MLK_Warning: std::fprintf(stderr, "oo     Warning %s (%s:%d):\n", routine, src, line); break;
-    case MLK_Critical: std::fprintf(stderr, "**     Critical %s (%s:%d):\n", routine, src, line); break;
-    default: std::fprintf(stderr, "--     Error %s (%s:%d):\n", routine, src, line); break;
-  }
+  // Kinds without a head of their own print the error head.
+  const bool headed = kind == MLK_Notice || kind == MLK_Warning || kind == MLK_Critical;
+  PLIV_report_head(headed ? kind : MLK_Error, routine, file, line);
   va_list ap;
   va_start(ap, fmt);
   std::vfprintf(stderr, fmt, ap);

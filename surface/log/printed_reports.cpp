@@ -3,21 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "surface/log/plain_report.h"
 #include "surface/log/time_strings.h"
 
-namespace {
-
-const char *base_name(const char *file) {
-  const char *b = file;
-  for (const char *p = file; p && *p; ++p)
-    if (*p == '/') b = p + 1;
-  return b ? b : "";
-}
-
-}  // namespace
-
 void PLIV_report_head(int kind, const char *routine, const char *file, int line) {
-  const char *src = base_name(file);
+  const char *src = PLIV_source_file_name(file);
   if (routine == nullptr) routine = "";
   switch (kind) {
     case MLK_Notice: std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", routine, src, line, PLIV_time()); break;
