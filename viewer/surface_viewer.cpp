@@ -237,7 +237,7 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
   }
   sv->X->DOUBLEBUFFER = 1;
   sv->X->ViewCont = PLIV_CreateViewContStruct();
-  sv->X->aWIDTH = sv->X->aHEIGHT = 300;
+  sv->X->WIDTH = sv->X->HEIGHT = 300;
   sv->X->ToolsMenu = PLIV_Alloc_MenuWidget(2);
   sv->X->FileMenu = PLIV_Alloc_MenuWidget(7);
   sv->X->ViewMenu = PLIV_Alloc_MenuWidget(8);

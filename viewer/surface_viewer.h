@@ -78,8 +78,8 @@ typedef struct {
   void *GLXCONTEXT;       // the GL context
   void *CMAP;             // the X colour map
   int DOUBLEBUFFER;       // the window code's integer flag; 1 at allocation
-  int WIDTH, HEIGHT;      // window size
-  int aWIDTH, aHEIGHT;    // drawing-area size; 300, 300 at allocation
+  int WIDTH, HEIGHT;      // drawing-area size; 300, 300 at allocation.  The record's
+                          // own description calls this pair aWIDTH, aHEIGHT.
   char *Title;            // owned window title
   PLIV_X_ViewCont *ViewCont;
   PLIV_MENU_WIDGET *FileMenu;   // 7 slots

@@ -467,6 +467,7 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   } else if (PLIV_Event_Plain(ev)) {
     const float W = static_cast<float>(sv->X ? sv->X->WIDTH : sv->WindWidth);
     const float H = static_cast<float>(sv->X ? sv->X->HEIGHT : sv->WindHeight);
+    if (W <= 0.0f || H <= 0.0f) return;
     const float z = sv->ZoomCompensate != 0.0f ? sv->ZoomCompensate : 1.0f;
     PLIV_trackball(g.deltaQuat, (2.0f * g.spinBeginX - W) / W * z, (H - 2.0f * g.spinBeginY) / H * z,
                    (2.0f * static_cast<float>(e->x) - W) / W * z, (H - 2.0f * static_cast<float>(e->y)) / H * z);

@@ -98,8 +98,8 @@ int arrow_key(const Arrow &a, PLIV_SurfaceViewer *sv, const char *key) {
   }
   if (sv->GVS == nullptr || sv->StdView < 0 || sv->StdView >= sv->N_GVS) return 1;
   PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
-  const float W = sv->X != nullptr ? static_cast<float>(sv->X->aWIDTH) : 300.0f;
-  const float H = sv->X != nullptr ? static_cast<float>(sv->X->aHEIGHT) : 300.0f;
+  const float W = sv->X != nullptr ? static_cast<float>(sv->X->WIDTH) : 300.0f;
+  const float H = sv->X != nullptr ? static_cast<float>(sv->X->HEIGHT) : 300.0f;
   if (ctrl) {
     cardinal(a, shift, sv, g);
   } else if (shift) {

@@ -93,8 +93,8 @@ char *PLIV_SurfaceViewer_StructInfo(const PLIV_SurfaceViewer *sv, int detail) {
   add(s, "   light0_position = [%f %f %f %f] (lit for %d)\n", l0[0], l0[1], l0[2], l0[3], sv->lit_for);
   add(s, "   light1_position = [%f %f %f %f]\n", l1[0], l1[1], l1[2], l1[3]);
   add(s, "   ZoomCompensate = %f\n", sv->ZoomCompensate);
-  add(s, "   WindWidth/WIDTH/Offset = %d/%d/%d\n", sv->WindWidth, sv->X ? sv->X->aWIDTH : 0, sv->DrawAreaWidthOffset);
-  add(s, "   WindHeight/HEIGHT/Offset = %d/%d/%d\n", sv->WindHeight, sv->X ? sv->X->aHEIGHT : 0,
+  add(s, "   WindWidth/WIDTH/Offset = %d/%d/%d\n", sv->WindWidth, sv->X ? sv->X->WIDTH : 0, sv->DrawAreaWidthOffset);
+  add(s, "   WindHeight/HEIGHT/Offset = %d/%d/%d\n", sv->WindHeight, sv->X ? sv->X->HEIGHT : 0,
       sv->DrawAreaHeightOffset);
   add(s, "   ShowWorldAxis = %d\n", sv->ShowWorldAxis);
   if (sv->WAx) {

@@ -46,7 +46,7 @@ TEST(SurfaceViewer, AllocatesIndependentRecordsWithTheirDefaults) {
     EXPECT_EQ(sv.C_filter->rows * sv.C_filter->cols, 1);
     EXPECT_EQ(sv.C_filter->weights[0], 1.0f);
     ASSERT_NE(sv.X, nullptr);
-    EXPECT_EQ(sv.X->aWIDTH, 300);
+    EXPECT_EQ(sv.X->WIDTH, 300);
     EXPECT_EQ(sv.X->ViewMenu->N_mw, 8);
     EXPECT_EQ(sv.X->HelpMenu->N_mw, 12);
     ASSERT_NE(sv.WAx, nullptr);

@@ -52,7 +52,7 @@ struct WindowSize {
 
 WindowSize fit_window(const char *FuncName, PLIV_SurfaceViewer *sv, int n) {
   WindowSize kept;
-  const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+  const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
   const int needed = std::max(n * W, n * H);
   const int most = max_viewport();
   if (most >= needed || most <= 0) {
@@ -64,11 +64,11 @@ WindowSize fit_window(const char *FuncName, PLIV_SurfaceViewer *sv, int n) {
   std::snprintf(text, sizeof text, "%d/%d (H/W) Too big for oversampling\n reducing resolution by %f.\n", H, W, ratio);
   PLIV_KeyNotice(FuncName, __LINE__, text, false);
   kept = {true, W, H, sv->WindWidth, sv->WindHeight};
-  sv->X->aHEIGHT = std::max(1, static_cast<int>(H / ratio) - 1);
-  sv->X->aWIDTH = std::max(1, static_cast<int>(W / ratio) - 1);
+  sv->X->HEIGHT = std::max(1, static_cast<int>(H / ratio) - 1);
+  sv->X->WIDTH = std::max(1, static_cast<int>(W / ratio) - 1);
   PLIV_SV_WindDims_From_DrawAreaDims(sv);
   PLIV_WidgetResize(sv->X->TOPLEVEL, sv->WindWidth, sv->WindHeight);
-  glViewport(0, 0, sv->X->aWIDTH, sv->X->aHEIGHT);
+  glViewport(0, 0, sv->X->WIDTH, sv->X->HEIGHT);
   redraw_unrecorded(sv);
   return kept;
 }
@@ -83,13 +83,13 @@ using TileSink = std::function<void(int i, int j, const unsigned char *pixels, i
 // the recorder's duplicate rule are as before afterwards.
 void draw_tiles(const char *FuncName, PLIV_SurfaceViewer *sv, int n, const TileSink &sink) {
   if (n < 2) {
-    const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+    const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
     Pixels one(PLIV_SwapBuffers_grab(sv, 3, W, H, 0));
     sink(0, 0, one.get(), W, H);
     return;
   }
   const WindowSize kept = fit_window(FuncName, sv, n);
-  const int w = sv->X->aWIDTH, h = sv->X->aHEIGHT;
+  const int w = sv->X->WIDTH, h = sv->X->HEIGHT;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       const int most = max_viewport();
@@ -115,12 +115,12 @@ void draw_tiles(const char *FuncName, PLIV_SurfaceViewer *sv, int n, const TileS
   }
   if (kept.reduced) {
     sv->WindHeight = kept.wind_height;
-    sv->X->aHEIGHT = kept.height;
+    sv->X->HEIGHT = kept.height;
     sv->WindWidth = kept.wind_width;
-    sv->X->aWIDTH = kept.width;
+    sv->X->WIDTH = kept.width;
     PLIV_WidgetResize(sv->X->TOPLEVEL, sv->WindWidth, sv->WindHeight);
   }
-  glViewport(0, 0, sv->X->aWIDTH, sv->X->aHEIGHT);
+  glViewport(0, 0, sv->X->WIDTH, sv->X->HEIGHT);
   redraw_unrecorded(sv);
   if (PLIVg_CF == nullptr || PLIVg_CF->NoDuplicatesInRecorder)
     SNAP_reject_duplicates();

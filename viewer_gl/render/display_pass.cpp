@@ -369,8 +369,8 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   if ((sv->ShowMeshAxis || sv->ShowWorldAxis) && sv->X != nullptr) {
     // The line of sight through the middle of the drawing area, and the
     // near point under its lower-left corner, for the axis drawing.
-    const int corner_x = 0, corner_y = sv->X->aHEIGHT;
-    PLIV_GetSelectionLine(sv, sv->X->aWIDTH / 2, sv->X->aHEIGHT / 2, sv->ScrCenterNear, sv->ScrCenterFar, 1,
+    const int corner_x = 0, corner_y = sv->X->HEIGHT;
+    PLIV_GetSelectionLine(sv, sv->X->WIDTH / 2, sv->X->HEIGHT / 2, sv->ScrCenterNear, sv->ScrCenterFar, 1,
                           &corner_x, &corner_y, sv->ScrCornerNear);
   }
   if (!sv->DO_PickMode && !PLIV_MixColors(sv)) {

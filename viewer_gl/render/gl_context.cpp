@@ -111,7 +111,7 @@ void PLIV_graphicsInit(PLIV_Widget w, void *, void *) {
   // size the widget has now.
   Dimension width = 0, height = 0;
   XtVaGetValues(widget, XtNwidth, &width, XtNheight, &height, nullptr);
-  if (width > 0 && height > 0 && (width != sv->X->aWIDTH || height != sv->X->aHEIGHT))
+  if (width > 0 && height > 0 && (width != sv->X->WIDTH || height != sv->X->HEIGHT))
     PLIV_resize_viewer(isv, width, height);
 }
 
@@ -119,8 +119,8 @@ void PLIV_resize_viewer(int isv, int width, int height) {
   static const char FuncName[] = "PLIV_resize";
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[isv];
   glXWaitX();
-  sv->X->aWIDTH = width;
-  sv->X->aHEIGHT = height;
+  sv->X->WIDTH = width;
+  sv->X->HEIGHT = height;
   glViewport(0, 0, width, height);
   look_at(sv);
   sv->Aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
@@ -270,16 +270,16 @@ bool offsets_ready(PLIV_SurfaceViewer *sv, const char *FuncName) {
 bool PLIV_SV_WindDims_From_DrawAreaDims(PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_SV_WindDims_From_DrawAreaDims";
   if (!offsets_ready(sv, FuncName)) return false;
-  sv->WindWidth = sv->X->aWIDTH + sv->DrawAreaWidthOffset;
-  sv->WindHeight = sv->X->aHEIGHT + sv->DrawAreaHeightOffset;
+  sv->WindWidth = sv->X->WIDTH + sv->DrawAreaWidthOffset;
+  sv->WindHeight = sv->X->HEIGHT + sv->DrawAreaHeightOffset;
   return true;
 }
 
 bool PLIV_SV_DrawAreaDims_From_WindDims(PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_SV_DrawAreaDims_From_WindDims";
   if (!offsets_ready(sv, FuncName)) return false;
-  sv->X->aWIDTH = sv->WindWidth - sv->DrawAreaWidthOffset;
-  sv->X->aHEIGHT = sv->WindHeight - sv->DrawAreaHeightOffset;
+  sv->X->WIDTH = sv->WindWidth - sv->DrawAreaWidthOffset;
+  sv->X->HEIGHT = sv->WindHeight - sv->DrawAreaHeightOffset;
   return true;
 }
 

@@ -41,7 +41,7 @@ void PLIV_run_drawing_pass(PLIV_SurfaceViewer *sv, PLIV_DO *dov) { g_pass.pass(s
 
 void PLIV_convolve_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov, const PLIV_ConvKernel *kern) {
   if (sv == nullptr || sv->X == nullptr || kern == nullptr || kern->weights == nullptr) return;
-  const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+  const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
   for (int i = 0; i < kern->rows; ++i)
     for (int j = 0; j < kern->cols; ++j) {
       // A shift only: the viewport keeps the drawing area's size, so the
@@ -121,8 +121,8 @@ void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   unsigned char *frame = nullptr;
   int width = 0, height = 0;
   if (record) {
-    width = sv->X->aWIDTH;
-    height = sv->X->aHEIGHT;
+    width = sv->X->WIDTH;
+    height = sv->X->HEIGHT;
     if (gw->double_buffered) glReadBuffer(GL_BACK);
     frame = PLIV_grabPixels(3, width, height);
   }

@@ -42,7 +42,7 @@ void PLIV_pop_viewer_transform(void) {
 namespace {
 
 int quadrant(const PLIV_SurfaceViewer *sv, double x, double y) {
-  const int W2 = sv->X->aWIDTH / 2, H2 = sv->X->aHEIGHT / 2;
+  const int W2 = sv->X->WIDTH / 2, H2 = sv->X->HEIGHT / 2;
   if (x < W2) return y > H2 ? 0 : 1;
   return y > H2 ? 3 : 2;
 }

@@ -186,9 +186,9 @@ bool PLIV_SnapToDisk(PLIV_SurfaceViewer *sv, int verbose, int no_swap) {
   static const char FuncName[] = "PLIV_SnapToDisk";
   if (sv == nullptr || sv->X == nullptr) return false;
   glXWaitX();
-  unsigned char *buf = PLIV_SwapBuffers_grab(sv, 3, sv->X->aWIDTH, sv->X->aHEIGHT, no_swap);
+  unsigned char *buf = PLIV_SwapBuffers_grab(sv, 3, sv->X->WIDTH, sv->X->HEIGHT, no_swap);
   if (buf == nullptr) return true;
-  const bool ok = PLIV_PixelsToDisk(sv, sv->X->aWIDTH, -sv->X->aHEIGHT, buf, 3, verbose, nullptr, 1, 0);
+  const bool ok = PLIV_PixelsToDisk(sv, sv->X->WIDTH, -sv->X->HEIGHT, buf, 3, verbose, nullptr, 1, 0);
   if (!ok) PLIV_S_Err("Failed to write pix to disk");
   std::free(buf);
   return ok;

@@ -300,8 +300,8 @@ bool PLIV_ApplyPrying(PLIV_SurfaceViewer *sv, const float values[3], const char 
   if (allow == 0) return true;
   if (g->LHlol == 0) g->LHlol = allow == 2 ? 1 : -1;
   if (units == nullptr || units[0] == 'm') {
-    g->LHpry[0] = static_cast<float>(values[0] * 225.0 / (sv->X->aWIDTH + 1) * g->LHlol + g->LHpry0[0]);
-    g->LHpry[1] = values[1] * 300.0f / static_cast<float>(sv->X->aWIDTH + 1) * static_cast<float>(g->LHlol) + g->LHpry0[1];
+    g->LHpry[0] = static_cast<float>(values[0] * 225.0 / (sv->X->WIDTH + 1) * g->LHlol + g->LHpry0[0]);
+    g->LHpry[1] = values[1] * 300.0f / static_cast<float>(sv->X->WIDTH + 1) * static_cast<float>(g->LHlol) + g->LHpry0[1];
   } else {
     g->LHpry[0] = values[0];
     g->LHpry[1] = values[1];

@@ -50,7 +50,7 @@ bool PLIV_RenderToPixMap(PLIV_SurfaceViewer *sv, PLIV_DO *dov, std::string *writ
     std::fprintf(stderr, "Error %s: no viewer of the viewer array.\n", FuncName);
     return false;
   }
-  const int W = sv->X->aWIDTH, H = sv->X->aHEIGHT;
+  const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
   Display *dpy = XOpenDisplay(nullptr);
   if (dpy == nullptr) {
     std::fprintf(stderr, "Error %s: could not open display\n", FuncName);

@@ -33,12 +33,11 @@ TEST(LockedRotation, TheLockedViewersTurnTogetherAndTheEngineRedrawsThem) {
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(3);
   (void)testing::internal::GetCapturedStderr();
   PLIVg_N_SVv = 3;
+  // The sizes are the allocator's (a 300 by 300 drawing area).
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(PLIV_New_ViewState(&PLIVg_SVv[i]));
     PLIVg_SVv[i].iState = 0;
     PLIVg_SVv[i].Open = 1;
-    PLIVg_SVv[i].WindWidth = PLIVg_SVv[i].WindHeight = 200;
-    if (PLIVg_SVv[i].X != nullptr) PLIVg_SVv[i].X->WIDTH = PLIVg_SVv[i].X->HEIGHT = 200;
   }
   PLIVg_CF->ViewPointLocked[0] = PLIVg_CF->ViewPointLocked[1] = 1;
   PLIVg_CF->ViewPointLocked[2] = 0;

@@ -275,13 +275,13 @@ TEST_F(KeyStates, ArrowKeysTurnShiftAndJumpToCardinalViews) {
   EXPECT_EQ(g.currentQuat[3], 1.0f);
   sv->ArrowRotationAngle = 0;
   PLIV_Up_Key(sv, "Up", "");
-  EXPECT_FLOAT_EQ(g.spinDeltaY, static_cast<float>(0.1 * sv->X->aHEIGHT));
+  EXPECT_FLOAT_EQ(g.spinDeltaY, static_cast<float>(0.1 * sv->X->HEIGHT));
   EXPECT_NEAR(g.currentQuat[3], 1.0f, 1e-6);
   g.translateVec[1] = 0;
   g.ArrowtranslateDeltaY = 30;
   g.TranslateGain = 2;
   PLIV_Up_Key(sv, "shift+Up", "");
-  EXPECT_FLOAT_EQ(g.translateVec[1], 30.0f / sv->X->aHEIGHT * 2);
+  EXPECT_FLOAT_EQ(g.translateVec[1], 30.0f / sv->X->HEIGHT * 2);
   // A matrix display swaps the shift: a plain arrow shifts.
   char gm[] = "GMATRIX_1";
   char *saved = sv->State;

@@ -37,6 +37,21 @@ using namespace colour_panel_test;
 
 namespace {
 
+// The first pixel of an RGB image (rows top down) that is neither white on
+// the cross nor the buffer's colour (RGBA rows bottom up), or "".
+template <class Cross>
+std::string first_difference(const unsigned char *rgb, int W, int H, const std::vector<unsigned char> &buffer,
+                             Cross is_cross) {
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int want = is_cross(x, y) ? 255 : buffer[static_cast<size_t>(4 * (y * W + x) + c)];
+        if (rgb[3 * (static_cast<size_t>(H - 1 - y) * W + x) + c] != want)
+          return std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c);
+      }
+  return "";
+}
+
 // The marked pick buffer: a white cross of four pixels around the pick
 // pixel goes to the snapshot viewer and to an image file named after the
 // viewer, and the buffer itself is left as it was.
@@ -47,11 +62,12 @@ TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
   PLIV_SurfaceViewer *sv = PLIV_Alloc_SurfaceViewer_Struct(1);
   (void)testing::internal::GetCapturedStderr();
   ASSERT_NE(sv, nullptr);
-  constexpr int W = 6, H = 4;
-  sv->X->WIDTH = W;
-  sv->X->HEIGHT = H;
+  // The buffer has the viewer's own size, the allocator's 300 by 300.
+  const int W = sv->X->WIDTH, H = sv->X->HEIGHT;
+  ASSERT_EQ(W, 300);
+  ASSERT_EQ(H, 300);
   sv->X->TOPLEVEL = p.holder.top;
-  std::vector<unsigned char> buf(4 * W * H);
+  std::vector<unsigned char> buf(static_cast<size_t>(4) * W * H);
   for (size_t i = 0; i < buf.size(); ++i) buf[i] = static_cast<unsigned char>((i * 37) % 200);
   const std::vector<unsigned char> before = buf;
   sv->PickRenderBuffer = static_cast<unsigned char *>(std::malloc(buf.size()));
@@ -70,12 +86,7 @@ TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
   auto *im = static_cast<MRI_IMAGE *>(SNAP_imseq_getim(SNAP_count() - 1, ISQ_GET_IMAGE, nullptr));
   ASSERT_NE(im, nullptr);
   const unsigned char *snap = mri_rgb_bytes(im);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x)
-      for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(snap[3 * ((H - 1 - y) * W + x) + c],
-                  is_cross(x, y) ? 255 : before[static_cast<size_t>(4 * (y * W + x) + c)])
-            << x << "," << y;
+  EXPECT_EQ(first_difference(snap, W, H, before, is_cross), "") << "snapshot";
   mri_free(im);
   drive_KDX_imseq(SNAP_viewer(), ISQ_DRIVE_DESTROY, nullptr);  // closing frees the snapshots
   pump();
@@ -93,13 +104,7 @@ TEST(PickBufferDisplay, MarkedBufferShownAndWritten) {
   std::fclose(f);
   ASSERT_EQ(w, W);
   ASSERT_EQ(h, H);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const bool cross = is_cross(x, y);
-      const unsigned char *got = &rgb[static_cast<size_t>(3 * ((H - 1 - y) * W + x))];
-      for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(got[c], cross ? 255 : before[static_cast<size_t>(4 * (y * W + x) + c)]) << x << "," << y;
-    }
+  EXPECT_EQ(first_difference(rgb.data(), W, H, before, is_cross), "") << "file";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_MarkPickInBuffer4(sv, 0, nullptr));
   const std::string nothing = testing::internal::GetCapturedStderr();

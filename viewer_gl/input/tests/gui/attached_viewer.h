@@ -62,7 +62,6 @@ inline bool attach_viewer(PLIV_SurfaceViewer *sv, Display *dpy, Window win, GLXC
   PLIV_resize_viewer(0, size, size);
   while (!PLIV_workproc_callback(nullptr)) {
   }
-  sv->X->WIDTH = sv->X->HEIGHT = size;
   return true;
 }
 

@@ -68,9 +68,10 @@ class PointerInput : public ::testing::Test {
     sv_->X->GLXAREA = area_;
     XtRealizeWidget(shell_);
     PLIV_GLWindow *gw = PLIV_gl_window(0);
-    ASSERT_TRUE(ornu_test::wait_until([&] { return gw->context != nullptr; }, 30000, nullptr, [&] { pump(); }));
-    sv_->X->WIDTH = W;
-    sv_->X->HEIGHT = H;
+    // The drawing area's own callbacks give the viewer its size.
+    ASSERT_TRUE(ornu_test::wait_until(
+        [&] { return gw->context != nullptr && sv_->X->WIDTH == W && sv_->X->HEIGHT == H; }, 30000, nullptr,
+        [&] { pump(); }));
     g().currentQuat[0] = g().currentQuat[1] = g().currentQuat[2] = 0.0f;
     g().currentQuat[3] = 1.0f;
   }

@@ -79,7 +79,7 @@ TEST(ViewerDrawingArea, RealisedAreaHasADirectContextInTheViewerDefaults) {
 
   // A resize of the window reaches the drawing area's size, viewport and aspect.
   XtVaSetValues(shell, XtNwidth, 120, XtNheight, 40, nullptr);
-  ASSERT_TRUE(ornu_test::wait_until([&] { return sv->X->aWIDTH == 120 && sv->X->aHEIGHT == 40; }, 30000, nullptr,
+  ASSERT_TRUE(ornu_test::wait_until([&] { return sv->X->WIDTH == 120 && sv->X->HEIGHT == 40; }, 30000, nullptr,
                                     pump));
   GLint vp[4];
   glGetIntegerv(GL_VIEWPORT, vp);

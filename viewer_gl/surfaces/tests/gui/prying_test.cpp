@@ -150,7 +150,7 @@ TEST_F(Hemispheres, PryStepsFollowTheMouseAndMoveOnlyTheLeftRightPair) {
   }
   testing::internal::GetCapturedStderr();
   PLIV_GeomViewStruct &g = sv_->GVS[sv_->StdView];
-  sv_->X->aWIDTH = 599;
+  ASSERT_EQ(sv_->X->WIDTH, 300);  // the allocator's drawing area
   sv_->PryAx = 2;
   // the first x shown: the pried display copy, else the node list
   auto shown = [](const PLIV_SurfaceObject *SO) {
@@ -164,7 +164,7 @@ TEST_F(Hemispheres, PryStepsFollowTheMouseAndMoveOnlyTheLeftRightPair) {
     float values[3];
     const char *units;
     float pry[3];
-  } steps[] = {{{100, 50, 0}, "mouse", {37.5f, 25, 0}},
+  } steps[] = {{{100, 50, 0}, "mouse", {static_cast<float>(100 * 225.0 / 301), 50 * 300.0f / 301.0f, 0}},
                {{1000, -50, 0}, nullptr, {90, 0, 0}},
                {{0, 20, 0}, "values", {0, 20, 0}}};
   testing::internal::CaptureStderr();

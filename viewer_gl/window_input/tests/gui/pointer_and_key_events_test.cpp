@@ -166,7 +166,7 @@ TEST_F(CreatedViewer, AStormAfterTheFileDialogLeavesTheViewerAnswering) {
   rmdir(dir);
 
   Storm storm{dpy_, XtWindow(area()), &next_time_};
-  const int cx = sv_->X->aWIDTH / 2, cy = sv_->X->aHEIGHT / 2;
+  const int cx = sv_->X->WIDTH / 2, cy = sv_->X->HEIGHT / 2;
   for (int round = 0; round < 40; ++round) {
     storm.button(ButtonPress, Button2, 0, cx, cy);
     for (int s = 1; s <= 8; ++s) storm.motion(Button2Mask, cx + 3 * s, cy + 2 * s);

@@ -78,8 +78,8 @@ struct Frame {
 
 Frame read_frame(PLIV_SurfaceViewer *sv) {
   Frame f;
-  f.w = sv->X->aWIDTH;
-  f.h = sv->X->aHEIGHT;
+  f.w = sv->X->WIDTH;
+  f.h = sv->X->HEIGHT;
   f.rgb.assign(3 * static_cast<size_t>(f.w) * f.h, 0);
   PLIV_GLWindow *gw = PLIV_gl_window(0);
   auto *dpy = static_cast<Display *>(gw->display);
@@ -224,7 +224,7 @@ TEST_F(CreatedViewer, TheCubeCheckDrawsIntoTheFocusedViewerOnly) {
   XSync(dpy, False);
   ASSERT_TRUE(PLIV_ClipPlane_GLTest());
   // The last frame shows the cube's colours in the middle of the window.
-  const unsigned long centre = ornu_test::read_pixel(dpy, gw->drawable, sv_->X->aWIDTH / 2, sv_->X->aHEIGHT / 2);
+  const unsigned long centre = ornu_test::read_pixel(dpy, gw->drawable, sv_->X->WIDTH / 2, sv_->X->HEIGHT / 2);
   EXPECT_NE(centre, 0ul);
   XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
   PLIV_postRedisplay(sv_->X->GLXAREA, nullptr, nullptr);

@@ -184,7 +184,7 @@ class CreatedViewer : public ::testing::Test {
     send(KeyPress, static_cast<unsigned>(ks), state, 10, 10, to);
   }
   void click(unsigned button, unsigned state = 0) {
-    const int x = sv_->X->aWIDTH / 2, y = sv_->X->aHEIGHT / 2;
+    const int x = sv_->X->WIDTH / 2, y = sv_->X->HEIGHT / 2;
     send(ButtonPress, button, state, x, y);
     send(ButtonRelease, button, state | (Button1Mask << (button - 1)), x, y);
   }

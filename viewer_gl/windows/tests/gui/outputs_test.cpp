@@ -93,8 +93,8 @@ TEST(ViewerOutputs, SnapshotHoldsTheFrameTheWindowShows) {
   int w = 0, h = 0;
   std::vector<unsigned char> rgb;
   ASSERT_TRUE(read_ppm(first, &w, &h, &rgb));
-  ASSERT_EQ(w, sv->X->aWIDTH);
-  ASSERT_EQ(h, sv->X->aHEIGHT);
+  ASSERT_EQ(w, sv->X->WIDTH);
+  ASSERT_EQ(h, sv->X->HEIGHT);
   Display *dpy = static_cast<Display *>(PLIV_gl_window(isv)->display);
   glFinish();
   XSync(dpy, False);
@@ -137,7 +137,7 @@ TEST(ViewerOutputs, OffscreenRenderTakesTheNextFreeNumber) {
   EXPECT_NE(out.find("Writing image to lh.ico.asc_0002.eps ...Done."), std::string::npos) << out;
   EXPECT_EQ(dir.read("lh.ico.asc_0000.eps"), "taken");
   const std::string eps = dir.read("lh.ico.asc_0002.eps");
-  EXPECT_NE(eps.find("%%BoundingBox: 0 0 " + std::to_string(sv->X->aWIDTH) + " " + std::to_string(sv->X->aHEIGHT)),
+  EXPECT_NE(eps.find("%%BoundingBox: 0 0 " + std::to_string(sv->X->WIDTH) + " " + std::to_string(sv->X->HEIGHT)),
             std::string::npos);
   // The first pixel written is the bottom-left one: background; the
   // surface is drawn (not every pixel is background).

@@ -77,8 +77,8 @@ TEST(Actions, AProgramOpensAViewerOnASurfaceList) {
   // The size asked for before realisation is the viewer's too.
   Dimension w = 0, h = 0;
   XtVaGetValues(static_cast<Widget>(v.sv->X->GLXAREA), XmNwidth, &w, XmNheight, &h, nullptr);
-  EXPECT_EQ(v.sv->X->aWIDTH, w);
-  EXPECT_EQ(v.sv->X->aHEIGHT, h);
+  EXPECT_EQ(v.sv->X->WIDTH, w);
+  EXPECT_EQ(v.sv->X->HEIGHT, h);
   EXPECT_GT(w, 300);
   EXPECT_NEAR(v.sv->Aspect, static_cast<float>(w) / h, 1e-4);
   // A queued redraw runs under the event processing.

@@ -141,10 +141,10 @@ struct ReadmeViewer {
 // The red-green-blue bytes at the centre of the viewer's picture.
 inline std::vector<unsigned char> centre_pixel(PLIV_SurfaceViewer *sv) {
   PLIV_handleRedisplay(sv->X->GLXAREA);
-  unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, sv->X->aWIDTH, sv->X->aHEIGHT, 1);
+  unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, sv->X->WIDTH, sv->X->HEIGHT, 1);
   std::vector<unsigned char> out(3, 0);
   if (pix != nullptr) {
-    const size_t at = (static_cast<size_t>(sv->X->aHEIGHT / 2) * sv->X->aWIDTH + sv->X->aWIDTH / 2) * 3;
+    const size_t at = (static_cast<size_t>(sv->X->HEIGHT / 2) * sv->X->WIDTH + sv->X->WIDTH / 2) * 3;
     out.assign(pix + at, pix + at + 3);
     std::free(pix);
   }
@@ -155,7 +155,7 @@ inline std::vector<unsigned char> centre_pixel(PLIV_SurfaceViewer *sv) {
 inline std::vector<std::array<int, 3>> surface_pixels(PLIV_SurfaceViewer *sv) {
   PLIV_handleRedisplay(sv->X->GLXAREA);
   std::vector<std::array<int, 3>> out;
-  const int w = sv->X->aWIDTH, h = sv->X->aHEIGHT;
+  const int w = sv->X->WIDTH, h = sv->X->HEIGHT;
   unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, w, h, 1);
   if (pix == nullptr) return out;
   int bg[3];

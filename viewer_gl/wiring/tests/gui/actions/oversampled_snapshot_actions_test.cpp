@@ -68,7 +68,7 @@ Shown shown(const unsigned char *rgb, int w, int h, const PLIV_SurfaceViewer *sv
 
 // The share of the window the surface covers, from the window's own frame.
 double window_coverage(PLIV_SurfaceViewer *sv) {
-  const double all = static_cast<double>(sv->X->aWIDTH) * sv->X->aHEIGHT;
+  const double all = static_cast<double>(sv->X->WIDTH) * sv->X->HEIGHT;
   return static_cast<double>(viewer_actions::surface_pixels(sv).size()) / all;
 }
 
@@ -76,7 +76,7 @@ TEST(OversampledSnapshot, TheRKeyRecordsTheTilesAndNeverReplacesTheJoinedFile) {
   ORNU_REQUIRE_DISPLAY();
   PLIV_SurfaceViewer *sv = current_viewer();
   ASSERT_NE(sv, nullptr);
-  const int w = sv->X->aWIDTH, h = sv->X->aHEIGHT;
+  const int w = sv->X->WIDTH, h = sv->X->HEIGHT;
   const double coverage = window_coverage(sv);
   ASSERT_GT(coverage, 0.01);  // the surface is in view
   ornu_test::TempDir dir("oversampled_r");
@@ -135,8 +135,8 @@ TEST(OversampledSnapshot, TheJoinedPictureIsTheSceneEnlarged) {
   const std::string notices = testing::internal::GetCapturedStderr();
   ASSERT_NE(pic, nullptr) << notices;
   EXPECT_NE(notices.find("Size OK"), std::string::npos) << notices;
-  EXPECT_EQ(w, 2 * sv->X->aWIDTH);
-  EXPECT_EQ(h, 2 * sv->X->aHEIGHT);
+  EXPECT_EQ(w, 2 * sv->X->WIDTH);
+  EXPECT_EQ(h, 2 * sv->X->HEIGHT);
   const Shown s = shown(pic, w, h, sv);
   std::free(pic);
   EXPECT_TRUE(s.centre);

@@ -30,7 +30,7 @@ int shown_pixels(PLIV_SurfaceViewer *sv) {
   if (gw == nullptr || gw->drawable == 0) return -1;
   Display *dpy = static_cast<Display *>(gw->display);
   XSync(dpy, False);
-  const int w = sv->X->aWIDTH, h = sv->X->aHEIGHT;
+  const int w = sv->X->WIDTH, h = sv->X->HEIGHT;
   XImage *img = XGetImage(dpy, gw->drawable, 0, 0, w, h, AllPlanes, ZPixmap);
   if (img == nullptr) return -1;
   int bg[3], n = 0;
@@ -56,7 +56,7 @@ void blank_window(PLIV_SurfaceViewer *sv) {
                  (static_cast<unsigned long>(std::lround(sv->clear_color[1] * 255)) << 8) |
                  static_cast<unsigned long>(std::lround(sv->clear_color[2] * 255));
   GC gc = XCreateGC(dpy, gw->drawable, GCForeground, &v);
-  XFillRectangle(dpy, gw->drawable, gc, 0, 0, sv->X->aWIDTH, sv->X->aHEIGHT);
+  XFillRectangle(dpy, gw->drawable, gc, 0, 0, sv->X->WIDTH, sv->X->HEIGHT);
   XFreeGC(dpy, gc);
   XSync(dpy, False);
 }

@@ -3,7 +3,8 @@
 // is in the first picture (at either size a first use met), the listening
 // key opens the link and a peer's cross hair moves the viewer's, the
 // colour-map menu fits on the screen and its maps are chosen with the
-// pointer, the colour-map dialog lists what the loader takes, disk
+// pointer, the colour-map dialog lists what the loader takes, drags with
+// buttons 1 and 2 turn and move the surface, disk
 // recording writes a picture with the default converter, ordinary use (a
 // one-pixel start-up among it) prints nothing that reads as a fault, and
 // the README's "Using the viewer" runs in its order on one viewer.
@@ -176,8 +177,8 @@ struct Picture {
 Picture picture(PLIV_SurfaceViewer *sv) {
   PLIV_handleRedisplay(sv->X->GLXAREA);
   Picture pic;
-  pic.w = sv->X->aWIDTH;
-  pic.h = sv->X->aHEIGHT;
+  pic.w = sv->X->WIDTH;
+  pic.h = sv->X->HEIGHT;
   unsigned char *pix = PLIV_SwapBuffers_grab(sv, 3, pic.w, pic.h, 1);
   if (pix == nullptr) return pic;
   pic.rgb.assign(pix, pix + static_cast<size_t>(pic.w) * pic.h * 3);
@@ -562,13 +563,25 @@ TEST(FirstUse, OrdinaryUsePrintsNothingThatReadsAsAFault) {
   FirstViewer &v = FirstViewer::get();
   ASSERT_NE(v.sv, nullptr) << v.errors;
   EXPECT_EQ(v.errors.find("Error"), std::string::npos) << v.errors;
+  // The window shrunk to a single pixel, then back, by resizing its shell:
+  // the drawing area's resize callback gives the viewer each size.
+  Widget top = static_cast<Widget>(v.sv->X->TOPLEVEL), area = static_cast<Widget>(v.sv->X->GLXAREA);
+  Dimension tw = 0, th = 0;
+  XtVaGetValues(top, XmNwidth, &tw, XmNheight, &th, nullptr);
+  auto area_size_reached = [&] {
+    Dimension aw = 0, ah = 0;
+    XtVaGetValues(area, XmNwidth, &aw, XmNheight, &ah, nullptr);
+    return v.sv->X->WIDTH == aw && v.sv->X->HEIGHT == ah;
+  };
   testing::internal::CaptureStderr();
-  // A window shrunk to a single pixel, then back.
-  PLIV_resize_viewer(0, 1, 1);
-  settle();
-  PLIV_resize_viewer(0, 418, 300);
-  settle();
+  XtVaSetValues(top, XmNwidth, 1, XmNheight, 1, nullptr);
+  const bool shrunk = ornu_test::wait_until(
+      [&] { return v.sv->X->WIDTH < static_cast<int>(tw) && area_size_reached(); }, 10000, nullptr, settle);
+  XtVaSetValues(top, XmNwidth, tw, XmNheight, th, nullptr);
+  const bool back = ornu_test::wait_until(
+      [&] { return v.sv->X->WIDTH > 40 && area_size_reached(); }, 10000, nullptr, settle);
   std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(shrunk && back) << "the viewer is " << v.sv->X->WIDTH << "x" << v.sv->X->HEIGHT << "\n" << err;
   EXPECT_EQ(err.find("Failed to set window dims"), std::string::npos) << err;
   // A selection line with no volume in the viewer: no voxel was missed.
   testing::internal::CaptureStderr();
@@ -678,8 +691,120 @@ void stroke_with_button_3(PLIV_SurfaceViewer *sv) {
   settle();
 }
 
+// A drag of the real pointer (XTest) with `button` held, across the middle
+// of the drawing area by dx pixels to the right, in steps of a few pixels.
+// The press comes well after what came before, so that it starts a drag of
+// its own and is no double click.
+void drag_with_button(PLIV_SurfaceViewer *sv, unsigned button, int dx) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
+  settle();
+  Dimension wd = 0, ht = 0;
+  XtVaGetValues(area, XmNwidth, &wd, XmNheight, &ht, nullptr);
+  const int x0 = wd / 2 - dx / 2, y = ht / 2;
+  auto move = [&](int x) {
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(area, static_cast<Position>(x), static_cast<Position>(y), &rx, &ry);
+    XTestFakeMotionEvent(dpy, -1, rx, ry, CurrentTime);
+    XSync(dpy, False);
+    settle();
+  };
+  move(x0);
+  XTestFakeButtonEvent(dpy, button, True, 600);
+  XSync(dpy, False);
+  settle();
+  for (int k = 1; k <= 10; ++k) move(x0 + dx * k / 10);
+  XTestFakeButtonEvent(dpy, button, False, CurrentTime);
+  XSync(dpy, False);
+  settle();
+}
+
+// A double click of button 1 (XTest) in the middle of the drawing area, its
+// first press well after what came before.
+void double_click_button_1(PLIV_SurfaceViewer *sv) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  int x = 0, y = 0;
+  middle_on_root(area, &x, &y);
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, 600);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XSync(dpy, False);
+  settle();
+}
+
+// How many pixels of two pictures of one size differ, and the mean column
+// of the lit pixels of each.
+struct PictureChange {
+  long differ = 0;
+  double column_before = 0, column_after = 0;
+};
+PictureChange change_between(const Picture &a, const Picture &b) {
+  PictureChange c;
+  long lit_a = 0, lit_b = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      const size_t at = (static_cast<size_t>(y) * a.w + x) * 3;
+      if (a.rgb[at] != b.rgb[at] || a.rgb[at + 1] != b.rgb[at + 1] || a.rgb[at + 2] != b.rgb[at + 2]) ++c.differ;
+      if (a.lit(x, y)) ++lit_a, c.column_before += x;
+      if (b.lit(x, y)) ++lit_b, c.column_after += x;
+    }
+  if (lit_a > 0) c.column_before /= static_cast<double>(lit_a);
+  if (lit_b > 0) c.column_after /= static_cast<double>(lit_b);
+  return c;
+}
+
+// A drag with button 1 turns the surface: the rotation stays finite and the
+// picture changes; one with button 2 moves it along the drag: the surface
+// shifts right with a drag to the right.  Home and a double click of
+// button 1 then give the first picture back.
+void turn_and_move_by_dragging(FirstViewer &v) {
+  Printed printed;
+  const Picture first = picture(v.sv);
+  ASSERT_FALSE(first.rgb.empty());
+  const PLIV_GeomViewStruct &g = v.sv->GVS[v.sv->StdView];
+  const float q0[4] = {g.currentQuat[0], g.currentQuat[1], g.currentQuat[2], g.currentQuat[3]};
+
+  drag_with_button(v.sv, 1, first.w / 3);
+  const Picture turned = picture(v.sv);
+  ASSERT_EQ(turned.rgb.size(), first.rgb.size());
+  bool quat_changed = false;
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(std::isfinite(g.currentQuat[k])) << "rotation component " << k << " " << g.currentQuat[k];
+    quat_changed = quat_changed || g.currentQuat[k] != q0[k];
+  }
+  EXPECT_TRUE(quat_changed) << "a drag with button 1 left the rotation as it was";
+  const PictureChange t = change_between(first, turned);
+  EXPECT_GT(t.differ, static_cast<long>(first.w) * first.h / 50) << "a drag with button 1 left the picture as it was";
+
+  const Picture before_move = picture(v.sv);
+  drag_with_button(v.sv, 2, first.w / 4);
+  const Picture moved = picture(v.sv);
+  const PictureChange m = change_between(before_move, moved);
+  EXPECT_GT(m.differ, static_cast<long>(first.w) * first.h / 50) << "a drag with button 2 left the picture as it was";
+  EXPECT_GT(m.column_after - m.column_before, first.w / 40.0)
+      << "a drag to the right moved the surface from column " << m.column_before << " to " << m.column_after;
+
+  // Home undoes the move and keeps the rotation of a 3-D scene; a double
+  // click of button 1 then turns the surface back to its first rotation.
+  type_key(v.sv, XK_Home, 0);
+  settle();
+  const Picture home = picture(v.sv);
+  EXPECT_GT(change_between(first, home).differ, 0) << "Home undid the rotation";
+  double_click_button_1(v.sv);
+  const Picture back = picture(v.sv);
+  EXPECT_EQ(change_between(first, back).differ, 0) << "Home and a double click did not give the first picture back";
+  const std::string err = printed.take();
+  EXPECT_EQ(err.find("Error"), std::string::npos) << err;
+}
+
 // The README's "Using the viewer", in its order, on one viewer opened on a
-// surface file: the controller opened with ctrl+s loads a dataset through
+// surface file: drags with buttons 1 and 2 turn and move the surface, and
+// Home with a double click of button 1 brings the first view back, the
+// controller opened with ctrl+s loads a dataset through
 // its "Load Dset" button and file dialog, a map is picked from its "Cmp"
 // menu with the pointer, ctrl+d opens the Draw ROI window, a stroke of
 // button 3 draws an ROI that its "Save" button and dialog write to a file,
@@ -693,6 +818,8 @@ TEST(FirstUse, TheReadmesFirstUseRunsInOrderOnOneViewer) {
   ASSERT_NE(SO, nullptr);
   ornu_test::TempDir files("first_use_files");
   std::string said;  // what the steps printed
+
+  ASSERT_NO_FATAL_FAILURE(turn_and_move_by_dragging(v));
 
   {
     Printed printed;
