@@ -16,6 +16,7 @@
 #include "runtime/trace.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/time_strings.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/common_fields.h"
@@ -376,7 +377,7 @@ void PLIV_XtWarn_handler(char *message) {
   std::snprintf(prefix, sizeof prefix, "  X11 Warning %ld:", g_warnings + 1);
   std::string text = std::string(prefix) + (message != nullptr ? message : "");
   if (g_warnings % 10 == 0) {
-    std::fprintf(stderr, "++     Notice %s (%s:%d @%s):\n", FuncName, __FILE__, __LINE__, PLIV_time());
+    PLIV_report_head(MLK_Notice, FuncName, __FILE__, __LINE__);  // the source file's name, not its build path
     std::fprintf(stderr,
                  "%s\n  Have %ld X11 warnings so far, see Help-->Message Log if curious.\n"
                  "  This notice is shown once for each additional %d warnings.\n\n",

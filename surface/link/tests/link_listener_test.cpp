@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -149,13 +152,27 @@ TEST_F(Listener, WrongCountsAndVanishedPeersTurnTheLinkOff) {
   NI_stream_close(sender);
   sender = nullptr;
 
-  // The next pass listens again; a peer that connects and leaves is seen
-  // as a bad link and closed.
+  // The next pass listens again; a peer that connects and leaves politely
+  // ends the link with a notice, one whose connection is reset with the
+  // error of a stream gone bad.
   pump([&] { return cf->StreamFlags[3] == 1; });
   connect();
   NI_stream_close(sender);
   sender = nullptr;
   testing::internal::CaptureStderr();
+  EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(has(err, "Stream 3 closed by its peer.")) << err;
+  EXPECT_FALSE(has(err, "Error")) << err;
+
+  pump([&] { return cf->StreamFlags[3] == 1; });
+  const int sd = link_test::raw_peer("127.0.0.1", port);
+  ASSERT_GE(sd, 0);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(pump([&] { return cf->StreamFlags[3] == 2; }));
+  const linger reset{1, 0};  // close with a reset, not the polite end
+  ASSERT_EQ(setsockopt(sd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+  close(sd);
   EXPECT_TRUE(pump([&] { return cf->OpenStream[3] == nullptr; }));
   err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(err, "Stream 3 gone bad. Stream closed.")) << err;

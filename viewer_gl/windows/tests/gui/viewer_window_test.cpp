@@ -254,7 +254,10 @@ TEST(ViewerWindow, ToolkitWarningsAreLoggedAndEveryTenthNoticed) {
     char text[] = "made-up warning";
     PLIV_XtWarn_handler(text);
     const std::string err = testing::internal::GetCapturedStderr();
-    if (err.find("X11 warnings so far") != std::string::npos) ++notices;
+    if (err.find("X11 warnings so far") == std::string::npos) continue;
+    ++notices;
+    // The header names the source file alone, never the build's path to it.
+    EXPECT_EQ(err.rfind("++     Notice PLIV_XtWarn_handler (viewer_menus.cpp:", 0), 0u) << err;
   }
   EXPECT_EQ(PLIV_XtWarn_count(), before + 20);
   EXPECT_EQ(notices, 2);  // one in every ten

@@ -291,7 +291,8 @@ TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
 // (or, when it listens already, closes its links and keeps listening); a
 // peer then connects to the port the README gives (the offset plus 3) and
 // sends the README's cross-hair group, and the viewer's cross hair moves
-// to the node, with no message that reads as a fault.
+// to the node; the peer's close ends the link with a notice.  No message
+// reads as a fault.
 void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
   ASSERT_GT(v.port_offset, 0);
   const bool listening = PLIV_link_fields()->Listening != 0;
@@ -329,9 +330,21 @@ void listen_and_take_a_peers_cross_hair(FirstViewer &v) {
                                   std::fabs(at[2] - top[2]) < 0.5f;
                          },
                          20000);
+  // The peer closes its end politely: the listener sees the link end and
+  // listens again.
+  const bool was_connected = PLIV_link_fields()->StreamFlags[3] == 2;
   close(s);
-  settle();
+  const bool ended = ornu_test::wait_until(
+      [&] {
+        settle();
+        return PLIV_link_fields()->StreamFlags[3] != 2;
+      },
+      20000);
   const std::string err = printed.take();
+  EXPECT_TRUE(was_connected && ended) << err;
+  EXPECT_NE(err.find("(3rd stream)"), std::string::npos) << err;
+  EXPECT_NE(err.find("Stream 3 closed by its peer."), std::string::npos) << err;
+  EXPECT_EQ(err.find("Error"), std::string::npos) << err;
   EXPECT_EQ(sent, static_cast<ssize_t>(element.size()));
   EXPECT_TRUE(moved) << at[0] << " " << at[1] << " " << at[2] << " for " << top[0] << " " << top[1] << " " << top[2]
                      << "\n" << err;
