@@ -604,7 +604,14 @@ gifti_image *gifti_read_checked(const char *fname, int read_data) {
       return nullptr;
     }
   }
+  // At the library's default verbosity (1) it prints notes on valid files (a
+  // coordinate system on a triangle array, as nibabel writes them): such a
+  // read runs quiet, and only a failed one is repeated aloud for its reasons.
+  const int verb = gifti_get_verb();
+  if (verb == 1) gifti_set_verb(0);
   gifti_image *gim = gifti_read_image(external ? copy.c_str() : fname, read_data);
+  gifti_set_verb(verb);
+  if (!gim && verb == 1) gim = gifti_read_image(external ? copy.c_str() : fname, read_data);
   if (external) {
     unlink(copy.c_str());
     rmdir(tmpdir.c_str());

@@ -84,7 +84,11 @@ TEST(GiftiSurfaceGroups, ReadsIntoRaiAndWritesBack) {
   const std::string in = dir.file("in.surf.gii"), out = dir.file("out.surf.gii");
   ASSERT_TRUE(ornu_test::run_python(kMake, {in, "0,1,2,1,2,3", "3"}).ok());
   unsetenv("ORNU_GIFTI_IN_RAI");
+  // The file is valid: nibabel's coordinate system on every array (the
+  // triangles' included) brings no note from the GIFTI library.
+  testing::internal::CaptureStderr();
   NI_group *g = ornu_open_gifti_surf(in.c_str(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(column(g, "Node_XYZ"), (std::vector<double>{-1, -2, 3, -4, -5, 6, -7, -8, 9, 1, 2, -3.5}));
   EXPECT_EQ(column(g, "Mesh_IJK"), (std::vector<double>{0, 1, 2, 1, 2, 3}));
