@@ -58,7 +58,26 @@ bool PLIV_PlaceBesideBox(int rx, int ry, int rw, int rh, int w, int h, int sw, i
       *y = s.y;
       return true;
     }
-  return false;
+  // Where it fits whole in none, the spot that, kept on the screen, covers
+  // the least of the reference (a controller a little wider than the room
+  // beside a large viewer hides only its edge); never one inside it.
+  auto covered = [&](int px, int py) {
+    const long ox = std::min(px + w, rx + rw) - std::max(px, rx), oy = std::min(py + h, ry + rh) - std::max(py, ry);
+    return ox > 0 && oy > 0 ? ox * oy : 0L;
+  };
+  const long whole = static_cast<long>(std::min(w, rw)) * std::min(h, rh);
+  long best = whole;
+  for (const Spot &s : spots) {
+    if (!s.allowed) continue;
+    const int px = std::clamp(s.x, 0, std::max(0, sw - w)), py = std::clamp(s.y, 0, std::max(0, sh - h));
+    const long c = covered(px, py);
+    if (c < best) {
+      best = c;
+      *x = px;
+      *y = py;
+    }
+  }
+  return best < whole;
 }
 
 bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int location) {

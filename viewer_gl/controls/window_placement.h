@@ -20,7 +20,9 @@ bool PLIV_PositionWindowRelative_current(Widget shell, Widget reference, int loc
 
 // The place of a window of w x h beside the box (rx, ry, rw, rh) on a screen
 // of sw x sh, in the order of preference right, left (when left_too),
-// below, above, 5 pixels apart; false when it fits in none of them.
+// below, above, 5 pixels apart.  Where it fits whole in none, the one that,
+// kept on the screen, covers the least of the box; false when every one
+// lies inside the box.
 bool PLIV_PlaceBesideBox(int rx, int ry, int rw, int rh, int w, int h, int sw, int sh, bool left_too, int *x,
                          int *y);
 

@@ -3,17 +3,19 @@
 // is in the first picture (at either size a first use met), the listening
 // key opens the link and a peer's cross hair moves the viewer's, the
 // colour-map menu fits on the screen and its maps are chosen with the
-// pointer, the colour-map dialog lists what the loader takes, drags with
-// buttons 1 and 2 turn and move the surface, disk
-// recording writes a picture with the default converter, ordinary use (a
-// one-pixel start-up among it) prints nothing that reads as a fault, and
-// the README's "Using the viewer" runs in its order on one viewer.
+// pointer, the controller of a large viewer opens beside it, the colour-map
+// dialog lists what the loader takes, drags with buttons 1 and 2 turn and
+// move the surface, disk recording writes a picture with the default
+// converter, ordinary use (a one-pixel start-up among it) prints nothing
+// that reads as a fault, and the README's "Using the viewer" runs in its
+// order on one viewer.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -567,6 +569,60 @@ TEST(FirstUse, AOnePixelStartUpPrintsNoFault) {
                                                    v.errors.find("Error") == std::string::npos
                                                ? std::string()
                                                : "the start-up printed:\n" + v.errors;
+                                  }),
+              testing::ExitedWithCode(0), "");
+}
+
+// The root box of a realized shell.
+struct RootBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+RootBox root_box(Widget shell) {
+  RootBox b;
+  Window child = 0;
+  Display *dpy = XtDisplay(shell);
+  XTranslateCoordinates(dpy, XtWindow(shell), RootWindowOfScreen(XtScreen(shell)), 0, 0, &b.x, &b.y, &child);
+  XWindowAttributes a{};
+  XGetWindowAttributes(dpy, XtWindow(shell), &a);
+  b.w = a.width;
+  b.h = a.height;
+  return b;
+}
+
+// In a 640 by 640 viewer, ctrl+s opens the surface's controller beside the
+// viewer: it may hide a strip of the viewer's edge where the screen has no
+// room for both, never the picture.
+TEST(FirstUse, TheControllerOfALargeViewerOpensBesideIt) {
+  ORNU_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(in_own_first_viewer("10 10 640 640",
+                                  [](FirstViewer &v) -> std::string {
+                                    PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(v.sv);
+                                    if (SO == nullptr) return "no surface in focus";
+                                    Printed printed;
+                                    type_key(v.sv, XK_s, ControlMask);
+                                    PLIV_X_SurfCont *c = nullptr;
+                                    const bool up = ornu_test::wait_until(
+                                        [&] {
+                                          c = PLIV_ADO_Cont(SO);
+                                          return c != nullptr && c->TLS != nullptr &&
+                                                 mapped(static_cast<Widget>(c->TLS));
+                                        },
+                                        10000, nullptr, settle);
+                                    if (!up) return "ctrl+s opened no controller\n" + printed.take();
+                                    settle();
+                                    const RootBox a = root_box(static_cast<Widget>(v.sv->X->TOPLEVEL)),
+                                                 b = root_box(static_cast<Widget>(c->TLS));
+                                    const int ox = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+                                    const int oy = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+                                    const long covered = ox > 0 && oy > 0 ? static_cast<long>(ox) * oy : 0;
+                                    if (covered * 20 > static_cast<long>(a.w) * a.h)
+                                      return "the controller at " + std::to_string(b.x) + "," + std::to_string(b.y) +
+                                             " (" + std::to_string(b.w) + "x" + std::to_string(b.h) +
+                                             ") covers the viewer at " + std::to_string(a.x) + "," +
+                                             std::to_string(a.y) + " (" + std::to_string(a.w) + "x" +
+                                             std::to_string(a.h) + ")";
+                                    return "";
                                   }),
               testing::ExitedWithCode(0), "");
 }
