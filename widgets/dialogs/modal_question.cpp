@@ -47,11 +47,13 @@ void set_label(Widget box, const char *resource, const char *label) {
 // Pops up a modal message box over parent and waits for its answer: 1 for
 // the OK button (or the time-out), 0 for the cancel button or a closed or
 // destroyed dialog.
-int ask(Widget parent, XtAppContext app, const char *text, const char *ok, const char *cancel, bool ok_default,
-        int timeout_ms) {
+int ask(Widget parent, XtAppContext app, const char *title, const char *text, const char *ok, const char *cancel,
+        bool ok_default, int timeout_ms) {
   Pending p;
   p.box = XmCreateQuestionDialog(parent, const_cast<char *>("ornuQuestion"), nullptr, 0);
   Widget shell = XtParent(p.box);
+  // The window's title for the user; without it the shell's widget name shows.
+  XtVaSetValues(shell, XmNtitle, title, nullptr);
   set_label(p.box, XmNmessageString, text);
   set_label(p.box, XmNokLabelString, ok);
   if (cancel != nullptr) set_label(p.box, XmNcancelLabelString, cancel);
@@ -90,7 +92,7 @@ int ask(Widget parent, XtAppContext app, const char *text, const char *ok, const
 
 int PLIV_ForceUser_YesNo(Widget parent, const char *question, int default_answer, int /*placement*/) {
   if (parent == nullptr || question == nullptr || question[0] == '\0') return 0;
-  return ask(parent, nullptr, question, "Yes", "No", default_answer == 1, -1);
+  return ask(parent, nullptr, "Question", question, "Yes", "No", default_answer == 1, -1);
 }
 
 int PLIV_PauseForUser(Widget parent, const char *text, int /*position*/, XtAppContext *app, int with_cancel,
@@ -107,7 +109,7 @@ int PLIV_PauseForUser(Widget parent, const char *text, int /*position*/, XtAppCo
     return 1;
   }
   const int ms = timeout_s < 0 ? -1 : (timeout_s > INT_MAX / 1000 ? INT_MAX : timeout_s * 1000);
-  return ask(parent, app != nullptr ? *app : nullptr, text, "OK", with_cancel ? "Cancel" : nullptr, true, ms);
+  return ask(parent, app != nullptr ? *app : nullptr, "Pause", text, "OK", with_cancel ? "Cancel" : nullptr, true, ms);
 }
 
 Widget PLIV_ActiveQuestionDialog(void) { return g_active != nullptr ? g_active->box : nullptr; }

@@ -59,6 +59,7 @@ TEST_F(ModalQuestion, AnswersByButtonAndClose) {
     EXPECT_EQ(a.ok_is_default, c.default_answer == 1) << c.what;
     EXPECT_EQ(a.ok_label, "Yes") << c.what;
     EXPECT_EQ(a.cancel_label, "No") << c.what;
+    EXPECT_EQ(a.title, "Question") << c.what;                   // a title for the user, not a widget's name
     EXPECT_EQ(PLIV_ActiveQuestionDialog(), nullptr) << c.what;  // taken down
     pump();
   }
@@ -101,6 +102,7 @@ TEST_F(ModalQuestion, PauseEndsOnOkCancelOrItsTimeLimit) {
     if (a == nullptr) continue;
     EXPECT_TRUE(a->asked) << c.what;
     EXPECT_EQ(a->ok_label, "OK") << c.what;
+    EXPECT_EQ(a->title, "Pause") << c.what;
     EXPECT_EQ(a->cancel_shown, c.with_cancel != 0) << c.what;
   }
 }

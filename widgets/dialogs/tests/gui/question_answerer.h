@@ -68,6 +68,7 @@ class Answerer {
   bool ok_is_default = false;
   bool cancel_shown = false;
   std::string ok_label, cancel_label;
+  std::string title;  // the window's title
 
  private:
   static void fire(XtPointer data, XtIntervalId *) {
@@ -89,6 +90,9 @@ class Answerer {
     a->ok_label = label_of(ok);
     a->cancel_label = label_of(cancel);
     a->cancel_shown = XtIsManaged(cancel);
+    char *title = nullptr;
+    XtVaGetValues(XtParent(box), XmNtitle, &title, nullptr);
+    a->title = title != nullptr ? title : "";
     switch (a->act_) {
       case Act::Ok: activate(ok); break;
       case Act::Cancel: activate(cancel); break;
