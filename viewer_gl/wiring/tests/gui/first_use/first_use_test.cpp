@@ -661,8 +661,8 @@ TEST(FirstUse, OrdinaryUsePrintsNothingThatReadsAsAFault) {
 
 // The file dialog now up answered as a user answers it: the file's name in
 // its selection field, then a click on its OK button; the dialog is down
-// when it returns.
-void answer_file_dialog(const std::string &path) {
+// when it returns.  *pattern, when given, gets the filter it came up with.
+void answer_file_dialog(const std::string &path, std::string *pattern = nullptr) {
   Widget d = nullptr;
   ASSERT_TRUE(ornu_test::wait_until(
       [&] {
@@ -671,6 +671,16 @@ void answer_file_dialog(const std::string &path) {
       },
       10000, nullptr, settle))
       << "no file dialog came up";
+  if (pattern != nullptr) {
+    XmString p = nullptr;
+    XtVaGetValues(d, XmNpattern, &p, nullptr);
+    char *t = p != nullptr ? static_cast<char *>(XmStringUnparse(p, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr,
+                                                                 0, XmOUTPUT_ALL))
+                           : nullptr;
+    *pattern = t != nullptr ? t : "";
+    XtFree(t);
+    XmStringFree(p);
+  }
   XmTextFieldSetString(XmFileSelectionBoxGetChild(d, XmDIALOG_TEXT), const_cast<char *>(path.c_str()));
   click(XmFileSelectionBoxGetChild(d, XmDIALOG_OK_BUTTON));
   ASSERT_TRUE(ornu_test::wait_until([&] { return !XtIsManaged(d); }, 10000, nullptr, settle))
@@ -913,7 +923,9 @@ TEST(FirstUse, TheReadmesFirstUseRunsInOrderOnOneViewer) {
     ASSERT_NE(load, nullptr);
     ASSERT_TRUE(ornu_test::wait_until([&] { return mapped(load); }, 10000, nullptr, settle));
     click(load);
-    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(dset)) << printed.take();
+    std::string filter;
+    ASSERT_NO_FATAL_FAILURE(answer_file_dialog(dset, &filter)) << printed.take();
+    EXPECT_EQ(filter, "*.dset") << "the filter the README names";
     auto *plane = static_cast<PLIV_OVERLAYS *>(c->curColPlane);
     ASSERT_TRUE(ornu_test::wait_until(
         [&] {
