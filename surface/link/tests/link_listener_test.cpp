@@ -20,6 +20,7 @@
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_streams.h"
 #include "surface/tests/link_test_support.h"
+#include "surface/tests/logged_messages.h"
 #include "surface/tests/upcall_scope.h"
 
 namespace {
@@ -219,6 +220,26 @@ TEST_F(Listener, PortInUseIsAClearError) {
   EXPECT_EQ(cf->Listening, 0);
   EXPECT_EQ(cf->WorkProcOn, 0);
   close(sd);
+}
+
+// The volume viewer's link (link 0) gone bad with automatic recovery on:
+// the recovery notice is printed, not entered in the message log.
+TEST_F(Listener, RecoveryOfLinkZeroIsToldWithoutLogging) {
+  connect();
+  cf->OpenStream[0] = cf->OpenStream[3];  // the accepted peer, as link 0's stream
+  cf->OpenStream[3] = nullptr;
+  cf->StreamFlags[3] = 4;
+  NI_stream_close(sender);
+  sender = nullptr;
+  setenv("PLIV_AttemptTalkRecover", "y", 1);
+  InstalledLog log;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(pump([&] { return cf->OpenStream[0] == nullptr; }));
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("PLIV_AttemptTalkRecover");
+  EXPECT_TRUE(has(err, "++     Notice PLIV_zarl_workproc")) << err;
+  EXPECT_TRUE(has(err, "Attempting recovery...")) << err;
+  for (const std::string &t : log.texts()) EXPECT_EQ(t.find("Attempting recovery"), std::string::npos) << t;
 }
 
 // ---- the processor without a link

@@ -23,6 +23,18 @@
 
 namespace {
 
+// Writes graph dataset g as a markup file named name and frees it; the
+// file's path, empty on failure.
+std::string write_and_free(PLIV_DSET *g, const std::string &name) {
+  testing::internal::CaptureStderr();
+  char *written = PLIV_WriteDset_s(name.c_str(), g, PLIV_ASCII_ZARL, 1, 0);
+  testing::internal::GetCapturedStderr();
+  PLIV_FreeDset(g);
+  std::string file = written != nullptr ? written : "";
+  std::free(written);
+  return file;
+}
+
 TEST(GraphDatasetLoading, LoadGivesThePlaneAndLinksAndAReloadKeepsThePlane) {
   ornu_test::TempDir dir("graph_load");
   ASSERT_TRUE(dir.ok());
@@ -36,13 +48,8 @@ TEST(GraphDatasetLoading, LoadGivesThePlaneAndLinksAndAReloadKeepsThePlane) {
     const int I[3] = {0, 1, 2};
     const float X[3] = {10, 20, 30}, Y[3] = {0, 1, 0}, Z[3] = {1, 2, 3};
     ASSERT_NE(PLIV_AddGDsetNodeListElement(g, I, X, Y, Z, nullptr, nullptr, nullptr, 3), nullptr);
-    testing::internal::CaptureStderr();
-    char *written = PLIV_WriteDset_s(dir.file("net").c_str(), g, PLIV_ASCII_ZARL, 1, 0);
-    testing::internal::GetCapturedStderr();
-    ASSERT_NE(written, nullptr);
-    file = written;
-    std::free(written);
-    PLIV_FreeDset(g);
+    file = write_and_free(g, dir.file("net"));
+    ASSERT_FALSE(file.empty());
   }
   ASSERT_TRUE(PLIV_viewer_startup());
   testing::internal::CaptureStderr();
@@ -89,13 +96,8 @@ TEST(GraphDatasetLoading, AReloadWithoutARecordWarnsAndMakesOne) {
     const int i0[2] = {0, 1}, i1[2] = {1, 0};
     PLIV_DSET *g = PLIV_FloatVec_to_GDSET(vec, 1, 2, "sparse", nullptr, nullptr, i0, i1);
     ASSERT_NE(g, nullptr);
-    testing::internal::CaptureStderr();
-    char *written = PLIV_WriteDset_s(dir.file("bare").c_str(), g, PLIV_ASCII_ZARL, 1, 0);
-    testing::internal::GetCapturedStderr();
-    ASSERT_NE(written, nullptr);
-    file = written;
-    std::free(written);
-    PLIV_FreeDset(g);
+    file = write_and_free(g, dir.file("bare"));
+    ASSERT_FALSE(file.empty());
   }
   ASSERT_TRUE(PLIV_viewer_startup());
   auto dset_of = [] { return static_cast<PLIV_DSET *>(PLIVg_CF->DsetList->head->data); };
@@ -140,13 +142,7 @@ std::string graph_file_with_network(const ornu_test::TempDir &dir) {
     return {};
   }
   NI_add_to_group(g->ngr, ngr);
-  testing::internal::CaptureStderr();
-  char *written = PLIV_WriteDset_s(dir.file("bundled").c_str(), g, PLIV_ASCII_ZARL, 1, 0);
-  testing::internal::GetCapturedStderr();
-  PLIV_FreeDset(g);
-  std::string file = written != nullptr ? written : "";
-  std::free(written);
-  return file;
+  return write_and_free(g, dir.file("bundled"));
 }
 
 // A reload replaces the dataset's group, network included: the graph record
