@@ -597,6 +597,7 @@ std::vector<Member> key_window_members() {
       M(T, plane_fields, ViewerGLStartup, kViewerGL),
       M(T, graph_node, ViewerGLStartup, kViewerGL),
       M(T, gl_errors, ViewerGLStartup, kViewerGL),
+      M(T, draw_and_finish, ViewerGLStartup, kViewerGL),
   };
 }
 
