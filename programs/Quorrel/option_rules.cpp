@@ -405,12 +405,10 @@ void classic_null(rsa_opts &o, rsa_stage1_state &, run_facts &f) {
       ERROR_exit("Quorrel: '-classic_null conditions' needs -nperm > 0; there is no\n"
                  "       parametric replacement for the condition-label null.");
     if (o.model_joint)
-      // Says what is refused and what to use instead, as the other refusals
-      // here do, rather than naming work not done.
-      ERROR_exit("Quorrel: '-classic_null conditions' cannot be combined with\n"
-                 "       -model_joint: the condition-label null tests each model on its\n"
-                 "       own. Test the models separately, or use '-classic_null subjects'\n"
-                 "       for a joint fit.");
+      ERROR_exit("Quorrel: '-classic_null conditions' does not yet support\n"
+                 "       -model_joint. A conditional coefficient needs a reviewed\n"
+                 "       predictor-specific reduced-model condition null. Test fixed\n"
+                 "       models separately or use '-classic_null subjects'.");
     if (o.group_signedrank)
       ERROR_exit("Quorrel: -group_test signedrank applies to subject-level paired\n"
                  "       contrasts and cannot be combined with '-classic_null conditions'.");
