@@ -521,7 +521,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
   auto put = [&](const std::vector<float> &vals, const std::string &label, bool zmark) {
     float *arr = (float *)calloc((size_t)nvox, sizeof(float));
     if (arr == nullptr) ERROR_exit("Quorrel: cannot allocate the output dataset");
-    for (size_t l = 0; l < L; l++) shown_vals[l] = std::isfinite(vals[l]) ? vals[l] : 0.0f;
+    std::copy(vals.begin(), vals.begin() + (ptrdiff_t)L, shown_vals.begin());
     THD_roi_domain_scatter(arr, &painted, shown_vals.data());
     EDIT_substitute_brick(out, b, MRI_float, arr);
     EDIT_dset_items(out, EKV_brick_label_one + b, label.c_str(), EKV_none);
