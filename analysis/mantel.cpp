@@ -86,11 +86,22 @@ float prepare_vector(int P, float *v, int metric) {
   return ss;
 }
 
-// Ranking commutes with relabelling, so the centred ranks of a relabelled
-// model triangle are the relabelled centred ranks of the model: rank once
-// into ranked (an n x n record), then each relabelling is a gather.  The
-// values, and the order of every sum below, are those of ranking and
-// centring each relabelled triangle anew, so the null values are the same.
+// For a model whose two triangles are equal, ranking commutes with
+// relabelling: the centred ranks of a relabelled model triangle are the
+// relabelled centred ranks of the model, so the model is ranked once into
+// ranked (an n x n record) and each relabelling is a gather.  The values,
+// and the order of every sum below, are those of ranking and centring each
+// relabelled triangle anew, so the null values are the same.  A model kept
+// slightly asymmetric as read takes entries from both triangles under a
+// relabelling, so it is relabelled from the model and ranked row by row.
+bool model_triangles_equal(const THD_rdm *m) {
+  const int n = m->n;
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++)
+      if (!(m->mat[(size_t)i * n + j] == m->mat[(size_t)j * n + i])) return false;
+  return true;
+}
+
 void centred_rank_matrix(const THD_rdm *model, float *tri, THD_rdm *ranked) {
   const int n = model->n, P = n * (n - 1) / 2;
   THD_rdm_to_vector(model, tri);
@@ -124,10 +135,18 @@ float centred_from_ranks(int P, const float *r, float *out) {
 // Null value of one relabelled model triangle against the neural triangle
 // for the uncached paths.  neural is the raw triangle, prep its prepared copy
 // with sum of squares S; ranked is the model's centred-rank matrix (metrics 1
-// and 7) and model the model itself (other metrics); rel is scratch.
+// and 7, null when the model's triangles differ) and model the model itself;
+// rel is scratch.
 float uncached_null(int P, const float *neural, const float *prep, float S, const THD_rdm *model,
                     const THD_rdm *ranked, const int *row, float *rel, int metric, float *s1,
                     float *s2) {
+  if ((metric == 1 || metric == 7) && ranked == nullptr) {
+    if (metric == 1 && !(S > 0.0f)) return 0.0f;
+    THD_rdm_to_vector_perm(model, row, rel);
+    if (metric == 1) return THD_spearman_corr_prepared(P, rel, prep, S);
+    THD_spearman_prepare(P, rel);
+    return rhoa_prepared(P, prep, rel);
+  }
   if (metric == 7) {
     THD_rdm_to_vector_perm(ranked, row, rel);
     return rhoa_prepared(P, prep, rel);
@@ -302,7 +321,7 @@ void uncached_nulls(int P, const float *neural, const float *prep, float S, cons
   const int R = set->nperm;
   int k = 0;
   float *blk = nullptr;
-  if ((metric == 1 || metric == 7) && R >= kLanes)
+  if ((metric == 1 || metric == 7) && ranked != nullptr && R >= kLanes)
     blk = static_cast<float *>(std::malloc((size_t)P * kLanes * sizeof(float)));
   if (blk != nullptr) {
     const double den = ((double)P * P - 1.0) * P;
@@ -506,15 +525,18 @@ THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int met
   if (set == nullptr) return no_set_result(stat);
 
   float S = 0.0f;
-  THD_rdm *ranked = work->scratch_rdm;
+  const bool gather = (metric == 1 || metric == 7) && model_triangles_equal(model);
+  THD_rdm *ranked = gather ? work->scratch_rdm : nullptr;
   if (ranks_reusable(P, metric, stat)) {
     S = centred_from_ranks(P, s1, prep);
-    (void)centred_from_ranks(P, s2, rel);
-    THD_rdm_from_vector(model->n, rel, ranked);
+    if (gather) {
+      (void)centred_from_ranks(P, s2, rel);
+      THD_rdm_from_vector(model->n, rel, ranked);
+    }
   } else if (metric == 1 || metric == 7) {
     std::memcpy(prep, yv, sizeof(float) * (size_t)P);
     S = THD_spearman_prepare(P, prep);
-    centred_rank_matrix(model, rel, ranked);
+    if (gather) centred_rank_matrix(model, rel, ranked);
   }
   const float as = std::fabs(stat);
   std::vector<float> own;
@@ -611,8 +633,9 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
       ranked = nullptr;
     }
   }
+  bool gather = false;  // model j is ranked once and gathered
   auto fill = [&](int j, int k, float *v) {
-    if (ranked == nullptr) {
+    if (!gather) {
       THD_rdm_to_vector_perm(models[j], perm_row(set, k), v);
       return prepare_vector(P, v, metric);
     }
@@ -622,14 +645,15 @@ THD_rdm_mantel_cache *THD_rdm_mantel_cache_new(int nmodel, THD_rdm *const *model
     return ss;
   };
   for (int j = 0; j < nmodel; j++) {
-    if (ranked != nullptr) centred_rank_matrix(models[j], tri.data(), ranked);
+    gather = ranked != nullptr && model_triangles_equal(models[j]);
+    if (gather) centred_rank_matrix(models[j], tri.data(), ranked);
     // Every row is filled on its own (the same values on any worker).
     ORNU_parallel_for(nblock, nwork, [&](int b, int w) {
       std::vector<float> &row = rows[(size_t)w];
       const int k0 = b * kLanes;
       const size_t first = (size_t)j * set->nperm + k0;
-      if (cache_row_in_block(c, k0) && (ranked != nullptr || metric == 2)) {  // a whole interleaved block
-        fill_cache_block(ranked != nullptr ? ranked : models[j], ranked != nullptr, set, k0,
+      if (cache_row_in_block(c, k0) && (gather || metric == 2)) {  // a whole interleaved block
+        fill_cache_block(gather ? ranked : models[j], gather, set, k0,
                          c->vecs + first * (size_t)P, c->ss + first, maps[(size_t)w].data());
         return;
       }
@@ -813,14 +837,19 @@ THD_rdm_test THD_rdm_contrast_permtest(const THD_rdm *neural, const THD_rdm *A, 
   float *s1 = work->vec[4], *s2 = work->vec[5], *relb = work->vec[6];
   THD_rdm_to_vector(neural, yv);
   float S = 0.0f;
-  THD_rdm *rankA = work->scratch_rdm, *rankB = nullptr;
+  THD_rdm *rankA = nullptr, *rankB = nullptr;
   if (metric == 1 || metric == 7) {
-    rankB = THD_rdm_new(A->n);
-    if (rankB == nullptr) return neutral_result();
     std::memcpy(prep, yv, sizeof(float) * (size_t)P);
     S = THD_spearman_prepare(P, prep);
-    centred_rank_matrix(A, rel, rankA);
-    centred_rank_matrix(B, rel, rankB);
+    if (model_triangles_equal(A)) {
+      rankA = work->scratch_rdm;
+      centred_rank_matrix(A, rel, rankA);
+    }
+    if (model_triangles_equal(B)) {
+      rankB = THD_rdm_new(B->n);
+      if (rankB == nullptr) return neutral_result();
+      centred_rank_matrix(B, rel, rankB);
+    }
   }
   const float ad = std::fabs(d);
   int count = 0;

@@ -139,6 +139,72 @@ TEST(Mantel, CachedEqualsUncached) {
   THD_rdm_free(B);
 }
 
+// A tied model kept slightly asymmetric as read: each relabelled triangle
+// takes entries from both triangles, so its ties break differently from the
+// model's upper triangle.  Every null path (uncached, cached, contrast)
+// ranks the relabelled entries M[perm i][perm j] themselves (scipy).
+TEST(Mantel, AsymmetricModelNullsRankTheRelabelledEntries) {
+  std::mt19937 g(31);
+  const int n = 6;
+  THD_rdm *neural = btest::random_rdm(g, n), *A = THD_rdm_new(n), *B = btest::random_rdm(g, n);
+  std::uniform_real_distribution<float> tiny(-1e-6f, 1e-6f);
+  for (int i = 0; i < n; i++)
+    for (int j = i + 1; j < n; j++) {
+      A->mat[i * n + j] = (float)((i + j) % 3);
+      A->mat[j * n + i] = A->mat[i * n + j] + tiny(g);
+    }
+  THD_perm_set *set = exact_set(n);
+  ASSERT_NE(set, nullptr);
+  THD_rdm_work *w = THD_rdm_work_new(n, 2);
+  std::vector<float> full(A->mat, A->mat + n * n), fullb(B->mat, B->mat + n * n), rows;
+  for (int k = 0; k < set->nperm * n; k++) rows.push_back((float)set->perm[k]);
+  const char *py = R"(
+import sys, numpy as np
+from scipy.stats import spearmanr, rankdata
+L = open(sys.argv[1]).read().split('\n')
+y = np.array(L[0].split(), float); A = np.array(L[1].split(), float).reshape(6, 6)
+B = np.array(L[2].split(), float).reshape(6, 6)
+perms = np.array(L[3].split(), float).astype(int).reshape(-1, 6); iu = np.triu_indices(6, 1)
+def rhoa(a, b):
+    P = len(a); c = (P + 1) / 2
+    return 12 * np.sum((rankdata(a) - c) * (rankdata(b) - c)) / ((P * P - 1) * P)
+out = []
+for f in (lambda a, b: spearmanr(a, b)[0], rhoa):
+    for p in perms:
+        ga = f(y, A[np.ix_(p, p)][iu]); gb = f(y, B[np.ix_(p, p)][iu])
+        out += [abs(ga), abs(ga - gb)]
+print(' '.join('%.9g' % v for v in out))
+)";
+  std::vector<double> want =
+      btest::run_python(py, tri_text(neural) + btest::join(full) + btest::join(fullb) + btest::join(rows));
+  ASSERT_EQ(want.size(), 4u * 720);
+  THD_rdm *models[] = {A, B};
+  std::vector<float> nu(720), nc(720), cu(720), cc(720);
+  const int metrics[] = {1, 7};
+  for (int mi = 0; mi < 2; mi++) {
+    const int metric = metrics[mi];
+    THD_rdm_mantel_cache *c = THD_rdm_mantel_cache_new(2, models, metric, set);
+    ASSERT_NE(c, nullptr);
+    THD_rdm_mantel(neural, A, metric, set, w, nu.data());
+    THD_rdm_mantel_cached(neural, A, c, 0, w, nc.data());
+    THD_rdm_contrast_permtest(neural, A, B, metric, set, w, cu.data());
+    THD_rdm_contrast_cached(neural, A, B, c, 0, 1, w, cc.data());
+    for (int k = 0; k < 720; k++) {
+      const double wa = want[(size_t)mi * 1440 + 2 * k], wd = want[(size_t)mi * 1440 + 2 * k + 1];
+      EXPECT_NEAR(nu[k], wa, 2e-6) << metric << " row " << k;
+      EXPECT_NEAR(nc[k], wa, 2e-6) << metric << " row " << k;
+      EXPECT_NEAR(cu[k], wd, 4e-6) << metric << " row " << k;
+      EXPECT_NEAR(cc[k], wd, 4e-6) << metric << " row " << k;
+    }
+    THD_rdm_mantel_cache_free(c);
+  }
+  THD_rdm_work_free(w);
+  THD_perm_set_free(set);
+  THD_rdm_free(neural);
+  THD_rdm_free(A);
+  THD_rdm_free(B);
+}
+
 TEST(Mantel, ConventionsWithoutAndWithSet) {
   const int n = 4;
   THD_rdm *a = THD_rdm_new(n), *b = THD_rdm_new(n);
