@@ -25,8 +25,7 @@ const THD_DATAXES *current_axes(const THD_3DIM_DATASET *ds) {
   return (ds->ondemand_active && ds->ondemand_axes != nullptr) ? ds->ondemand_axes : ds->daxes;
 }
 
-// Doubles are sliced as the other kinds are, not refused: the copy and slicers exist for them, and a
-// null slice would leave a double dataset with no view at all.
+// Double sub-bricks pass this test but give no slice (null at the copy or the interpolation).
 bool sliceable_kind(int k) {
   return k == MRI_byte || k == MRI_short || k == MRI_float || k == MRI_double || k == MRI_complex || k == MRI_rgb;
 }
@@ -39,7 +38,6 @@ void copy_plane(int kind, const THD_DATAXES *ax, int f, int n, void *src, void *
     case MRI_byte: ORNU_br2sl_byte(nx, ny, nz, f, n, static_cast<uint8_t *>(src), static_cast<uint8_t *>(dst)); break;
     case MRI_short: ORNU_br2sl_short(nx, ny, nz, f, n, static_cast<int16_t *>(src), static_cast<int16_t *>(dst)); break;
     case MRI_float: ORNU_br2sl_float(nx, ny, nz, f, n, static_cast<float *>(src), static_cast<float *>(dst)); break;
-    case MRI_double: ORNU_br2sl_double(nx, ny, nz, f, n, static_cast<double *>(src), static_cast<double *>(dst)); break;
     case MRI_complex:
       ORNU_br2sl_complex(nx, ny, nz, f, n, static_cast<complex *>(src), static_cast<complex *>(dst));
       break;
@@ -72,10 +70,6 @@ void slice_map(int kind, int f, const THD_lmap *m, int mode, const THD_DATAXES *
     case MRI_float:
       run_slicer<float>(ORNU_lmap_to_xslice_float, ORNU_lmap_to_yslice_float, ORNU_lmap_to_zslice_float, f, m, mode,
                         pax, src, cax, n, dst);
-      break;
-    case MRI_double:
-      run_slicer<double>(ORNU_lmap_to_xslice_double, ORNU_lmap_to_yslice_double, ORNU_lmap_to_zslice_double, f, m, mode,
-                         pax, src, cax, n, dst);
       break;
     case MRI_complex:
       run_slicer<complex>(ORNU_lmap_to_xslice_complex, ORNU_lmap_to_yslice_complex, ORNU_lmap_to_zslice_complex, f, m,
@@ -178,6 +172,10 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
       mri_free(im);
       RETURN(nullptr);
     }
+    if (kind == MRI_double) {
+      mri_free(im);
+      RETURN(nullptr);
+    }
     copy_plane(kind, cax, f, n, src, out);
     RETURN(scale_plane(im, DSET_BRICK_FACTOR(dset, ival)));
   }
@@ -272,6 +270,10 @@ MRI_IMAGE *ORNU_dataset_slice(THD_3DIM_DATASET *dset, int f, int n, int ival, in
   }
 
   STATUS("doing warp-on-demand data extraction");
+  if (kind == MRI_double) {
+    mri_free(im);
+    RETURN(nullptr);
+  }
   if (vw->warp_kind == WARP_AFFINE_TYPE) {
     slice_map(kind, f, &vw->piece[0], resam, parent->daxes, src, cax, n, out);
   } else if (vw->warp_kind == WARP_TALAIRACH_12_TYPE) {

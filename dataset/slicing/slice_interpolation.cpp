@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
+#include "runtime/messages.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -27,6 +30,7 @@ inline int16_t store_short(double v) {
   if (!(v == v)) return 0;
   if (v <= -32767.0) return -32767;
   if (v >= 32767.0) return 32767;
+  // trunc(v + 0.5) alone would turn an exact -5 into -4 (every negative value one too high)
   return static_cast<int16_t>(v < 0.0 ? std::trunc(v - 0.5) : std::trunc(v + 0.5));
 }
 inline uint8_t store_byte(double v) {
@@ -126,6 +130,21 @@ typename Kind<T>::A blend8(const Brick<T> &b, int i, int j, int k, Weights wx, W
   return (ax(0, 0) * wy.w0 + ax(1, 0) * wy.w1) * wz.w0 + (ax(0, 1) * wy.w0 + ax(1, 1) * wy.w1) * wz.w1;
 }
 
+// RGB in modes 1 and 3 and the linear fallback of cubic: seven one-channel
+// blends, each truncated toward zero before it enters the next.
+inline int blend_trunc(int a, int b, Weights w) {
+  const float v = float(a) * w.w0 + float(b) * w.w1;
+  return v >= 255.0f ? 255 : (v > 0.0f ? static_cast<int>(v) : 0);  // in range for weights in 0 .. 1
+}
+rgbyte blend8_rgb(const Brick<rgbyte> &b, int i, int j, int k, Weights wx, Weights wy, Weights wz) {
+  auto channel = [&](uint8_t rgbyte::*c) {
+    auto ax = [&](int dj, int dk) { return blend_trunc(b.at(i, j + dj, k + dk).*c, b.at(i + 1, j + dj, k + dk).*c, wx); };
+    const int b0 = blend_trunc(ax(0, 0), ax(1, 0), wy), b1 = blend_trunc(ax(0, 1), ax(1, 1), wy);
+    return static_cast<uint8_t>(blend_trunc(b0, b1, wz));
+  };
+  return {channel(&rgbyte::r), channel(&rgbyte::g), channel(&rgbyte::b)};
+}
+
 template <typename T>
 typename Kind<T>::A blend64(const Brick<T> &b, int i, int j, int k, const Cubic &cx, const Cubic &cy, const Cubic &cz) {
   using K = Kind<T>;
@@ -136,6 +155,23 @@ typename Kind<T>::A blend64(const Brick<T> &b, int i, int j, int k, const Cubic 
   auto ay = [&](int dk) { return ax(-1, dk) * cy.wm + ax(0, dk) * cy.w0 + ax(1, dk) * cy.wp + ax(2, dk) * cy.wq; };
   const typename K::A s = ay(-1) * cz.wm + ay(0) * cz.w0 + ay(1) * cz.wp + ay(2) * cz.wq;
   return K::scale(s, 0.00462962963);
+}
+
+// RGB cubic: each channel's sum times 1/216 in double, clipped to 0 .. 255
+// and truncated toward zero.
+rgbyte cubic_rgb(const Brick<rgbyte> &b, int i, int j, int k, const Cubic &cx, const Cubic &cy, const Cubic &cz) {
+  auto ax = [&](int dj, int dk) {
+    using K = Kind<rgbyte>;
+    return K::load(b.at(i - 1, j + dj, k + dk)) * cx.wm + K::load(b.at(i, j + dj, k + dk)) * cx.w0 +
+           K::load(b.at(i + 1, j + dj, k + dk)) * cx.wp + K::load(b.at(i + 2, j + dj, k + dk)) * cx.wq;
+  };
+  auto ay = [&](int dk) { return ax(-1, dk) * cy.wm + ax(0, dk) * cy.w0 + ax(1, dk) * cy.wp + ax(2, dk) * cy.wq; };
+  const Acc3 s = ay(-1) * cz.wm + ay(0) * cz.w0 + ay(1) * cz.wp + ay(2) * cz.wq;
+  auto put = [](float c) {
+    const double v = double(c) * 0.00462962963;
+    return static_cast<uint8_t>(v >= 255.0 ? 255 : (v > 0.0 ? static_cast<int>(v) : 0));
+  };
+  return {put(s.r), put(s.g), put(s.b)};
 }
 
 // One pixel in modes 1-3 at parent point (x, y, z); the inside test is
@@ -150,11 +186,38 @@ T interp_pixel(const Brick<T> &b, int mode, float x, float y, float z, float tx,
   if (i == b.nx - 1 || j == b.ny - 1 || k == b.nz - 1 || fx < 0.0f || fy < 0.0f || fz < 0.0f)
     return b.at(static_cast<int>(double(x) + 0.5), static_cast<int>(double(y) + 0.5),
                 static_cast<int>(double(z) + 0.5));
-  if (mode == 2 && !(i == 0 || j == 0 || k == 0 || i == b.nx - 2 || j == b.ny - 2 || k == b.nz - 2))
-    return K::store(blend64(b, i, j, k, cubic_w(fx), cubic_w(fy), cubic_w(fz)));
-  if (mode == 3) return K::store(blend8(b, i, j, k, blocky_w(fx), blocky_w(fy), blocky_w(fz)));
-  return K::store(blend8(b, i, j, k, linear_w(fx), linear_w(fy), linear_w(fz)));
+  const bool cubic = mode == 2 && !(i == 0 || j == 0 || k == 0 || i == b.nx - 2 || j == b.ny - 2 || k == b.nz - 2);
+  if constexpr (std::is_same_v<T, rgbyte>) {
+    if (cubic) return cubic_rgb(b, i, j, k, cubic_w(fx), cubic_w(fy), cubic_w(fz));
+    if (mode == 3) return blend8_rgb(b, i, j, k, blocky_w(fx), blocky_w(fy), blocky_w(fz));
+    return blend8_rgb(b, i, j, k, linear_w(fx), linear_w(fy), linear_w(fz));
+  } else {
+    if (cubic) return K::store(blend64(b, i, j, k, cubic_w(fx), cubic_w(fy), cubic_w(fz)));
+    if (mode == 3) return K::store(blend8(b, i, j, k, blocky_w(fx), blocky_w(fy), blocky_w(fz)));
+    return K::store(blend8(b, i, j, k, linear_w(fx), linear_w(fy), linear_w(fz)));
+  }
 }
+
+// The nearest-neighbour index table of one datum kind, kept per thread so
+// that slicers can run side by side; it only grows.
+template <typename T>
+struct NNIndexTable {
+  int *tab = nullptr;
+  int cap = -1;
+  ~NNIndexTable() { std::free(tab); }
+};
+template <typename T>
+NNIndexTable<T> &nn_index_table() {
+  thread_local NNIndexTable<T> t;
+  return t;
+}
+
+// 1*[x entry zero] + 2*[y entry zero] + 4*[z entry zero] of one column
+inline int column_code(const float c[3]) {
+  return (std::fabs(double(c[0])) < 0.00001 ? 1 : 0) + (std::fabs(double(c[1])) < 0.00001 ? 2 : 0) +
+         (std::fabs(double(c[2])) < 0.00001 ? 4 : 0);
+}
+inline bool one_entry(int code) { return code == 3 || code == 5 || code == 6; }
 
 inline int clamp_index(float v, int n) {
   if (!(v >= 0.0f)) return 0;
@@ -218,8 +281,6 @@ void lmap_slice(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *
     return;
   }
 
-  // nearest neighbour reads each voxel directly, with no process-wide index table for axis-aligned maps: the
-  // table only saved time, and as shared state it made the slicers unsafe to run side by side
   // nearest neighbour: a rectangle whose corners all lie beyond one face
   // of the brick is cleared without reading
   float cmin[3], cmax[3];
@@ -237,23 +298,68 @@ void lmap_slice(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *
         first = false;
       }
   }
-  for (int a = 0; a < 3; a++)
+  bool guarded = false;
+  for (int a = 0; a < 3; a++) {
     if (cmax[a] < -0.49f || cmin[a] > top[a]) {
       zero_rect();
       return;
     }
-  // one border tolerance for all three orientations
-  const float eps_top[3] = {static_cast<float>(nn[0] - 0.01), static_cast<float>(nn[1] - 0.01),
-                            static_cast<float>(nn[2] - 0.01)};
+    if (!(cmin[a] >= -0.49f && cmax[a] <= top[a])) guarded = true;
+  }
+  const double eps = f == 0 ? 0.0001 : 0.01;
+  const float eps_top[3] = {static_cast<float>(nn[0] - eps), static_cast<float>(nn[1] - eps),
+                            static_cast<float>(nn[2] - eps)};
+  auto outside = [&](int a, float c) { return !(c >= 0.0f && c <= eps_top[a]); };
   float row[3] = {S[0] + 0.5f, S[1] + 0.5f, S[2] + 0.5f};
+  const int64_t nxyz = b.nxy * b.nz;
+
+  const int icode = column_code(cin), ocode = column_code(cout);
+  if (one_entry(icode) && one_entry(ocode)) {  // axis-aligned: the index table
+    const int ta = icode == 6 ? 0 : icode == 5 ? 1 : 2;  // the parent axis a row moves along
+    const int64_t stride = ta == 0 ? 1 : ta == 1 ? int64_t(b.nx) : b.nxy;
+    const int64_t E = stride * nn[ta];
+    const int ra = ta == 0 ? 1 : 0, rb = ta == 2 ? 1 : 2;  // the axes of the row offset
+    const int64_t rstride[3] = {1, b.nx, b.nxy};
+    NNIndexTable<T> &nt = nn_index_table<T>();
+    if (nt.cap < ihi) {
+      std::free(nt.tab);
+      nt.tab = static_cast<int *>(std::malloc(sizeof(int) * (size_t(ihi) + 9)));
+      if (nt.tab == nullptr) ORNU_fatal_stop(nullptr, "\nmalloc fails in NN reslice!\n");
+      nt.cap = ihi;
+    }
+    int *tab = nt.tab;
+    {
+      float p[3] = {row[0] + cout[0], row[1] + cout[1], row[2] + cout[2]};
+      for (int u = ilo; u <= ihi; u++) {
+        for (int a = 0; a < 3; a++) p[a] += cin[a];
+        const float fl = std::floor(p[ta]);
+        // -1 marks a coordinate off the axis (also one too large for an int)
+        tab[u] = (fl >= 0.0f && fl < float(nn[ta])) ? static_cast<int>(static_cast<int64_t>(fl) * stride) : -1;
+      }
+    }
+    for (int v = olo; v <= ohi; v++) {
+      for (int a = 0; a < 3; a++) row[a] += cout[a];
+      T *o = out + row_stride * v;
+      if (guarded ? (outside(ra, row[ra]) || outside(rb, row[rb]))
+                  : !(row[ra] >= 0.0f && row[ra] < float(nn[ra]) && row[rb] >= 0.0f && row[rb] < float(nn[rb]))) {
+        for (int u = ilo; u <= ihi; u++) o[u] = T{};
+        continue;
+      }
+      const int64_t roff = rstride[ra] * clamp_index(row[ra], nn[ra]) + rstride[rb] * clamp_index(row[rb], nn[rb]);
+      for (int u = ilo; u <= ihi; u++) {
+        const int t = tab[u];
+        o[u] = (t < 0 || t >= E || roff + t >= nxyz) ? T{} : brick[roff + t];
+      }
+    }
+    return;
+  }
   for (int v = olo; v <= ohi; v++) {
     for (int a = 0; a < 3; a++) row[a] += cout[a];
     float p[3] = {row[0], row[1], row[2]};
     T *o = out + row_stride * v;
     for (int u = ilo; u <= ihi; u++) {
       for (int a = 0; a < 3; a++) p[a] += cin[a];
-      if (!(p[0] >= 0.0f && p[0] <= eps_top[0] && p[1] >= 0.0f && p[1] <= eps_top[1] && p[2] >= 0.0f &&
-            p[2] <= eps_top[2])) {
+      if (guarded && (outside(0, p[0]) || outside(1, p[1]) || outside(2, p[2]))) {
         o[u] = T{};
         continue;
       }

@@ -64,6 +64,17 @@ TEST(DatasetSlice, DirectPlanesBlankAndScaling) {
   ASSERT_EQ(EDIT_dset_items(ds.get(), EKV_brick_fac_one + 0, 0.0, EKV_none), 0);
   ImPtr zb(ORNU_dataset_slice(ds.get(), 3, 1, 0, 0));
   EXPECT_EQ(zb->kind, MRI_byte);
+
+  // a double sub-brick gives no slice, read directly or warped on demand
+  double *d = static_cast<double *>(malloc(720 * sizeof(double)));
+  for (int q = 0; q < 720; q++) d[q] = q;
+  EDIT_substitute_brick(ds.get(), 0, MRI_double, d);
+  EXPECT_EQ(ORNU_dataset_slice(ds.get(), 3, 1, 0, 0), nullptr);
+  DsetPtr view(r_new_resam_dset(ds.get(), nullptr, 2, 2, 2, "LPI", 0, nullptr, 0, 0));
+  ASSERT_TRUE(view && view->ondemand_active);
+  EXPECT_EQ(ORNU_dataset_slice(view.get(), 3, 1, 0, 0), nullptr);
+  ImPtr blankd(ORNU_dataset_slice(ds.get(), 3, 1, -1, 0));
+  EXPECT_TRUE(blankd);
 }
 
 TEST(DatasetSlice, FlipsAndBrickViews) {

@@ -180,7 +180,47 @@ TEST(LmapSlicers, StoresRoundAndClipWithoutWrapping) {
   ORNU_lmap_to_zslice_short(&mt, 1, &g, neg.data(), &g, 1, os.data());
   ORNU_lmap_to_zslice_rgbyte(&mt, 1, &g, three.data(), &g, 1, orr.data());
   EXPECT_EQ(os[2 + 6 * 2], -5);
-  EXPECT_EQ(orr[2 + 6 * 2].r, 3);
+  // each RGB blend is truncated: 3 and 3 at the fraction 0.1f (parent x =
+  // 0.1 * child x, pixel 1) evaluate just below 3 and give 2
+  const float tenthx[3][3] = {{0.1f, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  THD_lmap mx = map_of(tenthx, kZero, g);
+  ORNU_lmap_to_zslice_rgbyte(&mx, 1, &g, three.data(), &g, 1, orr.data());
+  EXPECT_EQ(orr[1 + 6 * 2].r, 2);
+  EXPECT_EQ(orr[0 + 6 * 2].g, 3);  // a voxel hit exactly keeps its value
+}
+
+// The nearest-neighbour border: a shifted coordinate of n - 0.005 reads voxel
+// n - 1 in an x slice and is 0 in a y or z slice (per-pixel test, a sheared
+// map); a coordinate the index table covers is tested only against the
+// axis, so an axis-aligned map reads voxel n - 1 there in every orientation.
+TEST(LmapSlicers, NearestNeighbourBorderPerOrientation) {
+  const THD_DATAXES g = grid(4, 4, 4);
+  std::vector<float> f(64);
+  for (int q = 0; q < 64; q++) f[q] = float(q + 1);
+  using Slicer = void (*)(const THD_lmap *, int, const THD_DATAXES *, const float *, const THD_DATAXES *, int, float *);
+  const Slicer fn[3] = {ORNU_lmap_to_xslice_float, ORNU_lmap_to_yslice_float, ORNU_lmap_to_zslice_float};
+  const int inner[3] = {1, 2, 0};
+  for (int axis = 0; axis < 3; axis++) {
+    // parent[axis] = 3.495 - 0.5 u at slice 0: pixel u = 0 lies at 3.995 after the +0.5
+    float M[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, sh[3] = {0, 0, 0};
+    M[axis][inner[axis]] = -0.5f;
+    sh[axis] = -3.495f;
+    const THD_lmap m = map_of(M, sh, g);
+    std::vector<float> out(16, -1.0f);
+    fn[axis](&m, 0, &g, f.data(), &g, 0, out.data());
+    int idx[3] = {0, 0, 0};
+    idx[axis] = 3;  // the pixel u = 0 of row 0
+    const float voxel = f[idx[0] + 4 * idx[1] + 16 * idx[2]];
+    EXPECT_EQ(out[0], axis == 0 ? voxel : 0.0f) << "axis " << axis;
+    // axis-aligned: the inner axis's coordinate runs u + 0.995 after the +0.5
+    float sh2[3] = {0, 0, 0};
+    sh2[inner[axis]] = -0.495f;
+    const THD_lmap mt = map_of(kIdent, sh2, g);
+    fn[axis](&mt, 0, &g, f.data(), &g, 0, out.data());
+    int last[3] = {0, 0, 0};
+    last[inner[axis]] = 3;
+    EXPECT_EQ(out[3], f[last[0] + 4 * last[1] + 16 * last[2]]) << "axis " << axis;
+  }
 }
 
 TEST(LmapSlicers, BlockyWeightsAndSeparateComplexParts) {
