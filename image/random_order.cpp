@@ -1,17 +1,15 @@
 #include "image/random_order.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "runtime/permutation_sorts.h"
+#include "runtime/startup.h"
 #include "runtime/trace.h"
 
 int* z_rand_order(int bot, int top, long seed) {
   ENTRY("z_rand_order");
-  if (seed == 0) seed = (long)std::time(nullptr) + (long)getpid();
+  if (seed == 0) seed = (long)ORNU_process_seed();  // reproducible under ORNU_RANDOM_SEEDVAL
   // A private 48-bit generator state: the caller's seed gives the same
   // order every time without disturbing other users of drand48.
   unsigned short xsubi[3];

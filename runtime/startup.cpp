@@ -18,6 +18,7 @@ namespace {
 bool startup_done = false;
 int quiet_flag = 0;
 bool seeded = false;
+unsigned long process_seed = 0;  // the seed the 48-bit generator was given
 int null_fd = -666;
 
 char* cached_browser = nullptr;
@@ -53,7 +54,13 @@ void ORNU_seed_rand48(unsigned long seed) {
     }
   }
   ::srand48(long(seed));
+  process_seed = seed;
   seeded = true;
+}
+
+unsigned long ORNU_process_seed(void) {
+  if (!seeded) ORNU_seed_rand48((unsigned long)(long long)ORNU_numenv("ORNU_RANDOM_SEEDVAL"));
+  return process_seed;
 }
 
 void ORNU_null_write(void) {

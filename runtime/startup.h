@@ -11,6 +11,9 @@ void ORNU_startup_init(void);
 int ORNU_quiet_startup(void);
 // Seeds the 48-bit generator once; seed 0 asks for a time-based seed.
 void ORNU_seed_rand48(unsigned long seed);
+// The seed the generator was given (seeding it first as start-up does, from
+// ORNU_RANDOM_SEEDVAL); routines with a private generator state start from it.
+unsigned long ORNU_process_seed(void);
 void ORNU_null_write(void);
 int ORNU_get_ncpu(void);
 int64_t ORNU_get_memsize(void);
