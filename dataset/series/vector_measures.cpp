@@ -125,8 +125,10 @@ double THD_eta2_masked(int n, const float *x, const float *y, const uint8_t *mas
     if (!takes_part(mask, i)) continue;
     const float p = (x[i] + y[i]) * 0.5f;
     const float a = x[i] - M, b = y[i] - M, c = x[i] - p, d = y[i] - p;
-    St += double(a * a + b * b);
-    Sw += double(c * c + d * d);
+    St += double(a * a);
+    St += double(b * b);
+    Sw += double(c * c);
+    Sw += double(d * d);
   }
   return (St > 0.0 && Sw < St) ? 1.0 - Sw / St : 0.0;
 }

@@ -75,3 +75,33 @@ print('%.12g %.12g %.12g' % (wcorr(x, y, w), pc, cov))
   EXPECT_NEAR(THD_partial_corr_double(40, xd.data(), yd.data(), zd.data()), v[161], 1e-12);
   EXPECT_NEAR(THD_covariance_float(40, x.data(), y.data()), v[162], 1e-5);
 }
+
+// Eta-squared: every squared term is a single-precision square added in
+// double on its own (numpy float32 squares into a float64 sum), so a large
+// term does not swallow a small one before the widening.
+TEST(VectorMeasures, EtaSquaredWidensEachSquare) {
+  std::vector<float> x(9), y(9);
+  for (int i = 0; i < 9; i++) x[i] = 3001.0f * float(i * i % 7) + 0.37f, y[i] = 0.013f * float(i) - 2.0f;
+  std::string args;
+  for (int i = 0; i < 9; i++) args += std::to_string(x[i]) + " " + std::to_string(y[i]) + " ";
+  const std::string py = R"PY(
+import sys, numpy as np
+v = np.array(sys.argv[1].split(), dtype=np.float32).reshape(-1, 2); x, y = v[:, 0], v[:, 1]
+s = np.float32(0)
+for a, b in zip(x, y): s = np.float32(s + np.float32(a + b))
+M = np.float32(s / np.float32(2 * len(x)))
+St = 0.0; Sw = 0.0
+for a, b in zip(x, y):
+    p = np.float32(np.float32(a + b) * np.float32(0.5))
+    for q in (np.float32(a - M), np.float32(b - M)): St += float(np.float32(q * q))
+    for q in (np.float32(a - p), np.float32(b - p)): Sw += float(np.float32(q * q))
+print('%.17g' % (1.0 - Sw / St))
+)PY";
+  std::vector<float> xr(9), yr(9);  // the values as printed
+  for (int i = 0; i < 9; i++) xr[i] = std::stof(std::to_string(x[i])), yr[i] = std::stof(std::to_string(y[i]));
+  ornu_test::RunResult r = ornu_test::run_python(py, {args});
+  ASSERT_TRUE(r.ok()) << r.out;
+  const std::vector<double> v = ornu_test::parse_numbers(r.out);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(THD_eta2_masked(9, xr.data(), yr.data(), nullptr), v[0]);
+}
