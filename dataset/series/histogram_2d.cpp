@@ -236,7 +236,8 @@ int get_2Dhist_xyclip(float *xbc, float *xtc, float *ybc, float *ytc) {
 void stuff_2Dhist(int n, const float *xar, const float *yar, const float *war, int addon, float xbot, float xtop,
                   float ybot, float ytop) {
   ENTRY("stuff_2Dhist");
-  if (n <= 0 || xar == nullptr || yar == nullptr) EXRETURN;
+  if (xar == nullptr || yar == nullptr) EXRETURN;
+  if (n < 0) n = 0;  // a pair count below 0 is no pairs
   std::vector<uint8_t> good((size_t)n);
   for (int i = 0; i < n; i++) good[i] = usable(xar[i]) && usable(yar[i]);
   const bool do_addon = addon && xxbot < xxtop && yybot < yytop && nww > 0.0f;
@@ -352,10 +353,9 @@ float get_2Dhist_total_weight(void) { return nww; }
 
 void normalize_2Dhist(void) {
   if (xhist.empty() || yhist.empty() || xyhist.empty() || !(nww > 0.0f)) return;
-  const float f = 1.0f / nww;
-  for (float &v : xhist) v *= f;
-  for (float &v : yhist) v *= f;
-  for (float &v : xyhist) v *= f;
+  for (float &v : xhist) v /= nww;
+  for (float &v : yhist) v /= nww;
+  for (float &v : xyhist) v /= nww;
 }
 
 MRI_IMAGE *build_byteized_vectors(int n, const float *x, const float *y, float xbot, float xtop, float ybot,

@@ -27,6 +27,20 @@ TEST(TseriesHist2D, BinsPlacementAndQuantisation) {
   EXPECT_NEAR(s, 1.0, 1e-4);
   build_2Dhist(100, x.data(), y.data(), nullptr, 1, 0, 1, 0);
   EXPECT_EQ(fetch_2Dhist_marginals(&xh, &yh), 5);  // 4 bins
+  // normalising divides by the total weight (3/7 is not 3 * (1/7) in float)
+  const float x3[3] = {0, 1, 1}, y3[3] = {0, 1, 0.5f}, w3[3] = {3, 2, 2};
+  stuff_2Dhist(3, x3, y3, w3, 0, 0, 1, 0, 1);
+  fetch_2Dhist_marginals(&xh, &yh);
+  ASSERT_EQ(xh[0], 3.0f);
+  normalize_2Dhist();
+  EXPECT_EQ(xh[0], 3.0f / 7.0f);
+  // a fresh build of no pairs (and a negative count) leaves the histogram empty
+  for (int n : {0, -4}) {
+    build_2Dhist(100, x.data(), y.data(), nullptr, 1, 0, 1, 0);
+    stuff_2Dhist(n, x.data(), y.data(), nullptr, 0, 1, 0, 1, 0);
+    EXPECT_EQ(fetch_2Dhist_marginals(&xh, &yh), 0) << n;
+    EXPECT_EQ(get_2Dhist_total_weight(), 0.0f) << n;
+  }
 
   // Equal width: range [0,10] with 11 bins puts 2.5 half on knots 2 and 3.
   set_2Dhist_bin_count(11);
