@@ -280,7 +280,7 @@ MRI_IMAGE *mri_matrix_evalrpn(const char *expr) {
         failed = true;
       }
     }
-    if (verbose) std::fprintf(stderr, "++ exit mri_matrix_evalrpn\n");
+    if (verbose && !failed) std::fprintf(stderr, "++ exit mri_matrix_evalrpn\n");
     if (!failed && stk.size() > 0) result = mri_to_float(stk.top());
   }
   NI_delete_str_array(tokens);

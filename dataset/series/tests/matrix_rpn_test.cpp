@@ -1,6 +1,7 @@
 // The RPN matrix calculator: numbers, operators, names kept between calls,
 // files, and the errors that end an evaluation.
 #include "dataset/series/matrix_rpn.h"
+#include "dataset/series/matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,14 @@ TEST(MatrixRpn, ErrorsNameTheTokenAndTheReason) {
   EXPECT_LT(bad.err.find("bad (&R)"), bad.err.find("illegal dimension"));
   EXPECT_EQ(mri_matrix_evalrpn(""), nullptr);
   EXPECT_EQ(mri_matrix_evalrpn("&purge"), nullptr);  // an empty stack at the end is no error
+  // verbose: the exit line follows the last token only, never an error
+  mri_matrix_set_verbose(1);
+  Result vok, verr;
+  eval("2 3 *", vok);
+  eval("&ident(2) &ident(3) +", verr);
+  mri_matrix_set_verbose(0);
+  EXPECT_NE(vok.err.find("++ exit mri_matrix_evalrpn\n"), std::string::npos) << vok.err;
+  EXPECT_EQ(verr.err.find("++ exit mri_matrix_evalrpn"), std::string::npos) << verr.err;
 }
 
 TEST(MatrixRpn, NamesOutliveCallsFilesAreReadAndWritten) {
