@@ -157,13 +157,13 @@ int THD_noise_shrink_whiten(int V, int N, const float *resid, float *W, float *s
   double b2 = std::max(sum_rr2 - N * sumsq, 0.0) / ((double)N * N);
   double lambda = (d2 > 0.0) ? std::min(b2, d2) / d2 : 1.0;
   lambda = std::clamp(lambda, 0.0, 1.0);
+  if (shrinkage != nullptr) *shrinkage = (float)lambda;
   for (int a = 0; a < V; a++)
     for (int b = 0; b < V; b++) {
       double &s = S[(size_t)a * V + b];
       s = (1.0 - lambda) * s + (a == b ? lambda * mu : 0.0);
     }
   if (symeig_double(V, S.data(), e.data()) != 0) return 1;
-  if (shrinkage != nullptr) *shrinkage = (float)lambda;
   const double emax = e[V - 1];
   const double thr = (emax > 0.0) ? 0.01 * emax : 0.01;
   int kept = 0;
