@@ -2,6 +2,7 @@
 #include "analysis/boot_intervals.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "analysis/boot_pairs.h"
@@ -125,6 +126,7 @@ void THD_rdm_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rd
     if (c <= 2) continue;
     const int bad = nmodel == 2 ? THD_commonality2(c, ybuf, cols[0], cols[1], rank_mode, work, out)
                                 : THD_commonality3(c, ybuf, cols[0], cols[1], cols[2], rank_mode, work, out);
+    // Failed draws and draws with a non-finite component are skipped: a NaN draw would spread into the interval.
     if (bad) continue;
     bool finite = true;
     for (int k = 0; k < S; k++) finite = finite && std::isfinite(out[k]);
@@ -132,5 +134,14 @@ void THD_rdm_boot_ci_commonality(const THD_rdm *neural, int nmodel, const THD_rd
     for (int k = 0; k < S; k++) vals[(size_t)k * nb + V] = out[k];
     V++;
   }
-  for (int k = 0; k < S; k++) THD_percentile_interval_mix(V, vals + (size_t)k * nb, alpha, &lo[k], &hi[k]);
+  for (int k = 0; k < S; k++) {
+    float *vk = vals + (size_t)k * nb;
+    if (V < 1) {
+      lo[k] = hi[k] = 0.0f;
+      continue;
+    }
+    qsort(vk, (size_t)V, sizeof(float), rsa_float_order);
+    lo[k] = THD_percentile_mix(V, vk, alpha / 2.0f);
+    hi[k] = THD_percentile_mix(V, vk, 1.0f - alpha / 2.0f);
+  }
 }
