@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "analysis/datatable.h"
 #include "analysis/option_table.h"
 
 #include "runtime/file_system.h"
@@ -341,7 +342,7 @@ void isc_check_options(isc_config &cfg) {
     ERROR_exit("Dravik: illegal -save_pairwise prefix '%s'", cfg.save_pairwise.c_str());
   if (cfg.table == nullptr) ERROR_exit("Dravik: -dataTable or -dataTableFile is required");
   if (cfg.table->inputfile_col < 0) ERROR_exit("Dravik: data table requires InputFile");
-  if (cfg.show_table) dravik_tbl::THD_datatable_print(cfg.table, stdout);
+  if (cfg.show_table) ::THD_datatable_print(cfg.table->shared, stdout);
 
   cfg.want_perm = cfg.nperm_given || cfg.exact;
   cfg.perm_draws = cfg.nperm_given ? cfg.nperm : 10000;

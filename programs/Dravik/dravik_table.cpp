@@ -48,23 +48,6 @@ int THD_datatable_colindex(const THD_datatable *t, const char *name) {
   return ::THD_datatable_colindex(t->shared, name);
 }
 
-void THD_datatable_print(const THD_datatable *t, FILE *fp) {
-  if (t == nullptr) return;
-  if (fp == nullptr) fp = stdout;
-  fprintf(fp, "# dataTable from %s: %d rows x %d columns\n", t->source.empty() ? "?" : t->source.c_str(), t->nrow,
-          t->ncol);
-  for (int c = 0; c < t->ncol; c++) fprintf(fp, "%-16s", t->colname[c].c_str());
-  fprintf(fp, "\n");
-  for (int r = 0; r < t->nrow; r++) {
-    for (int c = 0; c < t->ncol; c++) fprintf(fp, "%-16s", t->at(r, c).c_str());
-    fprintf(fp, "\n");
-  }
-  fprintf(fp, "# numeric columns:");
-  for (int c = 0; c < t->ncol; c++)
-    if (t->is_numeric[c]) fprintf(fp, " %s", t->colname[c].c_str());
-  fprintf(fp, "\n");
-}
-
 void THD_datatable_free(THD_datatable *t) {
   if (t != nullptr) ::THD_datatable_free(t->shared);
   delete t;

@@ -37,7 +37,6 @@ THD_datatable *THD_datatable_from_argv(int argc, char **argv, int start, const c
 // First column whose name equals name ignoring case, else -1
 // (THD_datatable_colindex on the shared record).
 int THD_datatable_colindex(const THD_datatable *t, const char *name);
-void THD_datatable_print(const THD_datatable *t, FILE *fp);
 void THD_datatable_free(THD_datatable *t);
 
 }  // namespace dravik_tbl
