@@ -125,4 +125,17 @@ expect_fail "Dravik: -nnull 2147483647 with 3 subjects needs 24.000 GiB" $R -pre
 expect_fail "Dravik: cannot build temporal shifts" $R -prefix res2.nii -temporal_null shift -nnull 20 -min_shift 4
 expect_fail "Dravik: condition contrast 'A' vs 'B' does not name two table levels" $R -prefix res2.nii -condition_contrast A B
 [ -e res2.nii ] && { echo "FAILED: a refused run wrote output"; fail=1; }
+# more than 64 groups: an edge run refuses its workers, an amplitude-only run its arrays
+/usr/bin/python3 -c "
+import nibabel as nib, numpy as np
+g = np.random.default_rng(1)
+at = np.array([1, 2, 3], np.int16).reshape(3, 1, 1)
+nib.save(nib.Nifti1Image(at, np.eye(4)), 'g_atlas.nii')
+rows = ['Subj Group InputFile']
+for s in range(195):
+    nib.save(nib.Nifti1Image(g.standard_normal((3, 1, 1, 12)).astype(np.float32), np.eye(4)), 'g%d.nii' % s)
+    rows.append('sub%d g%d g%d.nii' % (s, s // 3, s))
+open('g65.txt', 'w').write('\\n'.join(rows) + '\\n')"
+expect_fail "Dravik: cannot allocate amplitude arrays" -dataTableFile g65.txt -atlas g_atlas.nii -edges_rss -prefix g1 -quiet
+expect_fail "Dravik: cannot allocate edge workers (or more than 64 groups)" -dataTableFile g65.txt -atlas g_atlas.nii -edges -edges_events 0.2 -prefix g2 -quiet
 exit $fail

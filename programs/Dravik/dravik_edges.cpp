@@ -460,6 +460,7 @@ void write_frames(const edge_run &x, const frame_results &fr) {
 }
 
 void frame_outputs(edge_run &x) {
+  if (x.G > 64) ERROR_exit("Dravik: cannot allocate amplitude arrays");
   frame_results fr;
   const size_t ncg = size_t(x.nc) * x.G;
   fr.risc.assign(ncg, 0.0f);
@@ -477,7 +478,6 @@ void frame_outputs(edge_run &x) {
 void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inputs &in) {
   ENTRY("isc_edge_analysis");
   const isc_edge_options &eo = cfg.edge;
-  if (d.ng > 64) ERROR_exit("Dravik: cannot allocate edge workers (or more than 64 groups)");
   edge_run x(cfg, d, in);
   x.ns = d.n;
   x.nc = d.nc;
@@ -493,7 +493,7 @@ void isc_edge_analysis(const isc_config &cfg, const isc_design &d, const isc_inp
     x.gsize.push_back(int(d.members[g].size()));
     x.glist.push_back(d.members[g].data());
   }
-  if (isc_workspace_init(&x.ws, x.ns, std::max(x.Tp, 1), cfg.correlation == 2) != 0)
+  if ((eo.edges && x.G > 64) || isc_workspace_init(&x.ws, x.ns, std::max(x.Tp, 1), cfg.correlation == 2) != 0)
     ERROR_exit("Dravik: cannot allocate edge workers (or more than 64 groups)");
   if (eo.edges) edge_outputs(x);
   if (eo.rss || eo.events) frame_outputs(x);
