@@ -18,6 +18,8 @@ int trdm_compare_string(const std::string &a, const std::string &b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+int trdm_compare_int(int a, int b) { return a < b ? -1 : a > b ? 1 : 0; }
+
 std::string trdm_file_label(const std::string &name) {
   std::string out = name;
   for (char &c : out) {
@@ -139,7 +141,7 @@ void trdm_read_neighborhoods(const char *path, const trdm_feature_axis &fx, trdm
     m.push_back(f);
   }
   for (int k = 0; k < nb.n; k++) {
-    std::sort(nb.members[k].begin(), nb.members[k].end());
+    std::sort(nb.members[k].begin(), nb.members[k].end(), [](int a, int b) { return trdm_compare_int(a, b) < 0; });
     std::string lk = trdm_file_label(nb.name[k]);
     for (int j = 0; j < k; j++)
       if (trdm_file_label(nb.name[j]) == lk)

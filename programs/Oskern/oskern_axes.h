@@ -28,6 +28,8 @@ struct trdm_neighborhoods {
 
 // Byte-by-byte comparison of unsigned bytes (negative, 0, positive).
 int trdm_compare_string(const std::string &a, const std::string &b);
+// Ascending order of feature indices (negative, 0, positive).
+int trdm_compare_int(int a, int b);
 
 // Every byte that is not an ASCII letter, digit, '-' or '_' becomes '_'.
 std::string trdm_file_label(const std::string &name);
