@@ -26,6 +26,7 @@ need 2 labels after -cond_labels|-conditions 2 -cond_labels a
 need 2 labels after -cond_labels|-conditions 2 -cond_labels a -b
 -conditions must precede -input|-input s0_a.nii
 too many -input lists for -conditions 1|-conditions 1 -input $A -input $B
+too many -input lists for -conditions 2|-conditions 3 -input $A -conditions 2 -input $B -input $A
 need datasets after -input|-conditions 1 -input -prefix x.nii
 -input: wildcard 'nomatch*.nii' matched no files|-conditions 1 -input 'nomatch*.nii'
 need 2 arguments after -contrast|$P2 -contrast 1
@@ -70,8 +71,9 @@ contrast a a uses the same condition twice|$P2 -cond_labels a b -contrast a a -p
 EOT
 echo "option table done"
 
-# A second -conditions starts the per-condition lists afresh.
-"$BIN" -conditions 3 -input $A -conditions 2 -input $A -input $B -contrast 2 1 -prefix two_cond.nii > tc.log 2>&1 ||
+# A second -conditions makes fresh per-condition lists and keeps the count
+# of lists given so far (the table above: a list before it counts).
+"$BIN" -conditions 3 -conditions 2 -input $A -input $B -contrast 2 1 -prefix two_cond.nii > tc.log 2>&1 ||
   { echo "FAIL second -conditions"; cat tc.log; fail=1; }
 
 # Help: usage, build notice and compile date on standard output, status 0.

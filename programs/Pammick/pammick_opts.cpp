@@ -89,7 +89,6 @@ void set_conditions(void *ctx, ORNU_option_value &v) {
   opts.lists.assign(opts.nconds, std::vector<std::string>());
   opts.counts.assign(opts.nconds, 0);
   opts.offsets.assign(opts.nconds, 0);
-  opts.ninputs = 0;  // the earlier lists went with the old arrays
 }
 
 void set_labels(void *ctx, ORNU_option_value &v) {
