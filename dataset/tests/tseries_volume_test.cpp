@@ -39,7 +39,10 @@ TEST(TseriesNbhd, GatherMaskAndCentre) {
   EXPECT_EQ(mri_nbhd_values_at(im.get(), mask.data(), 1, 1, 0, &cl, vals), 3);
   mri_nbhd_allow_unmasked_center(0);
   int ind[5];
-  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, -1, 1, 0, &cl, ind), 1);  // linear index 9 passes
+  // a centre off the grid is refused on each axis, though (-1, 1, 0) has the linear index 9
+  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, -1, 1, 0, &cl, ind), 0);
+  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, 10, 0, 0, &cl, ind), 0);
+  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, 0, 1, 0, &cl, ind), 3);
   EXPECT_EQ(ind[0], 10);
   EXPECT_EQ(mri_load_nbhd_indices<TestCluster>(10, 4, 1, nullptr, 1, 1, 0, &cl, nullptr), -1);
   MRI_IMARR *pair = mri_get_indexed_nbhd(im.get(), nullptr, 1, 1, 0, &cl);
