@@ -129,7 +129,11 @@ void set_mask_vals(uint8_t *work, const int_list *region, uint8_t val) {
 
 int THD_mask_fill_holes(int nx, int ny, int nz, uint8_t *mmm, const int *dirs, int verb) {
   ENTRY("THD_mask_fill_holes");
-  if (mmm == nullptr || nx < 1 || ny < 1 || nz < 1) RETURN(-1);
+  if (mmm == nullptr) RETURN(-1);
+  if (nx < 1 || ny < 1 || nz < 1) {
+    ERROR_message("FCS: invalid inputs");
+    RETURN(-1);
+  }
   const int64_t nvox = (int64_t)nx * ny * nz;
   if (nvox > 2147483647LL) RETURN(-1);  // voxel lists hold int indices
   if (verb > 1) INFO_message("filling holes");

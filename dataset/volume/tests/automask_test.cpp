@@ -193,6 +193,12 @@ TEST(TseriesFill, GapsAndHoles) {
   const int dirs[3] = {1, 1, 0};
   EXPECT_EQ(THD_mask_fill_holes(n, n, n, tube.data(), dirs, 0), 9 * n);
   EXPECT_EQ(THD_mask_fill_holes(n, n, n, tube3.data(), nullptr, 0), 0);
+  // a size below 1 is refused with the search's message
+  for (int bad : {0, -2}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(THD_mask_fill_holes(n, bad, n, tube3.data(), nullptr, 0), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("FCS: invalid inputs"), std::string::npos) << bad;
+  }
 }
 
 TEST(TseriesAutomask, EllipsoidInNoiseWithCavity) {
