@@ -45,8 +45,8 @@ THD_3DIM_DATASET *THD_masked_copy_dataset(THD_3DIM_DATASET *dset, const uint8_t 
   }
   THD_3DIM_DATASET *e = EDIT_empty_copy(dset);
   THD_copy_history_note(dset, e);
-  EDIT_dset_items(e, EKV_malloc_type, 2, EKV_prefix, prefix != nullptr ? prefix : "masked", EKV_label1,
-                  prefix != nullptr ? prefix : "masked", EKV_datum_all, DSET_BRICK_TYPE(dset, 0), EKV_none);
+  EDIT_dset_items(e, EKV_malloc_type, 2, EKV_prefix, prefix, EKV_label1, prefix, EKV_datum_all,
+                  DSET_BRICK_TYPE(dset, 0), EKV_none);
   const int64_t n = DSET_NVOX(dset);
   for (int k = 0; k < nvals; ++k) {
     MRI_IMAGE *b = DSET_BRICK(dset, k);

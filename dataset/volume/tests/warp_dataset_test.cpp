@@ -233,6 +233,16 @@ TEST(MaskedCopy, KeepsMaskedValuesAndFactor) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_masked_copy_dataset(in.get(), nullptr, "m"), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("missing dataset or mask"), std::string::npos);
+  // a null prefix is passed on: the editor refuses it and the copy keeps the
+  // empty copy's names, with the masked values and each sub-brick's kind
+  testing::internal::CaptureStderr();
+  DsetPtr unnamed(THD_masked_copy_dataset(in.get(), mask.data(), nullptr));
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_NE(err.find("illegal new prefix"), std::string::npos) << err;
+  EXPECT_STRNE(DSET_PREFIX(unnamed.get()), "masked");
+  EXPECT_EQ(DSET_BRICK_TYPE(unnamed.get(), 0), MRI_short);
+  EXPECT_EQ(static_cast<int16_t *>(DSET_ARRAY(unnamed.get(), 0))[7], v[7]);
 }
 
 }  // namespace
