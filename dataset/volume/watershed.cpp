@@ -162,8 +162,10 @@ MRI_IMAGE *watershed_body(MRI_IMAGE *im, const int16_t *v, float prefac) {
     for (int n = 0; n < 9; ++n) fprintf(stderr, " %d", n < nact ? counts[n] : 0);
     fprintf(stderr, "\n");
   }
+  // rank(b): the size-ordered basin numbers sorted ascending, carrying their positions
   std::vector<int> rank(static_cast<size_t>(nact));
-  for (int p = 0; p < nact; ++p) rank[order[p]] = p;
+  for (int p = 0; p < nact; ++p) rank[p] = p;
+  qsort_intint(nact, order.data(), rank.data());
 
   MRI_IMAGE *out = mri_new_7D_generic(im->nx, im->ny, im->nz, im->nt, im->nu, im->nv, im->nw, MRI_short, 1);
   mri_copy_aux(out, im);
