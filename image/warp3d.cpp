@@ -323,8 +323,7 @@ MRI_IMAGE *mri_warp3D_to_size(MRI_IMAGE *im, int nxnew, int nynew, int nznew) {
   for (int a = 0; a < 3; ++a) {
     if (nn[a] >= 1) continue;
     st[a] = std::max(st[(a + 1) % 3], st[(a + 2) % 3]);
-    nn[a] = static_cast<int>(std::nearbyint(static_cast<float>(nin[a]) / st[a]));
-    if (nn[a] < 1) nn[a] = 1;
+    nn[a] = static_cast<int>(std::nearbyint(static_cast<float>(nin[a]) / st[a]));  // below 1: the input's size
   }
   warp3d_settings &s = settings();
   s.sx = st[0];

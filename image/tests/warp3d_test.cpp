@@ -270,6 +270,12 @@ TEST(Warp3D, ResamplingToSizeDerivesMissingAxes) {
   EXPECT_FLOAT_EQ(x, 1.0f);
   EXPECT_FLOAT_EQ(y, 2.0f);
   EXPECT_FLOAT_EQ(z, 3.0f);
+  // a derived size of 0 stands for the input's size: a 2-slice input scaled by 8 keeps nz 2
+  image_ptr thin(mri_new_3D(16, 16, 2, MRI_float));
+  image_ptr t(mri_warp3D_to_size(thin.get(), 2, 0, 0));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ny, 2);
+  EXPECT_EQ(t->nz, 2);
 }
 
 }  // namespace
