@@ -158,7 +158,7 @@ int fir_blurz(int m, const float *wt, int nx, int ny, int nz, float *vol) {
 int FIR_blur_volume_3d(int nx, int ny, int nz, float dx, float dy, float dz, float *vol, float sx, float sy, float sz) {
   ENTRY("FIR_blur_volume_3d");
   double fac = ORNU_numenv("ORNU_BLUR_FIRFAC");
-  if (!(fac >= 2.0) || !std::isfinite(fac)) fac = 2.5;
+  if (!(fac >= 2.0)) fac = 2.5;  // NaN too; an infinite factor reaches the clamp of the half-width to n/2
   if (vol == nullptr) return 1;
   if (!(sx > 0.0f) && !(sy > 0.0f) && !(sz > 0.0f)) return 1;
   // Bad sizes, non-finite sigmas or spacings, and non-finite voxels are refused with a message: a blur of

@@ -152,6 +152,16 @@ TEST(GaussianBlurFir, EdgeRulesAndNoOps) {
   EXPECT_EQ(FIR_blur_volume_3d(4, 1, 1, 1, 1, 1, ok.data(), INFINITY, 1, 1), 0);
   EXPECT_EQ(FIR_blur_volume_3d(4, 1, 1, 1, 1, 1, nullptr, 1, 1, 1), 1);
   EXPECT_EQ(ok[0], 1.0f);
+  // an infinite ORNU_BLUR_FIRFAC takes the half-width n/2, as a huge finite one does
+  std::vector<float> big(9, 0.0f), inf(9, 0.0f);
+  big[2] = inf[2] = 1.0f;
+  setenv("ORNU_BLUR_FIRFAC", "1e9", 1);
+  ASSERT_EQ(FIR_blur_volume_3d(9, 1, 1, 1, 1, 1, big.data(), 1.0f, 0, 0), 1);
+  setenv("ORNU_BLUR_FIRFAC", "inf", 1);
+  ASSERT_EQ(FIR_blur_volume_3d(9, 1, 1, 1, 1, 1, inf.data(), 1.0f, 0, 0), 1);
+  unsetenv("ORNU_BLUR_FIRFAC");
+  EXPECT_EQ(big, inf);
+  EXPECT_GT(inf[6], 0.0f);  // four voxels away: beyond the 2.5-sigma half-width of 3
 }
 
 // FFT passes (direct convolution switched off) against scipy's Gaussian
