@@ -237,10 +237,6 @@ THD_3DIM_DATASET *r_new_resam_dset_bound(THD_3DIM_DATASET *din, THD_3DIM_DATASET
     fprintf(stderr, "ERROR: <%s> - invalid resample mode of %d\n", kModule, resam);
     RETURN(nullptr);
   }
-  if (bound_type < RESAM_BOUND_FOV || bound_type > RESAM_BOUND_CENT) {
-    fprintf(stderr, "ERROR: <%s> - invalid bound type %d\n", kModule, bound_type);
-    RETURN(nullptr);
-  }
   bool reorient = false, regrid = false;
   char orient[4] = {0, 0, 0, 0};
   const char *ostr = orient_in;

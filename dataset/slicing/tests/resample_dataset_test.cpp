@@ -242,7 +242,12 @@ TEST(Resample, BadRequestsFailWithAMessage) {
   for (const Case &c : bad)
     EXPECT_EQ(r_new_resam_dset(in.get(), nullptr, c.d[0], c.d[1], c.d[2], c.orient, c.mode, nullptr, 1, 0), nullptr);
   EXPECT_EQ(r_new_resam_dset(nullptr, nullptr, 0, 0, 0, nullptr, 0, nullptr, 0, 0), nullptr);
-  EXPECT_EQ(r_new_resam_dset_bound(in.get(), nullptr, 1, 1, 1, nullptr, 0, nullptr, 0, 0, 7), nullptr);
+  // any other bound type is the field of view
+  DsetPtr b7(r_new_resam_dset_bound(in.get(), nullptr, 1, 1, 1, nullptr, 0, nullptr, 0, 0, 7));
+  DsetPtr b0(r_new_resam_dset_bound(in.get(), nullptr, 1, 1, 1, nullptr, 0, nullptr, 0, 0, RESAM_BOUND_FOV));
+  ASSERT_TRUE(b7 && b0);
+  EXPECT_EQ(b7->daxes->nxx, b0->daxes->nxx);
+  EXPECT_EQ(b7->daxes->xxorg, b0->daxes->xxorg);
   EXPECT_EQ(r_fill_resampled_data_brick(in.get(), 0), -1);  // already in memory
 
   // a warp parent whose sub-brick has another datum kind is refused
