@@ -97,6 +97,7 @@ MRI_IMAGE *mri_read(const char *fname) {
     im = nullptr;
     swap = 0;
     for (const SizeRule &r : kSizeRules) {
+      // the whole size: the low 32 bits of a file over 4 GiB could match a small image's and read it as one
       if (len == r.size) {
         im = mri_new(r.n, r.n, r.kind);
         offset = len - r.base;
@@ -112,15 +113,9 @@ MRI_IMAGE *mri_read(const char *fname) {
     offset = off;
   }
   if (im == nullptr) {
-    // A file that starts with the PPM magic can never be a text table: read
-    // it as PPM first, so that the table reader's complaint is not printed
-    // for a good picture.
-    rewind(fp);
-    const bool ppm_magic = getc(fp) == 'P' && getc(fp) == '6';
     fclose(fp);
-    if (ppm_magic) im = mri_read_ppm(fname);
-    if (im == nullptr) im = mri_read_ascii(fname);
-    if (im == nullptr && !ppm_magic) im = mri_read_ppm(fname);
+    im = mri_read_ascii(fname);
+    if (im == nullptr) im = mri_read_ppm(fname);
     if (im == nullptr) im = mri_read_stuff(fname);
     if (im == nullptr) {
       ERROR_message("mri_read: do not recognize image file %s", fname);

@@ -184,6 +184,14 @@ TEST_F(ReadByName, DispatchCases) {
     if (r != nullptr) mri_imarr_destroy(r);
     EXPECT_NE(err.find(n), std::string::npos) << err;
   }
+  // a PPM picture is read after the text-table reader has refused it
+  testing::internal::CaptureStderr();
+  MRI_IMAGE *ppm = mri_read(dir_.write("pic.ppm", "P6 2 1 255\nabcdef").c_str());
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(ppm, nullptr);
+  EXPECT_EQ(ppm->kind, MRI_rgb);
+  EXPECT_EQ(ppm->nx, 2);
+  mri_free(ppm);
   EXPECT_EQ(mri_read(nullptr), nullptr);
   EXPECT_EQ(mri_read(""), nullptr);
   EXPECT_EQ(mri_read_file(nullptr), nullptr);
