@@ -1,6 +1,5 @@
 #include "image/files/delayed_images.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "image/files/read_by_name.h"
 #include "image/files/scanner_images.h"
 #include "image/mri_swap.h"
+#include "runtime/file_system.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -26,12 +26,6 @@ std::string sized_name(const char *n) {
   std::string out = r != nullptr ? r : n;
   std::free(r);
   return out;
-}
-
-long long file_size(const char *name) {
-  struct stat st;
-  if (stat(name, &st) != 0) return 0;
-  return static_cast<long long>(st.st_size);
 }
 
 bool has(const std::string &s, const char *part) { return s.find(part) != std::string::npos; }
@@ -53,7 +47,7 @@ MRI_IMARR *mri_read_3D_delay(const char *spec) {
       RETURN(nullptr);
     }
     std::fclose(fp);
-    const long long L = file_size(sp.fname);
+    const long long L = THD_filesize(sp.fname);
     const long long D = block * sp.nz;
     hglobal = sp.hglobal;
     if (hglobal == -1 || hglobal + sp.himage < 0) hglobal = (L - D > 0) ? L - D : 0;

@@ -1,6 +1,5 @@
 #include "image/files/mri_read_3D.h"
 
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
@@ -40,12 +40,6 @@ const char *take_ints(const char *p, int *vals, int n) {
     p = end + 1;
   }
   return p;
-}
-
-long long file_size(const char *name) {
-  struct stat st;
-  if (stat(name, &st) != 0) return 0;
-  return static_cast<long long>(st.st_size);
 }
 
 std::string image_name(const char *fname, int nz, int k, bool always_index) {
@@ -159,7 +153,7 @@ MRI_IMARR *mri_read_3D(const char *spec) {
     mri_imarr_destroy(arr);
     RETURN(nullptr);
   }
-  const long long L = file_size(sp.fname);
+  const long long L = THD_filesize(sp.fname);
   // Image sizes in 64 bits: a large specification must not wrap around.
   const long long npix = static_cast<long long>(sp.nx) * sp.ny;
   const long long block = sp.himage + npix * sp.nbytes;
