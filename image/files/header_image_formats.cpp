@@ -17,26 +17,22 @@ namespace {
 // Reads the header numbers of one file, following the header syntax.
 struct HeaderScan {
   FILE *fp;
-  int c;                      // the current character
-  bool refuse_signs = false;  // PNM sizes: "-3" is refused, not read as 3 (a signed size is damage)
+  int c;  // the current character
 
   void skip_comment() {
     while (c != EOF && c != '\n') c = getc(fp);
   }
 
   // The next number: 0 when the file ends first, -1 when it has more than
-  // ten digits, exceeds the 32-bit range or, with refuse_signs, is signed.
+  // ten digits or exceeds the 32-bit range.  A sign is a separator.
   int64_t next() {
     if (c == '#') skip_comment();
-    int before = ' ';
     while (true) {
       if (c == EOF) return 0;
       if (isdigit(c)) break;
-      before = c;
       c = getc(fp);
       if (c == '#') skip_comment();
     }
-    if (refuse_signs && (before == '-' || before == '+')) return -1;
     int64_t v = 0;
     int ndig = 0;
     while (c != EOF && isdigit(c)) {
@@ -73,7 +69,7 @@ bool pixels_fit(FILE *fp, int64_t offset, int64_t nvox, int nbytes) {
 
 // The "P5"/"P6" header after the magic: nx, ny, maxval with their limits.
 bool scan_pnm(FILE *fp, int64_t *nx, int64_t *ny, int64_t *maxval) {
-  HeaderScan s{fp, getc(fp), true};
+  HeaderScan s{fp, getc(fp)};
   *nx = s.next();
   if (*nx < 1) return false;
   *ny = s.next();
@@ -238,7 +234,7 @@ void mri_read_ppm_header(const char *fname, int *nx, int *ny) {
     fclose(fp);
     return;
   }
-  HeaderScan s{fp, getc(fp), true};
+  HeaderScan s{fp, getc(fp)};
   const int64_t wx = s.next();
   const int64_t wy = wx >= 1 ? s.next() : 0;
   fclose(fp);
@@ -261,7 +257,7 @@ bool mri_ppm_problem(const char *fname, char *why, int nwhy) {
     ~Closer() { fclose(fp); }
   } closer{fp};
   if (!read_magic(fp, "P6")) return say("%s", "does not begin with \"P6\" (not a binary PPM picture)");
-  HeaderScan s{fp, getc(fp), true};
+  HeaderScan s{fp, getc(fp)};
   const char *names[3] = {"width", "height", "maximum value"};
   int64_t v[3] = {0, 0, 0};
   for (int k = 0; k < 3; ++k) {

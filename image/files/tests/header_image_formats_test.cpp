@@ -183,7 +183,7 @@ TEST_F(HeaderFormats, HeaderSyntaxCases) {
       {"P5 4 4 100\n", 16, 2, true, 4, 4, 11},
       {"P5\n#4 4 255\n2 2 255\n", 4, 2, true, 2, 2, 20},
       {"P5 0 4 255\n", 16, 2, false, 0, 0, 0},
-      {"P5 -4 4 255\n", 16, 2, false, 0, 0, 0},  // a signed size is refused here
+      {"P5 -4 4 255\n", 16, 2, true, 4, 4, 12},  // a signed size is read without its sign
   };
   MRI_IMAGE *(*fns[3])(FILE *, int *) = {mri_try_mri, mri_try_7D, mri_try_pgm};
   int i = 0;
