@@ -73,22 +73,15 @@ MRI_IMARR *read_analyze(const char *hname, bool three_d) {
   const size_t len = strlen(hname);
   if (len <= 4) return nullptr;
   const char *tail = hname + len - 3;
-  // Upper-case header names (ANAT.HDR with ANAT.IMG) are read too: the
-  // reader by file name sends ".HDR" names here, and refusing them would
-  // leave such a file set unreadable.
-  const bool lower = strcmp(tail, "hdr") == 0;
-  if (!lower && strcmp(tail, "HDR") != 0) return nullptr;
+  if (strcmp(tail, "hdr") != 0) return nullptr;
   std::string iname(hname, len - 3);
-  iname += lower ? "img" : "IMG";
+  iname += "img";
 
   analyze75_header h;
   int swapped = 0, open_failed = 0;
   if (!analyze75_read_header(hname, &h, &swapped, &open_failed)) {
-    if (open_failed)
-      ERROR_message("%s: couldn't open file %s", rname, hname);
-    else
-      ERROR_message("%s: ANALYZE header %s is shorter than 348 bytes", rname, hname);
-    return nullptr;
+    if (open_failed) ERROR_message("%s: couldn't open file %s", rname, hname);
+    return nullptr;  // a header shorter than 348 bytes is refused silently, as dim[0] = 0 is
   }
   if (h.dim[0] == 0) return nullptr;
 
@@ -132,8 +125,8 @@ MRI_IMARR *read_analyze(const char *hname, bool three_d) {
     nt = (h.dim[0] == 2 || h.dim[0] == 3) ? 1 : h.dim[4];
     if (nt < 2) nt = 1;
   } else {
-    // A negative length counts as 1 (so two negative lengths never make a
-    // positive count).
+    // A length below 1 counts as 1: as a factor, dim = {4, 64, 64, 20, 0} would keep 1 of 20 slices
+    // (lost data), and two negative lengths would make a positive count.
     const int64_t d3 = h.dim[3] < 1 ? 1 : h.dim[3], d4 = h.dim[4] < 1 ? 1 : h.dim[4];
     nz = h.dim[0] == 2 ? 1 : h.dim[0] == 3 ? d3 : d3 * d4;
     if (nz < 2) nz = 1;

@@ -136,13 +136,10 @@ TEST_F(Analyze, FourDimensionsAndTheDispatcher) {
   EXPECT_EQ(all_bytes(one), want.substr(0, 128));
   mri_imarr_destroy(one);
 
-  // Upper-case pairs read too; mixed case does not.
+  // Only a name ending exactly in "hdr" is a header: upper and mixed case are not.
   dir_->write("UP.HDR", raw("i2le.hdr"));
   dir_->write("UP.IMG", raw("i2le.img"));
-  MRI_IMARR *up = mri_read_file(path("UP.HDR").c_str());
-  ASSERT_NE(up, nullptr);
-  EXPECT_EQ(all_bytes(up), raw("i2.raw"));
-  mri_imarr_destroy(up);
+  EXPECT_EQ(mri_read_analyze75(path("UP.HDR").c_str()), nullptr);
   dir_->write("mix.Hdr", raw("i2le.hdr"));
   EXPECT_EQ(mri_read_analyze75(path("mix.Hdr").c_str()), nullptr);
   EXPECT_EQ(mri_read_analyze75("a.hdr"), nullptr);  // four characters
@@ -224,7 +221,6 @@ TEST_F(Analyze, BadPairsAreRefusedWithTheFileNamed) {
     const char *msg;
   } cases[] = {
       {"short.hdr", "is 119 bytes long but must be at least 120 bytes long"},
-      {"cut.hdr", "shorter than 348 bytes"},
       {"bin.hdr", "Unknown ANALYZE datatype=1 (binary)"},
       {"odd.hdr", "Unknown ANALYZE datatype=99 (unknown)"},
       {"lone.hdr", "Can't find ANALYZE file"},
@@ -241,6 +237,10 @@ TEST_F(Analyze, BadPairsAreRefusedWithTheFileNamed) {
     const std::string stem = path(c.name).substr(0, path(c.name).size() - 4);  // header or pixel file
     EXPECT_NE(err.find(stem), std::string::npos) << err;
   }
+  // A header shorter than 348 bytes is refused silently.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_read_analyze75(path("cut.hdr").c_str()), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   // Zero, negative and one-pixel lengths: silently not an image here; the
   // dispatcher then reports the file as not recognised.
   for (int16_t nx : {0, -64, 1}) {
