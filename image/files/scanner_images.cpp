@@ -133,10 +133,7 @@ MRI_IMARR *mri_read_siemens(const char *hname) {
   const bool got = std::fseek(fp, static_cast<long>(kSiemensDataOffset), SEEK_SET) == 0 &&
                    std::fread(mosaic.data(), 2, mosaic.size(), fp) == mosaic.size();
   std::fclose(fp);
-  if (!got) {
-    ERROR_message("mri_read_siemens: can't read the image data of %s", hname);
-    RETURN(nullptr);
-  }
+  if (!got) RETURN(nullptr);  // a short read would give zero tiles as images
   if (swap) swap_2byte_array(static_cast<int>(mosaic.size()), mosaic.data());
 
   const int n_tiles = k * k;
