@@ -160,7 +160,7 @@ bool line_as_floats(char *line, std::vector<float> &vals, bool &text) {
 // Returns the values row after row (nc per row) or false after a message.
 template <typename T, typename Parse>
 bool read_rows(FILE *fp, const char *path, const char *who, MessageCounts &mc, Parse parse, std::vector<T> &rows,
-               size_t &nc, int &nr, bool &nothing) {
+               size_t &nc, int &nr, bool &nothing, bool (*first_line_ok)(size_t nc) = nullptr) {
   std::vector<char> buf(kLineSize, '\0');
   mri_1D_read_line(nullptr, 0, nullptr);
   std::vector<T> vals;
@@ -180,6 +180,7 @@ bool read_rows(FILE *fp, const char *path, const char *who, MessageCounts &mc, P
     return false;
   }
   nc = vals.size();
+  if (first_line_ok != nullptr && !first_line_ok(nc)) return false;
   std::rewind(fp);
   while ((line = mri_1D_read_line(buf.data(), kLineSize, fp)) != nullptr) {
     if (line[0] == '\0') break;
@@ -369,17 +370,18 @@ MRI_IMAGE *mri_read_complex_ascii(const char *path) {
   size_t nc = 0;
   int nr = 0;
   bool nothing = false;
-  const bool ok =
-      read_rows<float>(fp, path, "mri_read_complex_ascii", g_complex_msgs, line_as_floats, rows, nc, nr, nothing);
-  std::fclose(fp);
-  mri_1D_read_line(nullptr, 0, nullptr);
-  if (!ok) RETURN(nullptr);
-  if (nc % 2 != 0) {
+  auto even_columns = [](size_t n) {  // decided on the first line
+    if (n % 2 == 0) return true;
     std::fprintf(stderr,
                  "\n*** File does not have even number of columns.\n"
                  "    That is a must for complex 1D files.\n");
-    RETURN(nullptr);
-  }
+    return false;
+  };
+  const bool ok = read_rows<float>(fp, path, "mri_read_complex_ascii", g_complex_msgs, line_as_floats, rows, nc, nr,
+                                   nothing, even_columns);
+  std::fclose(fp);
+  mri_1D_read_line(nullptr, 0, nullptr);
+  if (!ok) RETURN(nullptr);
   MRI_IMAGE *im = mri_new(static_cast<int>(nc / 2), nr, MRI_complex);
   std::memcpy(mri_complex_ptr(im), rows.data(), rows.size() * sizeof(float));
   mri_add_name(path, im);

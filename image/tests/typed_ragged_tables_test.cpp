@@ -97,10 +97,13 @@ TEST(ComplexTables, PairsOfColumns) {
   EXPECT_FLOAT_EQ(mri_complex_ptr(c1)[2].i, 4);
   mri_free(c1);
 
-  const std::string odd = dir.write("o.1D", "1 2 3\n");
+  // an odd first line is refused before the rows: a bad later row is not reached
+  const std::string odd = dir.write("o.1D", "1 2 3\n4 5\n");
   testing::internal::CaptureStderr();
   EXPECT_EQ(mri_read_complex_1D(odd.c_str()), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("even number of columns"), std::string::npos);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("even number of columns"), std::string::npos) << err;
+  EXPECT_EQ(err.find("data row"), std::string::npos) << err;
 }
 
 TEST(RaggedTables, FloatRowsTakeTheFillValue) {
