@@ -59,7 +59,7 @@ MRI_IMARR *mri_read_3D_delay(const char *spec) {
       RETURN(nullptr);
     }
     const long long last = hglobal + static_cast<long long>(sp.himage) * sp.nz + (sp.nz - 1) * npix * sp.nbytes;
-    if (last > 0xffffffffLL) {
+    if (last > 0xffffffffLL) {  // a 32-bit offset would wrap and read other bytes of the file as the image
       ERROR_message("mri_read_3D_delay: images of %s lie beyond the 4 GiB offset limit of delayed input", sp.fname);
       RETURN(nullptr);
     }
@@ -106,6 +106,7 @@ void mri_input_delay(MRI_IMAGE *im) {
     size_t got = 0;
     if (fseeko(fp, static_cast<off_t>(im->foffset), SEEK_SET) == 0) got = std::fread(buf, 1, nbytes, fp);
     std::fclose(fp);
+    // said aloud: a file that shrank since the image was specified would else come back as a whole image, partly 0
     if (got < nbytes)
       WARNING_message("mri_input_delay: file %s ended early: %lld of %lld bytes read, the rest is 0", im->fname,
                       static_cast<long long>(got), static_cast<long long>(nbytes));
