@@ -193,8 +193,6 @@ MRI_IMAGE *mri_read_stuff(const char *name) {
   char sink[4096];
   while (std::fread(sink, 1, sizeof sink, pp.out) > 0) {
   }
-  const int st = mri_program_finish(&pp);
-  if (im == nullptr && st != 0)
-    ERROR_message("mri_read_stuff: program %s failed on %s", table.path[which].c_str(), name);
+  (void)mri_program_finish(&pp);  // a failed converter gives null through the stream, its own messages shown
   RETURN(im);
 }
