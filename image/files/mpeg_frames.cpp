@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/files/converted_pictures.h"
+#include "image/files/header_image_formats.h"
 #include "image/mri_to_byte.h"
 #include "image/program_runner.h"
 #include "runtime/environ.h"
@@ -80,8 +81,6 @@ const char *usable_decoder(const char *name, const char *caller) {
   if (name == nullptr || *name == '\0' || THD_filesize(name) <= 0) return nullptr;
   DecoderSettings &s = settings();
   if (s.decoder.empty()) {
-    // Each failure is also named, not only given as the null or 0 result:
-    // a movie that yields nothing says why.
     ERROR_message("%s: can't decode %s: program mpegtoppm not found", caller, name);
     return nullptr;
   }
@@ -97,38 +96,25 @@ MRI_IMARR *mri_read_mpeg(const char *name) {
   const char *dec = usable_decoder(name, "mri_read_mpeg");
   if (dec == nullptr) RETURN(nullptr);
   FrameDirectory dir(settings().base);
-  if (!dir.ok()) {
-    // named, as the missing decoder is (above)
-    ERROR_message("mri_read_mpeg: can't make a frame directory under %s", settings().base.c_str());
-    RETURN(nullptr);
-  }
+  if (!dir.ok()) RETURN(nullptr);
   const std::string prefix = dir.prefix();
   const bool noisy = THD_filesize(name) >= 6666667;
   if (noisy) std::fprintf(stderr, "++ Decoding file %s", name);
-  const int st = mri_program_run({dec, "-prefix", prefix, name});
+  (void)mri_program_run({dec, "-prefix", prefix, name});  // the frames it wrote are what counts
   if (noisy) std::fprintf(stderr, ".\n");
-  // A decoder that stops half way still leaves the frames it wrote: they are
-  // read, and the stop is named.
-  if (st != 0) WARNING_message("mri_read_mpeg: decoder %s stopped on %s (status %d)", dec, name, st);
 
   MRI_IMARR *arr = mri_imarr_new();
   for (int i = 0;; ++i) {
     char num[32];
     std::snprintf(num, sizeof num, "%06d.ppm", i);
     const std::string frame = prefix + num;
-    FILE *fp = std::fopen(frame.c_str(), "rb");
-    if (fp == nullptr) break;
-    // Each frame is named after the movie and its number, not after its
-    // frame file, which is gone once read.
-    MRI_IMAGE *im = mri_read_pnm_stream(fp, (std::string(name) + "#" + std::to_string(i)).c_str());
-    std::fclose(fp);
+    if (access(frame.c_str(), F_OK) != 0) break;  // the frame after the last, without the reader's message
+    MRI_IMAGE *im = mri_read_ppm(frame.c_str());
     unlink(frame.c_str());
     if (im == nullptr) break;
     mri_imarr_add(arr, im);
   }
   if (arr->num == 0) {
-    // named, as the missing decoder is (above)
-    ERROR_message("mri_read_mpeg: no frames decoded from %s", name);
     mri_imarr_destroy(arr);
     RETURN(nullptr);
   }

@@ -141,7 +141,8 @@ if '-count' in a:
     open(prefix + 'COUNT', 'w').write('%d\n' % n)
 else:
     for i in range(n):
-        open('%s%06d.ppm' % (prefix, i), 'wb').write(b'P6\n3 2\n255\n' + bytes([10 * i + k for k in range(18)]))
+        cut = 17 if i == 1 and 'short' in open(movie).read() else 18
+        open('%s%06d.ppm' % (prefix, i), 'wb').write(b'P6\n3 2\n255\n' + bytes([10 * i + k for k in range(cut)]))
 if 'stop' in open(movie).read():
     sys.exit(3)
 )PY";
@@ -175,6 +176,9 @@ TEST_F(MovieFrames, FramesInOrderAndNothingLeftBehind) {
     EXPECT_EQ(im->ny, 2);
     EXPECT_EQ(mri_rgb_bytes(im)[17], 10 * i + 17);
   }
+  // each frame is named by its frame file
+  const std::string first = arr->imarr[0]->name;
+  EXPECT_EQ(first.substr(first.size() - 10), "000000.ppm") << first;
   mri_imarr_destroy(arr);
   EXPECT_TRUE(entries(dir_.file("tmp")).empty());
 }
@@ -187,19 +191,26 @@ TEST_F(MovieFrames, GreyFramesEmptyMoviesAndAMissingDecoder) {
   ASSERT_EQ(arr->num, 2);
   EXPECT_EQ(arr->imarr[1]->kind, MRI_byte);
   mri_imarr_destroy(arr);
-  // A decoder that stops with an error after two frames: both are read.
+  // A decoder that stops with an error after two frames: both are read, its status is not looked at.
   testing::internal::CaptureStderr();
   arr = mri_read_mpeg(dir_.write("s.mpg", "2\nstop\n").c_str());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("stopped on"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_NE(arr, nullptr);
   EXPECT_EQ(arr->num, 2);
+  mri_imarr_destroy(arr);
+  // A short frame ends the movie there.
+  testing::internal::CaptureStderr();
+  arr = mri_read_mpeg(dir_.write("c.mpg", "3\nshort\n").c_str());
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(arr, nullptr);
+  EXPECT_EQ(arr->num, 1);
   mri_imarr_destroy(arr);
   const std::string empty = dir_.write("e.mpg", "");
   EXPECT_EQ(mri_read_mpeg(empty.c_str()), nullptr);
   EXPECT_EQ(mri_imcount_mpeg(empty.c_str()), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(mri_read_mpeg(dir_.write("z.mpg", "0\n").c_str()), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("no frames decoded"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // nothing decoded: the null result alone
   EXPECT_TRUE(entries(dir_.file("tmp")).empty());
 }
 
