@@ -328,7 +328,7 @@ DCM_CONDITION DCM_CloseObject(DCM_OBJECT *handle) {
   DCM_CONDITION c = checkObject(handle, "DCM_CloseObject");
   if (c != DCM_OK) return c;
   DCM_ObjectRecord *o = *handle;
-  if (o->fileDescriptor >= 0) {
+  if (o->fileDescriptor > 0) {
     (void)close(o->fileDescriptor);
     if (DCM_debug_flag) fprintf(stderr, "DCM_CloseObject: Legal object and file closed\n");
   }
