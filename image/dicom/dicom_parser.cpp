@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/dicom/dicom_access.h"
 #include "image/dicom/dicom_dictionary.h"
 #include "image/dicom/dicom_dump.h"
 #include "runtime/trace.h"
@@ -689,15 +690,14 @@ DCM_CONDITION DCM_OpenFile(const char *name, unsigned long options, DCM_OBJECT *
     uint32_t toEnd = 0;
     bool found = false;
     if (c == DCM_OK) {
-      for (auto *gr = static_cast<DCM_GroupRecord *>(DCM_ListHead_first(small->groups)); gr != nullptr && !found;
-           gr = static_cast<DCM_GroupRecord *>(DCM_ListHead_next(small->groups)))
-        for (auto *it = static_cast<DCM_ElementItem *>(DCM_ListHead_first(gr->elements)); it != nullptr;
-             it = static_cast<DCM_ElementItem *>(DCM_ListHead_next(gr->elements)))
-          if (it->element.tag == 0x00080001 && it->element.length == 4 && it->element.value != nullptr) {
-            memcpy(&toEnd, it->element.value, 4);
-            found = true;
-            break;
-          }
+      DCM_ElementRecord e{};
+      e.tag = 0x00080001;
+      e.representation = DCM_UL;
+      e.length = sizeof toEnd;
+      e.value = &toEnd;
+      uint32_t got = 0;
+      uint64_t context = 0;
+      found = DCM_GetElementValue(&small, &e, &got, &context) == DCM_OK && got == sizeof toEnd;
     }
     if (small != nullptr) (void)DCM_CloseObject(&small);
     if (!found) RETURN(fail_open());

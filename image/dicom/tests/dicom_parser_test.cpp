@@ -386,6 +386,34 @@ TEST(DicomStreams, ImportStreamDecodesExplicitVRs) {
   (void)PopCondition(1);
 }
 
+// The length-to-end option: a 24-byte block whose (0008,0001) value gives
+// the length of the rest, which is then read as the object.
+TEST(DicomStreams, LengthToEndBlockGivesTheLengthOfTheRest) {
+  ornu_test::TempDir dir("dicom_lte");
+  // (the file holds at least the 132 bytes of a preamble)
+  const std::string rest =
+      le16(0x0008) + le16(0x0060) + "CS" + le16(2) + "MR" + le16(0x0008) + le16(0x0070) + "LO" + le16(100) +
+      std::string(100, 'x');
+  const std::string block = le16(0x0008) + le16(0x0001) + "UL" + le16(4) + le32(static_cast<uint32_t>(rest.size())) +
+                            le16(0x0008) + le16(0x0010) + "SH" + le16(4) + "abcd";
+  ASSERT_EQ(block.size(), 24u);
+  const std::string path = dir.write("lte.dcm", block + rest);
+  DCM_OBJECT obj = nullptr;
+  ASSERT_EQ(DCM_OpenFile(path.c_str(), DCM_EXPLICITLITTLEENDIAN | DCM_LENGTHTOEND, &obj), DCM_OK);
+  std::vector<std::string> got;
+  walk(obj, 0, got);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], "0|00080060|CS|2|32|MR");  // its value at byte 24 + 8
+  EXPECT_EQ(DCM_CloseObject(&obj), DCM_OK);
+  // a block without the length element fails the open
+  const std::string none = le16(0x0008) + le16(0x0002) + "UL" + le16(4) + le32(10) + le16(0x0008) + le16(0x0010) +
+                           "SH" + le16(4) + "abcd";
+  const std::string bad = dir.write("none.dcm", none + rest);
+  EXPECT_NE(DCM_OpenFile(bad.c_str(), DCM_EXPLICITLITTLEENDIAN | DCM_LENGTHTOEND, &obj), DCM_OK);
+  if (obj != nullptr) (void)DCM_CloseObject(&obj);
+  (void)PopCondition(1);
+}
+
 }  // namespace
 
 TEST(DicomHeaderText, PrintBufferGrowthLeavesTraceNotes) {
