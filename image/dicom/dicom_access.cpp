@@ -85,6 +85,14 @@ DCM_ElementItem *locateElement(DCM_OBJECT *object, uint32_t tag) {
   return nullptr;
 }
 
+// The routine a not-found message names for the text-list and sequence-list
+// lookups: "DCM_GetSequenceTag" when the element's group exists without
+// elements, else the routine that asked.
+static const char *missing_element_routine(DCM_OBJECT *object, uint32_t tag, const char *routine) {
+  DCM_GroupRecord *g = find_group(*object, static_cast<uint16_t>(tag >> 16));
+  return g != nullptr && first_of<DCM_ElementItem>(g->elements) == nullptr ? "DCM_GetSequenceTag" : routine;
+}
+
 void reverseWordBytes(uint64_t count, void *words) {
   unsigned char *p = static_cast<unsigned char *>(words);
   for (uint64_t i = 0; i < count; i++, p += 4) {
@@ -297,8 +305,7 @@ DCM_CONDITION DCM_GetElementValueList(DCM_OBJECT *object, uint32_t tag, uint64_t
   DCM_CONDITION c = checkObject(object, "DCM_GetElementValueList");
   if (c != DCM_OK) return c;
   DCM_ElementItem *it = locateElement(object, tag);
-  // the not-found message names this routine also when the group has no elements, not a sequence routine
-  if (it == nullptr) return not_found(tag, "DCM_GetElementValueList");
+  if (it == nullptr) return not_found(tag, missing_element_routine(object, tag, "DCM_GetElementValueList"));
   if (!DCM_IsString(it->element.representation))
     return PushCondition(DCM_ERR_UNEXPECTED_REPRESENTATION,
                          "DCM Routine %s expected %s representation for element %04x %04x", "DCM_GetElementValueList",
@@ -338,12 +345,12 @@ DCM_CONDITION DCM_GetElementValueList(DCM_OBJECT *object, uint32_t tag, uint64_t
 namespace {
 
 // The item list of a sequence element; a failure names the routine that asked.
-DCM_CONDITION sequence_list(DCM_OBJECT *object, uint32_t tag, DCM_ListHead **list, const char *routine) {
+DCM_CONDITION sequence_list(DCM_OBJECT *object, uint32_t tag, DCM_ListHead **list, const char *routine,
+                            bool name_empty_group = false) {
   DCM_CONDITION c = checkObject(object, routine);
   if (c != DCM_OK) return c;
   DCM_ElementItem *it = locateElement(object, tag);
-  // the not-found message names this routine also when the group has no elements, not a sequence routine
-  if (it == nullptr) return not_found(tag, routine);
+  if (it == nullptr) return not_found(tag, name_empty_group ? missing_element_routine(object, tag, routine) : routine);
   *list = static_cast<DCM_ListHead *>(it->element.value);
   return DCM_OK;
 }
@@ -351,7 +358,7 @@ DCM_CONDITION sequence_list(DCM_OBJECT *object, uint32_t tag, DCM_ListHead **lis
 }  // namespace
 
 DCM_CONDITION DCM_GetSequenceList(DCM_OBJECT *object, uint32_t tag, DCM_ListHead **list) {
-  return sequence_list(object, tag, list, "DCM_GetSequenceList");
+  return sequence_list(object, tag, list, "DCM_GetSequenceList", true);
 }
 
 DCM_CONDITION DCM_GetSequenceElement(DCM_OBJECT *object, uint32_t sequenceTag, DCM_ElementRecord *e) {

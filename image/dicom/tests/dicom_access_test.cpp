@@ -93,6 +93,26 @@ TEST(DicomAccess, ValuesInPiecesTextAndLists) {
   }
   (void)DCM_ListDestroy(&list);
   EXPECT_EQ(values, (std::vector<std::string>{"A", "B", "C"}));
+  // not found: a group that exists without elements names "DCM_GetSequenceTag"
+  ASSERT_EQ(add(&obj, 0x00200010, DCM_SH, "ab"), DCM_OK);
+  ASSERT_EQ(DCM_RemoveElement(&obj, 0x00200010), DCM_OK);
+  auto missing = [&](uint32_t tag, bool sequence) {
+    DCM_ListHead *l = DCM_ListCreate();
+    DCM_ListHead *items = nullptr;
+    const DCM_CONDITION c =
+        sequence ? DCM_GetSequenceList(&obj, tag, &items) : DCM_GetElementValueList(&obj, tag, at + 4, at, &l);
+    (void)DCM_ListDestroy(&l);
+    DCM_CONDITION code;
+    char text[200];
+    (void)PeekCondition(&code, text, sizeof text);
+    (void)PopCondition(1);
+    return c == DCM_ERR_ELEMENT_NOT_FOUND ? std::string(text) : std::string("found");
+  };
+  for (bool sequence : {false, true}) {
+    EXPECT_EQ(missing(0x00200011, sequence), "Requested element (20 11) not found in DCM_GetSequenceTag");
+    EXPECT_EQ(missing(0x00180089, sequence), std::string("Requested element (18 89) not found in ") +
+                                                 (sequence ? "DCM_GetSequenceList" : "DCM_GetElementValueList"));
+  }
 
   EXPECT_EQ(DCM_HasGroup(&obj, 0x0009), 1);
   EXPECT_EQ(DCM_HasGroup(&obj, 0x0010), 0);
