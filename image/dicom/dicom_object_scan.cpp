@@ -24,7 +24,7 @@ void copy_wanted(DCM_OBJECT *object, DCM_ElementItem *item, DCM_FlaggedElement *
     } else {
       PushCondition(DCM_ERR_FILE_ACCESS, "DCM failed to access file: %s in %s", (*object)->fileName,
                     "copyData (DCM internal)");
-      n = 0;
+      n = 0;  // a NUL at n would hand on n bytes of stale or half-read buffer as the text, with DCM_OK
     }
   }
   if (w->flagAddress != nullptr) *w->flagAddress |= w->flag;
