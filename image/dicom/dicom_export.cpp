@@ -159,13 +159,13 @@ DCM_CONDITION exportData(DCM_OBJECT *object, DCM_ElementItem *item, uint64_t fro
   for (uint32_t i = 0; i < count; i++) out[i] = from + i < stored ? src[from + i] : 0;
   const uint32_t vr = e->representation;
   const bool big = byteOrder != 1;
-  if (vr == DCM_AT && big) {
-    // stored as group << 16 | element in machine order: group, then element
+  if (vr == DCM_AT) {
+    // stored as group << 16 | element in machine order: group, then element, in the target order
     for (uint32_t i = 0; i + 4 <= count; i += 4) {
       uint32_t v;
       memcpy(&v, out + i, 4);
-      put16(out + i, v >> 16, 2);
-      put16(out + i + 2, v & 0xFFFF, 2);
+      put16(out + i, v >> 16, byteOrder);
+      put16(out + i + 2, v & 0xFFFF, byteOrder);
     }
   } else if ((vr == DCM_FL || vr == DCM_SL || vr == DCM_UL) && big) {
     for (uint32_t i = 0; i + 4 <= count; i += 4) std::swap(out[i], out[i + 3]), std::swap(out[i + 1], out[i + 2]);

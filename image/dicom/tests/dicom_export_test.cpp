@@ -66,6 +66,19 @@ TEST(DicomExport, HeaderFormsAndByteOrders) {
   ASSERT_EQ(DCM_ExportStream(&obj2, 4, buf, sizeof(buf), collect, &got), DCM_OK);
   EXPECT_EQ(got.first, std::string("\x29\x00\x10\x10OB\x00\x00\x04\x00\x00\x00\x01\x02\x03\x04", 16));
   (void)DCM_CloseObject(&obj2);
+  // AT values: group, then element, in the target order, little and big endian
+  const uint32_t at = 0x00280010;
+  DCM_OBJECT obj3 = nullptr;
+  ASSERT_EQ(DCM_CreateObject(&obj3, 0), DCM_OK);
+  ASSERT_EQ(add(obj3, 0x00209165, DCM_AT, &at, 4), DCM_OK);
+  for (unsigned long options : {2UL, 4UL, 5UL}) {
+    got = {};
+    ASSERT_EQ(DCM_ExportStream(&obj3, options, buf, sizeof(buf), collect, &got), DCM_OK);
+    const std::string value = got.first.substr(got.first.size() - 4);
+    EXPECT_EQ(value, options == 5 ? std::string("\x00\x28\x00\x10", 4) : std::string("\x28\x00\x10\x00", 4))
+        << options;
+  }
+  (void)DCM_CloseObject(&obj3);
   (void)DCM_CloseObject(&obj);
 }
 
