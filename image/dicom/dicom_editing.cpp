@@ -273,9 +273,10 @@ DCM_CONDITION DCM_CopyObject(DCM_OBJECT *src, DCM_OBJECT *dst) {
     return PushCondition(DCM_ERR_OBJECT_CREATE, "DCM failed to create object in %s", "DCM_CopyObject");
   }
   DCM_OBJECT copy = nullptr;
-  if (DCM_CreateObject(&copy, DCM_NOGROUPLENGTH) != DCM_OK) {
+  const DCM_CONDITION made = DCM_CreateObject(&copy, DCM_NOGROUPLENGTH);
+  if (made != DCM_OK) {  // its own conditions are pushed already
     *dst = nullptr;
-    return PushCondition(DCM_ERR_OBJECT_CREATE, "DCM failed to create object in %s", "DCM_CopyObject");
+    return made;
   }
   copy_elements(src, &copy);
   *dst = copy;
