@@ -79,8 +79,12 @@ void get_posns_from_elist(char **posns, char **tags, const char *text, int n) {
     if (my_getenv("ORNU_DICOM_USE_LAST_ELEMENT") != nullptr)
       dicom_globals.use_last_elem = ORNU_yesenv("ORNU_DICOM_USE_LAST_ELEMENT");
   }
-  if (n <= 0 || posns == nullptr) return;
   const int verb = dicom_globals.verb;
+  if (n <= 0) {
+    if (verb > 2) fprintf(stderr, "-- get_posns: set 0 of %d fields\n", n);
+    return;
+  }
+  if (posns == nullptr) return;
   int found = 0;
   for (int i = 0; i < n; i++) {
     posns[i] = nullptr;

@@ -62,8 +62,7 @@ int mri_imcount_dicom(char *fname) {
   const int64_t bpp = bits / 8;
   int n = 0;
   if (epos[9] != nullptr && read_int(epos[9], &n) && n != 0) {
-    // declared frames that the pixel data cannot hold are not readable
-    if (n > 0 && static_cast<int64_t>(n) * rows * bpp * cols > static_cast<int64_t>(plen)) return give(0);
+    // the declared frames are counted, whether or not the pixel data hold them (the count reads no pixels)
   } else {
     n = static_cast<int>(static_cast<int64_t>(plen) / (rows * bpp * cols));
   }

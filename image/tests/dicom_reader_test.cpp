@@ -228,7 +228,10 @@ TEST_F(DicomReader, DamagedFilesFailNamingTheFile) {
     if (arr != nullptr) mri_imarr_destroy(arr);
     EXPECT_NE(err.find(c.message), std::string::npos) << c.name << ": " << err;
     EXPECT_NE(err.find(f), std::string::npos) << c.name << ": " << err;
-    if (std::string(c.name) != "bad_mosaic_short.dcm") {
+    // the count reads no pixels: bad_frames.dcm counts its 1000 declared frames
+    if (std::string(c.name) == "bad_frames.dcm") {
+      EXPECT_EQ(mri_imcount_dicom(f.data()), 1000);
+    } else if (std::string(c.name) != "bad_mosaic_short.dcm") {
       EXPECT_EQ(mri_imcount_dicom(f.data()), 0) << c.name;
     }
   }
@@ -376,6 +379,18 @@ TEST(DicomSettings, EnvironmentAndLookup) {
   get_posns_from_elist(posns, tags, text, 1);
   EXPECT_EQ(strtol(dicom_value_text(posns[0]), nullptr, 10), 30);
   dicom_globals.use_last_elem = 0;
+  // at verb > 2 the count line is printed for an empty request too
+  const int verb = dicom_globals.verb;
+  dicom_globals.verb = 3;
+  for (int n : {2, 0}) {
+    ::testing::internal::CaptureStderr();
+    get_posns_from_elist(posns, tags, text, n);
+    const std::string line = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(line.find(n == 2 ? "-- get_posns: set 2 of 2 fields\n" : "-- get_posns: set 0 of 0 fields\n"),
+              std::string::npos)
+        << line;
+  }
+  dicom_globals.verb = verb;
 
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(dicom_globals_print(nullptr), 0);
