@@ -132,7 +132,8 @@ long long http_response_take_body(http_response *resp, size_t max_bytes) {
     resp->body_length = n;
     return static_cast<long long>(n);
   }
-  // decompressed in memory (no temporary file, no outside program), under the caller's size limit
+  // decompressed in memory under the caller's size limit: gzip of a temporary file would expand a hostile
+  // document without limit on disk and then read it whole into one allocation
   if (n > static_cast<size_t>(INT_MAX)) return -1;
   char *plain = nullptr;
   const int m = NI_gunzip_limited(start, static_cast<int>(n), &plain, max_bytes > 0 ? max_bytes : SIZE_MAX);
