@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "numeric/sort.h"
+#include "runtime/file_name_lists.h"
 
 namespace {
 
@@ -349,13 +350,4 @@ int compare_ubyte(const void* a, const void* b) { return cmp_asc_ne<unsigned cha
 int compare_double(const void* a, const void* b) { return cmp_asc_ne<double>(a, b); }
 int compare_float(const void* a, const void* b) { return cmp_asc_ne<float>(a, b); }
 
-int compare_string_ptr(const void* a, const void* b) {
-  const char* x = *static_cast<const char* const*>(a);
-  const char* y = *static_cast<const char* const*>(b);
-  if (x == nullptr && y == nullptr) return 0;
-  if (x == nullptr) return -1;
-  if (y == nullptr) return 1;
-  return std::strcmp(x, y);
-}
-
-int compare_path_names(const void* a, const void* b) { return compare_string_ptr(a, b); }
+int compare_string_ptr(const void* a, const void* b) { return compare_path_names(a, b); }

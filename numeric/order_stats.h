@@ -43,6 +43,5 @@ int compare_byte(const void* a, const void* b);
 int compare_ubyte(const void* a, const void* b);
 int compare_double(const void* a, const void* b);
 int compare_float(const void* a, const void* b);
-// Elements are pointers to text; a null pointer sorts first.
+// Elements are pointers to text; a null pointer sorts first (compare_path_names).
 int compare_string_ptr(const void* a, const void* b);
-int compare_path_names(const void* a, const void* b);

@@ -587,3 +587,12 @@ THD_STRING_LIST *THD_get_wildcard_filenames(const char *pattern) {
   KDX_file_expand_free(n, names);
   return sl;
 }
+
+int compare_path_names(const void *a, const void *b) {
+  const char *x = *static_cast<const char *const *>(a);
+  const char *y = *static_cast<const char *const *>(b);
+  if (x == nullptr && y == nullptr) return 0;
+  if (x == nullptr) return -1;
+  if (y == nullptr) return 1;
+  return std::strcmp(x, y);
+}

@@ -75,3 +75,7 @@ void KDX_glob_free(KDX_GLOB_RESULT *pglob);
 // 1 ascending, -1 descending; returns 0, or 1 (refused) for other values.
 int KDX_glob_set_sort(int dir);
 void KDX_glob_report_errors(int flag);
+
+// qsort order of path names: elements are pointers to text, compared byte by
+// byte (strcmp); a null pointer sorts first.
+int compare_path_names(const void *a, const void *b);

@@ -1,6 +1,5 @@
 #include "runtime/program_paths.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,10 +52,11 @@ bool ends_with(const std::string &s, const char *suf) {
 
 THD_STRING_LIST *sorted_list(std::vector<std::string> &names) {
   if (names.empty()) return nullptr;
-  std::sort(names.begin(), names.end(),
-            [](const std::string &a, const std::string &b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+  std::vector<const char *> ptrs;
+  for (const std::string &n : names) ptrs.push_back(n.c_str());
+  qsort(ptrs.data(), ptrs.size(), sizeof(const char *), compare_path_names);
   THD_STRING_LIST *sl = THD_new_string_list();
-  for (const std::string &n : names) THD_add_to_string_list(sl, n.c_str());
+  for (const char *n : ptrs) THD_add_to_string_list(sl, n);
   return sl;
 }
 
