@@ -45,10 +45,10 @@ int phelp_cmd(const char* prog, int style, char* cmd, char* tout, int verb) {
       ERROR_message("I hate myself for failing you with %d", style);
       return 0;
   }
-  // The temporary name is "/tmp/__sorvank.<unique>.txt" with its unique part
+  // The temporary name is "/tmp/__morvaxen.<unique>.txt" with its unique part
   // from mkstemps, so the file is made owner-only and exclusively.
   char name[128];
-  std::snprintf(name, sizeof name, "/tmp/__sorvank.XXXXXX.txt");
+  std::snprintf(name, sizeof name, "/tmp/%s.%s.txt", "__morvaxen", "XXXXXX");
   int fd = mkstemps(name, 4);
   if (fd < 0) {
     ERROR_message("Cannot create a temporary file for the help of %s", prog);
