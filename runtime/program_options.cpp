@@ -106,13 +106,17 @@ const long long kHelpLogCapBytes = 1000000;
 
 }  // namespace
 
-char* prog_help_text(const char* prog) {
+namespace {
+
+// The help text of prog; tname gets the name of the temporary file that
+// phelp_cmd made for it (the text itself is read through a pipe, so the file
+// is removed at once).
+char* help_text_named(const char* prog, std::string& tname) {
   if (!prog || !*prog) return nullptr;
-  // The help option comes from phelp_cmd (style 2: the plain help); the
-  // text is read through a pipe, so its temporary file is not needed.
   char opt[500], tout[128];
   if (!phelp_cmd(prog, 2, opt, tout, 0)) return nullptr;
   unlink(tout);
+  tname = tout;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
   pid_t pid = spawn_help(prog, opt, fds[1], fds[0]);
@@ -144,6 +148,13 @@ char* prog_help_text(const char* prog) {
   return strdup(text.c_str());
 }
 
+}  // namespace
+
+char* prog_help_text(const char* prog) {
+  std::string tname;
+  return help_text_named(prog, tname);
+}
+
 char** approx_str_sort_phelp(const char* prog, int textgiven, int* N_ws, const char* str,
                              unsigned char ci, float** sorted_score, STR_DIFF_WEIGHTS* Dw,
                              STR_DIFF** Dout, int verb, char join_breaks) {
@@ -156,14 +167,15 @@ char** approx_str_sort_phelp(const char* prog, int textgiven, int* N_ws, const c
   }
   if (textgiven)
     RETURN(approx_str_sort_tfile(prog, 1, N_ws, str, ci, sorted_score, Dw, Dout, verb, join_breaks));
-  char* help = prog_help_text(prog);
+  std::string tname;
+  char* help = help_text_named(prog, tname);
   if (!help) RETURN((char**)nullptr);
   char** out = approx_str_sort_tfile(help, 1, N_ws, str, ci, sorted_score, Dw, Dout, verb, join_breaks);
   std::free(help);
-  if (out && Dout && *Dout && N_ws) {
-    const char* tn = THD_trailname(prog, 0);
+  if (out && Dout && *Dout && N_ws) {  // each record's source: the temporary file's trailing name
+    const char* tn = THD_trailname(tname.c_str(), 0);
     for (int i = 0; i < *N_ws; ++i)
-      std::snprintf((*Dout)[i].source, sizeof((*Dout)[i].source), "%.31s", tn ? tn : prog);
+      std::snprintf((*Dout)[i].source, sizeof((*Dout)[i].source), "%.31s", tn ? tn : tname.c_str());
   }
   RETURN(out);
 }

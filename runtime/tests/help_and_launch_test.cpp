@@ -63,9 +63,20 @@ TEST(ProgramHelp, HelpTextOfAPackageProgram) {
   ASSERT_EQ(stat(tout, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // private, made exclusively
   const std::string tname = tout;
-  EXPECT_EQ(tname.rfind("/tmp/__sorvank.", 0), 0u) << tname;
+  EXPECT_EQ(tname.rfind("/tmp/__morvaxen.", 0), 0u) << tname;
   EXPECT_EQ(tname.substr(tname.size() - 4), ".txt") << tname;
   unlink(tout);
+  // help lines ranked against a word: each record's source is the temporary file's trailing name
+  int nw = 0;
+  STR_DIFF *D = nullptr;
+  char **ranked = approx_str_sort_phelp(pammick().c_str(), 0, &nw, "-prefx", 0, nullptr, nullptr, &D, 0, '\\');
+  ASSERT_NE(ranked, nullptr);
+  ASSERT_GT(nw, 0);
+  const std::string source = D[0].source;
+  EXPECT_EQ(source.rfind("__morvaxen.", 0), 0u) << source;
+  for (int i = 0; i < nw; i++) std::free(ranked[i]);
+  std::free(ranked);
+  std::free(D);
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(phelp(pammick().c_str(), 6, 0), nullptr);
