@@ -21,11 +21,9 @@ const char kNoEditor[] =
     "work.\n";
 const char kNoBrowser[] = "No Web browse defined.\nSet ORNU_WEB_BROWSER in your .ornurc for this option to work.\n";
 
-// The program's path: a name with a '/' names the file itself (when it is
-// an executable file), a bare name is looked up on the search path; "" when
-// not found.
+// The program's path on the search path (found by its trailing name); ""
+// when not found.
 std::string find_program(const char* prog) {
-  if (std::strchr(prog, '/')) return (THD_is_file(prog) && access(prog, X_OK) == 0) ? prog : "";
   const char* full = THD_find_executable(prog);
   return full ? full : "";
 }

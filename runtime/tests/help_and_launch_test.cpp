@@ -268,6 +268,12 @@ TEST(Launchers, HelpPageAddresses) {
   char* first = web_prog_help_link("ALL", 0);
   for (int i = 0; i < 9; ++i) (void)web_prog_help_link("ALL", 1);
   EXPECT_EQ(web_prog_help_link("ALL", 0), first);  // ten buffers in turn
+  // a program named by a path is looked up on the search path too: one outside it is not found
+  ornu_test::TempDir td("help_link");
+  const std::string tool = fake_viewer(td, "tool_off_the_path");
+  testing::internal::CaptureStderr();
+  EXPECT_STREQ(web_prog_help_link(tool.c_str(), 0), "");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not find executable " + tool + "."), std::string::npos);
   testing::internal::CaptureStderr();
   EXPECT_STREQ(web_prog_help_link("/nonexistent/no_such_program", 0), "");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not find executable /nonexistent/no_such_program."),
