@@ -137,13 +137,12 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
 int send_linkrbrain_request(const char* post_fname, const char* reply_fname) {
   if (!post_fname || !reply_fname) return 1;
   if (!may_write(reply_fname)) return 1;
-  // Posted over HTTPS rather than plain HTTP (the standard safe transport),
-  // and curl runs with -s so that its progress meter does not fill the log.
+  // Posted over HTTPS rather than plain HTTP (the standard safe transport).
   std::string url = std::string("https://api.") + linkrbrain_site() + "/";
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::fprintf(stderr, "Sending %s request\n", linkrbrain_site());
     int st = THD_run_program("curl",
-                             {"-s", "-y", "100", "--retry", "5", "--retry-delay", "1", "--connect-timeout", "5",
+                             {"-y", "100", "--retry", "5", "--retry-delay", "1", "--connect-timeout", "5",
                               "-m", "10", "--retry-max-time", "25", "-d", std::string("@") + post_fname, "-o",
                               reply_fname, url},
                              -1, 60);
