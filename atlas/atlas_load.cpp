@@ -32,9 +32,9 @@ void delete_dset(THD_3DIM_DATASET* ds) {
   std::free(ds);
 }
 
-// Opens a dataset that exists on disk under that name; null otherwise.
+// Opens the dataset of that name (a missing file fails silently); null otherwise.
 THD_3DIM_DATASET* open_on_disk(const std::string& name) {
-  if (name.empty() || !THD_dset_name_ondisk(name.c_str(), 0)) return nullptr;
+  if (name.empty()) return nullptr;
   return THD_open_one_dataset(name.c_str());
 }
 
