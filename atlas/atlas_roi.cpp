@@ -342,7 +342,9 @@ ATLAS_SEARCH* Find_Atlas_Regions(REGION_ATLAS* aa, ATLAS_REGION* ur, ATLAS_SEARC
     if (rn > ur->N_chnks) s -= (float)(rn - ur->N_chnks);
     char rs = r ? r->side : 'u';
     if (ur->side == rs || ur->side == 'u' || ur->side == 'U' || rs == 'u' || rs == 'U') s += 1;
-    if (!r) s = -1e9f;  // a region without a label ranks last
+    // ranked last: with the chunk score a NULL region could rank first for a sought label without chunks
+    // ("A:--", score 1 against a threshold of 0), and the report would read its label through a null pointer
+    if (!r) s = -1e9f;
     as->score[k] = s;
   }
   int* perm = z_iqsort(as->score, aa->N_regions);

@@ -91,7 +91,8 @@ const char* wami_default_atlas_name(void) {
   if (!q1) return v;
   const char* q2 = std::strchr(q1 + 1, '"');
   if (!q2) return q1 + 1;
-  // kept here rather than handed to the caller, so nothing leaks
+  // kept here: a new text would be the caller's only for a quoted name, so a caller that releases the result
+  // would free the literal or the environment's value, and one that does not would leak a text each call
   held.assign(q1 + 1, (size_t)(q2 - q1 - 1));
   return held.c_str();
 }
