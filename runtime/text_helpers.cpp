@@ -1,11 +1,13 @@
 #include "runtime/text_helpers.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "runtime/bounded_search.h"
 #include "runtime/dataset_names.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
@@ -109,10 +111,10 @@ char* between_quotes(char* s) {
 int begins_with(char* s, const char* prefix, int trim) {
   if (!s || !prefix) return 0;
   if (trim) deblank_str(s);
-  size_t np = std::strlen(prefix);
+  const size_t np = std::strlen(prefix);
   if (np == 0) return 1;
-  if (std::strlen(s) < np) return 0;
-  return std::strncmp(s, prefix, np) == 0 ? 1 : 0;
+  if (std::strlen(s) < np || np > INT_MAX) return 0;
+  return bounded_strstr(s, prefix, static_cast<int>(np)) == s ? 1 : 0;
 }
 
 int ends_with(char* s, const char* suffix, int trim) {
@@ -120,8 +122,8 @@ int ends_with(char* s, const char* suffix, int trim) {
   if (trim) deblank_str(s);
   size_t ns = std::strlen(suffix), n = std::strlen(s);
   if (ns == 0) return 1;
-  if (ns > n) return 0;
-  return std::strcmp(s + n - ns, suffix) == 0 ? 1 : 0;
+  if (ns > n || ns > INT_MAX) return 0;
+  return bounded_strstr(s + n - ns, suffix, static_cast<int>(ns)) == s + n - ns ? 1 : 0;
 }
 
 int find_str_in_array(char** arr, int n, const char* s) {
@@ -133,10 +135,7 @@ int find_str_in_array(char** arr, int n, const char* s) {
 
 char** free_str_array_entries(char** arr, int n) {
   if (!arr || n <= 0) return nullptr;
-  for (int i = 0; i < n; ++i) {
-    std::free(arr[i]);
-    arr[i] = nullptr;
-  }
+  for (int i = 0; i < n; ++i) std::free(arr[i]);  // the slots keep their (now released) pointers
   return nullptr;
 }
 

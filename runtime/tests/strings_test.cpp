@@ -13,6 +13,7 @@
 #include "runtime/string_arrays.h"
 #include "runtime/string_edit.h"
 #include "runtime/text_buffer.h"
+#include "runtime/text_helpers.h"
 #include "runtime/text_tools.h"
 
 using testing::internal::CaptureStderr;
@@ -371,3 +372,26 @@ TEST(TextTools, BreakOffsetCutSwapSplit) {
 }
 
 }  // namespace
+
+TEST(TextHelpers, BeginsAndEndsWith) {
+  struct Case {
+    const char *text, *part;
+    int trim, begins, ends;
+  } cases[] = {
+      {"prefix.nii", "prefix", 0, 1, 0},
+      {"prefix.nii", ".nii", 0, 0, 1},
+      {"abc", "abc", 0, 1, 1},
+      {"ab", "abc", 0, 0, 0},
+      {"abc", "", 0, 1, 1},
+      {"  abc  ", "abc", 1, 1, 1},
+      {"  abc  ", "abc", 0, 0, 0},
+      {"abab", "ab", 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    std::string a = c.text, b = c.text;
+    EXPECT_EQ(begins_with(a.data(), c.part, c.trim), c.begins) << c.text << " " << c.part;
+    EXPECT_EQ(ends_with(b.data(), c.part, c.trim), c.ends) << c.text << " " << c.part;
+  }
+  EXPECT_EQ(begins_with(nullptr, "a", 0), 0);
+  EXPECT_EQ(ends_with(nullptr, "a", 0), 0);
+}
