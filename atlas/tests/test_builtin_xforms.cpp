@@ -1,10 +1,13 @@
 // Built-in MNI/Talairach formulas, the 12-piece warp and transform application.
+#include <dirent.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "atlas/builtin_xforms.h"
 #include "atlas/space_chain.h"
@@ -209,4 +212,31 @@ TEST(XformChains, MixedCoordinateOrdersConjugateTheFirstFactor) {
   free_xform_fields(&A);
   free_xform_fields(&B);
   free_xform_fields(&P);
+}
+
+// Applying a chain to points written to a file: the file is written beside
+// its name and renamed; an existing file is replaced only with the overwrite
+// switch, and a chain that cannot be built leaves it whole.
+TEST(XformApply, PointsFileIsReplacedOnlyWhole) {
+  ornu_test::TempDir dir("xform_points");
+  ASSERT_TRUE(dir.ok());
+  const std::string out = dir.write("pts.txt", "old points\n");
+  float pts[6] = {1, 2, 3, -4, 5.5f, 6};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(wami_xform_coords_print(pts, 2, "MNI", "MNI", out.c_str()), -1);  // exists, no overwrite
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("(FAILED) attempt to over-write file"), std::string::npos);
+  EXPECT_EQ(dir.read("pts.txt"), "old points\n");
+  THD_set_overwrite(1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(wami_xform_coords_print(pts, 2, "NoSuchSpaceA", "NoSuchSpaceB", out.c_str()), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dir.read("pts.txt"), "old points\n");
+  EXPECT_EQ(wami_xform_coords_print(pts, 2, "MNI", "MNI", out.c_str()), 0);
+  THD_set_overwrite(0);
+  EXPECT_EQ(dir.read("pts.txt"), "1.000 2.000 3.000\n-4.000 5.500 6.000\n");
+  DIR *d = opendir(dir.path().c_str());
+  int n = 0;
+  while (dirent *e = readdir(d)) n += e->d_name[0] != '.';
+  closedir(d);
+  EXPECT_EQ(n, 1);  // no temporary left
 }
