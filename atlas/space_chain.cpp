@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "numeric/dijkstra.h"
 #include "numeric/matrix.h"
 #include "numeric/matrix_solve.h"
 #include "runtime/messages.h"
@@ -78,44 +78,6 @@ bool invert_m4(const M4 a, M4 inv) {
   matrix_destroy(&m);
   matrix_destroy(&mi);
   return ok;
-}
-
-// The shortest path is searched here rather than by PLIV_Dijkstra_generic:
-// that routine lives in the surface library, above this layer.  It keeps
-// the same rules, below.
-// Shortest path over the space graph: a node's tentative distance and
-// predecessor change only for a strictly smaller distance, and neighbours
-// are relaxed in the order of the node's link array (ascending index).
-std::vector<int> shortest_path(int n, int src, int dst, float* total) {
-  std::vector<float> d(n, 1e38f);
-  std::vector<int> pred(n, -1);
-  std::vector<char> done(n, 0);
-  d[src] = 0.0f;
-  for (;;) {
-    int u = -1;
-    for (int i = 0; i < n; ++i)
-      if (!done[i] && d[i] < 1e38f && (u < 0 || d[i] < d[u])) u = i;
-    if (u < 0) break;
-    done[u] = 1;
-    if (u == dst) break;
-    for (int k = 0; k < space_graph_count[u]; ++k) {
-      int v = space_graph_links[u][k];
-      float nd = d[u] + space_graph_dist[u][k];
-      if (!done[v] && nd < d[v]) {
-        d[v] = nd;
-        pred[v] = u;
-      }
-    }
-  }
-  std::vector<int> path;
-  if (!done[dst]) return path;
-  for (int v = dst; v >= 0; v = pred[v]) {
-    path.insert(path.begin(), v);
-    if (v == src) break;
-  }
-  if (path.empty() || path.front() != src) path.clear();
-  *total = d[dst];
-  return path;
 }
 
 ATLAS_XFORM_LIST* one_identity_chain(const char* name) { return identity_xform_chain(name); }
@@ -304,18 +266,23 @@ ATLAS_XFORM_LIST* shortest_space_chain(ATLAS_SPACE* s1, ATLAS_SPACE* s2) {
   if (!space_graph_count || !space_graph_links || !space_graph_dist || space_graph_n != asl->nspaces)
     return nullptr;
   float total = 0.0f;
-  std::vector<int> path = shortest_path(asl->nspaces, i1, i2, &total);
-  if (path.empty()) {
+  int npath = 0;
+  int* path = PLIV_Dijkstra_generic(asl->nspaces, nullptr, -1, 0, space_graph_count, space_graph_links,
+                                    space_graph_dist, i1, i2, nullptr, nullptr, 1, &total, &npath, 0);
+  if (path == nullptr || npath < 1) {
+    std::free(path);
     if (dbg() > 1) std::fprintf(stderr, "No path found in Dijkstra from %d to %d space", i1, i2);
     return nullptr;
   }
   if (dbg() > 1) {
-    INFO_message("Number of spaces to traverse %d with distance %.2f ", (int)path.size(), total);
+    INFO_message("Number of spaces to traverse %d with distance %.2f ", npath, total);
     std::fprintf(stderr, "spaces in chain by index: ");
-    for (int v : path) std::fprintf(stderr, "%d ", v);
+    for (int k = 0; k < npath; ++k) std::fprintf(stderr, "%d ", path[k]);
     std::fprintf(stderr, "\n");
   }
-  return chain_from_space_path(path.data(), (int)path.size(), get_global_xform_list(), asl);
+  ATLAS_XFORM_LIST* chain = chain_from_space_path(path, npath, get_global_xform_list(), asl);
+  std::free(path);
+  return chain;
 }
 
 ATLAS_XFORM_LIST* chain_from_space_path(int* nPath, int N_n, ATLAS_XFORM_LIST* atl_xfl,

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "surface/geometry/dijkstra.h"
+#include "numeric/dijkstra.h"
 #include "surface/geometry/geometric_primitives.h"
 #include "surface/geometry/surface_plane_intersection.h"
 #include "surface/mesh/first_neighbours.h"

@@ -1,4 +1,4 @@
-#include "surface/geometry/dijkstra.h"
+#include "numeric/dijkstra.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // graphs (distances always, the path itself wherever the shortest route is
 // unique), by both selection methods; ties keep the first predecessor; bad
 // input fails cleanly.
-#include "surface/geometry/dijkstra.h"
+#include "numeric/dijkstra.h"
 
 #include <gtest/gtest.h>
 
