@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/dicom/dicom_access.h"
+#include "image/dicom/dicom_stream_read.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ bool read_at(int fd, int64_t at, void *dst, uint64_t n) {
     got += static_cast<uint64_t>(r);
   }
   return true;
-}
-
-uint32_t get32(const unsigned char *p, bool big) {
-  return big ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
-             : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-}
-uint16_t get16(const unsigned char *p, bool big) {
-  return big ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
 }
 
 DCM_CONDITION file_error(DCM_ObjectRecord *o) {
@@ -56,9 +49,16 @@ DCM_CONDITION DCM_GetCompressedValue(DCM_OBJECT *object, uint32_t tag, void *buf
   if (o->fileDescriptor < 0 || fstat(o->fileDescriptor, &st) != 0) return file_error(o);
   const int64_t fileSize = static_cast<int64_t>(st.st_size);
 
-  // encoding code 3 and 5 are the big-endian transfer syntaxes
+  // encoding code 3 and 5 are the big-endian transfer syntaxes, 4 and 5 the explicit ones
   const bool big = o->encodingCode == 3 || o->encodingCode == 5;
+  const bool explicitVR = o->encodingCode == 4 || o->encodingCode == 5;
+  const int fd = o->fileDescriptor;
   int64_t at = item->streamOffset;
+  // Item headers are read by the parser's element-header readers: no file
+  // name, an unknown stream length, the object as owner.
+  DCM_Source src;
+  src.fd = fd;
+  DCM_Parse parse{&src, &at};
   uint64_t remaining = item->originalLength;
   bool first = true;
   std::vector<uint32_t> table;
@@ -70,11 +70,18 @@ DCM_CONDITION DCM_GetCompressedValue(DCM_OBJECT *object, uint32_t tag, void *buf
         return PushCondition(DCM_ERR_STREAM_LENGTH,
                              "DCM Illegal Stream Length (%ld) (Not enough data to define a full element) in %s",
                              static_cast<long>(remaining), kName);
-      unsigned char h[8];
-      if (at < 0 || at + 8 > fileSize || !read_at(o->fileDescriptor, at, h, 8)) return file_error(o);
-      const uint32_t itemTag = uint32_t(get16(h, big)) << 16 | get16(h + 2, big);
-      const uint32_t length = get32(h + 4, big);
-      at += 8;
+      if (at < 0 || at + 8 > fileSize || lseek(fd, static_cast<off_t>(at), SEEK_SET) != static_cast<off_t>(at))
+        return file_error(o);
+      DCM_ElementRecord h{};
+      uint64_t stream = 0xFFFFFFFFULL;  // unknown: the lengths are checked here against what remains
+      const uint64_t size = o->byteCount;
+      DCM_CONDITION r = readGroupElement(parse, &stream, big ? 2 : 1, object, nullptr, &h);
+      if (r == DCM_OK) r = readVRLength(parse, &stream, big ? 2 : 1, object, nullptr, &h, explicitVR, true);
+      if (r == DCM_STREAM_COMPLETE) break;
+      if (r != DCM_OK) return r;  // a length failure has closed the object: o is gone
+      o->byteCount = size;        // the headers are the object's own bytes, counted when it was read
+      const uint32_t itemTag = h.tag;
+      const uint32_t length = h.length;
       remaining -= 8;
       if (itemTag == 0xFFFEE0DD) break;  // the sequence delimiter
       if (itemTag != 0xFFFEE000)
@@ -91,7 +98,7 @@ DCM_CONDITION DCM_GetCompressedValue(DCM_OBJECT *object, uint32_t tag, void *buf
         first = false;
         if (length > 0) {
           std::vector<unsigned char> bytes(length);
-          if (!read_at(o->fileDescriptor, at, bytes.data(), length)) return file_error(o);
+          if (!read_at(fd, at, bytes.data(), length)) return file_error(o);
           if (big) reverseWordBytes(length / 4, bytes.data());
           table.resize(length / 4);
           memcpy(table.data(), bytes.data(), table.size() * 4);
@@ -108,7 +115,7 @@ DCM_CONDITION DCM_GetCompressedValue(DCM_OBJECT *object, uint32_t tag, void *buf
         uint32_t done = 0;
         while (done < length) {
           const uint32_t n = length - done < bufferLength ? length - done : bufferLength;
-          if (!read_at(o->fileDescriptor, at + done, buffer, n)) return file_error(o);
+          if (!read_at(fd, at + done, buffer, n)) return file_error(o);
           callback(buffer, n, frame, done == 0 ? startOfFrame : 0, 0, done == 0 ? 1 : 0, context);
           done += n;
         }

@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "image/dicom/dicom_access.h"
+#include "image/dicom/dicom_stream_read.h"
 #include "image/dicom/dicom_dictionary.h"
 #include "image/dicom/dicom_dump.h"
 #include "runtime/trace.h"
+
+using Source = DCM_Source;
+using Parse = DCM_Parse;
 
 namespace {
 
@@ -36,27 +40,6 @@ const uint32_t kUsedTags[] = {
     0x00280004, 0x00280103, 0x00280102, 0x00281050, 0x00281051, 0x00080008, 0x00080032, 0x00080070, 0x00181310,
     0x00291010, 0x00291020, 0x00020010, 0x00080018, 0x00180081, 0x00180086, 0x001910a2, 0x00201002, 0x00180023,
     0x0019100a, 0x00200105, 0x00200010, 0x00200011, 0x00200013, 0x00200100, 0x00209128, 0x00209057, 0x00541330,
-};
-
-// Where the bytes come from: a file descriptor, the caller's callbacks,
-// or the caller's memory buffer (read through a cursor).
-struct Source {
-  std::string name;
-  int fd = -1;
-  const unsigned char *buf = nullptr;  // a memory buffer of size bytes, read from at
-  uint64_t size = 0, at = 0;
-  void *ctx = nullptr;
-  DCM_StreamRead read = nullptr;
-  DCM_StreamSeek seek = nullptr;
-  int64_t end = -1;  // stream offset of the end of the data, -1 unknown
-};
-
-struct Parse {
-  Source *src;
-  int64_t *offset;  // running stream offset (shared with nested calls)
-  int keepOpen = 0;
-  bool fromFile = false;  // DCM_OpenFile: the "DICM" seen in the file asks for a preamble
-  bool bufferReader = false;  // readFile over a caller's buffer: no oversize budget message
 };
 
 // Reads exactly n bytes; false on a short read.
@@ -132,6 +115,8 @@ void count_bytes(uint64_t *remaining, int64_t *offset, uint64_t *scanned, DCM_Ob
   if (o != nullptr) o->byteCount += n;
 }
 
+}  // namespace
+
 DCM_CONDITION readGroupElement(Parse &p, uint64_t *remaining, int order, DCM_OBJECT *object, uint64_t *scanned,
                                DCM_ElementRecord *e) {
   if (*remaining == 0) return DCM_STREAM_COMPLETE;
@@ -157,6 +142,8 @@ DCM_CONDITION readGroupElement(Parse &p, uint64_t *remaining, int order, DCM_OBJ
   return DCM_OK;
 }
 
+namespace {
+
 // VR names of newer editions of the standard: their data have a 4-byte
 // length field; they are held as the nearest toolkit code.
 int newer_vr_code(const unsigned char n[2]) {
@@ -169,6 +156,8 @@ int newer_vr_code(const unsigned char n[2]) {
     if (n[0] == static_cast<unsigned char>(v.name[0]) && n[1] == static_cast<unsigned char>(v.name[1])) return v.code;
   return -1;
 }
+
+}  // namespace
 
 DCM_CONDITION readVRLength(Parse &p, uint64_t *remaining, int order, DCM_OBJECT *object, uint64_t *scanned,
                            DCM_ElementRecord *e, bool explicitVR, bool acceptMismatch) {
@@ -255,6 +244,8 @@ DCM_CONDITION readVRLength(Parse &p, uint64_t *remaining, int order, DCM_OBJECT 
   }
   return DCM_OK;
 }
+
+namespace {
 
 void swap16(void *v, uint64_t n) {
   unsigned char *p = static_cast<unsigned char *>(v);
