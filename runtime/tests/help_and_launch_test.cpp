@@ -263,8 +263,12 @@ TEST(Launchers, HelpPageAddresses) {
   std::string site = web_help_site();
   EXPECT_EQ(std::string(web_prog_help_link("ALL", 0)), site + "/pub/dist/doc/htmldoc/programs/alpha/main_toc.html");
   EXPECT_EQ(std::string(web_prog_help_link("ALL", 1)), site + "/pub/dist/doc/program_help/all-of-them.html");
+  // the program is found on the search path by its trailing name
+  std::string keep_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (std::string(ORNU_BINARY_ROOT) + "/bin:" + keep_path).c_str(), 1);
   EXPECT_EQ(std::string(web_prog_help_link(pammick().c_str(), 1)),
             site + "/pub/dist/doc/htmldoc/programs/alpha/Pammick_sphx.html");
+  setenv("PATH", keep_path.c_str(), 1);
   char* first = web_prog_help_link("ALL", 0);
   for (int i = 0; i < 9; ++i) (void)web_prog_help_link("ALL", 1);
   EXPECT_EQ(web_prog_help_link("ALL", 0), first);  // ten buffers in turn
