@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/file_system.h"
 #include "runtime/temporary_output.h"
 
 namespace {
@@ -19,8 +20,7 @@ bool device_or_fifo(const std::string &name) {
 PLIV_TemporaryOutput::~PLIV_TemporaryOutput() { discard(); }
 
 bool PLIV_TemporaryOutput::taken(const std::string &name) {
-  struct stat st;
-  return !name.empty() && ::lstat(name.c_str(), &st) == 0 && !device_or_fifo(name);
+  return THD_name_exists(name.c_str()) != 0 && !device_or_fifo(name);
 }
 
 void PLIV_TemporaryOutput::discard() {
