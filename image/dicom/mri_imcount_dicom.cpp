@@ -60,12 +60,10 @@ int mri_imcount_dicom(char *fname) {
   if (!read_int(epos[13], &bits) || (bits != 8 && bits != 16 && bits != 32)) return give(0);
   if (!read_int(epos[10], &rows) || !read_int(epos[11], &cols) || rows < 2 || cols < 2) return give(0);
   const int64_t bpp = bits / 8;
+  // a non-zero Number of Frames is the count, whether or not the pixel data hold them (the count reads no pixels)
   int n = 0;
-  if (epos[9] != nullptr && read_int(epos[9], &n) && n != 0) {
-    // the declared frames are counted, whether or not the pixel data hold them (the count reads no pixels)
-  } else {
+  if (epos[9] == nullptr || !read_int(epos[9], &n) || n == 0)
     n = static_cast<int>(static_cast<int64_t>(plen) / (rows * bpp * cols));
-  }
 
   if (line_has(epos[25], "SIEMENS") && epos[28] != nullptr) {
     unsigned group = 0, element = 0;
