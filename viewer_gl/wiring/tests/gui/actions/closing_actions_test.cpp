@@ -25,9 +25,11 @@ using namespace viewer_actions;
 
 namespace {
 
-// The child's own X server and viewer, without the question before
-// closing.  A child that cannot open them ends with status 3.
-ReadmeViewer &child_viewer() {
+// The child's own X server and viewer, started without the question before
+// closing unless warn (the setting PLIV_WarnBeforeClose that the start-up
+// reads).  A child that cannot open them ends with status 3.
+ReadmeViewer &child_viewer(bool warn = false) {
+  setenv("PLIV_WarnBeforeClose", warn ? "YES" : "NO", 1);
   if (ornu_test::private_display() == nullptr) {
     std::fprintf(stderr, "no private X server: %s\n", ornu_test::private_display_error().c_str());
     std::_Exit(3);
@@ -37,7 +39,10 @@ ReadmeViewer &child_viewer() {
     std::fprintf(stderr, "no viewer in the child: %s\n", v.setup_errors.c_str());
     std::_Exit(3);
   }
-  PLIVg_CF->X->WarnClose = 0;
+  if (PLIVg_CF->X->WarnClose != (warn ? 1 : 0)) {
+    std::fprintf(stderr, "the start-up did not take PLIV_WarnBeforeClose\n");
+    std::_Exit(3);
+  }
   return v;
 }
 
@@ -103,8 +108,7 @@ void answer_question(XtPointer, XtIntervalId *) {
 }
 
 [[noreturn]] void escape_answered_yes() {
-  ReadmeViewer &v = child_viewer();
-  PLIVg_CF->X->WarnClose = 1;
+  ReadmeViewer &v = child_viewer(true);
   g_answer = Answer{true, "", 0};
   XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
   send_escape(v.sv, false);
@@ -191,8 +195,7 @@ TEST(Closing, EscapeAskedFirstAndAnsweredNoKeepsTheViewer) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
   ASSERT_NE(v.sv, nullptr);
-  const int warned = PLIVg_CF->X->WarnClose;
-  PLIVg_CF->X->WarnClose = 1;
+  ASSERT_EQ(PLIVg_CF->X->WarnClose, 1) << "the start-up's default";
   g_answer = Answer{false, "", 0};
   testing::internal::CaptureStderr();
   XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
@@ -200,7 +203,6 @@ TEST(Closing, EscapeAskedFirstAndAnsweredNoKeepsTheViewer) {
   ornu_test::wait_until([] { return !g_answer.question.empty(); }, 5000, nullptr, settle);
   settle();
   const std::string err = testing::internal::GetCapturedStderr();
-  PLIVg_CF->X->WarnClose = warned;
   EXPECT_EQ(g_answer.question, "Close This Viewer?");
   EXPECT_EQ(err.find("shift key"), std::string::npos) << "a plain Escape says nothing of the shift key: " << err;
   EXPECT_EQ(v.sv->Open, 1);
@@ -222,12 +224,14 @@ TEST(Closing, EscapeClosesOneOfTwoViewers) {
   settle();
   PLIV_SurfaceViewer *second = other();
   ASSERT_NE(second, nullptr);
-  const int warned = PLIVg_CF->X->WarnClose, open = PLIVg_CF->OpenViewerCount;
-  PLIVg_CF->X->WarnClose = 0;
+  const int open = PLIVg_CF->OpenViewerCount;
+  // The question before closing answered Yes.
+  g_answer = Answer{true, "", 0};
+  XtAppAddTimeOut(static_cast<XtAppContext>(PLIV_viewer_app_context()), 10, answer_question, nullptr);
   send_escape(second, false);
   ornu_test::wait_until([&] { return second->Open == 0; }, 5000, nullptr, settle);
-  PLIVg_CF->X->WarnClose = warned;
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_answer.question, "Close This Viewer?") << err;
   EXPECT_EQ(second->Open, 0) << err;
   EXPECT_FALSE(viewable(second->X->TOPLEVEL));
   EXPECT_EQ(PLIVg_CF->OpenViewerCount, open - 1);

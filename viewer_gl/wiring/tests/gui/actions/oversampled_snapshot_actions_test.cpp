@@ -86,13 +86,25 @@ TEST(OversampledSnapshot, TheRKeyRecordsTheTilesAndNeverReplacesTheJoinedFile) {
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   const int before = SNAP_count();
+  // alt+r steps the oversampling factor through 1, 2, 3, 4 and back to 1.
   const int was = PLIVg_CF->SnapshotOverSampling;
-  PLIVg_CF->SnapshotOverSampling = 3;
+  auto alt_r = [&] {
+    PLIV_DispatchKeyPress(sv, 'r', Mod1Mask, false, false, sv->X->GLXAREA, nullptr, nullptr);
+    viewer_actions::settle();
+  };
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 4 && PLIVg_CF->SnapshotOverSampling != 3; ++k) alt_r();
+  const std::string set = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(PLIVg_CF->SnapshotOverSampling, 3) << set;
+  EXPECT_NE(set.find("Oversampling now set to 3"), std::string::npos) << set;
   testing::internal::CaptureStderr();
   PLIV_DispatchKeyPress(sv, 'r', 0, false, false, sv->X->GLXAREA, nullptr, nullptr);
   viewer_actions::settle();
   const std::string err = testing::internal::GetCapturedStderr();
-  PLIVg_CF->SnapshotOverSampling = was;
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 4 && PLIVg_CF->SnapshotOverSampling != was; ++k) alt_r();
+  (void)testing::internal::GetCapturedStderr();
+  EXPECT_EQ(PLIVg_CF->SnapshotOverSampling, was);
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_FALSE(viewer_actions::says_missing(err)) << err;
   EXPECT_EQ(err.find("Failed to record image."), std::string::npos) << err;
