@@ -20,6 +20,9 @@
 #include "viewer_gl/wiring/group_switching.h"
 #include "viewer_gl/wiring/tests/gui/actions/actions_support.h"
 
+// X and the toolkit after GoogleTest and the viewer records.
+#include <X11/extensions/XTest.h>
+
 using namespace viewer_actions;
 
 namespace {
@@ -89,7 +92,21 @@ TEST(LinkSurfaceActions, PreparedSurfaceOfAnotherSubjectSwitchesTheViewersGroup)
   ASSERT_TRUE(back) << err;
   EXPECT_STREQ(v.sv->CurGroupName, "subj");
   EXPECT_STREQ(v.sv->State, "ico");
-  v.sv->Focus_DO_ID = PLIV_findSO_inDOv(v.SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  // No step of the switch puts a surface in focus; a pick with button 3 on
+  // the README's surface, in the middle of the window, does, as a user's.
+  Widget area = static_cast<Widget>(v.sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  Dimension w = 0, h = 0;
+  XtVaGetValues(area, XmNwidth, &w, XmNheight, &h, nullptr);
+  Position x = 0, y = 0;
+  XtTranslateCoords(area, static_cast<Position>(w / 2), static_cast<Position>(h / 2), &x, &y);
+  XRaiseWindow(dpy, XtWindow(static_cast<Widget>(v.sv->X->TOPLEVEL)));
+  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(dpy, 3, True, 600);
+  XTestFakeButtonEvent(dpy, 3, False, CurrentTime);
+  XSync(dpy, False);
+  ornu_test::wait_until([&] { return PLIV_SV_Focus_SO(v.sv) == v.SO; }, 10000, nullptr, settle);
+  settle();
   EXPECT_EQ(PLIV_SV_Focus_SO(v.sv), v.SO);
 }
 
