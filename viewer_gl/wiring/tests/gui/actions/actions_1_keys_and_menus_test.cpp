@@ -140,8 +140,15 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
           EXPECT_FALSE(says_missing(err)) << name << (dev ? " (developer)" : "") << (clip ? " (clip)" : "") << ":\n"
                                           << err;
           ++run;
-          // Leave the viewer as it was for the next key.
-          if (v.sv->Record != 0) v.sv->Record = 0;
+          // Leave the viewer as it was for the next key: a key that started
+          // recording stops it when pressed again.
+          if (v.sv->Record != 0) {
+            testing::internal::CaptureStderr();
+            PLIV_DispatchKeyPress(v.sv, k, st, dev, clip, v.sv->X->GLXAREA, nullptr, nullptr);
+            settle();
+            const std::string again = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(v.sv->Record, 0) << name << " pressed again:\n" << again;
+          }
           PLIV_DrawROI_EndDrawMode();
           if (PLIVg_CF->ROI_DrawMode) PLIVg_CF->ROI_DrawMode = 0;
           PLIV_FileSelection_Cancel();
