@@ -149,8 +149,9 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
             const std::string again = testing::internal::GetCapturedStderr();
             EXPECT_EQ(v.sv->Record, 0) << name << " pressed again:\n" << again;
           }
+          // Drawing mode ends through the Draw ROI window's own toggle.
           PLIV_DrawROI_EndDrawMode();
-          if (PLIVg_CF->ROI_DrawMode) PLIVg_CF->ROI_DrawMode = 0;
+          EXPECT_EQ(PLIVg_CF->ROI_DrawMode, 0) << name;
           PLIV_FileSelection_Cancel();
         }
   ASSERT_EQ(chdir(cwd), 0);
@@ -266,7 +267,8 @@ TEST(Actions, ViewerMenuItemsDoWhatTheySay) {
   press_item(x->HelpMenu, 3);
   for (int slot : {5, 6, 7}) press_item(x->HelpMenu, slot);
   // Tools: Draw ROI opens the drawing window in drawing mode.
-  PLIVg_CF->ROI_DrawMode = 0;
+  PLIV_DrawROI_EndDrawMode();
+  ASSERT_EQ(PLIVg_CF->ROI_DrawMode, 0);
   press_item(x->ToolsMenu, 1);
   // View: the three controllers.
   for (int slot : {1, 2, 3}) press_item(x->ViewMenu, slot);
