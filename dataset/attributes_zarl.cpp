@@ -56,8 +56,11 @@ bool THD_write_zarlatr(THD_DATABLOCK *blk) {
     NI_free_element(ngr);
     RETURN(false);
   }
+  // Written through the descriptor of the temporary just made (the stream
+  // works on its own copy of it), and taken only when every write, the
+  // last flush and the close succeeded.
+  NI_stream ns = NI_stream_open(("fd:" + std::to_string(fd)).c_str(), "w");
   close(fd);
-  NI_stream ns = NI_stream_open((std::string("file:") + tmp).c_str(), "w");
   if (ns == nullptr) {
     thd_discard_temp(tmp);
     NI_free_element(ngr);
@@ -65,7 +68,7 @@ bool THD_write_zarlatr(THD_DATABLOCK *blk) {
   }
   bool ok = NI_stream_writestring(ns, "<?xml version='1.0' ?>\n") >= 0;
   ok = NI_write_element(ns, ngr, 0) >= 0 && ok;
-  NI_stream_close(ns);
+  ok = NI_stream_close(ns) == 0 && ok;
   NI_free_element(ngr);
   if (!ok) {
     thd_discard_temp(tmp);

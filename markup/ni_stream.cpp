@@ -822,8 +822,12 @@ int NI_stream_write(NI_stream ns, const void *buffer, int nbytes) {
       size_t nw = fwrite(buffer, 1, (size_t)nbytes, ns->file);
       if ((int)nw < nbytes) perror("NI_stream_write(fwrite)");
       NI_debug_print("  file: actually wrote %d bytes\n", (int)nw);
-      fflush(ns->file);
-      return nw == 0 ? -1 : (int)nw;
+      // A short count or a failed flush is -1, not the count: the bytes
+      // never reached the file (a full disk), and callers that take any
+      // count as success would keep a cut file.
+      const bool flushed = fflush(ns->file) == 0;
+      if (!flushed && (int)nw == nbytes) perror("NI_stream_write(fwrite)");
+      return (nw == 0 || (int)nw < nbytes || !flushed) ? -1 : (int)nw;
     }
     case NI_STRING_TYPE: {
       if ((long long)ns->nbuf + nbytes > 2000000000LL) return -1;  // keep sizes inside an int
@@ -888,15 +892,16 @@ int NI_stream_read(NI_stream ns, void *buffer, int nbytes) {
   return -1;
 }
 
-void NI_stream_close_flags(NI_stream ns, int flag) {
-  if (ns == nullptr || !isgraph((unsigned char)ns->open_name[0])) return;
+int NI_stream_close_flags(NI_stream ns, int flag) {
+  if (ns == nullptr || !isgraph((unsigned char)ns->open_name[0])) return 0;
+  int result = 0;
   if (!(flag & NI_CLOSE_KEEP) && !atexit_running) remove_from_open_list(ns);
   if (ns->state == MARKED_FOR_DEATH) {
     if (ns->buf != nullptr) {
       NI_free(ns->buf);
       ns->buf = nullptr;
     }
-    return;
+    return 0;
   }
   if ((flag & NI_CLOSE_TELL) && (ns->kind == NI_TCP_TYPE || ns->kind == NI_SHM_TYPE)) {
     if (NI_stream_writecheck(ns, 1) >= 1) {
@@ -924,13 +929,21 @@ void NI_stream_close_flags(NI_stream ns, int flag) {
         ns->socket = -1;
       }
       break;
+    // A file written through the stream is whole only when its close
+    // (and an earlier write) reported no error.
     case NI_FILE_TYPE:
-      if (ns->file != nullptr) fclose(ns->file);
+      if (ns->file != nullptr) {
+        const bool bad = ns->direction == NI_OUTPUT_MODE && ferror(ns->file);
+        if (fclose(ns->file) != 0 || bad) result = -1;
+      }
       ns->file = nullptr;
       break;
     case NI_FD_TYPE:
-      if (ns->file != nullptr && ns->direction == NI_OUTPUT_MODE) fflush(ns->file);
-      if (ns->file != nullptr && ns->file != stdin && ns->file != stdout && ns->file != stderr) fclose(ns->file);
+      if (ns->file != nullptr && ns->direction == NI_OUTPUT_MODE && (fflush(ns->file) != 0 || ferror(ns->file)))
+        result = -1;
+      if (ns->file != nullptr && ns->file != stdin && ns->file != stdout && ns->file != stderr &&
+          fclose(ns->file) != 0 && ns->direction == NI_OUTPUT_MODE)
+        result = -1;
       ns->file = nullptr;
       break;
     case NI_SHM_TYPE:
@@ -939,15 +952,17 @@ void NI_stream_close_flags(NI_stream ns, int flag) {
       break;
   }
   ns->state = MARKED_FOR_DEATH;
-  if (flag & NI_CLOSE_KEEP) return;
+  if (flag & NI_CLOSE_KEEP) return result;
   NI_free(ns->buf);
   ns->buf = nullptr;
+  return result;
 }
 
-void NI_stream_close(NI_stream ns) {
-  if (ns == nullptr) return;
-  NI_stream_close_flags(ns, NI_CLOSE_TELL);
+int NI_stream_close(NI_stream ns) {
+  if (ns == nullptr) return 0;
+  const int result = NI_stream_close_flags(ns, NI_CLOSE_TELL);
   NI_free(ns);
+  return result;
 }
 
 void NI_stream_kill(NI_stream ns) {

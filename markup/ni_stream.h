@@ -83,10 +83,13 @@ int NI_stream_fillbuf(NI_stream ns, int minread, int msec);
 void compact_buffer(NI_stream ns);
 int NI_stream_readbuf(NI_stream ns, void *buffer, int tsiz);
 int NI_stream_readbuf64(NI_stream ns, void *buffer, int tsiz);
-void NI_stream_close(NI_stream ns);
+// The closes return 0, or -1 when a file or descriptor written through the
+// stream reported an error on its last flush or close (its bytes are then
+// not all there).
+int NI_stream_close(NI_stream ns);
 void NI_stream_kill(NI_stream ns);
 void NI_stream_closenow(NI_stream ns);
-void NI_stream_close_flags(NI_stream ns, int flag);
+int NI_stream_close_flags(NI_stream ns, int flag);
 int NI_stream_reopen(NI_stream ns, const char *nname);
 void NI_stream_seek(NI_stream ns, int64_t offset, int whence);
 int NI_stream_readable(NI_stream ns);

@@ -8,6 +8,7 @@
 
 #include "markup/ni_columns.h"
 #include "markup/ni_columns_io.h"
+#include "markup/ni_output_file.h"
 #include "markup/ni_rowtype.h"
 #include "runtime/trace.h"
 
@@ -252,21 +253,28 @@ int NI_write_element(NI_stream ns, void *nini, int tmode) {
 
 int NI_write_element_tofile(const char *fname, void *nel, int tmode) {
   if (fname == nullptr || *fname == '\0' || nel == nullptr) return -1;
-  std::string sname;
-  if (strncmp(fname, "stdout:", 7) == 0 || strcmp(fname, "-") == 0)
-    sname = "stdout:";
-  else if (strncmp(fname, "stderr:", 7) == 0)
-    sname = "stderr:";
-  else
-    sname = std::string("file:") + fname;
-  NI_stream ns = NI_stream_open(sname.c_str(), "w");
+  const bool to_stdout = strncmp(fname, "stdout:", 7) == 0 || strcmp(fname, "-") == 0;
+  if (to_stdout || strncmp(fname, "stderr:", 7) == 0) {
+    NI_stream ns = NI_stream_open(to_stdout ? "stdout:" : "stderr:", "w");
+    if (ns == nullptr) {
+      fprintf(stderr, "ZARL: fail to open file %s for writing\n", fname);
+      return -1;
+    }
+    int n = NI_write_element(ns, nel, tmode);
+    if (NI_stream_close(ns) != 0) n = -1;
+    return n;
+  }
+  // A file is written beside its name and replaces it only when whole: a
+  // failed write or close leaves what the name held.
+  NI_OutputFile out;
+  NI_stream ns = out.open(fname);
   if (ns == nullptr) {
     fprintf(stderr, "ZARL: fail to open file %s for writing\n", fname);
     return -1;
   }
-  int n = NI_write_element(ns, nel, tmode);
-  NI_stream_close(ns);
-  return n;
+  const int n = NI_write_element(ns, nel, tmode);
+  if (n < 0) return -1;
+  return out.commit(true) ? n : -1;
 }
 
 char *NI_write_element_tostring(void *nel) {

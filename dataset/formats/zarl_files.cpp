@@ -5,6 +5,7 @@
 #include <string>
 
 #include "markup/ni_element.h"
+#include "markup/ni_output_file.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
@@ -115,8 +116,9 @@ int storage_mode_from_zarl(void *nini) {
 
 namespace {
 
-int write_record(const char *sname, void *nini, const char *what, const char *shown) {
-  NI_stream ns = NI_stream_open(sname, "w");
+// Writes the record to an open stream and closes it; 1 (after a message)
+// when the open, a write or the close failed.
+int write_record(NI_stream ns, void *nini, const char *what, const char *shown) {
   if (ns == nullptr) {
     if (std::strcmp(what, "file") == 0)
       std::fprintf(stderr, "** cannot open ZARL stream for file '%s'\n", shown);
@@ -125,8 +127,8 @@ int write_record(const char *sname, void *nini, const char *what, const char *sh
     return 1;
   }
   const int nb = NI_write_element(ns, nini, NI_TEXT_MODE);
-  NI_stream_close(ns);
-  if (nb <= 0) {
+  const int closed = NI_stream_close(ns);
+  if (nb <= 0 || closed != 0) {
     if (std::strcmp(what, "file") == 0)
       std::fprintf(stderr, "** failed to write ZARL output file '%s'\n", shown);
     else
@@ -144,8 +146,17 @@ int write_zarl_file(const char *fname, void *nini) {
     std::fprintf(stderr, "** write_zarl_file: empty parameters\n");
     RETURN(1);
   }
-  const std::string sname = std::string("file:") + fname;
-  RETURN(write_record(sname.c_str(), nini, "file", fname));
+  // Written beside the file and moved over it only when whole, so that a
+  // failed write (a full disk) leaves the old file as it was.
+  NI_OutputFile out;
+  NI_stream ns = out.open(fname);
+  if (ns == nullptr) RETURN(write_record(nullptr, nini, "file", fname));
+  const int nb = NI_write_element(ns, nini, NI_TEXT_MODE);
+  if (nb <= 0 || !out.commit(true)) {
+    std::fprintf(stderr, "** failed to write ZARL output file '%s'\n", fname);
+    RETURN(1);
+  }
+  RETURN(0);
 }
 
 int write_zarl_stream(const char *ni_stream_name, void *nini) {
@@ -154,5 +165,5 @@ int write_zarl_stream(const char *ni_stream_name, void *nini) {
     std::fprintf(stderr, "** write_zarl_stream: empty parameters\n");
     RETURN(1);
   }
-  RETURN(write_record(ni_stream_name, nini, "stream", ni_stream_name));
+  RETURN(write_record(NI_stream_open(ni_stream_name, "w"), nini, "stream", ni_stream_name));
 }

@@ -2,19 +2,30 @@
 // kind, scale factors, labels, statistics; compressed bricks; refusal to
 // overwrite; damaged headers and bricks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "dataset/attributes.h"
 #include "dataset/dataset.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/formats/zarl_files.h"
 #include "dataset/notes.h"
 #include "dataset/tests/dsdisk_util.h"
+#include "markup/ni_columns.h"
+#include "markup/ni_element.h"
 
 using dsdisk_test::exists;
 using dsdisk_test::slurp;
@@ -353,6 +364,65 @@ TEST(DsdiskRoundtrip, MarkupHeaderForm) {
   EXPECT_STREQ(DSET_BRICK_LAB(in, 7), "sub7");
   expect_same_bricks(in);
   free_dataset(in);
+}
+
+// A markup header or markup dataset file whose write fails (here at a file
+// size limit) leaves the good file it was to replace as it was, and no
+// temporary beside it: only a complete file is moved over the old one.  A
+// full device refuses the bytes, and the write says so.
+TEST(DsdiskRoundtrip, FailedMarkupWritesKeepTheOldFile) {
+  Quiet q;
+  TempDir td;
+  THD_3DIM_DATASET *ds = make_dataset(td.path(), "mk");
+  setenv("ORNU_WRITE_ZARL", "YES", 1);
+  ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  unsetenv("ORNU_WRITE_ZARL");
+  const std::string head = td.file("mk+orig.HEAD"), zarl = td.file("old.zarl.dset");
+  NI_group *ngr = NI_new_group_element();
+  NI_rename_group(ngr, "ORNU_dataset");
+  std::vector<float> vals(400, 2.5f);
+  NI_element *nel = NI_new_data_element("values", (int)vals.size());
+  NI_add_column(nel, NI_FLOAT, vals.data());
+  NI_add_to_group(ngr, nel);
+  spit(zarl, "the old file");
+  const std::string old_head = slurp(head), old_zarl = slurp(zarl);
+  ASSERT_GT(old_head.size(), 200u);
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(td.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{200, 200};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::freopen("/dev/null", "w", stderr);
+    const bool header_written = THD_write_zarlatr(ds->dblk);
+    const int zarl_failed = write_zarl_file(zarl.c_str(), ngr);
+    _exit((header_written ? 1 : 0) + (zarl_failed ? 0 : 2));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the header write reported success";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the markup file write reported success";
+  EXPECT_EQ(slurp(head), old_head);
+  EXPECT_EQ(slurp(zarl), old_zarl);
+  EXPECT_EQ(entries(), before);
+  if (access("/dev/full", W_OK) == 0) {
+    EXPECT_NE(write_zarl_file("/dev/full", ngr), 0);
+  }
+  // Without the limit the same writes succeed and replace the files.
+  EXPECT_TRUE(THD_write_zarlatr(ds->dblk));
+  EXPECT_EQ(write_zarl_file(zarl.c_str(), ngr), 0);
+  EXPECT_NE(slurp(zarl).find("<ORNU_dataset"), std::string::npos);
+  EXPECT_EQ(entries(), before);
+  NI_free_element(ngr);
+  free_dataset(ds);
 }
 
 TEST(DsdiskRoundtrip, VolumeFiles) {

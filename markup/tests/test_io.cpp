@@ -2,12 +2,19 @@
 // binary and base64 over text, file and descriptor streams; syntax edge
 // cases and malformed input.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +85,60 @@ TEST(MarkupStreams, FileStreamsAndBufferSize) {
   NI_stream_close_flags(r, 0);
   EXPECT_EQ(r->buf, nullptr);
   NI_free(r);
+}
+
+// Bytes that never reach the file are a failed write, not a success: a
+// full device takes them into the stream's buffer and then refuses the
+// flush.  The write, the element write and the close all say so.
+TEST(MarkupStreams, WritesThatNeverReachTheFileFail) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  NI_element *nel = NI_new_data_element("x", 3);
+  const float v[3] = {1, 2, 3};
+  NI_add_column(nel, NI_FLOAT, v);
+  testing::internal::CaptureStderr();
+  for (bool through_descriptor : {false, true}) {
+    SCOPED_TRACE(through_descriptor ? "fd:" : "file:");
+    const int fd = through_descriptor ? open("/dev/full", O_WRONLY) : -1;
+    const std::string name = through_descriptor ? "fd:" + std::to_string(fd) : "file:/dev/full";
+    NI_stream w = NI_stream_open(name.c_str(), "w");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(NI_stream_write(w, "0123456789", 10), -1);
+    EXPECT_LT(NI_write_element(w, nel, NI_TEXT_MODE), 0);
+    EXPECT_NE(NI_stream_close(w), 0);
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_LT(NI_write_element_tofile("/dev/full", nel, NI_TEXT_MODE), 0);
+  testing::internal::GetCapturedStderr();
+  NI_free_element(nel);
+}
+
+// An element written to a file name replaces what the name held only when
+// whole: a link at the name is replaced, never written through, and a
+// write that fails (a file size limit) keeps the old file.
+TEST(MarkupStreams, ElementFilesReplaceTheNameOnlyWhenWhole) {
+  TempDir td;
+  const std::string target = td.write("target", "kept"), link = td.file("out.zarl");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  NI_element *nel = sample_element(7, false);
+  ASSERT_GT(NI_write_element_tofile(link.c_str(), nel, NI_TEXT_MODE), 0);
+  EXPECT_EQ(markup_test::slurp(target), "kept");
+  const std::string written = markup_test::slurp(link);
+  EXPECT_NE(written.find("<"), std::string::npos);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{64, 64};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::freopen("/dev/null", "w", stderr);
+    _exit(NI_write_element_tofile(link.c_str(), nel, NI_BINARY_MODE) < 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut write reported success";
+  EXPECT_EQ(markup_test::slurp(link), written);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(td.path()), {}), 2);
+  NI_free_element(nel);
 }
 
 TEST(MarkupReadWrite, RoundTripAllFormsOverStringsFilesAndPipes) {
