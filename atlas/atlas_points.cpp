@@ -8,7 +8,9 @@
 
 #include "atlas/space_registry.h"
 #include "dataset/dataset.h"
+#include "markup/ni_output_file.h"
 #include "markup/zarl.h"
+#include "runtime/prefilter.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -280,16 +282,19 @@ void atlas_list_to_zarl(ATLAS_POINT_LIST* atp, const char* fname) {
   if (!atp) EXRETURN;
   if (atlas_debug_level() > 1) INFO_message("opening %s", fname ? fname : "stdout:");
   std::string sname = fname ? std::string("file:") + fname : std::string("stdout:");
-  NI_stream ns = NI_stream_open(sname.c_str(), "w");
+  // A file is written beside its name and moved into place only when whole;
+  // a taken name is replaced only under the overwrite switch.
+  NI_OutputFile out;
+  NI_stream ns = fname ? out.open(fname) : NI_stream_open(sname.c_str(), "w");
   if (!ns) {
     WARNING_message("Could not open atlas file for ZARL output %s", sname.c_str());
     EXRETURN;
   }
   NI_group* ngr = list_group(atp);
-  if (!ngr || NI_write_element(ns, ngr, NI_TEXT_MODE) < 0)
-    WARNING_message("Could not write atlas point list to ZARL file");
+  bool ok = ngr && NI_write_element(ns, ngr, NI_TEXT_MODE) >= 0;
+  ok = (fname ? ok && out.commit(THD_overwrite_allowed() != 0) : NI_stream_close(ns) == 0) && ok;
+  if (!ok) WARNING_message("Could not write atlas point list to ZARL file");
   NI_free_element(ngr);
-  NI_stream_close(ns);
   EXRETURN;
 }
 

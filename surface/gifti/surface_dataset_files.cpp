@@ -10,12 +10,14 @@
 
 #include "image/integer_lists.h"
 #include "markup/ni_columns.h"
+#include "markup/ni_output_file.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/environ.h"
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/label_datasets.h"
 #include "surface/datasets/markup_dataset_files.h"
@@ -93,39 +95,44 @@ void write_numbers(FILE *fp, const PLIV_DSET *dset, bool rows, bool with_nodes) 
   }
 }
 
+// Opens the stream for a write: a file (file given) is written beside its
+// name and moved into place by close_output only when whole.
+NI_stream open_output(const char *FuncName, const char *stream, const char *file, NI_OutputFile &out) {
+  NI_stream ns = file ? out.open(file) : NI_stream_open(stream, "w");
+  if (!ns) PLIV_DSET_ERR("Failed to open stream %s", file ? (std::string("file:") + file).c_str() : stream);
+  return ns;
+}
+
+// Closes the stream of open_output after a write that gave rv; true when
+// everything reached the file or stream.
+bool close_output(const char *FuncName, const char *stream, const char *file, NI_OutputFile &out, NI_stream ns,
+                  int rv) {
+  bool ok = rv >= 0;
+  if (file == nullptr) ok = NI_stream_close(ns) == 0 && ok;
+  else ok = ok && out.commit(true);  // the caller has applied the overwrite rule
+  if (!ok) PLIV_DSET_ERR("Failed to write element to %s", file ? (std::string("file:") + file).c_str() : stream);
+  return ok;
+}
+
 // The markup header form of 1-D output, with node indices put in front
-// while the switch is on.  True when written.
-bool write_1d_element(const char *FuncName, const char *stream, PLIV_DSET *dset) {
-  NI_stream ns = NI_stream_open(stream, "w");
-  if (!ns) {
-    PLIV_DSET_ERR("Failed to open stream %s", stream);
-    return false;
-  }
+// while the switch is on, to a stream or (file given) a file.  True when
+// written.
+bool write_1d_element(const char *FuncName, const char *stream, const char *file, PLIV_DSET *dset) {
+  NI_OutputFile out;
+  NI_stream ns = open_output(FuncName, stream, file, out);
+  if (!ns) return false;
   const bool inserted = node_indices_written(FuncName, dset);
   if (inserted) NI_insert_column(dset->dnel, dset->inel->vec_type[0], dset->inel->vec[0], 0);
   int rv = NI_write_element(ns, dset->dnel, NI_TEXT_MODE | NI_HEADERSHARP_FLAG);
   if (inserted) NI_remove_column(dset->dnel, 0);
-  NI_stream_close(ns);
-  if (rv < 0) {
-    PLIV_DSET_ERR("Failed to write element to %s", stream);
-    return false;
-  }
-  return true;
+  return close_output(FuncName, stream, file, out, ns, rv);
 }
 
-bool write_group(const char *FuncName, const char *stream, PLIV_DSET *dset, int mode) {
-  NI_stream ns = NI_stream_open(stream, "w");
-  if (!ns) {
-    PLIV_DSET_ERR("Failed to open stream %s", stream);
-    return false;
-  }
-  int rv = NI_write_element(ns, dset->ngr, mode);
-  NI_stream_close(ns);
-  if (rv < 0) {
-    PLIV_DSET_ERR("Failed to write element to %s", stream);
-    return false;
-  }
-  return true;
+bool write_group(const char *FuncName, const char *stream, const char *file, PLIV_DSET *dset, int mode) {
+  NI_OutputFile out;
+  NI_stream ns = open_output(FuncName, stream, file, out);
+  if (!ns) return false;
+  return close_output(FuncName, stream, file, out, ns, NI_write_element(ns, dset->ngr, mode));
 }
 
 }  // namespace
@@ -466,30 +473,30 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
       case PLIV_BINARY_ZARL:
         failmsg = "Failed to write zarl element";
         NI_set_attribute(dset->ngr, "filename", out);
-        ok = write_group(FuncName, (std::string("file:") + out).c_str(), dset,
-                         code == PLIV_ASCII_ZARL ? NI_TEXT_MODE : NI_BINARY_MODE);
+        ok = write_group(FuncName, nullptr, out, dset, code == PLIV_ASCII_ZARL ? NI_TEXT_MODE : NI_BINARY_MODE);
         break;
       case PLIV_1D:
         NI_set_attribute(dset->ngr, "filename", out);
-        ok = write_1d_element(FuncName, (std::string("file:") + out).c_str(), dset);
+        ok = write_1d_element(FuncName, nullptr, out, dset);
         break;
       case PLIV_1D_STDOUT:
-      case PLIV_1D_STDERR: ok = write_1d_element(FuncName, code == PLIV_1D_STDOUT ? "stdout:" : "stderr:", dset); break;
+      case PLIV_1D_STDERR: ok = write_1d_element(FuncName, code == PLIV_1D_STDOUT ? "stdout:" : "stderr:", nullptr, dset); break;
       case PLIV_ZARL_STDOUT:
       case PLIV_ZARL_STDERR:
         failmsg = "Failed to write element";
-        ok = write_group(FuncName, code == PLIV_ZARL_STDOUT ? "stdout:" : "stderr:", dset, NI_TEXT_MODE);
+        ok = write_group(FuncName, code == PLIV_ZARL_STDOUT ? "stdout:" : "stderr:", nullptr, dset, NI_TEXT_MODE);
         break;
       case PLIV_1D_PURE:
       case PLIV_1D_PURE_TRANSPOSE: {
         NI_set_attribute(dset->ngr, "filename", out);
-        FILE *fp = std::fopen(out, "w");
-        if (!fp) {
+        // Written beside the name and moved into place only when whole.
+        PLIV_TemporaryOutput file;
+        if (!file.open(out)) {
           PLIV_DSET_ERR("Failed to open file for output %s", out);
           break;
         }
-        write_numbers(fp, dset, code == PLIV_1D_PURE, node_indices_written(FuncName, dset));
-        ok = std::fclose(fp) == 0;
+        write_numbers(file.fp(), dset, code == PLIV_1D_PURE, node_indices_written(FuncName, dset));
+        ok = file.commit(true);
         break;
       }
       case PLIV_1D_PURE_STDOUT:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "markup/ni_output_file.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
@@ -193,13 +194,15 @@ int WriteTractAlgOpts(const char *fname, NI_element *nel) {
     }
     sname = "file:" + path;
   }
-  NI_stream ns = NI_stream_open(sname.c_str(), "w");
+  // A file is written beside its name and moved into place only when whole.
+  NI_OutputFile out;
+  NI_stream ns = fname ? out.open(sname.substr(5)) : NI_stream_open(sname.c_str(), "w");
   if (ns == nullptr) {
     ERROR_message("Failed to open %s\n", sname.c_str());
     return 1;
   }
-  const int nb = NI_write_element(ns, nel, NI_TEXT_MODE);
-  NI_stream_close(ns);
+  int nb = NI_write_element(ns, nel, NI_TEXT_MODE);
+  if (fname ? nb < 0 || !out.commit(THD_overwrite_allowed() != 0) : NI_stream_close(ns) != 0) nb = -1;
   if (nb < 0) {
     ERROR_message("Failed to write options to %s", sname.c_str());
     return 1;

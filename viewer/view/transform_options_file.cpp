@@ -5,6 +5,7 @@
 #include <string>
 
 #include "markup/ni_element.h"
+#include "markup/ni_output_file.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
@@ -23,16 +24,17 @@ bool ends_with(const std::string &s, const char *tail) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-// Opens, writes in text form with comment-line headers, and closes.
+// Opens, writes in text form with comment-line headers, and closes: the
+// file is written beside its name and moved into place only when whole.
 bool write_file(const char *FuncName, const std::string &path, void *nini, bool logged) {
-  NI_stream ns = NI_stream_open(("file:" + path).c_str(), "w");
+  NI_OutputFile out;
+  NI_stream ns = out.open(path);
   if (ns == nullptr) {
     if (logged) PLIV_SL_Err("Failed to open stream");
     else PLIV_S_Err("Failed to open stream");
     return false;
   }
-  const bool ok = NI_write_element(ns, nini, NI_TEXT_MODE | NI_HEADERSHARP_FLAG) >= 0;
-  NI_stream_close(ns);
+  const bool ok = NI_write_element(ns, nini, NI_TEXT_MODE | NI_HEADERSHARP_FLAG) >= 0 && out.commit(THD_overwrite_allowed());
   if (!ok) {
     if (logged) PLIV_SL_Err("Failed to write element");
     else PLIV_S_Err("Failed to write element");

@@ -5,10 +5,16 @@
 #include "surface/gifti/surface_dataset_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,6 +273,52 @@ TEST_F(DatasetFiles, WritersKeepExistingFilesAndFailedWritesChangeNothing) {
   EXPECT_EQ(PLIV_WriteDset_ns(dir.file("x").c_str(), d, 6, 0, 0), nullptr);
   PLIV_FreeDset(d);
   PLIV_FreeDset(d2);
+}
+
+// Markup and 1-D files are written beside their name and replace it only
+// when whole: a write cut short (a file size limit) keeps the file it was
+// to replace and leaves no temporary, and a link at the name is replaced,
+// its target untouched.
+TEST_F(DatasetFiles, CutWritesKeepTheOldFileAndLinksAreNotWrittenThrough) {
+  struct {
+    const char *name;
+    int form;
+  } cases[] = {{"t.zarl.dset", PLIV_ASCII_ZARL},
+               {"b.zarl.dset", PLIV_BINARY_ZARL},
+               {"h.1D.dset", PLIV_1D},
+               {"p.1D.dset", PLIV_1D_PURE}};
+  PLIV_DSET *d = make_dataset(dir.file("src.zarl.dset"));
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(c.name, "old");
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    char *out = PLIV_WriteDset_ns(dir.file(c.name).c_str(), d, c.form, 1, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, nullptr);
+    std::free(out);
+    EXPECT_EQ(dir.read(c.name), "old");
+    WorkErrLog_ns();
+    const std::string link = std::string("l") + c.name;
+    ASSERT_EQ(symlink(dir.file(c.name).c_str(), dir.file(link).c_str()), 0);
+    out = PLIV_WriteDset_ns(dir.file(link).c_str(), d, c.form, 1, 0);
+    EXPECT_NE(out, nullptr);
+    std::free(out);
+    EXPECT_EQ(dir.read(c.name), "old");
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file(link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+  }
+  const auto names = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+  EXPECT_EQ(static_cast<size_t>(names), 2 * std::size(cases)) << "no temporaries";
+  PLIV_FreeDset(d);
 }
 
 TEST_F(DatasetFiles, NameCheckTakesTheFormFromTheNameAndPureNumbersNeedNodeIndices) {

@@ -1,11 +1,13 @@
 #include "surface/tracts/tracking_options.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "markup/ni_element.h"
 #include "runtime/file_system.h"
+#include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 
 TEST(TrackingOptions, TextFilesGiveOptionElements) {
@@ -53,6 +55,19 @@ TEST(TrackingOptions, MarkupFilesRoundTrip) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(WriteTractAlgOpts(dir.file("run1").c_str(), nel), 1);  // no silent replacement
   EXPECT_NE(testing::internal::GetCapturedStderr().find("exists"), std::string::npos);
+  // A link at the name: a dangling one is taken too; under the overwrite
+  // switch the link is replaced by the file, its target untouched.
+  const std::string target = dir.file("target"), link = dir.file("run3.zarl.opts");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WriteTractAlgOpts(link.c_str(), nel), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(THD_is_file(target.c_str()));
+  THD_set_overwrite(1);
+  EXPECT_EQ(WriteTractAlgOpts(link.c_str(), nel), 0);
+  THD_set_overwrite(0);
+  EXPECT_FALSE(THD_is_file(target.c_str()));
+  EXPECT_NE(ornu_test::read_file(link).find("PROBTRACK_opts"), std::string::npos);
   NI_free_element(nel);
 
   nel = ReadProbTractAlgOpts(dir.file("run1.zarl.opts").c_str());
