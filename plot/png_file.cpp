@@ -11,6 +11,7 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 
 namespace {
 
@@ -61,20 +62,20 @@ int plot_write_png_file(const char *name, MRI_IMAGE *im) {
   chunk(out, "IHDR", ihdr);
   chunk(out, "IDAT", std::string(reinterpret_cast<const char *>(z.data()), zlen));
   chunk(out, "IEND", "");
-  if (THD_path_exists(name) && !THD_overwrite_allowed()) {
+  if (PLIV_TemporaryOutput::taken(name) && !THD_overwrite_allowed()) {
     ERROR_message("(FAILED) attempt to over-write file %s", name);
     return 0;
   }
-  FILE *fp = std::fopen(name, "wb");
-  if (fp == nullptr) {
+  // Written beside the name and moved into place only when whole: a failed
+  // write keeps what the name held, and a link there is never written through.
+  PLIV_TemporaryOutput file;
+  if (!file.open(name)) {
     ERROR_message("Can't open for output: %s: %s", name, std::strerror(errno));
     return 0;
   }
-  bool ok = std::fwrite(out.data(), 1, out.size(), fp) == out.size();
-  if (std::fclose(fp) != 0) ok = false;
-  if (!ok) {
+  std::fwrite(out.data(), 1, out.size(), file.fp());
+  if (!file.commit(true)) {
     ERROR_message("writing %s failed", name);
-    std::remove(name);
     return 0;
   }
   return 1;

@@ -9,6 +9,7 @@
 
 #include "image/mri_image.h"
 #include "plot/memplot_rgb.h"
+#include "plot/png_file.h"
 #include "plot/postscript.h"
 #include "plot/tests/plot_fixture.h"
 #include "tests/support/env_guard.h"
@@ -267,6 +268,49 @@ TEST_F(OutputTest, WholePlotAsAPortablePixmap) {
   ASSERT_EQ(t.size(), head.size() + 3u * 1024 * 787);
   EXPECT_EQ(t.substr(head.size() + 3 * (512 + 1024 * 400), 3), std::string("\xff\0\0", 3));  // red inside
   EXPECT_EQ(memplot_write_pnm(dir.file("q.ppm").c_str(), nullptr), 0);
+}
+
+// A PNG file is written beside its name and moved into place when whole: a
+// failed write keeps the old file and leaves no temporary, and a link at
+// the name is replaced (under the overwrite switch), its target untouched.
+TEST_F(OutputTest, PngFilesReplaceTheNameOnlyWhenWhole) {
+  ornu_test::TempDir dir;
+  EnvGuard env;
+  env.set("ORNU_DECONFLICT", "OVERWRITE");
+  MRI_IMAGE *im = mri_new(64, 64, MRI_rgb);
+  auto *pix = static_cast<unsigned char *>(mri_data_pointer(im));
+  for (int i = 0; i < 64 * 64 * 3; ++i) pix[i] = static_cast<unsigned char>(i * 37);
+  dir.write("old.png", "keep");
+  {
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const int written = plot_write_png_file(dir.file("old.png").c_str(), im);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("failed"), std::string::npos);
+    EXPECT_EQ(written, 0);
+  }
+  EXPECT_EQ(dir.read("old.png"), "keep");
+  dir.write("target", "keep");
+  ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("link.png").c_str()), 0);
+  EXPECT_EQ(plot_write_png_file(dir.file("link.png").c_str(), im), 1);
+  EXPECT_EQ(dir.read("target"), "keep");
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("link.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.read("link.png").compare(0, 4, "\x89PNG"), 0);
+  size_t names = 0;
+  if (DIR *d = opendir(dir.path().c_str())) {
+    while (dirent *e = readdir(d)) names += e->d_name[0] != '.';
+    closedir(d);
+  }
+  EXPECT_EQ(names, 3u) << "old.png, target and link.png, no temporaries";
+  mri_free(im);
 }
 
 TEST_F(OutputTest, HalvingEqualsTheRoundedMeanOfEachBlock) {
