@@ -7,6 +7,7 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 
 namespace {
 
@@ -24,17 +25,17 @@ bool inputs_usable(const char *routine, const float *NodeList, int N_Node, const
   return PLIV_FirstNeighb_rings_in_range(routine, FN, N_Node);
 }
 
-FILE *open_text_output(const char *routine, const char *name) {
-  if (THD_path_exists(name)) {
+bool open_text_output(const char *routine, const char *name, PLIV_TemporaryOutput &out) {
+  if (PLIV_TemporaryOutput::taken(name)) {
     if (!THD_overwrite_allowed()) {
       ERROR_message("%s: (FAILED) attempt to over-write file %s", routine, name);
-      return nullptr;
+      return false;
     }
     WARNING_message("%s: over-writing file %s", routine, name);
   }
-  FILE *f = std::fopen(name, "w");
-  if (f == nullptr) ERROR_message("%s: Failed to open %s for writing", routine, name);
-  return f;
+  if (out.open(name)) return true;
+  ERROR_message("%s: Failed to open %s for writing", routine, name);
+  return false;
 }
 
 }  // namespace
@@ -56,10 +57,12 @@ float *PLIV_Convexity_Engine(const float *NodeList, int N_Node, const float *Nod
       return nullptr;
     }
   }
+  // The detail file is written beside its name and moved into place when whole.
+  PLIV_TemporaryOutput detail;
   FILE *fid = nullptr;
   if (DetailFile != nullptr) {
     std::fprintf(stderr, "%s:\nSaving convexity Info to %s.\n", FuncName, DetailFile);
-    fid = open_text_output(FuncName, DetailFile);
+    if (open_text_output(FuncName, DetailFile, detail)) fid = detail.fp();
   }
 
   for (int i = 0; i < N_Node; ++i) {
@@ -84,6 +87,6 @@ float *PLIV_Convexity_Engine(const float *NodeList, int N_Node, const float *Nod
       std::fprintf(fid, "\n");
     }
   }
-  if (fid != nullptr) std::fclose(fid);
+  if (fid != nullptr && !detail.commit(true)) ERROR_message("%s: Failed to write %s", FuncName, DetailFile);
   return C;
 }

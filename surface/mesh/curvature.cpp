@@ -8,25 +8,27 @@
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/incidence.h"
 
 namespace {
 
-// Opens a text output under the overwrite rule: an existing file is replaced
-// only when overwriting is allowed.  Null when refused or not creatable.
-FILE *open_text_output(const char *routine, const char *name) {
-  if (THD_path_exists(name)) {
+// Opens a text output under the overwrite rule: a taken name is replaced
+// only when overwriting is allowed, by a file written beside it and moved
+// into place when whole.  False when refused or not creatable.
+bool open_text_output(const char *routine, const char *name, PLIV_TemporaryOutput &out) {
+  if (PLIV_TemporaryOutput::taken(name)) {
     if (!THD_overwrite_allowed()) {
       ERROR_message("%s: (FAILED) attempt to over-write file %s", routine, name);
-      return nullptr;
+      return false;
     }
     WARNING_message("%s: over-writing file %s", routine, name);
   }
-  FILE *f = std::fopen(name, "w");
-  if (f == nullptr) ERROR_message("%s: Failed to open %s for writing", routine, name);
-  return f;
+  if (out.open(name)) return true;
+  ERROR_message("%s: Failed to open %s for writing", routine, name);
+  return false;
 }
 
 // Checks the rings against the node count before any of them is read.
@@ -41,10 +43,13 @@ bool rings_in_range(const char *routine, const PLIV_NODE_FIRST_NEIGHB *FN, int N
 
 void write_curvatures(const char *routine, const PLIV_SURFACE_CURVATURE *SC, const char *name) {
   std::fprintf(stderr, "%s: Writing Kp1 & Kp2 to %s ...", routine, name);
-  FILE *f = open_text_output(routine, name);
-  if (f == nullptr) return;
-  for (int i = 0; i < SC->N_Node; ++i) std::fprintf(f, "%f %f\n", SC->Kp1[i], SC->Kp2[i]);
-  std::fclose(f);
+  PLIV_TemporaryOutput out;
+  if (!open_text_output(routine, name, out)) return;
+  for (int i = 0; i < SC->N_Node; ++i) std::fprintf(out.fp(), "%f %f\n", SC->Kp1[i], SC->Kp2[i]);
+  if (!out.commit(true)) {
+    ERROR_message("%s: Failed to write %s", routine, name);
+    return;
+  }
   std::fprintf(stderr, "%s: Done.\n", routine);
 }
 

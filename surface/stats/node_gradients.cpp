@@ -12,6 +12,7 @@
 #include "markup/ni_element.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -272,19 +273,18 @@ PLIV_DSET *PLIV_DsetExtrema(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET *di
     return nullptr;
   }
   const char *rank_name = dir == 1 ? "max" : dir == -1 ? "min" : "ext";
-  struct FileCloser {
+  // The report is written beside its name and moved into place when whole;
+  // an unfinished one is removed.
+  struct Report {
+    PLIV_TemporaryOutput file;
     FILE *f = nullptr;
-    ~FileCloser() {
-      if (f != nullptr) std::fclose(f);
-    }
   } out;
   if (report != nullptr) {
-    struct stat st;
-    if (stat(report, &st) == 0 && !THD_overwrite_allowed()) {
+    if (PLIV_TemporaryOutput::taken(report) && !THD_overwrite_allowed()) {
       PLR_Err("Output file %s exists; not replaced without -overwrite.", report);
       return nullptr;
     }
-    out.f = std::fopen(report, "w");
+    if (out.file.open(report)) out.f = out.file.fp();
     if (out.f == nullptr) {
       PLR_Err("Could not open %s for writing\n", report);
       return nullptr;
@@ -372,12 +372,10 @@ PLIV_DSET *PLIV_DsetExtrema(PLIV_SurfaceObject *SO, float **dists, PLIV_DSET *di
     }
     if (!job.append(std::string(rank_name) + "[" + lab + "]", PLIV_NODE_INT, rank.data())) return nullptr;
   }
-  if (out.f != nullptr && std::fclose(out.f) != 0) {
-    out.f = nullptr;
+  if (out.f != nullptr && !out.file.commit(true)) {
     PLR_Err("Failed to write %s", report);
     return nullptr;
   }
-  out.f = nullptr;
   return job.release();
 }
 
