@@ -20,6 +20,8 @@
 #include "runtime/program_launch.h"
 #include "runtime/program_settings.h"
 #include "runtime/startup.h"
+#include "runtime/temporary_output.h"
+#include "runtime/temporary_output_file.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -107,7 +109,9 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
     free_xform_list(cchain);
     RETURN(-1);
   }
-  FILE* fp = std::fopen(fname, "w");
+  // Written beside its name and moved into place when whole.
+  PLIV_TemporaryOutput file;
+  FILE* fp = file.open(fname) ? file.fp() : nullptr;
   if (!fp) {
     ERROR_message("Cannot write linkrbrain request file %s", fname);
     free_xform_list(chain);
@@ -127,7 +131,7 @@ int make_linkrbrain_xml(const float* coords, int ncoords, const char* srcspace, 
     std::fprintf(fp, "<point x=\"%.1f\" y=\"%.1f\" z=\"%.1f\" />\n", -xo, -yo, zo);
   }
   std::fprintf(fp, "     </pointset>\n   </group>\n</query>\n");
-  if (std::fclose(fp) != 0) rc = -1;
+  if (!file.commit(true)) rc = -1;
   free_xform_list(chain);
   free_xform_list(cchain);
   if (rc) ERROR_message("Failed to write linkrbrain request file %s", fname);
@@ -139,15 +143,25 @@ int send_linkrbrain_request(const char* post_fname, const char* reply_fname) {
   if (!may_write(reply_fname)) return 1;
   // Posted over HTTPS rather than plain HTTP (the standard safe transport).
   std::string url = std::string("https://api.") + linkrbrain_site() + "/";
+  // The reply goes to a file beside its name, moved into place once curl
+  // has fetched it whole.
+  std::string tmp;
+  const int fd = THD_create_temporary_output(reply_fname, "", tmp);
+  if (fd < 0) {
+    ERROR_message("Cannot write linkrbrain reply file %s", reply_fname);
+    return 1;
+  }
+  ::close(fd);
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::fprintf(stderr, "Sending %s request\n", linkrbrain_site());
     int st = THD_run_program("curl",
                              {"-y", "100", "--retry", "5", "--retry-delay", "1", "--connect-timeout", "5",
                               "-m", "10", "--retry-max-time", "25", "-d", std::string("@") + post_fname, "-o",
-                              reply_fname, url},
+                              tmp, url},
                              -1, 60);
-    if (st == 0) return 0;
+    if (st == 0) return THD_commit_temporary_output(tmp, reply_fname) ? 0 : 1;
   }
+  THD_discard_temporary_output(tmp);
   return 1;
 }
 

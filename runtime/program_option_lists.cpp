@@ -13,6 +13,7 @@
 #include "runtime/ni_lists.h"
 #include "runtime/program_options.h"
 #include "runtime/string_edit.h"
+#include "runtime/temporary_output_file.h"
 
 // The compiled-in table (poptslist), as the option table writer made it.
 #include "runtime/program_option_table.h"
@@ -318,20 +319,22 @@ int prog_complete_to_file(const char* prog, const char* ofile, int shtp) {
   for (int code : codes) {
     FILE* fp = stdout;
     std::string name;
+    // A file is written beside its name and replaces it only when whole.
+    PLIV_TemporaryOutput file;
     if (ofile) {
       name = ofile;
       if (shtp < 0 && code == 1) name += ".bash";
       if (shtp < 0 && code == 2) name += ".zsh";
-      fp = std::fopen(name.c_str(), "w");
-      if (!fp) {
+      if (!file.open(name)) {
         ERROR_message("Failed to open %s for writing\n", name.c_str());
         break;
       }
+      fp = file.fp();
     }
     char* line = build_completion_line(prog, ws, nw, code);
     if (line) std::fputs(line, fp);
     std::free(line);
-    if (fp != stdout) std::fclose(fp);
+    if (fp != stdout && !file.commit(true)) ERROR_message("Failed to open %s for writing\n", name.c_str());
   }
   free_words(ws, nw, sc);
   return 0;

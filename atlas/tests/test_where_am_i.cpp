@@ -3,6 +3,7 @@
 // reading of the same file, the search limits, the report text, zones and
 // queries, and the web-query helpers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
 #include "dataset/formats/nifti_write.h"
+#include "runtime/prefilter.h"
 
 using atlas_test::RegistryEnv;
 
@@ -394,6 +396,14 @@ TEST(WebQueries, RequestReplyElementsAndEscapes) {
   EXPECT_EQ(make_linkrbrain_xml(pt, 1, "TLRC", "TLRC", req.c_str(), 1), -1);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(ornu_test::read_file(req), body);
+  // under the overwrite switch a link at the name is replaced, never written through
+  const std::string link = td.file("link.txt");
+  ASSERT_EQ(symlink(req.c_str(), link.c_str()), 0);
+  THD_set_overwrite(1);
+  EXPECT_EQ(make_linkrbrain_xml(pt, 1, "TLRC", "TLRC", link.c_str(), 1), 0);
+  THD_set_overwrite(0);
+  EXPECT_EQ(ornu_test::read_file(req), body);
+  EXPECT_NE(ornu_test::read_file(link).find("genes"), std::string::npos);
 
   const char* sss = nullptr;
   const char two[] = "<a>x</a><a>y</a>";
