@@ -39,8 +39,9 @@ void draw_and_finish(PLIV_SurfaceViewer *sv) {
   PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
   if (gw == nullptr || !sv->Open || gw->drawable == 0 || gw->context == nullptr) return;
   // Bound first: a bare drawing would go to the context current now, the colour bar's or another viewer's.
-  if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, "PLIV_F12_Key", "GLXAREA of the timed viewer", 0))
-    return;
+  char label[64];
+  std::snprintf(label, sizeof label, "GLXAREA of sv %d", PLIVg_SVv != nullptr ? static_cast<int>(sv - PLIVg_SVv) : 0);
+  if (!PLIV_glXMakeCurrent(gw->display, gw->drawable, gw->context, "PLIV_F12_Key", label, 0)) return;
   PLIV_display(sv, PLIVg_DOv);
   glFinish();
 }
