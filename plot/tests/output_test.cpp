@@ -1,9 +1,7 @@
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "plot/postscript.h"
 #include "plot/tests/plot_fixture.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -171,16 +170,9 @@ TEST_F(OutputTest, PostScriptOutputsThatCannotBeWrittenAreReported) {
   EXPECT_EQ(dir.read("old.ps"), "keep");
   // A failed write leaves neither the file nor its temporary.
   {
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStderr();
-    const int written = memplot_to_postscript(dir.file("big.ps").c_str(), mp);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old_handler);
+    const int written =
+        ornu_test::under_file_size_limit(64, [&] { return memplot_to_postscript(dir.file("big.ps").c_str(), mp); });
     EXPECT_NE(testing::internal::GetCapturedStderr().find("writing PostScript output"), std::string::npos);
     EXPECT_EQ(written, 0);
     EXPECT_NE(stat(dir.file("big.ps").c_str(), &st), 0);
@@ -281,20 +273,10 @@ TEST_F(OutputTest, PngFilesReplaceTheNameOnlyWhenWhole) {
   auto *pix = static_cast<unsigned char *>(mri_data_pointer(im));
   for (int i = 0; i < 64 * 64 * 3; ++i) pix[i] = static_cast<unsigned char>(i * 37);
   dir.write("old.png", "keep");
-  {
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    testing::internal::CaptureStderr();
-    const int written = plot_write_png_file(dir.file("old.png").c_str(), im);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old_handler);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("failed"), std::string::npos);
-    EXPECT_EQ(written, 0);
-  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ornu_test::under_file_size_limit(64, [&] { return plot_write_png_file(dir.file("old.png").c_str(), im); }),
+            0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("failed"), std::string::npos);
   EXPECT_EQ(dir.read("old.png"), "keep");
   dir.write("target", "keep");
   ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("link.png").c_str()), 0);

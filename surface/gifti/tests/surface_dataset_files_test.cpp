@@ -5,12 +5,10 @@
 #include "surface/gifti/surface_dataset_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +32,7 @@
 #include "surface/datasets/text_dataset_files.h"
 #include "surface/datasets/work_log.h"
 #include "surface/gifti/gifti_datasets.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/memory_growth.h"
 #include "tests/support/oracle.h"
 
@@ -291,16 +290,9 @@ TEST_F(DatasetFiles, CutWritesKeepTheOldFileAndLinksAreNotWrittenThrough) {
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     dir.write(c.name, "old");
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 16;
-    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStderr();
-    char *out = PLIV_WriteDset_ns(dir.file(c.name).c_str(), d, c.form, 1, 0);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, old_handler);
+    char *out = ornu_test::under_file_size_limit(
+        16, [&] { return PLIV_WriteDset_ns(dir.file(c.name).c_str(), d, c.form, 1, 0); });
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, nullptr);
     std::free(out);
