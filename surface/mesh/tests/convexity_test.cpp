@@ -149,8 +149,20 @@ TEST(Convexity, DetailFileAndOverwriteRule) {
   EXPECT_EQ(slurp(), "keep\n");
   THD_set_overwrite(1);
   run();
+  EXPECT_EQ(slurp().substr(0, 8), "0   3   ");
+  // A link at the name is replaced by the file, never written through.
+  const std::string target = std::string(dir) + "/target";
+  std::ofstream(target) << "keep\n";
+  std::remove(name.c_str());
+  ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+  run();
   THD_set_overwrite(0);
   EXPECT_EQ(slurp().substr(0, 8), "0   3   ");
+  std::ifstream kept(target);
+  std::string first;
+  std::getline(kept, first);
+  EXPECT_EQ(first, "keep");
+  std::remove(target.c_str());
   std::remove(name.c_str());
   rmdir(dir);
 }

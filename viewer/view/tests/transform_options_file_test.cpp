@@ -4,6 +4,7 @@
 #include "viewer/view/transform_options_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -47,6 +48,14 @@ TEST(TransformOptionsFile, WritesTheOptionsAndKeepsAnExistingFile) {
   // Another transform writes its whole group; a Dot without options is refused.
   PLIV_SaveXformOpts(dir.file("other").c_str(), &xf);
   EXPECT_NE(dir.read("other.zarl.xfopts").find("XformOpts"), std::string::npos);
+  // Under the overwrite switch a link at the name is replaced, never written through.
+  dir.write("target", "keep");
+  ASSERT_EQ(symlink(dir.file("target").c_str(), dir.file("lk.zarl.xfopts").c_str()), 0);
+  THD_set_overwrite(1);
+  PLIV_SaveXformOpts(dir.file("lk").c_str(), &xf);
+  THD_set_overwrite(0);
+  EXPECT_EQ(dir.read("target"), "keep");
+  EXPECT_NE(dir.read("lk.zarl.xfopts").find("XformOpts"), std::string::npos);
   std::strcpy(xf.name, "Dot");
   NI_free_element(xf.XformOpts);
   xf.XformOpts = NI_new_group_element();
