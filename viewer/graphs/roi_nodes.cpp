@@ -47,9 +47,10 @@ int *PLIV_NodesInROI(const PLIV_DrawnROI *D_ROI, int *N, bool unique) {
       last = -1;
       continue;
     }
-    // Only the joining node is dropped; a stroke that comes back to that
-    // node later keeps the visit.
-    for (int k = d->nPath[0] == last ? 1 : 0; k < d->N_n; ++k) nodes[n++] = d->nPath[k];
+    // Every node equal to the previous datum's last node is left out,
+    // wherever it stands in this datum.
+    for (int k = 0; k < d->N_n; ++k)
+      if (d->nPath[k] != last) nodes[n++] = d->nPath[k];
     last = d->nPath[d->N_n - 1];
   }
   *N = n;

@@ -47,8 +47,8 @@ TEST(RoiNodes, StrokesJoinAtSharedEnds) {
   } cases[] = {
       {{{5, 6, 7}, {7, 8, 9}}, {5, 6, 7, 8, 9}, {5, 6, 7, 8, 9}, 5, 9},
       {{{5, 6, 7}, {7, 5, 8}}, {5, 6, 7, 5, 8}, {5, 6, 7, 8}, 5, 8},
-      // a stroke coming back to the joining node keeps that visit
-      {{{5, 6, 7}, {7, 8, 7, 9}}, {5, 6, 7, 8, 7, 9}, {5, 6, 7, 8, 9}, 5, 9},
+      // every visit of the previous stroke's last node is left out
+      {{{5, 6, 7}, {7, 8, 7, 9}}, {5, 6, 7, 8, 9}, {5, 6, 7, 8, 9}, 5, 9},
       {{{9, 4}, {4, 12}}, {9, 4, 12}, {4, 9, 12}, 4, 12},
       {{{1, 2, 3}, {}, {3, 4}}, {1, 2, 3, 3, 4}, {1, 2, 3, 4}, 1, 4},  // an empty stroke breaks the join
   };
