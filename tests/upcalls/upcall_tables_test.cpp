@@ -460,6 +460,7 @@ std::vector<Member> draw_roi_window_members() {
                                           M(T, current_roi, ViewerGLStartup, kViewerGL),
                                           M(T, close_switch_list, ViewerGLStartup, kViewerGL),
                                           M(T, show_roi, ViewerGLStartup, kViewerGL),
+                                          M(T, show_link_toggle, ViewerGLStartup, kViewerGL),
                                       });
 }
 

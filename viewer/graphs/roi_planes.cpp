@@ -285,9 +285,10 @@ bool PLIV_Paint_SO_ROIplanes_w(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do) {
     PLIV_SLP_Err("Failed in PLIV_Paint_SO_ROIplanes.");
     return false;
   }
-  // The toggle of the draw-ROI window follows the flag when that window
-  // is built; the flag is kept here.
-  if (link != PLIVg_CF->ROI_LinkToOrnu) PLIVg_CF->ROI_LinkToOrnu = link;
+  if (link != PLIVg_CF->ROI_LinkToOrnu) {
+    PLIVg_CF->ROI_LinkToOrnu = link;
+    PLIV_draw_roi_window_hooks().show_link_toggle(link);
+  }
   if (link && nelv != nullptr) {
     PLIV_LinkFields *lf = PLIV_link_fields();
     for (int k = 0; k < N_nelv; ++k) {

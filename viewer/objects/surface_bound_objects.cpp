@@ -233,8 +233,11 @@ namespace {
 PLIV_DrawnROI *no_current_roi(void) { return nullptr; }
 void no_switch_list(void) {}
 void no_roi_shown(PLIV_DrawnROI *) {}
-constexpr PLIV_DrawROIWindowHooks kHeadlessROIWindow = {
-    .current_roi = no_current_roi, .close_switch_list = no_switch_list, .show_roi = no_roi_shown};
+void no_link_toggle(int) {}
+constexpr PLIV_DrawROIWindowHooks kHeadlessROIWindow = {.current_roi = no_current_roi,
+                                                         .close_switch_list = no_switch_list,
+                                                         .show_roi = no_roi_shown,
+                                                         .show_link_toggle = no_link_toggle};
 PLIV_DrawROIWindowHooks g_roi_window = kHeadlessROIWindow;
 
 }  // namespace

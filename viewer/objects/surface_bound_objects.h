@@ -50,6 +50,7 @@ typedef struct {
   PLIV_DrawnROI *(*current_roi)(void);          // the window's current ROI
   void (*close_switch_list)(void);              // closes the ROI switch list if shown
   void (*show_roi)(PLIV_DrawnROI *next);        // makes next (may be null) the current ROI
+  void (*show_link_toggle)(int on);             // sets the link toggle, without its callbacks
 } PLIV_DrawROIWindowHooks;
 // Installs copies of the routines; a null routine puts
 // back the headless one.

@@ -63,6 +63,10 @@ void PLIV_DrawROI_CreateToggles(Widget row) {
 
 void PLIV_DrawROI_ForgetToggles(void) { g = Toggles{}; }
 
+void PLIV_DrawROI_ShowLinkToggle(int on) {
+  if (g.ornu) XmToggleButtonSetState(g.ornu, on ? True : False, False);
+}
+
 void PLIV_DrawROI_StartDrawMode(void) {
   if (g.draw && PLIVg_CF && !PLIVg_CF->ROI_DrawMode) XmToggleButtonSetState(g.draw, True, True);
 }

@@ -14,6 +14,9 @@
 void PLIV_DrawROI_CreateToggles(Widget row);
 // Forgets the toggles (their window is being destroyed).
 void PLIV_DrawROI_ForgetToggles(void);
+// Shows the link flag in the "Ornu" toggle without calling its callbacks
+// (nothing when the window has not been made).
+void PLIV_DrawROI_ShowLinkToggle(int on);
 // Starts drawing mode through the "Draw" toggle, as a user's click would
 // (nothing when it is on or there is no toggle).
 void PLIV_DrawROI_StartDrawMode(void);

@@ -437,6 +437,7 @@ void PLIV_install_draw_roi_window(void) {
   h.current_roi = current_roi;
   h.show_roi = show_roi;
   h.close_switch_list = PLIV_DrawROI_CloseSwitchList;
+  h.show_link_toggle = PLIV_DrawROI_ShowLinkToggle;
   PLIV_install_draw_roi_window_hooks(h);
   PLIV_BrushStrokeHooks strokes = PLIV_brush_stroke_hooks();
   strokes.roi_label = label_for_new_roi;

@@ -158,7 +158,7 @@ TEST_F(DrawnROIs, DeletionMovesTheWindowOnAndKeepsViewersFresh) {
   PLIV_DrawnROI *a = roi("L", "a");
   PLIV_DrawnROI *b = roi("L", "b");
   PLIV_DrawnROI *c = roi("L", "c");
-  PLIV_DrawROIWindowHooks h{current_roi, nullptr, show_roi};
+  PLIV_DrawROIWindowHooks h{current_roi, nullptr, show_roi, nullptr};
   window_.set(h);
   current = b;
 

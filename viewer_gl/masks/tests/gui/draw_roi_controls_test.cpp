@@ -655,6 +655,30 @@ TEST_F(Controls, FinishGivesTheROIItsContour) {
   EXPECT_NE(roi->CE, nullptr);
 }
 
+// A paint that finds the volume viewer gone turns the link off, and the
+// "Ornu" toggle shows it.
+TEST_F(Controls, PaintThatEndsTheLinkClearsItsToggle) {
+  const int a = 0, b = node_near(a);
+  ASSERT_GE(b, 0);
+  PLIV_DrawnROI *roi = add_roi("link", 4, a, b);
+  open(roi);
+  NI_stream peer = NI_stream_open("str:", "w");
+  PLIV_link_fields()->Connected[0] = 1;
+  PLIV_link_fields()->OpenStream[0] = peer;
+  testing::internal::CaptureStderr();
+  click("*Ornu");
+  ASSERT_EQ(PLIVg_CF->ROI_LinkToOrnu, 1);
+  ASSERT_TRUE(XmToggleButtonGetState(find("*Ornu")));
+  PLIV_link_fields()->Connected[0] = 0;
+  press("*Finish");
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIV_link_fields()->OpenStream[0] = nullptr;
+  NI_stream_close(peer);
+  EXPECT_NE(err.find("ROIlink Off."), std::string::npos) << err;
+  EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
+  EXPECT_FALSE(XmToggleButtonGetState(find("*Ornu")));
+}
+
 TEST_F(Controls, SaveWritesTheFormatAndExtentOfTheMenus) {
   const int a = 0, b = node_near(a), c = node_near(b, a);
   ASSERT_GE(c, 0);
