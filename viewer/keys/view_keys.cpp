@@ -12,6 +12,7 @@
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/registered_objects.h"
+#include "viewer/setup/state_choice.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_title.h"
@@ -21,24 +22,6 @@
 #include "viewer/view/view_states.h"
 
 namespace {
-
-bool in_group(const PLIV_SurfaceViewer *sv, int i) {
-  const char *g = sv->VSv[i].Group;
-  const char *cur = sv->CurGroupName;
-  return g != nullptr && (std::strcmp(g, "ANY") == 0 || (cur != nullptr && std::strcmp(g, cur) == 0));
-}
-
-// The next (step 1) or previous (step -1) state of the viewer's group after
-// the current one, going round; -1 when there is none.
-int step_state(const PLIV_SurfaceViewer *sv, int step) {
-  if (sv->VSv == nullptr || sv->N_VSv < 1) return -1;
-  int i = sv->iState < 0 ? 0 : sv->iState;
-  for (int n = 0; n < sv->N_VSv; ++n) {
-    i = (i + step + sv->N_VSv) % sv->N_VSv;
-    if (in_group(sv, i)) return i;
-  }
-  return -1;
-}
 
 bool switch_state(PLIV_SurfaceViewer *sv, int istate) {
   return PLIV_key_window().switch_state(sv, istate, sv->CurGroupName);
@@ -67,8 +50,10 @@ int step_states(PLIV_SurfaceViewer *sv, const char *key, const char *FuncName, c
       return 0;
     }
   }
-  for (;;) {
-    const int next = step_state(sv, step);
+  // Bounded by the number of states: from a hidden current state the
+  // stepping never comes back to it.
+  for (int pass = 0; pass < sv->N_VSv; ++pass) {
+    const int next = step < 0 ? PLIV_PrevState(sv) : PLIV_NextState(sv);
     if (next == cur) break;
     if (next < 0) {
       std::fprintf(stderr, "Error %s: Failed in %s.\n", FuncName, step < 0 ? "PLIV_PrevState" : "PLIV_NextState");

@@ -267,6 +267,46 @@ TEST_F(KeyStates, EscapeAsksAndClosesThroughTheWindowCode) {
   EXPECT_EQ(quits, 1);
 }
 
+// Comma and period step over the hidden "TheShadow" states; with nothing
+// selectable anywhere every other state is tried in turn.
+TEST_F(KeyStates, CommaAndPeriodSkipHiddenStates) {
+  static std::vector<int> visited;
+  PLIV_KeyWindowHooksScope scope;
+  scope.edit([](PLIV_KeyWindowHooks &u) {
+    u.switch_state = [](PLIV_SurfaceViewer *v, int istate, const char *) {
+      visited.push_back(istate);
+      v->iState = istate;
+      v->State = v->VSv[istate].Name;
+      return true;
+    };
+  });
+  const char *const names[] = {"A", "TheShadowB", "C", "D"};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) {
+      ASSERT_TRUE(PLIV_New_ViewState(sv));
+    }
+    std::free(sv->VSv[i].Name);
+    std::free(sv->VSv[i].Group);
+    sv->VSv[i].Name = strdup(names[i]);
+    sv->VSv[i].Group = strdup("ANY");
+  }
+  struct Case {
+    const char *key;
+    std::vector<int> states;
+  } const cases[] = {{"period", {2, 3}}, {"comma", {3, 2}}};
+  for (const Case &c : cases) {
+    sv->iState = 0;
+    sv->State = sv->VSv[0].Name;
+    visited.clear();
+    quiet_stderr([&] {
+      EXPECT_EQ((c.key[0] == 'p' ? PLIV_period_Key : PLIV_comma_Key)(sv, c.key, "interactive"), 1);
+    });
+    EXPECT_EQ(visited, c.states) << c.key;
+    EXPECT_EQ(ran(), std::vector<std::string>{"Redisplay"}) << c.key;
+  }
+  sv->State = nullptr;
+}
+
 TEST_F(KeyStates, ArrowKeysTurnShiftAndJumpToCardinalViews) {
   PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
   for (float &q : g.currentQuat) q = 0.3f;
@@ -289,12 +329,16 @@ TEST_F(KeyStates, ArrowKeysTurnShiftAndJumpToCardinalViews) {
   PLIV_Down_Key(sv, "Down", "");
   sv->State = saved;
   EXPECT_NEAR(g.translateVec[1], 0.0f, 1e-6);
-  // alt+Left in clipping-plane mode without planes tilts nothing.
+  // In clipping-plane mode without planes alt+Up moves the node instead,
+  // while alt+Left still calls the tilt, which hands on the selected plane.
   PLIV_clip_planes()->clippingPlaneMode = 1;
   PLIVg_CF->ClipPlaneCount = 0;
-  PLIV_Left_Key(sv, "alt+Left", "");
+  PLIV_Up_Key(sv, "alt+Up", "");
   EXPECT_TRUE(ran().empty());
   EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 0);
+  PLIV_Left_Key(sv, "alt+Left", "");
+  EXPECT_EQ(ran(), (std::vector<std::string>{"SetClip", "Redisplay_AllVisible"}));
+  EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 1);
 }
 
 // The timing key draws the viewer 20 times, each drawing done before the
