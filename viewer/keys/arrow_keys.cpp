@@ -28,9 +28,7 @@ struct Arrow {
 constexpr Arrow kUp = {"PLIV_Up_Key", "Up", PLIV_KS_Up, 1, 0, true, {0, -1, 0}, {0, -0.05f}, {0, 0.05f}, 0, 0.1};
 constexpr Arrow kDown = {"PLIV_Down_Key", "Down",     PLIV_KS_Down, -1, 0,   true,
                          {0, 1, 0},       {0, 0.05f}, {0, -0.05f},  0,  -0.1};
-// The left tilt needs a plane like the others: without one the tilt
-// routine would hand on plane 0 that does not exist.
-constexpr Arrow kLeft = {"PLIV_Left_Key", "Left",     PLIV_KS_Left, 0,    -1, true,
+constexpr Arrow kLeft = {"PLIV_Left_Key", "Left",     PLIV_KS_Left, 0,    -1, false,
                          {-1, 0, 0},      {0.05f, 0}, {-0.05f, 0},  -0.1, 0};
 constexpr Arrow kRight = {"PLIV_Right_Key", "Right",     PLIV_KS_Right, 0,   1, true,
                           {1, 0, 0},        {-0.05f, 0}, {0.05f, 0},    0.1, 0};
