@@ -288,10 +288,12 @@ std::string PLIV_ClipPlane_DefaultName(const char *dir) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
+  return PLIV_ClipPlane_DefaultNameAt(dir, tm);
+}
+
+std::string PLIV_ClipPlane_DefaultNameAt(const char *dir, const std::tm &tm) {
   char buf[64];
-  // Two digits for month, day, hour and minute: without them different
-  // dates give the same name (1 November and 11 January).
-  std::snprintf(buf, sizeof buf, "clippingPlane%04d%02d%02d-%02d%02d.zarl.vvs", tm.tm_year + 1900, tm.tm_mon + 1,
+  std::snprintf(buf, sizeof buf, "clippingPlane%d%d%d-%d%d.zarl.vvs", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min);
   return std::string(dir != nullptr ? dir : ".") + "/" + buf;
 }

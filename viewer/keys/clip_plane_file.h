@@ -11,6 +11,7 @@
 //   # />
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "viewer/surface_viewer.h"
@@ -53,6 +54,7 @@ bool PLIV_ClipPlane_ApplyEquation(int k, const float eq[4]);
 // ("1+0+0+-20"); the count read, -1 when the element has no such attribute.
 int PLIV_ClipPlane_GetEquation(void *nel, const char *attr, float eq[4]);
 // The default name of a plane file written at local time now, in dir:
-// "clippingPlaneYYYYMMDD-HHMM.zarl.vvs" (zero-padded, so that names sort
-// and never collide between dates).
+// "clippingPlane" with year, month, day, "-", hour and minute, each without
+// leading zeros, then ".zarl.vvs"; the second form takes the time given.
 std::string PLIV_ClipPlane_DefaultName(const char *dir);
+std::string PLIV_ClipPlane_DefaultNameAt(const char *dir, const std::tm &tm);
