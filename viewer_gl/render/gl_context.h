@@ -19,9 +19,8 @@ void PLIV_expose(PLIV_Widget w, void *client_data, void *call_data);
 void PLIV_resize(PLIV_Widget w, void *client_data, void *call_data);
 void PLIV_mapStateChanged(PLIV_Widget w, void *client_data, void *event, char *cont);
 
-// The momentum timer's period: about one frame, so that a spinning viewer
-// wakes the program 60 times a second and not a thousand.
-constexpr unsigned long PLIV_MOMENTUM_PERIOD_MS = 16;
+// The momentum timer's period in milliseconds.
+constexpr unsigned long PLIV_MOMENTUM_PERIOD_MS = 1;
 // The momentum timer's callback (client: a widget of the viewer): one step
 // of the spin, a redraw when it turned, and the next tick.
 void PLIV_momentum(void *client, unsigned long *id);
