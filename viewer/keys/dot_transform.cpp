@@ -183,11 +183,9 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
     say(MLK_Warning, __LINE__, "No selected node.\nNothing to dot.", callmode);
     return 1;
   }
-  // A transform made for this dataset, or one whose output this is, is
-  // switched off and on.
+  // A transform made for this dataset is switched off and on.
   const char *id = PLIV_sdset_id(dset);
   PLIV_Xform *made = PLIV_Find_XformByParent("Dot", id, nullptr);
-  if (made == nullptr) made = PLIV_Find_XformByChild("Dot", id, nullptr);
   if (made != nullptr && PLIV_Find_CallbackByCreatorXformID(made->idcode_str) == nullptr) {
     // An earlier build stopped before its callback was made: there is
     // nothing that could be switched on.
@@ -230,6 +228,9 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
   }
   NI_add_to_group(xf->XformOpts, opts);
   int n = 0;
+  // The seed is the node's row of the preprocessed dataset: the node's raw
+  // series preprocessed on its own is filtered otherwise than the rows it
+  // is dotted with, and the seed node's own value comes out far below 1.
   std::unique_ptr<double, decltype(&std::free)> seed(PLIV_DotSeedSeries(dset, so->SelectedNode, opts, &n), std::free);
   if (seed == nullptr) {
     PLIV_KeyError(FuncName, __LINE__, "Failed to preprocess time series.");

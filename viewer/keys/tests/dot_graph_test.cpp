@@ -22,7 +22,10 @@
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/datasets/surface_dataset_values.h"
+#include "surface/datasets/value_types.h"
 #include "surface/log/message_log.h"
+#include "surface/stats/seed_correlation.h"
 #include "tests/support/oracle.h"
 #include "viewer/callbacks.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
@@ -166,6 +169,30 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
     EXPECT_NEAR(values_of(L)[seed], 1.0, 1e-5);
   };
   check(7);
+  // The seed is node 7's row of the preprocessed dataset.  The node's raw
+  // series preprocessed on its own is filtered otherwise: dotted with that
+  // row it falls far below 1, and so would the seed node's own value.
+  {
+    ASSERT_GT(xf->XformOpts->part_num, 0);
+    auto *opts = static_cast<NI_element *>(xf->XformOpts->part[0]);
+    int n_raw = 0, n_row = 0;
+    auto *raw = static_cast<float *>(
+        PLIV_GetDsetAllNodeValsInCols2(planes[L]->dset_link, nullptr, 0, 7, L->N_Node - 1, &n_raw, PLIV_float));
+    ASSERT_NE(raw, nullptr);
+    testing::internal::CaptureStderr();
+    double *own = PLIV_DotPreProcessTimeSeries(raw, n_raw, opts, kTR);
+    double *row = PLIV_DotSeedSeries(planes[L]->dset_link, 7, opts, &n_row);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(n_raw, n_row);
+    double dot = 0;
+    for (int t = 0; t < n_row; ++t) dot += own[t] * row[t];
+    EXPECT_LT(dot, 0.9);
+    std::free(raw);
+    std::free(own);
+    std::free(row);
+  }
 
   // A new selection on the left output recomputes both outputs for the new
   // seed and lists them for saving.
@@ -215,9 +242,15 @@ TEST_F(PlaneKeys, DotKeyCorrelatesBothHemispheresWithTheSelectedNodeAndFollowsSe
   hand_over(kSamples);
   EXPECT_EQ(cb->function_input->part_num, parts) << "the handed-over series is consumed";
 
-  // Later presses, on the output plane now current, switch the transform
-  // off and on, building nothing more.
+  // A press on the output plane, now current, finds no transform of its
+  // own and too few values per node; later presses on the dataset's plane
+  // switch the transform off and on, building nothing more.
   const int datasets = PLIVg_CF->DsetList->size;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_D_Key(sv, "D", "interactive"), 1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Need more than 3 values per node.\nNothing to dot."), std::string::npos) << err;
+  PLIV_SO_SurfCont(L)->curColPlane = planes[L];
   for (const char *want : {"Dot product callback inactive", "Dot product callback active"}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_D_Key(sv, "Shift+D", "pelvane"), 1);
