@@ -14,6 +14,7 @@
 #include "surface/log/report.h"
 #include "viewer/colour/colour_plane_lists.h"
 #include "viewer/engine/engine.h"
+#include "viewer/input/command_list.h"
 #include "viewer/graphs/roi_planes.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/display_objects.h"
@@ -317,5 +318,16 @@ bool PLIV_DrawROI_DeletePress(void) {
     }
   }
   if (!PLIV_MaskRedisplayAll()) PLIV_SLP_Err("Failed to redisplay.");
+  return true;
+}
+
+bool PLIV_OpenDrawROIController(PLIV_SurfaceViewer *sv) {
+  static const char FuncName[] = {"PLIV_OpenDrawROIController"};
+  if (sv == nullptr) sv = PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
+  PLIV_CommandList cmds;
+  if (cmds.add(sv, SE_OpenDrawROI, SEF_Empty, nullptr, SEI_AtTail) == nullptr || !cmds.run()) {
+    PLIV_SLP_Err("Failed to open DrawROI");
+    return false;
+  }
   return true;
 }

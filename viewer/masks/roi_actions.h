@@ -12,6 +12,7 @@
 #include "runtime/upcall_scope.h"
 #include "surface/log/action_stack.h"
 #include "surface/objects/drawn_rois.h"
+#include "viewer/surface_viewer.h"
 
 // Pushes a stroke onto roi (its CurrentAction follows): true when added.
 bool PLIV_DrawROI_AddStroke(PLIV_DrawnROI *roi, PLIV_ROI_DATUM *ROId);
@@ -43,6 +44,11 @@ bool PLIV_DrawROI_Finish(void);
 // Saves the current ROI (nothing without one) to fname in the window's
 // format and extent.
 void PLIV_DrawROI_Save(const char *fname);
+// Opens the ROI drawing window for viewer sv (null: the first viewer)
+// through the engine command "OpenDrawROI"; false after "Failed to open
+// DrawROI" (an error with pop-up) when the engine fails.
+bool PLIV_OpenDrawROIController(PLIV_SurfaceViewer *sv);
+
 // The "delete ROI" button: the first press arms (label "DELETE ROI", a
 // time-out through the hooks below), a second one deletes the current ROI
 // and disarms at once, removing the pending time-out, so that a further

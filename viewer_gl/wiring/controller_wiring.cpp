@@ -1,10 +1,7 @@
 #include "viewer_gl/wiring/controller_wiring.h"
 
-#include <cstdio>
-
-#include "surface/log/engine_command_codes.h"
 #include "viewer/common_fields.h"
-#include "viewer/input/command_list.h"
+#include "viewer/masks/roi_actions.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/surface_viewer.h"
 #include "viewer_gl/controllers/application_end.h"
@@ -57,11 +54,7 @@ void show_object_info(void *ado) {
 // Tools > Draw ROI: the ROI drawing window on the viewer's ROI in creation,
 // and drawing mode on.
 void open_draw_roi(PLIV_SurfaceViewer *sv) {
-  PLIV_CommandList cmds;
-  if (cmds.add(sv, SE_OpenDrawROI, SEF_Empty, nullptr, SEI_AtTail) == nullptr || !cmds.run()) {
-    std::fprintf(stderr, "Error PLIV_cb_ToolsDrawROI: Failed to open the ROI drawing window.\n");
-    return;
-  }
+  PLIV_OpenDrawROIController(sv);
   PLIV_DrawROI_StartDrawMode();
 }
 

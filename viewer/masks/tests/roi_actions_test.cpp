@@ -13,9 +13,12 @@
 
 #include "surface/datasets/object_type_names.h"
 #include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/log/engine_command_codes.h"
+#include "surface/log/message_log.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/engine/engine.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/viewer_startup.h"
 
@@ -274,3 +277,52 @@ TEST_F(DrawROI, DeleteNeedsTwoPressesAndDisarmsAfterDeleting) {
 }
 
 }  // namespace
+
+namespace {
+
+PLIV_SurfaceViewer *g_source = nullptr;
+PLIV_EngineStep g_step = PLIV_ENGINE_NEXT;
+PLIV_EngineStep open_window(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  g_source = sv;
+  return g_step;
+}
+
+}  // namespace
+
+// The drawing window opens through the engine, from the first viewer when
+// none is named; a failed engine is logged as an error with pop-up.
+TEST_F(DrawROI, OpeningTheWindowGoesThroughTheEngine) {
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
+  PLIVg_N_SVv = 2;
+  PLIV_EngineHandlersScope engine;
+  engine.edit([](PLIV_EngineHandlers &h) { h.by_code[SE_OpenDrawROI] = open_window; });
+  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
+  PLIV_set_message_log(log);
+  struct Case {
+    PLIV_SurfaceViewer *sv, *source;
+    PLIV_EngineStep step;
+    bool opened;
+  } const cases[] = {{nullptr, &PLIVg_SVv[0], PLIV_ENGINE_NEXT, true},
+                     {&PLIVg_SVv[1], &PLIVg_SVv[1], PLIV_ENGINE_NEXT, true},
+                     {&PLIVg_SVv[1], &PLIVg_SVv[1], PLIV_ENGINE_STOP, false}};
+  for (const Case &c : cases) {
+    g_source = nullptr;
+    g_step = c.step;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_OpenDrawROIController(c.sv), c.opened);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_source, c.source);
+    EXPECT_EQ(err.find("Failed to open DrawROI") != std::string::npos, !c.opened) << err;
+  }
+  ASSERT_NE(log->tail, nullptr);
+  const auto *last = static_cast<const PLIV_MessageData *>(log->tail->data);
+  EXPECT_STREQ(last->text, "Failed to open DrawROI");
+  EXPECT_EQ(last->kind, MLK_Error);
+  EXPECT_EQ(last->action, MLA_PopUp);
+  PLIV_set_message_log(saved_log);
+  dlist_destroy(log);
+  std::free(log);
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
+}
