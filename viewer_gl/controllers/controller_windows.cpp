@@ -126,7 +126,7 @@ bool PLIV_viewSurfaceCont(Widget w, void *ado, PLIV_SurfaceViewer *sv) {
   if (sv == nullptr) sv = PLIV_BestViewerForADO(ado);
   if (sv == nullptr) return false;
   Widget viewer_top = sv->X != nullptr ? sv->X->TOPLEVEL : nullptr;
-  if (c->TLS != nullptr) {
+  if (PLIV_ADO_Cont_has_Shell(ado)) {
     if (!PLIV_BringUpSurfContTLS(c->TLS)) {
       PLIV_report_printed(MLK_Error, FuncName, kModule, __LINE__, "Failed to raise the roof");
       return false;
