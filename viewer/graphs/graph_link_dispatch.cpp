@@ -8,6 +8,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/graphs/graph_link_objects.h"
+#include "viewer/objects/object_variants.h"
 #include "viewer/setup/viewer_registration.h"
 
 namespace {
@@ -48,8 +49,9 @@ bool PLIV_DrawGraphDO(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv, const char
     std::fprintf(stderr, "Error %s: NULL or bad pointers.\n", FuncName);
     return false;
   }
-  const char *v = mapped(variant ? variant : GLDO->variant);
-  if (variant != nullptr && (GLDO->variant == nullptr || std::strcmp(v, GLDO->variant) != 0)) {
+  const char *own = PLIV_ADO_variant(GLDO);
+  const char *v = mapped(variant ? variant : own);
+  if (variant != nullptr && std::strcmp(v, own) != 0) {
     PLIV_GraphLinkDO *other = PLIV_find_Dset_GLDO(dset, v, nullptr);
     if (other == nullptr) {
       const char *lab = dset->ngr ? NI_get_attribute(dset->ngr, "label") : nullptr;
