@@ -159,10 +159,6 @@ PLIV_SurfaceObject *PLIV_Surface_Of_NIDO_Matrix(PLIV_NIDO *nido) {
     PLIV_S_Err("No ijk_to_dicom_real!");
     return nullptr;
   }
-  if (!std::all_of(A, A + 12, [](double v) { return std::isfinite(v); })) {
-    PLIV_S_Err("Non-finite ijk_to_dicom_real");
-    return nullptr;
-  }
   int k = 0;
   if (const char *ks = NI_get_attribute(slice, "k"))
     k = std::atoi(ks);
@@ -328,10 +324,8 @@ int PLIV_GDSET_edgeij_to_GMATRIX_XYZ(PLIV_DSET *dset, int i, int j, float *xyz, 
   return out;
 }
 
-bool PLIV_GDSET_PrepareMatrixImage(PLIV_DSET *dset, int RemixID, const float *colv, size_t n_colv,
-                                   PLIV_GMatrixGeometry *g, unsigned char **buf, bool *repainted) {
+bool PLIV_GDSET_MatrixImageBuffer(PLIV_DSET *dset, PLIV_GMatrixGeometry *g, unsigned char **buf) {
   static const char FuncName[] = "PLIV_DrawGraphDO_GMATRIX";
-  *repainted = false;
   *buf = nullptr;
   PLIV_GRAPH_AUX *G = graph_record(dset);
   if (G == nullptr) {
@@ -379,8 +373,22 @@ bool PLIV_GDSET_PrepareMatrixImage(PLIV_DSET *dset, int RemixID, const float *co
     PLIV_S_Err("No bb to be had");
     return false;
   }
-  auto *bb = static_cast<unsigned char *>(slice->vec[0]);
-  *buf = bb;
+  *buf = static_cast<unsigned char *>(slice->vec[0]);
+  return true;
+}
+
+bool PLIV_GDSET_PaintMatrixImage(PLIV_DSET *dset, const PLIV_GMatrixGeometry *g, unsigned char *bb, int RemixID,
+                                 const float *colv, size_t n_colv, bool *repainted) {
+  static const char FuncName[] = "PLIV_DrawGraphDO_GMATRIX";
+  *repainted = false;
+  PLIV_GRAPH_AUX *G = graph_record(dset);
+  PLIV_OVERLAYS *cp = G != nullptr ? PLIV_ADO_CurColPlane(dset) : nullptr;
+  NI_element *slice = G != nullptr && G->nido != nullptr ? PLIV_FindNgrNamedElement(G->nido->ngr, "Slice") : nullptr;
+  if (cp == nullptr || slice == nullptr || bb == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL or bad pointers.\n", FuncName);
+    return false;
+  }
+  const int nbytes = g->Pi * g->Pj * 4;
   const char *rid = NI_get_attribute(slice, "RemixID");
   if (rid == nullptr || std::atoi(rid) != RemixID) {
     if (G->DisplayUpdates != nullptr) PLIV_DrawDO_UL_Add(G->DisplayUpdates, "nido_MapColors", 1);
@@ -442,4 +450,11 @@ bool PLIV_GDSET_PrepareMatrixImage(PLIV_DSET *dset, int RemixID, const float *co
     el = next;
   }
   return true;
+}
+
+bool PLIV_GDSET_PrepareMatrixImage(PLIV_DSET *dset, int RemixID, const float *colv, size_t n_colv,
+                                   PLIV_GMatrixGeometry *g, unsigned char **buf, bool *repainted) {
+  *repainted = false;
+  return PLIV_GDSET_MatrixImageBuffer(dset, g, buf) &&
+         PLIV_GDSET_PaintMatrixImage(dset, g, *buf, RemixID, colv, n_colv, repainted);
 }

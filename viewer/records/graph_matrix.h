@@ -83,3 +83,9 @@ struct PLIV_GMatrixGeometry {
 // tells whether it changed.  False after a message.
 bool PLIV_GDSET_PrepareMatrixImage(PLIV_DSET *dset, int RemixID, const float *colv, size_t n_colv,
                                    PLIV_GMatrixGeometry *g, unsigned char **buf, bool *repainted);
+// Its two halves, in the drawing's order: the object made when missing,
+// the geometry read and the buffer sized (before the colour list is looked
+// up); then the RemixID check and the repaints of the buffer.
+bool PLIV_GDSET_MatrixImageBuffer(PLIV_DSET *dset, PLIV_GMatrixGeometry *g, unsigned char **buf);
+bool PLIV_GDSET_PaintMatrixImage(PLIV_DSET *dset, const PLIV_GMatrixGeometry *g, unsigned char *bb, int RemixID,
+                                 const float *colv, size_t n_colv, bool *repainted);

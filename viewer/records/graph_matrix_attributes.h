@@ -4,8 +4,8 @@
 
 #include "markup/ni_element.h"
 
-// Reads up to n integers of attribute `name` into out (slots not read keep
-// their values).  The count read, or -1 when the attribute is absent.  A
+// Reads up to n integers of attribute `name` into out with PLIV_strtol_vec
+// (slots not read keep their values).  The count read, or -1 when the attribute is absent.  A
 // present attribute with fewer than n numbers gives the warning "Fewer
 // values in field\nProceeding..." under FuncName.
 int PLIV_GMatrix_ReadInts(const NI_group *ngr, const char *name, int *out, int n, const char *FuncName);

@@ -48,6 +48,8 @@ bool load_texture(NI_element *slice, const PLIV_GMatrixGeometry &g, const unsign
                   const char *FuncName) {
   GLint max_side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
+  // Refused here: glTexImage2D would only set GL_INVALID_VALUE, and the texture would keep its earlier,
+  // smaller image (its size below recorded as loaded), drawn stretched over the new frame.
   if (g.Pi > max_side || g.Pj > max_side) {
     PLIV_S_Err("Matrix image of %d x %d pixels is beyond the largest texture of this display (%d).\n"
                "Choose a smaller border setting.",
@@ -72,7 +74,6 @@ bool load_texture(NI_element *slice, const PLIV_GMatrixGeometry &g, const unsign
   if (was == nullptr || std::strcmp(was, sz) != 0) fresh = true;
   glBindTexture(GL_TEXTURE_2D, name);
   if (fresh || repainted) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -270,17 +271,18 @@ bool PLIV_DrawGraphDO_GMATRIX(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
     PLIV_S_Err("Could not find current col plane!");
     return false;
   }
+  PLIV_GMatrixGeometry g;
+  unsigned char *bb = nullptr;
+  bool repainted = false;
+  if (!PLIV_GDSET_MatrixImageBuffer(dset, &g, &bb)) return false;
   PLIV_ColorListStruct *cl = PLIV_GetColorListStruct(sv, PLIV_sdset_id(dset));
   if (cl == nullptr) {
     PLIV_S_Err("No col struct for %s ???\n", PLIV_dset_label_for_messages(dset));
     return false;
   }
   const float *colv = PLIV_GetColorListPtr(cl);
-  PLIV_GMatrixGeometry g;
-  unsigned char *bb = nullptr;
-  bool repainted = false;
-  if (!PLIV_GDSET_PrepareMatrixImage(dset, cl->RemixID, colv, colv ? static_cast<size_t>(cl->N_glar_floats) : 0,
-                                     &g, &bb, &repainted))
+  if (!PLIV_GDSET_PaintMatrixImage(dset, &g, bb, cl->RemixID, colv, colv ? static_cast<size_t>(cl->N_glar_floats) : 0,
+                                   &repainted))
     return false;
   if (G->FrameSO == nullptr) G->FrameSO = PLIV_Surface_Of_NIDO_Matrix(G->nido);
   if (G->FrameSO == nullptr) return false;
@@ -289,13 +291,14 @@ bool PLIV_DrawGraphDO_GMATRIX(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
   if (dset->Aux->matrix_shape == MAT_SPARSE && !PLIV_GDSET_MatrixIndex(dset, &ix, FuncName)) return false;
   ix.shape = dset->Aux->matrix_shape;
 
-  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT |
-               GL_POLYGON_BIT);
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  GLfloat line_width = 1;
+  glGetFloatv(GL_LINE_WIDTH, &line_width);
+  const bool offset_fill = glIsEnabled(GL_POLYGON_OFFSET_FILL);
+  if (offset_fill) glDisable(GL_POLYGON_OFFSET_FILL);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const float *n = G->FrameSO->NodeList;
-  bool ok = load_texture(slice, g, bb, repainted, FuncName);
-  if (ok) {
+  // An image the texture cannot hold leaves out only the textured quad.
+  if (load_texture(slice, g, bb, repainted, FuncName)) {
     glEnable(GL_TEXTURE_2D);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glBegin(GL_QUADS);
@@ -306,13 +309,16 @@ bool PLIV_DrawGraphDO_GMATRIX(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
       vertex(n + 3 * order[k], 0);
     }
     glEnd();
+    glFlush();
     glDisable(GL_TEXTURE_2D);
-    outline(n, kGrey, 0.5f);
   }
+  if (offset_fill) glEnable(GL_POLYGON_OFFSET_FILL);
+  outline(n, kGrey, 0.5f);
 
+  bool ok = true;
   int sel_row = -1, sel_col = -1;
   PLIV_PICK_RESULT *PR = G->PR;
-  if (ok && PLIV_SV_ShowSelectedNode_Get(sv) && PR != nullptr) {
+  if (PLIV_SV_ShowSelectedNode_Get(sv) && PR != nullptr) {
     float xyz[27];
     if (PR->datum >= 0) {
       int i1 = -1, i2 = -1, row = -1;
@@ -346,7 +352,6 @@ bool PLIV_DrawGraphDO_GMATRIX(PLIV_GraphLinkDO *GLDO, PLIV_SurfaceViewer *sv) {
   }
   if (ok) ok = draw_labels(dset, sv, cp, g, ix, sel_row, sel_col, FuncName);
   glMaterialfv(GL_FRONT, GL_EMISSION, kZero);
-  glPopClientAttrib();
-  glPopAttrib();
+  glLineWidth(line_width);
   return ok;
 }

@@ -244,11 +244,22 @@ TEST_F(GraphMatrix, HostileSizesInTheObjectAreRefused) {
     EXPECT_FALSE(PLIV_GDSET_PrepareMatrixImage(d, 1, colv.data(), colv.size(), &g, &bb, &repainted)) << ppv;
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Matrix image of"), std::string::npos) << ppv;
   }
-  NI_set_attribute(n->ngr, "PixPerVal", " 5 5 1");
-  NI_set_attribute(n->ngr, "ijk_to_dicom_real", " nan 0 0 0 0 1 0 0 0 0 1 0");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(PLIV_Surface_Of_NIDO_Matrix(n), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Non-finite"), std::string::npos);
+}
+
+// The frame surface places its nodes with the matrix as it stands in the
+// object: pixel (p, q) of depth k at A (p, q, k, 1).
+TEST_F(GraphMatrix, FrameSurfaceTakesTheMatrixAsRead) {
+  PLIV_DSET *d = make_graph(3, 2);
+  ASSERT_NE(PLIV_GDSET_matrix_nido(d), nullptr);
+  PLIV_NIDO *n = PLIV_ADO_GSaux(d)->nido;
+  NI_set_attribute(n->ngr, "PixCount", " 4 6");
+  NI_set_attribute(n->ngr, "ijk_to_dicom_real", " 0 2 0 1 -2 0 0 0 0 0 2 0");
+  PLIV_SurfaceObject *F = PLIV_Surface_Of_NIDO_Matrix(n);
+  ASSERT_NE(F, nullptr);
+  // node 2 is the corner (Pi - 0.5, Pj - 0.5)
+  EXPECT_FLOAT_EQ(F->NodeList[6], 2 * 5.5f + 1);
+  EXPECT_FLOAT_EQ(F->NodeList[7], -2 * 3.5f);
+  PLIV_Free_Surface_Object(F);
 }
 
 TEST_F(GraphMatrix, RefreshReplacesTheObject) {
