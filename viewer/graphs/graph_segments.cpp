@@ -11,10 +11,12 @@
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/log/printed_reports.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/objects/object_lookups.h"
+#include "viewer/objects/object_variants.h"
 #include "viewer/records/node_geometry_view.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/update_lists.h"
@@ -30,8 +32,8 @@ PLIV_SegmentDO *PLIV_GDSET_UpdateSegments(PLIV_DSET *dset, PLIV_GraphLinkDO *GLD
   std::snprintf(label, sizeof label, "Edges_%s_G3D", PLIV_dset_label_for_messages(dset));
   const int N = dset->dnel ? dset->dnel->vec_len : -1;
   if (G->SDO == nullptr) {
-    G->SDO = PLIV_Alloc_SegmentDO(N, label, 1, GLDO->idcode_str, 2, NBOLS_type, GRAPH_LINK_type,
-                                  GLDO->variant ? GLDO->variant : "");
+    G->SDO = PLIV_Alloc_SegmentDO(N, label, 1, PLIV_ADO_idcode(GLDO), 2, NBOLS_type, GRAPH_LINK_type,
+                                  PLIV_ADO_variant(GLDO));
     if (G->SDO == nullptr) {
       PLIV_S_Err("Failed to allocate for GSaux->SDO %s (%d)\n", label, N);
       return nullptr;
@@ -78,8 +80,8 @@ PLIV_SegmentDO *PLIV_GDSET_UpdateSegments(PLIV_DSET *dset, PLIV_GraphLinkDO *GLD
       SDO->thickv = nullptr;
       SDO->N_SegNodes = -1;
       SDO->N_AllNodes = -1;
-      PLIV_Set_N_SegNodes_SegmentDO(SDO, -1);
-      PLIV_Set_N_AllNodes_SegmentDO(SDO, -1);
+      PLIV_Set_N_SegNodes_SegmentDO(SDO, static_cast<int>(dset->Aux->N_seg_nodes));
+      PLIV_Set_N_AllNodes_SegmentDO(SDO, static_cast<int>(dset->Aux->N_all_nodes));
     } else if (com == nullptr || std::strcmp(com, "SDO_SetStippling") != 0) {
       done = false;
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -219,38 +220,47 @@ void set_edge_style(const GraphDraw &d) {
   }
 }
 
-// The picked edge, drawn once in the contrast colour (on top when no
-// threshold applies) outside the pick pass; its edge index and that of
-// its reverse into skip_e and skip_e2, for the other edges to leave out.
-void draw_picked_edge(const GraphDraw &d, int &skip_e, int &skip_e2, std::vector<float> &bundle_xyz) {
+// The picked edge, drawn once in the contrast colour outside the pick
+// pass.  With an isColored array that colours it, it is drawn before the
+// other edges (its bundle when there is one), and its edge index and that
+// of its reverse go into skip_e and skip_e2 for the main pass to leave
+// out.  Without the array it is drawn after them as a line, on top, with
+// depth testing off.
+void draw_picked_edge(const GraphDraw &d, bool before_edges, int &skip_e, int &skip_e2,
+                      std::vector<float> &bundle_xyz) {
   const PLIV_SegmentDO *SDO = d.SDO;
   const int64_t picked = d.G->PR ? d.G->PR->datum : -1;
   if (d.pick || picked < 0 || !PLIV_SV_ShowSelectedNode_Get(d.sv)) return;
+  if (before_edges != (d.G->isColored != nullptr)) return;
+  if (before_edges && (static_cast<size_t>(picked) >= d.n_edges || !d.G->isColored[picked])) return;
   const int row = PLIV_GDSET_EdgeIndex_To_Row(d.dset, static_cast<int>(picked));
   if (!(row >= 0 && row < SDO->N_n && SDO->NodeID && SDO->NodeID1)) return;
-  skip_e = static_cast<int>(picked);
-  int rrow = -1;
-  PLIV_GDSET_Nodes_To_EdgeRow(d.dset, SDO->NodeID1[row], SDO->NodeID[row], &rrow);
-  if (rrow >= 0) skip_e2 = PLIV_GDSET_EdgeRow_To_Index(d.dset, rrow);
+  int e2 = -1;
+  if (before_edges) {
+    skip_e = static_cast<int>(picked);
+    int rrow = -1;
+    PLIV_GDSET_Nodes_To_EdgeRow(d.dset, SDO->NodeID1[row], SDO->NodeID[row], &rrow);
+    if (rrow >= 0) e2 = skip_e2 = PLIV_GDSET_EdgeRow_To_Index(d.dset, rrow);
+  }
   const int p0 = PLIV_ibinFind_identity(d.DDO.NodeIndex, d.DDO.N_Node, SDO->NodeID[row]);
   const int p1 = PLIV_ibinFind_identity(d.DDO.NodeIndex, d.DDO.N_Node, SDO->NodeID1[row]);
   if (!(p0 >= 0 && p1 >= 0 && p0 < d.DDO.N_Node && p1 < d.DDO.N_Node)) return;
-  const bool on_top = d.G->isColored == nullptr;
-  const bool depth = glIsEnabled(GL_DEPTH_TEST);
-  if (on_top && depth) glDisable(GL_DEPTH_TEST);
+  const bool depth = !before_edges && glIsEnabled(GL_DEPTH_TEST);
+  if (depth) glDisable(GL_DEPTH_TEST);
   if (d.cp->EdgeThick == 2) glLineWidth((row_value(d.cp, row) * d.sc.thick + d.sc.wmin) * d.cp->EdgeThickGain);
   GLfloat inv[4];
   for (int k = 0; k < 4; ++k) inv[k] = 1 - d.sv->clear_color[k];
   glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
   glMaterialfv(GL_FRONT, GL_EMISSION, inv);
-  if (const NI_element *bundle = edge_bundle(d.dset, d.G, skip_e, skip_e2)) {
+  const NI_element *bundle = before_edges ? edge_bundle(d.dset, d.G, static_cast<int>(picked), e2) : nullptr;
+  if (bundle != nullptr) {
     draw_bundle(bundle, bundle_xyz);
   } else {
     glBegin(GL_LINES);
     line(d.DDO.NodeList, p0, p1);
     glEnd();
   }
-  if (on_top && depth) glEnable(GL_DEPTH_TEST);
+  if (depth) glEnable(GL_DEPTH_TEST);
 }
 
 // The selected edges but the skipped ones, each in its colour and (in the
@@ -462,6 +472,29 @@ void draw_label(const GraphDraw &d, const char *name, void *font, const float at
   if (depth) glEnable(GL_DEPTH_TEST);
 }
 
+// The label of a point in the pick pass: a block of its text box's size in
+// the point's identity colour, over the depth test ("T" and "B" only when
+// w > 210).
+void draw_pick_label(const GraphDraw &d, const char *name, void *font, const float at[3], unsigned char w,
+                     const unsigned char id[4]) {
+  const int shad = d.cp->TxtShad;
+  if ((shad == 1 || shad == 3) && w <= 210) return;
+  const bool depth = glIsEnabled(GL_DEPTH_TEST);
+  if (depth) glDisable(GL_DEPTH_TEST);
+  int bw = 0, bh = 0, nl = 0;
+  PLIV_TextBoxSize(name, &bw, &bh, &nl, font);
+  glRasterPos3fv(at);
+  GLboolean valid = GL_FALSE;
+  glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+  if (valid && bw > 0 && bh > 0) {
+    glBitmap(0, 0, 0, 0, 0, -0.25f * bh, nullptr);
+    std::vector<unsigned char> px(static_cast<size_t>(bw) * bh * 4);
+    for (size_t k = 0; k < px.size(); k += 4) std::memcpy(&px[k], id, 4);
+    glDrawPixels(bw, bh, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  }
+  if (depth) glEnable(GL_DEPTH_TEST);
+}
+
 // Balls and labels of the points that show; labels are thinned where
 // nearer ones cover them.
 void draw_points(const GraphDraw &d, GLUquadric *quad) {
@@ -511,25 +544,30 @@ void draw_points(const GraphDraw &d, GLUquadric *quad) {
       if (rad_by_conn) radius = conn_row >= 0 ? static_cast<float>(row_value(cp, conn_row) * d.sc.radius + 0.1) : 2.0f;
     }
     const float *xyz = d.DDO.NodeList + 3 * i;
-    if (cp->NodeRad >= 0 && w == 0 && s.connections_only && d.G->ShowUncon && !(d.pick && ballid != nullptr)) {
-      const PLIV_SurfaceViewer *sv = d.sv;
-      const GLfloat q[4] = {(1 - sv->clear_color[0]) / 4, (1 - sv->clear_color[1]) / 4, (1 - sv->clear_color[2]) / 4,
-                            1 - sv->clear_color[3]};
-      glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, q);
-      glTranslatef(xyz[0], xyz[1], xyz[2]);
-      gluSphere(quad, std::max(gu * radius, 0.005f), 10, 10);
-      glTranslatef(-xyz[0], -xyz[1], -xyz[2]);
-    }
-    if (cp->NodeRad >= 0 && w != 0) {
+    // The identity colours cover the N_AllNodes points the graph counts; a
+    // point of the list beyond them has none and stays out of the pick pass.
+    const bool with_ids = d.pick && ballid != nullptr;
+    if (with_ids && i >= SDO->N_AllNodes) continue;
+    const bool dimmed = w == 0 && s.connections_only && d.G->ShowUncon;
+    if (cp->NodeRad >= 0 && (w != 0 || dimmed)) {
       ball_material(d, c, ballid, col_by_conn, i, p, self_e, conn_row);
+      if (w == 0 && !with_ids) {
+        const PLIV_SurfaceViewer *sv = d.sv;
+        const GLfloat q[4] = {(1 - sv->clear_color[0]) / 4, (1 - sv->clear_color[1]) / 4,
+                              (1 - sv->clear_color[2]) / 4, 1 - sv->clear_color[3]};
+        glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, q);
+      }
       glTranslatef(xyz[0], xyz[1], xyz[2]);
-      gluSphere(quad, std::max(g * radius, 0.005f), 10, 10);
+      gluSphere(quad, std::max((w != 0 ? g : gu) * radius, 0.005f), 10, 10);
       glTranslatef(-xyz[0], -xyz[1], -xyz[2]);
     }
-    if (!labels || d.pick || names[i] == nullptr || (w == 0 && cp->TxtShad != 5 && cp->TxtShad != 6)) continue;
+    if (!labels || names[i] == nullptr) continue;
     const float dist = g * radius;
     const float at[3] = {xyz[0] + dist, xyz[1] + dist, xyz[2] + dist};
-    draw_label(d, names[i], font, at, w);
+    if (with_ids)
+      draw_pick_label(d, names[i], font, at, w, ballid + 4 * i);
+    else
+      draw_label(d, names[i], font, at, w);
   }
   glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
   std::free(ballid);
@@ -550,7 +588,8 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
   PLIV_SegmentDO *SDO = d.SDO;
   PLIV_OVERLAYS *cp = d.cp;
   d.pick = sv->DO_PickMode != 0;
-  if (d.pick) {
+  // Hidden edges need no identity colours: the points are drawn all the same.
+  if (d.pick && cp->ShowMode >= 0) {
     d.colid =
         PLIV_DO_get_pick_colid(SDO, "segments", SDO->DrawnDO_variant, SDO->Parent_idcode_str, SDO->Parent_do_type, sv);
     if (d.colid == nullptr) {
@@ -574,12 +613,13 @@ bool PLIV_DrawGSegmentDO(PLIV_GRAPH_AUX *G, PLIV_SurfaceViewer *sv) {
     set_edge_style(d);
     std::vector<float> bundle_xyz;
     int skip_e = -1, skip_e2 = -1;
-    draw_picked_edge(d, skip_e, skip_e2, bundle_xyz);
+    draw_picked_edge(d, true, skip_e, skip_e2, bundle_xyz);
     if (!d.pick) {
       if (d.colv == nullptr) glMaterialfv(GL_FRONT, GL_EMISSION, SDO->LineCol);
       glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, kZero);
     }
     draw_edges(d, skip_e, skip_e2, bundle_xyz);
+    draw_picked_edge(d, false, skip_e, skip_e2, bundle_xyz);
   }
   if (auto *quad = static_cast<GLUquadric *>(SDO->topobj)) draw_points(d, quad);
   std::free(d.colid);

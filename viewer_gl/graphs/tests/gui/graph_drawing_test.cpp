@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "markup/ni_element.h"
@@ -24,6 +25,7 @@
 #include "viewer/graphs/tests/graph_fixture.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/records/auxiliary_records.h"
+#include "viewer/records/colour_ids.h"
 #include "viewer/records/graph_bundles.h"
 #include "viewer/records/graph_matrix.h"
 #include "viewer/records/pick_result.h"
@@ -213,6 +215,16 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   EXPECT_EQ(world_pixel(0.2, 5.8), 0x808080UL);
   cp->Through = 1;
 
+  // a picked edge is highlighted only when its threshold byte lets it pass
+  G->PR->iAltSel[0] = -1;
+  sv_->ShowSelectedNode = 1;
+  for (const auto &[edge, x, y, colour] : {std::tuple{1, 3.0, 3.0, 0xffffffUL}, std::tuple{2, 6.0, -3.0, 0UL}}) {
+    G->PR->datum = edge;
+    look_down_z();
+    ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+    EXPECT_EQ(world_pixel(x, y), colour) << "picked edge " << edge;
+  }
+
   // a picked edge without threshold array is drawn last, in the inverse background
   std::free(G->isColored);
   G->isColored = nullptr;
@@ -243,6 +255,62 @@ TEST_F(GraphDrawing, EdgesAndPointsIn3DShowTheirColours) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_DrawGraphDO_GRELIEF(g3, sv_));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Fill me up"), std::string::npos);
+}
+
+// In the pick pass the balls and the label blocks of the points the graph
+// counts take their identity colours ("Ts" labels whatever their
+// visibility); a point of the list beyond that count has none and is left
+// out.
+TEST_F(GraphDrawing, PickPassGivesPointsAndLabelsTheirIdentityColours) {
+  // edges 0->1 and 1->2; point 3 has no edge
+  PLIV_DSET *d = graph_fixture::make_graph(0, 0, {0, 1}, {1, 2});
+  ASSERT_NE(d, nullptr);
+  const int I[4] = {0, 1, 2, 3};
+  const float X[4] = {-6, 0, 6, 6}, Y[4] = {0, 6, 0, -6}, Z[4] = {0, 0, 0, 0};
+  char a[] = "a", b[] = "b", c[] = "c", e[] = "e";
+  char *names[4] = {a, b, c, e};
+  ASSERT_NE(PLIV_AddGDsetNodeListElement(d, I, X, Y, Z, names, nullptr, nullptr, 4), nullptr);
+  ASSERT_TRUE(PLIV_CreateGraphDOs(d));
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(d);
+  PLIV_OVERLAYS *cp = G->Overlay;
+  cp->ShowMode = 1;
+  cp->NodeRad = 1;
+  cp->NodeRadGain = 1;
+  cp->NodeCol = 4;
+  cp->Font = 2;
+  cp->TxtShad = 2;
+  sv_->WindWidth = sv_->WindHeight = kSize;
+  ASSERT_TRUE(PLIV_FillColorList(sv_, d));
+  PLIV_GraphLinkDO *g3 = PLIV_find_Dset_GLDO(d, "G3D", nullptr);
+  ASSERT_NE(g3, nullptr);
+  sv_->DO_PickMode = 1;
+  sv_->pick_colid_list = PLIV_New_Pick_Colid_list();
+  look_down_z();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_DrawGraphLinkDO(g3, sv_));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Failed to create colid"), std::string::npos) << err;
+  ASSERT_NE(G->SDO, nullptr);
+  EXPECT_EQ(G->SDO->N_AllNodes, 3);
+  // The ball primitive's datum at a world position, -1 for none.
+  auto ball_at = [&](double x, double y) -> int64_t {
+    unsigned char px[4] = {};
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<int>((x + 10) * kSize / 20), static_cast<int>((y + 10) * kSize / 20), 1, 1, GL_RGBA,
+                 GL_UNSIGNED_BYTE, px);
+    int64_t datum = -1;
+    const PLIV_PICK_COLID_RANGE *range = PLIV_Find_Colid_Range(sv_, PLIV_colid_from_rgba(px), &datum);
+    return range != nullptr && std::strcmp(range->primitive, "balls") == 0 ? datum : -1;
+  };
+  EXPECT_EQ(ball_at(-6, 0), 0);
+  EXPECT_EQ(ball_at(0, 6), 1);
+  EXPECT_EQ(ball_at(6, 0), 2);
+  EXPECT_EQ(ball_at(-4.5, 1.8), 0);  // the block of label "a", beside its ball
+  EXPECT_EQ(ball_at(7.4, -4.5), -1);  // no block for the label of point 3
+  EXPECT_EQ(world_pixel(7.4, -4.5), 0UL);
+  sv_->DO_PickMode = 0;
 }
 
 TEST_F(GraphDrawing, PointsColouredByGroupTakeTheirGroupColumnsAtHalfIntensity) {
