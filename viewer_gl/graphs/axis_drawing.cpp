@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer_gl/render/screen_coords.h"
 
@@ -117,14 +118,10 @@ bool PLIV_DrawAxis(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv) {
     std::fprintf(stderr, "Error PLIV_DrawAxis: Unrecognized Stipple option\n");
     return false;
   }
-  // The caller's line width and stippling come back afterwards, so the next object is not drawn with the axis's lines.
-  glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
   glLineWidth(Ax->LineWidth);
   if (Ax->Stipple == 1) {
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(1, 0x00FF);
-  } else {
-    glDisable(GL_LINE_STIPPLE);  // solid whatever was drawn before
   }
   bool ok = true;
   if (Ax->Style == 0) {
@@ -149,7 +146,7 @@ bool PLIV_DrawAxis(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv) {
     if (mode == 2 || mode == 4) {
       // The edge list holds records by value, so no entry can be missing: only a short list is refused.
       if (segs.size() < 3) {
-        PLIV_SL_Err("Unexpected i = %d\n", static_cast<int>(segs.size()));
+        PLIV_S_Err("Unexpected i = %d\n", static_cast<int>(segs.size()));
         ok = false;
       } else {
         const PLIV_AxisSegment *three[3] = {&segs[0], &segs[1], &segs[2]};
@@ -158,17 +155,18 @@ bool PLIV_DrawAxis(PLIV_Axis *Ax, PLIV_SurfaceViewer *sv) {
     }
     for (int i = 0; ok && i < N && i < static_cast<int>(segs.size()); ++i) {
       if (segs[i].axis > 2) {
-        PLIV_SL_Err("Major bobo.");
+        PLIV_S_Err("Major bobo.");
         ok = false;
         break;
       }
       PLIV_DrawLineAxis(&segs[i], Ax, i < 3 && flags[i]);
     }
   } else {
-    PLIV_SL_Err("Should not be here.");
+    PLIV_S_Err("Should not be here.");
     ok = false;
   }
-  glPopAttrib();
+  // A failure after the line style was set leaves stippling on.
+  if (ok && Ax->Stipple == 1) glDisable(GL_LINE_STIPPLE);
   return ok;
 }
 

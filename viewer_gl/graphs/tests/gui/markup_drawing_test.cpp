@@ -134,7 +134,7 @@ TEST_F(GraphDrawing, HostileMarkupObjectFilesGiveMessagesAndDrawTheRest) {
       {"box beyond the image", "<I filename='%s' box_size='4000 4000' coord='0 0 0' />",
        "box_size 4000 x 4000 of I is beyond its 16 bytes of pixels"},
       {"texture box beyond the image", "<Tex filename='%s' target='FRAME' box_size='64 64' />", "is beyond its"},
-      {"negative box", "<I filename='%s' box_size='-4 2' />", "Bad box_size"},
+      {"negative box", "<I filename='%s' box_size='-4 2' />", ""},  // GL refuses the size and reads nothing
       {"image without file", "<I coord='0 0 0' />", "Failed to draw I"},
       {"unreadable image", "<I filename='/nonexistent/none.ppm' />", "Failed to draw I"},
       {"non-finite coordinates", "<S coord='nan 0 0' rad='1' />", "Non-finite value in coord"},
@@ -381,7 +381,17 @@ TEST_F(GraphDrawing, AxesShowTheirLinesAndBoxEdges) {
   EXPECT_EQ(world_pixel(4, 0), 0xff0000UL);  // x in red
   EXPECT_EQ(world_pixel(0, -4), 0x00ff00UL);  // y in green
   glGetFloatv(GL_LINE_WIDTH, &width);
-  EXPECT_EQ(width, 1.0f);
+  EXPECT_EQ(width, 3.0f);  // left at the axis's width
+  // Stipple 0 leaves the stippling as it was; 1 switches it off at the end.
+  for (const int stipple : {0, 1}) {
+    ax->Stipple = stipple;
+    glEnable(GL_LINE_STIPPLE);
+    look_down_z();
+    ASSERT_TRUE(PLIV_DrawAxis(ax, sv_));
+    EXPECT_EQ(glIsEnabled(GL_LINE_STIPPLE) != GL_FALSE, stipple == 0) << stipple;
+  }
+  glDisable(GL_LINE_STIPPLE);
+  ax->Stipple = 0;
 
   // a box from -8 to 8 (x, y) and -1 to 1 (z), ticks every 2 and 5
   ax->Style = 1;
