@@ -62,41 +62,41 @@ std::optional<bool> load_parent(const PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *s
     return false;
   }
   auto *SO = static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv));
+  PLIV_DUMB_DO DDO{};
+  int err = 1;
   if (SO != nullptr) {
-    if (SO->NodeList == nullptr) {
-      PLIV_S_Err("SDO is node based but could not get a NodeList");
-      return false;
-    }
+    (void)PLIV_Load_Dumb_DO(SO, &DDO);
+    err = DDO.err;
     const int n = PLIV_ProcessDODrawMask(sv, SO, &P.mask, &P.cross);
     if (n <= 0) {
       std::free(P.mask);
+      P.mask = nullptr;
       return n == 0;
     }
-    P.nodes = SO->NodeList;
-    P.dim = SO->NodeDim;
-    P.n_node = SO->N_Node;
-    P.avg_le = SO->EL != nullptr ? SO->EL->AvgLe : 0.0f;
-    return std::nullopt;
+  } else {
+    // Segments may stand on the points of a graph: no draw mask there.
+    void *ado = PLIV_whichADOg(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+    if (ado != nullptr && PLIV_ADO_type(ado) == GRAPH_LINK_type &&
+        PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) != nullptr) {
+      (void)PLIV_Load_Dumb_DO(ado, &DDO);
+      err = DDO.err;
+    }
   }
-  // Segments may stand on the points of a graph: no draw mask there.
-  void *ado = PLIV_whichADOg(SDO->Parent_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
-  PLIV_DUMB_DO DDO{};
-  int err = 1;
-  if (ado != nullptr && PLIV_ADO_type(ado) == GRAPH_LINK_type &&
-      PLIV_find_GLDO_Dset(static_cast<PLIV_GraphLinkDO *>(ado)) != nullptr) {
-    (void)PLIV_Load_Dumb_DO(ado, &DDO);
-    err = DDO.err;
-  }
+  auto fail = [&P]() {
+    std::free(P.mask);
+    P.mask = nullptr;
+    return false;
+  };
   switch (err) {
     case 0:
       if (DDO.NodeList == nullptr) {
         PLIV_S_Err("SDO is node based but could not get a NodeList");
-        return false;
+        return fail();
       }
       break;
-    case 2: PLIV_SL_Err("Could not fill DDO"); return false;
-    case 1: PLIV_SL_Err("Object's parent surface/graph set not found."); return false;
-    default: PLIV_SL_Err("Weird error."); return false;
+    case 2: PLIV_SL_Err("Could not fill DDO"); return fail();
+    case 1: PLIV_SL_Err("Object's parent surface/graph set not found."); return fail();
+    default: PLIV_SL_Err("Weird error."); return fail();
   }
   P.nodes = DDO.NodeList;
   P.dim = 3;
@@ -116,7 +116,7 @@ struct LineState {
 
 // The object's width and line style outside the pick pass, or the pick
 // colours and the pick pass's switched-off states; the emission of
-// uncoloured segments.  False after a message (the width put back).
+// uncoloured segments.  False after a message (the width left as set).
 bool set_line_style(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv, LineState &L) {
   glGetFloatv(GL_LINE_WIDTH, &L.saved_width);
   if (!(SDO->thickv != nullptr && !SDO->NodeBased)) glLineWidth(SDO->LineWidth);
@@ -135,7 +135,6 @@ bool set_line_style(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv, LineState &L) {
       if (SDO->stipv == nullptr) glLineStipple(SDO->StipFactor, SDO->StipPattern);
     } else {
       PLIV_S_Err("Unrecognized Stipple option %d\n", SDO->Stipple);
-      glLineWidth(L.saved_width);
       return false;
     }
   } else {
@@ -143,7 +142,6 @@ bool set_line_style(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv, LineState &L) {
         PLIV_DO_get_pick_colid(SDO, "segments", SDO->DrawnDO_variant, SDO->Parent_idcode_str, SDO->Parent_do_type, sv);
     if (L.colid == nullptr) {
       PLIV_S_Err("Failed to create colid for picking.");
-      glLineWidth(L.saved_width);
       return false;
     }
     for (int k = 0; k < 7; ++k) {
@@ -263,7 +261,7 @@ void draw_balls(PLIV_SegmentDO *SDO, PLIV_SurfaceViewer *sv, const Parent &P, co
     }
     std::free(ids);
   }
-  if (!L.pick) glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kNoColour);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, kNoColour);
 }
 
 }  // namespace

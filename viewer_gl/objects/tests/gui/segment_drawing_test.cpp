@@ -100,6 +100,15 @@ TEST_F(SegmentDrawing, SegmentsOnNodesShowTheirColours) {
   EXPECT_EQ(at(26, 32), kBlack);
   EXPECT_EQ(at(32, 49), kGreen);
   EXPECT_EQ(at(32, 38), kBlack);
+  // A failed preparation leaves the line width at the object's.
+  along->LineWidth = 3.0f;
+  along->Stipple = 5;
+  glLineWidth(2.0f);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawSegmentDO(along, sv_));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unrecognized Stipple option 5"), std::string::npos);
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 3.0f);
   PLIV_free_SegmentDO(along);
   glLineWidth(1.0f);
 }
