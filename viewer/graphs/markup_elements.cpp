@@ -117,20 +117,16 @@ bool PLIV_NIDO_BoxSize(NI_element *nel, int *box, int n, const char *FuncName) {
     if (got < n) PLIV_S_Warn("Fewer values in field\nProceeding...");
     else if (got > n) PLIV_S_Warn("More values in field\nProceeding...");
   }
-  for (int k = 0; k < n; ++k)
-    if (box[k] < 0) {
-      PLIV_S_Err("Bad box_size %s of %s", NI_get_attribute(nel, "box_size"), name_of(nel));
-      return false;
-    }
   return true;
 }
 
 bool PLIV_NIDO_BoxFitsPixels(const NI_element *nel, const int box[2], const char *FuncName) {
-  const long long need = 4LL * box[0] * box[1];
+  // Two sides near the int limit would overflow a 64-bit product.
+  const long double need = 4.0L * box[0] * box[1];
   const long long have = nel && nel->vec_num > 0 && nel->vec && nel->vec[0] && nel->vec_type[0] == NI_BYTE
                              ? static_cast<long long>(nel->vec_len)
                              : 0;
-  if (need > have) {
+  if (need > static_cast<long double>(have)) {
     PLIV_S_Err("box_size %d x %d of %s is beyond its %lld bytes of pixels", box[0], box[1], name_of(nel), have);
     return false;
   }

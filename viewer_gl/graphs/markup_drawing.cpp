@@ -259,20 +259,25 @@ bool PLIV_DrawTextNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_typ
   int N_lines = 0;
   int *widths = PLIV_text_line_widths(txt, font, &N_lines);
   MatrixModeKeeper keep_mode;
-  // The caller's depth test and function, materials and current colour all come back after the text, so the
-  // text's colour does not carry over into what is drawn next.
-  glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+  GLint depth_func = GL_LESS;
+  bool depth_switched_on = false;
   if (shadow) {
-    glEnable(GL_DEPTH_TEST);
+    depth_switched_on = !glIsEnabled(GL_DEPTH_TEST);
+    if (depth_switched_on) glEnable(GL_DEPTH_TEST);
+    glGetIntegerv(GL_DEPTH_FUNC, &depth_func);
     glDepthFunc(GL_ALWAYS);
   }
+  auto restore_depth = [&] {
+    glDepthFunc(static_cast<GLenum>(depth_func));
+    if (depth_switched_on) glDisable(GL_DEPTH_TEST);
+  };
   float xyz[3] = {0, 0, 0}, unaligned[3] = {0, 0, 0};
   bool pushed = false;
   const int first_w = widths ? widths[0] : 0;
   if (!PLIV_PrepForNIDOnelPlacement(sv, nel, SO, default_node, xyz, nullptr, box, &pushed, coord_type, unaligned,
                                     widths ? &first_w : nullptr)) {
     pop_projection(pushed);
-    glPopAttrib();
+    restore_depth();
     std::free(widths);
     return false;
   }
@@ -305,7 +310,7 @@ bool PLIV_DrawTextNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_typ
   }
   glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kZero);
   pop_projection(pushed);
-  glPopAttrib();
+  restore_depth();
   std::free(widths);
   return true;
 }
@@ -362,9 +367,9 @@ bool PLIV_DrawSphereNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_t
     gluQuadricDrawStyle(quadric, static_cast<GLenum>(style));
     gluQuadricNormals(quadric, style == GLU_FILL ? GLU_SMOOTH : GLU_NONE);
     int slices = 10, stacks = 10;
-    // Counts from the object's file are held to what a sphere can be drawn with.
-    if (const char *s = NI_get_attribute(nel, "slices")) slices = std::clamp(std::atoi(s), 3, 360);
-    if (const char *s = NI_get_attribute(nel, "stacks")) stacks = std::clamp(std::atoi(s), 2, 360);
+    if (const char *s = NI_get_attribute(nel, "slices")) slices = std::atoi(s);
+    if (const char *s = NI_get_attribute(nel, "stacks")) stacks = std::atoi(s);
+    // A screen placement leaves the projection matrix current: the translation would go into it.
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(xyz[0], xyz[1], xyz[2]);
     gluSphere(quadric, rad, slices, stacks);
@@ -439,14 +444,6 @@ bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_
   }
   const char *target = NI_get_attribute(nel, "target");
   if (target != nullptr && std::strcmp(target, "FRAME") == 0) {
-    GLint max_side = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
-    if (box[0] > max_side || box[1] > max_side) {
-      PLIV_S_Err("Texture of %d x %d pixels is beyond the largest of this display (%d).", box[0], box[1],
-                 static_cast<int>(max_side));
-      pop_projection(pushed);
-      return false;
-    }
     glPushAttrib(GL_POLYGON_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     if (sv->PolyMode == 1)

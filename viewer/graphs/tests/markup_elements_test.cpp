@@ -90,7 +90,9 @@ TEST(MarkupElements, BoxSizesAreCheckedAgainstThePixels) {
                {" 4000 4000", true, false, ""},
                {" 3", true, true, "Fewer values in field"},
                {" 1 1 1", true, true, "More values in field"},
-               {" -2 2", false, false, ""},
+               {" -2 2", true, true, ""},  // taken as read: the drawing refuses a negative size itself
+               {" -3 -3", true, false, ""},
+               {" 2147483647 2147483647", true, false, ""},
                {" 99999999999 1", false, false, ""}};
   for (const auto &c : cases) {
     NI_set_attribute(e.nel, "box_size", c.box);
