@@ -62,12 +62,6 @@ bool PLIV_GLStateTrack(const char *action, DList **stu, const char *caller, cons
     }
     case 's':
     case 'f': {
-      // Only the tracked capabilities can be switched: any other name would
-      // reach glEnable as a meaningless code.
-      if (PLIV_GLState_Name2Code(state) < 0) {
-        PLIV_S_Err("Failed setting state val");
-        return false;
-      }
       PLIV_StateTrackEl *el = *stu != nullptr ? PLIV_FindStateTrackEl(state, *stu) : nullptr;
       if (el != nullptr) {
         if (action[0] == 'f' ? !PLIV_SetTrackElVal(el, as_value(value), "save")

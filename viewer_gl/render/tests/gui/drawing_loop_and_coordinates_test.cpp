@@ -210,6 +210,19 @@ TEST_F(GLViewer, TrackedStatesArePutBackOrKept) {
   ASSERT_TRUE(PLIV_GLStateTrack("k", &stu, "test", nullptr, 0));
   EXPECT_TRUE(glIsEnabled(GL_POLYGON_STIPPLE));
   glDisable(GL_POLYGON_STIPPLE);
+  // A capability outside the tracked four reaches GL as an invalid code,
+  // and GL reports it.
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  ASSERT_TRUE(PLIV_GLStateTrack("new", &stu, "test", nullptr, 0));
+  EXPECT_TRUE(PLIV_GLStateTrack("set", &stu, "test", "GL_FOG", 1));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_ENUM));
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  ASSERT_TRUE(PLIV_GLStateTrack("r", &stu, "test", nullptr, 0));
+  while (glGetError() != GL_NO_ERROR) {
+  }
 }
 
 
