@@ -196,7 +196,8 @@ int PLIV_ComplimentaryPatches(PLIV_SurfaceObject *SO, const int *triblock, int N
     return -1;
   }
   int made = 0;
-  if (!block && facemask != nullptr) {
+  // A block whose first entry is negative asks for the face mask, even when there is none.
+  if ((triblock == nullptr && facemask != nullptr) || (triblock != nullptr && triblock[0] < 0)) {
     const int rest = SO->N_FaceSet - N_Faces;
     PLIV_S_Note("facemask of %d triangles to be drawn", rest);
     *patch1 = copied(FuncName, SO, facemask, 0, rest);

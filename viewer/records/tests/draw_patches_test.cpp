@@ -162,6 +162,29 @@ TEST(DrawPatches, ContiguousSelectionsBorrowTheFaceList) {
   const int bad[2] = {3, NF};
   EXPECT_EQ(PLIV_New_DrawPatchDatum(SO, bad, 1, nullptr), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("outside of"), std::string::npos);
+  // A block with a negative first entry asks for the face mask: without one
+  // no face is copied, and the count must say so.
+  const int no_block[2] = {-1, -1};
+  for (const int n : {NF, NF - 2}) {
+    PLIV_DrawPatch *p1 = nullptr, *p2 = nullptr;
+    testing::internal::CaptureStderr();
+    const int made = PLIV_ComplimentaryPatches(SO, no_block, n, nullptr, &p1, &p2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("facemask of " + std::to_string(NF - n) + " triangles to be drawn"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Triblock"), std::string::npos) << err;
+    if (n == NF) {
+      EXPECT_EQ(made, 1);
+      ASSERT_NE(p1, nullptr);
+      EXPECT_EQ(p1->N_Faces, 0);
+      EXPECT_TRUE(p1->owns_triangles);
+    } else {
+      EXPECT_EQ(made, -1);
+      EXPECT_NE(err.find("The probability of seeing this"), std::string::npos) << err;
+      EXPECT_EQ(p1, nullptr);
+    }
+    EXPECT_EQ(p2, nullptr);
+    PLIV_Free_DrawPatchDatum(p1);
+  }
   ASSERT_EQ(PLIV_Prep_SO_DrawPatches(SO), 1);
   auto *whole = static_cast<PLIV_DrawPatch *>(SO->DW->DrawPatches->head->data);
   EXPECT_EQ(whole->N_Faces, NF);
