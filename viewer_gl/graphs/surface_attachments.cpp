@@ -237,11 +237,12 @@ void PLIV_DrawSurfaceAttachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv)
     std::fprintf(stderr, "Error %s: Failed in drawing Dset Contour objects.\n", FuncName);
   if (!PLIV_Draw_SO_ROI(SO, PLIVg_DOv, PLIVg_N_DOv, sv))
     std::fprintf(stderr, "Error %s: Failed in drawing ROI objects.\n", FuncName);
-  if (SO->ShowMeshAxis && SO->MeshAxis != nullptr && !PLIV_DrawAxis(SO->MeshAxis, sv))
-    std::fprintf(stderr, "Error %s: Failed in PLIV_DrawAxis.\n", FuncName);
+  // The axis drawing prints its own message when it fails.
+  if (SO->ShowMeshAxis && SO->MeshAxis != nullptr) PLIV_DrawAxis(SO->MeshAxis, sv);
   PLIV_Draw_SO_NBV(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   PLIV_Draw_SO_NBSP(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
   PLIV_Draw_SO_NIDO(SO, PLIVg_DOv, PLIVg_N_DOv, sv);
+  PLIV_DrawSelectionMarkers(SO, sv);
   if (SO->NodeObjects != nullptr && SO->NodeObjects->ObjectType == NIDO_type) {
     if (!PLIV_ApplyDataToNodeObjects(SO, sv)) PLIV_S_Err("Failed to apply data to node objects");
     if (!PLIV_DrawNIDO(static_cast<PLIV_NIDO *>(SO->NodeObjects->OP), sv)) PLIV_S_Err("Failed to draw NodeObjects");

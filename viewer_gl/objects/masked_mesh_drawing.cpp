@@ -12,14 +12,17 @@
 
 namespace {
 
-void draw_faces(const PLIV_SurfaceObject *SO, const PLIV_DrawPatch *patch) {
+bool draw_faces(const PLIV_SurfaceObject *SO, const PLIV_DrawPatch *patch) {
   static const char FuncName[] = "PLIV_DrawMesh_mask";
   if (SO->FaceSetDim == 3)
     glDrawElements(GL_TRIANGLES, 3 * patch->N_Faces, GL_UNSIGNED_INT, patch->triangles);
   else if (SO->FaceSetDim == 4)
     glDrawElements(GL_QUADS, 4 * patch->N_Faces, GL_UNSIGNED_INT, patch->triangles);
-  else
+  else {
     PLIV_S_Err("Oh no you don't");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,19 +72,29 @@ void PLIV_DrawMesh_mask(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
       }
       if (SO->FaceSetDim == 4) PLIV_S_Warn("Quads have not been tested here");
       PLIV_mesh_client_arrays(SO, sv, "Null Color Pointer.");
+      bool drawn = true;
       if (SO->PolyMode == PLIV_RM_LINE) {
         // depth only, then the lines that are in front
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        draw_faces(SO, patch);
+        drawn = draw_faces(SO, patch);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
       }
-      draw_faces(SO, patch);
+      if (drawn) drawn = draw_faces(SO, patch);
+      if (!drawn) {
+        glPopClientAttrib();
+        glPopAttrib();
+        PLIV_GLStateTrack("r", &stu, FuncName, nullptr, 0);
+        break;
+      }
       if (texture == PLIV_TEXTURE_ON) PLIV_mesh_texture_off();
+      PLIV_mesh_arrays_off();
+      // After the last patch: the attached objects, under its render mode and stipple.
+      if (el->next == nullptr) PLIV_draw_mesh_attachments(SO, sv);
+      if (sv->PolyMode != patch->PolyMode) PLIV_apply_render_mode(sv->PolyMode, FuncName);
       glPopClientAttrib();
       glPopAttrib();
-      if (el->next == nullptr) PLIV_draw_mesh_attachments(SO, sv);
       PLIV_GLStateTrack("r", &stu, FuncName, nullptr, 0);
     }
   }

@@ -199,3 +199,27 @@ bool PLIV_DrawFaceSetMarker(const PLIV_FaceSetMarker *FM) {
   glMaterialfv(GL_FRONT, GL_EMISSION, kNoColour);
   return true;
 }
+
+void PLIV_DrawSelectionMarkers(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
+  const GLfloat none[4] = {0, 0, 0, 0};
+  PLIV_SphereMarker *NM = SO->NodeMarker;
+  if (PLIV_SV_ShowSelectedNode_Get(sv) && SO->SelectedNode >= 0 && SO->SelectedNode < SO->N_Node && NM != nullptr &&
+      NM->SphereQuadric != nullptr && SO->NodeList != nullptr) {
+    glMaterialfv(GL_FRONT, GL_EMISSION, NM->SphereColor);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, none);
+    const float *p = &SO->NodeList[static_cast<size_t>(SO->SelectedNode) * SO->NodeDim];
+    float radius = 0;
+    if (SO->EL != nullptr && SO->EL->AvgLe > 0)
+      radius = SO->EL->AvgLe / 15.0f;
+    else
+      radius = std::max(0.06f, sv->ZoomCompensate) * (PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv) / 30.0f) *
+               static_cast<float>(NM->SphereRadius);
+    glPushMatrix();
+    glTranslatef(p[0], p[1], p[2]);
+    gluSphere(static_cast<GLUquadric *>(NM->SphereQuadric), radius, NM->SphereSlices, NM->SphereStacks);
+    glPopMatrix();
+    glMaterialfv(GL_FRONT, GL_EMISSION, none);
+  }
+  if (PLIV_SV_ShowSelectedFaceSet_Get(sv) && SO->SelectedFaceSet >= 0 && SO->FaceSetMarker != nullptr)
+    PLIV_DrawFaceSetMarker(SO->FaceSetMarker);
+}

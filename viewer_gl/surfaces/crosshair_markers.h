@@ -3,6 +3,7 @@
 // records, made with their quadrics, and their drawing.
 #pragma once
 
+#include "surface/objects/surface_object.h"
 #include "viewer/records/crosshair_record.h"
 #include "viewer/surface_viewer.h"
 
@@ -40,3 +41,6 @@ bool PLIV_DrawCrossHair(PLIV_SurfaceViewer *sv);
 // Outlines the marker's triangle just in front of and behind its face.
 // True (also for null).
 bool PLIV_DrawFaceSetMarker(const PLIV_FaceSetMarker *FM);
+// The sphere on SO's selected node and the outline of its selected
+// triangle, when the viewer shows them, in the current render mode.
+void PLIV_DrawSelectionMarkers(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);

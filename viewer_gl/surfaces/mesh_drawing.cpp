@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/stipple_masks.h"
 #include "viewer/objects/colour_lists.h"
@@ -17,43 +18,6 @@
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/gl_state_track.h"
 #include "viewer_gl/surfaces/mesh_texture.h"
-
-namespace {
-
-// The sphere on the selected node and the outline of the selected
-// triangle, drawn filled.
-void draw_selection_markers(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
-  const GLfloat none[4] = {0, 0, 0, 0};
-  PLIV_SphereMarker *NM = SO->NodeMarker;
-  if (PLIV_SV_ShowSelectedNode_Get(sv) && SO->SelectedNode >= 0 && SO->SelectedNode < SO->N_Node && NM != nullptr &&
-      NM->SphereQuadric != nullptr && SO->NodeList != nullptr) {
-    glPushAttrib(GL_POLYGON_BIT);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glMaterialfv(GL_FRONT, GL_EMISSION, NM->SphereColor);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, none);
-    const float *p = &SO->NodeList[static_cast<size_t>(SO->SelectedNode) * SO->NodeDim];
-    float radius = 0;
-    if (SO->EL != nullptr && SO->EL->AvgLe > 0)
-      radius = SO->EL->AvgLe / 15.0f;
-    else
-      radius = std::max(0.06f, sv->ZoomCompensate) * (PLIV_sv_auto_fov(sv, PLIVg_DOv, PLIVg_N_DOv) / 30.0f) *
-               static_cast<float>(NM->SphereRadius);
-    glPushMatrix();
-    glTranslatef(p[0], p[1], p[2]);
-    gluSphere(static_cast<GLUquadric *>(NM->SphereQuadric), radius, NM->SphereSlices, NM->SphereStacks);
-    glPopMatrix();
-    glMaterialfv(GL_FRONT, GL_EMISSION, none);
-    glPopAttrib();
-  }
-  if (PLIV_SV_ShowSelectedFaceSet_Get(sv) && SO->SelectedFaceSet >= 0 && SO->FaceSetMarker != nullptr) {
-    GLfloat width = 1.0f;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    PLIV_DrawFaceSetMarker(SO->FaceSetMarker);
-    glLineWidth(width);
-  }
-}
-
-}  // namespace
 
 void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, const char *missing) {
   static const char FuncName[] = "PLIV_DrawMesh";
@@ -67,7 +31,7 @@ void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, con
   if (colours != nullptr) {
     glColorPointer(4, GL_FLOAT, 0, colours);
   } else {
-    PLIV_S_Err("%s", missing);
+    PLIV_SL_Err("%s", missing);
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4f(1.0f, 0.0f, 1.0f, 1.0f);
   }
@@ -80,7 +44,13 @@ void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, con
 
 void PLIV_draw_mesh_attachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
   PLIV_object_drawing().surface_attachments(SO, sv);
-  draw_selection_markers(SO, sv);
+}
+
+void PLIV_mesh_arrays_off(void) {
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisable(GL_COLOR_MATERIAL);
 }
 
 void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
@@ -134,16 +104,22 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
     glDrawElements(GL_QUADS, 4 * SO->N_FaceSet, GL_UNSIGNED_INT, faces);
   else {
     PLIV_S_Err("Oh no you don't");
+    glPopClientAttrib();
+    glPopAttrib();
+    finish();
+    return;
   }
   if (sv->PolyMode == PLIV_RM_LINE) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     sv->PolyMode = PLIV_RM_FILL;
   }
   if (texture == PLIV_TEXTURE_ON) PLIV_mesh_texture_off();
-  glDisable(GL_COLOR_MATERIAL);
+  PLIV_mesh_arrays_off();
+  // The attached objects are drawn under the surface's render mode and stipple.
+  PLIV_draw_mesh_attachments(SO, sv);
+  if (sv->PolyMode != SO->PolyMode) PLIV_apply_render_mode(sv->PolyMode, FuncName);
   glPopClientAttrib();
   glPopAttrib();
-  PLIV_draw_mesh_attachments(SO, sv);
   finish();
   sv->PolyMode = sv_poly_mode;
 }

@@ -22,5 +22,8 @@ void PLIV_DrawMesh(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
 // the error `missing`); the caller puts them back.
 void PLIV_mesh_client_arrays(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv, const char *missing);
 // Draws what is attached to SO after its faces: the objects bound to its
-// nodes, then the selected-node sphere and the selected-triangle outline.
+// nodes, with the selected-node sphere and the selected-triangle outline
+// among them.
 void PLIV_draw_mesh_attachments(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv);
+// Disables the colour, vertex and normal arrays and colour material after the faces.
+void PLIV_mesh_arrays_off(void);

@@ -307,7 +307,18 @@ TEST_F(GLViewer, MeshWithoutColoursDrawsPinkAndLeavesTheStateAsFound) {
   sv_->TransMode = 1;
   sv_->PolyMode = 1;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The missing colours are entered in the message log once per draw.
+  DList *log = PLIV_message_log();
+  ASSERT_NE(log, nullptr);
+  auto pink_entries = [&] {
+    int n = 0;
+    for (DListElmt *e = log->head; e != nullptr; e = e->next)
+      n += std::string(static_cast<PLIV_MessageData *>(e->data)->text) == "Null Color Pointer, going pink";
+    return n;
+  };
+  const int logged = pink_entries();
   PLIV_DrawMesh(SO, sv_);
+  EXPECT_EQ(pink_entries(), logged + 1);
   glFinish();
   unsigned char px[4] = {};
   glReadBuffer(GL_BACK);
@@ -336,6 +347,20 @@ TEST_F(GLViewer, MeshWithoutColoursDrawsPinkAndLeavesTheStateAsFound) {
   for (int i = 0; i < kSize * kSize; ++i)
     marker += std::abs(all[3 * i] - 128) <= 1 && std::abs(all[3 * i + 1] - 128) <= 1 && all[3 * i + 2] == 255;
   EXPECT_GT(marker, 3);
+  // Faces of another size stop the drawing: no attached marker either.
+  SO->FaceSetDim = 5;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  testing::internal::CaptureStderr();
+  PLIV_DrawMesh(SO, sv_);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Oh no you don't"), std::string::npos);
+  EXPECT_TRUE(marked == snapshot());
+  glFinish();
+  glReadPixels(0, 0, kSize, kSize, GL_RGB, GL_UNSIGNED_BYTE, all.data());
+  marker = 0;
+  for (int i = 0; i < kSize * kSize; ++i)
+    marker += std::abs(all[3 * i] - 128) <= 1 && std::abs(all[3 * i + 1] - 128) <= 1 && all[3 * i + 2] == 255;
+  EXPECT_EQ(marker, 0);
+  SO->FaceSetDim = 3;
   sv_->ShowSelectedNode = 0;
   glDisable(GL_LIGHTING);
 
