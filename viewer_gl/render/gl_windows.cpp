@@ -23,6 +23,7 @@ struct CurrentContext {
 };
 CurrentContext g_current;
 long g_switches = 0;
+int g_windows_made = 0;
 
 void copy_label(char *dst, const char *src) {
   std::snprintf(dst, 62, "%s", src != nullptr ? src : "NOT_SET");
@@ -41,6 +42,9 @@ PLIV_GLWindow *PLIV_gl_window_of(const PLIV_SurfaceViewer *sv) {
     if (&PLIVg_SVv[i] == sv) return &g_windows[i];
   return nullptr;
 }
+
+void PLIV_note_viewer_window_made(void) { ++g_windows_made; }
+int PLIV_viewer_windows_made(void) { return g_windows_made; }
 
 void PLIV_reset_gl_windows(void) {
   for (PLIV_GLWindow &w : g_windows) w = PLIV_GLWindow{};

@@ -46,6 +46,10 @@ PLIV_GLWindow *PLIV_gl_window_of(const PLIV_SurfaceViewer *sv);
 // Clears every record (tests and the end of a run); the contexts are not
 // destroyed here.
 void PLIV_reset_gl_windows(void);
+// The viewer windows made so far in the process: a window is counted when
+// its shell is realized for the first time; closing it keeps it counted.
+void PLIV_note_viewer_window_made(void);
+int PLIV_viewer_windows_made(void);
 
 // The viewer owning widget w (its drawing area, shell, form or frame) in
 // the process's viewer array, with its index in *index (when given); null

@@ -13,6 +13,8 @@
 #include "viewer_gl/render/display_pass.h"
 #include "viewer_gl/render/frame_recording.h"
 #include "viewer_gl/render/gl_windows.h"
+#include "viewer_gl/render/snapshots.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 unsigned char PLIV_redisplay_flag = 0;
 
@@ -97,7 +99,7 @@ bool PLIV_handleRedisplay(void *client_data) {
   g_last_viewer_index = isv;
   PLIV_display(sv, PLIVg_DOv);
   gw->redisplay_pending = 0;
-  if (PLIVg_CF != nullptr && PLIVg_CF->OpenViewerCount > 1) glFinish();
+  if (PLIV_viewer_windows_made() > 1) glFinish();
   return true;
 }
 
@@ -116,22 +118,20 @@ void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   const int cause = gw->redisplay_cause;
   const bool record = !sv->DO_PickMode && (cause < 1 || cause > 6) && (sv->Record == 1 || sv->Record == 2) &&
                       sv->X != nullptr;
-  // The frame is read from the back buffer before it is presented: after a
+  // A recorded frame is presented by the grab, after it is read: after a
   // swap the back buffer holds nothing defined.
-  unsigned char *frame = nullptr;
-  int width = 0, height = 0;
-  if (record) {
-    width = sv->X->WIDTH;
-    height = sv->X->HEIGHT;
-    if (gw->double_buffered) glReadBuffer(GL_BACK);
-    frame = PLIV_grabPixels(3, width, height);
-  }
-  present(sv, gw);
+  if (!record) present(sv, gw);
   if (gw->display != nullptr && !glXIsDirect(static_cast<Display *>(gw->display), static_cast<GLXContext>(gw->context)))
     glFinish();
-  if (frame != nullptr) {
-    PLIV_RecordFrame(sv, sv->Record, frame, width, height);
-    std::free(frame);
+  if (record && sv->Record == PLIV_RECORD_TO_DISK) {
+    PLIV_SnapToDisk(sv, 0, 0);
+  } else if (record) {
+    const int width = sv->X->WIDTH, height = sv->X->HEIGHT;
+    unsigned char *pixels = PLIV_SwapBuffers_grab(sv, 3, width, height, 0);
+    if (pixels != nullptr) {
+      ISQ_snapsave(width, -height, pixels, static_cast<Widget>(sv->X->GLXAREA));
+      std::free(pixels);
+    }
   }
   gw->redisplay_cause = PLIV_REDISPLAY_NONE;
 }
@@ -174,6 +174,7 @@ unsigned char *PLIV_SwapBuffers_grab(PLIV_SurfaceViewer *sv, int depth, int widt
   PLIV_GLWindow *gw = PLIV_gl_window_of(sv);
   if (sv == nullptr || sv->X == nullptr || gw == nullptr) return nullptr;
   if (no_swap) return PLIV_grabPixels(depth, width, height);
+  // Read, then present once: after a swap the back buffer holds nothing defined.
   if (gw->double_buffered) glReadBuffer(GL_BACK);
   unsigned char *pixels = PLIV_grabPixels(depth, width, height);
   present(sv, gw);

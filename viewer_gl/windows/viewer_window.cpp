@@ -44,7 +44,6 @@
 namespace {
 
 int g_openings = 0;            // successful openings (new or re-opened)
-int g_realized = 0;            // shells realized for the first time
 XtAppContext g_app = nullptr;  // the viewers' toolkit application
 Display *g_display = nullptr;  // its display connection
 // Until the window input is installed, input events of the drawing area do nothing.
@@ -347,7 +346,7 @@ bool PLIV_X_SurfaceViewer_Create(void) {
     XmAddProtocolCallback(shell, protocols, delete_window, close_cb, nullptr);
     if (first) apply_startup_position(shell, PLIV_Position_Original());
     XtRealizeWidget(shell);
-    ++g_realized;
+    PLIV_note_viewer_window_made();
 
     int ref = -1;
     for (int i = PLIV_MAX_SURF_VIEWERS - 1; i >= 0; --i)

@@ -79,6 +79,8 @@ TEST(ViewerWindow, TenOpenTheEleventhIsRefusedAndClosedSlotsReopen) {
     ASSERT_TRUE(PLIV_X_SurfaceViewer_Create()) << "opening " << i;
   PLIV_viewer_process_pending();
   EXPECT_EQ(PLIVg_CF->OpenViewerCount, 10);
+  const int made = PLIV_viewer_windows_made();
+  EXPECT_GE(made, 10);
   for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) {
     EXPECT_TRUE(PLIVg_SVv[i].Open);
     EXPECT_TRUE(XtIsRealized(static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL)));
@@ -125,6 +127,8 @@ TEST(ViewerWindow, TenOpenTheEleventhIsRefusedAndClosedSlotsReopen) {
   EXPECT_EQ(PLIVg_SVv[0].X->TOPLEVEL, shell0);
   EXPECT_TRUE(XtIsRealized(static_cast<Widget>(shell3)));
   EXPECT_EQ(PLIVg_CF->OpenViewerCount, 10);
+  // Windows made stay counted through closing and reopening.
+  EXPECT_EQ(PLIV_viewer_windows_made(), made);
 
   // A widget of no viewer closes nothing.
   testing::internal::CaptureStderr();
