@@ -3,7 +3,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
-#include <strings.h>
 
 #include <cctype>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "runtime/pliv_env.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -23,6 +23,7 @@
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer_gl/render/gl_context.h"
 #include "viewer_gl/render/gl_state_track.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/screen_coords.h"
 
 namespace {
@@ -64,7 +65,7 @@ void draw_surface(PLIV_SurfaceObject *SO, PLIV_SurfaceViewer *sv) {
                           (SO->Side == PLIV_RIGHT && sv->ShowRight);
   if (!side_shown) return;
   // Drawing through the draw patches is a developer's option.
-  const char *cmask = std::getenv("PLIV_TEMP_NODE_CMASK_EXPR");
+  const char *cmask = PLIV_EnvVal("PLIV_TEMP_NODE_CMASK_EXPR");
   if (PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode && cmask != nullptr && *cmask != '\0')
     g_drawing.surface_masked(SO, sv);
   else
@@ -168,6 +169,7 @@ void PLIV_ApplyClipPlanes(int type) {
   for (int i = 0; i < PLIV_MAX_CLIP_PLANES; ++i) {
     const GLenum plane = static_cast<GLenum>(PLIV_index_to_clip_plane(i));
     if (i >= n) {
+      // Planes an earlier pass left enabled would still clip the picture.
       if (type == 1) glDisable(plane);
       continue;
     }
@@ -290,8 +292,7 @@ void draw_mobile(const PLIV_DO &d, PLIV_SurfaceViewer *sv, bool *depth_cleared) 
       break;
     case GRAPH_LINK_type: {
       if (!*depth_cleared && PLIVg_CF != nullptr && PLIVg_CF->DeveloperMode) {
-        const char *special = std::getenv("QUENBY_DEPTH_SPECIAL");
-        if (special != nullptr && strcasecmp(special, "YES") == 0) glClear(GL_DEPTH_BUFFER_BIT);
+        if (PLIV_isEnv("QUENBY_DEPTH_SPECIAL", "YES") != nullptr) glClear(GL_DEPTH_BUFFER_BIT);
       }
       *depth_cleared = true;  // only before the first graph link
       if (!PLIV_DrawGraphLinkDO(static_cast<PLIV_GraphLinkDO *>(d.OP), sv))
@@ -347,12 +348,6 @@ bool framebuffer_complete() {
   }
 }
 
-int open_viewers() {
-  int n = 0;
-  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i) n += PLIVg_SVv[i].Open != 0;
-  return n;
-}
-
 void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   static const char FuncName[] = "PLIV_display_one";
   PLIV_StippleMask_reset();
@@ -362,7 +357,7 @@ void draw_objects(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   if (sv->NewGeom) {
     g_drawing.new_geometry(dov, PLIVg_N_DOv, sv);
     sv->NewGeom = 0;
-  } else if (sv->ResetGLStateVariables || open_viewers() > 1) {
+  } else if (sv->ResetGLStateVariables || PLIV_viewer_windows_made() > 1) {
     g_drawing.state_reset(dov, PLIVg_N_DOv, sv);
   }
   sv->ResetGLStateVariables = 0;
