@@ -20,6 +20,7 @@
 #include "viewer/session/output_names.h"
 #include "viewer_gl/render/render_loop.h"
 #include "widgets/imseq/save_filters.h"
+#include "widgets/imseq/snapshot_viewer.h"
 
 namespace {
 
@@ -30,54 +31,51 @@ bool known_ext(const char *ext) {
          (strcasecmp(ext, ".jpg") == 0 || strcasecmp(ext, ".ppm") == 0 || strcasecmp(ext, ".1D") == 0);
 }
 
-// The RGB image of the buffer, rows top first.
+// The image of the buffer through the snapshot conversions: RGB and RGBA
+// bytes directly (the fourth byte dropped), grey bytes and floats through
+// a buffer of RGB bytes.
 MRI_IMAGE *to_image(int width, int height, const void *pixels, int layout, int verbose) {
   static const char FuncName[] = "PLIV_PixelsToDisk";
-  const int rows = height < 0 ? -height : height;
-  const bool bottom_first = height < 0;
-  int bpp = 0;
+  const auto *bytes = static_cast<const unsigned char *>(pixels);
+  MRI_IMAGE *im = nullptr;
   switch (layout) {
-    case 1:
-    case 1001: bpp = 1; break;
     case 3:
-    case 1002: bpp = 3; break;
+    case 1002: im = ISQ_snap_to_mri_image(width, height, bytes); break;
     case 4:
-    case 1003: bpp = 4; break;
+    case 1003: im = ISQ_snap4_to_mri_image(width, height, bytes); break;
+    case 1:
+    case 1001:
     case 5:
-    case 1011: bpp = -1; break;
+    case 1011: {
+      // The conversion buffer is sized by the height as given: a negative
+      // one sizes nothing.
+      unsigned char *rgb = height > 0 ? static_cast<unsigned char *>(
+                                            std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height) * 3))
+                                      : nullptr;
+      if (rgb == nullptr) {
+        PLIV_report_printed(MLK_Critical, FuncName, __FILE__, __LINE__, "malloc failed");
+        return nullptr;
+      }
+      const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+      if (layout == 1 || layout == 1001) {
+        for (size_t i = 0; i < n; ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = bytes[i];
+      } else {
+        const auto *floats = static_cast<const float *>(pixels);
+        float fmax = 0.0f;
+        for (size_t i = 0; i < n; ++i)
+          if (floats[i] > fmax) fmax = floats[i];
+        if (verbose) PLIV_S_Note("Buffer float max of %f", static_cast<double>(fmax));
+        if (fmax == 0.0f) fmax = 1.0f;
+        for (size_t i = 0; i < n; ++i)
+          rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = static_cast<unsigned char>(floats[i] / fmax * 255.0f);
+      }
+      im = ISQ_snap_to_mri_image(width, height, rgb);
+      std::free(rgb);
+      break;
+    }
     default: PLIV_S_Err("Bad color depth or GL tuple of %d\n", layout); return nullptr;
   }
-  // Every layout becomes an RGB image (an RGBA buffer's alpha is dropped:
-  // the image files written hold no alpha).
-  MRI_IMAGE *im = mri_new(width, rows, MRI_rgb);
-  if (im == nullptr) {
-    PLIV_S_Err("Failed to get image");
-    return nullptr;
-  }
-  auto *out = static_cast<unsigned char *>(MRI_RGB_PTR(im));
-  const auto *bytes = static_cast<const unsigned char *>(pixels);
-  const auto *floats = static_cast<const float *>(pixels);
-  float fmax = 0.0f;
-  if (bpp < 0) {
-    for (long i = 0; i < static_cast<long>(width) * rows; ++i)
-      if (floats[i] > fmax) fmax = floats[i];
-    if (verbose) PLIV_S_Note("Buffer float max of %f", static_cast<double>(fmax));
-    if (fmax == 0.0f) fmax = 1.0f;
-  }
-  for (int r = 0; r < rows; ++r) {
-    const int src_row = bottom_first ? rows - 1 - r : r;
-    for (int c = 0; c < width; ++c) {
-      const long s = static_cast<long>(src_row) * width + c;
-      unsigned char *o = out + 3 * (static_cast<long>(r) * width + c);
-      if (bpp == 1) {
-        o[0] = o[1] = o[2] = bytes[s];
-      } else if (bpp < 0) {
-        o[0] = o[1] = o[2] = static_cast<unsigned char>(floats[s] / fmax * 255.0f);
-      } else {
-        for (int k = 0; k < 3; ++k) o[k] = bytes[s * bpp + k];
-      }
-    }
-  }
+  if (im == nullptr) PLIV_S_Err("Failed to get image");
   return im;
 }
 
@@ -93,6 +91,8 @@ std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
   const std::string base = std::string(pn->Path) + name + "." + letter + "." + PLIV_time_stamp();
   std::FILE *probe = std::fopen((base + ext).c_str(), "r");
   if (probe == nullptr) return base + ext;
+  // Numbered: two snapshots in one millisecond (disk recording writes every redraw) would otherwise lose a frame,
+  // the first replaced under a ".jpg" name or the second refused by the overwrite rule.
   std::fclose(probe);
   return PLIV_next_free_name(base + ".", ext, 1);
 }
@@ -164,9 +164,7 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
         [&](const std::string &tmp) {
           // the writers make their file themselves and refuse an existing one
           std::remove(tmp.c_str());
-          const bool good = is_1d ? mri_write_1D(tmp.c_str(), im) != 0
-                            : jpg ? mri_write_jpg(tmp.c_str(), im) != 0
-                                  : mri_write_pnm(tmp.c_str(), im) != 0;
+          const bool good = is_1d ? mri_write_1D(tmp.c_str(), im) != 0 : mri_write(tmp.c_str(), im) != 0;
           write_failed = !good;
           return good;
         },

@@ -66,6 +66,45 @@ TEST(SnapshotFiles, NameBeginningWithABarIsRefusedNotRun) {
   EXPECT_EQ(ornu_test::read_file(plain).substr(0, 2), "P6");
 }
 
+// Each buffer layout becomes the RGB picture written (rows bottom first
+// for a negative height); grey and float buffers need a positive height.
+TEST(SnapshotFiles, LayoutsBecomeTheirRGBPictures) {
+  ornu_test::TempDir dir{"snapshot_layouts"};
+  const unsigned char rgb[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const unsigned char rgba[16] = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99, 10, 11, 12, 99};
+  const unsigned char grey[4] = {10, 20, 30, 40};
+  const float floats[4] = {0.0f, 1.0f, 2.0f, 4.0f};
+  const struct {
+    const char *what;
+    int layout, height;
+    const void *pixels;
+    std::vector<unsigned char> want;  // empty: refused
+    const char *message;
+  } cases[] = {
+      {"rgb", 3, 2, rgb, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, ""},
+      {"rgb bottom first", 1002, -2, rgb, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, ""},
+      {"rgba", 4, -2, rgba, {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}, ""},
+      {"grey", 1, 2, grey, {10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40}, ""},
+      {"floats", 5, 2, floats, {0, 0, 0, 63, 63, 63, 127, 127, 127, 255, 255, 255}, ""},
+      {"grey bottom first", 1001, -2, grey, {}, "malloc failed"},
+      {"layout 2", 2, 2, rgb, {}, "Bad color depth or GL tuple of 2"},
+  };
+  for (const auto &c : cases) {
+    const std::string name = dir.file(std::string("l") + std::to_string(c.layout) + (c.height < 0 ? "b" : "t") + ".ppm");
+    testing::internal::CaptureStderr();
+    const bool ok = PLIV_PixelsToDisk(nullptr, 2, c.height, c.pixels, c.layout, 0, name.c_str(), 0, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, !c.want.empty()) << c.what << ": " << err;
+    if (*c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+    }
+    if (!ok) continue;
+    const std::string bytes = ornu_test::read_file(name);
+    ASSERT_GE(bytes.size(), 12u) << c.what;
+    EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 12, bytes.end()), c.want) << c.what;
+  }
+}
+
 TEST(SnapshotFiles, FailedWriteLeavesNoTruncatedPicture) {
   ornu_test::TempDir dir{"snapshot_full"};
   std::vector<unsigned char> pixels(64 * 64 * 3, 200);
