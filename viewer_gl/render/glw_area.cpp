@@ -108,6 +108,8 @@ Widget make_area(Widget parent, const char *name, XVisualInfo *vi) {
 
 }  // namespace
 
+XVisualInfo *PLIV_viewer_area_visual(Widget parent) { return parent != nullptr ? area_visual(parent, true) : nullptr; }
+
 Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name) {
   if (parent == nullptr) return nullptr;
   XVisualInfo *vi = area_visual(parent, true);

@@ -27,6 +27,10 @@ void *PLIV_glw_visual_info(Widget w);
 // Null when no visual exists.  The visual is the widget's; released with
 // the widget.
 Widget PLIV_create_viewer_drawing_area(Widget parent, const char *name);
+// The visual that a viewer's drawing area under parent gets, chosen as
+// above (with the same messages); the caller frees it with XFree.  Null
+// when there is none.
+XVisualInfo *PLIV_viewer_area_visual(Widget parent);
 
 // The callbacks of a drawing area made with PLIV_create_gl_drawing_area
 // (null members: none).

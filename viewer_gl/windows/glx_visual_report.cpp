@@ -12,6 +12,7 @@
 #include <string>
 
 #include "viewer/session/fallback_resources.h"
+#include "viewer_gl/render/glw_area.h"
 
 namespace {
 char g_ring[256];
@@ -133,16 +134,7 @@ void PLIV_ShowAllVisuals(void) {
                               topLevelShellWidgetClass, nullptr, 0);
   }
   Display *tdpy = XtDisplay(shell);
-  int dbl[] = {
-      GLX_RGBA,         GLX_DEPTH_SIZE,   16, GLX_RED_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_ALPHA_SIZE, 1,
-      GLX_DOUBLEBUFFER, GLX_STENCIL_SIZE, 1,  None};
-  int single[] = {GLX_RGBA, GLX_DEPTH_SIZE, 16, GLX_RED_SIZE, 1, GLX_BLUE_SIZE, 1, GLX_GREEN_SIZE, 1, None};
-  XVisualInfo *vi = glXChooseVisual(tdpy, DefaultScreen(tdpy), dbl);
-  if (vi == nullptr) {
-    std::printf("trying lame single buffer visual\n");
-    XtAppWarning(app, "trying lame single buffer visual");
-    vi = glXChooseVisual(tdpy, DefaultScreen(tdpy), single);
-  }
+  XVisualInfo *vi = PLIV_viewer_area_visual(shell);
   if (vi == nullptr) {
     XtAppWarning(app, "no good visual");
   } else {
