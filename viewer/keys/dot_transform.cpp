@@ -228,9 +228,7 @@ int PLIV_DotKey_Transform(PLIV_SurfaceViewer *sv, const char *callmode) {
   }
   NI_add_to_group(xf->XformOpts, opts);
   int n = 0;
-  // The seed is the node's row of the preprocessed dataset: the node's raw
-  // series preprocessed on its own is filtered otherwise than the rows it
-  // is dotted with, and the seed node's own value comes out far below 1.
+  // Seed from the preprocessed rows: the raw series preprocessed alone gives the seed node itself r far below 1.
   std::unique_ptr<double, decltype(&std::free)> seed(PLIV_DotSeedSeries(dset, so->SelectedNode, opts, &n), std::free);
   if (seed == nullptr) {
     PLIV_KeyError(FuncName, __LINE__, "Failed to preprocess time series.");

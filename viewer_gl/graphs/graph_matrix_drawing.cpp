@@ -48,8 +48,7 @@ bool load_texture(NI_element *slice, const PLIV_GMatrixGeometry &g, const unsign
                   const char *FuncName) {
   GLint max_side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_side);
-  // Refused here: glTexImage2D would only set GL_INVALID_VALUE, and the texture would keep its earlier,
-  // smaller image (its size below recorded as loaded), drawn stretched over the new frame.
+  // Refused: glTexImage2D would only flag GL_INVALID_VALUE and the old, smaller image would be drawn stretched.
   if (g.Pi > max_side || g.Pj > max_side) {
     PLIV_S_Err("Matrix image of %d x %d pixels is beyond the largest texture of this display (%d).\n"
                "Choose a smaller border setting.",

@@ -118,8 +118,7 @@ void PLIV_display(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
   const int cause = gw->redisplay_cause;
   const bool record = !sv->DO_PickMode && (cause < 1 || cause > 6) && (sv->Record == 1 || sv->Record == 2) &&
                       sv->X != nullptr;
-  // A recorded frame is presented by the grab, after it is read: after a
-  // swap the back buffer holds nothing defined.
+  // A recorded frame is presented by its grab, after the read: after a swap the back buffer holds nothing defined.
   if (!record) present(sv, gw);
   if (gw->display != nullptr && !glXIsDirect(static_cast<Display *>(gw->display), static_cast<GLXContext>(gw->context)))
     glFinish();

@@ -91,8 +91,7 @@ std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
   const std::string base = std::string(pn->Path) + name + "." + letter + "." + PLIV_time_stamp();
   std::FILE *probe = std::fopen((base + ext).c_str(), "r");
   if (probe == nullptr) return base + ext;
-  // Numbered: two snapshots in one millisecond (disk recording writes every redraw) would otherwise lose a frame,
-  // the first replaced under a ".jpg" name or the second refused by the overwrite rule.
+  // Numbered: two snapshots in one millisecond (disk recording, every redraw) would otherwise lose one frame.
   std::fclose(probe);
   return PLIV_next_free_name(base + ".", ext, 1);
 }
