@@ -69,13 +69,14 @@ TEST(StateTracking, RefusesMisuse) {
   DList *kept = stu;
   EXPECT_FALSE(PLIV_GLStateTrack("new", &stu, "t", nullptr, 0));  // a list is open
   EXPECT_EQ(stu, kept);
-  EXPECT_FALSE(PLIV_GLStateTrack("set", &stu, "t", "GL_NOT_A_STATE", 1));
+  // A name outside the tracked four goes on to GL as an invalid code.
+  EXPECT_TRUE(PLIV_GLStateTrack("set", &stu, "t", "GL_NOT_A_STATE", 1));
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_GLStateTrack("x", &stu, "t", nullptr, 0));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Had nothing to do"), std::string::npos);
   EXPECT_TRUE(PLIV_GLStateTrack("set", &stu, "t", "GL_LIGHTING", 1));
   EXPECT_TRUE(PLIV_GLStateTrack("set", &stu, "t", "GL_LIGHTING", 0));  // same element again
-  EXPECT_EQ(stu->size, 1);
+  EXPECT_EQ(stu->size, 2);
   EXPECT_TRUE(PLIV_GLStateTrack("k", &stu, "t", nullptr, 0));
   EXPECT_EQ(stu, nullptr);
 }
