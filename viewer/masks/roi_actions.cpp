@@ -14,7 +14,6 @@
 #include "surface/log/report.h"
 #include "viewer/colour/colour_plane_lists.h"
 #include "viewer/engine/engine.h"
-#include "viewer/input/command_list.h"
 #include "viewer/graphs/roi_planes.h"
 #include "viewer/masks/mask_list.h"
 #include "viewer/objects/display_objects.h"
@@ -324,8 +323,17 @@ bool PLIV_DrawROI_DeletePress(void) {
 bool PLIV_OpenDrawROIController(PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = {"PLIV_OpenDrawROIController"};
   if (sv == nullptr) sv = PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
-  PLIV_CommandList cmds;
-  if (cmds.add(sv, SE_OpenDrawROI, SEF_Empty, nullptr, SEI_AtTail) == nullptr || !cmds.run()) {
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_OpenDrawROI);
+  if (list == nullptr || ED == nullptr ||
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr) ==
+          nullptr) {
+    if (ED != nullptr) PLIV_FreeEngineListData(ED);
+    if (list != nullptr) PLIV_EmptyDestroyList(list);
+    PLIV_SLP_Err("Failed to open DrawROI");
+    return false;
+  }
+  if (!PLIV_Engine(&list)) {
     PLIV_SLP_Err("Failed to open DrawROI");
     return false;
   }
