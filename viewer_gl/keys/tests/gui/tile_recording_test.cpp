@@ -54,7 +54,9 @@ class TileRecording : public ::testing::Test {
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 1;
     sv_ = &PLIVg_SVv[0];
-    sv_->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&area_);
+    // The recorder opens beside the viewer's drawing area: a real widget.
+    area_ = widget_kit_test::shell(0, 0, 20, 20);
+    sv_->X->GLXAREA = reinterpret_cast<PLIV_Widget>(area_);
     sv_->Open = 1;
     PLIV_reset_gl_windows();
     PLIV_GLWindow *w = PLIV_gl_window(0);
@@ -74,7 +76,7 @@ class TileRecording : public ::testing::Test {
     sv_->FOV[0] = 30.0f;
     const float bg[4] = {0.2f, 0.4f, 0.6f, 1.0f};
     std::memcpy(sv_->clear_color, bg, sizeof bg);
-    SNAP_make_dc(widget_kit_test::shell(0, 0, 20, 20));
+    SNAP_make_dc(area_);
     ASSERT_TRUE(dir_.ok());
     ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
@@ -103,7 +105,7 @@ class TileRecording : public ::testing::Test {
   GLXContext ctx_ = nullptr;
   Colormap cmap_ = 0;
   Window win_ = 0;
-  int area_ = 0;
+  Widget area_ = nullptr;
   PLIV_SurfaceViewer *sv_ = nullptr;
   ornu_test::TempDir dir_{"tile_recording"};
   char cwd_[4096] = {};
