@@ -1,8 +1,5 @@
 #include "surface/colour/colour_map_surface.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +8,7 @@
 
 #include "runtime/ni_uniq.h"
 #include "surface/log/report.h"
+#include "surface/mesh/replacing_output.h"
 #include "surface/objects/child_surfaces.h"
 #include "surface/objects/surface_normals.h"
 
@@ -30,15 +28,6 @@ std::string plain_file_name(const char *name) {
   return out.empty() ? std::string("cmap") : out;
 }
 
-// Opens a new file for writing; null when it exists or cannot be made.
-FILE *open_new_file(const std::string &path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  if (fd < 0) return nullptr;
-  FILE *f = fdopen(fd, "w");
-  if (!f) close(fd);
-  return f;
-}
-
 // The colour file carries the alpha column unless with_alpha is false.
 void write_debug_files(const PLIV_SurfaceObject *SO, const char *map_name, const char *FuncName, bool with_alpha) {
   const std::string base = plain_file_name(map_name);
@@ -51,29 +40,40 @@ void write_debug_files(const PLIV_SurfaceObject *SO, const char *map_name, const
                             {".1D.col", "Failed to write Col file"}};
   for (int t = 0; t < 3; ++t) {
     const std::string path = base + targets[t].suffix;
-    FILE *f = open_new_file(path);
-    if (!f) {
-      PLIV_SL_Err("%s (%s exists or cannot be created)", targets[t].failure, path.c_str());
-      return;
-    }
-    if (t == 0)
-      for (int i = 0; i < SO->N_Node; ++i)
-        fprintf(f, "%f %f %f\n", SO->NodeList[3 * i], SO->NodeList[3 * i + 1], SO->NodeList[3 * i + 2]);
-    else if (t == 1)
-      for (int i = 0; i < SO->N_FaceSet; ++i)
-        fprintf(f, "%d %d %d\n", SO->FaceSetList[3 * i], SO->FaceSetList[3 * i + 1], SO->FaceSetList[3 * i + 2]);
-    else if (with_alpha)
-      for (int i = 0; i < SO->N_Node; ++i)
-        fprintf(f, "%d %f %f %f %f\n", i, SO->PermCol[4 * i], SO->PermCol[4 * i + 1], SO->PermCol[4 * i + 2],
-                SO->PermCol[4 * i + 3]);
-    else
-      for (int i = 0; i < SO->N_Node; ++i)
-        fprintf(f, "%d %f %f %f\n", i, SO->PermCol[4 * i], SO->PermCol[4 * i + 1], SO->PermCol[4 * i + 2]);
-    if (fclose(f) != 0) {
+    const bool ok = PLIV_write_replacing(path, targets[t].suffix, FuncName, [&](const std::string &tmp) {
+      FILE *f = std::fopen(tmp.c_str(), "w");
+      if (!f) return false;
+      if (t == 0)
+        for (int i = 0; i < SO->N_Node; ++i)
+          fprintf(f, "%f %f %f\n", SO->NodeList[3 * i], SO->NodeList[3 * i + 1], SO->NodeList[3 * i + 2]);
+      else if (t == 1)
+        for (int i = 0; i < SO->N_FaceSet; ++i)
+          fprintf(f, "%d %d %d\n", SO->FaceSetList[3 * i], SO->FaceSetList[3 * i + 1], SO->FaceSetList[3 * i + 2]);
+      else if (with_alpha)
+        for (int i = 0; i < SO->N_Node; ++i)
+          fprintf(f, "%d %f %f %f %f\n", i, SO->PermCol[4 * i], SO->PermCol[4 * i + 1], SO->PermCol[4 * i + 2],
+                  SO->PermCol[4 * i + 3]);
+      else
+        for (int i = 0; i < SO->N_Node; ++i)
+          fprintf(f, "%d %f %f %f\n", i, SO->PermCol[4 * i], SO->PermCol[4 * i + 1], SO->PermCol[4 * i + 2]);
+      const bool written = !std::ferror(f);
+      return std::fclose(f) == 0 && written;
+    });
+    if (!ok) {
       PLIV_SL_Err("%s (%s)", targets[t].failure, path.c_str());
       return;
     }
   }
+}
+
+// The strip's normals from PLIV_SurfNorm, stored in the surface with the
+// drawing views pointed at them.
+void store_normals(PLIV_SurfaceObject *SO) {
+  PLIV_SurfNormResult r = PLIV_SurfNorm(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet);
+  SO->NodeNormList = r.NodeNormList;
+  SO->FaceNormList = r.FaceNormList;
+  SO->glar_NodeNormList = SO->NodeNormList;
+  SO->glar_FaceNormList = SO->FaceNormList;
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ PLIV_SurfaceObject *PLIV_Cmap_To_SO(const PLIV_CmapRows *Cmap, const float ll[3]
     }
   }
   if (verb >= 2) write_debug_files(SO, Cmap->Name, FuncName, true);
-  PLIV_SO_recompute_normals(SO);
+  store_normals(SO);
   SO->glar_NodeList = SO->NodeList;
   SO->glar_FaceSetList = SO->FaceSetList;
   return SO;
@@ -244,7 +244,7 @@ PLIV_SurfaceObject *PLIV_Cmap_To_SO_old(const PLIV_CmapRows *Cmap, const float l
   }
   paint(n_node - 1, N - 1);
   if (verb >= 2) write_debug_files(SO, Cmap->Name, FuncName, false);
-  PLIV_SO_recompute_normals(SO);
+  store_normals(SO);
   SO->glar_NodeList = SO->NodeList;
   SO->glar_FaceSetList = SO->FaceSetList;
   return SO;

@@ -81,7 +81,7 @@ PLIV_SurfaceObject *PLIV_ball_surface(const float *hw, const float *cen, const f
     PLIV_SL_Err("Not ready for n_obj != 1");
     return nullptr;
   }
-  if (!hw || !std::isfinite(hw[0]) || hw[0] < 0.0f) {
+  if (!hw || !std::isfinite(hw[0])) {
     PLIV_SL_Err("Bad ball radius %f", hw ? static_cast<double>(hw[0]) : 0.0);
     return nullptr;
   }

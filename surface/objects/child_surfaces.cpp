@@ -6,6 +6,7 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_metrics.h"
 #include "surface/objects/surface_normals.h"
@@ -59,7 +60,7 @@ PLIV_SurfaceObject *PLIV_CreateChildSO(PLIV_SurfaceObject *parent, float *NodeLi
   const int NodeDim = parent->NodeDim > 0 ? parent->NodeDim : 3;
   if (FaceSetList) {
     if (replace && parent->FaceSetList) {
-      PLIV_SL_Err("Should not be here");
+      PLIV_S_Err("Should not be here");
       return nullptr;
     }
     const int n_nodes = NodeList ? N_Node : parent->N_Node;

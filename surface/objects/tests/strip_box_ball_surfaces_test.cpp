@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "surface/colour/colour_map_surface.h"
+#include "runtime/prefilter.h"
 #include "surface/objects/box_ball_surfaces.h"
+#include "surface/objects/surface_normals.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -147,8 +150,8 @@ TEST(ColourMapStrip, Refusals) {
 }
 
 // Debug files go to the working directory under the map's plain name and
-// never replace a file.
-TEST(ColourMapStrip, DebugFilesAreNewPlainFiles) {
+// replace an older one only under the overwrite switch.
+TEST(ColourMapStrip, DebugFilesArePlainFilesReplacedOnlyWhenAllowed) {
   ornu_test::TempDir dir("cmap_debug");
   ASSERT_TRUE(dir.ok());
   char here[4096];
@@ -175,9 +178,37 @@ TEST(ColourMapStrip, DebugFilesAreNewPlainFiles) {
   EXPECT_NE(SO->NodeNormList, nullptr);
   PLIV_Free_Surface_Object(SO);
   EXPECT_NE(err.find("Failed to write NodeList"), std::string::npos) << err;
+  EXPECT_EQ(err.find("exists or cannot be created"), std::string::npos) << err;
   EXPECT_EQ(ornu_test::read_file("mymap.1D.NodeList"), "keep me\n");
   EXPECT_NE(access("../elsewhere", F_OK), 0);
+  // Under the overwrite switch the older file is replaced.
+  THD_set_overwrite(1);
+  SO = PLIV_Cmap_To_SO(&map.view, kLowerLeft, kUpperRight, 2);
+  THD_set_overwrite(0);
+  ASSERT_NE(SO, nullptr);
+  PLIV_Free_Surface_Object(SO);
+  EXPECT_EQ(ornu_test::parse_numbers(ornu_test::read_file("mymap.1D.NodeList")).size(), 24u);
   ASSERT_EQ(chdir(here), 0);
+}
+
+// The strip takes its normals from the normal routine as they are: building
+// one leaves the notice about nodes in no triangle switched on.
+TEST(ColourMapStrip, NormalsLeaveTheOrphanNoticeOn) {
+  const int before = PLIV_SurfNorm_set_warned(0);
+  Rows map(2, 3);
+  for (auto build : {PLIV_Cmap_To_SO, PLIV_Cmap_To_SO_old}) {
+    testing::internal::CaptureStderr();
+    PLIV_SurfaceObject *SO = build(&map.view, kLowerLeft, kUpperRight, 0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(SO, nullptr);
+    EXPECT_NE(SO->NodeNormList, nullptr);
+    EXPECT_EQ(SO->glar_NodeNormList, SO->NodeNormList);
+    EXPECT_EQ(SO->glar_FaceNormList, SO->FaceNormList);
+    EXPECT_NEAR(SO->NodeNormList[2], 1.0f, 1e-6);
+    PLIV_Free_Surface_Object(SO);
+    EXPECT_EQ(PLIV_SurfNorm_set_warned(0), 0);
+  }
+  PLIV_SurfNorm_set_warned(before);
 }
 
 // Node coordinates of boxes computed by numpy from half-widths and centres.
@@ -285,18 +316,29 @@ TEST(BallSurface, SphereOfTheRadius) {
 }
 
 TEST(BallSurface, Refusals) {
-  const float r1[3] = {1, 0, 0}, neg[3] = {-1, 0, 0};
+  const float r1[3] = {1, 0, 0}, inf[3] = {INFINITY, 0, 0};
   struct Case {
     const float *hw;
     int n;
     const char *message;
   };
   for (const Case &c : {Case{r1, 2, "Not ready for n_obj != 1"}, Case{r1, 0, "Not ready for n_obj != 1"},
-                        Case{neg, 1, "Bad ball radius"}, Case{nullptr, 1, "Bad ball radius"}}) {
+                        Case{inf, 1, "Bad ball radius"}, Case{nullptr, 1, "Bad ball radius"}}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_ball_surface(c.hw, nullptr, nullptr, c.n), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos) << c.message;
   }
+}
+
+// A negative radius goes on to the sphere builder as the radius: it is not
+// refused as a bad radius.
+TEST(BallSurface, NegativeRadiusIsNoBadRadius) {
+  const float neg[3] = {-2, 0, 0};
+  testing::internal::CaptureStderr();
+  PLIV_SurfaceObject *SO = PLIV_ball_surface(neg, nullptr, nullptr, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Bad ball radius"), std::string::npos) << err;
+  PLIV_Free_Surface_Object(SO);
 }
 
 TEST(SpecialSurfaces, BuildAndFreeInALoop) {
