@@ -21,6 +21,8 @@
 #include "surface/formats/stl_surfaces.h"
 #include "surface/formats/surefit_surfaces.h"
 #include "surface/formats/vec_surfaces.h"
+#include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/inventor_surfaces.h"
 #include "surface/objects/surface_normals.h"
@@ -39,6 +41,13 @@ void set_name(PLIV_FileName *dst, const char *fname) {
   dst->FileName = pf.FileName;
 }
 
+// A message formatted with one file name and cut to 2516 characters.
+std::string cut_message(const char *fmt, const char *file) {
+  char text[2517];
+  std::snprintf(text, sizeof text, fmt, file);
+  return text;
+}
+
 // The coordinate and topology names of a two-file surface.
 void set_two_names(PLIV_SurfaceObject *SO, const PLIV_SurfFileNames *names) {
   set_name(&SO->Name_coord, names->coord_name);
@@ -49,13 +58,15 @@ void set_two_names(PLIV_SurfaceObject *SO, const PLIV_SurfFileNames *names) {
 // same name always gives the same code.  Kept when the reader set one.
 void give_hash_id(PLIV_SurfaceObject *SO, const std::string &text) {
   if (SO->idcode_str) {
-    PLIV_SL_Err("newcode pointer must be null");
+    PLIV_S_Err("newcode pointer must be null");
     return;
   }
   SO->idcode_str = UNIQ_hashcode(text.c_str());
 }
 
-// Polygons of more than three nodes become fans of triangles (0, k, k + 1).
+// Polygons of more than three nodes become fans of triangles (0, k, k + 1):
+// kept as 4-node faces, they would be refused or misread after loading by
+// the mesh check, the edge list and the writers, which take three a face.
 bool polygons_to_triangles(PLIV_SurfaceObject *SO, const char *file) {
   const int d = SO->FaceSetDim;
   if (d <= 3 || !SO->FaceSetList) return true;
@@ -112,8 +123,6 @@ bool PLIV_read_freesurfer_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceRe
     return false;
   }
   set_name(&SO->Name, file);
-  // A format left open is taken from the name (".asc" text, else binary) instead of refusing the file.
-  if (format == PLIV_FORMAT_NOT_SPECIFIED) format = PLIV_isExtension(file, ".asc") ? PLIV_ASCII : PLIV_BINARY_BE;
   SO->FileType = call.type;
   SO->FileFormat = format;
   SO->NodeDim = 3;
@@ -175,7 +184,7 @@ bool PLIV_read_surefit_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceReadC
   if (ok && names->param_name[0] != '\0' && !PLIV_Read_SureFit_Param(names->param_name, SF))
     std::fprintf(stderr, "Error %s: Failed in PLIV_Read_SureFit_Param.\n", FuncName);
   if (ok && names->param_name[0] == '\0' && vp_name && vp_name[0] != '\0')
-    PLIV_SL_Note("Volume Parent specified without .param file.\nBe sure surface and volume line up.\n");
+    PLIV_S_Note("Volume Parent specified without .param file.\nBe sure surface and volume line up.\n");
   if (ok) {
     SO->N_FaceSet = SF->N_FaceSet;
     SO->FaceSetDim = 3;
@@ -200,11 +209,13 @@ bool PLIV_read_inventor_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceRead
   set_name(&SO->Name, file);
   struct stat st {};
   if (stat(file, &st) != 0) {
-    PLIV_SL_Err("File %.2400s not found!", file);
+    PLIV_error_message(FuncName, cut_message("File %s not found!", file).c_str(), 0);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {  // the word scan would never end on a device
-    PLIV_SL_Err("%.2400s is not a regular file: an OpenInventor surface is read from a file.", file);
+    PLIV_error_message(
+        FuncName,
+        cut_message("%.2400s is not a regular file: an OpenInventor surface is read from a file.", file).c_str(), 0);
     return false;
   }
   SO->FileType = PLIV_GENERIC_INVENTOR;
@@ -212,12 +223,12 @@ bool PLIV_read_inventor_surface(PLIV_SurfaceObject **pSO, const PLIV_SurfaceRead
   SO->NodeDim = 3;
   SO->NodeList = PLIV_IV_XYZextract(file, &SO->N_Node, 0);
   if (SO->NodeList == nullptr) {
-    PLIV_SL_Err("PLIV_IV_XYZextract failed on %s!", file);  // the message names the file it failed on
+    PLIV_error_message(FuncName, "PLIV_IV_XYZextract failed!", 0);
     return false;
   }
   SO->FaceSetList = PLIV_IV_FaceSetsextract(file, &SO->N_FaceSet);
   if (SO->FaceSetList == nullptr) {
-    PLIV_SL_Err("PLIV_IV_FaceSetsextract failed on %s!", file);
+    PLIV_error_message(FuncName, "PLIV_IV_FaceSetsextract failed!", 0);
     return false;
   }
   SO->FaceSetDim = 3;

@@ -14,6 +14,7 @@
 #include "surface/loading/surface_type_guess.h"
 #include "surface/loading/volume_parent_alignment.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/icosahedron.h"
 #include "surface/objects/surface_file_codes.h"
@@ -140,14 +141,15 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_eng(const void *name, int type, int
   }
 
   const int guess = PLIV_GuessSurfFormatFromExtension(file.c_str(), nullptr);
+  if (type <= 0 && guess > type) {
+    PLIV_S_Note("Surface type not specified.\nFormat appears to be %s\nbased on filename extension.\n",
+                PLIV_SurfaceTypeString(guess));
+    type = guess;
+  }
   if (template_surface) {
     type = guess;
-  } else if (type <= 0 && guess > type) {
-    PLIV_SL_Note("Surface type not specified.\nFormat appears to be %s\nbased on filename extension.\n",
-                 PLIV_SurfaceTypeString(guess));
-    type = guess;
   } else if (guess > 0 && guess != type) {
-    PLIV_SL_Warn(
+    PLIV_S_Warn(
         "Warning Warning ZRK!!!\nSurface file name's (%s) extension indicates a\nsurface of type %s and conflicts "
         "with specified\ntype of %s.\nFunction will attempt to proceed as if type is\n%s.\n",
         file.c_str(), PLIV_SurfaceTypeString(guess), PLIV_SurfaceTypeString(type), PLIV_SurfaceTypeString(type));

@@ -41,21 +41,25 @@ double leading_number(const std::string &w, bool integers) {
 
 void report(const char *origin, const std::string &message) { PLIV_error_message(origin, message.c_str(), 0); }
 
+// How a scan of the file ended: values read, a start or end sequence
+// missing (no values), or a failure that gives no array.
+enum class Scan { Read, Missing, Failed };
+
 // The values between the start words and the end word of the file, read as
-// doubles; false after a message.  A missing file or a number written
+// doubles; Missing or Failed after a message.  A missing file or a number written
 // against the opening bracket fails the read (the message names the file)
 // instead of ending the program, so the loader reports the failed surface.
-bool read_values(const char *fname, const char *origin, const char *const start[4], const char *end_word, bool integers,
+Scan read_values(const char *fname, const char *origin, const char *const start[4], const char *end_word, bool integers,
                  std::vector<double> &values) {
   values.clear();
   if (!fname) {
     report(origin, "Could not open input file (null name)");
-    return false;
+    return Scan::Failed;
   }
   FILE *f = fopen(fname, "r");
   if (!f) {
     report(origin, std::string("Could not open input file ") + fname);
-    return false;
+    return Scan::Failed;
   }
   std::string w;
   int p = 0;
@@ -68,7 +72,7 @@ bool read_values(const char *fname, const char *origin, const char *const start[
       report(origin, "Must have a space character between first number and last character in start sequence ( " + w +
                          " ) in " + fname);
       fclose(f);
-      return false;
+      return Scan::Failed;
     }
     ++p;
   }
@@ -77,7 +81,7 @@ bool read_values(const char *fname, const char *origin, const char *const start[
     for (int i = 0; i < 4; ++i) words += std::string(start[i]) + " \t";
     report(origin, std::string("Could not find specified starting sequence in ") + fname + ": " + words);
     fclose(f);
-    return false;
+    return Scan::Missing;
   }
   bool ended = false;
   while (next_word(f, w)) {
@@ -92,9 +96,9 @@ bool read_values(const char *fname, const char *origin, const char *const start[
   if (!ended) {
     report(origin, std::string("Could not find specified ending sequence in ") + fname + ": " + end_word + " \t");
     values.clear();
-    return false;
+    return Scan::Missing;
   }
-  return true;
+  return Scan::Read;
 }
 
 }  // namespace
@@ -104,7 +108,7 @@ float *PLIV_IV_XYZextract(const char *IV_filename, int *N_NodeList, int IncludeI
   const char *origin = "PLIV_IV_XYZextract";
   if (N_NodeList) *N_NodeList = 0;
   std::vector<double> v;
-  if (!N_NodeList || !read_values(IV_filename, origin, start, "]", false, v)) return nullptr;
+  if (!N_NodeList || read_values(IV_filename, origin, start, "]", false, v) == Scan::Failed) return nullptr;
   if (v.size() % 3) report(origin, "number of points read is not multiple of 3 !");
   const size_t n = v.size() / 3;
   if (n > 0x7fffffff / 4) {
@@ -127,7 +131,8 @@ int *PLIV_IV_FaceSetsextract(const char *IV_filename, int *N_FaceSetList) {
   static const char *const start[4] = {"IndexedFaceSet", "{", "coordIndex", "["};
   if (N_FaceSetList) *N_FaceSetList = 0;
   std::vector<double> v;
-  if (!N_FaceSetList || !read_values(IV_filename, "PLIV_IV_FaceSetsextract", start, "]", true, v)) return nullptr;
+  if (!N_FaceSetList || read_values(IV_filename, "PLIV_IV_FaceSetsextract", start, "]", true, v) == Scan::Failed)
+    return nullptr;
   if (v.size() % 4) report("IV_FaceSetextract", "number of points read is not multiple of 4 !");
   const size_t n = v.size() / 4;
   if (n > 0x7fffffff / 3) {

@@ -236,7 +236,9 @@ TEST(SurfaceFileTypes, EveryRowWritesAndReadsItsFiles) {
     if (read_back) {
       const void *what = t.two_files() ? static_cast<const void *>(names) : names->coord_name;
       testing::internal::CaptureStderr();
-      PLIV_SurfaceObject *back = PLIV_Load_Surface_Object_eng(what, t.code, PLIV_FORMAT_NOT_SPECIFIED, nullptr, 0);
+      // The engine reads a FreeSurfer surface only in the format it is given.
+      const int read_format = t.code == PLIV_FREE_SURFER ? format : PLIV_FORMAT_NOT_SPECIFIED;
+      PLIV_SurfaceObject *back = PLIV_Load_Surface_Object_eng(what, t.code, read_format, nullptr, 0);
       const std::string read_err = testing::internal::GetCapturedStderr();
       ASSERT_NE(back, nullptr) << read_err;
       EXPECT_EQ(back->FileType, t.code);

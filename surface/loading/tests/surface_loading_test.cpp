@@ -341,6 +341,7 @@ TEST_F(SurfaceLoading, EngineTypeRules) {
       {"not_a_sphere", PLIV_PREDEFINED, false, 0, "0 nodes or 0 facesets."},
       {f("lh.pial.asc"), PLIV_GENERIC_INVENTOR, false, 0, "Could not find specified starting sequence"},
       {f("lh.pial.asc"), PLIV_BYU, false, 0, "Failed to read PART_NUM of"},
+      {f("lh.pial.asc"), PLIV_FREE_SURFER, false, 0, "Format not supported."},
   };
   for (const Case &c : cases) {
     testing::internal::CaptureStderr();
@@ -381,6 +382,16 @@ TEST_F(SurfaceLoading, TemplateSurfaceNameResolvesToItsFile) {
   EXPECT_NE(err.find("Failed to load parent volume attributes."), std::string::npos) << err;
   EXPECT_EQ(h.SO->VolPar, nullptr);
   EXPECT_EQ(h.SO->PLIV_VolPar_Aligned, 0);
+  EXPECT_EQ(err.find("Surface type not specified."), std::string::npos) << err;
+  // With no type given, the type notice comes for a template name too.
+  setenv("ORNU_TTAPATH", dir->path().c_str(), 1);
+  testing::internal::CaptureStderr();
+  SOHolder u;
+  u.SO = PLIV_Load_Surface_Object_eng("TT_N27:lh:pial", 0, PLIV_ASCII, nullptr, 0);
+  const std::string uerr = testing::internal::GetCapturedStderr();
+  unsetenv("ORNU_TTAPATH");
+  ASSERT_NE(u.SO, nullptr) << uerr;
+  EXPECT_NE(uerr.find("Surface type not specified.\nFormat appears to be FreeSurfer"), std::string::npos) << uerr;
 }
 
 // A volume parent written by nibabel: its header becomes the surface's

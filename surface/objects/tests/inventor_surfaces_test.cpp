@@ -21,8 +21,9 @@ const char kGood[] =
 struct XyzCase {
   const char *what;
   std::string text;
-  std::vector<float> want;  // empty: failure
+  std::vector<float> want;  // empty: no coordinates
   const char *message;
+  bool null_result = false;  // the read fails and gives no array
 };
 
 TEST(InventorSurfaces, Coordinates) {
@@ -32,9 +33,9 @@ TEST(InventorSurfaces, Coordinates) {
       {"seven numbers", "Coordinate3 { point [ 1 2 3 4 5 6 7 ] }", {1, 2, 3, 4, 5, 6}, "not multiple of 3"},
       {"pointSize matches point", "Coordinate3 { pointSize [ 1 2 3 ]", {1, 2, 3}, ""},
       {"a very long word before the list", long_word + " Coordinate3 { point [ 4 5 6 ]", {4, 5, 6}, ""},
-      {"number against the opening bracket", "Coordinate3 { point [0 0 0 ]", {}, "Must have a space character"},
-      {"no start sequence", "Separator { }", {}, "Could not find specified starting sequence"},
-      {"no end word", "Coordinate3 { point [ 1 2 3", {}, "Could not find specified ending sequence"},
+      {"number against the opening bracket", "Coordinate3 { point [0 0 0 ]", {}, "Must have a space character", true},
+      {"no start sequence", "Separator { }", {}, "Could not find specified starting sequence", false},
+      {"no end word", "Coordinate3 { point [ 1 2 3", {}, "Could not find specified ending sequence", false},
   };
   ornu_test::TempDir dir("inventor");
   for (const XyzCase &c : cases) {
@@ -45,9 +46,11 @@ TEST(InventorSurfaces, Coordinates) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
     if (c.want.empty()) {
-      EXPECT_EQ(xyz, nullptr) << c.what;
+      // A missing sequence gives an empty array and 0 nodes.
+      EXPECT_EQ(xyz == nullptr, c.null_result) << c.what;
       EXPECT_EQ(n, 0) << c.what;
       EXPECT_NE(err.find(path), std::string::npos) << c.what << ": the message names the file";
+      free(xyz);
       continue;
     }
     ASSERT_NE(xyz, nullptr) << c.what;
@@ -92,7 +95,8 @@ TEST(InventorSurfaces, Triangles) {
     EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
     EXPECT_EQ(n, static_cast<int>(c.want.size() / 3)) << c.what;
     if (c.want.empty()) {
-      EXPECT_EQ(ijk, nullptr) << c.what;
+      EXPECT_NE(ijk, nullptr) << c.what << ": an empty array";
+      free(ijk);
       continue;
     }
     ASSERT_NE(ijk, nullptr) << c.what;
