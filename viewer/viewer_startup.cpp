@@ -104,6 +104,13 @@ PLIV_DO *common_vector(int **N_dov) {
   return PLIVg_DOv;
 }
 
+// The working directory kept in the common fields; without them, the
+// process's own.
+const char *common_working_directory(void) {
+  if (PLIVg_CF != nullptr && PLIVg_CF->cwd != nullptr) return PLIVg_CF->cwd;
+  return PLIV_default_object_upcalls().working_directory();
+}
+
 PLIV_SurfaceObject *find_surface(PLIV_DO *dov, int N_dov, const char *idcode) {
   return static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(idcode, dov, N_dov));
 }
@@ -166,6 +173,7 @@ void PLIV_viewer_install_headless_hooks(void) {
     u.add_surface_saux = PLIV_AddSurfSaux;
     u.surface_report = PLIV_SurfaceObject_Report;
     u.segment_graph_points = PLIV_GSeg_GraphPoints;
+    u.working_directory = common_working_directory;
     PLIV_install_object_upcalls(u);
   }
   {

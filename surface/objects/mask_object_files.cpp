@@ -15,6 +15,7 @@
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/mask_object_parameters.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -120,17 +121,16 @@ bool PLIV_Guess_Str_MaskDO_Type(const char *name, char *mtype_out) {
     PLIV_SL_Warn("Query with null file name");
     return false;
   }
-  // Only the file's own name speaks for its type: a directory such as
-  // "Sphinx/" must not turn a box file into balls.
+  // Only the file's own name speaks for its type: a search of the whole
+  // path would read a box file in a directory named Sphinx as balls.
   mtype_out[0] = '\0';
   (void)PLIV_SymMaskDO(base_name(name), mtype_out, nullptr, 1);
   if (mtype_out[0] != '\0') return true;
 
   FILE *fp = fopen(name, "r");
   if (fp == nullptr) {
-    char *cwd = PLIV_getcwd();  // the working directory from the system: the common fields sit a layer above
-    PLIV_SLP_Err("Could not open file %s for reading.\ncwd is set to: %s\n", name, cwd ? cwd : "(unknown)");
-    free(cwd);
+    PLIV_SLP_Err("Could not open file %s for reading.\ncwd is set to: %s\n", name,
+                 PLIV_object_upcalls().working_directory());
     return false;
   }
   char head[101];

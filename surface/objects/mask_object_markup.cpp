@@ -36,7 +36,7 @@ bool read_list(const NI_group *ngr, const char *name, float *out, int n, bool ex
   if (text == nullptr) return true;
   int nread = 0;
   float *v = static_cast<float *>(PLIV_strtol_vec(text, n, &nread, 3, nullptr));
-  if (v == nullptr) {
+  if (v == nullptr) {  // a failed allocation: going on would return a size-0 shape at the origin as a good mask
     PLR_Err("Failed to read %s", name);
     return false;
   }
@@ -160,9 +160,6 @@ PLIV_MaskDO *PLIV_NIMDO_to_MDO(const NI_group *ngr) {
   }
   const char *trans = NI_get_attribute(ngr, "trans");
   mdo->trans = trans != nullptr ? atoi(trans) : 0;
-  const char *varname = NI_get_attribute(ngr, "varname");
-  // An empty name (a mask written while every letter was taken) asks for
-  // an automatic one, as an absent name does.
-  (void)PLIV_MDO_SetVarName(mdo, varname != nullptr && varname[0] != '\0' ? varname : nullptr);
+  (void)PLIV_MDO_SetVarName(mdo, NI_get_attribute(ngr, "varname"));
   return mdo;
 }

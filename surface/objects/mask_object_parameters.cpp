@@ -198,7 +198,7 @@ bool PLIV_is_single_lowercase_letter(const char *s) {
 }
 
 PLIV_MaskDO *PLIV_MDO_GetVar(const char *name) {
-  if (name == nullptr || name[0] == '\0') return nullptr;
+  if (name == nullptr) return nullptr;
   for (int i = 0;; ++i) {
     PLIV_MaskDO *m = registered_mask(i);
     if (m == nullptr) return nullptr;

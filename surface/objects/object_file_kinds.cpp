@@ -7,7 +7,9 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/objects/object_upcalls.h"
 
 namespace {
 
@@ -52,13 +54,9 @@ int PLIV_Guess_DO_Type(const char *name) {
 
   FILE *fp = fopen(name, "r");
   if (fp == nullptr) {
-    // The working directory is asked of the system: the common-fields record
-    // that keeps it sits in a layer above this library.
-    char *cwd = PLIV_getcwd();
     char text[1023];
     snprintf(text, sizeof text, "Could not open file %s for reading.\ncwd is set to: %s\n", name,
-             cwd ? cwd : "(unknown)");
-    free(cwd);
+             PLIV_object_upcalls().working_directory());
     PLIV_SLP_Err("%s", text);
     return not_DO;
   }
@@ -69,6 +67,6 @@ int PLIV_Guess_DO_Type(const char *name) {
   for (const KindKeyword &k : kKeywords)
     if (strstr(head, k.keyword) != nullptr) return k.kind;
   if (strchr(head, '<') != nullptr || strchr(head, '>') != nullptr)
-    PLIV_SL_Warn("Bad format likely in zarl file %s.\nCould not find element '<nido_head'\n", name);
+    PLIV_S_Warn("Bad format likely in zarl file %s.\nCould not find element '<nido_head'\n", name);
   return not_DO;
 }

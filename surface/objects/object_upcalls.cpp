@@ -1,5 +1,9 @@
 #include "surface/objects/object_upcalls.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "runtime/parsed_names.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/log/mode_names.h"
 #include "surface/objects/surface_markup_form.h"
@@ -33,6 +37,14 @@ void part_left(void *) {}
 
 bool no_surface_saux(PLIV_SurfaceObject *) { return true; }
 
+const char *process_working_directory(void) {
+  static std::string dir;
+  char *cwd = PLIV_getcwd();
+  dir = cwd ? cwd : "";
+  std::free(cwd);
+  return dir.c_str();
+}
+
 // The releasers leave each part as it is.
 void axis_left(PLIV_Axis *) {}
 void node_marker_left(PLIV_SphereMarker *) {}
@@ -62,6 +74,7 @@ constexpr PLIV_ObjectUpcalls kDefaults = {
                   .free_controller = part_left,
                   .new_pick_result = no_pick_result,
                   .free_pick_result = part_left},
+    .working_directory = process_working_directory,
     .add_surface_saux = no_surface_saux,
     .surface_report = PLIV_SurfaceObject_Summary,
     .release = {.axis = axis_left,

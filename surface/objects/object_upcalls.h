@@ -54,6 +54,10 @@ typedef struct {
   // Makers and releasers of a mask's controller and pick result.  Default:
   // the parts are not made (null), and a present part is left.
   PLIV_MaskSauxParts mask_saux;
+  // The working directory kept in the common-fields record, for messages
+  // about files that cannot be opened.  Default: the process's working
+  // directory (a run without the record), valid until the next call.
+  const char *(*working_directory)(void);
   // Attaches a surface's viewer record (its pick result) when the surface
   // is made; false on failure.  Default: surfaces have none (true).
   bool (*add_surface_saux)(PLIV_SurfaceObject *SO);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
+#include "surface/datasets/surface_dataset_copies.h"
 #include "surface/datasets/object_kind_queries.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
@@ -35,12 +37,12 @@ T *zeroed(size_t n) {
   return static_cast<T *>(calloc(n, sizeof(T)));
 }
 
+// A new copy of n values of the kind (NI_INT, NI_FLOAT); null for no array.
 template <typename T>
-T *copied(const T *src, size_t n) {
+T *copied(const T *src, int n, int kind) {
   if (!src) return nullptr;
-  T *c = static_cast<T *>(malloc(n * sizeof(T) + 1));
-  if (c) memcpy(c, src, n * sizeof(T));
-  return c;
+  int n_cpy = 0;
+  return static_cast<T *>(PLIV_Copy_Part_Column(src, NI_rowtype_by_code(kind), n, nullptr, 0, &n_cpy));
 }
 
 void free_arrays(PLIV_SegmentDO *SDO) {
@@ -75,7 +77,7 @@ PLIV_SegmentDO *PLIV_Alloc_SegmentDO(int N_n, const char *Label, int oriented, c
   if (N_n <= 0) {
     SDO->NodeBased = 0;
     SDO->N_SegNodes = SDO->N_AllNodes = -1;
-  } else if (!Parent_idcode_str || NodeBased <= 0 || NodeBased > 2) {
+  } else if (!Parent_idcode_str || NodeBased == 0) {
     // Free segments; a parent given with mode 0 is kept as the surface the
     // segments are drawn with.
     SDO->NodeBased = 0;
@@ -91,13 +93,17 @@ PLIV_SegmentDO *PLIV_Alloc_SegmentDO(int N_n, const char *Label, int oriented, c
     SDO->NodeID1 = zeroed<int>(static_cast<size_t>(N_n));
     SDO->N_SegNodes = SDO->N_AllNodes = -1;
     arrays_ok = SDO->NodeID && SDO->NodeID1;
-  } else {
+  } else if (NodeBased == 1) {
     SDO->NodeBased = 1;
     SDO->Parent_idcode_str = copy_text(Parent_idcode_str);
     SDO->NodeID = zeroed<int>(static_cast<size_t>(N_n));
     SDO->n1 = zeroed<float>(3 * static_cast<size_t>(N_n));
     SDO->N_SegNodes = SDO->N_AllNodes = -1;
     arrays_ok = SDO->NodeID && SDO->n1;
+  } else {
+    // Any other mode with a parent has no arrays of its own.
+    SDO->NodeBased = NodeBased;
+    arrays_ok = false;
   }
   if (!arrays_ok) {
     fprintf(stderr,
@@ -149,13 +155,12 @@ PLIV_SegmentDO *PLIV_CreateSegmentDO(int N_n, int oriented, int NodeBased, int S
   static const float create_col[4] = {0.4f, 0.8f, 0.1f, 1.0f};
   memcpy(SDO->LineCol, LineCol ? LineCol : create_col, sizeof SDO->LineCol);
   free_arrays(SDO);
-  const size_t n = N_n > 0 ? static_cast<size_t>(N_n) : 0;
-  SDO->NodeID = copied(NodeID, n);
-  SDO->NodeID1 = copied(NodeID1, n);
-  SDO->n0 = copied(n0, 3 * n);
-  SDO->n1 = copied(n1, 3 * n);
-  SDO->colv = copied(colv, 4 * n);
-  SDO->thickv = copied(thickv, n);
+  SDO->NodeID = copied(NodeID, N_n, NI_INT);
+  SDO->NodeID1 = copied(NodeID1, N_n, NI_INT);
+  SDO->n0 = copied(n0, 3 * N_n, NI_FLOAT);
+  SDO->n1 = copied(n1, 3 * N_n, NI_FLOAT);
+  SDO->colv = copied(colv, 4 * N_n, NI_FLOAT);
+  SDO->thickv = copied(thickv, N_n, NI_FLOAT);
   return SDO;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "surface/objects/object_file_kinds.h"
+#include "surface/objects/object_upcalls.h"
 #include "surface/tests/mask_test_support.h"
 #include "tests/support/oracle.h"
 
@@ -110,11 +112,17 @@ TEST_F(MaskFiles, TypeGuess) {
   ASSERT_TRUE(PLIV_Guess_Str_MaskDO_Type(boxes.c_str(), mtype));
   EXPECT_STREQ(mtype, "cube");
 
+  // The working directory named is the one the common fields keep.
+  PLIV_ObjectUpcallScope upcalls;
+  upcalls.set(&PLIV_ObjectUpcalls::working_directory, [] { return "/kept/by/the/record"; });
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Guess_Str_MaskDO_Type(dir.file("missing.1D").c_str(), mtype));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not open file " + dir.file("missing.1D") +
-                                                        " for reading.\ncwd is set to: "),
+                                                        " for reading.\ncwd is set to: /kept/by/the/record\n"),
             std::string::npos);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Guess_DO_Type("/no/such/dir/x.1D.do"), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cwd is set to: /kept/by/the/record\n"), std::string::npos);
 }
 
 TEST_F(MaskFiles, LayoutsByColumnCount) {

@@ -11,6 +11,7 @@
 #include "markup/ni_read.h"
 #include "markup/ni_write.h"
 #include "surface/objects/mask_object_files.h"
+#include "surface/objects/mask_object_parameters.h"
 #include "surface/tests/mask_test_support.h"
 
 namespace {
@@ -241,6 +242,25 @@ TEST(MaskMarkup, StoredLetterIsTakenOver) {
   EXPECT_STREQ(m->varname, "b");
   EXPECT_STREQ(b->varname, "c");
   EXPECT_STREQ(a->varname, "a");
+  PLIV_free_MaskDO(m);
+  NI_free_element(g);
+}
+
+// An empty stored name is a bad variable name: the new mask keeps an empty
+// name, and the lookup of the empty name finds the first such mask.
+TEST(MaskMarkup, EmptyStoredNameIsRefusedAndLeftEmpty) {
+  mask_test::Registry reg;
+  reg.add_named("A", "a");
+  NI_group *g = element({{"mtype", "box"}, {"label", "new"}, {"varname", ""}});
+  testing::internal::CaptureStderr();
+  PLIV_MaskDO *m = PLIV_NIMDO_to_MDO(g);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(err.find("Bad variable name"), std::string::npos) << err;
+  EXPECT_STREQ(m->varname, "");
+  PLIV_MaskDO *unnamed = reg.add_named("U", "u");
+  unnamed->varname[0] = '\0';
+  EXPECT_EQ(PLIV_MDO_GetVar(""), unnamed);
   PLIV_free_MaskDO(m);
   NI_free_element(g);
 }

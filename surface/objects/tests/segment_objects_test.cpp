@@ -75,6 +75,20 @@ TEST(SegmentObjects, AllocationModes) {
   }
 }
 
+// With a parent, a mode other than 0, 1 and 2 has no arrays: the
+// allocation is refused.
+TEST(SegmentObjects, UnknownModeWithParentIsRefused) {
+  for (int mode : {3, -2}) {
+    testing::internal::CaptureStderr();
+    PLIV_SegmentDO *SDO = PLIV_Alloc_SegmentDO(2, "L", 0, "P", mode, LS_type, NOT_SET_type, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SDO, nullptr) << mode;
+    EXPECT_NE(err.find("Failed to allocate for SDO->n1 or SDO->n0\nHave NodeBased = " + std::to_string(mode)),
+              std::string::npos)
+        << err;
+  }
+}
+
 TEST(SegmentObjects, DefaultsAndIdentifierCodes) {
   PLIV_SegmentDO *a = PLIV_Alloc_SegmentDO(1, nullptr, 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
   PLIV_SegmentDO *b = PLIV_Alloc_SegmentDO(3, nullptr, 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
