@@ -6,8 +6,6 @@
 
 #include "runtime/ni_uniq.h"
 #include "runtime/parsed_names.h"
-#include "surface/datasets/object_kind_queries.h"
-#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
 #include "surface/objects/surface_object.h"
 
@@ -66,30 +64,4 @@ void PLIV_Free_Axis(PLIV_Axis *Ax) {
   free(Ax->Name);
   free(Ax->idcode_str);
   free(Ax);
-}
-
-namespace {
-
-float *axis_centre(const void *ado, float *cen) {
-  std::memcpy(cen, static_cast<const PLIV_Axis *>(ado)->Center, 3 * sizeof(float));
-  return cen;
-}
-// Style 0 spans its centre -/+ the half lengths, style 1 its box.
-float *axis_range(const void *ado, float *mM) {
-  const auto *Ax = static_cast<const PLIV_Axis *>(ado);
-  for (int k = 0; k < 3; ++k) {
-    mM[2 * k] = Ax->Style == 0 ? Ax->Center[k] - Ax->HalfLength[k] : Ax->BR[k][0];
-    mM[2 * k + 1] = Ax->Style == 0 ? Ax->Center[k] + Ax->HalfLength[k] : Ax->BR[k][1];
-  }
-  return mM;
-}
-
-}  // namespace
-
-void PLIV_install_axis_queries(void) {
-  PLIV_KindQueryTable t = PLIV_kind_query_table();
-  PLIV_ADO_KindQueries &q = t.kind[AO_type];
-  q.center = axis_centre;
-  q.range = axis_range;
-  PLIV_install_kind_query_table(t);
 }

@@ -90,7 +90,6 @@ PLIV_NIDO *PLIV_ReadNIDO(const char *fname, const char *parent_idcode) {
     }
     std::string sname = std::string("file:") + fname;
     ns = NI_stream_open(sname.c_str(), "r");
-    if (!ns) PLR_Err("Failed to open %s", fname);
   }
   if (!ns) return nullptr;
   PLIV_NIDO *nido = nullptr;

@@ -4,10 +4,6 @@
 
 void PLIV_install_object_kind_queries(void) {
   PLIV_install_surface_object_queries();
-  PLIV_install_axis_queries();
-  PLIV_install_segment_queries();
-  PLIV_install_sphere_point_queries();
-  PLIV_install_plane_queries();
   PLIV_install_volume_object_queries();
   PLIV_install_tract_queries();
   PLIV_install_mask_queries();

@@ -6,12 +6,9 @@
 #include <memory>
 
 #include "runtime/ni_uniq.h"
-#include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
-#include "surface/objects/object_kind_installers.h"
-#include "surface/objects/point_set_geometry.h"
 #include "surface/objects/segment_object_files.h"
 
 PLIV_PlaneDO *PLIV_Alloc_PlaneDO(int N, const char *Label, int kind) {
@@ -97,28 +94,4 @@ PLIV_PlaneDO *PLIV_ReadPlaneDO(const char *s) {
       for (int k = 0; k < 3; ++k) PDO->boxv[3 * i + k] = PLIV_object_table_value(im.get(), i, 7);
   }
   return PDO.release();
-}
-
-namespace {
-
-PLIV_PointSet plane_centres(const PLIV_PlaneDO *PDO) {
-  PLIV_PointSet set;
-  for (int i = 0; i < PDO->N_n && PDO->cxyz; ++i) set.add(PDO->cxyz + 3 * i);
-  return set;
-}
-float *plane_centre(const void *ado, float *cen) {
-  return plane_centres(static_cast<const PLIV_PlaneDO *>(ado)).centre(cen);
-}
-float *plane_range(const void *ado, float *mM) {
-  return plane_centres(static_cast<const PLIV_PlaneDO *>(ado)).range(mM);
-}
-
-}  // namespace
-
-void PLIV_install_plane_queries(void) {
-  PLIV_KindQueryTable t = PLIV_kind_query_table();
-  PLIV_ADO_KindQueries &q = t.kind[PL_type];
-  q.center = plane_centre;
-  q.range = plane_range;
-  PLIV_install_kind_query_table(t);
 }

@@ -8,13 +8,10 @@
 #include "markup/ni_rowtype.h"
 #include "runtime/ni_uniq.h"
 #include "surface/datasets/surface_dataset_copies.h"
-#include "surface/datasets/object_kind_queries.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/int_vectors.h"
-#include "surface/objects/object_kind_installers.h"
 #include "surface/objects/object_upcalls.h"
-#include "surface/objects/point_set_geometry.h"
 
 void *PLIV_new_quadric(void) { return PLIV_object_upcalls().quadric.new_quadric(); }
 
@@ -288,40 +285,4 @@ bool PLIV_SDO_nodes_in_range(const PLIV_SegmentDO *SDO, int N_Node, const char *
     }
   }
   return true;
-}
-
-namespace {
-
-// The ends of the segments: free pairs, a node and its vector, or node
-// pairs on the parent surface.
-PLIV_PointSet segment_ends(const PLIV_SegmentDO *SDO) {
-  PLIV_PointSet set;
-  for (int i = 0; i < SDO->N_n; ++i) {
-    if (SDO->NodeBased == 0) {
-      if (SDO->n0) set.add(SDO->n0 + 3 * i);
-      if (SDO->n1) set.add(SDO->n1 + 3 * i);
-    } else if (SDO->NodeID) {
-      (void)set.add_node(SDO->Parent_idcode_str, SDO->NodeID[i]);
-      if (SDO->NodeBased == 2 && SDO->NodeID1) (void)set.add_node(SDO->Parent_idcode_str, SDO->NodeID1[i]);
-    }
-  }
-  return set;
-}
-float *segment_centre(const void *ado, float *cen) {
-  return segment_ends(static_cast<const PLIV_SegmentDO *>(ado)).centre(cen);
-}
-float *segment_range(const void *ado, float *mM) {
-  return segment_ends(static_cast<const PLIV_SegmentDO *>(ado)).range(mM);
-}
-
-}  // namespace
-
-void PLIV_install_segment_queries(void) {
-  for (int kind : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type}) {
-    PLIV_KindQueryTable t = PLIV_kind_query_table();
-    PLIV_ADO_KindQueries &q = t.kind[kind];
-    q.center = segment_centre;
-    q.range = segment_range;
-    PLIV_install_kind_query_table(t);
-  }
 }

@@ -7,10 +7,8 @@
 #include <string>
 
 #include "runtime/ni_uniq.h"
-#include "surface/datasets/object_kind_queries.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
-#include "surface/objects/object_kind_installers.h"
-#include "surface/objects/point_set_geometry.h"
 #include "surface/objects/segment_object_files.h"
 
 namespace {
@@ -251,7 +249,7 @@ PLIV_SphereDO *PLIV_ReadNBSphDO(const char *s, const char *parent_SO_id) {
   if (!PLIV_object_table_nodes_ok(FuncName, im.get(), 0, s, nullptr)) return nullptr;
   SpherePtr SDO(PLIV_Alloc_SphereDO(im->nx, s, parent_SO_id, NBSP_type));
   if (!SDO) {
-    PLIV_SL_Err("Failed in PLIV_Allocate_SphereDO.\n");
+    PLIV_S_Err("Failed in PLIV_Allocate_SphereDO.\n");
     return nullptr;
   }
   if (!PLIV_object_table_nodes_ok(FuncName, im.get(), 0, s, SDO->NodeID)) return nullptr;
@@ -272,35 +270,4 @@ PLIV_SphereDO *PLIV_ReadNBSphDO_on_surface(const char *s, const PLIV_SurfaceObje
     }
   }
   return SDO;
-}
-
-namespace {
-
-PLIV_PointSet sphere_centres(const PLIV_SphereDO *SDO) {
-  PLIV_PointSet set;
-  for (int i = 0; i < SDO->N_n; ++i) {
-    if (SDO->NodeBased) {
-      if (SDO->NodeID) (void)set.add_node(SDO->Parent_idcode_str, SDO->NodeID[i]);
-    } else if (SDO->cxyz) {
-      set.add(SDO->cxyz + 3 * i);
-    }
-  }
-  return set;
-}
-float *sphere_centre(const void *ado, float *cen) {
-  return sphere_centres(static_cast<const PLIV_SphereDO *>(ado)).centre(cen);
-}
-float *sphere_range(const void *ado, float *mM) {
-  return sphere_centres(static_cast<const PLIV_SphereDO *>(ado)).range(mM);
-}
-
-}  // namespace
-
-void PLIV_install_sphere_point_queries(void) {
-  PLIV_KindQueryTable t = PLIV_kind_query_table();
-  for (int kind : {SP_type, NBSP_type, PNT_type}) {
-    t.kind[kind].center = sphere_centre;
-    t.kind[kind].range = sphere_range;
-  }
-  PLIV_install_kind_query_table(t);
 }

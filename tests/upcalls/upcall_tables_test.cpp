@@ -370,9 +370,8 @@ std::vector<Member> kind_members(int kind) {
   const char *const program = "surface: PLIV_install_object_kind_queries (ORNU_program_startup)";
   const char *const views = "viewer: PLIV_install_view_centres";
   const char *const none = "no routine for this kind";
-  const bool geometry = kind == SO_type || kind == AO_type || (kind >= LS_type && kind <= PL_type) ||
-                        kind == VO_type || kind == TRACT_type || kind == MASK_type || kind == DIR_type ||
-                        kind == ONDIR_type || kind == PNT_type || kind == CDOM_type;
+  const bool geometry =
+      kind == SO_type || kind == VO_type || kind == TRACT_type || kind == MASK_type || kind == CDOM_type;
   const bool graph = kind == GRAPH_LINK_type;
   const bool program_info = kind == SO_type || kind == ANY_DSET_type || kind == GDSET_type ||
                             kind == MD_DSET_type || kind == CDOM_type;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/ni_uniq.h"
@@ -128,68 +129,42 @@ TEST_F(Objects, CentresAndRangesByKind) {
   for (float *p : later) EXPECT_NE(p, first);
 }
 
-// Objects drawn at points answer the mean and box of their points: the
-// free ends of segments, sphere and point centres, plane centres, nodes of
-// a registered parent surface, and an axis its centre and its lines.
-TEST_F(Objects, PointObjectsAnswerTheirPointsCentreAndBox) {
-  upcalls.edit([](PLIV_ObjectRegistry &u) {
-    u.common = [](int **N) {
-      static int n = 0;
-      *N = &n;
-      // an empty vector: its record type belongs to the viewer layer
-      alignas(std::max_align_t) static unsigned char none[1];
-      return reinterpret_cast<PLIV_DO *>(none);
-    };
-    u.find_surface = [](PLIV_DO *, int, const char *id) {
-      auto it = registered.find(id ? id : "");
-      return it == registered.end() ? nullptr : static_cast<PLIV_SurfaceObject *>(it->second);
-    };
-  });
-  PLIV_SegmentDO *seg = PLIV_Alloc_SegmentDO(2, "segs", 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
-  const float n0[6] = {0, 0, 0, 4, 8, -2}, n1[6] = {2, 2, 2, 10, -4, 8};
-  std::memcpy(seg->n0, n0, sizeof n0);
-  std::memcpy(seg->n1, n1, sizeof n1);
-  EXPECT_EQ(v(PLIV_ADO_Center(seg, nullptr), 3), (std::vector<float>{4, 1.5f, 2}));
-  EXPECT_EQ(v(PLIV_ADO_Range(seg, nullptr), 6), (std::vector<float>{0, 10, -4, 8, -2, 8}));
-  PLIV_free_SegmentDO(seg);
-
+// Kinds without a centre or range rule (spheres, node spheres, points,
+// segments, directions, planes, axes): an error naming the kind, the
+// centre (0, 0, 0) and the empty range.  A sphere object (kind 12) is the
+// Part's case: minima 1.0e24 and maxima -1.0e24.
+TEST_F(Objects, PointObjectsHaveNoCentreOrRange) {
   PLIV_SphereDO *balls = PLIV_Alloc_SphereDO(2, "balls", nullptr, SP_type);
   const float c[6] = {-3, 5, 1, 7, -5, 9};
   std::memcpy(balls->cxyz, c, sizeof c);
-  EXPECT_EQ(v(PLIV_ADO_Center(balls, nullptr), 3), (std::vector<float>{2, 0, 5}));
-  EXPECT_EQ(v(PLIV_ADO_Range(balls, nullptr), 6), (std::vector<float>{-3, 7, -5, 5, 1, 9}));
-  PLIV_free_SphereDO(balls);
-
-  // node-based spheres on the left box surface (its nodes 0 and 1)
-  PLIV_SphereDO *nb = PLIV_Alloc_SphereDO(2, "nb", "S_LEFT", NBSP_type);
-  const float nodes[9] = {-70, 0, 10, -30, 60, 80, -10, -100, -40};
-  left->NodeList = static_cast<float *>(malloc(sizeof nodes));
-  std::memcpy(left->NodeList, nodes, sizeof nodes);
-  left->N_Node = 3;
-  left->NodeDim = 3;
-  nb->NodeID[0] = 0;
-  nb->NodeID[1] = 2;
-  EXPECT_EQ(v(PLIV_ADO_Center(nb, nullptr), 3), (std::vector<float>{-40, -50, -15}));
-  nb->NodeID[1] = 3;  // past the surface: not counted
-  EXPECT_EQ(v(PLIV_ADO_Range(nb, nullptr), 6), (std::vector<float>{-70, -70, 0, 0, 10, 10}));
-  PLIV_free_SphereDO(nb);
-
+  PLIV_SphereDO *nb = PLIV_Alloc_SphereDO(1, "nb", "S_LEFT", NBSP_type);
+  PLIV_SphereDO *points = PLIV_Alloc_SphereDO(1, "pts", nullptr, PNT_type);
+  PLIV_SegmentDO *seg = PLIV_Alloc_SegmentDO(1, "segs", 0, nullptr, 0, LS_type, NOT_SET_type, nullptr);
+  PLIV_SegmentDO *dir = PLIV_Alloc_SegmentDO(1, "dirs", 0, nullptr, 0, DIR_type, NOT_SET_type, nullptr);
   PLIV_PlaneDO *planes = PLIV_Alloc_PlaneDO(1, "pl", PL_type);
-  ASSERT_NE(planes, nullptr);
-  const float pc[3] = {1, 2, 3};
-  std::memcpy(planes->cxyz, pc, sizeof pc);
-  EXPECT_EQ(v(PLIV_ADO_Center(planes, nullptr), 3), (std::vector<float>{1, 2, 3}));
-  EXPECT_EQ(v(PLIV_ADO_Range(planes, nullptr), 6), (std::vector<float>{1, 1, 2, 2, 3, 3}));
-  PLIV_free_PlaneDO(planes);
-
   PLIV_Axis *ax = PLIV_Alloc_Axis("axis", AO_type);
-  ax->Style = 0;
-  for (int k = 0; k < 3; ++k) {
-    ax->Center[k] = static_cast<float>(k);
-    ax->HalfLength[k] = 10;
+  ASSERT_EQ(balls->do_type, 12);
+  const std::pair<const void *, int> objects[] = {{balls, balls->do_type}, {nb, nb->do_type},
+                                                  {points, points->do_type}, {seg, seg->do_type},
+                                                  {dir, dir->do_type}, {planes, planes->do_type},
+                                                  {ax, ax->do_type}};
+  for (const auto &[o, kind] : objects) {
+    const std::string name = PLIV_ObjectTypeCode2ObjectTypeName(kind);
+    testing::internal::CaptureStderr();
+    const std::vector<float> cen = v(PLIV_ADO_Center(o, nullptr), 3);
+    const std::vector<float> range = v(PLIV_ADO_Range(o, nullptr), 6);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cen, (std::vector<float>{0, 0, 0})) << name;
+    EXPECT_EQ(range, (std::vector<float>{1e24f, -1e24f, 1e24f, -1e24f, 1e24f, -1e24f})) << name;
+    EXPECT_NE(err.find("Not ready to return center for type " + name), std::string::npos) << err;
+    EXPECT_NE(err.find("Not ready to return range for type " + name), std::string::npos) << err;
   }
-  EXPECT_EQ(v(PLIV_ADO_Center(ax, nullptr), 3), (std::vector<float>{0, 1, 2}));
-  EXPECT_EQ(v(PLIV_ADO_Range(ax, nullptr), 6), (std::vector<float>{-10, 10, -9, 11, -8, 12}));
+  PLIV_free_SphereDO(balls);
+  PLIV_free_SphereDO(nb);
+  PLIV_free_SphereDO(points);
+  PLIV_free_SegmentDO(seg);
+  PLIV_free_SegmentDO(dir);
+  PLIV_free_PlaneDO(planes);
   PLIV_Free_Axis(ax);
 }
 
