@@ -43,6 +43,7 @@
 #include "surface/link/link_streams.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/graph_segments.h"
+#include "viewer/graphs/roi_nodes.h"
 #include "viewer/input/line_surface_intersection.h"
 #include "viewer/keys/clip_planes.h"
 #include "viewer/link/link_session_handlers.h"
@@ -174,6 +175,7 @@ void PLIV_viewer_install_headless_hooks(void) {
     u.surface_report = PLIV_SurfaceObject_Report;
     u.segment_graph_points = PLIV_GSeg_GraphPoints;
     u.working_directory = common_working_directory;
+    u.nodes_in_roi = PLIV_NodesInROI;
     PLIV_install_object_upcalls(u);
   }
   {

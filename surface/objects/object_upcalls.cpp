@@ -37,6 +37,11 @@ void part_left(void *) {}
 
 bool no_surface_saux(PLIV_SurfaceObject *) { return true; }
 
+int *no_roi_nodes(const PLIV_DrawnROI *, int *N, bool) {
+  *N = 0;
+  return nullptr;
+}
+
 const char *process_working_directory(void) {
   static std::string dir;
   char *cwd = PLIV_getcwd();
@@ -74,6 +79,7 @@ constexpr PLIV_ObjectUpcalls kDefaults = {
                   .free_controller = part_left,
                   .new_pick_result = no_pick_result,
                   .free_pick_result = part_left},
+    .nodes_in_roi = no_roi_nodes,
     .working_directory = process_working_directory,
     .add_surface_saux = no_surface_saux,
     .surface_report = PLIV_SurfaceObject_Summary,

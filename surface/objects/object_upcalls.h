@@ -11,6 +11,7 @@
 #include "surface/log/lists.h"
 #include "surface/objects/cifti_domain_objects.h"
 #include "surface/objects/draw_masks.h"
+#include "surface/objects/drawn_rois.h"
 #include "surface/objects/gl_state_tracking.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/segment_objects.h"
@@ -54,6 +55,10 @@ typedef struct {
   // Makers and releasers of a mask's controller and pick result.  Default:
   // the parts are not made (null), and a present part is left.
   PLIV_MaskSauxParts mask_saux;
+  // The nodes of a drawn ROI over all its data (a new array the caller
+  // frees; *N their count), made unique when asked.  Default: none (null,
+  // *N 0).
+  int *(*nodes_in_roi)(const PLIV_DrawnROI *roi, int *N, bool unique);
   // The working directory kept in the common-fields record, for messages
   // about files that cannot be opened.  Default: the process's working
   // directory (a run without the record), valid until the next call.

@@ -8,6 +8,7 @@
 #include "surface/log/plain_report.h"
 #include "surface/mesh/int_vectors.h"
 #include "surface/objects/object_registry.h"
+#include "surface/objects/object_upcalls.h"
 
 void *PLIV_DrawnROI_Contour(const PLIV_SurfaceObject *SO, const int *Nodes, int N_Nodes, int *N_CE) {
   return PLIV_GetContour(SO, Nodes, N_Nodes, N_CE, 0, nullptr, nullptr, 1);
@@ -132,23 +133,29 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
   d->action = 0;
   d->Type = 1;
   dlist_ins_next(roi->ROIstrokelist, roi->ROIstrokelist->tail, d);
-  // The outline is taken from the one datum just made, which holds all the ROI's nodes: the general node
-  // gathering of ROIs sits in a layer above.
   if (ForDisplay) {
-    const PLIV_SurfaceObject *SO = dov ? PLIV_object_registry().find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
-    if (!SO) {
-      PLIV_SLP_Err("No surface found");
-      PLIV_freeDrawnROI(roi);
-      return nullptr;
-    }
-    for (int i = 0; i < d->N_n; ++i) {
-      if (d->nPath[i] < 0 || d->nPath[i] >= SO->N_Node) {
-        PLIV_SLP_Err("Nodes in ROI negative, or >= SO->N_Node");
+    int N_in = 0;
+    int *in_roi = PLIV_object_upcalls().nodes_in_roi(roi, &N_in, false);
+    if (in_roi && N_in > 0) {
+      const PLIV_SurfaceObject *SO =
+          dov ? PLIV_object_registry().find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
+      if (!SO) {
+        PLIV_SLP_Err("No surface found");
+        free(in_roi);
         PLIV_freeDrawnROI(roi);
         return nullptr;
       }
+      for (int i = 0; i < N_in; ++i) {
+        if (in_roi[i] < 0 || in_roi[i] >= SO->N_Node) {
+          PLIV_SLP_Err("Nodes in ROI negative, or >= SO->N_Node");
+          free(in_roi);
+          PLIV_freeDrawnROI(roi);
+          return nullptr;
+        }
+      }
+      roi->CE = PLIV_DrawnROI_Contour(SO, in_roi, N_in, &roi->N_CE);
     }
-    roi->CE = PLIV_DrawnROI_Contour(SO, d->nPath, d->N_n, &roi->N_CE);
+    free(in_roi);
   }
   return roi;
 }

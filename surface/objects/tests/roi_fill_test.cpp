@@ -117,11 +117,34 @@ PLIV_SurfaceObject *fake_find(PLIV_DO *, int, const char *idcode) {
   return (known && idcode && !strcmp(idcode, known->idcode_str)) ? known : nullptr;
 }
 
+// The viewer's gathering of an ROI's nodes, for this one-datum ROI: the
+// datum's nodes.
+int *datum_nodes(const PLIV_DrawnROI *roi, int *N, bool) {
+  const auto *d = static_cast<const PLIV_ROI_DATUM *>(roi->ROIstrokelist->head->data);
+  *N = d->N_n;
+  int *out = static_cast<int *>(malloc(sizeof(int) * d->N_n));
+  memcpy(out, d->nPath, sizeof(int) * d->N_n);
+  return out;
+}
+
 TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
   grid_test::Grid g(3, 3);
   ASSERT_NE(g.SO, nullptr);
   PLIV_UpcallScope upcalls;
   upcalls.edit([&](PLIV_ObjectRegistry &u) { u.find_surface = fake_find; });
+  // Without the gathering of the ROI's nodes, the outline is left out and
+  // the parent is not looked for.
+  {
+    const int some[2] = {1, 2};
+    const float c[4] = {1, 1, 1, 1};
+    char none[8];
+    PLIV_DrawnROI *roi = PLIV_1DROI_to_DrawnROI(some, 2, 1, "UNKNOWN", "x", c, c, 3,
+                                                reinterpret_cast<PLIV_DO *>(none), 1, true);
+    ASSERT_NE(roi, nullptr);
+    EXPECT_EQ(roi->CE, nullptr);
+    PLIV_freeDrawnROI(roi);
+  }
+  upcalls.edit([&](PLIV_ObjectUpcalls &u) { u.nodes_in_roi = datum_nodes; });
   known = g.SO;
   char dov[8];
   const float fill[4] = {0.1f, 0.2f, 0.3f, 1}, edge[4] = {1, 1, 0, 1};
