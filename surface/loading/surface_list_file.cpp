@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool PLIV_AllocSpecFields(PLIV_SurfSpecFile *spec) {
   if (!spec->IDcode || !spec->EmbedDim || !spec->ExtraDOKind || !spec->StateDefList || !spec->SpecFilePath ||
       !spec->SpecFileName)
     ok = false;
-  if (!ok) PLIV_SL_Err("Failed to allocate");
+  if (!ok) PLIV_S_Err("Failed to allocate");
   return ok;
 }
 
@@ -66,7 +67,7 @@ bool PLIV_FreeSpecFields(PLIV_SurfSpecFile *spec) {
   static const char FuncName[] = {"PLIV_FreeSpecFields"};
   if (spec == nullptr) return true;
   if (spec->N_Surfs < -1 || spec->N_Surfs > PLIV_SPEC_MAX_SURFS) {
-    PLIV_SL_Err("Suspicious values in Spec->N_Surfs, will not free fields");
+    PLIV_S_Err("Suspicious values in Spec->N_Surfs, will not free fields");
     return false;
   }
   for (const TextField &f : kTextFields) {

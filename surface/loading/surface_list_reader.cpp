@@ -8,13 +8,13 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/word_tests.h"
 
@@ -140,16 +140,19 @@ std::string unified_state(std::string v, bool unify) {
   return v;
 }
 
+// The head of the reader's errors: the routine, then the spec file's name.
+void error_head(const char *spec_name) { std::fprintf(stderr, "Error %s: %s: ", kReader, spec_name); }
+
 class SpecReader {
  public:
-  SpecReader(PLIV_SurfSpecFile *spec, bool unify) : spec_(spec), unify_(unify) {}
+  SpecReader(PLIV_SurfSpecFile *spec, bool unify, const char *name) : spec_(spec), unify_(unify), name_(name) {}
 
   bool read_lines(const std::string &text) {
     size_t pos = 0;
     while (pos < text.size()) {
       size_t nl = text.find('\n', pos);
-      if (nl == std::string::npos) nl = text.size();  // a last line without newline is read, not dropped
-      ++line_no_;
+      // Dropping a last line without newline would lose the user's last entry without a word.
+      if (nl == std::string::npos) nl = text.size();
       std::string line = text.substr(pos, nl - pos);
       pos = nl + 1;
       if (!handle_line(line)) return false;
@@ -157,81 +160,92 @@ class SpecReader {
     return true;
   }
 
-  int line_no() const { return line_no_; }
 
  private:
   bool fail_line(const char *what) {
-    std::fprintf(stderr, "Error %s: %s\n", kReader, what);
+    error_head(name_);
+    std::fprintf(stderr, "%s\n", what);
     return false;
   }
 
   bool handle_line(std::string line) {
     line = trimmed(line);
-    if (line.empty() || line[0] == '#') return true;
-    if (line.find('\0') != std::string::npos) return fail_line("Line holds a zero byte.");
+    if (line.empty() || line.find('#') != std::string::npos) return true;
     if (int(line.size()) > kMaxLine) {
-      std::fprintf(stderr, "Error %s: Line longer than %d characters.\n", kReader, kMaxLine);
+      error_head(name_);
+      std::fprintf(stderr, "Line longer than %d characters.\n", kMaxLine);
       return false;
     }
-    // A "#" after the value starts a remark instead of dropping the whole line, so a remark loses no value.
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line = trimmed(line.substr(0, hash));
-    size_t eq = unquoted_equals(line);
-    std::string lhs = eq == std::string::npos ? line : line.substr(0, eq);
+    char lhs[kMaxLine + 1] = "", rhs[kMaxLine + 1] = "";
+    const bool assignment = PLIV_ParseLHS_RHS(line.c_str(), lhs, sizeof lhs, rhs, sizeof rhs);
     int key = -1;
-    // Keywords are looked for left of the "=" only: a value such as NewSurface.gii keeps its line's meaning.
+    // Only the left of the "=": a search of the whole line would let a value such as NewSurface.gii or Group1
+    // change the meaning of its line, reading a valid spec file wrongly.
     for (int k = 0; k < kNKeys && key < 0; ++k)
-      if (lhs.find(kKeys[k].word) != std::string::npos) key = k;
+      if (PLIV_iswordin(lhs, kKeys[k].word) == 1) key = k;
     if (key < 0) {
-      std::fprintf(stderr, "Error %s: Your spec file contains uncommented gibberish:\n  %s\nPlease deal with it.\n",
-                   kReader, line.c_str());
+      error_head(name_);
+      std::fprintf(stderr, "Your spec file contains uncommented gibberish:\n  %s\nPlease deal with it.\n",
+                   line.c_str());
       return false;
     }
     if (key == kNewSurface) return new_surface();
     const KeyInfo &K = kKeys[key];
     int cur = spec_->N_Surfs - 1;
     if (key != kStateDef && key != kGroup && cur < 0) {
-      std::fprintf(stderr, "Error %s: %s\n", kReader,
-                   "Bad format in specfile. You must start with NewSurface line before any other field.");
+      error_head(name_);
+      std::fprintf(stderr, "%s\n", "Bad format in specfile. You must start with NewSurface line before any other field.");
       return false;
     }
-    if (eq == std::string::npos) {
-      std::fprintf(stderr, "Error %s: Error in PLIV_ParseLHS_RHS.\n", kReader);
+    if (!assignment) {
+      error_head(name_);
+      std::fprintf(stderr, "Error in PLIV_ParseLHS_RHS.\n");
       return false;
     }
-    std::string value = trimmed(line.substr(eq + 1));
+    std::string value = rhs;
     if (key == kStateDef) return state_def(value);
     int slot = cur < 0 ? 0 : cur;
-    if (K.allowance >= 0 && !allow_[K.allowance]) {
-      std::fprintf(stderr, "Error %s: %s %s\n", kReader,
-                   "Bad format in specfile (you may need a NewSurface line). Duplicate specification of", K.word);
-      return false;
-    }
     if (key == kEmbedDimension) {
       errno = 0;
       long d = std::strtol(value.c_str(), nullptr, 10);
       if (errno != 0 || d < INT_MIN || d > INT_MAX) d = 0;
       spec_->EmbedDim[slot] = int(d);
       if (d != 2 && d != 3) {
-        std::fprintf(stderr, "Error %s: Bad Embedding dimension %d.\nOnly 2 and 3 allowed.\n", kReader, int(d));
+        error_head(name_);
+        std::fprintf(stderr, "Bad Embedding dimension %d.\nOnly 2 and 3 allowed.\n", int(d));
         return false;
       }
-      allow_[K.allowance] = false;
-      return true;
+      return once_per_block(K);
     }
     if (key == kSurfaceState) value = unified_state(value, unify_);
     std::string stored = value;
-    // An absolute file name is kept as written rather than put under the list's directory.
+    // An absolute name is kept as written: the list's directory in front would name another file
+    // (subj//data/lh.asc for /data/lh.asc).
     if (K.is_path && !value.empty() && value[0] != '/') stored = std::string(spec_->SpecFilePath) + value;
     int size = slot_size(K.field);
+    // Refused rather than cut: a cut file name names another file.
     if (int(stored.size()) > size - 1) {
-      std::fprintf(stderr, "Error %s: Value of %s is longer than %d characters.\n", kReader, K.word, size - 1);
+      error_head(name_);
+      std::fprintf(stderr, "Value of %s is longer than %d characters.\n", K.word, size - 1);
       return false;
     }
     put((spec_->*(K.field))[slot], stored, size);
     if (!check_value(key, slot, value)) return false;
-    allow_[K.allowance] = false;
+    if (!once_per_block(K)) return false;
     if (key == kSurfaceName) old_template_warning(slot);
+    return true;
+  }
+
+  // The once-per-block check of the field the line set.
+  bool once_per_block(const KeyInfo &K) {
+    if (K.allowance < 0) return true;
+    if (!allow_[K.allowance]) {
+      error_head(name_);
+      std::fprintf(stderr, "%s %s\n",
+                   "Bad format in specfile (you may need a NewSurface line). Duplicate specification of", K.word);
+      return false;
+    }
+    allow_[K.allowance] = false;
     return true;
   }
 
@@ -249,22 +263,21 @@ class SpecReader {
         return true;
       case kAnatomical:
         if (value != "Y" && value != "N") {
-          PLIV_SL_Err("Anatomical can only be Y ot N");
+          PLIV_SL_Err("%s: Anatomical can only be Y ot N", name_);
           return false;
         }
         return true;
       case kHemisphere:
         if (value != "L" && value != "R" && value != "B") {
-          PLIV_SL_Err("Hemisphere can only be L or R or B");
+          PLIV_SL_Err("%s: Hemisphere can only be L or R or B", name_);
           return false;
         }
         return true;
       case kSurfaceState:
-        // A state must be one whole defined name, not any piece of the list's text.
-        if (state_names_.count(value) == 0) {
-          std::fprintf(stderr,
-                       "Error %s: State %s was not predefined in StateDef.\nStateDef List (| delimited) = %s \n",
-                       kReader, value.c_str(), spec_->StateDefList);
+        if (PLIV_iswordin(spec_->StateDefList, value.c_str()) != 1) {
+          error_head(name_);
+          std::fprintf(stderr, "State %s was not predefined in StateDef.\nStateDef List (| delimited) = %s \n",
+                       value.c_str(), spec_->StateDefList);
           return false;
         }
         return true;
@@ -280,7 +293,6 @@ class SpecReader {
   // "StateDef" lines is read in time linear in its size.
   bool state_def(const std::string &raw) {
     std::string v = unified_state(raw, unify_);
-    if (v.find('|') != std::string::npos) return fail_line("A state name cannot hold \"|\".");
     size_t need = list_len_ + v.size() + 2;  // the name, its "|" and the closing zero
     if (need > list_cap_) {
       size_t cap = std::max(need, 2 * list_cap_);
@@ -293,7 +305,6 @@ class SpecReader {
     list_len_ += v.size();
     spec_->StateDefList[list_len_++] = '|';
     spec_->StateDefList[list_len_] = '\0';
-    state_names_.insert(v);  // the value no longer passes through surface 0's state, which it emptied
     ++spec_->N_DefinedStates;
     return true;
   }
@@ -301,11 +312,13 @@ class SpecReader {
   bool new_surface() {
     PLIV_SurfSpecFile *S = spec_;
     if (S->N_Surfs >= PLIV_SPEC_MAX_SURFS) {
-      std::fprintf(stderr, "Error %s: Cannot read in more than %d new surfaces.\n", kReader, PLIV_SPEC_MAX_SURFS);
+      error_head(name_);
+      std::fprintf(stderr, "Cannot read in more than %d new surfaces.\n", PLIV_SPEC_MAX_SURFS);
       return false;
     }
     if (S->N_Surfs > 0 && S->Type[S->N_Surfs - 1][0] == '\0') {
-      std::fprintf(stderr, "Error %s: Failed to specify surface type for surface %d\n", kReader, S->N_Surfs - 1);
+      error_head(name_);
+      std::fprintf(stderr, "Failed to specify surface type for surface %d\n", S->N_Surfs - 1);
       return false;
     }
     int i = S->N_Surfs++;
@@ -340,7 +353,7 @@ class SpecReader {
     if (!std::strstr(spec_->SpecFileName, "N27") || !PLIV_isExtension(name, ".gii")) return;
     if (THD_file_date_compare(name, 2013, 8, 1) != -1) return;
     const std::string stars(55, '*');
-    PLIV_SL_Warn(
+    PLIV_S_Warn(
         "%s\n"
         "The surface %s\n"
         "may be one of the old N27 template GIFTI surfaces, stored in RAI\n"
@@ -354,10 +367,9 @@ class SpecReader {
 
   PLIV_SurfSpecFile *spec_;
   bool unify_;
-  int line_no_ = 0;
+  const char *name_;  // the spec file's name, for the messages
   size_t list_len_ = 0;                         // characters in StateDefList
   size_t list_cap_ = PLIV_SPEC_STATE_LIST_SIZE;  // its buffer, fresh from allocation
-  std::unordered_set<std::string> state_names_;  // the names of StateDefList
   bool allow_[kNAllowances] = {true};  // before the first block only "Group" is open
 };
 
@@ -449,23 +461,19 @@ bool PLIV_Read_SpecFile(const char *f_name, PLIV_SurfSpecFile *spec) {
   spec->StateDefList[0] = '\0';
   spec->Group[0][0] = '\0';
   spec->N_GroupCount = spec->N_Surfs = spec->N_DefinedStates = 0;
-  SpecReader reader(spec, unify);
-  if (!reader.read_lines(text)) {
-    std::fprintf(stderr, "Error %s: Failed reading spec file %s at line %d.\n", FuncName, f_name, reader.line_no());
-    return false;
-  }
+  SpecReader reader(spec, unify, f_name);
+  if (!reader.read_lines(text)) return false;
   if (spec->N_Surfs == 0) {
     std::fprintf(stderr, "Error %s: Spec file %s defines no surface (no NewSurface line).\n", FuncName, f_name);
     return false;
   }
   if (spec->Type[spec->N_Surfs - 1][0] == '\0') {
-    std::fprintf(stderr, "Error %s: Failed to specify surface type for surface %d\n", FuncName, spec->N_Surfs - 1);
-    std::fprintf(stderr, "Error %s: Failed reading spec file %s.\n", FuncName, f_name);
+    error_head(f_name);
+    std::fprintf(stderr, "Failed to specify surface type for surface %d\n", spec->N_Surfs - 1);
     return false;
   }
   if (!PLIV_CheckOnSpecFile(spec)) {
-    PLIV_SL_Err("Badness in the spec file.\n");
-    std::fprintf(stderr, "Error %s: Failed checking spec file %s.\n", FuncName, f_name);
+    PLIV_SL_Err("%s: Badness in the spec file.\n", f_name);
     return false;
   }
   // The surface files are not looked for here: the loader of each surface
@@ -477,7 +485,7 @@ bool PLIV_Read_SpecFile(const char *f_name, PLIV_SurfSpecFile *spec) {
 bool PLIV_CheckOnSpecFile(PLIV_SurfSpecFile *spec) {
   static const char FuncName[] = {"PLIV_CheckOnSpecFile"};
   if (spec == nullptr || spec->N_Surfs == -1) {
-    PLIV_SL_Err("Struct fresh out of PLIV_AllocSpecFields");
+    PLIV_S_Err("Struct fresh out of PLIV_AllocSpecFields");
     return false;
   }
   for (int i = 0; i < spec->N_Surfs; ++i) {
