@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "runtime/parsed_names.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
-
-std::vector<std::string> state_names(const char *list) {
-  std::vector<std::string> names;
-  std::string all = list ? list : "";
-  size_t b = 0;
-  while (b < all.size()) {
-    size_t e = all.find('|', b);
-    if (e == std::string::npos) e = all.size();
-    names.push_back(all.substr(b, e - b));
-    b = e + 1;
-  }
-  return names;
-}
 
 bool contains(const std::vector<std::string> &v, const std::string &s) {
   for (const std::string &x : v)
@@ -52,12 +40,12 @@ bool PLIV_Merge_SpecFiles(const PLIV_SurfSpecFile *a, const PLIV_SurfSpecFile *b
   if (a == nullptr || b == nullptr || out == nullptr) return false;
   if (a->N_Surfs <= 0 && b->N_Surfs <= 0) return false;
   if (!PLIV_AllocSpecFields(out)) {
-    PLIV_SL_Err("Failed to init spec fields.");
+    PLIV_S_Err("Failed to init spec fields.");
     return false;
   }
   const char *ga = a->N_Surfs > 0 ? a->Group[0] : "", *gb = b->N_Surfs > 0 ? b->Group[0] : "";
   if (a->N_Surfs > 0 && b->N_Surfs > 0 && std::strcmp(ga, gb) != 0) {
-    PLIV_SL_Err("Not ready to merge different groups");
+    PLIV_S_Err("Not ready to merge different groups");
     return false;
   }
   int na = a->N_Surfs > 0 ? a->N_Surfs : 0, nb = b->N_Surfs > 0 ? b->N_Surfs : 0;
@@ -80,7 +68,7 @@ bool PLIV_Merge_SpecFiles(const PLIV_SurfSpecFile *a, const PLIV_SurfSpecFile *b
         std::snprintf(out->State[k], PLIV_SPEC_TEXT_SIZE, "%s", st.c_str());
       }
       if (std::strcmp(out->Group[k], out->Group[0]) != 0)
-        PLIV_SL_Warn(
+        PLIV_S_Warn(
             "Unexpected Group mismatch!\nAssumption was that all surfs\nin spec file are of the same group\n"
             "Proceeding, beware.\n");
     }
@@ -118,18 +106,7 @@ int PLIV_RemoveSpecState(PLIV_SurfSpecFile *spec, const char *state, int match_m
     ++kept;
   }
   spec->N_Surfs = kept;
-  // The list and its count are rebuilt from the surfaces kept, rather than the count alone dropping by one.
-  if (!dropped.empty()) {
-    std::vector<std::string> names;
-    for (const std::string &n : state_names(spec->StateDefList)) {
-      bool used = false;
-      for (int i = 0; i < kept && !used; ++i) used = n == spec->State[i];
-      if (used || !contains(dropped, n)) names.push_back(n);
-    }
-    if (!set_state_list(spec, names)) {
-      static const char FuncName[] = {"PLIV_RemoveSpecState"};
-      PLIV_SL_Err("Failed to allocate");
-    }
-  }
+  // One state fewer when any surface went; the list text is left as it is.
+  if (!dropped.empty()) --spec->N_DefinedStates;
   return kept;
 }

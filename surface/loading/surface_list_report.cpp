@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -75,7 +76,7 @@ bool PLIV_ShowSpecStruct(const PLIV_SurfSpecFile *spec, FILE *out, int detail) {
     return false;
   }
   if (spec->N_Surfs == -1) {
-    PLIV_SL_Err("Struct fresh out of PLIV_AllocSpecFields");
+    PLIV_S_Err("Struct fresh out of PLIV_AllocSpecFields");
     return false;
   }
   char *s = PLIV_ShowSpecStructInfo(spec, detail);

@@ -10,6 +10,7 @@
 #include "runtime/parsed_names.h"
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/text_file_writes.h"
 
@@ -89,13 +90,13 @@ bool PLIV_Write_SpecFile(const PLIV_SurfSpecFile *spec, const char *fname, const
   if (out.empty()) return false;
   // A name that exists in any form, a dangling link included, is replaced only when overwriting is allowed.
   if (PLIV_output_name_taken(out.c_str()) && !THD_overwrite_allowed()) {
-    PLIV_SL_Err("Spec file %s exists, will not overwrite\n", out.c_str());
+    PLIV_S_Err("Spec file %s exists, will not overwrite\n", out.c_str());
     return false;
   }
   // The groups are checked before anything is written, so a refused record leaves no partial file.
   for (int i = 0; i < spec->N_Surfs; ++i)
     if (spec->Group[i][0] && spec->Group[0][0] && std::strcmp(spec->Group[i], spec->Group[0]) != 0) {
-      PLIV_SL_Err(
+      PLIV_S_Err(
           "PLIV does not read specfile with\nsurfaces from multiple groups yet\nNo point in trying to write that "
           "one.\nGroup[%d]=%s and Group[0]=%s\n",
           i, spec->Group[i], spec->Group[0]);

@@ -139,10 +139,15 @@ TEST_F(SpecRecord, MergeAndRemoveState) {
   EXPECT_EQ(PLIV_RemoveSpecState(&m, "inflated_lh", 1, nullptr), 3);
   EXPECT_STREQ(m.State[1], "pial");
   EXPECT_STREQ(m.State[2], "inflated_rh");
-  EXPECT_STREQ(m.StateDefList, "pial|inflated_rh|");
+  // One state fewer; the list still names the removed state.
+  EXPECT_STREQ(m.StateDefList, "pial|inflated_lh|inflated_rh|");
   EXPECT_EQ(m.N_DefinedStates, 2);
   EXPECT_EQ(PLIV_RemoveSpecState(&m, "infl", 0, nullptr), 2);
-  EXPECT_STREQ(m.StateDefList, "pial|");
+  EXPECT_STREQ(m.StateDefList, "pial|inflated_lh|inflated_rh|");
+  EXPECT_EQ(m.N_DefinedStates, 1);
+  // Nothing dropped: the count stays.
+  EXPECT_EQ(PLIV_RemoveSpecState(&m, "white", 1, nullptr), 2);
+  EXPECT_EQ(m.N_DefinedStates, 1);
   EXPECT_EQ(PLIV_RemoveSpecState(nullptr, "pial", 1, nullptr), 0);
 
   PLIV_FreeSpecFields(&m);
