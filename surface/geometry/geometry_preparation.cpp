@@ -6,6 +6,7 @@
 
 #include "runtime/environ.h"
 #include "surface/geometry/surface_patches.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_preparation_hooks.h"
@@ -67,7 +68,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
     return false;
   }
   if (!PLIV_SO_dims_block_set(SO) && !PLIV_SetSODims(SO)) {
-    PLIV_SL_Err("Failed to set dims!");
+    PLIV_S_Err("Failed to set dims!");
     return false;
   }
   unsigned char *mask = PLIV_MaskOfNodesInPatch(SO, &SO->N_patchNode);
@@ -104,7 +105,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
     SO->patchaMaxDims = SO->aMaxDims;
   }
   if (SO->patchNodeMask) {
-    PLIV_SL_Err(
+    PLIV_S_Err(
         "Hmm, unexpected.This function is usually called once per surface, it is OK to call it more than once, but "
         "be sure it is necessarybefore you turn this error message off");
     free(SO->patchNodeMask);
@@ -145,7 +146,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
         for (float &c : SO->SphereCenter) c = scaled(c);
       }
     } else {
-      PLIV_SL_Note("Surface dim range a little strange.\nMake sure dimensions are OK.\nMax/Min Dims = %f/%f\n",
+      PLIV_S_Note("Surface dim range a little strange.\nMake sure dimensions are OK.\nMax/Min Dims = %f/%f\n",
                    SO->aMaxDims, SO->aMinDims);
     }
   }

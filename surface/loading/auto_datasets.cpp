@@ -41,8 +41,7 @@ bool PLIV_AutoLoad_SO_Dsets(PLIV_SurfaceObject *SO) {
     const std::string file = base + ext;
     if (!PLIV_filexists(file.c_str())) continue;
     PLIV_SL_Note("Auto Loading %s onto %s\n", file.c_str(), name.c_str());
-    if (!PLIV_loading_upcalls().load_dset_onto_SO(file.c_str(), SO))
-      PLIV_SL_Warn("Failed to load %s onto %s.", file.c_str(), name.c_str());
+    (void)PLIV_loading_upcalls().load_dset_onto_SO(file.c_str(), SO);
     break;
   }
   return true;

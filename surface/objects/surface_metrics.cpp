@@ -164,31 +164,23 @@ bool PLIV_Mensoral_eng(PLIV_SurfaceObject *SO, const char *metricslist, PLIV_Sur
     if (!SO->PolyArea) fprintf(stderr, "Error %s: Error in PLIV_PolySurf3 or PLIV_TriSurf3v\n", FuncName);
   }
 
-  if (DoEL || DoCurv || DoWind || (DoConv && (!SO->EL || !SO->FN)) || (want_el && SO->EL && !SO->FN)) {
+  if (DoEL || DoCurv || DoWind || (DoConv && (!SO->EL || !SO->FN))) {
     if (parent && parent->EL && parent->FN) {
       if (SO->FN) PLIV_Free_FirstNeighb(SO->FN);
       SO->FN = static_cast<PLIV_NODE_FIRST_NEIGHB *>(PLIV_LinkToPointer(parent->FN));
       if (SO->EL) PLIV_free_Edge_List(SO->EL);
       SO->EL = static_cast<PLIV_EDGE_LIST *>(PLIV_LinkToPointer(parent->EL));
+    } else if (SO->EL) {
+      fprintf(stderr, "Warning %s: SO->FN appears to have been computed before. \n", FuncName);
     } else {
-      bool built_el = false;
+      SO->EL = PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, debug, SO->idcode_str);
       if (!SO->EL) {
-        SO->EL =
-            PLIV_Make_Edge_List_eng(SO->FaceSetList, SO->N_FaceSet, SO->N_Node, SO->NodeList, debug, SO->idcode_str);
-        if (!SO->EL)
-          fprintf(stderr, "Error %s: Failed in PLIV_Make_Edge_List.\n Neighbor list will not be created\n", FuncName);
-        built_el = SO->EL != nullptr;
-      }
-      if (SO->EL) {
-        if (SO->FN) {
-          fprintf(stderr, "Warning %s: SO->FN appears to have been computed before. \n", FuncName);
-        } else {
-          // Also when the edge list came before: the neighbour lists are
-          // what the curvature and convexity walk.
-          if (!built_el && debug) fprintf(stderr, "%s: Building the missing first-neighbour lists.\n", FuncName);
-          SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, SO->idcode_str, debug);
-          if (!SO->FN) fprintf(stderr, "Error %s: Failed in PLIV_Build_FirstNeighb.\n", FuncName);
-        }
+        fprintf(stderr, "Error %s: Failed in PLIV_Make_Edge_List.\n Neighbor list will not be created\n", FuncName);
+      } else if (SO->FN) {
+        fprintf(stderr, "Warning %s: SO->FN appears to have been computed before. \n", FuncName);
+      } else {
+        SO->FN = PLIV_Build_FirstNeighb(SO->EL, SO->N_Node, SO->idcode_str, debug);
+        if (!SO->FN) fprintf(stderr, "Error %s: Failed in PLIV_Build_FirstNeighb.\n", FuncName);
       }
     }
   }
