@@ -147,7 +147,7 @@ bool PLIV_PrepSO_GeomProp_GL(PLIV_SurfaceObject *SO) {
       }
     } else {
       PLIV_S_Note("Surface dim range a little strange.\nMake sure dimensions are OK.\nMax/Min Dims = %f/%f\n",
-                   SO->aMaxDims, SO->aMinDims);
+                  SO->aMaxDims, SO->aMinDims);
     }
   }
 

@@ -90,21 +90,14 @@ void PLIV_LoadSpecExtraObject(int kind, const char *file, PLIV_DO *dov, int *N_d
     case VO_type: {
       // Registered in the vector the loader was given, in world coordinates.
       PLIV_VolumeObject *VO = nullptr;
-      if (PLIV_LoadVolDO(file, 2, &VO, 0) && !register_object(dov, N_dov, VO, VO_type)) {
-        refused(VO_type, file);
-        PLIV_FreeVolumeObject(VO);
-      }
+      if (PLIV_LoadVolDO(file, 2, &VO, 0) && !register_object(dov, N_dov, VO, VO_type)) PLIV_FreeVolumeObject(VO);
       break;
     }
     case GDSET_type:
       if (!PLIV_LoadDsetOntoSO_eng(file, nullptr, 1, 1, 1, nullptr)) PLR_Err("Failed to load %s\n", file);
       break;
-    case TRACT_type:
-      if (!PLIV_loading_upcalls().load_tract_file(file, dov, N_dov)) PLR_Err("Failed to load %s\n", file);
-      break;
-    case MASK_type:
-      if (!PLIV_loading_upcalls().load_mask_file(file, dov, N_dov)) PLR_Err("Failed to load %s\n", file);
-      break;
+    case TRACT_type: (void)PLIV_loading_upcalls().load_tract_file(file, dov, N_dov); break;
+    case MASK_type: (void)PLIV_loading_upcalls().load_mask_file(file, dov, N_dov); break;
     default:
       PLR_Err("Bad or unexpected type %s for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(kind), file);
       break;

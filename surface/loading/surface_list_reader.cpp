@@ -160,7 +160,6 @@ class SpecReader {
     return true;
   }
 
-
  private:
   bool fail_line(const char *what) {
     error_head(name_);
@@ -194,7 +193,8 @@ class SpecReader {
     int cur = spec_->N_Surfs - 1;
     if (key != kStateDef && key != kGroup && cur < 0) {
       error_head(name_);
-      std::fprintf(stderr, "%s\n", "Bad format in specfile. You must start with NewSurface line before any other field.");
+      std::fprintf(stderr, "%s\n",
+                   "Bad format in specfile. You must start with NewSurface line before any other field.");
       return false;
     }
     if (!assignment) {
@@ -367,7 +367,7 @@ class SpecReader {
 
   PLIV_SurfSpecFile *spec_;
   bool unify_;
-  const char *name_;  // the spec file's name, for the messages
+  const char *name_;                            // the spec file's name, for the messages
   size_t list_len_ = 0;                         // characters in StateDefList
   size_t list_cap_ = PLIV_SPEC_STATE_LIST_SIZE;  // its buffer, fresh from allocation
   bool allow_[kNAllowances] = {true};  // before the first block only "Group" is open

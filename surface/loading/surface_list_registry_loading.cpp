@@ -15,6 +15,7 @@
 #include "surface/loading/surface_list_report.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/object_registry.h"
@@ -181,8 +182,8 @@ bool load_mappable(PLIV_SurfSpecFile *spec, int i, PLIV_DO *dov, int *N_dov, con
       return false;
     }
   } else if (debug) {
-    PLIV_SL_Warn("MappingRef field unavailable for %s in spec file, You might have problems linking to volume.\n",
-                 SO->Label ? SO->Label : "");
+    PLIV_S_Warn("MappingRef field unavailable for %s in spec file, You might have problems linking to volume.\n",
+                SO->Label ? SO->Label : "");
   }
   (void)PLIV_loading_upcalls().mappable_extras(SO, parent);
   if (!PLIV_Mensoral_eng(SO, "EdgeList, MemberFace", parent, debug, DsetList)) {

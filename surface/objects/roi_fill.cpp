@@ -137,8 +137,7 @@ PLIV_DrawnROI *PLIV_1DROI_to_DrawnROI(const int *Node, int N_Node, int Value, co
     int N_in = 0;
     int *in_roi = PLIV_object_upcalls().nodes_in_roi(roi, &N_in, false);
     if (in_roi && N_in > 0) {
-      const PLIV_SurfaceObject *SO =
-          dov ? PLIV_object_registry().find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
+      const PLIV_SurfaceObject *SO = dov ? PLIV_object_registry().find_surface(dov, N_dov, Parent_idcode_str) : nullptr;
       if (!SO) {
         PLIV_SLP_Err("No surface found");
         free(in_roi);

@@ -63,8 +63,8 @@ TEST_F(SpecFixture, TableOfFiles) {
            "NewSurface\n  SurfaceType = FreeSurfer\r\n SurfaceState = pial\n SurfaceName = lh.asc   # the left\n"
            "\tSurfaceLabel = 'my = label'",
        true, ""},
-      {"a file name holding a keyword stays a name", kHead + kFs + "NewSurface\nSurfaceType = GIFTI\nSurfaceName = NewSurface.gii\n", true,
-       ""},
+      {"a file name holding a keyword stays a name",
+       kHead + kFs + "NewSurface\nSurfaceType = GIFTI\nSurfaceName = NewSurface.gii\n", true, ""},
       {"SurfaceName and InventorSurface: the later one is kept",
        kHead + "NewSurface\nSurfaceType = FreeSurfer\nSurfaceName = lh.asc\nInventorSurface = x.iv\n", true, ""},
       {"duplicate SurfaceName/FreeSurferSurface", kHead + kFs + "FreeSurferSurface = rh.asc\n", false,

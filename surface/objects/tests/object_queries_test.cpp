@@ -144,10 +144,9 @@ TEST_F(Objects, PointObjectsHaveNoCentreOrRange) {
   PLIV_PlaneDO *planes = PLIV_Alloc_PlaneDO(1, "pl", PL_type);
   PLIV_Axis *ax = PLIV_Alloc_Axis("axis", AO_type);
   ASSERT_EQ(balls->do_type, 12);
-  const std::pair<const void *, int> objects[] = {{balls, balls->do_type}, {nb, nb->do_type},
-                                                  {points, points->do_type}, {seg, seg->do_type},
-                                                  {dir, dir->do_type}, {planes, planes->do_type},
-                                                  {ax, ax->do_type}};
+  const std::pair<const void *, int> objects[] = {
+      {balls, balls->do_type}, {nb, nb->do_type},         {points, points->do_type}, {seg, seg->do_type},
+      {dir, dir->do_type},     {planes, planes->do_type}, {ax, ax->do_type}};
   for (const auto &[o, kind] : objects) {
     const std::string name = PLIV_ObjectTypeCode2ObjectTypeName(kind);
     testing::internal::CaptureStderr();

@@ -138,8 +138,8 @@ TEST(NodeListROI, DistinctSortedNodesInAFinishedROI) {
     const int some[2] = {1, 2};
     const float c[4] = {1, 1, 1, 1};
     char none[8];
-    PLIV_DrawnROI *roi = PLIV_1DROI_to_DrawnROI(some, 2, 1, "UNKNOWN", "x", c, c, 3,
-                                                reinterpret_cast<PLIV_DO *>(none), 1, true);
+    PLIV_DrawnROI *roi =
+        PLIV_1DROI_to_DrawnROI(some, 2, 1, "UNKNOWN", "x", c, c, 3, reinterpret_cast<PLIV_DO *>(none), 1, true);
     ASSERT_NE(roi, nullptr);
     EXPECT_EQ(roi->CE, nullptr);
     PLIV_freeDrawnROI(roi);

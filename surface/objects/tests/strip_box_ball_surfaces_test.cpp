@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "surface/colour/colour_map_surface.h"
 #include "runtime/prefilter.h"
+#include "surface/colour/colour_map_surface.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/surface_normals.h"
 #include "tests/support/oracle.h"
