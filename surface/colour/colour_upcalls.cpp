@@ -38,7 +38,7 @@ void no_threshold_scale(PLIV_SurfaceObject *, float) {}
 
 PLIV_OVERLAYS *no_current_plane(PLIV_SurfaceObject *) { return nullptr; }
 void no_controller_plane(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {}
-bool nothing_to_redisplay(PLIV_SurfaceObject *, PLIV_OVERLAYS *) { return true; }
+bool nothing_to_redisplay(void *, PLIV_OVERLAYS *) { return true; }
 PLIV_SurfaceObject *no_contralateral_surface(PLIV_SurfaceObject *) { return nullptr; }
 char *no_contralateral_file(const char *) { return nullptr; }
 bool no_controller_to_open(PLIV_SurfaceObject *) { return true; }

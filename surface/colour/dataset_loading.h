@@ -21,10 +21,10 @@ typedef struct {
   PLIV_OVERLAYS *(*current_plane)(PLIV_SurfaceObject *SO);
   // Makes `plane` the controller's current plane (when SO has a controller).
   void (*set_current_plane)(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane);
-  // Remixes and redisplays SO and refreshes its controller (dataset list,
-  // column menus, and the widgets of `plane` when not null).  False when
-  // the remix failed.
-  bool (*redisplay)(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane);
+  // Remixes and redisplays the object (a surface or another displayable
+  // object) and refreshes its controller (dataset list, column menus, and
+  // the widgets of `plane` when not null).  False when the remix failed.
+  bool (*redisplay)(void *ado, PLIV_OVERLAYS *plane);
   // The surface of the other hemisphere and the matching file name (new
   // text, the caller frees it), or null.
   PLIV_SurfaceObject *(*contralateral_surface)(PLIV_SurfaceObject *SO);

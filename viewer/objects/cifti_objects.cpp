@@ -64,12 +64,7 @@ PLIV_X_SurfCont *controller_of(void *ado) { return PLIV_ADO_Cont(ado); }
 // Remixes and redisplays a sub-domain and refreshes its controller's
 // dataset list, column lists and plane panel (where those widgets exist).
 // Without a viewer there is nothing to remix, which fails no load.
-bool remix_subdomain(void *ado, PLIV_OVERLAYS *plane) {
-  const auto redisplay = PLIV_colour_upcalls().dset_load.redisplay;
-  if (PLIV_ADO_type(ado) == SO_type)
-    return redisplay(static_cast<PLIV_SurfaceObject *>(ado), plane);
-  return PLIVg_SVv == nullptr || PLIVg_N_SVv <= 0 || PLIV_surf_cont_parts().remix_redisplay(ado);
-}
+bool remix_subdomain(void *ado, PLIV_OVERLAYS *plane) { return PLIV_colour_upcalls().dset_load.redisplay(ado, plane); }
 
 // True when this very record is an entry of PLIVg_DOv (another surface
 // of the same identifier code may be).
@@ -402,7 +397,7 @@ bool PLIV_LoadCIFTIDO(const char *fname, void * /*unused*/, PLIV_DSET **dsetp, i
       PLIV_X_SurfCont *cont = controller_of(ado);
       if (existing == nullptr)
         PLIV_SettleNewPlaneDisplay(plane, cont ? static_cast<PLIV_OVERLAYS *>(cont->curColPlane) : nullptr, dd);
-      if (!PLIV_ColorizePlane(plane)) PLR_Warn("Failed to colorize plane of %s", name ? name : "(unnamed)");
+      (void)PLIV_ColorizePlane(plane);
       if (MakeCurrent && cont != nullptr) cont->curColPlane = plane;
     }
   }

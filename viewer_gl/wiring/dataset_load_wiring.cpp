@@ -45,14 +45,14 @@ bool refresh_column_lists(void *ado) {
 
 // After a load: remix and redisplay, then the controller's plane-switch
 // list and column lists that are up, and the plane widgets of plane.
-bool redisplay_after_load(PLIV_SurfaceObject *SO, PLIV_OVERLAYS *plane) {
-  PLIV_X_SurfCont *c = SO != nullptr ? PLIV_ADO_Cont(SO) : nullptr;
+bool redisplay_after_load(void *ado, PLIV_OVERLAYS *plane) {
+  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
   if (c == nullptr) return true;
   // Without a viewer there is nothing to remix, which fails no load.
-  if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && !PLIV_Remixedisplay(SO)) return false;
-  PLIV_RefreshShownDsetList(SO);
-  if (!refresh_column_lists(SO)) return true;
-  if (plane != nullptr) (void)PLIV_InitializeColPlaneShell(SO, plane);
+  if (PLIVg_SVv != nullptr && PLIVg_N_SVv > 0 && !PLIV_Remixedisplay(ado)) return false;
+  PLIV_RefreshShownDsetList(ado);
+  if (!refresh_column_lists(ado)) return true;
+  if (plane != nullptr) (void)PLIV_InitializeColPlaneShell(ado, plane);
   return true;
 }
 

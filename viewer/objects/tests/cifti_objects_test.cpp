@@ -31,12 +31,14 @@
 
 namespace {
 
-// An icosahedron of the given depth saved as a FreeSurfer text surface.
+// An icosahedron of the given depth saved as a GIFTI surface (a domain's
+// surface is loaded with its type and format from its name).
 std::string write_ico(const ornu_test::TempDir &tmp, const std::string &name, int depth, int *N_Node) {
   PLIV_SurfaceObject *SO = PLIV_Bexalite(50.0f, depth, nullptr, "y", 1);
   *N_Node = SO ? SO->N_Node : 0;
   const std::string path = tmp.path() + "/" + name;
-  PLIV_CoordTopoNames *nm = PLIV_Save_Surface_Object_Wrap(path.c_str(), nullptr, SO, PLIV_FREE_SURFER, PLIV_ASCII, nullptr);
+  PLIV_CoordTopoNames *nm =
+      PLIV_Save_Surface_Object_Wrap(path.c_str(), nullptr, SO, PLIV_GIFTI, PLIV_XML_ASCII_SURF, nullptr);
   std::string out = nm ? nm->coord_name : "";
   std::free(nm);
   PLIV_Free_Surface_Object(SO);
@@ -71,7 +73,7 @@ std::string write_cifti(const ornu_test::TempDir &tmp, const std::string &lh, in
 TEST(CiftiObjects, TwoHemispheresLoadIntoOneObjectWithAPlaneEach) {
   ornu_test::TempDir tmp;
   int nl = 0, nr = 0;
-  const std::string lh = write_ico(tmp, "lh.ico", 2, &nl), rh = write_ico(tmp, "rh.ico", 1, &nr);
+  const std::string lh = write_ico(tmp, "one.ico", 2, &nl), rh = write_ico(tmp, "two.ico", 1, &nr);
   ASSERT_FALSE(lh.empty());
   ASSERT_NE(nl, nr);
   const std::string file = write_cifti(tmp, lh, nl, rh, nr);
@@ -155,10 +157,16 @@ bool drop_volume(PLIV_VolumeObject *, THD_3DIM_DATASET **dset) {
   return true;
 }
 
+std::vector<int> g_redisplayed_kinds;
+bool note_redisplayed_kind(void *ado, PLIV_OVERLAYS *) {
+  g_redisplayed_kinds.push_back(PLIV_ADO_type(ado));
+  return true;
+}
+
 TEST(CiftiObjects, VolumeDomainIsLoadedAndShownAsAnatomy) {
   ornu_test::TempDir tmp;
   int nl = 0;
-  const std::string lh = write_ico(tmp, "lh.ico", 1, &nl);
+  const std::string lh = write_ico(tmp, "one.ico", 1, &nl);
   const std::string vol = tmp.path() + "/vol.nii";
   const auto r = ornu_test::run_python(
       "import sys, numpy as np, nibabel as nib\n"
@@ -198,12 +206,21 @@ TEST(CiftiObjects, VolumeDomainIsLoadedAndShownAsAnatomy) {
     int ind = -1;
     EXPECT_EQ(PLIV_find_CIFTI_subdom_container(PLIV_ADO_idcode(VO), &ind, nullptr, 0), CO);
     EXPECT_EQ(ind, 1);
+    // With the remix asked for, the volume domain's controller is refreshed
+    // through the same hook as the surface's.
+    upcalls.edit([](PLIV_ColourUpcalls &u) { u.dset_load.redisplay = note_redisplayed_kind; });
+    g_redisplayed_kinds.clear();
+    testing::internal::CaptureStderr();
+    const bool remixed = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 0, 0, 1, 0, nullptr);
+    const std::string rerr = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(remixed) << rerr;
+    EXPECT_EQ(g_redisplayed_kinds, (std::vector<int>{SO_type, VO_type})) << rerr;
   }
   PLIV_viewer_shutdown();
 }
 
 int g_redisplays = 0;
-bool refuse_redisplay(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {
+bool refuse_redisplay(void *, PLIV_OVERLAYS *) {
   ++g_redisplays;
   return false;
 }
@@ -211,7 +228,7 @@ bool refuse_redisplay(PLIV_SurfaceObject *, PLIV_OVERLAYS *) {
 TEST(CiftiObjects, RemixRefreshesEverySubdomainAndItsFailureFailsTheLoad) {
   ornu_test::TempDir tmp;
   int nl = 0, nr = 0;
-  const std::string lh = write_ico(tmp, "lh.ico", 1, &nl), rh = write_ico(tmp, "rh.ico", 0, &nr);
+  const std::string lh = write_ico(tmp, "one.ico", 1, &nl), rh = write_ico(tmp, "two.ico", 0, &nr);
   const std::string file = write_cifti(tmp, lh, nl, rh, nr);
   ASSERT_TRUE(PLIV_viewer_startup());
   {
@@ -234,7 +251,7 @@ TEST(CiftiObjects, RemixRefreshesEverySubdomainAndItsFailureFailsTheLoad) {
 TEST(CiftiObjects, SpecLoaderHandsCiftiObjectsOver) {
   ornu_test::TempDir tmp;
   int nl = 0, nr = 0;
-  const std::string lh = write_ico(tmp, "lh.ico", 1, &nl), rh = write_ico(tmp, "rh.ico", 0, &nr);
+  const std::string lh = write_ico(tmp, "one.ico", 1, &nl), rh = write_ico(tmp, "two.ico", 0, &nr);
   const std::string file = write_cifti(tmp, lh, nl, rh, nr);
   ASSERT_TRUE(PLIV_viewer_startup());
   ASSERT_NE(PLIV_loading_upcalls().load_extra_do, nullptr);
@@ -254,7 +271,7 @@ TEST(CiftiObjects, RefusedDatasetsAndDomains) {
   PLIV_DSET *plain = PLIV_CreateDsetPointer("plain.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 3);
   PLIV_DSET *empty = PLIV_CreateDsetPointer("empty.dset", PLIV_CIFTI_BUCKET, nullptr, nullptr, 3);
   int nl = 0;
-  const std::string lh = write_ico(tmp, "lh.ico", 1, &nl);
+  const std::string lh = write_ico(tmp, "one.ico", 1, &nl);
   const std::string tract = write_cifti(tmp, lh, nl, lh, nl, TRACT_type, "tract");
   const std::string missing = write_cifti(tmp, lh, nl, tmp.path() + "/gone.asc", nl, SO_type, "missing");
   const float pv[] = {1, 2, 3};
