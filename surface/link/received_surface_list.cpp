@@ -6,6 +6,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/link/surface_io_args.h"
 #include "surface/link/surface_list_from_args.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
 
@@ -14,7 +15,7 @@ PLIV_SurfSpecFile *PLIV_SOGroup_2_Spec(PLIV_SurfaceObject **SOv, int n, int *N_S
   *N_Spec = 0;
   if (SOv == nullptr || n < 1) return nullptr;
   if (n > PLIV_MAX_SURF_ON_COMMAND) {
-    PLIV_SL_Err("Too many surfaces (%d) for one surface list", n);
+    PLIV_S_Err("Too many surfaces (%d) for one surface list", n);
     return nullptr;
   }
   PLIV_GenericArgParse *ps = PLIV_CreateGenericArgParse("-i;");
@@ -36,7 +37,7 @@ PLIV_SurfSpecFile *PLIV_SOGroup_2_Spec(PLIV_SurfaceObject **SOv, int n, int *N_S
     ps->N_i_surfnames = j + 1;
   }
   PLIV_SurfSpecFile *spec = PLIV_IO_args_2_spec(ps, N_Spec);
-  if (*N_Spec != 1) PLIV_SL_Err("Expecting one spec struct here!\nTrouble might befall you ahead.");
+  if (*N_Spec != 1) PLIV_S_Err("Expecting one spec struct here!\nTrouble might befall you ahead.");
   PLIV_FreeGenericArgParse(ps);
   return spec;
 }

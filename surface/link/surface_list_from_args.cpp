@@ -8,9 +8,11 @@
 
 #include "runtime/file_extensions.h"
 #include "surface/formats/surface_file_types.h"
+#include "surface/loading/predefined_surfaces.h"
 #include "surface/loading/surface_list_reader.h"
 #include "surface/loading/surface_list_selection.h"
 #include "surface/loading/surface_type_guess.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
 
@@ -21,7 +23,7 @@ const char kBuilder[] = "PLIV_IO_args_2_spec";
 bool put(char *slot, const std::string &v, int size, const char *what) {
   static const char FuncName[] = {"PLIV_IO_args_2_spec"};
   if (int(v.size()) > size - 1) {
-    PLIV_SL_Err("%s %s is longer than %d characters", what, v.c_str(), size - 1);
+    PLIV_S_Err("%s %s is longer than %d characters", what, v.c_str(), size - 1);
     return false;
   }
   std::snprintf(slot, size_t(size), "%s", v.c_str());
@@ -58,13 +60,13 @@ struct BlockView {
 bool add_block(PLIV_SurfSpecFile *S, const PLIV_GenericArgParse *ps, const BlockView &b) {
   static const char FuncName[] = {"PLIV_IO_args_2_spec"};
   if (S->N_Surfs + b.N > PLIV_SPEC_MAX_SURFS - 1) {
-    PLIV_SL_Err("Too many surfaces to work with.\n");
+    PLIV_S_Err("Too many surfaces to work with.\n");
     return false;
   }
   for (int j = 0; j < b.N; ++j) {
     const char *name = b.names[j] ? b.names[j] : "";
     const char *topo = b.topos[j];
-    if (ps->check_files && !PLIV_surface_name_is_built_in(name) &&
+    if (ps->check_files && PLIV_is_predefined_SO_name(name, nullptr, nullptr, nullptr, nullptr) == 0 &&
         (!PLIV_filexists(name) || (topo && topo[0] && !PLIV_filexists(topo)))) {
       if (topo && topo[0])
         std::fprintf(stderr, "Error %s:\nCould not locate surface %s %s\n", kBuilder, name, topo);
@@ -116,12 +118,12 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
   int n_spec_files = (ps->accept_spec || ps->accept_s) ? ps->N_spec_names : 0;
   auto *specs = static_cast<PLIV_SurfSpecFile *>(std::calloc(size_t(n_spec_files) + 1, sizeof(PLIV_SurfSpecFile)));
   if (specs == nullptr) {
-    PLIV_SL_Err("Failed to initialize spec\n");
+    PLIV_S_Err("Failed to initialize spec\n");
     return nullptr;
   }
   PLIV_SurfSpecFile *S = &specs[0];
   if (!PLIV_AllocSpecFields(S)) {
-    PLIV_SL_Err("Failed to initialize spec\n");
+    PLIV_S_Err("Failed to initialize spec\n");
     release_all(specs, 1);
     return nullptr;
   }
@@ -135,7 +137,7 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
 
   if (ps->accept_do && ps->N_do > 0) {
     if (S->N_ExtraDOs + ps->N_do > PLIV_SPEC_MAX_EXTRA_DOS - 1) {
-      PLIV_SL_Err("Too many DOs to work with.\n");
+      PLIV_S_Err("Too many DOs to work with.\n");
       release_all(specs, built);
       return nullptr;
     }
@@ -187,7 +189,7 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
     if (S->Group[0][0] == '\0') std::snprintf(S->Group[0], PLIV_SPEC_TEXT_SIZE, "ANY");
     count = 1;
   } else {
-    if (!PLIV_FreeSpecFields(S)) PLIV_SL_Err("Failed to free spec fields");
+    if (!PLIV_FreeSpecFields(S)) PLIV_S_Err("Failed to free spec fields");
     first = 1;  // no command-line record
   }
 
@@ -195,7 +197,7 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
     PLIV_SurfSpecFile *R = &specs[1 + i];
     ++built;
     if (!PLIV_AllocSpecFields(R)) {
-      PLIV_SL_Err("Failed to init spec fields");
+      PLIV_S_Err("Failed to init spec fields");
       release_all(specs, built);
       count = 0;
       return nullptr;
@@ -211,13 +213,13 @@ PLIV_SurfSpecFile *PLIV_IO_args_2_spec(const PLIV_GenericArgParse *ps, int *N_Sp
 
   if (ps->accept_s && ps->N_s_surfnames > 0 && n_spec_files > 0) {
     if (n_spec_files > 1) {
-      PLIV_SL_Err("Cannot deal with multiple -spec on \ncommand line combined with -surf_ selectors.");
+      PLIV_S_Err("Cannot deal with multiple -spec on \ncommand line combined with -surf_ selectors.");
       release_all(specs, built);
       count = 0;
       return nullptr;
     }
     if (PLIV_spec_select_surfs(&specs[1], ps->s_surfnames, PLIV_MAX_SURF_SELECTORS, 0) <= 0) {
-      PLIV_SL_Err("Failed to find surfaces in spec file");
+      PLIV_S_Err("Failed to find surfaces in spec file");
       release_all(specs, built);
       count = 0;
       return nullptr;

@@ -137,6 +137,14 @@ TEST(SurfaceIOArgs, TemplateSurfaceNames) {
     EXPECT_NE(std::string(p.ps->sv[0]).find("TT_N27_SurfVol.nii.gz"), std::string::npos);
     EXPECT_EQ(p.ps->N_sv, 0);
   }
+  {
+    // A template name after a file in one run is taken into the run.
+    const std::string first = dir.write("lh.asc", "x\n");
+    Parsed p({"-i_fs", first.c_str(), "TT_N27:rh:pial"});
+    EXPECT_EQ(p.consumed(), "111");
+    ASSERT_EQ(p.ps->N_i_surfnames, 2);
+    EXPECT_EQ(std::string(p.ps->i_surfnames[1]), dir.path() + "/pliv_TT_N27/rh.pial.asc");
+  }
   testing::internal::CaptureStderr();
   {
     Parsed p({"-i_pre", "TT_N27:rh:pial"});

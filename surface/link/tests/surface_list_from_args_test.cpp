@@ -137,4 +137,25 @@ TEST_F(FromArgs, SpecFilesAndSelectors) {
       << missing.err;
 }
 
+// A template surface name kept as written (the predefined row keeps it)
+// needs no file of that name.
+TEST_F(FromArgs, TemplateNamesNeedNoFile) {
+  ASSERT_EQ(ornu_test::run_program("/bin/mkdir", {"-p", f("pliv_TT_N27")}).status, 0);
+  d.write("pliv_TT_N27/rh.pial.asc", "x\n");
+  d.write("pliv_TT_N27/TT_N27_rh.spec",
+          "StateDef = pial\nNewSurface\nSurfaceType = FreeSurfer\nSurfaceName = rh.pial.asc\nSurfaceState = pial\n");
+  const char *old = getenv("ORNU_TTAPATH");
+  const std::string saved = old ? old : "";
+  setenv("ORNU_TTAPATH", d.path().c_str(), 1);
+  {
+    Built b({"-i_pre", "TT_N27:rh:pial"});
+    EXPECT_EQ(b.n, 1) << b.err;
+    EXPECT_EQ(b.err.find("Could not locate surface"), std::string::npos) << b.err;
+  }
+  if (old)
+    setenv("ORNU_TTAPATH", saved.c_str(), 1);
+  else
+    unsetenv("ORNU_TTAPATH");
+}
+
 }  // namespace
