@@ -16,6 +16,7 @@
 #include "surface/colour/resource_file_colours.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/link/link_streams.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
@@ -32,11 +33,6 @@ char *dup(const char *s) { return s ? strdup(s) : nullptr; }
   std::vfprintf(stderr, fmt, ap);
   va_end(ap);
   std::exit(1);
-}
-
-bool ends_with(const std::string &s, const char *e) {
-  const size_t n = std::strlen(e);
-  return s.size() > n && s.compare(s.size() - n, n, e) == 0;
 }
 
 void replace(char *&slot, const char *v) {
@@ -79,11 +75,10 @@ bool colour_maps(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
       return true;
     }
     if (!PLIV_filexists(v)) stop_plain("cmap file %s not found\n", v);
-    const std::string f(v);
-    if (ends_with(f, ".zarl.cmap") || ends_with(f, ".zarl.dset") || ends_with(f, ".zarl"))
+    const int form = PLIV_GuessFormatFromExtension(v, nullptr);
+    if (form == PLIV_ZARL || form == PLIV_ASCII_ZARL || form == PLIV_BINARY_ZARL)
       stop_plain("Not ready for this cmap format yet.\n");
-    if (!(ends_with(f, ".1D.cmap") || ends_with(f, ".1D.dset") || ends_with(f, ".1D")))
-      stop_plain("Cmap format not recognized.\nI won't try to guess.\nDo use the proper extension.\n");
+    if (form != PLIV_1D) stop_plain("Cmap format not recognized.\nI won't try to guess.\nDo use the proper extension.\n");
     PLIV_COLOR_MAP *cm = PLIV_Read_Color_Map_1D(v);
     if (!cm) stop_plain("Could not load colormap %s.\n", v);
     PLIV_PARSED_NAME *pn = PLIV_ParseFname_eng(v, nullptr, 0);

@@ -111,7 +111,11 @@ TEST(SurfaceIODisplayArgsDeathTest, OptionErrors) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ornu_test::TempDir dir;
   const std::string txt = dir.file("map.txt"), zarl = dir.file("map.zarl.cmap"), one = dir.file("map.1D.cmap");
-  for (const std::string &f : {txt, zarl, one}) ASSERT_TRUE(ornu_test::write_file(f, "1 0 0\n0 1 0\n"));
+  // The dataset-format guess decides: an object file is a markup form, a
+  // bare ".zarl" no form at all.
+  const std::string object = dir.file("map.zarl.do"), bare = dir.file("map.zarl");
+  for (const std::string &f : {txt, zarl, one, object, bare})
+    ASSERT_TRUE(ornu_test::write_file(f, "1 0 0\n0 1 0\n"));
   const std::string bad = dir.file("bad.1D.cmap");
   ASSERT_TRUE(ornu_test::write_file(bad, "red green blue\n"));
   const std::string empty = dir.file("empty.pal");
@@ -125,6 +129,8 @@ TEST(SurfaceIODisplayArgsDeathTest, OptionErrors) {
       {{"-cmapfile", dir.file("none.1D.cmap")}, "-cmap;", "cmap file .*none.1D.cmap not found\n"},
       {{"-cmapfile", zarl}, "-cmap;", "^Not ready for this cmap format yet.\n"},
       {{"-cmapfile", txt}, "-cmap;", "^Cmap format not recognized.\nI won't try to guess.\n"},
+      {{"-cmapfile", object}, "-cmap;", "^Not ready for this cmap format yet.\n"},
+      {{"-cmapfile", bare}, "-cmap;", "^Cmap format not recognized.\nI won't try to guess.\n"},
       {{"-cmapfile", bad}, "-cmap;", "Could not load colormap .*bad.1D.cmap.\n"},
       {{"-cmapdb", empty}, "-cmap;", "Failed to read .*empty.pal color database file.\n"},
       {{"-send_kth"}, "-talk;", "need argument after -send_kth \n"},
