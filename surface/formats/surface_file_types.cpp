@@ -111,7 +111,6 @@ constexpr PLIV_SurfaceFileType kTypes[] = {
      .added_ending = ".iv",
      .read = PLIV_read_inventor_surface,
      .write = PLIV_write_inventor_surface,
-     .wrapper_refusal = "load OpenInventor surfaces through the loading engine",
      .typed_format = PLIV_ASCII,
      .spec_rank = 13,
      .spec_format = PLIV_ASCII,

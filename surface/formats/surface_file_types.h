@@ -134,12 +134,10 @@ struct PLIV_SurfaceFileType {
   // The load wrapper (surface/loading/surface_load.h): the format it reads
   // the type in (PLIV_FORMAT_NOT_SPECIFIED leaves it to the reader;
   // PLIV_FORMAT_BY_NAME: ASCII for names ending in ".asc", else BINARY_BE);
-  // its progress line before the reading ("Reading" or "Creating"; null:
-  // the wrapper does not read the type); and why it does not (null: no
-  // reason given).
+  // and its progress line before the reading ("Reading" or "Creating";
+  // null: the wrapper does not read the type).
   int wrapper_format{};
   const char *wrapper_progress{};
-  const char *wrapper_refusal{};
   // The format that goes with the type named with -tn and -tsn.
   int typed_format{};
   // A surface list file entry: the rows are tried by spec_rank, lowest

@@ -12,24 +12,12 @@
 #include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_loading_engine.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/trace_stack.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/visual_transforms.h"
-
-namespace {
-
-// A surface through the loading engine, with the local domain parent the
-// wrapper's surfaces have always carried (the surface itself).
-PLIV_SurfaceObject *load_with_engine(const void *fname, int type, int format, const char *sv_name, int debug) {
-  PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(fname, type, format, sv_name, debug);
-  if (SO && !SO->LocalDomainParent) SO->LocalDomainParent = PLIV_copy_string("SAME");
-  if (SO && !SO->LocalDomainParentID) SO->LocalDomainParentID = PLIV_copy_string(SO->idcode_str);
-  return SO;
-}
-
-}  // namespace
 
 PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const char *if_name2, const char *vp_name,
                                                      int SO_FT, int SO_FF, const char *sv_name, int debug) {
@@ -56,23 +44,20 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
     // Only SureFit surfaces take a volume-parameter file.
     PLIV_SurfFileNames *names = PLIV_New_SurfFileNames(if_name, if_name2, t->takes_param_file ? vp_name : nullptr);
     if (!names) return nullptr;
-    PLIV_SurfaceObject *SO = load_with_engine(names, SO_FT, t->wrapper_format, sv_name, 1);
+    PLIV_SurfaceObject *SO = PLIV_Load_Surface_Object_eng(names, SO_FT, t->wrapper_format, sv_name, 1);
     free(names);
     return SO;
   }
   // Every type but binary FreeSurfer is loaded at debug level 1, whatever
   // the wrapper's own level, which only governs its progress line.
   if (loads && t->wrapper_format == PLIV_FORMAT_BY_NAME) {
-    if (PLIV_isExtension(if_name, ".asc")) return load_with_engine(if_name, t->reads_as, PLIV_ASCII, sv_name, 1);
-    return load_with_engine(if_name, t->reads_as, PLIV_BINARY_BE, sv_name, 0);
+    if (PLIV_isExtension(if_name, ".asc")) return PLIV_Load_Surface_Object_eng(if_name, t->reads_as, PLIV_ASCII, sv_name, 1);
+    return PLIV_Load_Surface_Object_eng(if_name, t->reads_as, PLIV_BINARY_BE, sv_name, 0);
   }
-  if (loads) return load_with_engine(if_name, SO_FT, t->wrapper_format, sv_name, 1);
-  if (t && t->wrapper_refusal)
-    PLIV_SL_Err("Bad format %d.\nCannot read %s: %s.", SO_FT, if_name, t->wrapper_refusal);
-  else
-    PLIV_SL_Err("Bad format %d.\nCannot read %s.", SO_FT, if_name);
+  if (loads) return PLIV_Load_Surface_Object_eng(if_name, SO_FT, t->wrapper_format, sv_name, 1);
+  PLIV_S_Err("Bad format %d.\n", SO_FT);
   // A type this loader cannot read fails the load instead of ending the program: the caller decides.
-  PLIV_SL_Note("Trace at Bad format");
+  PLIV_S_Note("Trace at Bad format");
   PLIV_print_trace_stack();
   return nullptr;
 }

@@ -19,8 +19,7 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char 
   // by the file it resolves to.
   char *resolved = nullptr;
   const int code = PLIV_is_predefined_SO_name(Name, nullptr, psname, pvname, &resolved);
-  // (a bare "ld" or "rd" names no depth and is no sphere name here)
-  if ((code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO) && std::strlen(Name) > 2) {
+  if (code == PLIV_PREDEF_LINEAR_ICO || code == PLIV_PREDEF_BINARY_ICO) {
     free(resolved);
     return PLIV_PREDEFINED;
   }

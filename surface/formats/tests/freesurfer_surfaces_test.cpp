@@ -103,6 +103,9 @@ TEST(FreeSurferSurfaces, BinaryFromNibabelLoadsExactly) {
     EXPECT_EQ(SO->FileFormat, PLIV_BINARY_BE);
     EXPECT_STREQ(SO->Name.FileName, "lh.white");
     EXPECT_NE(SO->NodeNormList, nullptr);
+    // The wrapper hands the engine's surface over as it is.
+    EXPECT_EQ(SO->LocalDomainParent, nullptr);
+    EXPECT_EQ(SO->LocalDomainParentID, nullptr);
   }
   PLIV_Free_Surface_Object(SO);
 }
@@ -416,10 +419,11 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
     EXPECT_EQ(PLIV_Load_Surface_Object_Wrapper("b.surf", c.second, nullptr, c.type, 0, nullptr, 0), nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(c.message), std::string::npos) << c.type << ": " << err;
-    EXPECT_NE(err.find("b.surf"), std::string::npos) << c.type;
-    // A type the wrapper has no loader for is followed by the routine stack.
-    EXPECT_EQ(err.find("Trace at Bad format") != std::string::npos, std::string(c.message).rfind("Bad format", 0) == 0)
-        << err;
+    // A type the wrapper has no loader for: "Bad format %d." alone, then
+    // the routine stack; the other failures name the file.
+    const bool bad_format = std::string(c.message).rfind("Bad format", 0) == 0;
+    EXPECT_EQ(err.find("Trace at Bad format") != std::string::npos, bad_format) << err;
+    EXPECT_EQ(err.find("b.surf") != std::string::npos, !bad_format) << c.type << ": " << err;
   }
 }
 

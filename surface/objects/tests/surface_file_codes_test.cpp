@@ -60,7 +60,7 @@ TEST(SurfaceFileCodes, GuessFromFileName) {
                {"a.go", 10},
                {"ld60", 13},
                {"rd4", 13},
-               {"ld", 0},
+               {"ld", 13},
                {"", 0},
                {".asc", 1},
                {"lh.white", 0},
