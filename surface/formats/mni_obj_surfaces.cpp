@@ -176,23 +176,12 @@ bool PLIV_MNI_OBJ_Write(const char *f_name, PLIV_SurfaceObject *SO, void *unused
     PLIV_SL_Err("NodeDim and FaceSetDim must be 3\n");
     return false;
   }
-  if (f_name == nullptr) {
-    std::fprintf(stderr, "Error %s: NULL filename\n", FuncName);
-    return false;
-  }
-  std::string name(f_name);
-  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".obj") == 0) name.resize(name.size() - 4);
-  name += ".obj";
-  if (!THD_overwrite_allowed() && PLIV_output_name_taken(name.c_str())) {
-    std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, name.c_str());
-    return false;
-  }
   if (SO->NodeNormList == nullptr) {
     // The normals code stops the program on a bad index: refuse first.
     for (long k = 0; k < 3L * SO->N_FaceSet; ++k)
       if (SO->FaceSetList[k] < 0 || SO->FaceSetList[k] >= SO->N_Node) {
         PLIV_SL_Err("Triangle %ld names node %d, outside the surface's %d nodes; %s not written", k / 3,
-                    SO->FaceSetList[k], SO->N_Node, name.c_str());
+                    SO->FaceSetList[k], SO->N_Node, f_name ? f_name : "(null)");
         return false;
       }
     std::free(SO->FaceNormList);
@@ -201,6 +190,17 @@ bool PLIV_MNI_OBJ_Write(const char *f_name, PLIV_SurfaceObject *SO, void *unused
     PLIV_SurfNormResult r = PLIV_SurfNorm(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet);
     SO->NodeNormList = SO->glar_NodeNormList = r.NodeNormList;
     SO->FaceNormList = SO->glar_FaceNormList = r.FaceNormList;
+  }
+  if (f_name == nullptr) {
+    std::fprintf(stderr, "Error %s: NULL filename\n", FuncName);
+    return false;
+  }
+  char *stem = PLIV_Extension(f_name, ".obj", 1);
+  std::string name = std::string(stem ? stem : f_name) + ".obj";
+  std::free(stem);
+  if (!THD_overwrite_allowed() && PLIV_output_name_taken(name.c_str())) {
+    std::fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, name.c_str());
+    return false;
   }
   std::string out;
   char buf[128];

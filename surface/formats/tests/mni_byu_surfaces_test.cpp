@@ -127,6 +127,15 @@ TEST(MniObjSurfaces, WrittenLayoutAndName) {
   for (int i = 0; i < 33; ++i) EXPECT_NEAR(r.SO->NodeNormList[i], SO->NodeNormList[i], 1e-6) << i;
   for (int i = 0; i < 27; ++i) EXPECT_EQ(r.SO->FaceSetList[i], SO->FaceSetList[i]) << i;
   PLIV_Free_Surface_Object(SO);
+
+  // The normals are made before the name is looked at: a refused name
+  // leaves them in the surface.
+  SO = strip(9);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_MNI_OBJ_Write(nullptr, SO, nullptr, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("NULL filename"), std::string::npos);
+  EXPECT_NE(SO->NodeNormList, nullptr);
+  PLIV_Free_Surface_Object(SO);
 }
 
 TEST(ByuSurfaces, IndexBasesAndPolygons) {
