@@ -13,8 +13,10 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "runtime/temporary_output_file.h"
+#include "runtime/text_tools.h"
 #include "surface/formats/surefit_text.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_metrics.h"
@@ -130,8 +132,8 @@ bool set_neighbour_count(const char *FuncName, const char *f_name, PLIV_SureFitS
   }
   SF->FN.N_Neighb[i] = k;
   if (k > PLIV_SUREFIT_NEIGHB_SLOTS - 1) {
-    std::fprintf(stderr, "Error %s: Node %d has more neighbors (%d) than the maximum allowed (%d)\n", FuncName, node, k,
-                 PLIV_SUREFIT_NEIGHB_SLOTS - 1);
+    std::fprintf(stderr, "Error %s: %s: Node %d has more neighbors (%d) than the maximum allowed (%d)\n", FuncName,
+                 f_name, node, k, PLIV_SUREFIT_NEIGHB_SLOTS - 1);
     SF->FN.N_Neighb[i] = 0;
     return false;
   }
@@ -157,7 +159,7 @@ bool settle_triangles(const char *FuncName, const char *f_name, PLIV_SureFitSurf
     int *t = SF->FaceSetList + 3 * static_cast<size_t>(i);
     if (SF->allzerocoord[t[0]] || SF->allzerocoord[t[1]] || SF->allzerocoord[t[2]]) {
       if (removed == 0) {
-        PLIV_SL_Note(
+        PLIV_S_Note(
             "Triangle %d in %s has a node with all zero coords.\nTriangle removed from list.\n"
             "Similar messages will be muted.\n",
             i, f_name);
@@ -172,7 +174,7 @@ bool settle_triangles(const char *FuncName, const char *f_name, PLIV_SureFitSurf
       ++i;
     }
   }
-  if (removed) PLIV_SL_Note("A total of %d triangles in %s with all zero coords were removed.\n", removed, f_name);
+  if (removed) PLIV_S_Note("A total of %d triangles in %s with all zero coords were removed.\n", removed, f_name);
   return true;
 }
 
@@ -191,9 +193,7 @@ bool PLIV_SureFit_Read_Coord_body(const char *FuncName, const char *f_name, PLIV
 
 bool PLIV_SureFit_Read_Coord(const char *f_name, PLIV_SureFitSurface *SF) {
   static const char FuncName[] = {"PLIV_SureFit_Read_Coord"};
-  if (PLIV_SureFit_Read_Coord_body(FuncName, f_name, SF)) return true;
-  if (f_name) std::fprintf(stderr, "Error %s: %s could not be read as a SureFit coordinate file.\n", FuncName, f_name);
-  return false;
+  return PLIV_SureFit_Read_Coord_body(FuncName, f_name, SF);
 }
 
 namespace {
@@ -229,7 +229,7 @@ bool PLIV_SureFit_Read_Coord_body(const char *FuncName, const char *f_name, PLIV
     return false;
   }
   if (n <= 3) {
-    PLIV_SL_Err("Too few nodes!");
+    PLIV_S_Err("%s: Too few nodes!", f_name);
     return false;
   }
   // Records are read into growing arrays first, so a false count cannot
@@ -257,9 +257,10 @@ bool PLIV_SureFit_Read_Coord_body(const char *FuncName, const char *f_name, PLIV
   if (nread < n) {
     const float *a = nread ? xyz.data() : nullptr;
     const float *b = nread ? xyz.data() + 3 * (nread - 1) : nullptr;
-    std::fprintf(stderr, "Error %s: Expecting %d Nodes, read %d.\nFirst triplet: %f %f %f\nLast triplet: %f %f %f\n",
-                 FuncName, n, nread, a ? a[0] : 0.0, a ? a[1] : 0.0, a ? a[2] : 0.0, b ? b[0] : 0.0, b ? b[1] : 0.0,
-                 b ? b[2] : 0.0);
+    std::fprintf(stderr,
+                 "Error %s: %s: Expecting %d Nodes, read %d.\nFirst triplet: %f %f %f\nLast triplet: %f %f %f\n",
+                 FuncName, f_name, n, nread, a ? a[0] : 0.0, a ? a[1] : 0.0, a ? a[2] : 0.0, b ? b[0] : 0.0,
+                 b ? b[1] : 0.0, b ? b[2] : 0.0);
     return false;
   }
   std::free(SF->NodeList);
@@ -291,9 +292,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
 
 bool PLIV_SureFit_Read_Topo(const char *f_name, PLIV_SureFitSurface *SF) {
   static const char FuncName[] = {"PLIV_SureFit_Read_Topo"};
-  if (PLIV_SureFit_Read_Topo_body(FuncName, f_name, SF)) return true;
-  if (f_name) std::fprintf(stderr, "Error %s: %s could not be read as a SureFit topology file.\n", FuncName, f_name);
-  return false;
+  return PLIV_SureFit_Read_Topo_body(FuncName, f_name, SF);
 }
 
 namespace {
@@ -302,7 +301,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
   if (!exists_message(f_name)) return false;
   std::string text;
   if (!PLIV_SF_read_file(f_name, text) || text.empty()) {
-    PLIV_SL_Err("Failed to read file.");
+    PLIV_SL_Err("%s: Failed to read file.", f_name);
     return false;
   }
   put_text(SF->name_topo, f_name);
@@ -355,7 +354,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
     for (int i = 0; i < n; ++i) {
       for (int c = 0; c < 6; ++c) {
         if (!parse_number(text, pos, d) || !as_count(d, SF->Specs_mat[i][c])) {
-          std::fprintf(stderr, "Error %s: Failed reading Specs_mat at number %d\n", FuncName, i);
+          std::fprintf(stderr, "Error %s: %s: Failed reading Specs_mat at number %d\n", FuncName, f_name, i);
           return false;
         }
       }
@@ -364,7 +363,8 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
       for (int j = 0; j < k; ++j) {
         (void)parse_number(text, pos, d);  // the neighbour's position, not kept
         if (!parse_number(text, pos, d) || !as_count(d, SF->FN.FirstNeighb[i][j])) {
-          std::fprintf(stderr, "Error %s: Failed to read neighbor index! cnt = %d, i = %d\n", FuncName, i, j);
+          std::fprintf(stderr, "Error %s: %s: Failed to read neighbor index! cnt = %d, i = %d\n", FuncName, f_name, i,
+                       j);
           return false;
         }
       }
@@ -374,7 +374,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
     const size_t to = he + kTagReach < text.size() ? he + kTagReach : text.size();
     const size_t t = PLIV_SF_find_key(text, he, to, "tag-version", false);
     if (t == std::string::npos) {
-      PLIV_SL_Err("Don't know how to interpret file!");
+      PLIV_S_Err("%s: Don't know how to interpret file!", f_name);
       return false;
     }
     pos = t + std::strlen("tag-version");
@@ -382,7 +382,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
       SF->tag_version = static_cast<float>(d);
       int tv = 0;
       if (!as_count(d, tv) || tv != 1)
-        PLIV_SL_Warn("tag-version not equal to 1.\nPLIV may not know how to read this file.\n");
+        PLIV_S_Warn("tag-version not equal to 1.\nPLIV may not know how to read this file.\n");
     } else {
       SF->tag_version = 0.0f;
       while (pos < text.size() && text[pos] != '\n' && text[pos] != '\f' && text[pos] != '\r' && text[pos] != '\0')
@@ -390,7 +390,7 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
     }
     int nf = 0;
     if (!parse_number(text, pos, d) || !as_count(d, nf)) {
-      PLIV_SL_Err("No FaceSets number!");
+      PLIV_S_Err("%s: No FaceSets number!", f_name);
       return false;
     }
     SF->N_FaceSet = nf;
@@ -399,36 +399,33 @@ bool PLIV_SureFit_Read_Topo_body(const char *FuncName, const char *f_name, PLIV_
   if (SF->N_FaceSet < 0) {
     int nf = 0;
     if (!parse_number(text, pos, d) || !as_count(d, nf)) {
-      PLIV_SL_Err("No FaceSets number!");
+      PLIV_S_Err("%s: No FaceSets number!", f_name);
       return false;
     }
     SF->N_FaceSet = nf;
   }
   if (SF->N_FaceSet <= 2) {
-    std::fprintf(stderr, "Error %s: Too few (%d) triangles.\n", FuncName, SF->N_FaceSet);
+    std::fprintf(stderr, "Error %s: %s: Too few (%d) triangles.\n", FuncName, f_name, SF->N_FaceSet);
     return false;
   }
+  // A count the rest of the text cannot hold (a number and a blank at the
+  // least each) is refused before it reaches an allocation.
   const long long want = 3LL * SF->N_FaceSet;
-  std::vector<int> tri;
-  {
-    PLIV_SF_Words words(std::string_view(text).substr(pos));
-    std::string_view w;
-    int v = 0;
-    while (static_cast<long long>(tri.size()) < want && words.next(w) && PLIV_SF_to_int(w, v)) tri.push_back(v);
+  if (want > INT_MAX || static_cast<unsigned long long>(want) > (text.size() - pos) / 2 + 1) {
+    std::fprintf(stderr, "Error %s: %s claims %d triangles, more than the file holds.\n", FuncName, f_name,
+                 SF->N_FaceSet);
+    return false;
   }
   std::free(SF->FaceSetList);
-  SF->FaceSetList = nullptr;
-  if (static_cast<long long>(tri.size()) < want) {
-    std::fprintf(stderr, "Error %s: Failed to read all FaceSets. Expected %lld vals, read %zu.\nOr NULL output.\n",
-                 FuncName, want, tri.size());
+  int nread = 0;
+  SF->FaceSetList = static_cast<int *>(PLIV_strtol_vec(text.c_str() + pos, static_cast<int>(want), &nread, 2, nullptr));
+  if (!SF->FaceSetList || nread < want) {
+    std::fprintf(stderr, "Error %s: %s: Failed to read all FaceSets. Expected %lld vals, read %d.\nOr NULL output.\n",
+                 FuncName, f_name, want, nread);
+    std::free(SF->FaceSetList);
+    SF->FaceSetList = nullptr;
     return false;
   }
-  SF->FaceSetList = static_cast<int *>(std::malloc(tri.size() * sizeof(int)));
-  if (!SF->FaceSetList) {
-    std::fprintf(stderr, "Error %s: Could not allocate space for SF->FaceSetList.\n", FuncName);
-    return false;
-  }
-  std::memcpy(SF->FaceSetList, tri.data(), tri.size() * sizeof(int));
   return settle_triangles(FuncName, f_name, SF);
 }
 }  // namespace
@@ -439,9 +436,7 @@ bool PLIV_SureFit_Read_Topo_old_body(const char *FuncName, const char *f_name, P
 
 bool PLIV_SureFit_Read_Topo_old(const char *f_name, PLIV_SureFitSurface *SF) {
   static const char FuncName[] = {"PLIV_SureFit_Read_Topo_old"};
-  if (PLIV_SureFit_Read_Topo_old_body(FuncName, f_name, SF)) return true;
-  if (f_name) std::fprintf(stderr, "Error %s: %s could not be read as a SureFit topology file.\n", FuncName, f_name);
-  return false;
+  return PLIV_SureFit_Read_Topo_old_body(FuncName, f_name, SF);
 }
 
 namespace {
@@ -493,7 +488,7 @@ bool PLIV_SureFit_Read_Topo_old_body(const char *FuncName, const char *f_name, P
       if (j < k) break;
     }
     if (i < n) {
-      std::fprintf(stderr, "Error %s: Expecting %d NodeSpecs, read %d.\n", FuncName, n, i);
+      std::fprintf(stderr, "Error %s: %s: Expecting %d NodeSpecs, read %d.\n", FuncName, f_name, n, i);
       return false;
     }
     if (!words.next(w)) w = {};
@@ -506,14 +501,14 @@ bool PLIV_SureFit_Read_Topo_old_body(const char *FuncName, const char *f_name, P
   SF->N_FaceSet = nf;
   std::printf("Expecting to read %d facesets.\n", nf);
   if (nf <= 2) {
-    std::fprintf(stderr, "Error %s: Too few (%d) triangles.\n", FuncName, nf);
+    std::fprintf(stderr, "Error %s: %s: Too few (%d) triangles.\n", FuncName, f_name, nf);
     return false;
   }
   std::vector<int> tri;
   int v = 0;
   while (static_cast<long long>(tri.size()) < 3LL * nf && next_int(v)) tri.push_back(v);
   if (static_cast<long long>(tri.size()) < 3LL * nf) {
-    std::fprintf(stderr, "Error %s: Expecting %d FaceSets, read %zu.\n", FuncName, nf, tri.size() / 3);
+    std::fprintf(stderr, "Error %s: %s: Expecting %d FaceSets, read %zu.\n", FuncName, f_name, nf, tri.size() / 3);
     return false;
   }
   std::free(SF->FaceSetList);
@@ -533,9 +528,7 @@ bool PLIV_Read_SureFit_Param_body(const char *FuncName, const char *f_name, PLIV
 
 bool PLIV_Read_SureFit_Param(const char *f_name, PLIV_SureFitSurface *SF) {
   static const char FuncName[] = {"PLIV_Read_SureFit_Param"};
-  if (PLIV_Read_SureFit_Param_body(FuncName, f_name, SF)) return true;
-  if (f_name) std::fprintf(stderr, "Error %s: %s could not be read as a SureFit parameter file.\n", FuncName, f_name);
-  return false;
+  return PLIV_Read_SureFit_Param_body(FuncName, f_name, SF);
 }
 
 namespace {
@@ -592,7 +585,8 @@ bool PLIV_Read_SureFit_Param_body(const char *FuncName, const char *f_name, PLIV
   }
   for (int a = 0; a < 3; ++a) {
     if (SF->AC[a] < 0.0f || SF->AC_WholeVolume[a] < 0.0f) {
-      std::fprintf(stderr, "Error %s: Negative values in AC or AC_WholeVolume. Check your params file.\n", FuncName);
+      std::fprintf(stderr, "Error %s: %s: Negative values in AC or AC_WholeVolume. Check your params file.\n", FuncName,
+                   f_name);
       return false;
     }
   }

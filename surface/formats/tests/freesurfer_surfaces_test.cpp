@@ -409,7 +409,7 @@ TEST(FreeSurferSurfaces, WrapperRefusesWhatItCannotRead) {
                {PLIV_GENERIC_INVENTOR, nullptr, "Bad format 4."},
                {PLIV_BYU, nullptr, "Failed to read file."},
                {PLIV_SUREFIT, nullptr, "needs a second"},
-               {PLIV_SUREFIT, "b.topo", "could not be read as a SureFit"},
+               {PLIV_SUREFIT, "b.topo", "File b.surf does not exist or cannot be read."},
                {PLIV_VEC, "", "needs a second"},
                {0, nullptr, "Bad format 0."},
                {7, nullptr, "Bad format 7."},
