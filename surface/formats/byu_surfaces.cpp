@@ -11,6 +11,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/text_file_writes.h"
@@ -42,7 +43,7 @@ bool next_int(const char *&p, int &k) {
 int *PLIV_BYU_PolyFaceToTriFace(const int *face, int *N) {
   static const char FuncName[] = {"PLIV_BYU_PolyFaceToTriFace"};
   if (N == nullptr || *N < 0 || (face == nullptr && *N > 0)) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return nullptr;
   }
   std::vector<int> tri;
@@ -71,7 +72,7 @@ int *PLIV_BYU_PolyFaceToTriFace(const int *face, int *N) {
 bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_BYU_Read"};
   if (f_name == nullptr || SO == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return false;
   }
   char *text = nullptr;
@@ -87,44 +88,44 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   const char *p = text;
   int part = 0, nn = 0, npoly = 0, dummy = 0;
   if (!next_int(p, part)) {
-    PLIV_SL_Err("Failed to read PART_NUM of %s", f_name);
+    PLIV_S_Err("Failed to read PART_NUM of %s", f_name);
     return false;
   }
-  if (part != 1) PLIV_SL_Warn("Not ready to deal with PART_NUM > 1. Have %d\n(file %s)", part, f_name);
+  if (part != 1) PLIV_S_Warn("Not ready to deal with PART_NUM > 1. Have %d\n(file %s)", part, f_name);
   if (!next_int(p, nn)) {
-    PLIV_SL_Err("Failed to read VERTEX_NUM of %s", f_name);
+    PLIV_S_Err("Failed to read VERTEX_NUM of %s", f_name);
     return false;
   }
   if (!next_int(p, npoly)) {
-    PLIV_SL_Err("Failed to read POLY_NUM of %s", f_name);
+    PLIV_S_Err("Failed to read POLY_NUM of %s", f_name);
     return false;
   }
   static const char *const kRest[] = {"EDGE_NUM", "POLY1", "POLY2"};
   for (const char *what : kRest)
     if (!next_int(p, dummy)) {
-      PLIV_SL_Err("Failed to read %s of %s", what, f_name);
+      PLIV_S_Err("Failed to read %s of %s", what, f_name);
       return false;
     }
   if (nn <= 0) {
-    PLIV_SL_Err("Bad VERTEX_NUM of %d in %s", nn, f_name);
+    PLIV_S_Err("Bad VERTEX_NUM of %d in %s", nn, f_name);
     return false;
   }
   const size_t n3 = size_t(nn) * 3;
   if (n3 / 3 > std::strlen(p)) {  // every coordinate takes at least two characters
-    PLIV_SL_Err("VERTEX_NUM of %d is more than %s can hold", nn, f_name);
+    PLIV_S_Err("VERTEX_NUM of %d is more than %s can hold", nn, f_name);
     return false;
   }
   SO->N_Node = nn;
   SO->NodeDim = 3;
   SO->NodeList = static_cast<float *>(std::malloc(sizeof(float) * n3));
   if (SO->NodeList == nullptr) {
-    PLIV_SL_Err("Failed to allocate for NodeList");
+    PLIV_S_Err("Failed to allocate for NodeList");
     return false;
   }
   for (size_t i = 0; i < n3; ++i) {
     double v = 0;
     if (!next_number(p, v)) {
-      PLIV_SL_Err("Failed to read coordinate %zu of %s", i, f_name);
+      PLIV_S_Err("Failed to read coordinate %zu of %s", i, f_name);
       std::free(SO->NodeList);
       SO->NodeList = nullptr;
       return false;
@@ -133,14 +134,13 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   std::vector<int> poly;
   poly.reserve(10000);
-  int M = -1, m = 1000, n_poly_read = 0;
+  int M = -1, m = 1000;
   int k = 0;
   while (next_int(p, k)) {
     poly.push_back(k);
     const int a = std::abs(k);
     if (a > M) M = a;
     if (a < m) m = a;
-    if (k < 0) ++n_poly_read;
   }
   auto fail_clear = [&] {
     std::free(SO->NodeList);
@@ -152,27 +152,21 @@ bool PLIV_BYU_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   };
   // A list whose last polygon has no end mark is cut short: refused rather than closed at its last index.
   if (!poly.empty() && poly.back() >= 0) {
-    PLIV_SL_Err("The polygon list of %s does not end with a negative (end of polygon) index", f_name);
+    PLIV_S_Err("The polygon list of %s does not end with a negative (end of polygon) index", f_name);
     return fail_clear();
   }
-  if (n_poly_read != npoly)
-    PLIV_SL_Warn("POLY_NUM of %s is %d, the file holds %d polygons", f_name, npoly, n_poly_read);
   SO->FaceSetDim = 3;
   int N = int(poly.size());
   SO->FaceSetList = PLIV_BYU_PolyFaceToTriFace(poly.data(), &N);
   if (SO->FaceSetList == nullptr) return fail_clear();
   SO->N_FaceSet = N;
   if (m > 0 && M == nn) {
-    PLIV_SL_Note("FaceSetList is 1 based, changing to 0\n");
+    PLIV_S_Note("FaceSetList is 1 based, changing to 0\n");
     for (size_t i = 0; i < size_t(N) * 3; ++i) --SO->FaceSetList[i];
     M -= 1;
-  } else if (m >= 1 && M >= 0 && M < nn) {
-    PLIV_SL_Warn(
-        "No node index of %s is 0 and the largest is %d, below VERTEX_NUM %d:\nthe indices are taken as 0-based",
-        f_name, M, nn);
   }
   if (M >= nn) {
-    PLIV_SL_Err("Node indices not strictly between [0, %d]\nhave [%d, %d]\n(file %s)", nn - 1, m, M, f_name);
+    PLIV_S_Err("Node indices not strictly between [0, %d]\nhave [%d, %d]\n(file %s)", nn - 1, m, M, f_name);
     return fail_clear();
   }
   SO->FileType = PLIV_BYU;
@@ -200,11 +194,11 @@ bool PLIV_BYU_Write(const char *f_name, const PLIV_SurfaceObject *SO, int base1)
     return false;
   }
   if (!base1) {
-    PLIV_SL_Warn("Not sure what to do when base1 is off.\n");
+    PLIV_S_Warn("Not sure what to do when base1 is off.\n");
     // Minus zero is zero: such a triangle would lose its end mark and corrupt the file, so nothing is written.
     for (int t = 0; t < SO->N_FaceSet; ++t)
       if (SO->FaceSetList[3 * t + 2] == 0) {
-        PLIV_SL_Err(
+        PLIV_S_Err(
             "Triangle %d of the surface ends in node 0, whose end mark cannot be written with 0-based "
             "indices; %s not written",
             t, f_name);

@@ -15,6 +15,7 @@
 #include "surface/mesh/edge_list.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -171,12 +172,23 @@ TEST(ByuSurfaces, IndexBasesAndPolygons) {
   for (const auto &c : bad) {
     SCOPED_TRACE(c.what);
     const std::string f = dir.file("bad.byu");
+    LoggedMessages logged;  // these are printed only
     Read r = read_with(PLIV_BYU_Read, f, c.text);
+    EXPECT_TRUE(logged.texts().empty());
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.SO->NodeList, nullptr);
     EXPECT_EQ(r.SO->FaceSetList, nullptr);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(f), std::string::npos) << r.err;
+  }
+  {  // only a file that cannot be read enters the message log
+    LoggedMessages logged;
+    PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_BYU_Read(dir.file("absent.byu").c_str(), SO));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.texts(), (std::vector<std::string>{"Failed to read file.\n" + dir.file("absent.byu")}));
+    PLIV_Free_Surface_Object(SO);
   }
   // Polygons shorter than a triangle give none and never read past the list.
   const int list[] = {5, -6, 1, 2, 3, -4, 7};
