@@ -159,7 +159,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
       }
     } else if (ply_equal_strings(name, "face")) {
       if (count == 0) {
-        PLIV_SL_Err("PLIV_Ply_Read: invalid dimensions\n(file %s: no faces)", file);
+        PLIV_SL_Err("PLIV_Ply_Read: invalid dimensions\n(file %s)", file);
         return fail();
       }
       if (ply_get_property(ply, name, &kFaceProp) != 0) {
@@ -191,7 +191,7 @@ bool PLIV_Ply_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     SO->FaceSetDim = faces[0].nverts;
     SO->N_FaceSet = static_cast<int>(faces.size());
     if (SO->FaceSetDim == 0) {
-      PLIV_SL_Err("PLIV_Ply_Read: invalid dimensions\n(file %s: the first face has no vertices)", file);
+      PLIV_SL_Err("PLIV_Ply_Read: invalid dimensions\n(file %s)", file);
       return fail();
     }
     std::free(SO->FaceSetList);
