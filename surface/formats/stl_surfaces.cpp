@@ -15,7 +15,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
-#include "surface/formats/mesh_file_reads.h"
+#include "runtime/whole_file_read.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
@@ -225,19 +225,25 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     PLIV_SL_Err("NULL input");
     return false;
   }
-  std::string text;
-  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return false;
+  std::string text, why;
+  if (!ORNU_read_whole_file(f_name, text, why)) {
+    std::fprintf(stderr, "Error %s: Failed to find/read %s.\n(it %s)\n", FuncName, f_name, why.c_str());
+    return false;
+  }
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());
-  // The binary layout is recognised by its exact size, so that a binary
-  // header that happens to hold "solid" is not taken for text.
-  bool binary = false;
+  // A file of the exact binary size is binary even when its header holds
+  // "solid"; without "solid" a file is binary when its records are all
+  // there (bytes after them are not read).
   uint32_t count = 0;
+  size_t binary_size = 0;
   if (text.size() >= kHeaderBytes + 4) {
     count = little_endian_word(b + kHeaderBytes);
-    binary = text.size() == kHeaderBytes + 4 + kRecordBytes * static_cast<size_t>(count);
+    binary_size = kHeaderBytes + 4 + kRecordBytes * static_cast<size_t>(count);
   }
   const std::string_view head(text.data(), std::min(text.size(), kHeaderBytes));
   const size_t solid_at = head.find("solid");
+  const bool binary = binary_size > 0 &&
+                      (text.size() == binary_size || (solid_at == std::string_view::npos && text.size() > binary_size));
   if (!binary && solid_at == std::string_view::npos) {
     if (text.size() < kHeaderBytes + 4) {
       PLIV_SL_Err("File %s: %zu bytes, too short for a binary STL file and without \"solid\".", f_name, text.size());
@@ -319,9 +325,8 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   if (!SO->FaceNormList) {
     std::free(SO->NodeNormList);
-    const int was = PLIV_SurfNorm_set_warned(1);
+    PLIV_SurfNorm_set_warned(1);
     const PLIV_SurfNormResult r = PLIV_SurfNorm(SO->NodeList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet);
-    PLIV_SurfNorm_set_warned(was);
     SO->NodeNormList = SO->glar_NodeNormList = r.NodeNormList;
     SO->FaceNormList = SO->glar_FaceNormList = r.FaceNormList;
   }

@@ -14,7 +14,9 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/objects/surface_file_codes.h"
+#include "surface/objects/surface_normals.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -60,6 +62,32 @@ TEST(StlSurfaces, BinaryFromStructReadsWithSharedCornersMerged) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(cut), std::string::npos) << err;
   PLIV_Free_Surface_Object(SO);
+
+  // A header without "solid" makes the file binary: bytes after the
+  // records it counts are not read.
+  const std::string longer = dir.file("longer.stl");
+  ASSERT_TRUE(
+      ornu_test::run_python("import sys\nd = open(sys.argv[1], 'rb').read()\n"
+                            "open(sys.argv[2], 'wb').write(b'made by struct'.ljust(80, b' ') + d[80:] + b'x' * 10)\n",
+                            {f, longer})
+          .ok());
+  SO = PLIV_Alloc_SurfObject_Struct(1);
+  ASSERT_TRUE(PLIV_STL_Read(longer.c_str(), SO));
+  EXPECT_EQ(SO->FileFormat, PLIV_BINARY_LE);
+  EXPECT_EQ(SO->N_FaceSet, 2);
+  EXPECT_EQ(SO->NodeList[11], 0.5f);
+  PLIV_Free_Surface_Object(SO);
+
+  // A file that cannot be read: the plain line with the reason, not logged.
+  LoggedMessages logged;
+  SO = PLIV_Alloc_SurfObject_Struct(1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_STL_Read(dir.file("absent.stl").c_str(), SO));
+  const std::string missing = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(missing.rfind("Error PLIV_STL_Read: Failed to find/read " + dir.file("absent.stl") + ".\n(it ", 0), 0u)
+      << missing;
+  EXPECT_TRUE(logged.texts().empty());
+  PLIV_Free_Surface_Object(SO);
 }
 
 PLIV_SurfaceObject *one_triangle(const char *label, int format) {
@@ -85,7 +113,10 @@ TEST(StlSurfaces, WrittenLayouts) {
   // zero byte; then the count and one 50-byte record with the computed normal.
   const std::string label(40, 'L');
   PLIV_SurfaceObject *SO = one_triangle(label.c_str(), PLIV_BINARY);
+  const int before = PLIV_SurfNorm_set_warned(0);
   ASSERT_TRUE(PLIV_STL_Write(dir.file("b.stl").c_str(), SO));
+  // Making the normals leaves the orphan-node notice silenced.
+  EXPECT_EQ(PLIV_SurfNorm_set_warned(before), 1);
   std::string bytes = ornu_test::read_file(dir.file("b.stl"));
   ASSERT_EQ(bytes.size(), 134u);
   std::string want_head = ("SO Label: " + label + ", Written by PLIV").substr(0, 59);
