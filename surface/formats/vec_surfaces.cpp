@@ -16,10 +16,15 @@ namespace {
 
 // A table of exactly three columns read from name; null after a message.
 // *rows and *cols are set once the table was read.
-MRI_IMAGE *read_three_columns(const char *FuncName, const char *name, int *rows, int *cols) {
+// A file that cannot be read is reported with a pop-up for the coordinate
+// table and logged only for the topology table.
+MRI_IMAGE *read_three_columns(const char *FuncName, const char *name, int *rows, int *cols, bool pop_up) {
   MRI_IMAGE *im = mri_read_1D(name);
   if (im == nullptr) {
-    PLIV_SLP_Err("Failed to read 1D file %s", name);
+    if (pop_up)
+      PLIV_SLP_Err("Failed to read 1D file %s", name);
+    else
+      PLIV_SL_Err("Failed to read 1D file %s", name);
     return nullptr;
   }
   *rows = im->nx;
@@ -65,7 +70,7 @@ bool PLIV_VEC_Read(const PLIV_SurfFileNames *names, PLIV_SurfaceObject *SO) {
     PLIV_SL_Err("Non NULL SO->NodeList || SO->FaceSetList");
     return false;
   }
-  MRI_IMAGE *im = read_three_columns(FuncName, names->coord_name, &SO->N_Node, &SO->NodeDim);
+  MRI_IMAGE *im = read_three_columns(FuncName, names->coord_name, &SO->N_Node, &SO->NodeDim, true);
   if (im == nullptr) return false;
   const int nn = im->nx;
   SO->NodeList = static_cast<float *>(std::calloc(3 * static_cast<size_t>(nn), sizeof(float)));
@@ -79,7 +84,7 @@ bool PLIV_VEC_Read(const PLIV_SurfFileNames *names, PLIV_SurfaceObject *SO) {
     for (int c = 0; c < 3; ++c) SO->NodeList[3 * static_cast<size_t>(i) + c] = v[i + static_cast<size_t>(c) * nn];
   mri_free(im);
 
-  im = read_three_columns(FuncName, names->topo_name, &SO->N_FaceSet, &SO->FaceSetDim);
+  im = read_three_columns(FuncName, names->topo_name, &SO->N_FaceSet, &SO->FaceSetDim, false);
   if (im == nullptr) return false;
   const int nf = im->nx;
   v = MRI_FLOAT_PTR(im);

@@ -22,6 +22,13 @@ class LoggedMessages {
   LoggedMessages(const LoggedMessages &) = delete;
   LoggedMessages &operator=(const LoggedMessages &) = delete;
 
+  // The actions (MLA_Log, MLA_PopUp) of the entries so far, oldest first.
+  std::vector<int> actions() const {
+    std::vector<int> out;
+    for (const DListElmt *e = log_ ? log_->head : nullptr; e; e = e->next)
+      out.push_back(static_cast<const PLIV_MessageData *>(e->data)->action);
+    return out;
+  }
   // The texts logged so far, oldest first.
   std::vector<std::string> texts() const {
     std::vector<std::string> out;

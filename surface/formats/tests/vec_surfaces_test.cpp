@@ -11,6 +11,7 @@
 #include "runtime/prefilter.h"
 #include "surface/formats/surface_file_names.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -81,6 +82,21 @@ TEST(VecSurfaces, ReadChecksIndices) {
     EXPECT_FALSE(PLIV_VEC_Read(n.p, SO));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(k.named), std::string::npos) << err;
+    PLIV_Free_Surface_Object(SO);
+  }
+  // A coordinate table that cannot be read pops up; a topology table is
+  // only logged.
+  for (bool coord : {true, false}) {
+    Names n(coord ? dir.file("absent.1D") : c, coord ? t : dir.file("absent.1D"));
+    LoggedMessages logged;
+    SO = PLIV_Alloc_SurfObject_Struct(1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_VEC_Read(n.p, SO));
+    testing::internal::GetCapturedStderr();
+    const std::vector<std::string> texts = logged.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Failed to read 1D file " + dir.file("absent.1D"));
+    EXPECT_EQ(logged.actions().front(), coord ? MLA_PopUp : MLA_Log);
     PLIV_Free_Surface_Object(SO);
   }
 }
