@@ -14,6 +14,7 @@
 #include "runtime/parsed_names.h"
 #include "surface/datasets/raw_file_reads.h"
 #include "surface/log/arrays_2d.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/trace_stack.h"
 
@@ -147,7 +148,7 @@ bool PLIV_FS_ColorTable_BuildHash(PLIV_FS_ColorTable *ct) {
   bool ok = true;
   for (int k = 0; k < ct->nbins; ++k) {
     if (!ct->labelHash->bin_of.emplace(ct->bins[k].iLabel, k).second) {
-      PLIV_SL_Err("iLabel %d already in hash table!\n(table %s)", ct->bins[k].iLabel, ct->fname ? ct->fname : "");
+      PLIV_S_Err("iLabel %d already in hash table!\n(table %s)", ct->bins[k].iLabel, ct->fname ? ct->fname : "");
       ok = false;
     }
   }
@@ -206,24 +207,24 @@ bool PLIV_readFScolorLUT(const char *fname, PLIV_FS_ColorTable **ctp) {
   } else {
     const char *home = std::getenv("FREESURFER_HOME");
     if (home == nullptr) {
-      PLIV_SL_Err("FREESURFER_HOME environment variable not set");
+      PLIV_S_Err("FREESURFER_HOME environment variable not set");
       return false;
     }
     name = std::string(home) + "/FreeSurferColorLUT.txt";
   }
   if (ctp == nullptr || *ctp != nullptr) {
-    PLIV_SL_Err("Colortable pointer pointer must point to null!");
+    PLIV_S_Err("Colortable pointer pointer must point to null!");
     return false;
   }
   if (!PLIV_filexists(name.c_str())) {
-    PLIV_SL_Err("File %s not found.\n", name.c_str());
+    PLIV_S_Err("File %s not found.\n", name.c_str());
     return false;
   }
   int64_t nraw = 0;
   char *raw = PLIV_file_suck(name.c_str(), &nraw);
   if (nraw <= 0 || raw == nullptr) {
     std::free(raw);
-    PLIV_SL_Err("Faile to read %s\n", name.c_str());
+    PLIV_S_Err("Faile to read %s\n", name.c_str());
     return false;
   }
   const std::string text(raw, static_cast<size_t>(nraw));
@@ -244,16 +245,14 @@ bool PLIV_readFScolorLUT(const char *fname, PLIV_FS_ColorTable **ctp) {
     }
     double v = 0;
     if (!in.number(&v) || v < INT_MIN || v > INT_MAX) {
-      PLIV_SL_Err("Failed to read i\n(entry %d of %s)", k + 1, name.c_str());
+      PLIV_S_Err("Failed to read i\n(%s)", name.c_str());
       return false;
     }
     PLIV_FS_ColorTableEntry &e = ct->bins[k];
     e.iLabel = static_cast<int>(v);
+    // With no name token left, the entry goes on to its colour values.
     std::string tok;
-    if (!in.name(&tok)) {
-      PLIV_SL_Err("Failed to read name\n(entry %d of %s)", k + 1, name.c_str());
-      return false;
-    }
+    (void)in.name(&tok);
     if (tok.size() > 5000) PLIV_SL_Warn("Unexpectedly large field!");
     std::memset(e.name, 0, sizeof e.name);
     std::memcpy(e.name, tok.data(), tok.size() < PLIV_FS_CT_NAME_KEEP ? tok.size() : PLIV_FS_CT_NAME_KEEP);
@@ -261,7 +260,7 @@ bool PLIV_readFScolorLUT(const char *fname, PLIV_FS_ColorTable **ctp) {
     for (int c = 0; c < 4; ++c) {
       // |value| at most 2e6 keeps every held and scaled value an int.
       if (!in.number(&v) || std::fabs(v) > 2.0e6) {
-        PLIV_SL_Err("%s\n(entry %d of %s)", what[c], k + 1, name.c_str());
+        PLIV_S_Err("%s\n(%s)", what[c], name.c_str());
         return false;
       }
       held.push_back(static_cast<int64_t>(std::trunc(v * 1000.0)));

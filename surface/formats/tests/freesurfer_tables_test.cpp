@@ -20,6 +20,7 @@
 #include "surface/formats/freesurfer_curvature.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 
 using namespace std::string_literals;
@@ -81,17 +82,25 @@ TEST(FreeSurferColourTable, BadFilesFail) {
   struct Case {
     const char *what, *text;
     bool table_kept;  // the table as read so far is handed back
+    const char *message;  // followed by the file's name
   } cases[] = {
-      {"repeated label", "1 a 1 2 3 0\n1 b 4 5 6 0\n", true},
-      {"missing fourth value", "1 a 1 2 3 0\n2 b 4 5 6\n", true},
-      {"letters for a colour", "1 a 1 x 3 0\n", true},
-      {"letters for a label", "one a 1 2 3 0\n", true},
+      {"repeated label", "1 a 1 2 3 0\n1 b 4 5 6 0\n", true, "iLabel 1 already in hash table!\n(table "},
+      {"missing fourth value", "1 a 1 2 3 0\n2 b 4 5 6\n", true, "Failed to read v\n("},
+      {"letters for a colour", "1 a 1 x 3 0\n", true, "Failed to read g\n("},
+      {"letters for a label", "one a 1 2 3 0\n", true, "Failed to read i\n("},
+      {"a label and nothing after it", "1\n", true, "Failed to read r\n("},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TableHolder t;
-    EXPECT_FALSE(PLIV_readFScolorLUT(dir.write("bad.txt", c.text).c_str(), &t.ct));
+    const std::string f = dir.write("bad.txt", c.text);
+    LoggedMessages logged;  // error lines are printed only
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_readFScolorLUT(f.c_str(), &t.ct));
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(t.ct != nullptr, c.table_kept);
+    EXPECT_NE(err.find(c.message + f + ")"), std::string::npos) << err;
+    EXPECT_TRUE(logged.texts().empty());
   }
   TableHolder t;
   EXPECT_FALSE(PLIV_readFScolorLUT(dir.file("absent.txt").c_str(), &t.ct));
