@@ -96,7 +96,7 @@ TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in,
       return TableRead::failed;
     }
     if (nlen < 0 || nlen > 50) {
-      PLIV_SL_Err("Too long a name\n(bin %d of %s has a name length of %d)", k, fname, nlen);
+      PLIV_SL_Err("Too long a name\n(%s)", fname);
       return TableRead::failed;
     }
     int32_t v[4];

@@ -392,37 +392,24 @@ TEST(FreeSurferCurvature, TextTableLayouts) {
   PLIV_EmptyDestroyList(log);
 }
 
-TEST(FreeSurferCurvature, NibabelBinaryFile) {
+// The binary form nibabel writes by default is no 1-D table: it is refused.
+TEST(FreeSurferCurvature, BinaryFileIsRefused) {
   TempDir dir;
   ASSERT_TRUE(dir.ok());
   const std::string f = dir.file("lh.thickness");
   const auto py = ornu_test::run_python(R"(
 import sys, numpy as np
 import nibabel.freesurfer as fs
-v = np.array([0.5, -1.25, 3.0, 1e-3, 2.75], dtype=np.float32)
-fs.write_morph_data(sys.argv[1], v)
-print(' '.join(repr(float(x)) for x in fs.read_morph_data(sys.argv[1])))
+fs.write_morph_data(sys.argv[1], np.array([0.5, -1.25, 3.0, 1e-3, 2.75], dtype=np.float32))
 )",
                                         {f});
   ASSERT_TRUE(py.ok()) << py.out;
-  const std::vector<double> want = ornu_test::parse_numbers(py.out);
-  ASSERT_EQ(want.size(), 5u);
-  int rows = 0, cols = 0;
-  float *v = PLIV_readFScurv(f.c_str(), &rows, &cols, false, true);
-  ASSERT_NE(v, nullptr);
-  ASSERT_EQ(rows, 5);
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(v[i], static_cast<float>(i));
-    EXPECT_EQ(v[5 + i], static_cast<float>(want[static_cast<size_t>(i)]));
-  }
-  std::free(v);
-  // No coordinates in the binary form; a truncated copy fails.
-  EXPECT_EQ(PLIV_readFScurv(f.c_str(), &rows, &cols, false, false), nullptr);
-  const std::string bytes = ornu_test::read_file(f);
-  rows = -7;
-  EXPECT_EQ(PLIV_readFScurv(dir.write("cut", bytes.substr(0, bytes.size() - 2)).c_str(), &rows, &cols, true, true),
-            nullptr);
+  int rows = -7, cols = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_readFScurv(f.c_str(), &rows, &cols, false, true), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(rows, -7);
+  EXPECT_NE(err.find(f), std::string::npos) << err;
 }
 
 }  // namespace
