@@ -1,6 +1,7 @@
 #include "surface/formats/freesurfer_surfaces.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "runtime/whole_file_read.h"
+#include "surface/datasets/raw_file_reads.h"
 #include "surface/formats/mesh_file_reads.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/plain_report.h"
@@ -98,9 +100,13 @@ void debug_note(const char *func, int line, const char *text) {
   fprintf(stderr, "##      %s (%s:%d  @%s):\n%s\n", func, PLIV_source_file_name(__FILE__), line, PLIV_time(), text);
 }
 
+// A 4-byte big-endian value of the file in host order: its bytes reversed
+// on a little-endian host.
 uint32_t big_endian_word(const unsigned char *p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+  uint32_t u = 0;
+  memcpy(&u, p, 4);
+  if constexpr (std::endian::native == std::endian::little) PLIV_swap_4bytes(&u);
+  return u;
 }
 
 bool read_surface_records(const char *FuncName, const char *f_name, std::string_view text, size_t pos,
@@ -396,7 +402,7 @@ bool PLIV_FreeSurfer_ReadBin_eng(const char *f_name, PLIV_FreeSurferMesh *FS, in
   }
   if (debug > 1) fprintf(stderr, "%s: File %s exists and will be read.\n", FuncName, f_name);
   std::string text;
-  if (!PLIV_read_mesh_file(FuncName, f_name, text)) return false;
+  if (!PLIV_read_mesh_file(FuncName, f_name, text, "Could not open input file ")) return false;
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());
   const size_t size = text.size();
   if (debug) debug_note(FuncName, __LINE__, "Swapping needed");
