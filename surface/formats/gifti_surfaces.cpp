@@ -1,5 +1,6 @@
 #include "surface/formats/gifti_surfaces.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "surface/formats/surface_metadata.h"
 #include "surface/geometry/geometric_primitives.h"
 #include "surface/gifti/gifti_surface_groups.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
@@ -51,17 +53,21 @@ bool PLIV_isSOinXformedSpace(PLIV_SurfaceObject *SO, NI_element **nelxyzr) {
   static const char FuncName[] = {"PLIV_isSOinXformedSpace"};
   if (nelxyzr) *nelxyzr = nullptr;
   if (!PLIV_SO_markup_group(SO)) {
-    PLIV_SL_Warn("Can't tell, returning NO");
+    PLIV_S_Warn("Can't tell, returning NO");
     return false;
   }
   NI_element *xyz = form_element(SO, "Node_XYZ");
   if (nelxyzr) *nelxyzr = xyz;
   if (!xyz) {
-    PLIV_SL_Warn("Can't tell, returning Nein");
+    PLIV_S_Warn("Can't tell, returning Nein");
     return false;
   }
-  const char *a = NI_get_attribute(xyz, "inxformspace");
-  return a && (a[0] == 'y' || a[0] == 'Y');
+  // The attribute's text is lower-cased where it is stored (it is the
+  // element's own writable copy).
+  char *a = const_cast<char *>(NI_get_attribute(xyz, "inxformspace"));
+  if (!a) return false;
+  for (char *c = a; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return a[0] == 'y';
 }
 
 bool PLIV_GetSOCoordXform(const PLIV_SurfaceObject *SO, double xform[4][4]) {
@@ -86,20 +92,20 @@ bool PLIV_PutSOCoordXform(PLIV_SurfaceObject *SO, const double xform[4][4]) {
 bool PLIV_GIFTI_Read(const char *fname, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_GIFTI_Read"};
   if (!fname || !SO) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return false;
   }
   if (SO->aSO) {
-    PLIV_SL_Err("SO has aSO already!");
+    PLIV_S_Err("SO has aSO already!");
     return false;
   }
   if (SO->NodeList || SO->FaceSetList || SO->NodeNormList) {
-    PLIV_SL_Err("Surface is not fresh: it already holds nodes, triangles or normals.");
+    PLIV_S_Err("Surface is not fresh: it already holds nodes, triangles or normals.");
     return false;
   }
   // A missing file is named as such rather than reported as no surface.
   if (!PLIV_filexists(fname)) {
-    PLIV_SL_Err("File %s does not exist or cannot be read.", fname);
+    PLIV_S_Err("File %s does not exist or cannot be read.", fname);
     return false;
   }
   // The group holds RAI coordinates, its transform and the file's metadata.
@@ -113,7 +119,7 @@ bool PLIV_GIFTI_Read(const char *fname, PLIV_SurfaceObject *SO) {
   SO->Name.FileName = pf.FileName;
   SO->FileFormat = PLIV_XML_SURF;
   if (!PLIV_MergeOrnuSO_In_PlivSO(&ngr, SO)) {
-    PLIV_SL_Err("Failed to merge SOs");
+    PLIV_S_Err("Failed to merge SOs");
     PLIV_FreeOrnuSurfaceObject(ngr);
     return false;
   }
@@ -123,7 +129,7 @@ bool PLIV_GIFTI_Read(const char *fname, PLIV_SurfaceObject *SO) {
 bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat) {
   static const char FuncName[] = {"PLIV_GIFTI_Write"};
   if (!SO || !fname) {
-    PLIV_SL_Err("NULL input");
+    PLIV_S_Err("NULL input");
     return false;
   }
   // Any existing name, a dangling link included, is kept unless overwriting is allowed.
@@ -131,14 +137,14 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, fname);
     return false;
   }
-  // A surface without nodes of three values or triangles of three nodes is refused here, naming the file.
-  if (SO->N_Node < 1 || !SO->NodeList || SO->N_FaceSet < 1 || !SO->FaceSetList || SO->NodeDim != 3 ||
+  // Refused: a triangle array of another width would be written as a corrupt GIFTI file.
+  if (SO->N_Node < 1 || !SO->NodeList || (SO->N_FaceSet > 0 && !SO->FaceSetList) || SO->NodeDim != 3 ||
       SO->FaceSetDim != 3) {
-    PLIV_SL_Err("Surface to write to %s needs nodes of 3 values and triangles of 3 nodes.", fname);
+    PLIV_S_Err("Surface to write to %s needs nodes of 3 values and triangles of 3 nodes.", fname);
     return false;
   }
   if (!SO->aSO && !PLIV_MergeOrnuSO_In_PlivSO(nullptr, SO)) {
-    PLIV_SL_Err("Failed to create the markup form of the surface");
+    PLIV_S_Err("Failed to create the markup form of the surface");
     return false;
   }
 
@@ -149,15 +155,15 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     moved.assign(SO->NodeList, SO->NodeList + n_xyz);
     double xf[4][4];
     if (!PLIV_GetSOCoordXform(SO, xf)) {
-      PLIV_SL_Err("Failed to get xform!");
+      PLIV_S_Err("Failed to get xform!");
       return false;
     }
     if (!PLIV_Apply_Coord_xform(moved.data(), SO->N_Node, SO->NodeDim, &xf[0][0], 1, nullptr)) {
-      PLIV_SL_Err("Failed to apply inverse xform!");
+      PLIV_S_Err("Failed to apply inverse xform!");
       return false;
     }
     if (!top_rows_identity(xf))
-      PLIV_SL_Warn("Normals are not be properly handled when,\npointset xform is not identity matrix.");
+      PLIV_S_Warn("Normals are not be properly handled when,\npointset xform is not identity matrix.");
     coords = moved.data();
   }
 
@@ -182,12 +188,12 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     const Loan &loan = loans[i];
     NI_element *nel = form_element(SO, loan.element);
     if (!nel) {
-      PLIV_SL_Crit("No %s element in the markup form!", loan.element);
+      PLIV_S_Crit("No %s element in the markup form!", loan.element);
       take_back();
       return false;
     }
     if (nel->vec_num > 0) {
-      PLIV_SL_Crit("%s", loan.refusal);
+      PLIV_S_Crit("%s", loan.refusal);
       take_back();
       return false;
     }
@@ -215,7 +221,7 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     default: break;
   }
   const bool ok = ornu_write_gifti_surf(PLIV_SO_markup_group(SO), fname, 1, encoding) == 1;
-  if (!ok) PLIV_SL_Err("Failed to write SO to %s\n", fname);
+  if (!ok) PLIV_S_Err("Failed to write SO to %s\n", fname);
   take_back();
   return ok;
 }

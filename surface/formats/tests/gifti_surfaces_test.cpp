@@ -278,6 +278,31 @@ TEST(GiftiSurfaces, RefusedWriteLeavesTheFormWithoutData) {
   PLIV_Free_Surface_Object(SO);
 }
 
+// A surface without triangles goes on to be written (the writer's own
+// check takes it); its transform flag is read lower-cased where it is
+// stored.
+TEST(GiftiSurfaces, SurfaceWithoutTrianglesAndTheTransformFlag) {
+  ornu_test::TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  PLIV_SurfaceObject *SO = icosphere_surface();
+  ASSERT_NE(SO, nullptr);
+  std::free(SO->FaceSetList);
+  SO->FaceSetList = nullptr;
+  SO->N_FaceSet = 0;
+  const std::string out = dir.file("points.gii");
+  testing::internal::CaptureStderr();
+  (void)PLIV_GIFTI_Write(out.c_str(), SO, PLIV_XML_ASCII_SURF);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("needs nodes of 3 values"), std::string::npos) << err;
+  ASSERT_NE(SO->aSO, nullptr);
+  NI_element *xyz = PLIV_FindNgrNamedElement(PLIV_SO_markup_group(SO), "Node_XYZ");
+  ASSERT_NE(xyz, nullptr);
+  NI_set_attribute(xyz, "inxformspace", "YES");
+  EXPECT_TRUE(PLIV_isSOinXformedSpace(SO, nullptr));
+  EXPECT_STREQ(NI_get_attribute(xyz, "inxformspace"), "yes");
+  PLIV_Free_Surface_Object(SO);
+}
+
 TEST(GiftiSurfaces, BrokenFilesFailNamingTheFile) {
   ornu_test::TempDir dir;
   ASSERT_TRUE(dir.ok());
