@@ -16,7 +16,7 @@ bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, 
   int count = 0;
   PLIV_OPENDX_STRUCT *field = PLIV_Find_OpenDX_Object_Class(dxv, n, "field", &count);
   if (!field || count != 1) {
-    PLIV_SL_Err("Failed to find one and only one field object");
+    PLIV_SL_Err("%s: Failed to find one and only one field object", fname);
     return false;
   }
   PLIV_OPENDX_STRUCT *pos = nullptr, *con = nullptr, *org = nullptr;
@@ -25,13 +25,13 @@ bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, 
     if (!name) continue;
     if (std::strstr(name, "positions")) {
       if (!(pos = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i]))) {
-        PLIV_SL_Err("Failed to find one and only one positions object");
+        PLIV_SL_Err("%s: Failed to find one and only one positions object", fname);
         return false;
       }
     }
     if (std::strstr(name, "connections")) {
       if (!(con = PLIV_OpenDX_Component_Object(dxv, n, field->comp_value[i]))) {
-        PLIV_SL_Err("Failed to find one and only one connections object");
+        PLIV_SL_Err("%s: Failed to find one and only one connections object", fname);
         return false;
       }
     }
@@ -41,17 +41,19 @@ bool read_body(const char *FuncName, const char *fname, PLIV_SurfaceObject *SO, 
     }
   }
   if (!pos || !con) {
-    PLIV_SL_Err("Failed to find necessary objects");
+    PLIV_SL_Err("%s: Failed to find necessary objects", fname);
     return false;
   }
-  if (PLIV_CTypeName2VarType(pos->type) != PLIV_float) return PLIV_SL_Err("Expected floats for positions"), false;
-  if (pos->bad_data || !pos->datap) return PLIV_SL_Err("Problem reading data for positions"), false;
-  if (pos->rank != 1) return PLIV_SL_Err("Expected rank of 1 for positions"), false;
-  if (pos->shape != 3) return PLIV_SL_Err("Expected rank of 3 for positions"), false;
-  if (PLIV_CTypeName2VarType(con->type) != PLIV_int) return PLIV_SL_Err("Expected ints for connections"), false;
-  if (con->bad_data || !con->datap) return PLIV_SL_Err("Problem reading data for connections"), false;
-  if (con->rank != 1) return PLIV_SL_Err("Expected rank of 1 for connections"), false;
-  if (con->shape != 3) return PLIV_SL_Err("Expected rank of 3 for connections"), false;
+  if (PLIV_CTypeName2VarType(pos->type) != PLIV_float)
+    return PLIV_SL_Err("%s: Expected floats for positions", fname), false;
+  if (pos->bad_data || !pos->datap) return PLIV_SL_Err("%s: Problem reading data for positions", fname), false;
+  if (pos->rank != 1) return PLIV_SL_Err("%s: Expected rank of 1 for positions", fname), false;
+  if (pos->shape != 3) return PLIV_SL_Err("%s: Expected rank of 3 for positions", fname), false;
+  if (PLIV_CTypeName2VarType(con->type) != PLIV_int)
+    return PLIV_SL_Err("%s: Expected ints for connections", fname), false;
+  if (con->bad_data || !con->datap) return PLIV_SL_Err("%s: Problem reading data for connections", fname), false;
+  if (con->rank != 1) return PLIV_SL_Err("%s: Expected rank of 1 for connections", fname), false;
+  if (con->shape != 3) return PLIV_SL_Err("%s: Expected rank of 3 for connections", fname), false;
   if (pos->items < 0 || con->items < 0) return PLIV_SL_Err("Negative item counts in %s", fname), false;
   if (org && PLIV_CTypeName2VarType(org->type) != PLIV_float) {
     PLIV_SL_Err("Expected floats for origin.\nOrigin ignored");
@@ -104,13 +106,11 @@ bool PLIV_OpenDX_Read_SO(const char *fname, PLIV_SurfaceObject *SO) {
   int n = 0;
   PLIV_OPENDX_STRUCT **dxv = PLIV_OpenDX_Read(fname, &n);
   if (!dxv) {
-    PLIV_SL_Err("Failed to read DX file.");
-    PLIV_SL_Err("%s could not be read as an OpenDX surface.", fname);
+    PLIV_SL_Err("%s: Failed to read DX file.", fname);
     return false;
   }
   const bool ok = read_body(FuncName, fname, SO, dxv, n);
   PLIV_Free_OpenDX_StructVec(dxv, n);
-  if (!ok) PLIV_SL_Err("%s could not be read as an OpenDX surface.", fname);
   return ok;
 }
 
