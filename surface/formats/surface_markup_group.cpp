@@ -133,7 +133,7 @@ NI_group *PLIV_SO2zarlSO(PLIV_SurfaceObject *SO, const char *optlist, int limite
   }
   if (ok) {
     for (const char *w : {"EdgeList", "MemberFace", "NodeNeighb"})
-      if (optlist && PLIV_iswordin(optlist, w) == 1) PLIV_SL_Warn("Option not implemented yet.");
+      if (names(optlist, w)) PLIV_SL_Warn("Option not implemented yet.");
   }
   if (ok && names(optlist, "VolPar") && SO->VolPar) {
     NI_element *nel = PLIV_SOVolPar2VolPar_nel(SO, SO->VolPar, PLIV_SURFACE_VOLUME_PARENT);

@@ -17,6 +17,7 @@
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_parent.h"
+#include "surface/tests/message_log_capture.h"
 
 namespace {
 
@@ -160,6 +161,22 @@ TEST(SurfaceMarkupGroup, VolumeParentNumbersFromTheirTexts) {
   EXPECT_EQ(VP->MATVEC[11], 30.125);
   PLIV_Free_VolPar(fresh);
   NI_free_element(nel);
+  PLIV_Free_Surface_Object(SO);
+}
+
+// A null option list names every option word: the three that are not
+// built each log their warning.
+TEST(SurfaceMarkupGroup, NullOptionListNamesEveryWord) {
+  PLIV_SurfaceObject *SO = square(true);
+  LoggedMessages logged;
+  testing::internal::CaptureStderr();
+  NI_group *ngr = PLIV_SO2zarlSO(SO, nullptr, 0);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(ngr, nullptr);
+  int warned = 0;
+  for (const std::string &t : logged.texts()) warned += t == "Option not implemented yet.";
+  EXPECT_EQ(warned, 3);
+  NI_free_element(ngr);
   PLIV_Free_Surface_Object(SO);
 }
 
