@@ -10,10 +10,12 @@
 #include "runtime/parsed_names.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/colour/colour_listings.h"
+#include "surface/colour/label_colour_maps.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
+#include "surface/mesh/index_sort.h"
 #include "surface/objects/roi_fill.h"
 
 namespace {
@@ -36,10 +38,7 @@ int colour_map_row(const PLIV_COLOR_MAP *cm, int label, int DirectIndex) {
     if (label < 0) return -1;
     return std::min(label, cm->N_Col - 1);
   }
-  if (cm->idvec == nullptr) return -1;
-  for (int i = 0; i < cm->N_Col; ++i)
-    if (cm->idvec[i] == label) return i;
-  return -1;
+  return PLIV_ColMapKeyIndex(label, cm);
 }
 
 std::string roi_label_text(int label, const char *FileName) {
@@ -110,19 +109,18 @@ PLIV_DrawnROI **PLIV_MultiColumnsToDrawnROI(int N, const void *nodecol, int node
       }
   }
   if (has_label) {
-    std::vector<int> perm(N);
-    std::iota(perm.begin(), perm.end(), 0);
-    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return labels[a] < labels[b]; });
-    std::vector<int> n2(N), l2(N);
+    // The labels sorted in place, with the position each had before.
+    int *perm = PLIV_z_dqsort(labels.data(), N);
+    if (perm == nullptr) return nullptr;
+    std::vector<int> n2(N);
     std::vector<float> c2(rgb.size());
     for (int r = 0; r < N; ++r) {
       n2[r] = nodes[perm[r]];
-      l2[r] = labels[perm[r]];
       if (has_rgb)
         for (int k = 0; k < 3; ++k) c2[3 * r + k] = rgb[3 * perm[r] + k];
     }
+    std::free(perm);
     nodes.swap(n2);
-    labels.swap(l2);
     rgb.swap(c2);
   }
   // Runs of equal label.
