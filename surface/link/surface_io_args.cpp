@@ -236,7 +236,8 @@ bool input_surfaces(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     if (first) {
       if (pos >= argc) stop(__LINE__, "%s", guess ? "need argument after -i_ " : fixed->missing.c_str());
     } else if (pos >= argc || argv[pos][0] == '-' ||
-               !(PLIV_filexists(argv[pos]) || PLIV_is_predefined_SO_name(argv[pos], nullptr, nullptr, nullptr, nullptr))) {
+               !(PLIV_filexists(argv[pos]) ||
+                 PLIV_is_predefined_SO_name(argv[pos], nullptr, nullptr, nullptr, nullptr))) {
       break;
     }
     const SurfRow *row = fixed;

@@ -78,7 +78,8 @@ bool colour_maps(PLIV_GenericArgParse *ps, int argc, char *argv[], int &k) {
     const int form = PLIV_GuessFormatFromExtension(v, nullptr);
     if (form == PLIV_ZARL || form == PLIV_ASCII_ZARL || form == PLIV_BINARY_ZARL)
       stop_plain("Not ready for this cmap format yet.\n");
-    if (form != PLIV_1D) stop_plain("Cmap format not recognized.\nI won't try to guess.\nDo use the proper extension.\n");
+    if (form != PLIV_1D)
+      stop_plain("Cmap format not recognized.\nI won't try to guess.\nDo use the proper extension.\n");
     PLIV_COLOR_MAP *cm = PLIV_Read_Color_Map_1D(v);
     if (!cm) stop_plain("Could not load colormap %s.\n", v);
     PLIV_PARSED_NAME *pn = PLIV_ParseFname_eng(v, nullptr, 0);

@@ -51,7 +51,8 @@ PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const 
   // Every type but binary FreeSurfer is loaded at debug level 1, whatever
   // the wrapper's own level, which only governs its progress line.
   if (loads && t->wrapper_format == PLIV_FORMAT_BY_NAME) {
-    if (PLIV_isExtension(if_name, ".asc")) return PLIV_Load_Surface_Object_eng(if_name, t->reads_as, PLIV_ASCII, sv_name, 1);
+    if (PLIV_isExtension(if_name, ".asc"))
+      return PLIV_Load_Surface_Object_eng(if_name, t->reads_as, PLIV_ASCII, sv_name, 1);
     return PLIV_Load_Surface_Object_eng(if_name, t->reads_as, PLIV_BINARY_BE, sv_name, 0);
   }
   if (loads) return PLIV_Load_Surface_Object_eng(if_name, SO_FT, t->wrapper_format, sv_name, 1);

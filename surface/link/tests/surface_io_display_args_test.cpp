@@ -114,8 +114,7 @@ TEST(SurfaceIODisplayArgsDeathTest, OptionErrors) {
   // The dataset-format guess decides: an object file is a markup form, a
   // bare ".zarl" no form at all.
   const std::string object = dir.file("map.zarl.do"), bare = dir.file("map.zarl");
-  for (const std::string &f : {txt, zarl, one, object, bare})
-    ASSERT_TRUE(ornu_test::write_file(f, "1 0 0\n0 1 0\n"));
+  for (const std::string &f : {txt, zarl, one, object, bare}) ASSERT_TRUE(ornu_test::write_file(f, "1 0 0\n0 1 0\n"));
   const std::string bad = dir.file("bad.1D.cmap");
   ASSERT_TRUE(ornu_test::write_file(bad, "red green blue\n"));
   const std::string empty = dir.file("empty.pal");
