@@ -17,9 +17,10 @@ struct PLIV_SurfaceObject;
 // or null after a message naming the file.  The format argument is not
 // used: FreeSurfer files ending in ".asc" are read as ASCII, others as
 // big-endian binary; GIFTI as XML.  sv_name, the surface volume, is kept as
-// the name of the surface's volume parent.  Types whose readers are not in
-// this build, unknown types and two-file types without a second name give
-// null with an error.  The caller frees the result with
+// the name of the surface's volume parent.  The loading engine's surface
+// is returned as it is.  A type the wrapper does not read gives null after
+// "Bad format %d." and the routine stack; a two-file type without a second
+// name gives null with an error.  The caller frees the result with
 // PLIV_Free_Surface_Object.
 PLIV_SurfaceObject *PLIV_Load_Surface_Object_Wrapper(const char *if_name, const char *if_name2, const char *vp_name,
                                                      int SO_FT, int SO_FF, const char *sv_name, int debug);

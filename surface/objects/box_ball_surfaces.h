@@ -28,6 +28,7 @@ PLIV_SurfaceObject *PLIV_cube_surface(float ed, const float *cen);
 // triangles) with its nodes on the sphere, normals recomputed, every node
 // coloured col (RGBA) when given, normdir 1.  Null after "Not ready for
 // n_obj != 1" when n is not 1, after "Failed to create sphere SO!" when the
-// sphere cannot be built, and after a message for a negative or non-finite
-// radius or null hw.  The caller frees it.
+// sphere cannot be built (a negative radius goes to the sphere builder),
+// and after "Bad ball radius" for a non-finite radius or null hw.  The
+// caller frees it.
 PLIV_SurfaceObject *PLIV_ball_surface(const float *hw, const float *cen, const float *col, int n);

@@ -15,13 +15,14 @@
 // z) with IncludeIndex; *N_NodeList gets the node count.  A count of values
 // that is not a multiple of 3 is reported and the remainder dropped.
 // Null with count 0 after a message naming the file when it cannot be
-// opened, a number is written against the opening "[" (the spacing
-// message), or the start or end words are missing.
+// opened or a number is written against the opening "[" (the spacing
+// message); an empty array with count 0 after the message when the start
+// or end words are missing.
 float *PLIV_IV_XYZextract(const char *IV_filename, int *N_NodeList, int IncludeIndex);
 // The triangles after "IndexedFaceSet { coordIndex [": a new array (caller
 // frees) of 3 node indices per triangle from every four values (the fourth,
 // the -1 terminator, is skipped); *N_FaceSetList gets the triangle count.
 // A count that is not a multiple of 4 is reported and the remainder
-// dropped.  Null with count 0 on the failures of PLIV_IV_XYZextract.  The
+// dropped.  Null or empty with count 0 as for PLIV_IV_XYZextract.  The
 // indices are not checked here: the caller checks them against its nodes.
 int *PLIV_IV_FaceSetsextract(const char *IV_filename, int *N_FaceSetList);
