@@ -227,7 +227,7 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   std::string text, why;
   if (!ORNU_read_whole_file(f_name, text, why)) {
-    std::fprintf(stderr, "Error %s: Failed to find/read %s.\n(it %s)\n", FuncName, f_name, why.c_str());
+    std::fprintf(stderr, "Error %s: Failed to find/read %s.\n(%s: it %s)\n", FuncName, f_name, f_name, why.c_str());
     return false;
   }
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());

@@ -41,7 +41,7 @@ TEST(HostileMeshFiles, DirectoriesAndDevicesAreRefusedNamingTheFile) {
   } kinds[] = {
       {"FreeSurfer binary", "lh.white", PLIV_FREE_SURFER, nullptr, ""},
       {"FreeSurfer ASCII", "lh.asc", PLIV_FREE_SURFER, nullptr, "Error: Could not open input file "},
-      {"STL", "m.stl", PLIV_STL, nullptr, ""},
+      {"STL", "m.stl", PLIV_STL, nullptr, "Error PLIV_STL_Read: Failed to find/read "},
       {"OBJ", "m.obj", PLIV_OBJ_MESH, nullptr, "Failed to read file.\n("},
       {"BrainVoyager", "m.srf", PLIV_BRAIN_VOYAGER, nullptr, "Failed to open file for reading.\n\n("},
       {"PLY", "m.ply", PLIV_PLY, nullptr, ""},

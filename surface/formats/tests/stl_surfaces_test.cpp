@@ -84,7 +84,10 @@ TEST(StlSurfaces, BinaryFromStructReadsWithSharedCornersMerged) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_STL_Read(dir.file("absent.stl").c_str(), SO));
   const std::string missing = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(missing.rfind("Error PLIV_STL_Read: Failed to find/read " + dir.file("absent.stl") + ".\n(it ", 0), 0u)
+  EXPECT_EQ(missing.rfind("Error PLIV_STL_Read: Failed to find/read " + dir.file("absent.stl") + ".\n(" +
+                              dir.file("absent.stl") + ": it ",
+                          0),
+            0u)
       << missing;
   EXPECT_TRUE(logged.texts().empty());
   PLIV_Free_Surface_Object(SO);

@@ -210,8 +210,13 @@ TEST(CiftiObjects, VolumeDomainIsLoadedAndShownAsAnatomy) {
     // through the same hook as the surface's.
     upcalls.edit([](PLIV_ColourUpcalls &u) { u.dset_load.redisplay = note_redisplayed_kind; });
     g_redisplayed_kinds.clear();
+    // (a volume of its own: the one above is not replaced, which would
+    // use up the vector's one-time replacement notice)
+    const std::string vol2 = tmp.path() + "/vol2.nii";
+    ASSERT_TRUE(ornu_test::write_file(vol2, ornu_test::read_file(vol)));
+    const std::string file2 = write_cifti(tmp, lh, nl, vol2, 64, VO_type, "withvol2");
     testing::internal::CaptureStderr();
-    const bool remixed = PLIV_LoadCIFTIDO(file.c_str(), nullptr, nullptr, 0, 0, 1, 0, nullptr);
+    const bool remixed = PLIV_LoadCIFTIDO(file2.c_str(), nullptr, nullptr, 0, 0, 1, 0, nullptr);
     const std::string rerr = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(remixed) << rerr;
     EXPECT_EQ(g_redisplayed_kinds, (std::vector<int>{SO_type, VO_type})) << rerr;
