@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "surface/colour/colour_map_builders.h"
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/colour/roi_table_columns.h"
 #include "surface/log/command_lists.h"
@@ -39,6 +40,35 @@ std::vector<int> node_index(PLIV_DSET *d) {
 std::vector<int> stroke_nodes(const PLIV_DrawnROI *roi) {
   auto *d = static_cast<PLIV_ROI_DATUM *>(roi->ROIstrokelist->head->data);
   return std::vector<int>(d->nPath, d->nPath + d->N_n);
+}
+
+// With a map and no direct index, a label's colour is the row of its key
+// through the map's key hash; a map without the hash gives no row (-1).
+TEST(ColumnsToDrawnROI, LabelColoursThroughTheMapsKeyIndex) {
+  PLIV_COLOR_MAP *cm = PLIV_NewColorMap(2, 3, "keys");
+  ASSERT_NE(cm, nullptr);
+  cm->M[0][0] = 1.0f;  // key 7: red
+  cm->M[1][1] = 1.0f;  // key 8: green
+  cm->idvec = static_cast<int *>(std::malloc(2 * sizeof(int)));
+  cm->idvec[0] = 7;
+  cm->idvec[1] = 8;
+  const int nodes[] = {1, 2}, labels[] = {8, 7};
+  for (bool hashed : {false, true}) {
+    if (hashed) {
+      ASSERT_TRUE(PLIV_CreateCmapHash(cm));
+    }
+    int n = -1;
+    PLIV_DrawnROI **r = PLIV_MultiColumnsToDrawnROI(2, nodes, 2, labels, 2, nullptr, -1, nullptr, -1, nullptr, -1, cm,
+                                                    0, "x.1D.roi", "P", &n, false, 0, nullptr, 0);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(r[0]->iLabel, 7);
+    EXPECT_FLOAT_EQ(r[0]->FillColor[0], hashed ? 1.0f : -1.0f);
+    EXPECT_FLOAT_EQ(r[1]->FillColor[1], hashed ? 1.0f : -1.0f);
+    for (int i = 0; i < n; ++i) PLIV_freeDrawnROI(r[i]);
+    free(r);
+  }
+  PLIV_Free_ColorMap(cm);
 }
 
 TEST(ColumnsToDrawnROI, LabelsSortIntoOneROIEach) {
