@@ -13,13 +13,13 @@
 #include "viewer/session/view_commands.h"
 #include "viewer/setup/viewer_setup.h"
 
-void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
+void PLIV_SetScreenClip(char *text, PLIV_SurfaceViewer *sv, int type) {
   static const char FuncName[] = "PLIV_SetScreenClip";
   if (text == nullptr) {
     PLIV_Show_Clip_Planes(PLIVg_CF, nullptr);
     return;
   }
-  const char *colon = std::strchr(text, ':');
+  char *colon = std::strchr(text, ':');
   if (colon == nullptr) {
     PLIV_KeyError(FuncName, __LINE__, "Must provide plane label!");
     PLIV_KeyLog(FuncName, "Must provide plane label!", MLK_Error, MLA_PopUp);
@@ -31,9 +31,10 @@ void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
     PLIV_KeyLog(FuncName, "Plane label too long!", MLK_Error, MLA_PopUp);
     return;
   }
-  std::string rest(colon + 1);
+  // The caller's text keeps only what followed the ':'.
+  std::memmove(text, colon + 1, std::strlen(colon + 1) + 1);
   float v[4] = {0, 0, 0, 0};
-  const int n = PLIV_StringToNum(rest.data(), v, 4, 1);
+  const int n = PLIV_StringToNum(text, v, 4, 1);
   float eq[15] = {0};
   if (n == 2) {
     eq[2] = v[0];
@@ -55,7 +56,7 @@ void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type) {
   cmds.run();
 }
 
-void PLIV_SetObjectClip(const char *text, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(text, sv, 2); }
+void PLIV_SetObjectClip(char *text, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(text, sv, 2); }
 
 void PLIV_install_clip_plane_command(void) {
   PLIV_EngineHandlers commands = PLIV_engine_handlers();

@@ -73,9 +73,10 @@ int PLIV_ClipPlane_Axis(PLIV_SurfaceViewer *sv);
 // Queues "SetClip" for a text "LABEL: a, b, c, d" (two numbers: 0, 0, c,
 // d; none: delete the plane) of the given type (1 screen, 2 all objects).
 // Reports a missing or long label; one or three numbers ring the bell.  No
-// text prints the plane report.
-void PLIV_SetScreenClip(const char *text, PLIV_SurfaceViewer *sv, int type);
-void PLIV_SetObjectClip(const char *text, PLIV_SurfaceViewer *sv);
+// text prints the plane report.  The text is changed in place: once the
+// label is read it holds only what followed the ':'.
+void PLIV_SetScreenClip(char *text, PLIV_SurfaceViewer *sv, int type);
+void PLIV_SetObjectClip(char *text, PLIV_SurfaceViewer *sv);
 // Installs the engine's "SetClip" command: adds a plane for a new label
 // (never more than six), replaces the equation of a known one, deletes on
 // an all-zero equation, then queues "Redisplay_AllVisible".

@@ -192,37 +192,50 @@ TEST_F(ClipPlanes, SelectingPastTheCountAddsAPlaneAndNeverASeventh) {
   EXPECT_EQ(s.selectedPlane, 5);
   // A text naming a seventh plane is refused by the engine.
   testing::internal::CaptureStderr();
-  PLIV_SetObjectClip("seven: 0,0,1,2", sv);
+  char seventh[] = "seven: 0,0,1,2";
+  PLIV_SetObjectClip(seventh, sv);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("No room"), std::string::npos);
   EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 6);
 }
 
+// The caller's text is changed in place: once the label is taken it holds
+// only what followed the ':' (a refused text stays as it was).
 TEST_F(ClipPlanes, TextPlanesAreAddedReplacedAndDeleted) {
   struct Case {
     const char *text;
     int count;
     double eq0[4];
     int bells;
+    const char *after;
   };
   const Case cases[] = {
-      {"top: 0, 0, -1, 10", 1, {0, 0, -1, 10}, 0}, {"top: 1, 20", 1, {0, 0, 1, 20}, 0},  // two numbers are c and d
-      {"top: 1 2 3", 1, {0, 0, 1, 20}, 1},                                               // three ring the bell
-      {"side: 1,0,0,4", 2, {0, 0, 1, 20}, 1},      {"top:", 1, {1, 0, 0, 4}, 1},         // no numbers delete the plane
+      {"top: 0 0 -1 10", 1, {0, 0, -1, 10}, 0, " 0 0 -1 10"},
+      {"top: 1, 20", 1, {0, 0, 1, 20}, 0, " 1  20"},  // two numbers are c and d
+      {"top: 1 2 3", 1, {0, 0, 1, 20}, 1, " 1 2 3"},  // three ring the bell
+      {"side: 1,0,0,4", 2, {0, 0, 1, 20}, 1, " 1 0 0 4"},
+      {"top:", 1, {1, 0, 0, 4}, 1, ""},  // no numbers delete the plane
   };
   PLIVg_CF->ClipPlaneCount = 0;
   for (const Case &c : cases) {
-    PLIV_SetScreenClip(c.text, sv, 1);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s", c.text);
+    PLIV_SetScreenClip(text, sv, 1);
     ASSERT_EQ(PLIVg_CF->ClipPlaneCount, c.count) << c.text;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(PLIVg_CF->ClipPlaneEq[0][i], c.eq0[i]) << c.text;
     EXPECT_EQ(g_bells, c.bells) << c.text;
+    EXPECT_STREQ(text, c.after) << c.text;
   }
+  char no_label[] = "nolabel 1 2 3 4";
+  char long_label[] = "labeltoolong: 1 2 3 4";
   testing::internal::CaptureStderr();
-  PLIV_SetScreenClip("nolabel 1 2 3 4", sv, 1);
-  PLIV_SetScreenClip("labeltoolong: 1 2 3 4", sv, 1);
+  PLIV_SetScreenClip(no_label, sv, 1);
+  PLIV_SetScreenClip(long_label, sv, 1);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Must provide plane label!"), std::string::npos);
   EXPECT_NE(err.find("Plane label too long!"), std::string::npos);
   EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 1);
+  EXPECT_STREQ(no_label, "nolabel 1 2 3 4");
+  EXPECT_STREQ(long_label, "labeltoolong: 1 2 3 4");
 }
 
 TEST_F(ClipPlanes, ThePlaneFileRoundTrips) {

@@ -138,7 +138,8 @@ void draw_clipped_cells(PLIV_SurfaceViewer *sv, PLIV_DO *dov) {
 // deleting it stops the clipping.
 TEST_F(KeyContext, TypedScreenPlanesClipTheDrawingUntilDeleted) {
   testing::internal::CaptureStderr();
-  PLIV_SetScreenClip("half: -1, 0, 0, 2", sv_, PLIV_SCREEN_CLIP);  // keeps x <= 2 of the 4 cells
+  char half[] = "half: -1, 0, 0, 2";  // keeps x <= 2 of the 4 cells
+  PLIV_SetScreenClip(half, sv_, PLIV_SCREEN_CLIP);
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(PLIVg_CF->ClipPlaneCount, 1);
   auto pixel = [&](int x, int y, unsigned char rgb[3]) {
@@ -158,7 +159,8 @@ TEST_F(KeyContext, TypedScreenPlanesClipTheDrawingUntilDeleted) {
   const unsigned char black[3] = {0, 0, 0};
   EXPECT_EQ(std::memcmp(right, black, 3), 0);
   testing::internal::CaptureStderr();
-  PLIV_SetScreenClip("half:", sv_, PLIV_SCREEN_CLIP);
+  char half_off[] = "half:";
+  PLIV_SetScreenClip(half_off, sv_, PLIV_SCREEN_CLIP);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 0);
   pixel(kW - 3, 2, right);
