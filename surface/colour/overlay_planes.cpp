@@ -141,6 +141,28 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Nam
   RETURN(Sover);
 }
 
+void PLIV_OverlayDisplayDefaults(PLIV_OVERLAYS *Sover) {
+  if (Sover == nullptr) return;
+  Sover->GlobalOpacity = -1.0f;
+  Sover->ShowMode = -1;
+  Sover->Font = PLIV_colour_upcalls().font_menu_item(PLIV_EnvVal("PLIV_Dset_Font"));
+  Sover->NodeRad = 1;
+  Sover->Through = PLIV_colour_upcalls().through_menu_item(PLIV_EnvVal("PLIV_Dset_NodeConnections"));
+  Sover->NodeRadGain = 1.0f;
+  Sover->NodeCol = 6;
+  Sover->GmatBord = 1;
+  Sover->TxtShad = 1;
+  Sover->EdgeThick = 1;
+  Sover->EdgeThickGain = 1.0f;
+  Sover->EdgeStip = 1;
+  Sover->AlphaVal = 1;
+  Sover->PlaneOrder = -1;
+  Sover->isBackGrnd = 0;
+  Sover->DimFact = 0.3f;
+  Sover->ForceIntRange[0] = Sover->ForceIntRange[1] = 0.0;
+  Sover->AlphaThresh = 0.1f;
+}
+
 PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, const char *ownerid,
                                          PLIV_OVERLAYS *Recycle) {
   static const char FuncName[] = {"PLIV_CreateOverlayPointer"};
@@ -185,24 +207,7 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, cons
   Sover->LocalOpacity[0] = -1.0f;
   if (Recycle != nullptr) RETURN(Sover);
 
-  Sover->GlobalOpacity = -1.0f;
-  Sover->ShowMode = -1;
-  Sover->Font = PLIV_colour_upcalls().font_menu_item(PLIV_EnvVal("PLIV_Dset_Font"));
-  Sover->NodeRad = 1;
-  Sover->Through = PLIV_colour_upcalls().through_menu_item(PLIV_EnvVal("PLIV_Dset_NodeConnections"));
-  Sover->NodeRadGain = 1.0f;
-  Sover->NodeCol = 6;
-  Sover->GmatBord = 1;
-  Sover->TxtShad = 1;
-  Sover->EdgeThick = 1;
-  Sover->EdgeThickGain = 1.0f;
-  Sover->EdgeStip = 1;
-  Sover->AlphaVal = 1;
-  Sover->PlaneOrder = -1;
-  Sover->isBackGrnd = 0;
-  Sover->DimFact = 0.3f;
-  Sover->ForceIntRange[0] = Sover->ForceIntRange[1] = 0.0;
-  Sover->AlphaThresh = 0.1f;
+  PLIV_OverlayDisplayDefaults(Sover);
 
   // Colour map, options and symmetric range by dataset kind.
   bool decided = false;

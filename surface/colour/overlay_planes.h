@@ -34,6 +34,10 @@ PLIV_OVERLAYS *PLIV_CreateOverlayPointerIdentifiers(int N_Nodes, const char *Nam
 // owns the result; null after a message.
 PLIV_OVERLAYS *PLIV_CreateOverlayPointer(const char *Name, PLIV_DSET *dset, const char *ownerid,
                                          PLIV_OVERLAYS *Recycle);
+// The display settings every new plane starts with (opacity and show mode
+// unset, fonts and node connections from the environment, foreground,
+// unplaced, dim factor 0.3).  Null does nothing.
+void PLIV_OverlayDisplayDefaults(PLIV_OVERLAYS *Sover);
 // Frees the per-datum arrays and clusters of a plane for refilling.  True.
 bool PLIV_FreeOverlayPointerRecyclables(PLIV_OVERLAYS *Sover);
 // Gives back one holder: drops a link while N_links > 0, else destroys the

@@ -6,15 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/parsed_names.h"
+#include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
 #include "surface/colour/standard_colour_maps.h"
+#include "surface/colour/value_colour_mapping.h"
+#include "surface/datasets/object_type_names.h"
 #include "surface/formats/surface_metadata.h"
 #include "surface/geometry/geometry_preparation.h"
 #include "surface/loading/auto_datasets.h"
 #include "surface/loading/surface_list_entry_loading.h"
+#include "surface/log/printed_reports.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_normals.h"
-#include "viewer/colour/explicit_colour_planes.h"
 #include "viewer/colour_bar/colour_map_switching.h"
 #include "viewer/colour_bar/render_modes.h"
 #include "viewer/keys/clip_plane_geometry.h"
@@ -43,32 +48,100 @@ char *copy_text(const std::string &s) {
 
 std::string plane_colours_name(int k) { return "ClipSquare" + std::to_string(k + 1) + "_colours"; }
 
-// The colour plane of square k from the state's colours of plane k, made
-// the first time and refreshed in place after.
-bool colour_square_plane(PLIV_SurfaceObject *SO, int k) {
-  const float *c = PLIV_clip_planes()->squareColours[k];
-  int nodes[4] = {0, 1, 2, 3};
-  float r[4], g[4], b[4];
+// A copy of value-to-colour options that shares nothing with them: its own
+// clustering options, and no bias vector (that one holds a value per datum
+// of the object the options came from).
+PLIV_HUEMARK_OPT *copy_options(const PLIV_HUEMARK_OPT *from) {
+  if (from == nullptr) return nullptr;
+  auto *o = static_cast<PLIV_HUEMARK_OPT *>(std::malloc(sizeof(PLIV_HUEMARK_OPT)));
+  if (o == nullptr) return nullptr;
+  *o = *from;
+  o->BiasVect = nullptr;
+  o->ClustOpt = nullptr;
+  if (from->ClustOpt != nullptr) {
+    o->ClustOpt = static_cast<PLIV_Brenlow_Opt *>(std::malloc(sizeof(PLIV_Brenlow_Opt)));
+    if (o->ClustOpt != nullptr) {
+      *o->ClustOpt = *from->ClustOpt;
+      o->ClustOpt->InputName = nullptr;
+      o->ClustOpt->reserved_text = PLIV_copy_string(from->ClustOpt->reserved_text);
+    }
+  }
+  return o;
+}
+
+// The colour plane of square k: the settings of plane 0 of the viewer's
+// focus object (a new plane's defaults without one), with copies of its
+// names, map name and options, and arrays of its own for the four nodes
+// (the colours come from the state, PLIV_ClipPlane_SyncSquare).  It holds
+// no dataset, caches, contours or clusters, so nothing colours it from a
+// dataset with more rows than its arrays.  Null when memory runs out.
+PLIV_OVERLAYS *new_square_plane(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO, int k) {
+  void *focus = PLIV_SV_Focus_ADO(sv);
+  const PLIV_OVERLAYS *from = focus != nullptr ? PLIV_ADO_Overlay(focus, 0) : nullptr;
+  auto *o = static_cast<PLIV_OVERLAYS *>(std::calloc(1, sizeof(PLIV_OVERLAYS)));
+  if (o == nullptr) return nullptr;
+  if (from != nullptr) {
+    *o = *from;
+    o->Name = PLIV_copy_string(from->Name);
+    o->Label = PLIV_copy_string(from->Label);
+    o->cmapname = PLIV_copy_string(from->cmapname);
+    o->OptScl = copy_options(from->OptScl);
+  } else {
+    PLIV_OverlayDisplayDefaults(o);
+    // Shown, as every creator of a plane decides: a new plane's unset show
+    // mode would leave the square grey, its plane not to be told apart.
+    o->ShowMode = 1;
+    o->LinkMode = 4;
+    // Its own colours; without a map name ctrl+C could not leave the mode.
+    o->cmapname = PLIV_copy_string("explicit");
+    o->OptScl = PLIV_HuemarkOptInit();
+  }
+  o->do_type = not_DO;
+  o->LinkedPtrType = PLIV_LINKED_OVERLAY;
+  o->N_links = 0;
+  std::snprintf(o->owner_id, sizeof o->owner_id, "%s", SO->idcode_str != nullptr ? SO->idcode_str : "");
+  if (o->Name == nullptr) o->Name = copy_text(plane_colours_name(k));
+  if (o->Label == nullptr) o->Label = PLIV_copy_string(o->Name);
+  o->dset_link = nullptr;
+  o->V = o->Vperc = o->T = o->Tperc = nullptr;
+  o->N_V = o->N_Vperc = o->N_T = o->N_Tperc = 0;
+  o->V_identifier[0] = o->T_identifier[0] = '\0';
+  o->ColAlpha = nullptr;
+  o->rowgraph_mtd = nullptr;
+  o->rowgraph_num = 0;
+  o->Contours = nullptr;
+  o->N_Contours = 0;
+  o->ClustList = nullptr;
+  o->ClustOfNode = nullptr;
+  o->N_NodeDef = 4;
+  o->FullList = 1;
+  o->NodeDef = static_cast<int *>(std::malloc(4 * sizeof(int)));
+  o->ColVec = static_cast<float *>(std::calloc(16, sizeof(float)));
+  o->LocalOpacity = static_cast<float *>(std::malloc(4 * sizeof(float)));
+  o->RemixID = 0;
+  o->PlaneOrder = -1;
+  o->GlobalOpacity = 1.0f;
+  o->isBackGrnd = 1;
+  if (o->NodeDef == nullptr || o->ColVec == nullptr || o->LocalOpacity == nullptr || o->Name == nullptr ||
+      o->Label == nullptr) {
+    PLIV_FreeOverlayPointer(o);
+    return nullptr;
+  }
   for (int n = 0; n < 4; ++n) {
-    r[n] = c[3 * n];
-    g[n] = c[3 * n + 1];
-    b[n] = c[3 * n + 2];
+    o->NodeDef[n] = n;
+    o->LocalOpacity[n] = kLocalOpacity;
   }
-  PLIV_COLOR_PLANE_DATA cp = {1, 2, 0, nodes, r, g, b, nullptr, 4, 1.0f, 1, 1.0f, 1};
-  int ind = -1;
-  const std::string name = plane_colours_name(k);
-  if (!PLIV_iRGB_to_OverlayPointer(SO, name.c_str(), &cp, &ind, PLIVg_DOv, PLIVg_N_DOv,
-                                   PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr))
-    return false;
-  if (ind >= 0 && ind < SO->N_Overlays && SO->Overlays[ind] != nullptr) {
-    PLIV_OVERLAYS *o = SO->Overlays[ind];
-    o->GlobalOpacity = 1.0f;
-    o->isBackGrnd = 1;
-    if (o->LocalOpacity != nullptr)
-      for (int n = 0; n < std::min(o->N_NodeDef, 4); ++n) o->LocalOpacity[n] = kLocalOpacity;
-  }
+  return o;
+}
+
+// Writes the state's colours of square k into its colour plane.
+void colour_square_plane(PLIV_SurfaceObject *SO, int k) {
+  if (SO->N_Overlays < 1 || SO->Overlays == nullptr || SO->Overlays[0] == nullptr) return;
+  PLIV_OVERLAYS *o = SO->Overlays[0];
+  if (o->ColVec == nullptr) return;
+  std::memcpy(o->ColVec, PLIV_clip_planes()->squareColours[k], 16 * sizeof(float));
+  ++o->RemixID;
   PLIV_SetRemixFlag(SO->idcode_str, PLIVg_SVv, PLIVg_N_SVv);
-  return true;
 }
 
 // New normals of a moved square, written into its own lists (the drawing
@@ -115,10 +188,13 @@ PLIV_SurfaceObject *build_square(PLIV_SurfaceViewer *sv, int k, const float *Nod
   SO->AnatCorrect = 0;
   SO->normdir = 1;
   if (!PLIV_PrepSO_GeomProp_GL(SO)) {
-    std::fprintf(stderr, "Error %s:\nFailed in PLIV_PrepSO_GeomProp_GL\n", routine);
-    // The surface may be gone after a failed marker; nothing more to build.
+    PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Failed in PLIV_PrepSO_GeomProp_GL");
+    // Going on would write into the surface, released after a failed marker.
     return nullptr;
   }
+  if (SO->N_Overlays > 0 && !PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0,
+                                                    PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr))
+    PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Failed to add mappable SOs ");
   if (SO->idcode_str == nullptr || SO->Group == nullptr || SO->State == nullptr || SO->Label == nullptr) {
     std::fprintf(stderr, "Error %s: Error allocating lameness.\n", routine);
     PLIV_Free_Surface_Object(SO);
@@ -193,8 +269,9 @@ PLIV_SurfaceObject *registered_square(const std::string &idcode) {
 }  // namespace
 
 int colorPlanes(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO, PLIV_PICK_RESULT **PR) {
+  static const char FuncName[] = "colorPlanes";
   if (sv == nullptr || SO == nullptr || PR == nullptr || *PR == nullptr) {
-    std::fprintf(stderr, "Error colorPlanes:\nNiente\n");
+    PLIV_S_Err("Niente");
     return -1;
   }
   if (!PLIV_ADO_StorePickResult(SO, PR)) PLIV_free_PickResult(*PR);
@@ -215,8 +292,9 @@ PLIV_SurfaceObject *drawPlaneFromNodeAndFaceSetList(PLIV_SurfaceViewer *sv, int 
   s.squareMade[k] = 1;
   s.squareShow[k] = SO->Show;
   std::memcpy(s.squareCorners[k], NodeList, sizeof s.squareCorners[k]);
+  PLIV_OVERLAYS *plane = new_square_plane(sv, SO, k);
+  if (plane != nullptr && !PLIV_AddNewPlane(SO, plane, nullptr, 0, 0)) PLIV_FreeOverlayPointer(plane);
   PLIV_ClipPlane_ColourSquare(k, 1);
-  if (!colour_square_plane(SO, k)) std::fprintf(stderr, "Error %s:\nFailed to colour the square\n", FuncName);
   if (!finish_build(sv, SO, FuncName)) return nullptr;
   return SO;
 }
@@ -231,9 +309,8 @@ int makeClipIdentificationPlane(int k, PLIV_Widget w, PLIV_SurfaceViewer *sv) {
     return 1;
   }
   float corners[12];
-  const float eq[4] = {s.planeA[k], s.planeB[k], s.planeC[k], 1 - s.planeD[k]};
   PLIV_SurfaceObject *SO = nullptr;
-  if (PLIV_ClipPlane_SquareCorners(eq, corners)) SO = drawPlaneFromNodeAndFaceSetList(sv, k, corners, kTriangles);
+  if (selected_corners(-1.0f, 1.0f, corners)) SO = drawPlaneFromNodeAndFaceSetList(sv, k, corners, kTriangles);
   if (SO == nullptr) {
     std::fprintf(stderr, "Error makeClipIdentificationPlane: Error drawing clipping plane rectangle.\n");
     return 0;
@@ -253,31 +330,45 @@ bool grey_current_plane(void *ado, const char *FuncName) {
   return false;
 }
 
-// The square of plane k takes the current colour plane of the viewer's
-// focus object in its controller, and that plane gets the grey map unless
-// switch_map is false.  The user's object stays the focus, as when the
-// squares are made.  False after a message naming FuncName when the map
-// could not be switched.
-bool grey_focus_plane(int k, bool switch_map, const char *FuncName) {
-  PLIV_SurfaceViewer *sv = PLIV_ClipPlane_Viewer();
+// The square of plane k (null when not made, or without a clip viewer)
+// takes the current colour plane of the viewer's focus object in its
+// controller.
+PLIV_SurfaceObject *hand_focus_plane(int k, PLIV_SurfaceViewer *sv) {
   PLIV_SurfaceObject *SO = k >= 0 && k < PLIV_N_CLIP_PLANES ? PLIV_clip_planes()->clipSquares[k] : nullptr;
-  if (sv == nullptr || SO == nullptr) return true;
+  if (sv == nullptr || SO == nullptr) return nullptr;
   void *focus = PLIV_SV_Focus_ADO(sv);
   if (PLIV_X_SurfCont *cont = PLIV_ADO_Cont(SO))
     cont->curColPlane = focus != nullptr ? PLIV_ADO_CurColPlane(focus) : nullptr;
-  return !switch_map || grey_current_plane(focus, FuncName);
+  return SO;
+}
+
+// The square becomes the viewer's focus object, with an empty pick result.
+void focus_square(PLIV_SurfaceViewer *sv, PLIV_SurfaceObject *SO) {
+  PLIV_PICK_RESULT *PR = PLIV_New_Pick_Result(nullptr);
+  if (colorPlanes(sv, SO, &PR) != 1) PLIV_free_PickResult(PR);
 }
 
 }  // namespace
 
 void PLIV_ClipPlane_Lighten(int k) {
   if (PLIV_ClipPlane_Traces(2)) std::fprintf(stderr, "### Lighten active clip plane square\n");
-  if (grey_focus_plane(k, true, "PLIV_ClipPlane_Lighten")) PLIV_ClipPlane_ColourSquare(k, 1);
+  PLIV_SurfaceViewer *sv = PLIV_ClipPlane_Viewer();
+  if (PLIV_SurfaceObject *SO = hand_focus_plane(k, sv)) {
+    if (!grey_current_plane(PLIV_SV_Focus_ADO(sv), "PLIV_ClipPlane_Lighten")) return;
+    focus_square(sv, SO);
+  }
+  PLIV_ClipPlane_ColourSquare(k, 1);
 }
 
 void PLIV_ClipPlane_DarkenSquare(int k) {
   PLIV_ClipPlane_ColourSquare(k, 0);
-  grey_focus_plane(k, PLIV_clip_planes()->justEnteredClippingPlaneMode == 0, "PLIV_ClipPlane_DarkenSquare");
+  PLIV_SurfaceViewer *sv = PLIV_ClipPlane_Viewer();
+  PLIV_SurfaceObject *SO = hand_focus_plane(k, sv);
+  if (SO == nullptr) return;
+  if (PLIV_clip_planes()->justEnteredClippingPlaneMode == 0 &&
+      !grey_current_plane(PLIV_SV_Focus_ADO(sv), "PLIV_ClipPlane_DarkenSquare"))
+    return;
+  focus_square(sv, SO);
 }
 
 PLIV_SurfaceObject *makeAxisPlaneFromNodeAndFaceSetList(PLIV_SurfaceViewer *sv, const float *NodeList,

@@ -16,6 +16,7 @@
 
 #include "markup/ni_element.h"
 #include "surface/colour/overlay_planes.h"
+#include "surface/colour/plane_order.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -466,11 +467,19 @@ TEST_F(ClipPlanes, NonFiniteValuesAreRefused) {
 
 TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
   const int before = PLIVg_N_DOv;
-  const int focus = sv->Focus_DO_ID;
   enter();
-  // Six squares, registered, the user's surface still the focus.
+  auto index_of = [](const char *id) { return PLIV_whichDO(id, PLIVg_DOv, PLIVg_N_DOv); };
+  // Six squares, registered; the square lit last, plane 1's, is the focus.
   ASSERT_EQ(PLIVg_N_DOv, before + 6);
-  EXPECT_EQ(sv->Focus_DO_ID, focus);
+  EXPECT_EQ(sv->Focus_DO_ID, index_of("ClipSquare1"));
+  // Square 1 was made last, while plane 6 was selected: it lies one unit in
+  // front of that plane.
+  const float *e = s.selectedPlaneEquation;
+  ASSERT_EQ(s.selectedPlane, 5);
+  for (int n = 0; n < 4; ++n) {
+    const float *c = s.clipSquares[0]->NodeList + 3 * n;
+    EXPECT_NEAR(e[0] * c[0] + e[1] * c[1] + e[2] * c[2], 1 - e[3], 1e-5f * std::fabs(e[3])) << n;
+  }
   for (int k = 0; k < 6; ++k) {
     PLIV_SurfaceObject *sq = s.clipSquares[k];
     ASSERT_NE(sq, nullptr) << k;
@@ -479,7 +488,20 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
     EXPECT_EQ(sq->N_Node, 4);
     EXPECT_EQ(sq->N_FaceSet, 3);
     EXPECT_EQ(std::string(sq->LocalDomainParent), "SAME");
-    EXPECT_EQ(sq->N_Overlays, 1);
+    ASSERT_EQ(sq->N_Overlays, 1);
+    // Without a colour plane on the focus object the square's plane has a
+    // new plane's settings, shown, with its own colours on its four nodes.
+    const PLIV_OVERLAYS *o = sq->Overlays[0];
+    EXPECT_EQ(o->dset_link, nullptr);
+    EXPECT_STREQ(o->cmapname, "explicit");
+    EXPECT_EQ(o->ShowMode, 1);
+    EXPECT_EQ(o->GlobalOpacity, 1.0f);
+    EXPECT_EQ(o->isBackGrnd, 1);
+    ASSERT_EQ(o->N_NodeDef, 4);
+    for (int n = 0; n < 4; ++n) {
+      EXPECT_EQ(o->NodeDef[n], n);
+      EXPECT_EQ(o->LocalOpacity[n], 0.583694f);
+    }
   }
   // A second call for a made square changes nothing.
   PLIV_SurfaceObject *first = s.clipSquares[0];
@@ -491,7 +513,9 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
   PLIV_ClipPlane_DarkenSquare(1);
   EXPECT_FLOAT_EQ(s.squareColours[1][1], 0.4f);
   EXPECT_FLOAT_EQ(s.squareColours[1][0], 0.1f);
+  EXPECT_EQ(sv->Focus_DO_ID, index_of("ClipSquare2"));
   PLIV_ClipPlane_Lighten(1);
+  EXPECT_EQ(sv->Focus_DO_ID, index_of("ClipSquare2"));
   const PLIV_OVERLAYS *o = s.clipSquares[1]->Overlays[0];
   ASSERT_NE(o, nullptr);
   ASSERT_EQ(o->N_NodeDef, 4);
@@ -507,10 +531,10 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
   s.selectedPlaneEquation[3] = 5;
   EXPECT_EQ(PLIV_ClipPlane_UpdateSquare(0), 0);
   const float *c = s.clipSquares[0]->NodeList;
-  const float *e = s.selectedPlaneEquation;
   for (int n = 0; n < 4; ++n)
     EXPECT_NEAR(e[0] * c[3 * n] + e[1] * c[3 * n + 1] + e[2] * c[3 * n + 2], 1 - e[3], 1e-3f) << n;
   // The axis object: once, shown, without colour plane.
+  const int focus = sv->Focus_DO_ID;
   EXPECT_EQ(PLIV_ClipPlane_Axis(sv), 1);
   ASSERT_NE(s.clipAxisObject, nullptr);
   EXPECT_EQ(std::string(s.clipAxisObject->idcode_str), "axisObject");
@@ -526,8 +550,9 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
 }
 
 // Lighting or dimming a square gives the current colour plane of the
-// viewer's focus object the grey map, and the square's controller shows
-// that plane; right after the mode was entered only the lighting does.
+// viewer's focus object the grey map, the square's controller shows that
+// plane and the square becomes the focus; right after the mode was entered
+// only the lighting switches the map.
 TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
   so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(so);
@@ -544,10 +569,9 @@ TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
   ASSERT_TRUE(PLIV_SwitchColPlaneCmap(so, other));
   (void)testing::internal::GetCapturedStderr();
   ASSERT_STREQ(plane->cmapname, "byr64");
-  const int focus = sv->Focus_DO_ID;
   enter();
   EXPECT_STREQ(plane->cmapname, "ngray20");
-  EXPECT_EQ(sv->Focus_DO_ID, focus);
+  EXPECT_EQ(sv->Focus_DO_ID, PLIV_whichDO("ClipSquare1", PLIVg_DOv, PLIVg_N_DOv));
   for (int k = 0; k < 6; ++k) EXPECT_EQ(PLIV_ADO_CurColPlane(s.clipSquares[k]), plane) << k;
   struct Case {
     const char *what;
@@ -567,7 +591,8 @@ TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
     k.act(2);
     (void)testing::internal::GetCapturedStderr();
     EXPECT_STREQ(plane->cmapname, k.map) << k.what;
-    EXPECT_EQ(sv->Focus_DO_ID, focus) << k.what;
+    // The square lit or dimmed is the focus; its controller shows the plane.
+    EXPECT_EQ(sv->Focus_DO_ID, PLIV_whichDO("ClipSquare3", PLIVg_DOv, PLIVg_N_DOv)) << k.what;
   }
   s.justEnteredClippingPlaneMode = 0;
   for (int k = 0; k < 6; ++k)
@@ -577,6 +602,66 @@ TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
   PLIV_FreeDset(D);
 }
 
+// A square's colour plane takes the settings of plane 0 of the focus
+// object and shares nothing with it: the map switches of the mode's entry
+// and a later one, and releasing both planes, leave it whole.
+TEST_F(ClipPlanes, ASquaresPlaneCopiesTheFocusPlaneAndSharesNothingWithIt) {
+  so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
+  const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
+  PLIV_DSET *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
+  ASSERT_TRUE(PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
+  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("dir/clip.dset", D, "surf-1", nullptr);
+  ASSERT_NE(plane, nullptr);
+  ASSERT_NE(plane->OptScl, nullptr);
+  plane->ShowMode = 3;
+  plane->DimFact = 0.7f;
+  plane->OptScl->BrightFact = 0.5f;
+  ASSERT_TRUE(PLIV_AddNewPlane(so, plane, nullptr, 0, 0));
+  PLIV_ADO_Cont(so)->curColPlane = plane;
+  const std::string map = plane->cmapname;
+  const int links = D->N_links;
+  enter();
+  ASSERT_STREQ(plane->cmapname, "ngray20");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_SwitchColPlaneCmap(so, PLIV_FindNamedColMap("byr64")));
+  (void)testing::internal::GetCapturedStderr();
+  PLIV_SurfaceObject *sq = s.clipSquares[0];
+  ASSERT_EQ(sq->N_Overlays, 1);
+  PLIV_OVERLAYS *o = sq->Overlays[0];
+  EXPECT_EQ(D->N_links, links);
+  EXPECT_EQ(o->dset_link, nullptr);
+  for (const void *p : {static_cast<const void *>(o->Name), static_cast<const void *>(o->Label),
+                        static_cast<const void *>(o->cmapname), static_cast<const void *>(o->OptScl)})
+    ASSERT_NE(p, nullptr);
+  EXPECT_NE(o->OptScl->ClustOpt, plane->OptScl->ClustOpt);
+  // Releasing the focus object's plane and its dataset.
+  so->Overlays[0] = nullptr;
+  so->N_Overlays = 0;
+  PLIV_ADO_Cont(so)->curColPlane = nullptr;
+  for (int k = 0; k < 6; ++k)
+    if (PLIV_X_SurfCont *sc = PLIV_ADO_Cont(s.clipSquares[k])) sc->curColPlane = nullptr;
+  PLIV_FreeOverlayPointer(plane);
+  PLIV_FreeDset(D);
+  EXPECT_STREQ(o->Name, "dir/clip.dset");
+  EXPECT_STREQ(o->Label, "clip.dset");
+  EXPECT_EQ(o->cmapname, map);
+  EXPECT_EQ(o->ShowMode, 3);
+  EXPECT_EQ(o->DimFact, 0.7f);
+  EXPECT_EQ(o->OptScl->BrightFact, 0.5f);
+  EXPECT_EQ(o->GlobalOpacity, 1.0f);
+  EXPECT_EQ(o->isBackGrnd, 1);
+  ASSERT_EQ(o->N_NodeDef, 4);
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(o->NodeDef[n], n);
+    EXPECT_EQ(o->LocalOpacity[n], 0.583694f);
+    EXPECT_EQ(o->ColVec[3 * n], 1.0f);  // plane 1 lit: red
+    EXPECT_EQ(o->ColVec[3 * n + 1], 0.0f);
+  }
+  sq->Overlays[0] = nullptr;
+  sq->N_Overlays = 0;
+  PLIV_FreeOverlayPointer(o);
+}
+
 TEST_F(ClipPlanes, AnUnmadeSquareIsReportedAndMissingArgumentsRefused) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_ClipPlane_UpdateSquare(3), 0);
@@ -584,7 +669,9 @@ TEST_F(ClipPlanes, AnUnmadeSquareIsReportedAndMissingArgumentsRefused) {
   PLIV_PICK_RESULT *PR = nullptr;
   testing::internal::CaptureStderr();
   EXPECT_EQ(colorPlanes(sv, nullptr, &PR), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Niente"), std::string::npos);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("--     Error colorPlanes (", 0), 0u) << err;
+  EXPECT_NE(err.find("):\nNiente\n"), std::string::npos) << err;
 }
 
 TEST_F(ClipPlanes, PlaneHelpers) {

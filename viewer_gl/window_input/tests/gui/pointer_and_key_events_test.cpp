@@ -222,6 +222,7 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
   // The state keys carry the cross hair of a pick over.
   pick_centre();
   ASSERT_GE(sv_->Ch->ObjectIndex, 0);
+  const int pial = sv_->Ch->ObjectIndex;
   struct Case {
     const char *what;
     std::function<void()> act;
@@ -274,7 +275,7 @@ TEST_F(CreatedViewer, KeysAndWheelChangeTheViewerRecords) {
          return state == "pial" && std::strcmp(sv_->State, "inflated") == 0 && sv_->Ch->ObjectIndex == inflated_;
        }},
       {"comma shows the state before", [this] { key(XK_comma); },
-       [&] { return std::strcmp(sv_->State, "pial") == 0 && sv_->Ch->ObjectIndex == sv_->Focus_DO_ID; }},
+       [&] { return std::strcmp(sv_->State, "pial") == 0 && sv_->Ch->ObjectIndex == pial; }},
       {"ctrl+n opens a second viewer", [this] { key(XK_n, ControlMask); },
        [] { return PLIVg_CF->OpenViewerCount == 2 && PLIVg_SVv[1].Open; }},
       {"escape closes the viewer it is typed in",
