@@ -13,6 +13,7 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/records/auxiliary_records.h"
 #include "viewer_gl/controllers/colour_plane_shell.h"
 #include "viewer_gl/controllers/controller_parts.h"
@@ -53,8 +54,11 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   const int B = TDO->net != nullptr ? TDO->net->N_bundles : -1;
   const int T = TDO->net != nullptr ? Network_N_tracts(TDO->net, false) : -1;
   char summary[256];
-  std::snprintf(summary, sizeof summary, "%s \n%d bnd. %d trc. %d pts.", padded_label(ado, 27).c_str(), B, T,
-                PLIV_ADO_N_Datum(ado));
+  if (PLIV_ADO_Label(ado) != nullptr)
+    std::snprintf(summary, sizeof summary, "%s \n%d bnd. %d trc. %d pts.", padded_label(ado, 27).c_str(), B, T,
+                  PLIV_ADO_N_Datum(ado));
+  else
+    std::snprintf(summary, sizeof summary, "???\n%d bnd. %d trc. %d pts.", B, T, PLIV_ADO_N_Datum(ado));
   Widget left = nullptr, right = nullptr, props = nullptr;
   Widget columns = build_skeleton(w, ado, c, k, title_of(ado, "Tract Controller"), summary, &left, &right, &props);
   if (columns == nullptr) return;
@@ -85,15 +89,13 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   PLIV_TRACT_AUX *TA = PLIV_ADO_TSaux(ado);
   PLIV_ARROW_TEXT_FIELD *gry = c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY];
   PLIV_CreateContArrowField(
-      row, "Gry", TA != nullptr ? TA->MaskGray : 20, settings(3, 2, false, 0, 100, 5, ado, PLIV_cb_Tract_NewGray),
+      row, "Gry", TA != nullptr ? TA->MaskGray : 20, settings(2, 2, false, 0, 100, 5, ado, PLIV_cb_Tract_NewGray),
       key(k, k.dset_key, "Gry").c_str(), "Gray level (0--100) of tracts outside of mask (only for Msk --> Gry)",
       "Set the gray level for masked tracts. 0 for black, 100 for white\n   This arrow field only "
       "has an effect when 'Msk' menu is set to 'Gry'\n",
       gry);
   // Usable once a mask exists.
-  bool have_mask = false;
-  for (int i = 0; i < PLIVg_N_DOv && PLIVg_DOv != nullptr && !have_mask; ++i)
-    have_mask = PLIVg_DOv[i].ObjectType == MASK_type;
+  const bool have_mask = PLIV_findanyMDOp(nullptr) != nullptr;
   XtSetSensitive(mask_menu, have_mask ? True : False);
   if (gry->rc != nullptr) XtSetSensitive(gry->rc, have_mask ? True : False);
   XtManageChild(row);

@@ -209,6 +209,26 @@ TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
   EXPECT_EQ(PLIV_Notebook_PageCount(nb), 3);
 }
 
+// A tract object without a label (and without a network) is summarised as
+// "???" and its counts on the next line, no blank between; its "Gry" field
+// is two columns wide.
+TEST(Controllers, ATractWithoutLabelIsSummarisedWithQuestionMarks) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  free(o.TDO->Label);
+  o.TDO->Label = nullptr;
+  PLIV_cb_createSurfaceCont(o.holder.area, o.TDO, nullptr);
+  pump();
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(o.TDO);
+  ASSERT_NE(c->SummaryLabel, nullptr);
+  EXPECT_EQ(label_text(static_cast<Widget>(c->SummaryLabel)),
+            "???" "-1 bnd. -1 trc. " + std::to_string(PLIV_ADO_N_Datum(o.TDO)) + " pts.");
+  short columns = 0;
+  XtVaGetValues(static_cast<Widget>(c->ArrowFields[PLIV_CONT_ARROW_TRACT_GRAY]->textfield), XmNcolumns, &columns,
+                nullptr);
+  EXPECT_EQ(columns, 2);
+}
+
 // With the redraw verbosity on, the structure handlers of controller forms
 // and file dialogs name the events they see.
 TEST(Controllers, StructureHandlersNameTheirEventsWhenVerbose) {
