@@ -172,6 +172,8 @@ int PLIV_Init_SurfCont_SurfParam_ADO(void *ado) {
     PLIV_S_Err("NULL input on ADO %s type %s (%p, TLS %p)", label ? label : "NULL",
                ado != nullptr ? PLIV_ObjectTypeCode2ObjectTypeName(PLIV_ADO_type(ado)) : "NULL ADO!",
                static_cast<void *>(c), c != nullptr ? c->TLS : nullptr);
+    PLIV_S_Note("NULL input on ADO");
+    DBG_traceback();
     return 0;
   }
   void *previous = PLIV_SurfCont_GetcurDOp(c);

@@ -490,6 +490,21 @@ TEST(Controllers, ShowingAnObjectRefreshesTitleSummaryMenuAndPage) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find(r.message), std::string::npos) << r.message;
   }
   EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(nullptr), 0);
+  // An object whose controller has no window: the error, then the notice
+  // (the trace stack follows it).
+  PLIV_VolumeObject *bare = PLIV_CreateVolumeObject("bare");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Init_SurfCont_SurfParam(bare), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const size_t error = err.find("--     Error PLIV_Init_SurfCont_SurfParam_ADO (");
+  const size_t text = err.find("):\nNULL input on ADO bare type ");
+  const size_t notice = err.find("++     Notice PLIV_Init_SurfCont_SurfParam_ADO (");
+  ASSERT_EQ(error, 0u) << err;
+  ASSERT_NE(text, std::string::npos) << err;
+  ASSERT_NE(notice, std::string::npos) << err;
+  EXPECT_LT(text, notice) << err;
+  EXPECT_NE(err.find("):\nNULL input on ADO\n", notice), std::string::npos) << err;
+  PLIV_FreeVolumeObject(bare);
 }
 
 }  // namespace
