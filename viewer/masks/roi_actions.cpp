@@ -60,19 +60,22 @@ void disarm() {
   g_armed = false;
 }
 
-// Redraws every visible viewer at once ("RedisplayNow_AllVisible"); the engine's result is not needed.
-void redisplay_now(const char *FuncName) {
+// Runs one redisplay of every visible viewer (SE_Redisplay_AllVisible or
+// SE_RedisplayNow_AllVisible) from source, at the head or the tail of a new
+// list.  False only when the engine failed; a failed registration is
+// reported and nothing runs.
+bool redisplay_all(int code, int source, int position, const char *FuncName) {
   DList *list = PLIV_CreateList();
-  EngineData *ED = PLIV_InitializeEngineListData(SE_RedisplayNow_AllVisible);
+  EngineData *ED = PLIV_InitializeEngineListData(code);
   if (list == nullptr || ED == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_PlivWidget, nullptr, false, SEI_AtTail,
-                                     nullptr) == nullptr) {
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, source, nullptr, false, position, nullptr) ==
+          nullptr) {
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
     if (ED != nullptr) PLIV_FreeEngineListData(ED);
     if (list != nullptr) PLIV_EmptyDestroyList(list);
-    return;
+    return true;
   }
-  PLIV_Engine(&list);
+  return PLIV_Engine(&list);
 }
 
 PLIV_DrawnROI *hook_current() { return g_current; }
@@ -155,7 +158,8 @@ bool PLIV_DrawROI_NewValue(float value) {
       return applied;
     }
     if (!repaint(roi, FuncName)) return applied;
-    if (!PLIV_MaskRedisplayAll()) std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", FuncName);
+    if (!redisplay_all(SE_Redisplay_AllVisible, SES_PlivWidget, SEI_AtHead, FuncName))
+      std::fprintf(stderr, "Error %s: Failed in PLIV_Engine.\n", FuncName);
   }
   return applied;
 }
@@ -175,7 +179,8 @@ bool PLIV_DrawROI_Undo(void) {
   }
   roi->StackPos = e == roi->StackPos ? nullptr : e;
   if (!repaint(roi, FuncName)) return true;
-  if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
+  if (!redisplay_all(SE_Redisplay_AllVisible, SES_Pliv, SEI_AtTail, FuncName))
+    PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
 
@@ -194,7 +199,8 @@ bool PLIV_DrawROI_Redo(void) {
   }
   roi->StackPos = e;
   if (!repaint(roi, FuncName)) return true;
-  if (!PLIV_MaskRedisplayAll()) PLIV_SL_Err("Failed calling PLIV_Engine.");
+  if (!redisplay_all(SE_Redisplay_AllVisible, SES_Pliv, SEI_AtTail, FuncName))
+    PLIV_SL_Err("Failed calling PLIV_Engine.");
   return true;
 }
 
@@ -243,7 +249,7 @@ bool PLIV_DrawROI_Join(void) {
     return false;
   }
   roi->StackPos = e;
-  redisplay_now(FuncName);
+  (void)redisplay_all(SE_RedisplayNow_AllVisible, SES_PlivWidget, SEI_AtTail, FuncName);
   return true;
 }
 
@@ -264,7 +270,7 @@ bool PLIV_DrawROI_Finish(void) {
     return false;
   }
   roi->StackPos = e;
-  if (repaint(roi, FuncName)) PLIV_MaskRedisplayAll();
+  if (repaint(roi, FuncName)) (void)redisplay_all(SE_Redisplay_AllVisible, SES_PlivWidget, SEI_AtTail, FuncName);
   return true;
 }
 
@@ -303,11 +309,12 @@ bool PLIV_DrawROI_DeletePress(void) {
   g_delete_without = 0;
   PLIV_SurfaceObject *SO = parent_of(roi);
   const std::string plane = roi->ColPlaneName ? roi->ColPlaneName : "";
-  disarm();  // a deletion never leaves the button armed
   if (!PLIV_DeleteROI(roi)) {
     PLIV_SLP_Err("Failed to delete ROI");
-    return false;
+    return false;  // still armed, "DELETE ROI", until the time-out
   }
+  // Disarmed: armed under "delete ROI", the next press would delete the ROI now current unasked.
+  disarm();
   if (g_current == roi) g_current = nullptr;
   if (SO) {
     PLIV_FlushPlaneNotInUse(plane.c_str(), SO, PLIVg_DOv, PLIVg_N_DOv);
@@ -316,7 +323,7 @@ bool PLIV_DrawROI_DeletePress(void) {
       return true;
     }
   }
-  if (!PLIV_MaskRedisplayAll()) PLIV_SLP_Err("Failed to redisplay.");
+  if (!redisplay_all(SE_Redisplay_AllVisible, SES_Pliv, SEI_AtTail, FuncName)) PLIV_SLP_Err("Failed to redisplay.");
   return true;
 }
 

@@ -54,6 +54,7 @@ int last_node(const PLIV_DrawnROI *roi) {
 }
 
 std::vector<unsigned long> g_live;  // pending time-outs
+std::vector<std::string> g_labels;   // labels given to the delete button
 
 class DrawROI : public testing::Test {
  protected:
@@ -74,6 +75,8 @@ class DrawROI : public testing::Test {
       return static_cast<unsigned long>(g_live.size());
     };
     h.remove_timeout = [](unsigned long id) { g_live.at(id - 1) = 0; };
+    h.set_delete_label = [](const char *label) { g_labels.push_back(label); };
+    g_labels.clear();
     hooks_.set(h);
     a = 0;
     b = node_near(SO, a, 0.3f, 0.6f);
@@ -255,9 +258,18 @@ TEST_F(DrawROI, JoinRefusesEndsWithoutNodes) {
   EXPECT_EQ(roi->Type, 0);
 }
 
+// Two presses delete; the button disarms after a deletion, so that the
+// press after it only arms again.  Armed on under "delete ROI", as the
+// button would be without that, the third press below would have deleted
+// the second ROI without being asked.
 TEST_F(DrawROI, DeleteNeedsTwoPressesAndDisarmsAfterDeleting) {
   PLIV_DrawnROI *second = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "second", 4);
   ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, second, ROIdO_type, PLIV_LOCAL));
+  auto rois = [] {
+    int n = 0;
+    for (int i = 0; i < PLIVg_N_DOv; ++i) n += PLIVg_DOv[i].ObjectType == ROIdO_type;
+    return n;
+  };
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_DrawROI_DeletePress());  // arms
   EXPECT_TRUE(PLIV_DrawROI_DeleteArmed());
@@ -268,12 +280,37 @@ TEST_F(DrawROI, DeleteNeedsTwoPressesAndDisarmsAfterDeleting) {
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(PLIV_DrawROI_DeleteArmed());
   EXPECT_EQ(g_live, (std::vector<unsigned long>{1, 0}));  // the pending time-out was removed
-  // The window moved to the other ROI; one press only arms.
+  // The window moved to the other ROI; one press only arms, the next deletes.
   ASSERT_EQ(PLIV_DrawROI_Current(), second);
   EXPECT_FALSE(PLIV_DrawROI_DeletePress());
-  int rois = 0;
-  for (int i = 0; i < PLIVg_N_DOv; ++i) rois += PLIVg_DOv[i].ObjectType == ROIdO_type;
-  EXPECT_EQ(rois, 1);
+  EXPECT_EQ(rois(), 1);
+  EXPECT_TRUE(PLIV_DrawROI_DeleteArmed());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_DrawROI_DeletePress());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rois(), 0);
+  EXPECT_EQ(g_labels, (std::vector<std::string>{"DELETE ROI", "delete ROI", "DELETE ROI", "delete ROI", "DELETE ROI",
+                                                "delete ROI"}));
+}
+
+// A deletion that fails leaves the button armed, labelled "DELETE ROI",
+// until the time-out.
+TEST_F(DrawROI, AFailedDeletionStaysArmedUntilTheTimeOut) {
+  PLIV_DrawnROI *loose = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "loose", 5);  // not in the object list
+  PLIV_DrawROI_SetCurrent(loose);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_DrawROI_DeletePress());
+  EXPECT_FALSE(PLIV_DrawROI_DeletePress());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to delete ROI"), std::string::npos) << err;
+  EXPECT_TRUE(PLIV_DrawROI_DeleteArmed());
+  EXPECT_EQ(g_labels, (std::vector<std::string>{"DELETE ROI"}));
+  EXPECT_EQ(g_live, (std::vector<unsigned long>{1}));  // its time-out still pending
+  PLIV_DrawROI_DeleteTimeout();
+  EXPECT_FALSE(PLIV_DrawROI_DeleteArmed());
+  EXPECT_EQ(g_labels.back(), "delete ROI");
+  PLIV_DrawROI_SetCurrent(roi);
+  PLIV_freeDrawnROI(loose);
 }
 
 }  // namespace
@@ -325,4 +362,50 @@ TEST_F(DrawROI, OpeningTheWindowGoesThroughTheEngine) {
   PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
   PLIVg_SVv = nullptr;
   PLIVg_N_SVv = 0;
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> g_redisplays;  // command code and source of each redisplay run
+PLIV_EngineStep note_redisplay(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_redisplays.emplace_back(ED->CommandCode, ED->Src);
+  return PLIV_ENGINE_NEXT;
+}
+
+}  // namespace
+
+// Each drawing action runs its own redisplay of the visible viewers, from
+// the viewer's code or from its widgets as the action is started.
+TEST_F(DrawROI, EachActionRunsItsOwnRedisplay) {
+  PLIV_EngineHandlersScope engine;
+  engine.edit([](PLIV_EngineHandlers &h) {
+    h.by_code[SE_Redisplay_AllVisible] = note_redisplay;
+    h.by_code[SE_RedisplayNow_AllVisible] = note_redisplay;
+  });
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, stroke(SO, a, b)));
+  ASSERT_TRUE(PLIV_DrawROI_AddStroke(roi, stroke(SO, b, c)));
+  roi->ColorByLabel = 1;
+  PLIV_DrawnROI *second = PLIV_AllocateDrawnROI(SO->idcode_str, 0, 0, "second", 4);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, second, ROIdO_type, PLIV_LOCAL));
+  const struct {
+    const char *what;
+    bool (*act)();
+    int code, source;
+  } cases[] = {
+      {"value", [] { return PLIV_DrawROI_NewValue(6.0f); }, SE_Redisplay_AllVisible, SES_PlivWidget},
+      {"undo", PLIV_DrawROI_Undo, SE_Redisplay_AllVisible, SES_Pliv},
+      {"redo", PLIV_DrawROI_Redo, SE_Redisplay_AllVisible, SES_Pliv},
+      {"join", PLIV_DrawROI_Join, SE_RedisplayNow_AllVisible, SES_PlivWidget},
+      {"finish", PLIV_DrawROI_Finish, SE_Redisplay_AllVisible, SES_PlivWidget},
+      {"delete", [] { return !PLIV_DrawROI_DeletePress() && PLIV_DrawROI_DeletePress(); }, SE_Redisplay_AllVisible,
+       SES_Pliv},
+  };
+  for (const auto &k : cases) {
+    g_redisplays.clear();
+    testing::internal::CaptureStderr();
+    const bool done = k.act();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(done) << k.what << "\n" << err;
+    EXPECT_EQ(g_redisplays, (std::vector<std::pair<int, int>>{{k.code, k.source}})) << k.what << "\n" << err;
+  }
 }
