@@ -62,7 +62,7 @@ Display *controller_display() {
 
 // Until the viewer windows install theirs: "Viewer" does nothing, and
 // quitting closes the controller display and ends the application.
-void no_new_viewer(void) {}
+bool no_new_viewer(void) { return true; }
 void end_application(void) {
   if (Display *dpy = controller_display()) XtCloseDisplay(dpy);  // the toolkit's display
   PLIV_end_application(0);
@@ -191,8 +191,9 @@ void PLIV_LockToggles_Show(void) {
 }
 
 void PLIV_cb_newPlivCont(Widget, XtPointer, XtPointer) {
+  static const char FuncName[] = "PLIV_cb_newPlivCont";
   std::printf("PLIV_cb_newPlivCont: Opening a new controller...\n");
-  g_actions.new_viewer();
+  if (!g_actions.new_viewer()) PLIV_S_Err("Failed in PLIV_X_SurfaceViewer_Create.");
 }
 
 void PLIV_quit_timeout_CB(XtPointer, XtIntervalId *) {

@@ -20,12 +20,13 @@
 // X after the viewer records.
 #include <X11/Intrinsic.h>
 
-// What opens a new viewer ("Viewer") and what ends the program (the second
-// press of "done"); installed by the viewer windows.  Until then (and for
-// a null member): "Viewer" does nothing and quitting closes the controller
-// display and ends the application with status 0.
+// What opens a new viewer ("Viewer"; false when the viewer could not be
+// made) and what ends the program (the second press of "done"); installed
+// by the viewer windows.  Until then (and for a null member): "Viewer" does
+// nothing and quitting closes the controller display and ends the
+// application with status 0.
 typedef struct {
-  void (*new_viewer)(void);
+  bool (*new_viewer)(void);
   void (*quit)(void);
 } PLIV_MainControllerActions;
 // Installs a copy of actions (a null member: its default).

@@ -58,8 +58,6 @@ void open_draw_roi(PLIV_SurfaceViewer *sv) {
   PLIV_DrawROI_StartDrawMode();
 }
 
-void new_viewer() { PLIV_ButtOpen_pushed(nullptr, nullptr, nullptr); }
-
 void quit() { PLIV_quit_application(); }
 
 }  // namespace
@@ -74,7 +72,7 @@ void PLIV_install_controller_wiring(void) {
   actions.show_viewer_info = show_viewer_info;
   actions.show_object_info = show_object_info;
   PLIV_install_viewer_menu_actions(actions);
-  PLIV_install_main_controller_actions({.new_viewer = new_viewer, .quit = quit});
+  PLIV_install_main_controller_actions({.new_viewer = PLIV_X_SurfaceViewer_Create, .quit = quit});
   PLIV_install_viewer_controller_hooks({.switch_group = PLIV_SwitchGroups});
   PLIV_install_colour_wiring();
 }

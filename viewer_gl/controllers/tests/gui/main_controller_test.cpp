@@ -10,6 +10,7 @@
 #include "viewer/engine/engine.h"
 #include "viewer/viewer.h"
 #include "viewer_gl/controllers/main_controller.h"
+#include "viewer_gl/windows/viewer_window.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/PushB.h>
@@ -72,6 +73,29 @@ TEST(MainController, LockPanelShowsTheStateAndDoneArmsOnTheFirstPress) {
   XtDestroyWidget(shell);
   pc->AppShell = nullptr;
   pump();
+}
+
+// "Viewer" opens a viewer through the viewer windows' own routine and
+// reports, under its own header, a viewer that could not be made.
+TEST(MainController, ViewerReportsAViewerThatCouldNotBeMade) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  EXPECT_EQ(PLIV_main_controller_actions().new_viewer, PLIV_X_SurfaceViewer_Create);
+  PLIV_MainControllerActionsScope actions;  // a stand-in for the failure
+  actions.set({.new_viewer = [] { return false; }, .quit = nullptr});
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  PLIV_cb_newPlivCont(nullptr, nullptr, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err.rfind("--     Error PLIV_cb_newPlivCont (", 0), 0u) << err;
+  EXPECT_NE(err.find("):\nFailed in PLIV_X_SurfaceViewer_Create.\n"), std::string::npos) << err;
+  actions.set({.new_viewer = [] { return true; }, .quit = nullptr});
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  PLIV_cb_newPlivCont(nullptr, nullptr, nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::GetCapturedStdout();
 }
 
 // One engine command from the program (not from a widget).
