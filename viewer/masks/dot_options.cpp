@@ -59,7 +59,7 @@ NI_element *PLIV_DotXform_Options(PLIV_Xform *xf) {
 
 bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, float low, float high) {
   static const char FuncName[] = {"PLIV_DotXform_NewBandPass"};
-  if (!(low <= high)) {
+  if (low > high) {
     PLIV_SL_Err("Bad range");
     return false;
   }
@@ -113,6 +113,7 @@ bool PLIV_DotXform_NewOrtName(PLIV_Xform *xf, const char *ortname) {
     PLIV_SL_Err("Failed to find dotopts");
     return false;
   }
+  NI_set_attribute(opts, "ortname", ortname ? ortname : "");
   const int n = series_length(xf);
   if (n < 0) {
     PLIV_SL_Err("Could not find ts dset");
@@ -120,15 +121,10 @@ bool PLIV_DotXform_NewOrtName(PLIV_Xform *xf, const char *ortname) {
   }
   const char *stored = NI_get_attribute(opts, "polort");
   const int polort = stored ? std::atoi(stored) : 0;
-  // A file whose regressors cannot be made is not written as "ortname" (nor
-  // shown): the name stays that of the regressors in force, so saved options
-  // never name a file that was refused and a later degree change does not
-  // fail on it.  (The regressors are untouched by a failed make.)
   if (!PLIV_DotXform_MakeOrts(opts, n, polort, ortname && *ortname ? ortname : nullptr)) {
     PLIV_SL_Err("Failed to make orts");
     return false;
   }
-  NI_set_attribute(opts, "ortname", ortname ? ortname : "");
   mark_parents(xf, opts);
   return true;
 }

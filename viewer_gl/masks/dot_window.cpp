@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
+#include "surface/datasets/markup_dataset_files.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/log/engine_command_codes.h"
@@ -132,12 +134,17 @@ void PLIV_OpenXformOrtFile(const char *fname, PLIV_Xform *xf) {
     PLIV_S_Err("Dunno what to do");
     return;
   }
-  // The name is shown once the options hold it.
-  if (PLIV_DotXform_NewOrtName(xf, fname) && xf->gui && xf->gui->OrtFileLabel_lb) {
-    const std::string s = fname ? fname : "";
-    const size_t slash = s.rfind('/');
-    set_label(xf->gui->OrtFileLabel_lb, fname ? s.substr(slash == std::string::npos ? 0 : slash + 1) : "--");
+  (void)PLIV_DotXform_NewOrtName(xf, fname);
+  // The name is shown once the options hold it, also when its regressors
+  // could not be made.
+  if (PLIV_DotXform_Options(xf) == nullptr || xf->gui == nullptr || xf->gui->OrtFileLabel_lb == nullptr) return;
+  if (fname == nullptr) {
+    set_label(xf->gui->OrtFileLabel_lb, "--");
+    return;
   }
+  PLIV_PARSED_NAME *pn = PLIV_ParseFname(fname, PLIVg_CF != nullptr ? PLIVg_CF->cwd : nullptr);
+  set_label(xf->gui->OrtFileLabel_lb, pn != nullptr && pn->FileName != nullptr ? pn->FileName : "");
+  PLIV_Free_Parsed_Name(pn);
 }
 
 void PLIV_cb_XformOpts_Apply(Widget, XtPointer xf, XtPointer) { PLIV_DotXform_Apply(static_cast<PLIV_Xform *>(xf)); }

@@ -68,28 +68,42 @@ TEST_F(DotOptions, ChangesMarkTheParentPendingOnce) {
   EXPECT_FALSE(PLIV_DotXform_NewBandPass(xf, 0.02f, 0.15f));  // the stored pair
   EXPECT_FALSE(PLIV_DotXform_NewBandPass(xf, 0.2f, 0.1f));
   EXPECT_STREQ(pending(), "");
+  // Only low > high is refused: a NaN limit is written, and counts as a
+  // change every time.
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, std::nanf(""), 0.15f)) << k;
+    EXPECT_STREQ(NI_get_attribute(PLIV_DotXform_Options(xf), "filter_below"), "nan");
+  }
+  EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 0.02f, 0.15f));
+  clear_pending();
   EXPECT_TRUE(PLIV_DotXform_NewPolort(xf, 1));
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 2);
   clear_pending();
   EXPECT_FALSE(PLIV_DotXform_NewPolort(xf, -2));
-  // An ort file of another row count: refused, the options keep no ort file.
+  // An ort file of another row count: its regressors are refused, but the
+  // options name it.
   ornu_test::TempDir dir;
   std::string rows;
   for (int t = 0; t < kT - 1; ++t) rows += std::to_string(t % 3) + "\n";
   const std::string bad = dir.write("short.1D", rows);
   EXPECT_FALSE(PLIV_DotXform_NewOrtName(xf, bad.c_str()));
-  EXPECT_STREQ(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname"), nullptr);
+  EXPECT_EQ(std::string(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname")), bad);
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 2);
   EXPECT_STREQ(pending(), "");
   const std::string good = dir.write("good.1D", rows + "1\n");
   EXPECT_TRUE(PLIV_DotXform_NewOrtName(xf, good.c_str()));
   EXPECT_EQ(std::string(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname")), good);
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 3);
-  // A refused file after a good one: the good one stays in force, and a
-  // new degree is still taken.
+  // A refused file after a good one: the good one's regressors stay, the
+  // refused one is named, and a new degree is written but its regressors
+  // cannot be made from that file.
   EXPECT_FALSE(PLIV_DotXform_NewOrtName(xf, bad.c_str()));
-  EXPECT_EQ(std::string(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname")), good);
-  EXPECT_TRUE(PLIV_DotXform_NewPolort(xf, 2));
+  EXPECT_EQ(std::string(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname")), bad);
+  EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 3);
+  EXPECT_FALSE(PLIV_DotXform_NewPolort(xf, 2));
+  EXPECT_STREQ(NI_get_attribute(PLIV_DotXform_Options(xf), "polort"), "2");
+  EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 3);
+  EXPECT_TRUE(PLIV_DotXform_NewOrtName(xf, good.c_str()));
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 4);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Bad range"), std::string::npos);
