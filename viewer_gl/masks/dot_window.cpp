@@ -191,7 +191,7 @@ void PLIV_cb_helpXformInterface(Widget, XtPointer xf, XtPointer) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_Help_Xform);
   if (list == nullptr || ED == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_vp, xf, SES_PlivWidget, nullptr, false, SEI_AtTail, nullptr) ==
+      PLIV_RegisterEngineListCommand(list, ED, SEF_vp, xf, SES_Pliv, nullptr, false, SEI_AtTail, nullptr) ==
           nullptr) {
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
     if (ED != nullptr) PLIV_FreeEngineListData(ED);
@@ -338,7 +338,6 @@ void PLIV_CreateXformInterface(PLIV_Xform *xf) {
   XtManageChild(form);
   if (Widget ref = placement_reference()) PLIV_PositionWindowRelative_current(shell, ref, 1);
   XtRealizeWidget(shell);
-  PLIV_InitializeXformInterface(xf);
 }
 
 void PLIV_RaiseXformInterface(PLIV_Xform *xf) {
@@ -368,16 +367,15 @@ bool PLIV_InitializeXformInterface(PLIV_Xform *xf) {
       PLIV_S_Err("You've really done it this time!");
       return false;
     }
-    const char *label = NI_get_attribute(d->ngr, "label");
     if (i > 0) parents += "\n";
-    parents += label ? label : xf->parents[i];
+    parents += PLIV_Dset_Label_attr(d);
     if (i == 0 && parents.size() > 899) parents.resize(899);
   }
   if (parents.size() > 2047) parents.resize(2047);
   if (gui->ParentLabel_lb) set_label(gui->ParentLabel_lb, parents);
   NI_element *opts = PLIV_DotXform_Options(xf);
   if (opts == nullptr) {
-    std::fprintf(stderr, "Notice %s: No dotopts\n", FuncName);
+    PLIV_S_Note("No dotopts");
     DBG_print_stack(stderr);
     PLIV_S_Err("No dotopts!");
     return false;

@@ -15,6 +15,7 @@
 #include "surface/stats/seed_correlation.h"
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
+#include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
 #include "viewer/masks/dot_options.h"
 #include "viewer/viewer_startup.h"
@@ -36,6 +37,29 @@ std::string text_of(PLIV_Widget w) {
   std::string s = t ? t : "";
   XtFree(t);
   return s;
+}
+
+// A label's text, line breaks as "\n".
+std::string label_of(PLIV_Widget w) {
+  XmString s = nullptr;
+  XtVaGetValues(static_cast<Widget>(w), XmNlabelString, &s, nullptr);
+  std::string out;
+  XmStringContext ctx = nullptr;
+  if (s != nullptr && XmStringInitContext(&ctx, s)) {
+    char *text = nullptr;
+    XmStringCharSet tag = nullptr;
+    XmStringDirection dir;
+    Boolean separator = False;
+    while (XmStringGetNextSegment(ctx, &text, &tag, &dir, &separator)) {
+      if (text != nullptr) out += text;
+      if (separator) out += "\n";
+      XtFree(text);
+      XtFree(tag);
+    }
+    XmStringFreeContext(ctx);
+  }
+  XmStringFree(s);
+  return out;
 }
 
 void type(PLIV_Widget w, const char *text) {
@@ -129,6 +153,39 @@ TEST(DotWindow, BandPassFields) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(xf->gui->AF1, af1);
   EXPECT_EQ(text_of(xf->gui->AF1->textfield), "1.000");
+
+  // Filled (by the D key or the show-preprocessed switch), the parents are
+  // listed by their label attribute, none for a parent without one.
+  ASSERT_TRUE(PLIV_InitializeXformInterface(xf));
+  EXPECT_EQ(label_of(xf->gui->ParentLabel_lb), "TS Parents:\nlh.series");
+  PLIV_DSET *parent = nullptr;
+  ASSERT_TRUE(PLIV_is_ID_4_DSET(id.c_str(), &parent));
+  NI_remove_attribute(parent->ngr, "label");
+  ASSERT_TRUE(PLIV_InitializeXformInterface(xf));
+  EXPECT_EQ(label_of(xf->gui->ParentLabel_lb), "TS Parents:\n");
+
+  // An ort file is named and shown by its file part (up to its selector)
+  // also when its regressors cannot be made.
+  ornu_test::TempDir dir;
+  const std::string orts = dir.write("orts.1D", "1\n2\n3\n");
+  const std::string chosen = orts + "[0]";
+  testing::internal::CaptureStderr();
+  PLIV_OpenXformOrtFile(chosen.c_str(), xf);
+  const std::string ort_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(ort_err.find("Failed to make orts"), std::string::npos) << ort_err;
+  EXPECT_EQ(NI_get_attribute(opts, "ortname"), chosen);
+  EXPECT_EQ(label_of(xf->gui->OrtFileLabel_lb), "orts.1D");
+
+  // Without its options the window reports a notice, stamped, then the error.
+  NI_remove_from_group(xf->XformOpts, opts);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_InitializeXformInterface(xf));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const size_t notice = err.find("++     Notice PLIV_InitializeXformInterface (");
+  ASSERT_NE(notice, std::string::npos) << err;
+  EXPECT_NE(err.find("):\nNo dotopts\n", notice), std::string::npos) << err;
+  EXPECT_NE(err.find("No dotopts!"), std::string::npos) << err;
+  NI_add_to_group(xf->XformOpts, opts);
 
   PLIV_DestroyXformInterface(xf);
   widget_kit_test::pump();
