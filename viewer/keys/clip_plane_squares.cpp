@@ -192,8 +192,8 @@ PLIV_SurfaceObject *build_square(PLIV_SurfaceViewer *sv, int k, const float *Nod
     // Going on would write into the surface, released after a failed marker.
     return nullptr;
   }
-  if (SO->N_Overlays > 0 && !PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0,
-                                                    PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr))
+  if (SO->N_Overlays > 0 &&
+      !PLIV_PrepAddmappableSO(SO, PLIVg_DOv, &PLIVg_N_DOv, 0, PLIVg_CF != nullptr ? PLIVg_CF->DsetList : nullptr))
     PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Failed to add mappable SOs ");
   if (SO->idcode_str == nullptr || SO->Group == nullptr || SO->State == nullptr || SO->Label == nullptr) {
     std::fprintf(stderr, "Error %s: Error allocating lameness.\n", routine);
