@@ -130,6 +130,8 @@ PLIV_NEIGHB_OFFSET *PLIV_FormNeighbOffset(PLIV_SurfaceObject *SO, const char *op
   int done = 0;
   for (int n = 0; n < SO->N_Node; ++n) {
     if (mask != nullptr && mask[n] == 0) continue;
+    // A failed search ends the whole table: going on would keep this node's partial neighbourhood, with
+    // the node that found no precursor at distance 0 (the kernel's largest weight), in a table reported as built.
     if (!PLIV_getoffsets2(n, SO, OffsetLim, OffS, nullptr, 0)) {
       PLIV_SL_Err("Failed to get the neighbourhood of node %d.", n);
       PLIV_Free_getoffsets(OffS);

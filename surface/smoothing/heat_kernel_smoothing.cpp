@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
@@ -304,8 +305,22 @@ bool smooth_dset(const char *FuncName, PLIV_SurfaceObject *SO, const Rings &r, c
   for (size_t ic = 0; ic < col_list.size(); ++ic) {
     const int col = col_list[ic];
     unsigned char *rows_mask = nullptr;
-    float *vals =
-        PLIV_DsetCol2FloatFullSortedColumn(dset, col, ic == 0 ? &rows_mask : nullptr, 0.0f, N, nullptr, ic == 0);
+    float *vals = nullptr;
+    if (mode == MaskMode::in_place) {
+      vals = PLIV_DsetCol2Float(dset, col, 1);
+      if (vals == nullptr) {
+        PLIV_SL_Crit("Failed to get copy of column. Woe to thee!");
+        return false;
+      }
+      if (!PLIV_MakeSparseColumnFullSorted(&vals, dset->dnel->vec_filled, 0.0f, ic == 0 ? &rows_mask : nullptr,
+                                           dset, N)) {
+        std::free(vals);
+        say(MLK_Error, FuncName, __LINE__, "Failed to get full column vector\n");
+        return false;
+      }
+    } else {
+      vals = PLIV_DsetCol2FloatFullSortedColumn(dset, col, ic == 0 ? &rows_mask : nullptr, 0.0f, N, nullptr, ic == 0);
+    }
     if (vals == nullptr) {
       std::free(rows_mask);
       return false;

@@ -241,11 +241,6 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
     PLIV_SL_Err("fout_final_user == fin_orig");
     return nullptr;
   }
-  if (d_order != PLIV_ROW_MAJOR && d_order != PLIV_COLUMN_MAJOR) {
-    PLIV_SL_Err("Bad Major, very bad.\n");
-    return nullptr;
-  }
-  if (N_iter <= 0) return nullptr;
   const size_t N = static_cast<size_t>(SO->N_Node);
   float *fout = fout_final_user;
   if (fout == nullptr) {
@@ -285,10 +280,21 @@ float *PLIV_Taubin_Smooth(PLIV_SurfaceObject *SO, float **wgt, float lambda, flo
       for (int c = 0; c < 3; ++c) triples[3 * n + c] = v[n + c * N];
     PLIV_smooth_send(SO, cs, triples.data(), PLIV_NODE_XYZ, false, FuncName);
   };
-  send(fin_orig);
   float *fbuf = static_cast<float *>(std::calloc(N * vpn + 1, sizeof(float)));
   if (fbuf == nullptr) {
     PLIV_SL_Crit("Failed to allocate for fbuf\n");
+    if (fout != fout_final_user) std::free(fout);
+    return nullptr;
+  }
+  send(fin_orig);
+  if (d_order != PLIV_ROW_MAJOR && d_order != PLIV_COLUMN_MAJOR) {
+    PLIV_SL_Err("Bad Major, very bad.\n");
+    std::free(fbuf);
+    if (fout != fout_final_user) std::free(fout);
+    return nullptr;
+  }
+  if (N_iter <= 0) {
+    std::free(fbuf);
     if (fout != fout_final_user) std::free(fout);
     return nullptr;
   }
@@ -354,10 +360,6 @@ bool PLIV_Taubin_Smooth_SO(PLIV_SurfaceObject *SO, int scheme, const unsigned ch
   float lambda = 0, mu = 0;
   if (!PLIV_Taubin_Smooth_Coef(kpb, &lambda, &mu)) {
     PLR_Err("Failed to find smoothing coefficients");
-    return false;
-  }
-  if (SO->FN == nullptr && (!PLIV_Mensoral(SO, "EdgeList|MemberFace", nullptr) || SO->FN == nullptr)) {
-    PLR_Err("Failed to Taubin smooth");
     return false;
   }
   float **w = nullptr;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "surface/log/arrays_2d.h"
+#include "surface/mesh/first_neighbours.h"
 #include "surface/tests/smoothing_test_surface.h"
 #include "tests/support/oracle.h"
 
@@ -146,6 +147,30 @@ TEST(TaubinSmoothing, SurfaceWrapperWithEachScheme) {
     EXPECT_EQ(SO->glar_NodeNormList, SO->NodeNormList);
     EXPECT_NE(SO->PolyArea, nullptr);
   }
+  // Without first neighbours the weight builders fail; only the engine
+  // (equal weights) builds them.
+  for (int scheme : {PLIV_FUJIWARA_WEIGHTS, PLIV_DESBRUN_WEIGHTS}) {
+    auto bare = smoothing_test::icosphere(1, 1.0f);
+    PLIV_Free_FirstNeighb(bare->FN);
+    bare->FN = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_Taubin_Smooth_SO(bare.get(), scheme, nullptr, 0, 0, 0.0f));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(scheme == PLIV_FUJIWARA_WEIGHTS ? "Failed to compute Fujiwara weights."
+                                                       : "Failed to compute Desbrun weights."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(bare->FN, nullptr);
+  }
+  {
+    auto bare = smoothing_test::icosphere(1, 1.0f);
+    PLIV_Free_FirstNeighb(bare->FN);
+    bare->FN = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_Taubin_Smooth_SO(bare.get(), PLIV_EQUAL_WEIGHTS, nullptr, 0, 0, 0.0f));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(bare->FN, nullptr);
+  }
   auto SO = smoothing_test::icosphere(1, 1.0f);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Taubin_Smooth_SO(SO.get(), 7, nullptr, 0, 0, 0.0f));
@@ -224,6 +249,12 @@ TEST(TaubinSmoothing, EngineArgumentChecksAndZeroWeights) {
     EXPECT_NE(err.find(m), std::string::npos) << m;
   EXPECT_EQ(PLIV_Taubin_Smooth(SO.get(), nullptr, 0.5f, -0.6f, v.data(), 0, 3, 1, nullptr, nullptr, nullptr, 0),
             nullptr);
+  // The order and pass count are checked after the column-major warning.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Taubin_Smooth(SO.get(), nullptr, 0.5f, -0.6f, v.data(), 0, 3, 2, nullptr, nullptr, nullptr, 0),
+            nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("PLIV_COLUMN_MAJOR has not been thoroughly tested."),
+            std::string::npos);
   // All neighbours on the node itself: inverse-length weights stay 0.
   std::vector<float> same(3 * SO->N_Node, 2.0f);
   testing::internal::CaptureStderr();
