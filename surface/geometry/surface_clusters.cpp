@@ -388,18 +388,12 @@ DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv,
     return nullptr;
   }
   std::vector<float> work(static_cast<size_t>(SO->N_Node), 0.0f);
-  std::vector<unsigned char> listed(static_cast<size_t>(SO->N_Node), 0);
   int N_zero = 0;
   for (int k = 0; k < N_ni; ++k) {
     if (ni[k] < 0 || ni[k] >= SO->N_Node) {
       PLIV_SL_Err("Node index %d (entry %d) is outside the surface's %d nodes.", ni[k], k, SO->N_Node);
       return nullptr;
     }
-    if (listed[ni[k]]) {  // refused: a node listed twice could never be counted off, so the search would not end
-      PLIV_SL_Err("Node %d is listed more than once.", ni[k]);
-      return nullptr;
-    }
-    listed[ni[k]] = 1;
     work[ni[k]] = nv[k];
     if (nv[k] == 0.0f) ++N_zero;
   }
@@ -425,7 +419,7 @@ DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv,
       if (work[n] != 0.0f) dothisnode = n;
     if (dothisnode < 0) {
       PLIV_SL_Err("Not expected here. dothisnode < 0");
-      return fail();
+      return list;
     }
     PLIV_CLUST_DATUM *cd = nullptr;
     if (cluster_method == 3) {

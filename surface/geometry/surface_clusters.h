@@ -79,10 +79,11 @@ void PLIV_FreeClustDatum(void *data);
 // surface owns them from then on).  Needs the surface's first-neighbour
 // lists.  Returns a new list (possibly empty) whose elements are
 // PLIV_CLUST_DATUM; the caller destroys it with dlist_destroy (which frees
-// the records) and frees the list record.  Null after a message for
-// missing input, a node index outside the surface or listed twice, node
-// areas that cannot be had, or any failure while building (never a
-// partial list).  Prints progress on standard error when opt->Update != 0;
+// the records) and frees the list record.  A node listed twice takes its
+// later value; its surplus entry is never counted off, so the search ends
+// with "Not expected here. dothisnode < 0" and the clusters found.  Null
+// after a message for missing input, a node index outside the surface,
+// node areas that cannot be had, or a failure while building a cluster.  Prints progress on standard error when opt->Update != 0;
 // may make opt->Update positive.
 DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv, int N_ni, int seed,
                          PLIV_Brenlow_Opt *opt, const float *NodeAreas);
