@@ -15,6 +15,7 @@
 #include "runtime/prefilter.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
+#include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_copies.h"
@@ -28,6 +29,7 @@
 #include "surface/log/report.h"
 #include "surface/smoothing/plane_slicing.h"
 #include "surface/smoothing/surface_fwhm.h"
+#include "surface/vol2surf/vol2surf_filters.h"
 
 namespace {
 
@@ -37,37 +39,6 @@ bool in_mask(const unsigned char *mask, int n) { return mask == nullptr || mask[
 bool counts(const PLIV_NEIGHB_OFFSET &o, int j, const unsigned char *mask, unsigned char strict, float rhood) {
   if (mask != nullptr && strict && !mask[o.Neighb[j]]) return false;
   return o.Dist[j] <= rhood;
-}
-
-// Mode of vals (sorted in place): the value of the longest run, the
-// smallest value among equally long runs.
-float list_mode(std::vector<float> &vals, int *run, int *index) {
-  *run = 1;
-  *index = 0;
-  if (vals.size() == 1) return vals[0];
-  qsort_float(static_cast<int>(vals.size()), vals.data());
-  float cur = vals[0], mode = vals[0];
-  int cur_run = 1, cur_start = 0;
-  for (size_t i = 1; i < vals.size(); ++i) {
-    if (vals[i] == cur) {
-      ++cur_run;
-      continue;
-    }
-    if (cur_run > *run) {
-      mode = cur;
-      *index = cur_start;
-      *run = cur_run;
-    }
-    cur = vals[i];
-    cur_run = 1;
-    cur_start = static_cast<int>(i);
-  }
-  if (cur_run > *run) {
-    mode = cur;
-    *index = cur_start;
-    *run = cur_run;
-  }
-  return mode;
 }
 
 // Opens a debug file under the overwrite rule; null after a message.
@@ -206,23 +177,35 @@ bool PLIV_nstat_num(const Counted &in, std::vector<float> &fout) {
 bool PLIV_nstat_mode(const Counted &in, std::vector<float> &fout) {
   static const char FuncName[] = {"PLIV_nstat_mode"};
   if (!counted_inputs(FuncName, in, fout)) return false;
-  std::vector<float> list;
-  list.reserve(256);
+  float_list list;
+  if (init_float_list(&list, 256) < 0) {
+    PLIV_SL_Crit("Failed to allocate");
+    return false;
+  }
   for (int n = 0; n < in.nnode; ++n) {
     if (!in_mask(in.mask, n)) continue;
     const PLIV_NEIGHB_OFFSET &o = in.OffS[n];
-    list.clear();
-    list.push_back(in.fin[n]);
-    for (int j = 0; j < o.N_Neighb; ++j)
-      if (counts(o, j, in.mask, in.strict, in.rhood)) list.push_back(in.fin[o.Neighb[j]]);
+    clear_float_list(&list);
+    bool added = add_to_float_list(&list, in.fin[n], 256) > 0;
+    for (int j = 0; j < o.N_Neighb && added; ++j)
+      if (counts(o, j, in.mask, in.strict, in.rhood)) added = add_to_float_list(&list, in.fin[o.Neighb[j]], 256) > 0;
+    if (!added) {
+      free_float_list(&list);
+      PLIV_SL_Crit("Failed to allocate");
+      return false;
+    }
+    const int nvals_in = list.num;
+    float mode = 0.0f;
     int run = 0, index = 0;
-    fout[n] = list_mode(list, &run, &index);
+    float_list_comp_mode(&list, &mode, &run, &index);
+    fout[n] = mode;
     if (n == in.dnode) {
-      PLIV_world_stats_node_dbg_f(in.OffS, n, static_cast<int>(list.size()), in.label.c_str(), in.mask, in.strict,
-                                  in.rhood, in.fin.data(), fout.data());
+      PLIV_world_stats_node_dbg_f(in.OffS, n, nvals_in, in.label.c_str(), in.mask, in.strict, in.rhood, in.fin.data(),
+                                  fout.data());
       std::fprintf(stderr, "++ dnode %d: mode %f, nvals %d, index %d\n", n, fout[n], run, index);
     }
   }
+  free_float_list(&list);
   return true;
 }
 
@@ -504,7 +487,9 @@ struct LocalStats {
 
   // The first column's rows present in the dataset narrow the caller's mask
   // (or are the mask); the offsets are built over it when none were given.
-  void effective_mask(StatState &st, unsigned char *rows) {
+  // False when the mask is empty and offsets would have to be built over it:
+  // there is no neighbourhood to build.
+  bool effective_mask(StatState &st, unsigned char *rows) {
     if (rows != nullptr) st.presence.assign(rows, rows + N);
     std::free(rows);
     if (nmask != nullptr && !st.presence.empty()) {
@@ -519,25 +504,34 @@ struct LocalStats {
     if (st.mask != nullptr) {
       bool any = false;
       for (int n = 0; n < N && !any; ++n) any = st.mask[n] != 0;
-      if (!any) PLR_Warn("Empty mask, nothing to do");
+      if (!any) {
+        PLR_Warn("Empty mask, nothing to do");
+        if (st.OffS == nullptr && st.c != NSTAT_FWHM_SPHERE) return false;
+      }
     }
     if (st.OffS == nullptr && st.c != NSTAT_FWHM_SPHERE) {
       st.built = PLIV_FormNeighbOffset(SO, nullptr, st.mask, rhood, -1.0f);
       st.OffS = st.built;
     }
+    return true;
   }
 
   // Column k of the input as one value per node.
   bool column_values(StatState &st, int k, std::vector<float> &fin) {
     unsigned char *rows = nullptr;
-    float *v = PLIV_DsetCol2FloatFullSortedColumn(din, cols[k], k == 0 ? &rows : nullptr, 0.0f, N, nullptr, k == 0);
+    float *v = PLIV_DsetCol2Float(din, cols[k], 1);
     if (v == nullptr) {
+      PLIV_SL_Crit("Failed to get copy of column. Woe to thee!");
+      return false;
+    }
+    if (!PLIV_MakeSparseColumnFullSorted(&v, din->dnel->vec_filled, 0.0f, k == 0 ? &rows : nullptr, din, N)) {
+      std::free(v);
       PLR_Err("Failed to get full column vector");
       return false;
     }
     fin.assign(v, v + N);
     std::free(v);
-    if (k == 0) effective_mask(st, rows);
+    if (k == 0 && !effective_mask(st, rows)) return false;
     if (st.OffS == nullptr && st.c == NSTAT_FWHM_GEODESIC) {
       PLR_Err("Bad nstat_mean data inputs: din=%p, dout=%p, OffS_out=%p, fout=%p\n", static_cast<void *>(din),
               static_cast<void *>(dout), nullptr, nullptr);

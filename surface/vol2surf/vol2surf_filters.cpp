@@ -5,16 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "numeric/sort.h"
+
 namespace {
 
 // The process-wide sorted value list of the median and mode maps.
-struct float_list {
+struct segment_list {
   float *values = nullptr;
   int *posn = nullptr;  // segment position each value came from
   int nused = 0;
   int nall = 0;
 };
-float_list g_list;
+segment_list g_list;
 
 int float_list_alloc(int n) {
   if (g_list.nall >= n) return 0;
@@ -56,8 +58,13 @@ void float_list_slow_sort() {
 
 int comp_mode(bool skip_zeros, float *mode, int *nvals, int *index) {
   if (mode == nullptr || nvals == nullptr || index == nullptr || g_list.nused < 1) return -1;
-  const float *v = g_list.values;
-  const int n = g_list.nused;
+  return float_run_mode(g_list.values, g_list.nused, skip_zeros, mode, nvals, index);
+}
+
+}  // namespace
+
+int float_run_mode(const float *v, int n, bool skip_zeros, float *mode, int *nvals, int *index) {
+  if (v == nullptr || n < 1 || mode == nullptr || nvals == nullptr || index == nullptr) return -1;
   const bool zero_start = skip_zeros && v[0] == 0.0f;
   float best_val = v[0];
   int best_count = zero_start ? 0 : 1;
@@ -89,9 +96,13 @@ int comp_mode(bool skip_zeros, float *mode, int *nvals, int *index) {
   return 0;
 }
 
-}  // namespace
-
 int float_list_comp_mode(float *mode, int *nvals, int *index) { return comp_mode(false, mode, nvals, index); }
+
+int float_list_comp_mode(float_list *list, float *mode, int *nvals, int *index) {
+  if (list == nullptr || list->num < 1 || list->list == nullptr) return -1;
+  if (list->num > 1) qsort_float(list->num, list->list);
+  return float_run_mode(list->list, list->num, false, mode, nvals, index);
+}
 
 int float_list_comp_nzmode(float *mode, int *nvals, int *index) { return comp_mode(true, mode, nvals, index); }
 

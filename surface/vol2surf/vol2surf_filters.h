@@ -9,6 +9,7 @@
 // made on first use and only grows: not for concurrent use.
 #pragma once
 
+#include "numeric/typed_lists.h"
 #include "surface/vol2surf/vol2surf_options.h"
 
 // The value of the options' map function at `index` (a sub-brick; a step
@@ -28,3 +29,10 @@ float tvk_apply_filter(const range_3dmm_res *rr, const tvk_opts_t *sopt, int ind
 // or the list is empty.
 int float_list_comp_mode(float *mode, int *nvals, int *index);
 int float_list_comp_nzmode(float *mode, int *nvals, int *index);
+// The same over a caller's own list: sorted in place (qsort_float) when it
+// holds more than one value.  -1 for a null or empty list or pointer.
+int float_list_comp_mode(float_list *list, float *mode, int *nvals, int *index);
+// The run rule of both: over n ascending values v, the value of the first
+// strictly longest run of equal values (NaN equals nothing), the run's
+// length and its start; skip_zeros leaves runs of 0 out.
+int float_run_mode(const float *v, int n, bool skip_zeros, float *mode, int *nvals, int *index);

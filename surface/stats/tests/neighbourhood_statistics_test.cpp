@@ -24,6 +24,7 @@
 #include "surface/geometry/node_areas.h"
 #include "surface/smoothing/surface_fwhm.h"
 #include "surface/tests/smoothing_test_surface.h"
+#include "surface/vol2surf/vol2surf_filters.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -306,6 +307,17 @@ TEST(NeighbourhoodStatistics, Refusals) {
   EXPECT_NE(err.find("Bad input: SO="), std::string::npos);
   EXPECT_NE(err.find("not ready to deal with this stat (5)"), std::string::npos);
   EXPECT_NE(err.find("Mismatch in recycled dset (2 cols) and input dset (1 cols)"), std::string::npos);
+  // A mask without a node (reaching the statistic through a recycled
+  // dataset, which copies no indices): the warning, and nothing built over it.
+  std::vector<unsigned char> none(N, 0);
+  rec = node_dset(all_nodes(N), {std::vector<float>(N, -5.0f)});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_CalculateLocalStats(SO.get(), d, none.data(), 0, 1.0f, nullptr, 1, mean, rec, -1, nullptr), nullptr);
+  PLIV_FreeDset(rec);
+  const std::string empty = testing::internal::GetCapturedStderr();
+  EXPECT_NE(empty.find("Empty mask, nothing to do"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("Bad nstat_mean data inputs"), std::string::npos) << empty;
+  EXPECT_EQ(empty.find("removes every one"), std::string::npos) << empty;
   // A fitting recycled dataset is refilled in place.
   rec = node_dset(all_nodes(N), {std::vector<float>(N, -5.0f)});
   testing::internal::CaptureStderr();
@@ -317,6 +329,34 @@ TEST(NeighbourhoodStatistics, Refusals) {
   for (float x : col(out, 0)) EXPECT_FLOAT_EQ(x, 1.0f);
   PLIV_FreeDset(out);
   PLIV_FreeDset(d);
+}
+
+// The mode over a list of its own: one value kept as it is, otherwise the
+// list sorted and the first longest run taken.
+TEST(NeighbourhoodStatistics, ModeOfAList) {
+  struct Case {
+    std::vector<float> v;
+    float mode;
+    int run, index;
+  } cases[] = {{{3, 1, 3, 1, 2}, 1.0f, 2, 0}, {{4, 9, 2}, 2.0f, 1, 0}, {{7}, 7.0f, 1, 0}, {{5, 2, 5, 5}, 5.0f, 3, 1}};
+  for (const Case &c : cases) {
+    float_list l;
+    ASSERT_EQ(init_float_list(&l, 256), 256);
+    for (float x : c.v) add_to_float_list(&l, x, 256);
+    float mode = -1.0f;
+    int run = -1, index = -1;
+    EXPECT_EQ(float_list_comp_mode(&l, &mode, &run, &index), 0);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(run, c.run);
+    EXPECT_EQ(index, c.index);
+    free_float_list(&l);
+  }
+  float_list empty;
+  init_float_list(&empty, 256);
+  float mode = 0.0f;
+  int run = 0, index = 0;
+  EXPECT_EQ(float_list_comp_mode(&empty, &mode, &run, &index), -1);
+  free_float_list(&empty);
 }
 
 }  // namespace
