@@ -497,8 +497,9 @@ std::string calibration_debug_text(const acf_mixture *mix, const calibration_gri
 
 // The curve of four fields generated as the simulations make them, into
 // the mixture's gen_ fields (and the diagnostic table at verbosity 2).
-// False when a field cannot be made (its error is printed).
-bool verify_mixture(const PLIV_SurfaceObject *SO, const acf_smoother *sm, acf_mixture *mix, const unsigned char *mask,
+// A field that cannot be made (its error is printed) ends the draws; the
+// fields accumulated before it are fitted as usual.
+void verify_mixture(const PLIV_SurfaceObject *SO, const acf_smoother *sm, acf_mixture *mix, const unsigned char *mask,
                     uint64_t seed, const calibration_grid &g, PLIV_LAYERED_OFFSETS *off, int stride, int verbosity,
                     std::string *debug_text) {
   const int n = g.n, nb = g.nb;
@@ -509,20 +510,17 @@ bool verify_mixture(const PLIV_SurfaceObject *SO, const acf_smoother *sm, acf_mi
   int n_acc = 0;
   double last_sd = 0.0;
   for (int s = 0; s < 4; s++) {
-    // The simulations make their fields the same way: a mixture that cannot
-    // be generated here fails the calibration.
-    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) return false;
+    if (!acf_mixture_field(SO, sm, mix, field.data(), mask, seed ^ kVerifySeedMask, s, work.data())) break;
     last_sd = masked_sd(field.data(), n, mask);
     if (accumulate_acf(SO, field.data(), mask, nb, gsums.data(), gcounts.data(), g.R, g.w, off, stride)) n_acc++;
   }
-  if (n_acc == 0) return true;
+  if (n_acc == 0) return;
   const std::vector<double> gen = bin_means(gsums, gcounts);
   const float_quad gf = fit_acf_curve(gen.data(), nb, g.w);
   if (gf.a >= 0.0f) {
     mix->gen_a = gf.a, mix->gen_b = gf.b, mix->gen_c = gf.c, mix->gen_fwhm = gf.d;
   }
   if (verbosity > 1 && debug_text != nullptr) *debug_text = calibration_debug_text(mix, g, last_sd, gen);
-  return true;
 }
 
 }  // namespace
@@ -558,10 +556,7 @@ acf_mixture *calibrate_acf_mixture(const PLIV_SurfaceObject *SO, const acf_smoot
   }
   acf_mixture *mix = new_fitted_mixture(passes, p, a, b, c, total, g, n_usable);
   if (mix == nullptr) return nullptr;
-  if (!verify_mixture(SO, sm, mix, mask, seed, g, off.p, stride, verbosity, debug_text)) {
-    free_acf_mixture(mix);
-    return nullptr;
-  }
+  verify_mixture(SO, sm, mix, mask, seed, g, off.p, stride, verbosity, debug_text);
   return mix;
 }
 

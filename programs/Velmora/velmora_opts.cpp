@@ -40,6 +40,8 @@ char *copy_text(const char *s) {
 }
 
 // One whole line of the file, however long; false at the end of the file.
+// Read whole, not in 1,023-character pieces: the rest of a longer line would be taken as a line of its own,
+// and a long comment's tail beginning with three numbers would be read as a, b, c.
 bool read_line(FILE *fp, char **buf, size_t *cap) {
   ssize_t n = getline(buf, cap, fp);
   return n >= 0;

@@ -469,6 +469,59 @@ TEST_F(VelmoraAcfSphere, RefusedCalibrations) {
   }
 }
 
+// A smoother that counts its calls and fails from call `fail_at` on.
+struct failing_smoother {
+  test_kernel *k;
+  long calls = 0, fail_at = -1;
+  static bool smooth(void *d, int passes, float *f) {
+    auto *me = static_cast<failing_smoother *>(d);
+    ++me->calls;
+    if (me->fail_at > 0 && me->calls >= me->fail_at) return false;
+    return test_kernel::smooth(me->k, passes, f);
+  }
+  static float fwhm(void *d, const float *f) { return test_kernel::fwhm(static_cast<failing_smoother *>(d)->k, f); }
+};
+
+// A verification field that cannot be drawn ends the draws without failing
+// the calibration: the fields drawn before it are fitted, and with none the
+// generated curve stays unknown (-1).
+TEST_F(VelmoraAcfSphere, VerificationDrawFailureKeepsTheFit) {
+  ASSERT_NE(mix, nullptr);
+  failing_smoother counter{kernel};
+  acf_smoother csm{failing_smoother::smooth, failing_smoother::fwhm, &counter};
+  testing::internal::CaptureStderr();
+  acf_mixture *ref = calibrate_acf_mixture(SO, &csm, nullptr, 5, 16, 4242, kA, kB, kC, 0.0f, 0.0f, 0, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(ref, nullptr);
+  int drawn = 0;  // smoothings per verification field: one per weighted component
+  for (int k = 0; k < ref->n_basis; k++) drawn += ref->basis_weights[k] > 0.0;
+  const long verify_start = counter.calls - 4L * drawn + 1;
+  struct Case {
+    long fail_at;
+    bool generated;
+  } cases[] = {{verify_start, false}, {verify_start + 2L * drawn, true}};
+  for (const Case &c : cases) {
+    failing_smoother f{kernel};
+    f.fail_at = c.fail_at;
+    acf_smoother fsm{failing_smoother::smooth, failing_smoother::fwhm, &f};
+    testing::internal::CaptureStderr();
+    acf_mixture *m = calibrate_acf_mixture(SO, &fsm, nullptr, 5, 16, 4242, kA, kB, kC, 0.0f, 0.0f, 0, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(m, nullptr) << err;
+    EXPECT_NE(err.find("smoothing of component"), std::string::npos) << err;
+    for (int k = 0; k < m->n_basis; k++) EXPECT_EQ(m->basis_weights[k], ref->basis_weights[k]);
+    if (c.generated) {
+      EXPECT_GE(m->gen_a, 0.0);
+      EXPECT_NE(m->gen_a, ref->gen_a);  // two fields fitted, not four
+    } else {
+      EXPECT_EQ(m->gen_a, -1.0);
+      EXPECT_EQ(m->gen_fwhm, -1.0);
+    }
+    free_acf_mixture(m);
+  }
+  free_acf_mixture(ref);
+}
+
 // ---- the program's steps ---------------------------------------------------
 
 struct acf_opts {
