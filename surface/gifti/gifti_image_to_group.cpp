@@ -32,10 +32,10 @@ struct ColumnKind {
 };
 constexpr ColumnKind kColumnKinds[] = {
     {0, -1, "Col_Type_Undefined"},
-    // UINT8 and UINT16 are read, not refused: unsigned byte holds UINT8 as it
-    // is and int holds UINT16, so such files load with their values.
+    // UINT8 is read as an unsigned byte column, not refused: this system writes its byte columns as UINT8,
+    // and a refusal would drop the values of its own GIFTI datasets.
     {kUint8, NI_BYTE, "Generic_Byte"},
-    {kUint16, NI_INT, "Generic_Int"},
+    {kUint16, -1, nullptr},
     // INT8 widens to int: the markup's byte is unsigned and would turn -1 into 255.
     {kInt8, NI_INT, "Generic_Int"},
     {kInt16, NI_SHORT, "Generic_Short"},

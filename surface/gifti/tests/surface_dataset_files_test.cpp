@@ -660,34 +660,40 @@ TEST_F(DatasetFiles, NibabelGiftiFilesLoadWithTheirValues) {
 }
 
 // Small integer datatypes keep every value: INT16 as a short column, INT8
-// and UINT16 widened to int (the markup's byte is unsigned), each with the
-// column type it is stored as.
+// widened to int (the markup's byte is unsigned), each with the column type
+// it is stored as.  UINT16 is refused, naming the type.
 TEST_F(DatasetFiles, GiftiSmallIntegerArraysKeepTheirValuesAndTypes) {
   const char *write = R"(
 import sys, numpy as np, nibabel as nib
 from nibabel.gifti import GiftiImage, GiftiDataArray
-das = [GiftiDataArray(np.array(v, dtype=t), datatype=d) for v, t, d in
-       [([-300, 5, 32767, -32768], np.int16, 'NIFTI_TYPE_INT16'),
-        ([-1, 127, -128, 0], np.int8, 'NIFTI_TYPE_INT8'),
-        ([65535, 0, 1, 40000], np.uint16, 'NIFTI_TYPE_UINT16')]]
+arrays = [([-300, 5, 32767, -32768], np.int16, 'NIFTI_TYPE_INT16'), ([-1, 127, -128, 0], np.int8, 'NIFTI_TYPE_INT8')]
+if sys.argv[2] == 'u16': arrays.append(([65535, 0, 1, 40000], np.uint16, 'NIFTI_TYPE_UINT16'))
+das = [GiftiDataArray(np.array(v, dtype=t), datatype=d) for v, t, d in arrays]
 nib.save(GiftiImage(darrays=das), sys.argv[1])
 )";
   std::string f = dir.file("small_ints.gii");
-  ASSERT_TRUE(ornu_test::run_python(write, {f}).ok());
+  ASSERT_TRUE(ornu_test::run_python(write, {f, "signed"}).ok());
   int form = 0;
   PLIV_DSET *d = PLIV_LoadDset_ns(f.c_str(), &form, 0);
   ASSERT_NE(d, nullptr);
-  ASSERT_EQ(d->dnel->vec_num, 3);
+  ASSERT_EQ(d->dnel->vec_num, 2);
   EXPECT_EQ(d->dnel->vec_type[0], NI_SHORT);
   EXPECT_EQ(d->dnel->vec_type[1], NI_INT);
-  EXPECT_EQ(d->dnel->vec_type[2], NI_INT);
   EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 0), PLIV_NODE_SHORT);
   EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 1), PLIV_NODE_INT);
-  EXPECT_EQ(PLIV_TypeOfDsetColNumb(d, 2), PLIV_NODE_INT);
   EXPECT_EQ(column(d, 0), (std::vector<double>{-300, 5, 32767, -32768}));
   EXPECT_EQ(column(d, 1), (std::vector<double>{-1, 127, -128, 0}));
-  EXPECT_EQ(column(d, 2), (std::vector<double>{65535, 0, 1, 40000}));
   PLIV_FreeDset(d);
+  std::string u = dir.file("u16.gii");
+  ASSERT_TRUE(ornu_test::run_python(write, {u, "u16"}).ok());
+  testing::internal::CaptureStderr();
+  d = PLIV_LoadDset_ns(u.c_str(), &form, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("** invalid type for ZARL conversion: 512 = UINT16"), std::string::npos) << err;
+  if (d != nullptr) {
+    for (int c = 0; c < d->dnel->vec_num; ++c) EXPECT_NE(column(d, c), (std::vector<double>{65535, 0, 1, 40000}));
+    PLIV_FreeDset(d);
+  }
 }
 
 TEST_F(DatasetFiles, GiftiWeWriteLoadsInNibabelWithDataIntentsAndMetadata) {
