@@ -133,15 +133,93 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
     }
   }
   int nrows = sd->vec_len;
+  int dims[1] = {nrows};
+  if (verb > 2) std::fprintf(stderr, "++ creating gifti_image...\n");
+  gifti_image *gim = gifti_create_image(sd->vec_num, intent, nifti_type_of_column(sd->vec_type[0]), 1, dims, 0);
+  if (!gim) {
+    std::fprintf(stderr, "** NSD2Gii: failed gifti_create_image\n");
+    return nullptr;
+  }
+  if (verb > 4) std::fprintf(stderr, "++ adding idcode...\n");
+  const char *id = NI_get_attribute(ngr, "self_idcode");
+  if (id && *id) {
+    gifti_add_to_meta(&gim->meta, "UniqueID", id, 1);
+  } else {
+    char *fresh = UNIQ_idcode();
+    gifti_add_to_meta(&gim->meta, "UniqueID", fresh, 1);
+    std::free(fresh);
+  }
+  if (ts && *ts) gifti_add_to_meta(&gim->meta, "TimeStep", ts, 1);
+  int enc = gifti_globs.g_encoding ? gifti_globs.g_encoding
+                                   : (gifti_globs.write_mode == NI_TEXT_MODE ? GIFTI_ENCODING_ASCII : 0);
+  if (verb > 4) std::fprintf(stderr, "++ nsdg_labs_to_meta...\n");
+  const char *labstr = atr_text(ngr, "COLMS_LABS");
+  if (!labstr && verb > 2) std::fprintf(stderr, "-- no colms_labs for labels\n");
+  if (labstr && verb > 3) std::fprintf(stderr, "++ G_labs_to_meta: labstr = '%s'\n", labstr);
+  int nlabs = 0;
+  std::vector<std::string> labs = split_fields(labstr, sd->vec_num, &nlabs);
+  report_split(labstr, "COLMS_LABS", nlabs, sd->vec_num, verb, 2);
+  for (int c = 0; c < sd->vec_num; ++c) {
+    giiDataArray *da = gim->darray[c];
+    const std::string &lab = labs[static_cast<size_t>(c)];
+    if (!lab.empty() && lab != "none") gifti_add_to_meta(&da->meta, "Name", lab.c_str(), 1);
+  }
+  if (verb > 4) std::fprintf(stderr, "++ nsdg_stat_to_intent...\n");
+  const char *st = atr_text(ngr, "COLMS_STATSYM");
+  if (!st) st = atr_text(ngr, "BRICK_STATSYM");
+  if (!st && verb > 2) std::fprintf(stderr, "-- no colms_statsym for intents\n");
+  if (st && verb > 3) std::fprintf(stderr, "++ G_stat_to_intent: statstr = '%s'\n", st);
+  int nstats = 0;
+  std::vector<std::string> stats = split_fields(st, sd->vec_num, &nstats);
+  report_split(st, "STATSYM", nstats, sd->vec_num, verb, 1);
+  for (int c = 0; c < sd->vec_num; ++c) {
+    giiDataArray *da = gim->darray[c];
+    if (!stats[static_cast<size_t>(c)].empty()) {
+      int code = 0;
+      float p[3] = {0, 0, 0};
+      NI_stat_decode(stats[static_cast<size_t>(c)].c_str(), &code, &p[0], &p[1], &p[2]);
+      if (code >= 2 && code <= 10) {
+        da->intent = code;
+        const char *pn[3] = {"intent_p1", "intent_p2", "intent_p3"};
+        int np = NI_stat_param_count(code);
+        for (int k = 0; k < np && k < 3; ++k) gifti_add_to_meta(&da->meta, pn[k], format_float_compact_static(p[k]), 1);
+      }
+    }
+  }
+  if (verb > 4) std::fprintf(stderr, "++ nsdg_set_history...\n");
+  if (const char *h = atr_text(ngr, "HISTORY_NOTE")) {
+    if (verb > 3) std::fprintf(stderr, "++ G_set_history: hstr = '%s'\n", h);
+    gifti_add_to_meta(&gim->meta, "ORNU_History", h, 1);
+  } else if (verb > 2) {
+    std::fprintf(stderr, "-- no history to copy\n");
+  }
+  if (verb > 1) std::fprintf(stderr, "++ adding data to gim ...\n");
+  for (int c = 0; c < sd->vec_num; ++c) {
+    giiDataArray *da = gim->darray[c];
+    da->datatype = nifti_type_of_column(sd->vec_type[c]);
+    int nb = 0, sw = 0;
+    gifti_datatype_sizes(da->datatype, &nb, &sw);
+    da->nbyper = nb;
+    da->data = sd->vec[c];
+    if (enc) da->encoding = enc;
+  }
+  if (verb > 1) {
+    static const char *const enc_names[] = {"Undefined", "ASCII", "Base64Binary", "GZipBase64Binary",
+                                            "ExternalFileBinary"};
+    const int e = gim->darray[0]->encoding;
+    std::fprintf(stderr, "-- setting encoding to %s\n", e >= 0 && e <= 4 ? enc_names[e] : "Undefined");
+  }
   // Node list: written unless it is the default 0..n-1 (or always with
   // add_index_list).
   std::vector<int> nodes;
   bool write_nodes = false;
-  NI_element *il = direct_element(ngr, "INDEX_LIST");
   if (verb > 4) std::fprintf(stderr, "++ nsdg_add_index_list ...\n");
+  NI_element *il = direct_element(ngr, "INDEX_LIST");
   if (il && il->vec_num >= 1 && il->vec_len >= 1) {
     if (il->vec_type[0] != NI_INT) {
       if (verb > 1) std::fprintf(stderr, "** bad type in INDEX_LIST\n");
+      clear_gifti_pointers(gim);
+      gifti_free_image(gim);
       return nullptr;
     }
     const int *v = static_cast<const int *>(il->vec[0]);
@@ -162,82 +240,18 @@ gifti_image *NSD_to_gifti(NI_group *ngr) {
     for (int i = 0; i < nrows; ++i) nodes[static_cast<size_t>(i)] = i;
     write_nodes = true;
   }
-  int first = write_nodes ? 1 : 0;
-  int numDA = sd->vec_num + first;
-  int dims[1] = {nrows};
-  if (verb > 2) std::fprintf(stderr, "++ creating gifti_image...\n");
-  gifti_image *gim = gifti_create_image(numDA, intent, nifti_type_of_column(sd->vec_type[0]), 1, dims, 0);
-  if (!gim) {
-    std::fprintf(stderr, "** NSD2Gii: failed gifti_create_image\n");
-    return nullptr;
-  }
-  if (verb > 4) std::fprintf(stderr, "++ adding idcode...\n");
-  const char *id = NI_get_attribute(ngr, "self_idcode");
-  if (id && *id) {
-    gifti_add_to_meta(&gim->meta, "UniqueID", id, 1);
-  } else {
-    char *fresh = UNIQ_idcode();
-    gifti_add_to_meta(&gim->meta, "UniqueID", fresh, 1);
-    std::free(fresh);
-  }
-  if (ts && *ts) gifti_add_to_meta(&gim->meta, "TimeStep", ts, 1);
-  if (verb > 4) std::fprintf(stderr, "++ nsdg_set_history...\n");
-  if (const char *h = atr_text(ngr, "HISTORY_NOTE")) {
-    if (verb > 3) std::fprintf(stderr, "++ G_set_history: hstr = '%s'\n", h);
-    gifti_add_to_meta(&gim->meta, "ORNU_History", h, 1);
-  } else if (verb > 2) {
-    std::fprintf(stderr, "-- no history to copy\n");
-  }
-  int enc = gifti_globs.g_encoding ? gifti_globs.g_encoding
-                                   : (gifti_globs.write_mode == NI_TEXT_MODE ? GIFTI_ENCODING_ASCII : 0);
-  if (verb > 4) std::fprintf(stderr, "++ nsdg_labs_to_meta...\n");
-  const char *labstr = atr_text(ngr, "COLMS_LABS");
-  if (!labstr && verb > 2) std::fprintf(stderr, "-- no colms_labs for labels\n");
-  if (labstr && verb > 3) std::fprintf(stderr, "++ G_labs_to_meta: labstr = '%s'\n", labstr);
-  int nlabs = 0;
-  std::vector<std::string> labs = split_fields(labstr, sd->vec_num, &nlabs);
-  report_split(labstr, "COLMS_LABS", nlabs, sd->vec_num, verb, 2);
-  if (verb > 4) std::fprintf(stderr, "++ nsdg_stat_to_intent...\n");
-  const char *st = atr_text(ngr, "COLMS_STATSYM");
-  if (!st) st = atr_text(ngr, "BRICK_STATSYM");
-  if (!st && verb > 2) std::fprintf(stderr, "-- no colms_statsym for intents\n");
-  if (st && verb > 3) std::fprintf(stderr, "++ G_stat_to_intent: statstr = '%s'\n", st);
-  if (verb > 1) std::fprintf(stderr, "++ adding data to gim ...\n");
-  int nstats = 0;
-  std::vector<std::string> stats = split_fields(st, sd->vec_num, &nstats);
-  report_split(st, "STATSYM", nstats, sd->vec_num, verb, 1);
-  for (int c = 0; c < sd->vec_num; ++c) {
-    giiDataArray *da = gim->darray[c + first];
-    da->datatype = nifti_type_of_column(sd->vec_type[c]);
-    int nb = 0, sw = 0;
-    gifti_datatype_sizes(da->datatype, &nb, &sw);
-    da->nbyper = nb;
-    da->intent = intent;
-    da->data = sd->vec[c];
-    if (enc) da->encoding = enc;
-    const std::string &lab = labs[static_cast<size_t>(c)];
-    if (!lab.empty() && lab != "none") gifti_add_to_meta(&da->meta, "Name", lab.c_str(), 1);
-    if (!stats[static_cast<size_t>(c)].empty()) {
-      int code = 0;
-      float p[3] = {0, 0, 0};
-      NI_stat_decode(stats[static_cast<size_t>(c)].c_str(), &code, &p[0], &p[1], &p[2]);
-      if (code >= 2 && code <= 10) {
-        da->intent = code;
-        const char *pn[3] = {"intent_p1", "intent_p2", "intent_p3"};
-        int np = NI_stat_param_count(code);
-        for (int k = 0; k < np && k < 3; ++k) gifti_add_to_meta(&da->meta, pn[k], format_float_compact_static(p[k]), 1);
-      }
-    }
-  }
-  if (verb > 1) {
-    static const char *const enc_names[] = {"Undefined", "ASCII", "Base64Binary", "GZipBase64Binary",
-                                            "ExternalFileBinary"};
-    const int e = gim->darray[first]->encoding;
-    std::fprintf(stderr, "-- setting encoding to %s\n", e >= 0 && e <= 4 ? enc_names[e] : "Undefined");
-  }
   if (write_nodes) {
     if (verb > 3) std::fprintf(stderr, "++ inserting NODE_INDEX element...\n");
-    giiDataArray *da = gim->darray[0];
+    if (gifti_add_empty_darray(gim, 1) != 0) {
+      clear_gifti_pointers(gim);
+      gifti_free_image(gim);
+      return nullptr;
+    }
+    // The new array is appended; moved to the front here, as this platform's
+    // gifticlib has no routine that rotates arrays.
+    giiDataArray *da = gim->darray[gim->numDA - 1];
+    std::memmove(gim->darray + 1, gim->darray, sizeof(giiDataArray *) * static_cast<size_t>(gim->numDA - 1));
+    gim->darray[0] = da;
     gifti_set_DA_defaults(da);
     da->intent = kIntentNodeIndex;
     da->datatype = kInt32;

@@ -239,6 +239,71 @@ TEST(GiftiVolumeDatasets, MisfittingAttributesAreReported) {
   NI_free_element(ngr);
 }
 
+// The image is made before the node list is examined, names and intents
+// before the history; a node list that is not the default comes first, and
+// one of the wrong type fails the conversion with the group's columns kept.
+TEST(GiftiVolumeDatasets, NodeListAfterTheDataAndInFront) {
+  struct Case {
+    const char *sorted;
+    std::vector<int> nodes;
+    bool written;
+  } cases[] = {{"Yes", {0, 1, 2, 3}, false}, {"No", {0, 1, 2, 3}, true}, {"Yes", {0, 2, 1, 3}, true}};
+  for (const Case &c : cases) {
+    NI_group *ngr = NI_new_group_element();
+    NI_element *sd = NI_new_data_element("SPARSE_DATA", 4);
+    float a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8};
+    NI_add_column(sd, NI_FLOAT, a);
+    NI_add_column(sd, NI_FLOAT, b);
+    NI_add_to_group(ngr, sd);
+    NI_element *il = NI_new_data_element("INDEX_LIST", 4);
+    NI_add_column(il, NI_INT, const_cast<int *>(c.nodes.data()));
+    NI_set_attribute(il, "sorted_node_def", c.sorted);
+    NI_add_to_group(ngr, il);
+    gnsd_add_atr_string(ngr, "COLMS_LABS", "A;B");
+    gnsd_add_atr_string(ngr, "HISTORY_NOTE", "made here");
+    const int old = gifti_globs.verb;
+    gifti_globs.verb = 5;
+    testing::internal::CaptureStderr();
+    gifti_image *gim = NSD_to_gifti(ngr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    gifti_globs.verb = old;
+    ASSERT_NE(gim, nullptr) << err;
+    EXPECT_LT(err.find("++ creating gifti_image..."), err.find("++ nsdg_add_index_list ..."));
+    EXPECT_LT(err.find("++ nsdg_stat_to_intent..."), err.find("++ nsdg_set_history..."));
+    EXPECT_LT(err.find("++ adding data to gim ..."), err.find("++ nsdg_add_index_list ..."));
+    ASSERT_EQ(gim->numDA, c.written ? 3 : 2);
+    const int first = c.written ? 1 : 0;
+    if (c.written) {
+      EXPECT_EQ(gim->darray[0]->intent, 2002);
+      const int *v = static_cast<const int *>(gim->darray[0]->data);
+      EXPECT_EQ(std::vector<int>(v, v + 4), c.nodes);
+    }
+    EXPECT_EQ(gim->darray[first]->data, sd->vec[0]);
+    EXPECT_EQ(gim->darray[first + 1]->data, sd->vec[1]);
+    EXPECT_STREQ(gifti_get_meta_value(&gim->darray[first + 1]->meta, "Name"), "B");
+    clear_gifti_pointers(gim);
+    gifti_free_image(gim);
+    NI_free_element(ngr);
+  }
+  NI_group *ngr = NI_new_group_element();
+  NI_element *sd = NI_new_data_element("SPARSE_DATA", 2);
+  float a[2] = {1, 2}, f[2] = {0, 1};
+  NI_add_column(sd, NI_FLOAT, a);
+  NI_add_to_group(ngr, sd);
+  NI_element *il = NI_new_data_element("INDEX_LIST", 2);
+  NI_add_column(il, NI_FLOAT, f);
+  NI_add_to_group(ngr, il);
+  const int old = gifti_globs.verb;
+  gifti_globs.verb = 2;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(NSD_to_gifti(ngr), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  gifti_globs.verb = old;
+  EXPECT_NE(err.find("** bad type in INDEX_LIST"), std::string::npos) << err;
+  EXPECT_EQ(static_cast<const float *>(sd->vec[0])[1], 2.0f);
+  NI_free_element(ngr);
+}
+
 // A node-index array read without its values (the header only) gives no
 // node list, says so, and the rest of the group is still made; with its
 // values it gives the list.
