@@ -247,7 +247,8 @@ int ornu_surf_meta_to_gifti_surf_meta(NI_group *aSO, giiDataArray *pda, giiDataA
       {tda, "Mesh_IJK", "idcode_str", "UniqueID"},
       {tda, "Mesh_IJK", "date", "date"},
   };
-  // an attribute the group lacks is written as "Unknown", as the reader fills it, and the transfer goes on
+  // An attribute the group lacks is written as "Unknown" and the transfer goes on: ending it there would write
+  // the file without its later metadata and coordinate system (lost data).
   for (const auto &m : meta)
     if (gifti_add_to_meta(&m.da->meta, m.meta, attr_or_unknown(aSO, m.el, m.attr), 1) != 0)
       std::fprintf(stderr, "** failed to add meta %s.\n", m.meta);
