@@ -61,7 +61,7 @@ THD_3DIM_DATASET *PLIV_MaskizeSurface(PLIV_SurfaceObject *SO, THD_3DIM_DATASET *
   if (method == 2) {
     codes = (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface_SLOW(SO, vp, &count, 0) : nullptr);
   } else if (method == 1) {
-    codes = (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 0, nullptr) : nullptr);
+    codes = (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 1, nullptr) : nullptr);
   } else {
     PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Bad method of %d\n", method);
     PLIV_Free_VolPar(vp);
@@ -115,10 +115,6 @@ THD_3DIM_DATASET *PLIV_VoxelToSurfaceDistances(PLIV_SurfaceObject *SO, THD_3DIM_
         if (sides_from_codes) code_side.push_back(voxcodes[v] < inside_thr ? 1 : 2);
       }
   const int N = static_cast<int>(xyz.size() / 3);
-  if (N == 0) {
-    PLIV_S_Err("No voxels chosen");
-    return nullptr;
-  }
   float *dist = nullptr;
   unsigned char *side = nullptr;
   if (!PLIV_Shortest_Point_To_Triangles_Distance(xyz.data(), N, SO->NodeList, SO->FaceSetList, SO->N_FaceSet,
@@ -167,7 +163,7 @@ THD_3DIM_DATASET *PLIV_VoxelizeSurface(PLIV_SurfaceObject *SO, THD_3DIM_DATASET 
     out = PLIV_VoxelToSurfaceDistances(SO, dset, nullptr, nullptr, 0);
   } else if (automask == 1 || automask == 2) {
     short *codes = automask == 1
-                       ? (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 0, nullptr) : nullptr)
+                       ? (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface(SO, vp, &count, 1, nullptr) : nullptr)
                        : (is_closed(SO, FuncName) ? PLIV_FindVoxelsInSurface_SLOW(SO, vp, &count, 0) : nullptr);
     if (codes == nullptr) {
       PLIV_S_Err("No voxels in closed surface!");
