@@ -47,16 +47,17 @@ void zero_outside(THD_3DIM_DATASET *dset, const unsigned char *inside, const uns
   MRI_IMAGE *im = DSET_BRICK(dset, 0);
   void *arr = mri_data_pointer(im);
   const int kind = DSET_BRICK_TYPE(dset, 0);
+  if (kind != MRI_float && kind != MRI_short && kind != MRI_byte) {
+    PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Dset type %d not supported\n", kind);
+    return;
+  }
   if (arr == nullptr) return;
   for (long v = 0; v < nvox; ++v) {
     if (!inside[v] || keep[v]) continue;
     switch (kind) {
       case MRI_float: static_cast<float *>(arr)[v] = 0.0f; break;
       case MRI_short: static_cast<short *>(arr)[v] = 0; break;
-      case MRI_byte: static_cast<unsigned char *>(arr)[v] = 0; break;
-      default:
-        PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Dset type %d not supported\n", kind);
-        return;
+      default: static_cast<unsigned char *>(arr)[v] = 0; break;
     }
   }
 }
@@ -172,11 +173,6 @@ int PLIV_VoxelDepth(THD_3DIM_DATASET *dset, int prjdir, float **dpth, unsigned c
         where.push_back(v);
       }
   const int n = static_cast<int>(where.size());
-  if (n == 0) {
-    PLIV_S_Err("No nonzero voxels");
-    std::free(cmask);
-    return -1;
-  }
   float *d = nullptr;
   unsigned char *dm = nullptr;
   const int count =
@@ -360,5 +356,8 @@ bool PLIV_WriteNodeDepth(const char *prefix, const PLIV_PC_XYZ_PROJ *pcp, const 
     std::fflush(out);
     return true;
   }
-  return PLIV_write_memstream_whole(out, &text, &len, name.c_str(), FuncName);
+  return PLIV_write_memstream_whole(out, &text, &len, name.c_str(), FuncName, [](const char *path) {
+    static const char FuncName[] = "PLIV_WriteNodeDepth";
+    PLIV_S_Err("No write permissions for %s?", path);
+  });
 }

@@ -10,11 +10,14 @@
 #include "dataset/temporary_output.h"
 #include "runtime/file_system.h"
 
-bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine, bool headed) {
+bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine, bool headed,
+                                void (*open_failed)(const char *path)) {
   std::string tmp;
   const int fd = (path != nullptr && path[0] != '\0') ? THD_create_temporary_output(path, "", tmp) : -1;
   if (fd < 0) {
-    if (headed)
+    if (open_failed != nullptr)
+      open_failed(path ? path : "(null)");
+    else if (headed)
       std::fprintf(stderr, "Error %s: Failed in opening %s for writing.\n", routine, path ? path : "(null)");
     else
       std::fprintf(stderr, "Failed in opening %s for writing.\n", path ? path : "(null)");
@@ -45,11 +48,12 @@ bool PLIV_write_text_file_whole(const char *path, const std::string &text, const
 
 bool PLIV_output_name_taken(const char *name) { return THD_path_exists(name) || THD_is_symlink(name); }
 
-bool PLIV_write_memstream_whole(FILE *fp, char **text, size_t *len, const char *path, const char *routine) {
+bool PLIV_write_memstream_whole(FILE *fp, char **text, size_t *len, const char *path, const char *routine,
+                                void (*open_failed)(const char *path)) {
   const bool closed = fp != nullptr && std::fclose(fp) == 0;
   bool ok = closed && *text != nullptr;  // the stream sets the buffer when it is closed
   if (ok)
-    ok = PLIV_write_text_file_whole(path, std::string(*text, *len), routine);
+    ok = PLIV_write_text_file_whole(path, std::string(*text, *len), routine, true, open_failed);
   else
     std::fprintf(stderr, "Error %s: Failed in writing %s.\n", routine, path ? path : "(null)");
   std::free(*text);

@@ -15,7 +15,10 @@
 // message naming the file when writing or renaming fails; the temporary is
 // removed then.  With `headed` false the open failure is printed bare,
 // "Failed in opening %s for writing." (the surface list writer's form).
-bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine, bool headed = true);
+// `open_failed`, when given, reports a failed open in the caller's own words
+// instead.
+bool PLIV_write_text_file_whole(const char *path, const std::string &text, const char *routine, bool headed = true,
+                                void (*open_failed)(const char *path) = nullptr);
 
 // True when name exists in any form, a dangling link included: such a name
 // is replaced only when overwriting is allowed.
@@ -24,4 +27,5 @@ bool PLIV_output_name_taken(const char *name);
 // Closes fp, a stream opened with open_memstream(text, len), and writes the
 // text it holds to path as PLIV_write_text_file_whole does; frees the text.
 // False after a message naming the file.
-bool PLIV_write_memstream_whole(FILE *fp, char **text, size_t *len, const char *path, const char *routine);
+bool PLIV_write_memstream_whole(FILE *fp, char **text, size_t *len, const char *path, const char *routine,
+                                void (*open_failed)(const char *path) = nullptr);

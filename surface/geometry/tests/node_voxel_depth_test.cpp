@@ -102,6 +102,29 @@ TEST(VoxelDepth, ColumnOfShortsLosesItsDeepVoxels) {
   THD_free_dataset(ds);
 }
 
+// A kind of voxel that cannot be zeroed is reported before any voxel is
+// looked at, also when none lies too deep; a grid without a set voxel
+// reaches the depth routine's own refusal.
+TEST(VoxelDepth, UnsupportedKindAndEmptyGrid) {
+  THD_3DIM_DATASET *ds = mesh_fixture::grid(3, 3, 3);
+  auto *ints = static_cast<int *>(std::calloc(27, sizeof(int)));
+  ints[13] = 7;
+  EDIT_substitute_brick(ds, 0, MRI_int, ints);
+  std::vector<unsigned char> cm(27, 0);
+  cm[13] = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_VoxelDepth_Z(ds, cm.data(), nullptr, nullptr, 1, nullptr, 100.0f, 50), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Dset type " + std::to_string(MRI_int) + " not supported"), std::string::npos) << err;
+  THD_free_dataset(ds);
+  ds = mesh_fixture::grid(3, 3, 3, THD_ivec3{{0, 3, 4}}, THD_fvec3{{0, 0, 0}}, MRI_short, std::vector<float>(27, 0.0f));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_VoxelDepth(ds, 6, nullptr, nullptr, 1, 100.0f), -1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("NULL input or no points"), std::string::npos) << err;
+  THD_free_dataset(ds);
+}
+
 TEST(VoxelDepthZ, PercentileLevelsAreClamped) {
   // Five voxels at z = 0 .. 4.
   THD_3DIM_DATASET *ds =
@@ -180,6 +203,13 @@ TEST(WriteNodeDepth, TableOnStandardOutputAndRefusedOverwrite) {
   EXPECT_FALSE(PLIV_WriteNodeDepth(dir.file("ln").c_str(), pc, d, dmax));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("will not overwrite"), std::string::npos);
   EXPECT_NE(access(dir.file("nowhere").c_str(), F_OK), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_WriteNodeDepth(dir.file("no/such/dir/dp").c_str(), pc, d, dmax));
+  const std::string perm = testing::internal::GetCapturedStderr();
+  EXPECT_NE(perm.find("No write permissions for " + dir.file("no/such/dir/dp.pcdepth.1D.dset") + "?"),
+            std::string::npos)
+      << perm;
+  EXPECT_EQ(perm.find("Failed in opening"), std::string::npos) << perm;
   ASSERT_TRUE(PLIV_WriteNodeDepth(dir.file("fresh").c_str(), pc, d, dmax));
   EXPECT_EQ(dir.read("fresh.pcdepth.1D.dset"), out);
   EXPECT_FALSE(PLIV_WriteNodeDepth(nullptr, nullptr, d, dmax));
