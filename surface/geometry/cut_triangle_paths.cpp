@@ -153,8 +153,7 @@ int *PLIV_IntersectionStrip(const PLIV_SurfaceObject *SO, const PLIV_SURF_PLANE_
   float d1 = 0.0f, d2 = 0.0f;
   const bool ok1 = PLIV_FromIntEdgeToIntEdge(T, E1, E2, EL, SPI, Ny, dmax, visited.data(), &d1, path1.data(), &n1);
   std::fill(visited.begin(), visited.end(), 0);
-  const bool ok2 =
-      ok1 && PLIV_FromIntEdgeToIntEdge(T, E2, E1, EL, SPI, Ny, dmax, visited.data(), &d2, path2.data(), &n2);
+  const bool ok2 = PLIV_FromIntEdgeToIntEdge(T, E2, E1, EL, SPI, Ny, dmax, visited.data(), &d2, path2.data(), &n2);
   if (!ok1 || !ok2) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_FromIntEdgeToIntEdge.\n", FuncName);
     return nullptr;
@@ -209,13 +208,11 @@ int *PLIV_NodePath_to_TriPath_Inters(const PLIV_SurfaceObject *SO, const PLIV_SU
         continue;
       }
       const int p = path.back();
-      // Two edges of the node path in one crossed triangle give that triangle
-      // once: it is not an error to meet it again as the last one.
-      if (p == t) continue;
       const int *P = tri_nodes(SO, p), *Tn = tri_nodes(SO, t);
       int common[3] = {-1, -1, -1};
       const int nc = PLIV_isTriLinked(P, Tn, common);
-      if (nc == 3) {
+      // The link count stops at two shared nodes, so the same triangle is known by its index.
+      if (nc == 3 || p == t) {
         std::fprintf(stderr, "Error %s: Triangles %d and %d are identical.\n", FuncName, p, t);
         return nullptr;
       }

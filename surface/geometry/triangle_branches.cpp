@@ -33,7 +33,14 @@ int PLIV_Find_Edge_Nhost(const PLIV_EDGE_LIST *EL, const int *IsInter, int N_IsI
 bool PLIV_Mark_Tri(const PLIV_EDGE_LIST *EL, int E, int k, int *TriBranch, int *IsInter, int *N_IsInter,
                    int *VisitationOrder, int *ivisit, int visit_room) {
   static const char FuncName[] = "PLIV_Mark_Tri";
-  // A walk, one triangle per step, until a border edge or a numbered triangle.
+  // A walk, one triangle per step, until a border edge or a numbered triangle: a loop, as one call per
+  // triangle would overflow the stack on a long band of a large mesh.  A failure reports once for every
+  // step taken before it, as each enclosing call would.
+  int steps = 0;
+  auto failed = [&]() {
+    for (int s = 0; s < steps; ++s) std::fprintf(stderr, "Error %s: Failed in PLIV_Mark_Tri.\n", FuncName);
+    return false;
+  };
   for (;;) {
     if (EL->ELps[E][2] != 2) {
       const int pos = position_in(IsInter, *N_IsInter, E);
@@ -51,7 +58,7 @@ bool PLIV_Mark_Tri(const PLIV_EDGE_LIST *EL, int E, int k, int *TriBranch, int *
     }
     if (*ivisit >= visit_room) {
       std::fprintf(stderr, "Error %s: Visit order is full.\n", FuncName);
-      return false;
+      return failed();
     }
     TriBranch[T] = k;
     VisitationOrder[(*ivisit)++] = T;
@@ -68,9 +75,10 @@ bool PLIV_Mark_Tri(const PLIV_EDGE_LIST *EL, int E, int k, int *TriBranch, int *
     }
     if (next < 0) {
       std::fprintf(stderr, "Error %s: No second edge found.\n", FuncName);
-      return false;
+      return failed();
     }
     E = next;
+    ++steps;
   }
 }
 

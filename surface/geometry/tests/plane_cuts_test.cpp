@@ -311,6 +311,52 @@ TEST(PlaneCut, EdgeOfThreeTrianglesStopsTheStripBuilder) {
             std::string::npos);
 }
 
+// A walk along a strip of triangles whose third crossing edge is not listed
+// fails in its third triangle, two steps in: one line for each step taken.
+TEST(PlaneCut, FailedBranchWalkReportsOncePerStepTaken) {
+  std::vector<float> nodes;
+  for (int row = 1; row >= 0; --row)
+    for (int i = 0; i < 5; ++i) nodes.insert(nodes.end(), {static_cast<float>(i), static_cast<float>(row), 0.0f});
+  std::vector<int> tris;
+  for (int i = 0; i < 4; ++i) tris.insert(tris.end(), {i, i + 5, i + 6, i, i + 6, i + 1});
+  auto SO = smoothing_test::make_surface(nodes, tris);
+  ASSERT_NE(SO, nullptr);
+  const PLIV_EDGE_LIST *EL = SO->EL;
+  const int E = PLIV_FindEdge(EL, 0, 6);
+  ASSERT_GE(E, 0);
+  std::vector<int> inter = {PLIV_FindEdge(EL, 1, 6), PLIV_FindEdge(EL, 1, 7)};
+  int n_inter = 2;
+  std::vector<int> branch(static_cast<size_t>(SO->N_FaceSet) + 1, 0), visit(64, 0);
+  branch[EL->ELps[E][1]] = 1;
+  int ivisit = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Mark_Tri(EL, E, 1, branch.data(), inter.data(), &n_inter, visit.data(), &ivisit, 64));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "Error PLIV_Mark_Tri: No second edge found.\nError PLIV_Mark_Tri: Failed in PLIV_Mark_Tri.\n"
+            "Error PLIV_Mark_Tri: Failed in PLIV_Mark_Tri.\n");
+  EXPECT_EQ(ivisit, 3);
+  EXPECT_EQ(n_inter, 0);
+}
+
+// A node path whose two edges lie on one crossed triangle meets that
+// triangle twice: the triangle path is refused.
+TEST(CutTrianglePaths, SameTriangleTwiceIsRefused) {
+  auto SO = smoothing_test::make_surface({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 1, 3, 0, 3, 2});
+  ASSERT_NE(SO, nullptr);
+  const float plane[4] = {0.0f, 1.0f, 0.0f, -0.5f};
+  Spi S(PLIV_Surf_Plane_Intersect(SO.get(), plane));
+  ASSERT_NE(S, nullptr);
+  ASSERT_TRUE(S->TriHit[0]);
+  const int path[3] = {0, 1, 3};
+  int N_t = -1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_NodePath_to_TriPath_Inters(SO.get(), S.get(), path, 3, &N_t), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_NodePath_to_TriPath_Inters: Triangles 0 and 0 are identical."), std::string::npos)
+      << err;
+}
+
 TEST(MergeStrips, ListsOfFewerThanTwoStripsPassAndOtherModesFail) {
   auto SO = smoothing_test::flat_grid(3);
   DList l;
