@@ -112,14 +112,12 @@ PLIV_DSET *PLIV_RandomDset(int N_Node, int N_Col, unsigned int seed, unsigned ch
   }
   if (seed == 0) seed = 123456;
   srand(seed);
-  // The Gaussian values come from a private generator seeded with the same
-  // seed, so that the seed fixes them too.
-  unsigned short state[3] = {static_cast<unsigned short>(seed & 0xffff), static_cast<unsigned short>(seed >> 16),
-                             0x330e};
+  // The Gaussian values come from the process-wide drand48 stream, which
+  // this routine does not seed.
   for (size_t i = 0; i < n; ++i) {
     if (gaussian) {
       double s = -6.0;
-      for (int k = 0; k < 12; ++k) s += erand48(state);
+      for (int k = 0; k < 12; ++k) s += drand48();
       far[i] = static_cast<float>(s);
     } else {
       far[i] = static_cast<float>(rand() / 2147483647.0);

@@ -20,9 +20,9 @@
 int PLIV_ApproxNeighbors(PLIV_SurfaceObject *SO, PLIV_SurfaceObject *SOf, int cnode, float dist, unsigned char *nmask);
 
 // A dataset of N_Node rows and N_Col columns of random values: uniform in
-// [0, 1] from the platform generator seeded with seed (srand), or, with
-// gaussian, approximately normal (sum of 12 uniforms - 6) from a private
-// generator seeded alike; seed 0 selects 123456, so the same seed always
-// gives the same values.  A non-zero scale multiplies every value.  The
+// [0, 1] from the platform generator seeded with seed (srand; seed 0
+// selects 123456), or, with gaussian, approximately normal (sum of 12
+// uniforms - 6) from the process-wide drand48 stream, which this routine
+// does not seed.  A non-zero scale multiplies every value.  The
 // caller frees it (PLIV_FreeDset); null after a message.
 PLIV_DSET *PLIV_RandomDset(int N_Node, int N_Col, unsigned int seed, unsigned char gaussian, float scale);

@@ -67,8 +67,13 @@ TEST(RandomDset, SeededUniformAndGaussian) {
   };
   PLIV_DSET *u1 = PLIV_RandomDset(500, 2, 0, 0, 0.0f);
   PLIV_DSET *u2 = PLIV_RandomDset(500, 2, 123456, 0, 2.0f);
+  // Gaussian values follow the process-wide drand48 stream: the seed does
+  // not fix them, the stream's own seed does.
+  srand48(5);
   PLIV_DSET *g1 = PLIV_RandomDset(500, 2, 99, 1, 0.0f);
+  srand48(5);
   PLIV_DSET *g2 = PLIV_RandomDset(500, 2, 99, 1, 0.0f);
+  PLIV_DSET *g3 = PLIV_RandomDset(500, 2, 99, 1, 0.0f);
   ASSERT_TRUE(u1 && u2 && g1 && g2);
   const auto a = column(u1, 1), b = column(u2, 1);
   for (int i = 0; i < 500; ++i) {
@@ -78,12 +83,13 @@ TEST(RandomDset, SeededUniformAndGaussian) {
   }
   const auto g = column(g1, 0);
   EXPECT_EQ(g, column(g2, 0));
+  EXPECT_NE(g, column(g3, 0));
   double mean = 0, var = 0;
   for (float v : g) mean += v / 500.0;
   for (float v : g) var += (v - mean) * (v - mean) / 499.0;
   EXPECT_NEAR(mean, 0.0, 0.2);
   EXPECT_NEAR(var, 1.0, 0.25);
-  for (PLIV_DSET *d : {u1, u2, g1, g2}) PLIV_FreeDset(d);
+  for (PLIV_DSET *d : {u1, u2, g1, g2, g3}) PLIV_FreeDset(d);
 }
 
 }  // namespace
