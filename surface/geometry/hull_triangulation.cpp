@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,53 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 
 namespace {
-
-// Whether the points span dim dimensions: not all on a line (dim 2 and 3)
-// and, for dim 3, not all in one plane, to a tolerance relative to the
-// points' extent.  Only the first dim coordinates are looked at.
-const char *degenerate_spread(int npt, const float *xyz, int dim) {
-  auto pt = [&](int i, double *p) {
-    for (int k = 0; k < 3; ++k) p[k] = k < dim ? xyz[3 * static_cast<size_t>(i) + k] : 0.0;
-  };
-  double p0[3], p[3];
-  pt(0, p0);
-  int far = 0;
-  double dmax = 0.0;
-  for (int i = 1; i < npt; ++i) {
-    pt(i, p);
-    const double d = std::hypot(p[0] - p0[0], p[1] - p0[1], p[2] - p0[2]);
-    if (d > dmax) dmax = d, far = i;
-  }
-  if (!(dmax > 0.0)) return "all points coincide";
-  const double eps = 1e-6 * dmax;
-  double u[3];
-  pt(far, p);
-  for (int k = 0; k < 3; ++k) u[k] = (p[k] - p0[k]) / dmax;
-  // Farthest point from the line p0 + t u.
-  double lmax = 0.0, w[3] = {0, 0, 0};
-  for (int i = 1; i < npt; ++i) {
-    pt(i, p);
-    double d[3] = {p[0] - p0[0], p[1] - p0[1], p[2] - p0[2]};
-    const double t = d[0] * u[0] + d[1] * u[1] + d[2] * u[2];
-    for (int k = 0; k < 3; ++k) d[k] -= t * u[k];
-    const double l = std::hypot(d[0], d[1], d[2]);
-    if (l > lmax) {
-      lmax = l;
-      for (int k = 0; k < 3; ++k) w[k] = d[k] / l;
-    }
-  }
-  if (!(lmax > eps)) return "all points lie on one line";
-  if (dim < 3) return nullptr;
-  const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-  for (int i = 1; i < npt; ++i) {
-    pt(i, p);
-    if (std::fabs((p[0] - p0[0]) * n[0] + (p[1] - p0[1]) * n[1] + (p[2] - p0[2]) * n[2]) > eps) return nullptr;
-  }
-  return "all points lie in one plane";
-}
 
 // Runs prog with argv, standard input from in_fd, standard output captured
 // into out.  Returns the exit status, 127 + a message in *why when the
@@ -119,23 +74,17 @@ int run_with_input(const std::vector<std::string> &args, int in_fd, std::string 
 int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char *qprog, const char *qopt, int dim) {
   static const char FuncName[] = {"PLIV_q_wrap"};
   if (npt < 3 || !xyz || !ijk) {
-    PLIV_SL_Err("bad inputs %d %p %p\n", npt, static_cast<const void *>(xyz), static_cast<void *>(ijk));
+    PLIV_S_Err("bad inputs %d %p %p\n", npt, static_cast<const void *>(xyz), static_cast<void *>(ijk));
     return 0;
   }
   if (!qprog || !*qprog || (dim != 2 && dim != 3)) {
-    PLIV_SL_Err("bad program or dimension (%s, %d)\n", qprog ? qprog : "(null)", dim);
-    return 0;
-  }
-  // Points that span too few dimensions are refused here with a message that
-  // says why, rather than left to fail inside the program.
-  if (const char *why = degenerate_spread(npt, xyz, dim)) {
-    PLIV_SL_Err("Cannot triangulate %d points with %s: %s.", npt, qprog, why);
+    PLIV_S_Err("bad program or dimension (%s, %d)\n", qprog ? qprog : "(null)", dim);
     return 0;
   }
   char tmpl[] = "/tmp/ornuXXXXXX";
   const int fd = mkstemp(tmpl);
   if (fd < 0) {
-    PLIV_SL_Err(" mkstemp fails\n");
+    PLIV_S_Err(" mkstemp fails\n");
     return 0;
   }
   std::string text = std::to_string(npt) + "\n" + std::to_string(dim) + "\n";
@@ -160,7 +109,7 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   // The points go to the descriptor with write(2), not through a stream, so
   // no " fdopen fails": a failed write names the file and the cause instead.
   if (!wrote || lseek(fd, 0, SEEK_SET) != 0) {
-    PLIV_SL_Err(" Failed to write the point file %s: %s\n", tmpl, std::strerror(errno));
+    PLIV_S_Err(" Failed to write the point file %s: %s\n", tmpl, std::strerror(errno));
     close(fd);
     unlink(tmpl);
     return 0;
@@ -179,28 +128,29 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   close(fd);
   unlink(tmpl);
   if (status == 127 && !why.empty()) {
-    PLIV_SL_Err("Cannot run the program \"%s\" (%s).\nIs the Qhull package (qhull-bin) installed?", qprog, why.c_str());
+    PLIV_S_Err("Cannot run the program \"%s\" (%s).\nIs the Qhull package (qhull-bin) installed?", qprog, why.c_str());
     return 0;
   }
+  // The exit status is examined: a failed or killed run's partial output would otherwise be taken as the hull.
   if (status != 0) {
-    PLIV_SL_Err("The program \"%s\" failed (status %d).", qprog, status);
+    PLIV_S_Err("The program \"%s\" failed (status %d).", qprog, status);
     return 0;
   }
   std::istringstream in(out);
   long F = 0;
   if (!(in >> F) || F <= 0 || F > 1000000000L / 3) {
-    PLIV_SL_Err(" 1st fscanf fails\n");
+    PLIV_S_Err(" 1st fscanf fails\n");
     return 0;
   }
   int *tri = static_cast<int *>(malloc(3 * static_cast<size_t>(F) * sizeof(int)));
   if (!tri) {
-    PLIV_SL_Err(" malloc fails\n");
+    PLIV_S_Err(" malloc fails\n");
     return 0;
   }
   for (long t = 0; t < F; ++t) {
     long v[3];
     if (!(in >> v[0] >> v[1] >> v[2])) {
-      PLIV_SL_Err(" fscanf fails at ii=%ld\n", t);
+      PLIV_S_Err(" fscanf fails at ii=%ld\n", t);
       free(tri);
       return 0;
     }
@@ -208,7 +158,7 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
     // past its points through a bad facet.
     for (long x : v)
       if (x < 0 || x >= npt) {
-        PLIV_SL_Err("Facet %ld names the point %ld, outside 0..%d.", t, x, npt - 1);
+        PLIV_S_Err("Facet %ld names the point %ld, outside 0..%d.", t, x, npt - 1);
         free(tri);
         return 0;
       }
@@ -223,7 +173,7 @@ int PLIV_qhull_wrap(int npt, const float *xyz, int **ijk, int fliporient, const 
   if (!qopt || !strcmp(qopt, "convex_hull")) {
     qopt = "QJ i";
   } else {
-    PLIV_SL_Note("Have user defined qhull option of: %s\n", qopt);
+    PLIV_S_Note("Have user defined qhull option of: %s\n", qopt);
   }
   return PLIV_q_wrap(npt, xyz, ijk, fliporient, "qhull", qopt, 3);
 }
@@ -233,7 +183,7 @@ int PLIV_qdelaunay_wrap(int npt, const float *xyz, int **ijk, int fliporient, co
   if (!qopt || !strcmp(qopt, "triangulate_xy")) {
     qopt = "Qt i";
   } else {
-    PLIV_SL_Note("Have user defined qdelaunay option of: %s\n", qopt);
+    PLIV_S_Note("Have user defined qdelaunay option of: %s\n", qopt);
   }
   return PLIV_q_wrap(npt, xyz, ijk, fliporient, "qdelaunay", qopt, 2);
 }

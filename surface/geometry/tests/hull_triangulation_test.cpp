@@ -99,19 +99,22 @@ TEST(HullTriangulation, DelaunayMatchesScipy) {
   free(tri);
 }
 
-TEST(HullTriangulation, DegenerateInputIsRefused) {
+// Points on a line, in a plane or all in one place reach the program: the
+// joggled hull triangulates them; the Delaunay program refuses a line and
+// its failure is reported.  Fewer than three points are refused at once.
+TEST(HullTriangulation, DegenerateInputGoesToTheProgram) {
   struct Case {
     const char *what;
     std::vector<float> pts;
     bool hull;
-    const char *message;
+    const char *message;  // null: triangles expected
   };
   const std::vector<Case> cases = {
       {"two points", {0, 0, 0, 1, 1, 1}, true, "bad inputs 2"},
-      {"points on a line", {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 5, 5, 5}, true, "on one line"},
-      {"points on a line in xy", {0, 0, 0, 1, 2, 7, 2, 4, -1, 3, 6, 2}, false, "on one line"},
-      {"points in a plane", {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0.5f, 0.2f, 1}, true, "in one plane"},
-      {"one point repeated", {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}, true, "coincide"},
+      {"points on a line", {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 5, 5, 5}, true, nullptr},
+      {"points in a plane", {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 0.5f, 0.2f, 1}, true, nullptr},
+      {"one point repeated", {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}, true, nullptr},
+      {"points on a line in xy", {0, 0, 0, 1, 2, 7, 2, 4, -1, 3, 6, 2}, false, "The program \"qdelaunay\" failed"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,9 +124,20 @@ TEST(HullTriangulation, DegenerateInputIsRefused) {
     const int nt = c.hull ? PLIV_qhull_wrap(n, c.pts.data(), &tri, 0, nullptr)
                           : PLIV_qdelaunay_wrap(n, c.pts.data(), &tri, 0, nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(nt, 0);
-    EXPECT_EQ(tri, nullptr);
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (c.message != nullptr) {
+      EXPECT_EQ(nt, 0);
+      EXPECT_EQ(tri, nullptr);
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_NE(err.find("--     Error PLIV_q_wrap ("), std::string::npos) << err;
+      continue;
+    }
+    ASSERT_GT(nt, 0) << err;
+    ASSERT_NE(tri, nullptr);
+    for (int k = 0; k < 3 * nt; ++k) {
+      EXPECT_GE(tri[k], 0);
+      EXPECT_LT(tri[k], n);
+    }
+    free(tri);
   }
 }
 
