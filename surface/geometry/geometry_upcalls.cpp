@@ -21,7 +21,8 @@ constexpr PLIV_GeometryUpcalls kDefaults = {
                     .mask = no_mask,
                     .mask_state = no_mask_state,
                     .bool_mask_eval = not_evaluated,
-                    .expression_off = PLIV_TractMaskExpressionOffWithoutViewer},
+                    .expression_off = PLIV_TractMaskExpressionOffWithoutViewer,
+                    .find_mask = PLIV_TractMaskByIdWithoutViewer},
     .plane_intersection = {.add_do = not_added, .register_last = not_registered, .redisplay = no_redisplay},
 };
 

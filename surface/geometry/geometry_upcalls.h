@@ -14,7 +14,8 @@ typedef struct {
   // Masks of the tract-selection expression (see tract_mask_selection.h).
   // Default: no masks (mask-change counter -1), the expression is not
   // evaluated (false), and turning it off only prints the error
-  // (PLIV_TractMaskExpressionOffWithoutViewer): every tract is shown.
+  // (PLIV_TractMaskExpressionOffWithoutViewer): every tract is shown; a
+  // mask is looked up among the hooks' masks.
   PLIV_TractMaskHooks tract_masks;
   // Registration and redisplay of plane-intersection objects.  Default:
   // they are not registered (false), and there is nothing to redisplay.

@@ -245,14 +245,8 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
   int found = 0;
   for (const char *l = P->used_letters; *l; ++l) {
     const int k = *l - 'a';
-    const PLIV_MaskDO *mdo = nullptr;
-    for (int m = 0; m < n_masks() && P->var_mask_ids[k][0]; ++m) {
-      const PLIV_MaskDO *c = mask_at(m);
-      if (c != nullptr && c->idcode_str != nullptr && std::strcmp(c->idcode_str, P->var_mask_ids[k]) == 0) {
-        mdo = c;
-        break;
-      }
-    }
+    const PLIV_MaskDO *mdo =
+        P->var_mask_ids[k][0] ? PLIV_geometry_upcalls().tract_masks.find_mask(P->var_mask_ids[k]) : nullptr;
     if (mdo == nullptr) {
       char msg[160];
       std::snprintf(msg, sizeof msg, "Variable %c has no mask associated with it.Expression usage turned off", *l);
@@ -288,6 +282,15 @@ int select_expr(PLIV_TractDO *TDO, const char *expr, int stamp) {
 void PLIV_TractMaskExpressionOffWithoutViewer(const char *message) {
   static const char FuncName[] = "PLIV_TractMasksIntersect";
   PLR_Err("%s", message);
+}
+
+PLIV_MaskDO *PLIV_TractMaskByIdWithoutViewer(const char *idcode) {
+  if (idcode == nullptr) return nullptr;
+  for (int m = 0; m < n_masks(); ++m) {
+    PLIV_MaskDO *c = mask_at(m);
+    if (c != nullptr && c->idcode_str != nullptr && std::strcmp(c->idcode_str, idcode) == 0) return c;
+  }
+  return nullptr;
 }
 
 int PLIV_TractMasksIntersect(PLIV_TractDO *TDO, const char *expr) {

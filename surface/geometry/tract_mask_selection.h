@@ -40,6 +40,9 @@ typedef struct {
   // Logs message as an error with a pop-up and switches the use of the
   // expression off (no redisplay, toggle button updated).
   void (*expression_off)(const char *message);
+  // The object of the displayable-object list with this identifier code
+  // when it is a mask, else null.
+  PLIV_MaskDO *(*find_mask)(const char *idcode);
 } PLIV_TractMaskHooks;
 
 // A new, zeroed record (null when memory runs out); the caller frees it
@@ -72,3 +75,6 @@ int PLIV_TractMasksIntersect(PLIV_TractDO *TDO, const char *expr);
 // What turning the expression off does without a viewer: the error is
 // printed (as PLIV_TractMasksIntersect's), nothing else.
 void PLIV_TractMaskExpressionOffWithoutViewer(const char *message);
+// The mask of the hooks' masks (N_masks, mask) with this identifier code,
+// or null: the lookup without a viewer.
+PLIV_MaskDO *PLIV_TractMaskByIdWithoutViewer(const char *idcode);

@@ -328,6 +328,7 @@ std::vector<Member> surface_geometry_members() {
       M(T, tract_masks.mask_state, ViewerStartup, kMaskPanel),
       M(T, tract_masks.bool_mask_eval, ViewerStartup, kViewerServices),
       M(T, tract_masks.expression_off, ViewerStartup, kMaskPanel),
+      M(T, tract_masks.find_mask, ViewerStartup, kMaskPanel),
       M(T, plane_intersection.add_do, ViewerStartup, kViewerServices),
       M(T, plane_intersection.register_last, ViewerStartup, kViewerServices),
       M(T, plane_intersection.redisplay, ViewerGLStartup, kViewerGL),

@@ -40,9 +40,16 @@ PLIV_MaskDO *visible_mask(int i) {
 }
 int mask_state() { return (PLIVg_CF && PLIVg_CF->X) ? PLIVg_CF->X->MaskChangeCount : 0; }
 void expression_off(const char *message) {
-  static const char FuncName[] = {"PLIV_TractMaskIntersect"};
+  static const char FuncName[] = {"PLIV_TractMasksIntersect"};
   PLIV_SLP_Err("%s", message ? message : "Mask expression failed");
   PLIV_Set_UseMaskEval(0, 0, 1);
+}
+
+// The object with the code, when it is a mask (another kind is no mask to read).
+PLIV_MaskDO *mask_by_code(const char *idcode) {
+  void *o = PLIV_whichADOg(idcode, PLIVg_DOv, PLIVg_N_DOv);
+  const int i = o != nullptr ? PLIV_whichDO(idcode, PLIVg_DOv, PLIVg_N_DOv) : -1;
+  return (i >= 0 && PLIVg_DOv[i].ObjectType == MASK_type) ? static_cast<PLIV_MaskDO *>(o) : nullptr;
 }
 
 bool resize(PLIV_TABLE_FIELD *TF, int n) {
@@ -91,6 +98,7 @@ void PLIV_install_mask_services(void) {
   u.tract_masks.mask = visible_mask;
   u.tract_masks.mask_state = mask_state;
   u.tract_masks.expression_off = expression_off;
+  u.tract_masks.find_mask = mask_by_code;
   PLIV_install_geometry_upcalls(u);
   PLIV_install_mask_expression_translation();
 }

@@ -76,7 +76,7 @@ class TractMasks : public testing::Test {
  protected:
   PLIV_UpcallScope upcalls;
   void SetUp() override {
-    upcalls.set(&PLIV_GeometryUpcalls::tract_masks, {n_masks, mask, state, eval, off});
+    upcalls.set(&PLIV_GeometryUpcalls::tract_masks, {n_masks, mask, state, eval, off, PLIV_TractMaskByIdWithoutViewer});
     TDO = PLIV_Net2TractDO(make_network(), "planted", nullptr);
     ASSERT_NE(TDO, nullptr);
     g_state = 1;
