@@ -285,7 +285,7 @@ PLIV_SurfaceObject *PLIV_Bexalite(float r, int depth, const float *cen, const ch
   {
     const double reach = std::max({std::fabs(c[0]), std::fabs(c[1]), std::fabs(c[2])}) + std::fabs(r);
     const double step = depth > 0 ? std::fabs(r) / (binary ? std::pow(2.0, depth + 1) : 2.0 * depth) : std::fabs(r);
-    if (!std::isfinite(r) || !std::isfinite(reach) || r < 0.0f || (r > 0.0f && reach / step > 1.0e5)) {
+    if (!std::isfinite(r) || !std::isfinite(reach) || (r != 0.0f && reach / step > 1.0e5)) {
       fprintf(stderr, "Error %s: A sphere of radius %g about (%g, %g, %g) cannot be built at depth %d.\n", FuncName,
               static_cast<double>(r), static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]),
               depth);
@@ -348,6 +348,8 @@ PLIV_SurfaceObject *PLIV_Bexalite(float r, int depth, const float *cen, const ch
   SO->normdir = 1;
   SO->idcode_str = static_cast<char *>(calloc(50, 1));
   if (SO->idcode_str) UNIQ_idcode_fill(SO->idcode_str);
+  // A short tessellation is refused: faces skipped after a failed edge split or row, or triangles pointing at
+  // the previous node after a refused node append, would be returned as a complete sphere.
   if (overflow || SO->N_FaceSet != T) {
     fprintf(stderr, "Error %s: Tessellation gave %d triangles and %d nodes, expected %lld and %lld.\n", FuncName,
             SO->N_FaceSet, SO->N_Node, T, n_node);

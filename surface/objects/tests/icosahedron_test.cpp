@@ -127,7 +127,7 @@ TEST(Icosahedron, RefusesSpheresThatCannotBeBuilt) {
   const struct {
     float r;
     const float *cen;
-  } bad[] = {{1.0f, far}, {std::nanf(""), nullptr}, {1.0f, inf}, {-2.0f, nullptr}};
+  } bad[] = {{1.0f, far}, {-1.0f, far}, {std::nanf(""), nullptr}, {1.0f, inf}};
   for (const auto &b : bad) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_Bexalite(b.r, 5, b.cen, "n", 1), nullptr) << b.r;
@@ -137,6 +137,20 @@ TEST(Icosahedron, RefusesSpheresThatCannotBeBuilt) {
   ASSERT_NE(SO, nullptr);
   EXPECT_NEAR(SO->NodeList[0], 500.0f, 0.5f);
   PLIV_Free_Surface_Object(SO);
+  // A negative radius builds a sphere of its size.
+  PLIV_SurfaceObject *neg = PLIV_Bexalite(-2.0f, 2, nullptr, "n", 1);
+  PLIV_SurfaceObject *pos = PLIV_Bexalite(2.0f, 2, nullptr, "n", 1);
+  ASSERT_NE(neg, nullptr);
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(neg->N_Node, pos->N_Node);
+  EXPECT_EQ(neg->N_FaceSet, pos->N_FaceSet);
+  EXPECT_FLOAT_EQ(neg->SphereRadius, -2.0f);
+  for (int n = 0; n < neg->N_Node; ++n) {
+    const float *p = neg->NodeList + 3 * n;
+    EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 2.0f, 1e-5f) << n;
+  }
+  PLIV_Free_Surface_Object(neg);
+  PLIV_Free_Surface_Object(pos);
 }
 
 }  // namespace
