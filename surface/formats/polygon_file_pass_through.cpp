@@ -1,7 +1,5 @@
 // The pass-through of polygon files: the properties and elements a reader
 // did not request, kept in blocks and lists and written back by a writer.
-// Every error text here carries the suite's error prefix "** ERROR: ", as all
-// error messages on standard error do, so that scripts find them alike.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,7 +60,7 @@ void free_other_element(PLY_OTHER_ELEMENT *o) {
 PLY_OTHER_PROPS *ply_get_other_properties(PLY_HANDLE *ply, const char *elem_name, int offset) {
   PLY_ELEMENT *e = find_element(ply, elem_name);
   if (!e) {
-    std::fprintf(stderr, "** ERROR: ply_get_other_properties: Can't find element '%s'\n", elem_name);
+    std::fprintf(stderr, "ply_get_other_properties: Can't find element '%s'\n", elem_name);
     return nullptr;
   }
   auto *other = static_cast<PLY_OTHER_PROPS *>(std::calloc(1, sizeof(PLY_OTHER_PROPS)));
@@ -116,7 +114,7 @@ void ply_free_other_block(const PLY_OTHER_PROPS *other, void *block) {
 PLY_OTHER_ELEMENTS *ply_get_other_element(PLY_HANDLE *ply, const char *elem_name, int elem_count) {
   PLY_ELEMENT *e = find_element(ply, elem_name);
   if (!e) {
-    std::fprintf(stderr, "** ERROR: ply_get_other_element: can't find element '%s'\n", elem_name);
+    std::fprintf(stderr, "ply_get_other_element: can't find element '%s'\n", elem_name);
     return nullptr;
   }
   if (elem_count < 0) {
@@ -163,7 +161,7 @@ int ply_describe_other_properties(PLY_HANDLE *ply, const PLY_OTHER_PROPS *other,
   if (!other) return -1;
   PLY_ELEMENT *e = find_element(ply, other->name);
   if (!e) {
-    std::fprintf(stderr, "** ERROR: ply_describe_other_properties: can't find element '%s'\n", other->name);
+    std::fprintf(stderr, "ply_describe_other_properties: can't find element '%s'\n", other->name);
     return -1;
   }
   for (int j = 0; j < other->nprops; ++j)

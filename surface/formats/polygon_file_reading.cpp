@@ -1,8 +1,6 @@
 // Reading polygon files: the header of a file or an open stream, the
 // element descriptions, the requested properties and the items of ascii and
 // binary files.
-// Every error text here carries the suite's error prefix "** ERROR: ", as all
-// error messages on standard error do, so that scripts find them alike.
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -26,7 +24,8 @@ int find_property(PLY_ELEMENT *e, const char *name) {
   return k;
 }
 
-// One line of the stream without its line feed; false at the end.
+// One line of the stream without its line feed; false at the end.  Read whole, not in 4,096-byte pieces:
+// the rest of a longer line would be parsed as a header line (or an ascii item) of its own.
 bool read_line(std::FILE *fp, std::string &line) {
   line.clear();
   int c;
@@ -43,10 +42,10 @@ std::vector<std::string> split_words(const std::string &line) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i >= line.size()) break;
     const size_t s = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     words.push_back(line.substr(s, i - s));
   }
   return words;
@@ -61,11 +60,12 @@ std::string text_after(const std::string &line, size_t skip) {
   return s == std::string::npos ? std::string() : t.substr(s);
 }
 
-bool whole_integer(const std::string &w, long &v) {
+// The leading decimal integer of w, 0 when it has none; false when it lies
+// outside long.
+bool leading_integer(const std::string &w, long &v) {
   errno = 0;
-  char *end = nullptr;
-  v = std::strtol(w.c_str(), &end, 10);
-  return !w.empty() && end == w.c_str() + w.size() && errno != ERANGE;
+  v = std::strtol(w.c_str(), nullptr, 10);
+  return errno != ERANGE;
 }
 
 // The three forms of the next value of file type t (already checked), from
@@ -102,7 +102,7 @@ bool read_value(PLY_HANDLE *ply, int t, const std::vector<std::string> *words, s
 
 // Reports a failed allocation at a line of this file.
 void allocation_bombed(int line) {
-  std::fprintf(stderr, "** ERROR: Memory allocation bombed on line %d in %s\n", line, PLIV_source_file_name(__FILE__));
+  std::fprintf(stderr, "Memory allocation bombed on line %d in %s\n", line, PLIV_source_file_name(__FILE__));
 }
 
 // Parses the header of the open stream fp (named name in messages) into a
@@ -113,23 +113,27 @@ PLY_HANDLE *read_header(std::FILE *fp, const std::string &name, int *nelems, cha
   if (!ply) return nullptr;
   ply->fp = fp;
   ply->file_name = copy_text(name.c_str());
-  auto refuse = [&](const char *why) -> PLY_HANDLE * {
-    if (why) std::fprintf(stderr, "** ERROR: %s: not a sound polygon-file header: %s.\n", name.c_str(), why);
+  // A header that is not sound gives no handle and no message: the caller reports it.
+  auto refuse = [&]() -> PLY_HANDLE * {
     ply->fp = nullptr;
     (void)ply_close(ply);
     return nullptr;
   };
+  auto bombed = [&](int line) -> PLY_HANDLE * {
+    allocation_bombed(line);
+    return refuse();
+  };
   std::string line;
-  if (!read_line(fp, line)) return refuse(nullptr);
+  if (!read_line(fp, line)) return refuse();
   std::vector<std::string> words = split_words(line);
-  if (words.empty() || words[0] != "ply") return refuse(nullptr);
+  if (words.empty() || words[0] != "ply") return refuse();
   bool have_format = false, ended = false;
   while (read_line(fp, line)) {
     words = split_words(line);
     if (words.empty()) continue;
     const std::string &key = words[0];
     if (key == "format") {
-      if (words.size() != 3) return refuse("a format line needs three words");
+      if (words.size() != 3) return refuse();
       if (words[1] == "ascii")
         ply->file_type = PLY_ASCII;
       else if (words[1] == "binary_big_endian")
@@ -137,37 +141,38 @@ PLY_HANDLE *read_header(std::FILE *fp, const std::string &name, int *nelems, cha
       else if (words[1] == "binary_little_endian")
         ply->file_type = PLY_BINARY_LE;
       else
-        return refuse("unknown storage format");
+        return refuse();
       ply->version = static_cast<float>(std::atof(words[2].c_str()));
       have_format = true;
     } else if (key == "element") {
       long n = 0;
-      if (words.size() < 3 || !whole_integer(words[2], n) || n < 0 || n > INT32_MAX)
-        return refuse("an element line needs a name and a count of 0 or more");
+      // Refused: fewer than three words, a negative count (it would reach an allocation) and one above the
+      // int range (it would wrap into another count).
+      if (words.size() < 3 || !leading_integer(words[2], n) || n < 0 || n > INT32_MAX) return refuse();
       auto *elems = static_cast<PLY_ELEMENT **>(std::realloc(ply->elems, sizeof(PLY_ELEMENT *) * (ply->nelems + 1)));
-      if (!elems) return refuse("out of memory");
+      if (!elems) return bombed(__LINE__);
       ply->elems = elems;
       PLY_ELEMENT *e = new_element(words[1].c_str());
-      if (!e) return refuse("out of memory");
+      if (!e) return bombed(__LINE__);
       e->num = static_cast<int>(n);
       ply->elems[ply->nelems++] = e;
     } else if (key == "property") {
-      if (ply->nelems == 0) return refuse("a property line before any element");
+      if (ply->nelems == 0) return refuse();
       PLY_PROPERTY p{};
       std::string pname;
       if (words.size() >= 2 && words[1] == "list") {
-        if (words.size() < 5) return refuse("a list property line needs five words");
+        if (words.size() < 5) return refuse();
         p.is_list = 1;
         p.count_external = ply_type_code(words[2].c_str());
         p.external_type = ply_type_code(words[3].c_str());
         pname = words[4];
       } else {
-        if (words.size() < 3) return refuse("a property line needs three words");
+        if (words.size() < 3) return refuse();
         p.external_type = ply_type_code(words[1].c_str());
         pname = words[2];
       }
       p.name = pname.data();
-      if (!append_property(ply->elems[ply->nelems - 1], &p, 0)) return refuse("out of memory");
+      if (!append_property(ply->elems[ply->nelems - 1], &p, 0)) return bombed(__LINE__);
     } else if (key == "comment") {
       (void)append_text(ply->comments, ply->num_comments, text_after(line, 7).c_str());
     } else if (key == "obj_info") {
@@ -177,7 +182,7 @@ PLY_HANDLE *read_header(std::FILE *fp, const std::string &name, int *nelems, cha
       break;
     }
   }
-  if (!have_format) return refuse("no format line");
+  if (!have_format) return refuse();
   (void)ended;
   // The bytes after the header bound list counts; a stream that cannot
   // seek (a pipe) has no bound, and its reads stop at the end of the data.
@@ -185,7 +190,7 @@ PLY_HANDLE *read_header(std::FILE *fp, const std::string &name, int *nelems, cha
   long end = -1;
   if (here >= 0 && std::fseek(fp, 0, SEEK_END) == 0) {
     end = std::ftell(fp);
-    if (std::fseek(fp, here, SEEK_SET) != 0) return refuse("the stream cannot be read after its header");
+    if (std::fseek(fp, here, SEEK_SET) != 0) return refuse();
   }
   ply->bytes_left = (here >= 0 && end >= here) ? end - here : LONG_MAX;
   if (nelems) *nelems = ply->nelems;
@@ -300,7 +305,7 @@ int read_element(PLY_HANDLE *ply, void *elem_ptr, const std::vector<std::string>
         std::fprintf(stderr, "** ERROR: ply_get_element: %s: element '%s' has a property of unsupported type.\n",
                      ply->file_name, e->name);
       else
-        std::fprintf(stderr, "** ERROR: store_item: bad type = %d\n", p->internal_type);
+        std::fprintf(stderr, "store_item: bad type = %d\n", p->internal_type);
       return fail();
     }
     Value v;
@@ -352,7 +357,7 @@ int read_element(PLY_HANDLE *ply, void *elem_ptr, const std::vector<std::string>
 int ply_get_ascii_element(PLY_HANDLE *ply, void *elem_ptr) {
   std::string line;
   if (!read_line(ply->fp, line)) {
-    std::fprintf(stderr, "** ERROR: ply_get_element: unexpected end of file (%s)\n", ply->file_name);
+    std::fprintf(stderr, "ply_get_element: unexpected end of file (%s)\n", ply->file_name);
     return -1;
   }
   const std::vector<std::string> words = split_words(line);

@@ -1,7 +1,5 @@
 // The type table of polygon files and the conversions of one value between
 // its memory form, its ascii words and its binary bytes in either byte order.
-// Every error text here carries the suite's error prefix "** ERROR: ", as all
-// error messages on standard error do, so that scripts find them alike.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -105,7 +103,7 @@ int get_stored_item(const void *ptr, int type, int *int_val, unsigned int *uint_
       v = from_double(f);
       break;
     }
-    default: std::fprintf(stderr, "** ERROR: get_stored_item: bad type = %d\n", type); return -1;
+    default: std::fprintf(stderr, "get_stored_item: bad type = %d\n", type); return -1;
   }
   *int_val = v.i;
   *uint_val = v.u;
@@ -139,14 +137,14 @@ int store_item(void *ptr, int type, int int_val, unsigned int uint_val, double d
       break;
     }
     case PLY_DOUBLE: std::memcpy(p, &double_val, 8); break;
-    default: std::fprintf(stderr, "** ERROR: store_item: bad type = %d\n", type); return -1;
+    default: std::fprintf(stderr, "store_item: bad type = %d\n", type); return -1;
   }
   return 0;
 }
 
 int get_ascii_item(const char *word, int type, int *int_val, unsigned int *uint_val, double *double_val) {
   if (!type_ok(type)) {
-    std::fprintf(stderr, "** ERROR: get_ascii_item: bad type = %d\n", type);
+    std::fprintf(stderr, "get_ascii_item: bad type = %d\n", type);
     return -1;
   }
   // The whole word must be a finite number: a word with letters is refused
@@ -171,7 +169,7 @@ int get_ascii_item(const char *word, int type, int *int_val, unsigned int *uint_
 
 int get_binary_item(PLY_HANDLE *ply, int type, int *int_val, unsigned int *uint_val, double *double_val) {
   if (!type_ok(type)) {
-    std::fprintf(stderr, "** ERROR: get_binary_item: bad type = %d\n", type);
+    std::fprintf(stderr, "get_binary_item: bad type = %d\n", type);
     return -1;
   }
   const int size = kTypeSizes[type];
@@ -183,7 +181,7 @@ int get_binary_item(PLY_HANDLE *ply, int type, int *int_val, unsigned int *uint_
 
 int write_ascii_item(std::FILE *fp, int int_val, unsigned int uint_val, double double_val, int type) {
   if (!type_ok(type)) {
-    std::fprintf(stderr, "** ERROR: write_ascii_item: bad type = %d\n", type);
+    std::fprintf(stderr, "write_ascii_item: bad type = %d\n", type);
     return -1;
   }
   if (is_float_type(type))
@@ -197,7 +195,7 @@ int write_ascii_item(std::FILE *fp, int int_val, unsigned int uint_val, double d
 
 int write_binary_item(PLY_HANDLE *ply, int int_val, unsigned int uint_val, double double_val, int type) {
   if (!type_ok(type)) {
-    std::fprintf(stderr, "** ERROR: write_binary_item: bad type = %d\n", type);
+    std::fprintf(stderr, "write_binary_item: bad type = %d\n", type);
     return -1;
   }
   unsigned char b[8];
@@ -208,7 +206,7 @@ int write_binary_item(PLY_HANDLE *ply, int int_val, unsigned int uint_val, doubl
 
 double get_item_value(const void *ptr, int type) {
   if (!type_ok(type)) {
-    std::fprintf(stderr, "** ERROR: get_item_value: bad type = %d\n", type);
+    std::fprintf(stderr, "get_item_value: bad type = %d\n", type);
     return 0.0;
   }
   Value v = decode(static_cast<const unsigned char *>(ptr), type);
@@ -218,7 +216,7 @@ double get_item_value(const void *ptr, int type) {
 
 int old_write_ascii_item(std::FILE *fp, const void *ptr, int type) {
   if (!type_ok(type)) {
-    std::fprintf(stderr, "** ERROR: old_write_ascii_item: bad type = %d\n", type);
+    std::fprintf(stderr, "old_write_ascii_item: bad type = %d\n", type);
     return -1;
   }
   const Value v = decode(static_cast<const unsigned char *>(ptr), type);

@@ -1,7 +1,5 @@
 // Writing polygon files: the handle for a new file or an open stream, the
 // element and property descriptions, comments, the header and the items.
-// Every error text here carries the suite's error prefix "** ERROR: ", as all
-// error messages on standard error do, so that scripts find them alike.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +40,6 @@ PLY_HANDLE *ply_write_to_stream(std::FILE *fp, int nelems, const char *const *el
 PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *const *elem_names, int file_type,
                                  float *version) {
   if (!fname || nelems < 0 || (nelems > 0 && !elem_names)) return nullptr;
-  if (file_type != PLY_ASCII && file_type != PLY_BINARY_BE && file_type != PLY_BINARY_LE) {
-    std::fprintf(stderr, "** ERROR: ply_open_for_writing: bad file type = %d\n", file_type);
-    return nullptr;
-  }
   const std::string name = with_extension(fname);
   std::FILE *fp = std::fopen(name.c_str(), file_type == PLY_ASCII ? "w" : "wb");
   if (!fp) return nullptr;
@@ -63,7 +57,7 @@ PLY_HANDLE *ply_open_for_writing(const char *fname, int nelems, const char *cons
 int ply_element_count(PLY_HANDLE *ply, const char *elem_name, int nelems) {
   PLY_ELEMENT *e = find_element(ply, elem_name);
   if (!e) {
-    std::fprintf(stderr, "** ERROR: ply_element_count: can't find element '%s'\n", elem_name);
+    std::fprintf(stderr, "ply_element_count: can't find element '%s'\n", elem_name);
     return -1;
   }
   e->num = nelems;
@@ -73,7 +67,7 @@ int ply_element_count(PLY_HANDLE *ply, const char *elem_name, int nelems) {
 int ply_describe_property(PLY_HANDLE *ply, const char *elem_name, const PLY_PROPERTY *prop) {
   PLY_ELEMENT *e = find_element(ply, elem_name);
   if (!e) {
-    std::fprintf(stderr, "** ERROR: ply_describe_property: can't find element '%s'\n", elem_name);
+    std::fprintf(stderr, "ply_describe_property: can't find element '%s'\n", elem_name);
     return -1;
   }
   return append_property(e, prop, 1) ? 0 : -1;
@@ -83,7 +77,7 @@ int ply_describe_element(PLY_HANDLE *ply, const char *elem_name, int nelems, int
                          const PLY_PROPERTY *prop_list) {
   PLY_ELEMENT *e = find_element(ply, elem_name);
   if (!e) {
-    std::fprintf(stderr, "** ERROR: ply_describe_element: can't find element '%s'\n", elem_name);
+    std::fprintf(stderr, "ply_describe_element: can't find element '%s'\n", elem_name);
     return -1;
   }
   if (nprops < 0 || (nprops > 0 && !prop_list)) return -1;
@@ -109,7 +103,7 @@ void ply_put_obj_info(PLY_HANDLE *ply, const char *obj_info) {
 int ply_header_complete(PLY_HANDLE *ply) {
   std::FILE *fp = ply->fp;
   if (ply->file_type != PLY_ASCII && ply->file_type != PLY_BINARY_BE && ply->file_type != PLY_BINARY_LE) {
-    std::fprintf(stderr, "** ERROR: ply_header_complete: bad file type = %d\n", ply->file_type);
+    std::fprintf(stderr, "ply_header_complete: bad file type = %d\n", ply->file_type);
     return -1;
   }
   std::fprintf(fp, "ply\n");
@@ -123,7 +117,7 @@ int ply_header_complete(PLY_HANDLE *ply) {
     for (int j = 0; j < e->nprops; ++j) {
       const PLY_PROPERTY *p = e->props[j];
       if ((p->is_list && !type_ok(p->count_external)) || !type_ok(p->external_type)) {
-        std::fprintf(stderr, "** ERROR: write_scalar_type: bad data code = %d\n",
+        std::fprintf(stderr, "write_scalar_type: bad data code = %d\n",
                      type_ok(p->external_type) ? p->count_external : p->external_type);
         return -1;
       }
@@ -141,7 +135,7 @@ int ply_header_complete(PLY_HANDLE *ply) {
 int ply_put_element_setup(PLY_HANDLE *ply, const char *elem_name) {
   PLY_ELEMENT *e = find_element(ply, elem_name);
   if (!e) {
-    std::fprintf(stderr, "** ERROR: ply_elements_setup: can't find element '%s'\n", elem_name);
+    std::fprintf(stderr, "ply_elements_setup: can't find element '%s'\n", elem_name);
     return -1;
   }
   ply->which_elem = e;
@@ -163,7 +157,7 @@ int ply_put_element(PLY_HANDLE *ply, const void *elem_ptr) {
       return -1;
     }
     if (!type_ok(p->internal_type) || (p->is_list && !type_ok(p->count_internal))) {
-      std::fprintf(stderr, "** ERROR: get_stored_item: bad type = %d\n", p->internal_type);
+      std::fprintf(stderr, "get_stored_item: bad type = %d\n", p->internal_type);
       return -1;
     }
     if (!p->is_list) {

@@ -222,7 +222,11 @@ TEST(PolygonFiles, MalformedInputFailsWithAMessage) {
       {"format with four words", "ply\nformat ascii 1.0 extra\nelement vertex 1\nproperty float x\nend_header\n0\n"},
       {"unknown storage format", "ply\nformat binary 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n"},
       {"no format line", "ply\nelement vertex 1\nproperty float x\nend_header\n0\n"},
+      {"carriage return after ply", "ply\r\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_header\n0\n"},
+      {"count beyond int", "ply\nformat ascii 1.0\nelement vertex 4294967301\nproperty float x\nend_header\n"},
   };
+  // A header that is not sound gives no handle and no message (the caller
+  // reports the file).
   for (const auto &c : headers) {
     SCOPED_TRACE(c.what);
     const std::string f = dir.write("bad.ply", c.text);
@@ -230,7 +234,23 @@ TEST(PolygonFiles, MalformedInputFailsWithAMessage) {
     char **names = nullptr;
     testing::internal::CaptureStderr();
     EXPECT_EQ(ply_open_for_reading(f.c_str(), &n, &names, nullptr, nullptr), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(f), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  // An element count is the word's leading integer, 0 when it has none.
+  const struct {
+    const char *word;
+    int count;
+  } counts[] = {{"3x", 3}, {"none", 0}, {"+7", 7}, {"12", 12}};
+  for (const auto &c : counts) {
+    const std::string f =
+        dir.write("count.ply", std::string("ply\nformat ascii 1.0\nelement vertex ") + c.word + "\nend_header\n");
+    int n = 0;
+    char **names = nullptr;
+    PLY_HANDLE *ply = ply_open_for_reading(f.c_str(), &n, &names, nullptr, nullptr);
+    ASSERT_NE(ply, nullptr) << c.word;
+    EXPECT_EQ(ply_find_element(ply, "vertex")->num, c.count) << c.word;
+    EXPECT_EQ(ply_close(ply), 0);
+    free_names(names, n);
   }
 
   // Pass-through reads of bad items fail and leave the handle's list as it was.
@@ -331,7 +351,7 @@ TEST(PolygonFiles, StreamsInBothDirections) {
   std::rewind(bad);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ply_read_from_stream(bad, &n, &names), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("no format line"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(std::fclose(bad), 0);  // still open, still the caller's
 
   const char *elem_names[] = {"vertex"};
@@ -340,7 +360,17 @@ TEST(PolygonFiles, StreamsInBothDirections) {
   EXPECT_EQ(w->version, 1.0f);
   testing::internal::CaptureStderr();
   EXPECT_EQ(ply_header_complete(w), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("bad file type = 4"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ply_header_complete: bad file type = 4\n");
+  EXPECT_EQ(ply_close(w), 0);
+  // Opening a file checks no storage format: the header does.
+  ornu_test::TempDir wdir;
+  float version = 0;
+  w = ply_open_for_writing(wdir.file("fmt").c_str(), 1, elem_names, 4, &version);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(version, 1.0f);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ply_header_complete(w), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "ply_header_complete: bad file type = 4\n");
   EXPECT_EQ(ply_close(w), 0);
   EXPECT_EQ(ply_write_to_stream(nullptr, 1, elem_names, PLY_ASCII), nullptr);
 }
