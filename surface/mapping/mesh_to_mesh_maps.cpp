@@ -327,10 +327,18 @@ PLIV_M2M_STRUCT *PLIV_MorphInfo2M2M(const MorphInfo *MI) {
     PLIV_S_Crit("Failed to allocate. Leaky return.");
     return nullptr;
   }
+  // A morph record holds no triangles, landing points or distances: those arrays stay unset.
+  free(M->M2t_M1n);
+  free(M->M2pb_M1n);
+  free(M->M2p_M1n);
+  free(M->PD);
+  M->M2t_M1n = nullptr;
+  M->M2pb_M1n = nullptr;
+  M->M2p_M1n = nullptr;
+  M->PD = nullptr;
   for (int k = 0; k < MI->N_Node_1; ++k) {
     M->M1n[k] = k;
     M->M2Nne_M1n[k] = 3;
-    M->M2t_M1n[k] = -1;
     M->M2ne_M1n[k] = static_cast<int *>(malloc(3 * sizeof(int)));
     M->M2we_M1n[k] = static_cast<double *>(malloc(3 * sizeof(double)));
     if (!M->M2ne_M1n[k] || !M->M2we_M1n[k]) {

@@ -151,6 +151,21 @@ TEST(MeshToMeshMaps, NodeReportAndMorphConversion) {
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_EQ(M->M2ne_M1n[i][j], want[i][j]);
   EXPECT_FLOAT_EQ(static_cast<float>(M->M2we_M1n[1][0]), 0.5f);
+  // No triangles, landing points or distances: the record has no markup
+  // form, and its node report says what it lacks.
+  EXPECT_EQ(M->M2t_M1n, nullptr);
+  EXPECT_EQ(M->M2pb_M1n, nullptr);
+  EXPECT_EQ(M->M2p_M1n, nullptr);
+  EXPECT_EQ(M->PD, nullptr);
+  {
+    ornu_test::TempDir mdir;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_Save_M2M(mdir.file("morph").c_str(), M));
+    testing::internal::GetCapturedStderr();
+    char *info = PLIV_M2M_node_Info(M, 0);
+    EXPECT_NE(info, nullptr);
+    free(info);
+  }
   // Weighted and nearest carrying in both layouts: values 2, 4, 8 at 1, 2, 3.
   M->M2we_M1n[0][0] = 0.5;
   M->M2we_M1n[0][1] = 0.25;
