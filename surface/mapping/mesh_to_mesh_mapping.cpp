@@ -1,6 +1,7 @@
 #include "surface/mapping/mesh_to_mesh_mapping.h"
 
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -58,6 +59,7 @@ PLIV_M2M_STRUCT *PLIV_GetM2M_NN(const PLIV_SurfaceObject *M1, const PLIV_Surface
       }
   struct timeval tt;
   PLIV_etime(&tt, 0);
+  const bool on_terminal = isatty(STDERR_FILENO) != 0;
   PLIV_M2M_STRUCT *M = PLIV_NewM2M(M1->idcode_str, N, M2->idcode_str, M2->N_Node);
   if (!M) {
     PLIV_SL_Crit("Failed to create M2M");
@@ -179,10 +181,11 @@ PLIV_M2M_STRUCT *PLIV_GetM2M_NN(const PLIV_SurfaceObject *M1, const PLIV_Surface
     } else {
       m2m_empty(M, i);
     }
-    if (i > 0 && i % 500 == 0) {
+    // On a terminal the line is redrawn every 500 entries; otherwise one line is printed per tenth.
+    if (i > 0 && (on_terminal ? i % 500 == 0 : (10L * i) / N != (10L * (i - 1)) / N)) {
       const float E = PLIV_etime(&tt, 1);
-      fprintf(stderr, " [%d]/[%d] %.2f/100%% completed.   Dt = %.2f min done of %.2f min total\r", i, N, 100.0 * i / N,
-              E / 60.0, E / i * N / 60.0);
+      fprintf(stderr, " [%d]/[%d] %.2f/100%% completed.   Dt = %.2f min done of %.2f min total%c", i, N, 100.0 * i / N,
+              E / 60.0, E / i * N / 60.0, on_terminal ? '\r' : '\n');
     }
   }
   PLIV_Free_MT_intersect_triangle(MTI);

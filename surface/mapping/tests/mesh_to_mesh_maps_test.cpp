@@ -247,6 +247,27 @@ TEST(MeshToMeshMapping, CastsNodesAlongNormalsOntoAnotherSphere) {
   PLIV_Free_Surface_Object(out);
 }
 
+// With standard error not a terminal, progress is one line per tenth of the
+// entries, never a line redrawn in place.
+TEST(MeshToMeshMapping, ProgressLinesPerTenthOffATerminal) {
+  PLIV_SurfaceObject *in = PLIV_Bexalite(30.0f, 8, nullptr, "n", 1);
+  PLIV_SurfaceObject *out = PLIV_Bexalite(50.0f, 4, nullptr, "n", 1);
+  ASSERT_TRUE(in && out);
+  ASSERT_EQ(in->N_Node, 642);
+  testing::internal::CaptureStderr();
+  PLIV_M2M_STRUCT *M = PLIV_GetM2M_NN(in, out, nullptr, 0, nullptr, 0.0f, -1, 3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(M, nullptr);
+  EXPECT_EQ(err.find('\r'), std::string::npos);
+  int lines = 0;
+  for (size_t p = err.find("% completed."); p != std::string::npos; p = err.find("% completed.", p + 1)) ++lines;
+  EXPECT_EQ(lines, 9) << err;
+  EXPECT_NE(err.find(" [65]/[642] "), std::string::npos) << err;
+  PLIV_FreeM2M(M);
+  PLIV_Free_Surface_Object(in);
+  PLIV_Free_Surface_Object(out);
+}
+
 }  // namespace
 
 namespace {
