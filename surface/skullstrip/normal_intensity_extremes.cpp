@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "dataset/coordinates.h"
@@ -35,8 +36,10 @@ struct PassSpec {
 };
 
 // One pass of samples along s * dir up to the given depth.
+// `before`, when given, runs before each sample; false ends the pass at
+// once with *refused set.
 PassResult sample_pass(const float *xyz, const float *dir, const PassSpec &ps, float s, float depth, float *samples,
-                       int *voxels) {
+                       int *voxels, const std::function<bool()> &before = {}, bool *refused = nullptr) {
   const int nx = DSET_NX(ps.ds), ny = DSET_NY(ps.ds);
   const int N = static_cast<int>(std::ceil(depth / static_cast<double>(ps.tau)));
   PassResult r{ps.mn0, ps.mx0, 0.0f, 0.0f, 0.0f, 0.0f};
@@ -45,6 +48,10 @@ PassResult sample_pass(const float *xyz, const float *dir, const PassSpec &ps, f
   bool run_open = true;
   int k = 0;
   while (k <= N) {
+    if (before && !before()) {
+      if (refused) *refused = true;
+      return r;
+    }
     const float off = (s * static_cast<float>(k)) * ps.tau;
     const float o[3] = {off * dir[0], off * dir[1], off * dir[2]};
     THD_fvec3 p{{xyz[0] + o[0], xyz[1] + o[1], xyz[2] + o[2]}};
@@ -168,16 +175,20 @@ int PLIV_Find_IminImax_Avg(PLIV_SurfaceObject *SO, const PLIV_GENERIC_PROG_OPTIO
     PLIV_SL_Err("NULL input or node out of range");
     return 0;
   }
-  // The node's incident triangles must be found (a broken mesh fails here).
-  int incident[500], n_inc = 500;
-  if (!PLIV_Get_NodeIncident(ni, SO->EL, SO->FN, incident, &n_inc)) {
-    PLIV_SL_Err("Failed to find incident triangles.\nDecidement, ca va tres mal.\n");
-    return 0;
-  }
-  if (n_inc >= 500) {
-    PLIV_SL_Err("Way too many incident triangles. Memory corruption likely.");
-    return 0;
-  }
+  // Before each inward sample the node's incident triangles must be found
+  // (a broken mesh fails there); they are used for nothing else.
+  auto incident_found = [&]() {
+    int incident[500], n_inc = 500;
+    if (!PLIV_Get_NodeIncident(ni, SO->EL, SO->FN, incident, &n_inc)) {
+      PLIV_SL_Err("Failed to find incident triangles.\nDecidement, ca va tres mal.\n");
+      return false;
+    }
+    if (n_inc >= 500) {
+      PLIV_SL_Err("Way too many incident triangles. Memory corruption likely.");
+      return false;
+    }
+    return true;
+  };
   const float *xyz = SO->NodeList + 3 * ni, *dir = SO->NodeNormList + 3 * ni;
   if (ShishMax > 0) {
     if (UnderSamples) UnderSamples[0] = -1.0f;
@@ -186,7 +197,10 @@ int PLIV_Find_IminImax_Avg(PLIV_SurfaceObject *SO, const PLIV_GENERIC_PROG_OPTIO
   Means[0] = Means[1] = Means[2] = 0.0f;
   const int H = static_cast<int>(std::ceil(static_cast<double>(Opt->depth_in * 0.5f) / Opt->trav_step));
   PassSpec ps{Opt->anat_vol, Opt->fvec, Opt->trav_step, Opt->t, Opt->tm, Opt->t, H, kNeverStop, ShishMax, false};
-  const PassResult in = sample_pass(xyz, dir, ps, -1.0f, Opt->depth_in, UnderSamples, UnderVoxels);
+  bool refused = false;
+  const PassResult in =
+      sample_pass(xyz, dir, ps, -1.0f, Opt->depth_in, UnderSamples, UnderVoxels, incident_found, &refused);
+  if (refused) return 0;
   Means[1] = in.run_mean;
   MinMax[0] = (Opt->t2 > in.mn || std::isnan(in.mn)) ? Opt->t2 : in.mn;
   MinMax[1] = (Opt->tm <= in.mx) ? Opt->tm : in.mx;

@@ -283,6 +283,27 @@ TEST(SkullStrip, ExtremesAlongANormal) {
   EXPECT_EQ(PLIV_Find_IminImax_2(P, N, ds, nullptr, 1.0f, 3.0f, 3.0f, 40.0f, MinMax, MinMax_dist, MinMax_over,
                                  MinMax_over_dist, Means, us, os, uv, ov),
             0);
+  // The averaging variant looks up the node's incident triangles before its
+  // first inward sample: a failed look-up leaves what was written before it.
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(1.0f, 1, P, "n", 1);
+  ASSERT_NE(SO, nullptr);
+  PLIV_NODE_FIRST_NEIGHB *FN = SO->FN;
+  SO->FN = nullptr;
+  for (float &v : Means) v = 7.0f;
+  for (float &v : us) v = 7.0f;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_Find_IminImax_Avg(SO, Opt, 0, MinMax, MinMax_dist, MinMax_over, MinMax_over_dist, Means, us, os, uv,
+                                   ov, 8),
+            0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to find incident triangles.\nDecidement, ca va tres mal."), std::string::npos) << err;
+  EXPECT_EQ(Means[0], 0.0f);
+  EXPECT_EQ(Means[1], 0.0f);
+  EXPECT_EQ(Means[2], 0.0f);
+  EXPECT_EQ(us[0], -1.0f);
+  EXPECT_EQ(us[1], 7.0f);
+  SO->FN = FN;
+  PLIV_Free_Surface_Object(SO);
   THD_free_dataset(ds);
 }
 
