@@ -22,6 +22,7 @@
 #include "surface/objects/surface_normals.h"
 #include "surface/skullstrip/brain_touchups.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"
+#include "surface/log/debug_lines.h"
 #include "surface/skullstrip/push_to_edge.h"
 #include "surface/skullstrip/skull_strip_edges.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
@@ -31,19 +32,14 @@ namespace {
 
 const char kFunc[] = "PLIV_StretchToFitLeCerveau";
 
-void debug_notice(const char *text) {
-  std::fprintf(stderr, "##      %s (%s:%d  @%s):\n%s\n", kFunc, "PLIV_BrainWrap", __LINE__, PLIV_time(), text);
-}
-
 // Pause for the user: a dialog over the viewer's window when a viewer runs.
-// Otherwise the text goes to standard output and one character is read when
-// standard input is a terminal: no window is opened just for the pause, and
-// input a script pipes in is not consumed.
+// Otherwise the text goes to standard output and one character is read from
+// standard input.
 void pause_for_user(const char *text) {
   if (PLIV_format_upcalls().pause_for_user(text)) return;
   std::printf("Pausing: %s  ...", text);
   std::fflush(stdout);
-  if (isatty(STDIN_FILENO)) (void)std::getchar();
+  (void)std::getchar();
   std::printf("\n");
   std::fflush(stdout);
 }
@@ -574,18 +570,18 @@ int PLIV_StretchToFitLeCerveau(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS
         pastarea = area;
       } else if (Stage2Type == 1) {
         Stage2Type = 2;
-        if (Opt->debug >= 3) debug_notice("Going for push-edge mode stage");
+        if (Opt->debug >= 3) PLIV_debug_line(kFunc, __FILE__, __LINE__, "Going for push-edge mode stage");
         pastN_troub = N_troub;
         pastarea = area;
       } else {
-        if (Opt->debug >= 3) debug_notice("Mutli stage process Done");
+        if (Opt->debug >= 3) PLIV_debug_line(kFunc, __FILE__, __LINE__, "Mutli stage process Done");
         done = true;
       }
     }
     if (done) break;
     const int next_limit = it_limit + static_cast<int>(Opt->n_iter / 2.5);
     if (next_limit > 8 * Opt->n_iter * Stage2Type) {
-      if (Opt->debug >= 3) debug_notice("Funding limit reached. Abandoning improvements");
+      if (Opt->debug >= 3) PLIV_debug_line(kFunc, __FILE__, __LINE__, "Funding limit reached. Abandoning improvements");
       break;
     }
     it_limit = next_limit;
