@@ -170,8 +170,6 @@ int PLIV_PushToInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
     if (Opt->debug >= 3) debug_notice(FuncName, "Starting from Brain Hull");
     std::memcpy(SO->NodeList, Opt->brain_hull_xyz, sizeof(float) * 3 * static_cast<size_t>(SO->N_Node));
     for (int i = 0; i < SO->N_Node; ++i) Opt->Stop[i] = -1.0f;
-    // the node list was replaced whole: normals of the old shape would point the touch-ups wrong
-    PLIV_SkullStripRebuildNormals(SO);
   }
   int N_touch = 0;
   float *tu = PLIV_Suggest_Touchup_PushInnerSkull(SO, Opt, limit, &N_touch);
@@ -200,7 +198,6 @@ int PLIV_PushToInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
       Opt->smooth_mask[i] = 0;
     }
   }
-  PLIV_SkullStripRebuildNormals(SO);
   if (c == 0) {
     if (Opt->debug) {
       static const char *const msg = "Pushing inner skull surface to its hull";
