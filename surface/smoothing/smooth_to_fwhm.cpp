@@ -151,7 +151,8 @@ bool PLIV_Chung_Smooth_07_toFWHM_dset(PLIV_SurfaceObject *SO, double **wgt, int 
         std::memset(history + hist_size, 0, sizeof(float) * 500);
         hist_size += 500;
       }
-      // A copy: the estimator clears its mask at nodes without rows and would change the caller's mask.
+      // A copy: the estimator clears its mask at nodes without rows and would change the caller's mask, which
+      // stays unchanged; the estimate is the same either way.
       std::vector<unsigned char> emask(work);
       float *est = PLIV_estimate_dset_FWHM_1dif(SO, dset, icols.data(), N_cols, have_mask ? emask.data() : nullptr, 1);
       if (est == nullptr) {
