@@ -95,6 +95,28 @@ TEST_F(EdgeShell, InnerSkullPushTakesTheNearestEdgeAsTarget) {
   std::free(tu);
 }
 
+// The inner-skull pass moves nodes toward the skull and leaves the normals
+// as they are; only the first pass's hull push rebuilds them.
+TEST_F(EdgeShell, InnerSkullPassLeavesTheNormals) {
+  const size_t n3 = 3 * static_cast<size_t>(SO->N_Node);
+  Opt->skull_outer_xyz = static_cast<float *>(std::malloc(sizeof(float) * n3));
+  Opt->brain_hull_xyz = static_cast<float *>(std::malloc(sizeof(float) * n3));
+  Opt->Stop = static_cast<float *>(std::malloc(sizeof(float) * SO->N_Node));
+  for (size_t q = 0; q < n3; ++q) {
+    Opt->skull_outer_xyz[q] = SO->NodeList[q] * (14.0f / 6.0f);
+    Opt->brain_hull_xyz[q] = SO->NodeList[q];
+  }
+  PLIV_ResetSkullPushCounters();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(PLIV_PushToInnerSkull(SO, Opt, nullptr, 8.0f), 0);
+  const std::vector<float> normals(SO->NodeNormList, SO->NodeNormList + n3), nodes(SO->NodeList, SO->NodeList + n3);
+  ASSERT_EQ(PLIV_PushToInnerSkull(SO, Opt, nullptr, 8.0f), 0);
+  testing::internal::GetCapturedStderr();
+  PLIV_ResetSkullPushCounters();
+  EXPECT_NE(std::vector<float>(SO->NodeList, SO->NodeList + n3), nodes);
+  EXPECT_EQ(std::vector<float>(SO->NodeNormList, SO->NodeNormList + n3), normals);
+}
+
 TEST_F(EdgeShell, RefusalsAndNeighbourhoodPoints) {
   int n = -1;
   std::free(Opt->emask);
