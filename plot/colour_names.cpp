@@ -2,7 +2,7 @@
 // database; do not edit.
 #include "plot/colour_names.h"
 
-const colour_name_entry colour_name_table[682] = {
+const colour_name_entry colour_name_table[681] = {
     {"snow", 255, 250, 250},
     {"GhostWhite", 248, 248, 255},
     {"WhiteSmoke", 245, 245, 245},
@@ -409,7 +409,6 @@ const colour_name_entry colour_name_table[682] = {
     {"red2", 238, 0, 0},
     {"red3", 205, 0, 0},
     {"red4", 139, 0, 0},
-    {"DebianRed", 215, 7, 81},
     {"DeepPink1", 255, 20, 147},
     {"DeepPink2", 238, 18, 137},
     {"DeepPink3", 205, 16, 118},
@@ -687,4 +686,4 @@ const colour_name_entry colour_name_table[682] = {
     {"teal", 0, 128, 128},
 };
 
-const int colour_name_count = 682;
+const int colour_name_count = 681;

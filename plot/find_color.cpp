@@ -8,8 +8,8 @@
 
 namespace {
 
-// The hexadecimal value of text[from..from+len-1], or -1 when any of those
-// characters is not a hexadecimal digit.
+// The hexadecimal value of text[from..from+len-1], read up to its first
+// character that is not a hexadecimal digit (a group with none is 0).
 int hex_group(const char *text, size_t from, size_t len) {
   int v = 0;
   for (size_t i = from; i < from + len; ++i) {
@@ -17,7 +17,7 @@ int hex_group(const char *text, size_t from, size_t len) {
     int d;
     if (c >= '0' && c <= '9') d = c - '0';
     else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else return -1;
+    else break;
     v = v * 16 + d;
   }
   return v;
@@ -42,11 +42,9 @@ int find_color_name(const char *text, float *r, float *g, float *b) {
       return 0;
     }
   } else if (text[0] == '#' && std::strlen(text) > 3) {
-    // A group that is not all hexadecimal digits ("#zzzzzz") is no colour.
     const bool pairs = std::strlen(text) > 6;
     const size_t w = pairs ? 2 : 1;
     const int v[3] = {hex_group(text, 1, w), hex_group(text, 1 + w, w), hex_group(text, 1 + 2 * w, w)};
-    if (v[0] < 0 || v[1] < 0 || v[2] < 0) return -1;
     const float top = pairs ? 255.0f : 15.0f;
     *r = v[0] / top;
     *g = v[1] / top;

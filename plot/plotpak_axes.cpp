@@ -21,8 +21,7 @@ pp_int size_code(pp_int s) {
   return s;
 }
 
-// One tick or axis line in physical coordinates; a tick of length 0 is not
-// drawn at all.
+// One tick or axis line in physical coordinates.
 void phys_line(float x1, float y1, float x2, float y2) { zzline_(&x1, &y1, &x2, &y2); }
 
 std::string log_label(pp_int exponent) {
@@ -110,7 +109,7 @@ int zzlinx_(float *xa, float *xb, float *yv, pp_int *maj, float *tmaj, pp_int *m
   const float from = *xa, to = *xb, pos = *yv;
   phys_line(from, pos, to, pos);
   if (*tmaj == 0.0f && *tmin == 0.0f) return 0;
-  if (*tmaj != 0.0f) phys_line(from, pos, from, pos + *tmaj);
+  phys_line(from, pos, from, pos + *tmaj);
   if (*maj <= 0) return 0;
   const pp_int nmin = *min < 1 ? 1 : *min;  // a minor count of 0 means no minor ticks
   const float d = (to - from) / (float)(*maj * nmin);
@@ -121,7 +120,7 @@ int zzlinx_(float *xa, float *xb, float *yv, pp_int *maj, float *tmaj, pp_int *m
         phys_line(x, pos, x, pos + *tmin);
       }
     const float x = from + (float)((i + 1) * nmin) * d;
-    if (*tmaj != 0.0f) phys_line(x, pos, x, pos + *tmaj);
+    phys_line(x, pos, x, pos + *tmaj);
   }
   return 0;
 }
@@ -130,7 +129,7 @@ int zzliny_(float *ya, float *yb, float *xv, pp_int *maj, float *tmaj, pp_int *m
   const float from = *ya, to = *yb, pos = *xv;
   phys_line(pos, from, pos, to);
   if (*tmaj == 0.0f && *tmin == 0.0f) return 0;
-  if (*tmaj != 0.0f) phys_line(pos, from, pos + *tmaj, from);
+  phys_line(pos, from, pos + *tmaj, from);
   if (*maj <= 0) return 0;
   const pp_int nmin = *min < 1 ? 1 : *min;
   const float d = (to - from) / (float)(*maj * nmin);
@@ -141,7 +140,7 @@ int zzliny_(float *ya, float *yb, float *xv, pp_int *maj, float *tmaj, pp_int *m
         phys_line(pos, y, pos + *tmin, y);
       }
     const float y = from + (float)((i + 1) * nmin) * d;
-    if (*tmaj != 0.0f) phys_line(pos, y, pos + *tmaj, y);
+    phys_line(pos, y, pos + *tmaj, y);
   }
   return 0;
 }
@@ -151,7 +150,7 @@ int zzlogx_(float *xa, float *xb, float *yv, pp_int *ndec, float *tmaj, float *t
   phys_line(from, pos, to, pos);
   if ((*tmaj == 0.0f && *tmin == 0.0f) || *ndec <= 0) return 0;
   const float D = (to - from) / (float)*ndec;
-  if (*tmaj != 0.0f) phys_line(from, pos, from, pos + *tmaj);
+  phys_line(from, pos, from, pos + *tmaj);
   for (pp_int i = 0; i < *ndec; ++i) {
     const float start = from + (float)i * D;
     if (*tmin != 0.0f)
@@ -159,7 +158,7 @@ int zzlogx_(float *xa, float *xb, float *yv, pp_int *ndec, float *tmaj, float *t
         const float x = start + std::log10((float)j) * D;
         phys_line(x, pos, x, pos + *tmin);
       }
-    if (*tmaj != 0.0f) phys_line(start + D, pos, start + D, pos + *tmaj);
+    phys_line(start + D, pos, start + D, pos + *tmaj);
   }
   return 0;
 }
@@ -169,7 +168,7 @@ int zzlogy_(float *ya, float *yb, float *xv, pp_int *ndec, float *tmaj, float *t
   phys_line(pos, from, pos, to);
   if ((*tmaj == 0.0f && *tmin == 0.0f) || *ndec <= 0) return 0;
   const float D = (to - from) / (float)*ndec;
-  if (*tmaj != 0.0f) phys_line(pos, from, pos + *tmaj, from);
+  phys_line(pos, from, pos + *tmaj, from);
   for (pp_int i = 0; i < *ndec; ++i) {
     const float start = from + (float)i * D;
     if (*tmin != 0.0f)
@@ -177,7 +176,7 @@ int zzlogy_(float *ya, float *yb, float *xv, pp_int *ndec, float *tmaj, float *t
         const float y = start + std::log10((float)j) * D;
         phys_line(pos, y, pos + *tmin, y);
       }
-    if (*tmaj != 0.0f) phys_line(pos, start + D, pos + *tmaj, start + D);
+    phys_line(pos, start + D, pos + *tmaj, start + D);
   }
   return 0;
 }

@@ -256,14 +256,12 @@ int phline_(float *x1, float *y1, float *x2, float *y2) {
       continue;
     }
     const float r = d * ((float)(i + 1) - dd.xid);
-    if (L <= r + 1.e-6f) {  // ends within rounding of the entry's end count as inside it
+    if (L <= r) {
       if (dd.xldash[i] > 0.0f) {
         float ex = *x2, ey = *y2;
         zzphph_(&sx, &sy, &ex, &ey);
       }
       dd.xid += L / d;
-      // A position within rounding of the next entry is that entry's start.
-      if (dd.xid - std::floor(dd.xid) > 1.0f - 1.e-4f) dd.xid = std::ceil(dd.xid);
       if (dd.xid >= (float)dd.ndash) dd.xid = 0.0f;
       return 0;
     }

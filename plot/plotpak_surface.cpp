@@ -380,7 +380,8 @@ int plotpak_surface(const float *x, const float *y, const float *z, int nx, int 
   }
   float zmin = INFINITY, zmax = -INFINITY;
   for (size_t k = 0; k < count; ++k) {
-    if (z[k] == PLOTPAK_SURFACE_MISSING || !std::isfinite(z[k])) continue;
+    // A non-finite height would make the view's centre and R NaN.
+    if (!std::isfinite(z[k])) continue;
     zmin = std::fmin(zmin, z[k]);
     zmax = std::fmax(zmax, z[k]);
   }

@@ -78,7 +78,6 @@ struct escape_parser {
       if (c == '\\' && i + 4 <= n && std::strncmp(text + i, "\\esc", 4) == 0) {
         escapes = true;
         i += 4;
-        if (i < n && text[i] == ' ') ++i;
         return true;
       }
       emit((unsigned char)c);

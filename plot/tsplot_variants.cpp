@@ -199,12 +199,10 @@ memplot_record *plot_ts_errorbar_mem(int n, const float *x, const float *y, cons
   }
 
   float ybot = 1.e38f, ytop = -1.e38f;
-  // Points that are skipped (huge or non-finite values) do not set the range.
-  for (int i = 0; i < n; ++i)
-    if (small(y[i])) {
-      ybot = std::fmin(ybot, y[i]);
-      ytop = std::fmax(ytop, y[i]);
-    }
+  for (int i = 0; i < n; ++i) {
+    ybot = std::fmin(ybot, y[i]);
+    ytop = std::fmax(ytop, y[i]);
+  }
   if (ybot > ytop) ybot = ytop = 0.0f;
   ybot = finite_or_zero(ybot);
   ytop = finite_or_zero(ytop);

@@ -20,12 +20,16 @@ ADD_AFTER = {
     "LightGreen": [("crimson", 220, 20, 60), ("indigo", 75, 0, 130), ("olive", 128, 128, 0),
                    ("RebeccaPurple", 102, 51, 153), ("silver", 192, 192, 192), ("teal", 0, 128, 128)],
 }
+# Names a distribution adds to its own copy of the database are left out.
+LOCAL_ADDITIONS = {"DebianRed"}
 entries, seen = [], set()
 for line in open(DB):
     f = line.split()
     if len(f) != 4 or line.startswith("!"):
         continue
     r, g, b, name = int(f[0]), int(f[1]), int(f[2]), f[3]
+    if name in LOCAL_ADDITIONS:
+        continue
     entries.append((name, r, g, b))
     if name in ADD_AFTER and name not in seen:
         entries.extend(ADD_AFTER[name])

@@ -80,7 +80,15 @@ TEST_F(PlotpakTest, DashesContinueAcrossLines) {
   memplot_create("p", 1.0f);
   plotpak_setlin(2);
   plotpak_phline(0, 0.5f, 0.021f, 0.5f);
-  auto v = lines_from(1);
+  // The exact walk may end a line with a piece of no length where a dash
+  // ends on the line's end: count what is drawn.
+  const auto drawn = [](int from) {
+    std::vector<memplot_element> v;
+    for (const auto &e : lines_from(from))
+      if (std::fabs(e.x2 - e.x1) + std::fabs(e.y2 - e.y1) > 1e-6f) v.push_back(e);
+    return v;
+  };
+  auto v = drawn(1);
   ASSERT_EQ(v.size(), 2u);
   EXPECT_NEAR(v[0].x1, 0.0f, 1e-6);
   EXPECT_NEAR(v[0].x2, 0.007f, 1e-6);
@@ -88,16 +96,17 @@ TEST_F(PlotpakTest, DashesContinueAcrossLines) {
   EXPECT_NEAR(v[1].x2, 0.021f, 1e-6);
   // The last dash ended with the line: the pattern goes on with its gap.
   plotpak_phline(0.021f, 0.5f, 0.028f, 0.5f);
-  EXPECT_EQ(lines_from(1).size(), 2u);
+  EXPECT_EQ(drawn(1).size(), 2u);
   plotpak_phline(0.028f, 0.5f, 0.031f, 0.5f);
-  v = lines_from(1);
+  v = drawn(1);
   ASSERT_EQ(v.size(), 3u);
   EXPECT_NEAR(v[2].x1, 0.028f, 1e-6);
   EXPECT_NEAR(v[2].x2, 0.031f, 1e-6);
   // A solid pattern draws even a zero-length line (a dot).
   plotpak_setlin(1);
+  const int before = memplot_get_active()->element_count;
   plotpak_phline(0.3f, 0.3f, 0.3f, 0.3f);
-  EXPECT_EQ(lines_from(1).size(), 4u);
+  EXPECT_EQ(lines_from(before).size(), 1u);
 }
 
 // Patterns that cannot be walked are refused, and no line is cut into

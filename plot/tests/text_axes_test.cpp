@@ -32,7 +32,7 @@ TEST(EscapeParser, TableOfCases) {
       {"\\alpha x", {225, 'x'}},
       {"\\alpha  x", {225, ' ', 'x'}},
       {"\\Omega\\infty", {216, 255}},
-      {"\\noesc a^b\\esc c^d", {'a', '^', 'b', 'c', 144, 'd', 145}},
+      {"\\noesc a^b\\esc c^d", {'a', '^', 'b', ' ', 'c', 144, 'd', 145}},
       {"\\color:f00Red", {157, 'f', '0', '0', 'R', 'e', 'd'}},
       {"\\red x", {149, 'x'}},
       {"a}b", chars("a}b")},
@@ -195,6 +195,26 @@ TEST_F(AxesTest, TickPlacementTable) {
     ASSERT_EQ(got.size(), want.size()) << c.x1 << ".." << c.x2;
     for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-5);
   }
+}
+
+// A major tick of length 0 is still drawn (as a dot) when the minor ticks
+// have a length; only both lengths 0 leave the axis line alone.
+TEST_F(AxesTest, AZeroMajorLengthStillDrawsItsTicks) {
+  memplot_create("p", 1.0f);
+  const auto count_after = [](auto draw) {
+    const int before = memplot_get_active()->element_count;
+    draw();
+    return memplot_get_active()->element_count - before;
+  };
+  float a = 0.1f, b = 0.9f, pos = 0.2f, zero = 0.0f, minor_len = 0.01f;
+  pp_int maj = 2, min = 2, ndec = 1;
+  // The axis line, the first major tick, then per major step one minor and one major tick.
+  EXPECT_EQ(count_after([&] { zzlinx_(&a, &b, &pos, &maj, &zero, &min, &minor_len); }), 6);
+  EXPECT_EQ(count_after([&] { zzliny_(&a, &b, &pos, &maj, &zero, &min, &minor_len); }), 6);
+  // One decade: the axis line, two major ticks and the eight minor ones.
+  EXPECT_EQ(count_after([&] { zzlogx_(&a, &b, &pos, &ndec, &zero, &minor_len); }), 11);
+  EXPECT_EQ(count_after([&] { zzlogy_(&a, &b, &pos, &ndec, &zero, &minor_len); }), 11);
+  EXPECT_EQ(count_after([&] { zzlinx_(&a, &b, &pos, &maj, &zero, &min, &zero); }), 1);
 }
 
 TEST_F(AxesTest, LabelledPerimeterAndTickLengths) {

@@ -50,8 +50,10 @@ TEST(ColourStrings, TableOfCases) {
       {"#ff8000", 0, 1, 128 / 255.0f, 0}, {"#ab", -1, 0, 0, 0},      {"", -1, 0, 0, 0},
       {"darkslategrey", 1, 47 / 255.0f, 79 / 255.0f, 79 / 255.0f},   {"RebeccaPurple", 1, 0.4f, 0.2f, 0.6f},
       {"nosuchcolour", -1, 0, 0, 0},
-      // Digit groups that are not hexadecimal are refused, not read as black.
-      {"#zzzzzz", -1, 0, 0, 0},       {"#ffzz00", -1, 0, 0, 0},      {"#f0g", -1, 0, 0, 0},
+      // Each group is read up to its first character that is not a
+      // hexadecimal digit; a group with none reads as 0.
+      {"#zzzzzz", 0, 0, 0, 0},        {"#ffzz00", 0, 1, 0, 0},       {"#f0g", 0, 1, 0, 0},
+      {"#f8z", 0, 1, 8 / 15.0f, 0},   {"#fa0z00", 0, 250 / 255.0f, 0, 0},
       {"#0000", 0, 0, 0, 0},
   };
   for (const Case &c : cases) {
