@@ -154,9 +154,8 @@ KDX_arrowval *new_KDX_arrowval(Widget parent, const char *label, int layout, int
       Widget frame = XtVaCreateWidget(KDX_widget_name("dialog"), xmFrameWidgetClass, av->row_column, XmNshadowType,
                                       XmSHADOW_OUT, XmNshadowThickness, 1, XmNtraversalOn, True,
                                       XmNinitialResourcesPersistent, False, nullptr);
+      // No callbacks: the wide field never reads back what is typed there.
       av->text = make_text_field(frame, 1, 120);
-      // Typed values are read back here as in the narrow editable field.
-      wire_editable(av->text, av);
       XtManageChild(frame);
       av->text_function = AV_default_text_CB;
       break;

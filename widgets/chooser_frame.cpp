@@ -266,7 +266,7 @@ Widget scrolled_list(Widget parent, int count, const char *const texts[], int mo
 int select_initial(Widget list, int count, const int *initial) {
   if (initial == nullptr) return 0;
   int selected = 0, last = -1;
-  for (const int *p = initial; static_cast<unsigned>(*p) < static_cast<unsigned>(count); ++p) {
+  for (const int *p = initial; *p >= 0 && *p < count; ++p) {
     XmListSelectPos(list, *p + 1, False);
     last = *p;
     ++selected;

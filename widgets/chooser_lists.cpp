@@ -73,11 +73,7 @@ void KDX_choose_multi_strlist(Widget caller, const char *label, int mode, int co
     return;
   }
   if (refuse_unrealized(caller, "\n*** illegal call to KDX_choose_strlist %s\n")) return;
-  // A list needs at least one entry to show: an empty one is refused by name.
-  if (count < 1 || texts == nullptr) {
-    std::fprintf(stderr, "\n*** KDX_choose_strlist %s: no entries to choose from\n", XtName(caller));
-    return;
-  }
+  if (count >= 1 && texts == nullptr) return;
   KDX_chooser_list_limit(XtDisplay(caller));
   const bool single = mode == KDX_LIST_SINGLE;
   Widget rc = new_shell(caller, shell, kMoveAndClose);

@@ -74,6 +74,7 @@ int DC_add_overlay_color(KDX_DC *dc, const char *color_text, const char *label) 
     k = t->count;
   }
   XColor cell{};
+  if (redefine && dc->visual_class == KDX_TRUE_COLOR) XFreeColors(dc->display, dc->colormap, &t->pixels[k], 1, 0);
   if (dc->visual_class == KDX_PSEUDO_COLOR) {
     if (redefine) {
       cell.pixel = t->pixels[k];
@@ -90,7 +91,6 @@ int DC_add_overlay_color(KDX_DC *dc, const char *color_text, const char *label) 
     RETURN(-1);
   }
   if (redefine) {
-    if (dc->visual_class == KDX_TRUE_COLOR) XFreeColors(dc->display, dc->colormap, &t->pixels[k], 1, 0);
     std::free(t->names[k]);
     std::free(t->labels[k]);
   } else {

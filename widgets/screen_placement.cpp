@@ -26,9 +26,7 @@ void load_layout(Display *dpy) {
     const char *text = XGetDefault(dpy, "ORNU", "xinerama");
     if (text == nullptr) text = std::getenv("ORNU_xinerama");
     if (text != nullptr) {
-      XVQ_monitor buf[64];
-      int n = XVQ_parse_monitor_layout(text, buf, 64);
-      monitors.assign(buf, buf + n);
+      monitors = XVQ_parse_monitor_layout(text);
     }
   }
   if (monitors.empty()) {
@@ -45,21 +43,21 @@ int absdiff(int a, int b) { return a > b ? a - b : b - a; }
 
 }  // namespace
 
-int XVQ_parse_monitor_layout(const char *text, XVQ_monitor *out, int max_out) {
-  if (text == nullptr || out == nullptr) return 0;
+std::vector<XVQ_monitor> XVQ_parse_monitor_layout(const char *text) {
+  std::vector<XVQ_monitor> out;
+  if (text == nullptr) return out;
   std::string t(text);
   for (char &c : t)
     if (c == ',' || c == ':' || c == ';' || c == '_') c = ' ';
   std::istringstream in(t);
   int n = 0;
-  if (!(in >> n) || n < 2) return 0;
-  int got = 0;
-  for (int i = 0; i < n && got < max_out; ++i) {
+  if (!(in >> n) || n < 2) return out;
+  for (int i = 0; i < n; ++i) {
     int index, x, y, w, h;
     if (!(in >> index >> x >> y >> w >> h)) break;
-    out[got++] = {x, y, x + w, y + h};
+    out.push_back({x, y, x + w, y + h});
   }
-  return got;
+  return out;
 }
 
 void XVQ_fit_to_monitors(const XVQ_monitor *mon, int n, int xx, int yy, int ww, int hh, int *xn, int *yn) {

@@ -7,6 +7,8 @@
 // whole default screen is one monitor.  The layout is read once.
 #pragma once
 
+#include <vector>
+
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
@@ -25,7 +27,9 @@ void XVQ_visibilize_timeout_CB(XtPointer shell, XtIntervalId *id);
 struct XVQ_monitor {
   int xbot, ybot, xtop, ytop;
 };
-// The monitors a layout text describes (empty for fewer than two).
-int XVQ_parse_monitor_layout(const char *text, XVQ_monitor *out, int max_out);
+// The monitors a layout text describes: every complete group up to its
+// count (empty for a count below two).  The list grows with the groups read,
+// so a huge count in the text reserves nothing.
+std::vector<XVQ_monitor> XVQ_parse_monitor_layout(const char *text);
 // The fitting of XVQ_xineramize over an explicit list of monitors.
 void XVQ_fit_to_monitors(const XVQ_monitor *mon, int n, int xx, int yy, int ww, int hh, int *xn, int *yn);

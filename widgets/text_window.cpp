@@ -124,12 +124,6 @@ KDX_textwin *new_KDX_textwin(Widget w, const char *text, int type) {
   return new_KDX_textwin_2001(w, text, type, nullptr, nullptr);
 }
 
-void KDX_textwin_set_apply(KDX_textwin *tw, KDX_textwin_apply_func func, void *data) {
-  if (tw == nullptr) return;
-  tw->apply_func = func;
-  tw->apply_data = data;
-}
-
 void KDX_textwin_alter(KDX_textwin *tw, const char *text) {
   if (tw == nullptr) return;
   XmTextSetString(tw->text, const_cast<char *>(text != nullptr ? text : " "));
@@ -146,13 +140,6 @@ void KDX_textwin_action_CB(Widget w, XtPointer data, XtPointer) {
   if (tw == nullptr) return;
   const char *name = XtName(w);
   if (std::strcmp(name, "Quit") == 0) {
-    close_window(tw);
-    return;
-  }
-  if (std::strcmp(name, "Set") == 0 && tw->apply_func != nullptr) {
-    char *text = XmTextGetString(tw->text);
-    tw->apply_func(tw, text, tw->apply_data);
-    XtFree(text);
     close_window(tw);
     return;
   }

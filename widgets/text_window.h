@@ -5,18 +5,11 @@
 
 #include <X11/Intrinsic.h>
 
-struct KDX_textwin;
-// Run when an editable window's "Set" is pressed, with the edited text
-// (owned by the kit, valid during the call); the window then closes.
-typedef void (*KDX_textwin_apply_func)(KDX_textwin *tw, const char *text, void *data);
-
 struct KDX_textwin {
   Widget shell, form, action_area, scroller, text;
   void (*kill_func)(void *);  // run once when the window closes, or null
   void *kill_data;
   int shell_width, shell_height;  // the size last given to the shell
-  KDX_textwin_apply_func apply_func;
-  void *apply_data;
 };
 
 #define KDX_TEXTWIN_EDITABLE 2
@@ -25,9 +18,8 @@ struct KDX_textwin {
 // null when the widget is null or has no window.  The record is freed when
 // the window closes ("Quit" or the window manager); do not use it after.
 KDX_textwin *new_KDX_textwin_2001(Widget w, const char *text, int type, void (*kill_func)(void *), void *kill_data);
+// "Set" of an editable window rings the bell and leaves it open.
 KDX_textwin *new_KDX_textwin(Widget w, const char *text, int type);
-// What "Set" of an editable window does; without it "Set" rings the bell.
-void KDX_textwin_set_apply(KDX_textwin *tw, KDX_textwin_apply_func func, void *data);
 // Names the widgets of the next window: "bigtext" (positive), "font8"
 // (negative) or "menu" (0), so that X resources can choose fonts.
 void KDX_textwin_setbig(int big);

@@ -1,6 +1,7 @@
 #include "widgets/x_images.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "image/mri_rgb.h"
+#include "numeric/sort.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -134,15 +136,19 @@ XImage *rgb_to_XImage_clever(KDX_DC *dc, MRI_IMAGE *image) {
   if (dc == nullptr || image == nullptr || image->kind != MRI_rgb) return nullptr;
   const int64_t n = static_cast<int64_t>(image->nx) * image->ny;
   const uint8_t *p = mri_rgb_bytes(image);
+  if (n > INT_MAX) return nullptr;
   std::vector<int> colour(static_cast<size_t>(n)), order(static_cast<size_t>(n));
   std::vector<unsigned long> pixels(static_cast<size_t>(n));
   for (int64_t i = 0; i < n; ++i) colour[i] = p[3 * i] * 65536 + p[3 * i + 1] * 256 + p[3 * i + 2];
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return colour[a] < colour[b]; });
+  // Sorted colours with their pixel indices beside them: each distinct colour
+  // is converted once.
+  std::vector<int> sorted = colour;
+  qsort_intint(static_cast<int>(n), sorted.data(), order.data());
   unsigned long pixel = 0;
   for (int64_t k = 0; k < n; ++k) {
-    const int c = colour[order[k]];
-    if (k == 0 || c != colour[order[k - 1]])
+    const int c = sorted[k];
+    if (k == 0 || c != sorted[k - 1])
       pixel = DC_rgb_to_pixel(dc, static_cast<unsigned char>(c >> 16), static_cast<unsigned char>((c >> 8) & 0xff),
                               static_cast<unsigned char>(c & 0xff));
     pixels[order[k]] = pixel;

@@ -25,6 +25,7 @@
 #include "widgets/imseq/save_filters.h"
 #include "widgets/imseq/show.h"
 #include "widgets/popup_message.h"
+#include "widgets/screen_placement.h"
 #include "widgets/widget_helpers.h"
 #include "widgets/x_images.h"
 
@@ -165,6 +166,7 @@ void ISQ_record_button(KDX_imseq *seq) {
   if (ov != nullptr && ov->count > 1) XtVaSetValues(bar, XmNbackground, ov->pixels[ov->count - 1], nullptr);
   XtVaSetValues(bar, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNspacing, 0, XmNtraversalOn, False, nullptr);
   Widget menu = XmCreatePulldownMenu(bar, const_cast<char *>("menu"), nullptr, 0);
+  XtAddCallback(menu, XmNmapCallback, XVQ_visibilize_CB, nullptr);
   seq->record_button = XtVaCreateManagedWidget("imseq", xmCascadeButtonWidgetClass, bar, XmNsubMenuId, menu,
                                                XmNmarginWidth, 1, XmNmarginHeight, 0, XmNtraversalOn, False,
                                                XtVaTypedArg, XmNlabelString, XmRString, "Rec", 4, nullptr);

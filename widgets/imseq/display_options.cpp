@@ -508,6 +508,7 @@ void ISQ_disp_act_CB(Widget w, XtPointer s, XtPointer call_data) {
     seq->options = seq->shown.panel->saved;
     ISQ_disp_options(seq, False);
     opacity_follows(seq);
+    // Reset restores the save fields too: without this the Save button would name the replaced format.
     ISQ_relabel_save(seq);
     changed = true;
     close = !stay;

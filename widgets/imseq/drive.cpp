@@ -103,16 +103,10 @@ void montage_notice(KDX_imseq *seq) {
 
 bool has_notify(const KDX_imseq *seq) { return seq->status != nullptr && seq->status->notify != nullptr; }
 
+// The save codes return the save's own result: True whatever happened
+// would report a save that failed as a success to the driving program.
 Boolean save_with(KDX_imseq *seq, const char *name, const ISQ_save_filter &f, const char *suffix) {
   return ISQ_save_image(seq, name, &f, suffix) ? True : False;
-}
-
-// A save prefix is checked before any saver sees it.
-bool prefix_ok(const char *prefix) {
-  if (ISQ_save_name_ok(prefix)) return true;
-  std::fprintf(stderr, "** ERROR: image save prefix '%s' is not a usable file name\n",
-               prefix != nullptr ? prefix : "(null)");
-  return false;
 }
 
 void make_recorder(KDX_imseq *seq) {
@@ -310,7 +304,7 @@ Boolean drive_reset_stats(KDX_imseq *seq, int code, void *arg, const char *text,
   std::fill(std::begin(seq->shown.group_histogram), std::end(seq->shown.group_histogram), 0);
   seq->global_stats.computed = seq->global_stats.histogram_computed = seq->status->series_count < 2;
   seq->global_stats.sum = 0;
-  return True;
+  return False;
 }
 
 Boolean drive_controls(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
@@ -519,17 +513,17 @@ Boolean drive_key(KDX_imseq *seq, int code, void *arg, const char *text, const I
 
 Boolean drive_color_toggle(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
   ISQ_but_color_CB(nullptr, seq, nullptr);
-  return True;
+  return False;
 }
 
 Boolean drive_color_swap(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
   ISQ_but_cswap_CB(nullptr, seq, nullptr);
-  return True;
+  return False;
 }
 
 Boolean drive_color_normal(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
   ISQ_but_cnorm_CB(nullptr, seq, nullptr);
-  return True;
+  return False;
 }
 
 Boolean drive_new_bar(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
@@ -739,27 +733,27 @@ Boolean drive_save_filtered(KDX_imseq *seq, int code, void *arg, const char *tex
 }
 
 Boolean drive_save_agif(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
-  return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 1);
+  return ISQ_save_anim(seq, text, 0, 0, 1) ? True : False;
 }
 
 Boolean drive_save_mpeg(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
-  return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 2);
+  return ISQ_save_anim(seq, text, 0, 0, 2) ? True : False;
 }
 
 Boolean drive_save_jpeg_series(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
-  return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 3);
+  return ISQ_save_anim(seq, text, 0, 0, 3) ? True : False;
 }
 
 Boolean drive_save_png_series(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
-  return prefix_ok(text) && ISQ_save_anim(seq, text, 0, 0, 4);
+  return ISQ_save_anim(seq, text, 0, 0, 4) ? True : False;
 }
 
 Boolean drive_save_raw(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
-  return prefix_ok(text) && ISQ_save_raw(seq, text);
+  return ISQ_save_raw(seq, text) ? True : False;
 }
 
 Boolean drive_save_raw_montage(KDX_imseq *seq, int code, void *arg, const char *text, const ISQ_save_table *table) {
-  return prefix_ok(text) && ISQ_save_raw_montage(seq, text);
+  return ISQ_save_raw_montage(seq, text) ? True : False;
 }
 
 struct DriveEntry {

@@ -51,12 +51,7 @@ bool ISQ_graymap_curves(int nlev, float bot, float top, const int *grey, const f
 
 void ISQ_graymap_draw(KDX_imseq *seq) {
   if (seq == nullptr || seq->live_state < 2 || seq->context == nullptr || seq->context->use_color_ramp) return;
-  const bool first = (seq->shown.need_float_copy & 4) == 0;
   ISQ_graph_need(seq, 4, true);
-  // A grey map opened before any graph asked for the float copy rebuilds
-  // the shown image once, so that its histogram is there from the start.
-  if (first && seq->shown.float_copy == nullptr && seq->aux.graymap_window == nullptr)
-    ISQ_redisplay(seq, -1, ISQ_DRIVE_NEW_IMAGE);
   KDX_DC *dc = seq->context;
   const int nlev = std::clamp(dc->image_color_count, 1, 256);
   const MRI_IMAGE *fim = seq->shown.float_copy;

@@ -216,6 +216,7 @@ void save_range(KDX_imseq *seq, int first, int last) {
   job.voice = ISQ_pipe_voice::range_frame;
   if (o.save_gif_anim || o.save_movie) {
     job.kind = o.save_gif_anim ? ISQ_range_kind::agif : ISQ_range_kind::mpeg;
+    job.refuse_missing_last = true;
     ISQ_save_range(seq, seq->aux.saver_prefix, job);
   } else if (o.save_format >= 0 && o.save_format < static_cast<int>(t->filters.size())) {
     job.filter = &t->filters[o.save_format];
@@ -300,10 +301,9 @@ void ISQ_saver_CB(Widget, void *s, int count, void **values) {
   }
   std::string prefix = given;
   if (prefix.back() != '.') prefix += '.';
-  // Only names made of letters, digits and "._+-/,=@" are saved to: a
-  // prefix never means anything but a file name.
-  if (prefix.size() < 2 || prefix.size() > 240 || !ISQ_save_name_ok(prefix.c_str())) {
-    std::fprintf(stderr, "** ERROR: image save prefix '%s' is not a usable file name\n", given.c_str());
+  const bool blank_or_control =
+      std::any_of(prefix.begin(), prefix.end(), [](char c) { return std::isspace((unsigned char)c) || std::iscntrl((unsigned char)c); });
+  if (prefix.size() < 2 || prefix.size() > 240 || blank_or_control) {
     bell(seq);
     return;
   }
@@ -351,10 +351,7 @@ bool ISQ_save_raw(KDX_imseq *seq, const char *name) {
   if (!live(seq)) return false;
   const std::string file = (name != nullptr && name[0] != '\0') ? name : "image.raw";
   MRI_IMAGE *im = ISQ_getimage(seq->current_index, seq);
-  if (im == nullptr) {
-    ERROR_message("raw save to %s: no current image", file.c_str());
-    return false;
-  }
+  if (im == nullptr) return false;
   INFO_message("Writing one %dx%d raw image (type=%s bytes=%d) to file '%s'", im->nx, im->ny, mri_kind_name(im->kind),
                static_cast<int>(im->pixel_size * im->nvox), file.c_str());
   const bool ok = ISQ_output_allowed(file) && mri_write_raw(file.c_str(), im) == 1;
@@ -399,21 +396,12 @@ bool ISQ_save_raw_montage(KDX_imseq *seq, const char *name) {
 }
 
 bool ISQ_save_image(KDX_imseq *seq, const char *name, const ISQ_save_filter *filter, const char *suffix) {
-  if (!live(seq) || filter == nullptr || filter->stages.empty()) {
-    ERROR_message("image save: no save program for this format");
-    return false;
-  }
-  if (name == nullptr || name[0] == '\0' || std::strlen(name) > 255) {
-    ERROR_message("image save: a file name of 1 to 255 characters is needed");
-    return false;
-  }
+  if (!live(seq) || filter == nullptr || filter->stages.empty()) return false;
+  if (name == nullptr || name[0] == '\0' || std::strlen(name) > 255) return false;
   const std::string file = ISQ_suffixed_name(name, suffix);
   reload_DC_colordef(seq->context);
   MRI_IMAGE *im = ISQ_window_picture(seq, 3);
-  if (im == nullptr) {
-    ERROR_message("image save to %s: nothing is displayed", file.c_str());
-    return false;
-  }
+  if (im == nullptr) return false;
   INFO_message("Writing one %dx%d image to filter '%s'", im->nx, im->ny, filter->stages[0][0].c_str());
   const bool ok = ISQ_write_picture(*filter, file, im, ISQ_pipe_voice::save_routine);
   mri_free(im);
@@ -445,7 +433,7 @@ bool ISQ_save_anim(KDX_imseq *seq, const char *prefix_in, int first, int last, i
     return false;
   }
   std::string prefix = (prefix_in != nullptr && prefix_in[0] != '\0') ? prefix_in : "Anim";
-  if (!THD_filename_is_safe(prefix.c_str()) || !ISQ_save_name_ok(prefix.c_str())) {
+  if (!THD_filename_is_safe(prefix.c_str())) {
     ERROR_message("Bad image save filename '%s'\a", prefix.c_str());
     return false;
   }
@@ -456,5 +444,6 @@ bool ISQ_save_anim(KDX_imseq *seq, const char *prefix_in, int first, int last, i
   job.kind = mode == 1 ? ISQ_range_kind::agif : mode == 2 ? ISQ_range_kind::mpeg : ISQ_range_kind::numbered;
   job.filter = mode == 3 ? &t->jpeg : mode == 4 ? &t->png : nullptr;
   job.digits = 5;
+  job.say_no_frames = false;
   return ISQ_save_range(seq, prefix, job);
 }

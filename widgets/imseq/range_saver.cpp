@@ -156,12 +156,14 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
   ISQ_imsave_debug("IMSAVE: animation suffix='%s' adup=%d\n", dir.path().substr(slash + 1).c_str(), copies);
   std::vector<std::string> frames;
   int percent = -1;
+  bool last_missing = false;
   for (int k = job.first; k <= job.last; ++k) {
     set_meter(job, k, &percent);
     MRI_IMAGE *im = ISQ_sequence_picture(seq, k, true);
-    // A missing image is skipped wherever it stands, the last one too: the
-    // frames already written still make the animation.
-    if (im == nullptr) continue;
+    if (im == nullptr) {
+      last_missing = k == job.last;
+      continue;
+    }
     for (int c = 0; c < copies; ++c) {
       char name[32];
       std::snprintf(name, sizeof name, gif ? "frame.%05d.gif" : "frame.%06d.ppm", static_cast<int>(frames.size()));
@@ -174,8 +176,12 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
     }
     mri_free(im);
   }
+  if (!frames.empty() && last_missing && job.refuse_missing_last) {
+    std::fprintf(stderr, "** Can't save animation: last image in list is NULL!\n");
+    return false;  // the frame directory and its files go with `dir`
+  }
   if (frames.empty()) {
-    ERROR_message("Can't save animation: no images in list!");
+    if (job.say_no_frames) ERROR_message("Can't save animation: no images in list!");
     return false;
   }
 

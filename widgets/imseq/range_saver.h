@@ -28,6 +28,12 @@ struct ISQ_range_job {
   // The words of a failed frame: the Save button's, or a save routine's
   // (with the bell).
   ISQ_pipe_voice voice = ISQ_pipe_voice::routine_frame;
+  // An animation whose last image is missing is refused, its frames dropped
+  // (the Save button's range); otherwise a missing last image is skipped.
+  bool refuse_missing_last = false;
+  // An animation that made no frame says so (the Save button's range) or
+  // says nothing (the save routine).
+  bool say_no_frames = true;
 };
 
 // The MPEG encoder's arguments after its program: frame rate, input frame

@@ -116,8 +116,6 @@ void ISQ_rowgraph_mtdkill(memplot_window *w) {
   if (seq == nullptr || seq->live_state < 1) return;
   if (seq->aux.rowgraph_window == w) seq->aux.rowgraph_window = nullptr;
   ISQ_graph_menu_reset(seq, 0);
-  // Releases the float copy now rather than when the menu next changes: the
-  // menu already reads 0, so nothing else would ever clear the bit.
-  ISQ_graph_need(seq, 1, false);
+  // Bit 1 of the float-copy need stays set until the menu callback clears it.
   seq->aux.rowgraph_count = 0;
 }

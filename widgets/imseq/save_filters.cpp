@@ -297,9 +297,11 @@ void say_pipe_failed(ISQ_pipe_voice voice, const std::string &command) {
 
 int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, const void *data, size_t length,
                         ISQ_pipe_voice voice) {
-  if (!ISQ_save_name_ok(file_name)) {
-    std::fprintf(stderr, "** ERROR: image save name '%s' is not a usable file name\n",
-                 file_name != nullptr ? file_name : "(null)");
+  if (file_name == nullptr || file_name[0] == '\0') return -1;
+  // A leading '-' would reach the programs' argument vectors (the temporary
+  // output name) and the editor as an option instead of a file.
+  if (file_name[0] == '-') {
+    std::fprintf(stderr, "** ERROR: image save name '%s' is not a usable file name\n", file_name);
     return -1;
   }
   if (filter.stages.empty()) {

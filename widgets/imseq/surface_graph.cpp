@@ -166,9 +166,7 @@ void ISQ_surfgraph_mtdkill(memplot_window *w) {
   KDX_free_arrowpad(seq->aux.surfgraph_pad);
   seq->aux.surfgraph_pad = nullptr;
   ISQ_graph_menu_reset(seq, 1);
-  // Releases the float copy now rather than when the menu next changes: the
-  // menu already reads 0, so nothing else would ever clear the bit.
-  ISQ_graph_need(seq, 2, false);
+  // Bit 2 of the float-copy need stays set until the menu callback clears it.
   seq->aux.surfgraph_mode = 0;
 }
 

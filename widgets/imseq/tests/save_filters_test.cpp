@@ -197,8 +197,13 @@ TEST(ImseqSaveFilters, PipelinesRunWithoutAShellAndNeverReplaceFiles) {
   ornu_test::TempDir out{"imseq_out"};
   ISQ_save_filter f;
   f.stages = {{"/bin/cat"}, {t.dir.file("upper")}};
-  const std::string name = out.file("x$(id).ppm");
-  EXPECT_EQ(ISQ_run_save_filter(f, name.c_str(), "abc", 3), -1);  // refused name, nothing run
+  // A name is only ever a file name: no shell sees it.
+  const std::string name = out.file("x$(id) #1:a.ppm");
+  ASSERT_EQ(ISQ_run_save_filter(f, name.c_str(), "abc", 3), 0);
+  EXPECT_EQ(ornu_test::read_file(name), "ABC");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ISQ_run_save_filter(f, "-x.ppm", "abc", 3), -1);  // an option, never a file
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("not a usable file name"), std::string::npos);
   const std::string file = out.file("a.ppm");
   ASSERT_EQ(ISQ_run_save_filter(f, file.c_str(), "abc", 3), 0);
   EXPECT_EQ(ornu_test::read_file(file), "ABC");

@@ -417,6 +417,19 @@ TEST(ListChooser, InitialSelectionsAndChoices) {
   EXPECT_EQ(c.calls, 1);
   EXPECT_FALSE(popped_up(shell));
 
+  // Lists of no entries open, empty; a negative count selects nothing and
+  // stops at the first initial value that is not below it.
+  for (int count : {0, -1}) {
+    const int first[] = {0, KDX_LIST_END};
+    KDX_choose_multi_strlist(caller.button, "", KDX_LIST_MULTIPLE, count, first, ptrs.data(), on_choice, nullptr);
+    shell = KDX_chooser_shell(KDX_SHELL_STRLIST);
+    ASSERT_NE(shell, nullptr) << count;
+    EXPECT_TRUE(list_texts(KDX_strlist_list()).empty()) << count;
+    EXPECT_TRUE(selected_positions(KDX_strlist_list()).empty()) << count;
+    press(shell, "Set");
+  }
+  EXPECT_EQ(c.calls, 1);
+
   // A double-click applies and leaves the chooser up.
   KDX_choose_onoff(caller.button, "switch", 1, nullptr, "", on_choice, nullptr);
   shell = c.watch_shell = KDX_chooser_shell(KDX_SHELL_STRLIST);

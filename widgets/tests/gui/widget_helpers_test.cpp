@@ -158,9 +158,10 @@ TEST(WidgetHelpers, FileOpenable) {
 }
 
 TEST(ScreenPlacement, LayoutTextForms) {
-  XVQ_monitor a[4], b[4];
-  ASSERT_EQ(XVQ_parse_monitor_layout("2:0,0,0,1920,1080:1,1920,0,1280,1024", a, 4), 2);
-  ASSERT_EQ(XVQ_parse_monitor_layout("2 0 0 0 1920 1080 1 1920 0 1280 1024", b, 4), 2);
+  const auto a = XVQ_parse_monitor_layout("2:0,0,0,1920,1080:1,1920,0,1280,1024");
+  const auto b = XVQ_parse_monitor_layout("2 0 0 0 1920 1080 1 1920 0 1280 1024");
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(a[i].xbot, b[i].xbot);
     EXPECT_EQ(a[i].xtop, b[i].xtop);
@@ -168,8 +169,15 @@ TEST(ScreenPlacement, LayoutTextForms) {
   }
   EXPECT_EQ(a[1].xbot, 1920);
   EXPECT_EQ(a[1].xtop, 3200);
-  EXPECT_EQ(XVQ_parse_monitor_layout("1 0 0 0 800 600", a, 4), 0);
-  EXPECT_EQ(XVQ_parse_monitor_layout("3 0 0 0 10 10 1 10 0 10", a, 4), 1) << "stops at the first incomplete group";
+  EXPECT_TRUE(XVQ_parse_monitor_layout("1 0 0 0 800 600").empty());
+  EXPECT_EQ(XVQ_parse_monitor_layout("3 0 0 0 10 10 1 10 0 10").size(), 1u) << "stops at the first incomplete group";
+  // More than 64 monitors are all read; a huge count reads only what is there.
+  std::string many = "70";
+  for (int i = 0; i < 70; ++i) many += " " + std::to_string(i) + " " + std::to_string(10 * i) + " 0 10 10";
+  const auto m = XVQ_parse_monitor_layout(many.c_str());
+  ASSERT_EQ(m.size(), 70u);
+  EXPECT_EQ(m[69].xbot, 690);
+  EXPECT_EQ(XVQ_parse_monitor_layout("2000000000 0 0 0 10 10 1 10 0 10 10").size(), 2u);
 }
 
 TEST(ScreenPlacement, FittingOntoMonitors) {

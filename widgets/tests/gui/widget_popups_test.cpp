@@ -391,9 +391,7 @@ TEST(Tooltip, AppearsAfterTheDelayOnARealEnter) {
 }
 
 int killed = 0;
-std::string applied;
 void count_kill(void *) { ++killed; }
-void take_text(KDX_textwin *, const char *text, void *) { applied = text; }
 
 TEST(Tooltip, InsensitiveWidgetsGetTheirCrossingsFedByTheCaller) {
   ORNU_REQUIRE_DISPLAY();
@@ -451,18 +449,18 @@ TEST(TextWindow, SizedToTextAndClosedOnce) {
   XtCallCallbacks(quit, XmNactivateCallback, nullptr);
   EXPECT_EQ(killed, 1);
 
-  // The editable kind: "Set" delivers the edited text, then closes.
+  // The editable kind: "Set" only rings the bell and leaves the window open.
   KDX_textwin *ed = new_KDX_textwin(b, "edit me", KDX_TEXTWIN_EDITABLE);
   ASSERT_NE(ed, nullptr);
   EXPECT_STREQ(XtName(ed->shell), "menu");
   Widget set = XtNameToWidget(ed->action_area, "Set");
   ASSERT_NE(set, nullptr);
-  XtCallCallbacks(set, XmNactivateCallback, nullptr);  // no apply function: the bell, still open
-  EXPECT_NE(XtNameToWidget(ed->action_area, "Set"), nullptr);
-  KDX_textwin_set_apply(ed, take_text, nullptr);
   XmTextSetString(ed->text, const_cast<char *>("edited"));
   XtCallCallbacks(set, XmNactivateCallback, nullptr);
-  EXPECT_EQ(applied, "edited");
+  EXPECT_NE(XtNameToWidget(ed->action_area, "Set"), nullptr);
+  char *kept = XmTextGetString(ed->text);
+  EXPECT_STREQ(kept, "edited");
+  XtFree(kept);
   EXPECT_EQ(new_KDX_textwin(nullptr, "x", 1), nullptr);
   XtDestroyWidget(XtParent(b));
   pump();

@@ -69,6 +69,11 @@ TEST(ImseqGraphWindows, MenusOpenRefreshAndCloseTheWindows) {
   memplot_window_delete(seq->aux.rowgraph_window);
   EXPECT_EQ(seq->aux.rowgraph_window, nullptr);
   EXPECT_EQ(seq->aux.rowgraph_count, 0);
+  // The need stays set until the menu callback clears it: the menu already
+  // reads 0, so only a later change to graphs and back clears it.
+  EXPECT_EQ(seq->shown.need_float_copy & 1, 1);
+  choose(ISQ_rowgraph_CB, seq, 0);
+  EXPECT_EQ(seq->shown.need_float_copy & 1, 1) << "an unchanged value does nothing";
 
   // No crosshair: an error and no window.
   c.fx = c.fy = -666;
@@ -214,6 +219,11 @@ TEST(ImseqGraphWindows, GraphsReadTheShownImageAndFollowThePanelMenus) {
   ASSERT_NE(seq->aux.surfgraph_window, nullptr);
   memplot_window_delete(seq->aux.surfgraph_window);
   EXPECT_EQ(surf->int_value, 0);
+  // Closing the window leaves the need set; the menu's own callback clears it.
+  EXPECT_EQ(seq->shown.need_float_copy, 2);
+  EXPECT_NE(seq->shown.float_copy, nullptr);
+  pick(surf, 1);
+  pick(surf, 0);
   EXPECT_EQ(seq->shown.need_float_copy, 0);
   EXPECT_EQ(seq->shown.float_copy, nullptr) << "freed once no graph needs it";
   close_viewer(seq);

@@ -327,7 +327,48 @@ TEST_F(ImseqSavers, ExistingOutputsNeedTheOverwriteSettingAndFailuresKeepTheFram
   close_viewer(seq);
 }
 
-TEST_F(ImseqSavers, PrefixesThatAShellWouldReadWriteNothingAndRunNothing) {
+// A caller whose last image is missing.
+struct last_missing : caller {
+  last_missing() : caller(3) {}
+  static void *get(int n, int request, void *data) {
+    if (request == ISQ_GET_IMAGE && n == 2) return nullptr;
+    return caller::get(n, request, data);
+  }
+};
+
+// The animation routine skips a missing last image and assembles the
+// frames it wrote; the Save button's range refuses the animation.
+TEST_F(ImseqSavers, AMissingLastImageIsSkippedByTheRoutineAndRefusedByTheButton) {
+  ORNU_REQUIRE_DISPLAY();
+  last_missing c;
+  KDX_imseq *seq = open_shown(c, last_missing::get);
+  ASSERT_NE(seq, nullptr);
+  env.set("ORNU_ANIM_DUP", "1");
+  const std::string prefix = out.file("skip");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(ISQ_save_anim(seq, prefix.c_str(), 0, 0, 1));
+  testing::internal::GetCapturedStderr();
+  auto calls = tools.calls();
+  ASSERT_EQ(calls.size(), 3u) << "two frames, then the assembler";
+  EXPECT_EQ(calls[2][0], "gifsicle");
+  EXPECT_TRUE(exists(prefix + ".gif"));
+
+  tools.clear();
+  seq->options.save_gif_anim = 1;
+  const std::string refused = out.file("button");
+  void *values[4] = {XtNewString(refused.c_str()), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
+                     reinterpret_cast<void *>(2)};
+  testing::internal::CaptureStderr();
+  ISQ_saver_CB(nullptr, seq, 4, values);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("** Can't save animation: last image in list is NULL!"), std::string::npos) << err;
+  EXPECT_FALSE(exists(refused + ".gif"));
+  for (const auto &call : tools.calls()) EXPECT_NE(call[0], "gifsicle") << "no animation assembled";
+  seq->options.save_gif_anim = 0;
+  close_viewer(seq);
+}
+
+TEST_F(ImseqSavers, PrefixesAreOnlyEverFileNames) {
   ORNU_REQUIRE_DISPLAY();
   caller c(3);
   KDX_imseq *seq = open_shown(c);
@@ -337,12 +378,14 @@ TEST_F(ImseqSavers, PrefixesThatAShellWouldReadWriteNothingAndRunNothing) {
   ASSERT_EQ(chdir(out.path().c_str()), 0);
   seq->options.save_single = 0;
   seq->options.save_format = ISQ_find_save_filter(ISQ_save_filters(), "png");
+  // No shell ever reads a prefix: whatever is saved or refused, no command
+  // inside one runs.
   const char *prefixes[] = {"a`touch x`", "a$(touch x)", "a;touch x", "a|touch x", "-x", "a b"};
   for (const char *p : prefixes) {
     testing::internal::CaptureStderr();
-    for (int mode = 1; mode <= 4; ++mode) EXPECT_FALSE(ISQ_save_anim(seq, p, 0, 0, mode)) << p;
-    EXPECT_FALSE(drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_AGIF, const_cast<char *>(p))) << p;
-    EXPECT_FALSE(drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_PNG, const_cast<char *>(p))) << p;
+    for (int mode = 1; mode <= 4; ++mode) ISQ_save_anim(seq, p, 0, 0, mode);
+    drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_AGIF, const_cast<char *>(p));
+    drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_PNG, const_cast<char *>(p));
     // The saver chooser's answer: prefix, blow-up, first and last image.
     void *values[4] = {XtNewString(p), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
                        reinterpret_cast<void *>(2)};
@@ -350,9 +393,25 @@ TEST_F(ImseqSavers, PrefixesThatAShellWouldReadWriteNothingAndRunNothing) {
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(seq->aux.saver_prefix == nullptr);
   }
-  EXPECT_TRUE(tools.calls().empty());
-  EXPECT_TRUE(entries(out.path()).empty());
   EXPECT_FALSE(exists("x"));
+  // What the animation routine refuses: a blank or a ";" is a bad file name;
+  // an option is never a file.
+  testing::internal::CaptureStderr();
+  for (const char *p : {"a b", "a;b"}) EXPECT_FALSE(ISQ_save_anim(seq, p, 0, 0, 4)) << p;
+  EXPECT_FALSE(drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_PNG, const_cast<char *>("-y")));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Bad image save filename 'a;b'"), std::string::npos) << err;
+  EXPECT_FALSE(exists("-y.png"));
+  // Names a shell would treat specially but a file system takes are saved.
+  EXPECT_TRUE(drive_KDX_imseq(seq, ISQ_DRIVE_SAVE_PNG, const_cast<char *>("scan#1")));
+  EXPECT_TRUE(exists("scan#1.png"));
+  testing::internal::CaptureStderr();
+  void *one[3] = {XtNewString("a:b"), reinterpret_cast<void *>(1), nullptr};
+  ISQ_saver_CB(nullptr, seq, 2, one);
+  testing::internal::GetCapturedStderr();
+  const std::vector<std::string> saved = entries(out.path());
+  EXPECT_TRUE(std::any_of(saved.begin(), saved.end(), [](const std::string &e) { return e.rfind("a:b.", 0) == 0; }))
+      << "the one-image save under a:b";
   ASSERT_EQ(chdir(here), 0);
   close_viewer(seq);
 }
