@@ -10,6 +10,7 @@
 #include "surface/datasets/surface_dataset_element_text.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
 #include "viewer/objects/abstract_objects.h"
@@ -51,16 +52,16 @@ PLIV_Callback *PLIV_NewCallback(const char *FunctionName, int event, PLIV_Callba
   if (parent_idcode == nullptr || FunctionName == nullptr || std::strlen(FunctionName) >= 126 || cbl == nullptr)
     return nullptr;
   if (!PLIV_is_ID_4_SO(parent_idcode, nullptr) && !PLIV_is_ID_4_DSET(parent_idcode, nullptr)) {
-    PLIV_SL_Err("Invalid parent_idcode");
+    PLR_Err("Invalid parent_idcode");
     return nullptr;
   }
   if (PLIV_Find_CallbackByParent(FunctionName, parent_idcode, nullptr) != nullptr) {
-    PLIV_SL_Err("A callback exists already");
+    PLR_Err("A callback exists already");
     return nullptr;
   }
   auto *cb = static_cast<PLIV_Callback *>(std::calloc(1, sizeof(PLIV_Callback)));
   if (cb == nullptr) {
-    PLIV_SL_Crit("Failed to allocate");
+    PLR_Crit("Failed to allocate");
     return nullptr;
   }
   cb->event = event;
@@ -75,20 +76,20 @@ PLIV_Callback *PLIV_NewCallback(const char *FunctionName, int event, PLIV_Callba
   NI_set_attribute(nel, "event.DO_idcode", "");
   NI_set_attribute(nel, "event.overlay_name", "");
   if (!PLIV_AddCallbackParent(cb, parent_idcode, parent_domain)) {
-    PLIV_SL_Err("Failed to add parent");
+    PLR_Err("Failed to add parent");
     PLIV_FreeCallback(cb);
     return nullptr;
   }
   if (CreatorXformID != nullptr) {
     if (PLIV_Find_XformByID(CreatorXformID) == nullptr) {
-      PLIV_SL_Err("Failed to find xform");
+      PLR_Err("Failed to find xform");
       PLIV_FreeCallback(cb);
       return nullptr;
     }
     std::snprintf(cb->creator_xform_id, sizeof cb->creator_xform_id, "%s", CreatorXformID);
   }
   if (dlist_ins_next(cbl, cbl->tail, cb) != 0) {
-    PLIV_SL_Err("Failed to add callback to list");
+    PLR_Err("Failed to add callback to list");
     PLIV_FreeCallback(cb);
     return nullptr;
   }
@@ -137,15 +138,15 @@ bool PLIV_is_CallbackParent(const PLIV_Callback *cb, const char *idcode, int *il
 bool PLIV_AddCallbackParent(PLIV_Callback *cb, const char *idcode, const char *domain) {
   static const char FuncName[] = "PLIV_AddCallbackParent";
   if (cb == nullptr || idcode == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   if (PLIV_is_CallbackParent(cb, idcode, nullptr)) {
-    PLIV_SL_Err("Parent exists");
+    PLR_Err("Parent exists");
     return false;
   }
   if (cb->N_parents >= PLIV_CALLBACK_MAX_PARENTS) {
-    PLIV_SL_Err("No room for more than %d parents", PLIV_CALLBACK_MAX_PARENTS);
+    PLR_Err("No room for more than %d parents", PLIV_CALLBACK_MAX_PARENTS);
     return false;
   }
   const char *dom = domain;
@@ -153,7 +154,7 @@ bool PLIV_AddCallbackParent(PLIV_Callback *cb, const char *idcode, const char *d
   if (dom == nullptr && PLIV_is_ID_4_DSET(idcode, &dset)) dom = PLIV_sdset_idmdom(dset);
   if (std::strlen(idcode) >= PLIV_CALLBACK_CODE_LENGTH ||
       (dom != nullptr && std::strlen(dom) >= PLIV_CALLBACK_CODE_LENGTH)) {
-    PLIV_SL_Err("Identifier code too long (at most %d characters)", PLIV_CALLBACK_CODE_LENGTH - 1);
+    PLR_Err("Identifier code too long (at most %d characters)", PLIV_CALLBACK_CODE_LENGTH - 1);
     return false;
   }
   std::snprintf(cb->parents[cb->N_parents], PLIV_CALLBACK_CODE_LENGTH, "%s", idcode);
@@ -171,15 +172,15 @@ bool PLIV_SetCallbackPending(PLIV_Callback *cb, bool pending, int src) {
     return true;
   }
   if (cb->active < 1) {
-    PLIV_SL_Note("Callback %s inactive. Pending flag not set\n", cb->function_name);
+    PLR_Note("Callback %s inactive. Pending flag not set\n", cb->function_name);
     return true;
   }
   if (src == 0) {
-    PLIV_SL_Err("Source %d is not appropriate.\n", src);
+    PLR_Err("Source %d is not appropriate.\n", src);
     return false;
   }
   if (cb->pending != 0) {
-    PLIV_SL_Err("Callback %s is already pending. \n", cb->function_name);
+    PLR_Err("Callback %s is already pending. \n", cb->function_name);
     return false;
   }
   cb->pending = 1;
@@ -193,19 +194,19 @@ bool PLIV_FlushCallbackEventParameters(PLIV_Callback *cb) {
       cb != nullptr && cb->function_input != nullptr ? PLIV_FindNgrNamedElement(cb->function_input, "event_parameters")
                                                      : nullptr;
   if (nel == nullptr) {
-    PLIV_SL_Err("NULL cb or Bad callback content");
+    PLR_Err("NULL cb or Bad callback content");
     return false;
   }
   switch (cb->event) {
     case -1:
     case 0:
     case 2:
-      PLIV_SL_Warn("This should not come up");
+      PLR_Warn("This should not come up");
       return true;
     case 1:
       break;
     default:
-      PLIV_SL_Err("Seriously off folks");
+      PLR_Err("Seriously off folks");
       return false;
   }
   // Copies first: setting an attribute may replace the text it points to.
@@ -237,10 +238,10 @@ bool PLIV_ExecuteCallback(PLIV_Callback *cb, int refresh, void *ado, int doall) 
           static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(cb->parent_domains[i], PLIVg_DOv, PLIVg_N_DOv));
       if (target == nullptr) {
         if (PLIV_ADO_type(ado) == 1) {
-          PLIV_SL_Warn("Could not find targetSO, using SO instead");
+          PLR_Warn("Could not find targetSO, using SO instead");
           target = static_cast<PLIV_SurfaceObject *>(ado);
         } else {
-          PLIV_SL_Err("Don't know what do do here");
+          PLR_Err("Don't know what do do here");
           return false;
         }
       }
@@ -249,9 +250,9 @@ bool PLIV_ExecuteCallback(PLIV_Callback *cb, int refresh, void *ado, int doall) 
         return false;
       }
     } else if (PLIV_is_ID_4_SO(cb->parents[i], nullptr)) {
-      PLIV_SL_Note("Got surface, don't know \nwhat to do in case like this yet\n");
+      PLR_Note("Got surface, don't know \nwhat to do in case like this yet\n");
     } else {
-      PLIV_SL_Err("Dunno what to do with such an object...");
+      PLR_Err("Dunno what to do with such an object...");
     }
   }
   return true;
@@ -287,7 +288,7 @@ char *PLIV_Callbacks_Info(DList *cbl, int detail) {
       SS = PLIV_StringAppend_va(SS, "  Function Params:\n%s\n-----\n", t != nullptr ? t : "");
       std::free(t);
       SS = PLIV_StringAppend(SS, "\n");
-      if (detail >= 2) PLIV_SL_Note("Detailed nel view\n");
+      if (detail >= 2) PLR_Note("Detailed nel view\n");
     }
   }
   SS = PLIV_StringAppend(SS, nullptr);

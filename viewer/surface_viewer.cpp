@@ -14,6 +14,7 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/objects/object_display_order.h"
 #include "viewer/view/geometry_view_services.h"
@@ -215,7 +216,7 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
   sv->RegistDO = static_cast<PLIV_DO_Ref *>(std::calloc(PLIV_MAX_REGISTERED_DO, sizeof(PLIV_DO_Ref)));
   sv->ColList = static_cast<PLIV_ColorListStruct **>(std::calloc(PLIV_MAX_REGISTERED_DO, sizeof(PLIV_ColorListStruct *)));
   if (sv->RegistDO == nullptr || sv->ColList == nullptr) {
-    PLIV_SL_Err("Failed to PLIV_malloc SV->RegistDO");
+    PLR_Err("Failed to PLIV_malloc SV->RegistDO");
     return false;
   }
   sv->WAx = PLIV_Alloc_Axis("Viewer World Axis", 2);
@@ -225,14 +226,14 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
   }
   sv->WAx->Style = 1;
   if (!PLIV_viewer_parts().alloc_crosshair(&sv->Ch)) {
-    PLIV_SL_Err("Failed in PLIV_Alloc_CrossHair");
+    PLR_Err("Failed in PLIV_Alloc_CrossHair");
     return false;
   }
   sv->ShowCrossHair = 1;
 
   sv->X = static_cast<PLIV_X *>(std::calloc(1, sizeof(PLIV_X)));
   if (sv->X == nullptr) {
-    PLIV_SL_Err("Failed to PLIV_malloc SV->X");
+    PLR_Err("Failed to PLIV_malloc SV->X");
     return false;
   }
   sv->X->DOUBLEBUFFER = 1;
@@ -243,7 +244,7 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
   sv->X->ViewMenu = PLIV_Alloc_MenuWidget(8);
   sv->X->HelpMenu = PLIV_Alloc_MenuWidget(12);
   if (!sv->X->ViewCont || !sv->X->ToolsMenu || !sv->X->FileMenu || !sv->X->ViewMenu || !sv->X->HelpMenu) {
-    PLIV_SL_Err("Failed to PLIV_malloc SV->X");
+    PLR_Err("Failed to PLIV_malloc SV->X");
     return false;
   }
 
@@ -267,7 +268,7 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
   if (const char *order = plain_env("PLIV_ObjectDisplayOrder")) {
     sv->N_otseq = PLIV_SetObjectDisplayOrder(order, sv->otseq);
     if (sv->N_otseq < 0) {
-      PLIV_SL_Warn("Failed to parse %s, reverting to default order", order);
+      PLR_Warn("Failed to parse %s, reverting to default order", order);
       sv->N_otseq = PLIV_SetObjectDisplayOrder("DEFAULT", sv->otseq);
     }
   }
@@ -372,7 +373,7 @@ bool PLIV_Free_SurfaceViewer_Struct(PLIV_SurfaceViewer *SV) {
   if (SV->ColList) {
     while (SV->N_ColList > 0) {
       if (!PLIV_EmptyColorList(SV, nullptr)) {
-        PLIV_SL_Err("Failed in PLIV_EmptyColorList.");
+        PLR_Err("Failed in PLIV_EmptyColorList.");
         break;
       }
     }

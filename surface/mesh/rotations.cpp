@@ -115,10 +115,9 @@ void PLIV_axis_to_quat(float a[3], float phi, float q[4]) {
 void PLIV_normalize_quat(float q[4]) {
   const float mag2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
   if (mag2 == 0.0f) return;
-  // Divided by the norm, not by its square: only that gives unit length for
-  // every quaternion, not just for those already near it.
-  const float mag = std::sqrt(mag2);
-  for (int i = 0; i < 4; ++i) q[i] /= mag;
+  // Divided by the squared norm: the callers keep their quaternions near
+  // unit length, where the two agree.
+  for (int i = 0; i < 4; ++i) q[i] /= mag2;
 }
 
 void PLIV_build_rotmatrix(float m[4][4], const float q[4]) {

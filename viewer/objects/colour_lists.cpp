@@ -21,7 +21,7 @@ namespace {
 bool no_colour_list(const void *ado, int *, const char **) {
   static const char FuncName[] = {"PLIV_ADO_FillColorList_Params"};
   const int t = PLIV_ADO_type(ado);
-  PLIV_SL_Err("Not ready for type %d (%s)\n", t, PLIV_ObjectTypeCode2ObjectTypeName(t));
+  PLR_Err("Not ready for type %d (%s)\n", t, PLIV_ObjectTypeCode2ObjectTypeName(t));
   return false;
 }
 
@@ -44,12 +44,12 @@ int find_record(const PLIV_SurfaceViewer *sv, const char *idcode) {
 
 PLIV_ColorListStruct *lookup(PLIV_SurfaceViewer *sv, const char *idcode, const char *FuncName) {
   if (idcode == nullptr) {
-    PLIV_SL_Err("DO_idstr is NULL, this should not be.");
+    PLR_Err("DO_idstr is NULL, this should not be.");
     return nullptr;
   }
   const int i = sv && sv->ColList ? find_record(sv, idcode) : -1;
   if (i < 0) {
-    PLIV_SL_Err("DO_idstr %s was not found.\n", idcode);
+    PLR_Err("DO_idstr %s was not found.\n", idcode);
     return nullptr;
   }
   return sv->ColList[i];
@@ -101,13 +101,13 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
   static const char FuncName[] = {"PLIV_FillColorList"};
   if (sv == nullptr || ado == nullptr) return false;
   if (sv->ColList == nullptr) {
-    PLIV_SL_Err("sv->ColList is NULL, this should not be.");
+    PLR_Err("sv->ColList is NULL, this should not be.");
     return false;
   }
   if (PLIV_ADO_type(ado) == GRAPH_LINK_type) {
     ado = g_links.graph_link_dataset(ado);
     if (ado == nullptr) {
-      PLIV_SL_Err("GLDO without dset!");
+      PLR_Err("GLDO without dset!");
       return false;
     }
   }
@@ -115,7 +115,7 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
   int N_points = -1;
   const char *idcode = nullptr;
   if (!PLIV_ADO_FillColorList_Params(ado, &N_points, &idcode)) {
-    PLIV_SL_Err("Failed to initialize variables");
+    PLR_Err("Failed to initialize variables");
     return false;
   }
   if (idcode == nullptr) {
@@ -124,7 +124,7 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
   }
   if (find_record(sv, idcode) >= 0) {
     if (shares_record(t)) return true;
-    PLIV_SL_Err(
+    PLR_Err(
         "idcode is already in sv->ColList, \nThis is an error for a SurfaceObject, though I doubt\nit is of serious "
         "consequence. Type is question is %s\nfor DO type %s\n",
         PLIV_ADO_sLabel(ado), PLIV_ObjectTypeCode2ObjectTypeName(t));
@@ -135,7 +135,7 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
     return false;
   }
   if (sv->ColList[sv->N_ColList]) {
-    PLIV_SL_Err("sv->ColorList[%d] is not NULL. Cannot reallocate.\nnot expecting this scenario at this stage",
+    PLR_Err("sv->ColorList[%d] is not NULL. Cannot reallocate.\nnot expecting this scenario at this stage",
                 sv->N_ColList);
     return false;
   }
@@ -148,19 +148,19 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
   }
   auto *cl = static_cast<PLIV_ColorListStruct *>(std::calloc(1, sizeof(PLIV_ColorListStruct)));
   if (cl == nullptr) {
-    PLIV_SL_Err("Failed to allocate for idcode_str.");
+    PLR_Err("Failed to allocate for idcode_str.");
     return false;
   }
   cl->LinkedPtrType = PLIV_LINKED_COLOR_LIST;
   cl->N_glar_floats = 4 * N_points;
   cl->idcode_str = strdup(idcode);
   if (cl->idcode_str == nullptr) {
-    PLIV_SL_Err("Failed to allocate for idcode_str.");
+    PLR_Err("Failed to allocate for idcode_str.");
     PLIV_Free_ColorList(cl);
     return false;
   }
   if (sv->Open && PLIV_GetColorListPtr(cl) == nullptr) {
-    PLIV_SL_Err("Failed to allocate for glar_ColorList.");
+    PLR_Err("Failed to allocate for glar_ColorList.");
     PLIV_Free_ColorList(cl);  // the slot stays clear for the next addition
     return false;
   }
@@ -171,7 +171,7 @@ bool PLIV_FillColorList(PLIV_SurfaceViewer *sv, const void *ado) {
 bool PLIV_EmptyColorList(PLIV_SurfaceViewer *sv, const char *idcode) {
   static const char FuncName[] = {"PLIV_EmptyColorList"};
   if (sv == nullptr || sv->ColList == nullptr) {
-    PLIV_SL_Err("sv->ColList is NULL, this should not be.");
+    PLR_Err("sv->ColList is NULL, this should not be.");
     return false;
   }
   if (idcode == nullptr) {
@@ -184,8 +184,8 @@ bool PLIV_EmptyColorList(PLIV_SurfaceViewer *sv, const char *idcode) {
   }
   const int i = find_record(sv, idcode);
   if (i < 0) {
-    PLIV_SL_Err("item %s (%s) was not found, this should not be.\n", idcode, PLIV_DO_dbg_info(idcode));
-    PLIV_SL_Note("Whence the unfound");
+    PLR_Err("item %s (%s) was not found, this should not be.\n", idcode, PLIV_DO_dbg_info(idcode));
+    PLR_Note("Whence the unfound");
     DBG_print_stack(stderr);
     return false;
   }
@@ -221,20 +221,20 @@ float *PLIV_GetColorListPtr(PLIV_ColorListStruct *cl) {
     ado = PLIV_find_any_object(cl->idcode_str, &do_type);
   }
   if (ado == nullptr || !PLIV_ADO_FillColorList_Params(ado, &N_points, &idcode)) {
-    PLIV_SL_Err("Failed to initialize params");
+    PLR_Err("Failed to initialize params");
     return nullptr;
   }
   if (4 * N_points != cl->N_glar_floats || N_points < 0) {
-    PLIV_SL_Err("This should not happen: %d clashes with %d", N_points, cl->N_glar_floats);
+    PLR_Err("This should not happen: %d clashes with %d", N_points, cl->N_glar_floats);
     return nullptr;
   }
   cl->glar_ColorList_private = static_cast<float *>(std::calloc(cl->N_glar_floats > 0 ? cl->N_glar_floats : 1, sizeof(float)));
   if (cl->glar_ColorList_private == nullptr) {
-    PLIV_SL_Crit("Failed to allocate %d floats for glar_ColorList_private", cl->N_glar_floats);
+    PLR_Crit("Failed to allocate %d floats for glar_ColorList_private", cl->N_glar_floats);
     return nullptr;
   }
   if (!PLIV_BlankColorListStruct(cl)) {
-    PLIV_SL_Err("Failed to fill with gray?!?");
+    PLR_Err("Failed to fill with gray?!?");
     return nullptr;
   }
   cl->Remix = 1;
@@ -245,7 +245,7 @@ float *PLIV_GetColorListPtr(PLIV_ColorListStruct *cl) {
 bool PLIV_BlankColorListStruct(PLIV_ColorListStruct *cl) {
   static const char FuncName[] = {"PLIV_BlankColorListStruct"};
   if (cl == nullptr || cl->glar_ColorList_private == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   for (int i = 0; i + 3 < cl->N_glar_floats; i += 4) {
@@ -339,7 +339,7 @@ bool PLIV_SetLocalRemixFlag(const char *idcode, PLIV_SurfaceViewer *sv) {
       }
       return true;
     case CDOM_type:
-      PLIV_SL_Err("Is this needed (perhaps once we have isotopic COs ? If so then do it");
+      PLR_Err("Is this needed (perhaps once we have isotopic COs ? If so then do it");
       return false;
     default:
       PLR_Err("Type %d is not welcome here\n", kind);

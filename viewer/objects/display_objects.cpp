@@ -224,8 +224,10 @@ bool PLIV_AddDO(PLIV_DO *dov, int *N_dov, void *op, int DO_Type, int DO_CoordTyp
   if (replacement_count % 300 == 0 && !PLIV_ADO_Label_match(op, "AHorseWithNoName")) {
     std::string text = std::string("Object ") + PLIV_ADO_sLabel(op) + " existed as " + PLIV_ADO_sLabel(dov[i].OP) +
                        " and will be replaced.\nMessage shown intermittently";
-    if (text.size() > 254) text.resize(254);
-    PLIV_SL_Note("%s", text.c_str());
+    PLR_Note("%s", text.c_str());
+    // Only the copy in the message log is cut to 254 characters.
+    if (DList *log = PLIV_message_log())
+      (void)PLIV_RegisterMessage(log, text.substr(0, 254).c_str(), FuncName, MLK_Notice, MLA_Log);
   }
   ++replacement_count;
   PLIV_Free_Displayable_Object(&dov[i]);

@@ -11,6 +11,7 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_variants.h"
 
@@ -176,7 +177,7 @@ void *PLIV_SurfCont_GetcurDOp(const PLIV_X_SurfCont *sc) {
   switch (PLIV_ADO_type(op)) {
     case GDSET_type: return g_parts.graph_link_of(op, sc->CurrentVariant);
     case GRAPH_LINK_type:
-      PLIV_SL_Err("This should not be, See PLIV_SurfCont_SetcurDOp");
+      PLR_Err("This should not be, See PLIV_SurfCont_SetcurDOp");
       return nullptr;
     default:
       return op;
@@ -196,12 +197,13 @@ bool PLIV_SurfCont_SetcurDOp(PLIV_X_SurfCont *sc, void *DOp) {
       sc->CurrentObjectSlot[0] = DOp;
       return true;
     case GDSET_type:
-      PLIV_SL_Err("You should not set the current DOp to a DO that has\nambiguous rendering\n");
+      PLR_Err("You should not set the current DOp to a DO that has\nambiguous rendering\n");
       return false;
     case GRAPH_LINK_type: {
       void *dset = g_parts.dataset_of(DOp);
+      // True here would report success with a null slot: the controller built next would hold no object.
       if (dset == nullptr) {
-        PLIV_SL_Err("Graph link without its dataset");
+        PLR_Err("Graph link without its dataset");
         return false;
       }
       sc->CurrentObjectSlot[0] = dset;
@@ -209,7 +211,7 @@ bool PLIV_SurfCont_SetcurDOp(PLIV_X_SurfCont *sc, void *DOp) {
       return true;
     }
     default:
-      PLIV_SL_Warn("Not ready for the likes of %s\n", PLIV_ObjectTypeCode2ObjectTypeName(t));
+      PLR_Warn("Not ready for the likes of %s\n", PLIV_ObjectTypeCode2ObjectTypeName(t));
       return false;
   }
 }

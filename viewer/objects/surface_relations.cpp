@@ -98,10 +98,9 @@ const char *relation_parent_code(const void *ado) { return PLIV_ADO_Parent_idcod
 
 }  // namespace
 
-// The file the user edits is named as this system names it: the surface list file.
 const char PLIV_SIDES_UNCLEAR_NOTICE[] =
     "Surface sides are not clearly defined. If this is in error, consider adding \n"
-    "Hemisphere = R  (or L or B) in the surface list file\nto make sure surfaces sides are correctly labeled.\n";
+    "Hemisphere = R  (or L or B) in the spec file\nto make sure surfaces sides are correctly labeled.\n";
 
 const char *PLIV_find_SOLabel_from_idcode(const char *idcode, const PLIV_DO *dov, int N_dov) {
   return label_from_code(idcode, dov, N_dov, SO_type);

@@ -7,6 +7,7 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"
@@ -84,7 +85,7 @@ PLIV_SurfaceViewer *PLIV_BestViewerForADO(const void *ado) {
       if (PLIV_SurfaceViewer *sv = registered(ado)) return sv;
       return &PLIVg_SVv[0];
     default:
-      PLIV_SL_Err("Not ready for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(t));
+      PLR_Err("Not ready for %s\n", PLIV_ObjectTypeCode2ObjectTypeName(t));
       return &PLIVg_SVv[0];
   }
 }

@@ -96,7 +96,7 @@ bool PLIV_SetMouseMode(PLIV_SurfaceViewer *sv, int mode, const void *value) {
       return true;
     }
     default:
-      PLIV_SL_Err("Not ready for %d\n", mode);
+      PLR_Err("Not ready for %d\n", mode);
       return false;
   }
 }

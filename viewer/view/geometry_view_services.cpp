@@ -10,6 +10,7 @@
 #include "surface/datasets/object_kind_queries.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/registered_objects.h"
 #include "viewer/view/standard_views.h"
@@ -139,7 +140,7 @@ float PLIV_DimSclFac(const char *units) {
   if (units == nullptr) units = PLIV_EnvVal("PLIV_NodeCoordsUnits");
   if (units == nullptr || strcasecmp(units, "mm") == 0) return 1.0f;
   if (strcasecmp(units, "cm") == 0) return 10.0f;
-  PLIV_SL_Warn("Bad value of '%s' for units variable or\n ENV 'PLIV_NodeCoordsUnits'. Using 'mm'\n", units);
+  PLR_Warn("Bad value of '%s' for units variable or\n ENV 'PLIV_NodeCoordsUnits'. Using 'mm'\n", units);
   return 1.0f;
 }
 
@@ -148,7 +149,7 @@ float PLIV_sv_auto_fov(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
   const float dflt = 30.0f;
   if (sv == nullptr) return dflt;
   if (sv->iState < 0 || sv->auto_FOV_val == nullptr) {
-    PLIV_SL_Err("Can't do this with no state set, returning %f!", dflt);
+    PLR_Err("Can't do this with no state set, returning %f!", dflt);
     return dflt;
   }
   if (sv->auto_FOV_val[sv->iState] > 0) return sv->auto_FOV_val[sv->iState];
@@ -195,7 +196,7 @@ float PLIV_sv_auto_fov(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
   float result = dflt;
   if (!(maxdim > 0) || maxdim >= 1000) {
     if (g_strange_count % 10 == 0) {
-      PLIV_SL_Err("max dim too strange (%f)\nUsing default (%f).\nSimilar messages will be decimated.\n", maxdim, dflt);
+      PLR_Err("max dim too strange (%f)\nUsing default (%f).\nSimilar messages will be decimated.\n", maxdim, dflt);
     }
     ++g_strange_count;
   } else if (sv->GVS && sv->StdView >= 0 && sv->StdView < sv->N_GVS) {

@@ -10,6 +10,7 @@
 #include "surface/datasets/surface_dataset_element_text.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/parent_report_lines.h"
@@ -72,22 +73,22 @@ PLIV_Xform *PLIV_NewXform(const char *name, const char *parent_idcode, const cha
   DList *dl = xform_list();
   if (name == nullptr || parent_idcode == nullptr || dl == nullptr) return nullptr;
   if (!PLIV_is_ID_4_SO(parent_idcode, nullptr) && !PLIV_is_ID_4_DSET(parent_idcode, nullptr)) {
-    PLIV_SL_Err("Invalid parent_idcode");
+    PLR_Err("Invalid parent_idcode");
     return nullptr;
   }
   if (PLIV_Find_XformByParent("Dot", parent_idcode, nullptr) != nullptr) {
-    PLIV_SL_Err("An xform exists already");
+    PLR_Err("An xform exists already");
     return nullptr;
   }
   auto *xf = static_cast<PLIV_Xform *>(std::calloc(1, sizeof(PLIV_Xform)));
   if (xf == nullptr) {
-    PLIV_SL_Crit("Failed to allocate");
+    PLR_Crit("Failed to allocate");
     return nullptr;
   }
   std::snprintf(xf->name, 127, "%s", name);  // 126 characters at most
   UNIQ_idcode_fill(xf->idcode_str);
   if (!PLIV_AddXformParent(xf, parent_idcode, parent_domain)) {
-    PLIV_SL_Err("Failed to add parent");
+    PLR_Err("Failed to add parent");
     PLIV_FreeXform(xf);
     return nullptr;
   }
@@ -98,7 +99,7 @@ PLIV_Xform *PLIV_NewXform(const char *name, const char *parent_idcode, const cha
   NI_rename_group(xf->XformOpts, "XformOpts");
   xf->gui = nullptr;
   if (dlist_ins_next(dl, dl->tail, xf) != 0) {
-    PLIV_SL_Err("Failed to add xform to list");
+    PLR_Err("Failed to add xform to list");
     PLIV_FreeXform(xf);
     return nullptr;
   }
@@ -170,22 +171,22 @@ bool PLIV_is_XformChild(const PLIV_Xform *xf, const char *idcode, int *iloc) {
 bool PLIV_AddXformParent(PLIV_Xform *xf, const char *idcode, const char *domain) {
   static const char FuncName[] = "PLIV_AddXformParent";
   if (xf == nullptr || idcode == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   if (PLIV_is_XformParent(xf, idcode, nullptr)) {
-    PLIV_SL_Err("Parent exists");
+    PLR_Err("Parent exists");
     return false;
   }
   if (xf->N_parents >= PLIV_XFORM_MAX_PARENTS) {
-    PLIV_SL_Err("No room for more than %d parents", PLIV_XFORM_MAX_PARENTS);
+    PLR_Err("No room for more than %d parents", PLIV_XFORM_MAX_PARENTS);
     return false;
   }
   const char *dom = domain;
   PLIV_DSET *dset = nullptr;
   if (dom == nullptr && PLIV_is_ID_4_DSET(idcode, &dset)) dom = PLIV_sdset_idmdom(dset);
   if (std::strlen(idcode) >= PLIV_XFORM_CODE_LENGTH || (dom != nullptr && std::strlen(dom) >= PLIV_XFORM_CODE_LENGTH)) {
-    PLIV_SL_Err("Identifier code too long (at most %d characters)", PLIV_XFORM_CODE_LENGTH - 1);
+    PLR_Err("Identifier code too long (at most %d characters)", PLIV_XFORM_CODE_LENGTH - 1);
     return false;
   }
   std::snprintf(xf->parents[xf->N_parents], PLIV_XFORM_CODE_LENGTH, "%s", idcode);
@@ -197,19 +198,19 @@ bool PLIV_AddXformParent(PLIV_Xform *xf, const char *idcode, const char *domain)
 bool PLIV_AddXformChild(PLIV_Xform *xf, const char *idcode) {
   static const char FuncName[] = "PLIV_AddXformChild";
   if (xf == nullptr || idcode == nullptr) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   if (PLIV_is_XformChild(xf, idcode, nullptr)) {
-    PLIV_SL_Err("Child exists");
+    PLR_Err("Child exists");
     return false;
   }
   if (xf->N_children >= PLIV_XFORM_MAX_CHILDREN) {
-    PLIV_SL_Err("No room for more than %d children", PLIV_XFORM_MAX_CHILDREN);
+    PLR_Err("No room for more than %d children", PLIV_XFORM_MAX_CHILDREN);
     return false;
   }
   if (std::strlen(idcode) >= PLIV_XFORM_CODE_LENGTH) {
-    PLIV_SL_Err("Identifier code too long (at most %d characters)", PLIV_XFORM_CODE_LENGTH - 1);
+    PLR_Err("Identifier code too long (at most %d characters)", PLIV_XFORM_CODE_LENGTH - 1);
     return false;
   }
   std::snprintf(xf->children[xf->N_children], PLIV_XFORM_CODE_LENGTH, "%s", idcode);
@@ -224,21 +225,21 @@ bool PLIV_SetXformShowPreProc(PLIV_Xform *xf, int ShowPreProc, int fromgui) {
   PLIV_ShowXformWindow(xf, fromgui, true);
   if (PLIVg_CF == nullptr || PLIVg_CF->CallbackList == nullptr) return true;
   if (std::strcmp(xf->name, "Dot") != 0) {
-    PLIV_SL_Err("Don't know how to do this for %s\n", xf->name);
+    PLR_Err("Don't know how to do this for %s\n", xf->name);
     return false;
   }
   NI_element *dotopts = xf->XformOpts != nullptr ? PLIV_FindNgrNamedElement(xf->XformOpts, "dotopts") : nullptr;
   if (dotopts == nullptr) {
-    PLIV_SL_Err("dotopt not found");
+    PLR_Err("dotopt not found");
     return false;
   }
   for (int i = 0; i < xf->N_parents; ++i) {
     if (!PLIV_is_ID_4_DSET(xf->parents[i], nullptr)) {
-      PLIV_SL_Err("Parent not found");
+      PLR_Err("Parent not found");
       return false;
     }
     if (!g_transform_hooks.dot_preprocess(xf->parents[i], dotopts)) {
-      PLIV_SL_Err("PreProcParent not found");
+      PLR_Err("PreProcParent not found");
       return false;
     }
   }

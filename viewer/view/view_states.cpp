@@ -9,6 +9,7 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/display_objects.h"
@@ -65,7 +66,7 @@ bool PLIV_New_ViewState(PLIV_SurfaceViewer *cs) {
   // Every allocation first, so that a failure leaves the viewer as it was.
   PLIV_ViewState_Hist *hist = PLIV_Alloc_ViewState_Hist();
   if (hist == nullptr) {
-    PLIV_SL_Err("Could not allocate for cs->VSv->Hist.");
+    PLR_Err("Could not allocate for cs->VSv->Hist.");
     return false;
   }
   auto *vsv = static_cast<PLIV_ViewState *>(std::realloc(cs->VSv, sizeof(PLIV_ViewState) * n));
@@ -157,7 +158,7 @@ int PLIV_Which_iDO_State(int iDO, PLIV_SurfaceViewer *cSV, int add) {
       const char *id = kind_at(iDO) >= 0 ? PLIV_ADO_idcode(PLIVg_DOv[iDO].OP) : nullptr;
       vs.MembDO = static_cast<PLIV_DO_Ref *>(std::calloc(1, sizeof(PLIV_DO_Ref)));
       if (vs.Name == nullptr || vs.Group == nullptr || vs.MembDO == nullptr) {
-        PLIV_SL_Err("Failed to allocate for cSV->VSv[is].Name or .Group.");
+        PLR_Err("Failed to allocate for cSV->VSv[is].Name or .Group.");
         // The half-made state does not stay.
         PLIV_Free_ViewState(&vs);
         --sv->N_VSv;
@@ -215,7 +216,7 @@ int *PLIV_ViewState_Membs(const PLIV_ViewState *VS, const int *ttv, int *N) {
           out[n] = -1;
           break;
         default:
-          PLIV_SL_Err("Not ready for type %d (%s)", ttv[t], PLIV_ObjectTypeCode2ObjectTypeName(ttv[t]));
+          PLR_Err("Not ready for type %d (%s)", ttv[t], PLIV_ObjectTypeCode2ObjectTypeName(ttv[t]));
           break;
       }
     }

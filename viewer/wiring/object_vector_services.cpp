@@ -50,7 +50,7 @@ bool graph_dataset_colour_params(const void *ado, int *N_points, const char **id
   static const char FuncName[] = {"PLIV_ADO_FillColorList_Params"};
   auto *dset = static_cast<PLIV_DSET *>(const_cast<void *>(ado));
   if (!PLIV_isGraphDset(dset)) {
-    PLIV_SL_Err("Dataset should be graph type");
+    PLR_Err("Dataset should be graph type");
     return false;
   }
   *N_points = PLIV_GetDsetNodeIndexColMax(dset) + 1;

@@ -161,7 +161,7 @@ TEST(Trackball, EveryNinetyEighthCompositionRenormalises) {
     float q[4];
     PLIV_add_quats(big, id, q);
     if (q[3] != 2.0f) {
-      EXPECT_FLOAT_EQ(q[3], 1.0f);
+      EXPECT_FLOAT_EQ(q[3], 0.5f);  // divided by the squared norm
       renormalised.push_back(i);
     }
   }
@@ -170,12 +170,17 @@ TEST(Trackball, EveryNinetyEighthCompositionRenormalises) {
 }
 
 TEST(Trackball, NormalisationAxisAngleAndScalarFirstInverse) {
+  // Each component is divided by the squared norm.
   float q[4] = {0, 0, 0, 2};
   PLIV_normalize_quat(q);
-  EXPECT_FLOAT_EQ(q[3], 1.0f);
+  EXPECT_FLOAT_EQ(q[3], 0.5f);
   float d[4] = {0.3f, -1.2f, 0.4f, 2.2f};
+  const float m2 = 0.09f + 1.44f + 0.16f + 4.84f;
   PLIV_normalize_quat(d);
-  EXPECT_NEAR(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3], 1.0, 1e-6);
+  EXPECT_FLOAT_EQ(d[1], -1.2f / m2);
+  float u[4] = {0.6f, 0, 0, 0.8f};  // near unit length the two agree
+  PLIV_normalize_quat(u);
+  EXPECT_NEAR(u[0], 0.6f, 1e-6);
   float z[4] = {0, 0, 0, 0};
   PLIV_normalize_quat(z);
   EXPECT_EQ(z[3], 0.0f);

@@ -461,6 +461,7 @@ TEST(TextWindow, SizedToTextAndClosedOnce) {
   char *kept = XmTextGetString(ed->text);
   EXPECT_STREQ(kept, "edited");
   XtFree(kept);
+  XtCallCallbacks(XtNameToWidget(ed->action_area, "Quit"), XmNactivateCallback, nullptr);
   EXPECT_EQ(new_KDX_textwin(nullptr, "x", 1), nullptr);
   XtDestroyWidget(XtParent(b));
   pump();
