@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 
@@ -101,7 +102,7 @@ PLIV_VisXdatum *datum_of(DListElmt *el) { return el ? static_cast<PLIV_VisXdatum
 DListElmt *PLIV_Fetch_VisX_Element(const char *label, DList *dl) {
   static const char FuncName[] = {"PLIV_Fetch_VisX_Element"};
   if (!label || !dl) {
-    PLIV_SL_Err("NULL label or NULL list");
+    PLR_Err("NULL label or NULL list");
     return nullptr;
   }
   for (DListElmt *el = dl->head; el; el = el->next) {
@@ -114,13 +115,15 @@ DListElmt *PLIV_Fetch_VisX_Element(const char *label, DList *dl) {
 PLIV_VisXdatum *PLIV_Fetch_VisX_Datum(const char *label, DList *dl, int add, const char *ref_label) {
   static const char FuncName[] = {"PLIV_Fetch_VisX_Datum"};
   if (!label || !dl) {
-    PLIV_SL_Err("NULL label or NULL list");
+    PLR_Err("NULL label or NULL list");
     return nullptr;
   }
   if (DListElmt *el = PLIV_Fetch_VisX_Element(label, dl)) return datum_of(el);
   if (add == 0) return nullptr;
-  if (add != 1 && add != -1) {
-    PLIV_SL_Err("Bad add=%d\n", add);
+  // On a non-empty chain an add outside -1..1 makes nothing: a datum no
+  // chain holds would never be applied nor freed.
+  if (dl->size != 0 && add != 1 && add != -1) {
+    PLR_Err("Bad add=%d\n", add);
     return nullptr;
   }
   PLIV_VisXdatum *xd = PLIV_NewVisXdatum(label);

@@ -9,6 +9,7 @@
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
+#include "surface/mesh/regions.h"
 #include "viewer/objects/domain_parents.h"
 #include "viewer/objects/object_lookups.h"
 #include "viewer/objects/surface_relations.h"
@@ -34,27 +35,22 @@ PLIV_SurfaceObject *reference_of(const PLIV_SurfaceObject *SO, const PLIV_DO *do
   return i >= 0 ? static_cast<PLIV_SurfaceObject *>(dov[i].OP) : nullptr;
 }
 
-}  // namespace
-
-int PLIV_NearestNodeInBox(const PLIV_SurfaceObject *SO, const float *P, int *n_in_box) {
-  if (n_in_box) *n_in_box = 0;
-  if (SO == nullptr || P == nullptr || SO->NodeList == nullptr) return -1;
-  int best = -1, count = 0;
-  double bestd = 0;
-  for (int n = 0; n < SO->N_Node; ++n) {
-    const float *x = SO->NodeList + static_cast<size_t>(n) * SO->NodeDim;
-    const double dx = x[0] - P[0], dy = x[1] - P[1], dz = x[2] - P[2];
-    if (std::fabs(dx) > 2.5 || std::fabs(dy) > 2.5 || std::fabs(dz) > 2.5) continue;
-    ++count;
-    const double d = dx * dx + dy * dy + dz * dz;  // distance to the point itself
-    if (best < 0 || d < bestd) {
-      best = n;
-      bestd = d;
-    }
-  }
-  if (n_in_box) *n_in_box = count;
-  return best;
+// The node of SO nearest to P among those PLIV_isinbox finds in the box of
+// edge 5 around it (bounds included; the first of equal distances), -1 when
+// none; *n_in_box gets their number.  The search result is released.
+int nearest_node_in_box(const char *routine, const PLIV_SurfaceObject *SO, const float *P, int *n_in_box) {
+  static const float edge[3] = {5.0f, 5.0f, 5.0f};
+  PLIV_IsInBox IB = PLIV_isinbox(SO->NodeList, SO->N_Node, P, edge, 1);
+  if (n_in_box) *n_in_box = IB.N_nodes;
+  int best = -1;
+  for (int k = 0; k < IB.N_nodes; ++k)
+    if (best < 0 || IB.dist[k] < IB.dist[best]) best = k;
+  const int node = best < 0 ? -1 : IB.nodes[best];
+  if (!PLIV_Free_IsInBox(&IB)) std::fprintf(stderr, "Error %s: Failed to free IB\n", routine);
+  return node;
 }
+
+}  // namespace
 
 int PLIV_MapRefRelative(int c, const int *list, int N_list, const PLIV_DO *dov) {
   static const char FuncName[] = "PLIV_MapRefRelative";
@@ -95,7 +91,7 @@ float *PLIV_XYZ_XYZmap(const float *P, PLIV_SurfaceObject *SO, const PLIV_DO *do
   }
   if (*node < 0) {
     int n_in = 0;
-    const int n = PLIV_NearestNodeInBox(SO, P, &n_in);
+    const int n = nearest_node_in_box(FuncName, SO, P, &n_in);
     PLIV_S_Note("%d nodes (out of %d) found in box\n", n_in, SO->N_Node);
     if (n < 0) {
       PLIV_S_Err("No node was close enough to XYZ=[%f %f %f], no linkage possible\n", P[0], P[1], P[2]);
@@ -145,7 +141,7 @@ float *PLIV_XYZmap_XYZ(const float *M, PLIV_SurfaceObject *SO, const PLIV_DO *do
     }
   }
   if (*node < 0) {
-    const int n = PLIV_NearestNodeInBox(R, M, nullptr);
+    const int n = nearest_node_in_box(FuncName, R, M, nullptr);
     if (n < 0) {
       if (SO->AnatCorrect || R == SO) {
         PLIV_SL_Warn("No node was close enough\nto XYZmap, linking by coordinate.");

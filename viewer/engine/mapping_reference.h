@@ -26,6 +26,3 @@ float *PLIV_XYZ_XYZmap(const float *P, PLIV_SurfaceObject *SO, const PLIV_DO *do
 float *PLIV_XYZmap_XYZ(const float *M, PLIV_SurfaceObject *SO, const PLIV_DO *dov, int N_dov, int *node,
                        int ignore_anat);
 
-// The node of SO nearest to P among those in the box of half-width 2.5
-// around it (bounds included), -1 when none; *n_in_box gets their number.
-int PLIV_NearestNodeInBox(const PLIV_SurfaceObject *SO, const float *P, int *n_in_box);

@@ -124,11 +124,7 @@ bool PLIV_isVisibleDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const vo
 }
 
 bool PLIV_isRegisteredADO(const PLIV_SurfaceViewer *sv, const void *ado) {
-  const char *id = PLIV_ADO_idcode(ado);
-  if (sv == nullptr || sv->RegistDO == nullptr || id == nullptr) return false;
-  for (int i = 0; i < sv->N_DO; ++i)
-    if (std::strcmp(sv->RegistDO[i].idcode_str, id) == 0) return true;
-  return false;
+  return PLIV_isRegisteredDO(sv, PLIVg_DOv, ado);
 }
 
 bool PLIV_isRegisteredDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado) {

@@ -33,10 +33,10 @@ bool PLIV_iDO_is_CentreKind(int i);
 // registered in sv's group and visible (sides "LR" excepted); graph
 // datasets and other kinds: false after an error.
 bool PLIV_isVisibleDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado);
-// True when the object's identifier code is in the viewer's RegistDO.
+// True when this very object is registered in sv: PLIV_isRegisteredDO over
+// the global object vector.
 bool PLIV_isRegisteredADO(const PLIV_SurfaceViewer *sv, const void *ado);
-// True when this very record is registered in sv (PLIV_isRegisteredADO
-// asks by identifier code).
+// True when this very record of dov is registered in sv.
 bool PLIV_isRegisteredDO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *ado);
 bool PLIV_isRegisteredSO(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, const void *SO);
 // Of the first n objects of PLIVg_DOv, those with a controller; with a

@@ -14,6 +14,7 @@
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/dataset_label.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/objects/object_variants.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ bool PLIV_Load_Dumb_DO(void *ado, PLIV_DUMB_DO *DDO) {
       auto *g = static_cast<PLIV_GraphLinkDO *>(ado);
       DDO->idcode_str = PLIV_ADO_idcode(g);
       int n = 0;
-      DDO->NodeList = PLIV_GDSET_NodeList(PLIV_find_GLDO_Dset(g), &n, 0, &DDO->NodeIndex, g->variant);
-      DDO->N_Node = DDO->NodeList ? n : 0;
+      DDO->NodeList = PLIV_GDSET_NodeList(PLIV_find_GLDO_Dset(g), &n, 0, &DDO->NodeIndex, PLIV_ADO_variant(g));
+      DDO->N_Node = n;
       DDO->AvgLe = 4;
       DDO->err = 0;
       break;

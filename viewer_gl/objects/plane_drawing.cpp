@@ -105,7 +105,7 @@ bool PLIV_DrawPlaneDO(PLIV_PlaneDO *PDO, PLIV_SurfaceViewer *sv) {
 bool PLIV_DrawPlane(float **PlEq, float **cen, const float *sz, int N, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_DrawPlane";
   if (N < 1 || N >= 21846 || PlEq == nullptr || cen == nullptr) {
-    std::fprintf(stderr, "%s: Failure to allocate memory.\n", FuncName);
+    std::fprintf(stderr, "%s: Failure to allocate memory.", FuncName);
     return false;
   }
   PLIV_PlaneDO *PDO = PLIV_Alloc_PlaneDO(N, FuncName, PL_type);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
+
+#include "image/random_order.h"
 
 unsigned short PLIV_StippleMask_rand(int off_count, int chunk_width, int varying_seed) {
   static long seed_counter = 0;
@@ -19,20 +20,13 @@ unsigned short PLIV_StippleMask_rand(int off_count, int chunk_width, int varying
   int k = static_cast<int>(static_cast<float>(m) * (static_cast<float>(16 - s) * 0.0625f));
   if (k == 0) k = 1;
   const long seed = varying_seed ? seed_counter++ : 1111;
-  // A private 48-bit generator state, seeded as srand48 would be: drawing a
-  // pattern never reseeds the process-wide generator (so seeded runs stay
-  // reproducible), and the draws are ranked as the random-order routine does.
-  unsigned short state[3] = {0x330E, static_cast<unsigned short>(seed & 0xFFFF),
-                             static_cast<unsigned short>((seed >> 16) & 0xFFFF)};
-  double keys[16];
-  int order[16];
-  for (int i = 0; i < m; ++i) keys[i] = erand48(state);
-  std::iota(order, order + m, 0);
-  std::sort(order, order + m, [&](int a, int b) { return keys[a] < keys[b]; });
+  int *order = z_rand_order(0, m - 1, seed);
+  if (order == nullptr) return 0xFFFF;
   unsigned pattern = 0;
   for (int j = 0; j < k; ++j) {
     const int first = order[j] * c, end = std::min(first + c, 16);
     for (int p = first; p < end; ++p) pattern |= 1u << p;
   }
+  std::free(order);
   return static_cast<unsigned short>(pattern);
 }

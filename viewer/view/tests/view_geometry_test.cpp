@@ -370,7 +370,9 @@ TEST(ViewPoint, RegisteredObjectUpdatesItsViewers) {
   PLIVg_N_SVv = 2;
   PLIV_v3_set(other.view().ViewCenter, 4, 4, 4);
   PLIV_v3_set(other.view().ViewCenterOrig, 4, 4, 4);
-  std::strcpy(other.regist[0].idcode_str, "someone else");
+  // Registration is of the very object in the process's vector: the other
+  // viewer's entry names none of it.
+  other.regist[0].iDO = -1;
   ASSERT_TRUE(PLIV_UpdateViewPoint_RegisteredADO(SO, 0));
   expect_v3(s.view().ViewCenter, 10, 0, 0, "registered viewer");
   expect_v3(s.view().ViewFrom, 10, 0, 300, "registered viewer's eye");

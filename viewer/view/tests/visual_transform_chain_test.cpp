@@ -45,6 +45,7 @@ TEST(VisXChain, FetchPlacesNewTransformsAndKeepsExistingOnes) {
       {{"A", "B"}, "X", 1, nullptr, "A,B,X,"},
       {{"A", "B"}, "A", 1, "B", "A,B,"},  // existing: returned, not moved
       {{"A", "B"}, "X", 0, nullptr, "A,B,"},
+      {{}, "X", 5, nullptr, "X,"},  // an empty chain takes any add but 0
   };
   for (const Placement &c : cases) {
     Chain ch;
@@ -69,7 +70,7 @@ TEST(VisXChain, FetchRefusesBadArgumentsAndTruncatesLongLabels) {
   EXPECT_EQ(PLIV_Fetch_VisX_Datum(nullptr, &ch.dl, 1, nullptr), nullptr);
   EXPECT_EQ(PLIV_Fetch_VisX_Datum("A", nullptr, 1, nullptr), nullptr);
   EXPECT_EQ(PLIV_Fetch_VisX_Element(nullptr, &ch.dl), nullptr);
-  // An add other than -1, 0, 1 makes nothing (and leaks nothing).
+  // On a non-empty chain an add other than -1, 0, 1 makes nothing (and leaks nothing).
   ASSERT_NE(PLIV_Fetch_VisX_Datum("A", &ch.dl, 1, nullptr), nullptr);
   EXPECT_EQ(PLIV_Fetch_VisX_Datum("B", &ch.dl, 2, nullptr), nullptr);
   EXPECT_EQ(ch.labels(), "A,");

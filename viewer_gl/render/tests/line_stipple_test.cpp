@@ -25,6 +25,8 @@ TEST(LineStipple, PatternsLeaveOutTheirShareInWholeRuns) {
     EXPECT_TRUE(nibble == 0 || nibble == 0xF) << std::hex << p;
   }
   EXPECT_EQ(PLIV_StippleMask_rand(20, 1, 0), PLIV_StippleMask_rand(8, 1, 0));
+  // The chunk order is the random-order routine's for seed 1111.
+  EXPECT_EQ(PLIV_StippleMask_rand(1, 1, 0), 0xFF7F);
 }
 
 TEST(LineStipple, LeavesTheProcessGeneratorAlone) {
