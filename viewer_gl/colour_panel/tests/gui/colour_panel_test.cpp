@@ -19,7 +19,9 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/oracle.h"
 #include "viewer/graphs/tests/graph_fixture.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/setup/viewer_registration.h"
 #include "viewer/surface_viewer.h"
 #include "viewer/wiring/tests/viewer_records.h"
 #include "viewer_gl/controllers/list_window.h"
@@ -103,9 +105,14 @@ TEST(ColourPanel, NewThresholdReleasesThePickBuffer) {
   ASSERT_NE(sv->X, nullptr);
   sv->X->TOPLEVEL = p.holder.top;
   sv->Open = 1;
-  sv->RegistDO[0].iDO = -1;
-  std::snprintf(sv->RegistDO[0].idcode_str, sizeof sv->RegistDO[0].idcode_str, "%s", p.SO->idcode_str);
-  sv->N_DO = 1;
+  // The surface is in the process's object vector and registered with the viewer.
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, p.SO, SO_type, PLIV_LOCAL));
+  const int id = PLIV_whichDO(p.SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  ASSERT_GE(id, 0);
+  testing::internal::CaptureStderr();
+  const bool registered = PLIV_RegisterDO(id, sv);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(registered) << said;
   double range[2] = {0, 10};
   PLIV_SetScaleRange(p.SO, range);
   sv->PickRenderBuffer = static_cast<unsigned char *>(std::calloc(16, 1));
@@ -118,6 +125,8 @@ TEST(ColourPanel, NewThresholdReleasesThePickBuffer) {
   XtCallCallbacks(p.P()->ThrScale, XmNvalueChangedCallback, &cbs);
   EXPECT_DOUBLE_EQ(p.plane->OptScl->ThreshRange[0], 2.5);
   EXPECT_EQ(sv->PickRenderBuffer, nullptr);
+  PLIV_UnRegisterDO(id, sv);
+  PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, p.SO, 0);
 }
 
 TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
