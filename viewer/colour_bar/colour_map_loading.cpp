@@ -86,18 +86,6 @@ void PLIV_LoadCmapFile(const char *fname, void *ado) {
   ops.refresh_cmap_chooser(ado, was_shown);
   ops.rebuild_cmap_menu(ado);
   if (!PLIV_SetCmapMenuChoice(ado, CM->Name)) PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
-  PLIV_OVERLAYS *P = PLIV_ADO_CurColPlane(ado);
   if (!PLIV_SwitchColPlaneCmap(ado, CM)) PLIV_SL_Err("Failed in PLIV_SwitchColPlaneCmap");
   PLIV_CB_UpdateLabelField(ado);
-  // On a surface, the other hemisphere's matching plane takes the map too,
-  // as with every other map switch; its menu lists the new map.
-  if (PLIV_ADO_type(ado) != SO_type || P == nullptr || P->dset_link == nullptr) return;
-  PLIV_SurfaceObject *A2 = nullptr;
-  PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(ado), &A2);
-  if (P2 == nullptr || A2 == nullptr) return;
-  ops.rebuild_cmap_menu(A2);
-  if (P2 == PLIV_ADO_CurColPlane(A2) && !PLIV_SetCmapMenuChoice(A2, CM->Name))
-    PLIV_SL_Err("Failed in PLIV_SetCmapMenuChoice");
-  if (!PLIV_SwitchPlaneCmap(A2, P2, CM)) PLIV_S_Warn("Failed in contralaterality");
-  PLIV_CB_UpdateLabelField(A2);
 }

@@ -118,12 +118,8 @@ int PLIV_SwitchCmap(void *ado, PLIV_COLOR_MAP *CM, int set_menu) {
   PLIV_SurfaceObject *A2 = nullptr;
   PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(ado), &A2);
   if (P2 == nullptr || A2 == nullptr) return 1;
-  // The matching plane takes the map, whichever plane the twin shows.
-  if (P2 == PLIV_ADO_CurColPlane(A2)) {
-    if (!PLIV_SwitchCmap_one(A2, CM, 1)) PLIV_S_Warn("Failed in contralateralination");
-  } else if (!PLIV_SwitchPlaneCmap(A2, P2, CM)) {
-    PLIV_S_Warn("Failed in contralateralination");
-  }
+  // The twin's current plane takes the map; the matching plane only has to exist.
+  if (!PLIV_SwitchCmap_one(A2, CM, 1)) PLIV_S_Warn("Failed in contralateralination");
   return 1;
 }
 

@@ -365,8 +365,8 @@ Next apply_t_val(const std::string &opt, const char *name, const char *v, const 
   if (unit == 4) {
     x = PLIV_OverlayPercentile(P, 'T', static_cast<float>(x));
   } else if (unit == 2) {
-    double thr = 0.0;
-    if (!PLIV_colour_bar_widget_ops().pval_to_threshold(t.ado, x, &thr)) return Next::Go;
+    double thr = 0.0;  // 0 where the column has no threshold for p
+    (void)PLIV_colour_bar_widget_ops().pval_to_threshold(t.ado, x, &thr);
     x = thr;
   }
   O->ThreshRange[0] = x;

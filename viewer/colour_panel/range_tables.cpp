@@ -49,10 +49,6 @@ bool set_range(double r[2], double lo, double hi) {
 
 PLIV_DataRangeRow PLIV_DsetColumnRangeRow(PLIV_DSET *dset, int col) {
   PLIV_DataRangeRow R;
-  if (col < 0) {
-    R.min = R.min_node = R.max = R.max_node = "-";
-    return R;
-  }
   int loc[2] = {-1, -1};
   if (dset == nullptr || !PLIV_GetDsetColRange(dset, col, R.range, loc)) {
     R.min = R.min_node = R.max = R.max_node = "???";

@@ -19,8 +19,8 @@ struct PLIV_DataRangeRow {
 // The row for column col of dset: the range and rows from the column's
 // range attribute, values in at most 7 characters and the node indices of
 // the two rows on the dataset's domain (its node count when the domain
-// surface is loaded, else -1).  A negative col means no column: the texts
-// are "-".  A range that cannot be read gives "???" in all four texts.
+// surface is loaded, else -1).  A negative col means the dataset's last
+// column.  A range that cannot be read gives "???" in all four texts.
 PLIV_DataRangeRow PLIV_DsetColumnRangeRow(PLIV_DSET *dset, int col);
 
 // Makes the intensity range symmetric about 0 ([-m, m], m the larger

@@ -10,44 +10,38 @@
 #include "surface/log/report.h"
 #include "viewer/objects/object_accessors.h"
 
-bool PLIV_ThrColumnStat(PLIV_DSET *dset, int tind, int *code, float par[3]) {
-  if (dset == nullptr || dset->dnel == nullptr || tind < 0 || tind >= dset->dnel->vec_num) return false;
-  int c = 0;
-  float p[3] = {-1, -1, -1};
-  if (!PLIV_GetDsetColStatAttr(dset, tind, &c, p)) return false;
-  if (c < 2 || c > 10) return false;
-  if (code) *code = c;
-  if (par) par[0] = p[0], par[1] = p[1], par[2] = p[2];
-  return true;
+namespace {
+
+// The statistic attributes of column tind; false when they cannot be read
+// (a negative index names no threshold column here).
+bool column_stat(PLIV_DSET *dset, int tind, int *code, float par[3]) {
+  if (dset == nullptr || tind < 0) return false;
+  return PLIV_GetDsetColStatAttr(dset, tind, code, par) != 0;
 }
 
-bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, const char **why) {
-  const char *dummy = nullptr;
-  if (why == nullptr) why = &dummy;
+}  // namespace
+
+bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, int *code_out) {
   int code = 0;
-  float par[3];
-  if (!PLIV_ThrColumnStat(dset, tind, &code, par)) {
-    *why = "the threshold column carries no known statistic";
-    return false;
-  }
-  if (!(p > 0 && p <= 1)) {
-    *why = "a p-value must lie in ]0, 1]";
-    return false;
-  }
+  float par[3] = {-1, -1, -1};
+  if (thr) *thr = 0;
+  if (code_out) *code_out = -1;
+  if (!column_stat(dset, tind, &code, par)) return false;
+  if (code_out) *code_out = code;
+  if (code == 0) return false;
   const double t = THD_pval_to_stat(static_cast<float>(p), code, par);
-  if (!std::isfinite(t)) {
-    *why = "the statistic's parameters give no threshold for this p-value";
-    return false;
-  }
-  if (thr) *thr = t;
+  if (thr) *thr = std::isfinite(t) ? t : 0;
   return true;
 }
 
 void PLIV_ThresholdStats(PLIV_DSET *dset, int tind, float T, float stats[2]) {
-  stats[0] = stats[1] = -1.0f;
   int code = 0;
-  float par[3];
-  if (!PLIV_ThrColumnStat(dset, tind, &code, par)) return;
+  float par[3] = {-1, -1, -1};
+  if (!column_stat(dset, tind, &code, par)) return;
+  if (code == 0) {
+    stats[0] = stats[1] = -1.0f;
+    return;
+  }
   stats[0] = THD_stat_to_pval(T, code, par);
   if (stats[0] >= 0) {
     const float z = PLIV_fdrcurve_zval(dset, tind, T);
@@ -56,18 +50,19 @@ void PLIV_ThresholdStats(PLIV_DSET *dset, int tind, float T, float stats[2]) {
 }
 
 bool PLIV_PlanePvalToThreshold(void *ado, double p, double *thr, const char *FuncName) {
+  if (thr) *thr = 0;
   PLIV_OVERLAYS *plane = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
   if (plane == nullptr || plane->dset_link == nullptr || plane->OptScl == nullptr) {
     PLIV_SL_Err("NULL SurfCont or other things");
     return false;
   }
-  const char *why = nullptr;
-  if (!PLIV_PvalToThreshold(plane->dset_link, plane->OptScl->tind, p, thr, &why)) {
-    const char *name = plane->dset_link->ngr ? NI_get_attribute(plane->dset_link->ngr, "filename") : nullptr;
-    PLIV_SLP_Err("No threshold for p = %g on column %d of %s: %s; the threshold is kept", p, plane->OptScl->tind,
-                 name ? name : (plane->Name ? plane->Name : "the dataset"), why);
+  int code = -1;
+  const bool ok = PLIV_PvalToThreshold(plane->dset_link, plane->OptScl->tind, p, thr, &code);
+  if (code == 0) {
+    plane->OptScl->ThreshStats[0] = plane->OptScl->ThreshStats[1] = -1.0f;
     return false;
   }
+  if (!ok) return false;
   plane->OptScl->ThreshStats[0] = static_cast<float>(p);
   return true;
 }

@@ -8,28 +8,24 @@
 
 #include "surface/datasets/surface_dataset.h"
 
-// The statistic of column tind: true with its code (2..10) and three
-// parameters when the column carries a known statistic; false for a null
-// dataset, a negative column, a column without statistic (code 0) or an
-// unknown code.
-bool PLIV_ThrColumnStat(PLIV_DSET *dset, int tind, int *code, float par[3]);
-
 // The threshold whose p-value is p for the statistic of column tind, in
-// *thr.  False (with *thr untouched) when the column has no known
-// statistic, p is not in ]0, 1] or the conversion gives no finite value;
-// why then names the reason (constant text).
-bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, const char **why);
+// *thr (0 when there is none): true with THD_pval_to_stat's value (0 for
+// p >= 0.999999, its finite cap for p <= 0); false, with *thr 0, when the
+// column's statistic cannot be read or the column is no statistic (code 0).
+// *code gets the column's code, -1 when it could not be read.
+bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, int *code);
 
 // The p-value and FDR q-value of threshold T on column tind into stats:
-// both -1 when the column has no known statistic; q -1 when the dataset
-// carries no FDR curve for the column.
+// kept as they are when the column's statistic cannot be read; both -1 for
+// a column that is no statistic; otherwise p, and q (twice the upper normal
+// tail of the column's FDR z) only when p >= 0 and that z is positive, the
+// old q kept otherwise.
 void PLIV_ThresholdStats(PLIV_DSET *dset, int tind, float T, float stats[2]);
 
 // The threshold whose p-value is p for the threshold column of ado's
-// current colour plane, in *thr, with p kept as the plane's threshold
-// statistic.  False after a message under the caller's name FuncName:
-// "NULL SurfCont or other things" for an object without a current plane,
-// dataset or options; "No threshold for p = ... on column ... of ...: ...;
-// the threshold is kept" naming the dataset's file when the column has no
-// threshold for p.
+// current colour plane, in *thr (0 when there is none), with p kept as the
+// plane's threshold statistic.  False with *thr 0 after "NULL SurfCont or
+// other things" for an object without a current plane, dataset or options;
+// false silently when the column's statistic cannot be read, or is none
+// (the plane's statistics then become -1, -1).
 bool PLIV_PlanePvalToThreshold(void *ado, double p, double *thr, const char *FuncName);

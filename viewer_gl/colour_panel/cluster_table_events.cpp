@@ -61,22 +61,13 @@ bool PLIV_SetClustTableTit_one(void *ado, PLIV_OVERLAYS *plane, int i, int j, in
 }
 
 bool PLIV_SetClustTableTit(void *ado, PLIV_OVERLAYS *plane, int i, int j, int button) {
-  static const char FuncName[] = {"PLIV_SetClustTableTit"};
   PLIV_OVERLAYS *cur = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
   if (cur == nullptr || (plane != nullptr && plane != cur)) return false;
   if (!PLIV_SetClustTableTit_one(ado, cur, i, j, button)) return false;
   void *twin = nullptr;
   PLIV_OVERLAYS *tp = PLIV_ColPlane_Contralateral(ado, cur, &twin);
   if (tp == nullptr || twin == nullptr || tp->OptScl == nullptr) return true;
-  // The twin follows the new state rather than turning its own over, so
-  // the hemispheres never end in different states.
-  const bool turn = i == 1 && j == 0 && button == 1;
-  const int b = turn && tp->OptScl->Clusterize == cur->OptScl->Clusterize ? 3 : button;
-  if (!PLIV_SetClustTableTit_one(twin, tp, i, j, b)) {
-    PLIV_S_Err("Failed on the contralateral surface");
-    return false;
-  }
-  return true;
+  return PLIV_SetClustTableTit_one(twin, tp, i, j, button);
 }
 
 int PLIV_SetClustValue(void *ado, PLIV_OVERLAYS *plane, int row, int col, float x, float y, int update_cells,

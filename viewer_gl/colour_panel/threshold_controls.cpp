@@ -192,13 +192,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
   } else if (TF->ValueUnits == PLIV_P_VAL_UNITS) {
     TF->ValueUnits = PLIV_NO_UNITS;
     double t = 0;
-    if (!PLIV_Pval2ThreshVal(ado, *thr, &t)) {
-      // keep the plane's threshold and show it again in the cell
-      *thr = static_cast<float>(cur->OptScl->ThreshRange[0]);
-      PLIV_TableF_SetNumber(TF, 0, *thr);
-      PLIV_UpdatePvalueField(ado, *thr);
-      return false;
-    }
+    (void)PLIV_Pval2ThreshVal(ado, *thr, &t);  // 0 when the column gives none
     *thr = static_cast<float>(t);
   }
   const int P = PLIV_ThreshVal2ScalePos(ado, thr);
@@ -208,8 +202,7 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
   PLIV_CmapPanel *Pn = PLIV_ContCmapPanel(c, false);
   if (Pn && Pn->ThrScale && XtIsRealized(Pn->ThrScale)) XtVaSetValues(Pn->ThrScale, XmNvalue, P, nullptr);
   PLIV_UpdatePvalueField(ado, *thr);
-  // Not redrawing is not a failure: the threshold is set either way.
-  if (redisplay == 0 || (redisplay == 1 && !cur->OptScl->UseThr)) return true;
+  if (redisplay == 0 || (redisplay == 1 && !cur->OptScl->UseThr)) return false;  // nothing was redrawn
   PLIV_CB_FlushPickBuffer(ado);
   if (!PLIV_ColorizePlane(cur)) {
     PLIV_SLP_Err("Failed to colorize plane.\n");

@@ -57,7 +57,7 @@ TEST(ControllerCommand, WithoutWindowsModesAndPvalueThresholdsStillApply) {
       {"switch_cmode", "Dir", 1, 1, 1.5, ""},
       {"switch_cmode", "Col", 1, 1, 1.5, "Failed in PLIV_SetCmodeMenuChoice"},
       {"T_val", "0.01p", 1, 1, t_at_p, ""},
-      {"T_val", "0.01p", 0, 1, t_at_p, "No threshold for p = 0.01 on column 0 of lh.cmd_modes.niml.dset"},
+      {"T_val", "0.01p", 0, 1, 0.0, ""},  // no statistic on the column: threshold 0
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.value);
@@ -76,7 +76,7 @@ TEST(ControllerCommand, WithoutWindowsModesAndPvalueThresholdsStillApply) {
       EXPECT_EQ(err.find("No threshold"), std::string::npos) << err;
     }
   }
-  EXPECT_NEAR(O->ThreshStats[0], 0.01, 1e-7);
+  EXPECT_EQ(O->ThreshStats[0], -1.0f);  // the last column is no statistic
 }
 
 TEST(ControllerCommand, OptionsApplyInOrderToTheRecords) {

@@ -155,25 +155,33 @@ TEST(ThresholdPvalues, ThresholdsOfPvaluesMatchScipy) {
   EXPECT_NEAR(stats[0], 0.01, 1e-5);
 }
 
-TEST(ThresholdPvalues, RefusedWithoutKnownStatistic) {
+// A column without a statistic gives the threshold 0; every p of a
+// statistic column goes to the conversion (0 from p >= 0.999999, the finite
+// cap from p <= 0).
+TEST(ThresholdPvalues, PvaluesWithoutAThresholdGiveZero) {
   Fixture F;
   const struct {
     int col;
     double p;
-  } cases[] = {{0, 0.01}, {-1, 0.01}, {5, 0.01}, {1, 0.0}, {1, 1.5}, {1, -0.2}};
+    bool ok;
+    double thr;
+  } cases[] = {{0, 0.01, false, 0}, {-1, 0.01, false, 0}, {5, 0.01, false, 0},
+               {1, 1.5, true, 0},   {1, 0.9999995, true, 0}, {1, 0.0, true, 99.99}};
   for (const auto &c : cases) {
     double t = 123;
-    const char *why = nullptr;
-    EXPECT_FALSE(PLIV_PvalToThreshold(F.D, c.col, c.p, &t, &why)) << c.col << " " << c.p;
-    EXPECT_EQ(t, 123);
-    EXPECT_NE(why, nullptr);
+    EXPECT_EQ(PLIV_PvalToThreshold(F.D, c.col, c.p, &t, nullptr), c.ok) << c.col << " " << c.p;
+    EXPECT_NEAR(t, c.thr, 0.01) << c.col << " " << c.p;
   }
   float stats[2] = {0.5f, 0.5f};
-  PLIV_ThresholdStats(F.D, 0, 2.0f, stats);  // no statistic: nothing stale is kept
+  PLIV_ThresholdStats(F.D, 0, 2.0f, stats);  // no statistic: both -1
   EXPECT_EQ(stats[0], -1.0f);
   EXPECT_EQ(stats[1], -1.0f);
-  PLIV_ThresholdStats(F.D, -1, 2.0f, stats);  // no column: not the last column's statistic
-  EXPECT_EQ(stats[0], -1.0f);
+  stats[0] = stats[1] = 0.5f;
+  PLIV_ThresholdStats(F.D, -1, 2.0f, stats);  // no column: kept as they were
+  EXPECT_EQ(stats[0], 0.5f);
+  PLIV_ThresholdStats(F.D, 1, 2.0f, stats);  // no FDR curve: q keeps its content
+  EXPECT_GT(stats[0], 0.0f);
+  EXPECT_EQ(stats[1], 0.5f);
 }
 
 TEST(RangeTables, DataRangeRowsMatchNumpy) {
@@ -201,9 +209,10 @@ TEST(RangeTables, DataRangeRowsMatchNumpy) {
     EXPECT_EQ(R.max_node, std::to_string(static_cast<int>(want[4 * c + 3])));
     EXPECT_NEAR(std::atof(R.min.c_str()), want[4 * c], 1e-3);
   }
-  const PLIV_DataRangeRow none = PLIV_DsetColumnRangeRow(F.D, -1);
-  EXPECT_FALSE(none.ok);
-  EXPECT_EQ(none.min, "-");  // not the last column
+  const PLIV_DataRangeRow none = PLIV_DsetColumnRangeRow(F.D, -1);  // a negative column is the last one
+  ASSERT_TRUE(none.ok);
+  EXPECT_NEAR(none.range[0], want[8], 1e-5);
+  EXPECT_NEAR(none.range[1], want[10], 1e-5);
   testing::internal::CaptureStderr();
   const PLIV_DataRangeRow bad = PLIV_DsetColumnRangeRow(F.D, 9);
   testing::internal::GetCapturedStderr();

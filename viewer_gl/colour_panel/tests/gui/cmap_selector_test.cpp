@@ -114,7 +114,8 @@ TEST(CmapSelector, MenuFollowsTheDatabaseAndLoadedFiles) {
   Widget holder = Area::panel(a.h.L)->CmapMenuHolder;
 
   // "New" opens the map file dialog; the chosen file becomes a map of the
-  // database, listed, shown and used on both hemispheres.
+  // database, listed and shown in the loading object's menu and used on its
+  // current plane; the other hemisphere keeps its menu and its map.
   ornu_test::TempDir tmp;
   const std::string path = tmp.write("ornu_long_test_map.1D.cmap", "0 0 1\n1 1 1\n1 0 0\n");
   XtCallCallbacks(Area::panel(a.h.L)->CmapLoad_pb, XmNactivateCallback, nullptr);
@@ -131,6 +132,8 @@ TEST(CmapSelector, MenuFollowsTheDatabaseAndLoadedFiles) {
   EXPECT_STREQ(pat, "*.*.cmap");  // the names the loader takes
   XtFree(pat);
   XmStringFree(pattern);
+  const std::string right_map = a.PR->cmapname;
+  const int right_items = Area::cont(a.h.R)->SwitchCmapMenu->N_mw;
   const int before = PLIV_ColorDb_Get()->N_maps;
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_FileSelection_Accept(path.c_str()));
@@ -139,14 +142,12 @@ TEST(CmapSelector, MenuFollowsTheDatabaseAndLoadedFiles) {
   const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get();
   ASSERT_EQ(db->N_maps, before + 1);
   EXPECT_STREQ(db->CMv[before]->Name, "ornu_long_test_map.1D");
-  for (PLIV_SurfaceObject *SO : {a.h.L, a.h.R}) {
-    SCOPED_TRACE(SO == a.h.L ? "left" : "right");
-    expect_menu_lists_the_database(SO);
-    EXPECT_STREQ(XtName(Area::shown_map(SO)), "ornu_long");
-  }
+  expect_menu_lists_the_database(a.h.L);
+  EXPECT_STREQ(XtName(Area::shown_map(a.h.L)), "ornu_long");
   EXPECT_EQ(Area::panel(a.h.L)->CmapMenuHolder, holder);  // rebuilt in the same place
   EXPECT_STREQ(a.PL->cmapname, "ornu_long_test_map.1D");
-  EXPECT_STREQ(a.PR->cmapname, "ornu_long_test_map.1D");
+  EXPECT_EQ(a.PR->cmapname, right_map);
+  EXPECT_EQ(Area::cont(a.h.R)->SwitchCmapMenu->N_mw, right_items);
 
   // the same file again replaces the map: one map of that name
   testing::internal::CaptureStderr();

@@ -117,7 +117,7 @@ TEST(ColourPanel, NewThresholdReleasesThePickBuffer) {
   PLIV_SetScaleRange(p.SO, range);
   sv->PickRenderBuffer = static_cast<unsigned char *>(std::calloc(16, 1));
   float thr = 4;
-  ASSERT_TRUE(PLIV_SetScaleThr_one(p.SO, nullptr, &thr, 1, 0));
+  EXPECT_FALSE(PLIV_SetScaleThr_one(p.SO, nullptr, &thr, 1, 0)) << "set, but nothing redrawn";
   EXPECT_NE(sv->PickRenderBuffer, nullptr);
   XmScaleCallbackStruct cbs{};
   cbs.reason = XmCR_VALUE_CHANGED;
@@ -158,15 +158,21 @@ TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
   type_into(cell, "0.01p");
   pump();
 
-  // a column without statistic refuses the p-value and keeps the threshold
+  // a p-value typed for a column without statistic makes the threshold 0,
+  // without a pop-up; so does a p-value of 2 on a statistic column
   p.plane->OptScl->tind = 0;
   testing::internal::CaptureStderr();
   type_into(cell, "0.02p");
   pump();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("no known statistic"), std::string::npos) << err;
-  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], want, 1e-4 * want);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(p.plane->OptScl->ThreshRange[0], 0.0);
   EXPECT_EQ(label_text(p.P()->ThrStatLabel).substr(0, 5), "p=N/A");
+  p.plane->OptScl->tind = 1;
+  type_into(cell, "0.01p");
+  pump();
+  type_into(cell, "2p");
+  pump();
+  EXPECT_EQ(p.plane->OptScl->ThreshRange[0], 0.0);
 }
 
 TEST(ColourPanel, BuiltOnceWithRangeTablesMatchingNumpy) {
@@ -192,12 +198,12 @@ TEST(ColourPanel, BuiltOnceWithRangeTablesMatchingNumpy) {
   const auto r = ornu_test::run_python(
       "import sys, numpy as np\n"
       "a = np.loadtxt(sys.argv[1])\n"
-      "for c in (0, 1):\n"
+      "for c in (0, 1, -1):\n"
       "    x = a[:, c]; print(x.min(), np.argmin(x), x.max(), np.argmax(x))\n",
       {p.write(tmp)});
   ASSERT_TRUE(r.ok()) << r.err;
   const std::vector<double> want = ornu_test::parse_numbers(r.out);
-  ASSERT_EQ(want.size(), 8u);
+  ASSERT_EQ(want.size(), 12u);
   PLIV_TABLE_FIELD *RT = p.table("RangeTable");
   auto cell = [&](int row, int col) { return text_of(RT->Cells[col * 4 + row]); };
   for (int row = 1; row <= 2; ++row) {
@@ -207,7 +213,9 @@ TEST(ColourPanel, BuiltOnceWithRangeTablesMatchingNumpy) {
     EXPECT_NEAR(std::atof(cell(row, 3).c_str()), w[2], 1e-3);
     EXPECT_EQ(cell(row, 4), std::to_string(static_cast<int>(w[3])));
   }
-  EXPECT_EQ(cell(3, 1), "-");  // no brightness column
+  // no brightness column: the row shows the dataset's last column
+  EXPECT_NEAR(std::atof(cell(3, 1).c_str()), want[8], 1e-3);
+  EXPECT_NEAR(std::atof(cell(3, 3).c_str()), want[10], 1e-3);
   // the automatic intensity range is the intensity column's range
   PLIV_TABLE_FIELD *SRT = p.table("SetRangeTable");
   EXPECT_NEAR(p.plane->OptScl->IntRange[0], want[0], 1e-5);
