@@ -85,9 +85,9 @@ bool PLIV_MaskDeletePress(const char *idcode) {
     return true;
   }
   g_empty_presses = 0;
-  disarm(sc);
   const std::string code = idcode;
-  if (!PLIV_DeleteMask(code.c_str())) return false;
+  if (!PLIV_DeleteMask(code.c_str())) return false;  // still armed
+  disarm(sc);
   if (!PLIV_MaskRedisplayAll()) PLIV_SLP_Err("Failed to redisplay.");
   return true;
 }

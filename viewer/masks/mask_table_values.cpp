@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,14 +31,18 @@ namespace {
 
 constexpr float kMaxLength = 2000.0f;
 
-// The one integer of text (blanks around allowed).
-bool strict_int(const char *text, int *out) {
-  if (text == nullptr) return false;
+// The leading integer of text as atoi reads it ("5x" 5, "abc" 0); false
+// only for a number beyond the int range, which atoi could not convert.
+bool leading_int(const char *text, int *out) {
+  if (text == nullptr) text = "";
+  errno = 0;
   char *end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text) return false;
-  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  if (*end != '\0' || v < -1000000 || v > 1000000) return false;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text) {
+    *out = 0;
+    return true;
+  }
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
   *out = static_cast<int>(v);
   return true;
 }
@@ -134,8 +140,8 @@ bool PLIV_SetMaskTableValueNew(int row, int col, const char *text, int write_bac
     case 8:
     case 9: {
       int d = 0;
-      if (!strict_int(t, &d)) {
-        // Not one integer: the value in force stays and is shown.
+      if (!leading_int(t, &d)) {
+        // Beyond the int range: the value in force stays and is shown.
         PLIV_InitMasksTable_row(PLIV_MaskCont(), mdo, row);
         break;
       }
@@ -190,10 +196,15 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
   if (!cell_ok(FuncName, units, row, 0, col)) return false;
   auto show = [&](int c, float value, bool always) {
     if (TF == nullptr || TF->N_Rows < 1 || TF->N_Cols < 3 || (!always && !write_back)) return;
-    if (TF->NumValues) TF->NumValues[c * TF->N_Rows] = value;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    PLIV_mask_window_hooks().show_cell(TF, c * TF->N_Rows, buf);
+    if (TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) {
+      PLIV_SL_Err("Macro also for numerical tables only");
+      return;
+    }
+    const int cell = c * TF->N_Rows;
+    if (TF->NumValues) TF->NumValues[cell] = value;
+    TF->CurrentCell = cell;
+    PLIV_mask_window_hooks().show_number(TF);
+    TF->CurrentCell = -1;
   };
   if (col > 2) {
     PLIV_SL_Err("You make me sick");
@@ -208,7 +219,9 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
   }
   float next;
   if (col == 1 && sc->MaskLenMax < sc->MaskLenMin) {
-    next = v;  // no maximum yet: the minimum as typed, the maximum lifted
+    // No maximum yet: the smaller of v and the maximum - 1 would store -2, and
+    // the window [-2, -1] would hide every tract while the length toggle is on.
+    next = v;
     sc->MaskLenMax = std::max(kMaxLength, v + 1.0f);
     show(2, sc->MaskLenMax, false);
   } else {
@@ -220,6 +233,6 @@ bool PLIV_SetMaskLenTableValueNew(int row, int col, int write_back, int redispla
   }
   limit = next;
   show(col, limit, false);
-  done(redisplay);
+  if (redisplay) PLIV_MaskRedisplayAll();  // the length limits are no mask state
   return true;
 }

@@ -6,11 +6,12 @@ namespace {
 
 void no_bell(void) {}
 void no_cell_widget(PLIV_TABLE_FIELD *, int, const char *) {}
+void no_number_widget(PLIV_TABLE_FIELD *) {}
 void no_toggle(int) {}
 unsigned long no_timeout(unsigned long, int) { return 0; }
 void no_removal(unsigned long) {}
 constexpr PLIV_MaskWindowHooks kHeadless = {
-    no_bell, PLIV_ResizeTableRecord, no_cell_widget, no_toggle, no_toggle, no_timeout, no_removal};
+    no_bell, PLIV_ResizeTableRecord, no_cell_widget, no_number_widget, no_toggle, no_toggle, no_timeout, no_removal};
 PLIV_MaskWindowHooks g_hooks = kHeadless;
 
 }  // namespace

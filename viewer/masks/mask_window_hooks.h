@@ -19,6 +19,9 @@ typedef struct {
   bool (*resize_table)(PLIV_TABLE_FIELD *TF, int n_rows);
   // Shows a new text in a table cell's widget.
   void (*show_cell)(PLIV_TABLE_FIELD *TF, int cell, const char *text);
+  // Shows the number of the cell CurrentCell names in its widget, in the
+  // table's own number form.
+  void (*show_number)(PLIV_TABLE_FIELD *TF);
   // Show a switch's state in its toggle: the expression's and the length's.
   void (*show_eval_toggle)(int on);
   void (*show_len_toggle)(int on);

@@ -13,6 +13,7 @@
 #include "runtime/file_extensions.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/format_upcalls.h"
+#include "surface/log/lists.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
@@ -60,7 +61,8 @@ void set_expression_cell(const char *text) {
 }
 
 // Writes group in text form to path through a temporary beside it, moved
-// into place when complete (replacing a file the user agreed to replace).
+// into place when complete (replacing a file the user agreed to replace);
+// a null group leaves the file empty.
 bool write_group(const std::string &path, NI_group *group) {
   static const char FuncName[] = {"PLIV_SaveMultiMasks_eng"};
   const bool ok = PLIV_write_replacing(
@@ -68,7 +70,7 @@ bool write_group(const std::string &path, NI_group *group) {
       [&](const std::string &tmp) {
         NI_stream ns = NI_stream_open(("file:" + tmp).c_str(), "w");
         if (ns == nullptr) return false;
-        const int n = NI_write_element(ns, group, NI_TEXT_MODE);
+        const int n = group != nullptr ? NI_write_element(ns, group, NI_TEXT_MODE) : 0;
         NI_stream_close(ns);
         return n >= 0;
       },
@@ -90,18 +92,21 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
   char *p = PLIV_Extension(fname, PLIV_MULTI_MASK_EXT, 0);
   const std::string path = p ? p : fname;
   std::free(p);
-  const std::vector<PLIV_MaskDO *> masks = PLIV_MasksInVector(nullptr, 0, false);
-  // Without masks nothing is written: an existing file is left as it is
-  // rather than emptied.
-  if (masks.empty()) {
-    PLIV_S_Note("No masks, nothing written");
-    return true;
-  }
   if (PLIV_filexists(path.c_str())) {
     if (PLIV_format_upcalls().ask_yes_no("Overwrite existing file?", 1) != 1) {
       PLIV_S_Note("File %s exists, user chose not to overwrite", path.c_str());
       return false;
     }
+  }
+  std::vector<PLIV_MaskDO *> masks;
+  if (DList *list = PLIV_AssembleMasksList_inDOv(PLIVg_DOv, PLIVg_N_DOv, 0)) {
+    for (DListElmt *el = list->head; el != nullptr; el = el->next) masks.push_back(static_cast<PLIV_MaskDO *>(el->data));
+    dlist_destroy(list);
+    std::free(list);
+  }
+  if (masks.empty()) {
+    PLIV_S_Note("No masks, nothing written");
+    return write_group(path, nullptr);  // the file stays empty
   }
   NI_group *group = NI_new_group_element();
   if (group == nullptr) return false;

@@ -24,10 +24,13 @@ XmFontList g_table_font_list = nullptr;
 const char *const kDataCellHelp = "Use BHelp on table's column and row titlesfor usage information.";
 
 // The help names of title cells: "<table>.r<row>" and
-// "<table>.c<two digits of the column>", so that a row keeps one name
-// whether it was built with the table or added later.
+// "<table>.c<two digits of the column>"; a row added to a built table
+// takes its row number with two digits.
 void row_title_help_name(char *out, size_t size, const char *table, int i) {
   std::snprintf(out, size, "%.*s.r%d", 48, table, i);
+}
+void added_row_title_help_name(char *out, size_t size, const char *table, int i) {
+  std::snprintf(out, size, "%.*s.r%02d", 58, table, i);
 }
 void col_title_help_name(char *out, size_t size, const char *table, int j) {
   std::snprintf(out, size, "%.*s.c%02u", 58, table, static_cast<unsigned>(j % 100));
@@ -398,9 +401,6 @@ bool PLIV_ModifyTable(PLIV_TABLE_FIELD *TF, int n) {
   }
   PLIV_TableRows_Apply(TF, &rows);
   char help_name[160];
-  // New title cells take the help names a freshly built table gives them
-  // (".r%d", ".c%02u"), not a zero-padded row form of their own: a row's help
-  // is found under one name however the row was made.
   for (int i = old_rows; i < n; ++i) {
     Widget row = make_rowcolumn(TF->RowsContainer, XmHORIZONTAL, false);
     for (int j = 0; j < cols; ++j) {
@@ -410,7 +410,7 @@ bool PLIV_ModifyTable(PLIV_TABLE_FIELD *TF, int n) {
           Widget w = make_title_cell(row, "x", 0, 1);
           TF->Cells[k] = w;
           add_press_handler(w, TF->TitleEventHandler, TF->TitleEventHandlerData, TF);
-          row_title_help_name(help_name, sizeof help_name, TF->Name, i);
+          added_row_title_help_name(help_name, sizeof help_name, TF->Name, i);
           PLIV_Register_Widget_Help(w, PLIV_HELP_WIDGET, help_name, nullptr, nullptr);
           break;
         }

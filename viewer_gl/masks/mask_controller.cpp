@@ -405,6 +405,7 @@ void PLIV_install_mask_controller_services(void) {
   const PLIV_MaskWindowHooks hooks = {.bell = bell,
                                       .resize_table = resize_rows,
                                       .show_cell = show_cell,
+                                      .show_number = PLIV_TableF_SetString,
                                       .show_eval_toggle = show_eval_toggle,
                                       .show_len_toggle = show_len_toggle,
                                       .add_timeout = add_timeout,

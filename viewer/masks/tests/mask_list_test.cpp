@@ -116,6 +116,19 @@ TEST_F(Masks, TwoPressDelete) {
   EXPECT_FALSE(PLIV_MaskDeletePress("nobody"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to find object"), std::string::npos);
   EXPECT_EQ(labels().size(), 2u);
+  // A confirmed deletion that fails leaves the deletion armed.
+  const std::string code = table()->RowObjectIds[1];
+  PLIV_MaskDO *m = PLIV_MasksInVector(nullptr, 0, false)[0];
+  ASSERT_EQ(code, m->idcode_str);
+  ASSERT_TRUE(PLIV_MaskDeletePress(code.c_str()));
+  m->do_type = SO_type;  // no longer a mask: the deletion is refused
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_MaskDeletePress(code.c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ADOid not for mask type"), std::string::npos);
+  m->do_type = MASK_type;
+  EXPECT_EQ(sc->DeleteMask_first, 0);
+  EXPECT_EQ(sc->DeleteMask_row, 1);
+  EXPECT_EQ(labels().size(), 2u);
 }
 
 }  // namespace

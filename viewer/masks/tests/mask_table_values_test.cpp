@@ -53,9 +53,10 @@ TEST_F(Masks, MaskRowValues) {
       {6, "blu", colour, "1 1 0 1"},
       {7, "12", colour, "1 1 0 1"},  // alpha clamped to 9 / 9
       {7, "-3", colour, "1 1 0 0"},
-      {7, "five", colour, "1 1 0 0"},  // not a number: refused, not 0
+      {7, "9", colour, "1 1 0 1"},
+      {7, "five", colour, "1 1 0 0"},  // read as atoi reads it: 0
       {8, "5", [](PLIV_MaskDO *d) { return std::to_string(d->trans); }, "9"},
-      {8, "3x", [](PLIV_MaskDO *d) { return std::to_string(d->trans); }, "9"},
+      {8, "3x", [](PLIV_MaskDO *d) { return std::to_string(d->trans); }, "5"},
       {3, "sphere and ball", [](PLIV_MaskDO *d) { return std::string(d->mtype); }, "ball"},
       {3, "box", [](PLIV_MaskDO *d) { return std::string(d->mtype); }, "box"},
   };
@@ -166,8 +167,11 @@ TEST_F(Masks, ExpressionAndLengthValues) {
   testing::internal::GetCapturedStderr();
   EXPECT_STREQ(eval_table()->TextValues[1], "a&(b|c)");  // the refused text left it in force
 
-  // A first minimum on a new controller is taken as typed.
+  // A first minimum on a new controller is taken as typed; the length limits
+  // are no change of the masks' state.
+  const int state = PLIVg_CF->X->MaskChangeCount;
   EXPECT_TRUE(PLIV_SetMaskLenTableValueNew(0, 1, 1, 0, PLIV_NO_UNITS, 10));
+  EXPECT_EQ(PLIVg_CF->X->MaskChangeCount, state);
   EXPECT_EQ(sc->MaskLenMin, 10.0f);
   EXPECT_GE(sc->MaskLenMax, 11.0f);
   EXPECT_TRUE(PLIV_SetMaskLenTableValueNew(0, 2, 1, 0, PLIV_NO_UNITS, 50));

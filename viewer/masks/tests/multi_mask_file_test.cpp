@@ -132,10 +132,18 @@ TEST_F(Masks, OverwriteAndNothingToWrite) {
   AskScope ask;
   const std::string path = dir.write("old.zarl.mo", "precious\n");
   testing::internal::CaptureStderr();
-  // No masks: the old file is not touched.
-  EXPECT_TRUE(PLIV_SaveMultiMasks_eng(path.c_str()));
+  // No masks: the question is asked; declined, the file is kept; agreed,
+  // the file is emptied and nothing else written.
+  g_answer = 0;
+  EXPECT_FALSE(PLIV_SaveMultiMasks_eng(path.c_str()));
   EXPECT_EQ(ornu_test::read_file(path), "precious\n");
-  EXPECT_EQ(g_asked, 0);
+  EXPECT_EQ(g_asked, 1);
+  g_answer = 1;
+  EXPECT_TRUE(PLIV_SaveMultiMasks_eng(path.c_str()));
+  EXPECT_EQ(g_asked, 2);
+  EXPECT_EQ(ornu_test::read_file(path), "");
+  ASSERT_TRUE(ornu_test::write_file(path, "precious\n"));
+  g_asked = 0;
   add_mask("box(0, 0, 0; 1, 1, 1)", "one", "box");
   g_answer = 0;
   EXPECT_FALSE(PLIV_SaveMultiMasks_eng(dir.file("old").c_str()));  // the extension is added

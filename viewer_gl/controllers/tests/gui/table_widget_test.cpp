@@ -306,12 +306,11 @@ TEST(TableWidget, EmptiedTableRegainsPlaceholderTitles) {
   ASSERT_TRUE(PLIV_ModifyTable(TF, 2));
   EXPECT_EQ(text_of(TF->Cells[1]), "x");
   EXPECT_EQ(text_of(TF->Cells[3]), "-");
-  // The rebuilt titles have the help names of the titles built with the
-  // table: a row keeps its name however it was made.
+  // Added titles: columns ".cNN", an added row's title ".rNN" with two digits.
   const struct {
     int cell;
     const char *name;
-  } names[] = {{0, "TestCont->Xhair.c00"}, {2, "TestCont->Xhair.c01"}, {1, "TestCont->Xhair.r1"}};
+  } names[] = {{0, "TestCont->Xhair.c00"}, {2, "TestCont->Xhair.c01"}, {1, "TestCont->Xhair.r01"}};
   for (const auto &n : names) {
     const char *got = PLIV_Widget_Help_Name(TF->Cells[n.cell]);
     ASSERT_NE(got, nullptr) << n.name;
