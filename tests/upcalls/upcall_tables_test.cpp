@@ -745,6 +745,7 @@ std::vector<Member> mask_window_members() {
   return {M(T, bell, ViewerGLStartup, by),
           M(T, resize_table, ViewerGLStartup, by),
           M(T, show_cell, ViewerGLStartup, by),
+          M(T, show_number, ViewerGLStartup, by),
           M(T, show_eval_toggle, ViewerGLStartup, by),
           M(T, show_len_toggle, ViewerGLStartup, by),
           M(T, add_timeout, ViewerGLStartup, by),

@@ -128,10 +128,11 @@ PLIV_EngineStep one_only_or_open(DList *, DListElmt *, EngineData *ED, PLIV_Surf
   static const char FuncName[] = {"PLIV_Engine"};
   if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
   const bool one_only = ED->CommandCode == SE_Unnamed70;
-  NI_group *ngr = NI_new_group_element();
-  NI_set_attribute(ngr, one_only ? "1_only" : "View_Surf_Cont", "y");
-  const bool ok = ED->vp != nullptr && PLIV_ApplyControllerOptions(ngr, ED->vp, sv);
-  NI_free_element(ngr);
+  // Straight to the window's routines: the current plane shown alone, or the
+  // object's controller opened over this viewer or else the first.
+  PLIV_SurfaceViewer *over = sv != nullptr ? sv : PLIVg_SVv;
+  const bool ok =
+      ED->vp != nullptr && PLIV_controller_option_hooks().option(one_only ? "1_only" : "View_Surf_Cont", "y", ED->vp, over);
   if (!ok) PLIV_S_Err(one_only ? "Failed to set one only" : "Failed open surfcont");
   return PLIV_ENGINE_NEXT;
 }

@@ -49,7 +49,7 @@ bool PLIV_SetCmapMode(void *ado, int mode) {
     plane->OptScl->interpmode = mode;
     if (!PLIV_ColorizePlane(plane)) {
       PLIV_SLP_Err("Failed to colorize plane.\n");
-      return false;
+      return false;  // the plane keeps colours of the old mode: no success to report
     }
     PLIV_Remixedisplay(ado);
   }
@@ -167,8 +167,7 @@ bool PLIV_RedisplayAllShowing(const char *idcode, PLIV_SurfaceViewer *sv, int n)
         add(v);
     }
   }
-  // No viewer shows the object: nothing to redraw, which is no failure.
-  if (list == nullptr) return true;
+  // No viewer shows the object: the engine refuses the empty list.
   if (!PLIV_Engine(&list)) {
     PLIV_SLP_Err("Failed to redisplay.");
     return false;

@@ -320,7 +320,7 @@ int PLIV_SetShowSlice(void *ado, const char *variant, int on) {
               : v == "AtXYZ" ? &aux->SlicesAtCrosshair
                              : nullptr;
   if (flag == nullptr) {
-    std::fprintf(stderr, "Error %s: And what is variant %s for?\n", FuncName, variant);
+    PLIV_S_Err("And what is variant %s for?", variant);
     return 0;
   }
   if (*flag == on) return 1;

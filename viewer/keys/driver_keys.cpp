@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,6 @@ void no_io_notify(int) {}
 constexpr PLIV_DriverKeyHooks kHeadless = {no_redisplay, go_on, no_io_notify, no_redisplay};
 PLIV_DriverKeyHooks g_hooks = kHeadless;
 constexpr const char *kCaller = "pelvane";
-constexpr long kMaxRepeats = 100000;  // presses of one key
-constexpr double kMaxPause = 3600.0;  // seconds between presses
 
 // The integer of text when it is one, within lo..hi.
 bool read_long(const char *text, long lo, long hi, long *out) {
@@ -147,8 +146,11 @@ bool PLIV_ViewerContOptions(PLIV_SurfaceViewer *sv, const NI_group *ngr) {
     double pause = 0;
     long redis = 0;
     const char *rv = attr(ngr, "Key_rep_%d", k), *pv = attr(ngr, "Key_pause_%d", k), *dv = attr(ngr, "Key_redis_%d", k);
-    if ((rv && !read_long(rv, 0, kMaxRepeats, &reps)) || (pv && (!read_double(pv, &pause) || pause > kMaxPause)) ||
-        (dv && !read_long(dv, -1000000, 1000000, &redis))) {
+    // Refused: text that is no number, and a count or a pause in milliseconds
+    // beyond the int that the loop and the sleep take (the conversion would be undefined).
+    if ((rv && !read_long(rv, INT_MIN, INT_MAX, &reps)) ||
+        (pv && (!read_double(pv, &pause) || std::fabs(pause * 1000.0) > INT_MAX)) ||
+        (dv && !read_long(dv, LONG_MIN, LONG_MAX, &redis))) {
       PLIV_SL_Err("Bad repetition, pause or redraw value for Key_%d", k);
       all_ok = false;
       continue;

@@ -10,6 +10,7 @@
 #include "surface/log/command_lists.h"
 #include "surface/log/engine_command_codes.h"
 #include "tests/support/oracle.h"
+#include "viewer/colour_bar/controller_command.h"
 #include "viewer/colour_bar/display_settings.h"
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
@@ -102,6 +103,45 @@ TEST(DisplaySettingCommands, SettersRunTheEngineAndShowTheStoredState) {
   EXPECT_EQ(P->Font, -3);                      // the last font kept in the magnitude
   EXPECT_EQ(PLIV_SetTractMask(h.L, 2, 1), 1);  // not a tract: reported by the engine, no failure
   testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+namespace {
+
+// Commands 70 and 71 go straight to the window's one-only and controller
+// options, over the first viewer when the command names none; a refusal is
+// reported once.
+TEST(DisplaySettingCommands, OneOnlyAndControllerCommandsCallTheWindowOptions) {
+  Hemispheres h;
+  static std::string asked;
+  static PLIV_SurfaceViewer *over;
+  static bool answer;
+  PLIV_ControllerOptionHooksScope scope;
+  scope.set(&PLIV_ControllerOptionHooks::option, [](const char *option, const char *value, void *, PLIV_SurfaceViewer *sv) {
+    asked += std::string(option) + "=" + value + ";";
+    over = sv;
+    return answer;
+  });
+  PLIV_SurfaceViewer *saved = PLIVg_SVv;
+  PLIV_SurfaceViewer first{};
+  PLIVg_SVv = &first;
+  answer = true;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(run(SE_Unnamed70, h.L, 0));
+  EXPECT_TRUE(run(SE_Unnamed71, h.L, 0));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(asked, "1_only=y;View_Surf_Cont=y;");
+  EXPECT_EQ(over, &first);
+  answer = false;
+  testing::internal::CaptureStderr();
+  run(SE_Unnamed70, h.L, 0);
+  run(SE_Unnamed71, h.L, 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  PLIVg_SVv = saved;
+  EXPECT_NE(err.find("Failed to set one only"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed open surfcont"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Need SurfCont"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -113,11 +113,15 @@ TEST(MappingModes, RedrawOfAnObjectNoViewerShows) {
   testing::internal::CaptureStderr();
   PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
   PLIVg_N_SVv = 2;
-  EXPECT_TRUE(PLIV_RedisplayAllShowing(h.L->idcode_str, nullptr, 0));
+  // No viewer shows it: the engine refuses the empty list, and so does the redraw.
+  EXPECT_FALSE(PLIV_RedisplayAllShowing(h.L->idcode_str, nullptr, 0));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Nothing to do"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to redisplay."), std::string::npos) << err;
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_RedisplayAllShowing("no such object", nullptr, 0));
-  const std::string err = testing::internal::GetCapturedStderr();
+  err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Failed to find object with idcode no such object"), std::string::npos) << err;
-  EXPECT_EQ(err.find("Nothing to do"), std::string::npos) << err;
   PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, 2);
   PLIVg_SVv = saved;
   PLIVg_N_SVv = saved_n;

@@ -110,6 +110,17 @@ TEST_F(DriverKeys, BackgroundAndRefusals) {
   EXPECT_EQ(count(ran(), "ToggleBackground"), 0);
   EXPECT_NE(err.find("Bad repetition, pause or redraw value for Key_0"), std::string::npos);
   EXPECT_NE(err.find("No good key for nokey"), std::string::npos);
+  // Any redraw value is taken; a pause whose milliseconds pass the int is refused.
+  const int before = count(ran(), "ToggleBackground");
+  Group p;
+  p.set("N_Key", "2").set("Key_0", "b").set("Key_rep_0", "1").set("Key_redis_0", "2000000");
+  p.set("Key_1", "b").set("Key_rep_1", "1").set("Key_pause_1", "3e6");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_ViewerContOptions(sv, p.g));
+  const std::string perr = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(ran(), "ToggleBackground"), before + 1);
+  EXPECT_EQ(perr.find("for Key_0"), std::string::npos) << perr;
+  EXPECT_NE(perr.find("Bad repetition, pause or redraw value for Key_1"), std::string::npos) << perr;
 }
 
 }  // namespace
