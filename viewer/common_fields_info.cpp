@@ -105,7 +105,7 @@ char *PLIV_CommonFieldsInfo(const PLIV_CommonFields *cf, int detail) {
   s += "PLIV's list of environment variables:\n";
   take(s, PLIV_env_list_help(0, 2));
   s += "\n";
-  if (const PLIV_ORNU_COLORS *db = cf->ColorDatabase) {
+  if (const PLIV_ORNU_COLORS *db = PLIV_ColorDb_Get()) {
     s += "   Colormaps:\n";
     take(s, PLIV_ColorMapVec_Info(db->CMv, db->N_maps, detail));
     s += "\n";

@@ -14,9 +14,11 @@
 #include "surface/colour/colour_database.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/link/group_correlation_link.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/message_log.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/tracts/tracking_setup.h"
 #include "viewer/callbacks.h"
@@ -244,6 +246,7 @@ PLIV_CommonFields *PLIV_Create_CommonFields(void) {
 }
 
 bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
+  static const char FuncName[] = {"PLIV_Free_CommonFields"};
   if (cf == nullptr) return true;
   std::free(cf->cwd);
   if (cf->GroupList != nullptr) {
@@ -251,7 +254,6 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
     std::free(cf->GroupList);
   }
   cf->ROI_ColorMap = nullptr;  // owned by the colour database
-  PLIV_ColorDb_Release();
   if (PLIV_X_Shared *X = cf->X) {
     std::free(X->GLX_Current);
     PLIV_FreePlivContStruct(X->PlivCont);
@@ -266,6 +268,8 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
         PLIV_FreeSurfContStruct(X->AllMaskCont);
       X->AllMaskCont = nullptr;
     }
+    if (X->CmapChooserList != nullptr) PLIV_surf_cont_parts().free_list(X->CmapChooserList);
+    X->CmapChooserList = nullptr;
     std::free(X);
   }
   for (int i = 0; i < cf->N_DriverCommands; ++i) std::free(cf->DriverCommands[i]);
@@ -276,12 +280,21 @@ bool PLIV_Free_CommonFields(PLIV_CommonFields *cf) {
     if (PLIV_message_log() == cf->MessageList) PLIV_set_message_log(nullptr);
     PLIV_EmptyDestroyList(cf->MessageList);
   }
+  PLIV_ColorDb_Release();
+  cf->ColorDatabase = nullptr;
   if (cf->DsetList != nullptr) {
     if (PLIV_CommonDsetList() == cf->DsetList) PLIV_SetCommonDsetList(nullptr);
     PLIV_EmptyDestroyList(cf->DsetList);
   }
   if (cf->XformList != nullptr) PLIV_EmptyDestroyList(cf->XformList);
   if (cf->CallbackList != nullptr) PLIV_EmptyDestroyList(cf->CallbackList);
+  if (PLIV_GAVSET *set = PLIV_GAVCOR_set()) {
+    if (set->dset != nullptr) {
+      PLIV_S_Warn("dset is not being freed");
+      set->dset = nullptr;
+    }
+    PLIV_GAVCOR_free_set();
+  }
   if (cf->SaveList != nullptr) PLIV_EmptyDestroyList(cf->SaveList);
   PLIV_Free_Parsed_Name(cf->autorecord);
   if (cf->VimboTractSetup != nullptr) {

@@ -110,18 +110,6 @@ void read_colour(ColourVariable &var, float rgba[4], const float dflt[4]) {
   var.failed = true;
 }
 
-// The viewer joins the group "ANY" of the common fields.
-void adopt_any_group(PLIV_SurfaceViewer *sv) {
-  static const char FuncName[] = {"PLIV_AdoptGroup"};
-  sv->iCurGroup = PLIVg_CF ? PLIV_WhichGroup(PLIVg_CF, nullptr) : -1;
-  if (sv->iCurGroup < 0 || PLIVg_CF == nullptr || PLIVg_CF->GroupList == nullptr) {
-    sv->iCurGroup = -1;
-    PLIV_SL_Err("Could not find group ANY");
-    return;
-  }
-  sv->CurGroupName = strdup(PLIVg_CF->GroupList[sv->iCurGroup]);
-}
-
 void init_views(PLIV_SurfaceViewer *sv) {
   for (int v = 0; v < sv->N_GVS; ++v) {
     PLIV_GeomViewStruct *g = &sv->GVS[v];
@@ -252,7 +240,7 @@ bool init_viewer(PLIV_SurfaceViewer *sv) {
   sv->iState = -1;
   sv->LastNonMapStateID = -1;
   sv->iCurGroup = -1;
-  adopt_any_group(sv);
+  PLIV_AdoptGroup(sv, nullptr);  // the group "ANY"
 
   sv->PolyMode = 1;
   sv->TransMode = 1;
@@ -507,4 +495,24 @@ bool PLIV_SV_ShowSelectedNode_Set(PLIV_SurfaceViewer *sv, int val, int notify) {
 int PLIV_SV_ShowSelectedFaceSet_Get(const PLIV_SurfaceViewer *sv) { return sv ? sv->ShowSelectedFaceSet : 0; }
 bool PLIV_SV_ShowSelectedFaceSet_Set(PLIV_SurfaceViewer *sv, int val, int notify) {
   return set_toggle(sv, sv ? &sv->ShowSelectedFaceSet : nullptr, PLIV_VIEW_MENU_SELECTED_FACESET, val, notify);
+}
+
+bool PLIV_ViewerTakesGroup(PLIV_SurfaceViewer *sv, const char *name, bool copy_from_list, const char *FuncName) {
+  sv->iCurGroup = PLIVg_CF != nullptr ? PLIV_WhichGroup(PLIVg_CF, name) : -1;
+  if (sv->iCurGroup < 0) {
+    PLIV_SL_Err("Bad, unexpected error.\nGroup was not found");
+    return false;
+  }
+  const char *src = copy_from_list ? PLIVg_CF->GroupList[sv->iCurGroup] : name;
+  char *copy = ::strdup(src);
+  if (copy == nullptr) return false;
+  std::free(sv->CurGroupName);
+  sv->CurGroupName = copy;
+  return true;
+}
+
+bool PLIV_AdoptGroup(PLIV_SurfaceViewer *sv, const char *gname) {
+  static const char FuncName[] = {"PLIV_AdoptGroup"};
+  if (sv == nullptr) return false;
+  return PLIV_ViewerTakesGroup(sv, gname, true, FuncName);
 }

@@ -293,3 +293,13 @@ int PLIV_SV_ShowSelectedNode_Get(const PLIV_SurfaceViewer *sv);
 bool PLIV_SV_ShowSelectedNode_Set(PLIV_SurfaceViewer *sv, int val, int notify);
 int PLIV_SV_ShowSelectedFaceSet_Get(const PLIV_SurfaceViewer *sv);
 bool PLIV_SV_ShowSelectedFaceSet_Set(PLIV_SurfaceViewer *sv, int val, int notify);
+
+// The viewer's current group becomes the group named gname (null: "ANY"):
+// iCurGroup gets its index in PLIVg_CF's list in any case, CurGroupName a
+// copy of the name.  False, CurGroupName left as it was, after "Bad,
+// unexpected error.\nGroup was not found" (logged) when the name is not in
+// the list, or for a null viewer.
+bool PLIV_AdoptGroup(PLIV_SurfaceViewer *sv, const char *gname);
+// The same for name, with the list's copy of it when copy_from_list, the
+// failure reported under FuncName.
+bool PLIV_ViewerTakesGroup(PLIV_SurfaceViewer *sv, const char *name, bool copy_from_list, const char *FuncName);

@@ -55,8 +55,7 @@ int velmora_run(int argc, char **argv) {
   velmora_free_domain(domain);
   velmora_free_surface_input(input);
   velmora_free_opts(&opts);
-  PLIV_viewer_shutdown();  // releases the registered surfaces
-  return status;
+  return status;  // the common fields and the surfaces they hold last until exit
 }
 
 // No banner and no command-history entry; the bare name prints the help.

@@ -444,7 +444,7 @@ std::vector<Member> viewer_window_members() {
 
 std::vector<Member> standard_view_members() {
   using T = PLIV_StandardViewHooks;
-  return {M(T, gl_look_at, ViewerGLStartup, kViewerGL)};
+  return {M(T, gl_look_at, ViewerGLStartup, kViewerGL), M(T, gl_projection_mode, ViewerGLStartup, kViewerGL)};
 }
 
 std::vector<Member> pick_result_members() {
@@ -684,6 +684,7 @@ std::vector<Member> colour_bar_ops_members() {
       M(T, pval_to_threshold, ViewerGLStartup, by),  M(T, set_threshold_one, ViewerGLStartup, by),
       M(T, set_text, ViewerGLStartup, by),
       M(T, update_linked_controllers, ViewerGLStartup, by),
+      M(T, set_scale_thr, ViewerGLStartup, by),
   };
 }
 

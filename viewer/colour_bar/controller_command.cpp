@@ -32,7 +32,9 @@
 #include "viewer/engine/engine.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/contralateral_objects.h"
+#include "viewer/controllers/table_field.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_controller.h"
 
 namespace {
 
@@ -113,10 +115,19 @@ bool outside(const char *option, const char *value, const Target &t) {
   return g_outside.option(option, value, t.ado, t.sv);
 }
 
-float clamped(const char *v, float lo, float hi) {
-  const float x = v != nullptr ? static_cast<float>(std::atof(v)) : 0.0f;
-  if (!(x == x)) return lo;
-  return std::clamp(x, lo, hi);
+// The value as atof reads it; none is 0.
+float number(const char *v) { return v != nullptr ? static_cast<float>(std::atof(v)) : 0.0f; }
+
+// Writes the object's ranges into the rows of its controller's range
+// table, when that table holds numbers.
+void write_range_rows(void *ado) {
+  static const char FuncName[] = {"PLIV_ApplyControllerOptions"};
+  PLIV_TABLE_FIELD *TF = PLIV_SurfCont_Table(ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr, "SetRangeTable");
+  if (TF != nullptr && TF->ValueType != PLIV_VT_INT && TF->ValueType != PLIV_VT_FLOAT) {
+    PLIV_SL_Err("Macro also for numerical tables only");
+    return;
+  }
+  PLIV_CB_InitRangeTable(ado, -1);
 }
 
 // The plane's intensity range, symmetric flag and the twin's copy.
@@ -126,14 +137,17 @@ void apply_intensity_range(const Target &t, const double r[2]) {
   P->OptScl->IntRange[0] = r[0];
   P->OptScl->IntRange[1] = r[1];
   P->SymIrange = (r[0] == -r[1]) ? 1 : 0;
-  recolour(t.ado, P);
+  // The symmetric-range toggle with its callback: it writes the range table,
+  // recolours the plane and redisplays the object.
+  if (!PLIV_cb_SymIrange_tb_toggledForSurfaceObject(t.ado, P->SymIrange, 1)) recolour(t.ado, P);
   if (!t.surface() || P->dset_link == nullptr) return;
   PLIV_SurfaceObject *S2 = nullptr;
   PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2);
   if (P2 == nullptr || S2 == nullptr || P2->OptScl == nullptr) return;
-  P2->OptScl->IntRange[0] = r[0];
-  P2->OptScl->IntRange[1] = r[1];
+  P2->OptScl->IntRange[0] = static_cast<float>(r[0]);
+  P2->OptScl->IntRange[1] = static_cast<float>(r[1]);
   P2->SymIrange = P->SymIrange;
+  write_range_rows(S2);
   if (P2->ShowMode >= 1 && P2->ShowMode <= 3 && recolour(S2, P2)) PLIV_CB_UpdateValueField(S2);
 }
 
@@ -272,6 +286,7 @@ Next apply_i_range(const std::string &opt, const char *name, const char *v, cons
   } else {
     O->BrightRange[0] = r[0];
     O->BrightRange[1] = r[1];
+    write_range_rows(t.ado);
     recolour(t.ado, P);
   }
   return Next::Go;
@@ -292,6 +307,7 @@ Next apply_b_scale(const std::string &opt, const char *name, const char *v, cons
   } else if (O != nullptr) {
     O->BrightMap[0] = static_cast<float>(std::min(n[0], n[1]));
     O->BrightMap[1] = static_cast<float>(std::max(n[0], n[1]));
+    write_range_rows(t.ado);
     recolour(t.ado, P);
   }
   return Next::Go;
@@ -369,26 +385,40 @@ Next apply_t_val(const std::string &opt, const char *name, const char *v, const 
     (void)PLIV_colour_bar_widget_ops().pval_to_threshold(t.ado, x, &thr);
     x = thr;
   }
-  O->ThreshRange[0] = x;
-  recolour(t.ado, P);
+  // The threshold becomes the committed entry of the threshold table's
+  // first cell, which the table's own routine then applies.
+  PLIV_TABLE_FIELD *TF = PLIV_SurfCont_Table(t.K, "SetThrScaleTable");
+  if (TF != nullptr && (TF->ValueType == PLIV_VT_INT || TF->ValueType == PLIV_VT_FLOAT) && TF->NumValues != nullptr) {
+    TF->NumValues[0] = static_cast<float>(x);
+    TF->CurrentCell = 0;
+    TF->ValueUnits = PLIV_NO_UNITS;
+    if (TF->Cells != nullptr && TF->Cells[0] != nullptr) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%g", x);
+      PLIV_colour_bar_widget_ops().set_text(TF->Cells[0], text);
+    }
+  } else {
+    PLIV_SL_Err("Macro for numerical tables only");
+  }
+  PLIV_colour_bar_widget_ops().set_scale_thr(t.ado, static_cast<float>(x));
   return Next::Go;
 }
 
 Next apply_dim(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
                PLIV_HUEMARK_OPT *O) {
-  PLIV_ColPlane_NewDimFact(t.ado, nullptr, clamped(v, 0.1f, 2.0f), 0);
+  PLIV_ColPlane_NewDimFact(t.ado, nullptr, number(v), 0);
   return Next::Go;
 }
 
 Next apply_alf(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
                PLIV_HUEMARK_OPT *O) {
-  PLIV_ColPlane_NewAlphaThresh(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
+  PLIV_ColPlane_NewAlphaThresh(t.ado, nullptr, number(v), 0);
   return Next::Go;
 }
 
 Next apply_opa(const std::string &opt, const char *name, const char *v, const Target &t, PLIV_OVERLAYS *P,
                PLIV_HUEMARK_OPT *O) {
-  PLIV_ColPlane_NewOpacity(t.ado, nullptr, clamped(v, 0.0f, 1.0f), 0);
+  PLIV_ColPlane_NewOpacity(t.ado, nullptr, number(v), 0);
   return Next::Go;
 }
 

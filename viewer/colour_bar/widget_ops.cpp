@@ -1,8 +1,12 @@
 #include "viewer/colour_bar/widget_ops.h"
 
 #include "runtime/upcall_defaults.h"
+#include "surface/colour/interactive_colouring.h"
+#include "surface/log/report.h"
 #include "viewer/colour_bar/colour_mapping_mode.h"
 #include "viewer/colour_panel/threshold_pvalues.h"
+#include "viewer/controllers/remix.h"
+#include "viewer/objects/object_accessors.h"
 
 namespace {
 
@@ -23,6 +27,18 @@ void no_range_table(void *, int) {}
 void no_scale_range(void *, const double *) {}
 bool no_threshold_set(void *, struct PLIV_OVERLAYS *, float *) { return false; }
 void no_text(PLIV_Widget, const char *) {}
+void plane_scale_thr(void *ado, float thr) {
+  static const char FuncName[] = {"PLIV_cb_SetScaleThr"};
+  PLIV_OVERLAYS *P = ado != nullptr ? PLIV_ADO_CurColPlane(ado) : nullptr;
+  if (P == nullptr || P->OptScl == nullptr) return;
+  P->OptScl->ThreshRange[0] = thr;
+  if (!PLIV_ColorizePlane(P)) {
+    PLIV_SLP_Err("Failed to colorize plane.\n");
+    return;
+  }
+  PLIV_Remixedisplay(ado);
+  PLIV_CB_UpdateLabelField(ado);
+}
 
 // Without a "Col" menu a mode is chosen by its item's name; a p-value's
 // threshold comes from the current plane's threshold column, with no
@@ -57,6 +73,7 @@ constexpr PLIV_ColourBarWidgetOps kHeadless = {
     .set_threshold_one = no_threshold_set,
     .set_text = no_text,
     .update_linked_controllers = nothing_for,
+    .set_scale_thr = plane_scale_thr,
 };
 PLIV_ColourBarWidgetOps g_ops = kHeadless;
 

@@ -66,6 +66,10 @@ typedef struct {
   // that show the object's current plane.
   void (*set_text)(PLIV_Widget text, const char *value);
   void (*update_linked_controllers)(void *ado);
+  // Applies the committed entry of the object's threshold table
+  // (PLIV_cb_SetScaleThr).  Headless: thr becomes the current plane's
+  // threshold and the plane is recoloured.
+  void (*set_scale_thr)(void *ado, float thr);
 } PLIV_ColourBarWidgetOps;
 
 // Installs a copy of ops (a null member: the headless routine).

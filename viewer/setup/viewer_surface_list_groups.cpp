@@ -15,20 +15,6 @@
 
 namespace {
 
-bool adopt(PLIV_SurfaceViewer *sv, const char *name, bool copy_from_list, const char *FuncName) {
-  sv->iCurGroup = PLIVg_CF != nullptr ? PLIV_WhichGroup(PLIVg_CF, name) : -1;
-  if (sv->iCurGroup < 0) {
-    PLIV_SL_Err("Bad, unexpected error.\nGroup was not found");
-    return false;
-  }
-  const char *src = copy_from_list ? PLIVg_CF->GroupList[sv->iCurGroup] : name;
-  char *copy = ::strdup(src);
-  if (copy == nullptr) return false;
-  std::free(sv->CurGroupName);
-  sv->CurGroupName = copy;
-  return true;
-}
-
 // The state name, group and anatomical flag of a counted object; false for
 // an object that is not counted.
 struct Placement {
@@ -59,12 +45,6 @@ bool placement(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int i, Placeme
 
 }  // namespace
 
-bool PLIV_AdoptGroup(PLIV_SurfaceViewer *sv, const char *gname) {
-  static const char FuncName[] = {"PLIV_AdoptGroup"};
-  if (sv == nullptr) return false;
-  return adopt(sv, gname, true, FuncName);
-}
-
 namespace {
 
 // sv takes the group of a surface (named group).
@@ -74,7 +54,7 @@ bool adopt_surface_group(PLIV_SurfaceViewer *sv, const char *group) {
     PLIV_SL_Err("Bad, unexpected error.\nGroup was not found");
     return false;
   }
-  return adopt(sv, group, false, FuncName);
+  return PLIV_ViewerTakesGroup(sv, group, false, FuncName);
 }
 
 bool take_state(PLIV_DO *, int, PLIV_SurfaceViewer *sv, int s, const char *) {

@@ -9,12 +9,8 @@
 #include "viewer/objects/display_objects.h"
 #include "viewer/surface_viewer.h"
 
-// The viewer's current group becomes the group named gname (null: "ANY") /
-// the surface's Group: iCurGroup gets its index in PLIVg_CF's list in any
-// case, CurGroupName a copy of the name.  False, CurGroupName left as it
-// was, after "Bad, unexpected error.\nGroup was not found" (logged) when
-// the name is not in the list, or for a null viewer or surface.
-bool PLIV_AdoptGroup(PLIV_SurfaceViewer *sv, const char *gname);
+// The viewer's current group becomes the surface's Group, as
+// PLIV_AdoptGroup (viewer/surface_viewer.h) does for a group's name.
 bool PLIV_AdoptSurfGroup(PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO);
 
 // Switching a viewer's state and group with what is shown in it; the

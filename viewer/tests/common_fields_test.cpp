@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "surface/colour/colour_database.h"
 #include "surface/colour/standard_colour_maps.h"
 #include "surface/link/link_streams.h"
 #include "tests/support/env_guard.h"
@@ -368,6 +369,15 @@ TEST(CommonFieldsReport, SectionsAndMissingParts) {
   const std::string btext(bare.get());
   EXPECT_NE(btext.find("   NULL X struct\n"), std::string::npos);
   EXPECT_NE(btext.find("NULL DsetList\n"), std::string::npos);
+
+  // the loaded colour maps are listed, and go with the record
+  PLIV_ColorDb_Set(PLIV_Build_Color_maps());
+  ASSERT_NE(PLIV_ColorDb_Get(), nullptr);
+  std::unique_ptr<char, decltype(&std::free)> maps(PLIV_CommonFieldsInfo(cf.get(), 0), &std::free);
+  EXPECT_NE(std::string(maps.get()).find("   Colormaps:\n"), std::string::npos);
+  EXPECT_EQ(std::string(maps.get()).find("No Colormaps."), std::string::npos);
+  cf.reset();
+  EXPECT_EQ(PLIV_ColorDb_Get(), nullptr);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 #include "viewer/view/standard_views.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/upcall_defaults.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/view/trackball.h"
+#include "viewer/view/view_states.h"
 
 namespace {
 
 void no_look_at(const double *, const double *, const double *) {}
-constexpr PLIV_StandardViewHooks kHeadless = {.gl_look_at = no_look_at};
+void no_projection_mode() {}
+constexpr PLIV_StandardViewHooks kHeadless = {.gl_look_at = no_look_at, .gl_projection_mode = no_projection_mode};
 PLIV_StandardViewHooks g_hooks = kHeadless;
 
 }  // namespace
@@ -45,8 +48,11 @@ int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int 
   const PLIV_ViewState &state = sv->VSv[sv->iState];
   int maxdim = -1, side = PLIV_LEFT;
   bool sphere = false, matrix_graph = false;
-  for (int k = 0; k < state.N_MembDO && state.MembDO; ++k) {
-    const int i = state.MembDO[k].iDO;
+  static const int kinds[] = {SO_type, GRAPH_LINK_type, TRACT_type, VO_type, CDOM_type, MASK_type, -1};
+  int n_memb = 0;
+  int *membs = PLIV_ViewState_Membs(&state, kinds, &n_memb);
+  for (int k = 0; k < n_memb && membs; ++k) {
+    const int i = membs[k];
     if (!dov || i < 0 || i >= N_dov) continue;
     switch (dov[i].ObjectType) {
       case VO_type:
@@ -59,6 +65,7 @@ int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int 
         const auto *SO = static_cast<const PLIV_SurfaceObject *>(dov[i].OP);
         if (!SO) {
           std::fprintf(stderr, "Error %s: SO is null ???\n.", FuncName);
+          std::free(membs);
           return PLIV_N_STANDARD_VIEWS;
         }
         if (SO->EmbedDim > maxdim) maxdim = SO->EmbedDim;
@@ -74,6 +81,7 @@ int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int 
         break;
     }
   }
+  std::free(membs);
   if (maxdim == 3) return (sphere || matrix_graph) ? PLIV_3D_FRONT_VIEW : PLIV_3D;
   if (maxdim == 2) return side == PLIV_LEFT ? PLIV_FLAT_LEFT_VIEW : PLIV_FLAT_VIEW;
   std::fprintf(stderr, "Error %s: No provision for a maximum embedding dimension of %d.\n", FuncName, maxdim);
@@ -106,6 +114,7 @@ bool PLIV_SetGLHome(PLIV_SurfaceViewer *sv) {
   }
   PLIV_GeomViewStruct *gv = &sv->GVS[sv->StdView];
   gv->translateVec[0] = gv->translateVec[1] = 0.0f;
+  PLIV_standard_view_hooks().gl_projection_mode();
   PLIV_v3_copy(gv->ViewFromOrig, gv->ViewFrom);
   PLIV_v3_copy(gv->ViewCenterOrig, gv->ViewCenter);
   PLIV_GL_LookAtView(gv);

@@ -21,6 +21,8 @@ typedef void (*PLIV_GL_LookAt_hook)(const double eye[3], const double centre[3],
 // is not sent to GL.
 typedef struct {
   PLIV_GL_LookAt_hook gl_look_at;
+  // Called in place of glMatrixMode(GL_PROJECTION) when a viewer goes home.
+  void (*gl_projection_mode)(void);
 } PLIV_StandardViewHooks;
 // Installs the hooks (copied); a null hook puts back
 // the headless one.

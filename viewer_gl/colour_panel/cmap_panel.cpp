@@ -121,7 +121,6 @@ Widget PLIV_CreateThresholdBlock(Widget parent, void *ado) {
   XmStringFree(s);
   PLIV_RegisterMappingHelp(P->ThrScale, ado, "Cmap->scale");
   PLIV_RegisterMappingHelp(P->ThrStatLabel, ado, "Cmap->pval");
-  P->ThrToggle = XtVaCreateManagedWidget("v", xmToggleButtonWidgetClass, thr_rc, XmNset, True, nullptr);
   XtManageChild(thr_rc);
   XtManageChild(P->opts_rc);
   XtManageChild(P->opts_form);

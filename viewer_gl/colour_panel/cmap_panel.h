@@ -31,7 +31,7 @@
 // made.
 typedef struct PLIV_CmapPanel {
   Widget opts_form = nullptr, opts_rc = nullptr;
-  Widget ThrScale = nullptr, ThrStatLabel = nullptr, ThrToggle = nullptr;
+  Widget ThrScale = nullptr, ThrStatLabel = nullptr;
   Widget mapping_rc = nullptr, switch_rc = nullptr, switch_menu_rc = nullptr, switch_view_rc = nullptr;
   Widget range_rc = nullptr, range_table_rc = nullptr, clust_rc = nullptr;
   Widget Int_tb = nullptr, Thr_tb = nullptr, Brt_tb = nullptr;

@@ -157,8 +157,7 @@ bool PLIV_set_threshold_label(void *ado, float a, float b) {
     return false;
   }
   const std::string text = PLIV_ThresholdText(plane->OptScl->ThrMode, a, b);
-  PLIV_CmapPanel *P = PLIV_ContCmapPanel(c, false);
-  if (P == nullptr || P->ThrToggle == nullptr) {
+  if (c->ThrToggle == nullptr) {
     std::fprintf(stderr, "%s:\nNo thresholding available for this data\n", FuncName);
     return false;
   }
@@ -245,7 +244,9 @@ bool PLIV_set_threshold_one(void *ado, PLIV_OVERLAYS *plane, float *thr) {
   const float old = static_cast<float>(plane->OptScl->ThreshRange[0]);
   const float T = thr ? *thr : old;
   plane->OptScl->ThreshRange[0] = T;
-  plane->OptScl->UseThr = P->ThrToggle ? XmToggleButtonGetState(P->ThrToggle) : plane->OptScl->UseThr;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
+  Widget use = c != nullptr ? static_cast<Widget>(c->ThrToggle) : nullptr;
+  plane->OptScl->UseThr = use != nullptr ? XmToggleButtonGetState(use) : plane->OptScl->UseThr;
   if (plane->OptScl->UseThr && plane->OptScl->tind >= 0) {
     if (T != old && plane->OptScl->Clusterize) plane->OptScl->RecomputeClust = 1;
     PLIV_ColorizePlane(plane);

@@ -226,6 +226,7 @@ void PLIV_install_engine_window_commands(void) {
   PLIV_install_selection_commands();
   PLIV_StandardViewHooks views = PLIV_standard_view_hooks();
   views.gl_look_at = gl_look_at;
+  views.gl_projection_mode = [] { glMatrixMode(GL_PROJECTION); };
   PLIV_install_standard_view_hooks(views);
   PLIV_ViewerSwitches switches = PLIV_viewer_switches();
   switches.switch_state = PLIV_SwitchState;

@@ -99,6 +99,7 @@ void PLIV_install_colour_wiring(void) {
   ops.set_scale_range = set_scale_range;
   ops.pval_to_threshold = PLIV_Pval2ThreshVal;
   ops.set_threshold_one = PLIV_set_threshold_one;
+  ops.set_scale_thr = [](void *ado, float) { PLIV_cb_SetScaleThr(ado); };
   PLIV_install_colour_bar_widget_ops(ops);
   PLIV_DsetSetters setters = PLIV_dset_setters();
   setters.by_setting[PLIV_SET_DSET_VIEW_MODE] = PLIV_SetDsetViewMode;

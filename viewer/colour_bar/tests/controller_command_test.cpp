@@ -115,7 +115,7 @@ TEST(ControllerCommand, OptionsApplyInOrderToTheRecords) {
   EXPECT_TRUE(O->MaskZero);
   EXPECT_EQ(O->ThrMode, PLIV_ABS_LESS_THAN);
   EXPECT_NE(err.find("Bad value of maybe for T_abs, setting to 'y'"), std::string::npos) << err;
-  EXPECT_FLOAT_EQ(P->GlobalOpacity, 1.0f);  // brought into the field's range
+  EXPECT_FLOAT_EQ(P->GlobalOpacity, 5.0f);  // passed on as given
   EXPECT_FLOAT_EQ(P->DimFact, 0.5f);
   EXPECT_EQ(h.L->TransMode, 17);
   EXPECT_EQ(h.L->PolyMode, 4);

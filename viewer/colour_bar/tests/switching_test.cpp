@@ -219,15 +219,18 @@ TEST(ColumnSwitching, TwinPlaneSwitchesEvenWhenAnotherPlaneIsShown) {
   EXPECT_TRUE(P2->OptScl->UseThr);
   EXPECT_EQ(other->OptScl->find, 0);
 
-  // the map goes to the matching plane, not to the plane the twin shows
+  // the map goes to the plane the twin shows; the matching plane only has
+  // to exist
   PLIV_COLOR_MAP *CM = PLIV_FindNamedColMap("byr64");
   ASSERT_NE(CM, nullptr);
+  const std::string matching = P2->cmapname;
+  ASSERT_NE(matching, "byr64");
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_SwitchCmap(h.L, CM, 0), 1);
   testing::internal::GetCapturedStderr();
   EXPECT_STREQ(P->cmapname, "byr64");
-  EXPECT_STREQ(P2->cmapname, "byr64");
-  EXPECT_STRNE(other->cmapname, "byr64");
+  EXPECT_STREQ(other->cmapname, "byr64");
+  EXPECT_EQ(P2->cmapname, matching);
 }
 
 TEST(ColumnSwitching, BrightnessLeavesTheThresholdScaleAndRepeatsAreRefused) {

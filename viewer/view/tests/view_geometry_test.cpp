@@ -109,7 +109,17 @@ struct Scene {
     add(&fakes.back(), kind);
     return &fakes.back();
   }
-  int best() const { return PLIV_BestStandardView(&sv, dov.data(), static_cast<int>(dov.size())); }
+  // The members' kinds are read from the global vector: the scene's, for the call.
+  int best() {
+    PLIV_DO *saved = PLIVg_DOv;
+    const int n = PLIVg_N_DOv;
+    PLIVg_DOv = dov.data();
+    PLIVg_N_DOv = static_cast<int>(dov.size());
+    const int b = PLIV_BestStandardView(&sv, dov.data(), static_cast<int>(dov.size()));
+    PLIVg_DOv = saved;
+    PLIVg_N_DOv = n;
+    return b;
+  }
   bool view_point(int keep) { return PLIV_UpdateViewPoint(&sv, dov.data(), static_cast<int>(dov.size()), keep); }
   bool rota() { return PLIV_UpdateRotaCenter(&sv, dov.data(), static_cast<int>(dov.size())); }
   PLIV_GeomViewStruct &view() { return gvs[sv.StdView]; }
@@ -196,6 +206,8 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   GlobalVector g(s);
   std::optional<PLIV_StandardViewHooksScope> look_at(std::in_place);
   look_at->set(&PLIV_StandardViewHooks::gl_look_at, record_lookat);
+  // the projection mode is chosen once, before the camera is sent
+  look_at->set(&PLIV_StandardViewHooks::gl_projection_mode, [] { lookat_calls.push_back(-1); });
   lookat_calls.clear();
   s.sv.StdView = PLIV_3D;
   const float q3d[4] = {0.1f, 0.2f, 0.3f, 0.927362f};
@@ -225,7 +237,7 @@ TEST(StandardViews, HomeRotatesTheBestViewAndRecentresTheCurrentOne) {
   expect_v3(cur.translateVec, 0, 0, 0, "translation");
   expect_v3(cur.ViewFrom, 1, 2, 303, "eye");
   expect_v3(cur.ViewCenter, 1, 2, 3, "centre");
-  const std::vector<double> call = {1, 2, 303, 1, 2, 3, 0, 1, 0};
+  const std::vector<double> call = {-1, 1, 2, 303, 1, 2, 3, 0, 1, 0};
   EXPECT_EQ(lookat_calls, call);
 
   EXPECT_FALSE(PLIV_SetGLHome(nullptr));

@@ -32,6 +32,7 @@
 #include <Xm/List.h>
 #include <Xm/Scale.h>
 #include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
 #include "viewer_gl/colour_panel/cmap_panel.h"
@@ -45,6 +46,8 @@ namespace {
 TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
   ORNU_REQUIRE_DISPLAY();
   Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);  // the column block, with the T toggle the scale reads
+  pump();
   Widget s = p.P()->ThrScale;
   ASSERT_NE(s, nullptr);
   const struct {
@@ -100,6 +103,8 @@ TEST(ColourPanel, ThresholdScaleFollowsTheColumnRange) {
 TEST(ColourPanel, NewThresholdReleasesThePickBuffer) {
   ORNU_REQUIRE_DISPLAY();
   Panel p;
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  pump();
   wiring_test::ViewerRecords viewers(1);
   PLIV_SurfaceViewer *sv = &viewers[0];
   ASSERT_NE(sv->X, nullptr);
@@ -559,6 +564,39 @@ TEST(ColourPanel, ColumnFieldOfManyColumnsSwitches) {
   controllers_test::type_into(static_cast<Widget>(F->textfield), "150");
   EXPECT_EQ(p.plane->OptScl->tind, 150);
   EXPECT_TRUE(p.plane->OptScl->UseThr);
+}
+
+}  // namespace
+
+namespace {
+
+// The T column's "v" toggle is the one thresholding switch: turned off by a
+// press, moving the threshold scale leaves it off.
+TEST(ColourPanel, ThresholdScaleKeepsThresholdingOffOnceTurnedOff) {
+  ORNU_REQUIRE_DISPLAY();
+  Panel p(3);
+  PLIV_set_cmap_options(p.SO, 1, 0);
+  XtVaSetValues(p.holder.top, XmNwidth, 1000, XmNheight, 900, nullptr);
+  XRaiseWindow(XtDisplay(p.holder.top), XtWindow(p.holder.top));
+  pump();
+  PLIV_CmapPanel *P = p.P();
+  ASSERT_NE(P->Thr_tb, nullptr);
+  EXPECT_EQ(static_cast<Widget>(p.c->ThrToggle), P->Thr_tb);
+  PLIV_HUEMARK_OPT *O = p.plane->OptScl;
+  O->tind = 0;
+  O->UseThr = 1;
+  XmToggleButtonSetState(P->Thr_tb, True, False);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return controllers_test::viewable(P->Thr_tb); }, 5000, nullptr, pump));
+  controllers_test::xtest_click(P->Thr_tb);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return O->UseThr == 0; }, 5000, nullptr, pump));
+  XmScaleCallbackStruct cbs{};
+  cbs.reason = XmCR_VALUE_CHANGED;
+  cbs.value = 1;
+  testing::internal::CaptureStderr();
+  XtCallCallbacks(P->ThrScale, XmNvalueChangedCallback, &cbs);
+  testing::internal::GetCapturedStderr();
+  pump();
+  EXPECT_EQ(O->UseThr, 0);
 }
 
 }  // namespace
