@@ -67,6 +67,7 @@ typedef struct NI_stream_type {
   unsigned char b64_left[4];
   int64_t buf_alloc;  // bytes allocated for buf by a writing "str:" stream
   int kept_bytes;     // bytes of an unfinished record a bounded read left in buf (0: none)
+  int kept_retry;     // the kept record is read again on the next read, even without new input
 } NI_stream_type;
 
 typedef NI_stream_type *NI_stream;
@@ -122,6 +123,9 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited = nullptr);
 // less input than was asked for.
 bool NI_stream_bound_cut(NI_stream ns);
 void NI_stream_bound_mark_cut(NI_stream ns);
+// True when the cut came from a wait that had no time left at all: the
+// read ran out of its time, not of input.
+bool NI_stream_bound_cut_by_clock(NI_stream ns);
 // The bytes read so far are done with (an instruction carried out): only
 // what is still unread would be put back.
 void NI_stream_bound_restart(NI_stream ns);

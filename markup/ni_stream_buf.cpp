@@ -14,6 +14,8 @@ struct BoundRead {
   int64_t deadline = 0;
   int64_t keep_limit = 0;
   bool cut = false;
+  bool cut_by_clock = false;
+  bool last_wait_starved = false;  // the last shortened wait had no time left
   bool replayable = false;
   std::string bytes;  // every byte of the read from its start, consumed or not
 };
@@ -49,14 +51,19 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited) {
   if (left < 0) left = 0;
   if (msec > 0 && msec <= left) return msec;
   if (limited != nullptr) *limited = true;
+  bound.last_wait_starved = left == 0;
   return (int)left;
 }
 
 bool NI_stream_bound_cut(NI_stream ns) { return bounded(ns) && bound.cut; }
 
 void NI_stream_bound_mark_cut(NI_stream ns) {
-  if (bounded(ns)) bound.cut = true;
+  if (!bounded(ns)) return;
+  bound.cut = true;
+  if (bound.last_wait_starved) bound.cut_by_clock = true;
 }
+
+bool NI_stream_bound_cut_by_clock(NI_stream ns) { return bounded(ns) && bound.cut && bound.cut_by_clock; }
 
 void NI_stream_bound_restart(NI_stream ns) {
   if (!bounded(ns) || !bound.replayable) return;

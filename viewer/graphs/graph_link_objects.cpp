@@ -76,22 +76,6 @@ bool PLIV_CreateGraphDOs(PLIV_DSET *dset) {
   return true;
 }
 
-PLIV_GraphLinkDO *PLIV_find_Dset_GLDO(PLIV_DSET *dset, const char *variant, int *ind) {
-  if (ind) *ind = -1;
-  const char *id = dset ? PLIV_sdset_id(dset) : nullptr;
-  if (id == nullptr || variant == nullptr || PLIVg_DOv == nullptr) return nullptr;
-  for (int k = 0; k < PLIVg_N_DOv; ++k) {
-    if (PLIVg_DOv[k].ObjectType != GRAPH_LINK_type) continue;
-    auto *g = static_cast<PLIV_GraphLinkDO *>(PLIVg_DOv[k].OP);
-    if (g && g->variant && g->Parent_idcode_str && std::strcmp(g->variant, variant) == 0 &&
-        std::strcmp(g->Parent_idcode_str, id) == 0) {
-      if (ind) *ind = k;
-      return g;
-    }
-  }
-  return nullptr;
-}
-
 bool PLIV_RegisterGraphDOs(PLIV_DSET *dset, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_RegisterGraphDOs";
   if (!graph_ok(FuncName, dset)) return false;

@@ -22,9 +22,6 @@ void PLIV_free_GraphLinkDO(PLIV_GraphLinkDO *GLDO);
 // reported and the others still made: true.  False after "NULL or non
 // Graph input" for anything but a graph dataset with its auxiliary record.
 bool PLIV_CreateGraphDOs(PLIV_DSET *dset);
-// The first link of PLIVg_DOv with that variant whose parent is the
-// dataset (its index in *ind when given, -1 when none), or null.
-PLIV_GraphLinkDO *PLIV_find_Dset_GLDO(PLIV_DSET *dset, const char *variant, int *ind);
 // Registers the dataset's links (TheShadow, G3D, GMATRIX, GRELIEF, those
 // that exist) with sv, or every viewer when null.  Failures are reported;
 // true.  False as PLIV_CreateGraphDOs for a bad dataset.

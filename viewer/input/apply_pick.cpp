@@ -63,7 +63,7 @@ bool queue_held_mask(PLIV_CommandList &cl, PLIV_SurfaceViewer *sv, const char *F
   PLIV_MDO_Center(mask, cen);
   DListElmt *el = cl.add(sv, SE_SetOrnuMask, SEF_fv3, cen, SEI_AtTail);
   if (el == nullptr || !cl.into(sv, el, SEF_s, PLIV_ADO_idcode(mask))) {
-    PLIV_SL_Err("Failed to register element\n");
+    PLIV_S_Err("Failed to register element\n");
     return false;
   }
   return true;
@@ -192,11 +192,7 @@ int PLIV_Apply_PR(PLIV_SurfaceViewer *sv, PLIV_PICK_RESULT **PRp) {
   if (sv->MouseMode == 2 && move_held_mask(sv, *PRp) < 0) return -1;
   const PLIV_DO *e = entry_of(id);
   void *ado = e ? e->OP : nullptr;
-  if (ado == nullptr) {
-    // Says which id code named no object, where the caller only gets -1.
-    PLIV_SL_Err("No object for pick of %s", id ? id : "NULL");
-    return -1;
-  }
+  if (ado == nullptr) return -1;
   const int type = e->ObjectType;
   switch (type) {
     case SO_type:

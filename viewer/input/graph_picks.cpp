@@ -203,7 +203,6 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
   }
   PLIV_GMatrix_ReadInts(ngr, "PixPerVal", ppv, 3, FuncName);
   PLIV_GMatrix_ReadInts(ngr, "BorWid", bw, 3, FuncName);
-  G->ShowAllConnections = 0;
 
   // Only crossings in front of the eye count.
   const PLIV_SurfaceObject *F = G->FrameSO;
@@ -221,6 +220,7 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
     PLIV_Free_MT_intersect_triangle(MTI);
     return nullptr;
   }
+  G->ShowAllConnections = 0;  // only a hit on the frame undoes "show all connections"
   const int tri = MTI->minFace;
   float P[3];
   std::memcpy(P, MTI->P, sizeof P);

@@ -13,7 +13,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/graphs/graph_link_objects.h"
 #include "viewer/input/command_list.h"
-#include "viewer/input/object_index.h"
 #include "viewer/input/pointer_dispatch.h"
 #include "viewer/input/printed_errors.h"
 #include "viewer/link/group_correlation_services.h"
@@ -157,7 +156,7 @@ void PLIV_JumpIndex_TDO(char *s, PLIV_SurfaceViewer *sv, PLIV_TractDO *TDO) {
   iv15[1] = t;
   iv15[2] = p;
   iv15[3] = T;
-  jump(FuncName, sv, TDO, PLIV_input_object_index(TDO->idcode_str), P, xyz, iv15, false);
+  jump(FuncName, sv, TDO, PLIV_whichDO(TDO->idcode_str, PLIVg_DOv, PLIVg_N_DOv), P, xyz, iv15, false);
 }
 
 void PLIV_JumpIndex_GDSET(char *s, PLIV_SurfaceViewer *sv, PLIV_DSET *dset, const char *variant) {
@@ -234,7 +233,7 @@ void PLIV_JumpIndex_VO(char *s, PLIV_SurfaceViewer *sv, PLIV_VolumeObject *VO) {
   for (int k = 0; k < 3; ++k) iv15[k] = IJK[k];
   iv15[3] = static_cast<int>(n);
   const float fv15[15] = {0};
-  jump(FuncName, sv, VO, PLIV_input_object_index(VO->idcode_str), static_cast<int>(n), xyz, iv15, false, fv15);
+  jump(FuncName, sv, VO, PLIV_whichDO(VO->idcode_str, PLIVg_DOv, PLIVg_N_DOv), static_cast<int>(n), xyz, iv15, false, fv15);
 }
 
 void PLIV_JumpIndex_MDO(char *s, PLIV_SurfaceViewer *sv) {

@@ -89,8 +89,10 @@ struct Candidate {
 // The nearest hit in front of the eye among the candidates, filed as the
 // pick of dov[iDO] (the nearest-hit rule and the results of
 // PLIV_ComputeLineSurfaceIntersect).
+// A hit that names no object is reported with its index only by the mask
+// intersection (name_index).
 int nearest_hit(const char *FuncName, PLIV_SurfaceViewer *sv, PLIV_DO *dov, const std::vector<Candidate> &cands,
-                int skip_same_datum, void **hitp) {
+                int skip_same_datum, void **hitp, bool name_index) {
   const float P0[3] = {static_cast<float>(sv->Pick0[0]), static_cast<float>(sv->Pick0[1]),
                        static_cast<float>(sv->Pick0[2])};
   const float P1[3] = {static_cast<float>(sv->Pick1[0]), static_cast<float>(sv->Pick1[1]),
@@ -109,7 +111,9 @@ int nearest_hit(const char *FuncName, PLIV_SurfaceViewer *sv, PLIV_DO *dov, cons
       std::fprintf(stderr, "Error %s: PLIV_MT_intersect_triangle failed.\n", FuncName);
       return -1;
     }
-    // With hits behind the eye left out, minFace is the nearest hit in front.
+    // With hits behind the eye left out, minFace is the nearest hit in front:
+    // compared on the signed t, a hit before the near plane (never drawn)
+    // would beat every visible one and a click would pick what cannot be seen.
     if (MTI->N_posHit > 0 && MTI->t[MTI->minFace] < best.t) {
       best.t = MTI->t[MTI->minFace];
       best.iDO = c.iDO;
@@ -121,7 +125,10 @@ int nearest_hit(const char *FuncName, PLIV_SurfaceViewer *sv, PLIV_DO *dov, cons
   if (best.iDO < 0) return 0;
   if ((dov == PLIVg_DOv && best.iDO >= PLIVg_N_DOv) || dov[best.iDO].OP == nullptr) {
     char text[64];
-    std::snprintf(text, sizeof text, "NULL ado at this point? imin = %d", best.iDO);
+    if (name_index)
+      std::snprintf(text, sizeof text, "NULL ado at this point? imin = %d", best.iDO);
+    else
+      std::snprintf(text, sizeof text, "NULL ado at this point?");
     PLIV_INPUT_PRINT_ERR(text);
     return -1;
   }
@@ -174,7 +181,7 @@ int PLIV_ComputeLineSurfaceIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int s
     cands.push_back({ids[k], SO, true});
   }
   void *hit = nullptr;
-  const int r = nearest_hit(FuncName, sv, dov, cands, skip_same_datum, &hit);
+  const int r = nearest_hit(FuncName, sv, dov, cands, skip_same_datum, &hit, false);
   if (r > 0 && SOhitp) *SOhitp = static_cast<PLIV_SurfaceObject *>(hit);
   return r;
 }
@@ -203,5 +210,5 @@ int PLIV_ComputeLineMaskIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int skip
     }
     cands.push_back({ids[k], mdo->SO, false});
   }
-  return nearest_hit(FuncName, sv, dov, cands, skip_same_datum, MDOhitp);
+  return nearest_hit(FuncName, sv, dov, cands, skip_same_datum, MDOhitp, true);
 }

@@ -284,7 +284,7 @@ int PLIV_ComputeLineDOsIntersect(PLIV_SurfaceViewer *sv, PLIV_DO *dov, int unuse
     PLIV_free_PickResult(PR);
     return 0;
   }
-  const int i = dov == PLIVg_DOv ? PLIV_input_object_index(r->ref_idcode_str, r->ref_do_type) : PLIV_Picked_DO_ID(r);
+  const int i = PLIV_Picked_DO_ID(r);
   if (i < 0 || (dov == PLIVg_DOv && i >= PLIVg_N_DOv) || dov[i].OP == nullptr) {
     const std::string text = std::string("Could not locate object in codf (") + (r->ref_idcode_str ? r->ref_idcode_str : "") +
                              ") /hit (" + PR->ado_idcode_str + ")!";

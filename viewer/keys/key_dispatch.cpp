@@ -23,7 +23,8 @@ int PLIV_DispatchKeyPress(PLIV_SurfaceViewer *sv, int64_t keysym, unsigned state
   if (!PLIV_KeyDispatchChoice(keysym, state, dev, clip, &call)) return 1;
   const PLIV_KeyRow &row = *call.row;
   const char *mode = (row.flags & PLIV_KEY_INTERACTIVE) != 0 ? "interactive" : nullptr;
-  const int r = PLIV_CallKeyRoutine(row.routine, sv, call.key.c_str(), mode, nullptr, static_cast<PLIV_Widget>(w),
+  PLIV_SurfaceViewer *target = (row.flags & PLIV_KEY_NO_VIEWER) != 0 ? nullptr : sv;
+  const int r = PLIV_CallKeyRoutine(row.routine, target, call.key.c_str(), mode, nullptr, static_cast<PLIV_Widget>(w),
                                     client_data, call_data);
   if (r == 0) PLIV_INPUT_PRINT_ERR(row.failure);
   return r;

@@ -15,7 +15,7 @@ int list_gl_errors(PLIV_SurfaceViewer *, const char *, const char *) {
 
 constexpr unsigned S = PLIV_KEY_SHIFT, C = PLIV_KEY_CTRL, A = PLIV_KEY_ALT, DEV = PLIV_KEY_DEV, CLIP = PLIV_KEY_CLIP;
 constexpr unsigned W = PLIV_KEY_IN_WINDOW, D = PLIV_KEY_IN_DRIVER, WD = W | D, I = PLIV_KEY_INTERACTIVE,
-                   PRE = PLIV_KEY_PREFIXED;
+                   PRE = PLIV_KEY_PREFIXED, NV = PLIV_KEY_NO_VIEWER;
 constexpr const char *kKeyFunction = "Failed in Key function.";
 constexpr const char *kArrow = "Error in key func.";
 
@@ -37,15 +37,15 @@ const PLIV_KeyRow kKeys[] = {
     {0x2e, 0, 0, "period", ROUTINE(PLIV_period_Key), WD},
     {0x2f, C, 0, "Ctrl+/", ROUTINE(PLIV_slash_Key), W},
     {0x2f, 0, 0, "/", ROUTINE(PLIV_slash_Key), WD},
-    {'0', 0, 0, "0", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'1', 0, 0, "1", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'2', 0, 0, "2", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'3', 0, 0, "3", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'4', 0, 0, "4", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'5', 0, 0, "5", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'6', 0, 0, "6", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'7', 0, 0, "7", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
-    {'8', 0, 0, "8", ROUTINE(PLIV_Numeral_Key), WD | PRE, kKeyFunction},
+    {'0', 0, 0, "0", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'1', 0, 0, "1", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'2', 0, 0, "2", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'3', 0, 0, "3", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'4', 0, 0, "4", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'5', 0, 0, "5", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'6', 0, 0, "6", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'7', 0, 0, "7", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
+    {'8', 0, 0, "8", ROUTINE(PLIV_Numeral_Key), WD | PRE | NV, kKeyFunction},
     {'9', 0, 0, "9", ROUTINE(PLIV_Numeral_Key), D},  // a window press of 9 does nothing
     {0x3d, 0, 0, "=", ROUTINE(PLIV_equal_Key), WD},
     {0x40, 0, 0, "@", ROUTINE(PLIV_at_Key), W, kKeyFunction},

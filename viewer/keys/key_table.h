@@ -29,6 +29,7 @@ enum PLIV_KeyRowFlag : unsigned {
   PLIV_KEY_IN_DRIVER = 1u << 1,    // the driver's routine for the row's keysym (one row per keysym)
   PLIV_KEY_INTERACTIVE = 1u << 2,  // a window press passes the call mode "interactive"
   PLIV_KEY_PREFIXED = 1u << 3,     // a window press puts "Alt+" and "Ctrl+" before the key string when held
+  PLIV_KEY_NO_VIEWER = 1u << 4,    // a window press passes no viewer: the routine does not read it
 };
 
 // The three forms of key routine: (viewer, key string, call mode), with a

@@ -23,3 +23,6 @@ PLIV_DSET *PLIV_find_GLDO_Dset(const PLIV_GraphLinkDO *GLDO);
 // The variant of a graph link; null for any other object.  Installed as
 // the variant source of viewer/objects/object_variants.h.
 const char *PLIV_GLDO_variant(const void *ado);
+// The first link of PLIVg_DOv with that variant whose parent is the
+// dataset (its index in *ind when given, -1 when none), or null.
+PLIV_GraphLinkDO *PLIV_find_Dset_GLDO(PLIV_DSET *dset, const char *variant, int *ind);

@@ -121,7 +121,7 @@ bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp) {
     // An edge pick (datum >= 0, edge 0 included) and a point pick (-1).
     const bool flip = (old->datum < 0) != (now->datum < 0);
     const bool other_point = now->datum == -1 && old->iAltSel[0] != now->iAltSel[0];
-    if (flip || other_point) g_pick_buffers.flush_pick_buffer(PLIV_ADO_GraphDset(ado));
+    if (flip || other_point) g_pick_buffers.flush_pick_buffer(PLIV_find_Dset_GLDO(PLIV_ADO_GraphDset(ado), "G3D", nullptr));
   }
   // A new graph pick shows only the picked point's connections again.
   if (tp == GDSET_type || tp == GRAPH_LINK_type || tp == ANY_DSET_type)

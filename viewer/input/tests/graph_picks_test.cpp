@@ -180,13 +180,18 @@ TEST_F(GraphPicks, MatrixCellsRowsAndColumnsOfAFullGraph) {
   };
   check_frame_cases(
       sv, d, iDO, cases, [this](const float *xy) { line(xy); }, cell);
-  // A frame behind the eye is not hit; nor is a link that is not a matrix.
+  // A frame behind the eye is not hit, and the miss keeps "show all
+  // connections"; nor is a link that is not a matrix.
   float xy[2];
   cell(d, 1, 1, 0, 0, xy);
   const double p0[3] = {xy[0], xy[1], -10}, p1[3] = {xy[0], xy[1], -20};
   std::memcpy(sv->Pick0, p0, sizeof p0);
   std::memcpy(sv->Pick1, p1, sizeof p1);
+  PLIV_GRAPH_AUX *G = PLIV_ADO_GSaux(PLIVg_DOv[iDO].OP);
+  ASSERT_NE(G, nullptr);
+  G->ShowAllConnections = 1;
   EXPECT_EQ(PLIV_WhatWasPicked_FrameSO(sv, iDO), nullptr);
+  EXPECT_EQ(G->ShowAllConnections, 1);
   int g3 = -1;
   PLIV_find_Dset_GLDO(d, "G3D", &g3);
   line(xy);
