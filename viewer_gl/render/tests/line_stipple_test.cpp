@@ -6,6 +6,8 @@
 #include <bitset>
 #include <cstdlib>
 
+#include "runtime/startup.h"
+
 namespace {
 
 TEST(LineStipple, PatternsLeaveOutTheirShareInWholeRuns) {
@@ -30,6 +32,7 @@ TEST(LineStipple, PatternsLeaveOutTheirShareInWholeRuns) {
 }
 
 TEST(LineStipple, LeavesTheProcessGeneratorAlone) {
+  ORNU_seed_rand48(42);  // the program's start-up has seeded it
   srand48(42);
   const double expected = drand48();
   srand48(42);
