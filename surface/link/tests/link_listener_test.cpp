@@ -64,7 +64,8 @@ class Listener : public testing::Test {
     NI_free_element(nini);
     int idle = 0;
     pump([&] {
-      idle = (cf->OpenStream[3] == nullptr || NI_stream_hasinput(cf->OpenStream[3], 1) <= 0) ? idle + 1 : 0;
+      // Loopback bytes can come late on a loaded machine: an idle pass waits 50 ms for them.
+      idle = (cf->OpenStream[3] == nullptr || NI_stream_hasinput(cf->OpenStream[3], 50) <= 0) ? idle + 1 : 0;
       return idle >= 3;
     });
   }

@@ -92,7 +92,8 @@ class LinkSession : public testing::Test {
     NI_free_element(nini);
     int idle = 0;
     pump([&] {
-      idle = (lf->OpenStream[link] == nullptr || NI_stream_hasinput(lf->OpenStream[link], 1) <= 0) ? idle + 1 : 0;
+      // Loopback bytes can come late on a loaded machine: an idle pass waits 50 ms for them.
+      idle = (lf->OpenStream[link] == nullptr || NI_stream_hasinput(lf->OpenStream[link], 50) <= 0) ? idle + 1 : 0;
       return idle >= 3;
     });
     return testing::internal::GetCapturedStderr();
