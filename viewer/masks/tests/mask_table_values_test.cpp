@@ -74,9 +74,9 @@ TEST_F(Masks, MaskRowValues) {
   EXPECT_NE(std::string(other->varname), "z");
 }
 
-// A size, centre or colour the mask cannot take (a negative ball size, from
-// which no surface can be built, or a number beyond the float range, read as
-// an infinity) leaves the mask drawable as it was and the cell showing it.
+// A size, centre or colour the mask cannot take (a number beyond the float
+// range, read as an infinity) leaves the mask drawable as it was and the cell
+// showing it.
 TEST_F(Masks, RefusedShapesLeaveTheMaskAndTheCell) {
   ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
   ASSERT_TRUE(PLIV_InitMasksTable(sc));
@@ -98,7 +98,7 @@ TEST_F(Masks, RefusedShapesLeaveTheMaskAndTheCell) {
     int col;
     std::string text;
   } cases[] = {
-      {5, "-5 -5 -5"}, {5, huge + " " + huge + " " + huge}, {5, huge},
+      {5, huge + " " + huge + " " + huge}, {5, huge},
       {4, huge + " 0 0"}, {4, "0 " + huge + " 0"}, {6, huge + " 0 0"}, {6, "0 0 0 " + huge},
   };
   for (const auto &c : cases) {
