@@ -21,8 +21,6 @@
 #include "viewer/common_fields.h"
 #include "viewer/controllers/table_field.h"
 #include "viewer/engine/engine.h"
-#include "viewer/input/input_events.h"
-#include "viewer/input/pointer_dispatch.h"
 #include "viewer/masks/mask_delete_press.h"
 #include "viewer/masks/mask_expression.h"
 #include "viewer/masks/mask_list.h"
@@ -33,6 +31,9 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/masks/mask_controller.h"
 #include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/viewer_window.h"
+#include "viewer/setup/viewer_setup.h"
+#include "viewer/input/event_recording.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/FileSB.h>
@@ -308,21 +309,37 @@ TEST_F(MaskController, TwoPressDeleteOnRowTitles) {
 
 namespace {
 
-// A wheel step with Control at the window's centre.
-void control_wheel(PLIV_SurfaceViewer *sv, int button, uint64_t t) {
-  PLIV_InputEvent e{};
-  e.type = 4;
-  e.button = button;
-  e.x = e.y = 10;
-  e.state = PLIV_ControlMask;
-  e.time = t;
-  PLIV_PointerEvent(sv, &e);
+// A wheel step with Control at the middle of the viewer's drawing area, sent
+// to its window; waits until the viewer's input callback has recorded it.
+void control_wheel(PLIV_SurfaceViewer *sv, unsigned button, Time t) {
+  Widget area = static_cast<Widget>(sv->X->GLXAREA);
+  Display *dpy = XtDisplay(area);
+  XEvent e{};
+  XButtonEvent &b = e.xbutton;
+  b.type = ButtonPress;
+  b.send_event = True;
+  b.display = dpy;
+  b.window = XtWindow(area);
+  b.root = DefaultRootWindow(dpy);
+  b.time = t;
+  b.x = b.x_root = sv->X->WIDTH / 2;
+  b.y = b.y_root = sv->X->HEIGHT / 2;
+  b.state = ControlMask;
+  b.button = button;
+  b.same_screen = True;
+  XSendEvent(dpy, b.window, True, ButtonPressMask, &e);
+  ASSERT_TRUE(ornu_test::wait_until(
+      [&] { return PLIVg_CF->LastEvent != nullptr && PLIVg_CF->LastEvent->bTime == static_cast<int64_t>(t); },
+      30000, nullptr, [] { PLIV_viewer_process_pending(); }))
+      << "wheel " << button << " did not arrive";
+  PLIV_viewer_process_pending();
 }
 
 }  // namespace
 
-// Control with the wheel resizes the mask held in mask manipulation mode by
-// a fifth of its first size, and its row of the masks table follows.
+// Control with the wheel over the program's viewer window resizes the mask
+// held in mask manipulation mode by a fifth of its first size, and its row
+// of the masks table follows.
 TEST_F(MaskController, ControlWheelResizesTheHeldMaskAndItsRow) {
   for (int i = 0; i < 2; ++i) ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
   const std::vector<PLIV_MaskDO *> masks = PLIV_MasksInVector(nullptr, 0, false);
@@ -334,26 +351,29 @@ TEST_F(MaskController, ControlWheelResizesTheHeldMaskAndItsRow) {
   PLIV_MaskDO *m = masks[1];
   const int row = PLIV_ObjectID_Row(TF, m->idcode_str);
   ASSERT_EQ(row, 2);
+  // The viewer window as the program opens it: its drawing area, size and
+  // open state come from the window code.
   testing::internal::CaptureStderr();
-  PLIV_SurfaceViewer *sv = PLIV_Alloc_SurfaceViewer_Struct(1);
-  (void)testing::internal::GetCapturedStderr();
+  const bool made = PLIV_X_SurfaceViewer_Create();
+  const std::string opening = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(made) << opening;
+  PLIV_SurfaceViewer *sv = nullptr;
+  for (int i = PLIVg_N_SVv - 1; i >= 0 && sv == nullptr; --i)
+    if (PLIVg_SVv[i].Open) sv = &PLIVg_SVv[i];
   ASSERT_NE(sv, nullptr);
-  // Its top level is a toolkit shell; the redraws are the start-ups' own.
-  sv->X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(top);
-  sv->MouseMode = 2;
-  sv->MouseMode_ado_idcode_str = strdup(m->idcode_str);
+  ASSERT_TRUE(ornu_test::wait_until([&] { return sv->X->WIDTH > 0 && XtIsRealized(static_cast<Widget>(sv->X->GLXAREA)); },
+                                    30000, nullptr, [] { PLIV_viewer_process_pending(); }));
+  // What a double click on the mask turns on.
+  ASSERT_TRUE(PLIV_SetMouseMode(sv, 2, m->idcode_str));
   const float h0[3] = {m->hdim[0], m->hdim[1], m->hdim[2]}, step = 0.2f * m->init_hdim[0];
   testing::internal::CaptureStderr();
-  control_wheel(sv, 5, 1000);
-  control_wheel(sv, 5, 3000);
-  control_wheel(sv, 4, 5000);
+  control_wheel(sv, Button5, 1000);
+  control_wheel(sv, Button5, 3000);
+  control_wheel(sv, Button4, 5000);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NEAR(m->hdim[0], h0[0] + step, 1e-5) << err;
   EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[row + 5 * TF->N_Rows])), PLIV_MaskFloatsText(m->hdim, 3, 5));
   EXPECT_NE(PLIV_MaskFloatsText(m->hdim, 3, 5), PLIV_MaskFloatsText(h0, 3, 5));
-  std::free(sv->MouseMode_ado_idcode_str);
-  sv->MouseMode_ado_idcode_str = nullptr;
-  sv->MouseMode = 0;
-  sv->X->TOPLEVEL = nullptr;  // the fixture's shell
-  PLIV_Free_SurfaceViewer_Struct_Vect(sv, 1);
+  ASSERT_TRUE(PLIV_SetMouseMode(sv, 2, nullptr));
+  EXPECT_EQ(sv->MouseMode, 0);
 }
