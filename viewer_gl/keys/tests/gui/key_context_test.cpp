@@ -1,6 +1,7 @@
-// The keys' routines on a viewer's GL context under the private X server,
-// with the start-ups' members: typed screen planes clip the drawing until
-// deleted, and the render and blending keys set the context's modes.
+// The keys' routines on the GL context of the program's viewer window under
+// the private X server, with the start-ups' members: typed screen planes clip
+// the drawing until deleted, and the render and blending keys set the
+// context's modes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,14 +23,15 @@
 #include "viewer_gl/render/gl_windows.h"
 #include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/viewer_window.h"
 
 // The X and GL headers come after GoogleTest's.
+#include <X11/Intrinsic.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
 
 namespace {
 
-constexpr int kW = 48, kH = 32;
 constexpr int kCells = 4;  // the scene: 4 x 4 cells of distinct colours
 
 // Colour of cell (row from the bottom, column from the left).
@@ -58,66 +60,62 @@ void draw_cells(PLIV_SurfaceViewer *, PLIV_DO *) {
     }
 }
 
+// The program's viewer window, made once by the window code after the
+// real start-ups: its drawing area, size, open state and GL context come
+// from the window's creation and its own events.  Its context is made
+// current for each test.
 class KeyContext : public ::testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
-    dpy_ = ornu_test::private_display();
-    ASSERT_TRUE(ornu_test::run_real_startups());
-    int attrs[] = {GLX_RGBA, GLX_RED_SIZE,   8,  GLX_GREEN_SIZE,   8,   GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE,
-                   8,        GLX_DEPTH_SIZE, 16, GLX_DOUBLEBUFFER, None};
-    vi_ = glXChooseVisual(dpy_, DefaultScreen(dpy_), attrs);
-    ASSERT_NE(vi_, nullptr);
-    ctx_ = glXCreateContext(dpy_, vi_, nullptr, True);
-    ASSERT_NE(ctx_, nullptr);
-    XSetWindowAttributes swa{};
-    swa.colormap = cmap_ = XCreateColormap(dpy_, RootWindow(dpy_, vi_->screen), vi_->visual, AllocNone);
-    win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi_->screen), 0, 0, kW, kH, 0, vi_->depth, InputOutput, vi_->visual,
-                         CWColormap, &swa);
-    XMapWindow(dpy_, win_);
-    XSync(dpy_, False);
-    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
-    ASSERT_NE(PLIVg_SVv, nullptr);
-    PLIVg_N_SVv = 1;
-    sv_ = &PLIVg_SVv[0];
-    sv_->X->GLXAREA = reinterpret_cast<PLIV_Widget>(&area_);
-    sv_->Open = 1;
-    PLIV_reset_gl_windows();
+    if (sv_ == nullptr) make();
+    ASSERT_NE(sv_, nullptr);
     PLIV_GLWindow *w = PLIV_gl_window(0);
-    w->display = dpy_;
-    w->drawable = win_;
-    w->context = ctx_;
-    w->double_buffered = 1;
-    ASSERT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "test", 1));
-    sv_->DrawAreaWidthOffset = sv_->DrawAreaHeightOffset = 10;
-    PLIV_context_Init(sv_);
-    PLIV_resize_viewer(0, kW, kH);
+    ASSERT_TRUE(PLIV_glXMakeCurrent(w->display, w->drawable, w->context, "test", "test", 1));
+    W_ = sv_->X->WIDTH;
+    H_ = sv_->X->HEIGHT;
+    ASSERT_GT(W_, 8);
+    ASSERT_GT(H_, 8);
     while (!PLIV_workproc_callback(nullptr)) {
     }
   }
-  void TearDown() override {
-    if (dpy_ == nullptr) return;
-    glXMakeCurrent(dpy_, None, nullptr);
+
+  static void make() {
+    ornu_test::private_display();
+    ASSERT_TRUE(ornu_test::run_real_startups());
+    testing::internal::CaptureStderr();
+    const bool made = PLIV_X_SurfaceViewer_Create();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made) << err;
+    PLIV_SurfaceViewer *sv = &PLIVg_SVv[0];
+    ASSERT_EQ(sv->Open, 1);
+    PLIV_GLWindow *w = PLIV_gl_window(0);
+    ASSERT_TRUE(ornu_test::wait_until([&] { return w->context != nullptr && sv->X->WIDTH > 0; }, 30000, nullptr,
+                                      [] { PLIV_viewer_process_pending(); }));
+    sv_ = sv;
+  }
+
+  // The tests after these start without a display or viewer: the window
+  // goes from the screen as a close takes it (the last close would end the
+  // program), and the records and the viewer state go.
+  static void TearDownTestSuite() {
+    if (sv_ == nullptr) return;
+    PLIV_GLWindow *w = PLIV_gl_window(0);
+    Display *dpy = static_cast<Display *>(w->display);
+    glXMakeCurrent(dpy, None, nullptr);
     PLIV_forget_current_context();
+    XtUnrealizeWidget(static_cast<Widget>(sv_->X->TOPLEVEL));
+    XSync(dpy, False);
     PLIV_reset_gl_windows();
-    if (PLIVg_SVv != nullptr) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+    PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
     PLIVg_SVv = nullptr;
     PLIVg_N_SVv = 0;
     PLIV_viewer_shutdown();
-    if (ctx_ != nullptr) glXDestroyContext(dpy_, ctx_);
-    if (win_ != 0) XDestroyWindow(dpy_, win_);
-    if (cmap_ != 0) XFreeColormap(dpy_, cmap_);
-    if (vi_ != nullptr) XFree(vi_);
-    XSync(dpy_, False);
+    sv_ = nullptr;
   }
 
-  Display *dpy_ = nullptr;
-  XVisualInfo *vi_ = nullptr;
-  GLXContext ctx_ = nullptr;
-  Colormap cmap_ = 0;
-  Window win_ = 0;
-  int area_ = 0;
-  PLIV_SurfaceViewer *sv_ = nullptr;
+  static inline PLIV_SurfaceViewer *sv_ = nullptr;
+  int W_ = 0, H_ = 0;
 };
 
 // Draws the cells under the screen-fixed clipping planes.
@@ -143,7 +141,7 @@ TEST_F(KeyContext, TypedScreenPlanesClipTheDrawingUntilDeleted) {
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(PLIVg_CF->ClipPlaneCount, 1);
   auto pixel = [&](int x, int y, unsigned char rgb[3]) {
-    glViewport(0, 0, kW, kH);
+    glViewport(0, 0, W_, H_);
     draw_clipped_cells(sv_, nullptr);
     glFinish();
     glReadBuffer(GL_BACK);
@@ -154,7 +152,7 @@ TEST_F(KeyContext, TypedScreenPlanesClipTheDrawingUntilDeleted) {
   cell_colour(0, 0, want_left);
   cell_colour(0, 3, want_right);
   pixel(2, 2, left);
-  pixel(kW - 3, 2, right);
+  pixel(W_ - 3, 2, right);
   EXPECT_EQ(std::memcmp(left, want_left, 3), 0);
   const unsigned char black[3] = {0, 0, 0};
   EXPECT_EQ(std::memcmp(right, black, 3), 0);
@@ -163,7 +161,7 @@ TEST_F(KeyContext, TypedScreenPlanesClipTheDrawingUntilDeleted) {
   PLIV_SetScreenClip(half_off, sv_, PLIV_SCREEN_CLIP);
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 0);
-  pixel(kW - 3, 2, right);
+  pixel(W_ - 3, 2, right);
   EXPECT_EQ(std::memcmp(right, want_right, 3), 0);
 }
 
