@@ -52,7 +52,9 @@ TEST(ViewerWindowWiring, TheShellShowsTheViewersTitleWithThePortBloc) {
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[ic];
   ASSERT_NE(sv->X->TOPLEVEL, nullptr);
   Widget shell = static_cast<Widget>(sv->X->TOPLEVEL);
-  EXPECT_EQ(shell_title(shell).rfind("[B3] PLIV", 0), 0u) << shell_title(shell);
+  // The viewer's letter, then the bloc.
+  const std::string head = std::string("[") + static_cast<char>('A' + ic) + "3] PLIV";
+  EXPECT_EQ(shell_title(shell).rfind(head, 0), 0u) << shell_title(shell);
   EXPECT_EQ(shell_title(shell), std::string(sv->X->Title));
 }
 
