@@ -25,6 +25,9 @@
 #include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer_gl/controllers/viewer_controller.h"
+#include "viewer_gl/render/gl_windows.h"
+#include "viewer_gl/windows/viewer_menus.h"
+#include "viewer_gl/windows/viewer_window.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/List.h>
@@ -210,16 +213,27 @@ TEST(ViewerController, DescriptionWindowIsOneAndTheButtonShowsIt) {
   EXPECT_EQ(after, before);
 }
 
+// Three viewer windows made by the window code, with their own Help menus:
+// the switches set the toggle of every shown viewer.  Nothing in the viewer
+// shades a window, so the one left out is shaded here.
 TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   ORNU_REQUIRE_DISPLAY();
-  Viewers v;
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  ASSERT_EQ(PLIVg_SVv, nullptr) << "the tests before released their records";
+  testing::internal::CaptureStderr();
+  bool made = true;
+  for (int i = 0; i < 3; ++i) made = PLIV_X_SurfaceViewer_Create() && made;
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(made) << err;
+  ASSERT_GE(PLIVg_N_SVv, 3);
   std::vector<Widget> toggles;
   for (int i = 0; i < 3; ++i) {
     PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
-    sv->X->TOPLEVEL = v.holder.top;
-    for (int slot : {9, 10}) {
-      Widget t = XtVaCreateManagedWidget("toggle", xmToggleButtonWidgetClass, v.holder.area, nullptr);
-      sv->X->HelpMenu->mw[slot] = t;
+    ASSERT_EQ(sv->Open, 1) << i;
+    ASSERT_NE(sv->X->HelpMenu, nullptr) << i;
+    for (int slot : {PLIV_HELP_MENU_IO_NOTIFY, PLIV_HELP_MENU_ECHO_KEYPRESS}) {
+      Widget t = static_cast<Widget>(sv->X->HelpMenu->mw[slot]);
+      ASSERT_NE(t, nullptr) << i << " " << slot;
       toggles.push_back(t);
     }
   }
@@ -234,10 +248,17 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   PLIV_setEcho_KeyPress(0);
   EXPECT_EQ(PLIVg_CF->InOut_Notify, 0);
   EXPECT_FALSE(XmToggleButtonGetState(toggles[0]));
-  for (int i = 0; i < 3; ++i) {
-    PLIVg_SVv[i].X->TOPLEVEL = nullptr;
-    PLIVg_SVv[i].X->HelpMenu->mw[9] = PLIVg_SVv[i].X->HelpMenu->mw[10] = nullptr;
-  }
+  // The windows go from the screen as a close takes them (the last close
+  // would end the program), and the records go, for the tests after.
+  PLIV_forget_current_context();
+  for (int i = 0; i < PLIVg_N_SVv; ++i)
+    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)
+      XtUnrealizeWidget(static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL));
+  XSync(static_cast<Display *>(PLIVg_SVv[0].X->XDisplay), False);
+  PLIV_reset_gl_windows();
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
+  PLIVg_SVv = nullptr;
+  PLIVg_N_SVv = 0;
 }
 
 using controllers_test::viewable;
