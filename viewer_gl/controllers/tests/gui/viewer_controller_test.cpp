@@ -106,18 +106,11 @@ TEST(ViewerController, OpensWithItsLetterAndSwitchesGroups) {
   ORNU_REQUIRE_DISPLAY();
   Viewers v;
   PLIV_SurfaceViewer *sv = &PLIVg_SVv[2];
-  free(sv->CurGroupName);
-  sv->CurGroupName = strdup("a_rather_long_group_name");
-  sv->State = const_cast<char *>("inflated_and_more");
   PLIV_cb_createViewerCont(v.holder.area, sv, nullptr);
   pump();
   PLIV_X_ViewCont *vc = sv->X->ViewCont;
   ASSERT_NE(vc->TopLevelShell, nullptr);
   EXPECT_EQ(title_of(vc->TopLevelShell), "[C] Viewer Controller");
-  Widget label = XtNameToWidget(static_cast<Widget>(vc->Mainform), "*label");
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(controllers_test::label_text(label),
-            std::string("Group: a_rather_long_group_name, State: inflated_and_more").substr(0, 39));
   ASSERT_NE(vc->SwitchGrouplst, nullptr);
   EXPECT_STREQ(vc->SwitchGrouplst->Label, "[C] Switch Group");
   testing::internal::CaptureStderr();
@@ -144,6 +137,22 @@ TEST(ViewerController, OpensWithItsLetterAndSwitchesGroups) {
   const std::string load_err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(loaded) << load_err;
   ASSERT_STREQ(sv->CurGroupName, "right");
+  // A viewer set up for a subject of a long name: its controller's label
+  // names the group and the state the set-up gave, cut to its width.
+  {
+    PLIV_SurfaceViewer *other = &PLIVg_SVv[1];
+    testing::internal::CaptureStderr();
+    const bool long_loaded = load_group(dir, "a_rather_long_group_name", other);
+    const std::string long_err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(long_loaded) << long_err;
+    ASSERT_STREQ(other->CurGroupName, "a_rather_long_group_name");
+    PLIV_cb_createViewerCont(v.holder.area, other, nullptr);
+    pump();
+    Widget label = XtNameToWidget(static_cast<Widget>(other->X->ViewCont->Mainform), "*label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(controllers_test::label_text(label),
+              (std::string("Group: a_rather_long_group_name, State: ") + other->State).substr(0, 39));
+  }
   PLIV_cb_ViewerCont_SwitchGroup(v.holder.area, sv, nullptr);
   pump();
   PLIV_ScrolledList *SL = vc->SwitchGrouplst;
