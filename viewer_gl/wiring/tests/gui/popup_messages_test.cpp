@@ -1,5 +1,6 @@
 // Messages logged with a pop-up open a message dialog over the first viewer
-// window, of the type the message's kind asks for; others open none.
+// window (the program's, made by the window code), of the type the message's
+// kind asks for; others open none.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,21 +9,31 @@
 #include "surface/log/message_log.h"
 #include "tests/support/env_guard.h"
 #include "tests/support/gui/private_display.h"
+#include "tests/support/gui/real_startups.h"
 #include "viewer/common_fields.h"
 #include "viewer/surface_viewer.h"
-#include "viewer/viewer_startup.h"
-#include "viewer/wiring/tests/viewer_records.h"
-#include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/viewer_window.h"
 
 // X and Motif after GoogleTest and the viewer records.
 #include <X11/IntrinsicP.h>
 #include <Xm/MessageB.h>
 
-#include "viewer_gl/controllers/tests/gui/gui_support.h"
-
 namespace {
 
-using controllers_test::pump;
+// The shell of the first open viewer window.
+Widget first_open_window() {
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i)
+    if (PLIVg_SVv[i].Open && PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr)
+      return static_cast<Widget>(PLIVg_SVv[i].X->TOPLEVEL);
+  return nullptr;
+}
+
+// The viewer windows' own events (their application's, not the kit's).
+void pump(Widget top) {
+  auto app = static_cast<XtAppContext>(PLIV_viewer_app_context());
+  XSync(XtDisplay(top), False);
+  while ((XtAppPending(app) & XtIMXEvent) != 0) XtAppProcessEvent(app, XtIMXEvent);
+}
 
 // The message dialogs over parent, newest last.
 std::vector<Widget> dialogs(Widget parent) {
@@ -47,12 +58,17 @@ TEST(PopupMessages, LoggedPopUpsOpenADialogOfTheirKindOverTheViewer) {
   ORNU_REQUIRE_DISPLAY();
   EnvGuard env;
   env.set("PLIV_SHOWPOPUPS", "YES");
-  wiring_test::ViewerSession session;
-  ASSERT_TRUE(session.ok);
-  PLIV_viewer_gl_startup();
-  controllers_test::Holder holder;
-  wiring_test::ViewerRecords viewers(1);
-  viewers[0].X->TOPLEVEL = holder.top;
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  // The program's viewer window, made by the window code unless an earlier
+  // test of the program opened one.
+  if (first_open_window() == nullptr) {
+    testing::internal::CaptureStderr();
+    const bool made = PLIV_X_SurfaceViewer_Create();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made) << err;
+  }
+  Widget top = first_open_window();
+  ASSERT_NE(top, nullptr);
 
   const struct {
     int kind, action;
@@ -65,12 +81,12 @@ TEST(PopupMessages, LoggedPopUpsOpenADialogOfTheirKindOverTheViewer) {
       {MLK_Error, MLA_Log, 0, "Logged only"},
   };
   for (const auto &c : cases) {
-    const size_t before = dialogs(holder.top).size();
+    const size_t before = dialogs(top).size();
     testing::internal::CaptureStderr();
     ASSERT_TRUE(PLIV_RegisterMessage(PLIVg_CF->MessageList, c.text, "popup_test", c.kind, c.action));
     testing::internal::GetCapturedStderr();
-    pump();
-    const std::vector<Widget> now = dialogs(holder.top);
+    pump(top);
+    const std::vector<Widget> now = dialogs(top);
     if (c.type == 0) {
       EXPECT_EQ(now.size(), before) << c.text;
       continue;
@@ -82,10 +98,10 @@ TEST(PopupMessages, LoggedPopUpsOpenADialogOfTheirKindOverTheViewer) {
     EXPECT_NE(message_of(now.back()).find(c.text), std::string::npos) << message_of(now.back());
   }
   // OK closes and releases the dialog.
-  Widget last = dialogs(holder.top).back();
+  Widget last = dialogs(top).back();
   XtCallCallbacks(last, XmNokCallback, nullptr);
-  pump();
-  EXPECT_EQ(dialogs(holder.top).size(), 2u);
+  pump(top);
+  EXPECT_EQ(dialogs(top).size(), 2u);
 }
 
 }  // namespace
