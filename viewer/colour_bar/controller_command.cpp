@@ -144,8 +144,10 @@ void apply_intensity_range(const Target &t, const double r[2]) {
   PLIV_SurfaceObject *S2 = nullptr;
   PLIV_OVERLAYS *P2 = PLIV_Contralateral_overlay(P, static_cast<PLIV_SurfaceObject *>(t.ado), &S2);
   if (P2 == nullptr || S2 == nullptr || P2->OptScl == nullptr) return;
-  P2->OptScl->IntRange[0] = static_cast<float>(r[0]);
-  P2->OptScl->IntRange[1] = static_cast<float>(r[1]);
+  // Unrounded: a range cut to float precision would leave the twin colouring and
+  // thresholding with bounds other than the object's (0.3 as 0.30000001).
+  P2->OptScl->IntRange[0] = r[0];
+  P2->OptScl->IntRange[1] = r[1];
   P2->SymIrange = P->SymIrange;
   write_range_rows(S2);
   if (P2->ShowMode >= 1 && P2->ShowMode <= 3 && recolour(S2, P2)) PLIV_CB_UpdateValueField(S2);
