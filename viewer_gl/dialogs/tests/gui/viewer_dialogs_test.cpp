@@ -8,6 +8,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "viewer/viewer_startup.h"
 #include "viewer_gl/dialogs/viewer_dialogs.h"
 #include "viewer_gl/viewer_gl_startup.h"
+#include "viewer_gl/windows/viewer_window.h"
 
 // The X headers come after GoogleTest's and the viewer's.
 #include <X11/Intrinsic.h>
@@ -39,46 +41,30 @@
 
 namespace {
 
+// The program's viewer window, made once by the window code after the real
+// start-ups; its shell, title and application are the window's own.
 class ViewerDialogs : public testing::Test {
  protected:
   void SetUp() override {
     ORNU_REQUIRE_DISPLAY();
-    // Viewers other tests of this program opened stay theirs: their
-    // records are put back, and the common fields are left to them.
-    saved_svv_ = PLIVg_SVv;
-    saved_n_svv_ = PLIVg_N_SVv;
-    started_here_ = PLIVg_CF == nullptr;
+    if (sv_ == nullptr) make();
+    ASSERT_NE(sv_, nullptr);
+    shell_ = static_cast<Widget>(sv_->X->TOPLEVEL);
+    ASSERT_NE(shell_, nullptr);
+    app_ = static_cast<XtAppContext>(PLIV_viewer_app_context());
+    dpy_ = XtDisplay(shell_);
+    pump();
+  }
+  static void make() {
     ASSERT_TRUE(ornu_test::run_real_startups());
-    XtToolkitInitialize();
-    app_ = XtCreateApplicationContext();
-    int argc = 0;
-    dpy_ = XtOpenDisplay(app_, ornu_test::private_display_name().c_str(), "keys", "Keys", nullptr, 0, &argc, nullptr);
-    ASSERT_NE(dpy_, nullptr);
-    shell_ =
-        XtVaAppCreateShell("keys", "Keys", applicationShellWidgetClass, dpy_, XtNwidth, 120, XtNheight, 80, nullptr);
-    XtRealizeWidget(shell_);
-    PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(1);
-    ASSERT_NE(PLIVg_SVv, nullptr);
-    PLIVg_N_SVv = 1;
+    testing::internal::CaptureStderr();
+    const bool made = PLIV_X_SurfaceViewer_Create();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(made) << err;
+    ASSERT_EQ(PLIVg_SVv[0].Open, 1);
     sv_ = &PLIVg_SVv[0];
-    sv_->X->TOPLEVEL = shell_;
-    pump();
   }
-  void TearDown() override {
-    if (PLIVg_SVv != nullptr && PLIVg_SVv != saved_svv_) PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIVg_N_SVv);
-    PLIVg_SVv = saved_svv_;
-    PLIVg_N_SVv = saved_n_svv_;
-    if (shell_ != nullptr) XtDestroyWidget(shell_);
-    pump();
-    if (dpy_ != nullptr) XtCloseDisplay(dpy_);
-    if (app_ != nullptr) XtDestroyApplicationContext(app_);
-    if (started_here_) PLIV_viewer_shutdown();
-  }
-  PLIV_SurfaceViewer *saved_svv_ = nullptr;
-  int saved_n_svv_ = 0;
-  bool started_here_ = false;
   void pump() {
-    if (dpy_ == nullptr) return;
     XSync(dpy_, False);
     while (XtAppPending(app_) != 0) XtAppProcessEvent(app_, XtIMAll);
   }
@@ -106,7 +92,7 @@ class ViewerDialogs : public testing::Test {
   XtAppContext app_ = nullptr;
   Display *dpy_ = nullptr;
   Widget shell_ = nullptr;
-  PLIV_SurfaceViewer *sv_ = nullptr;
+  static inline PLIV_SurfaceViewer *sv_ = nullptr;
 };
 
 TEST_F(ViewerDialogs, DisplayOrderPromptIsAnsweredOnTheViewer) {
@@ -148,23 +134,32 @@ TEST_F(ViewerDialogs, DisplayOrderPromptIsAnsweredOnTheViewer) {
 }
 
 // w in clipping-plane mode asks for the plane file's name in a dialog
-// titled as the viewer's window, with the dated default name; cancelled,
-// the dialog goes and nothing is written.
+// titled as the viewer's window (the title its creation gave it), with the
+// dated default name; cancelled, the dialog goes and nothing is written.
 TEST_F(ViewerDialogs, ClipPlaneFilePromptIsTitledAsTheViewer) {
-  std::free(sv_->X->Title);
-  sv_->X->Title = strdup("[A] Viewer");
+  ASSERT_NE(sv_->X->Title, nullptr);
+  const std::string want = sv_->X->Title;
+  ASSERT_EQ(want.rfind("[A", 0), 0u) << want;
+  // The prompts earlier tests left over the window stay theirs.
+  const std::vector<Widget> before = prompts();
+  auto added = [&] {
+    std::vector<Widget> out;
+    for (Widget w : prompts())
+      if (std::find(before.begin(), before.end(), w) == before.end()) out.push_back(w);
+    return out;
+  };
   PLIV_clip_planes()->clippingPlaneMode = 1;
   EXPECT_EQ(PLIV_W_Key(sv_, "w", "interactive"), 1);
   PLIV_clip_planes()->clippingPlaneMode = 0;
   pump();
-  std::vector<Widget> shown = prompts();
+  std::vector<Widget> shown = added();
   ASSERT_EQ(shown.size(), 1u);
   Widget box = shown[0];
   XmString xs = nullptr;
   XtVaGetValues(box, XmNdialogTitle, &xs, nullptr);
   char *title = nullptr;
   ASSERT_TRUE(XmStringGetLtoR(xs, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), &title));
-  EXPECT_STREQ(title, "[A] Viewer");
+  EXPECT_EQ(std::string(title), want);
   XtFree(title);
   XmStringFree(xs);
   EXPECT_NE(typed(box).find("/clippingPlane"), std::string::npos) << typed(box);
@@ -172,7 +167,7 @@ TEST_F(ViewerDialogs, ClipPlaneFilePromptIsTitledAsTheViewer) {
   cbs.reason = XmCR_ACTIVATE;
   XtCallCallbacks(XmSelectionBoxGetChild(box, XmDIALOG_CANCEL_BUTTON), XmNactivateCallback, &cbs);
   pump();
-  EXPECT_TRUE(prompts().empty());
+  EXPECT_TRUE(added().empty());
 }
 
 TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
@@ -203,6 +198,8 @@ TEST_F(ViewerDialogs, ReplayPauseWaitsForTheUser) {
   sv_->X->TOPLEVEL = shell_;
 }
 
+// Closing the program's last window ends the program, so the state with no
+// window on screen is made by taking the shell from the record.
 TEST_F(ViewerDialogs, WithoutAWindowQuestionsAreNoAndPromptsNotShown) {
   sv_->X->TOPLEVEL = nullptr;
   ASSERT_NE(PLIV_format_upcalls().ask_yes_no, nullptr);
