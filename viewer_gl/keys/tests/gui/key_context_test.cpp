@@ -174,8 +174,10 @@ TEST_F(KeyContext, KeysSetTheRenderAndBlendingModesOfTheContext) {
     GLenum query;
     GLint want;
   };
-  sv_->PolyMode = 1;
-  sv_->Blend_Mode = 0;
+  // The modes the viewer's allocation gives; nothing in the program turns
+  // developer mode on, which the blending key asks for.
+  ASSERT_EQ(sv_->PolyMode, 1);
+  ASSERT_EQ(sv_->Blend_Mode, 0);
   PLIVg_CF->DeveloperMode = 1;
   const Case cases[] = {
       {PLIV_P_Key, "p", GL_POLYGON_MODE, GL_LINE},
