@@ -92,11 +92,11 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   EXPECT_NE(plane->ShowMode, shown);
   press_item(c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW], 1);
   // "Load Dset" and "Load Col": their file dialogs.
-  XtCallCallbacks(find_child(static_cast<Widget>(c->TLS), "Load Dset"), XmNactivateCallback, nullptr);
+  XtCallCallbacks(find_child(static_cast<Widget>(c->MainForm), "Load Dset"), XmNactivateCallback, nullptr);
   settle();
   EXPECT_EQ(dialog_title(), "Select LH Dset File");
   PLIV_FileSelection_Cancel();
-  XtCallCallbacks(find_child(static_cast<Widget>(c->TLS), "Load Col"), XmNactivateCallback, nullptr);
+  XtCallCallbacks(find_child(static_cast<Widget>(c->MainForm), "Load Col"), XmNactivateCallback, nullptr);
   settle();
   EXPECT_EQ(dialog_title(), "Select Node Color File");
   PLIV_FileSelection_Cancel();
@@ -323,7 +323,7 @@ TEST(Actions, WHelpOpensTheHelpPageInTheBrowser) {
   ornu_test::write_file(browser, "#!/bin/sh\necho \"$1\" > " + seen + "\n");
   chmod(browser.c_str(), 0700);
   setenv("ORNU_WEB_BROWSER", browser.c_str(), 1);
-  Widget whelp = find_child(static_cast<Widget>(c->TLS), "WHelp");
+  Widget whelp = find_child(static_cast<Widget>(c->MainForm), "WHelp");
   ASSERT_NE(whelp, nullptr);
   XRaiseWindow(XtDisplay(whelp), XtWindow(static_cast<Widget>(c->TLS)));
   g_whelp_target = whelp;
