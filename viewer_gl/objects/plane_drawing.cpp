@@ -81,12 +81,10 @@ bool PLIV_DrawPlaneDO(PLIV_PlaneDO *PDO, PLIV_SurfaceViewer *sv) {
     PLIV_SL_Err("Failed to create plane nodes");
     return false;
   }
-  // The render mode, culling, line width and arrays are put back by the
-  // attribute stacks.
-  glPushAttrib(GL_POLYGON_BIT | GL_LINE_BIT | GL_LIGHTING_BIT | GL_ENABLE_BIT);
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   PLIV_apply_render_mode(PDO->PolyMode, FuncName);
   PLIV_CullOption(sv, "Hold");
+  GLfloat line_width = 1.0f;
+  glGetFloatv(GL_LINE_WIDTH, &line_width);
   glLineWidth(PDO->LineWidth);
   glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
   glEnable(GL_COLOR_MATERIAL);
@@ -97,8 +95,13 @@ bool PLIV_DrawPlaneDO(PLIV_PlaneDO *PDO, PLIV_SurfaceViewer *sv) {
   glVertexPointer(3, GL_FLOAT, 0, PDO->NodeList);
   glNormalPointer(GL_FLOAT, 0, PDO->NodeNormList);
   glDrawElements(GL_QUADS, 4 * PDO->N_FaceSet, GL_UNSIGNED_INT, PDO->FaceSetList);
-  glPopClientAttrib();
-  glPopAttrib();
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisable(GL_COLOR_MATERIAL);
+  glLineWidth(line_width);
+  if (PDO->PolyMode != sv->PolyMode) PLIV_apply_render_mode(sv->PolyMode, FuncName);
+  PLIV_CullOption(sv, "Restore");
   return true;
 }
 
