@@ -1,8 +1,11 @@
 // The viewer records come before the X headers, which define one of their
 // field names as a macro.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <string>
 
 #include "runtime/trace.h"
 #include "surface/colour/colour_map_surface.h"
@@ -12,7 +15,9 @@
 #include "surface/log/report.h"
 #include "viewer/colour_bar/colour_bar_keys.h"
 #include "viewer/colour_bar/widget_ops.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_accessors.h"
+#include "viewer/objects/object_lookups.h"
 #include "viewer/setup/viewer_lookups.h"
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/render/gl_windows.h"
@@ -59,7 +64,24 @@ bool bar_double_buffered() {
   return db == GL_TRUE;
 }
 
-bool redisplay_work(void *ado) { return PLIV_cmap_wid_handleRedisplay(ado); }
+// A queued redraw names its object by identifier code: an object released
+// before the redraw runs (its controller's bar with it) is passed over, not
+// read.  The codes wait here, one entry per queued redraw.
+std::list<std::string> &queued_redraws() {
+  static std::list<std::string> queued;
+  return queued;
+}
+
+bool redisplay_work(void *data) {
+  auto &queued = queued_redraws();
+  const auto it = std::find_if(queued.begin(), queued.end(), [&](const std::string &s) { return &s == data; });
+  if (it == queued.end()) return true;
+  const std::string id = *it;
+  queued.erase(it);
+  int kind = -1;
+  void *ado = PLIV_find_any_object(id.c_str(), &kind);
+  return ado == nullptr || PLIV_cmap_wid_handleRedisplay(ado);
+}
 
 }  // namespace
 
@@ -193,7 +215,10 @@ void PLIV_cmap_wid_postRedisplay(void *ado) {
     PLIV_SL_Err("NULL DO");
     return;
   }
-  PLIV_register_workproc(redisplay_work, ado);
+  const char *id = PLIV_ADO_idcode(ado);
+  if (id == nullptr) return;
+  queued_redraws().emplace_back(id);
+  PLIV_register_workproc(redisplay_work, &queued_redraws().back());
 }
 
 bool PLIV_cmap_wid_handleRedisplay(void *ado) {
