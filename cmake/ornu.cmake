@@ -98,8 +98,7 @@ function(ornu_gui_tests name dir)
   set_tests_properties(gui_${name} PROPERTIES LABELS gui
     ENVIRONMENT "ORNU_BINARY_ROOT=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/gui/leaks.supp"
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=1:abort_on_error=0")
-  if(ORNU_SANITIZE)
-    # The program's tests run in turn on one X server, several times slower in the checked build.
-    set_tests_properties(gui_${name} PROPERTIES TIMEOUT 1800)
-  endif()
+  # The program's tests run in turn on one X server: the longest takes about
+  # ten minutes, in either build.
+  set_tests_properties(gui_${name} PROPERTIES TIMEOUT 1800)
 endfunction()
