@@ -22,7 +22,7 @@ namespace {
 
 const char kReader[] = "PLIV_Read_SpecFile";
 const int kMaxLine = 1999;
-// A spec file's largest size: at most 1,000 surfaces of a few lines each.
+// A surface list file's largest size: at most 1,000 surfaces of a few lines each.
 constexpr size_t kMaxSpecBytes = size_t(64) << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -140,7 +140,7 @@ std::string unified_state(std::string v, bool unify) {
   return v;
 }
 
-// The head of the reader's errors: the routine, then the spec file's name.
+// The head of the reader's errors: the routine, then the list file's name.
 void error_head(const char *spec_name) { std::fprintf(stderr, "Error %s: %s: ", kReader, spec_name); }
 
 class SpecReader {
@@ -179,7 +179,7 @@ class SpecReader {
     const bool assignment = PLIV_ParseLHS_RHS(line.c_str(), lhs, sizeof lhs, rhs, sizeof rhs);
     int key = -1;
     // Only the left of the "=": a search of the whole line would let a value such as NewSurface.gii or Group1
-    // change the meaning of its line, reading a valid spec file wrongly.
+    // change the meaning of its line, reading a valid surface list wrongly.
     for (int k = 0; k < kNKeys && key < 0; ++k)
       if (PLIV_iswordin(lhs, kKeys[k].word) == 1) key = k;
     if (key < 0) {
@@ -367,7 +367,7 @@ class SpecReader {
 
   PLIV_SurfSpecFile *spec_;
   bool unify_;
-  const char *name_;                            // the spec file's name, for the messages
+  const char *name_;                            // the list file's name, for the messages
   size_t list_len_ = 0;                         // characters in StateDefList
   size_t list_cap_ = PLIV_SPEC_STATE_LIST_SIZE;  // its buffer, fresh from allocation
   bool allow_[kNAllowances] = {true};  // before the first block only "Group" is open
@@ -443,7 +443,7 @@ bool PLIV_Read_SpecFile(const char *f_name, PLIV_SurfSpecFile *spec) {
     std::fprintf(stderr, "Error %s: Could not open file for read\n", FuncName);
     return false;
   }
-  // Read up to a size no spec file comes near (a device or a huge file
+  // Read up to a size no surface list comes near (a device or a huge file
   // would otherwise be read into memory whole).
   std::string text;
   char chunk[1 << 16];
