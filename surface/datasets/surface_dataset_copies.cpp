@@ -3,6 +3,7 @@
 #include "surface/datasets/surface_dataset_copies.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -318,6 +319,18 @@ int *PLIV_CreateNodeIndexToRowIndexMap(PLIV_DSET *dset, int maxn, double *range)
     PLIV_DSET_ERR("Failed to get node range!");
     return nullptr;
   }
+  // The range may come from a file's stored attribute: a maximum that the
+  // column does not hold would size the map (a huge or non-finite length).
+  int lo = 0, hi = -1;
+  for (int row = 0; row < dset->inel->vec_len; ++row) {
+    if (row == 0 || nodes[row] < lo) lo = nodes[row];
+    if (row == 0 || nodes[row] > hi) hi = nodes[row];
+  }
+  if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || r[1] > std::max(hi, 0)) {
+    PLIV_DSET_ERR("Stored node index range %g to %g differs from the node index column's %d to %d", r[0], r[1], lo,
+                  hi);
+    return nullptr;
+  }
   if (range) {
     range[0] = r[0];
     range[1] = r[1];
@@ -422,27 +435,23 @@ PLIV_DSET *PLIV_MaskedByOrderedNodeIndexCopyofDset(PLIV_DSET *src, const int *in
       return nullptr;
     }
   }
-  int pos = 0;  // rows before pos are in their final place
-  for (int k : order) {
-    if (pos >= rows) break;
+  for (int i = 0; i < int(order.size()); ++i) {
+    const int k = order[size_t(i)];
     if (k < 0 || k >= L || map[k] < 0) continue;  // a node the copy does not hold
     const int p = map[k];
-    if (p < pos) continue;  // listed before: keeps its first place
-    if (p != pos) {
-      for (int c = 0; c < cp->dnel->vec_num; ++c) {
-        const NI_rowtype *rt = NI_rowtype_by_code(cp->dnel->vec_type[c]);
-        if (rt == nullptr || !maskable(rt)) {
-          PLIV_DSET_WARN("Type not allowed for padding operation, skipping");
-          continue;
-        }
-        swap_rows(cp->dnel->vec[c], size_t(rt->size), pos, p);
+    if (p == i) continue;
+    for (int c = 0; c < cp->dnel->vec_num; ++c) {
+      const NI_rowtype *rt = NI_rowtype_by_code(cp->dnel->vec_type[c]);
+      if (rt == nullptr || !maskable(rt)) {
+        PLIV_DSET_WARN("Type not allowed for padding operation, skipping");
+        continue;
       }
-      const int moved = nodes[pos];
-      std::swap(nodes[pos], nodes[p]);
-      map[k] = pos;
-      if (moved >= 0 && moved < L) map[moved] = p;
+      swap_rows(cp->dnel->vec[c], size_t(rt->size), i, p);
     }
-    ++pos;
+    const int moved = nodes[i];
+    std::swap(nodes[i], nodes[p]);
+    map[k] = i;
+    if (moved >= 0 && moved < L) map[moved] = p;
   }
   std::free(map);
   // The reordered rows need their sorted flag and ranges anew.

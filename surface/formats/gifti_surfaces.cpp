@@ -103,11 +103,6 @@ bool PLIV_GIFTI_Read(const char *fname, PLIV_SurfaceObject *SO) {
     PLIV_S_Err("Surface is not fresh: it already holds nodes, triangles or normals.");
     return false;
   }
-  // A missing file is named as such rather than reported as no surface.
-  if (!PLIV_filexists(fname)) {
-    PLIV_S_Err("File %s does not exist or cannot be read.", fname);
-    return false;
-  }
   // The group holds RAI coordinates, its transform and the file's metadata.
   NI_group *ngr = ornu_open_gifti_surf(fname, 1);
   if (!ngr) return false;
@@ -137,10 +132,14 @@ bool PLIV_GIFTI_Write(const char *fname, PLIV_SurfaceObject *SO, int FileFormat)
     fprintf(stderr, "Error %s: file %s exists, will not overwrite.\n", FuncName, fname);
     return false;
   }
-  // Refused: a triangle array of another width would be written as a corrupt GIFTI file.
-  if (SO->N_Node < 1 || !SO->NodeList || (SO->N_FaceSet > 0 && !SO->FaceSetList) || SO->NodeDim != 3 ||
-      SO->FaceSetDim != 3) {
+  // Refused: an empty node or triangle array is written with Dim0 0, which the reader refuses, so the write
+  // would end as "disk full?"; arrays of another width would be written as a corrupt GIFTI file.
+  if (SO->N_Node < 1 || !SO->NodeList || SO->NodeDim != 3 || SO->FaceSetDim != 3) {
     PLIV_S_Err("Surface to write to %s needs nodes of 3 values and triangles of 3 nodes.", fname);
+    return false;
+  }
+  if (SO->N_FaceSet < 1 || !SO->FaceSetList) {
+    PLIV_S_Err("Surface to write to %s has an empty triangle list.", fname);
     return false;
   }
   if (!SO->aSO && !PLIV_MergeOrnuSO_In_PlivSO(nullptr, SO)) {

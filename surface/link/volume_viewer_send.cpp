@@ -133,7 +133,9 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action) 
         return false;
       }
       ornu_call_count = 0;
-      // The link is closed in every case, also when it had gone bad.
+      // Sending was turned off on a sound link: the stream and the settings stay as they are.
+      if (!cs->OrnuSend && !cs->OrnuGoneBad) return true;
+      // Closed also when gone bad: left open, the next action 0 would answer "Connected" and true on a dead stream.
       PLIV_zarl_hangup_link(PLIV_link_fields(), cs->OrnuStream);
       cs->OrnuGoneBad = 0;
       cs->OrnuSend = 0;

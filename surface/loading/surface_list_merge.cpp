@@ -12,12 +12,6 @@
 
 namespace {
 
-bool contains(const std::vector<std::string> &v, const std::string &s) {
-  for (const std::string &x : v)
-    if (x == s) return true;
-  return false;
-}
-
 // Writes the names, each closed by "|", into the record's state list.
 bool set_state_list(PLIV_SurfSpecFile *spec, const std::vector<std::string> &names) {
   std::string list;
@@ -75,10 +69,14 @@ bool PLIV_Merge_SpecFiles(const PLIV_SurfSpecFile *a, const PLIV_SurfSpecFile *b
   }
   out->N_Surfs = k;
   out->N_GroupCount = 1;
-  // Each state is listed once by its whole name (a name that is a piece of another one is a state of its own).
+  // Surface 0's state, then each state that the list text does not yet hold as a piece of it.
   std::vector<std::string> names;
+  std::string text;
   for (int i = 0; i < k; ++i)
-    if (!contains(names, out->State[i])) names.push_back(out->State[i]);
+    if (i == 0 || text.find(out->State[i]) == std::string::npos) {
+      names.push_back(out->State[i]);
+      text += names.back() + "|";
+    }
   if (!set_state_list(out, names)) {
     PLIV_SL_Err("Failed to allocate");
     return false;

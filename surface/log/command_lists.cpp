@@ -73,10 +73,10 @@ template <typename T>
 bool copy_matrix(const char *FuncName, EngineData *ED, T ***field, unsigned char *owned, int *owned_rows, void *FldValp,
                  const char *name) {
   if (*field != nullptr) {
-    // A preset ivec fails without a word; a preset fvec says so.
-    if (std::strcmp(name, "fvec") == 0)
-      std::fprintf(stderr, "Error %s: Passing by value and EngineData->fvec is not NULL. Clean up your act.\n",
-                   FuncName);
+    if (std::strcmp(name, "fm") == 0)
+      std::fprintf(stderr, "Error %s: Passing by value and EngineData->fm is not NULL. Clean up your act.\n", FuncName);
+    else
+      std::fprintf(stderr, "Error %s: Passing by value and EngineData->im is not NULL. Clean up your act.\n", FuncName);
     return false;
   }
   if (ED->N_rows <= 0 || ED->N_cols <= 0) {

@@ -148,7 +148,7 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
   int node = -1;  // the node named, -1 for none
   if (nodeid != nullptr && nodeid[0] != '\0') {
     const double v = std::strtod(nodeid, nullptr);
-    if (!(v >= -1.0 && v <= static_cast<double>(INT_MAX))) {
+    if (!(v > static_cast<double>(INT_MIN) - 1.0 && v < static_cast<double>(INT_MAX) + 1.0)) {
       PLIV_S_Err("PLIV_crosshair_xyz: surface_nodeid \"%s\" is not a node index; the element is refused.", nodeid);
       return false;
     }
@@ -166,8 +166,8 @@ bool PLIV_zarl_crosshair(void *nini, void *sv) {
   bool ok = true;
   // Only the viewers that are open follow the cross hair: a record of a
   // window not yet opened has nothing in focus to move it on.
-  for (int i = 0; i < PLIVg_N_SVv; i++)
-    if (PLIVg_SVv[i].Open && PLIVg_SVv[i].LinkVolumeViewerCrossHair) last = i;
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; i++)
+    if (PLIVg_SVv[i].Open) last = i;
   for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; i++) {
     PLIV_SurfaceViewer *w = &PLIVg_SVv[i];
     if (!w->Open || !w->LinkVolumeViewerCrossHair) continue;

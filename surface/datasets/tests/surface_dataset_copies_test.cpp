@@ -304,6 +304,19 @@ TEST(DsetMaskedCopies, NodeListsAndTheirMap) {
   EXPECT_EQ(range[0], 0);
   EXPECT_EQ(range[1], 5);
   std::free(map);
+  // A stored range whose maximum the column does not hold is refused
+  // before it sizes the map.
+  const struct {
+    const char *stored, *message;
+  } stale[] = {{"0 2000000000 1 2", "Stored node index range 0 to 2e+09 differs from the node index column's 0 to 5"},
+               {"0 inf 1 2", "Failed to get node range!"},
+               {"0 nan 1 2", "Failed to get node range!"}};
+  for (const auto &c : stale) {
+    NI_set_attribute(m->inel, "COLMS_RANGE", c.stored);
+    CaptureStderr();
+    EXPECT_EQ(PLIV_CreateNodeIndexToRowIndexMap(m, -1, range), nullptr) << c.stored;
+    EXPECT_NE(GetCapturedStderr().find(c.message), std::string::npos) << c.stored;
+  }
   PLIV_FreeDset(m);
 
   PLIV_DSET *d = bucket({3, 5, 7}, {30, 50, 70});
@@ -320,6 +333,16 @@ TEST(DsetMaskedCopies, NodeListsAndTheirMap) {
   EXPECT_STREQ(NI_get_attribute(c->inel, "sorted_node_def"), "No");
   EXPECT_EQ(part(c, 0, "COLMS_RANGE"), "30.000000 70.000000 1 0");
   PLIV_FreeDset(c);
+  // Rows are placed by list position: node 8 (not held) passes over its
+  // place, so node 5 ends in the last row (node 7, not listed, holds 0).
+  PLIV_DSET *all = bucket({5, 7, 9}, {50, 70, 90});
+  const int by_position[3] = {9, 8, 5};
+  c = PLIV_MaskedByOrderedNodeIndexCopyofDset(all, by_position, 3, nullptr, 0, 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(node_indices(c), (std::vector<int>{9, 7, 5}));
+  EXPECT_EQ(column<float>(c, 0), (std::vector<float>{90, 0, 50}));
+  PLIV_FreeDset(c);
+  PLIV_FreeDset(all);
   // A node listed twice stays twice in the order list: three nodes for a
   // copy of two rows.
   CaptureStderr();

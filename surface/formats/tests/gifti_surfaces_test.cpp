@@ -15,6 +15,7 @@
 #include "runtime/file_extensions.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/formats/surface_metadata.h"
 #include "surface/loading/surface_load.h"
 #include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
@@ -278,9 +279,8 @@ TEST(GiftiSurfaces, RefusedWriteLeavesTheFormWithoutData) {
   PLIV_Free_Surface_Object(SO);
 }
 
-// A surface without triangles goes on to be written (the writer's own
-// check takes it); its transform flag is read lower-cased where it is
-// stored.
+// A surface without triangles is refused before anything is written; its
+// transform flag is read lower-cased where it is stored.
 TEST(GiftiSurfaces, SurfaceWithoutTrianglesAndTheTransformFlag) {
   ornu_test::TempDir dir;
   ASSERT_TRUE(dir.ok());
@@ -291,10 +291,12 @@ TEST(GiftiSurfaces, SurfaceWithoutTrianglesAndTheTransformFlag) {
   SO->N_FaceSet = 0;
   const std::string out = dir.file("points.gii");
   testing::internal::CaptureStderr();
-  (void)PLIV_GIFTI_Write(out.c_str(), SO, PLIV_XML_ASCII_SURF);
+  EXPECT_FALSE(PLIV_GIFTI_Write(out.c_str(), SO, PLIV_XML_ASCII_SURF));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.find("needs nodes of 3 values"), std::string::npos) << err;
-  ASSERT_NE(SO->aSO, nullptr);
+  EXPECT_NE(err.find("Surface to write to " + out + " has an empty triangle list."), std::string::npos) << err;
+  EXPECT_EQ(err.find("disk full"), std::string::npos) << err;
+  EXPECT_FALSE(PLIV_filexists(out.c_str()));
+  ASSERT_TRUE(PLIV_MergeOrnuSO_In_PlivSO(nullptr, SO));
   NI_element *xyz = PLIV_FindNgrNamedElement(PLIV_SO_markup_group(SO), "Node_XYZ");
   ASSERT_NE(xyz, nullptr);
   NI_set_attribute(xyz, "inxformspace", "YES");
@@ -327,7 +329,7 @@ nib.save(GiftiImage(darrays=[GiftiDataArray(xyz, intent='NIFTI_INTENT_POINTSET')
                {negative, "outside 0..24"},
                {no_tri, "is not a surface"},
                {garbage, "is not a surface"},
-               {dir.file("absent.gii"), "does not exist"}};
+               {dir.file("absent.gii"), "cannot be found"}};
   for (const auto &c : cases) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(load(c.path), nullptr) << c.path;

@@ -452,7 +452,7 @@ TEST(LinkSend, VolumeViewerReceivesTheDatasetAsOneGroup) {
 
   const int port = free_port();
   ASSERT_GT(port, 0);
-  Listener viewer(port, 1);
+  Listener viewer(port, 2);
   ASSERT_TRUE(viewer.listening());
   PLIV_LinkFields *lf = links_with_port(0, port);
   PLIV_COMM_STRUCT cs = settings(-1);
@@ -471,12 +471,20 @@ TEST(LinkSend, VolumeViewerReceivesTheDatasetAsOneGroup) {
   EXPECT_EQ(PLIV_SendToOrnu_CallCount(), 1);
   cs.OrnuSend = 1;
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, &ref, 1));
+  // Sending turned off on a sound link: action 2 leaves the link and the settings as they are.
+  cs.OrnuSend = 0;
+  EXPECT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 2));
+  EXPECT_NE(lf->OpenStream[0], nullptr);
+  EXPECT_EQ(cs.OrnuStream, 0);
+  EXPECT_EQ(PLIV_SendToOrnu_CallCount(), 0);
+  ASSERT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 0));
+  EXPECT_TRUE(PLIV_SendToOrnu(&cs, &ref, 1));
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 2));
   EXPECT_EQ(lf->OpenStream[0], nullptr);
   EXPECT_EQ(cs.OrnuStream, -1);
   EXPECT_EQ(PLIV_SendToOrnu_CallCount(), 0);
   viewer.join();
-  ASSERT_EQ(viewer.objs.size(), 1u);
+  ASSERT_EQ(viewer.objs.size(), 2u);
   ASSERT_EQ(NI_element_type(viewer.objs[0]), NI_GROUP_TYPE);
   auto *ngr = static_cast<NI_group *>(viewer.objs[0]);
   EXPECT_EQ(attr(ngr, "ORNU_prefix"), "anat");

@@ -151,6 +151,14 @@ TEST_F(SpecRecord, MergeAndRemoveState) {
   EXPECT_EQ(PLIV_RemoveSpecState(nullptr, "pial", 1, nullptr), 0);
 
   PLIV_FreeSpecFields(&m);
+  // A state that the list text already holds as a piece is not listed again.
+  std::snprintf(a.State[0], PLIV_SPEC_TEXT_SIZE, "smoothwm");
+  std::snprintf(b.State[0], PLIV_SPEC_TEXT_SIZE, "smooth");
+  ASSERT_TRUE(PLIV_Merge_SpecFiles(&a, &b, &m, dir.file("both.spec").c_str()));
+  EXPECT_STREQ(m.State[2], "smooth");
+  EXPECT_STREQ(m.StateDefList, "smoothwm|inflated_lh|inflated_rh|");
+  EXPECT_EQ(m.N_DefinedStates, 3);
+  PLIV_FreeSpecFields(&m);
   std::snprintf(b.Group[0], PLIV_SPEC_TEXT_SIZE, "other");
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_Merge_SpecFiles(&a, &b, &m, "x.spec"));

@@ -201,7 +201,8 @@ TEST_F(CommandList, MatricesAndVectorsByValueBelongToTheRecord) {
 }
 
 // A record whose code was cleared or spoiled is still placed, after the
-// message; a by-value vector over a preset one fails (silently for ivec).
+// message; a by-value vector or matrix over a preset one fails (silently
+// for ivec).
 TEST_F(CommandList, EmptyCodesArePlacedAndPresetVectorsRefused) {
   for (int code : {SE_Empty, SE_BadCode}) {
     EngineData *ed = PLIV_InitializeEngineListData(SE_Redisplay);
@@ -232,6 +233,24 @@ TEST_F(CommandList, EmptyCodesArePlacedAndPresetVectorsRefused) {
             "Error PLIV_RegisterEngineListCommand: Passing by value and EngineData->fvec is not NULL. Clean up your "
             "act.\n");
   EXPECT_EQ(ed->ivec, &held);
+  // A preset matrix fails with its message.
+  float frow[1] = {1}, *fm[1] = {frow};
+  int irow[1] = {1}, *im[1] = {irow};
+  ed->N_rows = ed->N_cols = 1;
+  ed->fm = fm;
+  ed->im = im;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_RegisterEngineListCommand(list, ed, SEF_fm, fm, SES_Pliv, nullptr, false, SEI_AtTail, nullptr),
+            nullptr);
+  EXPECT_EQ(PLIV_RegisterEngineListCommand(list, ed, SEF_im, im, SES_Pliv, nullptr, false, SEI_AtTail, nullptr),
+            nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error PLIV_RegisterEngineListCommand: Passing by value and EngineData->fm is not NULL. Clean up your "
+            "act.\nError PLIV_RegisterEngineListCommand: Passing by value and EngineData->im is not NULL. Clean up "
+            "your act.\n");
+  EXPECT_EQ(ed->fm, fm);
+  ed->fm = nullptr;
+  ed->im = nullptr;
   ed->ivec = nullptr;
   ed->fvec = nullptr;
   PLIV_FreeEngineListData(ed);

@@ -199,6 +199,14 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   ASSERT_NE(find(SE_BindCrossHair), nullptr);
   EXPECT_EQ(find(SE_BindCrossHair)->iv3[1], 3);
 
+  // A node below -1 counts as none: the nearest node is taken.
+  seen.clear();
+  testing::internal::CaptureStdout();
+  send(crosshair("surfB", "-5", {9.0f, 9.5f, 5.2f}));
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(find(SE_SetSelectedNode), nullptr);
+  EXPECT_EQ(find(SE_SetSelectedNode)->i, 3);
+
   // A node given on an anatomically correct surface keeps the position.
   B->AnatCorrect = 1;
   seen.clear();
