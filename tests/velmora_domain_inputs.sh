@@ -65,6 +65,11 @@ with open('labelled.zarl.dset', 'w') as f:
     f.writelines('%d 7 %d\n' % (k, half[k]) for k in range(n * n))
     f.write('</ORNU_dataset>\n')
 zarl('beyond.zarl.dset', [3, 40])
+# no numeric data column
+with open('text.zarl.dset', 'w') as f:
+    f.write('<ORNU_dataset ni_type="String" ni_dimen="%d" TypeCol_0="Generic_String">\n' % (n * n))
+    f.writelines('"a"\n' for k in range(n * n))
+    f.write('</ORNU_dataset>\n')
 with open('grid.iv', 'w') as f:
     f.write('#Inventor V2.1 ascii\nSeparator {\n Coordinate3 { point [ ')
     f.write(', '.join('%d %d 0' % (x, y) for x, y in xy))
@@ -101,9 +106,12 @@ done <<CASES
 1|A simulation worker failed|-i_fs grid.asc $RUN -surf_mask none.1D
 1|Failed to load surface mask missing.1D|-i_fs grid.asc $RUN -surf_mask missing.1D
 0|Surface has 25 nodes and area 16;|-i_iv grid.iv $RUN
-1|beyond.zarl.dset: row 1 names node 40, outside 0..24 of surface A|-i_fs grid.asc $RUN -surf_mask beyond.zarl.dset
-1|missing.zarl.dset: not a readable surface dataset|-i_fs grid.asc $RUN -surf_mask missing.zarl.dset
-1|short.gii: it has 24 rows and no node index; surface A has 25 nodes|-i_fs grid.asc $RUN -surf_mask short.gii
+1|Failed to load surface mask beyond.zarl.dset|-i_fs grid.asc $RUN -surf_mask beyond.zarl.dset
+1|Node index range outside|-i_fs grid.asc $RUN -surf_mask beyond.zarl.dset
+1|Failed to load surface mask missing.zarl.dset|-i_fs grid.asc $RUN -surf_mask missing.zarl.dset
+1|Surface mask short.gii has 24 rows; surface A has 25 nodes|-i_fs grid.asc $RUN -surf_mask short.gii
+1|Failed to load surface mask short.gii|-i_fs grid.asc $RUN -surf_mask short.gii
+1|Failed to load surface mask text.zarl.dset|-i_fs grid.asc $RUN -surf_mask text.zarl.dset
 1|Failed to load -surf_A|-i_fs nodes_only.asc $RUN
 1|Failed to load -surf_A|-i_fs nothing.asc $RUN
 1|Need 2 selected surfaces (-surf_A and -surf_B)|-i_fs grid.asc $RUN -vol_mask vol+orig

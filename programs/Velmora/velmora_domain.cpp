@@ -16,10 +16,12 @@
 #include "programs/Velmora/velmora_noise.h"
 #include "runtime/messages.h"
 #include "surface/datasets/surface_dataset.h"
+#include "surface/colour/dataset_relations.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_records.h"
+#include "surface/datasets/surface_dataset_sorted_columns.h"
 #include "surface/geometry/node_areas.h"
 #include "surface/gifti/surface_dataset_files.h"
 #include "surface/link/surface_list_from_args.h"
@@ -100,61 +102,62 @@ PLIV_SurfaceObject *load_surface(PLIV_SurfSpecFile *spec, int i, const char *sv,
   return SO;
 }
 
-// The mask of a surface dataset (markup or GIFTI): the first numeric data column;
-// with a node index in the file, row r belongs to the node it names and
-// nodes no row names are out; without one, row i is node i and every node
-// needs a row.
+// Refuses the mask of -surf_mask: the row counts on a line of their own,
+// then the failure.
+[[noreturn]] void mask_length_failure(const char *name, int rows, int n_nodes) {
+  ERROR_message("Surface mask %s has %d rows; surface A has %d nodes", name, rows, n_nodes);
+  ERROR_exit("Failed to load surface mask %s", name);
+}
+
+// The mask of a surface dataset (markup or GIFTI): assigned to surface A,
+// its first numeric data column expanded to one value per node (0 for nodes
+// no row lists); node i is in when a row lists it and its value is not 0.
 void load_dataset_node_mask(velmora_domain *d, const char *name) {
   PLIV_DSET_FORMAT form = PLIV_NO_DSET_FORMAT;
   PLIV_DSET *dset = PLIV_LoadDset_s(name, &form, 0);
   if (dset == nullptr || dset->dnel == nullptr) {
     PLIV_FreeDset(dset);
-    ERROR_exit("Failed to load surface mask %s: not a readable surface dataset", name);
+    ERROR_exit("Failed to load surface mask %s", name);
   }
+  // A mask without a node index of its own (none, or the one the reader
+  // inferred as rows 0, 1, 2, ..., as for most GIFTI files) must have one
+  // row per node: the assignment below would take a short one as nodes
+  // 0..rows-1 and leave the rest out without a word.
   const int rows = dset->dnel->vec_filled > 0 ? dset->dnel->vec_filled : dset->dnel->vec_len;
-  // The first numeric data column: a label or text column before it is skipped.
-  int n_numeric = 0;
-  int *numeric = PLIV_FindNumericDataDsetCols(dset, &n_numeric);
-  float *v = n_numeric > 0 ? PLIV_DsetCol2Float(dset, numeric[0], 1) : nullptr;
-  free(numeric);
-  // A node index that the reader inferred (rows 0, 1, 2, ... of a file
-  // without one, such as most GIFTI files) is no node index of the file.
   const char *index_label = dset->inel != nullptr ? NI_get_attribute(dset->inel, "COLMS_LABS") : nullptr;
   const bool inferred = index_label != nullptr && strstr(index_label, "(inferred)") != nullptr;
-  const int *nodes = !inferred && dset->inel != nullptr && dset->inel->vec_num > 0 ? PLIV_GetNodeDef(dset) : nullptr;
-  const char *problem = nullptr;
-  char text[160] = "";
+  const bool own_index = !inferred && dset->inel != nullptr && dset->inel->vec_num > 0 && PLIV_GetNodeDef(dset);
+  if (!own_index && rows != d->n_nodes) {
+    PLIV_FreeDset(dset);
+    mask_length_failure(name, rows, d->n_nodes);
+  }
+  float *v = nullptr;
+  unsigned char *listed = nullptr;
+  if (PLIV_OKassign(dset, d->surf_a)) {
+    int n_numeric = 0;
+    int *numeric = PLIV_FindNumericDataDsetCols(dset, &n_numeric);
+    int n_listed = -1;
+    if (numeric != nullptr && n_numeric > 0)
+      v = PLIV_DsetCol2FloatFullSortedColumn(dset, numeric[0], &listed, 0.0f, d->n_nodes, &n_listed, true);
+    free(numeric);
+  }
+  PLIV_FreeDset(dset);
   if (v == nullptr) {
-    problem = "it has no numeric data column";
-  } else if (nodes != nullptr && dset->inel->vec_len < rows) {
-    snprintf(text, sizeof text, "its node index has %d rows for %d rows of data", dset->inel->vec_len, rows);
-    problem = text;
-  } else if (nodes == nullptr && rows != d->n_nodes) {
-    snprintf(text, sizeof text, "it has %d rows and no node index; surface A has %d nodes", rows, d->n_nodes);
-    problem = text;
+    free(listed);
+    ERROR_exit("Failed to load surface mask %s", name);
   }
   d->node_mask.assign(size_t(d->n_nodes), 0);
-  for (int r = 0; problem == nullptr && r < rows; r++) {
-    const int node = nodes != nullptr ? nodes[r] : r;
-    if (node < 0 || node >= d->n_nodes) {
-      snprintf(text, sizeof text, "row %d names node %d, outside 0..%d of surface A", r, node, d->n_nodes - 1);
-      problem = text;
-    } else if (v[r] != 0.0f) {
-      d->node_mask[size_t(node)] = 1;
-    }
-  }
+  for (int i = 0; i < d->n_nodes; i++)
+    d->node_mask[size_t(i)] = (listed == nullptr || listed[i] != 0) && v[i] != 0.0f ? 1 : 0;
   free(v);
-  PLIV_FreeDset(dset);
-  if (problem != nullptr) ERROR_exit("Failed to load surface mask %s: %s", name, problem);
+  free(listed);
   d->n_in_mask = THD_count_mask_voxels(d->n_nodes, d->node_mask.data());
 }
 
 // The node mask of -surf_mask: a surface dataset (markup or GIFTI, by its
 // name), or the first column of a numeric 1-D file (also fetched by URL)
 // with one row per node of surface A; node i is in when its value is not 0.
-// Read here rather than through the dataset-to-surface assignment, which
-// would take a short file without a node index as nodes 0..n-1: such a
-// file, or a row naming a node outside surface A, is refused by name.
+// A mask of another length is refused by name.
 void load_node_mask(velmora_domain *d, const char *name) {
   const int form = PLIV_GuessFormatFromExtension(name, nullptr);
   if ((form >= PLIV_ASCII_ZARL && form <= PLIV_ZARL) || (form >= PLIV_XML_DSET && form <= PLIV_XML_B64GZ_DSET)) {
@@ -164,9 +167,9 @@ void load_node_mask(velmora_domain *d, const char *name) {
   MRI_IMAGE *im = mri_read_1D(name);
   if (im == nullptr) ERROR_exit("Failed to load surface mask %s", name);
   if (im->nx != d->n_nodes) {
-    ERROR_message("Surface mask %s has %d rows; surface A has %d nodes", name, int(im->nx), d->n_nodes);
+    const int rows = int(im->nx);
     mri_free(im);
-    ERROR_exit("Failed to load surface mask %s", name);
+    mask_length_failure(name, rows, d->n_nodes);
   }
   const float *v = MRI_FLOAT_PTR(im);
   d->node_mask.assign(size_t(d->n_nodes), 0);
