@@ -4,7 +4,8 @@
 # silent self-check, a mask of another length, an empty mask; masks given
 # as 1-D files, GIFTI and markup surface datasets, by node index when the
 # file has one)
-# and surfaces that cannot be used, also as OpenInventor files; every
+# and surfaces that cannot be used, also as OpenInventor files; nodes of
+# no triangle left out as by a mask; every
 # refused run exits 1 and writes nothing.
 set -u
 BIN="${ORNU_BIN:?}/Velmora"
@@ -139,5 +140,40 @@ grep -qx "# Nodes: 25 total, 24 in mask; total area: 16; noise domain: surface" 
   || { echo "FAIL: a GIFTI mask with a node index of 24 nodes"; cat err.txt; fail=1; }
 for t in tables.*.txt; do
   cmp -s tables.half.1D.fs.txt "$t" || { echo "FAIL: $t differs from the 1-D mask's tables"; fail=1; }
+done
+
+# Nodes of no triangle, scattered among a 20 x 20 grid's, are left out of
+# the noise domain with a notice: the tables equal those of a mask that
+# leaves them out, in the adaptive and the fixed mode.
+"$PY" - <<'PYEOF' || exit 1
+import numpy as np
+n, extra = 20, 30
+N = n * n + extra
+rng = np.random.default_rng(3)
+loose = np.sort(rng.choice(N, extra, replace=False))
+used = np.setdiff1d(np.arange(N), loose)
+xy = np.zeros((N, 2))
+xy[used] = [(i, j) for j in range(n) for i in range(n)]
+xy[loose] = rng.uniform(0, n - 1, (extra, 2))
+tri = [(a, a + 1, a + n + 1) for j in range(n - 1) for a in range(j * n, j * n + n - 1)]
+tri += [(a, a + n + 1, a + n) for j in range(n - 1) for a in range(j * n, j * n + n - 1)]
+with open('loose.asc', 'w') as f:
+    f.write('#!ascii\n%d %d\n' % (N, len(tri)))
+    f.writelines('%g %g 0 0\n' % (x, y) for x, y in xy)
+    f.writelines('%d %d %d 0\n' % tuple(used[list(t)]) for t in tri)
+m = np.ones(N, int)
+m[loose] = 0
+np.savetxt('used.1D', m, fmt='%d')
+PYEOF
+for mode in "-blur 4" "-fixed -sigma 1 -Niter 4"; do
+  rm -f plain.* masked.*
+  "$BIN" -i_fs loose.asc $mode -niter 100 -prefix plain > out.txt 2> err.txt
+  grep -q "30 nodes of surface A belong to no triangle and are left out of the noise domain (400 nodes in it)" err.txt ||
+    { echo "FAIL: no notice of the loose nodes [$mode]"; cat err.txt; fail=1; }
+  "$BIN" -i_fs loose.asc $mode -niter 100 -prefix masked -surf_mask used.1D > out.txt 2> err.txt
+  grep -v '^#' plain.2sided.1D > plain.txt
+  grep -v '^#' masked.2sided.1D > masked.txt
+  cmp -s plain.txt masked.txt && grep -q "430 total, 400 in mask" plain.2sided.1D ||
+    { echo "FAIL: loose nodes change the table [$mode]"; cat plain.2sided.1D masked.2sided.1D; fail=1; }
 done
 exit $fail

@@ -178,6 +178,35 @@ void load_node_mask(velmora_domain *d, const char *name) {
   d->n_in_mask = THD_count_mask_voxels(d->n_nodes, d->node_mask.data());
 }
 
+// Nodes that belong to no triangle (common in exported meshes) are left out
+// of the noise domain, as if a mask left them out: with area 0 and no
+// neighbour such a node keeps its unsmoothed deviate, whose sd of 1 swells
+// the pooled sd of the rescale and shrinks every smoothed field (the tables
+// fall towards 0).  Not part of the domain as first specified, where only
+// -surf_mask restricts the nodes.
+void leave_out_loose_nodes(velmora_domain *d, const velmora_opts *opts) {
+  const PLIV_SurfaceObject *SO = d->surf_a;
+  std::vector<uint8_t> in_triangle(size_t(d->n_nodes), 0);
+  const long long corners = static_cast<long long>(SO->N_FaceSet) * SO->FaceSetDim;
+  for (long long k = 0; k < corners; k++) {
+    const int node = SO->FaceSetList[k];
+    if (node >= 0 && node < d->n_nodes) in_triangle[size_t(node)] = 1;
+  }
+  int n_loose = 0;
+  for (int i = 0; i < d->n_nodes; i++) {
+    if (in_triangle[size_t(i)] != 0) continue;
+    n_loose++;
+    if (d->node_mask.empty()) d->node_mask.assign(size_t(d->n_nodes), 1);
+    d->node_mask[size_t(i)] = 0;
+  }
+  if (n_loose == 0) return;
+  d->n_in_mask = THD_count_mask_voxels(d->n_nodes, d->node_mask.data());
+  if (opts->verbosity != 0)
+    INFO_message("%d node%s of surface A belong%s to no triangle and %s left out of the noise domain (%d nodes in it)",
+                 n_loose, n_loose == 1 ? "" : "s", n_loose == 1 ? "s" : "", n_loose == 1 ? "is" : "are",
+                 d->n_in_mask);
+}
+
 }  // namespace
 
 cluster_graph *build_cluster_graph(const PLIV_SurfaceObject *SO, float rmm) {
@@ -306,6 +335,7 @@ velmora_domain *velmora_setup_domain(const velmora_opts *opts, const velmora_sur
 
   d->n_in_mask = d->n_nodes;
   if (opts->surf_mask != nullptr) load_node_mask(d, opts->surf_mask);
+  leave_out_loose_nodes(d, opts);
   if (!opts->on_surface) velmora_setup_volume(d, opts);
   return d;
 }
