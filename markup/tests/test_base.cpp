@@ -266,11 +266,32 @@ TEST(MarkupDigest, HexVariantsAndSha256) {
   char hx[65];
   for (int i = 0; i < 32; i++) snprintf(hx + 2 * i, 3, "%02x", out[i]);
   EXPECT_STREQ(hx, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  std::vector<unsigned char> big(1000, 'q');
-  SHA256_array(1000, big.data(), out);
-  for (int i = 0; i < 32; i++) snprintf(hx + 2 * i, 3, "%02x", out[i]);
-  std::string py = run_python("import hashlib\nprint(hashlib.sha256(b'q'*1000).hexdigest())\n");
-  EXPECT_EQ(std::string(hx) + "\n", py);
+}
+
+// The lengths round the block ends: 56 to 63 bytes left over need a second
+// padding block for the bit count, 55 and 64 do not.
+TEST(MarkupDigest, Sha256PaddingAtEveryBlockEnd) {
+  std::vector<int> lens = {0, 1, 55, 56, 57, 62, 63, 64, 65, 119, 120, 121, 127, 128, 1000};
+  std::vector<std::string> args;
+  for (int l : lens) args.push_back(std::to_string(l));
+  const std::string py = run_python(
+      "import sys, hashlib\n"
+      "for a in sys.argv[1:]:\n"
+      "    print(hashlib.sha256(bytes((i * 37 + 11) % 256 for i in range(int(a)))).hexdigest())\n",
+      args);
+  size_t pos = 0;
+  for (int l : lens) {
+    const size_t e = py.find('\n', pos);
+    ASSERT_NE(e, std::string::npos) << "no oracle digest for length " << l;
+    std::vector<unsigned char> msg(l + 1);
+    for (int i = 0; i < l; i++) msg[i] = (unsigned char)((i * 37 + 11) % 256);
+    unsigned char out[32];
+    SHA256_array(l, msg.data(), out);
+    char hx[65];
+    for (int i = 0; i < 32; i++) snprintf(hx + 2 * i, 3, "%02x", out[i]);
+    EXPECT_EQ(std::string(hx), py.substr(pos, e - pos)) << "length " << l;
+    pos = e + 1;
+  }
 }
 
 TEST(MarkupIdcodes, HashcodeAndPrefix) {

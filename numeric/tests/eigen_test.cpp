@@ -142,6 +142,56 @@ TEST(SymEig, IndexRangeMatchesFullDecomposition) {
   EXPECT_EQ(symeig_index_range(n, B.data(), e.data(), 4, 3, 0), -66666);
 }
 
+// A triple eigenvalue: inverse iteration finds the three vectors of one
+// group, which only their orthogonalisation against each other keeps apart;
+// they must span the planted eigenspace, not merely satisfy A v = 2 v.
+TEST(SymEig, IndexRangeRepeatedEigenvalueGivesOrthonormalVectors) {
+  const int n = 6;
+  const std::vector<double> lambda = {1, 2, 2, 2, 5, 7};
+  for (unsigned seed : {3u, 11u, 29u}) {
+    SCOPED_TRACE(seed);
+    // Q: Gram-Schmidt of a random matrix; A = Q diag(lambda) Q^T.
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g;
+    std::vector<double> q(n * n);  // column k at q[k*n ..]
+    for (int k = 0; k < n; ++k) {
+      for (int r = 0; r < n; ++r) q[k * n + r] = g(rng);
+      for (int pass = 0; pass < 2; ++pass)
+        for (int l = 0; l < k; ++l) {
+          double d = 0;
+          for (int r = 0; r < n; ++r) d += q[k * n + r] * q[l * n + r];
+          for (int r = 0; r < n; ++r) q[k * n + r] -= d * q[l * n + r];
+        }
+      double s = 0;
+      for (int r = 0; r < n; ++r) s += q[k * n + r] * q[k * n + r];
+      for (int r = 0; r < n; ++r) q[k * n + r] /= std::sqrt(s);
+    }
+    std::vector<double> A(n * n, 0.0);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c)
+        for (int k = 0; k < n; ++k) A[r * n + c] += q[k * n + r] * lambda[k] * q[k * n + c];
+    for (auto [bot, top] : {std::pair{0, 5}, {1, 3}}) {
+      SCOPED_TRACE(bot);
+      auto B = A;
+      std::vector<double> e(n);
+      ASSERT_EQ(symeig_index_range(n, B.data(), e.data(), bot, top, 0), 0);
+      const int m = top - bot + 1;
+      for (int k = 0; k < m; ++k) EXPECT_NEAR(e[k], lambda[bot + k], 1e-12);
+      expect_eigenpairs(n, A, B, e, m, 1e-9);
+      // The projector onto the returned vectors of eigenvalue 2 is the
+      // planted one, Q1 Q1^T over columns 1..3 of Q.
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+          double got = 0, want = 0;
+          for (int k = 0; k < m; ++k)
+            if (bot + k >= 1 && bot + k <= 3) got += B[k * n + r] * B[k * n + c];
+          for (int k = 1; k <= 3; ++k) want += q[k * n + r] * q[k * n + c];
+          EXPECT_NEAR(got, want, 1e-9) << r << "," << c;
+        }
+    }
+  }
+}
+
 TEST(Eispack, TridiagonalSplitAndHelpers) {
   // Tridiagonal with a zero off-diagonal: two blocks.
   int n = 4, m11 = 1, m = 4, ierr = 0;

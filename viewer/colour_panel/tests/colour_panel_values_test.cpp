@@ -235,6 +235,8 @@ TEST(RangeTables, AutomaticRanges) {
   } cases[] = {
       {1, 0, 0, 0, -2, 5, 1},   {1, -3, 3, 0, -3, 3, 1},
       {1, 0, 0, 1, -5, 5, 1},   {-1, 0, 0, 0, -2, 5, 0},  // undecided, variable unset: applied once, then manual
+      {1, 0, 5, 0, 0, 5, 1},    {1, -4, 0, 0, -4, 0, 1},  // a forced range with one end 0 is still forced
+      {1, 0, 5, 1, -5, 5, 1},                             // and made symmetric when asked
       {0, 0, 0, 0, 10, 20, 0},                            // manual: kept
       {0, 0, 0, 1, -20, 20, 0},                           // manual symmetric
   };

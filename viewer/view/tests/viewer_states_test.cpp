@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -71,7 +72,7 @@ class Viewers : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
-    for (int t : {VO_type, TRACT_type, GRAPH_LINK_type, PL_type}) releasers_.set(&PLIV_DO_Releasers::by_kind, t, release_fake);
+    for (int t : {VO_type, TRACT_type, GRAPH_LINK_type, PL_type, CDOM_type}) releasers_.set(&PLIV_DO_Releasers::by_kind, t, release_fake);
     PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(2);
     ASSERT_NE(PLIVg_SVv, nullptr);
     PLIVg_N_SVv = 2;
@@ -289,8 +290,8 @@ TEST_F(Viewers, PickListsOrderByDepthAndApplyTheFirst) {
 }
 
 bool visible_everywhere(PLIV_SurfaceViewer *, void *) { return true; }
-void *open_cont = nullptr;
-bool cont_open(void *ado) { return ado == open_cont; }
+std::vector<void *> open_conts;  // the objects whose controller is up
+bool cont_open(void *ado) { return std::find(open_conts.begin(), open_conts.end(), ado) != open_conts.end(); }
 
 TEST_F(Viewers, LookupsAndBestViewer) {
   PLIV_SurfaceViewer *A = &PLIVg_SVv[0], *B = &PLIVg_SVv[1];
@@ -323,15 +324,34 @@ TEST_F(Viewers, LookupsAndBestViewer) {
   EXPECT_EQ(id, is);
 
   // open controllers: a graph link comes before a volume of any position
-  open_cont = vol;
+  open_conts = {vol};
   EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, -1), vol);
-  open_cont = link;
+  open_conts = {link};
   EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, VO_type), nullptr);
   EXPECT_EQ(id, -1);
   EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, -1), link);
   B->Focus_DO_ID = 2;  // the link
   EXPECT_EQ(PLIV_SV_ADO_with_open_Cont(B, &id, SO_type), link);
   EXPECT_EQ(id, 2);
+
+  // A CIFTI domain comes last of the kinds of -1, whatever its position;
+  // with no other controller open it is the one found.
+  Fake *cdom = fake(CDOM_type, "CD", "cdom");
+  const int icd = PLIVg_N_DOv - 1;
+  Fake *tract = fake(TRACT_type, "T", "tract");
+  B->Focus_DO_ID = -1;
+  open_conts = {cdom};
+  EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, -1), cdom);
+  EXPECT_EQ(id, icd);
+  EXPECT_EQ(PLIV_SV_ADO_with_open_Cont(B, &id, -1), cdom);
+  EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, CDOM_type), cdom);
+  EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, TRACT_type), nullptr);
+  open_conts = {cdom, tract};
+  EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, -1), tract);
+  open_conts = {cdom, s};
+  EXPECT_EQ(PLIV_any_ADO_with_open_Cont(&id, -1), s);
+  EXPECT_EQ(id, is);
+  open_conts.clear();
   for (PLIV_SurfaceViewer *sv : {A, B}) sv->X->TOPLEVEL = nullptr;
 }
 
