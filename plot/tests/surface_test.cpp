@@ -333,6 +333,70 @@ print(len(rows), dist.max(), (dist > 1).sum(), cols.min() - px.min(), cols.max()
   for (int k = 3; k < 7; ++k) EXPECT_LE(std::fabs(v[k]), 1.0) << r.out;  // same extent
 }
 
+// Seen level from far down y, a wall of two grid rows (height 0, then 10)
+// leaves a band between its bottom and top rows on the screen; a third
+// row, farther, shows one row inside the wall's top or bottom row (the
+// horizons' allowance) and is hidden two rows inside.
+TEST_F(SurfaceTest, ALineOneRowInsideAHorizonShowsTwoRowsInsideIsHidden) {
+  std::vector<float> x = {0, 1, 2, 3, 4}, y = {0, 1, 2};
+  const float eyecentre[6] = {2, -1000, 5, 2, 1, 5};
+  std::vector<pp_int> work(2 * 5 * 3);
+  auto draw = [&](float far) {
+    std::vector<float> z(15, 0.0f);
+    for (int i = 0; i < 5; ++i) z[i + 5] = 10.0f, z[i + 10] = far;
+    pp_int ldz = 5, nx = 5, ny = 3;
+    float stereo = 0;
+    memplot_create("wall", 1.0f);
+    return surfpl_(x.data(), y.data(), z.data(), work.data(), &ldz, &nx, &ny, eyecentre, &stereo);
+  };
+  // The far row stays inside the wall on the screen, so every drawing has
+  // the same fit and the projection below holds for all of them.
+  ASSERT_EQ(draw(5.0f), 0);
+  float c, bottom, top, r0, r10;
+  ASSERT_TRUE(screen_of(1, 0, 0, c, bottom));
+  ASSERT_TRUE(screen_of(1, 1, 10, c, top));
+  float a = 1, b = 2, h = 0, unused = 0;
+  pp_int mode = 1;
+  plotpak_project3d(&a, &b, &h, &c, &r0, &unused, &mode);
+  h = 10;
+  plotpak_project3d(&a, &b, &h, &c, &r10, &unused, &mode);
+  ASSERT_GT(top - bottom, 100.0f);
+  // The far row's height whose screen row is the middle of row `target`.
+  auto height_for = [&](float target) { return 10.0f * (target + 0.5f - r0) / (r10 - r0); };
+  // The far row's own segments: level lines at its row across a grid step.
+  auto far_row_drawn = [](float row) {
+    int n = 0;
+    for (const memplot_element &e : drawn_lines())
+      if (std::fabs(e.y1 - page(row)) < 0.1f / 1023 && std::fabs(e.y2 - page(row)) < 0.1f / 1023 &&
+          std::fabs(e.x2 - e.x1) > 50.0f / 1023)
+        ++n;
+    return n;
+  };
+  const struct {
+    const char *name;
+    float row;
+    bool shows;
+  } cases[] = {
+      {"one row under the top", top - 1, true},
+      {"two rows under the top", top - 2, false},
+      {"one row over the bottom", bottom + 1, true},
+      {"two rows over the bottom", bottom + 2, false},
+  };
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.name);
+    const float far = height_for(t.row);
+    ASSERT_EQ(draw(far), 0);
+    float row, b2, t2;
+    ASSERT_TRUE(screen_of(3, 2, far, c, row));
+    ASSERT_EQ(row, t.row);
+    ASSERT_TRUE(screen_of(1, 0, 0, c, b2));
+    ASSERT_TRUE(screen_of(1, 1, 10, c, t2));
+    ASSERT_EQ(b2, bottom);
+    ASSERT_EQ(t2, top);
+    EXPECT_EQ(far_row_drawn(row), t.shows ? 4 : 0);
+  }
+}
+
 }  // namespace
 
 namespace {
