@@ -11,12 +11,12 @@
 #include "runtime/upcall_defaults.h"
 #include "surface/colour/colour_listings.h"
 #include "surface/colour/label_colour_maps.h"
+#include "surface/geometry/roi_fill.h"
 #include "surface/log/action_stack.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/index_sort.h"
-#include "surface/objects/roi_fill.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "markup/ni_write.h"
 #include "surface/formats/drawn_roi_files.h"
 #include "surface/formats/format_upcalls.h"
+#include "surface/geometry/roi_fill.h"
 #include "surface/log/report.h"
 #include "surface/objects/object_registry.h"
-#include "surface/objects/roi_fill.h"
 
 namespace {
 

@@ -26,20 +26,6 @@ int tract_count(PLIV_TractDO *TDO) { return TDO->net != nullptr ? Network_N_trac
 
 }  // namespace
 
-PLIV_MASK_EVAL_PARAMS *PLIV_AllocMaskEval_Params(void) {
-  return static_cast<PLIV_MASK_EVAL_PARAMS *>(std::calloc(1, sizeof(PLIV_MASK_EVAL_PARAMS)));
-}
-
-void PLIV_FreeMaskEval_Params(void *params) {
-  auto *p = static_cast<PLIV_MASK_EVAL_PARAMS *>(params);
-  if (p == nullptr) return;
-  if (p->mark_vectors != nullptr)
-    for (int i = 0; i < 26; ++i) std::free(p->mark_vectors[i]);
-  std::free(p->mark_vectors);
-  std::free(p->expr);
-  std::free(p);
-}
-
 bool PLIV_PrepMaskEval_Params(const char *expr, int N_vals, PLIV_MASK_EVAL_PARAMS **mpar) {
   static const char FuncName[] = "PLIV_PrepMaskEval_Params";
   if (expr == nullptr || N_vals <= 0 || mpar == nullptr || *mpar == nullptr) return false;

@@ -101,9 +101,3 @@ bool PLIV_PrependToROIdatum(const PLIV_ROI_DATUM *ROId1, PLIV_ROI_DATUM *ROId2);
 void PLIV_ShowDrawnROIDatum(const PLIV_ROI_DATUM *ROId, FILE *out, int ShortVersion);
 // Prints a drawn ROI and each of its data on out (standard error when null).
 void PLIV_ShowDrawnROI(const PLIV_DrawnROI *D_ROI, FILE *out, int ShortVersion);
-// The distance report of a traced path on SO: traced length d, d / 1.20711,
-// straight distance, and in mode 3 the shortest mesh path too.  Written to
-// out when given and logged as a text message.  Nothing for fewer than two
-// nodes; "Why do you get this here ?" for a mode other than 2 or 3; an
-// error for a node index outside the surface.
-void PLIV_ReportDrawnROIDatumLength(const PLIV_SurfaceObject *SO, const PLIV_ROI_DATUM *ROId, FILE *out, int mode);

@@ -3,10 +3,11 @@
 #include <cstdlib>
 
 #include "runtime/upcall_defaults.h"
+#include "surface/geometry/drawn_roi_lengths.h"
 #include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/geometry/roi_fill.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/report.h"
-#include "surface/objects/roi_fill.h"
 #include "viewer/common_fields.h"
 #include "viewer/input/node_strokes.h"
 #include "viewer/input/printed_errors.h"

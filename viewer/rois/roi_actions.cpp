@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "surface/geometry/roi_fill.h"
 #include "surface/log/report.h"
-#include "surface/objects/roi_fill.h"
 #include "viewer/graphs/roi_nodes.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_lookups.h"

@@ -1,4 +1,4 @@
-#include "surface/objects/roi_fill.h"
+#include "surface/geometry/roi_fill.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,6 +1,6 @@
 // Flood fill inside an outline on a grid surface (checked against a
 // breadth-first search written in python) and node-list ROIs.
-#include "surface/objects/roi_fill.h"
+#include "surface/geometry/roi_fill.h"
 
 #include <gtest/gtest.h>
 
