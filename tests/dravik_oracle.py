@@ -254,11 +254,28 @@ def check_roi(bin_dir, work, method):
     nib.save(nib.Nifti1Image(mask, np.eye(4)), os.path.join(work, "mask.nii"))
     prefix = os.path.join(work, "roi_" + method)
     mfile = os.path.join(work, "mat_%s.txt" % method)
-    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-isc_method", method, "-quiet",
-                  "-atlas", os.path.join(work, "atlas.nii"), "-roi_sel", "1,2,4", "-mask",
-                  os.path.join(work, "mask.nii"), "-save_matrix", mfile])
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-isc_method", method, "-quiet",
+                      "-atlas", os.path.join(work, "atlas.nii"), "-roi_sel", "1,2,4", "-mask",
+                      os.path.join(work, "mask.nii"), "-save_matrix", mfile])
     lines = open(prefix + ".roi.1D").read().splitlines()
     bad = 0
+    # selected labels the atlas lacks are named once (0 is background), in
+    # every mode that opens the atlas; labels it holds are not
+    if "-roi_sel" in r.stderr:
+        print("a warning for labels the atlas holds:", r.stderr[-300:])
+        bad += 1
+    gap = atlas.copy()
+    gap[gap == 3] = 0
+    nib.save(nib.Nifti1Image(gap, np.eye(4)), os.path.join(work, "gap_%s.nii" % method))
+    for extra in ([], ["-roi_only"]):
+        r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(work, "gap_%s_out.nii" % method), "-overwrite",
+                          "-isc_method", method, "-quiet", "-atlas", os.path.join(work, "gap_%s.nii" % method),
+                          "-roi_sel", "0-4"] + extra)
+        want = "-roi_sel '0-4' names label 3, which atlas '%s' does not hold: no ROI for it" % \
+            os.path.join(work, "gap_%s.nii" % method)
+        if r.stderr.count(want) != 1 or "label 0" in r.stderr:
+            print("labels the atlas lacks", extra, ":", r.stderr[-400:])
+            bad += 1
     # an output in a missing directory is refused before the computation and
     # before any other output is written
     before = sorted(os.listdir(work))
