@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -65,19 +66,34 @@ std::vector<std::string> dataset_files(const std::string &prefix) {
 
 }  // namespace
 
+// Each output is written in a private folder of the run inside its own
+// folder, under its final name: the private folder is made exclusively with
+// a random name, so everything in it is this run's, and the commit moves out
+// only the files the run made there.  A temporary's name is thus no longer
+// than its final name, and a leftover of another run, whatever its name,
+// is never moved or removed.
 struct THD_output_set {
+  struct Folder {
+    std::string final_dir;  // prefix of the final names: "", "/" or "dir/"
+    std::string path;       // the private folder
+    int slot = -1;          // its registration
+  };
   struct Entry {
     std::string name;  // final file name, or the dataset prefix
     bool dataset = false;
+    int folder = -1;   // index in folders once begun
     std::string temp;  // text: the temporary file; dataset: the temporary prefix
-    std::string stem;  // dataset: the temporary's file-name start
     bool begun = false;  // a temporary name was taken
+    // dataset: the names (in the private folder) of the files its writes
+    // made there
+    std::vector<std::string> made;
     // The temporaries of this output in the runtime's registry (removed by
     // a fatal signal or an exit before the commit), with their slots.
     std::vector<std::pair<std::string, int>> registered;
     bool written = false;
   };
   std::string program;
+  std::vector<Folder> folders;
   std::vector<Entry> out;
   bool committed = false;
 };
@@ -193,44 +209,79 @@ void discard(THD_output_set::Entry &e) {
     ORNU_forget_temporary_file(r.second);
   }
   e.registered.clear();
-  // files the dataset writer made under the stem beyond the expected ones
-  if (e.dataset) {
-    const std::string dir = dir_part(e.temp);
-    for (const auto &g : THD_dir_entries_starting(dir, e.stem)) unlink((dir + "/" + g).c_str());
+  e.made.clear();
+}
+
+// The start of the final names of e: "" for a name without a folder, else
+// its folder and a slash.
+std::string final_dir_of(const THD_output_set::Entry &e) {
+  if (e.name.find('/') == std::string::npos) return "";
+  const std::string d = dir_part(e.name);
+  return d == "/" ? d : d + "/";
+}
+
+// The run's private folder for the folder of e, made on first use.
+bool private_folder(THD_output_set *os, THD_output_set::Entry &e) {
+  if (e.folder >= 0) return true;
+  const std::string fd = final_dir_of(e);
+  for (size_t i = 0; i < os->folders.size(); i++)
+    if (os->folders[i].final_dir == fd) {
+      e.folder = (int)i;
+      return true;
+    }
+  std::string path = fd + ".ornutmpXXXXXX";
+  // Made and registered with the fatal signals held back, so that a folder
+  // of this run is never left unregistered.
+  THD_fatal_signals_held held;
+  if (mkdtemp(path.data()) == nullptr) {
+    ERROR_message("%s: cannot create a file in '%s' for '%s': %s", os->program.c_str(), dir_part(e.name).c_str(),
+                  e.name.c_str(), strerror(errno));
+    return false;
   }
+  THD_output_set::Folder f;
+  f.final_dir = fd;
+  f.path = path;
+  f.slot = ORNU_register_temporary_file(path.c_str());
+  os->folders.push_back(f);
+  e.folder = (int)os->folders.size() - 1;
+  return true;
 }
 
 bool make_temp(THD_output_set *os, THD_output_set::Entry &e) {
   if (e.begun) return true;
-  static int serial = 0;
-  const std::string dir = dir_part(e.name), base = base_part(e.name);
-  char tag[64];
-  snprintf(tag, sizeof tag, ".ornutmp%ld_%d_", (long)getpid(), ++serial);
-  const std::string temp =
-      (dir == "." && e.name.find('/') == std::string::npos ? std::string() : dir + "/") + tag + base;
+  if (!private_folder(os, e)) return false;
+  const std::string temp = os->folders[e.folder].path + "/" + base_part(e.name);
   if (e.dataset) {
     // Every name the writer may make is registered before it makes any.
     e.temp = temp;
-    e.stem = tag;
     e.begun = true;
     for (const auto &g : dataset_files(e.temp)) register_name(e, g);
     return true;
   }
-  // Created and registered with the fatal signals held back, so that a file
-  // of this name that is not ours is never registered (nor removed).
   THD_fatal_signals_held held;
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    ERROR_message("%s: cannot create a file in '%s' for '%s': %s", os->program.c_str(), dir.c_str(), e.name.c_str(),
-                  strerror(errno));
+    ERROR_message("%s: cannot create a file in '%s' for '%s': %s", os->program.c_str(), dir_part(e.name).c_str(),
+                  e.name.c_str(), strerror(errno));
     return false;
   }
   close(fd);
   e.temp = temp;
-  e.stem = tag + base;
   e.begun = true;
   register_name(e, e.temp);
   return true;
+}
+
+// True when `file` (a name in private folder k) belongs to an output of the
+// set other than `self`.
+bool claimed_by_other(const THD_output_set *os, int k, const std::string &file, const THD_output_set::Entry *self) {
+  for (const auto &o : os->out) {
+    if (&o == self || !o.begun || o.folder != k) continue;
+    if (!o.dataset && base_part(o.temp) == file) return true;
+    for (const auto &m : o.made)
+      if (m == file) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -273,16 +324,23 @@ int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *ds
   if (index < 0 || index >= (int)os->out.size() || !os->out[index].dataset) return 0;
   auto &e = os->out[index];
   if (!make_temp(os, e)) return 0;
+  const THD_output_set::Folder &f = os->folders[e.folder];
   bool ok = false;
   {
     // The file names itself by its final name, not the temporary one.
-    const THD_recorded_name_scope final_names(e.stem);
+    const THD_recorded_name_scope final_names(f.path + "/", f.final_dir);
     ok = THD_write_3dim_dataset(nullptr, e.temp.c_str(), dset, true);
   }
-  // Files the writer made under names beyond the expected ones are
-  // registered too, so that an exit or a signal before the commit removes
-  // them as well.
-  for (const auto &g : THD_dir_entries_starting(dir_part(e.temp), e.stem)) register_name(e, dir_part(e.temp) + "/" + g);
+  // The files this write made in the private folder are the output's, and
+  // are registered too (those beyond the expected names among them), so
+  // that an exit or a signal before the commit removes them as well.
+  for (const auto &g : THD_dir_entries_starting(f.path, "")) {
+    if (g == "." || g == ".." || claimed_by_other(os, e.folder, g, &e)) continue;
+    bool known = false;
+    for (const auto &m : e.made) known = known || m == g;
+    if (!known) e.made.push_back(g);
+    register_name(e, f.path + "/" + g);
+  }
   if (!ok) {
     ERROR_message("%s: failed to write the dataset '%s'", os->program.c_str(), e.name.c_str());
     return 0;
@@ -293,15 +351,32 @@ int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *ds
 
 std::string THD_outset_final_of(const THD_output_set *os, int index, const char *written) {
   std::string w = written != nullptr ? written : "";
-  if (index < 0 || index >= (int)os->out.size() || os->out[index].stem.empty()) return w;
-  const std::string &stem = os->out[index].stem;
-  const size_t k = w.rfind('/') == std::string::npos ? 0 : w.rfind('/') + 1;
-  if (w.compare(k, stem.size(), stem) == 0) w.erase(k, stem.size());
+  if (index < 0 || index >= (int)os->out.size() || os->out[index].folder < 0) return w;
+  const THD_output_set::Folder &f = os->folders[os->out[index].folder];
+  const std::string from = f.path + "/";
+  if (w.compare(0, from.size(), from) == 0) w.replace(0, from.size(), f.final_dir);
   return w;
 }
 
+namespace {
+
+// Removes the run's private folders (empty once their files are moved or
+// removed) and ends their registration.
+void remove_private_folders(THD_output_set *os) {
+  THD_fatal_signals_held held;
+  for (auto &f : os->folders) {
+    rmdir(f.path.c_str());
+    ORNU_forget_temporary_file(f.slot);
+  }
+  os->folders.clear();
+  for (auto &e : os->out) e.folder = -1;
+}
+
+}  // namespace
+
 void THD_outset_abort(THD_output_set *os) {
   for (auto &e : os->out) discard(e);
+  remove_private_folders(os);
 }
 
 int THD_outset_commit(THD_output_set *os) {
@@ -319,16 +394,14 @@ int THD_outset_commit(THD_output_set *os) {
       moves.emplace_back(e.temp, e.name);
       continue;
     }
-    const std::string dir = dir_part(e.temp);
-    const std::string prefix_dir = e.name.find('/') == std::string::npos ? std::string() : dir + "/";
-    bool readable = false;
-    const std::vector<std::string> made = THD_dir_entries_starting(dir, e.stem, &readable);
-    if (!readable || made.empty()) {
-      ERROR_message("%s: the dataset '%s' was not found in '%s' after writing", P, e.name.c_str(), dir.c_str());
+    if (e.made.empty()) {
+      ERROR_message("%s: the dataset '%s' was not found in '%s' after writing", P, e.name.c_str(),
+                    dir_part(e.name).c_str());
       THD_outset_abort(os);
       return 0;
     }
-    for (const auto &m : made) moves.emplace_back(prefix_dir + m, prefix_dir + m.substr(e.stem.size()));
+    const THD_output_set::Folder &f = os->folders[e.folder];
+    for (const auto &m : e.made) moves.emplace_back(f.path + "/" + m, f.final_dir + m);
   }
   // An interrupt during the renames waits until the set is in place.
   THD_fatal_signals_held held;
@@ -343,6 +416,7 @@ int THD_outset_commit(THD_output_set *os) {
     for (const auto &r : e.registered) ORNU_forget_temporary_file(r.second);
     e.registered.clear();
   }
+  remove_private_folders(os);
   os->committed = true;
   return 1;
 }

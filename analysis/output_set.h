@@ -1,8 +1,10 @@
 // The set of files one program run writes, made all-or-nothing: every name
 // is checked before the first write (existing files without -overwrite,
 // missing or unwritable directories, a name given twice), every output is
-// written under a temporary name beside its final one, and the set is
-// renamed into place only when every output succeeded.  The temporaries are
+// written under its own name in a private folder of the run beside its
+// final one (made exclusively, with a random name), and the set is moved
+// into place only when every output succeeded; only the files the run made
+// there are ever moved or removed.  The temporaries are
 // kept in the runtime's registry (runtime/temporary_files.h), so a failed
 // run (ERROR_exit or any exit before the commit) or a fatal signal caught by
 // the runtime's handlers (SIGINT, SIGTERM, ...) removes them and leaves an
@@ -59,12 +61,14 @@ FILE *THD_outset_open(THD_output_set *os, int index);
 // succeeded, else 0 (reported with the output's final name).
 int THD_outset_close(THD_output_set *os, int index, FILE *fp);
 // The temporary name of text output `index` for writers that take a file
-// name: unique in the output's directory (tried there exclusively, then left
-// free for the writer); null (reported) on failure.  Owned by the set.
+// name: the output's own name in the run's private folder (created there
+// exclusively, then left free for the writer); null (reported) on failure.
+// Owned by the set.
 const char *THD_outset_temp_name(THD_output_set *os, int index);
 
-// Writes dataset output `index` from `dset` under its temporary name (the
-// dataset's prefix is changed to it and stays so).  1 on success, else 0.
+// Writes dataset output `index` from `dset` under its temporary prefix, in
+// the run's private folder (the dataset's prefix is changed to it and stays
+// so).  1 on success, else 0.
 int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *dset);
 
 // The final name of a file the dataset writer made for output `index` under
@@ -76,5 +80,6 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 // did not need) is skipped.  1 on success; 0 (reported, temporaries
 // removed) otherwise.
 int THD_outset_commit(THD_output_set *os);
-// Removes every temporary of the set (the finals are untouched).
+// Removes every temporary of the set and the run's private folders (the
+// finals, and any file the run did not make, are untouched).
 void THD_outset_abort(THD_output_set *os);

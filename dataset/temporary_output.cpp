@@ -3,20 +3,21 @@
 #include <utility>
 
 namespace {
-thread_local std::string g_recorded_stem;
+thread_local std::string g_recorded_from, g_recorded_to;
 }  // namespace
 
-THD_recorded_name_scope::THD_recorded_name_scope(std::string stem) : saved_(std::move(g_recorded_stem)) {
-  g_recorded_stem = std::move(stem);
+THD_recorded_name_scope::THD_recorded_name_scope(std::string from, std::string to)
+    : saved_from_(std::move(g_recorded_from)), saved_to_(std::move(g_recorded_to)) {
+  g_recorded_from = std::move(from);
+  g_recorded_to = std::move(to);
 }
 
-THD_recorded_name_scope::~THD_recorded_name_scope() { g_recorded_stem = std::move(saved_); }
+THD_recorded_name_scope::~THD_recorded_name_scope() {
+  g_recorded_from = std::move(saved_from_);
+  g_recorded_to = std::move(saved_to_);
+}
 
 std::string THD_recorded_name(const std::string &written) {
-  if (g_recorded_stem.empty()) return written;
-  const size_t slash = written.rfind('/');
-  const size_t k = slash == std::string::npos ? 0 : slash + 1;
-  std::string r = written;
-  if (r.compare(k, g_recorded_stem.size(), g_recorded_stem) == 0) r.erase(k, g_recorded_stem.size());
-  return r;
+  if (g_recorded_from.empty() || written.compare(0, g_recorded_from.size(), g_recorded_from) != 0) return written;
+  return g_recorded_to + written.substr(g_recorded_from.size());
 }

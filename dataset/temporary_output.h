@@ -8,20 +8,21 @@
 #include "runtime/temporary_output.h"
 
 // While one of these lives, a dataset written under a temporary name
-// records its final name in the file's own name fields: the writers strip
-// `stem` from the start of the last component of the name they record
-// (THD_recorded_name).  Scopes do not nest; the innermost one holds.
+// records its final name in the file's own name fields: the writers record
+// a name that starts with `from` (the folder the dataset is written in)
+// with `to` in its place (THD_recorded_name).  Scopes do not nest; the
+// innermost one holds.
 class THD_recorded_name_scope {
  public:
-  explicit THD_recorded_name_scope(std::string stem);
+  THD_recorded_name_scope(std::string from, std::string to);
   ~THD_recorded_name_scope();
   THD_recorded_name_scope(const THD_recorded_name_scope &) = delete;
   THD_recorded_name_scope &operator=(const THD_recorded_name_scope &) = delete;
 
  private:
-  std::string saved_;
+  std::string saved_from_, saved_to_;
 };
 // The name a writer records in a file it writes as `written`: `written`
-// itself, or, inside a THD_recorded_name_scope, with the scope's stem
-// removed from the start of its last component.
+// itself, or, inside a THD_recorded_name_scope, with the scope's `from`
+// at its start replaced by the scope's `to`.
 std::string THD_recorded_name(const std::string &written);

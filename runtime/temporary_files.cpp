@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -92,13 +93,25 @@ void ORNU_forget_temporary_file(int slot) {
 
 int ORNU_remove_temporary_files(void) {
   int removed = 0;
-  for (int b = 0; b < kBlocks; ++b) {
-    TemporaryBlock *blk = g_blocks[b].load();
-    if (blk == nullptr) break;  // blocks are made in order
-    for (TemporarySlot &s : blk->slot) {
-      if (!s.used) continue;
-      if (::unlink(s.path) == 0) ++removed;
-      s.used = 0;
+  // Files first, then the folders that held them (a writer's private
+  // folder is registered as well as the files in it).
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int b = 0; b < kBlocks; ++b) {
+      TemporaryBlock *blk = g_blocks[b].load();
+      if (blk == nullptr) break;  // blocks are made in order
+      for (TemporarySlot &s : blk->slot) {
+        if (!s.used) continue;
+        if (pass == 0) {
+          if (::unlink(s.path) == 0) {
+            ++removed;
+          } else if (errno == EISDIR || errno == EPERM) {
+            continue;  // a folder: removed in the second pass
+          }
+        } else if (::rmdir(s.path) == 0) {
+          ++removed;
+        }
+        s.used = 0;
+      }
     }
   }
   g_first_free = 0;

@@ -8,9 +8,10 @@
 // error, a return from main), so that no run leaves partial temporaries.
 //
 // The table grows in blocks that are published whole and never freed, and
-// is drained with unlink alone, so removal is async-signal-safe.
+// is drained with unlink and rmdir alone, so removal is async-signal-safe.
 // Registration is not (it allocates and may call getcwd): call it from
-// normal code only.
+// normal code only.  A folder may be registered too (a writer's private
+// folder): it is removed, when empty, after the files.
 
 // Records path (made absolute against the working directory when
 // relative) and, on the first registration, arranges for

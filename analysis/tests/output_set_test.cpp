@@ -205,6 +205,46 @@ TEST_F(OutputSet, MarkupDatasetsRecordTheirFinalNames) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// Leftovers of another run beside the outputs, with the names a run of the
+// same process id would have used, are neither moved onto a user's file
+// by a commit nor removed by an abort: a run moves and removes only the
+// files it made.
+TEST_F(OutputSet, LeftoversOfAnotherRunAreNeverMovedNorRemoved) {
+  tmp_.write("keep+orig.BRIK", "good\n");
+  tmp_.write("keep.1D", "good\n");
+  std::vector<std::string> planted;
+  for (int k = 1; k <= 400; k++) {
+    const std::string stem = ".ornutmp" + std::to_string(getpid()) + "_" + std::to_string(k) + "_";
+    for (const char *n : {"keep+orig.BRIK", "keep+orig.HEAD", "keep.1D"}) planted.push_back(tmp_.write(stem + n, "cut\n"));
+  }
+  THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+  const THD_ivec3 n{{2, 2, 1}};
+  ASSERT_EQ(EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_datum_all, MRI_float, EKV_none), 0);
+  EDIT_substitute_brick(ds, 0, MRI_float, calloc(4, sizeof(float)));
+  for (bool commit : {false, true}) {
+    THD_output_set *os = THD_outset_new("Tester");
+    const int d = THD_outset_add_dataset(os, tmp_.file(commit ? "other" : "dropped").c_str());
+    const int t = THD_outset_add_file(os, tmp_.file(commit ? "other.1D" : "dropped.1D").c_str());
+    ASSERT_TRUE(THD_outset_check(os));
+    ASSERT_EQ(THD_outset_write_dataset(os, d, ds), 1);
+    ASSERT_TRUE(put(os, t, "new\n"));
+    if (commit) {
+      EXPECT_EQ(THD_outset_commit(os), 1);
+    }
+    THD_outset_free(os);  // without a commit: the set is discarded
+    EXPECT_EQ(tmp_.read("keep+orig.BRIK"), "good\n") << commit;
+    EXPECT_EQ(tmp_.read("keep.1D"), "good\n") << commit;
+    struct stat st;
+    for (const auto &p : planted) EXPECT_EQ(stat(p.c_str(), &st), 0) << p << " removed, commit " << commit;
+  }
+  THD_free_dataset(ds);
+  EXPECT_EQ(tmp_.read("other.1D"), "new\n");
+  struct stat st;
+  EXPECT_EQ(stat(tmp_.file("other+orig.HEAD").c_str(), &st), 0);
+  EXPECT_NE(stat(tmp_.file("dropped+orig.HEAD").c_str(), &st), 0);
+  EXPECT_EQ(temporaries().size(), planted.size());  // the planted ones alone
+}
+
 // A run that ends by a fatal exit or by an interrupt after writing part of
 // its set (the runtime's fatal-signal handlers installed, as every program
 // has them) leaves neither temporaries nor a partial set.
