@@ -1,5 +1,6 @@
 #include "surface/colour/colour_map_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,14 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   if (scale)
     for (int i = 0; i < nrow; ++i)
       for (int c = 0; c < 3; ++c) cm->M[i][c] /= 255.0f;
+  // A colour below 0 is taken as 0, as one above 1 ends as 1 when planes
+  // are mixed: kept, it would colour nodes with negative intensities.  A
+  // row of -1, -1, -1 stays: it marks a pane with no colour.
+  for (int i = 0; i < nrow; ++i) {
+    float *row = cm->M[i];
+    if (row[0] == -1.0f && row[1] == -1.0f && row[2] == -1.0f) continue;
+    for (int c = 0; c < 3; ++c) row[c] = std::max(row[c], 0.0f);
+  }
   if (ncol == 4) {
     for (int i = 0; i + 1 < nrow; ++i) {
       if (cm->frac[i] > cm->frac[i + 1]) {

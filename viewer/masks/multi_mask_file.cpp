@@ -46,6 +46,15 @@ int read_floats(const char *text, float *out, int n) {
   return k;
 }
 
+// Tract-length limits that the length cells could have set: 0 <= min <
+// max <= 2000, or a new controller's 0 and -1 (no maximum yet, no length
+// masking).  A file's NaN, negative or crossed limits are refused rather
+// than put into the controller, where the cells would never let them in.
+bool length_limits_ok(float min, float max) {
+  if (min == 0.0f && max == -1.0f) return true;
+  return min >= 0.0f && min < max && max <= 2000.0f;
+}
+
 int attr_int(const void *el, const char *name) {
   const char *v = NI_get_attribute(el, name);
   return v ? std::atoi(v) : 0;
@@ -214,9 +223,15 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
     if (sc && tl) {
       float lim[2] = {0, 0};
       read_floats(tl, lim, 2);
-      sc->MaskLenMin = lim[0];
-      sc->MaskLenMax = lim[1];
-      PLIV_Set_UseMaskLen(attr_int(ngr, "UseTractLength") != 0, 0, 1);
+      if (length_limits_ok(lim[0], lim[1])) {
+        sc->MaskLenMin = lim[0];
+        sc->MaskLenMax = lim[1];
+        PLIV_Set_UseMaskLen(attr_int(ngr, "UseTractLength") != 0, 0, 1);
+      } else {
+        PLIV_SL_Warn("Tract length limits %g %g of %s not accepted: the cells take 0 <= min < max <= 2000; the "
+                     "limits and their switch stay as they were",
+                     double(lim[0]), double(lim[1]), fname);
+      }
     }
     const char *me = NI_get_attribute(ngr, "MaskEval");
     if (sc && me && PLIV_MaskEvalTable()) {

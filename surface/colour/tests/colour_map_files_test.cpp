@@ -62,6 +62,10 @@ TEST(ColourMapFiles, TextFormsReadAsSpecified) {
       {"1 0 0\n-1 -1 -1\n", 2, 0, {-1, -1, -1}, false},
       {"1 0 0\n0 0 2.5e4\n", 2, 0, {0, 0, 2.5e4f / 255}, false},
       {"0 0 1.5\n0 0 0.1\n", 2, 0, {0, 0, 0.1f}, false},
+      // Other colours below 0 are taken as 0, also once scaled.
+      {"1 0 0\n-0.5 0.25 -3e38\n", 2, 0, {0, 0.25f, 0}, false},
+      {"1 0 0\n-1 -1 0\n", 2, 0, {0, 0, 0}, false},
+      {"0 0 255\n255 -20 0\n", 2, 0, {1, 0, 0}, false},
   };
   int k = 0;
   for (const Case &c : cases) {

@@ -189,4 +189,39 @@ TEST_F(Masks, LoadRefusalsKeepLiveMasks) {
   EXPECT_EQ(labels(), std::vector<std::string>{"live"});
 }
 
+// Tract-length limits of a file go in only as the length cells would let
+// them in; other limits are refused with a warning and leave the limits and
+// the length switch as they were, while the masks still load.
+TEST_F(Masks, FileLengthLimitsAsTheCellsTakeThem) {
+  ornu_test::TempDir dir;
+  struct Case {
+    const char *limits;
+    bool taken;
+  } cases[] = {
+      {" 10 80", true},   {" 0 2000", true}, {" 0 -1", true},   {" nan 80", false}, {" 10 nan", false},
+      {" -5 80", false},  {" 80 10", false}, {" 50 50", false}, {" 10 2500", false}, {" 7", false},
+  };
+  for (const Case &c : cases) {
+    const std::string path =
+        dir.write("len.zarl.mo", std::string("<MaskObjects ni_form=\"ni_group\" TractLength=\"") + c.limits +
+                                     "\" UseTractLength=\"1\">\n<Mask ni_form=\"ni_group\" label=\"m\" mtype=\"box\" "
+                                     "cen=\" 0 0 0\" hdim=\" 1 1 1\" />\n</MaskObjects>\n");
+    sc->MaskLenMin = 3;
+    sc->MaskLenMax = 30;
+    sc->UseMaskLen = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_LoadMultiMasks_eng(path.c_str(), true, false));
+    const std::string err = testing::internal::GetCapturedStderr();
+    float want[2] = {3, 30};
+    if (c.taken) std::sscanf(c.limits, "%f %f", &want[0], &want[1]);
+    EXPECT_EQ(sc->MaskLenMin, want[0]) << c.limits;
+    EXPECT_EQ(sc->MaskLenMax, want[1]) << c.limits;
+    EXPECT_EQ(sc->UseMaskLen, c.taken ? 1 : 0) << c.limits;
+    EXPECT_EQ(err.find("not accepted: the cells take 0 <= min < max <= 2000") != std::string::npos, !c.taken)
+        << c.limits << "\n"
+        << err;
+    EXPECT_EQ(labels().back(), "m") << c.limits;
+  }
+}
+
 }  // namespace
