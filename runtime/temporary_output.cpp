@@ -14,6 +14,9 @@
 
 namespace {
 
+// The longest ending a temporary keeps from its final name.
+constexpr size_t kLongestEnding = 32;
+
 // Registry slots of the temporaries this layer has open, by name.
 std::vector<std::pair<std::string, int>> g_open;
 
@@ -69,12 +72,17 @@ std::string THD_name_ending(const std::string &name) {
 }
 
 int THD_create_temporary_output(const std::string &final_name, const std::string &ext, std::string &tmp) {
-  const bool has_ext = !ext.empty() && final_name.size() > ext.size() &&
-                       final_name.compare(final_name.size() - ext.size(), ext.size(), ext) == 0;
-  const std::string base = has_ext ? final_name.substr(0, final_name.size() - ext.size()) : final_name;
+  // A short name of its own in the final name's folder, so that a final
+  // name as long as the file system takes still leaves room for it.  An
+  // ending longer than any format's is no format's, and is not kept.
+  const bool has_ext = !ext.empty() && ext.size() <= kLongestEnding && final_name.size() > ext.size() &&
+                       final_name.compare(final_name.size() - ext.size(), ext.size(), ext) == 0 &&
+                       ext.find('/') == std::string::npos;
+  const size_t slash = final_name.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : final_name.substr(0, slash + 1);
   const std::string tail = has_ext ? ext : std::string();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = base + ".tmp" + random_tag() + tail;
+    std::string name = dir + ".ornu.tmp" + random_tag() + tail;
     THD_fatal_signals_held held;
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {

@@ -13,9 +13,11 @@
 
 #include <string>
 
-// Creates "<dir>/<base>.tmp<random><ext>" for the final name
+// Creates "<dir>/.ornu.tmp<random><ext>" for the final name
 // "<dir>/<base><ext>" (ext, such as ".nii.gz", is kept at the end so that
-// readers still know the format) and returns its open descriptor
+// readers still know the format; an ending of more than 32 characters is
+// not), a name no longer than 19 characters and the ending whatever the
+// length of the final name, and returns its open descriptor
 // (O_WRONLY, close-on-exec; the caller closes it); tmp gets the name.
 // Returns -1 with errno set when no file could be created.
 int THD_create_temporary_output(const std::string &final_name, const std::string &ext, std::string &tmp);

@@ -4,7 +4,7 @@
 // replaces an existing file unless overwriting is allowed.
 //
 //   PLIV_TemporaryOutput out;
-//   if (!out.open("lh.topo")) ...;             // creates "lh.topo.tmpXXXXXX", mode 0600
+//   if (!out.open("lh.topo")) ...;             // creates ".ornu.tmpXXXXXXXXXX", mode 0600
 //   std::fprintf(out.fp(), ...);
 //   if (!out.commit(false)) ...;              // false: refuses to replace lh.topo
 //   // an uncommitted output is removed when it goes out of scope

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "runtime/temporary_output.h"
 #include "runtime/temporary_output_file.h"
 #include "tests/support/oracle.h"
 
@@ -96,6 +99,28 @@ TEST(TemporaryOutput, ADeviceIsWrittenInPlace) {
   struct stat st;
   ASSERT_EQ(stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+
+// A final name as long as the file system takes (250 characters) is
+// written: its temporary has a short name of its own in the same folder,
+// keeping a format's ending.
+TEST(TemporaryOutput, ALongestNameIsWritten) {
+  ornu_test::TempDir dir("temporary_output");
+  ASSERT_TRUE(dir.ok());
+  const std::string base = std::string(243, 'n') + ".nii.gz";
+  ASSERT_EQ(base.size(), 250u);
+  EXPECT_TRUE(write_through(dir.file(base), "long", false));
+  EXPECT_EQ(ornu_test::read_file(dir.file(base)), "long");
+  std::string tmp;
+  const int fd = THD_create_temporary_output(dir.file(base), ".nii.gz", tmp);
+  ASSERT_GE(fd, 0) << strerror(errno);
+  close(fd);
+  EXPECT_EQ(tmp.rfind(dir.path() + "/.ornu.tmp", 0), 0u) << tmp;
+  EXPECT_EQ(tmp.size(), dir.path().size() + 1 + 19 + 7) << tmp;
+  EXPECT_EQ(tmp.substr(tmp.size() - 7), ".nii.gz");
+  THD_discard_temporary_output(tmp);
+  EXPECT_EQ(entries(dir.path()), 1);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_F(ImseqSavers, AnimationsRunTheirPipelinesInAPrivateDirectoryAndCleanUp) {
   const std::string dir = private_dir_of(mpg[9]);
   // The encoder writes a temporary beside the movie, renamed onto it after.
   const std::string temp = mpg.back();
-  EXPECT_EQ(temp.rfind(prefix + ".tmp", 0), 0u) << temp;
+  EXPECT_EQ(temp.rfind(out.path() + "/.ornu.tmp", 0), 0u) << temp;
   EXPECT_EQ(temp.substr(temp.size() - 4), ".mpg") << temp;
   EXPECT_EQ(std::vector<std::string>(mpg.begin(), mpg.end() - 1),
             (std::vector<std::string>{"ffmpeg", "-loglevel", "quiet", "-y", "-r", "24", "-f", "image2", "-i",
