@@ -14,6 +14,7 @@
 #include "runtime/upcalls.h"
 #include "surface/datasets/pad_node_lookup.h"
 #include "surface/gifti/gifti_volume_datasets.h"
+#include "surface/loading/surface_saving.h"
 #include "surface/objects/object_kind_installers.h"
 
 int ORNU_program_prelude(const ORNU_program_setup &setup, int argc, char **argv) {
@@ -56,9 +57,10 @@ StdinArguments g_stdin_arguments;
 // layer's (region expressions, generic spaces and label values from the
 // atlas layer, the GIFTI readers from the surface library) and the image
 // layer's (datasets read as images, blurs), and the records of the kinds
-// of displayable objects the surface library owns.  The surface library's
-// records start with the members it answers itself.  The viewer
-// installs what it answers in its own start-up (PLIV_viewer_startup).
+// of displayable objects the surface library owns, and the surface saving
+// that the geometry utilities write their diagnostic surfaces with.  The
+// surface library's records start with the members it answers itself.  The
+// viewer installs what it answers in its own start-up (PLIV_viewer_startup).
 // Done before the command line is scanned, which uses them.
 void install_upcalls() {
   ORNU_Upcalls runtime = ORNU_upcalls();
@@ -68,6 +70,7 @@ void install_upcalls() {
   THD_install_image_reader_hooks();
   PLIV_install_gifti_volume_readers();
   PLIV_install_object_kind_queries();
+  PLIV_install_surface_saving_upcall();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_entry_loading.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "surface/loading/surface_saving.h"
 #include "surface/log/engine_hook.h"
 #include "surface/log/log_upcalls.h"
 #include "surface/log/message_log.h"
@@ -242,8 +243,10 @@ void PLIV_viewer_install_hooks(void) {
   ORNU_install_upcalls(r);
   // The records of the kinds the surface library owns (the program start-up
   // installs them as well; a viewer started without it needs them too),
-  // before the viewer adds its reports to them.
+  // before the viewer adds its reports to them; the surface saving of the
+  // geometry utilities' diagnostic surfaces likewise.
   PLIV_install_object_kind_queries();
+  PLIV_install_surface_saving_upcall();
 
   {
     PLIV_ObjectUpcalls u = PLIV_object_upcalls();

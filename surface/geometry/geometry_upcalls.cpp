@@ -15,6 +15,7 @@ bool not_evaluated(int, int, unsigned char **, const char *, unsigned char *, un
 bool not_added(void *, int, int) { return false; }
 bool not_registered(void *) { return false; }
 void no_redisplay(void *) {}
+bool not_saved(const char *, PLIV_SurfaceObject *, int, int) { return false; }
 
 constexpr PLIV_GeometryUpcalls kDefaults = {
     .tract_masks = {.N_masks = no_masks,
@@ -24,6 +25,7 @@ constexpr PLIV_GeometryUpcalls kDefaults = {
                     .expression_off = PLIV_TractMaskExpressionOffWithoutViewer,
                     .find_mask = PLIV_TractMaskByIdWithoutViewer},
     .plane_intersection = {.add_do = not_added, .register_last = not_registered, .redisplay = no_redisplay},
+    .save_surface = not_saved,
 };
 
 constinit PLIV_GeometryUpcalls record = kDefaults;

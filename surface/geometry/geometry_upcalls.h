@@ -1,5 +1,5 @@
 // The routines through which the geometry utilities call back into the
-// viewer above them.  The record starts with a routine of this part in
+// viewer and the surface saving above them.  The record starts with a routine of this part in
 // every member, doing what a run without a viewer does (the comment of
 // each member says what); the viewer installs its own at start-up, and
 // installing a record with a member left null puts that member's default
@@ -20,6 +20,12 @@ typedef struct {
   // Registration and redisplay of plane-intersection objects.  Default:
   // they are not registered (false), and there is nothing to redisplay.
   PLIV_SPIViewerHooks plane_intersection;
+  // Writes SO to name as a surface file of the given type and format (the
+  // codes of surface/objects/surface_file_codes.h); true when written.
+  // Default: nothing is written (false).  The surface saving installs its
+  // writer (PLIV_install_surface_saving_upcall), called by the program and
+  // viewer start-ups.
+  bool (*save_surface)(const char *name, PLIV_SurfaceObject *SO, int type, int format);
 } PLIV_GeometryUpcalls;
 
 // The record in force; a reference stays valid for the whole run, its

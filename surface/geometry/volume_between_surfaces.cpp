@@ -7,10 +7,10 @@
 
 #include "runtime/file_system.h"
 #include "runtime/prefilter.h"
+#include "surface/geometry/geometry_upcalls.h"
 #include "surface/geometry/mesh_area_volume.h"
 #include "surface/geometry/patch_contours.h"
 #include "surface/geometry/surface_patches.h"
-#include "surface/loading/surface_saving.h"
 #include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/incidence.h"
@@ -210,10 +210,9 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
         if (PLIV_output_name_taken("BadPatch.ply") && !THD_overwrite_allowed()) {
           PLR_Warn("Not writing over the existing file BadPatch.ply (use -overwrite).");
         } else {
-          PLIV_CoordTopoNames *nm =
-              PLIV_Save_Surface_Object_Wrap("BadPatch.ply", nullptr, S, PLIV_PLY, PLIV_ASCII, nullptr);
-          if (!nm) fprintf(stderr, "Error %s: Failed to write surface object.\n", FuncName);
-          free(nm);
+          // Saved with PLIV_Save_Surface_Object_Wrap, installed by the surface saving.
+          if (!PLIV_geometry_upcalls().save_surface("BadPatch.ply", S, PLIV_PLY, PLIV_ASCII))
+            fprintf(stderr, "Error %s: Failed to write surface object.\n", FuncName);
         }
         list_trouble_edges(FuncName, S->EL);
       }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "surface/formats/surface_file_types.h"
+#include "surface/geometry/geometry_upcalls.h"
 #include "surface/loading/surface_name_prefixes.h"
 #include "surface/loading/surface_type_guess.h"
 #include "surface/log/report.h"
@@ -66,4 +67,14 @@ PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const cha
     return nullptr;
   }
   return names;
+}
+
+void PLIV_install_surface_saving_upcall(void) {
+  PLIV_GeometryUpcalls u = PLIV_geometry_upcalls();
+  u.save_surface = [](const char *name, PLIV_SurfaceObject *SO, int type, int format) {
+    PLIV_CoordTopoNames *nm = PLIV_Save_Surface_Object_Wrap(name, nullptr, SO, type, format, nullptr);
+    std::free(nm);
+    return nm != nullptr;
+  };
+  PLIV_install_geometry_upcalls(u);
 }

@@ -33,3 +33,8 @@ bool PLIV_Save_Surface_Object(const PLIV_CoordTopoNames *names, PLIV_SurfaceObje
 // after "NULL input", "Failed to form SO_name" or "Failed to save surface".
 PLIV_CoordTopoNames *PLIV_Save_Surface_Object_Wrap(const char *f_name, const char *topo_name, PLIV_SurfaceObject *SO,
                                                    int type, int format, const PLIV_SurfaceObject *SOparent);
+
+// Installs the saving above as the geometry utilities' surface writer
+// (PLIV_geometry_upcalls().save_surface, which writes their diagnostic
+// surfaces); the program and viewer start-ups call it.
+void PLIV_install_surface_saving_upcall(void);

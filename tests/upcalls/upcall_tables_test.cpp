@@ -332,6 +332,7 @@ std::vector<Member> surface_geometry_members() {
       M(T, plane_intersection.add_do, ViewerStartup, kViewerServices),
       M(T, plane_intersection.register_last, ViewerStartup, kViewerServices),
       M(T, plane_intersection.redisplay, ViewerGLStartup, kViewerGL),
+      M(T, save_surface, ProgramStartup, "surface: PLIV_install_surface_saving_upcall (ORNU_program_startup)"),
   };
 }
 

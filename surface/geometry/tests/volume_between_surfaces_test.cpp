@@ -1,16 +1,20 @@
 // The volume between two concentric icospheres over complementary regions:
 // the two stitched volumes add up to the shell, 4/3 pi (R2^3 - R1^3) to
-// the mesh's accuracy; whole-surface regions and filled outputs are refused.
+// the mesh's accuracy; whole-surface regions and filled outputs are refused;
+// a bow-tie region fails and, at verb 3, saves the unclosed surface.
 #include "surface/geometry/volume_between_surfaces.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "surface/geometry/geometry_upcalls.h"
 #include "surface/geometry/mesh_area_volume.h"
+#include "surface/loading/surface_saving.h"
 #include "surface/objects/icosahedron.h"
 #include "tests/support/oracle.h"
 
@@ -116,6 +120,66 @@ TEST_F(Shell, DiagnosticFilesKeepWhatIsThere) {
   EXPECT_EQ(ornu_test::read_file("not_adjusted_NodeList.1D"), "kept\n");
   EXPECT_NE(err.find("Not writing over the existing file not_adjusted_NodeList.1D"), std::string::npos);
   EXPECT_FALSE(ornu_test::read_file("not_adjusted_FaceSetList.1D").empty());
+  ASSERT_EQ(chdir(here), 0);
+}
+
+// Two opposite triangles of a node's fan of six, which share only that
+// node: the band around the patch puts four triangles on the edge between
+// the node's two copies.
+TEST_F(Shell, BowTieRegionSavesTheUnclosedSurfaceThroughTheSaving) {
+  std::vector<int> fan;
+  for (int v = 0; v < inner->N_Node && fan.size() != 6; ++v) {
+    fan.clear();
+    for (int t = 0; t < inner->N_FaceSet; ++t)
+      for (int k = 0; k < 3; ++k)
+        if (inner->FaceSetList[3 * t + k] == v) fan.push_back(t);
+  }
+  ASSERT_EQ(fan.size(), 6u);
+  // A pair whose five nodes hold no third triangle.
+  std::vector<int> nodes;
+  auto within = [&](const std::vector<int> &set) {
+    int n = 0;
+    for (int t = 0; t < inner->N_FaceSet; ++t) {
+      int in = 0;
+      for (int k = 0; k < 3; ++k)
+        in += std::find(set.begin(), set.end(), inner->FaceSetList[3 * t + k]) != set.end();
+      n += in == 3;
+    }
+    return n;
+  };
+  for (size_t i = 0; i < fan.size() && nodes.empty(); ++i)
+    for (size_t j = i + 1; j < fan.size() && nodes.empty(); ++j) {
+      std::vector<int> set;
+      for (int t : {fan[i], fan[j]})
+        for (int k = 0; k < 3; ++k)
+          if (std::find(set.begin(), set.end(), inner->FaceSetList[3 * t + k]) == set.end())
+            set.push_back(inner->FaceSetList[3 * t + k]);
+      if (set.size() == 5 && within(set) == 2) nodes = set;
+    }
+  ASSERT_EQ(nodes.size(), 5u);
+  ornu_test::TempDir dir("corvel");
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  auto run = [&] {
+    testing::internal::CaptureStderr();
+    const double v =
+        PLIV_Corvel_Volume(inner, outer, nodes.data(), static_cast<int>(nodes.size()), nullptr, 3, 0, 0, nullptr, 3);
+    EXPECT_EQ(v, 0.0);
+    return testing::internal::GetCapturedStderr();
+  };
+  PLIV_GeometryUpcallScope upcalls;
+  PLIV_install_geometry_upcalls(PLIV_default_geometry_upcalls());
+  std::string err = run();
+  EXPECT_NE(err.find("Created surface is not a closed one."), std::string::npos) << err;
+  EXPECT_NE(err.find("Error PLIV_Corvel_Volume: Failed to write surface object."), std::string::npos) << err;
+  EXPECT_NE(err.find("Trouble triangles on edge"), std::string::npos) << err;
+  EXPECT_TRUE(ornu_test::read_file("BadPatch.ply").empty());
+  PLIV_install_surface_saving_upcall();
+  err = run();
+  EXPECT_EQ(err.find("Failed to write surface object."), std::string::npos) << err;
+  const std::string ply = ornu_test::read_file("BadPatch.ply");
+  EXPECT_EQ(ply.rfind("ply\nformat ascii", 0), 0u) << ply.substr(0, 80) << err;
   ASSERT_EQ(chdir(here), 0);
 }
 
