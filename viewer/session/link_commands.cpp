@@ -84,7 +84,17 @@ void add_controls(NI_element *nel, const char *colour) {
   NI_set_attribute(nel, "ornu_surface_controls_plusminus", "none");
 }
 
+// The viewer records whose window exists (the record array is allocated
+// at its full length, whatever the number of windows made).
+int viewers_with_window() {
+  int n = 0;
+  for (int i = 0; PLIVg_SVv != nullptr && i < PLIVg_N_SVv; ++i)
+    n += PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->TOPLEVEL != nullptr;
+  return n;
+}
+
 PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
+  static const char FuncName[] = "PLIV_Engine";
   PLIV_LinkFields *lf = PLIV_link_fields();
   if (!PLIV_CanTalkToOrnu(PLIVg_DOv, PLIVg_N_DOv)) {
     std::printf(
@@ -99,6 +109,7 @@ PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_Su
     const bool ok = PLIV_zarl_call(lf, 0, 1);
     lf->Connected[0] = ok ? 1 : 0;
     if (!ok) return PLIV_ENGINE_NEXT;
+    // Without the reset a new link never gets SWITCH_UNDERLAY for a prefix sent before: surfaces over another anatomy.
     g_last_underlay = "nuda";
     if (!lf->WorkProcOn) {
       PLIV_register_workproc(PLIV_zarl_workproc, sv);
@@ -112,7 +123,7 @@ PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_Su
   lf->Connected[0] = 0;
   std::printf("%s: Disconnecting from ornu.\n", kName);
   if (lf->OpenStream[0] == nullptr) {
-    std::fprintf(stderr, "Warning %s: sv->ns is null, stream must have gotten closed.\nCleaning up ...\n", kName);
+    PLIV_S_Warn("sv->ns is null, stream must have gotten closed.\nCleaning up ...\n");
     EngineData *ED = PLIV_InitializeEngineListData(SE_CloseStream4All);
     int zero = 0;
     if (ED == nullptr || PLIV_RegisterEngineListCommand(list, ED, SEF_i, &zero, SES_Pliv, nullptr, false, SEI_AtHead,
@@ -120,8 +131,8 @@ PLIV_EngineStep toggle_connected(DList *list, DListElmt *, EngineData *, PLIV_Su
       if (ED != nullptr) PLIV_FreeEngineListData(ED);
       std::fprintf(stderr, "Error %s: Failed to register element\n", kName);
     }
-  } else if (PLIVg_N_SVv <= 1) {
-    std::fprintf(stderr, "++     Notice %s:\nNobody wants to talk to ORNU anymore\nclosing stream ...\n", kName);
+  } else if (viewers_with_window() == 1) {
+    PLIV_S_Note("Nobody wants to talk to ORNU anymore\nclosing stream ...\n");
     NI_stream_close(lf->OpenStream[0]);
     clear_slot(lf, 0);
   }
@@ -160,7 +171,7 @@ PLIV_EngineStep send_surfaces(DList *list, DListElmt *, EngineData *, PLIV_Surfa
 }
 
 PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  static const char FuncName[] = "SetOrnuSurfList";
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->ivec_destination, name) || !PLIV_Engine_Destined(ED, ED->s_destination, name) ||
       !PLIV_Engine_Destined(ED, ED->i_destination, name) || ED->ivec == nullptr)
     return PLIV_ENGINE_NEXT;
@@ -231,7 +242,7 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
 }
 
 PLIV_EngineStep send_this_surface(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  static const char FuncName[] = "SetOrnuThisSurf";
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->s_destination, name) || !PLIV_Engine_Destined(ED, ED->cp_destination, name) ||
       !PLIV_Engine_Destined(ED, ED->i_destination, name))
     return PLIV_ENGINE_NEXT;
@@ -258,7 +269,7 @@ PLIV_EngineStep force_surfaces(DList *list, DListElmt *, EngineData *, PLIV_Surf
 }
 
 PLIV_EngineStep close_stream(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  static const char FuncName[] = "CloseStream4All";
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
   const int k = ED->i;
   if (k < 0 || k >= PLIV_N_LINKS) {
@@ -305,7 +316,7 @@ PLIV_EngineStep start_listening(DList *, DListElmt *, EngineData *, PLIV_Surface
 }
 
 PLIV_EngineStep send_colour_map(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  static const char FuncName[] = "SendColorMapToOrnu";
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
   auto refuse = [&](const char *text) {
     PLIV_S_Err("%s", text);
@@ -333,7 +344,7 @@ PLIV_EngineStep send_colour_map(DList *, DListElmt *, EngineData *ED, PLIV_Surfa
 }
 
 PLIV_EngineStep send_crosshair(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  static const char FuncName[] = "SetOrnuCrossHair";
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name)) return PLIV_ENGINE_NEXT;
   PLIV_LinkFields *lf = PLIV_link_fields();
   // The volume viewer, when linked and following the cross hair.
@@ -428,7 +439,7 @@ MaskSend send_mask_geometry(const char *FuncName, const PLIV_MaskDO *m, const fl
 // in developer mode.  The geometry counts as sent only once every one of
 // its elements was written, so a failed send is tried again next time.
 PLIV_EngineStep send_mask(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  static const char FuncName[] = "SetOrnuMask";
+  static const char FuncName[] = "PLIV_Engine";
   if (PLIVg_CF == nullptr || !PLIVg_CF->DeveloperMode) return PLIV_ENGINE_NEXT;
   if (!PLIV_Engine_Destined(ED, ED->s_destination, name) || !PLIV_Engine_Destined(ED, ED->fv3_destination, name))
     return PLIV_ENGINE_NEXT;
@@ -464,7 +475,7 @@ PLIV_EngineStep send_mask(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceView
 // Tells the group-correlation program the node selected on the surface in
 // focus, when its set-up is ready, its link connected and clicks not held.
 PLIV_EngineStep send_group_correlation_node(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
-  static const char FuncName[] = "SetGICORnode";
+  static const char FuncName[] = "PLIV_Engine";
   if (sv == nullptr || !PLIV_GAVCOR_TakesNodes()) return PLIV_ENGINE_NEXT;
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
   if (SO == nullptr) return PLIV_ENGINE_NEXT;

@@ -22,6 +22,7 @@
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/objects/display_objects.h"
+#include "viewer/surface_viewer.h"
 
 namespace {
 
@@ -155,6 +156,56 @@ TEST_F(Surfaces, SentWithLineColoursAndOneUnderlayPerPrefix) {
   PLIV_RegisterEngineListCommand(list, ED, SEF_i, &zero, SES_Pliv, nullptr, false, SEI_AtTail, nullptr);
   EXPECT_TRUE(PLIV_Engine(&list));
   for (int k = 0; k < 6; ++k) EXPECT_EQ(static_cast<PLIV_SurfaceObject *>(dov[k].OP)->SentToOrnu, 0) << k;
+}
+
+// Disconnecting closes link 0 only when exactly one viewer window exists,
+// whatever the length of the viewer array; a lost stream is cleaned up.
+TEST_F(Surfaces, DisconnectingClosesTheLinkOnlyForOneViewerWindow) {
+  struct Case {
+    int windows;
+    bool stream;
+    bool closed;
+    const char *said;
+  };
+  const Case cases[] = {
+      {1, true, true, "++     Notice PLIV_Engine (link_commands.cpp:"},
+      {2, true, false, nullptr},
+      {1, false, true, "oo     Warning PLIV_Engine (link_commands.cpp:"},
+  };
+  PLIV_SurfaceViewer *saved_svv = PLIVg_SVv;
+  const int saved_nsv = PLIVg_N_SVv;
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(PLIV_MAX_SURF_VIEWERS);
+  PLIVg_N_SVv = PLIV_MAX_SURF_VIEWERS;
+  int shell = 0;  // never used as a widget: only its being set counts
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  for (const Case &c : cases) {
+    for (int i = 0; i < c.windows; ++i) PLIVg_SVv[i].X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
+    lf->OpenStream[0] = c.stream ? NI_stream_open("str:", "w") : nullptr;
+    lf->Connected[0] = 1;
+    PLIV_EngineHandlersScope handlers;
+    handlers.set(&PLIV_EngineHandlers::by_code, SE_CloseStream4All, record);
+    g_queued.clear();
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(SE_ToggleConnected);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, &PLIVg_SVv[0], false, SEI_AtTail, nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_Engine(&list));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("PLIV_Engine: Disconnecting from ornu.\n"), std::string::npos);
+    EXPECT_EQ(lf->Connected[0], 0) << c.windows;
+    EXPECT_EQ(lf->OpenStream[0] == nullptr, c.closed) << c.windows;
+    if (c.said != nullptr) {
+      EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+    EXPECT_EQ(g_queued, c.stream ? std::vector<int>{} : std::vector<int>{SE_CloseStream4All}) << c.windows;
+    if (lf->OpenStream[0] != nullptr) NI_stream_close(lf->OpenStream[0]);
+    lf->OpenStream[0] = nullptr;
+    for (int i = 0; i < PLIV_MAX_SURF_VIEWERS; ++i) PLIVg_SVv[i].X->TOPLEVEL = nullptr;
+  }
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIV_MAX_SURF_VIEWERS);
+  PLIVg_SVv = saved_svv;
+  PLIVg_N_SVv = saved_nsv;
 }
 
 TEST(LinkCommands, ColourMapGoesAsFourDrivingCommands) {
