@@ -302,7 +302,7 @@ Widget build_option_menu(Widget parent, OptionMenuData *d, const PLIV_MENU_ITEM 
   if (!fits) d->own_record = PLIV_Alloc_MenuWidget(n_items + 1);
   PLIV_MENU_WIDGET *into = fits ? rec : d->own_record;
   PLIV_BuildMenuReset(0);
-  PLIV_BuildMenu(parent, PLIV_MENU_OPTION, d->menu.c_str(), '\0', false, table, container, help_name, hint, nullptr,
+  PLIV_BuildMenu(parent, PLIV_MENU_OPTION, d->menu.c_str(), '\0', true, table, container, help_name, hint, nullptr,
                  into);
   Widget option = into != nullptr && into->mw != nullptr ? static_cast<Widget>(into->mw[0]) : nullptr;
   if (option == nullptr) {

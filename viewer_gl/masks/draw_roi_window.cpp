@@ -182,7 +182,7 @@ PLIV_MENU_WIDGET *option_menu(Widget row, const char *title, const char *context
   PLIV_MENU_WIDGET *mw = PLIV_Alloc_MenuWidget(n + 1);
   if (mw == nullptr) return nullptr;
   PLIV_BuildMenuReset(0);
-  PLIV_BuildMenu(row, PLIV_MENU_OPTION, title, '\0', false, items, const_cast<char *>(context), nullptr, nullptr,
+  PLIV_BuildMenu(row, PLIV_MENU_OPTION, title, '\0', true, items, const_cast<char *>(context), nullptr, nullptr,
                  nullptr, mw);
   for (int k = 0; k < n; ++k)
     if (items[k].callback_data == value && mw->mw[k + 1] != nullptr)

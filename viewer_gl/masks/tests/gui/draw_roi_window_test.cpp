@@ -28,6 +28,7 @@
 
 // X and Motif after GoogleTest and the viewer records.
 #include <Xm/FileSB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
@@ -100,6 +101,16 @@ TEST(DrawROIWindow, ButtonsActOnTheCurrentROI) {
 
   ASSERT_TRUE(PLIV_OpenDrawROIWindowOn(top, roi));
   pump();
+  {  // the distance menu can be torn off
+    Widget dist = XtNameToWidget(PLIV_DrawROIWindowShell(), "*Dist");
+    ASSERT_NE(dist, nullptr);
+    Widget pane = nullptr;
+    unsigned char model = XmTEAR_OFF_DISABLED;
+    XtVaGetValues(dist, XmNsubMenuId, &pane, nullptr);
+    ASSERT_NE(pane, nullptr);
+    XtVaGetValues(pane, XmNtearOffModel, &model, nullptr);
+    EXPECT_EQ(model, XmTEAR_OFF_ENABLED);
+  }
   testing::internal::CaptureStderr();
   press("*Join");
   EXPECT_EQ(roi->Type, 1);

@@ -44,6 +44,7 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 
 using namespace viewer_actions;
@@ -58,6 +59,16 @@ TEST(Actions, SurfaceControllerMenusAndButtonsActOnTheSurface) {
   settle();
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(v.SO);
   ASSERT_NE(c, nullptr);
+  // "Drw", "Trn" and "Dsp" can be torn off.
+  for (PLIV_MENU_WIDGET *menu : {c->ModeMenus[PLIV_CONT_MODE_RENDER], c->PanelMenus[PLIV_CONT_MENU_TRANS],
+                                 c->ModeMenus[PLIV_CONT_MODE_DSET_VIEW]}) {
+    Widget pane = nullptr;
+    unsigned char model = XmTEAR_OFF_DISABLED;
+    XtVaGetValues(static_cast<Widget>(menu->mw[0]), XmNsubMenuId, &pane, nullptr);
+    ASSERT_NE(pane, nullptr);
+    XtVaGetValues(pane, XmNtearOffModel, &model, nullptr);
+    EXPECT_EQ(model, XmTEAR_OFF_ENABLED) << XtName(static_cast<Widget>(menu->mw[0]));
+  }
   testing::internal::CaptureStderr();
   // "Drw": item k is render mode k-1.  Drawn as its edges ("Line") the
   // surface covers a small part of what it filled ("Fill"); "Hide" draws
