@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/environ.h"
 #include "widgets/widget_helpers.h"
 
 namespace {
@@ -123,7 +124,7 @@ void PLIV_expose_EV(Widget w, void *, void *event, char *) {
   const auto *ev = static_cast<const XEvent *>(event);
   if (ev != nullptr && ev->type == ConfigureNotify && w != nullptr) {
     KDX_force_expose(static_cast<Widget>(w), 0);
-    if (std::getenv("ORNU_X11_REDRAW_VERB") != nullptr)
+    if (ORNU_yesenv("ORNU_X11_REDRAW_VERB"))
       std::printf("++ add ConfigureNotify handler for object controller\n");
   }
   g_expose_busy = false;

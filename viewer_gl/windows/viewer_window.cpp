@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/environ.h"
 #include "runtime/pliv_env.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/link/work_procedures.h"
@@ -361,7 +362,7 @@ bool PLIV_X_SurfaceViewer_Create(void) {
     PLIV_SV_measure_DrawAreaOffsets(sv);
     if (KDX_x11_redraw_mode() != 0) {
       XtInsertEventHandler(mainw, StructureNotifyMask, False, expose_handler, mainw, XtListHead);
-      if (std::getenv("ORNU_X11_REDRAW_VERB") != nullptr)
+      if (ORNU_yesenv("ORNU_X11_REDRAW_VERB"))
         std::printf("++ add event handler for resize of OpenGL surface window\n");
     }
   }

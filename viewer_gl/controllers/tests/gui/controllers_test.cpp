@@ -22,6 +22,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/controllers/controller_parts.h"
 #include "viewer_gl/controllers/controller_windows.h"
+#include "viewer_gl/controls/window_placement.h"
 #include "viewer_gl/masks/file_dialogs.h"
 #include "viewer_gl/render/render_loop.h"
 
@@ -245,6 +246,25 @@ TEST(Controllers, StructureHandlersNameTheirEventsWhenVerbose) {
   unsetenv("ORNU_X11_REDRAW_VERB");
   EXPECT_NE(err.find("-- PLIV_surfcont_expose_EV\n-- C2 evt: MapNotify\n"), std::string::npos) << err;
   EXPECT_NE(err.find("-- PLIV_file_expose_EV\n-- SC file: UnmapNotify\n"), std::string::npos) << err;
+}
+
+// The shared resize handler names a ConfigureNotify only when the redraw
+// verbosity is yes: "NO" prints nothing.
+TEST(Controllers, ResizeHandlerIsVerboseOnlyForYes) {
+  ORNU_REQUIRE_DISPLAY();
+  Objects o(true);
+  for (const char *value : {"YES", "NO"}) {
+    setenv("ORNU_X11_REDRAW_VERB", value, 1);
+    XEvent ev{};
+    ev.type = ConfigureNotify;
+    testing::internal::CaptureStdout();
+    PLIV_expose_EV(o.holder.area, nullptr, &ev, nullptr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("++ add ConfigureNotify handler for object controller\n") != std::string::npos,
+              std::strcmp(value, "YES") == 0)
+        << value << ": " << out;
+  }
+  unsetenv("ORNU_X11_REDRAW_VERB");
 }
 
 TEST(Controllers, PagesSwitchAndRefuseNumbersOutOfRange) {
