@@ -385,7 +385,8 @@ Next apply_t_val(const std::string &opt, const char *name, const char *v, const 
   } else if (unit == 2) {
     double thr = 0.0;  // 0 where the column has no threshold for p
     (void)PLIV_colour_bar_widget_ops().pval_to_threshold(t.ado, x, &thr);
-    x = thr;
+    // A NaN threshold fails no row when colouring, so every statistic would pass: the plane's threshold stays.
+    x = std::isnan(thr) && P->OptScl != nullptr ? P->OptScl->ThreshRange[0] : thr;
   }
   // The threshold becomes the committed entry of the threshold table's
   // first cell, which the table's own routine then applies.

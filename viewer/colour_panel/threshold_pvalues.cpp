@@ -30,8 +30,8 @@ bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, int 
   if (code_out) *code_out = code;
   if (code == 0) return false;
   const double t = THD_pval_to_stat(static_cast<float>(p), code, par);
-  if (thr) *thr = std::isfinite(t) ? t : 0;
-  return true;
+  if (thr) *thr = t;
+  return !std::isnan(t);
 }
 
 void PLIV_ThresholdStats(PLIV_DSET *dset, int tind, float T, float stats[2]) {

@@ -9,9 +9,11 @@
 #include "surface/datasets/surface_dataset.h"
 
 // The threshold whose p-value is p for the statistic of column tind, in
-// *thr (0 when there is none): true with THD_pval_to_stat's value (0 for
-// p >= 0.999999, its finite cap for p <= 0); false, with *thr 0, when the
-// column's statistic cannot be read or the column is no statistic (code 0).
+// *thr: true with THD_pval_to_stat's value widened to double (0 for
+// p >= 0.999999, its cap for p <= 0, an infinity for a p below what the
+// float statistic holds); false with *thr NaN when the inversion failed
+// (bad statistic parameters); false with *thr 0 when the column's
+// statistic cannot be read or the column is no statistic (code 0).
 // *code gets the column's code, -1 when it could not be read.
 bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, int *code);
 

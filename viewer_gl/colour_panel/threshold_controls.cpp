@@ -192,7 +192,8 @@ bool PLIV_SetScaleThr_one(void *ado, PLIV_OVERLAYS *plane, float *thr, int updat
     TF->ValueUnits = PLIV_NO_UNITS;
     double t = 0;
     (void)PLIV_Pval2ThreshVal(ado, *thr, &t);  // 0 when the column gives none
-    *thr = static_cast<float>(t);
+    // A NaN threshold fails no row when colouring, so every statistic would pass: the plane's threshold stays.
+    *thr = std::isnan(t) ? static_cast<float>(cur->OptScl->ThreshRange[0]) : static_cast<float>(t);
   }
   const int P = PLIV_ThreshVal2ScalePos(ado, thr);
   if (TF->NumValues[0] != *thr) update_cells = 1;

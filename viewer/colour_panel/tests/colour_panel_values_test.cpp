@@ -110,11 +110,12 @@ TEST(ThresholdScale, Texts) {
   EXPECT_EQ(PLIV_ThresholdText(9, 1, 2), "?    1??    2?<");
 }
 
-// A dataset of columns v (values), t (t statistic), f (F statistic).
+// A dataset of columns v (values), t (t statistic), f (F statistic);
+// with odd_columns also an F without numerator freedom and an F(1,1).
 struct Fixture {
   PLIV_DSET *D = nullptr;
   std::vector<float> v, t, f;
-  Fixture() {
+  explicit Fixture(bool odd_columns = false) {
     const int n = 40;
     for (int i = 0; i < n; ++i) {
       v.push_back(static_cast<float>((i * 37 % 23) - 7.5));
@@ -128,9 +129,27 @@ struct Fixture {
     NI_element *st = PLIV_FindDsetAttributeElement(D, "COLMS_STATSYM");
     PLIV_AddColAtt_CompString(st, 1, "Ttest(12)", ";", false);
     PLIV_AddColAtt_CompString(st, 2, "Ftest(3,20)", ";", false);
+    if (odd_columns) {  // an F with no numerator degrees of freedom, and an F(1,1)
+      PLIV_AddDsetNelCol(D, "f0", PLIV_NODE_FLOAT, f.data(), nullptr, 1);
+      PLIV_AddDsetNelCol(D, "f11", PLIV_NODE_FLOAT, f.data(), nullptr, 1);
+      st = PLIV_FindDsetAttributeElement(D, "COLMS_STATSYM");
+      PLIV_AddColAtt_CompString(st, 3, "Ftest(0,20)", ";", false);
+      PLIV_AddColAtt_CompString(st, 4, "Ftest(1,1)", ";", false);
+    }
   }
   ~Fixture() { PLIV_FreeDset(D); }
 };
+
+// A failed inversion (bad F parameters) is no threshold: false with NaN.
+// A p below what the float statistic holds gives its infinity, as it is.
+TEST(ThresholdPvalues, AFailedInversionIsNoThresholdAndInfinityStays) {
+  Fixture F(true);
+  double t = 0;
+  EXPECT_FALSE(PLIV_PvalToThreshold(F.D, 3, 0.01, &t, nullptr));
+  EXPECT_TRUE(std::isnan(t)) << t;
+  EXPECT_TRUE(PLIV_PvalToThreshold(F.D, 4, 1e-30, &t, nullptr));
+  EXPECT_TRUE(std::isinf(t) && t > 0) << t;
+}
 
 TEST(ThresholdPvalues, ThresholdsOfPvaluesMatchScipy) {
   Fixture F;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,16 @@ TEST(ColourPanel, ThresholdTypedAsPvalueGivesTheStatistic) {
   type_into(cell, "2p");
   pump();
   EXPECT_EQ(p.plane->OptScl->ThreshRange[0], 0.0);
+
+  // a p-value the column's statistic cannot invert (an F without numerator
+  // freedom) is no threshold: the plane's threshold stays
+  type_into(cell, "0.01p");
+  pump();
+  PLIV_AddColAtt_CompString(PLIV_FindDsetAttributeElement(p.D, "COLMS_STATSYM"), 1, "Ftest(0,20)", ";", false);
+  type_into(cell, "0.05p");
+  pump();
+  EXPECT_NEAR(p.plane->OptScl->ThreshRange[0], want, 1e-4 * want);
+  EXPECT_FALSE(std::isnan(std::atof(text_of(cell).c_str())));
 }
 
 TEST(ColourPanel, BuiltOnceWithRangeTablesMatchingNumpy) {
