@@ -13,6 +13,7 @@
 #include "surface/objects/standard_axes.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/colour_lists.h"
+#include "viewer/objects/object_accessors.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
 #include "viewer/engine/mapping_reference.h"
@@ -27,6 +28,8 @@
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_setup.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
+#include "viewer_gl/colour_panel/crosshair_fields.h"
+#include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/surfaces/hemisphere_prying.h"
 
@@ -134,6 +137,7 @@ void move_crosshair(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const int *
                  FuncName);
   } else {
     auto *SO = static_cast<PLIV_SurfaceObject *>(dov[found].OP);
+    if (PLIV_ADO_Cont_Window(SO)) PLIV_Init_SurfCont_SurfParam(SO);
     if (ch->DatumIndex >= 0) {
       // A node beyond the new surface's nodes keeps the old position.
       if (ch->DatumIndex < SO->N_Node)
@@ -197,8 +201,10 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   if (PLIV_RegisteredSOs(sv, dov, sos.data()) == 2) {
     auto *a = static_cast<PLIV_SurfaceObject *>(dov[sos[0]].OP);
     auto *b = static_cast<PLIV_SurfaceObject *>(dov[sos[1]].OP);
-    if (!(a->VisX0.Applied && b->VisX0.Applied) && !PLIV_ComputeVisX(a, b, sv, "VisX0", 1))
+    if (!(a->VisX0.Applied && b->VisX0.Applied) && !PLIV_ComputeVisX(a, b, sv, "VisX0", 1)) {
       PLIV_S_Err("Failed to compute or apply overlap avoidance xform");
+      return false;
+    }
   }
   if (!PLIV_SetShownLocalRemixFlag(sv)) {
     std::fprintf(stderr, "Error %s: Failed in PLIV_SetShownLocalRemixFlag.\n", FuncName);
@@ -226,16 +232,17 @@ bool PLIV_SwitchState(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, int s, co
   std::free(membs);
   if (sv->FOV[s] < 0 || sv->FOV[s] == sv->FOV_original) sv->FOV[s] = PLIV_sv_auto_fov(sv, dov, N_dov);
   if (sv->FreezeZoomXstates) sv->FOV[s] = ratio * PLIV_sv_auto_fov(sv, dov, N_dov);
+  if (sv->Ch != nullptr && sv->Ch->ObjectIndex >= 0) {
+    PLIV_SurfaceObject *shown = PLIV_SV_Focus_SO(sv);
+    if (shown != nullptr && PLIV_ADO_Cont_Window(shown)) PLIV_Init_SurfCont_CrossHair(shown);
+  }
   PLIV_SurfaceObject *focus = PLIV_SV_Focus_SO(sv);
   best_view(dov, N_dov, sv, FuncName);
   if (!update_views(dov, N_dov, sv, FuncName)) return false;
   reset_eye_axis(dov, N_dov, sv, FuncName);
   reset_world_axis(dov, N_dov, sv);
   if (focus != nullptr && !PLIV_SetViewerLightsForSO(sv, focus))
-    std::fprintf(stderr,
-                 "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV if "
-                 "necessary.\n",
-                 FuncName);
+    PLIV_S_Warn("Failed to set viewer lights.\nUse 'F' key to flip lights in PLIV if necessary.");
   run_home(sv, FuncName);
   return true;
 }
@@ -256,9 +263,7 @@ bool PLIV_SwitchSO(PLIV_DO *dov, int N_dov, int cur, int next, PLIV_SurfaceViewe
   reset_eye_axis(dov, N_dov, sv, FuncName);
   if (dov[next].ObjectType == SO_type &&
       !PLIV_SetViewerLightsForSO(sv, static_cast<PLIV_SurfaceObject *>(dov[next].OP)))
-    std::fprintf(
-        stderr, "oo     Warning %s:\nFailed to set viewer lights.\nUse 'F' key to flip lights in PLIV\nif necessary.\n",
-        FuncName);
+    PLIV_S_Warn("Failed to set viewer lights.\nUse 'F' key to flip lights in PLIV\nif necessary.");
   reset_world_axis(dov, N_dov, sv);
   run_home(sv, FuncName);
   return true;
