@@ -25,6 +25,14 @@ bool PLIV_CreatePlaneQuads(PLIV_PlaneDO *PDO) {
   PDO->FaceSetList = static_cast<int *>(std::calloc(4 * n + 1, sizeof(int)));
   PDO->NodeColList = static_cast<float *>(std::calloc(16 * n + 1, sizeof(float)));
   if (!PDO->NodeList || !PDO->NodeNormList || !PDO->FaceSetList || !PDO->NodeColList) {
+    // Nothing half made stays: the next draw builds the quads again or draws nothing.
+    std::free(PDO->NodeList);
+    std::free(PDO->NodeNormList);
+    std::free(PDO->FaceSetList);
+    std::free(PDO->NodeColList);
+    PDO->NodeList = PDO->NodeNormList = PDO->NodeColList = nullptr;
+    PDO->FaceSetList = nullptr;
+    PDO->N_Node = PDO->N_FaceSet = 0;
     PLIV_SL_Crit("Failed to allocate");
     return false;
   }
@@ -77,6 +85,7 @@ bool PLIV_DrawPlaneDO(PLIV_PlaneDO *PDO, PLIV_SurfaceViewer *sv) {
     return false;
   }
   if (PDO->PolyMode == PLIV_RM_HIDE || sv->PolyMode == PLIV_RM_HIDE) return true;
+  // Built before the modes: failing after them would leave culling held and this object's mode and width in force.
   if (PDO->NodeList == nullptr && !PLIV_CreatePlaneQuads(PDO)) {
     PLIV_SL_Err("Failed to create plane nodes");
     return false;

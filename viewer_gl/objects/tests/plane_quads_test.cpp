@@ -1,6 +1,7 @@
 // The quads of plane objects (built without a display).
 #include <gtest/gtest.h>
 
+#include "tests/support/memory_growth.h"
 #include "viewer_gl/objects/plane_drawing.h"
 
 namespace {
@@ -30,6 +31,25 @@ TEST(PlaneQuads, EachPlaneIsMovedToItsCentreAndSolvedForItsOwnAxis) {
   for (int k = 0; k < 12; ++k) EXPECT_EQ(PDO->FaceSetList[k], k);
   EXPECT_EQ(PDO->NodeColList[15], 1.0f);  // the default colour, white
   PLIV_free_PlaneDO(PDO);
+}
+
+// A failed allocation leaves none of the four arrays: a node list without
+// its faces or colours would be drawn from null arrays at the next draw.
+TEST(PlaneQuads, AFailedAllocationLeavesNoArrays) {
+  const int status = ornu_test::run_with_allocation_limit(500, [] {
+    PLIV_PlaneDO *PDO = PLIV_Alloc_PlaneDO(1, "planes", PL_type);
+    if (PDO == nullptr) _exit(2);
+    PDO->N_n = 8 << 20;  // 384 MB of corners, 512 MB of colours
+    if (PLIV_CreatePlaneQuads(PDO)) _exit(3);
+    const bool none = PDO->NodeList == nullptr && PDO->NodeNormList == nullptr && PDO->FaceSetList == nullptr &&
+                      PDO->NodeColList == nullptr && PDO->N_FaceSet == 0;
+    _exit(none ? 0 : 4);
+  });
+#ifdef ORNU_TEST_ASAN
+  EXPECT_EQ(status, ornu_test::kAllocationTooLarge);  // the sanitizer ends the child at the request
+#else
+  EXPECT_EQ(status, 0);
+#endif
 }
 
 TEST(PlaneQuads, DrawPlaneRefusesCountsOutsideItsRange) {
