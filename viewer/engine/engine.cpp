@@ -109,7 +109,9 @@ bool PLIV_Engine(DList **list) {
     }
     const int code = ED->CommandCode;
     const char *name = PLIV_CommandString(code);
-    if (code == SE_BadCode || code < 0 || code > kLastCode) {
+    if (code < 0 || code > kLastCode) {
+      // No handler: the element is released silently.
+    } else if (code == SE_BadCode) {
       std::fprintf(stderr,
                    "Error PLIV_Engine: Command ->%s<- Not understood. Perhaps Code is not defined in "
                    "PLIV_CommandCode\n",
