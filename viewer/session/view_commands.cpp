@@ -9,6 +9,7 @@
 #include "surface/log/arrays_2d.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
+#include "surface/log/report.h"
 #include "surface/mesh/rotations.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/common_fields.h"
@@ -46,8 +47,22 @@ bool have_view(PLIV_SurfaceViewer *sv, const char *name) {
   return false;
 }
 
+// The destination test in the error-report form (SetLookAt,
+// ResetOpenGLState, SetClip); nothing is logged.
+bool destined(const EngineData *ED, int dest, const char *name) {
+  static const char FuncName[] = "PLIV_Engine";
+  if (dest == ED->CommandCode) return true;
+  PLIV_S_Err("Data not destined correctly for %s (%d).\n", name, ED->CommandCode);
+  return false;
+}
+
 PLIV_EngineStep set_look_from(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  if (!PLIV_Engine_Destined(ED, ED->fv3_destination, name) || !have_view(sv, name)) return PLIV_ENGINE_NEXT;
+  if (ED->fv3_destination != ED->CommandCode) {
+    std::fprintf(stderr, "Error %s:\n Data not destined correctly for %s (%d).\n", "PLIV_Engine", name,
+                 ED->CommandCode);
+    return PLIV_ENGINE_NEXT;
+  }
+  if (!have_view(sv, name)) return PLIV_ENGINE_NEXT;
   PLIV_GeomViewStruct *g = current_view(sv);
   for (int k = 0; k < 3; ++k) g->ViewFrom[k] = ED->fv3[k];
   PLIV_GL_LookAtView(g);
@@ -55,8 +70,8 @@ PLIV_EngineStep set_look_from(DList *, DListElmt *, EngineData *ED, PLIV_Surface
 }
 
 PLIV_EngineStep set_look_at(DList *list, DListElmt *el, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  static const char FuncName[] = "SetLookAt";
-  if (!PLIV_Engine_Destined(ED, ED->fv3_destination, name) || !have_view(sv, name)) return PLIV_ENGINE_NEXT;
+  static const char FuncName[] = "PLIV_Engine";
+  if (!destined(ED, ED->fv3_destination, name) || !have_view(sv, name)) return PLIV_ENGINE_NEXT;
   PLIV_GeomViewStruct *g = current_view(sv);
   float D[3], T[3];
   for (int k = 0; k < 3; ++k) D[k] = g->ViewFrom[k] - g->ViewCenter[k];
@@ -223,7 +238,7 @@ PLIV_EngineStep redisplay_now(DList *, DListElmt *, EngineData *, PLIV_SurfaceVi
 }
 
 PLIV_EngineStep reset_gl_state(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name) || ED->vp == nullptr) return PLIV_ENGINE_NEXT;
+  if (!destined(ED, ED->vp_destination, name) || ED->vp == nullptr) return PLIV_ENGINE_NEXT;
   static_cast<PLIV_SurfaceViewer *>(ED->vp)->ResetGLStateVariables = 1;
   return PLIV_ENGINE_NEXT;
 }
@@ -262,9 +277,9 @@ PLIV_EngineStep set_render_mode(DList *, DListElmt *, EngineData *ED, PLIV_Surfa
 }  // namespace
 
 PLIV_EngineStep PLIV_SetClip_step(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *name) {
-  static const char FuncName[] = "SetClip";
-  if (!PLIV_Engine_Destined(ED, ED->fv15_destination, name) || !PLIV_Engine_Destined(ED, ED->s_destination, name) ||
-      !PLIV_Engine_Destined(ED, ED->i_destination, name) || PLIVg_CF == nullptr)
+  static const char FuncName[] = "PLIV_Engine";
+  if (!destined(ED, ED->fv15_destination, name) || !destined(ED, ED->s_destination, name) ||
+      !destined(ED, ED->i_destination, name) || PLIVg_CF == nullptr)
     return PLIV_ENGINE_NEXT;
   const int before = PLIVg_CF->ClipPlaneCount;
   bool deleted = false;
@@ -296,7 +311,7 @@ int PLIV_redisplay_order(int n, int pointer_viewer, int *out) {
 }
 
 int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *label, int kind, bool *deleted) {
-  static const char FuncName[] = "PLIV_SetClipPlane";
+  static const char FuncName[] = "PLIV_Engine";
   if (deleted != nullptr) *deleted = false;
   if (cf == nullptr || eq == nullptr) return -1;
   if (label == nullptr) label = "";
@@ -322,14 +337,12 @@ int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *labe
     cf->ClipPlaneKind[target] = kind;
     std::memcpy(cf->ClipPlaneName[target], key, sizeof key);
     for (int k = 0; k < 4; ++k) cf->ClipPlaneEq[target][k] = eq[k];
+    // Else an empty label on an empty table would write plane 0 with the count left 0, and it would never apply.
     if (target >= cf->ClipPlaneCount) cf->ClipPlaneCount = target + 1;
     return target;
   }
   if (target < 0 || target >= cf->ClipPlaneCount) {
-    if (cf->MessageList != nullptr)
-      PLIV_RegisterMessage(cf->MessageList, "No plane to delete", FuncName, 2, 1);
-    else
-      std::fprintf(stderr, "Warning %s: No plane to delete\n", FuncName);
+    PLIV_SL_Warn("No plane to delete");
     return -1;
   }
   // The planes above move down one place, so that none is lost.

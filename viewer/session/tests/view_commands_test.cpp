@@ -187,6 +187,33 @@ TEST_F(ViewCommands, AllViewerRedrawsLeaveThePointersViewerLast) {
   PLIVg_SVv[0].X->TOPLEVEL = PLIVg_SVv[2].X->TOPLEVEL = nullptr;
 }
 
+// A field not filled for the command: SetLookFrom prints its own two-line
+// form, the others the error report of the engine; nothing is logged.
+TEST_F(ViewCommands, MisdestinedDataIsReportedInEachCommandsForm) {
+  const struct {
+    int code;
+    std::string said;
+  } cases[] = {
+      {SE_SetLookFrom, "Error PLIV_Engine:\n Data not destined correctly for SetLookFrom (" +
+                           std::to_string(SE_SetLookFrom) + ").\n"},
+      {SE_SetLookAt, "Data not destined correctly for SetLookAt (" + std::to_string(SE_SetLookAt) + ").\n"},
+      {SE_ResetOpenGLState,
+       "Data not destined correctly for ResetOpenGLState (" + std::to_string(SE_ResetOpenGLState) + ").\n"},
+      {SE_SetClip, "Data not destined correctly for SetClip (" + std::to_string(SE_SetClip) + ").\n"},
+  };
+  for (const auto &c : cases) {
+    const int logged = PLIVg_CF->MessageList->size;
+    testing::internal::CaptureStderr();
+    run(c.code, &PLIVg_SVv[0]);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    if (c.code != SE_SetLookFrom) {
+      EXPECT_EQ(err.find("--     Error PLIV_Engine (view_commands.cpp:"), 0u) << err;
+    }
+    EXPECT_EQ(PLIVg_CF->MessageList->size, logged) << err;
+  }
+}
+
 TEST_F(ViewCommands, ClipPlanesAreAddedReplacedAndDeletedWithoutLosingOthers) {
   PLIV_CommonFields *cf = PLIVg_CF;
   const float a[4] = {1, 0, 0, 1}, b[4] = {0, 1, 0, 2}, c[4] = {0, 0, 1, 3}, zero[4] = {0, 0, 0, 0};
@@ -208,8 +235,13 @@ TEST_F(ViewCommands, ClipPlanesAreAddedReplacedAndDeletedWithoutLosingOthers) {
   // An empty label addresses plane 0.
   EXPECT_EQ(PLIV_SetClipPlane(cf, b, "", 2, &del), 0);
   EXPECT_EQ(cf->ClipPlaneEq[0][1], 1.0);
-  // A delete that names no plane only warns.
+  // A delete that names no plane only warns, printed under the engine's
+  // name and logged.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_SetClipPlane(cf, zero, "nothere", 2, &del), -1);
+  const std::string warned = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warned.find("oo     Warning PLIV_Engine (view_commands.cpp:"), std::string::npos) << warned;
+  EXPECT_NE(warned.find("No plane to delete"), std::string::npos) << warned;
   EXPECT_FALSE(del);
   EXPECT_EQ(cf->ClipPlaneCount, 2);
   // Six planes at most.
