@@ -30,37 +30,37 @@ void *brick_data(THD_3DIM_DATASET *ds, int t) {
 
 int brick_kind(THD_3DIM_DATASET *ds, int t) { return DSET_BRICK(ds, t)->kind; }
 
-// The means of nv rows (rowp[v] + t0, w floats each, 8 * NVEC - 7 <= w <=
-// 8 * NVEC): every element's sum adds the rows in order from 0, as the
-// scalar loop does, then is divided by n; the NVEC vectors' chains of
-// additions run side by side.
-template <int NVEC>
-__attribute__((target("avx2"))) void row_means_avx2(const float *const *rowp, int nv, int t0, int w, float n,
+// The means of nv rows (rowp[v] + t0, w floats each, 4 * NQ - 3 <= w <=
+// 4 * NQ): every element's sum adds the rows in order from 0 in double
+// precision, as the scalar loop does, then is divided by n and rounded to
+// float; the NQ vectors' chains of additions run side by side.
+template <int NQ>
+__attribute__((target("avx2"))) void row_means_avx2(const float *const *rowp, int nv, int t0, int w, double n,
                                                     float *out) {
-  __m256 acc[NVEC];
-  for (int k = 0; k < NVEC; k++) acc[k] = _mm256_setzero_ps();
-  const int last = w - 8 * (NVEC - 1);  // lanes of the last vector, 1..8
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(last), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256d acc[NQ];
+  for (int k = 0; k < NQ; k++) acc[k] = _mm256_setzero_pd();
+  const int last = w - 4 * (NQ - 1);  // lanes of the last vector, 1..4
+  const __m128i mask = _mm_cmpgt_epi32(_mm_set1_epi32(last), _mm_setr_epi32(0, 1, 2, 3));
   for (int v = 0; v < nv; v++) {
     const float *row = rowp[v] + t0;
-    for (int k = 0; k < NVEC - 1; k++) acc[k] = _mm256_add_ps(acc[k], _mm256_loadu_ps(row + 8 * k));
-    const float *end = row + 8 * (NVEC - 1);
-    const __m256 tail = last == 8 ? _mm256_loadu_ps(end) : _mm256_maskload_ps(end, mask);
-    acc[NVEC - 1] = _mm256_add_ps(acc[NVEC - 1], tail);
+    for (int k = 0; k < NQ - 1; k++) acc[k] = _mm256_add_pd(acc[k], _mm256_cvtps_pd(_mm_loadu_ps(row + 4 * k)));
+    const float *end = row + 4 * (NQ - 1);
+    const __m128 tail = last == 4 ? _mm_loadu_ps(end) : _mm_maskload_ps(end, mask);
+    acc[NQ - 1] = _mm256_add_pd(acc[NQ - 1], _mm256_cvtps_pd(tail));
   }
-  const __m256 d = _mm256_set1_ps(n);
-  for (int k = 0; k < NVEC - 1; k++) _mm256_storeu_ps(out + t0 + 8 * k, _mm256_div_ps(acc[k], d));
-  _mm256_maskstore_ps(out + t0 + 8 * (NVEC - 1), mask, _mm256_div_ps(acc[NVEC - 1], d));
+  const __m256d d = _mm256_set1_pd(n);
+  for (int k = 0; k < NQ - 1; k++) _mm_storeu_ps(out + t0 + 4 * k, _mm256_cvtpd_ps(_mm256_div_pd(acc[k], d)));
+  _mm_maskstore_ps(out + t0 + 4 * (NQ - 1), mask, _mm256_cvtpd_ps(_mm256_div_pd(acc[NQ - 1], d)));
 }
 
-// out[t] = (sum over v of rowp[v][t], in row order) / nv for t < T.
+// out[t] = (sum over v of rowp[v][t], in row order, in double) / nv for t < T.
 void row_means(const float *const *rowp, int nv, int T, float *out) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  const float n = (float)nv;
+  const double n = (double)nv;
   if (avx2) {
-    for (int t0 = 0; t0 < T; t0 += 64) {
-      const int w = T - t0 < 64 ? T - t0 : 64;
-      switch ((w + 7) / 8) {
+    for (int t0 = 0; t0 < T; t0 += 32) {
+      const int w = T - t0 < 32 ? T - t0 : 32;
+      switch ((w + 3) / 4) {
         case 1: row_means_avx2<1>(rowp, nv, t0, w, n, out); break;
         case 2: row_means_avx2<2>(rowp, nv, t0, w, n, out); break;
         case 3: row_means_avx2<3>(rowp, nv, t0, w, n, out); break;
@@ -78,17 +78,17 @@ void row_means(const float *const *rowp, int nv, int T, float *out) {
   constexpr int kBlock = 16;
   int t0 = 0;
   for (; t0 + kBlock <= T; t0 += kBlock) {
-    float acc[kBlock] = {};
+    double acc[kBlock] = {};
     for (int v = 0; v < nv; v++) {
       const float *row = rowp[v] + t0;
       for (int j = 0; j < kBlock; j++) acc[j] += row[j];
     }
-    for (int j = 0; j < kBlock; j++) out[t0 + j] = acc[j] / n;
+    for (int j = 0; j < kBlock; j++) out[t0 + j] = (float)(acc[j] / n);
   }
   for (int t = t0; t < T; t++) {
-    float acc = 0.0f;
+    double acc = 0.0;
     for (int v = 0; v < nv; v++) acc += rowp[v][t];
-    out[t] = acc / n;
+    out[t] = (float)(acc / n);
   }
 }
 
@@ -120,7 +120,7 @@ bool float_block(THD_3DIM_DATASET *ds, int t, int n, const int *ijk, float *seri
     sc[j] = fac[j] != 1.0f;
     scaled = scaled || sc[j];
   }
-  float sum[B] = {};
+  double sum[B] = {};
   bool any[B] = {};
   if (valid == nullptr && !scaled) {  // plain sums
     for (int v = 0; v < n; v++) {
@@ -139,7 +139,7 @@ bool float_block(THD_3DIM_DATASET *ds, int t, int n, const int *ijk, float *seri
     }
   }
   for (int j = 0; j < B; j++) {
-    series[t + j] = sum[j] / (float)n;
+    series[t + j] = (float)(sum[j] / n);
     if (valid) valid[t + j] = any[j] ? 1 : 0;
   }
   return true;
@@ -190,17 +190,17 @@ constexpr int kBlock = 8;  // bricks swept side by side
 // brick t0+j, f[j] its factor) into series: the voxels are visited in
 // increasing order and each is added to its list's sum, so that every sum
 // adds its list's voxels in list order, as the one-brick loop does, value
-// for value.  acc holds nlist * kBlock floats of scratch.
+// for value.  acc holds nlist * kBlock doubles of scratch.
 void sweep_block(const std::vector<run_of> &runs, int nlist, const THD_roi_vlist *vl,
                  const std::vector<unsigned char> &swept, int t0, int B, const float *const *b, const float *f,
-                 float *acc, float *const *series) {
-  std::fill(acc, acc + (size_t)nlist * kBlock, 0.0f);
+                 double *acc, float *const *series) {
+  std::fill(acc, acc + (size_t)nlist * kBlock, 0.0);
   bool scaled = false;
   for (int j = 0; j < B; j++) scaled = scaled || f[j] != 1.0f;
   if (B == kBlock && !scaled) {
     for (const run_of &r : runs) {
-      float *s = acc + (size_t)r.list * kBlock;
-      float x[kBlock];
+      double *s = acc + (size_t)r.list * kBlock;
+      double x[kBlock];
       for (int j = 0; j < kBlock; j++) x[j] = s[j];
       for (int64_t q = r.q0; q < r.q0 + r.len; q++)
         for (int j = 0; j < kBlock; j++) x[j] += b[j][q];
@@ -208,7 +208,7 @@ void sweep_block(const std::vector<run_of> &runs, int nlist, const THD_roi_vlist
     }
   } else {
     for (const run_of &r : runs) {
-      float *s = acc + (size_t)r.list * kBlock;
+      double *s = acc + (size_t)r.list * kBlock;
       for (int64_t q = r.q0; q < r.q0 + r.len; q++)
         for (int j = 0; j < B; j++) {
           float x = b[j][q];
@@ -219,8 +219,8 @@ void sweep_block(const std::vector<run_of> &runs, int nlist, const THD_roi_vlist
   }
   for (int i = 0; i < nlist; i++) {
     if (!swept[(size_t)i]) continue;
-    const float n = (float)vl[i].nvox;
-    for (int j = 0; j < B; j++) series[i][t0 + j] = acc[(size_t)i * kBlock + j] / n;
+    const double n = (double)vl[i].nvox;
+    for (int j = 0; j < B; j++) series[i][t0 + j] = (float)(acc[(size_t)i * kBlock + j] / n);
   }
 }
 
@@ -249,7 +249,7 @@ bool sweep_disjoint(THD_3DIM_DATASET *ds, int nlist, const THD_roi_vlist *vl, in
   }
   std::vector<run_of> runs;
   if (!disjoint_runs(ds, nvox, nlist, vl, swept, runs)) return false;
-  std::vector<float> acc((size_t)nlist * kBlock);
+  std::vector<double> acc((size_t)nlist * kBlock);
   for (int t0 = 0; t0 < T; t0 += kBlock) {
     const int B = T - t0 < kBlock ? T - t0 : kBlock;
     sweep_block(runs, nlist, vl, swept, t0, B, a.data() + t0, fac.data() + t0, acc.data(), series);
@@ -269,6 +269,9 @@ void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, in
   if (vl->nvox < 1 || !vl->ijk || !list_fits(ds, vl)) return;
   const int n = vl->nvox;
   const int *ijk = vl->ijk;
+  // The sums are kept in double, not single precision: at a raw baseline of
+  // 10,000 a float sum over a region loses the signal's low digits and moves
+  // the correlations of the means (by up to about 1e-3).
   int t = 0;
   while (t + 8 <= T && float_block<8>(ds, t, n, ijk, series, valid)) t += 8;
   while (t + 4 <= T && float_block<4>(ds, t, n, ijk, series, valid)) t += 4;
@@ -277,7 +280,7 @@ void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, in
     if (!p) continue;
     const float fac = scale_of(ds, t);
     const bool sc = (fac != 1.0f);
-    float sum = 0.0f;
+    double sum = 0.0;
     bool any = false, known = true;
     auto add = [&](float x) {
       if (sc) x *= fac;
@@ -331,7 +334,7 @@ void THD_roi_mean_series_valid(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, in
         break;
     }
     if (!known) continue;
-    series[t] = sum / (float)n;
+    series[t] = (float)(sum / n);
     if (valid) valid[t] = any ? 1 : 0;
   }
   if (polort >= 0) THD_generic_detrend_LSQ(T, series, polort, 0, nullptr, nullptr);
@@ -492,7 +495,8 @@ int THD_roi_mean_series_lists_stream(THD_3DIM_DATASET *ds, int nlist, const THD_
   if (T < 1 || nvox < 1) return 0;
   std::vector<unsigned char> swept;
   std::vector<run_of> runs;
-  std::vector<float> buf, acc;
+  std::vector<float> buf;
+  std::vector<double> acc;
   try {
     if (!disjoint_runs(ds, nvox, nlist, vl, swept, runs)) return 0;
   } catch (const std::bad_alloc &) {

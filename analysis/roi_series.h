@@ -11,7 +11,9 @@
 // series[t] (T = sub-brick count) = mean over the voxel list of the scaled
 // values of the numeric kinds (byte, short, int, float, double, complex
 // magnitude); then detrended with polynomial order `polort` when it is 0 or
-// more.  A sub-brick without data stays 0.
+// more.  A sub-brick without data stays 0.  Each value is taken in single
+// precision (times its factor) and the sum over the list is kept in double,
+// in list order, then divided and rounded to float.
 void THD_roi_mean_series(THD_3DIM_DATASET *ds, const THD_roi_vlist *vl, int polort, float *series);
 // The same; valid[t] (when given) is 1 when some voxel of the location is
 // non-zero (or NaN) in sub-brick t.

@@ -208,7 +208,7 @@ TEST(MantelLanes, RoiMeanSeriesBitIdenticalToSequentialSums) {
   THD_roi_mean_series(ds, &vl, -1, plain.data());
   for (int t = 0; t < (int)kinds.size(); t++) {
     const float f = DSET_BRICK_FACTOR(ds, t), fac = f <= 0.0f ? 1.0f : f;
-    float sum = 0.0f;
+    double sum = 0.0;
     bool any = false;
     for (int q : ijk) {
       float x = kinds[t] == MRI_short ? (float)((short *)DSET_ARRAY(ds, t))[q] : ((float *)DSET_ARRAY(ds, t))[q];
@@ -216,7 +216,7 @@ TEST(MantelLanes, RoiMeanSeriesBitIdenticalToSequentialSums) {
       if (fac != 1.0f) x *= fac;
       sum += x;
     }
-    const float want = sum / (float)ijk.size();
+    const float want = (float)(sum / (double)ijk.size());
     if (t == 9 || t == 19) {
       EXPECT_TRUE(std::isnan(ser[t]) && std::isnan(plain[t])) << "brick " << t;
     } else {
