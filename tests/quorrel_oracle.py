@@ -1,7 +1,6 @@
 """Fixtures and an independent numpy/scipy computation for the Quorrel tests.
 
   make DIR               writes an atlas, subject series and a data table into DIR
-  make_raw DIR           the same at a raw baseline of 10,000 (sd 100)
   check DIR PREFIX [S]   compares PREFIX.rsa.1D and the result dataset with an
                          exact-relabelling IS-RSA computed here (model
                          score:absdiff, or with S the geometry of atlas ROI S)
@@ -26,8 +25,7 @@ T = 12
 SHAPE = (6, 5, 4)
 
 
-def fixtures(d, base=0.0, sd=1.0):
-    """The subjects' series are base + sd * (noise + shared signal)."""
+def fixtures(d):
     rng = np.random.default_rng(7)
     atlas = np.zeros(SHAPE, np.int16)
     atlas[0:3, 0:3, 0:2] = 1
@@ -40,7 +38,7 @@ def fixtures(d, base=0.0, sd=1.0):
     rows = ["Subj score group InputFile"]
     for s in range(NSUBJ):
         w = 0.2 * score[s]
-        data = base + sd * (rng.standard_normal(SHAPE + (T,)) + w * shared)
+        data = rng.standard_normal(SHAPE + (T,)) + w * shared
         nib.save(nib.Nifti1Image(data.astype(np.float32), np.eye(4)), os.path.join(d, "s%d.nii" % s))
         rows.append("sub%d %.4g %s s%d.nii" % (s, score[s], group[s], s))
     with open(os.path.join(d, "table.txt"), "w") as f:
@@ -339,9 +337,6 @@ if __name__ == "__main__":
         sys.exit(check_joint(sys.argv[2], sys.argv[3]))
     if sys.argv[1] == "searchlight":
         sys.exit(check_searchlight(sys.argv[2], sys.argv[3], float(sys.argv[4])))
-    if sys.argv[1] == "make_raw":  # at a raw scanner baseline of 10,000 (sd 100)
-        fixtures(sys.argv[2], 10000.0, 100.0)
-        sys.exit(0)
     if sys.argv[1] == "make":
         fixtures(sys.argv[2])
         make_sl_mask(sys.argv[2])
