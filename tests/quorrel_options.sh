@@ -16,6 +16,8 @@ if [ $rc != 0 ] || ! grep -qx "Usage: Quorrel \[options\]" out.txt || ! grep -q 
   echo "FAIL no arguments: status $rc"; fail=1
 fi
 grep -q '%%' out.txt && { echo "FAIL usage prints a doubled percent sign"; fail=1; }
+# The help says how the p values read (the oracles check them two-sided).
+grep -q "The p-values are two-sided: p compares |r|" out.txt || { echo "FAIL usage does not say p is two-sided"; fail=1; }
 for h in -h -HELP; do
   "$BIN" -mask m $h > out.txt 2> err.txt; rc=$?
   [ $rc = 0 ] && grep -q "Usage: Quorrel" out.txt || { echo "FAIL $h: status $rc"; fail=1; }
