@@ -30,7 +30,7 @@ int *PLIV_Dijkstra_generic(int N_Node, const float *NodeList, int NodeDim, int d
 int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList, int NodeDim, int dist_metric,
                          const int *N_Neighb, int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,
                          unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number, float *finalDistance,
-                         int *N_Path, int verbose) {
+                         int *N_Path, int verbose, bool single_differences) {
   float dummy_dist = 0.0f;
   int dummy_n = 0;
   if (finalDistance == nullptr) finalDistance = &dummy_dist;
@@ -113,6 +113,7 @@ int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList
           v = mins[k];
         }
     }
+    // An unreached target ends as derailed: taken as found, a one-node path of length 1e38 is reported as success.
     const bool derailed = !isNodeInMesh[v] || (v == Ny && L[v] >= kLarge);
     if (derailed) {
       if (verbose) {
@@ -150,9 +151,8 @@ int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList
       } else if (dist_metric == 0) {
         double s = 0.0;
         for (int d = 0; d < NodeDim; ++d) {
-          // The difference in single precision, its square in double.
-          const double dd = static_cast<double>(NodeList[static_cast<size_t>(w) * NodeDim + d] -
-                                                NodeList[static_cast<size_t>(v) * NodeDim + d]);
+          const float a = NodeList[static_cast<size_t>(w) * NodeDim + d], b = NodeList[static_cast<size_t>(v) * NodeDim + d];
+          const double dd = single_differences ? static_cast<double>(a - b) : static_cast<double>(a) - static_cast<double>(b);
           s += dd * dd;
         }
         edge = std::sqrt(s);

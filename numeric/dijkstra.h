@@ -24,8 +24,10 @@ int *PLIV_Dijkstra_generic(int N_Node, const float *NodeList, int NodeDim, int d
                            int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,
                            unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number, float *finalDistance,
                            int *N_Path, int verbose);
-// The same search with its messages under the caller's routine name.
+// The same search with its messages under the caller's routine name; with
+// single_differences set, each coordinate difference of an edge length is
+// taken in single precision (its square and sum in double).
 int *PLIV_Dijkstra_named(const char *FuncName, int N_Node, const float *NodeList, int NodeDim, int dist_metric,
                          const int *N_Neighb, int *const *FirstNeighb, float *const *FirstNeighbDist, int Nx, int Ny,
                          unsigned char *isNodeInMesh, int *N_isNodeInMesh, int Method_Number, float *finalDistance,
-                         int *N_Path, int verbose);
+                         int *N_Path, int verbose, bool single_differences = false);

@@ -1,6 +1,7 @@
 #include "surface/datasets/surface_dataset_attributes.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,9 +139,9 @@ bool PLIV_isSingleColumnAttr(const NI_element *nel, int *icol, char *base) {
   if (us == nullptr) return false;
   for (const char *p = us + 1; *p; ++p)
     if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-  const size_t ndig = std::strlen(us + 1);
-  if (ndig > 9) return false;  // beyond any column index
-  const int n = ndig ? std::atoi(us + 1) : 0;
+  const long long wide = us[1] ? std::strtoll(us + 1, nullptr, 10) : 0;
+  if (wide > INT_MAX) return false;  // beyond any column index
+  const int n = int(wide);
   const std::string b(an, static_cast<size_t>(us - an));
   if (b.size() >= PLIV_ATTR_NAME_SIZE) return false;
   char form[PLIV_ATTR_NAME_SIZE + 16];

@@ -11,7 +11,7 @@
 namespace {
 
 int *surface_search(const char *routine, const PLIV_SurfaceObject *SO, int Nx, int Ny, unsigned char *mask, int *N_mask,
-                    int method, float *Lfinal, int *N_Path) {
+                    int method, float *Lfinal, int *N_Path, bool single_differences) {
   float dummy_len = 0.0f;
   int dummy_n = 0;
   if (Lfinal == nullptr) Lfinal = &dummy_len;
@@ -41,20 +41,21 @@ int *surface_search(const char *routine, const PLIV_SurfaceObject *SO, int Nx, i
     return nullptr;
   }
   return PLIV_Dijkstra_named(routine, SO->N_Node, SO->NodeList, SO->NodeDim, 0, SO->FN->N_Neighb, SO->FN->FirstNeighb,
-                             nullptr, Nx, Ny, mask, N_mask, method, Lfinal, N_Path, 1);
+                             nullptr, Nx, Ny, mask, N_mask, method, Lfinal, N_Path, 1, single_differences);
 }
 
 }  // namespace
 
 int *PLIV_Dijkstra(const PLIV_SurfaceObject *SO, int Nx, int Ny, unsigned char *isNodeInMesh, int *N_isNodeInMesh,
                    int Method_Number, float *Lfinal, int *N_Path) {
-  return surface_search("PLIV_Dijkstra", SO, Nx, Ny, isNodeInMesh, N_isNodeInMesh, Method_Number, Lfinal, N_Path);
+  return surface_search("PLIV_Dijkstra", SO, Nx, Ny, isNodeInMesh, N_isNodeInMesh, Method_Number, Lfinal, N_Path,
+                        true);
 }
 
 int *PLIV_Dijkstra_surf_generic(const PLIV_SurfaceObject *SO, int Nx, int Ny, unsigned char *isNodeInMesh,
                                 int *N_isNodeInMesh, int Method_Number, float *Lfinal, int *N_Path) {
   return surface_search("PLIV_Dijkstra_generic", SO, Nx, Ny, isNodeInMesh, N_isNodeInMesh, Method_Number, Lfinal,
-                        N_Path);
+                        N_Path, false);
 }
 
 PLIV_ROI_DATUM *PLIV_Surf_Plane_Intersect_ROI(const PLIV_SurfaceObject *SO, int Nx, int Ny, const float *P) {

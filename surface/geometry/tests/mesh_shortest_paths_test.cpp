@@ -169,4 +169,29 @@ TEST(MeshShortestPaths, FailuresAndEdgePaths) {
   SO->FN = fn;
 }
 
+// One edge whose length rounds to another float when its coordinate
+// differences are taken in single precision (numpy gives both values):
+// the surface search takes them so, the generic search in double.
+TEST(MeshShortestPaths, CoordinateDifferencesInSingleOrDoublePrecision) {
+  auto SO = smoothing_test::flat_grid(4);
+  ASSERT_NE(SO, nullptr);
+  for (int i = 2; i < SO->N_Node; ++i) SO->NodeList[3 * i + 2] = 1000.0f;  // no way round
+  const float b[3] = {7.766831231492688e-07f, 6.130032943474362e-07f, 9.172977115667891e-07f};
+  const float a[3] = {1.2741029262542725f, 0.6737984418869019f, 1.4352346658706665f};
+  for (int k = 0; k < 3; ++k) {
+    SO->NodeList[k] = b[k];
+    SO->NodeList[3 + k] = a[k];
+  }
+  for (int method : {0, 1}) {
+    float single = 0.0f, wide = 0.0f;
+    int n = 0;
+    std::free(PLIV_Dijkstra(SO.get(), 0, 1, nullptr, nullptr, method, &single, &n));
+    EXPECT_EQ(n, 2);
+    std::free(PLIV_Dijkstra_surf_generic(SO.get(), 0, 1, nullptr, nullptr, method, &wide, &n));
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(single, 2.0340194702148438f) << method;
+    EXPECT_EQ(wide, 2.034019708633423f) << method;
+  }
+}
+
 }  // namespace
