@@ -113,13 +113,16 @@ bool make_cols(const char *FuncName, const PLIV_DSET *dset, const int *cols, int
 
 // The value types of the listed columns; false after the message when one
 // is not byte, short, int, float or double.  All columns are checked before any
-// vector is made or column written, so a refusal leaks nothing and changes
-// nothing (and the message no longer speaks of a leak).
-bool column_types(const char *FuncName, const PLIV_DSET *dset, const Plan &p, std::vector<int> *types) {
+// vector is made, so a refusal leaks nothing.
+bool column_types(const char *FuncName, const PLIV_DSET *dset, const Plan &p, std::vector<int> *types,
+                  bool double_output) {
   for (int c : p.cols) {
     const int tp = PLIV_ColType2TypeCast(PLIV_TypeOfDsetColNumb(dset, c));
     if (!plain_type(tp)) {
-      PLIV_DSET_ERR("Type not supported.");
+      if (double_output)
+        PLIV_DSET_ERR("Var Type not supported.Memory leak now present");
+      else
+        PLIV_DSET_ERR("Type not supported.Memory leak now present");
       return false;
     }
     types->push_back(tp);
@@ -215,7 +218,8 @@ void **PLIV_Dset2VecArray(const PLIV_DSET *dset, const int *cols, int N_cols, co
     return nullptr;
   }
   std::vector<int> types;
-  if (!make_cols(FuncName, dset, cols, N_cols, &p) || !column_types(FuncName, dset, p, &types)) return nullptr;
+  if (!make_cols(FuncName, dset, cols, N_cols, &p) || !column_types(FuncName, dset, p, &types, otype == PLIV_double))
+    return nullptr;
   const size_t N = p.nodes.size(), ncol = p.cols.size();
   void **vecs = static_cast<void **>(std::calloc(N > 0 ? N : 1, sizeof(void *)));
   bool ok = vecs != nullptr;
@@ -264,20 +268,24 @@ PLIV_DSET *PLIV_VecArray2Dset(void **vecs, PLIV_DSET *dset, const int *cols, int
     return dset;
   }
   if (!make_cols(FuncName, dset, cols, N_cols, &p)) return dset;
-  std::vector<int> types;
-  if (!column_types(FuncName, dset, p, &types)) return nullptr;
   for (size_t i = 0; i < p.nodes.size(); ++i)
     if (vecs[i] == nullptr) {
       PLIV_DSET_ERR("NULL input");
       return dset;
     }
+  // Each column is checked when its turn comes: a refused one leaves the columns before it written.
   for (size_t j = 0; j < p.cols.size(); ++j) {
+    const int type = PLIV_ColType2TypeCast(PLIV_TypeOfDsetColNumb(dset, p.cols[j]));
+    if (!plain_type(type)) {
+      PLIV_DSET_ERR("Type not supported.Memory leak now present");
+      return nullptr;
+    }
     void *col = dset->dnel->vec[p.cols[j]];
     for (size_t i = 0; i < p.nodes.size(); ++i) {
       const size_t node = size_t(p.nodes[i]);
       const int row = node < p.map.size() ? p.map[node] : -1;
       if (row < 0) continue;
-      write_value(col, types[j], row, read_value(vecs[i], vtype, int(j)));
+      write_value(col, type, row, read_value(vecs[i], vtype, int(j)));
     }
   }
   return dset;
