@@ -25,11 +25,9 @@
 namespace {
 
 // The node-index check of a read dataset: an index element with at least
-// one row (a GIFTI dataset also needs its index column).  Frees the dataset
-// after the reports when it fails.
-PLIV_DSET *checked_dataset(PLIV_DSET *dset, bool need_column, const char *FuncName, const char *fname) {
-  if (!dset->inel || dset->inel->vec_len < 1 || dset->inel->vec_filled < 1 ||
-      (need_column && dset->inel->vec_num < 1)) {
+// one row.  Frees the dataset after the reports when it fails.
+PLIV_DSET *checked_dataset(PLIV_DSET *dset, const char *FuncName, const char *fname) {
+  if (!dset->inel || dset->inel->vec_len < 1 || dset->inel->vec_filled < 1) {
     PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Bad dset->inel\nOld zarl dset? (file %s)", fname);
     PLIV_ShowDset(dset, 0, stderr);
     PLIV_DsetReport(PLIV_DREP_NOTICE, FuncName, __FILE__, __LINE__, "Bad dset->inel, dumping trace for debug:");
@@ -42,24 +40,20 @@ PLIV_DSET *checked_dataset(PLIV_DSET *dset, bool need_column, const char *FuncNa
 
 // Dataset of a just-read group (PLIV_ngr_2_dset), then the node-index
 // check.  Takes the group over in every case.
-PLIV_DSET *dataset_from_group(NI_group *ngr, int verb, bool gifti, const char *FuncName, const char *fname) {
+PLIV_DSET *dataset_from_group(NI_group *ngr, int verb, const char *FuncName, const char *fname) {
   PLIV_DSET *dset = PLIV_ngr_2_dset(ngr, verb);
   if (!dset) {
     PLIV_DsetReport(PLIV_DREP_ERROR, FuncName, __FILE__, __LINE__, "Failed to go from ngr to dset (file %s)", fname);
     NI_free_element(ngr);
     return nullptr;
   }
-  // A GIFTI file without node indices (most of them) holds nodes 0, 1, 2, ...
-  if (gifti && dset->inel && dset->inel->vec_num < 1 && dset->inel->vec_filled >= 1 && dset->dnel &&
-      dset->dnel->vec_num >= 1)
-    PLIV_PopulateDsetNodeIndexNel(dset, 0);
-  return checked_dataset(dset, gifti, FuncName, fname);
+  return checked_dataset(dset, FuncName, fname);
 }
 
 }  // namespace
 
 PLIV_DSET *PLIV_dataset_from_read_group(NI_group *ngr, int verb, const char *routine, const char *fname) {
-  return dataset_from_group(ngr, verb, true, routine, fname);
+  return dataset_from_group(ngr, verb, routine, fname);
 }
 
 PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
@@ -101,10 +95,10 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
     dset->inel = PLIV_FindDsetDatumIndexElement(dset);
     if (!dset->inel) PLIV_DSET_WARN("Failed to find dset node index element");
     NI_free_element(nel);
-    return checked_dataset(dset, false, FuncName, fname.c_str());
+    return checked_dataset(dset, FuncName, fname.c_str());
   }
   if (kind == NI_GROUP_TYPE)
-    return dataset_from_group(static_cast<NI_group *>(nini), verb, false, FuncName, fname.c_str());
+    return dataset_from_group(static_cast<NI_group *>(nini), verb, FuncName, fname.c_str());
   if (nini) NI_free_element(nini);
   std::fprintf(stderr, "Note %s: %s has no element and no group. \nPerhaps it is a .1D read in as a zarl dset.\n",
                FuncName, name);
@@ -114,9 +108,8 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb) {
 NI_group *PLIV_oDsetNel2nDsetNgr(NI_element *nel) {
   static const char FuncName[] = {"PLIV_oDsetNel2nDsetNgr"};
   if (!nel) return nullptr;
-  // Only an element with rows in every column is a dataset of the older
-  // form (a group whose ni_form is mistyped is read as an element of none).
-  bool has_data = nel->vec_num > 0 && nel->vec_len > 0 && nel->vec_filled > 0 && nel->vec && nel->vec_type;
+  // Refused: rows declared but not (all) sent arrive as zeroed columns, which would load as a dataset of zeros.
+  bool has_data = nel->vec_num > 0 && nel->vec_len > 0 && nel->vec_filled >= nel->vec_len && nel->vec && nel->vec_type;
   for (int i = 0; has_data && i < nel->vec_num; ++i) has_data = nel->vec[i] != nullptr;
   if (!has_data) {
     PLIV_DSET_ERR("Element %s holds no data columns", nel->name ? nel->name : "(unnamed)");

@@ -22,10 +22,9 @@ PLIV_DSET *PLIV_LoadZarlDset(const char *name, int verb);
 NI_group *PLIV_oDsetNel2nDsetNgr(NI_element *nel);
 
 // The dataset of a group just read from GIFTI file `fname`:
-// PLIV_ngr_2_dset, then the check that it has node indices (a dataset
-// with rows but no node-index column gets the nodes 0, 1, 2, ...).  Takes the
-// group over in every case; null after an error naming the file and the
-// reporting routine.
+// PLIV_ngr_2_dset, then the check that it has a node-index element with at
+// least one row (a column is not needed).  Takes the group over in every
+// case; null after an error naming the file and the reporting routine.
 PLIV_DSET *PLIV_dataset_from_read_group(NI_group *ngr, int verb, const char *routine, const char *fname);
 
 // The dataset's "label" attribute (owned by the group), or "" (static).

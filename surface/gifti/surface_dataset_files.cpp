@@ -208,7 +208,7 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
   if (!PLIV_isEnv("ORNU_FLOATSCAN", "NO")) {
     int nbad = PLIV_FloatScanDset(dset, 1, 1, 1, 0);
     if (verb && nbad > 0)
-      std::printf("++    Notice %s: %d NAN or INF values were set to 0 in dset\n\n", FuncName, nbad);
+      std::fprintf(stderr, "++    Notice %s: %d NAN or INF values were set to 0 in dset\n\n", FuncName, nbad);
   }
   auto replace = [&](PLIV_DSET *copy) {
     PLIV_FreeDset(dset);
@@ -450,7 +450,7 @@ char *PLIV_WriteDset_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FORMAT for
   };
   if (exists == 1) {
     if (overwrite) {
-      if (verb) std::printf("Notice %s: Overwriting existing file %s ...\n", FuncName, out);
+      if (verb) std::fprintf(stderr, "Notice %s: Overwriting existing file %s ...\n", FuncName, out);
     } else {
       char msg[500];
       std::snprintf(msg, sizeof msg, "Output file %s exists.\n Will not overwrite.", out);

@@ -474,9 +474,9 @@ TEST_F(DatasetFiles, NonFiniteValuesAreClearedUnlessFloatScanIsOff) {
   std::string f = out;
   std::free(out);
   PLIV_FreeDset(src);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   PLIV_DSET *d = PLIV_LoadDset_ns(f.c_str(), nullptr, 1);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("3 NAN or INF values"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("3 NAN or INF values"), std::string::npos);
   ASSERT_NE(d, nullptr);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(PLIV_GetDsetValInCol2(d, 2, r), 0.0);
   EXPECT_EQ(PLIV_GetDsetValInCol2(d, 2, 3), 1.0);
@@ -875,6 +875,17 @@ TEST_F(DatasetFiles, OlderSingleElementFormIsConverted) {
   EXPECT_EQ(d->inel->vec_len, 2);
   EXPECT_EQ(column(d, 0), (std::vector<double>{0.5, 1.5}));
   PLIV_FreeDset(d);
+
+  // Declared rows that never all arrive would load as zeros: refused.
+  for (const char *body : {"0.5\n", ""}) {
+    const std::string f4 = dir.write("short.zarl.dset", std::string("<ORNU_dataset ni_type=\"float\" ni_dimen=\"3\" "
+                                                                     "TypeCol_0=\"Generic_Float\">\n") +
+                                                            body + "</ORNU_dataset>\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(PLIV_LoadDset_ns(f4.c_str(), nullptr, 0), nullptr) << body;
+    const std::string e = testing::internal::GetCapturedStderr();
+    EXPECT_NE(e.find("Element ORNU_dataset holds no data columns"), std::string::npos) << e;
+  }
 
   // So does a markup file written from a dataset without node indices.
   PLIV_DSET *w = PLIV_CreateDsetPointer(dir.file("noidx.zarl.dset").c_str(), PLIV_NODE_BUCKET, nullptr, nullptr, 3);
