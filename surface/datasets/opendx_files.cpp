@@ -249,12 +249,19 @@ PLIV_OPENDX_STRUCT *PLIV_Alloc_OpenDX_Struct(void) {
 }
 
 PLIV_OPENDX_STRUCT *PLIV_Free_OpenDX_Struct(PLIV_OPENDX_STRUCT *dx) {
+  static const char FuncName[] = {"PLIV_Free_OpenDX_Struct"};
   if (!dx) return nullptr;
   std::free(dx->object);
   std::free(dx->class_);
   std::free(dx->data);
   std::free(dx->data_off);
-  std::free(dx->datap);  // whatever its value type: one malloc block, never left behind as a leak
+  if (dx->datap) {
+    const int vt = PLIV_CTypeName2VarType(dx->type);
+    if (vt == PLIV_byte || vt == PLIV_int || vt == PLIV_float || vt == PLIV_double)
+      std::free(dx->datap);
+    else
+      PLIV_DSET_WARN("Do not know how to free datap.\nYou now possibly have a leak on your hands.");
+  }
   std::free(dx->type);
   for (int i = 0; i < dx->n_comp; ++i) {
     std::free(dx->comp_name[i]);

@@ -117,7 +117,7 @@ PLIV_DSET *PLIV_Load1DDset_eng(const char *name, int verb) {
     PLIV_PushWorkErrLog("SL_Err", "Null Name", FuncName);
     return nullptr;
   }
-  // The file part ends where the first selector begins.
+  // Cut at "{" too: cut at "[" only, a name with a row selector alone (data.1D{0..3}) fails the existence test.
   std::string given = name;
   size_t cut = given.find_first_of("[{");
   std::string base = given.substr(0, cut);
@@ -133,7 +133,7 @@ PLIV_DSET *PLIV_Load1DDset_eng(const char *name, int verb) {
       return nullptr;
     }
   }
-  // Read the file that was found, with the caller's selectors.
+  // The found file with the caller's selectors: the name as given fails the read of a file found by adding ".1D.dset".
   std::string readname = full + selectors;
   MRI_IMAGE *im = mri_read_1D(readname.c_str());
   if (!im) {

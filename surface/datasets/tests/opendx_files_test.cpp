@@ -207,6 +207,34 @@ TEST(OpenDX, ObjectLimitAndUnreadableFiles) {
   WorkErrLog_ns();
 }
 
+// Values of a type other than byte, int, float or double are left with
+// the record's owner when the record is freed, with the warning.
+TEST(OpenDX, FreeingValuesOfOtherTypes) {
+  for (const char *type : {"short", "float"}) {
+    const std::string text = std::string("object 1 class array type ") + type + " items 2 data follows 1 2\n";
+    PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
+    dx->type = strdup(type);
+    dx->items = 2;
+    PLIV_OpenDx_Object_Data(text.c_str(), static_cast<int>(text.size()), dx);
+    ASSERT_NE(dx->datap, nullptr) << type;
+    void *values = dx->datap;
+    testing::internal::CaptureStderr();
+    PLIV_Free_OpenDX_Struct(dx);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const bool kept = std::strcmp(type, "short") == 0;
+    EXPECT_EQ(err.find("Do not know how to free datap.\nYou now possibly have a leak on your hands.") != std::string::npos,
+              kept)
+        << err;
+    if (kept) std::free(values);
+  }
+  // A record without values frees nothing more and says nothing.
+  PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
+  dx->type = strdup("short");
+  testing::internal::CaptureStderr();
+  PLIV_Free_OpenDX_Struct(dx);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(OpenDX, ObjectParsersOnOneObjectText) {
   const std::string obj =
       "object 3 class gridpositions counts 4 5 origin 1.5 2 delta 1 0 delta 0 2 items 7 "
