@@ -99,7 +99,7 @@ PLIV_MX_VEC *PLIV_MxVecInverse(PLIV_MX_VEC *va, PLIV_MX_VEC *recycle) {
     PLR_Err("NULL input");
     return nullptr;
   }
-  if (va->N_dims != 2 || va->dims[0] != va->dims[1]) {
+  if (va->dims[0] != va->dims[1]) {
     PLR_Err("Cannot invert non square matrix");
     return nullptr;
   }

@@ -116,7 +116,14 @@ TEST(MatrixOps, InverseEdgeCases) {
   EXPECT_NE(err.find("Cannot invert non square matrix"), std::string::npos);
   EXPECT_NE(err.find("must not be the matrix"), std::string::npos);
   EXPECT_NEAR(bi->double_data[0], -2.0, 1e-15);
-  for (PLIV_MX_VEC *p : {a, inv, b, bi, r}) PLIV_FreeMxVec(p);
+  // Only the first two sizes count: a one-value vector is a 1 x 1 matrix.
+  const int d1[] = {1};
+  PLIV_MX_VEC *v = PLIV_NewMxVec(PLIV_double, 1, d1, 1);
+  v->double_data[0] = 4.0;
+  PLIV_MX_VEC *vi = PLIV_MxVecInverse(v, nullptr);
+  ASSERT_NE(vi, nullptr);
+  EXPECT_EQ(vi->double_data[0], 0.25);
+  for (PLIV_MX_VEC *p : {a, inv, b, bi, r, v, vi}) PLIV_FreeMxVec(p);
 }
 
 TEST(MatrixOps, ProductsAgainstNumpy) {
