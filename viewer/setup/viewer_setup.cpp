@@ -14,6 +14,7 @@
 #include "surface/objects/surface_file_codes.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/object_lookups.h"
+#include "viewer/objects/registered_objects.h"
 #include "viewer/setup/viewer_groups.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/setup/viewer_surface_list_groups.h"
@@ -257,11 +258,11 @@ bool PLIV_SetupSVforDOs(const PLIV_SurfSpecFile *spec, const PLIV_DO *dov, int N
 
 void PLIV_SV_WorldAxisStandard(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov) {
   if (sv == nullptr || sv->WAx == nullptr || sv->GVS == nullptr) return;
+  // The ranges of the viewer's selectable objects.
+  std::vector<int> idx(size_t(sv->N_DO > 0 ? sv->N_DO : 1));
+  const int n = PLIV_Selectable_ADOs(sv, dov, N_dov, idx.data());
   std::vector<const void *> objects;
-  for (int k = 0; k < sv->N_DO; ++k) {
-    const int i = sv->RegistDO[k].iDO;
-    if (dov != nullptr && i >= 0 && i < N_dov) objects.push_back(dov[i].OP);
-  }
+  for (int k = 0; k < n; ++k) objects.push_back(dov[idx[size_t(k)]].OP);
   const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
   PLIV_WorldAxisStandard(sv->WAx, g.DimSclFac, g.RotaCenter, objects.data(), int(objects.size()));
 }

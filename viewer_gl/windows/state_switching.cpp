@@ -43,16 +43,7 @@ void reset_eye_axis(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv, const char 
     PLIV_EyeAxisStandard(static_cast<PLIV_Axis *>(dov[ea].OP), sv->GVS[sv->StdView].ViewCenter);
 }
 
-void reset_world_axis(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv) {
-  if (sv->WAx == nullptr) return;
-  std::vector<const void *> objects;
-  for (int k = 0; k < sv->N_DO; ++k) {
-    const int i = sv->RegistDO[k].iDO;
-    if (i >= 0 && i < N_dov) objects.push_back(dov[i].OP);
-  }
-  const PLIV_GeomViewStruct &g = sv->GVS[sv->StdView];
-  PLIV_WorldAxisStandard(sv->WAx, g.DimSclFac, g.RotaCenter, objects.data(), static_cast<int>(objects.size()));
-}
+void reset_world_axis(PLIV_DO *dov, int N_dov, PLIV_SurfaceViewer *sv) { PLIV_SV_WorldAxisStandard(sv, dov, N_dov); }
 
 void run_home(PLIV_SurfaceViewer *sv, const char *FuncName) {
   DList *list = PLIV_CreateList();

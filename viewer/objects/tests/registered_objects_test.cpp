@@ -11,7 +11,10 @@
 #include "surface/datasets/object_type_names.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/tract_objects.h"
+#include "surface/tests/upcall_scope.h"
 #include "viewer/objects/graph_links.h"
+#include "viewer/setup/viewer_setup.h"
+#include "viewer/viewer_startup.h"
 #include "viewer/surface_viewer.h"
 
 namespace {
@@ -105,6 +108,34 @@ TEST(RegisteredObjects, OtherKindsRegistrationAndControllers) {
   PLIV_free_GLDO(g);
   PLIV_free_GLDO(shadow);
   PLIV_free_TractDO(TDO);
+}
+
+// The world axis spans the selectable objects only: a registered surface
+// of another group does not widen it.
+TEST(RegisteredObjects, WorldAxisSpansTheSelectableObjects) {
+  PLIV_UpcallScope upcalls;
+  ASSERT_TRUE(PLIV_viewer_startup());  // the surface kind's range
+  Scene s;
+  PLIV_SurfaceObject *in = s.surface(0), *out = s.surface(0, "other");
+  for (PLIV_SurfaceObject *SO : {in, out}) {
+    const float r = SO == in ? 1.0f : 100.0f;
+    SO->N_Node = 2;
+    SO->NodeDim = 3;
+    SO->NodeList = static_cast<float *>(std::malloc(6 * sizeof(float)));
+    for (int k = 0; k < 3; ++k) {
+      SO->NodeList[k] = -r * float(k + 1);
+      SO->NodeList[3 + k] = r * float(k + 1);
+      SO->MinDims[k] = -r * float(k + 1);
+      SO->MaxDims[k] = r * float(k + 1);
+    }
+  }
+  ASSERT_NE(s.sv().WAx, nullptr);
+  ASSERT_NE(s.sv().GVS, nullptr);
+  PLIV_SV_WorldAxisStandard(&s.sv(), s.dov.data(), static_cast<int>(s.dov.size()));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(s.sv().WAx->BR[k][0], -float(k + 1)) << k;
+    EXPECT_EQ(s.sv().WAx->BR[k][1], float(k + 1)) << k;
+  }
 }
 
 }  // namespace
