@@ -25,6 +25,7 @@
 #include "surface/mesh/incidence.h"
 #include "surface/mesh/text_file_writes.h"
 #include "surface/mesh/word_tests.h"
+#include "surface/objects/surface_file_codes.h"
 #include "surface/objects/surface_object.h"
 
 namespace {
@@ -533,6 +534,7 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     PLIV_SL_Err("Output file exists, will not overwrite");
     return false;
   }
+  // Our own mask and count of written triangles: with the patch's, a skipped triangle leaves a file the reader refuses.
   // The nodes the patch's triangles use, and the parent triangle of each.
   std::vector<unsigned char> used(static_cast<size_t>(SO->N_Node), 0);
   std::vector<int> parent_tri(static_cast<size_t>(SO->N_FaceSet), -1);
@@ -564,7 +566,7 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
     fprintf(fp, "%s\n", firstLine);
   } else {
     if (!SO->Label) {
-      SO->Label = PLIV_copy_string(SO->Name.FileName);
+      SO->Label = PLIV_SurfaceFileName(SO, false);
       if (!SO->Label) SO->Label = PLIV_copy_string("Ein_Lousy_Label");
     }
     fprintf(fp, "#!ascii version of patch %s\n", SO->Label);

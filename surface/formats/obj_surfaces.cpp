@@ -212,8 +212,7 @@ PLIV_OBJ *PLIV_OBJ_Read(const char *f_name) {
   std::string text;
   if (!PLIV_read_mesh_file(FuncName, f_name, text, "Failed to read file.")) return nullptr;
   if (text.empty()) {
-    // Says why the read failed, which the name alone would not.
-    PLIV_SL_Err("Failed to read file.\n(%s is empty)", f_name);
+    PLIV_SL_Err("Failed to read file.\n(%s)", f_name);
     return nullptr;
   }
   auto *obj = static_cast<PLIV_OBJ *>(std::calloc(1, sizeof(PLIV_OBJ)));

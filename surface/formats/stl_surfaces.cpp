@@ -231,9 +231,9 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
     return false;
   }
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());
-  // A file of the exact binary size is binary even when its header holds
-  // "solid"; without "solid" a file is binary when its records are all
-  // there (bytes after them are not read).
+  // A file of the exact binary size is binary even when its header holds "solid": read as ASCII, binary files whose
+  // header starts with "solid" (common exports, and ours when the label holds it) would be refused.
+  // Without "solid" a file is binary when its records are all there (bytes after them are not read).
   uint32_t count = 0;
   size_t binary_size = 0;
   if (text.size() >= kHeaderBytes + 4) {

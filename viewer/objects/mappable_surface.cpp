@@ -19,6 +19,7 @@
 #include "surface/datasets/surface_dataset_values.h"
 #include "surface/loading/loading_upcalls.h"
 #include "surface/loading/surface_list_registry_loading.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/axis_objects.h"
 #include "surface/objects/markup_object_files.h"
@@ -196,7 +197,7 @@ bool PLIV_Load_SO_NodeMarker(PLIV_SurfaceObject *SO, const char *fname) {
   if (SO == nullptr || fname == nullptr) RETURN(false);
   PLIV_NIDO *nido = PLIV_ReadNIDO(fname, SO->idcode_str);
   if (nido == nullptr) {
-    std::fprintf(stderr, "--     Error %s:\nFailed to load %s\n", FuncName, fname);
+    PLR_Err("Failed to load %s\n", fname);
     RETURN(false);
   }
   nido->do_type = NIDO_type;

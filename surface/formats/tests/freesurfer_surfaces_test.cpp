@@ -378,6 +378,21 @@ TEST(FreeSurferSurfaces, WrittenPatchCountsOnlyTheTrianglesItWrites) {
   ASSERT_TRUE(PLIV_FreeSurfer_WritePatch(path.c_str(), patch, nullptr, parent));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Triangle skipped"), std::string::npos);
   EXPECT_EQ(std::string(patch->Label), "Ein_Lousy_Label");
+  // A patch with file names takes its label from them, without the path.
+  free(patch->Label);
+  patch->Label = nullptr;
+  patch->FileType = PLIV_SUREFIT;
+  for (PLIV_FileName *n : {&patch->Name_coord, &patch->Name_topo}) {
+    free(n->Path);
+    free(n->FileName);
+    n->Path = strdup("/data/");
+    n->FileName = strdup(n == &patch->Name_coord ? "p.coord" : "p.topo");
+  }
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_FreeSurfer_WritePatch(dir.file("named.patch.asc").c_str(), patch, nullptr, parent));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string(patch->Label), "p.coord__p.topo");
+  EXPECT_EQ(dir.read("named.patch.asc").rfind("#!ascii version of patch p.coord__p.topo\n", 0), 0u);
 
   PLIV_FreeSurferMesh *FS = PLIV_New_FreeSurfer();
   testing::internal::CaptureStderr();

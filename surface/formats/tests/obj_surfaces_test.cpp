@@ -88,6 +88,11 @@ TEST(ObjSurfaces, BadRecordsFail) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to read file.\n("), std::string::npos);
   ASSERT_EQ(log->size, 1);
   EXPECT_EQ(std::string(static_cast<PLIV_MessageData *>(log->head->data)->text).rfind("Failed to read file.", 0), 0u);
+  // An empty file: the same error, naming the file only.
+  const std::string empty = dir.write("empty.obj", "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_OBJ_Read(empty.c_str()), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to read file.\n(" + empty + ")\n"), std::string::npos);
   PLIV_set_message_log(nullptr);
   PLIV_EmptyDestroyList(log);
   // Vertex numbers outside 1..N_vertices fail the surface read.

@@ -79,7 +79,8 @@ TEST(MappableSurface, NodeMarkersReplaceEarlierOnesAndSurviveABadFile) {
   PLIV_DO *first = SO->CommonNodeObject;
   EXPECT_FALSE(PLIV_Load_SO_NodeMarker(SO, (tmp.path() + "/missing.zarl.do").c_str()));
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Failed to load"), std::string::npos);
+  EXPECT_NE(err.find("--     Error PLIV_Load_SO_NodeMarker (mappable_surface.cpp:"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to load " + tmp.path() + "/missing.zarl.do"), std::string::npos) << err;
   EXPECT_EQ(SO->CommonNodeObject, first);
 
   testing::internal::CaptureStderr();
