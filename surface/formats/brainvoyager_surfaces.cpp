@@ -96,12 +96,9 @@ bool read_body(const char *FuncName, const char *f_name, PLIV_SurfaceObject *SO,
     PLIV_SL_Err("File %s holds %zu bytes, too few for a BrainVoyager header.", f_name, bytes.size());
     return false;
   }
-  // Little-endian unless the header is implausible that way.  A header
-  // that reads plausibly both ways takes the order whose counts the file
-  // can hold, so small big-endian files are not misread.
+  // Little-endian unless the header is implausible that way.
   const Header le = header_of(bytes, false), be = header_of(bytes, true);
-  bool swap = !plausible(le);
-  if (!swap && !fits(le, bytes.size()) && plausible(be) && fits(be, bytes.size())) swap = true;
+  const bool swap = !plausible(le);
   const Header h = swap ? be : le;
   SO->N_Node = h.n;
   SO->N_FaceSet = h.f;
