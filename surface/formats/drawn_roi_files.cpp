@@ -260,8 +260,6 @@ struct RoiFileRead {
   std::vector<NI_element *> kept;
   bool yes_to_all = false, no_to_all = false, adoption_warned = false;
   int n_read = 0;
-  std::string skipped_duplicates;  // labels of registered ROIs the file's copies did not replace
-  int n_skipped = 0;
 };
 
 enum class ElementVerdict { keep, skip, fail };
@@ -289,18 +287,12 @@ ElementVerdict duplicate_verdict(RoiFileRead &R, const NI_element *nel) {
       default: PLIV_SLP_Crit("Don't know what to do with this button."); return ElementVerdict::fail;
     }
   }
-  if (!keep) {
-    const char *lab = attr(nel, "Label");
-    R.skipped_duplicates += std::string(R.skipped_duplicates.empty() ? "" : ", ") + (lab ? lab : id);
-    ++R.n_skipped;
-    return ElementVerdict::skip;
-  }
+  if (!keep) return ElementVerdict::skip;
   return ElementVerdict::keep;
 }
 
 // An element whose parent surface is not loaded takes the adoptive parent
-// of its side; false, after a message and with the element counted as
-// skipped, when there is none.
+// of its side; false, after a message, when there is none.
 bool adopt_parent(RoiFileRead &R, NI_element *nel, const char *filename, PLIV_DO *dov, int N_dov) {
   static const char FuncName[] = {"PLIV_OpenDrawnROI_ZARL"};
   const char *pid = attr(nel, "domain_parent_idcode");
@@ -320,7 +312,6 @@ bool adopt_parent(RoiFileRead &R, NI_element *nel, const char *filename, PLIV_DO
             "--     Error %s (%s:%d):\nCan't find adoptive surface\nTry selecting adoptive surface before\n"
             "opening ROI\n",
             FuncName, PLIV_source_file_name(__FILE__), __LINE__);
-    ++R.n_skipped;
     return false;
   }
   NI_set_attribute(nel, "domain_parent_idcode", adopt);
@@ -514,12 +505,7 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
     PLIV_SL_Err("Found no elements in file!\n(%s)", filename);
     return nullptr;
   }
-  if (!R.skipped_duplicates.empty())
-    PLIV_SLP_Note("Already loaded, not replaced by the copies in %s:\n%s", filename, R.skipped_duplicates.c_str());
-  // When the rules above left out every ROI of the file, each with its
-  // message, nothing failed: there is just nothing new (the empty array
-  // below).
-  if (R.kept.empty() && R.n_skipped == 0) return nullptr;
+  if (R.kept.empty()) return nullptr;  // every element skipped: no result, count 0
 
   // Every element is checked and converted before any registered ROI is
   // replaced, so that a bad element later in the file leaves the loaded
@@ -537,7 +523,6 @@ PLIV_DrawnROI **PLIV_OpenDrawnROI_ZARL(const char *filename, int *N_ROI, bool Fo
   }
   free_elements(R.kept);
   replace_registered(out, ForDisplay, filename);
-  if (out.empty()) return static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *)));
   auto **arr = static_cast<PLIV_DrawnROI **>(malloc(sizeof(PLIV_DrawnROI *) * out.size()));
   if (arr == nullptr) {
     PLIV_SLP_Crit("Failed to allocate");

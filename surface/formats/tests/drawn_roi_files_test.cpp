@@ -344,12 +344,12 @@ TEST(DrawnROIFiles, DisplayReadingReplacesRegisteredROIsOnlyWhenAllIsRead) {
   struct Case {
     std::string body;
     int answer;
-    int n;                // ROIs handed out; -1: the read fails
+    int n;                // ROIs handed out; -1: no result
     bool deleted;         // the registered ROI was removed
     const char *message;  // in the messages
   } const cases[] = {
-      {element("OLD", "first", "3") + element("NEW", "second", "4"), 2, 1, false, "not replaced by the copies"},
-      {element("OLD", "first", "3"), 6, 0, false, "first"},
+      {element("OLD", "first", "3") + element("NEW", "second", "4"), 2, 1, false, ""},
+      {element("OLD", "first", "3"), 6, -1, false, ""},  // nothing kept: no result, without message
       {element("OLD", "first", "3") + element("NEW", "second", "99"), 1, -1, false, "outside the surface"},
       {element("OLD", "first", "3") + element("NEW", "second", "4"), 1, 2, true, ""},
   };
@@ -366,6 +366,9 @@ TEST(DrawnROIFiles, DisplayReadingReplacesRegisteredROIsOnlyWhenAllIsRead) {
     EXPECT_EQ(n, c.n < 0 ? 0 : c.n) << err;
     EXPECT_EQ(!g_deleted.empty(), c.deleted) << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(err, "");
+    }
     if (got) free_rois(got, n);
   }
   g_registered.clear();
