@@ -131,7 +131,10 @@ int THD_outset_check(const THD_output_set *os) {
   const char *P = os->program.c_str();
   const bool ow = THD_overwrite_allowed() != 0;
   int ok = 1;
-  std::vector<std::string> seen;
+  // Every file name of the outputs checked so far, with its output; two
+  // outputs that share files are named once, by the first file they share.
+  std::vector<std::pair<std::string, size_t>> seen;
+  std::vector<std::pair<size_t, size_t>> clashes;
   // A directory that is missing or not writable is named once, with its
   // first output and how many others it holds, not once per output.
   struct BadDir {
@@ -139,7 +142,8 @@ int THD_outset_check(const THD_output_set *os) {
     int others = 0;
   };
   std::vector<BadDir> bad_dirs;
-  for (const auto &e : os->out) {
+  for (size_t i = 0; i < os->out.size(); i++) {
+    const auto &e = os->out[i];
     if (e.name.empty() || ends_with(e.name, "/")) {
       ERROR_message("%s: output name '%s' names no file", P, e.name.c_str());
       ok = 0;
@@ -162,12 +166,16 @@ int THD_outset_check(const THD_output_set *os) {
     }
     const std::vector<std::string> files = e.dataset ? dataset_files(e.name) : std::vector<std::string>{e.name};
     for (const auto &f : files) {
-      for (const auto &s : seen)
-        if (s == f) {
-          ERROR_message("%s: output file '%s' is named twice in one run", P, f.c_str());
-          ok = 0;
-        }
-      seen.push_back(f);
+      for (const auto &s : seen) {
+        if (s.first != f) continue;
+        bool told = false;
+        for (const auto &c : clashes) told = told || (c.first == s.second && c.second == i);
+        if (told) continue;
+        ERROR_message("%s: output file '%s' is named twice in one run", P, f.c_str());
+        clashes.emplace_back(s.second, i);
+        ok = 0;
+      }
+      seen.emplace_back(f, i);
       if (THD_is_directory(f.c_str())) {
         ERROR_message("%s: cannot write '%s': it is a directory", P, f.c_str());
         ok = 0;

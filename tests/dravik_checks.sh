@@ -93,6 +93,16 @@ expect_fail "Dravik: -censor has 3 values; expected 8" $R -prefix res2.nii -cens
 expect_fail "Dravik: -censor value 2 is 0.5; expected finite 0 or 1" $R -prefix res2.nii -censor '1D:1 0.5 1 1 1 1 1 1'
 expect_fail "Dravik: -censor retains 2 time points; need at least 3" $R -prefix res2.nii -censor '1D:1 1 0 0 0 0 0 0'
 expect_fail "Dravik: estimated peak" $R -prefix res2.nii -memory_limit 0.0000001
+# Two outputs of one run in one name are refused before anything is
+# written, naming the user's clash: an ROI matrix in the ROI summary's name,
+# a pair-map bucket in the result's name.
+"${ORNU_PYTHON:-/usr/bin/python3}" -c "
+import numpy as np, nibabel as nib
+nib.save(nib.Nifti1Image(np.array([[[1], [1]], [[2], [2]]], np.int16), np.eye(4)), 'at2.nii')"
+expect_fail "Dravik: output file 'e.roi.1D' is named twice in one run" $R -prefix e -atlas at2.nii -save_matrix e.roi.1D
+expect_fail "Dravik: output file 'p+orig.HEAD' is named twice in one run" $R -prefix p -save_pairwise p
+expect_fail "Dravik: output file 'q.nii' is named twice in one run" $R -prefix q.nii -save_pairwise q.nii
+[ -z "$(ls -A | grep -E '^(e[.+]|p[.+]|q[.+]|\.ornu)')" ] || { echo "FAILED: a refused clash wrote: $(ls -A)"; fail=1; }
 # progress: lines at each new tenth in line mode; the bar when asked for,
 # with carriage returns but no erase code outside a terminal
 "$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res4.nii -progress line >/dev/null 2>err.txt

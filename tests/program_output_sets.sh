@@ -34,6 +34,7 @@ r.nii||touch r.nii.gz|output 'r.nii': the file 'r.nii.gz' already exists
 r.nii|no/such/sv||output directory 'no/such' (for 'no/such/sv_roi0001.1D' and 2 other outputs) does not exist
 missing/r.nii|||output directory 'missing'
 r.nii|sv|touch sv_roi0001.1D|output file 'sv_roi0001.1D' already exists
+sv_roi0001.1D|sv||output file 'sv_roi0001.1D' is named twice in one run
 CASES
 
 # -save_rdm writes every matrix; an -overwrite run refused on one output

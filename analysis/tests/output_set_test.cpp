@@ -88,6 +88,15 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
   EXPECT_EQ(THD_outset_check(os), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("named twice"), std::string::npos);
   THD_outset_free(os);
+  // two datasets in one prefix are named once, by their first file
+  os = THD_outset_new("Tester");
+  (void)THD_outset_add_dataset(os, tmp_.file("set").c_str());
+  (void)THD_outset_add_dataset(os, tmp_.file("set").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_outset_check(os), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "** ERROR: Tester: output file '" + tmp_.file("set+orig.HEAD") + "' is named twice in one run\n");
+  THD_outset_free(os);
 }
 
 TEST_F(OutputSet, AMissingDirectoryIsNamedOnce) {

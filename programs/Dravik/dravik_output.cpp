@@ -30,22 +30,28 @@ THD_output_set *outputs() {
   static THD_output_set *set = THD_outset_new("Dravik");
   return set;
 }
+// The first slot of each name, where its writes go.
 std::map<std::string, int> &output_index() {
   static std::map<std::string, int> index;
   return index;
 }
-int output_slot(const std::string &name, bool dataset) {
-  auto it = output_index().find(name);
-  if (it != output_index().end()) return it->second;
+// Enters one output of the run: a name entered for two outputs is in the
+// set twice, so that the check refuses the run ("named twice in one run")
+// before anything is written, rather than one output replacing the other.
+int enter_output(const std::string &name, bool dataset) {
   const int k =
       dataset ? THD_outset_add_dataset(outputs(), name.c_str()) : THD_outset_add_file(outputs(), name.c_str());
-  output_index()[name] = k;
+  output_index().emplace(name, k);
   return k;
+}
+int output_slot(const std::string &name, bool dataset) {
+  auto it = output_index().find(name);
+  return it != output_index().end() ? it->second : enter_output(name, dataset);
 }
 
 }  // namespace
 
-void isc_output_add(const std::string &name, bool dataset) { (void)output_slot(name, dataset); }
+void isc_output_add(const std::string &name, bool dataset) { (void)enter_output(name, dataset); }
 
 void isc_outputs_check(void) {
   if (!THD_outset_check(outputs())) ERROR_exit("Dravik: no output was written");

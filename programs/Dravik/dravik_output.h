@@ -31,6 +31,8 @@ void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_in
 // The run's outputs form one set: every name is entered (and checked) before
 // the computation, each is written under a temporary name, and all are
 // renamed into place at the end; a failed run leaves an older set untouched.
+// Each output is entered once: a name entered twice is two outputs in one
+// name, which the check refuses.
 void isc_output_add(const std::string &name, bool dataset);
 // Checks every entered name (existing files, directories); a problem ends
 // the run before anything is written.

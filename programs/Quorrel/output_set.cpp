@@ -8,7 +8,11 @@
 
 namespace {
 THD_output_set *g_set = nullptr;
-std::vector<std::string> g_names;
+struct slot_name {
+  std::string name;
+  bool dataset;
+};
+std::vector<slot_name> g_names;  // by slot
 }  // namespace
 
 THD_output_set *rsa_outset(void) {
@@ -16,11 +20,15 @@ THD_output_set *rsa_outset(void) {
   return g_set;
 }
 
+int rsa_outset_plan(const char *name, bool dataset) {
+  g_names.push_back({name, dataset});
+  return dataset ? THD_outset_add_dataset(rsa_outset(), name) : THD_outset_add_file(rsa_outset(), name);
+}
+
 int rsa_outset_entry(const char *name, bool dataset) {
   for (size_t i = 0; i < g_names.size(); i++)
-    if (g_names[i] == name) return (int)i;
-  g_names.emplace_back(name);
-  return dataset ? THD_outset_add_dataset(rsa_outset(), name) : THD_outset_add_file(rsa_outset(), name);
+    if (g_names[i].name == name && g_names[i].dataset == dataset) return (int)i;
+  return rsa_outset_plan(name, dataset);
 }
 
 void rsa_outset_check_or_exit(void) {

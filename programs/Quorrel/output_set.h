@@ -8,7 +8,13 @@
 
 // The run's set (created on first use, named "Quorrel").
 THD_output_set *rsa_outset(void);
-// Index of `name` in the set, adding it (as a file or a dataset) when new.
+// Enters one planned output of the run and returns its index: a name
+// planned for two outputs is in the set twice, which the check refuses
+// ("named twice in one run") before anything is written.
+int rsa_outset_plan(const char *name, bool dataset);
+// Index of output `name` of this kind (a file or a dataset), the first one
+// planned in that name, entering it when new.  A file and a dataset in one
+// name are two outputs.
 int rsa_outset_entry(const char *name, bool dataset);
 // Checks the whole set; a problem ends the run (nothing was written).
 void rsa_outset_check_or_exit(void);

@@ -76,7 +76,7 @@ void rsa_check_outputs(const rsa_opts &o) {
   const std::string rep = report_name(o);
   if (THD_name_exists(rep.c_str()) && !THD_overwrite_allowed())
     ERROR_exit("Quorrel: output file %s already exists (use -overwrite to replace it)", rep.c_str());
-  (void)rsa_outset_entry(rep.c_str(), false);
+  (void)rsa_outset_plan(rep.c_str(), false);
   rsa_outset_check_or_exit();
 }
 
@@ -94,7 +94,7 @@ void rsa_check_dataset_output(const rsa_run &run) {
   DSET_delete(probe);
   // Under a renaming ORNU_DECONFLICT an existing dataset is left to the
   // writer, which picks a new name and replaces nothing.
-  if (!(writer_resolves && !THD_overwrite_allowed())) (void)rsa_outset_entry(o.prefix, true);
+  if (!(writer_resolves && !THD_overwrite_allowed())) (void)rsa_outset_plan(o.prefix, true);
 }
 
 void rsa_check_all_outputs(const rsa_run &run) {
@@ -103,7 +103,7 @@ void rsa_check_all_outputs(const rsa_run &run) {
     for (const auto &loc : run.loc) {
       char name[4096];
       snprintf(name, sizeof name, "%s_roi%04d.1D", o.save_rdm, loc.label);
-      (void)rsa_outset_entry(name, false);
+      (void)rsa_outset_plan(name, false);
     }
   rsa_outset_check_or_exit();
 }
