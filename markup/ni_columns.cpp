@@ -311,9 +311,13 @@ void NI_insert_value(NI_element *nel, int row, int col, const void *dat) {
   NI_rowtype *rt = NI_rowtype_by_code(nel->vec_type[col]);
   if (rt == nullptr) return;
   char *dst = (char *)nel->vec[col] + (size_t)row * rt->size;
-  release_value(rt, dst);  // a replaced value must not leak what it owned
-  memcpy(dst, dat, rt->size);
-  deepen_value(rt, dst);
+  // The new value is copied before the old one is released: a value that
+  // shares its text with the cell would otherwise be read after its release.
+  std::vector<char> copy((size_t)rt->size);
+  memcpy(copy.data(), dat, rt->size);
+  deepen_value(rt, copy.data());
+  release_value(rt, dst);
+  memcpy(dst, copy.data(), rt->size);
 }
 
 void NI_insert_string(NI_element *nel, int row, int col, const char *str) {

@@ -126,6 +126,9 @@ TEST(MarkupColumns, AlterVeclenAndNoRows) {
   NI_alter_veclen(s, 1);
   NI_insert_string(s, 0, 0, "replaced");
   EXPECT_STREQ(((char **)s->vec[0])[0], "replaced");
+  // a cell given its own text keeps it (ASan checks the old text is not read after its release)
+  NI_insert_string(s, 0, 0, ((char **)s->vec[0])[0]);
+  EXPECT_STREQ(((char **)s->vec[0])[0], "replaced");
   NI_free_element(s);
 }
 
