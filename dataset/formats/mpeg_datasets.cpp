@@ -48,8 +48,6 @@ THD_3DIM_DATASET *THD_open_mpeg(const char *fname) {
   const int nvals = slices ? 1 : n;
 
   THD_3DIM_DATASET *dset = EDIT_empty_copy(nullptr);
-  std::memcpy(dset->idcode.str, "MPG", 3);
-  KDX_hash_idcode(fname, dset);
   std::string prefix = THD_trailname(fname, 0);
   if (prefix.size() > 999) prefix.resize(999);
   THD_ivec3 nxyz{{nx, ny, nz}};
@@ -61,6 +59,9 @@ THD_3DIM_DATASET *THD_open_mpeg(const char *fname) {
                       EKV_type, HEAD_ANAT_TYPE, EKV_view_type, VIEW_ORIGINAL_TYPE, EKV_func_type, ANAT_MRAN_TYPE,
                       EKV_none) != 0)
     RETURN(THD_refuse_dataset_header(dset, fname));
+  // Made after the renaming above, which draws a fresh code, so every open of one file gives one code.
+  std::memcpy(dset->idcode.str, "MPG", 3);
+  KDX_hash_idcode(fname, dset);
   if (nvals > 1 && EDIT_dset_items(dset, EKV_func_type, ANAT_EPI_TYPE, EKV_ntt, nvals, EKV_ttorg, 0.0, EKV_ttdel, 1.0,
                                    EKV_ttdur, 0.0, EKV_tunits, UNITS_SEC_TYPE, EKV_none) != 0)
     RETURN(THD_refuse_dataset_header(dset, fname));

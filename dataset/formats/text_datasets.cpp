@@ -134,8 +134,6 @@ THD_3DIM_DATASET *THD_open_1D(const char *pathname) {
   if (prefix.size() > 999) prefix.resize(999);
   const size_t br = prefix.find('[');
   if (br != std::string::npos) prefix.resize(br);
-  KDX_hash_idcode(pathname, dset);
-  std::memcpy(dset->idcode.str, "A1D", 3);
 
   THD_ivec3 nxyz{{flim->nx, 1, 1}};
   THD_fvec3 del{{1, 1, 1}}, org{{0, 0, 0}};
@@ -152,6 +150,9 @@ THD_3DIM_DATASET *THD_open_1D(const char *pathname) {
     mri_free(flim);
     RETURN(THD_refuse_dataset_header(dset, pathname));
   }
+  // Made after the renaming above, which draws a fresh code, so every open of one file gives one code.
+  KDX_hash_idcode(pathname, dset);
+  std::memcpy(dset->idcode.str, "A1D", 3);
   dset->dblk->diskptr->storage_mode = STORAGE_BY_1D;
   THD_STRCPY(dset->dblk->diskptr->brick_name, pathname);
   mri_free(flim);
@@ -257,8 +258,7 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
         oc[a] = orient_from_letter(sar->str[a][0]);
         sum += (oc[a] < 0) ? 6 : (oc[a] & 6);
       }
-      const bool known = oc[0] >= 0 && oc[1] >= 0 && oc[2] >= 0;
-      if (known && sum == 6) {
+      if (sum == 6) {
         // Letters that pass the group test may still repeat a direction
         // ("P-A,A-P,P-A"): no grid has such axes, so the file is refused.
         const THD_ivec3 given{{oc[0], oc[1], oc[2]}};
@@ -274,6 +274,13 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
     NI_delete_str_array(sar);
   }
 
+  std::vector<int> kinds(nel->vec_type, nel->vec_type + nel->vec_num);
+  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient,
+                      orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nel->vec_num, EKV_type, HEAD_ANAT_TYPE,
+                      EKV_func_type, ANAT_BUCK_TYPE, EKV_none) != 0 ||
+      EDIT_dset_items(dset, EKV_datum_array, kinds.data(), EKV_none) != 0)
+    RETURN(THD_refuse_dataset_header(dset, pn));
+  // Set after the renaming above, which draws a fresh code, so the file's own code is kept.
   const char *id = NI_get_attribute(nel, "self_idcode");
   if (id == nullptr || id[0] == '\0') id = NI_get_attribute(nel, "ni_idcode");
   if (id != nullptr && id[0] != '\0') {
@@ -282,12 +289,6 @@ THD_3DIM_DATASET *THD_3D_zarl_to_dataset(NI_element *nel, const char *pathname) 
     KDX_hash_idcode(pn, dset);
     std::memcpy(dset->idcode.str, "A3D", 3);
   }
-  std::vector<int> kinds(nel->vec_type, nel->vec_type + nel->vec_num);
-  if (EDIT_dset_items(dset, EKV_prefix, prefix.c_str(), EKV_nxyz, nxyz, EKV_xyzdel, del, EKV_xyzorg, org, EKV_xyzorient,
-                      orient, EKV_malloc_type, DATABLOCK_MEM_MALLOC, EKV_nvals, nel->vec_num, EKV_type, HEAD_ANAT_TYPE,
-                      EKV_func_type, ANAT_BUCK_TYPE, EKV_none) != 0 ||
-      EDIT_dset_items(dset, EKV_datum_array, kinds.data(), EKV_none) != 0)
-    RETURN(THD_refuse_dataset_header(dset, pn));
   dset->dblk->diskptr->storage_mode = STORAGE_BY_3D;
   THD_STRCPY(dset->dblk->diskptr->brick_name, pn);
 
@@ -457,10 +458,7 @@ bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
       const char *suf = (dk && dk->storage_mode == STORAGE_BY_1D)    ? ".1D"
                         : (DSET_NY(dset) != 1 || DSET_NZ(dset) != 1) ? ".3D"
                                                                      : ".1D";
-      // A compressed brick name ends in "+view.BRIK.gz": its 13 characters
-      // go, so that the view code is not left behind in the name.
-      const bool gz = fname.size() >= 14 && fname.compare(fname.size() - 8, 8, ".BRIK.gz") == 0;
-      fname = fname.substr(0, fname.size() - (gz ? 13 : 10)) + suf;
+      fname = fname.substr(0, fname.size() - 10) + suf;
     }
     if (fname.size() >= THD_MAX_NAME) fname.resize(THD_MAX_NAME - 1);
   }

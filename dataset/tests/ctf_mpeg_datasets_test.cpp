@@ -197,6 +197,12 @@ TEST_F(MovieDatasets, FramesAsSlicesByDefault) {
   ASSERT_TRUE(DSET_load(ds));
   const uint8_t *v = static_cast<const uint8_t *>(DSET_ARRAY(ds, 0));
   EXPECT_EQ(v[18 * 3 + 5], 35);  // frame 3, byte 5
+  // reading the same file again gives the same code
+  THD_3DIM_DATASET *again = THD_open_dataset(movie.c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::strncmp(ds->idcode.str, "MPG", 3), 0);
+  EXPECT_STREQ(again->idcode.str, ds->idcode.str);
+  THD_free_dataset(again);
   THD_free_dataset(ds);
 }
 

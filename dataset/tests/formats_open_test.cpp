@@ -149,6 +149,16 @@ TEST_F(OpenByName, OneDimensionalTables) {
   EXPECT_FLOAT_EQ(ds->taxis->ttdel, 1.0f);
   THD_free_dataset(ds);
 
+  // every open of one file gives one code, made from its path
+  THD_3DIM_DATASET *again = THD_open_dataset(path.c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(std::strncmp(again->idcode.str, "A1D", 3), 0);
+  ds = THD_open_dataset(path.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_STREQ(ds->idcode.str, again->idcode.str);
+  THD_free_dataset(again);
+  THD_free_dataset(ds);
+
   ds = THD_open_dataset("1D:1,2,3,4");
   ASSERT_NE(ds, nullptr);
   EXPECT_EQ(DSET_NX(ds), 4);
@@ -241,14 +251,21 @@ TEST_F(OpenByName, TextDatasetWriteThatFailsIsAFailedWrite) {
 
 // A dataset read from a compressed brick file and written as text without a
 // text prefix is named for its brick file with the whole view ending cut.
-TEST_F(OpenByName, TextOutputNamedForACompressedBrickFile) {
-  THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:2,0,1,2,0,1,1,0,1", "plain");
-  ASSERT_NE(ds, nullptr);
-  EDIT_substitute_brick(ds, 0, MRI_float, nullptr);
-  THD_STRCPY(ds->dblk->diskptr->brick_name, (dir_ + "/plain+orig.BRIK.gz").c_str());
-  THD_write_1D(nullptr, nullptr, ds);
-  THD_free_dataset(ds);
-  EXPECT_TRUE(std::ifstream(dir_ + "/plain.3D").good());
+// A brick name holding ".BRIK" loses its last 10 characters to ".3D",
+// whatever follows ".BRIK".
+TEST_F(OpenByName, TextOutputNamedForABrickFile) {
+  const std::pair<const char *, const char *> cases[] = {{"/plain+orig.BRIK", "/plain.3D"},
+                                                         {"/other+orig.BRIK.gz", "/other+or.3D"}};
+  for (const auto &[brick, written] : cases) {
+    SCOPED_TRACE(brick);
+    THD_3DIM_DATASET *ds = EDIT_geometry_constructor("RAI:2,0,1,2,0,1,1,0,1", "plain");
+    ASSERT_NE(ds, nullptr);
+    EDIT_substitute_brick(ds, 0, MRI_float, nullptr);
+    THD_STRCPY(ds->dblk->diskptr->brick_name, (dir_ + brick).c_str());
+    THD_write_1D(nullptr, nullptr, ds);
+    THD_free_dataset(ds);
+    EXPECT_TRUE(std::ifstream(dir_ + written).good());
+  }
 }
 
 // With ORNU_1D_TRANOUT a ".1D" prefix gets one row per sub-brick and one
@@ -578,6 +595,9 @@ TEST_F(OpenByName, ThreeDHeadersWithoutAGridAreRefused) {
        "repeat.3D: ni_axes \"P-A,A-P,P-A\" does not name three different directions"},
       {"nogrid.3D", "R-L,A-P,I-S", "0,1,1", "nogrid.3D: its header does not describe a dataset that can be made"},
       {"nanstep.3D", "R-L,A-P,I-S", "1,nan,1", "a voxel spacing is not a finite number"},
+      // an unknown letter counts 6 in the group sum, so its code is taken and refused
+      {"unknown.3D", "Q-Q,R-L,L-R", "1,1,1",
+       "unknown.3D: ni_axes \"Q-Q,R-L,L-R\" does not name three different directions"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -603,6 +623,20 @@ TEST_F(OpenByName, ThreeDHeadersWithoutAGridAreRefused) {
   EXPECT_EQ(DSET_NVALS(ds), 2);
   EXPECT_EQ(DSET_XORIENT(ds), ORI_P2A_TYPE);
   EXPECT_EQ(DSET_YORIENT(ds), ORI_L2R_TYPE);
+  // without a code of its own the file gets one from its path, the same on every open
+  EXPECT_EQ(std::strncmp(ds->idcode.str, "A3D", 3), 0);
+  THD_3DIM_DATASET *again = THD_open_3D(good.c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->idcode.str, ds->idcode.str);
+  THD_free_dataset(again);
+  THD_free_dataset(ds);
+  // the code the file holds is the dataset's code
+  const std::string own = file("own.3D",
+                               "<ORNU_3D_dataset\n self_idcode = \"XYZ_kept_code\"\n ni_type = \"1*float\"\n"
+                               " ni_dimen = \"2,1,1\" >\n1\n2\n</ORNU_3D_dataset>\n");
+  ds = THD_open_3D(own.c_str());
+  ASSERT_NE(ds, nullptr);
+  EXPECT_STREQ(ds->idcode.str, "XYZ_kept_code");
   THD_free_dataset(ds);
 }
 
