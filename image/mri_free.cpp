@@ -56,9 +56,6 @@ void mri_move_guts(MRI_IMAGE *dst, MRI_IMAGE *src) {
   // moving an image onto itself would free its own name, pixels and comments
   if (dst == nullptr || src == nullptr || dst == src) EXRETURN;
 
-  // The destination's contents are discarded: its purge file goes now
-  // rather than lingering until the end of the run.
-  mri_killpurge(dst);
   std::free(dst->fname);
   std::free(dst->name);
   std::free(dst->comments);

@@ -186,6 +186,11 @@ MRI_IMAGE *mri_sharpen_rgb(float phi, MRI_IMAGE *im) {
   if (im->kind != MRI_rgb) RETURN(mri_sharpen(phi, 0, im));
   MRI_IMAGE *B = mri_to_float(im);
   MRI_IMAGE *S = mri_sharpen(phi, 0, B);
+  if (B == nullptr || S == nullptr) {
+    mri_free(B);
+    mri_free(S);
+    RETURN(nullptr);
+  }
   const float *b = static_cast<const float *>(mri_data_pointer(B));
   const float *s = static_cast<const float *>(mri_data_pointer(S));
   const int64_t ns = S->nvox;

@@ -161,8 +161,9 @@ MRI_IMAGE *mri_sharpen(float phi, int logify, MRI_IMAGE *im) {
   float *r = static_cast<float *>(R->data);
   float *f = static_cast<float *>(mri_data_pointer(F));
   if (f == nullptr) {
+    mri_free(R);
     if (F != im) mri_free(F);
-    RETURN(R);
+    RETURN(nullptr);
   }
   if (logify)
     for (int64_t k = 0; k < nxy; ++k) f[k] = static_cast<float>(std::log(std::fabs(static_cast<double>(f[k])) + 1.0));

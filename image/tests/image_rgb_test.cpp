@@ -217,6 +217,15 @@ TEST(Edges, Sharpen) {
   mri_free(g);
   mri_free(by);
   mri_free(im);
+
+  // an image without pixels gives the failure result, null, never an image of zeros
+  for (int kind : {MRI_float, MRI_rgb}) {
+    SCOPED_TRACE(kind);
+    MRI_IMAGE *empty = mri_new_vol_empty(4, 4, 1, kind);
+    EXPECT_EQ(mri_sharpen(0.5f, 0, empty), nullptr);
+    EXPECT_EQ(mri_sharpen_rgb(0.5f, empty), nullptr);
+    mri_free(empty);
+  }
 }
 
 TEST(Edges, SharpenAgreesWithNumpy) {
