@@ -15,6 +15,7 @@
 #include "dataset/disk_internal.h"
 #include "dataset/file_system.h"
 #include "runtime/environ.h"
+#include "runtime/internal_error.h"
 #include "runtime/messages.h"
 #include "runtime/number_text.h"
 #include "runtime/trace.h"
@@ -72,7 +73,7 @@ bool read_token(FILE *fp, char *buf) { return fscanf(fp, "%255s", buf) == 1; }
 
 void THD_read_all_atr(const char *headername, THD_DATABLOCK *blk) {
   ENTRY("THD_read_all_atr");
-  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_read_all_atr", "Illegal datablock type in THD_read_all_atr");
+  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop_internal("Illegal datablock type in THD_read_all_atr");
   blk->natr = 0;
   blk->natr_alloc = 0;
   blk->atr = nullptr;
@@ -286,7 +287,7 @@ void THD_print_atr(THD_ATR *atr, const char *ssep, const char *spsep, char quote
   if (ssep == nullptr) ssep = "~";
   switch (atr->type) {
     default:
-      ORNU_fatal_stop(__func__, "Illegal attribute type found: %d", atr->type);
+      ORNU_fatal_stop(nullptr, "Illegal attribute type found: %d", atr->type);
     case ATR_FLOAT_TYPE: {
       if (do_name) printf("%s = ", atr->name);
       for (int i = 0; i < atr->nin; i++) {

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "dataset/disk_internal.h"
+#include "runtime/internal_error.h"
 #include "runtime/messages.h"
 #include "runtime/number_text.h"
 #include "runtime/trace.h"
@@ -25,7 +26,7 @@ size_t value_bytes(int type, int count) {
 }  // namespace
 
 THD_ATR *THD_find_atr(THD_DATABLOCK *blk, const char *name) {
-  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_find_atr", "Illegal block type in THD_find_atr");
+  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop_internal("Illegal block type in THD_find_atr");
   if (blk->natr == 0 || blk->atr == nullptr || name == nullptr) return nullptr;
   for (int i = 0; i < blk->natr; i++) {
     THD_ATR *a = &blk->atr[i];
@@ -44,9 +45,9 @@ THD_ATR *THD_find_int_atr(THD_DATABLOCK *blk, const char *name) { return find_ty
 THD_ATR *THD_find_char_atr(THD_DATABLOCK *blk, const char *name) { return find_typed(blk, name, ATR_STRING_TYPE); }
 
 void THD_set_atr(THD_DATABLOCK *blk, const char *name, int atype, int acount, const void *ar) {
-  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop("THD_set_atr", "Illegal block type in THD_set_atr");
+  if (!ISVALID_DATABLOCK(blk)) ORNU_fatal_stop_internal("Illegal block type in THD_set_atr");
   if (name == nullptr || acount < 0 || ar == nullptr)
-    ORNU_fatal_stop("THD_set_atr", "Illegal input data in THD_set_atr");
+    ORNU_fatal_stop_internal("Illegal input data in THD_set_atr");
   if (acount == 0) return;
   if (!live_type(atype)) return;
 

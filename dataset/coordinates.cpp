@@ -12,6 +12,7 @@
 #include "dataset/disk_internal.h"
 #include "nifti2_io.h"
 #include "runtime/environ.h"
+#include "runtime/internal_error.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
 
@@ -50,11 +51,11 @@ THD_ivec3 mm_to_ind(const THD_DATAXES *ax, THD_fvec3 fv, int *flag) {
   return iv;
 }
 
-int orient_of(const THD_DATAXES *ax, int a, const char *routine) {
+int orient_of(const THD_DATAXES *ax, int a) {
   int c = a == 0 ? ax->xxorient : a == 1 ? ax->yyorient : ax->zzorient;
   if (c < 0 || c > 5) {
     // the dataset checks at open refuse such codes: this is a broken record
-    ORNU_fatal_stop(routine, "illegal %c%corient code", "xyz"[a], "xyz"[a]);
+    ORNU_fatal_stop_internal("illegal %c%corient code", "xyz"[a], "xyz"[a]);
   }
   return c;
 }
@@ -103,12 +104,12 @@ THD_ivec3 THD_3dmm_to_3dind_no_wod(THD_3DIM_DATASET *dset, THD_fvec3 fv) { retur
 
 THD_fvec3 THD_3dmm_to_dicomm(THD_3DIM_DATASET *dset, THD_fvec3 imv) {
   THD_fvec3 r;
-  for (int a = 0; a < 3; a++) r.xyz[orient_of(dset->daxes, a, "THD_3dmm_to_dicomm") / 2] = imv.xyz[a];
+  for (int a = 0; a < 3; a++) r.xyz[orient_of(dset->daxes, a) / 2] = imv.xyz[a];
   return r;
 }
 THD_fvec3 THD_dicomm_to_3dmm(THD_3DIM_DATASET *dset, THD_fvec3 dicv) {
   THD_fvec3 r;
-  for (int a = 0; a < 3; a++) r.xyz[a] = dicv.xyz[orient_of(dset->daxes, a, "THD_dicomm_to_3dmm") / 2];
+  for (int a = 0; a < 3; a++) r.xyz[a] = dicv.xyz[orient_of(dset->daxes, a) / 2];
   return r;
 }
 
@@ -279,7 +280,7 @@ void THD_daxes_to_ijk_matrix(THD_3DIM_DATASET *dset, double mat[3][3], double or
     for (int c = 0; c < 3; c++) mat[r][c] = 0.0;
   }
   for (int c = 0; c < 3; c++) {
-    int r = orient_of(ax, c, "THD_daxes_to_ijk_matrix") / 2;
+    int r = orient_of(ax, c) / 2;
     mat[r][c] = del[c];
     org[r] = o[c];
   }
@@ -306,7 +307,7 @@ void THD_ensure_ijk_to_dicom_real(THD_3DIM_DATASET *dset) {
 
 void THD_ijk_to_dicom_real_mat33(THD_3DIM_DATASET *dset, double mat[3][3], double org[3]) {
   if (dset == nullptr || dset->daxes == nullptr || dset->daxes->ijk_to_dicom_real.m[3][3] == 0.0f)
-    ORNU_fatal_stop("THD_ijk_to_dicom_real_mat33", "null input or no valid ijk_to_dicom_real");
+    ORNU_fatal_stop_internal("null input or no valid ijk_to_dicom_real");
   const mat44 &R = dset->daxes->ijk_to_dicom_real;
   for (int r = 0; r < 3; r++) {
     for (int c = 0; c < 3; c++) mat[r][c] = R.m[r][c];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/environ.h"
+#include "runtime/internal_error.h"
 #include "runtime/trace.h"
 #include "runtime/version.h"
 
@@ -165,6 +166,20 @@ void fatal_at(const char* file, int line, const char* fmt, ...) {
   std::fflush(stderr);
   std::exit(1);
 }
+
+[[noreturn]] void internal_stop(const char* fmt, ...) ORNU_PRINTF(1, 2);
+void internal_stop(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  colour_request = true;
+  message_core(true, "** FATAL ERROR: ", fmt, ap);
+  va_end(ap);
+  std::fflush(stderr);
+  sleep(1);
+  DBG_traceback();
+  std::fflush(stderr);
+  std::exit(1);
+}
 }  // namespace
 
 void ORNU_fatal_stop_at(const char* file, int line, const char* fmt, ...) {
@@ -177,6 +192,17 @@ void ORNU_fatal_stop_at(const char* file, int line, const char* fmt, ...) {
   body.erase(0, lead == std::string::npos ? body.size() : lead);
   const char* base = file != nullptr ? std::strrchr(file, '/') : nullptr;
   fatal_at(base != nullptr ? base + 1 : file, line, "%s", body.c_str());
+}
+
+void ORNU_fatal_stop_internal(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string body = vformat(fmt, ap);
+  va_end(ap);
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  size_t lead = body.find_first_not_of('\n');
+  body.erase(0, lead == std::string::npos ? body.size() : lead);
+  internal_stop("%s", body.c_str());
 }
 
 void ORNU_fatal_stop(const char* routine, const char* fmt, ...) {

@@ -199,3 +199,25 @@ TEST(DsdiskAtr, PrintAttribute) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "LABS =  0 'a_b' 1 'cd'\na b~cd~\n");
 }
+
+// A broken datablock or missing grid matrix is an internal error: the
+// routine's text alone after the fatal prefix, a pause, the trace and exit 1.
+TEST(DsdiskAtrDeathTest, InternalErrorsPrintTheTextAlone) {
+  ::setenv("ORNU_MESSAGE_COLORIZE", "no", 1);
+  double m[3][3], o[3];
+  EXPECT_EXIT(THD_find_atr(nullptr, "X"), ::testing::ExitedWithCode(1),
+              "\\*\\* FATAL ERROR: Illegal block type in THD_find_atr\n");
+  EXPECT_EXIT(THD_set_atr(nullptr, "X", ATR_INT_TYPE, 1, m), ::testing::ExitedWithCode(1),
+              "\\*\\* FATAL ERROR: Illegal block type in THD_set_atr\n");
+  Blk blk;
+  EXPECT_EXIT(THD_set_atr(blk.b, nullptr, ATR_INT_TYPE, 1, m), ::testing::ExitedWithCode(1),
+              "\\*\\* FATAL ERROR: Illegal input data in THD_set_atr\n");
+  EXPECT_EXIT(THD_read_all_atr("x.HEAD", nullptr), ::testing::ExitedWithCode(1),
+              "\\*\\* FATAL ERROR: Illegal datablock type in THD_read_all_atr\n");
+  EXPECT_EXIT(THD_ijk_to_dicom_real_mat33(nullptr, m, o), ::testing::ExitedWithCode(1),
+              "\\*\\* FATAL ERROR: null input or no valid ijk_to_dicom_real\n");
+  THD_ATR bad{};
+  bad.type = 7;
+  EXPECT_EXIT(THD_print_atr(&bad, nullptr, nullptr, '\'', 1), ::testing::ExitedWithCode(1),
+              "\\*\\* FATAL ERROR: Illegal attribute type found: 7\n");
+}
