@@ -112,7 +112,7 @@ int THD_get_write_byteorder(void) {
 void THD_set_write_refresh_atr(int flag) { refresh_atr = flag; }
 int THD_get_write_refresh_atr(void) { return refresh_atr; }
 
-int THD_overwrite_allowed_here(void) { return (THD_overwrite_allowed() || THD_get_overwrite_ok()) ? 1 : 0; }
+int THD_overwrite_allowed_here(void) { return THD_overwrite_allowed() ? 1 : 0; }
 
 bool THD_write_datablock(THD_DATABLOCK *blk, bool write_brick) {
   ENTRY("THD_write_datablock");

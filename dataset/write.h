@@ -20,6 +20,7 @@ int THD_init_write_byteorder(void);
 int THD_get_write_byteorder(void);
 void THD_set_write_refresh_atr(int flag);
 int THD_get_write_refresh_atr(void);
-// Whether an existing output may be replaced: the -overwrite switch of the
-// argument pre-filter (THD_set_overwrite_ok) or ORNU_DECONFLICT=OVERWRITE.
+// Whether the writer replaces an existing output without renaming it: the
+// test of THD_overwrite_allowed alone (the overwrite-ok switch only silences
+// the writer's warning).
 int THD_overwrite_allowed_here(void);

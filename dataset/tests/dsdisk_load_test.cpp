@@ -12,6 +12,7 @@
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/tests/dsdisk_util.h"
+#include "runtime/prefilter.h"
 #include "net/io_channels.h"
 #include "runtime/trace.h"
 
@@ -60,6 +61,7 @@ TEST(DsdiskLoad, ForeignByteOrderIsSwappedOnWriteAndRead) {
     static_cast<uint8_t *>(DSET_ARRAY(ds, 5))[v] = static_cast<uint8_t>(v * 20);
   }
   THD_set_write_byteorder(MSB_FIRST);
+  THD_set_overwrite(0);
   THD_set_overwrite_ok(0);
   bool ok = THD_write_3dim_dataset(nullptr, nullptr, ds, true);
   THD_set_write_byteorder(-1);
@@ -126,6 +128,7 @@ TEST(DsdiskLoad, LargeBricksAreMappedSmallOnesRead) {
     THD_3DIM_DATASET *ds = new_dset(td.path(), "big", c.nx, c.ny, 1, {MRI_byte});
     auto *p = static_cast<uint8_t *>(DSET_ARRAY(ds, 0));
     for (int i = 0; i < c.nx * c.ny; i++) p[i] = static_cast<uint8_t>(i % 251);
+    THD_set_overwrite(1);  // -overwrite sets both
     THD_set_overwrite_ok(1);
     ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
     free_dset(ds);
@@ -139,6 +142,7 @@ TEST(DsdiskLoad, LargeBricksAreMappedSmallOnesRead) {
     // re-writing a mapped dataset over its own file keeps its contents
     ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, in, true));
     free_dset(in);
+    THD_set_overwrite(0);
     THD_set_overwrite_ok(0);
     in = THD_open_one_dataset(td.file("big+orig.HEAD").c_str());
     ASSERT_TRUE(THD_load_datablock(in->dblk));
@@ -262,8 +266,10 @@ TEST(DsdiskLoad, SharedMemoryDatablock) {
   TempDir td;
   THD_3DIM_DATASET *ds = new_dset(td.path(), "shm", 8, 8, 4, {MRI_float, MRI_float});
   for (int v = 0; v < 256; v++) static_cast<float *>(DSET_ARRAY(ds, 0))[v] = 0.25f * v;
+  THD_set_overwrite(1);  // -overwrite sets both
   THD_set_overwrite_ok(1);
   ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
+  THD_set_overwrite(0);
   THD_set_overwrite_ok(0);
   free_dset(ds);
   THD_3DIM_DATASET *in = THD_open_one_dataset(td.file("shm+orig.HEAD").c_str());
@@ -293,6 +299,7 @@ TEST(DsdiskLoad, SharedMemoryDatablock) {
 TEST(DsdiskLoad, MemoryTypeProgressAndOverwriteWarning) {
   TempDir td;
   THD_3DIM_DATASET *ds = new_dset(td.path(), "mt", 1000, 1000, 1, {MRI_byte});
+  THD_set_overwrite(0);
   THD_set_overwrite_ok(0);
   ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds, true));
   // ORNU_DECONFLICT=OVERWRITE replaces with the warning

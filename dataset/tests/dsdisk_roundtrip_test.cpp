@@ -24,6 +24,7 @@
 #include "dataset/formats/zarl_files.h"
 #include "dataset/notes.h"
 #include "dataset/tests/dsdisk_util.h"
+#include "runtime/prefilter.h"
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 
@@ -109,11 +110,13 @@ void expect_same_bricks(THD_3DIM_DATASET *ds) {
 
 struct Quiet {
   Quiet() {
+    THD_set_overwrite(0);
     THD_set_overwrite_ok(0);
     THD_set_write_compression(COMPRESS_NONE);
     unsetenv("ORNU_DECONFLICT");
   }
   ~Quiet() {
+    THD_set_overwrite(0);
     THD_set_overwrite_ok(0);
     THD_set_write_compression(COMPRESS_NONE);
   }
@@ -199,8 +202,10 @@ TEST(DsdiskRoundtrip, CompressedBricks) {
     EXPECT_EQ(in->dblk->malloc_type, DATABLOCK_MEM_MALLOC);
     expect_same_bricks(in);
     // rewriting uncompressed replaces the compressed copy
+    THD_set_overwrite(1);  // -overwrite sets both
     THD_set_overwrite_ok(1);
     ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, in, true));
+    THD_set_overwrite(0);
     THD_set_overwrite_ok(0);
     EXPECT_TRUE(exists(brik));
     EXPECT_FALSE(exists(brik + c.suffix));
@@ -239,8 +244,17 @@ TEST(DsdiskRoundtrip, RefusesToOverwriteAndDeconflicts) {
   EXPECT_NE(err.find("changed output dataset name from 'out' to 'out_AA1'"), std::string::npos) << err;
   EXPECT_TRUE(exists(td.file("out_AA1+orig.BRIK")));
 
-  // with -overwrite the dataset is replaced without a warning
+  // the overwrite-ok switch alone only silences the warning: the clash is still refused
   THD_set_overwrite_ok(1);
+  EDIT_dset_items(ds2, EKV_prefix, "out", EKV_none);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_3dim_dataset(nullptr, nullptr, ds2, true));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("output dataset name 'out' conflicts with existing file"), std::string::npos) << err;
+  EXPECT_EQ(slurp(head), before);
+
+  // with -overwrite the dataset is replaced without a warning
+  THD_set_overwrite(1);  // -overwrite sets both
   EDIT_dset_items(ds2, EKV_prefix, "out", EKV_none);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, ds2, true));
@@ -481,6 +495,7 @@ TEST(DsdiskRoundtrip, FailingCompressorKeepsOldDataset) {
   std::string oldpath = getenv("PATH");
   setenv("PATH", (td.path() + ":" + oldpath).c_str(), 1);
   THD_set_write_compression(COMPRESS_COMPRESS);
+  THD_set_overwrite(1);  // -overwrite sets both
   THD_set_overwrite_ok(1);
   THD_reset_write_error_count();
   EDIT_dset_items(ds, EKV_label1, "new", EKV_none);
