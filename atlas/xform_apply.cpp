@@ -186,17 +186,6 @@ int wami_xform_coords_print(float* coords, int ncoords, const char* srcspace, co
                             const char* outfile) {
   ENTRY("wami_xform_coords_print");
   if (ncoords <= 0 || !coords) RETURN(-1);
-  bool same = srcspace && destspace && std::strcmp(srcspace, destspace) == 0;
-  ATLAS_XFORM_LIST *xfl = nullptr, *cxfl = nullptr;
-  if (!same) {
-    xfl = space_transform_chain(srcspace, destspace, 0);
-    cxfl = compact_transform_chain(xfl);
-    if (!cxfl) {
-      WARNING_message("Could not compute xform between spaces\n");
-      free_xform_list(xfl);
-      RETURN(-1);
-    }
-  }
   // A file is written beside its name and moved into place once whole; a
   // name taken in any form (a dangling link too) is replaced only under
   // the overwrite switch.
@@ -205,12 +194,19 @@ int wami_xform_coords_print(float* coords, int ncoords, const char* srcspace, co
   if (outfile) {
     const bool refused = PLIV_TemporaryOutput::taken(outfile) && !THD_overwrite_allowed();
     if (refused) ERROR_message("(FAILED) attempt to over-write file %s", outfile);
-    if (refused || !out.open(outfile)) {
-      free_xform_list(xfl);
-      free_xform_list(cxfl);
-      RETURN(-1);
-    }
+    if (refused || !out.open(outfile)) RETURN(-1);
     fp = out.fp();
+  }
+  bool same = srcspace && destspace && std::strcmp(srcspace, destspace) == 0;
+  ATLAS_XFORM_LIST *xfl = nullptr, *cxfl = nullptr;
+  if (!same) {
+    xfl = space_transform_chain(srcspace, destspace, 0);
+    cxfl = compact_transform_chain(xfl);
+    if (!cxfl) {
+      WARNING_message("Could not compute xform between spaces\n");
+      free_xform_list(xfl);
+      RETURN(-1);  // the temporary goes with `out`; an existing file stays whole
+    }
   }
   for (int i = 0; i < ncoords; ++i) {
     float x = coords[3 * i], y = coords[3 * i + 1], z = coords[3 * i + 2];

@@ -226,10 +226,16 @@ TEST(XformApply, PointsFileIsReplacedOnlyWhole) {
   EXPECT_EQ(wami_xform_coords_print(pts, 2, "MNI", "MNI", out.c_str()), -1);  // exists, no overwrite
   EXPECT_NE(testing::internal::GetCapturedStderr().find("(FAILED) attempt to over-write file"), std::string::npos);
   EXPECT_EQ(dir.read("pts.txt"), "old points\n");
+  // the output is opened before the chain is built: a taken name is refused first
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(wami_xform_coords_print(pts, 2, "NoSuchSpaceA", "NoSuchSpaceB", out.c_str()), -1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("(FAILED) attempt to over-write file"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Could not compute xform"), std::string::npos) << err;
   THD_set_overwrite(1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(wami_xform_coords_print(pts, 2, "NoSuchSpaceA", "NoSuchSpaceB", out.c_str()), -1);
-  testing::internal::GetCapturedStderr();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Could not compute xform between spaces"), std::string::npos);
   EXPECT_EQ(dir.read("pts.txt"), "old points\n");
   EXPECT_EQ(wami_xform_coords_print(pts, 2, "MNI", "MNI", out.c_str()), 0);
   THD_set_overwrite(0);
