@@ -111,11 +111,13 @@ void mri_input_delay(MRI_IMAGE *im) {
       WARNING_message("mri_input_delay: file %s ended early: %lld of %lld bytes read, the rest is 0", im->fname,
                       static_cast<long long>(got), static_cast<long long>(nbytes));
   }
-  if ((im->fondisk & MRI_SWAP_AFTER_READ) && im->pixel_size == 2) {
-    swap_2byte_array(static_cast<int>(im->nvox), buf);
+  // Cleared before the swap: mri_swapbytes fetches the pixels through
+  // mri_data_pointer, which would read the file again while the bit is set.
+  im->fondisk &= ~MRI_DELAYED;
+  if (im->fondisk & MRI_SWAP_AFTER_READ) {
+    mri_swapbytes(im);
     im->was_swapped = 1;
   }
-  im->fondisk &= ~MRI_DELAYED;
   EXRETURN;
 }
 

@@ -63,6 +63,23 @@ TEST(DelayedImages, LoadOnlyWhenTouchedAndMatchTheImmediateReader) {
   EXPECT_NE(now->imarr[0]->data, nullptr);
   mri_imarr_destroy(now);
   mri_imarr_destroy(later);
+
+  // The swap goes through the image swapper, which leaves an image of
+  // another kind as read and says so; the image still counts as swapped.
+  MRI_IMAGE *fl = mri_new_vol_empty(2, 1, 1, MRI_float);
+  mri_add_fname_delay(raw.c_str(), fl);
+  fl->fondisk = MRI_DELAYED | MRI_SWAP_AFTER_READ;
+  fl->foffset = 16;
+  testing::internal::CaptureStderr();
+  const uint8_t *b = static_cast<const uint8_t *>(mri_data_pointer(fl));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("mri_swapbytes called with non-short image kind"),
+            std::string::npos);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b[1], 0);  // the big-endian short 0 then 1, as in the file
+  EXPECT_EQ(b[3], 1);
+  EXPECT_EQ(fl->was_swapped, 1);
+  EXPECT_EQ(fl->fondisk & MRI_DELAYED, 0);
+  mri_free(fl);
 }
 
 TEST(DelayedImages, AllZeroDoubleAndNaming) {
