@@ -55,16 +55,26 @@ bool write_pnm_stream(FILE *fp, MRI_IMAGE *im) {
   return std::fwrite(data, 1, nbytes, fp) == nbytes && !std::ferror(fp);
 }
 
+// How a run of a converter went.
+enum class PipeRun { not_started, failed, done };
+
 // Runs argv (argv[0] found by execvp) with a pipe to its standard input
 // and, when outfile is given, its standard output sent into that file;
 // feed() writes the stream.  No shell is involved, so nothing in the file
-// name is interpreted.  True when the stream was written and the program
-// exited with status 0.
-bool pipe_to_program(const std::vector<std::string> &args, int outfd, const std::function<bool(FILE *)> &feed) {
-  if (args.empty()) return false;
+// name is interpreted.  not_started when the pipe, the fork or the exec
+// fails (an exec failure is told apart from an exit status 127 through a
+// close-on-exec error pipe); failed when the stream could not be written or
+// the program did not exit with status 0.
+PipeRun pipe_to_program(const std::vector<std::string> &args, int outfd, const std::function<bool(FILE *)> &feed) {
+  if (args.empty()) return PipeRun::not_started;
   signal(SIGPIPE, SIG_IGN);
-  int fds[2];
-  if (pipe(fds) != 0) return false;
+  int fds[2], errp[2];
+  if (pipe(fds) != 0) return PipeRun::not_started;
+  if (pipe2(errp, O_CLOEXEC) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return PipeRun::not_started;
+  }
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
@@ -72,7 +82,9 @@ bool pipe_to_program(const std::vector<std::string> &args, int outfd, const std:
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    return false;
+    close(errp[0]);
+    close(errp[1]);
+    return PipeRun::not_started;
   }
   if (pid == 0) {
     dup2(fds[0], STDIN_FILENO);
@@ -80,22 +92,37 @@ bool pipe_to_program(const std::vector<std::string> &args, int outfd, const std:
     close(fds[1]);
     if (outfd >= 0) dup2(outfd, STDOUT_FILENO);
     execvp(argv[0], argv.data());
+    const int e = errno;
+    ssize_t w = write(errp[1], &e, sizeof e);
+    (void)w;
     _exit(127);
   }
   close(fds[0]);
-  FILE *fp = fdopen(fds[1], "w");
+  close(errp[1]);
+  int e = 0;
+  ssize_t got;
+  while ((got = read(errp[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  }
+  close(errp[0]);
+  const bool exec_failed = got == static_cast<ssize_t>(sizeof e);
   bool ok = false;
-  if (fp != nullptr) {
-    ok = feed(fp);
-    if (std::fclose(fp) != 0) ok = false;
-  } else {
+  if (exec_failed) {
     close(fds[1]);
+  } else {
+    FILE *fp = fdopen(fds[1], "w");
+    if (fp != nullptr) {
+      ok = feed(fp);
+      if (std::fclose(fp) != 0) ok = false;
+    } else {
+      close(fds[1]);
+    }
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (exec_failed) return PipeRun::not_started;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
-  return ok;
+  return ok ? PipeRun::done : PipeRun::failed;
 }
 
 // The overwrite rule of the opener: a name taken in any form (a dangling
@@ -127,9 +154,10 @@ int write_with_converter(const char *prog, std::vector<std::string> opts, const 
     ERROR_message("Can't open for output: %s", name);
     return 0;
   }
-  if (pipe_to_program(args, fileno(out.fp()), [im](FILE *fp) { return write_pnm_stream(fp, im); }) &&
-      out.commit(THD_overwrite_allowed() != 0))
-    return 1;
+  const PipeRun run = pipe_to_program(args, fileno(out.fp()), [im](FILE *fp) { return write_pnm_stream(fp, im); });
+  if (run == PipeRun::not_started) return 0;  // a converter that cannot be started gives 0 silently
+  if (run == PipeRun::done && out.commit(THD_overwrite_allowed() != 0)) return 1;
+  // a converter that failed, or a commit that failed, is a failed write
   ERROR_message("%s failed, cannot write %s", prog, name);
   return 0;
 }
@@ -274,7 +302,7 @@ int mri_write_pnm_pipe(const char *command, MRI_IMAGE *im) {
     p = q;
   }
   if (args.empty()) RETURN(0);
-  RETURN(pipe_to_program(args, -1, [im](FILE *fp) { return write_pnm_stream(fp, im); }) ? 1 : 0);
+  RETURN(pipe_to_program(args, -1, [im](FILE *fp) { return write_pnm_stream(fp, im); }) == PipeRun::done ? 1 : 0);
 }
 
 int mri_write_jpg(const char *name, MRI_IMAGE *im) {

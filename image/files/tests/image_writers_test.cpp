@@ -58,25 +58,44 @@ TEST(ImageWriters, DanglingLinkIsAnExistingNameAndIsReplacedNotFollowed) {
   mri_free(im);
 }
 
+// A converter that fails after it started is a failed write, reported; one
+// that cannot be started gives 0 silently.  Either way an existing picture
+// stays whole and no temporary is left.
 TEST(ImageWriters, FailedConverterLeavesTheExistingPictureWhole) {
-  ornu_test::TempDir dir("image_writers_conv");
-  ASSERT_TRUE(dir.ok());
-  const std::string fake = dir.write("pnmtopng", "#!/bin/sh\ncat > /dev/null\necho partial\nexit 1\n");
-  ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
-  const char *old = getenv("PATH");
-  const std::string saved = old != nullptr ? old : "";
-  setenv("PATH", (dir.path() + ":" + saved).c_str(), 1);
-  THD_forget_path_programs();
-  const std::string out = dir.write("old.png", "the old picture");
-  MRI_IMAGE *im = grey();
-  THD_set_overwrite(1);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(mri_write_png(out.c_str(), im), 0);
-  testing::internal::GetCapturedStderr();
-  THD_set_overwrite(0);
-  setenv("PATH", saved.c_str(), 1);
-  THD_forget_path_programs();
-  EXPECT_EQ(dir.read("old.png"), "the old picture");
-  EXPECT_EQ(entries(dir.path()), 2);  // the fake converter and the picture
-  mri_free(im);
+  struct Case {
+    const char *script;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"#!/bin/sh\ncat > /dev/null\necho partial\nexit 1\n", true},
+      {"#!/bin/sh\ncat > /dev/null\nexit 127\n", true},  // its own status 127 is no failed start
+      {"#!/no/such/interpreter\n", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.script);
+    ornu_test::TempDir dir("image_writers_conv");
+    ASSERT_TRUE(dir.ok());
+    const std::string fake = dir.write("pnmtopng", c.script);
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    const char *old = getenv("PATH");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("PATH", (dir.path() + ":" + saved).c_str(), 1);
+    THD_forget_path_programs();
+    const std::string out = dir.write("old.png", "the old picture");
+    MRI_IMAGE *im = grey();
+    THD_set_overwrite(1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mri_write_png(out.c_str(), im), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    THD_set_overwrite(0);
+    setenv("PATH", saved.c_str(), 1);
+    THD_forget_path_programs();
+    EXPECT_EQ(err.find("pnmtopng failed, cannot write " + out) != std::string::npos, c.reported) << err;
+    if (!c.reported) {
+      EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
+    }
+    EXPECT_EQ(dir.read("old.png"), "the old picture");
+    EXPECT_EQ(entries(dir.path()), 2);  // the fake converter and the picture
+    mri_free(im);
+  }
 }
