@@ -12,6 +12,8 @@
 #include "image/dicom/dicom_dictionary.h"
 #include "image/dicom/dicom_dump.h"
 #include "image/dicom/dicom_parser.h"
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 
 namespace {
 
@@ -389,14 +391,22 @@ DCM_CONDITION DCM_WriteFile(DCM_OBJECT *object, unsigned long options, const cha
   DCM_CONDITION c = checkObject(object, "DCM_WriteFile");
   if (c != DCM_OK) return c;
   if ((c = checkObject(object, "DCM_ExportStream")) != DCM_OK) return c;
-  int fd = file != nullptr ? open(file, O_WRONLY | O_CREAT | O_TRUNC, 0666) : -1;
-  if (fd < 0)
-    return PushCondition(DCM_ERR_FILE_CREATE, "DCM failed to create file %s (%s)", file != nullptr ? file : "(null)",
-                         strerror(errno));
+  const char *shown = file != nullptr ? file : "(null)";
+  // The file is written beside its name and moved into place once whole: a
+  // failed export leaves an existing file as it was, and a taken name is
+  // replaced only under the overwrite switch.
+  const bool overwrite = THD_overwrite_allowed() != 0;
+  if (file != nullptr && PLIV_TemporaryOutput::taken(file) && !overwrite)
+    return PushCondition(DCM_ERR_FILE_CREATE, "DCM failed to create file %s (%s)", shown, strerror(EEXIST));
+  PLIV_TemporaryOutput out;
+  if (file == nullptr || !out.open(file))
+    return PushCondition(DCM_ERR_FILE_CREATE, "DCM failed to create file %s (%s)", shown, strerror(errno));
+  int fd = fileno(out.fp());
   unsigned char buffer[2048];
   c = exportStream(object, options, buffer, sizeof(buffer), writeFile, &fd, 0);
-  close(fd);
-  return c;
+  if (c != DCM_OK) return c;  // the temporary goes with `out`
+  if (!out.commit(overwrite)) return PushCondition(DCM_ERR_FILE_IO, "DCM io error on file %s (%s)", shown, strerror(errno));
+  return DCM_OK;
 }
 
 DCM_CONDITION DCM_ComputeExportSize(DCM_OBJECT *object, unsigned long options, uint64_t *size) {

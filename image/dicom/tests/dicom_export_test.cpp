@@ -2,13 +2,16 @@
 // files read back by pydicom, size computation, and its refusals.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
+#include "runtime/file_name_lists.h"
 #include "runtime/file_system.h"
+#include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -100,6 +103,28 @@ TEST(DicomExport, Part10FileReadBackByPydicom) {
   uint64_t size = 0;
   ASSERT_EQ(DCM_ComputeExportSize(&obj, 0x80, &size), DCM_OK);
   EXPECT_EQ(static_cast<int64_t>(size), THD_filesize(f.c_str()));
+
+  // An existing file is replaced only under the overwrite switch, and only
+  // by a whole export: a refused or failed one leaves it as it was.
+  const std::string keep = dir.write("keep.dcm", "the old file");
+  (void)PopCondition(1);
+  EXPECT_EQ(DCM_WriteFile(&obj, 0x80, keep.c_str()), DCM_ERR_FILE_CREATE);
+  char text[256];
+  DCM_CONDITION code;
+  (void)PeekCondition(&code, text, sizeof text);
+  EXPECT_EQ(std::string(text), "DCM failed to create file " + keep + " (" + std::strerror(EEXIST) + ")");
+  THD_set_overwrite(1);
+  EXPECT_EQ(DCM_WriteFile(&obj, 0, keep.c_str()), DCM_ERR_STREAM_OPTION);  // no byte order: the export fails
+  EXPECT_EQ(dir.read("keep.dcm"), "the old file");
+  EXPECT_EQ(DCM_WriteFile(&obj, 0x80, keep.c_str()), DCM_OK);
+  THD_set_overwrite(0);
+  EXPECT_EQ(THD_filesize(keep.c_str()), static_cast<int64_t>(size));
+  EXPECT_EQ(DCM_WriteFile(&obj, 0x80, dir.file("no/such/dir.dcm").c_str()), DCM_ERR_FILE_CREATE);
+  (void)PopCondition(1);
+  THD_STRING_LIST *all = THD_get_all_filenames(dir.path().c_str());
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->num, 2);  // out.dcm and keep.dcm: no temporary left
+  THD_destroy_string_list(all);
   (void)DCM_CloseObject(&obj);
   const auto r = ornu_test::run_python(
       "import sys, numpy, pydicom\n"
