@@ -194,6 +194,7 @@ THD_3DIM_DATASET *THD_open_trennix(const char *pathname) {
     for (int i = 0; words != nullptr && i < nw; ++i) args.emplace_back(words[i]);
     free_arg_list(nw, words);
   }
+  // Appended as whole words after the split: added to the text before it, a TMPDIR holding a blank would be split, giving a wrong session directory and stray arguments.
   for (const char *w : {"-session", dir.c_str(), "-prefix", prefix.c_str(), "-verbose"}) args.emplace_back(w);
   if (args.size() <= 2) RETURN(nullptr);
 

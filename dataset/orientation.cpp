@@ -312,14 +312,7 @@ void THD_daxes_dicom_bbox(THD_DATAXES *ax) {
 
 int THD_daxes_set_ijk_to_dicom(THD_DATAXES *ax) {
   if (ax == nullptr) return -1;
-  // The permutation is rebuilt whatever the record's kind field holds.
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) ax->to_dicomm.m[r][c] = 0.0f;
-  const int codes[3] = {ax->xxorient, ax->yyorient, ax->zzorient};
-  for (int a = 0; a < 3; a++) {
-    int d = dicom_axis_of(codes[a]);
-    if (d >= 0) ax->to_dicomm.m[d][a] = 1.0f;
-  }
+  THD_daxes_fill_to_dicomm(ax);
   const mat33 &T = ax->to_dicomm;
   for (int r = 0; r < 3; r++) {
     ax->ijk_to_dicom.m[r][0] = T.m[r][0] * ax->xxdel;

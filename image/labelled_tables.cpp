@@ -120,12 +120,8 @@ NI_element *read_table(const char *fname, const reader_kind &kind) {
   while (true) {
     char *l = next();
     if (l == nullptr) {
-      const bool overlong = ornu_fgets_overlong();
       fclose(fp);
-      if (overlong)
-        ERROR_message("Table file '%s': line %d is longer than %d bytes", path.c_str(), line_no + 1, kLineBuf - 2);
-      else
-        ERROR_message("%s", kind.first_line);
+      ERROR_message("%s", kind.first_line);
       return nullptr;
     }
     if (l[0] == '#') l++;
@@ -237,6 +233,7 @@ NI_element *read_table(const char *fname, const reader_kind &kind) {
   }
   const bool overlong = !failed && ornu_fgets_overlong();
   fclose(fp);
+  // Refused: ended there as at the file's end, the rows before it would come back as the whole table, the rest lost and the read a success.
   if (overlong) {
     ERROR_message("Table file '%s': line %d is longer than %d bytes", path.c_str(), line_no + 1, kLineBuf - 2);
     failed = true;

@@ -176,7 +176,7 @@ float median_weighted_float(int n, float* a, float* w) {
   if (n == 1) return a[0];
   if (w == nullptr) return median_float_inplace(n, a);
   qsort_floatfloat(n, a, w);
-  // The weighted median is computed here rather than returning 0 after the sort: 0 would read as a result.
+  // The weighted median is computed: returning 0 after the sort would report a median of 0 whatever the values, a wrong result given as success.
   double total = 0.0;
   for (int k = 0; k < n; ++k)
     if (w[k] > 0.0f) total += w[k];

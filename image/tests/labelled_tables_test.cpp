@@ -100,6 +100,11 @@ TEST(LabelledTables, MixedTableAndRefusals) {
       {"nodata.txt", "id a\n# nothing\n", false, "Table: no data lines found"},
       {"nodata2.txt", "id a\n", true, "Table: no data in file"},
       {"empty.txt", "\n  \n", true, "Table: Can't read first line"},
+      // a header line too long for the line buffer reads as no first line
+      {"longhead.txt", std::string(40000, 'h') + "\nA 1\n", false, "Table: can't read first line"},
+      {"longhead2.txt", std::string(40000, 'h') + "\nA 1\n", true, "Table: Can't read first line"},
+      // a data line too long is refused, never taken for the end of the table
+      {"longrow.txt", "id a\nA 1\nB " + std::string(40000, '2') + "\nC 3\n", false, "line 3 is longer than"},
   };
   for (const Case &c : cases) {
     const std::string p = dir.write(c.name, c.text);
