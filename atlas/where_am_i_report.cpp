@@ -215,9 +215,9 @@ char* genx_Atlas_Query_to_String(ATLAS_QUERY* wami, ATLAS_COORD ac, int mode, AT
   std::vector<std::string> xs, ys, zs, labs;
   for (int i = 0; i < nsp; ++i) {
     const ATLAS_COORD& c = acl[(size_t)i];
-    xs.push_back(fmt("%s mm [%c]", format_value_by_mode(6, numfmt.c_str(), -c.x), c.x < 0 ? 'R' : 'L'));
-    ys.push_back(fmt("%s mm [%c]", format_value_by_mode(6, numfmt.c_str(), -c.y), c.y < 0 ? 'A' : 'P'));
-    zs.push_back(fmt("%s mm [%c]", format_value_by_mode(6, numfmt.c_str(), (double)c.z), c.z < 0 ? 'I' : 'S'));
+    xs.push_back(fmt("%s mm [%c]", format_value_by_mode(6, numfmt.data(), -c.x), c.x < 0 ? 'R' : 'L'));
+    ys.push_back(fmt("%s mm [%c]", format_value_by_mode(6, numfmt.data(), -c.y), c.y < 0 ? 'A' : 'P'));
+    zs.push_back(fmt("%s mm [%c]", format_value_by_mode(6, numfmt.data(), (double)c.z), c.z < 0 ? 'I' : 'S'));
     std::string lab = fmt("{%s}", c.space_name);
     if (!std::strcmp(c.space_name, "MNI") && m.web && (wami_neurosynth_enabled() || wami_sumsdb_enabled())) {
       std::string ns, sd;

@@ -256,7 +256,7 @@ char user_format_kind(const std::string& f) {
 }
 }  // namespace
 
-char* format_value_by_mode(int mode, const char* fmt, double x) {
+char* format_value_by_mode(int mode, char* fmt, double x) {
   static char buf[256];
   buf[0] = '\0';
   if (std::fabs(x) < 1e-10) x = 0.0;
@@ -266,9 +266,12 @@ char* format_value_by_mode(int mode, const char* fmt, double x) {
     case 4: std::snprintf(buf, sizeof buf, "%d", int(std::floor(x))); break;
     case 5: std::snprintf(buf, sizeof buf, "%d", int(std::ceil(x))); break;
     case 6: {
+      if (fmt != nullptr)
+        for (char* p = std::strstr(fmt, "\\n"); p != nullptr; p = std::strstr(p + 2, "\\n")) {
+          p[0] = ' ';
+          p[1] = '\n';
+        }
       std::string f = (fmt != nullptr && std::strchr(fmt, '%') != nullptr) ? fmt : "%f";
-      // the caller's format is not changed: backslash-n becomes " \n" in a copy
-      for (size_t p = f.find("\\n"); p != std::string::npos; p = f.find("\\n", p + 2)) f.replace(p, 2, " \n");
       char kind = user_format_kind(f);
       if (kind == 0) {
         std::fprintf(stderr, "unknown format specifier.\nTry %%d, %%c, %%f or %%g instead.\n");

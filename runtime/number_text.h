@@ -16,9 +16,10 @@ char* elapsed_time_string(int ms);                       // one buffer: " 1s 500
 // Mode 1 "%f", 2 "%g", 3 rounded, 4 floor, 5 ceiling, 6 the user's format,
 // which must hold exactly one conversion, floating (AEFGaefg) or integer
 // (Xcdioux), with flags, digits and a precision only (no '*', no length
-// modifier, no %n or %s); otherwise a message and "".  The caller's format
-// is never changed.  Any other mode: "%f".
-char* format_value_by_mode(int mode, const char* fmt, double x);
+// modifier, no %n or %s); otherwise a message and "".  In mode 6 each
+// backslash-n of the caller's format is replaced in place by a blank and a
+// newline.  Any other mode: "%f".
+char* format_value_by_mode(int mode, char* fmt, double x);
 
 int text_is_number(const char* s);
 int text_is_integer(const char* s);

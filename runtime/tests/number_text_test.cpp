@@ -79,22 +79,30 @@ TEST(NumberText, ValueByMode) {
   EXPECT_STREQ(format_value_by_mode(4, nullptr, -2.5), "-3");
   EXPECT_STREQ(format_value_by_mode(5, nullptr, 2.1), "3");
   EXPECT_STREQ(format_value_by_mode(2, nullptr, 1e-12), "0");
-  EXPECT_STREQ(format_value_by_mode(6, "v=%.2f", 2.5), "v=2.50");
-  EXPECT_STREQ(format_value_by_mode(6, "%5d%%", 42.9), "   42%");
-  EXPECT_STREQ(format_value_by_mode(6, "plain", 1.5), "1.500000");
+  // mode 6 takes the caller's own (modifiable) format text
+  struct Case {
+    const char *fmt;
+    double x;
+    const char *out;
+  };
+  const Case cases[] = {
+      {"v=%.2f", 2.5, "v=2.50"}, {"%5d%%", 42.9, "   42%"}, {"plain", 1.5, "1.500000"},
+      // length modifiers the passed double or int can take
+      {"%lf", 2.5, "2.500000"}, {"%.3lg", 2.5, "2.5"}, {"%hd", 42.0, "42"}, {"%hhx", 255.0, "ff"},
+      {"%'d", 1234.0, "1234"},
+  };
+  for (const Case &c : cases) {
+    std::string f = c.fmt;
+    EXPECT_STREQ(format_value_by_mode(6, f.data(), c.x), c.out) << c.fmt;
+  }
   char fmt[] = "%g\\n";
   EXPECT_STREQ(format_value_by_mode(6, fmt, 1.5), "1.5 \n");
-  EXPECT_STREQ(fmt, "%g\\n");  // the caller's format is left alone
-  // length modifiers the passed double or int can take
-  EXPECT_STREQ(format_value_by_mode(6, "%lf", 2.5), "2.500000");
-  EXPECT_STREQ(format_value_by_mode(6, "%.3lg", 2.5), "2.5");
-  EXPECT_STREQ(format_value_by_mode(6, "%hd", 42.0), "42");
-  EXPECT_STREQ(format_value_by_mode(6, "%hhx", 255.0), "ff");
-  EXPECT_STREQ(format_value_by_mode(6, "%'d", 1234.0), "1234");
+  EXPECT_STREQ(fmt, "%g \n");  // backslash-n is replaced in the caller's format itself
   // formats that could read or write memory the value does not supply
   for (const char* bad : {"%", "%s", "%n", "%*d", "%d %d", "%ld", "%lld", "%Lf", "%hf", "%zd", "%lc", "%.*f", "%q"}) {
+    std::string f = bad;
     CaptureStderr();
-    EXPECT_STREQ(format_value_by_mode(6, bad, 1.0), "") << bad;
+    EXPECT_STREQ(format_value_by_mode(6, f.data(), 1.0), "") << bad;
     EXPECT_EQ(GetCapturedStderr(), "unknown format specifier.\nTry %d, %c, %f or %g instead.\n") << bad;
   }
 }
