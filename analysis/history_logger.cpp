@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "dataset/attributes.h"
+#include "dataset/write.h"
 #include "dataset/notes.h"
 #include "runtime/environ.h"
 #include "runtime/file_system.h"
@@ -120,5 +120,5 @@ void ORNU_exit_alarm(int msec) {
 
 void program_start_hook(const char *) {}
 
-int THD_write_refusal_count(void) { return THD_get_write_error_count(); }
+int THD_write_refusal_count(void) { return THD_get_write_refusal_count(); }
 

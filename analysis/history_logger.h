@@ -24,6 +24,7 @@ void ORNU_exit_alarm(int msec);
 // Start-up hook of the programs; does nothing.
 void program_start_hook(const char *pname);
 
-// Number of dataset writes refused or failed in this process so far.
+// Number of dataset writes that the dataset writer has refused in this
+// process so far (each "** cannot write '%s', dset is ..." counts one).
 int THD_write_refusal_count(void);
 

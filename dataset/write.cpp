@@ -58,6 +58,9 @@ bool fail_count() {
   return false;
 }
 
+// Writes refused for the kind of dataset ("dset is ..."), never reset.
+int write_refusals = 0;
+
 // The directory a text writer's (1-D and 3-D) file goes to is checked
 // first, as they will name it, so that a missing or read-only directory is
 // refused before anything is written; a write that fails later is reported
@@ -111,6 +114,8 @@ int THD_get_write_byteorder(void) {
 
 void THD_set_write_refresh_atr(int flag) { refresh_atr = flag; }
 int THD_get_write_refresh_atr(void) { return refresh_atr; }
+
+int THD_get_write_refusal_count(void) { return write_refusals; }
 
 int THD_overwrite_allowed_here(void) { return THD_overwrite_allowed() ? 1 : 0; }
 
@@ -343,6 +348,7 @@ bool THD_write_3dim_dataset(const char *new_sessname, const char *new_prefixname
   else if (write_brick && sm == STORAGE_BY_VOLUMES) why = "VOLUMES";
   if (why != nullptr) {
     fprintf(stderr, "** cannot write '%s', dset is %s\n", shown.c_str(), why);
+    write_refusals++;
     RETURN(fail_count());
   }
 

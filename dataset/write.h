@@ -24,3 +24,6 @@ int THD_get_write_refresh_atr(void);
 // test of THD_overwrite_allowed alone (the overwrite-ok switch only silences
 // the writer's warning).
 int THD_overwrite_allowed_here(void);
+// Number of writes refused in this process for the kind of dataset (each
+// "** cannot write '%s', dset is ..." counts one); never reset.
+int THD_get_write_refusal_count(void);

@@ -154,31 +154,43 @@ TEST(ExitAlarm, EndsTheProcessWithStatusZero) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// Every dataset write that the writer refuses counts one.
+// Every write that the writer refuses for the kind of dataset counts one;
+// other failed writes do not, and the count is never reset.
 TEST(WriteRefusals, CountsEachRefusedWrite) {
   ornu_test::TempDir dir{"ornu_refusals"};
-  auto make = [&]() {
+  auto make = [&](const char *prefix) {
     THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
     THD_ivec3 n{{2, 2, 1}};
-    EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_prefix, "refused", EKV_directory_name, dir.path().c_str(),
+    EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_prefix, prefix, EKV_directory_name, dir.path().c_str(),
                     EKV_none);
     EDIT_substitute_brick(ds, 0, MRI_float, nullptr);
     return ds;
   };
+  auto drop = [](THD_3DIM_DATASET *ds) {
+    THD_delete_3dim_dataset(ds, false);
+    free(ds);
+  };
   unsetenv("ORNU_DECONFLICT");
-  THD_reset_write_error_count();
-  THD_3DIM_DATASET *first = make();
+  const int before = THD_write_refusal_count();
+  THD_3DIM_DATASET *first = make("refused");
   ASSERT_TRUE(THD_write_3dim_dataset(nullptr, nullptr, first, true));
-  EXPECT_EQ(THD_write_refusal_count(), 0);
+  THD_3DIM_DATASET *again = make("refused");  // a name clash fails the write but is no refusal
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(THD_write_3dim_dataset(nullptr, nullptr, again, true));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(THD_write_refusal_count(), before);
   for (int k = 1; k <= 2; k++) {
-    THD_3DIM_DATASET *again = make();  // the same name, without leave to overwrite
+    THD_3DIM_DATASET *foreign = make("foreign");
+    foreign->dblk->diskptr->storage_mode = STORAGE_BY_ANALYZE;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(THD_write_3dim_dataset(nullptr, nullptr, again, true));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(THD_write_refusal_count(), k);
-    THD_delete_3dim_dataset(again, false);
-    free(again);
+    EXPECT_FALSE(THD_write_3dim_dataset(nullptr, nullptr, foreign, true));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("** cannot write 'foreign', dset is ANALYZE"), std::string::npos) << err;
+    EXPECT_EQ(THD_write_refusal_count(), before + k);
+    drop(foreign);
   }
-  THD_delete_3dim_dataset(first, false);
-  free(first);
+  THD_reset_write_error_count();
+  EXPECT_EQ(THD_write_refusal_count(), before + 2);
+  drop(again);
+  drop(first);
 }
