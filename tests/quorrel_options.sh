@@ -161,9 +161,9 @@ grep -qF "*+ WARNING: Quorrel: -model_joint with only one model is the same as" 
 "$BIN" $T -model a b:absdiff -progress off -seed 5 > out.txt 2> err.txt
 grep -q "Quorrel \[" out.txt && { echo "FAIL -progress off printed a banner"; fail=1; }
 ORNU_NUM_THREADS=3 "$BIN" $T -model a b:absdiff -progress off -seed 5 > out.txt 2> err.txt
-grep -qxF "Quorrel: running on up to 3 CPU cores (3 workers)" out.txt || { echo "FAIL worker notice missing"; fail=1; }
+grep -qxF "Quorrel: this build has no OpenMP support; using 3 workers" out.txt || { echo "FAIL worker notice missing"; fail=1; }
 ORNU_NUM_THREADS=1 "$BIN" $T -model a b:absdiff -progress off -seed 5 > out.txt 2> err.txt
-grep -qxF "Quorrel: running on one CPU core (one worker)" out.txt || { echo "FAIL one-worker notice missing"; fail=1; }
+grep -qxF "Quorrel: this build has no OpenMP support; using one worker" out.txt || { echo "FAIL one-worker notice missing"; fail=1; }
 grep -q "random seed" out.txt err.txt && { echo "FAIL -seed 5 printed a seed line"; fail=1; }
 "$BIN" $T -model a b:absdiff -nperm 10 > out.txt 2> err.txt
 grep -q "Quorrel: random seed = [0-9]* (pass -seed [0-9]* to repeat)" err.txt || { echo "FAIL seed line missing"; fail=1; }

@@ -23,7 +23,7 @@ fail=0
 RUN="-mask atlas.nii -dataTableFile table.txt -seed 11"
 TWO="-model sc score:absdiff -model grp group:match"
 BANNER="++ Quorrel: ORNU version=ORNU_26.3.04 (Nov  1 2026) [64-bit]"
-OMP="Quorrel: running on one CPU core (one worker)"
+OMP="Quorrel: this build has no OpenMP support; using one worker"
 
 run() {  # run PREFIX ARGS...: one run that must succeed
   p=$1

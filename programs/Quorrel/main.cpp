@@ -47,11 +47,10 @@ int main(int argc, char **argv) {
   const bool banner = opts.progress != RSA_PROGRESS_OFF && !opts.quiet;
   if (banner) printf("Quorrel [1/5] Validating options and loading inputs...\n");
   if (!opts.quiet) {
-    // The workers are threads, so the notice names their number in place
-    // of saying that the build runs on one worker.
+    // The notice names the real number of workers (threads) when there are several.
     const int nw = ORNU_thread_count();
-    if (nw == 1) printf("Quorrel: running on one CPU core (one worker)\n");
-    else printf("Quorrel: running on up to %d CPU cores (%d workers)\n", nw, nw);
+    if (nw == 1) printf("Quorrel: this build has no OpenMP support; using one worker\n");
+    else printf("Quorrel: this build has no OpenMP support; using %d workers\n", nw);
   }
   fflush(stdout);
   rsa_stage1_state s1;
