@@ -54,6 +54,18 @@ check_fatal() {  # message, then options
 check_fatal "** FATAL ERROR: Quorrel: " $RUN -searchlight 'NOSUCH(3)' -prefix e1.nii
 check_fatal "needs a build with" $RUN -searchlight 2 -surf x.gii -prefix e2.nii
 check_fatal "-surf is only used with -searchlight (geodesic radius)" $RUN -surf x.gii -prefix e3.nii
+# Without -mask the first input lends its grid: it is loaded and checked,
+# then the searchlight warnings come before the -surf refusal.
+NOMASK="-dataTableFile table.txt -model sc score:absdiff -seed 11 -progress off -surf x.gii -searchlight 2"
+check_fatal "needs a build with" $NOMASK -save_rdm QQ -prefix e4.nii
+awk '/no -mask -- searching the WHOLE/ {a = NR} /save_rdm is ignored under -searchlight/ {b = NR}
+     /needs a build with/ {c = NR} END {exit !(a && b > a && c > b)}' err.txt ||
+  { echo "FAIL no-mask order"; cat err.txt; fail=1; }
+cp s0.nii s0_full.nii
+head -c 400 s0_full.nii > s0.nii
+check_fatal "s0.nii': is it complete?" $NOMASK -prefix e5.nii
+grep -q "needs a build with" err.txt && { echo "FAIL an incomplete first input reached the -surf refusal"; fail=1; }
+mv s0_full.nii s0.nii
 
 # Memory: over the limit stops before the data are loaded (also under
 # -quiet, which only drops the report line); -memory_override continues.

@@ -84,12 +84,7 @@ bool rsa_clamp_searchlight(const char *text, double dx, double dy, double dz, in
   return true;
 }
 
-namespace {
-
-// One searchlight per non-zero mask voxel, its neighbourhood clipped to the
-// grid and the mask.
-void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
-  rsa_opts &o = *run.opts;
+void rsa_searchlight_checks(rsa_opts &o) {
   if (o.mode == RSA_MODE_CLASSIC && o.runwise_table == nullptr)
     WARNING_message("Quorrel: ordinary same-data classic-RSA searchlight.  Each\n"
                     "       condition RDM is estimated and evaluated from the\n"
@@ -101,9 +96,21 @@ void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
     WARNING_message("Quorrel: -save_rdm is ignored under -searchlight (would write one matrix per voxel)");
     o.save_rdm = nullptr;
   }
-  if (o.surf != nullptr)
-    ERROR_exit("Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
-               "       surface support: compile with -DUSE_PLIV and link libPLIV.");
+  if (o.surf != nullptr) rsa_refuse_surface_searchlight();
+}
+
+void rsa_refuse_surface_searchlight() {
+  ERROR_exit("Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
+             "       surface support: compile with -DUSE_PLIV and link libPLIV.");
+}
+
+namespace {
+
+// One searchlight per non-zero mask voxel, its neighbourhood clipped to the
+// grid and the mask.
+void build_searchlights(rsa_run &run, THD_3DIM_DATASET *mask) {
+  rsa_opts &o = *run.opts;
+  rsa_searchlight_checks(o);
   char msg[1024];
   const THD_DATAXES *ax = mask->daxes;
   // A shape beyond the grid gives the same neighbourhoods as the smallest

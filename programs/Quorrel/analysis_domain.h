@@ -9,6 +9,12 @@
 // Fills run.loc and run.vox from the atlas mask and -roi_sel, or with
 // -searchlight one sphere per non-zero mask voxel (run.center set).
 void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask);
+// The searchlight mode's checks before its neighbourhood is parsed: the
+// same-data warning of classic RSA on a data table, the -save_rdm warning
+// (the prefix is then cleared) and the refusal of -surf.
+void rsa_searchlight_checks(rsa_opts &o);
+// -surf needs a geodesic searchlight, which this build does not have.
+[[noreturn]] void rsa_refuse_surface_searchlight();
 
 // A -searchlight text (radius, SPHERE, RECT, RHDD or TOHD) whose shape
 // reaches beyond a grid of nx x ny x nz voxels of sizes dx, dy, dz mm is

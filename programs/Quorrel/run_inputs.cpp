@@ -51,8 +51,10 @@ int64_t dataset_bytes(THD_3DIM_DATASET *d) {
   return (int64_t)DSET_NVOX(d) * DSET_NVALS(d) * mri_kind_bytes(DSET_BRICK_TYPE(d, 0));
 }
 
-// Only a surface searchlight may go without a mask, and this build has none.
-[[noreturn]] void refuse_without_mask(const rsa_opts &o) {
+// Only a surface searchlight may go without a mask, and this build has none:
+// the first input lends its grid, is loaded and checked, and the searchlight
+// checks end the run.
+[[noreturn]] void refuse_without_mask(rsa_opts &o) {
   const THD_datatable *dt = o.table;
   const char *first = dt->nrow > 0 ? dt->inputfile[0] : "";
   THD_3DIM_DATASET *geom = THD_open_dataset(first);
@@ -60,9 +62,11 @@ int64_t dataset_bytes(THD_3DIM_DATASET *d) {
     ERROR_exit("Quorrel: no -mask, and can't open '%s' to borrow its surface\n       geometry", first);
   if (!o.quiet)
     INFO_message("Quorrel: no -mask -- searching the WHOLE surface mesh (domain\n       taken from '%s')", first);
-  ERROR_exit(
-      "Quorrel: -surf (geodesic surface searchlight) needs a build with\n"
-      "       surface support: compile with -DUSE_PLIV and link libPLIV.");
+  THD_load_datablock(geom->dblk);
+  if (ISVALID_DSET(geom) && THD_count_databricks(geom->dblk) != DSET_NVALS(geom))
+    ERROR_exit("Can't load dataset '%s': is it complete?", DSET_BRIKNAME(geom));
+  rsa_searchlight_checks(o);
+  rsa_refuse_surface_searchlight();
 }
 
 // The domain line; it names the long-table layout when there is one.
@@ -499,7 +503,7 @@ void rsa_stage2(rsa_run &run, int expected_models) {
   const THD_datatable *dt = o.table;
   run.runs.resolved = run.runs.design != nullptr && o.run_analysis != RSA_RUNAN_CONCAT;
 
-  if (o.mask == nullptr) refuse_without_mask(o);
+  if (o.mask == nullptr) refuse_without_mask(*run.opts);
   THD_3DIM_DATASET *mask = rsa_open_mask_domain(run);
   domain_summary(run);
   if (o.mode == RSA_MODE_CLASSIC) return rsa_classic_stage2(run, expected_models);  // items are conditions
