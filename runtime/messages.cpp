@@ -95,18 +95,13 @@ void message_core(bool copy_to_file, const char* prefix, const char* fmt, va_lis
   colour_request = false;
 }
 
-// The fatal message, the routine trace, the compile date and exit(1).
-[[noreturn]] void ERROR_exit_traced(const char* fmt, ...) ORNU_PRINTF(1, 2);
-void ERROR_exit_traced(const char* fmt, ...) {
+// The fatal message alone.
+void print_fatal(const char* fmt, ...) ORNU_PRINTF(1, 2);
+void print_fatal(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  colour_request = true;
   message_core(true, "** FATAL ERROR: ", fmt, ap);
   va_end(ap);
-  DBG_traceback();
-  std::fprintf(stderr, "** Program compile date = %s\n", ORNU_BUILD_DATE);
-  std::fflush(stderr);
-  std::exit(1);
 }
 
 }  // namespace
@@ -153,30 +148,26 @@ void ERROR_exit(const char* fmt, ...) {
 }
 
 namespace {
-[[noreturn]] void fatal_at(const char* file, int line, const char* fmt, ...) ORNU_PRINTF(3, 4);
-void fatal_at(const char* file, int line, const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  colour_request = true;
-  message_core(true, "** FATAL ERROR: ", fmt, ap);
-  va_end(ap);
-  std::fprintf(stderr, "in file: %s at line %d\n", file != nullptr ? file : "", line);
-  DBG_traceback();
-  std::fprintf(stderr, "** Program compile date = %s\n", ORNU_BUILD_DATE);
-  std::fflush(stderr);
-  std::exit(1);
+// The text of a stop, without the newlines it starts or ends with.
+std::string stop_text(const char* fmt, va_list ap) {
+  std::string body = vformat(fmt, ap);
+  while (!body.empty() && body.back() == '\n') body.pop_back();
+  size_t lead = body.find_first_not_of('\n');
+  body.erase(0, lead == std::string::npos ? body.size() : lead);
+  return body;
 }
 
-[[noreturn]] void internal_stop(const char* fmt, ...) ORNU_PRINTF(1, 2);
-void internal_stop(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
+// The fatal message, then the place line when one is given; for an
+// internal error a pause of one second; the routine trace; the compile date
+// unless internal; exit(1).
+[[noreturn]] void stop_with(const std::string& body, const std::string& place, bool internal) {
   colour_request = true;
-  message_core(true, "** FATAL ERROR: ", fmt, ap);
-  va_end(ap);
+  print_fatal("%s", body.c_str());
+  if (!place.empty()) std::fputs(place.c_str(), stderr);
   std::fflush(stderr);
-  sleep(1);
+  if (internal) sleep(1);
   DBG_traceback();
+  if (!internal) std::fprintf(stderr, "** Program compile date = %s\n", ORNU_BUILD_DATE);
   std::fflush(stderr);
   std::exit(1);
 }
@@ -185,37 +176,28 @@ void internal_stop(const char* fmt, ...) {
 void ORNU_fatal_stop_at(const char* file, int line, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string body = vformat(fmt, ap);
+  std::string body = stop_text(fmt, ap);
   va_end(ap);
-  while (!body.empty() && body.back() == '\n') body.pop_back();
-  size_t lead = body.find_first_not_of('\n');
-  body.erase(0, lead == std::string::npos ? body.size() : lead);
   const char* base = file != nullptr ? std::strrchr(file, '/') : nullptr;
-  fatal_at(base != nullptr ? base + 1 : file, line, "%s", body.c_str());
+  const char* shown = base != nullptr ? base + 1 : (file != nullptr ? file : "");
+  stop_with(body, "in file: " + std::string(shown) + " at line " + std::to_string(line) + "\n", false);
 }
 
 void ORNU_fatal_stop_internal(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string body = vformat(fmt, ap);
+  std::string body = stop_text(fmt, ap);
   va_end(ap);
-  while (!body.empty() && body.back() == '\n') body.pop_back();
-  size_t lead = body.find_first_not_of('\n');
-  body.erase(0, lead == std::string::npos ? body.size() : lead);
-  internal_stop("%s", body.c_str());
+  stop_with(body, "", true);
 }
 
 void ORNU_fatal_stop(const char* routine, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string body = vformat(fmt, ap);
+  std::string body = stop_text(fmt, ap);
   va_end(ap);
-  while (!body.empty() && body.back() == '\n') body.pop_back();
-  size_t lead = body.find_first_not_of('\n');
-  body.erase(0, lead == std::string::npos ? body.size() : lead);
-  if (routine != nullptr && routine[0] != '\0')
-    ERROR_exit_traced("%s: %s", routine, body.c_str());
-  ERROR_exit_traced("%s", body.c_str());
+  if (routine != nullptr && routine[0] != '\0') body = std::string(routine) + ": " + body;
+  stop_with(body, "", false);
 }
 
 void set_message_capture(int on) {
