@@ -7,7 +7,6 @@
 
 #include "image/files/mri_write.h"
 #include "image/mri_drawing.h"
-#include "plot/png_file.h"
 #include "runtime/environ.h"
 #include "runtime/messages.h"
 
@@ -236,7 +235,7 @@ int memplot_write_jpg(const char *name, const memplot_record *mp) {
   return write_plot_image(name, mp, mri_write_jpg);
 }
 int memplot_write_png(const char *name, const memplot_record *mp) {
-  return write_plot_image(name, mp, plot_write_png_file);
+  return write_plot_image(name, mp, mri_write_png);
 }
 int memplot_write_pnm(const char *name, const memplot_record *mp) {
   return write_plot_image(name, mp, mri_write_pnm);

@@ -32,8 +32,8 @@ MRI_IMAGE *mri_rgb_halve(MRI_IMAGE *im);
 // Savers of the whole-plot image (the signature the plot windows expect):
 // 1 when the file was written, 0 after a message otherwise; 0 without a
 // message for a null or empty name or plot.  A name starting with '|' is a
-// file name like any other, never a command.  PNG files are written here
-// (zlib); JPEG goes through the image layer's converter.
+// file name like any other, never a command.  PNG, JPEG and PNM go
+// through the image layer's writers (PNG and JPEG by their converters).
 int memplot_write_jpg(const char *name, const memplot_record *mp);
 int memplot_write_png(const char *name, const memplot_record *mp);
 int memplot_write_pnm(const char *name, const memplot_record *mp);

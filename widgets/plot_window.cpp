@@ -366,7 +366,7 @@ void memplot_save_CB(Widget, XtPointer window, XtPointer) {
     return;
   }
   if (!saver_for_name(name)(name.c_str(), mw->plot)) {
-    XBell(display, 100);  // the writer said why; the user may try another name
+    XBell(display, 100);  // closing now would show a save that wrote nothing as done
     return;
   }
   close_dialog(mw);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -292,6 +294,9 @@ TEST_F(TsplotTest, EnvironmentColoursAndThickness) {
 }
 
 TEST_F(TsplotTest, ThreeSeriesPlotRendersToAPngThatDecodesToItsImage) {
+  // The image layer's PNG writer runs netpbm's converter; the decoder is Pillow's.
+  if (access("/usr/bin/pnmtopng", X_OK) != 0) GTEST_SKIP() << "netpbm's pnmtopng is not installed";
+  if (!ornu_test::run_python("import PIL.Image\n").ok()) GTEST_SKIP() << "python3-pil is not installed";
   ornu_test::TempDir dir;
   EnvGuard env;
   env.set("ORNU_SKERROW_IMSIZE", "400");
@@ -314,21 +319,13 @@ TEST_F(TsplotTest, ThreeSeriesPlotRendersToAPngThatDecodesToItsImage) {
   FILE *fp = fopen(raw.c_str(), "wb");
   fwrite(mri_data_pointer(im), 1, (size_t)im->nx * im->ny * 3, fp);
   fclose(fp);
-  // The PNG is decoded independently (zlib in python) and compared with
+  // The PNG is decoded independently (Pillow) and compared with
   // the image; the colours of the three series are found in their places.
   const ornu_test::RunResult r = ornu_test::run_python(R"(
-import sys, zlib, struct, numpy as np
-d = open(sys.argv[1], 'rb').read()
-assert d[:8] == b'\x89PNG\r\n\x1a\n'
-pos, idat, w, h = 8, b'', 0, 0
-while pos < len(d):
-    n, t = struct.unpack('>I4s', d[pos:pos+8]); body = d[pos+8:pos+8+n]
-    if t == b'IHDR': w, h = struct.unpack('>II', body[:8])
-    if t == b'IDAT': idat += body
-    pos += 12 + n
-rows = np.frombuffer(zlib.decompress(idat), np.uint8).reshape(h, 3*w + 1)
-assert (rows[:, 0] == 0).all()
-img = rows[:, 1:].reshape(h, w, 3)
+import sys, numpy as np
+from PIL import Image
+img = np.asarray(Image.open(sys.argv[1]).convert('RGB'))
+h, w = img.shape[:2]
 ref = np.fromfile(sys.argv[2], np.uint8).reshape(h, w, 3)
 red = (img[..., 0] > 200) & (img[..., 1] < 60) & (img[..., 2] < 60)
 green = (img[..., 1] > 140) & (img[..., 0] < 60) & (img[..., 2] < 60)
