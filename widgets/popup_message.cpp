@@ -178,8 +178,8 @@ bool KDX_notice_expired(const char *expiry) {
 const char *KDX_recordings_file(void) {
   static std::string name;
   const char *home = std::getenv("HOME");
-  // An empty HOME counts as unset: it would put the file at the root.
-  name = std::string(home != nullptr && home[0] != '\0' ? home : ".") + "/.ornu.recordings";
+  // Nothing is read or written without a home (an empty HOME counts as unset).
+  name = home != nullptr && home[0] != '\0' ? std::string(home) + "/.ornu.recordings" : std::string();
   return name.c_str();
 }
 

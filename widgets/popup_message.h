@@ -26,8 +26,8 @@ void KDX_message_alter(Widget shell, const char *message);
 void KDX_popup_message_once(Widget w, const char *message, const char *expiry, const char *code);
 // True when the expiry text is a usable date on or before today.
 bool KDX_notice_expired(const char *expiry);
-// The recordings file ($HOME/.ornu.recordings), in the working directory
-// ("./.ornu.recordings") when HOME is unset or empty.
+// The recordings file ($HOME/.ornu.recordings); "" when HOME is unset or
+// empty, and then no notice is recorded as seen.
 const char *KDX_recordings_file(void);
 // A progress meter above (position 2: as wide as the widget) or below
 // (3; 4: as wide as the widget) the widget; returns its scale, or null.

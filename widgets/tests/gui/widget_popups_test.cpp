@@ -175,19 +175,22 @@ TEST(OneTimeNotice, RecordedOnceWhenShownAndNeverWithoutHome) {
   KDX_popup_message_once(b, "old notice", "Jan 1 2001", "code-old");
   EXPECT_EQ(popups(), before + 2) << "an expired notice is not shown";
 
-  // Without HOME the record is kept in the working directory.
+  // Without HOME (unset or empty) nothing is read or written, and the
+  // notice shows each time.
   const std::string work = make_temp_dir();
   char old_dir[4096];
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   ASSERT_EQ(chdir(work.c_str()), 0);
-  env.set("HOME", nullptr);
-  EXPECT_STREQ(KDX_recordings_file(), "./.ornu.recordings");
-  KDX_popup_message_once(b, "homeless notice", nullptr, "code-homeless");
-  EXPECT_EQ(popups(), before + 3);
-  KDX_popup_message_once(b, "homeless notice", nullptr, "code-homeless");
-  EXPECT_EQ(popups(), before + 3) << "recorded in the working directory";
-  EXPECT_EQ(count_of(slurp(work + "/.ornu.recordings"), "<ORNU_saw_message"), 1);
-  unlink((work + "/.ornu.recordings").c_str());
+  int shown = before + 2;
+  for (const char *unset_home : {static_cast<const char *>(nullptr), ""}) {
+    env.set("HOME", unset_home);
+    EXPECT_STREQ(KDX_recordings_file(), "");
+    KDX_popup_message_once(b, "homeless notice", nullptr, "code-homeless");
+    KDX_popup_message_once(b, "homeless notice", nullptr, "code-homeless");
+    shown += 2;
+    EXPECT_EQ(popups(), shown) << "shown each time";
+  }
+  EXPECT_NE(access((work + "/.ornu.recordings").c_str(), F_OK), 0) << "no record in the working directory";
   ASSERT_EQ(chdir(old_dir), 0);
   rmdir(work.c_str());
   unlink(file.c_str());
