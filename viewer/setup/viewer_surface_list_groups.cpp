@@ -7,6 +7,7 @@
 
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/surface_relations.h"
@@ -105,7 +106,7 @@ bool PLIV_RegisterSpecSO(const PLIV_SurfSpecFile *spec, PLIV_SurfaceViewer *sv, 
     vs.Name = ::strdup(p.state);
     vs.Group = ::strdup(p.group);
     if (vs.Name == nullptr || vs.Group == nullptr) {
-      PLIV_SL_Err("Failed to allocate for csv->VSv[csv->N_VSv-1].Name or .Group.");
+      PLIV_S_Err("Failed to allocate for csv->VSv[csv->N_VSv-1].Name or .Group.");
       return false;
     }
     vs.AnatCorrect = p.anat;
@@ -117,7 +118,7 @@ bool PLIV_RegisterSpecSO(const PLIV_SurfSpecFile *spec, PLIV_SurfaceViewer *sv, 
     const size_t n = vs.N_MembDO > 0 ? size_t(vs.N_MembDO) : 1;
     auto *m = static_cast<PLIV_DO_Ref *>(std::realloc(vs.MembDO, n * sizeof(PLIV_DO_Ref)));
     if (m == nullptr) {
-      PLIV_SL_Err("Failed to allocate for csv->VSv[i].MembDO.\n");
+      PLIV_S_Err("Failed to allocate for csv->VSv[i].MembDO.\n");
       return false;
     }
     vs.MembDO = m;

@@ -60,7 +60,7 @@ void ISQ_palette_changed(KDX_imseq *seq) {
 
 void ISQ_redisplay(KDX_imseq *seq, int n, int kind) {
   if (seq == nullptr || seq->redraw_frozen || seq->live_state <= 0) return;
-  // A kind that is not a redisplay changes nothing, the index included.
+  // Another kind changes nothing: moving slider, index and caller to n first and then drawing nothing would show c.
   if (kind != ISQ_DRIVE_REDISPLAY && kind != ISQ_DRIVE_NEW_OVERLAY && kind != ISQ_DRIVE_NEW_IMAGE &&
       kind != ISQ_DRIVE_SHOW_INDEX)
     return;
