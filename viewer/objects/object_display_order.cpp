@@ -9,6 +9,7 @@
 
 #include "runtime/string_arrays.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -67,7 +68,7 @@ int PLIV_SetObjectDisplayOrder(const char *opt, int *otseq) {
     // Takes one kind; false for a repeat (reported with the word).
     auto take = [&](int kind) {
       if (seen(kind)) {
-        PLIV_SL_Err("Duplicate reference to %s in %s", plural_of(kind), w.c_str());
+        PLR_Err("Duplicate reference to %s in %s", plural_of(kind), w.c_str());
         duplicate = true;
         return;
       }
@@ -93,7 +94,7 @@ int PLIV_SetObjectDisplayOrder(const char *opt, int *otseq) {
     }
     if (!recognised) {
       if (otseq) {
-        PLIV_SL_Warn(
+        PLR_Warn(
             "Object type %s in env PLIV_ObjectDisplayOrder '%s'\nwas not recognized. For now only 'surface'\n"
             "'volume', and 'graph' are allowed.\n",
             w.c_str(), text.c_str());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/common_fields.h"
+#include "viewer/common_fields_lifetime.h"
 #include "viewer/objects/object_display_order.h"
 
 namespace {
@@ -53,6 +55,25 @@ TEST(DisplayOrder, ParsesWordsLettersAndReportsRepeats) {
   EXPECT_EQ(PLIV_SetObjectDisplayOrder(nullptr, out), 3);
   EXPECT_EQ(out[2], 24);
   EXPECT_EQ(PLIV_SetObjectDisplayOrder_cb(nullptr), 1);  // no text is the default order
+}
+
+// The repeat and the unknown word are printed under their heads, never
+// entered in the message log.
+TEST(DisplayOrder, ReportsArePrintedNotLogged) {
+  PLIV_CommonFields *saved = PLIVg_CF;
+  PLIVg_CF = PLIV_Create_CommonFields();
+  ASSERT_NE(PLIVg_CF, nullptr);
+  const int before = PLIVg_CF->MessageList->size;
+  int out[3];
+  testing::internal::CaptureStderr();
+  PLIV_SetObjectDisplayOrder("surf,surf", out);
+  PLIV_SetObjectDisplayOrder("vsg", out);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--     Error PLIV_SetObjectDisplayOrder ("), std::string::npos) << err;
+  EXPECT_NE(err.find("oo     Warning PLIV_SetObjectDisplayOrder ("), std::string::npos) << err;
+  EXPECT_EQ(PLIVg_CF->MessageList->size, before);
+  PLIV_Free_CommonFields(PLIVg_CF);
+  PLIVg_CF = saved;
 }
 
 TEST(DisplayOrder, LockNames) {
