@@ -113,8 +113,7 @@ bool PLIV_Process_Selected_ADO(PLIV_SurfaceViewer *sv, int deepest) {
       PLR_Err("NULL data!!!");
       return false;
     }
-    // A result whose object has gone refers to freed data: not applied.
-    if (object_alive(e)) apply(e->PR, sv);
+    apply(e->PR, sv);
     return true;
   }
   struct Kept {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/upcall_defaults.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/view/trackball.h"
@@ -77,7 +78,8 @@ int PLIV_BestStandardView(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int 
         if (std::strcmp(PLIV_ADO_variant(dov[i].OP), "GMATRIX") == 0) matrix_graph = true;
         maxdim = 3;
         break;
-      default:  // not one of the kinds a state's members are taken from
+      default:
+        PLR_Err("Should not be here");
         break;
     }
   }

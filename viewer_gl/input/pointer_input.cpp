@@ -76,10 +76,9 @@ bool apply_pick(PLIV_PICK_RESULT *PR, PLIV_SurfaceViewer *sv) {
   return ok;
 }
 bool window_depth(PLIV_SurfaceViewer *sv, const float xyz[3], float *depth) {
-  const double w[3] = {xyz[0], xyz[1], xyz[2]};
-  double s[3];
-  if (!PLIV_World2ScreenCoords(sv, 1, w, s, nullptr, true, false)) return false;
-  *depth = static_cast<float>(s[2]);
+  float s[3];
+  if (!PLIV_World2ScreenCoordsF(sv, 1, xyz, s, nullptr, true, false)) return false;
+  *depth = s[2];
   return true;
 }
 bool picked_point(const PLIV_PICK_RESULT *PR, float xyz[3]) {

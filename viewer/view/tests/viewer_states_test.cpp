@@ -265,7 +265,8 @@ TEST_F(Viewers, PickListsOrderByDepthAndApplyTheFirst) {
   EXPECT_TRUE(has(rep, "SelAdo list of 3 entries\n0: ADO a, variant none\n"));
   std::free(rep);
 
-  // one stale entry among three disappears; a single stale one is not applied
+  // one stale entry among three disappears; a single one is applied even
+  // when its object has gone (the result holds only id codes and values)
   ASSERT_TRUE(PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, a, 1));
   ASSERT_TRUE(PLIV_Process_Selected_ADO(sv, 0));
   EXPECT_EQ(sv->SelAdoList->size, 2);
@@ -274,10 +275,12 @@ TEST_F(Viewers, PickListsOrderByDepthAndApplyTheFirst) {
   EXPECT_EQ(sv->SelAdoList->size, 0);
   PLIV_SurfaceObject *gone = surface("G", "gone");
   PLIV_PICK_RESULT *g = pr(0.3f);
+  const PLIV_PICK_RESULT *taken = g;
   ASSERT_TRUE(PLIV_Add_To_PickResult_List(sv, gone, nullptr, &g));
   last_applied = nullptr;
   ASSERT_TRUE(PLIV_Process_Selected_ADO(sv, 0));
-  EXPECT_EQ(last_applied, nullptr);
+  ASSERT_EQ(last_applied, taken);
+  EXPECT_EQ(last_applied->xyz[2], 0.3f);
   rep = PLIV_Show_PickList_Info(sv->SelAdoList);
   EXPECT_TRUE(has(rep, "0: ADO NULL!!!\n"));
   std::free(rep);
