@@ -18,7 +18,7 @@ bool PLIV_ADO_is_dset_kind(int do_type) {
 
 const char *PLIV_ADO_idcode(const void *ado) {
   if (ado == nullptr) return nullptr;
-  if (PLIV_ADO_is_dset_kind(PLIV_ADO_type(ado))) return PLIV_ngr_id(static_cast<const PLIV_DSET *>(ado)->ngr);
+  if (PLIV_ADO_is_dset_kind(PLIV_ADO_type(ado))) return PLIV_sdset_id(static_cast<const PLIV_DSET *>(ado));
   return static_cast<const PLIV_DO_Header *>(ado)->idcode_str;
 }
 

@@ -631,7 +631,6 @@ bool PLIV_is_ADO_Datum_Primitive(void *ado, const PLIV_PICK_RESULT *PR) {
     case SO_type:
     case VO_type:
     case CDOM_type: PLIV_S_Err("Function not ready to handle colid selection modeson surfaces or volumes"); return false;
-    case ANY_DSET_type:
     case GDSET_type:
     case GRAPH_LINK_type: return std::strcmp(PR->primitive, "segments") == 0;
     default: PLIV_S_Err("Not ready to deal with type %s\n", PLIV_ObjectTypeCode2ObjectTypeName(tp)); return false;

@@ -13,11 +13,15 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "surface/colour/overlay_record.h"
+#include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/datasets/surface_dataset.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/graph_links.h"
 #include "viewer/objects/tests/grid_volume.h"
 #include "viewer/records/pick_result.h"
@@ -96,6 +100,25 @@ TEST(ObjectAccessors, VolumeSelectionAndLinksWithoutDataset) {
   EXPECT_STREQ(PLIV_ADO_Parent_idcode(g), "no_such_dset");
   PLIV_free_GLDO(g);
   PLIV_viewer_shutdown();
+}
+
+// A segment pick is a datum primitive of graph datasets and links only; a
+// plain dataset is a kind outside that table and gets the error.
+TEST(ObjectAccessors, SegmentPicksArePrimitivesOfGraphsOnly) {
+  PLIV_PICK_RESULT PR{};
+  PR.primitive = const_cast<char *>("segments");
+  PLIV_GraphLinkDO *g = PLIV_Alloc_GLDO("link", "G3D", "no_such_dset");
+  EXPECT_TRUE(PLIV_is_ADO_Datum_Primitive(g, &PR));
+  PLIV_free_GLDO(g);
+  PLIV_DSET *d = PLIV_CreateDsetPointer("plain.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 3);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(PLIV_ADO_type(d), ANY_DSET_type);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_is_ADO_Datum_Primitive(d, &PR));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Not ready to deal with type"), std::string::npos) << err;
+  EXPECT_STREQ(PLIV_ADO_idcode(d), PLIV_sdset_id(d));
+  PLIV_FreeDset(d);
 }
 
 }  // namespace
