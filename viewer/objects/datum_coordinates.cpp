@@ -67,7 +67,7 @@ bool PLIV_GDSET_EdgeXYZ_eng(PLIV_DSET *dset, int edge, const char *variant, floa
     PLIV_S_Err("No XYZ on dset without variant");
     return false;
   }
-  // An edge the graph does not have has no coordinates.
+  // False, not true with zeros: a missing edge reported as found would put the cross hair at the origin.
   if (edge > PLIV_GetDsetNodeIndexColMax(dset)) return false;
   NI_element *inel = dset->inel;
   if (inel == nullptr || inel->vec_num != 3 || !inel->vec[0] || !inel->vec[1] || !inel->vec[2]) return false;

@@ -348,9 +348,9 @@ bool PLIV_UpdatePointField(void *ado) {
   if (!built(TF) || TF->NumValues == nullptr) return false;
   if (cur != ado || !PLIV_isRelated(ado, cur, 1)) return true;
   const PLIV_GRAPH_AUX *GSaux = PLIV_ADO_GSaux(dset);
-  if (GSaux == nullptr || GSaux->PR == nullptr) return true;
-  // The selected graph point, at its full width.
-  const int64_t node = GSaux->PR->iAltSel[0];
+  if (GSaux == nullptr) return true;
+  // The selected graph point, at its full width; none without a pick.
+  const int64_t node = GSaux->PR != nullptr ? GSaux->PR->iAltSel[0] : -1;
   char buf[128];
   if (node < 0) {
     TF->NumValues[1] = -1;

@@ -156,6 +156,16 @@ TEST(SelectionLabels, GraphLinkPairNodeAndPointField) {
   EXPECT_TRUE(PLIV_Init_SurfCont_CrossHair(gl));
   EXPECT_EQ(text_of(FT->Cells[1]), "-1");
   EXPECT_EQ(text_of(FT->Cells[2]), "x, x, x");
+  // A graph without a pick result has no selected point either.
+  G->PR->iAltSel[0] = 2;
+  EXPECT_TRUE(PLIV_UpdatePointField(gl));
+  PLIV_PICK_RESULT *picked = G->PR;
+  G->PR = nullptr;
+  EXPECT_TRUE(PLIV_UpdatePointField(gl));
+  G->PR = picked;
+  EXPECT_EQ(text_of(FT->Cells[1]), "-1");
+  EXPECT_EQ(FT->NumValues[1], -1.0f);
+  EXPECT_EQ(text_of(FT->Cells[2]), "x, x, x");
 
   // A typed graph node is tested against the dataset's node-index range;
   // outside it the field shows the selected point again.
