@@ -50,7 +50,6 @@ PLIV_SelectionValues PLIV_FormNodeValFieldStrings(void *ado, PLIV_DSET *dset, in
   const int cols[3] = {find, tind, bind};
   const char *what[3] = {"str_int", "str_thr", "str_brt"};
   for (int k = 0; k < 3; ++k) {
-    if (cols[k] < 0) continue;  // no such column: not available, and not an error
     double v = -1;
     char *t = PLIV_GetDsetValInCol(dset, cols[k], row, &v);
     if (t == nullptr) {

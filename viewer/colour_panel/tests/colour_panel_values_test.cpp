@@ -315,12 +315,15 @@ struct Selection {
 
 TEST(SelectionValues, ValuesAndLabelsAtNodes) {
   Selection s;
+  testing::internal::CaptureStderr();
   const PLIV_SelectionValues at4 = PLIV_FormNodeValFieldStrings(s.SO, s.D, 4, 0, 1, -1, 0);
+  const std::string read_err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(at4.ok);
   EXPECT_EQ(at4.value[0], 3.5);
   EXPECT_EQ(at4.value[1], 7.0);
-  EXPECT_EQ(at4.text[2], "X");  // no brightness column
+  EXPECT_EQ(at4.text[2], "X");  // no brightness column: read, and reported
   EXPECT_EQ(at4.value[2], -1.0);
+  EXPECT_NE(read_err.find("Failed to get str_brt"), std::string::npos) << read_err;
   const PLIV_SelectionValues at3 = PLIV_FormNodeValFieldStrings(s.SO, s.D, 3, 0, 1, -1, 0);  // no row
   EXPECT_FALSE(at3.ok);
   EXPECT_EQ(at3.value[0], -1.0);
