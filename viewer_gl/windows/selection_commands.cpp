@@ -49,7 +49,7 @@ void logged(const char *text, int action) {
 }
 
 PLIV_EngineStep set_node_color(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  static const char FuncName[] = "SetNodeColor";
+  static const char FuncName[] = "PLIV_Engine";
   if (!PLIV_Engine_Destined(ED, ED->fm_destination, name) || sv == nullptr || ED->fm == nullptr)
     return PLIV_ENGINE_NEXT;
   PLIV_SurfaceObject *SO = PLIV_SV_Focus_SO(sv);
@@ -197,7 +197,7 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     return PLIV_ENGINE_NEXT;
   void *ado = PLIV_SV_Focus_ADO(sv);
   if (ado == nullptr) {
-    logged("No SO/DO in focus", 1);
+    PLIV_S_Err("No SO/DO in focus");
     return PLIV_ENGINE_NEXT;
   }
   if (ED->ngr != nullptr) {
@@ -225,7 +225,7 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
     // datum and run.
     PLIV_OVERLAYS *plane = PLIV_ADO_CurColPlane(ado);
     if (plane == nullptr) {
-      logged("No cur plane", 1);
+      PLIV_S_Err("No cur plane");
       return PLIV_ENGINE_NEXT;
     }
     // A selection made with Control switches the intensity column to the
@@ -236,12 +236,12 @@ PLIV_EngineStep set_selected_node(DList *, DListElmt *, EngineData *ED, PLIV_Sur
           plane->dset_link != nullptr && plane->dset_link->dnel != nullptr ? plane->dset_link->dnel->vec_num : 0;
       if (n_datum > 0 && n_cols > 0 && n_cols % n_datum == 0 &&
           !PLIV_SwitchColPlaneIntensity(ado, plane, (n_cols / n_datum) * ED->i, 1))
-        logged("Failed to yoke intensity to node index", 1);
+        PLIV_S_Err("Failed to yoke intensity to node index");
       PLIVg_CF->YokeIntToNode = 0;
     }
     if (PLIVg_CF != nullptr && PLIVg_CF->CallbackList != nullptr && !PLIVg_CF->SuspendClickCallbacks) {
       if (!PLIV_Selected_Node_Activate_Callbacks(ado, plane, ED->Src, static_cast<NI_group *>(ED->ngr)))
-        logged("Failed to activate callbacks", 1);
+        PLIV_S_Err("Failed to activate callbacks");
     }
     // The controller of the selected object opens when another one is open,
     // and its node fields show the new selection; the pending click
@@ -320,7 +320,7 @@ PLIV_EngineStep set_selected_faceset(DList *, DListElmt *, EngineData *ED, PLIV_
   if (!PLIV_Engine_Destined(ED, ED->i_destination, name) || sv == nullptr) return PLIV_ENGINE_NEXT;
   void *ado = PLIV_SV_Focus_ADO(sv);
   if (ado == nullptr) {
-    logged("No SO/ADO in focus", 1);
+    PLIV_S_Err("No SO/ADO in focus");
     return PLIV_ENGINE_NEXT;
   }
   const int kind = *static_cast<const int *>(ado);

@@ -309,6 +309,26 @@ TEST(SelectionCommands, NearestNodeIsLookedAtAfterATimedSearch) {
 
 // A datum index past the object's data is refused, and the report says
 // where it came from (the routine stack down to its bottom).
+// Without an object in focus the selection commands print their error
+// report under the engine's name and log nothing.
+TEST(SelectionCommands, NoFocusIsPrintedNotLogged) {
+  OneViewer v;
+  const struct {
+    int code;
+    const char *said;
+  } cases[] = {{SE_SetSelectedNode, "No SO/DO in focus"}, {SE_SetSelectedFaceSet, "No SO/ADO in focus"}};
+  for (const auto &c : cases) {
+    const int logged = PLIVg_CF->MessageList->size;
+    int i = 0;
+    const std::string err = c.code == SE_SetSelectedNode
+                                ? run_field(v.sv, c.code, SEF_i, &i, SEF_ngr, nullptr).second
+                                : run_field(v.sv, c.code, SEF_i, &i).second;
+    EXPECT_NE(err.find(std::string("--     Error PLIV_Engine (selection_commands.cpp:")), std::string::npos) << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_EQ(PLIVg_CF->MessageList->size, logged) << c.said;
+  }
+}
+
 TEST(SelectionCommands, BadDatumIndexTellsWhence) {
   OneViewer v;
   v.SO->N_Node = 3;
