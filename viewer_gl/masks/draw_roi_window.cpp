@@ -315,7 +315,7 @@ int distance_report() {
 
 
 PLIV_EngineStep open_draw_roi(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
-  static const char FuncName[] = {"PLIV_OpenDrawROI"};
+  static const char FuncName[] = {"PLIV_Engine"};
   if (sv == nullptr) {
     std::fprintf(stderr, "Error %s: Null sv.\n", FuncName);
     return PLIV_ENGINE_STOP;

@@ -25,10 +25,7 @@ Widget dialog_parent(const EngineData *ED, PLIV_SurfaceViewer *sv, bool first_vi
 
 // The object of the command (vp), checked to be destined to it.
 bool object_of(const EngineData *ED, const char *name, void **vp) {
-  if (ED->vp_destination != ED->CommandCode) {
-    std::fprintf(stderr, "Error PLIV_Engine: %s was given no object.\n", name);
-    return false;
-  }
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return false;
   *vp = ED->vp;
   return true;
 }

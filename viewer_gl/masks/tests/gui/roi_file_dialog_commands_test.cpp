@@ -126,6 +126,22 @@ TEST(ROIFileDialogCommands, ViewerUnderThePointerAndTheCommandsWidget) {
   PLIV_FileSelection_Cancel();
   PLIVg_N_SVv = 3;
 
+  // A command whose object was not given for it opens nothing and says so.
+  {
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(SE_OpenDrawnROIFileSelection);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, &PLIVg_SVv[0], false, SEI_AtTail, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_Engine(&list));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error PLIV_Engine: Data not destined correctly for OpenDrawnROIFileSelection (" +
+                       std::to_string(SE_OpenDrawnROIFileSelection) + ").\n"),
+              std::string::npos)
+        << err;
+    pump();
+    EXPECT_EQ(dialog_state().shell, nullptr);
+  }
+
   unsetenv("PLIV_RIGHT_FILE_ROI_IDENTIFIER");
   PLIV_FileSelection_Destroy();
   for (Widget w : shells) XtDestroyWidget(w);
