@@ -67,6 +67,12 @@ bool recolour(void *ado, PLIV_OVERLAYS *P) {
   return true;
 }
 
+// The refresh after a range change: a plane shown (mode 1 to 3) is
+// recoloured and, on success, its value field refreshed too.
+void refresh_shown(void *ado, PLIV_OVERLAYS *P) {
+  if (P != nullptr && P->ShowMode >= 1 && P->ShowMode <= 3 && recolour(ado, P)) PLIV_CB_UpdateValueField(ado);
+}
+
 // y: 1, n: 0, other: -1.
 int yes_no(const char *v) {
   if (v != nullptr && std::strcmp(v, "y") == 0) return 1;
@@ -150,7 +156,7 @@ void apply_intensity_range(const Target &t, const double r[2]) {
   P2->OptScl->IntRange[1] = r[1];
   P2->SymIrange = P->SymIrange;
   write_range_rows(S2);
-  if (P2->ShowMode >= 1 && P2->ShowMode <= 3 && recolour(S2, P2)) PLIV_CB_UpdateValueField(S2);
+  refresh_shown(S2, P2);
 }
 
 void set_show_mode(const Target &t, PLIV_OVERLAYS *P, int mode) {
@@ -289,7 +295,7 @@ Next apply_i_range(const std::string &opt, const char *name, const char *v, cons
     O->BrightRange[0] = r[0];
     O->BrightRange[1] = r[1];
     write_range_rows(t.ado);
-    recolour(t.ado, P);
+    refresh_shown(t.ado, P);
   }
   return Next::Go;
 }
@@ -310,7 +316,7 @@ Next apply_b_scale(const std::string &opt, const char *name, const char *v, cons
     O->BrightMap[0] = static_cast<float>(std::min(n[0], n[1]));
     O->BrightMap[1] = static_cast<float>(std::max(n[0], n[1]));
     write_range_rows(t.ado);
-    recolour(t.ado, P);
+    refresh_shown(t.ado, P);
   }
   return Next::Go;
 }

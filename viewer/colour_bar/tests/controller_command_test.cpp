@@ -151,6 +151,35 @@ TEST(ControllerCommand, DspStoresTheViewModeAndTheMenuShowsIt) {
   }
 }
 
+// A brightness range or scale recolours a shown plane and refreshes its
+// value and label fields; a plane not shown is left uncoloured.
+TEST(ControllerCommand, BrightnessChangesRefreshOnlyAShownPlane) {
+  Hemispheres h;
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "bcmd", {"a", "b"}, 'l');
+  ASSERT_NE(P, nullptr);
+  static int values, labels;
+  PLIV_ColourBarWidgetOps ops = {};
+  ops.update_value_field = [](void *) { ++values; };
+  ops.update_label_field = [](void *) { ++labels; };
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  ops_scope.set(ops);
+  for (const char *option : {"B_range", "B_scale"}) {
+    for (int mode : {1, 3, 0, -1}) {
+      SCOPED_TRACE(std::string(option) + " with show mode " + std::to_string(mode));
+      P->ShowMode = mode;
+      values = labels = 0;
+      NI_group *ngr = group({{option, "0.2 0.9"}});
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(PLIV_ApplyControllerOptions(ngr, h.L, nullptr));
+      testing::internal::GetCapturedStderr();
+      NI_free_element(ngr);
+      const int want = mode >= 1 && mode <= 3 ? 1 : 0;
+      EXPECT_EQ(values, want);
+      EXPECT_EQ(labels, want);
+    }
+  }
+}
+
 TEST(ControllerCommand, StoppingFailuresAndBadValues) {
   Hemispheres h;
   PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "bad", {"a", "b"}, 'l');
