@@ -49,7 +49,7 @@ int velmora_run(int argc, char **argv) {
   velmora_results results;
   velmora_run_blocks(domain, &opts, info, &results, crew);
   const int status = velmora_write_outputs(&opts, info, results, cmdline != nullptr ? cmdline : VELMORA_NAME, acf_debug);
-  velmora_report_ceiling(info.sigma, velmora_summarise_ceiling(&opts, results.short_fwhm));
+  velmora_report_ceiling(info.sigma, info.avg_edge, velmora_summarise_ceiling(&opts, results.short_fwhm));
 
   free(cmdline);
   velmora_free_domain(domain);

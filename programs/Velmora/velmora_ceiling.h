@@ -22,18 +22,21 @@ struct velmora_ceiling_summary {
 // target or is not adaptive).
 velmora_ceiling_summary velmora_summarise_ceiling(const velmora_opts *opts, const std::vector<float> &short_fwhm);
 
-// A bandwidth that would about reach the target within the ceiling: the
-// FWHM of repeated heat-kernel passes grows in proportion to the bandwidth,
-// so sigma x target / reached, rounded up to two significant digits.
-double velmora_suggested_sigma(double sigma, double target, double reached);
+// The bandwidth to give when blocks fell short, one rule for every message
+// and the README: sigma x target / reached (the FWHM of repeated
+// heat-kernel passes grows about in proportion to the bandwidth), and no
+// less than half the average edge length (below it a pass hardly smooths),
+// rounded up to two significant digits.  avg_edge <= 0: no floor.
+double velmora_suggested_sigma(double sigma, double target, double reached, double avg_edge);
 
 // The tables' header line for the summary ("" when no block fell short).
 std::string velmora_ceiling_header_line(const velmora_ceiling_summary &c);
 
 // The warning after the first block when it fell short with the automatic
 // bandwidth: the rest of the run cannot do better.
-void velmora_warn_first_block_short(const velmora_opts *opts, double sigma, int block_n, double reached);
+void velmora_warn_first_block_short(const velmora_opts *opts, double sigma, double avg_edge, int block_n,
+                                    double reached);
 
 // The run's last line when blocks fell short: how many, what they reached,
 // and the remedy.  Nothing otherwise.
-void velmora_report_ceiling(double sigma, const velmora_ceiling_summary &c);
+void velmora_report_ceiling(double sigma, double avg_edge, const velmora_ceiling_summary &c);

@@ -365,6 +365,7 @@ velmora_domain_info velmora_domain_summary(const velmora_domain *d) {
   info.n_links = d->graph->n_links;
   info.sigma = d->sigma;
   info.surface_label = (d->surf_a->Label != nullptr && d->surf_a->Label[0] != '\0') ? d->surf_a->Label : "surface";
+  info.avg_edge = d->surf_a->EL != nullptr ? double(d->surf_a->EL->AvgLe) : 0.0;
   return info;
 }
 

@@ -374,7 +374,7 @@ void velmora_run_blocks(velmora_domain *d, const velmora_opts *o, const velmora_
       // The first block already shows when the ceiling is too low for the
       // target: say so now, not after the whole run.
       if (next_report == 0 && nunits > 1 && res->short_fwhm[0] > 0.0f)
-        velmora_warn_first_block_short(o, info.sigma, int(std::min(unit, total)), res->short_fwhm[0]);
+        velmora_warn_first_block_short(o, info.sigma, info.avg_edge, int(std::min(unit, total)), res->short_fwhm[0]);
       const long long sims_done = std::min(++next_report * unit, total);
       while (blocks_done < nblocks && std::min((blocks_done + 1) * bs, total) <= sims_done) {
         const long long done = ++blocks_done;

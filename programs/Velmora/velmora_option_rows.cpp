@@ -71,7 +71,11 @@ const ORNU_option_row kRows[] = {
              "notice 'Large Delta' shows without 'Low Sigma/AvgLe', as\n"
              "on a coarse mesh, the choice is FWHM/10, which may not\n"
              "reach the target in -max_Niter passes: give at least\n"
-             "about half the average edge length."},
+             "half the average edge length, and when blocks fall short\n"
+             "of the target, sigma x target / lowest FWHM reached (the\n"
+             "warnings name that value).  A target FWHM below twice\n"
+             "the average edge length is refused ('FWHM desired ... is\n"
+             "too small'): give -sigma, by the same rule, instead."},
     {.names = "-target_fwhm|-blur", .kind = ORNU_OPT_FLOAT, .missing = kNeedValue, .bad = kIllegal,
      .set = [](void *c, ORNU_option_value &v) { cfg(c).target_fwhm = v.real; },
      .head = "-target_fwhm F, -blur F\n",

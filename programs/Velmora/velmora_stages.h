@@ -39,6 +39,7 @@ struct velmora_domain_info {
   int n_links;                // directed links of the cluster graph
   double sigma;               // the kernel bandwidth in use
   std::string surface_label;  // surface A's label
+  double avg_edge;            // surface A's average edge length
 };
 
 // Loads the surfaces and builds areas, masks, graph and z thresholds.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "programs/Velmora/tests/velmora_test_stages.h"
+#include "programs/Velmora/velmora_ceiling.h"
 #include "programs/Velmora/velmora_driver.h"
 #include "runtime/crash.h"
 #include "runtime/prefilter.h"
@@ -47,7 +48,7 @@ double grid_area(int sim, int i, int m) {
   return 0.5 * double((h >> 7) % 97u) / double(i + 1);
 }
 
-velmora_domain_info test_info() { return velmora_domain_info{4, 3, 12.5, 10, 1.25, "test_surface"}; }
+velmora_domain_info test_info() { return velmora_domain_info{4, 3, 12.5, 10, 1.25, "test_surface", 1.0}; }
 
 std::vector<std::string> directory_names(const std::string &dir) {
   std::vector<std::string> names;
@@ -58,6 +59,23 @@ std::vector<std::string> directory_names(const std::string &dir) {
   if (d != nullptr) closedir(d);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The -sigma the warnings name: sigma x target / reached, at least half the
+// average edge length, rounded up to two digits.
+TEST(VelmoraCeiling, SuggestedSigmaFollowsOneRule) {
+  struct Case {
+    double sigma, target, reached, avg_edge, want;
+  } cases[] = {
+      {0.569034, 4, 2.939, 1.138068, 0.78},  // scaled by target / reached
+      {0.6, 6, 5.9, 2.57, 1.3},              // half the edge length is more
+      {1.0, 4, 0.0, 2.0, 1.0},               // nothing reached: the floor or sigma
+      {0.3, 4, 2.0, 0.0, 0.6},               // no edge length known: no floor
+      {12.0, 20, 10.0, 1.0, 24.0},
+  };
+  for (const Case &c : cases)
+    EXPECT_NEAR(velmora_suggested_sigma(c.sigma, c.target, c.reached, c.avg_edge), c.want, 1e-9)
+        << c.sigma << " " << c.target << " " << c.reached << " " << c.avg_edge;
 }
 
 TEST(VelmoraBlockLoop, BlocksCoverEverySimulationOnce) {
