@@ -65,6 +65,8 @@ std::string text_window_text(int kind) {
   return out;
 }
 
+bool momentum_on(const PLIV_SurfaceViewer *sv) { return sv->GVS[sv->StdView].ApplyMomentum != 0; }
+
 TEST(Actions, AProgramOpensAViewerOnASurfaceList) {
   ORNU_REQUIRE_DISPLAY();
   ReadmeViewer &v = ReadmeViewer::get();
@@ -131,6 +133,7 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
           if (k == 0xff1b || !seen.insert(name + (dev ? " dev" : "") + (clip ? " clip" : "")).second) continue;
           if (call.row->routine.plain == PLIV_N_Key && call.key == "ctrl+n")
             continue;
+          const bool spinning = momentum_on(v.sv);
           testing::internal::CaptureStderr();
           testing::internal::CaptureStdout();
           PLIV_DispatchKeyPress(v.sv, k, st, dev, clip, v.sv->X->GLXAREA, nullptr, nullptr);
@@ -148,6 +151,15 @@ TEST(Actions, EveryKeyOfTheDispatcherReachesItsHandler) {
             settle();
             const std::string again = testing::internal::GetCapturedStderr();
             EXPECT_EQ(v.sv->Record, 0) << name << " pressed again:\n" << again;
+          }
+          // So does a key that switched momentum: while the view spins,
+          // every later key's events would wait on its redraws.
+          if (momentum_on(v.sv) != spinning) {
+            testing::internal::CaptureStderr();
+            PLIV_DispatchKeyPress(v.sv, k, st, dev, clip, v.sv->X->GLXAREA, nullptr, nullptr);
+            settle();
+            const std::string again = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(momentum_on(v.sv), spinning) << name << " pressed again:\n" << again;
           }
           // Drawing mode ends through the Draw ROI window's own toggle.
           PLIV_DrawROI_EndDrawMode();
