@@ -74,31 +74,69 @@ function(ornu_tests_in name dir)
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=1:abort_on_error=0")
 endfunction()
 
-# ornu_gui_tests(name dir lib...): one GoogleTest program of GUI tests from
-# dir/*.cpp.  It runs as one ctest test (label "gui"), so its tests share the
-# one private X server the harness starts for the program; run them alone
-# with `ctest -L gui`.  Leak detection stays on, with the narrow
-# suppressions of tests/support/gui/leaks.supp for the toolkit and GL driver.
+# ornu_gui_tests(name dir lib... [EACH_SUITE]): one GoogleTest program of GUI
+# tests from dir/*.cpp (label "gui"; run them alone with `ctest -L gui`).
+# Each ctest entry starts its own private X server (the harness starts one
+# per process), so entries run side by side.  Leak detection stays on, with
+# the narrow suppressions of tests/support/gui/leaks.supp for the toolkit and
+# GL driver.
+#
+# Without EACH_SUITE the program is one entry, gui_<name>, whose tests share
+# one process and one server.  With it, every test suite that the files
+# declare (TEST, TEST_F, TEST_P) is an entry of its own, gui_<name>.<Suite>:
+# a suite's tests still run together, in order, in one process, but suites
+# run in parallel.  gui_<name> then runs whatever those entries leave out (a
+# test declared another way), so no test is dropped.  The suites are read
+# from the sources when CMake runs: `ctest -N` lists the entries before
+# anything is built.
 function(ornu_gui_tests name dir)
   if(NOT ORNU_TESTS)
     return()
   endif()
+  cmake_parse_arguments(PARSE_ARGV 2 _gui "EACH_SUITE" "" "")
   file(GLOB _tsrc CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _tsrc)
     return()
   endif()
   add_executable(${name}_gui_tests ${_tsrc})
   ornu_test_warnings(${name}_gui_tests)
-  target_link_libraries(${name}_gui_tests PRIVATE ${ARGN} ornu_gui_test_support GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name}_gui_tests PRIVATE ${_gui_UNPARSED_ARGUMENTS} ornu_gui_test_support GTest::gtest
+                        GTest::gtest_main)
   target_compile_definitions(${name}_gui_tests PRIVATE
     ORNU_PYTHON="${ORNU_PYTHON}"
     ORNU_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
     ORNU_BINARY_ROOT="${CMAKE_BINARY_DIR}")
-  add_test(NAME gui_${name} COMMAND ${name}_gui_tests)
-  set_tests_properties(gui_${name} PROPERTIES LABELS gui
+  set(_entries gui_${name})
+  set(_others "")
+  if(_gui_EACH_SUITE)
+    set(_suites "")
+    set(_ws "[ \t\r\n]*")
+    foreach(f IN LISTS _tsrc)
+      file(READ ${f} _text)
+      string(REGEX MATCHALL "(^|[^A-Za-z0-9_])TEST(_F|_P)?${_ws}\\(${_ws}[A-Za-z_][A-Za-z0-9_]*${_ws}," _decls "${_text}")
+      foreach(d IN LISTS _decls)
+        string(REGEX REPLACE "^.?TEST(_F|_P)?${_ws}\\(${_ws}([A-Za-z0-9_]+).*$" "\\2" _suite "${d}")
+        list(APPEND _suites ${_suite})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES _suites)
+    foreach(_suite IN LISTS _suites)
+      # A parameterised suite's tests carry the instantiation's prefix.
+      add_test(NAME gui_${name}.${_suite} COMMAND ${name}_gui_tests "--gtest_filter=${_suite}.*:*/${_suite}.*")
+      list(APPEND _entries gui_${name}.${_suite})
+      list(APPEND _others "${_suite}.*:*/${_suite}.*")
+    endforeach()
+  endif()
+  if(_others)
+    list(JOIN _others ":" _others)
+    add_test(NAME gui_${name} COMMAND ${name}_gui_tests "--gtest_filter=-${_others}")
+  else()
+    add_test(NAME gui_${name} COMMAND ${name}_gui_tests)
+  endif()
+  # No entry takes a minute in either build on an idle machine: ten minutes
+  # leave room for a loaded one.
+  set_tests_properties(${_entries} PROPERTIES LABELS gui
     ENVIRONMENT "ORNU_BINARY_ROOT=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/gui/leaks.supp"
-    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=1:abort_on_error=0")
-  # The program's tests run in turn on one X server: the longest takes about
-  # ten minutes, in either build.
-  set_tests_properties(gui_${name} PROPERTIES TIMEOUT 1800)
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=1:abort_on_error=0"
+    TIMEOUT 600)
 endfunction()

@@ -21,6 +21,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 RELEASE="$ROOT/build-release"
 cmake -S "$ROOT" -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORNU_TESTS=ON -DORNU_WERROR=ON
-GUI_TESTS=$(cd "$RELEASE" && ctest -N -L gui | sed -n 's/^ *Test *#[0-9]*: gui_\(.*\)$/\1_gui_tests/p')
+# A GUI program split by suite has an entry per suite (gui_<name>.<Suite>):
+# each program is built once.
+GUI_TESTS=$(cd "$RELEASE" && ctest -N -L gui | sed -n 's/^ *Test *#[0-9]*: gui_\([^.]*\).*$/\1_gui_tests/p' | sort -u)
 cmake --build "$RELEASE" -j "$JOBS" --target $GUI_TESTS
 cd "$RELEASE" && env -u DISPLAY ctest -L gui --output-on-failure -j "$JOBS" --timeout 600
