@@ -776,8 +776,9 @@ void *NI_read_element_within(NI_stream ns, int msec) {
     return NI_read_element(ns, msec);
   // An unfinished record kept by the last read is read again only once
   // more input has come (or the peer has gone: it then ends as it stands),
-  // unless that read ran out of time rather than input: then it is read
-  // again at once, with a time of its own, since its input may be whole.
+  // unless that read ran out of time rather than input, or took in more
+  // bytes after it was cut: then it is read again at once, with a time of
+  // its own, since its input may be whole.
   const bool no_new_input =
       ns->kept_bytes > 0 && ns->read_pos == 0 && ns->nbuf == ns->kept_bytes && NI_stream_readcheck(ns, 0) == 0;
   if (no_new_input && !ns->kept_retry) return nullptr;
@@ -785,6 +786,7 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   void *nini = NI_read_element(ns, msec);
   const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
   const bool by_clock = NI_stream_bound_cut_by_clock(ns);
+  const bool more_after_cut = NI_stream_bound_input_after_cut(ns);
   if (cut && nini != nullptr) {
     NI_free_element(nini);
     nini = nullptr;
@@ -805,7 +807,7 @@ void *NI_read_element_within(NI_stream ns, int msec) {
     }
   }
   ns->kept_bytes = (cut && kept && !stream_gone(ns)) ? ns->nbuf : 0;
-  ns->kept_retry = ns->kept_bytes > 0 && by_clock;
+  ns->kept_retry = ns->kept_bytes > 0 && (by_clock || more_after_cut);
   return nini;
 }
 

@@ -126,6 +126,9 @@ void NI_stream_bound_mark_cut(NI_stream ns);
 // True when the cut came from a wait that had no time left at all: the
 // read ran out of its time, not of input.
 bool NI_stream_bound_cut_by_clock(NI_stream ns);
+// True when bytes entered the buffer after the cut: the record kept may
+// then be whole although no input comes after the read.
+bool NI_stream_bound_input_after_cut(NI_stream ns);
 // The bytes read so far are done with (an instruction carried out): only
 // what is still unread would be put back.
 void NI_stream_bound_restart(NI_stream ns);

@@ -16,6 +16,7 @@ struct BoundRead {
   bool cut = false;
   bool cut_by_clock = false;
   bool last_wait_starved = false;  // the last shortened wait had no time left
+  bool input_after_cut = false;    // bytes came in after the read was cut
   bool replayable = false;
   std::string bytes;  // every byte of the read from its start, consumed or not
 };
@@ -25,6 +26,7 @@ bool bounded(NI_stream ns) { return ns != nullptr && bound.ns == ns; }
 
 void keep_bytes(NI_stream ns, const char *p, int n) {
   if (!bounded(ns) || !bound.replayable || n <= 0) return;
+  if (bound.cut) bound.input_after_cut = true;
   if ((int64_t)bound.bytes.size() + n > bound.keep_limit) {
     bound.replayable = false;
     std::string().swap(bound.bytes);
@@ -64,6 +66,8 @@ void NI_stream_bound_mark_cut(NI_stream ns) {
 }
 
 bool NI_stream_bound_cut_by_clock(NI_stream ns) { return bounded(ns) && bound.cut && bound.cut_by_clock; }
+
+bool NI_stream_bound_input_after_cut(NI_stream ns) { return bounded(ns) && bound.cut && bound.input_after_cut; }
 
 void NI_stream_bound_restart(NI_stream ns) {
   if (!bounded(ns) || !bound.replayable) return;
