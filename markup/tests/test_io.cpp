@@ -22,6 +22,7 @@
 #include "markup/zarl.h"
 #include "test_samples.h"
 #include "test_util.h"
+#include "tests/support/deadline.h"
 
 namespace {
 using markup_test::expect_same_data;
@@ -133,8 +134,8 @@ TEST(MarkupStreams, ElementFilesReplaceTheNameOnlyWhenWhole) {
     std::freopen("/dev/null", "w", stderr);
     _exit(NI_write_element_tofile(link.c_str(), nel, NI_BINARY_MODE) < 0 ? 0 : 1);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const int status = ornu_test::ChildProcess(pid).wait();
+  ASSERT_NE(status, -1) << "the cut write did not end";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut write reported success";
   EXPECT_EQ(markup_test::slurp(link), written);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(td.path()), {}), 2);

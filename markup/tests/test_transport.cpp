@@ -15,6 +15,7 @@
 
 #include "markup/zarl.h"
 #include "test_samples.h"
+#include "tests/support/deadline.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -113,6 +114,7 @@ void check_payload(NI_element *nel, int nrow) {
 
 // Child side: writes the payload in the three forms and a group, then closes.
 [[noreturn]] void writer_child(const std::string &name, int nrow) {
+  ornu_test::end_child_after(120);
   NI_stream ns = NI_stream_open(name.c_str(), "w");
   int ok = ns && NI_stream_goodcheck(ns, 20000) > 0;
   if (ok) {
@@ -181,12 +183,12 @@ TEST(MarkupTransport, TcpLoopbackBetweenProcesses) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) writer_child(name, nrow);
+  ornu_test::ChildProcess writer(pid);
   ASSERT_EQ(NI_stream_goodcheck(ns, 10000), 1);
   EXPECT_STREQ(NI_stream_name(ns), "127.0.0.1");
   read_all(ns, nrow);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const int status = writer.wait();
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
   NI_stream_close(ns);
 }
 
@@ -197,14 +199,14 @@ TEST(MarkupTransport, ShmBetweenProcesses) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) writer_child(name, nrow);
+  ornu_test::ChildProcess writer(pid);
   NI_stream ns = NI_stream_open(("shm:" + key).c_str(), "r");
   ASSERT_NE(ns, nullptr);
   ASSERT_EQ(NI_stream_goodcheck(ns, 10000), 1);
   EXPECT_EQ(ns->shm->size1, 8192);
   read_all(ns, nrow);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+  const int status = writer.wait();
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
   NI_stream_close(ns);
 }
 
@@ -223,19 +225,20 @@ TEST(MarkupTransport, ShmAcceptorWaitsForASlowCreator) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ornu_test::end_child_after(120);
       NI_stream ns = NI_stream_open(("shm:" + key).c_str(), "r");
       int ok = ns && NI_stream_goodcheck(ns, kReadyMs) == 1 && ns->shm->size1 == size && ns->shm->size2 == size;
       _exit(ok ? 0 : 3);
     }
+    ornu_test::ChildProcess acceptor(pid);
     NI_sleep(c.attach_delay);
     int *h = (int *)shmat(id, nullptr, 0);
     ASSERT_NE((void *)h, (void *)-1);
     NI_sleep(c.header_delay);
     int header[6] = {size, 0, size - 1, size, 0, size - 1};
     memcpy(h, header, sizeof header);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int status = acceptor.wait();
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     shmdt(h);
     shmctl(id, IPC_RMID, nullptr);
   }
@@ -286,7 +289,9 @@ TEST(MarkupTransport, ShmDataOutlivesTheWriter) {
   NI_stream ns = NI_stream_open(key.c_str(), "r");
   ASSERT_NE(ns, nullptr);
   pid_t pid = fork();
+  ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ornu_test::end_child_after(120);
     NI_stream w = NI_stream_open((key + ":64K").c_str(), "w");
     int ok = w && NI_stream_goodcheck(w, kReadyMs) > 0;
     NI_element *nel = payload(300);
@@ -295,10 +300,10 @@ TEST(MarkupTransport, ShmDataOutlivesTheWriter) {
     NI_stream_closenow(w);  // gone before the reader has read anything
     _exit(ok ? 0 : 3);
   }
+  ornu_test::ChildProcess writer(pid);
   ASSERT_EQ(NI_stream_goodcheck(ns, 10000), 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const int status = writer.wait();
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   NI_element *nel = (NI_element *)NI_read_element(ns, 5000);
   check_payload(nel, 300);
   NI_free_element(nel);
@@ -317,6 +322,7 @@ TEST(MarkupTransport, ShmCreatorRereadsABriefThirdCount) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ornu_test::end_child_after(120);
     int id = -1;
     for (int i = 0; id < 0 && i < 200000; i++) {
       id = shmget(k, 0, 0600);
@@ -331,11 +337,11 @@ TEST(MarkupTransport, ShmCreatorRereadsABriefThirdCount) {
     shmdt(a);
     _exit(0);
   }
+  ornu_test::ChildProcess helper(pid);
   NI_stream w = NI_stream_open(("shm:" + key + ":4K").c_str(), "w");
   EXPECT_NE(w, nullptr) << "a passing third count ended the pair";
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const int status = helper.wait();
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   if (w != nullptr) NI_stream_closenow(w);
 }
 
@@ -491,7 +497,7 @@ TEST(MarkupTransport, BoundedReadKeepsAnUnfinishedRecord) {
       const std::string rest = msg.substr(cut) + after;
       ASSERT_EQ(NI_stream_write(p.w, rest.data(), (int)rest.size()), (int)rest.size());
       void *got = nullptr;
-      for (int k = 0; k < 3000 && got == nullptr; k++) got = NI_read_element_within(p.r, 10);
+      ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
       expect_same_record(want, got);
       NI_free_element(got);
       NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));

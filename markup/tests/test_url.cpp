@@ -9,17 +9,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "markup/zarl.h"
 #include "test_util.h"
+#include "tests/support/deadline.h"
 
 namespace {
 // Listens on a loopback port; the child answers one request with reply and
 // exits with 0 when the request line equals want_request.
 struct OneShotServer {
   int port = 0;
-  pid_t pid = -1;
+  std::optional<ornu_test::ChildProcess> child;  // killed with the record if never waited for
   OneShotServer(const std::string &reply, const std::string &want_request) {
     int sd = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
@@ -33,8 +35,9 @@ struct OneShotServer {
     getsockname(sd, (struct sockaddr *)&sin, &len);
     port = ntohs(sin.sin_port);
     listen(sd, 1);
-    pid = fork();
+    const pid_t pid = fork();
     if (pid == 0) {
+      ornu_test::end_child_after(120);
       int c = accept(sd, nullptr, nullptr);
       std::string req;
       char ch;
@@ -52,12 +55,13 @@ struct OneShotServer {
       close(c);
       _exit(req == want_request ? 0 : 4);
     }
+    child.emplace(pid);
     close(sd);
   }
+  // The server's exit status; -1 when it was killed, also at the deadline.
   int wait() {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    const int st = child->wait();
+    return st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
 };
 
@@ -176,6 +180,7 @@ TEST(MarkupUrl, FtpFetchSpeaksTheProtocol) {
   int csd = listen_loopback(cport);
   pid_t pid = fork();
   if (pid == 0) {
+    ornu_test::end_child_after(120);
     int c = accept(csd, nullptr, nullptr);
     say(c, "220 ready\r\n");
     bool ok = read_line(c) == "USER anonymous";
@@ -199,13 +204,13 @@ TEST(MarkupUrl, FtpFetchSpeaksTheProtocol) {
     close(c);
     _exit(ok ? 0 : 5);
   }
+  ornu_test::ChildProcess server(pid);
   close(csd);
   char *data = nullptr;
   int n = NI_read_URL(("ftp://127.0.0.1:" + std::to_string(cport) + "/pub/file.txt").c_str(), &data);
   ASSERT_EQ(n, (int)doc.size());
   EXPECT_EQ(std::string(data, n), doc);
   free(data);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  const int st = server.wait();
+  EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
 }

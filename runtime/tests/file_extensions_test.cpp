@@ -6,15 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "child_process.h"
 #include "runtime/file_extensions.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -109,16 +107,9 @@ TEST(Extensions, ExistenceOfAFifoWithoutWriter) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) _exit(PLIV_filexists(fifo.c_str()) == 1 ? 0 : 1);
-  int status = 0;
-  pid_t done = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  if (done == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    FAIL() << "the existence test of a FIFO without a writer did not return";
-  }
+  ornu_test::ChildProcess check(pid);
+  const int status = check.wait();
+  ASSERT_FALSE(check.overran()) << "the existence test of a FIFO without a writer did not return";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

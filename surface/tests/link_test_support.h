@@ -1,17 +1,24 @@
 // Loopback helpers of the link tests: a free port, raw peers bound to a
-// chosen source address, and a clean link state with only one listening
-// link.
+// chosen source address, a clean link state with only one listening link,
+// and listener passes run until what was sent has been read, each wait
+// with a deadline.
 #pragma once
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "markup/ni_stream.h"
 #include "surface/link/link_streams.h"
+#include "tests/support/deadline.h"
 
 namespace link_test {
 
@@ -70,6 +77,54 @@ inline int listen_only_on(int only) {
   for (int k = 0; k < PLIV_N_LINKS; k++)
     if (k != only) cf->StreamFlags[k] = 4;
   return cf->Port[only];
+}
+
+// True when the receiving stream's reads have taken every byte the sender
+// wrote: none waits in the sender's socket or the receiver's, and the
+// stream's buffer holds nothing unread but white space (no record begun
+// and left for a later pass).  A receiver that is closed (null) takes no
+// more.
+inline bool all_read(NI_stream sender, NI_stream receiver) {
+  if (receiver == nullptr) return true;
+  int n = 0;
+  if (sender != nullptr && sender->socket >= 0 && (ioctl(sender->socket, SIOCOUTQ, &n) != 0 || n > 0)) return false;
+  if (receiver->socket >= 0 && (ioctl(receiver->socket, FIONREAD, &n) != 0 || n > 0)) return false;
+  if (receiver->kept_bytes > 0) return false;
+  for (int k = receiver->read_pos; k < receiver->nbuf; ++k)
+    if (!std::isspace(static_cast<unsigned char>(receiver->buf[k]))) return false;
+  return true;
+}
+
+// What all_read looks at, for the message of a failed wait.
+inline std::string unread_report(NI_stream sender, NI_stream receiver) {
+  if (receiver == nullptr) return "receiver closed";
+  int out = -1, in = -1;
+  if (sender != nullptr && sender->socket >= 0) ioctl(sender->socket, SIOCOUTQ, &out);
+  if (receiver->socket >= 0) ioctl(receiver->socket, FIONREAD, &in);
+  std::string unread(receiver->buf + receiver->read_pos,
+                     static_cast<size_t>(receiver->nbuf > receiver->read_pos ? receiver->nbuf - receiver->read_pos : 0));
+  if (unread.size() > 200) unread = unread.substr(0, 200) + "...";
+  return "unsent " + std::to_string(out) + ", in the receiver's socket " + std::to_string(in) + ", kept " +
+         std::to_string(receiver->kept_bytes) + ", unread in the buffer " +
+         std::to_string(receiver->nbuf - receiver->read_pos) + ": \"" + unread + "\"";
+}
+
+// True once the peer at the other end of the raw socket sd has closed it.
+inline bool closed_by_other_end(int sd) {
+  char c;
+  return recv(sd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// Runs pass() and then asks done(), again and again, until done() holds or
+// the deadline passes; false at the deadline.
+inline bool pump_until(const std::function<void()> &pass, const std::function<bool()> &done,
+                       int ms = ornu_test::kWaitMs) {
+  return ornu_test::wait_until(
+      [&] {
+        pass();
+        return done();
+      },
+      ms);
 }
 
 }  // namespace link_test

@@ -27,9 +27,7 @@ namespace {
 
 bool has(const std::string &s, const char *w) { return s.find(w) != std::string::npos; }
 
-// How long a wait for bytes already sent on loopback may take on a loaded
-// machine; it returns as soon as they are there.
-constexpr int kWaitMs = 30000;
+using ornu_test::kWaitMs;
 
 class Listener : public testing::Test {
  protected:
@@ -42,14 +40,13 @@ class Listener : public testing::Test {
     if (sender != nullptr) NI_stream_close(sender);
     link_test::reset_links();
   }
-  // Runs listener passes until done() holds (at most about two seconds).
-  bool pump(const std::function<bool()> &done, int passes = 400) {
-    for (int i = 0; i < passes; i++) {
-      PLIV_zarl_workproc(nullptr);
-      if (done()) return true;
-      NI_sleep(5);
-    }
-    return false;
+  // Runs listener passes until done() holds after one; false at the deadline.
+  bool pump(const std::function<bool()> &done) {
+    return link_test::pump_until([] { PLIV_zarl_workproc(nullptr); }, done);
+  }
+  // A few listener passes, whatever they find.
+  void passes(int n) {
+    for (int i = 0; i < n; i++) PLIV_zarl_workproc(nullptr);
   }
   // Connects a trusted sender and waits for the listener to accept it.
   void connect() {
@@ -58,16 +55,12 @@ class Listener : public testing::Test {
     ASSERT_TRUE(pump([&] { return cf->StreamFlags[3] == 2 && NI_stream_writecheck(sender, 1) == 1; }));
   }
   // Sends one element or group and runs passes until the listener has
-  // read everything.
+  // read all of it (and so acted on it).
   void send(void *nini) {
     ASSERT_GT(NI_write_element(sender, nini, NI_TEXT_MODE), 0);
     NI_free_element(nini);
-    int idle = 0;
-    pump([&] {
-      // Loopback bytes can come late on a loaded machine: an idle pass waits 50 ms for them.
-      idle = (cf->OpenStream[3] == nullptr || NI_stream_hasinput(cf->OpenStream[3], 50) <= 0) ? idle + 1 : 0;
-      return idle >= 3;
-    });
+    ASSERT_TRUE(pump([&] { return link_test::all_read(sender, cf->OpenStream[3]); }))
+        << "the listener did not read the record: " << link_test::unread_report(sender, cf->OpenStream[3]);
   }
   NI_element *element(const char *name) { return NI_new_data_element(name, 0); }
   PLIV_LinkFields *cf = PLIV_link_fields();
@@ -117,8 +110,9 @@ TEST_F(Listener, UntrustedPeerIsRefused) {
   const int sd = link_test::raw_peer("127.0.0.2", port);
   if (sd < 0) GTEST_SKIP() << "cannot bind 127.0.0.2 here";
   testing::internal::CaptureStderr();
-  pump([&] { return false; }, 20);
+  const bool refused = pump([&] { return link_test::closed_by_other_end(sd); });
   EXPECT_TRUE(has(testing::internal::GetCapturedStderr(), "ILLEGAL attempt to connect from host 127.0.0.2"));
+  EXPECT_TRUE(refused);
   EXPECT_EQ(cf->StreamFlags[3], 1);  // still waiting for a trusted peer
   close(sd);
   testing::internal::CaptureStderr();
@@ -192,8 +186,9 @@ TEST_F(Listener, AGroupArrivingSlowlyIsReadWholeLater) {
   for (const std::string &piece : pieces) {
     ASSERT_EQ(NI_stream_write(sender, piece.data(), (int)piece.size()), (int)piece.size());
     ASSERT_EQ(NI_stream_readcheck(cf->OpenStream[3], kWaitMs), 1);
-    pump([&] { return false; }, 3);
+    passes(3);
   }
+  EXPECT_TRUE(pump([&] { return link_test::all_read(sender, cf->OpenStream[3]); }));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(has(err, "Have underlay array!")) << err;
   EXPECT_FALSE(has(err, "refused")) << err;

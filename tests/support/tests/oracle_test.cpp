@@ -1,11 +1,15 @@
 // The shared runner passes arguments untouched, reports the exit status and
 // keeps the streams apart; the temporary directory goes away whole.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/support/deadline.h"
 #include "tests/support/oracle.h"
 
 using namespace ornu_test;
@@ -64,4 +68,41 @@ TEST(TestSupport, TempDirIsRemovedWithReadOnlyContents) {
   }
   struct stat st;
   EXPECT_NE(stat(path.c_str(), &st), 0);
+}
+
+// A child that ends gives its status; one that would run on is killed at
+// the deadline, and one nobody waited for is gone with its record.
+TEST(TestSupport, ChildrenEndByTheirDeadline) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) _exit(5);
+  ChildProcess quick(pid);
+  const int st = quick.wait();
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 5) << st;
+  EXPECT_FALSE(quick.overran());
+
+  pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    pause();
+    _exit(0);
+  }
+  ChildProcess stuck(pid);
+  EXPECT_EQ(stuck.wait(100), -1);
+  EXPECT_TRUE(stuck.overran());
+  EXPECT_EQ(kill(pid, 0), -1);  // killed and reaped
+
+  pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    pause();
+    _exit(0);
+  }
+  { ChildProcess forgotten(pid); }
+  EXPECT_EQ(kill(pid, 0), -1);
+
+  EXPECT_TRUE(wait_until([] { return true; }, 0));
+  int calls = 0;
+  EXPECT_FALSE(wait_until([&] { return ++calls < 0; }, 50));
+  EXPECT_GE(calls, 2);
 }

@@ -136,13 +136,9 @@ class LinkIncomingViewer : public testing::Test {
     PLIVg_N_SVv = 0;
     PLIV_viewer_shutdown();
   }
+  // Runs viewer passes until done() holds after one; false at the deadline.
   bool pump(const std::function<bool()> &done) {
-    for (int i = 0; i < 400; i++) {
-      PLIV_zarl_workproc(sv);
-      if (done()) return true;
-      NI_sleep(5);
-    }
-    return false;
+    return link_test::pump_until([&] { PLIV_zarl_workproc(sv); }, done);
   }
   void connect() {
     sender = NI_stream_open(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), "w");
@@ -151,16 +147,13 @@ class LinkIncomingViewer : public testing::Test {
     ASSERT_TRUE(pump([&] { return cf->StreamFlags[4] == 2 && NI_stream_writecheck(sender, 1) == 1; }));
     testing::internal::GetCapturedStderr();
   }
-  // Sends one record in binary form and runs passes until it was read.
+  // Sends one record in binary form and runs passes until the viewer has
+  // read all of it (and so acted on it).
   void send(void *nini) {
     ASSERT_GT(NI_write_element(sender, nini, NI_BINARY_MODE), 0);
     NI_free_element(nini);
-    int idle = 0;
-    pump([&] {
-      // Loopback bytes can come late on a loaded machine: an idle pass waits 50 ms for them.
-      idle = (cf->OpenStream[4] == nullptr || NI_stream_hasinput(cf->OpenStream[4], 50) <= 0) ? idle + 1 : 0;
-      return idle >= 3;
-    });
+    ASSERT_TRUE(pump([&] { return link_test::all_read(sender, cf->OpenStream[4]); }))
+        << "the viewer did not read the record: " << link_test::unread_report(sender, cf->OpenStream[4]);
   }
   int add_registered(PLIV_SurfaceObject *SO) {
     EXPECT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));

@@ -76,27 +76,22 @@ class LinkSession : public testing::Test {
     PLIVg_N_SVv = 0;
     PLIV_viewer_shutdown();
   }
+  // Runs viewer passes until done() holds after one; false at the deadline.
   bool pump(const std::function<bool()> &done) {
-    for (int i = 0; i < 400; i++) {
-      PLIV_zarl_workproc(sv);
-      if (done()) return true;
-      NI_sleep(5);
-    }
-    return false;
+    return link_test::pump_until([&] { PLIV_zarl_workproc(sv); }, done);
   }
-  // Sends one record in binary form and runs passes until it was read;
-  // returns what the viewer printed on standard error.
+  // Sends one record in binary form and runs passes until the viewer has
+  // read all of it (and so acted on it); returns what the viewer printed on
+  // standard error.
   std::string send(void *nini) {
     testing::internal::CaptureStderr();
     EXPECT_GT(NI_write_element(peer, nini, NI_BINARY_MODE), 0);
     NI_free_element(nini);
-    int idle = 0;
-    pump([&] {
-      // Loopback bytes can come late on a loaded machine: an idle pass waits 50 ms for them.
-      idle = (lf->OpenStream[link] == nullptr || NI_stream_hasinput(lf->OpenStream[link], 50) <= 0) ? idle + 1 : 0;
-      return idle >= 3;
-    });
-    return testing::internal::GetCapturedStderr();
+    const bool read = pump([&] { return link_test::all_read(peer, lf->OpenStream[link]); });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(read) << "the viewer did not read the record: " << link_test::unread_report(peer, lf->OpenStream[link])
+                      << "\n" << err;
+    return err;
   }
   PLIV_LinkFields *lf = PLIV_link_fields();
   PLIV_SurfaceViewer *sv = nullptr;
@@ -387,11 +382,12 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   // A node of the right surface goes back offset by the left domain.
   ASSERT_EQ(PLIV_ORNU_gavcor_setref(rh, 2), 0);
   NI_element *ref = nullptr;
-  for (int i = 0; i < 200 && ref == nullptr; ++i) {
+  ornu_test::wait_until([&] {
     void *got = NI_read_element(peer, 10);
     if (got != nullptr && NI_element_type(got) == NI_ELEMENT_TYPE) ref = static_cast<NI_element *>(got);
     else if (got != nullptr) NI_free_element(got);
-  }
+    return ref != nullptr;
+  });
   ASSERT_NE(ref, nullptr);
   EXPECT_STREQ(ref->name, "SETREF_ijk");
   EXPECT_STREQ(NI_get_attribute(ref, "index"), "6");
@@ -402,7 +398,7 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   // link is no longer marked connected.
   NI_stream_closenow(peer);
   peer = nullptr;
-  for (int i = 0; i < 400 && NI_stream_goodcheck(PLIV_GAVCOR_set()->ns, 1) >= 1; ++i) NI_sleep(5);
+  ornu_test::wait_until([] { return NI_stream_goodcheck(PLIV_GAVCOR_set()->ns, 1) < 1; });
   testing::internal::CaptureStderr();
   const int sent = PLIV_ORNU_gavcor_setref(lh, 1);
   err = testing::internal::GetCapturedStderr();
