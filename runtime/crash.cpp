@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,6 +24,39 @@ namespace {
 
 volatile sig_atomic_t dbg_running = 0;
 volatile sig_atomic_t pliv_running = 0;
+
+// Sections that hold the signals from outside back (a commit of a set of
+// outputs), in any thread, and the signal that came meanwhile.  Both are
+// lock-free, so a handler may use them.
+std::atomic<int> held_sections{0};
+std::atomic<int> deferred_signal{0};
+
+// The signals whose default ends the process that come from outside the
+// program: an interrupt, a termination, a hang-up, a scheduler's warning or
+// limit, a timer.  They are handled as an interrupt (no crash log) and may
+// be held back.
+const int kOutsideSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL, SIGPWR,  SIGSTKFLT};
+// The faults of the program itself, each a crash.
+const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
+
+bool from_outside(int sig) {
+  if (sig >= SIGRTMIN && sig <= SIGRTMAX) return true;
+  for (int s : kOutsideSignals)
+    if (s == sig) return true;
+  return false;
+}
+
+// True when a signal from outside must wait for the held sections to end:
+// it is left for the last of them, which raises it again.
+bool defer_signal(int sig) {
+  if (!from_outside(sig)) return false;
+  deferred_signal.store(sig);
+  if (held_sections.load() > 0) return true;
+  // No section holds it (any more): taken here, unless the section that
+  // just ended took it to raise it itself.
+  return deferred_signal.exchange(0) == 0;
+}
 
 // Home directory recorded when the handlers are installed, because looking
 // up the password entry is not safe inside a handler.
@@ -107,6 +141,7 @@ void DBG_crash_handler(int sig) {
     ::raise(SIGPIPE);
     ::_exit(128 + SIGPIPE);
   }
+  if (defer_signal(sig)) return;  // after the held section, raised again
   if (dbg_running) ::_exit(1);
   dbg_running = 1;
   ORNU_remove_temporary_files();  // partial outputs of writes in progress
@@ -141,7 +176,7 @@ void DBG_crash_handler(int sig) {
   }
   write_str(2, "** ORNU version = " ORNU_VERSION_LABEL "  Compile date = " ORNU_BUILD_DATE "\n");
   write_str(2, "** Program Death **\n");
-  if (sig != SIGINT && sig != SIGTERM) {
+  if (!from_outside(sig)) {
     write_str(2,
               "** If you report this crash to the ORNU message board,\n"
               "** please copy the error messages EXACTLY, and give\n"
@@ -168,6 +203,7 @@ void DBG_crash_handler(int sig) {
 }
 
 void PLIV_crash_handler(int sig) {
+  if (defer_signal(sig)) return;
   if (pliv_running) ::_exit(1);
   pliv_running = 1;
   ORNU_remove_temporary_files();  // partial outputs of writes in progress
@@ -176,7 +212,7 @@ void PLIV_crash_handler(int sig) {
   DBG_traceback_fd(2);
   write_str(2, "*** PLIV Abort ***\nCompile Date: " ORNU_BUILD_DATE "\n");
   exit_cleanup_hook();
-  if (sig != SIGINT && sig != SIGTERM) {
+  if (!from_outside(sig)) {
     char path[4096];
     {
       // the home directory without a trailing slash, then the log name
@@ -209,16 +245,31 @@ void PLIV_crash_handler(int sig) {
 }
 
 namespace {
+void install_one(void (*h)(int), int sig, bool keep_ignored = false) {
+  struct sigaction sa;
+  // A signal the caller of the program ignores (nohup ignores SIGHUP, a
+  // script may ignore SIGXFSZ so that a write fails with an error) stays
+  // ignored.
+  if (keep_ignored && ::sigaction(sig, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) return;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = h;
+  sa.sa_flags = SA_NODEFER;  // a second fault re-enters and ends the run at once
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(sig, &sa, nullptr);
+}
 void install(void (*h)(int), const int* sigs, int n) {
   record_home();
-  for (int i = 0; i < n; ++i) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = h;
-    sa.sa_flags = SA_NODEFER;  // a second fault re-enters and ends the run at once
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(sigs[i], &sa, nullptr);
-  }
+  for (int i = 0; i < n; ++i) install_one(h, sigs[i]);
+  // Every other signal whose default ends the process ends it the same way,
+  // its partial outputs removed.
+  auto other = [&](int s) {
+    for (int i = 0; i < n; ++i)
+      if (sigs[i] == s) return;
+    install_one(h, s, true);
+  };
+  for (int s : kOutsideSignals) other(s);
+  for (int s : kFaultSignals) other(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) other(s);
 }
 }  // namespace
 
@@ -230,4 +281,18 @@ void ORNU_install_crash_handlers(void) {
 void PLIV_install_crash_handlers(void) {
   static const int sigs[] = {SIGINT, SIGBUS, SIGSEGV, SIGTERM};
   install(PLIV_crash_handler, sigs, 4);
+}
+
+void ORNU_outside_signal_set(sigset_t* set) {
+  sigemptyset(set);
+  for (int s : kOutsideSignals) sigaddset(set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(set, s);
+}
+
+void ORNU_hold_outside_signals(void) { held_sections.fetch_add(1); }
+
+void ORNU_release_outside_signals(void) {
+  if (held_sections.fetch_sub(1) != 1) return;
+  const int sig = deferred_signal.exchange(0);
+  if (sig != 0) ::raise(sig);
 }

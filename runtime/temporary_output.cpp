@@ -1,6 +1,7 @@
 #include "runtime/temporary_output.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/crash.h"
 #include "runtime/temporary_files.h"
 
 namespace {
@@ -56,15 +58,15 @@ std::string random_tag() {
 
 THD_fatal_signals_held::THD_fatal_signals_held() {
   sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  sigaddset(&held, SIGTERM);
-  sigaddset(&held, SIGHUP);
-  sigaddset(&held, SIGQUIT);
-  sigprocmask(SIG_BLOCK, &held, &saved_);
+  ORNU_outside_signal_set(&held);
+  pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  ORNU_hold_outside_signals();
 }
 
-THD_fatal_signals_held::~THD_fatal_signals_held() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+THD_fatal_signals_held::~THD_fatal_signals_held() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  ORNU_release_outside_signals();
+}
 
 std::string THD_name_ending(const std::string &name) {
   const size_t slash = name.rfind('/'), dot = name.rfind('.');

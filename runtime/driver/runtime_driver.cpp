@@ -14,7 +14,8 @@
 //     prefix          the label prefix that start-up set
 //     handler3        the crash handler called for signal 3
 //     trace           a few nested traced routines with a status step
-//     segv | bus | abort | int | term | pipe   nested routines, then the signal
+//     segv | bus | abort | int | term | pipe | quit | hup | usr1 | usr2 | alrm |
+//     vtalrm | prof | xcpu | fpe   nested routines, then the signal
 //     nullwrite       nested routines, then a write to a protected page
 
 #include <signal.h>
@@ -63,6 +64,14 @@ int sig_of(const char* a) {
   if (!std::strcmp(a, "term")) return SIGTERM;
   if (!std::strcmp(a, "pipe")) return SIGPIPE;
   if (!std::strcmp(a, "quit")) return SIGQUIT;
+  if (!std::strcmp(a, "hup")) return SIGHUP;
+  if (!std::strcmp(a, "usr1")) return SIGUSR1;
+  if (!std::strcmp(a, "usr2")) return SIGUSR2;
+  if (!std::strcmp(a, "alrm")) return SIGALRM;
+  if (!std::strcmp(a, "vtalrm")) return SIGVTALRM;
+  if (!std::strcmp(a, "prof")) return SIGPROF;
+  if (!std::strcmp(a, "xcpu")) return SIGXCPU;
+  if (!std::strcmp(a, "fpe")) return SIGFPE;
   if (!std::strcmp(a, "nullwrite")) return -1;
   return 0;
 }

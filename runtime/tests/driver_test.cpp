@@ -371,6 +371,30 @@ TEST_F(Driver, InterruptAndTerminateWriteNoLog) {
   EXPECT_NE(::stat(home.file(".ornu.crashlog").c_str(), &st), 0);
 }
 
+// Every other signal whose default ends the process is handled: one from
+// outside (a hang-up, a scheduler's warning, a timer, a CPU limit) as an
+// interrupt, without a crash log; a fault as a crash.
+TEST_F(Driver, OtherEndingSignalsAreHandled) {
+  const std::string stack = "Last STATUS: about to fail\n    driver_leaf\n   driver_middle\n  RtDriver main\n"
+                            " Bottom of Debug Stack\n";
+  for (auto [act, sig] : {std::pair{"quit", SIGQUIT}, std::pair{"hup", SIGHUP}, std::pair{"usr1", SIGUSR1},
+                          std::pair{"usr2", SIGUSR2}, std::pair{"alrm", SIGALRM}, std::pair{"vtalrm", SIGVTALRM},
+                          std::pair{"prof", SIGPROF}, std::pair{"xcpu", SIGXCPU}}) {
+    auto r = run({act});
+    EXPECT_EQ(r.status, 1) << act;
+    EXPECT_EQ(r.err, "\nFatal Signal " + std::to_string(sig) + " (unknown) received\n" + stack + kDeathTail) << act;
+  }
+  struct stat st;
+  EXPECT_NE(::stat(home.file(".ornu.crashlog").c_str(), &st), 0);
+  auto r = run({"fpe"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.err, kRequest + "** Crash log is appended to file " + home.file(".ornu.crashlog") + "\n"))
+      << r.err;
+  r = run({"usr1"}, {"RTDRIVER_PLIV_HANDLER=1"});
+  EXPECT_EQ(r.status, SIGUSR1);
+  EXPECT_EQ(r.err.find("Crash log"), std::string::npos) << r.err;
+}
+
 TEST_F(Driver, AbortIsNamedAndAClosedPipeIsQuiet) {
   auto r = run({"abort"});
   EXPECT_EQ(r.status, 1);

@@ -1,0 +1,177 @@
+#!/bin/sh
+# Every signal whose default ends a program ends a run of Oskern (about
+# 2,400 outputs) as an interrupt does: a signal while the set is written
+# (the soft CPU limit, the batch schedulers' warnings SIGUSR1 and SIGUSR2,
+# the timers, a hang-up) leaves no temporary and the older set as it was,
+# and SIGUSR1 during the final renames waits until the whole new set is in
+# place.  Each run is stopped at the moment wanted, signalled and let go,
+# under a deadline.
+set -u
+O=${ORNU_BIN:?}/Oskern
+PY=${ORNU_PYTHON:-/usr/bin/python3}
+W=$(mktemp -d /tmp/program_signals_XXXXXX)
+trap 'rm -rf "$W"' EXIT
+export ORNU_DONT_LOGFILE=YES ORNU_MESSAGE_COLORIZE=NO
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+unset ORNU_DECONFLICT
+cd "$W" || exit 1
+
+# NS subjects x 2 partitions x 3 conditions, NT time points of 3 features;
+# each VARIANT gives other values, so its results differ.
+cat > "$W/make_inputs.py" <<'PYEOF'
+import sys
+ns, nt, v = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+with open("tab.txt", "w") as tab:
+    tab.write("Subj Observation Condition Partition InputFile\n")
+    i = 0
+    for s in range(ns):
+        for p in ("r1", "r2"):
+            for c in "ABC":
+                i += 1
+                tab.write(f"s{s} o{p}{c} {c} {p} m{i}.1D\n")
+                with open(f"m{i}.1D", "w") as m:
+                    for t in range(nt):
+                        m.write(" ".join(str(((i * 7 + t * 3 + f * 5 + v * (f + 1)) % 11) / 3.0) for f in range(3)) + "\n")
+with open("feat.txt", "w") as f:
+    f.write("feature_label pos\nFz 1\nCz 2\nPz 3\n")
+with open("time.txt", "w") as f:
+    f.write("time_index time_value time_unit time_label\n")
+    for t in range(nt):
+        f.write(f"{t} {t} s t{t}\n")
+PYEOF
+OR="-dataTable tab.txt -time_axis time.txt -feature_axis feat.txt -window_width 1 -window_step 1 -metric corr -quiet"
+"$PY" make_inputs.py 40 60 0 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt &&
+  mkdir ref && (cd ref && "$PY" ../make_inputs.py 40 60 1 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt) ||
+  { echo "FAIL: the reference runs: $(tail -3 err.txt ref/err.txt)"; exit 1; }
+
+"$PY" - "$PY" "$W/make_inputs.py" "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF'
+import os, signal, subprocess, sys, time, zlib
+
+python, maker, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
+DEADLINE = 120  # seconds for any one wait
+
+
+def snapshot(d="."):
+    return {f: zlib.crc32(open(os.path.join(d, f), "rb").read()) for f in sorted(os.listdir(d)) if f.startswith("x")}
+
+
+def temps():
+    return [f for f in os.listdir(".") if f.startswith(".ornu")]
+
+
+def state(pid):
+    """The process's scheduler state letter (T stopped, Z ended), or None once it is reaped."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def wait_until(cond, what):
+    end = time.monotonic() + DEADLINE
+    while not cond():
+        if time.monotonic() > end:
+            print(f"FAIL: no {what} within {DEADLINE} s")
+            sys.exit(1)
+
+
+def stop(p):
+    p.send_signal(signal.SIGSTOP)
+    wait_until(lambda: state(p.pid) in ("T", "t", "Z", "X", None), "stop")
+
+
+def finish(p):
+    try:
+        return p.communicate(timeout=DEADLINE)[1].decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        p.kill()
+        print("FAIL: a signalled run did not end")
+        sys.exit(1)
+
+
+sets = [snapshot(), snapshot("ref")]
+if sets[0].keys() != sets[1].keys() or sets[0] == sets[1]:
+    print("FAIL: the two input variants do not give two different sets of the same files")
+    sys.exit(1)
+cur = 0
+fail = False
+
+
+def start():
+    global cur
+    nxt = 1 - cur
+    subprocess.run([python, maker, "40", "60", str(nxt)], check=True)
+    return nxt, subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def judge(sig, p, err, nxt, want_whole):
+    """The set after a signalled run: the older one, or the whole new one; no temporary."""
+    global cur, fail
+    now, left = snapshot(), temps()
+    signalled = p.returncode == 1 and ("Fatal Signal %d " % sig) in err
+    name = signal.Signals(sig).name
+    if left:
+        print(f"FAIL: {name}: {len(left)} temporaries left, such as {left[:3]}")
+        fail = True
+    if now == sets[nxt] and (signalled or p.returncode == 0):
+        cur = nxt
+        return "new"
+    if now == sets[cur] and signalled and not want_whole:
+        return "old"
+    mixed = sum(now.get(f) == sets[nxt][f] for f in sets[nxt] if sets[cur][f] != sets[nxt][f])
+    print(f"FAIL: {name}: status {p.returncode}, {mixed} files of the new set beside the older ones, "
+          f"{len(now)} files: {err[-300:]}")
+    fail = True
+    return "mixed"
+
+
+# 1. Each signal while the set is being written.
+for sig in (signal.SIGXCPU, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
+            signal.SIGHUP):
+    caught = False
+    for attempt in range(5):
+        nxt, p = start()
+        wait_until(lambda: p.poll() is not None or temps(), "temporary")
+        if p.poll() is not None:
+            if judge(sig, p, finish(p), nxt, False) != "new":  # ended before a temporary was seen
+                break
+            continue
+        stop(p)
+        p.send_signal(sig)
+        p.send_signal(signal.SIGCONT)
+        r = judge(sig, p, finish(p), nxt, False)
+        caught = r == "old"
+        if r != "new":
+            break
+    if not caught and not fail:
+        print(f"FAIL: {signal.Signals(sig).name}: no run was signalled while writing")
+        fail = True
+
+# 2. SIGUSR1 during the renames of the commit: the run is stopped once the
+#    folder of the outputs changes after its private folder appeared (the
+#    first rename), signalled, and must put the whole new set in place.
+caught = False
+for attempt in range(10):
+    nxt, p = start()
+    wait_until(lambda: p.poll() is not None or temps(), "temporary")
+    before = os.stat(".").st_mtime_ns
+    wait_until(lambda: p.poll() is not None or os.stat(".").st_mtime_ns != before, "rename")
+    if p.poll() is None:
+        stop(p)
+    now = snapshot()
+    mid = now != sets[cur] and now != sets[nxt]
+    if mid:
+        p.send_signal(signal.SIGUSR1)
+    p.send_signal(signal.SIGCONT)
+    r = judge(signal.SIGUSR1, p, finish(p), nxt, mid)
+    caught = r == "new" and mid
+    if caught or r != "new":
+        break
+if not caught and not fail:
+    print("note: no run was stopped during its renames")  # a loaded machine: the writing cases stand
+sys.exit(1 if fail else 0)
+PYEOF
+rc=$?
+[ $rc = 0 ] && echo "signalled programs: all passed"
+exit $rc
