@@ -94,22 +94,24 @@ void record_home() {
   }
 }
 
-// Builds "<home>/.ornu.crashlog": HOME when set (read directly from the
-// environment, which takes no lock); the working directory when HOME is not
-// set.  An empty or overlong HOME falls back to the home directory recorded
-// at installation rather than writing at the file-system root.
+// Builds the value of HOME followed by "/.ornu.crashlog" (read directly
+// from the environment, which takes no lock), or ".ornu.crashlog" in the
+// working directory when HOME is not set.
 void crashlog_path(char* buf, int size) {
   Out o(buf, size - 1);
   const char* h = std::getenv("HOME");
-  if (h == nullptr) h = "";
-  else if (h[0] == '\0' || std::strlen(h) > size_t(size) - 32) h = saved_home;
-  if (h[0] != '\0') {
-    size_t n = std::strlen(h);
-    while (n > 1 && h[n - 1] == '/') --n;  // keep a lone "/"
-    if (!(n == 1 && h[0] == '/')) o.str(h, int(n));
-    o.str("/.ornu.crashlog");
-  } else {
+  if (h == nullptr) {
     o.str(".ornu.crashlog");
+  } else {
+    // A HOME too long for the buffer would be cut by the bounded builder,
+    // and the log appended to whatever file the cut name names.
+    if (std::strlen(h) > size_t(size) - 32) h = saved_home;
+    if (h == saved_home && h[0] == '\0') {
+      o.str(".ornu.crashlog");
+    } else {
+      o.str(h);
+      o.str("/.ornu.crashlog");
+    }
   }
   o.finish();
 }

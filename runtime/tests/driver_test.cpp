@@ -395,6 +395,15 @@ TEST_F(Driver, OtherEndingSignalsAreHandled) {
   EXPECT_EQ(r.err.find("Crash log"), std::string::npos) << r.err;
 }
 
+// The crash log's name is HOME as it stands followed by "/.ornu.crashlog":
+// a trailing slash stays.
+TEST_F(Driver, CrashLogNameKeepsHomeAsItStands) {
+  auto r = run_child(driver_path(), {"segv"}, {"HOME=" + home.path + "/", "ORNU_QUIET_STARTUP=YES"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.err, "** Crash log is appended to file " + home.path + "//.ornu.crashlog\n")) << r.err;
+  EXPECT_EQ(home.read(".ornu.crashlog").rfind("\n*********------ CRASH LOG", 0), 0u);
+}
+
 TEST_F(Driver, AbortIsNamedAndAClosedPipeIsQuiet) {
   auto r = run({"abort"});
   EXPECT_EQ(r.status, 1);
