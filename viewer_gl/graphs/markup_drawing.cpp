@@ -333,7 +333,7 @@ bool PLIV_DrawSphereNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_t
     pop_projection(pushed);
     return false;
   }
-  glPushAttrib(GL_LINE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+  glPushAttrib(GL_LINE_BIT);
   float lw = 2.0f, rad = 10.0f, v = 0;
   if (PLIV_NIDO_ReadFloats(nel, "line_width", &v, 1, FuncName) == 1) lw = v;
   glLineWidth(lw);
@@ -409,8 +409,7 @@ bool PLIV_DrawImageNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_ty
     pop_projection(pushed);
     return false;
   }
-  // The caller's polygon mode and texture states come back as they were, which is also what the object's own
-  // rendering mode asked for, rather than being set again from the viewer's mode.
+  // Stacks, not the viewer's mode put back: that would undo the group's render_mode for the elements that follow.
   glPushAttrib(GL_POLYGON_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   if (sv->PolyMode != 1) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -444,6 +443,7 @@ bool PLIV_DrawTextureNIDOnel(NI_element *nel, PLIV_SurfaceObject *SO, int coord_
   }
   const char *target = NI_get_attribute(nel, "target");
   if (target != nullptr && std::strcmp(target, "FRAME") == 0) {
+    // Stacks, not the viewer's mode put back: that would undo the group's render_mode for the elements that follow.
     glPushAttrib(GL_POLYGON_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     if (sv->PolyMode == 1)

@@ -183,11 +183,28 @@ TEST_F(GraphDrawing, MarkupElementsShowAtTheirPlaces) {
   PLIV_NIDO *nido = PLIV_ReadNIDO(file.c_str(), nullptr);
   ASSERT_NE(nido, nullptr);
   look_down_z();
+  // A sphere keeps only the line width: its colour stays set and its
+  // ambient-and-diffuse and emission are left at zero.
+  const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+  glColor4fv(grey);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, grey);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, grey);
+  glLineWidth(1.0f);
   ASSERT_TRUE(PLIV_DrawNIDO(nido, sv_));
+  GLfloat colour[4], emission[4], diffuse[4], width = 0;
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  glGetMaterialfv(GL_FRONT, GL_EMISSION, emission);
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(std::vector<GLfloat>(colour, colour + 3), (std::vector<GLfloat>{0, 1, 0}));  // the last ball's
+  EXPECT_EQ(std::vector<GLfloat>(emission, emission + 4), std::vector<GLfloat>(4, 0.0f));
+  EXPECT_EQ(std::vector<GLfloat>(diffuse, diffuse + 4), std::vector<GLfloat>(4, 0.0f));
+  EXPECT_EQ(width, 1.0f);
   EXPECT_EQ(world_pixel(-5, 5), 0xff0000UL);
   EXPECT_EQ(world_pixel(8, -8), 0x0000ffUL);
   EXPECT_EQ(world_pixel(5, 5), 0x00ff00UL);
   EXPECT_EQ(world_pixel(0, 0), 0UL);
+  glColor4f(1, 1, 1, 1);
   // hidden: nothing drawn, the polygon mode untouched
   NI_set_attribute(nido->ngr, "render_mode", "Hide");
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
