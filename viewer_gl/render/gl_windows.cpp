@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/trace.h"
+#include "surface/log/printed_reports.h"
 
 namespace {
 
@@ -88,10 +89,9 @@ bool PLIV_glXMakeCurrent(void *display, unsigned long window, void *context, con
   ++g_switches;
   if (display == nullptr ||
       !glXMakeCurrent(static_cast<Display *>(display), window, static_cast<GLXContext>(context))) {
-    std::fprintf(stderr, "--     Error %s (%s:%d):\nFailed in glXMakeCurrent.\n\n", FuncName, __FILE__, __LINE__);
+    PLIV_S_Err("Failed in glXMakeCurrent.\n");
     PLIV_GL_ERRS(FuncName);
-    // The caller's name as well: the trace stack below holds only traced routines.
-    std::fprintf(stderr, "--     Error %s (%s:%d):\nCalled from %s\n", FuncName, __FILE__, __LINE__, g_current.setter);
+    PLIV_S_Err("Called from %s", FuncName);
     PLIV_PrintTraceStack();
     return false;
   }

@@ -66,6 +66,14 @@ TEST_F(GLViewer, ABurstOfRedisplayRequestsGivesOneRedraw) {
   const long calls = PLIV_glXMakeCurrent_calls();
   EXPECT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "again", 0));
   EXPECT_EQ(PLIV_glXMakeCurrent_calls(), calls);
+  // A failed attempt names the routine itself, and the next call retries.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_glXMakeCurrent(nullptr, win_, ctx_, "a caller", "nowhere", 0));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed in glXMakeCurrent.\n\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Called from PLIV_glXMakeCurrent\n"), std::string::npos) << err;
+  EXPECT_TRUE(PLIV_glXMakeCurrent(dpy_, win_, ctx_, "test", "again", 0));
+  EXPECT_EQ(PLIV_glXMakeCurrent_calls(), calls + 2);
 }
 
 std::vector<std::vector<int>> g_viewports;
