@@ -491,8 +491,7 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
   // Every locked viewer with the same best view turns with this one; the
   // engine redraws them, the last one queued first, this viewer last.
   PLIV_CommandList cl;
-  if (!cl.add(sv, SE_RedisplayNow, SEF_Empty, nullptr, SEI_AtHead))
-    std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+  (void)cl.add(sv, SE_RedisplayNow, SEF_Empty, nullptr, SEI_AtHead);
   const int b = PLIV_BestStandardView(sv, PLIVg_DOv, PLIVg_N_DOv);
   for (int j = 0; j < PLIVg_N_SVv; ++j) {
     PLIV_SurfaceViewer *o = &PLIVg_SVv[j];
@@ -504,8 +503,7 @@ void rotation_drag(PLIV_SurfaceViewer *sv, const PLIV_InputEvent *e) {
     og.spinBeginY = g.spinBeginY;
     std::memcpy(og.deltaQuat, g.deltaQuat, sizeof og.deltaQuat);
     std::memcpy(og.currentQuat, g.currentQuat, sizeof og.currentQuat);
-    if (!cl.add(o, SE_RedisplayNow, SEF_Empty, nullptr, SEI_AtHead))
-      std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
+    (void)cl.add(o, SE_RedisplayNow, SEF_Empty, nullptr, SEI_AtHead);
   }
   if (!cl.run()) std::fprintf(stderr, "Error %s: Failed calling PLIV_Engine.\n", FuncName);
 }
