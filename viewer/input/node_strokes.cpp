@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "surface/geometry/mesh_shortest_paths.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/incidence.h"
@@ -255,6 +256,7 @@ PLIV_ROI_DATUM *PLIV_NodeStrokeToConnectedNodes(PLIV_SurfaceViewer *sv) {
     while (el != BS->tail && bs(el)->SurfNode < 0) el = el->next;
     if (bs(el)->SurfNode < 0) break;
     const int L = d->nPath[d->N_n - 1], M = bs(el)->SurfNode;
+    // A node bridged to itself has no cutting plane: the stroke would end with "Failed to connect" and lose the rest.
     if (M != L) {
       if (L >= 0 && PLIV_FindEdge(SO->EL, L, M) >= 0) {
         if (!append_node(d, M)) return d;
@@ -274,6 +276,6 @@ PLIV_ROI_DATUM *PLIV_NodeStrokeToConnectedNodes(PLIV_SurfaceViewer *sv) {
     }
     if (el == BS->tail) return d;
   }
-  PLIV_SL_Note("Reached EOL without finding Elmt.\nNot necessarily a bad thing.");
+  PLIV_S_Note("Reached EOL without finding Elmt.\nNot necessarily a bad thing.");
   return d;
 }
