@@ -32,14 +32,13 @@ const char *plane_label(int k) {
   return PLIVg_CF->ClipPlaneName[k];
 }
 
-// The viewer the planes are handed on with: the first viewer that has a
-// drawing area (a viewer without one cannot show the planes), else the
-// first viewer.
+// The viewer the planes are handed on with: the first of the viewer
+// records, in order, whose drawing area is not set; none when all have one.
 PLIV_SurfaceViewer *clip_viewer() {
   if (PLIVg_SVv == nullptr) return nullptr;
   for (int i = 0; i < PLIVg_N_SVv; ++i)
-    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->GLXAREA != nullptr) return &PLIVg_SVv[i];
-  return PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
+    if (PLIVg_SVv[i].X == nullptr || PLIVg_SVv[i].X->GLXAREA == nullptr) return &PLIVg_SVv[i];
+  return nullptr;
 }
 
 void hand_on() {
@@ -230,8 +229,6 @@ int PLIV_ClipPlane_Mode(PLIV_SurfaceViewer *sv, int *active) {
           PLIVg_CF->ClipPlaneName[n][0] = static_cast<char>('1' + n);
           PLIVg_CF->ClipPlaneName[n][1] = '\0';
           PLIV_ClipPlane_Tilt(0, n, 0, 0, 0, 0, 0);
-          // The engine did not take the plane: there is nothing to clip with.
-          if (plane_count() == n) std::fprintf(stderr, "Error PLIV_input: Failed to add clipping plane %d.\n", n + 1);
         }
         const int made = makeClipIdentificationPlane(
             k, owner != nullptr && owner->X != nullptr ? owner->X->GLXAREA : nullptr, owner);
