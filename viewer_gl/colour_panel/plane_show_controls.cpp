@@ -105,6 +105,7 @@ int PLIV_SelectSwitchColPlane(void *ado, PLIV_ScrolledList *L, int k, unsigned c
     PLIV_S_Warn("Failed in contralateralization");
     return 1;
   }
+  PLIV_colour_bar_widget_ops().update_linked_controllers(S2);
   PLIV_UpdateNodeField(S2);
   PLIV_UpdateCrossHairNodeLabelFieldForDO(S2);
   if (PLIV_ADO_Cont(S2)->ShowOneOnly) PLIV_Remixedisplay(S2);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "viewer/colour_bar/tests/hemispheres.h"
 #include "viewer/colour_bar/widget_ops.h"
@@ -53,13 +54,23 @@ TEST(PlaneShowControls, ListChoiceMakesTheTwinsMatchingPlaneCurrent) {
     int k;
     PLIV_OVERLAYS *left, *right;
   } cases[] = {{0, Al, Ar}, {1, Bl, Br}, {5, Bl, Br}};  // outside the list: nothing chosen, still a success
+  // Both hemispheres' linked controllers are brought up to date.
+  static std::vector<void *> updated;
+  PLIV_ColourBarWidgetOps ops = PLIV_colour_bar_widget_ops();
+  ops.update_linked_controllers = [](void *ado) { updated.push_back(ado); };
+  PLIV_ColourBarWidgetOpsScope ops_scope;
+  ops_scope.set(ops);
   for (const auto &c : cases) {
+    updated.clear();
     testing::internal::CaptureStderr();
     EXPECT_EQ(PLIV_SelectSwitchColPlane(h.L, L, c.k, 1), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(PLIV_ADO_CurColPlane(h.L), c.left) << c.k;
     EXPECT_EQ(PLIV_ADO_CurColPlane(h.R), c.right) << c.k;
     EXPECT_EQ(L->Hidden, 1);
+    if (c.k < 2) {
+      EXPECT_EQ(updated, (std::vector<void *>{h.L, h.R})) << c.k;
+    }
   }
   EXPECT_EQ(PLIV_SelectSwitchColPlane(h.L, nullptr, 0, 0), 0);
   PLIV_FreeScrolledList(L);
