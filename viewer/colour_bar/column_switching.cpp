@@ -243,6 +243,11 @@ int PLIV_SwitchColPlaneThreshold_one(void *ado, PLIV_OVERLAYS *P, int c, int set
     return 0;
   PLIV_HUEMARK_OPT *O = P->OptScl;
   if (c == -1) {
+    if (P == Q) {
+      PLIV_SwitchThrToggled(ado, false);  // the toggle off, with its callback
+      return 1;
+    }
+    // Not through the callback: it acts on the current plane and the twin's, which need not be P's match.
     PLIV_CB_SetToggle(K->ThrToggle, false, false);
     O->UseThr = false;
     recolour(ado, P, FuncName);
@@ -293,6 +298,11 @@ int PLIV_SwitchColPlaneBrightness_one(void *ado, PLIV_OVERLAYS *P, int c, int se
   }
   PLIV_HUEMARK_OPT *O = P->OptScl;
   if (c == -1) {
+    if (P == Q) {
+      PLIV_SwitchBrtToggled(ado, false);  // the toggle off, with its callback
+      return 1;
+    }
+    // Not through the callback: it acts on the current plane and the twin's, which need not be P's match.
     PLIV_CB_SetToggle(K->BrtToggle, false, false);
     O->UseBrt = false;
     recolour(ado, P, FuncName);

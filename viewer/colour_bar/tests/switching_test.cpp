@@ -253,6 +253,40 @@ TEST(ColumnSwitching, BrightnessLeavesTheThresholdScaleAndRepeatsAreRefused) {
   EXPECT_EQ(P->OptScl->tind, 1);
 }
 
+// Column -1 on the current plane turns its toggle off through the
+// toggle's callback, which takes the twin's current plane along; on another
+// plane only that plane's flag goes.
+TEST(ColumnSwitching, NoColumnTurnsTheToggleOffThroughItsCallback) {
+  RecordingOps ops;
+  Hemispheres h;
+  PLIV_OVERLAYS *other = Hemispheres::plane(h.L, "offother", {"a", "b"}, 'l');
+  PLIV_OVERLAYS *P = Hemispheres::plane(h.L, "off", {"a", "b"}, 'l');
+  PLIV_OVERLAYS *P2 = Hemispheres::plane(h.R, "off", {"a", "b"}, 'r');
+  ASSERT_TRUE(other && P && P2);
+  ASSERT_EQ(PLIV_ADO_CurColPlane(h.L), P);
+  for (PLIV_OVERLAYS *Q : {other, P, P2}) {
+    Q->OptScl->tind = Q->OptScl->bind = 1;
+    Q->OptScl->UseThr = Q->OptScl->UseBrt = true;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_SwitchColPlaneThreshold_one(h.L, P, -1, 1), 1);
+  EXPECT_EQ(PLIV_SwitchColPlaneBrightness_one(h.L, P, -1, 1), 1);
+  EXPECT_FALSE(P->OptScl->UseThr);
+  EXPECT_FALSE(P->OptScl->UseBrt);
+  EXPECT_FALSE(P2->OptScl->UseThr);  // the twin, through the callback
+  EXPECT_FALSE(P2->OptScl->UseBrt);
+  EXPECT_EQ(P->OptScl->tind, 1);
+  EXPECT_EQ(P->OptScl->bind, 1);
+  P2->OptScl->UseThr = P2->OptScl->UseBrt = true;
+  EXPECT_EQ(PLIV_SwitchColPlaneThreshold_one(h.L, other, -1, 1), 1);
+  EXPECT_EQ(PLIV_SwitchColPlaneBrightness_one(h.L, other, -1, 1), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(other->OptScl->UseThr);
+  EXPECT_FALSE(other->OptScl->UseBrt);
+  EXPECT_TRUE(P2->OptScl->UseThr);
+  EXPECT_TRUE(P2->OptScl->UseBrt);
+}
+
 TEST(ColumnSwitching, ThresholdToggleOnTwinWithoutColumnStaysOff) {
   RecordingOps ops;
   Hemispheres h;
