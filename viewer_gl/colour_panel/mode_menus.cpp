@@ -29,7 +29,7 @@ bool PLIV_SetCmodeMenuChoice(void *ado, const char *name) {
     return false;
   }
   if (strcasecmp(XtName(hist), name) == 0) return true;
-  // Items only: slot 0 is the option menu itself, never a choice.
+  // From slot 1: matching slot 0 ("Col") would put the menu in the history and answer true for no switch at all.
   for (int s = 1; s < 4; ++s) {
     Widget b = static_cast<Widget>(m->mw[s]);
     if (b && strcasecmp(XtName(b), name) == 0) {
@@ -55,7 +55,7 @@ void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_d
     XtVaGetValues(label, XmNwidth, &width, nullptr);
     if (ev->xbutton.x > width) return;  // on the menu's button: the menu reacts as usual
   } else {
-    PLIV_S_Err("Failed to find la widget");
+    PLIV_report(MLK_Error, MLA_Log, FuncName, "PLIV_xColBar", __LINE__, "Failed to find la widget");
   }
   if (std::strcmp(XtName(w), "Cmp") == 0) {
     if (!PLIV_CmapSelectList(ado, 0, 1)) PLIV_SLP_Err("Failed to create DsetList");
@@ -63,6 +63,7 @@ void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_d
   }
   PLIV_CmapPanel *P = PLIV_ContCmapPanel(PLIV_ADO_Cont(ado), false);
   int kind = -1;
+  // By widget, not by the names I, T, B: an arrow field's selector is named "rowcolumn" and would open no list.
   for (int k = 0; P && k < 3; ++k)
     if (P->SwitchMenu[k] && P->SwitchMenu[k]->mw && P->SwitchMenu[k]->mw[0] == w) kind = k;
   if (kind < 0) {

@@ -97,10 +97,13 @@ TEST(MappingTables, TitleCellsCarryTheirHints) {
   press.xbutton.type = ButtonPress;
   press.xbutton.button = Button3;
   press.xbutton.display = XtDisplay(bare);
+  const int logged = PLIVg_CF->MessageList->size;
   testing::internal::CaptureStderr();
   PLIV_optmenu_EV(bare, SO, &press, nullptr);
   const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--     Error PLIV_optmenu_EV (PLIV_xColBar:"), std::string::npos) << err;
   EXPECT_NE(err.find("Failed to find la widget"), std::string::npos) << err;
+  EXPECT_EQ(PLIVg_CF->MessageList->size, logged + 2) << "both reports are logged";
   EXPECT_NE(err.find("No selection list for I"), std::string::npos) << err;
   XtDestroyWidget(bare);
 
