@@ -74,20 +74,24 @@ void set_expression_cell(const char *text) {
 // a null group leaves the file empty.
 bool write_group(const std::string &path, NI_group *group) {
   static const char FuncName[] = {"PLIV_SaveMultiMasks_eng"};
+  bool opened = false;  // the stream beside the name was open: later failures are write failures
   const bool ok = PLIV_write_replacing(
       path, PLIV_MULTI_MASK_EXT, FuncName,
       [&](const std::string &tmp) {
         NI_stream ns = NI_stream_open(("file:" + tmp).c_str(), "w");
         if (ns == nullptr) return false;
+        opened = true;
         const int n = group != nullptr ? NI_write_element(ns, group, NI_TEXT_MODE) : 0;
-        NI_stream_close(ns);
-        return n >= 0;
+        const bool closed = NI_stream_close(ns) >= 0;  // text lost at the close is a failed write
+        return n >= 0 && closed;
       },
       true);
-  // The file is written beside its final name and moved into place, so a
-  // failure names the file that was not written rather than a stream.
-  if (!ok) PLIV_SLP_Err("Failed to write %s", path.c_str());
-  return ok;
+  if (ok) return true;
+  if (!opened)
+    PLIV_SLP_Err("Failed to open %s for writing", ("file:" + path).c_str());
+  else
+    PLIV_SLP_Err("Failed to write %s", path.c_str());
+  return false;
 }
 
 }  // namespace

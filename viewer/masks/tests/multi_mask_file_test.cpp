@@ -5,6 +5,7 @@
 #include "viewer/masks/multi_mask_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "surface/formats/format_upcalls.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/mask_object_files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/oracle.h"
 #include "viewer/masks/tests/mask_fixture.h"
 
@@ -155,6 +158,31 @@ TEST_F(Masks, OverwriteAndNothingToWrite) {
   EXPECT_NE(err.find("No masks, nothing written"), std::string::npos);
   EXPECT_NE(err.find("user chose not to overwrite"), std::string::npos);
   EXPECT_NE(ornu_test::read_file(path).find("<MaskObjects"), std::string::npos);
+}
+
+// A file that cannot be opened for writing is reported as such, with its
+// stream name; text lost while writing or at the close is a failed write,
+// and nothing takes the name.
+TEST_F(Masks, UnopenableAndUnwrittenFilesAreToldApart) {
+  ornu_test::TempDir dir;
+  AskScope ask;
+  g_answer = 1;
+  add_mask("box(0, 0, 0; 1, 1, 1)", "one", "box");
+  const std::string nowhere = dir.file("missing") + "/masks.zarl.mo";
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_SaveMultiMasks_eng(nowhere.c_str()));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed to open file:" + nowhere + " for writing"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Failed to write"), std::string::npos) << err;
+  // (standard error would meet the size limit too: the message log says it)
+  const std::string full = dir.file("full.zarl.mo");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ornu_test::under_file_size_limit(16, [&] { return PLIV_SaveMultiMasks_eng(full.c_str()); }));
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(PLIVg_CF != nullptr && PLIVg_CF->MessageList->tail != nullptr);
+  const auto *last = static_cast<const PLIV_MessageData *>(PLIVg_CF->MessageList->tail->data);
+  EXPECT_EQ(std::string(last->text), "Failed to write " + full);
+  EXPECT_NE(access(full.c_str(), F_OK), 0) << "nothing renamed into place";
 }
 
 TEST_F(Masks, LoadRefusalsKeepLiveMasks) {
