@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "dataset/dataset_from_datablock.h"
@@ -79,44 +80,58 @@ bool first_brick_values(THD_3DIM_DATASET *ds, std::vector<float> &out) {
   return true;
 }
 
+// The atlas's labels as the domain builder reads them: per voxel the value
+// rounded to the nearest integer (ties to even; non-finite and out-of-range
+// values are background 0), the positive labels present in increasing order
+// with their voxel counts, and the largest label L.
+struct atlas_labels {
+  std::vector<int> lab;
+  std::vector<int> labels;
+  std::vector<int> count;
+  int L = 0;
+  int index_of(int l) const {
+    const auto it = std::lower_bound(labels.begin(), labels.end(), l);
+    return it != labels.end() && *it == l ? int(it - labels.begin()) : -1;
+  }
+};
+
+bool read_atlas_labels(THD_3DIM_DATASET *atlas, atlas_labels &a) {
+  std::vector<float> val;
+  if (!first_brick_values(atlas, val)) return false;
+  const int64_t nvox = (int64_t)val.size();
+  a.lab.assign((size_t)nvox, 0);
+  for (int64_t v = 0; v < nvox; v++) {
+    float x = val[(size_t)v];
+    if (!std::isfinite(x) || std::fabs(x) > (float)THD_ROI_MAX_LABEL) continue;
+    int l = (int)std::nearbyint(x);  // default rounding: ties to even
+    a.lab[(size_t)v] = l;
+    if (l >= 1) a.labels.push_back(l);
+    if (l > a.L) a.L = l;
+  }
+  // The region arrays are sized by the labels present, not by the largest.
+  std::sort(a.labels.begin(), a.labels.end());
+  size_t k = 0;
+  for (size_t i = 0; i < a.labels.size(); i++) {
+    if (k > 0 && a.labels[k - 1] == a.labels[i]) {
+      a.count[k - 1]++;
+      continue;
+    }
+    a.labels[k++] = a.labels[i];
+    a.count.push_back(1);
+  }
+  a.labels.resize(k);
+  return true;
+}
+
 }  // namespace
 
 THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *sel) {
-  std::vector<float> val;
-  if (!first_brick_values(atlas, val)) return nullptr;
-  const int64_t nvox = (int64_t)val.size();
-  std::vector<int> lab((size_t)nvox, 0);
-  std::vector<int> labels;  // the positive labels present, ascending
-  int L = 0;
-  for (int64_t v = 0; v < nvox; v++) {
-    float x = val[(size_t)v];
-    // non-finite or out-of-range values are background
-    if (!std::isfinite(x) || std::fabs(x) > (float)THD_ROI_MAX_LABEL) continue;
-    int l = (int)std::nearbyint(x);  // default rounding: ties to even
-    lab[(size_t)v] = l;
-    if (l >= 1) labels.push_back(l);
-    if (l > L) L = l;
-  }
+  atlas_labels a;
+  if (!read_atlas_labels(atlas, a)) return nullptr;
+  const int L = a.L;
   if (L < 1) return nullptr;
-  // The region arrays are sized by the labels present, not by the largest.
-  std::sort(labels.begin(), labels.end());
-  std::vector<int> count;
-  {
-    size_t k = 0;
-    for (size_t i = 0; i < labels.size(); i++) {
-      if (k > 0 && labels[k - 1] == labels[i]) {
-        count[k - 1]++;
-        continue;
-      }
-      labels[k++] = labels[i];
-      count.push_back(1);
-    }
-    labels.resize(k);
-  }
-  auto index_of = [&labels](int l) {
-    const auto it = std::lower_bound(labels.begin(), labels.end(), l);
-    return it != labels.end() && *it == l ? int(it - labels.begin()) : -1;
-  };
+  const int64_t nvox = (int64_t)a.lab.size();
+  const std::vector<int> &lab = a.lab, &labels = a.labels, &count = a.count;
   const size_t K = labels.size();
   std::vector<char> keep(K, 1);
   if (sel) {
@@ -127,7 +142,7 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
     }
     std::fill(keep.begin(), keep.end(), 0);
     for (int i = 1; i <= list[0]; i++) {
-      const int k = list[i] >= 1 ? index_of(list[i]) : -1;
+      const int k = list[i] >= 1 ? a.index_of(list[i]) : -1;
       if (k >= 0) keep[(size_t)k] = 1;
     }
     free(list);
@@ -153,7 +168,7 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
   for (int64_t v = 0; v < nvox; v++) {
     int l = lab[(size_t)v];
     if (l < 1) continue;
-    int r = roi_of[(size_t)index_of(l)];
+    int r = roi_of[(size_t)a.index_of(l)];
     if (r < 0) continue;
     d->vlist[r].ijk[d->vlist[r].nvox++] = (int)v;
   }
@@ -167,6 +182,34 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
     }
   }
   return d;
+}
+
+std::vector<int> THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *sel) {
+  std::vector<int> absent;
+  atlas_labels a;
+  if (sel == nullptr || !read_atlas_labels(atlas, a) || a.L < 1) return absent;
+  int *list = THD_intlist_parse(a.L + 1, sel);  // as the builder parses it
+  if (list == nullptr) return absent;
+  for (int i = 1; i <= list[0]; i++)
+    if (list[i] >= 1 && a.index_of(list[i]) < 0) absent.push_back(list[i]);
+  free(list);
+  std::sort(absent.begin(), absent.end());
+  absent.erase(std::unique(absent.begin(), absent.end()), absent.end());
+  return absent;
+}
+
+std::string THD_roi_selection_absent_text(const char *sel, const std::vector<int> &absent, const std::string &atlas) {
+  if (absent.empty()) return "";
+  const size_t shown = std::min<size_t>(absent.size(), 20);
+  std::string list;
+  for (size_t i = 0; i < shown; i++) {
+    if (i > 0) list += ',';
+    list += std::to_string(absent[i]);
+  }
+  if (shown < absent.size()) list += ",... (" + std::to_string(absent.size()) + " in all)";
+  const bool one = absent.size() == 1;
+  return std::string("-roi_sel '") + (sel ? sel : "") + "' names label" + (one ? " " : "s ") + list + ", which " +
+         atlas + " does not hold: no ROI for " + (one ? "it" : "them");
 }
 
 THD_roi_domain *THD_roi_domain_searchlight_pts(THD_3DIM_DATASET *mask, int npt, const short *di,

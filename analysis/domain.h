@@ -7,6 +7,9 @@
 // return null without a message on every failure; the callers report it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "dataset/records.h"
 
 typedef struct THD_roi_vlist {
@@ -31,6 +34,17 @@ inline constexpr int THD_ROI_MAX_LABEL = 2000000000;
 // by THD_intlist_parse(L + 1, sel).  Names come from the atlas's
 // value-label table.  Null on any failure.
 THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *sel);
+
+// The positive labels that sel names (parsed as the builder above parses
+// it) and no voxel of the atlas holds, in increasing order, each once: the
+// builder drops them without a word.  Empty without a selection, or when the
+// atlas or the selection gives no domain.
+std::vector<int> THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *sel);
+// The warning text for those labels, the atlas being described by the
+// caller (e.g. "atlas 'a.nii'"): "-roi_sel 'SEL' names label 3, which ATLAS
+// does not hold: no ROI for it"; at most 20 labels are listed, then the
+// count.  Empty when no label is absent.
+std::string THD_roi_selection_absent_text(const char *sel, const std::vector<int> &absent, const std::string &atlas);
 
 // One searchlight per non-zero voxel of the mask's first sub-brick (a NaN
 // counts as in the mask), in increasing index order; its voxels are the

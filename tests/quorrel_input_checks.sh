@@ -116,6 +116,24 @@ done <<EOT
 ++ Quorrel: mean model correlations over 3 ROIs (vary per ROI) --\n|$A models.txt -model p score:nn -model_mat mm mm.1D -model_dset d Mod $S
 ++ Quorrel: 3 ROIs in 'atlas.nii', 6 subjects x 2 runs (12 table rows)\n|$A runs.txt -run_column r -model a r:absdiff $S
 EOT
+# Selected labels the atlas does not hold are named once (0 is background,
+# and a long list is cut after 20); a selection of labels it holds is not
+# warned about.  The ROIs it holds are analysed.
+W3="labels 3,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,... (36 in all)"
+while IFS='|' read -r want rois args; do
+  eval "set -- $args"
+  "$BIN" "$@" > out.txt 2> err.txt < /dev/null
+  rc=$?
+  n=$(grep -c -e "-roi_sel" err.txt)
+  if [ $rc != 0 ] || ! contains "++ Quorrel: $rois ROIs in" || { [ -n "$want" ] && ! contains "*+ WARNING: Quorrel: $want\n"; } ||
+    [ "$n" != "$([ -n "$want" ] && echo 1 || echo 0)" ]; then
+    echo "FAIL [$args]: status $rc, $n -roi_sel lines, wanted \"$want\""; cat err.txt; fail=1
+  fi
+done <<EOT
+-roi_sel '0-4' names label 3, which -mask 'atlas.nii' does not hold: no ROI for it|3|$A table.txt -roi_sel 0-4 $M
+-roi_sel '1-40' names $W3, which -mask 'atlas40.nii' does not hold: no ROI for them|4|-mask atlas40.nii -dataTableFile table.txt -roi_sel 1-40 $M
+|3|$A table.txt -roi_sel 1,2,4 $M
+EOT
 # The nuisance line (its text holds the table's separator).
 for k in 1 2; do
   o2="-ortvec score"; [ $k = 1 ] && o2=""

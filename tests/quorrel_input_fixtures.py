@@ -75,6 +75,8 @@ def make(d):
     a = atlas.copy()
     a[5, 4, 0] = 5
     save(d, "atlas1v.nii", a)
+    a[5, 4, 0] = 40  # labels 1, 2, 4 and 40: a -roi_sel range names many absent ones
+    save(d, "atlas40.nii", a)
 
     # Seeds on the atlas grid: one voxel, two voxels (also shifted by 0.005
     # and by 0.02), two ROIs, and one that touches every atlas ROI.

@@ -3,7 +3,6 @@
 #include "analysis/grid_mismatch.h"
 #include "programs/Dravik/dravik_roi.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,6 @@
 #include "dataset/file_system.h"
 #include "dataset/load.h"
 #include "dataset/open_one.h"
-#include "image/integer_lists.h"
 #include "programs/Dravik/dravik_estimators.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
@@ -49,36 +47,16 @@ file_ptr open_text(const std::string &name, const char *exists_msg, const char *
 
 void close_checked(file_ptr &f, const std::string &name) { isc_output_close(f.release(), name); }
 
-// Warns (once a run: the atlas is opened at several stages) about the
-// positive labels of the -roi_sel list that no voxel of the atlas holds: the
-// domain builder drops them, and the tables would otherwise just have fewer
-// rows.  The labels are the checked integers of the atlas's first sub-brick;
-// 0, which the list may name, is background.
-void warn_missing_labels(const std::string &name, const char *sel, const float *v, int64_t nvox) {
+// Warns, once a run (the atlas is opened at several stages), about the
+// labels of the -roi_sel list that the atlas does not hold: the tables would
+// otherwise just have fewer rows.
+void warn_absent_labels(THD_3DIM_DATASET *atlas, const std::string &name, const char *sel) {
   static bool warned = false;
   if (warned) return;
-  std::vector<int> present;
-  for (int64_t k = 0; k < nvox; k++)
-    if (v[k] >= 1.0f) present.push_back(int(v[k]));
-  std::sort(present.begin(), present.end());
-  present.erase(std::unique(present.begin(), present.end()), present.end());
-  if (present.empty()) return;
-  int *list = THD_intlist_parse(present.back() + 1, sel);  // the list the domain was built from
-  if (list == nullptr) return;
-  std::vector<int> missing;
-  for (int i = 1; i <= list[0]; i++)
-    if (list[i] >= 1 && !std::binary_search(present.begin(), present.end(), list[i])) missing.push_back(list[i]);
-  free(list);
-  std::sort(missing.begin(), missing.end());
-  missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-  if (missing.empty()) return;
+  const std::string text = THD_roi_selection_absent_text(sel, THD_roi_selection_absent(atlas, sel), "atlas '" + name + "'");
+  if (text.empty()) return;
   warned = true;
-  std::string text;
-  const size_t shown = std::min<size_t>(missing.size(), 20);
-  for (size_t i = 0; i < shown; i++) text += (i > 0 ? "," : "") + std::to_string(missing[i]);
-  if (shown < missing.size()) text += ",... (" + std::to_string(missing.size()) + " in all)";
-  WARNING_message("Dravik: -roi_sel '%s' names label%s %s, which atlas '%s' does not hold: no ROI for %s", sel,
-                  missing.size() == 1 ? "" : "s", text.c_str(), name.c_str(), missing.size() == 1 ? "it" : "them");
+  WARNING_message("Dravik: %s", text.c_str());
 }
 
 }  // namespace
@@ -126,8 +104,8 @@ void isc_open_atlas(const std::string &name, const char *sel, THD_3DIM_DATASET *
       ERROR_exit("Dravik: atlas '%s' has label %.10g at voxel %d, beyond the largest label %d", name.c_str(),
                  double(v[k]), int(k), THD_ROI_MAX_LABEL);
   if (!isc_roi_domain_from_atlas(a, sel, dom)) ERROR_exit("Dravik: -atlas/-roi_sel selected no positive ROIs");
-  if (sel != nullptr) warn_missing_labels(name, sel, v, DSET_NVOX(a));
   free(v);
+  if (sel != nullptr) warn_absent_labels(a, name, sel);
   *atlas_out = a;
   EXRETURN;
 }

@@ -164,6 +164,10 @@ void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask) {
     if (o.roi_sel != nullptr) ERROR_exit("Quorrel: -roi_sel '%s' selected no ROIs from '%s'", o.roi_sel, o.mask);
     ERROR_exit("Quorrel: -mask dataset '%s' has no positive values", o.mask);
   }
+  // Selected labels that the atlas does not hold would just leave fewer rows.
+  const std::string absent = THD_roi_selection_absent_text(o.roi_sel, THD_roi_selection_absent(mask, o.roi_sel),
+                                                           std::string("-mask '") + o.mask + "'");
+  if (!absent.empty()) WARNING_message("Quorrel: %s", absent.c_str());
   run.loc.resize(dom->nroi);
   run.vox.resize(dom->nroi);
   for (int r = 0; r < dom->nroi; r++) {
