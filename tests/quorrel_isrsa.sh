@@ -128,8 +128,11 @@ rows = [l.split() for l in open('table.txt') if l.strip()]
 rows[0].insert(3, 'Other')
 for k, r in enumerate(rows[1:]): r.insert(3, 'm%d.nii' % k)
 open('tm.txt', 'w').write(''.join(' '.join(r) + '\\n' for r in rows))"
-"$BIN" -mask atlas.nii -dataTableFile tm.txt -model_dset oth Other -seed 4 -prefix ds.nii -save_rdm dsr -quiet \
+"$BIN" -mask atlas.nii -dataTableFile tm.txt -model_dset oth Other -seed 4 -prefix ds.nii -save_rdm dsr -progress line \
   > out.txt 2> err.txt || { echo "FAIL -model_dset run"; cat err.txt; fail=1; }
+# one loading display, one step per input and per model dataset
+grep -qF "Quorrel [3/5] Atlas ROI reduction: 12/12 datasets complete (100.0%)" err.txt ||
+  { echo "FAIL loading display total"; grep "Atlas ROI" err.txt; fail=1; }
 "$PY" "$ORACLE" dset "$W" ds.nii || fail=1
 [ -e dsr_model_oth.1D ] && { echo "FAIL a location-varying model wrote a model file"; fail=1; }
 

@@ -110,13 +110,10 @@ void rsa_runs_normalize(float *x, int len, int mode) {
   for (int t = 0; t < len; t++) x[t] = (float)((x[t] - m) / s);
 }
 
-void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in) {
+void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in, rsa_progress &prog) {
   const rsa_opts &o = *run.opts;
   const rsa_run_design &d = *run.runs.design;
   const int L = (int)run.loc.size(), T = d.total;
-  rsa_progress prog;
-  rsa_progress_start(&prog, o.progress, o.quiet, 3,
-                     run.searchlight ? "Loading searchlight data" : "Atlas ROI reduction", (int)in.size(), "datasets");
   for (int r = 0; r < d.nrow; r++) {
     THD_3DIM_DATASET *ds = in[r];
     THD_load_datablock(ds->dblk);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/perm_sets.h"
+#include "programs/Quorrel/progress.h"
 #include "programs/Quorrel/run_record.h"
 #include "programs/Quorrel/repeated_run_table.h"
 
@@ -25,8 +26,9 @@ void rsa_runs_validate(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in);
 // Loads each row in turn, writes its location-mean series into the
 // subject's slot at the run's start, normalises that run segment
 // (-run_normalize) and releases the dataset.  run.series must be sized
-// nsubj x total per location.
-void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in);
+// nsubj x total per location.  Each row counts one step of the loading
+// display prog.
+void rsa_runs_load(rsa_run &run, std::vector<THD_3DIM_DATASET *> &in, rsa_progress &prog);
 // Normalises x[0..len-1] in place: 1 none, 2 demean, 0 zscore (a segment
 // without finite spread becomes zeros).
 void rsa_runs_normalize(float *x, int len, int mode);

@@ -361,16 +361,10 @@ void read_seed_features(rsa_run &run, subject_inputs &si, int r) {
 
 // Reads every subject's features at every location (and the seed), one
 // subject after another, deleting each dataset once read.
-void load_features(rsa_run &run, subject_inputs &si) {
+void load_features(rsa_run &run, subject_inputs &si, rsa_progress &prog) {
   const rsa_opts &o = *run.opts;
   const int n = run.nsubj, L = (int)run.loc.size();
   auto &in = si.in;
-  rsa_progress prog;
-  rsa_progress_start(&prog, o.progress, o.quiet, 3,
-                     run.searchlight ? "Loading searchlight data"
-                     : si.pattern    ? "Loading pattern data"
-                                     : "Atlas ROI reduction",
-                     n, "datasets");
   std::vector<std::string> bad((size_t)n);  // per subject the name of its incomplete dataset
   auto load_one = [&](int r) {
     THD_load_datablock(in[r]->dblk);
@@ -401,8 +395,9 @@ void load_features(rsa_run &run, subject_inputs &si) {
   });
 }
 
-// Dataset models: the same features from their own datasets.
-void load_dataset_model_features(rsa_run &run, bool pattern) {
+// Dataset models: the same features from their own datasets, one step of
+// the loading display per dataset.
+void load_dataset_model_features(rsa_run &run, bool pattern, rsa_progress &prog) {
   const int n = run.nsubj, L = (int)run.loc.size();
   for (auto &m : run.models) {
     if (m.kind != RSA_MODEL_DSET) continue;
@@ -428,6 +423,7 @@ void load_dataset_model_features(rsa_run &run, bool pattern) {
         },
         [&](int r) {
           if (!bad[(size_t)r].empty()) ERROR_exit("Can't load dataset '%s': is it complete?", bad[(size_t)r].c_str());
+          rsa_progress_step(&prog);
         });
   }
 }
@@ -481,16 +477,21 @@ void read_subject_features(rsa_run &run, subject_inputs &si) {
   si.seed_nf = si.pattern ? (int)run.seed_vox.size() * si.nvals : si.nvals;
   si.seed_feat.assign(run.have_seed ? (size_t)n * si.seed_nf : 0, 0.0f);
   si.seed_valid.assign(run.have_seed && o.zcensor ? (size_t)n * si.seed_nf : 0, 0);
+  // One display for the loading: one step per input and per model dataset.
+  const char *label = run.searchlight ? "Loading searchlight data"
+                      : si.pattern    ? "Loading pattern data"
+                                      : "Atlas ROI reduction";
+  const int total = (int)si.in.size() + n * ndm0;
+  rsa_progress prog;
+  rsa_progress_start(&prog, o.progress, o.quiet, 3, label, total, "datasets");
   if (run.runs.design != nullptr) {
-    rsa_runs_load(run, si.in);
-  } else if (si.one_pass) {  // reduced with the checks
-    rsa_progress prog;
-    rsa_progress_start(&prog, o.progress, o.quiet, 3, "Atlas ROI reduction", n, "datasets");
+    rsa_runs_load(run, si.in, prog);
+  } else if (si.one_pass) {  // reduced with the checks (never with dataset models)
     for (int r = 0; r < n; r++) rsa_progress_step(&prog);
   } else {
-    load_features(run, si);
+    load_features(run, si, prog);
   }
-  load_dataset_model_features(run, si.pattern);
+  load_dataset_model_features(run, si.pattern, prog);
   if (si.pattern) run.T = -1;
   if (run.have_seed) build_seed_model(run, si);
 }
