@@ -139,6 +139,7 @@ class classic_interval_step : public rsa_feature {
           sum += o.model_joint ? cs.coef[(size_t)idx[i] * M + m] : cs.zs[(size_t)m * n + idx[i]];
         bvals_[b] = o.model_joint ? (float)(sum / n) : std::tanh((float)(sum / n));
       }
+      // NaN last, not rsa_float_order: it ranks a NaN draw equal to every number, so qsort can leave 3, NaN, 1 unsorted.
       THD_percentile_interval_mix(B, bvals_.data(), alpha, &lo_[m][l], &hi_[m][l]);
     }
   }
