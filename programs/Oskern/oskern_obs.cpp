@@ -84,9 +84,7 @@ void trdm_read_observation_table(const trdm_options &opts, trdm_observations &ob
     o.id = cell(r, co);
     o.partition = cp >= 0 ? cell(r, cp) : "-";
     std::string f = cell(r, cf);
-    // Beside a table in the root directory the name is "/f", not "//f": the
-    // same file, without the doubled slash in messages.
-    o.path = (!f.empty() && f[0] == '/') ? f : (dir == "/" ? "/" + f : dir + "/" + f);
+    o.path = (!f.empty() && f[0] == '/') ? f : dir + "/" + f;
     for (int q = 0; q < r; q++)
       if (ob.obs[q].subject == o.subject && ob.obs[q].id == o.id)
         ERROR_exit("Oskern: subject '%s' repeats Observation '%s'", s_all[r].c_str(), o.id.c_str());
