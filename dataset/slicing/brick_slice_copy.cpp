@@ -48,11 +48,6 @@ void ORNU_br2sl_float(int nx, int ny, int nz, int fa, int fi, const float *b, fl
   copy_plane(nx, ny, nz, fa, fi, b, s);
   EXRETURN;
 }
-void ORNU_br2sl_double(int nx, int ny, int nz, int fa, int fi, const double *b, double *s) {
-  ENTRY("ORNU_br2sl_double");
-  copy_plane(nx, ny, nz, fa, fi, b, s);
-  EXRETURN;
-}
 void ORNU_br2sl_complex(int nx, int ny, int nz, int fa, int fi, const complex *b, complex *s) {
   ENTRY("ORNU_br2sl_complex");
   copy_plane(nx, ny, nz, fa, fi, b, s);

@@ -15,6 +15,5 @@
 void ORNU_br2sl_byte(int nx, int ny, int nz, int fixed_axis, int fixed_index, const uint8_t *brick, uint8_t *slice);
 void ORNU_br2sl_short(int nx, int ny, int nz, int fixed_axis, int fixed_index, const int16_t *brick, int16_t *slice);
 void ORNU_br2sl_float(int nx, int ny, int nz, int fixed_axis, int fixed_index, const float *brick, float *slice);
-void ORNU_br2sl_double(int nx, int ny, int nz, int fixed_axis, int fixed_index, const double *brick, double *slice);
 void ORNU_br2sl_complex(int nx, int ny, int nz, int fixed_axis, int fixed_index, const complex *brick, complex *slice);
 void ORNU_br2sl_rgbyte(int nx, int ny, int nz, int fixed_axis, int fixed_index, const rgbyte *brick, rgbyte *slice);
