@@ -122,6 +122,7 @@ void find_slice_times(const unsigned char *v, long len) {
   if (ntags == 0) return;
   long o = 0;
   bool first_tag = true;
+  bool stored = false;  // the slice-time tag was read: the store stays as filled
   for (uint32_t t = 0; t < ntags; t++) {
     if (len - at < 84) {
       if (L >= 2) fprintf(stderr, "** PACSAD: no room for next tag\n");
@@ -132,7 +133,7 @@ void find_slice_times(const unsigned char *v, long len) {
     memcpy(name, tag, 64);
     name[64] = '\0';
     const int vm = s32(tag + 64), syngodt = s32(tag + 72), nitems = s32(tag + 76), xx = s32(tag + 80);
-    const bool wanted = strcmp(name, kName) == 0;
+    const bool wanted = !stored && strcmp(name, kName) == 0;
     if (L >= 3 || (wanted && L >= 2))
       fprintf(stderr,
               "-- CSA tag (size = %d)\n   tag name  : %-64.64s\n   vm        : %d\n   vr        : %-4.4s\n"
@@ -149,6 +150,7 @@ void find_slice_times(const unsigned char *v, long len) {
       const long k = s32(v + item);
       if (wanted) {
         if (L == 3) printCsaItem(v + item, o, false, len - item, stderr);
+        if (L >= 4) printCsaItem(v + item, o, true, len - item, stderr);
         if (k > 0 && item + 16 + k <= len) {
           std::string text(reinterpret_cast<const char *>(v + item + 16), static_cast<size_t>(k));
           if (L >= 2) fprintf(stderr, " %.*s", static_cast<int>(k), text.c_str());
@@ -176,7 +178,8 @@ void find_slice_times(const unsigned char *v, long len) {
     }
     if (wanted) {
       if (L >= 2) fprintf(stderr, "\n");
-      break;
+      if (L < 5) break;  // at L >= 5 the remaining tags are still listed
+      stored = true;
     }
     if (item <= at || item > len) break;
     at = item;

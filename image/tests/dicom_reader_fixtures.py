@@ -110,7 +110,8 @@ def csa_header(times):
     # the CSA2 layout: "SV10", 4 bytes, tag count, 77; per tag a 64-byte name,
     # vm, a 4-byte VR, syngodt, item count, 77; per item 4 ints then the
     # value padded to 4 bytes
-    tags = [("EchoLinePosition", ["32"]), ("MosaicRefAcqTimes", ["%.4f" % t for t in times])]
+    tags = [("EchoLinePosition", ["32"]), ("MosaicRefAcqTimes", ["%.4f" % t for t in times]),
+            ("EchoTrainLength", ["7"])]
     b = b"SV10" + bytes([4, 3, 2, 1]) + struct.pack("<II", len(tags), 77)
     for name, items in tags:
         b += struct.pack("<64si4siii", name.encode(), len(items), b"FD", 4, len(items), 77)

@@ -142,6 +142,26 @@ TEST_F(DicomReader, MosaicIsCutIntoSlicesWithSliceTimes) {
   ASSERT_NE(arr, nullptr);
   EXPECT_EQ(obl_info.flip_slices, 1);
   mri_imarr_destroy(arr);
+
+  // From level 4 every item is listed with its data; the tags after the
+  // slice times are listed only from level 5, and leave the store as filled.
+  const int verb = siemens_slice_times_verb_get();
+  for (int level : {4, 5}) {
+    SCOPED_TRACE(level);
+    siemens_slice_times_verb_set(level);
+    testing::internal::CaptureStderr();
+    std::string file = path("mosaic.dcm");
+    arr = mri_read_dicom(file.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(arr, nullptr);
+    mri_imarr_destroy(arr);
+    EXPECT_NE(err.find("   item data : 500.0000"), std::string::npos) << err;
+    EXPECT_EQ(err.find("EchoTrainLength") != std::string::npos, level >= 5) << err;
+    ASSERT_EQ(siemens_slice_times_get(&cap, &count, &times), 0);
+    ASSERT_EQ(count, 3);
+    EXPECT_FLOAT_EQ(times[2], 1000.0f);
+  }
+  siemens_slice_times_verb_set(verb);
 }
 
 TEST_F(DicomReader, ObliqueSeriesGivesOrientationAndMatrix) {
