@@ -815,9 +815,7 @@ int iochan_sendall(IOCHAN *ioc, const char *buf, int len) {
     }
     done += n;
     if (done >= len) return len;
-    // The pause grows only while nothing moves: a ring that the reader is
-    // emptying is refilled at once.
-    d = n > 0 ? 0 : next_pause(d);
+    d = next_pause(d);
     iochan_sleep_ms(d);
   }
 }
@@ -836,7 +834,7 @@ int iochan_recvall(IOCHAN *ioc, char *buf, int size) {
     if (n == 0 && ioc->kind == IOC_TCP) return -1;  // the peer closed before sending it all
     got += n;
     if (got >= size) return size;
-    d = n > 0 ? 0 : next_pause(d);  // as in iochan_sendall
+    if (n <= 4095) d = next_pause(d);
     if (d > 0) iochan_sleep_ms(d);
   }
 }
