@@ -92,7 +92,7 @@ bool integral_search(ATLAS* atlas, ATLAS_QUERY** wamip, ATLAS_COORD ac, int max_
       }
       continue;
     }
-    *wamip = wami_add_label(*wamip, atlas, d, lab, c, (float)adh->probkey, (float)d, true);
+    *wamip = wami_add_label(*wamip, atlas, d, lab, c, (float)adh->probkey, (float)d, true, true);
   }
   return true;
 }
@@ -136,7 +136,7 @@ bool probabilistic_search(ATLAS* atlas, ATLAS_QUERY** wamip, ATLAS_COORD ac) {
         if (dbg() >= 2) std::fprintf(stderr, " blabing: %s\n", bl);
       }
     }
-    *wamip = wami_add_label(*wamip, atlas, 0, label.c_str(), code, prob, 0.0f, code != -1);
+    *wamip = wami_add_label(*wamip, atlas, 0, label.c_str(), code, prob, 0.0f, code != -1, false);
   }
   return true;
 }

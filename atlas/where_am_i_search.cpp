@@ -84,7 +84,7 @@ char* wami_code_label(ATLAS* atlas, int c, float x) {
 }
 
 ATLAS_QUERY* wami_add_label(ATLAS_QUERY* wami, ATLAS* atlas, int level, const char* label, int code, float prob,
-                            float within, bool with_pages) {
+                            float within, bool with_pages, bool tell_added) {
   if (!wami) wami = Add_To_Atlas_Query(nullptr, nullptr);
   if (!wami) return nullptr;
   ATLAS_ZONE* zn = Get_Atlas_Zone(wami, level);
@@ -106,7 +106,7 @@ ATLAS_QUERY* wami_add_label(ATLAS_QUERY* wami, ATLAS* atlas, int level, const ch
     if (!in_query) Free_Atlas_Zone(zn);
     return wami;
   }
-  if (atlas_debug_level() >= 2) INFO_message("Adding zone on %s to wami\n", Atlas_Name(atlas));
+  if (tell_added && atlas_debug_level() >= 2) INFO_message("Adding zone on %s to wami\n", Atlas_Name(atlas));
   return Add_To_Atlas_Query(wami, r);
 }
 

@@ -41,10 +41,12 @@ char* wami_code_label(ATLAS* atlas, int c, float x);
 
 // Appends the label (with the atlas's region pages when with_pages) to the zone of that
 // level in the query.  A rejected append leaves the zone as it was: a new
-// zone is released, one already in the query stays there.  Returns the
-// query (created when null).
+// zone is released, one already in the query stays there.  With
+// tell_added, at atlas debug level 2 or more, "Adding zone on <atlas> to
+// wami" is printed for an appended zone.  Returns the query (created when
+// null).
 ATLAS_QUERY* wami_add_label(ATLAS_QUERY* wami, ATLAS* atlas, int level, const char* label, int code, float prob,
-                            float within, bool with_pages);
+                            float within, bool with_pages, bool tell_added);
 
 // The more-regions note.
 void wami_more_regions_note(int max_find);

@@ -99,7 +99,7 @@ bool old_integral(ATLAS* atlas, ATLAS_QUERY** wamip, float tx, float ty, float t
       if (dbg() >= 2) INFO_message("Getting atlas %s zone %d for finds", Atlas_Name(atlas), d);
       std::string labs = lab ? lab : "";
       *wamip = wami_add_label(*wamip, atlas, d, lab ? labs.c_str() : nullptr, c, (float)adh->probkey, (float)d,
-                              true);
+                              true, false);
       if (dbg() >= 2)
         INFO_message("Adding zone to query results (%d, %s, %d)", c, lab ? labs.c_str() : "NULL",
                      (c != 0 && in_range) ? 1 : 0);
@@ -143,7 +143,7 @@ void old_probabilistic(ATLAS* atlas, ATLAS_QUERY** wamip, float tx, float ty, fl
         if (dbg() >= 2) std::fprintf(stderr, " blabing: %s\n", bl);
       }
     }
-    *wamip = wami_add_label(*wamip, atlas, 0, label.c_str(), code, prob, 0.0f, pages);
+    *wamip = wami_add_label(*wamip, atlas, 0, label.c_str(), code, prob, 0.0f, pages, false);
   }
 }
 

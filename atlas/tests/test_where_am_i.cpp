@@ -248,7 +248,17 @@ TEST_F(WhereAmI, OlderMethodTracesTheByteFocusAtDebugLevelTwo) {
     EXPECT_EQ(err.find(", kind = 0\n   (byte = 0, short = 1)\n") != std::string::npos, level == 2) << err;
     EXPECT_EQ(err.find("Byte value at focus point 3, 3, 3, ") != std::string::npos, level == 2) << err;
     EXPECT_EQ(err.find(", baf=5\n") != std::string::npos, level == 2) << err;
+    EXPECT_EQ(err.find("Adding zone on"), std::string::npos) << err;  // a line of the newer method only
   }
+  // the newer method tells each zone it adds at level 2
+  set_atlas_debug_level(2);
+  ATLAS_QUERY* q = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(whereami_3rdBase(&q, nullptr, coord(e)), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_atlas_debug_level(0);
+  Free_Atlas_Query(q);
+  EXPECT_NE(err.find("Adding zone on Boxes to wami"), std::string::npos) << err;
 }
 
 TEST_F(WhereAmI, RefusalsAndNotes) {
@@ -367,13 +377,13 @@ TEST(AtlasZones, AppendsChecksAndFrees) {
 // of the query in place: later labels of that level still join it.
 TEST(AtlasZones, RefusedAppendKeepsTheQueryZone) {
   ATLAS at{};
-  ATLAS_QUERY* q = wami_add_label(nullptr, &at, 0, "first", 1, 0.5f, 0.0f, true);
+  ATLAS_QUERY* q = wami_add_label(nullptr, &at, 0, "first", 1, 0.5f, 0.0f, true, false);
   ASSERT_NE(q, nullptr);
   testing::internal::CaptureStderr();
-  q = wami_add_label(q, &at, 0, "refused", 2, 1.2f, 0.0f, true);
-  q = wami_add_label(q, &at, 3, "refused too", 2, 1.2f, 3.0f, true);  // a new zone: released
+  q = wami_add_label(q, &at, 0, "refused", 2, 1.2f, 0.0f, true, false);
+  q = wami_add_label(q, &at, 3, "refused too", 2, 1.2f, 3.0f, true, false);  // a new zone: released
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Probability must be"), std::string::npos);
-  q = wami_add_label(q, &at, 0, "second", 3, 0.25f, 0.0f, true);
+  q = wami_add_label(q, &at, 0, "second", 3, 0.25f, 0.0f, true, false);
   ASSERT_EQ(q->N_zone, 1);
   ASSERT_EQ(q->zone[0]->N_label, 2);
   EXPECT_STREQ(q->zone[0]->label[1], "second");
