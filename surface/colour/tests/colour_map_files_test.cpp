@@ -213,6 +213,35 @@ TEST(ColourMapFiles, MarkupFileRoundTripKeepsDirectory) {
   PLIV_Free_ColorMap(back);
   PLIV_Free_ColorMap(cm);
 
+  // Colours below 0 read as 0, as in a text map, the reference colour too;
+  // "no colour" rows of -1 and values above 1 are read as they are.
+  {
+    struct Row {
+      float in[3], out[3];
+    } rows[] = {
+        {{-0.5f, 0.25f, -3e38f}, {0, 0.25f, 0}},
+        {{-1, -1, -1}, {-1, -1, -1}},
+        {{-1, -1, 0}, {0, 0, 0}},
+        {{1.5f, 0, 0.2f}, {1.5f, 0, 0.2f}},
+    };
+    const int n = int(sizeof rows / sizeof rows[0]);
+    PLIV_COLOR_MAP *neg = PLIV_NewColorMap(n, 3, "neg");
+    ASSERT_NE(neg, nullptr);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < 3; ++c) neg->M[r][c] = rows[r].in[c];
+    for (int c = 0; c < 3; ++c) neg->M0[c] = rows[0].in[c];
+    const std::string f = d.file("neg");
+    ASSERT_TRUE(PLIV_Write_Color_Map_ZARL(neg, f.c_str()));
+    back = PLIV_Read_Color_Map_ZARL(f.c_str());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->N_Col, n);
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(back->M[r][c], rows[r].out[c], 1e-5) << r << "," << c;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(back->M0[c], rows[0].out[c], 1e-5) << c;
+    PLIV_Free_ColorMap(back);
+    PLIV_Free_ColorMap(neg);
+  }
+
   const std::string missing = d.file("none");
   const std::string e2 = capture_err([&] { EXPECT_EQ(PLIV_Read_Color_Map_ZARL(missing.c_str()), nullptr); });
   EXPECT_NE(e2.find(missing + ".zarl.cmap"), std::string::npos);
