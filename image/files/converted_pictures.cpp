@@ -130,7 +130,7 @@ MRI_IMAGE *mri_read_pnm_stream(FILE *fp, const char *name) {
   if (have > 0) std::memcpy(pix, buf + pos, static_cast<size_t>(have));
   if (have < want) {
     const size_t got = std::fread(pix + have, 1, static_cast<size_t>(want - have), fp);
-    // A picture cut short is refused rather than filled with black.
+    // Refused: a picture cut short would come back as a whole image with its tail black, a failure given as success.
     if (static_cast<long long>(got) < want - have) {
       ERROR_message("picture %s ends after %lld of its %lld bytes", name != nullptr ? name : "(stream)",
                     have + static_cast<long long>(got), want);
