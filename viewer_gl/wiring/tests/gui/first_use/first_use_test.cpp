@@ -37,6 +37,8 @@
 #include "tests/support/gui/private_display.h"
 #include "tests/support/gui/real_startups.h"
 #include "tests/support/oracle.h"
+#include "viewer/objects/object_controller.h"
+#include "surface/loading/surface_list_reader.h"
 #include "viewer/colour_bar/colour_map_loading.h"
 #include "viewer/common_fields.h"
 #include "viewer/input/volume_picks.h"
@@ -287,6 +289,124 @@ TEST(FirstUse, TheFirstPictureHoldsTheWholeSurface) {
                                     [&](FirstViewer &v) { return whole_surface_in_first_picture(v, s.width, s.height); }),
                 testing::ExitedWithCode(0), "")
         << s.position;
+}
+
+// Two states of one hemisphere, "white" and "pial" (its local domain
+// parent the white surface, a tenth larger), in a viewer of their own: a
+// node picked with button 3 on the white surface, the surface controller
+// opened with Control-s, then "." typed for the next state.  The cross
+// hair lands on the same node of the pial surface, and the controller
+// shows the pial surface's page.
+// Ends with status 0, or 1 after printing what it found.
+[[noreturn]] void switch_states_in_own_viewer() {
+  std::string finding;
+  auto fail = [&](const std::string &what) {
+    if (finding.empty()) finding = what;
+  };
+  ornu_test::TempDir dir{"state_switch"};
+  if (ornu_test::private_display() == nullptr) fail("no private X server: " + ornu_test::private_display_error());
+  const std::string white = pial_like_surface();
+  // The pial surface: every coordinate a tenth larger.
+  std::string pial;
+  {
+    size_t at = 0;
+    for (int line = 0; at < white.size(); ++line) {
+      const size_t end = white.find('\n', at);
+      std::string row = white.substr(at, end - at);
+      at = end == std::string::npos ? white.size() : end + 1;
+      double x = 0, y = 0, z = 0;
+      int zero = 0;
+      char extra = 0;
+      if (line >= 2 && std::sscanf(row.c_str(), "%lf %lf %lf %d %c", &x, &y, &z, &zero, &extra) == 4 &&
+          row.find('.') != std::string::npos) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%f %f %f 0", 1.1 * x, 1.1 * y, 1.1 * z);
+        row = text;
+      }
+      pial += row + "\n";
+    }
+  }
+  dir.write("lh.white.asc", white);
+  dir.write("lh.pial.asc", pial);
+  const std::string list = dir.write(
+      "lh.spec",
+      "Group = subj\nStateDef = white\nStateDef = pial\n\n"
+      "NewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\nSurfaceName = lh.white.asc\n"
+      "SurfaceState = white\nEmbedDimension = 3\nAnatomical = Y\nLocalDomainParent = SAME\n\n"
+      "NewSurface\nSurfaceFormat = ASCII\nSurfaceType = FreeSurfer\nSurfaceName = lh.pial.asc\n"
+      "SurfaceState = pial\nEmbedDimension = 3\nAnatomical = Y\nLocalDomainParent = lh.white.asc\n");
+  setenv("PLIV_Position_Original", "10 10 420 360", 1);
+  PLIV_SurfaceViewer *sv = nullptr;
+  if (finding.empty() && ornu_test::run_real_startups()) {
+    PLIV_SurfSpecFile spec;
+    if (PLIV_AllocSpecFields(&spec)) {
+      testing::internal::CaptureStderr();
+      const bool shown = PLIV_Read_SpecFile(list.c_str(), &spec) &&
+                         PLIV_LoadSpec_eng(&spec, PLIVg_DOv, &PLIVg_N_DOv, nullptr, 0, PLIVg_CF->DsetList) &&
+                         PLIV_X_SurfaceViewer_Create() && PLIV_SetupSVforDOs(&spec, PLIVg_DOv, PLIVg_N_DOv, &PLIVg_SVv[0], 0);
+      PLIV_FreeSpecFields(&spec);
+      PLIV_viewer_process_pending();
+      settle();
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (shown) sv = &PLIVg_SVv[0];
+      else fail("no viewer: " + err);
+    }
+  }
+  PLIV_SurfaceObject *W = nullptr, *P = nullptr;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) {
+    if (PLIVg_DOv[i].ObjectType != SO_type) continue;
+    auto *SO = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP);
+    if (SO->State != nullptr && std::strcmp(SO->State, "white") == 0) W = SO;
+    if (SO->State != nullptr && std::strcmp(SO->State, "pial") == 0) P = SO;
+  }
+  if (sv != nullptr && (W == nullptr || P == nullptr)) fail("the two surfaces were not loaded");
+  if (finding.empty() && PLIV_SV_Focus_SO(sv) != W) fail("the viewer does not start in the white state");
+  if (finding.empty()) {
+    // A node picked on the white surface: button 3 in the middle of the window.
+    Widget area = static_cast<Widget>(sv->X->GLXAREA);
+    Display *dpy = XtDisplay(area);
+    XRaiseWindow(dpy, XtWindow(static_cast<Widget>(sv->X->TOPLEVEL)));
+    settle();
+    int x = 0, y = 0;
+    middle_on_root(area, &x, &y);
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 3, True, 600);
+    XTestFakeButtonEvent(dpy, 3, False, CurrentTime);
+    XSync(dpy, False);
+    settle();
+    type_key(sv, XK_s, ControlMask);
+    settle();
+    if (sv->Ch == nullptr || sv->Ch->DatumIndex < 0) fail("no node was picked");
+  }
+  if (finding.empty() && !PLIV_ADO_Cont_Window(W)) fail("Control-s opened no controller");
+  int node = -1;
+  if (finding.empty()) {
+    node = sv->Ch->DatumIndex;
+    testing::internal::CaptureStderr();
+    type_key(sv, XK_period, 0);
+    settle();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (sv->State == nullptr || std::strcmp(sv->State, "pial") != 0)
+      fail("\".\" did not switch to the pial state: " + said);
+  }
+  if (finding.empty()) {
+    const float *at = &P->NodeList[3 * node];
+    if (sv->Ch->DatumIndex != node) fail("the cross hair left node " + std::to_string(node));
+    for (int k = 0; k < 3; ++k)
+      if (sv->Ch->Position[k] != at[k]) fail("the cross hair is not on the pial surface's node");
+    PLIV_X_SurfCont *c = PLIV_ADO_Cont(P);
+    if (c == nullptr || PLIV_SurfCont_GetcurDOp(c) != P) fail("the controller does not show the pial surface's page");
+  }
+  unsetenv("PLIV_Position_Original");
+  if (!finding.empty()) std::fprintf(stderr, "%s\n", finding.c_str());
+  std::fflush(stderr);
+  std::exit(finding.empty() ? 0 : 1);
+}
+
+TEST(FirstUse, ANextStateCarriesTheCrossHairAndShowsTheNewSurfacesPage) {
+  ORNU_REQUIRE_DISPLAY();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(switch_states_in_own_viewer(), testing::ExitedWithCode(0), "");
 }
 
 // T typed in the viewer window makes it listen on the loopback address
