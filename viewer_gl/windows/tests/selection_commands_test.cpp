@@ -327,6 +327,7 @@ TEST(SelectionCommands, NoFocusIsPrintedNotLogged) {
     EXPECT_NE(err.find(c.said), std::string::npos) << err;
     EXPECT_EQ(PLIVg_CF->MessageList->size, logged) << c.said;
   }
+  PLIV_Free_Surface_Object(v.SO);  // never put in the object list
 }
 
 TEST(SelectionCommands, BadDatumIndexTellsWhence) {
