@@ -444,8 +444,7 @@ bool THD_write_1D(const char *sname, const char *pname, THD_3DIM_DATASET *dset) 
   if (!to_stdout) {
     std::string start = dir.empty() ? "./" : (dir.back() == '/' ? dir : dir + "/");
     if (pname != nullptr) {
-      // A prefix argument with its own directory names the file by itself
-      // unless a directory is given beside it.
+      // A name with its own directory is taken as it stands: joined to the directory, "/abs/x.1D" would go to "dir//abs/x.1D", another file.
       fname = (sname == nullptr && std::strchr(pname, '/') != nullptr) ? std::string(pname) : start + pname;
     } else {
       const bool ext = prefix.size() >= 3 && (prefix.compare(prefix.size() - 3, 3, ".3D") == 0 ||
