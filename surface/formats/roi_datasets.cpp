@@ -6,13 +6,13 @@
 #include <cstring>
 #include <ctime>
 #include <numeric>
-#include <unordered_map>
 #include <vector>
 
 #include "surface/colour/colour_map_key_hash.h"
 #include "surface/datasets/column_types.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_columns.h"
+#include "surface/datasets/surface_dataset_lookups.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/arrays_2d.h"
 #include "surface/log/command_lists.h"
@@ -308,28 +308,26 @@ PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Par
     rows_nodes.resize(static_cast<size_t>(Pad_to) + 1);
     std::iota(rows_nodes.begin(), rows_nodes.end(), 0);
   }
-  std::unordered_map<int, int> row_of;
-  if (Pad_to < 0)
-    for (size_t r = 0; r < rows_nodes.size(); ++r) row_of[rows_nodes[r]] = static_cast<int>(r);
   const int nrows = static_cast<int>(rows_nodes.size());
   PLIV_DSET *dset = new_roi_dset(FuncName, Parent_idcode_str, rows_nodes);
   if (dset == nullptr) return nullptr;
+  const int max_node = Pad_to >= 0 ? Pad_to : -1;
   for (int f : order) {
     const int label = ROIv[f]->iLabel;
-    std::vector<int> col(nrows, Pad_val);
+    const std::vector<int> pad(nrows, Pad_val);
+    if (!PLIV_AddDsetNelCol(dset, ROIv[f]->Label ? ROIv[f]->Label : "", Node_Index_Label, pad.data(), nullptr, 1)) {
+      PLIV_SL_Err("Failed in PLIV_AddNelCol");
+      PLIV_FreeDset(dset);
+      return nullptr;
+    }
+    int *col = static_cast<int *>(dset->dnel->vec[dset->dnel->vec_num - 1]);
     for (int i = 0; i < N_ROIv; ++i) {
       if (ROIv[i]->iLabel != label) continue;
       for (DListElmt *s = ROIv[i]->ROIstrokelist ? ROIv[i]->ROIstrokelist->head : nullptr; s; s = s->next) {
         const auto *d = static_cast<const PLIV_ROI_DATUM *>(s->data);
         for (int k = 0; d->nPath && k < d->N_n; ++k) {
           const int v = d->nPath[k];
-          int r = -1;
-          if (Pad_to >= 0) {
-            r = v <= Pad_to ? v : -1;
-          } else {
-            const auto it = row_of.find(v);
-            r = it == row_of.end() ? -1 : it->second;
-          }
+          const int r = PLIV_GetNodeRow_FromNodeIndex_s(dset, v, max_node);
           if (r < 0) {
             fprintf(stderr, "--     Error %s (%s:%d):\nFailed to get row for node %d\n", FuncName,
                     PLIV_source_file_name(__FILE__), __LINE__, v);
@@ -339,11 +337,6 @@ PLIV_DSET *PLIV_ROIv2MultiDset(PLIV_DrawnROI **ROIv, int N_ROIv, const char *Par
           col[r] = label;
         }
       }
-    }
-    if (!PLIV_AddDsetNelCol(dset, ROIv[f]->Label ? ROIv[f]->Label : "", Node_Index_Label, col.data(), nullptr, 1)) {
-      PLIV_SL_Err("Failed in PLIV_AddNelCol");
-      PLIV_FreeDset(dset);
-      return nullptr;
     }
   }
   (void)PLIV_FindDsetDataElement(dset);
