@@ -180,8 +180,8 @@ double PLIV_NewVolumeAtRadius(PLIV_SurfaceObject *SO, double r, double Rref, flo
     return 0.0;
   }
   if (!scale_about_centre(SO, r, Rref, NewList, FuncName)) return 0.0;
-  // Areas and normals of the rescaled mesh, lent to the surface for the
-  // measure so its stored ones are neither used nor changed.
+  // The rescaled mesh's own areas and normals: with the stored ones the volume would grow with r/Rref, not its cube.
+  // They are lent to the surface for the measure so its stored ones are neither used nor changed.
   PLIV_SurfNorm_set_warned(1);
   const PLIV_SurfNormResult nr = PLIV_SurfNorm(NewList, SO->N_Node, SO->FaceSetList, SO->N_FaceSet);
   float *area = static_cast<float *>(std::calloc(static_cast<size_t>(SO->N_FaceSet) + 1, sizeof(float)));

@@ -193,8 +193,6 @@ int PLIV_ORNU_gavcor_setref(PLIV_SurfaceObject *SO, int node) {
   NI_free_element(el);
   if (nb <= 0) {
     ERROR_message("Gavelon connection has failed?!");
-    // A write that fails finds the stream dead as the check would have.
-    link_gone();
     return -1;
   }
   return 0;

@@ -103,7 +103,7 @@ void PLIV_dot_product_CB(void *callback) {
   }
   PLIV_Xform *xf = PLIV_Find_XformByID(cb->creator_xform_id);
   if (xf == nullptr) {
-    PLIV_SL_Err("Have no way to reliably select time series dset that produced cb");  // "dset that", spaced
+    PLIV_SL_Err("Have no way to reliably select time series dsetthat produced cb");
     return;
   }
   NI_element *opts = dot_options(xf);
@@ -141,9 +141,8 @@ void PLIV_dot_product_CB(void *callback) {
   PLIV_SurfaceObject *event_so = nullptr;
   if (given != nullptr && given->vec_num > 0 && given->vec_type[0] == NI_FLOAT) {
     if (given->vec_len != columns(ts0)) {
-      // The second line starts with one blank, not a run of 29 that would only push it right.
-      PLIV_SL_Err("ts_vec exists, but is of different length (%d) \n than in_dset (%d)\n", given->vec_len,
-                  columns(ts0));
+      PLIV_SL_Err("ts_vec exists, but is of different length (%d) \n                             than in_dset (%d)\n",
+                  given->vec_len, columns(ts0));
       return;
     }
     std::vector<float> ts(static_cast<const float *>(given->vec[0]),

@@ -23,10 +23,10 @@ bool PLIV_ShowDotPreprocessedDset(PLIV_DSET *prep) {
   auto *SO = domain != nullptr && PLIVg_DOv != nullptr
                  ? static_cast<PLIV_SurfaceObject *>(PLIV_findSOp_inDOv(domain, PLIVg_DOv, PLIVg_N_DOv))
                  : nullptr;
-  // The copy is made and listed; without its surface it is only not shown.
+  // The copy stays in the common dataset list, which owns it.
   if (SO == nullptr) {
-    PLIV_S_Warn("Failed to find domain surface '%s'\n", domain != nullptr ? domain : "(none)");
-    return true;
+    PLIV_S_Err("Failed to find domain surface '%s'\n", domain != nullptr ? domain : "(none)");
+    return false;
   }
   int ind = -1;
   if (PLIV_Fetch_OverlayPointerByDset(SO, prep, &ind) != nullptr) return true;

@@ -128,11 +128,7 @@ void PLIV_memplot_clone(memplot_window *w) {
 }
 
 bool PLIV_write_plotmem_ts(memplot_window *w) {
-  static const char FuncName[] = "PLIV_write_plotmem_ts";
-  if (w == nullptr || w->userdata == nullptr) {
-    std::fprintf(stderr, "Error %s:\n No graph to write\n", FuncName);
-    return false;
-  }
+  if (w == nullptr || w->userdata == nullptr) return false;
   return PLIV_WriteNodeGraph(static_cast<const PLIV_NodeGraph *>(w->userdata), nullptr);
 }
 

@@ -79,4 +79,31 @@ TEST(DotPreprocessing, TheCopyIsMadeOnceAndShownOnItsSurface) {
   PLIV_viewer_shutdown();
 }
 
+// Without its domain surface the copy is not handed out: an error, no
+// result; the copy stays in the common dataset list, which owns it.
+TEST(DotPreprocessing, NoDomainSurfaceGivesNoCopy) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  PLIV_DSET *d = PLIV_CreateDsetPointer("ts.niml.dset", PLIV_NODE_BUCKET, nullptr, "NOWHERE", kN);
+  for (int t = 0; t < kT; ++t) {
+    std::vector<float> col(kN);
+    for (int n = 0; n < kN; ++n) col[n] = std::sin(0.3f * t * (n + 1));
+    ASSERT_EQ(PLIV_AddDsetNelCol(d, "t", PLIV_NODE_FLOAT, col.data(), nullptr, 1), 1);
+  }
+  std::vector<int> nodes(kN);
+  for (int i = 0; i < kN; ++i) nodes[i] = i;
+  ASSERT_EQ(PLIV_AddDsetNelIndexCol(d, "n", PLIV_NODE_INDEX, nodes.data(), nullptr, 1), 1);
+  ASSERT_TRUE(PLIV_SetDsetTR(d, 2.0));
+  ASSERT_TRUE(PLIV_InsertDsetPointer(&d, PLIVg_CF->DsetList, 0));
+  const int listed = PLIVg_CF->DsetList->size;
+  testing::internal::CaptureStderr();
+  NI_element *opts = PLIV_set_dotopts(nullptr, kT, 1, 1, 2, nullptr, 0.2f, 0.01f);
+  EXPECT_EQ(PLIV_GetDotPreprocessedDset(d, opts), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_GetDotPreprocessedDset"), std::string::npos) << err;
+  EXPECT_NE(err.find("Failed to find domain surface 'NOWHERE'"), std::string::npos) << err;
+  EXPECT_EQ(PLIVg_CF->DsetList->size, listed + 1);
+  NI_free_element(opts);
+  PLIV_viewer_shutdown();
+}
+
 }  // namespace
