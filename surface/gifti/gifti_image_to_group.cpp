@@ -96,11 +96,6 @@ bool integer_at(const giiDataArray *da, size_t i, long long &v) {
   }
 }
 
-bool is_integer_datatype(int dt) {
-  return dt == kUint8 || dt == kInt8 || dt == kInt16 || dt == kUint16 || dt == kInt32 || dt == kUint32 ||
-         dt == kInt64 || dt == kUint64;
-}
-
 // Values of an integer array widened to int; false when the type is not
 // integer or a value does not fit.
 bool widen_to_int(const giiDataArray *da, std::vector<int> &out) {
@@ -115,15 +110,18 @@ bool widen_to_int(const giiDataArray *da, std::vector<int> &out) {
 }
 
 // "" when the node-index array da (number `index` among the file's arrays)
-// gives the node of each of the nrows data rows: an integer type, one value
-// per row and, when its values were read, no index negative, beyond the int
-// range or listed twice.  Otherwise the problem, for a message naming the
-// file; `nodes` then holds the indices (empty when the values were not read).
+// gives the node of each of the nrows data rows: datatype INT32 (after
+// "** NODE_INDEX datatype is not INT32"), one value per row and, when its
+// values were read, no index negative or listed twice.  Otherwise the
+// problem, for a message naming the file; `nodes` then holds the indices
+// (empty when the values were not read).
 std::string node_index_problem(const giiDataArray *da, int index, int nrows, std::vector<int> &nodes) {
   const std::string what = "node-index data array " + std::to_string(index);
   nodes.clear();
-  if (!is_integer_datatype(da->datatype))
-    return what + " has DataType " + gifti_datatype2str(da->datatype) + ": node indices must be integers";
+  if (da->datatype != kInt32) {
+    std::fprintf(stderr, "** NODE_INDEX datatype is not INT32\n");
+    return what + " has DataType " + gifti_datatype2str(da->datatype);
+  }
   if (nrows >= 0 && da->nvals != nrows)
     return what + " holds " + std::to_string(da->nvals) + " indices for " + std::to_string(nrows) + " rows of data";
   if (!da->data) return "";
@@ -135,8 +133,6 @@ std::string node_index_problem(const giiDataArray *da, int index, int nrows, std
     long long v = 0;
     integer_at(da, r, v);
     if (v < 0) return what + ": negative node index " + std::to_string(v) + " at row " + std::to_string(r);
-    if (v > INT32_MAX)
-      return what + ": node index " + std::to_string(v) + " at row " + std::to_string(r) + " is too large";
     nodes[r] = static_cast<int>(v);
     auto [at, fresh] = row_of.emplace(nodes[r], r);
     if (!fresh)
@@ -411,7 +407,7 @@ NI_group *gifti_to_NSD(gifti_image *gim, int read_data) {
     // A node list that cannot be used (values not integers, a count unlike the
     // data's, a negative or repeated node) refuses the image, not only its
     // "INDEX_LIST": the values would land on nodes 0, 1, ... and not on the
-    // nodes the file names.  Any integer type is read, not INT32 alone.
+    // nodes the file names.
     if (!problem.empty()) {
       const char *fn = gifti_get_meta_value(&gim->meta, "filename");
       std::fprintf(stderr, "** ERROR: GIFTI %s%s%s: %s\n", fn ? "file '" : "image", fn ? fn : "", fn ? "'" : "",

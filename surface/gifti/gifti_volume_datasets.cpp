@@ -106,6 +106,7 @@ bool THD_write_gifti(THD_3DIM_DATASET *dset, int write_data, int encoding) {
   std::string name;
   if (dset && dset->tcat_list)
     name = dset->tcat_list;
+  // Directory and prefix: the prefix alone holds no directory and would write the file in the working directory.
   else if (dset && dset->dblk && dset->dblk->diskptr)
     name = std::string(dset->dblk->diskptr->directory_name) + dset->dblk->diskptr->prefix;
   if (gifti_globs.verb > 1) std::fprintf(stderr, "++ THD_write_gifti: converting '%s' to NSD\n", name.c_str());

@@ -64,6 +64,7 @@ NI_element *read_markup_opts(const char *fname) {
     ERROR_message("Failed to read element from \n");
     return nullptr;
   }
+  // A group handed out as an element would have its element fields read (type confusion, reads out of bounds).
   if (NI_element_type(nini) != NI_ELEMENT_TYPE) {
     ERROR_message("%s holds no option element", fname);
     NI_free_element(nini);

@@ -48,9 +48,9 @@ nib.save(GiftiImage(darrays=[idx, val] if sys.argv[4] == 'first' else [val, idx]
 
 }  // namespace
 
-// A node-index array becomes the datablock's node list, whatever integer
-// type and place it has; the rows keep the file's order, so each value
-// stays with its node.
+// An INT32 node-index array becomes the datablock's node list, whatever
+// place it has; the rows keep the file's order, so each value stays with
+// its node.
 TEST(GiftiVolumeDatasets, NodeIndexArrayGivesTheNodeList) {
   ornu_test::TempDir dir;
   PLIV_install_gifti_volume_readers();
@@ -58,8 +58,7 @@ TEST(GiftiVolumeDatasets, NodeIndexArrayGivesTheNodeList) {
     const char *nodes, *datatype, *place;
   } cases[] = {
       {"5 4 3 2 1 0", "NIFTI_TYPE_INT32", "first"},
-      {"40 2 7 11 0 3", "NIFTI_TYPE_UINT16", "last"},
-      {"0 1 2 3 4 5", "NIFTI_TYPE_UINT8", "first"},
+      {"40 2 7 11 0 3", "NIFTI_TYPE_INT32", "last"},
   };
   for (const Case &c : cases) {
     const std::string f = dir.file("nodes.gii");
@@ -92,9 +91,9 @@ TEST(GiftiVolumeDatasets, BrokenNodeIndexArrayIsRefused) {
       {"dup.gii", "0 1 2 3 1 5", "NIFTI_TYPE_INT32", "node 1 is listed at rows 1 and 4"},
       {"all_zero.gii", "0 0 0 0 0 0", "NIFTI_TYPE_INT32", "node 0 is listed at rows 0 and 1"},
       {"negative.gii", "0 1 -3 2 4 5", "NIFTI_TYPE_INT32", "negative node index -3 at row 2"},
-      {"float.gii", "0 1 2 3 4 5", "NIFTI_TYPE_FLOAT32", "node indices must be integers"},
+      {"float.gii", "0 1 2 3 4 5", "NIFTI_TYPE_FLOAT32", "** NODE_INDEX datatype is not INT32\n"},
+      {"uint16.gii", "0 1 2 3 4 5", "NIFTI_TYPE_UINT16", "** NODE_INDEX datatype is not INT32\n"},
       {"short.gii", "0 1 2 3 4", "NIFTI_TYPE_INT32", "holds 5 indices for 6 rows of data"},
-      {"huge.gii", "0 1 2 3 4 3000000000", "NIFTI_TYPE_UINT32", "node index 3000000000 at row 5 is too large"},
   };
   for (const Case &c : cases) {
     const std::string f = dir.file(c.name);
