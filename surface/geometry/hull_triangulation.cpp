@@ -85,29 +85,27 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   const int fd = mkstemp(tmpl);
   if (fd < 0) {
     PLIV_S_Err(" mkstemp fails\n");
+    std::fputc('\n', stderr);
     return 0;
   }
-  std::string text = std::to_string(npt) + "\n" + std::to_string(dim) + "\n";
-  char num[64];
-  for (int i = 0; i < npt; ++i) {
-    for (int k = 0; k < dim; ++k) {
-      snprintf(num, sizeof num, "%g ", static_cast<double>(xyz[3 * static_cast<size_t>(i) + k]));
-      text += num;
-    }
-    text += "\n";
+  // The stream writes through a duplicate, so closing it leaves fd for the program's standard input.
+  const int wfd = dup(fd);
+  FILE *fp = wfd >= 0 ? fdopen(wfd, "w") : nullptr;
+  if (fp == nullptr) {
+    if (wfd >= 0) close(wfd);
+    PLIV_S_Err(" fdopen fails\n");
+    std::fputc('\n', stderr);
+    close(fd);
+    unlink(tmpl);
+    return 0;
   }
-  bool wrote = true;
-  for (size_t off = 0; off < text.size();) {
-    const ssize_t w = write(fd, text.data() + off, text.size() - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      wrote = false;
-      break;
-    }
-    off += static_cast<size_t>(w);
+  bool wrote = std::fprintf(fp, "%d\n%d\n", npt, dim) >= 0;
+  for (int i = 0; wrote && i < npt; ++i) {
+    for (int k = 0; wrote && k < dim; ++k)
+      wrote = std::fprintf(fp, "%g ", static_cast<double>(xyz[3 * static_cast<size_t>(i) + k])) >= 0;
+    wrote = wrote && std::fputc('\n', fp) != EOF;
   }
-  // The points go to the descriptor with write(2), not through a stream, so
-  // no " fdopen fails": a failed write names the file and the cause instead.
+  wrote = (std::fclose(fp) == 0) && wrote;
   if (!wrote || lseek(fd, 0, SEEK_SET) != 0) {
     PLIV_S_Err(" Failed to write the point file %s: %s\n", tmpl, std::strerror(errno));
     close(fd);
@@ -116,8 +114,7 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   }
   // The program runs from an argument vector with the point file as its
   // standard input, never through a shell command line, so option text
-  // cannot change what runs; its exit status counts as well as its output
-  // (so no " popen fails": a program that cannot start is named instead).
+  // cannot change what runs.
   std::vector<std::string> args{qprog};
   {
     std::istringstream words(qopt ? qopt : "");
@@ -127,8 +124,16 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   const int status = run_with_input(args, fd, &out, &why);
   close(fd);
   unlink(tmpl);
+  if (status == -1) {
+    PLIV_S_Err(" popen fails\n");
+    std::fputc('\n', stderr);
+    return 0;
+  }
+  // A program that cannot start: its complaint, as a shell would print it, then no facet count.
   if (status == 127 && !why.empty()) {
-    PLIV_S_Err("Cannot run the program \"%s\" (%s).\nIs the Qhull package (qhull-bin) installed?", qprog, why.c_str());
+    std::fprintf(stderr, "%s: %s\n", qprog, why.c_str());
+    PLIV_S_Err(" 1st fscanf fails\n");
+    std::fputc('\n', stderr);
     return 0;
   }
   // The exit status is examined: a failed or killed run's partial output would otherwise be taken as the hull.
@@ -140,11 +145,13 @@ int PLIV_q_wrap(int npt, const float *xyz, int **ijk, int fliporient, const char
   long F = 0;
   if (!(in >> F) || F <= 0 || F > 1000000000L / 3) {
     PLIV_S_Err(" 1st fscanf fails\n");
+    std::fputc('\n', stderr);
     return 0;
   }
   int *tri = static_cast<int *>(malloc(3 * static_cast<size_t>(F) * sizeof(int)));
   if (!tri) {
     PLIV_S_Err(" malloc fails\n");
+    std::fputc('\n', stderr);
     return 0;
   }
   for (long t = 0; t < F; ++t) {

@@ -147,7 +147,10 @@ TEST(HullTriangulation, MissingProgramAndFailingOptionsAreErrors) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_q_wrap(10, p.data(), &tri, 0, "ornu-no-such-hull-program", "QJ i", 3), 0);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("ornu-no-such-hull-program"), std::string::npos) << err;
+  // The complaint a shell would print, then no facet count.
+  EXPECT_NE(err.find("ornu-no-such-hull-program: No such file or directory\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("):\n 1st fscanf fails\n\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("qhull-bin"), std::string::npos) << err;
   // An option word is one argument, never shell text: this one is no qhull
   // option, so qhull fails and nothing else runs.
   testing::internal::CaptureStderr();
