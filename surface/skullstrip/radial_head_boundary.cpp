@@ -83,7 +83,7 @@ struct HeadBoundary {
     ck = static_cast<int>(cijk[2]);
     if (!PLIV_CrudeNonHeadMask(dset, c.xyz, nullptr, &mu, &sigma)) return false;
     PLIV_S_Note("Outside head: mean %f, stdv %f\n", mu, sigma);
-    if (sigma == 0.0f) PLIV_S_Warn("No spread in the background outside the head: background z-scores are set to 0.");
+    if (sigma == 0.0f) PLIV_S_Warn("No spread in the background outside the head: NoizeZ is stored as 0.");
     if (noise) noise[0] = mu, noise[1] = sigma;
     return true;
   }
@@ -149,18 +149,18 @@ struct HeadBoundary {
 
   // The code of voxel (i, j, k) with value val from the window means under
   // (fu) and over (fo) it: 0 outside, 1 brain-like, 2 to 4 boundary kinds.
-  uint8_t voxel_code(int i, int j, int k, size_t v, float val, float threshold, const std::vector<float> &fu,
+  uint8_t voxel_code(int i, int j, int k, float bz, float nz, float val, float threshold, const std::vector<float> &fu,
                      const std::vector<float> &fo) const {
     const float o0 = fo[0], uw = fu[w], u2w = fu[2 * w];
     const float r_ou = uw != 0 ? o0 / uw : 0.0f, r_uu = u2w != 0 ? uw / u2w : 0.0f, r_um = m != 0 ? u2w / m : 0.0f;
     if (o0 == 0.0f || val < threshold) return 0;
-    if ((val > m || (BrainZ[v] > -1.0f && NoizeZ[v] > 3.0f)) && r_um > 0.5f) return 1;
+    if ((val > m || (bz > -1.0f && nz > 3.0f)) && r_um > 0.5f) return 1;
     if (i >= 2 * w - 1 && j >= 2 * w - 1 && k >= 2 * w - 1 && i <= nx - 2 * w && j <= ny - 2 * w && k <= nz - 2 * w) {
-      if (r_ou > 0.1f && r_uu > 0.5f && r_um > 0.5f && BrainZ[v] > -2.5f && NoizeZ[v] > 2.5f) return 3;
-      if (BrainZ[v] > -2.5f && NoizeZ[v] > 5.0f && (s != 0 ? (o0 - m) / s : 0.0f) > -2.5f) return 4;
+      if (r_ou > 0.1f && r_uu > 0.5f && r_um > 0.5f && bz > -2.5f && nz > 2.5f) return 3;
+      if (bz > -2.5f && nz > 5.0f && (o0 - m) / s > -2.5f) return 4;
       return 0;
     }
-    if (r_ou > 0.1f && r_uu > 0.5f && r_um > 0.5f && BrainZ[v] > -2.0f && NoizeZ[v] > 2.0f) return 2;
+    if (r_ou > 0.1f && r_uu > 0.5f && r_um > 0.5f && bz > -2.0f && nz > 2.0f) return 2;
     return 0;
   }
 
@@ -182,13 +182,15 @@ struct HeadBoundary {
           PLIV_Vox_Radial_Stats(fvec, nx, ny, nz, p, cijk, steps, &D, st, fu.data(), fo.data(), iu.data(), io.data(),
                                 zeropad);
           const float val = st[0];
-          BrainZ[v] = s != 0 ? (val - m) / s : 0.0f;
-          NoizeZ[v] = sigma != 0 ? (val - mu) / sigma : 0.0f;
+          const float bz = (val - m) / s, nz = (val - mu) / sigma;  // infinite or NaN for a zero deviation
+          // Stored as 0 for a zero deviation: an infinite value makes the autoscale factor 0, a clipped sub-brick.
+          BrainZ[v] = s != 0 ? bz : 0.0f;
+          NoizeZ[v] = sigma != 0 ? nz : 0.0f;
           // Window means over the recorded samples only.
           PLIV_RadialWindowAverage(fu.data(), PLIV_RadialRecordedCount(iu.data(), nu, zeropad), nu, w);
           PLIV_RadialWindowAverage(fo.data(), PLIV_RadialRecordedCount(io.data(), no, zeropad), no, w);
           const float o0 = fo[0], ow = fo[w];
-          const uint8_t cd = voxel_code(i, j, k, v, val, threshold, fu, fo);
+          const uint8_t cd = voxel_code(i, j, k, bz, nz, val, threshold, fu, fo);
           code[v] = cd;
           O0[v] = o0;
           Ow[v] = ow;
@@ -221,7 +223,7 @@ struct HeadBoundary {
     }
   }
 
-  float noise_z(size_t q) const { return sigma != 0 ? (fvec[q] - mu) / sigma : 0.0f; }
+  float noise_z(size_t q) const { return (fvec[q] - mu) / sigma; }
 
   // Coded voxels above the centre with at least two dark uncoded face
   // neighbours (and the debug voxel) are the candidates of an iteration.

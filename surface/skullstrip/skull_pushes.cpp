@@ -12,6 +12,7 @@
 #include "surface/geometry/compact_merged_surfaces.h"
 #include "surface/geometry/hull_triangulation.h"
 #include "surface/link/link_send.h"
+#include "surface/log/debug_lines.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
@@ -28,10 +29,6 @@ namespace {
 
 int outer_pass = 0;
 int inner_pass = 0;
-
-void debug_notice(const char *routine, const char *text) {
-  std::fprintf(stderr, "##      %s (%s:%d  @%s):\n%s\n", routine, "PLIV_BrainWrap", __LINE__, PLIV_time(), text);
-}
 
 float mean_radius(const PLIV_SurfaceObject *SO) {
   float sum = 0.0f;
@@ -127,7 +124,7 @@ int PLIV_PushToOuterSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
   int N_touch = 0;
   float *tu = PLIV_Suggest_Touchup_PushOuterSkull(SO, Opt, max_shift, &N_touch, 1);
   if (tu == nullptr || N_touch == 0) {
-    if (Opt->debug > 2) debug_notice(FuncName, "Nothing to do, no trouble nodes.");
+    if (Opt->debug > 2) PLIV_debug_line(FuncName, "PLIV_BrainWrap", __LINE__, "%s", "Nothing to do, no trouble nodes.");
     std::free(tu);
     std::free(buf);
     return 0;
@@ -167,14 +164,14 @@ int PLIV_PushToInnerSkull(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS_STRU
   const int c = inner_pass;
   const float limit = c == 0 ? max_shift : 5.0f;
   if (c == 0) {
-    if (Opt->debug >= 3) debug_notice(FuncName, "Starting from Brain Hull");
+    if (Opt->debug >= 3) PLIV_debug_line(FuncName, "PLIV_BrainWrap", __LINE__, "%s", "Starting from Brain Hull");
     std::memcpy(SO->NodeList, Opt->brain_hull_xyz, sizeof(float) * 3 * static_cast<size_t>(SO->N_Node));
     for (int i = 0; i < SO->N_Node; ++i) Opt->Stop[i] = -1.0f;
   }
   int N_touch = 0;
   float *tu = PLIV_Suggest_Touchup_PushInnerSkull(SO, Opt, limit, &N_touch);
   if (tu == nullptr || N_touch == 0) {
-    if (Opt->debug >= 3) debug_notice(FuncName, "Nothing to do, no trouble nodes.");
+    if (Opt->debug >= 3) PLIV_debug_line(FuncName, "PLIV_BrainWrap", __LINE__, "%s", "Nothing to do, no trouble nodes.");
     std::free(tu);
     return 0;
   }

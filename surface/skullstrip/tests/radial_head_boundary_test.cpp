@@ -80,6 +80,36 @@ TEST(RadialHeadBoundary, CodesMarkTheHeadAndNotTheBackground) {
   THD_free_dataset(ds);
 }
 
+// A background without spread: the background z-scores compare as
+// infinite (the head is still coded), and are stored as 0, with the warning.
+TEST(RadialHeadBoundary, BackgroundWithoutSpread) {
+  std::vector<float> r;
+  THD_3DIM_DATASET *ds = head(&r);
+  auto *vals = static_cast<float *>(DSET_ARRAY(ds, 0));
+  for (size_t v = 0; v < r.size(); ++v)
+    if (r[v] > 54) vals[v] = 5.0f;
+  const float cen[3] = {0, 0, 0};
+  THD_3DIM_DATASET *out = nullptr;
+  float brain[2], noise[2];
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(PLIV_THD_Radial_HeadBoundary(ds, nullptr, cen, &out, 0, 2, 20.0f, 0, 0, 6.0f, brain, noise), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(noise[1], 0.0f);
+  EXPECT_NE(err.find("No spread in the background outside the head: NoizeZ is stored as 0."), std::string::npos)
+      << err;
+  const auto *nz = static_cast<const short *>(DSET_ARRAY(out, 6));
+  const auto *codes = static_cast<const short *>(DSET_ARRAY(out, 3));
+  long head_in = 0, head_n = 0;
+  for (size_t v = 0; v < r.size(); ++v) {
+    EXPECT_EQ(nz[v], 0) << v;
+    if (r[v] < 40) head_n++, head_in += codes[v] != 0;
+  }
+  EXPECT_GT(head_in, 0.95 * head_n);
+  THD_free_dataset(out);
+  THD_free_dataset(ds);
+}
+
 TEST(RadialHeadBoundary, RefusesWindowsLongerThanTheSamples) {
   std::vector<float> r;
   THD_3DIM_DATASET *ds = head(&r);
