@@ -152,7 +152,10 @@ bool PLIV_Write_Color_Map_1D(const PLIV_COLOR_MAP *CM, const char *name) {
   PLIV_COLOR_MAP *lin = nullptr;
   const PLIV_COLOR_MAP *m = map_to_write(FuncName, CM, lin);
   if (m == nullptr) return false;
-  const std::string fname = with_extension(name ? name : m->Name, ".1D.cmap");
+  const char *given = name ? name : m->Name;
+  char *ext = given ? PLIV_Extension(given, ".1D.cmap", 0) : nullptr;  // "" gives ".1D.cmap"
+  const std::string fname = ext ? ext : "";
+  std::free(ext);
   if (fname.empty()) {
     PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "No file name for the colour map.");
     PLIV_Free_ColorMap(lin);
@@ -229,7 +232,7 @@ bool PLIV_Write_Color_Map_ZARL(const PLIV_COLOR_MAP *CM, const char *name) {
   PLIV_COLOR_MAP *lin = nullptr;
   const PLIV_COLOR_MAP *m = map_to_write(FuncName, CM, lin);
   if (m == nullptr) return false;
-  // The file keeps the directory of its name and gets the extension only once.
+  // The directory kept and the extension added once: written otherwise, the file is not found under its name.
   const std::string fname = with_extension(name ? name : m->Name, ".zarl.cmap");
   if (fname.empty()) {
     PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "No file name for the colour map.");

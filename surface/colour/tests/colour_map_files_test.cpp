@@ -174,6 +174,18 @@ TEST(ColourMapFiles, TextFileRoundTripAndNumpyAgrees) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_FALSE(PLIV_filexists(target.c_str()));
   THD_set_overwrite(0);
+  // An empty name takes the extension alone, in the working directory; a
+  // map without a name and no name given is refused.
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(d.file("").c_str()), 0);
+  EXPECT_TRUE(PLIV_Write_Color_Map_1D(cm, ""));
+  EXPECT_TRUE(PLIV_filexists(".1D.cmap"));
+  ASSERT_EQ(chdir(here), 0);
+  std::free(cm->Name);
+  cm->Name = nullptr;
+  err = capture_err([&] { EXPECT_FALSE(PLIV_Write_Color_Map_1D(cm, nullptr)); });
+  EXPECT_NE(err.find("No file name for the colour map."), std::string::npos) << err;
   PLIV_Free_ColorMap(cm);
 
   // A map with unequal panes is written as its linearised copy.
