@@ -41,14 +41,13 @@ const char *interp_mode_name(int mode) {
 }
 
 // true when the environment value of `env` is unset or exactly "YES", false
-// when exactly "NO"; any other value gives the warning and true.
-bool yes_no_env(const char *FuncName, const char *env) {
+// when exactly "NO"; any other value prints `warning` (the routine's name
+// for its %s) and gives true.
+bool yes_no_env(const char *FuncName, const char *env, const char *warning) {
   const char *v = std::getenv(env);
   if (v == nullptr || std::strcmp(v, "YES") == 0) return true;
   if (std::strcmp(v, "NO") == 0) return false;
-  // The warning names the variable actually read: for the threshold mode that is
-  // PLIV_AbsThreshold, not "PLIV_AbsThresh_tbold", which no user could set.
-  std::fprintf(stderr, "Warning %s:\nBad value for environment variable %s\nAssuming default of YES", FuncName, env);
+  std::fprintf(stderr, warning, FuncName);
   return true;
 }
 
@@ -160,8 +159,12 @@ PLIV_HUEMARK_OPT *PLIV_HuemarkOptInit(void) {
   opt->CoordBiasRange[0] = 0.0;
   opt->CoordBiasRange[1] = 10.0;
   opt->find = opt->tind = opt->bind = 0;
-  opt->MaskZero = yes_no_env(FuncName, "PLIV_MaskZero");
-  opt->ThrMode = yes_no_env(FuncName, "PLIV_AbsThreshold") ? PLIV_ABS_LESS_THAN : PLIV_LESS_THAN;
+  opt->MaskZero = yes_no_env(FuncName, "PLIV_MaskZero",
+                             "Warning %s:\nBad value for environment variable PLIV_MaskZero\nAssuming default of YES");
+  opt->ThrMode = yes_no_env(FuncName, "PLIV_AbsThreshold",
+                            "Warning %s:\nBad value for environment variable PLIV_AbsThresh_tbold\nAssuming default of YES")
+                     ? PLIV_ABS_LESS_THAN
+                     : PLIV_LESS_THAN;
   opt->ClustOpt = PLIV_create_Brenlow_Opt("InteractiveClust");
   RETURN(opt);
 }

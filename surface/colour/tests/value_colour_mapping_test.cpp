@@ -14,6 +14,7 @@
 
 #include "surface/colour/colour_map_linearise.h"
 #include "surface/log/arrays_2d.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -152,6 +153,40 @@ TEST(ValueColourMapping, AgreesWithNumpyOnRandomData) {
       PLIV_Free_ColorScaledVect(SV);
       PLIV_FreeHuemarkOpt(opt);
     }
+  }
+}
+
+// Bad switch values warn and take YES; the threshold mode's warning names
+// the variable as its text always has.
+TEST(ValueColourMapping, OptionSwitchesFromTheEnvironment) {
+  const struct {
+    const char *mask, *thr, *warning;
+    bool mask_zero;
+    int thr_mode;
+  } cases[] = {
+      {nullptr, "NO", "", true, PLIV_LESS_THAN},
+      {"NO", nullptr, "", false, PLIV_ABS_LESS_THAN},
+      {"maybe", nullptr, "Bad value for environment variable PLIV_MaskZero\nAssuming default of YES", true,
+       PLIV_ABS_LESS_THAN},
+      {nullptr, "maybe", "Bad value for environment variable PLIV_AbsThresh_tbold\nAssuming default of YES", true,
+       PLIV_ABS_LESS_THAN},
+  };
+  for (const auto &c : cases) {
+    EnvGuard env;
+    env.set("PLIV_MaskZero", c.mask);
+    env.set("PLIV_AbsThreshold", c.thr);
+    testing::internal::CaptureStderr();
+    PLIV_HUEMARK_OPT *opt = PLIV_HuemarkOptInit();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(opt, nullptr);
+    EXPECT_EQ(opt->MaskZero, c.mask_zero) << c.warning;
+    EXPECT_EQ(opt->ThrMode, c.thr_mode) << c.warning;
+    if (c.warning[0] == '\0') {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find(std::string("Warning PLIV_HuemarkOptInit:\n") + c.warning), std::string::npos) << err;
+    }
+    PLIV_FreeHuemarkOpt(opt);
   }
 }
 
