@@ -35,9 +35,8 @@ bool mix_graph(PLIV_DSET *dset, float *glcolar) {
     return false;
   }
   const int N = PLIV_GetDsetNodeIndexColMax(dset) + 1;
-  if (N <= 0) return true;
   std::free(G->isColored);
-  G->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N), 1));
+  G->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(std::max(N, 1)), 1));
   if (G->isColored == nullptr) {
     PLR_Err("Failed to allocate for isColored");
     return false;
@@ -64,16 +63,15 @@ bool mix_tracts(PLIV_TractDO *TDO, float *glcolar) {
     PLR_Err("No ADO controller");
     return false;
   }
-  const int N = PLIV_ADO_Max_Datum_Index_Lev(TDO, 0) + 1;
-  if (N <= 0) return true;
+  const int N = PLIV_ADO_Max_Datum_Index_Lev(TDO, 0) + 1;  // -1 for a tract without a network
   if (T->isColored == nullptr) {
-    T->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(N), 1));
+    T->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(std::max(N, 1)), 1));
     if (T->isColored == nullptr) {
       PLR_Crit("Failed to allocate for iscolored");
       return false;
     }
   } else {
-    std::memset(T->isColored, 0, static_cast<size_t>(N));
+    std::memset(T->isColored, 0, static_cast<size_t>(std::max(N, 0)));
   }
   const PLIV_OVERLAYS *only = cont->ShowOneOnly ? static_cast<const PLIV_OVERLAYS *>(cont->curColPlane) : nullptr;
   std::vector<int> shown;
