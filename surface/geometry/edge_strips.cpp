@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "surface/log/lists.h"
 #include "surface/log/plain_report.h"
 #include "surface/mesh/edge_list.h"
 #include "surface/mesh/incidence.h"
@@ -32,7 +33,7 @@ PLIV_EDGE_STRIP *PLIV_alloc_strip(const char *parent) {
   if (s == nullptr) return nullptr;
   s->Parent_idcode_str = strdup(parent != nullptr ? parent : "");
   s->Edges = new_list(nullptr);
-  s->Points = new_list(std::free);
+  s->Points = new_list(PLIV_free_dlist_datum);
   s->AuxList1 = new_list(nullptr);
   s->AuxList2 = new_list(nullptr);
   if (!s->Parent_idcode_str || !s->Edges || !s->Points || !s->AuxList1 || !s->AuxList2) {

@@ -193,5 +193,5 @@ bool PLIV_nel_stdout(NI_element *nel) {
   std::fprintf(stdout, "----------------------------nel stdout end  -------------------\n");
   std::fflush(stdout);
   NI_stream_close(ns);
-  return nb >= 0;
+  return nb >= 0;  // not true whatever happened: a failed write would be reported as success
 }

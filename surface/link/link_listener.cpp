@@ -154,8 +154,8 @@ bool PLIV_zarl_workproc(void *sv) {
       }
     }
     if (NI_stream_hasinput(cf->OpenStream[c], 1) > 0) {
-      // Never waits past its 1 ms: a record still arriving is kept for the
-      // next pass.
+      // Not NI_read_element: it gives each part of a group 9999 ms, so a slow peer would hold the event loop.
+      // Never waits past its 1 ms: a record still arriving is kept for the next pass.
       void *nini = NI_read_element_within(cf->OpenStream[c], 1);
       if (nini != nullptr) {
         if (const NI_element *bad = incomplete_element(nini)) {

@@ -104,4 +104,3 @@ unsigned char *PLIV_isSkin(const THD_3DIM_DATASET *dset, const float *fvec, doub
   return isskin;
 }
 
-void PLIV_free_dlist_datum(void *ptr) { std::free(ptr); }

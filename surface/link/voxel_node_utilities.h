@@ -23,5 +23,3 @@ bool PLIV_ClosestNodeToVoxels(const PLIV_SurfaceObject *SO, const PLIV_VOLPAR *V
 // found.  A new byte array the caller frees, or null for missing input or
 // when memory runs out.
 unsigned char *PLIV_isSkin(const THD_3DIM_DATASET *dset, const float *fvec, double thresh, int *N_skin);
-// Releases ptr with free: the destructor handed to lists.
-void PLIV_free_dlist_datum(void *ptr);

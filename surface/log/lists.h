@@ -3,6 +3,8 @@
 // its element a DListElmt.  The dlist_ routines are the twl_ ones.
 #pragma once
 
+#include <cstdlib>
+
 #include "runtime/linked_lists.h"
 
 typedef TwoWayList DList;
@@ -15,3 +17,6 @@ inline int dlist_ins_prev(DList *list, DListElmt *element, void *data) {
   return twl_insert_before(list, element, data);
 }
 inline int dlist_remove(DList *list, DListElmt *element, void **data) { return twl_remove(list, element, data); }
+
+// Releases ptr with free: the destructor handed to lists.
+inline void PLIV_free_dlist_datum(void *ptr) { std::free(ptr); }

@@ -13,12 +13,11 @@ const char *const kAxisCodeName[3] = {"xxorient", "yyorient", "zzorient"};
 
 // True when all three codes are 0-5; otherwise the message names the first
 // bad axis.  A bad code is reported and the conversion refused rather than
-// ending the program: a library routine reports and returns, so the message
-// gives the bad code in place of "Exiting.".
+// ending the program: a library routine reports and returns.
 bool codes_ok(const char *FuncName, const int codes[3]) {
   for (int a = 0; a < 3; ++a) {
     if (codes[a] < 0 || codes[a] > 5) {
-      fprintf(stderr, "Error %s: illegal %s code (%d).\n", FuncName, kAxisCodeName[a], codes[a]);
+      fprintf(stderr, "%s: illegal %s code.\n", FuncName, kAxisCodeName[a]);
       return false;
     }
   }

@@ -479,6 +479,7 @@ TEST(LinkSend, VolumeViewerReceivesTheDatasetAsOneGroup) {
   EXPECT_EQ(PLIV_SendToOrnu_CallCount(), 0);
   ASSERT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 0));
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, &ref, 1));
+  ASSERT_TRUE(viewer.wait_closed());  // both datasets read before this end closes
   EXPECT_TRUE(PLIV_SendToOrnu(&cs, nullptr, 2));
   EXPECT_EQ(lf->OpenStream[0], nullptr);
   EXPECT_EQ(cs.OrnuStream, -1);

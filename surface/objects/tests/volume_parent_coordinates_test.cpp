@@ -98,8 +98,10 @@ TEST(VolumeParentCoordinates, ReorderingToAndFromDicomOrder) {
     EXPECT_FALSE(PLIV_THD_3dmm_to_dicomm(codes[0], codes[1], codes[2], {{1, 2, 3}}, &untouched));
     EXPECT_FALSE(PLIV_THD_dicomm_to_3dmm(codes[0], codes[1], codes[2], {{1, 2, 3}}, &untouched));
     const std::string err = testing::internal::GetCapturedStderr();
-    const char *names[3] = {"illegal xxorient code", "illegal yyorient code", "illegal zzorient code"};
-    EXPECT_NE(err.find(names[axis]), std::string::npos) << err;
+    const char *names[3] = {"PLIV_THD_3dmm_to_dicomm: illegal xxorient code.\n",
+                            "PLIV_THD_3dmm_to_dicomm: illegal yyorient code.\n",
+                            "PLIV_THD_3dmm_to_dicomm: illegal zzorient code.\n"};
+    EXPECT_EQ(err.rfind(names[axis], 0), 0u) << err;
     EXPECT_EQ(untouched.xyz[0], 7.0f);
   }
   PLIV_VOLPAR *vp = PLIV_Alloc_VolPar();

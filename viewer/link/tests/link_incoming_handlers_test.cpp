@@ -195,7 +195,8 @@ TEST_F(LinkIncomingViewer, CrosshairMovesTheFocus) {
   // A node below -1 counts as none: the nearest node is taken.
   seen.clear();
   testing::internal::CaptureStdout();
-  send(crosshair("surfB", "-5", {9.0f, 9.5f, 5.2f}));
+  EXPECT_TRUE(PLIV_process_ZARL_data(crosshair_keep = crosshair("surfB", "-5", {9.0f, 9.5f, 5.2f}), sv));
+  NI_free_element(crosshair_keep);
   testing::internal::GetCapturedStdout();
   ASSERT_NE(find(SE_SetSelectedNode), nullptr);
   EXPECT_EQ(find(SE_SetSelectedNode)->i, 3);
