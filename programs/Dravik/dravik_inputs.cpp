@@ -664,10 +664,13 @@ void isc_store_free(isc_store &st) {
   std::vector<float *>().swap(st.blocks);
 }
 
-void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
-  ENTRY("isc_load_store");
-  const int T = in.T;
-  in.store.nd = d.nd, in.store.T = T, in.store.U = in.U;
+namespace {
+
+// Sizes the store for the design's datasets: the voxel grid itself when the
+// analysis runs on the full grid, else one row block per dataset, with the
+// 16-bit rows and their scales under -float16.
+void prepare_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
+  in.store.nd = d.nd, in.store.T = in.T, in.store.U = in.U;
   in.store.f16 = cfg.float16;
   in.store.grid = in.full_grid;
   if (in.full_grid) {
@@ -679,43 +682,50 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     in.store.rows16.assign(size_t(d.nd), {});
     in.store.scale.assign(size_t(d.nd), {});
   }
+}
+
+// Loads every dataset into the store, one status per dataset.
+std::vector<load_status> load_datasets(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
   std::vector<load_status> status(size_t(d.nd));
-  {
-    // Non-finite values reach the -missing policy unchanged.
-    THD_nifti_read_options_scope keep({1, 0});
-    // When every dataset can be read a block of volumes at a time, all are
-    // read on several threads (reading that way changes no process-wide
-    // state), and any whose file then cannot be read so is loaded
-    // afterwards on this thread.  Otherwise dataset 0 is loaded first, on
-    // this thread (it settles the loader's process-wide choices), then every
-    // dataset is filed into the store, and the others read, on several
-    // threads.
-    bool all_stream = true;
-    for (auto *ds : in.dsets) all_stream = all_stream && streamable(in, ds);
-    if (!all_stream) THD_load_datablock(in.dsets[0]->dblk);
-    const int nl = loader_count(cfg, d, in);
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    auto body = [&]() {
-      loader_buffers bufs;
-      for (int dd = next.fetch_add(1); dd < d.nd && !failed.load(); dd = next.fetch_add(1)) {
-        load_one(cfg, in, dd, status[size_t(dd)], bufs, all_stream);
-        if (dd == 0 && status[0].error > 0) failed = true;
-      }
-    };
-    std::vector<std::thread> threads;
-    for (int k = 1; k < nl; k++) threads.emplace_back(body);
-    body();
-    for (auto &th : threads) th.join();
+  // Non-finite values reach the -missing policy unchanged.
+  THD_nifti_read_options_scope keep({1, 0});
+  // When every dataset can be read a block of volumes at a time, all are
+  // read on several threads (reading that way changes no process-wide
+  // state), and any whose file then cannot be read so is loaded
+  // afterwards on this thread.  Otherwise dataset 0 is loaded first, on
+  // this thread (it settles the loader's process-wide choices), then every
+  // dataset is filed into the store, and the others read, on several
+  // threads.
+  bool all_stream = true;
+  for (auto *ds : in.dsets) all_stream = all_stream && streamable(in, ds);
+  if (!all_stream) THD_load_datablock(in.dsets[0]->dblk);
+  const int nl = loader_count(cfg, d, in);
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  auto body = [&]() {
     loader_buffers bufs;
-    for (int dd = 0; dd < d.nd && !failed.load(); dd++)
-      if (status[size_t(dd)].error == -1) {
-        status[size_t(dd)] = load_status();
-        load_one(cfg, in, dd, status[size_t(dd)], bufs);
-      }
-  }
-  std::vector<int> zcount(size_t(d.nd), 0);
-  std::vector<unsigned char> zflag(size_t(T), 0);
+    for (int dd = next.fetch_add(1); dd < d.nd && !failed.load(); dd = next.fetch_add(1)) {
+      load_one(cfg, in, dd, status[size_t(dd)], bufs, all_stream);
+      if (dd == 0 && status[0].error > 0) failed = true;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < nl; k++) threads.emplace_back(body);
+  body();
+  for (auto &th : threads) th.join();
+  loader_buffers bufs;
+  for (int dd = 0; dd < d.nd && !failed.load(); dd++)
+    if (status[size_t(dd)].error == -1) {
+      status[size_t(dd)] = load_status();
+      load_one(cfg, in, dd, status[size_t(dd)], bufs);
+    }
+  return status;
+}
+
+// Ends the run on the first dataset that failed to load; gathers each
+// dataset's count of all-zero volumes and the time points all-zero in any.
+void check_loads(const isc_design &d, const isc_inputs &in, const std::vector<load_status> &status,
+                 std::vector<int> &zcount, std::vector<unsigned char> &zflag) {
   for (int dd = 0; dd < d.nd; dd++) {
     const load_status &ls = status[size_t(dd)];
     THD_3DIM_DATASET *ds = in.dsets[dd];
@@ -737,57 +747,81 @@ void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) 
     zcount[size_t(dd)] = ls.zcount;
     for (size_t t = 0; t < ls.zflag.size(); t++) zflag[t] |= ls.zflag[t];
   }
-  if (in.ref && !in.full_grid) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
-  if (in.full_grid) {
-    in.store.bricks.assign(size_t(d.nd), {});
-    in.store.float_bricks.assign(size_t(d.nd), 0);
-    for (int dd = 0; dd < d.nd; dd++) {
-      THD_3DIM_DATASET *ds = in.dsets[dd];
-      const float *block = in.store.blocks[size_t(dd)];
-      in.store.float_bricks[size_t(dd)] = block != nullptr || unscaled_floats(ds) ? 1 : 0;
-      in.store.all_float = (dd == 0 || in.store.all_float) && in.store.float_bricks[size_t(dd)];
-      for (int t = 0; t < T; t++)
-        in.store.bricks[size_t(dd)].push_back(block != nullptr ? isc_store::grid_brick{block + size_t(t) * size_t(in.V),
-                                                                                      MRI_float, 0.0f}
-                                                               : isc_store::grid_brick{DSET_ARRAY(ds, t),
-                                                                                      DSET_BRICK_TYPE(ds, t),
-                                                                                      DSET_BRICK_FACTOR(ds, t)});
-    }
-    if (in.store.all_float) {
-      in.store.vols.resize(size_t(d.nd) * size_t(T));
-      for (int dd = 0; dd < d.nd; dd++)
-        for (int t = 0; t < T; t++)
-          in.store.vols[size_t(dd) * T + t] = static_cast<const float *>(in.store.bricks[size_t(dd)][t].data);
-    }
-  }
-  if (cfg.zcensor) {
-    int found = 0, removed = 0;
+}
+
+// On the full grid: each dataset's bricks as the store reads them (its
+// converted block, or the dataset's own bricks), and when every brick is
+// unscaled float the volumes themselves.
+void file_grid_bricks(const isc_design &d, isc_inputs &in) {
+  const int T = in.T;
+  in.store.bricks.assign(size_t(d.nd), {});
+  in.store.float_bricks.assign(size_t(d.nd), 0);
+  for (int dd = 0; dd < d.nd; dd++) {
+    THD_3DIM_DATASET *ds = in.dsets[dd];
+    const float *block = in.store.blocks[size_t(dd)];
+    in.store.float_bricks[size_t(dd)] = block != nullptr || unscaled_floats(ds) ? 1 : 0;
+    in.store.all_float = (dd == 0 || in.store.all_float) && in.store.float_bricks[size_t(dd)];
     for (int t = 0; t < T; t++)
-      if (zflag[t]) {
-        found++;
-        if (in.keep[t]) {
-          in.keep[t] = 0;
-          removed++;
-        }
-      }
-    rebuild_retained(in);
-    if (in.retained.size() < 3)
-      ERROR_exit("Dravik: -zcensor retains %d time points; need at least 3", int(in.retained.size()));
-    if (!cfg.quiet)
-      INFO_message(
-          "Dravik: -zcensor found %d all-zero time points; removed %d and retained %d of %d common time points", found,
-          removed, int(in.retained.size()), T);
-    for (int s = 0; s < d.n; s++)
-      for (int c = 0; c < d.nc; c++) {
-        const int dd = s * d.nc + c;
-        const float pct = 100.0f * float(zcount[dd]) / float(T);
-        if (pct > cfg.zcensor_warn)
-          WARNING_message(
-              "Dravik: -zcensor: Subj %s, condition %s, dataset '%s' has %d/%d all-zero volumes (%.1f%%; warning "
-              "level %.1f%%)",
-              d.subj[s].c_str(), d.cond[c].c_str(), cfg.table->inputfile[d.cell_row[dd]].c_str(), zcount[dd], T,
-              double(pct), double(cfg.zcensor_warn));
-      }
+      in.store.bricks[size_t(dd)].push_back(block != nullptr ? isc_store::grid_brick{block + size_t(t) * size_t(in.V),
+                                                                                    MRI_float, 0.0f}
+                                                             : isc_store::grid_brick{DSET_ARRAY(ds, t),
+                                                                                    DSET_BRICK_TYPE(ds, t),
+                                                                                    DSET_BRICK_FACTOR(ds, t)});
   }
+  if (in.store.all_float) {
+    in.store.vols.resize(size_t(d.nd) * size_t(T));
+    for (int dd = 0; dd < d.nd; dd++)
+      for (int t = 0; t < T; t++)
+        in.store.vols[size_t(dd) * T + t] = static_cast<const float *>(in.store.bricks[size_t(dd)][t].data);
+  }
+}
+
+// -zcensor: drops the time points that are all zero in any dataset, ends
+// the run when fewer than 3 remain, and warns of each dataset whose share
+// of all-zero volumes passes the warning level.
+void apply_zcensor(const isc_config &cfg, const isc_design &d, isc_inputs &in, const std::vector<int> &zcount,
+                   const std::vector<unsigned char> &zflag) {
+  const int T = in.T;
+  int found = 0, removed = 0;
+  for (int t = 0; t < T; t++)
+    if (zflag[t]) {
+      found++;
+      if (in.keep[t]) {
+        in.keep[t] = 0;
+        removed++;
+      }
+    }
+  rebuild_retained(in);
+  if (in.retained.size() < 3)
+    ERROR_exit("Dravik: -zcensor retains %d time points; need at least 3", int(in.retained.size()));
+  if (!cfg.quiet)
+    INFO_message(
+        "Dravik: -zcensor found %d all-zero time points; removed %d and retained %d of %d common time points", found,
+        removed, int(in.retained.size()), T);
+  for (int s = 0; s < d.n; s++)
+    for (int c = 0; c < d.nc; c++) {
+      const int dd = s * d.nc + c;
+      const float pct = 100.0f * float(zcount[dd]) / float(T);
+      if (pct > cfg.zcensor_warn)
+        WARNING_message(
+            "Dravik: -zcensor: Subj %s, condition %s, dataset '%s' has %d/%d all-zero volumes (%.1f%%; warning "
+            "level %.1f%%)",
+            d.subj[s].c_str(), d.cond[c].c_str(), cfg.table->inputfile[d.cell_row[dd]].c_str(), zcount[dd], T,
+            double(pct), double(cfg.zcensor_warn));
+    }
+}
+
+}  // namespace
+
+void isc_load_store(const isc_config &cfg, const isc_design &d, isc_inputs &in) {
+  ENTRY("isc_load_store");
+  prepare_store(cfg, d, in);
+  const std::vector<load_status> status = load_datasets(cfg, d, in);
+  std::vector<int> zcount(size_t(d.nd), 0);
+  std::vector<unsigned char> zflag(size_t(in.T), 0);
+  check_loads(d, in, status, zcount, zflag);
+  if (in.ref && !in.full_grid) THD_purge_datablock(in.ref->dblk, DATABLOCK_MEM_ANY);
+  if (in.full_grid) file_grid_bricks(d, in);
+  if (cfg.zcensor) apply_zcensor(cfg, d, in, zcount, zflag);
   EXRETURN;
 }
