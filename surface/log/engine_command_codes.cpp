@@ -5,101 +5,26 @@
 
 namespace {
 
-// Indexed by code, 0 to 91; the unnamed codes hold null.
-const char *const command_names[SE_BadCode] = {
-    "Empty",
-    "SetLookAt",
-    "SetLookFrom",
-    "Redisplay",
-    "Home",
-    "SetNodeColor",
-    "FlipLight0Pos",
-    "GetNearestNode",
-    "SetLookAtNode",
-    "HighlightNodes",
-    "SetRotMatrix",
-    "SetCrossHair",
-    "ToggleCrossHair",
-    "SetSelectedNode",
-    "ToggleShowSelectedNode",
-    "SetSelectedFaceSet",
-    "ToggleShowSelectedFaceSet",
-    "ToggleConnected",
-    "SetOrnuCrossHair",
-    "SetOrnuSurf",
-    "SetOrnuSurfList",
-    "SetOrnuThisSurf",
-    "SetOrnuMask",
-    "SetForceOrnuSurf",
-    "BindCrossHair",
-    "ToggleForeground",
-    "ToggleBackground",
-    "FOVreset",
-    "CloseStream4All",
-    "Redisplay_AllVisible",
-    "RedisplayNow",
-    "ResetOpenGLState",
-    "LockCrossHair",
-    "SetGICORnode",
-    "ToggleLockAllCrossHair",
-    "SetLockAllCrossHair",
-    "ToggleLockView",
-    "ToggleLockAllViews",
-    "Load_Group",
-    "Home_AllVisible",
-    "Help",
-    "Help_Cmap",
-    "Help_Plot",
-    "Help_Xform",
-    "Whereami",
-    "Log",
-    "UpdateLog",
-    "SetRenderMode",
-    "SetTransMode",
-    "OpenDrawROI",
-    "RedisplayNow_AllVisible",
-    "RedisplayNow_AllOtherVisible",
-    "SetLight0Pos",
-    "OpenColFileSelection",
-    "SaveDrawnROIFileSelection",
-    "OpenDrawnROIFileSelection",
-    "SaveXformOptsFileSelection",
-    "OpenXformOrtFileFileSelection",
-    "SendColorMapToOrnu",
-    "SaveSOFileSelection",
-    "SetSOinFocus",
-    "StartListening",
-    "LoadViewFileSelection",
-    "SaveViewFileSelection",
-    "LoadSegDO",
-    "OpenDsetFileSelection",
-    "OpenCmapFileSelection",
-    "SetClip",
-    "load_dset",
-    "load_col",
-    nullptr,  // unnamed
-    nullptr,  // unnamed
-    "surf_cont",
-    "object_cont",
-    "viewer_cont",
-    "recorder_cont",
-    "SetDsetViewMode",
-    "SetDsetFont",
-    "SetDsetNodeRad",
-    "SetDsetThrough",
-    "SetDsetNodeCol",
-    "SetDsetEdgeThick",
-    "SetDsetEdgeStip",
-    "SetDsetGmatBord",
-    "SetDsetTxtShad",
-    "SetTractMask",
-    "SetDsetAlphaVal",
-    "SetTractStyle",
-    "SetATransMode",
-    "OpenMaskFileSelection",
-    "SaveMaskFileSelection",
-    "OpenMaskFile",
+struct CommandRow {
+  int code;
+  const char *name;  // null for the unnamed codes
 };
+
+#define COMMAND_ROW(name, code) {code, #name},
+#define UNNAMED_ROW(code) {code, nullptr},
+constexpr CommandRow command_rows[] = {PLIV_ENGINE_COMMANDS(COMMAND_ROW, UNNAMED_ROW)};
+#undef COMMAND_ROW
+#undef UNNAMED_ROW
+
+static_assert(sizeof command_rows / sizeof command_rows[0] == SE_BadCode, "one row per code, 0 to 91");
+constexpr bool rows_in_code_order() {
+  for (int code = 0; code < SE_BadCode; ++code)
+    if (command_rows[code].code != code) return false;
+  return true;
+}
+static_assert(rows_in_code_order(), "the row of each code stands at its code");
+
+const char *command_name(int code) { return command_rows[code].name; }
 
 }  // namespace
 
@@ -107,13 +32,13 @@ int PLIV_CommandCode(const char *name) {
   if (name == nullptr) return SE_BadCode;
   if (name[0] == '\0' || std::strcmp(name, "~") == 0) return SE_Empty;
   for (int code = 1; code < SE_BadCode; ++code)
-    if (command_names[code] != nullptr && std::strcmp(name, command_names[code]) == 0) return code;
+    if (command_name(code) != nullptr && std::strcmp(name, command_name(code)) == 0) return code;
   return SE_BadCode;
 }
 
 const char *PLIV_CommandString(int code) {
-  if (code < 0 || code >= SE_BadCode || command_names[code] == nullptr) return "BadCode";
-  return command_names[code];
+  if (code < 0 || code >= SE_BadCode || command_name(code) == nullptr) return "BadCode";
+  return command_name(code);
 }
 
 bool PLIV_GetNextCommand(void) {

@@ -3,103 +3,113 @@
 // its name.  The lookups never fail and never print.
 #pragma once
 
-// Engine command codes.  0 is the empty command, 1 to 91 are actions (70
-// and 71 have no name), 92 is the bad code of a null or unknown name.
+// Engine command codes, one list of (name, code) rows in code order: 0 is
+// the empty command, 1 to 91 are actions (70 and 71 have no name), and 92
+// (SE_BadCode, after the list) is the bad code of a null or unknown name.
+// A row's name is the command's name as text and, after "SE_", its
+// enumerator; the enumeration below and the names of the lookups are both
+// made from this list, so a code and its name cannot part.
+#define PLIV_ENGINE_COMMANDS(CMD, UNNAMED) \
+  CMD(Empty, 0)                          \
+  CMD(SetLookAt, 1)                      \
+  CMD(SetLookFrom, 2)                    \
+  CMD(Redisplay, 3)                      \
+  CMD(Home, 4)                           \
+  CMD(SetNodeColor, 5)                   \
+  CMD(FlipLight0Pos, 6)                  \
+  CMD(GetNearestNode, 7)                 \
+  CMD(SetLookAtNode, 8)                  \
+  CMD(HighlightNodes, 9)                 \
+  CMD(SetRotMatrix, 10)                  \
+  CMD(SetCrossHair, 11)                  \
+  CMD(ToggleCrossHair, 12)               \
+  CMD(SetSelectedNode, 13)               \
+  CMD(ToggleShowSelectedNode, 14)        \
+  CMD(SetSelectedFaceSet, 15)            \
+  CMD(ToggleShowSelectedFaceSet, 16)     \
+  CMD(ToggleConnected, 17)               \
+  CMD(SetOrnuCrossHair, 18)              \
+  CMD(SetOrnuSurf, 19)                   \
+  CMD(SetOrnuSurfList, 20)               \
+  CMD(SetOrnuThisSurf, 21)               \
+  CMD(SetOrnuMask, 22)                   \
+  CMD(SetForceOrnuSurf, 23)              \
+  CMD(BindCrossHair, 24)                 \
+  CMD(ToggleForeground, 25)              \
+  CMD(ToggleBackground, 26)              \
+  CMD(FOVreset, 27)                      \
+  CMD(CloseStream4All, 28)               \
+  CMD(Redisplay_AllVisible, 29)          \
+  CMD(RedisplayNow, 30)                  \
+  CMD(ResetOpenGLState, 31)              \
+  CMD(LockCrossHair, 32)                 \
+  CMD(SetGICORnode, 33)                  \
+  CMD(ToggleLockAllCrossHair, 34)        \
+  CMD(SetLockAllCrossHair, 35)           \
+  CMD(ToggleLockView, 36)                \
+  CMD(ToggleLockAllViews, 37)            \
+  CMD(Load_Group, 38)                    \
+  CMD(Home_AllVisible, 39)               \
+  CMD(Help, 40)                          \
+  CMD(Help_Cmap, 41)                     \
+  CMD(Help_Plot, 42)                     \
+  CMD(Help_Xform, 43)                    \
+  CMD(Whereami, 44)                      \
+  CMD(Log, 45)                           \
+  CMD(UpdateLog, 46)                     \
+  CMD(SetRenderMode, 47)                 \
+  CMD(SetTransMode, 48)                  \
+  CMD(OpenDrawROI, 49)                   \
+  CMD(RedisplayNow_AllVisible, 50)       \
+  CMD(RedisplayNow_AllOtherVisible, 51)  \
+  CMD(SetLight0Pos, 52)                  \
+  CMD(OpenColFileSelection, 53)          \
+  CMD(SaveDrawnROIFileSelection, 54)     \
+  CMD(OpenDrawnROIFileSelection, 55)     \
+  CMD(SaveXformOptsFileSelection, 56)    \
+  CMD(OpenXformOrtFileFileSelection, 57) \
+  CMD(SendColorMapToOrnu, 58)            \
+  CMD(SaveSOFileSelection, 59)           \
+  CMD(SetSOinFocus, 60)                  \
+  CMD(StartListening, 61)                \
+  CMD(LoadViewFileSelection, 62)         \
+  CMD(SaveViewFileSelection, 63)         \
+  CMD(LoadSegDO, 64)                     \
+  CMD(OpenDsetFileSelection, 65)         \
+  CMD(OpenCmapFileSelection, 66)         \
+  CMD(SetClip, 67)                       \
+  CMD(load_dset, 68)                     \
+  CMD(load_col, 69)                      \
+  UNNAMED(70)                            \
+  UNNAMED(71)                            \
+  CMD(surf_cont, 72)                     \
+  CMD(object_cont, 73)                   \
+  CMD(viewer_cont, 74)                   \
+  CMD(recorder_cont, 75)                 \
+  CMD(SetDsetViewMode, 76)               \
+  CMD(SetDsetFont, 77)                   \
+  CMD(SetDsetNodeRad, 78)                \
+  CMD(SetDsetThrough, 79)                \
+  CMD(SetDsetNodeCol, 80)                \
+  CMD(SetDsetEdgeThick, 81)              \
+  CMD(SetDsetEdgeStip, 82)               \
+  CMD(SetDsetGmatBord, 83)               \
+  CMD(SetDsetTxtShad, 84)                \
+  CMD(SetTractMask, 85)                  \
+  CMD(SetDsetAlphaVal, 86)               \
+  CMD(SetTractStyle, 87)                 \
+  CMD(SetATransMode, 88)                 \
+  CMD(OpenMaskFileSelection, 89)         \
+  CMD(SaveMaskFileSelection, 90)         \
+  CMD(OpenMaskFile, 91)
+
+#define PLIV_ENGINE_CODE_ENUMERATOR(name, code) SE_##name = code,
+#define PLIV_ENGINE_UNNAMED_ENUMERATOR(code) SE_Unnamed##code = code,
 typedef enum {
-  SE_Empty = 0,
-  SE_SetLookAt = 1,
-  SE_SetLookFrom = 2,
-  SE_Redisplay = 3,
-  SE_Home = 4,
-  SE_SetNodeColor = 5,
-  SE_FlipLight0Pos = 6,
-  SE_GetNearestNode = 7,
-  SE_SetLookAtNode = 8,
-  SE_HighlightNodes = 9,
-  SE_SetRotMatrix = 10,
-  SE_SetCrossHair = 11,
-  SE_ToggleCrossHair = 12,
-  SE_SetSelectedNode = 13,
-  SE_ToggleShowSelectedNode = 14,
-  SE_SetSelectedFaceSet = 15,
-  SE_ToggleShowSelectedFaceSet = 16,
-  SE_ToggleConnected = 17,
-  SE_SetOrnuCrossHair = 18,
-  SE_SetOrnuSurf = 19,
-  SE_SetOrnuSurfList = 20,
-  SE_SetOrnuThisSurf = 21,
-  SE_SetOrnuMask = 22,
-  SE_SetForceOrnuSurf = 23,
-  SE_BindCrossHair = 24,
-  SE_ToggleForeground = 25,
-  SE_ToggleBackground = 26,
-  SE_FOVreset = 27,
-  SE_CloseStream4All = 28,
-  SE_Redisplay_AllVisible = 29,
-  SE_RedisplayNow = 30,
-  SE_ResetOpenGLState = 31,
-  SE_LockCrossHair = 32,
-  SE_SetGICORnode = 33,
-  SE_ToggleLockAllCrossHair = 34,
-  SE_SetLockAllCrossHair = 35,
-  SE_ToggleLockView = 36,
-  SE_ToggleLockAllViews = 37,
-  SE_Load_Group = 38,
-  SE_Home_AllVisible = 39,
-  SE_Help = 40,
-  SE_Help_Cmap = 41,
-  SE_Help_Plot = 42,
-  SE_Help_Xform = 43,
-  SE_Whereami = 44,
-  SE_Log = 45,
-  SE_UpdateLog = 46,
-  SE_SetRenderMode = 47,
-  SE_SetTransMode = 48,
-  SE_OpenDrawROI = 49,
-  SE_RedisplayNow_AllVisible = 50,
-  SE_RedisplayNow_AllOtherVisible = 51,
-  SE_SetLight0Pos = 52,
-  SE_OpenColFileSelection = 53,
-  SE_SaveDrawnROIFileSelection = 54,
-  SE_OpenDrawnROIFileSelection = 55,
-  SE_SaveXformOptsFileSelection = 56,
-  SE_OpenXformOrtFileFileSelection = 57,
-  SE_SendColorMapToOrnu = 58,
-  SE_SaveSOFileSelection = 59,
-  SE_SetSOinFocus = 60,
-  SE_StartListening = 61,
-  SE_LoadViewFileSelection = 62,
-  SE_SaveViewFileSelection = 63,
-  SE_LoadSegDO = 64,
-  SE_OpenDsetFileSelection = 65,
-  SE_OpenCmapFileSelection = 66,
-  SE_SetClip = 67,
-  SE_load_dset = 68,
-  SE_load_col = 69,
-  SE_Unnamed70 = 70,
-  SE_Unnamed71 = 71,
-  SE_surf_cont = 72,
-  SE_object_cont = 73,
-  SE_viewer_cont = 74,
-  SE_recorder_cont = 75,
-  SE_SetDsetViewMode = 76,
-  SE_SetDsetFont = 77,
-  SE_SetDsetNodeRad = 78,
-  SE_SetDsetThrough = 79,
-  SE_SetDsetNodeCol = 80,
-  SE_SetDsetEdgeThick = 81,
-  SE_SetDsetEdgeStip = 82,
-  SE_SetDsetGmatBord = 83,
-  SE_SetDsetTxtShad = 84,
-  SE_SetTractMask = 85,
-  SE_SetDsetAlphaVal = 86,
-  SE_SetTractStyle = 87,
-  SE_SetATransMode = 88,
-  SE_OpenMaskFileSelection = 89,
-  SE_SaveMaskFileSelection = 90,
-  SE_OpenMaskFile = 91,
-  SE_BadCode = 92,
+  PLIV_ENGINE_COMMANDS(PLIV_ENGINE_CODE_ENUMERATOR, PLIV_ENGINE_UNNAMED_ENUMERATOR) SE_BadCode = 92,
 } PLIV_ENGINE_CODE;
+#undef PLIV_ENGINE_CODE_ENUMERATOR
+#undef PLIV_ENGINE_UNNAMED_ENUMERATOR
 
 #define SE_N_COMMANDS 93
 
