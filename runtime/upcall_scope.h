@@ -44,6 +44,21 @@ constexpr Table ORNU_record_filled_with(Routine (Table::*slots)[N], Routine rout
   return record;
 }
 
+namespace ornu_upcall_detail {
+
+// Installs made by scopes under way: a scope that changes or restores a
+// registry's slots is no second owner of them (runtime/slot_owners.h).
+inline int scope_installs = 0;
+
+template <class Table, void (*Install)(const Table &)>
+void install_from_scope(const Table &t) {
+  ++scope_installs;
+  Install(t);
+  --scope_installs;
+}
+
+}  // namespace ornu_upcall_detail
+
 // Current() gives the record in force, Install(record) installs a whole
 // record: const Table &Current(void), void Install(const Table &).
 template <class Table, const Table &(*Current)(void), void (*Install)(const Table &)>
@@ -52,7 +67,7 @@ class ORNU_UpcallScope {
   using table_type = Table;
 
   ORNU_UpcallScope() : saved_(Current()) {}
-  ~ORNU_UpcallScope() { Install(saved_); }
+  ~ORNU_UpcallScope() { ornu_upcall_detail::install_from_scope<Table, Install>(saved_); }
   ORNU_UpcallScope(const ORNU_UpcallScope &) = delete;
   ORNU_UpcallScope &operator=(const ORNU_UpcallScope &) = delete;
 
@@ -61,7 +76,7 @@ class ORNU_UpcallScope {
   void set(Member Table::*slot, std::type_identity_t<Member> value) {
     Table t = Current();
     t.*slot = value;
-    Install(t);
+    ornu_upcall_detail::install_from_scope<Table, Install>(t);
   }
 
   // Sets the slot of key in an array member of the table in force (a
@@ -72,18 +87,18 @@ class ORNU_UpcallScope {
     if (key < 0 || std::size_t(key) >= N) return;
     Table t = Current();
     (t.*slots)[key] = value;
-    Install(t);
+    ornu_upcall_detail::install_from_scope<Table, Install>(t);
   }
 
   // Installs a whole record.
-  void set(const Table &t) { Install(t); }
+  void set(const Table &t) { ornu_upcall_detail::install_from_scope<Table, Install>(t); }
 
   // Changes the table in force through edit(Table &).
   template <class Edit>
   void edit(Edit &&edit) {
     Table t = Current();
     edit(t);
-    Install(t);
+    ornu_upcall_detail::install_from_scope<Table, Install>(t);
   }
 
   // The table that was in force when the scope began.

@@ -42,7 +42,6 @@
 #include "viewer/controllers/dataset_load_hooks.h"
 #include "viewer/engine/engine.h"
 #include "surface/link/link_streams.h"
-#include "viewer/graphs/graph_link_objects.h"
 #include "viewer/graphs/graph_segments.h"
 #include "viewer/graphs/roi_nodes.h"
 #include "viewer/input/line_surface_intersection.h"
@@ -209,12 +208,9 @@ void PLIV_viewer_install_headless_hooks(void) {
   PLIV_install_graph_link_dataset_hooks(
       {[](const void *g) -> void * { return PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(g)); }});
   {
+    // The segment, sphere, point and plane objects the object loader makes
+    // (graph links, masks and the eye axis: PLIV_viewer_install_hooks).
     PLIV_DO_Releasers r = PLIV_DO_releasers();
-    r.by_kind[GRAPH_LINK_type] = [](void *op) {
-      PLIV_free_GraphLinkDO(static_cast<PLIV_GraphLinkDO *>(op));
-      return true;
-    };
-    // The segment, sphere, point and plane objects the object loader makes.
     for (int t : {LS_type, NBLS_type, OLS_type, NBOLS_type, NBV_type, ONBV_type, DIR_type, ONDIR_type})
       r.by_kind[t] = [](void *op) {
         PLIV_free_SegmentDO(static_cast<PLIV_SegmentDO *>(op));

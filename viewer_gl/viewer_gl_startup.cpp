@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "plot/memplot_rgb.h"
 #include "viewer/colour/colour_plane_controls.h"
 #include "surface/colour/colour_upcalls.h"
 #include "surface/link/link_upcalls.h"
@@ -257,6 +256,5 @@ void PLIV_viewer_gl_startup(void) {
   PLIV_install_popup_messages();
   PLIV_install_viewer_window_wiring();
   // The plot windows' save dialog writes these suffixes as images.
-  memplot_register_saver(".jpg", memplot_write_jpg);
-  memplot_register_saver(".png", memplot_write_png);
+  memplot_register_image_savers();
 }

@@ -21,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "plot/memplot_rgb.h"
 #include "plot/postscript.h"
 #include "runtime/environ.h"
+#include "runtime/slot_owners.h"
 #include "runtime/trace.h"
 #include "widgets/plot_x11.h"
 #include "widgets/widget_helpers.h"
@@ -120,8 +122,16 @@ int memplot_save_name_ok(const char *name) {
 void memplot_register_saver(const char *suffix, memplot_saver saver) {
   if (suffix == nullptr || suffix[0] == '\0' || saver == nullptr) return;
   for (const auto &s : g_savers)
-    if (s.first == suffix) return;
+    if (s.first == suffix) {
+      if (s.second != saver) ORNU_report_second_owner("memplot_register_saver", ("suffix " + s.first).c_str());
+      return;
+    }
   g_savers.emplace_back(suffix, saver);
+}
+
+void memplot_register_image_savers(void) {
+  memplot_register_saver(".jpg", memplot_write_jpg);
+  memplot_register_saver(".png", memplot_write_png);
 }
 memplot_saver memplot_saver_for(const char *suffix) {
   if (suffix == nullptr) return save_as_postscript;

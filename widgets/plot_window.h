@@ -73,8 +73,12 @@ void memplot_save_CB(Widget w, XtPointer window, XtPointer call_data);
 void memplot_save_cancel_CB(Widget w, XtPointer window, XtPointer call_data);
 // The printer button.
 void memplot_save_ps_CB(Widget w, XtPointer window, XtPointer call_data);
-// Adds a saver for a suffix; the first registration of a suffix stays.
+// Adds a saver for a suffix; the first registration of a suffix stays (a
+// second, different saver for it is reported as a second owner).
 void memplot_register_saver(const char *suffix, memplot_saver saver);
+// Registers the image savers of the save dialog: ".jpg" and ".png" are
+// written as images (memplot_write_jpg, memplot_write_png).
+void memplot_register_image_savers(void);
 // The saver registered for a suffix, or the default for any other: it
 // writes PostScript (".ps" appended unless the name ends in "ps").  Never
 // null.

@@ -24,6 +24,8 @@
 #include "dataset/upcalls.h"
 #include "image/upcalls.h"
 #include "numeric/upcalls.h"
+#include "plot/memplot_rgb.h"
+#include "runtime/slot_owners.h"
 #include "runtime/upcalls.h"
 #include "surface/colour/roi_table_columns.h"
 #include "surface/link/group_correlation_link.h"
@@ -1132,9 +1134,20 @@ TEST(UpcallTables, TheThreeStartUpsLeaveNoMemberUnsetButTheListedOnes) {
   char *args[] = {name, arg, nullptr};
   int argc = 2;
   char **argv = args;
+  const int second_owners = ORNU_second_owner_count();
   ASSERT_EQ(ORNU_program_startup(kSetup, &argc, &argv), 0);
   ASSERT_TRUE(PLIV_viewer_startup());
   PLIV_viewer_gl_startup();
+  // One owner per slot: no start-up installs a routine over another
+  // module's in a registry by key (the errors above name the slot).
+  EXPECT_EQ(ORNU_second_owner_count(), second_owners);
+  // The plot savers' suffixes keep their first saver and report a second.
+  testing::internal::CaptureStderr();
+  memplot_register_saver(".png", memplot_write_jpg);
+  const std::string second = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(second,
+            "Error memplot_register_saver: a second, different routine for suffix .png, which already holds one.\n");
+  EXPECT_EQ(memplot_saver_for(".png"), &memplot_write_png);
 
   expect_replaced<ORNU_RuntimeUpcallScope>(ORNU_upcalls(), runtime_members(), "runtime");
   expect_replaced<MRI_UpcallScope>(MRI_upcalls(), image_members(), "image");

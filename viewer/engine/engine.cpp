@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/environ.h"
+#include "runtime/slot_owners.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/log/printed_reports.h"
@@ -49,6 +50,8 @@ const PLIV_EngineHandlers &PLIV_engine_handlers(void) {
 void PLIV_install_engine_handlers(const PLIV_EngineHandlers &record) {
   install_builtins();
   PLIV_EngineHandlers r = ORNU_with_defaults(record, kRefusals);
+  ORNU_check_slot_owners("PLIV_install_engine_handlers", "command code", &PLIV_EngineHandlers::by_code, handlers, r,
+                         kRefusals);
   r.by_code[0] = refuse_command;  // no command has code 0 or BadCode
   r.by_code[kLastCode] = refuse_command;
   handlers = r;

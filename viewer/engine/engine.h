@@ -46,7 +46,8 @@ typedef struct {
 // the help and log texts are in it from the first call), and its
 // installer (a null slot takes the refusal back).  A module installs its
 // commands by taking a copy of the record in force, setting its codes'
-// slots and installing the copy.
+// slots and installing the copy; a code has one owner, and a second,
+// different handler for it is reported (runtime/slot_owners.h).
 const PLIV_EngineHandlers &PLIV_engine_handlers(void);
 void PLIV_install_engine_handlers(const PLIV_EngineHandlers &handlers);
 // The refusal: the handler of a code nothing installed one for.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/slot_owners.h"
 #include "runtime/trace.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/dataset_identity.h"
@@ -61,6 +62,8 @@ const PLIV_ColorListParamsSources &PLIV_color_list_params_sources(void) { return
 
 void PLIV_install_color_list_params_sources(const PLIV_ColorListParamsSources &sources) {
   PLIV_ColorListParamsSources r = ORNU_with_defaults(sources, kNoSources);
+  ORNU_check_slot_owners("PLIV_install_color_list_params_sources", "object kind",
+                         &PLIV_ColorListParamsSources::by_kind, g_params, r, kNoSources);
   r.by_kind[SO_type] = no_colour_list;  // surfaces are answered without a source
   g_params = r;
 }

@@ -39,7 +39,9 @@ typedef struct {
 } PLIV_ColorListParamsSources;
 // The record in force (never a null slot), and its installer (a null slot
 // takes the default back).  A module installs its kinds' sources by taking
-// a copy of the record in force, setting their slots and installing it.
+// a copy of the record in force, setting their slots and installing it; a
+// kind has one owner, and a second, different source for it is reported
+// (runtime/slot_owners.h).
 const PLIV_ColorListParamsSources &PLIV_color_list_params_sources(void);
 void PLIV_install_color_list_params_sources(const PLIV_ColorListParamsSources &sources);
 // The sources the kinds hold when nothing is installed for them.

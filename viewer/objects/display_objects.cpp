@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/slot_owners.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/datasets/surface_dataset.h"
 #include "surface/log/arrays_2d.h"
@@ -92,6 +93,8 @@ const PLIV_DO_Releasers &PLIV_DO_releasers(void) { return releasers; }
 
 void PLIV_install_DO_releasers(const PLIV_DO_Releasers &record) {
   PLIV_DO_Releasers r = ORNU_with_defaults(record, kDefaultReleasers);
+  ORNU_check_slot_owners("PLIV_install_DO_releasers", "object kind", &PLIV_DO_Releasers::by_kind, releasers, r,
+                         kDefaultReleasers);
   r.by_kind[not_DO] = leave_alone;  // no kind of object
   releasers = r;
 }

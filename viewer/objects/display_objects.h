@@ -62,7 +62,8 @@ typedef struct {
 // The record in force (never a null slot), and its installer (a null slot
 // takes the kind's default back).  A module installs its kinds' routines
 // by taking a copy of the record in force, setting their slots and
-// installing the copy.
+// installing the copy; a kind has one owner, and a second, different
+// routine for it is reported (runtime/slot_owners.h).
 const PLIV_DO_Releasers &PLIV_DO_releasers(void);
 void PLIV_install_DO_releasers(const PLIV_DO_Releasers &releasers);
 // The routines the kinds hold when nothing is installed for them.

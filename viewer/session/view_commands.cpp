@@ -380,7 +380,6 @@ void PLIV_install_view_commands(const PLIV_ViewCommandHooks &hooks) {
   commands.by_code[SE_RedisplayNow_AllVisible] = redisplay_now_all;
   commands.by_code[SE_RedisplayNow_AllOtherVisible] = redisplay_now_all_other;
   commands.by_code[SE_SetLight0Pos] = set_light;
-  commands.by_code[SE_SetClip] = PLIV_SetClip_step;
   PLIV_install_engine_handlers(commands);
 }
 const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void) { return g_hooks; }

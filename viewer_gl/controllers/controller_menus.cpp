@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/slot_owners.h"
 #include "runtime/upcall_defaults.h"
 #include "surface/colour/threshold_outline.h"
 #include "surface/objects/surface_object.h"
@@ -247,7 +248,10 @@ const PLIV_MENU_ITEM PLIV_DrawROI_WhatDist_Menu[] = {
 
 const PLIV_DsetSetters &PLIV_dset_setters(void) { return g_setters; }
 void PLIV_install_dset_setters(const PLIV_DsetSetters &setters) {
-  g_setters = ORNU_with_defaults(setters, kNoSetters);
+  const PLIV_DsetSetters r = ORNU_with_defaults(setters, kNoSetters);
+  ORNU_check_slot_owners("PLIV_install_dset_setters", "dataset setting", &PLIV_DsetSetters::by_setting, g_setters, r,
+                         kNoSetters);
+  g_setters = r;
 }
 
 void PLIV_cb_SetRenderMode(Widget, XtPointer client, XtPointer) {

@@ -56,7 +56,8 @@ typedef struct {
   PLIV_DsetSetterRoutine by_setting[PLIV_N_DSET_SETTERS];
 } PLIV_DsetSetters;
 // The record in force (never a null slot), and its installer (a null slot
-// is "not available" again).
+// is "not available" again; a second, different setter for a slot already
+// set is reported, runtime/slot_owners.h).
 const PLIV_DsetSetters &PLIV_dset_setters(void);
 void PLIV_install_dset_setters(const PLIV_DsetSetters &setters);
 using PLIV_DsetSettersScope = ORNU_UpcallScope<PLIV_DsetSetters, PLIV_dset_setters, PLIV_install_dset_setters>;

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <string>
 
-#include "plot/memplot_rgb.h"
 #include "runtime/environ.h"
 #include "runtime/number_text.h"
 #include "runtime/prefilter.h"
@@ -294,8 +293,7 @@ KDX_imseq *open_KDX_imseq(KDX_DC *dc, KDX_imseq_getter getter, void *getter_data
   static bool first = true;
   if (first) {
     ISQ_setup_save_filters();
-    memplot_register_saver(".jpg", memplot_write_jpg);
-    memplot_register_saver(".png", memplot_write_png);
+    memplot_register_image_savers();
     first = false;
   }
   auto *status = static_cast<KDX_imseq_info *>(getter(0, ISQ_GET_STATUS, getter_data));
