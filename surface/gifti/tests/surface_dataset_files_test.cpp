@@ -639,6 +639,9 @@ TEST_F(DatasetFiles, NibabelGiftiFilesLoadWithTheirValues) {
     d = PLIV_LoadDset_ns(dir.file(std::string("lab_") + enc).c_str(), &gform, 0);
     ASSERT_NE(d, nullptr) << enc;
     EXPECT_EQ(column(d, 0), (std::vector<double>{3, 3, 0, -7}));
+    // Without a node-index array the index element has its rows and no column.
+    EXPECT_EQ(d->inel->vec_num, 0);
+    EXPECT_EQ(d->inel->vec_len, 4);
     EXPECT_STREQ(NI_get_attribute(d->ngr, "dset_type"), "Node_Label");
     bool has_lt = false;
     for (int p = 0; p < d->ngr->part_num; ++p)
