@@ -126,6 +126,7 @@ TEST(NodeGraphWindow, OneLiveWindowPerPlaneRedrawnUntilClosed) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_write_plotmem_ts(w));
   press(XK_w);
+  EXPECT_FALSE(PLIV_write_plotmem_ts(nullptr));  // no window: false, silently
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said, "");
   press(XK_q);
