@@ -25,8 +25,8 @@ bool PLIV_PvalToThreshold(PLIV_DSET *dset, int tind, double p, double *thr, int 
 void PLIV_ThresholdStats(PLIV_DSET *dset, int tind, float T, float stats[2]);
 
 // The threshold whose p-value is p for the threshold column of ado's
-// current colour plane, in *thr (0 when there is none), with p kept as the
-// plane's threshold statistic.  False with *thr 0 after "NULL SurfCont or
+// current colour plane, in *thr (0 when there is none, NaN when the
+// inversion failed), with p kept as the plane's threshold statistic.  False with *thr 0 after "NULL SurfCont or
 // other things" for an object without a current plane, dataset or options;
 // false silently when the column's statistic cannot be read, or is none
 // (the plane's statistics then become -1, -1).

@@ -203,7 +203,8 @@ bool PLIV_set_threshold_label(void *ado, float a, float b);
 // statistic).
 void PLIV_UpdatePvalueField(void *ado, float T);
 // The threshold whose p-value is p for the threshold column of ado's
-// current plane, in *thr; 0 (and false) when the column has no statistic.
+// current plane, in *thr; 0 (and false) when the column has no statistic,
+// NaN (and false) when the statistic's inversion failed.
 bool PLIV_Pval2ThreshVal(void *ado, double p, double *thr);
 // Scale callbacks (client data: the object): dragging changes only the
 // texts; a new value sets the threshold of the object and its twin.
