@@ -208,6 +208,49 @@ TEST_F(Surfaces, DisconnectingClosesTheLinkOnlyForOneViewerWindow) {
   PLIVg_N_SVv = saved_nsv;
 }
 
+// "ToggleConnected" twice with one viewer window among the ten records:
+// connects (on a stream already open), queues "SetOrnuSurf", then closes
+// slot 0.
+TEST_F(Surfaces, ToggleConnectedTwiceWithOneViewerConnectsThenCloses) {
+  PLIV_SurfaceViewer *saved_svv = PLIVg_SVv;
+  const int saved_nsv = PLIVg_N_SVv;
+  PLIVg_SVv = PLIV_Alloc_SurfaceViewer_Struct(PLIV_MAX_SURF_VIEWERS);
+  PLIVg_N_SVv = PLIV_MAX_SURF_VIEWERS;
+  int shell = 0;  // never used as a widget: only its being set counts
+  PLIVg_SVv[0].X->TOPLEVEL = reinterpret_cast<PLIV_Widget>(&shell);
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  lf->OpenStream[0] = NI_stream_open("str:", "w");
+  lf->Connected[0] = 0;
+  const int workproc = lf->WorkProcOn;
+  lf->WorkProcOn = 1;  // the listener is registered already
+  PLIV_EngineHandlersScope handlers;
+  handlers.set(&PLIV_EngineHandlers::by_code, SE_SetOrnuSurf, record);
+  g_queued.clear();
+  auto toggle = [] {
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(SE_ToggleConnected);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, &PLIVg_SVv[0], false, SEI_AtTail, nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PLIV_Engine(&list));
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+  };
+  toggle();
+  EXPECT_EQ(lf->Connected[0], 1);
+  EXPECT_EQ(g_queued, std::vector<int>{SE_SetOrnuSurf});
+  toggle();
+  EXPECT_EQ(lf->Connected[0], 0);
+  EXPECT_EQ(lf->OpenStream[0], nullptr);
+  if (lf->OpenStream[0] != nullptr) NI_stream_close(lf->OpenStream[0]);
+  lf->OpenStream[0] = nullptr;
+  lf->WorkProcOn = workproc;
+  PLIVg_SVv[0].X->TOPLEVEL = nullptr;
+  PLIV_Free_SurfaceViewer_Struct_Vect(PLIVg_SVv, PLIV_MAX_SURF_VIEWERS);
+  PLIVg_SVv = saved_svv;
+  PLIVg_N_SVv = saved_nsv;
+}
+
 TEST(LinkCommands, ColourMapGoesAsFourDrivingCommands) {
   PLIV_install_link_commands();
   ASSERT_NE(PLIV_FindNamedColMap("byr64"), nullptr);  // builds the database
