@@ -32,13 +32,14 @@ const char *plane_label(int k) {
   return PLIVg_CF->ClipPlaneName[k];
 }
 
-// The viewer the planes are handed on with: the first of the viewer
-// records, in order, whose drawing area is not set; none when all have one.
+// The viewer the planes are handed on with: the first viewer that has a
+// drawing area, else the first viewer.
 PLIV_SurfaceViewer *clip_viewer() {
   if (PLIVg_SVv == nullptr) return nullptr;
+  // Not the first record without a drawing area: lighting a square makes it that record's focus, kept once it opens.
   for (int i = 0; i < PLIVg_N_SVv; ++i)
-    if (PLIVg_SVv[i].X == nullptr || PLIVg_SVv[i].X->GLXAREA == nullptr) return &PLIVg_SVv[i];
-  return nullptr;
+    if (PLIVg_SVv[i].X != nullptr && PLIVg_SVv[i].X->GLXAREA != nullptr) return &PLIVg_SVv[i];
+  return PLIVg_N_SVv > 0 ? &PLIVg_SVv[0] : nullptr;
 }
 
 void hand_on() {

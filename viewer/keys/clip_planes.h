@@ -62,9 +62,8 @@ void PLIV_ClipPlane_ColourSquare(int k, int lit);
 void PLIV_ClipPlane_Lighten(int k);
 void PLIV_ClipPlane_DarkenSquare(int k);
 void PLIV_ClipPlane_Darken(int active);
-// The viewer the clipping planes are handed on with: the first of the
-// viewer records, in order, whose drawing area is not set; null when every
-// record has one, or without viewers.
+// The viewer the clipping planes act in: the first with a drawing area,
+// else the first viewer; null without viewers.
 PLIV_SurfaceViewer *PLIV_ClipPlane_Viewer(void);
 // Shows or hides square k (when it was made).
 void PLIV_ClipPlane_ShowSquare(int k, int show);

@@ -27,7 +27,6 @@
 #include "viewer/keys/clip_plane_file.h"
 #include "viewer/keys/clip_plane_geometry.h"
 #include "viewer/keys/clip_plane_squares.h"
-#include "viewer/keys/clip_planes.h"
 #include "viewer/keys/tests/key_fixture.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/object_accessors.h"
@@ -400,19 +399,6 @@ TEST_F(ClipPlanes, EntryWithViewersWithoutWindowRecords) {
   for (int i = 0; i < PLIVg_N_SVv; ++i) PLIVg_SVv[i].X = kept[static_cast<size_t>(i)];
   EXPECT_EQ(result, 1);
   EXPECT_EQ(PLIVg_CF->ClipPlaneCount, 6);
-}
-
-// The planes are handed on with the first viewer record whose drawing
-// area is not set; none when every record has one.
-TEST_F(ClipPlanes, PlanesGoWithTheFirstViewerWithoutDrawingArea) {
-  ASSERT_EQ(PLIVg_N_SVv, 1);
-  PLIV_Widget kept = PLIVg_SVv[0].X->GLXAREA;
-  int area = 0;  // never used as a widget: only its being set counts
-  PLIVg_SVv[0].X->GLXAREA = nullptr;
-  EXPECT_EQ(PLIV_ClipPlane_Viewer(), &PLIVg_SVv[0]);
-  PLIVg_SVv[0].X->GLXAREA = reinterpret_cast<PLIV_Widget>(&area);
-  EXPECT_EQ(PLIV_ClipPlane_Viewer(), nullptr);
-  PLIVg_SVv[0].X->GLXAREA = kept;
 }
 
 TEST(ClipPlaneFile, DefaultNamesPrintTheDateWithoutLeadingZeros) {
