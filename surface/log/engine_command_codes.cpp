@@ -16,7 +16,7 @@ constexpr CommandRow command_rows[] = {PLIV_ENGINE_COMMANDS(COMMAND_ROW, UNNAMED
 #undef COMMAND_ROW
 #undef UNNAMED_ROW
 
-static_assert(sizeof command_rows / sizeof command_rows[0] == SE_BadCode, "one row per code, 0 to 91");
+static_assert(sizeof command_rows / sizeof command_rows[0] == SE_BadCode, "one row per code below SE_BadCode");
 constexpr bool rows_in_code_order() {
   for (int code = 0; code < SE_BadCode; ++code)
     if (command_rows[code].code != code) return false;

@@ -5,7 +5,8 @@
 
 // Engine command codes, one list of (name, code) rows in code order: 0 is
 // the empty command, 1 to 91 are actions (70 and 71 have no name), and 92
-// (SE_BadCode, after the list) is the bad code of a null or unknown name.
+// (SE_BadCode, the code after the last row) is the bad code of a null or
+// unknown name.  A new command is a row with the next code at the end.
 // A row's name is the command's name as text and, after "SE_", its
 // enumerator; the enumeration below and the names of the lookups are both
 // made from this list, so a code and its name cannot part.
@@ -106,12 +107,12 @@
 #define PLIV_ENGINE_CODE_ENUMERATOR(name, code) SE_##name = code,
 #define PLIV_ENGINE_UNNAMED_ENUMERATOR(code) SE_Unnamed##code = code,
 typedef enum {
-  PLIV_ENGINE_COMMANDS(PLIV_ENGINE_CODE_ENUMERATOR, PLIV_ENGINE_UNNAMED_ENUMERATOR) SE_BadCode = 92,
+  PLIV_ENGINE_COMMANDS(PLIV_ENGINE_CODE_ENUMERATOR, PLIV_ENGINE_UNNAMED_ENUMERATOR) SE_BadCode,  // 92
 } PLIV_ENGINE_CODE;
 #undef PLIV_ENGINE_CODE_ENUMERATOR
 #undef PLIV_ENGINE_UNNAMED_ENUMERATOR
 
-#define SE_N_COMMANDS 93
+#define SE_N_COMMANDS (SE_BadCode + 1)
 
 // The code of a command name: exact, whole, case-sensitive comparison.  An
 // empty text or "~" gives SE_Empty (0); null, "Empty", "BadCode" and any
