@@ -64,12 +64,17 @@ bool mix_tracts(PLIV_TractDO *TDO, float *glcolar) {
     return false;
   }
   const int N = PLIV_ADO_Max_Datum_Index_Lev(TDO, 0) + 1;  // -1 for a tract without a network
-  if (T->isColored == nullptr) {
+  // The flags are kept between mixes and cleared, and made anew when the
+  // element count outgrew them (another network, a reloaded tract).
+  if (T->isColored == nullptr || N > T->N_isColored) {
+    std::free(T->isColored);
+    T->N_isColored = 0;
     T->isColored = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(std::max(N, 1)), 1));
     if (T->isColored == nullptr) {
       PLR_Crit("Failed to allocate for iscolored");
       return false;
     }
+    T->N_isColored = std::max(N, 1);
   } else {
     std::memset(T->isColored, 0, static_cast<size_t>(std::max(N, 0)));
   }

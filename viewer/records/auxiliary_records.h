@@ -41,6 +41,7 @@ typedef struct {
   PLIV_OVERLAYS **Overlays;  // PLIV_AUX_MAX_OVERLAYS slots
   int N_Overlays;
   unsigned char *isColored;
+  int N_isColored;     // bytes isColored holds: it grows with the element count
   int TractMask;       // 1 at creation
   float MaskGray;      // 20 at creation
   float *tract_lengths;  // per-tract length cache of the tract drawing

@@ -13,9 +13,14 @@
 
 #include "surface/colour/overlay_planes.h"
 #include "surface/objects/surface_object.h"
+#include "surface/objects/tract_objects.h"
+#include "surface/tracts/tract_records.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields_lifetime.h"
+#include "viewer/objects/object_accessors.h"
+#include "viewer/records/auxiliary_records.h"
 #include "viewer/viewer.h"
+#include "viewer/viewer_startup.h"
 
 namespace {
 
@@ -297,4 +302,59 @@ TEST(ColourListMixing, RemixesOnlyFlaggedLists) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Zut alors, id no_such_object not found!"), std::string::npos) << err;
   EXPECT_FALSE(PLIV_MixColors(nullptr));
+}
+
+namespace {
+
+// One bundle of tracts along x, each of the given number of points.
+VANDREL_NETWORK *tract_network(const std::vector<int> &points) {
+  std::vector<std::vector<float>> pts;
+  std::vector<VANDREL_TRACT> tracts(points.size());
+  for (size_t t = 0; t < points.size(); ++t) {
+    pts.emplace_back(3 * points[t], 0.0f);
+    for (int p = 0; p < points[t]; ++p) pts[t][3 * p] = static_cast<float>(p);
+    tracts[t].N_coords = 3 * points[t];
+    tracts[t].pts = pts[t].data();
+  }
+  VANDREL_BUNDLE *b = AppCreateBundle(nullptr, static_cast<int>(tracts.size()), tracts.data());
+  return AppAddBundleToNetwork(nullptr, &b, 1, -1, nullptr, nullptr);
+}
+
+}  // namespace
+
+// A tract object's coverage flags are kept between mixes; when its point
+// count grows (another network in its place) they grow with it, and only
+// the points a plane wrote are flagged.
+TEST(ColourListMixing, TractFlagsFollowThePointCount) {
+  ASSERT_TRUE(PLIV_viewer_startup());
+  testing::internal::CaptureStderr();
+  PLIV_TractDO *TDO = PLIV_Net2TractDO(tract_network({2}), "grow.zarl.tract", nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(TDO, nullptr);
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, TDO, TRACT_type, PLIV_LOCAL));  // the planes find their owner
+  int ind = -1;
+  PLIV_OVERLAYS *mid = PLIV_Fetch_OverlayPointer(TDO, "grow_MID", &ind);
+  PLIV_X_SurfCont *cont = PLIV_ADO_Cont(TDO);
+  PLIV_TRACT_AUX *T = PLIV_ADO_TSaux(TDO);
+  ASSERT_TRUE(mid != nullptr && cont != nullptr && T != nullptr);
+  cont->ShowOneOnly = 1;
+  cont->curColPlane = mid;  // tract 0 only
+  struct Step {
+    std::vector<int> points;  // of each tract; empty: the network the object was made with
+    std::vector<unsigned char> flags;
+  } steps[] = {{{}, {1, 1}}, {{2, 3, 4}, {1, 1, 0, 0, 0, 0, 0, 0, 0}}, {{3}, {1, 1, 1}}};
+  for (const Step &s : steps) {
+    if (!s.points.empty()) {
+      Free_Network(TDO->net);
+      TDO->net = tract_network(s.points);
+      TDO->N_datum = -2;
+    }
+    const size_t n = s.flags.size();
+    std::vector<float> glcolar(4 * n, 0.25f);
+    ASSERT_TRUE(PLIV_Overlays_2_GLCOLAR4(TDO, &PLIVg_SVv[0], glcolar.data())) << n;
+    EXPECT_EQ(std::vector<unsigned char>(T->isColored, T->isColored + n), s.flags) << n;
+    for (size_t p = 0; p < n; ++p)
+      EXPECT_EQ(glcolar[4 * p], s.flags[p] ? mid->ColVec[0] : 0.25f) << n << " " << p;
+  }
+  PLIV_viewer_shutdown();  // releases the object list and the tract object
 }
