@@ -1,5 +1,6 @@
 #include "surface/colour/colour_map_builders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,11 @@ PLIV_COLOR_MAP *PLIV_NewColorMap(int N_Col, int N_Comp, const char *Name) {
     return nullptr;
   }
   return cm;
+}
+
+void PLIV_ColourBelowZeroAsZero(float *row) {
+  if (row[0] == -1.0f && row[1] == -1.0f && row[2] == -1.0f) return;
+  for (int c = 0; c < 3; ++c) row[c] = std::max(row[c], 0.0f);
 }
 
 namespace {

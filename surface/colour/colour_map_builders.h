@@ -37,3 +37,9 @@ void PLIV_Flip_Color_Map(PLIV_COLOR_MAP *CM);
 // A zero-filled map record with `N_Col` rows of `N_Comp` floats and a copy
 // of `Name` (may be null); null when memory runs out.  For builders.
 PLIV_COLOR_MAP *PLIV_NewColorMap(int N_Col, int N_Comp, const char *Name);
+
+// The rule of colours read into a map (from a text map or a label table):
+// red, green or blue below 0 is taken as 0, as one above 1 ends as 1 when
+// planes are mixed; kept, it would colour nodes with negative intensities.
+// A row of -1, -1, -1 stays: it marks a pane with no colour.
+void PLIV_ColourBelowZeroAsZero(float *row);

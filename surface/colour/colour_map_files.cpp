@@ -1,6 +1,5 @@
 #include "surface/colour/colour_map_files.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +20,6 @@
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
-
-namespace {
-
-// A colour below 0 is taken as 0, as one above 1 ends as 1 when planes are
-// mixed: kept, it would colour nodes with negative intensities.  A row of
-// -1, -1, -1 stays: it marks a pane with no colour.
-void colour_below_zero_as_zero(float *row) {
-  if (row[0] == -1.0f && row[1] == -1.0f && row[2] == -1.0f) return;
-  for (int c = 0; c < 3; ++c) row[c] = std::max(row[c], 0.0f);
-}
-
-}  // namespace
 
 PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   static const char FuncName[] = "PLIV_Read_Color_Map_1D";
@@ -102,7 +89,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_1D(const char *path) {
   if (scale)
     for (int i = 0; i < nrow; ++i)
       for (int c = 0; c < 3; ++c) cm->M[i][c] /= 255.0f;
-  for (int i = 0; i < nrow; ++i) colour_below_zero_as_zero(cm->M[i]);
+  for (int i = 0; i < nrow; ++i) PLIV_ColourBelowZeroAsZero(cm->M[i]);
   if (ncol == 4) {
     for (int i = 0; i + 1 < nrow; ++i) {
       if (cm->frac[i] > cm->frac[i + 1]) {
@@ -207,13 +194,7 @@ PLIV_COLOR_MAP *PLIV_Read_Color_Map_ZARL(const char *path) {
   const int kind = nini ? NI_element_type(nini) : -1;
   if (kind == 18) {
     cm = PLIV_NICmapToCmap(static_cast<NI_group *>(nini));
-    if (cm == nullptr) {
-      PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Bad colour map in %s", fname.c_str());
-    } else {
-      // The rule of a text map's colours, the reference colour included.
-      for (int i = 0; i < cm->N_Col; ++i) colour_below_zero_as_zero(cm->M[i]);
-      colour_below_zero_as_zero(cm->M0);
-    }
+    if (cm == nullptr) PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Bad colour map in %s", fname.c_str());
   } else if (kind == 17) {
     PLIV_report_printed(MLK_Error, FuncName, __FILE__, __LINE__, "Bad format (%s)", fname.c_str());
   } else {

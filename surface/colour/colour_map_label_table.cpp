@@ -187,6 +187,8 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
       }
       cm->M[r][c] = v;
     }
+  // Colours as a text map reads them; the reference colour follows below.
+  for (int r = 0; r < N; ++r) PLIV_ColourBelowZeroAsZero(cm->M[r]);
   if (names != nullptr) {
     cm->cname = static_cast<char **>(std::calloc(static_cast<size_t>(N), sizeof(char *)));
     if (cm->cname == nullptr) return done(nullptr);
@@ -227,6 +229,7 @@ PLIV_COLOR_MAP *PLIV_NICmapToCmap(NI_group *ngr) {
       for (int c = 0; c < got; ++c) cm->M0[c] = v[c];
       std::free(v);
     }
+    PLIV_ColourBelowZeroAsZero(cm->M0);
   }
   if (const char *nm = NI_get_attribute(ngr, "Name")) {
     cm->Name = strdup(nm);

@@ -300,16 +300,27 @@ TEST(ColourMapLabelTables, RoundTripThroughElementForm) {
   EXPECT_NE(e0.find("Not a colormap object"), std::string::npos);
   NI_free_element(ngr);
 
-  // A "no colour" row of -1 reads through; a colour that is not a number is
-  // refused.  None of these messages is logged.
+  // A "no colour" row of -1 reads through, other colours below 0 (the
+  // reference colour too) read as 0, as a label table inside a dataset meets
+  // them; a colour that is not a number is refused.  None of these messages
+  // is logged.
   {
     InstalledLog log;
     cm->M[0][0] = cm->M[0][1] = cm->M[0][2] = -1.0f;
+    const float kept[3] = {cm->M[1][0], cm->M[1][1], cm->M[1][2]};
+    cm->M[1][0] = -0.5f, cm->M[1][2] = -2.0f;
     ngr = PLIV_CmapToNICmap(cm);
+    NI_set_attribute(ngr, "M0", " -0.25 0.5 -1 1");
     back = PLIV_NICmapToCmap(ngr);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->M[0][2], -1.0f);
+    const float want[3][3] = {{-1, -1, -1}, {0, kept[1], 0}, {0, 0.5f, 0}};
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(back->M[0][c], want[0][c]) << c;
+      EXPECT_EQ(back->M[1][c], want[1][c]) << c;
+      EXPECT_EQ(back->M0[c], want[2][c]) << c;
+    }
     PLIV_Free_ColorMap(back);
+    for (int c = 0; c < 3; ++c) cm->M[1][c] = kept[c];
     NI_free_element(ngr);
     cm->M[2][1] = std::nanf("");
     ngr = PLIV_CmapToNICmap(cm);
