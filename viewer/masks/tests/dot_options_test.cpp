@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
 #include "surface/stats/seed_correlation.h"
 #include "tests/support/oracle.h"
 #include "viewer/common_fields.h"
+#include "viewer/objects/display_objects.h"
 #include "viewer/viewer_startup.h"
 
 namespace {
@@ -29,6 +32,11 @@ class DotOptions : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(PLIV_viewer_startup());
+    // The domain surface the preprocessed copy is shown on.
+    PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+    SO->idcode_str = strdup("SURF");
+    SO->N_Node = kN;
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
     PLIV_DSET *d = PLIV_CreateDsetPointer("ts.niml.dset", PLIV_NODE_BUCKET, nullptr, "SURF", kN);
     for (int t = 0; t < kT; ++t) {
       std::vector<float> col(kN);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,9 +16,13 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/objects/surface_object.h"
 #include "surface/stats/seed_correlation.h"
 #include "tests/support/oracle.h"
+#include "viewer/common_fields.h"
 #include "viewer/masks/tests/dot_correlation_oracle.h"
+#include "viewer/objects/display_objects.h"
+#include "viewer/viewer_startup.h"
 
 namespace {
 
@@ -37,8 +42,15 @@ std::vector<std::vector<float>> make_columns() {
 }
 
 TEST(DotSeedMap, AgreesWithNumpyAndPreprocessesOnce) {
-  DList *list = PLIV_NewDsetList();
-  PLIV_SetCommonDsetList(list);
+  // The viewer's common dataset list, and the domain surface the
+  // preprocessed copy is shown on.
+  ASSERT_TRUE(PLIV_viewer_startup());
+  DList *list = PLIVg_CF->DsetList;
+  ASSERT_EQ(list->size, 0);
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  SO->idcode_str = strdup("SURF");
+  SO->N_Node = 2 * kNodes;
+  ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, SO, SO_type, PLIV_LOCAL));
   const auto cols = make_columns();
   std::vector<int> nodes(kNodes);
   for (int i = 0; i < kNodes; ++i) nodes[i] = 2 * i;  // node 2i on row i
@@ -81,8 +93,7 @@ TEST(DotSeedMap, AgreesWithNumpyAndPreprocessesOnce) {
   PLIV_FreeDset(map);
   PLIV_FreeDset(d);
   NI_free_element(opts);
-  PLIV_SetCommonDsetList(nullptr);
-  PLIV_FreeDsetList(list);
+  PLIV_viewer_shutdown();
 }
 
 }  // namespace
