@@ -62,6 +62,7 @@
 #include "viewer/records/surface_report.h"
 #include "viewer/rois/drawn_roi_opening.h"
 #include "viewer/session/object_loading.h"
+#include "viewer/session/view_commands.h"
 #include "viewer/setup/viewer_registration.h"
 #include "viewer/view/object_view_centres.h"
 #include "viewer/view/standard_views.h"

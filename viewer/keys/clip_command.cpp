@@ -1,4 +1,4 @@
-// Clipping planes from text and the engine's "SetClip" command.
+// Clipping planes from text, queued as the engine's "SetClip" command.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,7 +10,6 @@
 #include "viewer/keys/clip_planes.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
-#include "viewer/session/view_commands.h"
 #include "viewer/setup/viewer_setup.h"
 
 void PLIV_SetScreenClip(char *text, PLIV_SurfaceViewer *sv, int type) {
@@ -57,9 +56,3 @@ void PLIV_SetScreenClip(char *text, PLIV_SurfaceViewer *sv, int type) {
 }
 
 void PLIV_SetObjectClip(char *text, PLIV_SurfaceViewer *sv) { PLIV_SetScreenClip(text, sv, 2); }
-
-void PLIV_install_clip_plane_command(void) {
-  PLIV_EngineHandlers commands = PLIV_engine_handlers();
-  commands.by_code[SE_SetClip] = PLIV_SetClip_step;
-  PLIV_install_engine_handlers(commands);
-}

@@ -77,7 +77,3 @@ int PLIV_ClipPlane_Axis(PLIV_SurfaceViewer *sv);
 // label is read it holds only what followed the ':'.
 void PLIV_SetScreenClip(char *text, PLIV_SurfaceViewer *sv, int type);
 void PLIV_SetObjectClip(char *text, PLIV_SurfaceViewer *sv);
-// Installs the engine's "SetClip" command: adds a plane for a new label
-// (never more than six), replaces the equation of a known one, deletes on
-// an all-zero equation, then queues "Redisplay_AllVisible".
-void PLIV_install_clip_plane_command(void);

@@ -381,5 +381,11 @@ void PLIV_install_view_commands(const PLIV_ViewCommandHooks &hooks) {
   commands.by_code[SE_RedisplayNow_AllOtherVisible] = redisplay_now_all_other;
   commands.by_code[SE_SetLight0Pos] = set_light;
   PLIV_install_engine_handlers(commands);
+  PLIV_install_clip_plane_command();
+}
+void PLIV_install_clip_plane_command(void) {
+  PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  commands.by_code[SE_SetClip] = PLIV_SetClip_step;
+  PLIV_install_engine_handlers(commands);
 }
 const PLIV_ViewCommandHooks &PLIV_view_command_hooks(void) { return g_hooks; }

@@ -44,6 +44,11 @@ int PLIV_redisplay_order(int n, int pointer_viewer, int *out);
 int PLIV_SetClipPlane(PLIV_CommonFields *cf, const float eq[4], const char *label, int kind, bool *deleted);
 // The engine's "SetClip" step (fv15 the equation, s the label, i the kind):
 // the table change above, a redraw of every visible viewer queued, the
-// planes shown.  Its one installer is PLIV_install_clip_plane_command (the
-// viewer's start-up), not the view commands' above.
+// planes shown.  Its one installer is PLIV_install_clip_plane_command.
 PLIV_EngineStep PLIV_SetClip_step(DList *list, DListElmt *el, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name);
+// Installs "SetClip" in the engine (adds a plane for a new label, never
+// more than six, replaces the equation of a known one, deletes on an
+// all-zero equation, then queues "Redisplay_AllVisible").  The view
+// commands' installer calls it, and so does the headless viewer's start-up,
+// whose keys set planes without the windows' commands.
+void PLIV_install_clip_plane_command(void);
