@@ -125,8 +125,6 @@ int THD_outset_add_dataset(THD_output_set *os, const char *prefix) {
   return (int)os->out.size() - 1;
 }
 
-int THD_outset_count(const THD_output_set *os) { return (int)os->out.size(); }
-
 int THD_outset_check(const THD_output_set *os) {
   const char *P = os->program.c_str();
   const bool ow = THD_overwrite_allowed() != 0;

@@ -43,8 +43,6 @@ int THD_outset_add_file(THD_output_set *os, const char *name);
 // Adds a dataset written under `prefix` (any format the dataset writer
 // chooses from the prefix); returns its index.
 int THD_outset_add_dataset(THD_output_set *os, const char *prefix);
-// The number of outputs in the set.
-int THD_outset_count(const THD_output_set *os);
 
 // Checks every output: its directory exists and is writable (the message
 // names the directory), no file of it exists unless -overwrite (the message

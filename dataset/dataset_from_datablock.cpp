@@ -19,7 +19,6 @@ const char THD_PLACEHOLDER_LABEL[] = "unnamed!";
 
 static int skip_warp_check = 0;
 void THD_set_skip_warp_check(int flag) { skip_warp_check = flag; }
-int THD_get_skip_warp_check(void) { return skip_warp_check; }
 
 // Copies a string attribute's text (bounded by its count) into dst.
 static void copy_atr_text(char *dst, size_t size, const THD_ATR *atr) {

@@ -15,7 +15,6 @@ extern const char THD_PLACEHOLDER_LABEL[];
 THD_3DIM_DATASET *THD_3dim_from_block(THD_DATABLOCK *blk);
 // While non-zero, a dataset with neither warp nor data on disk is accepted.
 void THD_set_skip_warp_check(int flag);
-int THD_get_skip_warp_check(void);
 // The dataset's value-label table (cached; built from VALUE_LABEL_DTABLE).
 Dtable *THD_get_value_label_table(THD_3DIM_DATASET *dset);
 // Copies old axes into new ones and, for vsize > 0, turns the copy into

@@ -60,13 +60,6 @@ void THD_kill_replace(KILL_list *kl, void *old_p, void *new_p) {
   }
 }
 
-int THD_kill_forget(KILL_list *kl, void *p) {
-  int i = kill_find(kl, p);
-  if (i < 0) return 0;
-  kl->kill[i] = nullptr;
-  return 1;
-}
-
 int THD_kill_contains(const KILL_list *kl, const void *p) { return kill_find(kl, p) >= 0; }
 
 void THD_kill_all(KILL_list *kl) {

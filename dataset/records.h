@@ -125,8 +125,6 @@ void THD_kill_add(KILL_list *kl, void *p);
 int THD_kill_one(KILL_list *kl, void *p);
 // Replaces the entry old_p by new_p (appends new_p when old_p is absent).
 void THD_kill_replace(KILL_list *kl, void *old_p, void *new_p);
-// Removes p from the list without freeing it; returns 1 when found.
-int THD_kill_forget(KILL_list *kl, void *p);
 // True when p is an entry.
 int THD_kill_contains(const KILL_list *kl, const void *p);
 // Frees every entry and the array; the list becomes empty.

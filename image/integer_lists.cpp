@@ -75,7 +75,6 @@ void skip_blanks(const char *s, size_t &i) {
 }  // namespace
 
 void THD_set_intlist_negative_ok(int flag) { negative_ok_flag = flag; }
-int THD_get_intlist_negative_ok(void) { return negative_ok_flag; }
 
 int *THD_intlist_parse_labels(char **labels, int nvals, const char *str) {
   ENTRY("THD_intlist_parse_labels");

@@ -10,7 +10,6 @@
 int *THD_intlist_parse_labels(char **labels, int nvals, const char *str);
 int *THD_intlist_parse(int nvals, const char *str);
 void THD_set_intlist_negative_ok(int flag);
-int THD_get_intlist_negative_ok(void);
 
 int *THD_count_selector_list(const char *str, int *nret, int top_allowed, int negative_ok);
 int *THD_count_selector(const char *str, int *nret, int top_allowed);

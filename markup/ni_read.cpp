@@ -183,7 +183,6 @@ long long NI_max_element_bytes(void) {
 void NI_set_read_header_only(int ff) { read_header_only = ff; }
 int NI_get_read_header_only(void) { return read_header_only; }
 void NI_set_skip_procins(int ff) { skip_procins = ff; }
-int NI_get_skip_procins(void) { return skip_procins; }
 
 void destroy_header_stuff(header_stuff *hs) {
   if (hs == nullptr) return;

@@ -39,7 +39,6 @@ NI_group *make_empty_group_element(header_stuff *hs);
 void NI_set_read_header_only(int ff);
 int NI_get_read_header_only(void);
 void NI_set_skip_procins(int ff);
-int NI_get_skip_procins(void);
 
 // Largest total column storage, in bytes, that a header read from a stream
 // may ask for (ORNU_ZARL_MAXBYTES, default 4 GiB).

@@ -336,13 +336,6 @@ int NI_gunzip_limited(const char *in, int nin, char **out, size_t max_out) {
   return hand_back(dst, out);
 }
 
-int NI_gunzip(const char *in, int nin, char **out) {
-  if (in == nullptr || nin <= 0 || out == nullptr) return -1;
-  std::vector<char> src(in, in + nin), dst;
-  if (!gunzip(src, dst)) return -1;
-  return hand_back(dst, out);
-}
-
 void ni_tmpdir_init(void) {
   if (tmpdir[0] != '\0') return;
   const char *v = getenv("TMPDIR");

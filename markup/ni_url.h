@@ -16,10 +16,8 @@ const char *ni_tmpdir_prefix(void);
 // FTP identity used for ftp:// fetches (default user "anonymous").
 void NI_set_URL_ftp_ident(const char *user, const char *pass);
 // Decompresses gzip (or zlib) data held in memory into a new malloc'ed
-// buffer (*out); returns its size, or -1 for data that are not valid.
-int NI_gunzip(const char *in, int nin, char **out);
-// As NI_gunzip, with -2 (nothing handed out) when the data decompress to
-// more than max_out bytes.
+// buffer (*out); returns its size, -1 for data that are not valid, or -2
+// (nothing handed out) when the data decompress to more than max_out bytes.
 int NI_gunzip_limited(const char *in, int nin, char **out, size_t max_out);
 // An overall time limit for the ftp fetches of the calling thread, from
 // now (0 or less: none); every wait stops at it.  NI_URL_time_limit_passed

@@ -139,7 +139,6 @@ void powell_use_box_mapping(void) { st().configured_mapping = 1; }
 void powell_use_ball_mapping(void) { st().configured_mapping = 2; }
 void powell_set_mapping(int code) { st().configured_mapping = code; }
 int powell_get_mapping(void) { return st().configured_mapping; }
-int powell_calfun_error_count(void) { return st().error_count; }
 
 int calfun(const int* np, double* x, double* f) {
   PowellState& S = st();

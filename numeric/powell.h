@@ -23,9 +23,6 @@ int powell_get_mapping(void);
 // with a message), calls the objective and writes the cost (1e38 for a
 // non-finite value) to *f.  Returns 0.
 int calfun(const int* n, double* x, double* f);
-// The number of coordinates replaced and non-finite costs met in the last
-// calfun call.
-int powell_calfun_error_count(void);
 
 // Minimises ufunc from x (replaced by the best point).  Returns the number
 // of evaluations, -1 when a trust-region step failed to reduce the model,

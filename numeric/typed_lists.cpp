@@ -74,9 +74,6 @@ int init_int_list(int_list* l, int n) { return init_list(l, n); }
 int init_float_list(float_list* l, int n) { return init_list(l, n); }
 int init_short_list(short_list* l, int n) { return init_list(l, n); }
 int init_double_list(double_list* l, int n) { return init_list(l, n); }
-int init_int64_list(int64_list* l, int n) { return init_list(l, n); }
-int init_ptr_list(ptr_list* l, int n) { return init_list(l, n); }
-int init_const_string_list(const_string_list* l, int n) { return init_list(l, n); }
 
 int init_string_list(string_list* l, int n, int copy) {
   if (l == nullptr) return -1;
@@ -162,9 +159,6 @@ int free_int_list(int_list* l) { return free_list(l); }
 int free_float_list(float_list* l) { return free_list(l); }
 int free_short_list(short_list* l) { return free_list(l); }
 int free_double_list(double_list* l) { return free_list(l); }
-int free_int64_list(int64_list* l) { return free_list(l); }
-int free_ptr_list(ptr_list* l) { return free_list(l); }
-int free_const_string_list(const_string_list* l) { return free_list(l); }
 
 int free_string_list(string_list* l) {
   if (l == nullptr) return -1;

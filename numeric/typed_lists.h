@@ -22,18 +22,6 @@ typedef struct double_list {
   int num, nall;
   double* list;
 } double_list;
-typedef struct int64_list {
-  int num, nall;
-  int64_t* list;
-} int64_list;
-typedef struct ptr_list {
-  int num, nall;
-  void** list;
-} ptr_list;
-typedef struct const_string_list {
-  int num, nall;
-  const char** list;
-} const_string_list;
 // copy != 0: the list owns its strings (duplicated on add, freed on clear/free).
 typedef struct string_list {
   int num, nall, copy;
@@ -44,9 +32,6 @@ int init_int_list(int_list* l, int n);
 int init_float_list(float_list* l, int n);
 int init_short_list(short_list* l, int n);
 int init_double_list(double_list* l, int n);
-int init_int64_list(int64_list* l, int n);
-int init_ptr_list(ptr_list* l, int n);
-int init_const_string_list(const_string_list* l, int n);
 int init_string_list(string_list* l, int n, int copy);
 
 // Grows by inc (at least 1) when full; returns the new num.
@@ -67,7 +52,4 @@ int free_int_list(int_list* l);
 int free_float_list(float_list* l);
 int free_short_list(short_list* l);
 int free_double_list(double_list* l);
-int free_int64_list(int64_list* l);
-int free_ptr_list(ptr_list* l);
-int free_const_string_list(const_string_list* l);
 int free_string_list(string_list* l);

@@ -150,11 +150,6 @@ char* help_text_named(const char* prog, std::string& tname) {
 
 }  // namespace
 
-char* prog_help_text(const char* prog) {
-  std::string tname;
-  return help_text_named(prog, tname);
-}
-
 char** approx_str_sort_phelp(const char* prog, int textgiven, int* N_ws, const char* str,
                              unsigned char ci, float** sorted_score, STR_DIFF_WEIGHTS* Dw,
                              STR_DIFF** Dout, int verb, char join_breaks) {

@@ -9,10 +9,6 @@
 
 #include "runtime/text_match_types.h"
 
-// The whole "-help" output of a program (new text, caller frees), or null
-// when it cannot be run or prints nothing.
-char* prog_help_text(const char* prog);
-
 // Help lines ranked against str; textgiven means prog is the help text.
 char** approx_str_sort_phelp(const char* prog, int textgiven, int* N_ws, const char* str,
                              unsigned char ci, float** sorted_score, STR_DIFF_WEIGHTS* Dw,

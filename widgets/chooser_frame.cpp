@@ -324,8 +324,6 @@ void KDX_kill_chooser_CB(Widget, XtPointer shell, XtPointer) {
   XtDestroyWidget(s);
 }
 
-int KDX_chooser_doubleclick_mode(void) { return read_doubleclick(nullptr); }
-
 void KDX_choose_CB(Widget w, XtPointer client_data, XtPointer call_data) {
   auto *rec = static_cast<KDX_chooser_record *>(client_data);
   auto *cbs = static_cast<XmAnyCallbackStruct *>(call_data);

@@ -89,9 +89,6 @@ void KDX_destroy_chooser_CB(Widget shell, XtPointer shell_variable, XtPointer ca
 void KDX_kill_chooser_CB(Widget w, XtPointer shell, XtPointer call_data);
 // The remembered position (-666 each while unset).
 void KDX_chooser_remembered_position(int *x, int *y);
-// The double-click mode: 1 (apply, stay up) unless the setting
-// chooser_doubleclick is something other than "Set" (2: pop down, apply).
-int KDX_chooser_doubleclick_mode(void);
 
 // ---- values ----
 

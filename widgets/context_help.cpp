@@ -100,7 +100,6 @@ Widget KDX_hint_widget(void) { return hint_widget; }
 Widget KDX_help_shell(void) { return help_shell; }
 void KDX_disable_helps(void) { help_off = true; }
 void KDX_enable_helps(void) { help_off = false; }
-Boolean KDX_helps_enabled(void) { return !help_off; }
 
 void KDX_register_help(Widget w, const char *text) {
   if (help_off || w == nullptr || text == nullptr) return;

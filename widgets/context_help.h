@@ -22,8 +22,6 @@ void KDX_reghint_children(Widget w, const char *text);
 void KDX_unregister_hint(Widget w);
 void KDX_disable_helps(void);
 void KDX_enable_helps(void);
-// True while help registration is on.
-Boolean KDX_helps_enabled(void);
 // Switches tooltips off (waitPeriod 999999) or back on (the setting
 // waitperiod, at least 100, else 1066).
 void KDX_hint_toggle_CB(Widget w, XtPointer client_data, XtPointer call_data);

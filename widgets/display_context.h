@@ -156,5 +156,3 @@ void DC_match_overlay_rgb(KDX_DC *dc, int n, const int *indices, int scale, unsi
 // 0 with r, g, b in 0..1, or 1 when the text is not a colour.
 int DC_color_text_to_rgb(KDX_DC *dc, const char *text, float *r, float *g, float *b);
 
-// The process-wide overlay table (null before the first context).
-DC_overlay_table *DC_overlay_table_of_process(void);

@@ -34,8 +34,6 @@ char *copy_text(const char *s) {
 
 }  // namespace
 
-DC_overlay_table *DC_overlay_table_of_process(void) { return g_table; }
-
 DC_overlay_table *DC_make_overlay_table(KDX_DC *dc) {
   if (g_table != nullptr) return g_table;
   static char none[] = "none";

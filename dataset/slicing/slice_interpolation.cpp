@@ -393,6 +393,5 @@ void lmap_slice(const THD_lmap *map, int mode, const THD_DATAXES *pax, const T *
 ORNU_LMAP_SLICER_DEF(byte, uint8_t)
 ORNU_LMAP_SLICER_DEF(short, int16_t)
 ORNU_LMAP_SLICER_DEF(float, float)
-ORNU_LMAP_SLICER_DEF(double, double)
 ORNU_LMAP_SLICER_DEF(complex, complex)
 ORNU_LMAP_SLICER_DEF(rgbyte, rgbyte)

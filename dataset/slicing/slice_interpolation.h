@@ -38,7 +38,6 @@
 ORNU_LMAP_SLICER(byte, uint8_t)
 ORNU_LMAP_SLICER(short, int16_t)
 ORNU_LMAP_SLICER(float, float)
-ORNU_LMAP_SLICER(double, double)
 ORNU_LMAP_SLICER(complex, complex)
 ORNU_LMAP_SLICER(rgbyte, rgbyte)
 

@@ -609,7 +609,6 @@ DCM_CONDITION readFile1(Parse &p, uint64_t remaining, int level, unsigned long o
 
 }  // namespace
 
-int DCM_dicm_seen(void) { return g_dicm_seen; }
 int DCM_open_file_descriptor(void) { return g_open_fd; }
 void DCM_forget_open_file(void) {
   if (g_open_fd >= 0) (void)close(g_open_fd);

@@ -47,9 +47,6 @@ DCM_CONDITION DCM_ReadStream(DCM_OBJECT *object, unsigned long options, long len
 DCM_CONDITION DCM_ImportStream(const unsigned char *buffer, unsigned long length, unsigned long options,
                                DCM_OBJECT *object);
 
-// Whether the last DCM_OpenFile saw "DICM" at byte 128.
-int DCM_dicm_seen(void);
-
 // The descriptor opened by the last DCM_OpenFile that nobody owns yet, or
 // -1; DCM_forget_open_file closes it (if any) and forgets it.
 int DCM_open_file_descriptor(void);

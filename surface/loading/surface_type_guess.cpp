@@ -41,8 +41,3 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension(const char *Name, const char
   return tp;
 }
 
-bool PLIV_surface_name_is_built_in(const char *name) {
-  const PLIV_SurfaceFileType *t =
-      PLIV_surface_file_type(PLIV_GuessSurfFormatFromExtension_core(name, nullptr, nullptr, nullptr));
-  return t != nullptr && t->built_from_name;
-}

@@ -18,6 +18,3 @@ PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension_core(const char *Name, char 
 // The guess for Name (the fallback when Name is null); when that gives 0
 // and a different fallback was given, the guess for the fallback.
 PLIV_SurfFileType PLIV_GuessSurfFormatFromExtension(const char *Name, const char *fallbackname);
-// True when name is one a surface is built from without a file (a
-// predefined sphere).
-bool PLIV_surface_name_is_built_in(const char *name);

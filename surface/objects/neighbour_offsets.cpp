@@ -86,7 +86,6 @@ void dbg_head(const char *FuncName, int line) {
 }  // namespace
 
 void PLIV_SetPropLocDebugNode(int n) { prop_loc_debug_node = n; }
-int PLIV_GetPropLocDebugNode(void) { return prop_loc_debug_node; }
 
 PLIV_NEIGHB_OFFSET *PLIV_FormNeighbOffset(PLIV_SurfaceObject *SO, const char *opts, const unsigned char *mask,
                                           float OffsetLim, float FWHM) {

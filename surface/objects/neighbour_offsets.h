@@ -77,4 +77,3 @@ unsigned char *PLIV_NodeNeighborMask(PLIV_SurfaceObject *SO, int n, int N_rings,
 // The centre node whose propagation locations print a debug trace (-1:
 // none).
 void PLIV_SetPropLocDebugNode(int n);
-int PLIV_GetPropLocDebugNode(void);

@@ -89,8 +89,6 @@ void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i) {
   if (menu != nullptr) g_ops.set_menu(menu, i);
 }
 
-bool PLIV_CB_ToggleState(PLIV_Widget toggle) { return toggle != nullptr && g_ops.toggle_state(toggle); }
-
 void PLIV_CB_SetToggle(PLIV_Widget toggle, bool on, bool notify) {
   if (toggle != nullptr) g_ops.set_toggle(toggle, on, notify);
 }

@@ -81,7 +81,6 @@ using PLIV_ColourBarWidgetOpsScope =
 
 // The members called with a null widget or menu ignored.
 void PLIV_CB_SetMenu(PLIV_MENU_WIDGET *menu, int i);
-bool PLIV_CB_ToggleState(PLIV_Widget toggle);
 void PLIV_CB_SetToggle(PLIV_Widget toggle, bool on, bool notify);
 void PLIV_CB_SetText(PLIV_Widget text, const char *value);
 void PLIV_CB_Bell(void);

@@ -99,8 +99,6 @@ T *new_array(int n) {
 
 }  // namespace
 
-XmFontList PLIV_TableFontList(void) { return g_table_font_list; }
-
 XmFontList PLIV_EnsureTableFontList(Widget w) {
   if (g_table_font_list == nullptr && w != nullptr) {
     const char *pattern = PLIV_isEnv("PLIV_SurfContFontSize", "BIG") ? "*9x15*" : "*8x13*";

@@ -28,9 +28,7 @@
 #include "viewer/controllers/table_field.h"
 
 // The font list that every table, slice field and volume-render field draws
-// in: null until the first table is built.
-XmFontList PLIV_TableFontList(void);
-// That font list, made on w's display first when it does not exist yet
+// in, made on w's display first when it does not exist yet
 // ("*9x15*" when PLIV_SurfContFontSize is "BIG", else "*8x13*"); null
 // when the font cannot be loaded.
 XmFontList PLIV_EnsureTableFontList(Widget w);

@@ -77,14 +77,6 @@ bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, cons
   return true;
 }
 
-int PLIV_Widget_Help_Count(const char *prefix) {
-  const std::string p = prefix != nullptr ? prefix : "";
-  int n = 0;
-  for (const auto &kv : registry())
-    if (kv.first.compare(0, p.size(), p) == 0) ++n;
-  return n;
-}
-
 std::string PLIV_Widget_Help_Text(const char *prefix, int format) {
   const std::string p = prefix != nullptr ? prefix : "";
   const bool rst = format == 3 || format == 4;

@@ -33,8 +33,6 @@ bool PLIV_Widget_Help_Entry(const char *name, int *kind, const char **hint, cons
 // The help name registered on w or on its nearest ancestor that has one;
 // null when none.
 const char *PLIV_Widget_Help_Name(Widget w);
-// Number of entries whose name begins with prefix.
-int PLIV_Widget_Help_Count(const char *prefix);
 
 // The help of every entry whose name begins with prefix, in name order:
 // for each, the name, then the hint and the help text when present, one
