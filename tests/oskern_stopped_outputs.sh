@@ -15,31 +15,9 @@ fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 cd "$W" || exit 1
 
-# NS subjects x 2 partitions x 3 conditions, NT time points of 3 features;
-# each VARIANT (default 0) gives other values, so its results differ.
-cat > "$W/make_inputs.py" <<'PYEOF'
-import sys
-ns, nt = int(sys.argv[1]), int(sys.argv[2])
-v = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-with open("tab.txt", "w") as tab:
-    tab.write("Subj Observation Condition Partition InputFile\n")
-    i = 0
-    for s in range(ns):
-        for p in ("r1", "r2"):
-            for c in "ABC":
-                i += 1
-                tab.write(f"s{s} o{p}{c} {c} {p} m{i}.1D\n")
-                with open(f"m{i}.1D", "w") as m:
-                    for t in range(nt):
-                        m.write(" ".join(str(((i * 7 + t * 3 + f * 5 + v * (f + 1)) % 11) / 3.0) for f in range(3)) + "\n")
-with open("feat.txt", "w") as f:
-    f.write("feature_label pos\nFz 1\nCz 2\nPz 3\n")
-with open("time.txt", "w") as f:
-    f.write("time_index time_value time_unit time_label\n")
-    for t in range(nt):
-        f.write(f"{t} {t} s t{t}\n")
-PYEOF
-make_inputs() { "$PY" "$W/make_inputs.py" "$@"; }
+# Inputs of NS subjects with NT time points (tests/lib/oskern_table_inputs.py).
+MAKER="${ORNU_SOURCE_ROOT:?}/tests/lib/oskern_table_inputs.py"
+make_inputs() { "$PY" "$MAKER" "$@"; }
 OR="-dataTable tab.txt -time_axis time.txt -feature_axis feat.txt -window_width 1 -window_step 1 -metric corr -quiet"
 temps() { find . -name '.ornutmp*'; }
 snapshot() { for f in $(ls x* | sort); do cksum "$f"; done; }
@@ -73,7 +51,7 @@ make_inputs 40 60 0
 "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt || bad "second first run: $(tail -3 err.txt)"
 mkdir ref && (cd ref && make_inputs 40 60 1 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt) ||
   bad "reference run: $(tail -3 ref/err.txt)"
-"$PY" - "$PY" "$W/make_inputs.py" "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF' || fail=1
+"$PY" - "$PY" "$MAKER" "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF' || fail=1
 import os, signal, subprocess, sys, time, zlib
 
 python, maker, argv = sys.argv[1], sys.argv[2], sys.argv[3:]

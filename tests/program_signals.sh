@@ -16,35 +16,14 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 unset ORNU_DECONFLICT
 cd "$W" || exit 1
 
-# NS subjects x 2 partitions x 3 conditions, NT time points of 3 features;
-# each VARIANT gives other values, so its results differ.
-cat > "$W/make_inputs.py" <<'PYEOF'
-import sys
-ns, nt, v = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
-with open("tab.txt", "w") as tab:
-    tab.write("Subj Observation Condition Partition InputFile\n")
-    i = 0
-    for s in range(ns):
-        for p in ("r1", "r2"):
-            for c in "ABC":
-                i += 1
-                tab.write(f"s{s} o{p}{c} {c} {p} m{i}.1D\n")
-                with open(f"m{i}.1D", "w") as m:
-                    for t in range(nt):
-                        m.write(" ".join(str(((i * 7 + t * 3 + f * 5 + v * (f + 1)) % 11) / 3.0) for f in range(3)) + "\n")
-with open("feat.txt", "w") as f:
-    f.write("feature_label pos\nFz 1\nCz 2\nPz 3\n")
-with open("time.txt", "w") as f:
-    f.write("time_index time_value time_unit time_label\n")
-    for t in range(nt):
-        f.write(f"{t} {t} s t{t}\n")
-PYEOF
+# Inputs of NS subjects with NT time points (tests/lib/oskern_table_inputs.py).
+MAKER="${ORNU_SOURCE_ROOT:?}/tests/lib/oskern_table_inputs.py"
 OR="-dataTable tab.txt -time_axis time.txt -feature_axis feat.txt -window_width 1 -window_step 1 -metric corr -quiet"
-"$PY" make_inputs.py 40 60 0 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt &&
-  mkdir ref && (cd ref && "$PY" ../make_inputs.py 40 60 1 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt) ||
+"$PY" "$MAKER" 40 60 0 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt &&
+  mkdir ref && (cd ref && "$PY" "$MAKER" 40 60 1 && "$O" $OR -prefix x -subject_matrices yes > out.txt 2> err.txt) ||
   { echo "FAIL: the reference runs: $(tail -3 err.txt ref/err.txt)"; exit 1; }
 
-"$PY" - "$PY" "$W/make_inputs.py" "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF'
+"$PY" - "$PY" "$MAKER" "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF'
 import os, signal, subprocess, sys, time, zlib
 
 python, maker, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
