@@ -198,7 +198,8 @@ std::vector<int> THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *s
   return absent;
 }
 
-std::string THD_roi_selection_absent_text(const char *sel, const std::vector<int> &absent, const std::string &atlas) {
+std::string THD_roi_selection_absent_text(const char *option, const char *sel, const std::vector<int> &absent,
+                                          const std::string &atlas) {
   if (absent.empty()) return "";
   const size_t shown = std::min<size_t>(absent.size(), 20);
   std::string list;
@@ -208,7 +209,7 @@ std::string THD_roi_selection_absent_text(const char *sel, const std::vector<int
   }
   if (shown < absent.size()) list += ",... (" + std::to_string(absent.size()) + " in all)";
   const bool one = absent.size() == 1;
-  return std::string("-roi_sel '") + (sel ? sel : "") + "' names label" + (one ? " " : "s ") + list + ", which " +
+  return std::string(option ? option : "") + " '" + (sel ? sel : "") + "' names label" + (one ? " " : "s ") + list + ", which " +
          atlas + " does not hold: no ROI for " + (one ? "it" : "them");
 }
 

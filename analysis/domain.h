@@ -40,11 +40,13 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
 // builder drops them without a word.  Empty without a selection, or when the
 // atlas or the selection gives no domain.
 std::vector<int> THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *sel);
-// The warning text for those labels, the atlas being described by the
-// caller (e.g. "atlas 'a.nii'"): "-roi_sel 'SEL' names label 3, which ATLAS
-// does not hold: no ROI for it"; at most 20 labels are listed, then the
-// count.  Empty when no label is absent.
-std::string THD_roi_selection_absent_text(const char *sel, const std::vector<int> &absent, const std::string &atlas);
+// The warning text for those labels, the option that gave the selection
+// and the atlas being described by the caller (e.g. "-roi_sel" and
+// "atlas 'a.nii'"): "-roi_sel 'SEL' names label 3, which ATLAS does not
+// hold: no ROI for it"; at most 20 labels are listed, then the count.
+// Empty when no label is absent.
+std::string THD_roi_selection_absent_text(const char *option, const char *sel, const std::vector<int> &absent,
+                                          const std::string &atlas);
 
 // One searchlight per non-zero voxel of the mask's first sub-brick (a NaN
 // counts as in the mask), in increasing index order; its voxels are the

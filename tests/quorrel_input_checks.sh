@@ -134,6 +134,13 @@ done <<EOT
 -roi_sel '1-40' names $W3, which -mask 'atlas40.nii' does not hold: no ROI for them|4|-mask atlas40.nii -dataTableFile table.txt -roi_sel 1-40 $M
 |3|$A table.txt -roi_sel 1,2,4 $M
 EOT
+# The same for the seed's selection: the label the seed mask holds is the
+# seed, and the one it lacks is named.
+"$BIN" $A table.txt -seed_mask atlas.nii -seed_roi 2,3 $S > out.txt 2> err.txt < /dev/null
+rc=$?
+[ $rc = 0 ] && contains "*+ WARNING: Quorrel: -seed_roi '2,3' names label 3, which -seed_mask 'atlas.nii' does not hold: no ROI for it\n" &&
+  contains "++ Quorrel: seed ROI 2:" && [ "$(grep -c -e "-seed_roi" err.txt)" = 1 ] ||
+  { echo "FAIL -seed_roi with a label the seed mask lacks: status $rc"; cat err.txt; fail=1; }
 # The nuisance line (its text holds the table's separator).
 for k in 1 2; do
   o2="-ortvec score"; [ $k = 1 ] && o2=""

@@ -53,7 +53,8 @@ void close_checked(file_ptr &f, const std::string &name) { isc_output_close(f.re
 void warn_absent_labels(THD_3DIM_DATASET *atlas, const std::string &name, const char *sel) {
   static bool warned = false;
   if (warned) return;
-  const std::string text = THD_roi_selection_absent_text(sel, THD_roi_selection_absent(atlas, sel), "atlas '" + name + "'");
+  const std::string text = THD_roi_selection_absent_text("-roi_sel", sel, THD_roi_selection_absent(atlas, sel),
+                                                     "atlas '" + name + "'");
   if (text.empty()) return;
   warned = true;
   WARNING_message("Dravik: %s", text.c_str());

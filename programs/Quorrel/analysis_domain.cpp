@@ -165,8 +165,8 @@ void rsa_build_domain(rsa_run &run, THD_3DIM_DATASET *mask) {
     ERROR_exit("Quorrel: -mask dataset '%s' has no positive values", o.mask);
   }
   // Selected labels that the atlas does not hold would just leave fewer rows.
-  const std::string absent = THD_roi_selection_absent_text(o.roi_sel, THD_roi_selection_absent(mask, o.roi_sel),
-                                                           std::string("-mask '") + o.mask + "'");
+  const std::string absent = THD_roi_selection_absent_text(
+      "-roi_sel", o.roi_sel, THD_roi_selection_absent(mask, o.roi_sel), std::string("-mask '") + o.mask + "'");
   if (!absent.empty()) WARNING_message("Quorrel: %s", absent.c_str());
   run.loc.resize(dom->nroi);
   run.vox.resize(dom->nroi);
@@ -223,6 +223,11 @@ void rsa_build_seed(rsa_run &run, THD_3DIM_DATASET *mask) {
   THD_roi_domain *dom = THD_roi_domain_from_atlas(sd, o.seed_roi);
   if (dom == nullptr || dom->nroi < 1)
     ERROR_exit("Quorrel: -seed_mask '%s'%s selected no positive ROI", o.seed_mask, o.seed_roi ? " / -seed_roi" : "");
+  // A selected label the seed mask does not hold would leave the one that
+  // it holds as the seed without a word.
+  const std::string absent = THD_roi_selection_absent_text(
+      "-seed_roi", o.seed_roi, THD_roi_selection_absent(sd, o.seed_roi), std::string("-seed_mask '") + o.seed_mask + "'");
+  if (!absent.empty()) WARNING_message("Quorrel: %s", absent.c_str());
   if (dom->nroi > 1)
     ERROR_exit("Quorrel: -seed_mask '%s' selected %d ROIs; seed connectivity\n"
                "       needs exactly one. Add '-seed_roi VALUE' to select it.",
