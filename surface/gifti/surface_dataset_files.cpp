@@ -199,9 +199,7 @@ PLIV_DSET *PLIV_LoadDset_eng(const char *name, PLIV_DSET_FORMAT *form, int verb)
       return nullptr;
   }
   if (!dset) {
-    // Logged whatever the verbosity, naming the file: the quiet readers
-    // above say nothing, and a failed load is never left unexplained.
-    PLIV_PushWorkErrLog("SL_Err", ("Failed to read dset " + full).c_str(), FuncName);
+    if (verb) PLIV_PushWorkErrLog("SL_Err", ("Failed to read dset " + full).c_str(), FuncName);
     return nullptr;
   }
   NI_set_attribute(dset->ngr, "filename", full.c_str());

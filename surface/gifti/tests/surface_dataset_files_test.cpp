@@ -463,6 +463,21 @@ TEST_F(DatasetFiles, LoaderGuessesFallsBackAndAppliesSelectors) {
   EXPECT_EQ(PLIV_LoadDset_eng(m.c_str(), &form, 1), nullptr);
   EXPECT_EQ(form, 5);
   WorkErrLog_ns();
+  // A file no reader can read leaves "Failed to read dset" on the log only
+  // with verb, through the fall-back chain and a given form alike.
+  const std::string none = dir.file("none");
+  for (int given : {0, 4})
+    for (int verb : {0, 1}) {
+      form = given;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(PLIV_LoadDset_eng(none.c_str(), &form, verb), nullptr);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(PLIV_WorkErrLog_size(), verb) << given << " " << verb;
+      testing::internal::CaptureStderr();
+      WorkErrLog_ns();
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(err.find("Failed to read dset") != std::string::npos, verb == 1) << err;
+    }
 }
 
 TEST_F(DatasetFiles, NonFiniteValuesAreClearedUnlessFloatScanIsOff) {
