@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -99,8 +100,6 @@ std::vector<T> numbers_after(const Tokens &t, size_t k, size_t e) {
   return v;
 }
 
-bool storable_type(int vt) { return vt >= 0 && vt <= 4; }
-
 // Longest field text an object may hold.
 const size_t kMaxField = 5000;
 
@@ -110,36 +109,15 @@ bool too_large(const char *FuncName, const std::string &tok) {
   return true;
 }
 
-// Reads n values of value type vt from tokens [b, e) into a new array;
-// *nread gets how many were read (the rest stay 0).
-void *read_values(const Tokens &t, size_t b, size_t e, int vt, long long n, long long *nread) {
-  *nread = 0;
-  void *arr = std::calloc(static_cast<size_t>(n > 0 ? n : 1), static_cast<size_t>(PLIV_SizeOf(vt)));
-  if (!arr) return nullptr;
-  for (size_t i = b; i < e && *nread < n; ++i) {
-    double d = 0;
-    long long l = 0;
-    const bool integral = vt <= 2;
-    if (integral ? !parse_long(t[i], &l) : !parse_double(t[i], &d)) break;
-    const long long k = (*nread)++;
-    switch (vt) {
-      case 0: static_cast<unsigned char *>(arr)[k] = static_cast<unsigned char>(l); break;
-      case 1: static_cast<short *>(arr)[k] = static_cast<short>(l); break;
-      case 2: static_cast<int *>(arr)[k] = static_cast<int>(l); break;
-      case 3: static_cast<float *>(arr)[k] = static_cast<float>(d); break;
-      default: static_cast<double *>(arr)[k] = d; break;
-    }
-  }
-  return arr;
-}
-
 int per_item(const PLIV_OPENDX_STRUCT *dx) { return dx->shape > 0 ? dx->shape : 1; }
 
-// The data of one object spanning tokens [b, e); false when inline values
-// are missing.
-bool read_data(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
+// The data of the object whose text is op (n characters), tokens t with
+// their spans; false when inline values are missing.
+bool read_data(const char *op, size_t n, const Tokens &t, const std::vector<std::pair<size_t, size_t>> &spans,
+               PLIV_OPENDX_STRUCT *dx) {
   static const char FuncName[] = {"PLIV_OpenDx_Object_Data"};
-  const size_t dpos = find_word(t, b, e, "data");
+  const size_t e = t.size();
+  const size_t dpos = find_word(t, 0, e, "data");
   if (dpos + 1 >= e) return true;
   const std::string &what = t[dpos + 1];
   if (what.size() > kMaxField) PLIV_DSET_WARN("Unexpectedly large field!");  // still used
@@ -149,18 +127,22 @@ bool read_data(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
     const long long want = static_cast<long long>(per_item(dx)) * dx->items;
     // Numbers cannot outnumber the tokens that remain, which bounds memory.
     const long long avail = static_cast<long long>(e - (dpos + 2));
-    if (!storable_type(vt) || dx->items < 0 || want > INT_MAX) return false;
-    long long got = 0;
+    if (dx->items < 0 || want > INT_MAX) return false;
+    // The object's own text after the data token, so no value is read past the object.
+    const size_t from = spans[dpos + 1].second;
+    const std::string values(op + from, n - from);
+    int got = 0;
     // Too few numbers to fill the array: keep no array that consumers could
     // read past; with enough tokens, missing values stay 0.
+    void *arr = PLIV_strtol_vec(values.c_str(), static_cast<int>(std::min(want, avail)), &got, vt, nullptr);
     if (want <= avail)
-      dx->datap = read_values(t, dpos + 2, e, vt, want, &got);
+      dx->datap = arr;
     else
-      std::free(read_values(t, dpos + 2, e, vt, avail, &got));
+      std::free(arr);
     if (got < want) {
       std::free(dx->datap);
       dx->datap = nullptr;
-      std::fprintf(stderr, "Error %s: read in %lld values, expected %lld \n", FuncName, got, want);
+      std::fprintf(stderr, "Error %s: read in %d values, expected %lld \n", FuncName, got, want);
       return false;
     }
   } else if (what.find("file") != std::string::npos) {
@@ -175,10 +157,10 @@ bool read_data(const Tokens &t, size_t b, size_t e, PLIV_OPENDX_STRUCT *dx) {
       dx->data = dup(ref);
     }
     dx->data_format = 0;
-    if (find_word(t, b, e, "binary") < e) dx->data_format = 2;
-    if (find_word(t, b, e, "msb") < e)
+    if (find_word(t, 0, e, "binary") < e) dx->data_format = 2;
+    if (find_word(t, 0, e, "msb") < e)
       dx->data_format = 2;
-    else if (find_word(t, b, e, "lsb") < e)
+    else if (find_word(t, 0, e, "lsb") < e)
       dx->data_format = 1;
   }
   return true;
@@ -327,8 +309,9 @@ void *PLIV_OpenDx_Object_Header_Field(const char *op, int nchar, const char *att
 
 bool PLIV_OpenDx_Object_Data(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx) {
   if (op == nullptr || dx == nullptr || nchar <= 0) return dx != nullptr;
-  const Tokens t = tokenize(op, static_cast<size_t>(nchar));
-  return read_data(t, 0, t.size(), dx);
+  std::vector<std::pair<size_t, size_t>> spans;
+  const Tokens t = tokenize(op, static_cast<size_t>(nchar), &spans);
+  return read_data(op, static_cast<size_t>(nchar), t, spans, dx);
 }
 
 bool PLIV_OpenDx_Object_Attr(const char *op, int nchar, PLIV_OPENDX_STRUCT *dx) {
@@ -603,26 +586,17 @@ PLIV_DSET *PLIV_OpenDX2dset(const char *FullName, const char *dset_id, const cha
     return nullptr;
   }
   const int vt = PLIV_CTypeName2VarType(dx->type);
-  if (!dx->datap || dx->items < 1 || !storable_type(vt)) {
+  if (!dx->datap || dx->items < 1 || (vt != PLIV_byte && vt != PLIV_int && vt != PLIV_float && vt != PLIV_double)) {
     PLIV_DSET_ERR("Object %s of %s has no usable data", dx->object ? dx->object : "(no name)", FullName);
     return nullptr;
   }
   PLIV_DSET *dset = PLIV_CreateDsetPointer(FullName, 1, dset_id, dom_id, dx->items);
   if (!dset) return nullptr;
   const int m = per_item(dx);
-  std::vector<int> widened;
-  const void *base = dx->datap;
-  int ctype = PLIV_VarType2ColType(dx->type);
-  int size = PLIV_SizeOf(vt);
-  if (vt == 1) {  // short columns are not kept as short
-    const short *sp = static_cast<const short *>(dx->datap);
-    widened.assign(sp, sp + static_cast<size_t>(m) * dx->items);
-    base = widened.data();
-    ctype = PLIV_VarType2ColType("int");
-    size = static_cast<int>(sizeof(int));
-  }
+  const int ctype = PLIV_VarType2ColType(dx->type);
+  const int size = PLIV_SizeOf(vt);
   for (int c = 0; c < m; ++c) {
-    const void *col = static_cast<const char *>(base) + static_cast<size_t>(c) * size;
+    const void *col = static_cast<const char *>(dx->datap) + static_cast<size_t>(c) * size;
     if (!PLIV_AddDsetNelCol(dset, "dx_col", ctype, col, nullptr, m)) {
       PLIV_DSET_CRIT("Failed in PLIV_AddDsetNelCol");
       PLIV_FreeDset(dset);

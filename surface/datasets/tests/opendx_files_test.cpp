@@ -207,17 +207,48 @@ TEST(OpenDX, ObjectLimitAndUnreadableFiles) {
   WorkErrLog_ns();
 }
 
-// Values of a type other than byte, int, float or double are left with
-// the record's owner when the record is freed, with the warning.
-TEST(OpenDX, FreeingValuesOfOtherTypes) {
-  for (const char *type : {"short", "float"}) {
+// Inline values of a type other than byte, int, float or double are refused
+// by the number reader: no values, the read-count error, a bad object that
+// no dataset is made of.
+TEST(OpenDX, ValuesOfOtherTypesAreRefused) {
+  for (const char *type : {"short", "complex"}) {
     const std::string text = std::string("object 1 class array type ") + type + " items 2 data follows 1 2\n";
     PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
     dx->type = strdup(type);
     dx->items = 2;
-    PLIV_OpenDx_Object_Data(text.c_str(), static_cast<int>(text.size()), dx);
-    ASSERT_NE(dx->datap, nullptr) << type;
-    void *values = dx->datap;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_OpenDx_Object_Data(text.c_str(), static_cast<int>(text.size()), dx)) << type;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Bad type"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error PLIV_OpenDx_Object_Data: read in 0 values, expected 2 \n"), std::string::npos) << err;
+    EXPECT_EQ(dx->datap, nullptr) << type;
+    PLIV_Free_OpenDX_Struct(dx);
+  }
+  ornu_test::TempDir dir;
+  const std::string path = dir.file("short.dx");
+  {
+    DxFile f(path, "object 1 class array type short rank 0 items 2 data follows 1 2\n");
+    ASSERT_EQ(f.n, 1);
+    EXPECT_EQ(f[0]->bad_data, 1);
+    EXPECT_EQ(f[0]->datap, nullptr);
+    EXPECT_NE(f.err.find("Failed to get data"), std::string::npos) << f.err;
+  }
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_LoadDXDset_ns(path.c_str(), 0), nullptr);
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("No appropriate objects found"), std::string::npos);
+}
+
+// Values of a type other than byte, int, float or double that a caller put
+// in a record are left with their owner when it is freed, with the warning.
+TEST(OpenDX, FreeingValuesOfOtherTypes) {
+  for (const char *type : {"short", "float"}) {
+    PLIV_OPENDX_STRUCT *dx = PLIV_Alloc_OpenDX_Struct();
+    dx->type = strdup(type);
+    dx->items = 2;
+    void *values = std::calloc(2, sizeof(float));
+    dx->datap = values;
     testing::internal::CaptureStderr();
     PLIV_Free_OpenDX_Struct(dx);
     const std::string err = testing::internal::GetCapturedStderr();
