@@ -291,6 +291,7 @@ class SpecReader {
   // Appends one state to StateDefList.  The list's length and capacity are
   // kept here and the buffer grows geometrically, so a file of many
   // "StateDef" lines is read in time linear in its size.
+  // Not passed through surface 0's State slot: emptying it would erase the state a SurfaceState line gave surface 0.
   bool state_def(const std::string &raw) {
     std::string v = unified_state(raw, unify_);
     size_t need = list_len_ + v.size() + 2;  // the name, its "|" and the closing zero
