@@ -546,7 +546,7 @@ bool PLIV_FreeSurfer_WritePatch(const char *fileNm, PLIV_SurfaceObject *SO, cons
         PLIV_SL_Crit("Failed in PLIV_MaskOfNodesInPatch");
         return false;
       }
-    const int pt = PLIV_whichTri(SOparent->EL, t[0], t[1], t[2], 0, true);
+    const int pt = PLIV_whichTri(SOparent->EL, t[0], t[1], t[2], 0, false);
     parent_tri[static_cast<size_t>(j)] = pt;
     if (pt < 0) {
       PLIV_SL_Warn("Parent surface does not contain triangle in patch!\nTriangle skipped.");

@@ -376,7 +376,12 @@ TEST(FreeSurferSurfaces, WrittenPatchCountsOnlyTheTrianglesItWrites) {
   const std::string path = dir.file("lh.patch.asc");
   testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_FreeSurfer_WritePatch(path.c_str(), patch, nullptr, parent));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Triangle skipped"), std::string::npos);
+  // The triangle the parent lacks is told by the incidence search, then skipped.
+  const std::string skipped = testing::internal::GetCapturedStderr();
+  EXPECT_NE(skipped.find("No incident triangle found for edge similar to 0\n   and formed by nodes 0 and 41"),
+            std::string::npos)
+      << skipped;
+  EXPECT_NE(skipped.find("Triangle skipped"), std::string::npos);
   EXPECT_EQ(std::string(patch->Label), "Ein_Lousy_Label");
   // A patch with file names takes its label from them, without the path.
   free(patch->Label);
