@@ -1,5 +1,6 @@
 #include "surface/smoothing/heat_kernel_smoothing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -9,8 +10,8 @@
 
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_writes.h"
-#include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/surface_dataset_sorted_columns.h"
+#include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "surface/mesh/first_neighbours.h"
@@ -457,7 +458,8 @@ bool smooth_dset_single(const char *FuncName, ArrayRule rule_kind, PLIV_SurfaceO
                         float FWHM, PLIV_DSET *dset, PLIV_COMM_STRUCT *cs, bool force_last, unsigned char *nmask,
                         MaskMode mode, unsigned char strict) {
   if (!dset_inputs_ready(FuncName, SO, wgt, dset)) return false;
-  if (N_iter < 0) {
+  // Rule B's only count check is evenness: a negative even count does no pass.
+  if (N_iter < 0 && rule_kind == ArrayRule::A) {
     PLIV_SL_Err("N_iter must not be negative");
     return false;
   }
@@ -473,8 +475,10 @@ bool smooth_dset_single(const char *FuncName, ArrayRule rule_kind, PLIV_SurfaceO
   DsetRule rule;
   rule.rule = rule_kind;
   rule.wf = w.data();
-  if (rule_kind == ArrayRule::B) rule.step = rule_b_step(FWHM, N_iter);
-  return smooth_dset(FuncName, SO, r, rule, N_iter, 0.0, dset, cs, force_last, nmask, mode, strict, nullptr);
+  if (rule_kind == ArrayRule::B && N_iter > 0) rule.step = rule_b_step(FWHM, N_iter);
+  // A negative count would be read as FWHM mode there.
+  return smooth_dset(FuncName, SO, r, rule, std::max(N_iter, 0), 0.0, dset, cs, force_last, nmask, mode, strict,
+                     nullptr);
 }
 
 }  // namespace

@@ -298,6 +298,21 @@ TEST(CotangentSmoothing, StaysWithinNeighbourRangeAndKeepsConstants) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(PLIV_Chung_Smooth(SO.get(), c, 3, 8.0f, constant.data(), 1, 2, nullptr, nullptr, nullptr, 0), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("N_iter must be an even number"), std::string::npos);
+  // The dataset form checks only that the count is even: a negative even
+  // count does no pass and writes every column back unchanged; the heat
+  // kernel's dataset forms refuse a negative count.
+  PLIV_DSET *d = node_dset(all_nodes(N), {v});
+  EXPECT_TRUE(PLIV_Chung_Smooth_dset(SO.get(), c, -2, 8.0f, d, nullptr, nullptr, 0));
+  EXPECT_EQ(std::vector<float>(column(d, 0), column(d, 0) + N), v);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Chung_Smooth_dset(SO.get(), c, -3, 8.0f, d, nullptr, nullptr, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("N_iter must be an even number"), std::string::npos);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_Chung_Smooth_05_signle_dset(SO.get(), c, -2, d, nullptr, nullptr, 0));
+  EXPECT_FALSE(PLIV_Chung_Smooth_05_Pre_07_dset(SO.get(), c, -2, d, nullptr, nullptr, 0));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("N_iter must not be negative"), std::string::npos);
+  EXPECT_EQ(std::vector<float>(column(d, 0), column(d, 0) + N), v);
+  PLIV_FreeDset(d);
   PLIV_free2D(c, N);
 }
 
