@@ -182,7 +182,8 @@ bool form_ok(const gifti_image *gim, int read_data) {
       if (verb >= 1)
         std::fprintf(stderr, "** darray[%d] has nvals = %lld, d[0] = %d\n", i, gifti_darray_nvals(da), da->dims[0]);
       bad = true;
-    } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {  // one axis reads alike in both orders
+    } else if (da->ind_ord != GIFTI_IND_ORD_ROW_MAJOR && da->num_dim > 1) {
+      // Only past one axis (alike in both orders): per-node files marked ColumnMajorOrder throughout stay readable.
       if (verb >= 1)
         std::fprintf(stderr, "** darray[%d] has ind_ord %d (must be %d)\n", i, da->ind_ord, GIFTI_IND_ORD_ROW_MAJOR);
       bad = true;
