@@ -54,7 +54,7 @@ void list_trouble_edges(const char *FuncName, const PLIV_EDGE_LIST *EL) {
     if (hosts > 2) {
       int inc[PLIV_MAX_EDGE_HOSTS], n_inc = 0;
       if (!PLIV_Get_Incident(EL->EL[i][0], EL->EL[i][1], EL, inc, &n_inc, PLIV_MAX_EDGE_HOSTS, 0, true)) {
-        PLIV_SL_Err("Failed to get incident triangle!");
+        PLR_Err("Failed to get incident triangle!");
         return;
       }
       fprintf(stderr, "Trouble triangles on edge [%d %d]\n", EL->EL[i][0], EL->EL[i][1]);
@@ -223,7 +223,11 @@ double PLIV_Corvel_Volume(PLIV_SurfaceObject *SurfA, PLIV_SurfaceObject *SurfB, 
       PLIV_SL_Err("Failed to make surface consistent");
       break;
     }
-    PLIV_SO_recompute_normals(S);
+    std::free(S->NodeNormList);
+    std::free(S->FaceNormList);
+    const PLIV_SurfNormResult nr = PLIV_SurfNorm(S->NodeList, S->N_Node, S->FaceSetList, S->N_FaceSet);
+    S->NodeNormList = S->glar_NodeNormList = nr.NodeNormList;
+    S->FaceNormList = S->glar_FaceNormList = nr.FaceNormList;
     if (!PLIV_Mensoral_eng(S, "PolyArea", nullptr, 0, PLIV_Mensoral_dset_list()) || !S->PolyArea) {
       PLIV_SL_Err("Failed to create EdgeList");
       break;

@@ -16,6 +16,7 @@
 #include "surface/geometry/mesh_area_volume.h"
 #include "surface/loading/surface_saving.h"
 #include "surface/objects/icosahedron.h"
+#include "surface/objects/surface_normals.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -60,8 +61,14 @@ TEST_F(Shell, ComplementaryRegionsAddUpToTheShell) {
 
 TEST_F(Shell, StitchedSurfaceIsHandedOverAndFilledOnesRefused) {
   PLIV_SurfaceObject *S = PLIV_Alloc_SurfObject_Struct(1);
+  const int was = PLIV_SurfNorm_set_warned(0);
   const double v = PLIV_Corvel_Volume(inner, outer, top.data(), static_cast<int>(top.size()), S, 3, 0, 0, nullptr, 0);
+  // The stitched surface's normals leave the notice about nodes in no
+  // triangle on for the surfaces that come later in the run.
+  EXPECT_EQ(PLIV_SurfNorm_set_warned(was), 0);
   EXPECT_NE(v, 0.0);
+  EXPECT_NE(S->NodeNormList, nullptr);
+  EXPECT_NE(S->FaceNormList, nullptr);
   EXPECT_EQ(S->N_Node % 2, 0);
   EXPECT_GT(S->N_Node, 2 * static_cast<int>(top.size()) - 1);
   ASSERT_NE(S->EL, nullptr);
