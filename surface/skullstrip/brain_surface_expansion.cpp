@@ -1,6 +1,5 @@
 #include "surface/skullstrip/brain_surface_expansion.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,21 +7,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "runtime/prefilter.h"
+#include "runtime/temporary_output_file.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/geometry/mesh_area_volume.h"
 #include "surface/link/link_send.h"
+#include "surface/log/debug_lines.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "surface/mesh/matrix_print.h"
 #include "surface/mesh/stdin_answers.h"
+#include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_normals.h"
 #include "surface/skullstrip/brain_touchups.h"
 #include "surface/skullstrip/normal_intensity_extremes.h"
-#include "surface/log/debug_lines.h"
 #include "surface/skullstrip/push_to_edge.h"
 #include "surface/skullstrip/skull_strip_edges.h"
 #include "surface/smoothing/nn_geometry_smoothing.h"
@@ -109,6 +112,8 @@ struct FitState {
   float *other = nullptr;  // the coordinate array not held by SO
   float *refNodeList = nullptr;
   float *smooth_buf = nullptr;
+  PLIV_TemporaryOutput dbg_out;  // the debug file, written beside its name
+  std::string dbg_name;
   FILE *dbg = nullptr;
   int ShishMax = 0;
   std::vector<float> under, over;
@@ -116,11 +121,13 @@ struct FitState {
   float E = 0.0f;
   int it = 0;
   double MaxExp = 0.0;
+  // Every return of the fit, failures included, moves the debug file into place.
   ~FitState() {
+    static const char FuncName[] = "PLIV_StretchToFitLeCerveau";
     std::free(other);
     std::free(refNodeList);
     std::free(smooth_buf);
-    if (dbg) std::fclose(dbg);
+    if (dbg && !dbg_out.commit(true)) PLIV_S_Err("Failed to write %s", dbg_name.c_str());
   }
 };
 
@@ -332,8 +339,15 @@ void move_node(FitState &S, int n, float l, float f, const float *cur, float *ne
   PLIV_LimitCoordToVolume(q, Opt->anat_vol, 3, &clamped);
   S.MaxExp = std::max(S.MaxExp, std::sqrt(static_cast<double>(u[0] * u[0] + u[1] * u[1] + u[2] * u[2])));
   if (Opt->debug >= 3 && n == Opt->node_debug) {
-    std::fprintf(stderr, "%s: Node %d, it %d, l %f\n MinMax %f %f, tb %f\n u %f %f %f\n", FuncName, n, S.it, l,
-                 MinMax[0], MinMax[1], tb, u[0], u[1], u[2]);
+    std::fprintf(stderr, "%s: Node %d, it %d, l %f\n MinMax %f %f, tb %f\n", FuncName, n, S.it, l, MinMax[0], MinMax[1],
+                 tb);
+    std::fprintf(stderr, " MinMax_dist %f %f\n MinMax_over %f %f\n MinMax_over_dist %f %f\n", m.MinMax_dist[0],
+                 m.MinMax_dist[1], MinMax_over[0], MinMax_over[1], m.MinMax_over_dist[0], m.MinMax_over_dist[1]);
+    std::fprintf(stderr, " Means %f %f %f\n n %f %f %f, dp %f\n mnc %f %f %f\n N %f %f %f\n", m.Means[0], m.Means[1],
+                 m.Means[2], p[0], p[1], p[2], dp, mnc[0], mnc[1], mnc[2], N[0], N[1], N[2]);
+    std::fprintf(stderr, " s %f %f %f\n st %f %f %f\n sn %f %f %f\n su1 %f, su2 %f, su3 %f\n", s[0], s[1], s[2], st[0],
+                 st[1], st[2], sn[0], sn[1], sn[2], Opt->su1, su2, su3);
+    std::fprintf(stderr, " u %f %f %f\n", u[0], u[1], u[2]);
     if (S.dbg) write_node_debug(S, n, l, p, N, m);
   }
 }
@@ -452,12 +466,14 @@ int PLIV_StretchToFitLeCerveau(PLIV_SurfaceObject *SO, PLIV_GENERIC_PROG_OPTIONS
   if (Opt->node_debug >= 0) {
     char name[64];
     std::snprintf(name, sizeof name, "dbg_%d.1D", Opt->node_debug);
-    struct stat sb;
-    if (stat(name, &sb) == 0 || (S.dbg = std::fopen(name, "w")) == nullptr) {
+    const bool kept = PLIV_output_name_taken(name) && !THD_overwrite_allowed();
+    if (kept || !S.dbg_out.open(name)) {
       PLIV_S_Err("Failed to open debug file");
-      if (stat(name, &sb) == 0) std::fprintf(stderr, "   %s exists and is not overwritten.\n", name);
+      if (kept) std::fprintf(stderr, "   %s exists and is not overwritten.\n", name);
       return 0;
     }
+    S.dbg_name = name;
+    S.dbg = S.dbg_out.fp();
     write_debug_header(S.dbg, Opt);
   }
   S.ShishMax = PLIV_ShishMax(Opt);

@@ -4,6 +4,7 @@
 // preparation; radial statistics, the extremes along a normal and the
 // coordinate clamping on small known volumes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dataset/editing/edit_items.h"
+#include "runtime/prefilter.h"
 #include "surface/geometry/voxels_in_surface.h"
 #include "surface/link/link_streams.h"
 #include "surface/objects/icosahedron.h"
@@ -123,6 +125,67 @@ TEST(SkullStrip, SyntheticHeadBrainMaskOverlapsTheTrueBrain) {
   std::free(m);
   PLIV_Free_VolPar(vp);
   PLIV_Free_Surface_Object(SO);
+  THD_free_dataset(ds);
+}
+
+// The fit's per-node debug file: a name taken in any form, a dangling link
+// included, is kept without the overwrite switch; with it the file replaces
+// the name and never writes through the link.  At debug 3 the node report
+// prints every quantity of the node's move.
+TEST(SkullStrip, NodeDebugFileFollowsTheOverwriteRule) {
+  THD_3DIM_DATASET *ds = nullptr;
+  PLIV_GENERIC_PROG_OPTIONS_STRUCT *Opt = skull_fixture::radial_options(
+      24, 11.5f, [](float r) { return r < 8.0f ? 100.0f : 5.0f; }, &ds);
+  PLIV_SurfaceObject *SO = PLIV_Bexalite(5.0f, 2, nullptr, "y", 1);
+  ASSERT_NE(SO, nullptr);
+  Opt->t2 = 10, Opt->t = 20, Opt->tm = 100, Opt->t98 = 120;
+  Opt->depth_in = 3.0f;
+  Opt->depth_out = 3.0f;
+  Opt->trav_step = 1.0f;
+  Opt->exp_frac = 0.1f;
+  Opt->su1 = 1.0f;
+  Opt->n_iter = 5;
+  Opt->node_debug = 0;
+  Opt->debug = 3;
+  Opt->shrink_fac = static_cast<float *>(std::malloc(sizeof(float) * SO->N_Node));
+  Opt->Stop = static_cast<float *>(std::calloc(SO->N_Node, sizeof(float)));
+  for (int n = 0; n < SO->N_Node; ++n) Opt->shrink_fac[n] = 0.6f;
+  ornu_test::TempDir dir("stretch");
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  ASSERT_EQ(symlink("through.1D", "dbg_0.1D"), 0);
+  const int old = THD_get_overwrite();
+  auto fit = [&](int overwrite, std::string *err) {
+    THD_set_overwrite(overwrite);
+    testing::internal::CaptureStderr();
+    const int r = PLIV_StretchToFitLeCerveau(SO, Opt, nullptr);
+    *err = testing::internal::GetCapturedStderr();
+    return r;
+  };
+  std::string err;
+  EXPECT_EQ(fit(0, &err), 0);
+  EXPECT_NE(err.find("Failed to open debug file"), std::string::npos) << err;
+  EXPECT_NE(err.find("   dbg_0.1D exists and is not overwritten.\n"), std::string::npos) << err;
+  EXPECT_NE(access("through.1D", F_OK), 0);
+  EXPECT_EQ(fit(1, &err), 1);
+  EXPECT_NE(access("through.1D", F_OK), 0);
+  struct stat st;
+  ASSERT_EQ(lstat("dbg_0.1D", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  const std::string text = ornu_test::read_file("dbg_0.1D");
+  EXPECT_EQ(text.rfind("#0 Node id (in)\n#1 Iteration (it)\n", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("\n 0 0  "), std::string::npos);
+  for (const char *line : {" MinMax ", " MinMax_dist ", " MinMax_over ", " MinMax_over_dist ", " Means ", " n ",
+                           " mnc ", " N ", " s ", " st ", " sn ", " su1 ", " u "})
+    EXPECT_NE(err.find(std::string("\n") + line), std::string::npos) << line;
+  // The file is now a regular one: kept without the switch.
+  EXPECT_EQ(fit(0, &err), 0);
+  EXPECT_EQ(ornu_test::read_file("dbg_0.1D"), text);
+  THD_set_overwrite(old);
+  ASSERT_EQ(chdir(here), 0);
+  PLIV_Free_Surface_Object(SO);
+  PLIV_Free_SkullStrip_Options(Opt);
   THD_free_dataset(ds);
 }
 
