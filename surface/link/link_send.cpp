@@ -85,8 +85,9 @@ void *build_object(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int
     if (!data) PLIV_SL_Err("Flow error.");
     return data;
   }
-  if (!SO || (kind != PLIV_PREP_NEW_SURFACE && !data)) {
-    PLIV_SL_Err("Null surface or data for %s.", PLIV_Dset_Type_Name(kind));
+  // Kinds 8 and 15 read the surface's idcode_str: a null surface would be dereferenced.
+  if (!SO && (kind == PLIV_NODE_RGBAb || kind == PLIV_PREP_NEW_SURFACE)) {
+    PLIV_SL_Err("Null surface for %s.", PLIV_Dset_Type_Name(kind));
     return nullptr;
   }
   NI_element *nel = nullptr;

@@ -408,6 +408,36 @@ TEST(LinkSend, WithoutSettingsElementsGoToThisProgramsProcessor) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_SendToPliv(g.SO, nullptr, g.SO->NodeList, 9, 1));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Data type not supported."), std::string::npos);
+  // Null input goes to the element makers, which refuse it in their own
+  // words; the sender refuses a null surface only where it reads one itself.
+  const std::vector<float> values(static_cast<size_t>(g.SO->N_Node), 1.0f);
+  const struct {
+    PLIV_SurfaceObject *SO;
+    const void *data;
+    int kind;
+    const char *maker, *sender;
+  } refused[] = {
+      {nullptr, g.SO->NodeList, PLIV_NODE_XYZ, "NodeDim must be 3!",
+       "Failed in PLIV_NodeXYZ2NodeXYZ_nel.\nCommunication off."},
+      {g.SO, nullptr, PLIV_NEW_NODE_XYZ, "NodeDim must be 3!",
+       "Failed in PLIV_NodeXYZ2NodeXYZ_nel.\nCommunication off."},
+      {nullptr, g.SO->FaceSetList, PLIV_MESH_IJK, "FaceSetDim must be 3!",
+       "Failed in PLIV_Mesh_IJK2Mesh_IJK_nel.\nCommunication off."},
+      {g.SO, nullptr, PLIV_NEW_MESH_IJK, "FaceSetDim must be 3!",
+       "Failed in PLIV_Mesh_IJK2Mesh_IJK_nel.\nCommunication off."},
+      {g.SO, nullptr, PLIV_NODE_RGBAb, "Null surface, surface without nodes or null values.",
+       "Failed in PLIV_NodeVal2irgba_nel.\nCommunication off."},
+      {nullptr, values.data(), PLIV_NODE_RGBAb, "Null surface for", nullptr},
+      {nullptr, nullptr, PLIV_PREP_NEW_SURFACE, "Null surface for", nullptr},
+  };
+  for (const auto &r : refused) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_SendToPliv(r.SO, nullptr, const_cast<void *>(r.data), r.kind, 1)) << r.kind;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(r.maker), std::string::npos) << r.kind << err;
+    EXPECT_EQ(err.find(r.sender ? r.sender : "Failed in PLIV_") != std::string::npos, r.sender != nullptr)
+        << r.kind << err;
+  }
   EXPECT_TRUE(PLIV_SendToPliv(g.SO, nullptr, nullptr, 0, 2));
   EXPECT_EQ(processed, (std::vector<std::string>{"Node_XYZ", "PrepNewSurface", "PrepNewSurface /data//anat+orig"}));
   EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
