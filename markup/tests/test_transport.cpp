@@ -595,6 +595,38 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
   NI_free_element(want);
 }
 
+// A word among a kept record's numbers refuses it without any byte that
+// could end it: the record is read again (and the word found) once its
+// bytes have doubled, not for each byte; its closing tag then ends it, and
+// what follows is read.
+TEST(MarkupTransport, AKeptRecordIsReadAgainOnceItsBytesHaveDoubled) {
+  const std::string head = "<e ni_type=\"int\" ni_dimen=\"5\">1 2 x";
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  ASSERT_TRUE(send_and_wait(p, head));
+  EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+  ASSERT_EQ(p.r->kept_bytes, (int)head.size());
+  const std::string refused = "'x' in the text data is not a number";
+  struct Step {
+    std::string bytes;
+    bool said;
+  };
+  const Step steps[] = {{std::string(head.size() - 1, ' '), false}, {" ", true}, {" 4 5</e><next>5</next>", true}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.bytes);
+    ASSERT_TRUE(send_and_wait(p, step.bytes));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find(refused) != std::string::npos, step.said) << err;
+  }
+  EXPECT_EQ(p.r->kept_bytes, 0);
+  NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+  ASSERT_NE(next, nullptr);
+  EXPECT_STREQ(next->name, "next");
+  NI_free_element(next);
+}
+
 // The rest of a record that comes while the read that kept it is still
 // going, after that read was cut, is read at once: the next read takes the
 // record without any more input.  The rest is sent from inside the read,
