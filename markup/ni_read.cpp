@@ -693,8 +693,10 @@ void *NI_read_element(NI_stream ns, int msec) {
             }
             (void)NI_take_text_number_fault();
             const int declared_rows = nel->vec_len;
+            NI_stream_bound_text_data(ns, tmode != 1);
             int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode,
                                        swap | (grow ? NI_GROW_MASK : 0));
+            NI_stream_bound_text_data(ns, false);
             const bool not_numbers = NI_take_text_number_fault();
             nel->vec_filled = nrow < 0 ? 0 : nrow;
             if (grow && nel->vec_filled < nel->vec_len) {
@@ -769,23 +771,59 @@ void *NI_read_element(NI_stream ns, int msec) {
   }
 }
 
+namespace {
+// Looks at the kept bytes from kept_scan on for one that could end the
+// kept record: a '>' (in text data, which only a '<' ends, a '>' after a
+// '<').  A record cut where its input ran out ends at such a byte after
+// the cut, never before it.
+bool kept_record_may_end(NI_stream ns) {
+  for (int i = std::max(ns->kept_scan, 0); i < ns->nbuf; i++) {
+    const char c = ns->buf[i];
+    if (c == '<') {
+      ns->kept_wait_lt = 0;
+    } else if (c == '>' && !ns->kept_wait_lt) {
+      ns->kept_scan = i + 1;
+      return true;
+    }
+  }
+  ns->kept_scan = ns->nbuf;
+  return false;
+}
+
+// Takes in what has come after the record that the last bounded read kept
+// (one read, into a buffer grown as needed) and tells whether the record
+// still waits: no byte that could end it has come, and its bytes have not
+// doubled since it was last read.  So each byte that arrives is looked at
+// once, and reading the record again costs at most twice its bytes in
+// all, however its rest trickles in.
+bool kept_record_waits(NI_stream ns) {
+  if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
+  if (kept_record_may_end(ns)) return false;  // what came after the cut, during that read
+  if (ns->nbuf >= ns->bufsize &&
+      (ns->bufsize >= 1000000000 ||
+       NI_stream_setbufsize(ns, (int)std::min<long long>(2LL * ns->bufsize, 1000000000)) < 0))
+    return false;
+  if (NI_stream_fillbuf(ns, 0, 0) < 0) return false;  // the peer has gone: the record ends as it stands
+  ns->kept_bytes = ns->nbuf;
+  if (kept_record_may_end(ns)) return false;
+  return (long long)ns->nbuf < 2LL * ns->kept_tried;
+}
+}  // namespace
+
 void *NI_read_element_within(NI_stream ns, int msec) {
   if (ns == nullptr || stream_gone(ns) || msec < 0 ||
       (ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE && ns->kind != NI_FD_TYPE))
     return NI_read_element(ns, msec);
   // An unfinished record kept by the last read is read again only once
-  // more input has come (or the peer has gone: it then ends as it stands),
-  // unless that read ran out of time rather than input, or took in more
-  // bytes after it was cut: then it is read again at once, with a time of
-  // its own, since its input may be whole.
-  const bool no_new_input =
-      ns->kept_bytes > 0 && ns->read_pos == 0 && ns->nbuf == ns->kept_bytes && NI_stream_readcheck(ns, 0) == 0;
-  if (no_new_input && !ns->kept_retry) return nullptr;
+  // input that could end it has come (or the peer has gone: it then ends as
+  // it stands), also when that input came during the read that kept it,
+  // after its cut: it is then read again at once, with a time of its own.
+  if (kept_record_waits(ns)) return nullptr;
   NI_stream_bound_begin(ns, (int64_t)NI_clock_time() + msec, NI_max_element_bytes());
   void *nini = NI_read_element(ns, msec);
   const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
-  const bool by_clock = NI_stream_bound_cut_by_clock(ns);
-  const bool more_after_cut = NI_stream_bound_input_after_cut(ns);
+  bool cut_in_text_data = false;
+  const int64_t cut_at = NI_stream_bound_cut_offset(ns, &cut_in_text_data);
   if (cut && nini != nullptr) {
     NI_free_element(nini);
     nini = nullptr;
@@ -794,11 +832,12 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   if (cut && !kept)
     fprintf(stderr, "** ERROR: ZARL stream '%s': a record that had not all arrived within %d ms is dropped\n",
             ns->name, msec);
+  int skip = 0;
   if (cut && kept && !stream_gone(ns)) {
     // Bytes before the first tag are never part of a record (the reader
     // skips them): only the record that has begun is kept.
     const char *lt = static_cast<const char *>(memchr(ns->buf, '<', (size_t)ns->nbuf));
-    const int skip = lt != nullptr ? (int)(lt - ns->buf) : ns->nbuf;
+    skip = lt != nullptr ? (int)(lt - ns->buf) : ns->nbuf;
     if (skip > 0) {
       ns->read_pos = skip;
       compact_buffer(ns);
@@ -806,7 +845,13 @@ void *NI_read_element_within(NI_stream ns, int msec) {
     }
   }
   ns->kept_bytes = (cut && kept && !stream_gone(ns)) ? ns->nbuf : 0;
-  ns->kept_retry = ns->kept_bytes > 0 && (by_clock || more_after_cut);
+  if (ns->kept_bytes > 0) {
+    // The record ends after the byte where its input ran out: only bytes
+    // from there on are looked at (all of them when that is not known).
+    ns->kept_tried = ns->kept_bytes;
+    ns->kept_scan = cut_at < 0 ? 0 : (int)std::clamp<int64_t>(cut_at - skip, 0, ns->nbuf);
+    ns->kept_wait_lt = cut_at >= skip && cut_in_text_data;
+  }
   return nini;
 }
 

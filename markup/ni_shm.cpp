@@ -462,11 +462,19 @@ int SHM_writecheck(NI_shm_channel *ioc, int msec) {
   return f > 0 ? f : 0;
 }
 
-int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes) {
+int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, int wait_ms, bool *stalled) {
+  if (stalled != nullptr) *stalled = false;
   if (ioc == nullptr || ioc->state != 0 || ioc->partner_gone) return -1;
   if (nbytes <= 0) return 0;
   int sent = 0, pause = 0;
+  int idle_since = NI_clock_time();
   while (ioc->state == 0) {
+    // A partner that frees no room for wait_ms ends the send (a blocking
+    // send would wait for it for ever).
+    if (wait_ms >= 0 && NI_clock_time() - idle_since >= wait_ms) {
+      if (stalled != nullptr) *stalled = true;
+      return -1;
+    }
     int g = SHM_goodcheck(ioc, 1);
     if (g < 0) return -1;
     int w = (g > 0) ? SHM_writecheck(ioc, 1) : 0;
@@ -488,6 +496,7 @@ int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes) {
       __atomic_store_n(en, newend, __ATOMIC_RELEASE);
       sent += n;
       if (sent >= nbytes) return nbytes;
+      idle_since = NI_clock_time();
       pause = 1;
       NI_sleep(1);
     } else {

@@ -631,7 +631,12 @@ int NI_stream_readcheck(NI_stream ns, int msec) {
 
 namespace {
 int goodcheck_within(NI_stream ns, int msec) {
-  if (ns == nullptr || ns->state == MARKED_FOR_DEATH) return -1;
+  if (ns == nullptr) return -1;
+  if (ns->state == MARKED_FOR_DEATH) {
+    // a stream closed on a stalled write failed: it was not closed by its peer
+    if (ns->write_stalled) errno = ETIMEDOUT;
+    return -1;
+  }
   switch (ns->kind) {
     case NI_TCP_TYPE: {
       if (ns->state == TCP_WAIT_CONNECT) {
@@ -789,30 +794,9 @@ int NI_stream_write(NI_stream ns, const void *buffer, int nbytes) {
   if (ns == nullptr || nbytes < 0 || buffer == nullptr || ns->state != 0) return -1;
   if (nbytes == 0) return 0;
   NI_debug_print("ENTER NI_stream_write\n");
-  if (ns->kind == NI_TCP_TYPE) {
-    // MSG_NOSIGNAL: a peer that has gone away gives EPIPE here instead of
-    // a SIGPIPE that would end the process; no signal setting is touched.
-    // A blocking send can still return early when a signal arrives; the
-    // rest is sent too, so callers never lose the tail of their bytes.
-    errno = 0;
-    ssize_t nsent = 0;
-    while (nsent < nbytes) {
-      ssize_t n = send(ns->socket, (const char *)buffer + nsent, (size_t)(nbytes - nsent), MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      nsent += n;
-    }
-    if (nsent < nbytes) {
-      perror("NI_stream_write(send)");
-      if (nsent <= 0) {
-        fprintf(stderr, "tcp send: 0/%d\n", nbytes);
-        return -1;
-      }
-      return (int)nsent;
-    }
-    if (errno) perror("NI_stream_write(send)");
-    return (int)nsent;
-  }
+  // A peer that stops reading ends the write after the write wait (a
+  // blocking send would hold the writer for ever).
+  if (ns->kind == NI_TCP_TYPE) return NI_tcp_write(ns, buffer, nbytes);
   int ii = NI_stream_writecheck(ns, 66);
   if (ii < 0) return ii;
   switch (ns->kind) {
@@ -848,7 +832,7 @@ int NI_stream_write(NI_stream ns, const void *buffer, int nbytes) {
       return nbytes;
     }
     case NI_SHM_TYPE:
-      return SHM_send(ns->shm, (const char *)buffer, nbytes);
+      return NI_shm_write(ns, buffer, nbytes);
   }
   return -1;
 }

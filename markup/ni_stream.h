@@ -67,7 +67,13 @@ typedef struct NI_stream_type {
   unsigned char b64_left[4];
   int64_t buf_alloc;  // bytes allocated for buf by a writing "str:" stream
   int kept_bytes;     // bytes of an unfinished record a bounded read left in buf (0: none)
-  int kept_retry;     // the kept record is read again on the next read, even without new input
+  // What came after a kept record is looked at only once: the record is read
+  // again when a byte that could end it has come, or when its bytes have
+  // doubled since it was last read (a refusal needs no such byte).
+  int kept_scan;     // kept bytes before this offset hold no byte that could end the record
+  int kept_wait_lt;  // the record was cut in text data: only a '>' after a '<' could end it
+  int kept_tried;    // bytes kept when the record was last read
+  int write_stalled;  // a write gave up on a peer that took none of its bytes: the stream is closed
 } NI_stream_type;
 
 typedef NI_stream_type *NI_stream;
@@ -123,12 +129,14 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited = nullptr);
 // less input than was asked for.
 bool NI_stream_bound_cut(NI_stream ns);
 void NI_stream_bound_mark_cut(NI_stream ns);
-// True when the cut came from a wait that had no time left at all: the
-// read ran out of its time, not of input.
-bool NI_stream_bound_cut_by_clock(NI_stream ns);
-// True when bytes entered the buffer after the cut: the record kept may
-// then be whole although no input comes after the read.
-bool NI_stream_bound_input_after_cut(NI_stream ns);
+// The reads of ns from here on are inside (or outside) the text data of
+// an element (text or base64), which only a '<' ends.
+void NI_stream_bound_text_data(NI_stream ns, bool inside);
+// Where the bounded read on ns ran out of input: the count of its bytes
+// (from the read's start) that had come when it was first cut; -1 when it
+// was not cut or that is not known.  *in_text_data tells whether the
+// first cut came inside the text data of an element.
+int64_t NI_stream_bound_cut_offset(NI_stream ns, bool *in_text_data = nullptr);
 // The bytes read so far are done with (an instruction carried out): only
 // what is still unread would be put back.
 void NI_stream_bound_restart(NI_stream ns);
@@ -138,6 +146,16 @@ void NI_stream_bound_forget(NI_stream ns);
 // Ends the bounded read on ns.  With undo, the bytes it read go back into
 // the buffer, unread, for the next read; false when they could not be.
 bool NI_stream_bound_end(NI_stream ns, bool undo);
+
+// Writes to a peer: how long a write waits while the peer takes none of
+// its bytes (ORNU_ZARL_WRITE_WAIT seconds, 10 by default), and the tcp and
+// shm branches of NI_stream_write.  A write that waited that long fails
+// (-1) with a message naming the stream, which it closes and marks dead
+// (write_stalled set): its record is cut, and every later call fails at
+// once.
+int NI_peer_write_wait(void);
+int NI_tcp_write(NI_stream ns, const void *buffer, int nbytes);
+int NI_shm_write(NI_stream ns, const void *buffer, int nbytes);
 
 // Trusted peers of listening TCP streams.
 int NI_host_trusted(const char *hostid);
@@ -156,7 +174,9 @@ int SHM_nattach(int shmid);
 int SHM_goodcheck(NI_shm_channel *ioc, int msec);
 int SHM_readcheck(NI_shm_channel *ioc, int msec);
 int SHM_writecheck(NI_shm_channel *ioc, int msec);
-int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes);
+// The send ends (-1, *stalled set) when the partner frees no room for
+// wait_ms (a negative wait: no end).
+int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, int wait_ms = -1, bool *stalled = nullptr);
 int SHM_recv(NI_shm_channel *ioc, char *buf, int nbytes);
 void SHM_close(NI_shm_channel *ioc);
 int SHM_key_from_name(const char *key_name);

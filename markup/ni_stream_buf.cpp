@@ -14,9 +14,9 @@ struct BoundRead {
   int64_t deadline = 0;
   int64_t keep_limit = 0;
   bool cut = false;
-  bool cut_by_clock = false;
-  bool last_wait_starved = false;  // the last shortened wait had no time left
-  bool input_after_cut = false;    // bytes came in after the read was cut
+  bool in_text_data = false;      // the reads are inside the text data of an element
+  bool cut_in_text_data = false;  // the first cut came there
+  int64_t cut_at = -1;            // bytes of the read that had come at its first cut (-1: unknown)
   bool replayable = false;
   std::string bytes;  // every byte of the read from its start, consumed or not
 };
@@ -24,9 +24,18 @@ thread_local BoundRead bound;
 
 bool bounded(NI_stream ns) { return ns != nullptr && bound.ns == ns; }
 
+// The first cut tells where the read ran out of input: its record cannot
+// end before that byte.
+void note_cut(void) {
+  if (!bound.cut) {
+    bound.cut_at = bound.replayable ? (int64_t)bound.bytes.size() : -1;
+    bound.cut_in_text_data = bound.in_text_data;
+  }
+  bound.cut = true;
+}
+
 void keep_bytes(NI_stream ns, const char *p, int n) {
   if (!bounded(ns) || !bound.replayable || n <= 0) return;
-  if (bound.cut) bound.input_after_cut = true;
   if ((int64_t)bound.bytes.size() + n > bound.keep_limit) {
     bound.replayable = false;
     std::string().swap(bound.bytes);
@@ -53,21 +62,23 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited) {
   if (left < 0) left = 0;
   if (msec > 0 && msec <= left) return msec;
   if (limited != nullptr) *limited = true;
-  bound.last_wait_starved = left == 0;
   return (int)left;
 }
 
 bool NI_stream_bound_cut(NI_stream ns) { return bounded(ns) && bound.cut; }
 
 void NI_stream_bound_mark_cut(NI_stream ns) {
-  if (!bounded(ns)) return;
-  bound.cut = true;
-  if (bound.last_wait_starved) bound.cut_by_clock = true;
+  if (bounded(ns)) note_cut();
 }
 
-bool NI_stream_bound_cut_by_clock(NI_stream ns) { return bounded(ns) && bound.cut && bound.cut_by_clock; }
+void NI_stream_bound_text_data(NI_stream ns, bool inside) {
+  if (bounded(ns)) bound.in_text_data = inside;
+}
 
-bool NI_stream_bound_input_after_cut(NI_stream ns) { return bounded(ns) && bound.cut && bound.input_after_cut; }
+int64_t NI_stream_bound_cut_offset(NI_stream ns, bool *in_text_data) {
+  if (in_text_data != nullptr) *in_text_data = bounded(ns) && bound.cut && bound.cut_in_text_data;
+  return bounded(ns) && bound.cut ? bound.cut_at : -1;
+}
 
 void NI_stream_bound_restart(NI_stream ns) {
   if (!bounded(ns) || !bound.replayable) return;
@@ -75,6 +86,8 @@ void NI_stream_bound_restart(NI_stream ns) {
     bound.bytes.clear();
   else
     bound.bytes.assign(ns->buf + ns->read_pos, (size_t)(ns->nbuf - ns->read_pos));
+  // The bytes now start elsewhere: where the cut came is no longer known.
+  if (bound.cut) bound.cut_at = -1;
 }
 
 void NI_stream_bound_forget(NI_stream ns) {
@@ -135,7 +148,7 @@ int NI_stream_fillbuf(NI_stream ns, int minread, int msec) {
     }
     if (n == 0 && minread <= 0) return got;
     if (NI_clock_time() - start >= lim) {
-      if (limited && got < minread) bound.cut = true;
+      if (limited && got < minread) note_cut();
       return got;
     }
     if (n < 4096 && wait < 9) wait++;

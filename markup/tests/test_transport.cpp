@@ -4,18 +4,22 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "markup/zarl.h"
 #include "test_samples.h"
 #include "tests/support/deadline.h"
+#include "tests/support/env_guard.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -506,6 +510,187 @@ TEST(MarkupTransport, BoundedReadKeepsAnUnfinishedRecord) {
       NI_free_element(next);
     }
     NI_free_element(want);
+  }
+}
+
+// The library's debug trace caught while it is installed: its lines are
+// counted, and `on_text` (when given) sees each piece of text as it is
+// written, inside the routine that writes it.
+struct DebugTrace {
+  long lines = 0;
+  std::function<void(const std::string &)> on_text;
+  FILE *saved = NI_get_debug_file();
+  FILE *f = nullptr;
+  DebugTrace() {
+    cookie_io_functions_t io = {nullptr, write_text, nullptr, nullptr};
+    f = fopencookie(this, "w", io);
+    setvbuf(f, nullptr, _IONBF, 0);
+    NI_set_debug_file(f);
+  }
+  ~DebugTrace() {
+    NI_set_debug_file(saved);
+    fclose(f);
+  }
+  static ssize_t write_text(void *self, const char *text, size_t n) {
+    DebugTrace *t = static_cast<DebugTrace *>(self);
+    for (size_t i = 0; i < n; i++) t->lines += text[i] == '\n';
+    if (t->on_text) t->on_text(std::string(text, n));
+    return (ssize_t)n;
+  }
+};
+
+// Sends bytes on the writer's socket (no library call, so it may run
+// inside the reader's own debug trace) and waits until the reader's
+// socket holds them all.
+bool send_and_wait(const LoopbackPair &p, const std::string &bytes) {
+  int held = 0;
+  ioctl(p.r->socket, FIONREAD, &held);
+  if (send(p.w->socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) != (ssize_t)bytes.size()) return false;
+  const int want = held + (int)bytes.size();
+  return ornu_test::wait_until([&] { return ioctl(p.r->socket, FIONREAD, &held) == 0 && held >= want; }, kReadyMs, 0);
+}
+
+// A large record whose rest trickles in a byte at a time is not read again
+// for each byte: what comes is looked at once, and the record is read
+// again only when a byte that could end it has come (here its closing tag;
+// a '>' in a comment of its text data cannot).  It is then read whole, as
+// if it had come at once.
+TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
+  const int n = 20000;
+  std::string head = "<e ni_type=\"float\" ni_dimen=\"" + std::to_string(n + 2) + "\">";
+  for (int i = 0; i < n; i++) head += std::to_string(i % 977) + ".5 ";
+  const std::string trickle = "123.25 # x>y\n7", tail = " </e>";
+  void *want = read_whole(head + trickle + tail);
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  size_t sent = 0;
+  // the writer's socket holds less than the whole head: it goes as it is read
+  ASSERT_TRUE(ornu_test::wait_until([&] {
+    if (sent < head.size()) {
+      const ssize_t k = send(p.w->socket, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (k > 0) sent += (size_t)k;
+    }
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    return sent == head.size() && p.r->kept_bytes == (int)head.size();
+  }));
+  for (char c : trickle) {
+    SCOPED_TRACE(std::string("byte '") + c + "'");
+    const int kept = p.r->kept_bytes;
+    ASSERT_TRUE(send_and_wait(p, std::string(1, c)));
+    long lines = 0;
+    {
+      DebugTrace trace;
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      lines = trace.lines;
+    }
+    EXPECT_EQ(p.r->kept_bytes, kept + 1);
+    // reading the record again would trace a line for each of its numbers
+    ASSERT_LT(lines, 100);
+  }
+  ASSERT_TRUE(send_and_wait(p, tail));
+  void *got = nullptr;
+  ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+  expect_same_record(want, got);
+  NI_free_element(got);
+  NI_free_element(want);
+}
+
+// A word among a kept record's numbers refuses it without any byte that
+// could end it: the record is read again (and the word found) once its
+// bytes have doubled, not for each byte; its closing tag then ends it, and
+// what follows is read.
+TEST(MarkupTransport, AKeptRecordIsReadAgainOnceItsBytesHaveDoubled) {
+  const std::string head = "<e ni_type=\"int\" ni_dimen=\"5\">1 2 x";
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  ASSERT_TRUE(send_and_wait(p, head));
+  EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+  ASSERT_EQ(p.r->kept_bytes, (int)head.size());
+  const std::string refused = "'x' in the text data is not a number";
+  struct Step {
+    std::string bytes;
+    bool said;
+  };
+  const Step steps[] = {{std::string(head.size() - 1, ' '), false}, {" ", true}, {" 4 5</e><next>5</next>", true}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.bytes);
+    ASSERT_TRUE(send_and_wait(p, step.bytes));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find(refused) != std::string::npos, step.said) << err;
+  }
+  EXPECT_EQ(p.r->kept_bytes, 0);
+  NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+  ASSERT_NE(next, nullptr);
+  EXPECT_STREQ(next->name, "next");
+  NI_free_element(next);
+}
+
+// The rest of a record that comes while the read that kept it is still
+// going, after that read was cut, is read at once: the next read takes the
+// record without any more input.  The rest is sent from inside the read,
+// at the wait where it runs out of input (the trace line of that wait).
+TEST(MarkupTransport, ARecordWhoseRestCameDuringTheCutReadIsReadWithoutMoreInput) {
+  const std::string msg = "<c ni_type=\"float,int\" ni_dimen=\"2\">1.25 7\n-3.5 8</c>";
+  const size_t cut = msg.find("8</c>");
+  void *want = read_whole(msg);
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  ASSERT_TRUE(send_and_wait(p, msg.substr(0, cut)));
+  bool rest_sent = false;
+  {
+    DebugTrace trace;
+    trace.on_text = [&](const std::string &text) {
+      if (!rest_sent && text.find("NI_stream_fillbuf gets readcheck = 0") != std::string::npos) {
+        rest_sent = true;
+        EXPECT_TRUE(send_and_wait(p, msg.substr(cut)));
+      }
+    };
+    // no time of its own: the read is cut at its first wait for input
+    EXPECT_EQ(NI_read_element_within(p.r, 0), nullptr);
+  }
+  ASSERT_TRUE(rest_sent);
+  ASSERT_GT(p.r->kept_bytes, 0);
+  EXPECT_EQ(NI_stream_readcheck(p.r, 0), 0);  // all that was sent is in the buffer
+  void *got = NI_read_element_within(p.r, kReadyMs);
+  expect_same_record(want, got);
+  NI_free_element(got);
+  NI_free_element(want);
+}
+
+// A write to a peer that takes none of its bytes gives up after the write
+// wait: -1, with a message naming the stream, which is closed and dead, so
+// later writes fail at once (over a socket and over shared memory).
+TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
+  EnvGuard env;
+  env.set("ORNU_ZARL_WRITE_WAIT", "0.2");
+  const std::string tcp = "tcp:127.0.0.1:" + std::to_string(free_port());
+  const std::string shm = "shm:" + free_shm_name("stall") + ":8K";
+  for (const std::string &name : {tcp, shm}) {
+    SCOPED_TRACE(name);
+    NI_stream r = NI_stream_open(name.c_str(), "r");
+    NI_stream w = NI_stream_open(name.c_str(), "w");
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
+    ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+    const std::string block(8 << 20, 'z');  // more than the socket buffers or the ring hold
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NI_stream_write(w, block.data(), (int)block.size()), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("** ERROR: ZARL stream '" + std::string(w->open_name) +
+                       "': the peer took no bytes for 0.2 s: the stream is closed"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(w->write_stalled, 1);
+    EXPECT_EQ(w->state, MARKED_FOR_DEATH);
+    errno = 0;
+    EXPECT_EQ(NI_stream_goodcheck(w, 0), -1);
+    EXPECT_EQ(errno, ETIMEDOUT);  // a failure of this side, not a close by the peer
+    EXPECT_EQ(NI_stream_write(w, "x", 1), -1);
+    NI_stream_close(w);
+    NI_stream_closenow(r);
   }
 }
 

@@ -59,10 +59,42 @@ void clear_slot(PLIV_LinkFields *lf, int k) {
   lf->TrackingId[k] = 0;
 }
 
-bool write_to(int slot, void *nel, int mode) {
-  NI_stream ns = PLIV_link_fields()->OpenStream[slot];
-  return ns != nullptr && NI_write_element(ns, nel, mode) >= 0;
+// Closes link k and forgets what went over it: for link 0 every surface
+// (a mask's own surface too) is sent again over the next link.
+void close_link(int k) {
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  if (k == 0)
+    for (int i = 0; i < PLIVg_N_DOv; ++i) {
+      if (PLIVg_DOv[i].ObjectType == SO_type) static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP)->SentToOrnu = 0;
+      // A mask's surface is its own, not in the list: it is sent again too.
+      if (PLIVg_DOv[i].ObjectType == MASK_type) {
+        PLIV_SurfaceObject *MS = static_cast<PLIV_MaskDO *>(PLIVg_DOv[i].OP)->SO;
+        if (MS != nullptr) MS->SentToOrnu = 0;
+      }
+    }
+  if (lf->OpenStream[k] != nullptr) NI_stream_close(lf->OpenStream[k]);
+  clear_slot(lf, k);
 }
+
+// Writes an element to link `slot`; false when the write failed.  A peer
+// that took none of the bytes for the write wait has had its stream closed
+// by the write: the link is then closed too (link_lost tells), so the
+// viewer goes on, and the next connection starts afresh.
+bool write_to(int slot, void *nel, int mode) {
+  static const char FuncName[] = "PLIV_Engine";
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  NI_stream ns = lf->OpenStream[slot];
+  if (ns == nullptr) return false;
+  if (NI_write_element(ns, nel, mode) >= 0) return true;
+  if (ns->write_stalled) {
+    PLIV_S_Err("Stream %d (%s) closed: its peer took none of the data sent.", slot, ns->open_name);
+    close_link(slot);
+    lf->Connected[slot] = 0;
+  }
+  return false;
+}
+
+bool link_lost(int slot) { return PLIV_link_fields()->OpenStream[slot] == nullptr; }
 
 // Sends one driving command text to the volume viewer; false when the
 // write failed.
@@ -200,6 +232,7 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
       add_controls(nel, PLIV_volume_viewer_line_colour(k));
       if (!write_to(0, nel, mode)) PLIV_S_Err("NI_write_element failed\n");
       NI_free_element(nel);
+      if (link_lost(0)) return PLIV_ENGINE_NEXT;
     }
     bool error = false;
     using Maker = NI_element *(*)(const PLIV_SurfaceObject *);
@@ -221,6 +254,7 @@ PLIV_EngineStep send_surface_list(DList *, DListElmt *, EngineData *ED, PLIV_Sur
       }
       if (!write_to(0, nel, mode)) PLIV_S_Err("NI_write_element failed");
       NI_free_element(nel);
+      if (link_lost(0)) return PLIV_ENGINE_NEXT;
     }
     if (error) break;
     if (nodes || norms || faces) {
@@ -277,21 +311,9 @@ PLIV_EngineStep close_stream(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceV
     return PLIV_ENGINE_NEXT;
   }
   PLIV_LinkFields *lf = PLIV_link_fields();
-  if (k == 0)
-    for (int i = 0; i < PLIVg_N_DOv; ++i) {
-      if (PLIVg_DOv[i].ObjectType == SO_type) static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP)->SentToOrnu = 0;
-      // A mask's surface is its own, not in the list: it is sent again too.
-      if (PLIVg_DOv[i].ObjectType == MASK_type) {
-        PLIV_SurfaceObject *MS = static_cast<PLIV_MaskDO *>(PLIVg_DOv[i].OP)->SO;
-        if (MS != nullptr) MS->SentToOrnu = 0;
-      }
-    }
-  if (lf->OpenStream[k] != nullptr) {
-    if (NI_stream_goodcheck(lf->OpenStream[k], 1) >= 0)
-      PLIV_S_Err("Stream still alive, this should not be. Closing anyway.");
-    NI_stream_close(lf->OpenStream[k]);
-  }
-  clear_slot(lf, k);
+  if (lf->OpenStream[k] != nullptr && NI_stream_goodcheck(lf->OpenStream[k], 1) >= 0)
+    PLIV_S_Err("Stream still alive, this should not be. Closing anyway.");
+  close_link(k);
   if (k != 0) lf->Connected[k] = 0;
   return PLIV_ENGINE_NEXT;
 }

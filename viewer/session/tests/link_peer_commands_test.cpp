@@ -2,12 +2,19 @@
 // reaches the group-correlation program as a set reference only while its
 // set-up is ready, its link connected and clicks not held; a mask goes to
 // the volume viewer with its geometry moved to the new centre once, then
-// only its moves.
+// only its moves; a volume viewer that never reads does not hold the
+// viewer.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "markup/ni_element.h"
@@ -17,8 +24,11 @@
 #include "surface/link/link_streams.h"
 #include "surface/log/engine_command_codes.h"
 #include "surface/objects/mask_objects.h"
+#include "surface/objects/volume_parent.h"
 #include "surface/tests/link_test_support.h"
 #include "surface/tests/upcall_scope.h"
+#include "tests/support/deadline.h"
+#include "tests/support/env_guard.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_info.h"
 #include "viewer/common_fields_lifetime.h"
@@ -387,6 +397,165 @@ TEST_F(LinkPeer, MaskRefusals) {
     EXPECT_EQ(k.m->SO->SentToOrnu, 0);
   }
   PLIV_free_MaskDO(bare);
+}
+
+// A flat side x side grid of nodes (normals along z, two triangles a
+// square) on an anatomical surface with a surface volume: what "t" sends.
+PLIV_SurfaceObject *grid_surface(int side) {
+  PLIV_SurfaceObject *SO = PLIV_Alloc_SurfObject_Struct(1);
+  const int n = side * side;
+  SO->N_Node = n;
+  SO->NodeDim = 3;
+  SO->NodeList = static_cast<float *>(std::calloc(3 * static_cast<size_t>(n), sizeof(float)));
+  SO->NodeNormList = static_cast<float *>(std::calloc(3 * static_cast<size_t>(n), sizeof(float)));
+  for (int i = 0; i < n; ++i) {
+    SO->NodeList[3 * i] = static_cast<float>(i % side);
+    SO->NodeList[3 * i + 1] = static_cast<float>(i / side);
+    SO->NodeNormList[3 * i + 2] = 1.0f;
+  }
+  SO->FaceSetDim = 3;
+  SO->N_FaceSet = 2 * (side - 1) * (side - 1);
+  SO->FaceSetList = static_cast<int *>(std::malloc(3 * static_cast<size_t>(SO->N_FaceSet) * sizeof(int)));
+  int *f = SO->FaceSetList;
+  for (int y = 0; y + 1 < side; ++y)
+    for (int x = 0; x + 1 < side; ++x) {
+      const int a = y * side + x;
+      for (int v : {a, a + 1, a + side, a + 1, a + side + 1, a + side}) *f++ = v;
+    }
+  SO->AnatCorrect = 1;
+  SO->idcode_str = strdup("grid_surface_idcode");
+  std::free(SO->Label);
+  SO->Label = strdup("grid");
+  SO->VolPar = PLIV_Alloc_VolPar();
+  SO->VolPar->prefix = strdup("anat");
+  SO->VolPar->filecode = strdup("anat+orig");
+  if (SO->LocalDomainParentID == nullptr) SO->LocalDomainParentID = strdup("PARENT");
+  return SO;
+}
+
+// A listening socket on 127.0.0.1:port that takes few bytes at a time.
+int small_listener(int port) {
+  int sd = socket(AF_INET, SOCK_STREAM, 0);
+  int small = 4096;
+  setsockopt(sd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in sin{};
+  sin.sin_family = AF_INET;
+  sin.sin_port = htons(static_cast<unsigned short>(port));
+  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(sd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 || listen(sd, 1) != 0) {
+    close(sd);
+    return -1;
+  }
+  return sd;
+}
+
+// "t" (ToggleConnected) for the scene's viewer, run on a thread of its own
+// so that a send that never ends cannot hold the test: done tells when the
+// engine has returned.
+struct Toggle {
+  std::atomic<bool> done{false};
+  std::thread thread;
+  explicit Toggle(PLIV_SurfaceViewer *sv) {
+    thread = std::thread([this, sv] {
+      DList *list = PLIV_CreateList();
+      EngineData *ED = PLIV_InitializeEngineListData(SE_ToggleConnected);
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, sv, false, SEI_AtTail, nullptr);
+      EXPECT_TRUE(PLIV_Engine(&list));
+      done = true;
+    });
+  }
+  bool finished() { return ornu_test::wait_until([this] { return done.load(); }); }
+  ~Toggle() { thread.join(); }
+};
+
+// A volume viewer that accepts the link and never reads: "t" sends a
+// 90,000-node surface, the write gives up after the write wait, the link is
+// closed with a message naming its stream, and the viewer goes on: the next
+// "t" connects to a volume viewer that reads, and the surface goes whole.
+TEST_F(LinkPeer, AVolumeViewerThatNeverReadsDoesNotHoldTheViewer) {
+  EnvGuard env;
+  env.set("ORNU_ZARL_WRITE_WAIT", "1");
+  input_test::Scene s;
+  const int side = 300;
+  s.add(grid_surface(side));
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  PLIV_init_ports_assignments(lf);
+  lf->WorkProcOn = 1;  // the listener counts as registered: no work procedure is left behind
+  auto link_to = [lf](int port) {
+    lf->Port[0] = port;
+    ASSERT_TRUE(PLIV_Assign_HostName(lf, "127.0.0.1", 0));  // a socket, not shared memory
+  };
+
+  const int port = link_test::free_port();
+  const int sd = small_listener(port);
+  ASSERT_GE(sd, 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ornu_test::end_child_after(120);
+    const int c = accept(sd, nullptr, nullptr);
+    (void)c;
+    for (;;) pause();
+  }
+  ornu_test::ChildProcess peer(pid);
+  close(sd);
+  link_to(port);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  bool finished = false;
+  {
+    Toggle t(&s.sv());
+    finished = t.finished();
+    if (!finished) peer.wait(0);  // its end lets the send that holds the engine fail
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  (void)testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(finished) << "the engine was still sending after " << ornu_test::kWaitMs << " ms";
+  const std::string stream = "tcp:127.0.0.1:" + std::to_string(port);
+  EXPECT_NE(err.find("** ERROR: ZARL stream '" + stream + "': the peer took no bytes for 1.0 s: the stream is closed"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Stream 0 (" + stream + ") closed: its peer took none of the data sent."), std::string::npos)
+      << err;
+  EXPECT_EQ(lf->OpenStream[0], nullptr);
+  EXPECT_EQ(lf->Connected[0], 0);
+  EXPECT_EQ(SO->SentToOrnu, 0);
+
+  // The next "t", to a volume viewer that reads: the surface goes whole.
+  const int port2 = link_test::free_port();
+  NI_stream reader = NI_stream_open(("tcp:127.0.0.1:" + std::to_string(port2)).c_str(), "r");
+  ASSERT_NE(reader, nullptr);
+  link_to(port2);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  std::vector<NI_element *> got;
+  {
+    Toggle t(&s.sv());
+    if (NI_stream_goodcheck(reader, ornu_test::kWaitMs) == 1)
+      for (int k = 0; k < 3; ++k) got.push_back(static_cast<NI_element *>(NI_read_element(reader, ornu_test::kWaitMs)));
+    finished = t.finished();
+    if (!finished) NI_stream_closenow(reader), reader = nullptr;
+  }
+  const std::string err2 = testing::internal::GetCapturedStderr();
+  (void)testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(finished);
+  ASSERT_EQ(got.size(), 3u) << err2;
+  const char *names[] = {"PLIV_ixyz", "PLIV_node_normals", "PLIV_ijk"};
+  const int rows[] = {side * side, side * side, SO->N_FaceSet};
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_NE(got[k], nullptr) << k << err2;
+    EXPECT_STREQ(got[k]->name, names[k]);
+    EXPECT_EQ(got[k]->vec_filled, rows[k]) << names[k];
+  }
+  const int last = side * side - 1;
+  EXPECT_EQ(static_cast<const float *>(got[0]->vec[1])[last], static_cast<float>(side - 1));
+  EXPECT_EQ(static_cast<const float *>(got[0]->vec[2])[last], static_cast<float>(side - 1));
+  for (NI_element *e : got) NI_free_element(e);
+  EXPECT_EQ(SO->SentToOrnu, 1);
+  EXPECT_EQ(lf->Connected[0], 1);
+  link_test::reset_links();
+  if (reader != nullptr) NI_stream_close(reader);
 }
 
 }  // namespace
