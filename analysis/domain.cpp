@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "dataset/dataset_from_datablock.h"
 #include "dataset/file_system.h"
+#include "image/integer_list_union.h"
 #include "image/integer_lists.h"
 #include "dataset/load.h"
 #include "image/mri_to_float.h"
@@ -123,6 +125,36 @@ bool read_atlas_labels(THD_3DIM_DATASET *atlas, atlas_labels &a) {
   return true;
 }
 
+// Walks the positive labels that sel names (parsed as THD_intlist_parse
+// parses it, with the count L + 1): held(k) for each one the atlas holds
+// (k its index in a.labels), and into absent (when given) the count of the
+// others and the first THD_ROI_ABSENT_SHOWN of them.  False when the parse
+// fails or names nothing.
+bool selected_labels(const atlas_labels &a, const char *sel, const std::function<void(int)> &held,
+                     THD_roi_absent *absent) {
+  std::vector<THD_intlist_run> runs;
+  if (!THD_intlist_parse_runs(nullptr, a.L + 1, sel, &runs)) return false;
+  THD_intlist_runs_walk(runs, 1, [&](const THD_intlist_stretch &c) {
+    const int64_t last = c.first + (c.count - 1) * c.step;
+    int64_t n_held = 0;
+    for (auto it = std::lower_bound(a.labels.begin(), a.labels.end(), c.first); it != a.labels.end() && *it <= last;
+         ++it)
+      if ((*it - c.first) % c.step == 0) {
+        n_held++;
+        if (held) held(int(it - a.labels.begin()));
+      }
+    if (absent != nullptr) {
+      absent->count += c.count - n_held;
+      for (int64_t j = 0; j < c.count && absent->first.size() < THD_ROI_ABSENT_SHOWN; j++) {
+        const int64_t v = c.first + j * c.step;
+        if (a.index_of(int(v)) < 0) absent->first.push_back(int(v));
+      }
+    }
+    return true;
+  });
+  return true;
+}
+
 }  // namespace
 
 THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *sel) {
@@ -135,17 +167,11 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
   const size_t K = labels.size();
   std::vector<char> keep(K, 1);
   if (sel) {
-    int *list = THD_intlist_parse(L + 1, sel);
-    if (!list || list[0] < 1) {
-      free(list);
-      return nullptr;
-    }
+    // Read as THD_intlist_parse reads it but kept as its runs: its list
+    // takes one int per value a range spans (8 GB for 0-2000000000),
+    // whatever the atlas holds.
     std::fill(keep.begin(), keep.end(), 0);
-    for (int i = 1; i <= list[0]; i++) {
-      const int k = list[i] >= 1 ? a.index_of(list[i]) : -1;
-      if (k >= 0) keep[(size_t)k] = 1;
-    }
-    free(list);
+    if (!selected_labels(a, sel, [&](int k) { keep[(size_t)k] = 1; }, nullptr)) return nullptr;
   }
   std::vector<int> roi_of(K, -1);
   int nroi = 0;
@@ -184,31 +210,24 @@ THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *s
   return d;
 }
 
-std::vector<int> THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *sel) {
-  std::vector<int> absent;
+THD_roi_absent THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *sel) {
+  THD_roi_absent absent;
   atlas_labels a;
   if (sel == nullptr || !read_atlas_labels(atlas, a) || a.L < 1) return absent;
-  int *list = THD_intlist_parse(a.L + 1, sel);  // as the builder parses it
-  if (list == nullptr) return absent;
-  for (int i = 1; i <= list[0]; i++)
-    if (list[i] >= 1 && a.index_of(list[i]) < 0) absent.push_back(list[i]);
-  free(list);
-  std::sort(absent.begin(), absent.end());
-  absent.erase(std::unique(absent.begin(), absent.end()), absent.end());
+  selected_labels(a, sel, nullptr, &absent);
   return absent;
 }
 
-std::string THD_roi_selection_absent_text(const char *option, const char *sel, const std::vector<int> &absent,
+std::string THD_roi_selection_absent_text(const char *option, const char *sel, const THD_roi_absent &absent,
                                           const std::string &atlas) {
-  if (absent.empty()) return "";
-  const size_t shown = std::min<size_t>(absent.size(), 20);
+  if (absent.count < 1) return "";
   std::string list;
-  for (size_t i = 0; i < shown; i++) {
+  for (size_t i = 0; i < absent.first.size(); i++) {
     if (i > 0) list += ',';
-    list += std::to_string(absent[i]);
+    list += std::to_string(absent.first[i]);
   }
-  if (shown < absent.size()) list += ",... (" + std::to_string(absent.size()) + " in all)";
-  const bool one = absent.size() == 1;
+  if ((int64_t)absent.first.size() < absent.count) list += ",... (" + std::to_string(absent.count) + " in all)";
+  const bool one = absent.count == 1;
   return std::string(option ? option : "") + " '" + (sel ? sel : "") + "' names label" + (one ? " " : "s ") + list + ", which " +
          atlas + " does not hold: no ROI for " + (one ? "it" : "them");
 }

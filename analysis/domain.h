@@ -7,6 +7,8 @@
 // return null without a message on every failure; the callers report it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,16 +38,24 @@ inline constexpr int THD_ROI_MAX_LABEL = 2000000000;
 THD_roi_domain *THD_roi_domain_from_atlas(THD_3DIM_DATASET *atlas, const char *sel);
 
 // The positive labels that sel names (parsed as the builder above parses
-// it) and no voxel of the atlas holds, in increasing order, each once: the
-// builder drops them without a word.  Empty without a selection, or when the
-// atlas or the selection gives no domain.
-std::vector<int> THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *sel);
+// it) and no voxel of the atlas holds, each once: the builder drops them
+// without a word.  count is their number, first the smallest of them in
+// increasing order (at most THD_ROI_ABSENT_SHOWN); both are found from the
+// selection's runs and the atlas's labels, so a wide range costs no memory
+// in proportion to its width.  None without a selection, or when the atlas
+// or the selection gives no domain.
+inline constexpr size_t THD_ROI_ABSENT_SHOWN = 20;
+struct THD_roi_absent {
+  std::vector<int> first;
+  int64_t count = 0;
+};
+THD_roi_absent THD_roi_selection_absent(THD_3DIM_DATASET *atlas, const char *sel);
 // The warning text for those labels, the option that gave the selection
 // and the atlas being described by the caller (e.g. "-roi_sel" and
 // "atlas 'a.nii'"): "-roi_sel 'SEL' names label 3, which ATLAS does not
 // hold: no ROI for it"; at most 20 labels are listed, then the count.
 // Empty when no label is absent.
-std::string THD_roi_selection_absent_text(const char *option, const char *sel, const std::vector<int> &absent,
+std::string THD_roi_selection_absent_text(const char *option, const char *sel, const THD_roi_absent &absent,
                                           const std::string &atlas);
 
 // One searchlight per non-zero voxel of the mask's first sub-brick (a NaN

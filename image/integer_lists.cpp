@@ -76,33 +76,26 @@ void skip_blanks(const char *s, size_t &i) {
 
 void THD_set_intlist_negative_ok(int flag) { negative_ok_flag = flag; }
 
-int *THD_intlist_parse_labels(char **labels, int nvals, const char *str) {
-  ENTRY("THD_intlist_parse_labels");
-  if (nvals <= 0 || str == nullptr || str[0] == '\0') RETURN(nullptr);
-  if (strstr(str, "lorvet ") != nullptr) {
-    int n;
-    RETURN(THD_lorvet_selector_list(str, &n, nvals - 1, negative_ok_flag));
-  }
-  if (strstr(str, "count ") != nullptr || strstr(str, "count_ornu ") != nullptr) {
-    int n;
-    RETURN(THD_count_selector_list(str, &n, nvals - 1, negative_ok_flag));
-  }
+namespace {
+
+// The selector grammar (not the generator forms) as runs, in order; false
+// after a message where THD_intlist_parse_labels returns null.  An empty
+// selection is true with no runs.
+bool grammar_runs(char **labels, int nvals, const char *str, std::vector<THD_intlist_run> &runs) {
   const size_t slen = strlen(str);
   size_t ipos = (str[0] == '#' || str[0] == '[' || str[0] == '{') ? 1 : 0;
-  if (ipos >= slen) RETURN(nullptr);
-
-  std::vector<int> out;
+  if (ipos >= slen) return true;
   while (ipos < slen) {
     if (ends_list(str[ipos])) break;
     skip_blanks(str, ipos);
     if (ends_list(str[ipos])) break;
 
     int ibot = 0, itop = 0;
-    if (!read_value(str, ipos, labels, nvals, 5, ibot)) RETURN(nullptr);
+    if (!read_value(str, ipos, labels, nvals, 5, ibot)) return false;
     skip_blanks(str, ipos);
     char c = str[ipos];
     if (c == '\0' || c == '#' || c == ',' || c == ']' || c == '}') {
-      out.push_back(ibot);
+      runs.push_back({ibot, ibot, 1});
       if (c == ',') {
         ipos++;
         continue;
@@ -115,9 +108,9 @@ int *THD_intlist_parse_labels(char **labels, int nvals, const char *str) {
       ipos += 2;
     } else {
       fprintf(stderr, "** ERROR: selector selector syntax is bad: '%s'\n", str + ipos);
-      RETURN(nullptr);
+      return false;
     }
-    if (!read_value(str, ipos, labels, nvals, 6, itop)) RETURN(nullptr);
+    if (!read_value(str, ipos, labels, nvals, 6, itop)) return false;
 
     int istep = (ibot <= itop) ? 1 : -1;
     skip_blanks(str, ipos);
@@ -129,7 +122,7 @@ int *THD_intlist_parse_labels(char **labels, int nvals, const char *str) {
       ipos = (size_t)(end - str);
       if (st == 0) {
         fprintf(stderr, "** ERROR: selector loop step is 0!\n");
-        RETURN(nullptr);
+        return false;
       }
       if (st > 1000000000L) st = 1000000000L;
       if (st < -1000000000L) st = -1000000000L;
@@ -137,23 +130,65 @@ int *THD_intlist_parse_labels(char **labels, int nvals, const char *str) {
       if (str[ipos] == ')') ipos++;
       // A positive step on a downward range counts down by that step.
       if (ibot > itop && istep > 0) istep = -istep;
-      if ((long long)(ibot - itop) * istep > 0) {
+      if (((long long)ibot - itop) * istep > 0) {
         fprintf(stderr, "** WARNING: selector count '%d..%d(%d)' means nothing!\n", ibot, itop, istep);
         nothing = true;
       }
     }
     if (!nothing) {
-      if (istep > 0) {
-        for (long long v = ibot; v <= itop; v += istep) out.push_back((int)v);
-      } else {
-        for (long long v = ibot; v >= itop; v += istep) out.push_back((int)v);
-      }
+      // The run ends at its last value: top itself or the last step before it.
+      const long long span = ((long long)itop - ibot) / istep;
+      runs.push_back({ibot, (int)(ibot + span * istep), istep});
     }
     skip_blanks(str, ipos);
     if (str[ipos] == ',') ipos++;
   }
+  return true;
+}
+
+bool generator_form(const char *str) {
+  return strstr(str, "lorvet ") != nullptr || strstr(str, "count ") != nullptr ||
+         strstr(str, "count_ornu ") != nullptr;
+}
+
+int *generator_list(int nvals, const char *str) {
+  int n;
+  if (strstr(str, "lorvet ") != nullptr) return THD_lorvet_selector_list(str, &n, nvals - 1, negative_ok_flag);
+  return THD_count_selector_list(str, &n, nvals - 1, negative_ok_flag);
+}
+
+}  // namespace
+
+int *THD_intlist_parse_labels(char **labels, int nvals, const char *str) {
+  ENTRY("THD_intlist_parse_labels");
+  if (nvals <= 0 || str == nullptr || str[0] == '\0') RETURN(nullptr);
+  if (generator_form(str)) RETURN(generator_list(nvals, str));
+  std::vector<THD_intlist_run> runs;
+  if (!grammar_runs(labels, nvals, str, runs)) RETURN(nullptr);
+  std::vector<int> out;
+  for (const THD_intlist_run &r : runs) {
+    if (r.step > 0) {
+      for (long long v = r.bot; v <= r.top; v += r.step) out.push_back((int)v);
+    } else {
+      for (long long v = r.bot; v >= r.top; v += r.step) out.push_back((int)v);
+    }
+  }
   if (out.empty()) RETURN(nullptr);
   RETURN(make_list(out));
+}
+
+bool THD_intlist_parse_runs(char **labels, int nvals, const char *str, std::vector<THD_intlist_run> *runs) {
+  runs->clear();
+  if (nvals <= 0 || str == nullptr || str[0] == '\0') return false;
+  if (generator_form(str)) {
+    int *list = generator_list(nvals, str);
+    if (list == nullptr) return false;
+    for (int i = 1; i <= list[0]; i++) runs->push_back({list[i], list[i], 1});
+    free(list);
+    return !runs->empty();
+  }
+  if (!grammar_runs(labels, nvals, str, *runs)) return false;
+  return !runs->empty();
 }
 
 int *THD_intlist_parse(int nvals, const char *str) { return THD_intlist_parse_labels(nullptr, nvals, str); }

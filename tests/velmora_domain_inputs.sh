@@ -144,7 +144,11 @@ done
 
 # Nodes of no triangle, scattered among a 20 x 20 grid's, are left out of
 # the noise domain with a notice: the tables equal those of a mask that
-# leaves them out, in the adaptive and the fixed mode.
+# leaves them out, in the adaptive and the fixed mode.  Faces of zero area
+# bring no node in: each loose node also named by a face "k k k", by a face
+# "k k m" with a grid node m, or by a face of three nodes on one line (three
+# loose nodes, or one beside two grid nodes of a row).  The grid's corner
+# node is named only by the last corner of the last face.
 "$PY" - <<'PYEOF' || exit 1
 import numpy as np
 n, extra = 20, 30
@@ -155,25 +159,56 @@ used = np.setdiff1d(np.arange(N), loose)
 xy = np.zeros((N, 2))
 xy[used] = [(i, j) for j in range(n) for i in range(n)]
 xy[loose] = rng.uniform(0, n - 1, (extra, 2))
-tri = [(a, a + 1, a + n + 1) for j in range(n - 1) for a in range(j * n, j * n + n - 1)]
-tri += [(a, a + n + 1, a + n) for j in range(n - 1) for a in range(j * n, j * n + n - 1)]
-with open('loose.asc', 'w') as f:
-    f.write('#!ascii\n%d %d\n' % (N, len(tri)))
-    f.writelines('%g %g 0 0\n' % (x, y) for x, y in xy)
-    f.writelines('%d %d %d 0\n' % tuple(used[list(t)]) for t in tri)
+g = lambda i, j: used[j * n + i]  # node of grid point (i, j)
+tri = [(g(i, j), g(i + 1, j), g(i + 1, j + 1)) for j in range(n - 1) for i in range(n - 1)]
+tri += [(g(i, j), g(i + 1, j + 1), g(i, j + 1)) for j in range(n - 1) for i in range(n - 1)]
+corner = tri.pop((n - 1) * (n - 1) + (n - 2) * (n - 1))  # the one face of grid point (0, n-1)
+assert corner[2] == g(0, n - 1) and all(g(0, n - 1) not in t for t in tri)
+line = xy.copy()
+for k in range(0, 15, 3):  # three loose nodes on one line (exactly, in single precision)
+    a = loose[k]
+    line[a] = np.round(line[a] * 16) / 16
+    line[loose[k + 1]] = line[a] + (0.5, 0.25)
+    line[loose[k + 2]] = line[a] + (1.5, 0.75)
+degenerate = {
+    'plain': [],
+    'kkk': [(k, k, k) for k in loose],
+    'kkm': [(k, k, used[(7 * q) % len(used)]) for q, k in enumerate(loose)],
+    'line': [tuple(loose[k:k + 3]) for k in range(0, 15, 3)],
+}
+for q, k in enumerate(loose[15:]):  # one loose node beyond two grid nodes of a row
+    i, j = q % (n - 2), q // (n - 2) + 3
+    line[k] = (i + 2, j)
+    degenerate['line'].append((g(i, j), k, g(i + 1, j)))
+for name, extra_faces in degenerate.items():
+    pos = line if name == 'line' else xy
+    faces = tri + extra_faces + [corner]
+    with open('loose_%s.asc' % name, 'w') as f:
+        f.write('#!ascii\n%d %d\n' % (N, len(faces)))
+        f.writelines('%.17g %.17g 0 0\n' % (x, y) for x, y in pos)
+        f.writelines('%d %d %d 0\n' % tuple(t) for t in faces)
 m = np.ones(N, int)
 m[loose] = 0
 np.savetxt('used.1D', m, fmt='%d')
+np.savetxt('loose.1D', 1 - m, fmt='%d')
 PYEOF
-for mode in "-blur 4" "-fixed -sigma 1 -Niter 4"; do
-  rm -f plain.* masked.*
-  "$BIN" -i_fs loose.asc $mode -niter 100 -prefix plain > out.txt 2> err.txt
-  grep -q "30 nodes of surface A belong to no triangle and are left out of the noise domain (400 nodes in it)" err.txt ||
-    { echo "FAIL: no notice of the loose nodes [$mode]"; cat err.txt; fail=1; }
-  "$BIN" -i_fs loose.asc $mode -niter 100 -prefix masked -surf_mask used.1D > out.txt 2> err.txt
-  grep -v '^#' plain.2sided.1D > plain.txt
-  grep -v '^#' masked.2sided.1D > masked.txt
-  cmp -s plain.txt masked.txt && grep -q "430 total, 400 in mask" plain.2sided.1D ||
-    { echo "FAIL: loose nodes change the table [$mode]"; cat plain.2sided.1D masked.2sided.1D; fail=1; }
+for form in plain kkk kkm line; do
+  for mode in "-blur 4" "-fixed -sigma 1 -Niter 4"; do
+    rm -f plain.* masked.*
+    "$BIN" -i_fs loose_$form.asc $mode -niter 100 -prefix plain > out.txt 2> err.txt
+    grep -q "30 nodes of surface A belong to no triangle and are left out of the noise domain (400 nodes in it)" err.txt ||
+      { echo "FAIL: no notice of the loose nodes [$form, $mode]"; cat err.txt; fail=1; }
+    "$BIN" -i_fs loose_$form.asc $mode -niter 100 -prefix masked -surf_mask used.1D > out.txt 2> err.txt
+    grep -v '^#' plain.2sided.1D > plain.txt
+    grep -v '^#' masked.2sided.1D > masked.txt
+    cmp -s plain.txt masked.txt && grep -q "430 total, 400 in mask" plain.2sided.1D ||
+      { echo "FAIL: loose nodes change the table [$form, $mode]"; cat plain.2sided.1D masked.2sided.1D; fail=1; }
+  done
+  # A mask of the loose nodes alone is refused before any simulation.
+  rm -f Velmora.*
+  "$BIN" -i_fs loose_$form.asc -fixed -sigma 1 -Niter 4 -niter 100 -surf_mask loose.1D > out.txt 2> err.txt; rc=$?
+  [ $rc = 1 ] && ! ls Velmora.* > /dev/null 2>&1 && ! grep -q "Running" err.txt &&
+    grep -qF "Surface mask loose.1D covers only nodes that belong to no triangle: the noise domain would be empty" err.txt ||
+    { echo "FAIL: a mask of loose nodes only [$form]: rc=$rc"; cat err.txt; fail=1; }
 done
 exit $fail

@@ -2,15 +2,18 @@
 // patterns read at a location, on small in-memory datasets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/domain.h"
 #include "analysis/roi_series.h"
 #include "dataset/dataset.h"
+#include "image/integer_lists.h"
 #include "markup/ni_dtable.h"
 #include "tests/support/memory_growth.h"
 
@@ -106,6 +109,76 @@ TEST(AnalysisDomain, AtlasMemoryFollowsTheLabelsPresent) {
   });
   EXPECT_GE(mb, 0) << "the domain was wrong or the build failed";
   EXPECT_LT(mb, 64) << "memory sized by the largest label";
+  free_dset(ds);
+}
+
+// The labels a selection names and the atlas lacks, against the parsed list
+// itself: each once, the first 20 in increasing order and their count, for
+// steps either way, overlaps and repeats; the domain keeps the ones held.
+TEST(AnalysisDomain, AbsentLabelsOfASelectionMatchItsList) {
+  THD_3DIM_DATASET *ds = make_dset(6, 1, 1, {MRI_short});
+  short *s = arr<short>(ds, 0);
+  const std::vector<int> held = {1, 2, 5, 9, 10, 60};
+  for (size_t i = 0; i < held.size(); i++) s[i] = (short)held[i];
+  for (const char *sel : {"0-60", "1-60(2)", "60..1(3)", "$..0(4),3-7,5-9(2)", "1,1,3", "3", "2,5", "7-50(7),14-49(7),3-40(5)",
+                          "0-59(2),1-60(3),30-40", "[1..$]", "count -seed 2 1 60 S7"}) {
+    int *list = THD_intlist_parse(61, sel);
+    ASSERT_NE(list, nullptr) << sel;
+    std::vector<int> want, kept;
+    for (int i = 1; i <= list[0]; i++) {
+      if (list[i] < 1) continue;
+      const bool in_atlas = std::find(held.begin(), held.end(), list[i]) != held.end();
+      (in_atlas ? kept : want).push_back(list[i]);
+    }
+    free(list);
+    for (std::vector<int> *v : {&want, &kept}) {
+      std::sort(v->begin(), v->end());
+      v->erase(std::unique(v->begin(), v->end()), v->end());
+    }
+    const THD_roi_absent got = THD_roi_selection_absent(ds, sel);
+    EXPECT_EQ(got.count, (int64_t)want.size()) << sel;
+    want.resize(std::min<size_t>(want.size(), 20));
+    EXPECT_EQ(got.first, want) << sel;
+    THD_roi_domain *d = THD_roi_domain_from_atlas(ds, sel);
+    std::vector<int> labels;
+    for (int r = 0; d != nullptr && r < d->nroi; r++) labels.push_back(d->label[r]);
+    EXPECT_EQ(labels, kept) << sel;
+    THD_roi_domain_free(d);
+  }
+  free_dset(ds);
+}
+
+// A range as wide as the labels allow costs no memory in proportion to its
+// width, in the domain and in the count of the labels it names and the
+// atlas lacks (as a list it would take 8 GB).
+TEST(AnalysisDomain, WideSelectionRangesCostNoMemoryInTheirWidth) {
+  THD_3DIM_DATASET *ds = make_dset(4, 1, 1, {MRI_float});
+  float *a = arr<float>(ds, 0);
+  a[0] = 1;
+  a[1] = 7;
+  a[2] = 2e9f;
+  a[3] = 0;
+  const int status = ornu_test::run_with_allocation_limit(64, [ds] {
+    const THD_roi_absent all = THD_roi_selection_absent(ds, "0-2000000000");
+    std::vector<int> first = {2, 3, 4, 5, 6};
+    for (int v = 8; v <= 22; v++) first.push_back(v);
+    if (all.count != 1999999997 || all.first != first) _exit(2);
+    const std::string text = THD_roi_selection_absent_text("-roi_sel", "0-2000000000", all, "atlas 'a.nii'");
+    if (text != "-roi_sel '0-2000000000' names labels 2,3,4,5,6,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,... "
+                "(1999999997 in all), which atlas 'a.nii' does not hold: no ROI for them")
+      _exit(3);
+    // Down from the largest label by 3: 2000000000, ..., 5, 2 (7 is named by itself).
+    const THD_roi_absent down = THD_roi_selection_absent(ds, "$..0(-3),7,1999999999");
+    if (down.count != 666666667 || down.first.size() != 20 || down.first[0] != 2 || down.first[19] != 59) _exit(4);
+    THD_roi_domain *d = THD_roi_domain_from_atlas(ds, "0-2000000000");
+    if (d == nullptr || d->nroi != 3 || d->label[2] != 2000000000) _exit(5);
+    THD_roi_domain_free(d);
+    d = THD_roi_domain_from_atlas(ds, "$..0(-3),7");
+    if (d == nullptr || d->nroi != 2 || d->label[0] != 7 || d->label[1] != 2000000000) _exit(6);
+    THD_roi_domain_free(d);
+  });
+  EXPECT_EQ(status, 0) << "2-6: a wrong result; " << ornu_test::kAllocationTooLarge
+                       << ": an allocation in proportion to the range";
   free_dset(ds);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "dataset/dataset.h"
 #include "dataset/tests/dsrec_test_util.h"
 #include "dataset/upcalls.h"
+#include "image/integer_list_union.h"
+#include "image/integer_lists.h"
 #include "markup/ni_dtable.h"
 
 using dsrec_test::make_dataset;
@@ -69,6 +72,53 @@ TEST(DsrecIntlist, IndexSelectorTable) {
   }
   EXPECT_EQ(THD_intlist_parse(0, "[0]"), nullptr);
   EXPECT_EQ(THD_intlist_parse(5, nullptr), nullptr);
+}
+
+// The runs of a selector and the walk over their distinct values against
+// the parsed list, on random selectors of overlapping ranges with steps
+// either way: every value from lo up once, in increasing stretches; the
+// runs fail where the list does.
+TEST(DsrecIntlist, RunsAndTheirWalkMatchTheList) {
+  std::srand(7);
+  auto pick = [](int n) { return std::rand() % n; };
+  for (int trial = 0; trial < 400; trial++) {
+    std::string sel;
+    const int nrun = 1 + pick(5);
+    for (int r = 0; r < nrun; r++) {
+      if (r > 0) sel += ',';
+      sel += std::to_string(pick(120)) + ".." + std::to_string(pick(120));
+      if (pick(3) > 0) {
+        sel += '(';
+        sel += std::to_string((pick(2) ? 1 : -1) * (1 + pick(9)));
+        sel += ')';
+      }
+    }
+    Quiet q;
+    const std::vector<int> list = take(THD_intlist_parse(120, sel.c_str()));
+    std::vector<THD_intlist_run> runs;
+    const bool ok = THD_intlist_parse_runs(nullptr, 120, sel.c_str(), &runs);
+    q.text();
+    ASSERT_EQ(ok, !list.empty()) << sel;
+    std::vector<int> expanded;
+    for (const THD_intlist_run &r : runs)
+      for (int v = r.bot; r.step > 0 ? v <= r.top : v >= r.top; v += r.step) expanded.push_back(v);
+    ASSERT_EQ(expanded, list) << sel;
+    const int lo = pick(40);
+    std::set<int> want;
+    for (int v : list)
+      if (v >= lo) want.insert(v);
+    std::vector<int> got;
+    int64_t end = lo - 1;
+    bool ordered = true;
+    THD_intlist_runs_walk(runs, lo, [&](const THD_intlist_stretch &c) {
+      ordered = ordered && c.count >= 1 && c.step >= 1 && c.first > end;
+      for (int64_t k = 0; k < c.count; k++) got.push_back(int(c.first + k * c.step));
+      end = c.first + (c.count - 1) * c.step;
+      return true;
+    });
+    EXPECT_TRUE(ordered) << sel;
+    EXPECT_EQ(got, std::vector<int>(want.begin(), want.end())) << sel << " from " << lo;
+  }
 }
 
 TEST(DsrecIntlist, NegativeOkFlag) {

@@ -237,9 +237,11 @@ void isc_memory_preflight(const isc_config &cfg, const isc_design &d, const isc_
   if (cfg.temporal_null != 0) worker += 4.0 * (n * Tp + double(d.ng) * cfg.nnull + cfg.nnull);
   double peak = input + index + shared + output + worker;
   // The loader keeps up to loader_count datasets in memory at once (one per
-  // loading thread), each as stored plus its 16-bit staging copy.
-  const double load_peak =
-      input + index + double(loader_count(cfg, d, in)) * (V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0));
+  // loading thread), each as stored plus its 16-bit staging copy, and under
+  // -roi_only its region means in double before they are centred.
+  const double load_peak = input + index + double(loader_count(cfg, d, in)) *
+                                               (V * T * B + (cfg.float16 ? 4.0 * T * U : 0.0) +
+                                                (in.roi_mode ? 8.0 * T * U : 0.0));
   if (store && load_peak > peak) peak = load_peak;
   const double gib = 1073741824.0;
   const double ram = double(ORNU_get_memsize());
@@ -349,10 +351,11 @@ bool all_zero_in_mask(const isc_inputs &in, const float *vol) {
 }
 
 // The ROI means of time points t0..t1-1 (vols[t - t0]) into the unit rows
-// of st; a ROI with a non-finite voxel gets NaN there, and the first one is
-// kept in st_out unless missing values are allowed.
-void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1, float *st,
-                     load_status &st_out) {
+// of means (in double, T per ROI); a ROI with a non-finite voxel gets NaN
+// there, and the first one is kept in st_out unless missing values are
+// allowed.
+void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *const *vols, int t0, int t1,
+                     double *means, load_status &st_out) {
   const int T = in.T, U = in.U;
   for (int t = t0; t < t1; t++) {
     const float *vol = vols[t - t0];
@@ -367,7 +370,7 @@ void roi_block_means(const isc_config &cfg, const isc_inputs &in, const float *c
         st_out.bad_t = t;
         st_out.bad_r = r;
       }
-      st[size_t(r) * T + t] = ok ? float(sum / double(in.roi_vox[r].size())) : std::nanf("");
+      means[size_t(r) * T + t] = ok ? sum / double(in.roi_vox[r].size()) : std::nan("");
     }
   }
 }
@@ -509,6 +512,7 @@ void read_grid_block(const isc_config &cfg, isc_inputs &in, int dd, THD_nifti_fl
 // before their binary16 z-scores.
 struct loader_buffers {
   isc_float_rows staging;
+  std::vector<double> region_means;  // -roi_only: U x T means before they are centred
 };
 
 void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out, loader_buffers &bufs,
@@ -547,6 +551,7 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
   std::vector<float> buffer;
   try {
     st.resize(size_t(U) * T);  // every entry is written below
+    if (in.roi_mode) bufs.region_means.resize(size_t(U) * T);
     if (cfg.zcensor) st_out.zflag.assign(size_t(T), 0);
     if (reader) buffer.resize(size_t(V) * size_t(block_volumes(64, T, V)));
   } catch (...) {
@@ -588,12 +593,15 @@ void load_one(const isc_config &cfg, isc_inputs &in, int dd, load_status &st_out
       }
     }
     if (in.roi_mode) {
-      roi_block_means(cfg, in, vols.data(), t0, t1, st.data(), st_out);
+      roi_block_means(cfg, in, vols.data(), t0, t1, bufs.region_means.data(), st_out);
     } else {
       file_block(in.unit_to_grid.data(), U, T, t0, t1, vols.data(), st.data());
     }
     release(t0, t1);
   }
+  if (in.roi_mode)  // each region series less its own level, not the means themselves
+    for (int r = 0; r < U; r++)
+      isc_centred_means(bufs.region_means.data() + size_t(r) * T, size_t(T), st.data() + size_t(r) * T);
   if (st_out.bad_t >= 0) {
     st_out.error = 3;
     return;
@@ -617,13 +625,14 @@ void isc_region_means(const isc_store &st, int d, const std::vector<int> &units,
                       float *dst, unsigned char *ok) {
   const size_t Tr = retained.size();
   const double count = double(units.size());
-  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<double> sum(Tr, 0.0);
+  std::fill(ok, ok + Tr, 1);
   if (st.grid && st.all_float) {
     // Each volume read once, across the region's voxels.
     const float *const *vols = st.vols.data() + size_t(d) * size_t(st.T);
     for (size_t k = 0; k < Tr; k++) {
       const float *vol = vols[retained[k]];
-      double sum = 0.0;
+      double s = 0.0;
       bool fin = true;
       for (int u : units) {
         const float x = vol[st.unit_to_grid[u]];
@@ -631,25 +640,37 @@ void isc_region_means(const isc_store &st, int d, const std::vector<int> &units,
           fin = false;
           break;
         }
-        sum += x;
+        s += x;
       }
       ok[k] = fin ? 1 : 0;
-      dst[k] = fin ? float(sum / count) : nan;
+      sum[k] = s;
     }
-    return;
-  }
-  std::vector<double> sum(Tr, 0.0);
-  std::vector<float> full(size_t(st.T));
-  std::fill(ok, ok + Tr, 1);
-  for (int u : units) {
-    st.series(d, u, full.data());
-    for (size_t k = 0; k < Tr; k++) {
-      const float x = full[size_t(retained[k])];
-      if (!std::isfinite(x)) ok[k] = 0;
-      else sum[k] += x;
+  } else {
+    std::vector<float> full(size_t(st.T));
+    for (int u : units) {
+      st.series(d, u, full.data());
+      for (size_t k = 0; k < Tr; k++) {
+        const float x = full[size_t(retained[k])];
+        if (!std::isfinite(x)) ok[k] = 0;
+        else sum[k] += x;
+      }
     }
   }
-  for (size_t k = 0; k < Tr; k++) dst[k] = ok[k] ? float(sum[k] / count) : nan;
+  for (size_t k = 0; k < Tr; k++) sum[k] = ok[k] ? sum[k] / count : std::nan("");
+  isc_centred_means(sum.data(), Tr, dst);  // less the series' own level, not the means themselves
+}
+
+void isc_centred_means(const double *means, size_t n, float *dst) {
+  double level = 0.0;
+  size_t finite = 0;
+  for (size_t k = 0; k < n; k++)
+    if (std::isfinite(means[k])) {
+      level += means[k];
+      finite++;
+    }
+  if (finite > 0) level /= double(finite);
+  for (size_t k = 0; k < n; k++)
+    dst[k] = std::isfinite(means[k]) ? float(means[k] - level) : std::numeric_limits<float>::quiet_NaN();
 }
 
 void isc_store_free(isc_store &st) {

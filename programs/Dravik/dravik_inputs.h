@@ -128,10 +128,19 @@ struct isc_store {
 };
 
 // The mean over the units (in their order, summed in double) of dataset d's
-// values at each retained time point into dst (retained.size() values);
-// where a unit's value is not finite the mean is NaN and ok[k] is 0.
+// values at each retained time point into dst (retained.size() values),
+// less the series' own mean (isc_centred_means); where a unit's value is
+// not finite the mean is NaN and ok[k] is 0.
 void isc_region_means(const isc_store &st, int d, const std::vector<int> &units, const std::vector<int> &retained,
                       float *dst, unsigned char *ok);
+
+// The n double means less the mean of the finite ones, as floats into dst
+// (NaN where a mean is not finite).  A region series is kept so rather than
+// as its means themselves: on a raw scanner baseline of 10,000 floats are
+// 0.001 apart, which rounds away a signal of that size before any ISC sees
+// it (numpy, from the same files, keeps it), while no ISC, null or z-score
+// of a series depends on its level.
+void isc_centred_means(const double *means, size_t n, float *dst);
 
 // Files time points t0..t1-1 of the volumes vols[t - t0] of the grid
 // voxels grid[0..U-1] into U unit rows of T floats (st).

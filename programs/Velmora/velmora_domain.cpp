@@ -183,15 +183,23 @@ void load_node_mask(velmora_domain *d, const char *name) {
 // neighbour such a node keeps its unsmoothed deviate, whose sd of 1 swells
 // the pooled sd of the rescale and shrinks every smoothed field (the tables
 // fall towards 0).  Not part of the domain as first specified, where only
-// -surf_mask restricts the nodes.
+// -surf_mask restricts the nodes.  A face of zero area (a corner named
+// twice, as in "k k k" or "k k m", or corners on one line) counts as no
+// triangle: it gives its nodes no area, and its nodes would come back into
+// the rescale with the same effect.  Its area is the one the node areas
+// are summed from, so a node of the domain always has a positive area.
 void leave_out_loose_nodes(velmora_domain *d, const velmora_opts *opts) {
   const PLIV_SurfaceObject *SO = d->surf_a;
   std::vector<uint8_t> in_triangle(size_t(d->n_nodes), 0);
-  const long long corners = static_cast<long long>(SO->N_FaceSet) * SO->FaceSetDim;
-  for (long long k = 0; k < corners; k++) {
-    const int node = SO->FaceSetList[k];
-    if (node >= 0 && node < d->n_nodes) in_triangle[size_t(node)] = 1;
+  const int dim = SO->FaceSetDim;
+  for (int f = 0; f < SO->N_FaceSet; f++) {
+    if (!(SO->PolyArea[f] > 0.0f)) continue;
+    for (int c = 0; c < dim; c++) {
+      const int node = SO->FaceSetList[static_cast<long long>(f) * dim + c];
+      if (node >= 0 && node < d->n_nodes) in_triangle[size_t(node)] = 1;
+    }
   }
+  const int before = d->n_in_mask;
   int n_loose = 0;
   for (int i = 0; i < d->n_nodes; i++) {
     if (in_triangle[size_t(i)] != 0) continue;
@@ -201,6 +209,11 @@ void leave_out_loose_nodes(velmora_domain *d, const velmora_opts *opts) {
   }
   if (n_loose == 0) return;
   d->n_in_mask = THD_count_mask_voxels(d->n_nodes, d->node_mask.data());
+  // A mask of such nodes alone would run every simulation on an empty
+  // domain and fail only at the end.
+  if (d->n_in_mask == 0 && before > 0 && opts->surf_mask != nullptr)
+    ERROR_exit("Surface mask %s covers only nodes that belong to no triangle: the noise domain would be empty",
+               opts->surf_mask);
   if (opts->verbosity != 0)
     INFO_message("%d node%s of surface A belong%s to no triangle and %s left out of the noise domain (%d nodes in it)",
                  n_loose, n_loose == 1 ? "" : "s", n_loose == 1 ? "s" : "", n_loose == 1 ? "is" : "are",
