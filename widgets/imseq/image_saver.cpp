@@ -234,9 +234,10 @@ void save_range(KDX_imseq *seq, int first, int last) {
 }  // namespace
 
 std::string ISQ_single_save_name(const std::string &prefix, const char *suffix) {
-  const std::string suf = (suffix != nullptr && suffix[0] != '\0') ? suffix : "pnm";
-  if (ends_with_nocase(prefix, "." + suf + ".")) return prefix.substr(0, prefix.size() - 1);
-  return prefix + suf;
+  const bool filter = suffix != nullptr && suffix[0] != '\0';
+  const std::string tail = filter ? "." + std::string(suffix) + "." : ".pnm.";
+  const bool has_tail = filter ? ends_with_nocase(prefix, tail) : prefix.ends_with(tail);
+  return has_tail ? prefix.substr(0, prefix.size() - 1) : prefix + (filter ? suffix : "pnm");
 }
 
 std::string ISQ_suffixed_name(const std::string &name, const char *suffix) {
