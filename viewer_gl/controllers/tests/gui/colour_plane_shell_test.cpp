@@ -17,6 +17,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
@@ -277,6 +278,36 @@ TEST(ColourPlaneShell, RelatedSurfacesShowingThePlaneAreRefreshed) {
   EXPECT_TRUE(PLIV_UpdateColPlaneShellAsNeeded(s.SO));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(cell(s.parent, 0), "renamed.dset");
+}
+
+// After a brush-stroke fill the start-up's refresh shows the ROI's plane
+// again in the surface's controller and in a related surface's that shows
+// the same plane.
+TEST(ColourPlaneShell, FilledRoiPlaneRefreshesRelatedControllers) {
+  ORNU_REQUIRE_DISPLAY();
+  Shells s;
+  testing::internal::CaptureStderr();
+  PLIV_cb_createSurfaceCont(s.holder.area, s.parent, nullptr);
+  pump();
+  testing::internal::GetCapturedStderr();
+  free(s.SO->LocalDomainParentID);
+  s.SO->LocalDomainParentID = strdup("surf-parent");
+  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.SO, &s.plane), 1);
+  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.parent, &s.plane), 1);
+  s.plane.Name = strdup("roi_plane");
+  free(s.plane.Label);
+  s.plane.Label = strdup("filled.dset");
+  s.SO->Overlays[0] = &s.plane;
+  s.SO->N_Overlays = 1;
+  testing::internal::CaptureStderr();
+  PLIV_brush_stroke_hooks().refresh_roi_plane(s.SO, "roi_plane");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(cell(s.SO, 0), "filled.dset");
+  EXPECT_EQ(cell(s.parent, 0), "filled.dset");
+  s.SO->Overlays[0] = nullptr;  // the fixture's own plane
+  s.SO->N_Overlays = 0;
+  free(s.plane.Name);
+  s.plane.Name = nullptr;
 }
 
 }  // namespace
