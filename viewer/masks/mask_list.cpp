@@ -321,6 +321,7 @@ bool PLIV_InitMasksTable(PLIV_X_SurfCont *sc) {
     PLIV_SL_Err("Failed to set table rows");
     return false;
   }
+  if (masks.empty()) return true;  // only the title row
   PLIV_MaskDO *shadow = nullptr;
   if (PLIV_ShadowMaskDO(&shadow) < 0 || !PLIV_InitMasksTable_row(sc, shadow, 0)) {
     PLIV_S_Err("Failed to init row 0");

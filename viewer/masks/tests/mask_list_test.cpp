@@ -1,6 +1,7 @@
 // Mask objects: default masks and the shadow, the list in vector order,
-// the table refill, deletion by code and of all masks, and the two-press
-// delete of a table row with its time-out called directly.
+// the table refill, deletion by code and of all masks, the auxiliary record
+// made again, and the two-press delete of a table row with its time-out
+// called directly.
 #include "viewer/masks/mask_list.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "viewer/masks/tests/mask_fixture.h"
+#include "viewer/records/update_lists.h"
 
 namespace {
 
@@ -59,6 +61,13 @@ TEST_F(Masks, DefaultMasksTheShadowAndTheTable) {
   EXPECT_EQ(PLIV_MasksInVector(nullptr, 0, true).size(), 1u);  // the shadow stays
 }
 
+// With no mask the table keeps only its title row and no shadow mask is made.
+TEST_F(Masks, TableWithoutMasksHasOnlyItsTitleRow) {
+  ASSERT_TRUE(PLIV_InitMasksTable(sc));
+  EXPECT_EQ(table()->N_Rows, 1);
+  EXPECT_TRUE(PLIV_MasksInVector(nullptr, 0, true).empty());
+}
+
 // A row outside the table is refused with its index named.
 TEST_F(Masks, RowFillRefusesARowOutsideTheTable) {
   ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
@@ -71,6 +80,21 @@ TEST_F(Masks, RowFillRefusesARowOutsideTheTable) {
               std::string::npos);
   }
   EXPECT_TRUE(PLIV_InitMasksTable_row(sc, mdo, 1));
+}
+
+// Giving a mask its auxiliary record again empties its display-update list
+// through the viewer's routine, which the start-up installs.
+TEST_F(Masks, AuxiliaryRecordMadeAgainEmptiesTheUpdateList) {
+  PLIV_MaskDO *m = PLIV_Alloc_MaskDO(1, "m", "m", nullptr, 1);
+  ASSERT_TRUE(PLIV_AddMaskSaux(m));
+  auto *saux = static_cast<PLIV_MASK_SAUX *>(m->Saux);
+  ASSERT_TRUE(PLIV_DrawDO_UL_Add(saux->DisplayUpdates, "SDO_MapColors", 0));
+  ASSERT_TRUE(PLIV_DrawDO_UL_Add(saux->DisplayUpdates, "SDO_NodeList", 0));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_AddMaskSaux(m));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(saux->DisplayUpdates->size, 0);
+  PLIV_free_MaskDO(m);
 }
 
 TEST_F(Masks, TwoPressDelete) {
