@@ -122,7 +122,7 @@ bool PLIV_MaskRedisplayAll(void) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
   if (list == nullptr || ED == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail, nullptr) ==
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr) ==
           nullptr) {
     if (ED) PLIV_FreeEngineListData(ED);
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);

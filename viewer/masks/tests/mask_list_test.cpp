@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "surface/log/engine_command_codes.h"
+#include "viewer/engine/engine.h"
+#include "viewer/masks/mask_switches.h"
 #include "viewer/masks/tests/mask_fixture.h"
 #include "viewer/records/update_lists.h"
 
@@ -66,6 +69,25 @@ TEST_F(Masks, TableWithoutMasksHasOnlyItsTitleRow) {
   ASSERT_TRUE(PLIV_InitMasksTable(sc));
   EXPECT_EQ(table()->N_Rows, 1);
   EXPECT_TRUE(PLIV_MasksInVector(nullptr, 0, true).empty());
+}
+
+std::vector<int> g_redisplay_sources;
+PLIV_EngineStep note_redisplay(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_redisplay_sources.push_back(ED->Src);
+  return PLIV_ENGINE_NEXT;
+}
+
+// Switching mask evaluation on counts a mask change and redraws the visible
+// viewers with a command of the viewer's own source, without a viewer.
+TEST_F(Masks, SwitchRedrawsThroughAViewerCommand) {
+  PLIV_EngineHandlersScope engine;
+  engine.edit([](PLIV_EngineHandlers &h) { h.by_code[SE_Redisplay_AllVisible] = note_redisplay; });
+  g_redisplay_sources.clear();
+  const int changes = PLIVg_CF->X->MaskChangeCount;
+  PLIV_Set_UseMaskEval(1, 1, 0);
+  EXPECT_EQ(sc->UseMaskEval, 1);
+  EXPECT_EQ(PLIVg_CF->X->MaskChangeCount, changes + 1);
+  EXPECT_EQ(g_redisplay_sources, std::vector<int>{SES_Pliv});
 }
 
 // A row outside the table is refused with its index named.
