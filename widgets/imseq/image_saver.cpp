@@ -172,7 +172,6 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
     if (first_image && what == 1) std::printf("writing %d x %d RGB images", out->nx, out->ny);
     else if (first_image && what == 2) std::printf("writing %d x %d PNM files", out->nx, out->ny);
     else if (first_image) std::printf("writing %d x %d images", out->nx, out->ny);
-    else if (k % 10 == 5) std::printf(".");
     first_image = false;
     std::fflush(stdout);
     // Palette colours that are all grey make a PGM file, as the display's

@@ -442,6 +442,8 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
        "writing 64 x 64 .png files.. **DONE**\n"},
       {"abcdefghijklmnopqrstuvwxyz0123456", 1, png, 2, 0, 0, {}},  // 33 characters: nothing at all
       {"data", 0, -1, 4, 0, 1, {"data.0000", "data.0001"}, 0, "MRI 3 64 64\n", "writing 64 x 64 images. **DONE**\n"},
+      // Saves without a filter mark no image number ending in 5.
+      {"late", 0, -1, 4, 4, 5, {"late.0004", "late.0005"}, 0, "", "writing 64 x 64 images. **DONE**\n"},
       {"grey", 0, -1, 4, 1, 2, {"grey.0001.pnm", "grey.0002.pnm"}, 1, "P5\n64 64\n255\n",
        "writing 64 x 64 PNM files. **DONE**\n"},
   };
