@@ -216,6 +216,7 @@ void save_range(KDX_imseq *seq, int first, int last) {
   if (o.save_gif_anim || o.save_movie) {
     job.kind = o.save_gif_anim ? ISQ_range_kind::agif : ISQ_range_kind::mpeg;
     job.refuse_missing_last = true;
+    job.saver_lines = true;
     ISQ_save_range(seq, seq->aux.saver_prefix, job);
   } else if (o.save_format >= 0 && o.save_format < static_cast<int>(t->filters.size())) {
     job.filter = &t->filters[o.save_format];

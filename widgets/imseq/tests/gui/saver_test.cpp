@@ -368,6 +368,34 @@ TEST_F(ImseqSavers, AMissingLastImageIsSkippedByTheRoutineAndRefusedByTheButton)
   close_viewer(seq);
 }
 
+// The Save button's animation says only what it runs: the assembler's
+// "Running" line, not the save routine's start and end lines.
+TEST_F(ImseqSavers, TheButtonsAnimationSaysOnlyWhatItRuns) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  env.set("ORNU_ANIM_DUP", "1");
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);  // prefixes are short: the save goes to the working directory
+  seq->options.save_gif_anim = 1;
+  void *values[4] = {XtNewString("anim"), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
+                     reinterpret_cast<void *>(2)};
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ISQ_saver_CB(nullptr, seq, 4, values);
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  seq->options.save_gif_anim = 0;
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_TRUE(exists(out.file("anim.gif"))) << err;
+  EXPECT_NE(err.find("Running '"), std::string::npos) << err;
+  for (const char *said : {"Starting to save images", "Done saving images"})
+    EXPECT_EQ(err.find(said), std::string::npos) << err;
+  close_viewer(seq);
+}
+
 TEST_F(ImseqSavers, PrefixesAreOnlyEverFileNames) {
   ORNU_REQUIRE_DISPLAY();
   caller c(3);
