@@ -91,6 +91,20 @@ struct Drawing : input_test::Scene {
   }
 };
 
+// A message log of the test's own in place of the one in force.
+struct OwnLog {
+  DList *log = PLIV_CreateMessageList(), *saved = PLIV_message_log();
+  OwnLog() { PLIV_set_message_log(log); }
+  ~OwnLog() {
+    PLIV_set_message_log(saved);
+    dlist_destroy(log);
+    std::free(log);
+  }
+  const PLIV_MessageData *last() const {
+    return log->tail != nullptr ? static_cast<const PLIV_MessageData *>(log->tail->data) : nullptr;
+  }
+};
+
 std::vector<int> path(const PLIV_DrawnROI *roi, int k) {
   const DListElmt *el = roi->ROIstrokelist->head;
   while (k-- > 0) el = el->next;
@@ -185,20 +199,18 @@ TEST(BrushStrokes, RefusedStrokes) {
   EXPECT_EQ(s.sv().BS, nullptr);
   // A trace that cannot start: the tracing prints its reason, and the
   // stroke's end only logs its own failure (with pop-up).
-  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
-  PLIV_set_message_log(log);
-  s.stroke({4, 2}, {6, 2});
-  s.SO->SelectedNode = -1;
-  EXPECT_EQ(s.release(2), nullptr);
-  EXPECT_NE(s.err.find("no selected node to start from"), std::string::npos) << s.err;
-  EXPECT_EQ(s.err.find("Failed in PLIV_BrushStrokeToNodeStroke."), std::string::npos) << s.err;
-  ASSERT_NE(log->tail, nullptr);
-  const auto *last = static_cast<const PLIV_MessageData *>(log->tail->data);
-  EXPECT_STREQ(last->text, "Failed in PLIV_BrushStrokeToNodeStroke.");
-  EXPECT_EQ(last->action, MLA_PopUp);
-  PLIV_set_message_log(saved_log);
-  dlist_destroy(log);
-  std::free(log);
+  {
+    OwnLog log;
+    s.stroke({4, 2}, {6, 2});
+    s.SO->SelectedNode = -1;
+    EXPECT_EQ(s.release(2), nullptr);
+    EXPECT_NE(s.err.find("no selected node to start from"), std::string::npos) << s.err;
+    EXPECT_EQ(s.err.find("Failed in PLIV_BrushStrokeToNodeStroke."), std::string::npos) << s.err;
+    const PLIV_MessageData *last = log.last();
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->text, "Failed in PLIV_BrushStrokeToNodeStroke.");
+    EXPECT_EQ(last->action, MLA_PopUp);
+  }
   // Out of ROI mode nothing happens.
   PLIVg_CF->ROI_DrawMode = 0;
   s.stroke({4, 2}, {6, 2});
@@ -267,20 +279,16 @@ TEST(BrushStrokes, JoinThatCannotCloseIsLogged) {
   s.stroke({2, 2}, {6, 2});
   PLIV_DrawnROI *roi = s.release(2);
   ASSERT_NE(roi, nullptr) << s.err;
-  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
-  PLIV_set_message_log(log);
+  OwnLog log;
   s.stroke({2, 2}, {2, 2});
   EXPECT_EQ(s.release(3), roi);
   EXPECT_NE(s.err.find("--     Error PLIV_ProcessBrushStroke ("), std::string::npos) << s.err;
   EXPECT_NE(s.err.find("Failed to close path. Repeat new stroke.\n"), std::string::npos) << s.err;
-  ASSERT_NE(log->tail, nullptr);
-  const auto *last = static_cast<const PLIV_MessageData *>(log->tail->data);
+  const PLIV_MessageData *last = log.last();
+  ASSERT_NE(last, nullptr);
   EXPECT_STREQ(last->text, "Failed to close path. Repeat new stroke.");
   EXPECT_EQ(last->kind, MLK_Error);
   EXPECT_EQ(last->action, MLA_Log);
-  PLIV_set_message_log(saved_log);
-  dlist_destroy(log);
-  std::free(log);
   EXPECT_EQ(roi->Type, 0);
   EXPECT_EQ(roi->ROIstrokelist->size, 1);
 }

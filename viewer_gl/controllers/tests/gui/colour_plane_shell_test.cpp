@@ -113,6 +113,18 @@ struct Shells {
     pump();
     testing::internal::GetCapturedStderr();
   }
+  // The parent gets a controller too, the smoothed surface becomes its
+  // child (close kin), and both controllers show the plane.
+  bool kin_show_the_plane() {
+    testing::internal::CaptureStderr();
+    PLIV_cb_createSurfaceCont(holder.area, parent, nullptr);
+    pump();
+    testing::internal::GetCapturedStderr();
+    free(SO->LocalDomainParentID);
+    SO->LocalDomainParentID = strdup("surf-parent");
+    return PLIV_ADO_Cont(parent)->ColPlaneFrame != nullptr && PLIV_InitializeColPlaneShell(SO, &plane) == 1 &&
+           PLIV_InitializeColPlaneShell(parent, &plane) == 1;
+  }
   ~Shells() {
     for (void *ado : {static_cast<void *>(SO), static_cast<void *>(parent), static_cast<void *>(VO)}) {
       PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
@@ -243,16 +255,7 @@ TEST(ColourPlaneShell, VolumeAndTheOtherKinds) {
 TEST(ColourPlaneShell, RelatedSurfacesShowingThePlaneAreRefreshed) {
   ORNU_REQUIRE_DISPLAY();
   Shells s;
-  testing::internal::CaptureStderr();
-  PLIV_cb_createSurfaceCont(s.holder.area, s.parent, nullptr);
-  pump();
-  testing::internal::GetCapturedStderr();
-  ASSERT_NE(PLIV_ADO_Cont(s.parent)->ColPlaneFrame, nullptr);
-  // The smoothed surface is a child of the pial one: close kin.
-  free(s.SO->LocalDomainParentID);
-  s.SO->LocalDomainParentID = strdup("surf-parent");
-  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.SO, &s.plane), 1);
-  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.parent, &s.plane), 1);
+  ASSERT_TRUE(s.kin_show_the_plane());
   const struct {
     const char *parent_of_SO;  // the child's local domain parent
     const char *renamed;
@@ -286,14 +289,7 @@ TEST(ColourPlaneShell, RelatedSurfacesShowingThePlaneAreRefreshed) {
 TEST(ColourPlaneShell, FilledRoiPlaneRefreshesRelatedControllers) {
   ORNU_REQUIRE_DISPLAY();
   Shells s;
-  testing::internal::CaptureStderr();
-  PLIV_cb_createSurfaceCont(s.holder.area, s.parent, nullptr);
-  pump();
-  testing::internal::GetCapturedStderr();
-  free(s.SO->LocalDomainParentID);
-  s.SO->LocalDomainParentID = strdup("surf-parent");
-  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.SO, &s.plane), 1);
-  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.parent, &s.plane), 1);
+  ASSERT_TRUE(s.kin_show_the_plane());
   s.plane.Name = strdup("roi_plane");
   free(s.plane.Label);
   s.plane.Label = strdup("filled.dset");
