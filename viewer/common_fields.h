@@ -149,6 +149,7 @@ typedef struct {
   unsigned char ROI_DrawMode;
   unsigned char ROI_ContourMode;
   unsigned char ROI_PenMode;
+  int ROIFillMode;  // a brush-stroke fill is bounded by 0 every drawn ROI of the surface, 1 its own ROI only
   PLIV_ColorMap *ROI_ColorMap;
   int BrushStrokeMode;
   int ColorMixingMode;

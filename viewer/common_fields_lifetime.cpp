@@ -159,6 +159,7 @@ bool fill_record(PLIV_CommonFields *cf) {
   cf->ROI_DrawMode = 0;
   cf->ROI_ContourMode = 1;
   cf->ROI_PenMode = 0;
+  cf->ROIFillMode = 1;
   cf->ROI_DatumType = NI_rowtype_define("PLIV_ZARL_ROI_DATUM", "int,int,int,int[#3]");
   if (cf->ROI_DatumType < 0) {
     std::fprintf(stderr, "Error %s: Failed defining zarl code.", FuncName);

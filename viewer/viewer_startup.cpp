@@ -60,6 +60,7 @@
 #include "viewer/records/draw_patches.h"
 #include "viewer/records/pick_result.h"
 #include "viewer/records/surface_report.h"
+#include "viewer/records/update_lists.h"
 #include "viewer/rois/drawn_roi_opening.h"
 #include "viewer/session/object_loading.h"
 #include "viewer/session/view_commands.h"
@@ -172,6 +173,7 @@ void PLIV_viewer_install_headless_hooks(void) {
     u.volume.add_saux = PLIV_AddVolSaux;
     u.mask_saux.new_pick_result = new_pick_result;
     u.mask_saux.free_pick_result = free_pick_result;
+    u.mask_saux.empty_update_list = PLIV_DrawDO_UL_EmptyList;
     u.add_surface_saux = PLIV_AddSurfSaux;
     u.surface_report = PLIV_SurfaceObject_Report;
     u.segment_graph_points = PLIV_GSeg_GraphPoints;

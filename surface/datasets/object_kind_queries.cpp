@@ -24,7 +24,7 @@ char *not_ready_info(const void *ado, int) {
 }
 
 // A kind without a view centre does not count.
-int no_view_centre(const void *, float *, int *, int *) { return PLIV_CENTRE_SKIP; }
+int no_view_centre(const void *, const char *, float *, int *, int *) { return PLIV_CENTRE_SKIP; }
 
 constexpr PLIV_ADO_KindQueries kDefaults{no_centre, no_range, not_ready_info, no_view_centre};
 

@@ -35,9 +35,11 @@ typedef struct {
   char *(*info)(const void *ado, int detail);  // new text, the caller frees it
   // The centre (3 floats) a viewer looks at for the object and its weights
   // for the view point and for the rotation centre (0: does not count in
-  // that computation); a PLIV_ViewCentreResult.  Surfaces are weighed by
-  // the viewer itself; a kind without this routine does not count.
-  int (*view_centre)(const void *ado, float centre[3], int *view_weight, int *rota_weight);
+  // that computation); a PLIV_ViewCentreResult.  caller is the name of
+  // the computation that asks, under which a failure is reported.
+  // Surfaces are weighed by the viewer itself; a kind without this routine
+  // does not count.
+  int (*view_centre)(const void *ado, const char *caller, float centre[3], int *view_weight, int *rota_weight);
 } PLIV_ADO_KindQueries;
 
 // The records of every kind, indexed by kind code: the one record the

@@ -55,14 +55,6 @@ DList *new_update_list() {
   return list;
 }
 
-void empty_update_list(DList *list) {
-  void *data = nullptr;
-  while (list->size > 0) {
-    if (dlist_remove(list, list->head, &data) != 0) break;
-    free(data);
-  }
-}
-
 template <int N>
 float *next_result_buffer(float (&ring)[10][N], int &next) {
   float *out = ring[next];
@@ -174,7 +166,7 @@ bool PLIV_AddMaskSaux(PLIV_MaskDO *mdo) {
     return saux->DisplayUpdates != nullptr && saux->Overlays != nullptr;
   }
   if (saux->DisplayUpdates != nullptr)
-    empty_update_list(saux->DisplayUpdates);
+    (void)parts.empty_update_list(saux->DisplayUpdates, nullptr);
   else
     saux->DisplayUpdates = new_update_list();
   if (saux->Overlays != nullptr) {
@@ -291,8 +283,7 @@ float *PLIV_MDO_Center(const PLIV_MaskDO *mdo, float *out) {
   static int next = 0;
   if (out == nullptr) out = next_result_buffer(ring, next);
   out[0] = out[1] = out[2] = 0.0f;
-  // No shapes: the origin rather than a division by zero.
-  if (mdo == nullptr || mdo->N_obj < 1 || mdo->cen == nullptr) return out;
+  if (mdo == nullptr || (mdo->N_obj >= 1 && mdo->cen == nullptr)) return out;
   double sum[3] = {0.0, 0.0, 0.0};
   for (int i = 0; i < mdo->N_obj; ++i)
     for (int k = 0; k < 3; ++k) sum[k] += mdo->cen[3 * i + k];

@@ -11,8 +11,9 @@
 //
 // The box and ball surfaces come from their builders, which a module above
 // installs in PLIV_object_upcalls().mask_surfaces; so do the mask controller and the
-// pick result of the auxiliary record (PLIV_object_upcalls().mask_saux).  Without them
-// no surface, controller or pick result is made (nothing opens a display).
+// pick result of the auxiliary record and the emptying of its update list
+// (PLIV_object_upcalls().mask_saux).  Without them no surface, controller or pick
+// result is made and the update list is left (nothing opens a display).
 #pragma once
 
 #include "surface/log/lists.h"
@@ -69,11 +70,14 @@ PLIV_SurfaceObject *PLIV_mask_ball_builder(float *hdim, float *cen, float *col, 
 // Makers and releasers of the viewer parts of the auxiliary record.  The
 // controller maker gets the mask's identifier code.  Null entries: the
 // part is not made (or, for a releaser, a present part is left).
+// empty_update_list empties a display-update list (el null: every
+// element), as the viewer's drawing does; without it the list is left.
 typedef struct {
   void *(*new_controller)(const char *idcode);
   void (*free_controller)(void *DOCont);
   void *(*new_pick_result)(void);
   void (*free_pick_result)(void *PR);
+  bool (*empty_update_list)(DList *dl, DListElmt *el);
 } PLIV_MaskSauxParts;
 
 // A new mask of N_obj shapes: do_type 25, dim 0.5, trans 9, no parent
@@ -126,7 +130,8 @@ bool PLIV_MDO_SetParent(PLIV_MaskDO *mdo, const char *parent_idcode, int datum_i
 bool PLIV_MDO_SetDropXYZ(PLIV_MaskDO *mdo, const float *xyz);
 
 // Mean centre of the shapes into out (3 floats), or into the next of ten
-// result buffers when out is null; 0, 0, 0 for a null mask or no shapes.
+// result buffers when out is null; 0, 0, 0 for a null mask, not a number
+// for a mask of no shapes.
 float *PLIV_MDO_Center(const PLIV_MaskDO *mdo, float *out);
 // Bounds min x, max x, min y, max y, min z, max z into out or the next of
 // ten result buffers: -20..20 on each axis for a null mask; from the shapes

@@ -34,6 +34,7 @@ bool no_default_planes(PLIV_TractDO *) { return true; }
 void *no_mask_controller(const char *) { return nullptr; }
 void *no_pick_result(void) { return nullptr; }
 void part_left(void *) {}
+bool update_list_left(DList *, DListElmt *) { return true; }
 
 bool no_surface_saux(PLIV_SurfaceObject *) { return true; }
 
@@ -78,7 +79,8 @@ constexpr PLIV_ObjectUpcalls kDefaults = {
     .mask_saux = {.new_controller = no_mask_controller,
                   .free_controller = part_left,
                   .new_pick_result = no_pick_result,
-                  .free_pick_result = part_left},
+                  .free_pick_result = part_left,
+                  .empty_update_list = update_list_left},
     .nodes_in_roi = no_roi_nodes,
     .working_directory = process_working_directory,
     .add_surface_saux = no_surface_saux,

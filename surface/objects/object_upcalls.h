@@ -52,8 +52,9 @@ typedef struct {
   // Builders of the mask drawing surfaces.  Default: PLIV_mask_box_builder
   // and PLIV_mask_ball_builder.
   PLIV_MaskSurfaceBuilders mask_surfaces;
-  // Makers and releasers of a mask's controller and pick result.  Default:
-  // the parts are not made (null), and a present part is left.
+  // Makers and releasers of a mask's controller and pick result, and the
+  // emptying of its display-update list.  Default: the parts are not made
+  // (null), a present part is left, and the list is left as it is.
   PLIV_MaskSauxParts mask_saux;
   // The nodes of a drawn ROI over all its data (a new array the caller
   // frees; *N their count), made unique when asked.  Default: none (null,

@@ -250,6 +250,7 @@ std::vector<Member> surface_object_members() {
       M(T, mask_saux.free_controller, ViewerGLStartup, kViewerGL),
       M(T, mask_saux.new_pick_result, ViewerStartup, kViewerServices),
       M(T, mask_saux.free_pick_result, ViewerStartup, kViewerServices),
+      M(T, mask_saux.empty_update_list, ViewerStartup, kViewerServices),
       M(T, nodes_in_roi, ViewerStartup, kViewerServices),
       M(T, working_directory, ViewerStartup, kViewerServices),
       M(T, add_surface_saux, ViewerStartup, kViewerServices),

@@ -105,7 +105,7 @@ bool PLIV_Engine(DList **list) {
     DListElmt *el = l->head;
     auto *ED = static_cast<EngineData *>(el->data);
     if (ED == nullptr || ED->CommandCode == SE_Empty) {
-      // The rest of the list cannot be trusted: it is released, not run.
+      // Released here: callers only report a failed run and never free the list, which would leak with its commands.
       std::fprintf(stderr, "%s Error: Bad next element code\n", FuncName);
       discard_list(list);
       return false;

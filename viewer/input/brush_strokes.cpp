@@ -10,7 +10,6 @@
 #include "surface/log/report.h"
 #include "viewer/common_fields.h"
 #include "viewer/input/node_strokes.h"
-#include "viewer/input/printed_errors.h"
 #include "viewer/objects/display_objects.h"
 #include "viewer/objects/surface_bound_objects.h"
 #include "viewer/rois/roi_actions.h"
@@ -109,7 +108,7 @@ PLIV_ROI_DATUM *append_datum(PLIV_SurfaceViewer *sv, PLIV_DrawnROI *ROI, bool *d
   }
   PLIV_ROI_DATUM *link = PLIV_LinkTailNodeToNodeStroke(sv, ROI);
   if (link == nullptr) {
-    PLIV_INPUT_PRINT_ERR("Failed to connect Tail node to Node stroke\n, try again.");
+    PLIV_SL_Err("Failed to connect Tail node to Node stroke\n, try again.");
     PLIV_FreeROIDatum(d);
     return nullptr;
   }
@@ -278,11 +277,11 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
       const PLIV_BS_DATUM *start = first_traced(sv->BS);
       d = start && target >= 0 ? PLIV_Surf_Plane_Intersect_ROI(SO, start->SurfNode, target, start->NearPt) : nullptr;
       if (d == nullptr) {
-        PLIV_INPUT_PRINT_ERR("Failed to close path. Repeat new stroke.");
+        PLIV_SL_Err("Failed to close path. Repeat new stroke.");
         return ROI;
       }
       if (d->N_n < 1 || d->nPath[d->N_n - 1] != target) {
-        PLIV_INPUT_PRINT_ERR("Failed to close path. Continue with stroke.");
+        PLIV_SL_Err("Failed to close path. Continue with stroke.");
         PLIV_FreeROIDatum(d);
         return ROI;
       }
@@ -292,15 +291,22 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
     case 4: {
       const PLIV_BS_DATUM *start = first_traced(sv->BS);
       const int seed = start ? start->SurfNode : -1;
-      // A fill is bounded by this ROI only: the fill mode starts at 1 and
-      // nothing changes it, so the all-ROI bound and "No such mode." have no case.
-      int *mask = static_cast<int *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(int)));
-      if (mask) PLIV_Build_Mask_DrawnROI(ROI, mask, SO->N_Node);
-      if (mask == nullptr) {
-        PLIV_SLP_Crit("Failed to allocate");
+      int *mask = nullptr;
+      if (PLIVg_CF->ROIFillMode == 0) {
+        int added = 0;
+        mask = PLIV_Build_Mask_AllROI(PLIVg_DOv, PLIVg_N_DOv, SO, nullptr, &added);
+      } else if (PLIVg_CF->ROIFillMode == 1) {
+        mask = static_cast<int *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(int)));
+        if (mask == nullptr) {
+          PLIV_SLP_Crit("Failed to allocate");
+          return ROI;
+        }
+        PLIV_Build_Mask_DrawnROI(ROI, mask, SO->N_Node);
+      } else {
+        PLIV_SLP_Err("No such mode.");
         return ROI;
       }
-      d = seed >= 0 ? PLIV_FillToMask(SO, mask, seed) : nullptr;
+      d = seed >= 0 && mask != nullptr ? PLIV_FillToMask(SO, mask, seed) : nullptr;
       std::free(mask);
       if (d == nullptr) {
         PLIV_SLP_Err("Failed to fill area:\nPerhaps seed on edge\nor nothing to fill.");

@@ -122,7 +122,7 @@ bool PLIV_MaskRedisplayAll(void) {
   DList *list = PLIV_CreateList();
   EngineData *ED = PLIV_InitializeEngineListData(SE_Redisplay_AllVisible);
   if (list == nullptr || ED == nullptr ||
-      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Ornu, nullptr, false, SEI_AtTail, nullptr) ==
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtTail, nullptr) ==
           nullptr) {
     if (ED) PLIV_FreeEngineListData(ED);
     std::fprintf(stderr, "Error %s: Failed to register command.\n", FuncName);
@@ -321,6 +321,7 @@ bool PLIV_InitMasksTable(PLIV_X_SurfCont *sc) {
     PLIV_SL_Err("Failed to set table rows");
     return false;
   }
+  if (masks.empty()) return true;  // only the title row
   PLIV_MaskDO *shadow = nullptr;
   if (PLIV_ShadowMaskDO(&shadow) < 0 || !PLIV_InitMasksTable_row(sc, shadow, 0)) {
     PLIV_S_Err("Failed to init row 0");

@@ -63,7 +63,8 @@ PLIV_TABLE_FIELD *PLIV_MaskContTable(const char *name);
 // transparency and dimming.  False for a missing table or row.
 bool PLIV_InitMasksTable_row(PLIV_X_SurfCont *sc, PLIV_MaskDO *mdo, int row);
 // One row per mask plus the title row (bound to the shadow mask), each
-// filled.  False after a message when a row cannot be set.
+// filled; with no mask only the title row.  False after a message when a
+// row cannot be set.
 bool PLIV_InitMasksTable(PLIV_X_SurfCont *sc);
 
 // Removes the mask with identifier code idcode from the viewers and the

@@ -118,7 +118,7 @@ bool PLIV_ADO_StorePickResult(void *ado, PLIV_PICK_RESULT **PRp) {
   const int tp = PLIV_ADO_type(ado);
   if (tp >= ANY_DSET_type && tp <= GRAPH_LINK_type && tp != TRACT_type && *slot != nullptr) {
     const PLIV_PICK_RESULT *old = *slot, *now = *PRp;
-    // An edge pick (datum >= 0, edge 0 included) and a point pick (-1).
+    // Signs, not a product below zero: a switch with edge 0 would keep the old pick buffer (stale colour ids).
     const bool flip = (old->datum < 0) != (now->datum < 0);
     const bool other_point = now->datum == -1 && old->iAltSel[0] != now->iAltSel[0];
     if (flip || other_point) g_pick_buffers.flush_pick_buffer(PLIV_find_Dset_GLDO(PLIV_ADO_GraphDset(ado), "G3D", nullptr));

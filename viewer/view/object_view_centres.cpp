@@ -1,6 +1,6 @@
 #include "viewer/view/object_view_centres.h"
 
-#include "surface/log/report.h"
+#include "surface/log/printed_reports.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/object_centre_range.h"
 #include "surface/objects/tract_objects.h"
@@ -13,14 +13,14 @@
 
 namespace {
 
-int volume_centre(const void *ado, float c[3], int *wv, int *wr) {
+int volume_centre(const void *ado, const char *, float c[3], int *wv, int *wr) {
   const auto *VO = static_cast<const PLIV_VolumeObject *>(ado);
   PLIV_VO_Grid_Center(VO, c);
   *wv = *wr = VO->VE ? PLIV_VE_Nvox(VO->VE, 0) : 0;
   return PLIV_CENTRE_OK;
 }
 
-int tract_centre(const void *ado, float c[3], int *wv, int *wr) {
+int tract_centre(const void *ado, const char *, float c[3], int *wv, int *wr) {
   const auto *TDO = static_cast<const PLIV_TractDO *>(ado);
   if (TDO->net && TDO->net->grid)
     PLIV_TDO_Grid_Center(TDO, c);
@@ -30,11 +30,12 @@ int tract_centre(const void *ado, float c[3], int *wv, int *wr) {
   return PLIV_CENTRE_OK;
 }
 
-int graph_link_centre(const void *ado, float c[3], int *wv, int *wr) {
-  static const char FuncName[] = {"PLIV_UpdateViewPoint"};
+// A link without its dataset stops the computation that asks, under its
+// name.
+int graph_link_centre(const void *ado, const char *FuncName, float c[3], int *wv, int *wr) {
   PLIV_DSET *dset = PLIV_find_GLDO_Dset(static_cast<const PLIV_GraphLinkDO *>(ado));
   if (!dset) {
-    PLIV_SL_Err("Could not find graph dataset of link");
+    PLIV_S_Err("Could not find graph dataset of link");
     return PLIV_CENTRE_FAILED;
   }
   PLIV_GDSET_XYZ_Center(dset, PLIV_ADO_variant(ado), c);
@@ -44,13 +45,13 @@ int graph_link_centre(const void *ado, float c[3], int *wv, int *wr) {
   return PLIV_CENTRE_OK;
 }
 
-int mask_centre(const void *ado, float c[3], int *wv, int *wr) {
+int mask_centre(const void *ado, const char *, float c[3], int *wv, int *wr) {
   PLIV_MDO_Center(static_cast<const PLIV_MaskDO *>(ado), c);
   *wv = *wr = PLIV_ADO_N_Datum(const_cast<void *>(ado));
   return PLIV_CENTRE_OK;
 }
 
-int domain_centre(const void *ado, float c[3], int *wv, int *wr) {
+int domain_centre(const void *ado, const char *, float c[3], int *wv, int *wr) {
   PLIV_ADO_Center(ado, c);
   *wv = 0;
   *wr = PLIV_ADO_N_Datum(const_cast<void *>(ado));

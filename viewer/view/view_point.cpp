@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "surface/datasets/object_kind_queries.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/objects/abstract_objects.h"
@@ -13,9 +14,10 @@ namespace {
 
 enum class Purpose { ViewPoint, Rotation };
 
-// Centre of a surface for the viewer, moved by its applied VisX chain.
-void surface_centre(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO, Purpose why, float c[3]) {
-  static const char FuncName[] = {"surface_centre"};
+// Centre of a surface for the viewer, moved by its applied VisX chain; a
+// failed chain is reported under the name of the computation that runs.
+void surface_centre(const char *FuncName, const PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO, Purpose why,
+                    float c[3]) {
   const float *src = SO->Center;
   if (sv->CenterOnPatch)
     src = SO->patchCenter;
@@ -24,16 +26,16 @@ void surface_centre(const PLIV_SurfaceViewer *sv, const PLIV_SurfaceObject *SO, 
   std::memcpy(c, src, 3 * sizeof(float));
   if (SO->VisX.Applied && !PLIV_Apply_VisX_Chain(c, 1, SO->VisX.Xchain, 0)) {
     if (why == Purpose::ViewPoint)
-      PLIV_SL_Warn("Sir! Have you no decency left?");
+      PLIV_S_Warn("Sir! Have you no decency left?");
     else
-      PLIV_SL_Warn("Oh please don't break my heart.");
+      PLIV_S_Warn("Oh please don't break my heart.");
   }
 }
 
 // Weighted sum S and total weight W of the registered objects; false when
 // a centre source failed.
-bool weighted_centre(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, Purpose why, float S[3],
-                     int *W) {
+bool weighted_centre(const char *FuncName, const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov, Purpose why,
+                     float S[3], int *W) {
   S[0] = S[1] = S[2] = 0.0f;
   *W = 0;
   for (int k = 0; k < sv->N_DO && sv->RegistDO; ++k) {
@@ -47,13 +49,13 @@ bool weighted_centre(const PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov
       if (!SO) continue;
       w = why == Purpose::ViewPoint ? SO->ViewCenterWeight : SO->RotationWeight;
       if (w == 0) continue;
-      surface_centre(sv, SO, why, c);
+      surface_centre(FuncName, sv, SO, why, c);
     } else {
       const PLIV_ADO_KindQueries &q = PLIV_kind_queries(kind);
       if (!dov[i].OP) continue;  // a kind without a view centre answers PLIV_CENTRE_SKIP
       if (kind == GRAPH_LINK_type && std::strncmp(PLIV_ADO_variant(dov[i].OP), "TheShadow", 9) == 0) continue;
       int wv = 0, wr = 0;
-      const int rc = q.view_centre(dov[i].OP, c, &wv, &wr);
+      const int rc = q.view_centre(dov[i].OP, FuncName, c, &wv, &wr);
       if (rc == PLIV_CENTRE_FAILED) return false;
       if (rc != PLIV_CENTRE_OK) continue;
       w = why == Purpose::ViewPoint ? wv : wr;
@@ -86,7 +88,7 @@ bool PLIV_UpdateViewPoint(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov,
   if (!gv) return false;
   float S[3];
   int W;
-  if (!weighted_centre(sv, dov, N_dov, Purpose::ViewPoint, S, &W)) return false;
+  if (!weighted_centre(FuncName, sv, dov, N_dov, Purpose::ViewPoint, S, &W)) return false;
   const float distance = 300.0f / gv->DimSclFac;
   if (W != 0) {
     const float old_eye_z = gv->ViewFrom[2], old_centre_z = gv->ViewCenter[2];
@@ -118,7 +120,7 @@ bool PLIV_UpdateRotaCenter(PLIV_SurfaceViewer *sv, const PLIV_DO *dov, int N_dov
   if (!gv) return false;
   float S[3];
   int W;
-  if (!weighted_centre(sv, dov, N_dov, Purpose::Rotation, S, &W)) return false;
+  if (!weighted_centre(FuncName, sv, dov, N_dov, Purpose::Rotation, S, &W)) return false;
   for (int j = 0; j < 3; ++j) gv->RotaCenter[j] = W != 0 ? S[j] / static_cast<float>(W) : 0.0f;
   return true;
 }

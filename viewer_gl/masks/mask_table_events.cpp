@@ -97,8 +97,8 @@ bool cell_press(const char *FuncName, Widget w, XEvent *ev, const char *name, in
   return true;
 }
 
-void redisplay() {
-  static const char FuncName[] = {"PLIV_MaskTableCell_EV"};
+// Redraws every visible viewer; a failure is reported under the handler's name.
+void redisplay(const char *FuncName) {
   if (!PLIV_MaskRedisplayAll()) PLIV_SLP_Err("Failed to redisplay.");
 }
 
@@ -128,7 +128,7 @@ void add_mask() {
     return;
   }
   PLIV_MaskChanged();
-  redisplay();
+  redisplay(FuncName);
 }
 
 // A parameter change of one mask: only what is given.
@@ -153,7 +153,7 @@ void PLIV_cb_SetMaskEvalTableValue(void *) {
   int row = 0, col = 0;
   std::string text;
   if (!edited(TF, &row, &col, &text)) return;
-  PLIV_SetMaskEvalTableValueNew(row, col, text.c_str(), 1, 1, TF->ValueUnits);
+  PLIV_SetMaskEvalTableValueNew(row, col, text.c_str(), 0, 1, TF->ValueUnits);
 }
 
 void PLIV_cb_SetMaskLenTableValue(void *) {
@@ -162,6 +162,7 @@ void PLIV_cb_SetMaskLenTableValue(void *) {
   const float v = TF->NumValues[TF->CurrentCell];
   int row = 0, col = 0;
   edited(TF, &row, &col, nullptr);
+  // Written back: a limit clamped to the other one or lifted to the largest length would else show one not in force.
   PLIV_SetMaskLenTableValueNew(row, col, 1, 1, TF->ValueUnits, v);
 }
 
@@ -225,7 +226,7 @@ void PLIV_MaskTableCell_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
       }
       refill();
       PLIV_MaskChanged();
-      redisplay();
+      redisplay(FuncName);
       return;
     case 7:
     case 9: {
@@ -242,7 +243,7 @@ void PLIV_MaskTableCell_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
         new_params(m, nullptr, nullptr, -1, v);
       refill();
       if (sc && sc->UseMaskEval) PLIV_MaskChanged();
-      redisplay();
+      redisplay(FuncName);
       return;
     }
     case 8: {
@@ -254,7 +255,7 @@ void PLIV_MaskTableCell_EV(Widget w, XtPointer, XEvent *ev, Boolean *) {
       }
       PLIV_Set_MaskDO_Trans(m, PLIV_DigitToTransMode(d));
       refill();
-      redisplay();
+      redisplay(FuncName);
       return;
     }
     default: return;  // typed only

@@ -88,7 +88,7 @@ std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
   char letter = '-';
   const int i = sv != nullptr && PLIVg_SVv != nullptr ? PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv) : -1;
   if (i >= 0) letter = static_cast<char>('A' + i);
-  const std::string base = std::string(pn->Path) + name + "." + letter + "." + PLIV_time_stamp();
+  const std::string base = std::string(pn->Path) + "/" + name + "." + letter + "." + PLIV_time_stamp();
   std::FILE *probe = std::fopen((base + ext).c_str(), "r");
   if (probe == nullptr) return base + ext;
   // Numbered: two snapshots in one millisecond (disk recording, every redraw) would otherwise lose one frame.
@@ -119,7 +119,7 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
     if (autoname)
       name = automatic_name(pn, sv);
     else
-      name = std::string(pn->Path) +
+      name = std::string(pn->Path) + "/" +
              (known_ext(pn->Ext) ? std::string(pn->FileName_NoExt) + pn->Ext : std::string(pn->FileName) + ".jpg");
     is_1d = strcasecmp(pn->Ext, ".1D") == 0;
   } else {

@@ -104,6 +104,7 @@ void refresh_roi_plane(PLIV_SurfaceObject *SO, const char *ColPlaneName) {
     return;
   }
   (void)PLIV_InitializeColPlaneShell(SO, plane);
+  (void)PLIV_UpdateColPlaneShellAsNeeded(SO);
 }
 
 }  // namespace

@@ -172,7 +172,6 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
     if (first_image && what == 1) std::printf("writing %d x %d RGB images", out->nx, out->ny);
     else if (first_image && what == 2) std::printf("writing %d x %d PNM files", out->nx, out->ny);
     else if (first_image) std::printf("writing %d x %d images", out->nx, out->ny);
-    else if (k % 10 == 5) std::printf(".");
     first_image = false;
     std::fflush(stdout);
     // Palette colours that are all grey make a PGM file, as the display's
@@ -217,6 +216,7 @@ void save_range(KDX_imseq *seq, int first, int last) {
   if (o.save_gif_anim || o.save_movie) {
     job.kind = o.save_gif_anim ? ISQ_range_kind::agif : ISQ_range_kind::mpeg;
     job.refuse_missing_last = true;
+    job.saver_lines = true;
     ISQ_save_range(seq, seq->aux.saver_prefix, job);
   } else if (o.save_format >= 0 && o.save_format < static_cast<int>(t->filters.size())) {
     job.filter = &t->filters[o.save_format];
@@ -234,9 +234,10 @@ void save_range(KDX_imseq *seq, int first, int last) {
 }  // namespace
 
 std::string ISQ_single_save_name(const std::string &prefix, const char *suffix) {
-  const std::string suf = (suffix != nullptr && suffix[0] != '\0') ? suffix : "pnm";
-  if (ends_with_nocase(prefix, "." + suf + ".")) return prefix.substr(0, prefix.size() - 1);
-  return prefix + suf;
+  const bool filter = suffix != nullptr && suffix[0] != '\0';
+  const std::string tail = filter ? "." + std::string(suffix) + "." : ".pnm.";
+  const bool has_tail = filter ? ends_with_nocase(prefix, tail) : prefix.ends_with(tail);
+  return has_tail ? prefix.substr(0, prefix.size() - 1) : prefix + (filter ? suffix : "pnm");
 }
 
 std::string ISQ_suffixed_name(const std::string &name, const char *suffix) {

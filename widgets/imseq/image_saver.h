@@ -33,8 +33,9 @@ inline void ISQ_saveformat_CB(Widget w, void *seq, KDX_choose_cbs *cbs) { ISQ_sa
 
 // The file a single save writes for a prefix that ends in "." (the saver's
 // rule): with a filter suffix, the prefix less its final "." when it ends
-// (ignoring case) in ".suffix.", else prefix + suffix; without one the same
-// with "pnm".
+// (ignoring case) in ".suffix.", else prefix + suffix; without one the
+// prefix less its final "." when it ends in ".pnm." (letter case counts),
+// else prefix + "pnm".
 std::string ISQ_single_save_name(const std::string &prefix, const char *suffix);
 // The file ISQ_save_image writes for a name and suffix: the suffix ("."
 // put before it when missing) appended unless it is empty or the name

@@ -148,7 +148,7 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
     frame_filter.stages.back().push_back(palette);
   }
 
-  INFO_message("Starting to save images to temp files");
+  if (!job.saver_lines) INFO_message("Starting to save images to temp files");
   const int copies = ISQ_frame_copies();
   // The frames live in a private directory; its name stands for the
   // suffix letters that would mark them among other files.
@@ -202,14 +202,14 @@ bool save_animation(KDX_imseq *seq, const std::string &prefix, const ISQ_range_j
     INFO_message("Running '%s'", (command + " > " + output).c_str());
   else
     INFO_message("Running '%s' to produce %s", (command + " " + output).c_str(), output.c_str());
-  if (THD_path_exists(output.c_str())) WARNING_message("Over-writing '%s'", output.c_str());
+  if (!job.saver_lines && THD_path_exists(output.c_str())) WARNING_message("Over-writing '%s'", output.c_str());
   if (ISQ_run_save_filter(assemble, output.c_str(), "", 0) != 0) {
     dir.keep();
     ERROR_message("%s was not made; its %d frames are kept in %s", output.c_str(), static_cast<int>(frames.size()),
                   dir.path().c_str());
     return false;
   }
-  INFO_message("Done saving images");
+  if (!job.saver_lines) INFO_message("Done saving images");
   return true;
 }
 

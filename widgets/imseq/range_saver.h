@@ -23,7 +23,8 @@ struct ISQ_range_job {
   Widget meter = nullptr;  // progress meter, or null
   // The Save button's progress on standard output in place of the
   // summary: "writing W x H .suffix files" at the first numbered image and
-  // "." for each image whose number ends in 5.
+  // "." for each image whose number ends in 5; an animation then says
+  // only what it runs (no start, end or overwrite lines).
   bool saver_lines = false;
   // The words of a failed frame: the Save button's, or a save routine's
   // (with the bell).

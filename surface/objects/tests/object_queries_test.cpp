@@ -186,7 +186,7 @@ TEST_F(Objects, AKindsRecordInstalledWithNullMembersHoldsTheDefaults) {
   int axis_kind = AO_type;
   float c[3] = {5, 5, 5};
   int wv = 1, wr = 1;
-  EXPECT_EQ(d.view_centre(&axis_kind, c, &wv, &wr), PLIV_CENTRE_SKIP);
+  EXPECT_EQ(d.view_centre(&axis_kind, "PLIV_UpdateViewPoint", c, &wv, &wr), PLIV_CENTRE_SKIP);
   EXPECT_EQ(v(c, 3), (std::vector<float>{5, 5, 5}));
   testing::internal::CaptureStderr();
   EXPECT_EQ(v(PLIV_ADO_Center(&axis_kind, nullptr), 3), (std::vector<float>{0, 0, 0}));

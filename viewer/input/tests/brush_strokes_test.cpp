@@ -1,19 +1,23 @@
 // Brush strokes drawn over a flat grid seen from above become the expected
 // drawn ROI: paths along rows and columns, the join that closes the square,
-// the fill of its inside; refused strokes and the traced node chain.
+// the fill of its inside and the boundary of each fill mode; refused strokes
+// and the traced node chain.
 #include "viewer/input/brush_strokes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "surface/log/message_log.h"
 #include "surface/mesh/first_neighbours.h"
+#include "surface/objects/drawn_rois.h"
 #include "viewer/common_fields.h"
 #include "viewer/common_fields_lifetime.h"
 #include "viewer/input/node_strokes.h"
@@ -84,6 +88,20 @@ struct Drawing : input_test::Scene {
     err = testing::internal::GetCapturedStderr();
     PLIV_ClearBrushStroke(&sv());
     return roi;
+  }
+};
+
+// A message log of the test's own in place of the one in force.
+struct OwnLog {
+  DList *log = PLIV_CreateMessageList(), *saved = PLIV_message_log();
+  OwnLog() { PLIV_set_message_log(log); }
+  ~OwnLog() {
+    PLIV_set_message_log(saved);
+    dlist_destroy(log);
+    std::free(log);
+  }
+  const PLIV_MessageData *last() const {
+    return log->tail != nullptr ? static_cast<const PLIV_MessageData *>(log->tail->data) : nullptr;
   }
 };
 
@@ -181,25 +199,98 @@ TEST(BrushStrokes, RefusedStrokes) {
   EXPECT_EQ(s.sv().BS, nullptr);
   // A trace that cannot start: the tracing prints its reason, and the
   // stroke's end only logs its own failure (with pop-up).
-  DList *log = PLIV_CreateMessageList(), *saved_log = PLIV_message_log();
-  PLIV_set_message_log(log);
-  s.stroke({4, 2}, {6, 2});
-  s.SO->SelectedNode = -1;
-  EXPECT_EQ(s.release(2), nullptr);
-  EXPECT_NE(s.err.find("no selected node to start from"), std::string::npos) << s.err;
-  EXPECT_EQ(s.err.find("Failed in PLIV_BrushStrokeToNodeStroke."), std::string::npos) << s.err;
-  ASSERT_NE(log->tail, nullptr);
-  const auto *last = static_cast<const PLIV_MessageData *>(log->tail->data);
-  EXPECT_STREQ(last->text, "Failed in PLIV_BrushStrokeToNodeStroke.");
-  EXPECT_EQ(last->action, MLA_PopUp);
-  PLIV_set_message_log(saved_log);
-  dlist_destroy(log);
-  std::free(log);
+  {
+    OwnLog log;
+    s.stroke({4, 2}, {6, 2});
+    s.SO->SelectedNode = -1;
+    EXPECT_EQ(s.release(2), nullptr);
+    EXPECT_NE(s.err.find("no selected node to start from"), std::string::npos) << s.err;
+    EXPECT_EQ(s.err.find("Failed in PLIV_BrushStrokeToNodeStroke."), std::string::npos) << s.err;
+    const PLIV_MessageData *last = log.last();
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->text, "Failed in PLIV_BrushStrokeToNodeStroke.");
+    EXPECT_EQ(last->action, MLA_PopUp);
+  }
   // Out of ROI mode nothing happens.
   PLIVg_CF->ROI_DrawMode = 0;
   s.stroke({4, 2}, {6, 2});
   EXPECT_EQ(s.release(2), nullptr);
   EXPECT_NE(s.err.find("Not in ROI mode"), std::string::npos);
+}
+
+// A fill is bounded by its own ROI in the fill mode the common fields start
+// with (1), by every drawn ROI of the surface in mode 0; another mode is
+// refused.
+TEST(BrushStrokes, FillModeChoosesTheBoundary) {
+  Drawing s;
+  EXPECT_EQ(PLIVg_CF->ROIFillMode, 1);
+  // A finished ROI across the square to be drawn: column 5, rows 3 to 7.
+  PLIV_DrawnROI *wall = PLIV_AllocateDrawnROI(s.SO->idcode_str, 1, 0, "wall", 2);
+  ASSERT_NE(wall, nullptr);
+  PLIV_ROI_DATUM *w = PLIV_AllocROIDatum();
+  const std::vector<int> wall_nodes = col(5, 3, 7);
+  w->Type = 4;
+  w->N_n = static_cast<int>(wall_nodes.size());
+  w->nPath = static_cast<int *>(std::malloc(sizeof(int) * wall_nodes.size()));
+  std::copy(wall_nodes.begin(), wall_nodes.end(), w->nPath);
+  dlist_ins_next(wall->ROIstrokelist, wall->ROIstrokelist->tail, w);
+  s.add_object(wall, ROIdO_type);
+  s.stroke({2, 2}, {8, 2});
+  PLIV_DrawnROI *roi = s.release(2);
+  ASSERT_NE(roi, nullptr) << s.err;
+  ASSERT_NE(roi, wall);
+  for (auto [a, b] : {std::pair<std::array<double, 2>, std::array<double, 2>>{{8, 2}, {8, 8}},
+                      {{8, 8}, {2, 8}},
+                      {{2, 8}, {2, 3}}}) {
+    s.stroke(a, b);
+    ASSERT_EQ(s.release(2), roi) << s.err;
+  }
+  s.stroke({2, 3}, {2, 3});
+  ASSERT_EQ(s.release(3), roi) << s.err;
+  ASSERT_EQ(roi->Type, 1);
+
+  const struct {
+    int mode;
+    size_t filled;  // 0: refused
+  } cases[] = {{2, 0}, {1, 25}, {0, 10}};
+  for (const auto &c : cases) {
+    PLIVg_CF->ROIFillMode = c.mode;
+    s.stroke({3, 5}, {3, 5});
+    EXPECT_EQ(s.release(2), roi) << c.mode;
+    if (c.filled == 0) {
+      EXPECT_NE(s.err.find("No such mode."), std::string::npos) << s.err;
+      EXPECT_EQ(roi->Type, 1);
+      continue;
+    }
+    ASSERT_EQ(roi->Type, 2) << c.mode << ": " << s.err;
+    std::vector<int> filled = path(roi, 5);
+    EXPECT_EQ(filled.size(), c.filled) << c.mode;
+    EXPECT_EQ(std::count(filled.begin(), filled.end(), node(5, 5)), c.mode == 1 ? 1 : 0) << c.mode;
+    roi->StackPos = PLIV_UndoAction(roi->ActionStack, roi->StackPos);
+    ASSERT_EQ(roi->Type, 1);
+  }
+  PLIVg_CF->ROIFillMode = 1;
+}
+
+// A double click on the path's first node gives no closing path: the error
+// is printed and logged without a pop-up, and the path stays open.
+TEST(BrushStrokes, JoinThatCannotCloseIsLogged) {
+  Drawing s;
+  s.stroke({2, 2}, {6, 2});
+  PLIV_DrawnROI *roi = s.release(2);
+  ASSERT_NE(roi, nullptr) << s.err;
+  OwnLog log;
+  s.stroke({2, 2}, {2, 2});
+  EXPECT_EQ(s.release(3), roi);
+  EXPECT_NE(s.err.find("--     Error PLIV_ProcessBrushStroke ("), std::string::npos) << s.err;
+  EXPECT_NE(s.err.find("Failed to close path. Repeat new stroke.\n"), std::string::npos) << s.err;
+  const PLIV_MessageData *last = log.last();
+  ASSERT_NE(last, nullptr);
+  EXPECT_STREQ(last->text, "Failed to close path. Repeat new stroke.");
+  EXPECT_EQ(last->kind, MLK_Error);
+  EXPECT_EQ(last->action, MLA_Log);
+  EXPECT_EQ(roi->Type, 0);
+  EXPECT_EQ(roi->ROIstrokelist->size, 1);
 }
 
 // A fast drag (a few rays far apart) is traced into adjacent nodes; two

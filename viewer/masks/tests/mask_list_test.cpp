@@ -1,6 +1,7 @@
 // Mask objects: default masks and the shadow, the list in vector order,
-// the table refill, deletion by code and of all masks, and the two-press
-// delete of a table row with its time-out called directly.
+// the table refill, deletion by code and of all masks, the auxiliary record
+// made again, and the two-press delete of a table row with its time-out
+// called directly.
 #include "viewer/masks/mask_list.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "surface/log/engine_command_codes.h"
+#include "viewer/engine/engine.h"
+#include "viewer/masks/mask_switches.h"
 #include "viewer/masks/tests/mask_fixture.h"
+#include "viewer/records/update_lists.h"
 
 namespace {
 
@@ -59,6 +64,32 @@ TEST_F(Masks, DefaultMasksTheShadowAndTheTable) {
   EXPECT_EQ(PLIV_MasksInVector(nullptr, 0, true).size(), 1u);  // the shadow stays
 }
 
+// With no mask the table keeps only its title row and no shadow mask is made.
+TEST_F(Masks, TableWithoutMasksHasOnlyItsTitleRow) {
+  ASSERT_TRUE(PLIV_InitMasksTable(sc));
+  EXPECT_EQ(table()->N_Rows, 1);
+  EXPECT_TRUE(PLIV_MasksInVector(nullptr, 0, true).empty());
+}
+
+std::vector<int> g_redisplay_sources;
+PLIV_EngineStep note_redisplay(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  g_redisplay_sources.push_back(ED->Src);
+  return PLIV_ENGINE_NEXT;
+}
+
+// Switching mask evaluation on counts a mask change and redraws the visible
+// viewers with a command of the viewer's own source, without a viewer.
+TEST_F(Masks, SwitchRedrawsThroughAViewerCommand) {
+  PLIV_EngineHandlersScope engine;
+  engine.edit([](PLIV_EngineHandlers &h) { h.by_code[SE_Redisplay_AllVisible] = note_redisplay; });
+  g_redisplay_sources.clear();
+  const int changes = PLIVg_CF->X->MaskChangeCount;
+  PLIV_Set_UseMaskEval(1, 1, 0);
+  EXPECT_EQ(sc->UseMaskEval, 1);
+  EXPECT_EQ(PLIVg_CF->X->MaskChangeCount, changes + 1);
+  EXPECT_EQ(g_redisplay_sources, std::vector<int>{SES_Pliv});
+}
+
 // A row outside the table is refused with its index named.
 TEST_F(Masks, RowFillRefusesARowOutsideTheTable) {
   ASSERT_GE(PLIV_NewSymMaskDO(nullptr), 0);
@@ -71,6 +102,21 @@ TEST_F(Masks, RowFillRefusesARowOutsideTheTable) {
               std::string::npos);
   }
   EXPECT_TRUE(PLIV_InitMasksTable_row(sc, mdo, 1));
+}
+
+// Giving a mask its auxiliary record again empties its display-update list
+// through the viewer's routine, which the start-up installs.
+TEST_F(Masks, AuxiliaryRecordMadeAgainEmptiesTheUpdateList) {
+  PLIV_MaskDO *m = PLIV_Alloc_MaskDO(1, "m", "m", nullptr, 1);
+  ASSERT_TRUE(PLIV_AddMaskSaux(m));
+  auto *saux = static_cast<PLIV_MASK_SAUX *>(m->Saux);
+  ASSERT_TRUE(PLIV_DrawDO_UL_Add(saux->DisplayUpdates, "SDO_MapColors", 0));
+  ASSERT_TRUE(PLIV_DrawDO_UL_Add(saux->DisplayUpdates, "SDO_NodeList", 0));
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_AddMaskSaux(m));
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(saux->DisplayUpdates->size, 0);
+  PLIV_free_MaskDO(m);
 }
 
 TEST_F(Masks, TwoPressDelete) {

@@ -13,6 +13,7 @@
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/surface_dataset_list.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/mask_objects.h"
 #include "surface/objects/tract_objects.h"
 #include "surface/tracts/tract_records.h"
@@ -141,14 +142,26 @@ TEST_F(ObjectViewCentres, GraphIsLookedAtFromItsNodes) {
   expect_looks_at(v, numpy("print(*np.array([[11,-4,1],[20,7,2],[41,4,30]], dtype=np.float64).mean(axis=0))\n"),
                   "graph");
 
-  // A link whose dataset is gone stops the computation, nothing written.
+  // A link whose dataset is gone stops either computation, nothing written;
+  // the error is printed (not logged) under the computation's name.
   PLIV_GraphLinkDO *lost = PLIV_Alloc_GLDO("lost", "G3D", "no-such-dataset");
   OneObjectViewer w2(lost, GRAPH_LINK_type);
   w2.gvs[PLIV_3D].ViewCenter[0] = 8;
+  w2.gvs[PLIV_3D].RotaCenter[0] = 9;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_UpdateViewPoint(&w2.sv, w2.dov, 1, 0));
-  testing::internal::GetCapturedStderr();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--     Error PLIV_UpdateViewPoint ("), std::string::npos) << err;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_UpdateRotaCenter(&w2.sv, w2.dov, 1));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("--     Error PLIV_UpdateRotaCenter ("), std::string::npos) << err;
+  ASSERT_NE(PLIV_message_log(), nullptr);
+  for (DListElmt *el = PLIV_message_log()->head; el != nullptr; el = el->next)
+    EXPECT_EQ(std::string(static_cast<PLIV_MessageData *>(el->data)->text).find("graph dataset of link"),
+              std::string::npos);
   EXPECT_EQ(w2.view().ViewCenter[0], 8.0f);
+  EXPECT_EQ(w2.view().RotaCenter[0], 9.0f);
   PLIV_free_GLDO(lost);
   PLIV_free_GLDO(GLDO);
 }

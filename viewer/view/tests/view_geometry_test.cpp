@@ -34,7 +34,7 @@ struct FakeObject {
 
 const char *fake_variant(const void *ado) { return static_cast<const FakeObject *>(ado)->variant; }
 
-int fake_centre(const void *OP, float c[3], int *wv, int *wr) {
+int fake_centre(const void *OP, const char *, float c[3], int *wv, int *wr) {
   const auto *f = static_cast<const FakeObject *>(OP);
   if (f->lost) return PLIV_CENTRE_FAILED;
   std::memcpy(c, f->centre, sizeof f->centre);
@@ -364,6 +364,30 @@ TEST(ViewPoint, SurfaceCentreChoiceAndOtherKinds) {
   EXPECT_FALSE(s.rota());
   expect_v3(s.view().ViewCenter, 8, 8, 8, "unchanged");
   expect_v3(s.view().RotaCenter, 17.0f / 3, 16.0f / 3, 5, "unchanged");
+}
+
+// A surface whose applied chain cannot be run keeps its point as far as the
+// chain took it, with the warning of the computation that runs.
+TEST(ViewPoint, FailedChainWarnsUnderTheComputation) {
+  Scene s;
+  PLIV_SurfaceObject *SO = s.surface(3, PLIV_LEFT, 0, {4, 5, 6});
+  SO->VisX.Applied = 1;  // but no transform to apply
+  const struct {
+    std::function<bool()> run;
+    const char *head, *text;
+  } cases[] = {
+      {[&] { return s.view_point(0); }, "oo     Warning PLIV_UpdateViewPoint (", "Sir! Have you no decency left?"},
+      {[&] { return s.rota(); }, "oo     Warning PLIV_UpdateRotaCenter (", "Oh please don't break my heart."},
+  };
+  for (const auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(c.run());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string(c.head) + "view_point.cpp:"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string(c.text) + "\n"), std::string::npos) << err;
+  }
+  expect_v3(s.view().ViewCenter, 4, 5, 6, "centre");
+  expect_v3(s.view().RotaCenter, 4, 5, 6, "rotation centre");
 }
 
 TEST(ViewPoint, RegisteredObjectUpdatesItsViewers) {

@@ -64,6 +64,7 @@ TEST(SnapshotFiles, NameBeginningWithABarIsRefusedNotRun) {
   const std::string plain = dir.file("plain.ppm");
   EXPECT_TRUE(PLIV_PixelsToDisk(nullptr, 2, 2, pixels, 3, 0, plain.c_str(), 0, 0));
   EXPECT_EQ(ornu_test::read_file(plain).substr(0, 2), "P6");
+  EXPECT_EQ(PLIV_last_snapshot_name(), dir.path() + "//plain.ppm");  // the path's "/", then one joining the name
 }
 
 // Each buffer layout becomes the RGB picture written (rows bottom first

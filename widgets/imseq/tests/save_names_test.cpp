@@ -18,7 +18,7 @@ TEST(ImseqSaveNames, SingleSavesAndSuffixedNames) {
   const single singles[] = {
       {"pic.", "jpg", "pic.jpg"},           {"pic.jpg.", "jpg", "pic.jpg"}, {"pic.JPG.", "jpg", "pic.JPG"},
       {"pic.jpgx.", "jpg", "pic.jpgx.jpg"}, {"shot.", nullptr, "shot.pnm"}, {"shot.pnm.", nullptr, "shot.pnm"},
-      {"d/x.png.", "png", "d/x.png"},
+      {"d/x.png.", "png", "d/x.png"},     {"shot.PNM.", nullptr, "shot.PNM.pnm"},
   };
   for (const single &c : singles) EXPECT_EQ(ISQ_single_save_name(c.prefix, c.suffix), c.file) << c.prefix;
   const single suffixed[] = {

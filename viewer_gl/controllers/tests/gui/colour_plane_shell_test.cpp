@@ -17,6 +17,7 @@
 #include "surface/objects/surface_object.h"
 #include "surface/objects/volume_objects.h"
 #include "tests/support/gui/private_display.h"
+#include "viewer/input/brush_strokes.h"
 #include "viewer/objects/object_accessors.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_startup.h"
@@ -111,6 +112,18 @@ struct Shells {
       PLIV_cb_createSurfaceCont(holder.area, ado, nullptr);
     pump();
     testing::internal::GetCapturedStderr();
+  }
+  // The parent gets a controller too, the smoothed surface becomes its
+  // child (close kin), and both controllers show the plane.
+  bool kin_show_the_plane() {
+    testing::internal::CaptureStderr();
+    PLIV_cb_createSurfaceCont(holder.area, parent, nullptr);
+    pump();
+    testing::internal::GetCapturedStderr();
+    free(SO->LocalDomainParentID);
+    SO->LocalDomainParentID = strdup("surf-parent");
+    return PLIV_ADO_Cont(parent)->ColPlaneFrame != nullptr && PLIV_InitializeColPlaneShell(SO, &plane) == 1 &&
+           PLIV_InitializeColPlaneShell(parent, &plane) == 1;
   }
   ~Shells() {
     for (void *ado : {static_cast<void *>(SO), static_cast<void *>(parent), static_cast<void *>(VO)}) {
@@ -242,16 +255,7 @@ TEST(ColourPlaneShell, VolumeAndTheOtherKinds) {
 TEST(ColourPlaneShell, RelatedSurfacesShowingThePlaneAreRefreshed) {
   ORNU_REQUIRE_DISPLAY();
   Shells s;
-  testing::internal::CaptureStderr();
-  PLIV_cb_createSurfaceCont(s.holder.area, s.parent, nullptr);
-  pump();
-  testing::internal::GetCapturedStderr();
-  ASSERT_NE(PLIV_ADO_Cont(s.parent)->ColPlaneFrame, nullptr);
-  // The smoothed surface is a child of the pial one: close kin.
-  free(s.SO->LocalDomainParentID);
-  s.SO->LocalDomainParentID = strdup("surf-parent");
-  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.SO, &s.plane), 1);
-  ASSERT_EQ(PLIV_InitializeColPlaneShell(s.parent, &s.plane), 1);
+  ASSERT_TRUE(s.kin_show_the_plane());
   const struct {
     const char *parent_of_SO;  // the child's local domain parent
     const char *renamed;
@@ -277,6 +281,29 @@ TEST(ColourPlaneShell, RelatedSurfacesShowingThePlaneAreRefreshed) {
   EXPECT_TRUE(PLIV_UpdateColPlaneShellAsNeeded(s.SO));
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(cell(s.parent, 0), "renamed.dset");
+}
+
+// After a brush-stroke fill the start-up's refresh shows the ROI's plane
+// again in the surface's controller and in a related surface's that shows
+// the same plane.
+TEST(ColourPlaneShell, FilledRoiPlaneRefreshesRelatedControllers) {
+  ORNU_REQUIRE_DISPLAY();
+  Shells s;
+  ASSERT_TRUE(s.kin_show_the_plane());
+  s.plane.Name = strdup("roi_plane");
+  free(s.plane.Label);
+  s.plane.Label = strdup("filled.dset");
+  s.SO->Overlays[0] = &s.plane;
+  s.SO->N_Overlays = 1;
+  testing::internal::CaptureStderr();
+  PLIV_brush_stroke_hooks().refresh_roi_plane(s.SO, "roi_plane");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(cell(s.SO, 0), "filled.dset");
+  EXPECT_EQ(cell(s.parent, 0), "filled.dset");
+  s.SO->Overlays[0] = nullptr;  // the fixture's own plane
+  s.SO->N_Overlays = 0;
+  free(s.plane.Name);
+  s.plane.Name = nullptr;
 }
 
 }  // namespace

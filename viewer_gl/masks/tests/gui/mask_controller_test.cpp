@@ -151,13 +151,17 @@ TEST_F(MaskController, SavedMasksReadBackAndReload) {
   EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[2 + 2 * TF->N_Rows])), "cubic");
   EXPECT_EQ(text_of(static_cast<Widget>(TF->Cells[2 + 3 * TF->N_Rows])), "box");
 
-  // The expression typed in its cell shows in compact form; its switch on.
+  // The expression typed in its cell and entered stays as typed in the cell;
+  // the table keeps it in compact form.  Its switch on.
   PLIV_TABLE_FIELD *ET = table("MaskEvalTable");
   const std::string typed = std::string(made[0]->varname) + " AND " + made[2]->varname;
   XmTextFieldSetString(static_cast<Widget>(ET->Cells[1]), const_cast<char *>(typed.c_str()));
-  ET->CurrentCell = 1;
-  ET->NewValueCallback(ET->NewValueCallbackData);
-  EXPECT_EQ(text_of(static_cast<Widget>(ET->Cells[1])), std::string(made[0]->varname) + "&" + made[2]->varname);
+  XmAnyCallbackStruct enter{};
+  enter.reason = XmCR_ACTIVATE;
+  XtCallCallbacks(static_cast<Widget>(ET->Cells[1]), XmNactivateCallback, &enter);
+  EXPECT_EQ(text_of(static_cast<Widget>(ET->Cells[1])), typed);
+  ASSERT_NE(ET->TextValues, nullptr);
+  EXPECT_STREQ(ET->TextValues[1], (std::string(made[0]->varname) + "&" + made[2]->varname).c_str());
   Widget v = XtNameToWidget(static_cast<Widget>(sc->TLS), "*v");
   ASSERT_NE(v, nullptr);
   XmToggleButtonSetState(v, True, True);

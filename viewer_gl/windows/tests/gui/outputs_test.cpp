@@ -86,7 +86,8 @@ TEST(ViewerOutputs, SnapshotHoldsTheFrameTheWindowShows) {
   ASSERT_TRUE(PLIV_SnapToDisk(sv, 0, 1));
   const std::string second = PLIV_last_snapshot_name();
   EXPECT_NE(first, second);
-  const std::string stem = dir.file("snap.") + static_cast<char>('A' + isv) + ".";
+  // The directory part keeps its own "/" and one more joins the name.
+  const std::string stem = dir.path() + "//snap." + static_cast<char>('A' + isv) + ".";
   EXPECT_EQ(first.compare(0, stem.size(), stem), 0) << first;
   EXPECT_EQ(first.substr(first.size() - 4), ".ppm");
 

@@ -368,6 +368,34 @@ TEST_F(ImseqSavers, AMissingLastImageIsSkippedByTheRoutineAndRefusedByTheButton)
   close_viewer(seq);
 }
 
+// The Save button's animation says only what it runs: the assembler's
+// "Running" line, not the save routine's start and end lines.
+TEST_F(ImseqSavers, TheButtonsAnimationSaysOnlyWhatItRuns) {
+  ORNU_REQUIRE_DISPLAY();
+  caller c(3);
+  KDX_imseq *seq = open_shown(c);
+  ASSERT_NE(seq, nullptr);
+  env.set("ORNU_ANIM_DUP", "1");
+  char home[4096];
+  ASSERT_NE(getcwd(home, sizeof home), nullptr);
+  ASSERT_EQ(chdir(out.path().c_str()), 0);  // prefixes are short: the save goes to the working directory
+  seq->options.save_gif_anim = 1;
+  void *values[4] = {XtNewString("anim"), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0),
+                     reinterpret_cast<void *>(2)};
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  ISQ_saver_CB(nullptr, seq, 4, values);
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  seq->options.save_gif_anim = 0;
+  ASSERT_EQ(chdir(home), 0);
+  EXPECT_TRUE(exists(out.file("anim.gif"))) << err;
+  EXPECT_NE(err.find("Running '"), std::string::npos) << err;
+  for (const char *said : {"Starting to save images", "Done saving images"})
+    EXPECT_EQ(err.find(said), std::string::npos) << err;
+  close_viewer(seq);
+}
+
 TEST_F(ImseqSavers, PrefixesAreOnlyEverFileNames) {
   ORNU_REQUIRE_DISPLAY();
   caller c(3);
@@ -442,6 +470,8 @@ TEST_F(ImseqSavers, TheSaverChooserNamesFilesAndOrdersRanges) {
        "writing 64 x 64 .png files.. **DONE**\n"},
       {"abcdefghijklmnopqrstuvwxyz0123456", 1, png, 2, 0, 0, {}},  // 33 characters: nothing at all
       {"data", 0, -1, 4, 0, 1, {"data.0000", "data.0001"}, 0, "MRI 3 64 64\n", "writing 64 x 64 images. **DONE**\n"},
+      // Saves without a filter mark no image number ending in 5.
+      {"late", 0, -1, 4, 4, 5, {"late.0004", "late.0005"}, 0, "", "writing 64 x 64 images. **DONE**\n"},
       {"grey", 0, -1, 4, 1, 2, {"grey.0001.pnm", "grey.0002.pnm"}, 1, "P5\n64 64\n255\n",
        "writing 64 x 64 PNM files. **DONE**\n"},
   };
