@@ -123,7 +123,7 @@ TEST(HistogramMeasures, EdgeCases) {
 // order with the squares formed as p (j j): numpy's float32 scalars give
 // the same bits.
 TEST(HistogramMeasures, CorrelationRatioInSinglePrecision) {
-  set_2Dhist_bin_count(40);
+  set_2Dhist_bin_count(57);
   const int n = 3000;
   std::vector<float> x(n), y(n);
   uint32_t s = 11;
