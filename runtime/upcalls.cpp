@@ -12,8 +12,9 @@ void no_io_notify(int) {}
 int no_pad_node_lookup(const char *, int *) { return 0; }
 char *local_datetime_string() {
   const std::time_t now = std::time(nullptr);
+  std::tm parts{};
   char text[64] = "";
-  std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", std::localtime(&now));
+  if (localtime_r(&now, &parts) != nullptr) std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &parts);
   return strdup(text);
 }
 
