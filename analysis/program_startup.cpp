@@ -6,6 +6,7 @@
 #include "analysis/history_logger.h"
 #include "atlas/atlas_hooks.h"
 #include "dataset/formats/image_file_datasets.h"
+#include "dataset/notes.h"
 #include "runtime/arg_lists.h"
 #include "runtime/environ.h"
 #include "runtime/prefilter.h"
@@ -53,7 +54,8 @@ StdinArguments g_stdin_arguments;
 
 // The members of the lower layers' upcall tables that the libraries below
 // the viewer answer, installed in one place: the runtime's (the node count
-// of "-pad_to_node d:DSET" from the surface-dataset code), the dataset
+// of "-pad_to_node d:DSET" from the surface-dataset code, the date of the
+// help log's lines from the dataset notes), the dataset
 // layer's (region expressions, generic spaces and label values from the
 // atlas layer, the GIFTI readers from the surface library) and the image
 // layer's (datasets read as images, blurs), and the records of the kinds
@@ -65,6 +67,7 @@ StdinArguments g_stdin_arguments;
 void install_upcalls() {
   ORNU_Upcalls runtime = ORNU_upcalls();
   runtime.pad_node_lookup = PLIV_pad_node_lookup;
+  runtime.datetime_string = THD_datetime_string;
   ORNU_install_upcalls(runtime);
   THD_install_atlas_hooks();
   THD_install_image_reader_hooks();

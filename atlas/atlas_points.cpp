@@ -9,16 +9,16 @@
 #include "atlas/space_registry.h"
 #include "dataset/dataset.h"
 #include "markup/ni_output_file.h"
+#include "markup/ni_strings.h"
 #include "markup/zarl.h"
 #include "runtime/prefilter.h"
 #include "runtime/messages.h"
+#include "runtime/text_tools.h"
 #include "runtime/trace.h"
 
 namespace {
 
-void copy_text(char* dst, const char* src) {
-  std::snprintf(dst, ATLAS_CMAX, "%s", src ? src : "");
-}
+void copy_text(char* dst, const char* src) { NI_strncpy(dst, src, ATLAS_CMAX); }
 
 // Trailing dots removed one by one, never the first character.
 void strip_trailing_dots(char* s) {
@@ -37,18 +37,14 @@ void fill_point(ATLAS_POINT* p, void* part) {
   p->cog_x = p->cog_y = p->cog_z = 0.0f;
   s = NI_get_attribute(part, "COG");
   if (s) {
-    float v[3] = {0, 0, 0};
-    const char* c = s;
-    for (int k = 0; k < 3; ++k) {
-      char* e = nullptr;
-      float f = std::strtof(c, &e);
-      if (e == c) break;
-      v[k] = f;
-      c = e;
+    int nread = 0;
+    float* v = static_cast<float*>(PLIV_strtol_vec(s, 3, &nread, 3, nullptr));
+    if (v) {
+      if (nread > 0) p->cog_x = v[0];
+      if (nread > 1) p->cog_y = v[1];
+      if (nread > 2) p->cog_z = v[2];
+      std::free(v);
     }
-    p->cog_x = v[0];
-    p->cog_y = v[1];
-    p->cog_z = v[2];
   }
   copy_text(p->name, NI_get_attribute(part, "STRUCT"));
   copy_text(p->longname, NI_get_attribute(part, "LONGNAME"));
@@ -120,11 +116,12 @@ int dset_atlas_label_lookup(THD_3DIM_DATASET* dset, char* lb, int* found) {
   ENTRY("dset_atlas_label_lookup");
   if (found) *found = 0;
   if (!dset || !lb) RETURN(0);
+  if (dset->dblk && THD_find_char_atr(dset->dblk, "ATLAS_LABEL_TABLE") && wami_verb())
+    std::fprintf(stderr, "Label table found in attributes.\n");
   bool had = false;
   NI_group* ngr = label_table_group(dset, &had);
   if (!ngr) RETURN(0);
   if (wami_verb()) {
-    std::fprintf(stderr, "Label table found in attributes.\n");
     std::printf("Could read atlas labels in attributes\n");
     std::printf("Number of points in atlas is %d\n", ngr->part_num);
   }

@@ -55,9 +55,9 @@ int ORNU_get_dset_val_label(THD_3DIM_DATASET* dset, double val, char* str) {
   std::string alab;
   bool have_a = false;
   ATLAS_LIST* al = get_global_atlas_list();
-  if (al && ival != 0 && is_Dset_Atlasy(dset, al)) {
-    ATLAS* atlas = get_Atlas_ByDsetID(dset->idcode.str, al);
-    ATLAS_POINT_LIST* apl = (atlas && atlas->adh) ? atlas->adh->apl2 : nullptr;
+  ATLAS* atlas = (al && is_Dset_Atlasy(dset, al)) ? get_Atlas_ByDsetID(dset->idcode.str, al) : nullptr;
+  if (atlas && ival != 0) {
+    ATLAS_POINT_LIST* apl = atlas->adh ? atlas->adh->apl2 : nullptr;
     if (apl && apl->n_points > 0) {
       for (int i = 0; i < apl->n_points; ++i)
         if (apl->points[i].val == ival) {

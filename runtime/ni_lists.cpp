@@ -1,6 +1,7 @@
 #include "runtime/ni_lists.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,8 +95,12 @@ NI_float_array *NI_decode_float_list(const char *ss, const char *sep) {
       if (n <= 1) {
         v.push_back(a);
       } else if (n <= 100000000) {
-        float d = (b - a) / (float)(n - 1);
-        for (int k = 0; k < n; k++) v.push_back(a + (float)k * d);
+        const float span = b - a, steps = (float)(n - 1), d = span / steps;
+        for (int k = 0; k < n; k++) {
+          const float t = (float)k * span;
+          // k * (b - a) overflows to inf for wide finite spans (0/3e38/3): that value takes the step form
+          v.push_back(std::isinf(t) && std::isfinite(span) ? a + (float)k * d : a + t / steps);
+        }
       }
     } else {
       v.push_back((float)strtod(t, nullptr));
@@ -111,7 +116,7 @@ NI_float_array *NI_decode_float_list(const char *ss, const char *sep) {
 
 static std::string float_item(float f) {
   char b[64];
-  if (f == (float)(int)f) {
+  if (f >= -2147483648.0f && f < 2147483648.0f && f == (float)(int)f) {
     snprintf(b, sizeof b, "%d", (int)f);
     return b;
   }

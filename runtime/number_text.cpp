@@ -149,6 +149,10 @@ char* approximate_number_string(double x) {
   kk = (kk + 1) % 9;
   char* b = bufs[kk];
   b[0] = '\0';
+  if (!std::isfinite(x)) {  // no power of ten to name, and no int to convert it to
+    std::snprintf(b, 128, "%g", x);
+    return b;
+  }
   if (x == 0.0) {
     std::strcpy(b, "Zero");
     return b;

@@ -28,6 +28,7 @@ extern char** environ;
 #include "runtime/text_helpers.h"
 #include "runtime/text_match.h"
 #include "runtime/trace.h"
+#include "runtime/upcalls.h"
 
 namespace {
 
@@ -102,7 +103,6 @@ void reap_child(pid_t pid, int limit_ms) {
 }
 
 const int kHelpTimeLimitMs = 10000;
-const long long kHelpLogCapBytes = 1000000;
 
 }  // namespace
 
@@ -273,15 +273,13 @@ void suggest_best_prog_option(const char* prog, const char* str) {
       if (logit && !(logfp && logged >= 6)) {
         if (!logfp) {
           const char* lp = THD_helplog_path(1);
-          // the log is capped: one that has grown past 1 MB starts afresh
-          logfp = lp ? std::fopen(lp, THD_filesize(lp) > kHelpLogCapBytes ? "w" : "a") : nullptr;
+          logfp = lp ? std::fopen(lp, "a") : nullptr;
           if (!logfp) {
             logit = false;
           } else {
-            std::time_t now = std::time(nullptr);
-            char dt[64] = "";
-            std::strftime(dt, sizeof dt, "%a %b %e %H:%M:%S %Y", std::localtime(&now));
-            std::fprintf(logfp, "popt(%s,%s); %s\n", prog, str, dt);
+            char* dt = ORNU_upcalls().datetime_string();
+            std::fprintf(logfp, "popt(%s,%s); %s\n", prog, str, dt ? dt : "");
+            std::free(dt);
             logged = 0;
           }
         }

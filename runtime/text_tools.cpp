@@ -72,6 +72,7 @@ PLIV_VALUE_VEC* PLIV_AdvancePastNumbers(const char* s, char** endp, int tp) {
   for (size_t i = 0; i < n; ++i) {
     if (tp == 2) {
       double t = std::trunc(vals[i]);
+      // a value beyond the int range has no int truncation (the conversion is undefined), so it is stored as 0
       static_cast<int*>(vv->v)[i] = (t >= -2147483648.0 && t <= 2147483647.0) ? int(t) : 0;
     } else if (tp == 3) {
       static_cast<float*>(vv->v)[i] = float(vals[i]);

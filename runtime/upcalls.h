@@ -25,6 +25,11 @@ typedef struct {
   // returns 1; 0 when it cannot be opened.  Unset: the dataset counts as
   // not loadable ("Could not load dset ... to determine padding").
   int (*pad_node_lookup)(const char *dset_name, int *max_node);
+
+  // ---- option suggestions (program_options.h) ----
+  // The current date and time as a new text (malloc; the caller frees it),
+  // in the form of ctime without its line end.  Unset: that text made here.
+  char *(*datetime_string)(void);
 } ORNU_Upcalls;
 
 // The table in force; the reference stays valid for the whole run.

@@ -20,6 +20,7 @@
 #include "atlas_fixture.h"
 #include "dataset/dataset.h"
 #include "dataset/dataset_selectors.h"
+#include "dataset/formats/nifti_write.h"
 #include "markup/zarl.h"
 #include "numeric/typed_lists.h"
 
@@ -150,6 +151,27 @@ TEST(LabelTable, ParsingDetails) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(dset_zarl_to_atlas_list(ds), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Poorly formatted ATLAS_LABEL_TABLE"), std::string::npos);
+  // at debug level 2 the label lookup says it found the table before parsing it
+  set_atlas_debug_level(2);
+  char lb[] = "A";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dset_atlas_label_index(ds, lb), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_atlas_debug_level(0);
+  const size_t found = err.find("Label table found in attributes.\n");
+  ASSERT_NE(found, std::string::npos) << err;
+  EXPECT_LT(found, err.find("Poorly formatted ATLAS_LABEL_TABLE")) << err;
+  // only the first three numbers of a centre are read
+  THD_set_string_atr(ds->dblk, "ATLAS_LABEL_TABLE",
+                     "<atlas_point_list ni_form=\"ni_group\">\n<ATLAS_POINT VAL=\"4\" COG=\" 1 -2.25 3e1 9\" />\n"
+                     "</atlas_point_list>\n");
+  apl = dset_zarl_to_atlas_list(ds);
+  ASSERT_NE(apl, nullptr);
+  ASSERT_EQ(apl->n_points, 1);
+  EXPECT_EQ(apl->points[0].cog_x, 1.0f);
+  EXPECT_EQ(apl->points[0].cog_y, -2.25f);
+  EXPECT_EQ(apl->points[0].cog_z, 30.0f);
+  free_atlas_point_list(apl);
   delete_dset(ds);
 }
 
@@ -213,6 +235,77 @@ TEST(ValueLabels, BothWaysAndNotFound) {
   EXPECT_EQ(ORNU_get_dset_val_label(ds, 5.0, buf), 0);
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(ORNU_get_dset_val_label(nullptr, 1.0, buf), 1);
+  delete_dset(ds);
+}
+
+using LabelRegistry = atlas_test::RegistryEnv;
+
+// The label shown for a value of a dataset that has both tables, by the
+// table of ORNU_LABEL_PRIORITY. The dataset is written to disk and opened,
+// so that the first lookup makes it a session atlas of the registry.
+TEST_F(LabelRegistry, ValueAndAtlasLabelsByPriority) {
+  const std::string path = dir_ + "/labelled.nii";
+  const std::string vlong(90, 'V'), name(100, 'N'), lname(40, 'L');
+  {
+    THD_3DIM_DATASET* w = line_dataset(MRI_short, {0, 2, 3, 5, 6, 4, -2});
+    std::vector<ATLAS_POINT> pts = {point(0, "Unknown"), point(2, "Left_Caudate"), point(3, "Putamen"),
+                                    point(5, "Pallidum"), point(6, name.c_str(), lname.c_str()), point(-2, "Neg")};
+    set_label_table(w, pts);
+    Dtable* dt = Dtable_new(8);
+    for (auto [k, l] : std::vector<std::pair<const char*, std::string>>{
+             {"0", "Background"}, {"2", "Left Caudate"}, {"3", "Putamen"}, {"4", "Insula"}, {"6", vlong}, {"-2", "Minus"}})
+      Dtable_add_pair(k, l.c_str(), dt);
+    char* txt = Dtable_to_zarl_text(dt, "VALUE_LABEL_DTABLE");
+    THD_set_string_atr(w->dblk, "VALUE_LABEL_DTABLE", txt);
+    std::free(txt);
+    Dtable_destroy(dt);
+    ASSERT_EQ(THD_write_nifti(w, 0, path.c_str()), 0);
+    delete_dset(w);
+  }
+  set_Atlas_Name_Type(2);  // "name [longname]"
+  unsetenv("ORNU_LABEL_PRIORITY");
+  THD_3DIM_DATASET* ds = THD_open_one_dataset(path.c_str());
+  ASSERT_NE(ds, nullptr);
+  const int before = get_global_atlas_list()->natlases;
+  char buf[256];
+  // value 0 gives no atlas label, but the dataset is taken into the registry all the same
+  EXPECT_EQ(ORNU_get_dset_val_label(ds, 0.0, buf), 0);
+  EXPECT_STREQ(buf, "Background");
+  EXPECT_EQ(get_global_atlas_list()->natlases, before + 1);
+
+  const std::string atlas_long = name + " [" + lname + "]";
+  const std::string both_long = vlong + "|" + atlas_long;
+  struct Case {
+    const char* priority;  // null: unset
+    double value;
+    std::string want;
+  } cases[] = {
+      {nullptr, 2.7, "Left_Caudate"},
+      {"BOTH", 2.0, "Left Caudate|Left_Caudate"},
+      {"both", 2.0, "Left Caudate|Left_Caudate"},
+      {"LABEL", 2.0, "Left Caudate"},
+      {"Atlas", 2.0, "Left_Caudate"},
+      {"NEITHER", 2.0, ""},
+      {nullptr, 6.0, atlas_long.substr(0, 127)},
+      {"BOTH", 6.0, both_long.substr(0, 127)},
+      {"LABEL", 6.0, vlong.substr(0, 63)},
+      {"ATLAS", 6.0, atlas_long.substr(0, 111)},
+      {"NEITHER", 3.0, "Putamen"},   // the same text in both tables
+      {"NEITHER", 5.9, "Pallidum"},  // an atlas label only
+      {"NEITHER", 4.0, "Insula"},    // a value label only
+      {"BOTH", -2.9, "Minus|Neg"},
+      {"BOTH", 7.0, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.priority != nullptr)
+      setenv("ORNU_LABEL_PRIORITY", c.priority, 1);
+    else
+      unsetenv("ORNU_LABEL_PRIORITY");
+    EXPECT_EQ(ORNU_get_dset_val_label(ds, c.value, buf), 0);
+    EXPECT_EQ(std::string(buf), c.want) << (c.priority ? c.priority : "unset") << " " << c.value;
+  }
+  unsetenv("ORNU_LABEL_PRIORITY");
+  set_Atlas_Name_Type(-1);
   delete_dset(ds);
 }
 

@@ -105,7 +105,6 @@ THD_3DIM_DATASET *THD_fetch_dset(const char *url) {
   if (url == nullptr || url[0] == '\0') RETURN(nullptr);
   std::string name(url);
   if (ends_with(name, ".hdr")) RETURN(nullptr);
-  if (!url_is_fetchable(url, 1)) RETURN(nullptr);
   const bool single = single_file_name(name);
   if (!single && name.find(".HEAD") == std::string::npos) name += ".HEAD";
 

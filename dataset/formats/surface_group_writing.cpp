@@ -436,7 +436,7 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
     NI_set_attribute(ngr, "dset_type", "Node_Bucket");
   } else {
     NI_set_attribute(ngr, "dset_type", "Voxel_Bucket");
-    for (const char *a : {"DATASET_DIMENSIONS", "IJK_TO_DICOM_REAL", "ORIENT_SPECIFIC"}) nsd_add_atr_to_group(a, blk, ngr);
+    for (const char *a : {"DATASET_DIMENSIONS", "IJK_TO_DICOM_REAL"}) nsd_add_atr_to_group(a, blk, ngr);
     // The columns are written with their true values (scaled above), so the
     // factors the group records are all 0 (none): the datablock's own would
     // scale them a second time in a reader that applies them.
@@ -448,6 +448,7 @@ NI_group *THD_dset_to_ni_surf_dset(THD_3DIM_DATASET *dset, int write_data) {
       NI_add_column(facs, NI_FLOAT, none.data());
       NI_add_to_group(ngr, facs);
     }
+    nsd_add_atr_to_group("ORIENT_SPECIFIC", blk, ngr);
   }
   NI_set_attribute(ngr, "self_idcode", dset->idcode.str);
   NI_set_attribute(ngr, "filename",

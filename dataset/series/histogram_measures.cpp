@@ -58,12 +58,12 @@ float conditional_variance_ratio(const normalised_histogram &h, bool y_on_x) {
     for (int b = 0; b < K; b++) {
       const float pv = y_on_x ? h.p[a + K * b] : h.p[b + K * a];
       A += pv * float(b);
-      B += pv * float(b) * float(b);
+      B += pv * (float(b) * float(b));
     }
     W += B - A * A / marg_given[a];
   }
   float m1 = 0.0f, m2 = 0.0f;
-  for (int b = 0; b < K; b++) m1 += marg_other[b] * float(b), m2 += marg_other[b] * float(b) * float(b);
+  for (int b = 0; b < K; b++) m1 += marg_other[b] * float(b), m2 += marg_other[b] * (float(b) * float(b));
   const float V = m2 - m1 * m1;
   return V > 0.0f ? W / V : 1.0f;
 }
@@ -172,8 +172,8 @@ float_pair THD_two_sample_hist_divergence(int nx, const float *x, int ny, const 
   const float c = 1.0f / float(nx + ny), scale = 64.0f / (hi - lo);
   auto cell = [&](float v) {
     const float f = (v - lo) * scale;
-    if (f < 1.0f) return 0;
-    if (f > 62.0f) return 63;
+    if (!(f >= 1.0f)) return 0;  // a NaN value too
+    if (f >= 63.0f) return 63;
     return int(f);
   };
   for (int i = 0; i < nx; i++) h1[size_t(cell(x[i]))] += c;

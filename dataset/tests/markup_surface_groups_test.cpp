@@ -214,8 +214,12 @@ TEST(MarkupSurfaceGroups, VoxelGridsAndDefaultNodeLists) {
     NI_group *ngr = THD_dset_to_ni_surf_dset(ds, 1);
     ASSERT_NE(ngr, nullptr);
     EXPECT_STREQ(NI_get_attribute(ngr, "dset_type"), "Voxel_Bucket");
-    for (const char *a : {"DATASET_DIMENSIONS", "IJK_TO_DICOM_REAL", "ORIENT_SPECIFIC"})
-      EXPECT_NE(NI_find_element_by_aname(ngr, "ORNU_atr", "atr_name", a), nullptr) << a;
+    // the four grid attributes come first, in this order
+    std::vector<std::string> first;
+    for (int p = 0; p < ngr->part_num && first.size() < 4; ++p)
+      if (const char *an = NI_get_attribute(ngr->part[p], "atr_name")) first.push_back(an);
+    EXPECT_EQ(first, (std::vector<std::string>{"DATASET_DIMENSIONS", "IJK_TO_DICOM_REAL", "BRICK_FLOAT_FACS",
+                                               "ORIENT_SPECIFIC"}));
     const NI_element *facs = NI_find_element_by_aname(ngr, "ORNU_atr", "atr_name", "BRICK_FLOAT_FACS");
     ASSERT_NE(facs, nullptr);
     EXPECT_EQ(static_cast<const float *>(facs->vec[0])[0], 0.0f);

@@ -273,8 +273,8 @@ DCM_CONDITION DCM_CopyObject(DCM_OBJECT *src, DCM_OBJECT *dst) {
     return PushCondition(DCM_ERR_OBJECT_CREATE, "DCM failed to create object in %s", "DCM_CopyObject");
   }
   DCM_OBJECT copy = nullptr;
-  const DCM_CONDITION made = DCM_CreateObject(&copy, DCM_NOGROUPLENGTH);
-  if (made != DCM_OK) {  // its own conditions are pushed already
+  const DCM_CONDITION made = createObjectFor(&copy, DCM_NOGROUPLENGTH, "DCM_CopyObject");
+  if (made != DCM_OK) {  // its conditions are pushed already
     *dst = nullptr;
     return made;
   }

@@ -80,12 +80,16 @@ DCM_CONDITION DCM_CreateObject(DCM_OBJECT *handle, unsigned long options) {
     PushCondition(DCM_ERR_NULL_ADDRESS, "DCM NULL address passed to routine %s", "DCM_CreateObject");
     return PushCondition(DCM_ERR_OBJECT_CREATE, "DCM failed to create object in %s", "DCM_CreateObject");
   }
+  return createObjectFor(handle, options, "DCM_CreateObject");
+}
+
+DCM_CONDITION createObjectFor(DCM_OBJECT *handle, unsigned long options, const char *routine) {
   DCM_ObjectRecord *o = static_cast<DCM_ObjectRecord *>(calloc(1, sizeof(DCM_ObjectRecord)));
   *handle = nullptr;
   if (o == nullptr) {
     PushCondition(DCM_ERR_MALLOC, "DCM Failed to malloc %ld bytes in %s", static_cast<long>(sizeof(DCM_ObjectRecord)),
-                  "DCM_CreateObject");
-    return PushCondition(DCM_ERR_OBJECT_CREATE, "DCM failed to create object in %s", "DCM_CreateObject");
+                  routine);
+    return PushCondition(DCM_ERR_OBJECT_CREATE, "DCM failed to create object in %s", routine);
   }
   snprintf(o->keyText, sizeof o->keyText, "%s", DCM_OBJECT_KEY);
   o->keepGroupLengths = (options & 0x400) == 0;

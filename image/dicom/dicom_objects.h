@@ -138,6 +138,11 @@ DCM_CONDITION checkObject(DCM_OBJECT *handle, const char *routine);
 // The caller closes it with DCM_CloseObject.
 DCM_CONDITION DCM_CreateObject(DCM_OBJECT *handle, unsigned long options);
 
+// DCM_CreateObject for a non-null handle, its allocation failure reported
+// under the name of the routine that creates the object (routine); a failed
+// group list is reported under DCM_CreateObject.
+DCM_CONDITION createObjectFor(DCM_OBJECT *handle, unsigned long options, const char *routine);
+
 // Copies the element (and its value) into the object.
 DCM_CONDITION DCM_AddElement(DCM_OBJECT *handle, DCM_ElementRecord *element);
 

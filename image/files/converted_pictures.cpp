@@ -179,6 +179,7 @@ MRI_IMAGE *mri_read_stuff(const char *name) {
   }
   if (which < 0) RETURN(nullptr);
   if (table.path[which].empty()) {
+    // reported, not a silent null: converters run by argument vector, and a missing program is a clear error
     ERROR_message("mri_read_stuff: can't read %s: program %s not found", name, kProgramNames[which]);
     RETURN(nullptr);
   }

@@ -454,6 +454,35 @@ TEST(ToMri, PicksConversionByRange) {
 
 // ---------------------------------------------------------------- complex
 
+// Both products of two different images, f g and f conj(g), against numpy.
+TEST(ComplexImages, ProductsAgainstNumpy) {
+  const int n = 64;
+  MRI_IMAGE *f = mri_new(8, 8, MRI_complex), *g = mri_new(8, 8, MRI_complex);
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+  std::vector<complex> both(2 * n);
+  for (int i = 0; i < n; ++i) {
+    both[i] = mri_complex_ptr(f)[i] = complex{u(gen), u(gen)};
+    both[n + i] = mri_complex_ptr(g)[i] = complex{u(gen), u(gen)};
+  }
+  const std::vector<complex> want = oracle::as<complex>(oracle::run(
+      "v = np.fromfile(IN, np.complex64); f, g = v[:64], v[64:]\n"
+      "np.concatenate([f * g, f * np.conj(g)]).astype(np.complex64).tofile(OUT)",
+      both.data(), sizeof(complex) * both.size()));
+  ASSERT_EQ(want.size(), size_t(2 * n));
+  for (int mode : {0, 1}) {
+    MRI_IMAGE *p = mri_multiply_complex(mode, f, g);
+    for (int i = 0; i < n; ++i) {
+      const complex got = mri_complex_ptr(p)[i], w = want[size_t(mode * n + i)];
+      EXPECT_NEAR(got.r, w.r, 1e-5f) << "mode " << mode << " at " << i;
+      EXPECT_NEAR(got.i, w.i, 1e-5f) << "mode " << mode << " at " << i;
+    }
+    mri_free(p);
+  }
+  mri_free(f);
+  mri_free(g);
+}
+
 TEST(ComplexImages, ArithmeticAndSplits) {
   MRI_IMAGE *a = make<complex>(MRI_complex, {{1, 2}, {3, -4}});
   MRI_IMAGE *p = mri_multiply_complex(1, a, a);

@@ -19,6 +19,7 @@
 #include "runtime/program_option_lists.h"
 #include "runtime/file_system.h"
 #include "runtime/program_options.h"
+#include "runtime/upcalls.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -285,8 +286,9 @@ TEST(Launchers, HelpPageAddresses) {
 }
 
 // Suggestions for a mistyped option come from the program's help, and the
-// help log they append to stays bounded.
-TEST(ProgramHelp, SuggestionsAndTheCappedHelpLog) {
+// help log grows by what they append: every earlier entry is kept, and the
+// date of the header line comes through the runtime's upcall table.
+TEST(ProgramHelp, SuggestionsAppendToTheHelpLog) {
   ornu_test::TempDir td("suggest");
   const char* old_home = std::getenv("HOME");
   std::string keep_home = old_home ? old_home : "";
@@ -296,15 +298,20 @@ TEST(ProgramHelp, SuggestionsAndTheCappedHelpLog) {
   std::string dir = td.path() + "/.ornu/help";
   ASSERT_EQ(ornu_test::run_program("/bin/mkdir", {"-p", dir}).status, 0);
   std::string log = THD_helplog_path(1);
-  ornu_test::write_file(log, std::string(1200000, 'x'));
+  const std::string earlier(1200000, 'x');
+  ornu_test::write_file(log, earlier);
+  ORNU_RuntimeUpcallScope upcalls;
+  upcalls.set(&ORNU_Upcalls::datetime_string, []() { return strdup("Mon Jan  2 03:04:05 2006"); });
   testing::internal::CaptureStderr();
   suggest_best_prog_option(pammick().c_str(), "-prefx");
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Here's hoping these excerpts from '" + pammick() + " -help' enlighten:"), std::string::npos);
   EXPECT_NE(err.find("-prefix"), std::string::npos) << err;
   std::string text = ornu_test::read_file(log);
-  EXPECT_LT(text.size(), 100000u);
-  EXPECT_EQ(text.rfind("popt(" + pammick() + ",-prefx); ", 0), 0u) << text.substr(0, 200);
+  ASSERT_GT(text.size(), earlier.size());
+  EXPECT_EQ(text.compare(0, earlier.size(), earlier), 0);
+  const std::string header = "popt(" + pammick() + ",-prefx); Mon Jan  2 03:04:05 2006\n";
+  EXPECT_EQ(text.substr(earlier.size(), header.size()), header);
   unsetenv("ORNU_LOG_BEST_PROG_OPTION");
   if (old_home) setenv("HOME", keep_home.c_str(), 1);
 }

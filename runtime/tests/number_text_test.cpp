@@ -60,6 +60,9 @@ TEST(NumberText, CommasAndWords) {
   EXPECT_STREQ(approximate_number_string(0), "Zero");
   EXPECT_STREQ(approximate_number_string(-3e-13), "-300 quadrillion-ths [femto]");
   EXPECT_STREQ(approximate_number_string(1e90), "1.0 GAZILLION");
+  EXPECT_STREQ(approximate_number_string(HUGE_VAL), "inf");
+  EXPECT_STREQ(approximate_number_string(-HUGE_VAL), "-inf");
+  EXPECT_STREQ(approximate_number_string(std::nan("")), "nan");
 }
 
 TEST(NumberText, ElapsedTime) {

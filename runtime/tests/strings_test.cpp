@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "runtime/text_buffer.h"
 #include "runtime/text_helpers.h"
 #include "runtime/text_tools.h"
+#include "tests/support/oracle.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -369,6 +372,60 @@ TEST(TextTools, BreakOffsetCutSwapSplit) {
   EXPECT_STREQ(PLIV_Cut_Between_String(t1, ":SPX:", ":SPX:", ":DEF:"), "x  B  y");
   char t2[] = "x :SPX: A :DEF: B :SPX: y";
   EXPECT_STREQ(PLIV_Cut_Between_String(t2, ":DEF:", ":SPX:", nullptr), "x :SPX: A  y");
+}
+
+// ---- number lists
+
+std::vector<float> decoded(const char* text) {
+  NI_float_array* fa = NI_decode_float_list(text, nullptr);
+  std::vector<float> v;
+  if (fa != nullptr) v.assign(fa->ar, fa->ar + fa->num);
+  NI_delete_float_array(fa);
+  return v;
+}
+
+std::string encoded(std::vector<float> v) {
+  NI_float_array fa{static_cast<int>(v.size()), v.data()};
+  char* t = NI_encode_float_list(&fa, ",");
+  std::string s = t != nullptr ? t : "<null>";
+  NI_free(t);
+  return s;
+}
+
+// A ramp a/b/n holds a + k (b - a) / (n - 1) in single precision, in that
+// order: numpy's float32 arithmetic gives the same bits.
+TEST(NumberLists, RampsInSinglePrecision) {
+  const std::vector<std::string> ramps = {"0/1/11", "-1/1/7", "0.5/2.2/6", "0/1/7"};
+  std::string args;
+  for (const std::string& r : ramps) args += r + " ";
+  const ornu_test::RunResult o = ornu_test::run_python(R"(
+import sys, numpy as np
+f = np.float32
+for r in sys.argv[1:]:
+    a, b, n = r.split('/')
+    a, b, n = f(a), f(b), int(n)
+    print(' '.join(repr(float(a + (f(k) * (b - a)) / f(n - 1))) for k in range(n)))
+)",
+                                                       std::vector<std::string>(ramps.begin(), ramps.end()));
+  ASSERT_TRUE(o.ok()) << o.out;
+  const std::vector<double> want = ornu_test::parse_numbers(o.out);
+  std::vector<float> got;
+  for (const std::string& r : ramps)
+    for (float x : decoded(r.c_str())) got.push_back(x);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], static_cast<float>(want[i])) << i;
+  EXPECT_EQ(decoded("0/1/11")[9], 0.9f);  // the step form gives 0.90000004
+  // k (b - a) beyond the float range: the last value stays the end, not inf
+  EXPECT_EQ(decoded("0/3e38/3"), (std::vector<float>{0.0f, 1.5e38f, 3e38f}));
+  EXPECT_EQ(decoded("2@1.5,0/1/3"), (std::vector<float>{1.5f, 1.5f, 0.0f, 0.5f, 1.0f}));
+}
+
+// A value is written as an int only when it is one that fits an int.
+TEST(NumberLists, IntegralItemsFitAnInt) {
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(encoded({1, 1, 1, 2.5f, 3}), "3@1,2.5,3");
+  EXPECT_EQ(encoded({std::nanf(""), inf, -inf}), "nan,inf,-inf");
+  EXPECT_EQ(encoded({2147483648.0f, -2147483648.0f, 1e10f}), "2.14748e+09,-2147483648,1e+10");
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ std::vector<Member> runtime_members() {
   return {
       M(T, io_notify, ViewerStartup, kViewer),
       M(T, pad_node_lookup, ProgramStartup, "surface: PLIV_pad_node_lookup (ORNU_program_startup)"),
+      M(T, datetime_string, ProgramStartup, "dataset: THD_datetime_string (ORNU_program_startup)"),
   };
 }
 

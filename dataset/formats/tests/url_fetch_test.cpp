@@ -371,6 +371,17 @@ TEST_F(UrlFetch, HeaderAndBrickDatasetOpensAsIfLocal) {
   err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("only had 335 bytes, but needed 336"), std::string::npos) << err;
   EXPECT_EQ(THD_fetch_dset(srv.url("/e/anat.hdr").c_str()), nullptr);
+  // a URL the reader refuses is tried and reported as failed, the reader's refusal in between
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_fetch_dset(srv.url("/e/an at+orig").c_str()), nullptr);
+  err = testing::internal::GetCapturedStderr();
+  const size_t trying = err.find("\n+++ Trying to fetch " + srv.url("/e/an at+orig.HEAD"));
+  const size_t refused = err.find("contains a blank or control character");
+  ASSERT_NE(trying, std::string::npos) << err;
+  ASSERT_NE(refused, std::string::npos) << err;
+  EXPECT_LT(trying, refused);
+  EXPECT_NE(err.find(" **FAILED\n", refused), std::string::npos) << err;
+  for (const std::string &a : srv.asked) EXPECT_EQ(a.find("an at"), std::string::npos) << a;
 
   // a header that does not decode is refused before any brick is fetched
   testing::internal::CaptureStderr();
