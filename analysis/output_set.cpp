@@ -143,7 +143,7 @@ struct THD_output_set {
     // The temporary's name in the private folder is lead + tail; in the
     // name of every file made there, lead stands for final_lead.
     std::string lead, tail, final_lead;
-    std::string temp;  // text: the temporary file; dataset: the temporary prefix
+    std::string temp;    // text: the temporary file; dataset: the temporary prefix
     bool begun = false;  // a temporary name was taken
     // dataset: the names (in the private folder) of the files its writes
     // made there

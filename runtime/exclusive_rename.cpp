@@ -37,12 +37,12 @@ int by_link(const char *from, const char *to) {
 int by_held_name(const char *from, const char *to) {
   const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
-  struct stat held{};
+  struct stat held = {};
   const bool known = fstat(fd, &held) == 0;
   close(fd);
   if (rename(from, to) == 0) return 0;
   const int e = errno;
-  struct stat now{};
+  struct stat now = {};
   if (known && lstat(to, &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) (void)unlink(to);
   return e;
 }

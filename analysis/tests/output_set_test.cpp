@@ -501,8 +501,7 @@ TEST_F(OutputSet, AFileTheRunMayNotReplaceStopsTheCommitBeforeAnythingMoves) {
   int st = 0;
   ASSERT_EQ(waitpid(pid, &st, 0), pid);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-  EXPECT_EQ(tmp_.read("err.txt"),
-            "** ERROR: Tester: cannot replace '" + dir + "/b.1D': Operation not permitted\n");
+  EXPECT_EQ(tmp_.read("err.txt"), "** ERROR: Tester: cannot replace '" + dir + "/b.1D': Operation not permitted\n");
   for (const char *n : {"a.1D", "b.1D", "c.1D"}) EXPECT_EQ(tmp_.read(std::string("shared/") + n), "old\n") << n;
   EXPECT_TRUE(THD_dir_entries_starting(dir, ".ornutmp").empty());
 }
