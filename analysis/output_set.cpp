@@ -1,8 +1,11 @@
 #include "analysis/output_set.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include "dataset/temporary_output.h"
 #include "dataset/write.h"
 #include "runtime/dataset_names.h"
+#include "runtime/exclusive_rename.h"
 #include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
@@ -64,14 +68,68 @@ std::vector<std::string> dataset_files(const std::string &prefix) {
   return f;
 }
 
+// The start of the final names of output `name`: "" for a name without a
+// folder, else its folder and a slash.
+std::string final_dir_of(const std::string &name) {
+  if (name.find('/') == std::string::npos) return "";
+  const std::string d = dir_part(name);
+  return d == "/" ? d : d + "/";
+}
+
+// The length of the path of a private folder beside `name` with its
+// slash: the folder's name is ".ornutmpXXXXXX".
+size_t folder_room(const std::string &name) { return final_dir_of(name).size() + 14 + 1; }
+// The longest name of a file and the longest path the system takes.
+constexpr size_t kLongestName = NAME_MAX;
+constexpr size_t kLongestPath = PATH_MAX - 1;
+
+// The characters an ending starts with.
+bool ending_start(char c) { return c == '.' || c == '+'; }
+
+// True when `name` (a name in a private folder) starts with the number
+// `lead` and nothing but a non-digit follows it there: the number names
+// one output alone.
+bool starts_with_lead(const std::string &name, const std::string &lead) {
+  return name.compare(0, lead.size(), lead) == 0 &&
+         (name.size() == lead.size() || !isdigit(static_cast<unsigned char>(name[lead.size()])));
+}
+
+// True when the writers treat lead + tail as they treat `base`: the same
+// storage form and, for a dataset, the same files.
+bool keeps_format(const std::string &lead, const std::string &tail, const std::string &base, bool dataset) {
+  const std::string t = lead + tail;
+  if (storage_mode_from_filename(t.c_str()) != storage_mode_from_filename(base.c_str())) return false;
+  if (!dataset) return true;
+  const std::vector<std::string> a = dataset_files(t), b = dataset_files(base);
+  if (a.size() != b.size()) return false;
+  const std::string final_lead = base.substr(0, base.size() - tail.size());
+  for (size_t i = 0; i < a.size(); i++)
+    if (!starts_with_lead(a[i], lead) || final_lead + a[i].substr(lead.size()) != b[i]) return false;
+  return true;
+}
+
+// The longest of the names a temporary lead + tail gives in its folder.
+size_t longest_file_name(const std::string &lead, const std::string &tail, bool dataset) {
+  size_t n = lead.size() + tail.size();
+  if (dataset)
+    for (const auto &g : dataset_files(lead + tail)) n = std::max(n, g.size());
+  return n;
+}
+
 }  // namespace
 
 // Each output is written in a private folder of the run inside its own
-// folder, under its final name: the private folder is made exclusively with
-// a random name, so everything in it is this run's, and the commit moves out
-// only the files the run made there.  A temporary's name is thus no longer
-// than its final name, and a leftover of another run, whatever its name,
-// is never moved or removed.
+// folder: the private folder is made exclusively with a random name, so
+// everything in it is this run's, and the commit moves out only the files
+// the run made there; a leftover of another run, whatever its name, is
+// never moved or removed.  In the folder, an output's temporary is named by
+// its number in the set ("3") in place of the start of its final name,
+// followed by the final name's ending from its first '.' or '+' (".nii.gz",
+// "+orig", ".ttest"), so that the writers choose the same format as for the
+// final name and the files of a pair share one stem: a number followed by
+// a non-digit names one output alone, and where the start of the final
+// name is longer than the number and the folder's name, the temporary's
+// path is no longer than the final name's.
 struct THD_output_set {
   struct Folder {
     std::string final_dir;  // prefix of the final names: "", "/" or "dir/"
@@ -82,7 +140,10 @@ struct THD_output_set {
     std::string name;  // final file name, or the dataset prefix
     bool dataset = false;
     int folder = -1;   // index in folders once begun
-    std::string temp;  // text: the temporary file; dataset: the temporary prefix
+    // The temporary's name in the private folder is lead + tail; in the
+    // name of every file made there, lead stands for final_lead.
+    std::string lead, tail, final_lead;
+    std::string temp;    // text: the temporary file; dataset: the temporary prefix
     bool begun = false;  // a temporary name was taken
     // dataset: the names (in the private folder) of the files its writes
     // made there
@@ -110,20 +171,63 @@ void THD_outset_free(THD_output_set *os) {
   delete os;
 }
 
-int THD_outset_add_file(THD_output_set *os, const char *name) {
+namespace {
+
+// Names the temporary of output `index` (see THD_output_set).  The ending
+// from the first '.' or '+' is kept whole unless the name or its path would
+// then pass what the system takes; a later ending that keeps the format and
+// fits is taken then.
+void name_temporary(THD_output_set::Entry &e, size_t index) {
+  const std::string base = base_part(e.name);
+  e.lead = std::to_string(index);
+  size_t first = 0;
+  while (first < base.size() && !ending_start(base[first])) first++;
+  e.tail = base.substr(first);
+  const size_t room = folder_room(e.name);
+  const auto fits = [&](const std::string &tail) {
+    const size_t n = longest_file_name(e.lead, tail, e.dataset) + 1;  // room for an old file moved aside
+    return n <= kLongestName && room + n <= kLongestPath;
+  };
+  if (!fits(e.tail))
+    for (size_t k = first + 1; k < base.size(); k++) {
+      const std::string tail = base.substr(k);
+      if (ending_start(base[k]) && fits(tail) && keeps_format(e.lead, tail, base, e.dataset)) {
+        e.tail = tail;
+        break;
+      }
+    }
+  e.final_lead = base.substr(0, base.size() - e.tail.size());
+}
+
+int add_output(THD_output_set *os, const char *name, bool dataset) {
   THD_output_set::Entry e;
   e.name = name != nullptr ? name : "";
+  e.dataset = dataset;
+  name_temporary(e, os->out.size());
   os->out.push_back(e);
   return (int)os->out.size() - 1;
 }
 
-int THD_outset_add_dataset(THD_output_set *os, const char *prefix) {
-  THD_output_set::Entry e;
-  e.name = prefix != nullptr ? prefix : "";
-  e.dataset = true;
-  os->out.push_back(e);
-  return (int)os->out.size() - 1;
+// Reports that `file`, a file of output e, exists.
+void report_existing(const char *P, const THD_output_set::Entry &e, const std::string &file) {
+  if (file == e.name)
+    ERROR_message("%s: output file '%s' already exists (use -overwrite to replace it)", P, file.c_str());
+  else
+    ERROR_message("%s: output '%s': the file '%s' already exists (use -overwrite to replace it)", P, e.name.c_str(),
+                  file.c_str());
 }
+
+// The final name of `file`, a file output e made in its private folder.
+std::string final_name_of(const THD_output_set::Folder &f, const THD_output_set::Entry &e, const std::string &file) {
+  if (starts_with_lead(file, e.lead)) return f.final_dir + e.final_lead + file.substr(e.lead.size());
+  return f.final_dir + file;
+}
+
+}  // namespace
+
+int THD_outset_add_file(THD_output_set *os, const char *name) { return add_output(os, name, false); }
+
+int THD_outset_add_dataset(THD_output_set *os, const char *prefix) { return add_output(os, prefix, true); }
 
 int THD_outset_check(const THD_output_set *os) {
   const char *P = os->program.c_str();
@@ -178,13 +282,18 @@ int THD_outset_check(const THD_output_set *os) {
         ERROR_message("%s: cannot write '%s': it is a directory", P, f.c_str());
         ok = 0;
       } else if (!ow && THD_name_exists(f.c_str())) {
-        if (f == e.name)
-          ERROR_message("%s: output file '%s' already exists (use -overwrite to replace it)", P, f.c_str());
-        else
-          ERROR_message("%s: output '%s': the file '%s' already exists (use -overwrite to replace it)", P,
-                        e.name.c_str(), f.c_str());
+        report_existing(P, e, f);
         ok = 0;
       }
+    }
+    // A temporary the system cannot take would stop the run only after its
+    // computation (an old file the commit moves aside takes its new file's
+    // name in the folder with one character before it).
+    const size_t n = longest_file_name(e.lead, e.tail, e.dataset) + (ow ? 1 : 0);
+    if (n > kLongestName || folder_room(e.name) + n > kLongestPath) {
+      ERROR_message("%s: cannot create a file in '%s' for '%s': %s", P, dir.c_str(), e.name.c_str(),
+                    strerror(ENAMETOOLONG));
+      ok = 0;
     }
   }
   for (const auto &b : bad_dirs) {
@@ -218,18 +327,10 @@ void discard(THD_output_set::Entry &e) {
   e.made.clear();
 }
 
-// The start of the final names of e: "" for a name without a folder, else
-// its folder and a slash.
-std::string final_dir_of(const THD_output_set::Entry &e) {
-  if (e.name.find('/') == std::string::npos) return "";
-  const std::string d = dir_part(e.name);
-  return d == "/" ? d : d + "/";
-}
-
 // The run's private folder for the folder of e, made on first use.
 bool private_folder(THD_output_set *os, THD_output_set::Entry &e) {
   if (e.folder >= 0) return true;
-  const std::string fd = final_dir_of(e);
+  const std::string fd = final_dir_of(e.name);
   for (size_t i = 0; i < os->folders.size(); i++)
     if (os->folders[i].final_dir == fd) {
       e.folder = (int)i;
@@ -256,7 +357,7 @@ bool private_folder(THD_output_set *os, THD_output_set::Entry &e) {
 bool make_temp(THD_output_set *os, THD_output_set::Entry &e) {
   if (e.begun) return true;
   if (!private_folder(os, e)) return false;
-  const std::string temp = os->folders[e.folder].path + "/" + base_part(e.name);
+  const std::string temp = os->folders[e.folder].path + "/" + e.lead + e.tail;
   if (e.dataset) {
     // Every name the writer may make is registered before it makes any.
     e.temp = temp;
@@ -334,7 +435,7 @@ int THD_outset_write_dataset(THD_output_set *os, int index, THD_3DIM_DATASET *ds
   bool ok = false;
   {
     // The file names itself by its final name, not the temporary one.
-    const THD_recorded_name_scope final_names(f.path + "/", f.final_dir);
+    const THD_recorded_name_scope final_names(f.path + "/" + e.lead, f.final_dir + e.final_lead);
     ok = THD_write_3dim_dataset(nullptr, e.temp.c_str(), dset, true);
   }
   // The files this write made in the private folder are the output's, and
@@ -360,8 +461,9 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
   if (index < 0 || index >= (int)os->out.size() || os->out[index].folder < 0) return w;
   const THD_output_set::Folder &f = os->folders[os->out[index].folder];
   const std::string from = f.path + "/";
-  if (w.compare(0, from.size(), from) == 0) w.replace(0, from.size(), f.final_dir);
-  return w;
+  if (w.compare(0, from.size(), from) != 0) return w;
+  const std::string file = w.substr(from.size());
+  return file.find('/') == std::string::npos ? final_name_of(f, os->out[index], file) : f.final_dir + file;
 }
 
 namespace {
@@ -385,10 +487,133 @@ void THD_outset_abort(THD_output_set *os) {
   remove_private_folders(os);
 }
 
+namespace {
+
+void (*g_commit_hook)(const char *, void *) = nullptr;
+void *g_commit_hook_data = nullptr;
+
+// One file of a commit: the new file, its final name, where the old file
+// at that name was moved aside (empty when none was), and the new file's
+// identity once it is in place.
+struct Placement {
+  const THD_output_set::Entry *entry;
+  std::string temp, final_name, aside;
+  bool placed = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+// False when the system will refuse to move the existing file `name`
+// (described by st) out of its folder: a folder with the sticky bit lets
+// only the owner of the file or of the folder (or the superuser) do so.
+bool may_move(const std::string &name, const struct stat &st) {
+  const uid_t me = geteuid();
+  if (me == 0 || st.st_uid == me) return true;
+  struct stat ds;
+  if (stat(dir_part(name).c_str(), &ds) != 0) return true;  // the rename itself will tell
+  return (ds.st_mode & S_ISVTX) == 0 || ds.st_uid == me;
+}
+
+// Checks, before the first rename, every final name of the commit as the
+// system can tell: its folder is writable, it is no directory, and
+// without -overwrite nothing is there, with it what is there is a file the
+// run may move aside.  Reports every problem; true when all are fine.
+bool names_free_or_replaceable(const char *P, const std::vector<Placement> &all, bool ow) {
+  bool ok = true;
+  std::vector<std::string> dirs_told;
+  for (const auto &m : all) {
+    const std::string dir = dir_part(m.final_name);
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+      bool told = false;
+      for (const auto &d : dirs_told) told = told || d == dir;
+      if (!told) {
+        ERROR_message("%s: output directory '%s' (for '%s') is not writable", P, dir.c_str(), m.entry->name.c_str());
+        dirs_told.push_back(dir);
+      }
+      ok = false;
+      continue;
+    }
+    struct stat st;
+    if (lstat(m.final_name.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ERROR_message("%s: cannot write '%s': it is a directory", P, m.final_name.c_str());
+      ok = false;
+    } else if (!ow) {
+      report_existing(P, *m.entry, m.final_name);
+      ok = false;
+    } else if (!may_move(m.final_name, st)) {
+      ERROR_message("%s: cannot replace '%s': %s", P, m.final_name.c_str(), strerror(EPERM));
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Puts one new file in place: with -overwrite the old file at its name (if
+// any) is first moved aside into the private folder; the new file then
+// takes the name only while no file is there.  Reports a failure.
+bool place(const char *P, Placement &m, bool ow) {
+  struct stat fresh, st;
+  if (lstat(m.temp.c_str(), &fresh) != 0) {
+    ERROR_message("%s: cannot rename '%s' to '%s': %s", P, m.temp.c_str(), m.final_name.c_str(), strerror(errno));
+    return false;
+  }
+  if (ow && lstat(m.final_name.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      ERROR_message("%s: cannot write '%s': it is a directory", P, m.final_name.c_str());
+      return false;
+    }
+    const std::string aside = dir_part(m.temp) + "/~" + base_part(m.temp);
+    if (rename(m.final_name.c_str(), aside.c_str()) != 0) {
+      ERROR_message("%s: cannot replace '%s': %s", P, m.final_name.c_str(), strerror(errno));
+      return false;
+    }
+    m.aside = aside;
+  }
+  const int e = THD_rename_exclusive(m.temp.c_str(), m.final_name.c_str());
+  if (e == EEXIST && !ow) {
+    report_existing(P, *m.entry, m.final_name);
+    return false;
+  }
+  if (e != 0) {
+    ERROR_message("%s: cannot rename '%s' to '%s': %s", P, m.temp.c_str(), m.final_name.c_str(), strerror(e));
+    return false;
+  }
+  m.placed = true;
+  m.dev = fresh.st_dev;
+  m.ino = fresh.st_ino;
+  return true;
+}
+
+// Undoes the placements of a failed commit, the last first: a new file in
+// place (still the one this run put there) is removed and the old file
+// moved aside goes back under its name.
+void put_back(const char *P, std::vector<Placement> &done) {
+  for (auto it = done.rbegin(); it != done.rend(); ++it) {
+    Placement &m = *it;
+    struct stat st;
+    if (m.placed && lstat(m.final_name.c_str(), &st) == 0 && st.st_dev == m.dev && st.st_ino == m.ino)
+      (void)unlink(m.final_name.c_str());
+    if (m.aside.empty()) continue;
+    const int e = THD_rename_exclusive(m.aside.c_str(), m.final_name.c_str());
+    if (e != 0)
+      ERROR_message("%s: cannot put back '%s'; the old file is kept as '%s': %s", P, m.final_name.c_str(),
+                    m.aside.c_str(), strerror(e));
+  }
+}
+
+}  // namespace
+
+void THD_outset_commit_hook(void (*hook)(const char *final_name, void *data), void *data) {
+  g_commit_hook = hook;
+  g_commit_hook_data = data;
+}
+
 int THD_outset_commit(THD_output_set *os) {
   const char *P = os->program.c_str();
+  const bool ow = THD_overwrite_allowed() != 0;
   // Every output must be complete before any old file is replaced.
-  std::vector<std::pair<std::string, std::string>> moves;
+  std::vector<Placement> all;
   for (const auto &e : os->out) {
     if (!e.begun) continue;  // planned but never begun: nothing to place
     if (!e.written || (!e.dataset && !THD_is_file(e.temp.c_str()))) {
@@ -397,7 +622,7 @@ int THD_outset_commit(THD_output_set *os) {
       return 0;
     }
     if (!e.dataset) {
-      moves.emplace_back(e.temp, e.name);
+      all.push_back({&e, e.temp, e.name, ""});
       continue;
     }
     if (e.made.empty()) {
@@ -407,17 +632,30 @@ int THD_outset_commit(THD_output_set *os) {
       return 0;
     }
     const THD_output_set::Folder &f = os->folders[e.folder];
-    for (const auto &m : e.made) moves.emplace_back(f.path + "/" + m, f.final_dir + m);
+    for (const auto &m : e.made) all.push_back({&e, f.path + "/" + m, final_name_of(f, e, m), ""});
   }
-  // An interrupt during the renames waits until the set is in place.
+  // An interrupt during the renames waits until the set is in place, or
+  // until the old one is back.
   THD_fatal_signals_held held;
-  for (const auto &m : moves)
-    if (rename(m.first.c_str(), m.second.c_str()) != 0) {
-      const int err = errno;
-      ERROR_message("%s: cannot rename '%s' to '%s': %s", P, m.first.c_str(), m.second.c_str(), strerror(err));
-      THD_outset_abort(os);
-      return 0;
-    }
+  // A name taken while the run computed, or one the run may not replace,
+  // stops the commit before anything moves; a name taken during the commit
+  // stops it there, and every file moved so far goes back.
+  bool ok = names_free_or_replaceable(P, all, ow);
+  size_t n = 0;  // the placements begun (a failed one may have moved its old file aside)
+  while (ok && n < all.size()) {
+    if (g_commit_hook != nullptr) g_commit_hook(all[n].final_name.c_str(), g_commit_hook_data);
+    ok = place(P, all[n], ow);
+    n++;
+  }
+  if (!ok) {
+    std::vector<Placement> done(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+    put_back(P, done);
+    THD_outset_abort(os);
+    return 0;
+  }
+  // The old files moved aside are replaced now.
+  for (const auto &m : all)
+    if (!m.aside.empty()) (void)unlink(m.aside.c_str());
   for (auto &e : os->out) {
     for (const auto &r : e.registered) ORNU_forget_temporary_file(r.second);
     e.registered.clear();

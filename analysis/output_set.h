@@ -1,10 +1,15 @@
 // The set of files one program run writes, made all-or-nothing: every name
 // is checked before the first write (existing files without -overwrite,
-// missing or unwritable directories, a name given twice), every output is
-// written under its own name in a private folder of the run beside its
-// final one (made exclusively, with a random name), and the set is moved
-// into place only when every output succeeded; only the files the run made
-// there are ever moved or removed.  The temporaries are
+// missing or unwritable directories, a name given twice, a temporary's
+// path the system would not take), every output is written under a short
+// name of its own in a private folder of the run beside its final one
+// (made exclusively, with a random name), and the set is moved into place
+// only when every output succeeded; only the files the run made there are
+// ever moved or removed.  Without -overwrite the commit never replaces a
+// file, not even one put at an output name while the run computed; a
+// commit that fails puts back every file it moved, so that the folder
+// holds the old set (or, without -overwrite, what it held before the run).
+// The temporaries are
 // kept in the runtime's registry (runtime/temporary_files.h), so a failed
 // run (ERROR_exit or any exit before the commit) or a fatal signal caught by
 // the runtime's handlers (SIGINT, SIGTERM, ...) removes them and leaves an
@@ -46,8 +51,9 @@ int THD_outset_add_dataset(THD_output_set *os, const char *prefix);
 
 // Checks every output: its directory exists and is writable (the message
 // names the directory), no file of it exists unless -overwrite (the message
-// names the file that exists), no name is in the set twice.  Reports every
-// problem; 1 when all are fine, else 0.
+// names the file that exists), no name is in the set twice, and its
+// temporaries' names and paths are ones the system takes ("File name too
+// long" otherwise).  Reports every problem; 1 when all are fine, else 0.
 int THD_outset_check(const THD_output_set *os);
 
 // Opens the temporary file of text output `index` for writing ("w").  The
@@ -59,9 +65,9 @@ FILE *THD_outset_open(THD_output_set *os, int index);
 // succeeded, else 0 (reported with the output's final name).
 int THD_outset_close(THD_output_set *os, int index, FILE *fp);
 // The temporary name of text output `index` for writers that take a file
-// name: the output's own name in the run's private folder (created there
-// exclusively, then left free for the writer); null (reported) on failure.
-// Owned by the set.
+// name: a name in the run's private folder with the output's ending
+// (created there exclusively, then left free for the writer); null
+// (reported) on failure.  Owned by the set.
 const char *THD_outset_temp_name(THD_output_set *os, int index);
 
 // Writes dataset output `index` from `dset` under its temporary prefix, in
@@ -75,9 +81,20 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 
 // Renames every written temporary onto its final name.  An output begun but
 // not completed fails the commit; one never begun (a planned file the run
-// did not need) is skipped.  1 on success; 0 (reported, temporaries
-// removed) otherwise.
+// did not need) is skipped.  Every final name is checked first, as far as
+// the system can tell: without -overwrite a file at any of them (made
+// since THD_outset_check) fails the commit before anything moves; with it,
+// a directory there or a file the run may not move (another user's, in a
+// folder with the sticky bit) does.  With -overwrite each old file is
+// moved aside into the private folder before its new one takes the name,
+// and the new file takes a name only while no file is there.  When a
+// rename fails, every new file placed is removed and every old file moved
+// aside is put back.  1 on success; 0 (reported, temporaries removed)
+// otherwise.
 int THD_outset_commit(THD_output_set *os);
+// For tests of the commit: `hook` runs with `data` before each file of a
+// commit takes its final name (null: none, the default).
+void THD_outset_commit_hook(void (*hook)(const char *final_name, void *data), void *data);
 // Removes every temporary of the set and the run's private folders (the
 // finals, and any file the run did not make, are untouched).
 void THD_outset_abort(THD_output_set *os);

@@ -9,6 +9,7 @@
 
 #include "dataset/disk_internal.h"
 #include "dataset/formats/zarl_datasets.h"
+#include "dataset/temporary_output.h"
 #include "markup/ni_element.h"
 #include "runtime/ni_memory.h"
 #include "markup/ni_read.h"
@@ -47,7 +48,7 @@ bool THD_write_zarlatr(THD_DATABLOCK *blk) {
   if (blk == nullptr || !ISVALID_DSET(blk->parent) || !ISVALID_DISKPTR(blk->diskptr)) RETURN(false);
   NI_group *ngr = THD_zarlize_dsetatr(blk->parent);
   if (ngr == nullptr) RETURN(false);
-  NI_set_attribute(ngr, "self_prefix", blk->diskptr->prefix);
+  NI_set_attribute(ngr, "self_prefix", THD_recorded_name(blk->diskptr->prefix).c_str());
   // Written beside the old header and renamed over it only when complete.
   const std::string hname = blk->diskptr->header_name;
   std::string tmp;

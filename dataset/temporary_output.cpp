@@ -17,7 +17,20 @@ THD_recorded_name_scope::~THD_recorded_name_scope() {
   g_recorded_to = std::move(saved_to_);
 }
 
+namespace {
+std::string last_part(const std::string &s) {
+  const size_t k = s.rfind('/');
+  return k == std::string::npos ? s : s.substr(k + 1);
+}
+}  // namespace
+
 std::string THD_recorded_name(const std::string &written) {
-  if (g_recorded_from.empty() || written.compare(0, g_recorded_from.size(), g_recorded_from) != 0) return written;
-  return g_recorded_to + written.substr(g_recorded_from.size());
+  if (g_recorded_from.empty()) return written;
+  if (written.compare(0, g_recorded_from.size(), g_recorded_from) == 0)
+    return g_recorded_to + written.substr(g_recorded_from.size());
+  // A name without its folder (a prefix) by the last parts of both.
+  const std::string from = last_part(g_recorded_from);
+  if (from.empty() || written.find('/') != std::string::npos || written.compare(0, from.size(), from) != 0)
+    return written;
+  return last_part(g_recorded_to) + written.substr(from.size());
 }

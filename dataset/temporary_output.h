@@ -24,5 +24,7 @@ class THD_recorded_name_scope {
 };
 // The name a writer records in a file it writes as `written`: `written`
 // itself, or, inside a THD_recorded_name_scope, with the scope's `from`
-// at its start replaced by the scope's `to`.
+// at its start replaced by the scope's `to`; a name without a folder (a
+// prefix) that starts with the last part of `from` (after its last '/')
+// gets the last part of `to` in its place.
 std::string THD_recorded_name(const std::string &written);

@@ -80,5 +80,149 @@ cmp -s x.trdm.1D z/keep || bad "Oskern refusal changed the table"
 [ $rc = 1 ] && grep -qF "output directory 'nowhere'" err.txt || bad "Oskern missing directory: $rc $(tail -2 err.txt)"
 no_temps Oskern
 cd ..
+
+# A file put at an output name while Oskern computes (after its check) is
+# never replaced without -overwrite: the run is stopped once its first
+# temporary is made, a file is put at its table's name, and the run ends
+# with status 1 and the existing-file message, that file as it was, no
+# other output and no temporary.  Two runs started together with one
+# prefix never both succeed: at most one set is in place, whole, and the
+# other run names the file that exists.
+mkdir race && cd race || exit 1
+MAKER="${ORNU_SOURCE_ROOT:?}/tests/lib/oskern_table_inputs.py"
+for v in 0 1; do
+  mkdir in$v ref$v && (cd in$v && "$PY" "$MAKER" 40 60 $v) || bad "inputs $v"
+done
+RACE="-time_axis in0/time.txt -feature_axis in0/feat.txt -window_width 1 -window_step 1 -metric corr -quiet -subject_matrices yes"
+for v in 0 1; do
+  "$O" $RACE -dataTable in$v/tab.txt -prefix ref$v/x > out.txt 2> err.txt || bad "reference run $v: $(tail -3 err.txt)"
+done
+"$PY" - "$O" $RACE <<'PYEOF' || fail=1
+import os, signal, subprocess, sys, time, zlib
+
+argv = sys.argv[1:]
+
+
+def snapshot(d):
+    return {f: zlib.crc32(open(os.path.join(d, f), "rb").read()) for f in sorted(os.listdir(d))}
+
+
+def temps(d):
+    return [f for f in os.listdir(d) if f.startswith(".ornutmp")]
+
+
+def state(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def run(v, d, **kw):
+    return subprocess.Popen(argv + ["-dataTable", "in%d/tab.txt" % v, "-prefix", d + "/x"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, **kw)
+
+
+def clear(d):
+    for f in os.listdir(d):
+        os.unlink(os.path.join(d, f))
+
+
+refs = [snapshot("ref0"), snapshot("ref1")]
+bad = []
+# 1. a file made at an output name while the run computes
+os.mkdir("late")
+caught = False
+for attempt in range(5):
+    clear("late")
+    p = run(0, "late")
+    while p.poll() is None and not temps("late"):
+        time.sleep(0.001)
+    if p.poll() is not None:
+        p.communicate()
+        print(f"note: attempt {attempt}: the run ended before a temporary was seen")
+        continue
+    p.send_signal(signal.SIGSTOP)
+    while state(p.pid) not in ("T", "t", "Z", "X", None):
+        time.sleep(0.001)
+    begun = [f for f in os.listdir("late") if f.startswith("x")]
+    if not begun:
+        with open("late/x.trdm.1D", "w") as f:
+            f.write("theirs\n")
+    p.send_signal(signal.SIGCONT)
+    err = p.communicate()[1].decode(errors="replace")
+    if begun:
+        print(f"note: attempt {attempt}: the commit had begun when the run was stopped")
+        continue
+    caught = True
+    want = "Oskern: output file 'late/x.trdm.1D' already exists (use -overwrite to replace it)"
+    left = sorted(os.listdir("late"))
+    if p.returncode != 1 or want not in err:
+        bad.append(f"a file made during the run: status {p.returncode}, wanted '{want}': {err[-300:]}")
+    if open("late/x.trdm.1D").read() != "theirs\n":
+        bad.append("the file made during the run was replaced")
+    if left != ["x.trdm.1D"]:
+        bad.append(f"a failed commit left {len(left)} files: {left[:5]}")
+    break
+if not caught:
+    bad.append("no run was stopped before its commit")
+# 2. two runs started together
+os.mkdir("both")
+for pair in range(3):
+    clear("both")
+    ps = [run(0, "both"), run(1, "both")]
+    errs = [p.communicate()[1].decode(errors="replace") for p in ps]
+    codes = [p.returncode for p in ps]
+    now = snapshot("both")
+    if codes.count(0) > 1 or any(c not in (0, 1) for c in codes):
+        bad.append(f"pair {pair}: two runs with one prefix ended with statuses {codes}")
+    for v in (0, 1):
+        if codes[v] == 0 and now != refs[v]:
+            bad.append(f"pair {pair}: run {v} succeeded but its set is not the one in place whole")
+        if codes[v] == 1 and "already exists" not in errs[v]:
+            bad.append(f"pair {pair}: run {v} failed without naming the file that exists: {errs[v][-300:]}")
+    if 0 not in codes and now:
+        bad.append(f"pair {pair}: both runs failed and {len(now)} files are left")
+    if temps("both"):
+        bad.append(f"pair {pair}: temporaries left: {temps('both')[:3]}")
+for b in bad:
+    print("FAIL: " + b)
+sys.exit(1 if bad else 0)
+PYEOF
+cd ..
+
+# In a folder with the sticky bit, where another user owns one file of the
+# old set, an -overwrite run of Pammick (as an ordinary user) is refused
+# before it moves anything: the old header and brick stay a pair.  Run
+# where the test is the superuser, who can make files of two users.
+if [ "$(id -u)" = 0 ]; then
+  mkdir pm && chmod 755 "$W" && chmod 1777 pm && cd pm || exit 1
+  "$PY" "${ORNU_SOURCE_ROOT:?}/tests/pammick_oracle.py" make "$W/pm" > /dev/null || bad "Pammick inputs"
+  mkdir shared && chmod 1777 shared
+  PA="s0_a.nii s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
+  PB="s0_b.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii"
+  as_user() { "$PY" -c 'import os, sys; os.setgid(65534); os.setuid(65534); os.execv(sys.argv[1], sys.argv[1:])' "$@"; }
+  PR="-conditions 2 -input $PA -input $PB -prefix shared/p"
+  for owner in none p+orig.HEAD p+orig.BRIK; do
+    rm -f shared/p+orig.*
+    as_user "${ORNU_BIN:?}/Pammick" $PR -contrast 1 2 > out.txt 2> err.txt || bad "first Pammick run: $(tail -3 err.txt)"
+    [ $owner = none ] || chown 0:0 shared/$owner
+    cksum shared/p+orig.* > before.txt
+    as_user "${ORNU_BIN:?}/Pammick" $PR -contrast 2 1 -overwrite > out.txt 2> err.txt; rc=$?
+    if [ $owner = none ]; then
+      [ $rc = 0 ] || bad "an -overwrite run over the user's own files: status $rc: $(tail -3 err.txt)"
+      cksum shared/p+orig.* | cmp -s - before.txt && bad "an -overwrite run did not replace the user's own files"
+    else
+      [ $rc = 1 ] && grep -qxF "** ERROR: Pammick: cannot replace 'shared/$owner': Operation not permitted" err.txt ||
+        bad "another user's $owner: status $rc: $(tail -3 err.txt)"
+      cksum shared/p+orig.* | cmp -s - before.txt || bad "a refused commit changed the old set ($owner another user's)"
+    fi
+    [ -z "$(ls -A shared | grep -v '^p+orig\.')" ] || bad "files left beside the set: $(ls -A shared)"
+  done
+  cd ..
+else
+  echo "note: the sticky-folder case runs only as the superuser"
+fi
 [ $fail = 0 ] && echo "program output sets: all passed"
 exit $fail

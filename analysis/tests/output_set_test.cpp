@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "runtime/crash.h"
+#include "runtime/exclusive_rename.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "tests/support/oracle.h"
 
@@ -29,7 +33,11 @@ class OutputSet : public ::testing::Test {
     ASSERT_TRUE(tmp_.ok());
     THD_set_overwrite(0);
   }
-  void TearDown() override { THD_set_overwrite(0); }
+  void TearDown() override {
+    THD_set_overwrite(0);
+    THD_outset_commit_hook(nullptr, nullptr);
+    THD_rename_exclusive_first_way(0);
+  }
   // Names in the directory that a set made as temporaries.
   std::vector<std::string> temporaries() const { return THD_dir_entries_starting(tmp_.path(), ".ornutmp"); }
   // Writes `text` into output k through the set.
@@ -38,6 +46,36 @@ class OutputSet : public ::testing::Test {
     if (fp == nullptr) return false;
     fputs(text, fp);
     return THD_outset_close(os, k, fp) != 0;
+  }
+  // A small header-and-brick dataset (written as such under any name
+  // without a known ending).
+  static THD_3DIM_DATASET *small_dataset(float value) {
+    THD_3DIM_DATASET *ds = EDIT_empty_copy(nullptr);
+    const THD_ivec3 n{{2, 2, 2}};
+    EXPECT_EQ(EDIT_dset_items(ds, EKV_nxyz, n, EKV_nvals, 1, EKV_datum_all, MRI_float, EKV_none), 0);
+    float *v = static_cast<float *>(calloc(8, sizeof(float)));
+    for (int k = 0; k < 8; k++) v[k] = value + static_cast<float>(k);
+    EDIT_substitute_brick(ds, 0, MRI_float, v);
+    return ds;
+  }
+  // Runs `act` once, just before the commit puts the file `name` in place.
+  struct BeforePlacing {
+    std::string name;
+    std::function<void()> act;
+    bool done = false;
+    static void hook(const char *final_name, void *data) {
+      auto *b = static_cast<BeforePlacing *>(data);
+      if (!b->done && b->name == final_name) {
+        b->done = true;
+        b->act();
+      }
+    }
+  };
+  // The identity of a file (0 when there is none), to tell the old file
+  // put back from a copy.
+  static ino_t inode(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
   }
   ornu_test::TempDir tmp_{"ornu_outset"};
 };
@@ -287,6 +325,259 @@ TEST_F(OutputSet, ExitAndInterruptRemoveTheTemporaries) {
     struct stat sb;
     EXPECT_NE(stat(tmp_.file("fresh.1D").c_str(), &sb), 0);
   }
+}
+
+// Without -overwrite a commit never replaces a file, not even one put at an
+// output name after the check (while the run computed) or during the
+// commit itself, a dangling link included: the commit fails with the
+// existing-file message, the other file stays as it is, no output of the
+// set is left in place (those placed before the clash are removed again)
+// and no temporary is left.  Every way the commit takes a name exclusively
+// (the exclusive rename, a hard link, a held name) is tried.
+TEST_F(OutputSet, ANameTakenAfterTheCheckIsNeverReplaced) {
+  struct Case {
+    const char *target;  // the file planted: "z.1D" (a text), "d+orig.HEAD" (a dataset's)
+    bool during_commit;
+    bool link;  // a dangling link rather than a file
+    int way;
+  } cases[] = {
+      {"z.1D", false, false, 0}, {"z.1D", false, true, 0},        {"z.1D", true, false, 0},
+      {"z.1D", true, true, 0},   {"d+orig.HEAD", true, false, 0}, {"d+orig.HEAD", false, false, 0},
+      {"z.1D", true, false, 1},  {"z.1D", true, true, 2},         {"d+orig.HEAD", true, false, 2},
+  };
+  THD_3DIM_DATASET *ds = small_dataset(1.0f);
+  int k = 0;
+  for (const Case &c : cases) {
+    const std::string dir = tmp_.file("case" + std::to_string(k++));
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const std::string target = dir + "/" + c.target, elsewhere = dir + "/elsewhere";
+    const std::string what = std::string(c.target) + (c.during_commit ? " during" : " before") +
+                             (c.link ? " link" : " file") + " way " + std::to_string(c.way);
+    const auto plant = [&] {
+      if (c.link)
+        ASSERT_EQ(symlink(elsewhere.c_str(), target.c_str()), 0);
+      else
+        ornu_test::write_file(target, "theirs\n");
+    };
+    THD_rename_exclusive_first_way(c.way);
+    THD_output_set *os = THD_outset_new("Tester");
+    const int a = THD_outset_add_file(os, (dir + "/a.1D").c_str());
+    const int d = THD_outset_add_dataset(os, (dir + "/d").c_str());
+    const int z = THD_outset_add_file(os, (dir + "/z.1D").c_str());
+    ASSERT_TRUE(THD_outset_check(os)) << what;
+    ASSERT_TRUE(put(os, a, "new a\n"));
+    ASSERT_EQ(THD_outset_write_dataset(os, d, ds), 1);
+    ASSERT_TRUE(put(os, z, "new z\n"));
+    BeforePlacing before{target, plant};
+    if (c.during_commit)
+      THD_outset_commit_hook(BeforePlacing::hook, &before);
+    else
+      plant();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(THD_outset_commit(os), 0) << what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    THD_outset_commit_hook(nullptr, nullptr);
+    THD_outset_free(os);
+    EXPECT_EQ(before.done, c.during_commit) << what;
+    const std::string want = std::string(c.target) == "z.1D"
+                                 ? "** ERROR: Tester: output file '" + target + "' already exists"
+                                 : "** ERROR: Tester: output '" + dir + "/d': the file '" + target + "' already exists";
+    EXPECT_EQ(err, want + " (use -overwrite to replace it)\n") << what;
+    // the other file as it was, and nothing else of the set
+    struct stat st;
+    ASSERT_EQ(lstat(target.c_str(), &st), 0) << what;
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.link) << what;
+    if (!c.link) {
+      EXPECT_EQ(ornu_test::read_file(target), "theirs\n") << what;
+    }
+    EXPECT_NE(lstat(elsewhere.c_str(), &st), 0) << what << ": written through the link";
+    std::vector<std::string> left = THD_dir_entries_starting(dir, "");
+    std::vector<std::string> want_left = {".", "..", c.target};
+    std::sort(left.begin(), left.end());
+    std::sort(want_left.begin(), want_left.end());
+    EXPECT_EQ(left, want_left) << what;
+  }
+  THD_free_dataset(ds);
+}
+
+// A commit that fails after it has begun to replace an -overwrite run's old
+// set puts every old file back where it was (the same file, moved aside
+// and back, not a copy) and removes the new ones it placed: a directory
+// put at the last name during the commit stops it there.  Put there before
+// the commit, it stops the commit before anything moves.  Every way of
+// taking a name back is tried.
+TEST_F(OutputSet, AFailedCommitPutsTheOldSetBack) {
+  THD_set_overwrite(1);
+  THD_3DIM_DATASET *old_ds = small_dataset(1.0f), *new_ds = small_dataset(50.0f);
+  const std::vector<std::string> names = {"a.1D", "d+orig.HEAD", "d+orig.BRIK", "z.1D"};
+  int k = 0;
+  for (bool during : {true, false})
+    for (int way : {0, 1, 2}) {
+      if (!during && way > 0) continue;
+      const std::string dir = tmp_.file("round" + std::to_string(k++));
+      ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+      const std::string what = std::string(during ? "during" : "before") + " way " + std::to_string(way);
+      // A run of the set; `first` runs after the writes, before the commit.
+      const auto run = [&](THD_3DIM_DATASET *ds, const char *text, const std::function<void()> &first,
+                           BeforePlacing *before) {
+        THD_output_set *os = THD_outset_new("Tester");
+        const int a = THD_outset_add_file(os, (dir + "/a.1D").c_str());
+        const int d = THD_outset_add_dataset(os, (dir + "/d").c_str());
+        const int z = THD_outset_add_file(os, (dir + "/z.1D").c_str());
+        EXPECT_TRUE(THD_outset_check(os));
+        EXPECT_TRUE(put(os, a, text));
+        EXPECT_EQ(THD_outset_write_dataset(os, d, ds), 1);
+        EXPECT_TRUE(put(os, z, text));
+        if (first) first();
+        THD_outset_commit_hook(before != nullptr ? BeforePlacing::hook : nullptr, before);
+        const int ok = THD_outset_commit(os);
+        THD_outset_commit_hook(nullptr, nullptr);
+        THD_outset_free(os);
+        return ok;
+      };
+      ASSERT_EQ(run(old_ds, "old\n", nullptr, nullptr), 1) << what;
+      std::vector<std::string> old_bytes;
+      std::vector<ino_t> old_inodes;
+      for (const auto &n : names) {
+        old_bytes.push_back(ornu_test::read_file(dir + "/" + n));
+        old_inodes.push_back(inode(dir + "/" + n));
+      }
+      // The old z.1D is kept by the test; a directory takes its name.
+      const std::string z = dir + "/z.1D";
+      const auto plant = [&] {
+        ASSERT_EQ(rename(z.c_str(), (dir + "/kept").c_str()), 0);
+        ASSERT_EQ(mkdir(z.c_str(), 0755), 0);
+        ornu_test::write_file(z + "/inside", "x");
+      };
+      BeforePlacing before{z, plant};
+      THD_rename_exclusive_first_way(way);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(run(new_ds, "new\n", during ? std::function<void()>() : plant, during ? &before : nullptr), 0) << what;
+      const std::string err = testing::internal::GetCapturedStderr();
+      THD_rename_exclusive_first_way(0);
+      EXPECT_EQ(err, "** ERROR: Tester: cannot write '" + z + "': it is a directory\n") << what;
+      for (size_t i = 0; i + 1 < names.size(); i++) {
+        EXPECT_EQ(ornu_test::read_file(dir + "/" + names[i]), old_bytes[i]) << what << ": " << names[i];
+        EXPECT_EQ(inode(dir + "/" + names[i]), old_inodes[i]) << what << ": " << names[i];
+      }
+      EXPECT_EQ(ornu_test::read_file(dir + "/kept"), old_bytes.back()) << what;
+      EXPECT_TRUE(THD_dir_entries_starting(dir, ".ornutmp").empty()) << what;
+    }
+  THD_free_dataset(old_ds);
+  THD_free_dataset(new_ds);
+}
+
+// In a folder with the sticky bit, where another user owns one old file of
+// the set, an -overwrite commit is refused before anything moves, so that
+// the old set stays whole (run as an ordinary user; the superuser may
+// replace any file).
+TEST_F(OutputSet, AFileTheRunMayNotReplaceStopsTheCommitBeforeAnythingMoves) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to make files of two users";
+  const uid_t user = 65534;
+  const std::string dir = tmp_.file("shared");
+  ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
+  for (const char *n : {"a.1D", "b.1D", "c.1D"}) tmp_.write(std::string("shared/") + n, "old\n");
+  ASSERT_EQ(chown((dir + "/a.1D").c_str(), user, user), 0);  // the user's own
+  ASSERT_EQ(chown((dir + "/c.1D").c_str(), user, user), 0);
+  const std::string err_file = tmp_.file("err.txt");  // b.1D stays the superuser's
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || dup2(fd, 2) < 0 || setgid(user) != 0 || setuid(user) != 0) _exit(3);
+    THD_set_overwrite(1);
+    THD_output_set *os = THD_outset_new("Tester");
+    std::vector<int> k;
+    for (const char *n : {"a.1D", "b.1D", "c.1D"}) k.push_back(THD_outset_add_file(os, (dir + "/" + n).c_str()));
+    if (!THD_outset_check(os)) _exit(4);
+    for (int i : k)
+      if (!put(os, i, "new\n")) _exit(5);
+    const int ok = THD_outset_commit(os);
+    THD_outset_free(os);
+    _exit(ok == 0 ? 0 : 6);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(tmp_.read("err.txt"), "** ERROR: Tester: cannot replace '" + dir + "/b.1D': Operation not permitted\n");
+  for (const char *n : {"a.1D", "b.1D", "c.1D"}) EXPECT_EQ(tmp_.read(std::string("shared/") + n), "old\n") << n;
+  EXPECT_TRUE(THD_dir_entries_starting(dir, ".ornutmp").empty());
+}
+
+// A temporary's path is no longer than its final name's where the start
+// of the final name is longer than the output's number and the private
+// folder's name: names of 4,091 characters are written as texts, NIfTI
+// files and header-and-brick pairs; a short name within a few characters
+// of the limit, whose temporary the system could not take, is refused by
+// the check, before anything is computed or written.  A name of 255
+// characters whose start is shorter than its number keeps a shorter
+// ending of the same format and is written too.
+TEST_F(OutputSet, TemporariesFitWhereTheirFinalNamesFit) {
+  constexpr size_t kTarget = 4091;
+  constexpr size_t room = 200;  // the final file names' length
+  // Folders of 200 characters, then one that leaves room for the names.
+  std::string dir = tmp_.path();
+  while (kTarget - dir.size() > 450) {
+    dir += "/" + std::string(200, 'f');
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir.size();
+  }
+  dir += "/" + std::string(kTarget - dir.size() - 2 - room, 'g');
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0) << dir.size();
+  const std::string text = dir + "/" + std::string(room - 3, 't') + ".1D";
+  const std::string nifti = dir + "/" + std::string(room - 4, 'n') + ".nii";
+  const std::string pair = dir + "/" + std::string(room - 10, 'p');  // + "+orig.HEAD"
+  ASSERT_EQ(text.size(), kTarget);
+  ASSERT_EQ(nifti.size(), kTarget);
+  ASSERT_EQ((pair + "+orig.HEAD").size(), kTarget);
+  THD_3DIM_DATASET *ds = small_dataset(3.0f), *ds2 = small_dataset(4.0f);
+  THD_output_set *os = THD_outset_new("Tester");
+  const int t = THD_outset_add_file(os, text.c_str());
+  const int n = THD_outset_add_dataset(os, nifti.c_str());
+  const int p = THD_outset_add_dataset(os, pair.c_str());
+  testing::internal::CaptureStderr();
+  const int checked = THD_outset_check(os);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(checked);
+  ASSERT_TRUE(put(os, t, "long\n"));
+  EXPECT_EQ(THD_outset_write_dataset(os, n, ds), 1);
+  EXPECT_EQ(THD_outset_write_dataset(os, p, ds2), 1);
+  EXPECT_EQ(THD_outset_commit(os), 1);
+  THD_outset_free(os);
+  EXPECT_EQ(ornu_test::read_file(text), "long\n");
+  for (const std::string &f : {nifti, pair + "+orig.HEAD", pair + "+orig.BRIK"}) {
+    struct stat st;
+    EXPECT_TRUE(lstat(f.c_str(), &st) == 0 && st.st_size > 0) << f.substr(dir.size());
+  }
+
+  // a short name 4,091 characters long: refused by the check
+  const std::string deep = dir + "/" + std::string(room - 5, 'd');
+  ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  const std::string shortname = deep + "/r.1D";
+  ASSERT_EQ(shortname.size(), kTarget);
+  os = THD_outset_new("Tester");
+  (void)THD_outset_add_file(os, shortname.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(THD_outset_check(os), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "** ERROR: Tester: cannot create a file in '" + deep + "' for '" + shortname + "': File name too long\n");
+  THD_outset_free(os);
+  EXPECT_EQ(THD_dir_entries_starting(deep, "").size(), 2u);  // "." and ".."
+
+  // a name of 255 characters, the eleventh of its set
+  const std::string wide = tmp_.file("x." + std::string(250, 'w') + ".1D");
+  os = THD_outset_new("Tester");
+  for (int i = 0; i < 11; i++) (void)THD_outset_add_file(os, tmp_.file("unused" + std::to_string(i)).c_str());
+  const int w = THD_outset_add_file(os, wide.c_str());
+  ASSERT_TRUE(THD_outset_check(os));
+  ASSERT_TRUE(put(os, w, "wide\n"));
+  EXPECT_EQ(THD_outset_commit(os), 1);
+  THD_outset_free(os);
+  EXPECT_EQ(ornu_test::read_file(wide), "wide\n");
+  THD_free_dataset(ds);
+  THD_free_dataset(ds2);
+  EXPECT_TRUE(temporaries().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "dataset/disk.h"
 #include "dataset/orientation.h"
 #include "dataset/template_spaces.h"
+#include "dataset/temporary_output.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stat.h"
@@ -109,9 +110,10 @@ void THD_set_dataset_attributes(THD_3DIM_DATASET *dset) {
 
   // 7
   if (dset->self_name[0] == '\0') {
-    std::string sn = std::string(dkptr->directory_name) + dkptr->filecode;
+    // Named by the final name when written under a temporary one.
+    std::string sn = THD_recorded_name(std::string(dkptr->directory_name) + dkptr->filecode);
     THD_STRCPY(dset->self_name, sn.c_str());
-    THD_STRCPY(dset->label1, dkptr->filecode);
+    THD_STRCPY(dset->label1, THD_recorded_name(dkptr->filecode).c_str());
     THD_STRCPY(dset->label2, THD_PLACEHOLDER_LABEL);
   }
   set_text(blk, "LABEL_1", dset->label1);
