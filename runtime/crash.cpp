@@ -1,7 +1,9 @@
 #include "runtime/crash.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,12 +24,15 @@ using ornu_safe::write_str;
 
 namespace {
 
-volatile sig_atomic_t dbg_running = 0;
-volatile sig_atomic_t pliv_running = 0;
+// The thread (its kernel id) whose handler ends the run, 0 while none
+// does.  A handler takes it before anything else; a handler in another
+// thread then waits until the process ends instead of ending it with the
+// cleanup half done.
+std::atomic<pid_t> ending_thread{0};
 
-// Sections that hold the signals from outside back (a commit of a set of
-// outputs), in any thread, and the signal that came meanwhile.  Both are
-// lock-free, so a handler may use them.
+// Sections that hold the ending signals back (a commit of a set of
+// outputs), in any thread, and the signal that came meanwhile.  All three
+// are lock-free, so a handler may use them.
 std::atomic<int> held_sections{0};
 std::atomic<int> deferred_signal{0};
 
@@ -47,15 +52,48 @@ bool from_outside(int sig) {
   return false;
 }
 
-// True when a signal from outside must wait for the held sections to end:
-// it is left for the last of them, which raises it again.
-bool defer_signal(int sig) {
-  if (!from_outside(sig)) return false;
-  deferred_signal.store(sig);
-  if (held_sections.load() > 0) return true;
-  // No section holds it (any more): taken here, unless the section that
-  // just ended took it to raise it itself.
-  return deferred_signal.exchange(0) == 0;
+// The signals a section holds back: those from outside, and a closed
+// output pipe.
+bool holdable(int sig) { return sig == SIGPIPE || from_outside(sig); }
+
+// Leaves sig to the held sections.  An ending signal from outside takes the
+// place of a closed pipe, never the other way round.
+void keep_deferred(int sig) {
+  int cur = deferred_signal.load();
+  while (!deferred_signal.compare_exchange_weak(cur, cur == 0 || cur == SIGPIPE ? sig : cur)) {
+  }
+}
+
+void pause_a_moment() {
+  struct timespec ts = {0, 1000000};
+  ::nanosleep(&ts, nullptr);
+}
+
+// Decides what the handler of sig does.  Returns the signal that ends the
+// run, the calling thread now ending it (another signal than sig when
+// one was left to sections that ended meanwhile); 0 when the signal is left
+// to the held sections, whose last one raises it again.  Never returns when
+// another thread is ending the run: this one waits for the process to end.
+// A fault in the calling thread's own cleanup ends the process at once.
+int take_ending(int sig) {
+  const pid_t me = ::gettid();
+  for (;;) {
+    pid_t owner = 0;
+    if (!ending_thread.compare_exchange_strong(owner, me)) {
+      if (owner == me) ::_exit(1);
+      pause_a_moment();  // a thread deciding, or ending the run
+      continue;
+    }
+    // A section that begins from now on waits (ORNU_hold_outside_signals).
+    if (!holdable(sig) || held_sections.load() == 0) return sig;
+    keep_deferred(sig);
+    ending_thread.store(0);
+    if (held_sections.load() > 0) return 0;
+    // The sections ended meanwhile: the signal is this thread's again,
+    // unless the last of them took it to raise it itself.
+    sig = deferred_signal.exchange(0);
+    if (sig == 0) return 0;
+  }
 }
 
 // Home directory recorded when the handlers are installed, because looking
@@ -130,23 +168,25 @@ void fatal_signal_line(int fd, int sig, const char* name) {
 }  // namespace
 
 void DBG_crash_handler(int sig) {
+  sig = take_ending(sig);
+  if (sig == 0) return;  // after the held sections, raised again
+  ORNU_remove_temporary_files();  // partial outputs of writes in progress
   if (sig == SIGPIPE) {
     // A reader that closed the output pipe (a "| head") is no crash: the
-    // partial outputs go and the program ends as a broken pipe ends it,
-    // without messages or a crash log.
-    ORNU_remove_temporary_files();
+    // program ends as a broken pipe ends it, without messages or a crash
+    // log.
     struct sigaction dfl;
     std::memset(&dfl, 0, sizeof dfl);
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     ::sigaction(SIGPIPE, &dfl, nullptr);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
     ::raise(SIGPIPE);
+    ::pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
     ::_exit(128 + SIGPIPE);
   }
-  if (defer_signal(sig)) return;  // after the held section, raised again
-  if (dbg_running) ::_exit(1);
-  dbg_running = 1;
-  ORNU_remove_temporary_files();  // partial outputs of writes in progress
   const char* name = dbg_signame(sig);
   fatal_signal_line(2, sig, name);
   if (last_status[0] != '\0') {
@@ -205,9 +245,8 @@ void DBG_crash_handler(int sig) {
 }
 
 void PLIV_crash_handler(int sig) {
-  if (defer_signal(sig)) return;
-  if (pliv_running) ::_exit(1);
-  pliv_running = 1;
+  sig = take_ending(sig);
+  if (sig == 0) return;
   ORNU_remove_temporary_files();  // partial outputs of writes in progress
   const char* name = pliv_signame(sig);
   fatal_signal_line(2, sig, name);
@@ -255,8 +294,13 @@ void install_one(void (*h)(int), int sig, bool keep_ignored = false) {
   if (keep_ignored && ::sigaction(sig, nullptr, &sa) == 0 && sa.sa_handler == SIG_IGN) return;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = h;
-  sa.sa_flags = SA_NODEFER;  // a second fault re-enters and ends the run at once
-  sigemptyset(&sa.sa_mask);
+  // While a handler removes the temporaries and reports, the signals that
+  // may be held are blocked in its thread, so that a second interrupt, a
+  // termination after it or a burst of real-time signals waits for the
+  // cleanup and its report.  A fault is not blocked: one in the handler
+  // itself re-enters it and ends the run at once.
+  sa.sa_flags = SA_NODEFER;
+  ORNU_held_signal_set(&sa.sa_mask);
   ::sigaction(sig, &sa, nullptr);
 }
 void install(void (*h)(int), const int* sigs, int n) {
@@ -285,13 +329,20 @@ void PLIV_install_crash_handlers(void) {
   install(PLIV_crash_handler, sigs, 4);
 }
 
-void ORNU_outside_signal_set(sigset_t* set) {
+void ORNU_held_signal_set(sigset_t* set) {
   sigemptyset(set);
   for (int s : kOutsideSignals) sigaddset(set, s);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(set, s);
+  sigaddset(set, SIGPIPE);
 }
 
-void ORNU_hold_outside_signals(void) { held_sections.fetch_add(1); }
+void ORNU_hold_outside_signals(void) {
+  held_sections.fetch_add(1);
+  // A handler that began ending the run before this section did goes on
+  // (and the process ends); one that is only deciding leaves its signal to
+  // the section.
+  while (ending_thread.load() != 0) pause_a_moment();
+}
 
 void ORNU_release_outside_signals(void) {
   if (held_sections.fetch_sub(1) != 1) return;

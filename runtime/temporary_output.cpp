@@ -58,7 +58,7 @@ std::string random_tag() {
 
 THD_fatal_signals_held::THD_fatal_signals_held() {
   sigset_t held;
-  ORNU_outside_signal_set(&held);
+  ORNU_held_signal_set(&held);
   pthread_sigmask(SIG_BLOCK, &held, &saved_);
   ORNU_hold_outside_signals();
 }

@@ -28,9 +28,10 @@ std::string THD_name_ending(const std::string &name);
 // layer's native-format writer), so that a fatal signal removes it.
 void THD_register_temporary_output(const std::string &tmp);
 // Holds the signals from outside (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGXCPU
-// and the others of runtime/crash.h) back for the life of a scope, in every
-// thread (they are delivered when it ends), so that a file is never created
-// without being registered and a set of renames is never cut.
+// and the others of runtime/crash.h) and SIGPIPE back for the life of a
+// scope, in every thread (they are delivered when it ends), so that a file
+// is never created without being registered and a set of renames is never
+// cut.
 class THD_fatal_signals_held {
  public:
   THD_fatal_signals_held();

@@ -4,8 +4,12 @@
 # (the soft CPU limit, the batch schedulers' warnings SIGUSR1 and SIGUSR2,
 # the timers, a hang-up) leaves no temporary and the older set as it was,
 # and SIGUSR1 during the final renames waits until the whole new set is in
-# place.  Each run is stopped at the moment wanted, signalled and let go,
-# under a deadline.
+# place and then ends the run with status 1.  SIGPIPE does the same but
+# ends the run quietly, as a broken pipe ends a program.  Signals that come
+# while a handler removes the temporaries (a second interrupt, a
+# termination, real-time signals) wait for it: no temporary is left and
+# the report is whole.  Each run is stopped at the moment wanted,
+# signalled and let go, under a deadline.
 set -u
 O=${ORNU_BIN:?}/Oskern
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -84,30 +88,47 @@ def start():
     return nxt, subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
+def ended_by(sig):
+    """How a run ended by sig ends: status 1 and one whole report naming the
+    signal; quietly, as a broken pipe ends a program, for SIGPIPE."""
+    def ended(rc, err):
+        if sig == signal.SIGPIPE:
+            return rc == -signal.SIGPIPE and "Fatal Signal" not in err
+        return (rc == 1 and err.count("Fatal Signal ") == 1 and ("Fatal Signal %d " % sig) in err
+                and err.endswith("** Program Death **\n"))
+    return ended
+
+
 def judge(sig, p, err, nxt, want_whole):
-    """The set after a signalled run: the older one, or the whole new one; no temporary."""
+    """The set after a signalled run: the older one, or the whole new one; no
+    temporary.  With want_whole the signal came during the renames: the whole
+    new set, and the run ends by the signal."""
     global cur, fail
     now, left = snapshot(), temps()
-    signalled = p.returncode == 1 and ("Fatal Signal %d " % sig) in err
+    signalled = ended_by(sig)(p.returncode, err)
     name = signal.Signals(sig).name
     if left:
         print(f"FAIL: {name}: {len(left)} temporaries left, such as {left[:3]}")
         fail = True
-    if now == sets[nxt] and (signalled or p.returncode == 0):
+    if now == sets[nxt] and (signalled or (p.returncode == 0 and not want_whole)):
         cur = nxt
         return "new"
     if now == sets[cur] and signalled and not want_whole:
         return "old"
-    mixed = sum(now.get(f) == sets[nxt][f] for f in sets[nxt] if sets[cur][f] != sets[nxt][f])
-    print(f"FAIL: {name}: status {p.returncode}, {mixed} files of the new set beside the older ones, "
-          f"{len(now)} files: {err[-300:]}")
+    if now in (sets[cur], sets[nxt]):
+        print(f"FAIL: {name}: the {'new' if now == sets[nxt] else 'older'} set, but status {p.returncode}: "
+              f"{err[-300:]}")
+    else:
+        mixed = sum(now.get(f) == sets[nxt][f] for f in sets[nxt] if sets[cur][f] != sets[nxt][f])
+        print(f"FAIL: {name}: status {p.returncode}, {mixed} files of the new set beside the older ones, "
+              f"{len(now)} files: {err[-300:]}")
     fail = True
     return "mixed"
 
 
 # 1. Each signal while the set is being written.
 for sig in (signal.SIGXCPU, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF,
-            signal.SIGHUP):
+            signal.SIGHUP, signal.SIGPIPE):
     caught = False
     for attempt in range(5):
         nxt, p = start()
@@ -127,28 +148,71 @@ for sig in (signal.SIGXCPU, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, sign
         print(f"FAIL: {signal.Signals(sig).name}: no run was signalled while writing")
         fail = True
 
-# 2. SIGUSR1 during the renames of the commit: the run is stopped once the
-#    folder of the outputs changes after its private folder appeared (the
-#    first rename), signalled, and must put the whole new set in place.
+# 2. SIGUSR1 and SIGPIPE during the renames of the commit: the run is
+#    stopped once the folder of the outputs changes after its private
+#    folder appeared (the first rename), signalled, and must put the whole
+#    new set in place and then end by the signal.
+for sig in (signal.SIGUSR1, signal.SIGPIPE):
+    caught = False
+    for attempt in range(10):
+        nxt, p = start()
+        wait_until(lambda: p.poll() is not None or temps(), "temporary")
+        before = os.stat(".").st_mtime_ns
+        wait_until(lambda: p.poll() is not None or os.stat(".").st_mtime_ns != before, "rename")
+        if p.poll() is None:
+            stop(p)
+        now = snapshot()
+        mid = now != sets[cur] and now != sets[nxt]
+        if mid:
+            p.send_signal(sig)
+        p.send_signal(signal.SIGCONT)
+        r = judge(sig, p, finish(p), nxt, mid)
+        caught = r == "new" and mid
+        if caught or r != "new":
+            break
+    if not caught and not fail:
+        print(f"note: {signal.Signals(sig).name}: no run was stopped during its renames")  # a loaded machine
+
+
+# 3. A burst while the handler of an interrupt removes the temporaries: the
+#    run is interrupted while it writes, stopped as soon as its private
+#    folder holds fewer files (the handler is removing them), sent a
+#    termination, a second interrupt and real-time signals, and let go.  The
+#    interrupt's report must be whole and no temporary may be left.
+def held_files():
+    n = 0
+    for t in temps():
+        try:
+            n += len(os.listdir(t))
+        except OSError:
+            pass
+    return n
+
+
+burst = [signal.SIGTERM, signal.SIGINT, signal.SIGUSR1] + [signal.SIGRTMIN + k for k in range(8)]
 caught = False
 for attempt in range(10):
     nxt, p = start()
-    wait_until(lambda: p.poll() is not None or temps(), "temporary")
-    before = os.stat(".").st_mtime_ns
-    wait_until(lambda: p.poll() is not None or os.stat(".").st_mtime_ns != before, "rename")
+    wait_until(lambda: p.poll() is not None or held_files() >= 1500, "temporaries")
     if p.poll() is None:
         stop(p)
-    now = snapshot()
-    mid = now != sets[cur] and now != sets[nxt]
-    if mid:
-        p.send_signal(signal.SIGUSR1)
+    c0 = held_files()
+    p.send_signal(signal.SIGINT)
     p.send_signal(signal.SIGCONT)
-    r = judge(signal.SIGUSR1, p, finish(p), nxt, mid)
-    caught = r == "new" and mid
-    if caught or r != "new":
+    wait_until(lambda: p.poll() is not None or held_files() < c0, "cleanup")
+    if p.poll() is None:
+        stop(p)
+    mid = state(p.pid) in ("T", "t") and held_files() > 0
+    if mid:
+        for s in burst:
+            p.send_signal(s)
+    p.send_signal(signal.SIGCONT)
+    r = judge(signal.SIGINT, p, finish(p), nxt, False)
+    caught = r == "old" and mid
+    if caught or r == "mixed":
         break
 if not caught and not fail:
-    print("note: no run was stopped during its renames")  # a loaded machine: the writing cases stand
+    print("note: no run was stopped while its handler removed the temporaries")  # a loaded machine
 sys.exit(1 if fail else 0)
 PYEOF
 rc=$?

@@ -17,15 +17,27 @@
 //     segv | bus | abort | int | term | pipe | quit | hup | usr1 | usr2 | alrm |
 //     vtalrm | prof | xcpu | fpe   nested routines, then the signal
 //     nullwrite       nested routines, then a write to a protected page
+//     held SIG [thread]   SIG (a name above) raised inside a section that
+//                     holds the ending signals (by another thread with
+//                     "thread"); prints "held" in it and "after" after it
+//     burst DIR N     N temporaries registered in DIR, then interrupts and
+//                     terminations from two threads at once
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "runtime/runtime.h"
+#include "runtime/temporary_output.h"
 
 namespace {
 
@@ -74,6 +86,62 @@ int sig_of(const char* a) {
   if (!std::strcmp(a, "fpe")) return SIGFPE;
   if (!std::strcmp(a, "nullwrite")) return -1;
   return 0;
+}
+
+// SIG raised inside a held section, in this thread or in another one
+// (started before the section, so that it does not block the signal).
+void held_signal(int sig, bool other_thread) {
+  static std::atomic<bool> go{false};
+  std::thread t;
+  if (other_thread)
+    t = std::thread([sig] {
+      while (!go.load()) {
+      }
+      ::raise(sig);
+    });
+  {
+    THD_fatal_signals_held held;
+    if (other_thread) {
+      go.store(true);
+      t.join();
+    } else {
+      ::raise(sig);
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+  }
+  std::printf("after\n");
+}
+
+// n registered temporaries in dir, then an interrupt in this thread while
+// a second thread sends terminations, interrupts and real-time signals to
+// both threads: the first handler must remove every temporary and finish
+// its message whatever comes meanwhile.
+void signal_burst(const char* dir, int n) {
+  for (int i = 0; i < n; ++i) {
+    const std::string f = std::string(dir) + "/t" + std::to_string(i);
+    const int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+      ERROR_message("cannot create %s", f.c_str());
+      return;
+    }
+    ::close(fd);
+    ORNU_register_temporary_file(f.c_str());
+  }
+  static std::atomic<bool> go{false};
+  const pthread_t main_thread = ::pthread_self();
+  std::thread t([main_thread] {
+    while (!go.load()) {
+    }
+    for (int k = 0;; ++k) {
+      ::pthread_kill(main_thread, k % 2 ? SIGTERM : SIGINT);
+      ::raise(SIGRTMIN + k % 4);
+      ::raise(SIGTERM);
+    }
+  });
+  t.detach();
+  go.store(true);
+  driver_middle(SIGINT);
 }
 
 }  // namespace
@@ -140,6 +208,10 @@ int main(int argc, char** argv) {
     ERROR_exit("cannot go on: %d", 7);
   } else if (!std::strcmp(act, "trace")) {
     driver_trace();
+  } else if (!std::strcmp(act, "held") && argc > 2 && sig_of(argv[2]) > 0) {
+    held_signal(sig_of(argv[2]), argc > 3 && !std::strcmp(argv[3], "thread"));
+  } else if (!std::strcmp(act, "burst") && argc > 3) {
+    signal_burst(argv[2], std::atoi(argv[3]));
   } else if (sig_of(act) != 0) {
     driver_middle(sig_of(act));
   } else {

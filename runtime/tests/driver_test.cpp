@@ -2,7 +2,9 @@
 // message prefixes, resource files, the argument pre-filter, the crash
 // handlers and the trace output, each in a child process.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,6 +418,50 @@ TEST_F(Driver, AbortIsNamedAndAClosedPipeIsQuiet) {
   EXPECT_NE(r.status, 0);
   struct stat st;
   EXPECT_NE(::stat(home.file(".ornu.crashlog").c_str(), &st), 0);
+}
+
+// A signal that comes while a section holds the ending signals (a commit
+// of outputs) waits for the section to end and then ends the run as it
+// would have at once: with the report and status 1, or quietly as a broken
+// pipe ends a program; whether it reached the holding thread or another.
+TEST_F(Driver, HeldSignalsEndTheRunWhenTheSectionEnds) {
+  for (auto [act, sig] : {std::pair{"usr1", SIGUSR1}, std::pair{"term", SIGTERM}, std::pair{"pipe", SIGPIPE}})
+    for (const char* where : {"", "thread"}) {
+      std::vector<std::string> args = {"held", act};
+      if (*where != '\0') args.push_back(where);
+      const std::string what = std::string(act) + " " + where;
+      auto r = run(args);
+      EXPECT_EQ(r.out, "held\n") << what;
+      if (sig == SIGPIPE) {
+        EXPECT_EQ(r.status, 128 + SIGPIPE) << what;
+        EXPECT_EQ(r.err, "") << what;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.err.rfind("\nFatal Signal " + std::to_string(sig) + " (", 0), 0u) << what << "\n" << r.err;
+      EXPECT_TRUE(ends_with(r.err, kDeathTail)) << what << "\n" << r.err;
+    }
+  struct stat st;
+  EXPECT_NE(::stat(home.file(".ornu.crashlog").c_str(), &st), 0);
+}
+
+// Signals that come while a handler removes the temporaries, in its own
+// thread or in another, wait for it: every temporary goes and one report
+// is written whole.
+TEST_F(Driver, SignalsDuringTheCleanupWaitForIt) {
+  TempDir dir;
+  auto r = run({"burst", dir.path, "5000"});
+  EXPECT_EQ(r.status, 1);
+  int left = 0;
+  if (DIR* d = ::opendir(dir.path.c_str())) {
+    while (dirent* e = ::readdir(d)) left += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  EXPECT_EQ(left, 0);
+  EXPECT_TRUE(std::regex_search(r.err, std::regex("^\nFatal Signal (2|15|3[4-7]) \\((SIGINT|SIGTERM|unknown)\\) received\n")))
+      << r.err;
+  EXPECT_EQ(r.err.find("Fatal Signal", 2), std::string::npos) << r.err;  // one report
+  EXPECT_TRUE(ends_with(r.err, kDeathTail)) << r.err;
 }
 
 TEST_F(Driver, SurfaceHandlerExitsWithSignalNumber) {
