@@ -72,6 +72,17 @@ Quorrel: need a column name after -block|-block
 Quorrel: -nc_split must be 'half' or 'interleave'|-nc_split x
 Quorrel: need LABEL and COLUMN:RULE after -model|-model a
 Quorrel: need LABEL and matrix file after -model_mat|-model_mat a
+Quorrel: need LABEL and COLUMN:RULE after -model|-model age:nn -nperm 100
+Quorrel: need LABEL and matrix file after -model_mat|-model_mat animacy.1D -nperm 100
+Quorrel: need LABEL and data-table column after -model_dset|-model_dset VIS -nperm 100
+Quorrel: need paired|-model_series_subjects paired -prefix x
+Quorrel: need a list file after -model_series|-model_series -nperm 100
+Quorrel: need a column name after -ortvec|-ortvec -model_joint
+Quorrel: need a file name after -dataTableFile|-dataTableFile -mask m
+Quorrel: need an argument after -mask|-mask -nperm 100
+Quorrel: need an argument after -prefix|-prefix -quiet
+Quorrel: need a column name after -block|-block -nperm 100
+** FATAL ERROR: Quorrel: -mask is required|-seed -5 -polort -1 -overwrite
 Quorrel: -model_series was given twice|-model_series a -model_series b
 Quorrel: need paired|-model_series_subjects paired
 Quorrel: -model_series_subjects mode must be paired or loo|-model_series_subjects x f
