@@ -118,5 +118,10 @@ C=$W/first; cp -r "$B" "$C"; mkdir -p "$C/out"
 ( cd "$C" && sed -i '$d' d/m1.1D && "$BIN" $REQ -metric corr > stdout.txt 2> stderr.txt < /dev/null )
 [ $? = 1 ] && grep -qF "Oskern: InputFile 'd/m1.1D' is 3 time rows x 3 features; need 4 x 3" "$C/stderr.txt" &&
   ! grep -q "every InputFile" "$C/stderr.txt" || { echo "FAIL first InputFile shorter"; cat "$C/stderr.txt"; fail=1; }
+# The help's Quorrel commands give -model_series_subjects its MODE word,
+# as Quorrel's option takes it.
+"$BIN" -help > "$W/help.txt" 2>&1
+grep -- "-model_series_subjects" "$W/help.txt" | grep -v -- "-model_series_subjects \(paired\|loo\) " &&
+  { echo "FAIL help example without a -model_series_subjects mode"; fail=1; }
 [ $fail = 0 ] && echo "oskern_errors: $n cases give their message and status 1"
 exit $fail

@@ -16,8 +16,15 @@ if [ $rc != 0 ] || ! grep -qx "Usage: Quorrel \[options\]" out.txt || ! grep -q 
   echo "FAIL no arguments: status $rc"; fail=1
 fi
 grep -q '%%' out.txt && { echo "FAIL usage prints a doubled percent sign"; fail=1; }
-# The help says how the p values read (the oracles check them two-sided).
-grep -q "The p-values are two-sided: p compares |r|" out.txt || { echo "FAIL usage does not say p is two-sided"; fail=1; }
+# The help says how the p values read (the oracles check them two-sided)
+# and which statistic each mode's p and family-wise p follow.
+grep -q "The p-values are two-sided: p compares the observed |statistic|" out.txt ||
+  { echo "FAIL usage does not say p is two-sided"; fail=1; }
+grep -q "^  IS-RSA       r (b, the standardised coefficient, with -model_joint" out.txt ||
+  { echo "FAIL usage does not name the IS-RSA statistic"; fail=1; }
+grep -q "whole subjects, so p and FWE follow |t|, not the" out.txt ||
+  { echo "FAIL usage does not say classic p and FWE follow |t|"; fail=1; }
+grep -q "largest |r|" out.txt && { echo "FAIL usage gives |r| as every mode's FWE statistic"; fail=1; }
 for h in -h -HELP; do
   "$BIN" -mask m $h > out.txt 2> err.txt; rc=$?
   [ $rc = 0 ] && grep -q "Usage: Quorrel" out.txt || { echo "FAIL $h: status $rc"; fail=1; }
