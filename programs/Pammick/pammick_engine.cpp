@@ -61,7 +61,7 @@ struct Progress {
   long long total = 0;
   int last_pct = -1;
   THD_progress p;
-  std::atomic<long long> due{0};  // the work at which the display moves next
+  alignas(64) std::atomic<long long> due{0};  // the work at which the display moves next
   std::mutex lock;                // one display at a time
   explicit Progress(long long k) : terminal(isatty(fileno(stderr)) != 0), total(k) {
     if (!terminal)
@@ -236,7 +236,8 @@ struct TestWork {
   // The display that the workers feed, and the chunk under way.
   Progress *prog = nullptr;
   long long chunk_k0 = 0, chunk_len = 0;
-  std::atomic<long long> chunk_vox{0};
+  alignas(64) std::atomic<long long> chunk_vox{0};  // a line of its own: the workers add to it
+  char chunk_vox_pad[64 - sizeof(std::atomic<long long>)] = {};
 
   void start_chunk(long long k0, long long len) {
     chunk_k0 = k0, chunk_len = len, chunk_vox = 0;
