@@ -40,10 +40,23 @@ std::string THD_grid_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASE
     snprintf(t, sizeof t, "dimensions %dx%dx%d vs %dx%dx%d", x->nxx, x->nyy, x->nzz, y->nxx, y->nyy, y->nzz);
     add(out, t);
   }
-  if (std::fabs(x->xxdel - y->xxdel) >= 0.001f || std::fabs(x->yydel - y->yydel) >= 0.001f ||
-      std::fabs(x->zzdel - y->zzdel) >= 0.001f) {
+  // Sizes are compared as sizes: a step's sign is the axis's direction,
+  // which the orientation names (a flipped axis is not another size).
+  const bool sizes = std::fabs(std::fabs(x->xxdel) - std::fabs(y->xxdel)) >= 0.001f ||
+                     std::fabs(std::fabs(x->yydel) - std::fabs(y->yydel)) >= 0.001f ||
+                     std::fabs(std::fabs(x->zzdel) - std::fabs(y->zzdel)) >= 0.001f;
+  const bool same_orient = x->xxorient == y->xxorient && x->yyorient == y->yyorient && x->zzorient == y->zzorient;
+  const bool steps = std::fabs(x->xxdel - y->xxdel) >= 0.001f || std::fabs(x->yydel - y->yydel) >= 0.001f ||
+                     std::fabs(x->zzdel - y->zzdel) >= 0.001f;
+  if (sizes) {
     snprintf(t, sizeof t, "voxel size %gx%gx%g vs %gx%gx%g", std::fabs(x->xxdel), std::fabs(x->yydel),
              std::fabs(x->zzdel), std::fabs(y->xxdel), std::fabs(y->yydel), std::fabs(y->zzdel));
+    add(out, t);
+  } else if (steps && same_orient) {
+    // Equal sizes and orientation codes, steps of opposite sign: only the
+    // signed steps show the difference.
+    snprintf(t, sizeof t, "voxel steps %gx%gx%g vs %gx%gx%g mm (signed)", x->xxdel, x->yydel, x->zzdel, y->xxdel,
+             y->yydel, y->zzdel);
     add(out, t);
   }
   if (std::fabs(x->xxorg - y->xxorg) >= 0.01f || std::fabs(x->yyorg - y->yyorg) >= 0.01f ||
@@ -55,7 +68,7 @@ std::string THD_grid_difference(const THD_3DIM_DATASET *a, const THD_3DIM_DATASE
              fa.xyz[2], fb.xyz[0], fb.xyz[1], fb.xyz[2]);
     add(out, t);
   }
-  if (x->xxorient != y->xxorient || x->yyorient != y->yyorient || x->zzorient != y->zzorient) {
+  if (!same_orient) {
     snprintf(t, sizeof t, "orientation %c%c%c vs %c%c%c", orient_letter(x->xxorient), orient_letter(x->yyorient),
              orient_letter(x->zzorient), orient_letter(y->xxorient), orient_letter(y->yyorient),
              orient_letter(y->zzorient));

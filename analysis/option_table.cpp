@@ -129,6 +129,11 @@ void ORNU_option_parse(const ORNU_option_table &table, void *ctx, int argc, char
     }
     if (row->kind != ORNU_OPT_LIST && row->kind != ORNU_OPT_CUSTOM && take > left)
       fail(row->missing, kMissing, a, nullptr);
+    // A label or file name left out takes the next option as its word;
+    // numbers (such as -0.5) are never refused here.
+    if (row->kind == ORNU_OPT_STRING && row->name_words)
+      for (int j = 0; j < take; j++)
+        if (v.words[j][0] == '-' && v.words[j][1] != '\0') fail(row->missing, kMissing, a, nullptr);
     const size_t index = size_t(row - table.rows);
     if (row->once && seen[index]) fail(row->repeated, "{opt} was given twice", a, nullptr);
     seen[index] = 1;

@@ -66,6 +66,9 @@ struct ORNU_option_row {
   long long int_lo = 0, int_hi = 0;
   const char *keywords = nullptr;  // KEYWORD: "mean|concat"
   int count = 0;             // STRING: number of words (0 means 1)
+  bool name_words = false;   // STRING: the words are labels or file names, so a word
+                             // that begins with '-' (other than "-" alone) is the next
+                             // option and the value is missing (`missing`)
   bool once = false;             // a second use is refused with `repeated`
   const char *repeated = nullptr;  // template when a `once` option is given again
   void (*check)(void *ctx, const char *name) = nullptr;  // before the values are read (may be null)

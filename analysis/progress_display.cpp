@@ -29,6 +29,13 @@ void draw_bar(const THD_progress *p, double percent, double rate) {
   fflush(stderr);
 }
 
+// One milestone line: `count` units complete after `elapsed` seconds.
+void milestone(const THD_progress *p, long long count, double elapsed) {
+  const double percent = double(count) * 100.0 / double(p->total);
+  INFO_message("%s %lld/%lld %s complete (%.1f%%, %.2f %s/s)", p->label, count, p->total, p->unit, percent,
+               THD_progress_rate(double(count), elapsed), p->unit);
+}
+
 }  // namespace
 
 double THD_progress_rate(double done, double elapsed) { return done / (elapsed > 0.001 ? elapsed : 0.001); }
@@ -67,8 +74,17 @@ void THD_progress_set(THD_progress *p, long long done) {
   }
   const int tenth = int(p->done * 10 / p->total);
   if (fin || tenth > p->last_tenth) {
-    INFO_message("%s %lld/%lld %s complete (%.1f%%, %.2f %s/s)", p->label, p->done, p->total, p->unit, percent, rate,
-                 p->unit);
+    // A step that passes several tenths at once still gives each its line:
+    // the earlier ones at the first count of their tenth (tenths that share
+    // a count, in work of fewer than ten units, share its line).
+    const long long q = p->total / 10, r = p->total % 10;
+    long long shown = 0;
+    for (int t = p->last_tenth + 1; t < tenth; t++) {
+      const long long at = t * q + (t * r + 9) / 10;
+      if (at > shown && at < p->done) milestone(p, at, el);
+      shown = at;
+    }
+    milestone(p, p->done, el);
     p->last_tenth = tenth;
   }
 }

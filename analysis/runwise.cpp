@@ -12,6 +12,7 @@
 #include "dataset/disk_delete.h"
 #include "dataset/open_dataset.h"
 #include "runtime/messages.h"
+#include "runtime/relative_folder.h"
 
 namespace {
 
@@ -167,7 +168,8 @@ THD_runwise_table *THD_runwise_table_read(const char *path) {
     const std::string in = cell(r, c_input);
     THD_3DIM_DATASET *ds = THD_open_dataset(in.c_str());
     if (!ds) {
-      ERROR_message("runwiseTable: can't open InputFile '%s' (row %d)", in.c_str(), r + 1);
+      ERROR_message("runwiseTable: can't open InputFile '%s' (row %d)%s", in.c_str(), r + 1,
+                    THD_relative_folder_line("InputFile", in.c_str(), nullptr).c_str());
       return nullptr;
     }
     w.input[(size_t)r] = ds;

@@ -71,6 +71,8 @@ expect_fail "duplicate key {Subj=a, Condition=A} in rows 1 and 3" -dataTable $L 
 expect_fail "incomplete Cartesian table; missing {Subj=b, Condition=B}" -dataTable $L a A x.nii b A y.nii c A z.nii a B u.nii c B v.nii
 # Names reach the opener only as plain existing files.
 expect_fail "Can't open dataset 'trennix(-a x.nii -expr a)'" -dataTable Subj InputFile a 'trennix(-a x.nii -expr a)' b y.nii c z.nii
+# A relative InputFile that is not there: the folder it was looked for in.
+expect_fail "(a relative InputFile is taken from the working folder '$(pwd -P)')" -dataTable Subj InputFile a nosuch.nii b y.nii c z.nii
 
 # Usage: no argument (no banner) and -HELP exit 0.
 "$D" > usage.txt 2> usage_err.txt || { echo "FAILED: no-argument usage exit"; fail=1; }

@@ -37,6 +37,7 @@ while IFS='|' read -r want edit args; do
   ( cd "$C" && eval "$edit" ) || { echo "FAIL setup [$edit]"; fail=1; continue; }
   ( cd "$C" && eval "\"\$BIN\" $args" > stdout.txt 2> stderr.txt < /dev/null )
   rc=$?
+  want=$(printf '%s' "$want" | sed "s|@CASE@|$C|")  # the case's own folder
   if [ $rc != 1 ] || ! grep -qF -- "$want" "$C/stderr.txt"; then
     echo "FAIL case $n [$edit] [$args]: status $rc, wanted \"$want\""; cat "$C/stderr.txt"; fail=1
   fi
@@ -85,6 +86,9 @@ Oskern: InputFile 'd/m3.1D' is 3 time rows x 3 features; need 4 x 3|sed -i '\$d'
 Oskern: InputFile 'd/m3.1D' is 4 time rows x 2 features; need 4 x 3|printf '1 2\n3 4\n5 6\n7 8\n' > d/m3.1D|$REQ -metric corr
 Oskern: InputFile 'd/m2.1D' has a non-finite cell at time 3 feature 0|sed -i 's/^2 0 1/1e400 0 1/' d/m2.1D|$REQ -metric corr
 Oskern: cannot read observation InputFile 'd/m5.1D'|rm d/m5.1D|$REQ -metric corr
+(a relative InputFile is taken from the table's folder '@CASE@/d')|rm d/m5.1D|$REQ -metric corr
+every InputFile is 4 x 3: the table that differs is -time_axis 'time.txt' (5 rows)|echo '4 0.3 s e' >> time.txt|$REQ -metric corr
+every InputFile is 4 x 3: the table that differs is -feature_axis 'feat.txt' (4 rows)|echo 'Oz 4' >> feat.txt|$REQ -metric corr
 Oskern: subject 's2' has no observation for condition 'C'|sed -i '/^s2 .* C /d' d/tab.txt|$REQ -metric corr
 Oskern: subject 's1' has 1 partition; crossnobis needs at least 2|sed -i 's/^s1 \(.*\) r2 /s1 \1 r1 /' d/tab.txt|$REQ -metric crossnobis
 Oskern: balanced crossnobis needs subject 's2', partition 'r2', condition 'B'|sed -i '/^s2 or2B/d' d/tab.txt|$REQ -metric crossnobis
@@ -108,5 +112,16 @@ Oskern: -temporal_null subjects needs at least 2 subjects|sed -i '/^s2 /d' d/tab
 Oskern: RDM construction failed for subject s1 window 0|sed -i '1s/.*/3e38 3e38 3e38/' d/m1.1D; sed -i '1s/.*/-3e38 -3e38 -3e38/' d/m2.1D|$REQ -metric euclid
 Oskern: temporal model inference needs at least 3 conditions|sed -i '/ C r/d' d/tab.txt; sed -i '\$d' mc.txt; printf '0 1\n1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
 EOT
+# Only the first InputFile differs from the axes: it is the file that is
+# named, never an axis table.
+C=$W/first; cp -r "$B" "$C"; mkdir -p "$C/out"
+( cd "$C" && sed -i '$d' d/m1.1D && "$BIN" $REQ -metric corr > stdout.txt 2> stderr.txt < /dev/null )
+[ $? = 1 ] && grep -qF "Oskern: InputFile 'd/m1.1D' is 3 time rows x 3 features; need 4 x 3" "$C/stderr.txt" &&
+  ! grep -q "every InputFile" "$C/stderr.txt" || { echo "FAIL first InputFile shorter"; cat "$C/stderr.txt"; fail=1; }
+# The help's Quorrel commands give -model_series_subjects its MODE word,
+# as Quorrel's option takes it.
+"$BIN" -help > "$W/help.txt" 2>&1
+grep -- "-model_series_subjects" "$W/help.txt" | grep -v -- "-model_series_subjects \(paired\|loo\) " &&
+  { echo "FAIL help example without a -model_series_subjects mode"; fail=1; }
 [ $fail = 0 ] && echo "oskern_errors: $n cases give their message and status 1"
 exit $fail

@@ -90,6 +90,26 @@ grep -qE "differs in: origin: first voxel at \((-3|-2.98),-2,-1\) vs \((-2.98|-3
   { echo "FAIL grid difference not named"; cat o8.log; fail=1; }
 "$BIN" -conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii -prefix x.nii > o8.log 2>&1
 grep -q "differs in: dimensions [0-9]*x[0-9]*x[0-9]* vs " o8.log || { echo "FAIL mask grid difference not named"; cat o8.log; fail=1; }
+# a flipped axis is named by its orientation (and the first voxel it moves),
+# never as equal-looking voxel sizes; a real size difference still is
+"$PY" - <<'PY'
+import nibabel as nib, numpy as np
+img = nib.load('s1_b.nii')
+a = img.affine.copy()
+flip = a.copy()
+flip[:, 0] = -a[:, 0]
+flip[:3, 3] = a[:3, :3] @ [img.shape[0] - 1, 0, 0] + a[:3, 3]
+nib.save(nib.Nifti1Image(np.asarray(img.dataobj)[::-1].astype(np.float32), flip), 'flipped.nii')
+big = a.copy()
+big[:3, :3] = a[:3, :3] * 1.5
+nib.save(nib.Nifti1Image(np.asarray(img.dataobj).astype(np.float32), big), 'bigvox.nii')
+PY
+"$BIN" -conditions 2 -input $A -input flipped.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii s0_b.nii -contrast 1 2 -prefix x.nii > o8.log 2>&1
+grep -q "differs in: .*orientation [RL]PI vs [RL]PI" o8.log && ! grep -q "voxel size" o8.log ||
+  { echo "FAIL flipped axis not named as such"; cat o8.log; fail=1; }
+"$BIN" -conditions 2 -input $A -input bigvox.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii s0_b.nii -contrast 1 2 -prefix x.nii > o8.log 2>&1
+grep -q "differs in: voxel size 3x3x3 vs 2x2x2$" o8.log ||
+  { echo "FAIL voxel size difference not named"; cat o8.log; fail=1; }
 # a missing output directory is named before any computation
 [ $rc = 1 ] && grep -q "output directory 'no/such/dir'" o4.log && ! grep -q "Computing" o4.log ||
   { echo "FAIL missing output directory: status $rc"; cat o4.log; fail=1; }

@@ -14,6 +14,26 @@ n=$(grep -c "Pammick: permuting .* relabelings complete" log.txt)
 [ "$n" -ge 2 ] && [ "$n" -le 12 ] || bad "$n progress lines, want 2..12: $(grep permuting log.txt | head -3)"
 grep -q "64/64 relabelings complete" log.txt || bad "no final progress line"
 
+# one line per tenth of the work also where one chunk of relabelings spans
+# several tenths (20,000 random sign flips of 16 inputs)
+"$PY" - <<'PYEOF' || bad "sixteen inputs not made"
+import nibabel as nib, numpy as np
+rng = np.random.default_rng(7)
+for i in range(16):
+    nib.save(nib.Nifti1Image((rng.normal(size=(12, 12, 10)) + 0.3).astype(np.float32), np.eye(4)), 'r%02d.nii' % i)
+PYEOF
+"$BIN" -conditions 1 -stat onesample -input r*.nii -mode random -niter 20000 -seed 4 -prefix r.nii > out.txt 2> log.txt ||
+  bad "random run: $(tail -3 log.txt)"
+tenths=$(sed -n 's/.*Pammick: permuting \([0-9]*\)\/20000 relabelings complete.*/\1/p' log.txt |
+  while read -r d; do printf '%s ' $((d * 10 / 20000)); done)
+[ "$tenths" = "0 1 2 3 4 5 6 7 8 9 10 " ] || bad "lines at tenths '$tenths', want one per tenth: $(grep permuting log.txt)"
+# ... written as the tenths are passed, inside the first chunk of 16,384
+# (where the workers' share of it gives counts that are no tenth's mark),
+# not all at the chunk's end
+sed -n 's/.*Pammick: permuting \([0-9]*\)\/20000 relabelings complete.*/\1/p' log.txt |
+  awk '$1 > 0 && $1 < 16384 && $1 % 2000 != 0 {n++} END {exit n > 0 ? 0 : 1}' ||
+  bad "no line inside the first chunk: $(grep permuting log.txt)"
+
 # standard error is a terminal: the 40-cell permuting bar redrawn in place,
 # its last state the full bar at 100% with a newline
 "$PY" - "$BIN" $A $B > tty.txt <<'PYEOF' || bad "terminal run failed: $(tail -c 300 tty.txt)"

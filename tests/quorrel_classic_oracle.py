@@ -409,12 +409,17 @@ def check_classic(d, prefix, flags):
                 lo, hi = nc[lab]
                 if abs(row["nc_low"] - lo) > 2e-4 or abs(row["nc_high"] - hi) > 2e-4:
                     bad("ROI %d noise ceiling %s %s, expected %.6f %.6f" % (lab, row["nc_low"], row["nc_high"], lo, hi))
-    # Outside run-resolved runs the report gives -nperm (default 5000), not
-    # the rows of the set, and no "requested" note.
+    # The report gives the rows of the set used (all sign flips or all
+    # condition orders when -nperm, default 5000, reaches the group) and
+    # then the request.
     req = next((int(f[6:]) for f in flags if f.startswith("nperm=")), 5000)
-    if not any(ln.startswith("# nperm    : %d   seed: " % (0 if nperm0 else req)) and "requested" not in ln
+    group = len(perms) if condnull else len(flips)
+    used = 0 if nperm0 else (group if req >= group else req)
+    want = "# nperm    : %d   seed: " % used
+    note = "   requested: %d (exact group enumerated)" % req
+    if not any(ln.startswith(want) and (ln.endswith(note) if used not in (0, req) else "requested" not in ln)
                for ln in header):
-        bad("nperm line (expected %d)" % (0 if nperm0 else req))
+        bad("nperm line (expected %d used of %d): %s" % (used, req, [ln for ln in header if "nperm" in ln]))
 
     # The dataset: per model effect, Z; then ZFWE per model; nc_low, nc_high.
     img = nib.load(os.path.join(d, prefix))

@@ -54,7 +54,7 @@ Quorrel: -seed_mask 'seedtwo.nii' selected 2 ROIs; seed connectivity\n       nee
 Quorrel: -seed_mask 'seedtwo.nii' / -seed_roi selected no positive ROI|$A table.txt -seed_mask seedtwo.nii -seed_roi 9 $S
 Quorrel: -seed_mask 'empty.nii' selected no positive ROI|$A table.txt -seed_mask empty.nii $S
 Quorrel: every target ROI/searchlight overlaps seed ROI 9.\n       Seed-to-self/shared-feature cells are excluded; provide\n       a target -mask with at least one non-overlapping location.|$A table.txt -seed_mask seedall.nii $S
-Quorrel: can't open InputFile 'nosuch.nii' (row 5, Subj sub4)|$A missing.txt $M
+Quorrel: can't open InputFile 'nosuch.nii' (row 5, Subj sub4)\n       (a relative InputFile is taken from the working folder '$D')|$A missing.txt $M
 Quorrel: 'big.nii' has 140 voxels but the -mask has 120|$A bigrow.txt $M
 Quorrel: 'short.nii' has 11 sub-bricks but 's0.nii' has 12.\n       All inputs must have the same number.|$A shortrow.txt $M
 Quorrel: IS-RSA mean features need a time series, but the inputs\n       have only 2 sub-bricks|$A tworows.txt $M

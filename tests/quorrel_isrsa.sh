@@ -166,7 +166,7 @@ grep -q "# seed ROI: value 4; label -; voxels/nodes 24" sd.nii.rsa.1D || { echo 
 # Exchangeability blocks: 2 groups of 3 subjects give 3! x 3! relabelings.
 "$BIN" $RUN -block group -prefix blk.nii > out.txt 2> err.txt || { echo "FAIL -block run"; cat err.txt; fail=1; }
 grep -q "using 36 relabelings (from -nperm 5000)" err.txt || { echo "FAIL -block relabeling count"; fail=1; }
-grep -qx "# nperm    : 5000   seed: 11" blk.nii.rsa.1D || { echo "FAIL -block nperm header"; fail=1; }
+grep -qx "# nperm    : 36   seed: 11   requested: 5000 (exact group enumerated)" blk.nii.rsa.1D || { echo "FAIL -block nperm header"; fail=1; }
 
 # Zero frames as missing data (-zcensor): subject 3 lost frames 2 and 5.
 mkdir z && cp table.txt atlas.nii s0.nii s1.nii s2.nii s4.nii s5.nii z/ && "$PY" -c "

@@ -50,8 +50,7 @@ hasnot err.txt "share 4 distinct"
 has err.txt "Quorrel: 60 within-stratum subject-bootstrap samples, 90% percentile CI"
 has bt.nii.rsa.1D "# loo bootstrap: completed out-of-sample prediction/target rows; predictions held fixed (no fold-refitting uncertainty)"
 has err.txt "Quorrel: using 36 relabelings (from -nperm 5000)"
-has bt.nii.rsa.1D "# nperm    : 5000   seed: 12345"
-grep -q "requested:" bt.nii.rsa.1D && { echo "FAIL requested note outside run-resolved runs"; fail=1; }
+has bt.nii.rsa.1D "# nperm    : 36   seed: 12345   requested: 5000 (exact group enumerated)"
 
 # Bootstrap without relabellings; 4 of the 40 draws hold fewer than 3
 # distinct subjects and are skipped.

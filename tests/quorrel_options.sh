@@ -16,8 +16,15 @@ if [ $rc != 0 ] || ! grep -qx "Usage: Quorrel \[options\]" out.txt || ! grep -q 
   echo "FAIL no arguments: status $rc"; fail=1
 fi
 grep -q '%%' out.txt && { echo "FAIL usage prints a doubled percent sign"; fail=1; }
-# The help says how the p values read (the oracles check them two-sided).
-grep -q "The p-values are two-sided: p compares |r|" out.txt || { echo "FAIL usage does not say p is two-sided"; fail=1; }
+# The help says how the p values read (the oracles check them two-sided)
+# and which statistic each mode's p and family-wise p follow.
+grep -q "The p-values are two-sided: p compares the observed |statistic|" out.txt ||
+  { echo "FAIL usage does not say p is two-sided"; fail=1; }
+grep -q "^  IS-RSA       r (b, the standardised coefficient, with -model_joint" out.txt ||
+  { echo "FAIL usage does not name the IS-RSA statistic"; fail=1; }
+grep -q "whole subjects, so p and FWE follow |t|, not the" out.txt ||
+  { echo "FAIL usage does not say classic p and FWE follow |t|"; fail=1; }
+grep -q "largest |r|" out.txt && { echo "FAIL usage gives |r| as every mode's FWE statistic"; fail=1; }
 for h in -h -HELP; do
   "$BIN" -mask m $h > out.txt 2> err.txt; rc=$?
   [ $rc = 0 ] && grep -q "Usage: Quorrel" out.txt || { echo "FAIL $h: status $rc"; fail=1; }
@@ -72,6 +79,17 @@ Quorrel: need a column name after -block|-block
 Quorrel: -nc_split must be 'half' or 'interleave'|-nc_split x
 Quorrel: need LABEL and COLUMN:RULE after -model|-model a
 Quorrel: need LABEL and matrix file after -model_mat|-model_mat a
+Quorrel: need LABEL and COLUMN:RULE after -model|-model age:nn -nperm 100
+Quorrel: need LABEL and matrix file after -model_mat|-model_mat animacy.1D -nperm 100
+Quorrel: need LABEL and data-table column after -model_dset|-model_dset VIS -nperm 100
+Quorrel: need paired|-model_series_subjects paired -prefix x
+Quorrel: need a list file after -model_series|-model_series -nperm 100
+Quorrel: need a column name after -ortvec|-ortvec -model_joint
+Quorrel: need a file name after -dataTableFile|-dataTableFile -mask m
+Quorrel: need an argument after -mask|-mask -nperm 100
+Quorrel: need an argument after -prefix|-prefix -quiet
+Quorrel: need a column name after -block|-block -nperm 100
+** FATAL ERROR: Quorrel: -mask is required|-seed -5 -polort -1 -overwrite
 Quorrel: -model_series was given twice|-model_series a -model_series b
 Quorrel: need paired|-model_series_subjects paired
 Quorrel: -model_series_subjects mode must be paired or loo|-model_series_subjects x f

@@ -180,10 +180,11 @@ def compare_report(d, prefix, labels, out, maxnull, R):
         text = f.read().splitlines()
     header = [ln for ln in text if ln.startswith("#")]
     data = [ln.split() for ln in text if not ln.startswith("#") and ln.strip()]
-    # Outside run-resolved runs the header gives -nperm (the tests here use
-    # the default 5000, above the R relabellings the group holds).
-    if not any(ln.startswith("# nperm    : 5000   seed: ") and "requested" not in ln for ln in header):
-        print("FAIL report does not state -nperm 5000 (the set used %d relabellings)" % R)
+    # The header gives the R relabellings the set used (the tests here use
+    # the default -nperm 5000, above the R the group holds) and the request.
+    if not any(ln.startswith("# nperm    : %d   seed: " % R) and ln.endswith("   requested: 5000 (exact group enumerated)")
+               for ln in header):
+        print("FAIL report does not state the %d relabellings used of -nperm 5000" % R)
         fail = 1
     if len(data) != len(labels):
         print("FAIL %d rows for %d locations" % (len(data), len(labels)))

@@ -51,8 +51,8 @@ same() {  # same FILE EXPECTED: the whole file
 }
 
 # Default run, two models and an alignment contrast.  The contrast list
-# follows the run summary at the end of stage 3; the report gives -nperm
-# although the group holds only 720 relabelings.
+# follows the run summary at the end of stage 3; the report gives the 720
+# relabelings the group holds, and the -nperm asked for.
 run a.nii $RUN $TWO -model_contrast sc-grp -contrast_hypothesis alignment
 SUM="++ Quorrel: 6 x 6 matrices, 2 models, 5000 permutations, models tested separately"
 CON="++ Quorrel: contrast 'sc-grp' = sc - grp (shared-relabeling alignment)"
@@ -65,8 +65,7 @@ before err.txt "$SUM" "$CON"
 before err.txt "$CON" "Quorrel [4/5] Inference"
 [ "$(grep -c "contrast 'sc-grp'" err.txt)" = 1 ] || { echo "FAIL the contrast list is not printed once"; fail=1; }
 tail -1 err.txt | grep -qx '++ Quorrel completed in [0-9]*s' || { echo "FAIL completion line"; tail -2 err.txt; fail=1; }
-has a.nii.rsa.1D "# nperm    : 5000   seed: 11"
-hasnot a.nii.rsa.1D "requested:"
+has a.nii.rsa.1D "# nperm    : 720   seed: 11   requested: 5000 (exact group enumerated)"
 head -5 out.txt > head.txt
 same head.txt "Quorrel [1/5] Validating options and loading inputs...\n$OMP\nQuorrel [2/5] Building the atlas/searchlight domain...\nQuorrel [3/5] Preparing synchronized null and bootstrap work...\nQuorrel [5/5] Reducing FWE/FDR results and writing outputs...\n"
 "$PY" "$SO" hints out.txt a.nii r sc,grp || fail=1
@@ -156,7 +155,7 @@ run c.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_mat cat cat.1
 before err.txt "matrices, 2 models, 100 permutations, models tested separately" \
   "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)"
 before err.txt "++ Quorrel: contrast 'cat-grad' = cat - grad (paired sign-flip)" "Quorrel [4/5] Inference"
-has c.nii.rsa.1D "# nperm    : 100   seed: 3"
+has c.nii.rsa.1D "# nperm    : 64   seed: 3   requested: 100 (exact group enumerated)"
 "$PY" "$SO" hints out.txt c.nii r cat,grad || fail=1
 run cb.nii -mode RSA -mask atlas.nii -dataTableFile wide.txt -model_mat cat cat.1D -model_mat grad grad.1D -seed 3 \
   -cond_bootstrap 30 -nperm 0 -save_rdm CQ

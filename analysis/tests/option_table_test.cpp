@@ -67,6 +67,9 @@ const ORNU_option_row kRows[] = {
            run(c).custom++;
          }},
     {.names = "-elsewhere", .kind = ORNU_OPT_FLAG, .head = "-elsewhere"},
+    // A file name: a word beginning with '-' is the next option.
+    {.names = "-file", .kind = ORNU_OPT_STRING, .missing = "need a file after {opt}", .name_words = true,
+     .set = [](void *c, ORNU_option_value &v) { run(c).a = v.words[0]; }},
     // No templates: the table's own wording.
     {.names = "-plain", .kind = ORNU_OPT_INT, .int_lo = 0, .int_hi = 9, .once = true,
      .set = [](void *c, ORNU_option_value &v) { run(c).count = v.number; }},
@@ -118,6 +121,11 @@ TEST(OptionTable, ValuesOfEveryKindReachTheRecord) {
   parse(table(true, false, nullptr), q, {"prog", "-COUNT", "7", "-Shape", "ROUND"});
   EXPECT_EQ(q.count, 7);
   EXPECT_EQ(q.shape, 0);
+
+  Record f;  // "-" alone is a file name (standard input to some readers)
+  parse(table(false, false, nullptr), f, {"prog", "-file", "-", "-level", "-0.5"});
+  EXPECT_EQ(f.a, "-");
+  EXPECT_DOUBLE_EQ(f.level, -0.5);
 }
 
 struct BadCase {
@@ -147,6 +155,7 @@ TEST(OptionTable, EachBadCommandLineEndsWithItsOwnMessage) {
       {"unknown keyword", {"p", "-shape", "oval"}, "** FATAL ERROR: -shape must be round or square"},
       {"keyword in another case", {"p", "-shape", "Round"}, "** FATAL ERROR: -shape must be round or square"},
       {"empty list", {"p", "-list", "-flag"}, "** FATAL ERROR: need words after -list"},
+      {"file name left out", {"p", "-file", "-flag"}, "** FATAL ERROR: need a file after -file"},
       {"unknown option", {"p", "-bogus"}, "** FATAL ERROR: unknown option -bogus"},
       {"option in another case", {"p", "-FLAG"}, "** FATAL ERROR: unknown option -FLAG"},
       {"listed but handled elsewhere", {"p", "-elsewhere"}, "** FATAL ERROR: unknown option -elsewhere"},
@@ -182,7 +191,8 @@ TEST(OptionTable, UsageLinesAreLaidOutFromTheRows) {
       "  -elsewhere\n";
   EXPECT_EQ(ORNU_option_usage(table(false, false, nullptr)), expected);
   EXPECT_EQ(ORNU_option_names(table(false, false, nullptr)),
-            (std::vector<std::string>{"-flag", "-count", "-n", "-level", "-pair", "-shape", "-list", "-take3", "-plain"}));
+            (std::vector<std::string>{"-flag", "-count", "-n", "-level", "-pair", "-shape", "-list", "-take3", "-file",
+                                      "-plain"}));
 }
 
 TEST(OptionTable, MisspelledOptionGetsTheClosestHelpLines) {

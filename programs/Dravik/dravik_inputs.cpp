@@ -29,6 +29,7 @@
 #include "numeric/vector_transpose.h"
 #include "programs/Dravik/dravik_roi.h"
 #include "runtime/messages.h"
+#include "runtime/relative_folder.h"
 #include "runtime/startup.h"
 #include "runtime/trace.h"
 #include "runtime/worker_threads.h"
@@ -38,10 +39,14 @@ namespace {
 // Table, mask and atlas names are opened only as plain file names: the
 // name must be an existing regular file, and it goes to the one-file
 // opener, which knows no selectors, lists, calculator calls or URLs.
-THD_3DIM_DATASET *open_plain_or_die(const std::string &name) {
+// `what` names the table column the name came from ("InputFile"), for the
+// folder a relative one was looked for in; null for a command-line name.
+THD_3DIM_DATASET *open_plain_or_die(const std::string &name, const char *what = nullptr) {
   THD_3DIM_DATASET *ds = nullptr;
   if (!name.empty() && THD_is_file(name.c_str())) ds = THD_open_one_dataset(name.c_str());
-  if (ds == nullptr || !ISVALID_DSET(ds)) ERROR_exit("Can't open dataset '%s'", name.c_str());
+  if (ds == nullptr || !ISVALID_DSET(ds))
+    ERROR_exit("Can't open dataset '%s'%s", name.c_str(),
+               what != nullptr ? THD_relative_folder_line(what, name.c_str(), nullptr).c_str() : "");
   return ds;
 }
 
@@ -93,7 +98,7 @@ void isc_open_inputs(const isc_config &cfg, const isc_design &d, isc_inputs &in)
   for (int s = 0; s < d.n; s++)
     for (int c = 0; c < d.nc; c++) {
       const int dd = s * d.nc + c;
-      in.dsets[dd] = open_plain_or_die(tab.inputfile[d.cell_row[dd]]);
+      in.dsets[dd] = open_plain_or_die(tab.inputfile[d.cell_row[dd]], "InputFile");
       THD_3DIM_DATASET *ds = in.dsets[dd];
       if (dd == 0) {
         in.ref = ds;

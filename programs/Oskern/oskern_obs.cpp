@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "image/mri_image.h"
 #include "image/files/mri_read_1D.h"
 #include "programs/Oskern/oskern_support.h"
 #include "runtime/messages.h"
+#include "runtime/relative_folder.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -42,6 +45,33 @@ bool visit_before(const trdm_observation &a, const trdm_observation &b) {
   int c = trdm_compare_string(a.id, b.id);
   if (c != 0) return c < 0;
   return trdm_compare_string(a.path, b.path) < 0;
+}
+
+// The line a size refusal adds when the first InputFile differs from the
+// axes and every other one has its shape: then the inputs agree and the
+// axis table is the one that differs, so it is named.  "" otherwise (the
+// other files are read for their shape only).
+std::string axis_table_line(const trdm_time_axis &tx, const trdm_feature_axis &fx, const trdm_observations &ob,
+                            int rows, int cols) {
+  for (size_t q = 1; q < ob.obs.size(); q++) {
+    MRI_IMAGE *im = mri_read_1D(ob.obs[q].path.c_str());
+    const bool same = im != nullptr && im->nx == rows && im->ny == cols;
+    if (im != nullptr) mri_free(im);
+    if (!same) return "";
+  }
+  std::string tables;
+  char t[1200];
+  if (rows != tx.n) {
+    snprintf(t, sizeof t, "-time_axis '%s' (%d rows)", tx.source.c_str(), tx.n);
+    tables = t;
+  }
+  if (cols != fx.n) {
+    snprintf(t, sizeof t, "-feature_axis '%s' (%d rows)", fx.source.c_str(), fx.n);
+    tables += (tables.empty() ? "" : " and ") + std::string(t);
+  }
+  snprintf(t, sizeof t, "\n       every InputFile is %d x %d: the table%s that differ%s ", rows, cols,
+           rows != tx.n && cols != fx.n ? "s" : "", rows != tx.n && cols != fx.n ? " are" : "s is");
+  return t + tables;
 }
 
 }  // namespace
@@ -84,7 +114,8 @@ void trdm_read_observation_table(const trdm_options &opts, trdm_observations &ob
     o.id = cell(r, co);
     o.partition = cp >= 0 ? cell(r, cp) : "-";
     std::string f = cell(r, cf);
-    o.path = (!f.empty() && f[0] == '/') ? f : dir + "/" + f;
+    o.relative = f.empty() || f[0] != '/';
+    o.path = o.relative ? dir + "/" + f : f;
     for (int q = 0; q < r; q++)
       if (ob.obs[q].subject == o.subject && ob.obs[q].id == o.id)
         ERROR_exit("Oskern: subject '%s' repeats Observation '%s'", s_all[r].c_str(), o.id.c_str());
@@ -114,12 +145,19 @@ void trdm_read_observation_table(const trdm_options &opts, trdm_observations &ob
 void trdm_read_observation_matrices(const trdm_options &opts, const trdm_time_axis &tx,
                                     const trdm_feature_axis &fx, trdm_observations &ob) {
   ENTRY("trdm_read_observation_matrices");
+  const std::string dir = table_dir(opts.data_table);
   for (trdm_observation &o : ob.obs) {
     MRI_IMAGE *im = mri_read_1D(o.path.c_str());
-    if (im == nullptr) ERROR_exit("Oskern: cannot read observation InputFile '%s'", o.path.c_str());
-    if (im->nx != tx.n || im->ny != fx.n)
-      ERROR_exit("Oskern: InputFile '%s' is %d time rows x %d features; need %d x %d", o.path.c_str(),
-                 int(im->nx), int(im->ny), tx.n, fx.n);
+    if (im == nullptr)
+      ERROR_exit("Oskern: cannot read observation InputFile '%s'%s", o.path.c_str(),
+                 o.relative ? THD_relative_folder_line("InputFile", o.path.c_str(), dir.c_str()).c_str() : "");
+    if (im->nx != tx.n || im->ny != fx.n) {
+      const int rows = int(im->nx), cols = int(im->ny);
+      mri_free(im);
+      const std::string axes = &o == &ob.obs.front() ? axis_table_line(tx, fx, ob, rows, cols) : "";
+      ERROR_exit("Oskern: InputFile '%s' is %d time rows x %d features; need %d x %d%s", o.path.c_str(), rows, cols,
+                 tx.n, fx.n, axes.c_str());
+    }
     const float *v = static_cast<const float *>(mri_data_pointer(im));
     o.mat.resize((size_t)tx.n * fx.n);
     for (int t = 0; t < tx.n; t++)

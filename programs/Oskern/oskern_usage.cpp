@@ -104,10 +104,10 @@ const char kUsageTail[] =
     "     Quorrel ... -model_series out/meg.model_series.1D ...\n"
     "  2. Paired (same subjects) model series:\n"
     "     Oskern ... -metric crossnobis -model_series_out paired -prefix out/meg\n"
-    "     Quorrel ... -model_series_subjects out/meg.paired_model_series.1D ...\n"
+    "     Quorrel ... -model_series_subjects paired out/meg.paired_model_series.1D ...\n"
     "  3. Leave-one-subject-out model series:\n"
     "     Oskern ... -metric corr -model_series_out loo -prefix out/meg\n"
-    "     Quorrel ... -model_series_subjects out/meg.loo_model_series.1D ...\n";
+    "     Quorrel ... -model_series_subjects loo out/meg.loo_model_series.1D ...\n";
 
 }  // namespace
 

@@ -3,12 +3,15 @@
 #include "analysis/progress_display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include <immintrin.h>
 #include <unistd.h>
@@ -45,36 +48,58 @@ constexpr long long kChunk = 16384;  // relabelings per pass over the voxels
 // cells, redrawn in place whenever the whole percentage changes.  In a log
 // (standard error not a terminal) a bar would pile up carriage returns, so
 // the shared display writes one line per tenth of the work instead.
+//
+// The work of a chunk is shared among the workers by blocks of voxels, and
+// its relabelings all finish together when its last block does.  So the
+// work done is counted in relabelings' worth: the chunks before, and the
+// share of the current chunk's voxels already done.  The workers report
+// their blocks (TestWork::voxels_done) and the display moves as a tenth (or
+// a percent on a terminal) is passed, not when the chunk that holds it ends;
+// the chunks stay as large as the kernels want them.
 struct Progress {
   bool terminal = false;
   long long total = 0;
   int last_pct = -1;
   THD_progress p;
+  alignas(64) std::atomic<long long> due{0};  // the work at which the display moves next
+  std::mutex lock;                // one display at a time
   explicit Progress(long long k) : terminal(isatty(fileno(stderr)) != 0), total(k) {
     if (!terminal)
       THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_LINE, 0);
+    due = next_due();
   }
-  // Relabelings [k0, k1) are complete.  The bar is redrawn at the end of a
-  // chunk, not after every relabeling: the relabelings of a chunk finish
-  // together across the worker threads, and the percentages crossed inside
-  // it would only be overwritten at once.
+  // Relabelings [k0, k1) are complete.
   void advance(long long k0, long long k1) {
     (void)k0;
+    show(k1);
+  }
+  // d relabelings' worth of the work is done (from any worker).
+  void show(long long d) {
+    std::lock_guard<std::mutex> hold(lock);
     if (!terminal) {
-      THD_progress_set(&p, k1);
-      return;
+      THD_progress_set(&p, d);
+    } else {
+      const int pct = int(double(d) * 100.0 / double(total));
+      if (pct > last_pct) {
+        last_pct = pct;
+        char bar[41];
+        for (int j = 0; j < 40; j++) bar[j] = j < pct * 40 / 100 ? '#' : '-';
+        bar[40] = '\0';
+        fprintf(stderr, "\r++ permuting [%s] %3d%% (%lld/%lld)", bar, pct, d, total);
+        if (pct > 99) fputc('\n', stderr);
+        fflush(stderr);
+      }
     }
-    // The percentage after relabeling k1-1; those crossed inside a chunk
-    // would only be overwritten by this one.
-    const int pct = int(double(k1) * 100.0 / double(total));
-    if (pct == last_pct) return;
-    last_pct = pct;
-    char bar[41];
-    for (int j = 0; j < 40; j++) bar[j] = j < pct * 40 / 100 ? '#' : '-';
-    bar[40] = '\0';
-    fprintf(stderr, "\r++ permuting [%s] %3d%% (%lld/%lld)", bar, pct, k1, total);
-    if (pct > 99) fputc('\n', stderr);
-    fflush(stderr);
+    due = next_due();
+  }
+
+ private:
+  // The least count at or past step `t` of `m` steps of the work.
+  long long mark(long long t, long long m) const { return t * (total / m) + (t * (total % m) + m - 1) / m; }
+  long long next_due() const {
+    if (terminal) return last_pct >= 100 ? LLONG_MAX : mark(last_pct + 1, 100);
+    if (!p.enabled || p.last_tenth >= 10) return LLONG_MAX;
+    return std::max(p.done + 1, mark(p.last_tenth + 1, 10));
   }
 };
 
@@ -208,9 +233,26 @@ struct TestWork {
                       label.c_str(), ninf, ninf == 1 ? " is" : "s are", 1e20);
   }
 
-  void start_chunk(long long len) {
+  // The display that the workers feed, and the chunk under way.
+  Progress *prog = nullptr;
+  long long chunk_k0 = 0, chunk_len = 0;
+  alignas(64) std::atomic<long long> chunk_vox{0};  // a line of its own: the workers add to it
+  char chunk_vox_pad[64 - sizeof(std::atomic<long long>)] = {};
+
+  void start_chunk(long long k0, long long len) {
+    chunk_k0 = k0, chunk_len = len, chunk_vox = 0;
     wmax.assign(static_cast<size_t>(nthreads), std::vector<float>(static_cast<size_t>(len), kMostNegative));
     if (opts.sided == PAMMICK_BISIDED) wmin.assign(static_cast<size_t>(nthreads), std::vector<float>(static_cast<size_t>(len), kMostNegative));
+  }
+
+  // A worker has finished nv voxels of the chunk under way: the display
+  // moves when the work done passes its next step (one atomic add per block
+  // of voxels otherwise).
+  void voxels_done(long long nv) {
+    if (prog == nullptr) return;
+    const long long v = chunk_vox.fetch_add(nv, std::memory_order_relaxed) + nv;
+    const long long d = chunk_k0 + chunk_len * v / static_cast<long long>(vox.size());
+    if (d >= prog->due.load(std::memory_order_relaxed)) prog->show(d);
   }
 
   // The maximum is the same whatever order the workers are combined in.
@@ -461,11 +503,12 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
   W.infinite_warning(label, tarr);
 
   Progress prog(K);
+  W.prog = &prog;
   if (!random) {
     const long long step = std::max(1LL << std::min(n, kLowBits), std::min(K, 65536LL));
     for (long long k0 = 0; k0 < K; k0 += step) {
       long long k1 = std::min(K, k0 + step);
-      W.start_chunk(k1 - k0);
+      W.start_chunk(k0, k1 - k0);
       dispatch_sided(opts.sided, [&](auto S) {
         if (have_avx2())
           kernels_avx2::exact_signflip_chunk<decltype(S)::value>(W, A, B, n, k0, k1);
@@ -486,7 +529,7 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
         for (int i = 0; i < n; i++)
           if (g.next() < 0.5) fj[1 + fj[0]++] = i;
       }
-      W.start_chunk(len);
+      W.start_chunk(k0, len);
       dispatch_sided(opts.sided,
                      [&](auto S) {
                        if (have_avx2())
@@ -551,6 +594,7 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
   std::vector<uint8_t> lab;
   std::vector<int> mem;
   Progress prog(K);
+  W.prog = &prog;
   for (long long k0 = 0; k0 < K; k0 += kChunk) {
     long long k1 = std::min(K, k0 + kChunk), len = k1 - k0;
     lab.assign(static_cast<size_t>(len) * n, 0);
@@ -582,7 +626,7 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
       for (int i = 0, q = 0; i < n; i++)
         if (row[i]) mj[q++] = i;
     }
-    W.start_chunk(len);
+    W.start_chunk(k0, len);
     dispatch_sided(opts.sided, [&](auto S) {
       if (have_avx2())
         kernels_avx2::shuffle_chunk<decltype(S)::value>(W, X.data(), n, nA, opts.unpooled, lab.data(), mem.data(), len);

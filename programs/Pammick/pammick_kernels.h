@@ -102,6 +102,7 @@ void exact_signflip_chunk(TestWork &W, const float *const *A, const float *const
       }
       W.count[v] += cnt;
     }
+    W.voxels_done(static_cast<long long>(e - static_cast<size_t>(item) * vb));
   });
 }
 
@@ -166,6 +167,7 @@ void random_signflip_chunk(TestWork &W, const float *const *A, const float *cons
       if (mn) mn[j] = m2;
     }
     for (int b = 0; b < nb; b++) W.count[W.vox[q0 + b]] += cnt[b];
+    W.voxels_done(nb);
   });
 }
 
@@ -234,5 +236,6 @@ void shuffle_chunk(TestWork &W, const float *const *X, int n, int nA, int welch,
       if (mn) mn[j] = m2;
     }
     for (int b = 0; b < nb; b++) W.count[W.vox[q0 + b]] += cnt[b];
+    W.voxels_done(nb);
   });
 }

@@ -268,9 +268,10 @@ void report_metric_null_lines(const report_out &r) {
   }
   if (o.metric == RDM_CMP_RHOA)
     fprintf(fp, "# rho-a contract: expected Spearman under independent random tie breaking; scalar comparison only\n");
-  // Run-resolved runs report the rows of their relabelling set (the complete
-  // group when it is smaller than -nperm); every other run reports -nperm.
-  const bool rows = run.runs.resolved && r.perm;
+  // Every run with a null reports the rows of its relabelling set (the
+  // complete group when it is smaller than -nperm), noting the request: a
+  // header giving -nperm alone would state a count that was never used.
+  const bool rows = r.perm;
   fprintf(fp, "# nperm    : %d   seed: %ld", rows ? run.nrelabel : o.nperm, (long)o.seed);
   if (rows && run.nrelabel != o.nperm) fprintf(fp, "   requested: %d (exact group enumerated)", o.nperm);
   fprintf(fp, "\n");

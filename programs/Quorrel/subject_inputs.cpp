@@ -11,6 +11,7 @@
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/output_set.h"
 #include "runtime/messages.h"
+#include "runtime/relative_folder.h"
 
 THD_3DIM_DATASET *rsa_open_mask_domain(rsa_run &run) {
   const rsa_opts &o = *run.opts;
@@ -43,14 +44,15 @@ std::vector<THD_3DIM_DATASET *> rsa_open_subject_inputs(const std::vector<rsa_in
     const rsa_input_row &row = rows[q];
     in[q] = THD_open_dataset(row.file);
     if (in[q] == nullptr) {
+      const std::string folder = THD_relative_folder_line("InputFile", row.file, nullptr);
       if (from_cmdline)
         ERROR_exit(
             "Quorrel: can't open InputFile '%s' (row %d, Subj %s).\n"
             "       The table came from the command line, where\n"
-            "       'InputFile' must be the LAST column.",
-            row.file, row.row, row.subj);
-      ERROR_exit("Quorrel: can't open InputFile '%s' (row %d, Subj %s%s)", row.file, row.row, row.subj,
-                 row.where.c_str());
+            "       'InputFile' must be the LAST column.%s",
+            row.file, row.row, row.subj, folder.c_str());
+      ERROR_exit("Quorrel: can't open InputFile '%s' (row %d, Subj %s%s)%s", row.file, row.row, row.subj,
+                 row.where.c_str(), folder.c_str());
     }
     if (DSET_NVOX(in[q]) != nvox)
       ERROR_exit("Quorrel: '%s' has %d voxels but the -mask has %d", row.file, (int)DSET_NVOX(in[q]), (int)nvox);
