@@ -40,6 +40,9 @@ int ORNU_get_dset_val_label(THD_3DIM_DATASET* dset, double val, char* str) {
   if (!str) RETURN(1);
   str[0] = '\0';
   if (!dset) RETURN(1);
+  // A value no int holds (NaN, infinite, beyond the int range) names no label;
+  // converting it would be undefined.
+  if (!(val > -2147483649.0 && val < 2147483648.0)) RETURN(0);
   int ival = (int)val;  // truncated toward zero
   char key[32];
   std::snprintf(key, sizeof key, "%d", ival);

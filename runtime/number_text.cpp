@@ -161,10 +161,15 @@ char* approximate_number_string(double x) {
   double ax = std::fabs(x);
   int k = int(std::floor(std::log10(ax) / 3.0));
   double s = std::pow(10.0, 3.0 * k);
-  double m = std::rint(ax / s);
+  // Below about 1e-300 the power of ten underflows to 0 (or loses digits), and
+  // ax / s would be infinite: scale ax up first.
+  const bool tiny = 3 * k < -300;
+  const double ts = tiny ? std::pow(10.0, 3.0 * k + 300.0) : s;
+  const double tx = tiny ? ax * 1e300 : ax;
+  double m = std::rint(tx / ts);
   char num[64];
   if (m < 10.0)
-    std::snprintf(num, sizeof num, "%.1f", std::rint(ax / (s / 10.0)) / 10.0);
+    std::snprintf(num, sizeof num, "%.1f", std::rint(tx / (ts / 10.0)) / 10.0);
   else
     std::snprintf(num, sizeof num, "%d", int(m));
   out += num;

@@ -2,6 +2,7 @@
 // small synthetic atlas held in memory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -295,6 +296,9 @@ TEST_F(LabelRegistry, ValueAndAtlasLabelsByPriority) {
       {"NEITHER", 4.0, "Insula"},    // a value label only
       {"BOTH", -2.9, "Minus|Neg"},
       {"BOTH", 7.0, ""},
+      {"BOTH", std::nan(""), ""},  // values no int holds name no label
+      {"BOTH", 3e9, ""},
+      {"BOTH", -HUGE_VAL, ""},
   };
   for (const Case& c : cases) {
     if (c.priority != nullptr)

@@ -63,6 +63,9 @@ TEST(NumberText, CommasAndWords) {
   EXPECT_STREQ(approximate_number_string(HUGE_VAL), "inf");
   EXPECT_STREQ(approximate_number_string(-HUGE_VAL), "-inf");
   EXPECT_STREQ(approximate_number_string(std::nan("")), "nan");
+  // below about 1e-300 the power of ten itself underflows
+  EXPECT_STREQ(approximate_number_string(5e-324), "4.9 GAZILLION-ths");
+  EXPECT_STREQ(approximate_number_string(-1e-310), "-100 GAZILLION-ths");
 }
 
 TEST(NumberText, ElapsedTime) {
