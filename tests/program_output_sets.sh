@@ -111,12 +111,8 @@ def temps(d):
     return [f for f in os.listdir(d) if f.startswith(".ornutmp")]
 
 
-def state(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
+sys.path.insert(0, os.path.join(os.environ["ORNU_SOURCE_ROOT"], "tests", "lib"))
+from process_state import state  # noqa: E402
 
 
 def run(v, d, **kw):

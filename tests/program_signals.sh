@@ -42,13 +42,8 @@ def temps():
     return [f for f in os.listdir(".") if f.startswith(".ornu")]
 
 
-def state(pid):
-    """The process's scheduler state letter (T stopped, Z ended), or None once it is reaped."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return None
+sys.path.insert(0, os.path.join(os.environ["ORNU_SOURCE_ROOT"], "tests", "lib"))
+from process_state import state  # noqa: E402
 
 
 def wait_until(cond, what):
