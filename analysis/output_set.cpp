@@ -116,6 +116,14 @@ size_t longest_file_name(const std::string &lead, const std::string &tail, bool 
   return n;
 }
 
+// True when the files of temporary lead + tail of output `name`, each
+// `extra` characters longer, fit the names and paths the system takes.
+bool temporary_fits(const std::string &name, const std::string &lead, const std::string &tail, bool dataset,
+                    size_t extra) {
+  const size_t n = longest_file_name(lead, tail, dataset) + extra;
+  return n <= kLongestName && folder_room(name) + n <= kLongestPath;
+}
+
 }  // namespace
 
 // Each output is written in a private folder of the run inside its own
@@ -183,11 +191,8 @@ void name_temporary(THD_output_set::Entry &e, size_t index) {
   size_t first = 0;
   while (first < base.size() && !ending_start(base[first])) first++;
   e.tail = base.substr(first);
-  const size_t room = folder_room(e.name);
-  const auto fits = [&](const std::string &tail) {
-    const size_t n = longest_file_name(e.lead, tail, e.dataset) + 1;  // room for an old file moved aside
-    return n <= kLongestName && room + n <= kLongestPath;
-  };
+  // One character more for the name of an old file moved aside.
+  const auto fits = [&](const std::string &tail) { return temporary_fits(e.name, e.lead, tail, e.dataset, 1); };
   if (!fits(e.tail))
     for (size_t k = first + 1; k < base.size(); k++) {
       const std::string tail = base.substr(k);
@@ -289,8 +294,7 @@ int THD_outset_check(const THD_output_set *os) {
     // A temporary the system cannot take would stop the run only after its
     // computation (an old file the commit moves aside takes its new file's
     // name in the folder with one character before it).
-    const size_t n = longest_file_name(e.lead, e.tail, e.dataset) + (ow ? 1 : 0);
-    if (n > kLongestName || folder_room(e.name) + n > kLongestPath) {
+    if (!temporary_fits(e.name, e.lead, e.tail, e.dataset, ow ? 1 : 0)) {
       ERROR_message("%s: cannot create a file in '%s' for '%s': %s", P, dir.c_str(), e.name.c_str(),
                     strerror(ENAMETOOLONG));
       ok = 0;
