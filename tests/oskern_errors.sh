@@ -87,6 +87,7 @@ Oskern: InputFile 'd/m3.1D' is 4 time rows x 2 features; need 4 x 3|printf '1 2\
 Oskern: InputFile 'd/m2.1D' has a non-finite cell at time 3 feature 0|sed -i 's/^2 0 1/1e400 0 1/' d/m2.1D|$REQ -metric corr
 Oskern: cannot read observation InputFile 'd/m5.1D'|rm d/m5.1D|$REQ -metric corr
 (a relative InputFile is taken from the table's folder '@CASE@/d')|rm d/m5.1D|$REQ -metric corr
+(a relative InputFile is taken from the table's folder '@CASE@/d')|rm d/m5.1D|-dataTable \$PWD/d/tab.txt -time_axis time.txt -feature_axis feat.txt -prefix out/r -metric corr
 every InputFile is 4 x 3: the table that differs is -time_axis 'time.txt' (5 rows)|echo '4 0.3 s e' >> time.txt|$REQ -metric corr
 every InputFile is 4 x 3: the table that differs is -feature_axis 'feat.txt' (4 rows)|echo 'Oz 4' >> feat.txt|$REQ -metric corr
 Oskern: subject 's2' has no observation for condition 'C'|sed -i '/^s2 .* C /d' d/tab.txt|$REQ -metric corr

@@ -114,8 +114,8 @@ void trdm_read_observation_table(const trdm_options &opts, trdm_observations &ob
     o.id = cell(r, co);
     o.partition = cp >= 0 ? cell(r, cp) : "-";
     std::string f = cell(r, cf);
-    o.relative = f.empty() || f[0] != '/';
-    o.path = o.relative ? dir + "/" + f : f;
+    o.input_cell = f;
+    o.path = !f.empty() && f[0] == '/' ? f : dir + "/" + f;
     for (int q = 0; q < r; q++)
       if (ob.obs[q].subject == o.subject && ob.obs[q].id == o.id)
         ERROR_exit("Oskern: subject '%s' repeats Observation '%s'", s_all[r].c_str(), o.id.c_str());
@@ -150,7 +150,7 @@ void trdm_read_observation_matrices(const trdm_options &opts, const trdm_time_ax
     MRI_IMAGE *im = mri_read_1D(o.path.c_str());
     if (im == nullptr)
       ERROR_exit("Oskern: cannot read observation InputFile '%s'%s", o.path.c_str(),
-                 o.relative ? THD_relative_folder_line("InputFile", o.path.c_str(), dir.c_str()).c_str() : "");
+                 THD_relative_folder_line("InputFile", o.input_cell.c_str(), dir.c_str()).c_str());
     if (im->nx != tx.n || im->ny != fx.n) {
       const int rows = int(im->nx), cols = int(im->ny);
       mri_free(im);

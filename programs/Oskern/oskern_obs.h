@@ -11,7 +11,7 @@ struct trdm_observation {
   std::string id;          // Observation cell
   std::string partition;   // Partition cell, or "-" without the column
   std::string path;        // InputFile resolved beside the table
-  bool relative = false;   // the InputFile cell was relative (joined to the table's folder)
+  std::string input_cell;  // the InputFile cell as the table gives it (a relative one is joined to the table's folder)
   int subject = 0, condition = 0;
   int partition_index = -1;
   std::vector<float> mat;  // time-major: sample t, feature f at t * features + f
