@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,8 +32,8 @@ namespace {
 std::atomic<pid_t> ending_thread{0};
 
 // Sections that hold the ending signals back (a commit of a set of
-// outputs), in any thread, and the signal that came meanwhile.  All three
-// are lock-free, so a handler may use them.
+// outputs), in any thread, and the signal that came meanwhile.  Both are
+// lock-free, so a handler may use them.
 std::atomic<int> held_sections{0};
 std::atomic<int> deferred_signal{0};
 
@@ -77,6 +78,13 @@ void pause_a_moment() {
 // A fault in the calling thread's own cleanup ends the process at once.
 int take_ending(int sig) {
   const pid_t me = ::gettid();
+  // A signal left to the sections returns into the code it cut: the
+  // pauses here must not change the errno that code sees.
+  const int saved_errno = errno;
+  const auto left_to_sections = [saved_errno] {
+    errno = saved_errno;
+    return 0;
+  };
   for (;;) {
     pid_t owner = 0;
     if (!ending_thread.compare_exchange_strong(owner, me)) {
@@ -88,11 +96,11 @@ int take_ending(int sig) {
     if (!holdable(sig) || held_sections.load() == 0) return sig;
     keep_deferred(sig);
     ending_thread.store(0);
-    if (held_sections.load() > 0) return 0;
+    if (held_sections.load() > 0) return left_to_sections();
     // The sections ended meanwhile: the signal is this thread's again,
     // unless the last of them took it to raise it itself.
     sig = deferred_signal.exchange(0);
-    if (sig == 0) return 0;
+    if (sig == 0) return left_to_sections();
   }
 }
 
