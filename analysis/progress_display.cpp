@@ -63,12 +63,11 @@ void THD_progress_set(THD_progress *p, long long done) {
   if (!p->enabled || done <= p->done) return;
   p->done = done > p->total ? p->total : done;
   const double el = now_s() - p->start;
-  const double percent = double(p->done) * 100.0 / double(p->total);
-  const double rate = THD_progress_rate(double(p->done), el);
   const bool fin = p->done == p->total;
   if (p->bar) {
     const int cells = int(p->done * kCells / p->total);
-    if (fin || cells != p->last_cells) draw_bar(p, percent, rate);
+    if (fin || cells != p->last_cells)
+      draw_bar(p, double(p->done) * 100.0 / double(p->total), THD_progress_rate(double(p->done), el));
     p->last_cells = cells;
     return;
   }

@@ -52,13 +52,8 @@ void fill_point(ATLAS_POINT* p, void* part) {
 }
 
 // The dataset's ATLAS_LABEL_TABLE parsed as a group with parts, or null
-// (with the warning when the attribute exists but is not usable).
-NI_group* label_table_group(THD_3DIM_DATASET* dset, bool* had_attr) {
-  *had_attr = false;
-  if (!dset || !dset->dblk) return nullptr;
-  THD_ATR* atr = THD_find_char_atr(dset->dblk, "ATLAS_LABEL_TABLE");
-  if (!atr) return nullptr;
-  *had_attr = true;
+// (with the warning when the attribute is not usable).
+NI_group* label_table_group(const THD_ATR* atr) {
   void* nini = atr->ch ? NI_read_element_fromstring(atr->ch) : nullptr;
   if (!nini || NI_element_type(nini) != NI_GROUP_TYPE || ((NI_group*)nini)->part_num <= 0) {
     WARNING_message("** WARNING: Poorly formatted ATLAS_LABEL_TABLE\n");
@@ -99,13 +94,13 @@ ATLAS_POINT_LIST* dset_zarl_to_atlas_list(THD_3DIM_DATASET* dset) {
   ENTRY("dset_zarl_to_atlas_list");
   if (wami_verb()) std::fprintf(stderr, "assigning ZARL attributes to apl.\n");
   if (!dset || !dset->dblk) RETURN((ATLAS_POINT_LIST*)nullptr);
-  if (!THD_find_char_atr(dset->dblk, "ATLAS_LABEL_TABLE")) {
+  THD_ATR* atr = THD_find_char_atr(dset->dblk, "ATLAS_LABEL_TABLE");
+  if (!atr) {
     if (wami_verb()) std::fprintf(stderr, "Label table NOT found in attributes.\n");
     RETURN((ATLAS_POINT_LIST*)nullptr);
   }
   if (wami_verb()) std::fprintf(stderr, "Label table found in attributes.\n");
-  bool had = false;
-  NI_group* ngr = label_table_group(dset, &had);
+  NI_group* ngr = label_table_group(atr);
   if (!ngr) RETURN((ATLAS_POINT_LIST*)nullptr);
   ATLAS_POINT_LIST* apl = zarl_atlas_label_table_to_atlas_list(ngr);
   NI_free_element(ngr);
@@ -116,10 +111,10 @@ int dset_atlas_label_lookup(THD_3DIM_DATASET* dset, char* lb, int* found) {
   ENTRY("dset_atlas_label_lookup");
   if (found) *found = 0;
   if (!dset || !lb) RETURN(0);
-  if (dset->dblk && THD_find_char_atr(dset->dblk, "ATLAS_LABEL_TABLE") && wami_verb())
-    std::fprintf(stderr, "Label table found in attributes.\n");
-  bool had = false;
-  NI_group* ngr = label_table_group(dset, &had);
+  THD_ATR* atr = dset->dblk ? THD_find_char_atr(dset->dblk, "ATLAS_LABEL_TABLE") : nullptr;
+  if (!atr) RETURN(0);
+  if (wami_verb()) std::fprintf(stderr, "Label table found in attributes.\n");
+  NI_group* ngr = label_table_group(atr);
   if (!ngr) RETURN(0);
   if (wami_verb()) {
     std::printf("Could read atlas labels in attributes\n");

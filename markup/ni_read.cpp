@@ -92,16 +92,21 @@ bool declared_storage_is_large(const header_stuff *hs) {
 // Columns above this count are granted only as the input's bytes back them.
 constexpr long long kModestColumns = 65536;
 
+// True when the stream's buffer has room for more input: a full one is
+// doubled, up to 1e9 bytes.
+bool room_for_input(NI_stream ns) {
+  return ns->nbuf < ns->bufsize ||
+         (ns->bufsize < 1000000000 &&
+          NI_stream_setbufsize(ns, (int)std::min<long long>(2LL * ns->bufsize, 1000000000)) >= 0);
+}
+
 // Waits (at most msec) until `need` bytes of input are in the stream's
 // buffer, growing it only as bytes arrive.
 bool bytes_arrive(NI_stream ns, long long need, int msec) {
   const long long t0 = NI_clock_time();
   while ((long long)(ns->nbuf - ns->read_pos) < need) {
     if (ns->read_pos > 0) compact_buffer(ns);
-    if (ns->nbuf >= ns->bufsize &&
-        (ns->bufsize >= 1000000000 ||
-         NI_stream_setbufsize(ns, (int)std::min<long long>(2LL * ns->bufsize, 1000000000)) < 0))
-      return false;
+    if (!room_for_input(ns)) return false;
     const long long wait = msec - (NI_clock_time() - t0);
     if (wait <= 0 || NI_stream_fillbuf(ns, 1, (int)wait) <= 0) return false;
   }
@@ -799,10 +804,7 @@ bool kept_record_may_end(NI_stream ns) {
 bool kept_record_waits(NI_stream ns) {
   if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
   if (kept_record_may_end(ns)) return false;  // what came after the cut, during that read
-  if (ns->nbuf >= ns->bufsize &&
-      (ns->bufsize >= 1000000000 ||
-       NI_stream_setbufsize(ns, (int)std::min<long long>(2LL * ns->bufsize, 1000000000)) < 0))
-    return false;
+  if (!room_for_input(ns)) return false;
   if (NI_stream_fillbuf(ns, 0, 0) < 0) return false;  // the peer has gone: the record ends as it stands
   ns->kept_bytes = ns->nbuf;
   if (kept_record_may_end(ns)) return false;

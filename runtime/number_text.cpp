@@ -160,11 +160,10 @@ char* approximate_number_string(double x) {
   std::string out = x < 0 ? "-" : "";
   double ax = std::fabs(x);
   int k = int(std::floor(std::log10(ax) / 3.0));
-  double s = std::pow(10.0, 3.0 * k);
   // Below about 1e-300 the power of ten underflows to 0 (or loses digits), and
-  // ax / s would be infinite: scale ax up first.
+  // ax over it would be infinite: scale ax up first.
   const bool tiny = 3 * k < -300;
-  const double ts = tiny ? std::pow(10.0, 3.0 * k + 300.0) : s;
+  const double ts = std::pow(10.0, 3.0 * k + (tiny ? 300.0 : 0.0));
   const double tx = tiny ? ax * 1e300 : ax;
   double m = std::rint(tx / ts);
   char num[64];

@@ -68,11 +68,6 @@ struct Progress {
       THD_progress_start(&p, "Pammick: permuting", "permuting", "relabelings", k, THD_PROGRESS_LINE, 0);
     due = next_due();
   }
-  // Relabelings [k0, k1) are complete.
-  void advance(long long k0, long long k1) {
-    (void)k0;
-    show(k1);
-  }
   // d relabelings' worth of the work is done (from any worker).
   void show(long long d) {
     std::lock_guard<std::mutex> hold(lock);
@@ -236,8 +231,9 @@ struct TestWork {
   // The display that the workers feed, and the chunk under way.
   Progress *prog = nullptr;
   long long chunk_k0 = 0, chunk_len = 0;
-  alignas(64) std::atomic<long long> chunk_vox{0};  // a line of its own: the workers add to it
-  char chunk_vox_pad[64 - sizeof(std::atomic<long long>)] = {};
+  // A cache line of its own (the last member, so the rest of its line is
+  // the record's padding): the workers add to it.
+  alignas(64) std::atomic<long long> chunk_vox{0};
 
   void start_chunk(long long k0, long long len) {
     chunk_k0 = k0, chunk_len = len, chunk_vox = 0;
@@ -516,7 +512,7 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
           kernels_base::exact_signflip_chunk<decltype(S)::value>(W, A, B, n, k0, k1);
       });
       W.end_chunk(k0, k1 - k0);
-      prog.advance(k0, k1);
+      prog.show(k1);  // relabelings [k0, k1) are complete
     }
   } else {
     std::vector<int> flips;
@@ -538,7 +534,7 @@ void pammick_signflip_test(const pammick_opts &opts, const float *const *A, cons
                          kernels_base::random_signflip_chunk<decltype(S)::value>(W, A, B, n, flips.data(), len);
                      });
       W.end_chunk(k0, len);
-      prog.advance(k0, k1);
+      prog.show(k1);  // relabelings [k0, k1) are complete
     }
   }
   pammick_finish_pvalues(family, mask, nvox, W.count.data(), W.nullmax.data(),
@@ -634,7 +630,7 @@ void pammick_shuffle_test(const pammick_opts &opts, const pammick_test &test, co
         kernels_base::shuffle_chunk<decltype(S)::value>(W, X.data(), n, nA, opts.unpooled, lab.data(), mem.data(), len);
     });
     W.end_chunk(k0, len);
-    prog.advance(k0, k1);
+    prog.show(k1);  // relabelings [k0, k1) are complete
   }
   pammick_finish_pvalues(famC, mask, nvox, W.count.data(), W.nullmax.data(),
                          W.negmin.empty() ? nullptr : W.negmin.data(), K, W.stat.data(), W.sign.data(), opts);

@@ -293,8 +293,7 @@ PLIV_DrawnROI *PLIV_ProcessBrushStroke(PLIV_SurfaceViewer *sv, int action) {
       const int seed = start ? start->SurfNode : -1;
       int *mask = nullptr;
       if (PLIVg_CF->ROIFillMode == 0) {
-        int added = 0;
-        mask = PLIV_Build_Mask_AllROI(PLIVg_DOv, PLIVg_N_DOv, SO, nullptr, &added);
+        mask = PLIV_Build_Mask_AllROI(PLIVg_DOv, PLIVg_N_DOv, SO, nullptr, nullptr);
       } else if (PLIVg_CF->ROIFillMode == 1) {
         mask = static_cast<int *>(std::calloc(static_cast<size_t>(SO->N_Node), sizeof(int)));
         if (mask == nullptr) {
