@@ -186,23 +186,14 @@ void load_node_mask(velmora_domain *d, const char *name) {
 // -surf_mask restricts the nodes.  A face of zero area (a corner named
 // twice, as in "k k k" or "k k m", or corners on one line) counts as no
 // triangle: it gives its nodes no area, and its nodes would come back into
-// the rescale with the same effect.  Its area is the one the node areas
-// are summed from, so a node of the domain always has a positive area.
+// the rescale with the same effect.  A node's area is summed from the
+// areas of its faces, so the nodes of faces of positive area are those of
+// positive area.
 void leave_out_loose_nodes(velmora_domain *d, const velmora_opts *opts) {
-  const PLIV_SurfaceObject *SO = d->surf_a;
-  std::vector<uint8_t> in_triangle(size_t(d->n_nodes), 0);
-  const int dim = SO->FaceSetDim;
-  for (int f = 0; f < SO->N_FaceSet; f++) {
-    if (!(SO->PolyArea[f] > 0.0f)) continue;
-    for (int c = 0; c < dim; c++) {
-      const int node = SO->FaceSetList[static_cast<long long>(f) * dim + c];
-      if (node >= 0 && node < d->n_nodes) in_triangle[size_t(node)] = 1;
-    }
-  }
   const int before = d->n_in_mask;
   int n_loose = 0;
   for (int i = 0; i < d->n_nodes; i++) {
-    if (in_triangle[size_t(i)] != 0) continue;
+    if (d->node_areas[size_t(i)] > 0.0f) continue;
     n_loose++;
     if (d->node_mask.empty()) d->node_mask.assign(size_t(d->n_nodes), 1);
     d->node_mask[size_t(i)] = 0;
