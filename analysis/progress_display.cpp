@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -76,14 +78,22 @@ void THD_progress_set(THD_progress *p, long long done) {
     // A step that passes several tenths at once still gives each its line:
     // the earlier ones at the first count of their tenth (tenths that share
     // a count, in work of fewer than ten units, share its line).
-    const long long q = p->total / 10, r = p->total % 10;
     long long shown = 0;
     for (int t = p->last_tenth + 1; t < tenth; t++) {
-      const long long at = t * q + (t * r + 9) / 10;
+      const long long at = THD_progress_mark(p->total, t, 10);
       if (at > shown && at < p->done) milestone(p, at, el);
       shown = at;
     }
     milestone(p, p->done, el);
     p->last_tenth = tenth;
   }
+}
+
+long long THD_progress_mark(long long total, long long t, long long m) {
+  return t * (total / m) + (t * (total % m) + m - 1) / m;
+}
+
+long long THD_progress_next_line(const THD_progress *p) {
+  if (!p->enabled || p->bar || p->last_tenth >= 10) return LLONG_MAX;
+  return std::max(p->done + 1, THD_progress_mark(p->total, p->last_tenth + 1, 10));
 }

@@ -40,3 +40,9 @@ double THD_progress_rate(double done, double elapsed);
 // Records that `done` units are complete (a count, not an increment) and
 // shows what the mode asks for.
 void THD_progress_set(THD_progress *p, long long done);
+
+// The least count at or past step t of m equal steps of total units.
+long long THD_progress_mark(long long total, long long t, long long m);
+// The least count at which THD_progress_set gives its next line (line
+// mode); LLONG_MAX when none is left to give.
+long long THD_progress_next_line(const THD_progress *p);

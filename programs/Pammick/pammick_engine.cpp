@@ -89,12 +89,9 @@ struct Progress {
   }
 
  private:
-  // The least count at or past step `t` of `m` steps of the work.
-  long long mark(long long t, long long m) const { return t * (total / m) + (t * (total % m) + m - 1) / m; }
   long long next_due() const {
-    if (terminal) return last_pct >= 100 ? LLONG_MAX : mark(last_pct + 1, 100);
-    if (!p.enabled || p.last_tenth >= 10) return LLONG_MAX;
-    return std::max(p.done + 1, mark(p.last_tenth + 1, 10));
+    if (terminal) return last_pct >= 100 ? LLONG_MAX : THD_progress_mark(total, last_pct + 1, 100);
+    return THD_progress_next_line(&p);
   }
 };
 
