@@ -191,21 +191,24 @@ cd ..
 # In a folder with the sticky bit, where another user owns one file of the
 # old set, an -overwrite run of Pammick (as an ordinary user) is refused
 # before it moves anything: the old header and brick stay a pair.  Run
-# where the test is the superuser, who can make files of two users.
+# where the test is the superuser, who can make files of two users.  The
+# ordinary user runs a copy of the program in the test's folder: the build
+# may sit in a folder out of its reach (a fresh clone made by mktemp).
+as_user() { "$PY" -c 'import os, sys; os.setgid(65534); os.setuid(65534); os.execv(sys.argv[1], sys.argv[1:])' "$@"; }
 if [ "$(id -u)" = 0 ]; then
   mkdir pm && chmod 755 "$W" && chmod 1777 pm && cd pm || exit 1
+  cp "${ORNU_BIN:?}/Pammick" "$W/Pammick" && chmod 755 "$W/Pammick" || exit 1
   "$PY" "${ORNU_SOURCE_ROOT:?}/tests/pammick_oracle.py" make "$W/pm" > /dev/null || bad "Pammick inputs"
   mkdir shared && chmod 1777 shared
   PA="s0_a.nii s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
   PB="s0_b.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii"
-  as_user() { "$PY" -c 'import os, sys; os.setgid(65534); os.setuid(65534); os.execv(sys.argv[1], sys.argv[1:])' "$@"; }
   PR="-conditions 2 -input $PA -input $PB -prefix shared/p"
   for owner in none p+orig.HEAD p+orig.BRIK; do
     rm -f shared/p+orig.*
-    as_user "${ORNU_BIN:?}/Pammick" $PR -contrast 1 2 > out.txt 2> err.txt || bad "first Pammick run: $(tail -3 err.txt)"
+    as_user "$W/Pammick" $PR -contrast 1 2 > out.txt 2> err.txt || bad "first Pammick run: $(tail -3 err.txt)"
     [ $owner = none ] || chown 0:0 shared/$owner
     cksum shared/p+orig.* > before.txt
-    as_user "${ORNU_BIN:?}/Pammick" $PR -contrast 2 1 -overwrite > out.txt 2> err.txt; rc=$?
+    as_user "$W/Pammick" $PR -contrast 2 1 -overwrite > out.txt 2> err.txt; rc=$?
     if [ $owner = none ]; then
       [ $rc = 0 ] || bad "an -overwrite run over the user's own files: status $rc: $(tail -3 err.txt)"
       cksum shared/p+orig.* | cmp -s - before.txt && bad "an -overwrite run did not replace the user's own files"
