@@ -29,7 +29,9 @@ using Tokens = std::vector<std::string>;
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Whole text into tokens: quoted stretches stay inside their token with
-// their quotes; '#' outside quotes comments out the rest of the line.
+// their quotes. '#' outside quotes starts a remark to the end of the line: its
+// words read as keywords would misread valid objects ("# data below" loses the
+// values, "# shape 1" before "shape 3" puts them in one column).
 // spans (when given) receives each token's first and one-past-last offset.
 Tokens tokenize(const char *s, size_t n, std::vector<std::pair<size_t, size_t>> *spans = nullptr) {
   Tokens out;
@@ -447,8 +449,10 @@ PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
     PLIV_DSET_ERR("Failed to read file.");
     return nullptr;
   }
-  // Objects start at the word "object" outside quotes and "#" remarks (a
-  // remark that names objects starts none).
+  // Objects start only at the word "object" outside quotes and remarks: cut at its
+  // letters anywhere, a remark between a header and its data would leave the values
+  // in an object of no items, and "# object 3 ..." would add an object 3 that a
+  // field's component then finds twice.
   std::vector<std::pair<size_t, size_t>> spans;
   const Tokens t = tokenize(text, static_cast<size_t>(nread), &spans);
   std::vector<size_t> starts;
@@ -464,6 +468,7 @@ PLIV_OPENDX_STRUCT **PLIV_OpenDX_Read(const char *fname, int *nobj) {
     PLIV_DSET_CRIT("Failed To Allocate");
     return nullptr;
   }
+  // An object's text keeps its last character: a file with no final line feed would lose its last digit.
   auto span_of = [&](size_t o) {
     const size_t e = o + 1 < starts.size() ? starts[o + 1] : static_cast<size_t>(nread);
     return static_cast<int>(e - starts[o]);

@@ -77,6 +77,34 @@ TEST(OpenDX, InlineArrayLoadsAsDataset) {
   PLIV_FreeDset(d);
 }
 
+// Remarks and quoted names are not read for their words: a valid file with
+// the keywords or the letters object in them reads as it would without.
+TEST(OpenDX, RemarksAndQuotedNamesAreNotRead) {
+  ornu_test::TempDir dir;
+  const char *arrays[] = {
+      "object 1 class array type float rank 1 shape 3 items 2\n# data below\ndata follows\n1 2 3\n4 5 6\n",
+      "object 1 class array type float rank 1 # shape 1\nshape 3 items 2 data follows 1 2 3 4 5 6\n",
+      "object 1 class array type float rank 1 shape 3 items 2 # the values of this object\ndata follows 1 2 3 4 5 6\n",
+      "object \"subobject\" class array type float rank 1 shape 3 items 2 data follows 1 2 3 4 5 6\n",
+  };
+  for (const char *text : arrays) {
+    DxFile f(dir.file("r.dx"), text);
+    EXPECT_EQ(f.n, 1) << text;
+    if (f.n < 1) continue;
+    EXPECT_EQ(f[0]->shape, 3) << text;
+    EXPECT_EQ(f[0]->items, 2) << text;
+    const float *v = static_cast<const float *>(f[0]->datap);
+    EXPECT_TRUE(v != nullptr && f[0]->shape * f[0]->items == 6 && v[5] == 6.0f) << text;
+  }
+  DxFile f(dir.file("field.dx"),
+           "object 3 class array type float items 2 data follows 7 8\n"
+           "object \"f\" class field # object 3 holds the data\n component \"data\" value 3\n");
+  ASSERT_EQ(f.n, 2);
+  EXPECT_STREQ(f[1]->class_, "field");
+  ASSERT_EQ(f[1]->n_comp, 1);
+  EXPECT_STREQ(f[1]->comp_value[0], "3");
+}
+
 TEST(OpenDX, ShortDataIsBadAndNotChosen) {
   ornu_test::TempDir dir;
   {
