@@ -17,6 +17,7 @@
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/freesurfer_colour_tables.h"
 #include "surface/formats/mesh_file_reads.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
@@ -70,7 +71,7 @@ TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in,
     return TableRead::failed;
   }
   if (nbins < 1 || nbins > 500 || len < 1 || len > 500) {
-    PLIV_SL_Warn(
+    PLR_Warn(
         "bad nbins (%d) or len (%d).\nColor table will not be created, \nand annotation values will be used "
         "instead \nof indices into a colormap.\n\nYou can use -FScmap option to specify\na colormap in an external "
         "file.\n\n(file %s)",
@@ -221,7 +222,7 @@ struct AnnotRead {
   // The colour table file, and outputs that may be written.
   bool inputs(const char *f_ROI, const char *f_cmap, const char *f_col) {
     if (ctfile != nullptr && !PLIV_readFScolorLUT(ctfile, &ct)) {
-      PLIV_SL_Err("Failed to read FS color table %s\n", ctfile);
+      PLR_Err("Failed to read FS color table %s\n", ctfile);
       return false;
     }
     for (const char *o : {f_ROI, f_cmap, f_col}) {
@@ -248,7 +249,9 @@ struct AnnotRead {
       return false;
     }
     // The format is big-endian; a little-endian file is accepted only when
-    // its node count fits the file and the big-endian one does not.
+    // its node count fits the file and the big-endian one does not. Host order
+    // reversed only above 500,000 would misread every big-endian count whose
+    // reversal is 500,000 or less (256 nodes read as 65,536): a valid file refused.
     const size_t room = (in.data.size() - 4) / 8;
     auto fits = [room](int32_t n) { return n >= 0 && static_cast<size_t>(n) <= room; };
     N = in.decode(0);
@@ -275,8 +278,8 @@ struct AnnotRead {
       (void)in.next(&idx);  // the count was checked against the file size
       (void)in.next(&val);
       if (idx < 0 || idx >= N) {
-        std::fprintf(stderr, "Error %s:\n Read a node index of %d. Bad because  < 0 or > %d\n(file %s, record %zu)\n",
-                     FuncName, idx, N, f_name, i);
+        std::fprintf(stderr, "Error %s:\n Read a node index of %d. Bad because  < 0 or > %d\n(file %s)\n", FuncName,
+                     idx, N, f_name);
         return false;
       }
       nodes.node[i] = idx;
@@ -301,7 +304,7 @@ struct AnnotRead {
       }
       if (tag != 1) continue;
       if (have) {
-        PLIV_SL_Warn(
+        PLR_Warn(
             "Already have a color table\nignoring second one in file.\nIf you want it, post a message to\nORNU's "
             "message board\n");
         break;
@@ -342,7 +345,7 @@ struct AnnotRead {
     }
     if (!PLIV_SetUniqueValsAttr(out, 0, 1)) {
       PLIV_Free_ColorMap(cm);
-      PLIV_SL_Err("Failed to add unique vals attribute");
+      PLR_Err("Failed to add unique vals attribute");
       return false;
     }
     NI_group *lt = PLIV_CmapToNICmap(cm);
@@ -415,8 +418,8 @@ struct AnnotRead {
       } else if (!warned) {
         PLIV_SL_Warn(
             "Node Color (label) not found in cmap.\nMarking with annotation value.\nFurther occurrences will not "
-            "be reported.\n(node %d, annotation value %d, file %s)",
-            nodes.node[i], nodes.annot[i], f_name);
+            "be reported.\n(file %s)",
+            f_name);
         warned = true;
       }
       roi_line(&text, i, label);
@@ -440,7 +443,7 @@ bool PLIV_readFSannot(const char *f_name, const char *f_ROI, const char *f_cmap,
   static const char FuncName[] = "PLIV_readFSannot";
   if (dset != nullptr) *dset = nullptr;
   if (f_name == nullptr || !PLIV_filexists(f_name)) {
-    PLIV_SL_Err("File %s does not exist or cannot be read.\n", f_name ? f_name : "(null)");
+    PLR_Err("File %s does not exist or cannot be read.\n", f_name ? f_name : "(null)");
     return false;
   }
   AnnotRead rd(f_name, ctfile);

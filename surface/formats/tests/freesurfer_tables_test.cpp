@@ -199,7 +199,19 @@ TEST(FreeSurferAnnotation, NibabelFileReadsBack) {
 
   const std::string roi = dir.file("roi.1D"), cmap = dir.file("cmap.1D"), col = dir.file("col.1D");
   PLIV_DSET *d = nullptr;
-  ASSERT_TRUE(PLIV_readFSannot(annot.c_str(), roi.c_str(), cmap.c_str(), col.c_str(), 0, nullptr, -1, -1, &d));
+  {
+    // The unlabelled node's colour is in no bin: the first run's warning, logged.
+    LoggedMessages logged;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_readFSannot(annot.c_str(), roi.c_str(), cmap.c_str(), col.c_str(), 0, nullptr, -1, -1, &d));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string warning =
+        "Node Color (label) not found in cmap.\nMarking with annotation value.\nFurther occurrences will not be "
+        "reported.\n(file " +
+        annot + ")";
+    EXPECT_NE(err.find(warning + "\n"), std::string::npos) << err;
+    EXPECT_EQ(logged.texts(), std::vector<std::string>{warning});
+  }
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->dnel->vec_len, 10);
   const int *lab = static_cast<const int *>(d->dnel->vec[0]);
@@ -285,6 +297,7 @@ TEST(FreeSurferAnnotation, OlderTableAndMissingTable) {
   // values, no dataset (-2, a versioned table, is read; cut short, an error).
   for (int nbins : {0, -1, 501}) {
     SCOPED_TRACE(nbins);
+    LoggedMessages logged;  // the warning is printed only
     const std::string f = dir.write("nobins.annot", nodes + be({1, nbins, 4}) + "lut\0"s);
     const std::string roi = dir.file("roi" + std::to_string(nbins));
     d = nullptr;
@@ -298,7 +311,28 @@ TEST(FreeSurferAnnotation, OlderTableAndMissingTable) {
     EXPECT_EQ(text.rfind("#NodeID  Annotation  r  g  b \n", 0), 0u);
     EXPECT_EQ(ornu_test::parse_numbers(body(text))[1], 10);
     EXPECT_EQ(ornu_test::read_file(dir.file("cm" + std::to_string(nbins))), "");
+    EXPECT_EQ(logged.texts(), std::vector<std::string>{});
   }
+  // A second table is passed over with a warning that is printed only.
+  const std::string two = dir.write("two.annot", be({3, 0, 0, 1, 10, 2, 0}) + old_table(2) + old_table(3));
+  LoggedMessages logged;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_readFSannot(two.c_str(), nullptr, nullptr, nullptr, 0, nullptr, -1, -1, &d));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Already have a color table\nignoring second one in file.\n"),
+            std::string::npos);
+  EXPECT_EQ(logged.texts(), std::vector<std::string>{});
+  ASSERT_NE(d, nullptr);
+  PLIV_FreeDset(d);
+  // A big-endian file of 256 records (first bytes 00 00 01 00) reads.
+  std::string many = be({256});
+  for (int i = 0; i < 256; ++i) many += be({i, 10 * (i % 2)});
+  ASSERT_TRUE(PLIV_readFSannot(dir.write("n256.annot", many + old_table(2)).c_str(), nullptr, nullptr, nullptr, 0,
+                               nullptr, -1, -1, &d));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->dnel->vec_len, 256);
+  EXPECT_EQ(static_cast<const int *>(d->inel->vec[0])[255], 255);
+  EXPECT_EQ(static_cast<const int *>(d->dnel->vec[0])[255], 10);
+  PLIV_FreeDset(d);
 }
 
 TEST(FreeSurferAnnotation, BadFilesFailWithNothingWritten) {
@@ -330,10 +364,26 @@ TEST(FreeSurferAnnotation, BadFilesFailWithNothingWritten) {
     EXPECT_FALSE(PLIV_filexists(dir.file("roi").c_str()));
   }
   PLIV_DSET *d = nullptr;
-  EXPECT_FALSE(PLIV_readFSannot(dir.file("absent.annot").c_str(), nullptr, nullptr, nullptr, 0, nullptr, -1, -1, &d));
-  // An external look-up table that does not exist.
   const std::string f = dir.write("ok.annot", good);
-  EXPECT_FALSE(PLIV_readFSannot(f.c_str(), nullptr, nullptr, nullptr, 0, dir.file("nolut").c_str(), -1, -1, &d));
+  {
+    // The node-index error names the file; it, the missing file and the
+    // table that cannot be read are printed, not logged.
+    const std::string bad = dir.write("index.annot", be({2, 0, 10, 2, 20}));
+    const std::string absent = dir.file("absent.annot");
+    LoggedMessages logged;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_readFSannot(bad.c_str(), nullptr, nullptr, nullptr, 0, nullptr, -1, -1, &d));
+    EXPECT_FALSE(PLIV_readFSannot(absent.c_str(), nullptr, nullptr, nullptr, 0, nullptr, -1, -1, &d));
+    // An external look-up table that does not exist.
+    EXPECT_FALSE(PLIV_readFSannot(f.c_str(), nullptr, nullptr, nullptr, 0, dir.file("nolut").c_str(), -1, -1, &d));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string index_error =
+        "Error PLIV_readFSannot:\n Read a node index of 2. Bad because  < 0 or > 2\n(file " + bad + ")\n";
+    EXPECT_NE(err.find(index_error), std::string::npos) << err;
+    EXPECT_NE(err.find("File " + absent + " does not exist or cannot be read.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Failed to read FS color table " + dir.file("nolut")), std::string::npos) << err;
+    EXPECT_EQ(logged.texts(), std::vector<std::string>{});
+  }
   // With an external table the file's own table is not read; labels bound the map.
   dir.write("lut.txt", "0 unknown 0 0 0 0\n3 red 10 0 0 0\n4 green 20 0 0 0\n");
   ASSERT_TRUE(PLIV_readFSannot(f.c_str(), nullptr, nullptr, nullptr, 0, dir.file("lut.txt").c_str(), 3, 4, &d));
