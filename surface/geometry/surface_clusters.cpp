@@ -10,6 +10,7 @@
 
 #include "runtime/trace.h"
 #include "surface/geometry/node_areas.h"
+#include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
 #include "surface/objects/geodesic_offsets.h"
@@ -418,7 +419,7 @@ DList *PLIV_FindClusters(PLIV_SurfaceObject *SO, const int *ni, const float *nv,
     for (int n = SO->N_Node - 1; n >= 0 && dothisnode < 0; --n)
       if (work[n] != 0.0f) dothisnode = n;
     if (dothisnode < 0) {
-      PLIV_SL_Err("Not expected here. dothisnode < 0");
+      PLIV_S_Err("Not expected here. dothisnode < 0");
       return list;
     }
     PLIV_CLUST_DATUM *cd = nullptr;

@@ -4,6 +4,7 @@
 
 #include "runtime/linked_lists.h"
 #include "surface/colour/coordinate_bias.h"
+#include "surface/log/printed_reports.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ int PLIV_NodeClustNumber(const PLIV_OVERLAYS *Sover, int node, const PLIV_Surfac
   if (ND != nullptr && r != 0) {
     *ND = static_cast<PLIV_CLUST_DATUM *>(twl_data_at(Sover->ClustList, r - 1));
     if (*ND == nullptr) {
-      std::fprintf(stderr, "Error %s: Null datum for node %d's cluster %d.\nThis should not happen\n", FuncName, node,
-                   r);
+      PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
+      std::fprintf(stderr, "Null datum for node %d's cluster %d.\nThis should not happen\n", node, r);
       return 0;
     }
   }

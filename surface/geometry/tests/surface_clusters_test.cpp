@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "surface/tests/grid_surface.h"
+#include "surface/tests/message_log_capture.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -351,9 +352,11 @@ TEST(SurfaceClusters, BadInputFailsWithoutAPartialList) {
     const std::vector<float> tv = {1, 2, 3};
     opt->MinArea = -1.0f;
     opt->MinNodes = 0;
+    LoggedMessages logged;  // printed, not logged
     testing::internal::CaptureStderr();
     DList *list = PLIV_FindClusters(g.SO, twice.data(), tv.data(), 3, -1, opt, area.data());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Not expected here. dothisnode < 0"), std::string::npos);
+    EXPECT_EQ(logged.texts(), std::vector<std::string>{});
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->size, 1);
     const auto *cd = static_cast<PLIV_CLUST_DATUM *>(list->head->data);

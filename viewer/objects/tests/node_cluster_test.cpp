@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "runtime/linked_lists.h"
@@ -60,6 +61,15 @@ TEST(NodeCluster, RanksRecordsAndNodesOutsideClusters) {
     EXPECT_EQ(cd, nullptr);
   }
   EXPECT_EQ(PLIV_NodeClustNumber(&few.plane, 1, &few.SO, nullptr), 2);
+  // A rank past the list has no record: the error after the library's head.
+  few.byte[4] = 4;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_NodeClustNumber(&few.plane, 4, &few.SO, &cd), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("--     Error PLIV_NodeClustNumber (node_cluster.cpp:", 0), 0u) << err;
+  const std::string text = "):\nNull datum for node 4's cluster 4.\nThis should not happen\n";
+  EXPECT_EQ(err.size() > text.size() ? err.substr(err.size() - text.size()) : err, text) << err;
+  EXPECT_EQ(cd, nullptr);
 
   // 300 clusters: node 7 lies in clusters 8, 18, ..., 298; the last counts
   Clustered many(300);
