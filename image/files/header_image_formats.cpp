@@ -67,6 +67,28 @@ bool pixels_fit(FILE *fp, int64_t offset, int64_t nvox, int nbytes) {
   return fsize >= 0 && nvox * nbytes <= fsize - offset;
 }
 
+// The pixel size of a header's kind: a float-vector image (kind 8) holds one
+// float a pixel, as mri_new makes it; 0 after the message for a kind that no
+// image has.
+int header_kind_bytes(int64_t kind) {
+  if (kind == MRI_fvect) return 4;
+  if (kind < 0 || kind > MRI_fvect) {
+    ERROR_message("mri_new: unrecognized image kind %d", static_cast<int>(kind));
+    return 0;
+  }
+  return mri_kind_bytes(static_cast<int>(kind));
+}
+
+// True when the pixels of a header of this kind are the file's bytes from
+// offset on: those of every kind fit there, those of a float-vector image
+// fill them exactly.
+bool kind_pixels_fit(FILE *fp, int64_t offset, int64_t nvox, int64_t kind, int nbytes) {
+  if (!pixels_fit(fp, offset, nvox, nbytes)) return false;
+  // The writers put vdim floats a pixel under the same header, which has no
+  // vector length: read with vdim 1 such a file would give a scrambled image.
+  return kind != MRI_fvect || nvox * nbytes == open_file_size(fp) - offset;
+}
+
 // The "P5"/"P6" header after the magic: nx, ny, maxval with their limits.
 bool scan_pnm(FILE *fp, int64_t *nx, int64_t *ny, int64_t *maxval) {
   HeaderScan s{fp, getc(fp)};
@@ -89,11 +111,10 @@ MRI_IMAGE *mri_try_mri(FILE *fp, int *offset) {
   const int64_t nx = s.next();
   const int64_t ny = s.next();
   if (nx < 1 || ny < 1) return nullptr;
-  // Kinds 0..7 (a float-vector image needs a vector length the form lacks);
-  // another kind is not this form, rather than a stop of the program.
-  if (kind < 0 || kind >= MRI_fvect) return nullptr;
+  const int nbytes = header_kind_bytes(kind);
+  if (nbytes == 0) return nullptr;
   const long pos = ftell(fp);
-  if (pos < 0 || !pixels_fit(fp, pos, nx * ny, mri_kind_bytes(static_cast<int>(kind)))) return nullptr;
+  if (pos < 0 || !kind_pixels_fit(fp, pos, nx * ny, kind, nbytes)) return nullptr;
   *offset = static_cast<int>(pos);
   return mri_new(static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(kind));
 }
@@ -115,9 +136,10 @@ MRI_IMAGE *mri_try_7D(FILE *fp, int *offset) {
     nvox *= len[i];
     if (nvox > MRI_MAX_NVOX) return nullptr;
   }
-  if (kind < 0 || kind >= MRI_fvect) return nullptr;
+  const int nbytes = header_kind_bytes(kind);
+  if (nbytes == 0) return nullptr;
   const long pos = ftell(fp);
-  if (pos < 0 || !pixels_fit(fp, pos, nvox, mri_kind_bytes(static_cast<int>(kind)))) return nullptr;
+  if (pos < 0 || !kind_pixels_fit(fp, pos, nvox, kind, nbytes)) return nullptr;
   *offset = static_cast<int>(pos);
   return mri_new_7D_generic(static_cast<int>(len[0]), static_cast<int>(len[1]), static_cast<int>(len[2]),
                             static_cast<int>(len[3]), static_cast<int>(len[4]), static_cast<int>(len[5]),
@@ -138,7 +160,7 @@ MRI_IMAGE *mri_try_pgm(FILE *fp, int *offset) {
 
 MRI_IMAGE *mri_read_ppm(const char *fname) {
   ENTRY("mri_read_ppm");
-  if (fname == nullptr || fname[0] == '\0') RETURN(nullptr);
+  if (fname == nullptr) RETURN(nullptr);
   FILE *fp = fopen(fname, "rb");
   if (fp == nullptr) {
     ERROR_message("mri_read_ppm: couldn't open file %s", fname);
@@ -176,7 +198,7 @@ MRI_IMAGE *mri_read_ppm(const char *fname) {
 
 MRI_IMARR *mri_read_ppm3(const char *fname) {
   ENTRY("mri_read_ppm3");
-  if (fname == nullptr || fname[0] == '\0') RETURN(nullptr);
+  if (fname == nullptr) RETURN(nullptr);
   FILE *fp = fopen(fname, "rb");
   if (fp == nullptr) {
     ERROR_message("mri_read_ppm3: couldn't open file %s", fname);

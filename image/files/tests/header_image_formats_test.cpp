@@ -165,11 +165,14 @@ TEST_F(HeaderFormats, HeaderSyntaxCases) {
   const Case cases[] = {
       {"MRI 3 64 64\n", 16384, 0, true, 64, 64, 12},
       {"MRI3 64 64\n", 16384, 0, true, 64, 64, 11},
-      {"MRI 1 -4 2 ", 16, 0, true, 4, 2, 11},               // a minus sign is a separator
-      {"MRI 1 4 ", 0, 0, false, 0, 0, 0},                   // ends before ny: ny reads 0
-      {"MRI 1 4 4 ", 31, 0, false, 0, 0, 0},                // one pixel byte short
-      {"MRI 9 4 4 ", 64, 0, false, 0, 0, 0},                // unknown kind: refused, not fatal
-      {"MRI 8 4 4 ", 64, 0, false, 0, 0, 0},                // vector kind needs a length
+      {"MRI 1 -4 2 ", 16, 0, true, 4, 2, 11},  // a minus sign is a separator
+      {"MRI 1 4 ", 0, 0, false, 0, 0, 0},      // ends before ny: ny reads 0
+      {"MRI 1 4 4 ", 31, 0, false, 0, 0, 0},   // one pixel byte short
+      {"MRI 9 4 4 ", 64, 0, false, 0, 0, 0},   // unknown kind: refused, not fatal
+      {"MRI 8 4 4 ", 64, 0, true, 4, 4, 10},   // float vectors of length 1
+      {"MRI 8 4 4 ", 128, 0, false, 0, 0, 0},  // vectors of another length
+      {"MR2 8 4 4 ", 64, 1, true, 4, 4, 10},
+      {"MR1 8 4 ", 32, 1, false, 0, 0, 0},
       {"MRI 0 99999 99999 ", 16, 0, false, 0, 0, 0},        // impossible size for the file
       {"MRI 0 4294967296 1 ", 16, 0, false, 0, 0, 0},       // beyond 32 bits
       {"MRI 0 000000000000004 1 ", 16, 0, false, 0, 0, 0},  // over ten digits
@@ -193,6 +196,11 @@ TEST_F(HeaderFormats, HeaderSyntaxCases) {
     MRI_IMAGE *im = probe(fns[c.probe], path, &off);
     EXPECT_EQ(im != nullptr, c.ok) << c.text;
     if (im != nullptr && c.ok) {
+      if (strstr(c.text, " 8 ") != nullptr) {
+        EXPECT_EQ(im->kind, MRI_fvect) << c.text;
+        EXPECT_EQ(im->vdim, 1) << c.text;
+        EXPECT_EQ(im->pixel_size, 4) << c.text;
+      }
       EXPECT_EQ(im->nx, c.nx) << c.text;
       EXPECT_EQ(im->ny, c.ny) << c.text;
       EXPECT_EQ(off, c.offset) << c.text;
@@ -201,6 +209,17 @@ TEST_F(HeaderFormats, HeaderSyntaxCases) {
       EXPECT_EQ(off, -1) << c.text;
     }
     mri_free(im);
+  }
+  // A kind no image has is reported by the kind's number.
+  for (const char *text : {"MRI 9 4 4 ", "MR2 12 4 4 "}) {
+    const std::string path = put("k", std::string(text) + std::string(64, '\1'));
+    int off = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(probe(text[2] == 'I' ? mri_try_mri : mri_try_7D, path, &off), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(text[2] == 'I' ? "mri_new: unrecognized image kind 9" : "mri_new: unrecognized image kind 12"),
+              std::string::npos)
+        << err;
   }
   int off = 0;
   MRI_IMAGE *im = probe(mri_try_7D, put("mr3", "MR3 1 32 32 10\n" + std::string(20480, '\0')), &off);
@@ -229,6 +248,13 @@ TEST_F(HeaderFormats, BadFilesGiveErrorsNamingTheFile) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(mri_read_ppm(dir_.file("missing.ppm").c_str()), nullptr);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("mri_read_ppm: couldn't open file"), std::string::npos);
+  // An empty name is a file that cannot be opened.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mri_read_ppm(""), nullptr);
+  EXPECT_EQ(mri_read_ppm3(""), nullptr);
+  const std::string empty_err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(empty_err.find("mri_read_ppm: couldn't open file"), std::string::npos) << empty_err;
+  EXPECT_NE(empty_err.find("mri_read_ppm3: couldn't open file"), std::string::npos) << empty_err;
   EXPECT_EQ(mri_read_ppm(trunc.c_str()), nullptr);  // a PGM is not a PPM
   EXPECT_EQ(mri_read_ppm(put("s.ppm", "P6 4 4 255\nabc").c_str()), nullptr);
 }
