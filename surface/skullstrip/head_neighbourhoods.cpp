@@ -76,8 +76,12 @@ int PLIV_CrudeNonHeadMask(THD_3DIM_DATASET *dset, const float *cm, unsigned char
     *stdv = 1.4826f * mad;
   }
   int ok = 1;
-  if (mask != nullptr) {
-    auto *arr = static_cast<short *>(std::malloc(sizeof(short) * nvox));
+  auto *arr = mask != nullptr ? static_cast<short *>(std::malloc(sizeof(short) * nvox)) : nullptr;
+  if (mask != nullptr && arr == nullptr) {
+    PLIV_S_Crit("Failed to allocate");
+    ok = 0;
+  }
+  if (arr != nullptr) {
     std::memcpy(arr, codes.data(), sizeof(short) * nvox);
     EDIT_substitute_brick(rai, 0, MRI_short, arr);
     EDIT_dset_items(rai, EKV_brick_fac_one + 0, 0.0, EKV_none);
@@ -88,7 +92,12 @@ int PLIV_CrudeNonHeadMask(THD_3DIM_DATASET *dset, const float *cm, unsigned char
     } else {
       const size_t n = static_cast<size_t>(DSET_NVOX(back));
       *mask = static_cast<unsigned char *>(std::malloc(n));
-      EDIT_coerce_type(static_cast<int>(n), DSET_BRICK_TYPE(back, 0), DSET_ARRAY(back, 0), MRI_byte, *mask);
+      if (*mask == nullptr) {
+        PLIV_S_Crit("Failed to allocate");
+        ok = 0;
+      } else {
+        EDIT_coerce_type(static_cast<int>(n), DSET_BRICK_TYPE(back, 0), DSET_ARRAY(back, 0), MRI_byte, *mask);
+      }
       THD_free_dataset(back);
     }
   }
