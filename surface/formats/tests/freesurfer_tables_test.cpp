@@ -200,7 +200,8 @@ TEST(FreeSurferAnnotation, NibabelFileReadsBack) {
   const std::string roi = dir.file("roi.1D"), cmap = dir.file("cmap.1D"), col = dir.file("col.1D");
   PLIV_DSET *d = nullptr;
   {
-    // The unlabelled node's colour is in no bin: the first run's warning, logged.
+    // The unlabelled node's colour is in no bin: the warning (given once in a
+    // run, and this is the first annotation read here) is logged.
     LoggedMessages logged;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(PLIV_readFSannot(annot.c_str(), roi.c_str(), cmap.c_str(), col.c_str(), 0, nullptr, -1, -1, &d));
