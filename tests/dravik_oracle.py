@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Independent numpy computation of the Dravik synchrony maps and of its
-exact group permutation, with fixtures made here.
+"""Independent numpy computation of the Dravik synchrony maps, of its
+exact group permutation and of its subject-bootstrap limits, with fixtures
+made here.
 
 Usage: dravik_oracle.py ISC_BIN WORKDIR CASE
 Each case writes small NIfTI inputs and a data table, runs Dravik with an
