@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Independent numpy computation of the Dravik synchrony maps and of its
-exact group permutation, with fixtures made here.
+"""Independent numpy computation of the Dravik synchrony maps, of its
+exact group permutation and of its subject-bootstrap limits, with fixtures
+made here.
 
 Usage: dravik_oracle.py ISC_BIN WORKDIR CASE
 Each case writes small NIfTI inputs and a data table, runs Dravik with an
@@ -15,7 +16,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy.stats import norm, rankdata
-from oracle_common import bh
+from oracle_common import bh, boot_table, percentile
 
 FISH = 0.999999
 
@@ -65,8 +66,13 @@ def group_isc(series, members, method, correlation, kind):
                 vals.append(corr(series[members[a]], series[members[b]]))
         return summary(vals, kind)
     vals = []
-    for i, m in enumerate(members):
-        others = [members[k] for k in range(len(members)) if k != i]
+    for m in members:
+        # every copy of the subject (a bootstrap draw repeats subjects) is
+        # left out of its mean; a subject alone in the list has no value
+        others = [k for k in members if k != m]
+        if not others:
+            vals.append(np.nan)
+            continue
         mean = np.mean(np.asarray(series[others], np.float64), axis=0).astype(np.float32)
         x = series[m]
         if correlation == "spearman":
@@ -899,6 +905,99 @@ def check_stores(bin_dir, work):
     return bad
 
 
+def boot_study(rng, nsubj, shape, T, amp):
+    """Subjects sharing amp times a common series at each voxel (amp 0: no
+    synchrony), float32."""
+    shared = rng.standard_normal(shape + (T,))
+    return [(amp[..., None] * shared + rng.standard_normal(shape + (T,))).astype(np.float32)
+            for _ in range(nsubj)]
+
+
+def boot_limits(series, members, draws, method, correlation, kind, alpha):
+    """Percentile limits of the group ISC over the resampled member lists:
+    a draw of fewer than 2 distinct subjects or a non-finite ISC gives no
+    value; fewer than 10 values give (0, 0).  Probabilities in float32."""
+    vals = []
+    for row in draws:
+        lst = [int(row[m]) for m in members]
+        if len(set(lst)) < 2:
+            continue
+        v, _ = group_isc(series, lst, method, correlation, kind)
+        if np.isfinite(v):
+            vals.append(v)
+    if len(vals) < 10:
+        return 0.0, 0.0
+    a = np.float32(alpha)
+    return percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+
+
+def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha):
+    """Bootstrap limits at voxels with and without shared signal against the
+    same draws (the seeded table) and the same quantile rule here."""
+    rng = np.random.default_rng(23 + ngroups)
+    n, shape, T, B, seed = 9, (3, 2, 2), 24, 150, 4321
+    amp = np.where(np.arange(12).reshape(shape) % 2 == 0, 0.0, 0.9)
+    data = boot_study(rng, n, shape, T, amp)
+    groups = (["pat"] * 5 + ["ctl"] * 4) if ngroups == 2 else None
+    members = [list(range(n))] if ngroups == 1 else [list(range(5)), list(range(5, 9))]
+    tab = write_inputs(work, data, groups)
+    prefix = os.path.join(work, "boot_%s_%s_%s_%d.nii" % (method, correlation, kind, ngroups))
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-correlation", correlation,
+                  "-summary", kind, "-nboot", str(B), "-boot_alpha", str(alpha), "-seed", str(seed), "-quiet"])
+    out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(shape + (-1,))
+    draws = boot_table(n, B, seed, [0] * 5 + [1] * 4 if ngroups == 2 else None)
+    first = 2 * ngroups + (1 if ngroups == 2 else 0)  # the limits follow the ISC/N pairs and the difference
+    bad = 0
+    for idx in np.ndindex(shape):
+        series = np.array([d[idx] for d in data], np.float32)
+        for g, mem in enumerate(members):
+            want = boot_limits(series, mem, draws, method, correlation, kind, alpha)
+            got = out[idx + (first + 2 * g,)], out[idx + (first + 2 * g + 1,)]
+            if max(abs(got[0] - want[0]), abs(got[1] - want[1])) > 5e-5:
+                print("bootstrap limits", method, correlation, kind, idx, g, "amp", amp[idx], got, want)
+                bad += 1
+    return bad
+
+
+def check_boot_null(bin_dir, work, seeds, V, B):
+    """Subjects without shared signal: over V voxels and the seeds, the 95%
+    interval's lower limit lies above 0 (and its upper limit below 0) at no
+    more voxels than 2.5% allows, and the leave-one-out interval holds the
+    voxel's own estimate about as often as the pairwise one."""
+    from scipy.stats import binom
+    n, T = 8, 30
+    lo_pos, hi_neg, held = {}, {}, {}
+    for k, seed in enumerate(seeds):
+        rng = np.random.default_rng(700 + k)
+        shape = (V, 1, 1)
+        data = boot_study(rng, n, shape, T, np.zeros(shape))
+        d = os.path.join(work, "null%d" % k)
+        os.makedirs(d, exist_ok=True)
+        tab = write_inputs(d, data, None)
+        for method in ("pairwise", "loo"):
+            prefix = os.path.join(d, method + ".nii")
+            run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", method, "-nboot", str(B),
+                          "-seed", str(seed), "-quiet", "-progress", "off"])
+            out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(V, -1)
+            est, lo, hi = out[:, 0], out[:, 2], out[:, 3]
+            lo_pos[method] = lo_pos.get(method, 0) + int(np.sum(lo > 0))
+            hi_neg[method] = hi_neg.get(method, 0) + int(np.sum(hi < 0))
+            held[method] = held.get(method, 0) + int(np.sum((lo <= est) & (est <= hi)))
+    total = V * len(seeds)
+    limit = binom.ppf(0.999, total, 0.025)
+    print("null bootstrap over %d voxels: lower limit > 0 %r, upper limit < 0 %r, estimate held %r (at most %d)"
+          % (total, lo_pos, hi_neg, held, limit))
+    bad = 0
+    for method in ("pairwise", "loo"):
+        if lo_pos[method] > limit or hi_neg[method] > limit:
+            print("FAILED null rate", method)
+            bad += 1
+    if held["loo"] < held["pairwise"] - 0.05 * total:
+        print("FAILED the leave-one-out interval holds its estimate less often than the pairwise one")
+        bad += 1
+    return bad
+
+
 def main():
     bin_dir, work, case = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -931,6 +1030,19 @@ def main():
                 bad += b
     elif case == "zcensor":
         bad += check_zcensor_boot(bin_dir, work)
+    elif case == "boot":
+        for method, correlation, kind, ng, alpha in (("loo", "pearson", "median", 1, 0.05),
+                                                     ("loo", "spearman", "fisher_mean", 2, 0.1),
+                                                     ("pairwise", "pearson", "median", 2, 0.05)):
+            b = check_boot(bin_dir, work, method, correlation, kind, ng, alpha)
+            if b:
+                print("FAILED", method, correlation, kind, ng)
+            bad += b
+    elif case.startswith("bootnull"):
+        # bootnull[:SEEDS:VOXELS:DRAWS]
+        words = case.split(":")[1:] or ["2", "200", "200"]
+        bad += check_boot_null(bin_dir, work, [101 + 17 * k for k in range(int(words[0]))], int(words[1]),
+                               int(words[2]))
     elif case == "pairwise":
         for correlation in ("pearson", "spearman"):
             bad += check_pairwise(bin_dir, work, correlation)

@@ -22,50 +22,9 @@ from scipy import stats
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quorrel_oracle as base  # noqa: E402  (fixture code only)
+from oracle_common import boot_table, percentile  # noqa: E402
 
-MASK64 = (1 << 64) - 1
-BOOT_MIX = 0xD1B54A32D192ED03
 TOL = 5e-5
-
-
-class SplitMix64:
-    def __init__(self, seed):
-        self.s = seed & MASK64
-
-    def next(self):
-        self.s = (self.s + 0x9E3779B97F4A7C15) & MASK64
-        z = self.s
-        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK64
-        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK64
-        return z ^ (z >> 31)
-
-    def below(self, k):
-        limit = MASK64 - (MASK64 % k)
-        while True:
-            z = self.next()
-            if z < limit:
-                return z % k
-
-
-def boot_table(n, nboot, seed, strata=None):
-    """nboot x n resample table; strata: one code per observation."""
-    g = SplitMix64(seed ^ BOOT_MIX)
-    members = None
-    if strata is not None:
-        order = []
-        for c in strata:
-            if c not in order:
-                order.append(c)
-        members = {c: [i for i in range(n) if strata[i] == c] for c in order}
-    out = np.zeros((nboot, n), int)
-    for b in range(nboot):
-        for i in range(n):
-            if members is None:
-                out[b, i] = g.below(n)
-            else:
-                mem = members[strata[i]]
-                out[b, i] = mem[g.below(len(mem))]
-    return out
 
 
 def superiority_table(n, N, seed, strata=None):
@@ -157,21 +116,6 @@ def commonality3(y, a, b, c, rank):
     u = [ABC - BC, ABC - AC, ABC - AB]
     return np.array(u + [AC + BC - C - ABC, AB + BC - B - ABC, AB + AC - A - ABC,
                          A + B + C - AB - AC - BC + ABC, part(u[0], BC), part(u[1], AC), part(u[2], AB)])
-
-
-def percentile(vals, q):
-    x = np.sort(np.asarray(vals, float))
-    S = len(x)
-    if S == 0:
-        return 0.0
-    if q <= 0:
-        return x[0]
-    if q >= 1:
-        return x[-1]
-    h = float(q) * (S - 1)
-    f = np.floor(h)
-    w = h - f
-    return x[int(f)] * (1 - w) + x[int(np.ceil(h))] * w
 
 
 def quantiles(ci):

@@ -22,6 +22,7 @@ from scipy import stats
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quorrel_oracle as base  # noqa: E402
+from oracle_common import boot_table  # noqa: E402
 
 # The models of the test runs, in command-line order: (label, columns, rule).
 MODELS = [
@@ -131,46 +132,6 @@ def fisher(r):
     if r > 0.999329:
         return 4.0
     return np.arctanh(r)
-
-
-M64 = (1 << 64) - 1
-
-
-class SplitMix:
-    def __init__(self, seed):
-        self.s = seed & M64
-
-    def next(self):
-        self.s = (self.s + 0x9e3779b97f4a7c15) & M64
-        z = self.s
-        z = ((z ^ (z >> 30)) * 0xbf58476d1ce4e5b9) & M64
-        z = ((z ^ (z >> 27)) * 0x94d049bb133111eb) & M64
-        return z ^ (z >> 31)
-
-    def below(self, k):
-        lim = M64 - (M64 % k)
-        while True:
-            z = self.next()
-            if z < lim:
-                return z % k
-
-
-def boot_table(n, B, seed, strata=None):
-    g = SplitMix((seed & M64) ^ 0xd1b54a32d192ed03)
-    members = None
-    if strata is not None:
-        members = {}
-        for i, s in enumerate(strata):
-            members.setdefault(s, []).append(i)
-    tab = np.zeros((B, n), int)
-    for b in range(B):
-        for i in range(n):
-            if members is None:
-                tab[b, i] = g.below(n)
-            else:
-                mem = members[strata[i]]
-                tab[b, i] = mem[g.below(len(mem))]
-    return tab
 
 
 def quantile(v, q):

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "analysis/pearson_dsum.h"
 #include "dataset/series/correlation.h"
@@ -21,6 +22,35 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 int cmp_float(const void *a, const void *b) {
   const float x = *static_cast<const float *>(a), y = *static_cast<const float *>(b);
   return (x > y) - (x < y);
+}
+
+// The distinct subjects of a member list in order of first appearance, the
+// copies of each and the distinct index of every position; one per thread.
+struct loo_subjects {
+  std::vector<int> slot;  // per block subject: its distinct index, -1 when not listed
+  std::vector<int> subj, copies, at;
+  void list(int nsubj, int nmem, const int *members) {
+    if (slot.size() < size_t(nsubj)) slot.resize(size_t(nsubj), -1);
+    subj.clear();
+    copies.clear();
+    at.resize(size_t(nmem));
+    for (int i = 0; i < nmem; i++) {
+      int &k = slot[size_t(members[i])];
+      if (k < 0) {
+        k = int(subj.size());
+        subj.push_back(members[i]);
+        copies.push_back(0);
+      }
+      copies[size_t(k)]++;
+      at[size_t(i)] = k;
+    }
+    for (int s : subj) slot[size_t(s)] = -1;
+  }
+};
+
+loo_subjects &loo_subject_buffer() {
+  thread_local loo_subjects s;
+  return s;
 }
 
 // Scratch of the leave-one-out totals, one per thread.
@@ -177,9 +207,15 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
   if (corr != 1 && corr != 2) return kNaN;
   for (int i = 0; i < nmem; i++)
     if (unsigned(members[i]) >= unsigned(nsubj)) return kNaN;
+  // Every copy of position i's subject leaves its mean, not position i alone: a copy would correlate it with itself.
+  // All copies of a subject thus share one value, formed once.
+  loo_subjects &ds = loo_subject_buffer();
+  ds.list(nsubj, nmem, members);
+  const int nd = int(ds.subj.size());
+  if (nd < 2) return kNaN;  // no other subject in the list
   // When every value is finite and every partial sum of the members' values
   // is exact in double, the others' sum is the total less the member's own
-  // value, bit for bit the sum in member order.
+  // copies, bit for bit the sum in member order.
   std::vector<double> &total = loo_total_buffer();
   const bool exact = loo_sums_exact(T, block, nmem, members);
   if (exact) {
@@ -189,31 +225,32 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
       for (int t = 0; t < T; t++) total[size_t(t)] += xk[t];
     }
   }
-  const double den = double(nmem - 1);
-  int first = 0;  // members before first are done four at a time
+  int first = 0;  // subjects before first are done four at a time
   if (exact && corr == 1) {
-    for (; first < nmem; first += kIscLooLanes) {
-      const int nl = std::min(kIscLooLanes, nmem - first);
-      if (!isc_loo_exact_lanes(T, block, members + first, nl, total.data(), den, membuf + first)) break;
+    for (; first < nd; first += kIscLooLanes) {
+      const int nl = std::min(kIscLooLanes, nd - first);
+      if (!isc_loo_exact_lanes(T, block, ds.subj.data() + first, nl, total.data(), ds.copies.data() + first, nmem,
+                               membuf + first))
+        break;
     }
   }
-  for (int i = first; i < nmem; i++) {
-    if (exact) {
-      const float *xi = block + size_t(members[i]) * T;
-      for (int t = 0; t < T; t++) meanbuf[t] = float((total[size_t(t)] - xi[t]) / den);
-    }
+  for (int d = first; d < nd; d++) {
+    const int s = ds.subj[size_t(d)];
+    const double copies = ds.copies[size_t(d)], den = double(nmem) - copies;
+    const float *x = block + size_t(s) * T;
+    if (exact)
+      for (int t = 0; t < T; t++) meanbuf[t] = float((total[size_t(t)] - copies * x[t]) / den);
     for (int t = 0; t < T && !exact; t++) {
-      double s = 0.0;
+      double sum = 0.0;
       bool ok = true;
       for (int k = 0; k < nmem; k++) {
-        if (k == i) continue;
+        if (members[k] == s) continue;
         const float v = block[size_t(members[k]) * T + t];
         if (!std::isfinite(v)) ok = false;
-        s += v;
+        sum += v;
       }
-      meanbuf[t] = ok ? float(s / (nmem - 1)) : kNaN;
+      meanbuf[t] = ok ? float(sum / den) : kNaN;
     }
-    const float *x = block + size_t(members[i]) * T;
     float r = kNaN;
     if (corr == 1) {
       r = THD_pearson_corr_dsum(T, x, meanbuf);
@@ -221,8 +258,12 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
       if (isc_average_ranks(T, x, rank1) == 0 && isc_average_ranks(T, meanbuf, rank2) == 0)
         r = THD_pearson_corr_dsum(T, rank1, rank2);
     }
-    membuf[i] = r;
+    membuf[d] = r;
   }
+  // Spread the subjects' values over the positions: position i's subject
+  // comes first at position ds.at[i] <= i, read before it is overwritten.
+  if (nd < nmem)
+    for (int i = nmem - 1; i >= 0; i--) membuf[i] = membuf[ds.at[size_t(i)]];
   return isc_summary(nmem, membuf, kind, membuf, N);
 }
 

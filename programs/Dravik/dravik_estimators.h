@@ -12,6 +12,9 @@
 
 float isc_summary(int n, const float *values, int kind, float *out, int *N);
 float isc_pairwise(int nsubj, const float *mat, int nmem, const int *members, int kind, float *pairbuf, int *N);
+// Leave-one-out: each position's subject against the mean of the positions
+// that hold other subjects (a subject repeated by resampling never takes
+// part in its own mean); NaN with N = 0 when the list names one subject.
 float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members, int kind, int corr, float *meanbuf,
               float *membuf, float *rank1, float *rank2, int *N);
 // Pearson of x and y with double sums (THD_pearson_corr_dsum): NaN when

@@ -20,15 +20,20 @@ __attribute__((target("avx2"))) inline __m256d finite_lanes(__m256d v) {
 }
 
 // Time point t of the four series as doubles (xf: their floats), and the
-// others' mean there, rounded to float as the mean series holds it.
+// others' mean there, rounded to float as the mean series holds it: the
+// total less copies times the series, over den (copies and den per lane;
+// with one copy the product is skipped, the same value).
 struct point {
   __m256d x, y;
 };
 
-__attribute__((target("avx2"))) inline point at(const double *total, int t, __m128 xf, __m256d den) {
+template <bool Copies>
+__attribute__((target("avx2"))) inline point at(const double *total, int t, __m128 xf, __m256d copies,
+                                                 __m256d den) {
   const __m256d xv = _mm256_cvtps_pd(xf);
   const __m256d tot = _mm256_broadcast_sd(total + t);
-  return point{xv, _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_div_pd(_mm256_sub_pd(tot, xv), den)))};
+  const __m256d own = Copies ? _mm256_mul_pd(copies, xv) : xv;
+  return point{xv, _mm256_cvtps_pd(_mm256_cvtpd_ps(_mm256_div_pd(_mm256_sub_pd(tot, own), den)))};
 }
 
 // Time points t..t+3 of the four series, one __m128 per time point.
@@ -65,11 +70,13 @@ __attribute__((target("avx2"))) inline void keep(double *pts, int t, const point
   _mm256_storeu_pd(pts + size_t(t) * 8 + 4, p.y);
 }
 
-__attribute__((target("avx2"))) void loo_avx2(int T, const float *const *x, const double *total, double den,
-                                              int nl, float *r, double *pts) {
+template <bool Copies>
+__attribute__((target("avx2"))) void loo_avx2(int T, const float *const *x, const double *total,
+                                              const double *copies, const double *den, int nl, float *r,
+                                              double *pts) {
   // pts: the first pass's points (x then y, 8 doubles per time point), so
   // that the second pass reads them back instead of dividing again.
-  const __m256d vden = _mm256_set1_pd(den);
+  const __m256d vcopies = _mm256_loadu_pd(copies), vden = _mm256_loadu_pd(den);
   __m256d sx = _mm256_setzero_pd(), sy = _mm256_setzero_pd();
   __m256d fin = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   int t = 0;
@@ -77,13 +84,13 @@ __attribute__((target("avx2"))) void loo_avx2(int T, const float *const *x, cons
     __m128 q[4];
     quad(x, t, q);
     for (int k = 0; k < 4; k++) {
-      const point p = at(total, t + k, q[k], vden);
+      const point p = at<Copies>(total, t + k, q[k], vcopies, vden);
       first_sums(p, sx, sy, fin);
       keep(pts, t + k, p);
     }
   }
   for (; t < T; t++) {
-    const point p = at(total, t, single(x, t), vden);
+    const point p = at<Copies>(total, t, single(x, t), vcopies, vden);
     first_sums(p, sx, sy, fin);
     keep(pts, t, p);
   }
@@ -112,14 +119,25 @@ __attribute__((target("avx2"))) void loo_avx2(int T, const float *const *x, cons
 
 }  // namespace
 
-bool isc_loo_exact_lanes(int T, const float *block, const int *members, int nl, const double *total, double den,
-                         float *r) {
+bool isc_loo_exact_lanes(int T, const float *block, const int *members, int nl, const double *total,
+                         const int *copies, int nmem, float *r) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (!avx2 || T < 1 || nl < 1 || nl > L || block == nullptr || members == nullptr || total == nullptr) return false;
   const float *x[L];
-  for (int l = 0; l < L; l++) x[l] = block + size_t(members[std::min(l, nl - 1)]) * T;  // spare lanes repeat
+  double c[L], den[L];
+  bool repeats = false;
+  for (int l = 0; l < L; l++) {
+    const int k = std::min(l, nl - 1);  // spare lanes repeat
+    x[l] = block + size_t(members[k]) * T;
+    c[l] = copies != nullptr ? double(copies[k]) : 1.0;
+    den[l] = double(nmem) - c[l];
+    repeats = repeats || c[l] != 1.0;
+  }
   thread_local std::vector<double> pts;
   if (pts.size() < size_t(T) * 8) pts.resize(size_t(T) * 8);
-  loo_avx2(T, x, total, den, nl, r, pts.data());
+  if (repeats)
+    loo_avx2<true>(T, x, total, c, den, nl, r, pts.data());
+  else
+    loo_avx2<false>(T, x, total, c, den, nl, r, pts.data());
   return true;
 }

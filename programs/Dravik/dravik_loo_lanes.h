@@ -9,10 +9,11 @@
 
 inline constexpr int kIscLooLanes = 4;
 
-// For the nl (1..kIscLooLanes) series x_l = block + members[l] * T: r_l =
-// THD_pearson_corr_dsum(T, x_l, m_l) with m_l[t] = float((total[t] -
-// x_l[t]) / den), into r[l].  total holds T doubles.  False (nothing
-// written) when the processor lacks AVX2 or the arguments are out of range;
-// the caller then forms the values one member at a time.
-bool isc_loo_exact_lanes(int T, const float *block, const int *members, int nl, const double *total, double den,
-                         float *r);
+// For the nl (1..kIscLooLanes) series x_l = block + members[l] * T, each
+// held c_l = copies[l] times (1 when copies is null) in a list of nmem:
+// r_l = THD_pearson_corr_dsum(T, x_l, m_l) with m_l[t] = float((total[t] -
+// c_l x_l[t]) / (nmem - c_l)), into r[l].  total holds T doubles.  False
+// (nothing written) when the processor lacks AVX2 or the arguments are out
+// of range; the caller then forms the values one member at a time.
+bool isc_loo_exact_lanes(int T, const float *block, const int *members, int nl, const double *total,
+                         const int *copies, int nmem, float *r);
