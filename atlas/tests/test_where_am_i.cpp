@@ -234,6 +234,27 @@ TEST_F(WhereAmI, PlainReportByAtlasAndTable) {
   std::free(s);
 }
 
+TEST_F(WhereAmI, FocusPointLineGivesTheSideOfEachAxis) {
+  // RAI values: below 0 is right, anterior, inferior; 0 and above is left,
+  // posterior, superior.  The line shows LPI values, -x, -y and z.
+  struct Case {
+    float x, y, z;
+    const char* line;
+  } cases[] = {
+      {-2, -3, -4, "Focus point (LPI)=\n      2 mm [R],    3 mm [A],   -4 mm [I] {TLRC}\n"},
+      {2, 3, 4, "Focus point (LPI)=\n     -2 mm [L],   -3 mm [P],    4 mm [S] {TLRC}\n"},
+      {0, 0, 0, "Focus point (LPI)=\n      0 mm [L],    0 mm [P],    0 mm [S] {TLRC}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    char* s = TT_whereami(c.x, c.y, c.z, "TLRC", nullptr);
+    ASSERT_NE(s, nullptr);
+    std::string t = s;
+    std::free(s);
+    EXPECT_NE(t.find(c.line), std::string::npos) << t;
+  }
+}
+
 TEST_F(WhereAmI, OlderMethodTracesTheByteFocusAtDebugLevelTwo) {
   Expect e = oracle(atlas_, 3, 3, 3, 0, 0, 0, kRad);
   for (int level : {0, 2}) {
