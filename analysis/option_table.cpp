@@ -48,6 +48,13 @@ bool whole_integer(const char *s, long long lo, long long hi, long long *out) {
   return true;
 }
 
+// A word that reads whole as a number (such as -0.5 or -1e3): never an option.
+bool number_word(const char *s) {
+  char *end = nullptr;
+  (void)strtod(s, &end);
+  return end != s && *end == '\0';
+}
+
 bool whole_real(const char *s, double *out) {
   if (s == nullptr || *s == '\0') return false;
   errno = 0;
@@ -129,11 +136,12 @@ void ORNU_option_parse(const ORNU_option_table &table, void *ctx, int argc, char
     }
     if (row->kind != ORNU_OPT_LIST && row->kind != ORNU_OPT_CUSTOM && take > left)
       fail(row->missing, kMissing, a, nullptr);
-    // A label or file name left out takes the next option as its word;
-    // numbers (such as -0.5) are never refused here.
+    // A label or file name left out would take the next option as its word;
+    // "-" alone and numbers (such as -0.5) are words, never options.
     if (row->kind == ORNU_OPT_STRING && row->name_words)
       for (int j = 0; j < take; j++)
-        if (v.words[j][0] == '-' && v.words[j][1] != '\0') fail(row->missing, kMissing, a, nullptr);
+        if (v.words[j][0] == '-' && v.words[j][1] != '\0' && !number_word(v.words[j]))
+          fail(row->missing, kMissing, a, nullptr);
     const size_t index = size_t(row - table.rows);
     if (row->once && seen[index]) fail(row->repeated, "{opt} was given twice", a, nullptr);
     seen[index] = 1;

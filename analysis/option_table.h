@@ -67,8 +67,8 @@ struct ORNU_option_row {
   const char *keywords = nullptr;  // KEYWORD: "mean|concat"
   int count = 0;             // STRING: number of words (0 means 1)
   bool name_words = false;   // STRING: the words are labels or file names, so a word
-                             // that begins with '-' (other than "-" alone) is the next
-                             // option and the value is missing (`missing`)
+                             // that begins with '-' (other than "-" alone or a number)
+                             // is the next option and the value is missing (`missing`)
   bool once = false;             // a second use is refused with `repeated`
   const char *repeated = nullptr;  // template when a `once` option is given again
   void (*check)(void *ctx, const char *name) = nullptr;  // before the values are read (may be null)

@@ -136,6 +136,8 @@ bool probabilistic_search(ATLAS* atlas, ATLAS_QUERY** wamip, ATLAS_COORD ac) {
         if (dbg() >= 2) std::fprintf(stderr, " blabing: %s\n", bl);
       }
     }
+    // A probability the zone refuses keeps the level-0 zone of the query, so later sub-bricks join it
+    // rather than start a second zone of level 0 that the report would show as another focus point.
     *wamip = wami_add_label(*wamip, atlas, 0, label.c_str(), code, prob, 0.0f, code != -1, false);
   }
   return true;
@@ -166,6 +168,7 @@ int whereami_in_atlas(const char* aname, ATLAS_QUERY** wamip, ATLAS_COORD ac) {
   if (dbg() >= 2) {
     INFO_message("Wami on atlas %s", aname);
     INFO_message(" integral? %d", (adh && adh->apl2) ? 1 : 0);
+    (void)is_probabilistic_atlas(atlas);  // its own debug line stands here
     INFO_message(" probabilistic? %d", (adh && adh->probkey == 0) ? 1 : 0);
     INFO_message(" atlas type ? %s", atlas->type ? atlas->type : "None");
   }
@@ -194,7 +197,7 @@ int whereami_in_atlas(const char* aname, ATLAS_QUERY** wamip, ATLAS_COORD ac) {
   }
   if (dbg() >= 2)
     INFO_message("Now whereaming atlas %s, is_integral %d, is_prob %d\n", atlas->dset_name,
-                 (adh && adh->apl2) ? 1 : 0, prob ? 1 : 0);
+                 (adh && adh->apl2) ? 1 : 0, is_probabilistic_atlas(atlas));
   if ((integral || prob) && (!adh || !adh->dset)) {
     ERROR_message("dunno what to do for atlas %s\n", atlas->dset_name ? atlas->dset_name : "NULL");
     RETURN(0);

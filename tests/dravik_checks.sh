@@ -54,6 +54,20 @@ expect_fail "Dravik: -ncondperm/-condition_exact require -condition_contrast C1 
 expect_fail "Dravik: illegal -prefix 'a;b'" $T -prefix 'a;b'
 expect_fail "Dravik: illegal -save_pairwise prefix 'p q'" $T -save_pairwise 'p q'
 expect_fail "Dravik: -dataTable or -dataTableFile is required" -prefix x
+# A label, file or prefix left out: the option that lacks it is named, never
+# the next option taken as its word; "-" alone and numbers are words.
+expect_fail "Dravik: need a dataset after -mask" $T -mask -nboot 200
+expect_fail "Dravik: need an argument after -prefix" $T -prefix -x
+expect_fail "Dravik: need a file after -dataTableFile" -dataTableFile -prefix x
+expect_fail "Dravik: need a 1D file after -censor" $T -censor -zcensor
+expect_fail "Dravik: need a dataset after -atlas" $T -atlas -roi_only
+expect_fail "Dravik: need a filename after -save_matrix" $T -save_matrix -quiet
+expect_fail "Dravik: need a name after -group_column" $T -group_column -quiet
+expect_fail "Dravik: need a name after -condition_column" $T -condition_column -quiet
+expect_fail "Dravik: need two labels after -condition_contrast" $T -condition_contrast A -nperm 100
+expect_fail "Dravik: need a prefix after -save_pairwise" $T -save_pairwise -quiet
+expect_fail "can't open dataTable file '-'" -dataTableFile -
+[ -n "$(ls -A | grep '^-')" ] && { echo "FAILED: an option was taken as an output name: $(ls -A)"; fail=1; }
 expect_fail "Dravik: data table requires InputFile" -dataTableFile noinput.txt
 # A table file named without '@': the reader's message, then what was meant.
 expect_fail "'noinput.txt' is a file: did you mean -dataTable @noinput.txt ?" -dataTable noinput.txt -prefix x
@@ -136,6 +150,7 @@ expect_fail "Dravik: -nboot 2147483647 with 3 subjects needs 24.000 GiB for its 
 expect_fail "Dravik: -nnull 2147483647 with 3 subjects needs 24.000 GiB" $R -prefix res2.nii -temporal_null shift -nnull 2147483647 -memory_limit 1
 expect_fail "Dravik: cannot build temporal shifts" $R -prefix res2.nii -temporal_null shift -nnull 20 -min_shift 4
 expect_fail "Dravik: condition contrast 'A' vs 'B' does not name two table levels" $R -prefix res2.nii -condition_contrast A B
+expect_fail "Dravik: condition contrast '-1' vs '1' does not name two table levels" $R -prefix res2.nii -condition_contrast -1 1
 [ -e res2.nii ] && { echo "FAILED: a refused run wrote output"; fail=1; }
 # more than 64 groups: an edge run refuses its workers, an amplitude-only run its arrays
 /usr/bin/python3 -c "

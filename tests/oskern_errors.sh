@@ -42,10 +42,19 @@ while IFS='|' read -r want edit args; do
     echo "FAIL case $n [$edit] [$args]: status $rc, wanted \"$want\""; cat "$C/stderr.txt"; fail=1
   fi
   if [ -n "$(ls "$C/out")" ]; then echo "FAIL case $n wrote outputs"; fail=1; fi
+  if [ -n "$(ls -A "$C" | grep '^-')" ]; then echo "FAIL case $n named an output after an option"; fail=1; fi
 done <<EOT
 Oskern: need -dataTable, -time_axis, -feature_axis, -metric, and -prefix|:|-dataTable d/tab.txt -metric corr
 need FILE after -dataTable|:|-metric corr -dataTable
 need metric after -metric|:|$REQ -metric
+need FILE after -model_mat|:|$REQ -metric corr -model_mat -model_conditions mc.txt
+need FILE after -model_conditions|:|$REQ -metric corr -model_mat model.1D -model_conditions -nperm 100
+need prefix after -prefix|:|-dataTable d/tab.txt -time_axis time.txt -feature_axis feat.txt -metric corr -prefix -x
+need FILE after -dataTable|:|-dataTable -time_axis time.txt
+need FILE after -time_axis|:|-time_axis -feature_axis feat.txt
+need FILE after -feature_axis|:|-feature_axis -metric corr
+need FILE after -feature_neighborhoods|:|$REQ -metric corr -feature_neighborhoods -quiet
+can't open dataTable file '-'|:|$REQ -metric corr -feature_neighborhoods -
 Oskern: -window_width needs a positive integer|:|$REQ -metric corr -window_width 0
 Oskern: -window_width needs a positive integer|:|$REQ -metric corr -window_width 3x
 Oskern: -nperm needs a positive integer|:|$REQ -metric corr -nperm -5

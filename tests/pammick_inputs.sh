@@ -6,6 +6,14 @@ set -u
 PAMMICK_TEST=inputs
 . "${ORNU_SOURCE_ROOT:?}/tests/lib/pammick_setup.sh"
 A5="s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
+# Brickwise inputs of 10 and 12 sub-bricks on the grid of brick_a.nii.
+"$PY" - <<'PY' || exit 1
+import numpy as np, nibabel as nib
+ref = nib.load('brick_a.nii')
+rng = np.random.default_rng(12)
+for n in (10, 12):
+    nib.save(nib.Nifti1Image(rng.standard_normal(ref.shape[:3] + (n,)).astype(np.float32), ref.affine), 'brick%d.nii' % n)
+PY
 
 while IFS='|' read -r want args; do
   [ -z "$want" ] && continue
@@ -25,6 +33,7 @@ input shifted.nii is not on the same grid as s0_a.nii|-conditions 2 -input $A -i
 input two_bricks.nii has 2 sub-bricks; Pammick requires single-brick inputs|-conditions 2 -input s0_a.nii two_bricks.nii s2_a.nii -input s0_b.nii s1_b.nii s2_b.nii -contrast 1 2
 -brickwise input s0_a.nii has 1 sub-brick; need at least 2|-conditions 2 -brickwise -input s0_a.nii -input brick_b.nii -contrast 1 2
 -brickwise input brick_g.nii has 5 sub-bricks, but expected 6|-conditions 2 -brickwise -input brick_a.nii -input brick_g.nii -contrast 1 2
+-brickwise input brick12.nii has 12 sub-bricks, but expected 10|-conditions 2 -brickwise -input brick10.nii -input brick12.nii -contrast 1 2
 input wrong_dims.nii is not on the same grid as brick_a.nii|-conditions 2 -brickwise -input brick_a.nii -input wrong_dims.nii -contrast 1 2
 Can't open dataset 'nomask.nii'|-conditions 2 -input $A -input $B -contrast 1 2 -mask nomask.nii
 mask is not on the input grid|-conditions 2 -input $A -input $B -contrast 1 2 -mask wrong_dims.nii

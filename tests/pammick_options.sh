@@ -16,6 +16,8 @@ while IFS='|' read -r want args; do
     echo "FAIL [$args]: status $rc, wanted \"$want\""; cat err.txt; fail=1
   fi
   [ -e x.nii ] && { echo "FAIL [$args] wrote an output"; rm -f x.nii; fail=1; }
+  # an option taken as the prefix would name the output after it
+  [ -n "$(ls -A | grep -e '^-' -e '^x3')" ] && { echo "FAIL [$args] wrote $(ls -A | grep -e '^-' -e '^x3')"; rm -f -- -* x3*; fail=1; }
 done <<EOT
 need an argument after -conditions|-conditions
 bad integer after -conditions: 0|-conditions 0
@@ -49,6 +51,11 @@ bad integer after -seed|$P2 -seed 12x
 bad integer after -seed|$P2 -seed ''
 need an argument after -mask|$P2 -mask
 need an argument after -prefix|$P2 -prefix
+need an argument after -mask|$P2 -contrast 1 2 -mask -prefix x3.nii.gz
+need an argument after -prefix|$P2 -contrast 1 2 -prefix -x
+need 2 arguments after -contrast|$P2 -contrast 1 -prefix x.nii
+condition index '-2' is outside 1..2|$P2 -contrast 1 -2 -prefix x.nii
+Can't open dataset '-'|$P2 -contrast 1 2 -mask - -prefix x.nii
 unknown option -bogus|$P2 -bogus
 need -conditions N, with N > 0|-prefix x.nii
 need -conditions N, with N > 1 for a contrast test|-conditions 1 -input $A -prefix x.nii

@@ -126,6 +126,11 @@ TEST(OptionTable, ValuesOfEveryKindReachTheRecord) {
   parse(table(false, false, nullptr), f, {"prog", "-file", "-", "-level", "-0.5"});
   EXPECT_EQ(f.a, "-");
   EXPECT_DOUBLE_EQ(f.level, -0.5);
+  for (const char *number : {"-1", "-0.5", "-1e3"}) {  // a label such as -1 is a word, not an option
+    Record g;
+    parse(table(false, false, nullptr), g, {"prog", "-file", number});
+    EXPECT_EQ(g.a, number);
+  }
 }
 
 struct BadCase {
@@ -156,6 +161,7 @@ TEST(OptionTable, EachBadCommandLineEndsWithItsOwnMessage) {
       {"keyword in another case", {"p", "-shape", "Round"}, "** FATAL ERROR: -shape must be round or square"},
       {"empty list", {"p", "-list", "-flag"}, "** FATAL ERROR: need words after -list"},
       {"file name left out", {"p", "-file", "-flag"}, "** FATAL ERROR: need a file after -file"},
+      {"file name that only begins as a number", {"p", "-file", "-2sided"}, "** FATAL ERROR: need a file after -file"},
       {"unknown option", {"p", "-bogus"}, "** FATAL ERROR: unknown option -bogus"},
       {"option in another case", {"p", "-FLAG"}, "** FATAL ERROR: unknown option -FLAG"},
       {"listed but handled elsewhere", {"p", "-elsewhere"}, "** FATAL ERROR: unknown option -elsewhere"},

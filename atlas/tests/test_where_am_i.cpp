@@ -234,6 +234,77 @@ TEST_F(WhereAmI, PlainReportByAtlasAndTable) {
   std::free(s);
 }
 
+TEST_F(WhereAmI, FocusPointLineGivesTheSideOfEachAxis) {
+  // RAI values: below 0 is right, anterior, inferior; 0 and above is left,
+  // posterior, superior.  The line shows LPI values, -x, -y and z.
+  struct Case {
+    float x, y, z;
+    const char* line;
+  } cases[] = {
+      {-2, -3, -4, "Focus point (LPI)=\n      2 mm [R],    3 mm [A],   -4 mm [I] {TLRC}\n"},
+      {2, 3, 4, "Focus point (LPI)=\n     -2 mm [L],   -3 mm [P],    4 mm [S] {TLRC}\n"},
+      {0, 0, 0, "Focus point (LPI)=\n      0 mm [L],    0 mm [P],    0 mm [S] {TLRC}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    char* s = TT_whereami(c.x, c.y, c.z, "TLRC", nullptr);
+    ASSERT_NE(s, nullptr);
+    std::string t = s;
+    std::free(s);
+    EXPECT_NE(t.find(c.line), std::string::npos) << t;
+  }
+}
+
+// Each debug line of a query in one atlas, in turn.
+void expect_lines_in_order(const std::string& err, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    size_t found = err.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << line << "\" after offset " << at << " in\n" << err;
+    at = found + line.size();
+  }
+}
+
+TEST_F(WhereAmI, QueryInOneAtlasTellsItsKindAtDebugLevelTwo) {
+  write_spaces(
+      "<TEMPLATE_SPACE space_name=\"TLRC\" generic_space=\"TLRC\" />\n"
+      "<ATLAS atlas_name=\"Boxes\" dset_name=\"box_atlas.nii\" template_space=\"TLRC\" "
+      "description=\"Four boxes\" />\n"
+      "<ATLAS atlas_name=\"WebBoxes\" dset_name=\"web_boxes\" template_space=\"TLRC\" type=\"web\" "
+      "description=\"Boxes on a server\" />\n");
+  reset_global_atlas_lists();
+  Expect e = oracle(atlas_, 3, 3, 3, 0, 0, 0, kRad);
+  auto traced = [&](const char* name) {
+    ATLAS_QUERY* q = nullptr;
+    set_atlas_debug_level(2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(whereami_in_atlas(name, &q, coord(e)), 1) << name;
+    std::string err = testing::internal::GetCapturedStderr();
+    set_atlas_debug_level(0);
+    Free_Atlas_Query(q);
+    return err;
+  };
+  // The integral atlas: the probability check's own line between the
+  // integral and probabilistic lines.
+  expect_lines_in_order(traced("Boxes"),
+                        {"Wami on atlas Boxes\n", " integral? 1\n",
+                         "Checking for probabilistic atlas probkey and apl2 pointer (", " probabilistic? 0\n",
+                         " atlas type ? None\n", "Now whereaming atlas ",
+                         "box_atlas.nii, is_integral 1, is_prob 0\n"});
+  // A web atlas whose holder reads as probabilistic is still queried as a
+  // web atlas, and the kind line gives what the probability check says.
+  ATLAS* web = Atlas_With_Trimming("WebBoxes", 1, nullptr);
+  ASSERT_NE(web, nullptr);
+  ASSERT_NE(web->adh, nullptr);
+  web->adh->probkey = 0;
+  const std::string err = traced("WebBoxes");
+  expect_lines_in_order(err, {"Wami on atlas WebBoxes\n", " integral? 0\n",
+                              "Checking for probabilistic atlas probkey and apl2 pointer (0.000000, ",
+                              " probabilistic? 1\n", " atlas type ? web\n",
+                              "Now whereaming atlas ", "web_boxes, is_integral 0, is_prob 1\n"});
+  EXPECT_EQ(err.find("Processing with probabilistic atlas"), std::string::npos) << err;
+}
+
 TEST_F(WhereAmI, OlderMethodTracesTheByteFocusAtDebugLevelTwo) {
   Expect e = oracle(atlas_, 3, 3, 3, 0, 0, 0, kRad);
   for (int level : {0, 2}) {

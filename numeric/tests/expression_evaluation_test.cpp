@@ -228,6 +228,26 @@ TEST(ExpressionEvaluation, RandomDrawsAreReproducible) {
   EXPECT_EQ(eval("iran(0)"), 0.0);
 }
 
+TEST(ExpressionEvaluation, IranDrawsEachWholeNumberFromZeroToItsArgument) {
+  // 8000 draws of iran(3): whole numbers 0..3, each about a quarter of the
+  // time (a count's standard deviation is near 39).
+  const int n = 8000;
+  std::vector<double> idx(n, 0.0), out(n, -1.0);
+  const double* arr[26] = {idx.data()};
+  Code c("iran(3)+a*0");
+  ASSERT_NE(c.pc, nullptr);
+  PARSER_reseed_random();
+  PARSER_evaluate_vector(c.pc, arr, n, out.data());
+  int count[4] = {0, 0, 0, 0};
+  for (double v : out) {
+    ASSERT_EQ(v, std::floor(v));
+    ASSERT_GE(v, 0.0);
+    ASSERT_LE(v, 3.0);
+    count[(int)v]++;
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_NEAR(count[k], n / 4, 200) << "value " << k;
+}
+
 TEST(ExpressionInterface, SymbolsSeriesAndTransforms) {
   EXPECT_EQ(PARSER_generate_code(""), nullptr);
   EXPECT_EQ(PARSER_generate_code("   "), nullptr);

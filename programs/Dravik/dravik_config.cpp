@@ -44,7 +44,6 @@ void read_table(void *ctx, ORNU_option_value &v) {
   if (cfg.table != nullptr) ERROR_exit("Dravik: the data table was given twice");
   if (strcasecmp(v.row->names, "-dataTableFile") == 0) {
     cfg.table = dravik_tbl::THD_datatable_read(v.words[0]);
-    v.used = 1;
   } else {
     const int at = int(v.words - v.argv);
     cfg.table = dravik_tbl::THD_datatable_from_argv(v.argc, v.argv, at, option_names(), &v.used);
@@ -59,8 +58,9 @@ void set_tail(void *ctx, ORNU_option_value &v) {
 #define DRAVIK_FLAG(opt, field, head_text, help_text) \
   {.names = opt, .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).field = true; }, \
    .head = head_text, .help = help_text}
+// A file, prefix or column name: a word that begins with '-' is the next option.
 #define DRAVIK_STRING(opt, msg, field, head_text, help_text)                                         \
-  {.names = opt, .kind = ORNU_OPT_STRING, .missing = msg,                                            \
+  {.names = opt, .kind = ORNU_OPT_STRING, .missing = msg, .name_words = true,                        \
    .set = [](void *c, ORNU_option_value &v) { run(c).field = v.words[0]; }, .head = head_text, \
    .help = help_text}
 
@@ -69,8 +69,8 @@ const ORNU_option_row kRows[] = {
      .set = read_table, .head = "-dataTable @FILE | WORDS",
      .help = "data table (header row, then one row per subject or per\nSubj x Condition cell; InputFile last on the "
              "command line)"},
-    {.names = "-dataTableFile", .kind = ORNU_OPT_CUSTOM, .missing = "Dravik: need a file after -dataTableFile",
-     .set = read_table, .head = "-dataTableFile FILE", .help = "read the data table from FILE"},
+    {.names = "-dataTableFile", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a file after -dataTableFile",
+     .name_words = true, .set = read_table, .head = "-dataTableFile FILE", .help = "read the data table from FILE"},
     DRAVIK_STRING("-prefix", "Dravik: need an argument after -prefix", prefix, "-prefix PREFIX",
                   "output prefix [Dravik]"),
     DRAVIK_STRING("-mask", "Dravik: need a dataset after -mask", mask, "-mask DSET",
@@ -152,6 +152,7 @@ const ORNU_option_row kRows[] = {
     DRAVIK_STRING("-group_column", "Dravik: need a name after -group_column", group_column, "-group_column NAME",
                   "group column [Group]; absent column = one group"),
     {.names = "-condition_column", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a name after -condition_column",
+     .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).condition_column = v.words[0];
@@ -159,7 +160,7 @@ const ORNU_option_row kRows[] = {
          },
      .head = "-condition_column NAME", .help = "condition column of a long table [Condition]"},
     {.names = "-condition_contrast", .kind = ORNU_OPT_STRING,
-     .missing = "Dravik: need two labels after -condition_contrast", .count = 2, .once = true,
+     .missing = "Dravik: need two labels after -condition_contrast", .count = 2, .name_words = true, .once = true,
      .repeated = "Dravik: give -condition_contrast only once",
      .set =
          [](void *c, ORNU_option_value &v) {
@@ -183,6 +184,7 @@ const ORNU_option_row kRows[] = {
      .head = "-condition_tail two|one",
      .help = "sidedness of the condition tests; also two-sided,\nupper, one-sided [two]"},
     {.names = "-save_pairwise", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a prefix after -save_pairwise",
+     .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).save_pairwise = v.words[0];

@@ -21,8 +21,9 @@ namespace {
 trdm_options &run(void *ctx) { return *static_cast<trdm_options *>(ctx); }
 
 #define OSKERN_POSITIVE "Oskern: {opt} needs a positive integer"
+// A file, prefix or metric name: a word that begins with '-' is the next option.
 #define OSKERN_STRING(opt, msg, field, head_text, help_text)                                        \
-  {.names = opt, .kind = ORNU_OPT_STRING, .missing = msg,                                           \
+  {.names = opt, .kind = ORNU_OPT_STRING, .missing = msg, .name_words = true,                       \
    .set = [](void *c, ORNU_option_value &v) { run(c).field = v.words[0]; }, .head = head_text, \
    .help = help_text}
 

@@ -142,6 +142,7 @@ const ORNU_option_row kRows[] = {
     {.names = "-brickwise", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).brickwise = 1; },
      .head = "-brickwise", .help = "each -input list is one multi-brick dataset"},
     {.names = "-contrast", .kind = ORNU_OPT_STRING, .missing = "need 2 arguments after -contrast", .count = 2,
+     .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).contrast_texts.push_back(v.words[0]);
@@ -188,13 +189,13 @@ const ORNU_option_row kRows[] = {
     {.names = "-seed", .kind = ORNU_OPT_INT, .missing = PAMMICK_NEED, .bad = "bad integer after -seed",
      .int_lo = LONG_MIN, .int_hi = LONG_MAX, .set = [](void *c, ORNU_option_value &v) { run(c).seed = long(v.number); },
      .head = "-seed S", .help = "seed of the random relabelings (default 1234567)"},
-    {.names = "-mask", .kind = ORNU_OPT_STRING, .missing = PAMMICK_NEED,
+    {.names = "-mask", .kind = ORNU_OPT_STRING, .missing = PAMMICK_NEED, .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { run(c).mask = v.words[0]; }, .head = "-mask DSET",
      .help = "analyse only the nonzero voxels of DSET"},
     {.names = "-automask", .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).automask = 1; },
      .head = "-automask",
      .help = "analyse only an automatic mask of the mean absolute\ninput (a real group mask via -mask is better)"},
-    {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = PAMMICK_NEED,
+    {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = PAMMICK_NEED, .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).prefix = v.words[0];
