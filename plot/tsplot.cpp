@@ -454,7 +454,7 @@ memplot_record *plot_ts_mem(int nx, const float *x, int ny, int mask, const floa
       if (S.axes) {
         black();
         memplot_set_thick(0.0f);
-        plotpak_perimm(xmajor, xminor, bmaj, bmin, j == 0 ? 2 : 0);
+        plotpak_perimm(xmajor, xminor, bmaj, bmin, plot_ts_label_code(j == 0 ? xmajor : 0, bmaj));
       }
       if (lo[j] < 0.0f && hi[j] > 0.0f) {
         memplot_set_thick(0.0f);

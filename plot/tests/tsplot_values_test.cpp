@@ -1,9 +1,11 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "image/mri_image.h"
@@ -166,6 +168,73 @@ TEST_F(TsplotTest, AxisRoundingTable) {
   plotpak_getset(nullptr, nullptr, nullptr, nullptr, &xs1, &xs2, nullptr, nullptr);
   EXPECT_FLOAT_EQ(xs1, 0.0f);
   EXPECT_FLOAT_EQ(xs2, 100.0f);
+}
+
+// Separate boxes: every box carries y labels and only the bottom box x
+// labels, sized as the axes of 10 or more boxes are.  The strokes outside
+// the boxes are compared with the axes of each box drawn alone, labelled
+// so (x major 9, minor 2; a 0..10 box of one major and five minor steps).
+TEST_F(TsplotTest, SeparateBoxesLabelEveryBoxInYAndOnlyTheBottomInX) {
+  struct Stroke {
+    float x1, y1, x2, y2;
+    bool operator<(const Stroke &o) const {
+      return std::tie(x1, y1, x2, y2) < std::tie(o.x1, o.y1, o.x2, o.y2);
+    }
+    bool operator==(const Stroke &o) const { return !(*this < o) && !(o < *this); }
+  };
+  for (const int ny : {3, 12}) {
+    SCOPED_TRACE(ny);
+    memplot_delete_all();
+    const int nx = 10;
+    std::vector<std::vector<float>> y(ny, std::vector<float>(nx));
+    std::vector<const float *> ys;
+    for (int j = 0; j < ny; ++j) {
+      for (int i = 0; i < nx; ++i) y[j][i] = 5.0f + 4.0f * std::sin(0.7f * i + j);
+      ys.push_back(y[j].data());
+    }
+    plot_ts_set_xaxis(9, 2, 0.0f, 9.0f);
+    plot_ts_set_yaxis(1, 5, 0.0f, 10.0f);
+    memplot_record *mp = plot_ts_mem(nx, nullptr, ny, 1, ys.data(), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mp, nullptr);
+    // The frame without names or title: 0.15 .. 1.27 (at aspect 1.3) by 0.1 .. 0.95.
+    const float fx = mp->aspect / 1.3f, xo1 = 0.15f * fx, xo2 = 1.27f * fx, yo1 = 0.1f;
+    const float h = 0.85f / (ny * 1.07f - 0.07f);
+    auto box_bottom = [&](int j) { return yo1 + 1.07f * j * h; };
+    // Strokes with an end outside every box, rounded to 1e-5 plot units.
+    auto outside = [&](const memplot_record *p) {
+      std::vector<Stroke> out;
+      auto in_box = [&](float x, float yy) {
+        if (x < xo1 - 1e-5f || x > xo2 + 1e-5f) return false;
+        for (int j = 0; j < ny; ++j)
+          if (yy >= box_bottom(j) - 1e-5f && yy <= box_bottom(j) + h + 1e-5f) return true;
+        return false;
+      };
+      auto r = [](float v) { return std::round(v * 1e5f) / 1e5f; };
+      for (int k = 0; k < p->element_count; ++k) {
+        const memplot_element &e = p->elements[k];
+        if (e.thick < 0.0f || (in_box(e.x1, e.y1) && in_box(e.x2, e.y2))) continue;
+        out.push_back({r(e.x1), r(e.y1), r(e.x2), r(e.y2)});
+      }
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    const std::vector<Stroke> got = outside(mp);
+
+    ASSERT_EQ(memplot_create("axes alone", mp->aspect), 0);
+    if (ny >= 10) plotpak_labmod(0, 7);
+    std::vector<int> left_of_box(ny, 0);
+    for (int j = ny - 1; j >= 0; --j) {
+      ASSERT_EQ(plotpak_set(xo1, xo2, box_bottom(j), box_bottom(j) + h, 0.0f, 9.0f, 0.0f, 10.0f, 1), 0);
+      plotpak_perimm(9, 2, 1, 5, j == 0 ? 1 : 3);
+    }
+    const memplot_record *ref = memplot_get_active();
+    const std::vector<Stroke> want = outside(ref);
+    for (const Stroke &s : want)
+      for (int j = 0; j < ny; ++j)
+        if (std::fmax(s.x1, s.x2) < xo1 && s.y1 >= box_bottom(j) && s.y1 <= box_bottom(j) + h) ++left_of_box[j];
+    for (int j = 0; j < ny; ++j) EXPECT_GT(left_of_box[j], 0) << "y labels of box " << j;
+    EXPECT_EQ(got, want);
+  }
 }
 
 // An x range of the whole float line: the rounded ends would be infinite,

@@ -99,7 +99,6 @@ bool PLIV_Engine(DList **list) {
     std::fprintf(stderr, "Error %s: Nothing to do.\n", FuncName);
     return false;
   }
-  bool ok = true;
   DList *l = *list;
   while (l->size > 0) {
     DListElmt *el = l->head;
@@ -127,11 +126,13 @@ bool PLIV_Engine(DList **list) {
     }
     if (!PLIV_ReleaseEngineListElement(l, el)) {
       std::fprintf(stderr, "Error PLIV_Engine: Failed to Release element \n");
-      ok = false;
       // An element that cannot be released would be taken again forever.
-      if (l->head == el) break;
+      if (l->head == el) {
+        discard_list(list);
+        return false;
+      }
     }
   }
   discard_list(list);
-  return ok;
+  return true;
 }

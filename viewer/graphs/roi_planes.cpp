@@ -244,7 +244,9 @@ bool PLIV_Paint_SO_ROIplanes(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do, uns
       }
       const std::string target = std::string(SO->Group ? SO->Group : "") + "-" + plane->name;
       NI_set_attribute(nel, "target_volume", target.c_str());
-      NI_set_attribute(nel, "color_map", map_name);
+      // The map kept for the ROIs; the chosen name while none is known.
+      const PLIV_COLOR_MAP *kept = PLIVg_CF->ROI_ColorMap;
+      NI_set_attribute(nel, "color_map", kept != nullptr && kept->Name != nullptr ? kept->Name : map_name);
       const PLIV_VolPar *vp = SO->VolPar;
       NI_set_attribute(nel, "volume_idcode", vp && vp->vol_idcode_str ? vp->vol_idcode_str : "");
       NI_set_attribute(nel, "volume_filecode", vp && vp->filecode ? vp->filecode : "");

@@ -12,7 +12,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_markup.h"
 #include "surface/gifti/surface_dataset_files.h"
-#include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "surface/stats/seed_correlation.h"
 #include "viewer/callbacks.h"
 #include "viewer/common_fields.h"
@@ -60,12 +60,12 @@ NI_element *PLIV_DotXform_Options(PLIV_Xform *xf) {
 bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, float low, float high) {
   static const char FuncName[] = {"PLIV_DotXform_NewBandPass"};
   if (low > high) {
-    PLIV_SL_Err("Bad range");
+    PLR_Err("Bad range");
     return false;
   }
   NI_element *opts = PLIV_DotXform_Options(xf);
   if (opts == nullptr) {
-    PLIV_SL_Err("Failed to find dotopts");
+    PLR_Err("Failed to find dotopts");
     return false;
   }
   if (low == attr_f(opts, "filter_below") && high == attr_f(opts, "filter_above")) return false;
@@ -81,12 +81,12 @@ bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, float low, float high) {
 bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort) {
   static const char FuncName[] = {"PLIV_DotXform_NewPolort"};
   if (polort < -1) {
-    PLIV_SL_Err("Bad val");
+    PLR_Err("Bad val");
     return false;
   }
   NI_element *opts = PLIV_DotXform_Options(xf);
   if (opts == nullptr) {
-    PLIV_SL_Err("Failed to find dotopts");
+    PLR_Err("Failed to find dotopts");
     return false;
   }
   const char *stored = NI_get_attribute(opts, "polort");
@@ -94,12 +94,12 @@ bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort) {
   NI_set_attribute(opts, "polort", std::to_string(polort).c_str());
   const int n = series_length(xf);
   if (n < 0) {
-    PLIV_SL_Err("Could not find ts dset");
+    PLR_Err("Could not find ts dset");
     return false;
   }
   const char *ort = NI_get_attribute(opts, "ortname");
   if (!PLIV_DotXform_MakeOrts(opts, n, polort, ort && *ort ? ort : nullptr)) {
-    PLIV_SL_Err("Failed to make orts");
+    PLR_Err("Failed to make orts");
     return false;
   }
   mark_parents(xf, opts);
@@ -110,19 +110,19 @@ bool PLIV_DotXform_NewOrtName(PLIV_Xform *xf, const char *ortname) {
   static const char FuncName[] = {"PLIV_DotXform_NewOrtName"};
   NI_element *opts = PLIV_DotXform_Options(xf);
   if (opts == nullptr) {
-    PLIV_SL_Err("Failed to find dotopts");
+    PLR_Err("Failed to find dotopts");
     return false;
   }
   NI_set_attribute(opts, "ortname", ortname ? ortname : "");
   const int n = series_length(xf);
   if (n < 0) {
-    PLIV_SL_Err("Could not find ts dset");
+    PLR_Err("Could not find ts dset");
     return false;
   }
   const char *stored = NI_get_attribute(opts, "polort");
   const int polort = stored ? std::atoi(stored) : 0;
   if (!PLIV_DotXform_MakeOrts(opts, n, polort, ortname && *ortname ? ortname : nullptr)) {
-    PLIV_SL_Err("Failed to make orts");
+    PLR_Err("Failed to make orts");
     return false;
   }
   mark_parents(xf, opts);
@@ -132,34 +132,34 @@ bool PLIV_DotXform_NewOrtName(PLIV_Xform *xf, const char *ortname) {
 bool PLIV_SaveXformPreProcDsets(PLIV_Xform *xf, const char *prefix) {
   static const char FuncName[] = {"PLIV_SaveXformPreProcDsets"};
   if (!is_dot(xf)) {
-    PLIV_SL_Err("Can't do %s\n", xf ? xf->name : "NULL");
+    PLR_Err("Can't do %s\n", xf ? xf->name : "NULL");
     return false;
   }
   NI_element *opts = PLIV_DotXform_Options(xf);
   if (opts == nullptr) {
-    PLIV_SL_Err("dotopt not found");
+    PLR_Err("dotopt not found");
     return false;
   }
   for (int i = 0; i < xf->N_parents; ++i) {
     PLIV_DSET *d = nullptr;
     if (!PLIV_is_ID_4_DSET(xf->parents[i], &d) || d == nullptr) {
-      PLIV_SL_Err("No parent");
+      PLR_Err("No parent");
       return false;
     }
     PLIV_DSET *pp = PLIV_GetDotPreprocessedDset(d, opts);
     if (pp == nullptr) {
-      PLIV_SL_Err("PreProcParent not found");
+      PLR_Err("PreProcParent not found");
       return false;
     }
     const std::string name = std::string(prefix ? prefix : "") + safe_component(NI_get_attribute(d->ngr, "label"));
     // Written without replacing an existing file (the overwrite rule of all
-    // writers), so the failure names the file and says why.
+    // writers).
     char *written = PLIV_WriteDset_PreserveID(name.c_str(), pp, PLIV_BINARY_ZARL, 0, 1);
     if (written) {
       std::fprintf(stderr, "Saved %s\n", written);
       std::free(written);
     } else {
-      std::fprintf(stderr, "Failed to save %s (an existing file is not replaced)\n", name.c_str());
+      std::fprintf(stderr, "Failed to save %s\n", name.c_str());
     }
   }
   return true;
@@ -168,7 +168,7 @@ bool PLIV_SaveXformPreProcDsets(PLIV_Xform *xf, const char *prefix) {
 bool PLIV_DotXform_Apply(PLIV_Xform *xf) {
   static const char FuncName[] = {"PLIV_DotXform_Apply"};
   if (!is_dot(xf)) {
-    PLIV_SL_Err("Don't know what to do for this %s xform", xf ? xf->name : "NULL");
+    PLR_Err("Don't know what to do for this %s xform", xf ? xf->name : "NULL");
     return false;
   }
   if (PLIVg_CF == nullptr || PLIVg_CF->CallbackList == nullptr) return false;
@@ -187,7 +187,7 @@ bool PLIV_DotXform_Apply(PLIV_Xform *xf) {
     NI_set_attribute(ev, now.c_str(), v ? v : "");
   }
   if (!PLIV_ExecuteCallback(cb, 1, nullptr, 1)) {
-    PLIV_SL_Err("Failed executing callback");
+    PLR_Err("Failed executing callback");
     return false;
   }
   return true;

@@ -13,6 +13,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/log/engine_command_codes.h"
+#include "surface/log/plain_report.h"
 #include "surface/log/printed_reports.h"
 #include "viewer/common_fields.h"
 #include "viewer/engine/engine.h"
@@ -78,16 +79,21 @@ void new_af0(void *xf) { PLIV_Xform_NewAF0(static_cast<PLIV_Xform *>(xf)); }
 void new_af1(void *xf) { PLIV_Xform_NewAF1(static_cast<PLIV_Xform *>(xf)); }
 void new_af2(void *xf) { PLIV_Xform_NewAF2(static_cast<PLIV_Xform *>(xf)); }
 
+// A field's transform is one of the dot-product window; another kind is
+// reported under the field's routine.
+bool field_of_dot_window(PLIV_Xform *xf, const char *FuncName) {
+  if (xf == nullptr || xf->gui == nullptr) return false;
+  if (!is_dot(xf)) {
+    PLR_Err("Don't know how to process xform %s\n", xf->name);
+    return false;
+  }
+  return true;
+}
+
 // A new band-pass limit: a low limit above the high one is refused, the
 // field that moved showing the other limit again; the options keep their
 // range.
 void new_band_limit(PLIV_Xform *xf, bool low_moved) {
-  if (xf == nullptr || xf->gui == nullptr) return;
-  if (!is_dot(xf)) {
-    std::fprintf(stderr, "Error PLIV_Xform_NewAF%d: Don't know how to process xform %s\n", low_moved ? 0 : 1,
-                 xf->name);
-    return;
-  }
   PLIV_XformInterface *gui = xf->gui;
   const float low = gui->AF0->value, high = gui->AF1->value;
   if (low > high) {
@@ -112,16 +118,16 @@ Widget placement_reference() {
 
 }  // namespace
 
-void PLIV_Xform_NewAF0(PLIV_Xform *xf) { new_band_limit(xf, true); }
-void PLIV_Xform_NewAF1(PLIV_Xform *xf) { new_band_limit(xf, false); }
+void PLIV_Xform_NewAF0(PLIV_Xform *xf) {
+  if (field_of_dot_window(xf, "PLIV_Xform_NewAF0")) new_band_limit(xf, true);
+}
+
+void PLIV_Xform_NewAF1(PLIV_Xform *xf) {
+  if (field_of_dot_window(xf, "PLIV_Xform_NewAF1")) new_band_limit(xf, false);
+}
 
 void PLIV_Xform_NewAF2(PLIV_Xform *xf) {
-  if (xf == nullptr || xf->gui == nullptr) return;
-  if (!is_dot(xf)) {
-    std::fprintf(stderr, "Error PLIV_Xform_NewAF2: Don't know how to process xform %s\n", xf->name);
-    return;
-  }
-  PLIV_DotXform_NewPolort(xf, static_cast<int>(xf->gui->AF2->value));
+  if (field_of_dot_window(xf, "PLIV_Xform_NewAF2")) PLIV_DotXform_NewPolort(xf, static_cast<int>(xf->gui->AF2->value));
 }
 
 void PLIV_OpenXformOrtFile(const char *fname, PLIV_Xform *xf) {

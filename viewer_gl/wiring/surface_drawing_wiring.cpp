@@ -40,8 +40,9 @@ void set_threshold_scale(PLIV_SurfaceObject *SO, float value) {
 void redisplay_viewer(void *sv) {
   auto *v = static_cast<PLIV_SurfaceViewer *>(sv);
   if (v == nullptr || v->X == nullptr || v->X->GLXAREA == nullptr) return;
+  v->ResetGLStateVariables = 1;
   PLIV_set_redisplay_flag();
-  PLIV_postRedisplay(v->X->GLXAREA, nullptr, nullptr);
+  PLIV_handleRedisplay(v->X->GLXAREA);
 }
 
 }  // namespace

@@ -49,15 +49,22 @@ memplot_record *plot_image_surface(MRI_IMAGE *im, int column, int row, float fac
   if (im == nullptr || im->nx < 3 || im->ny < 3) return nullptr;
   const int nx = im->nx, ny = im->ny;
   memplot_create_unique("imsurf", 1.1f);
+  memplot_record *mp = memplot_get_active();
   const float dx = im->dx > 0 ? im->dx : 1.0f, dy = im->dy > 0 ? im->dy : 1.0f;
   std::vector<float> x(nx), y(ny);
   for (int i = 0; i < nx; ++i) x[i] = std::isfinite(i * dx) ? i * dx : 0.0f;
   for (int j = 0; j < ny; ++j) y[j] = std::isfinite(j * dy) ? j * dy : 0.0f;
   MRI_IMAGE *flipped = mri_flippo(4, 1, im);
-  if (flipped == nullptr) return nullptr;
-  MRI_IMAGE *fz = (factor == 1.0f || factor == 0.0f) ? mri_to_float(flipped) : mri_scale_to_float(factor, flipped);
-  if (flipped != im) mri_free(flipped);
-  if (fz == nullptr) return nullptr;
+  MRI_IMAGE *fz = nullptr;
+  if (flipped != nullptr) {
+    fz = (factor == 1.0f || factor == 0.0f) ? mri_to_float(flipped) : mri_scale_to_float(factor, flipped);
+    if (flipped != im) mri_free(flipped);
+  }
+  if (fz == nullptr) {
+    // The plot made for the surface is not left behind empty.
+    memplot_delete(mp);
+    return nullptr;
+  }
   float *z = mri_float_ptr(fz);
   const int n = nx * ny;
   float zmin = z[0], zmax = z[0];

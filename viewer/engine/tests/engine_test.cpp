@@ -39,6 +39,13 @@ PLIV_EngineStep stop(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *,
   return PLIV_ENGINE_STOP;
 }
 
+// Releases every element of the list, its own among them.
+PLIV_EngineStep empty_the_list(DList *list, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *, const char *) {
+  ran.push_back(ED->CommandCode);
+  while (list->size > 0) PLIV_ReleaseEngineListElement(list, list->head);
+  return PLIV_ENGINE_NEXT;
+}
+
 void add(DList *list, int code) {
   EngineData *ED = PLIV_InitializeEngineListData(code == 0 || code >= SE_BadCode ? 1 : code);
   ASSERT_NE(ED, nullptr);
@@ -117,6 +124,21 @@ TEST(Engine, AStoppingHandlerEndsTheRunAndTheListIsReleased) {
   EXPECT_FALSE(PLIV_Engine(&list));
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(ran, (std::vector<int>{SE_Home, SE_OpenDrawROI}));
+}
+
+// A release that fails after the element has left the head is reported and
+// the run goes on; the emptied list ends it with success.
+TEST(Engine, AFailedReleaseIsReportedAndTheRunGoesOn) {
+  Handlers h{{SE_Redisplay, empty_the_list}, {SE_Home, record}};
+  DList *list = PLIV_CreateList();
+  add(list, SE_Redisplay);
+  add(list, SE_Home);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Engine(&list));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error PLIV_Engine: Failed to Release element \n"), std::string::npos) << err;
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(ran, std::vector<int>{SE_Redisplay});
 }
 
 TEST(Engine, ViewerIsTheSourceObjectOnlyForViewerSources) {

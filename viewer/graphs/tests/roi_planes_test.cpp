@@ -11,12 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "markup/ni_element.h"
+#include "markup/ni_stream.h"
+#include "surface/colour/colour_map_record.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/colour/overlay_record.h"
 #include "surface/datasets/object_type_names.h"
+#include "surface/link/link_streams.h"
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
+#include "tests/support/env_guard.h"
 #include "viewer/common_fields.h"
 #include "viewer/graphs/roi_nodes.h"
 #include "viewer/objects/display_objects.h"
@@ -179,6 +184,57 @@ TEST_F(RoiPlanes, NodesBeyondTheSurfaceAndLabelsBeyondTheMapAreRefused) {
   const auto m = plane_colours(flat, roi->ColPlaneName);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m.at(2), (std::vector<float>{0, 1, 1}));
+}
+
+// The elements for the volume viewer name the ROI colour map that painted
+// the ROIs, also after the variable that chose it has changed; before any
+// map is known, the chosen name.
+TEST_F(RoiPlanes, ElementsNameTheKeptColourMap) {
+  EnvGuard env;
+  env.set("PLIV_ROIColorMap", nullptr);
+  PLIV_SurfaceObject *flat = two_triangles();
+  add(flat, SO_type);
+  PLIV_DrawnROI *roi = make_roi(flat->idcode_str, {{0, 1}});
+  roi->ColorByLabel = 0;
+  add(roi, ROIdO_type);
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  NI_stream peer = NI_stream_open("str:", "w");
+  ASSERT_NE(peer, nullptr);
+  lf->Connected[0] = 1;
+  lf->OpenStream[0] = peer;
+  struct Paint {
+    const char *variable;
+    bool by_label;
+    const char *color_map;
+  } const paints[] = {
+      {nullptr, false, "ROI_i64"},  // no map known yet
+      {"roi128", true, "ROI_i128"},
+      {nullptr, true, "ROI_i128"},  // the kept map, not the chosen "ROI_i64"
+  };
+  for (const Paint &p : paints) {
+    SCOPED_TRACE(p.variable ? p.variable : "unset");
+    env.set("PLIV_ROIColorMap", p.variable);
+    roi->ColorByLabel = p.by_label;
+    unsigned char link = 1;
+    NI_element **nelv = nullptr;
+    int N = 0;
+    testing::internal::CaptureStderr();
+    const bool ok = PLIV_Paint_SO_ROIplanes(flat, PLIVg_DOv, PLIVg_N_DOv, &link, &nelv, &N);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ok) << err;
+    ASSERT_EQ(link, 1);
+    ASSERT_EQ(N, 1);
+    const char *cm = NI_get_attribute(nelv[0], "color_map");
+    EXPECT_STREQ(cm, p.color_map);
+    for (int k = 0; k < N; ++k) NI_free_element(nelv[k]);
+    std::free(nelv);
+  }
+  ASSERT_NE(PLIVg_CF->ROI_ColorMap, nullptr);
+  const PLIV_COLOR_MAP *cm = PLIVg_CF->ROI_ColorMap;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(roi->FillColor[k], cm->M[1][k]);  // row iLabel of the kept map
+  lf->Connected[0] = 0;
+  lf->OpenStream[0] = nullptr;
+  NI_stream_close(peer);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "surface/datasets/surface_dataset_list.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
+#include "surface/log/message_log.h"
 #include "surface/objects/surface_object.h"
 #include "surface/stats/seed_correlation.h"
 #include "tests/support/oracle.h"
@@ -114,9 +115,15 @@ TEST_F(DotOptions, ChangesMarkTheParentPendingOnce) {
   EXPECT_TRUE(PLIV_DotXform_NewOrtName(xf, good.c_str()));
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 4);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Bad range"), std::string::npos);
-  EXPECT_NE(err.find("Bad val"), std::string::npos);
-  EXPECT_NE(err.find("Failed to make orts"), std::string::npos);
+  // Errors under the error head, printed and not logged.
+  for (const char *e : {"Error PLIV_DotXform_NewBandPass (dot_options.cpp:", "):\nBad range\n",
+                        "Error PLIV_DotXform_NewPolort (dot_options.cpp:", "):\nBad val\n",
+                        "Error PLIV_DotXform_NewOrtName (dot_options.cpp:", "):\nFailed to make orts\n"})
+    EXPECT_NE(err.find(e), std::string::npos) << e << "\n" << err;
+  // (The regressor builder logs its own reasons.)
+  for (DListElmt *e = PLIVg_CF->MessageList->head; e != nullptr; e = e->next)
+    EXPECT_EQ(std::string(static_cast<const PLIV_MessageData *>(e->data)->source).rfind("PLIV_DotXform_New", 0),
+              std::string::npos);
 }
 
 TEST_F(DotOptions, SavedPreprocessedParentsStayInTheirDirectory) {
@@ -134,7 +141,7 @@ TEST_F(DotOptions, SavedPreprocessedParentsStayInTheirDirectory) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PLIV_SaveXformPreProcDsets(xf, prefix.c_str()));
   err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Failed to save"), std::string::npos) << err;  // not replaced
+  EXPECT_NE(err.find("Failed to save " + dir.file("pp_up_and_away") + "\n"), std::string::npos) << err;  // not replaced
   EXPECT_EQ(ornu_test::read_file(dir.file(r.out.substr(0, r.out.size() - 1))), before);
 }
 

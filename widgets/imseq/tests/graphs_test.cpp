@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "image/mri_image.h"
 #include "plot/memplot.h"
 #include "tests/support/oracle.h"
 // X after GoogleTest (its macros clash with its templates).
@@ -145,6 +146,13 @@ TEST(ImseqGraphs, SurfacePlotRefusalsMarkerAndAngles) {
   EXPECT_EQ(plot_image_surface(nullptr, 0, 0, 1, 55, 285), nullptr);
   EXPECT_EQ(plot_image_surface(small, 0, 0, 1, 55, 285), nullptr);
   mri_free(small);
+  // An image whose pixels cannot be turned leaves no plot behind.
+  MRI_IMAGE *bare = mri_new_3D_nodata(12, 10, 1, MRI_float);
+  const int plots = memplot_list_count();
+  EXPECT_EQ(plot_image_surface(bare, 0, 0, 1, 55, 285), nullptr);
+  EXPECT_EQ(memplot_list_count(), plots);
+  EXPECT_EQ(memplot_find("imsurf"), nullptr);
+  mri_free(bare);
   MRI_IMAGE *im = mri_new(12, 10, MRI_float);
   float *v = mri_float_ptr(im);
   for (int i = 0; i < 120; ++i) v[i] = static_cast<float>((i % 12) * (i / 12));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,25 @@ TEST(DotWindow, BandPassFields) {
   EXPECT_NE(err.find("):\nNo dotopts\n", notice), std::string::npos) << err;
   EXPECT_NE(err.find("No dotopts!"), std::string::npos) << err;
   NI_add_to_group(xf->XformOpts, opts);
+
+  // A transform of another kind behind the fields is reported under the
+  // error head of the field's routine.
+  std::snprintf(xf->name, sizeof xf->name, "%s", "Other");
+  const struct {
+    PLIV_ARROW_TEXT_FIELD *field;
+    const char *routine;
+  } other[] = {{xf->gui->AF0, "PLIV_Xform_NewAF0"}, {xf->gui->AF1, "PLIV_Xform_NewAF1"},
+               {xf->gui->AF2, "PLIV_Xform_NewAF2"}};
+  for (const auto &o : other) {
+    const std::string shown = text_of(o.field->textfield);
+    testing::internal::CaptureStderr();
+    type(o.field->textfield, shown.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t head = err.find(std::string("--     Error ") + o.routine + " (dot_window.cpp:");
+    ASSERT_NE(head, std::string::npos) << err;
+    EXPECT_NE(err.find("):\nDon't know how to process xform Other\n", head), std::string::npos) << err;
+  }
+  std::snprintf(xf->name, sizeof xf->name, "%s", "Dot");
 
   PLIV_DestroyXformInterface(xf);
   widget_kit_test::pump();
