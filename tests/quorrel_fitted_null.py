@@ -20,21 +20,16 @@ environment).
 """
 import os
 import shutil
-import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-import nibabel as nib
 import numpy as np
 from scipy.stats import binom
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from effect_fixtures import run, save_nifti  # noqa: E402
+
 NSUBJ, NCOND, NREG, VOX, T = 12, 8, 30, 10, 20
-
-
-def save_nifti(path, data):
-    img = nib.Nifti1Image(np.asarray(data, np.float32), np.eye(4))
-    img.header.set_slope_inter(1, 0)
-    nib.save(img, path)
 
 
 def random_rdm(rng, n):
@@ -105,10 +100,7 @@ def one_run(mode, hyp, bindir, work, k, nperm, nreg, signal=0.0):
         argv += ["-model_mat", name, name + ".1D"]
     argv += ["-model_fit", "F1=A,B", "-model_fit", "F2=C,D", "-model_contrast", "F1-F2", "-contrast_hypothesis", hyp,
              "-nperm", str(nperm), "-seed", str(31 + k), "-prefix", "res.nii", "-no_dset", "-quiet"]
-    r = subprocess.run(argv, cwd=work, capture_output=True, text=True)
-    if r.returncode != 0 or "runtime error" in r.stderr or "Sanitizer" in r.stderr:
-        sys.stderr.write(r.stderr)
-        raise SystemExit("FAIL Quorrel exited with status %d" % r.returncode)
+    run(argv, work)
     lines = open(os.path.join(work, "res.nii.rsa.1D")).read().splitlines()
     head = [ln for ln in lines if ln.startswith("#ROI")][0][1:].split()
     rows = [ln.split() for ln in lines if ln.strip() and not ln.startswith("#")]
