@@ -1,6 +1,7 @@
 // Centred paired bootstrap tests of a difference between two models.
 #include "analysis/boot_superiority.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -11,20 +12,17 @@
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 
-THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
-                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev) {
-  const int draws = set != nullptr ? set->nboot : 0;
-  THD_rdm_test t{0.0f, -1.0f, 0.0f, draws};
-  if (S < 2 || F < 1 || za == nullptr || fa == nullptr || zb == nullptr || fb == nullptr) return t;
-  std::vector<float> d;
-  try {
-    d.assign(S, std::nanf(""));
-  } catch (const std::bad_alloc &) {
-    return t;
-  }
+namespace {
+
+// Each subject's mean of za - zb over the folds valid in both (NaN when none
+// is, or when the mean is not finite); returns the number of finite means
+// and their sum.
+int fold_differences(int S, int F, const float *za, const unsigned char *fa, const float *zb,
+                     const unsigned char *fb, float *d, double &dsum) {
   int J = 0;
-  double dsum = 0.0;
+  dsum = 0.0;
   for (int s = 0; s < S; s++) {
+    d[s] = std::nanf("");
     double sum = 0.0;
     int c = 0;
     for (int v = 0; v < F; v++) {
@@ -37,31 +35,51 @@ THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned
     const float ds = (float)(sum / c);
     if (std::isfinite(ds)) d[s] = ds, dsum += d[s], J++;
   }
-  if (J == 0) return t;
-  const float dbar = (float)(dsum / J);
-  if (bmean == nullptr || draws < 1 || J == 1) {
-    t.stat = dbar, t.p = -1.0f, t.z = dbar;
+  return J;
+}
+
+}  // namespace
+
+THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
+                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev,
+                                   const rsa_fit_refit &refit) {
+  const int draws = set != nullptr ? set->nboot : 0;
+  THD_rdm_test t{0.0f, -1.0f, 0.0f, draws};
+  if (S < 2 || F < 1 || za == nullptr || fa == nullptr || zb == nullptr || fb == nullptr) return t;
+  std::vector<float> d, dza, dzb;
+  std::vector<unsigned char> dfa, dfb;
+  try {
+    d.resize(S);
+  } catch (const std::bad_alloc &) {
     return t;
   }
+  double dsum = 0.0;
+  const int J = fold_differences(S, F, za, fa, zb, fb, d.data(), dsum);
+  if (J == 0) return t;
+  const float dbar = (float)(dsum / J);
+  t.stat = dbar, t.p = -1.0f, t.z = dbar;
+  if (bmean == nullptr || draws < 1 || J == 1 || !refit || set->n != S) return t;
+  try {
+    const size_t SF = (size_t)S * F;
+    dza.resize(SF), dzb.resize(SF), dfa.resize(SF), dfb.resize(SF);
+  } catch (const std::bad_alloc &) {
+    return t;
+  }
+  // Refit on every draw, not draws over fixed fold scores: those miss the weights all folds share.
   int count = 0;
   for (int k = 0; k < draws; k++) {
-    const int *row = set->index + (size_t)k * set->n;
+    std::fill(dfa.begin(), dfa.end(), 0), std::fill(dfb.begin(), dfb.end(), 0);
+    refit(set->index + (size_t)k * S, dza.data(), dfa.data(), dzb.data(), dfb.data());
     double sum = 0.0;
-    int c = 0;
-    for (int i = 0; i < set->n; i++) {
-      const int s = row[i];
-      if (s >= 0 && s < S && std::isfinite(d[s])) sum += d[s], c++;
-    }
+    const int c = fold_differences(S, F, dza.data(), dfa.data(), dzb.data(), dfb.data(), d.data(), sum);
     const float mk = c > 0 ? (float)(sum / c) : 0.0f;
     const float dev = std::fabs(mk - dbar);
     bmean[k] = mk;
     if (bdev != nullptr) bdev[k] = dev;
     if (dev >= std::fabs(dbar)) count++;
   }
-  t.stat = dbar;
   t.p = (float)(count + 1) / (float)(draws + 1);
   t.z = THD_perm_p2z(0, t.p, dbar);
-  t.nperm = draws;
   return t;
 }
 

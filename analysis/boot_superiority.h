@@ -5,21 +5,31 @@
 // z of p.  A draw whose difference is not finite never counts.
 #pragma once
 
+#include <functional>
+
 #include "analysis/mantel.h"
 #include "analysis/rdm.h"
 #include "analysis/resample_sets.h"
+
+// Fold scores of both fitted models after both are fitted again on one
+// bootstrap draw: row holds the source subject of each of the S positions;
+// za, fa, zb, fb receive S x F scores and flags of the positions, laid out as
+// the observed ones.
+using rsa_fit_refit = std::function<void(const int *row, float *za, unsigned char *fa, float *zb, unsigned char *fb)>;
 
 // Superiority of two scores held per subject and fold.  za, zb hold S x F
 // scores (subject s, fold v at v + F s) with validity flags fa, fb; subject
 // s contributes the mean of za - zb over the folds valid in both, when that
 // mean is finite.  d is the mean over the J contributing subjects.  Draw k
-// of set takes the mean over its drawn contributing subjects (0 when it
-// draws none, which then counts); bmean[k] receives it and bdev[k] (when
-// given) |bmean[k] - d|.
+// of set (S subjects a row) scores both models fitted again on the drawn
+// subjects (refit) and takes the mean of its positions' contributions (0
+// when none contributes, which then counts); bmean[k] receives it and
+// bdev[k] (when given) |bmean[k] - d|.
 // Refusals: S < 2, F < 1 or a null score/flag gives (0, -1, 0, draws), as
-// does J = 0; without bmean, draws or with J = 1: (d, -1, d, draws).
+// does J = 0; without bmean, refit, draws of S or with J = 1: (d, -1, d, draws).
 THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned char *fa, const float *zb,
-                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev);
+                                   const unsigned char *fb, const THD_boot_set *set, float *bmean, float *bdev,
+                                   const rsa_fit_refit &refit);
 
 // Superiority of model A over model B for the neural RDM: d = compare(neural,
 // A) - compare(neural, B) (THD_rdm_contrast).  Draw b compares over its pair

@@ -6,6 +6,7 @@
                                  run with -model_fit requests SPEC
                                  ("fA=a,b;fB=b,c") and ridge from RIDGE
   super DIR PREFIX SPEC NBOOT    the superiority form of a fitted contrast
+                                 (both models refitted on every draw)
   make_classic DIR               classic-RSA fixtures (6 conditions, folds.txt)
   classic | super_classic DIR PREFIX SPEC N   the same checks in -mode RSA
                                  (condition relabellings; FOLDS=file for
@@ -79,15 +80,20 @@ def nn_ridge(X, y, lam):
     return w, mu, sd
 
 
-def nested(neural, comps, perm, lam):
-    """Accuracy, mean normalised weights and per-subject fold z."""
+def nested(neural, comps, perm, lam, src=None):
+    """Accuracy, mean normalised weights and per-subject fold z.  src (a
+    bootstrap draw: the subject at every position) fits the drawn subjects:
+    a held position trains on no copy of its subject, and two copies of one
+    subject never make a dyad."""
     n = neural.shape[0]
     p = np.asarray(perm)
-    C = np.array([c[np.ix_(p, p)] for c in comps])  # K x n x n
+    src = np.arange(n) if src is None else np.asarray(src)
+    C = np.array([c[np.ix_(p, p)][np.ix_(src, src)] for c in comps])  # K x n x n
+    neural = neural[np.ix_(src, src)]
     zs, ws, foldz = [], [], [np.nan] * n
     iv, iw = np.triu_indices(n, 1)
     for m in range(n):
-        keep = (iv != m) & (iw != m)
+        keep = (src[iv] != src[m]) & (src[iw] != src[m]) & (src[iv] != src[iw])
         tv, tw = iv[keep], iw[keep]
         X = C[:, tv, tw].T
         y = neural[tv, tw]
@@ -95,7 +101,7 @@ def nested(neural, comps, perm, lam):
         if fit is None:
             continue
         w, mu, sd = fit
-        held = np.array([v for v in range(n) if v != m])
+        held = np.array([v for v in range(n) if src[v] != src[m]])
         Xh = C[:, m, held].T
         yh = neural[m, held]
         pred = ((Xh - mu) / sd) @ w
@@ -356,31 +362,50 @@ def check(d, prefix, spec, nperm, lam, contrasts):
     return fail
 
 
+def draw_mean(za, zb):
+    """Mean over positions of the mean fold difference over the folds valid
+    for both models (0 when no position has one)."""
+    za, zb = np.atleast_2d(np.asarray(za, float).T).T, np.atleast_2d(np.asarray(zb, float).T).T
+    both = np.isfinite(za) & np.isfinite(zb)
+    dd = np.array([np.mean((za - zb)[s][both[s]]) for s in range(za.shape[0]) if both[s].any()])
+    return float(dd.mean()) if dd.size else 0.0
+
+
+def boot_p(dbar, means, nboot):
+    """Centred bootstrap p of the oracle's draw means, and the tolerance of
+    Quorrel's p from its own nboot draws against it (both Monte Carlo)."""
+    B = len(means)
+    p = (1 + np.sum(np.abs(np.asarray(means) - dbar) >= abs(dbar))) / (1 + B)
+    return p, 4 * np.sqrt(p * (1 - p) * (1.0 / nboot + 1.0 / B)) + 2.0 / nboot
+
+
+def superiority_draws(n, count):
+    g = np.random.default_rng(5)
+    draws = g.integers(0, n, size=(4 * count, n))
+    # only resamples of at least 3 distinct subjects are drawn
+    return draws[np.array([len(set(r)) >= 3 for r in draws])][:count]
+
+
+# Each draw refits both models on the drawn subjects (the whole nested fit).
 def superiority(d, prefix, spec, nboot, lam, cname, fa, fb):
     labels, neural, _ = roi_neural(d)
     comps = {"a": np.loadtxt(os.path.join(d, "ma.1D")), "b": np.loadtxt(os.path.join(d, "mb.1D")),
              "c": np.loadtxt(os.path.join(d, "mc.1D"))}
     fits = dict(parse_spec(spec))
     head, rep, lines = read_report(prefix + ".rsa.1D")
-    g = np.random.default_rng(5)
-    draws = g.integers(0, 6, size=(20000, 6))
-    # only resamples of at least 3 distinct subjects are drawn
-    draws = draws[np.array([len(set(r)) >= 3 for r in draws])]
-    B = len(draws)
+    draws = superiority_draws(6, 1000)
     fail = 0
     for lab in labels:
-        za = np.array(nested(neural[lab][1], [comps[c] for c in fits[fa]], range(6), lam)[2], float)
-        zb = np.array(nested(neural[lab][1], [comps[c] for c in fits[fb]], range(6), lam)[2], float)
-        dd = za - zb
-        dbar = np.nanmean(dd)
-        means = np.nanmean(dd[draws], axis=1)
-        p = (1 + np.sum(np.abs(means - dbar) >= abs(dbar))) / (1 + B)
+        ca, cb = [comps[c] for c in fits[fa]], [comps[c] for c in fits[fb]]
+        nr = neural[lab][1]
+        dbar = draw_mean(nested(nr, ca, range(6), lam)[2], nested(nr, cb, range(6), lam)[2])
+        means = [draw_mean(nested(nr, ca, range(6), lam, r)[2], nested(nr, cb, range(6), lam, r)[2]) for r in draws]
+        p, tol = boot_p(dbar, means, nboot)
         row = rep[lab]
         if not close(row[cname + "_cvDiff"], dbar, 5e-4):
             print("FAIL superiority cvDiff at ROI %d: %s vs %.6f" % (lab, row[cname + "_cvDiff"], dbar))
             fail = 1
         got = float(row[cname + "_cvP"])
-        tol = 4 * np.sqrt(p * (1 - p) / nboot) + 2.0 / nboot
         if not close(got, p, tol) or got < 1.0 / (nboot + 1) - 1e-7:  # the report rounds to 5 digits
             print("FAIL superiority cvP at ROI %d: %s vs %.4f (tol %.4f)" % (lab, got, p, tol))
             fail = 1
@@ -441,9 +466,12 @@ def classic_tri(d):
     return labels, out, atlas
 
 
-def classic_nested(tri, comps, perm, lam, fold):
-    """Accuracy, mean weights and fold z (S x F) of the classic nested fit."""
+def classic_nested(tri, comps, perm, lam, fold, src=None):
+    """Accuracy, mean weights and fold z (S x F) of the classic nested fit
+    (src: the subject at every position of a bootstrap draw, as in nested)."""
     S = tri.shape[0]
+    src = np.arange(S) if src is None else np.asarray(src)
+    tri = tri[src]
     iv, iw = np.triu_indices(KCOND, 1)
     p = np.asarray(perm)
     C = np.array([c[np.ix_(p, p)][iv, iw] for c in comps])   # K x P
@@ -458,7 +486,9 @@ def classic_nested(tri, comps, perm, lam, fold):
             else:
                 trp = (fold[iv] != v) & (fold[iw] != v)
                 hp = (fold[iv] == v) & (fold[iw] == v)
-            others = [s for s in range(S) if s != m]
+            others = [s for s in range(S) if src[s] != src[m]]
+            if not others:
+                continue
             X = np.vstack([C[:, trp].T for _ in others])
             y = np.concatenate([tri[s][trp] for s in others])
             fit = nn_ridge(X, y, lam)
@@ -583,23 +613,18 @@ def super_classic(d, prefix, spec, nboot, lam, cname, fa, fb, foldfile):
     fold = read_folds(os.path.join(d, foldfile)) if foldfile else None
     fits = dict(parse_spec(spec))
     head, rep, lines = read_report(prefix + ".rsa.1D")
-    g = np.random.default_rng(5)
-    draws = g.integers(0, 6, size=(20000, 6))
-    draws = draws[np.array([len(set(r)) >= 3 for r in draws])]  # at least 3 distinct subjects
-    B = len(draws)
+    draws = superiority_draws(6, 1000)
     fail = 0
     ident = tuple(range(KCOND))
     for lab in labels:
-        za = classic_nested(tris[lab], [comps[c] for c in fits[fa]], ident, lam, fold)[2]
-        zb = classic_nested(tris[lab], [comps[c] for c in fits[fb]], ident, lam, fold)[2]
-        both = np.isfinite(za) & np.isfinite(zb)
-        dd = np.array([np.mean((za - zb)[s][both[s]]) if both[s].any() else np.nan for s in range(za.shape[0])])
-        dbar = np.nanmean(dd)
-        means = np.nanmean(dd[draws], axis=1)
-        p = (1 + np.sum(np.abs(means - dbar) >= abs(dbar))) / (1 + B)
+        ca, cb = [comps[c] for c in fits[fa]], [comps[c] for c in fits[fb]]
+        t = tris[lab]
+        dbar = draw_mean(classic_nested(t, ca, ident, lam, fold)[2], classic_nested(t, cb, ident, lam, fold)[2])
+        means = [draw_mean(classic_nested(t, ca, ident, lam, fold, r)[2], classic_nested(t, cb, ident, lam, fold, r)[2])
+                 for r in draws]
+        p, tol = boot_p(dbar, means, nboot)
         row = rep[lab]
         got = float(row[cname + "_cvP"])
-        tol = 4 * np.sqrt(p * (1 - p) / nboot) + 2.0 / nboot
         if not close(row[cname + "_cvDiff"], dbar, 5e-4) or not close(got, p, tol):
             print("FAIL classic superiority at ROI %d: %s %s vs %.6f %.4f" % (lab, row[cname + "_cvDiff"], got, dbar, p))
             fail = 1

@@ -46,6 +46,19 @@ using RdmPtr = std::unique_ptr<THD_rdm, RdmDel>;
 
 // ---- Scores per subject and fold ------------------------------------------
 
+// A refit that gives every drawn position the observed scores of its subject:
+// the draws then resample fixed scores, which decides the count by hand.
+rsa_fit_refit fixed_scores(int S, int F, const float *za, const unsigned char *fa, const float *zb,
+                           const unsigned char *fb) {
+  return [=](const int *row, float *dza, unsigned char *dfa, float *dzb, unsigned char *dfb) {
+    for (int i = 0; i < S; i++)
+      for (int v = 0; v < F; v++) {
+        const size_t to = (size_t)v + (size_t)F * i, from = (size_t)v + (size_t)F * row[i];
+        dza[to] = za[from], dfa[to] = fa[from], dzb[to] = zb[from], dfb[to] = fb[from];
+      }
+  };
+}
+
 struct FoldCase {
   const char *what;
   int F;
@@ -89,9 +102,9 @@ TEST(BootSuperiorityFolds, TableOfCounts) {
     const std::vector<unsigned char> all((size_t)S * c.F, 1);
     Rows r(S, c.rows);
     std::vector<float> bmean(c.rows.size(), -7.0f), bdev(c.rows.size(), -7.0f);
-    const THD_rdm_test t =
-        rsa_fit_contrast_boot(S, c.F, c.za.data(), c.fa.empty() ? all.data() : c.fa.data(), c.zb.data(),
-                              c.fb.empty() ? all.data() : c.fb.data(), &r.set, bmean.data(), bdev.data());
+    const unsigned char *fa = c.fa.empty() ? all.data() : c.fa.data(), *fb = c.fb.empty() ? all.data() : c.fb.data();
+    const THD_rdm_test t = rsa_fit_contrast_boot(S, c.F, c.za.data(), fa, c.zb.data(), fb, &r.set, bmean.data(),
+                                                 bdev.data(), fixed_scores(S, c.F, c.za.data(), fa, c.zb.data(), fb));
     const int N = (int)c.rows.size();
     EXPECT_FLOAT_EQ(t.stat, c.stat);
     EXPECT_EQ(t.nperm, N);
@@ -116,8 +129,8 @@ TEST(BootSuperiorityFolds, AgreesWithNumpyOnRandomDraws) {
   std::unique_ptr<THD_boot_set, SetDel> set(THD_boot_set_build(S, N, 17));
   ASSERT_TRUE(set);
   std::vector<float> bmean(N), bdev(N);
-  const THD_rdm_test t =
-      rsa_fit_contrast_boot(S, F, za.data(), fa.data(), zb.data(), fb.data(), set.get(), bmean.data(), bdev.data());
+  const THD_rdm_test t = rsa_fit_contrast_boot(S, F, za.data(), fa.data(), zb.data(), fb.data(), set.get(), bmean.data(),
+                                               bdev.data(), fixed_scores(S, F, za.data(), fa.data(), zb.data(), fb.data()));
   std::vector<int> idx(set->index, set->index + (size_t)N * S);
   const std::string in = atest::join(std::vector<int>{S, F, N}) + atest::join(za) + atest::join(zb) +
                          atest::join(std::vector<int>(fa.begin(), fa.end())) +
@@ -155,13 +168,45 @@ TEST(BootSuperiorityFolds, Refusals) {
     EXPECT_EQ(t.z, zz);
     EXPECT_EQ(t.nperm, n);
   };
-  same(rsa_fit_contrast_boot(1, 1, z, ok, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
-  same(rsa_fit_contrast_boot(4, 1, z, nullptr, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
-  same(rsa_fit_contrast_boot(4, 1, z, none, w, ok, &r.set, bmean, bdev), 0, -1, 0, 1);
-  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, nullptr, bmean, bdev), 2.5f, -1, 2.5f, 0);
-  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, &r.set, nullptr, bdev), 2.5f, -1, 2.5f, 1);
+  const rsa_fit_refit refit = fixed_scores(4, 1, z, ok, w, ok);
+  same(rsa_fit_contrast_boot(1, 1, z, ok, w, ok, &r.set, bmean, bdev, refit), 0, -1, 0, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, nullptr, w, ok, &r.set, bmean, bdev, refit), 0, -1, 0, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, none, w, ok, &r.set, bmean, bdev, refit), 0, -1, 0, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, nullptr, bmean, bdev, refit), 2.5f, -1, 2.5f, 0);
+  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, &r.set, nullptr, bdev, refit), 2.5f, -1, 2.5f, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, &r.set, bmean, bdev, nullptr), 2.5f, -1, 2.5f, 1);
+  Rows three(3, {{0, 1, 2}});  // draws of another subject count
+  same(rsa_fit_contrast_boot(4, 1, z, ok, w, ok, &three.set, bmean, bdev, refit), 2.5f, -1, 2.5f, 1);
   const unsigned char one[4] = {0, 1, 0, 0};
-  same(rsa_fit_contrast_boot(4, 1, z, one, w, ok, &r.set, bmean, bdev), 2.0f, -1, 2.0f, 1);
+  same(rsa_fit_contrast_boot(4, 1, z, one, w, ok, &r.set, bmean, bdev, refit), 2.0f, -1, 2.0f, 1);
+}
+
+// Each draw is scored by the refit, never by the observed scores: the refit
+// gets every draw's row, and a draw's mean is that of the refit scores of its
+// positions (here a refit that scores the copies of subject 0 differently).
+TEST(BootSuperiorityFolds, DrawsAreScoredByTheRefit) {
+  const int S = 4, F = 1;
+  const float za[S] = {1.0f, 1.0f, 1.0f, 1.0f}, zb[S] = {0, 0, 0, 0};
+  const unsigned char ok[S] = {1, 1, 1, 1};
+  Rows r(S, {{0, 1, 2, 3}, {0, 0, 1, 2}, {3, 3, 3, 3}});
+  std::vector<std::vector<int>> seen;
+  const rsa_fit_refit refit = [&](const int *row, float *dza, unsigned char *dfa, float *dzb, unsigned char *dfb) {
+    seen.emplace_back(row, row + S);
+    int copies = 0;
+    for (int i = 0; i < S; i++) copies += row[i] == 0;
+    for (int i = 0; i < S; i++) dza[i] = row[i] == 0 ? 1.0f + copies : 1.0f, dzb[i] = 0.0f, dfa[i] = dfb[i] = 1;
+    dfa[S - 1] = 0;  // the last position has no fold valid in both
+  };
+  float bmean[3], bdev[3];
+  const THD_rdm_test t = rsa_fit_contrast_boot(S, F, za, ok, zb, ok, &r.set, bmean, bdev, refit);
+  ASSERT_EQ(seen.size(), 3u);
+  for (int k = 0; k < 3; k++)
+    EXPECT_EQ(seen[k], std::vector<int>(r.index.begin() + k * S, r.index.begin() + (k + 1) * S));
+  EXPECT_FLOAT_EQ(t.stat, 1.0f);
+  EXPECT_FLOAT_EQ(bmean[0], 4.0f / 3.0f);  // (2 + 1 + 1) / 3
+  EXPECT_FLOAT_EQ(bmean[1], 7.0f / 3.0f);  // (3 + 3 + 1) / 3
+  EXPECT_FLOAT_EQ(bmean[2], 1.0f);
+  EXPECT_FLOAT_EQ(t.p, 2.0f / 4.0f);       // only draw 1 strays |d| = 1 from d
 }
 
 // ---- Contrast of two model RDMs -------------------------------------------

@@ -28,7 +28,7 @@ bool rsa_fit_work_init(rsa_fit_work &work, int K, int cap_train, int cap_held) {
 
 float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const THD_rdm *neural, const rsa_fit *fit,
                        const THD_rdm *const *models, const int *perm_row, const rsa_condfold *folds,
-                       rsa_fit_work *work, float *wmean, float *foldz, unsigned char *foldok) {
+                       rsa_fit_work *work, float *wmean, float *foldz, unsigned char *foldok, const int *draw_row) {
   if (fit == nullptr || work == nullptr) return 0.0f;
   const int K = (int)fit->comp.size();
   const bool inter = mode == 1;
@@ -46,10 +46,18 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
     const THD_rdm *m = models[fit->comp[k]];
     if (m == nullptr || m->n != n) return 0.0f;
   }
+  if (draw_row != nullptr)
+    for (int s = 0; s < nsubj; s++)
+      if (draw_row[s] < 0 || draw_row[s] >= nsubj) return 0.0f;
+  // The subject at each position: its own, or the drawn one.
+  auto subj = [&](int s) { return draw_row != nullptr ? draw_row[s] : s; };
+  // Component value at the items of positions i, j (subjects in IS-RSA).
   auto comp = [&](int k, int i, int j) -> float {
+    if (inter) i = subj(i), j = subj(j);
     const int a = perm_row != nullptr ? perm_row[i] : i, b = perm_row != nullptr ? perm_row[j] : j;
     return models[fit->comp[k]]->mat[(size_t)a * n + b];
   };
+  auto nval = [&](int a, int b) { return neural->mat[(size_t)subj(a) * n + subj(b)]; };
   const int P = inter ? 0 : ncond * (ncond - 1) / 2;
   // Pair index tables of the classic triangle (row-by-row order), made once.
   std::vector<int> &pi = work->pi, &pj = work->pj;
@@ -64,6 +72,8 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
   int nvalid = 0;
   for (int m = 0; m < nsubj; m++)
     for (int v = 0; v < F; v++) {
+      // Copies of the held subject are held with it: never trained on.
+      const int hm = subj(m);
       // Training dyads.
       int N = 0;
       auto add_train = [&](float target, int i, int j) {
@@ -75,11 +85,11 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
       if (inter) {
         for (int a = 0; a < n; a++)
           for (int b = a + 1; b < n; b++)
-            if (a != m && b != m) add_train(neural->mat[(size_t)a * n + b], a, b);
+            if (subj(a) != hm && subj(b) != hm && subj(a) != subj(b)) add_train(nval(a, b), a, b);
       } else {
         for (int s = 0; s < nsubj; s++) {
-          if (s == m) continue;
-          const float *t = tri + (size_t)s * P;
+          if (subj(s) == hm) continue;
+          const float *t = tri + (size_t)subj(s) * P;
           for (int p = 0; p < P; p++) {
             if (folds != nullptr && (folds->fold[pi[p]] == v || folds->fold[pj[p]] == v)) continue;
             add_train(t[p], pi[p], pj[p]);
@@ -99,9 +109,9 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
       };
       if (inter) {
         for (int b = 0; b < n; b++)
-          if (b != m) add_held(neural->mat[(size_t)m * n + b], m, b);
+          if (subj(b) != hm) add_held(nval(m, b), m, b);
       } else {
-        const float *t = tri + (size_t)m * P;
+        const float *t = tri + (size_t)hm * P;
         for (int p = 0; p < P; p++) {
           if (folds != nullptr && (folds->fold[pi[p]] != v || folds->fold[pj[p]] != v)) continue;
           add_held(t[p], pi[p], pj[p]);

@@ -1,7 +1,8 @@
 // Fitted component models at each location: the observed nested fit, the
 // complete refit under every relabelling of the run's set, the fitted
-// contrasts (shared relabelling or paired outer-subject bootstrap), and the
-// absolute null rows that raise each family's spatial maximum.
+// contrasts (shared relabelling, or the paired outer-subject bootstrap with
+// both models fitted again on every draw), and the absolute null rows that
+// raise each family's spatial maximum.
 #include "programs/Quorrel/fitted_models.h"
 
 #include <algorithm>
@@ -127,9 +128,16 @@ void rsa_fitted_location(const rsa_run &run, rsa_fitted_maps &maps, rsa_fitted_l
     const int A = run.fitted.contrasts[g].a, B = run.fitted.contrasts[g].b;
     rsa_family &fg = maps.gfam[g];
     if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY) {
+      // Both models' complete nested fit on every draw of subjects.
+      const rsa_fit_refit refit = [&](const int *row, float *za, unsigned char *fa, float *zb, unsigned char *fb) {
+        rsa_fit_model_cv(lp.mode, lp.S, lp.ncond, tri, neural, &run.fitted.fits[A], models, nullptr, folds,
+                         &lp.work[A], nullptr, za, fa, row);
+        rsa_fit_model_cv(lp.mode, lp.S, lp.ncond, tri, neural, &run.fitted.fits[B], models, nullptr, folds,
+                         &lp.work[B], nullptr, zb, fb, row);
+      };
       const THD_rdm_test t =
           rsa_fit_contrast_boot(lp.S, lp.F, lp.foldz[A].data(), lp.foldok[A].data(), lp.foldz[B].data(),
-                                lp.foldok[B].data(), lp.boot, lp.bmean.data(), lp.bdev.data());
+                                lp.foldok[B].data(), lp.boot, lp.bmean.data(), lp.bdev.data(), refit);
       fg.effect[l] = fg.second[l] = t.stat, fg.p[l] = t.p, fg.z[l] = t.z;
       // A refused test (p -1 with draws present) leaves the maximum alone.
       if (lp.nboot > 0 && t.p >= 0.0f) THD_float_max_into(lp.nboot, fg.maxnull.data(), lp.bdev.data());
