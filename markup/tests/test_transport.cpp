@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "markup/zarl.h"
 #include "test_samples.h"
@@ -691,6 +693,59 @@ TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
     EXPECT_EQ(NI_stream_write(w, "x", 1), -1);
     NI_stream_close(w);
     NI_stream_closenow(r);
+  }
+}
+
+// Writes given a deadline end there as a whole, over a socket and over
+// shared memory, when the peer keeps reading but too slowly for all of
+// them: each write goes well within the write wait, the one the deadline
+// meets fails, and the stream is closed as too slow.  The deadline cleared,
+// writes have only the wait.
+TEST(MarkupTransport, WritesGivenADeadlineEndThereWhenThePeerReadsTooSlowly) {
+  EnvGuard env;
+  env.set("ORNU_ZARL_WRITE_WAIT", "0.5");
+  const std::string tcp = "tcp:127.0.0.1:" + std::to_string(free_port());
+  const std::string shm = "shm:" + free_shm_name("slowpeer") + ":64K";
+  for (const std::string &name : {tcp, shm}) {
+    SCOPED_TRACE(name);
+    NI_stream r = NI_stream_open(name.c_str(), "r");
+    NI_stream w = NI_stream_open(name.c_str(), "w");
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
+    ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+    // about 4 MB a second, until the stream goes
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      static char buf[4096];
+      for (int c = 0; !stop && c >= 0; usleep(1000))
+        if ((c = NI_stream_readcheck(r, 10)) > 0 && NI_stream_read(r, buf, sizeof buf) < 0) break;
+    });
+    const std::string piece(64 << 10, 'z');
+    NI_stream_write_by_clear(w);
+    EXPECT_EQ(NI_stream_write(w, piece.data(), (int)piece.size()), (int)piece.size());
+    NI_stream_write_by(w, NI_clock_time() + NI_peer_write_wait());
+    testing::internal::CaptureStderr();
+    int written = 0, failed_at = -1;
+    // 64 MB would take the reader some 16 s
+    for (int k = 0; k < 1024 && failed_at < 0; k++) {
+      if (NI_stream_write(w, piece.data(), (int)piece.size()) == (int)piece.size())
+        written++;
+      else
+        failed_at = k;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    stop = true;
+    reader.join();
+    NI_stream_closenow(r);
+    EXPECT_GE(failed_at, 0) << written << " pieces went";
+    EXPECT_GT(written, 2);  // the peer was reading
+    EXPECT_EQ(w->write_stalled, NI_WRITE_TOO_SLOW) << err;
+    EXPECT_NE(err.find("** ERROR: ZARL stream '" + std::string(w->open_name) +
+                       "': the peer did not take all that was sent within 0.5 s"),
+              std::string::npos)
+        << err;
+    NI_stream_close(w);
   }
 }
 
