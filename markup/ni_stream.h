@@ -71,7 +71,7 @@ typedef struct NI_stream_type {
   // again when a byte that could end it has come, or when its bytes have
   // doubled since it was last read (a refusal needs no such byte).
   int kept_scan;     // kept bytes before this offset hold no byte that could end the record
-  int kept_wait_lt;  // the record was cut in text data: only a '>' after a '<' could end it
+  int kept_lex;      // where the kept bytes up to kept_scan leave the record's end: which '>' could be it
   int kept_tried;    // bytes kept when the record was last read
   int write_stalled;  // a write gave up on its peer (NI_WRITE_NOT_TAKEN, NI_WRITE_TOO_SLOW): the stream is closed
   int write_by_on;    // the writes end by write_by (an NI_clock_time value) as a whole (NI_stream_write_by)
@@ -133,14 +133,16 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited = nullptr);
 // less input than was asked for.
 bool NI_stream_bound_cut(NI_stream ns);
 void NI_stream_bound_mark_cut(NI_stream ns);
-// The reads of ns from here on are inside (or outside) the text data of
-// an element (text or base64), which only a '<' ends.
-void NI_stream_bound_text_data(NI_stream ns, bool inside);
+// The reads of ns from here on are where only the closing tag of an
+// element ends the record (its text data, which only a '<' ends, and the
+// search for its closing tag), or no longer.
+void NI_stream_bound_closing_tag_only(NI_stream ns, bool only);
 // Where the bounded read on ns ran out of input: the count of its bytes
 // (from the read's start) that had come when it was first cut; -1 when it
-// was not cut or that is not known.  *in_text_data tells whether the
-// first cut came inside the text data of an element.
-int64_t NI_stream_bound_cut_offset(NI_stream ns, bool *in_text_data = nullptr);
+// was not cut or that is not known.  *closing_from (when given) is the
+// byte where the reader then stood when only a closing tag could end the
+// record from there, else -1.
+int64_t NI_stream_bound_cut_offset(NI_stream ns, int64_t *closing_from = nullptr);
 // The bytes read so far are done with (an instruction carried out): only
 // what is still unread would be put back.
 void NI_stream_bound_restart(NI_stream ns);

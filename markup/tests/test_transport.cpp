@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "markup/zarl.h"
 #include "test_samples.h"
@@ -595,6 +596,69 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
   expect_same_record(want, got);
   NI_free_element(got);
   NI_free_element(want);
+}
+
+// A large record whose every row has come, but not its closing tag, is
+// read again only for a '>' that closes a tag beginning "</": other tags,
+// and '>' bytes outside any tag, each cost no reading of the record.  A
+// closing tag begun before the cut ends it with its '>'.
+TEST(MarkupTransport, AKeptRecordIsReadAgainOnlyForTheGreaterThanOfAClosingTag) {
+  const int n = 20000;
+  std::string rows = "<e ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
+  for (int i = 0; i < n; i++) rows += std::to_string(i % 977) + ".5 ";
+  struct Case {
+    const char *what;
+    std::string first;                   // what comes before the first cut
+    std::vector<std::string> no_reread;  // pieces that come after, one by one
+    std::string last;                    // the piece that ends the record
+  };
+  const Case cases[] = {
+      {"cut in the tag search", rows + "<>", {">", ">", "<x", ">", "> >", "</e"}, ">"},
+      {"cut in the text data", rows.substr(0, rows.size() - 1), {" ", ">", "<>", ">", "<y z='>'", ">"}, "</e>"},
+      {"cut inside the closing tag", rows + "</e", {" ", "x"}, ">"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string all = c.first;
+    for (const std::string &piece : c.no_reread) all += piece;
+    void *want = read_whole(all + c.last + "<next/>");
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    size_t sent = 0;
+    ASSERT_TRUE(ornu_test::wait_until([&] {
+      if (sent < c.first.size()) {
+        const ssize_t k =
+            send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k > 0) sent += (size_t)k;
+      }
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
+    }));
+    for (const std::string &piece : c.no_reread) {
+      SCOPED_TRACE("piece '" + piece + "'");
+      const int kept = p.r->kept_bytes;
+      ASSERT_TRUE(send_and_wait(p, piece));
+      long lines = 0;
+      {
+        DebugTrace trace;
+        EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+        lines = trace.lines;
+      }
+      EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
+      // reading the record again would trace a line for each of its numbers
+      ASSERT_LT(lines, 100);
+    }
+    ASSERT_TRUE(send_and_wait(p, c.last + "<next/>"));
+    void *got = nullptr;
+    ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+    expect_same_record(want, got);
+    NI_free_element(got);
+    NI_free_element(want);
+    NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->name, "next");
+    NI_free_element(next);
+  }
 }
 
 // A word among a kept record's numbers refuses it without any byte that
