@@ -728,19 +728,31 @@ TEST(MarkupTransport, ARecordWhoseRestCameDuringTheCutReadIsReadWithoutMoreInput
 // A write to a peer that takes none of its bytes gives up after the write
 // wait: -1, with a message naming the stream, which is closed and dead, so
 // later writes fail at once (over a socket and over shared memory).
-TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
+// Runs body with a connected reader and writer over a socket, then over
+// shared memory of the given ring size, with the given write wait; the
+// streams are closed after it.
+void over_socket_and_shm(const char *wait, const char *ring, const std::function<void(NI_stream r, NI_stream w)> &body) {
   EnvGuard env;
-  env.set("ORNU_ZARL_WRITE_WAIT", "0.2");
+  env.set("ORNU_ZARL_WRITE_WAIT", wait);
   const std::string tcp = "tcp:127.0.0.1:" + std::to_string(free_port());
-  const std::string shm = "shm:" + free_shm_name("stall") + ":8K";
+  const std::string shm = "shm:" + free_shm_name("peer") + ring;
   for (const std::string &name : {tcp, shm}) {
     SCOPED_TRACE(name);
     NI_stream r = NI_stream_open(name.c_str(), "r");
     NI_stream w = NI_stream_open(name.c_str(), "w");
-    ASSERT_NE(r, nullptr);
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
-    ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+    EXPECT_NE(r, nullptr);
+    EXPECT_NE(w, nullptr);
+    if (r != nullptr && w != nullptr && NI_stream_goodcheck(r, kReadyMs) == 1 && NI_stream_goodcheck(w, kReadyMs) == 1)
+      body(r, w);
+    else
+      ADD_FAILURE() << "the streams did not connect";
+    if (w != nullptr) NI_stream_close(w);
+    if (r != nullptr) NI_stream_closenow(r);
+  }
+}
+
+TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
+  over_socket_and_shm("0.2", ":8K", [](NI_stream, NI_stream w) {
     const std::string block(8 << 20, 'z');  // more than the socket buffers or the ring hold
     testing::internal::CaptureStderr();
     EXPECT_EQ(NI_stream_write(w, block.data(), (int)block.size()), -1);
@@ -755,9 +767,7 @@ TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
     EXPECT_EQ(NI_stream_goodcheck(w, 0), -1);
     EXPECT_EQ(errno, ETIMEDOUT);  // a failure of this side, not a close by the peer
     EXPECT_EQ(NI_stream_write(w, "x", 1), -1);
-    NI_stream_close(w);
-    NI_stream_closenow(r);
-  }
+  });
 }
 
 // Writes given a deadline end there as a whole, over a socket and over
@@ -766,18 +776,7 @@ TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
 // meets fails, and the stream is closed as too slow.  The deadline cleared,
 // writes have only the wait.
 TEST(MarkupTransport, WritesGivenADeadlineEndThereWhenThePeerReadsTooSlowly) {
-  EnvGuard env;
-  env.set("ORNU_ZARL_WRITE_WAIT", "0.5");
-  const std::string tcp = "tcp:127.0.0.1:" + std::to_string(free_port());
-  const std::string shm = "shm:" + free_shm_name("slowpeer") + ":64K";
-  for (const std::string &name : {tcp, shm}) {
-    SCOPED_TRACE(name);
-    NI_stream r = NI_stream_open(name.c_str(), "r");
-    NI_stream w = NI_stream_open(name.c_str(), "w");
-    ASSERT_NE(r, nullptr);
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
-    ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+  over_socket_and_shm("0.5", ":64K", [](NI_stream r, NI_stream w) {
     // about 4 MB a second, until the stream goes
     std::atomic<bool> stop{false};
     std::thread reader([&] {
@@ -801,7 +800,6 @@ TEST(MarkupTransport, WritesGivenADeadlineEndThereWhenThePeerReadsTooSlowly) {
     const std::string err = testing::internal::GetCapturedStderr();
     stop = true;
     reader.join();
-    NI_stream_closenow(r);
     EXPECT_GE(failed_at, 0) << written << " pieces went";
     EXPECT_GT(written, 2);  // the peer was reading
     EXPECT_EQ(w->write_stalled, NI_WRITE_TOO_SLOW) << err;
@@ -809,8 +807,7 @@ TEST(MarkupTransport, WritesGivenADeadlineEndThereWhenThePeerReadsTooSlowly) {
                        "': the peer did not take all that was sent within 0.5 s"),
               std::string::npos)
         << err;
-    NI_stream_close(w);
-  }
+  });
 }
 
 // A shared-memory reader joins only a segment this user made for itself:
