@@ -1,6 +1,8 @@
 // Writes to a peer (tcp and shm streams) that give up when the peer takes
-// none of the bytes for the write wait: a peer that stops reading would
-// otherwise hold the writer, and a viewer's event loop, for ever.
+// none of the bytes for the write wait, or has not taken them all by the
+// deadline the writes were given: a peer that stops reading, or reads
+// slowly, would otherwise hold the writer, and a viewer's event loop, for
+// ever or for as long as it likes.
 #include <errno.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,13 +16,29 @@
 
 namespace {
 constexpr int kDefaultWriteWaitMs = 10000;
+constexpr int kNoLimit = 999999999;
+
+NI_write_clock clock_for(NI_stream ns) {
+  NI_write_clock c;
+  c.ns = ns;
+  c.wait_ms = NI_peer_write_wait();
+  c.taken_at = NI_clock_time();
+  return c;
+}
 
 // A write that gave up has left its record cut on the way: the stream is
 // closed (its socket or shared-memory channel released) and marked dead,
 // so every later write and check on it fails at once.
-void cut_off(NI_stream ns, int wait_ms) {
-  fprintf(stderr, "** ERROR: ZARL stream '%s': the peer took no bytes for %.1f s: the stream is closed\n",
-          ns->open_name, wait_ms / 1000.0);
+void cut_off(NI_stream ns, const NI_write_clock &c) {
+  const bool idle = NI_clock_time() - c.taken_at >= c.wait_ms;
+  if (idle || !ns->write_by_on)
+    fprintf(stderr, "** ERROR: ZARL stream '%s': the peer took no bytes for %.1f s: the stream is closed\n",
+            ns->open_name, c.wait_ms / 1000.0);
+  else
+    fprintf(stderr,
+            "** ERROR: ZARL stream '%s': the peer did not take all that was sent within %.1f s (%lld bytes once "
+            "it held the writes up): the stream is closed\n",
+            ns->open_name, c.wait_ms / 1000.0, (long long)ns->write_by_taken_after);
   if (ns->kind == NI_TCP_TYPE && ns->socket >= 0) {
     shutdown(ns->socket, SHUT_RDWR);
     close(ns->socket);
@@ -29,10 +47,41 @@ void cut_off(NI_stream ns, int wait_ms) {
     SHM_close(ns->shm);
     ns->shm = nullptr;
   }
-  ns->write_stalled = 1;
+  const bool slow = !idle && ns->write_by_on && ns->write_by_taken_after > NI_WRITE_SLOW_BYTES;
+  ns->write_stalled = slow ? NI_WRITE_TOO_SLOW : NI_WRITE_NOT_TAKEN;
   ns->state = MARKED_FOR_DEATH;
 }
 }  // namespace
+
+int NI_write_clock::left(void) const {
+  const int now = NI_clock_time();
+  int l = wait_ms < 0 ? kNoLimit : wait_ms - (now - taken_at);
+  if (ns != nullptr && ns->write_by_on && ns->write_by - now < l) l = ns->write_by - now;
+  return l < 0 ? 0 : l;
+}
+
+void NI_write_clock::taken(long long n) {
+  taken_at = NI_clock_time();
+  if (ns != nullptr && ns->write_by_held) ns->write_by_taken_after += n;
+}
+
+void NI_write_clock::held(void) {
+  if (ns != nullptr && ns->write_by_on) ns->write_by_held = 1;
+}
+
+void NI_stream_write_by(NI_stream ns, int deadline) {
+  if (ns == nullptr) return;
+  if (!ns->write_by_on || ns->write_by != deadline) {
+    ns->write_by_held = 0;
+    ns->write_by_taken_after = 0;
+  }
+  ns->write_by_on = 1;
+  ns->write_by = deadline;
+}
+
+void NI_stream_write_by_clear(NI_stream ns) {
+  if (ns != nullptr) ns->write_by_on = 0;
+}
 
 int NI_peer_write_wait(void) {
   const char *v = getenv("ORNU_ZARL_WRITE_WAIT");
@@ -51,8 +100,7 @@ int NI_tcp_write(NI_stream ns, const void *buffer, int nbytes) {
   // fits (a blocking send would wait for all of them however long the
   // peer does not read); a signal that cuts a send short loses nothing.
   const char *bytes = static_cast<const char *>(buffer);
-  const int wait_ms = NI_peer_write_wait();
-  int idle_since = NI_clock_time();
+  NI_write_clock clock = clock_for(ns);
   int failure = 0;
   bool stalled = false;
   ssize_t nsent = 0;
@@ -60,12 +108,13 @@ int NI_tcp_write(NI_stream ns, const void *buffer, int nbytes) {
     ssize_t n = send(ns->socket, bytes + nsent, (size_t)(nbytes - nsent), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       nsent += n;
-      idle_since = NI_clock_time();
+      clock.taken(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const int left = wait_ms - (NI_clock_time() - idle_since);
+      clock.held();
+      const int left = clock.left();
       if (left <= 0) {
         stalled = true;
         break;
@@ -78,7 +127,7 @@ int NI_tcp_write(NI_stream ns, const void *buffer, int nbytes) {
     break;
   }
   if (stalled) {
-    cut_off(ns, wait_ms);
+    cut_off(ns, clock);
     return -1;
   }
   // (EAGAIN and EINTR along the way are waits, not errors: no error text
@@ -96,9 +145,9 @@ int NI_tcp_write(NI_stream ns, const void *buffer, int nbytes) {
 }
 
 int NI_shm_write(NI_stream ns, const void *buffer, int nbytes) {
-  const int wait_ms = NI_peer_write_wait();
+  NI_write_clock clock = clock_for(ns);
   bool stalled = false;
-  const int n = SHM_send(ns->shm, static_cast<const char *>(buffer), nbytes, wait_ms, &stalled);
-  if (stalled) cut_off(ns, wait_ms);
+  const int n = SHM_send(ns->shm, static_cast<const char *>(buffer), nbytes, &clock, &stalled);
+  if (stalled) cut_off(ns, clock);
   return n;
 }

@@ -698,10 +698,10 @@ void *NI_read_element(NI_stream ns, int msec) {
             }
             (void)NI_take_text_number_fault();
             const int declared_rows = nel->vec_len;
-            NI_stream_bound_text_data(ns, tmode != 1);
+            NI_stream_bound_closing_tag_only(ns, tmode != 1);
             int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode,
                                        swap | (grow ? NI_GROW_MASK : 0));
-            NI_stream_bound_text_data(ns, false);
+            NI_stream_bound_closing_tag_only(ns, false);
             const bool not_numbers = NI_take_text_number_fault();
             nel->vec_filled = nrow < 0 ? 0 : nrow;
             if (grow && nel->vec_filled < nel->vec_len) {
@@ -736,7 +736,9 @@ void *NI_read_element(NI_stream ns, int msec) {
                 RETURN(nullptr);
               }
             }
+            NI_stream_bound_closing_tag_only(ns, true);
             read_closing_tag(ns);
+            NI_stream_bound_closing_tag_only(ns, false);
             if (not_numbers) {
               // a word among numbers: the element is refused, not filled with 0
               NI_free_element(nel);
@@ -777,21 +779,37 @@ void *NI_read_element(NI_stream ns, int msec) {
 }
 
 namespace {
+// Where the kept bytes leave the end of a kept record: after a cut where
+// any '>' could end it (kAnyEnd), or where only its closing tag could (a
+// tag that begins "</"): outside a tag, just after a '<', inside another
+// tag, inside a closing tag.  A '<' inside a tag starts another, so a '<'
+// that the reader takes for a tag's start is never missed (quoted text
+// data may hold one).
+enum KeptLex { kAnyEnd = 0, kOutside, kAfterLt, kInTag, kInClosingTag };
+
 // Looks at the kept bytes from kept_scan on for one that could end the
-// kept record: a '>' (in text data, which only a '<' ends, a '>' after a
-// '<').  A record cut where its input ran out ends at such a byte after
-// the cut, never before it.
+// kept record.  A record cut where its input ran out ends at such a byte
+// after the cut, never before it.
 bool kept_record_may_end(NI_stream ns) {
+  int lex = ns->kept_lex;
   for (int i = std::max(ns->kept_scan, 0); i < ns->nbuf; i++) {
     const char c = ns->buf[i];
-    if (c == '<') {
-      ns->kept_wait_lt = 0;
-    } else if (c == '>' && !ns->kept_wait_lt) {
+    bool end = false;
+    switch (lex) {
+      case kAnyEnd: end = c == '>'; break;
+      case kOutside: if (c == '<') lex = kAfterLt; break;
+      case kAfterLt: lex = c == '/' ? kInClosingTag : c == '<' ? kAfterLt : c == '>' ? kOutside : kInTag; break;
+      case kInTag: lex = c == '<' ? kAfterLt : c == '>' ? kOutside : kInTag; break;
+      default: end = c == '>'; break;
+    }
+    if (end) {
       ns->kept_scan = i + 1;
+      ns->kept_lex = lex;
       return true;
     }
   }
   ns->kept_scan = ns->nbuf;
+  ns->kept_lex = lex;
   return false;
 }
 
@@ -824,8 +842,8 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   NI_stream_bound_begin(ns, (int64_t)NI_clock_time() + msec, NI_max_element_bytes());
   void *nini = NI_read_element(ns, msec);
   const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
-  bool cut_in_text_data = false;
-  const int64_t cut_at = NI_stream_bound_cut_offset(ns, &cut_in_text_data);
+  int64_t closing_from = -1;
+  const int64_t cut_at = NI_stream_bound_cut_offset(ns, &closing_from);
   if (cut && nini != nullptr) {
     NI_free_element(nini);
     nini = nullptr;
@@ -849,10 +867,15 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   ns->kept_bytes = (cut && kept && !stream_gone(ns)) ? ns->nbuf : 0;
   if (ns->kept_bytes > 0) {
     // The record ends after the byte where its input ran out: only bytes
-    // from there on are looked at (all of them when that is not known).
+    // from there on are looked at (all of them when that is not known);
+    // where only its closing tag could end it, from where the reader stood
+    // (the start of the tag it was reading, if any), and only a '>' that
+    // closes a tag beginning "</" counts.
     ns->kept_tried = ns->kept_bytes;
-    ns->kept_scan = cut_at < 0 ? 0 : (int)std::clamp<int64_t>(cut_at - skip, 0, ns->nbuf);
-    ns->kept_wait_lt = cut_at >= skip && cut_in_text_data;
+    const bool closing_only = closing_from >= skip;
+    const int64_t from = closing_only ? closing_from : cut_at;
+    ns->kept_scan = from < 0 ? 0 : (int)std::clamp<int64_t>(from - skip, 0, ns->nbuf);
+    ns->kept_lex = closing_only ? kOutside : kAnyEnd;
   }
   return nini;
 }

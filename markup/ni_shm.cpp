@@ -462,16 +462,16 @@ int SHM_writecheck(NI_shm_channel *ioc, int msec) {
   return f > 0 ? f : 0;
 }
 
-int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, int wait_ms, bool *stalled) {
+int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, NI_write_clock *clock, bool *stalled) {
   if (stalled != nullptr) *stalled = false;
   if (ioc == nullptr || ioc->state != 0 || ioc->partner_gone) return -1;
   if (nbytes <= 0) return 0;
   int sent = 0, pause = 0;
-  int idle_since = NI_clock_time();
   while (ioc->state == 0) {
-    // A partner that frees no room for wait_ms ends the send (a blocking
-    // send would wait for it for ever).
-    if (wait_ms >= 0 && NI_clock_time() - idle_since >= wait_ms) {
+    // A partner that frees no room for the write wait, or not all of it
+    // by the deadline, ends the send (a blocking send would wait for it
+    // for ever).
+    if (clock != nullptr && clock->left() <= 0) {
       if (stalled != nullptr) *stalled = true;
       return -1;
     }
@@ -495,11 +495,13 @@ int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, int wait_ms, bool
       int newend = (pos + n - 1) % size;
       __atomic_store_n(en, newend, __ATOMIC_RELEASE);
       sent += n;
+      if (clock != nullptr) clock->taken(n);
       if (sent >= nbytes) return nbytes;
-      idle_since = NI_clock_time();
+      if (clock != nullptr) clock->held();  // the rest waits for the partner to make room
       pause = 1;
       NI_sleep(1);
     } else {
+      if (clock != nullptr) clock->held();
       pause = NI_backoff_next(pause);
       NI_sleep(pause);
     }

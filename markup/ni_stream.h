@@ -71,9 +71,13 @@ typedef struct NI_stream_type {
   // again when a byte that could end it has come, or when its bytes have
   // doubled since it was last read (a refusal needs no such byte).
   int kept_scan;     // kept bytes before this offset hold no byte that could end the record
-  int kept_wait_lt;  // the record was cut in text data: only a '>' after a '<' could end it
+  int kept_lex;      // where the kept bytes up to kept_scan leave the record's end: which '>' could be it
   int kept_tried;    // bytes kept when the record was last read
-  int write_stalled;  // a write gave up on a peer that took none of its bytes: the stream is closed
+  int write_stalled;  // a write gave up on its peer (NI_WRITE_NOT_TAKEN, NI_WRITE_TOO_SLOW): the stream is closed
+  int write_by_on;    // the writes end by write_by (an NI_clock_time value) as a whole (NI_stream_write_by)
+  int write_by;
+  int write_by_held;               // one of those writes has had to wait for the peer
+  int64_t write_by_taken_after;    // bytes the peer took after that
 } NI_stream_type;
 
 typedef NI_stream_type *NI_stream;
@@ -129,14 +133,16 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited = nullptr);
 // less input than was asked for.
 bool NI_stream_bound_cut(NI_stream ns);
 void NI_stream_bound_mark_cut(NI_stream ns);
-// The reads of ns from here on are inside (or outside) the text data of
-// an element (text or base64), which only a '<' ends.
-void NI_stream_bound_text_data(NI_stream ns, bool inside);
+// The reads of ns from here on are where only the closing tag of an
+// element ends the record (its text data, which only a '<' ends, and the
+// search for its closing tag), or no longer.
+void NI_stream_bound_closing_tag_only(NI_stream ns, bool only);
 // Where the bounded read on ns ran out of input: the count of its bytes
 // (from the read's start) that had come when it was first cut; -1 when it
-// was not cut or that is not known.  *in_text_data tells whether the
-// first cut came inside the text data of an element.
-int64_t NI_stream_bound_cut_offset(NI_stream ns, bool *in_text_data = nullptr);
+// was not cut or that is not known.  *closing_from (when given) is the
+// byte where the reader then stood when only a closing tag could end the
+// record from there, else -1.
+int64_t NI_stream_bound_cut_offset(NI_stream ns, int64_t *closing_from = nullptr);
 // The bytes read so far are done with (an instruction carried out): only
 // what is still unread would be put back.
 void NI_stream_bound_restart(NI_stream ns);
@@ -149,13 +155,39 @@ bool NI_stream_bound_end(NI_stream ns, bool undo);
 
 // Writes to a peer: how long a write waits while the peer takes none of
 // its bytes (ORNU_ZARL_WRITE_WAIT seconds, 10 by default), and the tcp and
-// shm branches of NI_stream_write.  A write that waited that long fails
-// (-1) with a message naming the stream, which it closes and marks dead
-// (write_stalled set): its record is cut, and every later call fails at
+// shm branches of NI_stream_write.  A write that waited that long, or that
+// reached the deadline its writes were given (NI_stream_write_by), fails
+// (-1) with a message naming the stream, which it closes and marks dead,
+// with write_stalled set: NI_WRITE_TOO_SLOW when, once those writes had to
+// wait, the peer still took more than NI_WRITE_SLOW_BYTES of them, else
+// NI_WRITE_NOT_TAKEN.  Its record is cut, and every later call fails at
 // once.
+#define NI_WRITE_NOT_TAKEN 1
+#define NI_WRITE_TOO_SLOW 2
+// What a socket lets through on its own while its peer reads nothing (the
+// peer's window opening by a segment or two) is far less than this.
+#define NI_WRITE_SLOW_BYTES 65536
 int NI_peer_write_wait(void);
 int NI_tcp_write(NI_stream ns, const void *buffer, int nbytes);
 int NI_shm_write(NI_stream ns, const void *buffer, int nbytes);
+// The writes to ns from now on, taken together, end by the deadline (an
+// NI_clock_time value), however the peer takes their bytes; until
+// NI_stream_write_by_clear, which leaves only the write wait.
+void NI_stream_write_by(NI_stream ns, int deadline);
+void NI_stream_write_by_clear(NI_stream ns);
+
+// The time one write to a peer may take: it gives up once the peer has
+// taken no bytes for the write wait, or at the stream's deadline when it
+// has one, whichever comes first.
+struct NI_write_clock {
+  NI_stream ns = nullptr;
+  int wait_ms = -1;  // the write wait (negative: none)
+  int taken_at = 0;  // when the peer last took bytes (NI_clock_time)
+  // ms left before the write gives up (never below 0); 999999999 without limit
+  int left(void) const;
+  void taken(long long n);  // the peer took n bytes now
+  void held(void);          // the peer takes none for now: the write waits
+};
 
 // Trusted peers of listening TCP streams.
 int NI_host_trusted(const char *hostid);
@@ -174,9 +206,10 @@ int SHM_nattach(int shmid);
 int SHM_goodcheck(NI_shm_channel *ioc, int msec);
 int SHM_readcheck(NI_shm_channel *ioc, int msec);
 int SHM_writecheck(NI_shm_channel *ioc, int msec);
-// The send ends (-1, *stalled set) when the partner frees no room for
-// wait_ms (a negative wait: no end).
-int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, int wait_ms = -1, bool *stalled = nullptr);
+// The send ends (-1, *stalled set) when the clock runs out (no clock: no
+// end); the clock hears of each piece the partner makes room for.
+int SHM_send(NI_shm_channel *ioc, const char *buf, int nbytes, NI_write_clock *clock = nullptr,
+             bool *stalled = nullptr);
 int SHM_recv(NI_shm_channel *ioc, char *buf, int nbytes);
 void SHM_close(NI_shm_channel *ioc);
 int SHM_key_from_name(const char *key_name);

@@ -13,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "markup/zarl.h"
 #include "test_samples.h"
@@ -595,6 +598,69 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
   NI_free_element(want);
 }
 
+// A large record whose every row has come, but not its closing tag, is
+// read again only for a '>' that closes a tag beginning "</": other tags,
+// and '>' bytes outside any tag, each cost no reading of the record.  A
+// closing tag begun before the cut ends it with its '>'.
+TEST(MarkupTransport, AKeptRecordIsReadAgainOnlyForTheGreaterThanOfAClosingTag) {
+  const int n = 20000;
+  std::string rows = "<e ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
+  for (int i = 0; i < n; i++) rows += std::to_string(i % 977) + ".5 ";
+  struct Case {
+    const char *what;
+    std::string first;                   // what comes before the first cut
+    std::vector<std::string> no_reread;  // pieces that come after, one by one
+    std::string last;                    // the piece that ends the record
+  };
+  const Case cases[] = {
+      {"cut in the tag search", rows + "<>", {">", ">", "<x", ">", "> >", "</e"}, ">"},
+      {"cut in the text data", rows.substr(0, rows.size() - 1), {" ", ">", "<>", ">", "<y z='>'", ">"}, "</e>"},
+      {"cut inside the closing tag", rows + "</e", {" ", "x"}, ">"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string all = c.first;
+    for (const std::string &piece : c.no_reread) all += piece;
+    void *want = read_whole(all + c.last + "<next/>");
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    size_t sent = 0;
+    ASSERT_TRUE(ornu_test::wait_until([&] {
+      if (sent < c.first.size()) {
+        const ssize_t k =
+            send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k > 0) sent += (size_t)k;
+      }
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
+    }));
+    for (const std::string &piece : c.no_reread) {
+      SCOPED_TRACE("piece '" + piece + "'");
+      const int kept = p.r->kept_bytes;
+      ASSERT_TRUE(send_and_wait(p, piece));
+      long lines = 0;
+      {
+        DebugTrace trace;
+        EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+        lines = trace.lines;
+      }
+      EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
+      // reading the record again would trace a line for each of its numbers
+      ASSERT_LT(lines, 100);
+    }
+    ASSERT_TRUE(send_and_wait(p, c.last + "<next/>"));
+    void *got = nullptr;
+    ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+    expect_same_record(want, got);
+    NI_free_element(got);
+    NI_free_element(want);
+    NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->name, "next");
+    NI_free_element(next);
+  }
+}
+
 // A word among a kept record's numbers refuses it without any byte that
 // could end it: the record is read again (and the word found) once its
 // bytes have doubled, not for each byte; its closing tag then ends it, and
@@ -662,19 +728,31 @@ TEST(MarkupTransport, ARecordWhoseRestCameDuringTheCutReadIsReadWithoutMoreInput
 // A write to a peer that takes none of its bytes gives up after the write
 // wait: -1, with a message naming the stream, which is closed and dead, so
 // later writes fail at once (over a socket and over shared memory).
-TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
+// Runs body with a connected reader and writer over a socket, then over
+// shared memory of the given ring size, with the given write wait; the
+// streams are closed after it.
+void over_socket_and_shm(const char *wait, const char *ring, const std::function<void(NI_stream r, NI_stream w)> &body) {
   EnvGuard env;
-  env.set("ORNU_ZARL_WRITE_WAIT", "0.2");
+  env.set("ORNU_ZARL_WRITE_WAIT", wait);
   const std::string tcp = "tcp:127.0.0.1:" + std::to_string(free_port());
-  const std::string shm = "shm:" + free_shm_name("stall") + ":8K";
+  const std::string shm = "shm:" + free_shm_name("peer") + ring;
   for (const std::string &name : {tcp, shm}) {
     SCOPED_TRACE(name);
     NI_stream r = NI_stream_open(name.c_str(), "r");
     NI_stream w = NI_stream_open(name.c_str(), "w");
-    ASSERT_NE(r, nullptr);
-    ASSERT_NE(w, nullptr);
-    ASSERT_EQ(NI_stream_goodcheck(r, kReadyMs), 1);
-    ASSERT_EQ(NI_stream_goodcheck(w, kReadyMs), 1);
+    EXPECT_NE(r, nullptr);
+    EXPECT_NE(w, nullptr);
+    if (r != nullptr && w != nullptr && NI_stream_goodcheck(r, kReadyMs) == 1 && NI_stream_goodcheck(w, kReadyMs) == 1)
+      body(r, w);
+    else
+      ADD_FAILURE() << "the streams did not connect";
+    if (w != nullptr) NI_stream_close(w);
+    if (r != nullptr) NI_stream_closenow(r);
+  }
+}
+
+TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
+  over_socket_and_shm("0.2", ":8K", [](NI_stream, NI_stream w) {
     const std::string block(8 << 20, 'z');  // more than the socket buffers or the ring hold
     testing::internal::CaptureStderr();
     EXPECT_EQ(NI_stream_write(w, block.data(), (int)block.size()), -1);
@@ -689,9 +767,47 @@ TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
     EXPECT_EQ(NI_stream_goodcheck(w, 0), -1);
     EXPECT_EQ(errno, ETIMEDOUT);  // a failure of this side, not a close by the peer
     EXPECT_EQ(NI_stream_write(w, "x", 1), -1);
-    NI_stream_close(w);
-    NI_stream_closenow(r);
-  }
+  });
+}
+
+// Writes given a deadline end there as a whole, over a socket and over
+// shared memory, when the peer keeps reading but too slowly for all of
+// them: each write goes well within the write wait, the one the deadline
+// meets fails, and the stream is closed as too slow.  The deadline cleared,
+// writes have only the wait.
+TEST(MarkupTransport, WritesGivenADeadlineEndThereWhenThePeerReadsTooSlowly) {
+  over_socket_and_shm("0.5", ":64K", [](NI_stream r, NI_stream w) {
+    // about 4 MB a second, until the stream goes
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+      static char buf[4096];
+      for (int c = 0; !stop && c >= 0; usleep(1000))
+        if ((c = NI_stream_readcheck(r, 10)) > 0 && NI_stream_read(r, buf, sizeof buf) < 0) break;
+    });
+    const std::string piece(64 << 10, 'z');
+    NI_stream_write_by_clear(w);
+    EXPECT_EQ(NI_stream_write(w, piece.data(), (int)piece.size()), (int)piece.size());
+    NI_stream_write_by(w, NI_clock_time() + NI_peer_write_wait());
+    testing::internal::CaptureStderr();
+    int written = 0, failed_at = -1;
+    // 64 MB would take the reader some 16 s
+    for (int k = 0; k < 1024 && failed_at < 0; k++) {
+      if (NI_stream_write(w, piece.data(), (int)piece.size()) == (int)piece.size())
+        written++;
+      else
+        failed_at = k;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    stop = true;
+    reader.join();
+    EXPECT_GE(failed_at, 0) << written << " pieces went";
+    EXPECT_GT(written, 2);  // the peer was reading
+    EXPECT_EQ(w->write_stalled, NI_WRITE_TOO_SLOW) << err;
+    EXPECT_NE(err.find("** ERROR: ZARL stream '" + std::string(w->open_name) +
+                       "': the peer did not take all that was sent within 0.5 s"),
+              std::string::npos)
+        << err;
+  });
 }
 
 // A shared-memory reader joins only a segment this user made for itself:

@@ -8,6 +8,7 @@
 #include "markup/ni_element.h"
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
+#include "runtime/ni_memory.h"
 #include "surface/colour/colour_hex_text.h"
 #include "surface/colour/colour_map_record.h"
 #include "surface/colour/standard_colour_maps.h"
@@ -76,18 +77,48 @@ void close_link(int k) {
   clear_slot(lf, k);
 }
 
+// The deadline of the link command under way: its writes, to whichever
+// link, end within one write wait of its start, however many elements it
+// sends and however its peers take them (so a peer that reads slowly holds
+// the viewer no longer than one that does not read).
+bool g_in_command = false;
+int g_command_deadline = 0;
+
+// Runs a link command with its deadline set on every link's stream (and on
+// a stream a write of the command meets first); cleared at its end.
+template <PLIV_EngineStep (*Step)(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *)>
+PLIV_EngineStep link_command(DList *list, DListElmt *el, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  if (g_in_command) return Step(list, el, ED, sv, name);  // run from inside another: its deadline holds
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  g_in_command = true;
+  g_command_deadline = NI_clock_time() + NI_peer_write_wait();
+  for (NI_stream ns : lf->OpenStream)
+    if (ns != nullptr) NI_stream_write_by(ns, g_command_deadline);
+  const PLIV_EngineStep step = Step(list, el, ED, sv, name);
+  for (NI_stream ns : lf->OpenStream)
+    if (ns != nullptr) NI_stream_write_by_clear(ns);
+  g_in_command = false;
+  return step;
+}
+
 // Writes an element to link `slot`; false when the write failed.  A peer
-// that took none of the bytes for the write wait has had its stream closed
-// by the write: the link is then closed too (link_lost tells), so the
-// viewer goes on, and the next connection starts afresh.
+// that took none of the bytes for the write wait, or not all of the link
+// command's bytes within it, has had its stream closed by the write: the
+// link is then closed too (link_lost tells), so the viewer goes on, and
+// the next connection starts afresh.
 bool write_to(int slot, void *nel, int mode) {
   static const char FuncName[] = "PLIV_Engine";
   PLIV_LinkFields *lf = PLIV_link_fields();
   NI_stream ns = lf->OpenStream[slot];
   if (ns == nullptr) return false;
+  if (g_in_command) NI_stream_write_by(ns, g_command_deadline);
   if (NI_write_element(ns, nel, mode) >= 0) return true;
   if (ns->write_stalled) {
-    PLIV_S_Err("Stream %d (%s) closed: its peer took none of the data sent.", slot, ns->open_name);
+    if (ns->write_stalled == NI_WRITE_TOO_SLOW)
+      PLIV_S_Err("Stream %d (%s) closed: its peer took the data sent too slowly (not all of it within %.1f s).",
+                 slot, ns->open_name, NI_peer_write_wait() / 1000.0);
+    else
+      PLIV_S_Err("Stream %d (%s) closed: its peer took none of the data sent.", slot, ns->open_name);
     close_link(slot);
     lf->Connected[slot] = 0;
   }
@@ -517,16 +548,17 @@ void PLIV_forget_sent_underlay(void) { g_last_underlay = "nuda"; }
 
 void PLIV_install_link_commands(void) {
   PLIV_EngineHandlers commands = PLIV_engine_handlers();
+  // Each command that writes to a link is one link command, bounded as a whole.
   commands.by_code[SE_ToggleConnected] = toggle_connected;
   commands.by_code[SE_SetOrnuSurf] = send_surfaces;
-  commands.by_code[SE_SetOrnuSurfList] = send_surface_list;
+  commands.by_code[SE_SetOrnuSurfList] = link_command<send_surface_list>;
   commands.by_code[SE_SetOrnuThisSurf] = send_this_surface;
   commands.by_code[SE_SetForceOrnuSurf] = force_surfaces;
   commands.by_code[SE_CloseStream4All] = close_stream;
   commands.by_code[SE_StartListening] = start_listening;
-  commands.by_code[SE_SendColorMapToOrnu] = send_colour_map;
-  commands.by_code[SE_SetOrnuCrossHair] = send_crosshair;
-  commands.by_code[SE_SetOrnuMask] = send_mask;
-  commands.by_code[SE_SetGICORnode] = send_group_correlation_node;
+  commands.by_code[SE_SendColorMapToOrnu] = link_command<send_colour_map>;
+  commands.by_code[SE_SetOrnuCrossHair] = link_command<send_crosshair>;
+  commands.by_code[SE_SetOrnuMask] = link_command<send_mask>;
+  commands.by_code[SE_SetGICORnode] = link_command<send_group_correlation_node>;
   PLIV_install_engine_handlers(commands);
 }

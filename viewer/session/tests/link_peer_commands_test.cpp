@@ -468,6 +468,59 @@ struct Toggle {
   ~Toggle() { thread.join(); }
 };
 
+// "t" to a volume viewer that a child process plays: it accepts the link
+// on a listener that takes few bytes at a time, then does what `peer` does
+// with the connection.  What the viewer printed on standard error, and
+// whether the engine returned (it is released by the child's end when it
+// did not).
+struct ChildPeerRun {
+  std::string err, stream;
+  bool finished = false;
+};
+ChildPeerRun t_to_child(PLIV_SurfaceViewer *sv, void (*peer)(int connection)) {
+  ChildPeerRun run;
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  const int port = link_test::free_port();
+  const int sd = small_listener(port);
+  EXPECT_GE(sd, 0);
+  if (sd < 0) return run;
+  const pid_t pid = fork();
+  EXPECT_GE(pid, 0);
+  if (pid == 0) {
+    ornu_test::end_child_after(120);
+    peer(accept(sd, nullptr, nullptr));
+    _exit(0);
+  }
+  ornu_test::ChildProcess child(pid);
+  close(sd);
+  lf->Port[0] = port;
+  EXPECT_TRUE(PLIV_Assign_HostName(lf, "127.0.0.1", 0));  // a socket, not shared memory
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    Toggle t(sv);
+    run.finished = t.finished();
+    if (!run.finished) child.wait(0);  // its end lets the send that holds the engine fail
+  }
+  run.err = testing::internal::GetCapturedStderr();
+  (void)testing::internal::GetCapturedStdout();
+  run.stream = "tcp:127.0.0.1:" + std::to_string(port);
+  return run;
+}
+
+void never_reads(int) {
+  for (;;) pause();
+}
+
+// Reads about 2 MB a second for as long as the link lasts: each piece the
+// viewer writes (1 MB at most) goes well within the write wait, all of
+// them together do not.
+void reads_slowly(int c) {
+  static char buf[16384];
+  while (read(c, buf, sizeof buf) > 0) usleep(2000);
+  for (;;) pause();
+}
+
 // A volume viewer that accepts the link and never reads: "t" sends a
 // 90,000-node surface, the write gives up after the write wait, the link is
 // closed with a message naming its stream, and the viewer goes on: the next
@@ -482,42 +535,13 @@ TEST_F(LinkPeer, AVolumeViewerThatNeverReadsDoesNotHoldTheViewer) {
   PLIV_LinkFields *lf = PLIV_link_fields();
   PLIV_init_ports_assignments(lf);
   lf->WorkProcOn = 1;  // the listener counts as registered: no work procedure is left behind
-  auto link_to = [lf](int port) {
-    lf->Port[0] = port;
-    ASSERT_TRUE(PLIV_Assign_HostName(lf, "127.0.0.1", 0));  // a socket, not shared memory
-  };
-
-  const int port = link_test::free_port();
-  const int sd = small_listener(port);
-  ASSERT_GE(sd, 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ornu_test::end_child_after(120);
-    const int c = accept(sd, nullptr, nullptr);
-    (void)c;
-    for (;;) pause();
-  }
-  ornu_test::ChildProcess peer(pid);
-  close(sd);
-  link_to(port);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  bool finished = false;
-  {
-    Toggle t(&s.sv());
-    finished = t.finished();
-    if (!finished) peer.wait(0);  // its end lets the send that holds the engine fail
-  }
-  const std::string err = testing::internal::GetCapturedStderr();
-  (void)testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(finished) << "the engine was still sending after " << ornu_test::kWaitMs << " ms";
-  const std::string stream = "tcp:127.0.0.1:" + std::to_string(port);
-  EXPECT_NE(err.find("** ERROR: ZARL stream '" + stream + "': the peer took no bytes for 1.0 s: the stream is closed"),
+  const ChildPeerRun run = t_to_child(&s.sv(), never_reads);
+  ASSERT_TRUE(run.finished) << "the engine was still sending after " << ornu_test::kWaitMs << " ms";
+  EXPECT_NE(run.err.find("** ERROR: ZARL stream '" + run.stream + "': the peer did not take all that was sent within 1.0 s"),
             std::string::npos)
-      << err;
-  EXPECT_NE(err.find("Stream 0 (" + stream + ") closed: its peer took none of the data sent."), std::string::npos)
-      << err;
+      << run.err;
+  EXPECT_NE(run.err.find("Stream 0 (" + run.stream + ") closed: its peer took none of the data sent."), std::string::npos)
+      << run.err;
   EXPECT_EQ(lf->OpenStream[0], nullptr);
   EXPECT_EQ(lf->Connected[0], 0);
   EXPECT_EQ(SO->SentToOrnu, 0);
@@ -526,10 +550,12 @@ TEST_F(LinkPeer, AVolumeViewerThatNeverReadsDoesNotHoldTheViewer) {
   const int port2 = link_test::free_port();
   NI_stream reader = NI_stream_open(("tcp:127.0.0.1:" + std::to_string(port2)).c_str(), "r");
   ASSERT_NE(reader, nullptr);
-  link_to(port2);
+  lf->Port[0] = port2;
+  ASSERT_TRUE(PLIV_Assign_HostName(lf, "127.0.0.1", 0));
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   std::vector<NI_element *> got;
+  bool finished = false;
   {
     Toggle t(&s.sv());
     if (NI_stream_goodcheck(reader, ornu_test::kWaitMs) == 1)
@@ -556,6 +582,35 @@ TEST_F(LinkPeer, AVolumeViewerThatNeverReadsDoesNotHoldTheViewer) {
   EXPECT_EQ(lf->Connected[0], 1);
   link_test::reset_links();
   if (reader != nullptr) NI_stream_close(reader);
+}
+
+// A volume viewer that keeps reading, slower than the write wait allows
+// for all that "t" sends (about 16 MB in pieces of 1 MB at most): the
+// writes of the link command, each one well within the wait, end together
+// at the wait, and the link is closed with a message that says the peer
+// was too slow.
+TEST_F(LinkPeer, AVolumeViewerThatReadsTooSlowlyHoldsTheViewerForOneWait) {
+  EnvGuard env;
+  env.set("ORNU_ZARL_WRITE_WAIT", "2");
+  input_test::Scene s;
+  s.add(grid_surface(500));
+  PLIV_SurfaceObject *SO = s.surfaces[0];
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  PLIV_init_ports_assignments(lf);
+  lf->WorkProcOn = 1;
+  const ChildPeerRun run = t_to_child(&s.sv(), reads_slowly);
+  ASSERT_TRUE(run.finished) << "the engine was still sending after " << ornu_test::kWaitMs << " ms";
+  EXPECT_NE(run.err.find("** ERROR: ZARL stream '" + run.stream + "': the peer did not take all that was sent within 2.0 s"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Stream 0 (" + run.stream +
+                         ") closed: its peer took the data sent too slowly (not all of it within 2.0 s)."),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("took none of the data sent"), std::string::npos) << run.err;
+  EXPECT_EQ(lf->OpenStream[0], nullptr);
+  EXPECT_EQ(lf->Connected[0], 0);
+  EXPECT_EQ(SO->SentToOrnu, 0);
 }
 
 }  // namespace
