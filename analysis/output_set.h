@@ -105,7 +105,8 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 // temporaries removed) otherwise.
 int THD_outset_commit(THD_output_set *os);
 // For tests of the commit: `hook` runs with `data` before each file of a
-// commit takes its final name (null: none, the default).
+// commit takes its final name, and before each old brick under another
+// ending is moved aside (null: none, the default).
 void THD_outset_commit_hook(void (*hook)(const char *final_name, void *data), void *data);
 // Removes every temporary of the set and the run's private folders (the
 // finals, and any file the run did not make, are untouched).
