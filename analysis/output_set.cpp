@@ -53,6 +53,15 @@ std::vector<std::string> brick_endings() {
   return b;
 }
 
+// `name` without its header or brick ending; "" when it has neither.
+std::string pair_stem(const std::string &name) {
+  if (ends_with(name, ".HEAD")) return name.substr(0, name.size() - 5);
+  const std::vector<std::string> bricks = brick_endings();
+  for (auto b = bricks.rbegin(); b != bricks.rend(); ++b)  // the compressed ones first
+    if (ends_with(name, b->c_str())) return name.substr(0, name.size() - b->size());
+  return "";
+}
+
 // The files a dataset prefix may name on disk: the prefix itself, its
 // compressed or uncompressed twin, and the native header and brick forms.
 std::vector<std::string> dataset_files(const std::string &prefix) {
@@ -69,13 +78,8 @@ std::vector<std::string> dataset_files(const std::string &prefix) {
     // Any other name, dotted ones such as "sub-01.ttest" among them, is
     // written as a header and brick under the name.
     const std::vector<std::string> bricks = brick_endings();
-    std::string p = prefix;
-    if (ends_with(p, ".HEAD")) p.erase(p.size() - 5);
-    for (auto b = bricks.rbegin(); b != bricks.rend(); ++b)  // the compressed ones first
-      if (ends_with(p, b->c_str())) {
-        p.erase(p.size() - b->size());
-        break;
-      }
+    std::string p = pair_stem(prefix);
+    if (p.empty()) p = prefix;
     for (const char *v : {"+orig", "+tlrc", "+acpc"})
       if (ends_with(p, v)) p.erase(p.size() - strlen(v));
     for (const char *v : {"+orig", "+tlrc", "+acpc"}) {
@@ -90,15 +94,10 @@ std::vector<std::string> dataset_files(const std::string &prefix) {
 // private folder) belongs to: its header and its brick under every ending;
 // none for a file of another form.
 std::vector<std::string> pair_files(const std::string &file) {
-  std::vector<std::string> f;
-  const std::vector<std::string> bricks = brick_endings();
-  std::string stem;
-  if (ends_with(file, ".HEAD")) stem = file.substr(0, file.size() - 5);
-  for (auto b = bricks.rbegin(); stem.empty() && b != bricks.rend(); ++b)
-    if (ends_with(file, b->c_str())) stem = file.substr(0, file.size() - b->size());
-  if (stem.empty()) return f;
-  f.push_back(stem + ".HEAD");
-  for (const auto &b : bricks) f.push_back(stem + b);
+  const std::string stem = pair_stem(file);
+  if (stem.empty()) return {};
+  std::vector<std::string> f = {stem + ".HEAD"};
+  for (const auto &b : brick_endings()) f.push_back(stem + b);
   return f;
 }
 
@@ -669,6 +668,7 @@ bool place(const char *P, Placement &m, bool ow) {
       return false;
     }
     const std::string aside = dir_part(m.temp) + "/~" + base_part(m.temp);
+    // A stale file has no new file to change places with.
     const int x = m.stale ? ENOTSUP : THD_rename_exchange(m.temp.c_str(), m.final_name.c_str());
     if (x == 0) {
       forget_name(*m.entry, m.temp);

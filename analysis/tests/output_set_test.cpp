@@ -529,6 +529,7 @@ TEST_F(OutputSet, AKillDuringACommitLeavesEveryNameAFile) {
   const long long commit_us =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun_at).count();
   unsigned seed = 7;
+  long long within_us = std::max<long long>(1, commit_us * 9 / 10);  // the kill's moment, drawn below this
   int empty_names = 0, kills = 0;
   for (int round = 0; round < 20; round++) {
     int pipe_fd[2];
@@ -543,7 +544,7 @@ TEST_F(OutputSet, AKillDuringACommitLeavesEveryNameAFile) {
     char c;
     const bool begun = read(pipe_fd[0], &c, 1) == 1;
     close(pipe_fd[0]);
-    usleep(static_cast<useconds_t>(rand_r(&seed) % std::max<long long>(1, commit_us * 9 / 10)));
+    usleep(static_cast<useconds_t>(rand_r(&seed) % within_us));
     kill(pid, SIGKILL);
     int st = 0;
     ASSERT_EQ(waitpid(pid, &st, 0), pid);
@@ -560,7 +561,10 @@ TEST_F(OutputSet, AKillDuringACommitLeavesEveryNameAFile) {
     if (!WIFSIGNALED(st)) {
       EXPECT_TRUE(left.empty()) << "round " << round;
     }
-    if (left.empty()) continue;  // the kill came after the commit
+    if (left.empty()) {  // the kill came after the commit (a loaded machine): sooner next time
+      within_us = std::max<long long>(1, within_us / 2);
+      continue;
+    }
     ASSERT_EQ(left.size(), 1u) << "round " << round;
     kills++;
     const std::string folder = dir + "/" + left[0];
