@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "analysis/directory_entries.h"
+#include "dataset/compression.h"
 #include "dataset/temporary_output.h"
 #include "dataset/write.h"
 #include "runtime/dataset_names.h"
@@ -39,11 +42,30 @@ bool ends_with(const std::string &s, const char *e) {
   return s.size() >= n && s.compare(s.size() - n, n, e) == 0;
 }
 
+// The endings of a brick file: plain and under each compression the
+// dataset reader finds.
+std::vector<std::string> brick_endings() {
+  std::vector<std::string> b = {".BRIK"};
+  for (int c = 0; c <= COMPRESS_LASTCODE; c++) {
+    const std::string v = std::string(".BRIK") + COMPRESS_suffix(c);
+    if (std::find(b.begin(), b.end(), v) == b.end()) b.push_back(v);
+  }
+  return b;
+}
+
+// `name` without its header or brick ending; "" when it has neither.
+std::string pair_stem(const std::string &name) {
+  if (ends_with(name, ".HEAD")) return name.substr(0, name.size() - 5);
+  const std::vector<std::string> bricks = brick_endings();
+  for (auto b = bricks.rbegin(); b != bricks.rend(); ++b)  // the compressed ones first
+    if (ends_with(name, b->c_str())) return name.substr(0, name.size() - b->size());
+  return "";
+}
+
 // The files a dataset prefix may name on disk: the prefix itself, its
 // compressed or uncompressed twin, and the native header and brick forms.
 std::vector<std::string> dataset_files(const std::string &prefix) {
   std::vector<std::string> f;
-  const char *zs[] = {"", ".gz", ".bz2", ".Z"};
   const int mode = storage_mode_from_filename(prefix.c_str());
   if (ends_with(prefix, ".nii") || ends_with(prefix, ".nii.gz")) {
     const std::string plain = ends_with(prefix, ".gz") ? prefix.substr(0, prefix.size() - 3) : prefix;
@@ -55,16 +77,27 @@ std::vector<std::string> dataset_files(const std::string &prefix) {
   } else {
     // Any other name, dotted ones such as "sub-01.ttest" among them, is
     // written as a header and brick under the name.
-    std::string p = prefix;
-    for (const char *v : {".HEAD", ".BRIK.gz", ".BRIK"})
-      if (ends_with(p, v)) p.erase(p.size() - strlen(v));
+    const std::vector<std::string> bricks = brick_endings();
+    std::string p = pair_stem(prefix);
+    if (p.empty()) p = prefix;
     for (const char *v : {"+orig", "+tlrc", "+acpc"})
       if (ends_with(p, v)) p.erase(p.size() - strlen(v));
     for (const char *v : {"+orig", "+tlrc", "+acpc"}) {
       f.push_back(p + v + ".HEAD");
-      for (const char *z : zs) f.push_back(p + v + ".BRIK" + z);
+      for (const auto &b : bricks) f.push_back(p + v + b);
     }
   }
+  return f;
+}
+
+// The other files of the header-and-brick dataset that `file` (a name in a
+// private folder) belongs to: its header and its brick under every ending;
+// none for a file of another form.
+std::vector<std::string> pair_files(const std::string &file) {
+  const std::string stem = pair_stem(file);
+  if (stem.empty()) return {};
+  std::vector<std::string> f = {stem + ".HEAD"};
+  for (const auto &b : brick_endings()) f.push_back(stem + b);
   return f;
 }
 
@@ -143,6 +176,7 @@ struct THD_output_set {
     std::string final_dir;  // prefix of the final names: "", "/" or "dir/"
     std::string path;       // the private folder
     int slot = -1;          // its registration
+    int lock = -1;          // the folder, opened and locked while the run lives
   };
   struct Entry {
     std::string name;  // final file name, or the dataset prefix
@@ -165,6 +199,8 @@ struct THD_output_set {
   std::vector<Folder> folders;
   std::vector<Entry> out;
   bool committed = false;
+  // The output folders already searched for private folders of ended runs.
+  mutable std::vector<std::string> searched;
 };
 
 THD_output_set *THD_outset_new(const char *program) {
@@ -222,6 +258,42 @@ void report_existing(const char *P, const THD_output_set::Entry &e, const std::s
                   file.c_str());
 }
 
+// Opens private folder `path` and locks it for as long as the run lives:
+// the system drops the lock when the run ends, however it ends, so a
+// later run tells a folder of a live run from one an ended run left.
+// The descriptor (-1 where the folder cannot be opened or locked).
+int hold_folder(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Warns of every private folder in the folder of output `name` that a run
+// which has ended left there (its lock is free) holding files: a run
+// stopped during its commit may have left old files of the set in it.
+// Nothing in it is moved or removed.  A folder whose lock cannot be tried
+// (another user's) is passed over, as is an empty one (a run that has just
+// made its folder locks it before it puts anything in it).
+void report_left_folders(const THD_output_set *os, const std::string &name) {
+  const std::string fd = final_dir_of(name);
+  if (std::find(os->searched.begin(), os->searched.end(), fd) != os->searched.end()) return;
+  os->searched.push_back(fd);
+  for (const auto &g : THD_dir_entries_starting(fd.empty() ? "." : fd, ".ornutmp")) {
+    const std::string path = fd + g;
+    const int lock = hold_folder(path);
+    if (lock < 0) continue;
+    const bool holds = THD_dir_entries_starting(path, "").size() > 2;  // more than "." and ".."
+    close(lock);
+    if (holds)
+      WARNING_message("%s: '%s' was left by a run that ended before its outputs were all in place: the files in it "
+                      "may be the old result set, moved aside by that run's commit; it is left as it is",
+                      os->program.c_str(), path.c_str());
+  }
+}
+
 // The final name of `file`, a file output e made in its private folder.
 std::string final_name_of(const THD_output_set::Folder &f, const THD_output_set::Entry &e, const std::string &file) {
   if (starts_with_lead(file, e.lead)) return f.final_dir + e.final_lead + file.substr(e.lead.size());
@@ -271,6 +343,7 @@ int THD_outset_check(const THD_output_set *os) {
       if (!known) bad_dirs.push_back({dir, e.name, problem});
       continue;
     }
+    report_left_folders(os, e.name);
     const std::vector<std::string> files = e.dataset ? dataset_files(e.name) : std::vector<std::string>{e.name};
     for (const auto &f : files) {
       for (const auto &s : seen) {
@@ -353,6 +426,7 @@ bool private_folder(THD_output_set *os, THD_output_set::Entry &e) {
   f.final_dir = fd;
   f.path = path;
   f.slot = ORNU_register_temporary_file(path.c_str());
+  f.lock = hold_folder(path);
   os->folders.push_back(f);
   e.folder = (int)os->folders.size() - 1;
   return true;
@@ -479,6 +553,7 @@ void remove_private_folders(THD_output_set *os) {
   for (auto &f : os->folders) {
     rmdir(f.path.c_str());
     ORNU_forget_temporary_file(f.slot);
+    if (f.lock >= 0) close(f.lock);
   }
   os->folders.clear();
   for (auto &e : os->out) e.folder = -1;
@@ -498,10 +573,14 @@ void *g_commit_hook_data = nullptr;
 
 // One file of a commit: the new file, its final name, where the old file
 // at that name was moved aside (empty when none was), and the new file's
-// identity once it is in place.
+// identity once it is in place.  A stale file has no new file: it is an
+// old brick of a dataset of the set under an ending the run did not write,
+// which the reader would take for the new brick; the commit only moves it
+// aside (temp is then the name the run's brick would have had).
 struct Placement {
-  const THD_output_set::Entry *entry;
+  THD_output_set::Entry *entry;
   std::string temp, final_name, aside;
+  bool stale = false;
   bool placed = false;
   dev_t dev = 0;
   ino_t ino = 0;
@@ -553,26 +632,66 @@ bool names_free_or_replaceable(const char *P, const std::vector<Placement> &all,
   return ok;
 }
 
-// Puts one new file in place: with -overwrite the old file at its name (if
-// any) is first moved aside into the private folder; the new file then
-// takes the name only while no file is there.  Reports a failure.
+// Ends the registration of `name` among e's temporaries: the old file now
+// sits there, and no clean-up may remove it.
+void forget_name(THD_output_set::Entry &e, const std::string &name) {
+  for (auto it = e.registered.begin(); it != e.registered.end(); ++it)
+    if (it->first == name) {
+      ORNU_forget_temporary_file(it->second);
+      e.registered.erase(it);
+      return;
+    }
+}
+
+// Puts one new file in place.  With -overwrite the new file and the old
+// one at its name (if any) change places in one step where the file
+// system can, so that the name always holds a whole file, and the old file
+// then takes its aside name in the private folder; where it cannot, the
+// old file is first moved aside and the new file then takes the name only
+// while no file is there.  A stale file is only moved aside.  Reports a
+// failure.
 bool place(const char *P, Placement &m, bool ow) {
-  struct stat fresh, st;
-  if (lstat(m.temp.c_str(), &fresh) != 0) {
+  struct stat fresh = {}, st;
+  if (!m.stale && lstat(m.temp.c_str(), &fresh) != 0) {
     ERROR_message("%s: cannot rename '%s' to '%s': %s", P, m.temp.c_str(), m.final_name.c_str(), strerror(errno));
     return false;
   }
-  if (ow && lstat(m.final_name.c_str(), &st) == 0) {
+  const bool old = lstat(m.final_name.c_str(), &st) == 0;
+  if (m.stale && !old) return true;
+  if (m.stale && !ow) {
+    report_existing(P, *m.entry, m.final_name);
+    return false;
+  }
+  if (ow && old) {
     if (S_ISDIR(st.st_mode)) {
       ERROR_message("%s: cannot write '%s': it is a directory", P, m.final_name.c_str());
       return false;
     }
     const std::string aside = dir_part(m.temp) + "/~" + base_part(m.temp);
-    if (rename(m.final_name.c_str(), aside.c_str()) != 0) {
-      ERROR_message("%s: cannot replace '%s': %s", P, m.final_name.c_str(), strerror(errno));
+    // A stale file has no new file to change places with.
+    const int x = m.stale ? ENOTSUP : THD_rename_exchange(m.temp.c_str(), m.final_name.c_str());
+    if (x == 0) {
+      forget_name(*m.entry, m.temp);
+      m.placed = true;
+      m.dev = fresh.st_dev;
+      m.ino = fresh.st_ino;
+      // The old file is kept under the new file's temporary name should
+      // this rename fail.
+      m.aside = rename(m.temp.c_str(), aside.c_str()) == 0 ? aside : m.temp;
+      return true;
+    }
+    if (x != ENOTSUP && x != ENOENT) {  // ENOENT: the old file went meanwhile
+      ERROR_message("%s: cannot replace '%s': %s", P, m.final_name.c_str(), strerror(x));
       return false;
     }
-    m.aside = aside;
+    if (x == ENOTSUP) {
+      if (rename(m.final_name.c_str(), aside.c_str()) != 0) {
+        ERROR_message("%s: cannot replace '%s': %s", P, m.final_name.c_str(), strerror(errno));
+        return false;
+      }
+      m.aside = aside;
+    }
+    if (m.stale) return true;
   }
   const int e = THD_rename_exclusive(m.temp.c_str(), m.final_name.c_str());
   if (e == EEXIST && !ow) {
@@ -590,14 +709,21 @@ bool place(const char *P, Placement &m, bool ow) {
 }
 
 // Undoes the placements of a failed commit, the last first: a new file in
-// place (still the one this run put there) is removed and the old file
-// moved aside goes back under its name.
+// place (still the one this run put there) and the old file moved aside
+// change places again in one step where the file system can, and the new
+// file is removed; otherwise the new file is removed and the old one then
+// goes back under its name.
 void put_back(const char *P, std::vector<Placement> &done) {
   for (auto it = done.rbegin(); it != done.rend(); ++it) {
     Placement &m = *it;
     struct stat st;
-    if (m.placed && lstat(m.final_name.c_str(), &st) == 0 && st.st_dev == m.dev && st.st_ino == m.ino)
-      (void)unlink(m.final_name.c_str());
+    const bool ours =
+        m.placed && lstat(m.final_name.c_str(), &st) == 0 && st.st_dev == m.dev && st.st_ino == m.ino;
+    if (ours && !m.aside.empty() && THD_rename_exchange(m.aside.c_str(), m.final_name.c_str()) == 0) {
+      (void)unlink(m.aside.c_str());
+      continue;
+    }
+    if (ours) (void)unlink(m.final_name.c_str());
     if (m.aside.empty()) continue;
     const int e = THD_rename_exclusive(m.aside.c_str(), m.final_name.c_str());
     if (e != 0)
@@ -618,7 +744,7 @@ int THD_outset_commit(THD_output_set *os) {
   const bool ow = THD_overwrite_allowed() != 0;
   // Every output must be complete before any old file is replaced.
   std::vector<Placement> all;
-  for (const auto &e : os->out) {
+  for (auto &e : os->out) {
     if (!e.begun) continue;  // planned but never begun: nothing to place
     if (!e.written || (!e.dataset && !THD_is_file(e.temp.c_str()))) {
       ERROR_message("%s: output '%s' was not written; no output was replaced", P, e.name.c_str());
@@ -635,7 +761,20 @@ int THD_outset_commit(THD_output_set *os) {
       THD_outset_abort(os);
       return 0;
     }
+    // The old bricks of each header-and-brick dataset under the endings
+    // the run did not write go first, so that no new header is ever in
+    // place beside a brick the reader would take for its own.
     const THD_output_set::Folder &f = os->folders[e.folder];
+    std::vector<std::string> stale;
+    for (const auto &m : e.made)
+      for (const auto &g : pair_files(m))
+        if (std::find(e.made.begin(), e.made.end(), g) == e.made.end() &&
+            std::find(stale.begin(), stale.end(), g) == stale.end())
+          stale.push_back(g);
+    for (const auto &g : stale) {
+      all.push_back({&e, f.path + "/" + g, final_name_of(f, e, g), ""});
+      all.back().stale = true;
+    }
     for (const auto &m : e.made) all.push_back({&e, f.path + "/" + m, final_name_of(f, e, m), ""});
   }
   // An interrupt during the renames waits until the set is in place, or

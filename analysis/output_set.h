@@ -14,7 +14,11 @@
 // run (ERROR_exit or any exit before the commit) or a fatal signal caught by
 // the runtime's handlers (SIGINT, SIGTERM, ...) removes them and leaves an
 // older set untouched; an interrupt during the commit waits until the whole
-// set is in place.
+// set is in place.  A kill that cannot be caught (SIGKILL) during the
+// commit leaves every final name holding a whole file, old or new, where
+// the file system can swap two names in one step, and the private folder
+// with the files not yet moved: a later run's check names such a folder of
+// an ended run (each run holds a lock on its own) and leaves it alone.
 //
 //   THD_output_set *os = THD_outset_new("Quorrel");
 //   int rep = THD_outset_add_file(os, "r.rsa.1D");
@@ -51,9 +55,12 @@ int THD_outset_add_dataset(THD_output_set *os, const char *prefix);
 
 // Checks every output: its directory exists and is writable (the message
 // names the directory), no file of it exists unless -overwrite (the message
-// names the file that exists), no name is in the set twice, and its
-// temporaries' names and paths are ones the system takes ("File name too
-// long" otherwise).  Reports every problem; 1 when all are fine, else 0.
+// names the file that exists; for a dataset, its header and its brick
+// under any compression ending count), no name is in the set twice, and
+// its temporaries' names and paths are ones the system takes ("File name
+// too long" otherwise).  Reports every problem; 1 when all are fine, else
+// 0.  Warns of a private folder that an ended run left in an output's
+// folder holding files (never moved nor removed).
 int THD_outset_check(const THD_output_set *os);
 
 // Opens the temporary file of text output `index` for writing ("w").  The
@@ -85,15 +92,21 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 // the system can tell: without -overwrite a file at any of them (made
 // since THD_outset_check) fails the commit before anything moves; with it,
 // a directory there or a file the run may not move (another user's, in a
-// folder with the sticky bit) does.  With -overwrite each old file is
-// moved aside into the private folder before its new one takes the name,
-// and the new file takes a name only while no file is there.  When a
-// rename fails, every new file placed is removed and every old file moved
-// aside is put back.  1 on success; 0 (reported, temporaries removed)
-// otherwise.
+// folder with the sticky bit) does.  A header-and-brick dataset's final
+// names include its brick under every compression ending the run did not
+// write: without -overwrite such a brick is an existing file; with it, it
+// is moved aside first, so that the reader never takes an old brick for
+// the new header's.  With -overwrite each new file and the old one at its
+// name change places in one step, and the old one goes aside into the
+// private folder; where the file system cannot swap names, the old file
+// is moved aside first and the new file takes the name only while no file
+// is there.  When a rename fails, every new file placed is removed and
+// every old file moved aside is put back.  1 on success; 0 (reported,
+// temporaries removed) otherwise.
 int THD_outset_commit(THD_output_set *os);
 // For tests of the commit: `hook` runs with `data` before each file of a
-// commit takes its final name (null: none, the default).
+// commit takes its final name, and before each old brick under another
+// ending is moved aside (null: none, the default).
 void THD_outset_commit_hook(void (*hook)(const char *final_name, void *data), void *data);
 // Removes every temporary of the set and the run's private folders (the
 // finals, and any file the run did not make, are untouched).

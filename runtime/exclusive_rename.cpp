@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<int> g_first_way{0};
+std::atomic<bool> g_exchange{true};
 
 // The errors by which a file system says it lacks a way (rather than
 // refusing this move).
@@ -64,3 +65,17 @@ int THD_rename_exclusive(const char *from, const char *to) {
 }
 
 void THD_rename_exclusive_first_way(int way) { g_first_way.store(way); }
+
+int THD_rename_exchange(const char *a, const char *b) {
+  if (!g_exchange.load()) return ENOTSUP;
+#ifdef RENAME_EXCHANGE
+  if (renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0) return 0;
+  return unsupported(errno) ? ENOTSUP : errno;
+#else
+  (void)a;
+  (void)b;
+  return ENOTSUP;
+#endif
+}
+
+void THD_rename_exchange_allowed(int allowed) { g_exchange.store(allowed != 0); }

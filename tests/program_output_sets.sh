@@ -188,6 +188,32 @@ sys.exit(1 if bad else 0)
 PYEOF
 cd ..
 
+# After -overwrite, the Pammick set read back (by nibabel) is the new
+# run's, whichever compression either run wrote its brick with: the old
+# brick under another ending, which a reader takes first, is replaced with
+# the rest, so the folder holds the new header and the new brick alone.
+mkdir pz && cd pz || exit 1
+"$PY" "${ORNU_SOURCE_ROOT:?}/tests/pammick_oracle.py" make "$W/pz" > /dev/null || bad "Pammick inputs"
+PZ="-conditions 2 -input s0_a.nii s1_a.nii s2_a.nii s3_a.nii s4_a.nii s5_a.nii"
+PZ="$PZ -input s0_b.nii s1_b.nii s2_b.nii s3_b.nii s4_b.nii s5_b.nii"
+"${ORNU_BIN:?}/Pammick" $PZ -contrast 2 1 -prefix ref > out.txt 2> err.txt || bad "Pammick reference: $(tail -3 err.txt)"
+for way in ":GZIP:o+orig.BRIK.gz" "GZIP::o+orig.BRIK"; do
+  first=${way%%:*} rest=${way#*:}
+  second=${rest%%:*} brick=${rest#*:}
+  rm -f o+orig.*
+  ORNU_COMPRESSOR=$first "${ORNU_BIN:?}/Pammick" $PZ -contrast 1 2 -prefix o > out.txt 2> err.txt ||
+    bad "first Pammick run ($way): $(tail -3 err.txt)"
+  ORNU_COMPRESSOR=$second "${ORNU_BIN:?}/Pammick" $PZ -contrast 2 1 -prefix o -overwrite > out.txt 2> err.txt ||
+    bad "-overwrite Pammick run ($way): $(tail -3 err.txt)"
+  [ "$(ls -A | grep '^o+orig' | tr '\n' ' ')" = "$brick o+orig.HEAD " ] ||
+    bad "after -overwrite ($way) the folder holds $(ls -A | grep '^o+orig' | tr '\n' ' ')"
+  "$PY" -c 'import sys, numpy as np, nibabel as nib
+a, b = (np.asanyarray(nib.load(f).dataobj) for f in sys.argv[1:])
+sys.exit(0 if a.shape == b.shape and np.array_equal(a, b, equal_nan=True) else 1)' o+orig.HEAD ref+orig.HEAD ||
+    bad "the set read back after -overwrite ($way) is not the new run's"
+done
+cd ..
+
 # In a folder with the sticky bit, where another user owns one file of the
 # old set, an -overwrite run of Pammick (as an ordinary user) is refused
 # before it moves anything: the old header and brick stay a pair.  Run

@@ -8,7 +8,8 @@
 # ends the run quietly, as a broken pipe ends a program.  Signals that come
 # while a handler removes the temporaries (a second interrupt, a
 # termination, real-time signals) wait for it: no temporary is left and
-# the report is whole.  Each run is stopped at the moment wanted,
+# the report is whole.  SIGKILL during the renames leaves every output
+# name holding a file; the next run names the private folder left.  Each run is stopped at the moment wanted,
 # signalled and let go, under a deadline.
 set -u
 O=${ORNU_BIN:?}/Oskern
@@ -28,7 +29,7 @@ OR="-dataTable tab.txt -time_axis time.txt -feature_axis feat.txt -window_width 
   { echo "FAIL: the reference runs: $(tail -3 err.txt ref/err.txt)"; exit 1; }
 
 "$PY" - "$PY" "$MAKER" "$O" $OR -prefix x -subject_matrices yes -overwrite <<'PYEOF'
-import os, signal, subprocess, sys, time, zlib
+import os, shutil, signal, subprocess, sys, time, zlib
 
 python, maker, argv = sys.argv[1], sys.argv[2], sys.argv[3:]
 DEADLINE = 120  # seconds for any one wait
@@ -208,6 +209,48 @@ for attempt in range(10):
         break
 if not caught and not fail:
     print("note: no run was stopped while its handler removed the temporaries")  # a loaded machine
+
+
+# 4. SIGKILL, which no handler sees, during the renames of the commit: every
+#    output name still holds a file, the old set's or the new one's.  The
+#    next run names the private folder the killed run left, whose files may
+#    be the old set, and leaves it; it then puts its whole set in place.
+names = sorted(sets[0])
+kills = 0
+for attempt in range(20):
+    if kills == 4:
+        break
+    nxt, p = start()
+    wait_until(lambda: p.poll() is not None or temps(), "temporary")
+    before = os.stat(".").st_mtime_ns
+    wait_until(lambda: p.poll() is not None or os.stat(".").st_mtime_ns != before, "rename")
+    p.kill()
+    err = finish(p)
+    now = snapshot()
+    if p.returncode != -signal.SIGKILL:
+        if judge(signal.SIGKILL, p, err, nxt, False) != "new":
+            break
+        continue
+    kills += 1
+    missing = [f for f in names if f not in now]
+    if missing:
+        print(f"FAIL: SIGKILL during the renames left {len(missing)} output names without a file, such as {missing[:3]}")
+        fail = True
+    left = temps()
+    nxt, p = start()
+    err = finish(p)
+    want = [f"*+ WARNING: Oskern: '{t}' was left by a run that ended before its outputs were all in place" for t in left]
+    if p.returncode != 0 or snapshot() != sets[nxt] or any(w not in err for w in want):
+        print(f"FAIL: the run after a SIGKILL: status {p.returncode}, wanted {want}: {err[-400:]}")
+        fail = True
+    if temps() != left or not left:
+        print(f"FAIL: the folders left by a killed run were {left}, after the next run {temps()}")
+        fail = True
+    cur = nxt
+    for t in left:
+        shutil.rmtree(t)
+if kills == 0 and not fail:
+    print("note: no run was killed during its renames")  # a loaded machine
 sys.exit(1 if fail else 0)
 PYEOF
 rc=$?

@@ -10,15 +10,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "analysis/directory_entries.h"
+#include "dataset/compression.h"
 #include "dataset/dataset.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
+#include "dataset/load.h"
 #include "runtime/crash.h"
 #include "runtime/exclusive_rename.h"
 #include "runtime/file_system.h"
@@ -37,7 +40,10 @@ class OutputSet : public ::testing::Test {
     THD_set_overwrite(0);
     THD_outset_commit_hook(nullptr, nullptr);
     THD_rename_exclusive_first_way(0);
+    THD_rename_exchange_allowed(1);
   }
+  // The folder part of a path.
+  static std::string dir_part(const std::string &path) { return path.substr(0, path.rfind('/')); }
   // Names in the directory that a set made as temporaries.
   std::vector<std::string> temporaries() const { return THD_dir_entries_starting(tmp_.path(), ".ornutmp"); }
   // Writes `text` into output k through the set.
@@ -84,6 +90,7 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
   tmp_.write("old.1D", "old\n");
   tmp_.write("r.nii.gz", "x");
   tmp_.write("sub-01.ttest+orig.HEAD", "x");
+  tmp_.write("v+tlrc.BRIK.briz", "x");
   struct Case {
     std::string name;
     bool dataset;
@@ -98,6 +105,8 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
       {tmp_.file("sub-01.ttest"), true, "sub-01.ttest+orig.HEAD'"},
       {tmp_.file("sub-01.ttest+orig"), true, "sub-01.ttest+orig.HEAD'"},
       {tmp_.file("sub-01.ttest.gii.dset"), true, nullptr},
+      // a brick under any ending the reader finds
+      {tmp_.file("v"), true, "v+tlrc.BRIK.briz'"},
       {tmp_.path() + "/", false, "names no file"},
   };
   for (const Case &c : cases) {
@@ -344,6 +353,8 @@ TEST_F(OutputSet, ANameTakenAfterTheCheckIsNeverReplaced) {
       {"z.1D", false, false, 0}, {"z.1D", false, true, 0},        {"z.1D", true, false, 0},
       {"z.1D", true, true, 0},   {"d+orig.HEAD", true, false, 0}, {"d+orig.HEAD", false, false, 0},
       {"z.1D", true, false, 1},  {"z.1D", true, true, 2},         {"d+orig.HEAD", true, false, 2},
+      // the set's brick under an ending the run did not write
+      {"d+orig.BRIK.gz", false, false, 0}, {"d+orig.BRIK.bz2", true, false, 0},
   };
   THD_3DIM_DATASET *ds = small_dataset(1.0f);
   int k = 0;
@@ -400,23 +411,211 @@ TEST_F(OutputSet, ANameTakenAfterTheCheckIsNeverReplaced) {
   THD_free_dataset(ds);
 }
 
+// After an -overwrite run the set read back is the new run's, whichever
+// compression either run wrote its brick with: the old brick under another
+// ending, which the reader would take, is replaced with the rest (and put
+// back when the commit fails).
+TEST_F(OutputSet, AnOverwrittenDatasetReadsBackAsTheNewRun) {
+  THD_set_overwrite(1);
+  THD_3DIM_DATASET *old_ds = small_dataset(1.0f), *new_ds = small_dataset(50.0f);
+  const auto write = [&](const std::string &prefix, THD_3DIM_DATASET *ds, int code, BeforePlacing *before) {
+    THD_set_write_compression(code);
+    THD_output_set *os = THD_outset_new("Tester");
+    const int d = THD_outset_add_dataset(os, prefix.c_str());
+    EXPECT_TRUE(THD_outset_check(os));
+    EXPECT_EQ(THD_outset_write_dataset(os, d, ds), 1);
+    THD_outset_commit_hook(before != nullptr ? BeforePlacing::hook : nullptr, before);
+    testing::internal::CaptureStderr();
+    const int ok = THD_outset_commit(os);
+    const std::string err = testing::internal::GetCapturedStderr();
+    THD_outset_commit_hook(nullptr, nullptr);
+    THD_outset_free(os);
+    THD_set_write_compression(COMPRESS_NONE);
+    return std::make_pair(ok, err);
+  };
+  // The first value read back from the dataset at prefix, and its files.
+  const auto read_back = [&](const std::string &prefix) {
+    THD_3DIM_DATASET *back = THD_open_dataset((prefix + "+orig.HEAD").c_str());
+    float v = -1;
+    if (back != nullptr && DSET_load(back)) v = THD_voxel_value(back, 0, 0);
+    THD_free_dataset(back);
+    std::vector<std::string> files;
+    for (const auto &f : THD_dir_entries_starting(dir_part(prefix), ""))
+      if (f != "." && f != "..") files.push_back(f);
+    std::sort(files.begin(), files.end());
+    return std::make_pair(v, files);
+  };
+  struct Case {
+    int first, second;         // the compression of each run
+    const char *first_brick, *second_brick;
+  } cases[] = {
+      {COMPRESS_NONE, COMPRESS_GZIP, "d+orig.BRIK", "d+orig.BRIK.gz"},
+      {COMPRESS_GZIP, COMPRESS_NONE, "d+orig.BRIK.gz", "d+orig.BRIK"},
+  };
+  int k = 0;
+  for (const Case &c : cases)
+    for (bool swap : {true, false}) {
+      const std::string dir = tmp_.file("c" + std::to_string(k++)), prefix = dir + "/d";
+      const std::string what = std::string(c.first_brick) + " to " + c.second_brick + (swap ? "" : " without a swap");
+      ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+      THD_rename_exchange_allowed(swap ? 1 : 0);
+      ASSERT_EQ(write(prefix, old_ds, c.first, nullptr).first, 1) << what;
+      // a commit that fails at its last name puts the old brick back
+      const std::string late = dir + "/d+orig.HEAD";
+      BeforePlacing before{late, [&] { ASSERT_EQ(rename(late.c_str(), (late + ".kept").c_str()), 0);
+                                       ASSERT_EQ(mkdir(late.c_str(), 0755), 0); }};
+      const auto failed = write(prefix, new_ds, c.second, &before);
+      EXPECT_EQ(failed.first, 0) << what << ": " << failed.second;
+      ASSERT_EQ(rmdir(late.c_str()), 0) << what;
+      ASSERT_EQ(rename((late + ".kept").c_str(), late.c_str()), 0) << what;
+      const std::vector<std::string> old_files = {c.first_brick, "d+orig.HEAD"};
+      EXPECT_EQ(read_back(prefix), std::make_pair(1.0f, old_files)) << what;
+      // the commit that succeeds leaves the new set alone
+      const auto done = write(prefix, new_ds, c.second, nullptr);
+      EXPECT_EQ(done.first, 1) << what << ": " << done.second;
+      const std::vector<std::string> new_files = {c.second_brick, "d+orig.HEAD"};
+      EXPECT_EQ(read_back(prefix), std::make_pair(50.0f, new_files)) << what;
+    }
+  THD_rename_exchange_allowed(1);
+  THD_free_dataset(old_ds);
+  THD_free_dataset(new_ds);
+}
+
+// A kill that cannot be caught, at any moment of an -overwrite commit,
+// leaves every output name holding a whole file, the old one or the new:
+// runs are killed at random moments of their commits.  A later run's check
+// names the private folder a killed run left (its files may be the old
+// set) and leaves it; it says nothing of a live run's folder nor of an
+// empty one.
+TEST_F(OutputSet, AKillDuringACommitLeavesEveryNameAFile) {
+  {
+    const std::string a = tmp_.write("probe.a", "a"), b = tmp_.write("probe.b", "b");
+    if (THD_rename_exchange(a.c_str(), b.c_str()) != 0) GTEST_SKIP() << "this file system cannot swap two names";
+    unlink(a.c_str());
+    unlink(b.c_str());
+  }
+  constexpr int kFiles = 600;
+  const std::string dir = tmp_.file("set");
+  ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+  const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
+  // One run of the set writing `text` into every file; `started`, when
+  // given, gets a byte once the commit has begun.
+  static int signal_fd;
+  static std::chrono::steady_clock::time_point begun_at;
+  const auto run = [&](const std::string &text, int started) {
+    THD_output_set *os = THD_outset_new("Tester");
+    for (int i = 0; i < kFiles; i++) (void)THD_outset_add_file(os, name(i).c_str());
+    if (!THD_outset_check(os)) return 0;
+    for (int i = 0; i < kFiles; i++) {  // written by name: no wait for the disk
+      const char *t = THD_outset_temp_name(os, i);
+      if (t == nullptr || !ornu_test::write_file(t, text)) return 0;
+    }
+    signal_fd = started;
+    begun_at = {};
+    THD_outset_commit_hook(
+        [](const char *, void *) {
+          if (begun_at == std::chrono::steady_clock::time_point{}) begun_at = std::chrono::steady_clock::now();
+          if (signal_fd >= 0 && write(signal_fd, "x", 1) == 1) signal_fd = -1;
+        },
+        nullptr);
+    const int ok = THD_outset_commit(os);
+    THD_outset_commit_hook(nullptr, nullptr);
+    THD_outset_free(os);
+    return ok;
+  };
+  ASSERT_EQ(run("old\n", -1), 1);
+  THD_set_overwrite(1);
+  ASSERT_EQ(run("whole\n", -1), 1);
+  const long long commit_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begun_at).count();
+  unsigned seed = 7;
+  long long within_us = std::max<long long>(1, commit_us * 9 / 10);  // the kill's moment, drawn below this
+  int empty_names = 0, kills = 0;
+  for (int round = 0; round < 20; round++) {
+    int pipe_fd[2];
+    ASSERT_EQ(pipe(pipe_fd), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipe_fd[0]);
+      _exit(run("round " + std::to_string(round) + "\n", pipe_fd[1]) == 1 ? 0 : 3);
+    }
+    close(pipe_fd[1]);
+    char c;
+    const bool begun = read(pipe_fd[0], &c, 1) == 1;
+    close(pipe_fd[0]);
+    usleep(static_cast<useconds_t>(rand_r(&seed) % within_us));
+    kill(pid, SIGKILL);
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(begun) << "round " << round << ": the run ended before its commit: " << st;
+    for (int i = 0; i < kFiles; i++) {
+      struct stat sb;
+      if (lstat(name(i).c_str(), &sb) != 0) {
+        empty_names++;
+        ornu_test::write_file(name(i), "old\n");  // for the next round
+      }
+    }
+    // The folder the killed run left, which a later run names and keeps.
+    const std::vector<std::string> left = THD_dir_entries_starting(dir, ".ornutmp");
+    if (!WIFSIGNALED(st)) {
+      EXPECT_TRUE(left.empty()) << "round " << round;
+    }
+    if (left.empty()) {  // the kill came after the commit (a loaded machine): sooner next time
+      within_us = std::max<long long>(1, within_us / 2);
+      continue;
+    }
+    ASSERT_EQ(left.size(), 1u) << "round " << round;
+    kills++;
+    const std::string folder = dir + "/" + left[0];
+    // a live run's folder, and an empty one, are not named
+    THD_output_set *live = THD_outset_new("Live");
+    ASSERT_NE(THD_outset_temp_name(live, THD_outset_add_file(live, (dir + "/live.1D").c_str())), nullptr);
+    ASSERT_EQ(mkdir((dir + "/.ornutmpEmpty0").c_str(), 0700), 0);
+    THD_output_set *later = THD_outset_new("Tester");
+    (void)THD_outset_add_file(later, (dir + "/later.1D").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(THD_outset_check(later), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "*+ WARNING: Tester: '" + folder +
+                       "' was left by a run that ended before its outputs were all in place: the files in it may be "
+                       "the old result set, moved aside by that run's commit; it is left as it is\n")
+        << "round " << round;
+    ASSERT_TRUE(put(later, 0, "later\n"));
+    EXPECT_EQ(THD_outset_commit(later), 1);
+    THD_outset_free(later);
+    THD_outset_free(live);
+    struct stat sb;
+    EXPECT_EQ(stat(folder.c_str(), &sb), 0) << "round " << round << ": the folder left was removed";
+    for (const auto &f : THD_dir_entries_starting(folder, ""))
+      if (f != "." && f != "..") unlink((folder + "/" + f).c_str());
+    rmdir(folder.c_str());
+    rmdir((dir + "/.ornutmpEmpty0").c_str());
+    unlink((dir + "/later.1D").c_str());
+  }
+  EXPECT_EQ(empty_names, 0) << "names left without a file by " << kills << " kills";
+  EXPECT_GT(kills, 0);
+}
+
 // A commit that fails after it has begun to replace an -overwrite run's old
 // set puts every old file back where it was (the same file, moved aside
 // and back, not a copy) and removes the new ones it placed: a directory
 // put at the last name during the commit stops it there.  Put there before
-// the commit, it stops the commit before anything moves.  Every way of
-// taking a name back is tried.
+// the commit, it stops the commit before anything moves.  Both the swap of
+// two names and, where the file system has none, every way of taking a
+// name back are tried.
 TEST_F(OutputSet, AFailedCommitPutsTheOldSetBack) {
   THD_set_overwrite(1);
   THD_3DIM_DATASET *old_ds = small_dataset(1.0f), *new_ds = small_dataset(50.0f);
   const std::vector<std::string> names = {"a.1D", "d+orig.HEAD", "d+orig.BRIK", "z.1D"};
   int k = 0;
   for (bool during : {true, false})
-    for (int way : {0, 1, 2}) {
+    for (int way : {-1, 0, 1, 2}) {  // -1: the swap
       if (!during && way > 0) continue;
       const std::string dir = tmp_.file("round" + std::to_string(k++));
       ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
       const std::string what = std::string(during ? "during" : "before") + " way " + std::to_string(way);
+      THD_rename_exchange_allowed(way < 0 ? 1 : 0);
       // A run of the set; `first` runs after the writes, before the commit.
       const auto run = [&](THD_3DIM_DATASET *ds, const char *text, const std::function<void()> &first,
                            BeforePlacing *before) {
@@ -450,7 +649,7 @@ TEST_F(OutputSet, AFailedCommitPutsTheOldSetBack) {
         ornu_test::write_file(z + "/inside", "x");
       };
       BeforePlacing before{z, plant};
-      THD_rename_exclusive_first_way(way);
+      THD_rename_exclusive_first_way(std::max(way, 0));
       testing::internal::CaptureStderr();
       EXPECT_EQ(run(new_ds, "new\n", during ? std::function<void()>() : plant, during ? &before : nullptr), 0) << what;
       const std::string err = testing::internal::GetCapturedStderr();
