@@ -11,6 +11,7 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/log/lists.h"
@@ -105,7 +106,8 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
   char *p = PLIV_Extension(fname, PLIV_MULTI_MASK_EXT, 0);
   const std::string path = p ? p : fname;
   std::free(p);
-  if (PLIV_filexists(path.c_str())) {
+  // Asked for any name taken (a dangling link, a file it cannot read): a readable-file test let the save replace them.
+  if (THD_name_exists(path.c_str())) {
     if (PLIV_format_upcalls().ask_yes_no("Overwrite existing file?", 1) != 1) {
       PLIV_S_Note("File %s exists, user chose not to overwrite", path.c_str());
       return false;

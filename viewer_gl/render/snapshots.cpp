@@ -89,10 +89,8 @@ std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
   const int i = sv != nullptr && PLIVg_SVv != nullptr ? PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv) : -1;
   if (i >= 0) letter = static_cast<char>('A' + i);
   const std::string base = std::string(pn->Path) + "/" + name + "." + letter + "." + PLIV_time_stamp();
-  std::FILE *probe = std::fopen((base + ext).c_str(), "r");
-  if (probe == nullptr) return base + ext;
+  if (!THD_name_exists((base + ext).c_str())) return base + ext;
   // Numbered: two snapshots in one millisecond (disk recording, every redraw) would otherwise lose one frame.
-  std::fclose(probe);
   return PLIV_next_free_name(base + ".", ext, 1);
 }
 
