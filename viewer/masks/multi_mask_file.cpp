@@ -12,6 +12,7 @@
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
+#include "runtime/whole_file_read.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/log/lists.h"
@@ -162,6 +163,11 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
   }
   if (!PLIV_filexists(fname)) {
     PLIV_SLP_Err("File not found");
+    return false;
+  }
+  // Only a regular file is read: a FIFO would hold the viewer until something wrote to it.
+  if (const std::string why = ORNU_non_regular_file_problem(fname); !why.empty()) {
+    PLIV_SLP_Err("Can't read %s: it %s", fname, why.c_str());
     return false;
   }
   const std::string sname = std::string("file:") + fname;
