@@ -6,7 +6,6 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
-#include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "surface/formats/surface_file_types.h"
 #include "surface/loading/surface_type_guess.h"
@@ -63,7 +62,7 @@ void *PLIV_Prefix2SurfaceName(const char *prefix_in, const char *path, const cha
       fprintf(stderr, "Error %s: Failed to allocate\n", FuncName);
       return nullptr;
     }
-    if (exists) *exists = (THD_name_exists(names->topo_name) || THD_name_exists(names->coord_name)) ? 1 : 0;
+    if (exists) *exists = (PLIV_filexists(names->topo_name) || PLIV_filexists(names->coord_name)) ? 1 : 0;
     return names;
   }
   const char *ext = t ? t->added_ending : nullptr;
@@ -71,7 +70,7 @@ void *PLIV_Prefix2SurfaceName(const char *prefix_in, const char *path, const cha
     base += ext;
   else
     fprintf(stderr, "Error %s: Unknown format.\n", FuncName);
-  if (exists) *exists = THD_name_exists(base.c_str()) ? 1 : 0;
+  if (exists) *exists = PLIV_filexists(base.c_str()) ? 1 : 0;
   return PLIV_copy_string(base.c_str());
 }
 
