@@ -152,7 +152,7 @@ bool open_output(const char *name) {
     ps.out = stdout;
     return true;
   }
-  if (THD_path_exists(name) && !THD_overwrite_allowed()) {
+  if (THD_name_exists(name) && !THD_overwrite_allowed()) {
     ERROR_message("(FAILED) attempt to over-write file %s", name);
     return false;
   }

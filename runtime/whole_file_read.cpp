@@ -35,6 +35,12 @@ std::string ORNU_regular_file_problem(const char *name) {
   return "";
 }
 
+std::string ORNU_non_regular_file_problem(const char *name) {
+  struct stat st;
+  if (name == nullptr || stat(name, &st) != 0) return "";
+  return kind_problem(st.st_mode);
+}
+
 bool ORNU_read_whole_file(const char *name, std::string &text, std::string &why, size_t max_bytes) {
   text.clear();
   why.clear();

@@ -21,6 +21,10 @@ inline constexpr size_t kOrnuWholeFileMax = size_t(1) << 31;
 // exist", "is a directory, not a file", "is a device, not a regular file",
 // "is a FIFO or socket, not a regular file", "cannot be opened: <reason>".
 std::string ORNU_regular_file_problem(const char *name);
+// The phrase of a name that exists (links followed) as something other than
+// a regular file, such as a FIFO whose open would wait for a writer; empty
+// for a regular file and for a name where nothing is.
+std::string ORNU_non_regular_file_problem(const char *name);
 
 // Reads every byte of the regular file name into text.  True on success;
 // false, text empty, with why set to a phrase as above (or "is larger than

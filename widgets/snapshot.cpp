@@ -48,7 +48,7 @@ std::string next_numbered_name(int &c) {
   char name[64];
   for (; c <= kLastNumber; ++c) {
     std::snprintf(name, sizeof name, "%s%06d.ppm", prefix.c_str(), c);
-    if (!THD_path_exists(name)) return name;
+    if (!THD_name_exists(name)) return name;
   }
   return "";
 }

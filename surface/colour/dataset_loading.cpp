@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "markup/ni_element.h"
 #include "runtime/file_extensions.h"
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
 #include "runtime/trace.h"
+#include "runtime/whole_file_read.h"
 #include "surface/colour/colour_database.h"
 #include "surface/colour/colour_map_label_table.h"
 #include "surface/colour/colour_upcalls.h"
@@ -181,6 +183,11 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
   }
   if (!PLIV_filexists(fname)) {
     PLIV_SLP_Err("File not found");
+    RETURN(false);
+  }
+  // Only a regular file is read: a FIFO would hold the viewer until something wrote to it.
+  if (const std::string why = ORNU_non_regular_file_problem(fname); !why.empty()) {
+    PLIV_SLP_Err("Can't read %s: it %s", fname, why.c_str());
     RETURN(false);
   }
   PLIV_DSET_FORMAT form = static_cast<PLIV_DSET_FORMAT>(PLIV_GuessFormatFromExtension(fname, nullptr));

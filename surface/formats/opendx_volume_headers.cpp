@@ -10,7 +10,6 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/orientation.h"
-#include "runtime/file_extensions.h"
 #include "runtime/file_system.h"
 #include "surface/datasets/opendx_files.h"
 #include "surface/datasets/raw_file_reads.h"
@@ -137,7 +136,7 @@ char *PLIV_OpenDX_Read_CruiseVolHead(const char *fname, THD_3DIM_DATASET *dset, 
     PLIV_SL_Err("Bad prefix");
     return nullptr;
   }
-  if (PLIV_filexists((std::string(prefix) + "+orig.HEAD").c_str())) {
+  if (THD_name_exists((std::string(prefix) + "+orig.HEAD").c_str())) {
     std::free(prefix);
     PLIV_SL_Err("Bad prefix, output dset exists");
     return nullptr;

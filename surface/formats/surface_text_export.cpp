@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/log/plain_report.h"
@@ -65,7 +65,8 @@ void PLIV_SaveSOascii(const char *filename, PLIV_SAVESO_STRUCT *req) {
   const char *exts[3] = {".1D.xyz", ".1D.tri", ".1D.col"};
   bool replace_ok = THD_overwrite_allowed() || allowed_prefixes().count(P) > 0;
   for (int f = 0; f < 3 && !replace_ok; ++f) {
-    if (!PLIV_filexists((P + exts[f]).c_str())) continue;
+    // Any name taken is asked about (a dangling link, an unreadable file): a readable-file test refused them unasked.
+    if (!THD_name_exists((P + exts[f]).c_str())) continue;
     const int yes = PLIV_format_upcalls().ask_yes_no("Prefix exists, overwrite?", 0);
     if (!yes) return;
     allowed_prefixes().insert(P);

@@ -15,6 +15,7 @@
 #include "markup/ni_write.h"
 #include "runtime/environ.h"
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/parsed_names.h"
 #include "runtime/pliv_env.h"
 #include "runtime/temporary_output_file.h"
@@ -368,7 +369,8 @@ int PLIV_WriteDset_NameCheck_eng(const char *name, PLIV_DSET *dset, PLIV_DSET_FO
   }
   char *out = PLIV_Extension(stripped, PLIV_WrittenDsetExtension(code, name), 0);
   std::free(stripped);
-  int exists = PLIV_filexists(out) ? 1 : 0;
+  // Any name taken counts (a dangling link, an unreadable file): else those were replaced without -overwrite.
+  int exists = THD_name_exists(out) ? 1 : 0;
   if (NameOut)
     *NameOut = out;
   else

@@ -46,7 +46,7 @@ bool PLIV_write_text_file_whole(const char *path, const std::string &text, const
   return true;
 }
 
-bool PLIV_output_name_taken(const char *name) { return THD_path_exists(name) || THD_is_symlink(name); }
+bool PLIV_output_name_taken(const char *name) { return THD_name_exists(name) != 0; }
 
 bool PLIV_write_memstream_whole(FILE *fp, char **text, size_t *len, const char *path, const char *routine,
                                 void (*open_failed)(const char *path)) {

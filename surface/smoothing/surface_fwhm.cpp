@@ -1,7 +1,5 @@
 #include "surface/smoothing/surface_fwhm.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "dataset/statistics.h"
 #include "markup/ni_rowtype.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
 #include "surface/datasets/surface_dataset_column_types.h"
@@ -59,8 +58,7 @@ __attribute__((format(printf, 4, 5))) void geom_report(int kind, const char *rou
 FILE *open_debug_file(const char *routine) {
   if (!debug_switch) return nullptr;
   geom_report(MLK_Warning, routine, __LINE__, "Function in debug mode. File of same name created!\n\n");
-  struct stat st;
-  if (stat(routine, &st) == 0 && !THD_overwrite_allowed()) {
+  if (THD_name_exists(routine) && !THD_overwrite_allowed()) {
     geom_report(MLK_Error, routine, __LINE__, "Debug file %s exists; not replaced without -overwrite.\n", routine);
     return nullptr;
   }

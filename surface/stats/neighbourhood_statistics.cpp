@@ -1,7 +1,5 @@
 #include "surface/stats/neighbourhood_statistics.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 
 #include "markup/ni_element.h"
 #include "numeric/sort.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset_add_columns.h"
@@ -43,8 +42,7 @@ bool counts(const PLIV_NEIGHB_OFFSET &o, int j, const unsigned char *mask, unsig
 
 // Opens a debug file under the overwrite rule; null after a message.
 FILE *open_debug(const char *name, const char *FuncName) {
-  struct stat st;
-  if (stat(name, &st) == 0 && !THD_overwrite_allowed()) {
+  if (THD_name_exists(name) && !THD_overwrite_allowed()) {
     PLR_Err("Debug file %s exists; not replaced without -overwrite.", name);
     return nullptr;
   }

@@ -257,7 +257,7 @@ int Write_NI_Network(NI_group *ngr, const char *name, const char *mode) {
   }
   if (name == nullptr) name = "no_name";
   const std::string fname = tract_file_name(name);
-  if (THD_is_file(fname.c_str()) && !THD_overwrite_allowed()) {
+  if (THD_name_exists(fname.c_str()) && !THD_overwrite_allowed()) {
     ERROR_message("Output file %s exists, not overwriting", fname.c_str());
     return 0;
   }

@@ -189,7 +189,7 @@ int WriteTractAlgOpts(const char *fname, NI_element *nel) {
   std::string sname = "fd:1";
   if (fname) {
     const std::string path = std::string(fname) + (ends_in_opts(fname) ? "" : kOptsExt);
-    if (THD_is_file(path.c_str()) && !THD_overwrite_allowed()) {
+    if (THD_name_exists(path.c_str()) && !THD_overwrite_allowed()) {
       ERROR_message("Output file %s exists, not overwriting", path.c_str());
       return 1;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "runtime/temporary_output_file.h"
 #include "surface/datasets/object_type_names.h"
@@ -202,7 +203,7 @@ int PLIV_F12_Key(PLIV_SurfaceViewer *sv, const char *key, const char *callmode) 
   PLIV_TemporaryOutput out;
   std::FILE *report = nullptr;
   if (callmode != nullptr && std::strcmp(callmode, "pelvane") == 0) {
-    if ((!PLIV_TemporaryOutput::taken(kReport) || THD_overwrite_allowed()) && out.open(kReport)) report = out.fp();
+    if ((!THD_name_exists(kReport) || THD_overwrite_allowed()) && out.open(kReport)) report = out.fp();
     if (report == nullptr)
       std::fprintf(stderr, "Error %s: %s exists or cannot be made; not written.\n", FuncName, kReport);
   }

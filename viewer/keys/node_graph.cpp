@@ -1,14 +1,13 @@
 // The values and labels of a node's graph.
 #include "viewer/keys/node_graph.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/surface_dataset_format_guess.h"
 #include "surface/datasets/surface_dataset_series_attributes.h"
@@ -116,8 +115,7 @@ bool PLIV_WriteNodeGraph(const PLIV_NodeGraph *g, const char *dir) {
     return false;
   }
   const std::string path = dir != nullptr && *dir != '\0' ? std::string(dir) + "/" + g->file_name : g->file_name;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && !THD_overwrite_allowed()) {
+  if (THD_name_exists(path.c_str()) && !THD_overwrite_allowed()) {
     PLIV_report_head(MLK_Error, FuncName, __FILE__, __LINE__);
     std::fprintf(stderr, "%s: file exists, it is not replaced\n", path.c_str());
     return false;

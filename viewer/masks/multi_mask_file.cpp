@@ -11,6 +11,8 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
+#include "runtime/whole_file_read.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/formats/format_upcalls.h"
 #include "surface/log/lists.h"
@@ -105,7 +107,8 @@ bool PLIV_SaveMultiMasks_eng(const char *fname) {
   char *p = PLIV_Extension(fname, PLIV_MULTI_MASK_EXT, 0);
   const std::string path = p ? p : fname;
   std::free(p);
-  if (PLIV_filexists(path.c_str())) {
+  // Asked for any name taken (a dangling link, a file it cannot read): a readable-file test let the save replace them.
+  if (THD_name_exists(path.c_str())) {
     if (PLIV_format_upcalls().ask_yes_no("Overwrite existing file?", 1) != 1) {
       PLIV_S_Note("File %s exists, user chose not to overwrite", path.c_str());
       return false;
@@ -160,6 +163,11 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
   }
   if (!PLIV_filexists(fname)) {
     PLIV_SLP_Err("File not found");
+    return false;
+  }
+  // Only a regular file is read: a FIFO would hold the viewer until something wrote to it.
+  if (const std::string why = ORNU_non_regular_file_problem(fname); !why.empty()) {
+    PLIV_SLP_Err("Can't read %s: it %s", fname, why.c_str());
     return false;
   }
   const std::string sname = std::string("file:") + fname;

@@ -7,6 +7,7 @@
 
 #include "markup/ni_element.h"
 #include "runtime/trace.h"
+#include "runtime/whole_file_read.h"
 #include "surface/datasets/object_type_names.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
@@ -88,11 +89,20 @@ bool dress_mask(PLIV_MaskDO *mdo, const char *routine) {
   return false;
 }
 
+// False after a message when fname exists as something other than a regular
+// file: a FIFO would hold the viewer until something wrote to it.
+bool readable_kind(const char *routine, const char *fname) {
+  const std::string why = ORNU_non_regular_file_problem(fname);
+  if (why.empty()) return true;
+  PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Can't read %s: it %s", fname, why.c_str());
+  return false;
+}
+
 }  // namespace
 
 bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_LoadSegDO";
-  if (fname == nullptr) return false;
+  if (fname == nullptr || !readable_kind(FuncName, fname)) return false;
   int kind = PLIV_Guess_DO_Type(fname);
   if (kind == 0) {
     PLIV_S_Warn("Could not determine DO type of %s, assuming segments.", fname);
@@ -203,7 +213,7 @@ bool PLIV_LoadSegDO(const char *fname, PLIV_SurfaceViewer *sv) {
 
 bool PLIV_LoadMaskDO(const char *fname, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_LoadMaskDO";
-  if (fname == nullptr) return false;
+  if (fname == nullptr || !readable_kind(FuncName, fname)) return false;
   int kind = PLIV_Guess_DO_Type(fname);
   if (kind == 0) {
     PLIV_S_Warn("Could not determine DO type of %s, assuming MASK.", fname);

@@ -1,18 +1,10 @@
 #include "viewer/session/output_names.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdio>
 
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
-
-namespace {
-bool exists(const std::string &path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-}  // namespace
 
 std::string PLIV_safe_name_component(const char *text) {
   if (text == nullptr || *text == '\0') return "unnamed";
@@ -30,13 +22,13 @@ std::string PLIV_next_free_name(const std::string &prefix, const std::string &su
   for (int i = start < 0 ? 0 : start; i < 100000; ++i) {
     std::snprintf(num, sizeof num, "%05d", i);
     const std::string name = prefix + num + suffix;
-    if (!exists(name)) return name;
+    if (!THD_name_exists(name.c_str())) return name;
   }
   return "";
 }
 
 bool PLIV_may_write_output(const std::string &path, const char *caller) {
-  if (!exists(path) || THD_overwrite_allowed()) return true;
+  if (!THD_name_exists(path.c_str()) || THD_overwrite_allowed()) return true;
   std::fprintf(stderr, "Error %s: Output file %s exists; not replaced.\n", caller != nullptr ? caller : "PLIV",
                path.c_str());
   return false;

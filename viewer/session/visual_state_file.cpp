@@ -14,6 +14,7 @@
 #include "runtime/number_strings.h"
 #include "runtime/temporary_output_file.h"
 #include "runtime/upcall_defaults.h"
+#include "runtime/whole_file_read.h"
 #include "surface/datasets/surface_dataset_attributes.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/message_log.h"
@@ -195,6 +196,11 @@ bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
   static const char FuncName[] = "PLIV_LoadVisualState";
   if (sv == nullptr) return false;
   const std::string file = PLIV_visual_state_file_name(fname);
+  // Only a regular file is read: a FIFO would hold the viewer until something wrote to it.
+  if (const std::string why = ORNU_non_regular_file_problem(file.c_str()); !why.empty()) {
+    PLIV_S_Err("Can't read %s: it %s", file.c_str(), why.c_str());
+    return false;
+  }
   NI_stream ns = NI_stream_open(("file:" + file).c_str(), "r");
   if (ns == nullptr) {
     std::fprintf(stderr, "%s: Can't open file\n", FuncName);

@@ -9,6 +9,7 @@
 #include "markup/ni_stream.h"
 #include "markup/ni_write.h"
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "surface/datasets/dataset_content_tests.h"
 #include "surface/datasets/surface_markup.h"
@@ -52,7 +53,7 @@ void PLIV_SaveXformOpts(const char *fname, const PLIV_Xform *xf) {
   }
   std::string path = fname;
   if (!ends_with(path, kExtension)) path += kExtension;
-  if (PLIV_filexists(path.c_str()) && !THD_overwrite_allowed()) {
+  if (THD_name_exists(path.c_str()) && !THD_overwrite_allowed()) {
     PLIV_SL_Err("File %s exists, not overwritten", path.c_str());
     return;
   }

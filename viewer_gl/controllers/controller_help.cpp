@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "runtime/temporary_output_file.h"
 #include "surface/datasets/object_type_names.h"
@@ -51,7 +52,7 @@ int PLIV_WriteCont_Help(int kind, int format, const char *fname) {
     PLIV_S_Warn("Unknown format of %d. Going with .txt", format);
     name = "SurfCont_help.txt";
   }
-  if (PLIV_filexists(name.c_str()) && !THD_overwrite_allowed()) {
+  if (THD_name_exists(name.c_str()) && !THD_overwrite_allowed()) {
     PLIV_S_Err("File %s exists, not overwritten", name.c_str());
     return 0;
   }

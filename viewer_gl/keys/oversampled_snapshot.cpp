@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/file_system.h"
 #include "runtime/temporary_output_file.h"
 #include "viewer/keys/key_press.h"
 #include "viewer/keys/key_window.h"
@@ -176,7 +177,7 @@ std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char
   if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".ppm") == 0) stem.resize(stem.size() - 4);
   for (int k = 0; k < 10000; ++k) {
     const std::string path = k == 0 ? stem + ".ppm" : stem + "_" + std::to_string(k) + ".ppm";
-    if (PLIV_TemporaryOutput::taken(path)) continue;
+    if (THD_name_exists(path.c_str())) continue;
     if (chosen) chosen(path);
     // Written beside the name and moved there once whole; the move never
     // replaces a file that took the name meanwhile (the next one is tried).
@@ -189,7 +190,7 @@ std::string PLIV_WritePPM_NoReplace(const std::string &name, const unsigned char
     for (int y = height - 1; y >= 0; --y)
       std::fwrite(rgb + static_cast<size_t>(y) * width * 3, 1, width * 3u, out.fp());
     if (out.commit(false)) return path;
-    if (PLIV_TemporaryOutput::taken(path)) continue;
+    if (THD_name_exists(path.c_str())) continue;
     std::fprintf(stderr, "Error PLIV_R_Key: Failed to write %s\n", path.c_str());
     return "";
   }

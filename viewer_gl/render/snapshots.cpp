@@ -89,10 +89,8 @@ std::string automatic_name(const PLIV_PARSED_NAME *pn, PLIV_SurfaceViewer *sv) {
   const int i = sv != nullptr && PLIVg_SVv != nullptr ? PLIV_WhichSV(sv, PLIVg_SVv, PLIVg_N_SVv) : -1;
   if (i >= 0) letter = static_cast<char>('A' + i);
   const std::string base = std::string(pn->Path) + "/" + name + "." + letter + "." + PLIV_time_stamp();
-  std::FILE *probe = std::fopen((base + ext).c_str(), "r");
-  if (probe == nullptr) return base + ext;
+  if (!THD_name_exists((base + ext).c_str())) return base + ext;
   // Numbered: two snapshots in one millisecond (disk recording, every redraw) would otherwise lose one frame.
-  std::fclose(probe);
   return PLIV_next_free_name(base + ".", ext, 1);
 }
 
@@ -140,6 +138,7 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
     name = automatic_name(ar, sv);
     is_1d = strcasecmp(ar->Ext, ".1D") == 0;
   }
+  // Not formatted into one module-level buffer of 510 characters (longer names are cut there): cut names collide.
   bool ok = !name.empty();
   if (!ok) PLIV_S_Err("No free name for the snapshot.");
   // The image writers run a name beginning with '|' as a program: a

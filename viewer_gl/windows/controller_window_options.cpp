@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "runtime/number_strings.h"
 #include "runtime/prefilter.h"
 #include "runtime/temporary_output_file.h"
@@ -245,7 +246,7 @@ bool PLIV_ControllerWindowOption(const char *option, const char *value, void *ad
     // A name taken in any form (a dangling link too) is replaced only under
     // the overwrite switch; the help goes beside it and is moved into place
     // once whole.
-    if (value != nullptr && PLIV_TemporaryOutput::taken(value) && !THD_overwrite_allowed()) {
+    if (value != nullptr && THD_name_exists(value) && !THD_overwrite_allowed()) {
       PLIV_S_Err("File %s exists, not overwritten", value);
       return false;
     }

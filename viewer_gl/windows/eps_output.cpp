@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/file_extensions.h"
+#include "runtime/file_system.h"
 #include "surface/log/time_strings.h"
 #include "surface/mesh/word_tests.h"
 #include "surface/objects/surface_object.h"
@@ -36,7 +37,7 @@ std::string PLIV_offscreen_eps_name(const char *label) {
     char *num = PLIV_pad_str(digits, '0', 4, 0);
     const std::string name = stem + (num != nullptr ? num : digits) + ".eps";
     std::free(num);
-    if (!PLIV_filexists(name.c_str())) return name;
+    if (!THD_name_exists(name.c_str())) return name;
   }
   return "";
 }

@@ -1,6 +1,5 @@
 #include "widgets/imseq/image_saver.h"
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,8 +178,7 @@ void save_background(KDX_imseq *seq, int first, int last, Widget meter) {
     if (palette_colours) out = grey_if_grey(out);
     bool allowed = true;
     if (palette_colours) {
-      struct stat st;
-      allowed = lstat(name.c_str(), &st) != 0 || THD_overwrite_allowed();
+      allowed = !THD_name_exists(name.c_str()) || THD_overwrite_allowed();
       if (!allowed) std::fprintf(stderr, "(FAILED) attempt to overwrite file %s\n", name.c_str());
     } else {
       allowed = ISQ_output_allowed(name);

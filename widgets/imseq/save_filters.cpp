@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "dataset/temporary_output.h"
 #include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/messages.h"
 #include "runtime/prefilter.h"
 #include "runtime/program_lookup.h"
@@ -308,9 +308,7 @@ int ISQ_run_save_filter(const ISQ_save_filter &filter, const char *file_name, co
     std::fprintf(stderr, "** ERROR: no save filter for %s\n", file_name);
     return -1;
   }
-  struct stat st;
-  const bool exists = lstat(file_name, &st) == 0;  // a dangling link is a name in use
-  if (exists && !THD_overwrite_allowed()) {
+  if (THD_name_exists(file_name) && !THD_overwrite_allowed()) {  // a dangling link is a name in use
     std::fprintf(stderr, "** ERROR: %s exists: not overwritten\n", file_name);
     return -1;
   }

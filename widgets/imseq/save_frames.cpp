@@ -1,7 +1,6 @@
 #include "widgets/imseq/save_frames.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "image/mri_warp2D.h"
 #include "plot/memplot_rgb.h"
 #include "runtime/environ.h"
+#include "runtime/file_system.h"
 #include "runtime/prefilter.h"
 #include "widgets/imseq/image_fetch.h"
 #include "widgets/imseq/image_processing.h"
@@ -247,8 +247,7 @@ bool ISQ_write_picture(const ISQ_save_filter &filter, const std::string &file, c
 }
 
 bool ISQ_output_allowed(const std::string &name) {
-  struct stat st;
-  if (lstat(name.c_str(), &st) != 0 || THD_overwrite_allowed()) return true;
+  if (!THD_name_exists(name.c_str()) || THD_overwrite_allowed()) return true;
   std::fprintf(stderr, "** ERROR: %s exists: not overwritten (set ORNU_DECONFLICT=OVERWRITE to replace it)\n",
                name.c_str());
   return false;

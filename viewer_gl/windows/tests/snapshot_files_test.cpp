@@ -1,12 +1,17 @@
 // Snapshot files, without a display: a given name is only ever a file
-// name (never a program to run), and a write that fails part way leaves
-// neither a truncated picture under the name nor a temporary beside it.
+// name (never a program to run), a write that fails part way leaves
+// neither a truncated picture under the name nor a temporary beside it,
+// and an automatic name never replaces a dangling link.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -123,6 +128,41 @@ TEST(SnapshotFiles, FailedWriteLeavesNoTruncatedPicture) {
   EXPECT_FALSE(exists(name));
   EXPECT_EQ(ornu_test::read_file(old), "older picture");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"old.ppm"});
+}
+
+// An automatic name taken by a dangling link is not used: the snapshot
+// takes the next numbered name and the link stays.  (Links are made for
+// every stamp of the next ten seconds, so the one the snapshot meets is
+// among them.)
+TEST(SnapshotFiles, AutomaticNameTakenByADanglingLinkIsPassedOver) {
+  ornu_test::TempDir dir{"snapshot_link"};
+  const std::string gone = dir.file("nowhere/gone");
+  std::vector<std::string> links;
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  const int64_t start_ms = int64_t(now.tv_sec) * 1000 + now.tv_usec / 1000;
+  for (int64_t ms = start_ms; ms < start_ms + 10000; ++ms) {
+    const time_t secs = time_t(ms / 1000);
+    tm parts{};
+    localtime_r(&secs, &parts);
+    char stamp[64];
+    const size_t n = strftime(stamp, sizeof stamp, "%y%m%d_%H%M%S", &parts);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%03d", int(ms % 1000));
+    links.push_back(dir.file(std::string("shot.-.") + stamp + ".ppm"));
+    ASSERT_EQ(symlink(gone.c_str(), links.back().c_str()), 0);
+  }
+  const unsigned char pixels[2 * 2 * 3] = {};
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(PLIV_PixelsToDisk(nullptr, 2, 2, pixels, 3, 0, dir.file("shot.ppm").c_str(), 1, 0));
+  testing::internal::GetCapturedStderr();
+  const std::string written = PLIV_last_snapshot_name();
+  ASSERT_GT(written.size(), 10u);
+  EXPECT_EQ(written.substr(written.size() - 10), ".00001.ppm") << written;
+  EXPECT_EQ(ornu_test::read_file(written).substr(0, 2), "P6");
+  for (const std::string &l : links) {
+    char target[512] = {0};
+    ASSERT_GT(readlink(l.c_str(), target, sizeof target - 1), 0) << l << " was replaced";
+  }
 }
 
 }  // namespace

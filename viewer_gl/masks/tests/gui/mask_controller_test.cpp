@@ -3,8 +3,11 @@
 // the markup text, and loaded back through "Load Masks" with every shape;
 // the expression typed in its cell; the two-press delete on a row title
 // with its time-out called directly; the overwrite question of a save
-// asked over the controller and answered from a time-out.
+// asked over the controller (for any name taken) and answered from a
+// time-out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +135,14 @@ class MaskController : public testing::Test {
     PLIV_viewer_shutdown();
   }
   PLIV_TABLE_FIELD *table(const char *name) { return PLIV_MaskContTable(name); }
+  // The box mask "first", its controller window open; null when not made.
+  PLIV_MaskDO *first_mask_shown() {
+    PLIV_MaskDO *m = add_mask("box(1, 2, 3; 4, 5, 6)", "first", "box");
+    if (m == nullptr) return nullptr;
+    PLIV_cb_createSurfaceCont_MDO(top, m, nullptr);
+    pump();
+    return m;
+  }
   Widget top = nullptr;
   PLIV_X_SurfCont *sc = nullptr;
 };
@@ -233,10 +244,7 @@ TEST_F(MaskController, RefusedBuilds) {
 // "Load Masks" and "Save Masks" run the engine's commands of the start-up,
 // which open their dialogs.
 TEST_F(MaskController, LoadAndSaveGoThroughTheEngine) {
-  PLIV_MaskDO *m = add_mask("box(1, 2, 3; 4, 5, 6)", "first", "box");
-  ASSERT_NE(m, nullptr);
-  PLIV_cb_createSurfaceCont_MDO(top, m, nullptr);
-  pump();
+  ASSERT_NE(first_mask_shown(), nullptr);
   for (const auto &[name, title] : {std::pair{"*Load Masks", "Select Masks File"},
                                     std::pair{"*Save Masks", "Enter Masks Filename"}}) {
     Widget b = XtNameToWidget(static_cast<Widget>(sc->TLS), name);
@@ -255,10 +263,7 @@ TEST_F(MaskController, LoadAndSaveGoThroughTheEngine) {
 
 TEST_F(MaskController, SavingOverAFileAsksFirst) {
   ornu_test::TempDir dir;
-  PLIV_MaskDO *m = add_mask("box(1, 2, 3; 4, 5, 6)", "first", "box");
-  ASSERT_NE(m, nullptr);
-  PLIV_cb_createSurfaceCont_MDO(top, m, nullptr);
-  pump();
+  ASSERT_NE(first_mask_shown(), nullptr);
   const std::string path = dir.file("asked.zarl.mo");
   testing::internal::CaptureStderr();
   ASSERT_TRUE(PLIV_SaveMultiMasks_eng(path.c_str()));  // a new file: nobody asked
@@ -281,6 +286,47 @@ TEST_F(MaskController, SavingOverAFileAsksFirst) {
   const std::string after = ornu_test::read_file(path);
   EXPECT_NE(after.find("first"), std::string::npos);
   EXPECT_NE(after.find("second"), std::string::npos);
+}
+
+// Any name taken, not only a file that can be read, is asked about before
+// "Save Masks" replaces it, and a "No" keeps it as it was: a dangling link
+// stays a link, a file of mode 0200 keeps its text; the dialog refuses a
+// named pipe.
+TEST_F(MaskController, SavingOverAnyTakenNameAsksFirst) {
+  ornu_test::TempDir dir;
+  ASSERT_NE(first_mask_shown(), nullptr);
+  const std::string link = dir.file("link.zarl.mo"), locked = dir.file("locked.zarl.mo");
+  const std::string pipe = dir.file("pipe.zarl.mo");
+  const std::string gone = dir.file("nowhere/gone");
+  ASSERT_EQ(symlink(gone.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(ornu_test::write_file(locked, "precious\n"));
+  ASSERT_EQ(chmod(locked.c_str(), 0200), 0);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    bool asked;  // else refused by the dialog, which stays up
+  } cases[] = {{link, true}, {locked, true}, {pipe, false}};
+  Widget save = XtNameToWidget(static_cast<Widget>(sc->TLS), "*Save Masks");
+  ASSERT_NE(save, nullptr);
+  for (const auto &c : cases) {
+    XtCallCallbacks(save, XmNactivateCallback, nullptr);
+    testing::internal::CaptureStderr();
+    {
+      dialogs_test::Answerer no(widget_kit_test::app(), dialogs_test::Act::Cancel);
+      choose_in_dialog(c.name, c.asked);
+      EXPECT_EQ(no.asked, c.asked) << c.name;
+    }
+    testing::internal::GetCapturedStderr();
+    if (!c.asked) PLIV_FileSelection_Cancel();
+  }
+  char target[512] = {0};
+  ASSERT_GT(readlink(link.c_str(), target, sizeof target - 1), 0) << "the link was replaced";
+  EXPECT_EQ(std::string(target), gone);
+  struct stat st {};
+  ASSERT_EQ(chmod(locked.c_str(), 0600), 0);
+  EXPECT_EQ(ornu_test::read_file(locked), "precious\n");
+  ASSERT_EQ(lstat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(MaskController, TwoPressDeleteOnRowTitles) {

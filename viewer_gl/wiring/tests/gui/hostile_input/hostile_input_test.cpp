@@ -1,8 +1,9 @@
 // Hostile input to a viewer opened as the README opens it: numbers beyond
 // the float or int range typed into the clipping table, the cross-hair
-// cells and the file dialog; a named pipe chosen in a file dialog; a paste
-// of 400,000 characters into a text field; and a storm of button-2 drags
-// over the file-name field of the W key's dialog.  The viewer refuses what
+// cells and the file dialog; a named pipe chosen in a file dialog or named
+// by a peer's engine command; a paste of 400,000 characters into a text
+// field; and a storm of button-2 drags over the file-name field of the W
+// key's dialog.  The viewer refuses what
 // it cannot take, shows the values in force, and keeps answering.
 //
 // A program of its own: a viewer that stops answering is reported by the
@@ -22,7 +23,10 @@
 #include <string>
 #include <thread>
 
+#include "markup/ni_element.h"
 #include "surface/colour/dataset_loading.h"
+#include "surface/link/link_incoming.h"
+#include "tests/support/env_guard.h"
 #include "surface/colour/overlay_record.h"
 #include "viewer/input/input_events.h"
 #include "viewer/keys/key_dispatch.h"
@@ -390,6 +394,48 @@ TEST(HostileInput, ButtonTwoDragStormOverAPromptLeavesTheViewerAnswering) {
   EXPECT_TRUE(answers_stop_request(sv));
   PLIV_FileSelection_Cancel();
   settle();
+}
+
+// A peer's engine command (engine commands allowed) that names a named
+// pipe for a file to load is refused at once, never opened: the viewer
+// does not wait for a writer.
+TEST(HostileInput, EngineCommandsNamingANamedPipeAreRefused) {
+  REQUIRE_PLANE(p);
+  PLIV_SurfaceViewer *sv = p.v->sv;
+  const std::string fifo = p.v->dir + "/peer.zarl.vvs";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EnvGuard env;
+  env.set("PLIV_AllowEngineCommand", "YES");
+  const std::string refused = "peer.zarl.vvs: it is a FIFO or socket, not a regular file";
+  const struct {
+    const char *command, *attribute, *value;
+    std::string message;
+  } cases[] = {
+      {"viewer_cont", "VVS_FileName", "peer.zarl.vvs", refused},  // names in the peer's working directory
+      {"viewer_cont", "DO_FileName", "peer.zarl.vvs", refused},
+      {"surf_cont", "Load_Masks", fifo.c_str(), refused},
+      {"surf_cont", "Mask_FileName", fifo.c_str(), refused},
+      {"surf_cont", "Dset_FileName", fifo.c_str(), refused},
+      {"surf_cont", "Col_FileName", fifo.c_str(), "Failed to read file."},  // read without waiting, as empty
+  };
+  for (const auto &c : cases) {
+    NI_group *ngr = NI_new_group_element();
+    NI_rename_group(ngr, "EngineCommand");
+    NI_set_attribute(ngr, "Command", c.command);
+    NI_set_attribute(ngr, "Caller_Working_Dir", p.v->dir.c_str());
+    NI_set_attribute(ngr, c.attribute, c.value);
+    testing::internal::CaptureStderr();
+    {
+      Watchdog dog(c.attribute, 120);
+      PLIV_process_ZARL_data(ngr, sv);
+      settle();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    NI_free_element(ngr);
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.attribute << "\n" << err;
+    EXPECT_TRUE(answers_stop_request(sv)) << c.attribute;
+  }
+  ::unlink(fifo.c_str());
 }
 
 }  // namespace
