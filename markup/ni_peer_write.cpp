@@ -36,8 +36,8 @@ void cut_off(NI_stream ns, const NI_write_clock &c) {
             ns->open_name, c.wait_ms / 1000.0);
   else
     fprintf(stderr,
-            "** ERROR: ZARL stream '%s': the peer did not take all that was sent within %.1f s (%lld bytes once "
-            "it held the writes up): the stream is closed\n",
+            "** ERROR: ZARL stream '%s': the peer did not take all that was sent within %.1f s (it took %lld "
+            "bytes after it first made a write wait): the stream is closed\n",
             ns->open_name, c.wait_ms / 1000.0, (long long)ns->write_by_taken_after);
   if (ns->kind == NI_TCP_TYPE && ns->socket >= 0) {
     shutdown(ns->socket, SHUT_RDWR);
