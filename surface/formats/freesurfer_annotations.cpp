@@ -67,7 +67,7 @@ enum class TableRead { none, table, failed };
 TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in, int nbins, PLIV_FS_ColorTable **ctp) {
   int32_t len = 0;
   if (!in.next(&len)) {
-    PLIV_SL_Err("Truncated color table in %s", fname);
+    PLR_Err("Truncated color table in %s", fname);
     return TableRead::failed;
   }
   if (nbins < 1 || nbins > 500 || len < 1 || len > 500) {
@@ -83,7 +83,7 @@ TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in,
   *ctp = ct;
   std::string text;
   if (!in.bytes(static_cast<size_t>(len), &text)) {
-    PLIV_SL_Err("Truncated color table in %s", fname);
+    PLR_Err("Truncated color table in %s", fname);
     return TableRead::failed;
   }
   const std::string stored = until_nul(text);
@@ -93,7 +93,7 @@ TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in,
     e.iLabel = k;
     int32_t nlen = 0;
     if (!in.next(&nlen)) {
-      PLIV_SL_Err("Truncated color table in %s", fname);
+      PLR_Err("Truncated color table in %s", fname);
       return TableRead::failed;
     }
     if (nlen < 0 || nlen > 50) {
@@ -103,7 +103,7 @@ TableRead read_table_v1(const char *FuncName, const char *fname, AnnotBytes &in,
     int32_t v[4];
     if (!in.bytes(static_cast<size_t>(nlen), &text) || !in.next(&v[0]) || !in.next(&v[1]) || !in.next(&v[2]) ||
         !in.next(&v[3])) {
-      PLIV_SL_Err("Truncated color table in %s", fname);
+      PLR_Err("Truncated color table in %s", fname);
       return TableRead::failed;
     }
     set_name(&e, text);
@@ -124,12 +124,12 @@ TableRead read_table_v2(const char *FuncName, const char *fname, AnnotBytes &in,
   std::string text;
   if (!in.next(&maxstruct) || !in.next(&len) || len < 0 || !in.bytes(static_cast<size_t>(len), &text) ||
       !in.next(&nentries)) {
-    PLIV_SL_Err("Truncated or bad color table in %s", fname);
+    PLR_Err("Truncated or bad color table in %s", fname);
     return TableRead::failed;
   }
   // Every entry takes at least 24 bytes.
   if (nentries < 1 || static_cast<size_t>(nentries) > in.left() / 24) {
-    PLIV_SL_Err("Bad number of color table entries (%d) in %s", nentries, fname);
+    PLR_Err("Bad number of color table entries (%d) in %s", nentries, fname);
     return TableRead::failed;
   }
   const std::string stored = until_nul(text);
@@ -142,7 +142,7 @@ TableRead read_table_v2(const char *FuncName, const char *fname, AnnotBytes &in,
     int32_t idx = 0, nlen = 0, v[4];
     if (!in.next(&idx) || !in.next(&nlen) || nlen < 0 || !in.bytes(static_cast<size_t>(nlen), &text) ||
         !in.next(&v[0]) || !in.next(&v[1]) || !in.next(&v[2]) || !in.next(&v[3])) {
-      PLIV_SL_Err("Truncated or bad color table entry %d in %s", k, fname);
+      PLR_Err("Truncated or bad color table entry %d in %s", k, fname);
       return TableRead::failed;
     }
     e.iLabel = idx;
@@ -168,7 +168,7 @@ bool write_output(const char *FuncName, const char *path, const std::string &tex
         }
         const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
         if (std::fclose(f) != 0 || !ok) {
-          PLIV_SL_Err("Failed to write %s", path);
+          PLR_Err("Failed to write %s", path);
           return false;
         }
         return true;
@@ -245,7 +245,7 @@ struct AnnotRead {
       in.data.assign(bytes.begin(), bytes.end());
     }
     if (in.data.size() < 4) {
-      PLIV_SL_Err("File %s is too short for an annotation file (%zu bytes)", f_name, in.data.size());
+      PLR_Err("File %s is too short for an annotation file (%zu bytes)", f_name, in.data.size());
       return false;
     }
     // The format is big-endian; a little-endian file is accepted only when
@@ -260,7 +260,7 @@ struct AnnotRead {
       const int32_t little = in.decode(0);
       if (!fits(little)) {
         in.big_endian = true;
-        PLIV_SL_Err("Node count %d of %s is negative or larger than the file holds (room for %zu records)", N, f_name,
+        PLR_Err("Node count %d of %s is negative or larger than the file holds (room for %zu records)", N, f_name,
                     room);
         return false;
       }
@@ -299,7 +299,7 @@ struct AnnotRead {
     while (in.left() > 0) {
       int32_t tag = 0;
       if (!in.next(&tag)) {
-        PLIV_SL_Err("Truncated tag at the end of %s", f_name);
+        PLR_Err("Truncated tag at the end of %s", f_name);
         return false;
       }
       if (tag != 1) continue;
@@ -311,7 +311,7 @@ struct AnnotRead {
       }
       int32_t nbins = 0;
       if (!in.next(&nbins)) {
-        PLIV_SL_Err("Truncated color table in %s", f_name);
+        PLR_Err("Truncated color table in %s", f_name);
         return false;
       }
       // Version -2 is the table FreeSurfer and nibabel write today, and the only
@@ -332,7 +332,7 @@ struct AnnotRead {
   bool label_dataset(int lbl1, int lbl2) {
     PLIV_COLOR_MAP *cm = PLIV_FScolutToColorMap_eng(ct, ctfile ? lbl1 : -1, ctfile ? lbl2 : -1, 0, 0);
     if (cm == nullptr) {
-      PLIV_SL_Err("Failed to make a colour map of the table for %s", f_name);
+      PLR_Err("Failed to make a colour map of the table for %s", f_name);
       return false;
     }
     dataset_begun = true;
@@ -340,7 +340,7 @@ struct AnnotRead {
     if (out == nullptr || !PLIV_AddDsetNelCol(out, "node index", Node_Index, nodes.node.data(), nullptr, 1) ||
         !PLIV_AddDsetNelCol(out, "node label", Node_Index_Label, nodes.annot.data(), nullptr, 1)) {
       PLIV_Free_ColorMap(cm);
-      PLIV_SL_Err("Failed to add the node columns of %s (repeated node index?)", f_name);
+      PLR_Err("Failed to add the node columns of %s (repeated node index?)", f_name);
       return false;
     }
     if (!PLIV_SetUniqueValsAttr(out, 0, 1)) {
@@ -351,7 +351,7 @@ struct AnnotRead {
     NI_group *lt = PLIV_CmapToNICmap(cm);
     PLIV_Free_ColorMap(cm);
     if (lt == nullptr) {
-      PLIV_SL_Err("Failed to attach the label table to the dataset of %s", f_name);
+      PLR_Err("Failed to attach the label table to the dataset of %s", f_name);
       return false;
     }
     NI_add_to_group(out->ngr, lt);

@@ -138,7 +138,7 @@ bool PLIV_PixelsToDisk(PLIV_SurfaceViewer *sv, int width, int height, const void
     name = automatic_name(ar, sv);
     is_1d = strcasecmp(ar->Ext, ".1D") == 0;
   }
-  // Not formatted into one module-level buffer of 510 characters (longer names are cut there): cut names collide.
+  // Kept whole, not cut at 510 characters: cut names would repeat (replacing snapshots) or lose ".jpg" (PNM).
   bool ok = !name.empty();
   if (!ok) PLIV_S_Err("No free name for the snapshot.");
   // The image writers run a name beginning with '|' as a program: a

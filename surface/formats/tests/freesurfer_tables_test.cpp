@@ -359,10 +359,21 @@ TEST(FreeSurferAnnotation, BadFilesFailWithNothingWritten) {
     SCOPED_TRACE(c.what);
     const std::string f = dir.write("bad.annot", c.bytes);
     PLIV_DSET *d = reinterpret_cast<PLIV_DSET *>(&d);
+    LoggedMessages logged;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(
         PLIV_readFSannot(f.c_str(), dir.file("roi").c_str(), dir.file("cm").c_str(), nullptr, 0, nullptr, -1, -1, &d));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error PLIV_readFSannot"), std::string::npos);
     EXPECT_EQ(d, nullptr);
     EXPECT_FALSE(PLIV_filexists(dir.file("roi").c_str()));
+    // Only the too-long name of the failures here is entered in the log.
+    const std::vector<std::string> texts = logged.texts();
+    if (std::string(c.what) == "name length above 50") {
+      ASSERT_EQ(texts.size(), 1u);
+      EXPECT_EQ(texts[0].rfind("Too long a name\n", 0), 0u) << texts[0];
+    } else {
+      EXPECT_EQ(texts, std::vector<std::string>{});
+    }
   }
   PLIV_DSET *d = nullptr;
   const std::string f = dir.write("ok.annot", good);
