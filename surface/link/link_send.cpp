@@ -67,6 +67,7 @@ bool open_link(PLIV_COMM_STRUCT *cs) {
   NI_element *nel = tracking_element("StartTracking", cs->ViewerStream);
   cs->TrackId = 1;
   NI_set_attribute(nel, "Tracking_ID", "1");
+  const PLIV_LinkWriteDeadline deadline;
   const bool w = PLIV_link_write(lf->OpenStream[cs->ViewerStream], nel, cs->ZarlMode, FuncName);
   NI_free_element(nel);
   // A stream that took nothing is noticed by the next send's check.
@@ -189,6 +190,7 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
       if (wait > 0) NI_sleep(static_cast<int>(wait * 1000.0));
     }
     // A write the link refused ends sending now instead of passing as sent.
+    const PLIV_LinkWriteDeadline deadline;  // from here, not from before the pause
     if (!PLIV_link_write(ns, obj, cs->ZarlMode, FuncName)) {
       PLIV_SL_Err("Failed to write %s to %s.\nCommunication off.", element_name(obj),
                   PLIV_link_fields()->ZarlStream[cs->ViewerStream]);
@@ -224,6 +226,7 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
   bool told = true;
   NI_stream ns = link_stream(cs->ViewerStream);
   if (ns && cs->Send && !cs->GoneBad) {
+    const PLIV_LinkWriteDeadline deadline;
     NI_element *nel = tracking_element("StopTracking", cs->ViewerStream);
     if (!PLIV_link_write(ns, nel, cs->ZarlMode, FuncName)) PLIV_SL_Err("Failed to stop tracking.\nContinuing...");
     NI_free_element(nel);
@@ -254,8 +257,6 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
 
 bool PLIV_SendToPliv(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind, int action) {
   static const char FuncName[] = {"PLIV_SendToPliv"};
-  // Each action's writes end within one write wait.
-  const PLIV_LinkWriteDeadline deadline;
   switch (action) {
     case 0:
       if (!cs) {

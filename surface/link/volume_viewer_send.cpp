@@ -33,8 +33,6 @@ bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w) {
     return true;
   }
   THD_3DIM_DATASET *dset = r->dset;
-  // The dataset goes within one write wait, however many writes it takes.
-  const PLIV_LinkWriteDeadline deadline;
   if (w == 1) {
     NI_group *ngr = THD_dataset_to_zarl(dset);
     if (!ngr) {
@@ -51,6 +49,7 @@ bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w) {
       NI_element *vd = PLIV_FindNgrNamedElement(ngr, "VOLUME_DATA");
       if (vd) NI_set_attribute(vd, "ORNU_index", std::to_string(r->at_sb).c_str());
     }
+    const PLIV_LinkWriteDeadline deadline;
     const bool wr = PLIV_link_write(s, ngr, NI_BINARY_MODE, FuncName);
     NI_free_element(ngr);
     // A write the link refused is reported instead of passing as sent.
@@ -67,7 +66,9 @@ bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w) {
     return false;
   }
   NI_set_attribute(hdr, "ORNU_prefix", dataset_prefix(dset));
-  // Each write is checked: a write the link refused would otherwise pass as sent.
+  // Each write is checked: a write the link refused would otherwise pass as
+  // sent.  All of them go within one write wait.
+  const PLIV_LinkWriteDeadline deadline;
   bool ok = PLIV_link_write_procins(s, "keep_reading", FuncName);
   ok = ok && PLIV_link_write(s, hdr, NI_BINARY_MODE, FuncName);
   NI_free_element(hdr);

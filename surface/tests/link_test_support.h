@@ -36,6 +36,24 @@ inline int free_port() {
   return ntohs(sin.sin_port);
 }
 
+// A listening socket on 127.0.0.1:port that takes few bytes at a time
+// (a small receive buffer, which the connection it accepts inherits); -1 on
+// failure.
+inline int small_listener(int port) {
+  int sd = socket(AF_INET, SOCK_STREAM, 0);
+  int small = 4096;
+  setsockopt(sd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in sin{};
+  sin.sin_family = AF_INET;
+  sin.sin_port = htons(static_cast<unsigned short>(port));
+  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(sd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 || listen(sd, 1) != 0) {
+    close(sd);
+    return -1;
+  }
+  return sd;
+}
+
 // A socket bound to source address src and connected to 127.0.0.1:port;
 // -1 on failure.
 inline int raw_peer(const char *src, int port) {
