@@ -6,7 +6,6 @@
 #include "surface/link/link_send.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -258,20 +257,10 @@ TEST(LinkSend, PeerClosingMidSendIsDetected) {
 TEST(LinkSend, AViewerThatReadsTooSlowlyHoldsASendForOneWait) {
   EnvGuard env;
   env.set("ORNU_ZARL_WRITE_WAIT", "2");
-  const int port = free_port();
-  const int sd = link_test::small_listener(port);
-  ASSERT_GE(sd, 0);
-  const pid_t pid = fork();
+  int port = -1;
+  const pid_t pid = link_test::child_peer(&port, link_test::reads_slowly);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ornu_test::end_child_after(120);
-    const int c = accept(sd, nullptr, nullptr);
-    static char buf[4096];
-    while (read(c, buf, sizeof buf) > 0) usleep(40000);  // about 100 kB a second
-    _exit(0);
-  }
   ornu_test::ChildProcess child(pid);
-  close(sd);
   PLIV_LinkFields *lf = links_with_port(kLink, port);
   PLIV_COMM_STRUCT cs = settings(kLink);
   ASSERT_TRUE(PLIV_SendToPliv(nullptr, &cs, nullptr, 0, 0));

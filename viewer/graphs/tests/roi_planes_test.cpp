@@ -4,7 +4,6 @@
 #include "viewer/graphs/roi_planes.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -241,13 +240,6 @@ TEST_F(RoiPlanes, ElementsNameTheKeptColourMap) {
   NI_stream_close(peer);
 }
 
-// Reads about 100 kB a second for as long as the link lasts, then ends.
-void reads_slowly(int c) {
-  static char buf[4096];
-  while (read(c, buf, sizeof buf) > 0) usleep(40000);
-  _exit(0);
-}
-
 // The planes of a large surface sent to a volume viewer that keeps reading,
 // slower than the write wait allows for all of them (about 16 MB in ten
 // planes): the writes end at one wait (the painting itself takes a few
@@ -282,17 +274,10 @@ TEST_F(RoiPlanes, AVolumeViewerThatReadsTooSlowlyHoldsThePaintingForOneWait) {
     add(roi, ROIdO_type);
   }
 
-  const int port = link_test::free_port();
-  const int sd = link_test::small_listener(port);
-  ASSERT_GE(sd, 0);
-  const pid_t pid = fork();
+  int port = -1;
+  const pid_t pid = link_test::child_peer(&port, link_test::reads_slowly);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ornu_test::end_child_after(120);
-    reads_slowly(accept(sd, nullptr, nullptr));
-  }
   ornu_test::ChildProcess child(pid);
-  close(sd);
   const std::string name = "tcp:127.0.0.1:" + std::to_string(port);
   NI_stream ns = NI_stream_open(name.c_str(), "w");
   ASSERT_NE(ns, nullptr);

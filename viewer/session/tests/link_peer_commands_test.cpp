@@ -464,19 +464,11 @@ struct ChildPeerRun {
 ChildPeerRun t_to_child(PLIV_SurfaceViewer *sv, void (*peer)(int connection)) {
   ChildPeerRun run;
   PLIV_LinkFields *lf = PLIV_link_fields();
-  const int port = link_test::free_port();
-  const int sd = link_test::small_listener(port);
-  EXPECT_GE(sd, 0);
-  if (sd < 0) return run;
-  const pid_t pid = fork();
+  int port = -1;
+  const pid_t pid = link_test::child_peer(&port, peer);
   EXPECT_GE(pid, 0);
-  if (pid == 0) {
-    ornu_test::end_child_after(120);
-    peer(accept(sd, nullptr, nullptr));
-    _exit(0);
-  }
+  if (pid < 0) return run;
   ornu_test::ChildProcess child(pid);
-  close(sd);
   lf->Port[0] = port;
   EXPECT_TRUE(PLIV_Assign_HostName(lf, "127.0.0.1", 0));  // a socket, not shared memory
   testing::internal::CaptureStdout();
