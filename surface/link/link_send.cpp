@@ -6,13 +6,13 @@
 #include <string>
 
 #include "markup/ni_element.h"
-#include "markup/ni_write.h"
 #include "runtime/ni_memory.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/formats/surface_geometry_elements.h"
 #include "surface/formats/surface_markup_group.h"
 #include "surface/link/link_incoming.h"
 #include "surface/link/link_upcalls.h"
+#include "surface/link/link_writes.h"
 #include "surface/link/node_colour_elements.h"
 #include "surface/log/report.h"
 #include "surface/log/time_strings.h"
@@ -67,10 +67,11 @@ bool open_link(PLIV_COMM_STRUCT *cs) {
   NI_element *nel = tracking_element("StartTracking", cs->ViewerStream);
   cs->TrackId = 1;
   NI_set_attribute(nel, "Tracking_ID", "1");
-  const int w = NI_write_element(lf->OpenStream[cs->ViewerStream], nel, cs->ZarlMode);
+  const PLIV_LinkWriteDeadline deadline;
+  const bool w = PLIV_link_write(lf->OpenStream[cs->ViewerStream], nel, cs->ZarlMode, FuncName);
   NI_free_element(nel);
   // A stream that took nothing is noticed by the next send's check.
-  if (w < 0) PLIV_SL_Err("Failed to start tracking.\nContinuing...");
+  if (!w) PLIV_SL_Err("Failed to start tracking.\nContinuing...");
   ++call_count;
   return true;
 }
@@ -188,9 +189,9 @@ bool send_one(PLIV_SurfaceObject *SO, PLIV_COMM_STRUCT *cs, void *data, int kind
       const double wait = 1.0 / cs->ElemsPerSec - elapsed;
       if (wait > 0) NI_sleep(static_cast<int>(wait * 1000.0));
     }
-    const int w = NI_write_element(ns, obj, cs->ZarlMode);
     // A write the link refused ends sending now instead of passing as sent.
-    if (w < 0) {
+    const PLIV_LinkWriteDeadline deadline;  // from here, not from before the pause
+    if (!PLIV_link_write(ns, obj, cs->ZarlMode, FuncName)) {
       PLIV_SL_Err("Failed to write %s to %s.\nCommunication off.", element_name(obj),
                   PLIV_link_fields()->ZarlStream[cs->ViewerStream]);
       if (made) NI_free_element(obj);
@@ -225,16 +226,19 @@ bool close_link(PLIV_COMM_STRUCT *cs) {
   bool told = true;
   NI_stream ns = link_stream(cs->ViewerStream);
   if (ns && cs->Send && !cs->GoneBad) {
+    const PLIV_LinkWriteDeadline deadline;
     NI_element *nel = tracking_element("StopTracking", cs->ViewerStream);
-    if (NI_write_element(ns, nel, cs->ZarlMode) < 0) PLIV_SL_Err("Failed to stop tracking.\nContinuing...");
+    if (!PLIV_link_write(ns, nel, cs->ZarlMode, FuncName)) PLIV_SL_Err("Failed to stop tracking.\nContinuing...");
     NI_free_element(nel);
-    nel = tracking_element("CloseKillStream", cs->ViewerStream);
-    if (nel == nullptr) {
+    // A write its peer stalled has closed the link: nothing more goes.
+    ns = link_stream(cs->ViewerStream);
+    nel = ns != nullptr ? tracking_element("CloseKillStream", cs->ViewerStream) : nullptr;
+    if (ns != nullptr && nel == nullptr) {
       // Reported and returned as a failure, the link closed below; the calling program decides whether to end.
       PLIV_SL_Err("Failed to create nel");
       told = false;
-    } else {
-      (void)NI_write_element(ns, nel, cs->ZarlMode);
+    } else if (nel != nullptr) {
+      (void)PLIV_link_write(ns, nel, cs->ZarlMode, FuncName);
       NI_free_element(nel);
       PLIV_Wait_Till_Stream_Goes_Bad(cs, 1000, PLIV_link_fields()->CloseWait[cs->ViewerStream], 1);
     }

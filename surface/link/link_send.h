@@ -10,7 +10,9 @@
 //   PLIV_SendToPliv(SO, cs, nullptr, 0, 2);
 //
 // A failed write turns sending off (GoneBad set, Send clear) and the call
-// fails; action 2 closes the link's stream in every case.  Without link
+// fails; action 2 closes the link's stream in every case.  The writes of
+// one action end within one write wait, and a write the viewer stalled
+// closes the link at once (surface/link/link_writes.h).  Without link
 // settings the elements go to PLIV_link_upcalls().local_zarl in the same program.
 // The link is the one of the shared link table (PLIV_link_fields()) named
 // by cs->ViewerStream, opened with PLIV_Assign_HostName and PLIV_zarl_call.

@@ -11,6 +11,9 @@ void no_event_loop(bool (*)(void *)) {}
 // Without a viewer window there is no bell to ring.
 void no_bell(void) {}
 
+// Without a viewer nothing sent is kept track of.
+void nothing_kept(int) {}
+
 constexpr PLIV_ZarlHandler kRefused = PLIV_ZarlHandlerWithoutViewer;
 
 constexpr PLIV_LinkUpcalls kDefaults = {
@@ -26,6 +29,7 @@ constexpr PLIV_LinkUpcalls kDefaults = {
                       .Network = kRefused,
                       .TrackingGrid = kRefused},
     .ring_bell = no_bell,
+    .link_closed = nothing_kept,
 };
 
 constinit PLIV_LinkUpcalls record = kDefaults;

@@ -23,6 +23,10 @@ typedef struct {
   // Rings the bell of the first viewer's top-level window (a link that
   // failed to open, an element out of order).  Default: no window, no bell.
   void (*ring_bell)(void);
+  // Forgets what went over link k, which a write that its peer stalled has
+  // closed (the viewer sends its surfaces again over the next link).
+  // Default: nothing was kept.
+  void (*link_closed)(int k);
 } PLIV_LinkUpcalls;
 
 // The record in force; a reference stays valid for the whole run, its

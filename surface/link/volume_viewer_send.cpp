@@ -5,8 +5,8 @@
 
 #include "dataset/formats/zarl_datasets.h"
 #include "markup/ni_element.h"
-#include "markup/ni_write.h"
 #include "surface/datasets/surface_markup.h"
+#include "surface/link/link_writes.h"
 #include "surface/log/report.h"
 
 namespace {
@@ -49,10 +49,11 @@ bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w) {
       NI_element *vd = PLIV_FindNgrNamedElement(ngr, "VOLUME_DATA");
       if (vd) NI_set_attribute(vd, "ORNU_index", std::to_string(r->at_sb).c_str());
     }
-    const int wr = NI_write_element(s, ngr, NI_BINARY_MODE);
+    const PLIV_LinkWriteDeadline deadline;
+    const bool wr = PLIV_link_write(s, ngr, NI_BINARY_MODE, FuncName);
     NI_free_element(ngr);
     // A write the link refused is reported instead of passing as sent.
-    if (wr < 0) {
+    if (!wr) {
       PLIV_SL_Err("Failed to write the dataset.");
       return false;
     }
@@ -65,17 +66,19 @@ bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w) {
     return false;
   }
   NI_set_attribute(hdr, "ORNU_prefix", dataset_prefix(dset));
-  // Each write is checked: a write the link refused would otherwise pass as sent.
-  bool ok = NI_write_procins(s, "keep_reading") >= 0;
-  ok = ok && NI_write_element(s, hdr, NI_BINARY_MODE) >= 0;
+  // Each write is checked: a write the link refused would otherwise pass as
+  // sent.  All of them go within one write wait.
+  const PLIV_LinkWriteDeadline deadline;
+  bool ok = PLIV_link_write_procins(s, "keep_reading", FuncName);
+  ok = ok && PLIV_link_write(s, hdr, NI_BINARY_MODE, FuncName);
   NI_free_element(hdr);
   const int nv = dset->dblk ? DSET_NVALS(dset) : 0;
   for (int i = 0; ok && i < nv; ++i) {
     NI_element *nel = THD_subbrick_to_zarl(dset, i, 1);
-    ok = nel && NI_write_element(s, nel, NI_BINARY_MODE) >= 0;
+    ok = nel && PLIV_link_write(s, nel, NI_BINARY_MODE, FuncName);
     if (nel) NI_free_element(nel);
   }
-  ok = ok && NI_write_procins(s, "pause_reading") >= 0;
+  ok = ok && PLIV_link_write_procins(s, "pause_reading", FuncName);
   if (!ok) PLIV_SL_Err("Failed to write the dataset one sub-brick at a time.");
   return ok;
 }

@@ -32,7 +32,9 @@ bool PLIV_SendToOrnu(PLIV_COMM_STRUCT *cs, const PLIV_ORNU_DSET *r, int action);
 // sub-brick at a time between the processing instructions "keep_reading"
 // and "pause_reading".  A null reference or dataset warns "NULL dset,
 // nothing to do" and gives true.  False after a message when the group
-// cannot be made or a write fails.
+// cannot be made or a write fails.  The writes end within one write wait
+// together; one its peer stalled closes the link of s, freeing s
+// (surface/link/link_writes.h).
 bool PLIV_SendDset_Ornu(NI_stream s, const PLIV_ORNU_DSET *r, int w);
 
 // Number of successful actions of PLIV_SendToOrnu since the last stop.

@@ -36,6 +36,48 @@ inline int free_port() {
   return ntohs(sin.sin_port);
 }
 
+// A listening socket on 127.0.0.1:port that takes few bytes at a time
+// (a small receive buffer, which the connection it accepts inherits); -1 on
+// failure.
+inline int small_listener(int port) {
+  int sd = socket(AF_INET, SOCK_STREAM, 0);
+  int small = 4096;
+  setsockopt(sd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in sin{};
+  sin.sin_family = AF_INET;
+  sin.sin_port = htons(static_cast<unsigned short>(port));
+  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(sd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 || listen(sd, 1) != 0) {
+    close(sd);
+    return -1;
+  }
+  return sd;
+}
+
+// A child process, playing a peer, that accepts one connection on a
+// small listener (above) of a free loopback port and then does what peer
+// does with it, ending when peer returns (or after 120 s); the child's pid
+// as fork gave it (-1 on failure), its port in *port.
+inline pid_t child_peer(int *port, void (*peer)(int connection)) {
+  *port = free_port();
+  const int sd = small_listener(*port);
+  if (sd < 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ornu_test::end_child_after(120);
+    peer(accept(sd, nullptr, nullptr));
+    _exit(0);
+  }
+  close(sd);
+  return pid;
+}
+
+// A peer that reads about 100 kB a second until its link ends.
+inline void reads_slowly(int connection) {
+  static char buf[4096];
+  while (read(connection, buf, sizeof buf) > 0) usleep(40000);
+}
+
 // A socket bound to source address src and connected to 127.0.0.1:port;
 // -1 on failure.
 inline int raw_peer(const char *src, int port) {

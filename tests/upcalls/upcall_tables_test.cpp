@@ -366,6 +366,7 @@ std::vector<Member> surface_link_members() {
       M(T, zarl_handlers.Network, ViewerStartup, kLinkServices),
       M(T, zarl_handlers.TrackingGrid, ViewerStartup, kLinkServices),
       M(T, ring_bell, ViewerGLStartup, kViewerGL),
+      M(T, link_closed, ViewerStartup, kLinkServices),
   };
 }
 

@@ -18,6 +18,7 @@
 #include "surface/datasets/surface_dataset_bare_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/link/link_streams.h"
+#include "surface/link/link_writes.h"
 #include "surface/log/command_lists.h"
 #include "surface/log/printed_reports.h"
 #include "surface/log/report.h"
@@ -292,10 +293,14 @@ bool PLIV_Paint_SO_ROIplanes_w(PLIV_SurfaceObject *SO, PLIV_DO *dov, int N_do) {
     PLIV_draw_roi_window_hooks().show_link_toggle(link);
   }
   if (link && nelv != nullptr) {
-    PLIV_LinkFields *lf = PLIV_link_fields();
+    // The planes go as one action: all of them within one write wait.
+    PLIV_LinkWriteDeadline deadline;
+    NI_stream *ns = &PLIV_link_fields()->OpenStream[0];
     for (int k = 0; k < N_nelv; ++k) {
       if (nelv[k] == nullptr) continue;
-      if (NI_write_element(lf->OpenStream[0], nelv[k], NI_BINARY_MODE) < 0) PLIV_SLP_Err("NI_write_element failed.");
+      // A link closed by a stalled write takes no more planes.
+      if (*ns != nullptr && !PLIV_link_write(*ns, nelv[k], NI_BINARY_MODE, FuncName))
+        PLIV_SLP_Err("NI_write_element failed.");
       NI_free_element(nelv[k]);
     }
   }

@@ -28,6 +28,7 @@
 #include "viewer/controllers/remix.h"
 #include "viewer/link/group_correlation_services.h"
 #include "viewer/link/link_incoming_handlers.h"
+#include "viewer/link/volume_viewer_link.h"
 #include "viewer/objects/abstract_objects.h"
 #include "viewer/objects/colour_lists.h"
 #include "viewer/objects/display_objects.h"
@@ -288,6 +289,7 @@ void PLIV_install_link_services(void) {
   u.zarl_handlers.PrepNewSurface = PLIV_zarl_prep_new_surface;
   u.zarl_handlers.Node_Colors = PLIV_zarl_node_colours;
   u.zarl_handlers.TrackingGrid = PLIV_zarl_tracking_grid;
+  u.link_closed = PLIV_forget_link_sends;
   PLIV_install_link_upcalls(u);
   PLIV_install_group_correlation_hooks();
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "surface/objects/mask_objects.h"
 #include "surface/objects/surface_object.h"
 #include "viewer/view/standard_views.h"
 
@@ -29,4 +30,16 @@ bool PLIV_CanTalkToOrnu(const PLIV_DO *dov, int N_dov) {
     }
   }
   return false;
+}
+
+void PLIV_forget_link_sends(int k) {
+  if (k != 0) return;
+  for (int i = 0; i < PLIVg_N_DOv; ++i) {
+    if (PLIVg_DOv[i].ObjectType == SO_type) static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP)->SentToOrnu = 0;
+    // A mask's surface is its own, not in the vector: it is sent again too.
+    if (PLIVg_DOv[i].ObjectType == MASK_type) {
+      PLIV_SurfaceObject *MS = static_cast<PLIV_MaskDO *>(PLIVg_DOv[i].OP)->SO;
+      if (MS != nullptr) MS->SentToOrnu = 0;
+    }
+  }
 }

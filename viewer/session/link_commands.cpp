@@ -15,6 +15,7 @@
 #include "surface/link/group_correlation_link.h"
 #include "surface/link/link_listener.h"
 #include "surface/link/link_streams.h"
+#include "surface/link/link_writes.h"
 #include "surface/link/volume_viewer_elements.h"
 #include "surface/link/work_procedures.h"
 #include "surface/log/message_log.h"
@@ -64,65 +65,25 @@ void clear_slot(PLIV_LinkFields *lf, int k) {
 // (a mask's own surface too) is sent again over the next link.
 void close_link(int k) {
   PLIV_LinkFields *lf = PLIV_link_fields();
-  if (k == 0)
-    for (int i = 0; i < PLIVg_N_DOv; ++i) {
-      if (PLIVg_DOv[i].ObjectType == SO_type) static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[i].OP)->SentToOrnu = 0;
-      // A mask's surface is its own, not in the list: it is sent again too.
-      if (PLIVg_DOv[i].ObjectType == MASK_type) {
-        PLIV_SurfaceObject *MS = static_cast<PLIV_MaskDO *>(PLIVg_DOv[i].OP)->SO;
-        if (MS != nullptr) MS->SentToOrnu = 0;
-      }
-    }
+  PLIV_forget_link_sends(k);
   if (lf->OpenStream[k] != nullptr) NI_stream_close(lf->OpenStream[k]);
   clear_slot(lf, k);
 }
 
-// The deadline of the link command under way: its writes, to whichever
-// link, end within one write wait of its start, however many elements it
-// sends and however its peers take them (so a peer that reads slowly holds
-// the viewer no longer than one that does not read).
-bool g_in_command = false;
-int g_command_deadline = 0;
-
-// Runs a link command with its deadline set on every link's stream (and on
-// a stream a write of the command meets first); cleared at its end.
+// Runs a link command under one write deadline for all its writes, to
+// whichever link (see surface/link/link_writes.h).
 template <PLIV_EngineStep (*Step)(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *, const char *)>
 PLIV_EngineStep link_command(DList *list, DListElmt *el, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
-  if (g_in_command) return Step(list, el, ED, sv, name);  // run from inside another: its deadline holds
-  PLIV_LinkFields *lf = PLIV_link_fields();
-  g_in_command = true;
-  g_command_deadline = NI_clock_time() + NI_peer_write_wait();
-  for (NI_stream ns : lf->OpenStream)
-    if (ns != nullptr) NI_stream_write_by(ns, g_command_deadline);
-  const PLIV_EngineStep step = Step(list, el, ED, sv, name);
-  for (NI_stream ns : lf->OpenStream)
-    if (ns != nullptr) NI_stream_write_by_clear(ns);
-  g_in_command = false;
-  return step;
+  const PLIV_LinkWriteDeadline deadline;
+  return Step(list, el, ED, sv, name);
 }
 
 // Writes an element to link `slot`; false when the write failed.  A peer
 // that took none of the bytes for the write wait, or not all of the link
-// command's bytes within it, has had its stream closed by the write: the
-// link is then closed too (link_lost tells), so the viewer goes on, and
-// the next connection starts afresh.
+// command's bytes within it, has had its link closed (link_lost tells), so
+// the viewer goes on, and the next connection starts afresh.
 bool write_to(int slot, void *nel, int mode) {
-  static const char FuncName[] = "PLIV_Engine";
-  PLIV_LinkFields *lf = PLIV_link_fields();
-  NI_stream ns = lf->OpenStream[slot];
-  if (ns == nullptr) return false;
-  if (g_in_command) NI_stream_write_by(ns, g_command_deadline);
-  if (NI_write_element(ns, nel, mode) >= 0) return true;
-  if (ns->write_stalled) {
-    if (ns->write_stalled == NI_WRITE_TOO_SLOW)
-      PLIV_S_Err("Stream %d (%s) closed: its peer took the data sent too slowly (not all of it within %.1f s).",
-                 slot, ns->open_name, NI_peer_write_wait() / 1000.0);
-    else
-      PLIV_S_Err("Stream %d (%s) closed: its peer took none of the data sent.", slot, ns->open_name);
-    close_link(slot);
-    lf->Connected[slot] = 0;
-  }
-  return false;
+  return PLIV_link_write(PLIV_link_fields()->OpenStream[slot], nel, mode, "PLIV_Engine");
 }
 
 bool link_lost(int slot) { return PLIV_link_fields()->OpenStream[slot] == nullptr; }

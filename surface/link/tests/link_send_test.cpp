@@ -20,6 +20,7 @@
 #include "dataset/editing/edit_items.h"
 #include "dataset/editing/edit_substitute_brick.h"
 #include "dataset/formats/zarl_datasets.h"
+#include "markup/ni_columns.h"
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
@@ -43,6 +44,8 @@
 #include "surface/tests/grid_surface.h"
 #include "surface/tests/link_test_support.h"
 #include "surface/tests/upcall_scope.h"
+#include "tests/support/deadline.h"
+#include "tests/support/env_guard.h"
 
 namespace {
 
@@ -245,6 +248,54 @@ TEST(LinkSend, PeerClosingMidSendIsDetected) {
   viewer.join();
   ASSERT_EQ(viewer.objs.size(), 2u);
   EXPECT_EQ(name_of(viewer.objs[1]), "Node_XYZ");
+}
+
+// A viewer that keeps reading, slower than the write wait allows for one
+// 16 MB element: the send ends at about one wait, the link is closed with
+// a message that says the peer was too slow, sending is off, and action 2
+// cleans up at once.
+TEST(LinkSend, AViewerThatReadsTooSlowlyHoldsASendForOneWait) {
+  EnvGuard env;
+  env.set("ORNU_ZARL_WRITE_WAIT", "2");
+  int port = -1;
+  const pid_t pid = link_test::child_peer(&port, link_test::reads_slowly);
+  ASSERT_GE(pid, 0);
+  ornu_test::ChildProcess child(pid);
+  PLIV_LinkFields *lf = links_with_port(kLink, port);
+  PLIV_COMM_STRUCT cs = settings(kLink);
+  ASSERT_TRUE(PLIV_SendToPliv(nullptr, &cs, nullptr, 0, 0));
+  NI_element *small = NI_new_data_element("Small", 0);
+  ASSERT_TRUE(PLIV_SendToPliv(nullptr, &cs, small, PLIV_SURFACE_OBJECT, 1));
+  NI_free_element(small);
+  const int n = 4 << 20;
+  std::vector<float> values(n, 1.5f);
+  NI_element *big = NI_new_data_element("Node_Values", n);
+  NI_add_column(big, NI_FLOAT, values.data());
+
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(PLIV_SendToPliv(nullptr, &cs, big, PLIV_SURFACE_OBJECT, 1));
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string err = testing::internal::GetCapturedStderr();
+  NI_free_element(big);
+  // Sent whole, the element takes the peer some 150 s.
+  EXPECT_LT(took, 20.0) << err;
+  const std::string stream = "tcp:127.0.0.1:" + std::to_string(port);
+  EXPECT_NE(err.find("Stream " + std::to_string(kLink) + " (" + stream +
+                     ") closed: its peer took the data sent too slowly (not all of it within 2.0 s)."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Communication off."), std::string::npos) << err;
+  EXPECT_EQ(lf->OpenStream[kLink], nullptr);
+  EXPECT_EQ(lf->Connected[kLink], 0);
+  EXPECT_FALSE(cs.Send);
+  EXPECT_TRUE(cs.GoneBad);
+  EXPECT_GE(child.wait(), 0);  // its end of the link was closed
+
+  EXPECT_TRUE(PLIV_SendToPliv(nullptr, &cs, nullptr, 0, 2));
+  EXPECT_EQ(cs.ViewerStream, -1);
+  EXPECT_EQ(PLIV_SendToPliv_CallCount(), 0);
+  link_test::reset_links();
 }
 
 // Action 2 too early is refused without touching the link; with sending

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -21,6 +22,8 @@
 #include "surface/objects/box_ball_surfaces.h"
 #include "surface/objects/drawn_rois.h"
 #include "surface/objects/surface_object.h"
+#include "surface/tests/link_test_support.h"
+#include "tests/support/deadline.h"
 #include "tests/support/env_guard.h"
 #include "viewer/common_fields.h"
 #include "viewer/graphs/roi_nodes.h"
@@ -235,6 +238,78 @@ TEST_F(RoiPlanes, ElementsNameTheKeptColourMap) {
   lf->Connected[0] = 0;
   lf->OpenStream[0] = nullptr;
   NI_stream_close(peer);
+}
+
+// The planes of a large surface sent to a volume viewer that keeps reading,
+// slower than the write wait allows for all of them (about 16 MB in ten
+// planes): the writes end at one wait (the painting itself takes a few
+// seconds in a sanitizer build), link 0 is closed with a message that says the peer was too slow,
+// the surfaces count as not sent, and the next painting goes on without
+// the link.
+TEST_F(RoiPlanes, AVolumeViewerThatReadsTooSlowlyHoldsThePaintingForOneWait) {
+  EnvGuard env;
+  env.set("ORNU_ZARL_WRITE_WAIT", "2");
+  // A strip of 2 x 100,000 nodes, every one in each of ten planes.
+  const int half = 100000, n = 2 * half;
+  float *nodes = static_cast<float *>(std::malloc(3 * sizeof(float) * n));
+  int *faces = static_cast<int *>(std::malloc(6 * sizeof(int) * (half - 1)));
+  for (int i = 0; i < n; ++i) {
+    nodes[3 * i] = static_cast<float>(i % half);
+    nodes[3 * i + 1] = static_cast<float>(i / half);
+    nodes[3 * i + 2] = 0;
+  }
+  for (int i = 0; i + 1 < half; ++i) {
+    const int f[6] = {i, i + 1, half + i, i + 1, half + i + 1, half + i};
+    std::memcpy(faces + 6 * i, f, sizeof f);
+  }
+  PLIV_SurfaceObject *strip = PLIV_NewSO(&nodes, n, &faces, 2 * (half - 1), nullptr);
+  ASSERT_NE(strip, nullptr);
+  add(strip, SO_type);
+  std::vector<int> all(n);
+  for (int i = 0; i < n; ++i) all[i] = i;
+  for (int p = 0; p < 10; ++p) {
+    PLIV_DrawnROI *roi = make_roi(strip->idcode_str, {all});
+    std::free(roi->ColPlaneName);
+    roi->ColPlaneName = strdup(("plane" + std::to_string(p)).c_str());
+    add(roi, ROIdO_type);
+  }
+
+  int port = -1;
+  const pid_t pid = link_test::child_peer(&port, link_test::reads_slowly);
+  ASSERT_GE(pid, 0);
+  ornu_test::ChildProcess child(pid);
+  const std::string name = "tcp:127.0.0.1:" + std::to_string(port);
+  NI_stream ns = NI_stream_open(name.c_str(), "w");
+  ASSERT_NE(ns, nullptr);
+  ASSERT_EQ(NI_stream_goodcheck(ns, ornu_test::kWaitMs), 1);
+  PLIV_LinkFields *lf = PLIV_link_fields();
+  lf->OpenStream[0] = ns;
+  lf->Connected[0] = 1;
+  PLIVg_CF->ROI_LinkToOrnu = 1;
+  strip->SentToOrnu = 1;
+
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = PLIV_Paint_SO_ROIplanes_w(strip, PLIVg_DOv, PLIVg_N_DOv);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ok) << err;
+  // Sent whole, the planes take the peer some 100 s or more.
+  EXPECT_LT(took, 20.0) << err;
+  EXPECT_NE(err.find("Stream 0 (" + name + ") closed: its peer took the data sent too slowly (not all of it within 2.0 s)."),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(lf->OpenStream[0], nullptr);
+  EXPECT_EQ(lf->Connected[0], 0);
+  EXPECT_EQ(strip->SentToOrnu, 0);
+  EXPECT_GE(child.wait(), 0);  // its end of the link was closed
+
+  // The next painting: no link, the link toggle turned off.
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_Paint_SO_ROIplanes_w(strip, PLIVg_DOv, PLIVg_N_DOv));
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("You are not connected"), std::string::npos) << err;
+  EXPECT_EQ(PLIVg_CF->ROI_LinkToOrnu, 0);
 }
 
 }  // namespace

@@ -433,22 +433,6 @@ PLIV_SurfaceObject *grid_surface(int side) {
   return SO;
 }
 
-// A listening socket on 127.0.0.1:port that takes few bytes at a time.
-int small_listener(int port) {
-  int sd = socket(AF_INET, SOCK_STREAM, 0);
-  int small = 4096;
-  setsockopt(sd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in sin{};
-  sin.sin_family = AF_INET;
-  sin.sin_port = htons(static_cast<unsigned short>(port));
-  sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(sd, reinterpret_cast<sockaddr *>(&sin), sizeof sin) != 0 || listen(sd, 1) != 0) {
-    close(sd);
-    return -1;
-  }
-  return sd;
-}
-
 // "t" (ToggleConnected) for the scene's viewer, run on a thread of its own
 // so that a send that never ends cannot hold the test: done tells when the
 // engine has returned.
@@ -480,19 +464,11 @@ struct ChildPeerRun {
 ChildPeerRun t_to_child(PLIV_SurfaceViewer *sv, void (*peer)(int connection)) {
   ChildPeerRun run;
   PLIV_LinkFields *lf = PLIV_link_fields();
-  const int port = link_test::free_port();
-  const int sd = small_listener(port);
-  EXPECT_GE(sd, 0);
-  if (sd < 0) return run;
-  const pid_t pid = fork();
+  int port = -1;
+  const pid_t pid = link_test::child_peer(&port, peer);
   EXPECT_GE(pid, 0);
-  if (pid == 0) {
-    ornu_test::end_child_after(120);
-    peer(accept(sd, nullptr, nullptr));
-    _exit(0);
-  }
+  if (pid < 0) return run;
   ornu_test::ChildProcess child(pid);
-  close(sd);
   lf->Port[0] = port;
   EXPECT_TRUE(PLIV_Assign_HostName(lf, "127.0.0.1", 0));  // a socket, not shared memory
   testing::internal::CaptureStdout();
