@@ -657,7 +657,7 @@ std::vector<Member> callback_members() {
 std::vector<Member> transform_members() {
   using T = PLIV_TransformHooks;
   return {M(T, xform_create_window, ViewerGLStartup, kViewerGL), M(T, xform_raise_window, ViewerGLStartup, kViewerGL),
-          M(T, xform_initialize_window, ViewerGLStartup, kViewerGL),
+          M(T, xform_initialize_window, ViewerGLStartup, kViewerGL), M(T, xform_show_field, ViewerGLStartup, kViewerGL),
           M(T, dot_preprocess, ViewerStartup, kViewerServices)};
 }
 

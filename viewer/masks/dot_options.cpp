@@ -35,6 +35,14 @@ int series_length(PLIV_Xform *xf) {
   return d->dnel->vec_num;
 }
 
+// A field of the transform's window, when it has one, takes value and shows
+// it.
+void show_in_window(PLIV_ARROW_TEXT_FIELD *field, float value, bool integer) {
+  if (field == nullptr) return;
+  field->value = value;
+  PLIV_transform_hooks().xform_show_field(field, integer);
+}
+
 bool is_dot(const PLIV_Xform *xf) { return xf != nullptr && std::strcmp(xf->name, "Dot") == 0; }
 
 // One file-name component from a label: letters, digits, '_', '-', '.';
@@ -57,7 +65,7 @@ NI_element *PLIV_DotXform_Options(PLIV_Xform *xf) {
   return PLIV_FindNgrNamedElement(xf->XformOpts, "dotopts");
 }
 
-bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, float low, float high) {
+bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, int keep_window, float low, float high) {
   static const char FuncName[] = {"PLIV_DotXform_NewBandPass"};
   if (low > high) {
     PLR_Err("Bad range");
@@ -74,11 +82,15 @@ bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, float low, float high) {
   NI_set_attribute(opts, "filter_below", buf);
   std::snprintf(buf, sizeof buf, "%f", high);
   NI_set_attribute(opts, "filter_above", buf);
+  if (keep_window == 0 && xf->gui != nullptr) {
+    show_in_window(xf->gui->AF0, low, false);
+    show_in_window(xf->gui->AF1, high, false);
+  }
   mark_parents(xf, opts);
   return true;
 }
 
-bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort) {
+bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort, int keep_window) {
   static const char FuncName[] = {"PLIV_DotXform_NewPolort"};
   if (polort < -1) {
     PLR_Err("Bad val");
@@ -92,6 +104,7 @@ bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort) {
   const char *stored = NI_get_attribute(opts, "polort");
   if (polort == (stored ? std::atoi(stored) : 0)) return false;
   NI_set_attribute(opts, "polort", std::to_string(polort).c_str());
+  if (keep_window == 0 && xf->gui != nullptr) show_in_window(xf->gui->AF2, static_cast<float>(polort), true);
   const int n = series_length(xf);
   if (n < 0) {
     PLR_Err("Could not find ts dset");

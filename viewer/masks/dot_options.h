@@ -5,7 +5,7 @@
 // at the next selection.  Saving the preprocessed parents writes one file
 // per parent named from a prefix and the parent's label.
 //
-//   PLIV_DotXform_NewBandPass(xf, 0.01f, 0.1f);
+//   PLIV_DotXform_NewBandPass(xf, 0, 0.01f, 0.1f);  // the window shows it too
 //   PLIV_SaveXformPreProcDsets(xf, "pp");   // pp<label>.zarl.dset per parent
 #pragma once
 
@@ -16,13 +16,17 @@ NI_element *PLIV_DotXform_Options(PLIV_Xform *xf);
 
 // Sets the band-pass range (Hz): false after "Bad range" (low above high)
 // or "Failed to find dotopts", and when the range is the one stored
-// (nothing marked pending).
-bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, float low, float high);
+// (nothing marked pending).  With keep_window 0 the LF and HF fields of
+// the transform's window, when it has one, take and show the new limits;
+// the fields' own callbacks pass 1, their field showing the value already.
+bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, int keep_window, float low, float high);
 
 // Sets the baseline degree (-1: none) and rebuilds the regressors: false
 // after "Bad val" (below -1), "Could not find ts dset" or "Failed to make
 // orts" (the degree stored before stays), and when it is the one stored.
-bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort);
+// With keep_window 0 the window's polort field, when there is one, takes
+// and shows the new degree once it is written.
+bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort, int keep_window);
 
 // Uses the ort file name (null: none) for the extra regressors.  The name
 // is stored only once its regressors were made; after "Failed to make

@@ -42,9 +42,10 @@ PLIV_Xform *find_by_slot(const char *name, const char *idcode, int *iloc, bool c
 }
 
 void no_window(PLIV_Xform *) {}
+void no_field(PLIV_ARROW_TEXT_FIELD *, bool) {}
 bool no_preprocessed_copy(const char *, NI_element *) { return false; }
 
-constexpr PLIV_TransformHooks kHeadlessTransforms = {no_window, no_window, no_window, no_preprocessed_copy};
+constexpr PLIV_TransformHooks kHeadlessTransforms = {no_window, no_window, no_window, no_field, no_preprocessed_copy};
 PLIV_TransformHooks g_transform_hooks = kHeadlessTransforms;
 
 }  // namespace

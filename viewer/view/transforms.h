@@ -59,11 +59,16 @@ typedef void (*PLIV_XformWindowRoutine)(PLIV_Xform *xf);
 // Hook that finds (building when needed) the preprocessed copy of a "Dot"
 // parent dataset for the "dotopts" element; true when it exists.
 typedef bool (*PLIV_DotPreprocessRoutine)(const char *parent_idcode, NI_element *dotopts);
+// Hook that shows a field's value in its text (an integer with "%d", a
+// real with "%.3f").
+typedef void (*PLIV_XformFieldRoutine)(PLIV_ARROW_TEXT_FIELD *field, bool integer);
 typedef struct {
   // Headless defaults: the transform has no window.
   PLIV_XformWindowRoutine xform_create_window;
   PLIV_XformWindowRoutine xform_raise_window;
   PLIV_XformWindowRoutine xform_initialize_window;
+  // Headless default: nothing is shown.
+  PLIV_XformFieldRoutine xform_show_field;
   // Headless default: no copy can be had (false).
   PLIV_DotPreprocessRoutine dot_preprocess;
 } PLIV_TransformHooks;

@@ -44,6 +44,7 @@ namespace {
 
 bool is_dot(const PLIV_Xform *xf) { return std::strcmp(xf->name, "Dot") == 0; }
 
+// Shows a field's value in its text; also the options' setters' hook.
 void show_number(PLIV_ARROW_TEXT_FIELD *f, bool integer) {
   if (f == nullptr || f->textfield == nullptr) return;
   char buf[32];
@@ -103,7 +104,7 @@ void new_band_limit(PLIV_Xform *xf, bool low_moved) {
     return;
   }
   show_number(low_moved ? gui->AF0 : gui->AF1, false);
-  PLIV_DotXform_NewBandPass(xf, low, high);
+  PLIV_DotXform_NewBandPass(xf, 1, low, high);
 }
 
 // The first viewer whose controller has a window or whose window is shown.
@@ -127,7 +128,8 @@ void PLIV_Xform_NewAF1(PLIV_Xform *xf) {
 }
 
 void PLIV_Xform_NewAF2(PLIV_Xform *xf) {
-  if (field_of_dot_window(xf, "PLIV_Xform_NewAF2")) PLIV_DotXform_NewPolort(xf, static_cast<int>(xf->gui->AF2->value));
+  if (field_of_dot_window(xf, "PLIV_Xform_NewAF2"))
+    PLIV_DotXform_NewPolort(xf, static_cast<int>(xf->gui->AF2->value), 1);
 }
 
 void PLIV_OpenXformOrtFile(const char *fname, PLIV_Xform *xf) {
@@ -419,5 +421,6 @@ void PLIV_install_dot_window(void) {
   h.xform_create_window = PLIV_CreateXformInterface;
   h.xform_raise_window = PLIV_RaiseXformInterface;
   h.xform_initialize_window = initialize_hook;
+  h.xform_show_field = show_number;
   PLIV_install_transform_hooks(h);
 }

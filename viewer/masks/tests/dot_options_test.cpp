@@ -71,24 +71,24 @@ TEST_F(DotOptions, ChangesMarkTheParentPendingOnce) {
   ASSERT_NE(PLIV_DotXform_Options(xf), nullptr);
   clear_pending();
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 0.02f, 0.15f));
+  EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.15f));
   EXPECT_EQ(std::string(pending()), id + ";");
   clear_pending();
-  EXPECT_FALSE(PLIV_DotXform_NewBandPass(xf, 0.02f, 0.15f));  // the stored pair
-  EXPECT_FALSE(PLIV_DotXform_NewBandPass(xf, 0.2f, 0.1f));
+  EXPECT_FALSE(PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.15f));  // the stored pair
+  EXPECT_FALSE(PLIV_DotXform_NewBandPass(xf, 0, 0.2f, 0.1f));
   EXPECT_STREQ(pending(), "");
   // Only low > high is refused: a NaN limit is written, and counts as a
   // change every time.
   for (int k = 0; k < 2; ++k) {
-    EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, std::nanf(""), 0.15f)) << k;
+    EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 0, std::nanf(""), 0.15f)) << k;
     EXPECT_STREQ(NI_get_attribute(PLIV_DotXform_Options(xf), "filter_below"), "nan");
   }
-  EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 0.02f, 0.15f));
+  EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.15f));
   clear_pending();
-  EXPECT_TRUE(PLIV_DotXform_NewPolort(xf, 1));
+  EXPECT_TRUE(PLIV_DotXform_NewPolort(xf, 1, 0));
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 2);
   clear_pending();
-  EXPECT_FALSE(PLIV_DotXform_NewPolort(xf, -2));
+  EXPECT_FALSE(PLIV_DotXform_NewPolort(xf, -2, 0));
   // An ort file of another row count: its regressors are refused, but the
   // options name it.
   ornu_test::TempDir dir;
@@ -109,7 +109,7 @@ TEST_F(DotOptions, ChangesMarkTheParentPendingOnce) {
   EXPECT_FALSE(PLIV_DotXform_NewOrtName(xf, bad.c_str()));
   EXPECT_EQ(std::string(NI_get_attribute(PLIV_DotXform_Options(xf), "ortname")), bad);
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 3);
-  EXPECT_FALSE(PLIV_DotXform_NewPolort(xf, 2));
+  EXPECT_FALSE(PLIV_DotXform_NewPolort(xf, 2, 0));
   EXPECT_STREQ(NI_get_attribute(PLIV_DotXform_Options(xf), "polort"), "2");
   EXPECT_EQ(PLIV_DotXform_Options(xf)->vec_num, 3);
   EXPECT_TRUE(PLIV_DotXform_NewOrtName(xf, good.c_str()));

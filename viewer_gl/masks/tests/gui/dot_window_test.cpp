@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,33 @@ TEST(DotWindow, BandPassFields) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(xf->gui->AF1, af1);
   EXPECT_EQ(text_of(xf->gui->AF1->textfield), "1.000");
+
+  // Set from elsewhere (flag 0), the range and the degree show in their
+  // fields, also a degree outside the field's own bounds; set from the
+  // fields (flag 1), the options change and the fields stay as they are.
+  struct Shown {
+    PLIV_ARROW_TEXT_FIELD *field;
+    float value;
+    const char *text;
+  };
+  auto expect_shown = [&](std::initializer_list<Shown> fields, const char *when) {
+    for (const Shown &f : fields) {
+      EXPECT_FLOAT_EQ(f.field->value, f.value) << when;
+      EXPECT_EQ(text_of(f.field->textfield), f.text) << when;
+    }
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 0, 0.02f, 0.2f));
+  expect_shown({{xf->gui->AF0, 0.02f, "0.020"}, {xf->gui->AF1, 0.2f, "0.200"}}, "band pass, flag 0");
+  EXPECT_TRUE(PLIV_DotXform_NewBandPass(xf, 1, 0.03f, 0.15f));
+  EXPECT_NEAR(std::atof(NI_get_attribute(opts, "filter_below")), 0.03, 1e-6);
+  expect_shown({{xf->gui->AF0, 0.02f, "0.020"}, {xf->gui->AF1, 0.2f, "0.200"}}, "band pass, flag 1");
+  PLIV_DotXform_NewPolort(xf, -1, 0);
+  expect_shown({{xf->gui->AF2, -1.0f, "-1"}}, "polort, flag 0");
+  PLIV_DotXform_NewPolort(xf, 1, 1);
+  EXPECT_STREQ(NI_get_attribute(opts, "polort"), "1");
+  expect_shown({{xf->gui->AF2, -1.0f, "-1"}}, "polort, flag 1");
+  testing::internal::GetCapturedStderr();
 
   // Filled (by the D key or the show-preprocessed switch), the parents are
   // listed by their label attribute, none for a parent without one.
