@@ -29,9 +29,9 @@ bool PLIV_DotXform_NewBandPass(PLIV_Xform *xf, int keep_window, float low, float
 bool PLIV_DotXform_NewPolort(PLIV_Xform *xf, int polort, int keep_window);
 
 // Uses the ort file name (null: none) for the extra regressors.  The name
-// is stored only once its regressors were made; after "Failed to make
-// orts" (a file of another row count, say) the options keep the ort file
-// they had.  False on failure.
+// is stored whether or not its regressors can be made; after "Failed to
+// make orts" (a file of another row count, say) it stays stored and no
+// parent is marked pending.  False on failure.
 bool PLIV_DotXform_NewOrtName(PLIV_Xform *xf, const char *ortname);
 
 // Runs the transform's callback now for the last node selected: the first
