@@ -78,6 +78,11 @@ done <<EOT
 1|Need a value after -nthreads|-nthreads
 1|Illegal value 'two' after -nthreads|-nthreads two
 1|Need a value after -prefix|-prefix
+1|Need a value after -prefix|-prefix -v6
+1|Need a dataset after -surf_mask|-surf_mask -blur 6
+1|Need a dataset after -vol_mask|-vol_mask -niter 5
+1|Need a filename after -acf_file|-acf_file -LOTS
+1|Need a value after -map_func|-map_func -prefix x
 1|No values after -pthr|-pthr -niter 5
 1|No values after -pval|-pval
 1|Illegal value '.6' after -pthr|-pthr .01 .6

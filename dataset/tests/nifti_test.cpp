@@ -99,6 +99,17 @@ def make(kind, path, base):
         h.set_xyzt_units('mm', 'sec'); h['pixdim'][4] = 2.0
         h.set_dim_info(slice=2); h['slice_code'] = 3; h['slice_start'] = 0; h['slice_end'] = 3
         h['slice_duration'] = 0.5
+    elif kind.startswith('order_'):
+        # order_<slice code>_<first>_<last>: nibabel's own slice times, with
+        # 0 for the slices outside the timed range, go beside the file
+        _, code, first, last = kind.split('_')
+        img = nib.Nifti1Image(rng.normal(size=(3, 2, 6, 2)).astype(np.float32), aff)
+        h = img.header
+        h.set_xyzt_units('mm', 'sec'); h['pixdim'][4] = 2.0
+        h.set_dim_info(slice=2); h['slice_code'] = int(code)
+        h['slice_start'] = int(first); h['slice_end'] = int(last); h['slice_duration'] = 0.25
+        t = np.array(h.get_slice_times(), dtype=float)
+        np.savetxt(base + '.times', np.nan_to_num(t, nan=0.0))
     elif kind == 'nifti2':
         img = nib.Nifti2Image(rng.normal(size=shape).astype(np.float32), aff)
     else:
@@ -390,6 +401,28 @@ TEST_F(Nifti, SliceTimingBothWays) {
   EXPECT_FLOAT_EQ(dur, 0.5f);
   const float uneven[4] = {0.0f, 1.0f, 0.3f, 1.5f};
   EXPECT_EQ(get_slice_timing_pattern(uneven, 4, &dur), 0);
+}
+
+// Every slice order code, over the whole stack and over a timed range that
+// leaves the end slices out, against nibabel's slice times.
+TEST_F(Nifti, SliceTimesOfEveryOrderCodeMatchNibabel) {
+  for (int code = 1; code <= 6; ++code) {
+    for (const char *range : {"0_5", "1_4"}) {
+      const std::string kind = "order_" + std::to_string(code) + "_" + range;
+      SCOPED_TRACE(kind);
+      THD_3DIM_DATASET *ds = open_loaded(make(kind));
+      ASSERT_NE(ds, nullptr);
+      ASSERT_TRUE(HAS_TIMEAXIS(ds));
+      ASSERT_EQ(ds->taxis->nsl, 6);
+      std::ifstream in(dir_ + "/" + kind + ".times");
+      std::vector<float> want;
+      double t;
+      while (in >> t) want.push_back(static_cast<float>(t));
+      ASSERT_EQ(want.size(), 6u);
+      EXPECT_EQ(std::vector<float>(ds->taxis->toff_sl, ds->taxis->toff_sl + 6), want);
+      THD_free_dataset(ds);
+    }
+  }
 }
 
 TEST_F(Nifti, DatasetWriterChoosesNiftiByPrefix) {

@@ -123,7 +123,7 @@ const ORNU_option_row kRows[] = {
              "The 'ACF verify' line reports the curve the generated\n"
              "noise actually has; if its a differs much from the\n"
              "request, raise -acf_nbasis."},
-    {.names = "-acf_file", .kind = ORNU_OPT_STRING, .missing = "Need a filename after -acf_file",
+    {.names = "-acf_file", .kind = ORNU_OPT_STRING, .missing = "Need a filename after -acf_file", .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            velmora_opts &o = cfg(c);
@@ -171,10 +171,10 @@ const ORNU_option_row kRows[] = {
      .head = "-on_surface [yes|no]",
      .help = "Noise on the surface nodes (the default); 'no' asks for\n"
              "volume noise."},
-    {.names = "-surf_mask", .kind = ORNU_OPT_STRING, .missing = "Need a dataset after -surf_mask",
+    {.names = "-surf_mask", .kind = ORNU_OPT_STRING, .missing = "Need a dataset after -surf_mask", .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { cfg(c).surf_mask = v.words[0]; },
      .head = "-surf_mask DSET", .help = "Only nodes with a nonzero first numeric column take part."},
-    {.names = "-vol_mask", .kind = ORNU_OPT_STRING, .missing = "Need a dataset after -vol_mask",
+    {.names = "-vol_mask", .kind = ORNU_OPT_STRING, .missing = "Need a dataset after -vol_mask", .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            cfg(c).vol_mask = v.words[0];
@@ -183,7 +183,7 @@ const ORNU_option_row kRows[] = {
      .head = "-vol_mask DSET",
      .help = "Volume noise inside this mask, mapped onto the nodes\n"
              "between -surf_A and -surf_B."},
-    {.names = "-map_func", .kind = ORNU_OPT_STRING, .missing = kNeedValue,
+    {.names = "-map_func", .kind = ORNU_OPT_STRING, .missing = kNeedValue, .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            free(cfg(c).map_func);
@@ -235,7 +235,7 @@ const ORNU_option_row kRows[] = {
     VELMORA_FLAG_ROW("-legacy_sided", select_mode(cfg(c), 3), "-legacy_sided",
                      "|value| > z with each tail pthr (Frostane's rule)."),
     // OUTPUT
-    {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = kNeedValue,
+    {.names = "-prefix", .kind = ORNU_OPT_STRING, .missing = kNeedValue, .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            free(cfg(c).prefix);
