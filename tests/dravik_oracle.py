@@ -916,7 +916,8 @@ def boot_study(rng, nsubj, shape, T, amp):
 def boot_limits(series, members, draws, method, correlation, kind, alpha):
     """Percentile limits of the group ISC over the resampled member lists:
     a draw of fewer than 2 distinct subjects or a non-finite ISC gives no
-    value; fewer than 10 values give (0, 0).  Probabilities in float32."""
+    value; fewer than 10 values give (0, 0).  Probabilities in float32.
+    Leave-one-out limits move by the estimate less the draws' median."""
     vals = []
     for row in draws:
         lst = [int(row[m]) for m in members]
@@ -928,7 +929,11 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
     if len(vals) < 10:
         return 0.0, 0.0
     a = np.float32(alpha)
-    return percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+    lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+    if method == "loo":
+        shift = group_isc(series, members, method, correlation, kind)[0] - percentile(vals, 0.5)
+        lo, hi = lo + shift, hi + shift
+    return lo, hi
 
 
 def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha):
@@ -998,6 +1003,43 @@ def check_boot_null(bin_dir, work, seeds, V, B):
     return bad
 
 
+def check_boot_cover(bin_dir, work, V, B):
+    """Leave-one-out 95% limits where there is a real effect: one fixed
+    stimulus, every voxel a study of 12 new subjects who share it at one of
+    three strengths (none, ISC about 0.5 and 0.75).  The truth of a strength
+    is the mean estimate over its studies; the limits hold it in at least
+    0.92 of the studies and their own estimate in at least 0.99, and at
+    null they hold 0 about as often as their level says."""
+    from scipy.stats import binom
+    n, T = 12, 150
+    amps = (0.0, 0.75, 1.3)
+    rng = np.random.default_rng(909)
+    stim = rng.standard_normal(T)
+    amp = np.repeat(amps, V)
+    shape = (len(amp), 1, 1)
+    data = [(amp[:, None, None, None] * stim + rng.standard_normal(shape + (T,))).astype(np.float32)
+            for _ in range(n)]
+    tab = write_inputs(work, data, None)
+    bad = 0
+    for kind in ("median", "fisher_mean"):
+        prefix = os.path.join(work, "cover_%s.nii" % kind)
+        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", "loo", "-summary", kind, "-nboot",
+                      str(B), "-seed", "77", "-quiet", "-progress", "off"])
+        out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(len(amp), -1)
+        est, lo, hi = out[:, 0], out[:, 2], out[:, 3]
+        for k, a in enumerate(amps):
+            sel = slice(k * V, (k + 1) * V)
+            truth = est[sel].mean() if a > 0 else 0.0
+            cover = np.mean((lo[sel] <= truth) & (truth <= hi[sel]))
+            held = np.mean((lo[sel] <= est[sel]) & (est[sel] <= hi[sel]))
+            print("loo %s amplitude %.2f: truth %.3f held in %.3f, estimate in %.3f" % (kind, a, truth, cover, held))
+            least = 1 - binom.ppf(0.999, V, 0.05) / V if a == 0 else 0.92
+            if cover < least or held < 0.99:
+                print("FAILED coverage", kind, a, cover, held, "least", least)
+                bad += 1
+    return bad
+
+
 def main():
     bin_dir, work, case = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -1043,6 +1085,8 @@ def main():
         words = case.split(":")[1:] or ["2", "200", "200"]
         bad += check_boot_null(bin_dir, work, [101 + 17 * k for k in range(int(words[0]))], int(words[1]),
                                int(words[2]))
+    elif case == "bootcover":
+        bad += check_boot_cover(bin_dir, work, 150, 200)
     elif case == "pairwise":
         for correlation in ("pearson", "spearman"):
             bad += check_pairwise(bin_dir, work, correlation)
