@@ -118,6 +118,30 @@ THD_shift_set *THD_shift_set_build(int units, int T, int ndraw, int min_shift, u
   return set;
 }
 
+int THD_shift_alignments(int T, int min_shift) {
+  if (T < 3 || min_shift < 1 || (int64_t)T - 2 * (int64_t)min_shift < 1) return 0;
+  return T - 2 * min_shift + 2;
+}
+
+THD_shift_set *THD_shift_set_enumerate(int units, int T, int min_shift) {
+  const int ndraw = THD_shift_alignments(T, min_shift);
+  if (units < 2 || ndraw < 1) return nullptr;
+  THD_shift_set *set = (THD_shift_set *)calloc(1, sizeof(THD_shift_set));
+  if (!set) return nullptr;
+  set->shift = (int *)calloc((size_t)ndraw * (size_t)units, sizeof(int));
+  if (!set->shift) {
+    free(set);
+    return nullptr;
+  }
+  set->ndraw = ndraw;
+  set->nunit = units;
+  set->ntime = T;
+  set->min_shift = min_shift;
+  for (int d = 1; d < ndraw; d++)
+    for (int u = 0; u < units; u++) set->shift[(size_t)d * units + u] = min_shift + d - 1;
+  return set;
+}
+
 void THD_shift_set_free(THD_shift_set *set) {
   if (!set) return;
   free(set->shift);
