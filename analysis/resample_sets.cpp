@@ -96,9 +96,8 @@ void THD_boot_set_free(THD_boot_set *set) {
   free(set);
 }
 
-THD_shift_set *THD_shift_set_build(int units, int T, int ndraw, int min_shift, uint64_t seed) {
-  if (units < 2 || T < 3 || ndraw < 1 || min_shift < 1) return nullptr;
-  if ((int64_t)T - 2 * (int64_t)min_shift < 1) return nullptr;
+// A zeroed set of ndraw x units shifts; null without memory.
+static THD_shift_set *shift_alloc(int units, int T, int ndraw, int min_shift) {
   THD_shift_set *set = (THD_shift_set *)calloc(1, sizeof(THD_shift_set));
   if (!set) return nullptr;
   set->shift = (int *)calloc((size_t)ndraw * (size_t)units, sizeof(int));
@@ -110,11 +109,34 @@ THD_shift_set *THD_shift_set_build(int units, int T, int ndraw, int min_shift, u
   set->nunit = units;
   set->ntime = T;
   set->min_shift = min_shift;
+  return set;
+}
+
+THD_shift_set *THD_shift_set_build(int units, int T, int ndraw, int min_shift, uint64_t seed) {
+  if (units < 2 || T < 3 || ndraw < 1 || min_shift < 1) return nullptr;
+  if ((int64_t)T - 2 * (int64_t)min_shift < 1) return nullptr;
+  THD_shift_set *set = shift_alloc(units, T, ndraw, min_shift);
+  if (!set) return nullptr;
   const uint64_t K = (uint64_t)(T - 2 * min_shift + 1);
   uint64_t s = seed ^ THD_SHIFT_SEED_MIX;
   for (int d = 1; d < ndraw; d++)
     for (int u = 0; u < units; u++)
       set->shift[(size_t)d * units + u] = min_shift + (int)THD_splitmix64_below(&s, K);
+  return set;
+}
+
+int THD_shift_alignments(int T, int min_shift) {
+  if (T < 3 || min_shift < 1 || (int64_t)T - 2 * (int64_t)min_shift < 1) return 0;
+  return T - 2 * min_shift + 2;
+}
+
+THD_shift_set *THD_shift_set_enumerate(int units, int T, int min_shift) {
+  const int ndraw = THD_shift_alignments(T, min_shift);
+  if (units < 2 || ndraw < 1) return nullptr;
+  THD_shift_set *set = shift_alloc(units, T, ndraw, min_shift);
+  if (!set) return nullptr;
+  for (int d = 1; d < ndraw; d++)
+    for (int u = 0; u < units; u++) set->shift[(size_t)d * units + u] = min_shift + d - 1;
   return set;
 }
 

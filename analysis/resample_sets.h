@@ -51,6 +51,14 @@ void THD_boot_set_free(THD_boot_set *set);
 // ndraw < 1, min_shift < 1, T - 2*min_shift < 1 or no memory.
 THD_shift_set *THD_shift_set_build(int units, int T, int ndraw, int min_shift, uint64_t seed);
 void THD_shift_set_free(THD_shift_set *set);
+// The distinct alignments of one shift applied to every unit: the identity
+// and each shift in [min_shift, T-min_shift], T - 2*min_shift + 2 in all
+// (0 when THD_shift_set_build would refuse T and min_shift).
+int THD_shift_alignments(int T, int min_shift);
+// Each of those alignments once, in order: draw 0 the identity, draw d
+// (d >= 1) shift min_shift + d - 1 for every unit; ndraw is their number.
+// Null as THD_shift_set_build.
+THD_shift_set *THD_shift_set_enumerate(int units, int T, int min_shift);
 
 // Phase source; null when units < 2, T < 3, ndraw < 1 or no memory.
 THD_phase_set *THD_phase_set_build(int units, int T, int ndraw, uint64_t seed);

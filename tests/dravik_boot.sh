@@ -3,7 +3,9 @@
 # with and without shared signal against an independent numpy computation
 # of the same seeded draws and quantile rule; on null data over many voxels
 # and two seeds a 95% limit excludes 0 no more often than its level allows,
-# and the leave-one-out interval holds its estimate as the pairwise one does.
+# and the leave-one-out interval holds its estimate as the pairwise one does;
+# where subjects share a fixed stimulus the leave-one-out limits hold the
+# truth and their own estimate.
 set -e
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(dirname "$0")
@@ -12,3 +14,4 @@ trap 'rm -rf "$W"' EXIT
 export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/boot" boot
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/null" bootnull
+"$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/cover" bootcover

@@ -25,7 +25,7 @@ printf 'Subj Foo\na 1\nb 2\nc 3\n' > noinput.txt
 expect_fail "Dravik: unexpected argument 'foo'" foo
 expect_fail "Dravik: unknown option '-bogus'" -bogus
 expect_fail "Dravik: -nperm must be at least 20" $T -nperm 19
-expect_fail "Dravik: -nperm must be at least 20" $T -nperm many
+expect_fail "Dravik: need an integer after -nperm, not 'many'" $T -nperm many
 expect_fail "Dravik: need an integer after -nperm" $T -nperm
 expect_fail "Dravik: -isc_method must be pairwise or loo" $T -isc_method both
 expect_fail "Dravik: -edges_events FRAC must be in (0,0.5]" $T -edges_events 0.6
@@ -59,6 +59,7 @@ expect_fail "Dravik: -dataTable or -dataTableFile is required" -prefix x
 expect_fail "Dravik: need a dataset after -mask" $T -mask -nboot 200
 expect_fail "Dravik: need an argument after -prefix" $T -prefix -x
 expect_fail "Dravik: need a file after -dataTableFile" -dataTableFile -prefix x
+expect_fail "Dravik: need a table after -dataTable" -dataTable -prefix x
 expect_fail "Dravik: need a 1D file after -censor" $T -censor -zcensor
 expect_fail "Dravik: need a dataset after -atlas" $T -atlas -roi_only
 expect_fail "Dravik: need a filename after -save_matrix" $T -save_matrix -quiet
@@ -145,6 +146,46 @@ grep -qx '++ Dravik \[--------------------\] 0/4' bar.txt &&
 "$D" -dataTable Subj InputFile a s0.nii b s1.nii c s2.nii -prefix res3.nii -memory_limit 1 >/dev/null 2>err.txt
 grep -qE '^\+\+ Dravik: memory preflight estimates [0-9.]+ GiB peak \([0-9.]+ input \+ [0-9.]+ output/shared \+ 1 x [0-9.]+ worker\); limit 1\.000 GiB$' err.txt ||
   { echo "FAILED: memory preflight line"; cat err.txt; fail=1; }
+# Option words, one case a line: exit status, a fragment of standard error,
+# the words after the run's table and prefix.  Numbers are read whole, so a
+# number option never takes the next option or a word's leading digits; a
+# group column that the table lacks runs as one group and says so.
+n=0
+while IFS='|' read -r rc msg args; do
+  n=$((n + 1))
+  # shellcheck disable=SC2086
+  "$D" $R -prefix "words$n.nii" $args >out.txt 2>err.txt
+  got=$?
+  if [ $got -ne "$rc" ] || ! grep -qF -- "$msg" err.txt || grep -qE "Sanitizer|runtime error" err.txt; then
+    echo "FAILED (rc=$got, want $rc): $args -> expected '$msg'"
+    cat err.txt
+    fail=1
+  fi
+done <<'EOF_CASES'
+1|Dravik: need an integer after -seed, not '-1sided'|-nperm 20 -seed -1sided
+1|Dravik: need an integer after -seed, not '-zcensor'|-seed -zcensor
+1|Dravik: need an integer after -seed, not '1e6'|-seed 1e6
+1|Dravik: need an integer after -seed, not '99999999999999999999'|-seed 99999999999999999999
+1|Dravik: need an integer after -nboot, not '-mask'|-nboot -mask m.nii
+1|Dravik: need an integer after -nboot, not '150x'|-nboot 150x
+1|Dravik: -nboot must be at least 100|-nboot 99
+1|Dravik: need an integer after -nperm, not '20.5'|-nperm 20.5
+1|Dravik: need an integer after -ncondperm, not '1e3'|-ncondperm 1e3
+1|Dravik: need an integer after -nnull, not '-temporal_null'|-nnull -temporal_null shift
+1|Dravik: need an integer after -min_shift, not '2.5'|-temporal_null shift -nnull 20 -min_shift 2.5
+1|Dravik: need an integer after -edges_nnull, not '30s'|-edges_nnull 30s
+1|Dravik: need a number after -boot_alpha, not '0.1x'|-nboot 100 -boot_alpha 0.1x
+1|Dravik: need a number after -boot_alpha, not '-seed'|-nboot 100 -boot_alpha -seed 5
+1|Dravik: need a percentage after -zcensor_warn, not '5%'|-zcensor -zcensor_warn 5%
+1|Dravik: need a label list after -roi_sel|-roi_sel -atlas at2.nii
+0|Dravik: -group_column 'Grp' is not a column of the data table; the run is one group "All"|-group_column Grp
+1|Dravik: -group_column 'Grp' is not a column of the data table; the run is one group "All"|-group_column Grp -nperm 20
+0||-seed -5 -nboot 100 -boot_alpha 0.1
+0||-zcensor -zcensor_warn 5 -seed 0
+EOF_CASES
+# The default group column, absent, is the one-group case without a word.
+"$D" $R -prefix words_default.nii 2>err.txt >/dev/null && ! grep -q "group_column" err.txt ||
+  { echo "FAILED: a table without the default group column warned"; cat err.txt; fail=1; }
 # resampling draws are weighed before any of them is allocated
 expect_fail "Dravik: -nboot 2147483647 with 3 subjects needs 24.000 GiB for its draws alone" $R -prefix res2.nii -nboot 2147483647 -memory_limit 1
 expect_fail "Dravik: -nnull 2147483647 with 3 subjects needs 24.000 GiB" $R -prefix res2.nii -temporal_null shift -nnull 2147483647 -memory_limit 1

@@ -697,6 +697,94 @@ def check_edge_null(bin_dir, work):
     return bad
 
 
+def region_z(data, atlas, labs):
+    """Each label's region-mean series per subject, z-scored (sample SD),
+    float32: subjects x time per label."""
+    z = []
+    for lab in labs:
+        sel = atlas == lab
+        ser = np.array([np.mean(np.asarray(d[sel], np.float64), axis=0) for d in data], np.float32)
+        ser = ser.astype(np.float64)
+        z.append(((ser - ser.mean(1, keepdims=True)) / ser.std(1, ddof=1, keepdims=True)).astype(np.float32))
+    return z
+
+
+def check_edge_exact(bin_dir, work, K):
+    """Edge null with more draws than alignments: one shift moves region j
+    for every subject, so the null is the identity and each shift K..T-K,
+    taken once; P is the share of those alignments whose edge ISC reaches
+    the observed one (the identity included), as numpy counts them, and the
+    table's first line says the null is exact."""
+    rng = np.random.default_rng(83 + K)
+    n, shape, T, N = 6, (3, 1, 1), 24, 50
+    data = fixture(rng, n, shape=shape, T=T)
+    data[1][0, 0, 0, :] = rng.standard_normal(T)  # no zero-variance series here
+    tab = write_inputs(work, data, None)
+    atlas = np.array([1, 2, 3], np.int16).reshape(shape)
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "xat.nii"))
+    prefix = os.path.join(work, "exact%d" % K)
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "xat.nii"),
+                      "-edges", "-edges_nnull", str(N), "-min_shift", str(K), "-quiet"])
+    shifts = [0] + list(range(K, T - K + 1))
+    A = len(shifts)
+    lines = open(prefix + ".edge.1D").read().splitlines()
+    bad = 0
+    want = "# edge null: exact, every one of the %d alignments of %d time points (-edges_nnull %d asked); " \
+           "smallest P 1/%d" % (A, T, N, A)
+    if lines[0] != want or not lines[1].startswith("Condition Group") or len(lines) != 5 or \
+            "-edges_nnull %d is at least the %d alignments" % (N, A) not in r.stderr:
+        print("exact edge-null header", lines[:2], r.stderr)
+        return 1
+    z = region_z(data, atlas, [1, 2, 3])
+    for row, (i, j) in zip(lines[2:], itertools.combinations(range(3), 2)):
+        vals = []
+        for sh in shifts:
+            e = (z[i] * np.roll(z[j], -sh, axis=1)).astype(np.float32)
+            vals.append(group_isc(e, list(range(n)), "pairwise", "pearson", "median")[0])
+        vals = np.array(vals)
+        if np.any(np.abs(vals[1:] - vals[0]) < 1e-6):
+            print("exact edge-null: a tie too close to call at", i, j)
+            continue
+        f = [float(x) for x in row.split()[6:]]
+        p = np.sum(vals >= vals[0]) / A
+        if abs(f[6] - p) > 1e-6 or abs(f[4] - vals[1:].mean()) > 3e-5:
+            print("exact edge-null row", i, j, f, "want P", p, "null mean", vals[1:].mean())
+            bad += 1
+    return bad
+
+
+def check_edge_null_rate(bin_dir, work, runs):
+    """Null data (no shared signal, no coupling of regions): with 1000 draws
+    asked and 40 alignments, P <= 0.01 and P <= 0.05 are reached no more
+    often than their levels allow (two standard errors) over the edges of
+    several studies."""
+    n, R, T = 8, 30, 40
+    atlas = np.arange(1, R + 1, dtype=np.int16).reshape(R, 1, 1)
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "rat.nii"))
+    ps = []
+    for k in range(runs):
+        rng = np.random.default_rng(4100 + k)
+        d = os.path.join(work, "rate%d" % k)
+        os.makedirs(d, exist_ok=True)
+        data = [rng.standard_normal((R, 1, 1, T)).astype(np.float32) for _ in range(n)]
+        tab = write_inputs(d, data, None)
+        prefix = os.path.join(d, "e")
+        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "rat.nii"),
+                      "-edges", "-edges_nnull", "1000", "-seed", str(31 + k), "-quiet", "-progress", "off"])
+        rows = [l.split() for l in open(prefix + ".edge.1D").read().splitlines() if not l.startswith(("#", "Cond"))]
+        ps += [float(f[12]) for f in rows]
+    ps = np.array(ps)
+    bad = 0
+    for level in (0.01, 0.05):
+        hits = int(np.sum(ps <= level + 1e-9))
+        most = int(len(ps) * level + 2 * np.sqrt(len(ps) * level * (1 - level)))
+        print("edge null: P <= %g in %d of %d edges (at most %d)" % (level, hits, len(ps), most))
+        if hits > most:
+            print("FAILED edge-null rate at", level)
+            bad += 1
+    return bad
+
+
 def check_zcensor_boot(bin_dir, work):
     """-zcensor drops the time points where any input volume is all zero
     (ValidTR and the maps follow); -nboot adds ordered interval limits."""
@@ -916,7 +1004,8 @@ def boot_study(rng, nsubj, shape, T, amp):
 def boot_limits(series, members, draws, method, correlation, kind, alpha):
     """Percentile limits of the group ISC over the resampled member lists:
     a draw of fewer than 2 distinct subjects or a non-finite ISC gives no
-    value; fewer than 10 values give (0, 0).  Probabilities in float32."""
+    value; fewer than 10 values give (0, 0).  Probabilities in float32.
+    Leave-one-out limits move by the estimate less the draws' median."""
     vals = []
     for row in draws:
         lst = [int(row[m]) for m in members]
@@ -928,7 +1017,11 @@ def boot_limits(series, members, draws, method, correlation, kind, alpha):
     if len(vals) < 10:
         return 0.0, 0.0
     a = np.float32(alpha)
-    return percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+    lo, hi = percentile(vals, a / np.float32(2)), percentile(vals, np.float32(1) - a / np.float32(2))
+    if method == "loo":
+        shift = group_isc(series, members, method, correlation, kind)[0] - percentile(vals, 0.5)
+        lo, hi = lo + shift, hi + shift
+    return lo, hi
 
 
 def check_boot(bin_dir, work, method, correlation, kind, ngroups, alpha):
@@ -998,6 +1091,43 @@ def check_boot_null(bin_dir, work, seeds, V, B):
     return bad
 
 
+def check_boot_cover(bin_dir, work, V, B):
+    """Leave-one-out 95% limits where there is a real effect: one fixed
+    stimulus, every voxel a study of 12 new subjects who share it at one of
+    three strengths (none, ISC about 0.5 and 0.75).  The truth of a strength
+    is the mean estimate over its studies; the limits hold it in at least
+    0.92 of the studies and their own estimate in at least 0.99, and at
+    null they hold 0 about as often as their level says."""
+    from scipy.stats import binom
+    n, T = 12, 150
+    amps = (0.0, 0.75, 1.3)
+    rng = np.random.default_rng(909)
+    stim = rng.standard_normal(T)
+    amp = np.repeat(amps, V)
+    shape = (len(amp), 1, 1)
+    data = [(amp[:, None, None, None] * stim + rng.standard_normal(shape + (T,))).astype(np.float32)
+            for _ in range(n)]
+    tab = write_inputs(work, data, None)
+    bad = 0
+    for kind in ("median", "fisher_mean"):
+        prefix = os.path.join(work, "cover_%s.nii" % kind)
+        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix, "-isc_method", "loo", "-summary", kind, "-nboot",
+                      str(B), "-seed", "77", "-quiet", "-progress", "off"])
+        out = np.asarray(nib.load(prefix).get_fdata(), np.float64).reshape(len(amp), -1)
+        est, lo, hi = out[:, 0], out[:, 2], out[:, 3]
+        for k, a in enumerate(amps):
+            sel = slice(k * V, (k + 1) * V)
+            truth = est[sel].mean() if a > 0 else 0.0
+            cover = np.mean((lo[sel] <= truth) & (truth <= hi[sel]))
+            held = np.mean((lo[sel] <= est[sel]) & (est[sel] <= hi[sel]))
+            print("loo %s amplitude %.2f: truth %.3f held in %.3f, estimate in %.3f" % (kind, a, truth, cover, held))
+            least = 1 - binom.ppf(0.999, V, 0.05) / V if a == 0 else 0.92
+            if cover < least or held < 0.99:
+                print("FAILED coverage", kind, a, cover, held, "least", least)
+                bad += 1
+    return bad
+
+
 def main():
     bin_dir, work, case = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -1043,6 +1173,12 @@ def main():
         words = case.split(":")[1:] or ["2", "200", "200"]
         bad += check_boot_null(bin_dir, work, [101 + 17 * k for k in range(int(words[0]))], int(words[1]),
                                int(words[2]))
+    elif case == "edgeexact":
+        for K in (1, 3):
+            bad += check_edge_exact(bin_dir, work, K)
+        bad += check_edge_null_rate(bin_dir, work, 4)
+    elif case == "bootcover":
+        bad += check_boot_cover(bin_dir, work, 150, 200)
     elif case == "pairwise":
         for correlation in ("pearson", "spearman"):
             bad += check_pairwise(bin_dir, work, correlation)

@@ -95,6 +95,32 @@ TEST(ResampleSets, ShiftRangesAndRefusals) {
   THD_shift_set_free(one);
 }
 
+// The enumeration lists the identity and each shift the random build can
+// draw, once, the same for every unit.
+TEST(ResampleSets, ShiftEnumerationListsEveryAlignmentOnce) {
+  for (int K : {1, 4}) {
+    THD_shift_set *r = THD_shift_set_build(3, 10, 400, K, 5);
+    THD_shift_set *e = THD_shift_set_enumerate(3, 10, K);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(e, nullptr);
+    std::set<int> drawn{0}, listed;
+    for (int d = 0; d < r->ndraw; d++) drawn.insert(r->shift[d * 3]);
+    for (int d = 0; d < e->ndraw; d++) {
+      listed.insert(e->shift[d * 3]);
+      for (int u = 1; u < 3; u++) EXPECT_EQ(e->shift[d * 3 + u], e->shift[d * 3]);
+    }
+    EXPECT_EQ(e->shift[0], 0);
+    EXPECT_EQ(listed, drawn);
+    EXPECT_EQ(e->ndraw, int(listed.size()));
+    EXPECT_EQ(THD_shift_alignments(10, K), e->ndraw);
+    THD_shift_set_free(r);
+    THD_shift_set_free(e);
+  }
+  EXPECT_EQ(THD_shift_alignments(10, 5), 0);
+  EXPECT_EQ(THD_shift_set_enumerate(3, 10, 5), nullptr);
+  EXPECT_EQ(THD_shift_set_enumerate(1, 10, 1), nullptr);
+}
+
 TEST(ResampleSets, PhaseAnglesFromCounters) {
   THD_phase_set *p4 = THD_phase_set_build(2, 4, 3, 1);
   THD_phase_set *p5 = THD_phase_set_build(2, 5, 3, 1);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,21 +20,16 @@ namespace {
 
 isc_config &run(void *ctx) { return *static_cast<isc_config *>(ctx); }
 
-// Base-10 integer from the leading digits; a word without digits is 0.
-long long lead_int(const char *s) { return strtoll(s, nullptr, 10); }
-double lead_num(const char *s) { return strtod(s, nullptr); }
-
 int clamp_int(long long v) {
   if (v > 2147483647LL) return 2147483647;
   if (v < -2147483647LL) return -2147483647;
   return int(v);
 }
 
-// A count of at least `least` from the leading digits of the option's word.
+// A count of at least `least` from the option's whole integer.
 int count_at_least(const ORNU_option_value &v, long long least) {
-  long long n = lead_int(v.words[0]);
-  if (n < least) ERROR_exit("Dravik: %s must be at least %lld", v.row->names, least);
-  return clamp_int(n);
+  if (v.number < least) ERROR_exit("Dravik: %s must be at least %lld", v.row->names, least);
+  return clamp_int(v.number);
 }
 
 // The option names, null-terminated, where a data table given as words ends.
@@ -45,6 +41,9 @@ void read_table(void *ctx, ORNU_option_value &v) {
   if (strcasecmp(v.row->names, "-dataTableFile") == 0) {
     cfg.table = dravik_tbl::THD_datatable_read(v.words[0]);
   } else {
+    // An option where the table's first word belongs: the table was left out.
+    for (const char *const *o = option_names(); *o != nullptr; o++)
+      if (strcasecmp(*o, v.words[0]) == 0) ERROR_exit("Dravik: need a table after -dataTable");
     const int at = int(v.words - v.argv);
     cfg.table = dravik_tbl::THD_datatable_from_argv(v.argc, v.argv, at, option_names(), &v.used);
   }
@@ -58,6 +57,14 @@ void set_tail(void *ctx, ORNU_option_value &v) {
 #define DRAVIK_FLAG(opt, field, head_text, help_text) \
   {.names = opt, .kind = ORNU_OPT_FLAG, .set = [](void *c, ORNU_option_value &) { run(c).field = true; }, \
    .head = head_text, .help = help_text}
+// Numbers are read whole: a word with anything after its digits, or another option, is refused rather than
+// read from its leading digits, which ran "-seed -1sided" as seed -1 without the one-sided test.
+#define DRAVIK_INT(opt, what)                                                                               \
+  .names = opt, .kind = ORNU_OPT_INT, .missing = "Dravik: need " what " after " opt,                      \
+  .bad = "Dravik: need " what " after " opt ", not '{value}'", .int_lo = LLONG_MIN, .int_hi = LLONG_MAX
+#define DRAVIK_REAL(opt, what) \
+  .names = opt, .kind = ORNU_OPT_FLOAT, .missing = "Dravik: need " what " after " opt, \
+  .bad = "Dravik: need " what " after " opt ", not '{value}'"
 // A file, prefix or column name: a word that begins with '-' is the next option.
 #define DRAVIK_STRING(opt, msg, field, head_text, help_text)                                         \
   {.names = opt, .kind = ORNU_OPT_STRING, .missing = msg, .name_words = true,                        \
@@ -93,10 +100,10 @@ const ORNU_option_row kRows[] = {
     DRAVIK_STRING("-censor", "Dravik: need a 1D file after -censor", censor, "-censor FILE",
                   "common 0/1 censor vector"),
     DRAVIK_FLAG("-zcensor", zcensor, "-zcensor", "drop time points where any input volume is all zero"),
-    {.names = "-zcensor_warn", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a percentage after -zcensor_warn",
+    {DRAVIK_REAL("-zcensor_warn", "a percentage"),
      .set =
          [](void *c, ORNU_option_value &v) {
-           run(c).zcensor_warn = float(lead_num(v.words[0]));
+           run(c).zcensor_warn = float(v.real);
            run(c).zcensor_warn_given = true;
          },
      .head = "-zcensor_warn PCT", .help = "warn for inputs with more than PCT% all-zero volumes [20]"},
@@ -108,6 +115,7 @@ const ORNU_option_row kRows[] = {
                   "integer-label atlas: PREFIX.roi.1D holds the ISC of each\nregion's mean series (descriptive, no "
                   "inference)"),
     {.names = "-roi_sel", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a label list after -roi_sel",
+     .name_words = true,
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).roi_sel = v.words[0];
@@ -131,7 +139,7 @@ const ORNU_option_row kRows[] = {
          },
      .head = "-edges_events FRAC",
      .help = "event frames: the FRAC fraction of highest-amplitude\nframes, 0 < FRAC <= 0.5 [off]"},
-    {.names = "-edges_nnull", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -edges_nnull",
+    {DRAVIK_INT("-edges_nnull", "an integer"),
      .set = [](void *c, ORNU_option_value &v) { run(c).edge.nnull = count_at_least(v, 20); },
      .head = "-edges_nnull N", .help = "N >= 20 edge surrogate sets [0: none]"},
     {.names = "-memory_limit", .kind = ORNU_OPT_FLOAT, .missing = "Dravik: need GiB after -memory_limit",
@@ -149,8 +157,14 @@ const ORNU_option_row kRows[] = {
      .bad = "Dravik: -progress must be auto, bar, line, or off", .keywords = "auto|bar|line|off",
      .set = [](void *c, ORNU_option_value &v) { run(c).progress = v.keyword; },
      .head = "-progress auto|bar|line|off  ", .help = "progress display [auto]"},
-    DRAVIK_STRING("-group_column", "Dravik: need a name after -group_column", group_column, "-group_column NAME",
-                  "group column [Group]; absent column = one group"),
+    {.names = "-group_column", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a name after -group_column",
+     .name_words = true,
+     .set =
+         [](void *c, ORNU_option_value &v) {
+           run(c).group_column = v.words[0];
+           run(c).group_column_given = true;
+         },
+     .head = "-group_column NAME", .help = "group column [Group]; absent column = one group"},
     {.names = "-condition_column", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a name after -condition_column",
      .name_words = true,
      .set =
@@ -169,7 +183,7 @@ const ORNU_option_row kRows[] = {
            run(c).c2 = v.words[1];
          },
      .head = "-condition_contrast C1 C2", .help = "ISC(C1) - ISC(C2) per group"},
-    {.names = "-ncondperm", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -ncondperm",
+    {DRAVIK_INT("-ncondperm", "an integer"),
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).ncondperm = count_at_least(v, 20);
@@ -191,22 +205,22 @@ const ORNU_option_row kRows[] = {
            run(c).save_pairwise_given = true;
          },
      .head = "-save_pairwise PREFIX", .help = "Fisher-z pair maps and group-model tables"},
-    {.names = "-nboot", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nboot",
+    {DRAVIK_INT("-nboot", "an integer"),
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).nboot = count_at_least(v, 100);
            run(c).nboot_given = true;
          },
      .head = "-nboot B", .help = "B >= 100 subject-bootstrap draws within groups"},
-    {.names = "-boot_alpha", .kind = ORNU_OPT_STRING, .missing = "Dravik: need a number after -boot_alpha",
+    {DRAVIK_REAL("-boot_alpha", "a number"),
      .set =
          [](void *c, ORNU_option_value &v) {
-           double a = lead_num(v.words[0]);
+           const double a = v.real;
            if (!(a > 0.0 && a < 1.0)) ERROR_exit("Dravik: -boot_alpha must be between 0 and 1");
            run(c).boot_alpha = float(a);
          },
      .head = "-boot_alpha A", .help = "interval from A/2 to 1-A/2 [0.05]"},
-    {.names = "-nperm", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nperm",
+    {DRAVIK_INT("-nperm", "an integer"),
      .set =
          [](void *c, ORNU_option_value &v) {
            run(c).nperm = count_at_least(v, 20);
@@ -214,8 +228,8 @@ const ORNU_option_row kRows[] = {
          },
      .head = "-nperm P", .help = "P >= 20 group-label relabellings"},
     DRAVIK_FLAG("-exact", exact, "-exact", "exact enumeration of group assignments when feasible"),
-    {.names = "-seed", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -seed",
-     .set = [](void *c, ORNU_option_value &v) { run(c).seed = lead_int(v.words[0]); }, .head = "-seed S",
+    {DRAVIK_INT("-seed", "an integer"), .set = [](void *c, ORNU_option_value &v) { run(c).seed = v.number; },
+     .head = "-seed S",
      .help = "seed of all resampling sets [1234567]"},
     {.names = "-tail", .kind = ORNU_OPT_KEYWORD, .missing = "Dravik: need 1sided, 2sided, or bisided after -tail",
      .bad = "Dravik: -tail must be 1sided, 2sided, or bisided",
@@ -231,13 +245,13 @@ const ORNU_option_row kRows[] = {
      .set = [](void *c, ORNU_option_value &v) { run(c).temporal_null = v.keyword < 2 ? 1 : 2; },
      .head = "-temporal_null timeshift|phase",
      .help = "temporal null of each group's ISC: circular shifts\n(also shift) or phase randomisation (needs -nnull) [none]"},
-    {.names = "-nnull", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -nnull",
+    {DRAVIK_INT("-nnull", "an integer"),
      .set = [](void *c, ORNU_option_value &v) { run(c).nnull = count_at_least(v, 20); },
      .head = "-nnull N", .help = "N >= 20 temporal-null sets, the identity set included [0: none]"},
-    {.names = "-min_shift", .kind = ORNU_OPT_STRING, .missing = "Dravik: need an integer after -min_shift",
+    {DRAVIK_INT("-min_shift", "an integer"),
      .set =
          [](void *c, ORNU_option_value &v) {
-           long long k = lead_int(v.words[0]);
+           const long long k = v.number;
            if (k < 1) ERROR_exit("Dravik: -min_shift must be positive");
            run(c).min_shift = clamp_int(k);
            run(c).min_shift_given = true;

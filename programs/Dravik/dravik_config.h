@@ -44,6 +44,7 @@ struct isc_config {
   bool quiet = false;
   int progress = 0;  // 0 auto 1 bar 2 line 3 off
   std::string group_column = "Group";
+  bool group_column_given = false;
   std::string condition_column = "Condition";
   bool condition_column_given = false;
   bool contrast = false;

@@ -99,6 +99,10 @@ void group_design(const isc_config &cfg, const dravik_tbl::THD_datatable *t, isc
   d.group_col = gc;
   d.gcode.assign(size_t(d.n), 0);
   if (gc < 0) {
+    // A column named and missing is most likely a typing slip: say that the run is one group.
+    if (cfg.group_column_given)
+      WARNING_message("Dravik: -group_column '%s' is not a column of the data table; the run is one group \"All\"",
+                      cfg.group_column.c_str());
     d.ng = 1;
     d.group = {"All"};
   } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/edge_statistics.h"
+#include "analysis/resample_sets.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/file_system.h"
 #include "programs/Dravik/dravik_estimators.h"
@@ -34,6 +35,8 @@ struct edge_run {
   const isc_design &d;
   const isc_inputs &in;
   int ns = 0, nc = 0, G = 0, n = 0, Tr = 0, Tp = 0, N = 0;
+  int Ne = 0;               // draws of the edge null: N, or every alignment when N reaches their number
+  bool edge_exact = false;  // the edge null enumerates its alignments
   unsigned long E = 0;
   std::vector<int> lab;
   std::vector<std::string> name;
@@ -139,6 +142,18 @@ void common_timeline(edge_run &x) {
                        !isc_build_shifts(x.ns, Tp, eo.nnull, eo.min_shift, eo.seed + 7919, x.sshift)))
     ERROR_exit("Dravik: cannot build edge null shifts; -min_shift %d is too large for %d time points", eo.min_shift,
                Tp);
+  x.Ne = x.N;
+  // One shift per draw moves region j for every subject, so the edge null has only the identity and the
+  // shifts K..T'-K: when the draws asked for reach their number, each alignment is taken once instead.
+  const int A = THD_shift_alignments(Tp, eo.min_shift);
+  if (eo.edges && eo.nnull > 0 && eo.nnull >= A && isc_enumerate_shifts(2, Tp, eo.min_shift, x.eshift)) {
+    x.Ne = A;
+    x.edge_exact = true;
+    WARNING_message("Dravik: -edges_nnull %d is at least the %d alignments that %d time points allow with -min_shift "
+                    "%d, so the edge null enumerates them.\n   Enumerating every alignment costs less than sampling "
+                    "them with replacement and carries no sampling error; the smallest edge P is 1/%d.",
+                    eo.nnull, A, Tp, eo.min_shift, A);
+  }
   x.block.assign(size_t(x.ns) * Tp, 0.0f);
 }
 
@@ -166,7 +181,7 @@ void node_synchrony(edge_run &x, edge_results &er) {
 // with a null, the shifted draws until no group is valid.
 void one_edge(edge_run &x, edge_results &er, int c, int i, int j, unsigned long e, std::vector<float> &drawv,
               std::vector<char> &gvalid) {
-  const int G = x.G, N = x.N, Tp = x.Tp;
+  const int G = x.G, N = x.Ne, Tp = x.Tp;
   const unsigned long E = x.E;
   std::fill(gvalid.begin(), gvalid.end(), 1);
   const int ndraw = N > 0 ? N : 1;
@@ -218,7 +233,7 @@ void one_edge(edge_run &x, edge_results &er, int c, int i, int j, unsigned long 
 }
 
 void edge_synchrony(edge_run &x, edge_results &er) {
-  const int N = x.N, n = x.n;
+  const int N = x.Ne, n = x.n;
   node_synchrony(x, er);
   const size_t ncell = size_t(x.nc) * x.G * x.E;
   er.eisc.assign(ncell, 0.0f);
@@ -247,6 +262,9 @@ void write_edge_table(const edge_run &x, const edge_results &er) {
   const int n = x.n, G = x.G, N = x.N;
   const std::string ename = x.cfg.side_prefix + ".edge.1D";
   FILE *f = open_out(ename);
+  if (x.edge_exact)
+    fprintf(f, "# edge null: exact, every one of the %d alignments of %d time points (-edges_nnull %d asked); "
+               "smallest P 1/%d\n", x.Ne, x.Tp, x.N, x.Ne);
   fprintf(f, "Condition Group ROI1 ROI2 ROI1_Label ROI2_Label ISC N Node1ISC Node2ISC");
   if (N > 0) fprintf(f, " NullMean Excess P Z Q PFWE ZFWE");
   fprintf(f, "\n");

@@ -277,6 +277,12 @@ float isc_quantile(float *values, int n, double p) {
   return float(values[int(hi)] * (h - lo) + values[int(lo)] * (1.0 - (h - lo)));
 }
 
+void isc_centred_limits(float *values, int n, double plo, double phi, float estimate, float *lo, float *hi) {
+  const float shift = estimate - isc_quantile(values, n, 0.5);
+  *lo = isc_quantile(values, n, plo) + shift;
+  *hi = isc_quantile(values, n, phi) + shift;
+}
+
 float isc_fisher_z(float r) {
   if (!std::isfinite(r)) return 0.0f;
   const float lim = 0.999999f;

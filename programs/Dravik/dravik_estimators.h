@@ -22,6 +22,10 @@ float isc_loo(int nsubj, int T, const float *block, int nmem, const int *members
 float isc_pearson(int n, const float *x, const float *y);
 int isc_average_ranks(int n, const float *values, float *ranks);
 float isc_quantile(float *values, int n, double p);
+// The draws' quantiles at plo and phi (isc_quantile's rule) moved by the
+// estimate less the draws' 0.5 quantile, so the limits surround the
+// estimate with the draws' spread.  Sorts values.
+void isc_centred_limits(float *values, int n, double plo, double phi, float estimate, float *lo, float *hi);
 // Fisher z as the stored maps keep it: atanh in float with |r| clamped to
 // 0.999999; non-finite r gives 0.
 float isc_fisher_z(float r);

@@ -316,6 +316,7 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
           w.short_boot++;
           continue;
         }
+        if (x.cfg.estimator == 2 && !std::isfinite(isc[g])) continue;  // no estimate to centre the limits on
         const auto &mem = d.members[g];
         int kept = 0;
         for (int b = 0; b < nb; b++) {
@@ -331,8 +332,14 @@ void analyse_unit(ctx &x, worker &w, int u, float *unit, int Tv, const float *pr
         if (kept >= 10) {
           const float a = x.cfg.boot_alpha;
           const float plo = a / 2.0f, phi = 1.0f - a / 2.0f;
-          maps[lay.boot + 2 * (c * ng + g)][u] = isc_quantile(w.bootvals.data(), kept, plo);
-          maps[lay.boot + 2 * (c * ng + g) + 1][u] = isc_quantile(w.bootvals.data(), kept, phi);
+          float *lo = &maps[lay.boot + 2 * (c * ng + g)][u], *hi = &maps[lay.boot + 2 * (c * ng + g) + 1][u];
+          if (x.cfg.estimator == 2) {
+            // Limits moved onto the estimate: a draw holds ~63% distinct subjects, so its "others" means sit below it.
+            isc_centred_limits(w.bootvals.data(), kept, plo, phi, isc[g], lo, hi);
+          } else {
+            *lo = isc_quantile(w.bootvals.data(), kept, plo);
+            *hi = isc_quantile(w.bootvals.data(), kept, phi);
+          }
         } else {
           w.short_boot++;
         }

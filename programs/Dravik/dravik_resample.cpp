@@ -117,3 +117,11 @@ bool isc_build_shifts(int n, int T, int N, int K, int64_t seed, std::vector<int>
   THD_shift_set_free(set);
   return true;
 }
+
+bool isc_enumerate_shifts(int n, int T, int K, std::vector<int> &out) {
+  THD_shift_set *set = THD_shift_set_enumerate(n, T, K);
+  if (set == nullptr) return false;
+  out.assign(set->shift, set->shift + size_t(set->ndraw) * n);
+  THD_shift_set_free(set);
+  return true;
+}

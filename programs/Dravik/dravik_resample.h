@@ -50,3 +50,6 @@ bool isc_build_swaps(int n, bool exact_pref, int draws, int64_t seed, isc_swap_r
 // Circular shifts (shared shift tables): N draws of n shifts, draw 0 all
 // zero, others in [K, T - K].  False when 2K >= T.
 bool isc_build_shifts(int n, int T, int N, int K, int64_t seed, std::vector<int> &out);
+// Every alignment of one shift for all n units, once (draw 0 the identity,
+// then each shift in [K, T - K]); false when 2K >= T.
+bool isc_enumerate_shifts(int n, int T, int K, std::vector<int> &out);
