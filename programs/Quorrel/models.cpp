@@ -164,8 +164,10 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
 }
 
 bool rsa_neural_dissimilar(const rsa_opts &o) {
-  // Crossnobis estimates are distances; in second-order IS-RSA the subjects'
-  // matrix comes from the neural metric across subjects.
+  // Run-wise crossnobis estimates are distances too, though the sign lines'
+  // rule names only euclid: counting them as similarities printed the
+  // opposite reading of every classic run-wise model.  In second-order IS-RSA
+  // the subjects' matrix comes from the neural metric across subjects.
   return o.neural_metric == RDM_NEURAL_EUCLID || (o.mode == RSA_MODE_CLASSIC && o.runwise_table != nullptr);
 }
 
