@@ -315,7 +315,8 @@ def check_series(d, prefix, seed, B, manifest):
     rows = base.read_table(d)
     n = len(rows)
     entries = [ln.split() for ln in open(os.path.join(d, manifest)) if ln.strip() and not ln.startswith("#")][1:]
-    mats = [np.loadtxt(os.path.join(d, f)) for _, f in entries]
+    # Series files hold dissimilarities: against correlations each is 1 - D.
+    mats = [1.0 - np.loadtxt(os.path.join(d, f)) for _, f in entries]
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
     series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]

@@ -58,7 +58,8 @@ from quorrel_oracle import bh, read_table
 man = sys.argv[1]
 mdir = os.path.dirname(man)
 entries = [ln.split() for ln in open(man) if ln.strip() and not ln.startswith("#")][1:]
-models = [np.loadtxt(os.path.join(mdir, f)) for _, f in entries]
+# Oskern writes dissimilarities (1 - r); against correlations each is 1 - D.
+models = [1.0 - np.loadtxt(os.path.join(mdir, f)) for _, f in entries]
 rows = read_table(".")
 atlas = np.asarray(nib.load("atlas.nii").dataobj)
 labels = sorted(int(v) for v in np.unique(atlas) if v > 0)

@@ -171,7 +171,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   // Matrix models over the conditions (-model_mat and -model_series points).
   build_matrix_models(run, K);
   // Subject-indexed time-point models (-model_series_subjects).
-  rsa_build_subject_series_models(run, K, o.neural_metric == RDM_NEURAL_EUCLID);
+  rsa_build_subject_series_models(run, K, rsa_neural_dissimilar(o));
   rsa_build_model_requests(run);
 
   validate_condition_inputs(run, rows, in);

@@ -55,7 +55,8 @@ float rsa_fit_model_cv(int mode, int nsubj, int ncond, const float *tri, const T
   auto comp = [&](int k, int i, int j) -> float {
     if (inter) i = subj(i), j = subj(j);
     const int a = perm_row != nullptr ? perm_row[i] : i, b = perm_row != nullptr ? perm_row[j] : j;
-    return models[fit->comp[k]]->mat[(size_t)a * n + b];
+    const float v = models[fit->comp[k]]->mat[(size_t)a * n + b];
+    return fit->to_neural ? 1.0f - v : v;  // in the neural sense (pairs are off the diagonal)
   };
   auto nval = [&](int a, int b) { return neural->mat[(size_t)subj(a) * n + subj(b)]; };
   const int P = inter ? 0 : ncond * (ncond - 1) / 2;

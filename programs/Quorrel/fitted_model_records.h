@@ -11,6 +11,7 @@ struct rsa_fit {
   std::vector<int> comp;     // list indices of the components, in the order written
   int first_weight = 0;      // slot of its first weight among all fits' weights
   float ridge = 0.01f;       // -fit_ridge
+  bool to_neural = false;    // the components' sense differs from the neural one: each enters as 1 - v
 };
 
 // Condition folds of -fit_condfold (classic RSA only).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/Quorrel/models.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -135,10 +136,11 @@ void build_fits(rsa_run &run) {
     if (npiece == 0) ERROR_exit("Quorrel: -model_fit '%s' needs at least two components", req);
     // One sense for all components, so that nonnegative weights mean "more
     // of every component predicts more neural dissimilarity" (or similarity).
+    const int neural = rsa_neural_dissimilar(o) ? 1 : 0;
     int sense = -1;
     for (int m : f.comp) {
       const rsa_model &mm = run.models[m];
-      const int s = mm.rdm != nullptr ? (mm.rdm->is_dist ? 1 : 0) : (o.neural_metric == RDM_NEURAL_EUCLID ? 1 : 0);
+      const int s = mm.rdm != nullptr ? (mm.rdm->is_dist ? 1 : 0) : neural;
       if (sense >= 0 && s != sense)
         ERROR_exit("Quorrel: -model_fit '%s' mixes similarity and distance components.\n"
                    "       Nonnegative weights require all components to have one sense.",
@@ -146,6 +148,10 @@ void build_fits(rsa_run &run) {
       sense = s;
     }
     if (f.comp.size() < 2) ERROR_exit("Quorrel: -model_fit '%s' needs at least two components", req);
+    // Components of the other sense than the neural matrices enter the fit
+    // as 1 - v (as the model series are converted): nonnegative weights
+    // could otherwise fit no mixture at all.
+    f.to_neural = sense != neural;
     f.first_weight = slot;
     slot += (int)f.comp.size();
     run.fitted.fits.push_back(std::move(f));

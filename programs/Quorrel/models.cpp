@@ -163,8 +163,30 @@ void build_column_model(rsa_run &run, const char *label, const char *text) {
   run.models.push_back(std::move(m));
 }
 
+bool rsa_neural_dissimilar(const rsa_opts &o) {
+  // Run-wise crossnobis estimates are distances too, though the sign lines'
+  // rule names only euclid: counting them as similarities printed the
+  // opposite reading of every classic run-wise model.  In second-order IS-RSA
+  // the subjects' matrix comes from the neural metric across subjects.
+  return o.neural_metric == RDM_NEURAL_EUCLID || (o.mode == RSA_MODE_CLASSIC && o.runwise_table != nullptr);
+}
+
+void rsa_dissimilarity_to_neural_sense(THD_rdm *r, bool neural_dissimilar) {
+  if (neural_dissimilar) {
+    r->is_dist = 1;
+    return;
+  }
+  const int n = r->n;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) {
+      float &v = r->mat[(size_t)i * n + j];
+      v = i == j ? 1.0f : 1.0f - v;
+    }
+  r->is_dist = 0;
+}
+
 void sign_message(const rsa_run &run, const rsa_model &m) {
-  const bool ndist = run.opts->neural_metric == RDM_NEURAL_EUCLID;
+  const bool ndist = rsa_neural_dissimilar(*run.opts);
   const char *nm = m.name.c_str();
   if (m.kind == RSA_MODEL_SUBJECT) {
     INFO_message("Quorrel: model '%s' is a subject-indexed dissimilarity RDM;\n"
@@ -197,9 +219,10 @@ void sign_message(const rsa_run &run, const rsa_model &m) {
                      ndist ? "more dissimilar brains" : "more similar brains");
         return;
       default:
-        INFO_message("Quorrel: model '%s' (match) -> positive means subjects in the same categorical group have more "
-                     "similar brains",
-                     nm);
+        // Under dissimilar neural matrices the line takes the dissimilar
+        // form, as the nn and euclid lines do.
+        INFO_message("Quorrel: model '%s' (match) -> positive means subjects in the same categorical group have %s", nm,
+                     ndist ? "more dissimilar brains" : "more similar brains");
         return;
     }
   }
@@ -307,6 +330,13 @@ void build_matrix_models(rsa_run &run, int items) {
     m.kind = RSA_MODEL_MATRIX;
     m.rdm = THD_rdm_read_1D(o.mat_file[k], items);
     if (m.rdm == nullptr) ERROR_exit("%s", THD_rdm_read_error());
+    // Series files hold dissimilarities (Oskern writes 1 - r with a zero
+    // diagonal): read by the rule of the subject-indexed series.  The
+    // covariance-weighted metrics compare -model_mat as a dissimilarity.
+    if (o.series_flag)
+      rsa_dissimilarity_to_neural_sense(m.rdm, rsa_neural_dissimilar(o));
+    else if (o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV)
+      m.rdm->is_dist = 1;
     refuse_constant_model(run, m, o.mat_file[k]);
     run.models.push_back(std::move(m));
   }

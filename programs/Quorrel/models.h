@@ -21,6 +21,13 @@ void rsa_refuse_covariance_metric(const rsa_opts &o);
 void print_corr_rows(const rsa_run &run, const std::vector<float> &r);
 // The non-empty comma-separated words of a column list.
 std::vector<std::string> rsa_split_columns(const std::string &list);
+// True when the neural matrices of the run hold distances: under
+// -neural_metric euclid, and in classic RSA of run-wise (crossnobis) input.
+bool rsa_neural_dissimilar(const rsa_opts &o);
+// A matrix read from a file of dissimilarities, put into the neural sense:
+// with dissimilar neural matrices it is kept and marked a distance, else
+// every off-diagonal v becomes 1 - v, the diagonal 1, marked a similarity.
+void rsa_dissimilarity_to_neural_sense(THD_rdm *r, bool neural_dissimilar);
 // The "positive means ..." line of a model.
 void sign_message(const rsa_run &run, const rsa_model &m);
 // Correlations among the models (mean over sampled ROIs when some model

@@ -275,7 +275,7 @@ void rsa_stage2_runwise(rsa_run &run, int expected_models) {
   build_matrix_models(run, n);
   // Subject-indexed time-point models (-model_series_subjects); crossnobis
   // RDMs are dissimilarities, so the manifest matrices are used as given.
-  if (classic) rsa_build_subject_series_models(run, n, true);
+  if (classic) rsa_build_subject_series_models(run, n, rsa_neural_dissimilar(o));
   rsa_build_model_requests(run);
 
   validate_runwise(run);

@@ -9,6 +9,7 @@
 #include "analysis/matfile.h"
 #include "analysis/rdm_vector.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/models.h"
 #include "programs/Quorrel/run_record.h"
 #include "runtime/messages.h"
 
@@ -183,16 +184,7 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
       if (r == nullptr)
         ERROR_exit("Quorrel: cannot read subject model for Subj %s, Time %s from '%s'", run.subj[s].c_str(),
                    rec->time[t].c_str(), file.c_str());
-      if (dissim) {
-        r->is_dist = 1;
-      } else {
-        for (int i = 0; i < K; i++)
-          for (int j = 0; j < K; j++) {
-            float &v = r->mat[(size_t)i * K + j];
-            v = i == j ? 1.0f : 1.0f - v;
-          }
-        r->is_dist = 0;
-      }
+      rsa_dissimilarity_to_neural_sense(r, dissim);
       THD_rdm_to_vector(r, tri.data() + (size_t)s * P);
       THD_rdm_free(r);
     }

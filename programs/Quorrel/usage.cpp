@@ -41,13 +41,17 @@ const char intro_text[] =
     "outputs are families of their own, each with its own statistic.\n"
     "\n"
     "The neural matrices hold similarities (the correlation or cosine of\n"
-    "the patterns) unless -neural_metric is euclid.  -model_mat and\n"
-    "-model_series files are read as similarities too: a distance model\n"
-    "given as it is gets a negative r (give 1 - D).  The per-subject files\n"
-    "of -model_series_subjects are read as dissimilarities.  Unless -quiet,\n"
-    "a run starts by saying how each model's sign reads.  Relative\n"
-    "InputFile names are taken from the working folder (a refusal of one\n"
-    "names the folder).\n";
+    "the patterns) unless -neural_metric is euclid or classic RSA reads\n"
+    "-runwiseTable (crossnobis) input: then they hold distances.\n"
+    "-model_mat files are read as similarities (give 1 - D for a distance\n"
+    "matrix D; -metric corr_cov and cosine_cov read them as\n"
+    "dissimilarities).  -model_series files and the per-subject files of\n"
+    "-model_series_subjects hold dissimilarities, as Oskern writes them,\n"
+    "and are read as 1 - D against similarities.  -model_fit fits its\n"
+    "components in the neural matrices' sense (1 - v for the other sense).\n"
+    "Unless -quiet, a run starts by saying how each model's sign reads.\n"
+    "Relative InputFile names are taken from the working folder (a refusal\n"
+    "of one names the folder).\n";
 
 // A section of the usage text begins at the row of its first option and
 // runs to the next section.
