@@ -311,15 +311,20 @@ TEST(PlaneCut, EdgeOfThreeTrianglesStopsTheStripBuilder) {
             std::string::npos);
 }
 
-// A walk along a strip of triangles whose third crossing edge is not listed
-// fails in its third triangle, two steps in: one line for each step taken.
-TEST(PlaneCut, FailedBranchWalkReportsOncePerStepTaken) {
+// Eight triangles in a strip along x: nodes 0-4 at y = 1, nodes 5-9 at y = 0.
+smoothing_test::Surface strip_of_eight() {
   std::vector<float> nodes;
   for (int row = 1; row >= 0; --row)
     for (int i = 0; i < 5; ++i) nodes.insert(nodes.end(), {static_cast<float>(i), static_cast<float>(row), 0.0f});
   std::vector<int> tris;
   for (int i = 0; i < 4; ++i) tris.insert(tris.end(), {i, i + 5, i + 6, i, i + 6, i + 1});
-  auto SO = smoothing_test::make_surface(nodes, tris);
+  return smoothing_test::make_surface(nodes, tris);
+}
+
+// A walk along a strip of triangles whose third crossing edge is not listed
+// fails in its third triangle, two steps in: one line for each step taken.
+TEST(PlaneCut, FailedBranchWalkReportsOncePerStepTaken) {
+  auto SO = strip_of_eight();
   ASSERT_NE(SO, nullptr);
   const PLIV_EDGE_LIST *EL = SO->EL;
   const int E = PLIV_FindEdge(EL, 0, 6);
@@ -343,12 +348,7 @@ TEST(PlaneCut, FailedBranchWalkReportsOncePerStepTaken) {
 // meets its target node fails where the strip ends: after the failing
 // step's own message, each step before it reports once.
 TEST(CutTrianglePaths, FailedWalkReportsOncePerStepBeforeTheFailure) {
-  std::vector<float> nodes;
-  for (int row = 1; row >= 0; --row)
-    for (int i = 0; i < 5; ++i) nodes.insert(nodes.end(), {static_cast<float>(i), static_cast<float>(row), 0.0f});
-  std::vector<int> tris;
-  for (int i = 0; i < 4; ++i) tris.insert(tris.end(), {i, i + 5, i + 6, i, i + 6, i + 1});
-  auto SO = smoothing_test::make_surface(nodes, tris);
+  auto SO = strip_of_eight();
   ASSERT_NE(SO, nullptr);
   const float plane[4] = {0.0f, 1.0f, 0.0f, -0.5f};
   Spi S(PLIV_Surf_Plane_Intersect(SO.get(), plane));

@@ -44,6 +44,15 @@ class ClipPlanes : public Keys {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(active, 0);
   }
+  // The focus surface gets a controller and a colour plane named name over
+  // a dataset of four node values, returned in *D.
+  PLIV_OVERLAYS *focus_plane(const char *name, PLIV_DSET **D) {
+    so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
+    const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
+    *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
+    EXPECT_TRUE(PLIV_AddDsetNelCol(*D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
+    return PLIV_CreateOverlayPointer(name, *D, "surf-1", nullptr);
+  }
   PLIV_ClipPlaneState &s = *PLIV_clip_planes();
 };
 
@@ -554,14 +563,11 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
 // plane and the square becomes the focus; right after the mode was entered
 // only the lighting switches the map.
 TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
-  so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = focus_plane("clip.dset", &D);
+  ASSERT_NE(plane, nullptr);
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(so);
   ASSERT_NE(c, nullptr);
-  const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
-  PLIV_DSET *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
-  ASSERT_TRUE(PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
-  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("clip.dset", D, "surf-1", nullptr);
-  ASSERT_NE(plane, nullptr);
   c->curColPlane = plane;
   PLIV_COLOR_MAP *other = PLIV_FindNamedColMap("byr64");
   ASSERT_NE(other, nullptr);
@@ -606,11 +612,8 @@ TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
 // map) is not kept as the axis; the next call finds the registered object
 // and makes no second one.
 TEST_F(ClipPlanes, AFailedAxisBuildIsNotStoredAndNotMadeTwice) {
-  so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
-  const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
-  PLIV_DSET *D = PLIV_CreateDsetPointer("axis.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
-  ASSERT_TRUE(PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
-  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("axis.dset", D, "surf-1", nullptr);
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = focus_plane("clip.dset", &D);
   ASSERT_NE(plane, nullptr);
   enter();
   const int before = PLIVg_N_DOv;
@@ -639,11 +642,8 @@ TEST_F(ClipPlanes, AFailedAxisBuildIsNotStoredAndNotMadeTwice) {
 // object and shares nothing with it: the map switches of the mode's entry
 // and a later one, and releasing both planes, leave it whole.
 TEST_F(ClipPlanes, ASquaresPlaneCopiesTheFocusPlaneAndSharesNothingWithIt) {
-  so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
-  const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
-  PLIV_DSET *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
-  ASSERT_TRUE(PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
-  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("dir/clip.dset", D, "surf-1", nullptr);
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = focus_plane("dir/clip.dset", &D);
   ASSERT_NE(plane, nullptr);
   ASSERT_NE(plane->OptScl, nullptr);
   plane->ShowMode = 3;
