@@ -12,7 +12,17 @@
 
 namespace {
 int g_allow_fir = 1;
+
+// The per-sub-brick array p grown to n entries.  The count of sub-bricks is
+// already raised when these are grown, and its readers index them up to it:
+// a failed growth stops the program rather than leave a short array.
+template <typename T>
+T *grown(T *p, int n) {
+  T *q = static_cast<T *>(std::realloc(p, sizeof(T) * static_cast<size_t>(n)));
+  if (q == nullptr) ORNU_fatal_stop("EDIT_add_bricklist", "out of memory for %d sub-bricks", n);
+  return q;
 }
+}  // namespace
 
 void EDIT_blur_allow_fir(int flag) { g_allow_fir = flag; }
 int EDIT_blur_fir_allowed(void) { return g_allow_fir; }
@@ -53,49 +63,41 @@ void EDIT_add_bricklist(THD_3DIM_DATASET *dset, int nbr, int *tbr, float *fbr, v
   }
   // labels and keywords
   if (dblk->brick_lab != nullptr) {
-    char **lab = static_cast<char **>(std::realloc(dblk->brick_lab, sizeof(char *) * nnew));
-    if (lab != nullptr) {
-      dblk->brick_lab = lab;
-      for (int i = g; i < nnew; ++i) lab[i] = nullptr;
-    }
+    char **lab = grown(dblk->brick_lab, nnew);
+    dblk->brick_lab = lab;
+    for (int i = g; i < nnew; ++i) lab[i] = nullptr;
   } else {
     THD_init_brick_labels(dblk);
   }
   for (int i = g; i < nnew; ++i) THD_store_brick_label(dblk, i, "");
   if (dblk->brick_keywords != nullptr) {
-    char **kw = static_cast<char **>(std::realloc(dblk->brick_keywords, sizeof(char *) * nnew));
-    if (kw != nullptr) {
-      dblk->brick_keywords = kw;
-      for (int i = g; i < nnew; ++i) kw[i] = nullptr;
-    }
+    char **kw = grown(dblk->brick_keywords, nnew);
+    dblk->brick_keywords = kw;
+    for (int i = g; i < nnew; ++i) kw[i] = nullptr;
   } else {
     THD_init_brick_keywords(dblk);
   }
   for (int i = g; i < nnew; ++i) THD_store_brick_keywords(dblk, i, nullptr);
   // statistics
   if (dblk->brick_statcode != nullptr) {
-    int *sc = static_cast<int *>(std::realloc(dblk->brick_statcode, sizeof(int) * nnew));
-    float **sa = static_cast<float **>(std::realloc(dblk->brick_stataux, sizeof(float *) * nnew));
-    if (sc != nullptr) dblk->brick_statcode = sc;
-    if (sa != nullptr) dblk->brick_stataux = sa;
+    int *sc = grown(dblk->brick_statcode, nnew);
+    dblk->brick_statcode = sc;
+    float **sa = grown(dblk->brick_stataux, nnew);
+    dblk->brick_stataux = sa;
     for (int i = g; i < nnew; ++i) {
-      if (sc != nullptr) sc[i] = 0;
-      if (sa != nullptr) sa[i] = nullptr;
+      sc[i] = 0;
+      sa[i] = nullptr;
     }
   }
   if (dblk->brick_fdrcurve != nullptr) {
-    floatvec **fc = static_cast<floatvec **>(std::realloc(dblk->brick_fdrcurve, sizeof(floatvec *) * nnew));
-    if (fc != nullptr) {
-      dblk->brick_fdrcurve = fc;
-      for (int i = g; i < nnew; ++i) fc[i] = nullptr;
-    }
+    floatvec **fc = grown(dblk->brick_fdrcurve, nnew);
+    dblk->brick_fdrcurve = fc;
+    for (int i = g; i < nnew; ++i) fc[i] = nullptr;
   }
   if (dblk->brick_mdfcurve != nullptr) {
-    floatvec **mc = static_cast<floatvec **>(std::realloc(dblk->brick_mdfcurve, sizeof(floatvec *) * nnew));
-    if (mc != nullptr) {
-      dblk->brick_mdfcurve = mc;
-      for (int i = g; i < nnew; ++i) mc[i] = nullptr;
-    }
+    floatvec **mc = grown(dblk->brick_mdfcurve, nnew);
+    dblk->brick_mdfcurve = mc;
+    for (int i = g; i < nnew; ++i) mc[i] = nullptr;
   }
   EXRETURN;
 }

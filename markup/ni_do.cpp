@@ -80,6 +80,7 @@ int NI_handle_do(NI_stream ns, NI_element *nel) {
   int result = -1;
   if (verb_s == "reopen_this") {
     if (obj_s.empty()) return -1;
+    // Only a link moves: from a file, string or URL a reopen would listen on a local port and read what came as input.
     if (ns->kind != NI_TCP_TYPE && ns->kind != NI_SHM_TYPE) return -1;
     if (!allowed_reopen_target(obj_s.c_str())) {
       fprintf(stderr, "** NI_handle_do: reopen_this '%.200s' refused: a link moves only to the loopback address or shared memory\n",

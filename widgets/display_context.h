@@ -70,7 +70,7 @@ struct KDX_DC {
   int bytes_per_pixel;
   int scanline_pad_bytes;
   DC_overlay_table *overlays;
-  int gray_levels[256];    // grey levels on the 16-bit scale, before clamping
+  int gray_levels[256];    // grey levels on the 16-bit scale: clamped when built, not after adjustments
   XFontStruct *font;       // null when no font could be loaded
   DC_colordef *color_def;  // null until first needed
   unsigned char image_red[256], image_green[256], image_blue[256];

@@ -30,7 +30,8 @@ const float (*chosen_scale())[3] {
 
 XColor *loaded_ramp(KDX_DC *dc) { return dc->use_color_ramp ? dc->color_ramp : dc->gray_ramp; }
 
-// Stores a grey level (unclamped) and its clamped colour.
+// Stores a grey level as given (the adjustments store theirs unclamped) and
+// its clamped colour.
 void set_gray(KDX_DC *dc, int i, int level) {
   dc->gray_levels[i] = level;
   dc->gray_ramp[i].red = dc->gray_ramp[i].green = dc->gray_ramp[i].blue = clamp16(level);
@@ -100,7 +101,7 @@ void DC_build_gray_ramp(KDX_DC *dc) {
     const float x = (static_cast<float>(i) * step + static_cast<float>(bottom)) / 255.0f;
     const float level = static_cast<float>(255.0 * std::exp(dc->gamma * std::log(static_cast<double>(x)))) + 0.5f;
     const int lv = static_cast<int>(level);
-    set_gray(dc, i, lv * 256);
+    set_gray(dc, i, clamp16(static_cast<long>(lv) * 256));
     dc->gray_ramp[i].flags = DoRed | DoGreen | DoBlue;
     if (dc->visual_class == KDX_PSEUDO_COLOR) dc->gray_ramp[i].pixel = dc->image_pixels[i];
   }

@@ -11,7 +11,7 @@
 #include "runtime/messages.h"
 #include "runtime/string_arrays.h"
 #include "surface/datasets/surface_dataset_columns.h"
-#include "surface/log/report.h"
+#include "surface/datasets/surface_dataset_report.h"
 
 namespace {
 
@@ -59,13 +59,13 @@ int PLIV_init_TELSET_setup(NI_stream ns, NI_element *nel, TELVOR_setup *setup, i
   setup->nvec = static_cast<int>(v);
   const char *geom = NI_get_attribute(nel, "geometry_string");
   if (!geom) {
-    PLIV_SL_Err("No geometry string");
+    PLIV_DSET_ERR("No geometry string");
     return 0;
   }
   const std::string gcopy = geom;
   THD_3DIM_DATASET *gd = EDIT_geometry_constructor(gcopy.c_str(), "Gavelon");
   if (!gd) {
-    PLIV_SL_Err("ERROR %s: Could not construct dset from %s\n", FuncName, geom);
+    PLIV_DSET_ERR("ERROR %s: Could not construct dset from %s\n", FuncName, geom);
     return 0;
   }
   const long long nvox = DSET_NVOX(gd);
@@ -73,7 +73,7 @@ int PLIV_init_TELSET_setup(NI_stream ns, NI_element *nel, TELVOR_setup *setup, i
   // vector beyond any scan is refused before anything is allocated for it.
   if (nvox > PLIV_GAVCOR_MAX_GRID || setup->nvec > PLIV_GAVCOR_MAX_GRID) {
     THD_free_dataset(gd);
-    PLIV_SL_Err("Grid of %lld points or nvec=%d is larger than %lld", nvox, setup->nvec, PLIV_GAVCOR_MAX_GRID);
+    PLIV_DSET_ERR("Grid of %lld points or nvec=%d is larger than %lld", nvox, setup->nvec, PLIV_GAVCOR_MAX_GRID);
     return 0;
   }
   setup->nvox = static_cast<int>(nvox);
@@ -99,7 +99,7 @@ int PLIV_init_TELSET_setup(NI_stream ns, NI_element *nel, TELVOR_setup *setup, i
   if (nel->vec_len > 0 && nel->vec_num > 0 && nel->vec && nel->vec[0] && nel->vec_type[0] == NI_INT) {
     setup->ivec = static_cast<int *>(std::calloc(static_cast<size_t>(setup->nvec), sizeof(int)));
     if (!setup->ivec) {
-      PLIV_SL_Crit("Failed to allocate");
+      PLIV_DSET_CRIT("Failed to allocate");
       return 0;
     }
     const int n = nel->vec_len < setup->nvec ? nel->vec_len : setup->nvec;
@@ -120,17 +120,17 @@ int PLIV_init_TELSET_setup(NI_stream ns, NI_element *nel, TELVOR_setup *setup, i
 int PLIV_PopulateDsetsFromTELVORnel(NI_element *nel, TELVOR_setup *setup, PLIV_DSET **sdset) {
   static const char FuncName[] = {"PLIV_PopulateDsetsFromTELVORnel"};
   if (!nel || !setup || !sdset) {
-    PLIV_SL_Err("NULL input");
+    PLIV_DSET_ERR("NULL input");
     return 0;
   }
   const int rows = nel->vec_len, ncol = nel->vec_num;
   for (int c = 0; c < ncol; ++c)
     if (!nel->vec[c] || nel->vec_type[c] != NI_FLOAT) {
-      PLIV_SL_Err("Column %d of the result element is not float", c);
+      PLIV_DSET_ERR("Column %d of the result element is not float", c);
       return 0;
     }
   if (!setup->ivec && rows != setup->nvox) {
-    PLIV_SL_Err("nvox=%d, nvec=%d, ivec=NULL\nDid not expect that.", setup->nvox, rows);
+    PLIV_DSET_ERR("nvox=%d, nvec=%d, ivec=NULL\nDid not expect that.", setup->nvox, rows);
     return 0;
   }
   // Plan every move of both domains, and check it, before writing.
@@ -139,17 +139,17 @@ int PLIV_PopulateDsetsFromTELVORnel(NI_element *nel, TELVOR_setup *setup, PLIV_D
     if (setup->nnode_domain[dom] == 0) continue;
     PLIV_DSET *d = sdset[dom];
     if (!d || !d->dnel) {
-      PLIV_SL_Err("No target dataset for the %s domain", dom ? "right" : "left");
+      PLIV_DSET_ERR("No target dataset for the %s domain", dom ? "right" : "left");
       return 0;
     }
     if (d->dnel->vec_num < ncol) {
-      PLIV_SL_Err("Target dataset of the %s domain has %d columns, the result %d", dom ? "right" : "left",
+      PLIV_DSET_ERR("Target dataset of the %s domain has %d columns, the result %d", dom ? "right" : "left",
                   d->dnel->vec_num, ncol);
       return 0;
     }
     for (int c = 0; c < ncol; ++c)
       if (!d->dnel->vec[c] || d->dnel->vec_type[c] != NI_FLOAT) {
-        PLIV_SL_Err("Column %d of the %s target dataset is not float", c, dom ? "right" : "left");
+        PLIV_DSET_ERR("Column %d of the %s target dataset is not float", c, dom ? "right" : "left");
         return 0;
       }
     std::vector<RowMove> &mv = moves[dom];
@@ -157,7 +157,7 @@ int PLIV_PopulateDsetsFromTELVORnel(NI_element *nel, TELVOR_setup *setup, PLIV_D
       if (dom == 0) {
         const int n = setup->nnode_mask[0] < rows ? setup->nnode_mask[0] : rows;
         if (n > setup->nvec) {
-          PLIV_SL_Err("Result row %d has no index vector entry", setup->nvec);
+          PLIV_DSET_ERR("Result row %d has no index vector entry", setup->nvec);
           return 0;
         }
         for (int j = 0; j < n; ++j) mv.push_back({j, setup->ivec[j]});
@@ -166,7 +166,7 @@ int PLIV_PopulateDsetsFromTELVORnel(NI_element *nel, TELVOR_setup *setup, PLIV_D
           const long long j = static_cast<long long>(setup->nnode_mask[0]) + i;
           if (j >= rows) break;
           if (j < 0 || j >= setup->nvec) {
-            PLIV_SL_Err("Result row %lld has no index vector entry", j);
+            PLIV_DSET_ERR("Result row %lld has no index vector entry", j);
             return 0;
           }
           mv.push_back({static_cast<int>(j), setup->ivec[j] - setup->nnode_domain[0]});
@@ -179,7 +179,7 @@ int PLIV_PopulateDsetsFromTELVORnel(NI_element *nel, TELVOR_setup *setup, PLIV_D
     }
     for (const RowMove &m : mv)
       if (m.from < 0 || m.from >= rows || m.to < 0 || m.to >= d->dnel->vec_len) {
-        PLIV_SL_Err("Result row %d goes to row %d, outside the %d rows of the %s target dataset", m.from, m.to,
+        PLIV_DSET_ERR("Result row %d goes to row %d, outside the %d rows of the %s target dataset", m.from, m.to,
                     d->dnel->vec_len, dom ? "right" : "left");
         return 0;
       }
@@ -194,7 +194,7 @@ int PLIV_PopulateDsetsFromTELVORnel(NI_element *nel, TELVOR_setup *setup, PLIV_D
         for (const RowMove &m : moves[dom]) dst[m.to] = src[m.from];
       }
       if (!PLIV_UpdateDsetColRange(d, -1)) {
-        PLIV_SL_Err("Failed to update range");
+        PLIV_DSET_ERR("Failed to update range");
         return 0;
       }
       NI_set_attribute(d->dnel, "ResetOverlay_Vecs", "yes");

@@ -134,8 +134,7 @@ bool read_data(const char *op, size_t n, const Tokens &t, const std::vector<std:
     const size_t from = spans[dpos + 1].second;
     const std::string values(op + from, n - from);
     int got = 0;
-    // Too few numbers to fill the array: keep no array that consumers could
-    // read past; with enough tokens, missing values stay 0.
+    // A short read keeps no array, so no object is ever loaded with zeros in place of its missing values.
     void *arr = PLIV_strtol_vec(values.c_str(), static_cast<int>(std::min(want, avail)), &got, vt, nullptr);
     if (want <= avail)
       dx->datap = arr;

@@ -16,7 +16,7 @@
 #include "runtime/parsed_names.h"
 #include "runtime/prefilter.h"
 #include "runtime/whole_file_read.h"
-#include "surface/log/report.h"
+#include "surface/log/plain_report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_file_codes.h"
@@ -170,7 +170,7 @@ bool parse_ascii(const char *FuncName, const char *f_name, std::string_view text
     }
   }
   if (!solid) {
-    PLIV_SL_Err("File %s: no \"solid\" keyword.", f_name);
+    PLR_Err("File %s: no \"solid\" keyword.", f_name);
     return false;
   }
   // Words of the name run up to the first facet or the end of the solid.
@@ -178,7 +178,7 @@ bool parse_ascii(const char *FuncName, const char *f_name, std::string_view text
   while (have && w != "facet" && w != "endsolid") have = words.next(w);
   auto expect = [&](const char *key) {
     if (words.next(w) && w == key) return true;
-    PLIV_SL_Err("File %s: facet %zu: expected \"%s\", found \"%.*s\".", f_name, normals.size() / 3, key,
+    PLR_Err("File %s: facet %zu: expected \"%s\", found \"%.*s\".", f_name, normals.size() / 3, key,
                 static_cast<int>(w.size()), w.data());
     return false;
   };
@@ -186,7 +186,7 @@ bool parse_ascii(const char *FuncName, const char *f_name, std::string_view text
     for (int k = 0; k < 3; ++k) {
       float v = 0;
       if (!words.next(w) || !to_float(w, v)) {
-        PLIV_SL_Err("File %s: facet %zu: %s value \"%.*s\" is not a number.", f_name, normals.size() / 3, what,
+        PLR_Err("File %s: facet %zu: %s value \"%.*s\" is not a number.", f_name, normals.size() / 3, what,
                     static_cast<int>(w.size()), w.data());
         return false;
       }
@@ -196,7 +196,7 @@ bool parse_ascii(const char *FuncName, const char *f_name, std::string_view text
   };
   while (have && w == "facet") {
     if (normals.size() / 3 >= static_cast<size_t>(INT32_MAX / 9)) {
-      PLIV_SL_Err("File %s: too many facets.", f_name);
+      PLR_Err("File %s: too many facets.", f_name);
       return false;
     }
     if (!expect("normal")) return false;
@@ -210,7 +210,7 @@ bool parse_ascii(const char *FuncName, const char *f_name, std::string_view text
     have = words.next(w);
   }
   if (!have || w != "endsolid") {
-    PLIV_SL_Err("File %s: facet %zu: expected \"facet\" or \"endsolid\"%s.", f_name, normals.size() / 3,
+    PLR_Err("File %s: facet %zu: expected \"facet\" or \"endsolid\"%s.", f_name, normals.size() / 3,
                 have ? "" : " before the end of the file");
     return false;
   }
@@ -222,7 +222,7 @@ bool parse_ascii(const char *FuncName, const char *f_name, std::string_view text
 bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   static const char FuncName[] = {"PLIV_STL_Read"};
   if (!f_name || !SO) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   std::string text, why;
@@ -246,9 +246,9 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
                       (text.size() == binary_size || (solid_at == std::string_view::npos && text.size() > binary_size));
   if (!binary && solid_at == std::string_view::npos) {
     if (text.size() < kHeaderBytes + 4) {
-      PLIV_SL_Err("File %s: %zu bytes, too short for a binary STL file and without \"solid\".", f_name, text.size());
+      PLR_Err("File %s: %zu bytes, too short for a binary STL file and without \"solid\".", f_name, text.size());
     } else {
-      PLIV_SL_Err("File %s: binary STL of %u triangles needs %zu bytes but holds %zu (truncated or not STL).", f_name,
+      PLR_Err("File %s: binary STL of %u triangles needs %zu bytes but holds %zu (truncated or not STL).", f_name,
                   count, kHeaderBytes + 4 + kRecordBytes * static_cast<size_t>(count), text.size());
     }
     return false;
@@ -259,7 +259,7 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   if (binary) {
     SO->FileFormat = PLIV_BINARY_LE;
     if (count > static_cast<uint32_t>(INT32_MAX / 9)) {
-      PLIV_SL_Err("File %s: %u triangles are more than a surface can hold.", f_name, count);
+      PLR_Err("File %s: %u triangles are more than a surface can hold.", f_name, count);
       return false;
     }
     normals.reserve(3 * static_cast<size_t>(count));
@@ -272,15 +272,15 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   } else {
     SO->FileFormat = PLIV_ASCII;
     if (solid_at >= 4)
-      PLIV_SL_Warn("term solid found but far from beginning of line...Still assuming it is ascii format");
+      PLR_Warn("term solid found but far from beginning of line...Still assuming it is ascii format");
     if (!parse_ascii(FuncName, f_name, text, normals, corners)) return false;
   }
   if (normals.empty()) {
-    PLIV_SL_Err("File %s holds no facets: there is no surface to read.", f_name);
+    PLR_Err("File %s holds no facets: there is no surface to read.", f_name);
     return false;
   }
   if (!fill_surface(SO, normals, corners)) {
-    PLIV_SL_Err("Failed to allocate for FaceSetList or NodeList...\n");
+    PLR_Err("Failed to allocate for FaceSetList or NodeList...\n");
     return false;
   }
   return true;
@@ -293,7 +293,7 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
     return false;
   }
   if (!SO || !SO->NodeList || (SO->N_FaceSet > 0 && !SO->FaceSetList)) {
-    PLIV_SL_Err("NULL input");
+    PLR_Err("NULL input");
     return false;
   }
   char *name_p = PLIV_Extension(f_name, ".stl", 0);
@@ -313,12 +313,12 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   const bool binary = SO->FileFormat == PLIV_BINARY || SO->FileFormat == PLIV_BINARY_LE;
   if (SO->FileFormat == PLIV_BINARY_BE) {
-    PLIV_SL_Err("BINARY_BE not supported");
+    PLR_Err("BINARY_BE not supported");
     return false;
   }
   for (long long k = 0; k < 3LL * SO->N_FaceSet; ++k) {
     if (SO->FaceSetList[k] < 0 || SO->FaceSetList[k] >= SO->N_Node) {
-      PLIV_SL_Err("Triangle %lld names node %d, outside 0..%d: %s not written.", k / 3, SO->FaceSetList[k],
+      PLR_Err("Triangle %lld names node %d, outside 0..%d: %s not written.", k / 3, SO->FaceSetList[k],
                   SO->N_Node - 1, name.c_str());
       return false;
     }
@@ -333,7 +333,7 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
   return PLIV_write_replacing(name, ".stl", FuncName, [&](const std::string &tmp) {
     std::FILE *fp = std::fopen(tmp.c_str(), binary ? "wb" : "w");
     if (!fp) {
-      PLIV_SL_Err("Failed to open %s for writing", name.c_str());
+      PLR_Err("Failed to open %s for writing", name.c_str());
       return false;
     }
     const char *label = SO->Label ? SO->Label : "(nil)";
@@ -379,7 +379,7 @@ bool PLIV_STL_Write(const char *f_name, PLIV_SurfaceObject *SO) {
     }
     const bool ok = !std::ferror(fp);
     if (std::fclose(fp) != 0 || !ok) {
-      PLIV_SL_Err("Failed in writing %s", name.c_str());
+      PLR_Err("Failed in writing %s", name.c_str());
       return false;
     }
     return true;

@@ -116,9 +116,9 @@ PLIV_DSET *PLIV_RandomDset(int N_Node, int N_Col, unsigned int seed, unsigned ch
   // this routine does not seed.
   for (size_t i = 0; i < n; ++i) {
     if (gaussian) {
-      double s = -6.0;
+      double s = 0.0;
       for (int k = 0; k < 12; ++k) s += drand48();
-      far[i] = static_cast<float>(s);
+      far[i] = static_cast<float>(s - 6.0);
     } else {
       far[i] = static_cast<float>(rand() / 2147483647.0);
     }

@@ -45,11 +45,18 @@ bool PLIV_isSameEdge(const PLIV_EDGE_LIST *EL, int E1, int E2) {
 bool PLIV_FromIntEdgeToIntEdge(int T, int E1, int E2, const PLIV_EDGE_LIST *EL, const PLIV_SURF_PLANE_INTERSECT *SPI,
                                int Ny, float dmax, unsigned char *Visited, float *d, int *tPath, int *N_tPath) {
   static const char FuncName[] = "PLIV_FromIntEdgeToIntEdge";
-  // One step per triangle, as a loop so that long contours cannot exhaust the stack.
+  // One step per triangle, as a loop so that long contours cannot exhaust the stack.  A failure is reported by
+  // the failing step and then once by each step before it, as the steps would unwind.
+  int steps = 0;
+  auto failed = [&] {
+    for (int i = 1; i < steps; ++i) std::fprintf(stderr, "Error %s: Failed in PLIV_FromIntEdgeToIntEdge.\n", FuncName);
+    return false;
+  };
   for (;;) {
+    ++steps;
     if (T < 0 || E1 < 0 || E2 < 0) {
       std::fprintf(stderr, "Error %s: Tri (%d) or E1 (%d) or E2 (%d) is negative!\n", FuncName, T, E1, E2);
-      return false;
+      return failed();
     }
     const float *a = SPI->CutPoints + 3 * static_cast<size_t>(E1), *b = SPI->CutPoints + 3 * static_cast<size_t>(E2);
     float s = 0.0f;
@@ -66,26 +73,26 @@ bool PLIV_FromIntEdgeToIntEdge(int T, int E1, int E2, const PLIV_EDGE_LIST *EL, 
     }
     if (Visited[T]) {
       std::fprintf(stderr, "Error %s: Triangle %d already visited.\n", FuncName, T);
-      return false;
+      return failed();
     }
     Visited[T] = 1;
     tPath[(*N_tPath)++] = T;
     int hosts[PLIV_MAX_EDGE_HOSTS], nh = 0;
     if (!PLIV_Get_Incident(EL->EL[E2][0], EL->EL[E2][1], EL, hosts, &nh, PLIV_MAX_EDGE_HOSTS, 0, false)) {
       std::fprintf(stderr, "Error %s: Failed to get Incident triangles.\n", FuncName);
-      return false;
+      return failed();
     }
     int next = -1;
     for (int i = 0; i < nh && next < 0; ++i)
       if (hosts[i] != T && SPI->TriHit[hosts[i]] && !Visited[hosts[i]]) next = hosts[i];
     if (next < 0) {
       std::fprintf(stderr, "Error %s: Could not find next triangle.\n", FuncName);
-      return false;
+      return failed();
     }
     const int E3 = exit_edge(EL, SPI, next, E2);
     if (E3 < 0) {
       std::fprintf(stderr, "Error %s: No E2 found.\n", FuncName);
-      return false;
+      return failed();
     }
     T = next;
     E1 = E2;

@@ -144,16 +144,28 @@ int PLIV_THD_WedgeNeighborhood(THD_3DIM_DATASET *dset, const unsigned char *cmas
   }
   std::memset(*visited, 0, nvox);
   auto *list = static_cast<DList *>(std::malloc(sizeof(DList)));
+  if (list == nullptr) {
+    PLIV_S_Crit("Failed to allocate");
+    return -1;
+  }
   dlist_init(list, free_wedge_voxel);
   const float d[3] = {Pv[0] - cm[0], Pv[1] - cm[1], Pv[2] - cm[2]};
   const float G = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   const float axis[3] = {G > 0 ? d[0] / G : 0.0f, G > 0 ? d[1] / G : 0.0f, G > 0 ? d[2] / G : 0.0f};
+  // A member that cannot be allocated drops the list built so far.
   auto append = [&](int64_t v, int i, int j, int k, float d2, float cs) {
     auto *w = static_cast<PLIV_WEDGE_VOXEL *>(std::malloc(sizeof(PLIV_WEDGE_VOXEL)));
-    *w = PLIV_WEDGE_VOXEL{static_cast<int>(v), i, j, k, d2, cs};
-    dlist_ins_next(list, list->tail, w);
+    if (w != nullptr) {
+      *w = PLIV_WEDGE_VOXEL{static_cast<int>(v), i, j, k, d2, cs};
+      if (dlist_ins_next(list, list->tail, w) == 0) return true;
+      std::free(w);
+    }
+    PLIV_S_Crit("Failed to allocate");
+    dlist_destroy(list);
+    std::free(list);
+    return false;
   };
-  append(v0, ijk3[0], ijk3[1], ijk3[2], G * G, 1.0f);
+  if (!append(v0, ijk3[0], ijk3[1], ijk3[2], G * G, 1.0f)) return -1;
   (*visited)[v0] = 1;
   const float dmin2 = (G - thickness / 2) * (G - thickness / 2), dmax2 = (G + thickness / 2) * (G + thickness / 2);
   const float cosmin = std::cos(aperture * 0.5f * static_cast<float>(M_PI) / 180.0f);
@@ -169,7 +181,7 @@ int PLIV_THD_WedgeNeighborhood(THD_3DIM_DATASET *dset, const unsigned char *cmas
       float P[3], d2 = 0, cs = 0;
       PLIV_THD_3dfind_to_dicomm(dset, static_cast<float>(i), static_cast<float>(j), static_cast<float>(k), P);
       if (PLIV_is_in_wedge(Pv, cm, P, axis, &d2, &cs, dmin2, dmax2, cosmin)) {
-        append(v, i, j, k, d2, cs);
+        if (!append(v, i, j, k, d2, cs)) return -1;
         ++count;
       }
       (*visited)[v] = 1;

@@ -83,7 +83,6 @@ struct HeadBoundary {
     ck = static_cast<int>(cijk[2]);
     if (!PLIV_CrudeNonHeadMask(dset, c.xyz, nullptr, &mu, &sigma)) return false;
     PLIV_S_Note("Outside head: mean %f, stdv %f\n", mu, sigma);
-    if (sigma == 0.0f) PLIV_S_Warn("No spread in the background outside the head: NoizeZ is stored as 0.");
     if (noise) noise[0] = mu, noise[1] = sigma;
     return true;
   }

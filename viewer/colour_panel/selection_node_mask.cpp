@@ -64,15 +64,16 @@ bool evaluate(PLIV_SurfaceObject *SO, const char *expr) {
   if (DW == nullptr) return false;
   set_text(&DW->user_exp, expr);
   float I = 0;
+  // Without a value at the selection the expression is evaluated as it stands.
+  std::string work = expr;
   if (!PLIV_GetValuesAtSelection(SO, true, &I, nullptr, nullptr) || !std::isfinite(I) ||
       std::fabs(I) >= 2147483647.0f) {
     PLIV_SL_Debug("Failed to get selection!");
-    drop_mask(DW);  // the mask of another selection is not kept
-    return false;
+  } else {
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", static_cast<int>(I));
+    work = with_selection(expr, value);
   }
-  char value[16];
-  std::snprintf(value, sizeof value, "%d", static_cast<int>(I));
-  const std::string work = with_selection(expr, value);
   set_text(&DW->cmask_exp, work.c_str());
   if (DW->last_cmask_exp != nullptr && work == DW->last_cmask_exp) {
     PLIV_SL_Debug("No re-eval last_cmask_exp: %s", work.c_str());

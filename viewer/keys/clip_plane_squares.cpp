@@ -324,6 +324,7 @@ namespace {
 // The current colour plane of ado (when it has one) gets the grey map.
 // False after a message naming FuncName when the switch failed.
 bool grey_current_plane(void *ado, const char *FuncName) {
+  // No plane to grey is no failure: failing here would leave every square dimmed and the focus where it was.
   if (ado == nullptr || PLIV_ADO_CurColPlane(ado) == nullptr) return true;
   if (PLIV_SwitchColPlaneCmap(ado, PLIV_FindNamedColMap("ngray20"))) return true;
   std::fprintf(stderr, "Error %s:\nFailed in PLIV_SwitchColPlaneCmap\n", FuncName);
@@ -377,9 +378,9 @@ PLIV_SurfaceObject *makeAxisPlaneFromNodeAndFaceSetList(PLIV_SurfaceViewer *sv, 
   if (sv == nullptr || NodeList == nullptr || FaceSetList == nullptr) return nullptr;
   PLIV_SurfaceObject *SO = build_square(sv, -1, NodeList, FaceSetList, FuncName);
   if (SO == nullptr) return nullptr;
-  PLIV_clip_planes()->clipAxisObject = SO;
   if (!grey_current_plane(PLIV_SV_Focus_ADO(sv), FuncName)) return nullptr;
   if (!finish_build(sv, SO, FuncName)) return nullptr;
+  PLIV_clip_planes()->clipAxisObject = SO;
   return SO;
 }
 

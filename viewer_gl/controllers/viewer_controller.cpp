@@ -28,6 +28,7 @@
 #include "viewer_gl/controllers/list_window.h"
 #include "viewer_gl/controllers/web_help.h"
 #include "viewer_gl/controls/widget_help.h"
+#include "viewer_gl/render/gl_windows.h"
 #include "widgets/context_help.h"
 #include "widgets/text_window.h"
 #include "widgets/widget_helpers.h"
@@ -84,7 +85,8 @@ PLIV_ScrolledList *group_list(PLIV_SurfaceViewer *sv) {
 void set_help_toggles(int slot, bool on) {
   for (int i = 0; i < PLIVg_N_SVv && PLIVg_SVv != nullptr; ++i) {
     PLIV_SurfaceViewer *sv = &PLIVg_SVv[i];
-    if (sv->isShaded || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) continue;
+    const PLIV_GLWindow *gw = PLIV_gl_window(i);
+    if (sv->X == nullptr || sv->X->TOPLEVEL == nullptr || (gw != nullptr && gw->unmapped)) continue;
     PLIV_MENU_WIDGET *m = sv->X->HelpMenu;
     if (m == nullptr || m->mw == nullptr || slot >= m->N_mw || m->mw[slot] == nullptr) continue;
     XmToggleButtonSetState(m->mw[slot], on ? True : False, False);

@@ -77,13 +77,17 @@ XVisualInfo *area_visual(Widget parent, bool viewer = false) {
   int without_alpha[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                          GLX_DEPTH_SIZE, 16, GLX_STENCIL_SIZE, stencil, GLX_DOUBLEBUFFER, None};
   XVisualInfo *vi = glXChooseVisual(dpy, scr, with_alpha);
+  const bool none_double = vi == nullptr;
   // A visual deeper than the shell's would need a window tree of its own:
   // keep to the parent's depth.
   if (vi != nullptr && vi->depth != DefaultDepth(dpy, scr)) {
     XFree(vi);
     vi = nullptr;
   }
-  if (vi == nullptr) vi = glXChooseVisual(dpy, scr, without_alpha);
+  // A viewer window with no double-buffered visual at all goes straight to
+  // the single-buffered list; one refused only for its depth retries
+  // without alpha at the parent's depth.
+  if (vi == nullptr && !(viewer && none_double)) vi = glXChooseVisual(dpy, scr, without_alpha);
   if (vi != nullptr || !viewer) return vi;
   std::printf("trying lame single buffer visual\n");
   XtAppWarning(XtWidgetToApplicationContext(parent), "trying lame single buffer visual");

@@ -281,6 +281,7 @@ void select_triangle(PLIV_SurfaceObject *SO, int i) {
 
 // Lowest and highest point index of the graph's point list ("Gnode
 // Index"); false without one.
+// Not the edges' end-point range: a clicked point that ends no edge and lies beyond it would be refused as WEIRD.
 bool graph_point_range(const PLIV_DSET *dset, double range[2]) {
   const NI_element *nel = PLIV_FindGDsetNodeListElement(dset);
   const char *labs = nel != nullptr ? NI_get_attribute(nel, "COLMS_LABS") : nullptr;

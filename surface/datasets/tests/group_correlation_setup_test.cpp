@@ -15,6 +15,7 @@
 #include "surface/datasets/surface_dataset_add_columns.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/datasets/work_log.h"
+#include "surface/tests/message_log_capture.h"
 
 namespace {
 
@@ -84,8 +85,13 @@ TEST(GroupCorrelation, SetupFields) {
   {
     SetupRecord st;
     std::string err;
+    LoggedMessages logged;
     EXPECT_EQ(init(st, setup_element({{"ndset_A", "4"}, {"ndset_B", "3"}, {"nvec", "5"}}), &err), 0);
-    EXPECT_NE(err.find("No geometry string"), std::string::npos);
+    // The dataset routines' head on standard error, the text on its own line,
+    // and no entry in the message log.
+    EXPECT_EQ(err.rfind("Error PLIV_init_TELSET_setup (", 0), 0u) << err;
+    EXPECT_NE(err.find(":\nNo geometry string\n"), std::string::npos) << err;
+    EXPECT_TRUE(logged.texts().empty());
   }
   {
     SetupRecord st;

@@ -56,11 +56,15 @@ TEST(StlSurfaces, BinaryFromStructReadsWithSharedCornersMerged) {
   EXPECT_EQ(SO->FaceNormList[5], 1.0f);
   PLIV_Free_Surface_Object(SO);
 
+  // A truncated file is refused on standard error only: nothing enters the
+  // message log.
+  LoggedMessages logged;
   SO = PLIV_Alloc_SurfObject_Struct(1);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_STL_Read(cut.c_str(), SO));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(cut), std::string::npos) << err;
+  EXPECT_TRUE(logged.texts().empty());
   PLIV_Free_Surface_Object(SO);
 
   // A header without "solid" makes the file binary: bytes after the
@@ -79,7 +83,6 @@ TEST(StlSurfaces, BinaryFromStructReadsWithSharedCornersMerged) {
   PLIV_Free_Surface_Object(SO);
 
   // A file that cannot be read: the plain line with the reason, not logged.
-  LoggedMessages logged;
   SO = PLIV_Alloc_SurfObject_Struct(1);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PLIV_STL_Read(dir.file("absent.stl").c_str(), SO));

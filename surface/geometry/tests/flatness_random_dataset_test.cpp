@@ -84,6 +84,16 @@ TEST(RandomDset, SeededUniformAndGaussian) {
   const auto g = column(g1, 0);
   EXPECT_EQ(g, column(g2, 0));
   EXPECT_NE(g, column(g3, 0));
+  // Each value is the sum of 12 draws, then 6 taken off, in double (the
+  // draws are multiples of 2^-48, so that sum is exact; a float sum is not).
+  srand48(5);
+  int differ = 0;
+  for (int i = 0; i < 500; ++i) {
+    double s = 0.0;
+    for (int k = 0; k < 12; ++k) s += drand48();
+    differ += g[i] != static_cast<float>(s - 6.0);
+  }
+  EXPECT_EQ(differ, 0);
   double mean = 0, var = 0;
   for (float v : g) mean += v / 500.0;
   for (float v : g) var += (v - mean) * (v - mean) / 499.0;

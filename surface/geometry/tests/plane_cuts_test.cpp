@@ -311,15 +311,20 @@ TEST(PlaneCut, EdgeOfThreeTrianglesStopsTheStripBuilder) {
             std::string::npos);
 }
 
-// A walk along a strip of triangles whose third crossing edge is not listed
-// fails in its third triangle, two steps in: one line for each step taken.
-TEST(PlaneCut, FailedBranchWalkReportsOncePerStepTaken) {
+// Eight triangles in a strip along x: nodes 0-4 at y = 1, nodes 5-9 at y = 0.
+smoothing_test::Surface strip_of_eight() {
   std::vector<float> nodes;
   for (int row = 1; row >= 0; --row)
     for (int i = 0; i < 5; ++i) nodes.insert(nodes.end(), {static_cast<float>(i), static_cast<float>(row), 0.0f});
   std::vector<int> tris;
   for (int i = 0; i < 4; ++i) tris.insert(tris.end(), {i, i + 5, i + 6, i, i + 6, i + 1});
-  auto SO = smoothing_test::make_surface(nodes, tris);
+  return smoothing_test::make_surface(nodes, tris);
+}
+
+// A walk along a strip of triangles whose third crossing edge is not listed
+// fails in its third triangle, two steps in: one line for each step taken.
+TEST(PlaneCut, FailedBranchWalkReportsOncePerStepTaken) {
+  auto SO = strip_of_eight();
   ASSERT_NE(SO, nullptr);
   const PLIV_EDGE_LIST *EL = SO->EL;
   const int E = PLIV_FindEdge(EL, 0, 6);
@@ -337,6 +342,42 @@ TEST(PlaneCut, FailedBranchWalkReportsOncePerStepTaken) {
             "Error PLIV_Mark_Tri: Failed in PLIV_Mark_Tri.\n");
   EXPECT_EQ(ivisit, 3);
   EXPECT_EQ(n_inter, 0);
+}
+
+// A walk along the cut of a strip of eight triangles by y = 0.5 that never
+// meets its target node fails where the strip ends: after the failing
+// step's own message, each step before it reports once.
+TEST(CutTrianglePaths, FailedWalkReportsOncePerStepBeforeTheFailure) {
+  auto SO = strip_of_eight();
+  ASSERT_NE(SO, nullptr);
+  const float plane[4] = {0.0f, 1.0f, 0.0f, -0.5f};
+  Spi S(PLIV_Surf_Plane_Intersect(SO.get(), plane));
+  ASSERT_NE(S, nullptr);
+  const PLIV_EDGE_LIST *EL = SO->EL;
+  const std::string head = "Error PLIV_FromIntEdgeToIntEdge: ";
+  const std::string unwind = head + "Failed in PLIV_FromIntEdgeToIntEdge.\n";
+  struct Case {
+    int T, E1, E2;
+    std::string own;  // the failing step's message
+    int before;       // steps taken before it
+  };
+  const Case cases[] = {
+      {-1, 0, 0, "Tri (-1) or E1 (0) or E2 (0) is negative!\n", 0},
+      {0, PLIV_FindEdge(EL, 0, 5), PLIV_FindEdge(EL, 0, 6), "Could not find next triangle.\n", 7},
+      {6, PLIV_FindEdge(EL, 3, 8), PLIV_FindEdge(EL, 3, 9), "Could not find next triangle.\n", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.T);
+    std::vector<unsigned char> visited(static_cast<size_t>(SO->N_FaceSet), 0);
+    std::vector<int> path(static_cast<size_t>(SO->N_FaceSet) + 1);
+    int n = 0;
+    float d = 0.0f;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PLIV_FromIntEdgeToIntEdge(c.T, c.E1, c.E2, EL, S.get(), -1, 1e6f, visited.data(), &d, path.data(), &n));
+    std::string want = head + c.own;
+    for (int i = 0; i < c.before; ++i) want += unwind;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
+  }
 }
 
 // A node path whose two edges lie on one crossed triangle meets that

@@ -81,7 +81,7 @@ TEST(RadialHeadBoundary, CodesMarkTheHeadAndNotTheBackground) {
 }
 
 // A background without spread: the background z-scores compare as
-// infinite (the head is still coded), and are stored as 0, with the warning.
+// infinite (the head is still coded), and are stored as 0.
 TEST(RadialHeadBoundary, BackgroundWithoutSpread) {
   std::vector<float> r;
   THD_3DIM_DATASET *ds = head(&r);
@@ -96,8 +96,11 @@ TEST(RadialHeadBoundary, BackgroundWithoutSpread) {
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(noise[1], 0.0f);
-  EXPECT_NE(err.find("No spread in the background outside the head: NoizeZ is stored as 0."), std::string::npos)
-      << err;
+  // Only the background notice reports the zero deviation.
+  const size_t note = err.find("Outside head: mean");
+  ASSERT_NE(note, std::string::npos) << err;
+  EXPECT_NE(err.find("stdv 0.000000", note), std::string::npos) << err;
+  EXPECT_EQ(err.find("No spread"), std::string::npos) << err;
   const auto *nz = static_cast<const short *>(DSET_ARRAY(out, 6));
   const auto *codes = static_cast<const short *>(DSET_ARRAY(out, 3));
   long head_in = 0, head_n = 0;

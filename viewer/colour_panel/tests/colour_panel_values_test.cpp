@@ -548,6 +548,8 @@ TEST(SelectionNodeMask, ExpressionOfTheSelectedValue) {
        "length of mask (7) != SO->N_Node (10)"},
       {"good again", true, good, 0, true, 1, 6, "OK, 7 non zeros"},
       {"a node without a value", true, good, 3, false, -1, 7, "Failed to get selection!"},
+      // An expression without "$SEL" does not need the selection's value.
+      {"no value, no $SEL", true, "-a " + vals + " -expr step(a-2)", 3, true, 2, 8, "Failed to get selection!"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

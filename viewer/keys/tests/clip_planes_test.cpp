@@ -44,6 +44,15 @@ class ClipPlanes : public Keys {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(active, 0);
   }
+  // The focus surface gets a controller and a colour plane named name over
+  // a dataset of four node values, returned in *D.
+  PLIV_OVERLAYS *focus_plane(const char *name, PLIV_DSET **D) {
+    so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
+    const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
+    *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
+    EXPECT_TRUE(PLIV_AddDsetNelCol(*D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
+    return PLIV_CreateOverlayPointer(name, *D, "surf-1", nullptr);
+  }
   PLIV_ClipPlaneState &s = *PLIV_clip_planes();
 };
 
@@ -554,14 +563,11 @@ TEST_F(ClipPlanes, SquaresAreRegisteredSurfacesMadeOnceAndColouredByPlane) {
 // plane and the square becomes the focus; right after the mode was entered
 // only the lighting switches the map.
 TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
-  so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = focus_plane("clip.dset", &D);
+  ASSERT_NE(plane, nullptr);
   PLIV_X_SurfCont *c = PLIV_ADO_Cont(so);
   ASSERT_NE(c, nullptr);
-  const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
-  PLIV_DSET *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
-  ASSERT_TRUE(PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
-  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("clip.dset", D, "surf-1", nullptr);
-  ASSERT_NE(plane, nullptr);
   c->curColPlane = plane;
   PLIV_COLOR_MAP *other = PLIV_FindNamedColMap("byr64");
   ASSERT_NE(other, nullptr);
@@ -602,15 +608,42 @@ TEST_F(ClipPlanes, LightingOrDimmingASquareGivesTheFocusPlaneTheGreyMap) {
   PLIV_FreeDset(D);
 }
 
+// An axis object whose build fails (the focus plane cannot take the grey
+// map) is not kept as the axis; the next call finds the registered object
+// and makes no second one.
+TEST_F(ClipPlanes, AFailedAxisBuildIsNotStoredAndNotMadeTwice) {
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = focus_plane("clip.dset", &D);
+  ASSERT_NE(plane, nullptr);
+  enter();
+  const int before = PLIVg_N_DOv;
+  // The focus object's plane has lost its dataset: colouring it fails.
+  sv->Focus_DO_ID = PLIV_whichDO("surf-1", PLIVg_DOv, PLIVg_N_DOv);
+  ASSERT_GE(sv->Focus_DO_ID, 0);
+  PLIV_ADO_Cont(so)->curColPlane = plane;
+  plane->dset_link = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_ClipPlane_Axis(sv), 0);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Failed in PLIV_SwitchColPlaneCmap"), std::string::npos) << err;
+  EXPECT_EQ(s.clipAxisObject, nullptr);
+  EXPECT_EQ(PLIVg_N_DOv, before + 1);
+  PLIV_ADO_Cont(so)->curColPlane = nullptr;
+  plane->dset_link = D;
+  EXPECT_EQ(PLIV_ClipPlane_Axis(sv), 1);
+  ASSERT_NE(s.clipAxisObject, nullptr);
+  EXPECT_EQ(std::string(s.clipAxisObject->idcode_str), "axisObject");
+  EXPECT_EQ(PLIVg_N_DOv, before + 1);
+  PLIV_FreeOverlayPointer(plane);
+  PLIV_FreeDset(D);
+}
+
 // A square's colour plane takes the settings of plane 0 of the focus
 // object and shares nothing with it: the map switches of the mode's entry
 // and a later one, and releasing both planes, leave it whole.
 TEST_F(ClipPlanes, ASquaresPlaneCopiesTheFocusPlaneAndSharesNothingWithIt) {
-  so->SurfCont = reinterpret_cast<PLIV_SurfaceViewerController *>(PLIV_CreateSurfContStruct("surf-1", SO_type));
-  const float values[4] = {0.5f, 1.5f, 2.5f, 3.5f};
-  PLIV_DSET *D = PLIV_CreateDsetPointer("clip.dset", PLIV_NODE_BUCKET, nullptr, nullptr, 4);
-  ASSERT_TRUE(PLIV_AddDsetNelCol(D, "v", PLIV_NODE_FLOAT, values, nullptr, 1));
-  PLIV_OVERLAYS *plane = PLIV_CreateOverlayPointer("dir/clip.dset", D, "surf-1", nullptr);
+  PLIV_DSET *D = nullptr;
+  PLIV_OVERLAYS *plane = focus_plane("dir/clip.dset", &D);
   ASSERT_NE(plane, nullptr);
   ASSERT_NE(plane->OptScl, nullptr);
   plane->ShowMode = 3;

@@ -177,6 +177,7 @@ TEST(DisplayContext, GreyRampAndItsAdjustments) {
     env.set("ORNU_GRAYSCALE_BOT", c.bot);
     DC_build_gray_ramp(dc);
     EXPECT_EQ(dc->gray_ramp[0].red, c.first) << c.bot;
+    EXPECT_EQ(dc->gray_levels[0], c.first) << c.bot;
   }
   DC_build_gray_ramp(dc);
 }

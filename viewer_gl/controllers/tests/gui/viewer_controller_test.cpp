@@ -223,8 +223,8 @@ TEST(ViewerController, DescriptionWindowIsOneAndTheButtonShowsIt) {
 }
 
 // Three viewer windows made by the window code, with their own Help menus:
-// the switches set the toggle of every shown viewer.  Nothing in the viewer
-// shades a window, so the one left out is shaded here.
+// the switches set the toggle of every mapped viewer.  The one left out is
+// unmapped as a user's iconify does: its map-state handler marks it.
 TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());
@@ -246,7 +246,15 @@ TEST(ViewerController, HelpMenuSwitchesReachEveryMappedViewer) {
       toggles.push_back(t);
     }
   }
-  PLIVg_SVv[1].isShaded = 1;
+  Widget shell1 = static_cast<Widget>(PLIVg_SVv[1].X->TOPLEVEL);
+  XtAppContext viewer_app = XtWidgetToApplicationContext(shell1);
+  auto viewer_pump = [&] {
+    XSync(XtDisplay(shell1), False);
+    while (XtAppPending(viewer_app) != 0) XtAppProcessEvent(viewer_app, XtIMAll);
+  };
+  XtUnmapWidget(shell1);
+  ASSERT_TRUE(ornu_test::wait_until([] { return PLIV_gl_window(1)->unmapped != 0; }, 5000, nullptr, viewer_pump));
+  EXPECT_EQ(PLIVg_SVv[1].isShaded, 0);
   PLIV_setIO_notify(5);
   EXPECT_EQ(PLIVg_CF->InOut_Notify, 1);
   PLIV_setEcho_KeyPress(1);
