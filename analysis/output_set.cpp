@@ -203,9 +203,9 @@ bool temporary_fits(const std::string &name, const std::string &lead, const std:
 // everything in it is this run's, and the commit moves out only the files
 // the run made there; a leftover of another run, whatever its name, is
 // never moved or removed.  In the folder, an output's temporary is named by
-// its number in the set ("3") in place of the start of its final name,
-// followed by the final name's ending from its first '.' or '+' (".nii.gz",
-// "+orig", ".ttest"), so that the writers choose the same format as for the
+// its number in the set ("3") in place of the start of its final name (a
+// dataset's stem), followed by that name's ending from its first '.' or '+'
+// (".nii.gz", ".ttest"), so that the writers choose the same format as for the
 // final name and the files of a pair share one stem: a number followed by
 // a non-digit names one output alone, and where the start of the final
 // name is longer than the number and the folder's name, the temporary's

@@ -17,17 +17,9 @@ import os, signal, subprocess, sys, time
 
 sys.path.insert(0, os.path.join(os.environ["ORNU_SOURCE_ROOT"], "tests", "lib"))
 from process_state import state  # noqa: E402
+from flat_grid import write_grid  # noqa: E402
 
-n = 10
-with open("grid.asc", "w") as f:
-    f.write("#!ascii flat grid\n%d %d\n" % (n * n, 2 * (n - 1) ** 2))
-    for j in range(n):
-        for i in range(n):
-            f.write("%d %d 0 0\n" % (i, j))
-    for j in range(n - 1):
-        for i in range(n - 1):
-            a = j * n + i
-            f.write("%d %d %d 0\n%d %d %d 0\n" % (a, a + 1, a + n + 1, a, a + n + 1, a + n))
+write_grid("grid.asc", 10)
 outputs = ["v.1sided.1D", "v.2sided.1D", "v.bisided.1D"]
 taken = "v.2sided.1D"
 bad = []
