@@ -62,38 +62,77 @@ std::string pair_stem(const std::string &name) {
   return "";
 }
 
-// The files a dataset prefix may name on disk: the prefix itself, its
-// compressed or uncompressed twin, and the native header and brick forms.
-std::vector<std::string> dataset_files(const std::string &prefix) {
-  std::vector<std::string> f;
+// The view words of header-and-brick names, by view index.
+constexpr const char *kViewWords[] = {"+orig", "+acpc", "+tlrc"};
+constexpr int kViewCount = 3;
+
+// True when the writer stores a dataset named `prefix` as a header and a
+// brick: any name without the ending of another format, dotted ones such
+// as "sub-01.ttest" among them.
+bool pair_form(const std::string &prefix) {
+  if (ends_with(prefix, ".nii") || ends_with(prefix, ".nii.gz") || ends_with(prefix, ".hdr")) return false;
   const int mode = storage_mode_from_filename(prefix.c_str());
-  if (ends_with(prefix, ".nii") || ends_with(prefix, ".nii.gz")) {
-    const std::string plain = ends_with(prefix, ".gz") ? prefix.substr(0, prefix.size() - 3) : prefix;
+  return mode == STORAGE_UNDEFINED || mode == STORAGE_BY_BRICK;
+}
+
+// The view index `name` ends in ("+orig", "+tlrc." ...), or -1.
+int view_word_of(const std::string &name) {
+  for (int v = 0; v < kViewCount; v++)
+    if (ends_with(name, kViewWords[v]) || ends_with(name, (std::string(kViewWords[v]) + ".").c_str())) return v;
+  return -1;
+}
+
+// The name of the dataset that prefix `prefix` names, the stem its files
+// share: a header-and-brick prefix without its header or brick ending and
+// then without its view ("o+orig.HEAD", "o+orig" and "o.BRIK.gz" all name
+// "o"), as a dataset's own prefix is its stem without view; a prefix of
+// another form as it stands (".nii" and ".nii.gz" are its format).  A name
+// that would be left without a file name keeps what it has.  `view` gets
+// the view index the prefix names (-1: none).
+std::string dataset_stem(const std::string &prefix, int *view) {
+  *view = -1;
+  if (!pair_form(prefix)) return prefix;
+  std::string p = pair_stem(prefix);
+  if (p.empty()) p = prefix;
+  const int v = view_word_of(p);
+  if (v >= 0) p.erase(p.size() - strlen(kViewWords[v]) - (p.back() == '.' ? 1 : 0));
+  if (p.empty() || p.back() == '/') return prefix;
+  *view = v;
+  return p;
+}
+
+// The files dataset `stem` (see dataset_stem) may name on disk: a NIfTI
+// file and its compressed or uncompressed twin, which a reader may take
+// for it; an image and its header; a single file of another format; or the
+// header of view `view` and its brick under every ending the reader finds
+// (of every view when `view` is -1).
+std::vector<std::string> dataset_files(const std::string &stem, int view) {
+  std::vector<std::string> f;
+  if (ends_with(stem, ".nii") || ends_with(stem, ".nii.gz")) {
+    const std::string plain = ends_with(stem, ".gz") ? stem.substr(0, stem.size() - 3) : stem;
     f = {plain, plain + ".gz"};
-  } else if (ends_with(prefix, ".hdr")) {
-    f = {prefix, prefix.substr(0, prefix.size() - 4) + ".img"};
-  } else if (mode != STORAGE_UNDEFINED && mode != STORAGE_BY_BRICK) {
-    f = {prefix};  // a text, surface or other single-file format
+  } else if (ends_with(stem, ".hdr")) {
+    f = {stem, stem.substr(0, stem.size() - 4) + ".img"};
+  } else if (!pair_form(stem)) {
+    f = {stem};  // a text, surface or other single-file format
   } else {
-    // Any other name, dotted ones such as "sub-01.ttest" among them, is
-    // written as a header and brick under the name.
     const std::vector<std::string> bricks = brick_endings();
-    std::string p = pair_stem(prefix);
-    if (p.empty()) p = prefix;
-    for (const char *v : {"+orig", "+tlrc", "+acpc"})
-      if (ends_with(p, v)) p.erase(p.size() - strlen(v));
-    for (const char *v : {"+orig", "+tlrc", "+acpc"}) {
-      f.push_back(p + v + ".HEAD");
-      for (const auto &b : bricks) f.push_back(p + v + b);
+    for (int v = 0; v < kViewCount; v++) {
+      if (view >= 0 && v != view) continue;
+      f.push_back(stem + kViewWords[v] + ".HEAD");
+      for (const auto &b : bricks) f.push_back(stem + kViewWords[v] + b);
     }
   }
   return f;
 }
 
-// The other files of the header-and-brick dataset that `file` (a name in a
-// private folder) belongs to: its header and its brick under every ending;
+// The files that a reader may take for `file` (a name in a private
+// folder), the file itself among them: the header and the brick under
+// every ending of a header-and-brick dataset, a NIfTI file and its twin;
 // none for a file of another form.
-std::vector<std::string> pair_files(const std::string &file) {
+std::vector<std::string> rival_files(const std::string &file) {
+  if (ends_with(file, ".nii")) return {file, file + ".gz"};
+  if (ends_with(file, ".nii.gz")) return {file, file.substr(0, file.size() - 3)};
   const std::string stem = pair_stem(file);
   if (stem.empty()) return {};
   std::vector<std::string> f = {stem + ".HEAD"};
@@ -133,7 +172,7 @@ bool keeps_format(const std::string &lead, const std::string &tail, const std::s
   const std::string t = lead + tail;
   if (storage_mode_from_filename(t.c_str()) != storage_mode_from_filename(base.c_str())) return false;
   if (!dataset) return true;
-  const std::vector<std::string> a = dataset_files(t), b = dataset_files(base);
+  const std::vector<std::string> a = dataset_files(t, -1), b = dataset_files(base, -1);
   if (a.size() != b.size()) return false;
   const std::string final_lead = base.substr(0, base.size() - tail.size());
   for (size_t i = 0; i < a.size(); i++)
@@ -145,7 +184,7 @@ bool keeps_format(const std::string &lead, const std::string &tail, const std::s
 size_t longest_file_name(const std::string &lead, const std::string &tail, bool dataset) {
   size_t n = lead.size() + tail.size();
   if (dataset)
-    for (const auto &g : dataset_files(lead + tail)) n = std::max(n, g.size());
+    for (const auto &g : dataset_files(lead + tail, -1)) n = std::max(n, g.size());
   return n;
 }
 
@@ -164,9 +203,9 @@ bool temporary_fits(const std::string &name, const std::string &lead, const std:
 // everything in it is this run's, and the commit moves out only the files
 // the run made there; a leftover of another run, whatever its name, is
 // never moved or removed.  In the folder, an output's temporary is named by
-// its number in the set ("3") in place of the start of its final name,
-// followed by the final name's ending from its first '.' or '+' (".nii.gz",
-// "+orig", ".ttest"), so that the writers choose the same format as for the
+// its number in the set ("3") in place of the start of its final name (a
+// dataset's stem), followed by that name's ending from its first '.' or '+'
+// (".nii.gz", ".ttest"), so that the writers choose the same format as for the
 // final name and the files of a pair share one stem: a number followed by
 // a non-digit names one output alone, and where the start of the final
 // name is longer than the number and the folder's name, the temporary's
@@ -179,8 +218,12 @@ struct THD_output_set {
     int lock = -1;          // the folder, opened and locked while the run lives
   };
   struct Entry {
-    std::string name;  // final file name, or the dataset prefix
+    std::string name;  // final file name, or the dataset prefix as given
     bool dataset = false;
+    // The name the output's files are named by: the dataset's stem (see
+    // dataset_stem) with its folder; for a file, its name.
+    std::string stem;
+    int view = -1;  // a header-and-brick dataset's view index (-1: not known)
     int folder = -1;   // index in folders once begun
     // The temporary's name in the private folder is lead + tail; in the
     // name of every file made there, lead stands for final_lead.
@@ -222,7 +265,7 @@ namespace {
 // then pass what the system takes; a later ending that keeps the format and
 // fits is taken then.
 void name_temporary(THD_output_set::Entry &e, size_t index) {
-  const std::string base = base_part(e.name);
+  const std::string base = base_part(e.stem);
   e.lead = std::to_string(index);
   size_t first = 0;
   while (first < base.size() && !ending_start(base[first])) first++;
@@ -240,10 +283,20 @@ void name_temporary(THD_output_set::Entry &e, size_t index) {
   e.final_lead = base.substr(0, base.size() - e.tail.size());
 }
 
-int add_output(THD_output_set *os, const char *name, bool dataset) {
+int add_output(THD_output_set *os, const char *name, bool dataset, int view) {
   THD_output_set::Entry e;
   e.name = name != nullptr ? name : "";
   e.dataset = dataset;
+  e.stem = e.name;
+  if (dataset) {
+    int named = -1;
+    e.stem = dataset_stem(e.name, &named);
+    e.view = view >= 0 && view < kViewCount ? view : named;
+    if (named >= 0 && e.view != named)
+      WARNING_message("%s: output '%s' names the %s view; the dataset is in the %s view and is written as '%s%s'",
+                      os->program.c_str(), e.name.c_str(), kViewWords[named] + 1, kViewWords[e.view] + 1,
+                      e.stem.c_str(), kViewWords[e.view]);
+  }
   name_temporary(e, os->out.size());
   os->out.push_back(e);
   return (int)os->out.size() - 1;
@@ -302,9 +355,11 @@ std::string final_name_of(const THD_output_set::Folder &f, const THD_output_set:
 
 }  // namespace
 
-int THD_outset_add_file(THD_output_set *os, const char *name) { return add_output(os, name, false); }
+int THD_outset_add_file(THD_output_set *os, const char *name) { return add_output(os, name, false, -1); }
 
-int THD_outset_add_dataset(THD_output_set *os, const char *prefix) { return add_output(os, prefix, true); }
+int THD_outset_add_dataset(THD_output_set *os, const char *prefix, int view) {
+  return add_output(os, prefix, true, view);
+}
 
 int THD_outset_check(const THD_output_set *os) {
   const char *P = os->program.c_str();
@@ -344,7 +399,7 @@ int THD_outset_check(const THD_output_set *os) {
       continue;
     }
     report_left_folders(os, e.name);
-    const std::vector<std::string> files = e.dataset ? dataset_files(e.name) : std::vector<std::string>{e.name};
+    const std::vector<std::string> files = e.dataset ? dataset_files(e.stem, e.view) : std::vector<std::string>{e.name};
     for (const auto &f : files) {
       for (const auto &s : seen) {
         if (s.first != f) continue;
@@ -440,7 +495,7 @@ bool make_temp(THD_output_set *os, THD_output_set::Entry &e) {
     // Every name the writer may make is registered before it makes any.
     e.temp = temp;
     e.begun = true;
-    for (const auto &g : dataset_files(e.temp)) register_name(e, g);
+    for (const auto &g : dataset_files(e.temp, e.view)) register_name(e, g);
     return true;
   }
   THD_fatal_signals_held held;
@@ -732,6 +787,56 @@ void put_back(const char *P, std::vector<Placement> &done) {
   }
 }
 
+// Locks every output folder of the set for the commit, so that commits
+// into one folder take turns: each folder is opened and locked itself (no
+// lock file is left beside the outputs), in the order of their identities
+// so that two runs never wait for each other, and each once however its
+// name is written.  A folder that cannot be opened (no read permission) is
+// not locked.  Waits for a commit of another run to end; the locks last
+// as long as the record.
+struct FolderLocks {
+  std::vector<int> fds;
+  explicit FolderLocks(const THD_output_set *os);
+  FolderLocks(const FolderLocks &) = delete;
+  FolderLocks &operator=(const FolderLocks &) = delete;
+  ~FolderLocks() {
+    for (const int fd : fds) close(fd);
+  }
+};
+
+FolderLocks::FolderLocks(const THD_output_set *os) {
+  struct Held {
+    dev_t dev;
+    ino_t ino;
+    int fd;
+  };
+  std::vector<Held> held;
+  for (const auto &f : os->folders) {
+    const std::string dir = f.final_dir.empty() ? "." : f.final_dir;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0) continue;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      continue;
+    }
+    bool known = false;
+    for (const auto &h : held) known = known || (h.dev == st.st_dev && h.ino == st.st_ino);
+    if (known) {
+      close(fd);
+      continue;
+    }
+    held.push_back({st.st_dev, st.st_ino, fd});
+  }
+  std::sort(held.begin(), held.end(),
+            [](const Held &a, const Held &b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
+  for (const auto &h : held) {
+    while (flock(h.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    fds.push_back(h.fd);
+  }
+}
+
 }  // namespace
 
 void THD_outset_commit_hook(void (*hook)(const char *final_name, void *data), void *data) {
@@ -767,7 +872,7 @@ int THD_outset_commit(THD_output_set *os) {
     const THD_output_set::Folder &f = os->folders[e.folder];
     std::vector<std::string> stale;
     for (const auto &m : e.made)
-      for (const auto &g : pair_files(m))
+      for (const auto &g : rival_files(m))
         if (std::find(e.made.begin(), e.made.end(), g) == e.made.end() &&
             std::find(stale.begin(), stale.end(), g) == stale.end())
           stale.push_back(g);
@@ -777,6 +882,9 @@ int THD_outset_commit(THD_output_set *os) {
     }
     for (const auto &m : e.made) all.push_back({&e, f.path + "/" + m, final_name_of(f, e, m), ""});
   }
+  // Another run's commit into these folders ends before this one begins;
+  // the names are checked again once it has.
+  const FolderLocks locks(os);
   // An interrupt during the renames waits until the set is in place, or
   // until the old one is back.
   THD_fatal_signals_held held;

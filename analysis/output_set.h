@@ -50,13 +50,22 @@ void THD_outset_free(THD_output_set *os);
 // Adds one text (or other single) file; returns its index in the set.
 int THD_outset_add_file(THD_output_set *os, const char *name);
 // Adds a dataset written under `prefix` (any format the dataset writer
-// chooses from the prefix); returns its index.
-int THD_outset_add_dataset(THD_output_set *os, const char *prefix);
+// chooses from the prefix); returns its index.  A header-and-brick prefix
+// names the dataset without a header or brick ending and without a view
+// ("r+orig.HEAD", "r+orig" and "r.BRIK.gz" name the dataset "r"), which
+// is written in view `view` of the dataset (0 orig, 1 acpc, 2 tlrc; -1:
+// the view the prefix names, else any): the header and bricks of that view
+// alone are its files (another view's are another dataset's), and a view
+// the prefix names otherwise is warned of.  A NIfTI prefix keeps its
+// ending; its twin under the other ending (".nii" and ".nii.gz") is one of
+// its files.
+int THD_outset_add_dataset(THD_output_set *os, const char *prefix, int view);
 
 // Checks every output: its directory exists and is writable (the message
 // names the directory), no file of it exists unless -overwrite (the message
 // names the file that exists; for a dataset, its header and its brick
-// under any compression ending count), no name is in the set twice, and
+// under any compression ending count, a NIfTI file's twin too), no name is
+// in the set twice, and
 // its temporaries' names and paths are ones the system takes ("File name
 // too long" otherwise).  Reports every problem; 1 when all are fine, else
 // 0.  Warns of a private folder that an ended run left in an output's
@@ -94,9 +103,11 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 // a directory there or a file the run may not move (another user's, in a
 // folder with the sticky bit) does.  A header-and-brick dataset's final
 // names include its brick under every compression ending the run did not
-// write: without -overwrite such a brick is an existing file; with it, it
-// is moved aside first, so that the reader never takes an old brick for
-// the new header's.  With -overwrite each new file and the old one at its
+// write (a NIfTI file's, its twin under the other ending): without
+// -overwrite such a file is an existing file; with it, it is moved aside
+// first, so that the reader never takes an old file for the new one.
+// Commits into one folder take turns: a commit waits until another run's
+// commit into any of its folders has ended, then checks its names.  With -overwrite each new file and the old one at its
 // name change places in one step, and the old one goes aside into the
 // private folder; where the file system cannot swap names, the old file
 // is moved aside first and the new file takes the name only while no file

@@ -17,18 +17,7 @@ export ORNU_MESSAGE_COLORIZE=NO
 unset ORNU_DECONFLICT ORNU_NUM_THREADS OMP_NUM_THREADS
 fail=0
 
-"$PY" - <<'PYEOF' || exit 1
-n = 12
-with open('grid.asc', 'w') as f:
-    f.write('#!ascii flat grid\n%d %d\n' % (n * n, 2 * (n - 1) ** 2))
-    for j in range(n):
-        for i in range(n):
-            f.write('%d %d 0 0\n' % (i, j))
-    for j in range(n - 1):
-        for i in range(n - 1):
-            a = j * n + i
-            f.write('%d %d %d 0\n%d %d %d 0\n' % (a, a + 1, a + n + 1, a, a + n + 1, a + n))
-PYEOF
+"$PY" "${ORNU_SOURCE_ROOT:?}/tests/lib/flat_grid.py" grid.asc 12 || exit 1
 RUN="-i_fs ../grid.asc -blur 4 -niter 40 -itersize 10 -seed 5 -pthr 0.05 -nthreads 3 -zarl"
 
 # Five passes are far too few for FWHM 4 with the automatic bandwidth.

@@ -14,18 +14,7 @@ export ORNU_MESSAGE_COLORIZE=NO
 unset ORNU_DECONFLICT
 fail=0
 
-"$PY" - <<'PYEOF' || exit 1
-n = 10
-with open('grid.asc', 'w') as f:
-    f.write('#!ascii flat grid\n%d %d\n' % (n * n, 2 * (n - 1) ** 2))
-    for j in range(n):
-        for i in range(n):
-            f.write('%d %d 0 0\n' % (i, j))
-    for j in range(n - 1):
-        for i in range(n - 1):
-            a = j * n + i
-            f.write('%d %d %d 0\n%d %d %d 0\n' % (a, a + 1, a + n + 1, a, a + n + 1, a + n))
-PYEOF
+"$PY" "${ORNU_SOURCE_ROOT:?}/tests/lib/flat_grid.py" grid.asc 10 || exit 1
 
 COMMON="-i_fs grid.asc -fixed -sigma 1 -Niter 4 -niter 2000 -seed 20261227 -pthr 0.05 0.01 -athr 0.1 0.05 -maxarea_1D"
 mkdir b1 b7

@@ -14,17 +14,10 @@ export ORNU_MESSAGE_COLORIZE=NO
 unset ORNU_DECONFLICT ORNU_NUM_THREADS OMP_NUM_THREADS
 fail=0
 
-"$PY" - <<'PYEOF' || exit 1
-def grid(name, n):
-    with open(name, 'w') as f:
-        f.write('#!ascii flat grid\n%d %d\n' % (n * n, 2 * (n - 1) ** 2))
-        for j in range(n):
-            for i in range(n):
-                f.write('%d %d 0 0\n' % (i, j))
-        for j in range(n - 1):
-            for i in range(n - 1):
-                a = j * n + i
-                f.write('%d %d %d 0\n%d %d %d 0\n' % (a, a + 1, a + n + 1, a, a + n + 1, a + n))
+"$PY" - "${ORNU_SOURCE_ROOT:?}/tests/lib" <<'PYEOF' || exit 1
+import sys
+sys.path.insert(0, sys.argv[1])
+from flat_grid import write_grid as grid  # noqa: E402
 grid('grid.asc', 12)
 # A grid large enough for the fixed mode to keep its units in the rows of
 # the smoothing, and a mask on it with a hole and a cut-off edge.

@@ -47,7 +47,7 @@ THD_3DIM_DATASET *result_dataset(const std::string &name) {
 
 void write_through_output_set(THD_3DIM_DATASET *ds, const std::string &name) {
   THD_output_set *os = THD_outset_new("Tester");
-  const int k = THD_outset_add_dataset(os, name.c_str());
+  const int k = THD_outset_add_dataset(os, name.c_str(), VIEW_ORIGINAL_TYPE);
   ASSERT_TRUE(THD_outset_check(os));
   ASSERT_EQ(THD_outset_write_dataset(os, k, ds), 1);
   ASSERT_EQ(THD_outset_commit(os), 1);

@@ -4,7 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +98,7 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
     std::string name;
     bool dataset;
     const char *message;  // null: fine
+    int view = VIEW_ORIGINAL_TYPE;
   } cases[] = {
       {tmp_.file("new.1D"), false, nullptr},
       {tmp_.file("old.1D"), false, "already exists (use -overwrite to replace it)"},
@@ -106,13 +110,14 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
       {tmp_.file("sub-01.ttest+orig"), true, "sub-01.ttest+orig.HEAD'"},
       {tmp_.file("sub-01.ttest.gii.dset"), true, nullptr},
       // a brick under any ending the reader finds
-      {tmp_.file("v"), true, "v+tlrc.BRIK.briz'"},
+      {tmp_.file("v"), true, "v+tlrc.BRIK.briz'", VIEW_TALAIRACH_TYPE},
+      {tmp_.file("v"), true, nullptr},  // another view's brick is another dataset's
       {tmp_.path() + "/", false, "names no file"},
   };
   for (const Case &c : cases) {
     THD_output_set *os = THD_outset_new("Tester");
     if (c.dataset)
-      (void)THD_outset_add_dataset(os, c.name.c_str());
+      (void)THD_outset_add_dataset(os, c.name.c_str(), c.view);
     else
       (void)THD_outset_add_file(os, c.name.c_str());
     testing::internal::CaptureStderr();
@@ -137,8 +142,8 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
   THD_outset_free(os);
   // two datasets in one prefix are named once, by their first file
   os = THD_outset_new("Tester");
-  (void)THD_outset_add_dataset(os, tmp_.file("set").c_str());
-  (void)THD_outset_add_dataset(os, tmp_.file("set").c_str());
+  (void)THD_outset_add_dataset(os, tmp_.file("set").c_str(), VIEW_ORIGINAL_TYPE);
+  (void)THD_outset_add_dataset(os, tmp_.file("set").c_str(), VIEW_ORIGINAL_TYPE);
   testing::internal::CaptureStderr();
   EXPECT_EQ(THD_outset_check(os), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -247,7 +252,7 @@ TEST_F(OutputSet, MarkupDatasetsRecordTheirFinalNames) {
     EDIT_substitute_brick(ds, 0, MRI_float, v);
     const std::string final_name = tmp_.file(c.name);
     THD_output_set *os = THD_outset_new("Tester");
-    const int k = THD_outset_add_dataset(os, final_name.c_str());
+    const int k = THD_outset_add_dataset(os, final_name.c_str(), VIEW_ORIGINAL_TYPE);
     ASSERT_TRUE(THD_outset_check(os)) << c.name;
     ASSERT_EQ(THD_outset_write_dataset(os, k, ds), 1) << c.name;
     ASSERT_EQ(THD_outset_commit(os), 1) << c.name;
@@ -279,7 +284,7 @@ TEST_F(OutputSet, LeftoversOfAnotherRunAreNeverMovedNorRemoved) {
   EDIT_substitute_brick(ds, 0, MRI_float, calloc(4, sizeof(float)));
   for (bool commit : {false, true}) {
     THD_output_set *os = THD_outset_new("Tester");
-    const int d = THD_outset_add_dataset(os, tmp_.file(commit ? "other" : "dropped").c_str());
+    const int d = THD_outset_add_dataset(os, tmp_.file(commit ? "other" : "dropped").c_str(), VIEW_ORIGINAL_TYPE);
     const int t = THD_outset_add_file(os, tmp_.file(commit ? "other.1D" : "dropped.1D").c_str());
     ASSERT_TRUE(THD_outset_check(os));
     ASSERT_EQ(THD_outset_write_dataset(os, d, ds), 1);
@@ -319,7 +324,7 @@ TEST_F(OutputSet, ExitAndInterruptRemoveTheTemporaries) {
       THD_output_set *os = THD_outset_new("Tester");
       const int a = THD_outset_add_file(os, tmp_.file("keep.1D").c_str());
       const int b = THD_outset_add_file(os, tmp_.file("fresh.1D").c_str());
-      const int d = THD_outset_add_dataset(os, tmp_.file("set").c_str());
+      const int d = THD_outset_add_dataset(os, tmp_.file("set").c_str(), VIEW_ORIGINAL_TYPE);
       (void)d;
       if (!put(os, a, "new\n") || !put(os, b, "new\n")) _exit(3);
       if (how == 0) exit(1);
@@ -373,7 +378,7 @@ TEST_F(OutputSet, ANameTakenAfterTheCheckIsNeverReplaced) {
     THD_rename_exclusive_first_way(c.way);
     THD_output_set *os = THD_outset_new("Tester");
     const int a = THD_outset_add_file(os, (dir + "/a.1D").c_str());
-    const int d = THD_outset_add_dataset(os, (dir + "/d").c_str());
+    const int d = THD_outset_add_dataset(os, (dir + "/d").c_str(), VIEW_ORIGINAL_TYPE);
     const int z = THD_outset_add_file(os, (dir + "/z.1D").c_str());
     ASSERT_TRUE(THD_outset_check(os)) << what;
     ASSERT_TRUE(put(os, a, "new a\n"));
@@ -421,7 +426,7 @@ TEST_F(OutputSet, AnOverwrittenDatasetReadsBackAsTheNewRun) {
   const auto write = [&](const std::string &prefix, THD_3DIM_DATASET *ds, int code, BeforePlacing *before) {
     THD_set_write_compression(code);
     THD_output_set *os = THD_outset_new("Tester");
-    const int d = THD_outset_add_dataset(os, prefix.c_str());
+    const int d = THD_outset_add_dataset(os, prefix.c_str(), VIEW_ORIGINAL_TYPE);
     EXPECT_TRUE(THD_outset_check(os));
     EXPECT_EQ(THD_outset_write_dataset(os, d, ds), 1);
     THD_outset_commit_hook(before != nullptr ? BeforePlacing::hook : nullptr, before);
@@ -481,6 +486,152 @@ TEST_F(OutputSet, AnOverwrittenDatasetReadsBackAsTheNewRun) {
   THD_free_dataset(new_ds);
 }
 
+// A prefix with a view or a header or brick ending names the dataset
+// without them, a NIfTI prefix keeps its ending: the check names as taken
+// exactly the files an -overwrite commit replaces (the NIfTI twin
+// among them, another view's dataset never), and the result reads back
+// under the name given.
+TEST_F(OutputSet, EveryPrefixFormNamesTheFilesItsCommitReplaces) {
+  struct Case {
+    const char *old_prefix;  // the earlier run's
+    int old_view;
+    const char *prefix;  // this run's
+    const char *taken;   // the file the check names without -overwrite (null: none)
+    std::vector<std::string> after;  // the folder after the -overwrite run
+    const char *read;                // the name read back
+  } cases[] = {
+      {"w", VIEW_ORIGINAL_TYPE, "w+orig", "w+orig.HEAD", {"w+orig.BRIK", "w+orig.HEAD"}, "w+orig"},
+      {"o", VIEW_ORIGINAL_TYPE, "o+orig.HEAD", "o+orig.HEAD", {"o+orig.BRIK", "o+orig.HEAD"}, "o+orig.HEAD"},
+      {"o", VIEW_ORIGINAL_TYPE, "o+orig.BRIK.gz", "o+orig.HEAD", {"o+orig.BRIK", "o+orig.HEAD"}, "o+orig.HEAD"},
+      {"q", VIEW_ORIGINAL_TYPE, "q.BRIK.gz", "q+orig.HEAD", {"q+orig.BRIK", "q+orig.HEAD"}, "q+orig.HEAD"},
+      {"q", VIEW_ORIGINAL_TYPE, "q.HEAD", "q+orig.HEAD", {"q+orig.BRIK", "q+orig.HEAD"}, "q+orig.HEAD"},
+      {"o.nii.gz", VIEW_ORIGINAL_TYPE, "o.nii", "o.nii.gz", {"o.nii"}, "o.nii"},
+      {"o.nii", VIEW_ORIGINAL_TYPE, "o.nii.gz", "o.nii", {"o.nii.gz"}, "o.nii.gz"},
+      // another view's dataset is another dataset
+      {"t", VIEW_TALAIRACH_TYPE, "t", nullptr, {"t+orig.BRIK", "t+orig.HEAD", "t+tlrc.BRIK", "t+tlrc.HEAD"},
+       "t+orig"},
+  };
+  const auto commit = [&](const std::string &prefix, float value, int view, std::string *err) {
+    THD_3DIM_DATASET *ds = small_dataset(value);
+    EXPECT_EQ(EDIT_dset_items(ds, EKV_prefix, prefix.c_str(), EKV_view_type, view, EKV_none), 0);
+    THD_output_set *os = THD_outset_new("Tester");
+    const int d = THD_outset_add_dataset(os, prefix.c_str(), view);
+    testing::internal::CaptureStderr();
+    const int ok = THD_outset_check(os) && THD_outset_write_dataset(os, d, ds) && THD_outset_commit(os);
+    *err = testing::internal::GetCapturedStderr();
+    THD_outset_free(os);
+    THD_free_dataset(ds);
+    return ok;
+  };
+  const auto value_of = [](const std::string &name) {
+    THD_3DIM_DATASET *back = THD_open_dataset(name.c_str());
+    float v = -1;
+    if (back != nullptr && DSET_load(back)) v = THD_voxel_value(back, 0, 0);
+    THD_free_dataset(back);
+    return v;
+  };
+  const auto files_in = [](const std::string &dir) {
+    std::vector<std::string> files;
+    for (const auto &f : THD_dir_entries_starting(dir, ""))
+      if (f != "." && f != "..") files.push_back(f);
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  int k = 0;
+  for (const Case &c : cases)
+    for (const bool ow : {false, true}) {
+      const std::string dir = tmp_.file("p" + std::to_string(k++)), what = std::string(c.prefix) + (ow ? " -overwrite" : "");
+      ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+      std::string err;
+      THD_set_overwrite(0);
+      ASSERT_EQ(commit(dir + "/" + c.old_prefix, 1.0f, c.old_view, &err), 1) << what << ": " << err;
+      const std::vector<std::string> before = files_in(dir);
+      THD_set_overwrite(ow ? 1 : 0);
+      const int ok = commit(dir + "/" + c.prefix, 50.0f, VIEW_ORIGINAL_TYPE, &err);
+      if (!ow && c.taken != nullptr) {
+        EXPECT_EQ(ok, 0) << what;
+        EXPECT_NE(err.find("'" + dir + "/" + c.taken + "' already exists"), std::string::npos) << what << ": " << err;
+        EXPECT_EQ(files_in(dir), before) << what;
+        continue;
+      }
+      EXPECT_EQ(ok, 1) << what << ": " << err;
+      EXPECT_EQ(err, "") << what;
+      EXPECT_EQ(files_in(dir), c.after) << what;
+      EXPECT_EQ(value_of(dir + "/" + c.read), 50.0f) << what;
+    }
+  // the old dataset of another view is as it was
+  EXPECT_EQ(value_of(tmp_.file("p" + std::to_string(k - 1)) + "/t+tlrc"), 1.0f);
+  EXPECT_TRUE(temporaries().empty());
+}
+
+// Two -overwrite commits into one folder take turns: a run whose commit
+// begins while another's is half done waits for it, and the set left is
+// one run's whole set.  Without -overwrite the later run, once its turn
+// comes, finds its names taken and moves nothing.
+TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
+  constexpr int kFiles = 10;
+  static int mid_fd, done_fd;  // the first run says it is half done; the second, that it has ended
+  for (const bool ow : {true, false}) {
+    const std::string dir = tmp_.file(ow ? "ow" : "plain");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
+    int mid[2], done[2];
+    ASSERT_EQ(pipe(mid), 0);
+    ASSERT_EQ(pipe(done), 0);
+    // One run writing its own text into every file.  The first holds its
+    // commit at the middle name until the second has ended, or 2 s.
+    const auto run = [&](const char *text, bool first) {
+      THD_set_overwrite(ow ? 1 : 0);
+      THD_output_set *os = THD_outset_new(first ? "First" : "Second");
+      for (int i = 0; i < kFiles; i++) (void)THD_outset_add_file(os, name(i).c_str());
+      if (!THD_outset_check(os)) _exit(4);
+      for (int i = 0; i < kFiles; i++)
+        if (!put(os, i, text)) _exit(5);
+      mid_fd = mid[1];
+      done_fd = done[0];
+      if (first) {
+        static std::string middle;
+        middle = name(kFiles / 2);
+        THD_outset_commit_hook(
+            [](const char *final_name, void *) {
+              if (middle != final_name) return;
+              if (write(mid_fd, "m", 1) != 1) _exit(6);
+              struct pollfd p = {done_fd, POLLIN, 0};
+              (void)poll(&p, 1, 2000);
+            },
+            nullptr);
+      } else {
+        char c;
+        if (read(mid[0], &c, 1) != 1) _exit(7);
+      }
+      const int ok = THD_outset_commit(os);
+      if (!first) (void)!write(done[1], "d", 1);
+      THD_outset_free(os);
+      _exit(ok == 1 ? 0 : 1);
+    };
+    pid_t pids[2];
+    for (int r = 0; r < 2; r++) {
+      pids[r] = fork();
+      ASSERT_GE(pids[r], 0);
+      if (pids[r] == 0) run(r == 0 ? "first\n" : "second\n", r == 0);
+    }
+    int codes[2];
+    for (int r = 0; r < 2; r++) {
+      int st = 0;
+      ASSERT_EQ(waitpid(pids[r], &st, 0), pids[r]);
+      codes[r] = WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
+    }
+    for (int fd : {mid[0], mid[1], done[0], done[1]}) close(fd);
+    // with -overwrite both succeed and the later commit's set is whole;
+    // without it the later run fails and the first run's set is whole
+    EXPECT_EQ(codes[0], 0) << ow;
+    EXPECT_EQ(codes[1], ow ? 0 : 1) << ow;
+    const std::string want = ow ? "second\n" : "first\n";
+    for (int i = 0; i < kFiles; i++) EXPECT_EQ(ornu_test::read_file(name(i)), want) << "file " << i << (ow ? " -overwrite" : "");
+    EXPECT_TRUE(THD_dir_entries_starting(dir, ".ornutmp").empty());
+  }
+}
+
 // A kill that cannot be caught, at any moment of an -overwrite commit,
 // leaves every output name holding a whole file, the old one or the new:
 // runs are killed at random moments of their commits.  A later run's check
@@ -489,10 +640,12 @@ TEST_F(OutputSet, AnOverwrittenDatasetReadsBackAsTheNewRun) {
 // empty one.
 TEST_F(OutputSet, AKillDuringACommitLeavesEveryNameAFile) {
   {
+    // What the system offers, asked of it directly: the swap of two names.
     const std::string a = tmp_.write("probe.a", "a"), b = tmp_.write("probe.b", "b");
-    if (THD_rename_exchange(a.c_str(), b.c_str()) != 0) GTEST_SKIP() << "this file system cannot swap two names";
+    const bool swaps = syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
     unlink(a.c_str());
     unlink(b.c_str());
+    if (!swaps) GTEST_SKIP() << "this file system cannot swap two names";
   }
   constexpr int kFiles = 600;
   const std::string dir = tmp_.file("set");
@@ -574,12 +727,16 @@ TEST_F(OutputSet, AKillDuringACommitLeavesEveryNameAFile) {
     ASSERT_EQ(mkdir((dir + "/.ornutmpEmpty0").c_str(), 0700), 0);
     THD_output_set *later = THD_outset_new("Tester");
     (void)THD_outset_add_file(later, (dir + "/later.1D").c_str());
+    // A kill after the old files moved aside were removed, before their
+    // folder was, leaves it empty: rightly not named.
+    const bool holds = THD_dir_entries_starting(folder, "").size() > 2;
     testing::internal::CaptureStderr();
     EXPECT_EQ(THD_outset_check(later), 1);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "*+ WARNING: Tester: '" + folder +
-                       "' was left by a run that ended before its outputs were all in place: the files in it may be "
-                       "the old result set, moved aside by that run's commit; it is left as it is\n")
+    EXPECT_EQ(err, !holds ? std::string()
+                          : "*+ WARNING: Tester: '" + folder +
+                                "' was left by a run that ended before its outputs were all in place: the files in "
+                                "it may be the old result set, moved aside by that run's commit; it is left as it is\n")
         << "round " << round;
     ASSERT_TRUE(put(later, 0, "later\n"));
     EXPECT_EQ(THD_outset_commit(later), 1);
@@ -621,7 +778,7 @@ TEST_F(OutputSet, AFailedCommitPutsTheOldSetBack) {
                            BeforePlacing *before) {
         THD_output_set *os = THD_outset_new("Tester");
         const int a = THD_outset_add_file(os, (dir + "/a.1D").c_str());
-        const int d = THD_outset_add_dataset(os, (dir + "/d").c_str());
+        const int d = THD_outset_add_dataset(os, (dir + "/d").c_str(), VIEW_ORIGINAL_TYPE);
         const int z = THD_outset_add_file(os, (dir + "/z.1D").c_str());
         EXPECT_TRUE(THD_outset_check(os));
         EXPECT_TRUE(put(os, a, text));
@@ -733,8 +890,8 @@ TEST_F(OutputSet, TemporariesFitWhereTheirFinalNamesFit) {
   THD_3DIM_DATASET *ds = small_dataset(3.0f), *ds2 = small_dataset(4.0f);
   THD_output_set *os = THD_outset_new("Tester");
   const int t = THD_outset_add_file(os, text.c_str());
-  const int n = THD_outset_add_dataset(os, nifti.c_str());
-  const int p = THD_outset_add_dataset(os, pair.c_str());
+  const int n = THD_outset_add_dataset(os, nifti.c_str(), VIEW_ORIGINAL_TYPE);
+  const int p = THD_outset_add_dataset(os, pair.c_str(), VIEW_ORIGINAL_TYPE);
   testing::internal::CaptureStderr();
   const int checked = THD_outset_check(os);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

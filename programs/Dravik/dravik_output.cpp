@@ -38,20 +38,21 @@ std::map<std::string, int> &output_index() {
 // Enters one output of the run: a name entered for two outputs is in the
 // set twice, so that the check refuses the run ("named twice in one run")
 // before anything is written, rather than one output replacing the other.
-int enter_output(const std::string &name, bool dataset) {
-  const int k =
-      dataset ? THD_outset_add_dataset(outputs(), name.c_str()) : THD_outset_add_file(outputs(), name.c_str());
+// A dataset is written in view `view` (-1: not known).
+int enter_output(const std::string &name, bool dataset, int view) {
+  const int k = dataset ? THD_outset_add_dataset(outputs(), name.c_str(), view)
+                        : THD_outset_add_file(outputs(), name.c_str());
   output_index().emplace(name, k);
   return k;
 }
 int output_slot(const std::string &name, bool dataset) {
   auto it = output_index().find(name);
-  return it != output_index().end() ? it->second : enter_output(name, dataset);
+  return it != output_index().end() ? it->second : enter_output(name, dataset, -1);
 }
 
 }  // namespace
 
-void isc_output_add(const std::string &name, bool dataset) { (void)enter_output(name, dataset); }
+void isc_output_add(const std::string &name, bool dataset) { (void)enter_output(name, dataset, -1); }
 
 void isc_outputs_check(void) {
   if (!THD_outset_check(outputs())) ERROR_exit("Dravik: no output was written");
@@ -328,8 +329,8 @@ THD_3DIM_DATASET *isc_check_outputs(const isc_config &cfg, const isc_inputs &in)
     isc_open_atlas(cfg.atlas, cfg.roi_sel_given ? cfg.roi_sel.c_str() : nullptr, in.ref, &atlas, dom);
     THD_free_dataset(atlas);
   }
-  isc_output_add(cfg.prefix, true);
-  if (cfg.save_pairwise_given) isc_output_add(cfg.save_pairwise, true);
+  (void)enter_output(cfg.prefix, true, in.ref->view_type);
+  if (cfg.save_pairwise_given) (void)enter_output(cfg.save_pairwise, true, in.ref->view_type);
   isc_outputs_check();
   return out;
 }

@@ -122,7 +122,7 @@ THD_3DIM_DATASET *pammick_prepare_output(const pammick_opts &opts, THD_3DIM_DATA
     g_direct = true;  // the writer picks a new name and replaces nothing
     RETURN(out);
   }
-  g_slot = THD_outset_add_dataset(outputs(), opts.prefix.c_str());
+  g_slot = THD_outset_add_dataset(outputs(), opts.prefix.c_str(), out->view_type);
   if (!THD_outset_check(outputs())) ERROR_exit("Pammick: no output was written");
   RETURN(out);
 }

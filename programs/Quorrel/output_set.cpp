@@ -20,9 +20,11 @@ THD_output_set *rsa_outset(void) {
   return g_set;
 }
 
-int rsa_outset_plan(const char *name, bool dataset) {
+int rsa_outset_plan(const char *name, bool dataset) { return rsa_outset_plan_view(name, dataset, -1); }
+
+int rsa_outset_plan_view(const char *name, bool dataset, int view) {
   g_names.push_back({name, dataset});
-  return dataset ? THD_outset_add_dataset(rsa_outset(), name) : THD_outset_add_file(rsa_outset(), name);
+  return dataset ? THD_outset_add_dataset(rsa_outset(), name, view) : THD_outset_add_file(rsa_outset(), name);
 }
 
 int rsa_outset_entry(const char *name, bool dataset) {

@@ -12,6 +12,8 @@ THD_output_set *rsa_outset(void);
 // planned for two outputs is in the set twice, which the check refuses
 // ("named twice in one run") before anything is written.
 int rsa_outset_plan(const char *name, bool dataset);
+// As rsa_outset_plan, for a dataset written in view `view` (-1: not known).
+int rsa_outset_plan_view(const char *name, bool dataset, int view);
 // Index of output `name` of this kind (a file or a dataset), the first one
 // planned in that name, entering it when new.  A file and a dataset in one
 // name are two outputs.

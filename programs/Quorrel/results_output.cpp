@@ -94,7 +94,7 @@ void rsa_check_dataset_output(const rsa_run &run) {
   DSET_delete(probe);
   // Under a renaming ORNU_DECONFLICT an existing dataset is left to the
   // writer, which picks a new name and replaces nothing.
-  if (!(writer_resolves && !THD_overwrite_allowed())) (void)rsa_outset_plan(o.prefix, true);
+  if (!(writer_resolves && !THD_overwrite_allowed())) (void)rsa_outset_plan_view(o.prefix, true, run.tmpl->view_type);
 }
 
 void rsa_check_all_outputs(const rsa_run &run) {
