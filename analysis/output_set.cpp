@@ -357,6 +357,11 @@ std::string final_name_of(const THD_output_set::Folder &f, const THD_output_set:
 
 int THD_outset_add_file(THD_output_set *os, const char *name) { return add_output(os, name, false, -1); }
 
+std::string THD_outset_dataset_prefix(const char *prefix) {
+  int named = -1;
+  return dataset_stem(prefix != nullptr ? prefix : "", &named);
+}
+
 int THD_outset_add_dataset(THD_output_set *os, const char *prefix, int view) {
   return add_output(os, prefix, true, view);
 }

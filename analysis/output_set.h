@@ -61,6 +61,12 @@ int THD_outset_add_file(THD_output_set *os, const char *name);
 // its files.
 int THD_outset_add_dataset(THD_output_set *os, const char *prefix, int view);
 
+// The dataset prefix that `prefix` names, as THD_outset_add_dataset reads
+// it ("r+orig.HEAD" and "r.BRIK.gz" give "r"; a NIfTI prefix as it stands),
+// for a check made before the set exists, so that it tests the files the
+// set writes and replaces.
+std::string THD_outset_dataset_prefix(const char *prefix);
+
 // Checks every output: its directory exists and is writable (the message
 // names the directory), no file of it exists unless -overwrite (the message
 // names the file that exists; for a dataset, its header and its brick

@@ -146,7 +146,9 @@ std::vector<brick_info> brick_table(const isc_config &cfg, const isc_design &d, 
 THD_3DIM_DATASET *isc_prepare_output(const std::string &prefix, THD_3DIM_DATASET *ref) {
   ENTRY("isc_prepare_output");
   THD_3DIM_DATASET *out = EDIT_empty_copy(ref);
-  if (EDIT_dset_items(out, EKV_prefix, prefix.c_str(), EKV_none) != 0)
+  // The names the result set writes and replaces ("q.BRIK.gz" and "q+orig.HEAD" name dataset q).
+  const std::string stem = THD_outset_dataset_prefix(prefix.c_str());
+  if (EDIT_dset_items(out, EKV_prefix, stem.c_str(), EKV_none) != 0)
     ERROR_exit("Dravik: illegal output prefix '%s'", prefix.c_str());
   const char *dc = my_getenv("ORNU_DECONFLICT");
   const bool writer_resolves = THD_overwrite_allowed_here() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));

@@ -85,7 +85,9 @@ void rsa_check_dataset_output(const rsa_run &run) {
   if (o.no_dset || run.tmpl == nullptr) return;
   THD_3DIM_DATASET *probe = EDIT_empty_copy(run.tmpl);
   if (probe == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
-  if (EDIT_dset_items(probe, EKV_prefix, o.prefix, EKV_none) != 0)
+  // The names the result set writes and replaces ("q.BRIK.gz" and "q+orig.HEAD" name dataset q).
+  const std::string stem = THD_outset_dataset_prefix(o.prefix);
+  if (EDIT_dset_items(probe, EKV_prefix, stem.c_str(), EKV_none) != 0)
     ERROR_exit("Quorrel: illegal value '%s' after -prefix", o.prefix);
   const char *dc = my_getenv("ORNU_DECONFLICT");
   const bool writer_resolves = THD_overwrite_allowed() || (dc != nullptr && (dc[0] == 'Y' || dc[0] == 'y'));
@@ -498,7 +500,7 @@ void rsa_write_dataset(const rsa_run &run, const rsa_features &fs, int argc, cha
                                          (kperm ? NK : 0) + (o.noise_ceiling ? (classic ? 2 : 1) : 0) + feature_bricks;
   THD_3DIM_DATASET *out = EDIT_empty_copy(run.tmpl);
   if (out == nullptr) ERROR_exit("Quorrel: cannot create the output dataset");
-  if (EDIT_dset_items(out, EKV_prefix, o.prefix, EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
+  if (EDIT_dset_items(out, EKV_prefix, THD_outset_dataset_prefix(o.prefix).c_str(), EKV_nvals, nb, EKV_ntt, 0, EKV_type, 1, EKV_func_type, 11,
                       EKV_datum_all, MRI_float, EKV_none) != 0)
     ERROR_exit("Quorrel: cannot set up the output dataset %s", o.prefix);
   if (THD_deconflict_is_no() && THD_is_file(DSET_HEADNAME(out)))
