@@ -111,7 +111,11 @@ THD_rdm_test THD_group_signedrank_test(int n, const float *values, const THD_per
     const float p = (V > 0.0) ? (float)std::erfc(std::fabs(W) / std::sqrt(V) / std::sqrt(2.0)) : 1.0f;
     return finish(W, p, 0);
   }
-  const float aw = THD_null_reach_floor(std::fabs(W));
+  // W and every W_k are sums of half-integer ranks, exact in float (below
+  // 2^23), so equal sums are equal floats and a plain comparison counts every
+  // tie; the tie floor of the t test would merge neighbouring sums (0.5
+  // apart) once |W| passes 2^16.
+  const float aw = std::fabs(W);
   int count = 0;
   for (int k = 0; k < set->nperm; k++) {
     const int8_t *sg = set->sign + (size_t)k * set->n;
