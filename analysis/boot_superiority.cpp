@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/boot_pairs.h"
+#include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 
@@ -76,7 +77,7 @@ THD_rdm_test rsa_fit_contrast_boot(int S, int F, const float *za, const unsigned
     const float dev = std::fabs(mk - dbar);
     bmean[k] = mk;
     if (bdev != nullptr) bdev[k] = dev;
-    if (dev >= std::fabs(dbar)) count++;
+    if (dev >= THD_null_reach_floor(std::fabs(dbar))) count++;  // ties count
   }
   t.p = (float)(count + 1) / (float)(draws + 1);
   t.z = THD_perm_p2z(0, t.p, dbar);
@@ -96,7 +97,7 @@ THD_rdm_test rsa_boot_contrast_test(const THD_rdm *neural, const THD_rdm *A, con
     return t;
   const THD_rdm *r[3] = {neural, A, B};
   float *v[3] = {work->vec[0], work->vec[1], work->vec[2]};
-  const float ad = std::fabs(d);
+  const float ad = THD_null_reach_floor(std::fabs(d));  // ties count
   int count = 0;
   for (int b = 0; b < bs->nboot; b++) {
     const int c = THD_boot_pairs(bs, b, 3, r, v);

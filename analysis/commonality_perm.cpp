@@ -7,6 +7,7 @@
 
 #include "analysis/commonality.h"
 #include "analysis/joint_regression.h"
+#include "analysis/null_ties.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_vector.h"
 
@@ -144,14 +145,15 @@ bool first_row_is_identity(const THD_perm_set *set) {
   return true;
 }
 
-// Tolerance-and-identity counting over magnitudes in block (nperm floats).
+// Counting over magnitudes in block (nperm floats): ties up to float
+// rounding count (analysis/null_ties.h), and row 0, the identity, is set to
+// G so that it always counts.
 int count_block(float *block, int nperm, float G) {
-  const float t = (G + 1.0f) * 7.62939453125e-6f;
+  const float f = THD_null_reach_floor(G);
   int cnt = 0;
   for (int r = 0; r < nperm; r++) {
-    if (std::fabs(block[r] - G) <= t) block[r] = G;
     if (r == 0) block[0] = G;
-    if (G <= block[r]) cnt++;
+    if (block[r] >= f) cnt++;
   }
   return cnt;
 }
@@ -220,8 +222,8 @@ int permtest_core(const Layout &L, const THD_rdm *neural, const THD_rdm *const *
     unique_loop(P, n, L, t, yv.data(), m, set, work, s, [&](int r, const double *c) {
       if (L.nm == 2) {
         const bool force = r == 0 && id0;
-        if (force || std::fabs(c[ui]) >= std::fabs(obs[ui])) counts[ui]++;
-        if (force || std::fabs(c[gi]) >= std::fabs(obs[gi])) counts[gi]++;
+        if (force || std::fabs(c[ui]) >= THD_null_reach_floor((float)std::fabs(obs[ui]))) counts[ui]++;
+        if (force || std::fabs(c[gi]) >= THD_null_reach_floor((float)std::fabs(obs[gi]))) counts[gi]++;
       }
       if (store != nullptr) {
         store[(size_t)ui * nperm + r] = (float)std::fabs(c[ui]);
@@ -237,7 +239,7 @@ int permtest_core(const Layout &L, const THD_rdm *neural, const THD_rdm *const *
     for (int k = 0; k < nc; k++) comp[k] = 0.0;
     if (THD_vec_standardize(P, s.ys.data())) L.parts(P, s.ys.data(), m, comp);
     for (int k = L.common_first(); k <= L.common_last(); k++) {
-      if (L.nm == 2 && std::fabs(comp[k]) >= std::fabs(obs[k])) counts[k]++;
+      if (L.nm == 2 && std::fabs(comp[k]) >= THD_null_reach_floor((float)std::fabs(obs[k]))) counts[k]++;
       if (store != nullptr) store[(size_t)k * nperm + r] = (float)std::fabs(comp[k]);
     }
   }
@@ -365,8 +367,8 @@ void THD_commonality2_unique_null(int P, int n, int tested, const float *y, cons
   const bool id0 = first_row_is_identity(set);  // counts by rule, as in the test above
   unique_loop(P, n, kTwo, tested, y, m, set, work, s, [&](int r, const double *c) {
     const bool force = r == 0 && id0;
-    if (force || std::fabs(c[ui]) >= std::fabs(observed[ui])) counts[ui]++;
-    if (force || std::fabs(c[gi]) >= std::fabs(observed[gi])) counts[gi]++;
+    if (force || std::fabs(c[ui]) >= THD_null_reach_floor((float)std::fabs(observed[ui]))) counts[ui]++;
+    if (force || std::fabs(c[gi]) >= THD_null_reach_floor((float)std::fabs(observed[gi]))) counts[gi]++;
     if (null_store != nullptr) {
       null_store[(size_t)ui * nperm + r] = (float)std::fabs(c[ui]);
       null_store[(size_t)gi * nperm + r] = (float)std::fabs(c[gi]);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 
 namespace {
@@ -86,7 +87,7 @@ void THD_upper_family::finish() {
   for (size_t k = 0; k < n; k++) {
     if (!valid[k]) continue;
     p[k] = float(double(exceed[k]) / double(rowmax.size()));
-    const auto it = std::lower_bound(s.begin(), s.end(), stat[k]);
+    const auto it = std::lower_bound(s.begin(), s.end(), THD_null_reach_floor(stat[k]));  // ties count
     pf[k] = float(double(s.end() - it) / double(s.size()));
     z[k] = THD_perm_p2z(1, p[k], stat[k]);
     zf[k] = THD_perm_p2z(1, pf[k], stat[k]);

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/perm_sets.h"
 #include "numeric/matrix_solve.h"
@@ -299,7 +300,7 @@ THD_perm_result *THD_permute_freedman_lane(float **data, int n, int ntest,
         for (int i = 0; i < n; i++) f[i] = 0.0, e[i] = y[i];
       }
       res->stat[t] = THD_perm_glm_stat(glm, y.data(), scratch.data(), &res->aux[t]);
-      const float s = abs_stat ? std::fabs(res->stat[t]) : res->stat[t];
+      const float s = THD_null_reach_floor(abs_stat ? std::fabs(res->stat[t]) : res->stat[t]);  // ties count
       for (int j = 0; j < nperm; j++) {
         const int *pr = set->perm + (size_t)j * n;
         const int8_t *sg = set->sign + (size_t)j * n;
@@ -348,7 +349,7 @@ THD_perm_result *THD_permute_generic(float **data, int n, int ntest, const unsig
     if (ok && (mask == nullptr || mask[t] != 0)) {
       for (int i = 0; i < n; i++) y[i] = data[i][t];
       res->stat[t] = stat(y.data(), n, &res->aux[t], stat_user);
-      const float s = one_sided ? res->stat[t] : std::fabs(res->stat[t]);
+      const float s = THD_null_reach_floor(one_sided ? res->stat[t] : std::fabs(res->stat[t]));  // ties count
       for (int j = 0; j < nperm; j++) {
         THD_perm_set_apply(set, j, y.data(), ys.data());
         float v = stat(ys.data(), n, nullptr, stat_user);

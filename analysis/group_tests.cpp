@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/null_ties.h"
 #include "analysis/perm_sets.h"
 #include "numeric/stat_convert.h"
 
@@ -71,7 +72,9 @@ THD_rdm_test THD_group_signflip_ttest(int n, const float *values, const THD_perm
   } catch (const std::bad_alloc &) {
     return failed(t, set);
   }
-  const float at = std::fabs(t);
+  // Flips whose t equals the observed one up to the rounding of their
+  // float sums count (analysis/null_ties.h).
+  const float at = THD_null_reach_floor(std::fabs(t));
   int count = 0;
   for (int k = 0; k < set->nperm; k++) {
     const int8_t *sg = set->sign + (size_t)k * set->n;
@@ -108,6 +111,10 @@ THD_rdm_test THD_group_signedrank_test(int n, const float *values, const THD_per
     const float p = (V > 0.0) ? (float)std::erfc(std::fabs(W) / std::sqrt(V) / std::sqrt(2.0)) : 1.0f;
     return finish(W, p, 0);
   }
+  // W and every W_k are sums of half-integer ranks, exact in float (below
+  // 2^23), so equal sums are equal floats and a plain comparison counts every
+  // tie; the tie floor of the t test would merge neighbouring sums (0.5
+  // apart) once |W| passes 2^16.
   const float aw = std::fabs(W);
   int count = 0;
   for (int k = 0; k < set->nperm; k++) {

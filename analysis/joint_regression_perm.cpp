@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/joint_regression.h"
+#include "analysis/null_ties.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_vector.h"
 #include "dataset/series/correlation.h"
@@ -102,7 +103,7 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
       }
       float v = std::fabs(bs);
       if (std::fabs(v - B) <= tol) v = B;
-      if (v >= B) count++;
+      if (v >= THD_null_reach_floor(B)) count++;
     }
     if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed ? b : B;
     // A non-finite weight is never extreme.

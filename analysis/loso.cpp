@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/null_ties.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 
@@ -156,7 +157,7 @@ THD_rdm_test single_form(const THD_rdm *neural, const float *y, int metric,
   if (preds != nullptr)
     for (int i = 0; i < n; i++) preds[i] = pred[i];
   if (set == nullptr) return result(r, nullptr, 0);
-  const float ar = std::fabs(r);
+  const float ar = THD_null_reach_floor(std::fabs(r));  // ties count
   int count = 0;
   for (int k = 0; k < set->nperm; k++) {
     const int *row = set->perm + (size_t)k * set->n;
@@ -220,7 +221,7 @@ THD_rdm_test THD_rdm_loo_profile(const THD_rdm *neural, int M, const float *cons
     for (size_t k = 0; k < pr.size(); k++) preds[k] = pr[k];
   if (set == nullptr) return result(r, nullptr, 0);
   for (int l = 0; l < M; l++) mcols[l] = moved.data() + (size_t)l * n;
-  const float ar = std::fabs(r);
+  const float ar = THD_null_reach_floor(std::fabs(r));  // ties count
   int count = 0;
   for (int k = 0; k < set->nperm; k++) {
     const int *row = set->perm + (size_t)k * set->n;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "analysis/null_ties.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
@@ -538,7 +539,7 @@ THD_rdm_test THD_rdm_mantel(const THD_rdm *neural, const THD_rdm *model, int met
     S = THD_spearman_prepare(P, prep);
     if (gather) centred_rank_matrix(model, rel, ranked);
   }
-  const float as = std::fabs(stat);
+  const float as = THD_null_reach_floor(std::fabs(stat));  // ties count
   std::vector<float> own;
   float *nv = null_store;
   if (nv == nullptr) {
@@ -728,7 +729,7 @@ THD_rdm_test THD_rdm_mantel_cached(const THD_rdm *neural, const THD_rdm *model,
   float S = 0.0f;
   float *prep = work->vec[3];
   const float stat = cached_observed(neural, model, cache, slot, work, &S);
-  const float as = std::fabs(stat);
+  const float as = THD_null_reach_floor(std::fabs(stat));  // ties count
   std::vector<float> own;
   float *nv = null_store;
   if (nv == nullptr) {
@@ -773,7 +774,7 @@ int THD_rdm_mantel_cached_many(int count, const THD_rdm *const *neurals, const T
   }
   cached_nulls_many(cache, slot, count, pp.data(), S.data(), null_stores);
   for (int i = 0; i < count; i++) {
-    const float as = std::fabs(stat[i]);
+    const float as = THD_null_reach_floor(std::fabs(stat[i]));  // ties count
     float *nv = null_stores[i];
     int extreme = 0;
     for (int k = 0; k < R; k++) {
@@ -797,7 +798,7 @@ int THD_rdm_mantel_cached_rows(const THD_rdm *neural, const THD_rdm *model, cons
   float *prep = work->vec[3];
   const float stat = cached_observed(neural, model, cache, slot, work, &S);
   *stat_out = stat;
-  const float as = std::fabs(stat);
+  const float as = THD_null_reach_floor(std::fabs(stat));  // ties count
   cached_nulls(cache, slot, prep, S, null_store, k0, k1);
   int count = 0;
   for (int k = k0; k < k1; k++) {
@@ -851,7 +852,7 @@ THD_rdm_test THD_rdm_contrast_permtest(const THD_rdm *neural, const THD_rdm *A, 
       centred_rank_matrix(B, rel, rankB);
     }
   }
-  const float ad = std::fabs(d);
+  const float ad = THD_null_reach_floor(std::fabs(d));  // ties count
   int count = 0;
   std::vector<float> na, nb;
   try {
@@ -897,7 +898,7 @@ THD_rdm_test THD_rdm_contrast_cached(const THD_rdm *neural, const THD_rdm *A, co
   THD_rdm_to_vector(neural, yv);
   std::memcpy(prep, yv, sizeof(float) * (size_t)P);
   const float S = prepare_vector(P, prep, cache->metric);
-  const float ad = std::fabs(d);
+  const float ad = THD_null_reach_floor(std::fabs(d));  // ties count
   std::vector<float> na, nb;
   try {
     na.resize((size_t)cache->nperm);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/null_ties.h"
 #include "numeric/stat_convert.h"
 
 THD_perm_result *THD_perm_result_new(int ntest, int nperm) {
@@ -57,10 +58,11 @@ static bool nan_first_less(float a, float b) {
 float THD_perm_tail_fraction(const float *sorted, int count, float x) {
   if (!sorted || count < 1) return 1.0f;
   if (!std::isfinite(x)) return 1.0f;  // a NaN or infinite statistic is never extreme
-  int lo = 0, hi = count;  // first index with sorted[k] >= x
+  const float f = THD_null_reach_floor(x);  // ties count
+  int lo = 0, hi = count;  // first index with sorted[k] >= f
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
-    if (sorted[mid] >= x)
+    if (sorted[mid] >= f)
       hi = mid;
     else
       lo = mid + 1;
@@ -72,13 +74,13 @@ void THD_perm_tail_fractions(const float *sample, int count, int nx, const float
   if (!x || !out || nx < 1) return;
   for (int i = 0; i < nx; i++) out[i] = 1.0f;
   if (!sample || count < 1) return;
-  std::vector<std::pair<float, int>> qs;  // the finite values, ascending
+  std::vector<std::pair<float, int>> qs;  // the finite values' tie floors, ascending
   std::vector<float> q;
   std::vector<int> reach;
   try {
     qs.reserve((size_t)nx);
     for (int i = 0; i < nx; i++)
-      if (std::isfinite(x[i])) qs.emplace_back(x[i], i);
+      if (std::isfinite(x[i])) qs.emplace_back(THD_null_reach_floor(x[i]), i);  // ties count
     std::sort(qs.begin(), qs.end());
     q.resize(qs.size());
     reach.assign(qs.size() + 1, 0);

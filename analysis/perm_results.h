@@ -34,7 +34,8 @@ void THD_perm_result_free(THD_perm_result *res);
 // does a test whose statistic is not finite (never extreme).
 void THD_perm_result_finish(THD_perm_result *res, const unsigned char *mask);
 
-// Fraction of the ascending sample that is >= x; 1 for a null sample,
+// Fraction of the ascending sample that reaches x (is >= its tie floor,
+// analysis/null_ties.h); 1 for a null sample,
 // count < 1, or a non-finite x (never extreme).  NaN entries of the sample
 // must come first (THD_perm_result_finish sorts them there).
 float THD_perm_tail_fraction(const float *sorted, int count, float x);

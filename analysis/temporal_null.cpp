@@ -11,6 +11,7 @@
 #include "analysis/joint_regression.h"
 #include "analysis/lagged.h"
 #include "analysis/mrfft.h"
+#include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
@@ -242,7 +243,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
   nr->is_dist = neural_metric == RDM_NEURAL_EUCLID ? 1 : 0;
   auto tally = [&](float v, float obs, int &cnt, float *row, int k) {
     if (row != nullptr) row[k] = v;
-    if (v >= std::fabs(obs)) cnt++;  // false for NaN
+    if (v >= THD_null_reach_floor(std::fabs(obs))) cnt++;  // ties count; false for NaN
   };
   for (int k = 0; k < D; k++) {
     if (k == 0) {

@@ -2,7 +2,9 @@
 # Every number Oskern writes (RDM entries, fits, Fisher z, effects, p, q,
 # pFWE, dynamics, cross-time crossnobis, model-series matrices) against the
 # numpy implementation in oskern_oracle.py, for each metric and both nulls
-# in exact mode (a table of cases).
+# in exact mode (a table of cases).  The ties case runs the default subject
+# test on twelve subjects that share four condition geometries, so many sign
+# flips reach the observed t exactly and must count.
 set -u
 BIN=${ORNU_BIN:?}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -29,6 +31,7 @@ euc_cond_nbhd|-metric euclid -model -temporal_null conditions -nbhd -rdm_dynamic
 xn_subj_nbhd|-metric crossnobis -model -cross_time_crossnobis -center_conditions partition -nbhd -rdm_dynamics pearson -window_width 2 -window_step 3
 xn_cond|-metric crossnobis -model -temporal_null conditions -cross_time_crossnobis -model_series_out independent
 xn_concat|-metric crossnobis -window_width 2 -window_reduce concat -cross_time_crossnobis -model_series_out paired
+ties_subj|-model
 EOT
 [ $fail = 0 ] && echo "oskern_numbers: $n cases agree with numpy"
 exit $fail

@@ -25,6 +25,9 @@ def make_fixture(d, case):
     os.makedirs(d, exist_ok=True)
     T, F = 7, 5
     subjects = ["s2", "s10", "s.x"]          # byte order: s.x s10 s2
+    ties = case.startswith("ties")
+    if ties:  # subjects sharing one of four condition geometries: their fits tie exactly
+        subjects = [f"s{k}" for k in range(12)]
     conds = ["c", "a", "d", "b"]
     nparts = 2
     tvals = np.cumsum(rng.uniform(0.5, 1.5, T)) - 2.0
@@ -43,12 +46,13 @@ def make_fixture(d, case):
     os.makedirs(f"{d}/obs", exist_ok=True)
     base = {c: rng.normal(size=(T, F)) for c in conds}
     rows = []
-    for s in subjects:
+    for si, s in enumerate(subjects):
+        own = {c: base[conds[(ci + si % 4) % 4]] for ci, c in enumerate(conds)} if ties else base
         for p in range(nparts):
             for ci, c in enumerate(conds):
                 for rep in range(1 + (ci + p) % 2):
                     oid = f"o{p}{ci}{rep}"
-                    m = base[c] + 0.8 * rng.normal(size=(T, F))
+                    m = own[c] + (0.02 if ties else 0.8) * rng.normal(size=(T, F))
                     fn = f"obs/{s.replace('.', '_')}_{oid}.1D"
                     np.savetxt(f"{d}/{fn}", m, fmt="%.6f")
                     rows.append((s, oid, c, f"run{p}", fn))

@@ -289,13 +289,14 @@ def tail_range(null, r):
     """Share of the null reaching |r|.  Relabellings that tie |r| exactly in
     exact arithmetic (a mean of two rank correlations can be reached by
     different pairs) may land on either side after single-precision
-    rounding, so the share is a range: ties excluded, ties included.  Row 0
-    is the identity, computed exactly as the observed value, so it always
-    counts."""
+    rounding, so the share is a range: ties excluded, ties included.  The
+    programs count as tied a value within (|r| + 1) 2^-17 of |r|, so the
+    upper end takes that window.  Row 0 is the identity, computed exactly as
+    the observed value, so it always counts."""
     a = abs(r)
     above = null >= a + 1e-6
     above[0] = True
-    return (np.mean(above), np.mean(above | (null >= a - 1e-6)))
+    return (np.mean(above), np.mean(above | (null >= a - max(1e-6, (a + 1) * 2.0 ** -17))))
 
 
 def check(argv):

@@ -77,6 +77,41 @@ print(t, c / 16)
   THD_perm_set_free(set);
 }
 
+// Subjects whose fits take a few values (Fisher z of the correlations that
+// 4 conditions allow) make many flips reach the observed |t| exactly; the
+// float t of a flip sums in another order, so exact ties must still count.
+// Oracle: the whole flip group enumerated by numpy in double precision.
+TEST(GroupTests, SignFlipCountsExactTiesOfFewValuedFits) {
+  const std::vector<std::vector<double>> fits = {
+      {-0.2, -0.4, 0.4, 0.4, -0.4, 0.6},
+      {0.8, 0.8, 0.2, 0.2, -0.4, -0.2, -0.4},
+      {-0.2, 0.4, 0.6, -0.2, 0.2, 0.4, 0.2, 0.6},
+      {-0.2, 0.8, -0.4, -0.2, 0.2, 0.2, 0.8, -0.2},
+      {-0.4, -0.4, 0.4, 0.6, 0.8, 0.4, -0.4, 0.2, -0.4, 0.8},
+  };
+  const char *py = R"(
+import itertools, sys, numpy as np
+v = np.array([float(x) for x in open(sys.argv[1]).read().split()])
+def t(y): return y.mean() / (y.std(ddof=1) / np.sqrt(len(y)))
+at = abs(t(v))
+c = sum(abs(t(v * np.array(s))) >= at * (1 - 1e-12)
+        for s in itertools.product([1, -1], repeat=len(v)))
+print(c)
+)";
+  for (const auto &r : fits) {
+    std::vector<float> z;
+    for (double x : r) z.push_back(std::atanh((float)x));
+    const int n = (int)z.size();
+    THD_perm_set *set = flip_set(n);
+    ASSERT_EQ(set->nperm, 1 << n);
+    THD_rdm_test t = THD_group_signflip_ttest(n, z.data(), set, nullptr);
+    std::vector<double> want = btest::run_python(py, btest::join(z));
+    ASSERT_EQ(want.size(), 1u);
+    EXPECT_EQ(t.p, (float)(want[0] / set->nperm)) << "fits of " << n << " subjects, " << want[0] << " reach";
+    THD_perm_set_free(set);
+  }
+}
+
 TEST(GroupTests, SignedRank) {
   float v[] = {-1, 2, -3, 0};
   THD_rdm_test t = THD_group_signedrank_test(4, v, nullptr, nullptr);

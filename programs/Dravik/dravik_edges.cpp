@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/edge_statistics.h"
+#include "analysis/null_ties.h"
 #include "analysis/resample_sets.h"
 #include "dataset/editing/edit_empty_copy.h"
 #include "dataset/file_system.h"
@@ -223,7 +224,7 @@ void one_edge(edge_run &x, edge_results &er, int c, int i, int j, unsigned long 
     double sum = 0.0;
     for (int dr = 0; dr < N; dr++) {
       const float v = drawv[size_t(g) * N + dr];
-      ex += v >= obs;
+      ex += v >= THD_null_reach_floor(obs);
       if (dr > 0) sum += v;
       er.fam.rowmax[dr] = std::max(er.fam.rowmax[dr], v);
     }
@@ -387,7 +388,7 @@ void amplitude_synchrony(edge_run &x, frame_results &fr) {
       for (int g = 0; g < G; g++)
         if (std::isfinite(x.giv[g])) {
           fr.rnull[size_t(c) * G + g] += x.giv[g] / float(N - 1);
-          if (x.giv[g] >= obs[g]) cnt[g]++;
+          if (x.giv[g] >= THD_null_reach_floor(obs[g])) cnt[g]++;
         }
     }
     for (int g = 0; g < G; g++) fr.rp[size_t(c) * G + g] = float(double(cnt[g]) / N);

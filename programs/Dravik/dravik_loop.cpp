@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/resample_sets.h"
 #include "dataset/series/fft.h"
@@ -26,19 +27,21 @@ void record_test(family &f, worker &w, int which, size_t k, float obs, const flo
   f.stat[k] = obs;
   int ex = 0;
   std::vector<float> &mx = w.rowmax[which], &mxn = w.rowmax_neg[which];
+  // Null values equal to the observed one up to float rounding count.
+  const float reach = THD_null_reach_floor(f.tail == 1 ? obs : std::fabs(obs));
   for (int r = 0; r < f.nrow; r++) {
     const float v = nulls[r];
     switch (f.tail) {
       case 0:
-        ex += std::fabs(obs) <= std::fabs(v);
+        ex += std::fabs(v) >= reach;
         mx[r] = std::max(mx[r], std::fabs(v));
         break;
       case 1:
-        ex += obs <= v;
+        ex += v >= reach;
         mx[r] = std::max(mx[r], v);
         break;
       default:
-        ex += obs >= 0 ? (obs <= v) : (-obs <= -v);
+        ex += obs >= 0 ? (v >= reach) : (-v >= reach);
         mx[r] = std::max(mx[r], v);
         mxn[r] = std::max(mxn[r], -v);
         break;
@@ -467,7 +470,7 @@ void finish_family(const isc_config &cfg, family &f, isc_results &res, int nbloc
   std::sort(sorted_pos.begin(), sorted_pos.end());
   std::sort(sorted_neg.begin(), sorted_neg.end());
   auto frac_ge = [&](const std::vector<float> &s, float v) {
-    const auto it = std::lower_bound(s.begin(), s.end(), v);
+    const auto it = std::lower_bound(s.begin(), s.end(), THD_null_reach_floor(v));  // ties count
     return double(s.end() - it) / double(f.nrow);
   };
   if (f.tail != 2) {

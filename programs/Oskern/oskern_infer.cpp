@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "analysis/null_ties.h"
 #include "programs/Oskern/oskern_support.h"
 #include "runtime/messages.h"
 #include "runtime/trace.h"
@@ -142,12 +143,10 @@ trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>
       }
       // Relabelings that reproduce the observed statistic up to float
       // rounding (mirror images of the identity) count as ties.
-      const float tol = (G + 1.0f) * 0x1p-17f;
+      const float floor_g = THD_null_reach_floor(G);
       int cnt = 0;
-      for (int j = 0; j < R; j++) {
-        if (fabsf(nul[j] - G) <= tol) nul[j] = G;
-        if (nul[j] >= G) cnt++;
-      }
+      for (int j = 0; j < R; j++)
+        if (nul[j] >= floor_g) cnt++;
       inf->p[c] = float(cnt) / float(R);
     } else {
       for (int s = 0; s < S; s++) z[s] = inf->fisher_z[(size_t)s * K + c];
@@ -166,9 +165,10 @@ trdm_inference *trdm_temporal_inference(const std::vector<std::vector<THD_rdm *>
       inf->pfwe[c] = 1.0f;
       continue;
     }
+    const float floor_g = THD_null_reach_floor(G);  // ties count, as above
     int cnt = 0;
     for (int j = 0; j < R; j++)
-      if (W[j] >= G) cnt++;
+      if (W[j] >= floor_g) cnt++;
     inf->pfwe[c] = float(cnt) / float(R);
   }
   THD_fdr_qvalues(K, inf->p.data(), inf->q.data());

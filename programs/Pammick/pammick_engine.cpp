@@ -169,6 +169,11 @@ inline bool fast_twosample(double S1, double Q1, double T, double QT, double A, 
 // ------------------------------------------------------------ counting
 
 // Adds relabeling statistic o of a voxel to its count and to the extremes.
+// The comparison is exact, without the tie floor of the other programs'
+// counts (analysis/null_ties.h): each statistic here is rounded once from a
+// double computation, so equal statistics are equal floats and count, while
+// distinct ones closer than that floor's tolerance (a voxel with one far
+// outlier) stay apart.
 template <int SIDED>
 inline void tally(float o, float s, float sg, int &cnt, float &mx, float &mn) {
   if constexpr (SIDED == PAMMICK_1SIDED) {

@@ -7,6 +7,7 @@
 
 #include "analysis/rdm.h"
 
+#include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
@@ -47,8 +48,9 @@ THD_rdm_test relabel_test(const THD_perm_set *set, float *null_store, F stat_of_
     if (r == 0) f = v;
     null_store[r] = std::fabs(v);
   }
+  const float floor_f = THD_null_reach_floor(std::fabs(f));  // ties count
   for (int r = 0; r < R; r++)
-    if (std::fabs(f) <= null_store[r]) count++;
+    if (null_store[r] >= floor_f) count++;
   t.stat = f;
   t.nperm = R;
   if (!std::isfinite(f)) {  // never extreme

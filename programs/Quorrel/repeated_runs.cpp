@@ -16,6 +16,7 @@
 #include "analysis/intervals.h"
 #include "analysis/joint_regression.h"
 #include "analysis/mantel.h"
+#include "analysis/null_ties.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
@@ -28,7 +29,6 @@ namespace {
 
 const float kLowest = -3.4028235e38f;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kTol = 1.0f / 131072.0f;  // 2^-17
 
 float clamped_fisher(float r) {
   if (!std::isfinite(r)) return 0.0f;
@@ -143,17 +143,17 @@ void location_models_separately(rsa_run &run, rsa_run_resolved_maps &rm, int l, 
       for (int k = 0; k < R; k++) {
         if (model_rdm(m, k) != made) THD_rdm_to_vector_perm(made = model_rdm(m, k), map, mtri.data());
         rs[k] = THD_rdm_compare(P, ntri.data() + (size_t)k * P, mtri.data(), o.metric, s1.data(), s2.data());
-        if (std::fabs(rs[k]) >= std::fabs(rv[k])) crun[k]++;
+        if (std::fabs(rs[k]) >= THD_null_reach_floor(std::fabs(rv[k]))) crun[k]++;  // ties count
         if (separate) raise(u, std::fabs(rs[k]));
         ssum += rs[k];
       }
       const float ms = std::fabs(ssum / (float)R);
-      if (std::fabs(mean) <= ms) cmean++;
+      if (ms >= THD_null_reach_floor(std::fabs(mean))) cmean++;
       raise(pmax[kk], ms);
       for (int c = 0; c < C; c++) {
         float cs = 0.0f;
         for (int k = 0; k < R; k++) cs += w[(size_t)c * R + k] * rs[k];
-        if (std::fabs(cs) >= std::fabs(cv[c])) ccon[c]++;
+        if (std::fabs(cs) >= THD_null_reach_floor(std::fabs(cv[c]))) ccon[c]++;
         raise(u, std::fabs(cs));
       }
       raise(rmax[kk], u);
@@ -209,9 +209,7 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
       }
       for (int kk = 0; kk < D; kk++) {
         const float bs = store[(size_t)m * D + kk];
-        float a = std::fabs(bs);
-        if (std::fabs(a - std::fabs(b)) <= (std::fabs(b) + 1.0f) * kTol) a = std::fabs(b);
-        if (separate) raise(unull[(size_t)m * D + kk], a);
+        if (separate) raise(unull[(size_t)m * D + kk], std::fabs(bs));
         mnull[(size_t)m * D + kk] += bs / (float)R;
         for (int c = 0; c < C; c++) cnull[((size_t)m * C + c) * D + kk] += w[(size_t)c * R + k] * bs;
       }
@@ -219,22 +217,20 @@ void location_models_jointly(rsa_run &run, rsa_run_resolved_maps &rm, int l, con
   }
   THD_rdm_work_free(work);
   for (int m = 0; m < M; m++) {
-    const float mv = mean[m], amv = std::fabs(mv);
+    const float mv = mean[m], amv = THD_null_reach_floor(std::fabs(mv));  // ties count
     int cm = 0;
     for (int kk = 0; kk < D; kk++) {
-      float v = std::fabs(mnull[(size_t)m * D + kk]);
-      if (std::fabs(v - amv) <= (amv + 1.0f) * kTol) v = amv;
+      const float v = std::fabs(mnull[(size_t)m * D + kk]);
       if (v >= amv) cm++;
       raise(run.families.mfam[m].maxnull[kk], v);
     }
     const float pm = have ? (float)cm / (float)D : -1.0f;
     put_value(run.families.mfam[m], l, mv, mean2[m], pm, have ? THD_perm_p2z(0, pm, mv) : mv, have);
     for (int c = 0; c < C; c++) {
-      const float c0 = con[(size_t)m * C + c], ac = std::fabs(c0);
+      const float c0 = con[(size_t)m * C + c], ac = THD_null_reach_floor(std::fabs(c0));  // ties count
       int cc = 0;
       for (int kk = 0; kk < D; kk++) {
-        float v = std::fabs(cnull[((size_t)m * C + c) * D + kk]);
-        if (std::fabs(v - ac) <= (ac + 1.0f) * kTol) v = ac;
+        const float v = std::fabs(cnull[((size_t)m * C + c) * D + kk]);
         if (v >= ac) cc++;
         raise(unull[(size_t)m * D + kk], v);
       }
