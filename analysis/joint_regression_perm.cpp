@@ -105,22 +105,21 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
       THD_rdm_to_vector_perm(emat, set->perm + (size_t)r * set->n, estar);
       for (int p = 0; p < P; p++) ystar[p] = f[p] + estar[p];
       const float bs = dotf(P, prow, ystar);
-      if (null_store != nullptr) null_store[(size_t)k * nperm + r] = is_signed ? bs : std::fabs(bs);
+      float v = std::fabs(bs);
+      if (pivotal && r > 0) {
+        THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), ystar, ry, cf.data(), fit.data());
+        v = std::fabs(THD_pearson_corr_float(P, ry, rx));
+      }
+      // The magnitude form stores the compared statistic, so that family-wise maxima are pivotal too.
+      if (null_store != nullptr) null_store[(size_t)k * nperm + r] = is_signed ? bs : v;
       if (r == 0) {
         count++;
         continue;
       }
-      float v;
-      if (pivotal) {
-        THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), ystar, ry, cf.data(), fit.data());
-        v = std::fabs(THD_pearson_corr_float(P, ry, rx));
-      } else {
-        v = std::fabs(bs);
-      }
       if (std::fabs(v - A) <= tol) v = A;
       if (v >= A) count++;
     }
-    if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed ? b : B;
+    if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed ? b : A;
     // A non-finite weight is never extreme.
     pvals[k] = std::isfinite(b) ? (float)count / (float)nperm : 1.0f;
   }

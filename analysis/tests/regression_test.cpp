@@ -162,16 +162,17 @@ TEST(JointRegression, FreedmanLaneSignedAndMagnitudeStores) {
     EXPECT_EQ(pm[k], ps[k]);
     EXPECT_GE(pm[k], 1.0f / nperm);
     EXPECT_EQ(ss[k * nperm], wt[k]);
-    EXPECT_EQ(sm[k * nperm], std::fabs(wt[k]));
-    for (int r = 1; r < nperm; r++) EXPECT_EQ(sm[k * nperm + r], std::fabs(ss[k * nperm + r]));
+    EXPECT_EQ(sm[k * nperm], std::fabs(pc[k]));
   }
   // The planted effect of model 0 is found.
   EXPECT_LT(pm[0], 0.05f);
 
-  // The relabelled weights against numpy, raw values (rank mode 2); the
-  // p-value counts the relabellings whose partial correlation reaches the
-  // observed one (numpy's partial correlations, ties either way).
+  // Against numpy, raw values (rank mode 2): the signed store holds the
+  // relabelled weights, the magnitude store their partial correlations'
+  // magnitudes, and the p-value counts the relabellings whose partial
+  // correlation reaches the observed one (ties either way).
   ASSERT_EQ(THD_rdm_joint_permtest_signed(f.y, 2, f.m, 1, nuis, 2, set, w, wt, pc, ps, ss.data()), 0);
+  ASSERT_EQ(THD_rdm_joint_permtest(f.y, 2, f.m, 1, nuis, 2, set, w, wt, pc, pm, sm.data()), 0);
   std::string text = f.text();
   for (int r = 0; r < nperm; r++) {
     std::vector<float> row(set->perm + r * f.n, set->perm + (r + 1) * f.n);
@@ -196,17 +197,24 @@ for k in range(2):
     for p in perms[:20]:
         p = np.array(p); ys = f + E[np.ix_(p, p)][iu]
         out.append((pinv @ ys)[k])
+    for p in perms[:20]:
+        p = np.array(p); out.append(abs(partial(f + E[np.ix_(p, p)][iu])))
     obs = abs(partial(y))
     null = np.array([abs(partial(f + E[np.ix_(p, p)][iu])) for p in map(np.array, perms[1:])])
     out += [1 + np.sum(null > obs + 1e-5), 1 + np.sum(null >= obs - 1e-5)]
 print(' '.join('%.9g' % x for x in out))
 )";
   std::vector<double> want = btest::run_python(py, text);
-  ASSERT_EQ(want.size(), 44u);
+  ASSERT_EQ(want.size(), 84u);
   for (int k = 0; k < 2; k++) {
-    for (int r = 1; r < 20; r++) EXPECT_NEAR(ss[k * nperm + r], want[k * 22 + r], 2e-4) << k << " " << r;
-    EXPECT_GE(ps[k] * nperm, want[k * 22 + 20] - 0.5) << k;
-    EXPECT_LE(ps[k] * nperm, want[k * 22 + 21] + 0.5) << k;
+    const double *wk = want.data() + k * 42;
+    for (int r = 1; r < 20; r++) {
+      EXPECT_NEAR(ss[k * nperm + r], wk[r], 2e-4) << k << " " << r;
+      EXPECT_NEAR(sm[k * nperm + r], wk[20 + r], 2e-4) << k << " " << r;
+    }
+    EXPECT_EQ(pm[k], ps[k]);
+    EXPECT_GE(ps[k] * nperm, wk[40] - 0.5) << k;
+    EXPECT_LE(ps[k] * nperm, wk[41] + 0.5) << k;
   }
   THD_rdm_work_free(w);
   THD_perm_set_free(set);
@@ -422,8 +430,8 @@ TEST(Commonality, UniqueNullMatchesTheWholeTest) {
 // subject effect no column holds; the model a_i + a_j is correlated with c
 // but adds nothing.  Over 2000 studies, each with its own relabellings, the
 // test rejects at 0.05 within two standard errors of the level, while
-// counting the raw weights of the null store (the old form) rejects more
-// than that; the reported weight is the one-shot fit's.
+// counting the raw weights of the signed null store (the old form) rejects
+// more than that; the reported weight is the one-shot fit's.
 TEST(JointRegression, FreedmanLaneHoldsItsLevelBesideCollinearNuisances) {
   const int n = 10, nperm = 200, studies = 2000;
   const float rho = 0.95f, subject_effect = 3.0f;
@@ -449,10 +457,10 @@ TEST(JointRegression, FreedmanLaneHoldsItsLevelBesideCollinearNuisances) {
         sum->mat[i * n + j] = sum->mat[j * n + i] = c[i] + c[j];
       }
     float wt, pc, pv, one[3];
-    ASSERT_EQ(THD_rdm_joint_permtest(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, store.data()), 0);
+    ASSERT_EQ(THD_rdm_joint_permtest_signed(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, store.data()), 0);
     rejected += pv < 0.05f;
     int raw = 1;
-    for (int r = 1; r < nperm; r++) raw += store[r] >= std::fabs(wt);
+    for (int r = 1; r < nperm; r++) raw += std::fabs(store[r]) >= std::fabs(wt);
     raw_rejected += raw < 0.05 * nperm;
     std::vector<float> ty = tri(y), tm = tri(model), td = tri(diff), ts = tri(sum);
     const float *cols[] = {tm.data(), td.data(), ts.data()};

@@ -120,6 +120,10 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
 void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   const int L = (int)run.loc.size();
   const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
+  // IS-RSA's joint regression under subject relabellings keeps the partial correlations' maxima (the
+  // statistic its p compares): the family-wise p reads the partial correlation, not the raw weight.
+  const bool pivotal = !classic && run.opts->null_kind == RSA_NULL_LABELS && !run.runs.resolved &&
+                       (run.opts->model_joint || !run.nuisance.empty());
   if (run.opts->series_flag && !run.families.mfam.empty()) {
     // The time points of a model series form one time x space family: every
     // time point is judged against the maximum over all time points and
@@ -145,7 +149,7 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
       }
     }
   } else {
-    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic);
+    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic || pivotal);
   }
   // The contrast family (and classic RSA's commonality) are reduced by
   // their features.
