@@ -178,3 +178,29 @@ void THD_float_max_into(int n, float *dst, const float *src) {
   // (which take dst, as the comparison does, when src is NaN).
   for (int i = 0; i < n; i++) dst[i] = src[i] > dst[i] ? src[i] : dst[i];
 }
+
+bool THD_perm_row_pvalues(int count, const float *row, float *out) {
+  if (count < 1 || row == nullptr || out == nullptr) return true;
+  std::vector<float> sorted;
+  try {
+    sorted.reserve((size_t)count);
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  for (int k = 0; k < count; k++)
+    if (!std::isnan(row[k])) sorted.push_back(row[k]);
+  std::sort(sorted.begin(), sorted.end());
+  for (int r = 0; r < count; r++) {
+    if (std::isnan(row[r])) {
+      out[r] = 0.0f;
+      continue;
+    }
+    // The tie rule of the tests that fill such rows: an entry within tol of v is taken as v.
+    const float v = row[r], tol = (std::fabs(v) + 1.0f) * 7.62939453125e-6f;
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), v);
+    int reach = (int)(sorted.end() - at);
+    for (auto it = std::lower_bound(sorted.begin(), at, v - 2.0f * tol); it != at; ++it) reach += std::fabs(*it - v) <= tol;
+    out[r] = 1.0f - (float)reach / (float)count;
+  }
+  return true;
+}

@@ -248,8 +248,10 @@ def check_joint(d, prefix):
 def check_ortvec(d, prefix):
     """-model g group:match -ortvec score -metric pearson: the weight b and
     partial correlation pr of the model beside the score's difference and
-    sum, and the Freedman-Lane p and family-wise p over all 720 relabellings,
-    each relabelling judged by its partial correlation (ties either way)."""
+    sum, and the Freedman-Lane p over all 720 relabellings, each judged by
+    its partial correlation (ties either way); the family-wise p is min-p:
+    the share of relabellings whose smallest p over the ROIs (each within
+    its own ROI's null) reaches the ROI's p (within one relabelling)."""
     rows = read_table(d)
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
@@ -275,15 +277,19 @@ def check_ortvec(d, prefix):
         E = E + E.T
         null = np.abs([partial(y - e + E[np.ix_(p, p)][iu]) for p in perms])
         res[lab] = (np.linalg.lstsq(X, y, rcond=None)[0][0], partial(y), null)
-    maxnull = np.max([res[lab][2] for lab in labels], axis=0)
+    def own_p(null):
+        return np.array([np.mean(null >= v - (v + 1) * 7.62939453125e-6) for v in null])
+    minp = np.min([own_p(res[lab][2]) for lab in labels], axis=0)
     data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
     fail = 0
     tol = 1e-5
     for row, lab in zip(data, labels):
         b, pr, null = res[lab]
         got = [float(v) for v in row[3:8]]  # b, pr, p, q, pfwe
+        p = np.mean(null >= abs(pr) - (abs(pr) + 1) * 7.62939453125e-6)
+        pfwe = np.mean(minp <= p + 1e-9)
         want = dict(p=(np.mean(null >= abs(pr) + tol), np.mean(null >= abs(pr) - tol)),
-                    pfwe=(np.mean(maxnull >= abs(pr) + tol), np.mean(maxnull >= abs(pr) - tol)))
+                    pfwe=(pfwe - 1.5 / len(perms), pfwe + 1.5 / len(perms)))
         if abs(got[0] - b) > 5e-5 or abs(got[1] - pr) > 5e-5:
             print("FAIL ortvec ROI %d: b, pr = %s, %s; expected %.6f, %.6f" % (lab, row[3], row[4], b, pr))
             fail = 1

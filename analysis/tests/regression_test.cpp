@@ -8,6 +8,7 @@
 
 #include "analysis/commonality.h"
 #include "analysis/joint_regression.h"
+#include "analysis/perm_results.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
@@ -471,6 +472,49 @@ TEST(JointRegression, FreedmanLaneHoldsItsLevelBesideCollinearNuisances) {
   EXPECT_LE(std::fabs(rate - 0.05), 2 * se) << "rejection rate " << rate;
   EXPECT_GT((double)raw_rejected / studies, 0.05 + 2 * se) << "the raw weights no longer show the fault";
   EXPECT_EQ(same, studies);
+
+  // Family-wise, as Quorrel's maps do it: studies of L locations (new
+  // neural pairs each, one set of relabellings); each location's null row
+  // becomes per-relabelling 1 - p, and the study rejects when fewer than 5%
+  // of the relabellings' maxima over the locations reach the largest
+  // observed 1 - p (min-p).  The maxima of the raw weights reject more.
+  const int L = 6, families = 500;
+  int fwe = 0, raw_fwe = 0;
+  std::vector<float> mag(nperm), sgn(nperm), own(nperm), top(nperm), rawtop(nperm);
+  for (int s = 0; s < families; s++) {
+    THD_perm_set_free(set);
+    set = random_set(n, nperm, 90000 + s);
+    std::vector<float> a(n), c(n);
+    for (int i = 0; i < n; i++) a[i] = z(g), c[i] = rho * a[i] + std::sqrt(1 - rho * rho) * z(g);
+    for (int i = 0; i < n; i++)
+      for (int j = i; j < n; j++) {
+        model->mat[i * n + j] = model->mat[j * n + i] = a[i] + a[j];
+        diff->mat[i * n + j] = diff->mat[j * n + i] = std::fabs(c[i] - c[j]);
+        sum->mat[i * n + j] = sum->mat[j * n + i] = c[i] + c[j];
+      }
+    std::fill(top.begin(), top.end(), 0.0f), std::fill(rawtop.begin(), rawtop.end(), 0.0f);
+    float best = 0.0f, rawbest = 0.0f;
+    for (int l = 0; l < L; l++) {
+      std::vector<float> u(n);
+      for (float &v : u) v = z(g);
+      for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++)
+          y->mat[i * n + j] = y->mat[j * n + i] = c[i] + c[j] + subject_effect * (u[i] + u[j]) + z(g);
+      float wt, pc, pv;
+      ASSERT_EQ(THD_rdm_joint_permtest(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, mag.data()), 0);
+      ASSERT_EQ(THD_rdm_joint_permtest_signed(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, sgn.data()), 0);
+      ASSERT_TRUE(THD_perm_row_pvalues(nperm, mag.data(), own.data()));
+      EXPECT_EQ(own[0], 1.0f - pv);
+      best = std::max(best, 1.0f - pv), rawbest = std::max(rawbest, std::fabs(wt));
+      for (int r = 0; r < nperm; r++) top[r] = std::max(top[r], own[r]), rawtop[r] = std::max(rawtop[r], std::fabs(sgn[r]));
+    }
+    int reach = 0, raw_reach = 0;
+    for (int r = 0; r < nperm; r++) reach += top[r] >= best, raw_reach += rawtop[r] >= rawbest;
+    fwe += reach < 0.05 * nperm, raw_fwe += raw_reach < 0.05 * nperm;
+  }
+  const double fse = std::sqrt(0.05 * 0.95 / families);
+  EXPECT_LE((double)fwe / families, 0.05 + 2 * fse) << "family-wise rate " << (double)fwe / families;
+  EXPECT_GT((double)raw_fwe / families, 0.05 + 2 * fse) << "the raw maxima no longer show the fault";
   for (THD_rdm *r : {y, model, diff, sum}) THD_rdm_free(r);
   THD_rdm_work_free(w);
   THD_perm_set_free(set);

@@ -117,13 +117,15 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
   for (int f = 0; f < F; f++) std::copy(qb.begin() + (size_t)f * L, qb.begin() + (size_t)(f + 1) * L, q[f]);
 }
 
+bool rsa_regression_min_p(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  return o.mode != RSA_MODE_CLASSIC && o.null_kind == RSA_NULL_LABELS && !run.runs.resolved && !o.series_flag &&
+         (o.model_joint || !run.nuisance.empty());
+}
+
 void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   const int L = (int)run.loc.size();
   const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
-  // IS-RSA's joint regression under subject relabellings keeps the partial correlations' maxima (the
-  // statistic its p compares): the family-wise p reads the partial correlation, not the raw weight.
-  const bool pivotal = !classic && run.opts->null_kind == RSA_NULL_LABELS && !run.runs.resolved &&
-                       (run.opts->model_joint || !run.nuisance.empty());
   if (run.opts->series_flag && !run.families.mfam.empty()) {
     // The time points of a model series form one time x space family: every
     // time point is judged against the maximum over all time points and
@@ -149,7 +151,19 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
       }
     }
   } else {
-    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic || pivotal);
+    for (auto &f : run.families.mfam) {
+      if (!rsa_regression_min_p(run)) {
+        rsa_reduce_family(f, L, run.nrelabel, classic, classic);
+        continue;
+      }
+      // The maxima hold per-relabelling 1 - p: a location reaches them by its own 1 - p, with its
+      // effect's sign for the z.
+      std::vector<float> second = f.second;
+      for (int l = 0; l < L; l++)
+        f.second[l] = std::isfinite(f.effect[l]) && f.p[l] >= 0.0f ? std::copysign(1.0f - f.p[l], f.effect[l]) : NAN;
+      rsa_reduce_family(f, L, run.nrelabel, false, true);
+      f.second = std::move(second);
+    }
   }
   // The contrast family (and classic RSA's commonality) are reduced by
   // their features.
