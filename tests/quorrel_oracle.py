@@ -220,24 +220,31 @@ def compare_report(d, prefix, labels, out, maxnull, R):
     return fail
 
 
-def check_joint(d, prefix):
-    """Standardised joint-regression weights of score:absdiff and group:match."""
+def regression_fixture(d):
+    """Atlas labels, per-ROI standardised neural triangles, score, group and
+    the triangle indices of the subject fixture."""
     rows = read_table(d)
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
     series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    iu = np.triu_indices(len(rows), 1)
+    z = lambda v: (v - v.mean()) / v.std()
+    ys = {lab: z(np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))[iu]) for lab in labels}
     score = np.array([float(r["score"]) for r in rows])
     grp = np.array([r["group"] for r in rows])
-    n = len(rows)
-    iu = np.triu_indices(n, 1)
+    return labels, ys, score, grp, iu
+
+
+def check_joint(d, prefix):
+    """Standardised joint-regression weights of score:absdiff and group:match."""
+    labels, ys, score, grp, iu = regression_fixture(d)
     z = lambda v: (v - v.mean()) / v.std()
     X = np.column_stack([z(np.abs(score[:, None] - score[None, :])[iu]),
                          z((grp[:, None] == grp[None, :]).astype(float)[iu])])
     data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
     fail = 0
     for row, lab in zip(data, labels):
-        y = z(np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))[iu])
-        b = np.linalg.lstsq(X, y, rcond=None)[0]
+        b = np.linalg.lstsq(X, ys[lab], rcond=None)[0]
         got = np.array([float(row[3]), float(row[8])])
         if np.max(np.abs(got - b)) > 5e-5:
             print("FAIL joint weights ROI %d: got %s expected %s" % (lab, got, b))
@@ -252,14 +259,8 @@ def check_ortvec(d, prefix):
     its partial correlation (ties either way); the family-wise p is min-p:
     the share of relabellings whose smallest p over the ROIs (each within
     its own ROI's null) reaches the ROI's p (within one relabelling)."""
-    rows = read_table(d)
-    atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
-    labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
-    series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
-    score = np.array([float(r["score"]) for r in rows])
-    grp = np.array([r["group"] for r in rows])
-    n = len(rows)
-    iu = np.triu_indices(n, 1)
+    labels, ys, score, grp, iu = regression_fixture(d)
+    n = len(score)
     z = lambda v: (v - v.mean()) / v.std()
     X = np.column_stack([z((grp[:, None] == grp[None, :]).astype(float)[iu]),
                          z(np.abs(score[:, None] - score[None, :])[iu]), z((score[:, None] + score[None, :])[iu])])
@@ -270,7 +271,7 @@ def check_ortvec(d, prefix):
     perms = [np.array(p) for p in itertools.permutations(range(n))]
     res = {}
     for lab in labels:
-        y = z(np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))[iu])
+        y = ys[lab]
         e = resid(y)
         E = np.zeros((n, n))
         E[iu] = e
