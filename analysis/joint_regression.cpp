@@ -174,8 +174,8 @@ void THD_design_reduced_residual(int P, int R, const float *s1, const float *s2,
   }
 }
 
-void THD_design_residualize(int P, int T, const float *design, int d, const float *y,
-                            float *resid, float *s1, float *s2, float *coef, float *fit) {
+void THD_design_residualize(int P, int T, const float *design, int d, const float *y, float *resid, float *s1,
+                            float *s2, float *coef, float *fit) {
   if (!THD_design_reduce(P, T, design, d, s1, s2)) {
     std::memcpy(resid, y, sizeof(float) * (size_t)P);
     return;

@@ -90,9 +90,7 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
     for (int p = 0; p < P; p++) f[p] = y[p] - e[p];
     THD_rdm_from_vector(n, e.data(), emat);
     const float *prow = pinv + (size_t)k * P;
-    // With other columns, each relabelling is judged by its partial correlation, not its raw weight: the
-    // weight's spread changes with how far the relabelled residual lines up with the other columns, and
-    // comparing raw weights rejected a true null too often (the pivotal form of the Freedman-Lane test).
+    // Beside other columns a relabelling is judged by its partial correlation: raw weights over-rejected a true null.
     const bool pivotal = T > 1 && THD_design_reduce(P, T, X, k, s1.data(), s2.data());
     if (pivotal) {
       for (int p = 0; p < P; p++) col[p] = X[(size_t)p * T + k];

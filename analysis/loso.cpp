@@ -128,7 +128,8 @@ struct Predictor {
           for (int k = 0; k < n; k++) {
             const int sk = subject_at(row, k);
             if (sk == si) continue;
-            t[(size_t)i * n + k] = (float)((sum[k] - copies[si] * (double)closeness(r, sk, si)) / (cnt[k] - copies[si]));
+            t[(size_t)i * n + k] =
+                (float)((sum[k] - copies[si] * (double)closeness(r, sk, si)) / (cnt[k] - copies[si]));
           }
         }
       }

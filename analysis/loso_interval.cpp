@@ -51,10 +51,7 @@ int THD_rdm_loo_boot_interval(const THD_rdm *neural, int annak, int M, const flo
       if (!mark[idx[i]]) mark[idx[i]] = 1, distinct++;
     }
     if (distinct < 3) continue;
-    // Each draw predicts its own subjects again, every held position from
-    // the draw's other subjects: predictions of the observed group held
-    // fixed left out the fitting's own spread (the limits held a real
-    // accuracy in only 0.72-0.81 of studies of 12 subjects).
+    // Each draw predicts again from its other subjects: fixed predictions missed a real accuracy (0.72-0.81, n 12).
     if (THD_rdm_loo_draw_predictions(neural, annak, M, cols, idx, preds.data(), ys.data()) != 0) return 1;
     double sum = 0.0;
     for (int q = 0; q < M; q++)
@@ -67,11 +64,7 @@ int THD_rdm_loo_boot_interval(const THD_rdm *neural, int annak, int M, const flo
   const int V = (int)vals.size();
   *lo = THD_percentile_mix(V, vals.data(), alpha / 2.0);
   *hi = THD_percentile_mix(V, vals.data(), 1.0 - alpha / 2.0);
-  // A draw predicts from about 63% distinct subjects, so its accuracy sits
-  // below the estimate: the draws' spread is moved onto the estimate (each
-  // limit plus the estimate minus the draws' median, by the same quantile
-  // rule), which keeps the estimate inside its own limits.
-  // The moved limits stay within the accuracy's own range of -1 to 1.
+  // Moved onto the estimate by the draws' median (a draw has ~63% distinct subjects, so sits low); within -1..1.
   const float shift = estimate - THD_percentile_mix(V, vals.data(), 0.5);
   if (std::isfinite(shift)) {
     *lo = std::clamp(*lo + shift, -1.0f, 1.0f);

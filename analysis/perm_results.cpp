@@ -199,7 +199,8 @@ bool THD_perm_row_pvalues(int count, const float *row, float *out) {
     const float v = row[r], tol = (std::fabs(v) + 1.0f) * 7.62939453125e-6f;
     auto at = std::lower_bound(sorted.begin(), sorted.end(), v);
     int reach = (int)(sorted.end() - at);
-    for (auto it = std::lower_bound(sorted.begin(), at, v - 2.0f * tol); it != at; ++it) reach += std::fabs(*it - v) <= tol;
+    for (auto it = std::lower_bound(sorted.begin(), at, v - 2.0f * tol); it != at; ++it)
+      reach += std::fabs(*it - v) <= tol;
     out[r] = 1.0f - (float)reach / (float)count;
   }
   return true;

@@ -506,7 +506,8 @@ TEST(JointRegression, FreedmanLaneHoldsItsLevelBesideCollinearNuisances) {
       ASSERT_TRUE(THD_perm_row_pvalues(nperm, mag.data(), own.data()));
       EXPECT_EQ(own[0], 1.0f - pv);
       best = std::max(best, 1.0f - pv), rawbest = std::max(rawbest, std::fabs(wt));
-      for (int r = 0; r < nperm; r++) top[r] = std::max(top[r], own[r]), rawtop[r] = std::max(rawtop[r], std::fabs(sgn[r]));
+      for (int r = 0; r < nperm; r++)
+        top[r] = std::max(top[r], own[r]), rawtop[r] = std::max(rawtop[r], std::fabs(sgn[r]));
     }
     int reach = 0, raw_reach = 0;
     for (int r = 0; r < nperm; r++) reach += top[r] >= best, raw_reach += rawtop[r] >= rawbest;

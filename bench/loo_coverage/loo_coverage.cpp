@@ -106,8 +106,8 @@ int main(int argc, char **argv) {
   sd = std::sqrt(sd / (S - 1));
   double shift = 0;
   for (float m : med) shift += m;
-  printf("%s n %d gamma %.2f %s studies %d nboot %d: truth %.3f sd %.3f mean(estimate - median) %.3f\n", graded ? "graded" : "typical", n, gamma,
-         annak ? "annak" : "nn", S, B, truth, sd, shift / S);
+  printf("%s n %d gamma %.2f %s studies %d nboot %d: truth %.3f sd %.3f mean(estimate - median) %.3f\n",
+         graded ? "graded" : "typical", n, gamma, annak ? "annak" : "nn", S, B, truth, sd, shift / S);
   const char *name[3] = {"fixed", "rebuilt", "rebuilt+moved"};
   for (int f = 0; f < 3; f++) {
     int ht = 0, he = 0;

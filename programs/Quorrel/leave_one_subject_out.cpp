@@ -230,8 +230,9 @@ void rsa_loo_report_header(const rsa_run &run, FILE *fp) {
           run.loso.ntarget, run.loso.ntarget == 1 ? "" : "s", run.loso.nfamily, run.loso.nfamily == 1 ? "y" : "ies");
   if (o.bootstrap > 0)
     // The draws predict again (the held-fixed predictions gave limits that missed a real accuracy).
-    fprintf(fp, "# loo bootstrap: every draw predicts its subjects again from its other subjects (a held subject's "
-                "copies left out); limits moved onto the estimate by the draws' median\n");
+    fprintf(fp,
+            "# loo bootstrap: every draw predicts its subjects again from its other subjects (a held subject's "
+            "copies left out); limits moved onto the estimate by the draws' median\n");
 }
 
 void rsa_loo_report_columns(const rsa_run &run, const rsa_loso_maps &res, FILE *fp) {

@@ -161,10 +161,10 @@ class mantel_step : public rsa_feature {
         if (set != nullptr) {
           f.p[l] = w.pvs[j], f.z[l] = THD_p2z_signed(w.pvs[j], b);
           float *row = w.nulltab.data() + (size_t)j * R;
-          // Family-wise by min-p: the partial correlation's relabelling spread differs between
-          // locations, and the maximum of the raw statistics rejected a true null too often.
+          // Family-wise by min-p: the largest raw statistics rejected a true null too often.
           if (min_p && R > 0) {
-            if (!THD_perm_row_pvalues(R, row, w.rowp.data())) ERROR_exit("Quorrel: cannot allocate the null work space");
+            if (!THD_perm_row_pvalues(R, row, w.rowp.data()))
+              ERROR_exit("Quorrel: cannot allocate the null work space");
             w.rowp[0] = 1.0f - w.pvs[j];  // the observed, as the report gives it
             row = w.rowp.data();
           }

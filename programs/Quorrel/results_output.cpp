@@ -156,8 +156,7 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
         rsa_reduce_family(f, L, run.nrelabel, classic, classic);
         continue;
       }
-      // The maxima hold per-relabelling 1 - p: a location reaches them by its own 1 - p, with its
-      // effect's sign for the z.
+      // Min-p: the maxima hold per-relabelling 1 - p, reached by the location's own 1 - p (its effect's sign).
       std::vector<float> second = f.second;
       for (int l = 0; l < L; l++)
         f.second[l] = std::isfinite(f.effect[l]) && f.p[l] >= 0.0f ? std::copysign(1.0f - f.p[l], f.effect[l]) : NAN;

@@ -91,8 +91,8 @@ TEST(FittedMixtureFits, OneDrawsClassicFoldsAgreeWithNumpy) {
   ASSERT_TRUE(rsa_fit_work_init(work, 2, S * P, P));
   std::vector<float> foldz(S, -9.0f);
   std::vector<unsigned char> ok(S, 0);
-  rsa_fit_model_cv(0, S, K, tri.data(), nullptr, &fit, models, nullptr, nullptr, &work, nullptr, foldz.data(), ok.data(),
-                   kDraw);
+  rsa_fit_model_cv(0, S, K, tri.data(), nullptr, &fit, models, nullptr, nullptr, &work, nullptr, foldz.data(),
+                   ok.data(), kDraw);
   std::ostringstream os;
   os << words(tri.data(), tri.size()) << words(ma->mat, K * K) << words(mb->mat, K * K);
   for (int s : kDraw) os << s << ' ';
