@@ -152,22 +152,19 @@ void THD_rdm_design_column(THD_rdm_work *work, float *design, int ncols, int col
   for (int p = 0; p < P; p++) design[(size_t)p * ncols + col] = v[p];
 }
 
-void THD_design_residualize(int P, int T, const float *design, int d, const float *y,
-                            float *resid, float *s1, float *s2, float *coef, float *fit) {
-  if (T <= 1) {
-    std::memcpy(resid, y, sizeof(float) * (size_t)P);
-    return;
-  }
+int THD_design_reduce(int P, int T, const float *design, int d, float *s1, float *s2) {
+  if (T <= 1) return 0;
   const int R = T - 1;
   for (int p = 0; p < P; p++) {
     int c = 0;
     for (int t = 0; t < T; t++)
       if (t != d) s1[(size_t)p * R + c++] = design[(size_t)p * T + t];
   }
-  if (!THD_float_psinv(P, R, s1, s2)) {
-    std::memcpy(resid, y, sizeof(float) * (size_t)P);
-    return;
-  }
+  return THD_float_psinv(P, R, s1, s2);
+}
+
+void THD_design_reduced_residual(int P, int R, const float *s1, const float *s2, const float *y, float *resid,
+                                 float *coef, float *fit) {
   for (int c = 0; c < R; c++) coef[c] = dot(P, s2 + (size_t)c * P, y);
   for (int p = 0; p < P; p++) {
     float s = 0.0f;
@@ -175,6 +172,15 @@ void THD_design_residualize(int P, int T, const float *design, int d, const floa
     fit[p] = s;
     resid[p] = y[p] - s;
   }
+}
+
+void THD_design_residualize(int P, int T, const float *design, int d, const float *y, float *resid, float *s1,
+                            float *s2, float *coef, float *fit) {
+  if (!THD_design_reduce(P, T, design, d, s1, s2)) {
+    std::memcpy(resid, y, sizeof(float) * (size_t)P);
+    return;
+  }
+  THD_design_reduced_residual(P, T - 1, s1, s2, y, resid, coef, fit);
 }
 
 void THD_rdm_model_intercorr(int K, THD_rdm *const *models, int metric, THD_rdm_work *work,

@@ -56,13 +56,24 @@ void THD_rdm_design_column(THD_rdm_work *work, float *design, int ncols, int col
 // fit P.  With T = 1 or a failed pseudo-inverse the residual is y.
 void THD_design_residualize(int P, int T, const float *design, int d, const float *y,
                             float *resid, float *s1, float *s2, float *coef, float *fit);
+// The two halves of THD_design_residualize, for many vectors against one
+// reduced design: THD_design_reduce writes the design without column d
+// into s1 (P x (T-1)) and its pseudo-inverse into s2, returning 1, or 0
+// with T = 1 or a failed pseudo-inverse; THD_design_reduced_residual then
+// writes the residual of y on those R = T-1 columns (coef R, fit P scratch).
+int THD_design_reduce(int P, int T, const float *design, int d, float *s1, float *s2);
+void THD_design_reduced_residual(int P, int R, const float *s1, const float *s2, const float *y, float *resid,
+                                 float *coef, float *fit);
 
 // The full test: K model RDMs, Q nuisance RDMs (or null), relabelling set
 // (or null).  Writes K weights and partial correlations, and K p-values
-// when both pvals and set are given; the null store (K x nperm) gets the
-// relabelled weights' magnitudes (THD_rdm_joint_permtest) or signed values
-// (the _signed form), slot 0 holding the observed one.  0 when done, 1
-// when refused (K < 1, K + Q above work->ncap, failed pseudo-inverse).
+// when both pvals and set are given.  With other columns beside a model
+// (K + Q > 1) a relabelling counts when its partial correlation reaches the
+// observed one; alone, when its weight does.  The null store (K x nperm)
+// gets the magnitudes of those compared statistics (THD_rdm_joint_permtest)
+// or the relabelled weights with their sign (the _signed form), slot 0
+// holding the observed one.  0 when done, 1 when refused (K < 1, K + Q
+// above work->ncap, failed pseudo-inverse).
 int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *models, int Q,
                                 THD_rdm *const *nuis, int rank_mode, const THD_perm_set *set,
                                 THD_rdm_work *work, float *weights, float *partials, float *pvals,

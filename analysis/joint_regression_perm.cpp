@@ -83,29 +83,40 @@ int THD_rdm_joint_permtest_core(const THD_rdm *neural, int K, THD_rdm *const *mo
 
   if (set == nullptr || pvals == nullptr || nperm < 1) return 0;
   float *f = work->vec[1], *estar = work->vec[2], *ystar = work->vec[3];
+  float *rx = work->vec[4], *ry = work->vec[5];
   THD_rdm *emat = work->scratch_rdm;
   for (int k = 0; k < K; k++) {
     const float b = weights[k], B = std::fabs(b);
-    const float tol = (B + 1.0f) * 7.62939453125e-6f;
     THD_design_residualize(P, T, X, k, y, e.data(), s1.data(), s2.data(), cf.data(), fit.data());
     for (int p = 0; p < P; p++) f[p] = y[p] - e[p];
     THD_rdm_from_vector(n, e.data(), emat);
     const float *prow = pinv + (size_t)k * P;
+    // Beside other columns a relabelling is judged by its partial correlation: raw weights over-rejected a true null.
+    const bool pivotal = T > 1 && THD_design_reduce(P, T, X, k, s1.data(), s2.data());
+    if (pivotal) {
+      for (int p = 0; p < P; p++) col[p] = X[(size_t)p * T + k];
+      THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), col.data(), rx, cf.data(), fit.data());
+    }
+    const float A = pivotal ? std::fabs(partials[k]) : B;  // the observed statistic
     int count = 0;
     for (int r = 0; r < nperm; r++) {
       THD_rdm_to_vector_perm(emat, set->perm + (size_t)r * set->n, estar);
       for (int p = 0; p < P; p++) ystar[p] = f[p] + estar[p];
       const float bs = dotf(P, prow, ystar);
-      if (null_store != nullptr) null_store[(size_t)k * nperm + r] = is_signed ? bs : std::fabs(bs);
+      float v = std::fabs(bs);
+      if (pivotal && r > 0) {
+        THD_design_reduced_residual(P, T - 1, s1.data(), s2.data(), ystar, ry, cf.data(), fit.data());
+        v = std::fabs(THD_pearson_corr_float(P, ry, rx));
+      }
+      // The magnitude form stores the compared statistic, so that family-wise maxima are pivotal too.
+      if (null_store != nullptr) null_store[(size_t)k * nperm + r] = is_signed ? bs : v;
       if (r == 0) {
         count++;
         continue;
       }
-      float v = std::fabs(bs);
-      if (std::fabs(v - B) <= tol) v = B;
-      if (v >= THD_null_reach_floor(B)) count++;
+      if (v >= THD_null_reach_floor(A)) count++;
     }
-    if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed ? b : B;
+    if (null_store != nullptr) null_store[(size_t)k * nperm] = is_signed ? b : A;
     // A non-finite weight is never extreme.
     pvals[k] = std::isfinite(b) ? (float)count / (float)nperm : 1.0f;
   }

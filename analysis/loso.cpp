@@ -15,21 +15,28 @@ float closeness(const THD_rdm *r, int i, int j) {
   return r->is_dist == 1 ? -v : v;
 }
 
-// Neighbour weights of held subject i over the others (j != i, increasing),
-// written to w (n - 1 floats); s is n - 1 floats of scratch.
-void neighbor_weights(const THD_rdm *r, int i, float *s, float *w) {
-  const int n = r->n;
+// The subject at position i of a bootstrap draw (row), or i itself.
+inline int subject_at(const int *row, int i) { return row != nullptr ? row[i] : i; }
+
+// Neighbour weights of held position i over the positions holding other
+// subjects (in increasing order; without a draw row every j != i), written
+// to w; s is n - 1 floats of scratch.  Returns the number of those positions.
+int neighbor_weights(const THD_rdm *r, int n, const int *row, int i, float *s, float *w) {
+  const int si = subject_at(row, i);
   int q = 0;
   for (int j = 0; j < n; j++)
-    if (j != i) s[q++] = closeness(r, i, j);
-  THD_rdm_rank(n - 1, s, w);
+    if (subject_at(row, j) != si) s[q++] = closeness(r, si, subject_at(row, j));
+  THD_rdm_rank(q, s, w);
+  return q;
 }
 
-float weighted_mean(int n, int i, const float *w, const float *y) {
+// y holds one score per position.
+float weighted_mean(int n, const int *row, int i, const float *w, const float *y) {
+  const int si = subject_at(row, i);
   double sw = 0.0, swy = 0.0;
   int q = 0;
   for (int j = 0; j < n; j++) {
-    if (j == i) continue;
+    if (subject_at(row, j) == si) continue;
     sw += w[q];
     swy += (double)w[q] * y[j];
     q++;
@@ -74,38 +81,58 @@ THD_rdm_test bad_call() {
   return t;
 }
 
-// Predictions of one score vector from fixed per-fold tables.
+// Predictions of one score vector from fixed per-fold tables.  With a
+// bootstrap draw row the items are the draw's n positions: a held
+// position's fold trains on no copy of its own subject, and a training
+// position's typicality counts no copy of its own subject either.
 struct Predictor {
   int n = 0;
   bool annak = false;
+  const int *row = nullptr;
   std::vector<float> w;   // neighbour weights, n x (n-1)
   std::vector<float> c;   // annak: mean closeness of i to the others
   std::vector<float> t;   // annak: t_ik, n x n
+  std::vector<int> cnt;   // annak: positions of other subjects than i's
+  bool flat = false;      // annak: every fold trains on two subjects
 
-  bool build(const THD_rdm *r, bool is_annak) {
+  bool build(const THD_rdm *r, bool is_annak, const int *draw_row = nullptr) {
     n = r->n;
     annak = is_annak;
+    row = draw_row;
     try {
       if (!annak) {
         w.resize((size_t)n * (n - 1));
         std::vector<float> s((size_t)n - 1);
-        for (int i = 0; i < n; i++) neighbor_weights(r, i, s.data(), w.data() + (size_t)i * (n - 1));
+        for (int i = 0; i < n; i++) neighbor_weights(r, n, row, i, s.data(), w.data() + (size_t)i * (n - 1));
       } else {
         c.resize((size_t)n);
         t.assign((size_t)n * n, 0.0f);
-        std::vector<double> row((size_t)n, 0.0);
+        cnt.assign((size_t)n, 0);
+        std::vector<double> sum((size_t)n, 0.0);
+        std::vector<int> copies((size_t)n, 0);  // positions holding each subject
+        int distinct = 0;
+        for (int i = 0; i < n; i++) distinct += copies[subject_at(row, i)]++ == 0;
+        // With two training subjects each one's typicality is its closeness to the other, one value for
+        // both (a symmetric matrix), so the fold's line has no slope; rounding alone would give it one.
+        flat = row != nullptr && distinct <= 3;
         for (int i = 0; i < n; i++) {
+          const int si = subject_at(row, i);
           double s = 0.0;
           for (int j = 0; j < n; j++)
-            if (j != i) s += closeness(r, i, j);
-          row[i] = s;
-          c[i] = (float)(s / (n - 1));
+            if (subject_at(row, j) != si) s += closeness(r, si, subject_at(row, j));
+          sum[i] = s;
+          cnt[i] = n - copies[si];
+          c[i] = (float)(s / cnt[i]);
         }
-        for (int i = 0; i < n; i++)
+        for (int i = 0; i < n; i++) {
+          const int si = subject_at(row, i);
           for (int k = 0; k < n; k++) {
-            if (k == i) continue;
-            t[(size_t)i * n + k] = (float)((row[k] - closeness(r, k, i)) / (n - 2));
+            const int sk = subject_at(row, k);
+            if (sk == si) continue;
+            t[(size_t)i * n + k] =
+                (float)((sum[k] - copies[si] * (double)closeness(r, sk, si)) / (cnt[k] - copies[si]));
           }
+        }
       }
     } catch (const std::bad_alloc &) {
       return false;
@@ -116,22 +143,23 @@ struct Predictor {
   void predict(const float *y, float *pred) const {
     for (int i = 0; i < n; i++) {
       if (!annak) {
-        pred[i] = weighted_mean(n, i, w.data() + (size_t)i * (n - 1), y);
+        pred[i] = weighted_mean(n, row, i, w.data() + (size_t)i * (n - 1), y);
         continue;
       }
+      const int si = subject_at(row, i);
       const float *x = t.data() + (size_t)i * n;
       double mx = 0.0, my = 0.0;
       for (int k = 0; k < n; k++)
-        if (k != i) mx += x[k], my += y[k];
-      mx /= (n - 1);
-      my /= (n - 1);
+        if (subject_at(row, k) != si) mx += x[k], my += y[k];
+      mx /= cnt[i];
+      my /= cnt[i];
       double sxy = 0.0, sxx = 0.0;
       for (int k = 0; k < n; k++) {
-        if (k == i) continue;
+        if (subject_at(row, k) == si) continue;
         sxy += (x[k] - mx) * (y[k] - my);
         sxx += (x[k] - mx) * (x[k] - mx);
       }
-      pred[i] = (float)((sxx > 0.0) ? my + (c[i] - mx) * sxy / sxx : my);
+      pred[i] = (float)((sxx > 0.0 && !flat) ? my + (c[i] - mx) * sxy / sxx : my);
     }
   }
 };
@@ -190,8 +218,8 @@ float THD_rdm_loo_profile_score(const THD_rdm *neural, int M, const float *const
                                 float *w2) {
   const int n = neural->n;
   for (int i = 0; i < n; i++) {
-    neighbor_weights(neural, i, s1, s2);
-    for (int l = 0; l < M; l++) preds[(size_t)l * n + i] = weighted_mean(n, i, s2, cols[l]);
+    neighbor_weights(neural, n, nullptr, i, s1, s2);
+    for (int l = 0; l < M; l++) preds[(size_t)l * n + i] = weighted_mean(n, nullptr, i, s2, cols[l]);
   }
   double sum = 0.0;
   for (int l = 0; l < M; l++)
@@ -251,4 +279,27 @@ THD_rdm_test THD_rdm_loo_profile_plain(const THD_rdm *neural, int M, const float
                                        int metric, const THD_perm_set *set, THD_rdm_work *work,
                                        float *nulls) {
   return THD_rdm_loo_profile(neural, M, cols, metric, set, work, nulls, nullptr);
+}
+
+int THD_rdm_loo_draw_predictions(const THD_rdm *neural, int annak, int M, const float *const *cols, const int *row,
+                                 float *preds, float *ys) {
+  if (neural == nullptr || cols == nullptr || row == nullptr || preds == nullptr || ys == nullptr || M < 1 ||
+      neural->n < 3 || (annak && M != 1))
+    return 1;
+  const int n = neural->n;
+  std::vector<unsigned char> seen((size_t)n, 0);
+  int distinct = 0;
+  for (int i = 0; i < n; i++) {
+    if (row[i] < 0 || row[i] >= n) return 1;
+    if (!seen[row[i]]) seen[row[i]] = 1, distinct++;
+  }
+  if (distinct < 3) return 1;
+  for (int l = 0; l < M; l++) {
+    if (cols[l] == nullptr) return 1;
+    for (int i = 0; i < n; i++) ys[(size_t)l * n + i] = cols[l][row[i]];
+  }
+  Predictor pr;
+  if (!pr.build(neural, annak != 0, row)) return 1;
+  for (int l = 0; l < M; l++) pr.predict(ys + (size_t)l * n, preds + (size_t)l * n);
+  return 0;
 }

@@ -40,3 +40,16 @@ THD_rdm_test THD_rdm_loo_annak_plain(const THD_rdm *neural, const float *y, int 
 THD_rdm_test THD_rdm_loo_profile_plain(const THD_rdm *neural, int M, const float *const *cols,
                                        int metric, const THD_perm_set *set, THD_rdm_work *work,
                                        float *nulls);
+
+// Leave-one-out predictions for the subjects of one bootstrap draw: row
+// holds the subject at each of the n = neural->n positions.  Each position
+// is predicted from the positions holding other subjects (copies of its
+// own subject are left out, as it is left out of its own prediction), with
+// the neighbour weights (every measure) or, with annak, the typicality
+// form (one measure); the identity row gives the predictions of the
+// observed subjects.  ys receives the drawn scores and preds the
+// predictions (M x n each, measure-major).  Returns 0, or 1 on bad
+// arguments (an index outside the subjects, fewer than 3 distinct
+// subjects, annak with M != 1) or no memory.
+int THD_rdm_loo_draw_predictions(const THD_rdm *neural, int annak, int M, const float *const *cols, const int *row,
+                                 float *preds, float *ys);

@@ -70,6 +70,12 @@ EOF
 grep -q "# models   : joint regression" jt.nii.rsa.1D || { echo "FAIL joint header"; fail=1; }
 "$PY" "$ORACLE" joint "$W" jt.nii || fail=1
 
+# -ortvec: the model beside the score's difference and sum; p and pfwe
+# judge every relabelling by the model's partial correlation.
+"$BIN" -mask atlas.nii -dataTableFile table.txt -model grp group:match -ortvec score -metric pearson -seed 5 \
+  -prefix ov.nii -quiet > out.txt 2> err.txt || { echo "FAIL ortvec run"; cat err.txt; fail=1; }
+"$PY" "$ORACLE" ortvec "$W" ov.nii || fail=1
+
 # A two-column profile model: 1 - d/max(d) of the standardised columns.
 "$PY" -c "
 rows = [l.split() for l in open('table.txt') if l.strip()]

@@ -134,6 +134,49 @@ def fisher(r):
     return np.arctanh(r)
 
 
+def draw_predictions(C, y, idx, form):
+    """Predictions of the positions of one bootstrap draw (idx: the subject
+    at each position), each from the positions holding other subjects (its
+    own subject's copies left out); a training position's typicality counts
+    no copy of its own subject either.  Returns predictions, drawn scores."""
+    n = len(idx)
+    ys = y[idx]
+    pred = np.zeros(n)
+    for i in range(n):
+        o = [j for j in range(n) if idx[j] != idx[i]]
+        if form == "nn":
+            w = stats.rankdata(C[idx[i], idx[o]])
+            pred[i] = np.dot(w, ys[o]) / w.sum()
+            continue
+        if len(set(idx[o])) < 3:  # two training subjects: one typicality, no slope
+            pred[i] = ys[o].mean()
+            continue
+        c = C[idx[i], idx[o]].mean()
+        x = np.array([np.mean([C[idx[k], idx[j]] for j in o if idx[j] != idx[k]]) for k in o])
+        yy = ys[o]
+        sxx = np.sum((x - x.mean()) ** 2)
+        sxy = np.sum((x - x.mean()) * (yy - yy.mean()))
+        pred[i] = yy.mean() + ((c - x.mean()) * sxy / sxx if sxx > 0 else 0.0)
+    return pred, ys
+
+
+def boot_limits(metric, C, ys, form, tab, ci, estimate):
+    """Percentile limits of the draws' accuracies, every draw predicting its
+    subjects again, moved onto the estimate by the draws' median (and kept
+    within -1 and 1)."""
+    vals = []
+    for idx in tab:
+        if len(set(idx)) < 3:
+            continue
+        vals.append(np.mean([compare(metric, *draw_predictions(C, y, np.array(idx), form)) for y in ys]))
+    if not vals:
+        return 0.0, 0.0
+    vals = sorted(vals)
+    alpha = 1 - ci / 100.0
+    shift = estimate - quantile(vals, 0.5)
+    return tuple(float(np.clip(quantile(vals, q) + shift, -1, 1)) for q in (alpha / 2, 1 - alpha / 2))
+
+
 def quantile(v, q):
     if q <= 0:
         return v[0]
@@ -263,15 +306,7 @@ def expected(d, metric, nperm0, block, boot, ci, seed, radius=None):
                 out["p"] = tail_range(null, r)
                 maxnull[fam[name]] = np.maximum(maxnull[fam[name]], null)
             if boot:
-                vals = []
-                for idx in tab:
-                    if len(set(idx)) < 3:
-                        continue
-                    vals.append(np.mean([compare(metric, p[idx], y[idx]) for p, y in zip(preds, ys)]))
-                vals = sorted(vals)
-                alpha = 1 - ci / 100.0
-                out["lo"] = quantile(vals, alpha / 2) if vals else 0.0
-                out["hi"] = quantile(vals, 1 - alpha / 2) if vals else 0.0
+                out["lo"], out["hi"] = boot_limits(metric, C, ys, form, tab, ci, r)
             res[(name, lab)] = out
     for name in rep:
         if rep[name] != name or nperm0:

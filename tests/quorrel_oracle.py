@@ -220,28 +220,85 @@ def compare_report(d, prefix, labels, out, maxnull, R):
     return fail
 
 
-def check_joint(d, prefix):
-    """Standardised joint-regression weights of score:absdiff and group:match."""
+def regression_fixture(d):
+    """Atlas labels, per-ROI standardised neural triangles, score, group and
+    the triangle indices of the subject fixture."""
     rows = read_table(d)
     atlas = np.asarray(nib.load(os.path.join(d, "atlas.nii")).dataobj)
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
     series = [np.asarray(nib.load(os.path.join(d, r["InputFile"])).dataobj, np.float64) for r in rows]
+    iu = np.triu_indices(len(rows), 1)
+    z = lambda v: (v - v.mean()) / v.std()
+    ys = {lab: z(np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))[iu]) for lab in labels}
     score = np.array([float(r["score"]) for r in rows])
     grp = np.array([r["group"] for r in rows])
-    n = len(rows)
-    iu = np.triu_indices(n, 1)
+    return labels, ys, score, grp, iu
+
+
+def check_joint(d, prefix):
+    """Standardised joint-regression weights of score:absdiff and group:match."""
+    labels, ys, score, grp, iu = regression_fixture(d)
     z = lambda v: (v - v.mean()) / v.std()
     X = np.column_stack([z(np.abs(score[:, None] - score[None, :])[iu]),
                          z((grp[:, None] == grp[None, :]).astype(float)[iu])])
     data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
     fail = 0
     for row, lab in zip(data, labels):
-        y = z(np.corrcoef(np.array([s[atlas == lab].mean(axis=0) for s in series]))[iu])
-        b = np.linalg.lstsq(X, y, rcond=None)[0]
+        b = np.linalg.lstsq(X, ys[lab], rcond=None)[0]
         got = np.array([float(row[3]), float(row[8])])
         if np.max(np.abs(got - b)) > 5e-5:
             print("FAIL joint weights ROI %d: got %s expected %s" % (lab, got, b))
             fail = 1
+    return fail
+
+
+def check_ortvec(d, prefix):
+    """-model g group:match -ortvec score -metric pearson: the weight b and
+    partial correlation pr of the model beside the score's difference and
+    sum, and the Freedman-Lane p over all 720 relabellings, each judged by
+    its partial correlation (ties either way); the family-wise p is min-p:
+    the share of relabellings whose smallest p over the ROIs (each within
+    its own ROI's null) reaches the ROI's p (within one relabelling)."""
+    labels, ys, score, grp, iu = regression_fixture(d)
+    n = len(score)
+    z = lambda v: (v - v.mean()) / v.std()
+    X = np.column_stack([z((grp[:, None] == grp[None, :]).astype(float)[iu]),
+                         z(np.abs(score[:, None] - score[None, :])[iu]), z((score[:, None] + score[None, :])[iu])])
+    Z = X[:, 1:]
+    resid = lambda v: v - Z @ np.linalg.lstsq(Z, v, rcond=None)[0]
+    rx = resid(X[:, 0])
+    partial = lambda v: np.corrcoef(resid(v), rx)[0, 1]
+    perms = [np.array(p) for p in itertools.permutations(range(n))]
+    res = {}
+    for lab in labels:
+        y = ys[lab]
+        e = resid(y)
+        E = np.zeros((n, n))
+        E[iu] = e
+        E = E + E.T
+        null = np.abs([partial(y - e + E[np.ix_(p, p)][iu]) for p in perms])
+        res[lab] = (np.linalg.lstsq(X, y, rcond=None)[0][0], partial(y), null)
+    def own_p(null):
+        return np.array([np.mean(null >= v - (v + 1) * 7.62939453125e-6) for v in null])
+    minp = np.min([own_p(res[lab][2]) for lab in labels], axis=0)
+    data = [ln.split() for ln in open(os.path.join(d, prefix + ".rsa.1D")) if not ln.startswith("#")]
+    fail = 0
+    tol = 1e-5
+    for row, lab in zip(data, labels):
+        b, pr, null = res[lab]
+        got = [float(v) for v in row[3:8]]  # b, pr, p, q, pfwe
+        p = np.mean(null >= abs(pr) - (abs(pr) + 1) * 7.62939453125e-6)
+        pfwe = np.mean(minp <= p + 1e-9)
+        want = dict(p=(np.mean(null >= abs(pr) + tol), np.mean(null >= abs(pr) - tol)),
+                    pfwe=(pfwe - 1.5 / len(perms), pfwe + 1.5 / len(perms)))
+        if abs(got[0] - b) > 5e-5 or abs(got[1] - pr) > 5e-5:
+            print("FAIL ortvec ROI %d: b, pr = %s, %s; expected %.6f, %.6f" % (lab, row[3], row[4], b, pr))
+            fail = 1
+        for name, v in (("p", got[2]), ("pfwe", got[4])):
+            lo, hi = want[name]
+            if not lo - 1e-6 <= v <= hi + 1e-6:
+                print("FAIL ortvec ROI %d %s = %g, expected in [%g, %g]" % (lab, name, v, lo, hi))
+                fail = 1
     return fail
 
 
@@ -336,6 +393,8 @@ if __name__ == "__main__":
         sys.exit(check_reliability(sys.argv[2], sys.argv[3]))
     if sys.argv[1] == "joint":
         sys.exit(check_joint(sys.argv[2], sys.argv[3]))
+    if sys.argv[1] == "ortvec":
+        sys.exit(check_ortvec(sys.argv[2], sys.argv[3]))
     if sys.argv[1] == "searchlight":
         sys.exit(check_searchlight(sys.argv[2], sys.argv[3], float(sys.argv[4])))
     if sys.argv[1] == "make":

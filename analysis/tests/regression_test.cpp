@@ -8,6 +8,7 @@
 
 #include "analysis/commonality.h"
 #include "analysis/joint_regression.h"
+#include "analysis/perm_results.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 #include "analysis/rdm_vector.h"
@@ -15,9 +16,10 @@
 
 namespace {
 
-THD_perm_set *random_set(int n, int nperm) {
+THD_perm_set *random_set(int n, int nperm, uint64_t seed = 1234567) {
   THD_perm_scheme *s = THD_perm_scheme_new(n);
   s->prefer_exact = 0;
+  s->seed = seed;
   s->nperm = nperm;
   THD_perm_set *set = THD_perm_set_build(s);
   THD_perm_scheme_free(s);
@@ -161,24 +163,19 @@ TEST(JointRegression, FreedmanLaneSignedAndMagnitudeStores) {
     EXPECT_EQ(pm[k], ps[k]);
     EXPECT_GE(pm[k], 1.0f / nperm);
     EXPECT_EQ(ss[k * nperm], wt[k]);
-    EXPECT_EQ(sm[k * nperm], std::fabs(wt[k]));
-    int cnt = 1;
-    for (int r = 1; r < nperm; r++) {
-      EXPECT_EQ(sm[k * nperm + r], std::fabs(ss[k * nperm + r]));
-      const float B = std::fabs(wt[k]);
-      float v = sm[k * nperm + r];
-      if (std::fabs(v - B) <= (B + 1) * 7.62939453125e-6f) v = B;
-      if (v >= B) cnt++;
-    }
-    EXPECT_EQ(pm[k], (float)cnt / nperm);
+    EXPECT_EQ(sm[k * nperm], std::fabs(pc[k]));
   }
   // The planted effect of model 0 is found.
   EXPECT_LT(pm[0], 0.05f);
 
-  // The relabelled weights against numpy, raw values (rank mode 2).
+  // Against numpy, raw values (rank mode 2): the signed store holds the
+  // relabelled weights, the magnitude store their partial correlations'
+  // magnitudes, and the p-value counts the relabellings whose partial
+  // correlation reaches the observed one (ties either way).
   ASSERT_EQ(THD_rdm_joint_permtest_signed(f.y, 2, f.m, 1, nuis, 2, set, w, wt, pc, ps, ss.data()), 0);
+  ASSERT_EQ(THD_rdm_joint_permtest(f.y, 2, f.m, 1, nuis, 2, set, w, wt, pc, pm, sm.data()), 0);
   std::string text = f.text();
-  for (int r = 0; r < 20; r++) {
+  for (int r = 0; r < nperm; r++) {
     std::vector<float> row(set->perm + r * f.n, set->perm + (r + 1) * f.n);
     text += btest::join(row);
   }
@@ -187,7 +184,7 @@ import sys, numpy as np
 def st(v): v = v - v.mean(); s = np.sqrt((v * v).mean()); return v / s if s > 0 else 0 * v
 lines = open(sys.argv[1]).read().split('\n')
 d = np.array([[float(x) for x in l.split()] for l in lines[:4]])
-perms = [[int(float(x)) for x in l.split()] for l in lines[4:24]]
+perms = [[int(float(x)) for x in l.split()] for l in lines[4:204]]
 v = [st(r) for r in d]; y = v[0]; X = np.array(v[1:]).T; n = 8
 iu = np.triu_indices(n, 1); pinv = np.linalg.pinv(X)
 out = []
@@ -195,15 +192,31 @@ for k in range(2):
     Xo = np.delete(X, k, axis=1)
     e = y - Xo @ np.linalg.lstsq(Xo, y, rcond=None)[0]; f = y - e
     E = np.zeros((n, n)); E[iu] = e; E = E + E.T
-    for p in perms:
+    def partial(v):
+        return np.corrcoef(v - Xo @ np.linalg.lstsq(Xo, v, rcond=None)[0],
+                           X[:, k] - Xo @ np.linalg.lstsq(Xo, X[:, k], rcond=None)[0])[0, 1]
+    for p in perms[:20]:
         p = np.array(p); ys = f + E[np.ix_(p, p)][iu]
         out.append((pinv @ ys)[k])
+    for p in perms[:20]:
+        p = np.array(p); out.append(abs(partial(f + E[np.ix_(p, p)][iu])))
+    obs = abs(partial(y))
+    null = np.array([abs(partial(f + E[np.ix_(p, p)][iu])) for p in map(np.array, perms[1:])])
+    out += [1 + np.sum(null > obs + 1e-5), 1 + np.sum(null >= obs - 1e-5)]
 print(' '.join('%.9g' % x for x in out))
 )";
   std::vector<double> want = btest::run_python(py, text);
-  ASSERT_EQ(want.size(), 40u);
-  for (int k = 0; k < 2; k++)
-    for (int r = 1; r < 20; r++) EXPECT_NEAR(ss[k * nperm + r], want[k * 20 + r], 2e-4) << k << " " << r;
+  ASSERT_EQ(want.size(), 84u);
+  for (int k = 0; k < 2; k++) {
+    const double *wk = want.data() + k * 42;
+    for (int r = 1; r < 20; r++) {
+      EXPECT_NEAR(ss[k * nperm + r], wk[r], 2e-4) << k << " " << r;
+      EXPECT_NEAR(sm[k * nperm + r], wk[20 + r], 2e-4) << k << " " << r;
+    }
+    EXPECT_EQ(pm[k], ps[k]);
+    EXPECT_GE(ps[k] * nperm, wk[40] - 0.5) << k;
+    EXPECT_LE(ps[k] * nperm, wk[41] + 0.5) << k;
+  }
   THD_rdm_work_free(w);
   THD_perm_set_free(set);
 }
@@ -409,6 +422,101 @@ TEST(Commonality, UniqueNullMatchesTheWholeTest) {
     }
     EXPECT_GE(counts[ui], 1);  // the identity row counts
   }
+  THD_rdm_work_free(w);
+  THD_perm_set_free(set);
+}
+
+// A true null beside collinear nuisances: the neural pairs follow a
+// subject covariate c (in the nuisances |c_i - c_j| and c_i + c_j) and a
+// subject effect no column holds; the model a_i + a_j is correlated with c
+// but adds nothing.  Over 2000 studies, each with its own relabellings, the
+// test rejects at 0.05 within two standard errors of the level, while
+// counting the raw weights of the signed null store (the old form) rejects
+// more than that; the reported weight is the one-shot fit's.
+TEST(JointRegression, FreedmanLaneHoldsItsLevelBesideCollinearNuisances) {
+  const int n = 10, nperm = 200, studies = 2000;
+  const float rho = 0.95f, subject_effect = 3.0f;
+  THD_perm_set *set = nullptr;
+  THD_rdm_work *w = THD_rdm_work_new(n, 3);
+  THD_rdm *y = THD_rdm_new(n), *model = THD_rdm_new(n), *diff = THD_rdm_new(n), *sum = THD_rdm_new(n);
+  THD_rdm *nuis[] = {diff, sum};
+  std::mt19937 g(2027);
+  std::normal_distribution<float> z;
+  std::vector<float> store(nperm);
+  int rejected = 0, raw_rejected = 0, same = 0;
+  for (int s = 0; s < studies; s++) {
+    THD_perm_set_free(set);
+    set = random_set(n, nperm, 1000 + s);
+    std::vector<float> a(n), c(n), u(n);
+    for (int i = 0; i < n; i++) a[i] = z(g), c[i] = rho * a[i] + std::sqrt(1 - rho * rho) * z(g), u[i] = z(g);
+    for (int i = 0; i < n; i++)
+      for (int j = i; j < n; j++) {
+        const float v = c[i] + c[j] + subject_effect * (u[i] + u[j]) + z(g);
+        y->mat[i * n + j] = y->mat[j * n + i] = v;
+        model->mat[i * n + j] = model->mat[j * n + i] = a[i] + a[j];
+        diff->mat[i * n + j] = diff->mat[j * n + i] = std::fabs(c[i] - c[j]);
+        sum->mat[i * n + j] = sum->mat[j * n + i] = c[i] + c[j];
+      }
+    float wt, pc, pv, one[3];
+    ASSERT_EQ(THD_rdm_joint_permtest_signed(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, store.data()), 0);
+    rejected += pv < 0.05f;
+    int raw = 1;
+    for (int r = 1; r < nperm; r++) raw += std::fabs(store[r]) >= std::fabs(wt);
+    raw_rejected += raw < 0.05 * nperm;
+    std::vector<float> ty = tri(y), tm = tri(model), td = tri(diff), ts = tri(sum);
+    const float *cols[] = {tm.data(), td.data(), ts.data()};
+    ASSERT_EQ(THD_rdm_joint_regress(n * (n - 1) / 2, ty.data(), 3, cols, 2, w, one), 1);
+    same += wt == one[0];
+  }
+  const double rate = (double)rejected / studies, se = std::sqrt(0.05 * 0.95 / studies);
+  EXPECT_LE(std::fabs(rate - 0.05), 2 * se) << "rejection rate " << rate;
+  EXPECT_GT((double)raw_rejected / studies, 0.05 + 2 * se) << "the raw weights no longer show the fault";
+  EXPECT_EQ(same, studies);
+
+  // Family-wise, as Quorrel's maps do it: studies of L locations (new
+  // neural pairs each, one set of relabellings); each location's null row
+  // becomes per-relabelling 1 - p, and the study rejects when fewer than 5%
+  // of the relabellings' maxima over the locations reach the largest
+  // observed 1 - p (min-p).  The maxima of the raw weights reject more.
+  const int L = 6, families = 500;
+  int fwe = 0, raw_fwe = 0;
+  std::vector<float> mag(nperm), sgn(nperm), own(nperm), top(nperm), rawtop(nperm);
+  for (int s = 0; s < families; s++) {
+    THD_perm_set_free(set);
+    set = random_set(n, nperm, 90000 + s);
+    std::vector<float> a(n), c(n);
+    for (int i = 0; i < n; i++) a[i] = z(g), c[i] = rho * a[i] + std::sqrt(1 - rho * rho) * z(g);
+    for (int i = 0; i < n; i++)
+      for (int j = i; j < n; j++) {
+        model->mat[i * n + j] = model->mat[j * n + i] = a[i] + a[j];
+        diff->mat[i * n + j] = diff->mat[j * n + i] = std::fabs(c[i] - c[j]);
+        sum->mat[i * n + j] = sum->mat[j * n + i] = c[i] + c[j];
+      }
+    std::fill(top.begin(), top.end(), 0.0f), std::fill(rawtop.begin(), rawtop.end(), 0.0f);
+    float best = 0.0f, rawbest = 0.0f;
+    for (int l = 0; l < L; l++) {
+      std::vector<float> u(n);
+      for (float &v : u) v = z(g);
+      for (int i = 0; i < n; i++)
+        for (int j = i; j < n; j++)
+          y->mat[i * n + j] = y->mat[j * n + i] = c[i] + c[j] + subject_effect * (u[i] + u[j]) + z(g);
+      float wt, pc, pv;
+      ASSERT_EQ(THD_rdm_joint_permtest(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, mag.data()), 0);
+      ASSERT_EQ(THD_rdm_joint_permtest_signed(y, 1, &model, 2, nuis, 2, set, w, &wt, &pc, &pv, sgn.data()), 0);
+      ASSERT_TRUE(THD_perm_row_pvalues(nperm, mag.data(), own.data()));
+      EXPECT_EQ(own[0], 1.0f - pv);
+      best = std::max(best, 1.0f - pv), rawbest = std::max(rawbest, std::fabs(wt));
+      for (int r = 0; r < nperm; r++)
+        top[r] = std::max(top[r], own[r]), rawtop[r] = std::max(rawtop[r], std::fabs(sgn[r]));
+    }
+    int reach = 0, raw_reach = 0;
+    for (int r = 0; r < nperm; r++) reach += top[r] >= best, raw_reach += rawtop[r] >= rawbest;
+    fwe += reach < 0.05 * nperm, raw_fwe += raw_reach < 0.05 * nperm;
+  }
+  const double fse = std::sqrt(0.05 * 0.95 / families);
+  EXPECT_LE((double)fwe / families, 0.05 + 2 * fse) << "family-wise rate " << (double)fwe / families;
+  EXPECT_GT((double)raw_fwe / families, 0.05 + 2 * fse) << "the raw maxima no longer show the fault";
+  for (THD_rdm *r : {y, model, diff, sum}) THD_rdm_free(r);
   THD_rdm_work_free(w);
   THD_perm_set_free(set);
 }

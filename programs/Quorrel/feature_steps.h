@@ -169,3 +169,8 @@ float rsa_clipped_fisher(float r);
 // calibrated without one) and the family-wise p and z of one family from
 // its maximum null; by_second: the tail is read at the second map.
 void rsa_reduce_family(rsa_family &f, int L, int R, bool calibrated = false, bool by_second = false);
+// IS-RSA's joint regression (-model_joint, -ortvec) under subject
+// relabellings: its family-wise p is the min-p form, each location's null
+// row turned into per-relabelling p-values before the maxima are taken
+// (results_output.cpp).
+bool rsa_regression_min_p(const rsa_run &run);

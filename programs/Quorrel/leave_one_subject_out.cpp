@@ -132,12 +132,11 @@ void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_r
   const rsa_opts &o = *run.opts;
   if (!o.loo) return;
   const THD_datatable *dt = o.table;
-  const int n = run.nsubj, M = (int)run.models.size();
+  const int M = (int)run.models.size();
   const int D = res.nnull;
   const THD_boot_set *bs = o.bootstrap > 0 ? subj_boot : nullptr;
   const int B = bs != nullptr ? bs->nboot : 0;
-  const int kmax = run.loso.maxcols > 0 ? run.loso.maxcols : 1;
-  std::vector<float> nullrow(D > 0 ? D : 1), preds((size_t)kmax * n);
+  std::vector<float> nullrow(D > 0 ? D : 1);
   std::vector<const float *> cols;
   const double alpha = 1.0 - (double)o.boot_ci / 100.0;
   for (int m = 0; m < M; m++) {
@@ -162,17 +161,18 @@ void rsa_loo_location(const rsa_run &run, rsa_loso_maps &res, int l, const THD_r
     cols.clear();
     for (int c : run.loso.cols[m]) cols.push_back(dt->numcol[c]);
     float *nr = D > 0 ? nullrow.data() : nullptr;
-    float *pr = B > 0 ? preds.data() : nullptr;
     THD_rdm_test t;
     if (k == 1)
-      t = run.models[m].rule == kRuleAnnak ? THD_rdm_loo_annak(neural, cols[0], o.metric, set, work, nr, pr)
-                                           : THD_rdm_loo_neighbor(neural, cols[0], o.metric, set, work, nr, pr);
+      t = run.models[m].rule == kRuleAnnak ? THD_rdm_loo_annak(neural, cols[0], o.metric, set, work, nr, nullptr)
+                                           : THD_rdm_loo_neighbor(neural, cols[0], o.metric, set, work, nr, nullptr);
     else
-      t = THD_rdm_loo_profile(neural, k, cols.data(), o.metric, set, work, nr, pr);
+      t = THD_rdm_loo_profile(neural, k, cols.data(), o.metric, set, work, nr, nullptr);
     f.effect[l] = f.second[l] = t.stat, f.p[l] = t.p, f.z[l] = t.z;
 
-    // The accuracy over resampled evaluated subjects, predictions fixed.
-    if (B > 0) THD_rdm_loo_boot_interval(n, k, preds.data(), cols.data(), o.metric, bs, alpha, work, &res.lo[m][l], &res.hi[m][l]);
+    // The accuracy over resampled subjects, each draw predicting its subjects again.
+    if (B > 0)
+      THD_rdm_loo_boot_interval(neural, k == 1 && run.models[m].rule == kRuleAnnak, k, cols.data(), o.metric, bs, alpha,
+                                t.stat, work, &res.lo[m][l], &res.hi[m][l]);
     if (D > 0) THD_float_max_into(D, res.null[run.loso.fam[m]].data(), nullrow.data());
   }
 }
@@ -229,8 +229,10 @@ void rsa_loo_report_header(const rsa_run &run, FILE *fp) {
           "profile=mean measure-wise correlation\n",
           run.loso.ntarget, run.loso.ntarget == 1 ? "" : "s", run.loso.nfamily, run.loso.nfamily == 1 ? "y" : "ies");
   if (o.bootstrap > 0)
-    fprintf(fp, "# loo bootstrap: completed out-of-sample prediction/target rows; predictions held fixed (no "
-                "fold-refitting uncertainty)\n");
+    // The draws predict again (the held-fixed predictions gave limits that missed a real accuracy).
+    fprintf(fp,
+            "# loo bootstrap: every draw predicts its subjects again from its other subjects (a held subject's "
+            "copies left out); limits moved onto the estimate by the draws' median\n");
 }
 
 void rsa_loo_report_columns(const rsa_run &run, const rsa_loso_maps &res, FILE *fp) {

@@ -119,6 +119,12 @@ void rsa_fdr_pooled(int F, int L, float *const *p, float *const *q) {
   for (int f = 0; f < F; f++) std::copy(qb.begin() + (size_t)f * L, qb.begin() + (size_t)(f + 1) * L, q[f]);
 }
 
+bool rsa_regression_min_p(const rsa_run &run) {
+  const rsa_opts &o = *run.opts;
+  return o.mode != RSA_MODE_CLASSIC && o.null_kind == RSA_NULL_LABELS && !run.runs.resolved && !o.series_flag &&
+         (o.model_joint || !run.nuisance.empty());
+}
+
 void rsa_reduce(rsa_run &run, const rsa_features &fs) {
   const int L = (int)run.loc.size();
   const bool classic = run.opts->mode == RSA_MODE_CLASSIC;  // q and FWE from the group statistic
@@ -147,7 +153,18 @@ void rsa_reduce(rsa_run &run, const rsa_features &fs) {
       }
     }
   } else {
-    for (auto &f : run.families.mfam) rsa_reduce_family(f, L, run.nrelabel, classic, classic);
+    for (auto &f : run.families.mfam) {
+      if (!rsa_regression_min_p(run)) {
+        rsa_reduce_family(f, L, run.nrelabel, classic, classic);
+        continue;
+      }
+      // Min-p: the maxima hold per-relabelling 1 - p, reached by the location's own 1 - p (its effect's sign).
+      std::vector<float> second = f.second;
+      for (int l = 0; l < L; l++)
+        f.second[l] = std::isfinite(f.effect[l]) && f.p[l] >= 0.0f ? std::copysign(1.0f - f.p[l], f.effect[l]) : NAN;
+      rsa_reduce_family(f, L, run.nrelabel, false, true);
+      f.second = std::move(second);
+    }
   }
   // The contrast family (and classic RSA's commonality) are reduced by
   // their features.
