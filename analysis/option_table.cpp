@@ -67,6 +67,10 @@ bool whole_real(const char *s, double *out) {
 
 }  // namespace
 
+bool ORNU_option_word_is_option(const char *word) {
+  return word != nullptr && word[0] == '-' && word[1] != '\0' && !number_word(word);
+}
+
 std::string ORNU_option_message(const char *templ, const char *opt, const char *value) {
   std::string out;
   if (templ == nullptr) return out;
@@ -136,12 +140,10 @@ void ORNU_option_parse(const ORNU_option_table &table, void *ctx, int argc, char
     }
     if (row->kind != ORNU_OPT_LIST && row->kind != ORNU_OPT_CUSTOM && take > left)
       fail(row->missing, kMissing, a, nullptr);
-    // A label or file name left out would take the next option as its word;
-    // "-" alone and numbers (such as -0.5) are words, never options.
+    // A label or file name left out would take the next option as its word.
     if (row->kind == ORNU_OPT_STRING && row->name_words)
       for (int j = 0; j < take; j++)
-        if (v.words[j][0] == '-' && v.words[j][1] != '\0' && !number_word(v.words[j]))
-          fail(row->missing, kMissing, a, nullptr);
+        if (ORNU_option_word_is_option(v.words[j])) fail(row->missing, kMissing, a, nullptr);
     const size_t index = size_t(row - table.rows);
     if (row->once && seen[index]) fail(row->repeated, "{opt} was given twice", a, nullptr);
     seen[index] = 1;

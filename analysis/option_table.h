@@ -66,8 +66,8 @@ struct ORNU_option_row {
   long long int_lo = 0, int_hi = 0;
   const char *keywords = nullptr;  // KEYWORD: "mean|concat"
   int count = 0;             // STRING: number of words (0 means 1)
-  bool name_words = false;   // STRING: the words are labels or file names, so a word
-                             // that begins with '-' (other than "-" alone or a number)
+  bool name_words = false;   // STRING: the words are labels, file names or numbers, so a
+                             // word that begins with '-' (other than "-" alone or a number)
                              // is the next option and the value is missing (`missing`)
   bool once = false;             // a second use is refused with `repeated`
   const char *repeated = nullptr;  // template when a `once` option is given again
@@ -106,6 +106,12 @@ std::vector<std::string> ORNU_option_names(const ORNU_option_table &table);
 
 // The row that `word` names, or null.
 const ORNU_option_row *ORNU_option_find(const ORNU_option_table &table, const char *word);
+
+// True when `word`, standing where a label or file name belongs, is the next
+// option instead: it begins with '-' and is neither "-" alone nor a number
+// (such as -0.5 or -1e3).  The rule of `name_words`, for setters that read
+// their words themselves.
+bool ORNU_option_word_is_option(const char *word);
 
 // The template with "{opt}" and "{value}" replaced.
 std::string ORNU_option_message(const char *templ, const char *opt, const char *value);

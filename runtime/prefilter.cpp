@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "runtime/help_viewers.h"
 #include "runtime/messages.h"
 #include "runtime/ni_lists.h"
+#include "runtime/number_text.h"
 #include "runtime/port_offset.h"
 #include "runtime/program_options.h"
 #include "runtime/program_settings.h"
@@ -137,15 +139,29 @@ void ORNU_prefilter_inclusions(int* argc, char*** argv) {
   EXRETURN;
 }
 
-int int_value(const char* s) { return int(std::strtol(s, nullptr, 10)); }
+// A value word that is the next option instead: it begins with '-' and is
+// not a number ("-3" is a value, "-overwrite" is not).
+bool option_word(const char* s) { return s[0] == '-' && s[1] != '\0' && !text_is_number(s); }
+
+// The whole word as an int: false for trailing characters ("12x", "1e3"),
+// no digits or a value beyond int, which leading digits would have hidden.
+bool whole_int(const char* s, int* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(s, &end, 10);
+  if (end == s || *end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX) return false;
+  *out = int(v);
+  return true;
+}
 
 }  // namespace
 
 int PLIV_IcosahedronCount(int depth, int binary, const char* what) {
   if (depth < 0 || what == nullptr) return -1;
   long long n;
+  // counts beyond int are refused, before the products could overflow
+  if (binary ? depth > 20 : depth > 1000000) return -1;
   if (binary) {
-    if (depth > 20) return -1;  // counts beyond int are refused
     n = 1LL << depth;
   } else {
     n = depth;
@@ -265,17 +281,20 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
     }
     if (std::strcmp(a, "-pad_to_node") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -pad_to_node\n", i);
-      if (i + 1 >= narg || av[i + 1] == nullptr)
-        fail("** -pad_to_node needs a positive integer,\n   or standard mesh description such as ld120\n");
+      constexpr const char* kPadNeeds =
+          "** -pad_to_node needs a positive integer,\n   or standard mesh description such as ld120\n";
+      if (i + 1 >= narg || av[i + 1] == nullptr || option_word(av[i + 1])) fail(kPadNeeds);
       used[size_t(i)] = used[size_t(i) + 1] = 1;
       const char* v = av[++i];
       if (strncasecmp(v, "ld", 2) == 0) {
-        if (v[2] == '\0') fail("** need a number right after ld (like ld120)\n");
-        ORNU_pad_to_node = PLIV_IcosahedronCount(int_value(v + 2), 0, "n") - 1;
+        int depth = 0;
+        if (!whole_int(v + 2, &depth)) fail("** need a number right after ld (like ld120)\n");
+        ORNU_pad_to_node = PLIV_IcosahedronCount(depth, 0, "n") - 1;
         if (verb) std::fprintf(stderr, "ld pad_to_node %d\n", ORNU_pad_to_node);
       } else if (strncasecmp(v, "rd", 2) == 0) {
-        if (v[2] == '\0') fail("** need a number right after rd (like rd6)\n");
-        ORNU_pad_to_node = PLIV_IcosahedronCount(int_value(v + 2), 1, "n") - 1;
+        int depth = 0;
+        if (!whole_int(v + 2, &depth)) fail("** need a number right after rd (like rd6)\n");
+        ORNU_pad_to_node = PLIV_IcosahedronCount(depth, 1, "n") - 1;
         if (verb) std::fprintf(stderr, "rd pad_to_node %d\n", ORNU_pad_to_node);
       } else if (strncasecmp(v, "d:", 2) == 0) {
         if (v[2] == '\0') fail("** need a dataset right after d: (like d:hello.zarl.dset)\n");
@@ -287,7 +306,7 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
           std::fprintf(stderr, "** Could not load dset %s to determine padding\n", v + 2);
         }
       } else {
-        ORNU_pad_to_node = int_value(v);
+        if (!whole_int(v, &ORNU_pad_to_node)) fail(kPadNeeds);
         if (verb) std::fprintf(stderr, "pad_to_node %d\n", ORNU_pad_to_node);
       }
       if (ORNU_pad_to_node < 0) {
@@ -304,14 +323,15 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
     if (std::strcmp(a, "-np") == 0 || std::strcmp(a, "-npq") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -np\n", i);
       bool quiet = a[3] == 'q';
-      if (i + 1 >= narg || av[i + 1] == nullptr)
+      if (i + 1 >= narg || av[i + 1] == nullptr || option_word(av[i + 1]))
         fail("** -np needs an integer NP such that 1024 <= NP <= 65500\n");
       used[size_t(i)] = used[size_t(i) + 1] = 1;
-      int np = int_value(av[++i]);
+      int np = 0;
+      const bool whole = whole_int(av[++i], &np);
       if (quiet) {
         // the quiet form refuses a bad value without any message
-        if (np >= 1024 && np <= 65500) set_port_offset(np);
-      } else if (set_port_offset(np) < 1) {
+        if (whole && np >= 1024 && np <= 65500) set_port_offset(np);
+      } else if (!whole || set_port_offset(np) < 1) {
         std::fprintf(stderr, "** -np is not an integer such that 1024 <= NP <= 65500\n   -np was ignored\n");
       } else {
         std::fprintf(stderr, "++ -np set to %d\n", get_port_offset());
@@ -320,19 +340,20 @@ int ORNU_prefilter_args(int* argc, char*** argv) {
     }
     if (std::strcmp(a, "-npb") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -npb\n", i);
-      if (i + 1 >= narg || av[i + 1] == nullptr) {
+      if (i + 1 >= narg || av[i + 1] == nullptr || option_word(av[i + 1])) {
         std::fprintf(stderr, "** -npb needs an integer NPB such that 0 <= NPB <= %d\n", max_port_bloc());
         std::exit(1);
       }
       used[size_t(i)] = used[size_t(i) + 1] = 1;
-      if (set_port_bloc(int_value(av[++i])) < 1)
+      int bloc = 0;
+      if (!whole_int(av[++i], &bloc) || set_port_bloc(bloc) < 1)
         std::fprintf(stderr, "** -npb is not an integer such that 0 <= NPB <= %d\n   -npb was ignored\n",
                      max_port_bloc());
       continue;
     }
     if (std::strcmp(a, "-pif") == 0) {
       if (verb) std::fprintf(stderr, "++ argv[%d] is -pif\n", i);
-      if (i + 1 >= narg || av[i + 1] == nullptr) fail("** -pif needs a string value\n");
+      if (i + 1 >= narg || av[i + 1] == nullptr || option_word(av[i + 1])) fail("** -pif needs a string value\n");
       used[size_t(i)] = used[size_t(i) + 1] = 1;
       set_pif_string(av[++i]);
       continue;

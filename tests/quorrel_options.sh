@@ -89,6 +89,11 @@ Quorrel: need a file name after -dataTableFile|-dataTableFile -mask m
 Quorrel: need an argument after -mask|-mask -nperm 100
 Quorrel: need an argument after -prefix|-prefix -quiet
 Quorrel: need a column name after -block|-block -nperm 100
+Quorrel: need an argument after -roi_sel|-roi_sel -zcensor
+Quorrel: need an ORNU integer selector after -seed_roi|-seed_roi -zcensor
+Quorrel: need a radius or SHAPE() after -searchlight|-searchlight -loo
+Quorrel: need COLUMN subject after -run_center|-run_center -zcensor subject
+Quorrel: need a table after -dataTable|-dataTable -mask m
 ** FATAL ERROR: Quorrel: -mask is required|-seed -5 -polort -1 -overwrite
 Quorrel: -model_series was given twice|-model_series a -model_series b
 Quorrel: need paired|-model_series_subjects paired

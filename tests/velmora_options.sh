@@ -72,6 +72,7 @@ done <<EOT
 1|Illegal value 'x' after -rmm|-rmm x
 1|Need a value after -seed|-seed
 1|-seed cannot be negative|-seed -5
+1|Need a value after -seed|-seed -niter 5
 1|Illegal -seed value '18446744073709551616'|-seed 18446744073709551616
 1|Illegal -seed value '12x'|-seed 12x
 1|Illegal -seed value ' -5'|-seed ' -5'

@@ -98,6 +98,8 @@ void set_run_analysis(void *c, ORNU_option_value &v) {
 }
 
 void set_run_center(void *c, ORNU_option_value &v) {
+  // An option where the column belongs: the column was left out.
+  if (ORNU_option_word_is_option(v.words[0])) ERROR_exit("Quorrel: need COLUMN subject after -run_center");
   if (v.nwords < 2 || strcasecmp(v.words[1], "subject") != 0)
     ERROR_exit("Quorrel: -run_center currently supports exactly 'COLUMN subject'");
   opt(c).run_center.push_back(v.words[0]);
@@ -118,7 +120,7 @@ const ORNU_option_row kRows[] = {
     {.names = "-mask", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-mask"), .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { opt(c).mask = word(v); }, .head = "-mask DSET",
      .help = "integer atlas (each positive value is one ROI)"},
-    {.names = "-roi_sel", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-roi_sel"),
+    {.names = "-roi_sel", .kind = ORNU_OPT_STRING, .missing = NEED("an argument", "-roi_sel"), .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { opt(c).roi_sel = word(v); }, .head = "-roi_sel LIST",
      .help = "integer list of the ROI values to analyze"},
     {.names = "-seed_mask", .kind = ORNU_OPT_STRING, .missing = NEED("a dataset", "-seed_mask"),
@@ -126,11 +128,11 @@ const ORNU_option_row kRows[] = {
      .repeated = TWICE("-seed_mask"), .set = [](void *c, ORNU_option_value &v) { opt(c).seed_mask = word(v); },
      .head = "-seed_mask DSET", .help = "seed ROI for representational connectivity"},
     {.names = "-seed_roi", .kind = ORNU_OPT_STRING, .missing = NEED("an ORNU integer selector", "-seed_roi"),
-     .once = true, .repeated = TWICE("-seed_roi"),
+     .name_words = true, .once = true, .repeated = TWICE("-seed_roi"),
      .set = [](void *c, ORNU_option_value &v) { opt(c).seed_roi = word(v); }, .head = "-seed_roi SEL",
      .help = "the one value of -seed_mask used as the seed"},
     {.names = "-searchlight", .kind = ORNU_OPT_STRING, .missing = NEED("a radius or SHAPE()", "-searchlight"),
-     .set = [](void *c, ORNU_option_value &v) { opt(c).searchlight = word(v); }, .head = "-searchlight SPEC",
+     .name_words = true, .set = [](void *c, ORNU_option_value &v) { opt(c).searchlight = word(v); }, .head = "-searchlight SPEC",
      .help = "searchlight radius in mm, or SPHERE(r),\nRECT(a,b,c), RHDD(r) or TOHD(r), all in mm"},
     {.names = "-surf", .kind = ORNU_OPT_STRING, .missing = NEED("a surface file", "-surf"), .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { opt(c).surf = word(v); }, .head = "-surf FILE",
@@ -417,6 +419,8 @@ const char **stop_list() {
 void set_datatable(void *c, ORNU_option_value &v) {
   rsa_opts &o = opt(c);
   if (o.have_table) ERROR_exit("Quorrel: the data table was given twice");
+  // An option where the table's first word belongs: the table was left out.
+  if (ORNU_option_find(kTable, v.words[0]) != nullptr) ERROR_exit("Quorrel: need a table after -dataTable");
   int nused = 0;
   o.table = THD_datatable_from_argv(v.argc, v.argv, int(v.words - v.argv), stop_list(), &nused);
   if (o.table == nullptr) ERROR_exit("%s", THD_datatable_error());

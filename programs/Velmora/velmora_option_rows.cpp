@@ -215,7 +215,8 @@ const ORNU_option_row kRows[] = {
      .head = "-rmm R",
      .help = "Cluster connection: -1 (default) first neighbours, -N\n"
              "up to N edge steps, R > 0 within geodesic distance R."},
-    {.names = "-seed", .kind = ORNU_OPT_STRING, .missing = kNeedValue,
+    // A negative number reaches the seed parser, which refuses it; another option is a missing value.
+    {.names = "-seed", .kind = ORNU_OPT_STRING, .missing = kNeedValue, .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { cfg(c).seed = parse_seed_arg(v.words[0]); },
      .head = "-seed S", .help = "Base of every random stream (default 123456789)."},
     VELMORA_INT_ROW("-nthreads", INT_MIN, n_threads, "-nthreads N",

@@ -234,6 +234,30 @@ TEST_F(Driver, PrefilterPortOptions) {
   r = run({"args", "-np"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "** -np needs an integer NP such that 1024 <= NP <= 65500\n");
+  // A value is read whole, never from its leading digits, and another option
+  // after -np, -npb or -pif is a missing value, never taken (and lost) as one.
+  r = run({"args", "-np", "2000x", "x"});
+  EXPECT_EQ(r.out, "[x]\n");
+  EXPECT_EQ(r.err, "** -np is not an integer such that 1024 <= NP <= 65500\n   -np was ignored\n");
+  r = run({"args", "-npq", "2000x", "-np", "3000"});
+  EXPECT_EQ(r.err, "++ -np set to 3000\n");
+  for (const char* opt : {"-np", "-npq"}) {
+    r = run({"args", opt, "-overwrite", "x"});
+    EXPECT_EQ(r.status, 1) << opt;
+    EXPECT_EQ(r.err, "** -np needs an integer NP such that 1024 <= NP <= 65500\n") << opt;
+  }
+  r = run({"args", "-npb", "-overwrite"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("** -npb needs an integer NPB such that 0 <= NPB <= "), std::string::npos) << r.err;
+  r = run({"args", "-npb", "1x", "x"});
+  EXPECT_EQ(r.out, "[x]\n");
+  EXPECT_NE(r.err.find("** -npb is not an integer such that 0 <= NPB <= "), std::string::npos) << r.err;
+  r = run({"args", "-pif", "-overwrite", "x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "** -pif needs a string value\n");
+  r = run({"args", "-pif", "-", "x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "[x]\n");
 }
 
 TEST_F(Driver, PrefilterPadToNode) {
@@ -249,6 +273,12 @@ TEST_F(Driver, PrefilterPadToNode) {
       {"ld", 1, "** need a number right after ld (like ld120)\n"},
       {"RD", 1, "** need a number right after rd (like rd6)\n"},
       {"d:", 1, "** need a dataset right after d: (like d:hello.zarl.dset)\n"},
+      // read whole: neither the leading digits of a word nor another option
+      {"12x", 1, "** -pad_to_node needs a positive integer,\n"},
+      {"1e3", 1, "** -pad_to_node needs a positive integer,\n"},
+      {"-overwrite", 1, "** -pad_to_node needs a positive integer,\n"},
+      {"ld12x", 1, "** need a number right after ld (like ld120)\n"},
+      {"rd6.5", 1, "** need a number right after rd (like rd6)\n"},
       // the previous value (-1, no padding) is kept, and that is refused
       {"d:nothere.zarl.dset", 1,
        "** Could not load dset nothere.zarl.dset to determine padding\n"

@@ -49,7 +49,7 @@ TEST(Prefilter, IcosahedronCounts) {
     int want;
   } cases[] = {{2, 1, "n", 162}, {2, 0, "n", 42}, {0, 0, "n", 2},   {1, 0, "e", 30}, {1, 0, "t", 20},
                {1, 0, "v", 12},  {-1, 0, "n", -1}, {2, 0, "x", -1}, {120, 0, "n", 144002}, {6, 1, "n", 40962},
-               {40, 1, "n", -1}};
+               {40, 1, "n", -1}, {2000000000, 0, "e", -1}};  // the last: 30 n^2 beyond 64 bits
   for (auto& c : cases) EXPECT_EQ(PLIV_IcosahedronCount(c.depth, c.binary, c.what), c.want) << c.depth << c.what;
 }
 
