@@ -97,6 +97,10 @@ int NI_stream_readbuf64(NI_stream ns, void *buffer, int tsiz);
 // The closes return 0, or -1 when a file or descriptor written through the
 // stream reported an error on its last flush or close (its bytes are then
 // not all there).
+// Routines told of each stream record just before a close frees it, so
+// that a record kept elsewhere (a link's set) can drop its pointer.  A
+// routine is added once however often it is given.
+void NI_stream_on_release(void (*released)(NI_stream ns));
 int NI_stream_close(NI_stream ns);
 void NI_stream_kill(NI_stream ns);
 void NI_stream_closenow(NI_stream ns);
