@@ -11,6 +11,7 @@
 #include "markup/ni_columns_io.h"
 #include "markup/ni_do.h"
 #include "runtime/trace.h"
+#include "runtime/whole_file_read.h"
 
 namespace {
 thread_local int read_header_only = 0;  // settings of the reads on this thread
@@ -894,6 +895,22 @@ void *NI_read_element_fromstring(const char *nstr) {
   NI_stream_setbuf(ns, nstr);
   void *nini = NI_read_element(ns, 1);
   NI_stream_close(ns);
+  return nini;
+}
+
+void *NI_read_element_fromfile_within(const char *fname, size_t max_bytes) {
+  if (fname == nullptr || *fname == '\0') return nullptr;
+  std::string text, why;
+  if (!ORNU_read_whole_file(fname, text, why, max_bytes)) {
+    fprintf(stderr, "** ERROR: ZARL file '%s' is not read: it %s\n", fname, why.c_str());
+    return nullptr;
+  }
+  NI_stream ns = NI_stream_open("str:", "r");
+  if (ns == nullptr) return nullptr;
+  NI_stream_setbuf(ns, text.data(), text.size());
+  void *nini = NI_read_element(ns, 1);
+  NI_stream_close(ns);
+  if (nini == nullptr) fprintf(stderr, "** ERROR: ZARL file '%s' holds no whole record\n", fname);
   return nini;
 }
 

@@ -1029,10 +1029,13 @@ void NI_stream_clearbuf(NI_stream ns) {
 }
 
 void NI_stream_setbuf(NI_stream ns, const char *str) {
+  if (str != nullptr) NI_stream_setbuf(ns, str, strlen(str));
+}
+
+void NI_stream_setbuf(NI_stream ns, const char *str, size_t len) {
   if (ns == nullptr || ns->kind != NI_STRING_TYPE || ns->direction != NI_INPUT_MODE || str == nullptr ||
       ns->state == MARKED_FOR_DEATH)
     return;
-  size_t len = strlen(str);
   if (len > 2000000000u) return;
   NI_free(ns->buf);
   ns->buf = NI_malloc(char, len + 1);

@@ -115,6 +115,8 @@ int NI_stream_getbufsize(NI_stream ns);
 char *NI_stream_getbuf(NI_stream ns);
 void NI_stream_clearbuf(NI_stream ns);
 void NI_stream_setbuf(NI_stream ns, const char *str);
+// The same with the text's length given (it may hold NUL bytes).
+void NI_stream_setbuf(NI_stream ns, const char *str, size_t len);
 
 // Bytes of input still to come (buffered and unread) on streams whose
 // length is known (text, fetched and file streams); -1 for the others.
