@@ -770,6 +770,44 @@ TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
   });
 }
 
+// Outside writes given a deadline, a write to a peer that reads slowly
+// but steadily goes whole, however long it takes in all: the wait runs
+// from the last byte the peer took, never from the write's start.  The
+// socket's buffers are kept small so that the peer's reading paces it.
+TEST(MarkupTransport, AWriteToASlowButSteadyPeerGoesWhole) {
+  over_socket_and_shm("0.5", ":64K", [](NI_stream r, NI_stream w) {
+    if (w->kind == NI_TCP_TYPE) {
+      const int small = 32 << 10;
+      setsockopt(w->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+      setsockopt(r->socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    const std::string block(6 << 20, 'z');  // some 1.5 s at the reader's pace, three write waits
+    std::atomic<long long> got{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {  // at most 4 kB a millisecond
+      static char buf[4096];
+      for (int c = 0; !stop && c >= 0; usleep(1000)) {
+        if ((c = NI_stream_readcheck(r, 10)) <= 0) continue;
+        const int n = NI_stream_read(r, buf, sizeof buf);
+        if (n < 0) break;
+        got += n;
+      }
+    });
+    NI_stream_write_by_clear(w);
+    testing::internal::CaptureStderr();
+    const int sent = NI_stream_write(w, block.data(), (int)block.size());
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (sent == (int)block.size()) {
+      EXPECT_TRUE(ornu_test::wait_until([&] { return got >= (long long)block.size(); }, kReadyMs));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(sent, (int)block.size()) << err;
+    EXPECT_EQ(got, (long long)block.size());
+    EXPECT_EQ(w->write_stalled, 0) << err;
+  });
+}
+
 // Writes given a deadline end there as a whole, over a socket and over
 // shared memory, when the peer keeps reading but too slowly for all of
 // them: each write goes well within the write wait, the one the deadline
