@@ -10,6 +10,7 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_columns_io.h"
 #include "markup/ni_do.h"
+#include "markup/ni_kept_record.h"
 #include "runtime/trace.h"
 #include "runtime/whole_file_read.h"
 
@@ -176,6 +177,14 @@ bool declared_size_ok(NI_stream ns, const header_stuff *hs, int msec) {
   return true;
 }
 }  // namespace
+
+bool NI_header_declared_rows(const header_stuff *hs, long long *rows, long long *wirebytes) {
+  declared_shape d;
+  if (!declared_rows(hs, &d)) return false;
+  *rows = d.rows;
+  *wirebytes = d.wirebytes;
+  return true;
+}
 
 long long NI_max_element_bytes(void) {
   const char *v = getenv("ORNU_ZARL_MAXBYTES");
@@ -699,10 +708,8 @@ void *NI_read_element(NI_stream ns, int msec) {
             }
             (void)NI_take_text_number_fault();
             const int declared_rows = nel->vec_len;
-            NI_stream_bound_closing_tag_only(ns, tmode != 1);
             int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode,
                                        swap | (grow ? NI_GROW_MASK : 0));
-            NI_stream_bound_closing_tag_only(ns, false);
             const bool not_numbers = NI_take_text_number_fault();
             nel->vec_filled = nrow < 0 ? 0 : nrow;
             if (grow && nel->vec_filled < nel->vec_len) {
@@ -737,9 +744,7 @@ void *NI_read_element(NI_stream ns, int msec) {
                 RETURN(nullptr);
               }
             }
-            NI_stream_bound_closing_tag_only(ns, true);
             read_closing_tag(ns);
-            NI_stream_bound_closing_tag_only(ns, false);
             if (not_numbers) {
               // a word among numbers: the element is refused, not filled with 0
               NI_free_element(nel);
@@ -780,40 +785,6 @@ void *NI_read_element(NI_stream ns, int msec) {
 }
 
 namespace {
-// Where the kept bytes leave the end of a kept record: after a cut where
-// any '>' could end it (kAnyEnd), or where only its closing tag could (a
-// tag that begins "</"): outside a tag, just after a '<', inside another
-// tag, inside a closing tag.  A '<' inside a tag starts another, so a '<'
-// that the reader takes for a tag's start is never missed (quoted text
-// data may hold one).
-enum KeptLex { kAnyEnd = 0, kOutside, kAfterLt, kInTag, kInClosingTag };
-
-// Looks at the kept bytes from kept_scan on for one that could end the
-// kept record.  A record cut where its input ran out ends at such a byte
-// after the cut, never before it.
-bool kept_record_may_end(NI_stream ns) {
-  int lex = ns->kept_lex;
-  for (int i = std::max(ns->kept_scan, 0); i < ns->nbuf; i++) {
-    const char c = ns->buf[i];
-    bool end = false;
-    switch (lex) {
-      case kAnyEnd: end = c == '>'; break;
-      case kOutside: if (c == '<') lex = kAfterLt; break;
-      case kAfterLt: lex = c == '/' ? kInClosingTag : c == '<' ? kAfterLt : c == '>' ? kOutside : kInTag; break;
-      case kInTag: lex = c == '<' ? kAfterLt : c == '>' ? kOutside : kInTag; break;
-      default: end = c == '>'; break;
-    }
-    if (end) {
-      ns->kept_scan = i + 1;
-      ns->kept_lex = lex;
-      return true;
-    }
-  }
-  ns->kept_scan = ns->nbuf;
-  ns->kept_lex = lex;
-  return false;
-}
-
 // Takes in what has come after the record that the last bounded read kept
 // (one read, into a buffer grown as needed) and tells whether the record
 // still waits: no byte that could end it has come, and its bytes have not
@@ -822,11 +793,11 @@ bool kept_record_may_end(NI_stream ns) {
 // all, however its rest trickles in.
 bool kept_record_waits(NI_stream ns) {
   if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
-  if (kept_record_may_end(ns)) return false;  // what came after the cut, during that read
+  if (NI_kept_record_may_end(ns)) return false;  // what came after the cut, during that read
   if (!room_for_input(ns)) return false;
   if (NI_stream_fillbuf(ns, 0, 0) < 0) return false;  // the peer has gone: the record ends as it stands
   ns->kept_bytes = ns->nbuf;
-  if (kept_record_may_end(ns)) return false;
+  if (NI_kept_record_may_end(ns)) return false;
   return (long long)ns->nbuf < 2LL * ns->kept_tried;
 }
 }  // namespace
@@ -843,8 +814,7 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   NI_stream_bound_begin(ns, (int64_t)NI_clock_time() + msec, NI_max_element_bytes());
   void *nini = NI_read_element(ns, msec);
   const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
-  int64_t closing_from = -1;
-  const int64_t cut_at = NI_stream_bound_cut_offset(ns, &closing_from);
+  const int64_t cut_at = NI_stream_bound_cut_offset(ns);
   if (cut && nini != nullptr) {
     NI_free_element(nini);
     nini = nullptr;
@@ -867,16 +837,10 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   }
   ns->kept_bytes = (cut && kept && !stream_gone(ns)) ? ns->nbuf : 0;
   if (ns->kept_bytes > 0) {
-    // The record ends after the byte where its input ran out: only bytes
-    // from there on are looked at (all of them when that is not known);
-    // where only its closing tag could end it, from where the reader stood
-    // (the start of the tag it was reading, if any), and only a '>' that
-    // closes a tag beginning "</" counts.
+    // The record ends after the byte where its input ran out: the
+    // follower takes the kept bytes from their start, as the reader will.
     ns->kept_tried = ns->kept_bytes;
-    const bool closing_only = closing_from >= skip;
-    const int64_t from = closing_only ? closing_from : cut_at;
-    ns->kept_scan = from < 0 ? 0 : (int)std::clamp<int64_t>(from - skip, 0, ns->nbuf);
-    ns->kept_lex = closing_only ? kOutside : kAnyEnd;
+    NI_kept_record_follow(ns, cut_at < 0 ? -1 : std::max<int64_t>(cut_at - skip, 0));
   }
   return nini;
 }

@@ -598,67 +598,110 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
   NI_free_element(want);
 }
 
+// A record kept unfinished and the pieces that come after it, one by one:
+// none may read it again (counted by the reader's trace of its entries)
+// until `last` comes, which ends it; it is then read as if it had come at
+// once, and what follows it is read next.
+struct KeptCase {
+  const char *what;
+  std::string first;                   // what comes before the first cut
+  std::vector<std::string> no_reread;  // pieces that come after, one by one
+  std::string last;                    // the piece that ends the record
+};
+
+void expect_read_again_only_at_its_end(const KeptCase &c) {
+  SCOPED_TRACE(c.what);
+  std::string all = c.first;
+  for (const std::string &piece : c.no_reread) all += piece;
+  void *want = read_whole(all + c.last + "<next/>");
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  size_t sent = 0;
+  ASSERT_TRUE(ornu_test::wait_until([&] {
+    if (sent < c.first.size()) {
+      const ssize_t k = send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (k > 0) sent += (size_t)k;
+    }
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
+  }));
+  for (const std::string &piece : c.no_reread) {
+    SCOPED_TRACE("piece " + std::to_string(&piece - c.no_reread.data()));
+    const int kept = p.r->kept_bytes;
+    ASSERT_TRUE(send_and_wait(p, piece));
+    int reads = 0;
+    {
+      DebugTrace trace;
+      trace.on_text = [&](const std::string &text) { reads += text.find("ENTER NI_read_element") != std::string::npos; };
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    }
+    EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
+    ASSERT_EQ(reads, 0);
+  }
+  ASSERT_TRUE(send_and_wait(p, c.last + "<next/>"));
+  void *got = nullptr;
+  ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+  expect_same_record(want, got);
+  NI_free_element(got);
+  NI_free_element(want);
+  NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+  ASSERT_NE(next, nullptr);
+  EXPECT_STREQ(next->name, "next");
+  NI_free_element(next);
+}
+
 // A large record whose every row has come, but not its closing tag, is
-// read again only for a '>' that closes a tag beginning "</": other tags,
-// and '>' bytes outside any tag, each cost no reading of the record.  A
-// closing tag begun before the cut ends it with its '>'.
+// read again only for a '>' that closes a tag beginning "</": other tags
+// (also one holding "</" after its start), and '>' bytes outside any tag,
+// each cost no reading of the record.  A closing tag begun before the cut
+// ends it with its '>'.
 TEST(MarkupTransport, AKeptRecordIsReadAgainOnlyForTheGreaterThanOfAClosingTag) {
   const int n = 20000;
   std::string rows = "<e ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
   for (int i = 0; i < n; i++) rows += std::to_string(i % 977) + ".5 ";
-  struct Case {
-    const char *what;
-    std::string first;                   // what comes before the first cut
-    std::vector<std::string> no_reread;  // pieces that come after, one by one
-    std::string last;                    // the piece that ends the record
-  };
-  const Case cases[] = {
+  const KeptCase cases[] = {
       {"cut in the tag search", rows + "<>", {">", ">", "<x", ">", "> >", "</e"}, ">"},
       {"cut in the text data", rows.substr(0, rows.size() - 1), {" ", ">", "<>", ">", "<y z='>'", ">"}, "</e>"},
       {"cut inside the closing tag", rows + "</e", {" ", "x"}, ">"},
+      {"tags after the rows", rows, {"<x </y>", " <x </y>\n", "<a b='</c>'>", "<!-- </e> -->"}, "</e>"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string all = c.first;
-    for (const std::string &piece : c.no_reread) all += piece;
-    void *want = read_whole(all + c.last + "<next/>");
-    LoopbackPair p;
-    ASSERT_TRUE(p.ready());
-    size_t sent = 0;
-    ASSERT_TRUE(ornu_test::wait_until([&] {
-      if (sent < c.first.size()) {
-        const ssize_t k =
-            send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (k > 0) sent += (size_t)k;
-      }
-      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-      return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
-    }));
-    for (const std::string &piece : c.no_reread) {
-      SCOPED_TRACE("piece '" + piece + "'");
-      const int kept = p.r->kept_bytes;
-      ASSERT_TRUE(send_and_wait(p, piece));
-      long lines = 0;
-      {
-        DebugTrace trace;
-        EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-        lines = trace.lines;
-      }
-      EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
-      // reading the record again would trace a line for each of its numbers
-      ASSERT_LT(lines, 100);
-    }
-    ASSERT_TRUE(send_and_wait(p, c.last + "<next/>"));
-    void *got = nullptr;
-    ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
-    expect_same_record(want, got);
-    NI_free_element(got);
-    NI_free_element(want);
-    NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
-    ASSERT_NE(next, nullptr);
-    EXPECT_STREQ(next->name, "next");
-    NI_free_element(next);
-  }
+  for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
+}
+
+// The bytes of a binary block are data whatever they hold ('>', "</e>"),
+// and between a group's parts only the group's own closing tag ends it:
+// none of them reads the kept record again, in a record of its own or as
+// a group's part, nor does a part's own closing tag or a later part's
+// header.
+TEST(MarkupTransport, AKeptRecordIsNotReadAgainForBytesThatCannotEndIt) {
+  // A block of n floats whose bytes are '>' or "</e>".  Each record comes
+  // at once up to its cut (the socket holds it) and the pieces after it
+  // stay below its bytes, which would otherwise have doubled.
+  auto block_of = [](int n) {
+    std::string b;
+    for (int i = 0; i < n; i++) b += i % 7 == 0 ? std::string("</e>") : std::string(4, '>');
+    return b;
+  };
+  auto binary = [](int n) {
+    return "<e ni_form=\"binary.lsbfirst\" ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
+  };
+  const std::string big = block_of(12000), small = block_of(2000);
+  const std::string text = "<t ni_type=\"int\" ni_dimen=\"3\">1 2 3</t>";
+  std::string rows = "<r ni_type=\"int\" ni_dimen=\"6000\">";
+  for (int i = 0; i < 6000; i++) rows += std::to_string(10000 + i) + " ";
+  rows += "</r>";
+  const std::vector<std::string> tail = {big.substr(36000, 4000), big.substr(40000, 4000), big.substr(44000)};
+  std::vector<std::string> part_tail = tail;
+  part_tail.push_back("</e>");
+  const KeptCase cases[] = {
+      {"a binary record", binary(12000) + big.substr(0, 36000), tail, "</e>"},
+      {"a group's binary part", "<g ni_form=\"ni_group\">" + text + binary(12000) + big.substr(0, 36000), part_tail,
+       "</g>"},
+      {"between a group's parts", "<g ni_form=\"ni_group\">" + rows,
+       {" ", text, "<!-- </g> -->", binary(2000), small.substr(0, 3000), small.substr(3000) + "</e>\n", text},
+       "</g>"},
+  };
+  for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
 }
 
 // A word among a kept record's numbers refuses it without any byte that
