@@ -97,6 +97,23 @@ class LinkSession : public testing::Test {
                       << "\n" << err;
     return err;
   }
+  // The node of surface so goes to the peer as a set reference with the
+  // given index, and attribute attr of the value given.
+  void expect_node_reference(PLIV_SurfaceObject *so, int node, const char *index, const char *attr, const char *value) {
+    ASSERT_EQ(PLIV_ORNU_gavcor_setref(so, node), 0);
+    NI_element *ref = nullptr;
+    ornu_test::wait_until([&] {
+      void *got = NI_read_element(peer, 10);
+      if (got != nullptr && NI_element_type(got) == NI_ELEMENT_TYPE) ref = static_cast<NI_element *>(got);
+      else if (got != nullptr) NI_free_element(got);
+      return ref != nullptr;
+    });
+    ASSERT_NE(ref, nullptr);
+    EXPECT_STREQ(ref->name, "SETREF_ijk");
+    EXPECT_STREQ(NI_get_attribute(ref, "index"), index);
+    EXPECT_STREQ(NI_get_attribute(ref, attr), value);
+    NI_free_element(ref);
+  }
   PLIV_LinkFields *lf = PLIV_link_fields();
   PLIV_SurfaceViewer *sv = nullptr;
   NI_stream peer = nullptr;
@@ -384,19 +401,7 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   EXPECT_STRNE(PLIV_sdset_filename(L), "");
 
   // A node of the right surface goes back offset by the left domain.
-  ASSERT_EQ(PLIV_ORNU_gavcor_setref(rh, 2), 0);
-  NI_element *ref = nullptr;
-  ornu_test::wait_until([&] {
-    void *got = NI_read_element(peer, 10);
-    if (got != nullptr && NI_element_type(got) == NI_ELEMENT_TYPE) ref = static_cast<NI_element *>(got);
-    else if (got != nullptr) NI_free_element(got);
-    return ref != nullptr;
-  });
-  ASSERT_NE(ref, nullptr);
-  EXPECT_STREQ(ref->name, "SETREF_ijk");
-  EXPECT_STREQ(NI_get_attribute(ref, "index"), "6");
-  EXPECT_STREQ(NI_get_attribute(ref, "boomerang_msg"), "2R");
-  NI_free_element(ref);
+  expect_node_reference(rh, 2, "6", "boomerang_msg", "2R");
 
   // The peer dies: the next set reference finds the stream dead and the
   // link is no longer marked connected.
@@ -442,19 +447,7 @@ TEST_F(LinkSession, AGroupCorrelationPeerThatRestartsIsSetUpAgain) {
   EXPECT_FLOAT_EQ(PLIV_GAVCOR_set()->seedrad, 5.0f);
   EXPECT_EQ(lf->Connected[7], 1);
 
-  ASSERT_EQ(PLIV_ORNU_gavcor_setref(rh, 2), 0);
-  NI_element *ref = nullptr;
-  ornu_test::wait_until([&] {
-    void *got = NI_read_element(peer, 10);
-    if (got != nullptr && NI_element_type(got) == NI_ELEMENT_TYPE) ref = static_cast<NI_element *>(got);
-    else if (got != nullptr) NI_free_element(got);
-    return ref != nullptr;
-  });
-  ASSERT_NE(ref, nullptr);
-  EXPECT_STREQ(ref->name, "SETREF_ijk");
-  EXPECT_STREQ(NI_get_attribute(ref, "index"), "6");
-  EXPECT_STREQ(NI_get_attribute(ref, "seedrad"), "5");
-  NI_free_element(ref);
+  expect_node_reference(rh, 2, "6", "seedrad", "5");
 }
 
 TEST_F(LinkSession, GroupCorrelationSetUpWithoutColumnCountLeavesNoSet) {
