@@ -197,6 +197,16 @@ bool NI_kept_record_may_end(NI_stream ns) {
       if (fw.f.block_left == 0) fw.f.mode = kClosingSearch;
       continue;
     }
+    // Outside a tag only a '<' matters, inside one only a '>'.
+    const int m = fw.f.mode;
+    const char wanted = m == kTag || m == kAnyEnd ? '>' : m == kQuotedText ? 0 : '<';
+    if (m == kAnyEnd) i = std::max(i, fw.f.not_before);
+    if (wanted != 0 && i < ns->nbuf) {
+      const void *hit = memchr(ns->buf + i, wanted, (size_t)(ns->nbuf - i));
+      if (hit == nullptr) break;
+      i = (int)(static_cast<const char *>(hit) - ns->buf);
+    }
+    if (i >= ns->nbuf) break;
     if (fw.byte(i++)) {
       ns->kept_scan = i;
       return true;
