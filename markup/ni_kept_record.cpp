@@ -26,6 +26,8 @@ enum QuotedLex { kOutside = 0, kAfterLt, kInTag, kInClosingTag };
 // The reader skips this many tags, at most, in its search for an
 // element's closing tag (and then takes the element as ended).
 constexpr int kClosingTries = 98;
+// Groups nest at most this deep in the reader.
+constexpr int kGroupDepths = 256;
 
 // What an element's data are, as the reader reads them.
 enum DataKind { kNoData, kFixedBlock, kOpenBlock, kTextOnly, kTextWithStrings };
@@ -104,10 +106,13 @@ struct Follower {
     } else if (strcmp(hs->name, "ni_group") == 0 || (form != nullptr && strcmp(form, "ni_group") == 0)) {
       if (hs->empty) {
         end = part_done(e);
+      } else if (++f.depth > kGroupDepths) {
+        end = true;  // refused: nested too deep
       } else {
-        f.depth++;
         f.mode = kGroupLevel;
       }
+    } else if (NI_header_may_be_refused(hs)) {
+      end = true;
     } else {
       f.instruction = strcmp(hs->name, "ni_do") == 0;
       long long block = 0;

@@ -135,31 +135,41 @@ bool declared_columns_ok(NI_stream ns, const header_stuff *hs, int msec) {
 // Check the column types an element header declares, and the storage it
 // declares against what the input can really deliver, before any of it is
 // allocated.
-bool declared_size_ok(NI_stream ns, const header_stuff *hs, int msec) {
-  if (hs->empty) return true;
-  if (!declared_columns_ok(ns, hs, msec)) return false;
+// The checks of a header that need no input: its column types, its row
+// count and the storage limit.  False when one refuses it; with ns given,
+// after the message.
+bool declaration_ok(NI_stream ns, const header_stuff *hs, declared_shape *d) {
   // A type list naming a type that does not exist would otherwise read the
   // data as bytes (or drop the column): the element is refused instead.
   std::string why;
   if (!NI_type_list_check(header_find_value(hs, "ni_type"), &why)) {
-    fprintf(stderr, "** ERROR: ZARL stream '%s', element '%s': ni_type '%.64s' %s\n", ns->name, hs->name,
-            header_find_value(hs, "ni_type"), why.c_str());
+    if (ns != nullptr)
+      fprintf(stderr, "** ERROR: ZARL stream '%s', element '%s': ni_type '%.64s' %s\n", ns->name, hs->name,
+              header_find_value(hs, "ni_type"), why.c_str());
     return false;
   }
-  const char *dimen = header_find_value(hs, "ni_dimen");
+  if (!declared_rows(hs, d)) {
+    if (ns != nullptr)
+      fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen '%.64s' declares more rows than can be held\n",
+              hs->name, header_find_value(hs, "ni_dimen"));
+    return false;
+  }
+  if (d->rows * d->rowbytes > NI_max_element_bytes()) {
+    if (ns != nullptr)
+      fprintf(stderr, "** ERROR: ZARL element '%s': %lld rows of %lld bytes exceed the limit of %lld bytes\n",
+              hs->name, d->rows, d->rowbytes, NI_max_element_bytes());
+    return false;
+  }
+  return true;
+}
+
+bool declared_size_ok(NI_stream ns, const header_stuff *hs, int msec) {
+  if (hs->empty) return true;
+  if (!declared_columns_ok(ns, hs, msec)) return false;
   declared_shape d;
-  if (!declared_rows(hs, &d)) {
-    fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen '%.64s' declares more rows than can be held\n",
-            hs->name, dimen);
-    return false;
-  }
+  if (!declaration_ok(ns, hs, &d)) return false;
   const long long rows = d.rows, rowbytes = d.rowbytes, wirebytes = d.wirebytes, parts = d.parts;
   if (rows == 0) return true;
-  if (rows * rowbytes > NI_max_element_bytes()) {
-    fprintf(stderr, "** ERROR: ZARL element '%s': %lld rows of %lld bytes exceed the limit of %lld bytes\n",
-            hs->name, rows, rowbytes, NI_max_element_bytes());
-    return false;
-  }
   // Modest storage is always granted; a large request must be backed by
   // input where its length is known (elsewhere storage grows as rows come).
   if (rows * rowbytes <= modest_storage_bytes()) return true;
@@ -184,6 +194,12 @@ bool NI_header_declared_rows(const header_stuff *hs, long long *rows, long long 
   *rows = d.rows;
   *wirebytes = d.wirebytes;
   return true;
+}
+
+bool NI_header_may_be_refused(const header_stuff *hs) {
+  declared_shape d;
+  return !hs->empty && (!declaration_ok(nullptr, hs, &d) ||
+                        NI_type_list_count(header_find_value(hs, "ni_type")) > kModestColumns);
 }
 
 long long NI_max_element_bytes(void) {

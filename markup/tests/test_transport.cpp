@@ -736,6 +736,39 @@ TEST(MarkupTransport, AKeptRecordIsReadAgainOnceItsBytesHaveDoubled) {
   NI_free_element(next);
 }
 
+// A header that the reader refuses as soon as it has it ends a kept record
+// with its '>': the refusal is said at once, not when a block declared
+// beyond every limit (or a group nested too deep) would have come, and
+// what follows is read.
+TEST(MarkupTransport, AKeptRecordWhoseHeaderIsRefusedEndsAtOnce) {
+  std::string deep;  // 256 groups and the header of a 257th cut short
+  for (int i = 0; i < 257; i++) deep += "<g ni_form=\"ni_group\">";
+  const struct {
+    const char *what;
+    std::string head, rest, said;
+  } cases[] = {
+      {"rows beyond the limit", "<e ni_form=\"binary.lsbfirst\" ni_type=\"float\" ni_dimen=\"2000000000\"", "> >>>>",
+       "exceed the limit"},
+      {"a type that does not exist", "<g ni_form=\"ni_group\"><e ni_form=\"binary\" ni_type=\"nosuchtype\"",
+       " ni_dimen=\"9\">>>>", "ni_type 'nosuchtype'"},
+      {"groups nested too deep", deep.substr(0, deep.size() - 2), "\">", "groups nest deeper than 256 levels"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    ASSERT_TRUE(send_and_wait(p, c.head));
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    ASSERT_EQ(p.r->kept_bytes, (int)c.head.size());
+    ASSERT_TRUE(send_and_wait(p, c.rest));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_EQ(p.r->kept_bytes, 0);
+  }
+}
+
 // The rest of a record that comes while the read that kept it is still
 // going, after that read was cut, is read at once: the next read takes the
 // record without any more input.  The rest is sent from inside the read,
