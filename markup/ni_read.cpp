@@ -804,9 +804,10 @@ namespace {
 // Takes in what has come after the record that the last bounded read kept
 // (one read, into a buffer grown as needed) and tells whether the record
 // still waits: no byte that could end it has come, and its bytes have not
-// doubled since it was last read.  So each byte that arrives is looked at
-// once, and reading the record again costs at most twice its bytes in
-// all, however its rest trickles in.
+// doubled since it was last read.  So between two readings each byte that
+// arrives is looked at once (the follower takes the record from its start
+// again only after a reading), and reading the record again costs at most
+// twice its bytes in all, however its rest trickles in.
 bool kept_record_waits(NI_stream ns) {
   if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
   if (NI_kept_record_may_end(ns)) return false;  // what came after the cut, during that read
