@@ -10,7 +10,9 @@
 #include "markup/ni_columns.h"
 #include "markup/ni_columns_io.h"
 #include "markup/ni_do.h"
+#include "markup/ni_kept_record.h"
 #include "runtime/trace.h"
+#include "runtime/whole_file_read.h"
 
 namespace {
 thread_local int read_header_only = 0;  // settings of the reads on this thread
@@ -133,31 +135,41 @@ bool declared_columns_ok(NI_stream ns, const header_stuff *hs, int msec) {
 // Check the column types an element header declares, and the storage it
 // declares against what the input can really deliver, before any of it is
 // allocated.
-bool declared_size_ok(NI_stream ns, const header_stuff *hs, int msec) {
-  if (hs->empty) return true;
-  if (!declared_columns_ok(ns, hs, msec)) return false;
+// The checks of a header that need no input: its column types, its row
+// count and the storage limit.  False when one refuses it; with ns given,
+// after the message.
+bool declaration_ok(NI_stream ns, const header_stuff *hs, declared_shape *d) {
   // A type list naming a type that does not exist would otherwise read the
   // data as bytes (or drop the column): the element is refused instead.
   std::string why;
   if (!NI_type_list_check(header_find_value(hs, "ni_type"), &why)) {
-    fprintf(stderr, "** ERROR: ZARL stream '%s', element '%s': ni_type '%.64s' %s\n", ns->name, hs->name,
-            header_find_value(hs, "ni_type"), why.c_str());
+    if (ns != nullptr)
+      fprintf(stderr, "** ERROR: ZARL stream '%s', element '%s': ni_type '%.64s' %s\n", ns->name, hs->name,
+              header_find_value(hs, "ni_type"), why.c_str());
     return false;
   }
-  const char *dimen = header_find_value(hs, "ni_dimen");
+  if (!declared_rows(hs, d)) {
+    if (ns != nullptr)
+      fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen '%.64s' declares more rows than can be held\n",
+              hs->name, header_find_value(hs, "ni_dimen"));
+    return false;
+  }
+  if (d->rows * d->rowbytes > NI_max_element_bytes()) {
+    if (ns != nullptr)
+      fprintf(stderr, "** ERROR: ZARL element '%s': %lld rows of %lld bytes exceed the limit of %lld bytes\n",
+              hs->name, d->rows, d->rowbytes, NI_max_element_bytes());
+    return false;
+  }
+  return true;
+}
+
+bool declared_size_ok(NI_stream ns, const header_stuff *hs, int msec) {
+  if (hs->empty) return true;
+  if (!declared_columns_ok(ns, hs, msec)) return false;
   declared_shape d;
-  if (!declared_rows(hs, &d)) {
-    fprintf(stderr, "** ERROR: ZARL element '%s': ni_dimen '%.64s' declares more rows than can be held\n",
-            hs->name, dimen);
-    return false;
-  }
+  if (!declaration_ok(ns, hs, &d)) return false;
   const long long rows = d.rows, rowbytes = d.rowbytes, wirebytes = d.wirebytes, parts = d.parts;
   if (rows == 0) return true;
-  if (rows * rowbytes > NI_max_element_bytes()) {
-    fprintf(stderr, "** ERROR: ZARL element '%s': %lld rows of %lld bytes exceed the limit of %lld bytes\n",
-            hs->name, rows, rowbytes, NI_max_element_bytes());
-    return false;
-  }
   // Modest storage is always granted; a large request must be backed by
   // input where its length is known (elsewhere storage grows as rows come).
   if (rows * rowbytes <= modest_storage_bytes()) return true;
@@ -175,6 +187,20 @@ bool declared_size_ok(NI_stream ns, const header_stuff *hs, int msec) {
   return true;
 }
 }  // namespace
+
+bool NI_header_declared_rows(const header_stuff *hs, long long *rows, long long *wirebytes) {
+  declared_shape d;
+  if (!declared_rows(hs, &d)) return false;
+  *rows = d.rows;
+  *wirebytes = d.wirebytes;
+  return true;
+}
+
+bool NI_header_may_be_refused(const header_stuff *hs) {
+  declared_shape d;
+  return !hs->empty && (!declaration_ok(nullptr, hs, &d) ||
+                        NI_type_list_count(header_find_value(hs, "ni_type")) > kModestColumns);
+}
 
 long long NI_max_element_bytes(void) {
   const char *v = getenv("ORNU_ZARL_MAXBYTES");
@@ -698,10 +724,8 @@ void *NI_read_element(NI_stream ns, int msec) {
             }
             (void)NI_take_text_number_fault();
             const int declared_rows = nel->vec_len;
-            NI_stream_bound_closing_tag_only(ns, tmode != 1);
             int nrow = NI_read_columns(ns, nel->vec_num, nel->vec_type, nel->vec_len, nel->vec, tmode,
                                        swap | (grow ? NI_GROW_MASK : 0));
-            NI_stream_bound_closing_tag_only(ns, false);
             const bool not_numbers = NI_take_text_number_fault();
             nel->vec_filled = nrow < 0 ? 0 : nrow;
             if (grow && nel->vec_filled < nel->vec_len) {
@@ -736,9 +760,7 @@ void *NI_read_element(NI_stream ns, int msec) {
                 RETURN(nullptr);
               }
             }
-            NI_stream_bound_closing_tag_only(ns, true);
             read_closing_tag(ns);
-            NI_stream_bound_closing_tag_only(ns, false);
             if (not_numbers) {
               // a word among numbers: the element is refused, not filled with 0
               NI_free_element(nel);
@@ -779,53 +801,20 @@ void *NI_read_element(NI_stream ns, int msec) {
 }
 
 namespace {
-// Where the kept bytes leave the end of a kept record: after a cut where
-// any '>' could end it (kAnyEnd), or where only its closing tag could (a
-// tag that begins "</"): outside a tag, just after a '<', inside another
-// tag, inside a closing tag.  A '<' inside a tag starts another, so a '<'
-// that the reader takes for a tag's start is never missed (quoted text
-// data may hold one).
-enum KeptLex { kAnyEnd = 0, kOutside, kAfterLt, kInTag, kInClosingTag };
-
-// Looks at the kept bytes from kept_scan on for one that could end the
-// kept record.  A record cut where its input ran out ends at such a byte
-// after the cut, never before it.
-bool kept_record_may_end(NI_stream ns) {
-  int lex = ns->kept_lex;
-  for (int i = std::max(ns->kept_scan, 0); i < ns->nbuf; i++) {
-    const char c = ns->buf[i];
-    bool end = false;
-    switch (lex) {
-      case kAnyEnd: end = c == '>'; break;
-      case kOutside: if (c == '<') lex = kAfterLt; break;
-      case kAfterLt: lex = c == '/' ? kInClosingTag : c == '<' ? kAfterLt : c == '>' ? kOutside : kInTag; break;
-      case kInTag: lex = c == '<' ? kAfterLt : c == '>' ? kOutside : kInTag; break;
-      default: end = c == '>'; break;
-    }
-    if (end) {
-      ns->kept_scan = i + 1;
-      ns->kept_lex = lex;
-      return true;
-    }
-  }
-  ns->kept_scan = ns->nbuf;
-  ns->kept_lex = lex;
-  return false;
-}
-
 // Takes in what has come after the record that the last bounded read kept
 // (one read, into a buffer grown as needed) and tells whether the record
 // still waits: no byte that could end it has come, and its bytes have not
-// doubled since it was last read.  So each byte that arrives is looked at
-// once, and reading the record again costs at most twice its bytes in
-// all, however its rest trickles in.
+// doubled since it was last read.  So between two readings each byte that
+// arrives is looked at once (the follower takes the record from its start
+// again only after a reading), and reading the record again costs at most
+// twice its bytes in all, however its rest trickles in.
 bool kept_record_waits(NI_stream ns) {
   if (ns->kept_bytes <= 0 || ns->read_pos != 0 || ns->nbuf != ns->kept_bytes) return false;
-  if (kept_record_may_end(ns)) return false;  // what came after the cut, during that read
+  if (NI_kept_record_may_end(ns)) return false;  // what came after the cut, during that read
   if (!room_for_input(ns)) return false;
   if (NI_stream_fillbuf(ns, 0, 0) < 0) return false;  // the peer has gone: the record ends as it stands
   ns->kept_bytes = ns->nbuf;
-  if (kept_record_may_end(ns)) return false;
+  if (NI_kept_record_may_end(ns)) return false;
   return (long long)ns->nbuf < 2LL * ns->kept_tried;
 }
 }  // namespace
@@ -842,8 +831,7 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   NI_stream_bound_begin(ns, (int64_t)NI_clock_time() + msec, NI_max_element_bytes());
   void *nini = NI_read_element(ns, msec);
   const bool cut = NI_stream_bound_cut(ns) && !stream_gone(ns);
-  int64_t closing_from = -1;
-  const int64_t cut_at = NI_stream_bound_cut_offset(ns, &closing_from);
+  const int64_t cut_at = NI_stream_bound_cut_offset(ns);
   if (cut && nini != nullptr) {
     NI_free_element(nini);
     nini = nullptr;
@@ -866,16 +854,10 @@ void *NI_read_element_within(NI_stream ns, int msec) {
   }
   ns->kept_bytes = (cut && kept && !stream_gone(ns)) ? ns->nbuf : 0;
   if (ns->kept_bytes > 0) {
-    // The record ends after the byte where its input ran out: only bytes
-    // from there on are looked at (all of them when that is not known);
-    // where only its closing tag could end it, from where the reader stood
-    // (the start of the tag it was reading, if any), and only a '>' that
-    // closes a tag beginning "</" counts.
+    // The record ends after the byte where its input ran out: the
+    // follower takes the kept bytes from their start, as the reader will.
     ns->kept_tried = ns->kept_bytes;
-    const bool closing_only = closing_from >= skip;
-    const int64_t from = closing_only ? closing_from : cut_at;
-    ns->kept_scan = from < 0 ? 0 : (int)std::clamp<int64_t>(from - skip, 0, ns->nbuf);
-    ns->kept_lex = closing_only ? kOutside : kAnyEnd;
+    NI_kept_record_follow(ns, cut_at < 0 ? -1 : std::max<int64_t>(cut_at - skip, 0));
   }
   return nini;
 }
@@ -894,6 +876,22 @@ void *NI_read_element_fromstring(const char *nstr) {
   NI_stream_setbuf(ns, nstr);
   void *nini = NI_read_element(ns, 1);
   NI_stream_close(ns);
+  return nini;
+}
+
+void *NI_read_element_fromfile_within(const char *fname, size_t max_bytes) {
+  if (fname == nullptr || *fname == '\0') return nullptr;
+  std::string text, why;
+  if (!ORNU_read_whole_file(fname, text, why, max_bytes)) {
+    fprintf(stderr, "** ERROR: ZARL file '%s' is not read: it %s\n", fname, why.c_str());
+    return nullptr;
+  }
+  NI_stream ns = NI_stream_open("str:", "r");
+  if (ns == nullptr) return nullptr;
+  NI_stream_setbuf(ns, text.data(), text.size());
+  void *nini = NI_read_element(ns, 1);
+  NI_stream_close(ns);
+  if (nini == nullptr) fprintf(stderr, "** ERROR: ZARL file '%s' holds no whole record\n", fname);
   return nini;
 }
 

@@ -1,6 +1,8 @@
 // Reading markup records from streams, texts and files.
 #pragma once
 
+#include <cstddef>
+
 #include "markup/ni_element.h"
 #include "markup/ni_stream.h"
 
@@ -25,6 +27,13 @@ void *NI_read_element(NI_stream ns, int msec);
 void *NI_read_element_within(NI_stream ns, int msec);
 void *NI_read_element_fromstring(const char *nstr);
 void *NI_read_element_fromfile(const char *fname);
+// The first record of the regular file fname, of which at most max_bytes
+// are read: a larger file, one that grows past that while it is read, and
+// one that is not a regular file are refused (null) with a message naming
+// the file, so the read never lasts as long as a file grows or a huge
+// file takes.  Null also, after a message, when the file holds no
+// whole record.
+void *NI_read_element_fromfile_within(const char *fname, size_t max_bytes);
 void *NI_read_element_header(NI_stream ns, int msec);
 
 int scan_for_angles(NI_stream ns, int msec);

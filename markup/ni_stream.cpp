@@ -942,23 +942,37 @@ int NI_stream_close_flags(NI_stream ns, int flag) {
   return result;
 }
 
+namespace {
+std::vector<void (*)(NI_stream)> release_watchers;
+
+void release_stream(NI_stream ns) {
+  for (auto *released : release_watchers) released(ns);
+  NI_free(ns);
+}
+}  // namespace
+
+void NI_stream_on_release(void (*released)(NI_stream ns)) {
+  if (released != nullptr && std::find(release_watchers.begin(), release_watchers.end(), released) == release_watchers.end())
+    release_watchers.push_back(released);
+}
+
 int NI_stream_close(NI_stream ns) {
   if (ns == nullptr) return 0;
   const int result = NI_stream_close_flags(ns, NI_CLOSE_TELL);
-  NI_free(ns);
+  release_stream(ns);
   return result;
 }
 
 void NI_stream_kill(NI_stream ns) {
   if (ns == nullptr) return;
   NI_stream_close_flags(ns, NI_CLOSE_TELL | NI_CLOSE_OBAND);
-  NI_free(ns);
+  release_stream(ns);
 }
 
 void NI_stream_closenow(NI_stream ns) {
   if (ns == nullptr) return;
   NI_stream_close_flags(ns, 0);
-  NI_free(ns);
+  release_stream(ns);
 }
 
 void NI_stream_seek(NI_stream ns, int64_t offset, int whence) {
@@ -1015,10 +1029,13 @@ void NI_stream_clearbuf(NI_stream ns) {
 }
 
 void NI_stream_setbuf(NI_stream ns, const char *str) {
+  if (str != nullptr) NI_stream_setbuf(ns, str, strlen(str));
+}
+
+void NI_stream_setbuf(NI_stream ns, const char *str, size_t len) {
   if (ns == nullptr || ns->kind != NI_STRING_TYPE || ns->direction != NI_INPUT_MODE || str == nullptr ||
       ns->state == MARKED_FOR_DEATH)
     return;
-  size_t len = strlen(str);
   if (len > 2000000000u) return;
   NI_free(ns->buf);
   ns->buf = NI_malloc(char, len + 1);

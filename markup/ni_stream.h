@@ -48,6 +48,23 @@ typedef struct {
   int partner_gone;  // the partner left while bytes for us were still in the ring
 } NI_shm_channel;
 
+// Where the follower of a record kept by a bounded read stands in its
+// kept bytes (markup/ni_kept_record.cpp): what the reader does at the
+// offset it has looked at up to, so that each byte that arrives is looked
+// at once and only a byte where the reader could end the record reads it
+// again.
+typedef struct {
+  int mode;            // what the reader is reading there (a header search, a group's level, data, a tag)
+  int outer;           // the mode a tag being lexed returns to
+  int depth;           // groups open around that place
+  int tag_start;       // offset of the '<' of the tag being lexed
+  int tries;           // tags skipped in the search for an element's closing tag
+  int lex;             // the lexing state inside text data that may hold quoted strings
+  int instruction;     // the element being read is an instruction ("ni_do")
+  int not_before;      // offset before which no byte ends the record (the reader read past it)
+  long long block_left;  // bytes of a binary block still to come
+} NI_kept_follow;
+
 typedef struct NI_stream_type {
   int kind;
   int state;
@@ -71,7 +88,7 @@ typedef struct NI_stream_type {
   // again when a byte that could end it has come, or when its bytes have
   // doubled since it was last read (a refusal needs no such byte).
   int kept_scan;     // kept bytes before this offset hold no byte that could end the record
-  int kept_lex;      // where the kept bytes up to kept_scan leave the record's end: which '>' could be it
+  NI_kept_follow kept_follow;  // where the kept bytes up to kept_scan leave the record (markup/ni_kept_record.h)
   int kept_tried;    // bytes kept when the record was last read
   int write_stalled;  // a write gave up on its peer (NI_WRITE_NOT_TAKEN, NI_WRITE_TOO_SLOW): the stream is closed
   int write_by_on;    // the writes end by write_by (an NI_clock_time value) as a whole (NI_stream_write_by)
@@ -97,6 +114,10 @@ int NI_stream_readbuf64(NI_stream ns, void *buffer, int tsiz);
 // The closes return 0, or -1 when a file or descriptor written through the
 // stream reported an error on its last flush or close (its bytes are then
 // not all there).
+// Routines told of each stream record just before a close frees it, so
+// that a record kept elsewhere (a link's set) can drop its pointer.  A
+// routine is added once however often it is given.
+void NI_stream_on_release(void (*released)(NI_stream ns));
 int NI_stream_close(NI_stream ns);
 void NI_stream_kill(NI_stream ns);
 void NI_stream_closenow(NI_stream ns);
@@ -111,6 +132,8 @@ int NI_stream_getbufsize(NI_stream ns);
 char *NI_stream_getbuf(NI_stream ns);
 void NI_stream_clearbuf(NI_stream ns);
 void NI_stream_setbuf(NI_stream ns, const char *str);
+// The same with the text's length given (it may hold NUL bytes).
+void NI_stream_setbuf(NI_stream ns, const char *str, size_t len);
 
 // Bytes of input still to come (buffered and unread) on streams whose
 // length is known (text, fetched and file streams); -1 for the others.
@@ -133,16 +156,10 @@ int NI_stream_bound_wait(NI_stream ns, int msec, bool *limited = nullptr);
 // less input than was asked for.
 bool NI_stream_bound_cut(NI_stream ns);
 void NI_stream_bound_mark_cut(NI_stream ns);
-// The reads of ns from here on are where only the closing tag of an
-// element ends the record (its text data, which only a '<' ends, and the
-// search for its closing tag), or no longer.
-void NI_stream_bound_closing_tag_only(NI_stream ns, bool only);
 // Where the bounded read on ns ran out of input: the count of its bytes
 // (from the read's start) that had come when it was first cut; -1 when it
-// was not cut or that is not known.  *closing_from (when given) is the
-// byte where the reader then stood when only a closing tag could end the
-// record from there, else -1.
-int64_t NI_stream_bound_cut_offset(NI_stream ns, int64_t *closing_from = nullptr);
+// was not cut or that is not known.
+int64_t NI_stream_bound_cut_offset(NI_stream ns);
 // The bytes read so far are done with (an instruction carried out): only
 // what is still unread would be put back.
 void NI_stream_bound_restart(NI_stream ns);

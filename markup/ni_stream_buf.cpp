@@ -15,8 +15,6 @@ struct BoundRead {
   int64_t deadline = 0;
   int64_t keep_limit = 0;
   bool cut = false;
-  bool closing_tag_only = false;  // the reads are where only an element's closing tag ends the record
-  int64_t closing_from = -1;      // byte of the read where the reader was at the first cut, when it came there
   int64_t cut_at = -1;            // bytes of the read that had come at its first cut (-1: unknown)
   bool replayable = false;
   std::string bytes;  // every byte of the read from its start, consumed or not
@@ -28,13 +26,7 @@ bool bounded(NI_stream ns) { return ns != nullptr && bound.ns == ns; }
 // The first cut tells where the read ran out of input: its record cannot
 // end before that byte.
 void note_cut(void) {
-  if (!bound.cut) {
-    bound.cut_at = bound.replayable ? (int64_t)bound.bytes.size() : -1;
-    // the stream's buffer holds the last bytes of the read
-    const NI_stream ns = bound.ns;
-    if (bound.closing_tag_only && bound.cut_at >= 0 && ns->nbuf >= ns->read_pos)
-      bound.closing_from = std::max<int64_t>(0, bound.cut_at - (ns->nbuf - ns->read_pos));
-  }
+  if (!bound.cut) bound.cut_at = bound.replayable ? (int64_t)bound.bytes.size() : -1;
   bound.cut = true;
 }
 
@@ -75,14 +67,8 @@ void NI_stream_bound_mark_cut(NI_stream ns) {
   if (bounded(ns)) note_cut();
 }
 
-void NI_stream_bound_closing_tag_only(NI_stream ns, bool only) {
-  if (bounded(ns)) bound.closing_tag_only = only;
-}
-
-int64_t NI_stream_bound_cut_offset(NI_stream ns, int64_t *closing_from) {
-  const bool known = bounded(ns) && bound.cut;
-  if (closing_from != nullptr) *closing_from = known && bound.cut_at >= 0 ? bound.closing_from : -1;
-  return known ? bound.cut_at : -1;
+int64_t NI_stream_bound_cut_offset(NI_stream ns) {
+  return bounded(ns) && bound.cut ? bound.cut_at : -1;
 }
 
 void NI_stream_bound_restart(NI_stream ns) {
@@ -92,7 +78,7 @@ void NI_stream_bound_restart(NI_stream ns) {
   else
     bound.bytes.assign(ns->buf + ns->read_pos, (size_t)(ns->nbuf - ns->read_pos));
   // The bytes now start elsewhere: where the cut came is no longer known.
-  if (bound.cut) bound.cut_at = bound.closing_from = -1;
+  if (bound.cut) bound.cut_at = -1;
 }
 
 void NI_stream_bound_forget(NI_stream ns) {

@@ -598,67 +598,110 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
   NI_free_element(want);
 }
 
+// A record kept unfinished and the pieces that come after it, one by one:
+// none may read it again (counted by the reader's trace of its entries)
+// until `last` comes, which ends it; it is then read as if it had come at
+// once, and what follows it is read next.
+struct KeptCase {
+  const char *what;
+  std::string first;                   // what comes before the first cut
+  std::vector<std::string> no_reread;  // pieces that come after, one by one
+  std::string last;                    // the piece that ends the record
+};
+
+void expect_read_again_only_at_its_end(const KeptCase &c) {
+  SCOPED_TRACE(c.what);
+  std::string all = c.first;
+  for (const std::string &piece : c.no_reread) all += piece;
+  void *want = read_whole(all + c.last + "<next/>");
+  LoopbackPair p;
+  ASSERT_TRUE(p.ready());
+  size_t sent = 0;
+  ASSERT_TRUE(ornu_test::wait_until([&] {
+    if (sent < c.first.size()) {
+      const ssize_t k = send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (k > 0) sent += (size_t)k;
+    }
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
+  }));
+  for (const std::string &piece : c.no_reread) {
+    SCOPED_TRACE("piece " + std::to_string(&piece - c.no_reread.data()));
+    const int kept = p.r->kept_bytes;
+    ASSERT_TRUE(send_and_wait(p, piece));
+    int reads = 0;
+    {
+      DebugTrace trace;
+      trace.on_text = [&](const std::string &text) { reads += text.find("ENTER NI_read_element") != std::string::npos; };
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    }
+    EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
+    ASSERT_EQ(reads, 0);
+  }
+  ASSERT_TRUE(send_and_wait(p, c.last + "<next/>"));
+  void *got = nullptr;
+  ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+  expect_same_record(want, got);
+  NI_free_element(got);
+  NI_free_element(want);
+  NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
+  ASSERT_NE(next, nullptr);
+  EXPECT_STREQ(next->name, "next");
+  NI_free_element(next);
+}
+
 // A large record whose every row has come, but not its closing tag, is
-// read again only for a '>' that closes a tag beginning "</": other tags,
-// and '>' bytes outside any tag, each cost no reading of the record.  A
-// closing tag begun before the cut ends it with its '>'.
+// read again only for a '>' that closes a tag beginning "</": other tags
+// (also one holding "</" after its start), and '>' bytes outside any tag,
+// each cost no reading of the record.  A closing tag begun before the cut
+// ends it with its '>'.
 TEST(MarkupTransport, AKeptRecordIsReadAgainOnlyForTheGreaterThanOfAClosingTag) {
   const int n = 20000;
   std::string rows = "<e ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
   for (int i = 0; i < n; i++) rows += std::to_string(i % 977) + ".5 ";
-  struct Case {
-    const char *what;
-    std::string first;                   // what comes before the first cut
-    std::vector<std::string> no_reread;  // pieces that come after, one by one
-    std::string last;                    // the piece that ends the record
-  };
-  const Case cases[] = {
+  const KeptCase cases[] = {
       {"cut in the tag search", rows + "<>", {">", ">", "<x", ">", "> >", "</e"}, ">"},
       {"cut in the text data", rows.substr(0, rows.size() - 1), {" ", ">", "<>", ">", "<y z='>'", ">"}, "</e>"},
       {"cut inside the closing tag", rows + "</e", {" ", "x"}, ">"},
+      {"tags after the rows", rows, {"<x </y>", " <x </y>\n", "<a b='</c>'>", "<!-- </e> -->"}, "</e>"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string all = c.first;
-    for (const std::string &piece : c.no_reread) all += piece;
-    void *want = read_whole(all + c.last + "<next/>");
-    LoopbackPair p;
-    ASSERT_TRUE(p.ready());
-    size_t sent = 0;
-    ASSERT_TRUE(ornu_test::wait_until([&] {
-      if (sent < c.first.size()) {
-        const ssize_t k =
-            send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (k > 0) sent += (size_t)k;
-      }
-      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-      return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
-    }));
-    for (const std::string &piece : c.no_reread) {
-      SCOPED_TRACE("piece '" + piece + "'");
-      const int kept = p.r->kept_bytes;
-      ASSERT_TRUE(send_and_wait(p, piece));
-      long lines = 0;
-      {
-        DebugTrace trace;
-        EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-        lines = trace.lines;
-      }
-      EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
-      // reading the record again would trace a line for each of its numbers
-      ASSERT_LT(lines, 100);
-    }
-    ASSERT_TRUE(send_and_wait(p, c.last + "<next/>"));
-    void *got = nullptr;
-    ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
-    expect_same_record(want, got);
-    NI_free_element(got);
-    NI_free_element(want);
-    NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, kReadyMs));
-    ASSERT_NE(next, nullptr);
-    EXPECT_STREQ(next->name, "next");
-    NI_free_element(next);
-  }
+  for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
+}
+
+// The bytes of a binary block are data whatever they hold ('>', "</e>"),
+// and between a group's parts only the group's own closing tag ends it:
+// none of them reads the kept record again, in a record of its own or as
+// a group's part, nor does a part's own closing tag or a later part's
+// header.
+TEST(MarkupTransport, AKeptRecordIsNotReadAgainForBytesThatCannotEndIt) {
+  // A block of n floats whose bytes are '>' or "</e>".  Each record comes
+  // at once up to its cut (the socket holds it) and the pieces after it
+  // stay below its bytes, which would otherwise have doubled.
+  auto block_of = [](int n) {
+    std::string b;
+    for (int i = 0; i < n; i++) b += i % 7 == 0 ? std::string("</e>") : std::string(4, '>');
+    return b;
+  };
+  auto binary = [](int n) {
+    return "<e ni_form=\"binary.lsbfirst\" ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
+  };
+  const std::string big = block_of(12000), small = block_of(2000);
+  const std::string text = "<t ni_type=\"int\" ni_dimen=\"3\">1 2 3</t>";
+  std::string rows = "<r ni_type=\"int\" ni_dimen=\"6000\">";
+  for (int i = 0; i < 6000; i++) rows += std::to_string(10000 + i) + " ";
+  rows += "</r>";
+  const std::vector<std::string> tail = {big.substr(36000, 4000), big.substr(40000, 4000), big.substr(44000)};
+  std::vector<std::string> part_tail = tail;
+  part_tail.push_back("</e>");
+  const KeptCase cases[] = {
+      {"a binary record", binary(12000) + big.substr(0, 36000), tail, "</e>"},
+      {"a group's binary part", "<g ni_form=\"ni_group\">" + text + binary(12000) + big.substr(0, 36000), part_tail,
+       "</g>"},
+      {"between a group's parts", "<g ni_form=\"ni_group\">" + rows,
+       {" ", text, "<!-- </g> -->", binary(2000), small.substr(0, 3000), small.substr(3000) + "</e>\n", text},
+       "</g>"},
+  };
+  for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
 }
 
 // A word among a kept record's numbers refuses it without any byte that
@@ -691,6 +734,39 @@ TEST(MarkupTransport, AKeptRecordIsReadAgainOnceItsBytesHaveDoubled) {
   ASSERT_NE(next, nullptr);
   EXPECT_STREQ(next->name, "next");
   NI_free_element(next);
+}
+
+// A header that the reader refuses as soon as it has it ends a kept record
+// with its '>': the refusal is said at once, not when a block declared
+// beyond every limit (or a group nested too deep) would have come, and
+// what follows is read.
+TEST(MarkupTransport, AKeptRecordWhoseHeaderIsRefusedEndsAtOnce) {
+  std::string deep;  // 256 groups and the header of a 257th cut short
+  for (int i = 0; i < 257; i++) deep += "<g ni_form=\"ni_group\">";
+  const struct {
+    const char *what;
+    std::string head, rest, said;
+  } cases[] = {
+      {"rows beyond the limit", "<e ni_form=\"binary.lsbfirst\" ni_type=\"float\" ni_dimen=\"2000000000\"", "> >>>>",
+       "exceed the limit"},
+      {"a type that does not exist", "<g ni_form=\"ni_group\"><e ni_form=\"binary\" ni_type=\"nosuchtype\"",
+       " ni_dimen=\"9\">>>>", "ni_type 'nosuchtype'"},
+      {"groups nested too deep", deep.substr(0, deep.size() - 2), "\">", "groups nest deeper than 256 levels"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    ASSERT_TRUE(send_and_wait(p, c.head));
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    ASSERT_EQ(p.r->kept_bytes, (int)c.head.size());
+    ASSERT_TRUE(send_and_wait(p, c.rest));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_EQ(p.r->kept_bytes, 0);
+  }
 }
 
 // The rest of a record that comes while the read that kept it is still
@@ -767,6 +843,44 @@ TEST(MarkupTransport, AWriteToAPeerThatDoesNotReadGivesUp) {
     EXPECT_EQ(NI_stream_goodcheck(w, 0), -1);
     EXPECT_EQ(errno, ETIMEDOUT);  // a failure of this side, not a close by the peer
     EXPECT_EQ(NI_stream_write(w, "x", 1), -1);
+  });
+}
+
+// Outside writes given a deadline, a write to a peer that reads slowly
+// but steadily goes whole, however long it takes in all: the wait runs
+// from the last byte the peer took, never from the write's start.  The
+// socket's buffers are kept small so that the peer's reading paces it.
+TEST(MarkupTransport, AWriteToASlowButSteadyPeerGoesWhole) {
+  over_socket_and_shm("0.5", ":64K", [](NI_stream r, NI_stream w) {
+    if (w->kind == NI_TCP_TYPE) {
+      const int small = 32 << 10;
+      setsockopt(w->socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+      setsockopt(r->socket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    const std::string block(6 << 20, 'z');  // some 1.5 s at the reader's pace, three write waits
+    std::atomic<long long> got{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {  // at most 4 kB a millisecond
+      static char buf[4096];
+      for (int c = 0; !stop && c >= 0; usleep(1000)) {
+        if ((c = NI_stream_readcheck(r, 10)) <= 0) continue;
+        const int n = NI_stream_read(r, buf, sizeof buf);
+        if (n < 0) break;
+        got += n;
+      }
+    });
+    NI_stream_write_by_clear(w);
+    testing::internal::CaptureStderr();
+    const int sent = NI_stream_write(w, block.data(), (int)block.size());
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (sent == (int)block.size()) {
+      EXPECT_TRUE(ornu_test::wait_until([&] { return got >= (long long)block.size(); }, kReadyMs));
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(sent, (int)block.size()) << err;
+    EXPECT_EQ(got, (long long)block.size());
+    EXPECT_EQ(w->write_stalled, 0) << err;
   });
 }
 

@@ -32,12 +32,23 @@ constexpr PLIV_GAVCOR_HOOKS kHeadlessHooks = {.find_surfaces = PLIV_GAVCOR_NoSur
 constinit PLIV_GAVCOR_HOOKS hooks = kHeadlessHooks;
 
 PLIV_GAVSET *the_set = nullptr;
+std::string set_target;  // the target name of the set's output datasets
 
 void clear_set(PLIV_GAVSET *set) {
   std::free(set->ivec);
   std::free(set->target_labels);
   if (set->dset != nullptr) THD_free_dataset(set->dset);
   std::memset(set, 0, sizeof *set);
+}
+
+// A stream record that a close frees is dropped from the set, which then
+// waits for a new set-up: kept, its pointer would be used after the free
+// (a peer that restarts on the link gets a new stream record).
+void stream_released(NI_stream ns) {
+  if (the_set != nullptr && the_set->ns == ns) {
+    the_set->ns = nullptr;
+    the_set->ready = 0;
+  }
 }
 
 // The link to the group-correlation program is dead: its stream (7) is no
@@ -61,6 +72,7 @@ void PLIV_GAVCOR_free_set(void) {
   clear_set(the_set);
   std::free(the_set);
   the_set = nullptr;
+  set_target.clear();
 }
 
 bool PLIV_init_GAVSET_setup(PLIV_GAVSET *set, NI_stream ns, const NI_element *nel) {
@@ -72,22 +84,32 @@ bool PLIV_GAVCOR_setup_func(NI_stream ns, NI_element *nel) {
   if (the_set != nullptr && the_set->ready) return true;
   if (the_set == nullptr && (the_set = static_cast<PLIV_GAVSET *>(std::calloc(1, sizeof(PLIV_GAVSET)))) == nullptr)
     return false;
+  NI_stream_on_release(stream_released);
+  const char *tn = NI_get_attribute(nel, "target_name");
+  const std::string target = tn != nullptr && *tn ? tn : "GAVCorrelletto";
+  // A set-up after the link was lost (its peer restarted) reuses the output
+  // datasets of the same target name: created again under the same
+  // identifiers they would be refused as already listed, and the new peer
+  // would never be served.
+  char kept_ids[2][50] = {};
+  if (target == set_target) std::memcpy(kept_ids, the_set->sdset_ID, sizeof kept_ids);
   clear_set(the_set);  // a set-up element fills the record afresh
   if (!PLIV_init_GAVSET_setup(the_set, ns, nel)) {
     PLIV_GAVCOR_free_set();
     return false;
   }
+  std::memcpy(the_set->sdset_ID, kept_ids, sizeof kept_ids);
   PLIV_SurfaceObject *SO[2] = {nullptr, nullptr};
   if (!PLIV_GAVCOR_hooks().find_surfaces(the_set, SO)) {
     PLIV_SL_Err("Failed to find surfaces for gavset");
     return false;
   }
-  const char *tn = NI_get_attribute(nel, "target_name");
   PLIV_DSET *dset[2] = {nullptr, nullptr};
-  if (!PLIV_GAVCOR_hooks().datasets(SO, the_set, tn != nullptr && *tn ? tn : "GAVCorrelletto", dset, nel)) {
+  if (!PLIV_GAVCOR_hooks().datasets(SO, the_set, target.c_str(), dset, nel)) {
     PLIV_SL_Err("Failed to find/create dsets for gavset");
     return false;
   }
+  set_target = target;
   the_set->ready = 1;
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "runtime/file_system.h"
 #include "runtime/upcall_defaults.h"
+#include "runtime/whole_file_read.h"
 #include "surface/log/message_log.h"
 #include "surface/log/printed_reports.h"
 
@@ -96,7 +97,13 @@ FILE *PLIV_GetOutplug(void) {
   if (plug != nullptr) return plug;
   const char *name = std::getenv("PLIV_OUTPLUG");
   if (name == nullptr || std::strcmp(name, "stdout") == 0) return plug = stdout;
-  if (THD_filename_is_safe(name)) plug = std::fopen(name, "a");
+  // Only a regular file (or a new one) is opened: the open of a FIFO would
+  // wait for a reader and hold the viewer.
+  const std::string kind = ORNU_non_regular_file_problem(name);
+  if (!kind.empty())
+    std::fprintf(stderr, "** ERROR: PLIV_OUTPLUG %s %s\n", name, kind.c_str());
+  else if (THD_filename_is_safe(name))
+    plug = std::fopen(name, "a");
   if (plug == nullptr) {
     std::fprintf(stderr, "**** couldn't open outfile, resetting to stdout\n");
     plug = stdout;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "markup/ni_element.h"
 #include "markup/ni_read.h"
 #include "markup/ni_stream.h"
@@ -36,6 +38,8 @@ PLIV_VisualStateWindowHooks g_hooks = kHeadless;
 constexpr size_t kVectorLimit = 2998;
 constexpr long kMaxPosition = 32767;
 const char kExtension[] = ".zarl.vvs";
+// A state file holds a few hundred attributes: far less than this.
+constexpr size_t kStateFileBytes = size_t(16) << 20;
 
 bool ends_with(const std::string &s, const char *tail) {
   const size_t n = std::strlen(tail);
@@ -201,12 +205,13 @@ bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
     PLIV_S_Err("Can't read %s: it %s", file.c_str(), why.c_str());
     return false;
   }
-  NI_stream ns = NI_stream_open(("file:" + file).c_str(), "r");
-  if (ns == nullptr) {
+  if (access(file.c_str(), R_OK) != 0) {
     std::fprintf(stderr, "%s: Can't open file\n", FuncName);
     return false;
   }
-  void *nel = NI_read_element(ns, 1);
+  // At most kStateFileBytes are read: a file that keeps growing, or a huge
+  // one, would otherwise hold the viewer for as long as it is read.
+  void *nel = NI_read_element_fromfile_within(file.c_str(), kStateFileBytes);
   bool ok = false;
   if (nel == nullptr) {
     PLIV_S_Err("Failed to read nel.\n");
@@ -217,7 +222,6 @@ bool PLIV_LoadVisualState(const char *fname, PLIV_SurfaceViewer *sv) {
     if (!ok) PLIV_S_Err("Failed to apply state");
     NI_free_element(nel);
   }
-  NI_stream_close(ns);
   return ok;
 }
 

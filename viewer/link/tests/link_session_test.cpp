@@ -60,6 +60,10 @@ class LinkSession : public testing::Test {
     port = link_test::listen_only_on(link);
     PLIV_zarl_workproc(sv);
     ASSERT_EQ(lf->StreamFlags[link], 1);
+    connect_peer();
+  }
+  // A peer connects to the listening link and the viewer takes it.
+  void connect_peer() {
     peer = NI_stream_open(("tcp:127.0.0.1:" + std::to_string(port)).c_str(), "w");
     ASSERT_NE(peer, nullptr);
     testing::internal::CaptureStderr();
@@ -92,6 +96,23 @@ class LinkSession : public testing::Test {
     EXPECT_TRUE(read) << "the viewer did not read the record: " << link_test::unread_report(peer, lf->OpenStream[link])
                       << "\n" << err;
     return err;
+  }
+  // The node of surface so goes to the peer as a set reference with the
+  // given index, and attribute attr of the value given.
+  void expect_node_reference(PLIV_SurfaceObject *so, int node, const char *index, const char *attr, const char *value) {
+    ASSERT_EQ(PLIV_ORNU_gavcor_setref(so, node), 0);
+    NI_element *ref = nullptr;
+    ornu_test::wait_until([&] {
+      void *got = NI_read_element(peer, 10);
+      if (got != nullptr && NI_element_type(got) == NI_ELEMENT_TYPE) ref = static_cast<NI_element *>(got);
+      else if (got != nullptr) NI_free_element(got);
+      return ref != nullptr;
+    });
+    ASSERT_NE(ref, nullptr);
+    EXPECT_STREQ(ref->name, "SETREF_ijk");
+    EXPECT_STREQ(NI_get_attribute(ref, "index"), index);
+    EXPECT_STREQ(NI_get_attribute(ref, attr), value);
+    NI_free_element(ref);
   }
   PLIV_LinkFields *lf = PLIV_link_fields();
   PLIV_SurfaceViewer *sv = nullptr;
@@ -380,19 +401,7 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   EXPECT_STRNE(PLIV_sdset_filename(L), "");
 
   // A node of the right surface goes back offset by the left domain.
-  ASSERT_EQ(PLIV_ORNU_gavcor_setref(rh, 2), 0);
-  NI_element *ref = nullptr;
-  ornu_test::wait_until([&] {
-    void *got = NI_read_element(peer, 10);
-    if (got != nullptr && NI_element_type(got) == NI_ELEMENT_TYPE) ref = static_cast<NI_element *>(got);
-    else if (got != nullptr) NI_free_element(got);
-    return ref != nullptr;
-  });
-  ASSERT_NE(ref, nullptr);
-  EXPECT_STREQ(ref->name, "SETREF_ijk");
-  EXPECT_STREQ(NI_get_attribute(ref, "index"), "6");
-  EXPECT_STREQ(NI_get_attribute(ref, "boomerang_msg"), "2R");
-  NI_free_element(ref);
+  expect_node_reference(rh, 2, "6", "boomerang_msg", "2R");
 
   // The peer dies: the next set reference finds the stream dead and the
   // link is no longer marked connected.
@@ -407,6 +416,38 @@ TEST_F(LinkSession, GroupCorrelationSetUpOnTwoLoadedSurfaces) {
   EXPECT_EQ(lf->Connected[7], 0);
   EXPECT_EQ(PLIV_GAVCOR_set()->ready, 0);
   EXPECT_FALSE(PLIV_GAVCOR_TakesNodes());
+}
+
+// The partner restarts: the viewer frees the stream of the dead link and
+// listens again; the set drops that stream, so the new peer's set-up is
+// taken afresh and its selected nodes reach the new peer.
+TEST_F(LinkSession, AGroupCorrelationPeerThatRestartsIsSetUpAgain) {
+  start(7);
+  ornu_test::TempDir dir;
+  load_hemispheres(dir);
+  auto *rh = static_cast<PLIV_SurfaceObject *>(PLIVg_DOv[1].OP);
+  std::string err = send(gavelon_setup("2"));
+  ASSERT_TRUE(PLIV_GAVCOR_ready()) << err;
+
+  NI_stream_closenow(peer);
+  peer = nullptr;
+  testing::internal::CaptureStderr();
+  const bool relistening = pump([&] { return lf->StreamFlags[7] == 1 && lf->OpenStream[7] != nullptr; });
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(relistening) << err;
+  EXPECT_FALSE(PLIV_GAVCOR_ready());
+  EXPECT_EQ(PLIV_GAVCOR_set()->ns, nullptr);
+
+  connect_peer();
+  NI_element *setup = gavelon_setup("2");
+  NI_set_attribute(setup, "seedrad", "5");  // the new peer's own set-up
+  err = send(setup);
+  ASSERT_TRUE(PLIV_GAVCOR_ready()) << err;
+  EXPECT_EQ(PLIV_GAVCOR_set()->ns, lf->OpenStream[7]);
+  EXPECT_FLOAT_EQ(PLIV_GAVCOR_set()->seedrad, 5.0f);
+  EXPECT_EQ(lf->Connected[7], 1);
+
+  expect_node_reference(rh, 2, "6", "seedrad", "5");
 }
 
 TEST_F(LinkSession, GroupCorrelationSetUpWithoutColumnCountLeavesNoSet) {

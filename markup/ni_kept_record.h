@@ -1,0 +1,35 @@
+// The follower of a record that a bounded read kept unfinished in a
+// stream's buffer (NI_read_element_within): it looks at the bytes that
+// arrive after it, each once, as the reader would read them (headers,
+// groups and their parts, binary blocks, text data, closing tags), and
+// tells when a byte has come where the reader could end the record, so
+// that the record is read again only then.
+#pragma once
+
+#include <cstdint>
+
+#include "markup/ni_read.h"
+#include "markup/ni_stream.h"
+
+// Starts following the record now kept in ns's buffer from its first
+// byte; cut_at is the offset in the kept bytes where the read that kept it
+// ran out of input (-1: not known): the record cannot end before it.
+void NI_kept_record_follow(NI_stream ns, int64_t cut_at);
+
+// Looks at the kept bytes from where the follower stands to the end of the
+// buffer.  True at the first byte where the reader could end the record
+// (a closing tag that closes it, an instruction inside it, or, where the
+// follower cannot tell what the reader does, any '>'; a header the reader
+// may refuse at once, or a group nested too deep); the follower then stands
+// after that byte.  A refusal of data that are not what their header
+// declares needs no such byte: the record's doubling reads it again.
+bool NI_kept_record_may_end(NI_stream ns);
+
+// True when the reader may refuse an element header as soon as it has it
+// (column types that do not exist, rows that cannot be held or exceed the
+// storage limit, more columns than are granted without their bytes).
+bool NI_header_may_be_refused(const header_stuff *hs);
+
+// The rows an element header declares and the bytes of one row's parts of
+// fixed size in binary form; false when the rows cannot be held.
+bool NI_header_declared_rows(const header_stuff *hs, long long *rows, long long *wirebytes);
