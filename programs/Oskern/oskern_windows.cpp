@@ -63,7 +63,39 @@ void trdm_free_stores(trdm_stores &st) {
 
 namespace {
 int out_features(const trdm_options &o, int nsel) { return nsel * (o.reduce == TRDM_REDUCE_CONCAT ? o.window_width : 1); }
+
+// Refuses the subject sign-flip test over patterns of too few features.
+// Fits over a handful of features are skewed and discrete (with corr and 2
+// features every correlation is +-1), and sign flips assume fits symmetric
+// about 0. The samples of one window are alike, so a concatenated window
+// counts the features, not the output features.
+void check_signflip_features(const trdm_options &o, const char *what, const char *name, int nfeat) {
+  const int need = trdm_signflip_min_features(o.metric);
+  if (nfeat < need)
+    ERROR_exit("Oskern: %s%s%s has %d features; -temporal_null subjects needs at least %d with -metric %s to "
+               "hold its level: use -temporal_null conditions",
+               what, name ? " " : "", name ? name : "", nfeat, need, o.metric_name.c_str());
+}
 }  // namespace
+
+int trdm_signflip_min_features(int metric) {
+  // Family-wise rate at 0.05 on null data, 12 subjects, families of 16
+  // cells (bench/oskern/neighborhood_null.py, 1000-2000 studies a figure):
+  //   features            2      4      8      12     16     24
+  //   corr    4 conds    0.32   0.069  0.058  -      -      -
+  //   corr    6 conds    0.29   0.17   0.081  0.071  0.056  0.068
+  //   cosine  6 conds    0.22   0.13   0.088  0.066  0.052  0.066
+  //   euclid  6 conds    0.16   0.11   0.070  0.075  0.057  0.053
+  //   crossnobis held 0.037-0.054 from 1 feature on, with 4 and 6 conditions.
+  switch (metric) {
+    case TRDM_CORR:
+    case TRDM_COSINE:
+    case TRDM_EUCLID:
+      return 16;
+    default:
+      return 1;
+  }
+}
 
 void trdm_check_window_axes(const trdm_options &o, const trdm_time_axis &tx, const trdm_feature_axis &fx,
                             const trdm_neighborhoods *nb) {
@@ -77,6 +109,14 @@ void trdm_check_window_axes(const trdm_options &o, const trdm_time_axis &tx, con
       for (int k = 0; k < nb->n; k++)
         if (out_features(o, int(nb->members[k].size())) < 2)
           ERROR_exit("Oskern: neighborhood '%s' has too few output features for an ordinary RDM", nb->name[k].c_str());
+  }
+  // Departs from the model test, which flips the signs of any pattern's fits:
+  // below the size each metric needs, the flips reject a true null too often.
+  if (o.has_model() && o.temporal_null == TRDM_NULL_SUBJECTS) {
+    if (nb == nullptr) check_signflip_features(o, "the feature axis", nullptr, fx.n);
+    else
+      for (int k = 0; k < nb->n; k++)
+        check_signflip_features(o, "neighborhood", ("'" + nb->name[k] + "'").c_str(), int(nb->members[k].size()));
   }
   EXRETURN;
 }

@@ -30,8 +30,14 @@ struct trdm_stores {
 // Releases both stores' entries and empties the store (it may be built again).
 void trdm_free_stores(trdm_stores &st);
 
+// The fewest features of a pattern (a neighbourhood, or the feature axis
+// without neighbourhoods) for which the subject sign-flip model test holds
+// its level with the metric code.
+int trdm_signflip_min_features(int metric);
+
 // The checks of window width against the axes and output-feature counts,
-// made before any observation matrix is read (fatal).
+// and of pattern sizes against the subject sign-flip test, made before any
+// observation matrix is read (fatal).
 void trdm_check_window_axes(const trdm_options &opts, const trdm_time_axis &tx, const trdm_feature_axis &fx,
                             const trdm_neighborhoods *nb);
 // Window starts, ends, time values and labels.
