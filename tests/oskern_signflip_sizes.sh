@@ -22,27 +22,31 @@ for s in s1 s2 s3; do for p in r1 r2; do for c in A B C D; do
   printf '%s o%d %s %s m%d.1D\n' $s $i $c $p $i >> tab.txt
   awk -v i=$i -v F=$F 'BEGIN { for (t = 0; t < 2; t++) { l = ""; for (f = 0; f < F; f++) l = l sprintf(" %g", ((i * 7 + t * 3 + f * 5) % 13) / 4.0 + f % 3); print l } }' > m$i.1D
 done; done; done
-printf 'ConditionIndex Condition\n0 A\n1 B\n2 C\n3 D\n' > mc.txt
-printf '0 1 2 3\n1 0 1 2\n2 1 0 1\n3 2 1 0\n' > model.1D
+printf 'ConditionIndex Condition\n0 A\n1 B\n2 C\n3 D\n' > mc4.txt
+printf '0 1 2 3\n1 0 1 2\n2 1 0 1\n3 2 1 0\n' > model4.1D
+# the same study without condition D
+grep -v ' D ' tab.txt > tab3.txt; mv tab.txt tab4.txt
+printf 'ConditionIndex Condition\n0 A\n1 B\n2 C\n' > mc3.txt
+printf '0 1 2\n1 0 1\n2 1 0\n' > model3.1D
 # feat.N: a feature axis of N features; nb.N: neighbourhoods 'big' (every
 # feature) and 'small' (the first N)
 feats() { printf 'feature_label\n'; k=0; while [ $k -lt "$1" ]; do printf 'f%d\n' $k; k=$((k + 1)); done; }
 feats $F > feat.txt
-MODEL="-model_mat model.1D -model_conditions mc.txt -quiet -subject_matrices no"
 
-# metric | size | run or refused | fewest features the metric takes (refusals)
-while IFS='|' read -r metric size want need; do
+# metric | conditions | size | run or refused | fewest features it takes (refusals)
+while IFS='|' read -r metric nc size want need; do
   [ -z "$metric" ] && continue
+  MODEL="-model_mat model$nc.1D -model_conditions mc$nc.txt -quiet -subject_matrices no"
   for where in axis nbhd; do
-    d=$metric.$size.$where; mkdir -p $d
+    d=$metric.$nc.$size.$where; mkdir -p $d
     if [ $where = axis ]; then
       feats "$size" > $d/feat.txt
       for m in m*.1D; do cut -d' ' -f2-$((size + 1)) $m > $d/$m; done
-      cp tab.txt $d/
+      cp tab$nc.txt $d/tab.txt
       args="-dataTable $d/tab.txt -feature_axis $d/feat.txt"; what="the feature axis"
     else
       { printf 'Neighborhood Feature\n'; k=0; while [ $k -lt $F ]; do printf 'big f%d\n' $k; [ $k -lt "$size" ] && printf 'small f%d\n' $k; k=$((k + 1)); done; } > $d/nb.txt
-      args="-dataTable tab.txt -feature_axis feat.txt -feature_neighborhoods $d/nb.txt"; what="neighborhood 'small'"
+      args="-dataTable tab$nc.txt -feature_axis feat.txt -feature_neighborhoods $d/nb.txt"; what="neighborhood 'small'"
     fi
     # shellcheck disable=SC2086
     "$BIN" $args -time_axis time.txt -metric $metric $MODEL -prefix $d/r > /dev/null 2> $d/err.txt
@@ -50,7 +54,7 @@ while IFS='|' read -r metric size want need; do
     if [ "$want" = run ]; then
       [ $rc = 0 ] || { echo "FAIL $metric $where of $size features refused: $(cat $d/err.txt)"; fail=1; }
     else
-      msg="Oskern: $what has $size features; -temporal_null subjects needs at least $need with -metric $metric to hold its level: use -temporal_null conditions"
+      msg="Oskern: $what has $size features; -temporal_null subjects needs at least $need with -metric $metric and $nc conditions to hold its level: use -temporal_null conditions"
       [ $rc = 1 ] && grep -qxF -- "** FATAL ERROR: $msg" $d/err.txt || { echo "FAIL $metric $where of $size features: status $rc, $(cat $d/err.txt)"; fail=1; }
       [ -z "$(ls $d | grep '^r')" ] || { echo "FAIL $metric $where of $size features wrote outputs"; fail=1; }
       # the condition null takes the same pattern
@@ -60,18 +64,20 @@ while IFS='|' read -r metric size want need; do
     fi
   done
 done <<EOT
-corr|2|refused|16
-corr|15|refused|16
-corr|16|run|
-cosine|4|refused|16
-cosine|16|run|
-euclid|2|refused|16
-euclid|15|refused|16
-euclid|16|run|
-crossnobis|1|run|
-crossnobis|2|run|
+corr|4|2|refused|12
+corr|4|11|refused|12
+corr|4|12|run|
+corr|3|8|refused|9
+corr|3|9|run|
+cosine|4|4|refused|12
+cosine|4|12|run|
+euclid|4|2|refused|12
+euclid|4|11|refused|12
+euclid|4|12|run|
+crossnobis|4|1|run|
+crossnobis|3|2|run|
 EOT
 # the smallest neighbourhood under the condition null: its inference is written
-[ -s corr.2.nbhd/c.trdm.neighborhood_inference.1D ] || { echo "FAIL no condition-null inference for a 2-feature neighbourhood"; fail=1; }
+[ -s corr.4.2.nbhd/c.trdm.neighborhood_inference.1D ] || { echo "FAIL no condition-null inference for a 2-feature neighbourhood"; fail=1; }
 [ $fail = 0 ] && echo "oskern_signflip_sizes: every size is refused or run as its metric needs"
 exit $fail
