@@ -33,12 +33,12 @@ printf '0 1 2\n1 0 1\n2 1 0\n' > model3.1D
 feats() { printf 'feature_label\n'; k=0; while [ $k -lt "$1" ]; do printf 'f%d\n' $k; k=$((k + 1)); done; }
 feats $F > feat.txt
 
-# metric | conditions | size | run or refused | fewest features it takes (refusals)
-while IFS='|' read -r metric nc size want need; do
+# metric | compare | conditions | size | run or refused | fewest features it takes (refusals)
+while IFS='|' read -r metric cmp nc size want need; do
   [ -z "$metric" ] && continue
-  MODEL="-model_mat model$nc.1D -model_conditions mc$nc.txt -quiet -subject_matrices no"
+  MODEL="-model_mat model$nc.1D -model_conditions mc$nc.txt -compare $cmp -quiet -subject_matrices no"
   for where in axis nbhd; do
-    d=$metric.$nc.$size.$where; mkdir -p $d
+    d=$metric.$cmp.$nc.$size.$where; mkdir -p $d
     if [ $where = axis ]; then
       feats "$size" > $d/feat.txt
       for m in m*.1D; do cut -d' ' -f2-$((size + 1)) $m > $d/$m; done
@@ -54,7 +54,7 @@ while IFS='|' read -r metric nc size want need; do
     if [ "$want" = run ]; then
       [ $rc = 0 ] || { echo "FAIL $metric $where of $size features refused: $(cat $d/err.txt)"; fail=1; }
     else
-      msg="Oskern: $what has $size features; -temporal_null subjects needs at least $need with -metric $metric and $nc conditions to hold its level: use -temporal_null conditions"
+      msg="Oskern: $what has $size features; -temporal_null subjects needs at least $need with -metric $metric, -compare $cmp and $nc conditions to hold its level: use -temporal_null conditions"
       [ $rc = 1 ] && grep -qxF -- "** FATAL ERROR: $msg" $d/err.txt || { echo "FAIL $metric $where of $size features: status $rc, $(cat $d/err.txt)"; fail=1; }
       [ -z "$(ls $d | grep '^r')" ] || { echo "FAIL $metric $where of $size features wrote outputs"; fail=1; }
       # the condition null takes the same pattern
@@ -64,20 +64,24 @@ while IFS='|' read -r metric nc size want need; do
     fi
   done
 done <<EOT
-corr|4|2|refused|12
-corr|4|11|refused|12
-corr|4|12|run|
-corr|3|8|refused|9
-corr|3|9|run|
-cosine|4|4|refused|12
-cosine|4|12|run|
-euclid|4|2|refused|12
-euclid|4|11|refused|12
-euclid|4|12|run|
-crossnobis|4|1|run|
-crossnobis|3|2|run|
+corr|spearman|4|2|refused|12
+corr|spearman|4|11|refused|12
+corr|spearman|4|12|run|
+corr|spearman|3|8|refused|9
+corr|spearman|3|9|run|
+corr|pearson|4|23|refused|24
+corr|pearson|4|24|run|
+cosine|spearman|4|4|refused|12
+cosine|spearman|4|12|run|
+euclid|spearman|4|2|refused|12
+euclid|spearman|4|11|refused|12
+euclid|spearman|4|12|run|
+euclid|pearson|3|17|refused|18
+euclid|pearson|3|18|run|
+crossnobis|spearman|4|1|run|
+crossnobis|pearson|3|2|run|
 EOT
 # the smallest neighbourhood under the condition null: its inference is written
-[ -s corr.4.2.nbhd/c.trdm.neighborhood_inference.1D ] || { echo "FAIL no condition-null inference for a 2-feature neighbourhood"; fail=1; }
+[ -s corr.spearman.4.2.nbhd/c.trdm.neighborhood_inference.1D ] || { echo "FAIL no condition-null inference for a 2-feature neighbourhood"; fail=1; }
 [ $fail = 0 ] && echo "oskern_signflip_sizes: every size is refused or run as its metric needs"
 exit $fail
