@@ -93,7 +93,8 @@ int trdm_signflip_min_features(int metric, int compare, int nconditions) {
   //   3 conditions: 0.027-0.047 from 4 features on (corr with 2: 0.25);
   //   10 conditions: 0.064-0.069 at 20 features, 0.054 at 30.
   //   pearson, 6 conditions: 0.063-0.076 at 12 features, 0.081 at 18,
-  //   0.036-0.040 at 36, 0.053-0.062 at 72.
+  //   0.036-0.040 at 36, 0.053-0.062 at 72; 4 conditions: 0.053-0.063 at
+  //   12, 0.058-0.072 at 24.
   //   crossnobis held 0.037-0.055 from 1 feature on, with 4 to 8 conditions.
   // The ordinary metrics hold from 3 features a condition on with the rank
   // comparison, and from 6 with the linear one.
