@@ -9,7 +9,10 @@ of that size (or, with --axis, a feature axis of that size and no
 neighbourhoods).  A study counts as a family-wise rejection when any cell of
 its family has PFWE <= the level; the per-test rate is the share of cells
 with P <= the level.  A size holds its level when the family-wise rate is at
-most level + 2 standard errors of a binomial share over the studies.
+most level + 2 standard errors of a binomial share over the studies.  The
+figures measured with it stand beside trdm_signflip_min_features
+(programs/Oskern/oskern_windows.cpp) and in the README's "Reading the
+results".
 
 Usage: neighborhood_null.py BIN_DIR [--studies N] [--subjects S]
        [--conditions C] [--windows T] [--neighborhoods K] [--model cat|graded]
