@@ -263,7 +263,7 @@ OSKERN_PLANT = (3, 4, 5)
 def oskern_planted(bindir, work):
     rng = np.random.default_rng(404)
     T = 10
-    oskern_study(work, rng, 8, T, 6, OSKERN_PLANT)
+    oskern_study(work, rng, 8, T, 18, OSKERN_PLANT)
     # exact: all 256 sign flips of 8 subjects
     pf = oskern_pfwe(bindir, work, T, [])
     return pf, np.isin(np.arange(T), OSKERN_PLANT)
@@ -273,7 +273,7 @@ def oskern_planted(bindir, work):
 # it in -nperm): p = k/199.
 def oskern_null(bindir, work, run_no):
     rng = np.random.default_rng(4000 + run_no)
-    oskern_study(work, rng, 10, 4, 5, (), nobs=1)
+    oskern_study(work, rng, 10, 4, 18, (), nobs=1)
     return oskern_pfwe(bindir, work, 4, ["-nperm", "199", "-seed", str(17 + run_no)])
 
 

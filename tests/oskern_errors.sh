@@ -117,10 +117,10 @@ Oskern: duplicate model Condition 'A'|sed -i 's/^0 B/0 A/' mc.txt|$REQ -metric c
 Oskern: model condition axis is missing observation Condition 'C'|sed -i 's/^2 C/2 D/' mc.txt|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
 Oskern: -model_conditions 'mc.txt' needs exactly ConditionIndex Condition|sed -i 's/^ConditionIndex Condition/ConditionIndex Condition x/; s/^[0-2] [ABC]/& 1/' mc.txt|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
 is 2 x 2, but 3 x 3 is needed here|printf '0 1\n1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
-Oskern: -model_mat has a constant dissimilarity triangle|printf '0 1 1\n1 0 1\n1 1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
-Oskern: -temporal_null subjects needs at least 2 subjects|sed -i '/^s2 /d' d/tab.txt|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
+Oskern: -model_mat has a constant dissimilarity triangle|printf '0 1 1\n1 0 1\n1 1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt -temporal_null conditions
+Oskern: -temporal_null subjects needs at least 2 subjects|sed -i '/^s2 /d' d/tab.txt|$REQ -metric crossnobis -model_mat model.1D -model_conditions mc.txt
 Oskern: RDM construction failed for subject s1 window 0|sed -i '1s/.*/3e38 3e38 3e38/' d/m1.1D; sed -i '1s/.*/-3e38 -3e38 -3e38/' d/m2.1D|$REQ -metric euclid
-Oskern: temporal model inference needs at least 3 conditions|sed -i '/ C r/d' d/tab.txt; sed -i '\$d' mc.txt; printf '0 1\n1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt
+Oskern: temporal model inference needs at least 3 conditions|sed -i '/ C r/d' d/tab.txt; sed -i '\$d' mc.txt; printf '0 1\n1 0\n' > model.1D|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt -temporal_null conditions
 EOT
 # Only the first InputFile differs from the axes: it is the file that is
 # named, never an axis table.

@@ -23,7 +23,7 @@ f32 = np.float32
 def make_fixture(d, case):
     rng = np.random.default_rng(zlib.crc32(case.encode()))
     os.makedirs(d, exist_ok=True)
-    T, F = 7, 5
+    T, F = 7, 24
     subjects = ["s2", "s10", "s.x"]          # byte order: s.x s10 s2
     ties = case.startswith("ties")
     if ties:  # subjects sharing one of four condition geometries: their fits tie exactly

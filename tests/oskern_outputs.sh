@@ -234,9 +234,10 @@ grep -qx 'tested_population fixed-observed-subject-condition-sample' o2/meg.trdm
 sed -n 5p o2/meg.trdm.inference.1D | grep -qx '# tested_population: fixed observed subject/condition sample' || bad "inference population line"
 head -1 o2/meg.trdm.counts.1D >/dev/null; sed -n 2p o2/meg.trdm.counts.1D | grep -qx 's-1.a A all 2' || bad "ordinary counts row"
 
-# ---- neighbourhoods with a model: only the neighbourhood inference
+# ---- neighbourhoods with a model: only the neighbourhood inference (2-feature
+# neighbourhoods: the condition null, which the subject sign flips refuse)
 mkdir -p o3
-"$BIN" $REQ -prefix o3/n -metric euclid -window_width 2 -window_step 1 -feature_neighborhoods nb.txt $MODEL \
+"$BIN" $REQ -prefix o3/n -metric euclid -window_width 2 -window_step 1 -feature_neighborhoods nb.txt $MODEL -temporal_null conditions \
   -rdm_dynamics spearman -quiet 2> err.txt || bad "neighbourhood run: $(cat err.txt)"
 ls o3 | grep -v '^n_s' > got.txt; golden got.txt <<EOT
 n.trdm.1D
@@ -287,7 +288,7 @@ EOT
 # the membership rows in another order give the same outputs
 printf 'Neighborhood Feature\nback Cz\nfront Cz\nback Pz\nfront Fz\n' > nb2.txt
 mkdir -p o4
-"$BIN" $REQ -prefix o4/n -metric euclid -window_width 2 -window_step 1 -feature_neighborhoods nb2.txt $MODEL \
+"$BIN" $REQ -prefix o4/n -metric euclid -window_width 2 -window_step 1 -feature_neighborhoods nb2.txt $MODEL -temporal_null conditions \
   -rdm_dynamics spearman -quiet 2> /dev/null || bad "reordered neighbourhood run"
 for f in n.trdm.neighborhoods.1D n.trdm.neighborhood_inference.1D n.trdm.neighborhood_dynamics.1D; do
   tail -n +2 o3/$f | cmp -s - "$(printf 'o4/%s' $f)" 2>/dev/null || { tail -n +2 o4/$f > t4; tail -n +2 o3/$f | cmp -s - t4 || bad "$f depends on membership row order"; }

@@ -15,11 +15,11 @@ cd "$W" || exit 1
 "$PY" - <<'PY' || exit 1
 import numpy as np
 rng = np.random.default_rng(11)
-T, F = 9, 13
+T, F = 9, 36
 open('time.txt', 'w').write('time_index time_value time_unit time_label\n' +
                             ''.join(f'{t} {0.01 * t:.2f} s t{t}\n' for t in range(T)))
 open('feat.txt', 'w').write('feature_label\n' + ''.join(f'f{k}\n' for k in range(F)))
-open('nb.txt', 'w').write('Neighborhood Feature\n' + ''.join(f'n{k % 4} f{k}\n' for k in range(F)))
+open('nb.txt', 'w').write('Neighborhood Feature\n' + ''.join(f'n{k % 2} f{k}\n' for k in range(F)))
 with open('tab.txt', 'w') as f:
     f.write('Subj Observation Condition Partition InputFile\n')
     i = 0
@@ -61,7 +61,7 @@ done
 import glob, numpy as np
 rows = [l.split() for l in open('tab.txt')][1:]
 for s, w in ((0, 0), (3, 8)):
-    X = np.zeros((6, 13))
+    X = np.zeros((6, 36))
     for r in rows:
         if r[0] == f's{s}':
             X[int(r[2][1:])] += np.loadtxt(r[4])[w] / 2

@@ -52,6 +52,7 @@ int main(int argc, char **argv) {
   THD_rdm *model = opts.has_model() ? trdm_read_model(opts, ob) : nullptr;
   // 4. windows and matrices
   trdm_check_window_axes(opts, tx, fx, nb);
+  trdm_check_signflip_sizes(opts, fx, nb, ob.ncond());
   trdm_read_observation_matrices(opts, tx, fx, ob);
   trdm_windows win;
   trdm_make_windows(opts, tx, win);

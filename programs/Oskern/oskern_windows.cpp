@@ -63,7 +63,59 @@ void trdm_free_stores(trdm_stores &st) {
 
 namespace {
 int out_features(const trdm_options &o, int nsel) { return nsel * (o.reduce == TRDM_REDUCE_CONCAT ? o.window_width : 1); }
+
+// Refuses the subject sign-flip test over patterns of too few features.
+// Fits over a handful of features are skewed and discrete (with corr and 2
+// features every correlation is +-1), and sign flips assume fits symmetric
+// about 0. The samples of one window are alike, so a concatenated window
+// counts the features, not the output features.
+void check_signflip_features(const trdm_options &o, int nconditions, const char *what, const std::string &name,
+                             int nfeat) {
+  const int need = trdm_signflip_min_features(o.metric, o.compare, nconditions);
+  if (nfeat < need)
+    ERROR_exit("Oskern: %s%s has %d features; -temporal_null subjects needs at least %d with -metric %s, -compare "
+               "%s and %d conditions to hold its level: use -temporal_null conditions",
+               what, name.c_str(), nfeat, need, o.metric_name.c_str(), trdm_compare_name(o.compare), nconditions);
+}
 }  // namespace
+
+int trdm_signflip_min_features(int metric, int compare, int nconditions) {
+  // Family-wise rate at 0.05 on null data, 12 subjects, families of 16
+  // cells (bench/oskern/neighborhood_null.py, 1000-2000 studies a figure):
+  //   spearman, features   2      4      8      12     16     24
+  //   corr    4 conds     0.32   0.069  0.058  -      -      -
+  //   corr    6 conds     0.29   0.17   0.081  0.071  0.056  0.068
+  //   corr    8 conds     -      -      0.12   0.084  0.067  0.060
+  //   cosine  6 conds     0.22   0.13   0.088  0.066  0.052  0.066
+  //   cosine  8 conds     -      -      0.11   0.088  0.072  0.054
+  //   euclid  6 conds     0.16   0.11   0.070  0.075  0.057  0.053
+  //   euclid  8 conds     -      -      0.092  0.080  0.055  0.071
+  //   3 conditions: 0.027-0.047 from 4 features on (corr with 2: 0.25);
+  //   10 conditions: 0.064-0.069 at 20 features, 0.054 at 30.
+  //   pearson, 6 conditions: 0.063-0.076 at 12 features, 0.081 at 18,
+  //   0.036-0.040 at 36, 0.053-0.062 at 72; 4 conditions: 0.053-0.063 at
+  //   12, 0.058-0.072 at 24.
+  //   crossnobis held 0.037-0.055 from 1 feature on, with 4 to 8 conditions.
+  // The ordinary metrics hold from 3 features a condition on with the rank
+  // comparison, and from 6 with the linear one.
+  if (metric == TRDM_CROSSNOBIS) return 1;
+  return (compare == 2 ? 6 : 3) * nconditions;
+}
+
+void trdm_check_signflip_sizes(const trdm_options &o, const trdm_feature_axis &fx, const trdm_neighborhoods *nb,
+                               int nconditions) {
+  ENTRY("trdm_check_signflip_sizes");
+  // Departs from the model test, which flips the signs of any pattern's fits:
+  // below the size each metric needs, the flips reject a true null too often.
+  if (o.has_model() && o.temporal_null == TRDM_NULL_SUBJECTS) {
+    if (nb == nullptr) check_signflip_features(o, nconditions, "the feature axis", "", fx.n);
+    else
+      for (int k = 0; k < nb->n; k++)
+        check_signflip_features(o, nconditions, "neighborhood ", "'" + nb->name[k] + "'",
+                                int(nb->members[k].size()));
+  }
+  EXRETURN;
+}
 
 void trdm_check_window_axes(const trdm_options &o, const trdm_time_axis &tx, const trdm_feature_axis &fx,
                             const trdm_neighborhoods *nb) {

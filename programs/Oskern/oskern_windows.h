@@ -30,6 +30,16 @@ struct trdm_stores {
 // Releases both stores' entries and empties the store (it may be built again).
 void trdm_free_stores(trdm_stores &st);
 
+// The fewest features of a pattern (a neighbourhood, or the feature axis
+// without neighbourhoods) for which the subject sign-flip model test holds
+// its level with the metric code, the compare method (1 spearman, 2
+// pearson) and the condition count.
+int trdm_signflip_min_features(int metric, int compare, int nconditions);
+// Refuses (fatal) a model test under subject sign flips over a pattern of
+// fewer features than that, before any observation matrix is read.
+void trdm_check_signflip_sizes(const trdm_options &opts, const trdm_feature_axis &fx, const trdm_neighborhoods *nb,
+                               int nconditions);
+
 // The checks of window width against the axes and output-feature counts,
 // made before any observation matrix is read (fatal).
 void trdm_check_window_axes(const trdm_options &opts, const trdm_time_axis &tx, const trdm_feature_axis &fx,
