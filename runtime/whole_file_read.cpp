@@ -18,6 +18,8 @@ std::string kind_problem(mode_t m) {
   return "is not a regular file";
 }
 
+std::string size_problem(size_t max_bytes) { return "is larger than " + std::to_string(max_bytes) + " bytes"; }
+
 std::string open_problem(int err) {
   if (err == ENOENT || err == ENOTDIR) return "does not exist";
   return std::string("cannot be opened: ") + std::strerror(err);
@@ -41,6 +43,14 @@ std::string ORNU_non_regular_file_problem(const char *name) {
   return kind_problem(st.st_mode);
 }
 
+std::string ORNU_file_read_problem(const char *name, size_t max_bytes) {
+  struct stat st;
+  if (name == nullptr || stat(name, &st) != 0) return "";
+  std::string why = kind_problem(st.st_mode);
+  if (why.empty() && static_cast<unsigned long long>(st.st_size) > max_bytes) why = size_problem(max_bytes);
+  return why;
+}
+
 bool ORNU_read_whole_file(const char *name, std::string &text, std::string &why, size_t max_bytes) {
   text.clear();
   why.clear();
@@ -62,7 +72,7 @@ bool ORNU_read_whole_file(const char *name, std::string &text, std::string &why,
   }
   why = kind_problem(st.st_mode);
   if (why.empty() && static_cast<unsigned long long>(st.st_size) > max_bytes)
-    why = "is larger than " + std::to_string(max_bytes) + " bytes";
+    why = size_problem(max_bytes);
   if (!why.empty()) {
     close(fd);
     return false;
@@ -78,7 +88,7 @@ bool ORNU_read_whole_file(const char *name, std::string &text, std::string &why,
     }
     if (n == 0) break;
     if (text.size() + static_cast<size_t>(n) > max_bytes) {
-      why = "is larger than " + std::to_string(max_bytes) + " bytes";
+      why = size_problem(max_bytes);
       break;
     }
     text.append(piece, static_cast<size_t>(n));

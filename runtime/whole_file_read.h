@@ -25,6 +25,10 @@ std::string ORNU_regular_file_problem(const char *name);
 // a regular file, such as a FIFO whose open would wait for a writer; empty
 // for a regular file and for a name where nothing is.
 std::string ORNU_non_regular_file_problem(const char *name);
+// As ORNU_non_regular_file_problem, and "is larger than N bytes" for a
+// regular file of more than max_bytes: a reader refuses it before reading
+// (a huge sparse file would hold the reader for as long as it lasts).
+std::string ORNU_file_read_problem(const char *name, size_t max_bytes = kOrnuWholeFileMax);
 
 // Reads every byte of the regular file name into text.  True on success;
 // false, text empty, with why set to a phrase as above (or "is larger than

@@ -50,6 +50,7 @@ struct ModuleState {
   int text_found = 0;
   long repeated = 0;    // values made by "count@value" in this file so far
   bool repeat_over = false;  // a count passed kRepeatLimit
+  long long read_left = -1;  // bytes of a regular file left to read (-1: read to the end)
 };
 
 // Each thread reads with a line buffer and state of its own: programs load
@@ -320,8 +321,9 @@ char *mri_1D_read_line(char *buf, int nbuf, FILE *fp) {
   bool continuing = false;
   buf[0] = '\0';
   while (true) {
-    char *got = ornu_fgets(s.line.get(), kLineSize, fp);
+    char *got = s.read_left == 0 ? nullptr : ornu_fgets(s.line.get(), kLineSize, fp);
     if (got == nullptr) RETURN(pos > 0 ? buf : nullptr);
+    if (s.read_left > 0) s.read_left -= std::min<long long>(s.read_left, static_cast<long long>(std::strlen(got)));
 
     char *p = s.line.get();
     while (*p != '\0' && is_blank(*p)) ++p;
@@ -397,6 +399,15 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
     ERROR_message("mri_read_ascii: couldn't open file %s", path);
     RETURN(nullptr);
   }
+
+  // A regular file is read up to the size it had when opened: one that
+  // keeps growing would otherwise hold its reader for as long as it grows.
+  struct stat st;
+  s.read_left = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+  struct ReadToEnd {
+    ModuleState &s;
+    ~ReadToEnd() { s.read_left = -1; }
+  } read_to_end{s};
 
   std::unique_ptr<char[]> buf(new char[kLineSize]);  // filled by the line reader
   free_module_line();

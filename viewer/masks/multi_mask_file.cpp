@@ -165,8 +165,9 @@ bool PLIV_LoadMultiMasks_eng(const char *fname, bool refill, bool redisplay) {
     PLIV_SLP_Err("File not found");
     return false;
   }
-  // Only a regular file is read: a FIFO would hold the viewer until something wrote to it.
-  if (const std::string why = ORNU_non_regular_file_problem(fname); !why.empty()) {
+  // Only a regular file within the read bound is read: a FIFO would hold the
+  // viewer until something wrote to it, a huge sparse file as long as it lasts.
+  if (const std::string why = ORNU_file_read_problem(fname); !why.empty()) {
     PLIV_SLP_Err("Can't read %s: it %s", fname, why.c_str());
     return false;
   }

@@ -90,9 +90,10 @@ bool dress_mask(PLIV_MaskDO *mdo, const char *routine) {
 }
 
 // False after a message when fname exists as something other than a regular
-// file: a FIFO would hold the viewer until something wrote to it.
+// file, or as one beyond the read bound: a FIFO would hold the viewer until
+// something wrote to it, a huge sparse file for as long as it is read.
 bool readable_kind(const char *routine, const char *fname) {
-  const std::string why = ORNU_non_regular_file_problem(fname);
+  const std::string why = ORNU_file_read_problem(fname);
   if (why.empty()) return true;
   PLIV_report_printed(MLK_Error, routine, __FILE__, __LINE__, "Can't read %s: it %s", fname, why.c_str());
   return false;

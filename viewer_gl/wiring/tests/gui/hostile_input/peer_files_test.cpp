@@ -1,6 +1,7 @@
 // A peer's engine commands (engine commands allowed) that name files the
 // viewer cannot take whole: a named pipe as the output plug of "get_label",
-// a state file that keeps growing while it is read and one of a terabyte.
+// a state file, an object file, a masks file, a dataset or a colour file
+// that keeps growing while it is read, or is one of a terabyte.
 // Each is refused with a message naming the file, and the viewer goes on
 // answering; a step that does not return within its deadline ends the
 // program through the watchdog.
@@ -126,6 +127,79 @@ TEST(PeerFiles, StateFilesBeyondTheReadBoundAreRefused) {
   ::unlink(growing.c_str());
   // read to where it stood, or refused as too large: either way named
   EXPECT_NE(err.find("ZARL file '" + growing + "'"), std::string::npos) << err;
+}
+
+// Grows fd by 16 kB a millisecond (up to 512 MB, half a minute) until stop:
+// a reader that followed the file to its end would outlast its deadline.
+struct GrowingFile {
+  int fd = -1;
+  std::atomic<bool> stop{false};
+  std::thread writer;
+  GrowingFile(const std::string &name, const std::string &head, const std::string &line) {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, head.data(), head.size()) != (ssize_t)head.size()) return;
+    std::string piece;
+    while (piece.size() < (1u << 14)) piece += line;
+    writer = std::thread([this, piece] {
+      for (int i = 0; i < (1 << 15) && !stop; ++i) {
+        if (::write(fd, piece.data(), piece.size()) < 0) break;
+        ::usleep(1000);
+      }
+    });
+  }
+  ~GrowingFile() {
+    stop = true;
+    if (writer.joinable()) writer.join();
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The other files an engine command names are bounded alike: a sparse one
+// of a terabyte is refused before any byte is read, with a message naming
+// it, and a text table that keeps growing is read only up to where it
+// stood, so the command returns and the viewer goes on answering.  (A text
+// table of a terabyte of zero bytes is refused at its first line already,
+// a growing markup file is read up to its size at open.)
+TEST(PeerFiles, EngineCommandFilesBeyondTheReadBoundAreRefused) {
+  REQUIRE_VIEWER(rv);
+  EnvGuard env;
+  env.set("PLIV_AllowEngineCommand", "YES");
+  const struct {
+    const char *command, *attribute, *file;
+    bool sparse;             // a sparse terabyte, else a file that keeps growing
+    const char *head, *line;  // a growing file's first bytes and the line it grows by
+  } cases[] = {
+      {"viewer_cont", "DO_FileName", "peer.zarl.tract", true, "", ""},
+      {"surf_cont", "Load_Masks", "peer.mo.zarl", true, "", ""},
+      {"surf_cont", "Mask_FileName", "peer.mo.zarl", true, "", ""},
+      {"surf_cont", "Dset_FileName", "peer.zarl.dset", true, "", ""},
+      {"viewer_cont", "DO_FileName", "peer.1D.do", false, "#segments\n", "0 0 0 1 1 1\n"},
+      {"surf_cont", "Dset_FileName", "peer.1D.dset", false, "", "0 1\n"},
+      {"surf_cont", "Col_FileName", "peer.1D.col", false, "", "0 1 0 0\n"},
+  };
+  for (const auto &c : cases) {
+    const std::string path = rv.dir + "/" + c.file;
+    // named in the peer's working directory for the viewer's commands, whole for a controller's
+    const std::string named = std::strcmp(c.command, "viewer_cont") == 0 ? std::string(c.file) : path;
+    const auto command = [&] { return run_peer_command(rv.sv, rv.dir, {{"Command", c.command}, {c.attribute, named}}, 10); };
+    if (c.sparse) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ASSERT_GE(fd, 0);
+      const bool sparse = ::ftruncate(fd, off_t(1) << 40) == 0;
+      ::close(fd);
+      if (!sparse) GTEST_SKIP() << "this file system holds no sparse file of a terabyte";
+      const std::string err = command();
+      EXPECT_NE(err.find("Can't read " + path + ": it is larger than"), std::string::npos) << c.attribute << "\n" << err;
+    } else {
+      GrowingFile growing(path, c.head, c.line);
+      ASSERT_GE(growing.fd, 0);
+      ::usleep(20000);
+      const std::string err = command();
+      // read to where it stood: the table's rows are taken, or refused by the reader for what they are
+      EXPECT_EQ(err.find("can't read any valid data"), std::string::npos) << c.attribute << "\n" << err;
+    }
+    ::unlink(path.c_str());
+  }
 }
 
 }  // namespace
