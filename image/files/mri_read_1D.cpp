@@ -403,7 +403,8 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
   // A regular file is read up to the size it had when opened: one that
   // keeps growing would otherwise hold its reader for as long as it grows.
   struct stat st;
-  s.read_left = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+  const long long size_at_open = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+  s.read_left = size_at_open;
   struct ReadToEnd {
     ModuleState &s;
     ~ReadToEnd() { s.read_left = -1; }
@@ -440,6 +441,7 @@ MRI_IMAGE *mri_read_ascii(const char *path) {
   }
   const size_t nc = vals.size();
   std::rewind(fp);
+  s.read_left = size_at_open;
 
   std::vector<float> rows;
   rows.reserve(std::max<size_t>(128, nc));
