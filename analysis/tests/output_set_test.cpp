@@ -575,11 +575,13 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
     const std::string dir = tmp_.file(ow ? "ow" : "plain");
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
     const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
-    int mid[2], done[2];
+    int mid[2], done[2], checked[2];
     ASSERT_EQ(pipe(mid), 0);
     ASSERT_EQ(pipe(done), 0);
-    // One run writing its own text into every file.  The first holds its
-    // commit at the middle name until the second has ended, or 2 s.
+    ASSERT_EQ(pipe(checked), 0);
+    // One run writing its own text into every file.  The first begins its
+    // commit once the second has checked its names (both find them free),
+    // and holds it at the middle name until the second has ended, or 2 s.
     const auto run = [&](const char *text, bool first) {
       THD_set_overwrite(ow ? 1 : 0);
       THD_output_set *os = THD_outset_new(first ? "First" : "Second");
@@ -587,6 +589,9 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
       if (!THD_outset_check(os)) _exit(4);
       for (int i = 0; i < kFiles; i++)
         if (!put(os, i, text)) _exit(5);
+      char c;  // (a second run that died leaves the first a closed pipe, not a wait)
+      if (first) close(checked[1]);
+      if (first ? read(checked[0], &c, 1) != 1 : write(checked[1], "c", 1) != 1) _exit(8);
       mid_fd = mid[1];
       done_fd = done[0];
       if (first) {
@@ -600,9 +605,8 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
               (void)poll(&p, 1, 2000);
             },
             nullptr);
-      } else {
-        char c;
-        if (read(mid[0], &c, 1) != 1) _exit(7);
+      } else if (read(mid[0], &c, 1) != 1) {
+        _exit(7);
       }
       const int ok = THD_outset_commit(os);
       if (!first) (void)!write(done[1], "d", 1);
@@ -615,13 +619,14 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
       ASSERT_GE(pids[r], 0);
       if (pids[r] == 0) run(r == 0 ? "first\n" : "second\n", r == 0);
     }
+    close(checked[1]);
     int codes[2];
     for (int r = 0; r < 2; r++) {
       int st = 0;
       ASSERT_EQ(waitpid(pids[r], &st, 0), pids[r]);
       codes[r] = WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
     }
-    for (int fd : {mid[0], mid[1], done[0], done[1]}) close(fd);
+    for (int fd : {mid[0], mid[1], done[0], done[1], checked[0]}) close(fd);
     // with -overwrite both succeed and the later commit's set is whole;
     // without it the later run fails and the first run's set is whole
     EXPECT_EQ(codes[0], 0) << ow;
