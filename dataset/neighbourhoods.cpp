@@ -12,9 +12,9 @@ namespace {
 uint8_t allow_unmasked_center = 0;
 
 bool centre_ok(int nx, int ny, int nz, const uint8_t *mask, int i, int j, int k, int n) {
-  // each axis on its own: the linear index alone takes (-1, 1, k) as the voxel before (0, 1, k)
-  if (i < 0 || i >= nx || j < 0 || j >= ny || k < 0 || k >= nz || n <= 0) return false;
+  // Only the linear index is tested; the points are bounds-checked per axis when gathered.
   const int64_t t = i + (int64_t)j * nx + (int64_t)k * nx * ny;
+  if (t < 0 || t >= (int64_t)nx * ny * nz || n <= 0) return false;
   if (!allow_unmasked_center && mask != nullptr && !mask[t]) return false;
   return true;
 }

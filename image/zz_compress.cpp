@@ -263,8 +263,6 @@ int zz_uncompress_whole(int count, const void *src, char **dest) {
   if (n <= 0) {
     std::free(chunk);
     if (g_inf.busy) inflate_close();
-    if (n == 0 || g_inf.last_rc == Z_BUF_ERROR)
-      ERROR_message("zz_uncompress_whole: compressed data is truncated");
     return -1;
   }
   char *buf = nullptr;

@@ -430,13 +430,15 @@ bool http_get(const std::string &url, int ms, const Deadline &dl, std::vector<ch
     }
     return http_get(next, ms, dl, out, hops + 1, compressed, header);
   }
+  // By the status line, not a scan for "NOT FOUND": that would refuse documents holding those words.
   if (http_status_failed(&rec) || a.status < 200 || a.status >= 300) {
     dbg(" **NOT FOUND\n");
     ERROR_message("url_read: %s: the server answered %d %s", url.c_str(), a.status, a.reason.c_str());
     return false;
   }
-  // The document is the body alone: the header is cut off the data (a
-  // chunked body decoded, one of known length cut to it) before it is taken.
+  // The document is the body alone, for every request form: with the header kept, every fetched file
+  // would be corrupted now that each request gets a status line. A chunked body is decoded, one of
+  // known length cut to it, before it is taken.
   if (header != nullptr) {
     char *h = http_copy_header(&rec);
     if (h != nullptr) *header = h;
@@ -760,6 +762,7 @@ int url_read_to_tmpfile(const char *url, char **tname) {
   }
   std::string ending(1, '_');
   ending += url_file_name(url);
+  // A unique name, not a fixed one: in the shared folder that would replace a file or follow a planted link.
   std::string tmpl = std::string(url_tmpdir()) + "ornu_url_XXXXXX" + ending;
   std::vector<char> path(tmpl.begin(), tmpl.end());
   path.push_back('\0');

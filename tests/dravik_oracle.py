@@ -593,6 +593,17 @@ def check_roi_only(bin_dir, work, method):
         if np.any(np.abs(painted - a) > 2e-5) or np.any(out[atlas == 0] != 0):
             print("painted ROI", lab, painted[:3], a)
             bad += 1
+    # the region table is written after the result and pair-map buckets and
+    # their tables, from the compact values the painting kept
+    r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + "_pw.nii.gz", "-isc_method", method, "-roi_only",
+                      "-atlas", os.path.join(work, "atl.nii"), "-save_pairwise", prefix + "_pairs.nii"])
+    marks = [r.stderr.find(t) for t in ("Output dataset", "Fisher-z pair maps", "ROI rows of")]
+    if -1 in marks or marks != sorted(marks):
+        print("roi_only output order", marks, r.stderr[-600:])
+        bad += 1
+    if open(prefix + "_pw.roi.1D").read().splitlines() != lines:
+        print("roi_only table beside pair maps differs")
+        bad += 1
     return bad
 
 

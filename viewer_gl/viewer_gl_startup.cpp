@@ -33,6 +33,7 @@
 #include "viewer_gl/controllers/controller_windows.h"
 #include "viewer_gl/surfaces/crosshair_markers.h"
 #include "viewer_gl/render/gl_state_track.h"
+#include "viewer_gl/render/render_loop.h"
 #include "viewer_gl/graphs/graph_3d_drawing.h"
 #include "viewer_gl/graphs/graph_matrix_drawing.h"
 #include "viewer_gl/input/pointer_input.h"
@@ -181,6 +182,7 @@ void PLIV_viewer_gl_startup(void) {
     u.dset_load.current_plane = controller_plane;
     u.dset_load.set_current_plane = set_controller_plane;
     u.dset_load.open_controller = open_surface_controller;
+    u.dset_load.set_redisplay_flag = PLIV_set_redisplay_flag;
     PLIV_install_colour_upcalls(u);
   }
   {

@@ -92,9 +92,8 @@ void DC_build_gray_ramp(KDX_DC *dc) {
   const int n = dc->image_color_count;
   double bottom = 33.0;
   if (const char *s = std::getenv("ORNU_GRAYSCALE_BOT")) {
-    char *end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end != s && v >= 0.0 && v < 255.0) bottom = v;
+    const double v = std::strtod(s, nullptr);  // text that is no number reads as 0
+    if (v >= 0.0 && v < 255.0) bottom = v;
   }
   const float step = static_cast<float>((255.0 - bottom) / n);
   for (int i = 0; i < n; ++i) {

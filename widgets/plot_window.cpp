@@ -186,7 +186,7 @@ memplot_window *open_window(Display *display, memplot_record *plot, memplot_wind
     g_print_command = "|" + std::string(psprint, strnlen(psprint, 250));
   if (freeze) {
     // "Freeze" takes the printer's place, or shares it when both are shown.
-    mw->clone_button = button(mw->form, "Freeze", memplot_clone_button_CB, mw);
+    mw->clone_button = button(mw->form, "Freeze", clonebut_CB, mw);
     XtVaSetValues(mw->clone_button, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION,
                   XmNleftPosition, psprint == nullptr ? 20 : 30, XmNrightAttachment, XmATTACH_POSITION,
                   XmNrightPosition, 39, nullptr);
@@ -229,7 +229,7 @@ memplot_window *memplot_to_window_with_freeze(Display *display, memplot_record *
   return open_window(display, plot, kill, true);
 }
 
-void memplot_clone_button_CB(Widget, XtPointer window, XtPointer) {
+void clonebut_CB(Widget, XtPointer window, XtPointer) {
   auto *mw = static_cast<memplot_window *>(window);
   if (mw == nullptr || !mw->alive) return;
   if (mw->clone_func != nullptr) {
@@ -242,9 +242,9 @@ void memplot_clone_button_CB(Widget, XtPointer window, XtPointer) {
   if (warned) return;
   warned = true;
   std::fprintf(stderr,
-               "Warning memplot_clone_button_CB:\n Not expecting to be here with a NULL CB\n"
+               "Warning clonebut_CB:\n Not expecting to be here with a NULL CB\n"
                "printing trace, just once for debugging.\n");
-  std::fprintf(stderr, "Notice memplot_clone_button_CB:\n At NULL CB in function:  clonebut_CB\n");
+  std::fprintf(stderr, "Notice clonebut_CB:\n At NULL CB in function:  clonebut_CB\n");
   DBG_traceback();
 }
 

@@ -42,14 +42,14 @@ struct memplot_window {
 // place from ORNU_tsplotgeom, at least (aspect x 400) by 400 pixels.
 memplot_window *memplot_to_window(Display *display, memplot_record *plot, memplot_window_killfunc kill);
 // As memplot_to_window, with a "Freeze" button in the hot colour beside
-// "to printer" (stored as clone_button) that runs memplot_clone_button_CB.
+// "to printer" (stored as clone_button) that runs clonebut_CB.
 // The owner sets clone_func.
 memplot_window *memplot_to_window_with_freeze(Display *display, memplot_record *plot, memplot_window_killfunc kill);
 // The "Freeze" button's callback: on an open window runs clone_func once
 // (cleared before it runs, so it may close or reopen windows).  Without
 // clone_func the first press in the process prints a warning and the
 // routine stack; later presses do nothing.
-void memplot_clone_button_CB(Widget w, XtPointer window, XtPointer call_data);
+void clonebut_CB(Widget w, XtPointer window, XtPointer call_data);
 // Closes the window: runs the kill callback, then destroys the widgets,
 // deletes the plot and frees the record.  The callback of "Done" and of the
 // window manager's close; nothing for null or a closed window.

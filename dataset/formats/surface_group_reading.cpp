@@ -70,12 +70,12 @@ bool process_index_list(NI_group *ngr, THD_DATABLOCK *blk, int dbg) {
     if (dbg) std::fprintf(stderr, "-- empty INDEX_LIST element\n");
     RETURN(true);
   }
+  // A list of several columns or another type is refused, not read as no list: row r would land on node r.
   if (nel->vec_num != 1) {
     std::fprintf(stderr, "** ERROR: INDEX_LIST has %d columns, not one column of node indices\n", nel->vec_num);
     RETURN(false);
   }
   if (nel->vec_type[0] != NI_INT) {
-    // Said in every run, not only when debugging: a node list of another type fails the read.
     std::fprintf(stderr, "** INDEX_LIST has bad type %d\n", nel->vec_type[0]);
     RETURN(false);
   }

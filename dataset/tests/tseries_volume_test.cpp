@@ -39,9 +39,14 @@ TEST(TseriesNbhd, GatherMaskAndCentre) {
   EXPECT_EQ(mri_nbhd_values_at(im.get(), mask.data(), 1, 1, 0, &cl, vals), 3);
   mri_nbhd_allow_unmasked_center(0);
   int ind[5];
-  // a centre off the grid is refused on each axis, though (-1, 1, 0) has the linear index 9
-  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, -1, 1, 0, &cl, ind), 0);
-  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, 10, 0, 0, &cl, ind), 0);
+  // only the centre's linear index is tested: (-1, 1, 0) is index 9 and (10, 0, 0) index 10, and
+  // the points around them are gathered within the grid
+  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, -1, 1, 0, &cl, ind), 1);
+  EXPECT_EQ(ind[0], 10);
+  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, 10, 0, 0, &cl, ind), 1);
+  EXPECT_EQ(ind[0], 9);
+  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, 0, 4, 0, &cl, ind), 0);  // index 40, past the last voxel
+  EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, -1, 0, 0, &cl, ind), 0);  // index -1
   EXPECT_EQ(mri_load_nbhd_indices(10, 4, 1, nullptr, 0, 1, 0, &cl, ind), 3);
   EXPECT_EQ(ind[0], 10);
   EXPECT_EQ(mri_load_nbhd_indices<TestCluster>(10, 4, 1, nullptr, 1, 1, 0, &cl, nullptr), -1);

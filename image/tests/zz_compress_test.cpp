@@ -108,6 +108,11 @@ TEST(ZzCompress, TruncatedAndCorruptStreamsAreErrors) {
   EXPECT_NE(err.find("truncated"), std::string::npos) << err;
   EXPECT_NE(err.find("zz_uncompress_some: inflation fails: -3"), std::string::npos) << err;
   EXPECT_EQ(out, reinterpret_cast<char *>(0x1));
+  // A stream whose first step yields nothing (its two header bytes alone) fails without a word.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(zz_uncompress_whole(2, z, &out), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(out, reinterpret_cast<char *>(0x1));
 
   // A declared size limit stops decompression.
   int64_t old = zz_uncompress_limit(50000);

@@ -169,23 +169,6 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
   if (EDIT_dset_items(out, EKV_nvals, nb, EKV_ntt, 0, EKV_brick_fac, nullptr, EKV_type, 1, EKV_func_type, 11,
                       EKV_datum_all, MRI_float, EKV_none) != 0)
     ERROR_exit("Dravik: cannot set up the output dataset");
-  if (in.roi_mode) {
-    // The per-region statistics table, from the compact values.
-    const std::string name = cfg.side_prefix + ".roi.1D";
-    if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
-      ERROR_exit("Dravik: output '%s' already exists", name.c_str());
-    FILE *f = isc_output_open(name);
-    fprintf(f, "ROI ROI_Label NVoxel");
-    for (int b = 0; b < nb; b++) fprintf(f, " %s", info[b].label.c_str());
-    fprintf(f, "\n");
-    for (int r = 0; r < in.U; r++) {
-      fprintf(f, "%d %s %d", in.roi_label[r], in.roi_name[r].c_str(), int(in.roi_vox[r].size()));
-      for (int b = 0; b < nb; b++) fprintf(f, " %.9g", double(res.maps[b][r]));
-      fprintf(f, "\n");
-    }
-    isc_output_close(f, name);
-    if (!cfg.quiet) INFO_message("Dravik: wrote %d ROI rows of %d statistics to %s", in.U, nb, name.c_str());
-  }
   for (int b = 0; b < nb; b++) {
     float *arr = static_cast<float *>(malloc(sizeof(float) * size_t(in.V)));
     if (arr == nullptr) ERROR_exit("Dravik: cannot allocate a full-grid output map");
@@ -196,7 +179,7 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
     } else {
       for (int u = 0; u < in.U; u++) arr[in.unit_to_grid[u]] = res.maps[b][u];
     }
-    std::vector<float>().swap(res.maps[b]);
+    if (!in.roi_mode) std::vector<float>().swap(res.maps[b]);  // the ROI table still reads them
     EDIT_substitute_brick(out, b, MRI_float, arr);
     if (DSET_ARRAY(out, b) != arr) {
       free(arr);
@@ -218,6 +201,29 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
     const std::string shown = THD_outset_final_of(outputs(), slot, DSET_BRIKNAME(out));
     if (!cfg.quiet && !ORNU_quiet_startup()) INFO_message("Output dataset %s", shown.c_str());
   }
+  EXRETURN;
+}
+
+void isc_write_roi_table(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res) {
+  ENTRY("isc_write_roi_table");
+  const int nb = res.lay.M;
+  const std::vector<brick_info> info = brick_table(cfg, d, res.lay);
+  // The per-region statistics table, from the compact values.
+  const std::string name = cfg.side_prefix + ".roi.1D";
+  if (!THD_overwrite_allowed() && THD_name_exists(name.c_str()))
+    ERROR_exit("Dravik: output '%s' already exists", name.c_str());
+  FILE *f = isc_output_open(name);
+  fprintf(f, "ROI ROI_Label NVoxel");
+  for (int b = 0; b < nb; b++) fprintf(f, " %s", info[b].label.c_str());
+  fprintf(f, "\n");
+  for (int r = 0; r < in.U; r++) {
+    fprintf(f, "%d %s %d", in.roi_label[r], in.roi_name[r].c_str(), int(in.roi_vox[r].size()));
+    for (int b = 0; b < nb; b++) fprintf(f, " %.9g", double(res.maps[b][r]));
+    fprintf(f, "\n");
+  }
+  isc_output_close(f, name);
+  if (!cfg.quiet) INFO_message("Dravik: wrote %d ROI rows of %d statistics to %s", in.U, nb, name.c_str());
+  for (auto &m : res.maps) std::vector<float>().swap(m);
   EXRETURN;
 }
 

@@ -26,6 +26,9 @@ void isc_write_result(const isc_config &cfg, const isc_design &d, const isc_inpu
 // tables that list every map.
 void isc_write_pairwise(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res, int argc,
                         char **argv);
+// Under -roi_only: the per-region statistics table from the compact maps,
+// which it then frees.
+void isc_write_roi_table(const isc_config &cfg, const isc_design &d, const isc_inputs &in, isc_results &res);
 void isc_closing_report(const isc_config &cfg, const isc_design &d, const isc_inputs &in, const isc_results &res);
 
 // The run's outputs form one set: every name is entered (and checked) before

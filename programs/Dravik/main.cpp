@@ -58,6 +58,7 @@ int main(int argc, char **argv) {
   if (!keep_store) isc_store_free(in.store);
   isc_write_result(cfg, d, in, res, out, argc, argv);
   if (cfg.save_pairwise_given) isc_write_pairwise(cfg, d, in, res, argc, argv);
+  if (in.roi_mode) isc_write_roi_table(cfg, d, in, res);
   if (!cfg.atlas.empty() && !cfg.roi_only) isc_roi_summaries(cfg, d, in);
   if (cfg.edge.edges || cfg.edge.rss || cfg.edge.events) isc_edge_analysis(cfg, d, in);
   if (keep_store) isc_store_free(in.store);

@@ -43,6 +43,7 @@ PLIV_SurfaceObject *no_contralateral_surface(PLIV_SurfaceObject *) { return null
 char *no_contralateral_file(const char *) { return nullptr; }
 bool no_controller_to_open(PLIV_SurfaceObject *) { return true; }
 void no_outline_toggles(PLIV_SurfaceObject *) {}
+void no_drawing_context_to_switch() {}
 
 bool no_controller(void *) { return false; }
 int no_selected_datum(void *) { return -1; }
@@ -76,6 +77,7 @@ constexpr PLIV_ColourUpcalls kDefaults = {
                   .contralateral_surface = no_contralateral_surface,
                   .contralateral_file = no_contralateral_file,
                   .open_controller = no_controller_to_open,
+                  .set_redisplay_flag = no_drawing_context_to_switch,
                   .reset_outline_toggles = no_outline_toggles,
                   .load_graph_dset = PLIV_LoadGraphDsetWithoutViewer},
     .selection_callbacks = {.has_controller = no_controller,

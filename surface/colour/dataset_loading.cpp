@@ -109,17 +109,6 @@ void PLIV_SettleNewPlaneDisplay(PLIV_OVERLAYS *ov, PLIV_OVERLAYS *cur, PLIV_DSET
   }
 }
 
-namespace {
-
-// PLIV_AlwaysAssignSurface (environment, else the variable table's
-// default) begins with Y or y; an empty value is no.
-bool always_assign() {
-  const char *v = PLIV_EnvVal("PLIV_AlwaysAssignSurface");
-  return v != nullptr && (v[0] == 'Y' || v[0] == 'y');
-}
-
-}  // namespace
-
 // The colour map a dataset carries joins the colour database under its
 // name without extension, and the dataset names it in "SRT_use_this_cmap".
 // True also when the dataset carries none.
@@ -216,7 +205,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       if (PLIV_isDsetRelated(dset, SO)) {
         PLR_Warn("Why are you here?");
         check = false;
-      } else if (!always_assign()) {
+      } else if (PLIV_isEnv("PLIV_AlwaysAssignSurface", "Y") == nullptr) {
         PLIV_SLP_Err("Dset not related to SO");
         PLIV_FreeDset(dset);
         RETURN(false);
@@ -233,7 +222,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
         PLIV_SurfaceObject *parent = SO->LocalDomainParentID
                                          ? PLIV_object_registry().find_surface(dov, N_dov, SO->LocalDomainParentID)
                                          : nullptr;
-        if (parent == nullptr || parent == SO) {
+        if (parent == nullptr) {
           PLIV_SLP_Err("Cannot assign dset to SO.");
           PLIV_FreeDset(dset);
           RETURN(false);
@@ -289,6 +278,7 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
     PLIV_DO *dov = common_vector(&N_dov);
     if (!PLIV_AddNewPlane(SO, plane, dov, N_dov, reload ? 1 : 0)) {
       PLIV_SL_Err("Failed in PLIV_AddNewPlane");
+      // A recycled plane is kept: it still sits in the surface's Overlays, so freeing it would leave a dangling entry.
       if (plane != old) (void)PLIV_FreeOverlayPointer(plane);
       if (!PLIV_DeleteDsetPointer(&dset, list)) PLR_Err("Failed to delete dset pointer");
       RETURN(false);
@@ -324,6 +314,7 @@ bool PLIV_LoadDsetOntoSO(const char *fname, PLIV_SurfaceObject *SO) {
     PLR_Err("Failed initializing contraleteral controller");
     RETURN(true);
   }
+  vh.set_redisplay_flag();
   if (!PLIV_LoadDsetOntoSO_eng(ofile, other, 1, 1, 1, nullptr)) {
     std::free(ofile);
     PLR_Err("Failed loading, and colorizing contralateral dset");

@@ -31,6 +31,8 @@ typedef struct {
   char *(*contralateral_file)(const char *fname);
   // Opens the controller of SO; false on failure.
   bool (*open_controller)(PLIV_SurfaceObject *SO);
+  // Makes the next redisplay switch the drawing context.
+  void (*set_redisplay_flag)(void);
   // Turns the controller's opacity fall-off and outline toggles off.
   void (*reset_outline_toggles)(PLIV_SurfaceObject *SO);
   // Sets up a graph dataset (already listed; reload: it was listed before

@@ -9,13 +9,15 @@
 #include "markup/ni_element.h"
 #include "markup/ni_rowtype.h"
 #include "surface/datasets/surface_dataset_column_tests.h"
+#include "surface/datasets/surface_dataset_index_attributes.h"
 #include "surface/datasets/surface_dataset_lookups.h"
+#include "surface/datasets/surface_dataset_records.h"
 #include "surface/datasets/surface_dataset_report.h"
 
 namespace {
 
-// True when the node-index column says row n holds node n for every n: the
-// stored "sorted_node_def" is believed only after the whole column agrees.
+// True when "sorted_node_def" is "Yes" and the node-index column holds node n at row n.
+// Every row is checked, not three probes: a "Yes" its rows belie would put values on the wrong nodes.
 bool already_full_sorted(const PLIV_DSET *dset, const int *nodes, int N_Node) {
   const char *sorted = NI_get_attribute(dset->inel, "sorted_node_def");
   if (sorted == nullptr || std::strcmp(sorted, "Yes") != 0) return false;
@@ -25,7 +27,7 @@ bool already_full_sorted(const PLIV_DSET *dset, const int *nodes, int N_Node) {
 }
 
 template <class T>
-bool make_full_sorted(const char *FuncName, T **vp, int N_v, T mask_val, unsigned char **bmp, const PLIV_DSET *dset,
+bool make_full_sorted(const char *FuncName, T **vp, int N_v, T mask_val, unsigned char **bmp, PLIV_DSET *dset,
                       int N_Node) {
   T *v = vp ? *vp : nullptr;
   if (bmp == nullptr && v == nullptr) {
@@ -36,26 +38,24 @@ bool make_full_sorted(const char *FuncName, T **vp, int N_v, T mask_val, unsigne
     PLIV_DSET_ERR("NULL input");
     return false;
   }
-  int n_index = 0;
-  const int *nodes = PLIV_NodeIndexColumn(dset, &n_index);
+  const int *nodes = PLIV_GetNodeDef(dset);
   if (nodes == nullptr) {
     if (N_v == N_Node) return true;
     PLIV_DSET_ERR("Not full and cannot fill it");
     return false;
   }
   const int rows = dset->dnel->vec_filled;
-  if (rows < 0 || n_index < rows) {
+  if (rows < 0 || dset->inel->vec_len < rows) {  // the fill below reads an index for every row
     PLIV_DSET_ERR("Failed to get nodedef range");
     return false;
   }
-  // The range comes from the indices themselves, not from a stored
-  // attribute that may be stale.
-  int lo = 0, hi = 0;
-  for (int r = 0; r < rows; ++r) {
-    if (r == 0 || nodes[r] < lo) lo = nodes[r];
-    if (r == 0 || nodes[r] > hi) hi = nodes[r];
+  double range[2];
+  int loc[2];
+  if (!PLIV_GetDsetNodeIndexColRange_eng(dset, range, loc, 1, 0)) {
+    PLIV_DSET_ERR("Failed to get nodedef range");
+    return false;
   }
-  if (lo < 0 || hi >= N_Node) {
+  if (range[0] < 0 || range[1] >= N_Node) {
     PLIV_DSET_ERR("Node index range is outside [0, N_Node[");
     return false;
   }
@@ -83,6 +83,12 @@ bool make_full_sorted(const char *FuncName, T **vp, int N_v, T mask_val, unsigne
     for (int n = 0; n < N_Node; ++n) full[n] = mask_val;
   for (int r = 0; r < rows; ++r) {
     const int k = nodes[r];
+    if (k < 0 || k >= N_Node) {  // a row the stored range does not cover
+      std::free(full);
+      std::free(have);
+      PLIV_DSET_ERR("Node index range is outside [0, N_Node[");
+      return false;
+    }
     if (have[k]) {
       // Two rows for one node are refused rather than letting the later one
       // win: one of the two values would be dropped without a word.
@@ -106,7 +112,7 @@ bool make_full_sorted(const char *FuncName, T **vp, int N_v, T mask_val, unsigne
 }
 
 template <class T>
-T *read_full_sorted(const char *FuncName, const PLIV_DSET *dset, T *copy, unsigned char **nmaskp, T mask_val,
+T *read_full_sorted(const char *FuncName, PLIV_DSET *dset, T *copy, unsigned char **nmaskp, T mask_val,
                     int N_Node, int *N_inmask, bool masknodes) {
   unsigned char *caller = nmaskp ? *nmaskp : nullptr;
   if (N_inmask) *N_inmask = -1;
@@ -157,26 +163,26 @@ T *read_full_sorted(const char *FuncName, const PLIV_DSET *dset, T *copy, unsign
 
 }  // namespace
 
-bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp, const PLIV_DSET *dset,
+bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp, PLIV_DSET *dset,
                                      int N_Node) {
   static const char FuncName[] = {"PLIV_MakeSparseColumnFullSorted"};
   return make_full_sorted<float>(FuncName, vp, N_v, mask_val, bmp, dset, N_Node);
 }
 
 bool PLIV_MakeSparseDoubleColumnFullSorted(double **vp, int N_v, double mask_val, unsigned char **bmp,
-                                           const PLIV_DSET *dset, int N_Node) {
+                                           PLIV_DSET *dset, int N_Node) {
   static const char FuncName[] = {"PLIV_MakeSparseDoubleColumnFullSorted"};
   return make_full_sorted<double>(FuncName, vp, N_v, mask_val, bmp, dset, N_Node);
 }
 
-float *PLIV_DsetCol2FloatFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp, float mask_val,
+float *PLIV_DsetCol2FloatFullSortedColumn(PLIV_DSET *dset, int icol, unsigned char **nmaskp, float mask_val,
                                           int N_Node, int *N_inmask, bool masknodes) {
   static const char FuncName[] = {"PLIV_DsetCol2FloatFullSortedColumn"};
   float *copy = (dset != nullptr && dset->dnel != nullptr) ? PLIV_DsetCol2Float(dset, icol, 1) : nullptr;
   return read_full_sorted<float>(FuncName, dset, copy, nmaskp, mask_val, N_Node, N_inmask, masknodes);
 }
 
-double *PLIV_DsetCol2DoubleFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp, double mask_val,
+double *PLIV_DsetCol2DoubleFullSortedColumn(PLIV_DSET *dset, int icol, unsigned char **nmaskp, double mask_val,
                                             int N_Node, int *N_inmask, bool masknodes) {
   static const char FuncName[] = {"PLIV_DsetCol2DoubleFullSortedColumn"};
   double *copy = (dset != nullptr && dset->dnel != nullptr) ? PLIV_DsetCol2Double(dset, icol, 1) : nullptr;

@@ -30,10 +30,10 @@
 // [0, N_Node[", a repeated node index, "Number of values in v not equal to
 // vec_filled.\nCannot proceed.", "*bmp must be NULL"); *vp and *bmp are
 // then as they were.
-bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp, const PLIV_DSET *dset,
+bool PLIV_MakeSparseColumnFullSorted(float **vp, int N_v, float mask_val, unsigned char **bmp, PLIV_DSET *dset,
                                      int N_Node);
 bool PLIV_MakeSparseDoubleColumnFullSorted(double **vp, int N_v, double mask_val, unsigned char **bmp,
-                                           const PLIV_DSET *dset, int N_Node);
+                                           PLIV_DSET *dset, int N_Node);
 
 // Column icol of dset as a new full sorted float column of N_Node values
 // (fill value `mask_val` for nodes without a row).  nmaskp: the caller's
@@ -48,10 +48,10 @@ bool PLIV_MakeSparseDoubleColumnFullSorted(double **vp, int N_v, double mask_val
 // not a failure.  Null after "Failed to get copy of column. Woe to thee!"
 // or "Failed to get full column vector"; the caller's mask is then
 // unchanged.
-float *PLIV_DsetCol2FloatFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp, float mask_val,
+float *PLIV_DsetCol2FloatFullSortedColumn(PLIV_DSET *dset, int icol, unsigned char **nmaskp, float mask_val,
                                           int N_Node, int *N_inmask, bool masknodes);
 // The same in double precision, read through PLIV_DsetCol2Double.
-double *PLIV_DsetCol2DoubleFullSortedColumn(const PLIV_DSET *dset, int icol, unsigned char **nmaskp, double mask_val,
+double *PLIV_DsetCol2DoubleFullSortedColumn(PLIV_DSET *dset, int icol, unsigned char **nmaskp, double mask_val,
                                             int N_Node, int *N_inmask, bool masknodes);
 
 // Column icol of dset as new doubles, one per filled row (filled_only) or

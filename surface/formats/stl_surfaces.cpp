@@ -17,6 +17,7 @@
 #include "runtime/prefilter.h"
 #include "runtime/whole_file_read.h"
 #include "surface/log/plain_report.h"
+#include "surface/log/report.h"
 #include "surface/mesh/replacing_output.h"
 #include "surface/mesh/text_file_writes.h"
 #include "surface/objects/surface_file_codes.h"
@@ -227,12 +228,15 @@ bool PLIV_STL_Read(const char *f_name, PLIV_SurfaceObject *SO) {
   }
   std::string text, why;
   if (!ORNU_read_whole_file(f_name, text, why)) {
+    if (ORNU_regular_file_problem(f_name).empty()) {  // it opens, but its bytes cannot be read
+      PLIV_SL_Err("Failed to read file %s", f_name);
+      return false;
+    }
     std::fprintf(stderr, "Error %s: Failed to find/read %s.\n(%s: it %s)\n", FuncName, f_name, f_name, why.c_str());
     return false;
   }
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());
-  // A file of the exact binary size is binary even when its header holds "solid": read as ASCII, binary files whose
-  // header starts with "solid" (common exports, and ours when the label holds it) would be refused.
+  // Exact size is binary despite "solid" in the header: our writer puts the label there, else its own file fails.
   // Without "solid" a file is binary when its records are all there (bytes after them are not read).
   uint32_t count = 0;
   size_t binary_size = 0;

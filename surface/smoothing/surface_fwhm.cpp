@@ -336,7 +336,7 @@ float PLIV_estimate_slice_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, co
   return (est[0] + est[1] + est[2]) / 3.0f;
 }
 
-float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dset, const int *icols, int N_icols,
+float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, PLIV_DSET *dset, const int *icols, int N_icols,
                                     unsigned char *mask, int nodup) {
   static const char FuncName[] = {"PLIV_estimate_dset_FWHM_1dif"};
   if (dset == nullptr || SO == nullptr) {

@@ -57,5 +57,5 @@ float PLIV_estimate_slice_FWHM_1dif(PLIV_SurfaceObject *SO, const float *fim, co
 // cleared in it, in place.  Null after a message on failure, for an empty
 // mask ("Empty mask, nothing to do").  With the slice-wise switch set the
 // slice-wise estimator is used (nodup is then not read).
-float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, const PLIV_DSET *dset, const int *icols, int N_icols,
+float *PLIV_estimate_dset_FWHM_1dif(PLIV_SurfaceObject *SO, PLIV_DSET *dset, const int *icols, int N_icols,
                                     unsigned char *mask, int nodup);

@@ -313,6 +313,7 @@ std::vector<Member> surface_colour_members() {
       M(T, dset_load.contralateral_surface, ViewerStartup, kViewerServices),
       M(T, dset_load.contralateral_file, ViewerStartup, kViewerServices),
       M(T, dset_load.open_controller, ViewerGLStartup, kViewerGL),
+      M(T, dset_load.set_redisplay_flag, ViewerGLStartup, kViewerGL),
       M(T, dset_load.reset_outline_toggles, ViewerGLStartup, kViewerGL),
       M(T, dset_load.load_graph_dset, ViewerStartup, kViewerServices),
       M(T, selection_callbacks.has_controller, ViewerStartup, kViewerServices),

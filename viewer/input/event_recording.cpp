@@ -84,7 +84,6 @@ PLIV_EventRecord *PLIV_RecordEvent(const PLIV_InputEvent *e, PLIV_EventRecord *e
     *b3 = (s & PLIV_Button3Mask) != 0;
     *b4 = (s & PLIV_Button4Mask) != 0;
     *b5 = (s & PLIV_Button5Mask) != 0;
-    if (swap) std::swap(*b1, *b3);
   };
   switch (e->type) {
     case PLIV_KeyPressEvent:
@@ -95,6 +94,7 @@ PLIV_EventRecord *PLIV_RecordEvent(const PLIV_InputEvent *e, PLIV_EventRecord *e
     case PLIV_ButtonPressEvent:
     case PLIV_ButtonReleaseEvent:
       held(&ev->b1, &ev->b2, &ev->b3, &ev->b4, &ev->b5);
+      if (swap) std::swap(ev->b1, ev->b3);
       if (e->button == 7)
         ev->b7 = 1;
       else if (e->button == 6)
@@ -107,18 +107,24 @@ PLIV_EventRecord *PLIV_RecordEvent(const PLIV_InputEvent *e, PLIV_EventRecord *e
       break;
     case PLIV_MotionEvent: {
       held(&ev->b1m, &ev->b2m, &ev->b3m, &ev->b4m, &ev->b5m);
-      bool deltas = false;
-      if (ev->b1m && ev->b2m) {
+      // Under the swap rule the rows read button 3 for 1 and the reverse; only the first three
+      // exchange the record's b1m and b3m, the Button2 and Button1 rows keep the held flags.
+      const unsigned char first = swap ? ev->b3m : ev->b1m, third = swap ? ev->b1m : ev->b3m;
+      bool deltas = false, exchange = swap;
+      if (first && ev->b2m) {
         ev->mButton = 0, deltas = true;
       } else if (ev->shift && ev->b2m) {
         ev->mButton = 0, deltas = true;
-      } else if (ev->b1m) {
+      } else if (first) {
         ev->mButton = 2;
       } else if (ev->b2m) {
-        ev->mButton = 3;
-      } else if (ev->b3m) {
-        ev->mButton = 4;
+        ev->mButton = 3, exchange = false;
+      } else if (third) {
+        ev->mButton = 4, exchange = false;
+      } else {
+        exchange = false;
       }
+      if (exchange) std::swap(ev->b1m, ev->b3m);
       if (deltas && e->time != 0) {
         ev->mDelta = static_cast<int64_t>(e->time) - g_previous.mTime;
         ev->mDeltaX = ev->mX - g_previous.mX;

@@ -7,10 +7,12 @@
 #include <limits>
 
 #include "markup/ni_element.h"
+#include "runtime/text_tools.h"
 #include "surface/datasets/graph_datasets.h"
 #include "surface/datasets/graph_edge_indices.h"
 #include "surface/datasets/surface_dataset_types.h"
 #include "surface/log/message_log.h"
+#include "surface/log/printed_reports.h"
 #include "surface/mesh/ray_intersection.h"
 #include "viewer/input/object_picks.h"
 #include "viewer/input/pointer_dispatch.h"
@@ -30,6 +32,21 @@ namespace {
 void logged_error(const char *FuncName, const char *file, int line, const char *text) {
   PLIV_PrintInputError(FuncName, file, line, text);
   PLIV_RegisterMessage(PLIV_message_log(), text, FuncName, MLK_Error, MLA_Log);
+}
+
+// The first 3 ints of a frame attribute, as PLIV_GMatrix_ReadInts reads them (-1 when missing), with
+// a warning when a fourth number follows.
+int frame_ints(const NI_group *ngr, const char *name, int out[3], const char *FuncName) {
+  const int got = PLIV_GMatrix_ReadInts(ngr, name, out, 3, FuncName);
+  if (got == 3) {
+    char *end = nullptr;
+    int n = 0;
+    std::free(PLIV_strtol_vec(NI_get_attribute(ngr, name), 3, &n, 2, &end));
+    char *after = end;
+    (void)std::strtol(end, &after, 10);
+    if (after != end) PLIV_S_Warn("More values in field\nProceeding...");
+  }
+  return got;
 }
 
 PLIV_GRAPH_AUX *graph_record(PLIV_DSET *dset) {
@@ -196,13 +213,14 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
     PLIV_INPUT_PRINT_ERR("No dicom_real_to_ijk");
     return nullptr;
   }
-  int Nijk[3] = {0, 0, 0}, ppv[3] = {0, 0, 0}, bw[3] = {0, 0, 0};
-  if (PLIV_GMatrix_ReadInts(ngr, "Nijk", Nijk, 3, FuncName) < 0) {
+  int Nijk[3] = {0, 0, 0}, count[3] = {0, 0, 0}, ppv[3] = {0, 0, 0}, bw[3] = {0, 0, 0};
+  if (frame_ints(ngr, "Nijk", Nijk, FuncName) < 0) {
     PLIV_INPUT_PRINT_ERR("No Nijk");
     return nullptr;
   }
-  PLIV_GMatrix_ReadInts(ngr, "PixPerVal", ppv, 3, FuncName);
-  PLIV_GMatrix_ReadInts(ngr, "BorWid", bw, 3, FuncName);
+  frame_ints(ngr, "PixCount", count, FuncName);  // read, not used
+  frame_ints(ngr, "PixPerVal", ppv, FuncName);
+  frame_ints(ngr, "BorWid", bw, FuncName);
 
   // Only crossings in front of the eye count.
   const PLIV_SurfaceObject *F = G->FrameSO;
@@ -253,7 +271,8 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
   switch (tri) {
     case 0:
     case 1: {
-      // The matrix area: both halves name the cell's first point first.
+      // The matrix area. The edge is looked up for every shape: for the triangular ones Nijk[0] * cj + ci
+      // names another edge or one past the last, as their edge indices count the stored half only.
       int edge = -1;
       if (ci >= 0 && cj >= 0 && (!PLIV_GDSET_Nodes_To_EdgeIndex(dset, ci, cj, &edge) || edge < 0)) {
         edge = -1;
@@ -266,8 +285,8 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked_FrameSO(PLIV_SurfaceViewer *sv, int iDO) {
       std::free(PR->primitive);
       PR->primitive = dup("segments");
       PR->primitive_index = PR->datum = edge;
-      PR->iAltSel[0] = ci;
-      PR->iAltSel[1] = cj;
+      PR->iAltSel[0] = tri == 1 ? ci : cj;
+      PR->iAltSel[1] = tri == 1 ? cj : ci;
       break;
     }
     case 2:

@@ -208,8 +208,8 @@ PLIV_PICK_RESULT *PLIV_WhatWasPicked(PLIV_SurfaceViewer *sv, const unsigned char
   for (auto &a : PR->iAltSel) a = -1;
   for (auto &d : PR->dAltSel) d = 0.0;
   PR->datum = -1;
-  const int iref = PLIV_input_object_index(r->ref_idcode_str, r->ref_do_type);
-  void *ado = iref >= 0 ? PLIVg_DOv[iref].OP : nullptr;
+  void *ado = PLIV_whichADOg(r->ref_idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+  if (ado != nullptr && PLIV_ADO_type(ado) != r->ref_do_type) ado = nullptr;  // another kind: taken as absent
   float f = 0.0f;
   switch (r->ref_do_type) {
     case TRACT_type:

@@ -17,6 +17,7 @@
 #include "viewer_gl/colour_panel/cmap_panel.h"
 #include "viewer_gl/colour_panel/crosshair_fields.h"
 #include "viewer_gl/controls/table_widget.h"
+#include "widgets/widget_helpers.h"
 
 namespace {
 
@@ -42,17 +43,20 @@ void redisplay_all_visible() {
 }  // namespace
 
 bool PLIV_SetClustTableTit_one(void *ado, PLIV_OVERLAYS *plane, int i, int j, int button) {
-  PLIV_X_SurfCont *c = ado != nullptr ? PLIV_ADO_Cont(ado) : nullptr;
+  if (ado == nullptr) return false;
+  PLIV_X_SurfCont *c = PLIV_ADO_Cont(ado);
   PLIV_TABLE_FIELD *T = clust_table(ado);
   PLIV_OVERLAYS *cur = PLIV_ADO_CurColPlane(ado);
-  if (plane == nullptr) plane = cur;
+  if (plane != nullptr && plane != cur) return false;
+  plane = cur;
   if (c == nullptr || T == nullptr || plane == nullptr || plane->OptScl == nullptr) return false;
   if (i == 1 && j == 0 && button == 1) {
+    if (T->CellFlags == nullptr || T->N_Rows < 2) return false;
+    T->CellFlags[1] = T->CellFlags[1] == 0 ? 1 : 0;
+    if (T->Cells != nullptr && T->Cells[1] != nullptr) KDX_invert_widget(T->Cells[1]);
     PLIV_HUEMARK_OPT *O = plane->OptScl;
-    O->Clusterize = O->Clusterize ? 0 : 1;
+    O->Clusterize = T->CellFlags[1];
     O->RecomputeClust = 1;
-    // The title shows the plane the table shows.
-    if (plane == cur) PLIV_SetTableTitleButton1(T, 1, 0, O->Clusterize);
     PLIV_ColorizePlane(plane);
     PLIV_Remixedisplay(ado);
   }

@@ -326,8 +326,7 @@ void PLIV_optmenu_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_d
 
 // Data-range table cells (client data: the object): a press on a node
 // cell moves every viewer showing the object to that node
-// (PLIV_RangeCellJump); with no such viewer the object's selection moves
-// and the crosshair fields show it.
+// (PLIV_RangeCellJump); with no such viewer nothing moves.
 void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *continue_to_dispatch);
 // Clipping-table titles (client data: the table): a left press on "I" or
 // "B" locks or unlocks the range (the title shown inverted while locked);

@@ -78,16 +78,8 @@ void PLIV_RangeTableCell_EV(Widget w, XtPointer ado, XEvent *ev, Boolean *contin
   }
   if ((j != 2 && j != 4) || cur == nullptr) return;
   const char *text = TF->TextValues ? TF->TextValues[k] : nullptr;
-  char *end = nullptr;
-  const long node = text ? std::strtol(text, &end, 10) : -1;
-  // Only a node index moves the selection ("-" or "???" do not).
-  if (text == nullptr || end == text || node < 0) return;
-  // Every viewer showing the object jumps; with none, the object's own
-  // selection moves.
-  if (PLIV_RangeCellJump(cur, text) == 0) {
-    PLIV_ADO_Set_SelectedDatum(cur, static_cast<int>(node), nullptr, nullptr);
-    PLIV_UpdateXhairFields(cur);
-  }
+  // Every viewer showing the object jumps to the cell's text (one that is no node rings the bell).
+  if (text != nullptr) PLIV_RangeCellJump(cur, text);
 }
 
 void PLIV_SetRangeTableTit_EV(Widget w, XtPointer table, XEvent *ev, Boolean *continue_to_dispatch) {

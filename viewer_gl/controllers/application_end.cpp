@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "runtime/port_offset.h"
 #include "viewer/common_fields.h"
 #include "widgets/imseq/snapshot_viewer.h"
 
@@ -13,6 +14,7 @@ void PLIV_end_application(int status) {
   SNAP_release_frames();  // the frames recorded with R
   std::fflush(stdout);
   std::fflush(stderr);
+  exit_cleanup_hook();
   std::exit(status);
 }
 

@@ -244,6 +244,19 @@ Widget dataset_frame(PLIV_X_SurfCont *c, Widget props_rc, Widget left, const Kin
   return rc;
 }
 
+// The controller's window (or its page of the shared window) realised, popped up and raised.
+void pop_up(PLIV_X_SurfCont *c) {
+  if (c == nullptr || c->TLS == nullptr) return;
+  if (same_window() && c->NotebookPage != nullptr) XtManageChild(c->NotebookPage);
+  if (same_window()) XtManageChild(shared()->SharedContNotebook);
+  // A shared window that was closed (unrealised) stays marked as popped up,
+  // and Xt would only raise its missing window: realise it and map it.
+  Widget shell = c->TLS;
+  XtRealizeWidget(shell);
+  XtPopup(shell, XtGrabNone);
+  XMapRaised(XtDisplay(shell), XtWindow(shell));
+}
+
 void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget left, Widget right, Widget columns) {
   XtManageChild(dset_rc);
   XtManageChild(c->ColPlaneFrame);
@@ -261,7 +274,11 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
                   tp == GRAPH_LINK_type ? "graph" : tp == TRACT_type ? "tract" : tp == VO_type ? "volume" : "object");
     }
   }
-  PLIV_ControllerShow(c, ado);
+  // The volume controller is marked open once, after its planes are filled; the others also before.
+  if (PLIV_ADO_type(ado) == VO_type)
+    pop_up(c);
+  else
+    PLIV_ControllerShow(c, ado);
   auto *plane = PLIV_ADO_CurColPlane(ado);
   // A surface without planes of its own takes those of its local domain parent.
   if (PLIV_ADO_type(ado) == SO_type && PLIV_ADO_Overlay0(ado) == nullptr) {
@@ -277,6 +294,7 @@ void finish(PLIV_X_SurfCont *c, void *ado, const Kind &k, Widget dset_rc, Widget
     }
   }
   if (plane != nullptr && PLIV_ADO_N_Overlays(ado) > 0) PLIV_InitializeColPlaneShell(ado, plane);
+  PLIV_MarkSurfContOpen(1, ado);  // again: in shared mode every page of the notebook
 }
 
 PLIV_X_SurfCont *start_build(const char *FuncName, void *ado, PLIV_OVERLAYS **plane, bool name_in_curdop) {
@@ -359,14 +377,7 @@ void PLIV_ControllerSharedControls(PLIV_X_SurfCont *c, void *ado, const char *co
 
 void PLIV_ControllerShow(PLIV_X_SurfCont *c, void *ado) {
   if (c == nullptr || c->TLS == nullptr) return;
-  if (same_window() && c->NotebookPage != nullptr) XtManageChild(c->NotebookPage);
-  if (same_window()) XtManageChild(shared()->SharedContNotebook);
-  // A shared window that was closed (unrealised) stays marked as popped up,
-  // and Xt would only raise its missing window: realise it and map it.
-  Widget shell = c->TLS;
-  XtRealizeWidget(shell);
-  XtPopup(shell, XtGrabNone);
-  XMapRaised(XtDisplay(shell), XtWindow(shell));
+  pop_up(c);
   PLIV_MarkSurfContOpen(1, ado);
 }
 

@@ -83,6 +83,7 @@ void PLIV_cb_createSurfaceCont_TDO(Widget w, XtPointer ado, XtPointer) {
   row = PLIV_ControllerRow(rc, 1);
   c->TractMaskButton = make_button(row, "Masks", PLIV_cb_Mask, ado,
                                    key(k, k.dset_key, "Masks").c_str(), "Create/Switch to Masks controller", nullptr);
+  XtVaSetValues(c->TractMaskButton, XmNuserData, ado, nullptr);
   Widget mask_menu = PLIV_ControllerTableMenu(row, "", PLIV_TractMask_Menu, ado, key(k, k.dset_key, "Hde").c_str(),
                                               "Choose how masked tracts are displayed.",
                                               menu_slot(c->PanelMenus[PLIV_CONT_MENU_TRACT_MASK], 6));

@@ -168,12 +168,16 @@ Widget dialog_parent(const EngineData *ED, PLIV_SurfaceViewer *sv) {
   return sc ? static_cast<Widget>(sc->TLS) : nullptr;
 }
 
-PLIV_EngineStep open_mask_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
+PLIV_EngineStep open_mask_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv,
+                                      const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
   PLIV_OpenFileSelection(dialog_parent(ED, sv), PLIV_FILE_OPEN, "Select Masks File", "*.*.mo", file_chosen_load,
                          nullptr);
   return PLIV_ENGINE_NEXT;
 }
-PLIV_EngineStep save_mask_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *) {
+PLIV_EngineStep save_mask_file_dialog(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv,
+                                      const char *name) {
+  if (!PLIV_Engine_Destined(ED, ED->vp_destination, name)) return PLIV_ENGINE_NEXT;
   PLIV_OpenFileSelection(dialog_parent(ED, sv), PLIV_FILE_SAVE, "Enter Masks Filename", "*.*.mo", file_chosen_save,
                          nullptr);
   return PLIV_ENGINE_NEXT;

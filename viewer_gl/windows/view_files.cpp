@@ -11,6 +11,8 @@
 #include "viewer/objects/object_accessors.h"
 #include "viewer/session/visual_state_file.h"
 #include "viewer/setup/viewer_lookups.h"
+#include "viewer/surface_viewer.h"
+#include "viewer_gl/masks/file_dialog_commands.h"
 #include "viewer_gl/windows/viewer_menus.h"
 
 namespace {
@@ -36,12 +38,15 @@ void dialog_done(Widget w, XtPointer, XtPointer call) {
   XtFree(name);
 }
 
-PLIV_EngineStep open_dialog(PLIV_SurfaceViewer *sv, bool saves) {
-  if (sv == nullptr || sv->X == nullptr || sv->X->TOPLEVEL == nullptr) return PLIV_ENGINE_NEXT;
-  Widget shell = static_cast<Widget>(sv->X->TOPLEVEL);
-  if (g_dialog == nullptr || XtParent(XtParent(g_dialog)) != shell) {
+// The dialog over `ip`, the command's viewer or the first viewer; the load or save goes to the
+// command's viewer, or the first viewer when the command names none.
+PLIV_EngineStep open_dialog(const EngineData *ED, PLIV_SurfaceViewer *sv, const char *name, bool saves) {
+  Widget parent = static_cast<Widget>(PLIV_EngineDialogParent(ED, sv, true, name));
+  if (parent == nullptr) return PLIV_ENGINE_NEXT;
+  if (sv == nullptr && PLIVg_SVv != nullptr && PLIVg_N_SVv > 0) sv = &PLIVg_SVv[0];
+  if (g_dialog == nullptr || XtParent(XtParent(g_dialog)) != parent) {
     if (g_dialog != nullptr) XtDestroyWidget(XtParent(g_dialog));
-    g_dialog = XmCreateFileSelectionDialog(shell, const_cast<char *>("Select Viewer Settings File"), nullptr, 0);
+    g_dialog = XmCreateFileSelectionDialog(parent, const_cast<char *>("Select Viewer Settings File"), nullptr, 0);
     XtAddCallback(g_dialog, XmNokCallback, dialog_done, nullptr);
     XtAddCallback(g_dialog, XmNcancelCallback, dialog_done, nullptr);
     XtAddCallback(
@@ -57,11 +62,11 @@ PLIV_EngineStep open_dialog(PLIV_SurfaceViewer *sv, bool saves) {
   return PLIV_ENGINE_NEXT;
 }
 
-PLIV_EngineStep save_selection(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
-  return open_dialog(sv, true);
+PLIV_EngineStep save_selection(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  return open_dialog(ED, sv, name, true);
 }
-PLIV_EngineStep load_selection(DList *, DListElmt *, EngineData *, PLIV_SurfaceViewer *sv, const char *) {
-  return open_dialog(sv, false);
+PLIV_EngineStep load_selection(DList *, DListElmt *, EngineData *ED, PLIV_SurfaceViewer *sv, const char *name) {
+  return open_dialog(ED, sv, name, false);
 }
 
 Widget shell_of(PLIV_SurfaceViewer *sv) {

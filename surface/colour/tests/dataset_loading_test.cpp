@@ -192,3 +192,19 @@ TEST_F(Loading, RefusedDatasetsAreNotLeftListed) {
   EXPECT_STREQ(PLIV_sdset_idmdom(p->dset_link), "SURF_A");
   EXPECT_STREQ(NI_get_attribute(p->dset_link->ngr, "geometry_parent_idcode"), "SURF_A");
 }
+
+TEST_F(Loading, ASurfaceThatIsItsOwnDomainParentIsTriedAgainAsTheParent) {
+  static PLIV_SurfaceObject *self = nullptr;
+  self = SO;
+  SO->LocalDomainParentID = strdup("SURF_A");
+  upcalls.edit([](PLIV_ObjectRegistry &r) {
+    r.find_surface = [](PLIV_DO *, int, const char *id) { return std::strcmp(id, "SURF_A") == 0 ? self : nullptr; };
+  });
+  const std::string big = markup_file("big.zarl.dset", {1, 2, 3, 4, 5, 6}, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_LoadDsetOntoSO_eng(big.c_str(), SO, 1, 1, 1, nullptr));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Could not assign dset to SO.\nTrying to assign to domain parent."), std::string::npos) << err;
+  EXPECT_NE(err.find("Cannot assign dset to SO \nor its local domain parent"), std::string::npos) << err;
+  EXPECT_EQ(listed(), 0);
+}

@@ -83,12 +83,13 @@ TEST(FullSortedColumns, BadNodeIndicesFailWithoutTouchingOutputs) {
     std::vector<int> nodes;
     int N;
     const char *msg;
-  } cases[] = {{{0, 1, 1}, 2, "Node index 1 appears in more than one row (again in row 2)"},
-               {{0, 5, 1}, 5, "Node index range is outside [0, N_Node["},
-               {{0, -3, 1}, 5, "Node index range is outside [0, N_Node["}};
+  } cases[] = {{{0, 1, 1}, 3, "Node index 1 appears in more than one row (again in row 2)"},
+               {{0, 5, 1}, 5, "Node index range is outside [0, N_Node["},   // a row past the stored range
+               {{0, -3, 1}, 5, "Node index range is outside [0, N_Node["},  // a row below it
+               {{0, 1, 2}, 2, "Node index range is outside [0, N_Node["}};  // the stored range 0..2 itself
   for (const auto &c : cases) {
     // The dataset routines refuse such indices; a record changed after it
-    // was built can still hold them.
+    // was built can still hold them, beyond the range stored when it was.
     PLIV_DSET *d = dset_on({0, 1, 2}, {5, 6, 7});
     for (int r = 0; r < 3; ++r) static_cast<int *>(d->inel->vec[0])[r] = c.nodes[static_cast<size_t>(r)];
     Bytes mine(static_cast<size_t>(c.N), 1);
@@ -117,6 +118,23 @@ TEST(FullSortedColumns, BadNodeIndicesFailWithoutTouchingOutputs) {
   }
 }
 
+TEST(FullSortedColumns, TheRangeIsTheStoredOne) {
+  // The range comes from the node-index column's range attribute, not a scan of its rows...
+  PLIV_DSET *d = dset_on({0, 1, 2}, {5, 6, 7});
+  NI_set_attribute(d->inel, "COLMS_RANGE", "0 7 0 2");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PLIV_DsetCol2FloatFullSortedColumn(d, 0, nullptr, 0.0f, 5, nullptr, false), nullptr);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Node index range is outside [0, N_Node["), std::string::npos);
+  // ...which is added first when it is missing.
+  NI_remove_attribute(d->inel, "COLMS_RANGE");
+  ASSERT_EQ(NI_get_attribute(d->inel, "COLMS_RANGE"), nullptr);
+  float *v = PLIV_DsetCol2FloatFullSortedColumn(d, 0, nullptr, 0.0f, 4, nullptr, false);
+  EXPECT_EQ(floats(v, 4), (std::vector<float>{5, 6, 7, 0}));
+  EXPECT_NE(NI_get_attribute(d->inel, "COLMS_RANGE"), nullptr);
+  std::free(v);
+  PLIV_FreeDset(d);
+}
+
 TEST(FullSortedColumns, SortedShortcutIsCheckedInFull) {
   // Marked sorted and full: the copy is used as it is, no mask is made.
   PLIV_DSET *d = dset_on({0, 1, 2, 3, 4}, {10, 11, 12, 13, 14});
@@ -134,6 +152,15 @@ TEST(FullSortedColumns, SortedShortcutIsCheckedInFull) {
   EXPECT_EQ(bytes(have, 5), Bytes(5, 1));
   std::free(v);
   std::free(have);
+  PLIV_FreeDset(d);
+
+  // A false mark is not believed where the rows say otherwise, even when the last row, the
+  // middle one and the one a third from the end agree with it.
+  d = dset_on({1, 0, 2, 3, 4}, {10, 11, 12, 13, 14});
+  NI_set_attribute(d->inel, "sorted_node_def", "Yes");
+  v = PLIV_DsetCol2FloatFullSortedColumn(d, 0, nullptr, 0.0f, 5, nullptr, false);
+  EXPECT_EQ(floats(v, 5), (std::vector<float>{11, 10, 12, 13, 14}));
+  std::free(v);
   PLIV_FreeDset(d);
 
   // A false mark over a repeat and a gap is not believed.

@@ -94,6 +94,17 @@ TEST(StlSurfaces, BinaryFromStructReadsWithSharedCornersMerged) {
       << missing;
   EXPECT_TRUE(logged.texts().empty());
   PLIV_Free_Surface_Object(SO);
+
+  // A file that opens but whose bytes cannot be read (this process's memory file fails its first
+  // read): the error is printed and logged.
+  SO = PLIV_Alloc_SurfObject_Struct(1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PLIV_STL_Read("/proc/self/mem", SO));
+  const std::string unread = testing::internal::GetCapturedStderr();
+  EXPECT_NE(unread.find("Error PLIV_STL_Read (stl_surfaces.cpp:"), std::string::npos) << unread;
+  EXPECT_NE(unread.find("Failed to read file /proc/self/mem\n"), std::string::npos) << unread;
+  EXPECT_EQ(logged.texts(), (std::vector<std::string>{"Failed to read file /proc/self/mem"}));
+  PLIV_Free_Surface_Object(SO);
 }
 
 PLIV_SurfaceObject *one_triangle(const char *label, int format) {

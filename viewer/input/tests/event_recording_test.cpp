@@ -101,6 +101,25 @@ TEST(EventRecording, SwappedButtonsAndDumps) {
   PLIV_RecordEvent(&e, &r);
   EXPECT_EQ(r.b1, 1);
   EXPECT_EQ(r.b3, 0);
+  // Motions under the swap rule: the first three drag rows exchange b1m and b3m, the Button2 and
+  // Button1 rows keep the held flags.
+  const struct {
+    unsigned state;
+    int mButton, b1m, b3m;
+  } drags[] = {{PLIV_Button2Mask | PLIV_Button3Mask, 0, 1, 0},
+               {PLIV_ShiftMask | PLIV_Button2Mask | PLIV_Button1Mask, 0, 0, 1},
+               {PLIV_Button3Mask, 2, 1, 0},
+               {PLIV_Button2Mask | PLIV_Button1Mask, 3, 1, 0},
+               {PLIV_Button1Mask, 4, 1, 0},
+               {PLIV_Button4Mask | PLIV_Button1Mask, 4, 1, 0}};
+  for (const auto &d : drags) {
+    const PLIV_InputEvent m = ev(6, d.state, 50);
+    PLIV_RecordEvent(&m, &r);
+    SCOPED_TRACE("state " + std::to_string(d.state));
+    EXPECT_EQ(r.mButton, d.mButton);
+    EXPECT_EQ(r.b1m, d.b1m);
+    EXPECT_EQ(r.b3m, d.b3m);
+  }
   PLIVg_CF = saved;
   // A key press's keysym prints as the 64-bit number it is.
   PLIV_InputEvent k = ev(2, 0, 20);

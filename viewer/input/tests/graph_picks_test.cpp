@@ -171,7 +171,7 @@ TEST_F(GraphPicks, MatrixCellsRowsAndColumnsOfAFullGraph) {
   const int iDO = show(d, "GMATRIX");
   ASSERT_NE(PLIV_GDSET_FrameSO(d), nullptr);
   const std::vector<FrameCase> cases = {
-      {"a cell", 1, 2, 0, 0, "segments", 7, 1, 2},
+      {"a cell above the diagonal (the frame's triangle 0): its column's point first", 1, 2, 0, 0, "segments", 7, 2, 1},
       {"a cell on the other side of the diagonal", 2, 0, 0, 0, "segments", 2, 2, 0},
       {"near a cell's corner", 0, 0, 0.4f, 0.4f, "segments", 0, 0, 0},
       {"the band beside the first column: the row's point", 1, 0, 0, -1, "balls", -1, 1, -1},
@@ -196,6 +196,29 @@ TEST_F(GraphPicks, MatrixCellsRowsAndColumnsOfAFullGraph) {
   PLIV_find_Dset_GLDO(d, "G3D", &g3);
   line(xy);
   EXPECT_EQ(PLIV_WhatWasPicked_FrameSO(sv, g3), nullptr);
+
+  // A frame attribute holding a fourth number warns and its first three are used; "PixCount" is read too.
+  NI_group *ngr = G->nido->ngr;
+  NI_set_attribute(ngr, "BorWid", (std::string(NI_get_attribute(ngr, "BorWid")) + " 5").c_str());
+  NI_set_attribute(ngr, "PixCount", "6 6 1 1");
+  cell(d, 1, 2, 0, 0, xy);
+  line(xy);
+  testing::internal::CaptureStderr();
+  PLIV_PICK_RESULT *PR = PLIV_WhatWasPicked_FrameSO(sv, iDO);
+  std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_NE(PR, nullptr) << err;
+  EXPECT_EQ(PR->datum, 7);
+  PLIV_free_PickResult(PR);
+  const std::string more = "More values in field\nProceeding...";
+  const size_t at = err.find(more);
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_NE(err.find(more, at + 1), std::string::npos) << err;
+  NI_set_attribute(ngr, "PixCount", "6");
+  testing::internal::CaptureStderr();
+  PR = PLIV_WhatWasPicked_FrameSO(sv, iDO);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Fewer values in field\nProceeding..."), std::string::npos) << err;
+  PLIV_free_PickResult(PR);
 }
 
 // A triangular matrix keeps only the edges (i, j) with i > j: a cell of
@@ -226,7 +249,7 @@ TEST_F(GraphPicks, TriangularMatrixCellsNameTheirEdge) {
   ASSERT_EQ(e21, 2);  // the last of the three edges
   const std::vector<FrameCase> cases = {
       {"the lower half", 2, 1, 0, 0, "segments", e21, 2, 1},
-      {"the upper half: the same edge", 1, 2, 0, 0, "segments", e21, 1, 2},
+      {"the upper half: the same edge, the column's point first", 1, 2, 0, 0, "segments", e21, 2, 1},
       {"the diagonal", 1, 1, 0, 0, "segments", -1, 1, 1},
   };
   check_frame_cases(sv, d, iDO, cases, [this](const float *xy) { line(xy); }, cell);
@@ -245,7 +268,7 @@ TEST_F(GraphPicks, SparseCellWithoutAnEdgeIsPassedOver) {
   ASSERT_LT(e49, 0);
   const std::vector<FrameCase> cases = {
       {"a cell with an edge", 9, 2, 0, 0, "segments", e92, 9, 2},
-      {"a cell without one", 4, 9, 0, 0, "segments", -1, 4, 9},
+      {"a cell without one, above the diagonal", 4, 9, 0, 0, "segments", -1, 9, 4},
   };
   check_frame_cases(
       sv, d, iDO, cases, [this](const float *xy) { line(xy); }, cell);

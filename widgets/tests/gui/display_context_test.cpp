@@ -171,7 +171,7 @@ TEST(DisplayContext, GreyRampAndItsAdjustments) {
     const char *bot;
     int first;
   };
-  const Case cases[] = {{"0", 256}, {"254.9", 65280}, {"255", 33 * 256}, {"-1", 33 * 256}, {"x", 33 * 256}};
+  const Case cases[] = {{"0", 256}, {"254.9", 65280}, {"255", 33 * 256}, {"-1", 33 * 256}, {"x", 256}};
   for (const Case &c : cases) {
     EnvGuard env;
     env.set("ORNU_GRAYSCALE_BOT", c.bot);

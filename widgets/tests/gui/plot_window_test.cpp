@@ -331,6 +331,7 @@ TEST(PlotWindow, FreezeButtonRunsItsActionOnceAndSharesThePrinterPlace) {
   const size_t first = warnings.find("Not expecting to be here with a NULL CB");
   ASSERT_NE(first, std::string::npos) << warnings;
   EXPECT_EQ(warnings.find("Not expecting", first + 1), std::string::npos) << warnings;
+  EXPECT_NE(warnings.find("Warning clonebut_CB:"), std::string::npos) << warnings;  // the callback's own name
 }
 
 std::vector<int> g_starts;

@@ -113,8 +113,16 @@ TEST(ClusterTable, ClstTitlePressGoesToBothHemispheres) {
     EXPECT_EQ(TL->CellFlags[1], k.want);  // each title shows its plane's state
     EXPECT_EQ(TR->CellFlags[1], k.want_right);
   }
-  // The title routine refuses a plane that is not the current one.
+  // The new state is the title's flag inverted: a plane whose state disagrees with its title follows the title.
+  for (PLIV_TABLE_FIELD *T : {TL, TR}) PLIV_SetTableTitleButton1(T, 1, 0, 0);
+  t.PL->OptScl->Clusterize = t.PR->OptScl->Clusterize = 1;
+  press(PLIV_SetClustTableTit_EV, clst, TL, Button1);
+  EXPECT_EQ(TL->CellFlags[1], 1);
+  EXPECT_EQ(t.PL->OptScl->Clusterize, 1);
+  EXPECT_EQ(t.PR->OptScl->Clusterize, 1);
+  // The title routines refuse a plane that is not the current one.
   EXPECT_FALSE(PLIV_SetClustTableTit(t.h.L, t.PR, 1, 0, 1));
+  EXPECT_FALSE(PLIV_SetClustTableTit_one(t.h.L, t.PR, 1, 0, 1));
 }
 
 TEST(ClusterTable, WheelStepsTheValueOnBothPlanesWithoutCrossingZero) {

@@ -464,15 +464,38 @@ TEST(ColourPanel, PressesOnRangeTitlesAndNodeCells) {
   PLIV_set_cmap_options(p.SO, 1, 0);
   pump();
   PLIV_TABLE_FIELD *RT = p.table("RangeTable"), *SRT = p.table("SetRangeTable");
-  // a press on the node of the intensity maximum selects that node
+  // a press on the node of the intensity maximum: with no viewer showing the object nothing moves
   const int node = std::atoi(text_of(RT->Cells[4 * 4 + 1]).c_str());
   ASSERT_GT(node, 0);
+  const int unmoved = PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr);
+  ASSERT_NE(unmoved, node);
   XEvent ev = press(RT->Cells[4 * 4 + 1], Button3);
   PLIV_RangeTableCell_EV(RT->Cells[4 * 4 + 1], p.SO, &ev, nullptr);
-  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
-  ev = press(RT->Cells[1 * 4 + 1], Button3);  // a value cell: nothing
-  PLIV_RangeTableCell_EV(RT->Cells[1 * 4 + 1], p.SO, &ev, nullptr);
-  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+  EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), unmoved);
+  {
+    // a viewer showing it jumps there
+    wiring_test::ViewerRecords viewers(1);
+    PLIV_SurfaceViewer *sv = &viewers[0];
+    sv->X->TOPLEVEL = p.holder.top;
+    sv->Open = 1;
+    std::free(p.SO->Group);
+    p.SO->Group = strdup("grp");
+    std::free(sv->CurGroupName);
+    sv->CurGroupName = strdup("grp");
+    ASSERT_TRUE(PLIV_AddDO(PLIVg_DOv, &PLIVg_N_DOv, p.SO, SO_type, PLIV_LOCAL));
+    const int id = PLIV_whichDO(p.SO->idcode_str, PLIVg_DOv, PLIVg_N_DOv);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_RegisterDO(id, sv));
+    sv->Focus_DO_ID = id;
+    PLIV_RangeTableCell_EV(RT->Cells[4 * 4 + 1], p.SO, &ev, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node) << said;
+    ev = press(RT->Cells[1 * 4 + 1], Button3);  // a value cell: nothing
+    PLIV_RangeTableCell_EV(RT->Cells[1 * 4 + 1], p.SO, &ev, nullptr);
+    EXPECT_EQ(PLIV_ADO_SelectedDatum(p.SO, nullptr, nullptr), node);
+    PLIV_UnRegisterDO(id, sv);
+    PLIV_RemoveDO(PLIVg_DOv, &PLIVg_N_DOv, p.SO, 0);
+  }
 
   // the "I" title: a right press gives the automatic range once, a left press locks and unlocks
   PLIV_HUEMARK_OPT *O = p.plane->OptScl;

@@ -177,7 +177,10 @@ TEST(Controllers, EachKindOpensWithItsTreeInOneNotebook) {
   }
   EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->SliceFrame), "Slice Controls");
   EXPECT_EQ(frame_title(PLIV_ADO_Cont(o.VO)->VRFrame), "Volume Rendering Controls");
-  EXPECT_NE(PLIV_ADO_Cont(o.TDO)->TractMaskButton, nullptr);
+  ASSERT_NE(PLIV_ADO_Cont(o.TDO)->TractMaskButton, nullptr);
+  XtPointer mask_data = nullptr;
+  XtVaGetValues(static_cast<Widget>(PLIV_ADO_Cont(o.TDO)->TractMaskButton), XmNuserData, &mask_data, nullptr);
+  EXPECT_EQ(mask_data, o.TDO);  // the "Masks" button carries the tract object, as its callback does
   // Menus of each kind, with one slot per item after the option menu; the
   // masked-tract controls wait for a mask.
   const struct {

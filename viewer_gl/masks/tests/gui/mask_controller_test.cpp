@@ -258,6 +258,20 @@ TEST_F(MaskController, LoadAndSaveGoThroughTheEngine) {
     XtVaGetValues(XtParent(d), XmNtitle, &t, nullptr);
     EXPECT_STREQ(t, title) << name;
     PLIV_FileSelection_Cancel();
+
+    // The same command without its object destined to it opens nothing.
+    DList *list = PLIV_CreateList();
+    EngineData *ED = PLIV_InitializeEngineListData(name[1] == 'L' ? SE_OpenMaskFileSelection : SE_SaveMaskFileSelection);
+    DListElmt *el =
+        PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtHead, nullptr);
+    ASSERT_NE(el, nullptr);
+    PLIV_RegisterEngineListCommand(list, ED, SEF_ip, b, SES_Pliv, nullptr, false, SEI_In, el);
+    testing::internal::CaptureStderr();
+    PLIV_Engine(&list);
+    const std::string err = testing::internal::GetCapturedStderr();
+    pump();
+    EXPECT_NE(err.find("Data not destined correctly for"), std::string::npos) << name << err;
+    EXPECT_FALSE(XtIsManaged(d)) << name;
   }
 }
 

@@ -247,6 +247,36 @@ TEST(ViewerWindow, SaveViewAndLoadViewRestoreTheView) {
   EXPECT_FLOAT_EQ(sv->FOV[sv->iState], 21.0f);
 }
 
+// A view-file command from a widget with no viewer of its own opens its dialog over that widget
+// and saves the first viewer's view.
+TEST(ViewerWindow, AViewFileCommandOverAWidgetServesTheFirstViewer) {
+  ORNU_REQUIRE_DISPLAY();
+  ASSERT_TRUE(ornu_test::run_real_startups());
+  ASSERT_NE(PLIVg_SVv, nullptr);
+  PLIV_SurfaceViewer *first = &PLIVg_SVv[0];
+  if (first->iState < 0) {
+    ASSERT_TRUE(PLIV_New_ViewState(first));
+    first->iState = 0;
+  }
+  first->FOV[first->iState] = 33.0f;
+  Widget over = static_cast<Widget>(PLIVg_SVv[1].X->TOPLEVEL);
+  DList *list = PLIV_CreateList();
+  EngineData *ED = PLIV_InitializeEngineListData(SE_SaveViewFileSelection);
+  DListElmt *el =
+      PLIV_RegisterEngineListCommand(list, ED, SEF_Empty, nullptr, SES_Pliv, nullptr, false, SEI_AtHead, nullptr);
+  ASSERT_NE(el, nullptr);
+  PLIV_RegisterEngineListCommand(list, ED, SEF_ip, over, SES_Pliv, nullptr, false, SEI_In, el);
+  ASSERT_TRUE(PLIV_Engine(&list));
+  Widget d = static_cast<Widget>(PLIV_view_file_dialog());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(XtParent(XtParent(d)), over);
+  ornu_test::TempDir dir("views_over");
+  testing::internal::CaptureStderr();
+  answer_dialog(dir.file("first"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_NE(dir.read("first.zarl.vvs").find("33"), std::string::npos) << dir.read("first.zarl.vvs");
+}
+
 TEST(ViewerWindow, ToolkitWarningsAreLoggedAndEveryTenthNoticed) {
   ORNU_REQUIRE_DISPLAY();
   ASSERT_TRUE(ornu_test::run_real_startups());

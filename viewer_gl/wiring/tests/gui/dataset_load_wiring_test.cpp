@@ -37,6 +37,7 @@
 #include "viewer_gl/controllers/dset_list_refresh.h"
 #include "viewer_gl/controllers/list_window.h"
 #include "viewer_gl/controllers/tests/gui/gui_support.h"
+#include "viewer_gl/render/render_loop.h"
 
 namespace {
 
@@ -129,10 +130,12 @@ TEST_F(DatasetLoadWiring, LoadRemixesRefreshesTheSwitchListAndLoadsTheOtherHemis
   const std::string left = dir.write("lh.thick.1D.dset", values(1.0));
   dir.write("rh.thick.1D.dset", values(10.0));
   PLIVg_SVv[0].ColList[0]->Remix = 0;
+  PLIV_redisplay_flag = 0;
   testing::internal::CaptureStderr();
   const bool ok = PLIV_LoadDsetOntoSO(left.c_str(), lh);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(ok) << err;
+  EXPECT_EQ(PLIV_redisplay_flag, 1) << "the other hemisphere's load makes the next redisplay switch contexts";
   pump();
 
   ASSERT_EQ(lh->N_Overlays, 1) << err;
