@@ -100,6 +100,25 @@ run np0.nii -model_commonality sc,grp -model_contrast sc-grp -contrast_hypothesi
   -nperm 0 -seed 8 -no_dset -quiet
 check np0.nii 8 boot=100 comm=1 contrast=1
 
+# Commonality limits hold their own estimate: 8 subjects without any
+# effect over 40 regions, where the draws of a part lie above its estimate
+# at some regions (the percentiles alone would miss it).
+mkdir -p hold && "$PY" - <<'EOF' || exit 1
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(31)
+atlas = np.repeat(np.arange(1, 41, dtype=np.int16), 4).reshape(40, 2, 2)
+nib.save(nib.Nifti1Image(atlas, np.eye(4)), "hold/atlas.nii")
+rows = ["Subj score group age InputFile"]
+for s in range(8):
+    nib.save(nib.Nifti1Image(rng.standard_normal((40, 2, 2, 12)).astype(np.float32), np.eye(4)), "hold/s%d.nii" % s)
+    rows.append("sub%d %.4f g%d %d s%d.nii" % (s, rng.uniform(), s % 2, rng.integers(20, 60), s))
+open("hold/table.txt", "w").write("\n".join(rows) + "\n")
+EOF
+(cd hold && "$BIN" -mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -model ag age:absdiff \
+  -model_commonality sc,ag -bootstrap 200 -nperm 0 -seed 3 -no_dset -quiet -prefix hold.nii > hold.out 2>&1) ||
+  { echo "FAIL run hold"; cat hold/hold.out; fail=1; }
+"$PY" "$ORACLE" check "$W/hold" hold.nii 3 boot=200 comm=1 models=sc,ag excludes=1 || { echo "FAIL oracle for hold"; fail=1; }
+
 # A model rebuilt at every ROI from other datasets: its intervals and the
 # superiority test use the ROI's own model.
 "$PY" - <<'EOF' || exit 1
