@@ -17,6 +17,10 @@ const interval_size kSizes[] = {
     {"-isc_method pairwise -summary median -nboot limits", 16},
     {"-isc_method pairwise -summary fisher_mean -nboot limits", 30},
     {"-loo -bootstrap limits (neighbour rule)", 16},
+    {"classic RSA -bootstrap limits of the model effects", 30},
+    {"classic RSA -bootstrap limits of -model_joint coefficients", 30},
+    {"classic RSA -bootstrap limits of contrast zDiff", 16},
+    {"classic RSA -bootstrap limits of -model_commonality parts", 30},
 };
 
 }  // namespace

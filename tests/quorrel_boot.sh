@@ -119,6 +119,34 @@ EOF
   { echo "FAIL run hold"; cat hold/hold.out; fail=1; }
 "$PY" "$ORACLE" check "$W/hold" hold.nii 3 boot=200 comm=1 models=sc,ag excludes=1 || { echo "FAIL oracle for hold"; fail=1; }
 
+# A group below the size from which an interval held the truth in 0.90 of
+# simulated studies is warned once, naming the interval and both sizes: the
+# neighbour rule's -loo limits, not the AnnaK rule's; classic RSA's model
+# and contrast limits.
+"$BIN" $T -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix szn > szn.out 2>&1 || { echo "FAIL run szn"; fail=1; }
+has szn.out "Quorrel: -loo -bootstrap limits (neighbour rule) held the truth in 90% of simulated studies only from 16 subjects; this group has 6"
+"$BIN" -mask atlas.nii -dataTableFile table.txt -model ak score:annak -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset \
+  -quiet -prefix sza > sza.out 2>&1 || { echo "FAIL run sza"; fail=1; }
+grep -q "simulated studies" sza.out && { echo "FAIL the AnnaK -loo limits are warned"; fail=1; }
+mkdir -p csz && "$PY" - <<'EOF' || exit 1
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(4)
+nib.save(nib.Nifti1Image(np.ones((2, 2, 2), np.int16), np.eye(4)), "csz/atlas.nii")
+np.savetxt("csz/cat.1D", np.kron(np.eye(2), np.ones((3, 3))), fmt="%g")
+np.savetxt("csz/pos.1D", 1 - np.abs(np.subtract.outer(range(6), range(6))) / 6, fmt="%g")
+rows = ["Subj InputFile"]
+for s in range(10):
+    nib.save(nib.Nifti1Image(rng.standard_normal((2, 2, 2, 6)).astype(np.float32), np.eye(4)), "csz/s%d.nii" % s)
+    rows.append("sub%d s%d.nii" % (s, s))
+open("csz/table.txt", "w").write("\n".join(rows) + "\n")
+EOF
+(cd csz && "$BIN" -mode RSA -mask atlas.nii -dataTableFile table.txt -model_mat cat cat.1D -model_mat pos pos.1D \
+  -model_contrast cat-pos -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix c > c.out 2>&1) ||
+  { echo "FAIL run csz"; cat csz/c.out; fail=1; }
+has csz/c.out "Quorrel: classic RSA -bootstrap limits of the model effects held the truth in 90% of simulated studies only from 30 subjects; this group has 10"
+has csz/c.out "Quorrel: classic RSA -bootstrap limits of contrast zDiff held the truth in 90% of simulated studies only from 16 subjects; this group has 10"
+[ "$(grep -c 'simulated studies' csz/c.out)" = 2 ] || { echo "FAIL classic size warnings"; cat csz/c.out; fail=1; }
+
 # A model rebuilt at every ROI from other datasets: its intervals and the
 # superiority test use the ROI's own model.
 "$PY" - <<'EOF' || exit 1
