@@ -59,3 +59,9 @@ void THD_percentile_interval_step(int n, float *vals, float alpha, float *lo, fl
   *lo = THD_percentile_step(n, vals, alpha / 2.0);
   *hi = THD_percentile_step(n, vals, 1.0 - alpha / 2.0);
 }
+
+void THD_interval_hold(float estimate, float *lo, float *hi) {
+  if (lo == nullptr || hi == nullptr || !std::isfinite(estimate)) return;
+  if (estimate < *lo) *lo = estimate;
+  if (estimate > *hi) *hi = estimate;
+}

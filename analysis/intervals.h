@@ -38,3 +38,8 @@ float THD_percentile_step(int n, const float *sorted, double q);
 // the "step" percentiles at alpha/2 and 1 - alpha/2 (fractions in double);
 // both 0 when n < 1 or vals is null.
 void THD_percentile_interval_step(int n, float *vals, float alpha, float *lo, float *hi);
+
+// Widens the limits lo <= hi to hold a finite estimate (a non-finite one
+// leaves them).  Resampled parts of explained variance can lie above their
+// estimate in every draw, so their percentiles exclude it.
+void THD_interval_hold(float estimate, float *lo, float *hi);

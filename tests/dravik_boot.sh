@@ -5,7 +5,8 @@
 # and two seeds a 95% limit excludes 0 no more often than its level allows,
 # and the leave-one-out interval holds its estimate as the pairwise one does;
 # where subjects share a fixed stimulus the leave-one-out limits hold the
-# truth and their own estimate.
+# truth and their own estimate; a group below the size from which its
+# limits held 0.90 of simulated studies is warned.
 set -e
 PY=${ORNU_PYTHON:-/usr/bin/python3}
 HERE=$(dirname "$0")
@@ -15,3 +16,4 @@ export ORNU_DONT_LOGFILE=YES ORNU_NO_OPTION_HINT=YES ORNU_MESSAGE_COLORIZE=NO
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/boot" boot
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/null" bootnull
 "$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/cover" bootcover
+"$PY" "$HERE/dravik_oracle.py" "$ORNU_BIN" "$W/sizes" bootsizes

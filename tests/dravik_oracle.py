@@ -1139,6 +1139,33 @@ def check_boot_cover(bin_dir, work, V, B):
     return bad
 
 
+def check_boot_sizes(bin_dir, work):
+    """A group below the size from which its -nboot limits held the truth in
+    0.90 of simulated studies is warned once, naming the interval and both
+    sizes; the leave-one-out limits and a large enough group are not."""
+    rng = np.random.default_rng(5)
+    bad = 0
+    cases = [(["pat"] * 5 + ["ctl"] * 4, ["-summary", "median"],
+              "Dravik: -isc_method pairwise -summary median -nboot limits held the truth in 90% of simulated studies "
+              "only from 16 subjects; this group has 4"),
+             (None, ["-summary", "fisher_mean"] , "-summary fisher_mean -nboot limits held the truth in 90% of "
+              "simulated studies only from 30 subjects; this group has 16"),
+             (None, ["-summary", "median"], None),
+             (None, ["-isc_method", "loo"], None)]
+    for k, (groups, extra, want) in enumerate(cases):
+        d = os.path.join(work, "sizes%d" % k)
+        os.makedirs(d, exist_ok=True)
+        tab = write_inputs(d, [rng.standard_normal((2, 1, 1, 12)).astype(np.float32)
+                               for _ in range(len(groups) if groups else 16)], groups)
+        r = run(bin_dir, ["-dataTable", "@" + tab, "-prefix", os.path.join(d, "o.nii"), "-nboot", "100", "-quiet",
+                          "-progress", "off"] + extra)
+        said = [ln for ln in r.stderr.splitlines() if "simulated studies" in ln]
+        if (want is None and said) or (want is not None and (len(said) != 1 or want not in said[0])):
+            print("FAILED size warning", extra, said)
+            bad += 1
+    return bad
+
+
 def main():
     bin_dir, work, case = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
@@ -1188,6 +1215,8 @@ def main():
         for K in (1, 3):
             bad += check_edge_exact(bin_dir, work, K)
         bad += check_edge_null_rate(bin_dir, work, 4)
+    elif case == "bootsizes":
+        bad += check_boot_sizes(bin_dir, work)
     elif case == "bootcover":
         bad += check_boot_cover(bin_dir, work, 150, 200)
     elif case == "pairwise":

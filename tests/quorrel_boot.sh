@@ -100,6 +100,53 @@ run np0.nii -model_commonality sc,grp -model_contrast sc-grp -contrast_hypothesi
   -nperm 0 -seed 8 -no_dset -quiet
 check np0.nii 8 boot=100 comm=1 contrast=1
 
+# Commonality limits hold their own estimate: 8 subjects without any
+# effect over 40 regions, where the draws of a part lie above its estimate
+# at some regions (the percentiles alone would miss it).
+mkdir -p hold && "$PY" - <<'EOF' || exit 1
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(31)
+atlas = np.repeat(np.arange(1, 41, dtype=np.int16), 4).reshape(40, 2, 2)
+nib.save(nib.Nifti1Image(atlas, np.eye(4)), "hold/atlas.nii")
+rows = ["Subj score group age InputFile"]
+for s in range(8):
+    nib.save(nib.Nifti1Image(rng.standard_normal((40, 2, 2, 12)).astype(np.float32), np.eye(4)), "hold/s%d.nii" % s)
+    rows.append("sub%d %.4f g%d %d s%d.nii" % (s, rng.uniform(), s % 2, rng.integers(20, 60), s))
+open("hold/table.txt", "w").write("\n".join(rows) + "\n")
+EOF
+(cd hold && "$BIN" -mask atlas.nii -dataTableFile table.txt -model sc score:absdiff -model ag age:absdiff \
+  -model_commonality sc,ag -bootstrap 200 -nperm 0 -seed 3 -no_dset -quiet -prefix hold.nii > hold.out 2>&1) ||
+  { echo "FAIL run hold"; cat hold/hold.out; fail=1; }
+"$PY" "$ORACLE" check "$W/hold" hold.nii 3 boot=200 comm=1 models=sc,ag excludes=1 || { echo "FAIL oracle for hold"; fail=1; }
+
+# A group below the size from which an interval held the truth in 0.90 of
+# simulated studies is warned once, naming the interval and both sizes: the
+# neighbour rule's -loo limits, not the AnnaK rule's; classic RSA's model
+# and contrast limits.
+"$BIN" $T -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix szn > szn.out 2>&1 || { echo "FAIL run szn"; fail=1; }
+has szn.out "Quorrel: -loo -bootstrap limits (neighbour rule) held the truth in 90% of simulated studies only from 16 subjects; this group has 6"
+"$BIN" -mask atlas.nii -dataTableFile table.txt -model ak score:annak -loo -bootstrap 100 -nperm 20 -seed 2 -no_dset \
+  -quiet -prefix sza > sza.out 2>&1 || { echo "FAIL run sza"; fail=1; }
+grep -q "simulated studies" sza.out && { echo "FAIL the AnnaK -loo limits are warned"; fail=1; }
+mkdir -p csz && "$PY" - <<'EOF' || exit 1
+import numpy as np, nibabel as nib
+rng = np.random.default_rng(4)
+nib.save(nib.Nifti1Image(np.ones((2, 2, 2), np.int16), np.eye(4)), "csz/atlas.nii")
+np.savetxt("csz/cat.1D", np.kron(np.eye(2), np.ones((3, 3))), fmt="%g")
+np.savetxt("csz/pos.1D", 1 - np.abs(np.subtract.outer(range(6), range(6))) / 6, fmt="%g")
+rows = ["Subj InputFile"]
+for s in range(10):
+    nib.save(nib.Nifti1Image(rng.standard_normal((2, 2, 2, 6)).astype(np.float32), np.eye(4)), "csz/s%d.nii" % s)
+    rows.append("sub%d s%d.nii" % (s, s))
+open("csz/table.txt", "w").write("\n".join(rows) + "\n")
+EOF
+(cd csz && "$BIN" -mode RSA -mask atlas.nii -dataTableFile table.txt -model_mat cat cat.1D -model_mat pos pos.1D \
+  -model_contrast cat-pos -bootstrap 100 -nperm 20 -seed 2 -no_dset -quiet -prefix c > c.out 2>&1) ||
+  { echo "FAIL run csz"; cat csz/c.out; fail=1; }
+has csz/c.out "Quorrel: classic RSA -bootstrap limits of the model effects held the truth in 90% of simulated studies only from 30 subjects; this group has 10"
+has csz/c.out "Quorrel: classic RSA -bootstrap limits of contrast zDiff held the truth in 90% of simulated studies only from 16 subjects; this group has 10"
+[ "$(grep -c 'simulated studies' csz/c.out)" = 2 ] || { echo "FAIL classic size warnings"; cat csz/c.out; fail=1; }
+
 # A model rebuilt at every ROI from other datasets: its intervals and the
 # superiority test use the ROI's own model.
 "$PY" - <<'EOF' || exit 1

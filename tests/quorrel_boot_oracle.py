@@ -214,6 +214,7 @@ def check(d, prefix, seed, opt):
     if "oth" in names:
         other = [np.asarray(nib.load(os.path.join(d, r["Other"])).dataobj, np.float64) for r in rows]
     fixed = models
+    excluded = 0  # commonality parts whose draws' percentiles missed the estimate
     for row, lab in zip(data, labels):
         x = np.array([s[atlas == lab].mean(axis=0) for s in series])
         neural = np.corrcoef(x)
@@ -257,6 +258,10 @@ def check(d, prefix, seed, opt):
                       "partialR2_%s" % names[0], "partialR2_%s" % names[1]]
                 for k, nm in enumerate(cn):
                     lo, hi = bounds(parts[:, k], ci)
+                    # The limits are widened to hold the part's own estimate.
+                    est = float(row[col[nm]])
+                    excluded += not lo <= est <= hi
+                    lo, hi = min(lo, est), max(hi, est)
                     expect(row, lab, nm + "_bootLo", lo)
                     expect(row, lab, nm + "_bootHi", hi)
             if opt.get("comm3") == "1":
@@ -296,6 +301,9 @@ def check(d, prefix, seed, opt):
                 print("FAIL ROI %d superiority p %g not in [%g, %g]" % (lab, got, (c_lo + 1) / (N + 1),
                                                                        (c_hi + 1) / (N + 1)))
                 fail = 1
+    if opt.get("excludes") == "1" and excluded == 0:
+        print("FAIL no commonality part's percentiles missed its estimate: the fixture shows nothing")
+        fail = 1
     if sup is not None:
         mx = np.max(np.array(sup_null), axis=0)
         for row, lab in zip(data, labels):

@@ -125,6 +125,8 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
     THD_rdm_boot_ci_commonality(neural, req.nmodel, mods, rank_mode, set, work, bs.alpha, bs.ybuf.data(), bs.cols.data(),
                             bs.kvals.data(), bs.flag.data(), lo, hi);
     for (size_t k = 0; k < req.names.size() && k < 10; k++) {
+      // Limits that miss their own estimate are a wrong result: a part with no effect drew above it in 2-4% of regions.
+      THD_interval_hold(run.families.kfam[req.first + k].effect[l], &lo[k], &hi[k]);
       maps.klo[req.first + k][l] = lo[k];
       maps.khi[req.first + k][l] = hi[k];
     }

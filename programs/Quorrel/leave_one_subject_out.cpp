@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/interval_sizes.h"
 #include "analysis/intervals.h"
 #include "analysis/loso.h"
 #include "analysis/loso_interval.h"
@@ -80,6 +81,13 @@ void rsa_loo_families(rsa_run &run) {
   if (!o.quiet && run.loso.nfamily < run.loso.ntarget)
     INFO_message("Quorrel: -loo: %d model outputs share %d distinct target/estimand families", run.loso.ntarget,
                  run.loso.nfamily);
+  // The neighbour rule's limits held 0.90 of simulated studies only from a measured group size.
+  if (o.mode == RSA_MODE_ISRSA && o.bootstrap > 0)
+    for (int m = 0; m < M; m++)
+      if (run.loso.rep[m] == m && !(run.loso.cols[m].size() == 1 && run.models[m].rule == kRuleAnnak)) {
+        THD_interval_size_warn("Quorrel", "-loo -bootstrap limits (neighbour rule)", run.nsubj);
+        break;
+      }
 }
 
 void rsa_loo_warn_no_target(const rsa_run &run) {

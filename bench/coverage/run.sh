@@ -1,0 +1,11 @@
+#!/bin/sh
+# Coverage of every interval that Dravik and Quorrel report (the README's
+# table of intervals): groups of 8, 12, 16 and 30 subjects who respond
+# unevenly, about 1,000 studies a cell, six programs at a time under nice.
+# Usage: bench/coverage/run.sh BINDIR [WORKDIR] [DESIGN ...]
+#   (BINDIR of a Release build; DESIGN as coverage.py lists them, all when none)
+set -e
+BIN=$(cd "${1:?usage: run.sh BINDIR [WORKDIR] [DESIGN ...]}" && pwd)
+WORK=${2:-$(mktemp -d /tmp/coverage_bench_XXXXXX)}
+[ $# -ge 2 ] && shift 2 || shift $#
+exec "${ORNU_PYTHON:-/usr/bin/python3}" "$(dirname "$0")/coverage.py" "$BIN" "$WORK" -jobs 6 "$@"
