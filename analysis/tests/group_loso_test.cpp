@@ -33,6 +33,14 @@ TEST(GroupTests, OneSampleTAndStudentP) {
   EXPECT_EQ(THD_onesample_t(4, half), 1e30f);
   float zero[] = {0, 0, 0};
   EXPECT_EQ(THD_onesample_t(3, zero), 0.0f);
+  // Equal values whose float sum rounds: their spread is rounding, and zero.
+  for (const auto &[n, v] : {std::pair{3, 0.1f}, {7, -0.7f}, {12, 0.5493061f}, {30, 1.0986123f}}) {
+    const std::vector<float> same((size_t)n, v);
+    EXPECT_EQ(THD_onesample_t(n, same.data()), v > 0 ? 1e30f : -1e30f) << n << " x " << v;
+  }
+  // A spread of a thousandth of the values is real.
+  float close[] = {0.1f, 0.1001f, 0.1002f};
+  EXPECT_NEAR(THD_onesample_t(3, close), 1732.9f, 1.0f);
   // A single value: its spread is NaN, so the sign of the mean decides.
   const float one_pos[1] = {0.3f}, one_neg[1] = {-2.0f};
   EXPECT_EQ(THD_onesample_t(1, one_pos), 1e30f);
