@@ -811,69 +811,51 @@ def check_edge_sampled(bin_dir, work):
     return bad
 
 
-def check_edge_sample_rate(bin_dir, work, runs):
-    """Null data with 20 draws of 30 alignments: P <= 0.05 (its smallest
-    value) and P <= 0.25 come out no more often than their levels allow (two
-    standard errors) over the edges of the studies, and the smallest P
-    is still reached (the draws are no copies of the identity)."""
-    n, R, T, N = 8, 21, 30, 20
+def null_edge_rate(bin_dir, work, tag, shape, N, runs, seeds, levels, least=0.0):
+    """Null data (no shared signal, no coupling of regions; n subjects, R
+    regions, T time points): P <= each level comes out no more often than
+    the level allows (two standard errors) over the edges of the studies,
+    and the first level at least in the share least of them."""
+    n, R, T = shape
     atlas = np.arange(1, R + 1, dtype=np.int16).reshape(R, 1, 1)
-    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "qat.nii"))
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, tag + "at.nii"))
     ps = []
     for k in range(runs):
-        rng = np.random.default_rng(5200 + k)
-        d = os.path.join(work, "srate%d" % k)
+        rng = np.random.default_rng(seeds[0] + k)
+        d = os.path.join(work, "%s%d" % (tag, k))
         os.makedirs(d, exist_ok=True)
         data = [rng.standard_normal((R, 1, 1, T)).astype(np.float32) for _ in range(n)]
         tab = write_inputs(d, data, None)
         prefix = os.path.join(d, "e")
-        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "qat.nii"),
-                      "-edges", "-edges_nnull", str(N), "-seed", str(61 + k), "-quiet", "-progress", "off"])
+        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas",
+                      os.path.join(work, tag + "at.nii"), "-edges", "-edges_nnull", str(N), "-seed", str(seeds[1] + k),
+                      "-quiet", "-progress", "off"])
         rows = [l.split() for l in open(prefix + ".edge.1D").read().splitlines() if not l.startswith(("#", "Cond"))]
         ps += [float(f[12]) for f in rows]
     ps = np.array(ps)
     bad = 0
-    for level in (0.05, 0.25):
+    for level in levels:
         hits = int(np.sum(ps <= level + 1e-9))
         most = int(len(ps) * level + 2 * np.sqrt(len(ps) * level * (1 - level)))
-        print("sampled edge null: P <= %g in %d of %d edges (%.4f, at most %d)" %
-              (level, hits, len(ps), hits / len(ps), most))
-        if hits > most or (level == 0.05 and hits < 0.02 * len(ps)):
-            print("FAILED sampled edge-null rate at", level)
-            bad += 1
-    return bad
-
-
-def check_edge_null_rate(bin_dir, work, runs):
-    """Null data (no shared signal, no coupling of regions): with 1000 draws
-    asked and 40 alignments, P <= 0.01 and P <= 0.05 are reached no more
-    often than their levels allow (two standard errors) over the edges of
-    several studies."""
-    n, R, T = 8, 30, 40
-    atlas = np.arange(1, R + 1, dtype=np.int16).reshape(R, 1, 1)
-    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "rat.nii"))
-    ps = []
-    for k in range(runs):
-        rng = np.random.default_rng(4100 + k)
-        d = os.path.join(work, "rate%d" % k)
-        os.makedirs(d, exist_ok=True)
-        data = [rng.standard_normal((R, 1, 1, T)).astype(np.float32) for _ in range(n)]
-        tab = write_inputs(d, data, None)
-        prefix = os.path.join(d, "e")
-        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "rat.nii"),
-                      "-edges", "-edges_nnull", "1000", "-seed", str(31 + k), "-quiet", "-progress", "off"])
-        rows = [l.split() for l in open(prefix + ".edge.1D").read().splitlines() if not l.startswith(("#", "Cond"))]
-        ps += [float(f[12]) for f in rows]
-    ps = np.array(ps)
-    bad = 0
-    for level in (0.01, 0.05):
-        hits = int(np.sum(ps <= level + 1e-9))
-        most = int(len(ps) * level + 2 * np.sqrt(len(ps) * level * (1 - level)))
-        print("edge null: P <= %g in %d of %d edges (at most %d)" % (level, hits, len(ps), most))
-        if hits > most:
+        print("edge null (%d draws, %d time points): P <= %g in %d of %d edges (%.4f, at most %d)" %
+              (N, T, level, hits, len(ps), hits / len(ps), most))
+        if hits > most or (level == levels[0] and hits < least * len(ps)):
             print("FAILED edge-null rate at", level)
             bad += 1
     return bad
+
+
+def check_edge_sample_rate(bin_dir, work, runs):
+    """20 draws of 30 alignments: P <= 0.05 (its smallest value) and P <=
+    0.25 hold their levels, and the smallest P is still reached in 2% of the
+    edges (the draws are no copies of the identity)."""
+    return null_edge_rate(bin_dir, work, "srate", (8, 21, 30), 20, runs, (5200, 61), (0.05, 0.25), least=0.02)
+
+
+def check_edge_null_rate(bin_dir, work, runs):
+    """1000 draws asked and 40 alignments (enumerated): P <= 0.01 and P <=
+    0.05 hold their levels."""
+    return null_edge_rate(bin_dir, work, "rate", (8, 30, 40), 1000, runs, (4100, 31), (0.01, 0.05))
 
 
 def check_zcensor_boot(bin_dir, work):
