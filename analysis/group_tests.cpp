@@ -1,5 +1,6 @@
 #include "analysis/group_tests.h"
 
+#include <cfloat>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -11,13 +12,15 @@
 namespace {
 
 float t_of(int n, const float *v, bool nan_as_zero_spread) {
-  float s = 0.0f;
-  for (int i = 0; i < n; i++) s += v[i];
+  float s = 0.0f, big = 0.0f;
+  for (int i = 0; i < n; i++) s += v[i], big = std::fmax(big, std::fabs(v[i]));
   const float mean = s / (float)n;
   float ss = 0.0f;
   for (int i = 0; i < n; i++) ss += (v[i] - mean) * (v[i] - mean);
   const float sd = std::sqrt(ss / (float)(n - 1));
-  if (sd <= 0.0f || (nan_as_zero_spread && std::isnan(sd)))
+  // A spread within the rounding of the float mean (n units in the last place of the values) is zero spread: equal
+  // values whose sum rounds (0.1, not 0.5) gave a t of millions instead of the 1e30 mark.
+  if (sd <= (float)n * FLT_EPSILON * big || (nan_as_zero_spread && std::isnan(sd)))
     return (mean > 0.0f) ? 1e30f : (mean < 0.0f) ? -1e30f : 0.0f;
   return mean / (sd / std::sqrt((float)n));
 }

@@ -8,7 +8,8 @@
 #include "analysis/mantel.h"
 
 // mean / (s / sqrt n) in single precision; zero spread gives +-1e30 by the
-// sign of the mean (0 for a zero mean).
+// sign of the mean (0 for a zero mean), and a spread within the rounding of
+// the float mean (at most n float epsilons of the largest |value|) is zero.
 float THD_onesample_t(int n, const float *values);
 // stat = t; p by sign flips (the set's sign rows) or, without a set, the
 // two-sided Student p with n - 1 dof.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/null_ties.h"
+#include "analysis/perm_results.h"
 #include "analysis/perm_sets.h"
 #include "analysis/rdm_compare.h"
 
@@ -68,7 +69,8 @@ THD_rdm_test result(float r, const THD_perm_set *set, int count) {
     return t;
   }
   t.p = (float)count / (float)set->nperm;
-  t.z = THD_p2z_signed(t.p, r);
+  // The upper-tail z of the one-sided p (a two-sided z signed by r read an accuracy below chance as an effect).
+  t.z = THD_perm_p2z(1, t.p, r);
   return t;
 }
 
@@ -185,14 +187,14 @@ THD_rdm_test single_form(const THD_rdm *neural, const float *y, int metric,
   if (preds != nullptr)
     for (int i = 0; i < n; i++) preds[i] = pred[i];
   if (set == nullptr) return result(r, nullptr, 0);
-  const float ar = THD_null_reach_floor(std::fabs(r));  // ties count
+  const float ar = THD_null_reach_floor(r);  // ties count
   int count = 0;
   for (int k = 0; k < set->nperm; k++) {
     const int *row = set->perm + (size_t)k * set->n;
     for (int i = 0; i < n; i++) q[i] = y[row[i]];
     pr.predict(q.data(), pred.data());
-    const float v =
-        std::fabs(THD_rdm_compare(n, pred.data(), q.data(), metric, work->vec[0], work->vec[1]));
+    // Upper tail, not |r*| >= |r|: a leave-one-out accuracy's null lies far below 0, so |r| missed real predictions.
+    const float v = THD_rdm_compare(n, pred.data(), q.data(), metric, work->vec[0], work->vec[1]);
     if (nulls != nullptr) nulls[k] = v;
     if (v >= ar) count++;
   }
@@ -249,15 +251,15 @@ THD_rdm_test THD_rdm_loo_profile(const THD_rdm *neural, int M, const float *cons
     for (size_t k = 0; k < pr.size(); k++) preds[k] = pr[k];
   if (set == nullptr) return result(r, nullptr, 0);
   for (int l = 0; l < M; l++) mcols[l] = moved.data() + (size_t)l * n;
-  const float ar = THD_null_reach_floor(std::fabs(r));  // ties count
+  const float ar = THD_null_reach_floor(r);  // ties count
   int count = 0;
   for (int k = 0; k < set->nperm; k++) {
     const int *row = set->perm + (size_t)k * set->n;
     for (int l = 0; l < M; l++)
       for (int i = 0; i < n; i++) moved[(size_t)l * n + i] = cols[l][row[i]];
-    const float v = std::fabs(THD_rdm_loo_profile_score(neural, M, mcols.data(), metric, pr.data(),
-                                                        s1.data(), s2.data(), work->vec[0],
-                                                        work->vec[1]));
+    // Upper tail, as in the single-measure forms.
+    const float v = THD_rdm_loo_profile_score(neural, M, mcols.data(), metric, pr.data(), s1.data(),
+                                              s2.data(), work->vec[0], work->vec[1]);
     if (nulls != nullptr) nulls[k] = v;
     if (v >= ar) count++;
   }

@@ -1,6 +1,10 @@
 // Leave-one-subject-out prediction of behavioural scores from a neural
 // subject-by-subject matrix, with a relabelling p-value obtained by moving
-// the scores over subjects while the matrix stays fixed.
+// the scores over subjects while the matrix stays fixed.  The p is the
+// upper tail (the share of relabelled accuracies r* >= r, ties included;
+// the null output holds r*) and z its one-sided normal z: a prediction is
+// tested for being better than chance, and a leave-one-out accuracy's null
+// lies well below 0.
 //
 // Closeness of subjects i and j is mat(i, j) for similarities and -mat(i, j)
 // for distances.  Neighbour form: the held subject's score is the mean of

@@ -140,6 +140,19 @@ THD_shift_set *THD_shift_set_enumerate(int units, int T, int min_shift) {
   return set;
 }
 
+THD_shift_set *THD_shift_set_draw_alignments(int units, int T, int ndraw, int min_shift, uint64_t seed) {
+  const int A = THD_shift_alignments(T, min_shift);
+  if (units < 2 || ndraw < 1 || A < 1) return nullptr;
+  THD_shift_set *set = shift_alloc(units, T, ndraw, min_shift);
+  if (!set) return nullptr;
+  uint64_t s = seed ^ THD_SHIFT_SEED_MIX;
+  for (int d = 1; d < ndraw; d++) {
+    const int v = (int)THD_splitmix64_below(&s, (uint64_t)A);
+    for (int u = 0; u < units; u++) set->shift[(size_t)d * units + u] = v == 0 ? 0 : min_shift + v - 1;
+  }
+  return set;
+}
+
 void THD_shift_set_free(THD_shift_set *set) {
   if (!set) return;
   free(set->shift);

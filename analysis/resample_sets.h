@@ -59,6 +59,14 @@ int THD_shift_alignments(int T, int min_shift);
 // (d >= 1) shift min_shift + d - 1 for every unit; ndraw is their number.
 // Null as THD_shift_set_build.
 THD_shift_set *THD_shift_set_enumerate(int units, int T, int min_shift);
+// Draws of those alignments: draw 0 the identity, each other draw one of
+// the THD_shift_alignments(T, min_shift) alignments, uniformly and with
+// replacement, the identity among them (one value of the shift stream per
+// draw, 0 the identity and v >= 1 shift min_shift + v - 1), the same shift
+// for every unit.  Since the observed alignment can be drawn, the share of
+// draws reaching the observed statistic (draw 0 included) is a p that holds
+// its level at any number of draws.  Null as THD_shift_set_build.
+THD_shift_set *THD_shift_set_draw_alignments(int units, int T, int ndraw, int min_shift, uint64_t seed);
 
 // Phase source; null when units < 2, T < 3, ndraw < 1 or no memory.
 THD_phase_set *THD_phase_set_build(int units, int T, int ndraw, uint64_t seed);

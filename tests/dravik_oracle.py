@@ -16,7 +16,7 @@ import sys
 import nibabel as nib
 import numpy as np
 from scipy.stats import norm, rankdata
-from oracle_common import bh, boot_table, percentile
+from oracle_common import SplitMix64, bh, boot_table, percentile
 
 FISH = 0.999999
 
@@ -764,36 +764,109 @@ def check_edge_exact(bin_dir, work, K):
     return bad
 
 
-def check_edge_null_rate(bin_dir, work, runs):
-    """Null data (no shared signal, no coupling of regions): with 1000 draws
-    asked and 40 alignments, P <= 0.01 and P <= 0.05 are reached no more
-    often than their levels allow (two standard errors) over the edges of
-    several studies."""
-    n, R, T = 8, 30, 40
+SHIFT_MIX = 0xA0761D6478BD642F
+
+
+def drawn_alignments(T, N, K, seed):
+    """The edge null's N draws: draw 0 the identity, then one value of the
+    shift stream per draw over every alignment, 0 the identity and v >= 1
+    the shift K + v - 1."""
+    g = SplitMix64(seed ^ SHIFT_MIX)
+    A = T - 2 * K + 2
+    out = [0]
+    for _ in range(1, N):
+        v = g.below(A)
+        out.append(0 if v == 0 else K + v - 1)
+    return out
+
+
+def check_edge_sampled(bin_dir, work):
+    """Edge null with fewer draws than alignments (20 of 30): the draws come
+    from every alignment, the identity among them, so a drawn identity
+    reaches the observed ISC; P = (1 + draws reaching) / (1 + draws) and
+    PFWE as numpy counts them over the drawn alignments."""
+    rng = np.random.default_rng(91)
+    n, shape, T, N = 7, (4, 1, 1), 30, 20
+    seed = next(s for s in range(1, 100) if drawn_alignments(T, N, 1, s)[1:].count(0) >= 2)
+    shifts = drawn_alignments(T, N, 1, seed)
+    data = fixture(rng, n, shape=shape, T=T)
+    data[1][0, 0, 0, :] = rng.standard_normal(T)
+    tab = write_inputs(work, data, None)
+    atlas = np.array([1, 2, 3, 4], np.int16).reshape(shape)
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "sat.nii"))
+    prefix = os.path.join(work, "sampled")
+    run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "sat.nii"),
+                  "-edges", "-edges_nnull", str(N), "-seed", str(seed), "-quiet"])
+    lines = [l for l in open(prefix + ".edge.1D").read().splitlines() if not l.startswith("#")]
+    z = region_z(data, atlas, [1, 2, 3, 4])
+    vals = []
+    for i, j in itertools.combinations(range(4), 2):
+        vals.append([group_isc((z[i] * np.roll(z[j], -sh, axis=1)).astype(np.float32), list(range(n)), "pairwise",
+                               "pearson", "median")[0] for sh in shifts])
+    vals = np.array(vals)
+    rowmax = vals.max(axis=0)
+    bad = 0
+    for row, v in zip(lines[1:], vals):
+        f = [float(x) for x in row.split()[6:]]
+        near = np.abs(v[1:] - v[0]) < 1e-6
+        if np.any(near & (np.array(shifts[1:]) != 0)) or np.any((np.abs(rowmax - v[0]) < 1e-6) & (rowmax != v[0])):
+            print("sampled edge-null: a tie too close to call")
+            continue
+        p, pf = np.sum(v >= v[0]) / N, np.sum(rowmax >= v[0]) / N
+        if abs(f[6] - p) > 1e-6 or abs(f[9] - pf) > 1e-6 or abs(f[4] - v[1:].mean()) > 3e-5:
+            print("sampled edge-null row", row, "want P", p, "PFWE", pf, "null mean", v[1:].mean())
+            bad += 1
+    if len(lines) != 7:
+        print("sampled edge-null table", lines)
+        bad += 1
+    return bad
+
+
+def null_edge_rate(bin_dir, work, tag, shape, N, runs, seeds, levels, least=0.0):
+    """Null data (no shared signal, no coupling of regions; n subjects, R
+    regions, T time points): P <= each level comes out no more often than
+    the level allows (two standard errors) over the edges of the studies,
+    and the first level at least in the share least of them."""
+    n, R, T = shape
     atlas = np.arange(1, R + 1, dtype=np.int16).reshape(R, 1, 1)
-    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, "rat.nii"))
+    nib.save(nib.Nifti1Image(atlas, np.eye(4)), os.path.join(work, tag + "at.nii"))
     ps = []
     for k in range(runs):
-        rng = np.random.default_rng(4100 + k)
-        d = os.path.join(work, "rate%d" % k)
+        rng = np.random.default_rng(seeds[0] + k)
+        d = os.path.join(work, "%s%d" % (tag, k))
         os.makedirs(d, exist_ok=True)
         data = [rng.standard_normal((R, 1, 1, T)).astype(np.float32) for _ in range(n)]
         tab = write_inputs(d, data, None)
         prefix = os.path.join(d, "e")
-        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas", os.path.join(work, "rat.nii"),
-                      "-edges", "-edges_nnull", "1000", "-seed", str(31 + k), "-quiet", "-progress", "off"])
+        run(bin_dir, ["-dataTable", "@" + tab, "-prefix", prefix + ".nii", "-atlas",
+                      os.path.join(work, tag + "at.nii"), "-edges", "-edges_nnull", str(N), "-seed", str(seeds[1] + k),
+                      "-quiet", "-progress", "off"])
         rows = [l.split() for l in open(prefix + ".edge.1D").read().splitlines() if not l.startswith(("#", "Cond"))]
         ps += [float(f[12]) for f in rows]
     ps = np.array(ps)
     bad = 0
-    for level in (0.01, 0.05):
+    for level in levels:
         hits = int(np.sum(ps <= level + 1e-9))
         most = int(len(ps) * level + 2 * np.sqrt(len(ps) * level * (1 - level)))
-        print("edge null: P <= %g in %d of %d edges (at most %d)" % (level, hits, len(ps), most))
-        if hits > most:
+        print("edge null (%d draws, %d time points): P <= %g in %d of %d edges (%.4f, at most %d)" %
+              (N, T, level, hits, len(ps), hits / len(ps), most))
+        if hits > most or (level == levels[0] and hits < least * len(ps)):
             print("FAILED edge-null rate at", level)
             bad += 1
     return bad
+
+
+def check_edge_sample_rate(bin_dir, work, runs):
+    """20 draws of 30 alignments: P <= 0.05 (its smallest value) and P <=
+    0.25 hold their levels, and the smallest P is still reached in 2% of the
+    edges (the draws are no copies of the identity)."""
+    return null_edge_rate(bin_dir, work, "srate", (8, 21, 30), 20, runs, (5200, 61), (0.05, 0.25), least=0.02)
+
+
+def check_edge_null_rate(bin_dir, work, runs):
+    """1000 draws asked and 40 alignments (enumerated): P <= 0.01 and P <=
+    0.05 hold their levels."""
+    return null_edge_rate(bin_dir, work, "rate", (8, 30, 40), 1000, runs, (4100, 31), (0.01, 0.05))
 
 
 def check_zcensor_boot(bin_dir, work):
@@ -1217,6 +1290,9 @@ def main():
         bad += check_edge_null_rate(bin_dir, work, 4)
     elif case == "bootsizes":
         bad += check_boot_sizes(bin_dir, work)
+    elif case == "edgesampled":
+        bad += check_edge_sampled(bin_dir, work)
+        bad += check_edge_sample_rate(bin_dir, work, 40)
     elif case == "bootcover":
         bad += check_boot_cover(bin_dir, work, 150, 200)
     elif case == "pairwise":

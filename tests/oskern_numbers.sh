@@ -4,7 +4,9 @@
 # numpy implementation in oskern_oracle.py, for each metric and both nulls
 # in exact mode (a table of cases).  The ties case runs the default subject
 # test on twelve subjects that share four condition geometries, so many sign
-# flips reach the observed t exactly and must count.
+# flips reach the observed t exactly and must count.  The same case gives
+# ten subjects the same observations: every window's t has no spread and
+# is the 1e30 mark (not the millions that the rounding of a float mean gave).
 set -u
 BIN=${ORNU_BIN:?}
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -32,6 +34,7 @@ xn_subj_nbhd|-metric crossnobis -model -cross_time_crossnobis -center_conditions
 xn_cond|-metric crossnobis -model -temporal_null conditions -cross_time_crossnobis -model_series_out independent
 xn_concat|-metric crossnobis -window_width 2 -window_reduce concat -cross_time_crossnobis -model_series_out paired
 ties_subj|-model
+same_subj|-model
 EOT
 [ $fail = 0 ] && echo "oskern_numbers: $n cases agree with numpy"
 exit $fail

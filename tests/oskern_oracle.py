@@ -26,8 +26,12 @@ def make_fixture(d, case):
     T, F = 7, 24
     subjects = ["s2", "s10", "s.x"]          # byte order: s.x s10 s2
     ties = case.startswith("ties")
+    same = case.startswith("same")
     if ties:  # subjects sharing one of four condition geometries: their fits tie exactly
         subjects = [f"s{k}" for k in range(12)]
+    if same:  # ten subjects with the same observations: every subject has the same fit, whose float sum rounds
+        subjects = [f"s{k}" for k in range(10)]
+    noise = {}
     conds = ["c", "a", "d", "b"]
     nparts = 2
     tvals = np.cumsum(rng.uniform(0.5, 1.5, T)) - 2.0
@@ -52,7 +56,9 @@ def make_fixture(d, case):
             for ci, c in enumerate(conds):
                 for rep in range(1 + (ci + p) % 2):
                     oid = f"o{p}{ci}{rep}"
-                    m = own[c] + (0.02 if ties else 0.8) * rng.normal(size=(T, F))
+                    if not same or oid not in noise:
+                        noise[oid] = rng.normal(size=(T, F))
+                    m = own[c] + (0.02 if ties else 0.8) * noise[oid]
                     fn = f"obs/{s.replace('.', '_')}_{oid}.1D"
                     np.savetxt(f"{d}/{fn}", m, fmt="%.6f")
                     rows.append((s, oid, c, f"run{p}", fn))
@@ -210,7 +216,7 @@ def fisher_z(f):
 def onesample_t(v):
     m = v.mean()
     s = np.std(v, ddof=1)
-    if s <= 1e-30:
+    if s <= 1e-30 or np.all(v == v[0]):  # equal values have no spread, whatever the rounding of their mean
         return 1e30 if m > 0 else (-1e30 if m < 0 else 0.0)
     return m / (s / np.sqrt(len(v)))
 

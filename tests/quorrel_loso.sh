@@ -1,6 +1,7 @@
 #!/bin/sh
 # Leave-one-subject-out prediction (-loo) of Quorrel end to end: accuracies,
-# exact p over all 720 relabellings, q, pFWE over locations, bootstrap
+# exact upper-tail p over all 720 relabellings (an effect that the |r| count
+# misses, an accuracy below chance), q, pFWE over locations, bootstrap
 # percentile bounds, report columns and dataset bricks against an
 # independent numpy/scipy computation; duplicate targets, models that are
 # not prediction targets, and a run without any target.
@@ -21,7 +22,7 @@ hasnot() { grep -qF -- "$2" "$1" && { echo "FAIL $1 has: $2"; fail=1; }; }
 
 # Spearman (the default metric): nn and euclid on one column share a family.
 "$BIN" $RUN -seed 3 -prefix sp.nii > out.txt 2> err.txt || { echo "FAIL spearman run: status $?"; cat err.txt; fail=1; }
-"$PY" "$ORACLE" check "$W" sp.nii --dset || fail=1
+"$PY" "$ORACLE" check "$W" sp.nii --dset --tails || fail=1
 has err.txt "Quorrel: -loo: 5 model outputs share 4 distinct target/estimand families"
 has sp.nii.rsa.1D "# loo      : 5 model outputs from 4 distinct target/estimand families"
 has sp.nii.rsa.1D "# loo estimands: AnnaK=foldwise neural typicality regression; scalar NN=rank-weighted neighbors; profile=mean measure-wise correlation"

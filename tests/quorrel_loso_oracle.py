@@ -5,12 +5,13 @@ relabelling of the subjects.
   make DIR                      fixtures of quorrel_oracle.py plus a table with
                                 two more numeric columns and a matrix model
   check DIR PREFIX [--metric spearman|pearson] [--nperm0] [--block]
-        [--boot B --ci C --seed S] [--dset] [--searchlight RADIUS]
+        [--boot B --ci C --seed S] [--dset] [--searchlight RADIUS] [--tails]
                                 compares the -loo columns of PREFIX.rsa.1D
                                 (and with --dset the result dataset) with the
-                                accuracies, exact p, q, pFWE and bootstrap
-                                percentile bounds computed here (atlas
-                                ROIs, or the centres of slmask.nii)
+                                accuracies, exact upper-tail p, q, pFWE and
+                                bootstrap percentile bounds computed here
+                                (atlas ROIs, or the centres of slmask.nii);
+                                --tails checks the cases of TAIL_CASES
 """
 import itertools
 import os
@@ -112,18 +113,9 @@ def accuracy(metric, C, W, at, cols, rule, perm=None):
     return np.mean([compare(metric, p, y) for p, y in zip(preds, ys)]), preds
 
 
-def p2z_signed(p, r):
-    p = p if p > 0 else 1e-8
-    if p >= 1:
-        return 0.0
-    z = stats.norm.isf(p / 2)
-    return -z if r < 0 else z
-
-
-def perm_p2z(p, r):
-    p = min(max(p, 1e-15), 0.999999999999999)
-    z = stats.norm.isf(p / 2)
-    return -z if r < 0 else z
+def perm_p2z(p):
+    """The upper-tail z of a one-sided p."""
+    return stats.norm.isf(min(max(p, 1e-15), 0.999999999999999))
 
 
 def fisher(r):
@@ -283,7 +275,7 @@ def expected(d, metric, nperm0, block, boot, ci, seed, radius=None):
         print("note: %d of %d bootstrap draws hold fewer than 3 distinct subjects" %
               (sum(len(set(r)) < 3 for r in tab), boot))
     res = {}  # (model, label) -> dict
-    maxnull = np.zeros((nfam, len(perms)))
+    maxnull = np.full((nfam, len(perms)), -np.inf)
     locs = locations(d, rows, radius)
     labels = [lab for lab, _ in locs]
     for lab, x in locs:
@@ -302,8 +294,9 @@ def expected(d, metric, nperm0, block, boot, ci, seed, radius=None):
                 A, sw = operator(C, form)
                 null = np.mean([compare_rows(metric, (y[perms] @ A.T) / sw, y[perms]) for y in ys], axis=0)
                 assert abs(null[0] - r) < 1e-9
-                null = np.abs(null)
                 out["p"] = tail_range(null, r)
+                out["p_two"] = np.mean(np.abs(null) >= abs(r) - 1e-6)  # the |r| count, for the tail checks
+                out["null_mean"] = null.mean()
                 maxnull[fam[name]] = np.maximum(maxnull[fam[name]], null)
             if boot:
                 out["lo"], out["hi"] = boot_limits(metric, C, ys, form, tab, ci, r)
@@ -321,17 +314,16 @@ def expected(d, metric, nperm0, block, boot, ci, seed, radius=None):
 
 
 def tail_range(null, r):
-    """Share of the null reaching |r|.  Relabellings that tie |r| exactly in
-    exact arithmetic (a mean of two rank correlations can be reached by
-    different pairs) may land on either side after single-precision
-    rounding, so the share is a range: ties excluded, ties included.  The
-    programs count as tied a value within (|r| + 1) 2^-17 of |r|, so the
-    upper end takes that window.  Row 0 is the identity, computed exactly as
-    the observed value, so it always counts."""
-    a = abs(r)
-    above = null >= a + 1e-6
+    """Share of the null reaching r from above (a prediction is tested by its
+    upper tail).  Relabellings that tie r exactly in exact arithmetic (a mean
+    of two rank correlations can be reached by different pairs) may land on
+    either side after single-precision rounding, so the share is a range:
+    ties excluded, ties included.  The programs count as tied a value within
+    (|r| + 1) 2^-17 of r, so the upper end takes that window.  Row 0 is the
+    identity, computed exactly as the observed value, so it always counts."""
+    above = null >= r + 1e-6
     above[0] = True
-    return (np.mean(above), np.mean(above | (null >= a - max(1e-6, (a + 1) * 2.0 ** -17))))
+    return (np.mean(above), np.mean(above | (null >= r - max(1e-6, (abs(r) + 1) * 2.0 ** -17))))
 
 
 def check(argv):
@@ -375,7 +367,7 @@ def check(argv):
         # The reported values derived from the reported p: q, z and zFWE.
         for lab, g, e in zip(labels, gp, [res[(t, lab)] for lab in labels]):
             e["p_got"] = g
-            e["z"] = fisher(e["r"]) if nperm0 else p2z_signed(g, e["r"])
+            e["z"] = fisher(e["r"]) if nperm0 else perm_p2z(g)
         qs = [-1.0] * len(labels) if nperm0 else base.bh(gp)
         for k, lab in enumerate(labels):
             e = res[(t, lab)]
@@ -384,7 +376,7 @@ def check(argv):
             if nperm0:
                 checks.append(("looP", -1.0, 0))
             if not nperm0:
-                e["zfwe"] = perm_p2z(got(t, "looPfwe")[k], e["r"])
+                e["zfwe"] = perm_p2z(got(t, "looPfwe")[k])
             if boot:
                 checks += [("looBootLo", e["lo"], 5e-5), ("looBootHi", e["hi"], 5e-5)]
             for suf, v, tol in checks:
@@ -403,6 +395,8 @@ def check(argv):
                     print("FAIL ROI %d %s_%s = %.7g, expected %.7g%s" %
                           (lab, t, suf, g, lo, "" if lo == hi else " to %.7g (exact ties)" % hi))
                     fail = 1
+    if "--tails" in opts:
+        fail |= check_tails(res, got)
     if ties:
         print("note: %d profile p/pfwe values have relabellings tied with the observed accuracy" % ties)
         # Duplicate targets print identical text.
@@ -413,6 +407,29 @@ def check(argv):
                 fail = 1
     if "--dset" in opts:
         fail |= check_dset(d, prefix, labels, res, nperm0, boot)
+    return fail
+
+
+# Cases of the default fixture (Spearman) where the tail matters: the
+# typicality form at ROI 1 predicts well (looR 0.886) but 21% of the
+# relabellings reach |0.886|, since the null lies near -0.3 and reaches
+# -0.886 often; the neighbour form at ROI 1 predicts worse than chance
+# (looR -0.943 against a null mean of -0.73).
+TAIL_CASES = [("ak", 1, "effect"), ("sc", 1, "below chance")]
+
+
+def check_tails(res, got):
+    fail = 0
+    for t, lab, kind in TAIL_CASES:
+        e = res[(t, lab)]
+        if kind == "effect" and not (e["r"] > 0.5 and e["p_two"] > 0.2 and e["p_got"] < 0.05):
+            print("FAIL %s at ROI %d: looR %.3f, |r| share %.3f, looP %.4g: expected an effect with p < 0.05"
+                  % (t, lab, e["r"], e["p_two"], e["p_got"]))
+            fail = 1
+        if kind == "below chance" and not (e["r"] < e["null_mean"] and e["p_got"] > 0.5):
+            print("FAIL %s at ROI %d: looR %.3f below its null's mean %.3f has looP %.4g: expected p > 0.5"
+                  % (t, lab, e["r"], e["null_mean"], e["p_got"]))
+            fail = 1
     return fail
 
 

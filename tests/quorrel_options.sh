@@ -20,6 +20,8 @@ grep -q '%%' out.txt && { echo "FAIL usage prints a doubled percent sign"; fail=
 # and which statistic each mode's p and family-wise p follow.
 grep -q "The p-values are two-sided: p compares the observed |statistic|" out.txt ||
   { echo "FAIL usage does not say p is two-sided"; fail=1; }
+grep -q "^The -loo p is one-sided: the share of relabellings whose accuracy$" out.txt ||
+  { echo "FAIL usage does not say the -loo p is one-sided"; fail=1; }
 grep -q "^  IS-RSA       r (b, the standardised coefficient, with -model_joint" out.txt ||
   { echo "FAIL usage does not name the IS-RSA statistic"; fail=1; }
 grep -q "whole subjects, so p and FWE follow |t|, not the" out.txt ||

@@ -33,6 +33,14 @@ TEST(GroupTests, OneSampleTAndStudentP) {
   EXPECT_EQ(THD_onesample_t(4, half), 1e30f);
   float zero[] = {0, 0, 0};
   EXPECT_EQ(THD_onesample_t(3, zero), 0.0f);
+  // Equal values whose float sum rounds: their spread is rounding, and zero.
+  for (const auto &[n, v] : {std::pair{3, 0.1f}, {7, -0.7f}, {12, 0.5493061f}, {30, 1.0986123f}}) {
+    const std::vector<float> same((size_t)n, v);
+    EXPECT_EQ(THD_onesample_t(n, same.data()), v > 0 ? 1e30f : -1e30f) << n << " x " << v;
+  }
+  // A spread of a thousandth of the values is real.
+  float close[] = {0.1f, 0.1001f, 0.1002f};
+  EXPECT_NEAR(THD_onesample_t(3, close), 1732.9f, 1.0f);
   // A single value: its spread is NaN, so the sign of the mean decides.
   const float one_pos[1] = {0.3f}, one_neg[1] = {-2.0f};
   EXPECT_EQ(THD_onesample_t(1, one_pos), 1e30f);
@@ -198,10 +206,10 @@ TEST(Loso, NeighbourPredictsAndDistancesMatchSimilarities) {
     EXPECT_EQ(pl.p, t.p);
     EXPECT_EQ(plain_nulls, nulls);
   }
-  EXPECT_EQ(nulls[0], std::fabs(a.stat));  // identity row
+  EXPECT_EQ(nulls[0], a.stat);  // identity row
   EXPECT_GE(t.p, 1.0f / 200);
   int cnt = 0;
-  for (float v : nulls) cnt += v >= std::fabs(t.stat);
+  for (float v : nulls) cnt += v >= t.stat;
   EXPECT_FLOAT_EQ(t.p, cnt / 200.0f);
   // The profile form with one measure is the neighbour form.
   const float *cols[] = {f.y.data()};
@@ -220,6 +228,87 @@ TEST(Loso, NeighbourPredictsAndDistancesMatchSimilarities) {
   THD_rdm_free(flat);
   THD_perm_set_free(set);
   THD_rdm_work_free(w);
+}
+
+// Subjects whose brains are closest to those with the opposite score: each
+// held score is predicted from scores of the other sign, an accuracy far
+// worse than chance.  Few relabellings reach its size, so the |r| count
+// called it significant; the upper tail does not.
+TEST(Loso, AccuracyBelowChanceIsNotSignificant) {
+  const int n = 10;
+  std::vector<float> y(n);
+  for (int i = 0; i < n / 2; i++) y[i] = 0.4f + 0.3f * i, y[n - 1 - i] = -y[i] - 0.05f * i;
+  THD_rdm *sim = THD_rdm_new(n);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++) sim->mat[i * n + j] = -std::fabs(y[i] + y[j]);
+  THD_perm_scheme *s = THD_perm_scheme_new(n);
+  s->prefer_exact = 0;
+  s->nperm = 1000;
+  THD_perm_set *set = THD_perm_set_build(s);
+  THD_perm_scheme_free(s);
+  THD_rdm_work *w = THD_rdm_work_new(n, 1);
+  std::vector<float> nulls(1000);
+  const THD_rdm_test t = THD_rdm_loo_neighbor(sim, y.data(), 1, set, w, nulls.data(), nullptr);
+  double mean = 0.0;
+  int reach_abs = 0;
+  for (float v : nulls) mean += v / 1000.0, reach_abs += std::fabs(v) >= std::fabs(t.stat);
+  EXPECT_LT(t.stat, -0.8f);
+  EXPECT_LT(t.stat, mean);
+  EXPECT_LT(reach_abs / 1000.0, 0.05);  // the two-sided form's p
+  EXPECT_GT(t.p, 0.9f);
+  EXPECT_LT(t.z, -1.2f);  // the upper-tail z of that p
+  THD_rdm_work_free(w);
+  THD_perm_set_free(set);
+  THD_rdm_free(sim);
+}
+
+// On null data (a neural matrix unrelated to the scores) p <= 0.05 in about
+// 5% of studies, for every form, at 8 and at 30 subjects, with skewed
+// scores (a few subjects far from the rest) and with normal ones.
+TEST(Loso, NullRejectsAtItsLevel) {
+  enum Form { kNeighbour, kAnnak, kProfile };
+  struct Design {
+    int n;
+    Form form;
+    int metric;
+  };
+  const Design designs[] = {{8, kNeighbour, 1}, {30, kNeighbour, 2}, {8, kAnnak, 2},
+                            {30, kAnnak, 1},    {8, kProfile, 1},    {30, kProfile, 2}};
+  const int studies = 400, nperm = 100;
+  std::mt19937 g(11);
+  std::exponential_distribution<float> skewed(1.0f);
+  int all = 0;
+  for (const Design &d : designs) {
+    THD_rdm_work *w = THD_rdm_work_new(d.n, 1);
+    int rejected = 0;
+    for (int k = 0; k < studies; k++) {
+      THD_rdm *neural = btest::random_rdm(g, d.n);
+      std::vector<float> y1(d.n), y2 = btest::normals(g, d.n);
+      for (float &v : y1) v = skewed(g);
+      THD_perm_scheme *s = THD_perm_scheme_new(d.n);
+      s->prefer_exact = 0;
+      s->nperm = nperm;
+      s->seed = 1000 + k;
+      THD_perm_set *set = THD_perm_set_build(s);
+      THD_perm_scheme_free(s);
+      const float *cols[] = {y1.data(), y2.data()};
+      const THD_rdm_test t =
+          d.form == kNeighbour ? THD_rdm_loo_neighbor_plain(neural, y1.data(), d.metric, set, w, nullptr)
+          : d.form == kAnnak   ? THD_rdm_loo_annak_plain(neural, y1.data(), d.metric, set, w, nullptr)
+                               : THD_rdm_loo_profile_plain(neural, 2, cols, d.metric, set, w, nullptr);
+      rejected += t.p <= 0.05f;
+      THD_perm_set_free(set);
+      THD_rdm_free(neural);
+    }
+    // 99.9% binomial limits of 400 studies at 0.05.
+    EXPECT_GE(rejected, 7) << "n " << d.n << " form " << d.form;
+    EXPECT_LE(rejected, 36) << "n " << d.n << " form " << d.form;
+    all += rejected;
+    THD_rdm_work_free(w);
+  }
+  // And of the 2,400 studies together.
+  EXPECT_GE(all, 86);
+  EXPECT_LE(all, 157);
 }
 
 }  // namespace

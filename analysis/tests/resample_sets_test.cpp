@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -119,6 +120,29 @@ TEST(ResampleSets, ShiftEnumerationListsEveryAlignmentOnce) {
   EXPECT_EQ(THD_shift_alignments(10, 5), 0);
   EXPECT_EQ(THD_shift_set_enumerate(3, 10, 5), nullptr);
   EXPECT_EQ(THD_shift_set_enumerate(1, 10, 1), nullptr);
+}
+
+// Drawn alignments: the identity and every shift of the enumeration, each
+// about equally often, the same for every unit; draw 0 the identity.
+TEST(ResampleSets, AlignmentDrawsIncludeTheIdentity) {
+  const int T = 10, K = 2, ndraw = 4001;
+  THD_shift_set *d = THD_shift_set_draw_alignments(3, T, ndraw, K, 9);
+  THD_shift_set *e = THD_shift_set_enumerate(3, T, K);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(e, nullptr);
+  std::map<int, int> seen;
+  for (int r = 1; r < ndraw; r++) {
+    seen[d->shift[r * 3]]++;
+    for (int u = 1; u < 3; u++) EXPECT_EQ(d->shift[r * 3 + u], d->shift[r * 3]);
+  }
+  for (int u = 0; u < 3; u++) EXPECT_EQ(d->shift[u], 0);
+  ASSERT_EQ(int(seen.size()), e->ndraw);
+  const double each = (ndraw - 1.0) / e->ndraw;  // 500 draws, sd about 21
+  for (int a = 0; a < e->ndraw; a++) EXPECT_NEAR(seen[e->shift[a * 3]], each, 90) << "shift " << e->shift[a * 3];
+  THD_shift_set_free(d);
+  THD_shift_set_free(e);
+  EXPECT_EQ(THD_shift_set_draw_alignments(3, 10, 20, 5, 1), nullptr);
+  EXPECT_EQ(THD_shift_set_draw_alignments(1, 10, 20, 1, 1), nullptr);
 }
 
 TEST(ResampleSets, PhaseAnglesFromCounters) {

@@ -139,7 +139,9 @@ void common_timeline(edge_run &x) {
   }
   for (size_t q = 0; q < nser; q++) THD_zscore_sample(x.R.data() + q * Tp, Tp);
   const isc_edge_options &eo = x.cfg.edge;
-  if (eo.nnull > 0 && (!isc_build_shifts(2, Tp, eo.nnull, eo.min_shift, eo.seed, x.eshift) ||
+  // The edge null draws from every alignment, the identity among them, not from the shifts alone (with the identity
+  // left out, 20 draws of 30 alignments gave P <= 0.05 in 7% of null edges): P = (1 + reaching) / (1 + draws).
+  if (eo.nnull > 0 && (!isc_draw_alignments(2, Tp, eo.nnull, eo.min_shift, eo.seed, x.eshift) ||
                        !isc_build_shifts(x.ns, Tp, eo.nnull, eo.min_shift, eo.seed + 7919, x.sshift)))
     ERROR_exit("Dravik: cannot build edge null shifts; -min_shift %d is too large for %d time points", eo.min_shift,
                Tp);

@@ -110,18 +110,26 @@ bool isc_build_swaps(int n, bool exact_pref, int draws, int64_t seed, isc_swap_r
   return true;
 }
 
-bool isc_build_shifts(int n, int T, int N, int K, int64_t seed, std::vector<int> &out) {
-  THD_shift_set *set = THD_shift_set_build(n, T, N, K, uint64_t(seed));
+namespace {
+
+// The shift table of a set, which it releases; false for a null set.
+bool take_shifts(THD_shift_set *set, int n, std::vector<int> &out) {
   if (set == nullptr) return false;
   out.assign(set->shift, set->shift + size_t(set->ndraw) * n);
   THD_shift_set_free(set);
   return true;
 }
 
+}  // namespace
+
+bool isc_build_shifts(int n, int T, int N, int K, int64_t seed, std::vector<int> &out) {
+  return take_shifts(THD_shift_set_build(n, T, N, K, uint64_t(seed)), n, out);
+}
+
 bool isc_enumerate_shifts(int n, int T, int K, std::vector<int> &out) {
-  THD_shift_set *set = THD_shift_set_enumerate(n, T, K);
-  if (set == nullptr) return false;
-  out.assign(set->shift, set->shift + size_t(set->ndraw) * n);
-  THD_shift_set_free(set);
-  return true;
+  return take_shifts(THD_shift_set_enumerate(n, T, K), n, out);
+}
+
+bool isc_draw_alignments(int n, int T, int N, int K, int64_t seed, std::vector<int> &out) {
+  return take_shifts(THD_shift_set_draw_alignments(n, T, N, K, uint64_t(seed)), n, out);
 }

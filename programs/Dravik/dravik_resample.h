@@ -53,3 +53,6 @@ bool isc_build_shifts(int n, int T, int N, int K, int64_t seed, std::vector<int>
 // Every alignment of one shift for all n units, once (draw 0 the identity,
 // then each shift in [K, T - K]); false when 2K >= T.
 bool isc_enumerate_shifts(int n, int T, int K, std::vector<int> &out);
+// N draws of those alignments with replacement, the identity among them
+// (draw 0 the identity); false when 2K >= T.
+bool isc_draw_alignments(int n, int T, int N, int K, int64_t seed, std::vector<int> &out);

@@ -202,11 +202,8 @@ void rsa_loo_reduce(const rsa_run &run, rsa_loso_maps &res) {
   }
   const int D = res.nnull;
   if (!perm || D <= 0) return;
-  for (auto &row : res.null) {
-    for (float &v : row)
-      if (v == kLowest) v = 0.0f;  // a relabelling no location reached
-    qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
-  }
+  // A relabelling no location reached keeps kLowest, below every accuracy.
+  for (auto &row : res.null) qsort(row.data(), row.size(), sizeof(float), rsa_float_order);
   for (int m = 0; m < M; m++) {
     rsa_family &f = res.maps[m];
     const int rep = run.loso.rep[m];
@@ -222,8 +219,9 @@ void rsa_loo_reduce(const rsa_run &run, rsa_loso_maps &res) {
         f.pfwe[l] = 1.0f, f.zfwe[l] = 0.0f;
         continue;
       }
-      f.pfwe[l] = THD_perm_tail_fraction(row.data(), D, std::fabs(s));
-      f.zfwe[l] = THD_perm_p2z(0, f.pfwe[l], s);
+      // One-sided over the largest relabelled accuracies, as each location's p.
+      f.pfwe[l] = THD_perm_tail_fraction(row.data(), D, s);
+      f.zfwe[l] = THD_perm_p2z(1, f.pfwe[l], s);
     }
   }
 }
