@@ -258,8 +258,9 @@ void write_meta(const trdm_run &run, const std::string &name) {
   }
 }
 
-// The manifest's line naming the conditions of every matrix row in order,
-// so that Quorrel can match them to its own conditions by label.
+// An added second manifest line, naming the conditions of every matrix row
+// in order: applied by position to conditions in another order, a series
+// matches the wrong windows.  Older readers skip it as a comment.
 void write_condition_line(OutFile &f, const trdm_observations &ob) {
   std::string line = "# ";
   line += THD_manifest_condition_key;
@@ -267,8 +268,8 @@ void write_condition_line(OutFile &f, const trdm_observations &ob) {
   f.printf("%s\n", line.c_str());
 }
 
-// One manifest row: its fields quoted where a name holds a blank or a "#",
-// so that Quorrel reads every one back whole.
+// One manifest row: its fields quoted where a name holds a blank or a "#"
+// (written bare, such a name is cut or split when read back).
 void write_row(OutFile &f, const std::vector<std::string> &fields) {
   std::string line;
   for (const std::string &x : fields) line.append(line.empty() ? "" : " ").append(THD_manifest_field(x));

@@ -56,7 +56,8 @@ void rsa_read_model_series(rsa_opts &o) {
       rsa_series_comment_line(o, "-model_series", name, line, p);
       continue;
     }
-    // Time label, then matrix path; a quoted word keeps its blanks and "#".
+    // Time label, then matrix path; a quoted word keeps its blanks and "#"
+    // (Oskern quotes names that hold them, which a bare split would cut).
     const std::vector<std::string> w = rsa_series_words("-model_series", name, line, p, {511, 4095});
     if (labels.empty() && w.size() == 2 && strcasecmp(w[0].c_str(), "Time") == 0 &&
         (strcasecmp(w[1].c_str(), "ModelFile") == 0 || strcasecmp(w[1].c_str(), "MatrixFile") == 0))

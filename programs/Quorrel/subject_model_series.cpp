@@ -69,7 +69,8 @@ void rsa_read_subject_series(rsa_opts &o) {
       rsa_series_comment_line(o, "-model_series_subjects", name, line, p);
       continue;
     }
-    // Subject and time labels, then the matrix path.
+    // Subject and time labels, then the matrix path; a quoted word keeps its
+    // blanks and "#" (Oskern quotes names that hold them).
     const std::vector<std::string> w = rsa_series_words("-model_series_subjects", name, line, p, {511, 511, 4095});
     if (rows.empty() && w.size() == 3 && strcasecmp(w[0].c_str(), "Subj") == 0 &&
         strcasecmp(w[1].c_str(), "Time") == 0 &&
