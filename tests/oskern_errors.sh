@@ -109,6 +109,8 @@ Oskern: -rdm_dynamics needs at least 2 output windows|:|$REQ -metric corr -windo
 Oskern: -model_series_out needs at least 2 output windows for Quorrel -model_series|:|$REQ -metric corr -window_width 3 -window_step 2 -model_series_out independent
 Oskern: -model_series_out is an all-feature bridge and cannot be combined with -feature_neighborhoods|:|$REQ -metric corr -feature_neighborhoods nb.txt -model_series_out loo
 Oskern: paired model series need -subject_matrices yes|:|$REQ -metric corr -model_series_out paired -subject_matrices no
+Oskern: -prefix 'out/r[1]' holds '[', which Quorrel cannot read back from a|:|-dataTable d/tab.txt -time_axis time.txt -feature_axis feat.txt -prefix 'out/r[1]' -metric corr -model_series_out loo
+Oskern: -prefix 'out/r{1}' holds '{', which Quorrel cannot read back from a|:|-dataTable d/tab.txt -time_axis time.txt -feature_axis feat.txt -prefix 'out/r{1}' -metric corr -model_series_out independent
 Oskern: -rdm_dynamics needs at least 3 conditions|sed -i '/ C r/d' d/tab.txt|$REQ -metric corr -rdm_dynamics spearman
 Oskern: -cross_time_crossnobis needs at least 2 output windows|:|$REQ -metric crossnobis -window_width 4 -cross_time_crossnobis
 Oskern: model condition axis has 2 rows; observation axis has 3|sed -i '\$d' mc.txt|$REQ -metric corr -model_mat model.1D -model_conditions mc.txt

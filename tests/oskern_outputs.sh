@@ -148,6 +148,7 @@ multiple_testing BH-and-maxFWE-over-complete-time-family
 EOT
 golden out/r.paired_model_series.1D <<EOT
 # mode paired: each subject's own temporal RDM
+# condition_order: A B C
 Subj Time ModelFile
 s-1.a w0000 r_s0000_s-1_a_t0000.1D
 s-1.a w0001 r_s0000_s-1_a_t0001.1D
@@ -222,6 +223,7 @@ grep -qx '++ permutation set: 10000 draws requested but the group holds only 6 r
 ls o2 | grep -q '_s0000' && bad "subject matrices written with -subject_matrices no"
 golden o2/meg.model_series.1D <<EOT
 # independent-sample group mean from Oskern; do not use for same-subject fusion
+# condition_order: A B C
 Time ModelFile
 a meg_group_t0000.1D
 b meg_group_t0001.1D

@@ -48,6 +48,10 @@ RUN="-mask atlas.nii -dataTableFile table.txt -seed 11"
 "$BIN/Quorrel" $RUN -model_series $MAN -prefix ser.nii > out.txt 2> err.txt || { echo "FAIL series run"; cat err.txt; fail=1; }
 grep -q "output is in long time x ROI form" out.txt || { echo "FAIL long-form hint"; cat out.txt; fail=1; }
 grep -q "correlations among the models" err.txt && { echo "FAIL model correlations printed for a series"; fail=1; }
+# Oskern's manifest names its conditions; IS-RSA has none, so the run says
+# how it takes the matrices' rows.
+grep -qF "IS-RSA takes their rows as this run's subjects in table order" err.txt ||
+  { echo "FAIL assumed-order line"; cat err.txt; fail=1; }
 "$PY" - "$MAN" <<'PYEOF' || fail=1
 import itertools, os, sys
 import nibabel as nib
@@ -144,6 +148,9 @@ printf 'a r_group_t0000.1D extra\nb r_group_t0001.1D\n' > extra.txt
 printf 'a r_group_t0000.1D\na r_group_t0001.1D\n' > repeat.txt
 printf 'a r_group_t0000.1D\n%s r_group_t0001.1D\nc r_group_t0002.1D\n' "$long" > long.txt
 printf 'a r_group_t0000.1D\nb missing.1D\n' > missing.txt
+printf '# condition_order: a b a\na r_group_t0000.1D\nb r_group_t0001.1D\n' > repcond.txt
+printf '# condition_order: a b\n#condition_order: b a\na r_group_t0000.1D\nb r_group_t0001.1D\n' > twocond.txt
+printf 'a "r_group t0000.1D\nb r_group_t0001.1D\n' > quote.txt
 n=0
 while IFS='|' read -r msg args; do
   [ -z "$msg" ] && continue
@@ -163,6 +170,9 @@ Quorrel: -model_series 'extra.txt' line 1 has extra text; time labels|-model_ser
 Quorrel: -model_series 'repeat.txt' repeats time label 'a'|-model_series repeat.txt
 Quorrel: -model_series 'long.txt' line 2 is too long|-model_series long.txt
 missing.1D|-model_series missing.txt
+Quorrel: -model_series 'repcond.txt' line 1 repeats condition 'a'|-model_series repcond.txt
+Quorrel: -model_series 'twocond.txt' line 2: give one condition line naming every condition|-model_series twocond.txt
+Quorrel: -model_series 'quote.txt' line 1 has a quote that is not closed|-model_series quote.txt
 Quorrel: use either -model_series or -model_series_subjects, not both|-model_series one.txt -model_series_subjects paired one.txt
 Quorrel: -model_series defines the complete ordered model set;|-model_series one.txt -model_mat m r_group_t0000.1D
 Quorrel: -model_series defines the complete ordered model set;|-model_series one.txt -model sc score:absdiff

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "analysis/output_set.h"
+#include "analysis/series_manifest.h"
 #include "programs/Oskern/oskern_dynamics.h"
 #include "programs/Oskern/oskern_support.h"
 #include "runtime/file_system.h"
@@ -256,6 +258,24 @@ void write_meta(const trdm_run &run, const std::string &name) {
   }
 }
 
+// An added second manifest line, naming the conditions of every matrix row
+// in order: applied by position to conditions in another order, a series
+// matches the wrong windows.  Older readers skip it as a comment.
+void write_condition_line(OutFile &f, const trdm_observations &ob) {
+  std::string line = "# ";
+  line += THD_manifest_condition_key;
+  for (const std::string &c : ob.conditions) line.append(" ").append(THD_manifest_field(c));
+  f.printf("%s\n", line.c_str());
+}
+
+// One manifest row: its fields quoted where a name holds a blank or a "#"
+// (written bare, such a name is cut or split when read back).
+void write_row(OutFile &f, const std::vector<std::string> &fields) {
+  std::string line;
+  for (const std::string &x : fields) line.append(line.empty() ? "" : " ").append(THD_manifest_field(x));
+  f.printf("%s\n", line.c_str());
+}
+
 void write_model_series(const trdm_run &run, const Names &N) {
   const trdm_options &o = *run.opts;
   const trdm_observations &ob = *run.ob;
@@ -277,31 +297,33 @@ void write_model_series(const trdm_run &run, const Names &N) {
   if (o.model_series == TRDM_SERIES_INDEPENDENT) {
     OutFile f(N.indep_manifest());
     f.printf("# independent-sample group mean from Oskern; do not use for same-subject fusion\n");
+    write_condition_line(f, ob);
     f.printf("Time ModelFile\n");
     for (int w = 0; w < win.n; w++) {
       THD_rdm *m = mean_rdm(w, -1);
       std::string name = N.group_matrix(w);
       write_matrix(name, m);
-      f.printf("%s %s\n", win.label[w].c_str(), base_name(name).c_str());
+      write_row(f, {win.label[w], base_name(name)});
       THD_rdm_free(m);
     }
   } else if (o.model_series == TRDM_SERIES_PAIRED) {
     OutFile f(N.paired_manifest());
     f.printf("# mode paired: each subject's own temporal RDM\n");
+    write_condition_line(f, ob);
     f.printf("Subj Time ModelFile\n");
     for (int s = 0; s < S; s++)
-      for (int w = 0; w < win.n; w++)
-        f.printf("%s %s %s\n", ob.subjects[s].c_str(), win.label[w].c_str(), base_name(N.subject_window(s, w)).c_str());
+      for (int w = 0; w < win.n; w++) write_row(f, {ob.subjects[s], win.label[w], base_name(N.subject_window(s, w))});
   } else if (o.model_series == TRDM_SERIES_LOO) {
     OutFile f(N.loo_manifest());
     f.printf("# mode loo: each model is the mean temporal RDM of every other subject\n");
+    write_condition_line(f, ob);
     f.printf("Subj Time ModelFile\n");
     for (int s = 0; s < S; s++)
       for (int w = 0; w < win.n; w++) {
         THD_rdm *m = mean_rdm(w, s);
         std::string name = N.loo_matrix(s, w);
         write_matrix(name, m);
-        f.printf("%s %s %s\n", ob.subjects[s].c_str(), win.label[w].c_str(), base_name(name).c_str());
+        write_row(f, {ob.subjects[s], win.label[w], base_name(name)});
         THD_rdm_free(m);
       }
   }

@@ -168,6 +168,13 @@ void trdm_check_window_requests(const trdm_options &o, const trdm_observations &
       ERROR_exit("Oskern: paired/loo model series need at least 2 subjects");
     if (o.model_series == TRDM_SERIES_PAIRED && !o.subject_matrices)
       ERROR_exit("Oskern: paired model series need -subject_matrices yes");
+    // The manifest quotes blanks and "#", but Quorrel's matrix reader takes
+    // "[" and "{" in a file name for selectors, and no line holds a break.
+    for (const char *bad : {"[", "{", "\n"})
+      if (o.prefix.find(bad) != std::string::npos)
+        ERROR_exit("Oskern: -prefix '%s' holds %s, which Quorrel cannot read back from a\n"
+                   "       -model_series_out manifest",
+                   o.prefix.c_str(), bad[0] == '\n' ? "a line break" : bad[0] == '[' ? "'['" : "'{'");
   }
   if (o.dynamics) {
     if (win.n < 2) ERROR_exit("Oskern: -rdm_dynamics needs at least 2 output windows");

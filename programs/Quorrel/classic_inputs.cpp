@@ -62,6 +62,22 @@ int open_condition_inputs(const rsa_run &run, THD_3DIM_DATASET *mask, std::vecto
   return lay != nullptr ? 1 : nvals0;
 }
 
+// The conditions' labels of K-brick subject inputs: the sub-brick labels
+// when every subject's dataset carries the same ones, else none.
+std::vector<std::string> brick_condition_labels(const std::vector<THD_3DIM_DATASET *> &in, int K) {
+  std::vector<std::string> lab;
+  for (int k = 0; k < K && !in.empty(); k++) {
+    const char *l = DSET_BRICK_LAB(in[0], k);
+    lab.emplace_back(l != nullptr ? l : "");
+  }
+  for (const THD_3DIM_DATASET *d : in)
+    for (int k = 0; k < K; k++) {
+      const char *l = DSET_BRICK_LAB(d, k);
+      if (l == nullptr || lab[k] != l) return {};
+    }
+  return lab;
+}
+
 // Every analysed value must be finite.
 void validate_condition_inputs(const rsa_run &run, const std::vector<int> &rows,
                                const std::vector<THD_3DIM_DATASET *> &in) {
@@ -164,7 +180,7 @@ void rsa_classic_stage2(rsa_run &run, int expected_models) {
   rsa_refuse_covariance_metric(o);
   cs->K = K;
   cs->P = K * (K - 1) / 2;
-  if (lay != nullptr) cs->cond_label = lay->labels;
+  cs->cond_label = lay != nullptr ? lay->labels : brick_condition_labels(in, K);
   run.nitems = K;
   rsa_read_condfold(run, K);  // -fit_condfold: one fold label per condition
 

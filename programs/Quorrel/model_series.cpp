@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/Quorrel/series_conditions.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -15,23 +16,6 @@ namespace {
 struct file_closer {
   void operator()(FILE *f) const { fclose(f); }
 };
-
-// Splits a line into white-space separated words, each cut to its field
-// width; the remainder of a cut word becomes the next word.
-std::vector<std::string> split_words(const char *p) {
-  std::vector<std::string> w;
-  while (*p) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') p++;
-    if (!*p) break;
-    const size_t width = w.size() == 0 ? 511 : 4095;  // time label, then matrix path
-    std::string word;
-    while (*p && !(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') &&
-           word.size() < width)
-      word.push_back(*p++);
-    w.push_back(word);
-  }
-  return w;
-}
 
 }  // namespace
 
@@ -68,9 +52,13 @@ void rsa_read_model_series(rsa_opts &o) {
     }
     char *p = buf;
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\f' || *p == '\v') p++;
-    if (*p == '\0' || *p == '#') continue;
-    if (char *h = strchr(p, '#')) *h = '\0';
-    const std::vector<std::string> w = split_words(p);
+    if (*p == '\0' || *p == '#') {
+      rsa_series_comment_line(o, "-model_series", name, line, p);
+      continue;
+    }
+    // Time label, then matrix path; a quoted word keeps its blanks and "#"
+    // (Oskern quotes names that hold them, which a bare split would cut).
+    const std::vector<std::string> w = rsa_series_words("-model_series", name, line, p, {511, 4095});
     if (labels.empty() && w.size() == 2 && strcasecmp(w[0].c_str(), "Time") == 0 &&
         (strcasecmp(w[1].c_str(), "ModelFile") == 0 || strcasecmp(w[1].c_str(), "MatrixFile") == 0))
       continue;

@@ -20,6 +20,7 @@
 #include "analysis/rdm_compare.h"
 #include "programs/Quorrel/repeated_runs.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/series_conditions.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -324,12 +325,16 @@ void model_correlations(const rsa_run &run) {
 
 void build_matrix_models(rsa_run &run, int items) {
   const rsa_opts &o = *run.opts;
+  // A series whose manifest names its conditions is taken in this run's order.
+  const std::vector<int> order = o.series_flag && !o.mat_label.empty() ? rsa_series_condition_map(run, items)
+                                                                        : std::vector<int>();
   for (size_t k = 0; k < o.mat_label.size(); k++) {
     rsa_model m;
     m.name = std::string(o.mat_label[k]).substr(0, 127);
     m.kind = RSA_MODEL_MATRIX;
     m.rdm = THD_rdm_read_1D(o.mat_file[k], items);
     if (m.rdm == nullptr) ERROR_exit("%s", THD_rdm_read_error());
+    rsa_series_reorder(m.rdm, order);
     // Series files hold dissimilarities (Oskern writes 1 - r with a zero
     // diagonal): read by the rule of the subject-indexed series.  The
     // covariance-weighted metrics compare -model_mat as a dissimilarity.

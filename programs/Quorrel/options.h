@@ -71,6 +71,9 @@ struct rsa_opts {
   // the -model_mat lists, the time labels in manifest order, their count.
   std::deque<std::string> series_store;
   std::vector<std::string> series_time;
+  // The conditions of the series' matrix rows in order, from the manifest's
+  // "# condition_order:" line (either series form); empty without one.
+  std::vector<std::string> series_conditions;
   int ntime = 0;
   bool series_flag = false;
 };

@@ -11,6 +11,7 @@
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/models.h"
 #include "programs/Quorrel/run_record.h"
+#include "programs/Quorrel/series_conditions.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -20,22 +21,6 @@ struct file_closer {
 };
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-// White-space separated words, each cut to its field width (subject and
-// time labels 511, matrix paths 4,095); a cut word's remainder becomes the
-// next word.
-std::vector<std::string> words_of(const char *p) {
-  std::vector<std::string> w;
-  while (*p) {
-    while (blank(*p)) p++;
-    if (!*p) break;
-    const size_t width = w.size() < 2 ? 511 : 4095;
-    std::string word;
-    while (*p && !blank(*p) && word.size() < width) word.push_back(*p++);
-    w.push_back(word);
-  }
-  return w;
-}
 
 int index_of(const std::vector<std::string> &v, const std::string &s) {
   for (size_t k = 0; k < v.size(); k++)
@@ -80,9 +65,13 @@ void rsa_read_subject_series(rsa_opts &o) {
     }
     char *p = buf;
     while (blank(*p)) p++;
-    if (*p == '\0' || *p == '#') continue;
-    if (char *h = strchr(p, '#')) *h = '\0';
-    const std::vector<std::string> w = words_of(p);
+    if (*p == '\0' || *p == '#') {
+      rsa_series_comment_line(o, "-model_series_subjects", name, line, p);
+      continue;
+    }
+    // Subject and time labels, then the matrix path; a quoted word keeps its
+    // blanks and "#" (Oskern quotes names that hold them).
+    const std::vector<std::string> w = rsa_series_words("-model_series_subjects", name, line, p, {511, 511, 4095});
     if (rows.empty() && w.size() == 3 && strcasecmp(w[0].c_str(), "Subj") == 0 &&
         strcasecmp(w[1].c_str(), "Time") == 0 &&
         (strcasecmp(w[2].c_str(), "ModelFile") == 0 || strcasecmp(w[2].c_str(), "MatrixFile") == 0))
@@ -165,6 +154,7 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
   const int n = (int)run.subj.size(), P = K * (K - 1) / 2;
   if (run.classic == nullptr) ERROR_exit("Quorrel internal error: subject models need the classic-RSA state");
   rsa_classic_state &cs = *run.classic;
+  const std::vector<int> order = rsa_series_condition_map(run, K);
   for (int t = 0; t < rec->ntime; t++) {
     rsa_model m;
     char lab[16];
@@ -184,6 +174,7 @@ void rsa_build_subject_series_models(rsa_run &run, int K, bool dissim) {
       if (r == nullptr)
         ERROR_exit("Quorrel: cannot read subject model for Subj %s, Time %s from '%s'", run.subj[s].c_str(),
                    rec->time[t].c_str(), file.c_str());
+      rsa_series_reorder(r, order);
       rsa_dissimilarity_to_neural_sense(r, dissim);
       THD_rdm_to_vector(r, tri.data() + (size_t)s * P);
       THD_rdm_free(r);

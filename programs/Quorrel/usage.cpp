@@ -54,6 +54,14 @@ const char intro_text[] =
     "and are read as 1 - D against similarities.  -model_fit fits its\n"
     "components in the neural matrices' sense (1 - v for the other sense).\n"
     "Unless -quiet, a run starts by saying how each model's sign reads.\n"
+    "A model-series manifest may name the conditions of its matrices in a\n"
+    "line '# condition_order: L1 L2 ...' (Oskern writes one, in label\n"
+    "order).  Classic RSA then takes every matrix in its own condition\n"
+    "order by label (-condition_order, or the sub-bricks' labels) and stops\n"
+    "when a label is missing on either side; when its conditions carry no\n"
+    "labels it says which order the series assumes, and the sub-bricks\n"
+    "must be in that order.  A manifest field may be written in double\n"
+    "quotes (a file name with blanks or '#').\n"
     "Relative InputFile names are taken from the working folder (a refusal\n"
     "of one names the folder).\n";
 
