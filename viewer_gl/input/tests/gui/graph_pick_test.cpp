@@ -81,7 +81,7 @@ TEST_F(GraphPick, PressesOnTheMatrixSelectACellAndARow) {
   const float eye[3] = {c11[0], c11[1], 800};
   show(d, "GMATRIX", eye);
   const std::vector<PressCase> cases = {
-      {"cell (1, 2)", c12[0], c12[1], 7, 1, 2},
+      {"cell (1, 2), above the diagonal: its column's point first", c12[0], c12[1], 7, 2, 1},
       {"beside the first column", c10[0] - (c11[0] - c10[0]), c10[1], -1, 1, -1},
   };
   check_presses(cases, 7.0f);  // a pixel is 6.7 units here
