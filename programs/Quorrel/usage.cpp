@@ -48,7 +48,10 @@ const char intro_text[] =
     "dissimilarities).  -model_series files and the per-subject files of\n"
     "-model_series_subjects hold dissimilarities, as Oskern writes them,\n"
     "and are read as 1 - D against similarities.  -model_fit fits its\n"
-    "components in the neural matrices' sense (1 - v for the other sense).\n"
+    "components in the neural matrices' sense (1 - v for the other sense),\n"
+    "and -model_contrast compares both models in that sense (one of the\n"
+    "other sense enters as -r), so a positive contrast means that A\n"
+    "matches the neural geometry better.\n"
     "Unless -quiet, a run starts by saying how each model's sign reads.\n"
     "Relative InputFile names are taken from the working folder (a refusal\n"
     "of one names the folder).\n";
