@@ -279,8 +279,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
         for (int m = 0; m < M; m++)
           tally(std::fabs(plain[m]), stat[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
       for (int c = 0; c < K; c++)
-        tally(std::fabs(contrast(c)), cdiff[c], ccount[c],
-              contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
+        tally(std::fabs(contrast(c)), cdiff[c], ccount[c], contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
     }
   }
 

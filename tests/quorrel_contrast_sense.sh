@@ -8,7 +8,8 @@
 # distances, a distance against correlations) enters as -r; the log and the
 # report's header say so.  Data: the fixtures of the sign-and-sense test
 # (simA the true condition geometry, simB a weaker one; grp and score the
-# subjects' groups, noise none).
+# subjects' groups, noise none).  Fitted models are fitted and scored in
+# the neural sense: their contrasts' lines name no negated model.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -26,6 +27,8 @@ SS="-model_mat simA simA.1D -model_mat simB simB.1D -model_contrast simA-simB"
 GR="-model grp group:match -model rn noise:nn -model_contrast grp-rn"
 SR="-model sc score:absdiff -model rn noise:nn -model_contrast sc-rn"
 AX="-model a score:euclid -model x score:absdiff -model_contrast a-x"
+FM="-model grp group:match -model n1 score:nn -model rn noise:nn -model re noise:euclid -metric pearson"
+FIT="$FM -model_fit fA=grp,n1 -model_fit fB=rn,re -model_contrast fA-fB"
 SUP="-contrast_hypothesis superiority"
 BOTH_S="similarities against neural distances, enter as -r)"
 
@@ -47,9 +50,10 @@ sys.exit(0 if {'+': v > 0.1, 'lo': v > 0, '0': abs(v) < 1e-4, 'p': v > 0.5}[s] e
       { echo "FAIL $route: $name$column = $v, expected $sign"; fail=1; }
   done
   line="$name -> positive means $A matches the neural geometry better$clause"
-  grep -qxF "++ Quorrel: contrast '${name}' ${line#* }" err.txt ||
+  case $route in *fitted*) pre="fitted " ;; *) pre="" ;; esac
+  grep -qxF "++ Quorrel: ${pre}contrast '${name}' ${line#* }" err.txt ||
     { echo "FAIL $route: no log line '$line'"; grep "contrast '" err.txt; fail=1; }
-  grep -qxF "# contrast sign: $line" r$n.rsa.1D ||
+  grep -qxF "# ${pre}contrast sign: $line" r$n.rsa.1D ||
     { echo "FAIL $route: no header line '$line'"; grep "^# contrast" r$n.rsa.1D; fail=1; }
 done <<EOT
 classic patterns, two similarities|$CL $SS|simA-simB|simA|_rDiff=+ _zDiff=+|
@@ -65,6 +69,8 @@ IS-RSA correlations, a distance A, time shifts|$IS $SR -null timeshift -metric p
 IS-RSA correlations, one column in two senses|$IS $AX $SUP|a-x|a|_diff=0 _p=p| (x, a distance against neural similarities, enters as -r)
 IS-RSA euclid, one column in two senses|$IS $AX $SUP -neural_metric euclid|a-x|a|_diff=0 _p=p| (a, a similarity against neural distances, enters as -r)
 IS-RSA euclid, one column in two senses, relabelled|$IS $AX -neural_metric euclid -contrast_hypothesis alignment|a-x|a|_diff=0 _p=p| (a, a similarity against neural distances, enters as -r)
+IS-RSA correlations, fitted models|$IS $FIT|fA-fB|fA|_cvDiff=+|
+IS-RSA euclid, fitted models|$IS $FIT -neural_metric euclid|fA-fB|fA|_cvDiff=+|
 EOT
 [ $fail = 0 ] && echo "quorrel_contrast_sense: $n routes give the sign their lines name"
 exit $fail

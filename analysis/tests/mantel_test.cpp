@@ -133,8 +133,8 @@ TEST(Mantel, CachedEqualsUncached) {
     const THD_rdm *enter[][2] = {{A, nB}, {nA, nB}};
     for (int both = 0; both < 2; both++) {
       THD_rdm_test nu = THD_rdm_contrast_permtest(neural, enter[both][0], enter[both][1], metric, set, w, n1.data());
-      THD_rdm_test nk = THD_rdm_contrast_cached_negated(neural, enter[both][0], enter[both][1], c, 0, 1, both, 1, w,
-                                                        n2.data());
+      THD_rdm_test nk =
+          THD_rdm_contrast_cached_negated(neural, enter[both][0], enter[both][1], c, 0, 1, both, 1, w, n2.data());
       EXPECT_NEAR(nk.stat, both ? rB - rA : rA + rB, 1e-6) << metric;
       EXPECT_EQ(nu.stat, nk.stat);
       EXPECT_EQ(nu.p, nk.p) << metric << " " << both;

@@ -121,7 +121,8 @@ TEST(TemporalNull, ShiftAndPhaseDrawsAgreeWithNumpy) {
   THD_shift_set *ss = THD_shift_set_build(kN, kT, kDraws, kMinShift, kSeed);
   THD_phase_set *ps = THD_phase_set_build(kN, kT, kDraws, kSeed);
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : " plain") + (c.neg ? " B negated" : ""));
+    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : " plain") +
+                 (c.neg ? " B negated" : ""));
     const Result r = run_null(loc, c.shift ? ss : nullptr, c.shift ? nullptr : ps, c.joint, c.neg);
     expect_matches(r, atest::run_oracle(kOracle, oracle_input(loc, c.joint, c.shift, c.neg)));
   }

@@ -83,8 +83,9 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup_boot;
-  const THD_rdm_test t = rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), run.opts->metric, set, work,
-                                                bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
+  const THD_rdm_test t =
+      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), run.opts->metric, set, work,
+                             bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
     f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;

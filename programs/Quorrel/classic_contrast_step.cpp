@@ -167,7 +167,7 @@ class classic_contrast_step : public rsa_feature {
   std::vector<std::vector<float>> clo_, chi_;   // per contrast: -bootstrap (or dual) interval of zDiff
   std::vector<std::vector<float>> klo_, khi_;   // per commonality output: -bootstrap interval
   std::vector<float> sa_, sb_, nullrow_, knull_;  // relabelling scratch, null rows
-  std::vector<std::vector<float>> neg_tri_;     // per contrast A, B: the negated triangle (empty: as it is)
+  std::vector<std::vector<float>> neg_tri_;     // per contrast A, B: the negated triangle (empty: not negated)
 
   // Subject differences of clipped Fisher z, tested over subjects (or by the
   // shared condition relabelling).

@@ -65,9 +65,10 @@ class contrast_step : public rsa_feature {
       // A model of the other sense enters negated (as in every contrast route): rA - rB mixed or reversed senses.
       const THD_rdm *A = rsa_contrast_a(ct, lp.mrdm.data()), *B = rsa_contrast_b(ct, lp.mrdm.data());
       const int sa = lp.mantel_slot[ct.a], sb = lp.mantel_slot[ct.b];
-      t = sa >= 0 && sb >= 0 ? THD_rdm_contrast_cached_negated(lp.neural, A, B, lp.mantel_cache, sa, sb, ct.neg_a != nullptr,
-                                                               ct.neg_b != nullptr, lp.work, nullrow)
-                             : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow : nullptr);
+      t = sa >= 0 && sb >= 0
+              ? THD_rdm_contrast_cached_negated(lp.neural, A, B, lp.mantel_cache, sa, sb, ct.neg_a != nullptr,
+                                                ct.neg_b != nullptr, lp.work, nullrow)
+              : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow : nullptr);
       tested = true;
     }
     rsa_family &f = run.families.cfam[c];

@@ -60,15 +60,16 @@ void build_contrasts(rsa_run &run) {
   }
 }
 
-std::string rsa_contrast_sign_text(const rsa_run &run, const rsa_contrast &c) {
-  const std::string &A = run.models[(size_t)c.a].name, &B = run.models[(size_t)c.b].name;
+std::string rsa_contrast_sign_text(const rsa_run &run, const rsa_contrast &c, bool fitted) {
+  const std::string &A = fitted ? run.fitted.fits[(size_t)c.a].name : run.models[(size_t)c.a].name;
+  const std::string &B = fitted ? run.fitted.fits[(size_t)c.b].name : run.models[(size_t)c.b].name;
   std::string text = "positive means " + A + " matches the neural geometry better";
   if (!c.neg_a && !c.neg_b) return text;
   const char *neural = rsa_neural_dissimilar(*run.opts) ? "neural distances" : "neural similarities";
   const THD_rdm *one = c.neg_a ? c.neg_a.get() : c.neg_b.get();  // its negation: the other sense
   if (c.neg_a && c.neg_b)
-    return text + " (" + A + " and " + B + ", " + (one->is_dist ? "similarities" : "distances") + " against " +
-           neural + ", enter as -r)";
+    return text + " (" + A + " and " + B + ", " + (one->is_dist ? "similarities" : "distances") + " against " + neural +
+           ", enter as -r)";
   return text + " (" + (c.neg_a ? A : B) + ", " + (one->is_dist ? "a similarity" : "a distance") + " against " +
          neural + ", enters as -r)";
 }

@@ -43,9 +43,10 @@ void model_correlations(const rsa_run &run);
 // -model_contrast and -model_commonality requests resolved against the
 // model names.
 void build_contrasts(rsa_run &run);
-// What the sign of fixed-model contrast c means, "positive means A matches
-// the neural geometry better", with the models that enter it negated.
-std::string rsa_contrast_sign_text(const rsa_run &run, const rsa_contrast &c);
+// What the sign of contrast c (of two fixed models, or fitted ones) means,
+// "positive means A matches the neural geometry better", with the models
+// that enter it negated.  Fitted models are scored in the neural sense.
+std::string rsa_contrast_sign_text(const rsa_run &run, const rsa_contrast &c, bool fitted = false);
 // One "# contrast sign:" line of the text report per fixed-model contrast.
 void rsa_report_contrast_signs(const rsa_run &run, FILE *fp);
 void build_commonality(rsa_run &run);
