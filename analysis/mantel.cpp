@@ -887,6 +887,12 @@ THD_rdm_test THD_rdm_contrast_permtest(const THD_rdm *neural, const THD_rdm *A, 
 THD_rdm_test THD_rdm_contrast_cached(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
                                      const THD_rdm_mantel_cache *cache, int slotA, int slotB,
                                      THD_rdm_work *work, float *null_store) {
+  return THD_rdm_contrast_cached_negated(neural, A, B, cache, slotA, slotB, 0, 0, work, null_store);
+}
+
+THD_rdm_test THD_rdm_contrast_cached_negated(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
+                                             const THD_rdm_mantel_cache *cache, int slotA, int slotB, int negA,
+                                             int negB, THD_rdm_work *work, float *null_store) {
   if (neural == nullptr || A == nullptr || B == nullptr || cache == nullptr || work == nullptr)
     return neutral_result();
   if (slotA < 0 || slotA >= cache->nmodel || slotB < 0 || slotB >= cache->nmodel ||
@@ -908,9 +914,11 @@ THD_rdm_test THD_rdm_contrast_cached(const THD_rdm *neural, const THD_rdm *A, co
   }
   cached_nulls(cache, slotA, prep, S, na.data());
   cached_nulls(cache, slotB, prep, S, nb.data());
+  // A negated copy's relabelled comparisons are the cached ones negated, bit for bit.
+  const float sa = negA ? -1.0f : 1.0f, sb = negB ? -1.0f : 1.0f;
   int count = 0;
   for (int k = 0; k < cache->nperm; k++) {
-    const float v = std::fabs(na[k] - nb[k]);
+    const float v = std::fabs(sa * na[k] - sb * nb[k]);
     if (v >= ad) count++;
     if (null_store != nullptr) null_store[k] = v;
   }

@@ -122,3 +122,9 @@ THD_rdm_test THD_rdm_contrast_permtest(const THD_rdm *neural, const THD_rdm *A, 
 THD_rdm_test THD_rdm_contrast_cached(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
                                      const THD_rdm_mantel_cache *cache, int slotA, int slotB,
                                      THD_rdm_work *work, float *null_store);
+// The same where model A or B enters negated (negA, negB): A and B are the
+// matrices compared (the negated copy of a cached model), the slots those
+// of the models as cached, whose relabelled comparisons enter negated too.
+THD_rdm_test THD_rdm_contrast_cached_negated(const THD_rdm *neural, const THD_rdm *A, const THD_rdm *B,
+                                             const THD_rdm_mantel_cache *cache, int slotA, int slotB, int negA,
+                                             int negB, THD_rdm_work *work, float *null_store);

@@ -232,11 +232,15 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
     THD_rdm_to_vector(neural, nv.data());
     for (int m = 0; m < M; m++) stat[m] = second[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
   }
-  // Contrasts are differences of plain comparisons whatever the fit.
+  // Contrasts are differences of plain comparisons whatever the fit, each
+  // model's in the neural sense (a model of the other sense negated).
+  const unsigned char *neg = in->negate;
+  auto csign = [&](int m) { return neg != nullptr && neg[m] ? -1.0f : 1.0f; };
+  auto contrast = [&](int c) { return csign(ca[c]) * plain[ca[c]] - csign(cb[c]) * plain[cb[c]]; };
   if (K > 0) {
     THD_rdm_to_vector(neural, nv.data());
     for (int m = 0; m < M; m++) plain[m] = THD_rdm_compare(P, nv.data(), mv[m], metric, s1, s2);
-    for (int c = 0; c < K; c++) cdiff[c] = plain[ca[c]] - plain[cb[c]];
+    for (int c = 0; c < K; c++) cdiff[c] = contrast(c);
   }
 
   THD_rdm *nr = buf->null_rdm;
@@ -275,8 +279,7 @@ void rsa_temporal_null_location(const THD_temporal_input *in, THD_rdm_work *work
         for (int m = 0; m < M; m++)
           tally(std::fabs(plain[m]), stat[m], count[m], model_null ? model_null + (size_t)m * D : nullptr, k);
       for (int c = 0; c < K; c++)
-        tally(std::fabs(plain[ca[c]] - plain[cb[c]]), cdiff[c], ccount[c],
-              contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
+        tally(std::fabs(contrast(c)), cdiff[c], ccount[c], contrast_null ? contrast_null + (size_t)c * D : nullptr, k);
     }
   }
 

@@ -59,6 +59,8 @@ typedef struct THD_temporal_input {
   const THD_shift_set *shift_set;  // exactly one of the two sets
   const THD_phase_set *phase_set;
   const unsigned char *lag_needed;  // shift: P x T (THD_shift_set_lags_needed), or null for all
+  const unsigned char *negate;      // M flags, or null for none: a model whose comparison enters the
+                                    // contrasts negated (its sense differs from the neural matrices')
 } THD_temporal_input;
 
 // Caller-owned outputs: M values each for the models, K for the contrasts;

@@ -239,7 +239,7 @@ lines = open("pt.nii.rsa.1D").read().splitlines()
 head = [l for l in lines if l.startswith("#ROI")][0][1:].split()
 for r in [l.split() for l in lines if l.strip() and not l.startswith("#")]:
     d, p = float(r[head.index("sc-grp_diff")]), float(r[head.index("sc-grp_p")])
-    want = float(r[head.index("sc_r")]) - float(r[head.index("grp_r")])
+    want = -float(r[head.index("sc_r")]) - float(r[head.index("grp_r")])  # sc, a distance, enters as -r
     if p != -1 or abs(d - want) > 2e-6:
         print("FAIL superiority point estimate: diff %g (want %g) p %g" % (d, want, p)); raise SystemExit(1)
 EOF

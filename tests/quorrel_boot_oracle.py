@@ -157,6 +157,12 @@ def model_rdms(rows, names):
     return [lib[m] for m in names]
 
 
+def contrast_signs(names):
+    """The sign each model's comparison enters a contrast with: the
+    absdiff models are distances, negated against the neural correlations."""
+    return [-1.0 if nm in ("sc", "ag") else 1.0 for nm in names]
+
+
 def read_report(path):
     lines = open(path).read().splitlines()
     head = [ln for ln in lines if ln.startswith("#ROI")][0][1:].split()
@@ -209,6 +215,7 @@ def check(d, prefix, seed, opt):
     draws = [pair_index(row) for row in boot] if boot is not None else []
     usable = [len(set(row.tolist())) >= 3 and len(p[0]) > 2 for row, p in zip(boot, draws)] if B else []
     cname = "%s-%s" % (names[0], names[1])
+    sa, sb = contrast_signs(names[:2]) if len(names) > 1 else (1.0, 1.0)
     sup_obs, sup_null = {}, []
     other = None
     if "oth" in names:
@@ -245,7 +252,7 @@ def check(d, prefix, seed, opt):
                 expect(row, lab, nm + "_bootHi", hi, ftol)
             if opt.get("contrast") == "1":
                 A, Bm = models[0], models[1]
-                vals = [compare(neural[s, t], A[s, t], metric) - compare(neural[s, t], Bm[s, t], metric)
+                vals = [sa * compare(neural[s, t], A[s, t], metric) - sb * compare(neural[s, t], Bm[s, t], metric)
                         for (s, t), ok in zip(draws, usable) if ok]
                 lo, hi = bounds(vals, ci)
                 expect(row, lab, cname + "_bootLo", lo)
@@ -284,11 +291,11 @@ def check(d, prefix, seed, opt):
                     expect(row, lab, nm + "_bootHi", hi, 2e-4)
         if sup is not None:
             A, Bm = models[0], models[1]
-            dobs = compare(neural[iu], A[iu], metric) - compare(neural[iu], Bm[iu], metric)
+            dobs = sa * compare(neural[iu], A[iu], metric) - sb * compare(neural[iu], Bm[iu], metric)
             e = []
             for r in sup:
                 s, t = pair_index(r)
-                db = compare(neural[s, t], A[s, t], metric) - compare(neural[s, t], Bm[s, t], metric)
+                db = sa * compare(neural[s, t], A[s, t], metric) - sb * compare(neural[s, t], Bm[s, t], metric)
                 e.append(abs(db - dobs))
             e = np.array(e)
             sup_obs[lab] = dobs

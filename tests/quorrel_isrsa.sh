@@ -60,8 +60,9 @@ if np.any(g != (lab[:, None] == lab[None, :])):
     print("FAIL match model file"); raise SystemExit(1)
 rows = [l.split() for l in open("two.nii.rsa.1D") if not l.startswith("#")]
 for r in rows:
-    if abs(float(r[3]) - float(r[7]) - float(r[11])) > 2e-5:
-        print("FAIL contrast diff is not r_sc - r_grp:", r); raise SystemExit(1)
+    # sc, a distance against correlations, enters the contrast as -r.
+    if abs(-float(r[3]) - float(r[7]) - float(r[11])) > 2e-5:
+        print("FAIL contrast diff is not -r_sc - r_grp:", r); raise SystemExit(1)
 EOF
 
 # Joint regression of two models (standardised weights against numpy).

@@ -42,7 +42,7 @@ crossnobis, similarity model|$RW $SIMA|simA_r|-|simA|-> positive means $D
 crossnobis, distance model|$RW -model_mat distA distA.1D|distA_r|+|distA|-> positive means $D
 crossnobis, model series|$RW -model_series serC.txt|effect|+|t0000|-> positive means $S
 crossnobis, joint models|$RW $SIMA -model_mat distB distB.1D -model_joint|simA_b|-|simA|-> positive means $D
-crossnobis, model contrast|$RW $SIMA $SIMB -model_contrast simA-simB|simA-simB_rDiff|-|simA|-> positive means $D
+crossnobis, model contrast|$RW $SIMA $SIMB -model_contrast simA-simB|simA-simB_rDiff|+|simA|-> positive means $D
 crossnobis, commonality|$RW $SIMA $SIMB -model_commonality simA,simB|simA_r|-|simA|-> positive means $D
 crossnobis, condition null|$RW $SIMA -classic_null conditions|simA_r|-|simA|-> positive means $D
 crossnobis, seed|$RW -seed_mask atlas.nii -seed_roi 2|seedROI2_r|+|seedROI2|-> positive means $S

@@ -13,7 +13,8 @@ matches the models, so every model's effect has a known sign.
                          form Oskern -model_series_out independent writes
                          (zero diagonal)
     IS-RSA: 8 subjects in two groups sharing a time course within a group
-      is.txt             data table (Subj score score2 group InputFile)
+      is.txt             data table (Subj score score2 group noise InputFile;
+                         noise follows no group)
       serI.txt           a model series of subject dissimilarities
   value PREFIX COLUMN [ROI]
                prints the COLUMN value of the ROI row (first data row) of
@@ -93,11 +94,12 @@ def fixtures(d):
     course = rng.standard_normal((2, TI))
     score = np.array([1.0, 1.5, 2.0, 2.5, 6.0, 6.5, 7.0, 7.5])
     score2 = np.array([2.0, 1.0, 2.5, 1.5, 7.0, 6.0, 7.5, 6.5])
-    rows = ["Subj score score2 group InputFile"]
+    noise = np.array([3.0, 8.0, 1.0, 6.0, 2.0, 7.0, 4.0, 5.0])
+    rows = ["Subj score score2 group noise InputFile"]
     for s in range(NI):
         data = 0.8 * rng.standard_normal(SHAPE + (TI,)) + course[GI[s]]
         save(d, "i_s%d.nii" % s, data)
-        rows.append("sub%d %g %g %s i_s%d.nii" % (s, score[s], score2[s], "ab"[GI[s]], s))
+        rows.append("sub%d %g %g %s %g i_s%d.nii" % (s, score[s], score2[s], "ab"[GI[s]], noise[s], s))
     with open(os.path.join(d, "is.txt"), "w") as f:
         f.write("\n".join(rows) + "\n")
     with open(os.path.join(d, "serI.txt"), "w") as f:

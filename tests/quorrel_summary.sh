@@ -63,7 +63,7 @@ before err.txt "correlations among the models" "using 720 relabelings (from -npe
 before err.txt "using 720 relabelings (from -nperm 5000)" "$SUM"
 before err.txt "$SUM" "$CON"
 before err.txt "$CON" "Quorrel [4/5] Inference"
-[ "$(grep -c "contrast 'sc-grp'" err.txt)" = 1 ] || { echo "FAIL the contrast list is not printed once"; fail=1; }
+[ "$(grep -c "contrast 'sc-grp' = " err.txt)" = 1 ] || { echo "FAIL the contrast list is not printed once"; fail=1; }
 tail -1 err.txt | grep -qx '++ Quorrel completed in [0-9]*s' || { echo "FAIL completion line"; tail -2 err.txt; fail=1; }
 has a.nii.rsa.1D "# nperm    : 720   seed: 11   requested: 5000 (exact group enumerated)"
 head -5 out.txt > head.txt

@@ -60,8 +60,8 @@ grep -q "circular-shift null" "$W/even/err.txt" && { echo "FAIL -quiet run print
 
 # Other neural metrics: Euclidean distances (a distance RDM) exactly, rank
 # correlations of the series within rounding.
-run even n_euclid.nii -null timeshift -nperm 200 -seed 7 -metric pearson -neural_metric euclid -model_contrast sc-grp -quiet
-oracle even n_euclid.nii timeshift 7 200 metric=pearson neural=euclid contrast=1 exact=1
+run even n_euclid.nii -null timeshift -nperm 200 -seed 8 -metric pearson -neural_metric euclid -model_contrast sc-grp -quiet
+oracle even n_euclid.nii timeshift 8 200 metric=pearson neural=euclid contrast=1 exact=1
 run even n_scorr.nii -null timeshift -nperm 200 -seed 7 -metric pearson -neural_metric scorr -model_contrast sc-grp -quiet
 oracle even n_scorr.nii timeshift 7 200 metric=pearson neural=scorr contrast=1
 

@@ -203,6 +203,10 @@ def compute(d, kind, seed, N, opt):
     labels = sorted(int(v) for v in np.unique(atlas) if v > 0)
     own = opt.get("own_rng") == "1"
     rng = np.random.default_rng(12345) if own else None
+    # Each model's comparison enters the contrast in the neural sense: sc is
+    # a distance, grp a similarity, oth takes the neural sense.
+    dist = neural == "euclid"
+    sign = [1.0 if dist else -1.0, 1.0 if opt.get("dset") == "1" or not dist else -1.0]
     res = {}
     for lab in labels:
         m = atlas == lab
@@ -216,7 +220,7 @@ def compute(d, kind, seed, N, opt):
             v = neural_rdm(y, neural)[iu]
             r = [compare(v, mv, metric) for mv in models]
             eff = list(joint_fit(v, np.column_stack(models), metric)) if joint else r
-            stat_rows.append(eff + [r[0] - r[1]])
+            stat_rows.append(eff + [sign[0] * r[0] - sign[1] * r[1]])
         res[lab] = (int(m.sum()), np.array(stat_rows))
     return labels, res
 

@@ -125,6 +125,23 @@ TEST(Mantel, CachedEqualsUncached) {
     const float d = THD_rdm_contrast(neural, A, B, metric, w, &rA, &rB);
     EXPECT_FLOAT_EQ(d, rA - rB);
     EXPECT_EQ(cu.stat, d);
+    // B entering negated (a model of the other sense): the cached test of
+    // its negated copy from the slots as cached is the uncached test of the
+    // copy, its difference rA + rB; both negated, rB - rA.
+    THD_rdm *nA = THD_rdm_new(n), *nB = THD_rdm_new(n);
+    for (int k = 0; k < n * n; k++) nA->mat[k] = -A->mat[k], nB->mat[k] = -B->mat[k];
+    const THD_rdm *enter[][2] = {{A, nB}, {nA, nB}};
+    for (int both = 0; both < 2; both++) {
+      THD_rdm_test nu = THD_rdm_contrast_permtest(neural, enter[both][0], enter[both][1], metric, set, w, n1.data());
+      THD_rdm_test nk =
+          THD_rdm_contrast_cached_negated(neural, enter[both][0], enter[both][1], c, 0, 1, both, 1, w, n2.data());
+      EXPECT_NEAR(nk.stat, both ? rB - rA : rA + rB, 1e-6) << metric;
+      EXPECT_EQ(nu.stat, nk.stat);
+      EXPECT_EQ(nu.p, nk.p) << metric << " " << both;
+      for (int r = 0; r < 500; r++) EXPECT_NEAR(n1[r], n2[r], 1e-5);
+    }
+    THD_rdm_free(nA);
+    THD_rdm_free(nB);
     THD_rdm_mantel_cache_free(c);
   }
   EXPECT_EQ(THD_rdm_mantel_cache_new(2, models, 3, set), nullptr);

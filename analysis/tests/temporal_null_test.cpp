@@ -20,10 +20,10 @@ namespace {
 const int kN = 6, kT = 16, kDraws = 60, kSeed = 9, kMinShift = 2;
 
 // Prints, per draw, the effects of both models (r, or the joint betas) and
-// the contrast r_A - r_B.
+// the contrast r_A - r_B (r_A + r_B when B enters the contrasts negated).
 const char *kOracle = R"(
 import quorrel_temporal_oracle as q
-n, T, D, seed, mshift, joint = (int(word()) for _ in range(6))
+n, T, D, seed, mshift, joint, neg = (int(word()) for _ in range(7))
 kind = "timeshift" if int(word()) else "phase"
 x = floats(n * T).reshape(n, T)
 iu = np.triu_indices(n, 1)
@@ -32,7 +32,7 @@ for y in q.draws(x, kind, seed, D, mshift):
     v = q.neural_rdm(y, "corr")[iu]
     r = [q.compare(v, A, "pearson"), q.compare(v, B, "pearson")]
     eff = list(q.joint_fit(v, np.column_stack([A, B]), "pearson")) if joint else r
-    print(*(eff + [r[0] - r[1]]))
+    print(*(eff + [r[0] - (-r[1] if neg else r[1])]))
 )";
 
 struct Location {
@@ -57,7 +57,7 @@ struct Result {
   std::vector<float> cnull;
 };
 
-Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_set *ps, int joint) {
+Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_set *ps, int joint, int neg = 0) {
   const int shift = ss != nullptr;
   std::vector<float> store(THD_temporal_buffers_size(kN, kT, shift));
   THD_temporal_buffers buf{};
@@ -69,8 +69,9 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
     THD_shift_set_lags_needed(ss, lags.data());
   }
   const int ca = 0, cb = 1;
+  const unsigned char negate[2] = {0, 1};
   const THD_temporal_input in = {loc.neural, 2, loc.models, 0, nullptr, joint, 1, &ca, &cb, loc.series.data(),
-                                 RDM_NEURAL_CORR, 2, ss, ps, shift ? lags.data() : nullptr};
+                                 RDM_NEURAL_CORR, 2, ss, ps, shift ? lags.data() : nullptr, neg ? negate : nullptr};
   Result r;
   r.mnull.assign(2 * kDraws, -1.0f);
   r.cnull.assign(kDraws, -1.0f);
@@ -81,9 +82,10 @@ Result run_null(const Location &loc, const THD_shift_set *ss, const THD_phase_se
   return r;
 }
 
-std::string oracle_input(const Location &loc, int joint, int shift) {
+std::string oracle_input(const Location &loc, int joint, int shift, int neg) {
   std::ostringstream os;
-  os << kN << ' ' << kT << ' ' << kDraws << ' ' << kSeed << ' ' << kMinShift << ' ' << joint << ' ' << shift << '\n'
+  os << kN << ' ' << kT << ' ' << kDraws << ' ' << kSeed << ' ' << kMinShift << ' ' << joint << ' ' << neg << ' '
+     << shift << '\n'
      << btest::join(loc.series);
   for (const THD_rdm *m : loc.models) os << btest::join(std::vector<float>(m->mat, m->mat + kN * kN));
   return os.str();
@@ -112,16 +114,17 @@ void expect_matches(const Result &r, const std::vector<double> &want) {
 
 TEST(TemporalNull, ShiftAndPhaseDrawsAgreeWithNumpy) {
   struct Case {
-    int shift, joint;
-  } cases[] = {{1, 0}, {1, 1}, {0, 0}, {0, 1}};
+    int shift, joint, neg;
+  } cases[] = {{1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 1}, {0, 1, 1}};
   Location loc;
   ASSERT_NE(loc.work, nullptr);
   THD_shift_set *ss = THD_shift_set_build(kN, kT, kDraws, kMinShift, kSeed);
   THD_phase_set *ps = THD_phase_set_build(kN, kT, kDraws, kSeed);
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : " plain"));
-    const Result r = run_null(loc, c.shift ? ss : nullptr, c.shift ? nullptr : ps, c.joint);
-    expect_matches(r, atest::run_oracle(kOracle, oracle_input(loc, c.joint, c.shift)));
+    SCOPED_TRACE(std::string(c.shift ? "shift" : "phase") + (c.joint ? " joint" : " plain") +
+                 (c.neg ? " B negated" : ""));
+    const Result r = run_null(loc, c.shift ? ss : nullptr, c.shift ? nullptr : ps, c.joint, c.neg);
+    expect_matches(r, atest::run_oracle(kOracle, oracle_input(loc, c.joint, c.shift, c.neg)));
   }
   THD_shift_set_free(ss);
   THD_phase_set_free(ps);
@@ -141,7 +144,7 @@ TEST(TemporalNull, RefusedInputsGiveNeutralResult) {
     buf.null_rdm = THD_rdm_new(kN);
     const int ca = 0, cb = variant == 1 ? 2 : 1;
     const THD_temporal_input in = {bad.neural, 2, bad.models, 0, nullptr, 0, 1, &ca, &cb, bad.series.data(),
-                                   RDM_NEURAL_CORR, 2, ss, nullptr, nullptr};
+                                   RDM_NEURAL_CORR, 2, ss, nullptr, nullptr, nullptr};
     Result r;
     r.mnull.assign(2 * kDraws, -1.0f);
     r.cnull.assign(kDraws, -1.0f);

@@ -83,8 +83,9 @@ void rsa_boot_superiority_location(rsa_run &run, rsa_boot_state &bs, int c, int 
   const rsa_contrast &ct = run.contrasts[c];
   rsa_family &f = run.families.cfam[c];
   const THD_boot_set *set = bs.sup_boot;
-  const THD_rdm_test t = rsa_boot_contrast_test(neural, mrdm[ct.a], mrdm[ct.b], run.opts->metric, set, work,
-                                                bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
+  const THD_rdm_test t =
+      rsa_boot_contrast_test(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), run.opts->metric, set, work,
+                             bs.draws.data(), bs.flag.data(), set ? bs.centred.data() : nullptr);
   f.effect[l] = f.second[l] = t.stat;
   if (!std::isfinite(t.stat)) {  // no contrast here: never extreme, adds nothing to the maximum
     f.p[l] = set != nullptr ? 1.0f : -1.0f, f.z[l] = 0.0f;
@@ -116,9 +117,11 @@ void rsa_boot_intervals_location(const rsa_run &run, rsa_boot_state &bs, rsa_boo
       rsa_boot_ci_model(neural, mrdm[m], o.metric, set, work, bs.draws.data(), bs.alpha, bs.flag.data(),
                         &maps.mlo[m][l], &maps.mhi[m][l]);
   }
-  for (size_t c = 0; c < run.contrasts.size(); c++)
-    rsa_boot_ci_contrast(neural, mrdm[run.contrasts[c].a], mrdm[run.contrasts[c].b], o.metric, set, work, bs.alpha,
+  for (size_t c = 0; c < run.contrasts.size(); c++) {
+    const rsa_contrast &ct = run.contrasts[c];
+    rsa_boot_ci_contrast(neural, rsa_contrast_a(ct, mrdm), rsa_contrast_b(ct, mrdm), o.metric, set, work, bs.alpha,
                          bs.draws.data(), bs.flag.data(), &maps.clo[c][l], &maps.chi[c][l]);
+  }
   for (const auto &req : run.comm) {
     const THD_rdm *mods[3] = {mrdm[req.m[0]], mrdm[req.m[1]], req.nmodel == 3 ? mrdm[req.m[2]] : nullptr};
     float lo[10], hi[10];

@@ -15,8 +15,10 @@
 #include "analysis/intervals.h"
 #include "analysis/perm_results.h"
 #include "analysis/rdm_compare.h"
+#include "analysis/rdm_vector.h"
 #include "programs/Quorrel/classic_location_inputs.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/models.h"
 
 namespace {
 
@@ -73,9 +75,19 @@ class classic_contrast_step : public rsa_feature {
     sa_.assign(cov ? K * K : 1, 0.0f), sb_.assign(cov ? K * K : 1, 0.0f);
     nullrow_.assign(std::max(cdraws_, 1), 0.0f);
     knull_.assign((size_t)10 * std::max(kdraws_, 1), 0.0f);
+    // The triangles of the models that enter a contrast negated.
+    neg_tri_.assign((size_t)2 * NC, {});
+    for (int c = 0; c < NC; c++) {
+      const THD_rdm *neg[2] = {run.contrasts[c].neg_a.get(), run.contrasts[c].neg_b.get()};
+      for (int side = 0; side < 2; side++)
+        if (neg[side] != nullptr) {
+          neg_tri_[(size_t)2 * c + side].assign((size_t)cs.P, 0.0f);
+          THD_rdm_to_vector(neg[side], neg_tri_[(size_t)2 * c + side].data());
+        }
+    }
   }
 
-  void location(rsa_run &run, rsa_loop &, int l) override {
+  void location(rsa_run &run, rsa_loop &lp, int l) override {
     const rsa_opts &o = *run.opts;
     const rsa_classic_state &cs = *run.classic;
     rsa_classic_work &w = *cs.interval_work;
@@ -86,7 +98,7 @@ class classic_contrast_step : public rsa_feature {
     sets.alpha = 1.0f - o.boot_ci / 100.0f;
     sets.signedrank = o.group_signedrank != 0;
     const rsa_classic_loc loc = rsa_classic_location_block(run);
-    contrasts(run, l, loc, sets, w);
+    contrasts(run, lp, l, loc, sets, w);
     commonality(run, l, loc, sets, w);
   }
 
@@ -102,6 +114,7 @@ class classic_contrast_step : public rsa_feature {
     if (at != RSA_LINES_CONTRASTS || run.contrasts.empty()) return;
     fprintf(fp, "# contrast estimand: zDiff=mean subject Fisher-z difference; rDiff=mean subject raw-correlation "
                 "difference\n");
+    rsa_report_contrast_signs(run, fp);
     if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY)
       fprintf(fp, "# contrast null construction: paired subject %s (equal-performance null)\n",
               o.group_signedrank ? "signed-rank sign flips" : "sign flips");
@@ -154,10 +167,11 @@ class classic_contrast_step : public rsa_feature {
   std::vector<std::vector<float>> clo_, chi_;   // per contrast: -bootstrap (or dual) interval of zDiff
   std::vector<std::vector<float>> klo_, khi_;   // per commonality output: -bootstrap interval
   std::vector<float> sa_, sb_, nullrow_, knull_;  // relabelling scratch, null rows
+  std::vector<std::vector<float>> neg_tri_;     // per contrast A, B: the negated triangle (empty: not negated)
 
   // Subject differences of clipped Fisher z, tested over subjects (or by the
   // shared condition relabelling).
-  void contrasts(rsa_run &run, int l, const rsa_classic_loc &loc, const rsa_classic_sets &sets,
+  void contrasts(rsa_run &run, const rsa_loop &lp, int l, const rsa_classic_loc &loc, const rsa_classic_sets &sets,
                  rsa_classic_work &w) {
     const rsa_opts &o = *run.opts;
     const rsa_classic_state &cs = *run.classic;
@@ -166,17 +180,21 @@ class classic_contrast_step : public rsa_feature {
     const float *model_m2 = loc.sm != nullptr ? cs.model_m2.data() : nullptr;
     const bool condnull = o.classic_conditions != 0;
     for (size_t c = 0; c < run.contrasts.size(); c++) {
-      const int a = run.contrasts[c].a, bm = run.contrasts[c].b;
+      const rsa_contrast &con = run.contrasts[c];
+      const int a = con.a, bm = con.b;
       const float *sa = model_m2 != nullptr ? model_m2 + (size_t)a * KK : nullptr;
       const float *sb = model_m2 != nullptr ? model_m2 + (size_t)bm * KK : nullptr;
+      // A model of the other sense enters negated: the plain difference reversed the sign of a better model.
+      const float *ta = con.neg_a ? neg_tri_[2 * c].data() : model_tri + (size_t)a * P;
+      const float *tb = con.neg_b ? neg_tri_[2 * c + 1].data() : model_tri + (size_t)bm * P;
       float *nr = cdraws_ > 0 ? nullrow_.data() : nullptr;
       THD_rdm_test ct{};
       if (condnull)
-        ct = rsa_cond_relabel_test(loc.n, loc.K, loc.tri, loc.sm, run.models[a].rdm, run.models[bm].rdm, o.metric,
-                                   cs.cond_perm, cs.work, sa_.data(), sb_.data(), nr);
+        ct = rsa_cond_relabel_test(loc.n, loc.K, loc.tri, loc.sm, rsa_contrast_a(con, lp.mrdm.data()),
+                                   rsa_contrast_b(con, lp.mrdm.data()), o.metric, cs.cond_perm, cs.work, sa_.data(),
+                                   sb_.data(), nr);
       rsa_contrast_result r;
-      rsa_classic_contrast(loc, model_tri + (size_t)a * P, sa, model_tri + (size_t)bm * P, sb, sets,
-                           condnull ? &ct : nullptr, condnull ? nullptr : nr, w, r);
+      rsa_classic_contrast(loc, ta, sa, tb, sb, sets, condnull ? &ct : nullptr, condnull ? nullptr : nr, w, r);
       rsa_family &f = run.families.cfam[c];
       f.effect[l] = r.zdiff, f.second[l] = r.stat, f.p[l] = r.p, f.z[l] = r.z;
       rdiff_[c][l] = r.rdiff;

@@ -2,13 +2,30 @@
 // a contrast of two models.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+struct THD_rdm;
+
+// A contrast of two models (fixed or fitted).  A fixed model whose sense
+// differs from the neural matrices' enters the difference negated (its
+// comparison is then its matching-positive r): neg_a and neg_b hold those
+// negated matrices, null where the model enters as it is.
 struct rsa_contrast {
   std::string name;
   int a = 0, b = 0;  // model indices
+  std::shared_ptr<THD_rdm> neg_a, neg_b;
 };
+
+// The matrices contrast c compares at a location (mrdm: the location's
+// model matrices).
+inline const THD_rdm *rsa_contrast_a(const rsa_contrast &c, THD_rdm *const *mrdm) {
+  return c.neg_a ? c.neg_a.get() : mrdm[c.a];
+}
+inline const THD_rdm *rsa_contrast_b(const rsa_contrast &c, THD_rdm *const *mrdm) {
+  return c.neg_b ? c.neg_b.get() : mrdm[c.b];
+}
 
 // Per-effect location maps and FWE/FDR results of one family.
 struct rsa_family {

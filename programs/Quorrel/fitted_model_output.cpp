@@ -8,6 +8,7 @@
 #include "analysis/intervals.h"
 #include "analysis/monte_carlo_tail.h"
 #include "analysis/perm_results.h"
+#include "programs/Quorrel/models.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ void rsa_fitted_report_lines(const rsa_run &run, const rsa_fitted_maps &maps, FI
             perm ? "" : " (point estimates only)");
   if (run.fitted.contrasts.empty()) return;
   fprintf(fp, "# fitted contrasts: paired mean held-fold Fisher-z accuracy differences; same folds valid for both models\n");
+  for (const auto &c : run.fitted.contrasts)
+    fprintf(fp, "# fitted contrast sign: %s -> %s\n", c.name.c_str(), rsa_contrast_sign_text(run, c, true).c_str());
   if (sup && perm) {
     fprintf(fp, "# fitted contrast null construction: centered paired outer-subject bootstrap of common-valid held-fold "
                 "effects (equal-performance null)\n");

@@ -218,6 +218,9 @@ bool rsa_resolve_contrast(rsa_run &run, const char *req, int *ra, int *rb) {
 
 void rsa_fitted_contrast_notes(rsa_run &run) {
   const rsa_opts &o = *run.opts;
+  for (const auto &c : run.fitted.contrasts)
+    if (!o.quiet)
+      INFO_message("Quorrel: fitted contrast '%s' -> %s", c.name.c_str(), rsa_contrast_sign_text(run, c, true).c_str());
   if (run.fitted.contrasts.empty() || !run.contrasts.empty()) return;
   if (!o.contrast_hyp_given && !o.quiet)
     WARNING_message("Quorrel: -model_contrast is using -contrast_hypothesis legacy;\n"

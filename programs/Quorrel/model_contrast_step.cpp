@@ -61,10 +61,13 @@ class contrast_step : public rsa_feature {
     bool tested = false;
     float *nullrow = nullrow_[lp.worker].data();
     if (lp.neural != nullptr) {
-      const THD_rdm *A = lp.mrdm[run.contrasts[c].a], *B = lp.mrdm[run.contrasts[c].b];
-      const int sa = lp.mantel_slot[run.contrasts[c].a], sb = lp.mantel_slot[run.contrasts[c].b];
+      const rsa_contrast &ct = run.contrasts[c];
+      // A model of the other sense enters negated (as in every contrast route): rA - rB mixed or reversed senses.
+      const THD_rdm *A = rsa_contrast_a(ct, lp.mrdm.data()), *B = rsa_contrast_b(ct, lp.mrdm.data());
+      const int sa = lp.mantel_slot[ct.a], sb = lp.mantel_slot[ct.b];
       t = sa >= 0 && sb >= 0
-              ? THD_rdm_contrast_cached(lp.neural, A, B, lp.mantel_cache, sa, sb, lp.work, nullrow)
+              ? THD_rdm_contrast_cached_negated(lp.neural, A, B, lp.mantel_cache, sa, sb, ct.neg_a != nullptr,
+                                                ct.neg_b != nullptr, lp.work, nullrow)
               : THD_rdm_contrast_permtest(lp.neural, A, B, o.metric, set, lp.work, set ? nullrow : nullptr);
       tested = true;
     }

@@ -9,8 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "analysis/rdm.h"
 #include "programs/Quorrel/fitted_model_requests.h"
 #include "runtime/messages.h"
+
+namespace {
+
+// Model m negated, or null when it enters contrasts as it is.
+std::shared_ptr<THD_rdm> negated_if_other_sense(const rsa_run &run, int m) {
+  const rsa_model &mod = run.models[(size_t)m];
+  if (rsa_model_in_neural_sense(run, mod)) return nullptr;  // so it has a fixed RDM
+  const THD_rdm *r = mod.rdm;
+  THD_rdm *neg = THD_rdm_new(r->n);
+  if (neg == nullptr) ERROR_exit("Quorrel: cannot allocate the contrast matrices");
+  for (size_t k = 0; k < (size_t)r->n * r->n; k++) neg->mat[k] = -r->mat[k];
+  neg->is_dist = r->is_dist ? 0 : 1;
+  return std::shared_ptr<THD_rdm>(neg, THD_rdm_free);
+}
+
+}  // namespace
 
 void build_contrasts(rsa_run &run) {
   const rsa_opts &o = *run.opts;
@@ -23,6 +40,9 @@ void build_contrasts(rsa_run &run) {
     rsa_contrast c;
     c.name = std::string(req).substr(0, 159);
     c.a = best_a, c.b = best_b;
+    // A model of the other sense enters negated: the plain rA - rB mixed senses or reversed the sign.
+    c.neg_a = negated_if_other_sense(run, c.a);
+    c.neg_b = negated_if_other_sense(run, c.b);
     run.contrasts.push_back(c);
   }
   if (!run.contrasts.empty()) {
@@ -38,6 +58,25 @@ void build_contrasts(rsa_run &run) {
                  "       use -contrast_hypothesis alignment, or -classic_null subjects for superiority");
     // (The contrast list is printed at the end of stage 3.)
   }
+}
+
+std::string rsa_contrast_sign_text(const rsa_run &run, const rsa_contrast &c, bool fitted) {
+  const std::string &A = fitted ? run.fitted.fits[(size_t)c.a].name : run.models[(size_t)c.a].name;
+  const std::string &B = fitted ? run.fitted.fits[(size_t)c.b].name : run.models[(size_t)c.b].name;
+  std::string text = "positive means " + A + " matches the neural geometry better";
+  if (!c.neg_a && !c.neg_b) return text;
+  const char *neural = rsa_neural_dissimilar(*run.opts) ? "neural distances" : "neural similarities";
+  const THD_rdm *one = c.neg_a ? c.neg_a.get() : c.neg_b.get();  // its negation: the other sense
+  if (c.neg_a && c.neg_b)
+    return text + " (" + A + " and " + B + ", " + (one->is_dist ? "similarities" : "distances") + " against " + neural +
+           ", enter as -r)";
+  return text + " (" + (c.neg_a ? A : B) + ", " + (one->is_dist ? "a similarity" : "a distance") + " against " +
+         neural + ", enters as -r)";
+}
+
+void rsa_report_contrast_signs(const rsa_run &run, FILE *fp) {
+  for (const auto &c : run.contrasts)
+    fprintf(fp, "# contrast sign: %s -> %s\n", c.name.c_str(), rsa_contrast_sign_text(run, c).c_str());
 }
 
 // The commonality requests: two or three distinct models and the names of

@@ -186,6 +186,13 @@ void rsa_dissimilarity_to_neural_sense(THD_rdm *r, bool neural_dissimilar) {
   r->is_dist = 0;
 }
 
+bool rsa_model_in_neural_sense(const rsa_run &run, const rsa_model &m) {
+  const rsa_opts &o = *run.opts;
+  if (m.kind == RSA_MODEL_SUBJECT || o.metric == RDM_CMP_CORR_COV || o.metric == RDM_CMP_COSINE_COV || m.rdm == nullptr)
+    return true;
+  return (m.rdm->is_dist != 0) == rsa_neural_dissimilar(o);
+}
+
 void sign_message(const rsa_run &run, const rsa_model &m) {
   const bool ndist = rsa_neural_dissimilar(*run.opts);
   const char *nm = m.name.c_str();
@@ -227,7 +234,7 @@ void sign_message(const rsa_run &run, const rsa_model &m) {
         return;
     }
   }
-  const bool same = m.rdm == nullptr || (m.rdm->is_dist != 0) == ndist;
+  const bool same = rsa_model_in_neural_sense(run, m);
   INFO_message("Quorrel: model '%s' -> positive means %s", nm,
                same ? "similar behavior goes with similar brains"
                     : "similar behavior goes with DISsimilar brains (a similarity mixed with a distance)");

@@ -1,6 +1,7 @@
 // Models and model requests of a Quorrel run (IS-RSA: items are subjects).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ bool rsa_neural_dissimilar(const rsa_opts &o);
 // with dissimilar neural matrices it is kept and marked a distance, else
 // every off-diagonal v becomes 1 - v, the diagonal 1, marked a similarity.
 void rsa_dissimilarity_to_neural_sense(THD_rdm *r, bool neural_dissimilar);
+// True when a positive comparison of model m means that m matches the
+// neural geometry, as its "positive means ..." line reads: the model and
+// the neural matrices share one sense (a model without a fixed RDM, a
+// subject-indexed model and every model of the covariance-weighted metrics
+// do), false for a similarity against distances or the reverse.
+bool rsa_model_in_neural_sense(const rsa_run &run, const rsa_model &m);
 // The "positive means ..." line of a model.
 void sign_message(const rsa_run &run, const rsa_model &m);
 // Correlations among the models (mean over sampled ROIs when some model
@@ -36,4 +43,10 @@ void model_correlations(const rsa_run &run);
 // -model_contrast and -model_commonality requests resolved against the
 // model names.
 void build_contrasts(rsa_run &run);
+// What the sign of contrast c (of two fixed models, or fitted ones) means,
+// "positive means A matches the neural geometry better", with the models
+// that enter it negated.  Fitted models are scored in the neural sense.
+std::string rsa_contrast_sign_text(const rsa_run &run, const rsa_contrast &c, bool fitted = false);
+// One "# contrast sign:" line of the text report per fixed-model contrast.
+void rsa_report_contrast_signs(const rsa_run &run, FILE *fp);
 void build_commonality(rsa_run &run);

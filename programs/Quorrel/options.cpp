@@ -282,7 +282,9 @@ const ORNU_option_row kRows[] = {
     {.names = "-model_contrast", .kind = ORNU_OPT_STRING, .missing = NEED("'A-B'", "-model_contrast"),
      .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { opt(c).contrasts.push_back(word(v)); },
-     .head = "-model_contrast A-B", .help = "difference of two models"},
+     .head = "-model_contrast A-B",
+     .help = "difference of two models in the neural sense\n(one of the other sense enters as -r); positive\n"
+             "means A matches the neural geometry better"},
     {.names = "-contrast_hypothesis", .kind = ORNU_OPT_KEYWORD,
      .missing = NEED("superiority, alignment, or legacy", "-contrast_hypothesis"),
      .bad = "Quorrel: -contrast_hypothesis must be superiority, alignment, or legacy",

@@ -17,6 +17,7 @@
 #include "programs/Quorrel/condition_rdm_report.h"
 #include "programs/Quorrel/condition_rdms.h"
 #include "programs/Quorrel/feature_steps.h"
+#include "programs/Quorrel/models.h"
 #include "programs/Quorrel/output_set.h"
 #include "programs/Quorrel/repeated_run_table.h"
 #include "programs/Quorrel/run_record.h"
@@ -215,6 +216,7 @@ void report_analysis_lines(const report_out &r) {
   fprintf(fp, "# contrast hypothesis: %s\n", rsa_contrast_hyp_word(o.contrast_hyp));
   if (r.classic) return;  // classic RSA: its contrast feature's lines
   fprintf(fp, "# contrast estimand: rDiff=r(neural,A)-r(neural,B)\n");
+  rsa_report_contrast_signs(run, fp);
   if (o.contrast_hyp == RSA_CONTRAST_SUPERIORITY && o.nperm > 0) {
     fprintf(fp,
             "# contrast null construction: centered paired subject bootstrap; neural/A/B resampled together; "

@@ -2,6 +2,7 @@
 
 #include "analysis/interval_sizes.h"
 #include "programs/Quorrel/condition_rdms.h"
+#include "programs/Quorrel/models.h"
 #include "runtime/messages.h"
 
 namespace {
@@ -26,9 +27,11 @@ void rsa_print_contrast_list(const rsa_run &run) {
   const rsa_opts &o = *run.opts;
   if (o.quiet) return;
   const char *how = contrast_null_words(o);
-  for (const auto &c : run.contrasts)
+  for (const auto &c : run.contrasts) {
     INFO_message("Quorrel: contrast '%s' = %s - %s%s", c.name.c_str(), run.models[c.a].name.c_str(),
                  run.models[c.b].name.c_str(), how);
+    INFO_message("Quorrel: contrast '%s' -> %s", c.name.c_str(), rsa_contrast_sign_text(run, c).c_str());
+  }
 }
 
 void rsa_print_isrsa_summary(const rsa_run &run) {

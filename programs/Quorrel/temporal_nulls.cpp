@@ -51,6 +51,8 @@ rsa_temporal_scratch::rsa_temporal_scratch(const rsa_run &run, const rsa_tempora
     cdiff.assign(K, 0.0f), cp.assign(K, 1.0f), cz.assign(K, 0.0f);
     contrast_null.assign((size_t)K * D, 0.0f);
     for (const rsa_contrast &c : run.contrasts) ca.push_back(c.a), cb.push_back(c.b);
+    negate.assign(M, 0);  // a model of the other sense enters the contrasts negated
+    for (const rsa_contrast &c : run.contrasts) negate[c.a] |= c.neg_a != nullptr, negate[c.b] |= c.neg_b != nullptr;
   } catch (const std::bad_alloc &) {
     ERROR_exit("Quorrel: cannot allocate the temporal-null work space");
   }
@@ -82,7 +84,8 @@ void rsa_temporal_location(rsa_run &run, const rsa_temporal_draws &td, int l, co
   }
   const THD_temporal_input in = {neural, M, models, Q, Q > 0 ? run.nuisance.data() : nullptr, o.model_joint, K,
                                  scr.ca.data(), scr.cb.data(), run.series[l].data(), o.neural_metric, o.metric,
-                                 td.shift_set, td.phase_set, td.lag_needed.empty() ? nullptr : td.lag_needed.data()};
+                                 td.shift_set, td.phase_set, td.lag_needed.empty() ? nullptr : td.lag_needed.data(),
+                                 scr.negate.data()};
   const THD_temporal_output out = {scr.stat.data(), scr.second.data(), scr.p.data(), scr.z.data(),
                                    scr.model_null.data(), scr.cdiff.data(), scr.cp.data(), scr.cz.data(),
                                    scr.contrast_null.data()};

@@ -32,6 +32,7 @@ class rsa_temporal_scratch {
   THD_temporal_buffers buf{};
   std::vector<float> stat, second, p, z, model_null, cdiff, cp, cz, contrast_null;
   std::vector<int> ca, cb;  // model indices of every contrast
+  std::vector<unsigned char> negate;  // per model: enters the contrasts negated (the other sense)
 
  private:
   std::vector<float> store_;
