@@ -502,6 +502,7 @@ TEST_F(OutputSet, EveryPrefixFormNamesTheFilesItsCommitReplaces) {
     const char *read;                // the name read back
   } cases[] = {
       {"w", VIEW_ORIGINAL_TYPE, "w+orig", "w+orig.HEAD", {"w+orig.BRIK", "w+orig.HEAD"}, "w+orig"},
+      {"w", VIEW_ORIGINAL_TYPE, "w+orig.", "w+orig.HEAD", {"w+orig.BRIK", "w+orig.HEAD"}, "w+orig"},
       {"o", VIEW_ORIGINAL_TYPE, "o+orig.HEAD", "o+orig.HEAD", {"o+orig.BRIK", "o+orig.HEAD"}, "o+orig.HEAD"},
       {"o", VIEW_ORIGINAL_TYPE, "o+orig.BRIK.gz", "o+orig.HEAD", {"o+orig.BRIK", "o+orig.HEAD"}, "o+orig.HEAD"},
       {"q", VIEW_ORIGINAL_TYPE, "q.BRIK.gz", "q+orig.HEAD", {"q+orig.BRIK", "q+orig.HEAD"}, "q+orig.HEAD"},
