@@ -155,6 +155,10 @@ size_t folder_room(const std::string &name) { return final_dir_of(name).size() +
 constexpr size_t kLongestName = NAME_MAX;
 constexpr size_t kLongestPath = PATH_MAX - 1;
 
+// The lock file of the commits into a folder (see FolderLocks), in the
+// folder itself; no output may take its name.
+constexpr const char kLockName[] = ".ornulock";
+
 // The characters an ending starts with.
 bool ending_start(char c) { return c == '.' || c == '+'; }
 
@@ -416,7 +420,11 @@ int THD_outset_check(const THD_output_set *os) {
         ok = 0;
       }
       seen.emplace_back(f, i);
-      if (THD_is_directory(f.c_str())) {
+      if (base_part(f) == kLockName) {
+        ERROR_message("%s: cannot write '%s': '%s' names the lock file of the commits into its folder", P, f.c_str(),
+                      kLockName);
+        ok = 0;
+      } else if (THD_is_directory(f.c_str())) {
         ERROR_message("%s: cannot write '%s': it is a directory", P, f.c_str());
         ok = 0;
       } else if (!ow && THD_name_exists(f.c_str())) {
@@ -792,54 +800,113 @@ void put_back(const char *P, std::vector<Placement> &done) {
   }
 }
 
+// Takes the lock of the commits into the folder of lock file `path`,
+// waiting for another run's commit there to end: the file is opened
+// without following a link (made 0600 when missing) and locked, and taken
+// again when the run that held it removed it meanwhile (the lock is then
+// on a name no other run opens).  The descriptor, registered so that an
+// ending signal removes the file while the run still holds it; -1 with
+// `why` when no lock can be taken.
+int take_folder_lock(const std::string &path, int *slot, std::string *why) {
+  for (;;) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      *why = strerror(errno);
+      return -1;
+    }
+    struct stat held, named;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      *why = "it is not a regular file";
+      close(fd);
+      return -1;
+    }
+    int rc;
+    while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {  // ENOLCK, EOPNOTSUPP ...: a file system without locks
+      *why = strerror(errno);
+      close(fd);
+      return -1;
+    }
+    THD_fatal_signals_held signals;
+    if (lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      *slot = ORNU_register_temporary_file(path.c_str());
+      return fd;
+    }
+    close(fd);
+  }
+}
+
 // Locks every output folder of the set for the commit, so that commits
-// into one folder take turns: each folder is opened and locked itself (no
-// lock file is left beside the outputs), in the order of their identities
-// so that two runs never wait for each other, and each once however its
-// name is written.  A folder that cannot be opened (no read permission) is
-// not locked.  Waits for a commit of another run to end; the locks last
-// as long as the record.
+// into one folder take turns: each run locks the lock file ".ornulock" in
+// the folder (a name no output may have), which it can open whenever it may
+// write the folder, also one it may not list; in the order of the folders'
+// identities, so that two runs never wait for each other, and each folder
+// once however its name is written.  Waits for a commit of another run to
+// end.  A folder whose lock cannot be taken is named in one warning before
+// the commit.  The locks last as long as the record, which removes each
+// lock file while it still holds it.
 struct FolderLocks {
-  std::vector<int> fds;
+  struct Held {
+    std::string path;
+    int fd, slot;
+  };
+  std::vector<Held> held;
   explicit FolderLocks(const THD_output_set *os);
   FolderLocks(const FolderLocks &) = delete;
   FolderLocks &operator=(const FolderLocks &) = delete;
   ~FolderLocks() {
-    for (const int fd : fds) close(fd);
+    THD_fatal_signals_held signals;
+    for (const auto &h : held) {
+      ORNU_forget_temporary_file(h.slot);
+      struct stat a, b;
+      if (fstat(h.fd, &a) == 0 && lstat(h.path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        (void)unlink(h.path.c_str());
+      close(h.fd);
+    }
   }
 };
 
 FolderLocks::FolderLocks(const THD_output_set *os) {
-  struct Held {
+  struct Folder {
     dev_t dev;
     ino_t ino;
-    int fd;
+    std::string final_dir;
   };
-  std::vector<Held> held;
+  std::vector<Folder> todo;
+  std::vector<std::pair<std::string, std::string>> failed;  // the folder, and why its lock was not taken
   for (const auto &f : os->folders) {
     const std::string dir = f.final_dir.empty() ? "." : f.final_dir;
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
-    if (fd < 0) continue;
-    if (fstat(fd, &st) != 0) {
-      close(fd);
+    if (stat(dir.c_str(), &st) != 0) {
+      failed.emplace_back(dir_part(f.final_dir + kLockName),
+                          "cannot lock '" + f.final_dir + kLockName + "': " + strerror(errno));
       continue;
     }
     bool known = false;
-    for (const auto &h : held) known = known || (h.dev == st.st_dev && h.ino == st.st_ino);
-    if (known) {
-      close(fd);
-      continue;
-    }
-    held.push_back({st.st_dev, st.st_ino, fd});
+    for (const auto &t : todo) known = known || (t.dev == st.st_dev && t.ino == st.st_ino);
+    if (!known) todo.push_back({st.st_dev, st.st_ino, f.final_dir});
   }
-  std::sort(held.begin(), held.end(),
-            [](const Held &a, const Held &b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
-  for (const auto &h : held) {
-    while (flock(h.fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    fds.push_back(h.fd);
+  std::sort(todo.begin(), todo.end(),
+            [](const Folder &a, const Folder &b) { return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino; });
+  for (const auto &t : todo) {
+    const std::string path = t.final_dir + kLockName;
+    std::string why;
+    int slot = -1;
+    const int fd = take_folder_lock(path, &slot, &why);
+    if (fd >= 0)
+      held.push_back({path, fd, slot});
+    else
+      failed.emplace_back(dir_part(path), "cannot lock '" + path + "': " + why);
   }
+  if (failed.empty()) return;
+  std::string others;
+  if (failed.size() > 1)
+    others = " and " + std::to_string(failed.size() - 1) + (failed.size() == 2 ? " other folder" : " other folders");
+  WARNING_message(
+      "%s: this commit cannot take turns with other runs writing into '%s'%s (%s): two runs committing "
+      "there at once may leave a mix of their files",
+      os->program.c_str(), failed[0].first.c_str(), others.c_str(), failed[0].second.c_str());
 }
 
 }  // namespace

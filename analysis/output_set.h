@@ -71,11 +71,11 @@ std::string THD_outset_dataset_prefix(const char *prefix);
 // names the directory), no file of it exists unless -overwrite (the message
 // names the file that exists; for a dataset, its header and its brick
 // under any compression ending count, a NIfTI file's twin too), no name is
-// in the set twice, and
-// its temporaries' names and paths are ones the system takes ("File name
-// too long" otherwise).  Reports every problem; 1 when all are fine, else
-// 0.  Warns of a private folder that an ended run left in an output's
-// folder holding files (never moved nor removed).
+// in the set twice, none is named ".ornulock" (the lock file of the commits
+// into its folder), and its temporaries' names and paths are ones the
+// system takes ("File name too long" otherwise).  Reports every problem; 1
+// when all are fine, else 0.  Warns of a private folder that an ended run
+// left in an output's folder holding files (never moved nor removed).
 int THD_outset_check(const THD_output_set *os);
 
 // Opens the temporary file of text output `index` for writing ("w").  The
@@ -113,7 +113,10 @@ std::string THD_outset_final_of(const THD_output_set *os, int index, const char 
 // -overwrite such a file is an existing file; with it, it is moved aside
 // first, so that the reader never takes an old file for the new one.
 // Commits into one folder take turns: a commit waits until another run's
-// commit into any of its folders has ended, then checks its names.  With -overwrite each new file and the old one at its
+// commit into any of its folders has ended, then checks its names (each
+// holds the lock file ".ornulock" in the folder while it runs, and removes
+// it; a folder whose lock cannot be taken, on a file system without locks,
+// is named in one warning, and the commit goes on).  With -overwrite each new file and the old one at its
 // name change places in one step, and the old one goes aside into the
 // private folder; where the file system cannot swap names, the old file
 // is moved aside first and the new file takes the name only while no file

@@ -3,7 +3,8 @@
 # its level (a neighbourhood, or the feature axis without neighbourhoods),
 # naming the size and the condition null, before any matrix is read; the
 # smallest size each metric takes runs, and the condition null runs on the
-# smallest neighbourhood (a table of cases through the program).
+# smallest neighbourhood; a window concatenated over its samples counts its
+# features, not its output features (a table of cases through the program).
 set -u
 BIN=${ORNU_BIN:?}/Oskern
 W=$(mktemp -d /tmp/oskern_signflip_sizes_XXXXXX)
@@ -33,12 +34,12 @@ printf '0 1 2\n1 0 1\n2 1 0\n' > model3.1D
 feats() { printf 'feature_label\n'; k=0; while [ $k -lt "$1" ]; do printf 'f%d\n' $k; k=$((k + 1)); done; }
 feats $F > feat.txt
 
-# metric | compare | conditions | size | run or refused | fewest features it takes (refusals)
-while IFS='|' read -r metric cmp nc size want need; do
+# metric | compare | conditions | size | run or refused | fewest features it takes (refusals) | window options
+while IFS='|' read -r metric cmp nc size want need win; do
   [ -z "$metric" ] && continue
   MODEL="-model_mat model$nc.1D -model_conditions mc$nc.txt -compare $cmp -quiet -subject_matrices no"
   for where in axis nbhd; do
-    d=$metric.$cmp.$nc.$size.$where; mkdir -p $d
+    d=$metric.$cmp.$nc.$size.$where${win:+.concat}; mkdir -p $d
     if [ $where = axis ]; then
       feats "$size" > $d/feat.txt
       for m in m*.1D; do cut -d' ' -f2-$((size + 1)) $m > $d/$m; done
@@ -49,24 +50,26 @@ while IFS='|' read -r metric cmp nc size want need; do
       args="-dataTable tab$nc.txt -feature_axis feat.txt -feature_neighborhoods $d/nb.txt"; what="neighborhood 'small'"
     fi
     # shellcheck disable=SC2086
-    "$BIN" $args -time_axis time.txt -metric $metric $MODEL -prefix $d/r > /dev/null 2> $d/err.txt
+    "$BIN" $args -time_axis time.txt -metric $metric $MODEL $win -prefix $d/r > /dev/null 2> $d/err.txt
     rc=$?
     if [ "$want" = run ]; then
-      [ $rc = 0 ] || { echo "FAIL $metric $where of $size features refused: $(cat $d/err.txt)"; fail=1; }
+      [ $rc = 0 ] || { echo "FAIL $metric $where${win:+ $win} of $size features refused: $(cat $d/err.txt)"; fail=1; }
     else
       msg="Oskern: $what has $size features; -temporal_null subjects needs at least $need with -metric $metric, -compare $cmp and $nc conditions to hold its level: use -temporal_null conditions"
-      [ $rc = 1 ] && grep -qxF -- "** FATAL ERROR: $msg" $d/err.txt || { echo "FAIL $metric $where of $size features: status $rc, $(cat $d/err.txt)"; fail=1; }
-      [ -z "$(ls $d | grep '^r')" ] || { echo "FAIL $metric $where of $size features wrote outputs"; fail=1; }
+      [ $rc = 1 ] && grep -qxF -- "** FATAL ERROR: $msg" $d/err.txt || { echo "FAIL $metric $where${win:+ $win} of $size features: status $rc, $(cat $d/err.txt)"; fail=1; }
+      [ -z "$(ls $d | grep '^r')" ] || { echo "FAIL $metric $where${win:+ $win} of $size features wrote outputs"; fail=1; }
       # the condition null takes the same pattern
       # shellcheck disable=SC2086
-      "$BIN" $args -time_axis time.txt -metric $metric $MODEL -temporal_null conditions -prefix $d/c > /dev/null 2> $d/err2.txt ||
-        { echo "FAIL $metric $where of $size features under the condition null: $(cat $d/err2.txt)"; fail=1; }
+      "$BIN" $args -time_axis time.txt -metric $metric $MODEL $win -temporal_null conditions -prefix $d/c > /dev/null 2> $d/err2.txt ||
+        { echo "FAIL $metric $where${win:+ $win} of $size features under the condition null: $(cat $d/err2.txt)"; fail=1; }
     fi
   done
 done <<EOT
 corr|spearman|4|2|refused|12
 corr|spearman|4|11|refused|12
 corr|spearman|4|12|run|
+corr|spearman|4|8|refused|12|-window_width 2 -window_reduce concat
+corr|spearman|4|12|run||-window_width 2 -window_reduce concat
 corr|spearman|3|8|refused|9
 corr|spearman|3|9|run|
 corr|pearson|4|23|refused|24

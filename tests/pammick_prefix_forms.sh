@@ -1,11 +1,11 @@
 #!/bin/sh
-# Pammick under every form of a prefix a user may give (a view, a header or
-# brick ending, both, a NIfTI ending beside its twin, a plain prefix beside
-# another view's dataset), after an earlier run, with and without
-# -overwrite: the refusal names a file that -overwrite replaces, the run
-# with -overwrite leaves the new dataset alone under its name (read back by
-# nibabel as the new run's values), and another view's dataset is neither
-# named nor touched.
+# Pammick under every form of a prefix a user may give (a view, with or
+# without a dot after it, a header or brick ending, both, a NIfTI ending
+# beside its twin, a plain prefix beside another view's dataset), after
+# an earlier run, with and without -overwrite: the refusal names a file
+# that -overwrite replaces, the run with -overwrite leaves the new dataset
+# alone under its name (read back by nibabel as the new run's values), and
+# another view's dataset is neither named nor touched.
 set -u
 P=${ORNU_BIN:?}/Pammick
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -57,6 +57,7 @@ while IFS='|' read -r old pfx taken after read ref; do
   done
 done <<'CASES'
 w|w+orig|w+orig.HEAD|w+orig.BRIK w+orig.HEAD|w+orig.HEAD|ref+orig.HEAD
+w|w+orig.|w+orig.HEAD|w+orig.BRIK w+orig.HEAD|w+orig.HEAD|ref+orig.HEAD
 o|o+orig.HEAD|o+orig.HEAD|o+orig.BRIK o+orig.HEAD|o+orig.HEAD|ref+orig.HEAD
 q|q.BRIK.gz|q+orig.HEAD|q+orig.BRIK q+orig.HEAD|q+orig.HEAD|ref+orig.HEAD
 o.nii.gz|o.nii|o.nii.gz|o.nii|o.nii|ref.nii

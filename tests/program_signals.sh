@@ -9,7 +9,8 @@
 # while a handler removes the temporaries (a second interrupt, a
 # termination, real-time signals) wait for it: no temporary is left and
 # the report is whole.  SIGKILL during the renames leaves every output
-# name holding a file; the next run names the private folder left.  Each run is stopped at the moment wanted,
+# name holding a file; the next run names the private folder left (and
+# removes the lock file left).  Each run is stopped at the moment wanted,
 # signalled and let go, under a deadline.
 set -u
 O=${ORNU_BIN:?}/Oskern
@@ -236,7 +237,8 @@ for attempt in range(20):
     if missing:
         print(f"FAIL: SIGKILL during the renames left {len(missing)} output names without a file, such as {missing[:3]}")
         fail = True
-    left = temps()
+    # the killed run's lock file holds no lock: the next run takes it and removes it
+    left = [t for t in temps() if t != ".ornulock"]
     nxt, p = start()
     err = finish(p)
     want = [f"*+ WARNING: Oskern: '{t}' was left by a run that ended before its outputs were all in place" for t in left]

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Option errors of Quorrel's fitted component models (-model_fit,
 # -fit_ridge, -fit_condfold and fitted-model contrasts): each case prints
-# its message and exits with status 1 before a report is written.
+# its message and exits with status 1 before a report is written; the
+# help names the metric the fits need.
 set -u
 BIN=${ORNU_BIN:?}/Quorrel
 PY=${ORNU_PYTHON:-/usr/bin/python3}
@@ -53,4 +54,7 @@ Quorrel: -model_contrast 'f-b' mixes a fixed-model association with a|$P -model_
 Quorrel: -model_contrast 'f-zz' must be 'A-B' where A and B are|$P -model_fit f=a,b -model_contrast f-zz
 Known models: a, b, c, f, g|$P -model_fit f=a,b -model_fit g=b,c -model_contrast f-f
 EOT
+# the help says what the first refusal says
+"$BIN" -help 2> /dev/null | grep -q -- '-model_fit N=A,B,.*needs -metric pearson' || {
+  echo "FAIL -help does not say that -model_fit needs -metric pearson"; fail=1; }
 exit $fail

@@ -113,6 +113,7 @@ TEST_F(OutputSet, CheckNamesEveryProblemBeforeAnyWrite) {
       {tmp_.file("v"), true, "v+tlrc.BRIK.briz'", VIEW_TALAIRACH_TYPE},
       {tmp_.file("v"), true, nullptr},  // another view's brick is another dataset's
       {tmp_.path() + "/", false, "names no file"},
+      {tmp_.file(".ornulock"), false, "'.ornulock' names the lock file of the commits into its folder"},
   };
   for (const Case &c : cases) {
     THD_output_set *os = THD_outset_new("Tester");
@@ -501,6 +502,7 @@ TEST_F(OutputSet, EveryPrefixFormNamesTheFilesItsCommitReplaces) {
     const char *read;                // the name read back
   } cases[] = {
       {"w", VIEW_ORIGINAL_TYPE, "w+orig", "w+orig.HEAD", {"w+orig.BRIK", "w+orig.HEAD"}, "w+orig"},
+      {"w", VIEW_ORIGINAL_TYPE, "w+orig.", "w+orig.HEAD", {"w+orig.BRIK", "w+orig.HEAD"}, "w+orig"},
       {"o", VIEW_ORIGINAL_TYPE, "o+orig.HEAD", "o+orig.HEAD", {"o+orig.BRIK", "o+orig.HEAD"}, "o+orig.HEAD"},
       {"o", VIEW_ORIGINAL_TYPE, "o+orig.BRIK.gz", "o+orig.HEAD", {"o+orig.BRIK", "o+orig.HEAD"}, "o+orig.HEAD"},
       {"q", VIEW_ORIGINAL_TYPE, "q.BRIK.gz", "q+orig.HEAD", {"q+orig.BRIK", "q+orig.HEAD"}, "q+orig.HEAD"},
@@ -566,14 +568,27 @@ TEST_F(OutputSet, EveryPrefixFormNamesTheFilesItsCommitReplaces) {
 
 // Two -overwrite commits into one folder take turns: a run whose commit
 // begins while another's is half done waits for it, and the set left is
-// one run's whole set.  Without -overwrite the later run, once its turn
-// comes, finds its names taken and moves nothing.
+// one run's whole set, also in a folder the runs may write and enter but
+// not list (mode 0333, as a user other than the superuser, who could list
+// it).  Without -overwrite the later run, once its turn comes, finds its
+// names taken and moves nothing.  No lock file is left in the folder.
 TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
   constexpr int kFiles = 10;
   static int mid_fd, done_fd;  // the first run says it is half done; the second, that it has ended
-  for (const bool ow : {true, false}) {
-    const std::string dir = tmp_.file(ow ? "ow" : "plain");
+  const bool root = geteuid() == 0;
+  const uid_t user = 65534;  // the runs' user in the drop-box when the test runs as the superuser
+  ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
+  struct Case {
+    const char *folder;
+    bool ow, drop_box;
+  } cases[] = {{"ow", true, false}, {"plain", false, false}, {"dropbox", true, true}};
+  for (const Case &k : cases) {
+    const std::string dir = tmp_.file(k.folder), what = k.folder;
     ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    if (k.drop_box) {
+      ASSERT_EQ(root ? chown(dir.c_str(), user, user) : 0, 0);
+      ASSERT_EQ(chmod(dir.c_str(), 0333), 0);
+    }
     const auto name = [&](int i) { return dir + "/f" + std::to_string(i) + ".1D"; };
     int mid[2], done[2], checked[2];
     ASSERT_EQ(pipe(mid), 0);
@@ -583,7 +598,9 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
     // commit once the second has checked its names (both find them free),
     // and holds it at the middle name until the second has ended, or 2 s.
     const auto run = [&](const char *text, bool first) {
-      THD_set_overwrite(ow ? 1 : 0);
+      if (k.drop_box && root && (setgid(user) != 0 || setuid(user) != 0)) _exit(3);
+      if (k.drop_box && open(dir.c_str(), O_RDONLY | O_DIRECTORY) >= 0) _exit(9);  // the folder must be unlistable
+      THD_set_overwrite(k.ow ? 1 : 0);
       THD_output_set *os = THD_outset_new(first ? "First" : "Second");
       for (int i = 0; i < kFiles; i++) (void)THD_outset_add_file(os, name(i).c_str());
       if (!THD_outset_check(os)) _exit(4);
@@ -627,14 +644,57 @@ TEST_F(OutputSet, TwoCommitsIntoOneFolderTakeTurns) {
       codes[r] = WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st);
     }
     for (int fd : {mid[0], mid[1], done[0], done[1], checked[0]}) close(fd);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);  // listed again for the checks
     // with -overwrite both succeed and the later commit's set is whole;
     // without it the later run fails and the first run's set is whole
-    EXPECT_EQ(codes[0], 0) << ow;
-    EXPECT_EQ(codes[1], ow ? 0 : 1) << ow;
-    const std::string want = ow ? "second\n" : "first\n";
-    for (int i = 0; i < kFiles; i++) EXPECT_EQ(ornu_test::read_file(name(i)), want) << "file " << i << (ow ? " -overwrite" : "");
-    EXPECT_TRUE(THD_dir_entries_starting(dir, ".ornutmp").empty());
+    EXPECT_EQ(codes[0], 0) << what;
+    EXPECT_EQ(codes[1], k.ow ? 0 : 1) << what;
+    const std::string want = k.ow ? "second\n" : "first\n";
+    for (int i = 0; i < kFiles; i++) EXPECT_EQ(ornu_test::read_file(name(i)), want) << "file " << i << " in " << what;
+    std::vector<std::string> left = THD_dir_entries_starting(dir, "."), outputs = THD_dir_entries_starting(dir, "f");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".", ".."})) << what;
+    EXPECT_EQ(outputs.size(), static_cast<size_t>(kFiles)) << what;
   }
+}
+
+// A commit that cannot take its folder's lock (here a lock file of another
+// user; a file system without locks refuses the lock itself) says so in
+// one warning and goes on; the lock file is not its to remove.
+TEST_F(OutputSet, ACommitThatCannotTakeTurnsSaysSo) {
+  const bool root = geteuid() == 0;
+  const uid_t user = 65534;
+  const std::string dir = tmp_.file("shared"), lock = dir + "/.ornulock", err_file = tmp_.file("err.txt");
+  ASSERT_EQ(chmod(tmp_.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  tmp_.write("shared/.ornulock", "");
+  ASSERT_EQ(chmod(lock.c_str(), root ? 0600 : 0), 0);  // the superuser's own, or one its owner may not open
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(3);
+    if (root && (setgid(user) != 0 || setuid(user) != 0)) _exit(3);
+    THD_set_overwrite(1);
+    THD_output_set *os = THD_outset_new("Tester");
+    const int a = THD_outset_add_file(os, (dir + "/a.1D").c_str()),
+              b = THD_outset_add_file(os, (dir + "/b.1D").c_str());
+    if (!THD_outset_check(os) || !put(os, a, "a\n") || !put(os, b, "b\n")) _exit(4);
+    const int ok = THD_outset_commit(os);
+    THD_outset_free(os);
+    _exit(ok == 1 ? 0 : 5);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(tmp_.read("err.txt"), "*+ WARNING: Tester: this commit cannot take turns with other runs writing into '" +
+                                      dir + "' (cannot lock '" + lock +
+                                      "': Permission denied): two runs committing there at once may leave a mix of "
+                                      "their files\n");
+  EXPECT_EQ(tmp_.read("shared/a.1D"), "a\n");
+  EXPECT_EQ(tmp_.read("shared/b.1D"), "b\n");
+  EXPECT_TRUE(THD_name_exists(lock.c_str()));
 }
 
 // A kill that cannot be caught, at any moment of an -overwrite commit,

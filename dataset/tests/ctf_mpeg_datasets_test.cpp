@@ -193,6 +193,7 @@ TEST_F(MovieDatasets, FramesAsSlicesByDefault) {
   EXPECT_EQ(DSET_BRICK_TYPE(ds, 0), MRI_rgb);
   EXPECT_FLOAT_EQ(DSET_DX(ds), -1.0f);
   EXPECT_FLOAT_EQ(DSET_XORG(ds), 1.0f);
+  EXPECT_FLOAT_EQ(ds->daxes->yyorg, -0.5f);  // frames of 2 rows: -(ny - 1) / 2
   EXPECT_FLOAT_EQ(ds->daxes->zzorg, -1.5f);
   ASSERT_TRUE(DSET_load(ds));
   const uint8_t *v = static_cast<const uint8_t *>(DSET_ARRAY(ds, 0));

@@ -267,7 +267,7 @@ const ORNU_option_row kRows[] = {
     {.names = "-model_fit", .kind = ORNU_OPT_STRING, .missing = NEED("'NAME=A,B,...'", "-model_fit"),
      .name_words = true,
      .set = [](void *c, ORNU_option_value &v) { opt(c).fits.push_back(word(v)); }, .head = "-model_fit N=A,B,...",
-     .help = "fitted component model"},
+     .help = "fitted component model (needs -metric pearson)"},
     {.names = "-fit_ridge", .kind = ORNU_OPT_STRING, .missing = NEED("a nonnegative number", "-fit_ridge"),
      .set =
          [](void *c, ORNU_option_value &v) {

@@ -1,5 +1,6 @@
 #include "surface/colour/dataset_loading.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,21 @@ void PLIV_SettleNewPlaneDisplay(PLIV_OVERLAYS *ov, PLIV_OVERLAYS *cur, PLIV_DSET
     ov->cmapname = copy;
   }
 }
+
+namespace {
+
+// A recycled plane's intensity, threshold and brightness columns, moved
+// back to its dataset's last column where a reload left fewer: kept as they
+// were, they would name no column and the plane would not colour.
+void keep_plane_columns(PLIV_OVERLAYS *plane) {
+  if (plane->OptScl == nullptr || plane->dset_link == nullptr || plane->dset_link->dnel == nullptr) return;
+  const int last = std::max(plane->dset_link->dnel->vec_num - 1, 0);
+  PLIV_HUEMARK_OPT *o = plane->OptScl;
+  for (int *c : {&o->find, &o->tind, &o->bind})
+    if (*c > last) *c = last;
+}
+
+}  // namespace
 
 // The colour map a dataset carries joins the colour database under its
 // name without extension, and the dataset names it in "SRT_use_this_cmap".
@@ -283,7 +299,10 @@ bool PLIV_LoadDsetOntoSO_eng(const char *fname, PLIV_SurfaceObject *SO, int Setu
       if (!PLIV_DeleteDsetPointer(&dset, list)) PLR_Err("Failed to delete dset pointer");
       RETURN(false);
     }
-    if (plane != old) PLIV_SettleNewPlaneDisplay(plane, vh.current_plane(SO), dset);
+    if (plane != old)
+      PLIV_SettleNewPlaneDisplay(plane, vh.current_plane(SO), dset);
+    else
+      keep_plane_columns(plane);  // departs from keeping every setting: a column past the last colours nothing
     if (plane->OptScl && plane->OptScl->Clusterize) plane->OptScl->RecomputeClust = 1;
     if (!PLIV_ColorizePlane(plane)) PLIV_SL_Warn("Failed to colorize plane %s.", plane->Label ? plane->Label : fname);
     if (MakeOverlayCurrent) vh.set_current_plane(SO, plane);

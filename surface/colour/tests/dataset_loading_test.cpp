@@ -11,6 +11,7 @@
 
 #include "markup/ni_element.h"
 #include "surface/colour/dataset_relations.h"
+#include "surface/colour/interactive_colouring.h"
 #include "surface/colour/overlay_planes.h"
 #include "surface/datasets/dataset_identity.h"
 #include "surface/datasets/surface_dataset.h"
@@ -50,9 +51,14 @@ struct Loading : testing::Test {
   int listed() const { return list->size; }
   // A markup dataset of the values, made on mesh `domain` (or none).
   std::string markup_file(const std::string &name, std::vector<float> v, const char *domain) {
-    PLIV_DSET *d =
-        PLIV_CreateDsetPointer(dir.file(name).c_str(), PLIV_NODE_BUCKET, nullptr, domain, static_cast<int>(v.size()));
-    EXPECT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);
+    return markup_file(name, std::vector<std::vector<float>>{v}, domain, nullptr);
+  }
+  // One of the columns, with identifier code `id` (null: a new one).
+  std::string markup_file(const std::string &name, std::vector<std::vector<float>> columns, const char *domain,
+                          const char *id) {
+    PLIV_DSET *d = PLIV_CreateDsetPointer(dir.file(name).c_str(), PLIV_NODE_BUCKET, id, domain,
+                                          static_cast<int>(columns[0].size()));
+    for (auto &v : columns) EXPECT_EQ(PLIV_AddDsetNelCol(d, "v", PLIV_NODE_FLOAT, v.data(), nullptr, 1), 1);
     char *out = PLIV_WriteDset_s(dir.file(name).c_str(), d, PLIV_ASCII_ZARL, 1, 0);
     EXPECT_NE(out, nullptr);
     std::string f = out ? out : "";
@@ -130,6 +136,36 @@ TEST_F(Loading, ReloadKeepsThePlaneAndItsSettings) {
   EXPECT_EQ(listed(), 1);
   EXPECT_FLOAT_EQ(plane->GlobalOpacity, 0.3f);
   EXPECT_DOUBLE_EQ(plane->OptScl->IntRange[1], 9.0);
+}
+
+// A reload of the dataset with fewer columns keeps the plane, with its
+// intensity, threshold and brightness columns moved back to the last
+// column there is: the plane is coloured from the new values.
+TEST_F(Loading, AReloadWithFewerColumnsKeepsThePlaneColoured) {
+  const std::vector<float> a = {1, 2, 3, 4, 5}, b = {5, 4, 3, 2, 1}, c = {0, 1, 0, 1, 0};
+  const std::string f = markup_file("cols.zarl.dset", {a, b, c}, nullptr, "DSET_COLS");
+  PLIV_OVERLAYS *plane = nullptr;
+  ASSERT_TRUE(PLIV_LoadDsetOntoSO_eng(f.c_str(), SO, 1, 1, 1, &plane));
+  ASSERT_NE(plane, nullptr);
+  plane->OptScl->find = plane->OptScl->tind = plane->OptScl->bind = 2;  // the last of three
+  ASSERT_TRUE(PLIV_ColorizePlane(plane));
+  const std::vector<std::vector<float>> fewer[] = {{b, a}, {a}};
+  for (const auto &cols : fewer) {
+    const int columns = static_cast<int>(cols.size());
+    ASSERT_EQ(markup_file("cols.zarl.dset", cols, nullptr, "DSET_COLS"), f);
+    PLIV_OVERLAYS *again = nullptr;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PLIV_LoadDsetOntoSO_eng(f.c_str(), SO, 1, 1, 1, &again));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again, plane) << columns;
+    EXPECT_EQ(listed(), 1);
+    EXPECT_EQ(plane->dset_link->dnel->vec_num, columns);
+    EXPECT_EQ(plane->OptScl->find, columns - 1);
+    EXPECT_EQ(plane->OptScl->tind, columns - 1);
+    EXPECT_EQ(plane->OptScl->bind, columns - 1);
+    EXPECT_EQ(err.find("Failed to colorize"), std::string::npos) << columns << ": " << err;
+    EXPECT_EQ(err.find("Bad index"), std::string::npos) << columns << ": " << err;
+  }
 }
 
 TEST_F(Loading, NewPlanesTakeTheShownPlanesSettingsWhenColumnsMatch) {
