@@ -599,9 +599,10 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
 }
 
 // A record kept unfinished and the pieces that come after it, one by one:
-// none may read it again (counted by the reader's trace of its entries)
-// until `last` comes, which ends it; it is then read as if it had come at
-// once, and what follows it is read next.
+// none may read it again (counted by the reader's trace of its entries),
+// nor may a read after it that finds no new input, until `last` comes,
+// which ends it; it is then read as if it had come at once, and what
+// follows it is read next.
 struct KeptCase {
   const char *what;
   std::string first;                   // what comes before the first cut
@@ -634,6 +635,7 @@ void expect_read_again_only_at_its_end(const KeptCase &c) {
       DebugTrace trace;
       trace.on_text = [&](const std::string &text) { reads += text.find("ENTER NI_read_element") != std::string::npos; };
       EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);  // no new input
     }
     EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
     ASSERT_EQ(reads, 0);
@@ -702,6 +704,91 @@ TEST(MarkupTransport, AKeptRecordIsNotReadAgainForBytesThatCannotEndIt) {
        "</g>"},
   };
   for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
+}
+
+// Data that the reader reads value by value are followed so: a '<' or a
+// closing tag inside a quoted string is data, and so is a quote of the
+// other kind; every byte of a binary row of variable size is data (its
+// length told by its count, also one that comes in two pieces).  A part
+// whose many columns the reader grants only as their bytes come is no end
+// either: the kept group is read again only once its closing tag and those
+// bytes are here.
+TEST(MarkupTransport, AKeptRecordIsFollowedValueByValue) {
+  const std::string strings = "<s ni_type=\"String,int,String\" ni_dimen=\"3\">\"a</s>\" 1 'it\"s";
+  // A row of the type below: its count, then that many floats whose bytes
+  // are '>' or "</e>".
+  auto row = [](int n) {
+    std::string r(reinterpret_cast<const char *>(&n), 4);
+    for (int k = 0; k < n; k++) r += k % 2 ? std::string("</e>") : std::string(4, '>');
+    return r;
+  };
+  ASSERT_GT(NI_rowtype_define("kept_counted_row", "int,float[#1]"), 0);
+  const std::string rows_head = "<e ni_type=\"kept_counted_row\" ni_dimen=\"4\" ni_form=\"binary.lsbfirst\">";
+  const std::string r5 = row(5), r0 = row(0), r3 = row(3), r2 = row(2);
+  // A part of 70000 columns and no rows after one of 40000 rows (so the
+  // bytes after it stay below the group's): the reader waits for 70000
+  // bytes after the part's header, whatever they are.
+  std::string wide_head = "<g ni_form=\"ni_group\"><t ni_type=\"int\" ni_dimen=\"40000\">";
+  for (int i = 0; i < 40000; i++) wide_head += std::to_string(i % 10) + " ";
+  wide_head += "</t><w ni_type=\"70000*byte\">";
+  const KeptCase cases[] = {
+      {"quoted strings", strings, {"'", " \"<x> ", "</s>", "\" 2 \"p'q", "\"", " word 3 \"last</s", ">", "\""}, " </s>"},
+      {"binary rows of variable size", rows_head + r5.substr(0, 10),
+       {r5.substr(10), r0, r3.substr(0, 2), r3.substr(2, 6), r3.substr(8)}, r2 + "</e>"},
+      {"a group's part of many columns", wide_head,
+       {"</w>", "</g>", std::string(30000, ' '), std::string(39000, ' ')}, std::string(992, ' ')},
+  };
+  for (const KeptCase &c : cases) expect_read_again_only_at_its_end(c);
+}
+
+// The search for an element's closing tag takes at most 98 other tags:
+// the 98th ends the element as soon as it has come, by itself, and the
+// tags before it do not (after 97 the element waits for its closing tag;
+// a 99th that comes with the 98th is the next record).
+TEST(MarkupTransport, AKeptRecordEndsAtThe98thTagOfItsClosingSearch) {
+  const int n = 20000;
+  std::string rows = "<e ni_type=\"float\" ni_dimen=\"" + std::to_string(n) + "\">";
+  for (int i = 0; i < n; i++) rows += std::to_string(i % 977) + ".5 ";
+  void *want = read_whole(rows + "</e>");
+  const struct {
+    int tags;           // tags sent one by one after the rows, the last with those after it
+    std::string after;  // what comes with the last tag
+    const char *next;   // the record read after the element (null: none yet)
+  } cases[] = {{97, "", nullptr}, {98, "", nullptr}, {99, "<next/>", "next"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.tags) + " tags");
+    LoopbackPair p;
+    ASSERT_TRUE(p.ready());
+    size_t sent = 0;
+    ASSERT_TRUE(ornu_test::wait_until([&] {
+      if (sent < rows.size()) {
+        const ssize_t k = send(p.w->socket, rows.data() + sent, rows.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k > 0) sent += (size_t)k;
+      }
+      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+      return sent == rows.size() && p.r->kept_bytes == (int)rows.size();
+    }));
+    void *got = nullptr;
+    for (int k = 1; k <= std::min(c.tags, 98) && got == nullptr; k++) {
+      SCOPED_TRACE("tag " + std::to_string(k));
+      ASSERT_TRUE(send_and_wait(p, "<t" + std::to_string(k) + ">" + (k == std::min(c.tags, 98) ? c.after : "")));
+      got = NI_read_element_within(p.r, 1);
+      EXPECT_EQ(got != nullptr, k == 98);
+    }
+    if (c.tags < 98) {
+      ASSERT_TRUE(send_and_wait(p, "</e>"));
+      ornu_test::wait_until([&] { return (got = NI_read_element_within(p.r, 10)) != nullptr; }, kReadyMs, 1);
+    }
+    expect_same_record(want, got);
+    NI_free_element(got);
+    NI_element *next = static_cast<NI_element *>(NI_read_element_within(p.r, c.next ? kReadyMs : 1));
+    EXPECT_EQ(next != nullptr, c.next != nullptr);
+    if (next != nullptr && c.next != nullptr) {
+      EXPECT_STREQ(next->name, c.next);
+    }
+    NI_free_element(next);
+  }
+  NI_free_element(want);
 }
 
 // A word among a kept record's numbers refuses it without any byte that
