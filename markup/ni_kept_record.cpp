@@ -474,6 +474,15 @@ struct Follower {
           *at = i;  // a count whose bytes have not all come is looked at again
           return false;
         case kTextValues:
+          if (f.lex == kQuoted) {
+            // only the closing quote matters inside a quoted string
+            const void *q = memchr(ns->buf + i, f.quote, (size_t)(ns->nbuf - i));
+            if (q == nullptr) {
+              i = ns->nbuf;
+              continue;
+            }
+            i = (int)(static_cast<const char *>(q) - ns->buf);
+          }
           if (!text_byte(i)) i++;
           continue;
         default: break;

@@ -166,7 +166,8 @@ FILE *read_pipe_within_bound(int fd, const char *path) {
 // nobody writes opens at once and, after a short grace, reads as empty,
 // instead of blocking the caller for ever.  The type is checked on the
 // opened file: regular files and pipes only; null, with errno set, otherwise.
-// Under a thread's bound a pipe is read whole at once (read_pipe_within_bound).
+// Under a thread's bound a pipe is read whole at once, within the bound (read_pipe_within_bound): a
+// peer's writer that kept it open would otherwise hold the viewer for as long as it stayed.
 FILE *open_without_waiting(const char *path) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;

@@ -23,6 +23,7 @@
 #include "test_samples.h"
 #include "tests/support/deadline.h"
 #include "tests/support/env_guard.h"
+#include "tests/support/markup_debug_trace.h"
 #include "tests/support/oracle.h"
 
 namespace {
@@ -516,31 +517,7 @@ TEST(MarkupTransport, BoundedReadKeepsAnUnfinishedRecord) {
   }
 }
 
-// The library's debug trace caught while it is installed: its lines are
-// counted, and `on_text` (when given) sees each piece of text as it is
-// written, inside the routine that writes it.
-struct DebugTrace {
-  long lines = 0;
-  std::function<void(const std::string &)> on_text;
-  FILE *saved = NI_get_debug_file();
-  FILE *f = nullptr;
-  DebugTrace() {
-    cookie_io_functions_t io = {nullptr, write_text, nullptr, nullptr};
-    f = fopencookie(this, "w", io);
-    setvbuf(f, nullptr, _IONBF, 0);
-    NI_set_debug_file(f);
-  }
-  ~DebugTrace() {
-    NI_set_debug_file(saved);
-    fclose(f);
-  }
-  static ssize_t write_text(void *self, const char *text, size_t n) {
-    DebugTrace *t = static_cast<DebugTrace *>(self);
-    for (size_t i = 0; i < n; i++) t->lines += text[i] == '\n';
-    if (t->on_text) t->on_text(std::string(text, n));
-    return (ssize_t)n;
-  }
-};
+using ornu_test::DebugTrace;
 
 // Sends bytes on the writer's socket (no library call, so it may run
 // inside the reader's own debug trace) and waits until the reader's
@@ -632,10 +609,10 @@ void expect_read_again_only_at_its_end(const KeptCase &c) {
     ASSERT_TRUE(send_and_wait(p, piece));
     int reads = 0;
     {
-      DebugTrace trace;
-      trace.on_text = [&](const std::string &text) { reads += text.find("ENTER NI_read_element") != std::string::npos; };
+      ornu_test::ReadCounter counter;
       EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
       EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);  // no new input
+      reads = counter.reads;
     }
     EXPECT_EQ(p.r->kept_bytes, kept + (int)piece.size());
     ASSERT_EQ(reads, 0);
@@ -712,7 +689,8 @@ TEST(MarkupTransport, AKeptRecordIsNotReadAgainForBytesThatCannotEndIt) {
 // length told by its count, also one that comes in two pieces).  A part
 // whose many columns the reader grants only as their bytes come is no end
 // either: the kept group is read again only once its closing tag and those
-// bytes are here.
+// bytes are here.  And parts of each kind, every byte a piece of its own,
+// end a group only at its closing tag's '>'.
 TEST(MarkupTransport, AKeptRecordIsFollowedValueByValue) {
   const std::string strings = "<s ni_type=\"String,int,String\" ni_dimen=\"3\">\"a</s>\" 1 'it\"s";
   // A row of the type below: its count, then that many floats whose bytes
@@ -731,7 +709,18 @@ TEST(MarkupTransport, AKeptRecordIsFollowedValueByValue) {
   std::string wide_head = "<g ni_form=\"ni_group\"><t ni_type=\"int\" ni_dimen=\"40000\">";
   for (int i = 0; i < 40000; i++) wide_head += std::to_string(i % 10) + " ";
   wide_head += "</t><w ni_type=\"70000*byte\">";
+  // Parts of each kind after a large one, every byte a piece of its own:
+  // no cut among them ends the group before its closing tag's '>'.
+  std::string large = "<g ni_form=\"ni_group\"><e ni_type=\"float\" ni_dimen=\"20000\">";
+  for (int i = 0; i < 20000; i++) large += std::to_string(i % 977) + ".5 ";
+  large += "</e>";
+  const std::string parts = "<s ni_type=\"String,int\" ni_dimen=\"2\">\"x</s>y\" 5 'a>b<c' 6</s>" +
+                            std::string("<r ni_type=\"kept_counted_row\" ni_dimen=\"2\" ni_form=\"binary.lsbfirst\">") +
+                            row(1) + row(2) + "</r><t ni_type=\"int\" ni_dimen=\"2\"># c>m\n 1 2</t> <!-- </g> --></g";
+  std::vector<std::string> bytes;
+  for (char b : parts) bytes.emplace_back(1, b);
   const KeptCase cases[] = {
+      {"every cut of a group's parts", large, bytes, ">"},
       {"quoted strings", strings, {"'", " \"<x> ", "</s>", "\" 2 \"p'q", "\"", " word 3 \"last</s", ">", "\""}, " </s>"},
       {"binary rows of variable size", rows_head + r5.substr(0, 10),
        {r5.substr(10), r0, r3.substr(0, 2), r3.substr(2, 6), r3.substr(8)}, r2 + "</e>"},

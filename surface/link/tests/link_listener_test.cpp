@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "surface/tests/logged_messages.h"
 #include "surface/tests/upcall_scope.h"
 #include "tests/support/deadline.h"
+#include "tests/support/markup_debug_trace.h"
 
 namespace {
 
@@ -199,42 +199,6 @@ TEST_F(Listener, AGroupArrivingSlowlyIsReadWholeLater) {
   EXPECT_EQ(cf->StreamFlags[3], 2);
 }
 
-// Counts the reader's entries (its debug trace) while it is in scope.
-struct ReadCounter {
-  int reads = 0;
-  FILE *saved = NI_get_debug_file();
-  FILE *f = nullptr;
-  ReadCounter() {
-    cookie_io_functions_t io = {nullptr, count, nullptr, nullptr};
-    f = fopencookie(this, "w", io);
-    setvbuf(f, nullptr, _IONBF, 0);
-    NI_set_debug_file(f);
-  }
-  ~ReadCounter() {
-    NI_set_debug_file(saved);
-    fclose(f);
-  }
-  static ssize_t count(void *self, const char *text, size_t n) {
-    static_cast<ReadCounter *>(self)->reads += std::string(text, n).find("ENTER NI_read_element") != std::string::npos;
-    return (ssize_t)n;
-  }
-};
-
-// Ends the program with a message when the step in its scope has not
-// returned after the given seconds (a pass that never returns).
-struct PassDeadline {
-  explicit PassDeadline(unsigned seconds) {
-    ::signal(SIGALRM, expired);
-    ::alarm(seconds);
-  }
-  ~PassDeadline() { ::alarm(0); }
-  static void expired(int) {
-    static const char text[] = "FAILED: a pass of the listener held the loop past its deadline\n";
-    if (::write(2, text, sizeof text - 1) < 0) {}
-    ::_exit(1);
-  }
-};
-
 // A record kept unfinished is not read again by the passes that follow,
 // with or without new input, until a byte that could end it has come: a
 // group whose part declares more columns than are granted without their
@@ -261,7 +225,7 @@ TEST_F(Listener, PassesDoNotReadAKeptRecordAgainUntilItCanEnd) {
   testing::internal::CaptureStderr();
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    PassDeadline deadline(60);
+    ornu_test::StepDeadline deadline(60, "a pass of the listener held the loop past its deadline");
     NI_stream &in = cf->OpenStream[3];
     auto arrived = [&](size_t bytes) { return pump([&] { return in != nullptr && in->kept_bytes == (int)bytes; }); };
     ASSERT_EQ(NI_stream_write(sender, c.first.data(), (int)c.first.size()), (int)c.first.size());
@@ -269,7 +233,7 @@ TEST_F(Listener, PassesDoNotReadAKeptRecordAgainUntilItCanEnd) {
     ASSERT_TRUE(arrived(c.first.size() - before));
     size_t kept = c.first.size() - before;
     {
-      ReadCounter counter;
+      ornu_test::ReadCounter counter;
       passes(20);  // without new input
       EXPECT_EQ(counter.reads, 0);
     }
@@ -277,7 +241,7 @@ TEST_F(Listener, PassesDoNotReadAKeptRecordAgainUntilItCanEnd) {
       SCOPED_TRACE(piece);
       ASSERT_EQ(NI_stream_write(sender, piece.data(), (int)piece.size()), (int)piece.size());
       kept += piece.size();
-      ReadCounter counter;
+      ornu_test::ReadCounter counter;
       ASSERT_TRUE(arrived(kept));
       passes(20);  // and without new input
       EXPECT_EQ(counter.reads, 0);

@@ -7,7 +7,6 @@
 // program through the watchdog.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,23 +29,6 @@ using namespace viewer_actions;
 
 namespace {
 
-const int g_stderr_fd = ::dup(2);  // standard error as the program started (tests capture fd 2)
-
-// Ends the program with a message when the step in its scope has not
-// returned after the given seconds.
-struct StepDeadline {
-  explicit StepDeadline(unsigned seconds) {
-    ::signal(SIGALRM, expired);
-    ::alarm(seconds);
-  }
-  ~StepDeadline() { ::alarm(0); }
-  static void expired(int) {
-    static const char text[] = "FAILED: a peer's engine command held the viewer past its deadline\n";
-    if (::write(g_stderr_fd >= 0 ? g_stderr_fd : 2, text, sizeof text - 1) < 0) {}
-    ::_exit(1);
-  }
-};
-
 // Runs an engine command group as a peer's link hands it to the viewer;
 // returns what the viewer printed on standard error.
 std::string run_peer_command(PLIV_SurfaceViewer *sv, const std::string &dir,
@@ -58,7 +40,7 @@ std::string run_peer_command(PLIV_SurfaceViewer *sv, const std::string &dir,
   for (const auto &a : attributes) NI_set_attribute(ngr, a.first, a.second.c_str());
   testing::internal::CaptureStderr();
   {
-    StepDeadline deadline(seconds);
+    ornu_test::StepDeadline deadline(seconds, "a peer's engine command held the viewer past its deadline");
     PLIV_process_ZARL_data(ngr, sv);
     settle();
   }
