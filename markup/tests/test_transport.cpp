@@ -530,6 +530,21 @@ bool send_and_wait(const LoopbackPair &p, const std::string &bytes) {
   return ornu_test::wait_until([&] { return ioctl(p.r->socket, FIONREAD, &held) == 0 && held >= want; }, kReadyMs, 0);
 }
 
+// Sends bytes, as the reader's bounded reads take them (the writer's socket
+// may hold less), until the reader keeps at least kept_at_least of them as
+// an unfinished record; false at the deadline.
+bool send_until_kept(const LoopbackPair &p, const std::string &bytes, size_t kept_at_least) {
+  size_t sent = 0;
+  return ornu_test::wait_until([&] {
+    if (sent < bytes.size()) {
+      const ssize_t k = send(p.w->socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (k > 0) sent += (size_t)k;
+    }
+    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
+    return sent == bytes.size() && p.r->kept_bytes >= (int)kept_at_least;
+  });
+}
+
 // A large record whose rest trickles in a byte at a time is not read again
 // for each byte: what comes is looked at once, and the record is read
 // again only when a byte that could end it has come (here its closing tag;
@@ -543,16 +558,8 @@ TEST(MarkupTransport, ARecordTricklingInIsNotReadAgainForEachByte) {
   void *want = read_whole(head + trickle + tail);
   LoopbackPair p;
   ASSERT_TRUE(p.ready());
-  size_t sent = 0;
   // the writer's socket holds less than the whole head: it goes as it is read
-  ASSERT_TRUE(ornu_test::wait_until([&] {
-    if (sent < head.size()) {
-      const ssize_t k = send(p.w->socket, head.data() + sent, head.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (k > 0) sent += (size_t)k;
-    }
-    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-    return sent == head.size() && p.r->kept_bytes == (int)head.size();
-  }));
+  ASSERT_TRUE(send_until_kept(p, head, head.size()));
   for (char c : trickle) {
     SCOPED_TRACE(std::string("byte '") + c + "'");
     const int kept = p.r->kept_bytes;
@@ -594,15 +601,7 @@ void expect_read_again_only_at_its_end(const KeptCase &c) {
   void *want = read_whole(all + c.last + "<next/>");
   LoopbackPair p;
   ASSERT_TRUE(p.ready());
-  size_t sent = 0;
-  ASSERT_TRUE(ornu_test::wait_until([&] {
-    if (sent < c.first.size()) {
-      const ssize_t k = send(p.w->socket, c.first.data() + sent, c.first.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (k > 0) sent += (size_t)k;
-    }
-    EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-    return sent == c.first.size() && p.r->kept_bytes >= (int)c.first.size() - 2;
-  }));
+  ASSERT_TRUE(send_until_kept(p, c.first, c.first.size() - 2));
   for (const std::string &piece : c.no_reread) {
     SCOPED_TRACE("piece " + std::to_string(&piece - c.no_reread.data()));
     const int kept = p.r->kept_bytes;
@@ -748,15 +747,7 @@ TEST(MarkupTransport, AKeptRecordEndsAtThe98thTagOfItsClosingSearch) {
     SCOPED_TRACE(std::to_string(c.tags) + " tags");
     LoopbackPair p;
     ASSERT_TRUE(p.ready());
-    size_t sent = 0;
-    ASSERT_TRUE(ornu_test::wait_until([&] {
-      if (sent < rows.size()) {
-        const ssize_t k = send(p.w->socket, rows.data() + sent, rows.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (k > 0) sent += (size_t)k;
-      }
-      EXPECT_EQ(NI_read_element_within(p.r, 1), nullptr);
-      return sent == rows.size() && p.r->kept_bytes == (int)rows.size();
-    }));
+    ASSERT_TRUE(send_until_kept(p, rows, rows.size()));
     void *got = nullptr;
     for (int k = 1; k <= std::min(c.tags, 98) && got == nullptr; k++) {
       SCOPED_TRACE("tag " + std::to_string(k));
